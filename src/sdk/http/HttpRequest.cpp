@@ -1,0 +1,8 @@
+#include "HttpRequest.h"
+
+void HttpRequest::Destroy()
+{
+    delete this;
+}
+
+HttpRequest::~HttpRequest() = default;

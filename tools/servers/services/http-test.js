@@ -1,0 +1,142 @@
+'use strict';
+// Endpoints for the HTTP client, downloader and analytics tests: echoes, compressed bodies,
+// stalls, redirects, named downloads and transfers that break off half way.
+const crypto = require('crypto');
+const zlib = require('zlib');
+
+function readBody(req) {
+  return new Promise((resolve, reject) => {
+    if (req._body || req.readableEnded) {
+      // an earlier parser took the stream; give back what it kept
+      const b = req.body;
+      if (Buffer.isBuffer(b)) return resolve(b);
+      if (typeof b === 'string') return resolve(Buffer.from(b));
+      return resolve(Buffer.from(b === undefined ? '' : JSON.stringify(b)));
+    }
+    const chunks = [];
+    req.on('data', (c) => chunks.push(c));
+    req.on('end', () => resolve(Buffer.concat(chunks)));
+    req.on('error', reject);
+  });
+}
+
+function pattern(size, seed) {
+  const buf = Buffer.alloc(size);
+  for (let i = 0; i < size; i++) buf[i] = (i * 31 + seed) & 0xff;
+  return buf;
+}
+
+function intParam(v, dflt, max) {
+  const n = Number.parseInt(v, 10);
+  if (!Number.isFinite(n) || n < 0) return dflt;
+  return Math.min(n, max);
+}
+
+function register(ctx) {
+  const { app, control, store } = ctx;
+  const state = (store.httptest = store.httptest || { flaky: {}, analytics: [] });
+  const MAX = 64 * 1024 * 1024;
+
+  app.all('/httptest/echo', async (req, res) => {
+    const body = await readBody(req);
+    const headers = [];
+    for (let i = 0; i + 1 < req.rawHeaders.length; i += 2) headers.push([req.rawHeaders[i], req.rawHeaders[i + 1]]);
+    const out = {
+      method: req.method,
+      url: req.originalUrl,
+      headers,
+      bodyLength: body.length,
+      bodySha256: crypto.createHash('sha256').update(body).digest('hex'),
+      body: body.length <= 4096 ? body.toString('utf8') : null,
+      host: req.hostIndex,
+    };
+    if ((req.headers['content-encoding'] || '').toLowerCase() === 'gzip') {
+      try {
+        const plain = zlib.gunzipSync(body);
+        out.decoded = plain.toString('utf8');
+        out.decodedLength = plain.length;
+      } catch (e) {
+        return res.status(400).json({ error: 'body is not gzip' });
+      }
+    }
+    res.json(out);
+  });
+
+  app.get('/httptest/status/:code', (req, res) => {
+    const code = intParam(req.params.code, 500, 599);
+    res.status(code < 200 ? 500 : code).type('text/plain').send(`status ${code}`);
+  });
+
+  app.get('/httptest/dup', (req, res) => {
+    res.setHeader('X-Dup', ['one', 'two']);
+    res.type('text/plain').send('dup');
+  });
+
+  app.get('/httptest/stall', (req, res) => {
+    const ms = intParam(req.query.ms, 5000, 120000);
+    const timer = setTimeout(() => res.type('text/plain').send('late'), ms);
+    res.on('close', () => clearTimeout(timer));
+  });
+
+  // /httptest/redirect/3 -> .../2 -> .../1 -> .../0 (200); ?to=<url> redirects there once.
+  app.get('/httptest/redirect/:n', (req, res) => {
+    if (typeof req.query.to === 'string') return res.redirect(302, req.query.to);
+    const n = intParam(req.params.n, 0, 1000);
+    if (n === 0) return res.type('text/plain').send('arrived');
+    const rest = req.originalUrl.includes('?') ? req.originalUrl.slice(req.originalUrl.indexOf('?')) : '';
+    res.redirect(302, `/httptest/redirect/${n - 1}${rest}`);
+  });
+
+  app.get('/httptest/loop', (req, res) => res.redirect(302, '/httptest/loop'));
+
+  app.get('/httptest/gzip', (req, res) => {
+    const text = typeof req.query.text === 'string' ? req.query.text : 'compressed answer';
+    res.setHeader('Content-Encoding', 'gzip');
+    res.type('text/plain').send(zlib.gzipSync(Buffer.from(text)));
+  });
+
+  // A named download: size bytes of a seeded pattern, the name in Content-Disposition
+  // (?disposition= gives the raw header value instead, ?none=1 leaves it out).
+  app.get('/httptest/download/:name', (req, res) => {
+    const size = intParam(req.query.size, 1024, MAX);
+    const seed = intParam(req.query.seed, 7, 255);
+    if (typeof req.query.disposition === 'string') res.setHeader('Content-Disposition', req.query.disposition);
+    else if (!req.query.none) res.setHeader('Content-Disposition', `attachment; filename="${req.params.name}"`);
+    res.type('application/octet-stream').send(pattern(size, seed));
+  });
+
+  // Announces size bytes and breaks the connection after `at` of them.
+  function cut(res, size, at, seed) {
+    res.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Content-Length': String(size) });
+    res.write(pattern(size, seed).subarray(0, at), () => setTimeout(() => res.socket && res.socket.destroy(), 50));
+  }
+
+  app.get('/httptest/cut', (req, res) => {
+    const size = intParam(req.query.size, 65536, MAX);
+    cut(res, size, Math.min(intParam(req.query.at, size >> 1, MAX), size), intParam(req.query.seed, 7, 255));
+  });
+
+  // The first `fail` requests of a key break off half way; later ones deliver.
+  app.get('/httptest/flaky/:key', (req, res) => {
+    const size = intParam(req.query.size, 65536, MAX);
+    const seed = intParam(req.query.seed, 7, 255);
+    const fail = intParam(req.query.fail, 1, 1000);
+    const seen = (state.flaky[req.params.key] = (state.flaky[req.params.key] || 0) + 1);
+    if (seen <= fail) return cut(res, size, size >> 1, seed);
+    res.type('application/octet-stream').send(pattern(size, seed));
+  });
+
+  // Analytics receiver: keeps every posted body for the tests to read back.
+  app.post('/httptest/analytics/:key', async (req, res) => {
+    const body = await readBody(req);
+    state.analytics.push({ key: req.params.key, body: body.toString('utf8'), headers: req.headers });
+    if (state.analytics.length > 10000) state.analytics.shift();
+    res.json({ ok: true });
+  });
+
+  control.get('/httptest/analytics/:key', (req, res) => {
+    res.json(state.analytics.filter((a) => a.key === req.params.key).map((a) => a.body));
+  });
+}
+
+module.exports = { register };
