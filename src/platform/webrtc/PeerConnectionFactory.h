@@ -1,0 +1,58 @@
+#pragma once
+
+#include "MediaSource.h"
+#include "MediaStream.h"
+#include "MediaStreamTrack.h"
+#include "PeerConnection.h"
+#include "PeerConnectionObserver.h"
+#include "VideoCodec.h"
+#include "WebRtcTypes.h"
+
+#include <memory>
+#include <string>
+
+namespace zuv::platform {
+class SerialQueue;
+}
+
+namespace zuv::webrtc {
+
+struct PeerConnectionFactoryOptions {
+    // Null: our built-in codecs (VP8 over libvpx, H.264 over OpenH264 / FFmpeg).
+    std::shared_ptr<VideoEncoderFactory> videoEncoderFactory;
+    std::shared_ptr<VideoDecoderFactory> videoDecoderFactory;
+    // Video codecs offered, in preference order ("VP8", "H264").
+    std::vector<std::string> videoCodecs = {"VP8", "H264"};
+    int opusBitrateBps = 32000;
+    // Start (and ceiling without caps) of our video encoders.
+    int videoStartBitrateBps = 1200000;
+    // Name of the signaling queue every observer callback runs on.
+    std::string signalingQueueName = "webrtc.signaling";
+};
+
+// Owner of the media engine: the signaling queue and the worker queue that the peer
+// connections share, and the factory of connections, streams, tracks and sources.
+// Thread-safe. Lives as long as any connection it made (they hold it).
+class PeerConnectionFactory : public std::enable_shared_from_this<PeerConnectionFactory> {
+public:
+    // Null when the media engine cannot start (e.g. a GStreamer element is missing);
+    // the reason is logged.
+    static std::shared_ptr<PeerConnectionFactory> Create(const PeerConnectionFactoryOptions& options = {});
+    virtual ~PeerConnectionFactory() = default;
+
+    virtual std::shared_ptr<PeerConnection> CreatePeerConnection(const RtcConfiguration& configuration,
+                                                                 PeerConnectionObserver* observer) = 0;
+    virtual std::shared_ptr<MediaStream> CreateLocalMediaStream(const std::string& label) = 0;
+    virtual std::shared_ptr<AudioSource> CreateAudioSource() = 0;
+    virtual std::shared_ptr<AudioTrack> CreateAudioTrack(const std::string& id,
+                                                         std::shared_ptr<AudioSource> source) = 0;
+    virtual std::shared_ptr<VideoSource> CreateVideoSource(bool screencast = false) = 0;
+    virtual std::shared_ptr<VideoTrack> CreateVideoTrack(const std::string& id,
+                                                         std::shared_ptr<VideoSource> source) = 0;
+
+    // The queue every observer callback of every connection runs on.
+    virtual platform::SerialQueue& signalingQueue() = 0;
+    virtual const PeerConnectionFactoryOptions& options() const = 0;
+};
+
+}  // namespace zuv::webrtc
