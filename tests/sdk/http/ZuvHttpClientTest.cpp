@@ -1,0 +1,311 @@
+#include "ZuvHttpClient.h"
+
+#include "TestService.h"
+
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+std::string base()
+{
+    return zuv::test::ServiceInfo::shared().restBases().at(0).toStdString();
+}
+
+QJsonObject json(const std::string& body)
+{
+    return QJsonDocument::fromJson(QByteArray::fromStdString(body)).object();
+}
+
+// The request headers as the server saw them, in arrival order.
+std::vector<std::pair<std::string, std::string>> seenHeaders(const QJsonObject& echo)
+{
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& h : echo.value("headers").toArray())
+        out.emplace_back(h.toArray().at(0).toString().toStdString(), h.toArray().at(1).toString().toStdString());
+    return out;
+}
+
+std::string gzip(const std::string& plain)
+{
+    z_stream zs{};
+    deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&zs, plain.size()) + 32, '\0');
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
+    zs.avail_in = static_cast<uInt>(plain.size());
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = static_cast<uInt>(out.size());
+    deflate(&zs, Z_FINISH);
+    out.resize(zs.total_out);
+    deflateEnd(&zs);
+    return out;
+}
+
+std::string sha256(const std::string& data)
+{
+    return QCryptographicHash::hash(QByteArray::fromStdString(data), QCryptographicHash::Sha256)
+        .toHex()
+        .toStdString();
+}
+
+class ZuvHttpClientTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_EQ(ZuvHttpClient::GlobalInit(), 0); }
+};
+
+TEST_F(ZuvHttpClientTest, KeyedHeadersGoOutInNameOrderWithTheLastValue)
+{
+    ZuvHttpClient client;
+    client.SetRequestUrl(base() + "/httptest/echo");
+    client.AddRequestHeader("Content-Type", "application/json");
+    client.AddRequestHeader("Accept", "text/plain");
+    client.AddRequestHeader("X-Twice", "first");
+    client.AddRequestHeader("X-Twice", "second");
+    ASSERT_EQ(client.ExecRequest(), 0);
+    ASSERT_EQ(client.GetResponseCode(), 200);
+
+    std::vector<std::string> ours;
+    for (const auto& [name, value] : seenHeaders(json(client.GetResponseContent()))) {
+        if (name == "Accept" || name == "Content-Type" || name == "X-Twice")
+            ours.push_back(name + "=" + value);
+    }
+    EXPECT_EQ(ours, (std::vector<std::string>{"Accept=text/plain", "Content-Type=application/json", "X-Twice=second"}));
+
+    EXPECT_NE(client.GetResponseHeaders().find("HTTP/1.1 200"), std::string::npos);
+}
+
+TEST_F(ZuvHttpClientTest, RawHeaderReplacesKeyedHeaders)
+{
+    ZuvHttpClient client;
+    client.SetRequestUrl(base() + "/httptest/echo");
+    client.AddRequestHeader("X-Keyed", "1");
+    client.AddRequestHeader("X-Raw: 7");
+    ASSERT_EQ(client.ExecRequest(), 0);
+    bool sawRaw = false;
+    for (const auto& [name, value] : seenHeaders(json(client.GetResponseContent()))) {
+        EXPECT_NE(name, "X-Keyed");
+        if (name == "header") {
+            EXPECT_EQ(value, "X-Raw: 7");
+            sawRaw = true;
+        }
+    }
+    EXPECT_TRUE(sawRaw);
+}
+
+TEST_F(ZuvHttpClientTest, RepeatedResponseHeaderValuesAreJoinedUntrimmed)
+{
+    ZuvHttpClient client;
+    client.SetRequestUrl(base() + "/httptest/dup");
+    ASSERT_EQ(client.ExecRequest(), 0);
+    EXPECT_EQ(client.GetResponseHeaderByKey("X-Dup"), " one; two");
+    EXPECT_EQ(client.GetResponseHeaderByKey("x-dup"), ""); // names compare with their case
+    EXPECT_EQ(client.GetResponseContent(), "dup");
+}
+
+TEST_F(ZuvHttpClientTest, BodiesOfEveryMethodArriveWhole)
+{
+    const std::string big(300 * 1024, 'b'); // several read-callback rounds for PUT
+    struct Case {
+        eRequestMethod method;
+        const char* wire;
+        std::string body;
+    };
+    const std::vector<Case> cases = {
+        {HTTP_GET, "GET", ""},
+        {HTTP_POST, "POST", ""},
+        {HTTP_POST, "POST", "{\"a\":1}"},
+        {HTTP_PUT, "PUT", big},
+        {HTTP_PATCH, "PATCH", "patch body"},
+        {HTTP_DELETE, "DELETE", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wire + std::string(" ") + std::to_string(c.body.size()));
+        ZuvHttpClient client;
+        client.SetRequestUrl(base() + "/httptest/echo");
+        client.SetRequestMethod(c.method);
+        client.AddRequestHeader("Content-Type", "application/octet-stream");
+        client.SetPostFileds(c.body);
+        ASSERT_EQ(client.ExecRequest(), 0);
+        const QJsonObject echo = json(client.GetResponseContent());
+        EXPECT_EQ(echo.value("method").toString().toStdString(), c.wire);
+        EXPECT_EQ(echo.value("bodyLength").toInt(), static_cast<int>(c.body.size()));
+        EXPECT_EQ(echo.value("bodySha256").toString().toStdString(), sha256(c.body));
+    }
+}
+
+TEST_F(ZuvHttpClientTest, HeadGetsHeadersAndNoBody)
+{
+    ZuvHttpClient client;
+    client.SetRequestUrl(base() + "/httptest/dup");
+    client.SetRequestMethod(HTTP_HEAD);
+    ASSERT_EQ(client.ExecRequest(), 0);
+    EXPECT_EQ(client.GetResponseCode(), 200);
+    EXPECT_EQ(client.GetResponseContent(), "");
+    EXPECT_EQ(client.GetResponseHeaderByKey("X-Dup"), " one; two");
+}
+
+TEST_F(ZuvHttpClientTest, GzipBodyIsDeclaredAndDecodedByTheServer)
+{
+    const std::string plain = std::string(5000, 'z') + "end";
+    ZuvHttpClient client;
+    client.SetRequestUrl(base() + "/httptest/echo");
+    client.SetRequestMethod(HTTP_POST);
+    client.AddRequestHeader("Content-Type", "application/octet-stream");
+    client.EnabelGZip();
+    client.SetPostFileds(gzip(plain));
+    ASSERT_EQ(client.ExecRequest(), 0);
+    ASSERT_EQ(client.GetResponseCode(), 200) << client.GetResponseContent();
+    const QJsonObject echo = json(client.GetResponseContent());
+    EXPECT_EQ(echo.value("decodedLength").toInt(), static_cast<int>(plain.size()));
+    EXPECT_EQ(echo.value("decoded").toString().toStdString(), plain);
+}
+
+TEST_F(ZuvHttpClientTest, HttpErrorStatusIsACompletedExchange)
+{
+    ZuvHttpClient client;
+    EXPECT_EQ(client.GetResponseCode(), 0); // never performed
+    client.SetRequestUrl(base() + "/httptest/status/404");
+    EXPECT_EQ(client.ExecRequest(), 0);
+    EXPECT_EQ(client.GetResponseCode(), 404);
+    EXPECT_EQ(client.GetResponseContent(), "status 404");
+}
+
+TEST_F(ZuvHttpClientTest, TransportFailuresReturnCurlCodes)
+{
+    {
+        ZuvHttpClient client; // no URL: nothing sent
+        EXPECT_EQ(client.ExecRequest(), CURLE_FAILED_INIT);
+    }
+    {
+        ZuvHttpClient client;
+        client.SetRequestUrl("https://127.0.0.1:1/unreachable");
+        EXPECT_NE(client.ExecRequest(), 0);
+        EXPECT_EQ(client.GetResponseCode(), 0);
+    }
+    {
+        ZuvHttpClient client; // broken off half way: what arrived is kept
+        client.SetRequestUrl(base() + "/httptest/cut?size=100000&at=40000");
+        EXPECT_EQ(client.ExecRequest(), CURLE_PARTIAL_FILE);
+        EXPECT_EQ(client.GetResponseContent().size(), 40000u);
+    }
+}
+
+TEST_F(ZuvHttpClientTest, RefusedMethodIsNotSent)
+{
+    ZuvHttpClient client;
+    client.SetRequestUrl(base() + "/httptest/echo");
+    client.SetRequestMethod(static_cast<eRequestMethod>(3));
+    EXPECT_NE(client.ExecRequest(), 0);
+    EXPECT_EQ(client.GetResponseCode(), 0);
+    EXPECT_EQ(client.GetResponseContent(), "");
+}
+
+TEST_F(ZuvHttpClientTest, RunReportsTimeOutAsStatus100WithTheCurlCode)
+{
+    ZuvHttpClient client;
+    client.SetRequestUrl(base() + "/httptest/stall?ms=4000");
+    client.SetTimeout(1);
+    int32_t status = -1;
+    std::string text;
+    int marker = 0;
+    void* seenData = nullptr;
+    uint32_t seenId = 0;
+    client.SetCompletionCallback(
+        [&](uint32_t id, int32_t s, const std::string& t, void* data) {
+            seenId = id;
+            status = s;
+            text = t;
+            seenData = data;
+        },
+        &marker, 42);
+    client.Run();
+    EXPECT_EQ(status, 100);
+    EXPECT_EQ(text, std::to_string(CURLE_OPERATION_TIMEDOUT));
+    EXPECT_EQ(seenId, 42u);
+    EXPECT_EQ(seenData, &marker);
+
+    client.SetRequestUrl(base() + "/httptest/status/201");
+    client.Run();
+    EXPECT_EQ(status, 201);
+    EXPECT_EQ(text, "status 201");
+}
+
+TEST_F(ZuvHttpClientTest, RedirectsFollowedOrReported)
+{
+    ZuvHttpClient follow;
+    follow.SetRequestUrl(base() + "/httptest/redirect/3");
+    ASSERT_EQ(follow.ExecRequest(), 0);
+    EXPECT_EQ(follow.GetResponseCode(), 200);
+    EXPECT_EQ(follow.GetResponseContent(), "arrived");
+
+    ZuvHttpClient stay;
+    stay.SetRequestUrl(base() + "/httptest/redirect/1");
+    stay.AllowAutoRedirect(false);
+    ASSERT_EQ(stay.ExecRequest(), 0);
+    EXPECT_EQ(stay.GetResponseCode(), 302);
+
+    ZuvHttpClient ask;
+    EXPECT_EQ(ask.GetRedirectUrl(base() + "/httptest/redirect/2"), base() + "/httptest/redirect/1");
+    EXPECT_EQ(ask.GetRedirectUrl(base() + "/httptest/redirect/0"), "");
+}
+
+TEST_F(ZuvHttpClientTest, RetryStartsEachAttemptWithAnEmptyAnswer)
+{
+    const std::string key = "retry-" + std::to_string(::getpid());
+    ZuvHttpClient client;
+    client.SetRequestUrl(base() + "/httptest/flaky/" + key + "?fail=2&size=20000");
+    client.SetRetry(true, 3);
+    ASSERT_EQ(client.ExecRequest(), 0);
+    EXPECT_EQ(client.GetResponseContent().size(), 20000u);
+    EXPECT_EQ(client.GetResponseHeaders().find("HTTP/1.1 200"), client.GetResponseHeaders().rfind("HTTP/1.1 200"));
+
+    ZuvHttpClient once; // without retry the first broken transfer is the answer
+    once.SetRequestUrl(base() + "/httptest/flaky/" + key + "-b?fail=1&size=20000");
+    EXPECT_EQ(once.ExecRequest(), CURLE_PARTIAL_FILE);
+}
+
+TEST_F(ZuvHttpClientTest, ClearedClientServesAnotherMethod)
+{
+    ZuvHttpClient client;
+    client.SetRequestUrl(base() + "/httptest/echo");
+    client.SetRequestMethod(HTTP_DELETE);
+    client.AddRequestHeader("X-Old", "1");
+    ASSERT_EQ(client.ExecRequest(), 0);
+    client.ClearRequestState();
+    EXPECT_EQ(client.GetResponseContent(), "");
+    EXPECT_EQ(client.GetResponseHeaders(), "");
+    ASSERT_EQ(client.ExecRequest(), 0);
+    const QJsonObject echo = json(client.GetResponseContent());
+    EXPECT_EQ(echo.value("method").toString(), "GET");
+    for (const auto& h : seenHeaders(echo))
+        EXPECT_NE(h.first, "X-Old");
+}
+
+TEST_F(ZuvHttpClientTest, ServerCertificateMustChainToATrustedCa)
+{
+    const char* ca = std::getenv("ZUV_CA_FILE");
+    ASSERT_TRUE(ca && *ca) << "the service fixture names its CA";
+    const std::string saved = ca;
+    ::setenv("ZUV_CA_FILE", "", 1);
+    ZuvHttpClient untrusted;
+    untrusted.SetRequestUrl(base() + "/httptest/echo");
+    EXPECT_EQ(untrusted.ExecRequest(), CURLE_PEER_FAILED_VERIFICATION);
+    ::setenv("ZUV_CA_FILE", saved.c_str(), 1);
+
+    ZuvHttpClient trusted; // host name "localhost" is in the certificate too
+    std::string viaName = base();
+    viaName.replace(viaName.find("127.0.0.1"), 9, "localhost");
+    trusted.SetRequestUrl(viaName + "/httptest/echo");
+    EXPECT_EQ(trusted.ExecRequest(), 0);
+}
+
+} // namespace
