@@ -1,0 +1,105 @@
+#include "WebProfile.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QDir>
+#include <QHash>
+#include <QHostAddress>
+#include <QStandardPaths>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
+#include <openssl/x509v3.h>
+
+#include <memory>
+#include <unistd.h>
+
+namespace zuv::platform {
+
+QWebEngineProfile* WebProfile::create(const QString& storageName)
+{
+    static QHash<QString, QWebEngineProfile*> profiles;
+    if (QWebEngineProfile* existing = profiles.value(storageName))
+        return existing;
+    auto* profile = new QWebEngineProfile(storageName, QCoreApplication::instance());
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                         + QStringLiteral("/webprofiles/") + storageName;
+    QDir().mkpath(base);
+    profile->setPersistentStoragePath(base + QStringLiteral("/storage"));
+    profile->setCachePath(base + QStringLiteral("/cache"));
+    profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
+    QWebEngineSettings* s = profile->settings();
+    s->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    profiles.insert(storageName, profile);
+    return profile;
+}
+
+void WebProfile::prepareEnvironment()
+{
+    if (geteuid() != 0)
+        return;
+    // Chromium refuses to run its sandbox as root; without it the GPU process stays off too.
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!flags.contains("--disable-gpu")) {
+        flags += flags.isEmpty() ? "--disable-gpu" : " --disable-gpu";
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    }
+}
+
+namespace {
+
+struct X509Deleter { void operator()(X509* x) const { X509_free(x); } };
+struct StoreDeleter { void operator()(X509_STORE* s) const { X509_STORE_free(s); } };
+struct CtxDeleter { void operator()(X509_STORE_CTX* c) const { X509_STORE_CTX_free(c); } };
+struct StackDeleter { void operator()(STACK_OF(X509)* s) const { sk_X509_pop_free(s, X509_free); } };
+
+X509* parseCertificate(const QByteArray& data)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(data.constData());
+    if (X509* der = d2i_X509(nullptr, &p, data.size()))
+        return der;
+    BIO* bio = BIO_new_mem_buf(data.constData(), int(data.size()));
+    X509* pem = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr);
+    BIO_free(bio);
+    return pem;
+}
+
+} // namespace
+
+bool WebProfile::chainVerifies(const QList<QByteArray>& chain, const QString& host, const QString& caFile)
+{
+    if (chain.isEmpty() || caFile.isEmpty() || host.isEmpty())
+        return false;
+    std::unique_ptr<X509_STORE, StoreDeleter> store(X509_STORE_new());
+    if (!store || X509_STORE_load_file(store.get(), QFile::encodeName(caFile).constData()) != 1)
+        return false;
+    std::unique_ptr<X509, X509Deleter> leaf(parseCertificate(chain.first()));
+    if (!leaf)
+        return false;
+    std::unique_ptr<STACK_OF(X509), StackDeleter> intermediates(sk_X509_new_null());
+    for (qsizetype i = 1; i < chain.size(); ++i) {
+        if (X509* c = parseCertificate(chain.at(i)))
+            sk_X509_push(intermediates.get(), c);
+    }
+    std::unique_ptr<X509_STORE_CTX, CtxDeleter> ctx(X509_STORE_CTX_new());
+    if (!ctx || X509_STORE_CTX_init(ctx.get(), store.get(), leaf.get(), intermediates.get()) != 1)
+        return false;
+    X509_VERIFY_PARAM* param = X509_STORE_CTX_get0_param(ctx.get());
+    const QByteArray hostUtf8 = host.toUtf8();
+    QHostAddress address;
+    if (address.setAddress(host)) {
+        if (X509_VERIFY_PARAM_set1_ip_asc(param, hostUtf8.constData()) != 1)
+            return false;
+    } else if (X509_VERIFY_PARAM_set1_host(param, hostUtf8.constData(), size_t(hostUtf8.size())) != 1) {
+        return false;
+    }
+    return X509_verify_cert(ctx.get()) == 1;
+}
+
+} // namespace zuv::platform

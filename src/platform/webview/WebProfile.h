@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+class QObject;
+class QWebEngineProfile;
+
+namespace zuv::platform {
+
+// Dedicated web profiles: one storage folder per name, autoplay without a gesture, no access
+// from remote pages to local files, and certificate errors accepted only for chains that verify
+// against the configured extra CA (trustedCaFile()).
+class WebProfile
+{
+public:
+    // Returns the profile with that storage name, creating it on first use (parent: the
+    // application). Main thread only.
+    static QWebEngineProfile* create(const QString& storageName);
+
+    // Must run before the QApplication is created: as root the web engine runs without its
+    // sandbox (and without GPU); as a normal user nothing changes.
+    static void prepareEnvironment();
+
+    // True when the chain (leaf first, DER or PEM certificates) verifies against caFile for host.
+    static bool chainVerifies(const QList<QByteArray>& pemOrDerChain, const QString& host,
+                              const QString& caFile);
+};
+
+} // namespace zuv::platform

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "ScriptMessage.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QUrl>
+#include <QVariant>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <functional>
+#include <map>
+#include <optional>
+
+class QWebChannel;
+class QWebEngineProfile;
+
+namespace zuv::platform {
+
+class ScriptMessageChannel;
+class WebPage;
+
+// A web view whose pages reach native code through
+// window.webkit.messageHandlers.<name>.postMessage(...) and get answers by script evaluation.
+// Main thread only.
+class WebView : public QWebEngineView
+{
+    Q_OBJECT
+
+public:
+    enum class NavigationType { LinkClicked, Typed, FormSubmitted, BackForward, Reload, Redirect, Other };
+
+    struct NavigationAction
+    {
+        QUrl url;
+        NavigationType type = NavigationType::Other;
+        bool isMainFrame = true;
+    };
+
+    using MessageHandler = std::function<void(const ScriptMessage&)>;
+    using NavigationPolicy = std::function<bool(const NavigationAction&)>;
+    using FileChooser = std::function<QStringList(QWebEnginePage::FileSelectionMode, const QStringList& acceptedMimeTypes)>;
+    using ScriptResult = std::function<void(const QVariant& value, bool ok)>;
+
+    // profile: a dedicated profile from WebProfile::create(); not owned.
+    explicit WebView(QWebEngineProfile* profile, QWidget* parent = nullptr);
+    ~WebView() override;
+
+    // Registers window.webkit.messageHandlers.<name>; takes effect for documents created after
+    // the call, so register before the first load.
+    void addScriptMessageHandler(const QString& name, MessageHandler handler);
+    void removeScriptMessageHandler(const QString& name);
+
+    // Runs a script in the page's main world. done (optional) gets the value and whether the
+    // page was there to run it.
+    void evaluateJavaScript(const QString& script, ScriptResult done = {});
+
+    void setCustomUserAgent(const QString& agent);
+    QString customUserAgent() const;
+
+    // Navigation refused when the policy answers false; default allows everything.
+    void setNavigationPolicy(NavigationPolicy policy);
+    // Who answers <input type=file>; default is a file dialog honouring the page's mode.
+    void setFileChooser(FileChooser chooser);
+
+    // Loads an address; a file address gets read access to its folder only.
+    void loadUrl(const QUrl& url);
+
+    // JSON-encodes a text for splicing into a script as a string literal.
+    static QString jsString(const QString& text);
+
+signals:
+    void navigationStarted(const QUrl& url);
+    void navigationFinished(const QUrl& url);
+    // committed: the failure happened after the page was committed (an HTTP error page),
+    // false for connection, DNS and certificate failures before any content arrived.
+    void navigationFailed(const QUrl& url, const QString& error, bool committed);
+    void progressChanged(double progress);
+    // A page asked for a new window (target=_blank, window.open); no view is created.
+    void newWindowRequested(const QUrl& url);
+    void renderProcessTerminated();
+
+private:
+    friend class WebPage;
+    friend class ScriptMessageChannel;
+
+    void deliver(const QString& name, const QString& bodyJson);
+    void installBridgeScript();
+
+    WebPage* webPage = nullptr;
+    QWebChannel* channel = nullptr;
+    ScriptMessageChannel* messages = nullptr;
+    std::map<QString, MessageHandler> handlers;
+    NavigationPolicy navigationPolicy;
+    FileChooser fileChooser;
+    QString userAgent;
+};
+
+} // namespace zuv::platform

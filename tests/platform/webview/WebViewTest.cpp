@@ -1,0 +1,193 @@
+#include "MiniHttpServer.h"
+#include "WebProfile.h"
+#include "WebView.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QWebEngineProfile>
+
+using zuv::platform::ScriptMessage;
+using zuv::platform::WebProfile;
+using zuv::platform::WebView;
+
+namespace {
+
+bool waitFor(const std::function<bool()>& done, int ms = 15000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+QVariant evaluate(WebView& view, const QString& script)
+{
+    QVariant result;
+    bool got = false;
+    view.evaluateJavaScript(script, [&](const QVariant& v, bool) { result = v; got = true; });
+    waitFor([&] { return got; });
+    return result;
+}
+
+struct WebViewFixture : ::testing::Test
+{
+    MiniHttpServer server;
+    QWebEngineProfile* profile = WebProfile::create(QStringLiteral("webview-test"));
+    WebView view{profile};
+    std::vector<ScriptMessage> received;
+
+    void SetUp() override
+    {
+        view.addScriptMessageHandler(QStringLiteral("commonbridge"),
+                                     [this](const ScriptMessage& m) { received.push_back(m); });
+        view.resize(400, 300);
+        view.show();
+    }
+    bool load(const QString& url)
+    {
+        bool finished = false;
+        auto c = QObject::connect(&view, &WebView::navigationFinished, [&] { finished = true; });
+        view.loadUrl(QUrl(url));
+        const bool ok = waitFor([&] { return finished; });
+        QObject::disconnect(c);
+        return ok;
+    }
+};
+
+} // namespace
+
+TEST_F(WebViewFixture, PostsMadeBeforeTheChannelIsUpArriveInOrderWithTheirTypes)
+{
+    // Posted from the first script of the page, before the web channel can have connected.
+    server.pages["/"] = R"(<html><head><script>
+        window.webkit.messageHandlers.commonbridge.postMessage({methodName: "a", data: {n: 1, b: true, s: "x\"y"}});
+        window.webkit.messageHandlers.commonbridge.postMessage("plain text");
+        window.webkit.messageHandlers.commonbridge.postMessage(42);
+        window.webkit.messageHandlers.commonbridge.postMessage([1, null]);
+        </script></head><body>hi</body></html>)";
+    ASSERT_TRUE(load(server.base() + "/"));
+    ASSERT_TRUE(waitFor([&] { return received.size() == 4; }));
+    const QJsonObject first = received[0].body.toObject();
+    EXPECT_EQ(first.value("methodName").toString(), "a");
+    EXPECT_TRUE(first.value("data").toObject().value("b").isBool());
+    EXPECT_EQ(first.value("data").toObject().value("n").toInt(), 1);
+    EXPECT_EQ(first.value("data").toObject().value("s").toString(), "x\"y");
+    EXPECT_EQ(received[1].body.toString(), "plain text");
+    EXPECT_EQ(received[2].body.toInt(), 42);
+    EXPECT_TRUE(received[3].body.isArray());
+    EXPECT_EQ(received[0].pageUrl.toString(), server.base() + "/");
+}
+
+TEST_F(WebViewFixture, UnregisteredNamesAreAbsentAndHandlersCannotBeReplacedByThePage)
+{
+    server.pages["/"] = R"(<html><body><script>
+        window.result = [typeof window.webkit.messageHandlers.other,
+                         (function(){ try { window.webkit.messageHandlers = {}; } catch (e) {} return typeof window.webkit.messageHandlers.commonbridge; })()].join(",");
+        </script></body></html>)";
+    ASSERT_TRUE(load(server.base() + "/"));
+    EXPECT_EQ(evaluate(view, "window.result").toString(), "undefined,object");
+}
+
+TEST_F(WebViewFixture, FramesOfOtherSitesCannotReachNativeCode)
+{
+    server.pages["/"] = QStringLiteral(R"(<html><body><script>window.addEventListener("message", function (e) { window.frameSaid = e.data; });</script><iframe src="%1/frame"></iframe></body></html>)")
+                            .arg(server.base("localhost")).toUtf8();
+    server.pages["/frame"] = R"(<html><body><script>
+        var tries = [];
+        try { window.webkit.messageHandlers.commonbridge.postMessage({from: "frame-own"}); } catch (e) { tries.push("own"); }
+        try { parent.webkit.messageHandlers.commonbridge.postMessage({from: "frame-parent"}); } catch (e) { tries.push("parent"); }
+        try { qt.webChannelTransport.send(JSON.stringify({type: 7, object: "zuvScriptMessages", method: "postMessage", args: ["commonbridge", "{\"from\":\"frame-raw\"}"], id: 1})); } catch (e) { tries.push("raw"); }
+        parent.postMessage(tries.join(","), "*");
+        </script></body></html>)";
+    ASSERT_TRUE(load(server.base() + "/"));
+    ASSERT_TRUE(waitFor([&] { return evaluate(view, "typeof window.frameSaid").toString() == "string"; }));
+    EXPECT_EQ(evaluate(view, "window.frameSaid").toString(), "own,parent,raw");
+    waitFor([] { return false; }, 1000);
+    for (const ScriptMessage& m : received)
+        ADD_FAILURE() << "frame reached native code: " << m.body.toObject().value("from").toString().toStdString();
+}
+
+TEST_F(WebViewFixture, AnswersByScriptWithEncodedNames)
+{
+    server.pages["/"] = R"(<html><body><script>
+        window.got = []; window.Bridge = { trigger: function (n, v) { window.got.push(n + "=" + JSON.stringify(v)); } };
+        </script></body></html>)";
+    ASSERT_TRUE(load(server.base() + "/"));
+    const QString name = QStringLiteral("evil\"); window.pwned = 1; (\"\u2028");
+    evaluate(view, QStringLiteral("window.Bridge.trigger(%1, %2)").arg(WebView::jsString(name), "{\"a\":1}"));
+    EXPECT_EQ(evaluate(view, "window.got.length").toInt(), 1);
+    EXPECT_EQ(evaluate(view, "typeof window.pwned").toString(), "undefined");
+    EXPECT_EQ(evaluate(view, "window.got[0]").toString(), name + "={\"a\":1}");
+}
+
+TEST_F(WebViewFixture, NavigationPolicyAndNewWindowRequests)
+{
+    server.pages["/"] = R"(<html><body><a id="ext" href="/two">two</a><a id="blank" target="_blank" href="/three">three</a></body></html>)";
+    server.pages["/two"] = "<html><body>two</body></html>";
+    std::vector<WebView::NavigationAction> asked;
+    view.setNavigationPolicy([&](const WebView::NavigationAction& a) {
+        asked.push_back(a);
+        return a.type != WebView::NavigationType::LinkClicked;
+    });
+    QUrl newWindow;
+    QObject::connect(&view, &WebView::newWindowRequested, [&](const QUrl& u) { newWindow = u; });
+    ASSERT_TRUE(load(server.base() + "/"));
+    evaluate(view, "document.getElementById('ext').click()");
+    evaluate(view, "document.getElementById('blank').click()");
+    ASSERT_TRUE(waitFor([&] { return !newWindow.isEmpty(); }));
+    waitFor([] { return false; }, 500);
+    EXPECT_EQ(newWindow.path(), "/three");
+    EXPECT_EQ(view.url().path(), "/");  // the refused link left the page where it was
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.front().type, WebView::NavigationType::Typed);
+    EXPECT_EQ(view.contextMenuPolicy(), Qt::NoContextMenu);
+}
+
+TEST(WebProfileChain, VerifiesOnlyAgainstTheGivenCaAndHost)
+{
+    QTemporaryDir dir;
+    const QString d = dir.path();
+    auto run = [&](const QStringList& args) {
+        QProcess p;
+        p.setWorkingDirectory(d);
+        p.start("openssl", args);
+        p.waitForFinished(20000);
+        return p.exitCode() == 0;
+    };
+    for (const QString& ca : {QStringLiteral("ca"), QStringLiteral("other")}) {
+        ASSERT_TRUE(run({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", ca + ".key", "-out", ca + ".pem",
+                         "-days", "2", "-subj", "/CN=" + ca, "-addext", "basicConstraints=critical,CA:TRUE",
+                         "-addext", "keyUsage=critical,keyCertSign"}));
+    }
+    ASSERT_TRUE(run({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", "leaf.key", "-out", "leaf.csr", "-subj", "/CN=leaf"}));
+    QFile ext(d + "/ext.cnf");
+    ASSERT_TRUE(ext.open(QIODevice::WriteOnly));
+    ext.write("subjectAltName=IP:127.0.0.1,DNS:localhost\n");
+    ext.close();
+    ASSERT_TRUE(run({"x509", "-req", "-in", "leaf.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
+                     "-out", "leaf.pem", "-days", "2", "-extfile", "ext.cnf"}));
+    QFile leafFile(d + "/leaf.pem");
+    ASSERT_TRUE(leafFile.open(QIODevice::ReadOnly));
+    const QList<QByteArray> chain{leafFile.readAll()};
+    EXPECT_TRUE(WebProfile::chainVerifies(chain, "127.0.0.1", d + "/ca.pem"));
+    EXPECT_TRUE(WebProfile::chainVerifies(chain, "localhost", d + "/ca.pem"));
+    EXPECT_FALSE(WebProfile::chainVerifies(chain, "127.0.0.2", d + "/ca.pem"));
+    EXPECT_FALSE(WebProfile::chainVerifies(chain, "example.org", d + "/ca.pem"));
+    EXPECT_FALSE(WebProfile::chainVerifies(chain, "127.0.0.1", d + "/other.pem"));
+    EXPECT_FALSE(WebProfile::chainVerifies(chain, "127.0.0.1", d + "/missing.pem"));
+    EXPECT_FALSE(WebProfile::chainVerifies({QByteArray("junk")}, "127.0.0.1", d + "/ca.pem"));
+}
+
+int main(int argc, char** argv)
+{
+    WebProfile::prepareEnvironment();
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
