@@ -1,0 +1,24 @@
+# The two commands: `make run` (the application against the local meeting service) and
+# `make test` (every test). Each does its own set-up first.
+BUILD ?= build
+
+.PHONY: run test build setup test-asan clean
+
+setup:
+	@scripts/setup
+
+build: setup
+	@scripts/build $(BUILD)
+
+run: build
+	@scripts/run $(BUILD)
+
+test: build
+	@scripts/test $(BUILD)
+
+# Only the sanitizer run of the unit tests marked SANITIZE (also part of `make test`).
+test-asan: setup
+	@scripts/test-asan $(BUILD)-asan
+
+clean:
+	rm -rf $(BUILD) $(BUILD)-asan

@@ -1,0 +1,97 @@
+#include "system/NotificationCenter.h"
+#include "system/Process.h"
+#include "system/TrustStore.h"
+#include "system/UserDefaults.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <thread>
+
+using namespace zuv::platform;
+
+TEST(NotificationCenter, DeliversOnThePostingThreadToMatchingObservers)
+{
+    NotificationCenter center;
+    std::thread::id seenOn;
+    QVariantMap seenInfo;
+    int wildcard = 0;
+    center.addObserver("JOIN", [&](const QString&, const QVariantMap& info) {
+        seenOn = std::this_thread::get_id();
+        seenInfo = info;
+    });
+    center.addObserver({}, [&](const QString&, const QVariantMap&) { ++wildcard; });
+    std::thread::id poster;
+    std::thread([&] {
+        poster = std::this_thread::get_id();
+        center.post("JOIN", {{"id", 42}});
+        center.post("OTHER");
+    }).join();
+    EXPECT_EQ(seenOn, poster);
+    EXPECT_EQ(seenInfo.value("id").toInt(), 42);
+    EXPECT_EQ(wildcard, 2);
+}
+
+TEST(NotificationCenter, ObserverRemovedDuringDeliveryIsSkipped)
+{
+    NotificationCenter center;
+    int second = 0;
+    NotificationCenter::Token secondToken = 0;
+    center.addObserver("N", [&](const QString&, const QVariantMap&) { center.removeObserver(secondToken); });
+    secondToken = center.addObserver("N", [&](const QString&, const QVariantMap&) { ++second; });
+    center.post("N");
+    center.post("N");
+    EXPECT_EQ(second, 0);
+}
+
+TEST(Process, ArgumentsReachTheProgramVerbatimWithoutAShell)
+{
+    const QStringList args{"a b", "$(touch /tmp/zuv-never)", ";", "--x=\"y\""};
+    const auto result = Process::run("/usr/bin/printf", QStringList{"%s\\n"} + args);
+    ASSERT_TRUE(result.started);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(QString::fromUtf8(result.standardOutput), args.join('\n') + '\n');
+    EXPECT_FALSE(QFile::exists("/tmp/zuv-never"));
+}
+
+TEST(Process, MissingProgramReportsNotStarted)
+{
+    EXPECT_FALSE(Process::run("/nonexistent/program", {}).started);
+    EXPECT_FALSE(Process::launch("/nonexistent/program", {}));
+}
+
+TEST(TrustStore, EnvironmentWinsAndMissingFilesAreIgnored)
+{
+    QTemporaryDir dir;
+    const QString ca = dir.filePath("ca.pem");
+    QFile file(ca);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("x");
+    file.close();
+
+    setenv("ZUV_CA_FILE", ca.toLocal8Bit().constData(), 1);
+    EXPECT_EQ(trustedCaFile(), ca.toStdString());
+    setenv("ZUV_CA_FILE", dir.filePath("absent.pem").toLocal8Bit().constData(), 1);
+    EXPECT_EQ(trustedCaFile(), "");
+    unsetenv("ZUV_CA_FILE");
+}
+
+TEST(UserDefaults, ValuesSurviveANewStoreOverTheSameFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("defaults.ini");
+    {
+        UserDefaults defaults(path);
+        defaults.setValue("Network/CAFile", "/x/ca.pem");
+        defaults.sync();
+    }
+    UserDefaults again(path);
+    EXPECT_EQ(again.value("Network/CAFile").toString(), "/x/ca.pem");
+    EXPECT_FALSE(again.contains("Missing/Key"));
+}

@@ -1,0 +1,124 @@
+'use strict';
+// The frame of the local meeting service: test CA, request log, fault rules, servers.
+const fs = require('fs');
+const path = require('path');
+const os = require('os');
+const { execFileSync } = require('child_process');
+
+function defaultStateDir() {
+  const base = process.env.XDG_DATA_HOME || path.join(os.homedir(), '.local', 'share');
+  return path.join(base, 'zuvmeeting-service');
+}
+
+function run(args) {
+  execFileSync('openssl', args, { stdio: ['ignore', 'ignore', 'pipe'] });
+}
+
+// A test CA and a server certificate for 127.0.0.1/localhost, made once per state folder.
+function ensureCertificates(stateDir) {
+  const file = (name) => path.join(stateDir, name);
+  if (!fs.existsSync(file('ca.pem')) || !fs.existsSync(file('ca.key'))) {
+    run(['req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-sha256', '-days', '3650',
+      '-subj', '/CN=ZUVMeeting Local Test CA', '-keyout', file('ca.key'), '-out', file('ca.pem'),
+      '-addext', 'basicConstraints=critical,CA:TRUE', '-addext', 'keyUsage=critical,keyCertSign,cRLSign']);
+    fs.rmSync(file('server.pem'), { force: true });
+  }
+  if (!fs.existsSync(file('server.pem')) || !fs.existsSync(file('server.key'))) {
+    fs.writeFileSync(file('server.ext'),
+      'subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n' +
+      'keyUsage=digitalSignature,keyEncipherment\nextendedKeyUsage=serverAuth\n');
+    run(['req', '-newkey', 'rsa:2048', '-nodes', '-sha256', '-subj', '/CN=127.0.0.1',
+      '-keyout', file('server.key'), '-out', file('server.csr')]);
+    run(['x509', '-req', '-in', file('server.csr'), '-CA', file('ca.pem'), '-CAkey', file('ca.key'),
+      '-CAcreateserial', '-days', '825', '-sha256', '-extfile', file('server.ext'), '-out', file('server.pem')]);
+  }
+  for (const name of ['ca.key', 'server.key']) fs.chmodSync(file(name), 0o600);
+  return {
+    caFile: file('ca.pem'),
+    key: fs.readFileSync(file('server.key')),
+    cert: fs.readFileSync(file('server.pem')),
+  };
+}
+
+// Every request and event, in memory for /control/log and as JSON lines on disk.
+class EventLog {
+  constructor(file) {
+    this.entries = [];
+    this.stream = fs.createWriteStream(file, { flags: 'a' });
+  }
+  add(entry) {
+    const record = { seq: this.entries.length, time: Date.now(), ...entry };
+    this.entries.push(record);
+    this.stream.write(JSON.stringify(record) + '\n');
+    return record;
+  }
+  since(seq) { return this.entries.slice(Math.max(0, seq | 0)); }
+}
+
+// Fault rules scripted by tests: the first matching rule with count left applies.
+class Faults {
+  constructor() { this.rules = []; this.nextId = 1; }
+  add(rule) {
+    const stored = { id: this.nextId++, count: -1, ...rule };
+    if (stored.path) stored.regex = new RegExp(stored.path);
+    this.rules.push(stored);
+    return stored.id;
+  }
+  clear() { this.rules = []; }
+  list() { return this.rules.map(({ regex, ...rule }) => rule); }
+  match(req) {
+    for (const rule of this.rules) {
+      if (rule.count === 0) continue;
+      if (rule.host !== undefined && rule.host !== req.hostIndex) continue;
+      if (rule.method && rule.method.toUpperCase() !== req.method) continue;
+      if (rule.regex && !rule.regex.test(req.originalUrl)) continue;
+      if (rule.count > 0) rule.count -= 1;
+      return rule;
+    }
+    return null;
+  }
+}
+
+function applyFault(rule, req, res) {
+  switch (rule.kind) {
+    case 'status':
+      res.status(rule.status || 503).json({ code: rule.code || 'FAULT', message: rule.message || 'scripted fault' });
+      return;
+    case 'stall':
+      // Answer late (or never, without delayMs): the client's time-out must fire.
+      if (rule.delayMs) setTimeout(() => res.status(rule.status || 200).json(rule.body || {}), rule.delayMs);
+      return;
+    case 'garbage':
+      res.status(rule.status || 200).type('application/json').send(rule.body || '<<this is not json>>');
+      return;
+    case 'drop':
+    default:
+      req.socket.destroy();
+  }
+}
+
+// Raw body kept for signature checks; JSON parsed when the content type says so.
+function bodyReader(req, res, next) {
+  const chunks = [];
+  req.on('data', (chunk) => chunks.push(chunk));
+  req.on('end', () => {
+    req.rawBody = Buffer.concat(chunks);
+    req.body = {};
+    const type = String(req.headers['content-type'] || '');
+    if (req.rawBody.length && type.includes('json')) {
+      try { req.body = JSON.parse(req.rawBody.toString('utf8')); } catch (e) { req.jsonError = e.message; }
+    }
+    next();
+  });
+  req.on('error', next);
+}
+
+function loggedBody(req) {
+  if (!req.rawBody || !req.rawBody.length) return undefined;
+  if (req.rawBody.length > 65536) return `<${req.rawBody.length} bytes>`;
+  const type = String(req.headers['content-type'] || '');
+  if (/json|text|form/.test(type)) return req.rawBody.toString('utf8');
+  return `<${req.rawBody.length} bytes ${type}>`;
+}
+
+module.exports = { defaultStateDir, ensureCertificates, EventLog, Faults, applyFault, bodyReader, loggedBody };
