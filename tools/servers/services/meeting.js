@@ -1,0 +1,469 @@
+'use strict';
+// Meeting server, with the user, record, extend and log servers of its server kinds: conferences and
+// their join, users, invitations, admission answers, kick-outs, recordings, chat rooms, live streams,
+// resources, commands and the gzip error-log upload. Every call but the time and the error log needs
+// a known "mox-app-id" and a valid "zuv-meeting-token" (a meeting token or a user-centre MAC).
+
+const crypto = require('crypto');
+const zlib = require('zlib');
+const accounts = require('../lib/accounts');
+const mac = require('../lib/mac');
+
+const fail = accounts.sendError;
+const isStr = (v) => typeof v === 'string';
+const isInt = (v) => Number.isInteger(v);
+const pad2 = (n) => String(n).padStart(2, '0');
+function stamp(ms) {
+  const d = new Date(ms);
+  return `${d.getFullYear()}-${pad2(d.getMonth() + 1)}-${pad2(d.getDate())} ${pad2(d.getHours())}:` +
+    `${pad2(d.getMinutes())}:${pad2(d.getSeconds())}`;
+}
+
+function newConference(ctx, host, o) {
+  const { store } = ctx;
+  let id = o.conference_id;
+  while (!id || store.conferences.has(id)) id = String(100000000 + crypto.randomInt(800000000));
+  const now = Date.now();
+  const conf = {
+    id: `c-${crypto.randomBytes(6).toString('hex')}`,
+    conference_id: id,
+    tenant_id: host.tenant_id,
+    name: isStr(o.name) ? o.name : '',
+    uid: host.uid,
+    user_name: host.nick_name,
+    room_id: `room-${id}`,
+    cloud_id: `cloud-${id}`,
+    handle_uid: host.uid,
+    room_uri: `zrtc://${id}`,
+    cloud_room_id: `cloudroom-${id}`,
+    host: host.uid,
+    type: isInt(o.type) ? o.type : 1,
+    prompt: 0,
+    conference_type: Number(o.conference_type || 1),
+    conference_status: 1,
+    mute: 0,
+    video: 0,
+    force_mute: 0,
+    force_video: 0,
+    conf_lock: 0,
+    share_host_id: '',
+    share_room_id: '',
+    window_host_id: '',
+    window_room_id: '',
+    remark: '',
+    tenant_content: '',
+    extend_json: { if_link: '0', live_url: '', live_password: '' },
+    create_time: stamp(now),
+    begin_time: stamp(now),
+    duration: 3600,
+    end_time: stamp(now + 3600000),
+    add_status: 0,
+    if_replay: 0,
+    if_attendee: 0,
+    max_num: 16,
+    app_mode: o.app_mode === 2 ? 2 : 1,
+    cycle: 0,
+    cloud_record: 0,
+    if_appoint: isInt(o.if_appoint) ? o.if_appoint : 0,
+    if_multi_cameras: o.if_multi_cameras ? 1 : 0,
+    if_publish_multi_stream: o.if_publish_multi_stream ? 1 : 0,
+    aid: crypto.randomBytes(8).toString('hex'),
+    live: false,
+    participants: new Map(), // uid -> {hid, joined}
+    applications: [],
+    kicked: new Map(),
+    chat: { black: new Map(), white: new Map(), whole: false, messages: [] },
+    recordings: new Map(),
+  };
+  store.conferences.set(id, conf);
+  return conf;
+}
+
+function conferenceJson(conf) {
+  const out = {};
+  for (const [k, v] of Object.entries(conf)) {
+    if (v instanceof Map || Array.isArray(v) || k === 'chat' || k === 'live') continue;
+    out[k] = v;
+  }
+  out.extend_json = JSON.stringify(conf.extend_json);
+  return out;
+}
+
+function channelToken(ctx, conf, user) {
+  const tokenId = crypto.randomBytes(12).toString('hex');
+  ctx.store.channelTokens = ctx.store.channelTokens || new Map();
+  ctx.store.channelTokens.set(tokenId, { conferenceId: conf.conference_id, roomId: conf.room_id, uid: user.uid,
+    issued: Date.now() });
+  const body = { host: `127.0.0.1:${ctx.conferencePort}`, secure: true, portal: 'conference',
+    query: `room_id=${encodeURIComponent(conf.room_id)}`, tokenId,
+    signature: crypto.createHash('sha256').update(tokenId + conf.room_id).digest('base64') };
+  return Buffer.from(JSON.stringify(body)).toString('base64');
+}
+
+function register(ctx) {
+  accounts.init(ctx);
+  const { app, store, control } = ctx;
+
+  // Seed conference so a fresh machine can join at once.
+  if (!store.conferences.has('123456789')) {
+    newConference(ctx, store.users.get('u-alice'), { conference_id: '123456789', name: 'Daily meeting' });
+  }
+
+  // The gateway check of every authenticated call; puts the caller's account on req.user.
+  function guard(req, res, next) {
+    if (!accounts.checkClient(ctx, req, res)) return;
+    const r = mac.checkMeetingAuth(store, req, { windowMs: ctx.config.macWindowMs });
+    if (!r.ok) return fail(res, 401, r.code, r.message);
+    req.user = accounts.userByUserId(store, r.userId);
+    if (!req.user) return fail(res, 401, 'AUTH_INVALID_TOKEN', 'account is gone');
+    next();
+  }
+  const pre = [accounts.readBody, guard];
+  function conferenceOf(req, res) {
+    const conf = store.conferences.get(req.params.id);
+    if (!conf) fail(res, 404, 'CONFERENCE_NOT_EXIST', 'conference does not exist');
+    return conf;
+  }
+  function jsonObject(req, res) {
+    const b = req.jsonBody;
+    if (!b || typeof b !== 'object' || Array.isArray(b)) {
+      fail(res, 400, 'INVALID_ARGUMENT', 'body must be a JSON object');
+      return null;
+    }
+    return b;
+  }
+  const isHost = (conf, user) => conf.host === user.uid || conf.uid === user.uid;
+
+  // ---- join and conference record
+  function join(req, res) {
+    const conf = conferenceOf(req, res);
+    if (!conf) return;
+    const b = jsonObject(req, res);
+    if (!b) return;
+    if (!isStr(b.plat) || !isStr(b.from_device_detail) || !isInt(b.mute) || !isInt(b.video) || b.if_v4 !== 1) {
+      return fail(res, 400, 'INVALID_ARGUMENT', 'plat, from_device_detail, mute, video and if_v4 are required');
+    }
+    if (conf.kicked.has(req.user.uid)) return fail(res, 403, 'CONFERENCE_KICKED_OUT', 'removed from this conference');
+    if (conf.conf_lock === 1 && !isHost(conf, req.user)) return fail(res, 403, 'CONFERENCE_LOCKED', 'conference is locked');
+    if (conf.conference_status === 3) return fail(res, 403, 'CONFERENCE_ENDED', 'conference has ended');
+    if (b.attendee_key !== undefined && !isStr(b.attendee_key)) return fail(res, 400, 'INVALID_ARGUMENT', 'attendee_key');
+    const hid = crypto.randomBytes(8).toString('hex');
+    conf.participants.set(req.user.uid, { hid, joined: Date.now(), nick: isStr(b.nick_name) ? b.nick_name : req.user.nick_name });
+    res.json(Object.assign(conferenceJson(conf), {
+      hid,
+      aid: conf.aid,
+      join_url: `${ctx.hosts[0].base}/j/${conf.conference_id}`,
+      conference_name: conf.name,
+      token: channelToken(ctx, conf, req.user),
+    }));
+  }
+  app.post('/v3/api/conferences/:id/adds', ...pre, join);
+  app.post('/v2/api/conferences/:id/adds', ...pre, join);
+
+  app.get('/v2/api/conferences/personal_conference_id', ...pre, (req, res) => {
+    res.json({ conference_id: req.user.personal_conference_id });
+  });
+
+  app.get('/v2/api/conferences/:id', ...pre, (req, res) => {
+    const conf = conferenceOf(req, res);
+    if (conf) res.json(conferenceJson(conf));
+  });
+
+  // ---- creation, update, types
+  app.post('/v2/api/conferences', ...pre, (req, res) => {
+    const b = jsonObject(req, res);
+    if (!b) return;
+    if (!isStr(b.name) || !isStr(b.conference_type) || !/^\d+$/.test(b.conference_type) || !isInt(b.app_mode) ||
+        !isInt(b.if_appoint) || ![0, 1].includes(b.if_multi_cameras) || ![0, 1].includes(b.if_publish_multi_stream)) {
+      return fail(res, 400, 'INVALID_ARGUMENT', 'conference fields have the wrong types');
+    }
+    const conf = newConference(ctx, req.user, b);
+    res.json({ aid: conf.aid, conference_id: conf.conference_id, join_url: `${ctx.hosts[0].base}/j/${conf.conference_id}` });
+  });
+
+  app.patch('/v2/api/conferences/:id', ...pre, (req, res) => {
+    const conf = conferenceOf(req, res);
+    if (!conf) return;
+    const b = jsonObject(req, res);
+    if (!b) return;
+    if (!isHost(conf, req.user)) return fail(res, 403, 'NO_PERMISSION', 'only the host may change the conference');
+    for (const k of ['name', 'host']) if (b[k] !== undefined) {
+      if (!isStr(b[k])) return fail(res, 400, 'INVALID_ARGUMENT', k);
+      conf[k] = b[k];
+    }
+    for (const k of ['conf_lock', 'type', 'prompt', 'force_mute', 'force_video', 'mute', 'video', 'conference_status']) {
+      if (b[k] !== undefined) {
+        if (!isInt(b[k])) return fail(res, 400, 'INVALID_ARGUMENT', k);
+        conf[k] = b[k];
+      }
+    }
+    if (b.extend_json !== undefined) {
+      const e = b.extend_json;
+      if (!e || typeof e !== 'object' || (e.if_link !== undefined && !isInt(e.if_link))) {
+        return fail(res, 400, 'INVALID_ARGUMENT', 'extend_json');
+      }
+      if (e.if_link !== undefined) conf.extend_json.if_link = String(e.if_link);
+    }
+    res.json({ conference_id: conf.conference_id });
+  });
+
+  app.get('/v2/api/meeting_types', ...pre, (req, res) => {
+    res.json({ items: [{ type: 1, name: 'Meeting' }, { type: 2, name: 'Class' }, { type: 3, name: 'Webinar' }] });
+  });
+
+  // ---- invitation, admission, kick-out
+  app.get('/v2/api/conferences/:id/invite', ...pre, (req, res) => {
+    const conf = conferenceOf(req, res);
+    if (!conf) return;
+    if (req.query.format !== '2') return fail(res, 400, 'INVALID_ARGUMENT', 'format must be 2');
+    const nick = isStr(req.query.nick_name) ? req.query.nick_name : req.user.nick_name;
+    const url = `${ctx.hosts[0].base}/j/${conf.conference_id}`;
+    res.json({
+      conference_id: conf.conference_id,
+      join_url: url,
+      invite_html: `<p>${nick.replace(/[<>&"]/g, '')} invites you to <b>${conf.name.replace(/[<>&"]/g, '')}</b></p>`,
+      invite_string: `${nick} invites you to ${conf.name}: ${url}`,
+      code: conf.conference_id,
+      tel_add_conference: '',
+      extend_json: { live_url: conf.extend_json.live_url, live_password: conf.extend_json.live_password },
+    });
+  });
+
+  app.post('/v2/api/conferences/:id/commands', ...pre, (req, res) => {
+    const conf = conferenceOf(req, res);
+    if (!conf) return;
+    const b = jsonObject(req, res);
+    if (!b) return;
+    const d = b.data;
+    if (!['accept', 'reject'].includes(b.cmd) || !d || typeof d !== 'object' ||
+        !['uid', 'user_id', 'account_type', 'user_name'].every((k) => isStr(d[k])) ||
+        !d.extend || !isInt(d.extend.bid)) {
+      return fail(res, 400, 'INVALID_ARGUMENT', 'cmd and data are required');
+    }
+    if (!isHost(conf, req.user)) return fail(res, 403, 'NO_PERMISSION', 'only the host may admit');
+    conf.applications.push({ cmd: b.cmd, uid: d.uid, user_id: d.user_id, bid: d.extend.bid, at: Date.now() });
+    res.json({});
+  });
+
+  app.post('/v2/api/conferences/:id/actions/kickout', ...pre, (req, res) => {
+    const conf = conferenceOf(req, res);
+    if (!conf) return;
+    const b = jsonObject(req, res);
+    if (!b) return;
+    if (!isInt(b.type) || !isStr(b.uid) || !b.uid) return fail(res, 400, 'INVALID_ARGUMENT', 'type and uid are required');
+    if (!isHost(conf, req.user)) return fail(res, 403, 'NO_PERMISSION', 'only the host may remove participants');
+    conf.participants.delete(b.uid);
+    if (b.type === 1) conf.kicked.set(b.uid, Date.now());
+    res.json({});
+  });
+
+  // ---- live streams
+  app.post('/v2/api/conferences/:id/start', ...pre, (req, res) => {
+    const conf = conferenceOf(req, res);
+    if (!conf) return;
+    const b = jsonObject(req, res);
+    if (!b) return;
+    if (!['participantId', 'nick_name', 'name', 'summary'].every((k) => isStr(b[k])) ||
+        (b.banner_id !== undefined && !isStr(b.banner_id)) || !b.business_extension ||
+        ![0, 1].includes(b.business_extension.if_link)) {
+      return fail(res, 400, 'INVALID_ARGUMENT', 'live fields have the wrong types');
+    }
+    if (!isHost(conf, req.user)) return fail(res, 403, 'NO_PERMISSION', 'only the host may go live');
+    conf.live = true;
+    conf.extend_json.live_url = `${ctx.hosts[0].base}/live/${conf.conference_id}`;
+    conf.extend_json.live_password = crypto.randomBytes(3).toString('hex');
+    res.json({ live_url: conf.extend_json.live_url });
+  });
+
+  app.post('/v2/api/conferences/:id/end', ...pre, (req, res) => {
+    const conf = conferenceOf(req, res);
+    if (!conf) return;
+    const b = jsonObject(req, res);
+    if (!b) return;
+    if (!isStr(b.participantId)) return fail(res, 400, 'INVALID_ARGUMENT', 'participantId is required');
+    if (!conf.live) return fail(res, 409, 'LIVE_NOT_STARTED', 'the conference is not live');
+    conf.live = false;
+    res.json({});
+  });
+
+  // ---- users
+  function profile(u, full) {
+    const p = { uid: u.uid, avatar_url: u.avatar_url, user_id: u.user_id, nick_name: u.nick_name,
+      account_id: u.account_id, account_type: u.account_type };
+    if (full) {
+      for (const k of ['tenant_id', 'country_code', 'mobile', 'number', 'gender', 'broadcast_num', 'signature',
+        'broadcast_id', 'broadcast_type', 'broadcast_banner_id', 'broadcast_banner_url']) p[k] = u[k];
+    }
+    return p;
+  }
+  app.get('/v2/api/user', ...pre, (req, res) => res.json(profile(req.user, true)));
+  app.post('/v2/api/user', ...pre, (req, res) => {
+    const b = jsonObject(req, res);
+    if (!b) return;
+    if (!isStr(b.nick_name) || !b.nick_name || Buffer.byteLength(b.nick_name) > 255) {
+      return fail(res, 400, 'INVALID_ARGUMENT', 'nick_name is required');
+    }
+    req.user.nick_name = b.nick_name;
+    res.json(profile(req.user, true));
+  });
+  app.post('/v2/api/users', ...pre, (req, res) => {
+    const b = jsonObject(req, res);
+    if (!b) return;
+    if (!Array.isArray(b.items) || !b.items.every(isStr)) return fail(res, 400, 'INVALID_ARGUMENT', 'items');
+    res.json({ items: b.items.map((uid) => store.users.get(uid)).filter(Boolean).map((u) => profile(u, false)) });
+  });
+
+  // ---- recordings, resources, commands
+  app.post('/v2/api/cloud/recording/start', ...pre, (req, res) => {
+    const b = jsonObject(req, res);
+    if (!b) return;
+    const conf = store.conferences.get(b.conference_id);
+    if (!conf) return fail(res, 404, 'CONFERENCE_NOT_EXIST', 'conference does not exist');
+    const z = b.zrtc;
+    if (!isStr(b.room_id) || b.room_id !== conf.room_id || !isStr(b.name) || b.from_id !== 0 || !z ||
+        !['server', 'local'].includes(z.type)) {
+      return fail(res, 400, 'INVALID_ARGUMENT', 'recording fields have the wrong types');
+    }
+    if (z.type === 'server') {
+      const m = z.media;
+      const ok = z.mixStreams === true && z.connection && z.connection.container === 'mp4' && m &&
+        m.audio && m.audio.format && m.audio.format.codec === 'aac' && m.audio.format.sampleRate === 48000 &&
+        m.audio.format.channelNum === 2 && m.video && m.video.format && m.video.format.codec === 'h264';
+      if (!ok) return fail(res, 400, 'INVALID_ARGUMENT', 'unsupported cloud recording format');
+      conf.cloud_record = 1;
+    } else if (!isStr(z.participantId)) {
+      return fail(res, 400, 'INVALID_ARGUMENT', 'participantId is required');
+    }
+    const id = `rec-${crypto.randomBytes(6).toString('hex')}`;
+    conf.recordings.set(id, { type: z.type, started: Date.now(), by: req.user.uid });
+    res.json({ id });
+  });
+
+  app.post('/v2/api/cloud/recording/stop', ...pre, (req, res) => {
+    const b = jsonObject(req, res);
+    if (!b) return;
+    const conf = store.conferences.get(b.conference_id);
+    if (!conf) return fail(res, 404, 'CONFERENCE_NOT_EXIST', 'conference does not exist');
+    const id = b.zrtc && b.zrtc.id;
+    const rec = isStr(id) && conf.recordings.get(id);
+    if (!rec) return fail(res, 404, 'RECORDING_NOT_EXIST', 'no such recording');
+    conf.recordings.delete(id);
+    if (rec.type === 'server') conf.cloud_record = 0;
+    res.json({});
+  });
+
+  app.get('/v2/api/resources', ...pre, (req, res) => res.json({ items: [] }));
+  app.get('/v2/api/commands', ...pre, (req, res) => {
+    res.json({ os_name: isStr(req.query.os_name) ? req.query.os_name : '', commands: [] });
+  });
+
+  // ---- chat rooms
+  function chatRoom(req, res) {
+    const conf = store.conferences.get(req.params.c);
+    if (!conf || conf.room_id !== req.params.r || conf.uid !== req.params.u) {
+      fail(res, 404, 'CHATROOM_NOT_EXIST', 'chat room does not exist');
+      return null;
+    }
+    return conf;
+  }
+  function listChange(kind) {
+    return (req, res) => {
+      const conf = chatRoom(req, res);
+      if (!conf) return;
+      const b = jsonObject(req, res);
+      if (!b) return;
+      const users = b.users === undefined ? [] : b.users;
+      if (!Array.isArray(users) || !users.every((u) => u && isStr(u.uid) && isStr(u.user_id) && isStr(u.username)) ||
+          !isStr(b.operator_id) || !isStr(b.operator_name) || (kind === 'white' && typeof b.whole !== 'boolean')) {
+        return fail(res, 400, 'INVALID_ARGUMENT', 'list fields have the wrong types');
+      }
+      if (b.operator_id !== req.user.user_id) return fail(res, 403, 'NO_PERMISSION', 'operator is not the caller');
+      const list = conf.chat[kind];
+      for (const u of users) {
+        if (req.method === 'POST') list.set(u.uid, u);
+        else list.delete(u.uid);
+      }
+      if (kind === 'white' && b.whole) conf.chat.whole = req.method === 'POST';
+      res.json({});
+    };
+  }
+  for (const kind of ['black', 'white']) {
+    for (const m of ['post', 'put']) {
+      app[m](`/v2/api/chatroom/:c/:r/:u/${kind}`, ...pre, listChange(kind));
+      app[m](`/v2/api/group/chatroom/:c/:r/:u/:g/${kind}`, ...pre, listChange(kind));
+    }
+  }
+  function message(req, res) {
+    const conf = chatRoom(req, res);
+    if (!conf) return;
+    const b = jsonObject(req, res);
+    if (!b) return;
+    const keys = ['platform', 'deviceId', 'pid', 'id', 'uid', 'thirdPartyUid', 'name', 'avatar', 'role', 'uc-uid',
+      'mox-app-id', 'tag', 'content', 'type', 'scene_id'];
+    if (!keys.every((k) => isStr(b[k]))) return fail(res, 400, 'INVALID_ARGUMENT', 'message fields are strings');
+    if (conf.chat.black.has(b.uid) || (conf.chat.whole && !conf.chat.white.has(b.uid) && !isHost(conf, req.user))) {
+      return fail(res, 403, 'CHAT_MUTED', 'sender is muted');
+    }
+    conf.chat.messages.push({ group: req.params.g || null, from: b.uid, type: b.type, content: b.content, at: Date.now() });
+    res.json({ id: crypto.randomBytes(6).toString('hex') });
+  }
+  app.post('/v2/api/chatroom/:c/:r/:u/messages', ...pre, message);
+  app.post('/v2/api/group/chatroom/:c/:r/:u/messages', ...pre, message);
+  app.post('/v2/api/group/chatroom/:c/:r/:u/:g/messages', ...pre, message);
+
+  // ---- error logs: gzip JSON, anonymous allowed (a failed sign-in reports before any token exists)
+  app.post('/v2/api/errorlogs/gzip', accounts.readBody, (req, res) => {
+    let entry = req.jsonBody;
+    if (req.rawBody) {
+      if (req.headers['content-encoding'] !== 'gzip') return fail(res, 400, 'INVALID_ENCODING', 'gzip body expected');
+      try { entry = JSON.parse(zlib.gunzipSync(req.rawBody).toString('utf8')); } catch (e) {
+        return fail(res, 400, 'INVALID_ARGUMENT', 'body is not gzip JSON');
+      }
+    }
+    const logs = entry && entry.logs;
+    const ok = entry && ['uid', 'os_name', 'os_version', 'app_version'].every((k) => isStr(entry[k])) &&
+      Array.isArray(logs) && logs.length > 0 &&
+      logs.every((l) => l && isStr(l.tag) && isStr(l.message) && isStr(l.time) &&
+        /^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d$/.test(l.time) && (l.extend === undefined || isStr(l.extend)));
+    if (!ok) return fail(res, 400, 'INVALID_ARGUMENT', 'error log fields are missing');
+    store.errorLogs.push(Object.assign({ host: req.hostIndex, at: Date.now() }, entry));
+    res.json({});
+  });
+
+  // ---- extension information: /v2/api/<a>/<b>/<c>/<d>
+  app.get('/v2/api/:a/:b/:c/:d', ...pre, (req, res) => {
+    const { a, b, c, d } = req.params;
+    if (a === 'chatroom') {
+      const conf = store.conferences.get(b);
+      if (!conf || conf.room_id !== c || conf.uid !== d) return fail(res, 404, 'CHATROOM_NOT_EXIST', 'chat room does not exist');
+      return res.json({ whole: conf.chat.whole, black: [...conf.chat.black.keys()], white: [...conf.chat.white.keys()] });
+    }
+    fail(res, 404, 'NOT_FOUND', 'no such extension');
+  });
+
+  // ---- control: conferences and what the server received
+  control.post('/meeting/conferences', accounts.readBody, (req, res) => {
+    const b = req.jsonBody || {};
+    const host = store.users.get(b.host_uid || 'u-alice');
+    if (!host) return res.status(404).json({ error: 'no such user' });
+    const conf = newConference(ctx, host, b);
+    for (const k of ['conf_lock', 'conference_status']) if (isInt(b[k])) conf[k] = b[k];
+    res.json(conferenceJson(conf));
+  });
+  control.get('/meeting/conferences/:id', (req, res) => {
+    const conf = store.conferences.get(req.params.id);
+    if (!conf) return res.status(404).json({ error: 'no such conference' });
+    res.json(Object.assign(conferenceJson(conf), {
+      live: conf.live,
+      participants: [...conf.participants.keys()],
+      applications: conf.applications,
+      kicked: [...conf.kicked.keys()],
+      chat: { whole: conf.chat.whole, black: [...conf.chat.black.keys()], white: [...conf.chat.white.keys()],
+        messages: conf.chat.messages.length },
+      recordings: [...conf.recordings.keys()],
+    }));
+  });
+  control.get('/meeting/errorlogs', (req, res) => res.json(store.errorLogs));
+}
+
+module.exports = { register };
