@@ -1,0 +1,189 @@
+#include "MacHelper.h"
+
+#include "BundleInfo.h"
+#include "MacLogger.h"
+
+#include "system/NotificationCenter.h"
+#include "system/Process.h"
+#include "system/UserDefaults.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QStorageInfo>
+#include <QSysInfo>
+#include <QUuid>
+#include <QWidget>
+
+#include <openssl/rand.h>
+
+QString MacHelper::getBundleVersion() { return BundleInfo::version(); }
+
+QString MacHelper::getBundleName() { return BundleInfo::name(); }
+
+QString MacHelper::getExecutableName() { return BundleInfo::executableName(); }
+
+QString MacHelper::getCrashFolder() { return BundleInfo::crashFolder(); }
+
+QString MacHelper::getLogFolder() { return BundleInfo::logFolder(); }
+
+QString MacHelper::getAppdataFolder() { return BundleInfo::appdataFolder(); }
+
+void MacHelper::activeApp()
+{
+    if (QWidget* w = QApplication::activeWindow()) {
+        w->activateWindow();
+    }
+}
+
+// The macOS 10.13 test: never true on this desktop.
+bool MacHelper::isOS13() { return false; }
+
+void MacHelper::postNotification(const QString& name, const QMap<QString, QString>& info)
+{
+    QVariantMap userInfo;
+    for (auto it = info.cbegin(); it != info.cend(); ++it) {
+        userInfo.insert(it.key(), it.value());
+    }
+    zuv::platform::NotificationCenter::defaultCenter().post(name, userInfo);
+}
+
+void MacHelper::startNewProcess(const QString& program, const QStringList& arguments)
+{
+    if (!zuv::platform::Process::launch(program, arguments)) {
+        logInfo(QStringLiteral("startNewProcess failed:") + program);
+    }
+}
+
+std::string MacHelper::base64_decode(const char* text)
+{
+    std::string out;
+    if (!text) {
+        return out;
+    }
+    auto value = [](char c) -> int {
+        if (c >= 'A' && c <= 'Z') return c - 'A';
+        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+        if (c >= '0' && c <= '9') return c - '0' + 52;
+        if (c == '+') return 62;
+        if (c == '/') return 63;
+        return -1;
+    };
+    uint32_t group = 0;
+    int count = 0;
+    for (const char* p = text; *p; ++p) {
+        const int v = value(*p);
+        if (v < 0) {
+            break;  // "=" or any character outside the alphabet ends the text
+        }
+        group = (group << 6) | static_cast<uint32_t>(v);
+        if (++count == 4) {
+            out.push_back(static_cast<char>((group >> 16) & 0xff));
+            out.push_back(static_cast<char>((group >> 8) & 0xff));
+            out.push_back(static_cast<char>(group & 0xff));
+            group = 0;
+            count = 0;
+        }
+    }
+    if (count == 2) {
+        out.push_back(static_cast<char>((group >> 4) & 0xff));
+    } else if (count == 3) {
+        out.push_back(static_cast<char>((group >> 10) & 0xff));
+        out.push_back(static_cast<char>((group >> 2) & 0xff));
+    }
+    return out;
+}
+
+int64_t MacHelper::getFreeSpace(const QString& path)
+{
+    QStorageInfo info(path);
+    if (!info.isValid()) {
+        return 0;
+    }
+    return info.bytesAvailable();
+}
+
+uint32_t MacHelper::randomNumber(uint32_t n)
+{
+    if (n <= 1) {
+        return 0;
+    }
+    // Rejection sampling keeps the draw uniform.
+    const uint32_t limit = UINT32_MAX - (UINT32_MAX % n);
+    for (;;) {
+        uint32_t v = 0;
+        if (RAND_bytes(reinterpret_cast<unsigned char*>(&v), sizeof v) != 1) {
+            return 0;
+        }
+        if (v < limit) {
+            return v % n;
+        }
+    }
+}
+
+QString MacHelper::uuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
+
+void MacHelper::bringWidgetToBottom(QWidget* widget)
+{
+    if (widget) {
+        widget->lower();
+    }
+}
+
+void MacHelper::bringWidgetToTop(QWidget* widget)
+{
+    if (widget) {
+        widget->raise();
+    }
+}
+
+void MacHelper::bringToolWidgetToTop(QWidget* widget)
+{
+    if (!widget) {
+        return;
+    }
+    const bool hidden = widget->isHidden();
+    widget->raise();
+    if (!hidden) {
+        widget->show();
+    }
+}
+
+// Every Qt widget paints into a backing store already.
+void MacHelper::makeWidgetWithLayer(QWidget* /*widget*/) {}
+
+void MacHelper::activeWidget(QWidget* widget)
+{
+    if (widget && widget->isMinimized()) {
+        widget->showNormal();
+    }
+}
+
+void MacHelper::saveStorage(const QString& key, const QString& value)
+{
+    auto& defaults = zuv::platform::UserDefaults::standard();
+    defaults.setValue(key, value);
+    defaults.sync();
+}
+
+QString MacHelper::getStorage(const QString& key)
+{
+    return zuv::platform::UserDefaults::standard().value(key).toString();
+}
+
+void MacHelper::initAppLogger()
+{
+    const QString dir = getLogFolder() + QStringLiteral("/main/") +
+                        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HH-mm-ss"));
+    MacLogger::shareInstance()->init(dir);
+}
+
+void MacHelper::logInfo(const QString& text) { MacLogger::shareInstance()->logInfo(text.toStdString()); }
+
+void MacHelper::initMatrixMonitor() {}
+
+bool MacHelper::isMChip()
+{
+    const QString arch = QSysInfo::currentCpuArchitecture().toUpper();
+    return arch.contains(QStringLiteral("ARM64"));
+}

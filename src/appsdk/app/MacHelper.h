@@ -1,0 +1,45 @@
+#pragma once
+
+// The framework's layer over the desktop: bundle identity, per-user folders, helper processes,
+// notifications, user defaults, window stacking, disk space, random numbers. Static functions;
+// the only state is the cached log folder. Widget functions run on the main thread.
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <string>
+
+class QWidget;
+
+class MacHelper
+{
+public:
+    static QString getBundleVersion();
+    static QString getBundleName();
+    static QString getExecutableName();
+    static QString getCrashFolder();
+    static QString getLogFolder();
+    static QString getAppdataFolder();
+    static void activeApp();
+    static bool isOS13();
+    static void postNotification(const QString& name, const QMap<QString, QString>& info);
+    // Starts a helper program with a plain argument list (no shell) and returns at once.
+    static void startNewProcess(const QString& program, const QStringList& arguments);
+    static std::string base64_decode(const char* text);
+    static int64_t getFreeSpace(const QString& path);
+    static uint32_t randomNumber(uint32_t n);
+    static QString uuid();
+    static void bringWidgetToBottom(QWidget* widget);
+    static void bringWidgetToTop(QWidget* widget);
+    static void bringToolWidgetToTop(QWidget* widget);
+    static void makeWidgetWithLayer(QWidget* widget);
+    static void activeWidget(QWidget* widget);
+    static void saveStorage(const QString& key, const QString& value);
+    static QString getStorage(const QString& key);
+    static void initAppLogger();
+    static void logInfo(const QString& text);
+    static void initMatrixMonitor();
+    static bool isMChip();
+};

@@ -1,0 +1,212 @@
+#include "ZUVApp.h"
+
+#include "BundleStrings.h"
+#include "MacHelper.h"
+#include "PathUtil.h"
+#include "WritableConfig.h"
+#include "ZUVAppMac.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QNetworkInterface>
+#include <QSettings>
+#include <QTranslator>
+#include <QUrl>
+
+namespace {
+constexpr int kNonceMemory = 20;
+}
+
+ZUVApp* ZUVApp::getInstance()
+{
+    static ZUVApp instance;
+    return &instance;
+}
+
+ZUVApp::ZUVApp() = default;
+
+ZUVApp::~ZUVApp() = default;
+
+bool ZUVApp::init()
+{
+    MacHelper::initAppLogger();
+    MacHelper::initMatrixMonitor();
+    qInstallMessageHandler(&ZUVApp::MessageOutput);
+
+    openSettings(PathUtil::getInitFilePathForName(QStringLiteral("AppSettings.ini")));
+
+    const QString dir = QCoreApplication::applicationDirPath();
+    const QString qm = dir + (isChinese() ? QStringLiteral("/../Resources/translations/zuvappsdk_zh_CN.qm")
+                                          : QStringLiteral("/../Resources/translations/zuvappsdk_en_US.qm"));
+    auto next = std::make_unique<QTranslator>();
+    if (next->load(qm)) {
+        QCoreApplication::installTranslator(next.get());
+        translator = std::move(next);
+    }
+
+    if (isRefusedLocation(dir, refusedLocations())) {
+        qWarning("refused to run from %s", qPrintable(dir));
+        ZUVAppMac::showStartFromApplicationHint();
+        return false;
+    }
+    WritableConfig::getInstance()->init();
+    return true;
+}
+
+void ZUVApp::openSettings(const QString& path)
+{
+    settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+}
+
+QStringList ZUVApp::refusedLocations()
+{
+    QStringList out;
+    for (const QString& item : getStringForKey(QStringLiteral("APP/RefusedLocations")).split(QLatin1Char(','))) {
+        const QString trimmed = item.trimmed();
+        if (!trimmed.isEmpty()) {
+            out << trimmed;
+        }
+    }
+    return out;
+}
+
+bool ZUVApp::isRefusedLocation(const QString& appDir, const QStringList& prefixes)
+{
+    for (const QString& prefix : prefixes) {
+        if (!prefix.isEmpty() && appDir.startsWith(prefix, Qt::CaseSensitive)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void ZUVApp::notify(QString name, QString json)
+{
+    emit getInstance()->sig_notify(name, json);
+}
+
+QString ZUVApp::getStringForKey(const QString& key)
+{
+    if (!settings) {
+        return {};
+    }
+    const QVariant v = settings->value(key);
+    // A value with commas reads back as a list; keep it as the text it was written as.
+    if (v.typeId() == QMetaType::QStringList) {
+        return v.toStringList().join(QLatin1Char(','));
+    }
+    return v.toString();
+}
+
+int ZUVApp::getIntForKey(const QString& key)
+{
+    if (!settings) {
+        return 0;
+    }
+    return settings->value(key).toInt();
+}
+
+QString ZUVApp::getAppId() { return getStringForKey(QStringLiteral("APP/APPID")); }
+
+QString ZUVApp::getUCURL() { return getStringForKey(QStringLiteral("APP/UCURL")); }
+
+QString ZUVApp::getUCWebLoginURL()
+{
+    return QStringLiteral("%1?mox-app-id=%2#/login")
+        .arg(getStringForKey(QStringLiteral("APP/UCWebLoginUrl")), getStringForKey(QStringLiteral("APP/APPID")));
+}
+
+QString ZUVApp::getAppVersion() { return MacHelper::getBundleVersion(); }
+
+QString ZUVApp::getMeetingLoginServer() { return getStringForKey(QStringLiteral("APP/MEETING_LOGIN_SERVER")); }
+
+QString ZUVApp::getMeetingServer() { return getStringForKey(QStringLiteral("APP/MEETING_SERVER")); }
+
+QString ZUVApp::getTavoraMarketServer() { return getStringForKey(QStringLiteral("APP/TAVORA_MARKET_SERVER")); }
+
+QString ZUVApp::getCloudDriveServer() { return getStringForKey(QStringLiteral("APP/CLOUD_DRIVE_SERVER")); }
+
+QString ZUVApp::getMeetingToolsServer() { return getStringForKey(QStringLiteral("APP/MEETING_TOOLS_SERVER")); }
+
+int ZUVApp::isProductEnv() { return getIntForKey(QStringLiteral("APP/ENV")); }
+
+bool ZUVApp::isChinese()
+{
+    const QLocale locale;
+    qInfo("isChinese%s", qPrintable(QLocale::languageToString(locale.language())));
+    return locale.language() == QLocale::Chinese;
+}
+
+QString ZUVApp::mac()
+{
+    QString result;
+    for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces()) {
+        const auto flags = iface.flags();
+        if (!flags.testFlag(QNetworkInterface::IsUp) || !flags.testFlag(QNetworkInterface::IsRunning)) {
+            continue;
+        }
+        const QString address = iface.hardwareAddress();
+        if (result.isEmpty() || result < address) {
+            result = address;
+        }
+    }
+    return result;
+}
+
+bool ZUVApp::isNonceExist(const QString& nonce)
+{
+    const bool seen = nonces.contains(nonce);
+    nonces.append(nonce);
+    while (nonces.size() > kNonceMemory) {
+        nonces.removeFirst();
+    }
+    return seen;
+}
+
+QMenuBar* ZUVApp::menuBar()
+{
+    auto* bar = new QMenuBar(nullptr);
+    QMenu* menu = bar->addMenu(QApplication::tr("Feedback"));
+
+    auto* openLog = new QAction(QApplication::tr("OpenLogFolder"), this);
+    connect(openLog, &QAction::triggered, this, &ZUVApp::on_menu_openLogFolder);
+    menu->addAction(openLog);
+
+    auto* about = new QAction(BundleStrings::localized(QStringLiteral("Meeting"), QStringLiteral("AboutQt")), this);
+    connect(about, &QAction::triggered, this, &ZUVApp::on_menu_about);
+    menu->addAction(about);
+
+    auto* version = new QAction(QApplication::tr("Version") + QLatin1Char('-') + getAppVersion(), this);
+    menu->addAction(version);
+    return bar;
+}
+
+void ZUVApp::quitFromSystem() { emit sig_quitFromSystem(); }
+
+void ZUVApp::on_menu_openLogFolder()
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(PathUtil::getLogFolder()));
+}
+
+void ZUVApp::on_menu_openCrashFolder()
+{
+    const QString folder = PathUtil::getCrashFolder();
+    qInfo("crash folder%s", qPrintable(folder));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+void ZUVApp::on_menu_about() { QApplication::aboutQt(); }
+
+void ZUVApp::MessageOutput(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtDebugMsg) {
+        return;
+    }
+    const QString file = context.file ? QFileInfo(QString::fromUtf8(context.file)).fileName() : QString();
+    MacHelper::logInfo(QStringLiteral("[%1:%2]%3").arg(file).arg(context.line).arg(message));
+}

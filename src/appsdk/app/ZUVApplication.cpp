@@ -1,0 +1,64 @@
+#include "ZUVApplication.h"
+
+#include "ZUVApp.h"
+#include "ZUVApplicationDelegate.h"
+
+#include <QFileOpenEvent>
+#include <QUrl>
+
+ZUVApplication::ZUVApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    // No activation event on this desktop: the application state change stands in for it.
+    connect(this, &QGuiApplication::applicationStateChanged, this, &ZUVApplication::onApplicationStateChanged);
+}
+
+bool ZUVApplication::event(QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::Close:
+        if (delegate && !delegate->beforeQuitFromSystemMenu()) {
+            e->ignore();
+            return false;
+        }
+        ZUVApp::notify(QStringLiteral("APPLICATIONACTIVE"), QString());
+        return QApplication::event(e);
+    case QEvent::Quit:
+        qInfo("force quit:%d", quitRequested ? 1 : 0);
+        if (!quitRequested) {
+            ZUVApp::notify(QStringLiteral("FORCEQUIT"), QString());
+            quitRequested = true;
+            return false;
+        }
+        return QApplication::event(e);
+    case QEvent::FileOpen: {
+        const QUrl url = static_cast<QFileOpenEvent*>(e)->url();
+        openUrl(url);
+        return false;
+    }
+    case QEvent::ApplicationActivate:
+        ZUVApp::notify(QStringLiteral("APPLICATIONACTIVE"), QString());
+        return QApplication::event(e);
+    default:
+        return QApplication::event(e);
+    }
+}
+
+void ZUVApplication::requestQuit()
+{
+    // Qt delivers quit() as a Quit event, so the first request becomes "FORCEQUIT".
+    QCoreApplication::quit();
+}
+
+void ZUVApplication::openUrl(const QUrl& url)
+{
+    const QString text = url.toString();
+    qInfo("%s", qPrintable(text));
+    ZUVApp::notify(QStringLiteral("OPENFROMWEB"), text);
+}
+
+void ZUVApplication::onApplicationStateChanged(Qt::ApplicationState state)
+{
+    if (state == Qt::ApplicationActive) {
+        ZUVApp::notify(QStringLiteral("APPLICATIONACTIVE"), QString());
+    }
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+// TLS set-up shared by the framework's Qt network clients: the system store plus the extra
+// certificate authority of the trust store; verification always on.
+
+class QNetworkRequest;
+
+namespace TrustedNetwork {
+
+void applyTo(QNetworkRequest& request);
+
+}  // namespace TrustedNetwork

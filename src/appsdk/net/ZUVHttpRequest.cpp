@@ -1,0 +1,167 @@
+#include "ZUVHttpRequest.h"
+
+#include "ReplyTimeout.h"
+#include "TrustedNetwork.h"
+#include "ZUVApp.h"
+
+#include <QJsonDocument>
+#include <QMetaEnum>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QUrl>
+
+namespace {
+
+// Address without query or fragment: those may carry credentials.
+QString loggableAddress(const QUrl& url)
+{
+    return url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString();
+}
+
+}  // namespace
+
+ZUVHttpRequest::ZUVHttpRequest(QObject* parent, QString requestId, QString meetingToken)
+    : QObject(parent), requestId(std::move(requestId)), meetingToken(std::move(meetingToken))
+{
+}
+
+ZUVHttpRequest::~ZUVHttpRequest() = default;
+
+QStringList ZUVHttpRequest::meetingTokenHosts()
+{
+    QStringList hosts;
+    ZUVApp* app = ZUVApp::getInstance();
+    for (const QString& base : {app->getMeetingServer(), app->getMeetingLoginServer()}) {
+        const QString host = QUrl(base).host();
+        if (!host.isEmpty()) {
+            hosts << host;
+        }
+    }
+    for (const QString& item : app->getStringForKey(QStringLiteral("APP/MEETING_TOKEN_HOSTS")).split(QLatin1Char(','))) {
+        if (!item.trimmed().isEmpty()) {
+            hosts << item.trimmed();
+        }
+    }
+    return hosts;
+}
+
+bool ZUVHttpRequest::mayCarryMeetingToken(const QUrl& url, const QStringList& allowedHosts)
+{
+    if (!url.isValid() || url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0) {
+        return false;
+    }
+    const QString host = url.host();
+    for (const QString& allowed : allowedHosts) {
+        if (!allowed.isEmpty() && host.compare(allowed, Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void ZUVHttpRequest::request(QString& url, QString& method, QString& postField, QJsonObject& header,
+                             QJsonObject& config)
+{
+    const QUrl target = QUrl(url, QUrl::TolerantMode);
+    qInfo("request ,url:%s ,method:%s ,postField length:%lld ,header:%s ,config:%s",
+          qPrintable(loggableAddress(target)), qPrintable(method), static_cast<long long>(postField.size()),
+          qPrintable(header.keys().join(QLatin1Char(','))),
+          QJsonDocument(config).toJson(QJsonDocument::Compact).constData());
+    if (url.isEmpty()) {
+        return;
+    }
+    this->method = method;
+    QNetworkRequest req(target);
+    TrustedNetwork::applyTo(req);
+    for (auto it = header.constBegin(); it != header.constEnd(); ++it) {
+        qInfo("request ,set header, key:%s", qPrintable(it.key()));
+        req.setRawHeader(it.key().toUtf8(), it.value().isString() ? it.value().toString().toUtf8() : QByteArray());
+    }
+    req.setRawHeader("Accept", "application/json");
+    req.setRawHeader("Content-Type", "application/json");
+    req.setRawHeader("mox-app-id", ZUVApp::getInstance()->getAppId().toUtf8());
+
+    int timeout = 10000;
+    if (config.contains(QLatin1String("timeout"))) {
+        const QJsonValue v = config.value(QLatin1String("timeout"));
+        const double d = v.toDouble(0);
+        timeout = (v.isDouble() && d == static_cast<double>(static_cast<int>(d))) ? static_cast<int>(d) : 0;
+    }
+    bool carryToken = true;
+    if (config.contains(QLatin1String("carryMeetingAuthorization"))) {
+        const QJsonValue v = config.value(QLatin1String("carryMeetingAuthorization"));
+        carryToken = v.isBool() && v.toBool();
+    }
+    if (carryToken) {
+        // The token is a credential: only the meeting servers, only over TLS.
+        if (mayCarryMeetingToken(target, meetingTokenHosts())) {
+            qInfo("request ,need set token");
+            QByteArray token = meetingToken.toUtf8();
+            const int nul = token.indexOf('\0');
+            if (nul >= 0) {
+                token.truncate(nul);
+            }
+            req.setRawHeader("zuv-meeting-token", token);
+        } else {
+            qWarning("request ,token withheld for %s", qPrintable(loggableAddress(target)));
+        }
+    }
+
+    connect(&manager, &QNetworkAccessManager::finished, this, &ZUVHttpRequest::onRequestFinished);
+    const QByteArray body = postField.toUtf8();
+    const QString verb = method.toUpper();
+    QNetworkReply* reply = nullptr;
+    if (verb == QLatin1String("POST")) {
+        reply = manager.post(req, body);
+    } else if (verb == QLatin1String("PATCH") || verb == QLatin1String("DELETE")) {
+        reply = manager.sendCustomRequest(req, verb.toUtf8(), body);
+    } else if (verb == QLatin1String("PUT")) {
+        reply = manager.put(req, body);
+    } else {
+        reply = manager.get(req);
+    }
+    if (timeout > 0) {
+        auto* watchdog = new ReplyTimeout(reply, timeout);
+        connect(watchdog, &ReplyTimeout::requestFailed, this, [this] { report(400, QString()); });
+    }
+}
+
+void ZUVHttpRequest::report(int code, const QString& body)
+{
+    if (reported) {
+        return;
+    }
+    reported = true;
+    emit replyFinished(requestId, code, body);
+}
+
+void ZUVHttpRequest::onRequestFinished(QNetworkReply* reply)
+{
+    const QMetaEnum errors = QMetaEnum::fromType<QNetworkReply::NetworkError>();
+    qInfo("onRequestFinished ,error:%s", errors.valueToKey(reply->error()));
+    const int code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray body = reply->readAll();
+    qInfo("onRequestFinished ,method:%s ,url:%s ,code:%d ,length:%lld", qPrintable(method),
+          qPrintable(loggableAddress(reply->url())), code, static_cast<long long>(body.size()));
+    reply->deleteLater();
+    disconnect(&manager, &QNetworkAccessManager::finished, this, &ZUVHttpRequest::onRequestFinished);
+    if (code == 200) {
+        report(200, QString::fromUtf8(body));
+        return;
+    }
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    if (error.error == QJsonParseError::NoError && doc.isObject()) {
+        const QJsonObject in = doc.object();
+        QJsonObject out;
+        for (const char* key : {"code", "message"}) {
+            if (in.contains(QLatin1String(key))) {
+                out.insert(QLatin1String(key), in.value(QLatin1String(key)));
+            }
+        }
+        report(code, QString::fromUtf8(QJsonDocument(out).toJson(QJsonDocument::Compact)));
+        return;
+    }
+    report(code, QString::fromUtf8(body));
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+// One asynchronous HTTP request made for a web page; reports exactly once through
+// replyFinished(id, code, body). Lives on the thread that created it (the main thread).
+
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QNetworkReply;
+
+class ZUVHttpRequest : public QObject
+{
+    Q_OBJECT
+
+public:
+    ZUVHttpRequest(QObject* parent, QString requestId, QString meetingToken);
+    ~ZUVHttpRequest() override;
+
+    void request(QString& url, QString& method, QString& postField, QJsonObject& header, QJsonObject& config);
+
+    // Whether the meeting token may go to this URL: https and a host of the configured meeting
+    // servers ("APP/MEETING_SERVER", "APP/MEETING_LOGIN_SERVER", "APP/MEETING_TOKEN_HOSTS").
+    static bool mayCarryMeetingToken(const QUrl& url, const QStringList& allowedHosts);
+    static QStringList meetingTokenHosts();
+
+signals:
+    void replyFinished(QString requestId, int code, QString body);
+
+private slots:
+    void onRequestFinished(QNetworkReply* reply);
+
+private:
+    void report(int code, const QString& body);
+
+    QString requestId;
+    QNetworkAccessManager manager;
+    QString meetingToken;
+    QString method;
+    bool reported = false;
+};

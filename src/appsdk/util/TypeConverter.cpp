@@ -1,0 +1,27 @@
+#include "TypeConverter.h"
+
+#include <cstdio>
+
+QDateTime TypeConverter::String2Datetime(QString text)
+{
+    if (text.contains(QLatin1Char('.'))) {
+        return QDateTime::fromString(text, Qt::ISODateWithMs);
+    }
+    return QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+unsigned long long TypeConverter::StringToUInt64(std::string text)
+{
+    bool ok = false;
+    const unsigned long long v = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toULongLong(&ok, 10);
+    return ok ? v : 0;
+}
+
+std::string TypeConverter::ULongLongToString(unsigned long long value) { return std::to_string(value); }
+
+std::string TypeConverter::SecondsToTime(unsigned long long seconds)
+{
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "%02llu:%02llu:%02llu", seconds / 3600, (seconds % 3600) / 60, seconds % 60);
+    return buffer;
+}
