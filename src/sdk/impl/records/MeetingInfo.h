@@ -20,6 +20,7 @@ inline constexpr int kServerKindCount = 9;
 // The meeting's plain data. Copyable, so a worker thread can fill a copy and hand it back under the
 // workflow's record lock. Members are named after the conference object's keys where one exists.
 struct MeetingData {
+    std::string id;  // the conference object's "id"
     std::string tenant_id;
     std::wstring conference_id;
     std::wstring name;

@@ -3,8 +3,28 @@
 #include <zuvsdk/ITenantInfo.h>
 
 #include <string>
+#include <vector>
 
 namespace ZUVSDK {
+
+// Class-mode switches of the tenant configuration ("mode_config"."class").
+struct ClassConfig {
+    bool if_authorize = false;
+    bool if_publish_live_stream = false;
+};
+
+// Video codec selections passed to the RTC adapter's codec configuration ("code_config").
+struct CodecConfig {
+    int vEnc = 0;
+    int vDec = 0;
+};
+
+// "other_config" of the item configuration.
+struct OtherConfig {
+    std::vector<std::string> rawAudioEnabledDevices;
+    bool AINR = true;   // AI noise reduction
+    bool AIVAD = true;  // AI voice-activity detection
+};
 
 // The tenant's configuration: item configuration ("function_config"), application configuration and
 // the login answer fill it; a live-mode start overrides a few switches. Plain copyable data, guarded by
@@ -43,8 +63,7 @@ public:
     bool if_stop_live_before_set_host = false;
     int link_req_max = 100;
     bool if_device_testing_open = false;
-    bool class_if_authorize = false;             // "mode_config"."class"."if_authorize"
-    bool class_if_publish_live_stream = false;   // "mode_config"."class"."if_publish_live_stream"
+    ClassConfig class_config;
     bool if_local_record = true;
     bool if_window_title = true;
     bool if_share_audio = true;
@@ -86,9 +105,9 @@ public:
     bool isInvite() override { return if_invite; }
     bool isShowLivestatus() override { return if_show_livestatus; }
     bool isMultiCamera() override { return multi_camera; }
-    bool isAuthorize() override { return class_if_authorize; }
+    bool isAuthorize() override { return class_config.if_authorize; }
     bool isStopLiveBeforeSetHost() override { return if_stop_live_before_set_host; }
-    bool isPublishLiveStream() override { return class_if_publish_live_stream; }
+    bool isPublishLiveStream() override { return class_config.if_publish_live_stream; }
     bool isLiveLayoutSwitch3() override { return live_layout_switch3; }
     bool isLiveLayoutSwitch1() override { return live_layout_switch1; }
     bool isLiveLayoutSwitch2() override { return live_layout_switch2; }
