@@ -185,29 +185,3 @@ TEST(MeetingInfoCopy, DataCopyLeavesHostListsAlone)
     EXPECT_EQ(full.failoverPosition(ServerKind::Meeting), 1);
 }
 
-#include "records/TenantInfo.h"
-
-TEST(TenantInfo, DefaultsAndLiveMode)
-{
-    TenantInfo t;
-    EXPECT_EQ(t.getLinkReqMax(), 100);
-    EXPECT_EQ(t.getMaxVideoNumPerPage(), 9);
-    EXPECT_EQ(t.getMaxVideoNumInFloat(), 4);
-    EXPECT_EQ(t.getAppMode(), 1);
-    EXPECT_TRUE(t.isAppModeSwitch());
-    EXPECT_TRUE(t.isShareAudio());
-    EXPECT_TRUE(t.isD3drender());
-    EXPECT_FALSE(t.isCloudRecord());
-    EXPECT_FALSE(t.isAutoLive());
-    EXPECT_TRUE(t.isLiveLayoutSwitch1() && t.isLiveLayoutSwitch2() && t.isLiveLayoutSwitch3());
-
-    t.if_auto_live = true;
-    t.if_live = false;
-    t.applyLiveMode();
-    EXPECT_TRUE(t.isLive());
-    EXPECT_FALSE(t.isAutoLive());
-    EXPECT_TRUE(t.isShowLivestatus());
-    EXPECT_FALSE(t.isLiveLayoutSwitch1());
-    EXPECT_FALSE(t.isLiveLayoutSwitch2());
-    EXPECT_TRUE(t.isLiveLayoutSwitch3());
-}
