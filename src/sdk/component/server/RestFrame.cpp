@@ -1,0 +1,116 @@
+#include "RestFrame.h"
+
+#include "DbgPrint.h"
+#include "ZuvHttpClient.h"
+
+#include <zuvsdk/IAuthService.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtDebug>
+
+#include <cstring>
+
+namespace ZUVSDK {
+
+namespace {
+
+void copyCut(char (&dst)[256], const std::string& text)
+{
+    const size_t n = text.size() < 255 ? text.size() : 255;
+    std::memcpy(dst, text.data(), n);
+    dst[n] = '\0';
+}
+
+std::string stringMember(const QJsonObject& o, const char* key)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    return v.isString() ? v.toString().toStdString() : std::string();
+}
+
+}  // namespace
+
+bool MakeHttpRequestHeader(IAuthServiceExt* auth, ZuvHttpClient& client, std::string method, std::string url,
+                           std::string language)
+{
+    qInfo() << "MakeHttpRequestHeader" << ",url:" << url.c_str() << ",method:" << method.c_str()
+            << ",language:" << language.c_str();
+    client.AddRequestHeader("Accept", "application/json");
+    client.AddRequestHeader("Content-Type", "application/json");
+    client.AddRequestHeader("Accept-Language", language);
+    client.SetTimeout(10);
+    if (auth) {
+        const std::string appId = auth->getMoxAppID();
+        if (!appId.empty())
+            client.AddRequestHeader("mox-app-id", appId);
+        qInfo() << "MakeHttpRequestHeader" << ",mox-app-id:" << appId.c_str();
+        const std::string authorization = auth->getAuthorization(method, url);
+        if (!authorization.empty())
+            client.AddRequestHeader("zuv-meeting-token", authorization);
+    }
+    return true;
+}
+
+void parseError(std::string body, HttpResult& result)
+{
+    // Error bodies are the server's own text; they carry no credentials of ours.
+    qInfo() << "[MeetingServerApi::parseError]:str=" << body.c_str();
+    DbgPrint("[MeetingServerApi::parseError]:str=" + body.substr(0, 500));
+    copyCut(result.message, "Network error, please retry later");
+    if (body.empty())
+        return;
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(body), &err);
+    if (err.error != QJsonParseError::NoError || !doc.isObject())
+        return;
+    const QJsonObject o = doc.object();
+    std::string code = stringMember(o, "code").substr(0, 255);
+    std::string message = stringMember(o, "message").substr(0, 255);
+    if (code.empty())
+        message = "Internal server error";
+    copyCut(result.code, code);
+    copyCut(result.message, message);
+    DbgPrint("[MeetingServerApi::parseError] content=" + message);
+}
+
+bool isFailOverStatus(int status)
+{
+    return status == 0 || status == 429 || (status >= 500 && status <= 599);
+}
+
+std::string encodeUrlPart(const std::string& text)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                          c == '.' || c == '_' || c == '~';
+        if (keep) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+uint64_t conferenceNumber(const std::string& text)
+{
+    if (text.empty() || text.size() > 20)
+        return 0;
+    uint64_t v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return 0;
+        const uint64_t digit = static_cast<uint64_t>(c - '0');
+        if (v > (UINT64_MAX - digit) / 10)
+            return 0;
+        v = v * 10 + digit;
+    }
+    return v;
+}
+
+}  // namespace ZUVSDK
