@@ -18,7 +18,7 @@ namespace {
 
 std::string base()
 {
-    return zuv::test::ServiceInfo::shared().restBases().at(0).toStdString();
+    return zuv::test::ServiceInfo::shared().restBase(0);
 }
 
 QJsonObject json(const std::string& body)

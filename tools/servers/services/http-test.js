@@ -6,6 +6,7 @@ const zlib = require('zlib');
 
 function readBody(req) {
   return new Promise((resolve, reject) => {
+    if (Buffer.isBuffer(req.rawBody)) return resolve(req.rawBody);
     if (req._body || req.readableEnded) {
       // an earlier parser took the stream; give back what it kept
       const b = req.body;

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QHash>
+#include <QMap>
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QRect>
+#include <QSharedPointer>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+class QWidget;
+class StudentInfo;
+class LeftPanelView;
+
+// The share source chosen in the share selection dialog.
+struct ShareSourceInfo {
+    int type = -1; // 1 window, 2 screen, -1 none
+    quint64 id = 0;
+    QString systemName;
+    QString appIconPath;
+    QString extra;
+    QRect rect;
+    bool shareComputerSound = false;
+};
+
+enum VideoLayout { VideoLayoutGrid = 0, VideoLayoutListTop = 1, VideoLayoutListRight = 2, VideoLayoutFloating = 3 };
+
+// What the application data asks of the conference manager and the roster, which live above this
+// library and install these on start-up. Unset hooks answer 0 / false / nothing.
+struct AppDataHooks {
+    std::function<int()> participantsCount;
+    std::function<bool()> isViewOtherSharing;
+    std::function<void()> clearRoster;
+    std::function<int(const StudentInfo&)> inviteStatus; // -1 not invited, 0 being called, else outcome
+};
+
+// Shared state of the meeting UI, reached through Singleton<AppData>::instance(). Main thread.
+class AppData : public QObject {
+    Q_OBJECT
+public:
+    explicit AppData(QObject* parent = nullptr);
+    ~AppData() override;
+
+    QWidget* contentWidget = nullptr;
+    QObject* modalWidgetParent = nullptr;
+    QWidget* secondMainWindow = nullptr;
+    LeftPanelView* leftPanel = nullptr;
+    bool settingsSectionShown = false;
+    QString appDirPath;
+    QString videoLayerType = "custom";
+    bool videoAreaEnabled = true;
+    ShareSourceInfo shareSource;
+    bool multiCameraEnabled = false;
+    bool selfVideoMuted = true;
+    bool selfAudioMuted = true;
+    bool micMutedToRestore = true;
+    bool ignoreCloudRecordRequests = false;
+    bool isStartType2 = false;
+    bool shareComputerSound = false;
+    bool networkHintDismissed = false;
+    bool pcAudioConnected = true;
+    bool handTipAcknowledged = false;
+    bool tipShowing = false;
+    int preferredVideoLayout = VideoLayoutGrid;
+    int currentVideoLayout = VideoLayoutGrid;
+    int unreadChatCount = 0;
+    int contentWidth = 1280;
+    int contentHeight = 720;
+    bool closeFlag = true;
+    int maxMembers = 32;
+    QHash<QString, QSharedPointer<StudentInfo>> invitedUsers;
+    int liveStatus = 0;
+    int customizedShareState = 0;
+    bool meetingLeft = false;
+    int startType = 0;
+    int displayMode = 1;
+    bool fullScreen = false;
+    quint64 meetingCreateTime = 0;
+    QString selfThirdPartyUid;
+    bool livePublishEnabled = true;
+    QMap<QString, QVariant>* applyJoinUsers = nullptr;
+    QString videoBackgroundColor;
+    bool liveLayout = false;
+
+    static void setHooks(AppDataHooks hooks);
+    static const AppDataHooks& hooks();
+
+    void initialize();
+    void uninitialize();
+    void reset();
+
+    static int dpiScale(int value);
+    int Scale(int value);
+    int Scale(int value, QWidget* widget);
+    int Scale(int value, const QPoint& point);
+    int getDpiFromDeviceCaps();
+    int GetDPI(QWidget* widget);
+    int GetDPI(const QPoint& point);
+    float GetDPIScale(QWidget* widget);
+    bool IsOnlyOneDPI();
+    bool isWin7AeroDisabled();
+    bool IsWindows10OrGreater();
+    bool isWin11();
+
+    // The meeting main window (modalWidgetParent when it is one), else null.
+    QWidget* mainWindow();
+    QObject* getModalWidgetParent();
+    QString applicationDirPath();
+    void setApplicationDirPath(const QString& path);
+    int GetInitalLayoutByRoomMode(int roomMode);
+
+    int GetUserNumberInCalling();
+    bool IsMemberFull();
+};

@@ -1,0 +1,106 @@
+#include "CustomMessageBox.h"
+
+#include "CustomMessageDialog.h"
+#include "util/Utils.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+QWidget* GetMessageBoxPtr(const QString& id)
+{
+    const auto widgets = QApplication::allWidgets();
+    for (QWidget* widget : widgets) {
+        if (widget && widget->property("DlgId").toString() == id)
+            return widget;
+    }
+    return nullptr;
+}
+
+bool IsDialogExist(const QString& id)
+{
+    return GetMessageBoxPtr(id) != nullptr;
+}
+
+namespace {
+
+int runBox(CustomMessageDialog* dialog, bool modal, bool activate)
+{
+    if (activate)
+        dialog->activateWindow();
+    if (modal)
+        return dialog->exec();
+    dialog->show();
+    dialog->raise();
+    return 0;
+}
+
+CustomMessageDialog* buildStandard(QWidget* parent, const QString& dlgId, const QString& title, const QString& text,
+                                   QMessageBox::StandardButtons buttons, int width, int height)
+{
+    auto* dialog = new CustomMessageDialog(parent);
+    dialog->setMessage(title, text, false);
+    dialog->setStandardButtons(buttons);
+    dialog->setFixedSize(width, height);
+    dialog->setWindowTitle(title);
+    if (!dlgId.isEmpty())
+        dialog->setProperty("DlgId", dlgId);
+    setDialogCenter(dialog, parent);
+    return dialog;
+}
+
+CustomMessageDialog* buildEx(QWidget* parent, const QString& dlgId, const QString& title, const QString& text,
+                             const QString& confirmText, const QString& cancelText, int width, int height)
+{
+    auto* dialog = new CustomMessageDialog(parent);
+    dialog->setMessage(title, text, false);
+    dialog->setBtnCancelText(cancelText);
+    dialog->setBtnConfirmText(confirmText);
+    dialog->setFixedSize(width, height);
+    dialog->setWindowTitle(title);
+    if (!dlgId.isEmpty())
+        dialog->setProperty("DlgId", dlgId);
+    setDialogCenter(dialog, parent);
+    return dialog;
+}
+
+} // namespace
+
+int CustomMessageBox(QWidget* parent, const QString& title, const QString& text, QMessageBox::StandardButtons buttons,
+                     QMessageBox::Icon, int width, int height, bool modal)
+{
+    return runBox(buildStandard(parent, QString(), title, text, buttons, width, height), modal, true);
+}
+
+int CustomMessageBox(QWidget* parent, const QString& dlgId, const QString& title, const QString& text,
+                     QMessageBox::StandardButtons buttons, QMessageBox::Icon, int width, int height, bool modal)
+{
+    if (!dlgId.isEmpty() && IsDialogExist(dlgId))
+        return 0;
+    return runBox(buildStandard(parent, dlgId, title, text, buttons, width, height), modal, true);
+}
+
+int CustomMessageBoxEx(QWidget* parent, const QString& title, const QString& text, const QString& confirmText,
+                       const QString& cancelText, QMessageBox::Icon, int width, int height, bool modal)
+{
+    return runBox(buildEx(parent, QString(), title, text, confirmText, cancelText, width, height), modal, false);
+}
+
+int CustomMessageBoxEx(QWidget* parent, const QString& dlgId, const QString& title, const QString& text,
+                       const QString& confirmText, const QString& cancelText, QMessageBox::Icon, int width,
+                       int height, bool modal, Qt::LayoutDirection direction)
+{
+    if (!dlgId.isEmpty() && IsDialogExist(dlgId))
+        return 0;
+    CustomMessageDialog* dialog = buildEx(parent, dlgId, title, text, confirmText, cancelText, width, height);
+    dialog->setBtnLayoutDirection(direction);
+    if (!modal)
+        return runBox(dialog, false, false);
+    // This variant owns its dialog for the call only.
+    QPointer<CustomMessageDialog> guard(dialog);
+    const int result = dialog->exec();
+    delete guard.data();
+    return result;
+}

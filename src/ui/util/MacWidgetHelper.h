@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+
+#include <functional>
+
+#include <cstdint>
+
+class QLayout;
+class QListWidget;
+class QListWidgetItem;
+class QWidget;
+
+// Window-system bridge of the UI widgets (X11 through Qt): stays-on-top, fixed aspect ratio,
+// native window numbers, and the notifications for the native parts. Main thread.
+class MacWidgetHelper {
+public:
+    static void putItOnScreenTop(QWidget* widget);
+    static void makeMainWindowFixedRatio(QWidget* widget);
+    // The aspect ratio makeMainWindowFixedRatio keeps for a frame height H and content height C.
+    static QSize fixedRatioFor(int frameHeight, int contentHeight);
+    static intptr_t getWidgetId(QWidget* widget);
+    // Later on the main queue, calls the handler the active-speaker window installed (if any).
+    static void notifyParticipantNumberChanged();
+    static void setParticipantNumberChangedHandler(std::function<void()> handler);
+    static QString quitWhenSystemSleepHint();
+    static void postShouldStartRTCNotification();
+    static void postShouldStopRTCNotification();
+};
+
+void ClearListItems(QListWidget* list);
+void ClearLayout(QLayout* layout);
+QListWidgetItem* TakeListItem(QListWidget* list, int row);
+void DeleteListItem(QListWidget* list, QListWidgetItem* item);

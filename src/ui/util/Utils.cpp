@@ -1,0 +1,467 @@
+#include "Utils.h"
+
+#include "QtAPIAdaption.h"
+#include "UiLog.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QCloseEvent>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QGraphicsDropShadowEffect>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
+#include <QImageReader>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+#include <QStyle>
+#include <QWidget>
+#include <QWindow>
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+
+// ---- style sheets ----
+
+const QMap<QString, QString>& ThemeSheetMap()
+{
+    static const QMap<QString, QString> map = {
+        {"$QScrollBarH", ":/qss/QScrollBarH.qss"},
+        {"$QScrollBarV", ":/qss/QScrollBarV.qss"},
+        {"$ShareContainer", ":/qss/ShareContainer.qss"},
+        {"$VideoContainer", ":/qss/VideoContainer.qss"},
+        {"$VideoDockArea", ":/qss/VideoDockArea.qss"},
+    };
+    return map;
+}
+
+QString ReadQssFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+void ReplaceTheme(QString& sheet)
+{
+    const auto& map = ThemeSheetMap();
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        sheet.replace(it.key(), ReadQssFile(it.value()), Qt::CaseSensitive);
+}
+
+QString ScaleSheet(const QString& sheet, int)
+{
+    return sheet;
+}
+
+void ReloadStyleSheet(QWidget* widget, const QString& sheetFile, int dpi)
+{
+    qCInfo(lcZuvUi) << "ReloadStyleSheet" << ",sheetFile:" << sheetFile << ",dpi:" << dpi;
+    if (!widget)
+        return;
+    QString sheet = ReadQssFile(sheetFile);
+    ReplaceTheme(sheet);
+    widget->setStyleSheet(sheet);
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    widget->update();
+}
+
+void handleDPIChanged(QWidget* widget, int dpi)
+{
+    if (!widget)
+        return;
+    QWidget* window = widget->window();
+    if (!window || !window->isWindow())
+        return;
+    const QString className = QString::fromLatin1(widget->metaObject()->className());
+    ReloadStyleSheet(window, QString(":/qss/%1.qss").arg(className), dpi);
+    qCInfo(lcZuvUi) << "handleDPIChanged" << ",class:" << className << ",dpi:" << dpi;
+}
+
+void updateStyle(QWidget* widget)
+{
+    if (!widget)
+        return;
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    widget->update();
+}
+
+void updateWidget(QWidget* widget)
+{
+    if (!widget)
+        return;
+    widget->update();
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(widget, &leave);
+}
+
+// ---- placement ----
+
+QPoint centredTopLeft(const QRect& area, int w, int h)
+{
+    const qint64 cx = (static_cast<qint64>(area.left()) + area.right()) / 2;
+    const qint64 cy = (static_cast<qint64>(area.top()) + area.bottom()) / 2;
+    return QPoint(static_cast<int>(cx - (w - 1) / 2), static_cast<int>(cy - (h - 1) / 2));
+}
+
+void setWidgetCenter(QWidget& widget, QWidget* parent, int x, int y)
+{
+    QRect area = QtAPIAdaption::availableGeometry(&widget);
+    if (!parent)
+        parent = widget.parentWidget();
+    if (parent && !parent->isHidden())
+        area = parent->geometry();
+    if (x != 0 || y != 0) {
+        widget.move(x, y);
+        return;
+    }
+    widget.move(centredTopLeft(area, widget.width(), widget.height()));
+}
+
+void setWidgetCenter(QWidget* widget, QWidget* parent)
+{
+    if (widget)
+        setWidgetCenter(*widget, parent, 0, 0);
+}
+
+void setWidgetCenter(QWidget* widget)
+{
+    if (widget)
+        setWidgetCenter(*widget, widget->parentWidget(), 0, 0);
+}
+
+void setDialogCenter(QWidget* dialog, QWidget* parent)
+{
+    if (!dialog)
+        return;
+    QWidget* window = dialog->window();
+    if (!window || !window->isWindow())
+        return;
+    QRect area = QtAPIAdaption::availableGeometry(window);
+    QWidget* reference = parent;
+    if (!reference && window->parentWidget())
+        reference = window->parentWidget()->window();
+    if (reference && !reference->isHidden())
+        area = reference->geometry();
+    window->move(centredTopLeft(area, window->width(), window->height()));
+}
+
+QPoint insideScreenPosition(const QRect& g, const QRect& a)
+{
+    int x = std::max(g.left(), a.left());
+    int y = std::max(g.top(), a.top());
+    if (g.bottom() > a.bottom())
+        y = std::max(a.top(), a.bottom() + y - g.bottom() - 1);
+    if (g.right() > a.right())
+        x = std::max(a.left(), a.right() + x - g.right() - 1);
+    return QPoint(x, y);
+}
+
+void checkWidgetInsideScreen(QWidget* widget)
+{
+    if (!widget || widget->isMaximized() || widget->isFullScreen())
+        return;
+    QWindow* handle = widget->windowHandle();
+    if (!handle || !handle->screen())
+        return;
+    widget->move(insideScreenPosition(widget->geometry(), handle->screen()->availableGeometry()));
+}
+
+void checkInsideScreen(QWidget*) {}
+
+void setWidgetForeground(QWidget* widget)
+{
+    if (widget)
+        widget->showNormal();
+}
+
+void CloseModalWindow()
+{
+    if (!qApp)
+        return;
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        QCloseEvent close;
+        QCoreApplication::sendEvent(modal, &close);
+    }
+}
+
+QPixmap getWindowThumbnail(unsigned long long windowId)
+{
+    QWidget* widget = QWidget::find(static_cast<WId>(windowId));
+    return widget ? widget->grab() : QPixmap();
+}
+
+bool isWin7AeroDisabled()
+{
+    return false;
+}
+
+// ---- timing ----
+
+namespace {
+std::mutex g_tickMutex;
+std::function<qint64()> g_tickSource;
+} // namespace
+
+qint64 GetTickCount()
+{
+    {
+        std::lock_guard<std::mutex> lock(g_tickMutex);
+        if (g_tickSource)
+            return g_tickSource();
+    }
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+void SetTickCountSource(std::function<qint64()> source)
+{
+    std::lock_guard<std::mutex> lock(g_tickMutex);
+    g_tickSource = std::move(source);
+}
+
+bool isFastClick(QObject* obj, int delayMs)
+{
+    if (!obj)
+        return false;
+    const qint64 last = obj->property("tick").toLongLong();
+    const qint64 now = GetTickCount();
+    qCDebug(lcZuvUi) << "\r\nlastTick=" << last << " , tick=" << now << " , delayTimeMil=" << delayMs;
+    const bool fast = (now - last) <= static_cast<qint64>(delayMs);
+    if (!fast)
+        obj->setProperty("tick", now);
+    return fast;
+}
+
+void await(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, ms);
+}
+
+// ---- text ----
+
+bool isDigitStr(const QString& text)
+{
+    const QByteArray latin = text.toLatin1();
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i).unicode() > 0xff)
+            return false;
+        const char c = latin.at(i);
+        if (c < '0' || c > '9')
+            return false;
+    }
+    return true;
+}
+
+QString formatMeeingNumber(const QString& number, const QString& separator)
+{
+    QString text = number.trimmed();
+    if (text.size() >= 4)
+        text.insert(3, separator);
+    if (text.size() >= 8)
+        text.insert(7, separator);
+    return text;
+}
+
+std::string formatDobleValue(double value, int digits)
+{
+    char buffer[512];
+    std::snprintf(buffer, sizeof buffer, "%f", value);
+    const std::string text(buffer);
+    const auto dot = text.find('.');
+    if (digits < 0)
+        digits = 0;
+    if (dot == std::string::npos)
+        return text.substr(0, static_cast<size_t>(digits));
+    return text.substr(0, dot + 1 + static_cast<size_t>(digits));
+}
+
+QString ElidedText(QWidget* widget, const QString& text)
+{
+    if (!widget)
+        return {};
+    const QFontMetrics metrics(widget->font());
+    if (metrics.horizontalAdvance(text) > widget->width())
+        return metrics.elidedText(text, Qt::ElideRight, widget->width());
+    return text;
+}
+
+QString GetNetworkQuality(int level)
+{
+    if (level <= 2)
+        return "good";
+    if (level <= 4)
+        return "weak";
+    if (level == 5)
+        return "bad";
+    return "break";
+}
+
+QDateTime String2Datetime(const QString& text)
+{
+    if (text.contains('.'))
+        return QDateTime::fromString(text, Qt::ISODateWithMs);
+    return QDateTime::fromString(text, "yyyy-MM-dd hh:mm:ss.zzz");
+}
+
+std::wstring utf8_to_unicode(const char* text)
+{
+    if (!text)
+        return {};
+    return QString::fromUtf8(text).toStdWString();
+}
+
+std::wstring char_to_unicode(const char* text)
+{
+    return utf8_to_unicode(text);
+}
+
+std::string unicode_to_utf8(const wchar_t* text)
+{
+    if (!text)
+        return {};
+    const QByteArray utf8 = QString::fromWCharArray(text).toUtf8();
+    return std::string(utf8.constData()); // ends at the first zero byte
+}
+
+bool isValidUrl(const QString&)
+{
+    return true;
+}
+
+// ---- images ----
+
+QPixmap loadPixmap(const QString& path)
+{
+    QPixmap pixmap;
+    if (pixmap.load(path))
+        return pixmap;
+    qCInfo(lcZuvUi) << "loadPixmap" << ",load image failed, filePath:" << path;
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    if (reader.canRead()) {
+        QImage image;
+        if (reader.read(&image)) {
+            QPixmap converted = QPixmap::fromImage(image);
+            if (!converted.isNull())
+                return converted;
+            qCInfo(lcZuvUi) << "loadPixmap" << ",fromImageReader failed, filePath:" << path;
+        } else {
+            qCInfo(lcZuvUi) << "open is failed...." << reader.errorString();
+        }
+    } else {
+        qCInfo(lcZuvUi) << "can not read...." << reader.errorString();
+    }
+    return QPixmap();
+}
+
+QPixmap stitchPixmap(const QPixmap& base, const QPixmap& overlay)
+{
+    QPixmap out(base.size());
+    out.fill(Qt::transparent);
+    QPainter painter(&out);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(0, 0, base.width(), base.height(), base);
+    painter.drawPixmap(0, base.height() - overlay.height(), overlay.width(), overlay.height(), overlay);
+    return out;
+}
+
+bool IsImageAllWhite(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return false;
+    const QImage image(path);
+    qint64 white = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() < 250 || c.green() < 250 || c.blue() < 250)
+                return false;
+            ++white;
+        }
+    }
+    const qint64 total = static_cast<qint64>(image.width()) * image.height();
+    const double rate = total ? static_cast<double>(white) / total : 0.0;
+    qCInfo(lcZuvUi) << "qimage: white rate:" << rate;
+    return rate > 0.9;
+}
+
+QImage applyEffectToImage(const QImage& image, QGraphicsEffect* effect, int extent)
+{
+    if (image.isNull())
+        return QImage();
+    if (!effect)
+        return image;
+    QGraphicsScene scene;
+    auto* item = new QGraphicsPixmapItem(QPixmap::fromImage(image)); // owned by the scene
+    item->setGraphicsEffect(effect); // the item takes the effect
+    scene.addItem(item);
+    QImage result(image.size() + QSize(extent * 2, extent * 2), QImage::Format_ARGB32);
+    result.fill(Qt::transparent);
+    QPainter painter(&result);
+    scene.render(&painter, QRectF(),
+                 QRectF(-extent, -extent, image.width() + extent * 2, image.height() + extent * 2));
+    painter.end();
+    return result;
+}
+
+void SetDropShadowEffect(QWidget* widget, int radius)
+{
+    if (!widget)
+        return;
+    auto* shadow = new QGraphicsDropShadowEffect(widget);
+    shadow->setOffset(0, 0);
+    shadow->setColor(QColor(38, 78, 119, 127));
+    shadow->setBlurRadius(radius);
+    widget->setGraphicsEffect(shadow);
+}
+
+void ShowRedDot(QWidget* widget, int size, int x, int y)
+{
+    if (!widget)
+        return;
+    auto* dot = widget->findChild<QLabel*>("redDot");
+    if (!dot) {
+        dot = new QLabel(widget);
+        dot->setObjectName("redDot");
+    }
+    dot->move(widget->sizeHint().width() + x - size, y);
+    dot->resize(size, size);
+    dot->setAlignment(Qt::AlignRight);
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setPen(Qt::transparent);
+    painter.setBrush(QBrush(Qt::red, Qt::SolidPattern));
+    painter.drawEllipse(0, 0, size, size);
+    painter.end();
+    dot->setPixmap(pixmap);
+    dot->show();
+}
+
+void HideRedDot(QWidget* widget)
+{
+    if (!widget)
+        return;
+    if (auto* dot = widget->findChild<QLabel*>("redDot"))
+        dot->hide();
+}
+
+bool isFileNeedUpdate(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return true;
+    const qint64 age = QDateTime::currentSecsSinceEpoch() - info.lastModified().toSecsSinceEpoch();
+    return static_cast<quint32>(age) >= 25200u;
+}
