@@ -31,7 +31,7 @@ MacLogger* MacLogger::shareInstance()
 
 MacLogger::~MacLogger() { shutdown(); }
 
-void MacLogger::init(const QString& dir)
+void MacLogger::init(const QString& dir, size_t maxFileSize, size_t maxFiles)
 {
     std::lock_guard<std::mutex> lock(mutex);
     if (fileLogger) {
@@ -43,7 +43,7 @@ void MacLogger::init(const QString& dir)
         pool = std::make_shared<spdlog::details::thread_pool>(8192, 1);
         // spdlog counts the rotated copies beside the current file.
         auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(
-            (dir + QLatin1Char('/') + QLatin1String(kLogFileName)).toStdString(), kMaxFileSize, kMaxFiles - 1);
+            (dir + QLatin1Char('/') + QLatin1String(kLogFileName)).toStdString(), maxFileSize, maxFiles > 1 ? maxFiles - 1 : 0);
         fileLogger = std::make_shared<spdlog::async_logger>("zuv_app", sink, pool,
                                                             spdlog::async_overflow_policy::block);
         fileLogger->set_formatter(std::make_unique<LineNumberLogFormatter>("MacLogger", 38, "-[MacLogger logInfo:]"));

@@ -30,7 +30,7 @@ public:
     static constexpr const char* kLogFileName = "ZUVMeeting.log";
 
     // Starts logging into dir (created when missing) and schedules the clean-up.
-    void init(const QString& dir);
+    void init(const QString& dir, size_t maxFileSize = kMaxFileSize, size_t maxFiles = kMaxFiles);
     void logInfo(const std::string& text);
     // Waits until every handed-over message is in the file.
     void flush();

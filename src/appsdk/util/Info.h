@@ -7,7 +7,7 @@
 #include <QObject>
 #include <QString>
 
-class QNetworkInterface;
+#include <QNetworkInterface>
 
 class Info : public QObject
 {

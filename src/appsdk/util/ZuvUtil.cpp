@@ -33,28 +33,29 @@ std::mutex& sourceMutex()
     return m;
 }
 
-RandomBytesSource& randomSource()
+// Held by pointer so a source with state is shared, not copied, by concurrent callers.
+std::shared_ptr<RandomBytesSource>& randomSource()
 {
-    static RandomBytesSource source;
+    static std::shared_ptr<RandomBytesSource> source;
     return source;
 }
 
-WallClockSource& clockSource()
+std::shared_ptr<WallClockSource>& clockSource()
 {
-    static WallClockSource source;
+    static std::shared_ptr<WallClockSource> source;
     return source;
 }
 
 // Cryptographic random bytes; RAND_bytes is thread-safe in OpenSSL 3.
 bool randomBytes(unsigned char* out, size_t count)
 {
-    RandomBytesSource source;
+    std::shared_ptr<RandomBytesSource> source;
     {
         std::lock_guard<std::mutex> lock(sourceMutex());
         source = randomSource();
     }
     if (source) {
-        return source(out, count);
+        return (*source)(out, count);
     }
     return RAND_bytes(out, static_cast<int>(count)) == 1;
 }
@@ -110,14 +111,16 @@ std::string toBase64(const unsigned char* data, size_t length)
 
 void setRandomBytesSource(RandomBytesSource source)
 {
+    auto next = source ? std::make_shared<RandomBytesSource>(std::move(source)) : nullptr;
     std::lock_guard<std::mutex> lock(sourceMutex());
-    randomSource() = std::move(source);
+    randomSource() = std::move(next);
 }
 
 void setWallClockSource(WallClockSource source)
 {
+    auto next = source ? std::make_shared<WallClockSource>(std::move(source)) : nullptr;
     std::lock_guard<std::mutex> lock(sourceMutex());
-    clockSource() = std::move(source);
+    clockSource() = std::move(next);
 }
 
 int string_to_int(const wchar_t* text)
@@ -167,13 +170,13 @@ std::wstring utf8_to_unicode(const char* text)
 
 int64_t getTickCount()
 {
-    WallClockSource source;
+    std::shared_ptr<WallClockSource> source;
     {
         std::lock_guard<std::mutex> lock(sourceMutex());
         source = clockSource();
     }
     if (source) {
-        return source();
+        return (*source)();
     }
     using namespace std::chrono;
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();

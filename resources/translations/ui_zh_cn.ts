@@ -1,0 +1,151 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>QApplication</name>
+    <message>
+        <source>Reload</source>
+        <translation>重新加载</translation>
+    </message>
+    <message>
+        <source>default</source>
+        <translation>默认</translation>
+    </message>
+    <message>
+        <source>system default</source>
+        <translation>系统默认</translation>
+    </message>
+    <message>
+        <source>Dice</source>
+        <translation>骰子</translation>
+    </message>
+    <message>
+        <source>Clock</source>
+        <translation>时钟</translation>
+    </message>
+    <message>
+        <source>Exercise</source>
+        <translation>练习</translation>
+    </message>
+    <message>
+        <source>Responder</source>
+        <translation>抢答器</translation>
+    </message>
+    <message>
+        <source>RandomRoll</source>
+        <translation>随机点名</translation>
+    </message>
+    <message>
+        <source>Image</source>
+        <translation>图片</translation>
+    </message>
+    <message>
+        <source>Browser</source>
+        <translation>浏览器</translation>
+    </message>
+    <message>
+        <source>Share Window</source>
+        <translation>共享窗口</translation>
+    </message>
+    <message>
+        <source>Please enter the url</source>
+        <translation>请输入网址</translation>
+    </message>
+    <message>
+        <source>Hide</source>
+        <translation>隐藏</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>发送</translation>
+    </message>
+    <message>
+        <source>No more than 500 characters</source>
+        <translation>不能超过500个字符</translation>
+    </message>
+    <message>
+        <source>Say something...</source>
+        <translation>说点什么...</translation>
+    </message>
+    <message>
+        <source>You have been muted</source>
+        <translation>您已被静音</translation>
+    </message>
+    <message>
+        <source>Please leave meeting before update</source>
+        <translation>请先离开会议再更新</translation>
+    </message>
+    <message>
+        <source>Internal server error</source>
+        <translation>服务器内部错误</translation>
+    </message>
+    <message>
+        <source>The network is unavailable</source>
+        <translation>网络不可用</translation>
+    </message>
+    <message>
+        <source>Failed to start external video</source>
+        <translation>无法启动外部视频</translation>
+    </message>
+    <message>
+        <source>Network error, please retry later</source>
+        <translation>网络错误，请稍后重试</translation>
+    </message>
+    <message>
+        <source>Your mic is muted, please unmute your mic</source>
+        <translation>您的麦克风已静音，请先取消静音</translation>
+    </message>
+    <message>
+        <source>A playback error occurs. Check your playback device</source>
+        <translation>播放出错，请检查播放设备</translation>
+    </message>
+    <message>
+        <source>timeout to start,please try again</source>
+        <translation>启动超时，请重试</translation>
+    </message>
+    <message>
+        <source>Unable to remove creator</source>
+        <translation>无法移除创建者</translation>
+    </message>
+    <message>
+        <source>participant has not joined</source>
+        <translation>参会者尚未加入</translation>
+    </message>
+    <message>
+        <source>participant unauthorized</source>
+        <translation>参会者未授权</translation>
+    </message>
+    <message>
+        <source>group not exist</source>
+        <translation>分组不存在</translation>
+    </message>
+    <message>
+        <source>discussion already started</source>
+        <translation>讨论已经开始</translation>
+    </message>
+    <message>
+        <source>invalid group info</source>
+        <translation>分组信息无效</translation>
+    </message>
+    <message>
+        <source>discussion is not started</source>
+        <translation>讨论尚未开始</translation>
+    </message>
+    <message>
+        <source>participant not in group</source>
+        <translation>参会者不在分组中</translation>
+    </message>
+    <message>
+        <source>others already invited</source>
+        <translation>已邀请其他人</translation>
+    </message>
+    <message>
+        <source>participant not invited</source>
+        <translation>参会者未被邀请</translation>
+    </message>
+    <message>
+        <source>invalid group parameter for items value</source>
+        <translation>分组参数无效</translation>
+    </message>
+</context>
+</TS>
