@@ -1,0 +1,397 @@
+// The REST clients against the local meeting service, which checks app id, token and bodies itself.
+#include "server/MeetingServerApiHelper.h"
+#include "server/UserServiceHelperImpl.h"
+#include "server/ZUVUser.h"
+
+#include "records/MeetingInfo.h"
+#include "TestService.h"
+
+#include <zuvsdk/IAuthService.h>
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <chrono>
+#include <cstdlib>
+
+using namespace ZUVSDK;
+
+namespace {
+
+const char* kAppId = "6e1f08c4-93ad-4d57-b2e0-7c5a19f3d826";
+
+QJsonObject parse(const std::string& text) { return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object(); }
+
+// Hands the REST clients an application id and a meeting token, as the authentication service does.
+class TokenAuth : public IAuthServiceExt {
+public:
+    explicit TokenAuth(std::string token) : m_token(std::move(token)) {}
+    SDKError setEvent(IAuthServiceEvent*) override { return SDKERR_SUCCESS; }
+    SDKError SDKAuth(tagAuthParam&) override { return SDKERR_SUCCESS; }
+    int getAuthResult() override { return 7; }
+    void* getSDKIdentity() override { return nullptr; }
+    SDKError login(tagLoginParam&) override { return SDKERR_SUCCESS; }
+    SDKError logOut() override { return SDKERR_SUCCESS; }
+    IAccountInfo* getAccountInfo() override { return nullptr; }
+    LOGINSTATUS getLoginStatus() override { return LOGIN_SUCCESS; }
+    const wchar_t* getUCKey() override { return L""; }
+    const wchar_t* getUCAuth(const wchar_t*) override { return L""; }
+    uint64_t getServerTime() override { return 0; }
+    int getLoginType() override { return 2; }
+    std::string getMoxAppID() override { return kAppId; }
+    void getLastError(std::string&, std::string&) override {}
+    std::string getAuthorization(std::string, std::string) override { return m_token; }
+
+private:
+    std::string m_token;
+};
+
+template <class Service>
+std::string meetingToken(const Service& svc, const char* uid = "u-alice")
+{
+    return parse(svc.controlPost("/login/token", std::string("{\"uid\":\"") + uid + "\"}"))
+        .value("token")
+        .toString()
+        .toStdString();
+}
+
+template <class Service>
+std::string newConference(const Service& svc, const std::string& extra = "")
+{
+    const std::string body = extra.empty() ? "{\"name\":\"Planning\"}" : "{\"name\":\"Planning\"," + extra + "}";
+    return parse(svc.controlPost("/meeting/conferences", body)).value("conference_id").toString().toStdString();
+}
+
+void fillHosts(MeetingInfo& info, const std::vector<std::string>& bases)
+{
+    for (ServerKind kind : {ServerKind::Meeting, ServerKind::User, ServerKind::Record, ServerKind::Extend,
+                            ServerKind::Log}) {
+        for (const std::string& b : bases)
+            info.addServer(kind, std::wstring(b.begin(), b.end()));
+    }
+}
+
+template <class Service>
+void configure(MeetingServerApiHelper& api, MeetingInfo& info, IAuthServiceExt& auth, const Service& svc)
+{
+    fillHosts(info, svc.restBases());
+    api.setServerDomain(svc.restBase(0), "/v2", "en-US");
+    api.setAuthService(&auth);
+    api.setRoute(&info);
+    api.setLogServerUrl(svc.restBase(0));
+    api.setRecordServerUrl(svc.restBase(0));
+    api.setExtendServerUrl(svc.restBase(0));
+}
+
+JoinConferenceOption joinOption()
+{
+    JoinConferenceOption o;
+    o.plat = "pc";
+    o.from_device_detail = "linux-00:11:22:33:44:55";
+    return o;
+}
+
+// Hosts (by index) that served requests whose URL contains `needle`, in order.
+template <class Service>
+std::vector<int> hostsServing(const Service& svc, const std::string& needle)
+{
+    std::vector<int> hosts;
+    const QJsonArray log = QJsonDocument::fromJson(QByteArray::fromStdString(svc.controlGet("/log"))).array();
+    for (const QJsonValue& v : log) {
+        const QJsonObject e = v.toObject();
+        if (e.value("kind").toString() == "http" && e.value("url").toString().contains(QString::fromStdString(needle)))
+            hosts.push_back(e.value("host").toInt());
+    }
+    return hosts;
+}
+
+class SharedService : public ::testing::Test {
+protected:
+    const zuv::test::ServiceInfo& svc = zuv::test::ServiceInfo::shared();
+};
+
+TEST_F(SharedService, JoinsAndReadsTheConference)
+{
+    const std::string id = newConference(svc);
+    TokenAuth auth(meetingToken(svc));
+    MeetingServerApiHelper api;
+    MeetingInfo info;
+    configure(api, info, auth, svc);
+
+    JoinConferenceOption option = joinOption();
+    option.attendee_key = "secret-key";
+    Ticket ticket;
+    ticket.aid = "old";
+    HttpResult result;
+    ASSERT_TRUE(api.joinConference(id, option, ticket, info, result)) << result.code << " " << result.message;
+    EXPECT_FALSE(ticket.token.empty());
+    EXPECT_FALSE(ticket.hid.empty());
+    EXPECT_NE(ticket.aid, "old");
+    EXPECT_EQ(ticket.conference_name, "Planning");
+    EXPECT_EQ(info.conference_id, std::wstring(id.begin(), id.end()));
+    EXPECT_EQ(info.name, L"Planning");
+
+    MeetingInfo again;
+    fillHosts(again, svc.restBases());
+    EXPECT_TRUE(api.getConference(id, again, result));
+    EXPECT_EQ(again.room_id, info.room_id);
+    EXPECT_FALSE(api.getTime(result).empty());
+
+    // A second account sees what the first created.
+    const QJsonObject record = parse(svc.controlGet("/meeting/conferences/" + id));
+    EXPECT_TRUE(record.value("participants").toArray().contains(QString("u-alice")));
+}
+
+TEST_F(SharedService, RefusedCallsCarryTheServersError)
+{
+    MeetingServerApiHelper api;
+    MeetingInfo info;
+    TokenAuth bad("not-a-token");
+    configure(api, info, bad, svc);
+    Ticket ticket;
+    HttpResult result;
+    JoinConferenceOption option = joinOption();
+    EXPECT_FALSE(api.joinConference(newConference(svc), option, ticket, info, result));
+    EXPECT_STREQ(result.code, "AUTH_INVALID_TOKEN");
+    EXPECT_TRUE(ticket.token.empty());
+
+    // An id from an outside link stays inside its path segment.
+    TokenAuth auth(meetingToken(svc));
+    api.setAuthService(&auth);
+    HttpResult r2;
+    EXPECT_FALSE(api.getConference("../user", info, r2));
+    EXPECT_STREQ(r2.code, "CONFERENCE_NOT_EXIST");
+
+    // Without an authentication service only the three plain headers go out, which the server refuses.
+    MeetingServerApiHelper anonymous;
+    anonymous.setServerDomain(svc.restBase(0), "/v2", "en-US");
+    HttpResult r3;
+    EXPECT_TRUE(anonymous.getPersonalConferenceId(r3).empty());
+    EXPECT_STREQ(r3.code, "APP_ID_INVALID");
+}
+
+std::string utf8(const std::wstring& w) { return QString::fromStdWString(w).toStdString(); }
+
+TEST_F(SharedService, HostActionsRecordingChatAndLive)
+{
+    const std::string id = newConference(svc);
+    TokenAuth host(meetingToken(svc, "u-alice"));
+    MeetingServerApiHelper api;
+    MeetingInfo info;
+    configure(api, info, host, svc);
+    HttpResult result;
+    JoinConferenceOption option = joinOption();
+    Ticket ticket;
+    ASSERT_TRUE(api.joinConference(id, option, ticket, info, result));
+    const std::string room = utf8(info.room_id);
+    const std::string confUid = utf8(info.uid);
+
+    // Invitation with an encoded nickname.
+    EXPECT_TRUE(api.getInviteContent(id, ticket.aid, "Ann Lee & co", info, result));
+    EXPECT_NE(info.invite_string.find(L"Ann Lee & co"), std::wstring::npos);
+    EXPECT_FALSE(info.join_url.empty());
+
+    // Local recording: the id of the answer is kept and sent back on stop.
+    EXPECT_TRUE(api.startRecord(id, room, "Planning", "p-1", false, result));
+    EXPECT_FALSE(api.recordId().empty());
+    EXPECT_TRUE(api.stopRecord(id, room, "ignored", "p-1", false, result));
+    EXPECT_TRUE(api.startRecord(id, room, "Planning", "", true, result));
+
+    // Chat lists and a message; the operator must be the caller.
+    ChatroomBlackOption black;
+    black.conferenceId = id;
+    black.roomId = room;
+    black.conferenceUid = confUid;
+    black.users = {BlackListUser{L"u-bob", L"100002", L"Bob"}};
+    black.operatorId = "100001";
+    black.operatorName = "Alice";
+    EXPECT_TRUE(api.updateBlackList(black));
+    ChatroomBlackOption white = black;
+    white.users.clear();
+    white.whole = true;
+    EXPECT_TRUE(api.updateWhiteList(white));
+    black.operatorId = "100002";
+    EXPECT_FALSE(api.updateBlackList(black));
+    ChatMessageOption msg;
+    msg.conferenceId = id;
+    msg.roomId = room;
+    msg.conferenceUid = confUid;
+    msg.platform = "1";
+    msg.uid = "u-alice";
+    msg.tag = "all";
+    msg.type = "text";
+    msg.content = "hello";
+    EXPECT_TRUE(api.sendChatMessage(msg, result));
+    EXPECT_TRUE(api.getExtendInfo("chatroom", QString::fromStdString(id), QString::fromStdString(room),
+                                  QString::fromStdString(confUid)));
+    const QJsonObject record = parse(svc.controlGet("/meeting/conferences/" + id));
+    EXPECT_TRUE(record.value("chat").toObject().value("whole").toBool());
+    EXPECT_EQ(record.value("chat").toObject().value("messages").toInt(), 1);
+
+    // Live stream, update, admission answer and kick-out.
+    StartLiveOption live;
+    live.participantId = "p-1";
+    live.name = live.summary = "Planning live";
+    EXPECT_TRUE(api.startLive(QString::fromStdString(id), live, result));
+    StopLiveOption stop{"p-1"};
+    EXPECT_TRUE(api.stopLive(QString::fromStdString(id), stop, result));
+    UpdateConferenceOption update;
+    update.ifLink = 1;
+    EXPECT_TRUE(api.updateConference(id, update, result));
+    EXPECT_TRUE(api.replyApplyJoin(id, true, "u-bob", "100002", "org", "Bob", 9007199254740993ull));
+    EXPECT_TRUE(api.kickoutParticipant(QString::fromStdString(id), 1, "u-bob", result));
+    const QJsonObject after = parse(svc.controlGet("/meeting/conferences/" + id));
+    EXPECT_TRUE(after.value("kicked").toArray().contains(QString("u-bob")));
+    EXPECT_EQ(parse(after.value("extend_json").toString().toStdString()).value("if_link").toString(), "1");
+
+    // Another account may not kick out.
+    TokenAuth guest(meetingToken(svc, "u-bob"));
+    api.setAuthService(&guest);
+    HttpResult refused;
+    EXPECT_FALSE(api.kickoutParticipant(QString::fromStdString(id), 0, "u-alice", refused));
+    EXPECT_STREQ(refused.code, "NO_PERMISSION");
+
+    CreateConferenceOption create;
+    create.name = "Bob's";
+    create.conferenceType = 3;
+    ConferenceInfo created;
+    EXPECT_TRUE(api.createConference(create, created, result));
+    EXPECT_FALSE(created.conferenceId.empty());
+    EXPECT_FALSE(api.getPersonalConferenceId(result).empty());
+    EXPECT_FALSE(api.getMeetingTypes(result).empty());
+}
+
+TEST_F(SharedService, UserServiceProfiles)
+{
+    TokenAuth auth(meetingToken(svc, "u-bob"));
+    UserServiceHelperImpl users;
+    MeetingInfo info;
+    fillHosts(info, svc.restBases());
+    users.setServerDomain(svc.restBase(0), "/v2", "zh-CN");
+    users.setAuthService(&auth);
+    users.setRoute(&info);
+    ZUVUser me;
+    HttpResult result;
+    ASSERT_TRUE(users.getUser(me, result));
+    EXPECT_EQ(me.uid, L"u-bob");
+    EXPECT_EQ(me.broadcastNum, "0");
+    std::vector<std::string> uids = {"u-alice", "nobody"};
+    std::vector<ZUVUser> found;
+    EXPECT_TRUE(users.getUsers(uids, found, result));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].uidUtf8, "u-alice");
+    UpdateUserOption empty;
+    EXPECT_FALSE(users.updateUser(empty, result));  // no body: the server wants a name
+}
+
+// Faults that hit whole hosts run on a service of the test's own.
+class PrivateServiceTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        svc = new zuv::test::PrivateService();
+        setenv("ZUV_CA_FILE", svc->caFile().c_str(), 1);
+    }
+    static void TearDownTestSuite()
+    {
+        delete svc;
+        svc = nullptr;
+    }
+    void SetUp() override { svc->controlPost("/reset", "{}"); }
+    void fault(const std::string& rule) { svc->controlPost("/faults", rule); }
+    static zuv::test::PrivateService* svc;
+};
+zuv::test::PrivateService* PrivateServiceTest::svc = nullptr;
+
+TEST_F(PrivateServiceTest, FailsOverFromA503HostToTheNext)
+{
+    const std::string id = newConference(*svc);
+    TokenAuth auth(meetingToken(*svc));
+    MeetingServerApiHelper api;
+    MeetingInfo info;
+    configure(api, info, auth, *svc);
+    fault(R"({"host":0,"path":"/api/conferences/)" + id + R"(","kind":"status","status":503})");
+    HttpResult result;
+    ASSERT_TRUE(api.getConference(id, info, result));
+    EXPECT_EQ(info.failoverPosition(ServerKind::Meeting), 1);
+    EXPECT_STREQ(result.code, "FAULT");  // the failed answer stays recorded
+    EXPECT_EQ(hostsServing(*svc, "/api/conferences/" + id), (std::vector<int>{0, 1}));
+
+    // The join makes its one extra attempt on the record's current host, which is now host 1.
+    Ticket ticket;
+    JoinConferenceOption option = joinOption();
+    HttpResult joinResult;
+    ASSERT_TRUE(api.joinConference(id, option, ticket, info, joinResult));
+    EXPECT_EQ(hostsServing(*svc, "/v3/api/conferences/" + id + "/adds"), (std::vector<int>{0, 1}));
+}
+
+TEST_F(PrivateServiceTest, TooManyRequestsFailsOverAndLastHostResets)
+{
+    TokenAuth auth(meetingToken(*svc, "u-bob"));
+    UserServiceHelperImpl users;
+    MeetingInfo info;
+    fillHosts(info, svc->restBases());
+    users.setServerDomain(svc->restBase(0), "/v2", "en-US");
+    users.setAuthService(&auth);
+    users.setRoute(&info);
+    fault(R"({"host":0,"path":"/v2/api/user$","kind":"status","status":429})");
+    ZUVUser me;
+    HttpResult result;
+    EXPECT_TRUE(users.getUser(me, result));
+    EXPECT_EQ(info.failoverPosition(ServerKind::User), 1);
+
+    // Every host failing: two fail-overs, then back to the first host and an error log.
+    const std::string id = newConference(*svc);
+    MeetingServerApiHelper api;
+    MeetingInfo route;
+    configure(api, route, auth, *svc);
+    fault(R"({"path":"/adds","kind":"status","status":503,"code":"BUSY","message":"busy"})");
+    Ticket ticket;
+    JoinConferenceOption option = joinOption();
+    HttpResult joinResult;
+    EXPECT_FALSE(api.joinConference(id, option, ticket, route, joinResult));
+    EXPECT_STREQ(joinResult.code, "BUSY");
+    EXPECT_EQ(route.failoverPosition(ServerKind::Meeting), 0);
+    EXPECT_EQ(hostsServing(*svc, id + "/adds"), (std::vector<int>{0, 0, 1, 2}));
+    bool logged = false;
+    for (const QJsonValue& v : QJsonDocument::fromJson(QByteArray::fromStdString(svc->controlGet("/meeting/errorlogs"))).array()) {
+        const QJsonObject e = v.toObject();
+        const QJsonObject entry = e.value("logs").toArray().at(0).toObject();
+        if (entry.value("tag").toString() == "ERROR-JOIN-FAIL" && entry.value("message").toString() == "busy" &&
+            e.value("os_name").toString() == "mac")
+            logged = true;
+    }
+    EXPECT_TRUE(logged);
+}
+
+TEST_F(PrivateServiceTest, MalformedStalledAndDroppedAnswersEndWithoutFailOver)
+{
+    const std::string id = newConference(*svc);
+    TokenAuth auth(meetingToken(*svc));
+    MeetingServerApiHelper api;
+    MeetingInfo info;
+    configure(api, info, auth, *svc);
+    HttpResult result;
+
+    fault(R"({"path":"/api/time","kind":"garbage","count":1})");
+    EXPECT_TRUE(api.getTime(result).empty());
+    EXPECT_EQ(info.failoverPosition(ServerKind::Meeting), 0);
+    EXPECT_STREQ(result.code, "");
+
+    fault(R"({"path":"/api/conferences/)" + id + R"($","kind":"drop","count":1})");
+    EXPECT_FALSE(api.getConference(id, info, result));
+    EXPECT_EQ(info.failoverPosition(ServerKind::Meeting), 0);
+
+    // A stall runs into the 10 s time-out: a transport failure, not a reason to try the next host.
+    fault(R"({"path":"/api/meeting_types","kind":"stall","count":1})");
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_TRUE(api.getMeetingTypes(result).empty());
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::seconds(9));
+    EXPECT_EQ(hostsServing(*svc, "/api/meeting_types"), (std::vector<int>{0}));
+    EXPECT_FALSE(api.getMeetingTypes(result).empty());
+}
+
+}  // namespace
