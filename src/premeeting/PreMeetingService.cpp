@@ -1,0 +1,721 @@
+#include "PreMeetingService.h"
+
+#include "DBManager.h"
+#include "MacHelper.h"
+#include "ModalAlert.h"
+#include "PageStorage.h"
+#include "PreMeetingWC.h"
+#include "Trailpost.h"
+#include "UCAuth.h"
+#include "WebView.h"
+#include "WebviewWC.h"
+#include "WritableConfig.h"
+#include "ZUVApp.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QStandardPaths>
+#include <QUuid>
+
+namespace {
+
+QString compact(const QJsonValue& v)
+{
+    if (v.isObject())
+        return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+    if (v.isArray())
+        return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
+    // Scalars: wrap and strip, so strings come out quoted and escaped.
+    const QByteArray json = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(json.mid(1, json.size() - 2));
+}
+
+// Integer the page may send as a number or as a text that begins with digits.
+qint64 leadingInteger(const QJsonValue& v)
+{
+    if (v.isDouble())
+        return static_cast<qint64>(v.toDouble());
+    if (!v.isString())
+        return 0;
+    const QString s = v.toString().trimmed();
+    qsizetype end = 0;
+    if (end < s.size() && (s[end] == QLatin1Char('-') || s[end] == QLatin1Char('+')))
+        ++end;
+    while (end < s.size() && s[end].isDigit())
+        ++end;
+    return s.left(end).toLongLong();
+}
+
+QString langCode()
+{
+    return ZUVApp::getInstance()->isChinese() ? QStringLiteral("zh-CN") : QStringLiteral("en-US");
+}
+
+const QStringList kSecretMethods = {QStringLiteral("login"), QStringLiteral("setLocalStorage"),
+                                    QStringLiteral("joinConference")};
+
+QString dbFolder()
+{
+    return MacHelper::getAppdataFolder() + QStringLiteral("/DB");
+}
+
+bool defaultOn(const QString& key)
+{
+    return WritableConfig::getInstance()->getIntforKey(key) == 1;
+}
+
+} // namespace
+
+PreMeetingService::PreMeetingService(zuv::platform::WebView* view, QObject* parent)
+    : QObject(parent), webview(view)
+{
+    itemConfigTimer.setInterval(kItemConfigRetryMs);
+    itemConfigTimer.setSingleShot(true);
+    connect(&itemConfigTimer, &QTimer::timeout, this, &PreMeetingService::p_tryItemConfig);
+}
+
+PreMeetingService::~PreMeetingService() = default;
+
+QString PreMeetingService::originOf(const QUrl& url)
+{
+    if (url.isLocalFile())
+        return QStringLiteral("file://");
+    if (!url.isValid() || url.host().isEmpty())
+        return {};
+    const int defaultPort = url.scheme() == QLatin1String("https") ? 443 : url.scheme() == QLatin1String("http") ? 80 : -1;
+    return QStringLiteral("%1://%2:%3").arg(url.scheme().toLower(), url.host().toLower()).arg(url.port(defaultPort));
+}
+
+QStringList PreMeetingService::allowedOrigins()
+{
+    QStringList origins;
+    const QString portal = originOf(QUrl(ZUVApp::getInstance()->getStringForKey(QStringLiteral("APP/MEETING_PORTAL"))));
+    if (!portal.isEmpty())
+        origins.append(portal);
+    const QString extra = ZUVApp::getInstance()->getStringForKey(QStringLiteral("APP/PORTAL_ORIGINS"));
+    for (const QString& o : extra.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString origin = originOf(QUrl(o.trimmed()));
+        if (!origin.isEmpty())
+            origins.append(origin);
+    }
+    return origins;
+}
+
+bool PreMeetingService::isAllowedPage(const QUrl& pageUrl)
+{
+    const QString origin = originOf(pageUrl);
+    return !origin.isEmpty() && allowedOrigins().contains(origin);
+}
+
+QJsonValue PreMeetingService::redactedForLog(const QJsonValue& body)
+{
+    if (!body.isObject())
+        return body;
+    QJsonObject o = body.toObject();
+    if (kSecretMethods.contains(o.value(QStringLiteral("methodName")).toString()))
+        o.remove(QStringLiteral("data"));
+    return o;
+}
+
+void PreMeetingService::handleWebCallNative(const QJsonValue& body, const QUrl& pageUrl)
+{
+    if (!isAllowedPage(pageUrl)) {
+        qWarning().noquote() << "bridge call refused from" << originOf(pageUrl);
+        return;
+    }
+    if (!body.isObject()) {
+        qWarning() << "bridge message is not an object";
+        return;
+    }
+    const QJsonObject message = body.toObject();
+    const QString method = message.value(QStringLiteral("methodName")).toString();
+    if (method.isEmpty()) {
+        qWarning() << "no key for methodName";
+        return;
+    }
+    const QJsonObject data = message.value(QStringLiteral("data")).toObject();
+    const QJsonValue callback = data.value(QStringLiteral("callbackMethodName"));
+    const QString replyName = data.contains(QStringLiteral("callbackMethodName")) && callback.isString()
+                                  ? callback.toString()
+                                  : method + QStringLiteral("Callback");
+    dispatch(method, message, replyName);
+}
+
+void PreMeetingService::dispatch(const QString& method, const QJsonObject& message, const QString& reply)
+{
+    if (method == QLatin1String("getExtraParams")) {
+        p_nativeCallJS(QStringLiteral("getExtraParamsCallback"),
+                       QJsonObject{{QStringLiteral("fromDeviceDetail"), QStringLiteral("PC")},
+                                   {QStringLiteral("authorization"), QString()}});
+    } else if (method == QLatin1String("webDidFinishLoad")) {
+        p_handleWebDidFinishLoad();
+    } else if (method == QLatin1String("getAppInfo")) {
+        p_handleGetAppInfo(reply);
+    } else if (method == QLatin1String("getAccountInfo")) {
+        p_handleGetAccountInfo(reply);
+    } else if (method == QLatin1String("getDisplayConfig")) {
+        p_nativeCallJS(reply, QJsonObject{{QStringLiteral("showLogoutButton"), true}});
+    } else if (method == QLatin1String("getSettings")) {
+        p_handleGetSettings(reply);
+    } else if (method == QLatin1String("joinConference")) {
+        p_handleJoinConference(message);
+    } else if (method == QLatin1String("logout")) {
+        p_handleLogout();
+    } else if (method == QLatin1String("getLocalStorage")) {
+        p_handleGetLocalStorage(message, reply);
+    } else if (method == QLatin1String("setLocalStorage")) {
+        p_handleSetLocalStorage(message);
+    } else if (method == QLatin1String("login")) {
+        p_handleLogin(message);
+    } else if (method == QLatin1String("setSettings")) {
+        p_handleSetSettings(message);
+    } else if (method == QLatin1String("getRecordList")) {
+        handleGetRecordList(message, reply);
+    } else if (method == QLatin1String("openNativeFile")) {
+        handleOpenNativeFile(message, false);
+    } else if (method == QLatin1String("openNative")) {
+        handleOpenNativeFile(message, true);
+    } else if (method == QLatin1String("deleteLocalFile")) {
+        handleDeleteLocalFile(message);
+    } else if (method == QLatin1String("OpenFolder")) {
+        handleOpenFolder(message);
+    } else if (method == QLatin1String("openSystemApp")) {
+        p_openSystemApp(message);
+    } else if (method == QLatin1String("changeAccountInformation")) {
+        p_changeAccountInformation(message);
+    } else if (method == QLatin1String("changeNativeFileName")) {
+        p_changeNativeFileName(message);
+    } else if (method == QLatin1String("getItemConfig")) {
+        p_handleGetItemConfig(reply);
+    } else if (method == QLatin1String("openWebWindow")) {
+        openWebview(message);
+    } else if (method == QLatin1String("collectData")) {
+        p_handleCollectData(message);
+    } else if (method == QLatin1String("canIUse")) {
+        p_handleCanIUse(message);
+    } else if (method == QLatin1String("log")) {
+        // accepted, nothing to do
+    } else {
+        qWarning().noquote() << QStringLiteral("%1 not handled").arg(method.left(128));
+    }
+}
+
+void PreMeetingService::p_nativeCallJS(const QString& event, const QJsonValue& value)
+{
+    const QString script = QStringLiteral("window.Bridge.trigger(%1, %2)")
+                               .arg(zuv::platform::WebView::jsString(event), compact(value));
+    qInfo().noquote() << QStringLiteral("webview:%1 calljs:%2").arg(webview ? "page" : "none", event);
+    if (!webview)
+        return;
+    webview->evaluateJavaScript(script, [](const QVariant&, bool) {});
+}
+
+void PreMeetingService::notifyWebJoinMeeting()
+{
+    p_nativeCallJS(QStringLiteral("joinConferenceCallback"), QJsonObject{{QStringLiteral("status"), QStringLiteral("joining")}});
+}
+
+void PreMeetingService::notifyWebJoinResult(bool success)
+{
+    QJsonObject value{{QStringLiteral("status"), QStringLiteral("finish")}, {QStringLiteral("errorMessage"), QString()}};
+    if (success)
+        value.insert(QStringLiteral("success"), 1);
+    else
+        joinInProgress = false;
+    p_nativeCallJS(QStringLiteral("joinConferenceCallback"), value);
+}
+
+void PreMeetingService::notifyWebMeetingEnded()
+{
+    joinInProgress = false;
+    p_nativeCallJS(QStringLiteral("leaveConferenceCallback"),
+                   QJsonObject{{QStringLiteral("reasonCode"), 0}, {QStringLiteral("reasonString"), QStringLiteral("SelfLeave")}});
+}
+
+void PreMeetingService::p_handleWebDidFinishLoad()
+{
+    loadFinished_ = true;
+    showJoinFromWeb();
+    if (!userId_.isEmpty())
+        ZUVApp::notify(QStringLiteral("UPDATECONFIG"), userId_);
+    PreMeetingWC::shareInstance()->showSucceeded();
+}
+
+void PreMeetingService::p_handleCanIUse(const QJsonObject& message)
+{
+    QJsonObject value{{QStringLiteral("data"), true}};
+    if (message.value(QStringLiteral("data")).isObject()) {
+        const QString name = message.value(QStringLiteral("data")).toObject().value(QStringLiteral("handlerName")).toString();
+        if (!availableMethods_.contains(name))
+            value.insert(QStringLiteral("data"), false);
+    }
+    p_nativeCallJS(QStringLiteral("canIUseCallback"), value);
+}
+
+// ---- sign-in and joining
+
+void PreMeetingService::p_handleLogin(const QJsonObject& message)
+{
+    const QJsonObject data = message.value(QStringLiteral("data")).toObject();
+    p_parseLoginInfo(data);
+    p_nativeCallJS(QStringLiteral("loginCallback"), message.value(QStringLiteral("data")).isObject()
+                                                        ? QJsonValue(data) : QJsonValue(QJsonObject()));
+    p_loginSucceeded();
+}
+
+void PreMeetingService::p_parseLoginInfo(const QJsonObject& data)
+{
+    if (!data.contains(QStringLiteral("token"))) {
+        qWarning() << "login info does not contain token";
+        return;
+    }
+    const QJsonObject user = data.value(QStringLiteral("user_info")).toObject();
+    userId_ = user.value(QStringLiteral("uid")).toString();
+    userName_ = user.value(QStringLiteral("nick_name")).toString();
+    UCAuth::instance()->userId = userId_;
+    meetingToken_ = data.value(QStringLiteral("token")).toString();
+    loggerRequestUrl_ = data.value(QStringLiteral("log_url")).toString();
+    loggerUploadUrl_ = data.value(QStringLiteral("file_url")).toString();
+    meetingAuth_ = compact(data);
+}
+
+void PreMeetingService::p_loginSucceeded()
+{
+    p_updateLog();
+    // A user id that could leave the DB folder is refused by the store itself.
+    DBManager::shareInstance()->initWithDBFolder(dbFolder(), userId_);
+
+    const QString sensorUrl = ZUVApp::getInstance()->getStringForKey(QStringLiteral("APP/SENSOR_DATA_SERVER"));
+    qInfo("sensor url:%s", qUtf8Printable(sensorUrl));
+    const QString sensorPath = MacHelper::getAppdataFolder() + QStringLiteral("/data");
+    if (!QFileInfo::exists(sensorPath)) {
+        QDir().mkpath(sensorPath);
+        qInfo().noquote() << "create sensor path:" << sensorPath;
+    }
+}
+
+void PreMeetingService::p_updateLog()
+{
+    if (loggerRequestUrl_.isEmpty()) {
+        qInfo() << "no log command address, log upload skipped";
+        return;
+    }
+    Trailpost::getInstance()->startUploadLog(loggerRequestUrl_, meetingToken_, loggerUploadUrl_);
+}
+
+void PreMeetingService::p_handleLogout()
+{
+    DBManager::shareInstance()->uninit();
+    auto windows = std::move(webviews);
+    webviews.clear();
+    for (auto& [id, window] : windows)
+        window->close();
+}
+
+void PreMeetingService::p_handleSetLocalStorage(const QJsonObject& message)
+{
+    const QJsonObject data = message.value(QStringLiteral("data")).toObject();
+    const QString key = data.value(QStringLiteral("key")).toString();
+    const QJsonValue value = data.value(QStringLiteral("data"));
+    if (key.isEmpty()) {
+        qWarning() << "setLocalStorage without key";
+        return;
+    }
+    // Values are texts by convention; anything else is kept as its JSON text.
+    const QString text = value.isString() ? value.toString() : compact(value);
+    if (!PageStorage::instance().setValue(key, text))
+        qWarning() << "page storage write failed";
+    if (key != PageStorage::kUcTokenKey) {
+        qInfo() << "UC TOKEN not valid";
+        return;
+    }
+    const QJsonObject token = QJsonDocument::fromJson(text.toUtf8()).object();
+    UCAuth* auth = UCAuth::instance();
+    auth->accessToken = token.value(QStringLiteral("access_token")).toString();
+    auth->macKey = token.value(QStringLiteral("mac_key")).toString();
+    const QString serverTimeText = token.value(QStringLiteral("server_time")).toString();
+    QDateTime serverTime = QDateTime::fromString(serverTimeText, Qt::ISODateWithMs);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    // An unreadable time falls back to the local clock rather than to 1970.
+    const qint64 stamp = serverTime.isValid() ? serverTime.toMSecsSinceEpoch() : now;
+    qInfo().noquote() << QStringLiteral("server time from web: %1 time stamp:%2").arg(serverTimeText).arg(stamp);
+    auth->serverTime = static_cast<uint64_t>(stamp);
+    auth->localTime = static_cast<uint64_t>(now);
+}
+
+void PreMeetingService::p_handleGetLocalStorage(const QJsonObject& message, const QString& reply)
+{
+    const QJsonObject data = message.value(QStringLiteral("data")).toObject();
+    if (!data.contains(QStringLiteral("key"))) {
+        qWarning() << "does not contain key";
+        return;
+    }
+    const auto stored = PageStorage::instance().value(data.value(QStringLiteral("key")).toString());
+    if (!stored) {
+        p_nativeCallJS(reply, QJsonObject{{QStringLiteral("data"), QString()}});
+        return;
+    }
+    const QJsonDocument doc = QJsonDocument::fromJson(stored->toUtf8());
+    QJsonObject value;
+    if (doc.isObject())
+        value.insert(QStringLiteral("data"), doc.object());
+    else if (doc.isArray())
+        value.insert(QStringLiteral("data"), doc.array());
+    p_nativeCallJS(reply, value);
+}
+
+void PreMeetingService::p_handleJoinConference(const QJsonObject& message)
+{
+    const QJsonObject data = message.value(QStringLiteral("data")).toObject();
+    if (!data.contains(QStringLiteral("conferenceId"))) {
+        qWarning() << "supply invalid conference information";
+        return;
+    }
+    if (joinInProgress || PreMeetingWC::shareInstance()->isInMeeting()) {
+        // One meeting at a time: a second join while one runs is refused, not stacked.
+        qWarning() << "join refused: a meeting is already running";
+        p_nativeCallJS(QStringLiteral("joinConferenceCallback"),
+                       QJsonObject{{QStringLiteral("status"), QStringLiteral("finish")},
+                                   {QStringLiteral("errorMessage"), QStringLiteral("in meeting")}});
+        return;
+    }
+    QJsonObject request;
+    if (!meetingAuth_.isEmpty())
+        request.insert(QStringLiteral("meetingAuth"), meetingAuth_);
+    request.insert(QStringLiteral("conferenceId"), data.value(QStringLiteral("conferenceId")));
+    if (data.contains(QStringLiteral("nickName")))
+        request.insert(QStringLiteral("nickName"), data.value(QStringLiteral("nickName")));
+    else if (!alianName_.isEmpty())
+        request.insert(QStringLiteral("nickName"), alianName_);
+    if (data.contains(QStringLiteral("enableCamera")))
+        request.insert(QStringLiteral("enableCamera"), data.value(QStringLiteral("enableCamera")));
+    if (data.contains(QStringLiteral("enableMicrophone")))
+        request.insert(QStringLiteral("enableMicrophone"), data.value(QStringLiteral("enableMicrophone")));
+    request.insert(QStringLiteral("attendeeKey"), data.contains(QStringLiteral("attendeeKey"))
+                                                      ? data.value(QStringLiteral("attendeeKey"))
+                                                      : QJsonValue(QString()));
+    request.insert(QStringLiteral("app_mode"),
+                   leadingInteger(data.value(QStringLiteral("response")).toObject().value(QStringLiteral("app_mode"))));
+    joinInProgress = true;
+    ZUVApp::notify(QStringLiteral("JOINMEETING"), compact(request));
+    p_nativeCallJS(QStringLiteral("joinConferenceCallback"), QJsonObject{{QStringLiteral("status"), QStringLiteral("joining")}});
+}
+
+void PreMeetingService::showJoinFromWeb()
+{
+    QString id = joinFromWebMeetingId_.toLower();
+    id.remove(QStringLiteral("link_"));
+    joinFromWebMeetingId_ = id;
+    if (PreMeetingWC::shareInstance()->isInMeeting()) {
+        qInfo() << "is in meeting now";
+        return;
+    }
+    if (!id.isEmpty() && loadFinished_) {
+        PreMeetingWC::shareInstance()->showPreMeeting();
+        p_nativeCallJS(QStringLiteral("joinMeetingNativeToH5"), QJsonObject{{QStringLiteral("conferenceId"), id}});
+        joinFromWebMeetingId_.clear();
+        return;
+    }
+    qInfo() << "meeting id is empty";
+}
+
+// ---- settings and configuration
+
+void PreMeetingService::p_handleGetSettings(const QString& reply)
+{
+    QJsonObject value{{QStringLiteral("enableMicrophone"), defaultOn(QStringLiteral("PreMeeting/kAudioOn"))},
+                      {QStringLiteral("enableCamera"), defaultOn(QStringLiteral("PreMeeting/kVideoOn"))},
+                      {QStringLiteral("checkPersonalNumber"), defaultOn(QStringLiteral("PreMeeting/kPersonalNumber"))}};
+    if (!alianName_.isEmpty())
+        value.insert(QStringLiteral("nickName"), alianName_);
+    p_nativeCallJS(reply, value);
+}
+
+void PreMeetingService::p_handleSetSettings(const QJsonObject& message)
+{
+    const QJsonObject data = message.value(QStringLiteral("data")).toObject();
+    WritableConfig* config = WritableConfig::getInstance();
+    config->setInfoForKey(data.value(QStringLiteral("enableMicrophone")).toBool() ? 1 : 0, QStringLiteral("PreMeeting/kAudioOn"));
+    config->setInfoForKey(data.value(QStringLiteral("enableCamera")).toBool() ? 1 : 0, QStringLiteral("PreMeeting/kVideoOn"));
+    config->setInfoForKey(data.value(QStringLiteral("checkPersonalNumber")).toBool() ? 1 : 0,
+                          QStringLiteral("PreMeeting/kPersonalNumber"));
+    alianName_ = data.value(QStringLiteral("nickName")).toString();
+}
+
+void PreMeetingService::p_handleGetAppInfo(const QString& reply)
+{
+    const QString version = ZUVApp::getInstance()->getAppVersion();
+    p_nativeCallJS(reply, QJsonObject{{QStringLiteral("appName"), MacHelper::getBundleName()},
+                                      {QStringLiteral("appVersion"), version},
+                                      {QStringLiteral("rtcVersion"), version}});
+}
+
+void PreMeetingService::p_handleGetAccountInfo(const QString& reply)
+{
+    QJsonObject value;
+    if (!userId_.isEmpty())
+        value.insert(QStringLiteral("uid"), userId_);
+    if (!userName_.isEmpty())
+        value.insert(QStringLiteral("nick_name"), userName_);
+    p_nativeCallJS(reply, value);
+}
+
+void PreMeetingService::p_changeAccountInformation(const QJsonObject& message)
+{
+    const QString nick = message.value(QStringLiteral("data")).toObject().value(QStringLiteral("nickName")).toString();
+    if (!nick.isEmpty())
+        alianName_ = nick;
+}
+
+void PreMeetingService::p_handleGetItemConfig(const QString& reply)
+{
+    qInfo() << "in";
+    if (!itemConfigReplies.contains(reply))
+        itemConfigReplies.append(reply);
+    // One retry sequence serves every waiting request; a new request restarts its budget.
+    itemConfigAttempts = 0;
+    itemConfigTimer.stop();
+    p_tryItemConfig();
+}
+
+void PreMeetingService::p_tryItemConfig()
+{
+    const QString fileName = ZUVApp::getInstance()->isProductEnv() ? QStringLiteral("/itemConfig.json")
+                                                                    : QStringLiteral("/preitemConfig.json");
+    const QString folder = dbFolder() + QLatin1Char('/');
+    QString path;
+    if (DBManager::isSafeUserId(userId_))
+        path = QDir::cleanPath(folder + userId_ + fileName);
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        path = QDir::cleanPath(folder + fileName);
+    QString text;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        text = QString::fromUtf8(file.readAll());
+    QJsonParseError error{};
+    const QJsonDocument doc = text.isEmpty() ? QJsonDocument() : QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (text.isEmpty() || error.error != QJsonParseError::NoError || doc.isNull()) {
+        if (text.isEmpty())
+            qInfo().noquote() << "can not find item config at path:" << path;
+        else
+            qWarning().noquote() << "wrong config format:" << text.left(200);
+        if (++itemConfigAttempts >= kItemConfigMaxAttempts) {
+            qWarning() << "item config retries exhausted";
+            itemConfigReplies.clear();
+            return;
+        }
+        qInfo() << "in";
+        itemConfigTimer.start();
+        return;
+    }
+    const QJsonValue value = doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
+    const QStringList replies = std::exchange(itemConfigReplies, {});
+    for (const QString& reply : replies)
+        p_nativeCallJS(reply, value);
+}
+
+void PreMeetingService::p_handleCollectData(const QJsonObject& message)
+{
+    const QJsonValue dataValue = message.value(QStringLiteral("data"));
+    if (!dataValue.isObject())
+        return;
+    const QJsonObject data = dataValue.toObject();
+    if (!data.contains(QStringLiteral("data")))
+        return;
+    const QString eventId = data.value(QStringLiteral("eventId")).toString();
+    const QJsonObject inner = data.value(QStringLiteral("data")).toObject();
+    QStringList properties;
+    for (auto it = inner.begin(); it != inner.end(); ++it) {
+        if (it->isString())
+            properties.append(it.key() + QLatin1Char('=') + it->toString());
+        else if (it->isBool())
+            properties.append(it.key() + QLatin1Char('=') + (it->toBool() ? QLatin1Char('1') : QLatin1Char('0')));
+        else if (it->isDouble())
+            properties.append(it.key() + QLatin1Char('=') + QString::number(it->toDouble(), 'g', 17));
+    }
+    qInfo().noquote() << "usage event" << eventId << properties.size() << "properties";
+}
+
+QString PreMeetingService::p_replaceUrlParam(const QString& address)
+{
+    QString url = address;
+    const QList<std::pair<QString, std::function<QString()>>> placeholders = {
+        {QStringLiteral("{moxappid}"), [] { return ZUVApp::getInstance()->getAppId(); }},
+        {QStringLiteral("{lang}"), [] { return langCode(); }},
+        {QStringLiteral("{uuid}"), [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); }},
+        {QStringLiteral("{timestamp}"), [] { return QString::number(QDateTime::currentMSecsSinceEpoch()); }},
+    };
+    for (const auto& [name, make] : placeholders) {
+        const qsizetype at = url.indexOf(name, 0, Qt::CaseInsensitive);
+        if (at < 0)
+            continue;
+        const QString found = url.mid(at, name.size());
+        url.replace(found, make(), Qt::CaseSensitive);
+    }
+    qInfo().noquote() << "replaced url:" << url;
+    return url;
+}
+
+// ---- secondary windows
+
+WebviewWC* PreMeetingService::webviewFor(const QString& id) const
+{
+    auto it = webviews.find(id);
+    return it == webviews.end() ? nullptr : it->second.get();
+}
+
+void PreMeetingService::openWebview(const QJsonObject& message)
+{
+    const QJsonObject data = message.value(QStringLiteral("data")).toObject();
+    QString id = data.value(QStringLiteral("id")).toString();
+    const QJsonObject source = data.contains(QStringLiteral("data")) ? data.value(QStringLiteral("data")).toObject() : data;
+    const QString url = p_replaceUrlParam(source.value(QStringLiteral("url")).toString());
+    const QString title = source.value(QStringLiteral("title")).toString();
+    if (id.isEmpty())
+        id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    WebviewWC* window = webviewFor(id);
+    if (!window) {
+        auto created = std::make_unique<WebviewWC>();
+        window = created.get();
+        webviews[id] = std::move(created);
+        window->setMeetingAuth(meetingToken_);
+        window->loadURL(url, id, userId_, title, this);
+    }
+    window->showWebview();
+    p_nativeCallJS(QStringLiteral("openWebWindowCallback"), QJsonObject{{QStringLiteral("data"), true}});
+}
+
+void PreMeetingService::webviewWillClose(const QString& windowId)
+{
+    qInfo().noquote() << "will close webview:" << windowId;
+    auto it = webviews.find(windowId);
+    if (it == webviews.end())
+        return;
+    // The window is inside its own close handling: release it once that has returned.
+    WebviewWC* window = it->second.release();
+    webviews.erase(it);
+    window->deleteLater();
+}
+
+// ---- local recordings
+
+void PreMeetingService::handleGetRecordList(const QJsonObject& message, const QString& reply)
+{
+    const QJsonObject data = message.value(QStringLiteral("data")).toObject();
+    const int limit = static_cast<int>(leadingInteger(data.value(QStringLiteral("$limit"))));
+    const int offset = static_cast<int>(leadingInteger(data.value(QStringLiteral("$offset"))));
+    DBManager* db = DBManager::shareInstance();
+    p_nativeCallJS(reply, QJsonObject{{QStringLiteral("count"), db->getRecordCount()},
+                                      {QStringLiteral("items"), db->getRecordingList(offset, limit)}});
+}
+
+bool PreMeetingService::isListedRecordingPath(const QString& path, bool) const
+{
+    if (path.isEmpty())
+        return false;
+    const QString wanted = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    for (const QString& listed : DBManager::shareInstance()->recordingPaths()) {
+        if (!listed.isEmpty() && QDir::cleanPath(QFileInfo(listed).absoluteFilePath()) == wanted)
+            return true;
+    }
+    return false;
+}
+
+void PreMeetingService::handleOpenNativeFile(const QJsonObject& message, bool folderOnly)
+{
+    const QString path = message.value(QStringLiteral("data")).toObject().value(QStringLiteral("url")).toString();
+    // The page may only open what the user's recordings list holds.
+    if (!isListedRecordingPath(path, false)) {
+        qWarning() << "open refused: not a listed recording";
+        return;
+    }
+    const QFileInfo info(path);
+    if (info.exists()) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(folderOnly ? info.absolutePath() : info.absoluteFilePath()));
+        return;
+    }
+    p_openRecordFile(path);
+}
+
+void PreMeetingService::handleOpenFolder(const QJsonObject& message)
+{
+    const QJsonObject data = message.value(QStringLiteral("data")).toObject();
+    const QString path = DBManager::shareInstance()->getRecordingPathByConferenceId(
+        data.value(QStringLiteral("conference_id")).toString(), data.value(QStringLiteral("scene_id")).toString());
+    if (path.isEmpty()) {
+        ModalAlert::show(QApplication::translate("QApplication", "Warning"),
+                         QApplication::translate("QApplication", "DoesNotHaveLocalRecord"));
+        return;
+    }
+    const QFileInfo info(path);
+    if (info.exists())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(info.absolutePath()));
+    else
+        p_openRecordFile(path);
+}
+
+void PreMeetingService::handleDeleteLocalFile(const QJsonObject& message)
+{
+    const QJsonValue idValue = message.value(QStringLiteral("data")).toObject().value(QStringLiteral("file_id"));
+    const quint64 id = static_cast<quint64>(leadingInteger(idValue));
+    DBManager* db = DBManager::shareInstance();
+    const QString path = db->getRecordingPathByRecordId(id);
+    if (!db->deleteRecordByRecordId(id)) {
+        ModalAlert::show(QApplication::translate("QApplication", "Warning"),
+                         QApplication::translate("QApplication", "Failed to delete record file."));
+        return;
+    }
+    if (!path.isEmpty())
+        QFile::remove(path);
+}
+
+void PreMeetingService::p_changeNativeFileName(const QJsonObject& message)
+{
+    const QJsonObject data = message.value(QStringLiteral("data")).toObject();
+    const QJsonValue id = data.value(QStringLiteral("file_id"));
+    DBManager::shareInstance()->changeRecordName(id.isDouble() ? QString::number(leadingInteger(id)) : id.toString(),
+                                                 data.value(QStringLiteral("name")).toString());
+}
+
+void PreMeetingService::p_openSystemApp(const QJsonObject& message)
+{
+    const QString text = message.value(QStringLiteral("data")).toObject().value(QStringLiteral("url")).toString();
+    if (text.isEmpty())
+        return;
+    const QUrl url(text, QUrl::TolerantMode);
+    const QString scheme = url.scheme().toLower();
+    // Local files and programs are not the page's to open.
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https") && scheme != QLatin1String("mailto")) {
+        qWarning().noquote() << "openSystemApp refused scheme" << scheme.left(32);
+        return;
+    }
+    QDesktopServices::openUrl(url);
+}
+
+void PreMeetingService::p_openRecordFile(const QString& path)
+{
+    const QFileInfo info(path);
+    QString name = info.fileName();
+    const qsizetype cut = name.lastIndexOf(QLatin1Char('_'));
+    if (cut >= 0)
+        name = name.left(cut);
+    const QString folder = info.absolutePath();
+    if (!QFileInfo(folder).isDir() || folder.size() < 12) {
+        ModalAlert::show(QApplication::translate("QApplication", "Warning"),
+                         QApplication::translate("QApplication", "FileNotExist"));
+        return;
+    }
+    const QStringList args = {QString::fromLatin1(name.toUtf8().toBase64()),
+                              QString::fromLatin1((folder + QStringLiteral("//")).toUtf8().toBase64()),
+                              ZUVApp::getInstance()->isChinese() ? QStringLiteral("2") : QStringLiteral("1"),
+                              QString::fromLatin1(MacHelper::getLogFolder().toUtf8().toBase64())};
+    MacHelper::startNewProcess(QCoreApplication::applicationDirPath()
+                                   + QStringLiteral("/../MeetingPlugIns/zuvtranscode.app/Contents/MacOS/zuvtranscode"),
+                               args);
+}

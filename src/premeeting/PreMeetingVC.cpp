@@ -1,0 +1,348 @@
+#include "PreMeetingVC.h"
+
+#include "BundleStrings.h"
+#include "MacHelper.h"
+#include "ModalAlert.h"
+#include "PreMeetingService.h"
+#include "UpdateFeed.h"
+#include "WebProfile.h"
+#include "WebView.h"
+#include "ZUVApp.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMovie>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
+#include <QWebEngineProfile>
+
+#include <sys/statvfs.h>
+
+namespace {
+
+const QString kUserAgentMarker = QStringLiteral("ZUVRTCMacWebView");
+
+QString resource(const QString& name)
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources/") + name;
+}
+
+QString meetingText(const QString& key)
+{
+    return BundleStrings::localized(QStringLiteral("Meeting"), key);
+}
+
+} // namespace
+
+PreMeetingVC::PreMeetingVC(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("PreMeetingVC"));
+    setFocusPolicy(Qt::StrongFocus);
+
+    backgroundImage = new QLabel(this);
+    backgroundImage->setScaledContents(true);
+    const QPixmap background(resource(QStringLiteral("premeetingimages/background.png")));
+    if (!background.isNull())
+        backgroundImage->setPixmap(background);
+    else
+        backgroundImage->setStyleSheet(QStringLiteral("background: #f4f6fa;"));
+
+    webview = new zuv::platform::WebView(zuv::platform::WebProfile::create(QStringLiteral("premeeting")), this);
+    webview->hide();
+    webview->addScriptMessageHandler(QStringLiteral("commonbridge"),
+                                     [this](const zuv::platform::ScriptMessage& m) { onScriptMessage(m); });
+    webview->setNavigationPolicy([](const zuv::platform::WebView::NavigationAction& action) {
+        return action.type != zuv::platform::WebView::NavigationType::BackForward;
+    });
+    webview->setFileChooser([this](QWebEnginePage::FileSelectionMode, const QStringList&) {
+        const QString file = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("Images (*.png *.jpg)"));
+        return file.isEmpty() ? QStringList() : QStringList{file};
+    });
+
+    failedImage = new QLabel(this);
+    failedImage->setFixedSize(300, 200);
+    failedImage->setAlignment(Qt::AlignCenter);
+    const QPixmap network(resource(QStringLiteral("premeetingimages/icon_network.png")));
+    if (!network.isNull())
+        failedImage->setPixmap(network.scaled(300, 200, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    else
+        failedImage->setText(meetingText(QStringLiteral("Network Error")));
+    failedImage->hide();
+
+    reloadBtn = new QPushButton(meetingText(QStringLiteral("Reload")), this);
+    reloadBtn->setFixedSize(120, 40);
+    reloadBtn->setStyleSheet(QStringLiteral("QPushButton { color: white; background: #005a01; border: none; border-radius: 6px; }"));
+    reloadBtn->hide();
+    connect(reloadBtn, &QPushButton::clicked, this, &PreMeetingVC::reloadClicked);
+
+    indicator = new QProgressBar(this);
+    indicator->setRange(0, 1000);
+    indicator->setValue(0);
+    indicator->setTextVisible(false);
+    indicator->setFixedHeight(4);
+
+    loadingImageView = new QLabel(this);
+    loadingImageView->setFixedSize(100, 100);
+    loadingImageView->setAlignment(Qt::AlignCenter);
+    loadingMovie = new QMovie(resource(QStringLiteral("premeetingimages/logowhite.gif")), QByteArray(), this);
+    if (loadingMovie->isValid()) {
+        loadingImageView->setMovie(loadingMovie);
+        loadingMovie->start();
+    } else {
+        loadingImageView->setText(QStringLiteral("\u2026"));
+    }
+
+    service = new PreMeetingService(webview, this);
+
+    connect(webview, &zuv::platform::WebView::progressChanged, this, &PreMeetingVC::onProgress);
+    connect(webview, &zuv::platform::WebView::navigationStarted, this,
+            [](const QUrl& url) { qInfo().noquote() << "in" << url.host(); });
+    connect(webview, &zuv::platform::WebView::navigationFinished, this, [this](const QUrl& url) {
+        qInfo().noquote() << "load finished:" << url.adjusted(QUrl::RemoveQuery).toString();
+        webview->show();
+        loadingImageView->hide();
+        failedImage->hide();
+        reloadBtn->hide();
+    });
+    connect(webview, &zuv::platform::WebView::navigationFailed, this,
+            [this](const QUrl& url, const QString& error, bool committed) {
+                qWarning().noquote() << QStringLiteral("load failed: %1 error:%2")
+                                            .arg(url.adjusted(QUrl::RemoveQuery).toString(), error);
+                if (!committed)
+                    return;
+                webview->hide();
+                loadingImageView->hide();
+                failedImage->show();
+                reloadBtn->show();
+                layoutChildren();
+            });
+    connect(webview, &zuv::platform::WebView::newWindowRequested, this, [](const QUrl& url) {
+        qInfo().noquote() << "new window request ignored:" << url.host();
+    });
+    connect(webview, &zuv::platform::WebView::renderProcessTerminated, this, [] { qInfo() << "in"; });
+
+    updateFeed = new UpdateFeed(this);
+    connect(updateFeed, &UpdateFeed::updateAvailable, this,
+            [this](const QString& version, const QString&) { p_showUpgradeHint(version); });
+
+    layoutChildren();
+    p_loadInitialURL();
+}
+
+PreMeetingVC::~PreMeetingVC() = default;
+
+QString PreMeetingVC::composeInitialUrl(qint64 unixSeconds)
+{
+    ZUVApp* app = ZUVApp::getInstance();
+    const QString portal = app->getStringForKey(QStringLiteral("APP/MEETING_PORTAL"));
+    // Characters allowed in a fragment stay as they are, so ":/?#" of the address survive.
+    const QString encoded = QString::fromLatin1(
+        QUrl::toPercentEncoding(portal, "!$&'()*+,;=:@/?-._~"));
+    return encoded + QStringLiteral("?platform=pc") + QStringLiteral("&version=") + app->getAppVersion()
+           + QStringLiteral("&v=") + app->getStringForKey(QStringLiteral("APP/PORTAL_VERSION"))
+           + QStringLiteral("&t=") + QString::number(unixSeconds)
+           + QStringLiteral("&lang=") + (app->isChinese() ? QStringLiteral("zh-CN") : QStringLiteral("en-US"))
+           + QStringLiteral("&mox-app-id=") + app->getAppId()
+           + QStringLiteral("&env=") + (app->isProductEnv() ? QStringLiteral("product") : QStringLiteral("preproduction"))
+           + QStringLiteral("/#/home");
+}
+
+void PreMeetingVC::p_loadInitialURL()
+{
+    indicator->show();
+    service->setLoadFinished(false);
+    const QString address = composeInitialUrl(QDateTime::currentSecsSinceEpoch());
+    qInfo().noquote() << "load initial url:" << QUrl(address).adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
+    QWebEngineProfile* profile = webview->page()->profile();
+    const QString agent = profile->httpUserAgent();
+    if (!agent.contains(kUserAgentMarker))
+        webview->setCustomUserAgent(agent + QStringLiteral(" ") + kUserAgentMarker + QStringLiteral("/1.0.0"));
+    if (address.startsWith(QLatin1String("file")))
+        webview->loadUrl(QUrl(address, QUrl::TolerantMode));
+    else
+        webview->loadUrl(QUrl(address, QUrl::TolerantMode));
+}
+
+void PreMeetingVC::reload()
+{
+    reloadClicked();
+}
+
+void PreMeetingVC::reloadClicked()
+{
+    qInfo().noquote() << "start reload:" << webview->url().adjusted(QUrl::RemoveQuery).toString();
+    p_loadInitialURL();
+    loadingImageView->show();
+    loadingImageView->raise();
+}
+
+void PreMeetingVC::showSucceeded()
+{
+    qInfo() << "in";
+    loadingImageView->hide();
+}
+
+void PreMeetingVC::onProgress(double progress)
+{
+    qInfo("progress:%f", progress);
+    indicator->setValue(int(std::max(progress, 0.3) * 1000));
+    if (progress >= 1.0)
+        indicator->hide();
+}
+
+void PreMeetingVC::onScriptMessage(const zuv::platform::ScriptMessage& message)
+{
+    if (quiting) {
+        qInfo() << "has already force quit";
+        return;
+    }
+    qInfo().noquote() << "name:" << message.name;
+    if (!message.bodyValid || !(message.body.isObject() || message.body.isArray())) {
+        qWarning() << "wrong body";
+    } else {
+        const QJsonValue logged = PreMeetingService::redactedForLog(message.body);
+        const QByteArray text = logged.isObject() ? QJsonDocument(logged.toObject()).toJson(QJsonDocument::Compact)
+                                                  : QJsonDocument(logged.toArray()).toJson(QJsonDocument::Compact);
+        qInfo().noquote() << "body:" << QString::fromUtf8(text.left(2000));
+    }
+    if (message.name == QLatin1String("commonbridge"))
+        service->handleWebCallNative(message.body, message.pageUrl);
+}
+
+void PreMeetingVC::requestTerminate()
+{
+    QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::Quit));
+}
+
+void PreMeetingVC::forceQuit()
+{
+    quiting = true;
+    if (updateBlock) {
+        auto block = std::exchange(updateBlock, {});
+        block();
+        return;
+    }
+    QTimer::singleShot(1000, qApp, &PreMeetingVC::requestTerminate);
+}
+
+void PreMeetingVC::setUpdateBlock(std::function<void()> block)
+{
+    updateBlock = std::move(block);
+}
+
+void PreMeetingVC::p_showUpgradeHint(const QString& version)
+{
+    // Notify only: the cover tells the user a newer version exists; nothing is installed.
+    if (!upgradeCover) {
+        upgradeCover = new QWidget(this);
+        upgradeCover->setObjectName(QStringLiteral("upgradeCover"));
+        upgradeCover->setStyleSheet(QStringLiteral("#upgradeCover { background: rgba(255,255,255,230); }"));
+        auto* text = new QLabel(upgradeCover);
+        text->setObjectName(QStringLiteral("upgradeText"));
+        text->setAlignment(Qt::AlignCenter);
+        text->setStyleSheet(QStringLiteral("color: #444444; font-size: 24px;"));
+        auto* ok = new QPushButton(meetingText(QStringLiteral("Ok")), upgradeCover);
+        ok->setFixedSize(80, 40);
+        ok->setStyleSheet(QStringLiteral("QPushButton { color: white; background: rgb(0,90,1); border: none; font-size: 16px; }"));
+        connect(ok, &QPushButton::clicked, upgradeCover, &QWidget::hide);
+        upgradeCover->setGeometry(rect());
+        ok->move((width() - ok->width()) / 2, (height() - ok->height()) / 2);
+        text->setGeometry(0, ok->y() - 20 - 40, width(), 40);
+    }
+    upgradeCover->findChild<QLabel*>(QStringLiteral("upgradeText"))
+        ->setText(meetingText(QStringLiteral("Update Hint")) + QStringLiteral(" ") + version);
+    upgradeCover->setGeometry(rect());
+    upgradeCover->show();
+    upgradeCover->raise();
+}
+
+void PreMeetingVC::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    qInfo() << "in";
+    updateFeed->checkInBackground();
+    if (!service->userId().isEmpty())
+        ZUVApp::notify(QStringLiteral("UPDATECONFIG"), service->userId());
+    p_checkM1();
+    p_checkSpace();
+    p_checkOBS();
+    p_askForPermission();
+}
+
+void PreMeetingVC::p_checkM1()
+{
+    // Translation of x86 code on Apple silicon does not exist on this platform.
+}
+
+void PreMeetingVC::p_checkOBS()
+{
+    // The macOS virtual-camera plug-in check has nothing to look at here.
+}
+
+void PreMeetingVC::p_askForPermission()
+{
+    // Device access is granted by the desktop's audio and video servers, not asked per program.
+    qInfo("ask audio permission:%d", 1);
+    qInfo("ask vidoe permission:%d", 1);
+}
+
+quint64 PreMeetingVC::freeSpaceOf(const QString& path)
+{
+    QString probe = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    while (!probe.isEmpty() && !QFileInfo::exists(probe) && probe != QDir::rootPath())
+        probe = QFileInfo(probe).absolutePath();
+    struct statvfs st {};
+    if (::statvfs(QFile::encodeName(probe).constData(), &st) != 0)
+        return 0;
+    return quint64(st.f_bavail) * quint64(st.f_frsize);
+}
+
+void PreMeetingVC::p_checkSpace()
+{
+    // The user's data folder is where recordings and the database grow.
+    const quint64 left = freeSpaceOf(MacHelper::getAppdataFolder());
+    qInfo("left space %llu", static_cast<unsigned long long>(left));
+    if (left >= kFreeSpaceLimit)
+        return;
+    ModalAlert::show(meetingText(QStringLiteral("Space Hint")), meetingText(QStringLiteral("Space Hint Detail")), this);
+    requestTerminate();
+}
+
+void PreMeetingVC::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutChildren();
+}
+
+void PreMeetingVC::layoutChildren()
+{
+    backgroundImage->setGeometry(rect());
+    webview->setGeometry(rect());
+    failedImage->move((width() - failedImage->width()) / 2, (height() - failedImage->height()) / 2);
+    reloadBtn->move((width() - reloadBtn->width()) / 2, failedImage->geometry().bottom() + 8);
+    indicator->setGeometry(0, 0, width(), 4);
+    loadingImageView->move((width() - loadingImageView->width()) / 2, (height() - loadingImageView->height()) / 2);
+    loadingImageView->raise();
+    indicator->raise();
+    if (upgradeCover) {
+        upgradeCover->setGeometry(rect());
+        upgradeCover->raise();
+    }
+}
+
+bool PreMeetingVC::isLoadingShown() const { return loadingImageView->isVisibleTo(this); }
+bool PreMeetingVC::isFailureShown() const { return failedImage->isVisibleTo(this); }
+bool PreMeetingVC::isPageShown() const { return webview->isVisibleTo(this); }
+double PreMeetingVC::progressValue() const { return indicator->value() / 1000.0; }
+bool PreMeetingVC::isProgressShown() const { return indicator->isVisibleTo(this); }

@@ -1,0 +1,123 @@
+#include "Trailpost.h"
+
+#include "MacHelper.h"
+#include "ZUVApp.h"
+#include "TrustedNetwork.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QScopeGuard>
+#include <QUrl>
+
+namespace {
+
+constexpr quint64 kSevenDays = 604800;
+
+// Each call keeps its own addresses and token with its reply, so overlapping sign-ins cannot
+// mix them up.
+const char* const kLogUrl = "zuv_logUrl";
+const char* const kFileUrl = "zuv_fileUrl";
+const char* const kToken = "zuv_token";
+
+qint64 readCreateTime(const QJsonValue& v)
+{
+    if (v.isDouble())
+        return static_cast<qint64>(v.toDouble());
+    if (v.isString()) {
+        bool ok = false;
+        const qint64 n = v.toString().trimmed().toLongLong(&ok);
+        return ok ? n : 0;
+    }
+    return 0;
+}
+
+} // namespace
+
+Trailpost* Trailpost::getInstance()
+{
+    static Trailpost* instance = new Trailpost();
+    return instance;
+}
+
+Trailpost::Trailpost()
+{
+    setObjectName(QStringLiteral("Trailpost"));
+}
+
+QString Trailpost::programPath()
+{
+    return QCoreApplication::applicationDirPath()
+           + QStringLiteral("/../MeetingPlugIns/trailpost.app/Contents/MacOS/trailpost");
+}
+
+QStringList Trailpost::uploadArguments(qint64 createTimeMs, const QString& serialNumber, const QString& token,
+                                       const QString& logUrl, const QString& fileUrl, const QString& productName)
+{
+    const quint64 seconds = createTimeMs > 0 ? static_cast<quint64>(createTimeMs) / 1000 : 0;
+    // Below seven days the unsigned difference would wrap to a time far in the future.
+    const quint64 start = seconds > kSevenDays ? seconds - kSevenDays : 0;
+    return {QStringLiteral("--startTime"), QString::number(start),
+            QStringLiteral("--endTime"), QString::number(seconds),
+            QStringLiteral("--serialNumber"), serialNumber,
+            QStringLiteral("--token"), QString::fromLatin1(QUrl::toPercentEncoding(token)),
+            QStringLiteral("--logUrl"), logUrl,
+            QStringLiteral("--fileUrl"), fileUrl,
+            QStringLiteral("--productName"), productName};
+}
+
+void Trailpost::startUploadLog(QString logUrlIn, QString tokenIn, QString fileUrlIn)
+{
+    qInfo().noquote() << "start upload log, request:" << logUrlIn << "file:" << fileUrlIn;
+    logUrl = logUrlIn;
+    token = tokenIn;
+    fileUrl = fileUrlIn;
+
+    auto* manager = new QNetworkAccessManager();
+    connect(manager, &QNetworkAccessManager::finished, this, &Trailpost::OnGetLogUploadCommandCompletely);
+    QNetworkRequest request(QUrl(logUrl + QStringLiteral("/v2/api/commands?os_name=mac"), QUrl::TolerantMode));
+    request.setRawHeader("Accept", "application/json");
+    request.setRawHeader("Content-Type", "application/json");
+    request.setRawHeader("mox-app-id", ZUVApp::getInstance()->getAppId().toUtf8());
+    request.setRawHeader("zuv-meeting-token", token.toUtf8());
+    TrustedNetwork::applyTo(request);
+    QNetworkReply* reply = manager->get(request);
+    reply->setProperty(kLogUrl, logUrl);
+    reply->setProperty(kFileUrl, fileUrl);
+    reply->setProperty(kToken, token);
+}
+
+void Trailpost::OnGetLogUploadCommandCompletely(QNetworkReply* reply)
+{
+    if (!reply)
+        return;
+    QNetworkAccessManager* manager = reply->manager();
+    const QByteArray body = reply->readAll();
+    const auto done = qScopeGuard([&] {
+        reply->deleteLater();
+        if (manager)
+            manager->deleteLater();
+    });
+    if (reply->error() != QNetworkReply::NoError) {
+        qWarning("failed to get the log upload command, data is %s", body.constData());
+        return;
+    }
+    qInfo("successful to get the log upload command, data is %s", body.constData());
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        qWarning("invalide return");
+        return;
+    }
+    const QJsonObject command = doc.object();
+    const qint64 createTime = readCreateTime(command.value(QStringLiteral("create_time")));
+    const QJsonValue serial = command.value(QStringLiteral("serial_number"));
+    const QStringList args = uploadArguments(createTime, serial.isString() ? serial.toString() : QString(),
+                                             reply->property(kToken).toString(),
+                                             reply->property(kLogUrl).toString(),
+                                             reply->property(kFileUrl).toString(), MacHelper::getExecutableName());
+    MacHelper::startNewProcess(programPath(), args);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QNetworkReply;
+
+// Asks the log-command service for a log-upload command after each sign-in and starts the
+// log-upload program for it. Main thread; one instance per process.
+class Trailpost : public QObject
+{
+    Q_OBJECT
+
+public:
+    static Trailpost* getInstance();
+
+    void startUploadLog(QString logUrl, QString token, QString fileUrl);
+
+    // The log-upload program's arguments for a command (14 entries, fixed order).
+    static QStringList uploadArguments(qint64 createTimeMs, const QString& serialNumber, const QString& token,
+                                       const QString& logUrl, const QString& fileUrl, const QString& productName);
+    static QString programPath();
+
+public slots:
+    void OnGetLogUploadCommandCompletely(QNetworkReply* reply);
+
+private:
+    Trailpost();
+
+    QString logUrl;
+    QString fileUrl;
+    QString token;
+};

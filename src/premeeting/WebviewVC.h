@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QWidget>
+
+class WebviewDelegate;
+class QProgressBar;
+
+namespace zuv::platform {
+class WebView;
+struct ScriptMessage;
+}
+
+// The page of a secondary web window and its bridge ("commonbridge"; answers through
+// window.callbackEventHandler). Main thread.
+class WebviewVC : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit WebviewVC(QWidget* parent = nullptr);
+    ~WebviewVC() override;
+
+    void setup(const QString& meetingAuth, const QString& userId, WebviewDelegate* delegate, const QString& ctrId);
+    void loadUrl(const QString& url);
+    void reloadClicked();
+    QString ctrId() const { return ctrId_; }
+    bool isLoaded() const { return loaded; }
+    zuv::platform::WebView* webView() const { return webview; }
+    void detachBridge();
+
+    // Known names for canIUse, in order.
+    static const QStringList& knownMethods();
+    static QString p_getDBPath();
+    QString p_getItemConfig() const;
+
+private:
+    void onScriptMessage(const zuv::platform::ScriptMessage& message);
+    void p_business(const QString& method, const QString& json, const QString& callbackId);
+    void p_callback(const QString& callbackId, const QJsonObject& answer, bool secret = false);
+    void p_sendBridgeResult(bool ok, const QString& callbackId);
+    void p_request(const QJsonObject& params, const QString& callbackId);
+
+    zuv::platform::WebView* webview = nullptr;
+    QProgressBar* spinner = nullptr;
+    QObject* network = nullptr;
+    QString url;
+    QString userId;
+    QString ctrId_;
+    QString meetingAuth;
+    WebviewDelegate* webviewdelegate = nullptr;
+    QString originalJson;
+    bool loaded = false;
+};
