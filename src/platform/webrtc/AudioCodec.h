@@ -6,6 +6,9 @@
 #include <memory>
 #include <vector>
 
+struct OpusEncoder;
+struct OpusDecoder;
+
 namespace zuv::webrtc {
 
 // Opus over libopus: 48 kHz, 20 ms packets, built from two 10 ms frames.
@@ -32,7 +35,7 @@ public:
 private:
     explicit OpusAudioEncoder(const Settings& settings);
     Settings m_settings;
-    struct OpusEncoder* m_encoder = nullptr;
+    ::OpusEncoder* m_encoder = nullptr;
     std::vector<std::int16_t> m_pending;
 };
 
@@ -50,7 +53,7 @@ private:
     OpusAudioDecoder(int sampleRate, int channels);
     int m_sampleRate;
     int m_channels;
-    struct OpusDecoder* m_decoder = nullptr;
+    ::OpusDecoder* m_decoder = nullptr;
 };
 
 }  // namespace zuv::webrtc

@@ -1,0 +1,50 @@
+#include "FfmpegH264Decoder.h"
+#include "OpenH264Encoder.h"
+#include "VideoCodec.h"
+#include "VpxVp8Encoder.h"
+
+namespace zuv::webrtc {
+
+namespace {
+
+std::vector<SdpVideoFormat> builtinFormats()
+{
+    return {{"VP8", {}},
+            {"H264", {{"level-asymmetry-allowed", "1"}, {"packetization-mode", "1"}, {"profile-level-id", "42e01f"}}}};
+}
+
+class BuiltinEncoderFactory final : public VideoEncoderFactory {
+public:
+    std::vector<SdpVideoFormat> supportedFormats() const override { return builtinFormats(); }
+    std::unique_ptr<VideoEncoder> createVideoEncoder(const SdpVideoFormat& format) override
+    {
+        if (format.name == "VP8") return std::make_unique<VpxVp8Encoder>();
+        if (format.name == "H264") return std::make_unique<OpenH264Encoder>();
+        return nullptr;
+    }
+};
+
+class BuiltinDecoderFactory final : public VideoDecoderFactory {
+public:
+    std::vector<SdpVideoFormat> supportedFormats() const override { return builtinFormats(); }
+    std::unique_ptr<VideoDecoder> createVideoDecoder(const SdpVideoFormat& format) override
+    {
+        if (format.name == "VP8") return std::make_unique<VpxVp8Decoder>();
+        if (format.name == "H264") return std::make_unique<FfmpegH264Decoder>();
+        return nullptr;
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<VideoEncoderFactory> createBuiltinVideoEncoderFactory()
+{
+    return std::make_unique<BuiltinEncoderFactory>();
+}
+
+std::unique_ptr<VideoDecoderFactory> createBuiltinVideoDecoderFactory()
+{
+    return std::make_unique<BuiltinDecoderFactory>();
+}
+
+}  // namespace zuv::webrtc

@@ -1,0 +1,144 @@
+#include "OpenH264Encoder.h"
+
+#include <wels/codec_api.h>
+#include <wels/codec_app_def.h>
+
+#include <cstring>
+
+namespace zuv::webrtc {
+
+OpenH264Encoder::OpenH264Encoder() = default;
+OpenH264Encoder::~OpenH264Encoder() { release(); }
+
+int OpenH264Encoder::initEncode(const VideoEncoderSettings& settings)
+{
+    if (settings.width <= 0 || settings.height <= 0 || settings.maxFramerate <= 0)
+        return codec_result::kErrParameter;
+    release();
+    if (WelsCreateSVCEncoder(&m_encoder) != 0 || !m_encoder) return codec_result::kError;
+    m_settings = settings;
+    m_targetBitrateBps = settings.startBitrateKbps * 1000;
+    m_framerate = settings.maxFramerate;
+
+    SEncParamExt param;
+    std::memset(&param, 0, sizeof(param));
+    m_encoder->GetDefaultParams(&param);
+    param.iUsageType = settings.screencast ? SCREEN_CONTENT_REAL_TIME : CAMERA_VIDEO_REAL_TIME;
+    param.iPicWidth = settings.width;
+    param.iPicHeight = settings.height;
+    param.iTargetBitrate = m_targetBitrateBps;
+    param.iMaxBitrate = settings.maxBitrateKbps * 1000;
+    param.iRCMode = RC_BITRATE_MODE;
+    param.fMaxFrameRate = static_cast<float>(settings.maxFramerate);
+    param.bEnableFrameSkip = true;
+    param.uiIntraPeriod = static_cast<unsigned>(settings.keyFrameIntervalFrames);
+    param.eSpsPpsIdStrategy = CONSTANT_ID;
+    param.bPrefixNalAddingCtrl = false;
+    param.bEnableDenoise = false;
+    param.bEnableBackgroundDetection = true;
+    param.bEnableAdaptiveQuant = true;
+    param.bEnableLongTermReference = false;
+    param.iSpatialLayerNum = 1;
+    param.iTemporalLayerNum = 1;
+    param.iMultipleThreadIdc = static_cast<unsigned short>(settings.numberOfCores > 1 ? 2 : 1);
+    param.iEntropyCodingModeFlag = 0;  // CAVLC: baseline
+    param.iComplexityMode = LOW_COMPLEXITY;
+    auto& layer = param.sSpatialLayers[0];
+    layer.iVideoWidth = settings.width;
+    layer.iVideoHeight = settings.height;
+    layer.fFrameRate = static_cast<float>(settings.maxFramerate);
+    layer.iSpatialBitrate = m_targetBitrateBps;
+    layer.iMaxSpatialBitrate = param.iMaxBitrate;
+    layer.uiProfileIdc = PRO_BASELINE;
+    layer.uiLevelIdc = LEVEL_3_1;
+    // NAL units up to the RTP payload size so no fragmentation unit is needed for small slices.
+    layer.sSliceArgument.uiSliceMode = SM_SIZELIMITED_SLICE;
+    layer.sSliceArgument.uiSliceSizeConstraint = 1100;
+    param.uiMaxNalSize = 1100;
+    if (m_encoder->InitializeExt(&param) != 0) {
+        release();
+        return codec_result::kError;
+    }
+    int format = videoFormatI420;
+    m_encoder->SetOption(ENCODER_OPTION_DATAFORMAT, &format);
+    return codec_result::kOk;
+}
+
+int OpenH264Encoder::registerEncodeCompleteCallback(EncodedImageCallback* callback)
+{
+    m_callback = callback;
+    return codec_result::kOk;
+}
+
+void OpenH264Encoder::setRates(int targetBitrateBps, double framerateFps)
+{
+    if (!m_encoder || targetBitrateBps <= 0) return;
+    m_targetBitrateBps = targetBitrateBps;
+    SBitrateInfo info;
+    std::memset(&info, 0, sizeof(info));
+    info.iLayer = SPATIAL_LAYER_ALL;
+    info.iBitrate = targetBitrateBps;
+    m_encoder->SetOption(ENCODER_OPTION_BITRATE, &info);
+    if (framerateFps > 0) {
+        float fps = static_cast<float>(framerateFps);
+        m_encoder->SetOption(ENCODER_OPTION_FRAME_RATE, &fps);
+        m_framerate = framerateFps;
+    }
+}
+
+int OpenH264Encoder::encode(const media::VideoFrame& frame, bool requestKeyFrame)
+{
+    if (!m_encoder) return codec_result::kUninitialized;
+    if (!frame.buffer) return codec_result::kErrParameter;
+    std::shared_ptr<const media::I420Buffer> buffer = frame.buffer;
+    if (buffer->width() != m_settings.width || buffer->height() != m_settings.height)
+        buffer = buffer->scaled(m_settings.width, m_settings.height);
+    if (requestKeyFrame) m_encoder->ForceIntraFrame(true);
+
+    SSourcePicture picture;
+    std::memset(&picture, 0, sizeof(picture));
+    picture.iPicWidth = buffer->width();
+    picture.iPicHeight = buffer->height();
+    picture.iColorFormat = videoFormatI420;
+    picture.uiTimeStamp = frame.timestampUs / 1000;
+    picture.iStride[0] = buffer->strideY();
+    picture.iStride[1] = buffer->strideU();
+    picture.iStride[2] = buffer->strideV();
+    picture.pData[0] = const_cast<std::uint8_t*>(buffer->dataY());
+    picture.pData[1] = const_cast<std::uint8_t*>(buffer->dataU());
+    picture.pData[2] = const_cast<std::uint8_t*>(buffer->dataV());
+
+    SFrameBSInfo info;
+    std::memset(&info, 0, sizeof(info));
+    if (m_encoder->EncodeFrame(&picture, &info) != cmResultSuccess) return codec_result::kError;
+    if (info.eFrameType == videoFrameTypeSkip || info.eFrameType == videoFrameTypeInvalid)
+        return codec_result::kNoOutput;
+
+    EncodedImage encoded;
+    for (int l = 0; l < info.iLayerNum; ++l) {
+        const SLayerBSInfo& layer = info.sLayerInfo[l];
+        int size = 0;
+        for (int n = 0; n < layer.iNalCount; ++n) size += layer.pNalLengthInByte[n];
+        encoded.data.insert(encoded.data.end(), layer.pBsBuf, layer.pBsBuf + size);
+    }
+    if (encoded.data.empty()) return codec_result::kNoOutput;
+    encoded.frameType = info.eFrameType == videoFrameTypeIDR ? VideoFrameType::Key : VideoFrameType::Delta;
+    encoded.width = buffer->width();
+    encoded.height = buffer->height();
+    encoded.rtpTimestamp = frame.rtpTimestamp;
+    encoded.captureTimeUs = frame.timestampUs;
+    if (m_callback) m_callback->onEncodedImage(encoded);
+    return codec_result::kOk;
+}
+
+int OpenH264Encoder::release()
+{
+    if (m_encoder) {
+        m_encoder->Uninitialize();
+        WelsDestroySVCEncoder(m_encoder);
+        m_encoder = nullptr;
+    }
+    return codec_result::kOk;
+}
+
+}  // namespace zuv::webrtc

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "VideoCodec.h"
+
+class ISVCEncoder;
+
+namespace zuv::webrtc {
+
+// H.264 constrained baseline encoder over OpenH264, single layer, one slice per NAL
+// size limit so packets fit the MTU (packetization-mode 1). Encoder thread only.
+class OpenH264Encoder final : public VideoEncoder {
+public:
+    OpenH264Encoder();
+    ~OpenH264Encoder() override;
+    int initEncode(const VideoEncoderSettings& settings) override;
+    int registerEncodeCompleteCallback(EncodedImageCallback* callback) override;
+    int encode(const media::VideoFrame& frame, bool requestKeyFrame) override;
+    void setRates(int targetBitrateBps, double framerateFps) override;
+    int release() override;
+    std::string implementationName() const override { return "OpenH264"; }
+
+private:
+    ISVCEncoder* m_encoder = nullptr;
+    EncodedImageCallback* m_callback = nullptr;
+    VideoEncoderSettings m_settings;
+    int m_targetBitrateBps = 0;
+    double m_framerate = 30.0;
+};
+
+}  // namespace zuv::webrtc

@@ -1,0 +1,192 @@
+#include "VpxVp8Encoder.h"
+
+#include <vpx/vp8cx.h>
+#include <vpx/vp8dx.h>
+#include <vpx/vpx_decoder.h>
+#include <vpx/vpx_encoder.h>
+
+#include <cstring>
+
+namespace zuv::webrtc {
+
+struct VpxVp8Encoder::State {
+    vpx_codec_ctx_t codec{};
+    vpx_codec_enc_cfg_t config{};
+    vpx_image_t image{};
+    bool initialised = false;
+    VideoEncoderSettings settings;
+    std::int64_t pts = 0;
+};
+
+VpxVp8Encoder::VpxVp8Encoder() = default;
+VpxVp8Encoder::~VpxVp8Encoder() { release(); }
+
+int VpxVp8Encoder::initEncode(const VideoEncoderSettings& settings)
+{
+    if (settings.width <= 0 || settings.height <= 0 || settings.maxFramerate <= 0)
+        return codec_result::kErrParameter;
+    release();
+    m_state = std::make_unique<State>();
+    m_state->settings = settings;
+    auto& cfg = m_state->config;
+    if (vpx_codec_enc_config_default(vpx_codec_vp8_cx(), &cfg, 0) != VPX_CODEC_OK) return codec_result::kError;
+    cfg.g_w = static_cast<unsigned>(settings.width);
+    cfg.g_h = static_cast<unsigned>(settings.height);
+    cfg.g_timebase = {1, 90000};
+    cfg.rc_target_bitrate = static_cast<unsigned>(settings.startBitrateKbps);
+    cfg.rc_end_usage = VPX_CBR;
+    cfg.g_error_resilient = VPX_ERROR_RESILIENT_DEFAULT;
+    cfg.g_lag_in_frames = 0;
+    cfg.g_threads = static_cast<unsigned>(settings.numberOfCores > 1 ? 2 : 1);
+    cfg.kf_mode = VPX_KF_AUTO;
+    cfg.kf_max_dist = static_cast<unsigned>(settings.keyFrameIntervalFrames);
+    cfg.rc_min_quantizer = 2;
+    cfg.rc_max_quantizer = 56;
+    cfg.rc_undershoot_pct = 100;
+    cfg.rc_overshoot_pct = 15;
+    cfg.rc_buf_initial_sz = 500;
+    cfg.rc_buf_optimal_sz = 600;
+    cfg.rc_buf_sz = 1000;
+    if (vpx_codec_enc_init(&m_state->codec, vpx_codec_vp8_cx(), &cfg, 0) != VPX_CODEC_OK) {
+        m_state.reset();
+        return codec_result::kError;
+    }
+    m_state->initialised = true;
+    vpx_codec_control(&m_state->codec, VP8E_SET_CPUUSED, -6);
+    vpx_codec_control(&m_state->codec, VP8E_SET_NOISE_SENSITIVITY, 0);
+    vpx_codec_control(&m_state->codec, VP8E_SET_STATIC_THRESHOLD, 1);
+    vpx_codec_control(&m_state->codec, VP8E_SET_MAX_INTRA_BITRATE_PCT, 300);
+    return codec_result::kOk;
+}
+
+int VpxVp8Encoder::registerEncodeCompleteCallback(EncodedImageCallback* callback)
+{
+    m_callback = callback;
+    return codec_result::kOk;
+}
+
+void VpxVp8Encoder::setRates(int targetBitrateBps, double framerateFps)
+{
+    if (!m_state || !m_state->initialised || targetBitrateBps <= 0) return;
+    (void)framerateFps;
+    m_state->config.rc_target_bitrate = static_cast<unsigned>(targetBitrateBps / 1000);
+    vpx_codec_enc_config_set(&m_state->codec, &m_state->config);
+}
+
+int VpxVp8Encoder::encode(const media::VideoFrame& frame, bool requestKeyFrame)
+{
+    if (!m_state || !m_state->initialised) return codec_result::kUninitialized;
+    if (!frame.buffer) return codec_result::kErrParameter;
+    std::shared_ptr<const media::I420Buffer> buffer = frame.buffer;
+    if (buffer->width() != m_state->settings.width || buffer->height() != m_state->settings.height)
+        buffer = buffer->scaled(m_state->settings.width, m_state->settings.height);
+    vpx_image_t image;
+    vpx_img_wrap(&image, VPX_IMG_FMT_I420, static_cast<unsigned>(buffer->width()),
+                 static_cast<unsigned>(buffer->height()), 1, const_cast<std::uint8_t*>(buffer->dataY()));
+    image.planes[VPX_PLANE_Y] = const_cast<std::uint8_t*>(buffer->dataY());
+    image.planes[VPX_PLANE_U] = const_cast<std::uint8_t*>(buffer->dataU());
+    image.planes[VPX_PLANE_V] = const_cast<std::uint8_t*>(buffer->dataV());
+    image.stride[VPX_PLANE_Y] = buffer->strideY();
+    image.stride[VPX_PLANE_U] = buffer->strideU();
+    image.stride[VPX_PLANE_V] = buffer->strideV();
+    const vpx_enc_frame_flags_t flags = requestKeyFrame ? VPX_EFLAG_FORCE_KF : 0;
+    const unsigned long duration = 90000 / static_cast<unsigned long>(m_state->settings.maxFramerate);
+    if (vpx_codec_encode(&m_state->codec, &image, m_state->pts, duration, flags, VPX_DL_REALTIME) != VPX_CODEC_OK)
+        return codec_result::kError;
+    m_state->pts += static_cast<std::int64_t>(duration);
+    vpx_codec_iter_t iter = nullptr;
+    const vpx_codec_cx_pkt_t* packet = nullptr;
+    EncodedImage encoded;
+    while ((packet = vpx_codec_get_cx_data(&m_state->codec, &iter)) != nullptr) {
+        if (packet->kind != VPX_CODEC_CX_FRAME_PKT) continue;
+        const auto* bytes = static_cast<const std::uint8_t*>(packet->data.frame.buf);
+        encoded.data.insert(encoded.data.end(), bytes, bytes + packet->data.frame.sz);
+        if (packet->data.frame.flags & VPX_FRAME_IS_KEY) encoded.frameType = VideoFrameType::Key;
+    }
+    if (encoded.data.empty()) return codec_result::kNoOutput;
+    encoded.width = buffer->width();
+    encoded.height = buffer->height();
+    encoded.rtpTimestamp = frame.rtpTimestamp;
+    encoded.captureTimeUs = frame.timestampUs;
+    if (m_callback) m_callback->onEncodedImage(encoded);
+    return codec_result::kOk;
+}
+
+int VpxVp8Encoder::release()
+{
+    if (m_state && m_state->initialised) vpx_codec_destroy(&m_state->codec);
+    m_state.reset();
+    return codec_result::kOk;
+}
+
+struct VpxVp8Decoder::State {
+    vpx_codec_ctx_t codec{};
+    bool initialised = false;
+    bool needKeyFrame = true;
+};
+
+VpxVp8Decoder::VpxVp8Decoder() = default;
+VpxVp8Decoder::~VpxVp8Decoder() { release(); }
+
+bool VpxVp8Decoder::configure(int numberOfCores)
+{
+    release();
+    m_state = std::make_unique<State>();
+    vpx_codec_dec_cfg_t cfg{};
+    cfg.threads = static_cast<unsigned>(numberOfCores > 1 ? 2 : 1);
+    if (vpx_codec_dec_init(&m_state->codec, vpx_codec_vp8_dx(), &cfg, 0) != VPX_CODEC_OK) {
+        m_state.reset();
+        return false;
+    }
+    m_state->initialised = true;
+    return true;
+}
+
+int VpxVp8Decoder::registerDecodeCompleteCallback(DecodedImageCallback* callback)
+{
+    m_callback = callback;
+    return codec_result::kOk;
+}
+
+int VpxVp8Decoder::decode(const EncodedImage& image, bool missingFrames)
+{
+    if (!m_state || !m_state->initialised) return codec_result::kUninitialized;
+    if (image.data.empty()) return codec_result::kErrParameter;
+    if (missingFrames) m_state->needKeyFrame = true;
+    if (m_state->needKeyFrame) {
+        if (image.frameType != VideoFrameType::Key) return codec_result::kError;
+        m_state->needKeyFrame = false;
+    }
+    if (vpx_codec_decode(&m_state->codec, image.data.data(), static_cast<unsigned>(image.data.size()), nullptr, 0) !=
+        VPX_CODEC_OK) {
+        m_state->needKeyFrame = true;
+        return codec_result::kError;
+    }
+    vpx_codec_iter_t iter = nullptr;
+    vpx_image_t* out = nullptr;
+    bool any = false;
+    while ((out = vpx_codec_get_frame(&m_state->codec, &iter)) != nullptr) {
+        if (out->fmt != VPX_IMG_FMT_I420) continue;
+        auto buffer = media::I420Buffer::copy(static_cast<int>(out->d_w), static_cast<int>(out->d_h),
+                                              out->planes[VPX_PLANE_Y], out->stride[VPX_PLANE_Y],
+                                              out->planes[VPX_PLANE_U], out->stride[VPX_PLANE_U],
+                                              out->planes[VPX_PLANE_V], out->stride[VPX_PLANE_V]);
+        if (!buffer) continue;
+        media::VideoFrame frame;
+        frame.buffer = buffer;
+        frame.rtpTimestamp = image.rtpTimestamp;
+        frame.timestampUs = image.captureTimeUs;
+        any = true;
+        if (m_callback) m_callback->onDecoded(frame, -1);
+    }
+    return any ? codec_result::kOk : codec_result::kNoOutput;
+}
+
+int VpxVp8Decoder::release()
+{
+    if (m_state && m_state->initialised) vpx_codec_destroy(&m_state->codec);
+    m_state.reset();
+    return codec_result::kOk;
+}
+
+}  // namespace zuv::webrtc

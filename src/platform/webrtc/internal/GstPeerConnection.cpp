@@ -1,0 +1,1141 @@
+#include "GstPeerConnection.h"
+
+#include "GstDataChannel.h"
+#include "GstPeerConnectionFactory.h"
+#include "GstStatsBuilder.h"
+#include "platform/webrtc/WebRtcLog.h"
+
+#include <gst/app/gstappsink.h>
+#include <gst/rtp/rtp.h>
+#include <gst/sdp/sdp.h>
+#include <gst/video/video.h>
+
+#include <chrono>
+#include <sstream>
+
+namespace zuv::webrtc::internal {
+
+namespace {
+
+constexpr int kOpusPayload = 111;
+constexpr int kVp8Payload = 96;
+constexpr int kH264Payload = 102;
+constexpr int kAudioLevelId = 1;
+constexpr int kMidId = 4;
+
+bool hasProperty(gpointer object, const char* name)
+{
+    return g_object_class_find_property(G_OBJECT_GET_CLASS(object), name) != nullptr;
+}
+
+GstWebRTCRTPTransceiverDirection toGst(TransceiverDirection d)
+{
+    switch (d) {
+    case TransceiverDirection::SendRecv: return GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDRECV;
+    case TransceiverDirection::SendOnly: return GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDONLY;
+    case TransceiverDirection::RecvOnly: return GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_RECVONLY;
+    default: return GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_INACTIVE;
+    }
+}
+
+TransceiverDirection reversed(TransceiverDirection d)
+{
+    if (d == TransceiverDirection::SendOnly) return TransceiverDirection::RecvOnly;
+    if (d == TransceiverDirection::RecvOnly) return TransceiverDirection::SendOnly;
+    return d;
+}
+
+SignalingState fromGstSignaling(int s)
+{
+    switch (s) {
+    case GST_WEBRTC_SIGNALING_STATE_STABLE: return SignalingState::Stable;
+    case GST_WEBRTC_SIGNALING_STATE_CLOSED: return SignalingState::Closed;
+    case GST_WEBRTC_SIGNALING_STATE_HAVE_LOCAL_OFFER: return SignalingState::HaveLocalOffer;
+    case GST_WEBRTC_SIGNALING_STATE_HAVE_REMOTE_OFFER: return SignalingState::HaveRemoteOffer;
+    case GST_WEBRTC_SIGNALING_STATE_HAVE_LOCAL_PRANSWER: return SignalingState::HaveLocalPrAnswer;
+    case GST_WEBRTC_SIGNALING_STATE_HAVE_REMOTE_PRANSWER: return SignalingState::HaveRemotePrAnswer;
+    }
+    return SignalingState::Stable;
+}
+
+std::string uriEscape(const std::string& s)
+{
+    gchar* escaped = g_uri_escape_string(s.c_str(), nullptr, FALSE);
+    std::string out = escaped ? escaped : "";
+    g_free(escaped);
+    return out;
+}
+
+std::string errorText(const GstStructure* reply)
+{
+    if (!reply) return "no reply";
+    if (gst_structure_has_field(reply, "error")) {
+        GError* error = nullptr;
+        gst_structure_get(reply, "error", G_TYPE_ERROR, &error, nullptr);
+        std::string text = error && error->message ? error->message : "error";
+        if (error) g_error_free(error);
+        return text;
+    }
+    return {};
+}
+
+// Holds what a promise callback needs; freed by the promise.
+struct PromiseData {
+    std::weak_ptr<GstPeerConnection> pc;
+    std::function<void(GstPeerConnection&, const GstStructure*)> done;
+    platform::SerialQueue* queue;
+};
+
+void promiseChanged(GstPromise* promise, gpointer data)
+{
+    auto* d = static_cast<PromiseData*>(data);
+    const GstStructure* reply = gst_promise_get_reply(promise);
+    GstStructure* copy = reply ? gst_structure_copy(reply) : nullptr;
+    auto weak = d->pc;
+    auto done = d->done;
+    // Never run our code on webrtcbin's thread: hop to the signaling queue.
+    d->queue->post([weak, done, copy]() {
+        auto pc = weak.lock();
+        if (pc && !pc->closed()) done(*pc, copy);
+        if (copy) gst_structure_free(copy);
+    });
+}
+
+GstPromise* makePromise(std::shared_ptr<GstPeerConnection> pc, platform::SerialQueue& queue,
+                        std::function<void(GstPeerConnection&, const GstStructure*)> done)
+{
+    auto* data = new PromiseData{pc, std::move(done), &queue};
+    return gst_promise_new_with_change_func(promiseChanged, data,
+                                            [](gpointer p) { delete static_cast<PromiseData*>(p); });
+}
+
+std::string mediaName(MediaKind kind) { return kind == MediaKind::Audio ? "audio" : "video"; }
+
+}  // namespace
+
+std::shared_ptr<GstPeerConnection> GstPeerConnection::create(std::shared_ptr<GstPeerConnectionFactory> factory,
+                                                             const RtcConfiguration& configuration,
+                                                             PeerConnectionObserver* observer)
+{
+    if (configuration.sdpSemantics != SdpSemantics::UnifiedPlan) {
+        ZUV_RTC_LOG(Error, "CreatePeerConnection: only unified plan is supported");
+        return nullptr;
+    }
+    if (configuration.enableDtlsSrtp && !*configuration.enableDtlsSrtp) {
+        ZUV_RTC_LOG(Error, "CreatePeerConnection: DTLS-SRTP cannot be switched off");
+        return nullptr;
+    }
+    std::shared_ptr<GstPeerConnection> pc(new GstPeerConnection(std::move(factory), configuration, observer));
+    if (!pc->init()) return nullptr;
+    return pc;
+}
+
+GstPeerConnection::GstPeerConnection(std::shared_ptr<GstPeerConnectionFactory> factory,
+                                     const RtcConfiguration& configuration, PeerConnectionObserver* observer)
+    : m_factory(std::move(factory)), m_configuration(configuration), m_observer(observer)
+{
+}
+
+GstPeerConnection::~GstPeerConnection()
+{
+    Close();
+    {
+        std::lock_guard lock(m_mutex);
+        m_transceivers.clear();
+    }
+    if (m_pipeline) gst_object_unref(m_pipeline);
+}
+
+platform::SerialQueue& GstPeerConnection::signalingQueue() { return m_factory->signalingQueue(); }
+
+bool GstPeerConnection::init()
+{
+    m_pipeline = gst_pipeline_new(nullptr);
+    m_webrtc = gst_element_factory_make("webrtcbin", nullptr);
+    if (!m_pipeline || !m_webrtc) {
+        ZUV_RTC_LOG(Error, "CreatePeerConnection: webrtcbin is not available");
+        if (m_webrtc) gst_object_unref(m_webrtc);
+        return false;
+    }
+    gst_bin_add(GST_BIN(m_pipeline), m_webrtc);
+    int bundle = 3;
+    if (m_configuration.bundlePolicy == BundlePolicy::Balanced) bundle = 1;
+    if (m_configuration.bundlePolicy == BundlePolicy::MaxCompat) bundle = 2;
+    g_object_set(m_webrtc, "bundle-policy", bundle, "latency", static_cast<guint>(std::max(0, m_configuration.jitterBufferMs)),
+                 "ice-transport-policy", m_configuration.type == IceTransportPolicy::Relay ? 1 : 0, nullptr);
+    for (const auto& server : m_configuration.servers) {
+        for (const auto& url : server.urls) {
+            const auto colon = url.find(':');
+            if (colon == std::string::npos) continue;
+            const std::string scheme = url.substr(0, colon);
+            std::string rest = url.substr(colon + 1);
+            if (rest.rfind("//", 0) == 0) rest = rest.substr(2);
+            if (scheme == "stun") {
+                g_object_set(m_webrtc, "stun-server", ("stun://" + rest).c_str(), nullptr);
+            } else if (scheme == "turn" || scheme == "turns") {
+                const std::string turn =
+                    scheme + "://" + uriEscape(server.username) + ":" + uriEscape(server.password) + "@" + rest;
+                gboolean ok = FALSE;
+                g_signal_emit_by_name(m_webrtc, "add-turn-server", turn.c_str(), &ok);
+                if (!ok) ZUV_RTC_LOG(Warning, "CreatePeerConnection: a TURN server was refused");
+            }
+        }
+    }
+    g_signal_connect(m_webrtc, "on-negotiation-needed", G_CALLBACK(onNegotiationNeededCb), this);
+    g_signal_connect(m_webrtc, "on-ice-candidate", G_CALLBACK(onIceCandidateCb), this);
+    g_signal_connect(m_webrtc, "notify::signaling-state", G_CALLBACK(onNotifyCb), this);
+    g_signal_connect(m_webrtc, "notify::ice-connection-state", G_CALLBACK(onNotifyCb), this);
+    g_signal_connect(m_webrtc, "notify::ice-gathering-state", G_CALLBACK(onNotifyCb), this);
+    g_signal_connect(m_webrtc, "notify::connection-state", G_CALLBACK(onNotifyCb), this);
+    g_signal_connect(m_webrtc, "pad-added", G_CALLBACK(onPadAddedCb), this);
+    g_signal_connect(m_webrtc, "on-data-channel", G_CALLBACK(onDataChannelCb), this);
+
+    GstBus* bus = gst_pipeline_get_bus(GST_PIPELINE(m_pipeline));
+    gst_bus_set_sync_handler(
+        bus,
+        [](GstBus*, GstMessage* message, gpointer) -> GstBusSyncReply {
+            if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR || GST_MESSAGE_TYPE(message) == GST_MESSAGE_WARNING) {
+                GError* error = nullptr;
+                gchar* debug = nullptr;
+                if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR)
+                    gst_message_parse_error(message, &error, &debug);
+                else
+                    gst_message_parse_warning(message, &error, &debug);
+                ZUV_RTC_LOG(Warning, "pipeline " << GST_OBJECT_NAME(GST_MESSAGE_SRC(message)) << ": "
+                                                 << (error ? error->message : ""));
+                if (error) g_error_free(error);
+                g_free(debug);
+            }
+            return GST_BUS_DROP;
+        },
+        nullptr, nullptr);
+    gst_object_unref(bus);
+
+    if (gst_element_set_state(m_pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+        ZUV_RTC_LOG(Error, "CreatePeerConnection: the pipeline does not start");
+        return false;
+    }
+    GstObject* ice = nullptr;
+    g_object_get(m_webrtc, "ice-agent", &ice, nullptr);
+    if (ice) {
+        for (const auto& address : m_configuration.localIpAddresses) {
+            gboolean ok = FALSE;
+            g_signal_emit_by_name(ice, "add-local-ip-address", address.c_str(), &ok);
+            if (!ok) ZUV_RTC_LOG(Warning, "CreatePeerConnection: local address refused: " << address);
+        }
+        gst_object_unref(ice);
+    }
+    return true;
+}
+
+void GstPeerConnection::postToObserver(std::function<void(PeerConnectionObserver&)> call)
+{
+    if (m_closed || !m_observer) return;
+    std::weak_ptr<GstPeerConnection> weak = weak_from_this();
+    signalingQueue().post([weak, call = std::move(call)]() {
+        auto pc = weak.lock();
+        if (pc && !pc->m_closed && pc->m_observer) call(*pc->m_observer);
+    });
+}
+
+void GstPeerConnection::onNegotiationNeededCb(GstElement*, gpointer self)
+{
+    static_cast<GstPeerConnection*>(self)->postToObserver([](PeerConnectionObserver& o) { o.OnRenegotiationNeeded(); });
+}
+
+void GstPeerConnection::onIceCandidateCb(GstElement*, guint mline, gchar* candidate, gpointer self)
+{
+    static_cast<GstPeerConnection*>(self)->onIceCandidate(mline, candidate);
+}
+
+void GstPeerConnection::onIceCandidate(guint mline, const gchar* text)
+{
+    if (!text) return;
+    IceCandidate candidate;
+    candidate.sdpMLineIndex = static_cast<int>(mline);
+    candidate.candidate = text;
+    if (candidate.candidate.rfind("a=", 0) == 0) candidate.candidate = candidate.candidate.substr(2);
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_localInfo && mline < m_localInfo->media.size()) candidate.sdpMid = m_localInfo->media[mline].mid;
+        for (const auto& t : m_transceivers)
+            if (candidate.sdpMid.empty() && t->m_mline && *t->m_mline == static_cast<int>(mline) && t->m_mid)
+                candidate.sdpMid = *t->m_mid;
+    }
+    if (candidate.candidate.empty()) return;
+    postToObserver([candidate](PeerConnectionObserver& o) { o.OnIceCandidate(candidate); });
+}
+
+void GstPeerConnection::onNotifyCb(GObject*, GParamSpec* spec, gpointer self)
+{
+    static_cast<GstPeerConnection*>(self)->onNotify(g_param_spec_get_name(spec));
+}
+
+void GstPeerConnection::onNotify(const char* property)
+{
+    const std::string name = property;
+    gint value = 0;
+    g_object_get(m_webrtc, property, &value, nullptr);
+    if (name == "signaling-state") {
+        const SignalingState state = fromGstSignaling(value);
+        m_signalingState = state;
+        postToObserver([state](PeerConnectionObserver& o) { o.OnSignalingChange(state); });
+    } else if (name == "ice-connection-state") {
+        const auto state = static_cast<IceConnectionState>(value);
+        m_iceConnectionState = state;
+        postToObserver([state](PeerConnectionObserver& o) { o.OnIceConnectionChange(state); });
+    } else if (name == "ice-gathering-state") {
+        const auto state = static_cast<IceGatheringState>(value);
+        m_iceGatheringState = state;
+        postToObserver([state](PeerConnectionObserver& o) { o.OnIceGatheringChange(state); });
+    } else if (name == "connection-state") {
+        const auto state = static_cast<PeerConnectionState>(value);
+        m_connectionState = state;
+        postToObserver([state](PeerConnectionObserver& o) { o.OnConnectionChange(state); });
+    }
+}
+
+void GstPeerConnection::onDataChannelCb(GstElement*, GstWebRTCDataChannel* channel, gpointer self)
+{
+    static_cast<GstPeerConnection*>(self)->onDataChannel(channel);
+}
+
+void GstPeerConnection::onDataChannel(GstWebRTCDataChannel* gstChannel)
+{
+    if (m_closed) return;
+    auto channel = GstDataChannel::wrap(gstChannel, signalingQueue(), m_factory);
+    {
+        std::lock_guard lock(m_mutex);
+        m_dataChannels.push_back(channel);
+    }
+    postToObserver([channel](PeerConnectionObserver& o) { o.OnDataChannel(channel); });
+}
+
+GstCaps* GstPeerConnection::codecPreferences(MediaKind kind, int index) const
+{
+    const std::string mid = std::to_string(index);
+    std::ostringstream caps;
+    if (kind == MediaKind::Audio) {
+        caps << "application/x-rtp,media=audio,encoding-name=OPUS,payload=" << kOpusPayload
+             << ",clock-rate=48000,encoding-params=(string)2,minptime=(string)10,useinbandfec=(string)1"
+             << ",extmap-" << kAudioLevelId << "=" << kAudioLevelExtensionUri << ",extmap-" << kMidId << "="
+             << kMidExtensionUri << ",a-mid=(string)" << mid;
+    } else {
+        bool first = true;
+        for (const auto& name : m_factory->options().videoCodecs) {
+            if (name != "VP8" && name != "H264") continue;
+            if (!first) caps << ";";
+            first = false;
+            caps << "application/x-rtp,media=video,encoding-name=" << name
+                 << ",payload=" << (name == "VP8" ? kVp8Payload : kH264Payload) << ",clock-rate=90000";
+            if (name == "H264")
+                caps << ",packetization-mode=(string)1,profile-level-id=(string)42e01f,level-asymmetry-allowed=(string)1";
+            caps << ",rtcp-fb-nack-pli=(boolean)true,rtcp-fb-ccm-fir=(boolean)true"
+                 << ",extmap-" << kMidId << "=" << kMidExtensionUri << ",a-mid=(string)" << mid;
+        }
+    }
+    return gst_caps_from_string(caps.str().c_str());
+}
+
+std::shared_ptr<GstRtpTransceiver> GstPeerConnection::addTransceiverInternal(MediaKind kind,
+                                                                           TransceiverDirection direction,
+                                                                           std::vector<std::string> streamIds,
+                                                                           std::shared_ptr<MediaStreamTrack> track)
+{
+    if (m_closed || kind == MediaKind::Data) return nullptr;
+    std::lock_guard lock(m_mutex);
+    const int index = static_cast<int>(m_transceivers.size());
+    GstPad* pad = gst_element_request_pad_simple(m_webrtc, "sink_%u");
+    if (!pad) {
+        ZUV_RTC_LOG(Error, "AddTransceiver: webrtcbin gave no sink pad");
+        return nullptr;
+    }
+    GstWebRTCRTPTransceiver* gstTrans = nullptr;
+    g_object_get(pad, "transceiver", &gstTrans, nullptr);
+    if (!gstTrans) {
+        gst_element_release_request_pad(m_webrtc, pad);
+        gst_object_unref(pad);
+        return nullptr;
+    }
+    GstCaps* prefs = codecPreferences(kind, index);
+    g_object_set(gstTrans, "codec-preferences", prefs, "direction", toGst(direction), nullptr);
+    gst_caps_unref(prefs);
+    if (!streamIds.empty() && hasProperty(pad, "msid")) g_object_set(pad, "msid", streamIds.front().c_str(), nullptr);
+
+    auto t = std::make_shared<GstRtpTransceiver>(weak_from_this(), kind, index, gstTrans);
+    gst_object_unref(gstTrans);
+    t->createViews();
+    t->m_sinkPad = pad;
+    t->m_direction = direction;
+    t->m_streamIds = std::move(streamIds);
+    t->m_track = std::move(track);
+    m_transceivers.push_back(t);
+    return t;
+}
+
+std::shared_ptr<RtpTransceiver> GstPeerConnection::AddTransceiver(std::shared_ptr<MediaStreamTrack> track,
+                                                                  const RtpTransceiverInit& init)
+{
+    if (!track || track->remote()) return nullptr;
+    auto t = addTransceiverInternal(track->kind(), init.direction, init.streamIds, track);
+    if (t && !init.sendEncodings.empty()) {
+        RtpParameters p;
+        p.encodings = {init.sendEncodings.front()};
+        t->sender()->setParameters(p);
+    }
+    return t;
+}
+
+std::shared_ptr<RtpTransceiver> GstPeerConnection::AddTransceiver(MediaKind kind, const RtpTransceiverInit& init)
+{
+    return addTransceiverInternal(kind, init.direction, init.streamIds, nullptr);
+}
+
+std::shared_ptr<RtpSender> GstPeerConnection::AddTrack(std::shared_ptr<MediaStreamTrack> track,
+                                                       const std::vector<std::string>& streamIds)
+{
+    if (!track || track->remote() || m_closed) return nullptr;
+    std::shared_ptr<GstRtpTransceiver> reuse;
+    {
+        std::lock_guard lock(m_mutex);
+        for (const auto& t : m_transceivers) {
+            std::lock_guard tl(t->m_mutex);
+            if (t->m_track == track) return t->sender();
+            if (!reuse && t->m_kind == track->kind() && !t->m_track && !t->m_stopped && t->m_mid &&
+                (t->m_direction == TransceiverDirection::RecvOnly || t->m_direction == TransceiverDirection::Inactive))
+                reuse = t;
+        }
+    }
+    if (!reuse) {
+        auto t = addTransceiverInternal(track->kind(), TransceiverDirection::SendRecv, streamIds, track);
+        return t ? t->sender() : nullptr;
+    }
+    // A transceiver the remote offer made: it starts to send (a new sink pad for its m-line).
+    {
+        std::lock_guard lock(reuse->m_mutex);
+        reuse->m_streamIds = streamIds;
+        reuse->m_direction = reuse->m_direction == TransceiverDirection::RecvOnly ? TransceiverDirection::SendRecv
+                                                                                  : TransceiverDirection::SendOnly;
+        if (!reuse->m_sinkPad && reuse->m_mline) {
+            const std::string name = "sink_" + std::to_string(*reuse->m_mline);
+            reuse->m_sinkPad = gst_element_request_pad_simple(m_webrtc, name.c_str());
+            if (reuse->m_sinkPad && !streamIds.empty() && hasProperty(reuse->m_sinkPad, "msid"))
+                g_object_set(reuse->m_sinkPad, "msid", streamIds.front().c_str(), nullptr);
+        }
+        g_object_set(reuse->m_gst, "direction", toGst(reuse->m_direction), nullptr);
+    }
+    reuse->sender()->setTrack(track);
+    return reuse->sender();
+}
+
+bool GstPeerConnection::RemoveTrack(const std::shared_ptr<RtpSender>& sender)
+{
+    if (!sender) return false;
+    std::shared_ptr<GstRtpTransceiver> found;
+    {
+        std::lock_guard lock(m_mutex);
+        for (const auto& t : m_transceivers)
+            if (t->sender() == sender) found = t;
+    }
+    if (!found) return false;
+    sender->setTrack(nullptr);
+    const auto d = found->direction();
+    if (d == TransceiverDirection::SendRecv) found->setDirection(TransceiverDirection::RecvOnly);
+    if (d == TransceiverDirection::SendOnly) found->setDirection(TransceiverDirection::Inactive);
+    return true;
+}
+
+bool GstPeerConnection::RemoveTransceiver(const std::string& id)
+{
+    std::shared_ptr<GstRtpTransceiver> found;
+    {
+        std::lock_guard lock(m_mutex);
+        for (const auto& t : m_transceivers) {
+            std::lock_guard tl(t->m_mutex);
+            if (t->m_stopped) continue;
+            const bool byTrack = t->m_track && t->m_track->id() == id;
+            const bool byStream = std::find(t->m_streamIds.begin(), t->m_streamIds.end(), id) != t->m_streamIds.end();
+            if (byTrack || byStream) {
+                found = t;
+                break;
+            }
+        }
+    }
+    if (!found) return false;
+    found->sender()->setTrack(nullptr);
+    found->stop();
+    return true;
+}
+
+void GstPeerConnection::onTransceiverDirectionChanged(const std::shared_ptr<GstRtpTransceiver>& t)
+{
+    std::lock_guard lock(t->m_mutex);
+    g_object_set(t->m_gst, "direction", toGst(t->m_stopped ? TransceiverDirection::Inactive : t->m_direction), nullptr);
+    // webrtcbin does not ask for negotiation on a direction change: ask for it ourselves.
+    postToObserver([](PeerConnectionObserver& o) { o.OnRenegotiationNeeded(); });
+}
+
+std::vector<std::shared_ptr<RtpTransceiver>> GstPeerConnection::GetTransceivers() const
+{
+    std::lock_guard lock(m_mutex);
+    return {m_transceivers.begin(), m_transceivers.end()};
+}
+
+std::vector<std::shared_ptr<RtpSender>> GstPeerConnection::GetSenders() const
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<std::shared_ptr<RtpSender>> out;
+    for (const auto& t : m_transceivers) out.push_back(t->sender());
+    return out;
+}
+
+std::vector<std::shared_ptr<RtpReceiver>> GstPeerConnection::GetReceivers() const
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<std::shared_ptr<RtpReceiver>> out;
+    for (const auto& t : m_transceivers) out.push_back(t->receiver());
+    return out;
+}
+
+std::shared_ptr<GstRtpTransceiver> GstPeerConnection::findTransceiver(GstWebRTCRTPTransceiver* gst) const
+{
+    std::lock_guard lock(m_mutex);
+    for (const auto& t : m_transceivers)
+        if (t->m_gst == gst) return t;
+    return nullptr;
+}
+
+void GstPeerConnection::createDescription(bool offer, std::shared_ptr<CreateSessionDescriptionObserver> observer)
+{
+    if (m_closed) return;
+    auto promise = makePromise(shared_from_this(), signalingQueue(), [offer, observer](GstPeerConnection&,
+                                                                                      const GstStructure* reply) {
+        const char* field = offer ? "offer" : "answer";
+        GstWebRTCSessionDescription* description = nullptr;
+        if (reply && gst_structure_has_field(reply, field))
+            gst_structure_get(reply, field, GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &description, nullptr);
+        if (!description) {
+            std::string why = errorText(reply);
+            if (observer)
+                observer->OnFailure(RtcError::make(RtcError::Type::InternalError,
+                                                   std::string("create ") + field + " failed: " + why));
+            return;
+        }
+        gchar* text = gst_sdp_message_as_text(description->sdp);
+        SessionDescription out{offer ? SdpType::Offer : SdpType::Answer, text ? text : ""};
+        g_free(text);
+        gst_webrtc_session_description_free(description);
+        if (observer) observer->OnSuccess(out);
+    });
+    g_signal_emit_by_name(m_webrtc, offer ? "create-offer" : "create-answer", nullptr, promise);
+    gst_promise_unref(promise);
+}
+
+void GstPeerConnection::CreateOffer(std::shared_ptr<CreateSessionDescriptionObserver> observer,
+                                    const OfferAnswerOptions&)
+{
+    createDescription(true, std::move(observer));
+}
+
+void GstPeerConnection::CreateAnswer(std::shared_ptr<CreateSessionDescriptionObserver> observer,
+                                     const OfferAnswerOptions&)
+{
+    createDescription(false, std::move(observer));
+}
+
+void GstPeerConnection::applyDescription(bool local, const SessionDescription& description,
+                                         std::function<void(RtcError)> done)
+{
+    auto fail = [this, done](const std::string& why) {
+        signalingQueue().post([done, why]() { done(RtcError::make(RtcError::Type::InvalidParameter, why)); });
+    };
+    if (m_closed) return fail("connection is closed");
+    if (description.type == SdpType::Rollback) return fail("rollback is not supported");
+    auto info = parseSdp(description.sdp);
+    if (!info) return fail("the description is not SDP");
+    GstSDPMessage* message = nullptr;
+    if (gst_sdp_message_new_from_text(description.sdp.c_str(), &message) != GST_SDP_OK || !message)
+        return fail("the description is not SDP");
+    GstWebRTCSDPType type = GST_WEBRTC_SDP_TYPE_OFFER;
+    if (description.type == SdpType::Answer) type = GST_WEBRTC_SDP_TYPE_ANSWER;
+    if (description.type == SdpType::PrAnswer) type = GST_WEBRTC_SDP_TYPE_PRANSWER;
+    GstWebRTCSessionDescription* gstDescription = gst_webrtc_session_description_new(type, message);
+    const SdpType sdpType = description.type;
+    auto promise = makePromise(shared_from_this(), signalingQueue(),
+                               [local, description, info = *info, sdpType, done](GstPeerConnection& pc,
+                                                                               const GstStructure* reply) {
+                                   const std::string error = errorText(reply);
+                                   if (!error.empty() && reply) {
+                                       done(RtcError::make(RtcError::Type::InvalidParameter, error));
+                                       return;
+                                   }
+                                   {
+                                       std::lock_guard lock(pc.m_mutex);
+                                       if (local) {
+                                           pc.m_localDescription = description;
+                                           pc.m_localInfo = info;
+                                       } else {
+                                           pc.m_remoteDescription = description;
+                                           pc.m_remoteInfo = info;
+                                       }
+                                   }
+                                   pc.afterDescriptionApplied(!local, sdpType);
+                                   done(RtcError::OK());
+                               });
+    g_signal_emit_by_name(m_webrtc, local ? "set-local-description" : "set-remote-description", gstDescription,
+                          promise);
+    gst_promise_unref(promise);
+    gst_webrtc_session_description_free(gstDescription);
+}
+
+void GstPeerConnection::SetLocalDescription(std::shared_ptr<SetSessionDescriptionObserver> observer,
+                                            const SessionDescription& description)
+{
+    applyDescription(true, description, [observer](RtcError error) {
+        if (!observer) return;
+        if (error.ok())
+            observer->OnSuccess();
+        else
+            observer->OnFailure(error);
+    });
+}
+
+void GstPeerConnection::SetRemoteDescription(std::shared_ptr<SetRemoteDescriptionObserver> observer,
+                                             const SessionDescription& description)
+{
+    applyDescription(false, description, [observer](RtcError error) {
+        if (observer) observer->OnSetRemoteDescriptionComplete(error);
+    });
+}
+
+void GstPeerConnection::afterDescriptionApplied(bool remote, SdpType type)
+{
+    if (remote && type == SdpType::Offer) {
+        // Adopt the transceivers webrtcbin made for m-lines of the offer, and give them
+        // codec preferences limited to what we decode.
+        GArray* array = nullptr;
+        g_signal_emit_by_name(m_webrtc, "get-transceivers", &array);
+        std::lock_guard lock(m_mutex);
+        for (guint i = 0; array && i < array->len; ++i) {
+            auto* gst = g_array_index(array, GstWebRTCRTPTransceiver*, i);
+            bool known = false;
+            for (const auto& t : m_transceivers) known = known || t->m_gst == gst;
+            if (known) continue;
+            guint mline = G_MAXUINT;
+            g_object_get(gst, "mlineindex", &mline, nullptr);
+            if (!m_remoteInfo || mline >= m_remoteInfo->media.size()) continue;
+            const auto& media = m_remoteInfo->media[mline];
+            if (media.kind == MediaKind::Data) continue;
+            auto t = std::make_shared<GstRtpTransceiver>(weak_from_this(), media.kind,
+                                                         static_cast<int>(m_transceivers.size()), gst);
+            t->createViews();
+            t->m_direction = TransceiverDirection::RecvOnly;
+            t->m_mid = media.mid;
+            t->m_mline = static_cast<int>(mline);
+            std::ostringstream caps;
+            bool first = true;
+            for (const auto& f : media.formats) {
+                const bool ours = (media.kind == MediaKind::Audio && f.name == "OPUS") ||
+                                  (media.kind == MediaKind::Video && (f.name == "VP8" || f.name == "H264"));
+                if (!ours) continue;
+                if (f.name == "H264" && (f.fmtp.count("packetization-mode") == 0 || f.fmtp.at("packetization-mode") != "1"))
+                    continue;
+                if (!first) caps << ";";
+                first = false;
+                caps << "application/x-rtp,media=" << mediaName(media.kind) << ",encoding-name=" << f.name
+                     << ",payload=" << f.payloadType << ",clock-rate=" << f.clockRate;
+                if (f.channels > 0) caps << ",encoding-params=(string)" << f.channels;
+                for (const auto& [k, v] : f.fmtp) caps << "," << k << "=(string)" << v;
+                if (f.nackPli) caps << ",rtcp-fb-nack-pli=(boolean)true";
+                for (const auto& [uri, id] : media.extensions)
+                    if (uri == kMidExtensionUri || uri == kAudioLevelExtensionUri) caps << ",extmap-" << id << "=" << uri;
+            }
+            if (!first) {
+                GstCaps* prefs = gst_caps_from_string(caps.str().c_str());
+                if (prefs) {
+                    g_object_set(gst, "codec-preferences", prefs, nullptr);
+                    gst_caps_unref(prefs);
+                }
+            }
+            g_object_set(gst, "direction", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_RECVONLY, nullptr);
+            m_transceivers.push_back(t);
+        }
+        if (array) g_array_unref(array);
+    }
+    if (type == SdpType::Answer) updateNegotiatedState();
+    if (remote) {
+        std::optional<SdpInfo> info;
+        {
+            std::lock_guard lock(m_mutex);
+            info = m_remoteInfo;
+        }
+        if (info) updateRemoteTracks(*info);
+    }
+}
+
+void GstPeerConnection::updateNegotiatedState()
+{
+    std::vector<std::shared_ptr<GstRtpTransceiver>> transceivers;
+    std::optional<SdpInfo> answer;
+    bool weOffered = false;
+    {
+        std::lock_guard lock(m_mutex);
+        transceivers = m_transceivers;
+        weOffered = m_remoteDescription && m_remoteDescription->type == SdpType::Answer &&
+                    (!m_localDescription || m_localDescription->type == SdpType::Offer);
+        answer = weOffered ? m_remoteInfo : m_localInfo;
+    }
+    if (!answer) return;
+    for (const auto& t : transceivers) {
+        gchar* mid = nullptr;
+        guint mline = G_MAXUINT;
+        g_object_get(t->m_gst, "mid", &mid, "mlineindex", &mline, nullptr);
+        NegotiatedCodec codec;
+        bool sends = false;
+        {
+            std::lock_guard lock(t->m_mutex);
+            if (mid) t->m_mid = mid;
+            if (mline != G_MAXUINT) t->m_mline = static_cast<int>(mline);
+            const SdpMediaInfo* media = t->m_mid ? answer->findMid(*t->m_mid) : nullptr;
+            if (!media) {
+                g_free(mid);
+                continue;
+            }
+            const TransceiverDirection ours = weOffered ? reversed(media->direction) : media->direction;
+            t->m_currentDirection = media->rejected ? TransceiverDirection::Inactive : ours;
+            codec = negotiatedCodec(*media);
+            codec.kind = t->m_kind;
+            sends = !media->rejected && (ours == TransceiverDirection::SendRecv || ours == TransceiverDirection::SendOnly);
+        }
+        g_free(mid);
+        if (sends && codec.valid() && t->m_sinkPad) rebuildSendBranch(t, codec);
+        std::lock_guard lock(t->m_mutex);
+        t->applySending();
+    }
+}
+
+void GstPeerConnection::removeSendBranch(const std::shared_ptr<GstRtpTransceiver>& t)
+{
+    GstElement* elements[] = {t->m_appsrc, t->m_payloader, t->m_capsfilter};
+    if (!t->m_appsrc) return;
+    if (t->m_videoSend) t->m_framesEncodedBefore += t->m_videoSend->counters().framesEncoded;
+    if (t->m_audioSend) t->m_framesEncodedBefore += t->m_audioSend->counters().framesEncoded;
+    t->m_audioSend.reset();
+    t->m_videoSend.reset();
+    GstPad* src = gst_element_get_static_pad(t->m_capsfilter, "src");
+    if (src && t->m_sinkPad) gst_pad_unlink(src, t->m_sinkPad);
+    if (src) gst_object_unref(src);
+    for (GstElement* e : elements) {
+        gst_element_set_locked_state(e, TRUE);
+        gst_element_set_state(e, GST_STATE_NULL);
+        gst_bin_remove(GST_BIN(m_pipeline), e);
+    }
+    t->m_appsrc = t->m_payloader = t->m_capsfilter = nullptr;
+}
+
+void GstPeerConnection::rebuildSendBranch(const std::shared_ptr<GstRtpTransceiver>& t, const NegotiatedCodec& codec)
+{
+    std::lock_guard lock(t->m_mutex);
+    if (t->m_appsrc && t->m_sendCodec.sameFormat(codec)) return;
+    removeSendBranch(t);
+
+    const char* payloaderName = codec.name == "OPUS" ? "rtpopuspay" : codec.name == "VP8" ? "rtpvp8pay" : "rtph264pay";
+    GstElement* appsrc = gst_element_factory_make("appsrc", nullptr);
+    GstElement* pay = gst_element_factory_make(payloaderName, nullptr);
+    GstElement* filter = gst_element_factory_make("capsfilter", nullptr);
+    if (!appsrc || !pay || !filter) {
+        ZUV_RTC_LOG(Error, "send branch: element missing for " << codec.name);
+        return;
+    }
+    std::string srcCaps;
+    if (codec.name == "OPUS")
+        srcCaps = "audio/x-opus,channel-mapping-family=(int)0,channels=(int)1,rate=(int)48000";
+    else if (codec.name == "VP8")
+        srcCaps = "video/x-vp8";
+    else
+        srcCaps = "video/x-h264,stream-format=(string)byte-stream,alignment=(string)au";
+    GstCaps* caps = gst_caps_from_string(srcCaps.c_str());
+    g_object_set(appsrc, "caps", caps, "format", GST_FORMAT_TIME, "is-live", TRUE, "do-timestamp", FALSE,
+                 "max-bytes", static_cast<guint64>(4 * 1024 * 1024), "block", FALSE, nullptr);
+    gst_caps_unref(caps);
+    g_object_set(pay, "pt", static_cast<guint>(codec.payloadType), "ssrc", t->m_ssrc, "mtu", 1200u, nullptr);
+    if (hasProperty(pay, "auto-header-extension")) g_object_set(pay, "auto-header-extension", FALSE, nullptr);
+    if (codec.name == "VP8") g_object_set(pay, "picture-id-mode", 2, nullptr);
+    if (codec.name == "H264") g_object_set(pay, "config-interval", -1, "aggregate-mode", 1, nullptr);
+
+    std::ostringstream rtpCaps;
+    rtpCaps << "application/x-rtp,media=" << mediaName(t->m_kind) << ",encoding-name=" << codec.name
+            << ",payload=" << codec.payloadType << ",clock-rate=" << (codec.clockRate ? codec.clockRate : 90000);
+    if (t->m_mid && codec.midExtensionId > 0) {
+        GstRTPHeaderExtension* ext = gst_rtp_header_extension_create_from_uri(kMidExtensionUri);
+        if (ext) {
+            gst_rtp_header_extension_set_id(ext, static_cast<guint>(codec.midExtensionId));
+            g_object_set(ext, "mid", t->m_mid->c_str(), nullptr);
+            g_signal_emit_by_name(pay, "add-extension", ext);
+            gst_object_unref(ext);
+            rtpCaps << ",extmap-" << codec.midExtensionId << "=" << kMidExtensionUri;
+        }
+    }
+    if (t->m_kind == MediaKind::Audio && codec.audioLevelExtensionId > 0) {
+        GstRTPHeaderExtension* ext = gst_rtp_header_extension_create_from_uri(kAudioLevelExtensionUri);
+        if (ext) {
+            gst_rtp_header_extension_set_id(ext, static_cast<guint>(codec.audioLevelExtensionId));
+            g_signal_emit_by_name(pay, "add-extension", ext);
+            gst_object_unref(ext);
+            rtpCaps << ",extmap-" << codec.audioLevelExtensionId << "=" << kAudioLevelExtensionUri;
+        }
+    }
+    GstCaps* filterCaps = gst_caps_from_string(rtpCaps.str().c_str());
+    g_object_set(filter, "caps", filterCaps, nullptr);
+    gst_caps_unref(filterCaps);
+
+    gst_bin_add_many(GST_BIN(m_pipeline), appsrc, pay, filter, nullptr);
+    if (!gst_element_link_many(appsrc, pay, filter, nullptr)) {
+        ZUV_RTC_LOG(Error, "send branch: cannot link the " << codec.name << " payloader");
+    }
+    GstPad* src = gst_element_get_static_pad(filter, "src");
+    const GstPadLinkReturn linked = gst_pad_link(src, t->m_sinkPad);
+    gst_object_unref(src);
+    if (linked != GST_PAD_LINK_OK) ZUV_RTC_LOG(Error, "send branch: cannot link to webrtcbin: " << linked);
+    gst_element_sync_state_with_parent(filter);
+    gst_element_sync_state_with_parent(pay);
+    gst_element_sync_state_with_parent(appsrc);
+
+    t->m_appsrc = appsrc;
+    t->m_payloader = pay;
+    t->m_capsfilter = filter;
+    t->m_sendCodec = codec;
+    if (t->m_kind == MediaKind::Audio) {
+        t->m_audioSend = std::make_shared<AudioSendStream>(appsrc, m_factory->options().opusBitrateBps);
+        t->m_audioSend->setTrack(std::dynamic_pointer_cast<AudioTrack>(t->m_track));
+        t->m_audioSend->setMaxBitrate(t->m_parameters.encodings[0].maxBitrateBps);
+    } else {
+        const std::string name = codec.name == "VP8" ? "VP8" : "H264";
+        auto encoder = m_factory->encoderFactory().createVideoEncoder({name, codec.fmtp});
+        t->m_videoSend = std::make_shared<VideoSendStream>(appsrc, std::move(encoder), codec,
+                                                           m_factory->options().videoStartBitrateBps);
+        t->m_videoSend->setTrack(std::dynamic_pointer_cast<VideoTrack>(t->m_track));
+        t->m_videoSend->setMaxBitrate(t->m_parameters.encodings[0].maxBitrateBps);
+        t->m_videoSend->setMaxFramerate(t->m_parameters.encodings[0].maxFramerate);
+        // A PLI or FIR from the receiver reaches us as an upstream force-key-unit event.
+        GstPad* appsrcPad = gst_element_get_static_pad(appsrc, "src");
+        auto* weak = new std::weak_ptr<VideoSendStream>(t->m_videoSend);
+        gst_pad_add_probe(
+            appsrcPad, GST_PAD_PROBE_TYPE_EVENT_UPSTREAM,
+            [](GstPad*, GstPadProbeInfo* info, gpointer data) -> GstPadProbeReturn {
+                GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+                if (event && gst_video_event_is_force_key_unit(event)) {
+                    if (auto stream = static_cast<std::weak_ptr<VideoSendStream>*>(data)->lock())
+                        stream->requestKeyFrame();
+                }
+                return GST_PAD_PROBE_OK;
+            },
+            weak, [](gpointer data) { delete static_cast<std::weak_ptr<VideoSendStream>*>(data); });
+        gst_object_unref(appsrcPad);
+    }
+    ZUV_RTC_LOG(Info, "send branch: mid " << (t->m_mid ? *t->m_mid : "?") << " " << codec.name << " pt "
+                                         << codec.payloadType);
+}
+
+void GstPeerConnection::updateRemoteTracks(const SdpInfo& remote)
+{
+    std::vector<std::shared_ptr<GstRtpTransceiver>> transceivers;
+    {
+        std::lock_guard lock(m_mutex);
+        transceivers = m_transceivers;
+    }
+    for (const auto& t : transceivers) {
+        std::unique_lock lock(t->m_mutex);
+        gchar* midText = nullptr;
+        g_object_get(t->m_gst, "mid", &midText, nullptr);
+        if (midText) t->m_mid = midText;
+        g_free(midText);
+        if (!t->m_mid) continue;
+        const SdpMediaInfo* media = remote.findMid(*t->m_mid);
+        if (!media) continue;
+        const bool remoteSends = !media->rejected && !t->m_stopped &&
+                                 (media->direction == TransceiverDirection::SendRecv ||
+                                  media->direction == TransceiverDirection::SendOnly);
+        if (!media->ssrcs.empty()) t->m_remoteSsrc = media->ssrcs.front();
+        const std::string mid = *t->m_mid;
+        if (remoteSends && !t->m_remoteSending) {
+            t->m_remoteSending = true;
+            if (!media->trackId.empty()) {
+                if (t->m_remoteAudio) t->m_remoteAudio->setId(media->trackId);
+                if (t->m_remoteVideo) t->m_remoteVideo->setId(media->trackId);
+            }
+            if (t->m_remoteAudio) t->m_remoteAudio->setState(TrackState::Live);
+            if (t->m_remoteVideo) t->m_remoteVideo->setState(TrackState::Live);
+            const std::string streamId = media->streamId.empty() || media->streamId == "-" ? "default" : media->streamId;
+            t->m_remoteStreamIds = {streamId};
+            std::shared_ptr<MediaStream> stream;
+            bool newStream = false;
+            {
+                std::lock_guard pcLock(m_mutex);
+                auto& slot = m_remoteStreams[streamId];
+                if (!slot) {
+                    slot = MediaStream::create(streamId);
+                    newStream = true;
+                }
+                stream = slot;
+            }
+            if (t->m_remoteAudio) stream->addTrack(t->m_remoteAudio);
+            if (t->m_remoteVideo) stream->addTrack(t->m_remoteVideo);
+            t->m_remoteStreams = {stream};
+            lock.unlock();
+            if (!m_closed && m_observer) {
+                m_observer->OnTrack(t);
+                m_observer->OnAddTrack(t->receiver(), {stream});
+                if (newStream) m_observer->OnAddStream(stream, mid);
+            }
+        } else if (!remoteSends && t->m_remoteSending) {
+            t->m_remoteSending = false;
+            auto streams = t->m_remoteStreams;
+            t->m_remoteStreams.clear();
+            auto track = t->remoteTrack();
+            lock.unlock();
+            std::vector<std::shared_ptr<MediaStream>> emptied;
+            for (const auto& s : streams) {
+                s->removeTrack(track);
+                if (s->audioTracks().empty() && s->videoTracks().empty()) {
+                    std::lock_guard pcLock(m_mutex);
+                    m_remoteStreams.erase(s->id());
+                    emptied.push_back(s);
+                }
+            }
+            if (!m_closed && m_observer) {
+                m_observer->OnRemoveTrack(t->receiver());
+                for (const auto& s : emptied) m_observer->OnRemoveStream(s);
+            }
+        }
+    }
+}
+
+void GstPeerConnection::onPadAddedCb(GstElement*, GstPad* pad, gpointer self)
+{
+    static_cast<GstPeerConnection*>(self)->onPadAdded(pad);
+}
+
+void GstPeerConnection::onPadAdded(GstPad* pad)
+{
+    if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC || m_closed) return;
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    if (!caps) caps = gst_pad_query_caps(pad, nullptr);
+    std::string encoding;
+    if (caps && gst_caps_get_size(caps) > 0) {
+        const GstStructure* s = gst_caps_get_structure(caps, 0);
+        if (const gchar* e = gst_structure_get_string(s, "encoding-name")) encoding = e;
+    }
+    if (caps) gst_caps_unref(caps);
+    GstWebRTCRTPTransceiver* gst = nullptr;
+    if (hasProperty(pad, "transceiver")) g_object_get(pad, "transceiver", &gst, nullptr);
+    auto t = gst ? findTransceiver(gst) : nullptr;
+    if (gst) gst_object_unref(gst);
+
+    const char* depayName = encoding == "OPUS" ? "rtpopusdepay"
+                            : encoding == "VP8" ? "rtpvp8depay"
+                            : encoding == "H264" ? "rtph264depay"
+                                                 : nullptr;
+    if (!t || !depayName) {
+        ZUV_RTC_LOG(Warning, "pad-added: no receiver for " << (encoding.empty() ? "unknown" : encoding));
+        GstElement* sink = gst_element_factory_make("fakesink", nullptr);
+        g_object_set(sink, "async", FALSE, "sync", FALSE, nullptr);
+        gst_bin_add(GST_BIN(m_pipeline), sink);
+        gst_element_sync_state_with_parent(sink);
+        GstPad* sinkPad = gst_element_get_static_pad(sink, "sink");
+        gst_pad_link(pad, sinkPad);
+        gst_object_unref(sinkPad);
+        return;
+    }
+    GstElement* depay = gst_element_factory_make(depayName, nullptr);
+    GstElement* appsink = gst_element_factory_make("appsink", nullptr);
+    if (hasProperty(depay, "request-keyframe")) g_object_set(depay, "request-keyframe", TRUE, nullptr);
+    if (hasProperty(depay, "wait-for-keyframe")) g_object_set(depay, "wait-for-keyframe", TRUE, nullptr);
+    GstCaps* sinkCaps = nullptr;
+    if (encoding == "H264")
+        sinkCaps = gst_caps_from_string("video/x-h264,stream-format=(string)byte-stream,alignment=(string)au");
+    g_object_set(appsink, "sync", FALSE, "async", FALSE, "emit-signals", FALSE, "max-buffers", 200u, "drop", TRUE,
+                 nullptr);
+    if (sinkCaps) {
+        g_object_set(appsink, "caps", sinkCaps, nullptr);
+        gst_caps_unref(sinkCaps);
+    }
+
+    std::shared_ptr<ReceiveStream> stream;
+    MediaKind kind = t->m_kind;
+    if (kind == MediaKind::Audio) {
+        stream = std::make_shared<AudioReceiveStream>(t->m_remoteAudio);
+    } else {
+        auto decoder = m_factory->decoderFactory().createVideoDecoder({encoding, {}});
+        GstElement* sinkElement = appsink;
+        stream = std::make_shared<VideoReceiveStream>(t->m_remoteVideo, std::move(decoder), [sinkElement]() {
+            gst_element_send_event(sinkElement,
+                                   gst_video_event_new_upstream_force_key_unit(GST_CLOCK_TIME_NONE, TRUE, 0));
+        });
+    }
+    {
+        std::lock_guard lock(t->m_mutex);
+        t->m_receiveStream = stream;
+        t->m_receiveCodec = encoding;
+    }
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_sample = [](GstAppSink* sink, gpointer data) -> GstFlowReturn {
+        GstSample* sample = gst_app_sink_pull_sample(sink);
+        if (!sample) return GST_FLOW_OK;
+        if (GstBuffer* buffer = gst_sample_get_buffer(sample))
+            (*static_cast<std::shared_ptr<ReceiveStream>*>(data))->onBuffer(buffer);
+        gst_sample_unref(sample);
+        return GST_FLOW_OK;
+    };
+    gst_app_sink_set_callbacks(GST_APP_SINK(appsink), &callbacks, new std::shared_ptr<ReceiveStream>(stream),
+                               [](gpointer data) { delete static_cast<std::shared_ptr<ReceiveStream>*>(data); });
+    gst_bin_add_many(GST_BIN(m_pipeline), depay, appsink, nullptr);
+    gst_element_link(depay, appsink);
+    gst_element_sync_state_with_parent(appsink);
+    gst_element_sync_state_with_parent(depay);
+    GstPad* depaySink = gst_element_get_static_pad(depay, "sink");
+    if (gst_pad_link(pad, depaySink) != GST_PAD_LINK_OK) ZUV_RTC_LOG(Error, "pad-added: cannot link " << encoding);
+    gst_object_unref(depaySink);
+    auto& first = kind == MediaKind::Audio ? m_firstAudioPacket : m_firstVideoPacket;
+    if (!first.exchange(true)) postToObserver([kind](PeerConnectionObserver& o) { o.OnFirstPacketReceived(kind); });
+}
+
+bool GstPeerConnection::AddIceCandidate(const IceCandidate& candidate)
+{
+    if (m_closed || !looksLikeCandidate(candidate.candidate)) return false;
+    int mline = candidate.sdpMLineIndex;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_remoteInfo) return false;
+        if (!candidate.sdpMid.empty()) {
+            const SdpMediaInfo* media = m_remoteInfo->findMid(candidate.sdpMid);
+            if (!media) return false;
+            mline = media->index;
+        }
+        if (mline < 0 || mline >= static_cast<int>(m_remoteInfo->media.size())) return false;
+    }
+    std::string line = candidate.candidate;
+    if (line.rfind("a=", 0) == 0) line = line.substr(2);
+    g_signal_emit_by_name(m_webrtc, "add-ice-candidate", static_cast<guint>(mline), line.c_str());
+    return true;
+}
+
+std::optional<SessionDescription> GstPeerConnection::local_description() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_localDescription;
+}
+
+std::optional<SessionDescription> GstPeerConnection::remote_description() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_remoteDescription;
+}
+
+std::shared_ptr<DataChannel> GstPeerConnection::CreateDataChannel(const std::string& label,
+                                                                  const DataChannelInit& init)
+{
+    if (m_closed) return nullptr;
+    GstStructure* options = gst_structure_new("options", "ordered", G_TYPE_BOOLEAN, init.ordered, "negotiated",
+                                              G_TYPE_BOOLEAN, init.negotiated, nullptr);
+    if (init.maxRetransmits >= 0) gst_structure_set(options, "max-retransmits", G_TYPE_INT, init.maxRetransmits, nullptr);
+    if (init.maxRetransmitTime >= 0)
+        gst_structure_set(options, "max-packet-lifetime", G_TYPE_INT, init.maxRetransmitTime, nullptr);
+    if (!init.protocol.empty()) gst_structure_set(options, "protocol", G_TYPE_STRING, init.protocol.c_str(), nullptr);
+    if (init.id >= 0) gst_structure_set(options, "id", G_TYPE_INT, init.id, nullptr);
+    GstWebRTCDataChannel* gstChannel = nullptr;
+    g_signal_emit_by_name(m_webrtc, "create-data-channel", label.c_str(), options, &gstChannel);
+    gst_structure_free(options);
+    if (!gstChannel) {
+        ZUV_RTC_LOG(Error, "CreateDataChannel: refused");
+        return nullptr;
+    }
+    auto channel = GstDataChannel::wrap(gstChannel, signalingQueue(), m_factory);
+    g_object_unref(gstChannel);
+    std::lock_guard lock(m_mutex);
+    m_dataChannels.push_back(channel);
+    return channel;
+}
+
+void GstPeerConnection::collectStats(std::function<void(const GstStructure*)> done)
+{
+    if (m_closed) return;
+    auto promise = makePromise(shared_from_this(), signalingQueue(),
+                               [done](GstPeerConnection&, const GstStructure* reply) { done(reply); });
+    g_signal_emit_by_name(m_webrtc, "get-stats", nullptr, promise);
+    gst_promise_unref(promise);
+}
+
+bool GstPeerConnection::GetStats(std::shared_ptr<StatsObserver> observer, std::shared_ptr<MediaStreamTrack> track)
+{
+    if (!observer || m_closed) return false;
+    std::weak_ptr<GstPeerConnection> weak = weak_from_this();
+    collectStats([weak, observer, track](const GstStructure* reply) {
+        auto pc = weak.lock();
+        if (!pc) return;
+        observer->OnComplete(GstStatsBuilder(*pc, reply).legacy(track));
+    });
+    return true;
+}
+
+void GstPeerConnection::GetStats(std::shared_ptr<RtcStatsCollectorCallback> callback)
+{
+    if (!callback || m_closed) return;
+    std::weak_ptr<GstPeerConnection> weak = weak_from_this();
+    collectStats([weak, callback](const GstStructure* reply) {
+        auto pc = weak.lock();
+        if (!pc) return;
+        callback->OnStatsDelivered(GstStatsBuilder(*pc, reply).standard());
+    });
+}
+
+void GstPeerConnection::RequestKeyFrame()
+{
+    std::vector<GstElement*> sinks;
+    GstIterator* it = gst_bin_iterate_sinks(GST_BIN(m_pipeline));
+    GValue item = G_VALUE_INIT;
+    while (gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
+        auto* element = GST_ELEMENT(g_value_get_object(&item));
+        if (GST_IS_APP_SINK(element))
+            gst_element_send_event(element, gst_video_event_new_upstream_force_key_unit(GST_CLOCK_TIME_NONE, TRUE, 0));
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(it);
+}
+
+void GstPeerConnection::Close()
+{
+    if (m_closed.exchange(true)) return;
+    std::vector<std::shared_ptr<GstRtpTransceiver>> transceivers;
+    std::vector<std::shared_ptr<GstDataChannel>> channels;
+    {
+        std::lock_guard lock(m_mutex);
+        transceivers = m_transceivers;
+        channels = m_dataChannels;
+    }
+    // Stop the feeds first: the sources stop calling into the send streams.
+    for (const auto& t : transceivers) {
+        std::lock_guard lock(t->m_mutex);
+        if (t->m_audioSend) t->m_audioSend->setTrack(nullptr);
+        if (t->m_videoSend) t->m_videoSend->setTrack(nullptr);
+        if (t->m_remoteAudio) t->m_remoteAudio->setState(TrackState::Ended);
+        if (t->m_remoteVideo) t->m_remoteVideo->setState(TrackState::Ended);
+    }
+    for (const auto& c : channels) c->detach();
+    if (m_pipeline) gst_element_set_state(m_pipeline, GST_STATE_NULL);
+    if (m_webrtc) g_signal_handlers_disconnect_by_data(m_webrtc, this);
+    m_signalingState = SignalingState::Closed;
+    m_iceConnectionState = IceConnectionState::Closed;
+    m_connectionState = PeerConnectionState::Closed;
+    for (const auto& t : transceivers) {
+        std::lock_guard lock(t->m_mutex);
+        t->m_audioSend.reset();
+        t->m_videoSend.reset();
+        t->m_receiveStream.reset();
+    }
+    // A callback running now on the signaling queue finishes before Close returns.
+    if (!signalingQueue().isCurrent()) signalingQueue().postSync([] {});
+}
+
+}  // namespace zuv::webrtc::internal

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "GstRtpTransceiver.h"
+#include "SdpInfo.h"
+#include "platform/webrtc/PeerConnection.h"
+#include "platform/webrtc/PeerConnectionFactory.h"
+
+#include <gst/gst.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace zuv::webrtc::internal {
+
+class GstPeerConnectionFactory;
+class GstDataChannel;
+
+// A peer connection over one pipeline with a webrtcbin. Calls come from any thread;
+// webrtcbin reports on its own and on streaming threads, and every report is posted
+// to the factory's signaling queue before the observer sees it.
+class GstPeerConnection final : public PeerConnection, public std::enable_shared_from_this<GstPeerConnection> {
+public:
+    static std::shared_ptr<GstPeerConnection> create(std::shared_ptr<GstPeerConnectionFactory> factory,
+                                                     const RtcConfiguration& configuration,
+                                                     PeerConnectionObserver* observer);
+    ~GstPeerConnection() override;
+
+    std::shared_ptr<RtpSender> AddTrack(std::shared_ptr<MediaStreamTrack> track,
+                                        const std::vector<std::string>& streamIds) override;
+    bool RemoveTrack(const std::shared_ptr<RtpSender>& sender) override;
+    std::shared_ptr<RtpTransceiver> AddTransceiver(std::shared_ptr<MediaStreamTrack> track,
+                                                   const RtpTransceiverInit& init) override;
+    std::shared_ptr<RtpTransceiver> AddTransceiver(MediaKind kind, const RtpTransceiverInit& init) override;
+    bool RemoveTransceiver(const std::string& id) override;
+    std::vector<std::shared_ptr<RtpTransceiver>> GetTransceivers() const override;
+    std::vector<std::shared_ptr<RtpSender>> GetSenders() const override;
+    std::vector<std::shared_ptr<RtpReceiver>> GetReceivers() const override;
+
+    void CreateOffer(std::shared_ptr<CreateSessionDescriptionObserver> observer,
+                     const OfferAnswerOptions& options) override;
+    void CreateAnswer(std::shared_ptr<CreateSessionDescriptionObserver> observer,
+                      const OfferAnswerOptions& options) override;
+    void SetLocalDescription(std::shared_ptr<SetSessionDescriptionObserver> observer,
+                             const SessionDescription& description) override;
+    void SetRemoteDescription(std::shared_ptr<SetRemoteDescriptionObserver> observer,
+                              const SessionDescription& description) override;
+    bool AddIceCandidate(const IceCandidate& candidate) override;
+
+    std::optional<SessionDescription> local_description() const override;
+    std::optional<SessionDescription> remote_description() const override;
+    SignalingState signaling_state() const override { return m_signalingState; }
+    IceConnectionState ice_connection_state() const override { return m_iceConnectionState; }
+    IceGatheringState ice_gathering_state() const override { return m_iceGatheringState; }
+    PeerConnectionState peer_connection_state() const override { return m_connectionState; }
+    RtcConfiguration GetConfiguration() const override { return m_configuration; }
+
+    std::shared_ptr<DataChannel> CreateDataChannel(const std::string& label, const DataChannelInit& init) override;
+    bool GetStats(std::shared_ptr<StatsObserver> observer, std::shared_ptr<MediaStreamTrack> track) override;
+    void GetStats(std::shared_ptr<RtcStatsCollectorCallback> callback) override;
+    void RequestKeyFrame() override;
+    void Close() override;
+
+    // Internal.
+    void onTransceiverDirectionChanged(const std::shared_ptr<GstRtpTransceiver>& transceiver);
+    platform::SerialQueue& signalingQueue();
+    bool closed() const { return m_closed; }
+
+private:
+    GstPeerConnection(std::shared_ptr<GstPeerConnectionFactory> factory, const RtcConfiguration& configuration,
+                      PeerConnectionObserver* observer);
+    bool init();
+    std::shared_ptr<GstRtpTransceiver> addTransceiverInternal(MediaKind kind, TransceiverDirection direction,
+                                                              std::vector<std::string> streamIds,
+                                                              std::shared_ptr<MediaStreamTrack> track);
+    GstCaps* codecPreferences(MediaKind kind, int index) const;
+    std::shared_ptr<GstRtpTransceiver> findTransceiver(GstWebRTCRTPTransceiver* gst) const;
+    void postToObserver(std::function<void(PeerConnectionObserver&)> call);
+    void afterDescriptionApplied(bool remote, SdpType type);
+    void updateNegotiatedState();
+    void rebuildSendBranch(const std::shared_ptr<GstRtpTransceiver>& t, const NegotiatedCodec& codec);
+    void removeSendBranch(const std::shared_ptr<GstRtpTransceiver>& t);
+    void updateRemoteTracks(const SdpInfo& remote);
+    void onPadAdded(GstPad* pad);
+    void onNewTransceiver(GstWebRTCRTPTransceiver* transceiver);
+    void onIceCandidate(guint mline, const gchar* candidate);
+    void onNotify(const char* property);
+    void onDataChannel(GstWebRTCDataChannel* channel);
+    void applyDescription(bool local, const SessionDescription& description, std::function<void(RtcError)> done);
+    void createDescription(bool offer, std::shared_ptr<CreateSessionDescriptionObserver> observer);
+    void collectStats(std::function<void(const GstStructure*)> done);
+
+    static void onNegotiationNeededCb(GstElement*, gpointer self);
+    static void onIceCandidateCb(GstElement*, guint mline, gchar* candidate, gpointer self);
+    static void onNotifyCb(GObject*, GParamSpec* spec, gpointer self);
+    static void onPadAddedCb(GstElement*, GstPad* pad, gpointer self);
+    static void onNewTransceiverCb(GstElement*, GstWebRTCRTPTransceiver* transceiver, gpointer self);
+    static void onDataChannelCb(GstElement*, GstWebRTCDataChannel* channel, gpointer self);
+
+    std::shared_ptr<GstPeerConnectionFactory> m_factory;
+    RtcConfiguration m_configuration;
+    PeerConnectionObserver* m_observer;
+    GstElement* m_pipeline = nullptr;
+    GstElement* m_webrtc = nullptr;
+
+    mutable std::mutex m_mutex;
+    std::vector<std::shared_ptr<GstRtpTransceiver>> m_transceivers;
+    std::map<std::string, std::shared_ptr<MediaStream>> m_remoteStreams;
+    std::vector<std::shared_ptr<GstDataChannel>> m_dataChannels;
+    std::optional<SessionDescription> m_localDescription;
+    std::optional<SessionDescription> m_remoteDescription;
+    std::optional<SdpInfo> m_localInfo;
+    std::optional<SdpInfo> m_remoteInfo;
+    std::map<std::string, std::int64_t> m_lastBytes;  // for bitrates between stats calls
+    double m_lastStatsMs = 0;
+    std::int64_t m_lastBytesSent = 0;
+
+    std::atomic<SignalingState> m_signalingState{SignalingState::Stable};
+    std::atomic<IceConnectionState> m_iceConnectionState{IceConnectionState::New};
+    std::atomic<IceGatheringState> m_iceGatheringState{IceGatheringState::New};
+    std::atomic<PeerConnectionState> m_connectionState{PeerConnectionState::New};
+    std::atomic<bool> m_closed{false};
+    std::atomic<bool> m_firstAudioPacket{false};
+    std::atomic<bool> m_firstVideoPacket{false};
+
+    friend class GstStatsBuilder;
+};
+
+}  // namespace zuv::webrtc::internal

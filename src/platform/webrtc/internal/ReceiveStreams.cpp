@@ -1,0 +1,114 @@
+#include "ReceiveStreams.h"
+
+#include <chrono>
+
+namespace zuv::webrtc::internal {
+
+namespace {
+std::int64_t steadyNowUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+}  // namespace
+
+AudioReceiveStream::AudioReceiveStream(std::shared_ptr<RemoteAudioTrack> track)
+    : m_track(std::move(track)), m_decoder(OpusAudioDecoder::create(48000, 1))
+{
+}
+
+void AudioReceiveStream::onBuffer(GstBuffer* buffer)
+{
+    GstMapInfo map;
+    if (!gst_buffer_map(buffer, &map, GST_MAP_READ)) return;
+    ++m_counters.framesReceived;
+    m_counters.bytesReceived += map.size;
+    m_frames.clear();
+    const bool ok = m_decoder && m_decoder->decode(map.data, map.size, m_frames);
+    gst_buffer_unmap(buffer, &map);
+    if (!ok) {
+        ++m_counters.decodeErrors;
+        return;
+    }
+    const std::int64_t now = steadyNowUs();
+    for (auto& frame : m_frames) {
+        frame.timestampUs = now;
+        ++m_counters.framesDecoded;
+        m_counters.totalSamplesReceived += static_cast<std::uint64_t>(frame.samplesPerChannel);
+        m_counters.audioLevel = frame.levelDbov();
+        m_track->deliver(frame);
+    }
+}
+
+VideoReceiveStream::VideoReceiveStream(std::shared_ptr<RemoteVideoTrack> track, std::unique_ptr<VideoDecoder> decoder,
+                                       std::function<void()> requestKeyFrame)
+    : m_track(std::move(track)), m_decoder(std::move(decoder)), m_requestKeyFrame(std::move(requestKeyFrame))
+{
+    if (m_decoder) {
+        m_decoder->configure(2);
+        m_decoder->registerDecodeCompleteCallback(this);
+    }
+}
+
+VideoReceiveStream::~VideoReceiveStream()
+{
+    if (m_decoder) m_decoder->release();
+}
+
+std::string VideoReceiveStream::implementationName() const
+{
+    return m_decoder ? m_decoder->implementationName() : std::string();
+}
+
+void VideoReceiveStream::onBuffer(GstBuffer* buffer)
+{
+    if (!m_decoder) return;
+    EncodedImage image;
+    GstMapInfo map;
+    if (!gst_buffer_map(buffer, &map, GST_MAP_READ)) return;
+    image.data.assign(map.data, map.data + map.size);
+    gst_buffer_unmap(buffer, &map);
+    image.frameType =
+        GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DELTA_UNIT) ? VideoFrameType::Delta : VideoFrameType::Key;
+    const GstClockTime pts = GST_BUFFER_PTS(buffer);
+    image.rtpTimestamp = GST_CLOCK_TIME_IS_VALID(pts) ? static_cast<std::uint32_t>(gst_util_uint64_scale(pts, 90000, GST_SECOND)) : 0;
+    const bool discont = GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DISCONT) && m_seenKeyFrame;
+    ++m_counters.framesReceived;
+    m_counters.bytesReceived += image.data.size();
+    const std::int64_t now = steadyNowUs();
+    ++m_windowReceived;
+
+    const int result = m_decoder->decode(image, discont);
+    if (result < 0) {
+        ++m_counters.decodeErrors;
+        // At most one request per 300 ms: a burst of losses needs one key frame.
+        if (m_requestKeyFrame && now - m_lastRequestUs > 300000) {
+            m_lastRequestUs = now;
+            ++m_counters.keyFrameRequestsSent;
+            m_requestKeyFrame();
+        }
+    } else if (image.frameType == VideoFrameType::Key) {
+        m_seenKeyFrame = true;
+        ++m_counters.keyFramesDecoded;
+    }
+    if (!m_windowStartUs) m_windowStartUs = now;
+    if (now - m_windowStartUs >= 1000000) {
+        m_counters.framerateReceived = m_windowReceived;
+        m_counters.framerateOutput = m_windowDecoded;
+        m_windowReceived = m_windowDecoded = 0;
+        m_windowStartUs = now;
+    }
+}
+
+void VideoReceiveStream::onDecoded(const media::VideoFrame& decoded, int)
+{
+    ++m_counters.framesDecoded;
+    ++m_windowDecoded;
+    m_counters.width = decoded.width();
+    m_counters.height = decoded.height();
+    media::VideoFrame frame = decoded;
+    frame.timestampUs = steadyNowUs();
+    m_track->deliver(frame);
+}
+
+}  // namespace zuv::webrtc::internal

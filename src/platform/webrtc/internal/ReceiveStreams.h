@@ -1,0 +1,79 @@
+#pragma once
+
+#include "Tracks.h"
+#include "platform/webrtc/AudioCodec.h"
+#include "platform/webrtc/VideoCodec.h"
+
+#include <gst/gst.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace zuv::webrtc::internal {
+
+struct ReceiveCounters {
+    std::atomic<std::uint64_t> framesReceived{0};  // encoded frames / audio packets
+    std::atomic<std::uint64_t> framesDecoded{0};
+    std::atomic<std::uint64_t> keyFramesDecoded{0};
+    std::atomic<std::uint64_t> decodeErrors{0};
+    std::atomic<std::uint64_t> keyFrameRequestsSent{0};
+    std::atomic<std::uint64_t> bytesReceived{0};
+    std::atomic<int> width{0};
+    std::atomic<int> height{0};
+    std::atomic<int> framerateReceived{0};
+    std::atomic<int> framerateOutput{0};
+    std::atomic<int> audioLevel{127};
+    std::atomic<std::uint64_t> totalSamplesReceived{0};
+};
+
+// Receives depayloaded frames from an appsink on the pipeline's streaming thread,
+// decodes them with our decoder and hands the result to the remote track.
+class ReceiveStream {
+public:
+    virtual ~ReceiveStream() = default;
+    // Streaming thread.
+    virtual void onBuffer(GstBuffer* buffer) = 0;
+    const ReceiveCounters& counters() const { return m_counters; }
+    virtual std::string implementationName() const = 0;
+
+protected:
+    ReceiveCounters m_counters;
+};
+
+class AudioReceiveStream final : public ReceiveStream {
+public:
+    explicit AudioReceiveStream(std::shared_ptr<RemoteAudioTrack> track);
+    void onBuffer(GstBuffer* buffer) override;
+    std::string implementationName() const override { return "libopus"; }
+
+private:
+    std::shared_ptr<RemoteAudioTrack> m_track;
+    std::unique_ptr<OpusAudioDecoder> m_decoder;
+    std::vector<media::AudioFrame> m_frames;
+};
+
+class VideoReceiveStream final : public ReceiveStream, private DecodedImageCallback {
+public:
+    // requestKeyFrame asks the sender for a key frame (PLI); called on the streaming thread.
+    VideoReceiveStream(std::shared_ptr<RemoteVideoTrack> track, std::unique_ptr<VideoDecoder> decoder,
+                       std::function<void()> requestKeyFrame);
+    ~VideoReceiveStream() override;
+    void onBuffer(GstBuffer* buffer) override;
+    std::string implementationName() const override;
+
+private:
+    void onDecoded(const media::VideoFrame& frame, int qp) override;
+
+    std::shared_ptr<RemoteVideoTrack> m_track;
+    std::unique_ptr<VideoDecoder> m_decoder;
+    std::function<void()> m_requestKeyFrame;
+    std::int64_t m_lastRequestUs = 0;
+    std::int64_t m_windowStartUs = 0;
+    int m_windowReceived = 0;
+    int m_windowDecoded = 0;
+    bool m_seenKeyFrame = false;
+};
+
+}  // namespace zuv::webrtc::internal

@@ -1,0 +1,186 @@
+#include "SdpInfo.h"
+
+#include <gst/sdp/sdp.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <sstream>
+
+namespace zuv::webrtc::internal {
+
+namespace {
+
+std::string upper(std::string s)
+{
+    for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+int toInt(const std::string& s, int fallback = -1)
+{
+    if (s.empty()) return fallback;
+    char* end = nullptr;
+    const long v = std::strtol(s.c_str(), &end, 10);
+    if (end == s.c_str()) return fallback;
+    return static_cast<int>(v);
+}
+
+}  // namespace
+
+const SdpMediaInfo* SdpInfo::findMid(const std::string& mid) const
+{
+    for (const auto& m : media)
+        if (m.mid == mid) return &m;
+    return nullptr;
+}
+
+std::optional<SdpInfo> parseSdp(const std::string& sdp)
+{
+    GstSDPMessage* message = nullptr;
+    if (gst_sdp_message_new(&message) != GST_SDP_OK) return std::nullopt;
+    if (sdp.rfind("v=0", 0) != 0 ||
+        gst_sdp_message_parse_buffer(reinterpret_cast<const guint8*>(sdp.data()), static_cast<guint>(sdp.size()),
+                                     message) != GST_SDP_OK) {
+        gst_sdp_message_free(message);
+        return std::nullopt;
+    }
+    SdpInfo info;
+    for (guint i = 0; i < gst_sdp_message_medias_len(message); ++i) {
+        const GstSDPMedia* media = gst_sdp_message_get_media(message, i);
+        SdpMediaInfo m;
+        m.index = static_cast<int>(i);
+        const std::string kind = gst_sdp_media_get_media(media) ? gst_sdp_media_get_media(media) : "";
+        m.kind = kind == "audio" ? MediaKind::Audio : kind == "video" ? MediaKind::Video : MediaKind::Data;
+        m.rejected = gst_sdp_media_get_port(media) == 0;
+        std::map<int, SdpFormat> formats;
+        std::vector<int> order;
+        for (guint f = 0; f < gst_sdp_media_formats_len(media); ++f) {
+            const int pt = toInt(gst_sdp_media_get_format(media, f));
+            if (pt < 0) continue;
+            order.push_back(pt);
+            formats[pt].payloadType = pt;
+        }
+        for (guint a = 0; a < gst_sdp_media_attributes_len(media); ++a) {
+            const GstSDPAttribute* attr = gst_sdp_media_get_attribute(media, a);
+            const std::string key = attr->key ? attr->key : "";
+            const std::string value = attr->value ? attr->value : "";
+            if (key == "mid") {
+                m.mid = value;
+            } else if (key == "sendrecv") {
+                m.direction = TransceiverDirection::SendRecv;
+            } else if (key == "sendonly") {
+                m.direction = TransceiverDirection::SendOnly;
+            } else if (key == "recvonly") {
+                m.direction = TransceiverDirection::RecvOnly;
+            } else if (key == "inactive") {
+                m.direction = TransceiverDirection::Inactive;
+            } else if (key == "msid") {
+                std::istringstream in(value);
+                in >> m.streamId >> m.trackId;
+            } else if (key == "ssrc") {
+                std::istringstream in(value);
+                std::uint32_t ssrc = 0;
+                std::string rest;
+                if (!(in >> ssrc)) continue;
+                if (std::find(m.ssrcs.begin(), m.ssrcs.end(), ssrc) == m.ssrcs.end()) m.ssrcs.push_back(ssrc);
+                std::getline(in, rest);
+                const auto pos = rest.find("msid:");
+                if (pos != std::string::npos && m.streamId.empty()) {
+                    std::istringstream ms(rest.substr(pos + 5));
+                    ms >> m.streamId >> m.trackId;
+                }
+            } else if (key == "rtpmap") {
+                std::istringstream in(value);
+                int pt = -1;
+                std::string encoding;
+                in >> pt >> encoding;
+                if (!formats.count(pt)) continue;
+                auto& fmt = formats[pt];
+                std::istringstream enc(encoding);
+                std::string part;
+                std::getline(enc, part, '/');
+                fmt.name = upper(part);
+                if (std::getline(enc, part, '/')) fmt.clockRate = toInt(part, 0);
+                if (std::getline(enc, part, '/')) fmt.channels = toInt(part, 0);
+            } else if (key == "fmtp") {
+                std::istringstream in(value);
+                int pt = -1;
+                in >> pt;
+                if (!formats.count(pt)) continue;
+                std::string params;
+                std::getline(in, params);
+                std::istringstream ps(params);
+                std::string kv;
+                while (std::getline(ps, kv, ';')) {
+                    kv.erase(0, kv.find_first_not_of(' '));
+                    const auto eq = kv.find('=');
+                    if (eq == std::string::npos) continue;
+                    formats[pt].fmtp[kv.substr(0, eq)] = kv.substr(eq + 1);
+                }
+            } else if (key == "rtcp-fb") {
+                std::istringstream in(value);
+                std::string pt, type, param;
+                in >> pt >> type >> param;
+                if (type == "nack" && param == "pli") {
+                    if (pt == "*") {
+                        for (auto& [k, f] : formats) f.nackPli = true;
+                    } else if (formats.count(toInt(pt))) {
+                        formats[toInt(pt)].nackPli = true;
+                    }
+                }
+            } else if (key == "extmap") {
+                std::istringstream in(value);
+                std::string idPart, uri;
+                in >> idPart >> uri;
+                const int id = toInt(idPart.substr(0, idPart.find('/')), 0);
+                if (id > 0) m.extensions[uri] = id;
+            }
+        }
+        for (int pt : order) m.formats.push_back(formats[pt]);
+        info.media.push_back(std::move(m));
+    }
+    gst_sdp_message_free(message);
+    return info;
+}
+
+NegotiatedCodec negotiatedCodec(const SdpMediaInfo& media)
+{
+    NegotiatedCodec codec;
+    codec.kind = media.kind;
+    for (const auto& format : media.formats) {
+        const bool ours = (media.kind == MediaKind::Audio && format.name == "OPUS") ||
+                          (media.kind == MediaKind::Video && (format.name == "VP8" || format.name == "H264"));
+        if (!ours) continue;
+        if (format.name == "H264") {
+            auto it = format.fmtp.find("packetization-mode");
+            if (it == format.fmtp.end() || it->second != "1") continue;
+        }
+        codec.name = format.name;
+        codec.payloadType = format.payloadType;
+        codec.clockRate = format.clockRate;
+        codec.channels = format.channels;
+        codec.fmtp = format.fmtp;
+        codec.nackPli = format.nackPli;
+        break;
+    }
+    if (auto it = media.extensions.find(kMidExtensionUri); it != media.extensions.end())
+        codec.midExtensionId = it->second;
+    if (auto it = media.extensions.find(kAudioLevelExtensionUri); it != media.extensions.end())
+        codec.audioLevelExtensionId = it->second;
+    return codec;
+}
+
+bool looksLikeCandidate(const std::string& candidate)
+{
+    std::string line = candidate;
+    if (line.rfind("a=", 0) == 0) line = line.substr(2);
+    if (line.rfind("candidate:", 0) != 0) return false;
+    if (line.find('\n') != std::string::npos || line.find('\r') != std::string::npos) return false;
+    std::istringstream in(line.substr(10));
+    std::string foundation, component, transport, priority, address, port, typ, type;
+    in >> foundation >> component >> transport >> priority >> address >> port >> typ >> type;
+    return !type.empty() && typ == "typ" && toInt(port, -1) >= 0 && toInt(port, -1) <= 65535;
+}
+
+}  // namespace zuv::webrtc::internal

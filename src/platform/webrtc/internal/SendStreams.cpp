@@ -1,0 +1,276 @@
+#include "SendStreams.h"
+
+#include "platform/webrtc/MediaSource.h"
+#include "platform/webrtc/WebRtcLog.h"
+
+#include <gst/app/gstappsrc.h>
+#include <gst/audio/audio.h>
+
+#include <chrono>
+#include <cstring>
+
+namespace zuv::webrtc::internal {
+
+namespace {
+std::int64_t steadyNowUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+}  // namespace
+
+AppSrcPusher::AppSrcPusher(GstElement* appsrc) : m_appsrc(GST_ELEMENT(gst_object_ref(appsrc))) {}
+
+AppSrcPusher::~AppSrcPusher() { gst_object_unref(m_appsrc); }
+
+void AppSrcPusher::reset()
+{
+    std::lock_guard lock(m_mutex);
+    m_started = false;
+}
+
+bool AppSrcPusher::push(const std::uint8_t* data, std::size_t size, std::int64_t captureUs, bool delta,
+                        int audioLevel)
+{
+    GstClock* clock = gst_element_get_clock(m_appsrc);
+    if (!clock) return false;
+    const GstClockTime now = gst_clock_get_time(clock);
+    gst_object_unref(clock);
+    const GstClockTime base = gst_element_get_base_time(m_appsrc);
+    if (now < base) return false;
+    const GstClockTime running = now - base;
+    if (captureUs <= 0) captureUs = steadyNowUs();
+
+    GstClockTime pts;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_started) {
+            m_started = true;
+            m_firstCaptureUs = captureUs;
+            m_firstRunning = running;
+            m_lastPts = 0;
+        }
+        const std::int64_t offsetUs = captureUs - m_firstCaptureUs;
+        pts = offsetUs > 0 ? m_firstRunning + static_cast<GstClockTime>(offsetUs) * GST_USECOND : m_firstRunning;
+        // A capture clock that jumps back must not make the stream go back in time.
+        if (m_lastPts && pts <= m_lastPts) pts = m_lastPts + GST_MSECOND;
+        // Too far behind the pipeline (a stall): start a fresh mapping.
+        if (pts + 2 * GST_SECOND < running) {
+            m_firstCaptureUs = captureUs;
+            m_firstRunning = running;
+            pts = running;
+        }
+        m_lastPts = pts;
+    }
+
+    GstBuffer* buffer = gst_buffer_new_allocate(nullptr, size, nullptr);
+    gst_buffer_fill(buffer, 0, data, size);
+    GST_BUFFER_PTS(buffer) = pts;
+    GST_BUFFER_DTS(buffer) = pts;
+    if (delta) GST_BUFFER_FLAG_SET(buffer, GST_BUFFER_FLAG_DELTA_UNIT);
+    if (audioLevel >= 0) gst_buffer_add_audio_level_meta(buffer, static_cast<guint8>(audioLevel), audioLevel < 60);
+    return gst_app_src_push_buffer(GST_APP_SRC(m_appsrc), buffer) == GST_FLOW_OK;
+}
+
+AudioSendStream::AudioSendStream(GstElement* appsrc, int bitrateBps) : m_bitrateBps(bitrateBps), m_pusher(appsrc)
+{
+    OpusAudioEncoder::Settings settings;
+    settings.bitrateBps = bitrateBps;
+    m_encoder = OpusAudioEncoder::create(settings);
+    m_counters.targetBitrateBps = bitrateBps;
+}
+
+AudioSendStream::~AudioSendStream() { setTrack(nullptr); }
+
+void AudioSendStream::setTrack(std::shared_ptr<AudioTrack> track)
+{
+    std::lock_guard lock(m_trackMutex);
+    if (m_track == track) return;
+    if (m_track && m_track->source()) m_track->source()->removeSink(this);
+    m_track = std::move(track);
+    if (m_track && m_track->source()) m_track->source()->addSink(this);
+}
+
+void AudioSendStream::setMaxBitrate(std::optional<int> bps)
+{
+    std::lock_guard lock(m_encoderMutex);
+    const int target = bps && *bps > 0 ? std::min(*bps, m_bitrateBps) : m_bitrateBps;
+    if (m_encoder) m_encoder->setBitrate(target);
+    m_counters.targetBitrateBps = target;
+}
+
+void AudioSendStream::onAudioFrame(const media::AudioFrame& frame)
+{
+    if (!m_sending) return;
+    bool enabled = true;
+    {
+        std::lock_guard lock(m_trackMutex);
+        enabled = m_track && m_track->enabled();
+    }
+    std::lock_guard lock(m_encoderMutex);
+    if (!m_encoder) return;
+    const media::AudioFrame* input = &frame;
+    media::AudioFrame converted;
+    // The encoder runs at 48 kHz mono; other layouts are mixed down or refused.
+    if (frame.channels == 2 && frame.sampleRate == 48000) {
+        converted = media::AudioFrame::silence(48000, 1, frame.samplesPerChannel);
+        converted.timestampUs = frame.timestampUs;
+        for (int i = 0; i < frame.samplesPerChannel; ++i)
+            converted.samples[i] = static_cast<std::int16_t>((frame.samples[2 * i] + frame.samples[2 * i + 1]) / 2);
+        input = &converted;
+    } else if (frame.sampleRate != 48000 || frame.channels != 1) {
+        return;
+    }
+    if (!enabled) {
+        converted = media::AudioFrame::silence(48000, 1, input->samplesPerChannel);
+        converted.timestampUs = input->timestampUs;
+        input = &converted;
+    }
+    const int level = input->levelDbov();
+    m_counters.audioLevel = level;
+    if (!m_encoder->encode(*input, m_packet)) return;
+    // The packet covers 20 ms that ended with this frame.
+    const std::int64_t captureUs = input->timestampUs > 0 ? input->timestampUs - 10000 : 0;
+    if (m_pusher.push(m_packet.data(), m_packet.size(), captureUs, false, level)) {
+        ++m_counters.framesEncoded;
+        m_counters.bytesEncoded += m_packet.size();
+    }
+}
+
+class VideoSendStream::Output final : public EncodedImageCallback {
+public:
+    explicit Output(VideoSendStream& stream) : m_stream(stream) {}
+    void onEncodedImage(const EncodedImage& image) override
+    {
+        const bool key = image.frameType == VideoFrameType::Key;
+        if (m_stream.m_pusher.push(image.data.data(), image.data.size(), image.captureTimeUs, !key)) {
+            ++m_stream.m_counters.framesEncoded;
+            if (key) ++m_stream.m_counters.keyFramesEncoded;
+            m_stream.m_counters.bytesEncoded += image.data.size();
+        } else if (key) {
+            // The receiver must still get a key frame once the pipeline runs.
+            m_stream.m_keyFrameWanted = true;
+        }
+    }
+
+private:
+    VideoSendStream& m_stream;
+};
+
+VideoSendStream::VideoSendStream(GstElement* appsrc, std::unique_ptr<VideoEncoder> encoder,
+                                 const NegotiatedCodec& codec, int startBitrateBps)
+    : m_encoder(std::move(encoder)), m_output(std::make_unique<Output>(*this)), m_codec(codec), m_pusher(appsrc),
+      m_startBitrateBps(startBitrateBps), m_queue(std::make_unique<platform::SerialQueue>("webrtc.encoder"))
+{
+    if (m_encoder) m_encoder->registerEncodeCompleteCallback(m_output.get());
+}
+
+VideoSendStream::~VideoSendStream()
+{
+    setTrack(nullptr);
+    m_queue->shutdown();
+    if (m_encoder) m_encoder->release();
+}
+
+std::string VideoSendStream::implementationName() const
+{
+    return m_encoder ? m_encoder->implementationName() : std::string();
+}
+
+void VideoSendStream::setTrack(std::shared_ptr<VideoTrack> track)
+{
+    std::lock_guard lock(m_trackMutex);
+    if (m_track == track) return;
+    if (m_track && m_track->source()) m_track->source()->removeSink(this);
+    m_track = std::move(track);
+    if (m_track && m_track->source()) m_track->source()->addOrUpdateSink(this, {});
+    m_keyFrameWanted = true;
+}
+
+void VideoSendStream::setMaxBitrate(std::optional<int> bps) { m_maxBitrateBps = bps && *bps > 0 ? *bps : 0; }
+
+void VideoSendStream::setMaxFramerate(std::optional<double> fps) { m_maxFramerate = fps && *fps > 0 ? *fps : 30.0; }
+
+void VideoSendStream::requestKeyFrame()
+{
+    ++m_counters.keyFrameRequests;
+    m_keyFrameWanted = true;
+}
+
+void VideoSendStream::onFrame(const media::VideoFrame& frame)
+{
+    if (!m_sending || !frame.buffer || !m_encoder) return;
+    // Keep up with the capturer: at most one frame waits behind the one being encoded.
+    if (m_pending.load() >= 2) return;
+    ++m_pending;
+    media::VideoFrame copy = frame;
+    {
+        std::lock_guard lock(m_trackMutex);
+        if (m_track && !m_track->enabled()) {
+            auto black = media::I420Buffer::create(frame.width(), frame.height());
+            std::memset(black->mutableDataY(), 16, static_cast<std::size_t>(black->width()) * black->height());
+            const std::size_t chroma = static_cast<std::size_t>(black->chromaWidth()) * black->chromaHeight();
+            std::memset(black->mutableDataU(), 128, chroma);
+            std::memset(black->mutableDataV(), 128, chroma);
+            copy.buffer = black;
+        }
+    }
+    if (copy.timestampUs <= 0) copy.timestampUs = steadyNowUs();
+    m_queue->post([this, copy]() {
+        encodeOnQueue(copy);
+        --m_pending;
+    });
+}
+
+void VideoSendStream::encodeOnQueue(media::VideoFrame frame)
+{
+    // Frame-rate cap: skip frames that come sooner than the cap allows.
+    const double maxFps = m_maxFramerate.load();
+    if (m_lastEncodedUs && maxFps > 0 && frame.timestampUs - m_lastEncodedUs < static_cast<std::int64_t>(900000.0 / maxFps))
+        return;
+    const int maxBitrate = m_maxBitrateBps.load();
+    const int target = maxBitrate > 0 ? std::min(maxBitrate, m_startBitrateBps.load()) : m_startBitrateBps.load();
+    if (frame.width() != m_encWidth || frame.height() != m_encHeight) {
+        m_encoder->release();
+        VideoEncoderSettings settings;
+        settings.width = frame.width();
+        settings.height = frame.height();
+        settings.maxFramerate = 30;
+        settings.startBitrateKbps = target / 1000;
+        settings.maxBitrateKbps = std::max(target / 1000, 100);
+        settings.numberOfCores = 2;
+        if (m_encoder->initEncode(settings) != codec_result::kOk) {
+            ZUV_RTC_LOG(Error, "VideoSendStream: " << m_encoder->implementationName() << " init failed for "
+                                                   << settings.width << "x" << settings.height);
+            m_encWidth = m_encHeight = 0;
+            return;
+        }
+        m_encWidth = frame.width();
+        m_encHeight = frame.height();
+        m_appliedBitrate = target;
+        m_keyFrameWanted = true;
+        m_counters.width = m_encWidth;
+        m_counters.height = m_encHeight;
+    }
+    if (target != m_appliedBitrate) {
+        m_encoder->setRates(target, maxFps);
+        m_appliedBitrate = target;
+    }
+    m_counters.targetBitrateBps = target;
+    const bool key = m_keyFrameWanted.exchange(false);
+    const int result = m_encoder->encode(frame, key);
+    if (result < 0) {
+        m_keyFrameWanted = true;
+        return;
+    }
+    m_lastEncodedUs = frame.timestampUs;
+    if (!m_fpsWindowStartUs) m_fpsWindowStartUs = frame.timestampUs;
+    ++m_fpsWindowFrames;
+    if (frame.timestampUs - m_fpsWindowStartUs >= 1000000) {
+        m_counters.framerate = m_fpsWindowFrames;
+        m_fpsWindowFrames = 0;
+        m_fpsWindowStartUs = frame.timestampUs;
+    }
+}
+
+}  // namespace zuv::webrtc::internal

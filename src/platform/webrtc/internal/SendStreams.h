@@ -1,0 +1,120 @@
+#pragma once
+
+#include "NegotiatedCodec.h"
+#include "platform/dispatch/SerialQueue.h"
+#include "platform/webrtc/AudioCodec.h"
+#include "platform/webrtc/MediaStreamTrack.h"
+#include "platform/webrtc/VideoCodec.h"
+
+#include <gst/gst.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace zuv::webrtc::internal {
+
+// Counters a send stream keeps for the statistics (our own book: the pipeline's
+// statistics lack frame counts).
+struct SendCounters {
+    std::atomic<std::uint64_t> framesEncoded{0};
+    std::atomic<std::uint64_t> keyFramesEncoded{0};
+    std::atomic<std::uint64_t> bytesEncoded{0};
+    std::atomic<std::uint64_t> keyFrameRequests{0};
+    std::atomic<int> width{0};
+    std::atomic<int> height{0};
+    std::atomic<int> framerate{0};
+    std::atomic<int> audioLevel{127};  // -dBov of the last frame
+    std::atomic<int> targetBitrateBps{0};
+};
+
+// Feeds one appsrc with encoded frames: the timeline of the pushed buffers follows the
+// capture timestamps, mapped onto the pipeline's running time at the first frame.
+class AppSrcPusher {
+public:
+    explicit AppSrcPusher(GstElement* appsrc);
+    ~AppSrcPusher();
+    // False when the pipeline has no clock yet or the appsrc refused the buffer.
+    bool push(const std::uint8_t* data, std::size_t size, std::int64_t captureUs, bool delta, int audioLevel = -1);
+    void reset();
+
+private:
+    GstElement* m_appsrc;
+    std::mutex m_mutex;
+    bool m_started = false;
+    std::int64_t m_firstCaptureUs = 0;
+    GstClockTime m_firstRunning = 0;
+    GstClockTime m_lastPts = 0;
+};
+
+// Audio sender: 10 ms frames of the track's source -> Opus (libopus) -> appsrc.
+// Frames arrive on the audio engine's thread; control calls from any thread.
+class AudioSendStream final : public media::AudioSinkInterface {
+public:
+    AudioSendStream(GstElement* appsrc, int bitrateBps);
+    ~AudioSendStream() override;
+    void setTrack(std::shared_ptr<AudioTrack> track);
+    void setSending(bool sending) { m_sending = sending; }
+    bool sending() const { return m_sending; }
+    void setMaxBitrate(std::optional<int> bps);
+    void onAudioFrame(const media::AudioFrame& frame) override;
+    const SendCounters& counters() const { return m_counters; }
+
+private:
+    std::mutex m_trackMutex;
+    std::shared_ptr<AudioTrack> m_track;
+    std::mutex m_encoderMutex;
+    std::unique_ptr<OpusAudioEncoder> m_encoder;
+    int m_bitrateBps;
+    AppSrcPusher m_pusher;
+    std::atomic<bool> m_sending{false};
+    SendCounters m_counters;
+    std::vector<std::uint8_t> m_packet;
+};
+
+// Video sender: frames of the track's source -> our encoder on its own queue -> appsrc.
+// A frame that arrives while the encoder is busy with two is dropped.
+class VideoSendStream final : public media::VideoSinkInterface {
+public:
+    VideoSendStream(GstElement* appsrc, std::unique_ptr<VideoEncoder> encoder, const NegotiatedCodec& codec,
+                    int startBitrateBps);
+    ~VideoSendStream() override;
+    void setTrack(std::shared_ptr<VideoTrack> track);
+    void setSending(bool sending) { m_sending = sending; }
+    bool sending() const { return m_sending; }
+    void setMaxBitrate(std::optional<int> bps);
+    void setMaxFramerate(std::optional<double> fps);
+    void requestKeyFrame();
+    void onFrame(const media::VideoFrame& frame) override;
+    const SendCounters& counters() const { return m_counters; }
+    std::string implementationName() const;
+
+private:
+    class Output;
+    void encodeOnQueue(media::VideoFrame frame);
+
+    std::mutex m_trackMutex;
+    std::shared_ptr<VideoTrack> m_track;
+    std::unique_ptr<VideoEncoder> m_encoder;  // used on m_queue only
+    std::unique_ptr<Output> m_output;
+    NegotiatedCodec m_codec;
+    AppSrcPusher m_pusher;
+    std::atomic<bool> m_sending{false};
+    std::atomic<bool> m_keyFrameWanted{true};
+    std::atomic<int> m_pending{0};
+    std::atomic<int> m_maxBitrateBps{0};
+    std::atomic<int> m_startBitrateBps;
+    std::atomic<double> m_maxFramerate{30.0};
+    int m_encWidth = 0;
+    int m_encHeight = 0;
+    int m_appliedBitrate = 0;
+    std::int64_t m_lastEncodedUs = 0;
+    std::int64_t m_fpsWindowStartUs = 0;
+    int m_fpsWindowFrames = 0;
+    SendCounters m_counters;
+    // Last member: the queue's thread stops before anything it uses goes.
+    std::unique_ptr<platform::SerialQueue> m_queue;
+};
+
+}  // namespace zuv::webrtc::internal
