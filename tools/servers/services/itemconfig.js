@@ -1,0 +1,80 @@
+'use strict';
+// Item configuration of the meeting server: GET /v2/guest/itemconfig/<ver>/mac?uid=<user id>.
+// Tests script per-user answers (gray or not, tool icons, the pre-meeting web package) through
+// /control/itemconfig and upload packages and icons that the same REST hosts then serve.
+
+function defaultAnswer() {
+  return {
+    function_config: JSON.stringify({ Gray: 0, if_ol_pre: 0 }),
+    code_config: JSON.stringify({}),
+    other_config: JSON.stringify({}),
+    plugin_config: JSON.stringify({ widgets: [] }),
+  };
+}
+
+function register(ctx) {
+  const { app, control, store } = ctx;
+  const state = (store.itemconfig = { users: {}, files: {}, requests: [] });
+  const reset = () => { state.users = {}; state.files = {}; state.requests = []; };
+  if (Array.isArray(ctx.resetHooks)) ctx.resetHooks.push(reset);
+
+  app.get('/v2/guest/itemconfig/:ver/:platform', (req, res) => {
+    const appId = req.headers['mox-app-id'];
+    const uid = typeof req.query.uid === 'string' ? req.query.uid : '';
+    state.requests.push({ uid, ver: req.params.ver, platform: req.params.platform, host: req.hostIndex,
+      appId: appId || '', language: req.headers['accept-language'] || '', at: Date.now() });
+    const known = ctx.config.appIds || [];
+    if (!appId || (known.length && !known.includes(appId))) {
+      return res.status(400).json({ code: 'INVALID_APP_ID', message: 'unknown mox-app-id' });
+    }
+    const scripted = state.users[uid];
+    if (scripted && scripted.raw !== undefined) {
+      return res.status(200).type('application/json').send(String(scripted.raw));
+    }
+    res.json(scripted ? scripted.answer : defaultAnswer());
+  });
+
+  // Files uploaded by tests (web packages, icons), served over the same TLS hosts.
+  app.get('/itemconfig/files/:name', (req, res) => {
+    const file = state.files[req.params.name];
+    if (!file) return res.status(404).json({ code: 'NOT_FOUND', message: 'no such file' });
+    if (file.disposition) res.set('Content-Disposition', file.disposition);
+    res.type(file.type || 'application/octet-stream').send(file.data);
+  });
+
+  // {uid, gray?, functionConfig?, pluginConfig?, extra?} or {uid, raw} for a body sent as is.
+  control.post('/itemconfig', (req, res) => {
+    const b = req.body || {};
+    const uid = typeof b.uid === 'string' ? b.uid : '';
+    if (b.raw !== undefined) {
+      state.users[uid] = { raw: b.raw };
+      return res.json({ ok: true });
+    }
+    const answer = defaultAnswer();
+    const fc = Object.assign({ Gray: b.gray ? 1 : 0 }, b.functionConfig || {});
+    answer.function_config = JSON.stringify(fc);
+    if (b.pluginConfig !== undefined) answer.plugin_config = JSON.stringify(b.pluginConfig);
+    Object.assign(answer, b.extra || {});
+    state.users[uid] = { answer };
+    res.json({ ok: true });
+  });
+
+  // {name, base64, type?, disposition?}
+  control.post('/itemconfig/file', (req, res) => {
+    const b = req.body || {};
+    if (typeof b.name !== 'string' || typeof b.base64 !== 'string') {
+      return res.status(400).json({ code: 'BAD_REQUEST', message: 'name and base64 needed' });
+    }
+    state.files[b.name] = { data: Buffer.from(b.base64, 'base64'), type: b.type, disposition: b.disposition };
+    res.json({ ok: true });
+  });
+
+  control.get('/itemconfig/requests', (req, res) => {
+    const uid = req.query.uid;
+    res.json(uid === undefined ? state.requests : state.requests.filter((r) => r.uid === uid));
+  });
+
+  control.post('/itemconfig/reset', (req, res) => { reset(); res.json({ ok: true }); });
+}
+
+module.exports = { register };
