@@ -1,0 +1,235 @@
+#include "DBManager.h"
+#include "DBService.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QVariant>
+
+namespace {
+
+// Prepares a database file by hand, as an older version of the program left it.
+void makeFile(const QString& path, const QStringList& statements)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase("QSQLITE", "fixture");
+        d.setDatabaseName(path);
+        ASSERT_TRUE(d.open());
+        QSqlQuery q(d);
+        for (const QString& s : statements)
+            ASSERT_TRUE(q.exec(s)) << s.toStdString();
+        d.close();
+    }
+    QSqlDatabase::removeDatabase("fixture");
+}
+
+int userVersion(const QString& path, QStringList* columns = nullptr)
+{
+    int v = -1;
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase("QSQLITE", "probe");
+        d.setDatabaseName(path);
+        d.open();
+        QSqlQuery q(d);
+        if (q.exec("PRAGMA user_version") && q.next())
+            v = q.value(0).toInt();
+        if (columns && q.exec("PRAGMA table_info(LOCALRECORD)"))
+            while (q.next())
+                columns->append(q.value(1).toString());
+        d.close();
+    }
+    QSqlDatabase::removeDatabase("probe");
+    return v;
+}
+
+const QString kV1Table =
+    "CREATE TABLE LOCALRECORD (id INTEGER PRIMARY KEY AUTOINCREMENT, conferenceid TEXT, conferencename TEXT, "
+    "filename TEXT, begintime TEXT, duration INTEGER, fullpath TEXT);";
+
+struct Store : ::testing::Test
+{
+    QTemporaryDir dir;
+    DBManager* db = DBManager::shareInstance();
+    QString folder() const { return dir.path() + "/DB"; }
+    QString file(const QString& uid) const { return folder() + "/" + uid + "/ZUVMeeting.db"; }
+    void TearDown() override { db->uninit(); }
+    qint64 add(int n, const QString& path = {}, const QString& scene = {})
+    {
+        return db->insertRecord(QString("conf%1").arg(n), QString("name%1").arg(n), QString("rec_%1.mp4").arg(n),
+                                "2024-01-01T10:00:00+01:00", quint64(n), path, scene);
+    }
+};
+
+} // namespace
+
+TEST_F(Store, NewUserGetsFolderFileAndCurrentSchema)
+{
+    ASSERT_TRUE(db->initWithDBFolder(folder(), "u1"));
+    QStringList columns;
+    EXPECT_EQ(userVersion(file("u1"), &columns), 2);
+    EXPECT_EQ(columns, (QStringList{"id", "conferenceid", "conferencename", "filename", "begintime", "duration",
+                                    "fullpath", "sceneid"}));
+    EXPECT_EQ(db->getRecordCount(), 0);
+}
+
+TEST_F(Store, VersionOneFileGetsTheSceneColumnAndKeepsItsRows)
+{
+    makeFile(file("u1"), {kV1Table,
+                          "insert into LOCALRECORD (conferenceid, conferencename, filename, begintime, duration, fullpath) "
+                          "values ('c', 'old', 'f_1.mp4', 't', 7, '/nowhere/f_1.mp4')",
+                          "PRAGMA user_version=1"});
+    ASSERT_TRUE(db->initWithDBFolder(folder(), "u1"));
+    EXPECT_EQ(userVersion(file("u1")), 2);
+    const QJsonArray items = db->getRecordingList(0, 10);
+    ASSERT_EQ(items.size(), 1);
+    const QJsonObject item = items.at(0).toObject();
+    EXPECT_EQ(item.value("name").toString(), "old");
+    EXPECT_EQ(item.value("scene_id").toString(), "");
+    EXPECT_EQ(item.value("duration").toString(), "7");
+    EXPECT_EQ(item.value("file_size").toString(), "0");
+    EXPECT_EQ(item.value("extend_info").toString(), R"({"mp3_url":"/nowhere/f_1.mp3"})");
+}
+
+TEST_F(Store, FailedMigrationRollsBackAndLeavesTheStoreClosed)
+{
+    // Version 1 in name, but the column is already there: adding it fails.
+    makeFile(file("u1"), {"CREATE TABLE LOCALRECORD (id INTEGER PRIMARY KEY AUTOINCREMENT, conferenceid TEXT, "
+                          "conferencename TEXT, filename TEXT, begintime TEXT, duration INTEGER, fullpath TEXT, sceneid TEXT)",
+                          "PRAGMA user_version=1"});
+    EXPECT_FALSE(db->initWithDBFolder(folder(), "u1"));
+    EXPECT_EQ(userVersion(file("u1")), 1);
+    EXPECT_FALSE(db->isInitialized());
+    EXPECT_EQ(db->getRecordCount(), 0);
+    EXPECT_TRUE(db->getRecordingList(0, 10).isEmpty());
+    EXPECT_EQ(db->getRecordingPathByRecordId(1), "");
+    EXPECT_EQ(add(1), -1);
+    EXPECT_FALSE(db->deleteRecordByRecordId(1));
+}
+
+TEST_F(Store, LaterVersionOpensUnchanged)
+{
+    makeFile(file("u1"), {kV1Table, "ALTER TABLE LOCALRECORD ADD COLUMN sceneid Text", "PRAGMA user_version=3"});
+    ASSERT_TRUE(db->initWithDBFolder(folder(), "u1"));
+    EXPECT_EQ(userVersion(file("u1")), 3);
+    EXPECT_GT(add(1), 0);
+}
+
+TEST_F(Store, UnsafeUserIdsAreRefused)
+{
+    for (const QString uid : {"", "..", "../x", "a/b", "a\\b", "."}) {
+        EXPECT_FALSE(db->initWithDBFolder(folder(), uid)) << uid.toStdString();
+        EXPECT_FALSE(db->isInitialized());
+    }
+    EXPECT_FALSE(QFile::exists(dir.path() + "/x"));
+}
+
+TEST_F(Store, PagingNewestFirst)
+{
+    ASSERT_TRUE(db->initWithDBFolder(folder(), "u1"));
+    for (int i = 1; i <= 25; ++i)
+        add(i);
+    struct Case { int offset, count; QStringList ids; };
+    const Case cases[] = {
+        {0, 10, {"25", "24", "23", "22", "21", "20", "19", "18", "17", "16"}},
+        {20, 10, {"5", "4", "3", "2", "1"}},
+        {0, 0, {}},
+        {24, -1, {"1"}},
+    };
+    for (const Case& c : cases) {
+        QStringList ids;
+        for (const auto& v : db->getRecordingList(c.offset, c.count))
+            ids.append(v.toObject().value("file_id").toString());
+        EXPECT_EQ(ids, c.ids) << c.offset << "," << c.count;
+    }
+    EXPECT_EQ(db->getRecordingList(0, -1).size(), 25);
+    EXPECT_EQ(db->getRecordCount(), 25);
+}
+
+TEST_F(Store, DeletionRenameAndDurationReportTheirRealOutcome)
+{
+    ASSERT_TRUE(db->initWithDBFolder(folder(), "u1"));
+    const qint64 first = add(1, "/r/a_1.mp4", "s1");
+    const qint64 second = add(2, "/r/b_1.mp4");
+    EXPECT_TRUE(db->deleteRecordByRecordId(quint64(second)));
+    EXPECT_FALSE(db->deleteRecordByRecordId(quint64(second)));
+    EXPECT_FALSE(db->deleteRecordByRecordId(999));
+    // Ids are never given out twice.
+    EXPECT_GT(add(3), second);
+
+    EXPECT_TRUE(db->changeRecordName(QString::number(first), "renamed"));
+    EXPECT_FALSE(db->changeRecordName("not-a-number", "x"));
+    EXPECT_FALSE(db->changeRecordName("999", "x"));
+
+    // The duration goes to the recording named, not to whichever row is newest.
+    EXPECT_TRUE(db->updateDuration(first, 42));
+    EXPECT_FALSE(db->updateDuration(999, 1));
+    QJsonObject oldest = db->getRecordingList(0, 10).last().toObject();
+    EXPECT_EQ(oldest.value("name").toString(), "renamed");
+    EXPECT_EQ(oldest.value("duration").toString(), "42");
+    EXPECT_TRUE(db->updateDuration(first, quint64(-1)));
+    EXPECT_EQ(db->getRecordingList(0, 10).last().toObject().value("duration").toString(), "18446744073709551615");
+
+    EXPECT_EQ(db->getRecordingPathByConferenceId("conf1", "s1"), "/r/a_1.mp4");
+    EXPECT_EQ(db->getRecordingPathByConferenceId("conf1", "other"), "");
+    EXPECT_EQ(db->getRecordingPathByConferenceId("conf1", ""), "/r/a_1.mp4");
+    EXPECT_EQ(db->getRecordingPathByRecordId(quint64(first)), "/r/a_1.mp4");
+}
+
+TEST_F(Store, ServiceUpdatesItsOwnRecordAndClearsOnlyKnownFolders)
+{
+    ASSERT_TRUE(db->initWithDBFolder(folder(), "u1"));
+    const QString recFolder = dir.path() + "/recordings/meeting1";
+    QDir().mkpath(recFolder + "/tmp");
+    QFile f(recFolder + "/m_0.mp4");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("12345");
+    f.close();
+    DBService* service = DBService::GetInstance();
+    RecordDBEntity mine;
+    mine.conferenceId = "c1";
+    mine.fullPath = recFolder + "/m_0.mp4";
+    ASSERT_TRUE(service->addRecord(mine));
+    EXPECT_FALSE(mine.fileId.isEmpty());
+    EXPECT_TRUE(service->updateDuration(5));
+    add(9);  // another recording arrives later
+    EXPECT_TRUE(service->updateDuration(6));
+    const QJsonArray items = db->getRecordingList(0, 10);
+    EXPECT_EQ(items.at(0).toObject().value("duration").toString(), "9");
+    EXPECT_EQ(items.at(1).toObject().value("duration").toString(), "6");
+    EXPECT_EQ(items.at(1).toObject().value("file_size").toString(), "5");
+    EXPECT_TRUE(service->isRecordExist(mine.fileId));
+
+    // A folder the store does not list is left alone.
+    const QString stranger = dir.path() + "/precious";
+    QDir().mkpath(stranger);
+    QFile keep(stranger + "/keep.txt");
+    ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+    keep.close();
+    service->ClearRecordFiles(stranger + "/anything");
+    EXPECT_TRUE(QFile::exists(stranger + "/keep.txt"));
+    service->ClearRecordFiles(QDir::homePath() + "/x");
+
+    service->ClearRecordFiles(recFolder + "/m_0.mp4");
+    EXPECT_FALSE(QFileInfo::exists(recFolder));
+
+    QList<std::shared_ptr<RecordDBEntity>> list{std::make_shared<RecordDBEntity>(mine)};
+    const QJsonArray json = RecordDBEntity::ConvertToJson(list);
+    EXPECT_EQ(json.at(0).toObject().value("file_size").toInt(-1), 0);  // the file is gone: the number 0
+    EXPECT_TRUE(RecordDBEntity::ConvertToJson({}).isEmpty());
+    EXPECT_TRUE(service->deleteRecord(mine.fileId));
+    EXPECT_FALSE(service->deleteRecord(mine.fileId));
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
