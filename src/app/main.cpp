@@ -1,0 +1,131 @@
+// Program entry of ZUVMeeting: application object, framework, pre-meeting and in-meeting
+// managers, the menu, "APPSTARTED", event loop.
+
+#include "SingleInstanceGuard.h"
+#include "UnixSignalBridge.h"
+
+#include "MeetingUIEntry.h"
+#include "ZUVApp.h"
+#include "ZUVApplication.h"
+#include "ZuvmeetingManager.h"
+
+#ifdef ZUV_HAVE_PREMEETING
+#include "PremeetingManager.h"
+#endif
+#ifdef ZUV_HAVE_SDK_IMPL
+#include <zuvsdk/ZuvSdk.h>
+#endif
+
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QUrl>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr auto kUrlScheme = "zuvmeeting";
+// After a quit request the listeners get this long to end the meeting and the home window;
+// then the request is repeated, which takes the normal quit path.
+constexpr int kQuitGraceMs = 3000;
+
+// URLs handed to the program on its command line (the desktop's URL handler passes one).
+QStringList urlArguments(const QStringList& args)
+{
+    QStringList urls;
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QUrl url(args.at(i), QUrl::StrictMode);
+        if (url.isValid() && url.scheme() == QLatin1String(kUrlScheme)) {
+            urls << url.toString();
+        } else if (args.at(i).startsWith(QLatin1String(kUrlScheme) + QLatin1Char(':'))) {
+            qWarning("ignored malformed URL argument");
+        }
+    }
+    return urls;
+}
+
+void bindSdk()
+{
+#ifdef ZUV_HAVE_SDK_IMPL
+    ZUVSDK::registerMeetingUIController(&getMeetingUIController, &destoryMeetingUIController);
+    ZuvmeetingManager::SdkEntryPoints points;
+    points.initSDK = [](const ZUVSDK::tagInitParam& p) { return initSDK(p); };
+    points.getAuthService = [](ZUVSDK::IAuthServiceExt** out) { return getAuthService(out); };
+    points.getMeetingService = [](ZUVSDK::IMeetingService** out) { return getMeetingService(out); };
+    ZuvmeetingManager::getInstance()->setSdkEntryPoints(std::move(points));
+#endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // The web views of the home window share OpenGL contexts; must precede the application object.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    }
+    ZUVApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("ZUVMeeting"));
+
+    const QStringList urls = urlArguments(QCoreApplication::arguments());
+    SingleInstanceGuard guard(SingleInstanceGuard::defaultName());
+    if (!guard.claim(urls)) {
+        return 0;
+    }
+
+    if (!ZUVApp::getInstance()->init()) {
+        return 0;
+    }
+    QObject::connect(&guard, &SingleInstanceGuard::messageReceived, &app, [&app](const QString& message) {
+        const QUrl url(message, QUrl::StrictMode);
+        if (url.isValid() && url.scheme() == QLatin1String(kUrlScheme)) {
+            app.openUrl(url);
+        } else {
+            qWarning("ignored a message of another launch that is no %s URL", kUrlScheme);
+        }
+    });
+
+#ifdef ZUV_HAVE_PREMEETING
+    PremeetingManager::getInstance()->init();
+#endif
+    bindSdk();
+    ZuvmeetingManager::getInstance()->init();
+    app.delegate = ZuvmeetingManager::getInstance();
+
+    // Never shown; its menu bar stands for the global one. The same menu lives in the tray.
+    auto* hidden = new QMainWindow(nullptr);
+    hidden->setMenuBar(ZUVApp::getInstance()->menuBar());
+    QSystemTrayIcon* tray = nullptr;
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        tray = new QSystemTrayIcon(QIcon(QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources/styles/app.png")),
+                                   &app);
+        QMenuBar* bar = ZUVApp::getInstance()->menuBar();
+        bar->setParent(hidden);
+        QMenu* menu = bar->actions().isEmpty() ? new QMenu(hidden) : bar->actions().first()->menu();
+        menu->addSeparator();
+        QObject::connect(menu->addAction(QApplication::tr("Quit")), &QAction::triggered, &app,
+                         &ZUVApplication::requestQuit);
+        tray->setContextMenu(menu);
+        tray->show();
+    }
+
+    UnixSignalBridge signals_(&app);
+    QObject::connect(&signals_, &UnixSignalBridge::quitRequested, &app, [&app](int number) {
+        qInfo("signal %d: quit", number);
+        app.requestQuit();
+        QTimer::singleShot(kQuitGraceMs, &app, &ZUVApplication::requestQuit);
+    });
+
+    ZUVApp::notify(QStringLiteral("APPSTARTED"), QString());
+    for (const QString& url : urls) {
+        app.openUrl(QUrl(url));
+    }
+    QApplication::setQuitOnLastWindowClosed(false);
+    const int code = QApplication::exec();
+    delete tray;
+    return code;
+}
