@@ -1,0 +1,271 @@
+#include "FakeWorkflow.h"
+#include "TestHelpers.h"
+
+#include <meeting/CMeetingServiceImpl.h>
+#include <participants/MeetingParticipantControllerImpl.h>
+
+#include <gtest/gtest.h>
+
+using namespace zuv::test;
+using ZUVSDK::CMeetingServiceImpl;
+
+namespace {
+
+std::string remoteId(int i)
+{
+    std::string id("r");
+    id.append(std::to_string(i));
+    id.append("-pc");
+    return id;
+}
+
+class RosterListener : public ZUVSDK::IMeetingParticipantsCtrlEvent {
+public:
+    void onUserJoin(std::vector<ZUVSDK::IParticipantInfo*>& list, const wchar_t* userId, const wchar_t*) override
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        joined.push_back(userId);
+        lastSize = list.size();
+    }
+    void onUserLeft(std::vector<ZUVSDK::IParticipantInfo*>& list, const wchar_t* userId, const wchar_t*) override
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        left.push_back(userId);
+        // The departing record is still readable here.
+        for (auto* p : list)
+            if (std::wstring(p->getUserId()) == userId)
+                leftName = p->getUserName();
+    }
+    void onHostChangeNotification(const wchar_t*) override {}
+    void onLowOrRaiseHandStatusChanged(const wchar_t*, bool, bool) override {}
+    void onUserNameChanged(const wchar_t* userId, const wchar_t* name) override
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        renamed.push_back(std::wstring(userId) + L"=" + name);
+    }
+    void onUserApplyLink(const char*) override {}
+    void onUserApplyUnlink(const char*) override {}
+    void onIsOnStageChanged(const wchar_t*, bool) override {}
+    void onAuthorizedChnaged(const wchar_t*, bool) override {}
+    void onMuteChatChanged(const wchar_t*, bool, bool) override {}
+    void onRewardChanged(const wchar_t*, int) override {}
+    void onUserRoleChanged(const wchar_t*) override {}
+    void onLinkStatusChanged(ZUVSDK::LinkStatus) override {}
+    void onNetworkQualityChanged(const wchar_t*, int) override {}
+    void onPhoneCallStatusChanged(const wchar_t*, bool) override {}
+    void onUserClientTypeChanged(const wchar_t*, int) override {}
+    void onListParticipantData(const wchar_t*, const wchar_t*) override {}
+
+    std::mutex lock;
+    std::vector<std::wstring> joined, left, renamed;
+    std::wstring leftName;
+    size_t lastSize = 0;
+};
+
+struct MeetingFixture : ::testing::Test {
+    FakeRtcAdapter adapter;
+    FakeWorkflow workflow{&adapter};
+    std::unique_ptr<CMeetingServiceImpl> service = std::make_unique<CMeetingServiceImpl>();
+    RecordingMeetingListener listener;
+    RecordingCallback callback;
+
+    void SetUp() override
+    {
+        FakeRtcAdapter::JoinScript script;
+        zuv::rtc::copyText(script.channel.channelId, "room-1");
+        script.user = makeUser("u1-pc", "presenter", "Alice", 50);
+        adapter.setJoinScript(script);
+        ZUVSDK::tagInitParam init;
+        init.enableCustomizedUI = 1;
+        service->initialize(init);
+        service->setEvent(&listener);
+        service->setEvent(nullptr);  // skipped, never called
+        service->setInMeetingServiceCallback(&callback);
+    }
+    void TearDown() override
+    {
+        adapter.drain();
+        service->waitForWorkers();
+        service.reset();
+    }
+
+    void startAndJoin()
+    {
+        ZUVSDK::tagMeetingStartParam start;
+        start.meetingId = L"conf-1";
+        ASSERT_EQ(service->start(start), ZUVSDK::SDKERR_SUCCESS);
+        ASSERT_TRUE(waitUntil([&] { return listener.sawStatus(3); }));
+    }
+};
+
+TEST_F(MeetingFixture, StartJoinRosterAndSelfLeave)
+{
+    ZUVSDK::tagMeetingStartParam start;
+    start.meetingId = L"conf-1";
+    ASSERT_EQ(service->start(start), ZUVSDK::SDKERR_SUCCESS);
+    ASSERT_TRUE(waitUntil([&] { return listener.sawStatus(3); }));
+    EXPECT_EQ(service->getMeetingStatus(), ZUVSDK::MEETING_STATUS_INMEETING);
+    auto statuses = listener.statusesCopy();
+    ASSERT_EQ(statuses.size(), 1u);
+    EXPECT_EQ(statuses[0].text, "room-1");
+    auto events = callback.eventsCopy();
+    EXPECT_NE(std::find(events.begin(), events.end(), "begin"), events.end());
+    EXPECT_NE(std::find(events.begin(), events.end(), "result(1,0)"), events.end());
+
+    auto* roster = service->participantsController();
+    RosterListener rosterListener;
+    roster->setEvent(&rosterListener);
+    ASSERT_NE(roster->getMyself(), nullptr);
+    EXPECT_TRUE(roster->amITheHost());
+
+    adapter.fire([](ZUVSDK::IRtcSDKEventHandler& h) { h.onUserJoined(makeUser("u2-pc", "guest", "Bob", 100), 0); });
+    adapter.fire([](ZUVSDK::IRtcSDKEventHandler& h) { h.onUserInfoUpdate("u2-pc", "nickname", "Bobby", false); });
+    adapter.drain();
+    EXPECT_EQ(roster->size(), 2);
+    EXPECT_EQ(std::wstring(roster->getByUserID(L"U2-PC")->getUserName()), L"Bobby");
+    EXPECT_EQ(workflow.count("playRing(1)"), 1);
+    {
+        std::lock_guard<std::mutex> guard(rosterListener.lock);
+        ASSERT_EQ(rosterListener.joined.size(), 1u);
+        EXPECT_EQ(rosterListener.lastSize, 2u);
+        ASSERT_EQ(rosterListener.renamed.size(), 1u);
+    }
+
+    adapter.fire([](ZUVSDK::IRtcSDKEventHandler& h) { h.onUserOffline("u2-pc", 0); });
+    adapter.drain();
+    EXPECT_EQ(roster->size(), 1);
+    {
+        std::lock_guard<std::mutex> guard(rosterListener.lock);
+        ASSERT_EQ(rosterListener.left.size(), 1u);
+        EXPECT_EQ(rosterListener.leftName, L"Bobby");
+    }
+
+    EXPECT_EQ(service->leave(ZUVSDK::LEAVE_MEETING, L"bye"), ZUVSDK::SDKERR_SUCCESS);
+    ASSERT_TRUE(waitUntil([&] { return callback.leaveCount() == 1; }));
+    EXPECT_EQ(callback.leaveReasons[0], L"self leave");
+    EXPECT_TRUE(callback.leaveOnMainThread);
+    EXPECT_EQ(service->getMeetingStatus(), ZUVSDK::MEETING_STATUS_IDLE);
+    EXPECT_FALSE(listener.sawStatus(7)) << "a self leave is not reported as an end";
+    EXPECT_EQ(roster->size(), 0);
+}
+
+TEST_F(MeetingFixture, SecondJoinAndSecondSuccessReportAreRefused)
+{
+    startAndJoin();
+    ZUVSDK::tagMeetingJoinParam join;
+    join.meetingId = L"conf-2";
+    EXPECT_EQ(service->join(join), ZUVSDK::SDKERR_REFUSED);
+    EXPECT_EQ(workflow.count("join"), 0);
+
+    ZUVSDK::tagMeetingStartParam again;
+    again.meetingId = L"conf-2";
+    EXPECT_EQ(service->start(again), ZUVSDK::SDKERR_SUCCESS);
+    EXPECT_EQ(workflow.count("start"), 1) << "start while in a meeting only logs";
+
+    zuv::rtc::ChannelInfo channel;
+    zuv::rtc::copyText(channel.channelId, "other");
+    auto self = makeUser("u9-pc", "guest", "X", 1);
+    adapter.fire([=](ZUVSDK::IRtcSDKEventHandler& h) { h.onJoinChannelSuccess(channel, self, 0); });
+    adapter.drain();
+    EXPECT_EQ(service->participantsController()->size(), 1);
+    EXPECT_EQ(listener.statusesCopy().size(), 1u);
+}
+
+TEST_F(MeetingFixture, OneEndReportPerMeetingAndForcedMuteAtJoin)
+{
+    FakeRtcAdapter::JoinScript script;
+    zuv::rtc::copyText(script.channel.channelId, "room-1");
+    script.channel.forceAudioMuted = true;
+    script.user = makeUser("u1-pc", "guest", "Alice", 50);
+    adapter.setJoinScript(script);
+
+    class AudioListener : public ZUVSDK::IMeetingAudioCtrlEvent {
+    public:
+        void onUserAudioStatusChange(const wchar_t*, bool muted, bool byHost, bool) override
+        {
+            if (muted && byHost)
+                mutedByHost = true;
+        }
+        void onUserActiveAudioChange(ZUVSDK::IList<wchar_t*>*) override {}
+        void onAudioVolumeIndication(const wchar_t*, unsigned, int) override {}
+        void onHostRequestStartAudio() override {}
+        void onHostMuteAllAudio(bool, bool) override {}
+        void onAudioEchoNotification() override {}
+        std::atomic<bool> mutedByHost{false};
+    } audio;
+    service->getMeetingAudioController()->setEvent(&audio);
+
+    startAndJoin();
+    EXPECT_TRUE(waitUntil([&] { return audio.mutedByHost.load(); }));
+
+    adapter.fire([](ZUVSDK::IRtcSDKEventHandler& h) { h.onConnectionStateChanged(1, 2); });
+    adapter.fire([](ZUVSDK::IRtcSDKEventHandler& h) { h.onConnectionStateChanged(5, 4); });
+    adapter.fire([](ZUVSDK::IRtcSDKEventHandler& h) { h.onLeaveChannel(); });
+    adapter.drain();
+    auto statuses = listener.statusesCopy();
+    ASSERT_EQ(statuses.size(), 2u);
+    EXPECT_EQ(statuses[1].status, 7);
+    EXPECT_EQ(statuses[1].text, "server interrupted");
+    EXPECT_EQ(statuses[1].code, 7);
+    EXPECT_EQ(service->participantsController()->size(), 0);
+}
+
+TEST_F(MeetingFixture, RecordsStayReadableWhileTheRosterIsCleared)
+{
+    startAndJoin();
+    for (int i = 0; i < 20; ++i) {
+        std::string id = remoteId(i);
+        adapter.fire([id](ZUVSDK::IRtcSDKEventHandler& h) { h.onUserJoined(makeUser(id.c_str(), "guest", "Remote"), 0); });
+    }
+    adapter.drain();
+    auto* roster = service->participantsController();
+    std::vector<ZUVSDK::IParticipantInfo*> held;
+    roster->getPage(held, 0, 100);
+    ASSERT_EQ(held.size(), 21u);
+
+    // The UI thread keeps reading while the callback queue renames, removes and finally clears.
+    std::atomic<bool> stop{false};
+    std::thread reader([&] {
+        size_t chars = 0;
+        while (!stop) {
+            for (auto* p : held) {
+                chars += wcslen(p->getUserName()) + wcslen(p->getUserId());
+                chars += p->isHost() ? 1 : 0;
+            }
+        }
+        EXPECT_GT(chars, 0u);
+    });
+    for (int i = 0; i < 20; ++i) {
+        std::string id = remoteId(i);
+        adapter.fire([id](ZUVSDK::IRtcSDKEventHandler& h) { h.onUserInfoUpdate(id, "nickname", std::string("Renamed-").append(id), false); });
+        if (i % 2)
+            adapter.fire([id](ZUVSDK::IRtcSDKEventHandler& h) { h.onUserOffline(id, 0); });
+    }
+    adapter.fire([](ZUVSDK::IRtcSDKEventHandler& h) { h.onLeaveChannel(); });
+    adapter.drain();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    stop = true;
+    reader.join();
+    EXPECT_EQ(roster->size(), 0);
+    EXPECT_EQ(roster->getMyself(), nullptr);
+    for (auto* p : held)
+        EXPECT_NE(p->getUserId(), nullptr);
+}
+
+TEST_F(MeetingFixture, LeaveBeforeJoinAndFailedStart)
+{
+    workflow.startResult = ZUVSDK::SDKERR_NOT_INITIALIZED;
+    ZUVSDK::tagMeetingStartParam start;
+    start.meetingId = L"conf-1";
+    EXPECT_EQ(service->start(start), ZUVSDK::SDKERR_NOT_INITIALIZED);
+    EXPECT_EQ(service->getMeetingStatus(), ZUVSDK::MEETING_STATUS_IDLE);
+    auto events = callback.eventsCopy();
+    EXPECT_EQ(std::find(events.begin(), events.end(), "begin"), events.end());
+
+    EXPECT_EQ(service->leave(ZUVSDK::LEAVE_MEETING, nullptr), ZUVSDK::SDKERR_SUCCESS);
+    ASSERT_TRUE(waitUntil([&] { return callback.leaveCount() == 1; }));
+    EXPECT_EQ(callback.leaveReasons[0], L"");
+    EXPECT_EQ(workflow.count("leave"), 0);
+}
+
+}  // namespace
