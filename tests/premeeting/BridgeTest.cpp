@@ -1,0 +1,375 @@
+#include "MiniHttpServer.h"
+#include "PremeetingTestEnv.h"
+
+#include "DBManager.h"
+#include "ModalAlert.h"
+#include "PremeetingManager.h"
+#include "UCAuth.h"
+#include "WebProfile.h"
+#include "WebviewVC.h"
+#include "WebviewWC.h"
+#include "system/UserDefaults.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDateTime>
+
+using namespace premeeting_test;
+
+namespace {
+
+// The test page: records every window.Bridge.trigger and posts what the test asks.
+const char* const kPage = R"(<html><body><script>
+window.got = [];
+window.Bridge = { trigger: function (n, v) { window.got.push([n, v]); } };
+window.send = function (m) { window.webkit.messageHandlers.commonbridge.postMessage(m); };
+</script>page</body></html>)";
+
+struct Bridge : ::testing::Test
+{
+    static MiniHttpServer* server;
+    static std::vector<QString>* alerts;
+    PreMeetingWC* wc = nullptr;
+    zuv::platform::WebView* view = nullptr;
+
+    static void SetUpTestSuite()
+    {
+        server = new MiniHttpServer;
+        server->pages["/portal/"] = kPage;
+        server->pages["/other/"] = kPage;
+        alerts = new std::vector<QString>;
+        ModalAlert::setHandler([](const QString&, const QString& info) { alerts->push_back(info); });
+        configure(server->base() + "/portal/");
+        PremeetingManager::getInstance()->init();
+        PremeetingManager::getInstance()->init();  // a second call must not double the reactions
+    }
+    void SetUp() override
+    {
+        wc = PreMeetingWC::shareInstance();
+        view = wc->vc()->webView();
+        ASSERT_TRUE(waitFor([&] { return evaluate(view, "typeof window.send").toString() == "function"; }));
+        evaluate(view, "window.got = []");
+        alerts->clear();
+    }
+    QJsonArray events()
+    {
+        return QJsonDocument::fromJson(evaluate(view, "JSON.stringify(window.got)").toString().toUtf8()).array();
+    }
+    // Posts a message and waits until the page has heard n events in all.
+    QJsonArray post(const QString& messageJs, int expected = 1, int settleMs = 0)
+    {
+        evaluate(view, "window.send(" + messageJs + ")");
+        waitFor([&] { return events().size() >= expected; }, expected ? 8000 : settleMs);
+        if (settleMs)
+            waitFor([] { return false; }, settleMs);
+        return events();
+    }
+};
+MiniHttpServer* Bridge::server = nullptr;
+std::vector<QString>* Bridge::alerts = nullptr;
+
+} // namespace
+
+TEST_F(Bridge, ReplyNamesFollowTheMethodTable)
+{
+    struct Case { const char* message; const char* replyName; const char* check; };
+    const Case cases[] = {
+        {R"({methodName: "getSettings"})", "getSettingsCallback", "enableCamera"},
+        {R"({methodName: "getSettings", data: {callbackMethodName: "mine"}})", "mine", "enableMicrophone"},
+        {R"({methodName: "getSettings", callbackMethodName: "outside"})", "getSettingsCallback", "checkPersonalNumber"},
+        {R"({methodName: "getDisplayConfig"})", "getDisplayConfigCallback", "showLogoutButton"},
+        {R"({methodName: "getAppInfo"})", "getAppInfoCallback", "rtcVersion"},
+        {R"({methodName: "getExtraParams", data: {callbackMethodName: "x"}})", "getExtraParamsCallback", "fromDeviceDetail"},
+        {R"({methodName: "canIUse", data: {handlerName: "login", callbackMethodName: "x"}})", "canIUseCallback", "data"},
+        {R"({methodName: "getLocalStorage", data: {key: "never-stored-key"}})", "getLocalStorageCallback", "data"},
+        {R"({methodName: "getRecordList", data: {"$limit": 10}})", "getRecordListCallback", "items"},
+    };
+    for (const Case& c : cases) {
+        evaluate(view, "window.got = []");
+        const QJsonArray got = post(c.message);
+        ASSERT_EQ(got.size(), 1) << c.message;
+        EXPECT_EQ(got[0][0].toString(), c.replyName) << c.message;
+        EXPECT_TRUE(got[0][1].toObject().contains(c.check)) << c.message;
+    }
+    evaluate(view, "window.got = []");
+    const QJsonArray can = post(R"({methodName: "canIUse"})");
+    EXPECT_EQ(can[0][1].toObject().value("data").toBool(), true);
+    const QJsonArray cannot = post(R"({methodName: "canIUse", data: {handlerName: "login"}})", 2);
+    EXPECT_EQ(cannot[1][1].toObject().value("data").toBool(true), false);
+}
+
+TEST_F(Bridge, UnknownEmptyAndMalformedMessagesAreAnsweredWithNothing)
+{
+    const QStringList bad = {R"({methodName: ""})", "{}", R"({methodName: "Log"})", R"({methodName: "log"})",
+                             R"("just text")", "42", "null", "[1,2]", R"({methodName: 7})",
+                             R"({methodName: "joinConference", data: {nickName: "no id"}})",
+                             R"({methodName: "getLocalStorage", data: {}})", R"({methodName: "getLocalStorage", data: "str"})"};
+    BusRecorder bus;
+    for (const QString& m : bad)
+        evaluate(view, "window.send(" + m + ")");
+    waitFor([] { return false; }, 800);
+    EXPECT_EQ(events().size(), 0);
+    EXPECT_EQ(bus.count("JOINMEETING"), 0);
+    // The bridge still works afterwards.
+    EXPECT_EQ(post(R"({methodName: "getDisplayConfig", data: "not an object"})")[0][0].toString(), "getDisplayConfigCallback");
+}
+
+TEST_F(Bridge, PagesOfAnotherOriginGetNothing)
+{
+    evaluate(view, R"(window.send({methodName: "setLocalStorage", data: {key: "probe", data: "{\"a\":1}"}}))");
+    bool loaded = false;
+    auto c = QObject::connect(view, &zuv::platform::WebView::navigationFinished, [&] { loaded = true; });
+    // Same server, another origin (localhost instead of 127.0.0.1).
+    view->loadUrl(QUrl(server->base("localhost") + "/other/"));
+    ASSERT_TRUE(waitFor([&] { return loaded; }));
+    QObject::disconnect(c);
+    BusRecorder bus;
+    for (const char* m : {R"({methodName: "getLocalStorage", data: {key: "probe"}})", R"({methodName: "getSettings"})",
+                          R"({methodName: "joinConference", data: {conferenceId: "1"}})", R"({methodName: "canIUse"})"})
+        evaluate(view, QString("window.send(") + m + ")");
+    waitFor([] { return false; }, 1000);
+    EXPECT_EQ(events().size(), 0);
+    EXPECT_EQ(bus.count("JOINMEETING"), 0);
+    wc->vc()->reload();
+    ASSERT_TRUE(waitFor([&] { return view->url().path() == "/portal/"; }));
+    ASSERT_TRUE(waitFor([&] { return evaluate(view, "typeof window.send").toString() == "function"; }));
+    evaluate(view, "window.got = []");
+    EXPECT_EQ(post(R"({methodName: "getLocalStorage", data: {key: "probe"}})")[0][1].toObject().value("data").toObject().value("a").toInt(), 1);
+}
+
+TEST_F(Bridge, UcTokenGoesToTheCredentialStoreAndFeedsTheSigner)
+{
+    const qint64 serverMs = QDateTime::currentMSecsSinceEpoch() + 5 * 60 * 1000;  // the server runs 5 minutes ahead
+    const QString serverTime = QDateTime::fromMSecsSinceEpoch(serverMs, Qt::UTC).toString(Qt::ISODateWithMs);
+    const QString value = QString(R"({"access_token":"at-123","mac_key":"mk-456","server_time":"%1"})").arg(serverTime);
+    evaluate(view, "window.send({methodName: 'setLocalStorage', data: {key: 'UC_TOKEN', data: " +
+                       zuv::platform::WebView::jsString(value) + "}})");
+    ASSERT_TRUE(waitFor([] { return UCAuth::instance()->accessToken == "at-123"; }));
+    EXPECT_EQ(UCAuth::instance()->macKey, "mk-456");
+    EXPECT_EQ(qint64(UCAuth::instance()->serverTime), serverMs);
+    EXPECT_NEAR(double(UCAuth::instance()->getCurrentServerTime()), double(serverMs), 2000.0);
+
+    // Not in the settings file in the clear.
+    auto& defaults = zuv::platform::UserDefaults::standard();
+    defaults.sync();
+    QFile settings(defaults.fileName());
+    if (settings.open(QIODevice::ReadOnly)) {
+        EXPECT_FALSE(settings.readAll().contains("mk-456"));
+    }
+
+    const QJsonArray got = post(R"({methodName: "getLocalStorage", data: {key: "UC_TOKEN"}})");
+    EXPECT_EQ(got[0][1].toObject().value("data").toObject().value("mac_key").toString(), "mk-456");
+
+    // Plain words come back as an empty answer, unknown keys as an empty text.
+    evaluate(view, R"(window.send({methodName: "setLocalStorage", data: {key: "word", data: "hello"}}))");
+    const QJsonArray word = post(R"({methodName: "getLocalStorage", data: {key: "word"}})", 2);
+    EXPECT_TRUE(word[1][1].toObject().isEmpty());
+}
+
+TEST_F(Bridge, LoginJoinAndTheMeetingCourse)
+{
+    BusRecorder bus;
+    const QJsonArray login = post(R"({methodName: "login", data: {token: "mt-1", user_info: {uid: "u-test", nick_name: "Tess"},
+                                      log_url: "", file_url: "", extra: 3, callbackMethodName: "ignored"}})");
+    ASSERT_EQ(login[0][0].toString(), "loginCallback");
+    EXPECT_EQ(login[0][1].toObject().value("extra").toInt(), 3);
+    PreMeetingService* service = wc->vc()->preMeetingService();
+    EXPECT_EQ(service->userId(), "u-test");
+    EXPECT_EQ(UCAuth::instance()->userId, "u-test");
+    EXPECT_TRUE(DBManager::shareInstance()->isInitialized());
+    EXPECT_TRUE(DBManager::shareInstance()->databasePath().endsWith("/DB/u-test/ZUVMeeting.db"));
+
+    // A login whose user id would leave the DB folder opens no database.
+    post(R"({methodName: "login", data: {token: "mt-2", user_info: {uid: "../evil", nick_name: "E"}}})", 2);
+    EXPECT_FALSE(DBManager::shareInstance()->isInitialized());
+    post(R"({methodName: "login", data: {token: "mt-1", user_info: {uid: "u-test", nick_name: "Tess"}}})", 3);
+
+    post(R"({methodName: "setSettings", data: {nickName: "Settings Nick", enableCamera: true}})", 3, 300);
+    const QJsonObject settings = post(R"({methodName: "getSettings"})", 4)[3][1].toObject();
+    EXPECT_EQ(settings.value("enableCamera").toBool(), true);
+    EXPECT_EQ(settings.value("enableMicrophone").toBool(true), false);
+    EXPECT_EQ(settings.value("nickName").toString(), "Settings Nick");
+
+    ZUVApp::notify("APPSTARTED", "");
+    ASSERT_TRUE(waitFor([&] { return wc->isVisible(); }));
+    evaluate(view, "window.got = []");
+
+    struct JoinCase { const char* data; const char* nick; int appMode; };
+    const JoinCase joins[] = {
+        {R"({conferenceId: "123456789", enableCamera: false, response: {app_mode: "2"}, attendeeKey: "k"})", "Settings Nick", 2},
+        {R"({conferenceId: 5, nickName: "", response: {app_mode: 3}})", "", 3},
+    };
+    for (const JoinCase& j : joins) {
+        evaluate(view, "window.got = []");
+        const QJsonArray got = post(QString(R"({methodName: "joinConference", data: %1})").arg(j.data));
+        EXPECT_EQ(got[0][0].toString(), "joinConferenceCallback");
+        EXPECT_EQ(got[0][1].toObject().value("status").toString(), "joining");
+        const QJsonObject request = QJsonDocument::fromJson(bus.last("JOINMEETING").toUtf8()).object();
+        EXPECT_EQ(request.value("nickName").toString(), j.nick);
+        EXPECT_EQ(request.value("app_mode").toInt(), j.appMode);
+        EXPECT_TRUE(request.value("meetingAuth").toString().contains("mt-1"));
+        EXPECT_TRUE(request.contains("attendeeKey"));
+
+        // While that join runs, a second one is refused.
+        evaluate(view, "window.got = []");
+        const int before = bus.count("JOINMEETING");
+        const QJsonArray refused = post(R"({methodName: "joinConference", data: {conferenceId: "999"}})");
+        EXPECT_EQ(bus.count("JOINMEETING"), before);
+        EXPECT_EQ(refused[0][1].toObject().value("status").toString(), "finish");
+        EXPECT_FALSE(refused[0][1].toObject().contains("success"));
+
+        // The in-meeting side's answers.
+        evaluate(view, "window.got = []");
+        ZUVApp::notify("HIDEPREMEETING", "");
+        EXPECT_FALSE(wc->isVisible());
+        EXPECT_TRUE(wc->isInMeeting());
+        ZUVApp::notify("JOINMEETINGRESULT", R"({"result": true})");
+        ZUVApp::notify("MEETINGENDED", "");
+        EXPECT_TRUE(wc->isVisible());
+        EXPECT_FALSE(wc->isInMeeting());
+        ASSERT_TRUE(waitFor([&] { return events().size() >= 3; }));
+        const QJsonArray course = events();
+        EXPECT_EQ(course[0][1].toObject().value("status").toString(), "joining");
+        EXPECT_EQ(course[1][1].toObject().value("success").toInt(), 1);
+        EXPECT_EQ(course[2][0].toString(), "leaveConferenceCallback");
+        EXPECT_EQ(course[2][1].toObject().value("reasonString").toString(), "SelfLeave");
+        waitFor([] { return false; }, 200);
+        EXPECT_EQ(events().size(), 3);  // a successful join is not reported failed at the end
+    }
+
+    // A join that never succeeded: the end reports the failure too, without "success".
+    evaluate(view, "window.got = []");
+    post(R"({methodName: "joinConference", data: {conferenceId: "42"}})");
+    ZUVApp::notify("JOINMEETINGRESULT", R"({"result": 1})");
+    ZUVApp::notify("MEETINGENDED", "");
+    ASSERT_TRUE(waitFor([&] { return events().size() >= 4; }));
+    const QJsonArray failed = events();
+    EXPECT_FALSE(failed[1][1].toObject().contains("success"));
+    EXPECT_EQ(failed[2][0].toString(), "leaveConferenceCallback");
+    EXPECT_EQ(failed[3][1].toObject().value("status").toString(), "finish");
+    EXPECT_FALSE(failed[3][1].toObject().contains("success"));
+}
+
+TEST_F(Bridge, JoinFromALinkWaitsForThePageAndForTheMeetingsEnd)
+{
+    ZUVApp::notify("OPENFROMWEB", "zuvmeeting://open?action=Join&conference_id=1");
+    ZUVApp::notify("OPENFROMWEB", "zuvmeeting://open?action=join&conference_id=");
+    waitFor([] { return false; }, 300);
+    EXPECT_EQ(events().size(), 0);
+
+    ZUVApp::notify("HIDEPREMEETING", "");
+    evaluate(view, "window.got = []");
+    ZUVApp::notify("OPENFROMWEB", "zuvmeeting://open?action=join&conference_id=LINK_Ab%2012");
+    waitFor([] { return false; }, 300);
+    EXPECT_EQ(events().size(), 0);
+    ZUVApp::notify("MEETINGENDED", "");
+    evaluate(view, "window.got = []");
+    // The pending id reaches the page at its next load report.
+    const QJsonArray got = post(R"({methodName: "webDidFinishLoad"})");
+    ASSERT_GE(got.size(), 1);
+    EXPECT_EQ(got[0][0].toString(), "joinMeetingNativeToH5");
+    EXPECT_EQ(got[0][1].toObject().value("conferenceId").toString(), "ab 12");
+}
+
+TEST_F(Bridge, RecordingCommandsTouchOnlyListedRecordings)
+{
+    post(R"({methodName: "login", data: {token: "mt-1", user_info: {uid: "u-rec", nick_name: "R"}}})");
+    DBManager* db = DBManager::shareInstance();
+    ASSERT_TRUE(db->isInitialized());
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/recs/meet";
+    QDir().mkpath(folder);
+    const QString victim = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/victim.txt";
+    QFile v(victim);
+    ASSERT_TRUE(v.open(QIODevice::WriteOnly));
+    v.close();
+    for (int i = 1; i <= 25; ++i)
+        db->insertRecord("c", QString("n%1").arg(i), "f_1.mp4", "t", 1, folder + QString("/f%1_1.mp4").arg(i), "");
+    evaluate(view, "window.got = []");
+    const QJsonObject page = post(R"({methodName: "getRecordList", data: {"$limit": 10, "$offset": 20}})")[0][1].toObject();
+    EXPECT_EQ(page.value("count").toInt(), 25);
+    EXPECT_EQ(page.value("items").toArray().size(), 5);
+    EXPECT_EQ(page.value("items").toArray().last().toObject().value("name").toString(), "n1");
+
+    // Deleting a row that is not there is reported to the user; the file named elsewhere stays.
+    evaluate(view, R"(window.send({methodName: "deleteLocalFile", data: {file_id: "9999"}}))");
+    ASSERT_TRUE(waitFor([&] { return !alerts->empty(); }));
+    EXPECT_EQ(alerts->back(), "Failed to delete record file.");
+    evaluate(view, QString(R"(window.send({methodName: "openNativeFile", data: {url: %1}}))").arg(zuv::platform::WebView::jsString(victim)));
+    evaluate(view, R"(window.send({methodName: "openSystemApp", data: {url: "file:///etc/passwd"}}))");
+    evaluate(view, R"(window.send({methodName: "deleteLocalFile", data: {file_id: 25}}))");
+    evaluate(view, R"(window.send({methodName: "changeNativeFileName", data: {file_id: "24", name: "renamed"}}))");
+    waitFor([] { return false; }, 500);
+    EXPECT_TRUE(QFile::exists(victim));
+    EXPECT_EQ(db->getRecordCount(), 24);
+    EXPECT_EQ(db->getRecordingList(0, 1).at(0).toObject().value("name").toString(), "renamed");
+
+    evaluate(view, R"(window.send({methodName: "OpenFolder", data: {conference_id: "no-such"}}))");
+    ASSERT_TRUE(waitFor([&] { return alerts->back() == "DoesNotHaveLocalRecord"; }));
+    post(R"({methodName: "logout"})", 0, 300);
+    EXPECT_FALSE(db->isInitialized());
+}
+
+TEST_F(Bridge, SecondaryWindowsOpenOncePerIdAndCloseOnLogout)
+{
+    PreMeetingService* service = wc->vc()->preMeetingService();
+    const QString url = server->base() + "/portal/?lang={LANG}&t={timestamp}";
+    const QString open = QString(R"({methodName: "openWebWindow", data: {id: "w1", url: %1, title: "One"}})")
+                             .arg(zuv::platform::WebView::jsString(url));
+    post(open);
+    post(open, 2);
+    EXPECT_EQ(events()[1][0].toString(), "openWebWindowCallback");
+    EXPECT_EQ(service->webviewCount(), 1u);
+    WebviewWC* w1 = service->webviewFor("w1");
+    ASSERT_NE(w1, nullptr);
+    EXPECT_EQ(w1->windowTitle(), "One");
+    ASSERT_TRUE(waitFor([&] { return w1->vc()->isLoaded(); }));
+    EXPECT_TRUE(w1->vc()->webView()->url().query().contains("lang=en-US"));
+    post(R"({methodName: "openWebWindow", data: {data: {url: "about:blank", title: "Two"}}})", 3);
+    EXPECT_EQ(service->webviewCount(), 2u);
+
+    // The window's own bridge: answers by callback id, known names for canIUse.
+    zuv::platform::WebView* wv = w1->vc()->webView();
+    evaluate(wv, "window.cb = []; window.callbackEventHandler = function (id, v) { window.cb.push([id, v]); }");
+    evaluate(wv, R"(window.send({callbackId: "a", methodName: "canIUse", data: {hanlerName: "getDevice"}}))");
+    evaluate(wv, R"(window.send({callbackId: "b", methodName: "GetDevice"}))");
+    evaluate(wv, R"(window.send({callbackId: "c", methodName: "Ready"}))");
+    evaluate(wv, R"(window.send({callbackId: "d", methodName: "getpagestate", data: {x: 1}}))");
+    evaluate(wv, R"(window.send({callbackId: "e", methodName: "openSystemApp", data: {url: "file:///etc/passwd"}}))");
+    ASSERT_TRUE(waitFor([&] { return evaluate(wv, "window.cb.length").toInt() >= 5; }));
+    const QJsonArray cb = QJsonDocument::fromJson(evaluate(wv, "JSON.stringify(window.cb)").toString().toUtf8()).array();
+    EXPECT_EQ(cb[0][1].toObject().value("data").toBool(), true);
+    EXPECT_EQ(cb[1][1].toObject().value("bridgeVersion").toString(), "2.0.0");
+    EXPECT_EQ(cb[2][1].toObject().value("bridgeError").toInt(), 1);
+    EXPECT_EQ(cb[3][1].toObject().value("id").toString(), "w1");
+    EXPECT_TRUE(cb[3][1].toObject().value("data").toString().contains("\"x\""));
+
+    post(R"({methodName: "logout"})", 0, 300);
+    EXPECT_EQ(service->webviewCount(), 0u);
+}
+
+TEST(PageAddress, ComposedWithTheClientsParameters)
+{
+    configure("https://portal.example/home page/");
+    const QString url = PreMeetingVC::composeInitialUrl(1700000000);
+    EXPECT_EQ(url, "https://portal.example/home%20page/?platform=pc&version=" + ZUVApp::getInstance()->getAppVersion()
+                       + "&v=5&t=1700000000&lang=" + (ZUVApp::getInstance()->isChinese() ? "zh-CN" : "en-US")
+                       + "&mox-app-id=6e1f08c4-93ad-4d57-b2e0-7c5a19f3d826&env=product/#/home");
+    const QString replaced = PreMeetingService::p_replaceUrlParam("x{MoxAppId}-{uuid}{UUID}{uuid}");
+    EXPECT_TRUE(replaced.startsWith("x6e1f08c4-93ad-4d57-b2e0-7c5a19f3d826-"));
+    EXPECT_TRUE(replaced.contains("{UUID}"));
+    const QStringList parts = replaced.split("{UUID}");
+    ASSERT_EQ(parts.size(), 2);
+    EXPECT_EQ(parts[0].right(36), parts[1]);
+    EXPECT_EQ(PreMeetingService::p_replaceUrlParam("plain"), "plain");
+    if (Bridge::server)
+        configure(Bridge::server->base() + "/portal/");
+}
+
+int main(int argc, char** argv)
+{
+    zuv::platform::WebProfile::prepareEnvironment();
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "PreMeetingService.h"
+#include "PreMeetingVC.h"
+#include "PreMeetingWC.h"
+#include "WebView.h"
+#include "WritableConfig.h"
+#include "ZUVApp.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+
+#include <functional>
+#include <vector>
+
+namespace premeeting_test {
+
+inline bool waitFor(const std::function<bool()>& done, int ms = 15000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+inline QVariant evaluate(zuv::platform::WebView* view, const QString& script)
+{
+    QVariant result;
+    bool got = false;
+    view->evaluateJavaScript(script, [&](const QVariant& v, bool) { result = v; got = true; });
+    waitFor([&] { return got; });
+    return result;
+}
+
+// Writes an "AppSettings.ini" for the test and opens it, with the writable settings beside it.
+inline void configure(const QString& portal, const QStringList& extra = {})
+{
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/s43-test";
+    QDir().mkpath(dir);
+    QFile f(dir + "/AppSettings.ini");
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    QString text = "[APP]\nAPPID=6e1f08c4-93ad-4d57-b2e0-7c5a19f3d826\nENV=1\nPORTAL_VERSION=5\nMEETING_PORTAL=" + portal + "\n";
+    for (const QString& line : extra)
+        text += line + "\n";
+    f.write(text.toUtf8());
+    f.close();
+    ZUVApp::getInstance()->openSettings(dir + "/AppSettings.ini");
+    WritableConfig::getInstance()->initWithPath(dir + "/ZUVMeeting.ini");
+}
+
+// Every bus notification, in order.
+struct BusRecorder
+{
+    std::vector<std::pair<QString, QString>> seen;
+    QMetaObject::Connection c;
+    BusRecorder()
+    {
+        c = QObject::connect(ZUVApp::getInstance(), &ZUVApp::sig_notify,
+                             [this](QString n, QString j) { seen.emplace_back(n, j); });
+    }
+    ~BusRecorder() { QObject::disconnect(c); }
+    int count(const QString& name) const
+    {
+        int n = 0;
+        for (const auto& [k, v] : seen)
+            n += k == name;
+        return n;
+    }
+    QString last(const QString& name) const
+    {
+        for (auto it = seen.rbegin(); it != seen.rend(); ++it)
+            if (it->first == name)
+                return it->second;
+        return {};
+    }
+};
+
+} // namespace premeeting_test
