@@ -29,7 +29,7 @@ function register(ctx) {
       return fail(res, 400, 'INVALID_ARGUMENT', 'session_type 1 and device_id are required');
     }
     // Device id: one check character, "w", then the hardware address.
-    const m = /^(.)w(.+)$/s.exec(body.device_id);
+    const m = /^(.)w(.*)$/s.exec(body.device_id);
     if (!m || accounts.deviceIdPrefix(config, m[2]) !== m[1]) {
       return fail(res, 400, 'INVALID_DEVICE_ID', 'device_id does not match its hardware address');
     }

@@ -344,6 +344,7 @@ bool MeetingServerApiHelper::getConference(std::string conferenceId, MeetingInfo
             QJsonObject o;
             if (!objectOf(a.body, o))
                 return false;
+            info.id = str(o, "id");
             if (str(o, "conference_id") != conferenceId)
                 return false;
             parseConferenceInfo(o, info);
