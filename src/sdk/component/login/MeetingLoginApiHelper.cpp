@@ -431,6 +431,7 @@ bool MeetingLoginApiHelper::refreshMeetingToken()
         headers.emplace_back("zuv-meeting-token", token);
         headers.emplace_back("Accept-Language", language);
         const Answer a = exchange(url, HTTP_POST, 10, headers, nullptr);
+        m_lastRefreshStatus.store(a.status);
         if (a.curlCode != 0)
             return false;
         if (a.status == 200) {

@@ -121,6 +121,7 @@ private:
     std::atomic<ILoginEvent*> m_loginEvent{nullptr};
     std::atomic<ILoginWorkflow*> m_workflow{nullptr};
 
+    std::atomic<int> m_lastRefreshStatus{0};  // HTTP status of the last refresh, 0 without an answer
     std::atomic<bool> m_refreshPending{false};
     std::atomic<int> m_refreshBackoffMs{0};
 

@@ -66,6 +66,10 @@ QNetworkRequest userCentreRequest(const std::string& appId, const std::string& u
 
 }  // namespace
 
+// A refresh the login server refused outright (401, 403) means the held token is no good: a login
+// must not report success on it. Without an answer the token may still be valid and is kept.
+static bool refusedOutright(int status) { return status == 401 || status == 403; }
+
 void MeetingLoginApiHelper::setEnv(std::string env, std::string appId, std::string loginServerUrl)
 {
     std::lock_guard lock(m_lock);
@@ -101,7 +105,10 @@ void MeetingLoginApiHelper::login(std::string meetingToken)
         std::lock_guard lock(m_lock);
         m_meetingToken = std::move(meetingToken);
     }
-    refreshMeetingToken();
+    if (!refreshMeetingToken() && refusedOutright(m_lastRefreshStatus.load())) {
+        std::lock_guard lock(m_lock);
+        wipe(m_meetingToken);
+    }
     bool ok = false;
     QString message;
     {
@@ -288,7 +295,10 @@ void MeetingLoginApiHelper::login(std::string accessToken, std::string macKey, s
         const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(meetingToken), &perr);
         if (perr.error != QJsonParseError::NoError || doc.isNull() || !doc.isObject()) {
             qInfo() << "login" << ", refresh meeting token.";
-            refreshMeetingToken();
+            if (!refreshMeetingToken() && refusedOutright(m_lastRefreshStatus.load())) {
+                std::lock_guard lock(m_lock);
+                wipe(m_meetingToken);
+            }
         } else {
             qInfo() << "login" << ", parse meeting token from string.";
             QJsonObject o = doc.object();

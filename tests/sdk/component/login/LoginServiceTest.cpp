@@ -192,10 +192,11 @@ TEST_F(LoginService, TokenLoginAndRefreshFailOver)
     EXPECT_EQ(requests("/v2/api/refresh_token", 0) - before0, 1);
     EXPECT_EQ(requests("/v2/api/refresh_token", 1) - before1, 1);
 
-    // A refresh with an unknown token is refused and reported as an error log.
+    // A token the login server refuses ends the login as failed, with an error log.
     svc->controlPost("/reset", "{}");
     client.login(std::string("stale-token"));
-    EXPECT_EQ(results.last(), std::make_pair(true, std::string("unknown meeting token")));  // the old token is held
+    EXPECT_EQ(results.last(), std::make_pair(false, std::string("unknown meeting token")));
+    EXPECT_NE(client.getAuthStr("GET", svc->restBase(0) + "/v2/api/user"), "stale-token");
     ASSERT_FALSE(wf.errorLogs.empty());
     EXPECT_EQ(wf.errorLogs.back(), "ERROR-GET-MEETING-TOKEN-FAIL:AUTH_INVALID_TOKEN");
 }
