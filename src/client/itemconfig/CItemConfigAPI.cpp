@@ -63,6 +63,12 @@ CItemConfigAPI::CItemConfigAPI(QObject* parent)
 
 CItemConfigAPI::~CItemConfigAPI() = default;
 
+void CItemConfigAPI::useBundleSettings(const QString& path)
+{
+    delete bundleSettings;
+    bundleSettings = new QSettings(path, QSettings::IniFormat, this);
+}
+
 CItemConfigAPI* CItemConfigAPI::getInstance()
 {
     static CItemConfigAPI instance;

@@ -55,6 +55,9 @@ public:
     // A package version: digits with at most one decimal point.
     static bool isVersionText(const QString& ver);
 
+    // Reads the deployment settings from another file (tests).
+    void useBundleSettings(const QString& path);
+
     bool preMeetingRequest = false;
     QString apiVersion = QStringLiteral("v2");
 

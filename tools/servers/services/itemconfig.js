@@ -42,6 +42,13 @@ function register(ctx) {
     res.type(file.type || 'application/octet-stream').send(file.data);
   });
 
+  // Any status with a JSON body given as text, for the web-page request tests.
+  app.all('/itemconfig/status/:code', (req, res) => {
+    const code = Number.parseInt(req.params.code, 10);
+    const body = typeof req.query.body === 'string' ? req.query.body : '';
+    res.status(code >= 200 && code < 600 ? code : 500).type(req.query.type || 'application/json').send(body);
+  });
+
   // {uid, gray?, functionConfig?, pluginConfig?, extra?} or {uid, raw} for a body sent as is.
   control.post('/itemconfig', (req, res) => {
     const b = req.body || {};

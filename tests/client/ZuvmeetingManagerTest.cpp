@@ -1,0 +1,255 @@
+#include "SdkFakes.h"
+
+#include "UCAuth.h"
+#include "ZUVApp.h"
+#include "ZuvmeetingManager.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QWidget>
+
+namespace {
+
+struct Note {
+    QString name;
+    QString json;
+    bool onMainThread;
+};
+
+// Everything that crosses the bus, in order.
+class BusRecorder : public QObject
+{
+public:
+    BusRecorder()
+    {
+        connect(ZUVApp::getInstance(), &ZUVApp::sig_notify, this, [this](QString name, QString json) {
+            notes.push_back({name, json, QThread::currentThread() == qApp->thread()});
+        });
+    }
+    QStringList names() const
+    {
+        QStringList out;
+        for (const Note& n : notes) out << n.name;
+        return out;
+    }
+    const Note* find(const QString& name) const
+    {
+        for (const Note& n : notes)
+            if (n.name == name) return &n;
+        return nullptr;
+    }
+    bool waitFor(const QString& name, int ms = 3000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!find(name) && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return find(name) != nullptr;
+    }
+    std::vector<Note> notes;
+};
+
+class ForceQuitWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    int forced = 0;
+public slots:
+    void forceQuit() { ++forced; }
+};
+
+class InMeetingManager : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auth = std::make_unique<FakeAuthService>();
+        meeting = std::make_unique<FakeMeetingService>();
+        ZuvmeetingManager::SdkEntryPoints points;
+        points.initSDK = [this](const ZUVSDK::tagInitParam& p) {
+            ++inits;
+            environment = p.strEnvironment ? p.strEnvironment : L"";
+            appName = p.strAppName ? p.strAppName : L"";
+            language = p.language;
+            hasApp = p.hInstance != nullptr;
+            return initResult;
+        };
+        points.getAuthService = [this](ZUVSDK::IAuthServiceExt** out) {
+            *out = auth.get();
+            return ZUVSDK::SDKERR_SUCCESS;
+        };
+        points.getMeetingService = [this](ZUVSDK::IMeetingService** out) {
+            *out = meeting.get();
+            return ZUVSDK::SDKERR_SUCCESS;
+        };
+        manager()->setSdkEntryPoints(points);
+        manager()->setUiHooks({});
+        UCAuth::instance()->accessToken = "at-1";
+        UCAuth::instance()->macKey = "mk-1";
+        UCAuth::instance()->serverTime = 1700000000000ull;
+        UCAuth::instance()->localTime = 1700000000000ull;
+    }
+    void TearDown() override
+    {
+        auth->join();
+        meeting->join();
+        QCoreApplication::processEvents();
+        manager()->setSdkEntryPoints({});
+    }
+    static ZuvmeetingManager* manager() { return ZuvmeetingManager::getInstance(); }
+    static QString payload(const QJsonObject& o) { return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)); }
+
+    std::unique_ptr<FakeAuthService> auth;
+    std::unique_ptr<FakeMeetingService> meeting;
+    int inits = 0;
+    ZUVSDK::SDKError initResult = ZUVSDK::SDKERR_SUCCESS;
+    std::wstring environment, appName;
+    int language = 0;
+    bool hasApp = false;
+};
+
+}  // namespace
+
+TEST_F(InMeetingManager, JoinRunsFromLoginToMeetingEnd)
+{
+    BusRecorder bus;
+    const QJsonObject join{{"meetingAuth", "ma-7"},      {"conferenceId", "c-100"}, {"nickName", "Ann"},
+                           {"enableCamera", true},       {"enableMicrophone", false}, {"attendeeKey", "k9"},
+                           {"app_mode", 1}};
+    ZUVApp::notify("JOINMEETING", payload(join));
+
+    EXPECT_EQ(inits, 1);
+    EXPECT_TRUE(hasApp);
+    EXPECT_EQ(environment, ZUVApp::getInstance()->isProductEnv() == 1 ? L"release" : L"pre");
+    EXPECT_EQ(appName, L"ZUVMeeting");
+    EXPECT_EQ(language, 1);
+    EXPECT_EQ(auth->loginType, 3);
+    EXPECT_EQ(auth->token, L"at-1");
+    EXPECT_EQ(auth->macKey, L"mk-1");
+    EXPECT_EQ(auth->meetingAuth, L"ma-7");
+    EXPECT_FALSE(auth->serverTime.empty());
+    EXPECT_EQ(manager()->getAppMode(), 1);
+    EXPECT_TRUE(manager()->isInMeeting());
+
+    ASSERT_TRUE(bus.waitFor("JOINMEETINGRESULT"));
+    ASSERT_TRUE(bus.waitFor("HIDEPREMEETING"));
+    EXPECT_EQ(meeting->starts, 1);
+    EXPECT_EQ(meeting->meetingId, L"c-100");
+    EXPECT_EQ(meeting->userName, L"Ann");
+    EXPECT_EQ(meeting->attendeeKey, L"k9");
+    EXPECT_EQ(meeting->videoOff, 0);
+    EXPECT_EQ(meeting->audioOff, 1);
+    EXPECT_EQ(meeting->dualStream, 1);
+
+    const Note* result = bus.find("JOINMEETINGRESULT");
+    EXPECT_TRUE(result->onMainThread);
+    EXPECT_EQ(QJsonDocument::fromJson(result->json.toUtf8()).object().value("result").toBool(false), true);
+    EXPECT_TRUE(result->json.contains('\n')) << "indented JSON expected";
+    EXPECT_TRUE(bus.find("HIDEPREMEETING")->onMainThread);
+
+    meeting->leave();
+    ASSERT_TRUE(bus.waitFor("MEETINGENDED"));
+    EXPECT_TRUE(bus.find("MEETINGENDED")->onMainThread);
+    EXPECT_FALSE(manager()->isInMeeting());
+    const QStringList names = bus.names();
+    EXPECT_EQ(names.first(), "JOINMEETING");
+    EXPECT_EQ(names.last(), "MEETINGENDED");
+}
+
+TEST_F(InMeetingManager, FailedLoginEndsTheJoinWithoutStarting)
+{
+    BusRecorder bus;
+    auth->answer = ZUVSDK::LOGIN_FAILED;
+    ZUVApp::notify("JOINMEETING", payload({{"conferenceId", "c-1"}}));
+    ASSERT_TRUE(bus.waitFor("JOINMEETINGRESULT"));
+    EXPECT_EQ(meeting->starts, 0);
+    EXPECT_FALSE(QJsonDocument::fromJson(bus.find("JOINMEETINGRESULT")->json.toUtf8()).object().value("result").toBool(true));
+    EXPECT_EQ(bus.find("HIDEPREMEETING"), nullptr);
+    EXPECT_FALSE(manager()->isInMeeting());
+}
+
+TEST_F(InMeetingManager, SdkThatDoesNotStartReportsAFailedJoin)
+{
+    BusRecorder bus;
+    initResult = ZUVSDK::SDKERR_UNKNOWN;
+    ZUVApp::notify("JOINMEETING", payload({{"conferenceId", "c-2"}}));
+    ASSERT_TRUE(bus.waitFor("JOINMEETINGRESULT", 500));
+    EXPECT_EQ(auth->loginType, -1);
+}
+
+TEST_F(InMeetingManager, PayloadDefaultsAndBadPayloads)
+{
+    BusRecorder bus;
+    ZUVApp::notify("JOINMEETING", "{not json");
+    EXPECT_EQ(inits, 0);
+    EXPECT_TRUE(manager()->isInMeeting());
+
+    // Missing booleans mute both; a number is no conference id.
+    ZUVApp::notify("JOINMEETING", payload({{"conferenceId", 42}, {"enableCamera", "yes"}}));
+    ASSERT_TRUE(bus.waitFor("JOINMEETINGRESULT"));
+    EXPECT_EQ(meeting->meetingId, L"");
+    EXPECT_EQ(meeting->videoOff, 1);
+    EXPECT_EQ(meeting->audioOff, 1);
+    meeting->leave();
+    ASSERT_TRUE(bus.waitFor("MEETINGENDED"));
+}
+
+TEST_F(InMeetingManager, QuitRefusedWhileSharingInAMeeting)
+{
+    BusRecorder bus;
+    int warnings = 0;
+    bool sharing = true;
+    ZuvmeetingManager::UiHooks hooks;
+    hooks.isSelfSharing = [&] { return sharing; };
+    hooks.showWarning = [&](const QString&, const QString& text) {
+        ++warnings;
+        EXPECT_FALSE(text.isEmpty());
+    };
+    manager()->setUiHooks(hooks);
+    EXPECT_TRUE(manager()->beforeQuitFromSystemMenu());  // not in a meeting
+    ZUVApp::notify("JOINMEETING", payload({{"conferenceId", "c-3"}}));
+    ASSERT_TRUE(bus.waitFor("JOINMEETINGRESULT"));
+    EXPECT_FALSE(manager()->beforeQuitFromSystemMenu());
+    EXPECT_EQ(warnings, 1);
+    sharing = false;
+    EXPECT_TRUE(manager()->beforeQuitFromSystemMenu());
+    sharing = true;
+    meeting->leave();
+    ASSERT_TRUE(bus.waitFor("MEETINGENDED"));
+    EXPECT_TRUE(manager()->beforeQuitFromSystemMenu());
+    EXPECT_EQ(warnings, 1);
+}
+
+TEST_F(InMeetingManager, ForceQuitAndActivationReachTheMeetingWindow)
+{
+    ZUVApp::notify("FORCEQUIT", "");  // no window: nothing happens
+    ForceQuitWindow window;
+    ZuvmeetingManager::UiHooks hooks;
+    hooks.meetingMainWindow = [&]() -> QWidget* { return &window; };
+    manager()->setUiHooks(hooks);
+    ZUVApp::notify("FORCEQUIT", "");
+    EXPECT_EQ(window.forced, 1);
+
+    window.show();
+    window.showMinimized();
+    ASSERT_TRUE(window.isMinimized());
+    ZUVApp::notify("APPLICATIONACTIVE", "");
+    EXPECT_FALSE(window.isMinimized());
+    ZUVApp::notify("APPLICATIONACTIVE", "");  // not minimised: unchanged
+    EXPECT_FALSE(window.isMinimized());
+    manager()->setUiHooks({});
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ZuvmeetingManager::getInstance()->init();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
+
+#include "ZuvmeetingManagerTest.moc"
