@@ -242,7 +242,7 @@ int FakeRtcAdapter::startScreenCaptureByDisplayId(unsigned int id, const ZUVSDK:
 }
 int FakeRtcAdapter::startScreenCaptureByScreenRect(int screen, const ZUVSDK::ZuvRectangle& r)
 {
-    record(call("startScreenCaptureByScreenRect", {i(screen), i(r.x), i(r.y), i(r.width), i(r.height)}));
+    record(call("startScreenCaptureByScreenRect", {i(screen), i(r.left), i(r.top), i(r.right), i(r.bottom)}));
     return 0;
 }
 int FakeRtcAdapter::startAppShare(void* window, const ZUVSDK::ZuvScreenCaptureParameters&)

@@ -34,18 +34,24 @@ struct ZUVLiveStreamInfo {
     std::string bannerId;
 };
 
+// Capture request of a share; this engine takes only the window or display and reads none of it.
 struct ZuvScreenCaptureParameters {
     int32_t width = 0;
     int32_t height = 0;
     int32_t frameRate = 0;
-    int32_t bitrate = 0;
+    int32_t reserved = 0;
+    bool captureMouse = false;
+    bool directXCapture = false;
+    bool aeroModeOff = false;
+    bool layeredWindowsCapture = false;
 };
 
+// Same four integers as ZUVSDK::tagRectangle.
 struct ZuvRectangle {
-    int32_t x = 0;
-    int32_t y = 0;
-    int32_t width = 0;
-    int32_t height = 0;
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
 };
 
 struct ZuvVideoCanvas {

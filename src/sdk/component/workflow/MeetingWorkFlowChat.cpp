@@ -1,0 +1,231 @@
+// Signaling messages, chat-room lists and chat messages, free layouts and snapshots.
+#include "MeetingWorkFlowMgr.h"
+
+#include "server/MeetingServerApiHelper.h"
+
+#include "DbgPrint.h"
+#include "ZuvUtil.h"
+
+#include <json/json.h>
+
+#include <memory>
+
+using namespace ZUVSDK;
+
+namespace {
+
+std::string utf8(const wchar_t* text) { return util::unicode_to_utf8(text); }
+std::wstring wide(const std::string& text) { return util::utf8_to_unicode(text.c_str()); }
+
+std::wstring memberText(const Json::Value& object, const char* key)
+{
+    const Json::Value& v = object[key];
+    return v.isString() ? wide(v.asString()) : std::wstring();
+}
+
+void addUser(std::vector<BlackListUser>& users, IParticipantInfo* record)
+{
+    if (!record)
+        return;
+    BlackListUser user;
+    user.uid = record->getMeetingUid() ? record->getMeetingUid() : L"";
+    user.userId = record->getThirdPartyUid() ? record->getThirdPartyUid() : L"";
+    user.userName = record->getUserName() ? record->getUserName() : L"";
+    users.push_back(std::move(user));
+}
+
+}  // namespace
+
+void MeetingWorkFlowMgr::sendSignalingMessage(std::string message, std::string receiver)
+{
+    if (!m_adapter)
+        return;
+    // Message bodies are not logged: they carry what participants exchange.
+    DbgPrint("[MeetingWorkFlowMgr::sendSignalingMessage]:to=%s, message length=%zu", receiver.c_str(), message.size());
+    m_adapter->sendMessage(message.c_str(), receiver.c_str());
+}
+
+void MeetingWorkFlowMgr::makeBlackUserList(std::vector<BlackListUser>& users, const std::wstring& userId,
+                                           const std::wstring& usersJson)
+{
+    auto* participants = m_participants.load();
+    auto lookUp = [&](const std::wstring& id) {
+        if (!participants)
+            return;
+        if (IParticipantInfo* record = participants->getByUserID(id.c_str())) {
+            addUser(users, record);
+            return;
+        }
+        std::vector<IParticipantInfo*> records;
+        participants->getByMeetingUid(records, id.c_str());
+        for (IParticipantInfo* r : records)
+            addUser(users, r);
+    };
+    if (!userId.empty()) {
+        lookUp(userId);
+        return;
+    }
+    const std::string text = utf8(usersJson.c_str());
+    Json::CharReaderBuilder builder;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    Json::Value root;
+    std::string errors;
+    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors) || !root.isObject())
+        return;
+    if (root.isMember("users")) {
+        const Json::Value& list = root["users"];
+        if (!list.isArray())
+            return;
+        for (const Json::Value& element : list) {
+            if (!element.isObject())
+                continue;
+            BlackListUser user;
+            user.uid = memberText(element, "uid");
+            user.userId = memberText(element, "thirdPartyUid");
+            user.userName = memberText(element, "name");
+            users.push_back(std::move(user));
+        }
+        return;
+    }
+    const Json::Value& uids = root["uids"];
+    if (!uids.isArray())
+        return;
+    for (const Json::Value& id : uids)
+        if (id.isString())
+            lookUp(wide(id.asString()));
+}
+
+void MeetingWorkFlowMgr::fillChatroomOption(ChatroomBlackOption& option, const std::string& groupId)
+{
+    std::lock_guard lock(m_recordMutex);
+    option.conferenceId = utf8(m_meeting.conference_id.c_str());
+    option.roomId = utf8(m_meeting.room_id.c_str());
+    option.conferenceUid = utf8(m_meeting.uid.c_str());
+    option.operatorId = utf8(m_account.userId.c_str());
+    option.operatorName = utf8(m_account.nickName.c_str());
+    option.groupId = groupId;
+    option.isGroup = !groupId.empty();
+}
+
+ZUVSDK::SDKError MeetingWorkFlowMgr::changeChatList(bool mute, const wchar_t* userId, const wchar_t* usersJson,
+                                                    const wchar_t* groupId)
+{
+    if (!m_serverApi || !m_participants.load())
+        return SDKERR_NO_SERVER_HELPER;
+    if (!userId && !usersJson)
+        return SDKERR_INVALID_PARAMETER;
+    ChatroomBlackOption option;
+    makeBlackUserList(option.users, userId ? userId : L"", usersJson ? usersJson : L"");
+    if (option.users.empty())
+        return SDKERR_INVALID_PARAMETER;
+    fillChatroomOption(option, utf8(groupId));
+    bool whiteList = false;
+    {
+        std::lock_guard lock(m_recordMutex);
+        whiteList = m_meeting.chat_white_list;
+    }
+    bool ok = false;
+    if (!whiteList) {
+        option.isAdd = mute;
+        ok = m_serverApi->updateBlackList(option);
+    } else {
+        option.whole = false;
+        option.isAdd = !mute;
+        ok = m_serverApi->updateWhiteList(option);
+    }
+    return ok ? SDKERR_SUCCESS : SDKERR_REQUEST_FAILED;
+}
+
+ZUVSDK::SDKError MeetingWorkFlowMgr::muteUserChat(const wchar_t* userId, const wchar_t* usersJson,
+                                                  const wchar_t* groupId)
+{
+    return changeChatList(true, userId, usersJson, groupId);
+}
+
+ZUVSDK::SDKError MeetingWorkFlowMgr::unmuteUserChat(const wchar_t* userId, const wchar_t* usersJson,
+                                                    const wchar_t* groupId)
+{
+    return changeChatList(false, userId, usersJson, groupId);
+}
+
+ZUVSDK::SDKError MeetingWorkFlowMgr::changeAllChat(bool mute, const std::string& groupId)
+{
+    if (!m_serverApi || !m_participants.load())
+        return SDKERR_NO_SERVER_HELPER;
+    ChatroomBlackOption option;
+    fillChatroomOption(option, groupId);
+    if (mute) {
+        std::lock_guard lock(m_recordMutex);
+        BlackListUser self;
+        self.uid = m_account.uid;
+        self.userId = m_account.userId;
+        self.userName = m_account.nickName;
+        option.users.push_back(std::move(self));
+    }
+    option.isAdd = mute;
+    option.whole = true;
+    if (!m_serverApi->updateWhiteList(option)) {
+        emit meetingError(mute ? 32 : 33, QString());
+        return SDKERR_REQUEST_FAILED;
+    }
+    std::lock_guard lock(m_recordMutex);
+    m_meeting.chat_white_list = mute;
+    return SDKERR_SUCCESS;
+}
+
+ZUVSDK::SDKError MeetingWorkFlowMgr::muteAllChat(std::string groupId) { return changeAllChat(true, groupId); }
+
+ZUVSDK::SDKError MeetingWorkFlowMgr::unmuteAllChat(std::string groupId) { return changeAllChat(false, groupId); }
+
+ZUVSDK::SDKError MeetingWorkFlowMgr::sendChatTo(const wchar_t*, const wchar_t* content, const wchar_t* role,
+                                                bool toGroup, std::string groupId)
+{
+    if (!m_serverApi)
+        return SDKERR_NO_SERVER_HELPER;
+    ChatMessageOption option;
+    {
+        std::lock_guard lock(m_recordMutex);
+        option.conferenceId = utf8(m_meeting.conference_id.c_str());
+        option.roomId = utf8(m_meeting.room_id.c_str());
+        option.conferenceUid = utf8(m_meeting.uid.c_str());
+        option.platform = std::string(1, '1');
+        option.pid = m_account.participantId;
+        option.id = m_account.uidUtf8;
+        option.uid = utf8(m_account.uid.c_str());
+        option.thirdPartyUid = utf8(m_account.userId.c_str());
+        option.name = utf8(m_account.nickName.c_str());
+        option.avatar = m_account.avatarUrl;
+        option.role = m_account.roleTag.empty() ? utf8(role) : utf8(m_account.roleTag.c_str());
+        option.ucUid = utf8(m_account.userId.c_str());
+        option.appId = utf8(m_tenant.app_id.c_str());
+        option.tag = std::string("all");
+        option.content = utf8(content);
+        option.type = std::string("text");
+        option.sceneId = utf8(m_meeting.rtc_conference_id.c_str());
+    }
+    option.isGroup = toGroup && !groupId.empty();
+    option.groupId = groupId;
+    HttpResult result;
+    return m_serverApi->sendChatMessage(option, result) ? SDKERR_SUCCESS : SDKERR_REQUEST_FAILED;
+}
+
+ZUVSDK::SDKError MeetingWorkFlowMgr::sendFreeLayout(const std::string& layout)
+{
+    if (m_adapter)
+        m_adapter->sendFreeLayout(layout);
+    return SDKERR_SUCCESS;
+}
+
+ZUVSDK::SDKError MeetingWorkFlowMgr::getFreeLayouts()
+{
+    if (m_adapter)
+        m_adapter->getFreeLayouts();
+    return SDKERR_SUCCESS;
+}
+
+ZUVSDK::SDKError MeetingWorkFlowMgr::getBlackboardSnap(const char* snap, const char* layoutId)
+{
+    if (m_adapter)
+        m_adapter->getBlackboardSnap(snap, layoutId);
+    return SDKERR_SUCCESS;
+}
