@@ -1,0 +1,103 @@
+#include "PremeetingTestEnv.h"
+
+#include "Keychain.h"
+#include "PremeetingManager.h"
+#include "TestService.h"
+#include "UCAuth.h"
+#include "WebProfile.h"
+#include "system/UserDefaults.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+using namespace premeeting_test;
+
+// The whole road a user takes, against the local meeting service's portal page; the in-meeting
+// side is played by the test on the bus.
+TEST(Portal, SignInJoinHideAndComeBack)
+{
+    const auto& service = zuv::test::ServiceInfo::shared();
+    configure(QString::fromStdString(service.portalBase()),
+              {"MEETING_SERVER=" + QString::fromStdString(service.restBase(0)),
+               "MEETING_LOGIN_SERVER=" + QString::fromStdString(service.restBase(0))});
+    PremeetingManager::getInstance()->init();
+    BusRecorder bus;
+
+    ZUVApp::notify("APPSTARTED", "");
+    PreMeetingWC* wc = PreMeetingWC::shareInstance();
+    ASSERT_TRUE(wc->isVisible());
+    zuv::platform::WebView* view = wc->vc()->webView();
+    // The page is served over TLS by the test CA, which the web view trusts through the CA file.
+    ASSERT_TRUE(waitFor([&] {
+        return evaluate(view, "!!document.getElementById('view-signin') && !document.getElementById('view-signin').hidden")
+            .toBool();
+    }, 30000)) << "home page did not show its sign-in form";
+    EXPECT_TRUE(waitFor([&] { return wc->vc()->isPageShown() && !wc->vc()->isLoadingShown(); }));
+
+    evaluate(view, "document.getElementById('signin-name').value = 'alice';"
+                   "document.getElementById('signin-org').value = 'zuv';"
+                   "document.getElementById('signin-password').value = 'alice-pass';"
+                   "document.getElementById('signin-submit').click();");
+    PreMeetingService* pageService = wc->vc()->preMeetingService();
+    ASSERT_TRUE(waitFor([&] { return pageService->userId() == "u-alice"; })) << "the page did not sign in";
+    ASSERT_TRUE(waitFor([] { return !UCAuth::instance()->accessToken.isEmpty(); }));
+    EXPECT_FALSE(UCAuth::instance()->macKey.isEmpty());
+    EXPECT_TRUE(waitFor([&] {
+        return !evaluate(view, "document.getElementById('view-home').hidden").toBool();
+    }));
+
+    // The user-centre token sits in the credential store, not in a settings file.
+    zuv::platform::Keychain keychain(QStringLiteral("ZUVMeeting"));
+    const auto secret = keychain.secret("UC_TOKEN");
+    ASSERT_TRUE(secret.has_value());
+    EXPECT_TRUE(secret->contains(UCAuth::instance()->accessToken));
+    EXPECT_EQ(keychain.lastBackend(), zuv::platform::Keychain::Backend::SecretService);
+    auto& defaults = zuv::platform::UserDefaults::standard();
+    defaults.sync();
+    QFile file(defaults.fileName());
+    if (file.open(QIODevice::ReadOnly)) {
+        EXPECT_FALSE(file.readAll().contains(UCAuth::instance()->macKey.toUtf8()));
+    }
+
+    evaluate(view, "document.getElementById('join-number').value = '123 456 789';"
+                   "document.getElementById('join-camera').checked = true;"
+                   "document.getElementById('join-submit').click();");
+    ASSERT_TRUE(waitFor([&] { return bus.count("JOINMEETING") == 1; }));
+    const QJsonObject request = QJsonDocument::fromJson(bus.last("JOINMEETING").toUtf8()).object();
+    EXPECT_EQ(request.value("conferenceId").toString(), "123456789");
+    EXPECT_EQ(request.value("nickName").toString(), "Alice");
+    EXPECT_EQ(request.value("enableCamera").toBool(), true);
+    EXPECT_EQ(request.value("enableMicrophone").toBool(true), false);
+    EXPECT_EQ(request.value("app_mode").toInt(), 1);
+    EXPECT_TRUE(request.value("attendeeKey").isString());
+    const QJsonObject auth = QJsonDocument::fromJson(request.value("meetingAuth").toString().toUtf8()).object();
+    EXPECT_EQ(auth.value("token").toString(), pageService->meetingToken());
+    EXPECT_EQ(auth.value("user_info").toObject().value("uid").toString(), "u-alice");
+
+    ZUVApp::notify("HIDEPREMEETING", "");
+    EXPECT_FALSE(wc->isVisible());
+    ZUVApp::notify("JOINMEETINGRESULT", R"({"result": true})");
+    ZUVApp::notify("MEETINGENDED", "");
+    EXPECT_TRUE(wc->isVisible());
+    ASSERT_TRUE(waitFor([&] {
+        return evaluate(view, "window.__bridgeEvents.some(function (e) { return e.name === 'leaveConferenceCallback'; })")
+            .toBool();
+    }));
+    EXPECT_EQ(evaluate(view, "document.getElementById('banner').textContent").toString(), "The meeting has ended.");
+
+    // The portal recorded what it heard, and the sign-in asked for a log-upload command.
+    const std::string events = service.controlGet("/portal/events");
+    EXPECT_NE(events.find("leaveConferenceCallback"), std::string::npos);
+    EXPECT_NE(events.find("loginCallback"), std::string::npos);
+    EXPECT_EQ(events.find(pageService->meetingToken().toStdString()), std::string::npos);
+    EXPECT_TRUE(waitFor([&] { return service.controlGet("/logcmd/requests").find("\"has_token\":true") != std::string::npos; }));
+}
+
+int main(int argc, char** argv)
+{
+    zuv::platform::WebProfile::prepareEnvironment();
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
