@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 using ZUVSDK::SDKError;
 
@@ -284,11 +285,17 @@ void BreakoutRoomsControllerImpl::parseGroupInfoData(const Json::Value& doc)
     std::wstring currentName;
     if (doc.isMember("items")) {
         std::string myPid = wf()->accountParticipantId();
-        for (const auto& item : doc["items"]) {
+        const Json::Value& items = doc["items"];
+        if (!items.isArray())
+            throw std::runtime_error("items");
+        for (const auto& item : items) {
             int id = item["id"].asInt();
             std::wstring name = util::utf8_to_unicode(item["name"].asString().c_str());
             m_info.rooms.setRoom(id, name);
-            for (const auto& member : item["member"]) {
+            const Json::Value& members = item["member"];
+            if (!members.isNull() && !members.isArray())
+                throw std::runtime_error("member");
+            for (const auto& member : members) {
                 if (member["pid"].asString() == myPid) {
                     m_roomId = id;
                     currentName = name;
@@ -357,6 +364,8 @@ void BreakoutRoomsControllerImpl::parseGroupMessage(std::string command, std::st
         return;
     }
     try {
+        if (!doc.isObject())
+            throw std::runtime_error("document");
         if (is("getGroupSuccess") || is("groupUpdated") || is("groupStarted")) {
             m_info.data = util::utf8_to_unicode(data.c_str());
             if (is("getGroupSuccess"))

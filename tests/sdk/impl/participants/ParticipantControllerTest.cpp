@@ -1,0 +1,153 @@
+#include "FakeWorkflow.h"
+
+#include <participants/MeetingParticipantControllerImpl.h>
+
+#include <ZuvUtil.h>
+
+#include <gtest/gtest.h>
+
+using namespace zuv::test;
+
+namespace {
+
+struct Roster : ::testing::Test {
+    FakeWorkflow workflow;
+    MeetingParticipantControllerImpl roster;
+
+    void join(const char* id, const char* role, bool local = false, const char* extension = "", const char* extra = "")
+    {
+        auto info = makeUser(id, role, "Name");
+        zuv::rtc::copyText(info.extension, extension);
+        zuv::rtc::copyText(info.extraInfo, extra);
+        roster.addParticipant(info, local);
+    }
+};
+
+TEST_F(Roster, OperatingSystemKinds)
+{
+    struct Row {
+        const char* os;
+        int kind;
+    } rows[] = {{"Windows 11", 0}, {"iPhone", 1}, {"iPad Air", 2}, {"android", 3}, {"Android Pad", 4},
+                {"Mac OS", 5},     {"SIP", 6},    {"web", 7},      {"android 12", 8}, {"linux", 8}};
+    int n = 0;
+    for (const auto& r : rows) {
+        std::string id = std::string("os").append(std::to_string(n++));
+        std::string extra = std::string(R"({"os": ")").append(r.os).append("\"}");
+        join(id.c_str(), "guest", false, "", extra.c_str());
+        EXPECT_EQ(roster.getByUserID(util::utf8_to_unicode(id.c_str()).c_str())->getOsType(), r.kind) << r.os;
+    }
+}
+
+TEST_F(Roster, LookupsAndExtension)
+{
+    workflow.meeting.uid = L"u1";
+    join("u1-pc", "presenter", true, R"({"thirdPartyUid": "ext-1", "reward": 3, "white_mute": true, "tag": "t"})");
+    join("u2-pc", "sip");
+    EXPECT_TRUE(roster.amITheHost());
+    EXPECT_TRUE(roster.isMeTheCreator());
+    auto* me = roster.getByUserID(L"U1-PC");
+    ASSERT_NE(me, nullptr);
+    EXPECT_EQ(std::wstring(me->getThirdPartyUid()), L"ext-1");
+    EXPECT_EQ(me->getReward(), 3);
+    EXPECT_TRUE(me->isWhiteMute());
+    EXPECT_EQ(me, roster.getByUserID(L"SCREEN_CAST_u1-pc")) << "a screen-cast id finds its owner";
+    EXPECT_TRUE(roster.getByUserID(L"u2-pc")->isSipUser());
+    EXPECT_EQ(roster.getByIndex(2), nullptr);
+    std::vector<ZUVSDK::IParticipantInfo*> page;
+    roster.getPage(page, -1, 5);
+    EXPECT_TRUE(page.empty());
+    roster.getPage(page, 1, 5);
+    ASSERT_EQ(page.size(), 1u);
+
+    roster.addCastParticipant("SCREEN_CAST_u2-pc", "s1");
+    roster.addCastParticipant("screen_cast_U2-PC", "S1");
+    ASSERT_NE(roster.getSharingUser(L"SCREEN_CAST_u2-pc"), nullptr);
+    EXPECT_EQ(std::wstring(roster.getSharingUser(L"SCREEN_CAST_u2-pc")->getUserName()), L"Name");
+    roster.removeCastParticipant("SCREEN_CAST_u2-pc", "");
+    EXPECT_EQ(roster.getSharingUser(L"SCREEN_CAST_u2-pc"), nullptr);
+}
+
+TEST_F(Roster, DepartedRecordIsRevivedResetAndReused)
+{
+    join("u1-pc", "guest", true);
+    join("u2-pc", "presenter", false, R"({"thirdPartyUid": "ext-2"})");
+    auto* before = roster.getByUserID(L"u2-pc");
+    dynamic_cast<Participant*>(before)->setHandUp(true);
+    roster.onUserLeave("u2-pc", 0);
+    EXPECT_EQ(roster.getByUserID(L"u2-pc"), nullptr);
+    join("u2-pc", "guest");
+    auto* after = roster.getByUserID(L"u2-pc");
+    EXPECT_EQ(after, before);
+    EXPECT_FALSE(after->isHost());
+    EXPECT_FALSE(after->isHandUp());
+    EXPECT_EQ(std::wstring(after->getThirdPartyUid()), L"ext-2") << "identity texts survive the reset";
+}
+
+TEST_F(Roster, HostOperationsNeedTheHostRight)
+{
+    join("u1-pc", "guest", true);
+    join("u2-pc", "guest");
+    struct Op {
+        const char* name;
+        std::function<ZUVSDK::SDKError()> call;
+        const char* workflowCall;
+    } ops[] = {
+        {"lowerAllHands", [&] { return roster.lowerAllHands(); }, "lowerHand"},
+        {"changeUserName other", [&] { return roster.changeUserName(L"u2-pc", L"X", false); }, "modifyUserName"},
+        {"lowerHand other", [&] { return roster.lowerHand(L"u2-pc"); }, "lowerHand"},
+        {"lowerHand self other case", [&] { return roster.lowerHand(L"U1-PC"); }, "lowerHand"},
+        {"makeHost", [&] { return roster.makeHost(L"u2-pc"); }, "makeHost"},
+        {"expelUser", [&] { return roster.expelUser(L"u2-pc", ZUVSDK::EXPEL_THIS_MEETING, L"bye"); }, "kickoutUser"},
+        {"downstage", [&] { return roster.downstage(L"u2-pc", false); }, "offStage"},
+        {"downstageAll", [&] { return roster.downstageAll(); }, "offStage"},
+        {"authorize", [&] { return roster.authorize(L"u2-pc", true); }, "authorize"},
+        {"reward", [&] { return roster.reward(L"u2-pc", 1); }, "reward"},
+        {"reclaimHost", [&] { return roster.reclaimHost(); }, "makeHost"},
+    };
+    for (auto& op : ops) {
+        workflow.clear();
+        EXPECT_EQ(op.call(), ZUVSDK::SDKERR_NO_PERMISSION) << op.name;
+        EXPECT_EQ(workflow.count(op.workflowCall), 0) << op.name;
+    }
+    EXPECT_EQ(roster.changeUserName(L"u1-pc", L"Me", false), ZUVSDK::SDKERR_SUCCESS);
+    EXPECT_EQ(roster.lowerHand(L"u1-pc"), ZUVSDK::SDKERR_SUCCESS);
+
+    roster.notifyHostChanged("u1-pc", "presenter");
+    workflow.clear();
+    EXPECT_EQ(roster.raiseHand(), ZUVSDK::SDKERR_SUCCESS);
+    EXPECT_EQ(roster.downstageAll(), ZUVSDK::SDKERR_SUCCESS);
+    EXPECT_EQ(workflow.count("offStage"), 1) << "only the on-stage participant who is not host";
+    EXPECT_EQ(roster.reward(L"u2-pc", 1), ZUVSDK::SDKERR_SUCCESS);
+    EXPECT_EQ(roster.reclaimHost(), ZUVSDK::SDKERR_SUCCESS);
+    EXPECT_EQ(workflow.count("makeHost"), 0);
+
+    roster.clearParticipantsData();
+    EXPECT_EQ(roster.makeHost(L"u2-pc"), ZUVSDK::SDKERR_NO_PERMISSION);
+    EXPECT_EQ(roster.reclaimHost(), ZUVSDK::SDKERR_UNKNOWN);
+}
+
+TEST_F(Roster, BecomingHostUnmutesChatOnAWorkerNotTheCaller)
+{
+    workflow.meeting.chatWhiteList = true;
+    join("u1-pc", "guest", true);
+    roster.notifyHostChanged("u1-pc", "presenter");
+    ASSERT_TRUE(workflow.waitFor("unmuteUserChat"));
+    EXPECT_EQ(workflow.count("unmuteUserChat@worker"), 1);
+    EXPECT_TRUE(workflow.waitFor("updateMeetingLinkStatus"));
+}
+
+TEST_F(Roster, SpeakingReports)
+{
+    join("u2-pc", "guest");
+    auto* p = dynamic_cast<Participant*>(roster.getByUserID(L"u2-pc"));
+    EXPECT_FALSE(roster.reportUserAudioActive(L"u2-pc", true, 10)) << "muted users do not speak";
+    p->setAudioMuted(false);
+    EXPECT_TRUE(roster.reportUserAudioActive(L"u2-pc", true, 10));
+    EXPECT_FALSE(roster.reportUserAudioActive(L"u2-pc", true, 10));
+    EXPECT_TRUE(roster.reportUserAudioActive(L"u2-pc", true, 11));
+    EXPECT_TRUE(roster.reportUserAudioActive(L"u2-pc", false, 0));
+    EXPECT_FALSE(roster.reportUserAudioActive(L"nobody", true, 1));
+}
+
+}  // namespace
