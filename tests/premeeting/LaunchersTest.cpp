@@ -1,0 +1,154 @@
+#include "PremeetingTestEnv.h"
+
+#include "PreMeetingVC.h"
+#include "TestService.h"
+#include "Trailpost.h"
+#include "UpdateFeed.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+using namespace premeeting_test;
+
+namespace {
+
+// Stands in for the log-upload program: appends its arguments, one per line, to a file.
+struct StubProgram
+{
+    QString path = Trailpost::programPath();
+    QString record;
+    explicit StubProgram(const QString& recordFile) : record(recordFile)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + record + "'; done\necho --- >> '" + record + "'\n").toUtf8());
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    // Removes only the stub bundle (MacOS/../.. is trailpost.app), never the plug-in folder itself.
+    ~StubProgram() { QDir(QDir::cleanPath(QFileInfo(path).absolutePath() + "/../..")).removeRecursively(); }
+    QList<QStringList> runs() const
+    {
+        QFile f(record);
+        QList<QStringList> out;
+        if (!f.open(QIODevice::ReadOnly))
+            return out;
+        QStringList current;
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            if (line == "---") {
+                out.append(current);
+                current.clear();
+            } else if (!line.isEmpty() || !current.isEmpty()) {
+                current.append(QString::fromUtf8(line));
+            }
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+TEST(Trailpost, ArgumentsInOrderWithClampedStartAndEncodedToken)
+{
+    const QStringList args = Trailpost::uploadArguments(1700000123456, "", "a+b/c= d", "L", "F", "ZUVMeeting");
+    EXPECT_EQ(args, (QStringList{"--startTime", "1699395323", "--endTime", "1700000123", "--serialNumber", "",
+                                 "--token", "a%2Bb%2Fc%3D%20d", "--logUrl", "L", "--fileUrl", "F", "--productName",
+                                 "ZUVMeeting"}));
+    // A creation time within the first seven days must not wrap around.
+    EXPECT_EQ(Trailpost::uploadArguments(0, "s", "t", "L", "F", "P").at(1), "0");
+    EXPECT_EQ(Trailpost::uploadArguments(1000, "s", "t", "L", "F", "P").at(1), "0");
+}
+
+TEST(Trailpost, StartsTheUploaderForEachCommandWithItsOwnCallsValues)
+{
+    const auto& service = zuv::test::ServiceInfo::shared();
+    configure("https://127.0.0.1/portal/");
+    QTemporaryDir dir;
+    StubProgram stub(dir.filePath("runs.txt"));
+    const QString base = QString::fromStdString(service.restBase(0));
+    service.controlPost("/logcmd/command", R"({"create_time": "1700000123456", "serial_number": "sn-7"})");
+
+    // Two sign-ins in quick succession: each launch carries its own token and addresses.
+    Trailpost::getInstance()->startUploadLog(base + "/logcmd", "first+token", base + "/files-1");
+    Trailpost::getInstance()->startUploadLog(base + "/logcmd", "second token", base + "/files-2");
+    ASSERT_TRUE(waitFor([&] { return stub.runs().size() == 2; })) << "uploader not started twice";
+    QStringList tokens, files;
+    for (const QStringList& run : stub.runs()) {
+        ASSERT_EQ(run.size(), 14);
+        EXPECT_EQ(run.at(3), "1700000123");
+        EXPECT_EQ(run.at(5), "sn-7");
+        tokens.append(run.at(7));
+        files.append(run.at(11));
+    }
+    tokens.sort();
+    files.sort();
+    EXPECT_EQ(tokens, (QStringList{"first%2Btoken", "second%20token"}));
+    EXPECT_EQ(files, (QStringList{base + "/files-1", base + "/files-2"}));
+    EXPECT_NE(service.controlGet("/logcmd/requests").find("\"os_name\":\"mac\""), std::string::npos);
+
+    // A server error or a body that is no JSON object starts nothing.
+    for (const char* kind : {R"("kind": "status", "status": 500)", R"("kind": "garbage")"}) {
+        service.controlPost("/faults", std::string(R"({"path": "^/logcmd/", "count": 1, )") + kind + "}");
+        Trailpost::getInstance()->startUploadLog(base + "/logcmd", "t", base + "/f");
+        waitFor([] { return false; }, 1500);
+        EXPECT_EQ(stub.runs().size(), 2) << kind;
+    }
+    service.controlPost("/logcmd/command", "{}");
+}
+
+TEST(UpdateFeed, NewestItemAndVersionOrder)
+{
+    const QByteArray feed = R"(<?xml version="1.0"?><rss xmlns:sparkle="http://www.andymatuschak.org/xml-namespaces/sparkle"><channel>
+        <item><enclosure url="u1" sparkle:version="1.9.0"/></item>
+        <item><sparkle:version>1.10.2</sparkle:version><sparkle:shortVersionString>1.10</sparkle:shortVersionString></item>
+        <item><enclosure url="u3" sparkle:version="1.2"/></item></channel></rss>)";
+    UpdateFeed::Item item;
+    ASSERT_TRUE(UpdateFeed::parseNewest(feed, &item));
+    EXPECT_EQ(item.version, "1.10.2");
+    EXPECT_EQ(item.shortVersion, "1.10");
+    EXPECT_FALSE(UpdateFeed::parseNewest("<rss><channel></channel></rss>", &item));
+    EXPECT_FALSE(UpdateFeed::parseNewest("not xml <", &item));
+    EXPECT_LT(UpdateFeed::compareVersions("1.9", "1.10"), 0);
+    EXPECT_EQ(UpdateFeed::compareVersions("2.0", "2.0.0"), 0);
+    EXPECT_GT(UpdateFeed::compareVersions("3", "2.99.99"), 0);
+}
+
+TEST(UpdateFeed, TellsOfANewerVersionFromTheServiceFeed)
+{
+    const auto& service = zuv::test::ServiceInfo::shared();
+    const QString base = QString::fromStdString(service.restBase(0));
+    configure("https://127.0.0.1/portal/", {"[UPDATE]", "INTEL_FEED=" + base + "/update/appcast.xml",
+                                            "M_FEED=" + base + "/update/appcast-arm64.xml"});
+    UpdateFeed feed;
+    QSignalSpy spy(&feed, &UpdateFeed::updateAvailable);
+    feed.checkInBackground();
+    waitFor([] { return false; }, 1500);
+    EXPECT_EQ(spy.count(), 0);  // nothing newer is published
+
+    service.controlPost("/update/version", R"({"version": "999.1"})");
+    feed.checkInBackground();
+    ASSERT_TRUE(waitFor([&] { return spy.count() == 1; }));
+    EXPECT_EQ(spy.at(0).at(0).toString(), "999.1");
+    service.controlPost("/update/version", "{}");
+}
+
+TEST(StartupChecks, FreeSpaceIsReadWhereTheUsersDataLives)
+{
+    QTemporaryDir dir;
+    EXPECT_GT(PreMeetingVC::freeSpaceOf(dir.path()), 0u);
+    // A folder that does not exist yet is measured on its nearest existing parent.
+    EXPECT_EQ(PreMeetingVC::freeSpaceOf(dir.path() + "/not/yet") / (1 << 20),
+              PreMeetingVC::freeSpaceOf(dir.path()) / (1 << 20));
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
