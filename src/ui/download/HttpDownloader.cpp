@@ -136,7 +136,8 @@ void HttpDownloader::downloadReadyRead()
     if (!m_file) {
         const QString name = serverFileName(m_reply->rawHeader("Content-Disposition"), QUrl(m_address));
         if (!name.isEmpty()) {
-            const QString fileName = QFileInfo(m_path).absoluteFilePath() + (m_path.endsWith('/') ? "" : "/") + name;
+            const QString fileName = m_path.endsWith('/') ? QDir(m_path).absoluteFilePath(name)
+                                                          : QFileInfo(m_path).absoluteFilePath() + name;
             if (!openTarget(QDir::cleanPath(fileName))) {
                 m_errorText = QString("The file to be saved was opened fail! File name is:%1")
                                   .arg(QFileInfo(m_path).fileName());

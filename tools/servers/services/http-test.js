@@ -102,7 +102,7 @@ function register(ctx) {
     const size = intParam(req.query.size, 1024, MAX);
     const seed = intParam(req.query.seed, 7, 255);
     if (typeof req.query.disposition === 'string') res.setHeader('Content-Disposition', req.query.disposition);
-    else if (!req.query.none) res.setHeader('Content-Disposition', `attachment; filename="${req.params.name}"`);
+    else if (!req.query.none) res.setHeader('Content-Disposition', `attachment; filename=${req.params.name}`);
     res.type('application/octet-stream').send(pattern(size, seed));
   });
 

@@ -1,0 +1,195 @@
+// The HTTP file downloader against the local meeting service: server-named files, redirects,
+// transfers that break off (the good file survives) and starting a failed task again.
+#include "download/DownloadUtil.h"
+#include "download/HttpDownloader.h"
+
+#include "TestService.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+QString base()
+{
+    return QString::fromStdString(zuv::test::ServiceInfo::shared().restBase(0));
+}
+
+QString scratch(const std::string& name)
+{
+    return QString::fromStdString(zuv::test::scratchDir(name)) + "/";
+}
+
+QByteArray pattern(int size, int seed)
+{
+    QByteArray out(size, '\0');
+    for (int i = 0; i < size; ++i)
+        out[i] = static_cast<char>((i * 31 + seed) & 0xff);
+    return out;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString& path, const QByteArray& data)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(data);
+}
+
+TEST(ServerFileName, OnlyTheLastComponentIsUsed)
+{
+    const QUrl address("https://h/files/plain%20name.bin?x=1");
+    struct Case {
+        QByteArray header;
+        QString name;
+    };
+    for (const Case& c : {Case{"attachment; filename=logo.png", "logo.png"},
+                          Case{"attachment; filename=\"q.png\"", "\"q.png\""},
+                          Case{"attachment; filename=../x.png", "x.png"},
+                          Case{"attachment; filename=..\\..\\y.png", "y.png"},
+                          Case{"attachment; filename=..", ""},
+                          Case{"attachment; filename=/etc/", ""},
+                          Case{"", "plain name.bin"},
+                          Case{"inline", "plain name.bin"}})
+        EXPECT_EQ(HttpDownloader::serverFileName(c.header, address), c.name) << c.header.toStdString();
+}
+
+TEST(DownloadUtil, ServerNamedDownloadLandsInTheFolder)
+{
+    const QString folder = scratch("server-named");
+    DownloadUtil util;
+    QSignalSpy finished(&util, &DownloadUtil::downloadFinished);
+    struct Case {
+        QString query;
+        QString file;
+    };
+    const QList<Case> cases = {
+        {"/httptest/download/logo.png?size=3000&seed=3", "logo.png"},
+        {"/httptest/download/ignored?size=3000&seed=3&disposition=" +
+             QUrl::toPercentEncoding("attachment; filename=../escape.png"),
+         "escape.png"},
+        {"/httptest/download/plain.bin?size=3000&seed=3&none=1", "plain.bin"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        QString id = QString("named-%1").arg(n++);
+        QString url = base() + c.query;
+        QString dir = folder;
+        util.startDownloadSaveWithServerFileName(id, url, dir);
+        ASSERT_TRUE(finished.wait(10000)) << c.file.toStdString();
+        EXPECT_EQ(finished.last().at(1).toString(), folder);
+        EXPECT_EQ(readAll(folder + c.file), pattern(3000, 3)) << c.file.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(QDir(folder).absoluteFilePath("../escape.png")));
+}
+
+TEST(DownloadUtil, RedirectsAreFollowedIntoTheSameFile)
+{
+    const QString path = scratch("redirect") + "arrived.txt";
+    DownloadUtil util;
+    QSignalSpy finished(&util, &DownloadUtil::downloadFinished);
+    QString id = "redirect";
+    QString url = base() + "/httptest/redirect/3";
+    QString target = path;
+    util.startDownload(id, url, target);
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_EQ(readAll(path), "arrived");
+}
+
+TEST(DownloadUtil, BrokenTransferKeepsTheGoodFileAndTheTaskCanBeRetried)
+{
+    const QString path = scratch("broken") + "cached.bin";
+    writeFile(path, "the good old file");
+    DownloadUtil util;
+    QSignalSpy finished(&util, &DownloadUtil::downloadFinished);
+    QSignalSpy errors(&util, &DownloadUtil::downloadError);
+    QString id = "flaky-task";
+    QString url = base() + "/httptest/cut?size=200000&at=60000";
+    QString target = path;
+    util.startDownload(id, url, target);
+    QTRY_VERIFY_WITH_TIMEOUT(!util.contains(id), 10000); // a failed task is forgotten
+    EXPECT_FALSE(errors.isEmpty());
+    EXPECT_TRUE(finished.isEmpty());
+    EXPECT_EQ(readAll(path), "the good old file");
+    EXPECT_TRUE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files) == QStringList{"cached.bin"})
+        << "no temporary file is left behind";
+
+    QString good = base() + "/httptest/download/x?size=120000&seed=9";
+    util.startDownload(id, good, target);
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_EQ(finished.last().at(0).toString(), id);
+    EXPECT_EQ(readAll(path), pattern(120000, 9));
+}
+
+TEST(DownloadUtil, MissingFolderIsReportedAndTheTaskCanStartAgain)
+{
+    DownloadUtil util;
+    QSignalSpy errors(&util, &DownloadUtil::downloadError);
+    QString id = "no-folder";
+    QString url = base() + "/httptest/download/x?size=10";
+    QString target = scratch("missing") + "not/there/file.bin";
+    util.startDownload(id, url, target);
+    ASSERT_FALSE(errors.isEmpty());
+    EXPECT_EQ(errors.first().at(1).toString(), QString("The path[%1] not is exist!").arg(target));
+    QTRY_VERIFY_WITH_TIMEOUT(!util.contains(id), 5000);
+}
+
+TEST(DownloadUtil, SecondStartWhileRunningDoesNothing)
+{
+    const QString path = scratch("twice") + "late.txt";
+    DownloadUtil util;
+    QSignalSpy finished(&util, &DownloadUtil::downloadFinished);
+    QSignalSpy errors(&util, &DownloadUtil::downloadError);
+    QString id = "twice";
+    QString url = base() + "/httptest/stall?ms=300";
+    QString target = path;
+    util.startDownload(id, url, target);
+    util.startDownload(id, url, target);
+    EXPECT_TRUE(errors.isEmpty());
+    ASSERT_TRUE(finished.wait(10000));
+    QTest::qWait(100);
+    EXPECT_EQ(finished.size(), 1);
+    EXPECT_EQ(readAll(path), "late");
+    QTRY_VERIFY_WITH_TIMEOUT(!util.contains(id), 5000);
+}
+
+TEST(HttpDownloader, StopKeepsTheOldFileAndRestartDownloadsWhole)
+{
+    const QString path = scratch("stop") + "file.txt";
+    writeFile(path, "before");
+    HttpDownloader downloader("stopper");
+    QSignalSpy finished(&downloader, qOverload<QString, QString>(&HttpDownloader::downloadFinished));
+    QSignalSpy errors(&downloader, qOverload<QString, const QString&>(&HttpDownloader::downloadError));
+    downloader.startDownload(base() + "/httptest/stall?ms=1500", path, 0, -1, 0);
+    EXPECT_EQ(downloader.status(), HttpDownloader::Downloading);
+    QTest::qWait(100);
+    downloader.stop();
+    EXPECT_EQ(downloader.status(), HttpDownloader::Stopped);
+    ASSERT_FALSE(errors.isEmpty()); // the cancellation
+    EXPECT_EQ(readAll(path), "before");
+    downloader.restart();
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_EQ(readAll(path), "late");
+    EXPECT_EQ(downloader.status(), HttpDownloader::Finished);
+    downloader.restart();
+    EXPECT_EQ(errors.last().at(1).toString(), "is not stoped!");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
