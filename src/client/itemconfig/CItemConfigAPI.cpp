@@ -140,6 +140,27 @@ bool CItemConfigAPI::hasCachedItemConfig(QString id)
     return QFile::exists(getConfigPath(QString()));
 }
 
+QString CItemConfigAPI::getItemConfig()
+{
+    ItemConfigContext* c = context();
+    QString path = getConfigPath(c ? c->meetingUid() : QString());
+    if (path.isEmpty() || !QFile::exists(path)) {
+        path = getConfigPath(QString());
+    }
+    QString text;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        text = QString::fromUtf8(file.readAll());
+    }
+    if (text.isEmpty()) {
+        QFile shipped(QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources/Plugins/Config.json"));
+        if (shipped.open(QIODevice::ReadOnly)) {
+            text = QString::fromUtf8(shipped.readAll());
+        }
+    }
+    return text;
+}
+
 bool CItemConfigAPI::checkIsNeedRequst(QString id, bool /*flag*/)
 {
     qInfo("checkIsNeedRequst in %s", qPrintable(id));
