@@ -39,6 +39,13 @@ CAuthServiceImpl::CAuthServiceImpl(ILoginWorkflow* workflow) : m_workflow(workfl
         m_loginClient->setLoginEvent(this);
 }
 
+ZUVSDK::IAuthServiceExt* CAuthServiceImpl::create(ILoginWorkflow* workflow) { return new CAuthServiceImpl(workflow); }
+
+void CAuthServiceImpl::destroy(ZUVSDK::IAuthServiceExt* service)
+{
+    delete static_cast<CAuthServiceImpl*>(service);
+}
+
 CAuthServiceImpl::~CAuthServiceImpl()
 {
     // A result that arrives after this point must not reach a destroyed service.

@@ -23,6 +23,11 @@ public:
     CAuthServiceImpl(const CAuthServiceImpl&) = delete;
     CAuthServiceImpl& operator=(const CAuthServiceImpl&) = delete;
 
+    // Makers for the SDK entry points' service factories: the interface view of a new service, and its
+    // deletion through that view.
+    static ZUVSDK::IAuthServiceExt* create(ILoginWorkflow* workflow);
+    static void destroy(ZUVSDK::IAuthServiceExt* service);
+
     void onReturnLoginResult(bool ok, std::string message) override;
 
     ZUVSDK::SDKError setEvent(ZUVSDK::IAuthServiceEvent* listener) override;
