@@ -5,6 +5,7 @@
 #include "ModalAlert.h"
 #include "PageStorage.h"
 #include "PreMeetingWC.h"
+#include "analytics/SensorsDataInMeeting.h"
 #include "Trailpost.h"
 #include "UCAuth.h"
 #include "WebView.h"
@@ -291,6 +292,7 @@ void PreMeetingService::p_loginSucceeded()
     // A user id that could leave the DB folder is refused by the store itself.
     DBManager::shareInstance()->initWithDBFolder(dbFolder(), userId_);
 
+    SensorsDataInMeeting::Shutdown();
     const QString sensorUrl = ZUVApp::getInstance()->getStringForKey(QStringLiteral("APP/SENSOR_DATA_SERVER"));
     qInfo("sensor url:%s", qUtf8Printable(sensorUrl));
     const QString sensorPath = MacHelper::getAppdataFolder() + QStringLiteral("/data");
@@ -298,6 +300,7 @@ void PreMeetingService::p_loginSucceeded()
         QDir().mkpath(sensorPath);
         qInfo().noquote() << "create sensor path:" << sensorPath;
     }
+    SensorsDataInMeeting::Init(sensorUrl.toStdString(), userId_.toStdString(), sensorPath.toStdString());
 }
 
 void PreMeetingService::p_updateLog()
@@ -530,16 +533,20 @@ void PreMeetingService::p_handleCollectData(const QJsonObject& message)
         return;
     const QString eventId = data.value(QStringLiteral("eventId")).toString();
     const QJsonObject inner = data.value(QStringLiteral("data")).toObject();
-    QStringList properties;
+    std::vector<EventProperty> properties;
     for (auto it = inner.begin(); it != inner.end(); ++it) {
+        QString text;
         if (it->isString())
-            properties.append(it.key() + QLatin1Char('=') + it->toString());
+            text = it->toString();
         else if (it->isBool())
-            properties.append(it.key() + QLatin1Char('=') + (it->toBool() ? QLatin1Char('1') : QLatin1Char('0')));
+            text = it->toBool() ? QStringLiteral("1") : QStringLiteral("0");
         else if (it->isDouble())
-            properties.append(it.key() + QLatin1Char('=') + QString::number(it->toDouble(), 'g', 17));
+            text = QString::number(it->toDouble(), 'g', 17);
+        else
+            continue;
+        properties.emplace_back(it.key().toStdString(), text.toStdString(), EVENT_VALUE_STRING);
     }
-    qInfo().noquote() << "usage event" << eventId << properties.size() << "properties";
+    SensorsDataInMeeting::addEvent(eventId.toStdString(), properties);
 }
 
 QString PreMeetingService::p_replaceUrlParam(const QString& address)

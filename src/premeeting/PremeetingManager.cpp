@@ -3,6 +3,7 @@
 #include "PreMeetingService.h"
 #include "PreMeetingVC.h"
 #include "PreMeetingWC.h"
+#include "analytics/SensorsDataInMeeting.h"
 #include "ZUVApp.h"
 
 #include <QCoreApplication>
@@ -93,7 +94,7 @@ void PremeetingManager::on_sig_notify(QString name, QString notify)
     } else if (name == QLatin1String("HIDEPREMEETING")) {
         PreMeetingWC::shareInstance()->hidePremeeting();
     } else if (name == QLatin1String("FORCEQUIT")) {
-        // Usage analytics would be flushed here; this build has no analytics back end linked.
+        SensorsDataInMeeting::Shutdown();
         PreMeetingWC::shareInstance()->forceQuit();
     }
 }

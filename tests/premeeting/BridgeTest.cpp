@@ -348,6 +348,18 @@ TEST_F(Bridge, SecondaryWindowsOpenOncePerIdAndCloseOnLogout)
     EXPECT_EQ(service->webviewCount(), 0u);
 }
 
+// Runs last: the page view stays in its quitting state afterwards.
+TEST_F(Bridge, ForceQuitRunsAPendingUpdateInsteadOfTerminatingAndDropsLaterMessages)
+{
+    int installs = 0;
+    wc->vc()->setUpdateBlock([&] { ++installs; });
+    ZUVApp::notify("FORCEQUIT", "");
+    EXPECT_EQ(installs, 1);
+    EXPECT_TRUE(wc->vc()->isQuiting());
+    post(R"({methodName: "getSettings"})", 0, 1500);  // past the one-second terminate that must not come
+    EXPECT_EQ(events().size(), 0);
+}
+
 TEST(PageAddress, ComposedWithTheClientsParameters)
 {
     configure("https://portal.example/home page/");

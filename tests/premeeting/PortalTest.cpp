@@ -87,8 +87,11 @@ TEST(Portal, SignInJoinHideAndComeBack)
     EXPECT_EQ(evaluate(view, "document.getElementById('banner').textContent").toString(), "The meeting has ended.");
 
     // The portal recorded what it heard, and the sign-in asked for a log-upload command.
-    const std::string events = service.controlGet("/portal/events");
-    EXPECT_NE(events.find("leaveConferenceCallback"), std::string::npos);
+    std::string events;
+    EXPECT_TRUE(waitFor([&] {
+        events = service.controlGet("/portal/events");
+        return events.find("leaveConferenceCallback") != std::string::npos;
+    }));
     EXPECT_NE(events.find("loginCallback"), std::string::npos);
     EXPECT_EQ(events.find(pageService->meetingToken().toStdString()), std::string::npos);
     EXPECT_TRUE(waitFor([&] { return service.controlGet("/logcmd/requests").find("\"has_token\":true") != std::string::npos; }));
