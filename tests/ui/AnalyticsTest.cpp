@@ -1,0 +1,249 @@
+// The usage-analytics client and its meeting facade against a recording sink, and the upload of
+// the spool to the local meeting service. One process-wide client: the tests run in order.
+#include "analytics/AnalyticsSdk.h"
+#include "analytics/SensorsData.h"
+#include "analytics/SensorsDataInMeeting.h"
+
+#include "TestService.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+class RecordingSink : public sensors_analytics::Sink {
+public:
+    void onTrack(const std::string& event, const QJsonObject& properties) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_events.emplace_back(event, properties);
+        m_changed.notify_all();
+    }
+    void onFlush(size_t) override
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        ++m_flushes;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return !m_blockFlush; });
+    }
+    void onShutdown() override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_shutdowns;
+        m_changed.notify_all();
+    }
+    template <typename Pred>
+    bool waitFor(Pred pred, int ms = 5000)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::milliseconds(ms), [&] { return pred(*this); });
+    }
+    void setBlockFlush(bool block)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_blockFlush = block;
+        m_changed.notify_all();
+    }
+    void reset()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_events.clear();
+        m_flushes = 0;
+        m_shutdowns = 0;
+    }
+    std::vector<std::pair<std::string, QJsonObject>> events()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_events;
+    }
+
+    std::vector<std::pair<std::string, QJsonObject>> m_events;
+    int m_flushes = 0;
+    int m_shutdowns = 0;
+    bool m_blockFlush = false;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+};
+
+std::shared_ptr<RecordingSink> g_sink = std::make_shared<RecordingSink>();
+
+std::string staging()
+{
+    return zuv::test::scratchDir("analytics-staging");
+}
+
+void restart(const std::string& server = {})
+{
+    SensorsData::Shutdown();
+    g_sink->reset();
+    SensorsData::Init(server, "user-1", staging());
+}
+
+TEST(SensorsData, EventsOfOneNameInOneCycleAreAllKept)
+{
+    sensors_analytics::Sdk::SetSink(g_sink);
+    // Added while stopped: the first cycle of the data thread takes both at once.
+    std::vector<EventProperty> first{{"n", "1", EVENT_VALUE_NUMBER}};
+    std::vector<EventProperty> second{{"n", "2", EVENT_VALUE_NUMBER}};
+    SensorsData::AddEvent("click", first);
+    SensorsData::AddEvent("click", second);
+    SensorsData::Init("", "user-1", staging());
+    ASSERT_TRUE(g_sink->waitFor([](RecordingSink& s) { return s.m_events.size() >= 2; }));
+    const auto events = g_sink->events();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].second.value("n").toInteger(), 1);
+    EXPECT_EQ(events[1].second.value("n").toInteger(), 2);
+}
+
+TEST(SensorsData, PropertyConversions)
+{
+    restart();
+    std::vector<EventProperty> props{
+        {"$time", "5123", EVENT_VALUE_NUMBER},
+        {"count", "5123", EVENT_VALUE_NUMBER},
+        {"on", "7", EVENT_VALUE_BOOL},
+        {"empty", "", EVENT_VALUE_STRING_LIST},
+        {"one", "x", EVENT_VALUE_STRING_LIST},
+        {"quoted", "\"a,b\",c", EVENT_VALUE_STRING_LIST},
+        {"bad", "1,x,3", EVENT_VALUE_NUMBER_LIST},
+        {"nums", "1,-2,3", EVENT_VALUE_NUMBER_LIST},
+        {"name", "text", EVENT_VALUE_STRING},
+    };
+    SensorsData::AddEvent("convert", props);
+    ASSERT_TRUE(g_sink->waitFor([](RecordingSink& s) { return !s.m_events.empty(); }));
+    const QJsonObject p = g_sink->events().front().second;
+    EXPECT_EQ(p.value("$time").toString(), "1970-01-01T00:00:05.123Z");
+    EXPECT_EQ(p.value("count").toInteger(), 5123);
+    EXPECT_EQ(p.value("on").toBool(), true);
+    EXPECT_FALSE(p.contains("empty"));
+    EXPECT_EQ(p.value("one").toArray(), QJsonArray({"x"}));
+    EXPECT_EQ(p.value("quoted").toArray(), QJsonArray({"a,b", "c"}));
+    EXPECT_FALSE(p.contains("bad"));
+    EXPECT_EQ(p.value("nums").toArray(), QJsonArray({1, -2, 3}));
+    EXPECT_EQ(p.value("name").toString(), "text");
+
+    std::vector<EventProperty> listProps{{"n", "NaN", EVENT_VALUE_NUMBER}, {"s", "kept?", EVENT_VALUE_STRING}};
+    std::vector<std::string> list{"a", "b"};
+    g_sink->reset();
+    SensorsData::AddEventListValue("list", listProps, "items", list);
+    ASSERT_TRUE(g_sink->waitFor([](RecordingSink& s) { return !s.m_events.empty(); }));
+    const QJsonObject l = g_sink->events().front().second;
+    EXPECT_FALSE(l.contains("n"));
+    EXPECT_FALSE(l.contains("s")); // the first failure ends the conversion
+    EXPECT_EQ(l.value("items").toArray(), QJsonArray({"a", "b"}));
+}
+
+TEST(SensorsData, StrVectorSplitting)
+{
+    using V = std::vector<std::string>;
+    EXPECT_EQ(stringToStrVector(""), V{});
+    EXPECT_EQ(stringToStrVector("a,\"b,c\",d"), (V{"a", "b,c", "d"}));
+    EXPECT_EQ(stringToStrVector("\",x"), (V{"", "x"})); // a lone quote is an empty element
+    EXPECT_EQ(stringToStrVector("a,\"b,c"), (V{"a", "\"b,c"})); // an unclosed quote absorbs the rest
+    EXPECT_EQ(stringToStrVector("a,\"\""), (V{"a", ""}));
+    EXPECT_THROW(stringToIntVector("1,x"), std::exception);
+}
+
+TEST(SensorsData, FlushesAfterMoreThanTheAutoFlushCount)
+{
+    restart();
+    SensorsData::Flush(); // counting starts at the last flush
+    g_sink->reset();
+    std::vector<EventProperty> none;
+    for (int i = 0; i < 100; ++i) {
+        std::string name = "e";
+        name += std::to_string(i); // (GCC 12 warns falsely on operator+ here)
+        SensorsData::AddEvent(name, none);
+    }
+    ASSERT_TRUE(g_sink->waitFor([](RecordingSink& s) { return s.m_events.size() == 100; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(g_sink->waitFor([](RecordingSink& s) { return s.m_flushes > 0; }, 50), false);
+    SensorsData::AddEvent("e100", none);
+    EXPECT_TRUE(g_sink->waitFor([](RecordingSink& s) { return s.m_flushes == 1; }));
+
+    SensorsData::AddEvent("one-more", none);
+    SensorsData::AsyncFlush();
+    EXPECT_TRUE(g_sink->waitFor([](RecordingSink& s) { return s.m_flushes == 2; }));
+}
+
+TEST(SensorsData, ShutdownIsBoundedWhenTheFinalFlushHangs)
+{
+    restart();
+    SensorsData::setShutdownTimeout(200);
+    g_sink->setBlockFlush(true);
+    SensorsData::Shutdown(); // the data thread is stuck in its final flush
+    EXPECT_FALSE(SensorsData::isRunning());
+    EXPECT_EQ(g_sink->m_shutdowns, 0);
+    g_sink->setBlockFlush(false);
+    EXPECT_TRUE(g_sink->waitFor([](RecordingSink& s) { return s.m_shutdowns == 1; }));
+    SensorsData::setShutdownTimeout(3000);
+    // Before any start, flush requests only log.
+    SensorsData::AsyncFlush();
+}
+
+TEST(SensorsDataInMeeting, MeetingPropertyAndShortForms)
+{
+    restart();
+    std::vector<EventProperty> none;
+    SensorsDataInMeeting::addEvent("no-meeting");
+    ASSERT_TRUE(g_sink->waitFor([](RecordingSink& s) { return s.m_events.size() == 1; }));
+    EXPECT_TRUE(g_sink->events()[0].second.isEmpty());
+
+    SensorsDataInMeeting::setMeetingId("m-42", false);
+    SensorsDataInMeeting::addEvent("with-meeting");
+    SensorsDataInMeeting::addEventValue2("pair", "", "skipped", "k2", "v2");
+    SensorsDataInMeeting::addEventValue("value", "", "n", -3);
+    ASSERT_TRUE(g_sink->waitFor([](RecordingSink& s) { return s.m_events.size() == 4; }));
+    std::map<std::string, QJsonObject> byName;
+    for (const auto& [name, props] : g_sink->events())
+        byName[name] = props;
+    EXPECT_EQ(byName["with-meeting"], QJsonObject({{"conference_id", "m-42"}}));
+    EXPECT_EQ(byName["pair"], QJsonObject({{"conference_id", "m-42"}, {"k2", "v2"}}));
+    EXPECT_EQ(byName["value"], QJsonObject({{"conference_id", "m-42"}, {"n", -3}}));
+
+    SensorsDataInMeeting::setMeetingId("m-43", true);
+    SensorsDataInMeeting::setMeetingId("m-44", false);
+    EXPECT_EQ(SensorsDataInMeeting::meeting_id_key, "mid");
+    SensorsDataInMeeting::setMeetingId("", false);
+}
+
+TEST(SensorsData, SpoolIsPostedToTheConfiguredAddress)
+{
+    const std::string key = "spool-" + std::to_string(::getpid());
+    const std::string url = zuv::test::ServiceInfo::shared().restBase(0) + "/httptest/analytics/" + key;
+    restart(url);
+    std::vector<EventProperty> props{{"k", "v", EVENT_VALUE_STRING}};
+    SensorsData::AddEvent("uploaded-event", props);
+    ASSERT_TRUE(g_sink->waitFor([](RecordingSink& s) { return !s.m_events.empty(); }));
+    EXPECT_TRUE(SensorsData::Flush());
+    const std::string received = zuv::test::ServiceInfo::shared().controlGet("/httptest/analytics/" + key);
+    EXPECT_NE(received.find("uploaded-event"), std::string::npos) << received;
+    EXPECT_NE(received.find("user-1"), std::string::npos);
+    SensorsData::Shutdown();
+}
+
+TEST(SensorsData, MachineIdIsAHardwareAddressOrNil)
+{
+    const std::string id = SensorsData::GetMacineGuid();
+    EXPECT_TRUE(id == "nil" || (id.size() == 17 && id[2] == ':' && id != "00:00:00:00:00:00")) << id;
+    EXPECT_EQ(SensorsData::GetMacineGuid(), id);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
