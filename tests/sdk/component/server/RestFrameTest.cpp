@@ -9,6 +9,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 using namespace ZUVSDK;
 
@@ -181,6 +185,64 @@ TEST(ConferenceRecord, ParsesTheConferenceObject)
     o = QJsonDocument::fromJson(R"({"duration":90})").object();
     MeetingServerApiHelper::parseConferenceInfo(o, info);
     EXPECT_EQ(info.duration, 90);
+}
+
+}  // namespace
+
+namespace {
+
+class ItemConfigFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QByteArray tmp = qgetenv("ZUV_TEST_TMP");
+        root = QDir::cleanPath(QString::fromLocal8Bit(tmp.isEmpty() ? QByteArray("/tmp/zuv-itemconfig") : tmp) +
+                               "/itemconfig");
+        QDir(root).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(root + "/share"));
+        qputenv("XDG_DATA_HOME", (root + "/share").toLocal8Bit());
+        base = QFileInfo(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).absolutePath();
+    }
+    void write(const QString& relative, const QByteArray& content)
+    {
+        const QString path = base + "/" + relative;
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    QString root;
+    QString base;
+};
+
+TEST_F(ItemConfigFile, ReadsTheUsersFileElseTheSharedOne)
+{
+    MeetingServerApiHelper api;
+    TenantInfo info;
+    CodecConfig codec;
+    OtherConfig other;
+    EXPECT_FALSE(api.getTenantInfoFromFile("ZUVMeeting", "pre", "u-1", info, codec, other));
+
+    write("ZUVMeeting/DB/preitemConfig.json",
+          R"({"function_config":"{\"if_live\":0}","code_config":"{\"vEnc\":3}"})");
+    EXPECT_TRUE(api.getTenantInfoFromFile("ZUVMeeting", "pre", "u-1", info, codec, other));
+    EXPECT_FALSE(info.if_live);
+    EXPECT_EQ(codec.vEnc, 3);
+
+    // "release" and "product" name the plain file; other words are a prefix, case and all.
+    write("ZUVMeeting/DB/u-1/itemConfig.json", R"({"function_config":"","code_config":"{\"vDec\":2}"})");
+    EXPECT_TRUE(api.getTenantInfoFromFile("ZUVMeeting", "release", "u-1", info, codec, other));
+    EXPECT_EQ(codec.vDec, 2);  // still applied after the tenant text was refused
+    write("ZUVMeeting/DB/u-1/ReleaseitemConfig.json", R"({"code_config":"{\"vEnc\":9}"})");
+    EXPECT_TRUE(api.getTenantInfoFromFile("ZUVMeeting", "Release", "u-1", info, codec, other));
+    EXPECT_EQ(codec.vEnc, 9);
+
+    write("ZUVMeeting/DB/u-1/preitemConfig.json", "not json");
+    EXPECT_TRUE(api.getTenantInfoFromFile("ZUVMeeting", "pre", "u-1", info, codec, other));
+
+    // A uid that would step out of the DB folder is refused.
+    EXPECT_FALSE(api.getTenantInfoFromFile("ZUVMeeting", "pre", "..", info, codec, other));
+    EXPECT_FALSE(api.getTenantInfoFromFile("ZUVMeeting", "pre", "../../x", info, codec, other));
 }
 
 }  // namespace
