@@ -430,15 +430,12 @@ function register(ctx) {
     res.json({});
   });
 
-  // ---- extension information: /v2/api/<a>/<b>/<c>/<d>
-  app.get('/v2/api/:a/:b/:c/:d', ...pre, (req, res) => {
-    const { a, b, c, d } = req.params;
-    if (a === 'chatroom') {
-      const conf = store.conferences.get(b);
-      if (!conf || conf.room_id !== c || conf.uid !== d) return fail(res, 404, 'CHATROOM_NOT_EXIST', 'chat room does not exist');
-      return res.json({ whole: conf.chat.whole, black: [...conf.chat.black.keys()], white: [...conf.chat.white.keys()] });
-    }
-    fail(res, 404, 'NOT_FOUND', 'no such extension');
+  // ---- extension information: /v2/api/chatroom/<conference>/<room>/<uid>, the state of the chat room
+  app.get('/v2/api/chatroom/:b/:c/:d', ...pre, (req, res) => {
+    const { b, c, d } = req.params;
+    const conf = store.conferences.get(b);
+    if (!conf || conf.room_id !== c || conf.uid !== d) return fail(res, 404, 'CHATROOM_NOT_EXIST', 'chat room does not exist');
+    res.json({ whole: conf.chat.whole, black: [...conf.chat.black.keys()], white: [...conf.chat.white.keys()] });
   });
 
   // ---- control: conferences and what the server received
