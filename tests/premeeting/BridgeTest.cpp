@@ -2,6 +2,7 @@
 #include "PremeetingTestEnv.h"
 
 #include "DBManager.h"
+#include "MacHelper.h"
 #include "ModalAlert.h"
 #include "PremeetingManager.h"
 #include "UCAuth.h"
@@ -346,6 +347,68 @@ TEST_F(Bridge, SecondaryWindowsOpenOncePerIdAndCloseOnLogout)
 
     post(R"({methodName: "logout"})", 0, 300);
     EXPECT_EQ(service->webviewCount(), 0u);
+}
+
+TEST_F(Bridge, ItemConfigurationWaitsForItsFileInOneBoundedSequence)
+{
+    post(R"({methodName: "login", data: {token: "mt-1", user_info: {uid: "u-cfg", nick_name: "C"}}})");
+    PreMeetingService* service = wc->vc()->preMeetingService();
+    service->setItemConfigRetryIntervalForTesting(200);
+    const QString file = MacHelper::getAppdataFolder() + "/DB/u-cfg/itemConfig.json";
+    QFile::remove(file);
+    evaluate(view, "window.got = []");
+    evaluate(view, R"(window.send({methodName: "getItemConfig", data: {callbackMethodName: "cfgA"}}))");
+    evaluate(view, R"(window.send({methodName: "getItemConfig", data: {callbackMethodName: "cfgB"}}))");
+    waitFor([] { return false; }, 700);
+    EXPECT_EQ(events().size(), 0);
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"({"function_config": {"if_ol_pre": 1}})");
+    f.close();
+    ASSERT_TRUE(waitFor([&] { return events().size() >= 2; }, 5000));
+    waitFor([] { return false; }, 600);
+    const QJsonArray got = events();
+    ASSERT_EQ(got.size(), 2);  // one answer per request, no piled-up timers answering again
+    QStringList names{got[0][0].toString(), got[1][0].toString()};
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"cfgA", "cfgB"}));
+    EXPECT_EQ(got[0][1].toObject().value("function_config").toObject().value("if_ol_pre").toInt(), 1);
+    service->setItemConfigRetryIntervalForTesting(PreMeetingService::kItemConfigRetryMs);
+}
+
+TEST_F(Bridge, SecondaryWindowRequestsKeepTheMeetingTokenFromOtherHosts)
+{
+    server->pages["/echo"] = R"({"ok":true})";
+    PreMeetingService* service = wc->vc()->preMeetingService();
+    post(R"({methodName: "login", data: {token: "secret-meeting-token", user_info: {uid: "u-req", nick_name: "Q"}}})");
+    post(QString(R"({methodName: "openWebWindow", data: {id: "req", url: %1, title: "R"}})")
+             .arg(zuv::platform::WebView::jsString(server->base() + "/portal/")), 2);
+    WebviewWC* w = service->webviewFor("req");
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(waitFor([&] { return w->vc()->isLoaded(); }));
+    zuv::platform::WebView* wv = w->vc()->webView();
+    evaluate(wv, "window.cb = []; window.callbackEventHandler = function (id, v) { window.cb.push([id, v]); }");
+    server->requests.clear();
+    evaluate(wv, QString(R"(window.send({callbackId: "r1", methodName: "request", data: {url: %1, method: "post", data: {a: 1}}}))")
+                     .arg(zuv::platform::WebView::jsString(server->base() + "/echo")));
+    evaluate(wv, R"(window.send({callbackId: "t1", methodName: "getToken"}))");
+    ASSERT_TRUE(waitFor([&] { return evaluate(wv, "window.cb.length").toInt() >= 2; }));
+    const QJsonArray cb = QJsonDocument::fromJson(evaluate(wv, "JSON.stringify(window.cb)").toString().toUtf8()).array();
+    for (const auto& entry : cb) {
+        const QJsonObject v = entry[1].toObject();
+        if (entry[0].toString() == "r1") {
+            EXPECT_EQ(v.value("statusCode").toInt(), 200);
+            EXPECT_EQ(v.value("data").toString(), R"({"ok":true})");
+        } else {
+            EXPECT_EQ(v.value("token").toString(), "secret-meeting-token");
+        }
+    }
+    ASSERT_FALSE(server->requests.isEmpty());
+    const QByteArray head = server->requests.last();
+    EXPECT_TRUE(head.startsWith("POST /echo"));
+    EXPECT_FALSE(head.toLower().contains("zuv-meeting-token")) << "token sent to a host that is not configured";
+    post(R"({methodName: "logout"})", 0, 300);
 }
 
 // Runs last: the page view stays in its quitting state afterwards.
