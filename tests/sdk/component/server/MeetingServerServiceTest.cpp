@@ -328,6 +328,27 @@ TEST_F(PrivateServiceTest, FailsOverFromA503HostToTheNext)
     EXPECT_EQ(hostsServing(*svc, "/v3/api/conferences/" + id + "/adds"), (std::vector<int>{0, 1}));
 }
 
+TEST_F(PrivateServiceTest, SwitchedHostServesUntilTheHoldRunsOut)
+{
+    const std::string id = newConference(*svc);
+    TokenAuth auth(meetingToken(*svc));
+    MeetingServerApiHelper api;
+    MeetingInfo info;
+    auto now = std::chrono::steady_clock::now();
+    info.setClock([&] { return now; });
+    configure(api, info, auth, *svc);
+    const std::string path = "/api/conferences/" + id;
+    fault(R"({"host":0,"path":")" + path + R"($","kind":"status","status":502,"count":1})");
+    HttpResult result;
+    ASSERT_TRUE(api.getConference(id, info, result));
+    now += std::chrono::seconds(10);
+    ASSERT_TRUE(api.getConference(id, info, result));
+    now += MeetingInfo::kFailoverHold;
+    ASSERT_TRUE(api.getConference(id, info, result));
+    EXPECT_EQ(hostsServing(*svc, path), (std::vector<int>{0, 1, 1, 0}));
+    EXPECT_EQ(info.failoverPosition(ServerKind::Meeting), 0);
+}
+
 TEST_F(PrivateServiceTest, TooManyRequestsFailsOverAndLastHostResets)
 {
     TokenAuth auth(meetingToken(*svc, "u-bob"));
