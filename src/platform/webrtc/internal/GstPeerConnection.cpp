@@ -20,7 +20,6 @@ namespace {
 constexpr int kOpusPayload = 111;
 constexpr int kVp8Payload = 96;
 constexpr int kH264Payload = 102;
-constexpr int kAudioLevelId = 1;
 constexpr int kMidId = 4;
 
 bool hasProperty(gpointer object, const char* name)
@@ -311,15 +310,14 @@ void GstPeerConnection::onDataChannel(GstWebRTCDataChannel* gstChannel)
     postToObserver([channel](PeerConnectionObserver& o) { o.OnDataChannel(channel); });
 }
 
-GstCaps* GstPeerConnection::codecPreferences(MediaKind kind, int index) const
+GstCaps* GstPeerConnection::codecPreferences(MediaKind kind, int index, std::uint32_t ssrc) const
 {
     const std::string mid = std::to_string(index);
     std::ostringstream caps;
     if (kind == MediaKind::Audio) {
         caps << "application/x-rtp,media=audio,encoding-name=OPUS,payload=" << kOpusPayload
              << ",clock-rate=48000,encoding-params=(string)2,minptime=(string)10,useinbandfec=(string)1"
-             << ",extmap-" << kAudioLevelId << "=" << kAudioLevelExtensionUri << ",extmap-" << kMidId << "="
-             << kMidExtensionUri << ",a-mid=(string)" << mid;
+             << ",extmap-" << kMidId << "=" << kMidExtensionUri << ",a-mid=(string)" << mid << ",ssrc=(uint)" << ssrc;
     } else {
         bool first = true;
         for (const auto& name : m_factory->options().videoCodecs) {
@@ -329,9 +327,11 @@ GstCaps* GstPeerConnection::codecPreferences(MediaKind kind, int index) const
             caps << "application/x-rtp,media=video,encoding-name=" << name
                  << ",payload=" << (name == "VP8" ? kVp8Payload : kH264Payload) << ",clock-rate=90000";
             if (name == "H264")
-                caps << ",packetization-mode=(string)1,profile-level-id=(string)42e01f,level-asymmetry-allowed=(string)1";
+                // No profile-level-id: the payloader takes it from our encoder's SPS, and a
+                // fixed one here would refuse the stream.
+                caps << ",packetization-mode=(string)1,level-asymmetry-allowed=(string)1";
             caps << ",rtcp-fb-nack-pli=(boolean)true,rtcp-fb-ccm-fir=(boolean)true"
-                 << ",extmap-" << kMidId << "=" << kMidExtensionUri << ",a-mid=(string)" << mid;
+                 << ",extmap-" << kMidId << "=" << kMidExtensionUri << ",a-mid=(string)" << mid << ",ssrc=(uint)" << ssrc;
         }
     }
     return gst_caps_from_string(caps.str().c_str());
@@ -340,11 +340,21 @@ GstCaps* GstPeerConnection::codecPreferences(MediaKind kind, int index) const
 std::shared_ptr<GstRtpTransceiver> GstPeerConnection::addTransceiverInternal(MediaKind kind,
                                                                            TransceiverDirection direction,
                                                                            std::vector<std::string> streamIds,
-                                                                           std::shared_ptr<MediaStreamTrack> track)
+                                                                           std::shared_ptr<MediaStreamTrack> track,
+                                                                           const std::string& offeredCaps,
+                                                                           const std::string& offeredMid)
 {
     if (m_closed || kind == MediaKind::Data) return nullptr;
     std::lock_guard lock(m_mutex);
-    const int index = static_cast<int>(m_transceivers.size());
+    // Mids are "0", "1", ... in adding order; skip the ones a remote offer took.
+    int index = static_cast<int>(m_transceivers.size());
+    auto used = [this](int candidate) {
+        const std::string text = std::to_string(candidate);
+        for (const auto& t : m_transceivers)
+            if (t->m_mid == text || t->m_plannedMid == text) return true;
+        return false;
+    };
+    while (used(index)) ++index;
     GstPad* pad = gst_element_request_pad_simple(m_webrtc, "sink_%u");
     if (!pad) {
         ZUV_RTC_LOG(Error, "AddTransceiver: webrtcbin gave no sink pad");
@@ -357,15 +367,33 @@ std::shared_ptr<GstRtpTransceiver> GstPeerConnection::addTransceiverInternal(Med
         gst_object_unref(pad);
         return nullptr;
     }
-    GstCaps* prefs = codecPreferences(kind, index);
+    auto t = std::make_shared<GstRtpTransceiver>(weak_from_this(), kind, index, gstTrans);
+    gst_object_unref(gstTrans);
+    std::string withSsrc = offeredCaps;
+    if (!withSsrc.empty()) {
+        // Every structure names our ssrc, so the answer carries a=ssrc lines too.
+        std::string out;
+        std::size_t start = 0;
+        while (start <= withSsrc.size()) {
+            const auto end = withSsrc.find(';', start);
+            out += withSsrc.substr(start, end == std::string::npos ? std::string::npos : end - start) +
+                   ",ssrc=(uint)" + std::to_string(t->m_ssrc);
+            if (end == std::string::npos) break;
+            out += ";";
+            start = end + 1;
+        }
+        withSsrc = out;
+    }
+    GstCaps* prefs = withSsrc.empty() ? codecPreferences(kind, index, t->m_ssrc) : gst_caps_from_string(withSsrc.c_str());
     g_object_set(gstTrans, "codec-preferences", prefs, "direction", toGst(direction), nullptr);
     gst_caps_unref(prefs);
     if (!streamIds.empty() && hasProperty(pad, "msid")) g_object_set(pad, "msid", streamIds.front().c_str(), nullptr);
 
-    auto t = std::make_shared<GstRtpTransceiver>(weak_from_this(), kind, index, gstTrans);
-    gst_object_unref(gstTrans);
     t->createViews();
     t->m_sinkPad = pad;
+    t->m_plannedMid = offeredMid.empty() ? std::to_string(index) : offeredMid;
+    t->m_adopted = !offeredMid.empty();
+    if (t->m_adopted) t->m_mid = offeredMid;
     t->m_direction = direction;
     t->m_streamIds = std::move(streamIds);
     t->m_track = std::move(track);
@@ -401,7 +429,7 @@ std::shared_ptr<RtpSender> GstPeerConnection::AddTrack(std::shared_ptr<MediaStre
         for (const auto& t : m_transceivers) {
             std::lock_guard tl(t->m_mutex);
             if (t->m_track == track) return t->sender();
-            if (!reuse && t->m_kind == track->kind() && !t->m_track && !t->m_stopped && t->m_mid &&
+            if (!reuse && t->m_adopted && t->m_kind == track->kind() && !t->m_track && !t->m_stopped &&
                 (t->m_direction == TransceiverDirection::RecvOnly || t->m_direction == TransceiverDirection::Inactive))
                 reuse = t;
         }
@@ -610,58 +638,7 @@ void GstPeerConnection::SetRemoteDescription(std::shared_ptr<SetRemoteDescriptio
 
 void GstPeerConnection::afterDescriptionApplied(bool remote, SdpType type)
 {
-    if (remote && type == SdpType::Offer) {
-        // Adopt the transceivers webrtcbin made for m-lines of the offer, and give them
-        // codec preferences limited to what we decode.
-        GArray* array = nullptr;
-        g_signal_emit_by_name(m_webrtc, "get-transceivers", &array);
-        std::lock_guard lock(m_mutex);
-        for (guint i = 0; array && i < array->len; ++i) {
-            auto* gst = g_array_index(array, GstWebRTCRTPTransceiver*, i);
-            bool known = false;
-            for (const auto& t : m_transceivers) known = known || t->m_gst == gst;
-            if (known) continue;
-            guint mline = G_MAXUINT;
-            g_object_get(gst, "mlineindex", &mline, nullptr);
-            if (!m_remoteInfo || mline >= m_remoteInfo->media.size()) continue;
-            const auto& media = m_remoteInfo->media[mline];
-            if (media.kind == MediaKind::Data) continue;
-            auto t = std::make_shared<GstRtpTransceiver>(weak_from_this(), media.kind,
-                                                         static_cast<int>(m_transceivers.size()), gst);
-            t->createViews();
-            t->m_direction = TransceiverDirection::RecvOnly;
-            t->m_mid = media.mid;
-            t->m_mline = static_cast<int>(mline);
-            std::ostringstream caps;
-            bool first = true;
-            for (const auto& f : media.formats) {
-                const bool ours = (media.kind == MediaKind::Audio && f.name == "OPUS") ||
-                                  (media.kind == MediaKind::Video && (f.name == "VP8" || f.name == "H264"));
-                if (!ours) continue;
-                if (f.name == "H264" && (f.fmtp.count("packetization-mode") == 0 || f.fmtp.at("packetization-mode") != "1"))
-                    continue;
-                if (!first) caps << ";";
-                first = false;
-                caps << "application/x-rtp,media=" << mediaName(media.kind) << ",encoding-name=" << f.name
-                     << ",payload=" << f.payloadType << ",clock-rate=" << f.clockRate;
-                if (f.channels > 0) caps << ",encoding-params=(string)" << f.channels;
-                for (const auto& [k, v] : f.fmtp) caps << "," << k << "=(string)" << v;
-                if (f.nackPli) caps << ",rtcp-fb-nack-pli=(boolean)true";
-                for (const auto& [uri, id] : media.extensions)
-                    if (uri == kMidExtensionUri || uri == kAudioLevelExtensionUri) caps << ",extmap-" << id << "=" << uri;
-            }
-            if (!first) {
-                GstCaps* prefs = gst_caps_from_string(caps.str().c_str());
-                if (prefs) {
-                    g_object_set(gst, "codec-preferences", prefs, nullptr);
-                    gst_caps_unref(prefs);
-                }
-            }
-            g_object_set(gst, "direction", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_RECVONLY, nullptr);
-            m_transceivers.push_back(t);
-        }
-        if (array) g_array_unref(array);
-    }
+    if (remote && type == SdpType::Offer) adoptOfferedMedia();
     if (type == SdpType::Answer) updateNegotiatedState();
     if (remote) {
         std::optional<SdpInfo> info;
@@ -670,6 +647,58 @@ void GstPeerConnection::afterDescriptionApplied(bool remote, SdpType type)
             info = m_remoteInfo;
         }
         if (info) updateRemoteTracks(*info);
+    }
+}
+
+void GstPeerConnection::adoptOfferedMedia()
+{
+    // webrtcbin makes its own receive-only transceivers for unmatched m-lines only while
+    // answering; we make them now, with codec preferences limited to what we decode, so
+    // they exist (and can take a track) before the answer.
+    std::optional<SdpInfo> offer;
+    {
+        std::lock_guard lock(m_mutex);
+        offer = m_remoteInfo;
+    }
+    if (!offer) return;
+    for (const auto& media : offer->media) {
+        if (media.kind == MediaKind::Data || media.rejected) continue;
+        bool known = false;
+        {
+            std::lock_guard lock(m_mutex);
+            for (const auto& t : m_transceivers) {
+                gchar* mid = nullptr;
+                g_object_get(t->m_gst, "mid", &mid, nullptr);
+                if (mid && media.mid == mid) known = true;
+                if (t->m_mid && *t->m_mid == media.mid) known = true;
+                g_free(mid);
+            }
+        }
+        ZUV_RTC_LOG(Verbose, "offered mid " << media.mid << " known " << known << " formats " << media.formats.size());
+        if (known) continue;
+        std::ostringstream caps;
+        bool first = true;
+        for (const auto& f : media.formats) {
+            const bool ours = (media.kind == MediaKind::Audio && f.name == "OPUS") ||
+                              (media.kind == MediaKind::Video && (f.name == "VP8" || f.name == "H264"));
+            if (!ours) continue;
+            if (f.name == "H264" && (f.fmtp.count("packetization-mode") == 0 || f.fmtp.at("packetization-mode") != "1"))
+                continue;
+            if (!first) caps << ";";
+            first = false;
+            caps << "application/x-rtp,media=" << mediaName(media.kind) << ",encoding-name=" << f.name
+                 << ",payload=" << f.payloadType << ",clock-rate=" << f.clockRate;
+            if (f.channels > 0) caps << ",encoding-params=(string)" << f.channels;
+            for (const auto& [k, v] : f.fmtp)
+                if (k != "profile-level-id") caps << "," << k << "=(string)" << v;
+            if (f.nackPli) caps << ",rtcp-fb-nack-pli=(boolean)true";
+            for (const auto& [uri, id] : media.extensions)
+                if (uri == kMidExtensionUri) caps << ",extmap-" << id << "=(string)" << uri;
+        }
+        if (first) continue;
+        ZUV_RTC_LOG(Verbose, "adopt mid " << media.mid << " caps " << caps.str());
+        auto t = addTransceiverInternal(media.kind, TransceiverDirection::RecvOnly, {}, nullptr, caps.str(), media.mid);
+        if (!t) ZUV_RTC_LOG(Warning, "SetRemoteDescription: no transceiver for mid " << media.mid);
     }
 }
 
@@ -773,16 +802,6 @@ void GstPeerConnection::rebuildSendBranch(const std::shared_ptr<GstRtpTransceive
             g_object_set(ext, "mid", t->m_mid->c_str(), nullptr);
             g_signal_emit_by_name(pay, "add-extension", ext);
             gst_object_unref(ext);
-            rtpCaps << ",extmap-" << codec.midExtensionId << "=" << kMidExtensionUri;
-        }
-    }
-    if (t->m_kind == MediaKind::Audio && codec.audioLevelExtensionId > 0) {
-        GstRTPHeaderExtension* ext = gst_rtp_header_extension_create_from_uri(kAudioLevelExtensionUri);
-        if (ext) {
-            gst_rtp_header_extension_set_id(ext, static_cast<guint>(codec.audioLevelExtensionId));
-            g_signal_emit_by_name(pay, "add-extension", ext);
-            gst_object_unref(ext);
-            rtpCaps << ",extmap-" << codec.audioLevelExtensionId << "=" << kAudioLevelExtensionUri;
         }
     }
     GstCaps* filterCaps = gst_caps_from_string(rtpCaps.str().c_str());

@@ -74,8 +74,11 @@ private:
     bool init();
     std::shared_ptr<GstRtpTransceiver> addTransceiverInternal(MediaKind kind, TransceiverDirection direction,
                                                               std::vector<std::string> streamIds,
-                                                              std::shared_ptr<MediaStreamTrack> track);
-    GstCaps* codecPreferences(MediaKind kind, int index) const;
+                                                              std::shared_ptr<MediaStreamTrack> track,
+                                                              const std::string& offeredCaps = {},
+                                                              const std::string& offeredMid = {});
+    void adoptOfferedMedia();
+    GstCaps* codecPreferences(MediaKind kind, int index, std::uint32_t ssrc) const;
     std::shared_ptr<GstRtpTransceiver> findTransceiver(GstWebRTCRTPTransceiver* gst) const;
     void postToObserver(std::function<void(PeerConnectionObserver&)> call);
     void afterDescriptionApplied(bool remote, SdpType type);

@@ -83,6 +83,8 @@ public:
     std::optional<TransceiverDirection> m_currentDirection;
     bool m_stopped = false;
     std::optional<std::string> m_mid;
+    std::string m_plannedMid;  // the mid our offer will give it
+    bool m_adopted = false;    // made for an m-line of a remote offer
     std::optional<int> m_mline;
     std::uint32_t m_ssrc;
     std::vector<std::string> m_streamIds;

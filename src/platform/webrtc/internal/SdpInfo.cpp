@@ -52,7 +52,7 @@ std::optional<SdpInfo> parseSdp(const std::string& sdp)
         m.index = static_cast<int>(i);
         const std::string kind = gst_sdp_media_get_media(media) ? gst_sdp_media_get_media(media) : "";
         m.kind = kind == "audio" ? MediaKind::Audio : kind == "video" ? MediaKind::Video : MediaKind::Data;
-        m.rejected = gst_sdp_media_get_port(media) == 0;
+        bool bundleOnly = false;
         std::map<int, SdpFormat> formats;
         std::vector<int> order;
         for (guint f = 0; f < gst_sdp_media_formats_len(media); ++f) {
@@ -67,6 +67,8 @@ std::optional<SdpInfo> parseSdp(const std::string& sdp)
             const std::string value = attr->value ? attr->value : "";
             if (key == "mid") {
                 m.mid = value;
+            } else if (key == "bundle-only") {
+                bundleOnly = true;
             } else if (key == "sendrecv") {
                 m.direction = TransceiverDirection::SendRecv;
             } else if (key == "sendonly") {
@@ -137,6 +139,8 @@ std::optional<SdpInfo> parseSdp(const std::string& sdp)
                 if (id > 0) m.extensions[uri] = id;
             }
         }
+        // Port 0 rejects an m-line, unless it rides on the bundle.
+        m.rejected = gst_sdp_media_get_port(media) == 0 && !bundleOnly;
         for (int pt : order) m.formats.push_back(formats[pt]);
         info.media.push_back(std::move(m));
     }
