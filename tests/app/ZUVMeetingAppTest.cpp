@@ -1,0 +1,125 @@
+// Runs the real ZUVMeeting under the test X server: start-up, log folder, bus, second launch,
+// quit on SIGTERM.
+
+#include "TestService.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <csignal>
+
+namespace {
+
+QString program() { return QStringLiteral(ZUV_BINARY_DIR "/bin/ZUVMeeting"); }
+
+struct Launch {
+    QString data;
+    QString runtime;
+    QProcessEnvironment env;
+
+    explicit Launch(const char* name)
+    {
+        const QString root = QString::fromStdString(zuv::test::scratchDir(name));
+        data = root + "/data";
+        runtime = root + "/run";
+        QDir().mkpath(data);
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_DATA_HOME", data);
+        env.insert("XDG_RUNTIME_DIR", runtime);
+    }
+    void start(QProcess& p, const QStringList& args = {})
+    {
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::ForwardedChannels);
+        p.start(program(), args);
+        ASSERT_TRUE(p.waitForStarted(5000));
+    }
+    QString log() const
+    {
+        QString text;
+        QDirIterator it(data + "/ZUVMeeting/log/main", {"*.log"}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            if (f.open(QIODevice::ReadOnly)) text += QString::fromUtf8(f.readAll());
+        }
+        return text;
+    }
+    bool waitForLog(const QString& needle, int ms = 15000) const
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            if (log().contains(needle)) return true;
+            QThread::msleep(100);
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST(ZUVMeetingApp, StartsLogsTheBusAndQuitsOnSigterm)
+{
+    Launch launch("app_start");
+    QProcess app;
+    launch.start(app);
+    ASSERT_TRUE(launch.waitForLog("name:APPSTARTED")) << launch.log().toStdString();
+    const QStringList folders = QDir(launch.data + "/ZUVMeeting/log/main").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(folders.size(), 1);
+    EXPECT_EQ(folders.first().size(), QString("yyyy-MM-dd-HH-mm-ss").size());
+    EXPECT_TRUE(launch.log().contains("begin to delete old log:"));
+
+    // A second launch hands its URL over and ends at once.
+    QProcess second;
+    launch.start(second, {"zuvmeeting://open?action=join&conference_id=123456"});
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(launch.waitForLog("name:OPENFROMWEB")) << launch.log().toStdString();
+    EXPECT_TRUE(launch.log().contains("zuvmeeting://open?action=join&conference_id=123456"));
+
+    ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
+    ASSERT_TRUE(app.waitForFinished(15000));
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0);
+    const QString log = launch.log();
+    EXPECT_EQ(log.count("name:FORCEQUIT"), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains("force quit:0"));
+    // Nothing secret goes into the log.
+    EXPECT_FALSE(log.contains("mac_key"));
+}
+
+TEST(ZUVMeetingApp, StaleSocketOfACrashedRunDoesNotBlockTheNextStart)
+{
+    Launch launch("app_stale");
+    QProcess app;
+    launch.start(app);
+    ASSERT_TRUE(launch.waitForLog("name:APPSTARTED"));
+    ::kill(static_cast<pid_t>(app.processId()), SIGKILL);
+    ASSERT_TRUE(app.waitForFinished(5000));
+
+    QProcess again;
+    launch.start(again);
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 15000 && launch.log().count("name:APPSTARTED") < 2) QThread::msleep(100);
+    EXPECT_EQ(launch.log().count("name:APPSTARTED"), 2);
+    ::kill(static_cast<pid_t>(again.processId()), SIGINT);
+    ASSERT_TRUE(again.waitForFinished(15000));
+    EXPECT_EQ(again.exitCode(), 0);
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
