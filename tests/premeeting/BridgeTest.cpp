@@ -1,4 +1,5 @@
 #include "MiniHttpServer.h"
+#include "UrlRecorder.h"
 #include "PremeetingTestEnv.h"
 
 #include "DBManager.h"
@@ -293,15 +294,27 @@ TEST_F(Bridge, RecordingCommandsTouchOnlyListedRecordings)
     EXPECT_EQ(page.value("items").toArray().last().toObject().value("name").toString(), "n1");
 
     // Deleting a row that is not there is reported to the user; the file named elsewhere stays.
+    UrlRecorder urls;
     evaluate(view, R"(window.send({methodName: "deleteLocalFile", data: {file_id: "9999"}}))");
     ASSERT_TRUE(waitFor([&] { return !alerts->empty(); }));
     EXPECT_EQ(alerts->back(), "Failed to delete record file.");
     evaluate(view, QString(R"(window.send({methodName: "openNativeFile", data: {url: %1}}))").arg(zuv::platform::WebView::jsString(victim)));
     evaluate(view, R"(window.send({methodName: "openSystemApp", data: {url: "file:///etc/passwd"}}))");
+    evaluate(view, R"(window.send({methodName: "openSystemApp", data: {url: "https://example.org/help"}}))");
+    evaluate(view, R"(window.send({methodName: "openSystemApp", data: {url: ""}}))");
+    QFile listed(folder + "/f3_1.mp4");
+    ASSERT_TRUE(listed.open(QIODevice::WriteOnly));
+    listed.close();
+    evaluate(view, QString(R"(window.send({methodName: "openNativeFile", data: {url: %1}}))").arg(zuv::platform::WebView::jsString(listed.fileName())));
+    evaluate(view, QString(R"(window.send({methodName: "openNative", data: {url: %1}}))").arg(zuv::platform::WebView::jsString(listed.fileName())));
     evaluate(view, R"(window.send({methodName: "deleteLocalFile", data: {file_id: 25}}))");
     evaluate(view, R"(window.send({methodName: "changeNativeFileName", data: {file_id: "24", name: "renamed"}}))");
     waitFor([] { return false; }, 500);
     EXPECT_TRUE(QFile::exists(victim));
+    ASSERT_EQ(urls.opened.size(), 3);  // only the web address and the listed recording (file, then folder)
+    EXPECT_EQ(urls.opened[0].toString(), "https://example.org/help");
+    EXPECT_EQ(urls.opened[1], QUrl::fromLocalFile(listed.fileName()));
+    EXPECT_EQ(urls.opened[2], QUrl::fromLocalFile(folder));
     EXPECT_EQ(db->getRecordCount(), 24);
     EXPECT_EQ(db->getRecordingList(0, 1).at(0).toObject().value("name").toString(), "renamed");
 
@@ -344,6 +357,15 @@ TEST_F(Bridge, SecondaryWindowsOpenOncePerIdAndCloseOnLogout)
     EXPECT_EQ(cb[2][1].toObject().value("bridgeError").toInt(), 1);
     EXPECT_EQ(cb[3][1].toObject().value("id").toString(), "w1");
     EXPECT_TRUE(cb[3][1].toObject().value("data").toString().contains("\"x\""));
+
+    // Links to another host go to the desktop's browser; the window keeps its page.
+    UrlRecorder urls;
+    const QString elsewhere = server->base("localhost") + "/other/";
+    evaluate(wv, QString("var a = document.createElement('a'); a.id = 'out'; a.href = %1; document.body.appendChild(a);"
+                         "document.getElementById('out').click();").arg(zuv::platform::WebView::jsString(elsewhere)));
+    ASSERT_TRUE(waitFor([&] { return !urls.opened.isEmpty(); }));
+    EXPECT_EQ(urls.opened[0].toString(), elsewhere);
+    EXPECT_EQ(wv->url().host(), "127.0.0.1");
 
     post(R"({methodName: "logout"})", 0, 300);
     EXPECT_EQ(service->webviewCount(), 0u);
