@@ -139,7 +139,11 @@ void MeetingLoginApiHelper::wipeCredentials()
     wipe(m_meetingToken);
 }
 
-void MeetingLoginApiHelper::setLoginEvent(ILoginEvent* event) { m_loginEvent.store(event); }
+void MeetingLoginApiHelper::setLoginEvent(ILoginEvent* event)
+{
+    std::lock_guard lock(m_eventLock);
+    m_loginEvent = event;
+}
 
 void MeetingLoginApiHelper::setWorkflow(ILoginWorkflow* workflow) { m_workflow.store(workflow); }
 
@@ -698,6 +702,7 @@ void MeetingLoginApiHelper::checkMeetingTokenValid()
 
 void MeetingLoginApiHelper::sendLoginResult(bool ok, QString message)
 {
-    if (ILoginEvent* event = m_loginEvent.load())
-        event->onReturnLoginResult(ok, message.toStdString());
+    std::lock_guard lock(m_eventLock);
+    if (m_loginEvent)
+        m_loginEvent->onReturnLoginResult(ok, message.toStdString());
 }

@@ -118,7 +118,9 @@ private:
     QString m_lastErrorMessage;
     std::set<std::string> m_tokenHosts;  // host:port of the servers the meeting token names
     QTimer* m_tokenCheckTimer = nullptr;
-    std::atomic<ILoginEvent*> m_loginEvent{nullptr};
+    // Held while a result is delivered, so a receiver that unregisters knows none is still on its way.
+    std::mutex m_eventLock;
+    ILoginEvent* m_loginEvent = nullptr;
     std::atomic<ILoginWorkflow*> m_workflow{nullptr};
 
     std::atomic<int> m_lastRefreshStatus{0};  // HTTP status of the last refresh, 0 without an answer
