@@ -40,6 +40,7 @@ CMeetingServiceImpl::CMeetingServiceImpl()
 {
     m_breakout->setMeetingParticipantsController(m_participants.get());
     wf()->setMeetingParticipantsController(m_participants.get());
+    wf()->attachMeetingService(this);
     RtcEventRelay::instance().attach(this);
 }
 
@@ -47,6 +48,7 @@ CMeetingServiceImpl::~CMeetingServiceImpl()
 {
     // Late RTC reports are dropped from here on; one being delivered finishes first.
     RtcEventRelay::instance().detach(this);
+    wf()->detachMeetingService(this);
     wf()->setMeetingParticipantsController(nullptr);
     m_workers.joinAll();
     if (m_uiController.load())

@@ -20,6 +20,8 @@
 #include <cstdint>
 #include <string>
 
+class QObject;
+
 namespace ZUVSDK {
 class IRtcSDKEventHandler;
 }
@@ -61,6 +63,9 @@ public:
     virtual void setMeetingParticipantsController(ZUVSDK::IMeetingParticipantsControllerExt*) {}
     virtual void setMeetingUIController(ZUVSDK::IMeetingUIController*) {}
     virtual void switchDomain(const wchar_t*, bool) {}
+    // The meeting service's Qt object, which receives the workflow's meetingError and meetingStatus.
+    virtual void attachMeetingService(QObject*) {}
+    virtual void detachMeetingService(QObject*) {}
 
     // Meeting.
     virtual SDKError start(ZUVSDK::tagMeetingStartParam&) { return kOk; }
