@@ -241,6 +241,15 @@ TEST_F(SharedService, HostActionsRecordingChatAndLive)
     UpdateConferenceOption update;
     update.ifLink = 1;
     EXPECT_TRUE(api.updateConference(id, update, result));
+    UpdateConferenceOption raw;
+    raw.name = "ignored";
+    raw.rawBody = R"({"name":"Renamed"})";
+    EXPECT_TRUE(api.updateConference(id, raw, result));
+    EXPECT_EQ(parse(svc.controlGet("/meeting/conferences/" + id)).value("name").toString(), "Renamed");
+    QString command;
+    EXPECT_TRUE(api.getLogUploadCommand(command));
+    EXPECT_TRUE(parse(command.toStdString()).contains("commands"));
+    api.getResourcesList();
     EXPECT_TRUE(api.replyApplyJoin(id, true, "u-bob", "100002", "org", "Bob", 9007199254740993ull));
     EXPECT_TRUE(api.kickoutParticipant(QString::fromStdString(id), 1, "u-bob", result));
     const QJsonObject after = parse(svc.controlGet("/meeting/conferences/" + id));
