@@ -1,0 +1,280 @@
+#include "NodePeer.h"
+#include "PeerHarness.h"
+
+#include <gtest/gtest.h>
+
+using namespace zuv::webrtc;
+using namespace zuv::webrtc::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Our connection against the libwebrtc peer; candidates flow both ways as they come.
+class LibWebRtcPeer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PeerConnectionFactoryOptions options;
+        options.videoCodecs = {"VP8"};
+        factory = PeerConnectionFactory::Create(options);
+        ASSERT_TRUE(factory);
+        observer.expectedQueue = &factory->signalingQueue();
+        pc = factory->CreatePeerConnection(LocalPair::defaultConfig(), &observer);
+        ASSERT_TRUE(pc);
+        node = std::make_unique<NodePeer>();
+        ASSERT_TRUE(node->started());
+        ASSERT_TRUE(node->waitFor("ready", 10s)) << "the node peer did not start";
+        observer.onCandidate = [this](const IceCandidate& c) {
+            Json::Value cmd;
+            cmd["cmd"] = "candidate";
+            cmd["candidate"] = c.candidate;
+            cmd["sdpMid"] = c.sdpMid;
+            cmd["sdpMLineIndex"] = c.sdpMLineIndex;
+            node->send(cmd);
+        };
+        node->onCandidate = [this](const Json::Value& v) {
+            IceCandidate c{v["sdpMid"].asString(), v["sdpMLineIndex"].asInt(), v["candidate"].asString()};
+            std::lock_guard lock(mutex);
+            if (pc->remote_description())
+                pc->AddIceCandidate(c);
+            else
+                pending.push_back(c);
+        };
+        audioTrack = factory->CreateAudioTrack("local-audio", audio);
+        videoTrack = factory->CreateVideoTrack("local-video", video);
+    }
+
+    void TearDown() override
+    {
+        pump.reset();
+        if (pc) pc->Close();
+        node.reset();
+    }
+
+    void flushCandidates()
+    {
+        std::lock_guard lock(mutex);
+        for (const auto& c : pending) pc->AddIceCandidate(c);
+        pending.clear();
+    }
+
+    // We offer, the node peer answers.
+    bool offerToNode()
+    {
+        auto offer = createOffer(*pc);
+        if (!offer || !setLocal(*pc, *offer).ok()) return false;
+        lastOffer = offer->sdp;
+        Json::Value cmd;
+        cmd["cmd"] = "answer";
+        cmd["sdp"] = offer->sdp;
+        node->send(cmd);
+        auto answer = node->waitFor("answer", 10s);
+        if (!answer) return false;
+        if (!setRemote(*pc, {SdpType::Answer, (*answer)["sdp"].asString()}).ok()) return false;
+        flushCandidates();
+        return pc->signaling_state() == SignalingState::Stable;
+    }
+
+    void startMedia() { pump = std::make_unique<MediaPump>(audio, video); }
+
+    std::shared_ptr<PeerConnectionFactory> factory;
+    RecordingObserver observer;
+    std::shared_ptr<PeerConnection> pc;
+    std::unique_ptr<NodePeer> node;
+    std::mutex mutex;
+    std::vector<IceCandidate> pending;
+    std::shared_ptr<AudioSource> audio = AudioSource::create();
+    std::shared_ptr<VideoSource> video = VideoSource::create();
+    std::shared_ptr<AudioTrack> audioTrack;
+    std::shared_ptr<VideoTrack> videoTrack;
+    std::unique_ptr<MediaPump> pump;
+    std::string lastOffer;
+};
+
+struct RemoteSinks {
+    CountingAudioSink audioSink;
+    CountingVideoSink videoSink;
+    std::vector<std::shared_ptr<MediaStreamTrack>> tracks;
+    void attach(PeerConnection& pc)
+    {
+        for (auto& r : pc.GetReceivers()) {
+            auto track = r->track();
+            tracks.push_back(track);
+            if (auto t = std::dynamic_pointer_cast<AudioTrack>(track)) t->addSink(&audioSink);
+            if (auto t = std::dynamic_pointer_cast<VideoTrack>(track)) t->addOrUpdateSink(&videoSink, {});
+        }
+    }
+    ~RemoteSinks()
+    {
+        for (auto& track : tracks) {
+            if (auto t = std::dynamic_pointer_cast<AudioTrack>(track)) t->removeSink(&audioSink);
+            if (auto t = std::dynamic_pointer_cast<VideoTrack>(track)) t->removeSink(&videoSink);
+        }
+    }
+};
+
+std::int64_t sumOf(const StatsReports& reports, const std::string& name)
+{
+    std::int64_t sum = 0;
+    for (const auto& r : reports) sum += r.intValue(name);
+    return sum;
+}
+
+}  // namespace
+
+TEST_F(LibWebRtcPeer, OpusAndVp8BothWaysOverLoopbackWithDtlsSrtpAndDataChannel)
+{
+    ASSERT_TRUE(pc->AddTransceiver(audioTrack, {TransceiverDirection::SendRecv, {"ours"}, {}}));
+    ASSERT_TRUE(pc->AddTransceiver(videoTrack, {TransceiverDirection::SendRecv, {"ours"}, {}}));
+    auto channel = pc->CreateDataChannel("chat", {});
+    ASSERT_TRUE(channel);
+    ASSERT_TRUE(offerToNode());
+    // DTLS-SRTP is the only transport offered, with our certificate's fingerprint.
+    EXPECT_NE(lastOffer.find("UDP/TLS/RTP/SAVPF"), std::string::npos);
+    EXPECT_NE(lastOffer.find("a=fingerprint:sha-256"), std::string::npos);
+    RemoteSinks sinks;
+    sinks.attach(*pc);
+    startMedia();
+
+    ASSERT_TRUE(waitFor([&] { return observer.iceState() == IceConnectionState::Connected ||
+                                     observer.iceState() == IceConnectionState::Completed; },
+                        10s));
+    EXPECT_TRUE(waitFor([&] { return sinks.videoSink.frames() > 30 && sinks.audioSink.frames() > 100; }, 15s))
+        << "from libwebrtc: video " << sinks.videoSink.frames() << ", audio " << sinks.audioSink.frames();
+    EXPECT_EQ(sinks.videoSink.width(), 320);
+    EXPECT_GT(sinks.videoSink.distinctBarPositions(), 5);
+    EXPECT_GT(sinks.audioSink.maxRms(), 1000.0);
+
+    Json::Value report;
+    EXPECT_TRUE(waitFor([&] {
+        report = node->report();
+        return report["videoFrames"].asInt() > 30 && report["audioFrames"].asInt() > 100;
+    }, 15s)) << report.toStyledString();
+    EXPECT_EQ(report["width"].asInt(), 320);
+    EXPECT_EQ(report["height"].asInt(), 240);
+    EXPECT_GT(report["distinctBars"].asInt(), 5) << "the picture we send must move";
+    EXPECT_GT(report["audioRms"].asInt(), 1000) << "our tone must arrive";
+    EXPECT_EQ(report["codecs"]["video"].asString(), "video/VP8");
+    EXPECT_EQ(report["codecs"]["audio"].asString(), "audio/opus");
+    // The libwebrtc side sees our stream id on both tracks.
+    for (const auto& t : report["tracks"]) EXPECT_EQ(t["streams"][0].asString(), "ours");
+
+    // The data channel opens and carries a message each way.
+    ASSERT_TRUE(waitFor([&] { return channel->state() == DataChannel::State::Open; }, 10s));
+    ASSERT_TRUE(node->waitFor("channel-open", 5s));
+    EXPECT_TRUE(channel->Send(DataBuffer::text("hello from gstreamer")));
+    ASSERT_TRUE(node->waitFor("message", 5s));
+    Json::Value send;
+    send["cmd"] = "send";
+    send["text"] = "hello from libwebrtc";
+    struct Messages : DataChannelObserver {
+        void OnStateChange() override {}
+        void OnMessage(const DataBuffer& b) override
+        {
+            std::lock_guard lock(m);
+            texts.push_back(b.asString());
+        }
+        std::mutex m;
+        std::vector<std::string> texts;
+    } messages;
+    channel->RegisterObserver(&messages);
+    node->send(send);
+    EXPECT_TRUE(waitFor([&] {
+        std::lock_guard lock(messages.m);
+        return !messages.texts.empty() && messages.texts[0] == "hello from libwebrtc";
+    }, 5s));
+    channel->UnregisterObserver();
+
+    // Statistics move between two requests and name what we negotiated.
+    const auto first = legacyStats(*pc);
+    std::this_thread::sleep_for(1s);
+    const auto second = legacyStats(*pc);
+    EXPECT_GT(sumOf(second, "bytesSent"), sumOf(first, "bytesSent"));
+    EXPECT_GT(sumOf(second, "bytesReceived"), sumOf(first, "bytesReceived"));
+    EXPECT_GT(sumOf(second, "framesDecoded"), sumOf(first, "framesDecoded"));
+    EXPECT_GT(sumOf(second, "framesEncoded"), sumOf(first, "framesEncoded"));
+    bool sawVp8Sender = false, sawBwe = false, sawLoopbackCandidate = false;
+    for (const auto& r : second) {
+        if (r.type == StatsReport::Type::Ssrc && r.has("googFrameWidthSent")) {
+            sawVp8Sender = r.stringValue("googCodecName") == "VP8" && r.intValue("googFrameWidthSent") == 320;
+        }
+        if (r.type == StatsReport::Type::Bwe) sawBwe = r.intValue("googTransmitBitrate") > 10000;
+        if (r.type == StatsReport::Type::IceLocalCandidate && r.stringValue("ipAddress") == "127.0.0.1")
+            sawLoopbackCandidate = true;
+    }
+    EXPECT_TRUE(sawVp8Sender);
+    EXPECT_TRUE(sawBwe);
+    EXPECT_TRUE(sawLoopbackCandidate);
+    EXPECT_FALSE(observer.wrongThread());
+}
+
+TEST_F(LibWebRtcPeer, AnswersTheirOfferAndSendsBack)
+{
+    Json::Value cmd;
+    cmd["cmd"] = "offer";
+    node->send(cmd);
+    auto offer = node->waitFor("offer", 10s);
+    ASSERT_TRUE(offer);
+    ASSERT_TRUE(setRemote(*pc, {SdpType::Offer, (*offer)["sdp"].asString()}).ok());
+    // Streams and tracks are announced before the completion, from the offer's msid.
+    ASSERT_EQ(observer.addedStreams().size(), 1u);
+    EXPECT_EQ(observer.receivers().size(), 2u);
+    ASSERT_TRUE(pc->AddTrack(audioTrack, {"ours"}));
+    ASSERT_TRUE(pc->AddTrack(videoTrack, {"ours"}));
+    auto answer = createAnswer(*pc);
+    ASSERT_TRUE(answer);
+    ASSERT_TRUE(setLocal(*pc, *answer).ok());
+    flushCandidates();
+    Json::Value remote;
+    remote["cmd"] = "remote";
+    remote["sdpType"] = "answer";
+    remote["sdp"] = answer->sdp;
+    node->send(remote);
+    ASSERT_TRUE(node->waitFor("remote-set", 5s));
+    RemoteSinks sinks;
+    sinks.attach(*pc);
+    startMedia();
+    EXPECT_TRUE(waitFor([&] { return sinks.videoSink.frames() > 30 && sinks.audioSink.frames() > 100; }, 15s))
+        << "from libwebrtc: video " << sinks.videoSink.frames() << ", audio " << sinks.audioSink.frames();
+    Json::Value report;
+    EXPECT_TRUE(waitFor([&] {
+        report = node->report();
+        return report["videoFrames"].asInt() > 30 && report["audioFrames"].asInt() > 100;
+    }, 15s)) << report.toStyledString();
+}
+
+TEST_F(LibWebRtcPeer, AddsAndThenRemovesVideoByRenegotiation)
+{
+    ASSERT_TRUE(pc->AddTransceiver(audioTrack, {TransceiverDirection::SendOnly, {"ours"}, {}}));
+    ASSERT_TRUE(offerToNode());
+    startMedia();
+    Json::Value report;
+    ASSERT_TRUE(waitFor([&] {
+        report = node->report();
+        return report["audioFrames"].asInt() > 50;
+    }, 15s)) << report.toStyledString();
+    EXPECT_EQ(report["videoFrames"].asInt(), 0);
+
+    const int before = observer.renegotiationNeeded();
+    auto video = pc->AddTransceiver(videoTrack, {TransceiverDirection::SendOnly, {"ours"}, {}});
+    ASSERT_TRUE(video);
+    EXPECT_TRUE(waitFor([&] { return observer.renegotiationNeeded() > before; }, 5s));
+    ASSERT_TRUE(offerToNode());
+    EXPECT_EQ(video->mid().value_or(""), "1");
+    ASSERT_TRUE(waitFor([&] {
+        report = node->report();
+        return report["videoFrames"].asInt() > 30;
+    }, 15s)) << report.toStyledString();
+
+    // Removing the video: its m-line turns inactive and no more pictures arrive.
+    ASSERT_TRUE(pc->RemoveTransceiver("local-video"));
+    EXPECT_EQ(video->direction(), TransceiverDirection::Stopped);
+    ASSERT_TRUE(offerToNode());
+    EXPECT_EQ(video->currentDirection(), TransceiverDirection::Inactive);
+    std::this_thread::sleep_for(500ms);
+    const int framesAfterRemoval = node->report()["videoFrames"].asInt();
+    std::this_thread::sleep_for(1500ms);
+    report = node->report();
+    EXPECT_LE(report["videoFrames"].asInt(), framesAfterRemoval + 2) << "video must stop";
+    EXPECT_GT(report["audioFrames"].asInt(), 100) << "audio goes on";
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <json/json.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <thread>
+
+namespace zuv::webrtc::test {
+
+// The libwebrtc test peer (tools/servers/peer/peer.js under node), driven over its
+// standard input and output with JSON lines.
+class NodePeer {
+public:
+    NodePeer();
+    ~NodePeer();
+    bool started() const { return m_pid > 0; }
+    void send(const Json::Value& command);
+    // The next message of this type (earlier messages of other types are kept).
+    std::optional<Json::Value> waitFor(const std::string& type, std::chrono::milliseconds timeout);
+    std::function<void(const Json::Value&)> onCandidate;  // called on the reader thread
+    Json::Value report();
+
+private:
+    void readLoop();
+    pid_t m_pid = -1;
+    int m_in = -1, m_out = -1;
+    std::thread m_reader;
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::deque<Json::Value> m_messages;
+    bool m_eof = false;
+};
+
+}  // namespace zuv::webrtc::test
