@@ -352,12 +352,13 @@ void MeetingWorkFlowMgr::threadJoinMeeting(QString meetingId, QString userName, 
     if (token.empty()) {
         // The join request works on copies; the records take the answer under the lock.
         Ticket ticket;
-        MeetingInfo info;
+        std::unique_ptr<MeetingInfo> copy;
         {
             std::lock_guard lock(m_recordMutex);
             ticket = m_ticket;
-            info.setData(m_meeting.data());
+            copy = std::make_unique<MeetingInfo>(m_meeting);
         }
+        MeetingInfo& info = *copy;
         if (getRtcChannelToken(meetingId.toStdString(), attendeeKey.toStdString(), true, ticket, info, result)) {
             std::lock_guard lock(m_recordMutex);
             m_ticket = ticket;
@@ -458,11 +459,12 @@ void MeetingWorkFlowMgr::onJoined(const zuv::rtc::ChannelInfo& channel)
     }
     if (fetchName && m_serverApi) {
         runDetached([this, conferenceId] {
-            MeetingInfo fetched;
+            std::unique_ptr<MeetingInfo> copy;
             {
                 std::lock_guard lock(m_recordMutex);
-                fetched.setData(m_meeting.data());
+                copy = std::make_unique<MeetingInfo>(m_meeting);
             }
+            MeetingInfo& fetched = *copy;
             HttpResult result;
             if (m_serverApi->getConference(conferenceId, fetched, result)) {
                 std::lock_guard lock(m_recordMutex);

@@ -376,11 +376,12 @@ bool MeetingWorkFlowMgr::updateMeetingLinkStatus(MeetingInfo&)
 {
     if (!m_serverApi)
         return false;
-    MeetingInfo fetched;
+    std::unique_ptr<MeetingInfo> copy;
     {
         std::lock_guard lock(m_recordMutex);
-        fetched.setData(m_meeting.data());
+        copy = std::make_unique<MeetingInfo>(m_meeting);
     }
+    MeetingInfo& fetched = *copy;
     HttpResult result;
     if (!m_serverApi->getConference(utf8(fetched.conference_id.c_str()), fetched, result))
         return false;
@@ -409,15 +410,16 @@ void MeetingWorkFlowMgr::updateInviteTeamplate()
         std::this_thread::sleep_for(std::chrono::seconds(1));
         if (!m_serverApi)
             return;
-        MeetingInfo invite;
+        std::unique_ptr<MeetingInfo> copy;
         std::string aid;
         std::string nickName;
         {
             std::lock_guard lock(m_recordMutex);
-            invite.setData(m_meeting.data());
+            copy = std::make_unique<MeetingInfo>(m_meeting);
             aid = m_ticket.aid;
             nickName = util::unicode_to_utf8(m_account.nickName.c_str());
         }
+        MeetingInfo& invite = *copy;
         HttpResult result;
         if (m_serverApi->getInviteContent(utf8(invite.conference_id.c_str()), aid, nickName, invite, result)) {
             std::lock_guard lock(m_recordMutex);

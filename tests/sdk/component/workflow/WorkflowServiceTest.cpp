@@ -1,0 +1,205 @@
+// The join road against the local meeting service: the REST join with one route host failing, the
+// channel join through the scripted adapter, leaving, and the gzip error-log upload.
+#include "WorkflowFixture.h"
+
+#include "RecordingRtcEventHandler.h"
+#include "TestService.h"
+#include "TokenAuth.h"
+#include "settings/CSettingServiceImpl.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QObject>
+
+#include <future>
+
+using namespace ZUVSDK;
+using zuv::test::WorkflowTest;
+
+namespace {
+
+QJsonObject object(const std::string& text) { return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object(); }
+QJsonArray array(const std::string& text) { return QJsonDocument::fromJson(QByteArray::fromStdString(text)).array(); }
+std::wstring wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+
+class WorkflowServiceTest : public WorkflowTest {
+protected:
+    void SetUp() override
+    {
+        WorkflowTest::SetUp();
+        token = object(svc.controlPost("/login/token", R"({"uid":"u-alice"})")).value("token").toString().toStdString();
+        ASSERT_FALSE(token.empty());
+        auth = std::make_unique<zuv::test::TokenAuth>(token);
+        wf->setAuthService(auth.get());
+        wf->setSettingService(&settings);
+        wf->withRecords([](MeetingInfo& m, TenantInfo&, ZUVUser& a) {
+            m.clearServerLists();
+            a.uid = L"u-alice";
+            a.nickName = L"Alice";
+        });
+        for (const std::string& base : svc.restBases()) {
+            wf->switchDomain(SERVER_DOMAIN_MEETING, wide(base).c_str());
+            wf->withRecords([&](MeetingInfo& m, TenantInfo&, ZUVUser&) {
+                for (ServerKind k : {ServerKind::User, ServerKind::Log, ServerKind::Extend, ServerKind::Record})
+                    m.addServer(k, wide(base));
+            });
+        }
+        // Requests start on the first route host; the list is the fail-over order.
+        wf->switchDomain(wide(svc.restBase(0)).c_str(), false);
+        wf->switchDomain(SERVER_DOMAIN_LOG, wide(svc.restBase(0)).c_str());
+        wf->switchDomain(SERVER_DOMAIN_USER, wide(svc.restBase(0)).c_str());
+        wf->switchDomain(SERVER_DOMAIN_EXTEND, wide(svc.restBase(0)).c_str());
+        wf->switchDomain(SERVER_DOMAIN_RECORD, wide(svc.restBase(0)).c_str());
+        tagInitParam init;
+        init.strAppName = L"ZUVMeeting";
+        wf->init(init, &events);
+    }
+    void TearDown() override
+    {
+        WorkflowTest::TearDown();
+        wf->setAuthService(nullptr);
+        wf->setSettingService(nullptr);
+        wf->setRtcEvent(nullptr);
+    }
+
+    // Hosts (by index) that served requests whose URL holds `needle`, in order.
+    std::vector<int> hostsServing(const std::string& needle) const
+    {
+        std::vector<int> hosts;
+        for (const QJsonValue& v : array(svc.controlGet("/log"))) {
+            const QJsonObject e = v.toObject();
+            if (e.value("kind").toString() == "http" && e.value("url").toString().contains(QString::fromStdString(needle)))
+                hosts.push_back(e.value("host").toInt());
+        }
+        return hosts;
+    }
+
+    const zuv::test::ServiceInfo& svc = zuv::test::ServiceInfo::shared();
+    std::string token;
+    std::unique_ptr<zuv::test::TokenAuth> auth;
+    CSettingServiceImpl settings;
+    zuv::test::RecordingRtcEventHandler events;
+};
+
+}  // namespace
+
+TEST_F(WorkflowServiceTest, JoinFailsOverThenJoinsTheChannelAndLeaves)
+{
+    const QJsonObject conference = object(svc.controlPost("/meeting/conferences", R"({"name":"Workflow road"})"));
+    const std::string id = conference.value("conference_id").toString().toStdString();
+    const std::string roomId = conference.value("room_id").toString().toStdString();
+    ASSERT_FALSE(id.empty());
+    // The first route host answers this conference's join with 503: the route domain and the same host
+    // from the list both fail, then the next host of the list serves it.
+    svc.controlPost("/faults", R"({"host":0,"method":"POST","path":"/v3/api/conferences/)" + id +
+                                   R"(/adds","kind":"status","status":503,"count":2})");
+
+    events.onJoined = [this](const zuv::rtc::ChannelInfo& channel, const zuv::rtc::UserInfo&) { wf->onJoined(channel); };
+    zuv::rtc::ChannelInfo channel;
+    zuv::rtc::copyText(channel.channelId, roomId.c_str());
+    zuv::rtc::copyText(channel.roomMode, "class");
+    zuv::test::FakeRtcAdapter::JoinScript script;
+    script.channel = channel;
+    zuv::rtc::copyText(script.user.userId, "u-alice-rtc");
+    adapter->setJoinScript(script);
+
+    const std::wstring wid = wide(id);
+    tagMeetingStartParam start;
+    start.meetingId = wid.c_str();
+    start.userName = L"Alice at work";
+    start.dualStream = 1;
+    ASSERT_EQ(wf->start(start), SDKERR_SUCCESS);
+    ASSERT_TRUE(adapter->waitForCall("joinChannel", 1, 15000));
+    ASSERT_TRUE(events.waitFor("onJoinChannelSuccess(" + roomId));
+
+    // The channel token is the one the meeting server issued for this conference's room.
+    const std::string channelToken = adapter->lastJoinToken();
+    const QJsonObject decoded = QJsonDocument::fromJson(QByteArray::fromBase64(QByteArray::fromStdString(channelToken))).object();
+    EXPECT_FALSE(decoded.value("tokenId").toString().isEmpty());
+    EXPECT_TRUE(decoded.value("query").toString().contains(QString::fromStdString(roomId)));
+    EXPECT_EQ(adapter->lastJoinNickName(), "Alice at work");
+    EXPECT_EQ(hostsServing("/v3/api/conferences/" + id + "/adds"), (std::vector<int>{0, 0, 1}));
+
+    // The record took the join answer and the channel.
+    const MeetingData data = wf->meetingData();
+    EXPECT_EQ(data.conference_id, wid);
+    EXPECT_EQ(data.name, L"Workflow road");
+    EXPECT_EQ(data.room_id, wide(roomId));
+    EXPECT_EQ(data.app_mode, 2);
+    EXPECT_FALSE(wf->ticket().token.empty());
+
+    // The adapter was prepared before the join, in start order.
+    const auto calls = adapter->calls();
+    auto position = [&](const std::string& name) {
+        for (size_t i = 0; i < calls.size(); ++i)
+            if (calls[i].rfind(name, 0) == 0)
+                return static_cast<int>(i);
+        return -1;
+    };
+    EXPECT_LT(position("initialize("), position("enableLocalVideo(true)"));
+    EXPECT_LT(position("enableLocalVideo(true)"), position("enableDualStreamMode(true)"));
+    EXPECT_LT(position("setVideoCodecConfiguration("), position("joinChannel("));
+
+    EXPECT_EQ(wf->leave(LEAVE_MEETING, L""), SDKERR_SUCCESS);
+    EXPECT_TRUE(events.waitFor("onLeaveChannel"));
+    EXPECT_EQ(adapter->callsNamed("leaveChannel"), std::vector<std::string>{"leaveChannel(false)"});
+    wf->waitForWorkers();
+    wf->uninit();
+    EXPECT_TRUE(wf->meetingData().conference_id.empty());
+    EXPECT_TRUE(wf->ticket().token.empty());
+}
+
+TEST_F(WorkflowServiceTest, JoinAnswerWithATokenSkipsTheServer)
+{
+    const QJsonObject conference = object(svc.controlPost("/meeting/conferences", R"({"name":"Answered"})"));
+    const std::string id = conference.value("conference_id").toString().toStdString();
+    const std::wstring wid = wide(id);
+    const std::wstring answer = wide(R"({"response":{"conference_id":")" + id + R"(","name":"From answer","token":"answer-token"}})");
+    tagMeetingStartParam start;
+    start.meetingId = wid.c_str();
+    start.joinAnswer = answer.c_str();
+    ASSERT_EQ(wf->start(start), SDKERR_SUCCESS);
+    ASSERT_TRUE(adapter->waitForCall("joinChannel", 1, 15000));
+    EXPECT_EQ(adapter->lastJoinToken(), "answer-token");
+    EXPECT_EQ(adapter->lastJoinNickName(), "Alice");  // the account's name
+    EXPECT_TRUE(hostsServing("/conferences/" + id + "/adds").empty());
+    EXPECT_EQ(wf->meetingData().name, L"From answer");
+}
+
+TEST_F(WorkflowServiceTest, UnknownConferenceReportsAJoinFailure)
+{
+    std::promise<std::tuple<int, int, QString>> status;
+    auto connection = QObject::connect(
+        wf, &MeetingWorkFlowMgr::meetingStatus, wf,
+        [&](int s, int code, QString message) { status.set_value({s, code, message}); }, Qt::DirectConnection);
+    tagMeetingStartParam start;
+    start.meetingId = L"999000111";
+    ASSERT_EQ(wf->start(start), SDKERR_SUCCESS);
+    auto future = status.get_future();
+    ASSERT_EQ(future.wait_for(std::chrono::seconds(15)), std::future_status::ready);
+    const auto [s, code, message] = future.get();
+    EXPECT_EQ(s, MEETING_STATUS_FAILED);
+    EXPECT_EQ(code, MEETING_FAIL_JOIN_FAILED);
+    EXPECT_FALSE(message.isEmpty());
+    EXPECT_FALSE(adapter->wasCalled("joinChannel"));
+    QObject::disconnect(connection);
+}
+
+TEST_F(WorkflowServiceTest, ErrorLogIsUploadedGzipped)
+{
+    const std::string tag = "ERROR-S4-" + std::to_string(::getpid());
+    EXPECT_TRUE(wf->postErrorLog(tag, "join channel failed", R"({"code":17})"));
+    bool found = false;
+    for (const QJsonValue& v : array(svc.controlGet("/meeting/errorlogs"))) {
+        const QJsonObject entry = v.toObject();
+        const QJsonObject log = entry.value("logs").toArray().at(0).toObject();
+        if (log.value("tag").toString().toStdString() != tag)
+            continue;
+        found = true;
+        EXPECT_EQ(entry.value("uid").toString(), QStringLiteral("u-alice"));
+        EXPECT_EQ(log.value("message").toString(), QStringLiteral("join channel failed"));
+        EXPECT_EQ(log.value("extend").toString(), QStringLiteral(R"({"code":17})"));
+    }
+    EXPECT_TRUE(found);
+}
