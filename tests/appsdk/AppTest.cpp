@@ -1,0 +1,173 @@
+#include "TestService.h"
+#include "WritableConfig.h"
+#include "ZUVApp.h"
+#include "ZUVApplication.h"
+#include "ZUVApplicationDelegate.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileOpenEvent>
+#include <QSettings>
+#include <QUrl>
+
+namespace {
+
+QString scratchFile(const char* dir, const char* name)
+{
+    return QString::fromStdString(zuv::test::scratchDir(dir)) + "/" + name;
+}
+
+struct Bus : QObject {
+    QStringList names;
+    QStringList payloads;
+    Bus()
+    {
+        connect(ZUVApp::getInstance(), &ZUVApp::sig_notify, this, [this](QString n, QString j) {
+            names << n;
+            payloads << j;
+        });
+    }
+};
+
+struct Delegate : ZUVApplicationDelegate {
+    bool allow = true;
+    int asked = 0;
+    bool beforeQuitFromSystemMenu() override
+    {
+        ++asked;
+        return allow;
+    }
+};
+
+ZUVApplication* application() { return static_cast<ZUVApplication*>(QCoreApplication::instance()); }
+
+}  // namespace
+
+TEST(AppSettingsAccess, GettersReadTheDeploymentFile)
+{
+    const QString path = scratchFile("app_settings", "AppSettings.ini");
+    {
+        QSettings s(path, QSettings::IniFormat);
+        s.setValue("APP/APPID", "app-1");
+        s.setValue("APP/UCURL", "https://uc.example");
+        s.setValue("APP/UCWebLoginUrl", "https://uc.example/web");
+        s.setValue("APP/MEETING_LOGIN_SERVER", "https://login.example");
+        s.setValue("APP/MEETING_SERVER", "https://meet.example");
+        s.setValue("APP/TAVORA_MARKET_SERVER", "https://market.example");
+        s.setValue("APP/CLOUD_DRIVE_SERVER", "https://drive.example");
+        s.setValue("APP/MEETING_TOOLS_SERVER", "https://tools.example");
+        s.setValue("APP/ENV", 2);
+        s.setValue("APP/AUDIO_DUMP", "x");
+        s.setValue("APP/LIST", "a,b");
+    }
+    ZUVApp* app = ZUVApp::getInstance();
+    app->openSettings(path);
+    struct Case {
+        QString got;
+        const char* want;
+    } cases[] = {
+        {app->getAppId(), "app-1"},
+        {app->getUCURL(), "https://uc.example"},
+        {app->getUCWebLoginURL(), "https://uc.example/web?mox-app-id=app-1#/login"},
+        {app->getMeetingLoginServer(), "https://login.example"},
+        {app->getMeetingServer(), "https://meet.example"},
+        {app->getTavoraMarketServer(), "https://market.example"},
+        {app->getCloudDriveServer(), "https://drive.example"},
+        {app->getMeetingToolsServer(), "https://tools.example"},
+        {app->getStringForKey("APP/LIST"), "a,b"},
+        {app->getStringForKey("APP/MISSING"), ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
+    EXPECT_EQ(app->isProductEnv(), 2);
+    EXPECT_EQ(app->getIntForKey("APP/AUDIO_DUMP"), 0);
+    EXPECT_FALSE(app->getAppVersion().isEmpty());
+
+    app->openSettings(scratchFile("app_settings", "missing.ini"));
+    EXPECT_EQ(app->getUCWebLoginURL(), "?mox-app-id=#/login");
+    EXPECT_EQ(app->isProductEnv(), 0);
+}
+
+TEST(AppSettingsAccess, RefusedLocations)
+{
+    const QStringList prefixes{"/Volumes", "/private"};
+    EXPECT_TRUE(ZUVApp::isRefusedLocation("/Volumes/ZUVMeeting/bin", prefixes));
+    EXPECT_TRUE(ZUVApp::isRefusedLocation("/private/var/x", prefixes));
+    EXPECT_FALSE(ZUVApp::isRefusedLocation("/opt/zuv/bin", prefixes));
+    EXPECT_FALSE(ZUVApp::isRefusedLocation("/volumes/x", prefixes));  // case-sensitive
+    EXPECT_FALSE(ZUVApp::isRefusedLocation("/Volumes/x", {}));
+    const QString path = scratchFile("app_refused", "AppSettings.ini");
+    {
+        QSettings s(path, QSettings::IniFormat);
+        s.setValue("APP/RefusedLocations", "/media/, /mnt/ro");
+    }
+    ZUVApp::getInstance()->openSettings(path);
+    EXPECT_EQ(ZUVApp::getInstance()->refusedLocations(), (QStringList{"/media/", "/mnt/ro"}));
+}
+
+TEST(WritableSettings, WritesThroughAndSurvivesARestart)
+{
+    const QString path = scratchFile("writable", "ZUVMeeting.ini");
+    WritableConfig* config = WritableConfig::getInstance();
+    config->initWithPath(path);
+    config->setInfoForKey(1, "PreMeeting/kVideoOn");
+    config->setStringForKey("x y", "PreMeeting/name");
+    // Another reader sees the file at once.
+    EXPECT_EQ(QSettings(path, QSettings::IniFormat).value("PreMeeting/kVideoOn").toInt(), 1);
+    config->initWithPath(path);
+    EXPECT_EQ(config->getIntforKey("PreMeeting/kVideoOn"), 1);
+    EXPECT_EQ(config->getStringForKey("PreMeeting/name"), "x y");
+    EXPECT_EQ(config->getIntforKey("PreMeeting/kAudioOn"), 0);
+    EXPECT_EQ(config->getStringForKey("PreMeeting/none"), "");
+}
+
+TEST(ApplicationEvents, QuitIsTurnedIntoForceQuitOnce)
+{
+    Bus bus;
+    QEvent first(QEvent::Quit);
+    EXPECT_FALSE(application()->event(&first));
+    EXPECT_TRUE(application()->quitRequested);
+    QEvent second(QEvent::Quit);
+    application()->event(&second);
+    EXPECT_EQ(bus.names, (QStringList{"FORCEQUIT"}));
+}
+
+TEST(ApplicationEvents, CloseAsksTheDelegate)
+{
+    Bus bus;
+    Delegate delegate;
+    application()->delegate = &delegate;
+    delegate.allow = false;
+    QEvent refused(QEvent::Close);
+    EXPECT_FALSE(application()->event(&refused));
+    EXPECT_FALSE(refused.isAccepted());
+    EXPECT_TRUE(bus.names.isEmpty());
+    delegate.allow = true;
+    QEvent allowed(QEvent::Close);
+    application()->event(&allowed);
+    EXPECT_EQ(bus.names, (QStringList{"APPLICATIONACTIVE"}));
+    EXPECT_EQ(delegate.asked, 2);
+    application()->delegate = nullptr;
+    QEvent noDelegate(QEvent::Close);
+    application()->event(&noDelegate);
+    EXPECT_EQ(bus.names.size(), 2);
+}
+
+TEST(ApplicationEvents, OpenUrlAndActivation)
+{
+    Bus bus;
+    const QUrl url("zuvmeeting://open?action=join&conference_id=12%2034");
+    QFileOpenEvent open(url);
+    EXPECT_FALSE(application()->event(&open));
+    QEvent activate(QEvent::ApplicationActivate);
+    application()->event(&activate);
+    ASSERT_EQ(bus.names, (QStringList{"OPENFROMWEB", "APPLICATIONACTIVE"}));
+    EXPECT_EQ(bus.payloads.first(), url.toString());
+    EXPECT_EQ(QUrl(bus.payloads.first()).toString(), url.toString());
+}
+
+int main(int argc, char** argv)
+{
+    ZUVApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,155 @@
+#include "TestService.h"
+#include "ZUVApp.h"
+#include "ZUVHttpRequest.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QUrl>
+
+namespace {
+
+const zuv::test::ServiceInfo& service() { return zuv::test::ServiceInfo::shared(); }
+
+struct Report {
+    int code = -1;
+    QString body;
+    int count = 0;
+};
+
+Report run(QString url, QString method, QString body = {}, QJsonObject header = {}, QJsonObject config = {},
+           int settleMs = 0)
+{
+    ZUVHttpRequest request(nullptr, "cb-1", "meeting-token-abc");
+    QSignalSpy spy(&request, &ZUVHttpRequest::replyFinished);
+    request.request(url, method, body, header, config);
+    Report r;
+    if (!spy.wait(10000)) return r;
+    if (settleMs) spy.wait(settleMs);
+    r.count = static_cast<int>(spy.count());
+    EXPECT_EQ(spy.at(0).at(0).toString(), "cb-1");
+    r.code = spy.at(0).at(1).toInt();
+    r.body = spy.at(0).at(2).toString();
+    return r;
+}
+
+QString echoHeader(const QString& body, const QString& name)
+{
+    for (const QJsonValue& pair : QJsonDocument::fromJson(body.toUtf8()).object().value("headers").toArray()) {
+        if (pair.toArray().at(0).toString().compare(name, Qt::CaseInsensitive) == 0) return pair.toArray().at(1).toString();
+    }
+    return QStringLiteral("<absent>");
+}
+
+class WebPageRequest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QString path = QString::fromStdString(zuv::test::scratchDir("http_settings")) + "/AppSettings.ini";
+        QSettings s(path, QSettings::IniFormat);
+        s.setValue("APP/APPID", "app-77");
+        s.setValue("APP/MEETING_SERVER", QString::fromStdString(service().restBase(0)));
+        s.sync();
+        ZUVApp::getInstance()->openSettings(path);
+        base = QString::fromStdString(service().restBase(0));
+    }
+    QString base;
+};
+
+}  // namespace
+
+TEST(MeetingTokenRule, OnlyConfiguredHostsOverTls)
+{
+    const QStringList hosts{"meet.example", "127.0.0.1"};
+    struct Case {
+        const char* url;
+        bool carry;
+    } cases[] = {
+        {"https://meet.example/api", true},  {"https://MEET.example:8443/x", true}, {"http://meet.example/api", false},
+        {"https://evil.example/api", false}, {"https://meet.example.evil/x", false}, {"ftp://meet.example/", false},
+        {"https://127.0.0.1:1/x", true},     {"not a url", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ZUVHttpRequest::mayCarryMeetingToken(QUrl(c.url), hosts), c.carry) << c.url;
+    }
+}
+
+TEST_F(WebPageRequest, HeadersMethodsAndTheToken)
+{
+    Report r = run(base + "/httptest/echo", "post", "{\"a\":1}", {{"Accept", "text/plain"}, {"X-Page", "p1"}, {"X-Num", 5}});
+    ASSERT_EQ(r.code, 200);
+    const QJsonObject echo = QJsonDocument::fromJson(r.body.toUtf8()).object();
+    EXPECT_EQ(echo.value("method").toString(), "POST");
+    EXPECT_EQ(echo.value("body").toString(), "{\"a\":1}");
+    EXPECT_EQ(echoHeader(r.body, "accept"), "application/json");
+    EXPECT_EQ(echoHeader(r.body, "x-page"), "p1");
+    // Not a text: sent empty (Qt leaves an empty header off the wire).
+    const QString num = echoHeader(r.body, "x-num");
+    EXPECT_TRUE(num.isEmpty() || num == "<absent>") << num.toStdString();
+    EXPECT_EQ(echoHeader(r.body, "mox-app-id"), "app-77");
+    EXPECT_EQ(echoHeader(r.body, "zuv-meeting-token"), "meeting-token-abc");
+
+    r = run(base + "/httptest/echo", "OPTIONS", {}, {}, {{"carryMeetingAuthorization", false}});
+    EXPECT_EQ(QJsonDocument::fromJson(r.body.toUtf8()).object().value("method").toString(), "GET");
+    EXPECT_EQ(echoHeader(r.body, "zuv-meeting-token"), "<absent>");
+    r = run(base + "/httptest/echo", "GET", {}, {}, {{"carryMeetingAuthorization", "yes"}});
+    EXPECT_EQ(echoHeader(r.body, "zuv-meeting-token"), "<absent>");
+
+    // Another host name than the meeting server's: no token.
+    QString other = base;
+    other.replace("127.0.0.1", "localhost");
+    r = run(other + "/httptest/echo", "DELETE");
+    ASSERT_EQ(r.code, 200);
+    EXPECT_EQ(QJsonDocument::fromJson(r.body.toUtf8()).object().value("method").toString(), "DELETE");
+    EXPECT_EQ(echoHeader(r.body, "zuv-meeting-token"), "<absent>");
+}
+
+TEST_F(WebPageRequest, ResultCodes)
+{
+    const QString json = QUrl::toPercentEncoding("{\"code\":\"NOT_FOUND\",\"message\":\"x\",\"detail\":1}");
+    Report r = run(base + "/itemconfig/status/404?body=" + json, "GET");
+    EXPECT_EQ(r.code, 404);
+    EXPECT_EQ(r.body, "{\"code\":\"NOT_FOUND\",\"message\":\"x\"}");
+    r = run(base + "/itemconfig/status/500?type=text/html&body=%3Cb%3Eoops%3C/b%3E", "GET");
+    EXPECT_EQ(r.code, 500);
+    EXPECT_EQ(r.body, "<b>oops</b>");
+    r = run(base + "/itemconfig/status/200?body=", "GET");
+    EXPECT_EQ(r.code, 200);
+    EXPECT_EQ(r.body, "");
+    r = run("https://127.0.0.1:1/nothing", "GET");
+    EXPECT_EQ(r.code, 0);
+}
+
+TEST_F(WebPageRequest, TimeOutReportsOnce)
+{
+    Report r = run(base + "/httptest/stall?ms=4000", "GET", {}, {}, {{"timeout", 600}}, 1500);
+    EXPECT_EQ(r.code, 400);
+    EXPECT_EQ(r.body, "");
+    EXPECT_EQ(r.count, 1);
+    r = run(base + "/httptest/stall?ms=1200", "GET", {}, {}, {{"timeout", 0}});
+    EXPECT_EQ(r.code, 200);
+    EXPECT_EQ(r.body, "late");
+    r = run(base + "/httptest/stall?ms=1200", "GET", {}, {}, {{"timeout", 2.5}});
+    EXPECT_EQ(r.code, 200);
+}
+
+TEST_F(WebPageRequest, EmptyUrlReportsNothing)
+{
+    ZUVHttpRequest request(nullptr, "cb-2", "t");
+    QSignalSpy spy(&request, &ZUVHttpRequest::replyFinished);
+    QString url, method = "GET", body;
+    QJsonObject header, config;
+    request.request(url, method, body, header, config);
+    EXPECT_FALSE(spy.wait(300));
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
