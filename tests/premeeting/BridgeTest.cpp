@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QWebEngineProfile>
 
 using namespace premeeting_test;
 
@@ -431,6 +432,22 @@ TEST_F(Bridge, SecondaryWindowRequestsKeepTheMeetingTokenFromOtherHosts)
     EXPECT_TRUE(head.startsWith("POST /echo"));
     EXPECT_FALSE(head.toLower().contains("zuv-meeting-token")) << "token sent to a host that is not configured";
     post(R"({methodName: "logout"})", 0, 300);
+}
+
+TEST_F(Bridge, AServerErrorShowsTheFailurePictureAndReloadRecovers)
+{
+    configure(server->base() + "/missing/");
+    wc->vc()->reload();
+    EXPECT_TRUE(wc->vc()->isLoadingShown());
+    ASSERT_TRUE(waitFor([&] { return wc->vc()->isFailureShown(); }));
+    EXPECT_FALSE(wc->vc()->isPageShown());
+    EXPECT_FALSE(wc->vc()->isLoadingShown());
+    configure(server->base() + "/portal/");
+    wc->vc()->reload();
+    ASSERT_TRUE(waitFor([&] { return wc->vc()->isPageShown() && !wc->vc()->isFailureShown(); }));
+    ASSERT_TRUE(waitFor([&] { return evaluate(view, "typeof window.send").toString() == "function"; }));
+    EXPECT_TRUE(view->page()->profile()->httpUserAgent().endsWith(" ZUVRTCMacWebView/1.0.0"));
+    EXPECT_EQ(view->page()->profile()->httpUserAgent().count("ZUVRTCMacWebView"), 1);
 }
 
 // Runs last: the page view stays in its quitting state afterwards.

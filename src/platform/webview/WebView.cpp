@@ -107,8 +107,9 @@ WebView::WebView(QWebEngineProfile* profile, QWidget* parent)
             emit navigationFinished(info.url());
             break;
         case QWebEngineLoadingInfo::LoadFailedStatus:
+            qCDebug(lcWebView) << "load failed domain" << info.errorDomain() << "code" << info.errorCode();
             emit navigationFailed(info.url(), info.errorString(),
-                                  info.errorDomain() == QWebEngineLoadingInfo::HttpErrorDomain);
+                                  info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain);
             break;
         default:
             break;

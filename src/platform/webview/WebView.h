@@ -73,7 +73,7 @@ public:
 signals:
     void navigationStarted(const QUrl& url);
     void navigationFinished(const QUrl& url);
-    // committed: the failure happened after the page was committed (an HTTP error page),
+    // committed: the server answered with an error status (the page was committed);
     // false for connection, DNS and certificate failures before any content arrived.
     void navigationFailed(const QUrl& url, const QString& error, bool committed);
     void progressChanged(double progress);

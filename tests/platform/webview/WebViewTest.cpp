@@ -149,6 +149,27 @@ TEST_F(WebViewFixture, NavigationPolicyAndNewWindowRequests)
     EXPECT_EQ(view.contextMenuPolicy(), Qt::NoContextMenu);
 }
 
+TEST_F(WebViewFixture, FailuresSayWhetherThePageWasCommitted)
+{
+    struct Case { QString url; bool committed; };
+    QTcpServer closed;
+    closed.listen(QHostAddress::LocalHost, 0);
+    const QString refused = QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort());
+    closed.close();
+    const Case cases[] = {{server.base() + "/missing", true}, {refused, false}};
+    for (const Case& c : cases) {
+        bool failed = false, committed = false;
+        auto conn = QObject::connect(&view, &WebView::navigationFailed, [&](const QUrl&, const QString&, bool com) {
+            failed = true;
+            committed = com;
+        });
+        view.loadUrl(QUrl(c.url));
+        EXPECT_TRUE(waitFor([&] { return failed; })) << c.url.toStdString();
+        EXPECT_EQ(committed, c.committed) << c.url.toStdString();
+        QObject::disconnect(conn);
+    }
+}
+
 TEST(WebProfileChain, VerifiesOnlyAgainstTheGivenCaAndHost)
 {
     QTemporaryDir dir;
