@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QImage>
 #include <QMap>
 #include <QObject>
 #include <QPoint>
@@ -36,6 +37,20 @@ struct AppDataHooks {
     std::function<bool()> isViewOtherSharing;
     std::function<void()> clearRoster;
     std::function<int(const StudentInfo&)> inviteStatus; // -1 not invited, 0 being called, else outcome
+    std::function<QString()> appName;
+    std::function<QString()> thumbFilePath; // the avatar cache folder, ending with a slash
+    std::function<void(int command, const QString& reason)> leaveConference;
+    std::function<void()> leaveBreakoutRoom;
+    std::function<QImage()> backgroundImage; // the configured skin picture
+};
+
+// Notifications the UI service above forwards to the library's widgets.
+class UiEvents : public QObject {
+    Q_OBJECT
+public:
+    explicit UiEvents(QObject* parent = nullptr) : QObject(parent) {}
+signals:
+    void SgnSkinImageChanged(const QString& path);
 };
 
 // Shared state of the meeting UI, reached through Singleton<AppData>::instance(). Main thread.
