@@ -343,6 +343,19 @@ TEST_F(Bridge, SecondaryWindowsOpenOncePerIdAndCloseOnLogout)
     post(R"({methodName: "openWebWindow", data: {data: {url: "about:blank", title: "Two"}}})", 3);
     EXPECT_EQ(service->webviewCount(), 2u);
 
+    // A window the user closes leaves the registry once; its id then opens a new window.
+    post(R"({methodName: "openWebWindow", data: {id: "w3", url: "about:blank", title: "Three"}})", 4);
+    WebviewWC* w3 = service->webviewFor("w3");
+    ASSERT_NE(w3, nullptr);
+    w3->close();
+    EXPECT_EQ(service->webviewFor("w3"), nullptr);
+    EXPECT_EQ(service->webviewCount(), 2u);
+    waitFor([] { return false; }, 100);  // the closed window is released from the event loop
+    post(R"({methodName: "openWebWindow", data: {id: "w3", url: "about:blank", title: "Again"}})", 5);
+    ASSERT_NE(service->webviewFor("w3"), nullptr);
+    EXPECT_EQ(service->webviewFor("w3")->windowTitle(), "Again");
+    EXPECT_EQ(service->webviewCount(), 3u);
+
     // The window's own bridge: answers by callback id, known names for canIUse.
     zuv::platform::WebView* wv = w1->vc()->webView();
     evaluate(wv, "window.cb = []; window.callbackEventHandler = function (id, v) { window.cb.push([id, v]); }");
