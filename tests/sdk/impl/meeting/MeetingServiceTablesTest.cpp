@@ -287,3 +287,100 @@ TEST_F(ServiceTables, LocalAudioStatesGiveAudioStateNumbers)
 }
 
 }  // namespace
+
+namespace {
+
+struct LinkListener : ZUVSDK::IMeetingParticipantsCtrlEvent {
+    void onUserJoin(std::vector<ZUVSDK::IParticipantInfo*>&, const wchar_t*, const wchar_t*) override {}
+    void onUserLeft(std::vector<ZUVSDK::IParticipantInfo*>&, const wchar_t*, const wchar_t*) override {}
+    void onHostChangeNotification(const wchar_t*) override {}
+    void onLowOrRaiseHandStatusChanged(const wchar_t*, bool, bool) override {}
+    void onUserNameChanged(const wchar_t*, const wchar_t*) override {}
+    void onUserApplyLink(const char* text) override { events.push_back(std::string("apply:") + text); }
+    void onUserApplyUnlink(const char* text) override { events.push_back(std::string("unapply:") + text); }
+    void onIsOnStageChanged(const wchar_t*, bool) override {}
+    void onAuthorizedChnaged(const wchar_t*, bool) override {}
+    void onMuteChatChanged(const wchar_t*, bool, bool) override {}
+    void onRewardChanged(const wchar_t*, int) override {}
+    void onUserRoleChanged(const wchar_t*) override {}
+    void onLinkStatusChanged(ZUVSDK::LinkStatus s) override { events.push_back("link:" + std::to_string(s)); }
+    void onNetworkQualityChanged(const wchar_t*, int) override {}
+    void onPhoneCallStatusChanged(const wchar_t*, bool) override {}
+    void onUserClientTypeChanged(const wchar_t*, int) override {}
+    void onListParticipantData(const wchar_t*, const wchar_t*) override {}
+    std::vector<std::string> events;
+};
+
+struct LiveListener : ZUVSDK::IMeetingLiveStreamCtrlEvent {
+    void onLiveStatusChange(ZUVSDK::LiveStatus s) override { statuses.push_back(s); }
+    void onLiveStreamStatusChanged(ZUVSDK::LiveStreamStatus) override {}
+    std::vector<int> statuses;
+};
+
+TEST_F(ServiceTables, TypedSignalingAndStatusMessages)
+{
+    LinkListener links;
+    LiveListener live;
+    service.getMeetingParticipantsController()->setEvent(&links);
+    service.getMeetingLiveStreamController()->setEvent(&live);
+    inMeeting();
+    struct Row {
+        const char* type;
+        const char* data;
+        const char* linkEvent;  // "" none
+        int liveStatus;         // -1 none
+    } rows[] = {
+        {"link", "a", "apply:a", -1},
+        {"unlink", "b", "unapply:b", -1},
+        {"changeLink", R"({"status": 0})", "link:1", -1},
+        {"changeLink", R"({"status": "3"})", "link:0", -1},
+        {"changeLink", R"({"status": "x"})", "link:1", -1},
+        {"changeLink", "{}", "", -1},
+        {"LiveBan", R"({"status": true})", "", 5},
+        {"LiveBan", R"({"status": "0"})", "", 6},
+        {"liveban", R"({"status": 1})", "", -1},
+        {"logConfig", "{}", "", -1},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.type);
+        size_t linkBefore = links.events.size();
+        size_t liveBefore = live.statuses.size();
+        service.onOtherSignaling(r.type, r.data);
+        if (*r.linkEvent) {
+            ASSERT_EQ(links.events.size(), linkBefore + 1);
+            EXPECT_EQ(links.events.back(), r.linkEvent);
+        } else {
+            EXPECT_EQ(links.events.size(), linkBefore);
+        }
+        if (r.liveStatus >= 0) {
+            ASSERT_EQ(live.statuses.size(), liveBefore + 1);
+            EXPECT_EQ(live.statuses.back(), r.liveStatus);
+        } else {
+            EXPECT_EQ(live.statuses.size(), liveBefore);
+        }
+    }
+    service.onOtherSignaling(nullptr, "x");
+}
+
+TEST_F(ServiceTables, JoinToneAndThirdPartyCallbacks)
+{
+    RecordingCallback callback;
+    service.setInMeetingServiceCallback(&callback);
+    auto* roster = service.participantsController();
+    roster->addParticipant(makeUser("u1-pc", "guest", "Me", 100), true);
+    inMeeting();
+    struct Workflow2 : FakeWorkflow {
+        uint64_t accountJoinTime() override { return 100; }
+    };
+    {
+        Workflow2 joined;
+        service.onUserJoined(makeUser("early-pc", "guest", "E", 50), 0);
+        service.onUserJoined(makeUser("late-pc", "guest", "L", 150), 0);
+        EXPECT_EQ(joined.count("playRing(1)"), 1) << "no tone for users already present";
+        service.onUserOffline("late-pc", 0);
+        EXPECT_EQ(joined.count("playRing(2)"), 1);
+    }
+    EXPECT_TRUE(callback.eventsCopy().empty()) << "third-party ids only for start type 2";
+}
+
+}  // namespace
