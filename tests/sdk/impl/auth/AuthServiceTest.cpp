@@ -175,7 +175,7 @@ TEST_F(AuthService, ResultsReachListenersOnTheirOwnThreadInAddressOrder)
 // A listener that registers another one from inside its callback must not deadlock.
 TEST_F(AuthService, ListenerMayRegisterFromItsCallback)
 {
-    CAuthServiceImpl auth(&wf);
+    // Listeners outlive the service, whose destructor waits for its notifier threads.
     Listener late;
     struct Registering : Listener {
         CAuthServiceImpl* service = nullptr;
@@ -186,6 +186,7 @@ TEST_F(AuthService, ListenerMayRegisterFromItsCallback)
             Listener::onLoginRet(s, a, m);
         }
     } first;
+    CAuthServiceImpl auth(&wf);
     first.service = &auth;
     first.other = &late;
     auth.setEvent(&first);
