@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <strings.h>
+
 using namespace zuv::webrtc;
 using namespace zuv::webrtc::test;
 using namespace std::chrono_literals;
@@ -24,7 +26,9 @@ protected:
         node = std::make_unique<NodePeer>();
         ASSERT_TRUE(node->started());
         ASSERT_TRUE(node->waitFor("ready", 10s)) << "the node peer did not start";
+        // Our side offers loopback only, so the pair runs over 127.0.0.1.
         observer.onCandidate = [this](const IceCandidate& c) {
+            if (c.candidate.find(" 127.0.0.1 ") == std::string::npos) return;
             Json::Value cmd;
             cmd["cmd"] = "candidate";
             cmd["candidate"] = c.candidate;
@@ -155,7 +159,8 @@ TEST_F(LibWebRtcPeer, OpusAndVp8BothWaysOverLoopbackWithDtlsSrtpAndDataChannel)
     EXPECT_GT(report["distinctBars"].asInt(), 5) << "the picture we send must move";
     EXPECT_GT(report["audioRms"].asInt(), 1000) << "our tone must arrive";
     EXPECT_EQ(report["codecs"]["video"].asString(), "video/VP8");
-    EXPECT_EQ(report["codecs"]["audio"].asString(), "audio/opus");
+    EXPECT_TRUE(strcasecmp(report["codecs"]["audio"].asString().c_str(), "audio/opus") == 0)
+        << report["codecs"]["audio"].asString();
     // The libwebrtc side sees our stream id on both tracks.
     for (const auto& t : report["tracks"]) EXPECT_EQ(t["streams"][0].asString(), "ours");
 

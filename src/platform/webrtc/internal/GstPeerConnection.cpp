@@ -180,7 +180,6 @@ bool GstPeerConnection::init()
             }
         }
     }
-    g_signal_connect(m_webrtc, "on-negotiation-needed", G_CALLBACK(onNegotiationNeededCb), this);
     g_signal_connect(m_webrtc, "on-ice-candidate", G_CALLBACK(onIceCandidateCb), this);
     g_signal_connect(m_webrtc, "notify::signaling-state", G_CALLBACK(onNotifyCb), this);
     g_signal_connect(m_webrtc, "notify::ice-connection-state", G_CALLBACK(onNotifyCb), this);
@@ -237,9 +236,16 @@ void GstPeerConnection::postToObserver(std::function<void(PeerConnectionObserver
     });
 }
 
-void GstPeerConnection::onNegotiationNeededCb(GstElement*, gpointer self)
+void GstPeerConnection::requestNegotiation()
 {
-    static_cast<GstPeerConnection*>(self)->postToObserver([](PeerConnectionObserver& o) { o.OnRenegotiationNeeded(); });
+    // Our own bookkeeping: webrtcbin stays silent on direction changes and on some
+    // transceivers. While a negotiation runs, the request waits for stable.
+    if (m_signalingState == SignalingState::Stable) {
+        m_negotiationPending = false;
+        postToObserver([](PeerConnectionObserver& o) { o.OnRenegotiationNeeded(); });
+    } else {
+        m_negotiationPending = true;
+    }
 }
 
 void GstPeerConnection::onIceCandidateCb(GstElement*, guint mline, gchar* candidate, gpointer self)
@@ -279,6 +285,8 @@ void GstPeerConnection::onNotify(const char* property)
         const SignalingState state = fromGstSignaling(value);
         m_signalingState = state;
         postToObserver([state](PeerConnectionObserver& o) { o.OnSignalingChange(state); });
+        if (state == SignalingState::Stable && m_negotiationPending.exchange(false))
+            postToObserver([](PeerConnectionObserver& o) { o.OnRenegotiationNeeded(); });
     } else if (name == "ice-connection-state") {
         const auto state = static_cast<IceConnectionState>(value);
         m_iceConnectionState = state;
@@ -398,6 +406,7 @@ std::shared_ptr<GstRtpTransceiver> GstPeerConnection::addTransceiverInternal(Med
     t->m_streamIds = std::move(streamIds);
     t->m_track = std::move(track);
     m_transceivers.push_back(t);
+    if (!t->m_adopted) requestNegotiation();
     return t;
 }
 
@@ -499,8 +508,7 @@ void GstPeerConnection::onTransceiverDirectionChanged(const std::shared_ptr<GstR
 {
     std::lock_guard lock(t->m_mutex);
     g_object_set(t->m_gst, "direction", toGst(t->m_stopped ? TransceiverDirection::Inactive : t->m_direction), nullptr);
-    // webrtcbin does not ask for negotiation on a direction change: ask for it ourselves.
-    postToObserver([](PeerConnectionObserver& o) { o.OnRenegotiationNeeded(); });
+    requestNegotiation();
 }
 
 std::vector<std::shared_ptr<RtpTransceiver>> GstPeerConnection::GetTransceivers() const
@@ -1071,8 +1079,13 @@ std::shared_ptr<DataChannel> GstPeerConnection::CreateDataChannel(const std::str
     }
     auto channel = GstDataChannel::wrap(gstChannel, signalingQueue(), m_factory);
     g_object_unref(gstChannel);
-    std::lock_guard lock(m_mutex);
-    m_dataChannels.push_back(channel);
+    bool first = false;
+    {
+        std::lock_guard lock(m_mutex);
+        first = m_dataChannels.empty();
+        m_dataChannels.push_back(channel);
+    }
+    if (first) requestNegotiation();
     return channel;
 }
 

@@ -81,6 +81,7 @@ private:
     GstCaps* codecPreferences(MediaKind kind, int index, std::uint32_t ssrc) const;
     std::shared_ptr<GstRtpTransceiver> findTransceiver(GstWebRTCRTPTransceiver* gst) const;
     void postToObserver(std::function<void(PeerConnectionObserver&)> call);
+    void requestNegotiation();
     void afterDescriptionApplied(bool remote, SdpType type);
     void updateNegotiatedState();
     void rebuildSendBranch(const std::shared_ptr<GstRtpTransceiver>& t, const NegotiatedCodec& codec);
@@ -95,7 +96,6 @@ private:
     void createDescription(bool offer, std::shared_ptr<CreateSessionDescriptionObserver> observer);
     void collectStats(std::function<void(const GstStructure*)> done);
 
-    static void onNegotiationNeededCb(GstElement*, gpointer self);
     static void onIceCandidateCb(GstElement*, guint mline, gchar* candidate, gpointer self);
     static void onNotifyCb(GObject*, GParamSpec* spec, gpointer self);
     static void onPadAddedCb(GstElement*, GstPad* pad, gpointer self);
@@ -125,6 +125,7 @@ private:
     std::atomic<IceGatheringState> m_iceGatheringState{IceGatheringState::New};
     std::atomic<PeerConnectionState> m_connectionState{PeerConnectionState::New};
     std::atomic<bool> m_closed{false};
+    std::atomic<bool> m_negotiationPending{false};
     std::atomic<bool> m_firstAudioPacket{false};
     std::atomic<bool> m_firstVideoPacket{false};
 

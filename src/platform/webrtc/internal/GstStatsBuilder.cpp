@@ -67,6 +67,9 @@ gboolean collectEntry(GQuark, const GValue* value, gpointer data)
     stats.members.erase("type");
     stats.id = stats.stringMember("id");
     stats.members.erase("id");
+    // webrtcbin swaps the local and remote candidate types; the id prefix is right.
+    if (stats.id.rfind("ice-candidate-local", 0) == 0) stats.type = "local-candidate";
+    if (stats.id.rfind("ice-candidate-remote", 0) == 0) stats.type = "remote-candidate";
     if (auto it = stats.members.find("timestamp"); it != stats.members.end()) {
         if (auto* d = std::get_if<double>(&it->second)) stats.timestampUs = *d * 1000.0;
         stats.members.erase(it);
