@@ -168,10 +168,8 @@ void PreMeetingVC::p_loadInitialURL()
     const QString agent = profile->httpUserAgent();
     if (!agent.contains(kUserAgentMarker))
         webview->setCustomUserAgent(agent + QStringLiteral(" ") + kUserAgentMarker + QStringLiteral("/1.0.0"));
-    if (address.startsWith(QLatin1String("file")))
-        webview->loadUrl(QUrl(address, QUrl::TolerantMode));
-    else
-        webview->loadUrl(QUrl(address, QUrl::TolerantMode));
+    // A file portal gets read access to its own folder (the web view does that for local files).
+    webview->loadUrl(QUrl(address, QUrl::TolerantMode));
 }
 
 void PreMeetingVC::reload()

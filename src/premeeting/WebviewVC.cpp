@@ -169,7 +169,7 @@ void WebviewVC::p_callback(const QString& callbackId, const QJsonObject& answer,
     const QString script = QStringLiteral("window.callbackEventHandler(%1, %2)")
                                .arg(zuv::platform::WebView::jsString(callbackId), compact(answer));
     if (secret)
-        qInfo().noquote() << "calljs:" << callbackId.left(64) << "(credential answer)";
+        qInfo().noquote() << "calljs:" << callbackId.left(64) << "(answer not logged)";
     else
         qInfo().noquote() << "calljs:" << script.left(300);
     webview->evaluateJavaScript(script, [](const QVariant&, bool) {});
@@ -300,7 +300,8 @@ void WebviewVC::p_request(const QJsonObject& params, const QString& callbackId)
     QPointer<WebviewVC> self(this);
     connect(request, &ZUVHttpRequest::replyFinished, this, [self, request](QString id, int code, QString text) {
         if (self)
-            self->p_callback(id, QJsonObject{{QStringLiteral("statusCode"), code}, {QStringLiteral("data"), text}});
+            // Response bodies may carry credentials of the page's own services: not logged.
+            self->p_callback(id, QJsonObject{{QStringLiteral("statusCode"), code}, {QStringLiteral("data"), text}}, true);
         request->deleteLater();
     });
     request->request(target, method, body, header, config);
