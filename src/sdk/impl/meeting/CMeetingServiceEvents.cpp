@@ -285,11 +285,19 @@ void CMeetingServiceImpl::onUserInfoUpdate(std::string userId, std::string key, 
         notifyMyNameChanged2App(userId, value);
     } else if (key == "role") {
         DbgPrint("[%s]:userId=%s, role=%s.", "onUserInfoUpdate", userId.c_str(), value.c_str());
-        // Roles are given by the host or the conference; a change this client made without the host
-        // or creator right is not applied.
-        if (updatedBySelf && !roster->amITheHost() && !roster->isMeTheCreator()) {
-            DbgPrint("[%s]:role change without right ignored, userId=%s.", "onUserInfoUpdate", userId.c_str());
-            return;
+        // Roles are given by the host or the conference. A change this client made is applied when it
+        // held the right: host or creator, giving up its own role, or handing the host role over
+        // (its own step down may arrive before the new host's promotion).
+        if (updatedBySelf) {
+            bool self = userId == localUserId();
+            bool allowed = roster->amITheHost() || roster->isMeTheCreator() || (self && value != "presenter") ||
+                           (!self && value == "presenter" && m_handedOverHost.exchange(false));
+            if (!allowed) {
+                DbgPrint("[%s]:role change without right ignored, userId=%s.", "onUserInfoUpdate", userId.c_str());
+                return;
+            }
+            if (self && value != "presenter" && roster->amITheHost())
+                m_handedOverHost = true;
         }
         if (value == "presenter")
             roster->notifyHostChanged(userId.c_str(), value.c_str());

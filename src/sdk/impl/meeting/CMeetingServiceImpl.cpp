@@ -50,7 +50,7 @@ CMeetingServiceImpl::~CMeetingServiceImpl()
     RtcEventRelay::instance().detach(this);
     wf()->detachMeetingService(this);
     wf()->setMeetingParticipantsController(nullptr);
-    m_workers.joinAll();
+    m_workers.stopAndJoin();
     if (m_uiController.load())
         meetingUIControllerRegistry().destroy();
     m_uiController = nullptr;

@@ -213,6 +213,7 @@ private:
     std::atomic<bool> m_audioOffAtJoin{false};
     std::atomic<int> m_startType{0};
     std::atomic<int> m_displayMode{1};
+    std::atomic<bool> m_handedOverHost{false};  // this client stepped down as host; its promotion of another follows
     WorkerThreads m_workers;
 };
 

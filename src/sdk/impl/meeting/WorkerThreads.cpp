@@ -1,6 +1,8 @@
 #include "WorkerThreads.h"
 
-WorkerThreads::~WorkerThreads()
+WorkerThreads::~WorkerThreads() { stopAndJoin(); }
+
+void WorkerThreads::stopAndJoin()
 {
     {
         std::lock_guard<std::mutex> guard(m_lock);

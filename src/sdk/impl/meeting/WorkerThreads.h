@@ -21,6 +21,8 @@ public:
     bool sleepFor(std::chrono::milliseconds delay);
     // Joins every thread that has been started so far.
     void joinAll();
+    // Wakes every sleeping task, refuses new ones and joins: for the owner's destructor.
+    void stopAndJoin();
 
 private:
     void reapFinished();

@@ -225,6 +225,13 @@ TEST_F(ServiceTables, UserAttributeUpdates)
     EXPECT_FALSE(roster->amITheHost());
     service.onUserInfoUpdate("u1-pc", "role", "presenter", false);
     EXPECT_TRUE(roster->amITheHost());
+    // Handing the host role over: this client's own step down may come before the new host's promotion.
+    service.onUserInfoUpdate("u1-pc", "role", "guest", true);
+    EXPECT_FALSE(roster->amITheHost());
+    service.onUserInfoUpdate("u2-pc", "role", "presenter", true);
+    EXPECT_TRUE(roster->isMeetingHost(L"u2-pc"));
+    service.onUserInfoUpdate("u2-pc", "role", "guest", true);
+    EXPECT_TRUE(roster->isMeetingHost(L"u2-pc")) << "no right left to change another's role";
 }
 
 TEST_F(ServiceTables, LiveEventsAndChannelReports)
