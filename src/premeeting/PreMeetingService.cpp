@@ -380,7 +380,7 @@ void PreMeetingService::p_handleJoinConference(const QJsonObject& message)
         qWarning() << "supply invalid conference information";
         return;
     }
-    if (joinInProgress || PreMeetingWC::shareInstance()->isInMeeting()) {
+    if (isJoinInProgress() || PreMeetingWC::shareInstance()->isInMeeting()) {
         // One meeting at a time: a second join while one runs is refused, not stacked.
         qWarning() << "join refused: a meeting is already running";
         p_nativeCallJS(QStringLiteral("joinConferenceCallback"),
@@ -406,6 +406,7 @@ void PreMeetingService::p_handleJoinConference(const QJsonObject& message)
     request.insert(QStringLiteral("app_mode"),
                    leadingInteger(data.value(QStringLiteral("response")).toObject().value(QStringLiteral("app_mode"))));
     joinInProgress = true;
+    joinClock.start();
     ZUVApp::notify(QStringLiteral("JOINMEETING"), compact(request));
     p_nativeCallJS(QStringLiteral("joinConferenceCallback"), QJsonObject{{QStringLiteral("status"), QStringLiteral("joining")}});
 }

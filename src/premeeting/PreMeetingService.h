@@ -4,6 +4,7 @@
 
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -68,7 +69,10 @@ public:
     QStringList availableMethods() const { return availableMethods_; }
     std::size_t webviewCount() const { return webviews.size(); }
     WebviewWC* webviewFor(const QString& id) const;
-    bool isJoinInProgress() const { return joinInProgress; }
+    // A join was asked for and neither its end nor a failure came back yet. A join whose meeting
+    // window never appeared stops counting after kJoinPendingMs, so the page is not locked out.
+    bool isJoinInProgress() const { return joinInProgress && joinClock.isValid() && joinClock.elapsed() < kJoinPendingMs; }
+    static constexpr qint64 kJoinPendingMs = 60000;
 
     // Bounds of the item-configuration retry: one sequence, every 10 s, at most this many tries.
     static constexpr int kItemConfigRetryMs = 10000;
@@ -119,6 +123,7 @@ private:
     QStringList availableMethods_;
 
     bool joinInProgress = false;
+    QElapsedTimer joinClock;
     QStringList itemConfigReplies;
     int itemConfigAttempts = 0;
     QTimer itemConfigTimer;
