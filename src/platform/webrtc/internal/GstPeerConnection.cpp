@@ -191,7 +191,8 @@ bool GstPeerConnection::init()
     GstBus* bus = gst_pipeline_get_bus(GST_PIPELINE(m_pipeline));
     gst_bus_set_sync_handler(
         bus,
-        [](GstBus*, GstMessage* message, gpointer) -> GstBusSyncReply {
+        [](GstBus*, GstMessage* message, gpointer data) -> GstBusSyncReply {
+            auto* self = static_cast<GstPeerConnection*>(data);
             if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR || GST_MESSAGE_TYPE(message) == GST_MESSAGE_WARNING) {
                 GError* error = nullptr;
                 gchar* debug = nullptr;
@@ -203,10 +204,16 @@ bool GstPeerConnection::init()
                                                  << (error ? error->message : ""));
                 if (error) g_error_free(error);
                 g_free(debug);
+            } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_LATENCY && !self->m_closed) {
+                // Without a main loop nobody else redistributes the latency (RTCP timing needs it).
+                std::weak_ptr<GstPeerConnection> weak = self->weak_from_this();
+                self->signalingQueue().post([weak]() {
+                    if (auto pc = weak.lock(); pc && !pc->m_closed) gst_bin_recalculate_latency(GST_BIN(pc->m_pipeline));
+                });
             }
             return GST_BUS_DROP;
         },
-        nullptr, nullptr);
+        this, nullptr);
     gst_object_unref(bus);
 
     if (gst_element_set_state(m_pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
@@ -1155,7 +1162,12 @@ void GstPeerConnection::Close()
         if (t->m_remoteVideo) t->m_remoteVideo->setState(TrackState::Ended);
     }
     for (const auto& c : channels) c->detach();
-    if (m_pipeline) gst_element_set_state(m_pipeline, GST_STATE_NULL);
+    if (m_pipeline) {
+        gst_element_set_state(m_pipeline, GST_STATE_NULL);
+        GstBus* bus = gst_pipeline_get_bus(GST_PIPELINE(m_pipeline));
+        gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+        gst_object_unref(bus);
+    }
     if (m_webrtc) g_signal_handlers_disconnect_by_data(m_webrtc, this);
     m_signalingState = SignalingState::Closed;
     m_iceConnectionState = IceConnectionState::Closed;

@@ -1,0 +1,112 @@
+#include "platform/media/TestPattern.h"
+#include "platform/webrtc/AudioCodec.h"
+#include "platform/webrtc/VideoCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace zuv::webrtc;
+using namespace zuv::media;
+
+namespace {
+
+struct Collect : EncodedImageCallback, DecodedImageCallback {
+    void onEncodedImage(const EncodedImage& image) override { encoded.push_back(image); }
+    void onDecoded(const VideoFrame& frame, int) override { decoded.push_back(frame); }
+    std::vector<EncodedImage> encoded;
+    std::vector<VideoFrame> decoded;
+};
+
+}  // namespace
+
+TEST(OpusCodec, ToneSurvivesEncodeAndDecode)
+{
+    auto encoder = OpusAudioEncoder::create({});
+    auto decoder = OpusAudioDecoder::create(48000, 1);
+    ASSERT_TRUE(encoder && decoder);
+    std::vector<std::uint8_t> packet;
+    std::vector<AudioFrame> out;
+    int packets = 0;
+    for (int i = 0; i < 50; ++i) {
+        if (encoder->encode(TestPattern::tone(48000, 1, 440.0, 0.3, i * 480, 0), packet)) {
+            ++packets;
+            ASSERT_TRUE(decoder->decode(packet.data(), packet.size(), out));
+        }
+    }
+    EXPECT_EQ(packets, 25) << "20 ms packets from 10 ms frames";
+    ASSERT_EQ(out.size(), 50u);
+    EXPECT_NEAR(out.back().rms(), 0.3 * 32767 / std::sqrt(2.0), 1500.0);
+    // A lost packet is concealed; garbage is refused without a crash.
+    EXPECT_TRUE(decoder->decode(nullptr, 0, out));
+    const std::uint8_t garbage[] = {0xff, 0xff, 0xff};
+    out.clear();
+    decoder->decode(garbage, sizeof garbage, out);
+}
+
+TEST(OpusCodec, RefusesFramesOfAnotherLayout)
+{
+    auto encoder = OpusAudioEncoder::create({});
+    std::vector<std::uint8_t> packet;
+    EXPECT_FALSE(encoder->encode(AudioFrame::silence(16000, 1, 160), packet));
+    EXPECT_FALSE(OpusAudioEncoder::create({48000, 3, 32000, true, false, 20}));
+}
+
+class VideoCodecRoundTrip : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(VideoCodecRoundTrip, KeyFrameFirstAndOnRequestAndPictureKept)
+{
+    auto encoderFactory = createBuiltinVideoEncoderFactory();
+    auto decoderFactory = createBuiltinVideoDecoderFactory();
+    auto encoder = encoderFactory->createVideoEncoder({GetParam(), {}});
+    auto decoder = decoderFactory->createVideoDecoder({GetParam(), {}});
+    ASSERT_TRUE(encoder && decoder);
+    Collect collect;
+    VideoEncoderSettings settings;
+    settings.width = 320;
+    settings.height = 240;
+    ASSERT_EQ(encoder->initEncode(settings), codec_result::kOk);
+    encoder->registerEncodeCompleteCallback(&collect);
+    ASSERT_TRUE(decoder->configure(1));
+    decoder->registerDecodeCompleteCallback(&collect);
+
+    for (int i = 0; i < 10; ++i) encoder->encode(TestPattern::movingBar(320, 240, i, i * 33333), i == 6);
+    ASSERT_GE(collect.encoded.size(), 8u);
+    EXPECT_EQ(collect.encoded.front().frameType, VideoFrameType::Key);
+    EXPECT_EQ(collect.encoded[1].frameType, VideoFrameType::Delta);
+    int keys = 0;
+    for (const auto& e : collect.encoded) keys += e.frameType == VideoFrameType::Key;
+    EXPECT_EQ(keys, 2) << "one at the start, one on request";
+
+    // A delta frame before any key frame is refused.
+    EXPECT_LT(decoder->decode(collect.encoded[1], false), 0);
+    for (const auto& e : collect.encoded) decoder->decode(e, false);
+    ASSERT_FALSE(collect.decoded.empty());
+    const auto& last = collect.decoded.back();
+    EXPECT_EQ(last.width(), 320);
+    EXPECT_EQ(last.height(), 240);
+    const int expected = TestPattern::findBar(*TestPattern::movingBar(320, 240, 9, 0).buffer);
+    EXPECT_NEAR(TestPattern::findBar(*last.buffer), expected, 2);
+
+    // Garbage after a key frame is refused, never a crash.
+    EncodedImage junk;
+    junk.frameType = VideoFrameType::Delta;
+    std::mt19937 rng(7);
+    for (int i = 0; i < 2000; ++i) junk.data.push_back(static_cast<std::uint8_t>(rng()));
+    decoder->decode(junk, false);
+    EXPECT_EQ(encoder->encode(VideoFrame{}, false), codec_result::kErrParameter);
+}
+
+INSTANTIATE_TEST_SUITE_P(BuiltinCodecs, VideoCodecRoundTrip, ::testing::Values("VP8", "H264"));
+
+TEST(VideoCodec, RefusesBadSettings)
+{
+    auto factory = createBuiltinVideoEncoderFactory();
+    for (const char* name : {"VP8", "H264"}) {
+        auto encoder = factory->createVideoEncoder({name, {}});
+        VideoEncoderSettings settings;
+        EXPECT_EQ(encoder->initEncode(settings), codec_result::kErrParameter) << name;
+        EXPECT_EQ(encoder->encode(TestPattern::movingBar(64, 64, 0, 0), false), codec_result::kUninitialized) << name;
+    }
+    EXPECT_FALSE(factory->createVideoEncoder({"AV1", {}}));
+}
