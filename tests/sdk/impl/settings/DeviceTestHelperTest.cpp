@@ -1,0 +1,84 @@
+// The microphone and speaker tests on the private PulseAudio daemon of the test run: a tone looped on
+// the null sink is metered by the player and heard on the sink's monitor source.
+#include "settings/DeviceTestHelper.h"
+
+#include "TestService.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace {
+
+// A 440 Hz tone at about -6 dBFS, 16-bit mono PCM.
+std::string writeTone(const std::string& dir)
+{
+    const int rate = 48000;
+    const int frames = rate / 2;
+    QByteArray pcm;
+    for (int i = 0; i < frames; ++i) {
+        const auto s = static_cast<int16_t>(16000 * std::sin(2 * M_PI * 440 * i / rate));
+        pcm.append(static_cast<char>(s & 0xFF));
+        pcm.append(static_cast<char>((s >> 8) & 0xFF));
+    }
+    auto le32 = [](uint32_t v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); };
+    auto le16 = [](uint16_t v) { return QByteArray(reinterpret_cast<const char*>(&v), 2); };
+    QByteArray wav = "RIFF" + le32(36 + pcm.size()) + "WAVEfmt " + le32(16) + le16(1) + le16(1) + le32(rate) +
+                     le32(rate * 2) + le16(2) + le16(16) + "data" + le32(pcm.size()) + pcm;
+    const std::string path = dir + "/tone.wav";
+    QFile f(QString::fromStdString(path));
+    f.open(QIODevice::WriteOnly);
+    f.write(wav);
+    return path;
+}
+
+template <typename Fn>
+int waitForLevel(Fn level, int atLeast)
+{
+    int best = 0;
+    for (int i = 0; i < 100 && best < atLeast; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        best = std::max(best, level());
+    }
+    return best;
+}
+
+}  // namespace
+
+TEST(DeviceTestHelper, LevelMappingAndDefaultPrefix)
+{
+    const std::pair<double, int> table[] = {{-100, 0}, {-60, 0}, {-30, 50}, {-6, 90}, {0, 100}};
+    for (const auto& [db, level] : table)
+        EXPECT_EQ(DeviceTestHelper::levelFromDb(db), level) << db;
+    EXPECT_EQ(DeviceTestHelper::stripDefaultPrefix("[default]zuv_test_sink"), "zuv_test_sink");
+    EXPECT_EQ(DeviceTestHelper::stripDefaultPrefix("zuv_test_sink"), "zuv_test_sink");
+}
+
+TEST(DeviceTestHelper, ToneOnTheSinkIsMeteredAndHeardOnItsMonitor)
+{
+    DeviceTestHelper helper;
+    EXPECT_EQ(helper.speakerPowerLevel(), 0);
+    EXPECT_EQ(helper.microphonePowerLevel(), 0);
+    const std::string tone = writeTone(zuv::test::scratchDir("device-test"));
+
+    helper.playfile(tone, "[default]zuv_test_sink");
+    EXPECT_GE(waitForLevel([&] { return helper.speakerPowerLevel(); }, 80), 80);
+
+    helper.startRecording("zuv_test_sink.monitor", "zuv_test_sink");
+    EXPECT_GE(waitForLevel([&] { return helper.microphonePowerLevel(); }, 60), 60);
+
+    helper.stopPlay();
+    helper.stopRecording();
+    EXPECT_EQ(helper.speakerPowerLevel(), 0);
+    EXPECT_EQ(helper.microphonePowerLevel(), 0);
+
+    // A microphone that does not exist gives a test without input, not an error.
+    helper.startRecording("no-such-source", "");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(helper.microphonePowerLevel(), 0);
+    helper.stopRecording();
+}
