@@ -1,6 +1,6 @@
 #pragma once
 
-// Pieces of the REST call frame shared by the meeting-server and user-server clients.
+// The REST call frame shared by the meeting-server and user-server clients.
 
 #include "ServerTypes.h"
 
