@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+// The about box: application name and version, the licence folder and Qt's own about box. Main thread.
+class AboutDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit AboutDialog(QWidget* parent = nullptr);
+    ~AboutDialog() override;
+
+    QLabel* versionLabel() const { return m_labelVersion; }
+
+public slots:
+    void on_toolButtonClose_clicked();
+    void on_pushButton_clicked();
+    void on_pushButtonClose_clicked();
+    void on_pushButtonAboutQt_clicked();
+
+private:
+    QLabel* m_labelName = nullptr;
+    QLabel* m_labelVersion = nullptr;
+};

@@ -1,0 +1,359 @@
+#include "ImageView.h"
+
+#include "TrustedNetwork.h"
+#include "util/CLibpngWarp.h"
+#include "util/MacWidgetHelper.h"
+#include "util/UiLog.h"
+#include "util/Utils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QNetworkReply>
+#include <QPainter>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QWheelEvent>
+
+ImageView::ImageView(QWidget* parent) : ZUVWidgetExt(parent)
+{
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    ZUVWidgetExt::setFixedSize(1280, 720);
+    setAttribute(Qt::WA_TranslucentBackground);
+    MacWidgetHelper::putItOnScreenTop(this);
+    hide();
+    m_close = new QPushButton(this);
+    m_close->setObjectName("btnClose");
+    m_close->setFixedSize(16, 17);
+    m_close->setStyleSheet("QPushButton#btnClose{border-image: url(:/Resources/theme1/annotate/icon_close.png) 0 0 51 0;}"
+                           "QPushButton#btnClose:hover{border-image: url(:/Resources/theme1/annotate/icon_close.png) 17 0 34 0;}"
+                           "QPushButton#btnClose:pressed{border-image: url(:/Resources/theme1/annotate/icon_close.png) 34 0 17 0;}");
+    m_prev = new QPushButton("<", this);
+    m_prev->setObjectName("btnPrevImage");
+    m_prev->hide();
+    m_next = new QPushButton(">", this);
+    m_next->setObjectName("btnNextImage");
+    m_next->hide();
+    connect(m_close, &QPushButton::clicked, this, [this] {
+        m_image = QImage();
+        update();
+        hide();
+    });
+    connect(m_prev, &QPushButton::clicked, this, &ImageView::showPrevious);
+    connect(m_next, &QPushButton::clicked, this, &ImageView::showNext);
+    // Redirects are followed here, a few hops over http/https only.
+    m_manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    connect(&m_manager, &QNetworkAccessManager::finished, this, &ImageView::replyFinished);
+}
+
+bool ImageView::loadImage(QList<QVariant>& addresses, int index)
+{
+    if (index < 0 || index >= addresses.size()) {
+        qCWarning(lcZuvUi) << "loadImage" << ",index out of range:" << index << ",count:" << addresses.size();
+        return false;
+    }
+    m_addresses = addresses;
+    m_index = index;
+    m_count = addresses.size();
+    loadImage(m_addresses.at(index).toString());
+    m_prev->setEnabled(index > 0);
+    m_next->setEnabled(index < m_count - 1);
+    return true;
+}
+
+void ImageView::request(const QUrl& url, int hops)
+{
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::User, hops);
+    TrustedNetwork::applyTo(request);
+    m_manager.get(request);
+}
+
+bool ImageView::loadImage(const QString& address)
+{
+    const QString full = address + "&size=960";
+    qCInfo(lcZuvUi) << "loadImage" << full;
+    if (isValidUrl(full)) {
+        request(QUrl(full), 0);
+        return true;
+    }
+    if (QFile::exists(full)) {
+        m_image.load(full);
+        presetImage();
+        return true;
+    }
+    return false;
+}
+
+void ImageView::setImage(const QImage& image)
+{
+    m_image = image;
+    presetImage();
+}
+
+QImage ImageView::decodeBody(const QByteArray& body)
+{
+    QPixmap pixmap;
+    if (pixmap.loadFromData(body))
+        return pixmap.toImage().copy();
+    const auto* data = reinterpret_cast<const unsigned char*>(body.constData());
+    const auto size = static_cast<unsigned long>(body.size());
+    if (CLibpngWarp::Check_is_png(data, size)) {
+        unsigned long w = 0, h = 0;
+        std::vector<unsigned char> pixels;
+        if (CLibpngWarp::ReadPNG(data, size, &w, &h, pixels) == 0) {
+            const QImage image(pixels.data(), static_cast<int>(w), static_cast<int>(h), static_cast<int>(w * 4),
+                               QImage::Format_RGBA8888);
+            if (!image.isNull())
+                return image.copy();
+        }
+        return m_image; // looked like a PNG but gave nothing: keep the previous picture
+    }
+    qCInfo(lcZuvUi) << "replyFinished" << ",load image failed";
+    // A per-user temporary file, never a fixed name in a folder shared by all users.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    QDir().mkpath(folder);
+    QTemporaryFile file(folder + "/preview-XXXXXX");
+    if (!file.open())
+        return QImage();
+    file.write(body);
+    file.flush();
+    file.seek(0);
+    QImageReader reader(&file);
+    reader.setDecideFormatFromContent(true);
+    if (!reader.canRead()) {
+        qCInfo(lcZuvUi) << "can not read...." << reader.errorString();
+        return QImage();
+    }
+    QImage image;
+    if (!reader.read(&image)) {
+        qCInfo(lcZuvUi) << "open is failed...." << reader.errorString();
+        return QImage();
+    }
+    if (image.isNull())
+        qCInfo(lcZuvUi) << "replyFinished" << ",fromImageReader failed";
+    return image;
+}
+
+void ImageView::replyFinished(QNetworkReply* reply)
+{
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+    qCInfo(lcZuvUi) << "replyFinished" << ",code:" << status << ",url:" << target;
+    if (status == 200) {
+        const QByteArray body = reply->readAll();
+        if (!body.isEmpty())
+            m_image = decodeBody(body);
+        presetImage();
+        emit imageChanged();
+    } else if (status == 302) {
+        const int hops = reply->request().attribute(QNetworkRequest::User).toInt() + 1;
+        const QUrl next = reply->url().resolved(target);
+        if (hops <= kMaxRedirects && (next.scheme() == "http" || next.scheme() == "https"))
+            request(next, hops);
+        else
+            qCWarning(lcZuvUi) << "replyFinished" << ",redirect refused:" << next;
+    }
+    reply->deleteLater();
+}
+
+QSize ImageView::fitBox(const QSize& image, const QSize& window)
+{
+    const int w = image.width(), h = image.height(), W = window.width(), H = window.height();
+    if (h < w)
+        return w > W - 1 ? QSize(W - 1, (W - 1) * h / w) : QSize(w, H - 1);
+    return h > H - 1 ? QSize((H - 1) * w / std::max(1, h), H - 1) : QSize(W - 1, h);
+}
+
+void ImageView::presetImage()
+{
+    if (!m_image.isNull()) {
+        m_pixmap = QPixmap::fromImage(m_image.scaled(fitBox(m_image.size(), size()), Qt::KeepAspectRatio,
+                                                     Qt::SmoothTransformation));
+        m_displayed = m_pixmap.size();
+        m_minimum = QSize(m_image.width() / 5, m_image.height() / 5);
+        m_maximum = QSize(m_image.width() * 5, m_image.height() * 5);
+    } else {
+        m_pixmap = QPixmap();
+        m_displayed = QSize();
+    }
+    update();
+}
+
+void ImageView::showWnd()
+{
+    show();
+    raise();
+    m_shown.start();
+}
+
+QSize ImageView::zoomTarget(const QSize& d, const QSize& mn, const QSize& mx, int delta)
+{
+    const QSize in(d.width() * 12 / 11, d.height() * 12 / 11);
+    const QSize out(d.width() * 11 / 12, d.height() * 11 / 12);
+    const bool inside = mn.width() <= d.width() && d.width() <= mx.width() && mn.height() <= d.height() &&
+                        d.height() <= mx.height();
+    if (inside)
+        return delta > 0 ? in : out;
+    if (d.width() >= mx.width() && d.height() >= mx.height())
+        return delta < 0 ? out : d;
+    if (d.width() <= mn.width() && d.height() <= mn.height())
+        return delta > 0 ? in : d;
+    return d;
+}
+
+void ImageView::zoom(int delta)
+{
+    if (m_image.isNull())
+        return;
+    QSize displayed = m_displayed;
+    if (displayed.isEmpty())
+        displayed = m_image.size();
+    const QSize target = zoomTarget(displayed, m_minimum, m_maximum, delta);
+    if (target == displayed)
+        return;
+    m_pixmap = QPixmap::fromImage(m_image.scaled(target, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    m_displayed = m_pixmap.size();
+    update();
+}
+
+void ImageView::wheelEvent(QWheelEvent* event)
+{
+    zoom(event->pixelDelta().y() != 0 ? event->pixelDelta().y() : event->angleDelta().y());
+}
+
+void ImageView::showPrevious()
+{
+    if (m_count == 0)
+        return;
+    if (m_index <= 1) {
+        m_index = 0;
+        m_prev->setEnabled(false);
+    } else {
+        --m_index;
+    }
+    m_next->setEnabled(true);
+    loadImage(m_addresses.at(m_index).toString());
+}
+
+void ImageView::showNext()
+{
+    if (m_count == 0)
+        return;
+    ++m_index;
+    if (m_index >= m_count - 1) {
+        m_index = m_count - 1;
+        m_next->setEnabled(false);
+    }
+    m_prev->setEnabled(true);
+    loadImage(m_addresses.at(m_index).toString());
+}
+
+void ImageView::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(76, 76, 76, 220));
+    if (m_image.isNull()) {
+        painter.end();
+        ZUVWidgetExt::paintEvent(event);
+        return;
+    }
+    const int W = displayWidth(), H = displayHeight();
+    const int dw = m_displayed.width(), dh = m_displayed.height();
+    m_origin = QPoint(W / 2 - dw / 2, H / 2 - dh / 2);
+    if (m_moved) {
+        m_pan += m_step;
+        m_moved = false;
+    }
+    auto limit = [](int pan, int origin) {
+        const int bound = std::abs(origin);
+        if (std::abs(pan) >= bound)
+            return pan >= 2 ? bound : -bound;
+        return pan;
+    };
+    m_pan = QPoint(limit(m_pan.x(), m_origin.x()), limit(m_pan.y(), m_origin.y()));
+    if (m_origin.x() > 0 && m_origin.y() > 0) {
+        painter.drawPixmap(m_origin, m_pixmap);
+        return;
+    }
+    auto axis = [](int origin, int pan, int frame, int displayed, int* t, int* s, int* e) {
+        *t = std::max(origin + pan, 1);
+        *s = std::max(-(origin + pan), 1);
+        *e = std::min({frame - *t, displayed - *s, frame});
+    };
+    int tx, sx, ex, ty, sy, ey;
+    axis(m_origin.x(), m_pan.x(), W, dw, &tx, &sx, &ex);
+    axis(m_origin.y(), m_pan.y(), H, dh, &ty, &sy, &ey);
+    painter.drawPixmap(QRect(tx, ty, ex, ey), m_pixmap, QRect(sx, sy, ex, ey));
+}
+
+void ImageView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_pressed = true;
+        m_last = event->position().toPoint();
+        m_pressPoint = event->globalPosition().toPoint();
+        m_pressFrame = frameGeometry().topLeft();
+    }
+    ZUVWidgetExt::mousePressEvent(event);
+}
+
+void ImageView::mouseMoveEvent(QMouseEvent* event)
+{
+    if ((event->buttons() & Qt::LeftButton) && m_pressed) {
+        if (m_origin.x() < 0 || m_origin.y() < 0) {
+            setCursor(Qt::SizeAllCursor);
+            const QPoint p = event->position().toPoint();
+            m_step = p - m_last;
+            m_last = p;
+            m_moved = true;
+            event->accept();
+            update();
+        } else {
+            move(event->globalPosition().toPoint() - m_pressPoint + m_pressFrame);
+        }
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void ImageView::mouseReleaseEvent(QMouseEvent*)
+{
+    m_pressed = false;
+    setCursor(Qt::ArrowCursor);
+}
+
+void ImageView::mouseDoubleClickEvent(QMouseEvent*)
+{
+    if (m_shown.isValid() && m_shown.elapsed() > 500)
+        hide();
+}
+
+void ImageView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape)
+        hide();
+}
+
+void ImageView::enterEvent(QEnterEvent*)
+{
+    if (m_addresses.size() >= 2) {
+        m_prev->show();
+        m_next->show();
+    }
+}
+
+void ImageView::leaveEvent(QEvent*)
+{
+    m_prev->hide();
+    m_next->hide();
+}
+
+void ImageView::resizeEvent(QResizeEvent*)
+{
+    m_close->move(width() - m_close->width() - 2, 2);
+    m_next->move(width() - m_next->width() - 5, (height() - m_next->height()) / 2);
+    m_prev->move(5, (height() - m_prev->height()) / 2);
+}

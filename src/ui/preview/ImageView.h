@@ -1,0 +1,89 @@
+#pragma once
+
+#include "base/ZUVWidgetExt.h"
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QPixmap>
+#include <QVariant>
+
+class QNetworkReply;
+class QPushButton;
+
+// The image preview window: fetches the pictures of a conversation, fits them into a dark 1280 x 720
+// frame, zooms with the wheel, pans large pictures, steps through the list. Main thread.
+class ImageView : public ZUVWidgetExt {
+    Q_OBJECT
+public:
+    static constexpr int kMaxRedirects = 5;
+
+    explicit ImageView(QWidget* parent = nullptr);
+
+    bool loadImage(QList<QVariant>& addresses, int index);
+    bool loadImage(const QString& address);
+    void setImage(const QImage& image); // for a picture at hand; fits it like a download
+    void presetImage();
+    void showWnd();
+    int displayWidth() const { return width() - 1; }
+    int displayHeight() const { return height() - 1; }
+
+    QSize displayedSize() const { return m_displayed; }
+    QSize minimumZoom() const { return m_minimum; }
+    QSize maximumZoom() const { return m_maximum; }
+    int currentIndex() const { return m_index; }
+    QPushButton* previousButton() const { return m_prev; }
+    QPushButton* nextButton() const { return m_next; }
+    // The box a w x h picture is fitted into inside a W x H window.
+    static QSize fitBox(const QSize& image, const QSize& window);
+    // One zoom step from the displayed size within the limits; the displayed size when none applies.
+    static QSize zoomTarget(const QSize& displayed, const QSize& minimum, const QSize& maximum, int delta);
+    void zoom(int delta);
+    void showPrevious();
+    void showNext();
+
+public slots:
+    void replyFinished(QNetworkReply* reply);
+
+signals:
+    void imageChanged();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void request(const QUrl& url, int hops);
+    QImage decodeBody(const QByteArray& body);
+
+    QImage m_image;
+    QPixmap m_pixmap;
+    QSize m_displayed;
+    QSize m_minimum;
+    QSize m_maximum;
+    QPoint m_origin;
+    bool m_pressed = false;
+    QPoint m_last;
+    QPoint m_step;
+    QPoint m_pan;
+    bool m_moved = false;
+    QPoint m_pressPoint;
+    QPoint m_pressFrame;
+    QNetworkAccessManager m_manager;
+    QPushButton* m_close = nullptr;
+    QPushButton* m_prev = nullptr;
+    QPushButton* m_next = nullptr;
+    QList<QVariant> m_addresses;
+    int m_index = 0;
+    int m_count = 0;
+    QElapsedTimer m_shown;
+};
