@@ -1,0 +1,98 @@
+#include "PeerHarness.h"
+
+#include <gtest/gtest.h>
+
+using namespace zuv::webrtc;
+using namespace zuv::webrtc::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Sinks {
+    CountingAudioSink audio;
+    CountingVideoSink video;
+};
+
+void attach(PeerConnection& pc, Sinks& sinks, bool add)
+{
+    for (auto& r : pc.GetReceivers()) {
+        if (auto t = std::dynamic_pointer_cast<AudioTrack>(r->track())) add ? t->addSink(&sinks.audio) : t->removeSink(&sinks.audio);
+        if (auto t = std::dynamic_pointer_cast<VideoTrack>(r->track()))
+            add ? t->addOrUpdateSink(&sinks.video, {}) : t->removeSink(&sinks.video);
+    }
+}
+
+}  // namespace
+
+// Twenty connections (ten pairs) in one process, each carrying audio both ways and
+// video one way, all at once.
+TEST(ManyConnections, TwentyConnectionsCarryMedia)
+{
+    constexpr int kPairs = 10;
+    auto factory = PeerConnectionFactory::Create();
+    ASSERT_TRUE(factory);
+    std::vector<std::unique_ptr<LocalPair>> pairs;
+    std::vector<std::unique_ptr<MediaPump>> pumps;
+    std::vector<std::unique_ptr<Sinks>> atA, atB;
+    for (int i = 0; i < kPairs; ++i) {
+        auto pair = std::make_unique<LocalPair>(factory);
+        ASSERT_TRUE(pair->a && pair->b) << "pair " << i;
+        auto audioA = AudioSource::create(), audioB = AudioSource::create();
+        auto video = VideoSource::create();
+        const std::string n = std::to_string(i);
+        ASSERT_TRUE(pair->a->AddTransceiver(factory->CreateAudioTrack("a" + n, audioA), {TransceiverDirection::SendRecv, {"A" + n}, {}}));
+        ASSERT_TRUE(pair->a->AddTransceiver(factory->CreateVideoTrack("v" + n, video), {TransceiverDirection::SendOnly, {"A" + n}, {}}));
+        auto trackB = factory->CreateAudioTrack("b" + n, audioB);
+        ASSERT_TRUE(pair->negotiate(true, [&] { pair->b->AddTrack(trackB, {"B" + n}); })) << "pair " << i;
+        atA.push_back(std::make_unique<Sinks>());
+        atB.push_back(std::make_unique<Sinks>());
+        attach(*pair->a, *atA.back(), true);
+        attach(*pair->b, *atB.back(), true);
+        pumps.push_back(std::make_unique<MediaPump>(audioA, video, 160, 120));
+        pumps.push_back(std::make_unique<MediaPump>(audioB, nullptr));
+        pairs.push_back(std::move(pair));
+    }
+    const bool flowing = waitFor([&] {
+        for (int i = 0; i < kPairs; ++i)
+            if (atB[i]->video.frames() < 20 || atB[i]->audio.frames() < 50 || atA[i]->audio.frames() < 50) return false;
+        return true;
+    }, 30s);
+    for (int i = 0; i < kPairs; ++i) {
+        EXPECT_GE(atB[i]->video.frames(), 20) << "pair " << i;
+        EXPECT_GE(atB[i]->audio.frames(), 50) << "pair " << i;
+        EXPECT_GE(atA[i]->audio.frames(), 50) << "pair " << i;
+    }
+    EXPECT_TRUE(flowing);
+    pumps.clear();
+    for (int i = 0; i < kPairs; ++i) {
+        attach(*pairs[i]->a, *atA[i], false);
+        attach(*pairs[i]->b, *atB[i], false);
+    }
+    pairs.clear();
+}
+
+// A key-frame request of the receiver reaches the sender's encoder (PLI).
+TEST(KeyFrames, ReceiverRequestReachesTheEncoder)
+{
+    auto factory = PeerConnectionFactory::Create();
+    LocalPair pair(factory);
+    auto video = VideoSource::create();
+    ASSERT_TRUE(pair.a->AddTransceiver(factory->CreateVideoTrack("v", video), {TransceiverDirection::SendOnly, {"s"}, {}}));
+    ASSERT_TRUE(pair.negotiate());
+    Sinks sinks;
+    attach(*pair.b, sinks, true);
+    MediaPump pump(nullptr, video);
+    ASSERT_TRUE(waitFor([&] { return sinks.video.frames() > 10; }, 10s));
+    auto keyFrames = [&] {
+        auto report = standardStats(*pair.a);
+        if (!report) return std::int64_t{-1};
+        for (const auto* s : report->ofType("outbound-rtp")) return s->intMember("keyFramesEncoded");
+        return std::int64_t{-1};
+    };
+    const auto before = keyFrames();
+    ASSERT_GE(before, 1);
+    pair.b->RequestKeyFrame();
+    EXPECT_TRUE(waitFor([&] { return keyFrames() > before; }, 5s)) << "key frames stay at " << before;
+    pump.stop();
+    attach(*pair.b, sinks, false);
+}
