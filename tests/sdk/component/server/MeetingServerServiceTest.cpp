@@ -3,6 +3,7 @@
 #include "server/UserServiceHelperImpl.h"
 #include "server/ZUVUser.h"
 
+#include "DbgPrint.h"
 #include "records/MeetingInfo.h"
 #include "TestService.h"
 
@@ -108,6 +109,14 @@ std::vector<int> hostsServing(const Service& svc, const std::string& needle)
     return hosts;
 }
 
+std::mutex g_logLock;
+std::string g_log;
+void captureQt(QtMsgType, const QMessageLogContext&, const QString& msg)
+{
+    std::lock_guard lock(g_logLock);
+    g_log += msg.toStdString() + "\n";
+}
+
 class SharedService : public ::testing::Test {
 protected:
     const zuv::test::ServiceInfo& svc = zuv::test::ServiceInfo::shared();
@@ -188,6 +197,38 @@ TEST_F(SharedService, HostActionsRecordingChatAndLive)
     ASSERT_TRUE(api.joinConference(id, option, ticket, info, result));
     const std::string room = utf8(info.room_id);
     const std::string confUid = utf8(info.uid);
+
+    // Neither the attendee key, the channel token nor the live password reach the logs.
+    {
+        std::lock_guard lock(g_logLock);
+        g_log.clear();
+    }
+    qInstallMessageHandler(captureQt);
+    setDbgPrintSink([](int, const std::string& text) {
+        std::lock_guard lock(g_logLock);
+        g_log += text + "\n";
+    });
+    JoinConferenceOption keyed = joinOption();
+    keyed.attendee_key = "attendee-secret-77";
+    Ticket again;
+    EXPECT_TRUE(api.joinConference(id, keyed, again, info, result));
+    StartLiveOption live0;
+    live0.participantId = "p-0";
+    live0.name = live0.summary = "warm-up";
+    EXPECT_TRUE(api.startLive(QString::fromStdString(id), live0, result));
+    EXPECT_TRUE(api.getInviteContent(id, "", "", info, result));
+    qInstallMessageHandler(nullptr);
+    setDbgPrintSink(nullptr);
+    ASSERT_FALSE(info.live_password.empty());
+    {
+        std::lock_guard lock(g_logLock);
+        EXPECT_NE(g_log.find("joinConference"), std::string::npos);
+        EXPECT_EQ(g_log.find("attendee-secret-77"), std::string::npos);
+        EXPECT_EQ(g_log.find(again.token), std::string::npos);
+        EXPECT_EQ(g_log.find(utf8(info.live_password)), std::string::npos);
+    }
+    StopLiveOption stop0{"p-0"};
+    EXPECT_TRUE(api.stopLive(QString::fromStdString(id), stop0, result));
 
     // Invitation with an encoded nickname.
     EXPECT_TRUE(api.getInviteContent(id, ticket.aid, "Ann Lee & co", info, result));
