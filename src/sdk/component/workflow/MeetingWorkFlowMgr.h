@@ -43,10 +43,6 @@ class UserServiceHelperImpl;
 
 using VideoQuality = int;  // 0 standard, 1 HD, 2 full HD
 
-// Builders of the cloud-recording request and refusal messages (compact JSON).
-std::string requestCloudRecord();
-std::string refuseCloudRecord();
-
 class MeetingWorkFlowMgr : public QObject, public ILoginWorkflow {
     Q_OBJECT
 

@@ -3,6 +3,7 @@
 
 #include "participants/Participant.h"
 #include "server/MeetingServerApiHelper.h"
+#include "signaling/SignalingHelper.h"
 
 #include "BundleInfo.h"
 #include "DbgPrint.h"
@@ -77,16 +78,6 @@ QString& applicationDirOverride()
 }
 
 }  // namespace
-
-std::string requestCloudRecord()
-{
-    return compactJson(QJsonObject{{"action", "request_record"}, {"data", QJsonObject()}});
-}
-
-std::string refuseCloudRecord()
-{
-    return compactJson(QJsonObject{{"action", "deny_request_record"}, {"data", QJsonObject()}});
-}
 
 // --- recording -------------------------------------------------------------------------------------
 
