@@ -6,11 +6,9 @@
 #include <QFileOpenEvent>
 #include <QUrl>
 
-ZUVApplication::ZUVApplication(int& argc, char** argv) : QApplication(argc, argv)
-{
-    // No activation event on this desktop: the application state change stands in for it.
-    connect(this, &QGuiApplication::applicationStateChanged, this, &ZUVApplication::onApplicationStateChanged);
-}
+// Qt turns the desktop's application-state change into an ApplicationActivate event, so activation
+// arrives through event() as it does on other platforms.
+ZUVApplication::ZUVApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool ZUVApplication::event(QEvent* e)
 {
@@ -54,11 +52,4 @@ void ZUVApplication::openUrl(const QUrl& url)
     const QString text = url.toString();
     qInfo("%s", qPrintable(text));
     ZUVApp::notify(QStringLiteral("OPENFROMWEB"), text);
-}
-
-void ZUVApplication::onApplicationStateChanged(Qt::ApplicationState state)
-{
-    if (state == Qt::ApplicationActive) {
-        ZUVApp::notify(QStringLiteral("APPLICATIONACTIVE"), QString());
-    }
 }

@@ -24,7 +24,4 @@ public:
     void requestQuit();
     // A URL handed over by a second launch or the desktop: the same path as a FileOpen event.
     void openUrl(const QUrl& url);
-
-private:
-    void onApplicationStateChanged(Qt::ApplicationState state);
 };
