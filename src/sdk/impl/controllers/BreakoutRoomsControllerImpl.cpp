@@ -265,22 +265,28 @@ void BreakoutRoomsControllerImpl::parseGroupInfoData(const Json::Value& doc)
                 {"autoGoMain", &BreakoutRoomsInfo::autoGoMain}};
     for (const auto& entry : ints) {
         int value = 0;
-        if (doc.isMember(entry.key) && readInt(doc[entry.key], value))
+        if (doc.isMember(entry.key) && readInt(doc[entry.key], value)) {
+            std::lock_guard<std::mutex> guard(m_info.lock);
             m_info.*entry.field = value;
+        }
     }
     if (doc.isMember("discussionStatus") && doc["discussionStatus"].isString()) {
         std::string status = doc["discussionStatus"].asString();
+        int value = ZUVSDK::BREAKOUT_ROOM_STATUS_NONE;
         if (util::compareString(status, std::string("started")))
-            m_info.discussionStatus = ZUVSDK::BREAKOUT_ROOM_STATUS_STARTED;
+            value = ZUVSDK::BREAKOUT_ROOM_STATUS_STARTED;
         else if (util::compareString(status, std::string("exited")))
-            m_info.discussionStatus = ZUVSDK::BREAKOUT_ROOM_STATUS_EXITED;
+            value = ZUVSDK::BREAKOUT_ROOM_STATUS_EXITED;
         else if (util::compareString(status, std::string("finished")))
-            m_info.discussionStatus = ZUVSDK::BREAKOUT_ROOM_STATUS_FINISHED;
-        else
-            m_info.discussionStatus = ZUVSDK::BREAKOUT_ROOM_STATUS_NONE;
+            value = ZUVSDK::BREAKOUT_ROOM_STATUS_FINISHED;
+        std::lock_guard<std::mutex> guard(m_info.lock);
+        m_info.discussionStatus = value;
     }
-    if (doc.isMember("startedTime"))
-        m_info.startedTime = doc["startedTime"].asInt64();
+    if (doc.isMember("startedTime")) {
+        int64_t started = doc["startedTime"].asInt64();
+        std::lock_guard<std::mutex> guard(m_info.lock);
+        m_info.startedTime = started;
+    }
     m_roomId = -1;
     std::wstring currentName;
     if (doc.isMember("items")) {
@@ -308,8 +314,9 @@ void BreakoutRoomsControllerImpl::parseGroupInfoData(const Json::Value& doc)
         std::lock_guard<std::mutex> guard(m_nameLock);
         m_roomName = currentName;
     }
+    std::lock_guard<std::mutex> guard(m_info.lock);
     m_info.roomId = m_roomId;
-    m_info.roomName = currentName;
+    m_info.roomName.set(currentName);
 }
 
 void BreakoutRoomsControllerImpl::checkIfNeedNotifyJoined()
@@ -317,7 +324,7 @@ void BreakoutRoomsControllerImpl::checkIfNeedNotifyJoined()
     if (m_notifyWhenFirstData.exchange(false)) {
         if (m_roomId > 0)
             handleJoined();
-        else if (m_info.discussionStatus == ZUVSDK::BREAKOUT_ROOM_STATUS_STARTED)
+        else if (m_info.getDiscussionStatus() == ZUVSDK::BREAKOUT_ROOM_STATUS_STARTED)
             m_listeners.notify([&](auto* sink) { sink->onBreakoutRoomStartedNotification(&m_info); });
     }
 }
@@ -367,7 +374,10 @@ void BreakoutRoomsControllerImpl::parseGroupMessage(std::string command, std::st
         if (!doc.isObject())
             throw std::runtime_error("document");
         if (is("getGroupSuccess") || is("groupUpdated") || is("groupStarted")) {
-            m_info.data = util::utf8_to_unicode(data.c_str());
+            {
+                std::lock_guard<std::mutex> guard(m_info.lock);
+                m_info.data.set(util::utf8_to_unicode(data.c_str()));
+            }
             if (is("getGroupSuccess"))
                 m_info.rooms.clear();
             parseGroupInfoData(doc);

@@ -46,24 +46,42 @@ private:
     std::vector<std::unique_ptr<BOData>> m_retired;
 };
 
+// The discussion's state. Written on the RTC callback queue under `lock`, read by listeners and the UI;
+// the texts keep their earlier values alive so a handed-out pointer never dangles.
 class BreakoutRoomsInfo : public ZUVSDK::IBreakoutRoomsInfo {
 public:
-    int getBID() override { return roomId; }
-    const wchar_t* getBreakoutRoomName() override { return roomName.c_str(); }
+    int getBID() override { return read(&BreakoutRoomsInfo::roomId); }
+    const wchar_t* getBreakoutRoomName() override
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return roomName.c_str();
+    }
     ZUVSDK::IList<ZUVSDK::IBreakoutRoomData*>* GetBreakoutRoomList() override { return nullptr; }
-    int getDistributionType() override { return distribution; }
-    bool canFreeChoice() override { return freeChoice == 1; }
-    bool canGoMain() override { return goMain == 1; }
-    int getAutoEndTime() override { return autoEnd; }
-    int getAutoEndDelay() override { return autoEndDelay; }
-    int getAutoGoMainTime() override { return autoGoMain; }
-    bool needEndNotice() override { return endNotice == 1; }
-    ZUVSDK::BREAKOUT_ROOM_STATUS getDiscussionStatus() override { return discussionStatus; }
-    int64_t getStartedTime() override { return startedTime; }
-    const wchar_t* getBreakoutRoomsData() override { return data.c_str(); }
+    int getDistributionType() override { return read(&BreakoutRoomsInfo::distribution); }
+    bool canFreeChoice() override { return read(&BreakoutRoomsInfo::freeChoice) == 1; }
+    bool canGoMain() override { return read(&BreakoutRoomsInfo::goMain) == 1; }
+    int getAutoEndTime() override { return read(&BreakoutRoomsInfo::autoEnd); }
+    int getAutoEndDelay() override { return read(&BreakoutRoomsInfo::autoEndDelay); }
+    int getAutoGoMainTime() override { return read(&BreakoutRoomsInfo::autoGoMain); }
+    bool needEndNotice() override { return read(&BreakoutRoomsInfo::endNotice) == 1; }
+    ZUVSDK::BREAKOUT_ROOM_STATUS getDiscussionStatus() override
+    {
+        return static_cast<ZUVSDK::BREAKOUT_ROOM_STATUS>(read(&BreakoutRoomsInfo::discussionStatus));
+    }
+    int64_t getStartedTime() override
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return startedTime;
+    }
+    const wchar_t* getBreakoutRoomsData() override
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return data.c_str();
+    }
 
+    std::mutex lock;
     int roomId = -1;
-    std::wstring roomName;
+    StableText roomName;
     BODataList rooms;
     int distribution = 0;
     int freeChoice = 0;
@@ -72,9 +90,16 @@ public:
     int autoEndDelay = 0;
     int autoGoMain = 60;
     int endNotice = 0;
-    ZUVSDK::BREAKOUT_ROOM_STATUS discussionStatus = ZUVSDK::BREAKOUT_ROOM_STATUS_NONE;
+    int discussionStatus = ZUVSDK::BREAKOUT_ROOM_STATUS_NONE;
     int64_t startedTime = 0;
-    std::wstring data;
+    StableText data;
+
+private:
+    int read(int BreakoutRoomsInfo::*field)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return this->*field;
+    }
 };
 
 // Requests on the caller's thread; group messages on the RTC callback queue.
