@@ -84,6 +84,9 @@ void MeetingWorkFlowMgr::initRtcHelper()
         std::lock_guard lock(m_recordMutex);
         context.isSinglePc = m_tenant.if_enable_single_pc;
     }
+    auto* settings = m_settingService.load();
+    if (IGeneralSettingContext* general = settings ? settings->getGeneralSettings() : nullptr)
+        context.logOutput = general->isLogOutputEnabled();
     m_adapter->initialize(context);
 }
 

@@ -43,6 +43,10 @@ class UserServiceHelperImpl;
 
 using VideoQuality = int;  // 0 standard, 1 HD, 2 full HD
 
+// Sends a peer-to-peer message through the workflow's adapter (the process-wide instance is created
+// when missing).
+void p2pMsgZrtcSend(int type, const char* a, const char* b, void* context);
+
 class MeetingWorkFlowMgr : public QObject, public ILoginWorkflow {
     Q_OBJECT
 

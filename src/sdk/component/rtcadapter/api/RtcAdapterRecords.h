@@ -10,6 +10,7 @@ namespace ZUVSDK {
 // Start-up record of a meeting; the adapter reads only isSinglePc.
 struct RtcContext {
     bool isSinglePc = false;
+    bool logOutput = true;  // the general setting "log output"
 };
 
 // Join record; the adapter reads only the display name.
