@@ -254,6 +254,40 @@ TEST_F(Bridge, LoginJoinAndTheMeetingCourse)
     EXPECT_FALSE(failed[3][1].toObject().contains("success"));
 }
 
+TEST_F(Bridge, BusSequencesTellThePageWhatHappened)
+{
+    // Each row: notifications in order, then the page events expected ("name:status/success").
+    struct Case { QStringList notify; QStringList expected; };
+    const Case cases[] = {
+        {{"JOINMEETING", "JOINMEETINGRESULT not json", "MEETINGENDED", "MEETINGENDED"},
+         {"leaveConferenceCallback", "joinConferenceCallback:finish", "leaveConferenceCallback", "joinConferenceCallback:finish"}},
+        {{"JOINMEETING", "JOINMEETINGRESULT {\"result\":true}", "MEETINGENDED", "MEETINGENDED"},
+         {"joinConferenceCallback:finish/1", "leaveConferenceCallback", "leaveConferenceCallback"}},
+        {{"JOINMEETING", "JOINMEETINGRESULT [true]", "UPDATECONFIG u1", "APPLICATIONACTIVE"},
+         {"joinConferenceCallback:finish"}},
+    };
+    for (const Case& c : cases) {
+        evaluate(view, "window.got = []");
+        for (const QString& n : c.notify) {
+            const qsizetype space = n.indexOf(' ');
+            const QString payload = space < 0 ? QString() : n.mid(space + 1);
+            ZUVApp::notify(space < 0 ? n : n.left(space), payload);
+        }
+        waitFor([&] { return events().size() >= c.expected.size(); }, 3000);
+        waitFor([] { return false; }, 200);
+        QStringList seen;
+        for (const auto& e : events()) {
+            QString item = e[0].toString();
+            const QJsonObject v = e[1].toObject();
+            if (v.contains("status"))
+                item += ":" + v.value("status").toString() + (v.contains("success") ? "/" + QString::number(v.value("success").toInt()) : "");
+            seen.append(item);
+        }
+        EXPECT_EQ(seen, c.expected) << c.notify.join(", ").toStdString();
+    }
+    EXPECT_TRUE(wc->isVisible());
+}
+
 TEST_F(Bridge, JoinFromALinkWaitsForThePageAndForTheMeetingsEnd)
 {
     ZUVApp::notify("OPENFROMWEB", "zuvmeeting://open?action=Join&conference_id=1");
