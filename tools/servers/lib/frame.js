@@ -40,16 +40,30 @@ function ensureCertificates(stateDir) {
   };
 }
 
-// Every request and event, in memory for /control/log and as JSON lines on disk.
+const SECRET_HEADERS = ['authorization', 'zuv-meeting-token', 'cookie', 'set-cookie', 'x-mox-token'];
+
+// What goes to disk: credentials and bodies (which may carry passwords or chat) are masked.
+function redacted(record) {
+  const copy = { ...record };
+  if (copy.headers) {
+    copy.headers = { ...copy.headers };
+    for (const name of SECRET_HEADERS) if (copy.headers[name] !== undefined) copy.headers[name] = '<redacted>';
+  }
+  if (copy.body !== undefined) copy.body = `<${String(copy.body).length} chars>`;
+  return copy;
+}
+
+// Every request and event: in full in memory for tests (/control/log on loopback), and as
+// JSON lines on disk with credentials and bodies masked.
 class EventLog {
   constructor(file) {
     this.entries = [];
-    this.stream = fs.createWriteStream(file, { flags: 'a' });
+    this.stream = fs.createWriteStream(file, { flags: 'a', mode: 0o600 });
   }
   add(entry) {
     const record = { seq: this.entries.length, time: Date.now(), ...entry };
     this.entries.push(record);
-    this.stream.write(JSON.stringify(record) + '\n');
+    this.stream.write(JSON.stringify(redacted(record)) + '\n');
     return record;
   }
   since(seq) { return this.entries.slice(Math.max(0, seq | 0)); }
