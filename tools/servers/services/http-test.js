@@ -27,6 +27,38 @@ function pattern(size, seed) {
   return buf;
 }
 
+// A w x h RGB PNG of one colour, written by hand (no image package needed).
+function solidPng(w, h, rgb) {
+  const crcTable = [];
+  for (let n = 0; n < 256; n++) {
+    let c = n;
+    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    crcTable[n] = c >>> 0;
+  }
+  const crc = (buf) => {
+    let c = 0xffffffff;
+    for (const b of buf) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
+    return (c ^ 0xffffffff) >>> 0;
+  };
+  const chunk = (type, data) => {
+    const len = Buffer.alloc(4);
+    len.writeUInt32BE(data.length);
+    const body = Buffer.concat([Buffer.from(type, 'ascii'), data]);
+    const sum = Buffer.alloc(4);
+    sum.writeUInt32BE(crc(body));
+    return Buffer.concat([len, body, sum]);
+  };
+  const ihdr = Buffer.alloc(13);
+  ihdr.writeUInt32BE(w, 0);
+  ihdr.writeUInt32BE(h, 4);
+  ihdr[8] = 8; ihdr[9] = 2; ihdr[10] = 0; ihdr[11] = 0; ihdr[12] = 0;
+  const row = Buffer.alloc(1 + w * 3);
+  for (let x = 0; x < w; x++) row.set(rgb, 1 + x * 3);
+  const raw = Buffer.concat(Array.from({ length: h }, () => row));
+  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    chunk('IHDR', ihdr), chunk('IDAT', zlib.deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]);
+}
+
 function intParam(v, dflt, max) {
   const n = Number.parseInt(v, 10);
   if (!Number.isFinite(n) || n < 0) return dflt;
@@ -86,6 +118,14 @@ function register(ctx) {
     if (n === 0) return res.type('text/plain').send('arrived');
     const rest = req.originalUrl.includes('?') ? req.originalUrl.slice(req.originalUrl.indexOf('?')) : '';
     res.redirect(302, `/httptest/redirect/${n - 1}${rest}`);
+  });
+
+  // /httptest/image.png?w=&h=&r=&g=&b= (the preview appends "&size=960", which is ignored)
+  app.get('/httptest/image.png', (req, res) => {
+    const w = Math.max(1, intParam(req.query.w, 64, 4096));
+    const h = Math.max(1, intParam(req.query.h, 48, 4096));
+    const rgb = [intParam(req.query.r, 200, 255), intParam(req.query.g, 60, 255), intParam(req.query.b, 60, 255)];
+    res.type('image/png').send(solidPng(w, h, rgb));
   });
 
   app.get('/httptest/loop', (req, res) => res.redirect(302, '/httptest/loop'));

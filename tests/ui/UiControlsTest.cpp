@@ -1,0 +1,334 @@
+// Buttons, labels, dialogs and the image preview of the UI library, under Xvfb; the avatar label and
+// the preview fetch their pictures from the local meeting service.
+#include "AppData.h"
+#include "base/ScreenShotControl.h"
+#include "buttons/IconButton.h"
+#include "buttons/ZUVMarkButton.h"
+#include "buttons/ZUVMenuButton.h"
+#include "buttons/ZUVMovieButton.h"
+#include "buttons/ZUVSkinButton.h"
+#include "dialogs/AboutDialog.h"
+#include "dialogs/ExitOptionDlg.h"
+#include "labels/ArrowWidget.h"
+#include "labels/AuthorLabel.h"
+#include "labels/AutoElideLabel.h"
+#include "labels/AvatarLabel.h"
+#include "labels/QEditLabel.h"
+#include "labels/ZUVAduioLabel.h"
+#include "labels/ZUVLoadingWidget.h"
+#include "platform/system/NotificationCenter.h"
+#include "preview/ImageView.h"
+
+#include "TestService.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+QString base()
+{
+    return QString::fromStdString(zuv::test::ServiceInfo::shared().restBase(0));
+}
+
+QPixmap sheet(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y)
+            image.setPixel(x, y, qRgb(x, y, 0));
+    return QPixmap::fromImage(image);
+}
+
+TEST(IconButton, SpriteCellsBadgesAndColours)
+{
+    const auto row = IconButton::cutSheet(sheet(100, 20), 3, 1);
+    ASSERT_EQ(row.size(), 3);
+    EXPECT_EQ(row[2].width(), 33);
+    EXPECT_EQ(row[2].toImage().pixel(0, 0), qRgb(66, 0, 0));
+    const auto grid = IconButton::cutSheet(sheet(40, 40), 2, 2);
+    ASSERT_EQ(grid.size(), 4);
+    EXPECT_EQ(grid[1].toImage().pixel(0, 0), qRgb(0, 20, 0)); // bottom-left second
+    EXPECT_EQ(grid[2].toImage().pixel(0, 0), qRgb(20, 0, 0));
+    EXPECT_TRUE(IconButton::cutSheet(sheet(10, 10), 0, 1).isEmpty());
+
+    IconButton button;
+    button.resize(60, 40);
+    button.showCornerMark("9");
+    EXPECT_EQ(button.cornerMark()->width(), 20);
+    button.showCornerMark("99+");
+    EXPECT_EQ(button.cornerMark()->width(), 30);
+    EXPECT_EQ(button.cornerMark()->height(), 14);
+    EXPECT_EQ(button.cornerMark()->pos(), QPoint(30, 0));
+    button.resize(80, 40);
+    QApplication::sendPostedEvents();
+    QResizeEvent resize(QSize(80, 40), QSize(60, 40));
+    QCoreApplication::sendEvent(&button, &resize);
+    EXPECT_EQ(button.cornerMark()->pos(), QPoint(50, 0));
+    button.hideCornerMark();
+    EXPECT_EQ(button.getCornerMark(), "");
+    button.setMarkColor(Qt::red, Qt::white);
+    EXPECT_TRUE(button.cornerMark()->styleSheet().contains("color:#ffff0000"));
+    EXPECT_TRUE(button.cornerMark()->styleSheet().contains("background-color: #ffffffff"));
+
+    button.setDisabled(true);
+    EXPECT_EQ(button.curIndex(), 3);
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+    QCoreApplication::sendEvent(&button, &enter);
+    EXPECT_EQ(button.curIndex(), 3); // disabled: the pointer changes nothing
+}
+
+TEST(MarkAndMenuButtons, Placement)
+{
+    QPoint p;
+    ASSERT_TRUE(ZUVMarkButton::markPosition(QSize(40, 30), 3, 3, Qt::AlignRight | Qt::AlignBottom, 4, &p));
+    EXPECT_EQ(p, QPoint(37, 23));
+    ASSERT_TRUE(ZUVMarkButton::markPosition(QSize(40, 30), 6, 2, Qt::AlignLeft | Qt::AlignTop, 4, &p));
+    EXPECT_EQ(p, QPoint(6, 2));
+    EXPECT_FALSE(ZUVMarkButton::markPosition(QSize(40, 30), 3, 3, Qt::AlignRight | Qt::AlignVCenter, 4, &p));
+
+    ZUVMarkButton mark;
+    mark.setMarkGraph(Ellipse);
+    EXPECT_FALSE(mark.mark()->isHidden());
+    EXPECT_EQ(mark.mark()->markColor(), QColor(Qt::red));
+
+    EXPECT_EQ(ZUVMenuButton::levelGeometry(49, 4, 14.5, 8, 13), QRect(20, 14, 8, 13));
+    ZUVMenuButton menu;
+    menu.menuButton()->setFixedSize(15, 15);
+    menu.resize(49, 40);
+    menu.show();
+    QTRY_COMPARE(menu.menuButton()->pos(), QPoint(32, 5));
+}
+
+TEST(SkinAndMovieButtons, DeleteCornerAndFrames)
+{
+    EXPECT_TRUE(ZUVSkinButton::inDeleteCorner(QSize(100, 60), QPoint(85, 15)));
+    EXPECT_FALSE(ZUVSkinButton::inDeleteCorner(QSize(100, 60), QPoint(84, 15)));
+    EXPECT_FALSE(ZUVSkinButton::inDeleteCorner(QSize(100, 60), QPoint(90, 16)));
+
+    ZUVSkinButton skin;
+    skin.resize(100, 60);
+    skin.setProperty("image", "sky.jpg");
+    skin.setCloseImage(":/res/common/waiting_1.png");
+    QSignalSpy closed(&skin, &ZUVSkinButton::closed);
+    skin.show();
+    QTest::mouseClick(&skin, Qt::LeftButton, {}, QPoint(85, 15));
+    ASSERT_EQ(closed.size(), 1);
+    EXPECT_EQ(closed.first().first().toString(), "sky.jpg");
+    EXPECT_FALSE(skin.isChecked());
+    QTest::mouseClick(&skin, Qt::LeftButton, {}, QPoint(84, 15));
+    EXPECT_TRUE(skin.isChecked());
+
+    ZUVMovieButton movie;
+    QList<QString> frames{":/res/common/waiting_1.png", ":/res/common/waiting_2.png", ":/res/common/waiting_3.png"};
+    movie.setMovie(frames);
+    movie.startMovie();
+    for (int expected : {1, 2, 3, 0, 1}) {
+        movie.advance();
+        EXPECT_EQ(movie.frameIndex(), expected);
+    }
+    movie.stopMovie();
+    movie.startMovie();
+    EXPECT_EQ(movie.frameIndex(), 0);
+    QList<QString> none;
+    movie.setMovie(none);
+    movie.advance();
+    EXPECT_FALSE(movie.isPlaying());
+}
+
+TEST(AudioLevel, PillAndLevel)
+{
+    ZUVAduioLabel label;
+    label.setMargins(6, 0, 6, 0);
+    label.resize(31, 40);
+    QResizeEvent resize(QSize(31, 40), QSize());
+    QCoreApplication::sendEvent(&label, &resize);
+    EXPECT_EQ(label.track().width(), 20);
+    label.setVolume(150);
+    EXPECT_EQ(label.volume(), 100);
+    EXPECT_DOUBLE_EQ(label.levelHeight(), 40);
+    label.setVolumeRange(0, 0);
+    EXPECT_EQ(label.maximum(), 100);
+    label.setVolumeRange(50, 50);
+    EXPECT_EQ(label.minimum(), 50);
+    label.setVolume(10);
+    EXPECT_DOUBLE_EQ(label.levelHeight(), 10 * 40.0 / 50);
+    label.setVolume(-5);
+    EXPECT_DOUBLE_EQ(label.levelHeight(), 0);
+    label.setVolume(20);
+    label.showVolumeIndication(false);
+    EXPECT_EQ(label.volume(), 0);
+}
+
+TEST(Labels, EditRenameElideArrowAndAuthor)
+{
+    QEditLabel edit;
+    edit.resize(200, 40);
+    edit.renameButton()->setFixedWidth(24);
+    edit.setText("Alice", " (me)");
+    const QFontMetrics m = edit.nameLabel()->fontMetrics();
+    EXPECT_EQ(edit.nameLabel()->width(), m.horizontalAdvance("Alice") + m.horizontalAdvance(" (me)") + 4);
+    QSignalSpy renamed(&edit, &QEditLabel::sgnNewText);
+    edit.show();
+    edit.startEdit();
+    edit.lineEdit()->setText("Alice");
+    edit.finishEdit();
+    EXPECT_EQ(renamed.size(), 0); // same text
+    edit.startEdit();
+    edit.lineEdit()->setText("Bob");
+    QTest::keyClick(edit.lineEdit(), Qt::Key_Escape);
+    edit.finishEdit(); // the focus loss after the page switch
+    ASSERT_EQ(renamed.size(), 1);
+    EXPECT_EQ(renamed.first().first().toString(), "Bob");
+    EXPECT_FALSE(edit.isEditing());
+
+    AutoElideLabel elide;
+    elide.resize(10, 20);
+    QString suffix = "...";
+    elide.setTextEx("abc", suffix);
+    EXPECT_EQ(elide.text(), "abc");
+
+    EXPECT_EQ(ArrowWidget::placeFor(100, 50, 40), QPoint(100, 30));
+
+    QPointer<AuthorLabel> author = new AuthorLabel();
+    author->setText("Carol");
+    author->show();
+    QTest::qWait(1000);
+    author->show(); // already visible: no new show, the timer keeps running
+    QTRY_VERIFY_WITH_TIMEOUT(author.isNull(), 2500);
+}
+
+TEST(LoadingWidget, EveryShowingHasFourPictures)
+{
+    ZUVLoadingWidget overlay;
+    overlay.setAnimation(":/res/loading/logo.gif", ":/res/loading/");
+    overlay.resize(800, 600);
+    overlay.show();
+    EXPECT_EQ(overlay.pictureCount(), 4);
+    overlay.hide();
+    EXPECT_EQ(overlay.pictureCount(), 0);
+    overlay.show();
+    EXPECT_EQ(overlay.pictureCount(), 4);
+}
+
+TEST(Dialogs, ExitOptionScreenshotAndAbout)
+{
+    int left = 0, back = 0;
+    AppDataHooks hooks;
+    hooks.leaveConference = [&left](int, const QString&) { ++left; };
+    hooks.leaveBreakoutRoom = [&back] { ++back; };
+    AppData::setHooks(hooks);
+    QPointer<ExitOptionDlg> exit = new ExitOptionDlg();
+    QSignalSpy closed(exit.data(), &ExitOptionDlg::closed);
+    exit->show();
+    exit->findChild<QPushButton*>("pushButtonBackMainSession")->click();
+    EXPECT_EQ(back, 1);
+    EXPECT_EQ(closed.size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(exit.isNull(), 2000);
+    AppData::setHooks({});
+
+    ScreenShotControl shot;
+    QSignalSpy confirm(&shot, &ScreenShotControl::sigConfirm);
+    QSignalSpy cancel(&shot, &ScreenShotControl::sigCancel);
+    shot.show();
+    shot.findChild<QToolButton*>("toolButtonSaveShot")->click();
+    EXPECT_EQ(confirm.size(), 1);
+    EXPECT_EQ(cancel.size(), 0);
+    EXPECT_TRUE(shot.isHidden());
+    EXPECT_EQ(shot.minimumSize(), shot.maximumSize());
+
+    AboutDialog about;
+    EXPECT_EQ(about.windowTitle(), "AboutDialog");
+    EXPECT_EQ(about.versionLabel()->text(), "version:");
+}
+
+TEST(Avatar, CacheNamesCannotLeaveTheFolder)
+{
+    for (const char* bad : {"", ".", "..", "../x", "a/b", "a\\b"})
+        EXPECT_TRUE(AvatarLabel::cacheFileFor("/cache/thumb/", bad).isEmpty()) << bad;
+    EXPECT_EQ(AvatarLabel::cacheFileFor("/cache/thumb/", "u-42"), "/cache/thumb/u-42");
+}
+
+TEST(Avatar, DownloadedPictureReplacesTheDefaultHead)
+{
+    const QString thumb = QString::fromStdString(zuv::test::scratchDir("thumb")) + "/";
+    AppDataHooks hooks;
+    hooks.thumbFilePath = [thumb] { return thumb; };
+    AppData::setHooks(hooks);
+    QVariantMap posted;
+    const auto token = zuv::platform::NotificationCenter::defaultCenter().addObserver(
+        "kAvatarDownloadedNotification", [&posted](const QString&, const QVariantMap& info) { posted = info; });
+
+    AvatarLabel avatar;
+    avatar.resize(60, 40);
+    const QImage before = avatar.sourcePixmap().toImage();
+    avatar.setAvatarUrl("user-7", base() + "/httptest/image.png?w=100&h=100&r=10&g=200&b=30");
+    EXPECT_EQ(avatar.cachePath(), thumb + "user-7");
+    QTRY_VERIFY_WITH_TIMEOUT(avatar.sourcePixmap().toImage() != before, 10000);
+    EXPECT_EQ(avatar.sourcePixmap().toImage().pixel(50, 50), qRgb(10, 200, 30));
+    EXPECT_EQ(avatar.displayPixmap().size(), QSize(60, 60)); // covers the label
+    EXPECT_EQ(posted.value("kAvatarDownloadedNotificationInfoUid").toString(), "user-7");
+
+    AvatarLabel unsafe;
+    unsafe.setAvatarUrl("../../escape", base() + "/httptest/image.png");
+    EXPECT_TRUE(unsafe.cachePath().isEmpty());
+    zuv::platform::NotificationCenter::defaultCenter().removeObserver(token);
+    AppData::setHooks({});
+}
+
+TEST(ImageView, FittingAndZoomSteps)
+{
+    const QSize window(1280, 720);
+    EXPECT_EQ(ImageView::fitBox(QSize(640, 480), window), QSize(640, 719));
+    EXPECT_EQ(ImageView::fitBox(QSize(2560, 1440), window), QSize(1279, 719));
+    EXPECT_EQ(ImageView::zoomTarget(QSize(640, 480), QSize(128, 96), QSize(3200, 2400), 1), QSize(698, 523));
+    EXPECT_EQ(ImageView::zoomTarget(QSize(640, 480), QSize(128, 96), QSize(3200, 2400), -1), QSize(586, 440));
+    EXPECT_EQ(ImageView::zoomTarget(QSize(3300, 2500), QSize(128, 96), QSize(3200, 2400), 1), QSize(3300, 2500));
+    EXPECT_EQ(ImageView::zoomTarget(QSize(100, 90), QSize(128, 96), QSize(3200, 2400), -1), QSize(100, 90));
+
+    ImageView view;
+    QImage picture(640, 480, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    view.setImage(picture);
+    EXPECT_EQ(view.displayedSize(), QSize(640, 480));
+    EXPECT_EQ(view.minimumZoom(), QSize(128, 96));
+    view.zoom(1);
+    EXPECT_EQ(view.displayedSize(), QSize(697, 523));
+}
+
+TEST(ImageView, LoadsFromTheServiceFollowsBoundedRedirectsAndChecksTheIndex)
+{
+    ImageView view;
+    QSignalSpy changed(&view, &ImageView::imageChanged);
+    const QString image = base() + "/httptest/image.png?w=320&h=200&r=1&g=2&b=3";
+    QList<QVariant> list{image, base() + "/httptest/redirect/0?to=" + QUrl::toPercentEncoding(image)};
+    EXPECT_FALSE(view.loadImage(list, 5));
+    EXPECT_FALSE(view.loadImage(list, -1));
+    ASSERT_TRUE(view.loadImage(list, 1));
+    ASSERT_TRUE(changed.wait(10000)); // through the 302
+    EXPECT_EQ(view.displayedSize(), QSize(320, 200));
+    EXPECT_TRUE(view.previousButton()->isEnabled());
+    EXPECT_FALSE(view.nextButton()->isEnabled());
+
+    QList<QVariant> loop{base() + "/httptest/loop?x=1"};
+    ASSERT_TRUE(view.loadImage(loop, 0));
+    QTest::qWait(1000);
+    EXPECT_EQ(changed.size(), 1); // the loop ended after a few hops without a picture
+    EXPECT_EQ(view.displayedSize(), QSize(320, 200));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
