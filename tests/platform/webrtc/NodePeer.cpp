@@ -11,7 +11,7 @@ extern char** environ;
 
 namespace zuv::webrtc::test {
 
-NodePeer::NodePeer()
+NodePeer::NodePeer(std::vector<std::string> prefix)
 {
     int toChild[2], fromChild[2];
     if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0) return;
@@ -20,8 +20,15 @@ NodePeer::NodePeer()
     posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
     posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
     const std::string script = std::string(ZUV_SOURCE_DIR) + "/tools/servers/peer/peer.js";
-    char* argv[] = {const_cast<char*>("node"), const_cast<char*>(script.c_str()), nullptr};
-    if (posix_spawn(&m_pid, "/usr/bin/node", &actions, nullptr, argv, environ) != 0) m_pid = -1;
+    std::vector<std::string> args = prefix;
+    args.push_back("/usr/bin/node");
+    args.push_back(script);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&m_pid, argv[0][0] == '/' ? argv[0] : ("/usr/sbin/" + args[0]).c_str(), &actions, nullptr,
+                    argv.data(), environ) != 0)
+        m_pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     close(toChild[0]);
     close(fromChild[1]);

@@ -11,6 +11,7 @@
 #include <string>
 #include <sys/types.h>
 #include <thread>
+#include <vector>
 
 namespace zuv::webrtc::test {
 
@@ -18,7 +19,8 @@ namespace zuv::webrtc::test {
 // standard input and output with JSON lines.
 class NodePeer {
 public:
-    NodePeer();
+    // prefix runs before node (e.g. {"ip", "netns", "exec", "ns"}).
+    explicit NodePeer(std::vector<std::string> prefix = {});
     ~NodePeer();
     bool started() const { return m_pid > 0; }
     void send(const Json::Value& command);

@@ -345,7 +345,7 @@ GstCaps* GstPeerConnection::codecPreferences(MediaKind kind, int index, std::uin
                 // No profile-level-id: the payloader takes it from our encoder's SPS, and a
                 // fixed one here would refuse the stream.
                 caps << ",packetization-mode=(string)1,level-asymmetry-allowed=(string)1";
-            caps << ",rtcp-fb-nack-pli=(boolean)true,rtcp-fb-ccm-fir=(boolean)true"
+            caps << ",rtcp-fb-nack-pli=(boolean)true,rtcp-fb-ccm-fir=(boolean)true,rtcp-fb-nack=(boolean)true"
                  << ",extmap-" << kMidId << "=" << kMidExtensionUri << ",a-mid=(string)" << mid << ",ssrc=(uint)" << ssrc;
         }
     }
@@ -401,6 +401,8 @@ std::shared_ptr<GstRtpTransceiver> GstPeerConnection::addTransceiverInternal(Med
     }
     GstCaps* prefs = withSsrc.empty() ? codecPreferences(kind, index, t->m_ssrc) : gst_caps_from_string(withSsrc.c_str());
     g_object_set(gstTrans, "codec-preferences", prefs, "direction", toGst(direction), nullptr);
+    // Retransmission (NACK + RTX) for video: loss then costs a resend, not a key frame.
+    if (kind == MediaKind::Video && hasProperty(gstTrans, "do-nack")) g_object_set(gstTrans, "do-nack", TRUE, nullptr);
     gst_caps_unref(prefs);
     if (!streamIds.empty() && hasProperty(pad, "msid")) g_object_set(pad, "msid", streamIds.front().c_str(), nullptr);
 
