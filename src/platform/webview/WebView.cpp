@@ -3,6 +3,7 @@
 #include "ScriptMessageChannel.h"
 #include "WebPage.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -119,6 +120,8 @@ WebView::WebView(QWebEngineProfile* profile, QWidget* parent)
             [this](int percent) { emit progressChanged(percent / 100.0); });
     connect(webPage, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus, int) { emit renderProcessTerminated(); });
+    // Profiles belong to the application and go with it; pages must be gone before that.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { delete webPage; });
 }
 
 WebView::~WebView() = default;
@@ -137,6 +140,8 @@ void WebView::removeScriptMessageHandler(const QString& name)
 
 void WebView::installBridgeScript()
 {
+    if (!webPage)
+        return;
     QWebEngineScriptCollection& scripts = webPage->scripts();
     for (const QWebEngineScript& old : scripts.find(kBridgeScriptName))
         scripts.remove(old);
@@ -160,6 +165,8 @@ void WebView::deliver(const QString& name, const QString& bodyJson)
         qCWarning(lcWebView).noquote() << "message for unregistered handler" << name.left(64);
         return;
     }
+    if (!webPage)
+        return;
     ScriptMessage message;
     message.name = name;
     message.pageUrl = webPage->url();
@@ -178,6 +185,11 @@ void WebView::deliver(const QString& name, const QString& bodyJson)
 
 void WebView::evaluateJavaScript(const QString& script, ScriptResult done)
 {
+    if (!webPage) {
+        if (done)
+            done(QVariant(), false);
+        return;
+    }
     if (!done) {
         webPage->runJavaScript(script, QWebEngineScript::MainWorld);
         return;
@@ -191,6 +203,8 @@ void WebView::evaluateJavaScript(const QString& script, ScriptResult done)
 void WebView::setCustomUserAgent(const QString& agent)
 {
     userAgent = agent;
+    if (!webPage)
+        return;
     // Qt keeps the agent per profile: views that need their own agent use their own profile.
     webPage->profile()->setHttpUserAgent(agent);
 }
@@ -212,6 +226,8 @@ void WebView::setFileChooser(FileChooser chooser)
 
 void WebView::loadUrl(const QUrl& url)
 {
+    if (!webPage)
+        return;
     if (url.isLocalFile()) {
         // Local pages may read their own folder, nothing reaches them from elsewhere.
         webPage->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);

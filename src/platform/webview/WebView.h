@@ -88,7 +88,7 @@ private:
     void deliver(const QString& name, const QString& bodyJson);
     void installBridgeScript();
 
-    WebPage* webPage = nullptr;
+    QPointer<WebPage> webPage;
     QWebChannel* channel = nullptr;
     ScriptMessageChannel* messages = nullptr;
     std::map<QString, MessageHandler> handlers;
