@@ -79,7 +79,8 @@ protected:
     {
         CItemConfigAPI::setContext(nullptr);
         util::setWallClockSource(nullptr);
-        service().controlPost("/reset", "{}");
+        // No reset of the shared service: other tests run beside this one. Every fault here is
+        // scoped to a user id of its own.
     }
     void writeSettings(const QString& configVersion, int env)
     {
