@@ -13,6 +13,7 @@
 #include <QObject>
 
 #include <future>
+#include <mutex>
 
 using namespace ZUVSDK;
 using zuv::test::WorkflowTest;
@@ -202,4 +203,97 @@ TEST_F(WorkflowServiceTest, ErrorLogIsUploadedGzipped)
         EXPECT_EQ(log.value("extend").toString(), QStringLiteral(R"({"code":17})"));
     }
     EXPECT_TRUE(found);
+}
+
+namespace {
+
+struct ErrorCatcher {
+    explicit ErrorCatcher(MeetingWorkFlowMgr* wf)
+    {
+        connection = QObject::connect(wf, &MeetingWorkFlowMgr::meetingError, wf,
+                                      [this](int code, QString message) {
+                                          std::lock_guard l(mutex);
+                                          errors.emplace_back(code, message);
+                                      },
+                                      Qt::DirectConnection);
+    }
+    ~ErrorCatcher() { QObject::disconnect(connection); }
+    std::vector<std::pair<int, QString>> all()
+    {
+        std::lock_guard l(mutex);
+        return errors;
+    }
+    QMetaObject::Connection connection;
+    std::mutex mutex;
+    std::vector<std::pair<int, QString>> errors;
+};
+
+}  // namespace
+
+TEST_F(WorkflowServiceTest, ChatListsAndMessagesReachTheRoom)
+{
+    wf->onLogined();  // fetches the account's profile, whose "user_id" signs list changes
+    wf->waitForWorkers();
+    ASSERT_EQ(wf->account().userId, L"100001");
+
+    const QJsonObject conference = object(svc.controlPost("/meeting/conferences", R"({"name":"Chatty"})"));
+    const std::string id = conference.value("conference_id").toString().toStdString();
+    wf->withRecords([&](MeetingInfo& m, TenantInfo&, ZUVUser&) {
+        m.conference_id = wide(id);
+        m.room_id = wide(conference.value("room_id").toString().toStdString());
+        m.uid = L"u-alice";
+        m.chat_white_list = false;
+    });
+    Participant& bob = roster.add(L"r-bob", L"u-bob", L"Bob");
+    bob.setThirdPartyUid(L"100002");
+    roster.iAmHost = true;
+    auto chat = [&] { return object(svc.controlGet("/meeting/conferences/" + id)).value("chat").toObject(); };
+
+    EXPECT_EQ(wf->muteUserChat(L"r-bob", nullptr, nullptr), SDKERR_SUCCESS);
+    EXPECT_EQ(chat().value("black").toArray(), QJsonArray{"u-bob"});
+    EXPECT_EQ(wf->unmuteUserChat(nullptr, LR"({"uids":["r-bob"]})", nullptr), SDKERR_SUCCESS);
+    EXPECT_TRUE(chat().value("black").toArray().isEmpty());
+
+    EXPECT_EQ(wf->sendChatTo(L"anyone", L"hello room", L"host", false, ""), SDKERR_SUCCESS);
+    EXPECT_EQ(chat().value("messages").toInt(), 1);
+
+    EXPECT_EQ(wf->muteAllChat(""), SDKERR_SUCCESS);
+    EXPECT_TRUE(wf->meetingData().chat_white_list);
+    EXPECT_TRUE(chat().value("whole").toBool());
+    EXPECT_EQ(chat().value("white").toArray(), QJsonArray{"u-alice"});
+    // In white-list mode unmuting a user adds him to the white list.
+    EXPECT_EQ(wf->unmuteUserChat(L"r-bob", nullptr, nullptr), SDKERR_SUCCESS);
+    EXPECT_EQ(chat().value("white").toArray().size(), 2);
+    EXPECT_EQ(wf->unmuteAllChat(""), SDKERR_SUCCESS);
+    EXPECT_FALSE(wf->meetingData().chat_white_list);
+    EXPECT_FALSE(chat().value("whole").toBool());
+
+    // A refusal leaves the mode and reports 32 with an empty text.
+    ErrorCatcher errors(wf);
+    wf->withRecords([](MeetingInfo& m, TenantInfo&, ZUVUser&) { m.conference_id = L"000000001"; });
+    EXPECT_EQ(wf->muteAllChat(""), SDKERR_REQUEST_FAILED);
+    EXPECT_FALSE(wf->meetingData().chat_white_list);
+    EXPECT_EQ(errors.all(), (std::vector<std::pair<int, QString>>{{32, QString()}}));
+    EXPECT_EQ(wf->sendChatTo(nullptr, L"lost?", L"", false, ""), SDKERR_REQUEST_FAILED);
+}
+
+TEST_F(WorkflowServiceTest, LiveStreamStartsAndStops)
+{
+    const QJsonObject conference = object(svc.controlPost("/meeting/conferences", R"({"name":"On air"})"));
+    const std::string id = conference.value("conference_id").toString().toStdString();
+    wf->withRecords([&](MeetingInfo& m, TenantInfo&, ZUVUser& a) {
+        m.conference_id = wide(id);
+        a.participantId = "p-alice";
+    });
+    auto live = [&] { return object(svc.controlGet("/meeting/conferences/" + id)).value("live").toBool(); };
+    ErrorCatcher errors(wf);
+    EXPECT_EQ(wf->startLiveStream("", "", false), SDKERR_SUCCESS);
+    EXPECT_TRUE(live());
+    EXPECT_EQ(wf->stopLiveStream(), SDKERR_SUCCESS);
+    EXPECT_FALSE(live());
+    EXPECT_TRUE(errors.all().empty());
+
+    // Stopping again: the server's own text comes back with 13.
+    EXPECT_EQ(wf->stopLiveStream(), SDKERR_SUCCESS);
+    EXPECT_EQ(errors.all(), (std::vector<std::pair<int, QString>>{{13, QStringLiteral("the conference is not live")}}));
 }
