@@ -3,6 +3,7 @@
 #include "PremeetingTestEnv.h"
 
 #include "DBManager.h"
+#include "Keychain.h"
 #include "MacHelper.h"
 #include "ModalAlert.h"
 #include "PremeetingManager.h"
@@ -169,6 +170,20 @@ TEST_F(Bridge, UcTokenGoesToTheCredentialStoreAndFeedsTheSigner)
     evaluate(view, R"(window.send({methodName: "setLocalStorage", data: {key: "word", data: "hello"}}))");
     const QJsonArray word = post(R"({methodName: "getLocalStorage", data: {key: "word"}})", 2);
     EXPECT_TRUE(word[1][1].toObject().isEmpty());
+}
+
+TEST_F(Bridge, AUcTokenLeftInThePreferencesIsStillReadAndMovesToTheCredentialStore)
+{
+    auto& defaults = zuv::platform::UserDefaults::standard();
+    zuv::platform::Keychain("ZUVMeeting").removeSecret("UC_TOKEN");
+    defaults.setValue("PageStorage/UC_TOKEN", R"({"access_token":"legacy"})");
+    defaults.sync();
+    EXPECT_EQ(post(R"({methodName: "getLocalStorage", data: {key: "UC_TOKEN"}})")[0][1].toObject()
+                  .value("data").toObject().value("access_token").toString(), "legacy");
+    evaluate(view, R"(window.send({methodName: "setLocalStorage", data: {key: "UC_TOKEN", data: "{\"access_token\":\"new\"}"}}))");
+    ASSERT_TRUE(waitFor([] { return UCAuth::instance()->accessToken == "new"; }));
+    EXPECT_FALSE(defaults.contains("PageStorage/UC_TOKEN"));
+    EXPECT_EQ(zuv::platform::Keychain("ZUVMeeting").secret("UC_TOKEN").value_or(QString()), R"({"access_token":"new"})");
 }
 
 TEST_F(Bridge, LoginJoinAndTheMeetingCourse)
@@ -406,6 +421,20 @@ TEST_F(Bridge, SecondaryWindowsOpenOncePerIdAndCloseOnLogout)
     EXPECT_EQ(cb[2][1].toObject().value("bridgeError").toInt(), 1);
     EXPECT_EQ(cb[3][1].toObject().value("id").toString(), "w1");
     EXPECT_TRUE(cb[3][1].toObject().value("data").toString().contains("\"x\""));
+
+    // A window showing a page of another origin gets no answers (no token, storage or clipboard).
+    post(QString(R"({methodName: "openWebWindow", data: {id: "foreign", url: %1, title: "F"}})")
+             .arg(zuv::platform::WebView::jsString(server->base("localhost") + "/other/")), 6);
+    WebviewWC* foreign = service->webviewFor("foreign");
+    ASSERT_NE(foreign, nullptr);
+    ASSERT_TRUE(waitFor([&] { return foreign->vc()->isLoaded(); }));
+    zuv::platform::WebView* fv = foreign->vc()->webView();
+    evaluate(fv, "window.cb = []; window.callbackEventHandler = function (id, v) { window.cb.push([id, v]); }");
+    evaluate(fv, R"(window.send({callbackId: "x1", methodName: "getToken"}))");
+    evaluate(fv, R"(window.send({callbackId: "x2", methodName: "getClipboardData"}))");
+    evaluate(fv, R"(window.send({callbackId: "x3", methodName: "getLocalStorage", data: {key: "UC_TOKEN"}}))");
+    waitFor([] { return false; }, 800);
+    EXPECT_EQ(evaluate(fv, "window.cb.length").toInt(), 0);
 
     // Links to another host go to the desktop's browser; the window keeps its page.
     UrlRecorder urls;
