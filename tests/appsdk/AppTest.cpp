@@ -1,4 +1,6 @@
+#include "MacHelper.h"
 #include "TestService.h"
+#include "ZuvUtil.h"
 #include "WritableConfig.h"
 #include "ZUVApp.h"
 #include "ZUVApplication.h"
@@ -6,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileOpenEvent>
 #include <QSettings>
 #include <QUrl>
@@ -163,6 +166,39 @@ TEST(ApplicationEvents, OpenUrlAndActivation)
     ASSERT_EQ(bus.names, (QStringList{"OPENFROMWEB", "APPLICATIONACTIVE"}));
     EXPECT_EQ(bus.payloads.first(), url.toString());
     EXPECT_EQ(QUrl(bus.payloads.first()).toString(), url.toString());
+}
+
+TEST(MacHelperTest, DecodingRandomAndStorage)
+{
+    struct Case {
+        const char* in;
+        std::string out;
+    } cases[] = {
+        {"aGVsbG8=", "hello"}, {"aGVsbG8", "hello"}, {"aGVsbA", "hell"}, {"aGVsb", "hel"},
+        {"aGVsbG8=garbage", "hello"}, {"aGV*sbG8", "he"}, {"QQ", "A"}, {"Q", ""}, {"AAA=", std::string(2, '\0')},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MacHelper::base64_decode(c.in), c.out) << c.in;
+    EXPECT_EQ(MacHelper::base64_decode(nullptr), "");
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(MacHelper::randomNumber(1), 0u);
+        EXPECT_LT(MacHelper::randomNumber(7), 7u);
+    }
+    EXPECT_FALSE(MacHelper::isOS13());
+    const QString id = MacHelper::uuid();
+    EXPECT_EQ(id.size(), 36);
+    EXPECT_EQ(id, id.toUpper());
+    EXPECT_NE(id, MacHelper::uuid());
+    EXPECT_EQ(MacHelper::getStorage("never.saved.key"), "");
+    MacHelper::saveStorage("zuv.test.key", "v1");
+    EXPECT_EQ(MacHelper::getStorage("zuv.test.key"), "v1");
+    EXPECT_GT(MacHelper::getFreeSpace(QDir::tempPath()), 0);
+    EXPECT_EQ(MacHelper::getFreeSpace("/no/such/folder/anywhere"), 0);
+    EXPECT_TRUE(MacHelper::getLogFolder().endsWith("/ZUVMeeting/log"));
+    EXPECT_TRUE(util::meetingConfigFile("x").endsWith("/ZUVMeeting/MeetSettings.ini"));
+    const QString record = util::recordSavedPath("ZUVMeetingTest");
+    EXPECT_TRUE(record.endsWith("/ZUVMeetingTest/record/"));
+    EXPECT_TRUE(QDir(record).exists());
+    EXPECT_TRUE(QString::fromStdWString(util::getAppPath()).endsWith("/../Resources/"));
 }
 
 int main(int argc, char** argv)
