@@ -5,6 +5,7 @@
 #include "RecordingRtcEventHandler.h"
 #include "TestService.h"
 #include "TokenAuth.h"
+#include "server/MeetingServerApiHelper.h"
 #include "settings/CSettingServiceImpl.h"
 
 #include <QJsonArray>
@@ -296,4 +297,44 @@ TEST_F(WorkflowServiceTest, LiveStreamStartsAndStops)
     // Stopping again: the server's own text comes back with 13.
     EXPECT_EQ(wf->stopLiveStream(), SDKERR_SUCCESS);
     EXPECT_EQ(errors.all(), (std::vector<std::pair<int, QString>>{{13, QStringLiteral("the conference is not live")}}));
+}
+
+TEST_F(WorkflowServiceTest, RecordingReportsAndExpulsion)
+{
+    const QJsonObject conference = object(svc.controlPost("/meeting/conferences", R"({"name":"Recorded"})"));
+    const std::string id = conference.value("conference_id").toString().toStdString();
+    const std::string room = conference.value("room_id").toString().toStdString();
+    wf->withRecords([&](MeetingInfo& m, TenantInfo&, ZUVUser& a) {
+        m.conference_id = wide(id);
+        m.uid = L"u-alice";
+        a.uidUtf8 = "alice-rtc";
+    });
+    adapter->setUserInfo("alice-rtc", "participantID", "p-alice");
+    auto recordings = [&] { return object(svc.controlGet("/meeting/conferences/" + id)).value("recordings").toArray(); };
+    ErrorCatcher errors(wf);
+
+    ASSERT_TRUE(wf->notifyServerRecordStarted(id, room, "Local take", false));
+    ASSERT_EQ(recordings().size(), 1);
+    const std::string recordId = wf->serverApiHelper()->recordId();
+    wf->withRecords([&](MeetingInfo& m, TenantInfo&, ZUVUser&) { m.local_record_id = recordId; });
+    EXPECT_TRUE(wf->notifyServerRecordEnded(id, room, false));
+    EXPECT_TRUE(recordings().isEmpty());
+
+    // A failed end report: a local one is only logged, a cloud one reports 25 with the server's text.
+    EXPECT_FALSE(wf->notifyServerRecordEnded(id, room, false));
+    wf->withRecords([](MeetingInfo& m, TenantInfo&, ZUVUser&) { m.cloud_record_id = "rec-unknown"; });
+    EXPECT_FALSE(wf->notifyServerRecordEnded(id, room, true));
+    EXPECT_FALSE(wf->notifyServerRecordStarted(id, "wrong-room", "x", false));
+    const auto reported = errors.all();
+    ASSERT_EQ(reported.size(), 2u);
+    EXPECT_EQ(reported[0], (std::pair<int, QString>{25, QStringLiteral("no such recording")}));
+    EXPECT_EQ(reported[1].first, 22);
+
+    // The host expels a participant through the server.
+    roster.iAmHost = true;
+    roster.add(L"r-bob", L"u-bob", L"Bob");
+    EXPECT_EQ(wf->kickoutUser(L"r-bob", EXPEL_FOREVER, L""), SDKERR_SUCCESS);
+    wf->waitForWorkers();
+    EXPECT_EQ(object(svc.controlGet("/meeting/conferences/" + id)).value("kicked").toArray(), QJsonArray{"u-bob"});
+    EXPECT_EQ(errors.all().size(), 2u);
 }
