@@ -452,3 +452,33 @@ TEST_F(WorkflowTest, RecordingPermissionRule)
             << c.user << " privilege " << c.privilege << " cloud " << c.cloud;
     }
 }
+
+TEST_F(WorkflowTest, StartWithoutLoginReportsAnAuthorisationFailure)
+{
+    ZUVSDK::CSettingServiceImpl settings;
+    wf->setSettingService(&settings);
+    wf->setAuthService(nullptr);
+    for (int productType : {0, 1}) {
+        wf->withRecords([&](MeetingInfo&, TenantInfo& t, ZUVUser&) { t.product_type = productType; });
+        std::promise<std::tuple<int, int, QString>> status;
+        auto connection = QObject::connect(
+            wf, &MeetingWorkFlowMgr::meetingStatus, wf,
+            [&](int s, int code, QString message) { status.set_value({s, code, message}); }, Qt::DirectConnection);
+        tagMeetingStartParam start;
+        start.meetingId = L"123456789";
+        ASSERT_EQ(wf->start(start), SDKERR_SUCCESS);
+        auto future = status.get_future();
+        ASSERT_EQ(future.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+        const auto [s, code, message] = future.get();
+        EXPECT_EQ(s, MEETING_STATUS_FAILED);
+        EXPECT_EQ(code, MEETING_FAIL_AUTHORIZATION);
+        if (productType == 1) {
+            EXPECT_EQ(message, QStringLiteral("timeout to start,please try again"));
+        }
+        QObject::disconnect(connection);
+        wf->waitForWorkers();
+    }
+    EXPECT_FALSE(adapter->wasCalled("joinChannel"));
+    wf->withRecords([](MeetingInfo&, TenantInfo& t, ZUVUser&) { t.product_type = 0; });
+    wf->setSettingService(nullptr);
+}
