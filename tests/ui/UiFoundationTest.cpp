@@ -450,6 +450,40 @@ TEST(DialogExt, CentresOverTheParentWindowEachTimeItShows)
     delete dialog;
 }
 
+TEST(WindowHelpers, MainWindowKeepsItsAspectRatioWhileResized)
+{
+    QWidget window;
+    window.setMinimumSize(100, 100);
+    window.resize(1280, 720);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    MacWidgetHelper::makeMainWindowFixedRatio(&window);
+    window.resize(1000, 900);
+    QTRY_COMPARE_WITH_TIMEOUT(window.size(), QSize(1000, 562), 2000);
+    EXPECT_NE(MacWidgetHelper::getWidgetId(&window), 0);
+    MacWidgetHelper::putItOnScreenTop(&window);
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(window.isVisible());
+}
+
+TEST(MainWidget, ShowRestoresAMinimisedWindowBeforeReporting)
+{
+    ZUVMainWidget main;
+    QList<bool> minimisedWhenReported;
+    QObject::connect(&main, &ZUVMainWidget::visibleChanged, [&](bool visible) {
+        if (visible)
+            minimisedWhenReported << main.isMinimized();
+    });
+    main.setWindowState(Qt::WindowMinimized);
+    QShowEvent show;
+    QCoreApplication::sendEvent(&main, &show);
+    ASSERT_FALSE(minimisedWhenReported.isEmpty());
+    EXPECT_FALSE(minimisedWhenReported.first());
+    main.setAppIconAndTitle(QIcon(), "any title");
+    EXPECT_NE(main.windowTitle(), "any title");
+    main.hide();
+}
+
 } // namespace
 
 int main(int argc, char** argv)

@@ -5,6 +5,7 @@
 #include "ZUVButton.h"
 #include "ZUVCheckBox.h"
 #include "ZUVDialog.h"
+#include "ZUVFileDialog.h"
 #include "ZUVLabel.h"
 #include "ZUVLineEdit.h"
 #include "ZUVProgressBar.h"
@@ -22,6 +23,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QLineEdit>
 #include <QGridLayout>
 #include <QListView>
 #include <QMetaEnum>
@@ -383,6 +386,32 @@ TEST(Designer, CollectionOffersTheSevenWidgets)
     EXPECT_NE(labelInterface->qt_metacast("ZUVDpl::ZUVWidgetInterface"), nullptr);
     EXPECT_NE(qobject_cast<ZUVDpl::ZUVWidgetInterface*>(labelInterface), nullptr);
     EXPECT_EQ(qobject_cast<ZUVDpl::ZUVWidgetCollectionInterface*>(labelInterface), nullptr);
+}
+
+TEST(FileDialog, PicksOnlyExistingFilesAndShowsThemQuoted)
+{
+    const QString dir = qEnvironmentVariable("ZUV_TEST_TMP", QDir::tempPath()) + "/pick";
+    QDir().mkpath(dir);
+    for (const char* name : {"a.txt", "b.txt"}) {
+        QFile f(dir + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ZUVFileDialog dialog;
+    dialog.setDirectory(dir);
+    dialog.selectFile("\"a.txt\" \"b.txt\"");
+    dialog.onFilesSelected();
+    ASSERT_NE(dialog.nameField(), nullptr);
+    EXPECT_TRUE(dialog.nameField()->isReadOnly());
+    EXPECT_EQ(dialog.nameField()->text(), "\"a.txt\" \"b.txt\"");
+    EXPECT_EQ(dialog.selectedFiles().size(), 2);
+    QFile::remove(dir + "/b.txt");
+    EXPECT_EQ(dialog.selectedFiles(), QStringList{dir + "/a.txt"});
+    QFile::remove(dir + "/a.txt");
+    dialog.show();
+    dialog.onChoosed(); // nothing left: the dialog stays open with an empty name field
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(dialog.nameField()->text().isEmpty());
+    dialog.hide();
 }
 
 // Distinct colours in a picture: a blank or failed capture has one or two.

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 ZUVFileDialog::ZUVFileDialog(QWidget* parent) : QFileDialog(parent, tr("选择文件"), QString(), QString())
 {
@@ -63,8 +64,11 @@ void ZUVFileDialog::onChoosed()
         QDialog::accept();
         return;
     }
-    if (m_nameField)
+    if (m_nameField) {
+        // Without the dialog's own completion re-selecting the vanished names.
+        const QSignalBlocker blocker(m_nameField);
         m_nameField->clear();
+    }
 }
 
 void ZUVFileDialog::onFilesSelected()
