@@ -3,7 +3,7 @@
 #include <QJsonObject>
 #include <QString>
 
-// What a secondary web window asks of its owner.
+// What a secondary web window asks of its owner. Called on the main thread.
 class WebviewDelegate
 {
 public:
