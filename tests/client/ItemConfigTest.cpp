@@ -20,6 +20,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUuid>
 #include <QUrl>
 
@@ -358,6 +359,16 @@ TEST_F(ItemConfig, ControllerWaitsForTheConfigurationAtMostItsLimit)
     context.meeting = false;
     EXPECT_EQ(controller->getItemConfig(), ZUVSDK::SDKERR_SUCCESS);
     controller.reset();
+
+    // The controller destroyed while it waits: the wait ends without touching it.
+    QFile::remove(CItemConfigAPI::getConfigPath(""));
+    ui.uid = unique("gone");
+    context.meeting = true;
+    service().controlPost("/faults", toJson({{"path", "uid=" + ui.uid}, {"kind", "stall"}}));
+    CZUVUIApp* doomed = new CZUVUIApp();
+    doomed->itemConfig().useBundleSettings(settingsPath);
+    QTimer::singleShot(200, [doomed] { delete doomed; });
+    EXPECT_EQ(doomed->getItemConfig(), ZUVSDK::SDKERR_TIMEOUT);
     CZUVUIApp::setEnvironment(nullptr);
 }
 

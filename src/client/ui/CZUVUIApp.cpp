@@ -217,8 +217,8 @@ ZUVSDK::SDKError CZUVUIApp::getItemConfig()
         loop.quit();
         qInfo("loop quit, sigRequestItemFinish!, bSuccess=%s", done ? "true" : "false");
     });
-    // The controller may be destroyed by a window closed inside the nested loop.
-    QPointer<CZUVUIApp> self(this);
+    // The controller may be destroyed while the nested loop runs: after the loop only locals are
+    // touched.
     if (itemConfigApi.requestItemConfig(uid, appId)) {
         qInfo("loop start, requestItemConfig");
         QTimer timer;
@@ -234,9 +234,6 @@ ZUVSDK::SDKError CZUVUIApp::getItemConfig()
         timer.start(waitMs());
         loop.exec();
         timer.stop();
-    }
-    if (!self) {
-        return done ? ZUVSDK::SDKERR_SUCCESS : ZUVSDK::SDKERR_TIMEOUT;
     }
     return done ? ZUVSDK::SDKERR_SUCCESS : ZUVSDK::SDKERR_TIMEOUT;
 }
