@@ -54,6 +54,9 @@ public:
     virtual void onChannelAudioMuted(bool allMuted, bool allowUnmuteBySelf) = 0;
     virtual void onChannelExtension(const char* extension) = 0;
     virtual void onChannelInfoUpdate(const char* info) = 0;
+    // Typed conference messages ("logCommand", "link", "unlink", "changeLink", "LiveBan"). Raised only for
+    // messages whose sender is the conference server itself, never for a participant's message: a log
+    // command makes the client dump audio and upload its logs.
     virtual void onOtherSignaling(const char* kind, const char* payload) = 0;
     virtual void onLocalAudioLevelChanged(unsigned level) = 0;
     virtual void onReceiveP2PMessage(const char* message) = 0;
