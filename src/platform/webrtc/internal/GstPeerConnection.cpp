@@ -807,7 +807,7 @@ void GstPeerConnection::rebuildSendBranch(const std::shared_ptr<GstRtpTransceive
     g_object_set(pay, "pt", static_cast<guint>(codec.payloadType), "ssrc", t->m_ssrc, "mtu", 1200u, nullptr);
     if (hasProperty(pay, "auto-header-extension")) g_object_set(pay, "auto-header-extension", FALSE, nullptr);
     if (codec.name == "VP8") g_object_set(pay, "picture-id-mode", 2, nullptr);
-    if (codec.name == "H264") g_object_set(pay, "config-interval", -1, "aggregate-mode", 1, nullptr);
+    if (codec.name == "H264") g_object_set(pay, "config-interval", -1, "aggregate-mode", 0, nullptr);
 
     std::ostringstream rtpCaps;
     rtpCaps << "application/x-rtp,media=" << mediaName(t->m_kind) << ",encoding-name=" << codec.name

@@ -161,6 +161,8 @@ std::shared_ptr<const RtcStatsReport> GstStatsBuilder::standard()
                 if (t->m_receiveStream) {
                     const auto& c = t->m_receiveStream->counters();
                     stats.members["framesDecoded"] = static_cast<std::uint64_t>(c.framesDecoded);
+                    stats.members["framesReceived"] = static_cast<std::uint64_t>(c.framesReceived);
+                    stats.members["decodeErrors"] = static_cast<std::uint64_t>(c.decodeErrors);
                     if (t->m_kind == MediaKind::Video) {
                         stats.members["keyFramesDecoded"] = static_cast<std::uint64_t>(c.keyFramesDecoded);
                         stats.members["frameWidth"] = static_cast<std::int64_t>(c.width);

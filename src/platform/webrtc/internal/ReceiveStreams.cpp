@@ -44,6 +44,7 @@ VideoReceiveStream::VideoReceiveStream(std::shared_ptr<RemoteVideoTrack> track, 
                                        std::function<void()> requestKeyFrame)
     : m_track(std::move(track)), m_decoder(std::move(decoder)), m_requestKeyFrame(std::move(requestKeyFrame))
 {
+    m_assemble = m_decoder && m_decoder->implementationName() == "FFmpeg";
     if (m_decoder) {
         m_decoder->configure(2);
         m_decoder->registerDecodeCompleteCallback(this);
@@ -63,16 +64,48 @@ std::string VideoReceiveStream::implementationName() const
 void VideoReceiveStream::onBuffer(GstBuffer* buffer)
 {
     if (!m_decoder) return;
-    EncodedImage image;
     GstMapInfo map;
     if (!gst_buffer_map(buffer, &map, GST_MAP_READ)) return;
+    const GstClockTime pts = GST_BUFFER_PTS(buffer);
+    const bool key = !GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DELTA_UNIT);
+    const bool discont = GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DISCONT);
+    if (m_assemble) {
+        // The H.264 depayloader hands over slices one by one; a picture is complete
+        // when the next one starts (a new time stamp) or the marker says so.
+        if (m_pending.has_value() && m_pendingPts != pts) flush();
+        if (!m_pending) {
+            m_pending = EncodedImage{};
+            m_pending->frameType = key ? VideoFrameType::Key : VideoFrameType::Delta;
+            m_pendingPts = pts;
+            m_pendingDiscont = discont;
+        }
+        m_pending->data.insert(m_pending->data.end(), map.data, map.data + map.size);
+        if (key) m_pending->frameType = VideoFrameType::Key;
+        m_pendingDiscont = m_pendingDiscont || discont;
+        gst_buffer_unmap(buffer, &map);
+        if (GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_MARKER)) flush();
+        return;
+    }
+    EncodedImage image;
     image.data.assign(map.data, map.data + map.size);
     gst_buffer_unmap(buffer, &map);
-    image.frameType =
-        GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DELTA_UNIT) ? VideoFrameType::Delta : VideoFrameType::Key;
-    const GstClockTime pts = GST_BUFFER_PTS(buffer);
-    image.rtpTimestamp = GST_CLOCK_TIME_IS_VALID(pts) ? static_cast<std::uint32_t>(gst_util_uint64_scale(pts, 90000, GST_SECOND)) : 0;
-    const bool discont = GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DISCONT) && m_seenKeyFrame;
+    image.frameType = key ? VideoFrameType::Key : VideoFrameType::Delta;
+    decodeImage(std::move(image), pts, discont);
+}
+
+void VideoReceiveStream::flush()
+{
+    if (!m_pending) return;
+    EncodedImage image = std::move(*m_pending);
+    m_pending.reset();
+    decodeImage(std::move(image), m_pendingPts, m_pendingDiscont);
+}
+
+void VideoReceiveStream::decodeImage(EncodedImage image, GstClockTime pts, bool discontFlag)
+{
+    image.rtpTimestamp =
+        GST_CLOCK_TIME_IS_VALID(pts) ? static_cast<std::uint32_t>(gst_util_uint64_scale(pts, 90000, GST_SECOND)) : 0;
+    const bool discont = discontFlag && m_seenKeyFrame;
     ++m_counters.framesReceived;
     m_counters.bytesReceived += image.data.size();
     const std::int64_t now = steadyNowUs();

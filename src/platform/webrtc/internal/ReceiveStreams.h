@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace zuv::webrtc::internal {
 
@@ -65,6 +66,8 @@ public:
 
 private:
     void onDecoded(const media::VideoFrame& frame, int qp) override;
+    void flush();
+    void decodeImage(EncodedImage image, GstClockTime pts, bool discont);
 
     std::shared_ptr<RemoteVideoTrack> m_track;
     std::unique_ptr<VideoDecoder> m_decoder;
@@ -74,6 +77,10 @@ private:
     int m_windowReceived = 0;
     int m_windowDecoded = 0;
     bool m_seenKeyFrame = false;
+    bool m_assemble = false;  // H.264: slices are joined into pictures
+    std::optional<EncodedImage> m_pending;
+    GstClockTime m_pendingPts = GST_CLOCK_TIME_NONE;
+    bool m_pendingDiscont = false;
 };
 
 }  // namespace zuv::webrtc::internal
