@@ -450,6 +450,42 @@ TEST(DialogExt, CentresOverTheParentWindowEachTimeItShows)
     delete dialog;
 }
 
+// A roster record stand-in: the application data only hands records to the status hook.
+QSharedPointer<StudentInfo> record(int inviteStatus)
+{
+    return QSharedPointer<StudentInfo>(reinterpret_cast<StudentInfo*>(new int(inviteStatus)),
+                                       [](StudentInfo* p) { delete reinterpret_cast<int*>(p); });
+}
+
+TEST(AppData, MeetingFullCountsUsersStillBeingCalled)
+{
+    AppDataHooks hooks;
+    hooks.participantsCount = [] { return 30; };
+    hooks.inviteStatus = [](const StudentInfo& s) { return *reinterpret_cast<const int*>(&s); };
+    AppData::setHooks(hooks);
+    AppData* data = Singleton<AppData>::instance();
+    data->maxMembers = 32;
+    data->invitedUsers.clear();
+    data->invitedUsers.insert("a", record(0));
+    data->invitedUsers.insert("busy", record(2)); // an outcome: not counted
+    data->invitedUsers.insert("null", QSharedPointer<StudentInfo>());
+    EXPECT_EQ(data->GetUserNumberInCalling(), 1);
+    EXPECT_FALSE(data->IsMemberFull());
+
+    data->invitedUsers.insert("b", record(0)); // 30 + 2 reaches the limit
+    QString shownText;
+    QTimer::singleShot(50, [&shownText] {
+        if (auto* box = qobject_cast<CustomMessageDialog*>(QApplication::activeModalWidget())) {
+            shownText = box->findChild<QLabel*>("lbText")->text();
+            box->confirmButton()->click();
+        }
+    });
+    EXPECT_TRUE(data->IsMemberFull());
+    EXPECT_TRUE(shownText.contains("32")) << shownText.toStdString();
+    data->invitedUsers.clear();
+    AppData::setHooks({});
+}
+
 TEST(WindowHelpers, MainWindowKeepsItsAspectRatioWhileResized)
 {
     QWidget window;

@@ -34,6 +34,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 using ZUVDpl::ZUVTheme;
 
@@ -217,6 +218,33 @@ TEST(TitleBar, CloseVetoEscapeAndTitles)
     EXPECT_TRUE(bar->findChild<QToolButton*>("SysRestore")->isHidden());
 }
 
+TEST(TitleBar, DoubleClickTogglesMaximiseOnlyWithTheHint)
+{
+    QWidget window;
+    window.setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    auto* bar = new ZUVTitleBar(&window);
+    bar->resize(300, 32);
+    window.resize(400, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy doubleClicked(bar, &ZUVWidget::doubleClicked);
+    QTest::mouseDClick(bar, Qt::LeftButton);
+    EXPECT_FALSE(window.isMaximized());
+    EXPECT_EQ(doubleClicked.size(), 1);
+    bar->updateView();
+    EXPECT_TRUE(bar->findChild<QToolButton*>("SysMaximize")->isHidden());
+    EXPECT_TRUE(bar->findChild<QToolButton*>("SysRestore")->isHidden());
+
+    window.setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    window.show();
+    QTest::mouseDClick(bar, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(window.isMaximized(), 2000);
+    QTest::mouseDClick(bar, Qt::RightButton);
+    EXPECT_TRUE(window.isMaximized());
+    QTest::mouseDClick(bar, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isMaximized(), 2000);
+}
+
 TEST(Widget, AdjustFitsAndCentres)
 {
     const QRect screen(0, 0, 1920, 1080);
@@ -281,6 +309,26 @@ TEST(LineEdit, KeywordCompletion)
     EXPECT_TRUE(round.styleSheet().contains("padding-left: 16px;"));
     round.setBorder(ZUVTheme::None);
     EXPECT_FALSE(round.styleSheet().contains(":focus"));
+}
+
+TEST(LineEdit, ClickFocusSelectsAllOtherFocusDoesNot)
+{
+    QWidget host;
+    auto* first = new QLineEdit(&host);
+    auto* edit = new ZUVLineEdit("select me", &host);
+    edit->move(0, 40);
+    host.resize(200, 100);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    QApplication::setActiveWindow(&host);
+    edit->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(edit->hasFocus());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(edit->hasSelectedText());
+    first->setFocus(Qt::OtherFocusReason);
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(5, 5));
+    QTRY_VERIFY(edit->hasSelectedText());
+    EXPECT_EQ(edit->selectedText(), "select me");
 }
 
 TEST(ProgressBar, PartsPlaceholderAndButtons)
