@@ -124,9 +124,13 @@ TEST(DownloadUtil, BrokenTransferKeepsTheGoodFileAndTheTaskCanBeRetried)
     EXPECT_TRUE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files) == QStringList{"cached.bin"})
         << "no temporary file is left behind";
 
+    QSignalSpy progress(&util, &DownloadUtil::progressChange);
     QString good = base() + "/httptest/download/x?size=120000&seed=9";
     util.startDownload(id, good, target);
     ASSERT_TRUE(finished.wait(10000));
+    ASSERT_FALSE(progress.isEmpty());
+    EXPECT_EQ(progress.last().at(1).toLongLong(), 120000);
+    EXPECT_EQ(progress.last().at(2).toLongLong(), 120000);
     EXPECT_EQ(finished.last().at(0).toString(), id);
     EXPECT_EQ(readAll(path), pattern(120000, 9));
 }

@@ -27,7 +27,9 @@
 #include <QLineEdit>
 #include <QGridLayout>
 #include <QListView>
+#include <QJsonObject>
 #include <QMetaEnum>
+#include <QPluginLoader>
 #include <QMetaProperty>
 #include <QScreen>
 #include <QSet>
@@ -460,6 +462,21 @@ TEST(FileDialog, PicksOnlyExistingFilesAndShowsThemQuoted)
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_TRUE(dialog.nameField()->text().isEmpty());
     dialog.hide();
+}
+
+TEST(Designer, PluginLoadsThroughQtsEntryPoints)
+{
+    QPluginLoader loader(QString(ZUV_BINARY_DIR) + "/lib/designer/libZUVDplDesignerPlugin.so");
+    const QJsonObject meta = loader.metaData();
+    EXPECT_EQ(meta.value("IID").toString(), "org.qt-project.Qt.QDesignerCustomWidgetCollectionInterface");
+    EXPECT_EQ(meta.value("className").toString(), "ZUVWidgetCollectionInterface");
+    EXPECT_FALSE(meta.contains("MetaData") && !meta.value("MetaData").toObject().isEmpty());
+    QObject* first = loader.instance();
+    ASSERT_NE(first, nullptr) << loader.errorString().toStdString();
+    EXPECT_EQ(loader.instance(), first);
+    auto* collection = qobject_cast<QDesignerCustomWidgetCollectionInterface*>(first);
+    ASSERT_NE(collection, nullptr);
+    EXPECT_EQ(collection->customWidgets().size(), 7);
 }
 
 // Distinct colours in a picture: a blank or failed capture has one or two.
