@@ -217,6 +217,7 @@ TEST_F(LibWebRtcPeer, AnswersTheirOfferAndSendsBack)
 {
     Json::Value cmd;
     cmd["cmd"] = "offer";
+    cmd["channel"] = "from-libwebrtc";
     node->send(cmd);
     auto offer = node->waitFor("offer", 10s);
     ASSERT_TRUE(offer);
@@ -246,6 +247,11 @@ TEST_F(LibWebRtcPeer, AnswersTheirOfferAndSendsBack)
         report = node->report();
         return report["videoFrames"].asInt() > 30 && report["audioFrames"].asInt() > 100;
     }, 15s)) << report.toStyledString();
+    // Their data channel reaches our observer and opens.
+    ASSERT_TRUE(waitFor([&] { return observer.remoteChannel() != nullptr; }, 10s));
+    EXPECT_EQ(observer.remoteChannel()->label(), "from-libwebrtc");
+    EXPECT_TRUE(waitFor([&] { return observer.remoteChannel()->state() == DataChannel::State::Open; }, 10s));
+    EXPECT_FALSE(observer.wrongThread());
 }
 
 TEST_F(LibWebRtcPeer, AddsAndThenRemovesVideoByRenegotiation)

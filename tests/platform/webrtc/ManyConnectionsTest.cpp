@@ -93,6 +93,19 @@ TEST(KeyFrames, ReceiverRequestReachesTheEncoder)
     ASSERT_GE(before, 1);
     pair.b->RequestKeyFrame();
     EXPECT_TRUE(waitFor([&] { return keyFrames() > before; }, 5s)) << "key frames stay at " << before;
+
+    // A sender's bitrate cap reaches our encoder.
+    auto sender = pair.a->GetSenders().front();
+    RtpParameters parameters = sender->getParameters();
+    parameters.encodings[0].maxBitrateBps = 200000;
+    ASSERT_TRUE(sender->setParameters(parameters).ok());
+    auto target = [&] {
+        auto report = standardStats(*pair.a);
+        for (const auto* s : report ? report->ofType("outbound-rtp") : std::vector<const RtcStats*>{})
+            if (auto it = s->members.find("targetBitrate"); it != s->members.end()) return std::get<double>(it->second);
+        return 0.0;
+    };
+    EXPECT_TRUE(waitFor([&] { return target() == 200000.0; }, 5s)) << "encoder target " << target();
     pump.stop();
     attach(*pair.b, sinks, false);
 }

@@ -245,7 +245,6 @@ StatsReports GstStatsBuilder::legacy(const std::shared_ptr<MediaStreamTrack>& tr
                 r.values["googCpuLimitedResolution"] = false;
                 r.values["googBandwidthLimitedResolution"] = false;
                 r.values["googAdaptationChanges"] = static_cast<std::int64_t>(0);
-                r.values["googEncodeUsagePercent"] = static_cast<std::int64_t>(0);
                 targetEncBitrate += c.targetBitrateBps;
             } else if (t->m_audioSend) {
                 const auto& c = t->m_audioSend->counters();
@@ -275,9 +274,9 @@ StatsReports GstStatsBuilder::legacy(const std::shared_ptr<MediaStreamTrack>& tr
             r.values["googCodecName"] = codecDisplayName(t->m_receiveCodec);
             r.values["googTrackId"] = t->remoteTrack()->id();
             r.values["googJitterReceived"] = static_cast<std::int64_t>(std::lround(memberDouble(in, "jitter") * 1000.0));
-            // The jitter buffer's target latency: what the receive path holds back.
+            // The configured target of the jitter buffer; the pipeline does not report the
+            // buffer's current depth, so the current delay is not reported at all.
             r.values["googJitterBufferMs"] = static_cast<std::int64_t>(m_pc.m_configuration.jitterBufferMs);
-            r.values["googCurrentDelayMs"] = static_cast<std::int64_t>(m_pc.m_configuration.jitterBufferMs);
             if (video) {
                 r.values["googFrameWidthReceived"] = static_cast<std::int64_t>(c.width);
                 r.values["googFrameHeightReceived"] = static_cast<std::int64_t>(c.height);
