@@ -90,6 +90,11 @@ WebviewVC::WebviewVC(QWidget* parent)
             QStringLiteral("document.body.setAttribute('oncontextmenu', 'event.preventDefault();');"));
         loaded = true;
     });
+    // A load that is stopped (superseded, cancelled) ends neither in success nor in failure.
+    connect(webview->page(), &QWebEnginePage::loadFinished, this, [this, stopSpinner](bool) {
+        if (spinner)
+            stopSpinner();
+    });
     connect(webview, &zuv::platform::WebView::navigationFailed, this, [this, stopSpinner](const QUrl&, const QString&, bool) {
         qWarning().noquote() << "load failed:" << webview->url().adjusted(QUrl::RemoveQuery).toString();
         stopSpinner();

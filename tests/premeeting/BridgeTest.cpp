@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QTimer>
 #include <QDateTime>
+#include <QProgressBar>
 #include <QWebEngineProfile>
 
 using namespace premeeting_test;
@@ -444,6 +445,20 @@ TEST_F(Bridge, SecondaryWindowsOpenOncePerIdAndCloseOnLogout)
     ASSERT_TRUE(waitFor([&] { return !urls.opened.isEmpty(); }));
     EXPECT_EQ(urls.opened[0].toString(), elsewhere);
     EXPECT_EQ(wv->url().host(), "127.0.0.1");
+    // New-window requests make no view of their own; the address goes to the browser too.
+    evaluate(wv, QString("window.open(%1)").arg(zuv::platform::WebView::jsString(server->base() + "/popup")));
+    ASSERT_TRUE(waitFor([&] { return urls.opened.size() == 2; }));
+    EXPECT_EQ(urls.opened[1].path(), "/popup");
+    EXPECT_EQ(service->webviewCount(), 4u);
+    // Loading again keeps one spinner.
+    w1->vc()->reloadClicked();
+    w1->vc()->reloadClicked();
+    EXPECT_LE(w1->vc()->findChildren<QProgressBar*>().size(), 2);
+    ASSERT_TRUE(waitFor([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return w1->vc()->findChildren<QProgressBar*>().isEmpty();
+    }));
+    EXPECT_EQ(w1->size(), QSize(800, 600));
 
     post(R"({methodName: "logout"})", 0, 300);
     EXPECT_EQ(service->webviewCount(), 0u);
