@@ -172,6 +172,36 @@ TEST(Border, ResizeRules)
               QRect(QPoint(100, 100), QPoint(499, 449)));
 }
 
+TEST(Border, DraggingTheRightEdgeResizesAMaximisableWindow)
+{
+    auto* content = new QWidget();
+    ZUVBorder border(content);
+    border.setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    border.setMinimumSize(100, 100);
+    border.resize(300, 200);
+    border.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&border));
+    QTest::mouseMove(&border, QPoint(299, 100));
+    QTRY_COMPARE(border.pos(), ZUVBorder::Right);
+    EXPECT_EQ(border.cursor().shape(), Qt::SizeHorCursor);
+    QTest::mousePress(&border, Qt::LeftButton, {}, QPoint(299, 100));
+    QTest::mouseMove(&border, QPoint(350, 100));
+    QTRY_COMPARE(border.width(), 350);
+    QTest::mouseRelease(&border, Qt::LeftButton, {}, QPoint(350, 100));
+    border.releaseMouse();
+
+    border.setWindowFlag(Qt::WindowMaximizeButtonHint, false); // not maximisable: never resized by dragging
+    border.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&border));
+    const QSize before = border.size();
+    QTest::mouseMove(&border, QPoint(before.width() - 1, 50));
+    QTest::mousePress(&border, Qt::LeftButton, {}, QPoint(before.width() - 1, 50));
+    QTest::mouseMove(&border, QPoint(before.width() + 40, 50));
+    QTest::mouseRelease(&border, Qt::LeftButton, {}, QPoint(before.width() + 40, 50));
+    QTest::qWait(50);
+    EXPECT_EQ(border.size(), before);
+}
+
 TEST(Dialog, FlagsAndModalResults)
 {
     ZUVDialog dialog;
