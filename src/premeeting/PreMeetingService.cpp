@@ -61,6 +61,20 @@ QString langCode()
 const QStringList kSecretMethods = {QStringLiteral("login"), QStringLiteral("setLocalStorage"),
                                     QStringLiteral("joinConference")};
 
+// Alert texts live in the "QApplication" translation context; without a translation the keys
+// that are not sentences read as plain English.
+QString alertText(const char* key)
+{
+    const QString text = QApplication::translate("QApplication", key);
+    if (text != QLatin1String(key))
+        return text;
+    if (qstrcmp(key, "DoesNotHaveLocalRecord") == 0)
+        return QStringLiteral("This meeting has no local recording.");
+    if (qstrcmp(key, "FileNotExist") == 0)
+        return QStringLiteral("The recording's folder does not exist.");
+    return text;
+}
+
 QString dbFolder()
 {
     return MacHelper::getAppdataFolder() + QStringLiteral("/DB");
@@ -657,8 +671,8 @@ void PreMeetingService::handleOpenFolder(const QJsonObject& message)
     const QString path = DBManager::shareInstance()->getRecordingPathByConferenceId(
         data.value(QStringLiteral("conference_id")).toString(), data.value(QStringLiteral("scene_id")).toString());
     if (path.isEmpty()) {
-        ModalAlert::show(QApplication::translate("QApplication", "Warning"),
-                         QApplication::translate("QApplication", "DoesNotHaveLocalRecord"));
+        ModalAlert::show(alertText("Warning"),
+                         alertText("DoesNotHaveLocalRecord"));
         return;
     }
     const QFileInfo info(path);
@@ -675,8 +689,8 @@ void PreMeetingService::handleDeleteLocalFile(const QJsonObject& message)
     DBManager* db = DBManager::shareInstance();
     const QString path = db->getRecordingPathByRecordId(id);
     if (!db->deleteRecordByRecordId(id)) {
-        ModalAlert::show(QApplication::translate("QApplication", "Warning"),
-                         QApplication::translate("QApplication", "Failed to delete record file."));
+        ModalAlert::show(alertText("Warning"),
+                         alertText("Failed to delete record file."));
         return;
     }
     if (!path.isEmpty())
@@ -715,8 +729,8 @@ void PreMeetingService::p_openRecordFile(const QString& path)
         name = name.left(cut);
     const QString folder = info.absolutePath();
     if (!QFileInfo(folder).isDir() || folder.size() < 12) {
-        ModalAlert::show(QApplication::translate("QApplication", "Warning"),
-                         QApplication::translate("QApplication", "FileNotExist"));
+        ModalAlert::show(alertText("Warning"),
+                         alertText("FileNotExist"));
         return;
     }
     const QStringList args = {QString::fromLatin1(name.toUtf8().toBase64()),

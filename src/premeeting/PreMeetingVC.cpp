@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -37,9 +38,21 @@ QString resource(const QString& name)
     return QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources/") + name;
 }
 
+// Texts of the "Meeting" table; a key the table does not carry yet shows its English text.
 QString meetingText(const QString& key)
 {
-    return BundleStrings::localized(QStringLiteral("Meeting"), key);
+    const QString text = BundleStrings::localized(QStringLiteral("Meeting"), key);
+    if (text != key)
+        return text;
+    static const QHash<QString, QString> english = {
+        {QStringLiteral("Space Hint"), QStringLiteral("Not enough disk space")},
+        {QStringLiteral("Space Hint Detail"),
+         QStringLiteral("Less than 512 MB is free where ZUVMeeting keeps its data. Free some space and start ZUVMeeting again.")},
+        {QStringLiteral("Update Hint"), QStringLiteral("A new version of ZUVMeeting is available:")},
+        {QStringLiteral("Network Error"), QStringLiteral("The home page could not be loaded.")},
+        {QStringLiteral("Ok"), QStringLiteral("OK")},
+    };
+    return english.value(key, key);
 }
 
 } // namespace

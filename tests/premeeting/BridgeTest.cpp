@@ -371,7 +371,7 @@ TEST_F(Bridge, RecordingCommandsTouchOnlyListedRecordings)
     EXPECT_EQ(db->getRecordingList(0, 1).at(0).toObject().value("name").toString(), "renamed");
 
     evaluate(view, R"(window.send({methodName: "OpenFolder", data: {conference_id: "no-such"}}))");
-    ASSERT_TRUE(waitFor([&] { return alerts->back() == "DoesNotHaveLocalRecord"; }));
+    ASSERT_TRUE(waitFor([&] { return alerts->back() == "This meeting has no local recording."; }));
     post(R"({methodName: "logout"})", 0, 300);
     EXPECT_FALSE(db->isInitialized());
 }
