@@ -338,3 +338,49 @@ TEST_F(WorkflowServiceTest, RecordingReportsAndExpulsion)
     EXPECT_EQ(object(svc.controlGet("/meeting/conferences/" + id)).value("kicked").toArray(), QJsonArray{"u-bob"});
     EXPECT_EQ(errors.all().size(), 2u);
 }
+
+TEST_F(WorkflowServiceTest, ConferenceCreationUpdatesAndLookups)
+{
+    CreateConferenceOption option;
+    option.name = "Made here";
+    const std::wstring created = wf->createMeeting(option);
+    ASSERT_FALSE(created.empty());
+    EXPECT_EQ(object(svc.controlGet("/meeting/conferences/" + std::string(created.begin(), created.end())))
+                  .value("name")
+                  .toString(),
+              QStringLiteral("Made here"));
+
+    // The personal id is fetched once and kept for the process.
+    const std::wstring personal = wf->getPersonalMeetingId(nullptr, nullptr);
+    EXPECT_EQ(std::wstring(wf->getPersonalMeetingId(L"a", L"b")), personal);
+
+    EXPECT_STREQ(wf->getAttendeeUserName(L"u-bob"), L"Bob");
+    EXPECT_STREQ(wf->getAttendeeUserName(L"u-nobody"), L"");
+    EXPECT_NE(wf->getMeetingTypes().find("Webinar"), std::string::npos);
+
+    // A conference update the server refuses reports 27 with its text.
+    const QJsonObject conference = object(svc.controlPost("/meeting/conferences", R"({"name":"Before"})"));
+    wf->withRecords([&](MeetingInfo& m, TenantInfo&, ZUVUser&) {
+        m.conference_id = wide(conference.value("conference_id").toString().toStdString());
+    });
+    UpdateConferenceOption update;
+    update.name = "After";
+    EXPECT_TRUE(wf->updateMeetingInfo(update));
+    EXPECT_EQ(object(svc.controlGet("/meeting/conferences/" + conference.value("conference_id").toString().toStdString()))
+                  .value("name")
+                  .toString(),
+              QStringLiteral("After"));
+    ErrorCatcher errors(wf);
+    wf->withRecords([](MeetingInfo& m, TenantInfo&, ZUVUser&) { m.conference_id = L"000000002"; });
+    EXPECT_FALSE(wf->updateMeetingInfo(update));
+    EXPECT_EQ(errors.all(), (std::vector<std::pair<int, QString>>{{27, QStringLiteral("conference does not exist")}}));
+
+    // A rename stored in the account as well goes to the user server first, then to the conference.
+    adapter->clearCalls();
+    EXPECT_EQ(wf->modifyUserName(L"alice-rtc", L"Alice B.", true), SDKERR_SUCCESS);
+    EXPECT_EQ(adapter->callsNamed("updateParticipant"),
+              std::vector<std::string>{"updateParticipant(alice-rtc,nickname,Alice B.)"});
+    EXPECT_STREQ(wf->getAttendeeUserName(L"u-alice"), L"Alice B.");
+    // The shared service's account gets its name back for the other tests.
+    EXPECT_EQ(wf->modifyUserName(L"alice-rtc", L"Alice", true), SDKERR_SUCCESS);
+}
