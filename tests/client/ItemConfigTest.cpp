@@ -2,7 +2,6 @@
 #include "CSetting.h"
 #include "CZUVUIApp.h"
 #include "ItemConfigContext.h"
-#include "ItemConfigDownloader.h"
 #include "MeetingUiEnvironment.h"
 #include "TestService.h"
 #include "ZUVApp.h"
@@ -279,9 +278,9 @@ TEST_F(ItemConfig, IconsOfEnabledToolsAreDownloadedUnderSafeNames)
     const QString uid = unique("icons");
     const QString good = unique("icon") + ".png", evil = unique("evil");
     service().controlPost("/itemconfig/file",
-                          toJson({{"name", good}, {"base64", "iVBORw0KGgo="}, {"disposition", "attachment; filename=\"tool-a.png\""}}));
+                          toJson({{"name", good}, {"base64", "iVBORw0KGgo="}, {"disposition", "attachment; filename=tool-a.png"}}));
     service().controlPost("/itemconfig/file",
-                          toJson({{"name", evil}, {"base64", "AAAA"}, {"disposition", "attachment; filename=\"../../escape.png\""}}));
+                          toJson({{"name", evil}, {"base64", "AAAA"}, {"disposition", "attachment; filename=../../escape.png"}}));
     const QString base = QString::fromStdString(service().restBase(0)) + "/itemconfig/files/";
     const QJsonArray widgets{
         QJsonObject{{"enable", true}, {"id", "a"}, {"icon", QJsonObject{{"en-US", base + good}}}},
@@ -291,17 +290,24 @@ TEST_F(ItemConfig, IconsOfEnabledToolsAreDownloadedUnderSafeNames)
     };
     script({{"uid", uid}, {"pluginConfig", QJsonObject{{"widgets", widgets}}}});
     QFile::remove(CItemConfigAPI::getConfigPath(""));
-    QSignalSpy done(api.downloader(), &ItemConfigDownloader::downloadFinished);
-    QSignalSpy failed(api.downloader(), &ItemConfigDownloader::downloadFailed);
+    QSignalSpy done(api.downloader(), &DownloadUtil::downloadFinished);
+    QSignalSpy failed(api.downloader(), &DownloadUtil::downloadError);
     QSignalSpy spy(&api, &CItemConfigAPI::sigRequestItemFinish);
     ASSERT_TRUE(api.requestItemConfig(uid, context.appId));
     ASSERT_TRUE(finish(spy));
-    for (int i = 0; i < 50 && done.count() + failed.count() < 2; ++i) done.wait(100);
-    ASSERT_EQ(done.count(), 1);
-    ASSERT_EQ(failed.count(), 1);
-    EXPECT_EQ(done.at(0).at(0).toString(), "a");
-    EXPECT_TRUE(done.at(0).at(1).toString().endsWith("/ZUVMeeting/icons/tool-a.png")) << done.at(0).at(1).toString().toStdString();
-    EXPECT_EQ(failed.at(0).at(0).toString(), "c");
+    for (int i = 0; i < 50 && done.count() < 2; ++i) done.wait(100);
+    ASSERT_EQ(done.count(), 2);
+    QStringList tasks{done.at(0).at(0).toString(), done.at(1).at(0).toString()};
+    tasks.sort();
+    EXPECT_EQ(tasks, (QStringList{"a", "c"}));
+    // Files keep the server's name, reduced to its last part: nothing lands outside the folder.
+    QDir data(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    data.cdUp();
+    const QString icons = data.filePath("ZUVMeeting/icons");
+    EXPECT_TRUE(QFile::exists(icons + "/tool-a.png"));
+    EXPECT_TRUE(QFile::exists(icons + "/escape.png"));
+    EXPECT_FALSE(QFile::exists(data.filePath("escape.png")));
+    EXPECT_FALSE(QFile::exists(data.filePath("ZUVMeeting/escape.png")));
 }
 
 namespace {

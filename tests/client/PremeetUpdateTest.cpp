@@ -1,5 +1,4 @@
 #include "CItemConfigAPI.h"
-#include "ItemConfigDownloader.h"
 #include "MacHelper.h"
 #include "PremeetPackage.h"
 #include "TestService.h"
@@ -71,7 +70,7 @@ protected:
     bool update(CItemConfigAPI& api, const QString& ver, const QString& url, bool* ok = nullptr, int waitMs = 5000)
     {
         QSignalSpy spy(&api, &CItemConfigAPI::premeetPackageInstalled);
-        QSignalSpy failed(api.downloader(), &ItemConfigDownloader::downloadFailed);
+        QSignalSpy failed(api.downloader(), &DownloadUtil::downloadError);
         api.UpdateLocalPremeet(ver, url);
         for (int i = 0; i < waitMs / 50 && spy.isEmpty() && failed.isEmpty(); ++i) spy.wait(50);
         if (spy.isEmpty()) return false;

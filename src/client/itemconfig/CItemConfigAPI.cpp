@@ -2,7 +2,6 @@
 
 #include "CSetting.h"
 #include "ItemConfigContext.h"
-#include "ItemConfigDownloader.h"
 #include "MacHelper.h"
 #include "PremeetPackage.h"
 #include "TrustedNetwork.h"
@@ -54,11 +53,10 @@ QString webresFolder() { return MacHelper::getAppdataFolder() + QStringLiteral("
 
 CItemConfigAPI::CItemConfigAPI(QObject* parent)
     : QObject(parent),
-      downloaderPtr(new ItemConfigDownloader(this)),
       bundleSettings(new QSettings(QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources/AppSettings.ini"),
                                    QSettings::IniFormat, this))
 {
-    connect(downloaderPtr, &ItemConfigDownloader::downloadFinished, this, &CItemConfigAPI::onPackageDownloaded);
+    connect(&downloaderUtil, &DownloadUtil::downloadFinished, this, &CItemConfigAPI::onPackageDownloaded);
 }
 
 CItemConfigAPI::~CItemConfigAPI() = default;
@@ -375,7 +373,9 @@ void CItemConfigAPI::downloadIcon(QByteArray json, QString productName)
             }
         }
         if (!url.isEmpty()) {
-            downloaderPtr->startDownloadSaveWithServerFileName(id, url, folder);
+            QString task = id;
+            QString target = folder;
+            downloaderUtil.startDownloadSaveWithServerFileName(task, url, target);
         }
     }
 }
@@ -455,7 +455,9 @@ void CItemConfigAPI::UpdateLocalPremeet(QString ver, QString url)
     const QString zip = QDir::cleanPath(webres + QStringLiteral("/temp.zip"));
     // One install per finished download, with the version started last.
     pendingInstall = std::make_unique<PendingInstall>(PendingInstall{webres, ver, index, installed});
-    downloaderPtr->startDownload(QString::fromLatin1(kPremeetTask), url, zip);
+    QString task = QString::fromLatin1(kPremeetTask);
+    QString target = zip;
+    downloaderUtil.startDownload(task, url, target);
 }
 
 void CItemConfigAPI::onPackageDownloaded(const QString& taskId, const QString& filePath)

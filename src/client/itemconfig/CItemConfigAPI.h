@@ -4,6 +4,8 @@
 // folder, asks again only after 300 s or a new configuration version, downloads the tool icons and
 // keeps the pre-meeting web package up to date. Main thread.
 
+#include "download/DownloadUtil.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QObject>
@@ -12,7 +14,6 @@
 #include <memory>
 
 class ItemConfigContext;
-class ItemConfigDownloader;
 class QNetworkReply;
 class QSettings;
 
@@ -61,7 +62,7 @@ public:
     bool preMeetingRequest = false;
     QString apiVersion = QStringLiteral("v2");
 
-    ItemConfigDownloader* downloader() const { return downloaderPtr; }
+    DownloadUtil* downloader() { return &downloaderUtil; }
 
 signals:
     void sigRequestItemFinish(bool success);
@@ -76,7 +77,7 @@ private:
 
     QString requestUid;
     QString requestAppId;
-    ItemConfigDownloader* downloaderPtr;
+    DownloadUtil downloaderUtil;
     QSettings* bundleSettings;
 
     struct PendingInstall {
