@@ -127,10 +127,10 @@ void DeviceTestHelper::startRecording(std::string micId, std::string)
     const std::string source = stripDefaultPrefix(std::move(micId));
     m_capture.active = true;
     m_capture.thread = std::thread([this, source] {
-        const pa_sample_spec spec{PA_SAMPLE_S16LE, 48000, 1};
+        const pa_sample_spec format{PA_SAMPLE_S16LE, 48000, 1};
         int error = 0;
         pa_simple* stream = pa_simple_new(nullptr, "ZUVMeeting", PA_STREAM_RECORD, deviceOrDefault(source),
-                                          "microphone test", &spec, nullptr, nullptr, &error);
+                                          "microphone test", &format, nullptr, nullptr, &error);
         if (!stream) {
             // A microphone without a matching device gives a test without input.
             DbgPrint("[DeviceTestHelper::startRecording]:no capture device: %s", pa_strerror(error));
@@ -173,10 +173,10 @@ void DeviceTestHelper::playfile(std::string filePath, std::string speakerId)
     const std::string sink = stripDefaultPrefix(std::move(speakerId));
     m_player.active = true;
     m_player.thread = std::thread([this, sink, wav] {
-        const pa_sample_spec spec{PA_SAMPLE_S16LE, static_cast<uint32_t>(wav.rate), static_cast<uint8_t>(wav.channels)};
+        const pa_sample_spec format{PA_SAMPLE_S16LE, static_cast<uint32_t>(wav.rate), static_cast<uint8_t>(wav.channels)};
         int error = 0;
         pa_simple* stream = pa_simple_new(nullptr, "ZUVMeeting", PA_STREAM_PLAYBACK, deviceOrDefault(sink),
-                                          "speaker test", &spec, nullptr, nullptr, &error);
+                                          "speaker test", &format, nullptr, nullptr, &error);
         if (!stream) {
             DbgPrint("[DeviceTestHelper::playfile]:no output device: %s", pa_strerror(error));
             return;
@@ -219,10 +219,10 @@ void DeviceTestHelper::playSoundOnce(const std::string& filePath)
         return;
     }
     std::thread([wav] {
-        const pa_sample_spec spec{PA_SAMPLE_S16LE, static_cast<uint32_t>(wav.rate), static_cast<uint8_t>(wav.channels)};
+        const pa_sample_spec format{PA_SAMPLE_S16LE, static_cast<uint32_t>(wav.rate), static_cast<uint8_t>(wav.channels)};
         int error = 0;
         pa_simple* stream =
-            pa_simple_new(nullptr, "ZUVMeeting", PA_STREAM_PLAYBACK, nullptr, "ring", &spec, nullptr, nullptr, &error);
+            pa_simple_new(nullptr, "ZUVMeeting", PA_STREAM_PLAYBACK, nullptr, "ring", &format, nullptr, nullptr, &error);
         if (!stream)
             return;
         pa_simple_write(stream, wav.pcm.constData(), static_cast<size_t>(wav.pcm.size()), &error);
