@@ -1,8 +1,9 @@
 #include "UiResources.h"
 
+#include "util/Utils.h"
+
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QResource>
 #include <QTranslator>
 
@@ -26,14 +27,6 @@ QTranslator& qtBaseTranslator()
     return *t;
 }
 
-QString readResource(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    return QString::fromUtf8(f.readAll());
-}
 
 }  // namespace
 
@@ -48,13 +41,8 @@ void loadRccFile()
 
 QString readBaseStyleSheet()
 {
-    QString sheet = readResource(QStringLiteral(":/qss/Common.qss"));
-    for (const char* name : {"QScrollBarH", "QScrollBarV", "ShareContainer", "VideoContainer", "VideoDockArea"}) {
-        const QString placeholder = QLatin1Char('$') + QLatin1String(name);
-        if (sheet.contains(placeholder)) {
-            sheet.replace(placeholder, readResource(QStringLiteral(":/qss/%1.qss").arg(QLatin1String(name))));
-        }
-    }
+    QString sheet = ReadQssFile(QStringLiteral(":/qss/Common.qss"));
+    ReplaceTheme(sheet);
     return sheet;
 }
 
