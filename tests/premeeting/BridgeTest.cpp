@@ -32,6 +32,20 @@ window.Bridge = { trigger: function (n, v) { window.got.push([n, v]); } };
 window.send = function (m) { window.webkit.messageHandlers.commonbridge.postMessage(m); };
 </script>page</body></html>)";
 
+// Every log line the process writes, to check that no credential reaches the log.
+QStringList& logLines()
+{
+    static QStringList lines;
+    return lines;
+}
+QtMessageHandler previousHandler = nullptr;
+void recordLog(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    logLines().append(message);
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+
 struct Bridge : ::testing::Test
 {
     static MiniHttpServer* server;
@@ -45,6 +59,7 @@ struct Bridge : ::testing::Test
         server->pages["/portal/"] = kPage;
         server->pages["/other/"] = kPage;
         alerts = new std::vector<QString>;
+        previousHandler = qInstallMessageHandler(recordLog);
         ModalAlert::setHandler([](const QString&, const QString& info) { alerts->push_back(info); });
         configure(server->base() + "/portal/");
         PremeetingManager::getInstance()->init();
@@ -73,6 +88,7 @@ struct Bridge : ::testing::Test
     }
 };
 MiniHttpServer* Bridge::server = nullptr;
+
 std::vector<QString>* Bridge::alerts = nullptr;
 
 } // namespace
@@ -217,7 +233,7 @@ TEST_F(Bridge, LoginJoinAndTheMeetingCourse)
 
     struct JoinCase { const char* data; const char* nick; int appMode; };
     const JoinCase joins[] = {
-        {R"({conferenceId: "123456789", enableCamera: false, response: {app_mode: "2"}, attendeeKey: "k"})", "Settings Nick", 2},
+        {R"({conferenceId: "123456789", enableCamera: false, response: {app_mode: "2"}, attendeeKey: "attendee-secret-9"})", "Settings Nick", 2},
         {R"({conferenceId: 5, nickName: "", response: {app_mode: 3}})", "", 3},
     };
     for (const JoinCase& j : joins) {
@@ -540,6 +556,15 @@ TEST_F(Bridge, AServerErrorShowsTheFailurePictureAndReloadRecovers)
     ASSERT_TRUE(waitFor([&] { return evaluate(view, "typeof window.send").toString() == "function"; }));
     EXPECT_TRUE(view->page()->profile()->httpUserAgent().endsWith(" ZUVRTCMacWebView/1.0.0"));
     EXPECT_EQ(view->page()->profile()->httpUserAgent().count("ZUVRTCMacWebView"), 1);
+}
+
+TEST_F(Bridge, NoCredentialReachedTheLog)
+{
+    ASSERT_GT(logLines().size(), 50);
+    for (const char* secret : {"mt-1", "mk-456", "at-123", "secret-meeting-token", "attendee-secret-9", "legacy"}) {
+        for (const QString& line : logLines())
+            EXPECT_FALSE(line.contains(QLatin1String(secret))) << secret << " in: " << line.left(300).toStdString();
+    }
 }
 
 // Runs last: the page view stays in its quitting state afterwards.
