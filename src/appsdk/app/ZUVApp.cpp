@@ -2,6 +2,7 @@
 
 #include "BundleStrings.h"
 #include "MacHelper.h"
+#include "MacLogger.h"
 #include "PathUtil.h"
 #include "WritableConfig.h"
 #include "ZUVAppMac.h"
@@ -209,4 +210,8 @@ void ZUVApp::MessageOutput(QtMsgType type, const QMessageLogContext& context, co
     }
     const QString file = context.file ? QFileInfo(QString::fromUtf8(context.file)).fileName() : QString();
     MacHelper::logInfo(QStringLiteral("[%1:%2]%3").arg(file).arg(context.line).arg(message));
+    if (type == QtFatalMsg) {
+        // Qt aborts after a fatal message: write out what is queued first.
+        MacLogger::shareInstance()->shutdown();
+    }
 }
