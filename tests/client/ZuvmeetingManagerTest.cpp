@@ -244,6 +244,15 @@ TEST_F(InMeetingManager, ForceQuitAndActivationReachTheMeetingWindow)
     manager()->setUiHooks({});
 }
 
+TEST_F(InMeetingManager, UpdateConfigFlagsThePreMeetingRequest)
+{
+    EXPECT_FALSE(manager()->itemConfig().preMeetingRequest);
+    ZUVApp::notify("UPDATECONFIG", "user-1");
+    EXPECT_TRUE(manager()->itemConfig().preMeetingRequest);
+    ZUVApp::notify("SOMETHINGELSE", "{}");
+    EXPECT_EQ(inits, 0);
+}
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
