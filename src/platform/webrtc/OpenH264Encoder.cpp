@@ -16,6 +16,8 @@ int OpenH264Encoder::initEncode(const VideoEncoderSettings& settings)
         return codec_result::kErrParameter;
     release();
     if (WelsCreateSVCEncoder(&m_encoder) != 0 || !m_encoder) return codec_result::kError;
+    int traceLevel = WELS_LOG_ERROR;
+    m_encoder->SetOption(ENCODER_OPTION_TRACE_LEVEL, &traceLevel);
     m_settings = settings;
     m_targetBitrateBps = settings.startBitrateKbps * 1000;
     m_framerate = settings.maxFramerate;

@@ -96,3 +96,52 @@ TEST(Connection, ObserverOrderAndMidsAndStreams)
     p.encodings.push_back({});
     EXPECT_FALSE(t1->sender()->setParameters(p).ok());
 }
+
+// The conference channel's single-connection subscribe: an inactive audio placeholder
+// first, then receive-only transceivers per remote stream. The answering side's tracks
+// go to the m-lines that can take them, never to the placeholder.
+TEST(Connection, InactivePlaceholderAndReceiveOnlyTransceivers)
+{
+    auto factory = PeerConnectionFactory::Create();
+    LocalPair pair(factory);
+    auto placeholder = pair.a->AddTransceiver(MediaKind::Audio, {TransceiverDirection::Inactive, {"0 kInactive-transport"}, {}});
+    auto audioIn = pair.a->AddTransceiver(MediaKind::Audio, {TransceiverDirection::RecvOnly, {"stream1-audio"}, {}});
+    auto videoIn = pair.a->AddTransceiver(MediaKind::Video, {TransceiverDirection::RecvOnly, {"stream1-video"}, {}});
+    ASSERT_TRUE(placeholder && audioIn && videoIn);
+    auto audio = AudioSource::create();
+    auto video = VideoSource::create();
+    std::shared_ptr<RtpSender> audioSender, videoSender;
+    ASSERT_TRUE(pair.negotiate(true, [&] {
+        audioSender = pair.b->AddTrack(factory->CreateAudioTrack("ra", audio), {"remote"});
+        videoSender = pair.b->AddTrack(factory->CreateVideoTrack("rv", video), {"remote"});
+    }));
+    ASSERT_TRUE(audioSender && videoSender);
+    EXPECT_EQ(placeholder->mid().value_or(""), "0");
+    EXPECT_EQ(audioIn->mid().value_or(""), "1");
+    EXPECT_EQ(videoIn->mid().value_or(""), "2");
+    EXPECT_EQ(placeholder->currentDirection(), TransceiverDirection::Inactive);
+    EXPECT_EQ(audioIn->currentDirection(), TransceiverDirection::RecvOnly);
+    // B's audio went to mid 1, not to the placeholder.
+    for (const auto& t : pair.b->GetTransceivers()) {
+        if (t->sender() == audioSender) {
+            EXPECT_EQ(t->mid().value_or(""), "1");
+        }
+    }
+    const auto streams = pair.observerA.addedStreams();
+    ASSERT_EQ(streams.size(), 1u);
+    EXPECT_EQ(streams[0].first, "remote");
+    EXPECT_EQ(streams[0].second, "1") << "the stream arrives on its first media section";
+
+    MediaPump pump(audio, video);
+    CountingVideoSink sink;
+    auto track = std::dynamic_pointer_cast<VideoTrack>(videoIn->receiver()->track());
+    track->addOrUpdateSink(&sink, {});
+    EXPECT_TRUE(waitFor([&] { return sink.frames() > 10; }, 10s));
+    // Taking the stream's transceivers out by its stream ids.
+    EXPECT_TRUE(pair.a->RemoveTransceiver("stream1-video"));
+    EXPECT_FALSE(pair.a->RemoveTransceiver("stream1-video")) << "already out";
+    EXPECT_FALSE(pair.a->RemoveTransceiver("no-such-id"));
+    EXPECT_EQ(track->state(), TrackState::Ended);
+    pump.stop();
+    track->removeSink(&sink);
+}

@@ -27,6 +27,15 @@ bool hasProperty(gpointer object, const char* name)
     return g_object_class_find_property(G_OBJECT_GET_CLASS(object), name) != nullptr;
 }
 
+// An msid token cannot hold white space (a placeholder's stream id may): leave it out then.
+void setMsid(GstPad* pad, const std::vector<std::string>& streamIds)
+{
+    if (streamIds.empty() || !pad || !hasProperty(pad, "msid")) return;
+    const std::string& id = streamIds.front();
+    if (id.empty() || id.find_first_of(" \t\r\n") != std::string::npos) return;
+    g_object_set(pad, "msid", id.c_str(), nullptr);
+}
+
 GstWebRTCRTPTransceiverDirection toGst(TransceiverDirection d)
 {
     switch (d) {
@@ -404,7 +413,7 @@ std::shared_ptr<GstRtpTransceiver> GstPeerConnection::addTransceiverInternal(Med
     // Retransmission (NACK + RTX) for video: loss then costs a resend, not a key frame.
     if (kind == MediaKind::Video && hasProperty(gstTrans, "do-nack")) g_object_set(gstTrans, "do-nack", TRUE, nullptr);
     gst_caps_unref(prefs);
-    if (!streamIds.empty() && hasProperty(pad, "msid")) g_object_set(pad, "msid", streamIds.front().c_str(), nullptr);
+    setMsid(pad, streamIds);
 
     t->createViews();
     t->m_sinkPad = pad;
@@ -444,10 +453,16 @@ std::shared_ptr<RtpSender> GstPeerConnection::AddTrack(std::shared_ptr<MediaStre
     std::shared_ptr<GstRtpTransceiver> reuse;
     {
         std::lock_guard lock(m_mutex);
+        // Only an m-line the remote offered to receive on can take our track.
+        auto remoteReceives = [this](const std::optional<std::string>& mid) {
+            const SdpMediaInfo* media = mid && m_remoteInfo ? m_remoteInfo->findMid(*mid) : nullptr;
+            return media && !media->rejected &&
+                   (media->direction == TransceiverDirection::SendRecv || media->direction == TransceiverDirection::RecvOnly);
+        };
         for (const auto& t : m_transceivers) {
             std::lock_guard tl(t->m_mutex);
             if (t->m_track == track) return t->sender();
-            if (!reuse && t->m_adopted && t->m_kind == track->kind() && !t->m_track && !t->m_stopped &&
+            if (!reuse && t->m_adopted && remoteReceives(t->m_mid) && t->m_kind == track->kind() && !t->m_track && !t->m_stopped &&
                 (t->m_direction == TransceiverDirection::RecvOnly || t->m_direction == TransceiverDirection::Inactive))
                 reuse = t;
         }
@@ -465,9 +480,8 @@ std::shared_ptr<RtpSender> GstPeerConnection::AddTrack(std::shared_ptr<MediaStre
         if (!reuse->m_sinkPad && reuse->m_mline) {
             const std::string name = "sink_" + std::to_string(*reuse->m_mline);
             reuse->m_sinkPad = gst_element_request_pad_simple(m_webrtc, name.c_str());
-            if (reuse->m_sinkPad && !streamIds.empty() && hasProperty(reuse->m_sinkPad, "msid"))
-                g_object_set(reuse->m_sinkPad, "msid", streamIds.front().c_str(), nullptr);
         }
+        setMsid(reuse->m_sinkPad, streamIds);
         g_object_set(reuse->m_gst, "direction", toGst(reuse->m_direction), nullptr);
     }
     reuse->sender()->setTrack(track);
