@@ -125,6 +125,12 @@ void _addTrack(const std::string& event, sensors_analytics::PropertiesNode& prop
 void SensorsData::Init(const std::string& serverUrl, const std::string& distinctId, const std::string& stagingPath)
 {
     logLine("Init");
+    const std::string id = distinctId.empty() ? GetMacineGuid() : distinctId;
+    logLine(QString::fromStdString("distinct_id: " + id));
+    // The recording layer is ready before the data thread starts, so that events already waiting
+    // are not handed to it uninitialised (and lost) by the thread's first cycle.
+    sensors_analytics::Sdk::Init(stagingPath, serverUrl, id, !distinctId.empty(), 200);
+    sensors_analytics::Sdk::EnableLog(true);
     if (!g_running.load()) {
         {
             std::lock_guard<std::mutex> lock(g_finishedMutex);
@@ -134,10 +140,6 @@ void SensorsData::Init(const std::string& serverUrl, const std::string& distinct
         g_running.store(true);
         std::thread(&SensorsData::dataThread, generation).detach();
     }
-    const std::string id = distinctId.empty() ? GetMacineGuid() : distinctId;
-    logLine(QString::fromStdString("distinct_id: " + id));
-    sensors_analytics::Sdk::Init(stagingPath, serverUrl, id, !distinctId.empty(), 200);
-    sensors_analytics::Sdk::EnableLog(true);
 }
 
 void SensorsData::AddEvent(const std::string& event, std::vector<EventProperty>& properties)
