@@ -1,4 +1,7 @@
+#include "AppData.h"
+#include "AppDataUiEnvironment.h"
 #include "CZUVUIApp.h"
+#include "util/Singleton.h"
 #include "MeetingUIEntry.h"
 #include "MeetingUiEnvironment.h"
 #include "UiResources.h"
@@ -186,6 +189,50 @@ TEST_F(Controller, ServiceWithoutApplicationLoadsNoResources)
     EXPECT_EQ(ui.confInits, 1);
     app()->initMeetingUI(0);
     EXPECT_EQ(app()->mainWindow()->windowTitle(), "Meet");
+}
+
+namespace {
+
+class AppDataUi : public AppDataUiEnvironment
+{
+public:
+    void conferenceInit(const ZUVSDK::tagInitParam&, const ZUVSDK::tagSDKEngine&) override {}
+    void conferenceReInit() override {}
+    void conferenceUnInit() override {}
+    QString meetingUid() override { return {}; }
+    QString moxAppId() override { return {}; }
+    QWidget* createMainWindow() override { return new QWidget; }
+    QWidget* createSecondWindow() override { return new QWidget; }
+    void registerMainWindow(QWidget*) override {}
+    void makeMainWindowFixedRatio(QWidget*) override {}
+    void showDeviceTestWnd(QWidget*) override {}
+    void addParticipantInvited(QWidget*, ZUVSDK::tagInvitedUser*) override {}
+    void updateUserInviteStatus(QWidget*, const QString&, ZUVSDK::InviteStatus) override {}
+};
+
+}  // namespace
+
+TEST(ControllerOnAppData, StartTypeCloseFlagAndSecondWindow)
+{
+    AppDataUi ui;
+    CZUVUIApp::setEnvironment(&ui);
+    auto* app = static_cast<CZUVUIApp*>(getMeetingUIController());
+    AppData* data = Singleton<AppData>::instance();
+    data->meetingLeft = true;
+    app->initMeetingUI(2);
+    EXPECT_TRUE(data->isStartType2);
+    EXPECT_EQ(data->startType, 2);
+    EXPECT_FALSE(data->meetingLeft);
+    EXPECT_EQ(data->secondMainWindow, app->secondMainWindow());
+    app->initMeetingUI(0);
+    EXPECT_FALSE(data->isStartType2);
+    app->closeMeetingUIWnd(false);
+    EXPECT_FALSE(data->closeFlag);
+    EXPECT_EQ(data->secondMainWindow, nullptr);
+    app->backTo2DMeeting();
+    EXPECT_TRUE(data->closeFlag);
+    destoryMeetingUIController();
+    CZUVUIApp::setEnvironment(nullptr);
 }
 
 TEST(UiResourcesTest, StyleSheetAndTranslations)

@@ -5,7 +5,9 @@
 #include "UCAuth.h"
 #include "ZUVApp.h"
 
+#include "AppData.h"
 #include "dispatch/MainQueue.h"
+#include "util/Singleton.h"
 
 #include <QApplication>
 #include <QJsonDocument>
@@ -71,7 +73,7 @@ void ZuvmeetingManager::on_sig_notify(QString name, QString json)
                       MacHelper::getExecutableName(), app->isChinese() ? QStringLiteral("zh") : QStringLiteral("en"),
                       auth->userId, nick, conference, !camera, !microphone, key);
     } else if (name == QLatin1String("FORCEQUIT")) {
-        QWidget* window = hooks.meetingMainWindow ? hooks.meetingMainWindow() : nullptr;
+        QWidget* window = meetingMainWindow();
         if (window) {
             if (hooks.forceQuit) {
                 hooks.forceQuit(window);
@@ -80,11 +82,19 @@ void ZuvmeetingManager::on_sig_notify(QString name, QString json)
             }
         }
     } else if (name == QLatin1String("APPLICATIONACTIVE")) {
-        QWidget* window = hooks.meetingMainWindow ? hooks.meetingMainWindow() : nullptr;
+        QWidget* window = meetingMainWindow();
         if (window && window->isMinimized()) {
             window->showNormal();
         }
     }
+}
+
+QWidget* ZuvmeetingManager::meetingMainWindow()
+{
+    if (hooks.meetingMainWindow) {
+        return hooks.meetingMainWindow();
+    }
+    return Singleton<AppData>::instance()->mainWindow();
 }
 
 void ZuvmeetingManager::failJoin(const char* reason)

@@ -43,6 +43,7 @@ public:
         std::function<void()> resetDesktopAudioFlag;
         // setLastDefaultOutputBack, endCheckDefaultPlayout, deteleteZUVMeetingOutput.
         std::function<void()> restoreDesktopAudio;
+        // Default: the main window the UI's application data holds.
         std::function<QWidget*()> meetingMainWindow;
         // Default: invokes the window's "forceQuit".
         std::function<void(QWidget*)> forceQuit;
@@ -88,6 +89,7 @@ private:
     ~ZuvmeetingManager() override;
 
     void startMeeting();
+    QWidget* meetingMainWindow();
     void failJoin(const char* reason);
 
     CItemConfigAPI itemConfigApi;
