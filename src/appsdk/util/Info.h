@@ -36,6 +36,6 @@ public:
     static QString macOf(const QList<QNetworkInterface>& interfaces);
     static QString allMacOf(const QList<QNetworkInterface>& interfaces);
     static QString ipOf(const QList<QNetworkInterface>& interfaces);
-    // The fourth "<br/>" piece's value after "=", or the fixed failure text.
+    // The value after "=" in the fourth "<br/>" section of the page, or the fixed failure text.
     static QString parsePublicIpPage(const QString& page);
 };
