@@ -56,18 +56,18 @@ TEST(UrlParts, HostAndRequestUri)
     }
 }
 
-TEST(Split, PiecesBetweenSeparators)
+TEST(Split, PartsBetweenSeparators)
 {
     using V = std::vector<std::string>;
     struct Case {
         const char* text;
-        V pieces;
+        V parts;
     } cases[] = {
         {"a-b", {"a", "b"}}, {"a--b", {"a", "", "b"}}, {"a-", {"a"}}, {"-a", {"", "a"}},
         {"a", {"a"}},        {"-", {""}},              {"", {}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(util::split(std::string(c.text), std::string("-")), c.pieces) << c.text;
+        EXPECT_EQ(util::split(std::string(c.text), std::string("-")), c.parts) << c.text;
     }
     EXPECT_EQ(util::split(std::wstring(L"x::y"), std::wstring(L"::")), (std::vector<std::wstring>{L"x", L"y"}));
 }

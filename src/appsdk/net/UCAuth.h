@@ -24,7 +24,7 @@ public:
 
     // MAC id="<token>",nonce="<nonce>",mac="<mac>" over the URL's request URI and host.
     std::string getUCAuthStr(const std::string& method, const std::string& url);
-    // "Authorization: " + header value signed for "/", then request_uri and host pieces.
+    // "Authorization: " + header value signed for "/", then request_uri and host parts.
     std::string getUCQuickLoginStr(const std::string& method, const std::string& url);
     // The same line without the "Authorization: " prefix.
     std::string getUCAuthAnserSheetStr(const std::string& method, const std::string& url);

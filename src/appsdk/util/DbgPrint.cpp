@@ -81,14 +81,14 @@ void DbgPrint(std::string text)
 
 std::wstring getMeetingUidFromRtcUid(std::wstring id)
 {
-    const auto pieces = util::split(id, std::wstring(L"-"));
-    return pieces.empty() ? id : pieces.front();
+    const auto parts = util::split(id, std::wstring(L"-"));
+    return parts.empty() ? id : parts.front();
 }
 
 std::string getMeetingUidFromRtcUid(std::string id)
 {
-    const auto pieces = util::split(id, std::string("-"));
-    return pieces.empty() ? id : pieces.front();
+    const auto parts = util::split(id, std::string("-"));
+    return parts.empty() ? id : parts.front();
 }
 
 std::wstring getRtcUidFromUidString(std::wstring id)

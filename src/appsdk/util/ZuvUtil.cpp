@@ -63,12 +63,12 @@ bool randomBytes(unsigned char* out, size_t count)
 template <typename Str>
 std::vector<Str> splitImpl(const Str& text, const Str& separator)
 {
-    std::vector<Str> pieces;
+    std::vector<Str> parts;
     if (text.empty() || separator.empty()) {
         if (!text.empty()) {
-            pieces.push_back(text);
+            parts.push_back(text);
         }
-        return pieces;
+        return parts;
     }
     Str copy = text;
     if (copy.size() < separator.size() ||
@@ -81,10 +81,10 @@ std::vector<Str> splitImpl(const Str& text, const Str& separator)
         if (q == Str::npos) {
             break;
         }
-        pieces.push_back(copy.substr(p, q - p));
+        parts.push_back(copy.substr(p, q - p));
         p = q + separator.size();
     }
-    return pieces;
+    return parts;
 }
 
 // Drops the scheme and the "//" after it; a URL without "/" comes back whole.
