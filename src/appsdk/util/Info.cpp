@@ -168,11 +168,11 @@ QString Info::parsePublicIpPage(const QString& page)
     }
     QString text = page;
     text.remove(QLatin1Char(' ')).remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
-    const QStringList parts = text.split(QStringLiteral("<br/>"));
-    if (parts.size() < 4) {
+    const QStringList sections = text.split(QStringLiteral("<br/>"));
+    if (sections.size() < 4) {
         return QStringLiteral("can not get public ip");
     }
-    const QStringList parts = parts.at(3).split(QLatin1Char('='));
+    const QStringList parts = sections.at(3).split(QLatin1Char('='));
     if (parts.size() < 2) {
         return QStringLiteral("can not get public ip");
     }
