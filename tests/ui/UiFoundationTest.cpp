@@ -32,6 +32,7 @@
 #include <zlib.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -329,15 +330,23 @@ TEST(AppData, LayoutByRoomModeAndMemberLimit)
     EXPECT_EQ(data->GetUserNumberInCalling(), 0);
 }
 
-// Closes the next modal box by clicking the named button.
-void clickInModal(const char* button)
+// Clicks the named button of the next modal box, polling until the box is up.
+void clickInModal(const char* button, std::function<void(QWidget*)> inspect = {})
 {
-    QTimer::singleShot(50, [button] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            if (auto* b = modal->findChild<QPushButton*>(button))
-                b->click();
-        }
+    auto* poll = new QTimer();
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, [poll, button, inspect] {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* b = modal ? modal->findChild<QPushButton*>(button) : nullptr;
+        if (!b)
+            return;
+        if (inspect)
+            inspect(modal);
+        poll->stop();
+        poll->deleteLater();
+        b->click();
     });
+    poll->start();
 }
 
 TEST(MessageBox, ButtonSetsAndModalResults)
@@ -474,12 +483,7 @@ TEST(AppData, MeetingFullCountsUsersStillBeingCalled)
 
     data->invitedUsers.insert("b", record(0)); // 30 + 2 reaches the limit
     QString shownText;
-    QTimer::singleShot(50, [&shownText] {
-        if (auto* box = qobject_cast<CustomMessageDialog*>(QApplication::activeModalWidget())) {
-            shownText = box->findChild<QLabel*>("lbText")->text();
-            box->confirmButton()->click();
-        }
-    });
+    clickInModal("btnConfirm", [&shownText](QWidget* box) { shownText = box->findChild<QLabel*>("lbText")->text(); });
     EXPECT_TRUE(data->IsMemberFull());
     EXPECT_TRUE(shownText.contains("32")) << shownText.toStdString();
     data->invitedUsers.clear();
