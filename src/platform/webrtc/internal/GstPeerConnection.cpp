@@ -276,12 +276,15 @@ void GstPeerConnection::onIceCandidate(guint mline, const gchar* text)
     candidate.sdpMLineIndex = static_cast<int>(mline);
     candidate.candidate = text;
     if (candidate.candidate.rfind("a=", 0) == 0) candidate.candidate = candidate.candidate.substr(2);
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_localInfo && mline < m_localInfo->media.size()) candidate.sdpMid = m_localInfo->media[mline].mid;
-        for (const auto& t : m_transceivers)
-            if (candidate.sdpMid.empty() && t->m_mline && *t->m_mline == static_cast<int>(mline) && t->m_mid)
-                candidate.sdpMid = *t->m_mid;
+    // The description being negotiated names the mid; our own copy may not be stored yet
+    // (candidates can come before the set-description completion).
+    GstWebRTCSessionDescription* local = nullptr;
+    g_object_get(m_webrtc, "local-description", &local, nullptr);
+    if (local) {
+        if (mline < gst_sdp_message_medias_len(local->sdp))
+            if (const gchar* mid = gst_sdp_media_get_attribute_val(gst_sdp_message_get_media(local->sdp, mline), "mid"))
+                candidate.sdpMid = mid;
+        gst_webrtc_session_description_free(local);
     }
     if (candidate.candidate.empty()) return;
     postToObserver([candidate](PeerConnectionObserver& o) { o.OnIceCandidate(candidate); });
