@@ -281,7 +281,8 @@ void streamCostAndLatency(int seconds)
     pair.b->GetStats(statsOut);
     if (statsFuture.wait_for(5s) == std::future_status::ready)
         for (const auto* s : statsFuture.get()->ofType("inbound-rtp"))
-            std::printf("receiver: frames received %lld, decoded %lld, errors %lld, packets lost %lld\n",
+            if (s->members.count("framesReceived"))
+                std::printf("receiver: frames received %lld, decoded %lld, errors %lld, packets lost %lld\n",
                         static_cast<long long>(s->intMember("framesReceived")),
                         static_cast<long long>(s->intMember("framesDecoded")),
                         static_cast<long long>(s->intMember("decodeErrors")),
@@ -334,6 +335,12 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--smoke")) seconds = 1;
         if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) seconds = std::max(1, std::atoi(argv[++i]));
+    }
+    // The figures only compare on a quiet machine: say how busy this one was.
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        double load = 0;
+        if (std::fscanf(f, "%lf", &load) == 1) std::printf("load_average_1min %.1f on %ld cpus\n", load, sysconf(_SC_NPROCESSORS_ONLN));
+        std::fclose(f);
     }
     codecCost(seconds);
     streamCostAndLatency(seconds);
