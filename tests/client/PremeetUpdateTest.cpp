@@ -70,9 +70,10 @@ protected:
     bool update(CItemConfigAPI& api, const QString& ver, const QString& url, bool* ok = nullptr, int waitMs = 5000)
     {
         QSignalSpy spy(&api, &CItemConfigAPI::premeetPackageInstalled);
-        QSignalSpy failed(api.downloader(), &DownloadUtil::downloadError);
         api.UpdateLocalPremeet(ver, url);
-        for (int i = 0; i < waitMs / 50 && spy.isEmpty() && failed.isEmpty(); ++i) spy.wait(50);
+        // Only the install report ends the wait: the downloader may also report errors for a
+        // task that already finished.
+        for (int i = 0; i < waitMs / 50 && spy.isEmpty(); ++i) spy.wait(50);
         if (spy.isEmpty()) return false;
         if (ok) *ok = spy.at(0).at(1).toBool();
         return true;
