@@ -145,3 +145,32 @@ TEST(Connection, InactivePlaceholderAndReceiveOnlyTransceivers)
     pump.stop();
     track->removeSink(&sink);
 }
+
+// A connection may be let go from inside its own callback (teardown on a state change).
+TEST(Connection, ReleasedFromItsOwnCallback)
+{
+    auto factory = PeerConnectionFactory::Create();
+    struct Dropping : RecordingObserver {
+        std::shared_ptr<PeerConnection> self;
+        std::atomic<bool> dropped{false};
+        void OnSignalingChange(SignalingState state) override
+        {
+            RecordingObserver::OnSignalingChange(state);
+            if (state == SignalingState::HaveLocalOffer && self) {
+                self->Close();
+                self.reset();
+                dropped = true;
+            }
+        }
+    };
+    auto observer = std::make_unique<Dropping>();
+    observer->self = factory->CreatePeerConnection(LocalPair::defaultConfig(), observer.get());
+    ASSERT_TRUE(observer->self);
+    std::weak_ptr<PeerConnection> weak = observer->self;
+    observer->self->AddTransceiver(MediaKind::Audio, {TransceiverDirection::RecvOnly, {}, {}});
+    auto offer = createOffer(*observer->self);
+    ASSERT_TRUE(offer);
+    observer->self->SetLocalDescription(nullptr, *offer);
+    EXPECT_TRUE(waitFor([&] { return observer->dropped.load(); }, 5s));
+    EXPECT_TRUE(waitFor([&] { return weak.expired(); }, 5s));
+}
