@@ -29,28 +29,6 @@ namespace ZUVSDK {
 
 namespace {
 
-bool objectOf(const std::string& body, QJsonObject& out)
-{
-    QJsonParseError err{};
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(body), &err);
-    if (err.error != QJsonParseError::NoError || !doc.isObject())
-        return false;
-    out = doc.object();
-    return true;
-}
-
-std::string str(const QJsonObject& o, const char* key)
-{
-    const QJsonValue v = o.value(QLatin1String(key));
-    return v.isString() ? v.toString().toStdString() : std::string();
-}
-
-std::wstring wstr(const QJsonObject& o, const char* key)
-{
-    const QJsonValue v = o.value(QLatin1String(key));
-    return v.isString() ? v.toString().toStdWString() : std::wstring();
-}
-
 int num32(const QJsonValue& v)
 {
     if (!v.isDouble())
@@ -161,43 +139,10 @@ MeetingServerApiHelper::Config MeetingServerApiHelper::config() const
     return m_config;
 }
 
-std::string MeetingServerApiHelper::hostOf(MeetingInfo* route, ServerKind kind, const std::string& fallback)
+RestAnswer MeetingServerApiHelper::exchange(const Config& c, const std::string& url, int method,
+                                            const char* methodText, const std::string* body)
 {
-    if (route) {
-        const std::wstring host = route->currentHost(kind);
-        if (!host.empty())
-            return util::unicode_to_utf8(host.c_str());
-    }
-    return fallback;
-}
-
-MeetingServerApiHelper::Answer MeetingServerApiHelper::exchange(const Config& c, const std::string& url, int method,
-                                                                const char* methodText, const std::string* body)
-{
-    ZuvHttpClient client;
-    client.SetRequestUrl(url);
-    client.SetRequestMethod(static_cast<eRequestMethod>(method));
-    MakeHttpRequestHeader(c.authService, client, methodText, url, c.language);
-    if (body)
-        client.SetPostFileds(*body);
-    Answer a;
-    a.curlCode = client.ExecRequest();
-    if (a.curlCode == 0) {
-        a.status = client.GetResponseCode();
-        a.body = client.GetResponseContent();
-    }
-    return a;
-}
-
-bool MeetingServerApiHelper::failOver(MeetingInfo* route, ServerKind kind, int status, const char* call,
-                                      const char* literal)
-{
-    if (!route || !isFailOverStatus(status))
-        return false;
-    if (!route->switchServer(kind))
-        return false;
-    qInfo() << call << "ret:" << status << literal;
-    return true;
+    return restExchange(c.authService, c.language, url, static_cast<eRequestMethod>(method), methodText, body);
 }
 
 void MeetingServerApiHelper::errorLogIfCoded(const char* tag, const HttpResult& result)
@@ -264,7 +209,7 @@ bool MeetingServerApiHelper::joinConference(std::string conferenceId, JoinConfer
     bool extraAttempt = true;
     if (host.empty()) {
         extraAttempt = false;
-        host = hostOf(&info, ServerKind::Meeting, std::string());
+        host = routeHost(&info, ServerKind::Meeting, std::string());
     }
     QJsonObject body{{"plat", q(option.plat)},
                      {"from_device_detail", q(option.from_device_detail)},
@@ -282,7 +227,7 @@ bool MeetingServerApiHelper::joinConference(std::string conferenceId, JoinConfer
         const std::string url = host + version + encodeUrlPart(conferenceId) + "/adds";
         DbgPrint("[%s]:url=%s.", "joinConference", url.c_str());
         DbgPrint("[%s]:post filed=%s.", "joinConference", logged.c_str());
-        const Answer a = exchange(c, url, HTTP_POST, "POST", &text);
+        const RestAnswer a = exchange(c, url, HTTP_POST, "POST", &text);
         if (a.curlCode != 0) {
             DbgPrint("[%s] ret=%d.", "joinConference", a.curlCode);
             return false;
@@ -290,22 +235,22 @@ bool MeetingServerApiHelper::joinConference(std::string conferenceId, JoinConfer
         qInfo() << "joinConference" << "ret:" << a.status;
         if (a.status == 200) {
             QJsonObject o;
-            if (!objectOf(a.body, o))
+            if (!jsonObjectOf(a.body, o))
                 return false;
-            ticket.hid = str(o, "hid");
-            ticket.room_id = str(o, "room_id");
-            ticket.token = str(o, "token");
+            ticket.hid = jsonString(o, "hid");
+            ticket.room_id = jsonString(o, "room_id");
+            ticket.token = jsonString(o, "token");
             if (o.contains("aid"))
-                ticket.aid = str(o, "aid");
+                ticket.aid = jsonString(o, "aid");
             if (o.contains("join_url"))
-                ticket.join_url = str(o, "join_url");
+                ticket.join_url = jsonString(o, "join_url");
             if (o.contains("conference_name"))
-                ticket.conference_name = str(o, "conference_name");
+                ticket.conference_name = jsonString(o, "conference_name");
             if (o.contains("zoom")) {
                 const QJsonObject z = o.value("zoom").toObject();
-                ticket.zoom = ZoomTicket{str(z, "jwtToken"), str(z, "webDomain"), str(z, "appKey"),
-                                         str(z, "appSecret"), str(z, "userId"), str(z, "userToken"),
-                                         str(z, "userZakToken")};
+                ticket.zoom = ZoomTicket{jsonString(z, "jwtToken"), jsonString(z, "webDomain"), jsonString(z, "appKey"),
+                                         jsonString(z, "appSecret"), jsonString(z, "userId"), jsonString(z, "userToken"),
+                                         jsonString(z, "userZakToken")};
             }
             if (!c.pathPrefix.empty())
                 parseConferenceInfo(o, info);
@@ -315,11 +260,11 @@ bool MeetingServerApiHelper::joinConference(std::string conferenceId, JoinConfer
         if (extraAttempt) {
             qInfo() << "joinConference" << "ret:" << a.status << ",try next ,goto label_retry!";
             extraAttempt = false;
-            host = hostOf(&info, ServerKind::Meeting, std::string());
+            host = routeHost(&info, ServerKind::Meeting, std::string());
             continue;
         }
-        if (failOver(&info, ServerKind::Meeting, a.status, "joinConference", ",setMeetingServerFailedOverHost!")) {
-            host = hostOf(&info, ServerKind::Meeting, std::string());
+        if (failOverRoute(&info, ServerKind::Meeting, a.status, "joinConference", ",setMeetingServerFailedOverHost!")) {
+            host = routeHost(&info, ServerKind::Meeting, std::string());
             continue;
         }
         errorLogIfCoded("ERROR-JOIN-FAIL", result);
@@ -331,10 +276,10 @@ bool MeetingServerApiHelper::getConference(std::string conferenceId, MeetingInfo
 {
     const Config c = config();
     for (;;) {
-        const std::string url = hostOf(c.route, ServerKind::Meeting, c.meetingServerUrl) + c.pathPrefix +
+        const std::string url = routeHost(c.route, ServerKind::Meeting, c.meetingServerUrl) + c.pathPrefix +
                                 "/api/conferences/" + encodeUrlPart(conferenceId);
         DbgPrint("[%s] url=%s.", "getConference", url.c_str());
-        const Answer a = exchange(c, url, HTTP_GET, "GET", nullptr);
+        const RestAnswer a = exchange(c, url, HTTP_GET, "GET", nullptr);
         if (a.curlCode != 0) {
             DbgPrint("[%s] ret=%d.", "getConference", a.curlCode);
             return false;
@@ -342,16 +287,16 @@ bool MeetingServerApiHelper::getConference(std::string conferenceId, MeetingInfo
         qInfo() << "getConference" << "ret:" << a.status;
         if (a.status == 200) {
             QJsonObject o;
-            if (!objectOf(a.body, o))
+            if (!jsonObjectOf(a.body, o))
                 return false;
-            info.id = str(o, "id");
-            if (str(o, "conference_id") != conferenceId)
+            info.id = jsonString(o, "id");
+            if (jsonString(o, "conference_id") != conferenceId)
                 return false;
             parseConferenceInfo(o, info);
             return true;
         }
         parseError(a.body, result);
-        if (!failOver(c.route, ServerKind::Meeting, a.status, "getConference", ",setMeetingServerFailedOverHost!"))
+        if (!failOverRoute(c.route, ServerKind::Meeting, a.status, "getConference", ",setMeetingServerFailedOverHost!"))
             return false;
     }
 }
@@ -360,20 +305,20 @@ std::string MeetingServerApiHelper::getTime(HttpResult& result)
 {
     const Config c = config();
     for (;;) {
-        const std::string url = hostOf(c.route, ServerKind::Meeting, c.meetingServerUrl) + c.pathPrefix + "/api/time";
-        const Answer a = exchange(c, url, HTTP_GET, "GET", nullptr);
+        const std::string url = routeHost(c.route, ServerKind::Meeting, c.meetingServerUrl) + c.pathPrefix + "/api/time";
+        const RestAnswer a = exchange(c, url, HTTP_GET, "GET", nullptr);
         if (a.curlCode != 0)
             return {};
         if (a.status == 200) {
             QJsonObject o;
-            if (!objectOf(a.body, o)) {
+            if (!jsonObjectOf(a.body, o)) {
                 qCritical() << "failed to parse the result of get zuv meeting token";
                 return {};
             }
-            return str(o, "cur_time");
+            return jsonString(o, "cur_time");
         }
         parseError(a.body, result);
-        if (failOver(c.route, ServerKind::Meeting, a.status, "getTime", ",setMeetingServerFailedOverHost!"))
+        if (failOverRoute(c.route, ServerKind::Meeting, a.status, "getTime", ",setMeetingServerFailedOverHost!"))
             continue;
         errorLogIfCoded("ERROR-GET-SERVER-TIME-FAIL", result);
         return {};
@@ -382,17 +327,17 @@ std::string MeetingServerApiHelper::getTime(HttpResult& result)
 
 void MeetingServerApiHelper::parseConferenceInfo(QJsonObject& o, MeetingInfo& info)
 {
-    info.tenant_id = str(o, "tenant_id");
-    info.conference_id = wstr(o, "conference_id");
-    info.name = wstr(o, "name");
-    info.uid = wstr(o, "uid");
-    info.user_name = wstr(o, "user_name");
-    info.room_id = wstr(o, "room_id");
-    info.cloud_id = str(o, "cloud_id");
-    info.handle_uid = str(o, "handle_uid");
-    info.room_uri = str(o, "room_uri");
-    info.cloud_room_id = str(o, "cloud_room_id");
-    info.host = wstr(o, "host");
+    info.tenant_id = jsonString(o, "tenant_id");
+    info.conference_id = jsonWString(o, "conference_id");
+    info.name = jsonWString(o, "name");
+    info.uid = jsonWString(o, "uid");
+    info.user_name = jsonWString(o, "user_name");
+    info.room_id = jsonWString(o, "room_id");
+    info.cloud_id = jsonString(o, "cloud_id");
+    info.handle_uid = jsonString(o, "handle_uid");
+    info.room_uri = jsonString(o, "room_uri");
+    info.cloud_room_id = jsonString(o, "cloud_room_id");
+    info.host = jsonWString(o, "host");
     info.type = num32(o.value("type"));
     info.prompt = num32(o.value("prompt"));
     info.conference_type = num32(o.value("conference_type"));
@@ -401,15 +346,15 @@ void MeetingServerApiHelper::parseConferenceInfo(QJsonObject& o, MeetingInfo& in
     info.video = num32(o.value("video"));
     info.force_mute = num32(o.value("force_mute"));
     info.force_video = num32(o.value("force_video"));
-    info.share_host_id = str(o, "share_host_id");
-    info.share_room_id = str(o, "share_room_id");
-    info.window_host_id = str(o, "window_host_id");
-    info.window_room_id = str(o, "window_room_id");
-    info.remark = str(o, "remark");
-    info.tenant_content = str(o, "tenant_content");
-    info.extend_json = str(o, "extend_json");
-    info.create_time = wstr(o, "create_time");
-    info.begin_time = wstr(o, "begin_time");
+    info.share_host_id = jsonString(o, "share_host_id");
+    info.share_room_id = jsonString(o, "share_room_id");
+    info.window_host_id = jsonString(o, "window_host_id");
+    info.window_room_id = jsonString(o, "window_room_id");
+    info.remark = jsonString(o, "remark");
+    info.tenant_content = jsonString(o, "tenant_content");
+    info.extend_json = jsonString(o, "extend_json");
+    info.create_time = jsonWString(o, "create_time");
+    info.begin_time = jsonWString(o, "begin_time");
     const QJsonValue duration = o.value("duration");
     if (duration.isString()) {
         bool ok = false;
@@ -420,7 +365,7 @@ void MeetingServerApiHelper::parseConferenceInfo(QJsonObject& o, MeetingInfo& in
     } else {
         info.duration = num32(duration);
     }
-    info.end_time = wstr(o, "end_time");
+    info.end_time = jsonWString(o, "end_time");
     info.add_status = num32(o.value("add_status"));
     // "extend_json" is a text on the wire; an object there carries the live-link flag.
     const QJsonValue extend = o.value("extend_json");
@@ -436,7 +381,7 @@ void MeetingServerApiHelper::parseConferenceInfo(QJsonObject& o, MeetingInfo& in
     if (o.contains("if_attendee"))
         info.if_attendee = num32(o.value("if_attendee")) == 1;
     if (o.contains("attendee_key"))
-        info.attendee_key = wstr(o, "attendee_key");
+        info.attendee_key = jsonWString(o, "attendee_key");
     if (o.contains("max_num"))
         info.max_num = num32(o.value("max_num"));
     if (o.contains("app_mode")) {
@@ -454,22 +399,22 @@ std::string MeetingServerApiHelper::getPersonalConferenceId(HttpResult& result)
 {
     const Config c = config();
     for (;;) {
-        const std::string url = hostOf(c.route, ServerKind::Meeting, c.meetingServerUrl) + c.pathPrefix +
+        const std::string url = routeHost(c.route, ServerKind::Meeting, c.meetingServerUrl) + c.pathPrefix +
                                 "/api/conferences/personal_conference_id";
-        const Answer a = exchange(c, url, HTTP_GET, "GET", nullptr);
+        const RestAnswer a = exchange(c, url, HTTP_GET, "GET", nullptr);
         if (a.curlCode != 0)
             return {};
         if (a.status == 200) {
             qInfo() << "\r\n==[MeetingServerApi::getPersonalConferenceId]:content=" << a.body.c_str();
             QJsonObject o;
-            if (!objectOf(a.body, o))
+            if (!jsonObjectOf(a.body, o))
                 return {};
-            const std::string id = str(o, "conference_id");
+            const std::string id = jsonString(o, "conference_id");
             qDebug() << "\r\n==[MeetingServerApi::getPersonalConferenceId]:id=" << id.c_str();
             return id;
         }
         parseError(a.body, result);
-        if (!failOver(c.route, ServerKind::Meeting, a.status, "getPersonalConferenceId",
+        if (!failOverRoute(c.route, ServerKind::Meeting, a.status, "getPersonalConferenceId",
                       ",setMeetingServerFailedOverHost!"))
             return {};
     }
@@ -488,24 +433,24 @@ bool MeetingServerApiHelper::createConference(CreateConferenceOption& option, Co
     const std::string text = compact(body);
     for (;;) {
         const std::string url =
-            hostOf(c.route, ServerKind::Meeting, c.meetingServerUrl) + c.pathPrefix + "/api/conferences";
-        const Answer a = exchange(c, url, HTTP_POST, "POST", &text);
+            routeHost(c.route, ServerKind::Meeting, c.meetingServerUrl) + c.pathPrefix + "/api/conferences";
+        const RestAnswer a = exchange(c, url, HTTP_POST, "POST", &text);
         if (a.curlCode != 0)
             return false;
         if (a.status == 200) {
             QJsonObject o;
-            if (!objectOf(a.body, o))
+            if (!jsonObjectOf(a.body, o))
                 return false;
             if (o.contains("aid"))
-                info.aid = str(o, "aid");
+                info.aid = jsonString(o, "aid");
             if (o.contains("conference_id"))
-                info.conferenceId = str(o, "conference_id");
+                info.conferenceId = jsonString(o, "conference_id");
             if (o.contains("join_url"))
-                info.joinUrl = str(o, "join_url");
+                info.joinUrl = jsonString(o, "join_url");
             return true;
         }
         parseError(a.body, result);
-        if (!failOver(c.route, ServerKind::Meeting, a.status, "createConference", ",setMeetingServerFailedOverHost!"))
+        if (!failOverRoute(c.route, ServerKind::Meeting, a.status, "createConference", ",setMeetingServerFailedOverHost!"))
             return false;
     }
 }
@@ -531,17 +476,17 @@ bool MeetingServerApiHelper::updateConference(std::string conferenceId, UpdateCo
         body.insert("extend_json", QJsonObject{{"if_link", option.ifLink}});
     const std::string text = option.rawBody.empty() ? compact(body) : option.rawBody;
     for (;;) {
-        const std::string url = hostOf(c.route, ServerKind::Meeting, c.meetingServerUrl) + c.pathPrefix +
+        const std::string url = routeHost(c.route, ServerKind::Meeting, c.meetingServerUrl) + c.pathPrefix +
                                 "/api/conferences/" + encodeUrlPart(conferenceId);
-        const Answer a = exchange(c, url, HTTP_PATCH, "PATCH", &text);
+        const RestAnswer a = exchange(c, url, HTTP_PATCH, "PATCH", &text);
         if (a.curlCode != 0)
             return false;
         if (a.status == 200) {
             QJsonObject o;
-            return objectOf(a.body, o);
+            return jsonObjectOf(a.body, o);
         }
         parseError(a.body, result);
-        if (failOver(c.route, ServerKind::Meeting, a.status, "updateConference", ",setMeetingServerFailedOverHost!"))
+        if (failOverRoute(c.route, ServerKind::Meeting, a.status, "updateConference", ",setMeetingServerFailedOverHost!"))
             continue;
         if (option.ifLink != -1)
             errorLogIfCoded("ERROR-LIVE-LINK-FAIL", result);
@@ -554,14 +499,14 @@ std::string MeetingServerApiHelper::getMeetingTypes(HttpResult& result)
     const Config c = config();
     for (;;) {
         const std::string url =
-            hostOf(c.route, ServerKind::Meeting, c.meetingServerUrl) + c.pathPrefix + "/api/meeting_types";
-        const Answer a = exchange(c, url, HTTP_GET, "GET", nullptr);
+            routeHost(c.route, ServerKind::Meeting, c.meetingServerUrl) + c.pathPrefix + "/api/meeting_types";
+        const RestAnswer a = exchange(c, url, HTTP_GET, "GET", nullptr);
         if (a.curlCode != 0)
             return {};
         if (a.status == 200)
             return a.body;
         parseError(a.body, result);
-        if (!failOver(c.route, ServerKind::Meeting, a.status, "getMeetingTypes", ",setMeetingServerFailedOverHost!"))
+        if (!failOverRoute(c.route, ServerKind::Meeting, a.status, "getMeetingTypes", ",setMeetingServerFailedOverHost!"))
             return {};
     }
 }
@@ -578,7 +523,7 @@ bool MeetingServerApiHelper::getInviteContent(std::string conferenceId, std::str
     bool onRouteHost = true;
     if (host.empty()) {
         onRouteHost = false;
-        host = hostOf(&info, ServerKind::Meeting, std::string());
+        host = routeHost(&info, ServerKind::Meeting, std::string());
     }
     std::string query = "/invite?format=2";
     if (!aid.empty())
@@ -587,13 +532,13 @@ bool MeetingServerApiHelper::getInviteContent(std::string conferenceId, std::str
         query += "&nick_name=" + encodeUrlPart(nickName);
     for (;;) {
         const std::string url = host + c.pathPrefix + "/api/conferences/" + encodeUrlPart(conferenceId) + query;
-        const Answer a = exchange(c, url, HTTP_GET, "GET", nullptr);
+        const RestAnswer a = exchange(c, url, HTTP_GET, "GET", nullptr);
         if (a.curlCode != 0) {
             DbgPrint("[%s] ret=%d.", "getInviteContent", a.curlCode);
             return false;
         }
         QJsonObject o;
-        const bool isObject = objectOf(a.body, o);
+        const bool isObject = jsonObjectOf(a.body, o);
         {
             QJsonObject shown = o;
             QJsonObject extend = shown.value("extend_json").toObject();
@@ -608,33 +553,33 @@ bool MeetingServerApiHelper::getInviteContent(std::string conferenceId, std::str
             if (onRouteHost) {
                 qInfo() << "getInviteContent" << "ret:" << a.status << ",try next ,goto label_retry!";
                 onRouteHost = false;
-                host = hostOf(&info, ServerKind::Meeting, std::string());
+                host = routeHost(&info, ServerKind::Meeting, std::string());
                 continue;
             }
-            if (failOver(&info, ServerKind::Meeting, a.status, "getInviteContent",
+            if (failOverRoute(&info, ServerKind::Meeting, a.status, "getInviteContent",
                          ",setMeetingServerFailedOverHost!")) {
-                host = hostOf(&info, ServerKind::Meeting, std::string());
+                host = routeHost(&info, ServerKind::Meeting, std::string());
                 continue;
             }
             return false;
         }
-        if (!isObject || str(o, "conference_id") != conferenceId)
+        if (!isObject || jsonString(o, "conference_id") != conferenceId)
             return false;
         if (o.contains("join_url"))
-            info.join_url = wstr(o, "join_url");
+            info.join_url = jsonWString(o, "join_url");
         if (o.contains("invite_html"))
-            info.invite_html = wstr(o, "invite_html");
+            info.invite_html = jsonWString(o, "invite_html");
         if (o.contains("invite_string"))
-            info.invite_string = wstr(o, "invite_string");
+            info.invite_string = jsonWString(o, "invite_string");
         if (o.contains("code"))
-            info.invite_code = wstr(o, "code");
+            info.invite_code = jsonWString(o, "code");
         if (o.contains("tel_add_conference"))
-            info.tel_add_conference = wstr(o, "tel_add_conference");
+            info.tel_add_conference = jsonWString(o, "tel_add_conference");
         if (o.contains("extend_json")) {
             const QJsonObject e = o.value("extend_json").toObject();
-            info.live_url = e.contains("live_url") ? wstr(e, "live_url") : std::wstring();
+            info.live_url = e.contains("live_url") ? jsonWString(e, "live_url") : std::wstring();
             if (e.contains("live_password"))
-                info.live_password = wstr(e, "live_password");
+                info.live_password = jsonWString(e, "live_password");
         }
         return true;
     }
@@ -661,9 +606,9 @@ bool MeetingServerApiHelper::replyApplyJoin(std::string conferenceId, bool accep
     qInfo() << "replyApplyJoin" << "json:" << QString::fromStdString(text);
     qInfo() << "replyApplyJoin" << "bid:" << bid;
     for (;;) {
-        const std::string url = hostOf(c.route, ServerKind::Meeting, c.meetingServerUrl) + c.pathPrefix +
+        const std::string url = routeHost(c.route, ServerKind::Meeting, c.meetingServerUrl) + c.pathPrefix +
                                 "/api/conferences/" + encodeUrlPart(conferenceId) + "/commands";
-        const Answer a = exchange(c, url, HTTP_POST, "POST", &text);
+        const RestAnswer a = exchange(c, url, HTTP_POST, "POST", &text);
         if (a.curlCode != 0) {
             qInfo() << "replyApplyJoin" << "retrun:" << a.curlCode;
             return false;
@@ -671,7 +616,7 @@ bool MeetingServerApiHelper::replyApplyJoin(std::string conferenceId, bool accep
         qInfo() << "replyApplyJoin" << "ret:" << a.status << ",result:" << a.body.c_str();
         if (a.status == 200)
             return true;
-        if (!failOver(c.route, ServerKind::Meeting, a.status, "replyApplyJoin", ",setMeetingServerFailedOverHost!"))
+        if (!failOverRoute(c.route, ServerKind::Meeting, a.status, "replyApplyJoin", ",setMeetingServerFailedOverHost!"))
             return false;
     }
 }
@@ -681,11 +626,11 @@ bool MeetingServerApiHelper::kickoutParticipant(QString conferenceId, int type, 
     const Config c = config();
     const std::string text = compact(QJsonObject{{"type", type}, {"uid", uid}});
     for (;;) {
-        const std::string url = hostOf(c.route, ServerKind::Meeting, c.meetingServerUrl) + c.pathPrefix +
+        const std::string url = routeHost(c.route, ServerKind::Meeting, c.meetingServerUrl) + c.pathPrefix +
                                 "/api/conferences/" + encodeUrlPart(conferenceId.toStdString()) + "/actions/kickout";
         qInfo() << "kickoutParticipant" << ",url:" << url.c_str();
         qInfo() << "kickoutParticipant" << "post fileds:" << text.c_str();
-        const Answer a = exchange(c, url, HTTP_POST, "POST", &text);
+        const RestAnswer a = exchange(c, url, HTTP_POST, "POST", &text);
         if (a.curlCode != 0) {
             qInfo("[%s] ret=%d.", "kickoutParticipant", a.curlCode);
             return false;
@@ -694,7 +639,7 @@ bool MeetingServerApiHelper::kickoutParticipant(QString conferenceId, int type, 
         if (a.status == 200)
             return true;
         parseError(a.body, result);
-        if (!failOver(c.route, ServerKind::Meeting, a.status, "kickoutParticipant",
+        if (!failOverRoute(c.route, ServerKind::Meeting, a.status, "kickoutParticipant",
                       ",setMeetingServerFailedOverHost!"))
             return false;
     }
@@ -706,9 +651,9 @@ bool MeetingServerApiHelper::getExtendInfo(QString s1, QString s2, QString s3, Q
     const std::string path = "/api/" + encodeUrlPart(s1.toStdString()) + "/" + encodeUrlPart(s2.toStdString()) +
                              "/" + encodeUrlPart(s3.toStdString()) + "/" + encodeUrlPart(s4.toStdString());
     for (;;) {
-        const std::string url = hostOf(c.route, ServerKind::Extend, c.extendServerUrl) + c.pathPrefix + path;
+        const std::string url = routeHost(c.route, ServerKind::Extend, c.extendServerUrl) + c.pathPrefix + path;
         qInfo() << "getExtendInfo" << ",url:" << url.c_str();
-        const Answer a = exchange(c, url, HTTP_GET, "GET", nullptr);
+        const RestAnswer a = exchange(c, url, HTTP_GET, "GET", nullptr);
         if (a.curlCode != 0) {
             qInfo("[%s] ret=%d.", "getExtendInfo", a.curlCode);
             return false;
@@ -716,7 +661,7 @@ bool MeetingServerApiHelper::getExtendInfo(QString s1, QString s2, QString s3, Q
         qInfo() << "getExtendInfo" << "d:" << a.status << ",response:" << a.body.c_str();
         if (a.status == 200)
             return true;
-        if (failOver(c.route, ServerKind::Extend, a.status, "getExtendInfo", ",setMeetingExtendServerFailedOverHost!"))
+        if (failOverRoute(c.route, ServerKind::Extend, a.status, "getExtendInfo", ",setMeetingExtendServerFailedOverHost!"))
             continue;
         qInfo() << "getExtendInfo" << "ret:" << a.status << ", return false!";
         return false;
@@ -749,26 +694,26 @@ bool MeetingServerApiHelper::startRecord(std::string conferenceId, std::string r
                                                  {"zrtc", zrtc}});
     for (;;) {
         const std::string url =
-            hostOf(c.route, ServerKind::Record, c.recordServerUrl) + c.pathPrefix + "/api/cloud/recording/start";
+            routeHost(c.route, ServerKind::Record, c.recordServerUrl) + c.pathPrefix + "/api/cloud/recording/start";
         DbgPrint("[MeetingServerApiHelper::startRecord] url=" + url);
         DbgPrint("[MeetingServerApiHelper::startRecord] post=" + text);
-        const Answer a = exchange(c, url, HTTP_POST, "POST", &text);
+        const RestAnswer a = exchange(c, url, HTTP_POST, "POST", &text);
         if (a.curlCode != 0) {
             DbgPrint("[%s] exec request=%d.", "startRecord", a.curlCode);
             return false;
         }
         if (a.status == 200) {
             QJsonObject o;
-            if (!objectOf(a.body, o) || !o.value("id").isString())
+            if (!jsonObjectOf(a.body, o) || !o.value("id").isString())
                 return false;
             if (!cloud) {
                 std::lock_guard lock(m_lock);
-                m_recordId = str(o, "id");
+                m_recordId = jsonString(o, "id");
             }
             return true;
         }
         parseError(a.body, result);
-        if (failOver(c.route, ServerKind::Record, a.status, "startRecord", ",setMeetingRecordServerFailedOverHost!"))
+        if (failOverRoute(c.route, ServerKind::Record, a.status, "startRecord", ",setMeetingRecordServerFailedOverHost!"))
             continue;
         errorLogIfCoded("ERROR-CLOUDRECORD-START-FAIL", result);
         return false;
@@ -786,17 +731,17 @@ bool MeetingServerApiHelper::stopRecord(std::string conferenceId, std::string ro
         compact(QJsonObject{{"conference_id", q(conferenceId)}, {"room_id", q(roomId)}, {"zrtc", zrtc}});
     for (;;) {
         const std::string url =
-            hostOf(c.route, ServerKind::Record, c.recordServerUrl) + c.pathPrefix + "/api/cloud/recording/stop";
+            routeHost(c.route, ServerKind::Record, c.recordServerUrl) + c.pathPrefix + "/api/cloud/recording/stop";
         DbgPrint("[MeetingServerApiHelper::stopRecord] url=" + url);
         DbgPrint("[MeetingServerApiHelper::stopRecord] post=" + text);
         // A transport failure counts as status 0, which moves on to the next record host.
-        const Answer a = exchange(c, url, HTTP_POST, "POST", &text);
+        const RestAnswer a = exchange(c, url, HTTP_POST, "POST", &text);
         if (a.curlCode != 0)
             DbgPrint("[%s] exec request result=%d.", "stopRecord", a.curlCode);
         if (a.status == 200)
             return true;
         parseError(a.body, result);
-        if (failOver(c.route, ServerKind::Record, a.status, "stopRecord", ",setMeetingRecordServerFailedOverHost!"))
+        if (failOverRoute(c.route, ServerKind::Record, a.status, "stopRecord", ",setMeetingRecordServerFailedOverHost!"))
             continue;
         errorLogIfCoded("ERROR-CLOUDRECORD-STOP-FAIL", result);
         return false;
@@ -808,7 +753,7 @@ void MeetingServerApiHelper::getResourcesList()
     const Config c = config();
     const std::string url = c.meetingServerUrl + "/v2/api/resources";
     DbgPrint("[%s]:url=%s.", "getResourcesList", url.c_str());
-    const Answer a = exchange(c, url, HTTP_GET, "GET", nullptr);
+    const RestAnswer a = exchange(c, url, HTTP_GET, "GET", nullptr);
     if (a.curlCode != 0)
         DbgPrint("[%s] ret=%d.", "getResourcesList", a.curlCode);
     else
@@ -819,13 +764,13 @@ bool MeetingServerApiHelper::getLogUploadCommand(QString& command)
 {
     const Config c = config();
     for (;;) {
-        const std::string host = hostOf(c.route, ServerKind::Log, c.logServerUrl);
+        const std::string host = routeHost(c.route, ServerKind::Log, c.logServerUrl);
         qInfo("start to get log upload command, domain:%s.", host.c_str());
         if (host.empty())
             return false;
         const std::string url = host + "/v2/api/commands?os_name=windows";
         qInfo() << "getLogUploadCommand" << ",url:" << url.c_str();
-        const Answer a = exchange(c, url, HTTP_GET, "GET", nullptr);
+        const RestAnswer a = exchange(c, url, HTTP_GET, "GET", nullptr);
         if (a.curlCode != 0) {
             qInfo("[%s] ret=%d.", "getLogUploadCommand", a.curlCode);
             return false;
@@ -836,7 +781,7 @@ bool MeetingServerApiHelper::getLogUploadCommand(QString& command)
             command = QString::fromStdString(a.body);
             return true;
         }
-        if (!failOver(c.route, ServerKind::Log, a.status, "getLogUploadCommand", ",setMeetingLogServerFailedOverHost!"))
+        if (!failOverRoute(c.route, ServerKind::Log, a.status, "getLogUploadCommand", ",setMeetingLogServerFailedOverHost!"))
             return false;
     }
 }
@@ -870,9 +815,9 @@ bool MeetingServerApiHelper::listChange(ChatroomBlackOption& option, bool white)
                                  ? "/v2/api/group/chatroom/" + segments + "/" + encodeUrlPart(option.groupId) + tail
                                  : "/v2/api/chatroom/" + segments + tail;
     for (;;) {
-        const std::string url = hostOf(c.route, ServerKind::Extend, c.extendServerUrl) + path;
+        const std::string url = routeHost(c.route, ServerKind::Extend, c.extendServerUrl) + path;
         DbgPrint("[%s] url=%s.", call, url.c_str());
-        const Answer a = option.isAdd ? exchange(c, url, HTTP_POST, "POST", &text)
+        const RestAnswer a = option.isAdd ? exchange(c, url, HTTP_POST, "POST", &text)
                                       : exchange(c, url, HTTP_PUT, "PUT", &text);
         if (a.curlCode != 0) {
             DbgPrint("[%s] ret=%d.", call, a.curlCode);
@@ -883,7 +828,7 @@ bool MeetingServerApiHelper::listChange(ChatroomBlackOption& option, bool white)
             DbgPrint("[%s] response code=%d, content=%s.", call, a.status, a.body.substr(0, 100).c_str());
         if (a.status == 200)
             return true;
-        if (failOver(c.route, ServerKind::Extend, a.status, call, ",setMeetingExtendServerFailedOverHost!"))
+        if (failOverRoute(c.route, ServerKind::Extend, a.status, call, ",setMeetingExtendServerFailedOverHost!"))
             continue;
         if (!white)
             qInfo() << "updateBlackList" << "ret:" << a.status << ", return false!";
@@ -920,7 +865,7 @@ bool MeetingServerApiHelper::sendChatMessage(ChatMessageOption& option, HttpResu
     const std::string text = compact(body);
     // The body carries the message text: it is not logged.
     qInfo() << "sendChatMessage" << "post fileds:" << "<" << text.size() << "bytes>";
-    const Answer a = exchange(c, url, HTTP_POST, "POST", &text);
+    const RestAnswer a = exchange(c, url, HTTP_POST, "POST", &text);
     if (a.curlCode != 0) {
         DbgPrint("[%s] ret=%d.", "sendChatMessage", a.curlCode);
         return false;
@@ -943,14 +888,14 @@ bool MeetingServerApiHelper::startLive(QString conferenceId, StartLiveOption& op
     std::string host = GetMeetingServerRoute(conferenceNumber(conferenceId.toStdString()));
     bool firstOnRoute = !host.empty();
     if (host.empty())
-        host = hostOf(c.route, ServerKind::Meeting, std::string());
+        host = routeHost(c.route, ServerKind::Meeting, std::string());
     for (;;) {
         const std::string url = QString("%1/v2/api/conferences/%2/start")
                                     .arg(q(host), q(encodeUrlPart(conferenceId.toStdString())))
                                     .toStdString();
         qInfo() << "startLive" << ",url:" << url.c_str();
         qInfo() << "startLive" << "post fileds:" << text.c_str();
-        const Answer a = exchange(c, url, HTTP_POST, "POST", &text);
+        const RestAnswer a = exchange(c, url, HTTP_POST, "POST", &text);
         if (a.curlCode != 0)
             DbgPrint("[%s] ret=%d.", "startLive", a.curlCode);
         qInfo() << "startLive" << "d:" << a.status << ",response:" << a.body.c_str();
@@ -961,11 +906,11 @@ bool MeetingServerApiHelper::startLive(QString conferenceId, StartLiveOption& op
         if (firstOnRoute) {
             qInfo() << "startLive" << "ret:" << a.status << ",try next ,goto label_retry!";
             firstOnRoute = false;
-            host = hostOf(c.route, ServerKind::Meeting, std::string());
+            host = routeHost(c.route, ServerKind::Meeting, std::string());
             continue;
         }
-        if (failOver(c.route, ServerKind::Meeting, a.status, "startLive", ",setMeetingServerFailedOverHost!")) {
-            host = hostOf(c.route, ServerKind::Meeting, std::string());
+        if (failOverRoute(c.route, ServerKind::Meeting, a.status, "startLive", ",setMeetingServerFailedOverHost!")) {
+            host = routeHost(c.route, ServerKind::Meeting, std::string());
             continue;
         }
         return false;
@@ -978,14 +923,14 @@ bool MeetingServerApiHelper::stopLive(QString conferenceId, StopLiveOption& opti
     const std::string text = compact(QJsonObject{{"participantId", q(option.participantId)}});
     std::string host = GetMeetingServerRoute(conferenceNumber(conferenceId.toStdString()));
     if (host.empty())
-        host = hostOf(c.route, ServerKind::Meeting, std::string());
+        host = routeHost(c.route, ServerKind::Meeting, std::string());
     for (;;) {
         const std::string url = QString("%1/v2/api/conferences/%2/end")
                                     .arg(q(host), q(encodeUrlPart(conferenceId.toStdString())))
                                     .toStdString();
         qInfo() << "stopLive" << ",url:" << url.c_str();
         qInfo() << "stopLive" << "post fileds:" << text.c_str();
-        const Answer a = exchange(c, url, HTTP_POST, "POST", &text);
+        const RestAnswer a = exchange(c, url, HTTP_POST, "POST", &text);
         if (a.curlCode != 0)
             DbgPrint("[%s] ret=%d.", "stopLive", a.curlCode);
         qInfo() << "stopLive" << "d:" << a.status << ",response:" << a.body.c_str();
@@ -993,8 +938,8 @@ bool MeetingServerApiHelper::stopLive(QString conferenceId, StopLiveOption& opti
         if (a.status == 200)
             return true;
         parseError(a.body, result);
-        if (failOver(c.route, ServerKind::Meeting, a.status, "stopLive", ",setMeetingServerFailedOverHost!")) {
-            host = hostOf(c.route, ServerKind::Meeting, std::string());
+        if (failOverRoute(c.route, ServerKind::Meeting, a.status, "stopLive", ",setMeetingServerFailedOverHost!")) {
+            host = routeHost(c.route, ServerKind::Meeting, std::string());
             continue;
         }
         return false;

@@ -16,6 +16,7 @@ namespace ZUVSDK {
 
 class IAuthServiceExt;
 class MeetingInfo;
+struct RestAnswer;
 class TenantInfo;
 struct CodecConfig;
 struct OtherConfig;
@@ -97,19 +98,9 @@ private:
         MeetingInfo* route = nullptr;
         std::wstring errorLogUid;
     };
-    struct Answer {
-        int curlCode = 0;
-        int status = 0;
-        std::string body;
-    };
-
     Config config() const;
-    // The host of one attempt: the route's current host of the kind, else the fallback.
-    static std::string hostOf(MeetingInfo* route, ServerKind kind, const std::string& fallback);
-    Answer exchange(const Config& c, const std::string& url, int method, const char* methodText,
+    static RestAnswer exchange(const Config& c, const std::string& url, int method, const char* methodText,
                     const std::string* body);
-    // The frame's fail-over step on `route` for `kind`; true when the call should try again.
-    static bool failOver(MeetingInfo* route, ServerKind kind, int status, const char* call, const char* literal);
     void errorLogIfCoded(const char* tag, const HttpResult& result);
     bool listChange(ChatroomBlackOption& option, bool white);
 

@@ -1,7 +1,8 @@
 #include "RestFrame.h"
 
 #include "DbgPrint.h"
-#include "ZuvHttpClient.h"
+#include "ZuvUtil.h"
+#include "records/MeetingInfo.h"
 
 #include <zuvsdk/IAuthService.h>
 
@@ -22,13 +23,76 @@ void copyCut(char (&dst)[256], const std::string& text)
     dst[n] = '\0';
 }
 
-std::string stringMember(const QJsonObject& o, const char* key)
+}  // namespace
+
+RestAnswer runRequest(ZuvHttpClient& client, const std::string* body)
+{
+    if (body)
+        client.SetPostFileds(*body);
+    RestAnswer a;
+    a.curlCode = client.ExecRequest();
+    if (a.curlCode == 0) {
+        a.status = client.GetResponseCode();
+        a.body = client.GetResponseContent();
+    }
+    return a;
+}
+
+RestAnswer restExchange(IAuthServiceExt* auth, const std::string& language, const std::string& url,
+                        eRequestMethod method, const char* methodText, const std::string* body)
+{
+    ZuvHttpClient client;
+    client.SetRequestUrl(url);
+    client.SetRequestMethod(method);
+    MakeHttpRequestHeader(auth, client, methodText, url, language);
+    return runRequest(client, body);
+}
+
+std::string routeHost(MeetingInfo* route, ServerKind kind, const std::string& fallback)
+{
+    if (route) {
+        const std::wstring host = route->currentHost(kind);
+        if (!host.empty())
+            return util::unicode_to_utf8(host.c_str());
+    }
+    return fallback;
+}
+
+bool failOverRoute(MeetingInfo* route, ServerKind kind, int status, const char* call, const char* literal)
+{
+    if (!route || !isFailOverStatus(status) || !route->switchServer(kind))
+        return false;
+    qInfo() << call << "ret:" << status << literal;
+    return true;
+}
+
+bool jsonObjectOf(const std::string& body, QJsonObject& out)
+{
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(body), &err);
+    if (err.error != QJsonParseError::NoError || !doc.isObject())
+        return false;
+    out = doc.object();
+    return true;
+}
+
+std::string jsonString(const QJsonObject& o, const char* key)
 {
     const QJsonValue v = o.value(QLatin1String(key));
     return v.isString() ? v.toString().toStdString() : std::string();
 }
 
-}  // namespace
+std::wstring jsonWString(const QJsonObject& o, const char* key)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    return v.isString() ? v.toString().toStdWString() : std::wstring();
+}
+
+int jsonInt(const QJsonObject& o, const char* key)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    return v.isDouble() ? v.toInt(0) : 0;
+}
 
 bool MakeHttpRequestHeader(IAuthServiceExt* auth, ZuvHttpClient& client, std::string method, std::string url,
                            std::string language)
@@ -59,13 +123,11 @@ void parseError(std::string body, HttpResult& result)
     copyCut(result.message, "Network error, please retry later");
     if (body.empty())
         return;
-    QJsonParseError err{};
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(body), &err);
-    if (err.error != QJsonParseError::NoError || !doc.isObject())
+    QJsonObject o;
+    if (!jsonObjectOf(body, o))
         return;
-    const QJsonObject o = doc.object();
-    std::string code = stringMember(o, "code").substr(0, 255);
-    std::string message = stringMember(o, "message").substr(0, 255);
+    std::string code = jsonString(o, "code").substr(0, 255);
+    std::string message = jsonString(o, "message").substr(0, 255);
     if (code.empty())
         message = "Internal server error";
     copyCut(result.code, code);
@@ -95,6 +157,15 @@ std::string encodeUrlPart(const std::string& text)
         }
     }
     return out;
+}
+
+std::string urlHost(const std::string& url)
+{
+    const size_t start = url.find("//");
+    if (start == std::string::npos)
+        return {};
+    const size_t end = url.find_first_of("/?#", start + 2);
+    return url.substr(start + 2, end == std::string::npos ? std::string::npos : end - start - 2);
 }
 
 uint64_t conferenceNumber(const std::string& text)

@@ -5,6 +5,7 @@
 
 #include "ZuvUtil.h"
 #include "records/MeetingInfo.h"
+#include "server/RestFrame.h"
 #include "server/ServerSettings.h"
 #include "server/TenantInfo.h"
 #include "server/ZUVUser.h"
@@ -20,15 +21,6 @@
 namespace {
 
 std::string utf8(const wchar_t* text) { return text ? util::unicode_to_utf8(text) : std::string(); }
-
-std::string hostPart(const std::string& url)
-{
-    const size_t start = url.find("//");
-    if (start == std::string::npos)
-        return {};
-    const size_t end = url.find_first_of("/?#", start + 2);
-    return url.substr(start + 2, end == std::string::npos ? std::string::npos : end - start - 2);
-}
 
 }  // namespace
 
@@ -221,7 +213,7 @@ const wchar_t* CAuthServiceImpl::getUCKey()
 
 bool CAuthServiceImpl::mayAuthorizeFor(const std::string& url)
 {
-    const std::string host = hostPart(url);
+    const std::string host = ZUVSDK::urlHost(url);
     if (host.empty())
         return false;
     const QStringList allowed = QString::fromStdString(ZUVSDK::ServerSettings::ucSignHosts()).split(',');
