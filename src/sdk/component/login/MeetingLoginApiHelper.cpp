@@ -6,6 +6,7 @@
 #include "ZuvHttpClient.h"
 #include "ZuvUtil.h"
 #include "records/MeetingInfo.h"
+#include "server/RestFrame.h"
 #include "server/ServerSettings.h"
 #include "server/TenantInfo.h"
 #include "server/TenantJsonParser.h"
@@ -33,16 +34,6 @@ constexpr int kCheckIntervalMs = 7200000;
 constexpr qint64 kRefreshMarginMs = 172800000;  // refresh once 48 hours or less remain
 constexpr int kMaxRefreshBackoffMs = 600000;
 
-bool objectOf(const std::string& body, QJsonObject& out)
-{
-    QJsonParseError err{};
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(body), &err);
-    if (err.error != QJsonParseError::NoError || !doc.isObject())
-        return false;
-    out = doc.object();
-    return true;
-}
-
 QString text(const QJsonObject& o, const char* key)
 {
     const QJsonValue v = o.value(QLatin1String(key));
@@ -62,22 +53,7 @@ uint64_t u64(const QJsonObject& o, const char* key)
     return 0;
 }
 
-int integer(const QJsonObject& o, const char* key)
-{
-    const QJsonValue v = o.value(QLatin1String(key));
-    return v.isDouble() ? v.toInt(0) : 0;
-}
-
 uint64_t nowMs() { return static_cast<uint64_t>(QDateTime::currentMSecsSinceEpoch()); }
-
-std::string hostPart(const std::string& url)
-{
-    const size_t start = url.find("//");
-    if (start == std::string::npos)
-        return {};
-    const size_t end = url.find_first_of("/?#", start + 2);
-    return url.substr(start + 2, end == std::string::npos ? std::string::npos : end - start - 2);
-}
 
 void wipe(std::string& s)
 {
@@ -271,10 +247,10 @@ bool MeetingLoginApiHelper::trustedForToken(const std::string& url) const
 {
     if (url.rfind("https://", 0) != 0)
         return false;
-    const std::string host = hostPart(url);
+    const std::string host = ZUVSDK::urlHost(url);
     if (m_tokenHosts.count(host))
         return true;
-    return host == hostPart(m_loginServerUrl);
+    return host == ZUVSDK::urlHost(m_loginServerUrl);
 }
 
 std::string MeetingLoginApiHelper::getAuthStr(std::string method, std::string url)
@@ -297,7 +273,7 @@ std::string MeetingLoginApiHelper::parseUcAuth(const char* content)
     std::string result;
     if (content) {
         QJsonObject o;
-        if (objectOf(content, o)) {
+        if (ZUVSDK::jsonObjectOf(content, o)) {
             const std::string id = text(o, "MAC id").toStdString();
             const std::string nonce = text(o, "nonce").toStdString();
             const std::string mac = text(o, "mac").toStdString();
@@ -322,15 +298,7 @@ MeetingLoginApiHelper::Answer MeetingLoginApiHelper::exchange(
     client.SetTimeout(static_cast<unsigned>(timeout));
     for (const auto& [name, value] : headers)
         client.AddRequestHeader(name, value);
-    if (body)
-        client.SetPostFileds(*body);
-    Answer a;
-    a.curlCode = client.ExecRequest();
-    if (a.curlCode == 0) {
-        a.status = client.GetResponseCode();
-        a.body = client.GetResponseContent();
-    }
-    return a;
+    return ZUVSDK::runRequest(client, body);
 }
 
 std::string MeetingLoginApiHelper::loginHost()
@@ -360,7 +328,7 @@ void MeetingLoginApiHelper::parseError(std::string body)
 {
     QJsonObject o;
     std::lock_guard lock(m_lock);
-    if (objectOf(body, o)) {
+    if (ZUVSDK::jsonObjectOf(body, o)) {
         m_lastErrorCode = text(o, "code");
         m_lastErrorMessage = text(o, "message");
     }
@@ -394,7 +362,7 @@ std::string MeetingLoginApiHelper::loginMeeting()
         return {};
     if (a.status == 200) {
         QJsonObject o;
-        if (objectOf(a.body, o)) {
+        if (ZUVSDK::jsonObjectOf(a.body, o)) {
             parseMeetingToken(o);
             std::lock_guard lock(m_lock);
             return m_meetingToken;
@@ -440,7 +408,7 @@ bool MeetingLoginApiHelper::refreshMeetingToken()
             return false;
         if (a.status == 200) {
             QJsonObject o;
-            if (objectOf(a.body, o)) {
+            if (ZUVSDK::jsonObjectOf(a.body, o)) {
                 parseMeetingToken(o);
                 return true;
             }
@@ -485,7 +453,7 @@ bool MeetingLoginApiHelper::getServerTime()
         qInfo() << "response content:" << a.body.c_str();
         if (a.status == 200) {
             QJsonObject o;
-            if (!objectOf(a.body, o)) {
+            if (!ZUVSDK::jsonObjectOf(a.body, o)) {
                 qCritical() << "failed to parse the result of get server time";
                 return false;
             }
@@ -536,12 +504,12 @@ bool MeetingLoginApiHelper::getTenantInfo(ZUVSDK::TenantInfo& info)
     if (a.curlCode != 0)
         DbgPrint("[%s] ret=%d.", "getTenantInfo", a.curlCode);
     QJsonObject o;
-    if (a.status != 200 || !objectOf(a.body, o))
+    if (a.status != 200 || !ZUVSDK::jsonObjectOf(a.body, o))
         return false;
     info.tenant_id = text(o, "tenant_id").toStdWString();
-    info.max_num = integer(o, "max_num");
-    info.app_mode = integer(o, "app_mode");
-    info.product_type = integer(o, "product_type");
+    info.max_num = ZUVSDK::jsonInt(o, "max_num");
+    info.app_mode = ZUVSDK::jsonInt(o, "app_mode");
+    info.product_type = ZUVSDK::jsonInt(o, "product_type");
     info.if_window_title = info.product_type != 1;
     return true;
 }
@@ -562,7 +530,7 @@ void MeetingLoginApiHelper::parseMeetingToken(QJsonObject& t)
     std::set<std::string> hosts;
     const auto note = [&](const QString& url) {
         if (!url.isEmpty())
-            hosts.insert(hostPart(url.toStdString()));
+            hosts.insert(ZUVSDK::urlHost(url.toStdString()));
     };
     std::vector<QJsonObject> routes;
     for (const QJsonValue& r : t.value("route").toArray()) {
@@ -606,9 +574,9 @@ void MeetingLoginApiHelper::parseMeetingToken(QJsonObject& t)
                 const QJsonObject info = t.value("tenant_info").toObject();
                 tenant.tenant_info_loaded = true;
                 tenant.tenant_id = text(info, "tenant_id").toStdWString();
-                tenant.max_num = integer(info, "max_num");
-                tenant.app_mode = integer(info, "app_mode");
-                tenant.product_type = integer(info, "product_type");
+                tenant.max_num = ZUVSDK::jsonInt(info, "max_num");
+                tenant.app_mode = ZUVSDK::jsonInt(info, "app_mode");
+                tenant.product_type = ZUVSDK::jsonInt(info, "product_type");
                 tenant.if_window_title = tenant.product_type != 1;
                 tenant.feedback_url = text(info, "feedback_url").toStdWString();
                 const QString pc = text(info, "pc_config");
@@ -617,7 +585,7 @@ void MeetingLoginApiHelper::parseMeetingToken(QJsonObject& t)
             }
             const QJsonArray modes = t.value("tenant_mode_config").toArray();
             if (t.contains("tenant_mode_config") && !modes.isEmpty())
-                tenant.max_num = integer(modes.at(0).toObject(), "max_num");
+                tenant.max_num = ZUVSDK::jsonInt(modes.at(0).toObject(), "max_num");
             if (t.value("items").isArray()) {
                 for (const QJsonValue& item : t.value("items").toArray()) {
                     if (!item.toString().isEmpty()) {

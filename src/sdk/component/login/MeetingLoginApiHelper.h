@@ -21,6 +21,7 @@ class QNetworkRequest;
 class QTimer;
 
 namespace ZUVSDK {
+struct RestAnswer;
 class TenantInfo;
 }
 
@@ -80,17 +81,15 @@ public slots:
     void onGetUCTokenFinished(QNetworkReply* reply);
 
 private:
-    struct Answer {
-        int curlCode = 0;
-        int status = 0;
-        std::string body;
-    };
+    using Answer = ZUVSDK::RestAnswer;
     int networkFinished(std::string name, QNetworkReply* reply, bool log);
     Answer exchange(const std::string& url, int method, int timeout,
                     const std::vector<std::pair<std::string, std::string>>& headers, const std::string* body);
     std::string loginHost();
     bool failOverLoginHost();
     void runWorker(std::function<void()> task);
+    // The tenant record is read on a worker and copied into the workflow's records.
+    void fetchTenantInBackground();
     // Sleeps unless the client is going away; false when it is.
     bool pause(int ms);
     void onOwnThread(std::function<void()> fn);

@@ -82,12 +82,8 @@ void MeetingLoginApiHelper::setEnv(std::string env, std::string appId, std::stri
     qInfo() << "meeting login domain:" << m_loginServerUrl.c_str();
 }
 
-void MeetingLoginApiHelper::login(std::string meetingToken)
+void MeetingLoginApiHelper::fetchTenantInBackground()
 {
-    if (meetingToken.empty()) {
-        sendLoginResult(false, "AUTH_INVALID_TOKEN");
-        return;
-    }
     runWorker([this] {
         ZUVSDK::TenantInfo fetched;
         if (!getTenantInfo(fetched))
@@ -101,6 +97,15 @@ void MeetingLoginApiHelper::login(std::string meetingToken)
                 t.if_window_title = fetched.if_window_title;
             });
     });
+}
+
+void MeetingLoginApiHelper::login(std::string meetingToken)
+{
+    if (meetingToken.empty()) {
+        sendLoginResult(false, "AUTH_INVALID_TOKEN");
+        return;
+    }
+    fetchTenantInBackground();
     {
         std::lock_guard lock(m_lock);
         m_meetingToken = std::move(meetingToken);
@@ -277,19 +282,7 @@ void MeetingLoginApiHelper::login(std::string accessToken, std::string macKey, s
         sendLoginResult(false, "AUTH_INVALID_TOKEN");
         return;
     }
-    runWorker([this] {
-        ZUVSDK::TenantInfo fetched;
-        if (!getTenantInfo(fetched))
-            return;
-        if (ILoginWorkflow* wf = workflow())
-            wf->withRecords([&](ZUVSDK::MeetingInfo&, ZUVSDK::TenantInfo& t, ZUVSDK::ZUVUser&) {
-                t.tenant_id = fetched.tenant_id;
-                t.max_num = fetched.max_num;
-                t.app_mode = fetched.app_mode;
-                t.product_type = fetched.product_type;
-                t.if_window_title = fetched.if_window_title;
-            });
-    });
+    fetchTenantInBackground();
     if (!meetingToken.empty()) {
         QJsonParseError perr{};
         const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(meetingToken), &perr);
