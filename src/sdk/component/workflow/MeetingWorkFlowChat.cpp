@@ -4,6 +4,7 @@
 #include "server/MeetingServerApiHelper.h"
 
 #include "DbgPrint.h"
+#include "WorkflowText.h"
 #include "ZuvUtil.h"
 
 #include <json/json.h>
@@ -12,10 +13,10 @@
 
 using namespace ZUVSDK;
 
-namespace {
+using workflowtext::utf8;
+using workflowtext::wide;
 
-std::string utf8(const wchar_t* text) { return util::unicode_to_utf8(text); }
-std::wstring wide(const std::string& text) { return util::utf8_to_unicode(text.c_str()); }
+namespace {
 
 std::wstring memberText(const Json::Value& object, const char* key)
 {

@@ -5,13 +5,12 @@
 #include "settings/DeviceTestHelper.h"
 #include "settings/VideoSettingContext.h"
 
+#include "WorkflowText.h"
 #include "ZuvUtil.h"
 
 using namespace ZUVSDK;
 
-namespace {
-std::string utf8(const wchar_t* text) { return util::unicode_to_utf8(text); }
-}  // namespace
+using workflowtext::utf8;
 
 int MeetingWorkFlowMgr::getMicCount()
 {

@@ -7,6 +7,7 @@
 #include "DbgPrint.h"
 #include "Info.h"
 #include "OSVersion.h"
+#include "WorkflowText.h"
 #include "ZuvUtil.h"
 
 #include <QJsonDocument>
@@ -19,11 +20,11 @@
 
 using namespace ZUVSDK;
 
-namespace {
+using workflowtext::utf8;
+using workflowtext::wide;
+using workflowtext::qtext;
 
-std::string utf8(const wchar_t* text) { return util::unicode_to_utf8(text); }
-std::wstring wide(const std::string& text) { return util::utf8_to_unicode(text.c_str()); }
-QString qtext(const wchar_t* text) { return text ? QString::fromWCharArray(text) : QString(); }
+namespace {
 
 std::string upper(std::string text)
 {
@@ -236,14 +237,7 @@ ZUVSDK::SDKError MeetingWorkFlowMgr::start(tagMeetingStartParam& param)
     }
 
     m_directToken = false;
-    DbgPrint("[%s], meeting id:%s.", "start", utf8(param.meetingId).c_str());
-    DbgPrint("[%s], user name:%s.", "start", utf8(param.userName).c_str());
-    {
-        std::lock_guard lock(m_recordMutex);
-        if (param.userName)
-            m_displayName = param.userName;
-        m_meeting.conference_id = param.meetingId ? param.meetingId : L"";
-    }
+    noteJoinTarget("start", param.meetingId, param.userName);
     updateInviteTeamplate();
 
     if (!m_serverApi)
@@ -252,12 +246,29 @@ ZUVSDK::SDKError MeetingWorkFlowMgr::start(tagMeetingStartParam& param)
         DbgPrint("%s,DISPLAY_MODE_3D ,do not joinMeeting", "start");
         return SDKERR_SUCCESS;
     }
-    const QString meetingId = qtext(param.meetingId);
-    const QString userName = qtext(param.userName);
-    const QString attendeeKey = qtext(param.attendeeKey);
-    const QString joinAnswer = qtext(param.joinAnswer);
-    runDetached([=, this] { threadJoinMeeting(meetingId, userName, attendeeKey, joinAnswer); });
+    joinOnWorker(param.meetingId, param.userName, param.attendeeKey, param.joinAnswer);
     return SDKERR_SUCCESS;
+}
+
+void MeetingWorkFlowMgr::noteJoinTarget(const char* call, const wchar_t* meetingId, const wchar_t* userName)
+{
+    DbgPrint("[%s], meeting id:%s.", call, utf8(meetingId).c_str());
+    DbgPrint("[%s], user name:%s.", call, utf8(userName).c_str());
+    std::lock_guard lock(m_recordMutex);
+    if (userName)
+        m_displayName = userName;
+    m_meeting.conference_id = meetingId ? meetingId : L"";
+}
+
+void MeetingWorkFlowMgr::joinOnWorker(const wchar_t* meetingId, const wchar_t* userName, const wchar_t* attendeeKey,
+                                      const wchar_t* joinAnswer)
+{
+    // The caller's strings are copied here: the worker outlives the call.
+    const QString id = qtext(meetingId);
+    const QString name = qtext(userName);
+    const QString key = qtext(attendeeKey);
+    const QString answer = qtext(joinAnswer);
+    runDetached([=, this] { threadJoinMeeting(id, name, key, answer); });
 }
 
 ZUVSDK::SDKError MeetingWorkFlowMgr::join(tagMeetingJoinParam& param)
@@ -270,21 +281,10 @@ ZUVSDK::SDKError MeetingWorkFlowMgr::join(tagMeetingJoinParam& param)
     m_adapter->enableLocalAudio(!param.audioOff);
     applyEncoderAndBeauty(false);
     applyNoiseModels();
-    DbgPrint("[%s], meeting id:%s.", "join", utf8(param.meetingId).c_str());
-    DbgPrint("[%s], user name:%s.", "join", utf8(param.userName).c_str());
-    {
-        std::lock_guard lock(m_recordMutex);
-        if (param.userName)
-            m_displayName = param.userName;
-        m_meeting.conference_id = param.meetingId ? param.meetingId : L"";
-    }
+    noteJoinTarget("join", param.meetingId, param.userName);
     if (!m_serverApi)
         return SDKERR_REQUEST_FAILED;
-    const QString meetingId = qtext(param.meetingId);
-    const QString userName = qtext(param.userName);
-    const QString attendeeKey = qtext(param.attendeeKey);
-    const QString joinAnswer = qtext(param.joinAnswer);
-    runDetached([=, this] { threadJoinMeeting(meetingId, userName, attendeeKey, joinAnswer); });
+    joinOnWorker(param.meetingId, param.userName, param.attendeeKey, param.joinAnswer);
     return SDKERR_SUCCESS;
 }
 

@@ -6,6 +6,7 @@
 #include "server/UserServiceHelperImpl.h"
 
 #include "DbgPrint.h"
+#include "WorkflowText.h"
 #include "ZuvUtil.h"
 
 #include <QJsonDocument>
@@ -15,28 +16,9 @@
 
 using namespace ZUVSDK;
 
-namespace {
-
-std::string utf8(const wchar_t* text) { return util::unicode_to_utf8(text); }
-
-std::string compactJson(const QJsonObject& object)
-{
-    return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
-}
-
-// Cuts a UTF-8 text to at most `limit` bytes without splitting a character.
-std::string cutUtf8(std::string text, size_t limit)
-{
-    if (text.size() <= limit)
-        return text;
-    size_t n = limit;
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
-        --n;
-    text.resize(n);
-    return text;
-}
-
-}  // namespace
+using workflowtext::utf8;
+using workflowtext::compactJson;
+using workflowtext::cutUtf8;
 
 // --- participant and host actions ------------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include "login/MeetingLoginApiHelper.h"
 
 #include "DbgPrint.h"
+#include "WorkflowText.h"
 #include "ZuvUtil.h"
 
 #include <QCoreApplication>
@@ -17,17 +18,9 @@
 
 using namespace ZUVSDK;
 
-namespace {
-
-std::string utf8(const wchar_t* text) { return util::unicode_to_utf8(text); }
-std::wstring wide(const std::string& text) { return util::utf8_to_unicode(text.c_str()); }
-
-std::string compactJson(const QJsonObject& object)
-{
-    return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
-}
-
-}  // namespace
+using workflowtext::utf8;
+using workflowtext::wide;
+using workflowtext::compactJson;
 
 MeetingWorkFlowMgr* MeetingWorkFlowMgr::getInstance()
 {

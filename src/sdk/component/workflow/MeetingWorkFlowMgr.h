@@ -158,6 +158,10 @@ public:
     ZUVSDK::SDKError start(ZUVSDK::tagMeetingStartParam& param);
     ZUVSDK::SDKError join(ZUVSDK::tagMeetingJoinParam& param);
     void joinMeeting();
+    // start() and join(): logs the target and records the meeting id and display name.
+    void noteJoinTarget(const char* call, const wchar_t* meetingId, const wchar_t* userName);
+    void joinOnWorker(const wchar_t* meetingId, const wchar_t* userName, const wchar_t* attendeeKey,
+                      const wchar_t* joinAnswer);
     void threadJoinMeeting(QString meetingId, QString userName, QString attendeeKey, QString joinAnswer);
     bool getRtcChannelToken(std::string meetingId, std::string attendeeKey, bool useV4, ZUVSDK::Ticket& ticket,
                             ZUVSDK::MeetingInfo& info, ZUVSDK::HttpResult& result);

@@ -7,6 +7,7 @@
 
 #include "BundleInfo.h"
 #include "DbgPrint.h"
+#include "WorkflowText.h"
 #include "ZuvUtil.h"
 
 #include <dispatch/MainQueue.h>
@@ -25,14 +26,11 @@
 
 using namespace ZUVSDK;
 
+using workflowtext::utf8;
+using workflowtext::compactJson;
+using workflowtext::cutUtf8;
+
 namespace {
-
-std::string utf8(const wchar_t* text) { return util::unicode_to_utf8(text); }
-
-std::string compactJson(const QJsonObject& object)
-{
-    return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
-}
 
 // The server's text for the user, empty for the generic network failure.
 QString serverText(const HttpResult& result)
@@ -41,17 +39,6 @@ QString serverText(const HttpResult& result)
     if (message.empty() || util::compareString(message, std::string("Network error, please retry later")))
         return {};
     return QString::fromUtf8(message.c_str());
-}
-
-std::string cutUtf8(std::string text, size_t limit)
-{
-    if (text.size() <= limit)
-        return text;
-    size_t n = limit;
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
-        --n;
-    text.resize(n);
-    return text;
 }
 
 QString percentEncode(const std::string& text)
