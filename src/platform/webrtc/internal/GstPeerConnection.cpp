@@ -290,9 +290,9 @@ void GstPeerConnection::onIceCandidate(guint mline, const gchar* text)
     postToObserver([candidate](PeerConnectionObserver& o) { o.OnIceCandidate(candidate); });
 }
 
-void GstPeerConnection::onNotifyCb(GObject*, GParamSpec* spec, gpointer self)
+void GstPeerConnection::onNotifyCb(GObject*, GParamSpec* param, gpointer self)
 {
-    static_cast<GstPeerConnection*>(self)->onNotify(g_param_spec_get_name(spec));
+    static_cast<GstPeerConnection*>(self)->onNotify(g_param_spec_get_name(param));
 }
 
 void GstPeerConnection::onNotify(const char* property)

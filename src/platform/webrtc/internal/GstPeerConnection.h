@@ -97,7 +97,7 @@ private:
     void collectStats(std::function<void(const GstStructure*)> done);
 
     static void onIceCandidateCb(GstElement*, guint mline, gchar* candidate, gpointer self);
-    static void onNotifyCb(GObject*, GParamSpec* spec, gpointer self);
+    static void onNotifyCb(GObject*, GParamSpec* param, gpointer self);
     static void onPadAddedCb(GstElement*, GstPad* pad, gpointer self);
     static void onNewTransceiverCb(GstElement*, GstWebRTCRTPTransceiver* transceiver, gpointer self);
     static void onDataChannelCb(GstElement*, GstWebRTCDataChannel* channel, gpointer self);
