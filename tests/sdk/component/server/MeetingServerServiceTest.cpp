@@ -6,6 +6,7 @@
 #include "DbgPrint.h"
 #include "records/MeetingInfo.h"
 #include "TestService.h"
+#include "TokenAuth.h"
 
 #include <zuvsdk/IAuthService.h>
 
@@ -22,33 +23,9 @@ using namespace ZUVSDK;
 
 namespace {
 
-const char* kAppId = "6e1f08c4-93ad-4d57-b2e0-7c5a19f3d826";
+using zuv::test::TokenAuth;
 
 QJsonObject parse(const std::string& text) { return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object(); }
-
-// Hands the REST clients an application id and a meeting token, as the authentication service does.
-class TokenAuth : public IAuthServiceExt {
-public:
-    explicit TokenAuth(std::string token) : m_token(std::move(token)) {}
-    SDKError setEvent(IAuthServiceEvent*) override { return SDKERR_SUCCESS; }
-    SDKError SDKAuth(tagAuthParam&) override { return SDKERR_SUCCESS; }
-    int getAuthResult() override { return 7; }
-    void* getSDKIdentity() override { return nullptr; }
-    SDKError login(tagLoginParam&) override { return SDKERR_SUCCESS; }
-    SDKError logOut() override { return SDKERR_SUCCESS; }
-    IAccountInfo* getAccountInfo() override { return nullptr; }
-    LOGINSTATUS getLoginStatus() override { return LOGIN_SUCCESS; }
-    const wchar_t* getUCKey() override { return L""; }
-    const wchar_t* getUCAuth(const wchar_t*) override { return L""; }
-    uint64_t getServerTime() override { return 0; }
-    int getLoginType() override { return 2; }
-    std::string getMoxAppID() override { return kAppId; }
-    void getLastError(std::string&, std::string&) override {}
-    std::string getAuthorization(std::string, std::string) override { return m_token; }
-
-private:
-    std::string m_token;
-};
 
 template <class Service>
 std::string meetingToken(const Service& svc, const char* uid = "u-alice")
