@@ -15,6 +15,9 @@
 #ifdef ZUV_HAVE_SDK_IMPL
 #include <zuvsdk/ZuvSdk.h>
 #endif
+#ifdef ZUV_HAVE_SDK_BINDING
+#include "SdkBindings.h"
+#endif
 
 #include <QMainWindow>
 #include <QMenu>
@@ -49,6 +52,10 @@ QStringList urlArguments(const QStringList& args)
 
 void bindSdk()
 {
+#ifdef ZUV_HAVE_SDK_BINDING
+    // The services behind the entry points; must precede initSDK.
+    ZUVSDK::installSdkBindings();
+#endif
 #ifdef ZUV_HAVE_SDK_IMPL
     ZUVSDK::registerMeetingUIController(&getMeetingUIController, &destoryMeetingUIController);
     ZuvmeetingManager::SdkEntryPoints points;
