@@ -55,7 +55,8 @@ endfunction()
 # zuv_add_test(NAME n LABELS l... SOURCES s... [LIBS l...] [SERVICE] [SANITIZE]
 #              [TIMEOUT sec] [ENVIRONMENT K=V...] [ARGS a...])
 # One ctest test per executable; SERVICE needs the shared local meeting service;
-# SANITIZE puts the test into the ASan+UBSan run.
+# SANITIZE puts the test into the ASan+UBSan run. Each test runs with HOME and XDG folders
+# of its own under test-tmp/<name> (scripts/test-isolate).
 function(zuv_add_test)
     cmake_parse_arguments(T "SERVICE;SANITIZE" "NAME;TIMEOUT" "LABELS;SOURCES;LIBS;ENVIRONMENT;ARGS" ${ARGN})
     if(NOT T_NAME OR NOT T_SOURCES OR NOT T_LABELS)
@@ -76,7 +77,10 @@ function(zuv_add_test)
     target_compile_definitions(${T_NAME} PRIVATE
         ZUV_SOURCE_DIR="${ZUV_SOURCE_DIR}" ZUV_BINARY_DIR="${CMAKE_BINARY_DIR}")
     set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZUV_TESTBIN_DIR})
-    add_test(NAME ${T_NAME} COMMAND ${T_NAME} ${T_ARGS} WORKING_DIRECTORY ${ZUV_TESTBIN_DIR})
+    add_test(NAME ${T_NAME}
+        COMMAND ${ZUV_SOURCE_DIR}/scripts/test-isolate ${CMAKE_BINARY_DIR}/test-tmp/${T_NAME}
+                $<TARGET_FILE:${T_NAME}> ${T_ARGS}
+        WORKING_DIRECTORY ${ZUV_TESTBIN_DIR})
     set(labels ${T_LABELS})
     if(T_SANITIZE)
         list(APPEND labels asan)
@@ -85,7 +89,7 @@ function(zuv_add_test)
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 120)
     endif()
-    set(env ${T_ENVIRONMENT} "ZUV_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp/${T_NAME}")
+    set(env ${T_ENVIRONMENT})
     set_tests_properties(${T_NAME} PROPERTIES LABELS "${labels}" TIMEOUT ${T_TIMEOUT})
     if(T_SERVICE)
         list(APPEND env "ZUV_TEST_SERVICE_INFO=${ZUV_SERVICE_STATE_DIR}/info.json"

@@ -66,7 +66,8 @@ TEST(Trailpost, ArgumentsInOrderWithClampedStartAndEncodedToken)
 
 TEST(Trailpost, StartsTheUploaderForEachCommandWithItsOwnCallsValues)
 {
-    const auto& service = zuv::test::ServiceInfo::shared();
+    // Its own service: the scripted command and faults must not meet other tests' requests.
+    zuv::test::PrivateService service;
     configure("https://127.0.0.1/portal/");
     QTemporaryDir dir;
     StubProgram stub(dir.filePath("runs.txt"));

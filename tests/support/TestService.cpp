@@ -79,6 +79,13 @@ PrivateService::PrivateService()
     const std::string info = m_stateDir + "/info.json";
     const std::string script = std::string(ZUV_SOURCE_DIR) + "/tools/servers/main.js";
     const std::string out = m_stateDir + "/service.out";
+    // Signed by the run's own test CA when there is one, so product code that trusts
+    // ZUV_CA_FILE trusts this service too.
+    std::string caDir = m_stateDir;
+    if (const char* ca = std::getenv("ZUV_CA_FILE"); ca && *ca) {
+        const fs::path caPath(ca);
+        if (fs::exists(caPath.parent_path() / "ca.key")) caDir = caPath.parent_path().string();
+    }
     m_pid = ::fork();
     if (m_pid == 0) {
         const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -86,8 +93,8 @@ PrivateService::PrivateService()
             ::dup2(fd, 1);
             ::dup2(fd, 2);
         }
-        ::execlp("node", "node", script.c_str(), "--free-ports", "--state-dir", m_stateDir.c_str(), "--info-file",
-                 info.c_str(), static_cast<char*>(nullptr));
+        ::execlp("node", "node", script.c_str(), "--free-ports", "--state-dir", m_stateDir.c_str(), "--ca-dir",
+                 caDir.c_str(), "--info-file", info.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
     if (m_pid < 0) fail("cannot fork the local meeting service");

@@ -12,15 +12,16 @@ const frame = require('./lib/frame');
 const FIXED = { rest: [18441, 18442, 18443], conference: 18450, control: 18460 };
 
 function parseArgs(argv) {
-  const args = { freePorts: false, restHosts: 3, stateDir: null, infoFile: null };
+  const args = { freePorts: false, restHosts: 3, stateDir: null, infoFile: null, caDir: null };
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
     if (a === '--free-ports') args.freePorts = true;
     else if (a === '--state-dir') args.stateDir = argv[++i];
     else if (a === '--info-file') args.infoFile = argv[++i];
+    else if (a === '--ca-dir') args.caDir = argv[++i];
     else if (a === '--rest-hosts') args.restHosts = Math.max(1, parseInt(argv[++i], 10) || 3);
     else if (a === '--help') {
-      console.log('usage: node main.js [--free-ports] [--state-dir DIR] [--info-file FILE] [--rest-hosts N]');
+      console.log('usage: node main.js [--free-ports] [--state-dir DIR] [--ca-dir DIR] [--info-file FILE] [--rest-hosts N]');
       process.exit(0);
     } else {
       console.error(`unknown argument: ${a}`);
@@ -41,7 +42,7 @@ async function main() {
   const args = parseArgs(process.argv.slice(2));
   const stateDir = path.resolve(args.stateDir || frame.defaultStateDir());
   fs.mkdirSync(stateDir, { recursive: true, mode: 0o700 });
-  const tls = frame.ensureCertificates(stateDir);
+  const tls = frame.ensureCertificates(stateDir, args.caDir ? path.resolve(args.caDir) : stateDir);
   const log = new frame.EventLog(path.join(stateDir, 'requests.jsonl'));
   const faults = new frame.Faults();
 

@@ -14,14 +14,25 @@ function run(args) {
   execFileSync('openssl', args, { stdio: ['ignore', 'ignore', 'pipe'] });
 }
 
-// A test CA and a server certificate for 127.0.0.1/localhost, made once per state folder.
-function ensureCertificates(stateDir) {
+// A test CA (in caDir, the state folder unless given) and a server certificate for
+// 127.0.0.1/localhost, made once. Services sharing a CA folder are trusted by one CA file.
+function ensureCertificates(stateDir, caDir = stateDir) {
   const file = (name) => path.join(stateDir, name);
-  if (!fs.existsSync(file('ca.pem')) || !fs.existsSync(file('ca.key'))) {
+  const caFile = (name) => path.join(caDir, name);
+  if (!fs.existsSync(caFile('ca.pem')) || !fs.existsSync(caFile('ca.key'))) {
+    fs.mkdirSync(caDir, { recursive: true, mode: 0o700 });
     run(['req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-sha256', '-days', '3650',
-      '-subj', '/CN=ZUVMeeting Local Test CA', '-keyout', file('ca.key'), '-out', file('ca.pem'),
+      '-subj', '/CN=ZUVMeeting Local Test CA', '-keyout', caFile('ca.key'), '-out', caFile('ca.pem'),
       '-addext', 'basicConstraints=critical,CA:TRUE', '-addext', 'keyUsage=critical,keyCertSign,cRLSign']);
     fs.rmSync(file('server.pem'), { force: true });
+  }
+  // A server certificate from another CA (the CA folder changed) is made anew.
+  if (fs.existsSync(file('server.pem'))) {
+    try {
+      execFileSync('openssl', ['verify', '-CAfile', caFile('ca.pem'), file('server.pem')], { stdio: 'ignore' });
+    } catch (e) {
+      fs.rmSync(file('server.pem'), { force: true });
+    }
   }
   if (!fs.existsSync(file('server.pem')) || !fs.existsSync(file('server.key'))) {
     fs.writeFileSync(file('server.ext'),
@@ -29,12 +40,14 @@ function ensureCertificates(stateDir) {
       'keyUsage=digitalSignature,keyEncipherment\nextendedKeyUsage=serverAuth\n');
     run(['req', '-newkey', 'rsa:2048', '-nodes', '-sha256', '-subj', '/CN=127.0.0.1',
       '-keyout', file('server.key'), '-out', file('server.csr')]);
-    run(['x509', '-req', '-in', file('server.csr'), '-CA', file('ca.pem'), '-CAkey', file('ca.key'),
-      '-CAcreateserial', '-days', '825', '-sha256', '-extfile', file('server.ext'), '-out', file('server.pem')]);
+    run(['x509', '-req', '-in', file('server.csr'), '-CA', caFile('ca.pem'), '-CAkey', caFile('ca.key'),
+      '-CAserial', file('ca.srl'), '-CAcreateserial', '-days', '825', '-sha256', '-extfile', file('server.ext'),
+      '-out', file('server.pem')]);
   }
-  for (const name of ['ca.key', 'server.key']) fs.chmodSync(file(name), 0o600);
+  fs.chmodSync(caFile('ca.key'), 0o600);
+  fs.chmodSync(file('server.key'), 0o600);
   return {
-    caFile: file('ca.pem'),
+    caFile: caFile('ca.pem'),
     key: fs.readFileSync(file('server.key')),
     cert: fs.readFileSync(file('server.pem')),
   };
