@@ -90,6 +90,8 @@ private:
     void runWorker(std::function<void()> task);
     // The tenant record is read on a worker and copied into the workflow's records.
     void fetchTenantInBackground();
+    // A sign-in with a meeting token has succeeded when a token is held after it.
+    void reportTokenLogin();
     // Sleeps unless the client is going away; false when it is.
     bool pause(int ms);
     void onOwnThread(std::function<void()> fn);

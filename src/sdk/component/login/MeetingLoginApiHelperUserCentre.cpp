@@ -99,6 +99,18 @@ void MeetingLoginApiHelper::fetchTenantInBackground()
     });
 }
 
+void MeetingLoginApiHelper::reportTokenLogin()
+{
+    bool ok = false;
+    QString message;
+    {
+        std::lock_guard lock(m_lock);
+        ok = !m_meetingToken.empty();
+        message = m_lastErrorMessage;
+    }
+    sendLoginResult(ok, message);
+}
+
 void MeetingLoginApiHelper::login(std::string meetingToken)
 {
     if (meetingToken.empty()) {
@@ -114,14 +126,7 @@ void MeetingLoginApiHelper::login(std::string meetingToken)
         std::lock_guard lock(m_lock);
         wipe(m_meetingToken);
     }
-    bool ok = false;
-    QString message;
-    {
-        std::lock_guard lock(m_lock);
-        ok = !m_meetingToken.empty();
-        message = m_lastErrorMessage;
-    }
-    sendLoginResult(ok, message);
+    reportTokenLogin();
 }
 
 int MeetingLoginApiHelper::login(std::string loginName, std::string password)
@@ -311,14 +316,7 @@ void MeetingLoginApiHelper::login(std::string accessToken, std::string macKey, s
     } else {
         loginMeeting();
     }
-    bool ok = false;
-    QString message;
-    {
-        std::lock_guard lock(m_lock);
-        ok = !m_meetingToken.empty();
-        message = m_lastErrorMessage;
-    }
-    sendLoginResult(ok, message);
+    reportTokenLogin();
 }
 
 int MeetingLoginApiHelper::networkFinished(std::string name, QNetworkReply* reply, bool log)
