@@ -425,6 +425,7 @@ void BreakoutRoomsControllerImpl::parseGroupMessage(std::string command, std::st
             m_listeners.notify([&](auto* sink) { sink->onBreakoutRoomInvitedNotification(op, room, pid.c_str()); });
         }
     } catch (const std::exception&) {
-        DbgPrint("[%s]:json error,string:%s", "parseGroupMessage", data.c_str());
+        // The group message is meeting content: only its size goes to the log.
+        DbgPrint("[%s]:json error, %zu bytes.", "parseGroupMessage", data.size());
     }
 }

@@ -3,6 +3,8 @@
 #include <controllers/BreakoutRoomsControllerImpl.h>
 #include <participants/MeetingParticipantControllerImpl.h>
 
+#include "DbgPrint.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -101,6 +103,21 @@ TEST(BreakoutRooms, GroupMessages)
         }
     }
     EXPECT_EQ(rooms.currentRoomId(), -1);
+}
+
+TEST(BreakoutRooms, MalformedGroupMessagesKeepTheirTextOutOfTheLog)
+{
+    FakeWorkflow workflow;
+    BreakoutRoomsControllerImpl rooms;
+    std::vector<std::string> lines;
+    setDbgPrintSink([&](int, const std::string& text) { lines.push_back(text); });
+    // Valid JSON of the wrong shape, and members of the wrong type: both end in the handler's catch.
+    rooms.parseGroupMessage("groupUpdated", R"(["room-secret"])");
+    rooms.parseGroupMessage("getGroupSuccess", R"({"items": [{"id": 1, "name": "room-secret", "member": 7}]})");
+    setDbgPrintSink(nullptr);
+    ASSERT_FALSE(lines.empty());
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.find("room-secret"), std::string::npos) << line;
 }
 
 TEST(BreakoutRooms, FirstDataAfterJoinAnnouncesTheRoom)
