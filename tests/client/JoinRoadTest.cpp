@@ -103,16 +103,21 @@ TEST(JoinRoad, JoinReachesTheServerSignedAndReportsOnTheBus)
     // SDK went on to the calls that need the meeting token.
     bool signedLogin = false;
     bool afterLogin = false;
-    const Json::Value log = parse(service().controlGet("/log"));
-    for (Json::ArrayIndex i = static_cast<Json::ArrayIndex>(logStart); i < log.size(); ++i) {
-        const Json::Value& e = log[i];
-        const std::string url = e["url"].asString();
-        if (url.find("/v2/api/login") == 0 &&
-            e["headers"]["authorization"].asString().find("MAC id=\"" + token["access_token"].asString() + "\"") == 0) {
-            signedLogin = true;
-        } else if (signedLogin && url.find("/v2/api/") == 0) {
-            afterLogin = true;
+    t.restart();
+    while (!afterLogin && t.elapsed() < 15000) {
+        signedLogin = afterLogin = false;
+        const Json::Value log = parse(service().controlGet("/log"));
+        for (Json::ArrayIndex i = static_cast<Json::ArrayIndex>(logStart); i < log.size(); ++i) {
+            const Json::Value& e = log[i];
+            const std::string url = e["url"].asString();
+            if (url.find("/v2/api/login") == 0 &&
+                e["headers"]["authorization"].asString().find("MAC id=\"" + token["access_token"].asString() + "\"") == 0) {
+                signedLogin = true;
+            } else if (signedLogin && url.find("/v2/api/") == 0) {
+                afterLogin = true;
+            }
         }
+        if (!afterLogin) QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
     }
     EXPECT_TRUE(signedLogin);
     EXPECT_TRUE(afterLogin);
