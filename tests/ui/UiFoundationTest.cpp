@@ -506,6 +506,30 @@ TEST(WindowHelpers, MainWindowKeepsItsAspectRatioWhileResized)
     EXPECT_TRUE(window.isVisible());
 }
 
+TEST(WindowHelpers, NativeHandlersAreReachedWhenInstalled)
+{
+    MacWidgetHelper::muteLocalVideo(); // nothing installed: no effect
+    QStringList calls;
+    NativeWindowHandlers handlers;
+    handlers.participantNumberChanged = [&calls] { calls << "count"; };
+    handlers.externalVideoCaptureStateChanged = [&calls](const QString& id, bool on) {
+        calls << id + (on ? ":on" : ":off");
+    };
+    MacWidgetHelper::setNativeWindowHandlers(handlers);
+    MacWidgetHelper::notifyExternalVideoCaptureStateChanged("cam-1", 0);
+    MacWidgetHelper::notifyParticipantNumberChanged();
+    EXPECT_EQ(calls, QStringList{"cam-1:off"}); // the count change comes later, on the main queue
+    QTRY_COMPARE(calls, (QStringList{"cam-1:off", "count"}));
+    MacWidgetHelper::setNativeWindowHandlers({});
+
+    QPushButton button("press");
+    QSignalSpy released(&button, &QPushButton::released);
+    button.show();
+    QTest::mousePress(&button, Qt::LeftButton);
+    MacWidgetHelper::mockMouseRelease(&button);
+    EXPECT_EQ(released.size(), 1);
+}
+
 TEST(MainWidget, ShowRestoresAMinimisedWindowBeforeReporting)
 {
     ZUVMainWidget main;

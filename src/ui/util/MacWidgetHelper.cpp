@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QLayout>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QResizeEvent>
 #include <QWidget>
 
@@ -42,7 +43,13 @@ private:
 };
 
 std::mutex g_handlerMutex;
-std::function<void()> g_participantHandler;
+NativeWindowHandlers g_handlers;
+
+NativeWindowHandlers handlers()
+{
+    std::lock_guard<std::mutex> lock(g_handlerMutex);
+    return g_handlers;
+}
 
 } // namespace
 
@@ -91,20 +98,60 @@ intptr_t MacWidgetHelper::getWidgetId(QWidget* widget)
 void MacWidgetHelper::setParticipantNumberChangedHandler(std::function<void()> handler)
 {
     std::lock_guard<std::mutex> lock(g_handlerMutex);
-    g_participantHandler = std::move(handler);
+    g_handlers.participantNumberChanged = std::move(handler);
+}
+
+void MacWidgetHelper::setNativeWindowHandlers(NativeWindowHandlers replacement)
+{
+    std::lock_guard<std::mutex> lock(g_handlerMutex);
+    g_handlers = std::move(replacement);
 }
 
 void MacWidgetHelper::notifyParticipantNumberChanged()
 {
     zuv::platform::MainQueue::post([] {
-        std::function<void()> handler;
-        {
-            std::lock_guard<std::mutex> lock(g_handlerMutex);
-            handler = g_participantHandler;
-        }
-        if (handler)
+        if (const auto handler = handlers().participantNumberChanged)
             handler();
     });
+}
+
+void MacWidgetHelper::muteLocalVideo()
+{
+    if (const auto handler = handlers().muteLocalVideo)
+        handler();
+}
+
+void MacWidgetHelper::notifyExternalVideoCaptureStateChanged(const QString& deviceId, int state)
+{
+    if (const auto handler = handlers().externalVideoCaptureStateChanged)
+        handler(deviceId, state != 0);
+}
+
+void MacWidgetHelper::enterFloatModeView(QWidget* widget)
+{
+    if (const auto handler = handlers().showVoiceActiveWindow)
+        handler(widget);
+}
+
+void MacWidgetHelper::hideVOAView()
+{
+    if (const auto handler = handlers().hideVoiceActiveWindow)
+        handler();
+}
+
+void MacWidgetHelper::updateSpeakerName(const QString& name)
+{
+    if (const auto handler = handlers().updateSpeakerContent)
+        handler(name);
+}
+
+void MacWidgetHelper::mockMouseRelease(QWidget* widget)
+{
+    if (!widget)
+        return;
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(0, 0), widget->mapToGlobal(QPointF(0, 0)), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &release);
 }
 
 QString MacWidgetHelper::quitWhenSystemSleepHint()
