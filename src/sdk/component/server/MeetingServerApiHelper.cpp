@@ -142,7 +142,8 @@ MeetingServerApiHelper::Config MeetingServerApiHelper::config() const
 RestAnswer MeetingServerApiHelper::exchange(const Config& c, const std::string& url, int method,
                                             const char* methodText, const std::string* body)
 {
-    return restExchange(c.authService, c.language, url, static_cast<eRequestMethod>(method), methodText, body);
+    return restExchange(c.authService, c.language, url, static_cast<eRequestMethod>(method), methodText,
+                        body);
 }
 
 void MeetingServerApiHelper::errorLogIfCoded(const char* tag, const HttpResult& result)
@@ -248,8 +249,9 @@ bool MeetingServerApiHelper::joinConference(std::string conferenceId, JoinConfer
                 ticket.conference_name = jsonString(o, "conference_name");
             if (o.contains("zoom")) {
                 const QJsonObject z = o.value("zoom").toObject();
-                ticket.zoom = ZoomTicket{jsonString(z, "jwtToken"), jsonString(z, "webDomain"), jsonString(z, "appKey"),
-                                         jsonString(z, "appSecret"), jsonString(z, "userId"), jsonString(z, "userToken"),
+                ticket.zoom = ZoomTicket{jsonString(z, "jwtToken"), jsonString(z, "webDomain"),
+                                         jsonString(z, "appKey"), jsonString(z, "appSecret"),
+                                         jsonString(z, "userId"), jsonString(z, "userToken"),
                                          jsonString(z, "userZakToken")};
             }
             if (!c.pathPrefix.empty())
@@ -263,7 +265,7 @@ bool MeetingServerApiHelper::joinConference(std::string conferenceId, JoinConfer
             host = routeHost(&info, ServerKind::Meeting, std::string());
             continue;
         }
-        if (failOverRoute(&info, ServerKind::Meeting, a.status, "joinConference", ",setMeetingServerFailedOverHost!")) {
+        if (failOverRoute(&info, ServerKind::Meeting, a.status, "joinConference")) {
             host = routeHost(&info, ServerKind::Meeting, std::string());
             continue;
         }
@@ -296,7 +298,7 @@ bool MeetingServerApiHelper::getConference(std::string conferenceId, MeetingInfo
             return true;
         }
         parseError(a.body, result);
-        if (!failOverRoute(c.route, ServerKind::Meeting, a.status, "getConference", ",setMeetingServerFailedOverHost!"))
+        if (!failOverRoute(c.route, ServerKind::Meeting, a.status, "getConference"))
             return false;
     }
 }
@@ -305,7 +307,8 @@ std::string MeetingServerApiHelper::getTime(HttpResult& result)
 {
     const Config c = config();
     for (;;) {
-        const std::string url = routeHost(c.route, ServerKind::Meeting, c.meetingServerUrl) + c.pathPrefix + "/api/time";
+        const std::string url =
+            routeHost(c.route, ServerKind::Meeting, c.meetingServerUrl) + c.pathPrefix + "/api/time";
         const RestAnswer a = exchange(c, url, HTTP_GET, "GET", nullptr);
         if (a.curlCode != 0)
             return {};
@@ -318,7 +321,7 @@ std::string MeetingServerApiHelper::getTime(HttpResult& result)
             return jsonString(o, "cur_time");
         }
         parseError(a.body, result);
-        if (failOverRoute(c.route, ServerKind::Meeting, a.status, "getTime", ",setMeetingServerFailedOverHost!"))
+        if (failOverRoute(c.route, ServerKind::Meeting, a.status, "getTime"))
             continue;
         errorLogIfCoded("ERROR-GET-SERVER-TIME-FAIL", result);
         return {};
@@ -414,8 +417,7 @@ std::string MeetingServerApiHelper::getPersonalConferenceId(HttpResult& result)
             return id;
         }
         parseError(a.body, result);
-        if (!failOverRoute(c.route, ServerKind::Meeting, a.status, "getPersonalConferenceId",
-                      ",setMeetingServerFailedOverHost!"))
+        if (!failOverRoute(c.route, ServerKind::Meeting, a.status, "getPersonalConferenceId"))
             return {};
     }
 }
@@ -450,7 +452,7 @@ bool MeetingServerApiHelper::createConference(CreateConferenceOption& option, Co
             return true;
         }
         parseError(a.body, result);
-        if (!failOverRoute(c.route, ServerKind::Meeting, a.status, "createConference", ",setMeetingServerFailedOverHost!"))
+        if (!failOverRoute(c.route, ServerKind::Meeting, a.status, "createConference"))
             return false;
     }
 }
@@ -486,7 +488,7 @@ bool MeetingServerApiHelper::updateConference(std::string conferenceId, UpdateCo
             return jsonObjectOf(a.body, o);
         }
         parseError(a.body, result);
-        if (failOverRoute(c.route, ServerKind::Meeting, a.status, "updateConference", ",setMeetingServerFailedOverHost!"))
+        if (failOverRoute(c.route, ServerKind::Meeting, a.status, "updateConference"))
             continue;
         if (option.ifLink != -1)
             errorLogIfCoded("ERROR-LIVE-LINK-FAIL", result);
@@ -506,7 +508,7 @@ std::string MeetingServerApiHelper::getMeetingTypes(HttpResult& result)
         if (a.status == 200)
             return a.body;
         parseError(a.body, result);
-        if (!failOverRoute(c.route, ServerKind::Meeting, a.status, "getMeetingTypes", ",setMeetingServerFailedOverHost!"))
+        if (!failOverRoute(c.route, ServerKind::Meeting, a.status, "getMeetingTypes"))
             return {};
     }
 }
@@ -556,8 +558,7 @@ bool MeetingServerApiHelper::getInviteContent(std::string conferenceId, std::str
                 host = routeHost(&info, ServerKind::Meeting, std::string());
                 continue;
             }
-            if (failOverRoute(&info, ServerKind::Meeting, a.status, "getInviteContent",
-                         ",setMeetingServerFailedOverHost!")) {
+            if (failOverRoute(&info, ServerKind::Meeting, a.status, "getInviteContent")) {
                 host = routeHost(&info, ServerKind::Meeting, std::string());
                 continue;
             }
@@ -616,7 +617,7 @@ bool MeetingServerApiHelper::replyApplyJoin(std::string conferenceId, bool accep
         qInfo() << "replyApplyJoin" << "ret:" << a.status << ",result:" << a.body.c_str();
         if (a.status == 200)
             return true;
-        if (!failOverRoute(c.route, ServerKind::Meeting, a.status, "replyApplyJoin", ",setMeetingServerFailedOverHost!"))
+        if (!failOverRoute(c.route, ServerKind::Meeting, a.status, "replyApplyJoin"))
             return false;
     }
 }
@@ -639,8 +640,7 @@ bool MeetingServerApiHelper::kickoutParticipant(QString conferenceId, int type, 
         if (a.status == 200)
             return true;
         parseError(a.body, result);
-        if (!failOverRoute(c.route, ServerKind::Meeting, a.status, "kickoutParticipant",
-                      ",setMeetingServerFailedOverHost!"))
+        if (!failOverRoute(c.route, ServerKind::Meeting, a.status, "kickoutParticipant"))
             return false;
     }
 }
@@ -651,7 +651,8 @@ bool MeetingServerApiHelper::getExtendInfo(QString s1, QString s2, QString s3, Q
     const std::string path = "/api/" + encodeUrlPart(s1.toStdString()) + "/" + encodeUrlPart(s2.toStdString()) +
                              "/" + encodeUrlPart(s3.toStdString()) + "/" + encodeUrlPart(s4.toStdString());
     for (;;) {
-        const std::string url = routeHost(c.route, ServerKind::Extend, c.extendServerUrl) + c.pathPrefix + path;
+        const std::string url =
+            routeHost(c.route, ServerKind::Extend, c.extendServerUrl) + c.pathPrefix + path;
         qInfo() << "getExtendInfo" << ",url:" << url.c_str();
         const RestAnswer a = exchange(c, url, HTTP_GET, "GET", nullptr);
         if (a.curlCode != 0) {
@@ -661,7 +662,7 @@ bool MeetingServerApiHelper::getExtendInfo(QString s1, QString s2, QString s3, Q
         qInfo() << "getExtendInfo" << "d:" << a.status << ",response:" << a.body.c_str();
         if (a.status == 200)
             return true;
-        if (failOverRoute(c.route, ServerKind::Extend, a.status, "getExtendInfo", ",setMeetingExtendServerFailedOverHost!"))
+        if (failOverRoute(c.route, ServerKind::Extend, a.status, "getExtendInfo"))
             continue;
         qInfo() << "getExtendInfo" << "ret:" << a.status << ", return false!";
         return false;
@@ -694,7 +695,8 @@ bool MeetingServerApiHelper::startRecord(std::string conferenceId, std::string r
                                                  {"zrtc", zrtc}});
     for (;;) {
         const std::string url =
-            routeHost(c.route, ServerKind::Record, c.recordServerUrl) + c.pathPrefix + "/api/cloud/recording/start";
+            routeHost(c.route, ServerKind::Record, c.recordServerUrl) + c.pathPrefix +
+            "/api/cloud/recording/start";
         DbgPrint("[MeetingServerApiHelper::startRecord] url=" + url);
         DbgPrint("[MeetingServerApiHelper::startRecord] post=" + text);
         const RestAnswer a = exchange(c, url, HTTP_POST, "POST", &text);
@@ -713,7 +715,7 @@ bool MeetingServerApiHelper::startRecord(std::string conferenceId, std::string r
             return true;
         }
         parseError(a.body, result);
-        if (failOverRoute(c.route, ServerKind::Record, a.status, "startRecord", ",setMeetingRecordServerFailedOverHost!"))
+        if (failOverRoute(c.route, ServerKind::Record, a.status, "startRecord"))
             continue;
         errorLogIfCoded("ERROR-CLOUDRECORD-START-FAIL", result);
         return false;
@@ -731,7 +733,8 @@ bool MeetingServerApiHelper::stopRecord(std::string conferenceId, std::string ro
         compact(QJsonObject{{"conference_id", q(conferenceId)}, {"room_id", q(roomId)}, {"zrtc", zrtc}});
     for (;;) {
         const std::string url =
-            routeHost(c.route, ServerKind::Record, c.recordServerUrl) + c.pathPrefix + "/api/cloud/recording/stop";
+            routeHost(c.route, ServerKind::Record, c.recordServerUrl) + c.pathPrefix +
+            "/api/cloud/recording/stop";
         DbgPrint("[MeetingServerApiHelper::stopRecord] url=" + url);
         DbgPrint("[MeetingServerApiHelper::stopRecord] post=" + text);
         // A transport failure counts as status 0, which moves on to the next record host.
@@ -741,7 +744,7 @@ bool MeetingServerApiHelper::stopRecord(std::string conferenceId, std::string ro
         if (a.status == 200)
             return true;
         parseError(a.body, result);
-        if (failOverRoute(c.route, ServerKind::Record, a.status, "stopRecord", ",setMeetingRecordServerFailedOverHost!"))
+        if (failOverRoute(c.route, ServerKind::Record, a.status, "stopRecord"))
             continue;
         errorLogIfCoded("ERROR-CLOUDRECORD-STOP-FAIL", result);
         return false;
@@ -781,7 +784,7 @@ bool MeetingServerApiHelper::getLogUploadCommand(QString& command)
             command = QString::fromStdString(a.body);
             return true;
         }
-        if (!failOverRoute(c.route, ServerKind::Log, a.status, "getLogUploadCommand", ",setMeetingLogServerFailedOverHost!"))
+        if (!failOverRoute(c.route, ServerKind::Log, a.status, "getLogUploadCommand"))
             return false;
     }
 }
@@ -828,7 +831,7 @@ bool MeetingServerApiHelper::listChange(ChatroomBlackOption& option, bool white)
             DbgPrint("[%s] response code=%d, content=%s.", call, a.status, a.body.substr(0, 100).c_str());
         if (a.status == 200)
             return true;
-        if (failOverRoute(c.route, ServerKind::Extend, a.status, call, ",setMeetingExtendServerFailedOverHost!"))
+        if (failOverRoute(c.route, ServerKind::Extend, a.status, call))
             continue;
         if (!white)
             qInfo() << "updateBlackList" << "ret:" << a.status << ", return false!";
@@ -909,7 +912,7 @@ bool MeetingServerApiHelper::startLive(QString conferenceId, StartLiveOption& op
             host = routeHost(c.route, ServerKind::Meeting, std::string());
             continue;
         }
-        if (failOverRoute(c.route, ServerKind::Meeting, a.status, "startLive", ",setMeetingServerFailedOverHost!")) {
+        if (failOverRoute(c.route, ServerKind::Meeting, a.status, "startLive")) {
             host = routeHost(c.route, ServerKind::Meeting, std::string());
             continue;
         }
@@ -938,7 +941,7 @@ bool MeetingServerApiHelper::stopLive(QString conferenceId, StopLiveOption& opti
         if (a.status == 200)
             return true;
         parseError(a.body, result);
-        if (failOverRoute(c.route, ServerKind::Meeting, a.status, "stopLive", ",setMeetingServerFailedOverHost!")) {
+        if (failOverRoute(c.route, ServerKind::Meeting, a.status, "stopLive")) {
             host = routeHost(c.route, ServerKind::Meeting, std::string());
             continue;
         }

@@ -58,11 +58,20 @@ std::string routeHost(MeetingInfo* route, ServerKind kind, const std::string& fa
     return fallback;
 }
 
-bool failOverRoute(MeetingInfo* route, ServerKind kind, int status, const char* call, const char* literal)
+bool failOverRoute(MeetingInfo* route, ServerKind kind, int status, const char* call)
 {
     if (!route || !isFailOverStatus(status) || !route->switchServer(kind))
         return false;
-    qInfo() << call << "ret:" << status << literal;
+    const char* server = "";
+    switch (kind) {
+    case ServerKind::Meeting: server = ",setMeetingServerFailedOverHost!"; break;
+    case ServerKind::User: server = ",setMeetingUserServerFailedOverHost!"; break;
+    case ServerKind::Extend: server = ",setMeetingExtendServerFailedOverHost!"; break;
+    case ServerKind::Record: server = ",setMeetingRecordServerFailedOverHost!"; break;
+    case ServerKind::Log: server = ",setMeetingLogServerFailedOverHost!"; break;
+    default: server = ",setServerFailedOverHost!"; break;
+    }
+    qInfo() << call << "ret:" << status << server;
     return true;
 }
 

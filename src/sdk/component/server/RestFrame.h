@@ -39,8 +39,7 @@ RestAnswer restExchange(IAuthServiceExt* auth, const std::string& language, cons
 std::string routeHost(MeetingInfo* route, ServerKind kind, const std::string& fallback);
 
 // The fail-over step on `route` for `kind`: true when the call should try again on the next host.
-// `literal` ends the log line that names the switch.
-bool failOverRoute(MeetingInfo* route, ServerKind kind, int status, const char* call, const char* literal);
+bool failOverRoute(MeetingInfo* route, ServerKind kind, int status, const char* call);
 
 // A body that is a JSON object; anything else (bad JSON, an array, a bare value) is refused.
 bool jsonObjectOf(const std::string& body, QJsonObject& out);

@@ -94,7 +94,7 @@ bool UserServiceHelperImpl::getUser(ZUVUser& user, HttpResult& result)
             return true;
         }
         parseError(a.body, result);
-        if (!failOverRoute(c.route, ServerKind::User, a.status, "getUser", ",setMeetingUserServerFailedOverHost!"))
+        if (!failOverRoute(c.route, ServerKind::User, a.status, "getUser"))
             return false;
     }
 }
@@ -106,12 +106,13 @@ bool UserServiceHelperImpl::updateUser(UpdateUserOption& option, HttpResult& res
     const std::string body =
         QJsonDocument(QJsonObject{{"nick_name", QString::fromStdString(nick)}}).toJson(QJsonDocument::Compact).toStdString();
     for (;;) {
-        const RestAnswer a = restExchange(c.authService, c.language, url(c, "/api/user"), HTTP_POST, "POST", nick.empty() ? nullptr : &body);
+        const RestAnswer a = restExchange(c.authService, c.language, url(c, "/api/user"), HTTP_POST, "POST",
+                                          nick.empty() ? nullptr : &body);
         if (a.curlCode != 0)
             return false;
         if (a.status == 200)
             return true;
-        if (failOverRoute(c.route, ServerKind::User, a.status, "updateUser", ",setMeetingUserServerFailedOverHost!"))
+        if (failOverRoute(c.route, ServerKind::User, a.status, "updateUser"))
             continue;
         parseError(a.body, result);
         return false;
@@ -127,7 +128,8 @@ bool UserServiceHelperImpl::getUsers(std::vector<std::string>& uids, std::vector
         items.append(QString::fromStdString(uid));
     const std::string body = QJsonDocument(QJsonObject{{"items", items}}).toJson(QJsonDocument::Compact).toStdString();
     for (;;) {
-        const RestAnswer a = restExchange(c.authService, c.language, url(c, "/api/users"), HTTP_POST, "POST", &body);
+        const RestAnswer a =
+            restExchange(c.authService, c.language, url(c, "/api/users"), HTTP_POST, "POST", &body);
         if (a.curlCode != 0)
             return false;
         if (a.status == 200) {
@@ -148,7 +150,7 @@ bool UserServiceHelperImpl::getUsers(std::vector<std::string>& uids, std::vector
             return true;
         }
         parseError(a.body, result);
-        if (!failOverRoute(c.route, ServerKind::User, a.status, "getUsers", ",setMeetingUserServerFailedOverHost!"))
+        if (!failOverRoute(c.route, ServerKind::User, a.status, "getUsers"))
             return false;
     }
 }
