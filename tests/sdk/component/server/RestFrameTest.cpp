@@ -66,6 +66,58 @@ TEST(RestFrame, UrlPartsArePercentEncoded)
     EXPECT_EQ(encodeUrlPart("../../api/user?x=1#f"), "..%2F..%2Fapi%2Fuser%3Fx%3D1%23f");
 }
 
+TEST(RestFrame, ServerBodiesAreReadOnlyAsObjects)
+{
+    const std::pair<const char*, bool> rows[] = {
+        {R"({"id":"a"})", true}, {"{}", true},        {"", false},      {"[1]", false},
+        {"\"text\"", false},     {"{\"id\":", false}, {"null", false}, {"<html></html>", false},
+    };
+    for (const auto& [body, isObject] : rows) {
+        QJsonObject o{{"kept", 1}};
+        EXPECT_EQ(jsonObjectOf(body, o), isObject) << body;
+        if (!isObject) {
+            EXPECT_TRUE(o.contains("kept")) << "a refused body leaves the output alone: " << body;
+        }
+    }
+    const QJsonObject o = QJsonDocument::fromJson(R"({"s":"x","n":5,"f":2.5,"b":true,"o":{}})").object();
+    EXPECT_EQ(jsonString(o, "s"), "x");
+    EXPECT_EQ(jsonWString(o, "s"), L"x");
+    for (const char* key : {"n", "b", "o", "missing"}) {
+        EXPECT_EQ(jsonString(o, key), "") << key;
+        EXPECT_EQ(jsonWString(o, key), L"") << key;
+    }
+    EXPECT_EQ(jsonInt(o, "n"), 5);
+    for (const char* key : {"s", "f", "b", "o", "missing"})
+        EXPECT_EQ(jsonInt(o, key), 0) << key;
+}
+
+TEST(RestFrame, UrlAuthority)
+{
+    const std::pair<const char*, const char*> rows[] = {
+        {"https://a.example/v2/api", "a.example"}, {"https://a.example:8443", "a.example:8443"},
+        {"http://h?x=1", "h"},                      {"wss://h#f", "h"},
+        {"a.example/v2", ""},                        {"", ""},
+    };
+    for (const auto& [url, host] : rows)
+        EXPECT_EQ(urlHost(url), host) << url;
+}
+
+TEST(RestFrame, FailOverMovesAlongTheRouteOnlyForRetryableStatuses)
+{
+    EXPECT_FALSE(failOverRoute(nullptr, ServerKind::Meeting, 503, "call"));
+    MeetingInfo route;
+    route.addServer(ServerKind::Meeting, L"https://one.example");
+    route.addServer(ServerKind::Meeting, L"https://two.example");
+    EXPECT_EQ(routeHost(&route, ServerKind::Meeting, "fallback"), "https://one.example");
+    EXPECT_EQ(routeHost(&route, ServerKind::User, "fallback"), "fallback");
+    EXPECT_EQ(routeHost(nullptr, ServerKind::Meeting, "fallback"), "fallback");
+    EXPECT_FALSE(failOverRoute(&route, ServerKind::Meeting, 404, "call"));
+    EXPECT_EQ(routeHost(&route, ServerKind::Meeting, "fallback"), "https://one.example");
+    EXPECT_TRUE(failOverRoute(&route, ServerKind::Meeting, 503, "call"));
+    EXPECT_EQ(routeHost(&route, ServerKind::Meeting, "fallback"), "https://two.example");
+    EXPECT_FALSE(failOverRoute(&route, ServerKind::Meeting, 503, "call")) << "the list is exhausted";
+}
+
 TEST(RestFrame, ConferenceNumbersAreUnsigned64)
 {
     EXPECT_EQ(conferenceNumber("123456789"), 123456789u);
