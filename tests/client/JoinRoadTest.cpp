@@ -121,11 +121,11 @@ TEST(JoinRoad, JoinReachesTheServerSignedAndReportsOnTheBus)
     }
     EXPECT_TRUE(signedLogin);
     EXPECT_TRUE(afterLogin);
-    // The result itself comes from the meeting service's join; report it when it came in time.
+    // Whatever the media side does, a join always ends with a result on the bus.
     t.restart();
-    while (result.isEmpty() && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    std::cout << "join result: " << (result.isEmpty() ? std::string("none yet") : result.simplified().toStdString())
-              << std::endl;
+    while (result.isEmpty() && t.elapsed() < 15000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_FALSE(result.isEmpty()) << "the join never reported its result";
+    std::cout << "join result: " << result.simplified().toStdString() << std::endl;
 }
 
 int main(int argc, char** argv)

@@ -223,7 +223,13 @@ void ZuvmeetingManager::startMeeting()
     param.startType = 0;
     param.displayMode = 1;
     param.itemConfig = nullptr;
-    service->start(param);
+    // A start the service refuses never reaches the join callbacks: end the join here.
+    const ZUVSDK::SDKError started = service->start(param);
+    if (started != ZUVSDK::SDKERR_SUCCESS) {
+        qWarning("meeting start refused, SDK error %d", int(started));
+        failJoin("meeting start refused");
+        return;
+    }
     qInfo("startMeeting");
 }
 
