@@ -40,11 +40,18 @@ QString text(const QJsonObject& o, const char* key)
     return v.isString() ? v.toString() : QString();
 }
 
+// A JSON number as unsigned 64-bit, fraction dropped; one past the type's range reads as 0 (the
+// conversion of such a double is undefined).
+uint64_t wholeU64(double v)
+{
+    return v > 0 && v < 18446744073709551616.0 ? static_cast<uint64_t>(v) : 0;
+}
+
 uint64_t u64(const QJsonObject& o, const char* key)
 {
     const QJsonValue v = o.value(QLatin1String(key));
     if (v.isDouble())
-        return v.toDouble() > 0 ? static_cast<uint64_t>(v.toDouble()) : 0;
+        return wholeU64(v.toDouble());
     if (v.isString()) {
         bool ok = false;
         const qulonglong n = v.toString().toULongLong(&ok);
@@ -469,8 +476,7 @@ bool MeetingLoginApiHelper::getServerTime()
                 }
                 serverTime = static_cast<uint64_t>(t.toMSecsSinceEpoch());
             } else {
-                const double v = o.value("server_time").toDouble();
-                serverTime = v > 0 ? static_cast<uint64_t>(v) : 0;
+                serverTime = wholeU64(o.value("server_time").toDouble());
             }
             if (ILoginWorkflow* wf = workflow())
                 wf->withRecords([&](ZUVSDK::MeetingInfo&, ZUVSDK::TenantInfo&, ZUVSDK::ZUVUser& u) {
@@ -638,8 +644,9 @@ void MeetingLoginApiHelper::parseMeetingToken(QJsonObject& t)
             wf->switchDomain(ZUVSDK::SERVER_DOMAIN_LOG, text(t, "log_url").toStdWString().c_str());
     }
 
-    const qint64 interval =
-        static_cast<qint64>(expireTime) - static_cast<qint64>(serverTime) - kRefreshMarginMs;
+    // Worked out in unsigned arithmetic, which wraps where times from the server would overflow a
+    // signed difference; the result is the signed difference wherever that fits.
+    const qint64 interval = static_cast<qint64>(expireTime - serverTime - static_cast<uint64_t>(kRefreshMarginMs));
     stopTokenCheck();
     qInfo() << "parseMeetingToken" << ",nInterval:" << interval << " ms";
     if (interval > 0) {
@@ -660,7 +667,7 @@ void MeetingLoginApiHelper::checkMeetingTokenValid()
             expire = u.tokenExpireTime;
             server = u.serverTime;
         });
-    const qint64 remaining = static_cast<qint64>(expire) - static_cast<qint64>(server) - kRefreshMarginMs;
+    const qint64 remaining = static_cast<qint64>(expire - server - static_cast<uint64_t>(kRefreshMarginMs));
     qInfo() << "checkMeetingTokenValid" << ",nInterval:" << remaining << " ms";
     if (remaining <= 0) {
         stopTokenCheck();

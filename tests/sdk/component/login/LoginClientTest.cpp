@@ -98,6 +98,36 @@ TEST_F(LoginClient, TokensDueWithinTwoDaysRefreshAtOnce)
     EXPECT_TRUE(client.tokenCheckActive());
 }
 
+TEST_F(LoginClient, TokenTimesOutsideTheRangeReadAsZero)
+{
+    // Times the server should never send; none may overflow a conversion or the interval.
+    struct Row {
+        QJsonValue server;
+        QJsonValue expire;
+        uint64_t serverTime;
+        uint64_t expireTime;
+    };
+    const Row rows[] = {
+        {1e30, 1e30, 0, 0},
+        {-5.0, 1e19, 0, 10000000000000000000ull},
+        {"18446744073709551615", 1.0, UINT64_MAX, 1},
+        {0.0, "18446744073709551615", 0, UINT64_MAX},
+        {"12x", 1.8446744073709552e19, 0, 0},
+        // Past the signed range: the validity interval must not overflow (caught under UBSan).
+        {"1", "9223372036854775808", 1, 9223372036854775808ull},
+    };
+    for (const Row& row : rows) {
+        QJsonObject t = tokenJson(0);
+        t.insert("server_time", row.server);
+        t.insert("expire_time", row.expire);
+        client.parseMeetingToken(t);
+        client.waitForWorkers();
+        const ZUVSDK::ZUVUser u = wf.accountCopy();
+        EXPECT_EQ(u.serverTime, row.serverTime) << row.server.toVariant().toString().toStdString();
+        EXPECT_EQ(u.tokenExpireTime, row.expireTime) << row.expire.toVariant().toString().toStdString();
+    }
+}
+
 TEST_F(LoginClient, MacAuthorizationSignsNonceMethodUriAndHost)
 {
     EXPECT_EQ(client.getUCAuthStr("POST", "https://127.0.0.1:18441/v2/api/login"), "");
