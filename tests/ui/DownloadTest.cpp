@@ -117,7 +117,7 @@ TEST(DownloadUtil, BrokenTransferKeepsTheGoodFileAndTheTaskCanBeRetried)
     QString url = base() + "/httptest/cut?size=200000&at=60000";
     QString target = path;
     util.startDownload(id, url, target);
-    QTRY_VERIFY_WITH_TIMEOUT(!util.contains(id), 10000); // a failed task is forgotten
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !util.contains(id); }, 10000)); // a failed task is forgotten
     EXPECT_FALSE(errors.isEmpty());
     EXPECT_TRUE(finished.isEmpty());
     EXPECT_EQ(readAll(path), "the good old file");
@@ -145,7 +145,7 @@ TEST(DownloadUtil, MissingFolderIsReportedAndTheTaskCanStartAgain)
     util.startDownload(id, url, target);
     ASSERT_FALSE(errors.isEmpty());
     EXPECT_EQ(errors.first().at(1).toString(), QString("The path[%1] not is exist!").arg(target));
-    QTRY_VERIFY_WITH_TIMEOUT(!util.contains(id), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !util.contains(id); }, 5000));
 }
 
 TEST(DownloadUtil, SecondStartWhileRunningDoesNothing)
@@ -164,7 +164,7 @@ TEST(DownloadUtil, SecondStartWhileRunningDoesNothing)
     QTest::qWait(100);
     EXPECT_EQ(finished.size(), 1);
     EXPECT_EQ(readAll(path), "late");
-    QTRY_VERIFY_WITH_TIMEOUT(!util.contains(id), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !util.contains(id); }, 5000));
 }
 
 TEST(HttpDownloader, StopKeepsTheOldFileAndRestartDownloadsWhole)

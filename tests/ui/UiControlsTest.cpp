@@ -104,7 +104,7 @@ TEST(MarkAndMenuButtons, Placement)
     menu.menuButton()->setFixedSize(15, 15);
     menu.resize(49, 40);
     menu.show();
-    QTRY_COMPARE(menu.menuButton()->pos(), QPoint(32, 5));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu.menuButton()->pos() == QPoint(32, 5); }));
 }
 
 TEST(SkinAndMovieButtons, DeleteCornerAndFrames)
@@ -202,7 +202,7 @@ TEST(Labels, EditRenameElideArrowAndAuthor)
     author->show();
     QTest::qWait(1000);
     author->show(); // already visible: no new show, the timer keeps running
-    QTRY_VERIFY_WITH_TIMEOUT(author.isNull(), 2500);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return author.isNull(); }, 2500));
 }
 
 TEST(LoadingWidget, EveryShowingHasFourPictures)
@@ -231,7 +231,7 @@ TEST(Dialogs, ExitOptionScreenshotAndAbout)
     exit->findChild<QPushButton*>("pushButtonBackMainSession")->click();
     EXPECT_EQ(back, 1);
     EXPECT_EQ(closed.size(), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(exit.isNull(), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return exit.isNull(); }, 2000));
     AppData::setHooks({});
 
     ScreenShotControl shot;
@@ -271,7 +271,7 @@ TEST(Avatar, DownloadedPictureReplacesTheDefaultHead)
     const QImage before = avatar.sourcePixmap().toImage();
     avatar.setAvatarUrl("user-7", base() + "/httptest/image.png?w=100&h=100&r=10&g=200&b=30");
     EXPECT_EQ(avatar.cachePath(), thumb + "user-7");
-    QTRY_VERIFY_WITH_TIMEOUT(avatar.sourcePixmap().toImage() != before, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return avatar.sourcePixmap().toImage() != before; }, 10000));
     EXPECT_EQ(avatar.sourcePixmap().toImage().pixel(50, 50), qRgb(10, 200, 30));
     EXPECT_EQ(avatar.displayPixmap().size(), QSize(60, 60)); // covers the label
     EXPECT_EQ(posted.value("kAvatarDownloadedNotificationInfoUid").toString(), "user-7");

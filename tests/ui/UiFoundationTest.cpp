@@ -389,7 +389,7 @@ TEST(MessageBox, DialogIdKeepsOneBoxOpen)
 
     QPointer<QWidget> guard(first);
     first->close(); // non-modal boxes delete themselves
-    QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 2000));
     EXPECT_FALSE(IsDialogExist(id));
     EXPECT_EQ(CustomMessageBox(nullptr, id, "t", "third", QMessageBox::Ok, QMessageBox::NoIcon, 400, 200, false), 0);
     EXPECT_TRUE(IsDialogExist(id));
@@ -430,7 +430,7 @@ TEST(DialogExt, ShownDialogIsDeletedOnCloseAndExecOnlyHides)
     QPointer<ZUVDialogExt> shown = new ZUVDialogExt();
     shown->show();
     shown->close();
-    QTRY_VERIFY_WITH_TIMEOUT(shown.isNull(), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.isNull(); }, 2000));
 
     auto* modal = new ZUVDialogExt();
     QPointer<ZUVDialogExt> guard(modal);
@@ -499,7 +499,7 @@ TEST(WindowHelpers, MainWindowKeepsItsAspectRatioWhileResized)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     MacWidgetHelper::makeMainWindowFixedRatio(&window);
     window.resize(1000, 900);
-    QTRY_COMPARE_WITH_TIMEOUT(window.size(), QSize(1000, 562), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.size() == QSize(1000, 562); }, 2000)) << window.size().width() << "x" << window.size().height();
     EXPECT_NE(MacWidgetHelper::getWidgetId(&window), 0);
     MacWidgetHelper::putItOnScreenTop(&window);
     EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
@@ -519,7 +519,7 @@ TEST(WindowHelpers, NativeHandlersAreReachedWhenInstalled)
     MacWidgetHelper::notifyExternalVideoCaptureStateChanged("cam-1", 0);
     MacWidgetHelper::notifyParticipantNumberChanged();
     EXPECT_EQ(calls, QStringList{"cam-1:off"}); // the count change comes later, on the main queue
-    QTRY_COMPARE(calls, (QStringList{"cam-1:off", "count"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calls == QStringList(QStringList{"cam-1:off", "count"}); }));
     MacWidgetHelper::setNativeWindowHandlers({});
 
     QPushButton button("press");

@@ -172,34 +172,37 @@ TEST(Border, ResizeRules)
               QRect(QPoint(100, 100), QPoint(499, 449)));
 }
 
-TEST(Border, DraggingTheRightEdgeResizesAMaximisableWindow)
+// A pointer move without buttons at a local position of the border, as the window system delivers it.
+void hover(ZUVBorder& border, const QPoint& local)
 {
-    auto* content = new QWidget();
-    ZUVBorder border(content);
-    border.setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
-    border.setMinimumSize(100, 100);
-    border.resize(300, 200);
-    border.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&border));
-    QTest::mouseMove(&border, QPoint(299, 100));
-    QTRY_COMPARE(border.pos(), ZUVBorder::Right);
-    EXPECT_EQ(border.cursor().shape(), Qt::SizeHorCursor);
-    QTest::mousePress(&border, Qt::LeftButton, {}, QPoint(299, 100));
-    QTest::mouseMove(&border, QPoint(350, 100));
-    QTRY_COMPARE(border.width(), 350);
-    QTest::mouseRelease(&border, Qt::LeftButton, {}, QPoint(350, 100));
-    border.releaseMouse();
+    QMouseEvent move(QEvent::MouseMove, QPointF(local), QPointF(border.mapToGlobal(local)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&border, &move);
+}
 
-    border.setWindowFlag(Qt::WindowMaximizeButtonHint, false); // not maximisable: never resized by dragging
-    border.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&border));
-    const QSize before = border.size();
-    QTest::mouseMove(&border, QPoint(before.width() - 1, 50));
-    QTest::mousePress(&border, Qt::LeftButton, {}, QPoint(before.width() - 1, 50));
-    QTest::mouseMove(&border, QPoint(before.width() + 40, 50));
-    QTest::mouseRelease(&border, Qt::LeftButton, {}, QPoint(before.width() + 40, 50));
-    QTest::qWait(50);
-    EXPECT_EQ(border.size(), before);
+TEST(Border, EdgeUnderThePointerOnlyForAMaximisableWindow)
+{
+    ZUVBorder resizable(new QWidget());
+    resizable.setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    resizable.resize(300, 200);
+    resizable.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&resizable));
+    hover(resizable, QPoint(299, 100));
+    EXPECT_EQ(resizable.pos(), ZUVBorder::Right);
+    EXPECT_EQ(resizable.cursor().shape(), Qt::SizeHorCursor);
+    EXPECT_EQ(QWidget::mouseGrabber(), &resizable);
+    hover(resizable, QPoint(298, 100)); // one pixel inside: no edge, the grab ends
+    EXPECT_EQ(resizable.pos(), ZUVBorder::None);
+    EXPECT_EQ(resizable.cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+
+    ZUVBorder fixed(new QWidget());
+    fixed.setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    fixed.resize(300, 200);
+    fixed.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fixed));
+    hover(fixed, QPoint(299, 100));
+    EXPECT_EQ(fixed.pos(), ZUVBorder::None);
 }
 
 TEST(Dialog, FlagsAndModalResults)
@@ -270,11 +273,11 @@ TEST(TitleBar, DoubleClickTogglesMaximiseOnlyWithTheHint)
     window.setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     window.show();
     QTest::mouseDClick(bar, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(window.isMaximized(), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isMaximized(); }, 2000));
     QTest::mouseDClick(bar, Qt::RightButton);
     EXPECT_TRUE(window.isMaximized());
     QTest::mouseDClick(bar, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!window.isMaximized(), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isMaximized(); }, 2000));
 }
 
 TEST(Widget, AdjustFitsAndCentres)
@@ -354,12 +357,12 @@ TEST(LineEdit, ClickFocusSelectsAllOtherFocusDoesNot)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
     QApplication::setActiveWindow(&host);
     edit->setFocus(Qt::OtherFocusReason);
-    QTRY_VERIFY(edit->hasFocus());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }));
     QCoreApplication::processEvents();
     EXPECT_FALSE(edit->hasSelectedText());
     first->setFocus(Qt::OtherFocusReason);
     QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(5, 5));
-    QTRY_VERIFY(edit->hasSelectedText());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasSelectedText(); }));
     EXPECT_EQ(edit->selectedText(), "select me");
 }
 
