@@ -47,7 +47,8 @@ int jsonInt(const Json::Value& value)
         return value.asInt();
     if (value.isDouble() || value.isUInt() || value.isInt64() || value.isUInt64()) {
         double d = value.asDouble();
-        if (d == static_cast<double>(static_cast<int>(d)) && d >= -2147483648.0 && d <= 2147483647.0)
+        // The range is checked first: converting a double outside int's range is undefined.
+        if (d >= -2147483648.0 && d <= 2147483647.0 && d == static_cast<double>(static_cast<int>(d)))
             return static_cast<int>(d);
     }
     return 0;

@@ -68,6 +68,24 @@ TEST_F(Roster, LookupsAndExtension)
     EXPECT_EQ(roster.getSharingUser(L"SCREEN_CAST_u2-pc"), nullptr);
 }
 
+TEST_F(Roster, RewardIsAWholeNumberInIntRange)
+{
+    const std::pair<const char*, int> rows[] = {
+        {"7", 7},      {"7.0", 7},           {"7.5", 0},         {"-2147483648", -2147483648},
+        {"1e12", 0},   {"-1e300", 0},        {"4294967296", 0},  {"18446744073709551615", 0},
+        {"\"7\"", 0},  {"true", 0},
+    };
+    int n = 0;
+    for (const auto& [value, reward] : rows) {
+        const std::string id = std::string("r").append(std::to_string(n++)).append("-pc");
+        const std::string extension = std::string(R"({"reward": )").append(value).append("}");
+        join(id.c_str(), "guest", false, extension.c_str());
+        auto* record = roster.getByUserID(util::utf8_to_unicode(id.c_str()).c_str());
+        ASSERT_NE(record, nullptr) << value;
+        EXPECT_EQ(record->getReward(), reward) << value;
+    }
+}
+
 TEST_F(Roster, DepartedRecordIsRevivedResetAndReused)
 {
     join("u1-pc", "guest", true);
