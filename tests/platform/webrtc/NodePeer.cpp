@@ -11,7 +11,7 @@ extern char** environ;
 
 namespace zuv::webrtc::test {
 
-NodePeer::NodePeer(std::vector<std::string> prefix)
+NodePeer::NodePeer(std::vector<std::string> prefix, const std::string& scriptName)
 {
     int toChild[2], fromChild[2];
     if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0) return;
@@ -19,7 +19,7 @@ NodePeer::NodePeer(std::vector<std::string> prefix)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
     posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
-    const std::string script = std::string(ZUV_SOURCE_DIR) + "/tools/servers/peer/peer.js";
+    const std::string script = std::string(ZUV_SOURCE_DIR) + "/tools/servers/peer/" + scriptName;
     std::vector<std::string> args = prefix;
     args.push_back("/usr/bin/node");
     args.push_back(script);
@@ -45,7 +45,8 @@ NodePeer::~NodePeer()
         send(quit);
         close(m_in);
         m_in = -1;
-        for (int i = 0; i < 50; ++i) {
+        // Up to 5 s: the Chromium peer stops its browser first.
+        for (int i = 0; i < 250; ++i) {
             if (waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
                 m_pid = -1;
                 break;

@@ -15,12 +15,12 @@
 
 namespace zuv::webrtc::test {
 
-// The libwebrtc test peer (tools/servers/peer/peer.js under node), driven over its
-// standard input and output with JSON lines.
+// A test peer under node (tools/servers/peer/peer.js: libwebrtc; chromium-peer.js: headless
+// Chromium), driven over its standard input and output with JSON lines.
 class NodePeer {
 public:
-    // prefix runs before node (e.g. {"ip", "netns", "exec", "ns"}).
-    explicit NodePeer(std::vector<std::string> prefix = {});
+    // prefix runs before node (e.g. {"ip", "netns", "exec", "ns"}); script is in tools/servers/peer.
+    explicit NodePeer(std::vector<std::string> prefix = {}, const std::string& script = "peer.js");
     ~NodePeer();
     bool started() const { return m_pid > 0; }
     void send(const Json::Value& command);
