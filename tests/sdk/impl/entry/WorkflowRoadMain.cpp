@@ -25,5 +25,9 @@ int main(int argc, char** argv)
     });
     MeetingWorkFlowMgr::getInstance();
     ZUVSDK::installSdkBindings();
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Requests the tests started on worker threads (the conference lookup after a join) must end
+    // before exit tears down the TLS library under them.
+    MeetingWorkFlowMgr::getInstance()->waitForWorkers();
+    return result;
 }
