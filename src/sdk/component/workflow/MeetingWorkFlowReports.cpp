@@ -3,6 +3,7 @@
 
 #include "participants/Participant.h"
 #include "server/MeetingServerApiHelper.h"
+#include "server/RestFrame.h"
 #include "signaling/SignalingHelper.h"
 
 #include "BundleInfo.h"
@@ -39,23 +40,6 @@ QString serverText(const HttpResult& result)
     if (message.empty() || util::compareString(message, std::string("Network error, please retry later")))
         return {};
     return QString::fromUtf8(message.c_str());
-}
-
-QString percentEncode(const std::string& text)
-{
-    static const char* hex = "0123456789ABCDEF";
-    QString out;
-    for (unsigned char c : text) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-            c == '_' || c == '~') {
-            out += QChar(c);
-        } else {
-            out += QLatin1Char('%');
-            out += QLatin1Char(hex[c >> 4]);
-            out += QLatin1Char(hex[c & 0x0F]);
-        }
-    }
-    return out;
 }
 
 QString& applicationDirOverride()
@@ -427,10 +411,11 @@ void MeetingWorkFlowMgr::startTrailpost(const char* json)
     const int64_t endTime = createTime / 1000;
     // Five days before the command; never below the epoch.
     const int64_t startTime = endTime >= 432000 ? endTime - 432000 : 0;
+    const QString token = QString::fromStdString(encodeUrlPart(util::unicode_to_utf8(user.meetingToken.c_str())));
     QStringList arguments;
     arguments << QStringLiteral("--startTime") << QString::number(startTime) << QStringLiteral("--endTime")
               << QString::number(endTime) << QStringLiteral("--serialNumber") << serial << QStringLiteral("--token")
-              << percentEncode(util::unicode_to_utf8(user.meetingToken.c_str())) << QStringLiteral("--logUrl")
+              << token << QStringLiteral("--logUrl")
               << QString::fromStdWString(m_meeting.currentHost(ServerKind::Log)) << QStringLiteral("--fileUrl")
               << QString::fromStdWString(m_meeting.currentHost(ServerKind::File)) << QStringLiteral("--productName")
               << BundleInfo::executableName();
