@@ -298,21 +298,11 @@ bool AppConfig::LoadSettingFile(const QString& path, QJsonObject& out)
 
 bool AppConfig::LoadServerSettingFile(const QString& path, QJsonObject& out)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        qCritical("failed to load setting file : %s", qPrintable(path));
-        return false;
-    }
-    const QByteArray data = file.readAll();
-    file.close();
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(data, &error);
-    if (error.error != QJsonParseError::NoError || doc.isNull() || !doc.isObject()) {
-        qCritical("failed to parse setting information, error is %d", int(error.error));
+    QJsonObject root;
+    if (!LoadSettingFile(path, root)) {
         return false;
     }
     const QString environment = out.value(QStringLiteral("environment")).toString();
-    const QJsonObject root = doc.object();
     if (!root.contains(environment)) {
         qCritical("the environment of %s is not supported", qPrintable(environment));
         return false;
