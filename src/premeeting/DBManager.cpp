@@ -51,6 +51,23 @@ bool DBManager::runSync(const std::function<void()>& task)
     return dbqueue && dbqueue->postSync(task);
 }
 
+bool DBManager::changeRows(const char* what, const QString& sql, const QVariantList& values)
+{
+    bool ok = false;
+    runSync([&] {
+        QSqlQuery q(db(connectionName));
+        q.prepare(sql);
+        for (const QVariant& v : values)
+            q.addBindValue(v);
+        if (!q.exec()) {
+            qWarning().noquote() << what << "failed:" << q.lastError().text();
+            return;
+        }
+        ok = q.numRowsAffected() > 0;
+    });
+    return ok;
+}
+
 bool DBManager::initWithDBFolder(const QString& dbFolder, const QString& uid)
 {
     initialized = false;
@@ -201,19 +218,8 @@ bool DBManager::updateDuration(qint64 recordId, quint64 duration)
         qWarning() << "not initialized";
         return false;
     }
-    bool ok = false;
-    runSync([&] {
-        QSqlQuery q(db(connectionName));
-        q.prepare(QStringLiteral("update LOCALRECORD set duration = ? where id = ?"));
-        q.addBindValue(static_cast<qint64>(duration));
-        q.addBindValue(recordId);
-        if (!q.exec()) {
-            qWarning().noquote() << "updateDuration failed:" << q.lastError().text();
-            return;
-        }
-        ok = q.numRowsAffected() > 0;
-    });
-    return ok;
+    return changeRows("updateDuration", QStringLiteral("update LOCALRECORD set duration = ? where id = ?"),
+                      {static_cast<qint64>(duration), recordId});
 }
 
 int DBManager::getRecordCount()
@@ -332,18 +338,8 @@ bool DBManager::deleteRecordByRecordId(quint64 recordId)
         qWarning() << "not initialized";
         return false;
     }
-    bool ok = false;
-    runSync([&] {
-        QSqlQuery q(db(connectionName));
-        q.prepare(QStringLiteral("delete from LOCALRECORD where id = ?"));
-        q.addBindValue(static_cast<qint64>(recordId));
-        if (!q.exec()) {
-            qWarning().noquote() << "delete failed:" << q.lastError().text();
-            return;
-        }
-        ok = q.numRowsAffected() > 0;
-    });
-    return ok;
+    return changeRows("delete", QStringLiteral("delete from LOCALRECORD where id = ?"),
+                      {static_cast<qint64>(recordId)});
 }
 
 bool DBManager::changeRecordName(const QString& idText, const QString& name)
@@ -354,19 +350,8 @@ bool DBManager::changeRecordName(const QString& idText, const QString& name)
         return false;
     }
     const qint64 id = idText.toLongLong();
-    bool ok = false;
-    runSync([&] {
-        QSqlQuery q(db(connectionName));
-        q.prepare(QStringLiteral("update LOCALRECORD set conferencename = ? where id=?"));
-        q.addBindValue(name);
-        q.addBindValue(id);
-        if (!q.exec()) {
-            qWarning().noquote() << "changeRecordName failed:" << q.lastError().text();
-            return;
-        }
-        ok = q.numRowsAffected() > 0;
-    });
-    return ok;
+    return changeRows("changeRecordName", QStringLiteral("update LOCALRECORD set conferencename = ? where id=?"),
+                      {name, id});
 }
 
 QStringList DBManager::recordingPaths()

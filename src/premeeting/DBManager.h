@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QString>
+#include <QVariantList>
 #include <QStringList>
 
 #include <memory>
@@ -55,6 +56,8 @@ private:
     ~DBManager();
 
     bool runSync(const std::function<void()>& task);
+    // Runs one update or delete on the queue; true when it changed a row.
+    bool changeRows(const char* what, const QString& sql, const QVariantList& values);
     bool migrateStep(int from);
 
     bool initialized = false;
