@@ -21,34 +21,25 @@ foreach(appdir ${ZUV_BIN_DIR} ${ZUV_TESTBIN_DIR})
     zuv_copy_resource(${res}/Version.dat ${appdir}/Version.dat)
 endforeach()
 
-# Style resources: every sheet under resources/qss goes into default.rcc at ":/qss/".
-file(GLOB qss_files CONFIGURE_DEPENDS ${res}/qss/*.qss)
-set(qrc ${CMAKE_CURRENT_BINARY_DIR}/default.qrc)
-set(qrc_text "<RCC>\n  <qresource prefix=\"/qss\">\n")
-foreach(f ${qss_files})
-    get_filename_component(n ${f} NAME)
-    string(APPEND qrc_text "    <file alias=\"${n}\">${f}</file>\n")
-endforeach()
-string(APPEND qrc_text "  </qresource>\n</RCC>\n")
-file(GENERATE OUTPUT ${qrc} CONTENT "${qrc_text}")
-add_custom_command(OUTPUT ${ZUV_RESOURCES_DIR}/styles/default.rcc
-    COMMAND Qt6::rcc --binary -o ${ZUV_RESOURCES_DIR}/styles/default.rcc ${qrc}
-    DEPENDS ${qss_files} ${qrc} VERBATIM)
-list(APPEND outputs ${ZUV_RESOURCES_DIR}/styles/default.rcc)
-
-file(GLOB chat_files CONFIGURE_DEPENDS ${res}/chatqss/*.qss)
-set(chat_qrc ${CMAKE_CURRENT_BINARY_DIR}/ChatPlugin.qrc)
-set(qrc_text "<RCC>\n  <qresource prefix=\"/qss\">\n")
-foreach(f ${chat_files})
-    get_filename_component(n ${f} NAME)
-    string(APPEND qrc_text "    <file alias=\"${n}\">${f}</file>\n")
-endforeach()
-string(APPEND qrc_text "  </qresource>\n</RCC>\n")
-file(GENERATE OUTPUT ${chat_qrc} CONTENT "${qrc_text}")
-add_custom_command(OUTPUT ${ZUV_RESOURCES_DIR}/styles/ChatPlugin.rcc
-    COMMAND Qt6::rcc --binary -o ${ZUV_RESOURCES_DIR}/styles/ChatPlugin.rcc ${chat_qrc}
-    DEPENDS ${chat_files} ${chat_qrc} VERBATIM)
-list(APPEND outputs ${ZUV_RESOURCES_DIR}/styles/ChatPlugin.rcc)
+# Style resources: every sheet in a folder goes into one binary resource at ":/qss/".
+function(zuv_qss_rcc folder name)
+    file(GLOB sheets CONFIGURE_DEPENDS ${folder}/*.qss)
+    set(qrc ${CMAKE_CURRENT_BINARY_DIR}/${name}.qrc)
+    set(qrc_text "<RCC>\n  <qresource prefix=\"/qss\">\n")
+    foreach(f ${sheets})
+        get_filename_component(n ${f} NAME)
+        string(APPEND qrc_text "    <file alias=\"${n}\">${f}</file>\n")
+    endforeach()
+    string(APPEND qrc_text "  </qresource>\n</RCC>\n")
+    file(GENERATE OUTPUT ${qrc} CONTENT "${qrc_text}")
+    set(rcc ${ZUV_RESOURCES_DIR}/styles/${name}.rcc)
+    add_custom_command(OUTPUT ${rcc}
+        COMMAND Qt6::rcc --binary -o ${rcc} ${qrc}
+        DEPENDS ${sheets} ${qrc} VERBATIM)
+    set(outputs ${outputs} ${rcc} PARENT_SCOPE)
+endfunction()
+zuv_qss_rcc(${res}/qss default)
+zuv_qss_rcc(${res}/chatqss ChatPlugin)
 
 # Translations.
 foreach(name zuvappsdk_en_US zuvappsdk_zh_CN ui_en_us ui_zh_cn qt_zh_CN qtbase_zh_CN)
