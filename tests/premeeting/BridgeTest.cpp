@@ -1,4 +1,4 @@
-#include "MiniHttpServer.h"
+#include "../platform/webview/MiniHttpServer.h"
 #include "UrlRecorder.h"
 #include "PremeetingTestEnv.h"
 
@@ -595,16 +595,4 @@ TEST(PageAddress, ComposedWithTheClientsParameters)
     EXPECT_EQ(PreMeetingService::p_replaceUrlParam("plain"), "plain");
     if (Bridge::server)
         configure(Bridge::server->base() + "/portal/");
-}
-
-int main(int argc, char** argv)
-{
-    zuv::platform::WebProfile::prepareEnvironment();
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    const int result = RUN_ALL_TESTS();
-    // Leave through the event loop, as the application does, with the home window still alive.
-    QTimer::singleShot(0, &app, &QCoreApplication::quit);
-    app.exec();
-    return result;
 }

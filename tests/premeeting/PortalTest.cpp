@@ -97,15 +97,3 @@ TEST(Portal, SignInJoinHideAndComeBack)
     EXPECT_EQ(events.find(pageService->meetingToken().toStdString()), std::string::npos);
     EXPECT_TRUE(waitFor([&] { return service.controlGet("/logcmd/requests").find("\"has_token\":true") != std::string::npos; }));
 }
-
-int main(int argc, char** argv)
-{
-    zuv::platform::WebProfile::prepareEnvironment();
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    const int result = RUN_ALL_TESTS();
-    // Leave through the event loop, as the application does, with the home window still alive.
-    QTimer::singleShot(0, &app, &QCoreApplication::quit);
-    app.exec();
-    return result;
-}

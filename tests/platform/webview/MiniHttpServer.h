@@ -5,7 +5,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
-// Serves fixed pages on 127.0.0.1 for web-view tests ("localhost" on the same port is another origin).
+// Serves fixed pages on 127.0.0.1 for web-view tests and keeps the requests it saw ("localhost" on the same port is another origin).
 class MiniHttpServer : public QTcpServer
 {
 public:
@@ -19,6 +19,7 @@ public:
                     if (!req.contains("\r\n\r\n"))
                         return;
                     const QByteArray path = req.split(' ').value(1).split('?').value(0);
+                    requests.append(req);
                     const QByteArray body = pages.value(path);
                     const QByteArray status = pages.contains(path) ? "200 OK" : "404 Not Found";
                     s->write("HTTP/1.1 " + status + "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: "
@@ -36,6 +37,7 @@ public:
         return QStringLiteral("http://%1:%2").arg(host).arg(serverPort());
     }
     QHash<QByteArray, QByteArray> pages;
+    QList<QByteArray> requests;  // raw request heads, in arrival order
 
 private:
     QHash<QTcpSocket*, QByteArray> buffer;
