@@ -31,15 +31,7 @@ const zuv::test::ServiceInfo& service() { return zuv::test::ServiceInfo::shared(
 
 QString unique(const char* prefix) { return QString("%1-%2").arg(prefix, QUuid::createUuid().toString(QUuid::Id128).left(12)); }
 
-Json::Value parse(const std::string& text)
-{
-    Json::Value v;
-    Json::CharReaderBuilder b;
-    std::string errors;
-    std::unique_ptr<Json::CharReader> r(b.newCharReader());
-    r->parse(text.data(), text.data() + text.size(), &v, &errors);
-    return v;
-}
+Json::Value parse(const std::string& text) { return util::str2Json(text); }
 
 std::string toJson(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString(); }
 

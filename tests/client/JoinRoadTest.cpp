@@ -7,6 +7,7 @@
 #include "UCAuth.h"
 #include "ZUVApp.h"
 #include "ZuvmeetingManager.h"
+#include "ZuvUtil.h"
 
 #include <zuvsdk/ZuvSdk.h>
 
@@ -23,15 +24,7 @@ namespace {
 
 const zuv::test::ServiceInfo& service() { return zuv::test::ServiceInfo::shared(); }
 
-Json::Value parse(const std::string& text)
-{
-    Json::Value v;
-    Json::CharReaderBuilder b;
-    std::string errors;
-    std::unique_ptr<Json::CharReader> r(b.newCharReader());
-    r->parse(text.data(), text.data() + text.size(), &v, &errors);
-    return v;
-}
+Json::Value parse(const std::string& text) { return util::str2Json(text); }
 
 }  // namespace
 
