@@ -32,6 +32,9 @@ struct StubProgram
     }
     // Removes only the stub bundle (MacOS/../.. is trailpost.app), never the plug-in folder itself.
     ~StubProgram() { QDir(QDir::cleanPath(QFileInfo(path).absolutePath() + "/../..")).removeRecursively(); }
+    // Other test programs in the same folder start this stub on their own sign-ins: only the runs
+    // whose --fileUrl lies on this test's service count.
+    QString fileUrlPrefix;
     QList<QStringList> runs() const
     {
         QFile f(record);
@@ -41,7 +44,8 @@ struct StubProgram
         QStringList current;
         for (const QByteArray& line : f.readAll().split('\n')) {
             if (line == "---") {
-                out.append(current);
+                if (current.value(current.indexOf("--fileUrl") + 1).startsWith(fileUrlPrefix))
+                    out.append(current);
                 current.clear();
             } else if (!line.isEmpty() || !current.isEmpty()) {
                 current.append(QString::fromUtf8(line));
@@ -72,6 +76,7 @@ TEST(Trailpost, StartsTheUploaderForEachCommandWithItsOwnCallsValues)
     QTemporaryDir dir;
     StubProgram stub(dir.filePath("runs.txt"));
     const QString base = QString::fromStdString(service.restBase(0));
+    stub.fileUrlPrefix = base + "/";
     service.controlPost("/logcmd/command", R"({"create_time": "1700000123456", "serial_number": "sn-7"})");
 
     // Two sign-ins in quick succession: each launch carries its own token and addresses.
