@@ -75,6 +75,7 @@ public:
     std::wstring meetingId, userName, attendeeKey;
     int videoOff = -1, audioOff = -1, dualStream = -1;
     bool joinResult = true;
+    ZUVSDK::SDKError startResult = ZUVSDK::SDKERR_SUCCESS;
     std::vector<std::thread> threads;
 
     ~FakeMeetingService() { join(); }
@@ -100,6 +101,11 @@ public:
         audioOff = p.audioOff;
         dualStream = p.dualStream;
         auto* cb = callback;
+        if (startResult != ZUVSDK::SDKERR_SUCCESS) {
+            // As the real service: the window is reported before the workflow refuses the start.
+            cb->onMeetingWindowShow();
+            return startResult;
+        }
         const bool ok = joinResult;
         threads.emplace_back([cb, ok] {
             cb->onJoinMeetingBegin();

@@ -181,6 +181,18 @@ TEST_F(InMeetingManager, SdkThatDoesNotStartReportsAFailedJoin)
     EXPECT_EQ(auth->loginType, -1);
 }
 
+TEST_F(InMeetingManager, RefusedStartKeepsTheHomeWindow)
+{
+    BusRecorder bus;
+    meeting->startResult = ZUVSDK::SDKERR_NOT_INITIALIZED;
+    ZUVApp::notify("JOINMEETING", payload({{"conferenceId", "c-3"}}));
+    ASSERT_TRUE(bus.waitFor("JOINMEETINGRESULT"));
+    EXPECT_EQ(meeting->starts, 1);
+    EXPECT_FALSE(QJsonDocument::fromJson(bus.find("JOINMEETINGRESULT")->json.toUtf8()).object().value("result").toBool(true));
+    EXPECT_FALSE(bus.waitFor("HIDEPREMEETING", 300)) << "the home window hid for a meeting that never started";
+    EXPECT_FALSE(manager()->isInMeeting());
+}
+
 TEST_F(InMeetingManager, PayloadDefaultsAndBadPayloads)
 {
     BusRecorder bus;

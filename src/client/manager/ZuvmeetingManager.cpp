@@ -258,7 +258,12 @@ void ZuvmeetingManager::onUserOffline(const wchar_t* /*userId*/) {}
 
 void ZuvmeetingManager::onMeetingWindowShow()
 {
-    zuv::platform::MainQueue::post([] { ZUVApp::notify(QStringLiteral("HIDEPREMEETING"), QString()); });
+    // The meeting service reports the window before its start can still be refused; a join that
+    // has ended by the time this runs would leave the user with no window at all.
+    zuv::platform::MainQueue::post([this] {
+        if (inMeeting)
+            ZUVApp::notify(QStringLiteral("HIDEPREMEETING"), QString());
+    });
 }
 
 void ZuvmeetingManager::onLogout() {}
