@@ -149,6 +149,14 @@ void CMeetingServiceImpl::notifyListeners(const std::function<void(IMeetingServi
     }
 }
 
+void CMeetingServiceImpl::markConnecting()
+{
+    // The workflow may already have joined and the RTC callback thread reported the meeting (or its
+    // failure) while start or join was still returning: only a status still idle becomes connecting.
+    int idle = MEETING_STATUS_IDLE;
+    m_meetingStatus.compare_exchange_strong(idle, MEETING_STATUS_CONNECTING);
+}
+
 SDKError CMeetingServiceImpl::join(tagMeetingJoinParam& param)
 {
     int status = m_meetingStatus;
@@ -161,7 +169,7 @@ SDKError CMeetingServiceImpl::join(tagMeetingJoinParam& param)
     m_meetingStatus = MEETING_STATUS_IDLE;
     SDKError result = wf()->join(param);
     if (result == SDKERR_SUCCESS)
-        m_meetingStatus = MEETING_STATUS_CONNECTING;
+        markConnecting();
     return result;
 }
 
@@ -204,7 +212,7 @@ SDKError CMeetingServiceImpl::start(tagMeetingStartParam& param)
     SDKError result = wf()->start(param);
     if (result != SDKERR_SUCCESS)
         return result;
-    m_meetingStatus = MEETING_STATUS_CONNECTING;
+    markConnecting();
     if (auto* callback = m_callback.load())
         callback->onJoinMeetingBegin();
     return SDKERR_SUCCESS;

@@ -187,6 +187,8 @@ private:
     void reportVideo(const char* userId, const char* deviceId, bool muted);
     void applyClientType(const std::string& clientType);
     void handleStatusMessage(const char* data, bool linkStatus);
+    // After the workflow has taken a start or join: idle becomes connecting, any other status stays.
+    void markConnecting();
 
     std::mutex m_listenerLock;
     std::set<IMeetingServiceEvent*> m_listeners;

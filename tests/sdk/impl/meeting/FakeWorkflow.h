@@ -77,6 +77,7 @@ public:
     std::string participantId = "p-u1";
     std::string displayNameText = "Alice";
     std::atomic<int> startResult{0};
+    std::atomic<bool> reportJoinBeforeStartReturns{false};
 
     void record(std::string call)
     {
@@ -136,6 +137,9 @@ public:
             ZUVSDK::JoinParams params;
             params.nickName = displayNameText;
             m_adapter->joinChannel("token", params);
+            // The RTC engine may report back before start returns.
+            if (reportJoinBeforeStartReturns)
+                m_adapter->drain();
         }
         return kOk;
     }

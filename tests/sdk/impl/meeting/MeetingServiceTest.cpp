@@ -149,6 +149,30 @@ TEST_F(MeetingFixture, StartJoinRosterAndSelfLeave)
     EXPECT_EQ(roster->size(), 0);
 }
 
+TEST_F(MeetingFixture, AJoinReportedBeforeStartReturnsStaysInMeeting)
+{
+    FakeRtcAdapter::JoinScript failing;
+    failing.succeed = false;
+    const struct {
+        bool succeed;
+        int status;
+    } rows[] = {{true, ZUVSDK::MEETING_STATUS_INMEETING}, {false, ZUVSDK::MEETING_STATUS_FAILED}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.succeed ? "joined" : "failed");
+        if (!row.succeed)
+            adapter.setJoinScript(failing);
+        workflow.reportJoinBeforeStartReturns = true;
+        ZUVSDK::tagMeetingStartParam start;
+        start.meetingId = L"conf-1";
+        ASSERT_EQ(service->start(start), ZUVSDK::SDKERR_SUCCESS);
+        EXPECT_EQ(service->getMeetingStatus(), row.status) << "the status the RTC report set is kept";
+        if (row.succeed) {
+            service->leave(ZUVSDK::LEAVE_MEETING, L"");
+            ASSERT_TRUE(waitUntil([&] { return callback.leaveCount() == 1; }));
+        }
+    }
+}
+
 TEST_F(MeetingFixture, SecondJoinAndSecondSuccessReportAreRefused)
 {
     startAndJoin();
