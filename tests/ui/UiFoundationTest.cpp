@@ -231,6 +231,23 @@ TEST(Png, RoundTripAndDecodingRules)
     EXPECT_TRUE(out.empty());
 }
 
+TEST(Png, ImageFromPngGivesThePixelsOrNothing)
+{
+    const std::vector<unsigned char> rgba = {10, 20, 30, 255, 200, 100, 50, 0};
+    std::vector<unsigned char> png;
+    CLibpngWarp::WritePNG(rgba.data(), 2, 1, png);
+    const QByteArray bytes(reinterpret_cast<const char*>(png.data()), static_cast<qsizetype>(png.size()));
+    const QImage image = imageFromPng(bytes);
+    ASSERT_EQ(image.size(), QSize(2, 1));
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(10, 20, 30, 255));
+    EXPECT_EQ(image.pixelColor(1, 0).alpha(), 0);
+
+    for (const QByteArray& bad : {QByteArray(), QByteArray("not a picture"), bytes.left(bytes.size() - 20)}) {
+        SCOPED_TRACE(bad.size());
+        EXPECT_TRUE(imageFromPng(bad).isNull());
+    }
+}
+
 TEST(Png, HugeDeclaredDimensionsAreRefused)
 {
     // A valid header claiming 100000 x 100000 pixels: refused before any allocation.

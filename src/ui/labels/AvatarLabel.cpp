@@ -3,7 +3,6 @@
 #include "AppData.h"
 #include "download/DownloadUtil.h"
 #include "platform/system/NotificationCenter.h"
-#include "util/CLibpngWarp.h"
 #include "util/Singleton.h"
 #include "util/UiLog.h"
 #include "util/Utils.h"
@@ -123,18 +122,9 @@ void AvatarLabel::onDownloadFinished(const QString& taskId, const QString& fileP
         QFile file(filePath);
         if (!file.open(QIODevice::ReadOnly))
             return;
-        const QByteArray bytes = file.readAll();
-        const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
-        const auto size = static_cast<unsigned long>(bytes.size());
-        if (CLibpngWarp::Check_is_png(data, size)) {
-            unsigned long w = 0, h = 0;
-            std::vector<unsigned char> pixels;
-            if (CLibpngWarp::ReadPNG(data, size, &w, &h, pixels) == 0) {
-                const QImage image(pixels.data(), static_cast<int>(w), static_cast<int>(h), static_cast<int>(w * 4),
-                                   QImage::Format_RGBA8888);
-                picture = QPixmap::fromImage(image.copy());
-            }
-        }
+        const QImage image = imageFromPng(file.readAll());
+        if (!image.isNull())
+            picture = QPixmap::fromImage(image);
     }
     if (!picture.isNull())
         m_source = picture;

@@ -99,17 +99,11 @@ QImage ImageView::decodeBody(const QByteArray& body)
     QPixmap pixmap;
     if (pixmap.loadFromData(body))
         return pixmap.toImage().copy();
-    const auto* data = reinterpret_cast<const unsigned char*>(body.constData());
-    const auto size = static_cast<unsigned long>(body.size());
-    if (CLibpngWarp::Check_is_png(data, size)) {
-        unsigned long w = 0, h = 0;
-        std::vector<unsigned char> pixels;
-        if (CLibpngWarp::ReadPNG(data, size, &w, &h, pixels) == 0) {
-            const QImage image(pixels.data(), static_cast<int>(w), static_cast<int>(h), static_cast<int>(w * 4),
-                               QImage::Format_RGBA8888);
-            if (!image.isNull())
-                return image.copy();
-        }
+    if (CLibpngWarp::Check_is_png(reinterpret_cast<const unsigned char*>(body.constData()),
+                                  static_cast<unsigned long>(body.size()))) {
+        const QImage image = imageFromPng(body);
+        if (!image.isNull())
+            return image;
         return m_image; // looked like a PNG but gave nothing: keep the previous picture
     }
     qCInfo(lcZuvUi) << "replyFinished" << ",load image failed";

@@ -1,5 +1,6 @@
 #include "Utils.h"
 
+#include "CLibpngWarp.h"
 #include "QtAPIAdaption.h"
 #include "UiLog.h"
 
@@ -25,6 +26,7 @@
 #include <atomic>
 #include <cstdio>
 #include <mutex>
+#include <vector>
 
 // ---- style sheets ----
 
@@ -363,6 +365,19 @@ QPixmap loadPixmap(const QString& path)
         qCInfo(lcZuvUi) << "can not read...." << reader.errorString();
     }
     return QPixmap();
+}
+
+QImage imageFromPng(const QByteArray& bytes)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const auto size = static_cast<unsigned long>(bytes.size());
+    unsigned long w = 0, h = 0;
+    std::vector<unsigned char> pixels;
+    if (!CLibpngWarp::Check_is_png(data, size) || CLibpngWarp::ReadPNG(data, size, &w, &h, pixels) != 0)
+        return QImage();
+    const QImage image(pixels.data(), static_cast<int>(w), static_cast<int>(h), static_cast<int>(w * 4),
+                       QImage::Format_RGBA8888);
+    return image.copy(); // the pixels vector ends here
 }
 
 QPixmap stitchPixmap(const QPixmap& base, const QPixmap& overlay)

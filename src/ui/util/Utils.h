@@ -63,6 +63,8 @@ bool isValidUrl(const QString& url);
 
 // Images and decoration.
 QPixmap loadPixmap(const QString& path);
+// The picture of PNG data through libpng (for files Qt's reader refuses); null when it gives nothing.
+QImage imageFromPng(const QByteArray& bytes);
 QPixmap stitchPixmap(const QPixmap& base, const QPixmap& overlay);
 bool IsImageAllWhite(const QString& path);
 QImage applyEffectToImage(const QImage& image, QGraphicsEffect* effect, int extent);
