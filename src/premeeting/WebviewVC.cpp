@@ -220,7 +220,12 @@ void WebviewVC::p_business(const QString& methodName, const QString& json, const
         }
         const QString text = value.isString() ? value.toString()
                                               : QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
-        PageStorage::instance().setValue(key, text);
+        // A value the store refused must not read as stored to the page.
+        if (!PageStorage::instance().setValue(key, text)) {
+            qWarning() << "page storage write failed";
+            p_callback(callbackId, failure());
+            return;
+        }
         p_callback(callbackId, QJsonObject{{QStringLiteral("data"), value}}, key == PageStorage::kUcTokenKey);
     } else if (method == QLatin1String("getlocalstorage")) {
         if (!params.contains(QStringLiteral("key"))) {
