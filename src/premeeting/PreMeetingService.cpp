@@ -13,6 +13,8 @@
 #include "WritableConfig.h"
 #include "ZUVApp.h"
 
+#include <algorithm>
+#include <limits>
 #include <QApplication>
 #include <QDateTime>
 #include <QDesktopServices>
@@ -40,8 +42,11 @@ QString compact(const QJsonValue& v)
 // Integer the page may send as a number or as a text that begins with digits.
 qint64 leadingInteger(const QJsonValue& v)
 {
-    if (v.isDouble())
-        return static_cast<qint64>(v.toDouble());
+    if (v.isDouble()) {
+        // Outside the 64-bit range (1e300 is valid JSON) the conversion would be undefined.
+        const double d = v.toDouble();
+        return d > -9.2e18 && d < 9.2e18 ? static_cast<qint64>(d) : 0;
+    }
     if (!v.isString())
         return 0;
     const QString s = v.toString().trimmed();
@@ -630,8 +635,11 @@ void PreMeetingService::webviewWillClose(const QString& windowId)
 void PreMeetingService::handleGetRecordList(const QJsonObject& message, const QString& reply)
 {
     const QJsonObject data = message.value(QStringLiteral("data")).toObject();
-    const int limit = static_cast<int>(leadingInteger(data.value(QStringLiteral("$limit"))));
-    const int offset = static_cast<int>(leadingInteger(data.value(QStringLiteral("$offset"))));
+    const auto asInt = [](qint64 n) {
+        return static_cast<int>(std::clamp<qint64>(n, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    };
+    const int limit = asInt(leadingInteger(data.value(QStringLiteral("$limit"))));
+    const int offset = asInt(leadingInteger(data.value(QStringLiteral("$offset"))));
     DBManager* db = DBManager::shareInstance();
     p_nativeCallJS(reply, QJsonObject{{QStringLiteral("count"), db->getRecordCount()},
                                       {QStringLiteral("items"), db->getRecordingList(offset, limit)}});

@@ -25,8 +25,11 @@ const char* const kToken = "zuv_token";
 
 qint64 readCreateTime(const QJsonValue& v)
 {
-    if (v.isDouble())
-        return static_cast<qint64>(v.toDouble());
+    if (v.isDouble()) {
+        // Outside the 64-bit range the conversion would be undefined.
+        const double d = v.toDouble();
+        return d > -9.2e18 && d < 9.2e18 ? static_cast<qint64>(d) : 0;
+    }
     if (v.isString()) {
         bool ok = false;
         const qint64 n = v.toString().trimmed().toLongLong(&ok);

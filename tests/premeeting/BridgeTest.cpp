@@ -106,6 +106,9 @@ TEST_F(Bridge, ReplyNamesFollowTheMethodTable)
         {R"({methodName: "canIUse", data: {handlerName: "login", callbackMethodName: "x"}})", "canIUseCallback", "data"},
         {R"({methodName: "getLocalStorage", data: {key: "never-stored-key"}})", "getLocalStorageCallback", "data"},
         {R"({methodName: "getRecordList", data: {"$limit": 10}})", "getRecordListCallback", "items"},
+        // Numbers beyond every integer type still answer.
+        {R"({methodName: "getRecordList", data: {"$limit": 1e300, "$offset": -1e300}})", "getRecordListCallback", "items"},
+        {R"({methodName: "getRecordList", data: {"$limit": 5e9, "$offset": "99999999999999999999"}})", "getRecordListCallback", "items"},
     };
     for (const Case& c : cases) {
         evaluate(view, "window.got = []");

@@ -4,6 +4,8 @@
 #include "TrustedNetwork.h"
 #include "ZUVApp.h"
 
+#include <cmath>
+#include <limits>
 #include <QJsonDocument>
 #include <QMetaEnum>
 #include <QNetworkReply>
@@ -86,7 +88,10 @@ void ZUVHttpRequest::request(QString& url, QString& method, QString& postField, 
     if (config.contains(QLatin1String("timeout"))) {
         const QJsonValue v = config.value(QLatin1String("timeout"));
         const double d = v.toDouble(0);
-        timeout = (v.isDouble() && d == static_cast<double>(static_cast<int>(d))) ? static_cast<int>(d) : 0;
+        // Whole numbers in the int range only: converting anything else to int is undefined.
+        const bool whole = v.isDouble() && d == std::floor(d) && d >= std::numeric_limits<int>::min()
+                           && d <= std::numeric_limits<int>::max();
+        timeout = whole ? static_cast<int>(d) : 0;
     }
     bool carryToken = true;
     if (config.contains(QLatin1String("carryMeetingAuthorization"))) {
