@@ -42,24 +42,10 @@ protected:
         observer.expectedQueue = &factory->signalingQueue();
         pc = factory->CreatePeerConnection(LocalPair::defaultConfig(), &observer);
         ASSERT_TRUE(pc);
-        observer.onCandidate = [this](const IceCandidate& c) {
-            Json::Value cmd;
-            cmd["cmd"] = "candidate";
-            cmd["candidate"] = c.candidate;
-            cmd["sdpMid"] = c.sdpMid;
-            cmd["sdpMLineIndex"] = c.sdpMLineIndex;
-            chromium->send(cmd);
-        };
-        chromium->onCandidate = [this](const Json::Value& v) {
-            // Our agent runs UDP only.
-            if (v["candidate"].asString().find(" udp ") == std::string::npos) return;
-            IceCandidate c{v["sdpMid"].asString(), v["sdpMLineIndex"].asInt(), v["candidate"].asString()};
-            std::lock_guard lock(mutex);
-            if (pc->remote_description())
-                pc->AddIceCandidate(c);
-            else
-                pending.push_back(c);
-        };
+        // Our agent runs UDP only.
+        relay = std::make_unique<CandidateRelay>(*chromium, observer, pc, nullptr, [](const std::string& c) {
+            return c.find(" udp ") != std::string::npos;
+        });
         audioTrack = factory->CreateAudioTrack("local-audio", audio);
         videoTrack = factory->CreateVideoTrack("local-video", video);
     }
@@ -69,20 +55,14 @@ protected:
         pump.reset();
         sinks.detach();
         if (pc) pc->Close();
+        relay.reset();
         chromium.reset();
-    }
-
-    void flushCandidates()
-    {
-        std::lock_guard lock(mutex);
-        for (const auto& c : pending) pc->AddIceCandidate(c);
-        pending.clear();
     }
 
     // Both ways: our picture decoded by Chromium, Chromium's H.264 decoded by us.
     void expectH264BothWays()
     {
-        sinks.attach(*pc);
+        sinks.attach(pc->GetReceivers());
         pump = std::make_unique<MediaPump>(audio, video);
         EXPECT_TRUE(waitFor([&] { return sinks.video.frames() > 30 && sinks.audio.frames() > 100; }, 15s))
             << "from Chromium: video " << sinks.video.frames() << ", audio " << sinks.audio.frames() << "\n"
@@ -136,41 +116,17 @@ protected:
             in["audio"]["audioEnergy"].asDouble());
     }
 
-    struct Sinks {
-        CountingAudioSink audio;
-        CountingVideoSink video;
-        std::vector<std::shared_ptr<MediaStreamTrack>> tracks;
-        void attach(PeerConnection& pc)
-        {
-            for (auto& r : pc.GetReceivers()) {
-                auto track = r->track();
-                tracks.push_back(track);
-                if (auto t = std::dynamic_pointer_cast<AudioTrack>(track)) t->addSink(&audio);
-                if (auto t = std::dynamic_pointer_cast<VideoTrack>(track)) t->addOrUpdateSink(&video, {});
-            }
-        }
-        void detach()
-        {
-            for (auto& track : tracks) {
-                if (auto t = std::dynamic_pointer_cast<AudioTrack>(track)) t->removeSink(&audio);
-                if (auto t = std::dynamic_pointer_cast<VideoTrack>(track)) t->removeSink(&video);
-            }
-            tracks.clear();
-        }
-    };
-
     std::unique_ptr<NodePeer> chromium;
     std::shared_ptr<PeerConnectionFactory> factory;
     RecordingObserver observer;
     std::shared_ptr<PeerConnection> pc;
-    std::mutex mutex;
-    std::vector<IceCandidate> pending;
+    std::unique_ptr<CandidateRelay> relay;
     std::shared_ptr<AudioSource> audio = AudioSource::create();
     std::shared_ptr<VideoSource> video = VideoSource::create();
     std::shared_ptr<AudioTrack> audioTrack;
     std::shared_ptr<VideoTrack> videoTrack;
     std::unique_ptr<MediaPump> pump;
-    Sinks sinks;
+    ReceiverSinks sinks;
 };
 
 }  // namespace
@@ -191,7 +147,7 @@ TEST_F(ChromiumH264, WeOfferChromiumAnswers)
     const std::string sdp = (*answer)["sdp"].asString();
     EXPECT_NE(sdp.find(" H264/90000"), std::string::npos) << "Chromium must accept our H.264";
     ASSERT_TRUE(setRemote(*pc, {SdpType::Answer, sdp}).ok());
-    flushCandidates();
+    relay->flush();
     ASSERT_EQ(pc->signaling_state(), SignalingState::Stable);
     expectH264BothWays();
 }
@@ -211,7 +167,7 @@ TEST_F(ChromiumH264, ChromiumOffersWeAnswer)
     ASSERT_TRUE(answer);
     EXPECT_NE(answer->sdp.find(" H264/90000"), std::string::npos);
     ASSERT_TRUE(setLocal(*pc, *answer).ok());
-    flushCandidates();
+    relay->flush();
     Json::Value remote;
     remote["cmd"] = "remote";
     remote["sdpType"] = "answer";

@@ -27,23 +27,9 @@ protected:
         ASSERT_TRUE(node->started());
         ASSERT_TRUE(node->waitFor("ready", 10s)) << "the node peer did not start";
         // Our side offers loopback only, so the pair runs over 127.0.0.1.
-        observer.onCandidate = [this](const IceCandidate& c) {
-            if (c.candidate.find(" 127.0.0.1 ") == std::string::npos) return;
-            Json::Value cmd;
-            cmd["cmd"] = "candidate";
-            cmd["candidate"] = c.candidate;
-            cmd["sdpMid"] = c.sdpMid;
-            cmd["sdpMLineIndex"] = c.sdpMLineIndex;
-            node->send(cmd);
-        };
-        node->onCandidate = [this](const Json::Value& v) {
-            IceCandidate c{v["sdpMid"].asString(), v["sdpMLineIndex"].asInt(), v["candidate"].asString()};
-            std::lock_guard lock(mutex);
-            if (pc->remote_description())
-                pc->AddIceCandidate(c);
-            else
-                pending.push_back(c);
-        };
+        relay = std::make_unique<CandidateRelay>(*node, observer, pc, [](const std::string& c) {
+            return c.find(" 127.0.0.1 ") != std::string::npos;
+        });
         audioTrack = factory->CreateAudioTrack("local-audio", audio);
         videoTrack = factory->CreateVideoTrack("local-video", video);
     }
@@ -52,14 +38,8 @@ protected:
     {
         pump.reset();
         if (pc) pc->Close();
+        relay.reset();
         node.reset();
-    }
-
-    void flushCandidates()
-    {
-        std::lock_guard lock(mutex);
-        for (const auto& c : pending) pc->AddIceCandidate(c);
-        pending.clear();
     }
 
     // We offer, the node peer answers.
@@ -75,7 +55,7 @@ protected:
         auto answer = node->waitFor("answer", 10s);
         if (!answer) return false;
         if (!setRemote(*pc, {SdpType::Answer, (*answer)["sdp"].asString()}).ok()) return false;
-        flushCandidates();
+        relay->flush();
         return pc->signaling_state() == SignalingState::Stable;
     }
 
@@ -85,36 +65,13 @@ protected:
     RecordingObserver observer;
     std::shared_ptr<PeerConnection> pc;
     std::unique_ptr<NodePeer> node;
-    std::mutex mutex;
-    std::vector<IceCandidate> pending;
+    std::unique_ptr<CandidateRelay> relay;
     std::shared_ptr<AudioSource> audio = AudioSource::create();
     std::shared_ptr<VideoSource> video = VideoSource::create();
     std::shared_ptr<AudioTrack> audioTrack;
     std::shared_ptr<VideoTrack> videoTrack;
     std::unique_ptr<MediaPump> pump;
     std::string lastOffer;
-};
-
-struct RemoteSinks {
-    CountingAudioSink audioSink;
-    CountingVideoSink videoSink;
-    std::vector<std::shared_ptr<MediaStreamTrack>> tracks;
-    void attach(PeerConnection& pc)
-    {
-        for (auto& r : pc.GetReceivers()) {
-            auto track = r->track();
-            tracks.push_back(track);
-            if (auto t = std::dynamic_pointer_cast<AudioTrack>(track)) t->addSink(&audioSink);
-            if (auto t = std::dynamic_pointer_cast<VideoTrack>(track)) t->addOrUpdateSink(&videoSink, {});
-        }
-    }
-    ~RemoteSinks()
-    {
-        for (auto& track : tracks) {
-            if (auto t = std::dynamic_pointer_cast<AudioTrack>(track)) t->removeSink(&audioSink);
-            if (auto t = std::dynamic_pointer_cast<VideoTrack>(track)) t->removeSink(&videoSink);
-        }
-    }
 };
 
 std::int64_t sumOf(const StatsReports& reports, const std::string& name)
@@ -136,18 +93,18 @@ TEST_F(LibWebRtcPeer, OpusAndVp8BothWaysOverLoopbackWithDtlsSrtpAndDataChannel)
     // DTLS-SRTP is the only transport offered, with our certificate's fingerprint.
     EXPECT_NE(lastOffer.find("UDP/TLS/RTP/SAVPF"), std::string::npos);
     EXPECT_NE(lastOffer.find("a=fingerprint:sha-256"), std::string::npos);
-    RemoteSinks sinks;
-    sinks.attach(*pc);
+    ReceiverSinks sinks;
+    sinks.attach(pc->GetReceivers());
     startMedia();
 
     ASSERT_TRUE(waitFor([&] { return observer.iceState() == IceConnectionState::Connected ||
                                      observer.iceState() == IceConnectionState::Completed; },
                         10s));
-    EXPECT_TRUE(waitFor([&] { return sinks.videoSink.frames() > 30 && sinks.audioSink.frames() > 100; }, 15s))
-        << "from libwebrtc: video " << sinks.videoSink.frames() << ", audio " << sinks.audioSink.frames();
-    EXPECT_EQ(sinks.videoSink.width(), 320);
-    EXPECT_GT(sinks.videoSink.distinctBarPositions(), 5);
-    EXPECT_GT(sinks.audioSink.maxRms(), 1000.0);
+    EXPECT_TRUE(waitFor([&] { return sinks.video.frames() > 30 && sinks.audio.frames() > 100; }, 15s))
+        << "from libwebrtc: video " << sinks.video.frames() << ", audio " << sinks.audio.frames();
+    EXPECT_EQ(sinks.video.width(), 320);
+    EXPECT_GT(sinks.video.distinctBarPositions(), 5);
+    EXPECT_GT(sinks.audio.maxRms(), 1000.0);
 
     Json::Value report;
     EXPECT_TRUE(waitFor([&] {
@@ -230,18 +187,18 @@ TEST_F(LibWebRtcPeer, AnswersTheirOfferAndSendsBack)
     auto answer = createAnswer(*pc);
     ASSERT_TRUE(answer);
     ASSERT_TRUE(setLocal(*pc, *answer).ok());
-    flushCandidates();
+    relay->flush();
     Json::Value remote;
     remote["cmd"] = "remote";
     remote["sdpType"] = "answer";
     remote["sdp"] = answer->sdp;
     node->send(remote);
     ASSERT_TRUE(node->waitFor("remote-set", 5s));
-    RemoteSinks sinks;
-    sinks.attach(*pc);
+    ReceiverSinks sinks;
+    sinks.attach(pc->GetReceivers());
     startMedia();
-    EXPECT_TRUE(waitFor([&] { return sinks.videoSink.frames() > 30 && sinks.audioSink.frames() > 100; }, 15s))
-        << "from libwebrtc: video " << sinks.videoSink.frames() << ", audio " << sinks.audioSink.frames();
+    EXPECT_TRUE(waitFor([&] { return sinks.video.frames() > 30 && sinks.audio.frames() > 100; }, 15s))
+        << "from libwebrtc: video " << sinks.video.frames() << ", audio " << sinks.audio.frames();
     Json::Value report;
     EXPECT_TRUE(waitFor([&] {
         report = node->report();

@@ -50,38 +50,21 @@ void expectMediaBothWays(const std::string& codec)
 
     MediaPump pumpA(callA.audio, callA.video), pumpB(callB.audio, callB.video);
     ASSERT_TRUE(waitFor([&] { return pair.observerB.receivers().size() >= 2; }, 5s));
-    CountingAudioSink audioAtA, audioAtB;
-    CountingVideoSink videoAtA, videoAtB;
-    for (auto& r : pair.observerB.receivers()) {
-        if (auto t = std::dynamic_pointer_cast<AudioTrack>(r->track())) t->addSink(&audioAtB);
-        if (auto t = std::dynamic_pointer_cast<VideoTrack>(r->track())) t->addOrUpdateSink(&videoAtB, {});
-    }
-    for (auto& r : pair.a->GetReceivers()) {
-        if (auto t = std::dynamic_pointer_cast<AudioTrack>(r->track())) t->addSink(&audioAtA);
-        if (auto t = std::dynamic_pointer_cast<VideoTrack>(r->track())) t->addOrUpdateSink(&videoAtA, {});
-    }
-    EXPECT_TRUE(waitFor([&] { return videoAtB.frames() > 20 && videoAtA.frames() > 20 && audioAtA.frames() > 50 &&
-                                     audioAtB.frames() > 50; },
+    ReceiverSinks atA, atB;
+    atB.attach(pair.observerB.receivers());
+    atA.attach(pair.a->GetReceivers());
+    EXPECT_TRUE(waitFor([&] { return atB.video.frames() > 20 && atA.video.frames() > 20 && atA.audio.frames() > 50 &&
+                                     atB.audio.frames() > 50; },
                         15s))
-        << "video at A " << videoAtA.frames() << ", at B " << videoAtB.frames() << "; audio at A "
-        << audioAtA.frames() << ", at B " << audioAtB.frames() << "\nA: " << statsJson(*pair.a) << "\nB: " << statsJson(*pair.b);
-    EXPECT_EQ(videoAtB.width(), 320);
-    EXPECT_EQ(videoAtB.height(), 240);
-    EXPECT_GT(videoAtB.distinctBarPositions(), 5) << "the picture must move";
-    EXPECT_GT(audioAtB.maxRms(), 1000.0) << "the tone must arrive";
-    EXPECT_GT(audioAtA.maxRms(), 1000.0);
+        << "video at A " << atA.video.frames() << ", at B " << atB.video.frames() << "; audio at A "
+        << atA.audio.frames() << ", at B " << atB.audio.frames() << "\nA: " << statsJson(*pair.a) << "\nB: " << statsJson(*pair.b);
+    EXPECT_EQ(atB.video.width(), 320);
+    EXPECT_EQ(atB.video.height(), 240);
+    EXPECT_GT(atB.video.distinctBarPositions(), 5) << "the picture must move";
+    EXPECT_GT(atB.audio.maxRms(), 1000.0) << "the tone must arrive";
+    EXPECT_GT(atA.audio.maxRms(), 1000.0);
     EXPECT_FALSE(pair.observerA.wrongThread());
     EXPECT_FALSE(pair.observerB.wrongThread());
-
-    for (auto& r : pair.observerB.receivers()) r->track()->remote() ? void() : void();
-    for (auto& r : pair.observerB.receivers()) {
-        if (auto t = std::dynamic_pointer_cast<AudioTrack>(r->track())) t->removeSink(&audioAtB);
-        if (auto t = std::dynamic_pointer_cast<VideoTrack>(r->track())) t->removeSink(&videoAtB);
-    }
-    for (auto& r : pair.a->GetReceivers()) {
-        if (auto t = std::dynamic_pointer_cast<AudioTrack>(r->track())) t->removeSink(&audioAtA);
-        if (auto t = std::dynamic_pointer_cast<VideoTrack>(r->track())) t->removeSink(&videoAtA);
-    }
 }
 
 }  // namespace

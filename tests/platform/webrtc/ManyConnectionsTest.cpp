@@ -6,24 +6,6 @@ using namespace zuv::webrtc;
 using namespace zuv::webrtc::test;
 using namespace std::chrono_literals;
 
-namespace {
-
-struct Sinks {
-    CountingAudioSink audio;
-    CountingVideoSink video;
-};
-
-void attach(PeerConnection& pc, Sinks& sinks, bool add)
-{
-    for (auto& r : pc.GetReceivers()) {
-        if (auto t = std::dynamic_pointer_cast<AudioTrack>(r->track())) add ? t->addSink(&sinks.audio) : t->removeSink(&sinks.audio);
-        if (auto t = std::dynamic_pointer_cast<VideoTrack>(r->track()))
-            add ? t->addOrUpdateSink(&sinks.video, {}) : t->removeSink(&sinks.video);
-    }
-}
-
-}  // namespace
-
 // Twenty connections (ten pairs) in one process, each carrying audio both ways and
 // video one way, all at once.
 TEST(ManyConnections, TwentyConnectionsCarryMedia)
@@ -33,7 +15,7 @@ TEST(ManyConnections, TwentyConnectionsCarryMedia)
     ASSERT_TRUE(factory);
     std::vector<std::unique_ptr<LocalPair>> pairs;
     std::vector<std::unique_ptr<MediaPump>> pumps;
-    std::vector<std::unique_ptr<Sinks>> atA, atB;
+    std::vector<std::unique_ptr<ReceiverSinks>> atA, atB;
     for (int i = 0; i < kPairs; ++i) {
         auto pair = std::make_unique<LocalPair>(factory);
         ASSERT_TRUE(pair->a && pair->b) << "pair " << i;
@@ -44,10 +26,10 @@ TEST(ManyConnections, TwentyConnectionsCarryMedia)
         ASSERT_TRUE(pair->a->AddTransceiver(factory->CreateVideoTrack("v" + n, video), {TransceiverDirection::SendOnly, {"A" + n}, {}}));
         auto trackB = factory->CreateAudioTrack("b" + n, audioB);
         ASSERT_TRUE(pair->negotiate(true, [&] { pair->b->AddTrack(trackB, {"B" + n}); })) << "pair " << i;
-        atA.push_back(std::make_unique<Sinks>());
-        atB.push_back(std::make_unique<Sinks>());
-        attach(*pair->a, *atA.back(), true);
-        attach(*pair->b, *atB.back(), true);
+        atA.push_back(std::make_unique<ReceiverSinks>());
+        atB.push_back(std::make_unique<ReceiverSinks>());
+        atA.back()->attach(pair->a->GetReceivers());
+        atB.back()->attach(pair->b->GetReceivers());
         pumps.push_back(std::make_unique<MediaPump>(audioA, video, 160, 120));
         pumps.push_back(std::make_unique<MediaPump>(audioB, nullptr));
         pairs.push_back(std::move(pair));
@@ -64,10 +46,8 @@ TEST(ManyConnections, TwentyConnectionsCarryMedia)
     }
     EXPECT_TRUE(flowing);
     pumps.clear();
-    for (int i = 0; i < kPairs; ++i) {
-        attach(*pairs[i]->a, *atA[i], false);
-        attach(*pairs[i]->b, *atB[i], false);
-    }
+    atA.clear();
+    atB.clear();
     pairs.clear();
 }
 
@@ -79,8 +59,8 @@ TEST(KeyFrames, ReceiverRequestReachesTheEncoder)
     auto video = VideoSource::create();
     ASSERT_TRUE(pair.a->AddTransceiver(factory->CreateVideoTrack("v", video), {TransceiverDirection::SendOnly, {"s"}, {}}));
     ASSERT_TRUE(pair.negotiate());
-    Sinks sinks;
-    attach(*pair.b, sinks, true);
+    ReceiverSinks sinks;
+    sinks.attach(pair.b->GetReceivers());
     MediaPump pump(nullptr, video);
     ASSERT_TRUE(waitFor([&] { return sinks.video.frames() > 10; }, 10s));
     auto keyFrames = [&] {
@@ -114,5 +94,5 @@ TEST(KeyFrames, ReceiverRequestReachesTheEncoder)
     };
     EXPECT_TRUE(waitFor([&] { return target() == 200000.0; }, 5s)) << "encoder target " << target();
     pump.stop();
-    attach(*pair.b, sinks, false);
+    sinks.detach();
 }

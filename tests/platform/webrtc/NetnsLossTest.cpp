@@ -119,25 +119,7 @@ TEST(NetnsLoss, MediaFlowsUnderLossAndRecoversAfterACut)
     NodePeer node({"ip", "netns", "exec", ns.b});
     ASSERT_TRUE(node.started());
     ASSERT_TRUE(node.waitFor("ready", 10s));
-    std::mutex mutex;
-    std::vector<IceCandidate> pending;
-    observer.onCandidate = [&](const IceCandidate& c) {
-        if (c.candidate.find(ns.addrA) == std::string::npos) return;
-        Json::Value cmd;
-        cmd["cmd"] = "candidate";
-        cmd["candidate"] = c.candidate;
-        cmd["sdpMid"] = c.sdpMid;
-        cmd["sdpMLineIndex"] = c.sdpMLineIndex;
-        node.send(cmd);
-    };
-    node.onCandidate = [&](const Json::Value& v) {
-        IceCandidate c{v["sdpMid"].asString(), v["sdpMLineIndex"].asInt(), v["candidate"].asString()};
-        std::lock_guard lock(mutex);
-        if (pc->remote_description())
-            pc->AddIceCandidate(c);
-        else
-            pending.push_back(c);
-    };
+    CandidateRelay relay(node, observer, pc, [&](const std::string& c) { return c.find(ns.addrA) != std::string::npos; });
     auto audio = AudioSource::create();
     auto video = VideoSource::create();
     ASSERT_TRUE(pc->AddTransceiver(factory->CreateAudioTrack("a", audio), {TransceiverDirection::SendRecv, {"s"}, {}}));
@@ -151,11 +133,7 @@ TEST(NetnsLoss, MediaFlowsUnderLossAndRecoversAfterACut)
     auto answer = node.waitFor("answer", 10s);
     ASSERT_TRUE(answer);
     ASSERT_TRUE(setRemote(*pc, {SdpType::Answer, (*answer)["sdp"].asString()}).ok());
-    {
-        std::lock_guard lock(mutex);
-        for (const auto& c : pending) pc->AddIceCandidate(c);
-        pending.clear();
-    }
+    relay.flush();
     CountingVideoSink received;
     std::shared_ptr<VideoTrack> remoteVideo;
     for (auto& r : pc->GetReceivers())

@@ -139,4 +139,45 @@ Json::Value NodePeer::report()
     return r ? *r : Json::Value();
 }
 
+CandidateRelay::CandidateRelay(NodePeer& node, RecordingObserver& observer, std::shared_ptr<PeerConnection> pc,
+                               Filter keepOurs, Filter keepTheirs)
+    : m_state(std::make_shared<State>())
+{
+    m_state->pc = std::move(pc);
+    observer.onCandidate = [state = m_state, &node, keepOurs](const IceCandidate& c) {
+        if (keepOurs && !keepOurs(c.candidate)) return;
+        Json::Value cmd;
+        cmd["cmd"] = "candidate";
+        cmd["candidate"] = c.candidate;
+        cmd["sdpMid"] = c.sdpMid;
+        cmd["sdpMLineIndex"] = c.sdpMLineIndex;
+        std::lock_guard lock(state->mutex);
+        if (!state->closed) node.send(cmd);
+    };
+    node.onCandidate = [state = m_state, keepTheirs](const Json::Value& v) {
+        IceCandidate c{v["sdpMid"].asString(), v["sdpMLineIndex"].asInt(), v["candidate"].asString()};
+        if (keepTheirs && !keepTheirs(c.candidate)) return;
+        std::lock_guard lock(state->mutex);
+        if (state->closed) return;
+        if (state->pc->remote_description())
+            state->pc->AddIceCandidate(c);
+        else
+            state->pending.push_back(c);
+    };
+}
+
+CandidateRelay::~CandidateRelay()
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->closed = true;
+    m_state->pending.clear();
+}
+
+void CandidateRelay::flush()
+{
+    std::lock_guard lock(m_state->mutex);
+    for (const auto& c : m_state->pending) m_state->pc->AddIceCandidate(c);
+    m_state->pending.clear();
+}
+
 }  // namespace zuv::webrtc::test

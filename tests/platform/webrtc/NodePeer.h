@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PeerHarness.h"
+
 #include <json/json.h>
 
 #include <chrono>
@@ -38,6 +40,30 @@ private:
     std::condition_variable m_cv;
     std::deque<Json::Value> m_messages;
     bool m_eof = false;
+};
+
+// Carries ICE candidates between one of our connections and a node peer: ours go out
+// as they come, theirs wait until our connection has a remote description (flush()
+// hands those over). A filter keeps only the candidates it accepts. Install it before
+// the first offer; once it is destroyed no candidate crosses any more.
+class CandidateRelay {
+public:
+    using Filter = std::function<bool(const std::string& candidate)>;
+    CandidateRelay(NodePeer& node, RecordingObserver& observer, std::shared_ptr<PeerConnection> pc,
+                   Filter keepOurs = {}, Filter keepTheirs = {});
+    ~CandidateRelay();
+    void flush();
+
+private:
+    // Shared with the callbacks, which may still run on the signaling queue or the
+    // node's reader thread while the relay goes.
+    struct State {
+        std::mutex mutex;
+        bool closed = false;
+        std::shared_ptr<PeerConnection> pc;
+        std::vector<IceCandidate> pending;
+    };
+    std::shared_ptr<State> m_state;
 };
 
 }  // namespace zuv::webrtc::test

@@ -236,6 +236,25 @@ double CountingAudioSink::maxRms() const
     return m_maxRms;
 }
 
+void ReceiverSinks::attach(const std::vector<std::shared_ptr<RtpReceiver>>& receivers)
+{
+    for (const auto& r : receivers) {
+        auto track = r->track();
+        if (auto t = std::dynamic_pointer_cast<AudioTrack>(track)) t->addSink(&audio);
+        if (auto t = std::dynamic_pointer_cast<VideoTrack>(track)) t->addOrUpdateSink(&video, {});
+        m_tracks.push_back(std::move(track));
+    }
+}
+
+void ReceiverSinks::detach()
+{
+    for (const auto& track : m_tracks) {
+        if (auto t = std::dynamic_pointer_cast<AudioTrack>(track)) t->removeSink(&audio);
+        if (auto t = std::dynamic_pointer_cast<VideoTrack>(track)) t->removeSink(&video);
+    }
+    m_tracks.clear();
+}
+
 MediaPump::MediaPump(std::shared_ptr<AudioSource> audio, std::shared_ptr<VideoSource> video, int width, int height)
     : m_audio(std::move(audio)), m_video(std::move(video)), m_width(width), m_height(height)
 {

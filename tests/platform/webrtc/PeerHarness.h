@@ -93,6 +93,21 @@ private:
     double m_maxRms = 0;
 };
 
+// Counting sinks on the remote tracks of receivers; taken off again by detach() or
+// destruction, so a sink never outlives its registration.
+class ReceiverSinks {
+public:
+    ~ReceiverSinks() { detach(); }
+    void attach(const std::vector<std::shared_ptr<RtpReceiver>>& receivers);
+    void detach();
+
+    CountingAudioSink audio;
+    CountingVideoSink video;
+
+private:
+    std::vector<std::shared_ptr<MediaStreamTrack>> m_tracks;
+};
+
 // Feeds a tone (10 ms frames) and a moving picture (30 fps) from one thread.
 class MediaPump {
 public:
