@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -91,6 +92,34 @@ TEST(DownloadUtil, ServerNamedDownloadLandsInTheFolder)
         EXPECT_EQ(readAll(folder + c.file), pattern(3000, 3)) << c.file.toStdString();
     }
     EXPECT_FALSE(QFile::exists(QDir(folder).absoluteFilePath("../escape.png")));
+}
+
+TEST(DownloadUtil, ServerNamedDownloadWithoutAUsableNameFailsAndAnEmptyBodyMakesAFile)
+{
+    const QString folder = scratch("server-named-edges");
+    DownloadUtil util;
+    QSignalSpy finished(&util, &DownloadUtil::downloadFinished);
+    QSignalSpy errors(&util, &DownloadUtil::downloadError);
+
+    QString id = "empty-body";
+    QString url = base() + "/httptest/download/empty.bin?size=0";
+    QString dir = folder;
+    util.startDownloadSaveWithServerFileName(id, url, dir);
+    ASSERT_TRUE(finished.wait(10000));
+    ASSERT_TRUE(QFile::exists(folder + "empty.bin"));
+    EXPECT_EQ(QFileInfo(folder + "empty.bin").size(), 0);
+
+    // ".." is no file name: the data has nowhere to go, so the task must not finish.
+    id = "no-name";
+    url = base() + "/httptest/download/x?size=500&disposition=" + QUrl::toPercentEncoding("attachment; filename=..");
+    const int finishedBefore = finished.size();
+    errors.clear();
+    util.startDownloadSaveWithServerFileName(id, url, dir);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !util.contains(id); }, 10000));
+    EXPECT_EQ(finished.size(), finishedBefore);
+    ASSERT_FALSE(errors.isEmpty());
+    EXPECT_EQ(errors.last().at(0).toString(), id);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"empty.bin"});
 }
 
 TEST(DownloadUtil, RedirectsAreFollowedIntoTheSameFile)

@@ -97,6 +97,7 @@ void HttpDownloader::startDownload2(const QString& url, const QString& folder, q
     if (m_file)
         m_file->cancelWriting();
     m_file.reset(); // opened when the first data names the file
+    m_fileName.clear();
     m_redirects = 0;
     sendRequest(QUrl(url));
     m_status = Downloading;
@@ -129,22 +130,25 @@ QString HttpDownloader::serverFileName(const QByteArray& contentDisposition, con
     return name;
 }
 
+bool HttpDownloader::openNamedTarget(const QString& name)
+{
+    const QString fileName =
+        m_path.endsWith('/') ? QDir(m_path).absoluteFilePath(name) : QFileInfo(m_path).absoluteFilePath() + name;
+    if (openTarget(QDir::cleanPath(fileName)))
+        return true;
+    m_errorText = QString("The file to be saved was opened fail! File name is:%1").arg(QFileInfo(m_path).fileName());
+    emit downloadError(m_taskId, m_errorText);
+    return false;
+}
+
 void HttpDownloader::downloadReadyRead()
 {
     if (!m_reply)
         return;
     if (!m_file) {
         const QString name = serverFileName(m_reply->rawHeader("Content-Disposition"), QUrl(m_address));
-        if (!name.isEmpty()) {
-            const QString fileName = m_path.endsWith('/') ? QDir(m_path).absoluteFilePath(name)
-                                                          : QFileInfo(m_path).absoluteFilePath() + name;
-            if (!openTarget(QDir::cleanPath(fileName))) {
-                m_errorText = QString("The file to be saved was opened fail! File name is:%1")
-                                  .arg(QFileInfo(m_path).fileName());
-                emit downloadError(m_taskId, m_errorText);
-                return;
-            }
-        }
+        if (!name.isEmpty() && !openNamedTarget(name))
+            return; // the data stays in the reply; the next arrival or the end tries again
     }
     const QByteArray data = m_reply->readAll();
     if (m_file)
@@ -196,6 +200,22 @@ void HttpDownloader::downloadFinished()
         return;
     }
     if (target.isEmpty()) {
+        if (!m_file) {
+            // A server-named download whose file was never opened: an empty body, a name that did not
+            // open before, or no usable name at all, which must not end as a finished download.
+            const QString name = serverFileName(reply->rawHeader("Content-Disposition"), QUrl(m_address));
+            if (name.isEmpty() || !openNamedTarget(name)) {
+                releaseReply();
+                m_status = Stopped;
+                if (name.isEmpty())
+                    fail(QString("The file to be saved was opened fail! File name is:%1")
+                             .arg(QFileInfo(m_path).fileName()));
+                else
+                    emit downloadFailed(m_taskId);
+                return;
+            }
+            m_file->write(reply->readAll());
+        }
         if (m_file && m_file->isOpen()) {
             if (!m_file->commit()) {
                 releaseReply();

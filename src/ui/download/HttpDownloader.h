@@ -48,6 +48,8 @@ public slots:
 private:
     bool beginStart(const char* name, const QString& url, const QString& path, qint64 a, qint64 b, qint64 c);
     bool openTarget(const QString& fileName);
+    // Opens the server-named file in the folder; reports and returns false when it cannot be opened.
+    bool openNamedTarget(const QString& name);
     void sendRequest(const QUrl& url);
     void releaseReply();
     void fail(const QString& message);
