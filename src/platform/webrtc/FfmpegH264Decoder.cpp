@@ -1,5 +1,7 @@
 #include "FfmpegH264Decoder.h"
 
+#include "internal/CodecOutput.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/frame.h>
@@ -64,19 +66,11 @@ int FfmpegH264Decoder::decode(const EncodedImage& image, bool missingFrames)
     }
     bool any = false;
     while (avcodec_receive_frame(m_context, m_frame) == 0) {
-        if (m_frame->format == AV_PIX_FMT_YUV420P || m_frame->format == AV_PIX_FMT_YUVJ420P) {
-            auto buffer = media::I420Buffer::copy(m_frame->width, m_frame->height, m_frame->data[0],
-                                                  m_frame->linesize[0], m_frame->data[1], m_frame->linesize[1],
-                                                  m_frame->data[2], m_frame->linesize[2]);
-            if (buffer) {
-                media::VideoFrame frame;
-                frame.buffer = buffer;
-                frame.rtpTimestamp = image.rtpTimestamp;
-                frame.timestampUs = image.captureTimeUs;
-                any = true;
-                if (m_callback) m_callback->onDecoded(frame, -1);
-            }
-        }
+        if ((m_frame->format == AV_PIX_FMT_YUV420P || m_frame->format == AV_PIX_FMT_YUVJ420P) &&
+            internal::deliverDecoded(m_frame->width, m_frame->height, m_frame->data[0], m_frame->linesize[0],
+                                     m_frame->data[1], m_frame->linesize[1], m_frame->data[2], m_frame->linesize[2],
+                                     image, m_callback))
+            any = true;
         av_frame_unref(m_frame);
     }
     return any ? codec_result::kOk : codec_result::kNoOutput;

@@ -1,5 +1,7 @@
 #include "OpenH264Encoder.h"
 
+#include "internal/CodecOutput.h"
+
 #include <wels/codec_api.h>
 #include <wels/codec_app_def.h>
 
@@ -125,11 +127,7 @@ int OpenH264Encoder::encode(const media::VideoFrame& frame, bool requestKeyFrame
     }
     if (encoded.data.empty()) return codec_result::kNoOutput;
     encoded.frameType = info.eFrameType == videoFrameTypeIDR ? VideoFrameType::Key : VideoFrameType::Delta;
-    encoded.width = buffer->width();
-    encoded.height = buffer->height();
-    encoded.rtpTimestamp = frame.rtpTimestamp;
-    encoded.captureTimeUs = frame.timestampUs;
-    if (m_callback) m_callback->onEncodedImage(encoded);
+    internal::deliverEncoded(encoded, *buffer, frame, m_callback);
     return codec_result::kOk;
 }
 

@@ -1,5 +1,7 @@
 #include "VpxVp8Encoder.h"
 
+#include "internal/CodecOutput.h"
+
 #include <vpx/vp8cx.h>
 #include <vpx/vp8dx.h>
 #include <vpx/vpx_decoder.h>
@@ -104,11 +106,7 @@ int VpxVp8Encoder::encode(const media::VideoFrame& frame, bool requestKeyFrame)
         if (packet->data.frame.flags & VPX_FRAME_IS_KEY) encoded.frameType = VideoFrameType::Key;
     }
     if (encoded.data.empty()) return codec_result::kNoOutput;
-    encoded.width = buffer->width();
-    encoded.height = buffer->height();
-    encoded.rtpTimestamp = frame.rtpTimestamp;
-    encoded.captureTimeUs = frame.timestampUs;
-    if (m_callback) m_callback->onEncodedImage(encoded);
+    internal::deliverEncoded(encoded, *buffer, frame, m_callback);
     return codec_result::kOk;
 }
 
@@ -167,17 +165,10 @@ int VpxVp8Decoder::decode(const EncodedImage& image, bool missingFrames)
     bool any = false;
     while ((out = vpx_codec_get_frame(&m_state->codec, &iter)) != nullptr) {
         if (out->fmt != VPX_IMG_FMT_I420) continue;
-        auto buffer = media::I420Buffer::copy(static_cast<int>(out->d_w), static_cast<int>(out->d_h),
-                                              out->planes[VPX_PLANE_Y], out->stride[VPX_PLANE_Y],
-                                              out->planes[VPX_PLANE_U], out->stride[VPX_PLANE_U],
-                                              out->planes[VPX_PLANE_V], out->stride[VPX_PLANE_V]);
-        if (!buffer) continue;
-        media::VideoFrame frame;
-        frame.buffer = buffer;
-        frame.rtpTimestamp = image.rtpTimestamp;
-        frame.timestampUs = image.captureTimeUs;
-        any = true;
-        if (m_callback) m_callback->onDecoded(frame, -1);
+        if (internal::deliverDecoded(static_cast<int>(out->d_w), static_cast<int>(out->d_h), out->planes[VPX_PLANE_Y],
+                                     out->stride[VPX_PLANE_Y], out->planes[VPX_PLANE_U], out->stride[VPX_PLANE_U],
+                                     out->planes[VPX_PLANE_V], out->stride[VPX_PLANE_V], image, m_callback))
+            any = true;
     }
     return any ? codec_result::kOk : codec_result::kNoOutput;
 }
