@@ -77,6 +77,15 @@ public:
     void onMeetingIDUpdated(std::wstring a0) override;
 
 private:
+    // Delivers one event to the attached service under the lock that detach() waits on.
+    template <class Deliver>
+    void forward(Deliver&& deliver)
+    {
+        std::shared_lock<std::shared_mutex> guard(m_lock);
+        if (m_target)
+            deliver(*m_target);
+    }
+
     std::shared_mutex m_lock;
     ZUVSDK::IRtcSDKEventHandler* m_target = nullptr;
 };
