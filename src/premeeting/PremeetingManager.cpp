@@ -5,6 +5,7 @@
 #include "PreMeetingWC.h"
 #include "analytics/SensorsDataInMeeting.h"
 #include "ZUVApp.h"
+#include "ZUVApplication.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -18,6 +19,8 @@ namespace {
 // The join request carries the sign-in data and the attendee key: neither goes to the log.
 QString loggable(const QString& name, const QString& notify)
 {
+    if (name == QLatin1String("OPENFROMWEB"))
+        return ZUVApplication::loggableUrl(QUrl(notify, QUrl::TolerantMode));
     if (name != QLatin1String("JOINMEETING"))
         return notify;
     QJsonObject o = QJsonDocument::fromJson(notify.toUtf8()).object();

@@ -80,7 +80,7 @@ TEST(ZUVMeetingApp, StartsLogsTheBusAndQuitsOnSigterm)
 
     // A second launch hands its URL over and ends at once.
     QProcess second;
-    launch.start(second, {"zuvmeeting://open?action=join&conference_id=123456"});
+    launch.start(second, {"zuvmeeting://open?action=join&conference_id=123456&token=link-secret-77"});
     ASSERT_TRUE(second.waitForFinished(10000));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(launch.waitForLog("name:OPENFROMWEB")) << launch.log().toStdString();
@@ -95,6 +95,7 @@ TEST(ZUVMeetingApp, StartsLogsTheBusAndQuitsOnSigterm)
     EXPECT_TRUE(log.contains("force quit:0"));
     // Nothing secret goes into the log.
     EXPECT_FALSE(log.contains("mac_key"));
+    EXPECT_FALSE(log.contains("link-secret-77")) << "a link's other query items reached the log";
 }
 
 TEST(ZUVMeetingApp, StaleSocketOfACrashedRunDoesNotBlockTheNextStart)

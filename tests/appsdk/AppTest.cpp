@@ -168,6 +168,19 @@ TEST(ApplicationEvents, OpenUrlAndActivation)
     EXPECT_EQ(QUrl(bus.payloads.first()).toString(), url.toString());
 }
 
+TEST(ApplicationEvents, LoggedUrlKeepsOnlyTheItemsTheClientReads)
+{
+    struct Case { const char* in; const char* out; };
+    const Case cases[] = {
+        {"zuvmeeting://open?action=join&conference_id=12%2034", "zuvmeeting://open?action=join&conference_id=12 34"},
+        {"zuvmeeting://open?token=abc&action=join&key=k#frag", "zuvmeeting://open?action=join"},
+        {"zuvmeeting://user:pw@open?x=1", "zuvmeeting://open"},
+        {"zuvmeeting://open", "zuvmeeting://open"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ZUVApplication::loggableUrl(QUrl(c.in)).toStdString(), c.out) << c.in;
+}
+
 TEST(MacHelperTest, DecodingRandomAndStorage)
 {
     struct Case {

@@ -5,6 +5,7 @@
 
 #include <QFileOpenEvent>
 #include <QUrl>
+#include <QUrlQuery>
 
 // Qt turns the desktop's application-state change into an ApplicationActivate event, so activation
 // arrives through event() as it does on other platforms.
@@ -50,6 +51,18 @@ void ZUVApplication::requestQuit()
 void ZUVApplication::openUrl(const QUrl& url)
 {
     const QString text = url.toString();
-    qInfo("%s", qPrintable(text));
+    qInfo("%s", qPrintable(loggableUrl(url)));
     ZUVApp::notify(QStringLiteral("OPENFROMWEB"), text);
+}
+
+QString ZUVApplication::loggableUrl(const QUrl& url)
+{
+    QUrlQuery kept;
+    for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyEncoded)) {
+        if (key == QLatin1String("action") || key == QLatin1String("conference_id"))
+            kept.addQueryItem(key, value);
+    }
+    QUrl out = url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveFragment);
+    out.setQuery(kept.isEmpty() ? QString() : kept.query(QUrl::FullyEncoded), QUrl::StrictMode);
+    return out.toString();
 }

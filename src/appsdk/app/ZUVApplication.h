@@ -24,4 +24,7 @@ public:
     void requestQuit();
     // A URL handed over by a second launch or the desktop: the same path as a FileOpen event.
     void openUrl(const QUrl& url);
+    // The URL for the log: only the query items the client reads ("action", "conference_id")
+    // keep their place; whatever else a link carries may be a credential.
+    static QString loggableUrl(const QUrl& url);
 };
