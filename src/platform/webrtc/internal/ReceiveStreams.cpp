@@ -1,16 +1,8 @@
 #include "ReceiveStreams.h"
 
-#include <chrono>
+#include "SteadyTime.h"
 
 namespace zuv::webrtc::internal {
-
-namespace {
-std::int64_t steadyNowUs()
-{
-    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-}  // namespace
 
 AudioReceiveStream::AudioReceiveStream(std::shared_ptr<RemoteAudioTrack> track)
     : m_track(std::move(track)), m_decoder(OpusAudioDecoder::create(48000, 1))

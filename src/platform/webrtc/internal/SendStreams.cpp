@@ -1,23 +1,15 @@
 #include "SendStreams.h"
 
+#include "SteadyTime.h"
 #include "platform/webrtc/MediaSource.h"
 #include "platform/webrtc/WebRtcLog.h"
 
 #include <gst/app/gstappsrc.h>
 #include <gst/audio/audio.h>
 
-#include <chrono>
 #include <cstring>
 
 namespace zuv::webrtc::internal {
-
-namespace {
-std::int64_t steadyNowUs()
-{
-    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-}  // namespace
 
 AppSrcPusher::AppSrcPusher(GstElement* appsrc) : m_appsrc(GST_ELEMENT(gst_object_ref(appsrc))) {}
 
