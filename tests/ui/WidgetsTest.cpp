@@ -227,6 +227,14 @@ TEST(Dialog, FlagsAndModalResults)
     ASSERT_FALSE(guard.isNull());
     EXPECT_EQ(content->parent(), nullptr);
     delete content;
+
+    // The parent window goes away while the bordered content runs modally.
+    auto* parent = new QWidget();
+    auto* doomed = new QDialog();
+    QPointer<QDialog> doomedGuard(doomed);
+    QTimer::singleShot(50, [parent] { delete parent; });
+    EXPECT_EQ(ZUVDialog::exec(doomed, parent), 0);
+    EXPECT_TRUE(doomedGuard.isNull()) << "the content went with the border";
 }
 
 TEST(TitleBar, CloseVetoEscapeAndTitles)

@@ -4,6 +4,8 @@
 #include "ZUVTitleBar.h"
 #include "ZUVWidget.h"
 
+#include <QPointer>
+
 ZUVDialog::ZUVDialog(QWidget* parent, QWidget* titleBar, QWidget* leftBar)
     : QDialog(nullptr), m_parent(parent), m_leftBar(leftBar), m_titleBar(titleBar ? titleBar : new ZUVTitleBar(nullptr))
 {
@@ -60,14 +62,15 @@ int ZUVDialog::exec(QWidget* content, QWidget* parent)
 int ZUVDialog::exec(QWidget* content, QWidget* parent, Qt::WindowModality modality)
 {
     auto* titleBar = new ZUVTitleBar(parent);
-    int result = 0;
-    {
-        ZUVBorder border(content, nullptr, titleBar, parent);
-        border.setWindowModality(modality);
-        result = border.exec();
-        if (content)
-            content->setParent(nullptr);
-    }
+    // On the heap and guarded: the parent may be destroyed inside the modal loop and take the border,
+    // and the content within it, along.
+    QPointer<ZUVBorder> border = new ZUVBorder(content, nullptr, titleBar, parent);
+    QPointer<QWidget> guardedContent = content;
+    border->setWindowModality(modality);
+    const int result = border->exec();
+    if (guardedContent)
+        guardedContent->setParent(nullptr);
+    delete border.data();
     return result;
 }
 
