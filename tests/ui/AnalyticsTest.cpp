@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -230,6 +231,40 @@ TEST(SensorsData, SpoolIsPostedToTheConfiguredAddress)
     EXPECT_NE(received.find("uploaded-event"), std::string::npos) << received;
     EXPECT_NE(received.find("user-1"), std::string::npos);
     SensorsData::Shutdown();
+}
+
+TEST(AnalyticsSdk, RecordsTrackedDuringAnUploadStayEvenWhenTheFullSpoolDropsItsOldest)
+{
+    using sensors_analytics::Sdk;
+    SensorsData::Shutdown();
+    g_sink->reset();
+    const std::string key = "trim-" + std::to_string(::getpid());
+    const std::string folder = zuv::test::scratchDir("analytics-trim");
+    ASSERT_TRUE(Sdk::Init(folder, zuv::test::ServiceInfo::shared().restBase(0) + "/httptest/analytics/" + key,
+                          "user-1", false, 3));
+    const auto track = [](const char* name) { Sdk::Track(name, sensors_analytics::PropertiesNode()); };
+    for (const char* name : {"old-1", "old-2", "old-3"})
+        track(name);
+
+    g_sink->setBlockFlush(true); // the upload has read the spool and not yet sent it
+    bool uploaded = false;
+    std::thread flusher([&uploaded] { uploaded = Sdk::Flush(); });
+    ASSERT_TRUE(g_sink->waitFor([](RecordingSink& s) { return s.m_flushes == 1; }));
+    track("new-1"); // the spool is full: old-1 and old-2 make room
+    track("new-2");
+    g_sink->setBlockFlush(false);
+    flusher.join();
+    ASSERT_TRUE(uploaded);
+
+    const std::string sent = zuv::test::ServiceInfo::shared().controlGet("/httptest/analytics/" + key);
+    EXPECT_NE(sent.find("old-3"), std::string::npos) << sent;
+    QFile spool(QString::fromStdString(Sdk::SpoolFile()));
+    ASSERT_TRUE(spool.open(QIODevice::ReadOnly));
+    const QByteArray left = spool.readAll();
+    EXPECT_FALSE(left.contains("old-3")) << left.toStdString();
+    EXPECT_TRUE(left.contains("new-1")) << left.toStdString();
+    EXPECT_TRUE(left.contains("new-2")) << left.toStdString();
+    Sdk::Shutdown();
 }
 
 TEST(SensorsData, MachineIdIsAHardwareAddressOrNil)

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <mutex>
 
 namespace sensors_analytics {
@@ -97,6 +98,18 @@ bool writeSpool(const QString& path, const QList<QByteArray>& lines)
         file.write("\n");
     }
     return file.commit();
+}
+
+// How many records at the head of the spool now are the tail of what was sent: the sent records
+// the spool has not dropped meanwhile (it only drops from the front and only appends).
+qsizetype sentStillSpooled(const QList<QByteArray>& sent, const QList<QByteArray>& now)
+{
+    for (qsizetype start = 0; start < sent.size(); ++start) {
+        const qsizetype count = sent.size() - start;
+        if (count <= now.size() && std::equal(sent.begin() + start, sent.end(), now.begin()))
+            return count;
+    }
+    return 0;
 }
 
 } // namespace
@@ -191,10 +204,10 @@ bool Sdk::Flush()
     if (rc != 0 || status < 200 || status >= 300)
         return false;
     std::lock_guard<std::mutex> lock(s.mutex);
-    // Drop what was sent; records tracked meanwhile stay.
+    // Drop what was sent; records tracked meanwhile stay. A full spool may have dropped the oldest
+    // sent records in between, so the sent ones still present are found by content, not by count.
     QList<QByteArray> now = readSpool(path);
-    const qsizetype sent = std::min<qsizetype>(lines.size(), now.size());
-    now.erase(now.begin(), now.begin() + sent);
+    now.erase(now.begin(), now.begin() + sentStillSpooled(lines, now));
     writeSpool(path, now);
     return true;
 }
