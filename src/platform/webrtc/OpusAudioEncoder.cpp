@@ -40,6 +40,10 @@ bool OpusAudioEncoder::encode(const media::AudioFrame& frame, std::vector<std::u
 {
     // Frames of another rate or layout are refused: the audio engine delivers at our rate.
     if (frame.sampleRate != m_settings.sampleRate || frame.channels != m_settings.channels) return false;
+    // Only whole frames: stray samples would shift every later packet.
+    if (frame.samplesPerChannel <= 0 ||
+        frame.samples.size() != static_cast<std::size_t>(frame.samplesPerChannel) * frame.channels)
+        return false;
     m_pending.insert(m_pending.end(), frame.samples.begin(), frame.samples.end());
     const std::size_t frameSamples =
         static_cast<std::size_t>(m_settings.sampleRate / 1000 * m_settings.frameMs) * m_settings.channels;

@@ -49,6 +49,10 @@ TEST(OpusCodec, RefusesFramesOfAnotherLayout)
     auto encoder = OpusAudioEncoder::create({});
     std::vector<std::uint8_t> packet;
     EXPECT_FALSE(encoder->encode(AudioFrame::silence(16000, 1, 160), packet));
+    // 20 ms of samples under a 10 ms header would make a packet on its own.
+    auto torn = AudioFrame::silence(48000, 1, 480);
+    torn.samples.resize(960);
+    EXPECT_FALSE(encoder->encode(torn, packet)) << "samples that do not match the frame's header";
     EXPECT_FALSE(OpusAudioEncoder::create({48000, 3, 32000, true, false, 20}));
 }
 

@@ -174,3 +174,33 @@ TEST(Connection, ReleasedFromItsOwnCallback)
     EXPECT_TRUE(waitFor([&] { return observer->dropped.load(); }, 5s));
     EXPECT_TRUE(waitFor([&] { return weak.expired(); }, 5s));
 }
+
+// Audio frames whose sample count does not match their header, or whose layout the
+// encoder does not take, are dropped; the good frames around them still arrive.
+TEST(Connection, MalformedAudioFramesAreDropped)
+{
+    auto factory = PeerConnectionFactory::Create();
+    LocalPair pair(factory);
+    auto audio = AudioSource::create();
+    ASSERT_TRUE(pair.a->AddTransceiver(factory->CreateAudioTrack("a", audio), {TransceiverDirection::SendOnly, {"s"}, {}}));
+    ASSERT_TRUE(pair.negotiate());
+    ReceiverSinks sinks;
+    sinks.attach(pair.b->GetReceivers());
+
+    auto shortStereo = zuv::media::AudioFrame::silence(48000, 2, 480);
+    shortStereo.samples.resize(10);
+    auto longMono = zuv::media::AudioFrame::silence(48000, 1, 480);
+    longMono.samplesPerChannel = 48000;
+    auto negative = zuv::media::AudioFrame::silence(48000, 1, 480);
+    negative.samplesPerChannel = -480;
+    auto noChannels = zuv::media::AudioFrame::silence(48000, 1, 480);
+    noChannels.channels = 0;
+    const zuv::media::AudioFrame bad[] = {shortStereo, longMono, negative, noChannels};
+    for (int i = 0; i < 300 && sinks.audio.frames() < 50; ++i) {
+        for (const auto& frame : bad) audio->pushFrame(frame);
+        audio->pushFrame(zuv::media::TestPattern::tone(48000, 1, 440.0, 0.3, i * 480, 0));
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_GE(sinks.audio.frames(), 50);
+    EXPECT_GT(sinks.audio.maxRms(), 1000.0);
+}

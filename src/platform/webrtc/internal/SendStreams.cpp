@@ -101,6 +101,10 @@ void AudioSendStream::onAudioFrame(const media::AudioFrame& frame)
     }
     std::lock_guard lock(m_encoderMutex);
     if (!m_encoder) return;
+    // A frame whose samples do not fill its header would be read past its end.
+    if (frame.samplesPerChannel <= 0 || frame.channels <= 0 ||
+        frame.samples.size() != static_cast<std::size_t>(frame.samplesPerChannel) * frame.channels)
+        return;
     const media::AudioFrame* input = &frame;
     media::AudioFrame converted;
     // The encoder runs at 48 kHz mono; other layouts are mixed down or refused.
