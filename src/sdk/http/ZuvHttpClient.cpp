@@ -12,6 +12,7 @@
 namespace {
 
 constexpr int kInitFailure = CURLE_FAILED_INIT; // 2
+constexpr long kMaxRedirects = 30;
 
 void applyHandleDefaults(CURL* curl)
 {
@@ -249,6 +250,10 @@ int ZuvHttpClient::ExecRequest()
             rc = curl_easy_setopt(m_curl, CURLOPT_TIMEOUT, static_cast<long>(m_timeout));
         if (rc == CURLE_OK)
             rc = curl_easy_setopt(m_curl, CURLOPT_FOLLOWLOCATION, m_followRedirects ? 1L : 0L);
+        // A redirect loop ends with an error instead of hammering the server until the time-out
+        // (this libcurl follows without limit by default; later ones stop at 30 too).
+        if (rc == CURLE_OK)
+            rc = curl_easy_setopt(m_curl, CURLOPT_MAXREDIRS, kMaxRedirects);
         if (rc != CURLE_OK)
             break; // an option refused: nothing goes out
 

@@ -253,6 +253,10 @@ TEST_F(ZuvHttpClientTest, RedirectsFollowedOrReported)
     ASSERT_EQ(stay.ExecRequest(), 0);
     EXPECT_EQ(stay.GetResponseCode(), 302);
 
+    ZuvHttpClient loop; // a server that redirects to itself ends the request instead of holding it to the time-out
+    loop.SetRequestUrl(base() + "/httptest/loop");
+    EXPECT_EQ(loop.ExecRequest(), CURLE_TOO_MANY_REDIRECTS);
+
     ZuvHttpClient ask;
     EXPECT_EQ(ask.GetRedirectUrl(base() + "/httptest/redirect/2"), base() + "/httptest/redirect/1");
     EXPECT_EQ(ask.GetRedirectUrl(base() + "/httptest/redirect/0"), "");
