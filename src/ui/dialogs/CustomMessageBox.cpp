@@ -37,18 +37,25 @@ int runBox(CustomMessageDialog* dialog, bool modal, bool activate)
     return 0;
 }
 
-CustomMessageDialog* buildStandard(QWidget* parent, const QString& dlgId, const QString& title, const QString& text,
-                                   QMessageBox::StandardButtons buttons, int width, int height)
+// Size, title, id and place: the same for every box.
+CustomMessageDialog* place(CustomMessageDialog* dialog, QWidget* parent, const QString& dlgId, const QString& title,
+                           int width, int height)
 {
-    auto* dialog = new CustomMessageDialog(parent);
-    dialog->setMessage(title, text, false);
-    dialog->setStandardButtons(buttons);
     dialog->setFixedSize(width, height);
     dialog->setWindowTitle(title);
     if (!dlgId.isEmpty())
         dialog->setProperty("DlgId", dlgId);
     setDialogCenter(dialog, parent);
     return dialog;
+}
+
+CustomMessageDialog* buildStandard(QWidget* parent, const QString& dlgId, const QString& title, const QString& text,
+                                   QMessageBox::StandardButtons buttons, int width, int height)
+{
+    auto* dialog = new CustomMessageDialog(parent);
+    dialog->setMessage(title, text, false);
+    dialog->setStandardButtons(buttons);
+    return place(dialog, parent, dlgId, title, width, height);
 }
 
 CustomMessageDialog* buildEx(QWidget* parent, const QString& dlgId, const QString& title, const QString& text,
@@ -58,12 +65,7 @@ CustomMessageDialog* buildEx(QWidget* parent, const QString& dlgId, const QStrin
     dialog->setMessage(title, text, false);
     dialog->setBtnCancelText(cancelText);
     dialog->setBtnConfirmText(confirmText);
-    dialog->setFixedSize(width, height);
-    dialog->setWindowTitle(title);
-    if (!dlgId.isEmpty())
-        dialog->setProperty("DlgId", dlgId);
-    setDialogCenter(dialog, parent);
-    return dialog;
+    return place(dialog, parent, dlgId, title, width, height);
 }
 
 } // namespace
