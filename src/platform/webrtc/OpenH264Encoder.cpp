@@ -14,13 +14,17 @@ OpenH264Encoder::~OpenH264Encoder() { release(); }
 
 int OpenH264Encoder::initEncode(const VideoEncoderSettings& settings)
 {
-    if (settings.width <= 0 || settings.height <= 0 || settings.maxFramerate <= 0)
+    // OpenH264 codes nothing below 16 pixels, and only even sizes.
+    if (settings.width < kMinSide || settings.height < kMinSide || settings.maxFramerate <= 0)
         return codec_result::kErrParameter;
     release();
     if (WelsCreateSVCEncoder(&m_encoder) != 0 || !m_encoder) return codec_result::kError;
     int traceLevel = WELS_LOG_ERROR;
     m_encoder->SetOption(ENCODER_OPTION_TRACE_LEVEL, &traceLevel);
     m_settings = settings;
+    // An odd size loses its last column or row: the picture is cropped, not scaled.
+    m_settings.width &= ~1;
+    m_settings.height &= ~1;
     m_targetBitrateBps = settings.startBitrateKbps * 1000;
     m_framerate = settings.maxFramerate;
 
@@ -28,8 +32,8 @@ int OpenH264Encoder::initEncode(const VideoEncoderSettings& settings)
     std::memset(&param, 0, sizeof(param));
     m_encoder->GetDefaultParams(&param);
     param.iUsageType = settings.screencast ? SCREEN_CONTENT_REAL_TIME : CAMERA_VIDEO_REAL_TIME;
-    param.iPicWidth = settings.width;
-    param.iPicHeight = settings.height;
+    param.iPicWidth = m_settings.width;
+    param.iPicHeight = m_settings.height;
     param.iTargetBitrate = m_targetBitrateBps;
     param.iMaxBitrate = settings.maxBitrateKbps * 1000;
     param.iRCMode = RC_BITRATE_MODE;
@@ -48,8 +52,8 @@ int OpenH264Encoder::initEncode(const VideoEncoderSettings& settings)
     param.iEntropyCodingModeFlag = 0;  // CAVLC: baseline
     param.iComplexityMode = LOW_COMPLEXITY;
     auto& layer = param.sSpatialLayers[0];
-    layer.iVideoWidth = settings.width;
-    layer.iVideoHeight = settings.height;
+    layer.iVideoWidth = m_settings.width;
+    layer.iVideoHeight = m_settings.height;
     layer.fFrameRate = static_cast<float>(settings.maxFramerate);
     layer.iSpatialBitrate = m_targetBitrateBps;
     layer.iMaxSpatialBitrate = param.iMaxBitrate;
@@ -94,15 +98,17 @@ int OpenH264Encoder::encode(const media::VideoFrame& frame, bool requestKeyFrame
 {
     if (!m_encoder) return codec_result::kUninitialized;
     if (!frame.buffer) return codec_result::kErrParameter;
+    // A picture one pixel larger than the coded size is cropped; any other size is scaled.
     std::shared_ptr<const media::I420Buffer> buffer = frame.buffer;
-    if (buffer->width() != m_settings.width || buffer->height() != m_settings.height)
+    if ((buffer->width() & ~1) != m_settings.width || (buffer->height() & ~1) != m_settings.height)
         buffer = buffer->scaled(m_settings.width, m_settings.height);
+    if (!buffer) return codec_result::kErrParameter;
     if (requestKeyFrame) m_encoder->ForceIntraFrame(true);
 
     SSourcePicture picture;
     std::memset(&picture, 0, sizeof(picture));
-    picture.iPicWidth = buffer->width();
-    picture.iPicHeight = buffer->height();
+    picture.iPicWidth = m_settings.width;
+    picture.iPicHeight = m_settings.height;
     picture.iColorFormat = videoFormatI420;
     picture.uiTimeStamp = frame.timestampUs / 1000;
     picture.iStride[0] = buffer->strideY();
@@ -127,7 +133,7 @@ int OpenH264Encoder::encode(const media::VideoFrame& frame, bool requestKeyFrame
     }
     if (encoded.data.empty()) return codec_result::kNoOutput;
     encoded.frameType = info.eFrameType == videoFrameTypeIDR ? VideoFrameType::Key : VideoFrameType::Delta;
-    internal::deliverEncoded(encoded, *buffer, frame, m_callback);
+    internal::deliverEncoded(encoded, m_settings.width, m_settings.height, frame, m_callback);
     return codec_result::kOk;
 }
 

@@ -20,6 +20,7 @@ public:
     std::string implementationName() const override { return "OpenH264"; }
 
 private:
+    static constexpr int kMinSide = 16;
     ISVCEncoder* m_encoder = nullptr;
     EncodedImageCallback* m_callback = nullptr;
     VideoEncoderSettings m_settings;

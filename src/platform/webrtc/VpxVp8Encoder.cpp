@@ -82,6 +82,7 @@ int VpxVp8Encoder::encode(const media::VideoFrame& frame, bool requestKeyFrame)
     std::shared_ptr<const media::I420Buffer> buffer = frame.buffer;
     if (buffer->width() != m_state->settings.width || buffer->height() != m_state->settings.height)
         buffer = buffer->scaled(m_state->settings.width, m_state->settings.height);
+    if (!buffer) return codec_result::kErrParameter;
     vpx_image_t image;
     vpx_img_wrap(&image, VPX_IMG_FMT_I420, static_cast<unsigned>(buffer->width()),
                  static_cast<unsigned>(buffer->height()), 1, const_cast<std::uint8_t*>(buffer->dataY()));
@@ -106,7 +107,7 @@ int VpxVp8Encoder::encode(const media::VideoFrame& frame, bool requestKeyFrame)
         if (packet->data.frame.flags & VPX_FRAME_IS_KEY) encoded.frameType = VideoFrameType::Key;
     }
     if (encoded.data.empty()) return codec_result::kNoOutput;
-    internal::deliverEncoded(encoded, *buffer, frame, m_callback);
+    internal::deliverEncoded(encoded, buffer->width(), buffer->height(), frame, m_callback);
     return codec_result::kOk;
 }
 

@@ -114,3 +114,42 @@ TEST(VideoCodec, RefusesBadSettings)
     }
     EXPECT_FALSE(factory->createVideoEncoder({"AV1", {}}));
 }
+
+// Odd and tiny picture sizes (I420 chroma rounds up). VP8 keeps every size; OpenH264
+// codes even sizes of 16 and more: an odd size loses its last column or row, a smaller
+// one is refused at set-up instead of failing every frame.
+TEST_P(VideoCodecRoundTrip, OddAndTinyPictureSizes)
+{
+    const bool h264 = GetParam() == "H264";
+    const struct {
+        int width, height;
+    } sizes[] = {{321, 241}, {640, 361}, {17, 16}, {15, 64}, {2, 2}, {1, 1}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        auto encoder = createBuiltinVideoEncoderFactory()->createVideoEncoder({GetParam(), {}});
+        auto decoder = createBuiltinVideoDecoderFactory()->createVideoDecoder({GetParam(), {}});
+        Collect collect;
+        VideoEncoderSettings settings;
+        settings.width = size.width;
+        settings.height = size.height;
+        if (h264 && (size.width < 16 || size.height < 16)) {
+            EXPECT_EQ(encoder->initEncode(settings), codec_result::kErrParameter);
+            continue;
+        }
+        ASSERT_EQ(encoder->initEncode(settings), codec_result::kOk);
+        encoder->registerEncodeCompleteCallback(&collect);
+        ASSERT_TRUE(decoder->configure(1));
+        decoder->registerDecodeCompleteCallback(&collect);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_GE(encoder->encode(TestPattern::movingBar(size.width, size.height, i, i * 33333), false), 0);
+        ASSERT_FALSE(collect.encoded.empty());
+        for (const auto& e : collect.encoded) decoder->decode(e, false);
+        ASSERT_FALSE(collect.decoded.empty());
+        const int width = h264 ? size.width & ~1 : size.width;
+        const int height = h264 ? size.height & ~1 : size.height;
+        EXPECT_EQ(collect.encoded.back().width, width);
+        EXPECT_EQ(collect.encoded.back().height, height);
+        EXPECT_EQ(collect.decoded.back().width(), width);
+        EXPECT_EQ(collect.decoded.back().height(), height);
+    }
+}

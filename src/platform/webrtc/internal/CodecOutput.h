@@ -8,11 +8,11 @@ namespace zuv::webrtc::internal {
 
 // What every encoder does with a finished access unit: it carries the coded picture's
 // size and the source frame's times to the callback.
-inline void deliverEncoded(EncodedImage& encoded, const media::I420Buffer& coded, const media::VideoFrame& source,
+inline void deliverEncoded(EncodedImage& encoded, int codedWidth, int codedHeight, const media::VideoFrame& source,
                            EncodedImageCallback* callback)
 {
-    encoded.width = coded.width();
-    encoded.height = coded.height();
+    encoded.width = codedWidth;
+    encoded.height = codedHeight;
     encoded.rtpTimestamp = source.rtpTimestamp;
     encoded.captureTimeUs = source.timestampUs;
     if (callback) callback->onEncodedImage(encoded);
