@@ -1,4 +1,5 @@
 #include "PeerHarness.h"
+#include "platform/webrtc/WebRtcLog.h"
 
 #include <gtest/gtest.h>
 
@@ -203,4 +204,35 @@ TEST(Connection, MalformedAudioFramesAreDropped)
     }
     EXPECT_GE(sinks.audio.frames(), 50);
     EXPECT_GT(sinks.audio.maxRms(), 1000.0);
+}
+
+// A picture size the encoder refuses is reported once and skipped; the next size that
+// the encoder takes flows again.
+TEST(Connection, RefusedPictureSizeIsSkippedUntilTheSizeChanges)
+{
+    PeerConnectionFactoryOptions options;
+    options.videoCodecs = {"H264"};
+    auto factory = PeerConnectionFactory::Create(options);
+    LocalPair pair(factory);
+    auto video = VideoSource::create();
+    ASSERT_TRUE(pair.a->AddTransceiver(factory->CreateVideoTrack("v", video), {TransceiverDirection::SendOnly, {"s"}, {}}));
+    ASSERT_TRUE(pair.negotiate());
+    ReceiverSinks sinks;
+    sinks.attach(pair.b->GetReceivers());
+    std::atomic<int> refusals{0};
+    setLogSink([&](LogSeverity, const std::string& line) {
+        if (line.find("init failed for 8x8") != std::string::npos) ++refusals;
+    });
+    for (int i = 0; i < 10; ++i) {
+        video->pushFrame(zuv::media::TestPattern::movingBar(8, 8, i, 0));
+        std::this_thread::sleep_for(40ms);
+    }
+    for (int i = 0; i < 150 && sinks.video.frames() < 10; ++i) {
+        video->pushFrame(zuv::media::TestPattern::movingBar(320, 240, i, 0));
+        std::this_thread::sleep_for(33ms);
+    }
+    setLogSink(nullptr);
+    EXPECT_EQ(refusals.load(), 1);
+    EXPECT_GE(sinks.video.frames(), 10);
+    EXPECT_EQ(sinks.video.width(), 320);
 }

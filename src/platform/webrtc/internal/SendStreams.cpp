@@ -227,6 +227,7 @@ void VideoSendStream::encodeOnQueue(media::VideoFrame frame)
     const int maxBitrate = m_maxBitrateBps.load();
     const int target = maxBitrate > 0 ? std::min(maxBitrate, m_startBitrateBps.load()) : m_startBitrateBps.load();
     if (frame.width() != m_encWidth || frame.height() != m_encHeight) {
+        if (frame.width() == m_refusedWidth && frame.height() == m_refusedHeight) return;
         m_encoder->release();
         VideoEncoderSettings settings;
         settings.width = frame.width();
@@ -239,6 +240,8 @@ void VideoSendStream::encodeOnQueue(media::VideoFrame frame)
             ZUV_RTC_LOG(Error, "VideoSendStream: " << m_encoder->implementationName() << " init failed for "
                                                    << settings.width << "x" << settings.height);
             m_encWidth = m_encHeight = 0;
+            m_refusedWidth = settings.width;
+            m_refusedHeight = settings.height;
             return;
         }
         m_encWidth = frame.width();

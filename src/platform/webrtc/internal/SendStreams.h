@@ -108,6 +108,9 @@ private:
     std::atomic<double> m_maxFramerate{30.0};
     int m_encWidth = 0;
     int m_encHeight = 0;
+    // The size the encoder last refused: its frames are skipped, not retried each time.
+    int m_refusedWidth = 0;
+    int m_refusedHeight = 0;
     int m_appliedBitrate = 0;
     std::int64_t m_lastEncodedUs = 0;
     std::int64_t m_fpsWindowStartUs = 0;
