@@ -322,6 +322,15 @@ TEST(ImageView, LoadsFromTheServiceFollowsBoundedRedirectsAndChecksTheIndex)
     QTest::qWait(1000);
     EXPECT_EQ(changed.size(), 1); // the loop ended after a few hops without a picture
     EXPECT_EQ(view.displayedSize(), QSize(320, 200));
+
+    // An answer far larger than any picture is broken off and the shown picture stays.
+    const QString huge = base() + QString("/httptest/download/big.png?size=%1&x=").arg(ImageView::kMaxBodyBytes + 1);
+    QList<QVariant> big{huge};
+    ASSERT_TRUE(view.loadImage(big, 0));
+    // Taken whole, the body would have replaced the picture well within this time.
+    EXPECT_FALSE(QTest::qWaitFor([&] { return changed.size() > 1; }, 2000));
+    EXPECT_EQ(changed.size(), 1);
+    EXPECT_EQ(view.displayedSize(), QSize(320, 200));
 }
 
 } // namespace

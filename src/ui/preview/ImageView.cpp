@@ -69,7 +69,11 @@ void ImageView::request(const QUrl& url, int hops)
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::User, hops);
     TrustedNetwork::applyTo(request);
-    m_manager.get(request);
+    QNetworkReply* reply = m_manager.get(request);
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+        if (received > kMaxBodyBytes || total > kMaxBodyBytes)
+            reply->abort();
+    });
 }
 
 bool ImageView::loadImage(const QString& address)
@@ -137,7 +141,9 @@ void ImageView::replyFinished(QNetworkReply* reply)
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
     qCInfo(lcZuvUi) << "replyFinished" << ",code:" << status << ",url:" << target;
-    if (status == 200) {
+    if (reply->error() == QNetworkReply::OperationCanceledError) {
+        qCWarning(lcZuvUi) << "replyFinished" << ",answer larger than" << kMaxBodyBytes << "bytes refused";
+    } else if (status == 200) {
         const QByteArray body = reply->readAll();
         if (!body.isEmpty())
             m_image = decodeBody(body);

@@ -18,6 +18,8 @@ class ImageView : public ZUVWidgetExt {
     Q_OBJECT
 public:
     static constexpr int kMaxRedirects = 5;
+    // A preview body is held in memory whole; an answer larger than this is broken off unread.
+    static constexpr qint64 kMaxBodyBytes = 64ll * 1024 * 1024;
 
     explicit ImageView(QWidget* parent = nullptr);
 

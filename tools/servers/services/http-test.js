@@ -68,7 +68,7 @@ function intParam(v, dflt, max) {
 function register(ctx) {
   const { app, control, store } = ctx;
   const state = (store.httptest = store.httptest || { flaky: {}, analytics: [] });
-  const MAX = 64 * 1024 * 1024;
+  const MAX = 96 * 1024 * 1024;
 
   app.all('/httptest/echo', async (req, res) => {
     const body = await readBody(req);
