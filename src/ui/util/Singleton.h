@@ -16,11 +16,7 @@ public:
             return s_instance;
         int expected = kNone;
         if (flag == kNone && s_flag.compare_exchange_strong(expected, kCreating, std::memory_order_acq_rel)) {
-            T* created = new T();
-            if (s_instance != created) {
-                delete s_instance;
-                s_instance = created;
-            }
+            s_instance = new T();
             static ExitDeleter deleter;
             s_flag.store(kCreated, std::memory_order_release);
             return s_instance;
