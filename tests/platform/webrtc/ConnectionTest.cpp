@@ -236,3 +236,36 @@ TEST(Connection, RefusedPictureSizeIsSkippedUntilTheSizeChanges)
     EXPECT_GE(sinks.video.frames(), 10);
     EXPECT_EQ(sinks.video.width(), 320);
 }
+
+// Format parameters of a remote offer reach our codec preferences as values, whatever
+// they hold: H.264 parameter sets carry commas and '=' (base64), a hostile value may
+// carry the caps syntax itself. The m-line is answered with H.264 all the same.
+TEST(Connection, OfferedFormatParametersAreTakenAsValues)
+{
+    PeerConnectionFactoryOptions options;
+    options.videoCodecs = {"H264"};
+    auto factory = PeerConnectionFactory::Create(options);
+    LocalPair pair(factory);
+    ASSERT_TRUE(pair.a->AddTransceiver(MediaKind::Video, {TransceiverDirection::SendRecv, {"s"}, {}}));
+    auto offer = createOffer(*pair.a);
+    ASSERT_TRUE(offer);
+    const std::string marker = "packetization-mode=1";
+    const auto at = offer->sdp.find(marker);
+    ASSERT_NE(at, std::string::npos) << offer->sdp;
+    const char* values[] = {
+        ";sprop-parameter-sets=Z0IAH5WoFAFuQA==,aM48gA==",
+        ";x-evil=a\\\";b;y=(int)1,z=\"q\"",
+    };
+    for (const char* extra : values) {
+        SCOPED_TRACE(extra);
+        LocalPair answering(factory);
+        SessionDescription munged = *offer;
+        munged.sdp.insert(at + marker.size(), extra);
+        ASSERT_TRUE(setRemote(*answering.b, munged).ok());
+        auto answer = createAnswer(*answering.b);
+        ASSERT_TRUE(answer);
+        EXPECT_NE(answer->sdp.find(" H264/90000"), std::string::npos) << answer->sdp;
+        // Our preferences applied: they carry the MID header extension the offer named.
+        EXPECT_NE(answer->sdp.find("urn:ietf:params:rtp-hdrext:sdes:mid"), std::string::npos) << answer->sdp;
+    }
+}

@@ -10,6 +10,7 @@
 #include <gst/sdp/sdp.h>
 #include <gst/video/video.h>
 
+#include <cctype>
 #include <chrono>
 #include <sstream>
 
@@ -118,6 +119,27 @@ GstPromise* makePromise(std::shared_ptr<GstPeerConnection> pc, platform::SerialQ
 }
 
 std::string mediaName(MediaKind kind) { return kind == MediaKind::Audio ? "audio" : "video"; }
+
+// A format parameter of a remote offer as a caps field: the name must be a plain token
+// and the value goes in quotes, so commas, '=' and quotes in it (H.264 parameter sets
+// are base64 lists) cannot end the field or add others.
+bool capsFieldName(const std::string& name)
+{
+    if (name.empty()) return false;
+    for (unsigned char c : name)
+        if (!std::isalnum(c) && c != '-' && c != '_' && c != '.') return false;
+    return true;
+}
+
+std::string capsStringValue(const std::string& value)
+{
+    std::string out = "\"";
+    for (char c : value) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
 
 }  // namespace
 
@@ -412,10 +434,11 @@ std::shared_ptr<GstRtpTransceiver> GstPeerConnection::addTransceiverInternal(Med
         withSsrc = out;
     }
     GstCaps* prefs = withSsrc.empty() ? codecPreferences(kind, index, t->m_ssrc) : gst_caps_from_string(withSsrc.c_str());
+    if (!prefs) ZUV_RTC_LOG(Warning, "AddTransceiver: codec preferences do not parse; webrtcbin chooses");
     g_object_set(gstTrans, "codec-preferences", prefs, "direction", toGst(direction), nullptr);
     // Retransmission (NACK + RTX) for video: loss then costs a resend, not a key frame.
     if (kind == MediaKind::Video && hasProperty(gstTrans, "do-nack")) g_object_set(gstTrans, "do-nack", TRUE, nullptr);
-    gst_caps_unref(prefs);
+    if (prefs) gst_caps_unref(prefs);
     setMsid(pad, streamIds);
 
     t->createViews();
@@ -724,7 +747,7 @@ void GstPeerConnection::adoptOfferedMedia()
                  << ",payload=" << f.payloadType << ",clock-rate=" << f.clockRate;
             if (f.channels > 0) caps << ",encoding-params=(string)" << f.channels;
             for (const auto& [k, v] : f.fmtp)
-                if (k != "profile-level-id") caps << "," << k << "=(string)" << v;
+                if (k != "profile-level-id" && capsFieldName(k)) caps << "," << k << "=(string)" << capsStringValue(v);
             if (f.nackPli) caps << ",rtcp-fb-nack-pli=(boolean)true";
             for (const auto& [uri, id] : media.extensions)
                 if (uri == kMidExtensionUri) caps << ",extmap-" << id << "=(string)" << uri;
