@@ -98,8 +98,17 @@ struct PromiseData {
 void promiseChanged(GstPromise* promise, gpointer data)
 {
     auto* d = static_cast<PromiseData*>(data);
-    const GstStructure* reply = gst_promise_get_reply(promise);
-    GstStructure* copy = reply ? gst_structure_copy(reply) : nullptr;
+    GstStructure* copy = nullptr;
+    if (gst_promise_wait(promise) == GST_PROMISE_RESULT_REPLIED) {
+        const GstStructure* reply = gst_promise_get_reply(promise);
+        copy = reply ? gst_structure_copy(reply) : nullptr;
+    } else {
+        // Interrupted or expired: no reply, which must not read as the empty reply of a
+        // description that applied.
+        GError* error = g_error_new_literal(GST_CORE_ERROR, GST_CORE_ERROR_FAILED, "the operation was interrupted");
+        copy = gst_structure_new("interrupted", "error", G_TYPE_ERROR, error, nullptr);
+        g_error_free(error);
+    }
     auto weak = d->pc;
     auto done = d->done;
     // Never run our code on webrtcbin's thread: hop to the signaling queue.
