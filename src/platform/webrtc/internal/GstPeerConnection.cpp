@@ -193,7 +193,8 @@ bool GstPeerConnection::init()
     m_webrtc = gst_element_factory_make("webrtcbin", nullptr);
     if (!m_pipeline || !m_webrtc) {
         ZUV_RTC_LOG(Error, "CreatePeerConnection: webrtcbin is not available");
-        if (m_webrtc) gst_object_unref(m_webrtc);
+        if (m_webrtc) gst_object_unref(gst_object_ref_sink(m_webrtc));
+        m_webrtc = nullptr;  // Close() in the destructor must not reach it
         return false;
     }
     gst_bin_add(GST_BIN(m_pipeline), m_webrtc);
@@ -840,6 +841,8 @@ void GstPeerConnection::rebuildSendBranch(const std::shared_ptr<GstRtpTransceive
     GstElement* filter = gst_element_factory_make("capsfilter", nullptr);
     if (!appsrc || !pay || !filter) {
         ZUV_RTC_LOG(Error, "send branch: element missing for " << codec.name);
+        for (GstElement* e : {appsrc, pay, filter})
+            if (e) gst_object_unref(gst_object_ref_sink(e));
         return;
     }
     std::string srcCaps;
@@ -1034,6 +1037,12 @@ void GstPeerConnection::onPadAdded(GstPad* pad)
     }
     GstElement* depay = gst_element_factory_make(depayName, nullptr);
     GstElement* appsink = gst_element_factory_make("appsink", nullptr);
+    if (!depay || !appsink) {
+        ZUV_RTC_LOG(Error, "pad-added: element missing for " << encoding);
+        for (GstElement* e : {depay, appsink})
+            if (e) gst_object_unref(gst_object_ref_sink(e));
+        return;
+    }
     if (hasProperty(depay, "request-keyframe")) g_object_set(depay, "request-keyframe", TRUE, nullptr);
     if (hasProperty(depay, "wait-for-keyframe")) g_object_set(depay, "wait-for-keyframe", TRUE, nullptr);
     GstCaps* sinkCaps = nullptr;
