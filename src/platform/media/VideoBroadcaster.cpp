@@ -48,9 +48,13 @@ VideoSinkWants VideoBroadcaster::wants() const
 void VideoBroadcaster::onFrame(const VideoFrame& frame)
 {
     std::lock_guard lock(m_mutex);
-    // Copy: a sink may remove itself from inside its callback.
+    // Copy: a sink may remove itself, or another sink, from inside its callback; one
+    // that is gone by its turn is not called.
     const auto sinks = m_sinks;
-    for (const auto& entry : sinks) entry.sink->onFrame(frame);
+    for (const auto& entry : sinks) {
+        const bool present = std::any_of(m_sinks.begin(), m_sinks.end(), [&](const Entry& e) { return e.sink == entry.sink; });
+        if (present) entry.sink->onFrame(frame);
+    }
 }
 
 void AudioBroadcaster::addSink(AudioSinkInterface* sink)
@@ -76,7 +80,8 @@ void AudioBroadcaster::onAudioFrame(const AudioFrame& frame)
 {
     std::lock_guard lock(m_mutex);
     const auto sinks = m_sinks;
-    for (auto* sink : sinks) sink->onAudioFrame(frame);
+    for (auto* sink : sinks)
+        if (std::find(m_sinks.begin(), m_sinks.end(), sink) != m_sinks.end()) sink->onAudioFrame(frame);
 }
 
 }  // namespace zuv::media
