@@ -122,40 +122,37 @@ public:
     }
 };
 
-template <typename T>
-struct Waiter : CreateSessionDescriptionObserver, SetSessionDescriptionObserver, SetRemoteDescriptionObserver {
+struct CreateWaiter : CreateSessionDescriptionObserver {
     std::promise<std::optional<SessionDescription>> created;
-    std::promise<bool> set;
     void OnSuccess(const SessionDescription& d) override { created.set_value(d); }
-    void OnFailure(const RtcError&) override
-    {
-        try {
-            created.set_value(std::nullopt);
-        } catch (...) {
-            set.set_value(false);
-        }
-    }
+    void OnFailure(const RtcError&) override { created.set_value(std::nullopt); }
+};
+
+struct SetWaiter : SetSessionDescriptionObserver, SetRemoteDescriptionObserver {
+    std::promise<bool> set;
     void OnSuccess() override { set.set_value(true); }
+    void OnFailure(const RtcError&) override { set.set_value(false); }
     void OnSetRemoteDescriptionComplete(const RtcError& e) override { set.set_value(e.ok()); }
 };
 
 std::optional<SessionDescription> create(PeerConnection& pc, bool offer)
 {
-    auto w = std::make_shared<Waiter<int>>();
+    auto w = std::make_shared<CreateWaiter>();
     auto f = w->created.get_future();
     offer ? pc.CreateOffer(w, {}) : pc.CreateAnswer(w, {});
+    if (f.wait_for(10s) != std::future_status::ready) return std::nullopt;
     return f.get();
 }
 
 bool apply(PeerConnection& pc, const SessionDescription& d, bool local)
 {
-    auto w = std::make_shared<Waiter<int>>();
+    auto w = std::make_shared<SetWaiter>();
     auto f = w->set.get_future();
     if (local)
         pc.SetLocalDescription(w, d);
     else
         pc.SetRemoteDescription(w, d);
-    return f.get();
+    return f.wait_for(10s) == std::future_status::ready && f.get();
 }
 
 struct Pair {
@@ -227,22 +224,31 @@ struct LatencySink : VideoSinkInterface {
     }
 };
 
-void streamCostAndLatency(int seconds)
+// False when the stream did not run: the figures would be empty, and a smoke run fails.
+bool streamCostAndLatency(int seconds)
 {
     PeerConnectionFactoryOptions options;
     options.videoCodecs = {"H264"};
     options.videoStartBitrateBps = 1500000;
     auto factory = PeerConnectionFactory::Create(options);
+    if (!factory) {
+        std::printf("the media engine does not start\n");
+        return false;
+    }
     Pair pair(*factory);
     auto source = factory->CreateVideoSource();
     pair.a->AddTransceiver(factory->CreateVideoTrack("v", source), {TransceiverDirection::SendOnly, {"s"}, {}});
     if (!pair.negotiate()) {
         std::printf("negotiation failed\n");
-        return;
+        return false;
     }
     LatencySink sink;
     std::shared_ptr<VideoTrack> remote;
     for (auto& r : pair.b->GetReceivers()) remote = std::dynamic_pointer_cast<VideoTrack>(r->track());
+    if (!remote) {
+        std::printf("no remote video track\n");
+        return false;
+    }
     remote->addOrUpdateSink(&sink, {});
     std::vector<VideoFrame> pictures;
     for (int i = 0; i < 159; ++i) pictures.push_back(texturedPicture(1280, 720, i));
@@ -301,6 +307,7 @@ void streamCostAndLatency(int seconds)
     }
     pair.a->Close();
     pair.b->Close();
+    return sink.frames > framesBefore;
 }
 
 void idleMemory(int count)
@@ -343,7 +350,7 @@ int main(int argc, char** argv)
         std::fclose(f);
     }
     codecCost(seconds);
-    streamCostAndLatency(seconds);
+    const bool streamed = streamCostAndLatency(seconds);
     idleMemory(seconds > 1 ? 20 : 4);
-    return 0;
+    return streamed ? 0 : 1;
 }
