@@ -287,7 +287,9 @@ void GstPeerConnection::postToObserver(std::function<void(PeerConnectionObserver
 void GstPeerConnection::requestNegotiation()
 {
     // Our own bookkeeping: webrtcbin stays silent on direction changes and on some
-    // transceivers. While a negotiation runs, the request waits for stable.
+    // transceivers. While a negotiation runs, the request waits for stable; the lock
+    // keeps a request from being parked just after the change to stable looked.
+    std::lock_guard lock(m_negotiationMutex);
     if (m_signalingState == SignalingState::Stable) {
         m_negotiationPending = false;
         postToObserver([](PeerConnectionObserver& o) { o.OnRenegotiationNeeded(); });
@@ -334,6 +336,7 @@ void GstPeerConnection::onNotify(const char* property)
     g_object_get(m_webrtc, property, &value, nullptr);
     if (name == "signaling-state") {
         const SignalingState state = fromGstSignaling(value);
+        std::lock_guard lock(m_negotiationMutex);
         m_signalingState = state;
         postToObserver([state](PeerConnectionObserver& o) { o.OnSignalingChange(state); });
         if (state == SignalingState::Stable && m_negotiationPending.exchange(false))

@@ -125,6 +125,7 @@ private:
     std::atomic<IceGatheringState> m_iceGatheringState{IceGatheringState::New};
     std::atomic<PeerConnectionState> m_connectionState{PeerConnectionState::New};
     std::atomic<bool> m_closed{false};
+    std::mutex m_negotiationMutex;  // the signaling state change against a parked request
     std::atomic<bool> m_negotiationPending{false};
     std::atomic<bool> m_firstAudioPacket{false};
     std::atomic<bool> m_firstVideoPacket{false};
