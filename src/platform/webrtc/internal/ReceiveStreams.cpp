@@ -65,6 +65,13 @@ void VideoReceiveStream::onBuffer(GstBuffer* buffer)
         // The H.264 depayloader hands over slices one by one; a picture is complete
         // when the next one starts (a new time stamp) or the marker says so.
         if (m_pending.has_value() && m_pendingPts != pts) flush();
+        // A picture that never ends (no new time stamp, no marker) is dropped before it
+        // takes the memory: no real access unit comes near this size.
+        if (m_pending && m_pending->data.size() + map.size > kMaxPictureBytes) {
+            m_pending.reset();
+            ++m_counters.decodeErrors;
+            requestKeyFrame(steadyNowUs());
+        }
         if (!m_pending) {
             m_pending = EncodedImage{};
             m_pending->frameType = key ? VideoFrameType::Key : VideoFrameType::Delta;
@@ -106,12 +113,7 @@ void VideoReceiveStream::decodeImage(EncodedImage image, GstClockTime pts, bool 
     const int result = m_decoder->decode(image, discont);
     if (result < 0) {
         ++m_counters.decodeErrors;
-        // At most one request per 300 ms: a burst of losses needs one key frame.
-        if (m_requestKeyFrame && now - m_lastRequestUs > 300000) {
-            m_lastRequestUs = now;
-            ++m_counters.keyFrameRequestsSent;
-            m_requestKeyFrame();
-        }
+        requestKeyFrame(now);
     } else if (image.frameType == VideoFrameType::Key) {
         m_seenKeyFrame = true;
         ++m_counters.keyFramesDecoded;
@@ -123,6 +125,15 @@ void VideoReceiveStream::decodeImage(EncodedImage image, GstClockTime pts, bool 
         m_windowReceived = m_windowDecoded = 0;
         m_windowStartUs = now;
     }
+}
+
+void VideoReceiveStream::requestKeyFrame(std::int64_t nowUs)
+{
+    // At most one request per 300 ms: a burst of losses needs one key frame.
+    if (!m_requestKeyFrame || nowUs - m_lastRequestUs <= 300000) return;
+    m_lastRequestUs = nowUs;
+    ++m_counters.keyFrameRequestsSent;
+    m_requestKeyFrame();
 }
 
 void VideoReceiveStream::onDecoded(const media::VideoFrame& decoded, int)

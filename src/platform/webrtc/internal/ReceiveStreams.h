@@ -65,7 +65,9 @@ public:
     std::string implementationName() const override;
 
 private:
+    static constexpr std::size_t kMaxPictureBytes = 8u << 20;
     void onDecoded(const media::VideoFrame& frame, int qp) override;
+    void requestKeyFrame(std::int64_t nowUs);
     void flush();
     void decodeImage(EncodedImage image, GstClockTime pts, bool discont);
 
