@@ -26,7 +26,6 @@ int OpenH264Encoder::initEncode(const VideoEncoderSettings& settings)
     m_settings.width &= ~1;
     m_settings.height &= ~1;
     m_targetBitrateBps = settings.startBitrateKbps * 1000;
-    m_framerate = settings.maxFramerate;
 
     SEncParamExt param;
     std::memset(&param, 0, sizeof(param));
@@ -90,7 +89,6 @@ void OpenH264Encoder::setRates(int targetBitrateBps, double framerateFps)
     if (framerateFps > 0) {
         float fps = static_cast<float>(framerateFps);
         m_encoder->SetOption(ENCODER_OPTION_FRAME_RATE, &fps);
-        m_framerate = framerateFps;
     }
 }
 

@@ -25,7 +25,6 @@ private:
     EncodedImageCallback* m_callback = nullptr;
     VideoEncoderSettings m_settings;
     int m_targetBitrateBps = 0;
-    double m_framerate = 30.0;
 };
 
 }  // namespace zuv::webrtc

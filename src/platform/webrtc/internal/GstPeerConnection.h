@@ -116,7 +116,6 @@ private:
     std::optional<SessionDescription> m_remoteDescription;
     std::optional<SdpInfo> m_localInfo;
     std::optional<SdpInfo> m_remoteInfo;
-    std::map<std::string, std::int64_t> m_lastBytes;  // for bitrates between stats calls
     double m_lastStatsMs = 0;
     std::int64_t m_lastBytesSent = 0;
 

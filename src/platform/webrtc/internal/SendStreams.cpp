@@ -15,12 +15,6 @@ AppSrcPusher::AppSrcPusher(GstElement* appsrc) : m_appsrc(GST_ELEMENT(gst_object
 
 AppSrcPusher::~AppSrcPusher() { gst_object_unref(m_appsrc); }
 
-void AppSrcPusher::reset()
-{
-    std::lock_guard lock(m_mutex);
-    m_started = false;
-}
-
 bool AppSrcPusher::push(const std::uint8_t* data, std::size_t size, std::int64_t captureUs, bool delta,
                         int audioLevel)
 {

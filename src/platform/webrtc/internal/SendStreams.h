@@ -37,7 +37,6 @@ public:
     ~AppSrcPusher();
     // False when the pipeline has no clock yet or the appsrc refused the buffer.
     bool push(const std::uint8_t* data, std::size_t size, std::int64_t captureUs, bool delta, int audioLevel = -1);
-    void reset();
 
 private:
     GstElement* m_appsrc;
@@ -56,7 +55,6 @@ public:
     ~AudioSendStream() override;
     void setTrack(std::shared_ptr<AudioTrack> track);
     void setSending(bool sending) { m_sending = sending; }
-    bool sending() const { return m_sending; }
     void setMaxBitrate(std::optional<int> bps);
     void onAudioFrame(const media::AudioFrame& frame) override;
     const SendCounters& counters() const { return m_counters; }
@@ -82,7 +80,6 @@ public:
     ~VideoSendStream() override;
     void setTrack(std::shared_ptr<VideoTrack> track);
     void setSending(bool sending) { m_sending = sending; }
-    bool sending() const { return m_sending; }
     void setMaxBitrate(std::optional<int> bps);
     void setMaxFramerate(std::optional<double> fps);
     void requestKeyFrame();
