@@ -3,6 +3,7 @@
 #include "GstDataChannel.h"
 #include "GstPeerConnection.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -209,6 +210,23 @@ StatsReports GstStatsBuilder::legacy(const std::shared_ptr<MediaStreamTrack>& tr
     }
     std::int64_t totalBytesSent = 0;
     int targetEncBitrate = 0;
+    // The inbound streams no remote description names: one of them can only be ours
+    // when it is the only one (webrtcbin's kind labels are not to be trusted).
+    std::vector<std::uint32_t> named;
+    for (const auto& t : transceivers) {
+        std::lock_guard lock(t->m_mutex);
+        if (t->m_remoteSsrc) named.push_back(t->m_remoteSsrc);
+    }
+    const RtcStats* unnamedInbound = nullptr;
+    int unnamedCount = 0;
+    for (const auto& s : m_raw) {
+        const auto ssrc = static_cast<std::uint32_t>(s.intMember("ssrc"));
+        if (s.type == "inbound-rtp" && std::find(named.begin(), named.end(), ssrc) == named.end()) {
+            unnamedInbound = &s;
+            ++unnamedCount;
+        }
+    }
+    if (unnamedCount != 1) unnamedInbound = nullptr;
     for (const auto& t : transceivers) {
         std::lock_guard lock(t->m_mutex);
         const bool video = t->m_kind == MediaKind::Video;
@@ -253,12 +271,7 @@ StatsReports GstStatsBuilder::legacy(const std::shared_ptr<MediaStreamTrack>& tr
             reports.push_back(std::move(r));
         }
         if (wantRecv && t->m_receiveStream) {
-            const RtcStats* in = findByTypeAndSsrc("inbound-rtp", t->m_remoteSsrc);
-            if (!in) {
-                // Without an ssrc in the remote description, the inbound stream of this kind.
-                for (const auto& s : m_raw)
-                    if (s.type == "inbound-rtp" && !in) in = &s;
-            }
+            const RtcStats* in = t->m_remoteSsrc ? findByTypeAndSsrc("inbound-rtp", t->m_remoteSsrc) : unnamedInbound;
             StatsReport r;
             r.type = StatsReport::Type::Ssrc;
             r.id = "ssrc_" + std::to_string(t->m_remoteSsrc) + "_recv";
