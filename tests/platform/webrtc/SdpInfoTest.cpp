@@ -69,6 +69,21 @@ TEST(SdpInfo, H264NeedsPacketizationModeOne)
     EXPECT_EQ(negotiatedCodec(info->media[0]).payloadType, 103);
 }
 
+TEST(SdpInfo, PayloadTypesAndExtensionIdsOutOfRangeAreLeftOut)
+{
+    const std::string sdp =
+        "v=0\r\no=- 1 2 IN IP4 127.0.0.1\r\ns=-\r\nt=0 0\r\n"
+        "m=video 9 UDP/TLS/RTP/SAVPF 300 96\r\nc=IN IP4 0.0.0.0\r\na=mid:0\r\n"
+        "a=rtpmap:300 VP8/90000\r\na=rtpmap:96 VP8/90000\r\n"
+        "a=extmap:4096 urn:ietf:params:rtp-hdrext:sdes:mid\r\n";
+    auto info = parseSdp(sdp);
+    ASSERT_TRUE(info);
+    ASSERT_EQ(info->media[0].formats.size(), 1u);
+    const auto codec = negotiatedCodec(info->media[0]);
+    EXPECT_EQ(codec.payloadType, 96);
+    EXPECT_EQ(codec.midExtensionId, 0);
+}
+
 TEST(SdpInfo, RefusesWhatIsNotSdp)
 {
     EXPECT_FALSE(parseSdp(""));

@@ -56,8 +56,9 @@ std::optional<SdpInfo> parseSdp(const std::string& sdp)
         std::map<int, SdpFormat> formats;
         std::vector<int> order;
         for (guint f = 0; f < gst_sdp_media_formats_len(media); ++f) {
+            // RTP carries 7 bits of payload type; another number cannot be sent.
             const int pt = toInt(gst_sdp_media_get_format(media, f));
-            if (pt < 0) continue;
+            if (pt < 0 || pt > 127) continue;
             order.push_back(pt);
             formats[pt].payloadType = pt;
         }
@@ -135,8 +136,9 @@ std::optional<SdpInfo> parseSdp(const std::string& sdp)
                 std::istringstream in(value);
                 std::string idPart, uri;
                 in >> idPart >> uri;
+                // Header extension ids run from 1 to 255 (RFC 8285).
                 const int id = toInt(idPart.substr(0, idPart.find('/')), 0);
-                if (id > 0) m.extensions[uri] = id;
+                if (id > 0 && id <= 255) m.extensions[uri] = id;
             }
         }
         // Port 0 rejects an m-line, unless it rides on the bundle.
