@@ -5,16 +5,19 @@ namespace zuv::webrtc::internal {
 std::shared_ptr<GstDataChannel> GstDataChannel::wrap(GstWebRTCDataChannel* channel, platform::SerialQueue& queue,
                                                      std::shared_ptr<void> keepAlive)
 {
-    return std::shared_ptr<GstDataChannel>(new GstDataChannel(channel, queue, std::move(keepAlive)));
+    std::shared_ptr<GstDataChannel> wrapped(new GstDataChannel(channel, queue, std::move(keepAlive)));
+    // Connected once the shared pointer exists: a signal before that would find no
+    // weak pointer to post with and be lost.
+    g_signal_connect(wrapped->m_channel, "notify::ready-state", G_CALLBACK(onStateCb), wrapped.get());
+    g_signal_connect(wrapped->m_channel, "on-message-string", G_CALLBACK(onStringCb), wrapped.get());
+    g_signal_connect(wrapped->m_channel, "on-message-data", G_CALLBACK(onDataCb), wrapped.get());
+    return wrapped;
 }
 
 GstDataChannel::GstDataChannel(GstWebRTCDataChannel* channel, platform::SerialQueue& queue,
                                std::shared_ptr<void> keepAlive)
     : m_channel(GST_WEBRTC_DATA_CHANNEL(g_object_ref(channel))), m_queue(queue), m_keepAlive(std::move(keepAlive))
 {
-    g_signal_connect(m_channel, "notify::ready-state", G_CALLBACK(onStateCb), this);
-    g_signal_connect(m_channel, "on-message-string", G_CALLBACK(onStringCb), this);
-    g_signal_connect(m_channel, "on-message-data", G_CALLBACK(onDataCb), this);
 }
 
 GstDataChannel::~GstDataChannel()
