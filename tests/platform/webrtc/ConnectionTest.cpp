@@ -183,10 +183,8 @@ TEST(Connection, MalformedAudioFramesAreDropped)
     auto factory = PeerConnectionFactory::Create();
     LocalPair pair(factory);
     auto audio = AudioSource::create();
-    ASSERT_TRUE(pair.a->AddTransceiver(factory->CreateAudioTrack("a", audio), {TransceiverDirection::SendOnly, {"s"}, {}}));
-    ASSERT_TRUE(pair.negotiate());
     ReceiverSinks sinks;
-    sinks.attach(pair.b->GetReceivers());
+    ASSERT_TRUE(pair.sendOneWay(factory->CreateAudioTrack("a", audio), sinks));
 
     auto shortStereo = zuv::media::AudioFrame::silence(48000, 2, 480);
     shortStereo.samples.resize(10);
@@ -215,10 +213,8 @@ TEST(Connection, RefusedPictureSizeIsSkippedUntilTheSizeChanges)
     auto factory = PeerConnectionFactory::Create(options);
     LocalPair pair(factory);
     auto video = VideoSource::create();
-    ASSERT_TRUE(pair.a->AddTransceiver(factory->CreateVideoTrack("v", video), {TransceiverDirection::SendOnly, {"s"}, {}}));
-    ASSERT_TRUE(pair.negotiate());
     ReceiverSinks sinks;
-    sinks.attach(pair.b->GetReceivers());
+    ASSERT_TRUE(pair.sendOneWay(factory->CreateVideoTrack("v", video), sinks));
     std::atomic<int> refusals{0};
     setLogSink([&](LogSeverity, const std::string& line) {
         if (line.find("init failed for 8x8") != std::string::npos) ++refusals;

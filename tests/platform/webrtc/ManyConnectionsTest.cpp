@@ -57,10 +57,8 @@ TEST(KeyFrames, ReceiverRequestReachesTheEncoder)
     auto factory = PeerConnectionFactory::Create();
     LocalPair pair(factory);
     auto video = VideoSource::create();
-    ASSERT_TRUE(pair.a->AddTransceiver(factory->CreateVideoTrack("v", video), {TransceiverDirection::SendOnly, {"s"}, {}}));
-    ASSERT_TRUE(pair.negotiate());
     ReceiverSinks sinks;
-    sinks.attach(pair.b->GetReceivers());
+    ASSERT_TRUE(pair.sendOneWay(factory->CreateVideoTrack("v", video), sinks));
     MediaPump pump(nullptr, video);
     ASSERT_TRUE(waitFor([&] { return sinks.video.frames() > 10; }, 10s));
     auto keyFrames = [&] {

@@ -354,4 +354,11 @@ bool LocalPair::negotiate(bool fromA, const std::function<void()>& beforeAnswer)
     return offerer.signaling_state() == SignalingState::Stable && answerer.signaling_state() == SignalingState::Stable;
 }
 
+bool LocalPair::sendOneWay(std::shared_ptr<MediaStreamTrack> track, ReceiverSinks& sinks)
+{
+    if (!a->AddTransceiver(std::move(track), {TransceiverDirection::SendOnly, {"s"}, {}}) || !negotiate()) return false;
+    sinks.attach(b->GetReceivers());
+    return true;
+}
+
 }  // namespace zuv::webrtc::test

@@ -132,6 +132,9 @@ struct LocalPair {
     // offerer -> answerer negotiation; true when both ends end stable.
     // beforeAnswer runs once the offer is applied on the answering side.
     bool negotiate(bool fromA = true, const std::function<void()>& beforeAnswer = {});
+    // A sends one track to B (send-only, stream "s"); once negotiated, sinks sit on
+    // B's receivers. False when the transceiver or the negotiation fails.
+    bool sendOneWay(std::shared_ptr<MediaStreamTrack> track, ReceiverSinks& sinks);
 
     std::shared_ptr<PeerConnectionFactory> factory;
     RecordingObserver observerA, observerB;
