@@ -50,8 +50,9 @@ TEST(Portal, SignInJoinHideAndComeBack)
 
     // The user-centre token sits in the credential store, not in a settings file.
     zuv::platform::Keychain keychain(QStringLiteral("ZUVMeeting"));
-    const auto secret = keychain.secret("UC_TOKEN");
-    ASSERT_TRUE(secret.has_value());
+    std::optional<QString> secret;
+    ASSERT_TRUE(waitFor([&] { return (secret = keychain.secret("UC_TOKEN")).has_value(); }))
+        << "UC_TOKEN never reached the credential store";
     EXPECT_TRUE(secret->contains(UCAuth::instance()->accessToken));
     EXPECT_EQ(keychain.lastBackend(), zuv::platform::Keychain::Backend::SecretService);
     auto& defaults = zuv::platform::UserDefaults::standard();
