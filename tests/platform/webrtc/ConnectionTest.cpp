@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <thread>
+
 using namespace zuv::webrtc;
 using namespace zuv::webrtc::test;
 using namespace std::chrono_literals;
@@ -264,4 +269,44 @@ TEST(Connection, OfferedFormatParametersAreTakenAsValues)
         // Our preferences applied: they carry the MID header extension the offer named.
         EXPECT_NE(answer->sdp.find("urn:ietf:params:rtp-hdrext:sdes:mid"), std::string::npos) << answer->sdp;
     }
+}
+
+// Replacing a sender's track while its source delivers frames: the sender takes its
+// sink off the source outside its own lock, which the delivery also takes.
+TEST(Connection, TrackReplacedWhileFramesFlow)
+{
+    auto factory = PeerConnectionFactory::Create();
+    LocalPair pair(factory);
+    auto audio = AudioSource::create();
+    auto video = VideoSource::create();
+    auto audioTrack = factory->CreateAudioTrack("a", audio);
+    auto videoTrack = factory->CreateVideoTrack("v", video);
+    auto audioSender = pair.a->AddTrack(audioTrack, {"s"});
+    auto videoSender = pair.a->AddTrack(videoTrack, {"s"});
+    ASSERT_TRUE(audioSender && videoSender);
+    ASSERT_TRUE(pair.negotiate());
+    auto otherAudio = factory->CreateAudioTrack("a2", audio);
+    auto otherVideo = factory->CreateVideoTrack("v2", video);
+    std::atomic<bool> stop{false};
+    std::thread feeder([&] {
+        const auto picture = zuv::media::TestPattern::movingBar(64, 48, 0, 0);
+        const auto tone = zuv::media::TestPattern::tone(48000, 1, 440.0, 0.3, 0, 0);
+        while (!stop) {
+            video->pushFrame(picture);
+            audio->pushFrame(tone);
+        }
+    });
+    auto finished = std::async(std::launch::async, [&] {
+        for (int i = 0; i < 2000; ++i) {
+            videoSender->setTrack(i % 2 ? videoTrack : otherVideo);
+            audioSender->setTrack(i % 2 ? audioTrack : otherAudio);
+        }
+    });
+    if (finished.wait_for(20s) != std::future_status::ready) {
+        // Both threads are stuck: nothing can be joined.
+        std::fprintf(stderr, "replacing the track deadlocked against the frame delivery\n");
+        std::abort();
+    }
+    stop = true;
+    feeder.join();
 }

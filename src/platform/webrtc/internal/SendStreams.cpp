@@ -8,6 +8,7 @@
 #include <gst/audio/audio.h>
 
 #include <cstring>
+#include <utility>
 
 namespace zuv::webrtc::internal {
 
@@ -68,13 +69,18 @@ AudioSendStream::AudioSendStream(GstElement* appsrc, int bitrateBps) : m_bitrate
 
 AudioSendStream::~AudioSendStream() { setTrack(nullptr); }
 
+// The sink is moved outside m_trackMutex: a delivery holds the source's lock and then
+// takes m_trackMutex, so holding it here while waiting for the source would deadlock.
 void AudioSendStream::setTrack(std::shared_ptr<AudioTrack> track)
 {
-    std::lock_guard lock(m_trackMutex);
-    if (m_track == track) return;
-    if (m_track && m_track->source()) m_track->source()->removeSink(this);
-    m_track = std::move(track);
-    if (m_track && m_track->source()) m_track->source()->addSink(this);
+    std::shared_ptr<AudioTrack> old;
+    {
+        std::lock_guard lock(m_trackMutex);
+        if (m_track == track) return;
+        old = std::exchange(m_track, track);
+    }
+    if (old && old->source()) old->source()->removeSink(this);
+    if (track && track->source()) track->source()->addSink(this);
 }
 
 void AudioSendStream::setMaxBitrate(std::optional<int> bps)
@@ -167,13 +173,17 @@ std::string VideoSendStream::implementationName() const
     return m_encoder ? m_encoder->implementationName() : std::string();
 }
 
+// As for audio: the sink moves outside m_trackMutex, which a delivery takes.
 void VideoSendStream::setTrack(std::shared_ptr<VideoTrack> track)
 {
-    std::lock_guard lock(m_trackMutex);
-    if (m_track == track) return;
-    if (m_track && m_track->source()) m_track->source()->removeSink(this);
-    m_track = std::move(track);
-    if (m_track && m_track->source()) m_track->source()->addOrUpdateSink(this, {});
+    std::shared_ptr<VideoTrack> old;
+    {
+        std::lock_guard lock(m_trackMutex);
+        if (m_track == track) return;
+        old = std::exchange(m_track, track);
+    }
+    if (old && old->source()) old->source()->removeSink(this);
+    if (track && track->source()) track->source()->addOrUpdateSink(this, {});
     m_keyFrameWanted = true;
 }
 
