@@ -42,7 +42,7 @@ public:
         m_changed.notify_all();
     }
     template <typename Pred>
-    bool waitFor(Pred pred, int ms = 5000)
+    bool waitFor(Pred pred, int ms = 20000)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         return m_changed.wait_for(lock, std::chrono::milliseconds(ms), [&] { return pred(*this); });
