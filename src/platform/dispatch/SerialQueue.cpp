@@ -1,9 +1,14 @@
 #include "SerialQueue.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <exception>
+#include <mutex>
 #include <pthread.h>
+#include <thread>
+#include <vector>
 
 namespace zuv::platform {
 namespace {
