@@ -1064,10 +1064,17 @@ void GstPeerConnection::onPadAdded(GstPad* pad)
         stream = std::make_shared<AudioReceiveStream>(t->m_remoteAudio);
     } else {
         auto decoder = m_factory->decoderFactory().createVideoDecoder({encoding, {}});
-        GstElement* sinkElement = appsink;
-        stream = std::make_shared<VideoReceiveStream>(t->m_remoteVideo, std::move(decoder), [sinkElement]() {
-            gst_element_send_event(sinkElement,
-                                   gst_video_event_new_upstream_force_key_unit(GST_CLOCK_TIME_NONE, TRUE, 0));
+        // A weak reference: the request may come after the branch is gone.
+        auto sinkRef = std::shared_ptr<GWeakRef>(new GWeakRef, [](GWeakRef* ref) {
+            g_weak_ref_clear(ref);
+            delete ref;
+        });
+        g_weak_ref_init(sinkRef.get(), appsink);
+        stream = std::make_shared<VideoReceiveStream>(t->m_remoteVideo, std::move(decoder), [sinkRef]() {
+            if (auto* sink = static_cast<GstElement*>(g_weak_ref_get(sinkRef.get()))) {
+                gst_element_send_event(sink, gst_video_event_new_upstream_force_key_unit(GST_CLOCK_TIME_NONE, TRUE, 0));
+                gst_object_unref(sink);
+            }
         });
     }
     {
@@ -1093,8 +1100,24 @@ void GstPeerConnection::onPadAdded(GstPad* pad)
     GstPad* depaySink = gst_element_get_static_pad(depay, "sink");
     if (gst_pad_link(pad, depaySink) != GST_PAD_LINK_OK) ZUV_RTC_LOG(Error, "pad-added: cannot link " << encoding);
     gst_object_unref(depaySink);
+    if (auto video = std::dynamic_pointer_cast<VideoReceiveStream>(stream))
+        watchForFirstKeyFrame(&m_factory->signalingQueue(), video, 0);
     auto& first = kind == MediaKind::Audio ? m_firstAudioPacket : m_firstVideoPacket;
     if (!first.exchange(true)) postToObserver([kind](PeerConnectionObserver& o) { o.OnFirstPacketReceived(kind); });
+}
+
+// The stream's first key frame travels in its very first packets, which can pass before this
+// branch is linked; the depayloader then waits for a key frame without asking for one. Ask
+// every half second until one decodes (for ten seconds at most).
+void GstPeerConnection::watchForFirstKeyFrame(platform::SerialQueue* queue, std::weak_ptr<VideoReceiveStream> weak,
+                                              int attempt)
+{
+    queue->postDelayed(std::chrono::milliseconds(500), [queue, weak, attempt] {
+        auto stream = weak.lock();
+        if (!stream || stream->hasDecodedKeyFrame() || attempt >= 20) return;
+        stream->requestStartupKeyFrame();
+        watchForFirstKeyFrame(queue, weak, attempt + 1);
+    });
 }
 
 bool GstPeerConnection::AddIceCandidate(const IceCandidate& candidate)

@@ -17,6 +17,7 @@ namespace zuv::webrtc::internal {
 
 class GstPeerConnectionFactory;
 class GstDataChannel;
+class VideoReceiveStream;
 
 // A peer connection over one pipeline with a webrtcbin. Calls come from any thread;
 // webrtcbin reports on its own and on streaming threads, and every report is posted
@@ -83,6 +84,8 @@ private:
     void postToObserver(std::function<void(PeerConnectionObserver&)> call);
     void requestNegotiation();
     void afterDescriptionApplied(bool remote, SdpType type);
+    static void watchForFirstKeyFrame(platform::SerialQueue* queue, std::weak_ptr<VideoReceiveStream> stream,
+                                      int attempt);
     void updateNegotiatedState();
     void rebuildSendBranch(const std::shared_ptr<GstRtpTransceiver>& t, const NegotiatedCodec& codec);
     void removeSendBranch(const std::shared_ptr<GstRtpTransceiver>& t);

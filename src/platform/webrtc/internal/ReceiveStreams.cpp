@@ -116,6 +116,7 @@ void VideoReceiveStream::decodeImage(EncodedImage image, GstClockTime pts, bool 
         requestKeyFrame(now);
     } else if (image.frameType == VideoFrameType::Key) {
         m_seenKeyFrame = true;
+        m_keyFrameDecoded.store(true);
         ++m_counters.keyFramesDecoded;
     }
     if (!m_windowStartUs) m_windowStartUs = now;

@@ -63,6 +63,13 @@ public:
     ~VideoReceiveStream() override;
     void onBuffer(GstBuffer* buffer) override;
     std::string implementationName() const override;
+    // Any thread: whether a key frame has been decoded yet, and a plain key-frame request
+    // (not counted, not rate-limited) for the start-up watch of the connection.
+    bool hasDecodedKeyFrame() const { return m_keyFrameDecoded.load(); }
+    void requestStartupKeyFrame() const
+    {
+        if (m_requestKeyFrame) m_requestKeyFrame();
+    }
 
 private:
     static constexpr std::size_t kMaxPictureBytes = 8u << 20;
@@ -79,6 +86,7 @@ private:
     int m_windowReceived = 0;
     int m_windowDecoded = 0;
     bool m_seenKeyFrame = false;
+    std::atomic<bool> m_keyFrameDecoded{false};
     bool m_assemble = false;  // H.264: slices are joined into pictures
     std::optional<EncodedImage> m_pending;
     GstClockTime m_pendingPts = GST_CLOCK_TIME_NONE;
