@@ -226,7 +226,9 @@ void SerialQueue::run(std::shared_ptr<State> state, SerialQueue* owner)
         if (state->timers.empty() || state->clock->isVirtual()) {
             state->wake.wait(lock);
         } else {
-            state->wake.wait_until(lock, state->timers.front().due);
+            // A copy: the heap may grow (and move) while the lock is released.
+            const Clock::time_point due = state->timers.front().due;
+            state->wake.wait_until(lock, due);
         }
     }
     t_currentQueue = nullptr;

@@ -193,3 +193,23 @@ TEST(SerialQueue, TaskMayDestroyItsOwnQueue)
     });
     EXPECT_EQ(done.get_future().wait_for(5s), std::future_status::ready);
 }
+
+TEST(SerialQueue, DelayedPostsFromManyThreadsWhileTheQueueWaitsForATimer)
+{
+    // The queue sleeps until its earliest timer while other threads add timers and grow the
+    // heap under it; it must wake on the right task without touching moved storage.
+    SerialQueue queue("test.timerheap");
+    std::atomic<int> ran{0};
+    queue.postDelayed(std::chrono::milliseconds(30), [&] { ran += 1; });
+    std::vector<std::thread> posters;
+    for (int p = 0; p < 4; ++p) {
+        posters.emplace_back([&] {
+            for (int i = 0; i < 200; ++i) queue.postDelayed(std::chrono::milliseconds(1 + i % 40), [&] { ran += 1; });
+        });
+    }
+    for (auto& t : posters) t.join();
+    std::promise<void> done;
+    queue.postDelayed(std::chrono::milliseconds(60), [&] { done.set_value(); });
+    ASSERT_EQ(done.get_future().wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(ran.load(), 801);
+}
