@@ -8,7 +8,7 @@ namespace zuv::platform {
 // Work for the Qt main thread (the application's main queue).
 class MainQueue {
 public:
-    // Queued onto the main event loop; runs inline-free even when called on the main thread.
+    // Always queued onto the main event loop, even when called on the main thread.
     // False when no application object exists (the task is dropped).
     static bool post(std::function<void()> task);
     static bool isMainThread();

@@ -1,6 +1,5 @@
 #include "Process.h"
 
-#include <QFileInfo>
 #include <QProcess>
 
 namespace zuv::platform {
