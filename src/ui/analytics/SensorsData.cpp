@@ -232,10 +232,11 @@ void SensorsData::dataThread(unsigned generation)
             sensors_analytics::Sdk::Track(name, properties);
             g_tracked.fetch_add(1);
         }
-        if (g_tracked.load() > g_autoFlushCount.load() || g_flushRequest.load()) {
+        // The request is taken before the flush, so one made while it runs is kept for the next cycle.
+        const bool requested = g_flushRequest.exchange(false);
+        if (g_tracked.load() > g_autoFlushCount.load() || requested) {
             g_tracked.store(0);
             sensors_analytics::Sdk::Flush();
-            g_flushRequest.store(false);
         }
         if (!keepGoing)
             break;
