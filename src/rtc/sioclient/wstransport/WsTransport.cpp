@@ -41,6 +41,7 @@ struct Transport::Impl {
     mutable std::mutex connectionMutex;
     std::unordered_map<ConnectionId, websocketpp::connection_hdl> connections;
     ConnectionId nextId = 1;
+    std::string connectingHost;  // the host the certificate must match (SNI is set by websocketpp)
 
     ConnectionId idOf(const websocketpp::connection_hdl& hdl)
     {
@@ -74,10 +75,8 @@ struct Transport::Impl {
         // Default verify paths: SSL_CERT_FILE / SSL_CERT_DIR let a deployment or a test add its CA.
         ctx->set_default_verify_paths(ec);
         ctx->set_verify_mode(asio::ssl::verify_peer, ec);
-        std::string host;
-        websocketpp::lib::error_code wec;
-        if (auto con = endpoint.get_con_from_hdl(hdl, wec)) host = con->get_host();
-        ctx->set_verify_callback(asio::ssl::host_name_verification(host), ec);
+        (void)hdl;  // called while the connection is made: its URI is not set yet
+        ctx->set_verify_callback(asio::ssl::host_name_verification(connectingHost), ec);
         return ctx;
     }
 };
@@ -137,6 +136,11 @@ bool Transport::connect(const ConnectRequest& request, ConnectionId& id, std::st
 {
     auto& ep = m_impl->endpoint;
     websocketpp::lib::error_code ec;
+    try {
+        m_impl->connectingHost = websocketpp::uri(request.url).get_host();
+    } catch (const std::exception&) {
+        m_impl->connectingHost.clear();
+    }
     Client::connection_ptr con = ep.get_connection(request.url, ec);
     if (ec) {
         error = ec.message();
