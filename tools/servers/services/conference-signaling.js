@@ -160,15 +160,17 @@ function register(ctx) {
     const session = { socket, loggedIn: false, participantId: null, roomId: null,
       remotePort: socket.request.socket.remotePort };
     sessions.set(socket.id, session);
-    let lastAckId = null;
+    // Event packets reach onAny in arrival order, though not always before the next packet.
+    const ackIds = [];
     socket.conn.on('packet', (p) => {
       if (p.type !== 'message' || typeof p.data !== 'string') return;
       const m = /^2(?:\/[^,]*,)?(\d*)/.exec(p.data);
-      lastAckId = m && m[1] !== '' ? Number(m[1]) : null;
+      if (m) ackIds.push(m[1] !== '' ? Number(m[1]) : null);
     });
     socket.onAny((event, ...args) => {
       const ack = typeof args[args.length - 1] === 'function' ? args.pop() : null;
-      state.events.push(entry(socket.id, event, args, lastAckId));
+      const ackId = ackIds.length ? ackIds.shift() : null;
+      state.events.push(entry(socket.id, event, args, ackId));
       if (ack) answer(session, event, args, ack);
     });
     socket.on('disconnect', (reason) => {
@@ -258,6 +260,7 @@ function register(ctx) {
     state.held = [];
     state.refuseUpgrades = 0;
     state.badOpens = 0;
+    state.events = [];
   });
 }
 

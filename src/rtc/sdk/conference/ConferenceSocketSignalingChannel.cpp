@@ -385,10 +385,11 @@ void ConferenceSocketSignalingChannel::OnReloginReply(const sio::message::list& 
         relogin_failed_ = true;
         CHANNEL_LOG(Warning, "OnReloginReply",
                     "Server returns " << status << " when relogin. Maybe an invalid reconnection ticket.");
-        reconnection_attempted_ = 5;
-        sio_client_->close();
+        // Observers hear why before they hear that the connection ended.
         if (ack[1]->get_flag() == sio::message::flag_object)
             Notify([&](ConferenceSocketSignalingChannelObserver& o) { o.OnRelogin(nullptr, ack[1]); });
+        reconnection_attempted_ = 5;
+        sio_client_->close();
         return;
     }
     if (ack[1]->get_flag() == sio::message::flag_string) OnReconnectionTicket(ack[1]->get_string());
