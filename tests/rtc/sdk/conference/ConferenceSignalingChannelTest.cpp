@@ -435,6 +435,22 @@ TEST_F(ConferenceSignaling, AnUnreachableServerFailsTheJoinOnce)
     EXPECT_TRUE(control->eventsNamed("login").empty());
 }
 
+TEST_F(ConferenceSignaling, AJoinIsAnsweredOnceWhateverFailsAfterIt)
+{
+    channel->SetAckTimeout(500ms);
+    control->ack("login", R"({"kind":"never"})");
+    Outcome joined;
+    channel->Connect(control->token(), "", joined.okMessage(), joined.fail());
+    ASSERT_TRUE(waitFor([&] { return joined.done() == 1; }));
+    EXPECT_EQ(joined.code, 3006);
+    // The link then fails for good while the join is still armed: no second answer.
+    control->fault(R"({"kind":"refuseUpgrades","count":1000})");
+    control->fault(R"({"kind":"reset"})");
+    ASSERT_TRUE(waitFor([&] { return control->eventsNamed("(refused upgrade)").size() == 5; }, 30s));
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(joined.done(), 1);
+}
+
 TEST_F(ConferenceSignaling, ServerEventsReachTheObserver)
 {
     join();
