@@ -23,6 +23,14 @@ ReachabilityListener::~ReachabilityListener()
     if (m_monitor) m_monitor->stop();
 }
 
+void ReachabilityListener::replaceMonitorForTesting(std::unique_ptr<ReachabilityMonitor> monitor)
+{
+    if (m_monitor) m_monitor->stop();
+    std::lock_guard lock(m_mutex);
+    m_monitor = std::move(monitor);
+    m_monitoring = false;
+}
+
 void ReachabilityListener::startMonitor()
 {
     if (!m_monitor) return;

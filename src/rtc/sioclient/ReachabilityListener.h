@@ -31,6 +31,8 @@ public:
     using Block = std::function<void()>;
 
     static ReachabilityListener& sharedInstance();
+    // Tests: the shared instance watches this monitor instead; call before any engine connects.
+    void replaceMonitorForTesting(std::unique_ptr<ReachabilityMonitor> monitor);
     explicit ReachabilityListener(std::unique_ptr<ReachabilityMonitor> monitor);
     ~ReachabilityListener();
 

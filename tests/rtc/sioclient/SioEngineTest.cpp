@@ -1,6 +1,7 @@
 // The socket.io engine against the local conference server: handshake, pings, events and
 // acknowledgements, and the connection faults the server can script.
 #include "../SignalingTestSupport.h"
+#include "rtc/sioclient/ReachabilityListener.h"
 #include "rtc/sioclient/sio_client.h"
 
 #include <gtest/gtest.h>
@@ -14,12 +15,23 @@ namespace {
 using namespace std::chrono_literals;
 using zuv::test::waitFor;
 
+class FakeMonitor final : public sio::ReachabilityMonitor {
+public:
+    bool start(std::function<void()>) override { return true; }
+    void stop() override {}
+    bool isReachable() override { return up; }
+    std::atomic<bool> up{true};
+};
+
 class SioEngine : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
         service = new zuv::test::PrivateService();
         control = new zuv::test::ConferenceControl(*service);
+        auto fake = std::make_unique<FakeMonitor>();
+        monitor = fake.get();
+        sio::ReachabilityListener::sharedInstance().replaceMonitorForTesting(std::move(fake));
     }
     static void TearDownTestSuite()
     {
@@ -73,6 +85,7 @@ protected:
 
     static zuv::test::PrivateService* service;
     static zuv::test::ConferenceControl* control;
+    static FakeMonitor* monitor;
     std::unique_ptr<sio::client> client;
     std::atomic<int> opens{0}, fails{0}, namespaceOpens{0};
     std::mutex mutex;
@@ -81,6 +94,7 @@ protected:
 };
 zuv::test::PrivateService* SioEngine::service = nullptr;
 zuv::test::ConferenceControl* SioEngine::control = nullptr;
+FakeMonitor* SioEngine::monitor = nullptr;
 
 TEST_F(SioEngine, EmitsWithAcknowledgementAndReceivesPushedEvents)
 {
@@ -160,6 +174,27 @@ TEST_F(SioEngine, FaultsOfTheServerEndOrRestartTheLink)
         }
         TearDown();
     }
+}
+
+TEST_F(SioEngine, ALostNetworkClosesTheLinkAtOnce)
+{
+    control->settings(R"({"pingInterval":20000,"pingTimeout":20000})");
+    connectAndWait();
+    monitor->up = false;
+    sio::ReachabilityListener::sharedInstance().reachabilityChanged();
+    // Long before the 40 s ping time-out.
+    ASSERT_TRUE(waitFor([&] { return !reconnectDelays().empty(); }, 10s));
+    monitor->up = true;
+    sio::ReachabilityListener::sharedInstance().reachabilityChanged();
+    ASSERT_TRUE(waitFor([&] { return namespaceOpens >= 2; }));
+}
+
+TEST_F(SioEngine, NamespacesAreNormalised)
+{
+    auto& chat = client->socket("chat");
+    EXPECT_EQ(chat, client->socket("/chat"));
+    EXPECT_EQ(client->socket(""), client->socket("/"));
+    EXPECT_EQ(chat->get_namespace(), "/chat");
 }
 
 TEST_F(SioEngine, ABadHandshakeIsClosedAndRetried)
