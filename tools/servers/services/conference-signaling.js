@@ -209,6 +209,10 @@ function register(ctx) {
     const since = parseInt(req.query.since, 10) || 0;
     res.json(state.events.filter((e) => e.seq > since));
   });
+  r.post('/conference/events-clear', (req, res) => {
+    state.events = [];
+    res.json({ ok: true });
+  });
   r.get('/conference/sessions', (req, res) => res.json([...sessions.values()].map((s) => ({
     sid: s.socket.id, loggedIn: s.loggedIn, participantId: s.participantId, roomId: s.roomId }))));
   r.post('/conference/token', (req, res) => {

@@ -451,6 +451,139 @@ TEST_F(ConferenceSignaling, AJoinIsAnsweredOnceWhateverFailsAfterIt)
     EXPECT_EQ(joined.done(), 1);
 }
 
+TEST_F(ConferenceSignaling, RequestsSendTheBodiesTheServerExpects)
+{
+    join();
+    auto soac = [](const char* type) {
+        auto signaling = sio::object_message::create();
+        signaling->get_map()["type"] = sio::string_message::create(type);
+        auto body = sio::object_message::create();
+        body->get_map()["id"] = sio::string_message::create("session");
+        body->get_map()["signaling"] = signaling;
+        return body;
+    };
+    struct Row {
+        const char* event;
+        std::function<void(ConferenceSocketSignalingChannel&, Outcome&)> send;
+        const char* args;  // the argument list the server received
+    };
+    const Row rows[] = {
+        {"stream-control", [](auto& c, auto& o) { c.SendStreamControlMessage("s", "", "av", "mix", o.ok(), o.fail()); },
+         R"([{"data":"av","id":"s","operation":"mix"}])"},
+        {"stream-control", [](auto& c, auto& o) { c.SendStreamControlMessage("s", "t", "av", "other", o.ok(), o.fail()); },
+         R"([{"id":"s","operation":"other","trackId":"t"}])"},
+        {"subscription-control",
+         [](auto& c, auto& o) { c.SendSubscriptionControlMessage("s", "", "audio", "mix", o.ok(), o.fail()); },
+         R"([{"id":"s","operation":"mix"}])"},
+        {"subscription-control", [](auto& c, auto& o) { c.SendSubscriptionUpdateMessage(nullptr, o.ok(), o.fail()); },
+         "[]"},
+        {"getFreeLayouts", [](auto& c, auto& o) { c.GetFreeLayouts("", o.okText(), o.fail()); }, R"([{"version":"0.0.1"}])"},
+        {"blackboardSnap", [](auto& c, auto& o) { c.GetBlackboardSnap("snap", "layout", o.okText(), o.fail()); },
+         R"([{"layoutId":"layout","snapId":"snap"}])"},
+        {"freeLayout", [](auto& c, auto& o) { c.SendFreeLayout("not json", o.ok(), o.fail()); }, "[{}]"},
+        {"freeLayout", [](auto& c, auto& o) { c.SendFreeLayout("[1, null, 2]", o.ok(), o.fail()); }, "[[1,2]]"},
+        {"unpublish", [](auto& c, auto& o) { c.SendStreamEvent("unpublish", "p1", o.ok(), o.fail()); }, R"([{"id":"p1"}])"},
+        {"unsubscribe", [](auto& c, auto& o) { c.SendUnsubscribe("s1", o.ok(), o.fail()); }, R"([{"id":"s1"}])"},
+        {"soac", [&](auto& c, auto& o) { c.SendSoac(soac("answer"), o.ok(), o.fail()); },
+         R"([{"id":"session","signaling":{"type":"answer"}}])"},
+        {"conferenceInfo", [](auto& c, auto& o) { c.GetConferenceInfo("me", o.okMessage(), o.fail()); }, R"([{"id":"me"}])"},
+        {"dropParticipant", [](auto& c, auto& o) { c.DropParticipant("oops", o.okMessage(), o.fail()); }, "[{}]"},
+        {"updateParticipant", [](auto& c, auto& o) { c.UpdateParticipant("[1]", o.okMessage(), o.fail()); }, "[[1]]"},
+        {"closeConference", [](auto& c, auto& o) { c.CloseConference(o.okMessage(), o.fail()); }, "[]"},
+        {"live-control", [](auto& c, auto& o) { c.LiveControl(R"({"operation":"start","x":1})", o.ok(), o.fail()); },
+         R"([{"operation":"start","x":1}])"},
+        {"custom", [](auto& c, auto& o) { c.SendEvent("custom", "", o.okText(), o.fail()); }, "[]"},
+        {"custom", [](auto& c, auto& o) { c.SendEvent("custom", "null", o.okText(), o.fail()); }, "[{}]"},
+    };
+    for (const auto& row : rows) {
+        control->reset();
+        Outcome o;
+        row.send(*channel, o);
+        ASSERT_TRUE(waitFor([&] { return o.done() == 1; })) << row.event << " " << row.args;
+        auto sent = control->eventsNamed(row.event);
+        ASSERT_EQ(sent.size(), 1u) << row.event << " " << row.args;
+        EXPECT_EQ(sent[0]["args"], zuv::test::parseJson(row.args)) << row.event << " " << row.args;
+    }
+
+    // Requests refused before anything is sent.
+    control->reset();
+    Outcome refused, liveless, bytes;
+    channel->UpdateParticipant("null", refused.okMessage(), refused.fail());
+    EXPECT_EQ(refused.failures, 1);
+    EXPECT_EQ(refused.text, "updateParticipant() update_participant_message == nullptr.");
+    channel->LiveControl(R"({"x":1})", liveless.ok(), liveless.fail());
+    channel->SendCustomMessage("m", "", true, bytes.ok(), bytes.fail());
+    Outcome marker;
+    channel->SendEvent("marker", "{}", marker.okText(), marker.fail());
+    ASSERT_TRUE(waitFor([&] { return marker.done() == 1; }));
+    const auto events = control->events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]["event"].asString(), "marker");
+    EXPECT_EQ(liveless.done() + bytes.done(), 0);
+}
+
+TEST_F(ConferenceSignaling, PublishAnswersWithTheSessionId)
+{
+    join();
+    auto options = sio::object_message::create();
+    Outcome published;
+    channel->SendPublishOrSubscribe(options, "local-stream", "", published.okText(), published.fail());
+    ASSERT_TRUE(waitFor([&] { return published.done() == 1; }));
+    EXPECT_EQ(published.successes, 1);
+    EXPECT_EQ(published.text.size(), 12u);
+    control->ack("subscribe", R"({"kind":"error","text":"no such stream"})", 1);
+    Outcome subscribed;
+    channel->SendPublishOrSubscribe(options, "", "remote", subscribed.okText(), subscribed.fail());
+    ASSERT_TRUE(waitFor([&] { return subscribed.done() == 1; }));
+    EXPECT_EQ(subscribed.code, 3004);
+    EXPECT_EQ(subscribed.text, "no such stream");
+}
+
+TEST_F(ConferenceSignaling, AfterReloginOnlyRequestsOfTheNewLinkAreResent)
+{
+    join();
+    auto soac = [](const char* type) {
+        auto signaling = sio::object_message::create();
+        signaling->get_map()["type"] = sio::string_message::create(type);
+        auto body = sio::object_message::create();
+        body->get_map()["signaling"] = signaling;
+        return body;
+    };
+    for (const char* event : {"soac", "publish", "text"}) control->ack(event, R"({"kind":"never"})", 2);
+    Outcome offer, answer, publish, text;
+    channel->SendSoac(soac("offer"), offer.ok(), offer.fail());
+    channel->SendSoac(soac("answer"), answer.ok(), answer.fail());
+    channel->SendPublishOrSubscribe(sio::object_message::create(), "local", "", publish.okText(), publish.fail());
+    channel->SendCustomMessage("t", "", false, text.ok(), text.fail());
+    ASSERT_TRUE(waitFor([&] { return control->eventsNamed("text").size() == 1; }));
+    control->reset();
+    control->fault(R"({"kind":"reset"})");
+    ASSERT_TRUE(waitFor([&] { return answer.done() == 1 && text.done() == 1; }));
+    EXPECT_EQ(answer.successes + text.successes, 2);
+    std::vector<std::string> resent;
+    for (const auto& e : control->events())
+        if (e["event"].asString() != "relogin" && e["event"].asString()[0] != '(') resent.push_back(e["event"].asString());
+    EXPECT_EQ(resent, (std::vector<std::string>{"soac", "text"}));
+    EXPECT_EQ(control->eventsNamed("soac")[0]["args"][0]["signaling"]["type"].asString(), "answer");
+    EXPECT_EQ(offer.done() + publish.done(), 0);
+}
+
+TEST_F(ConferenceSignaling, ANewTicketReplacesTheRefreshOfTheOldOne)
+{
+    control->settings(R"({"ticketLifetimeMs":2000})");
+    join();
+    control->fault(R"({"kind":"reset"})");
+    ASSERT_TRUE(waitFor([&] { return recorder.count("OnRelogin") == 1; }));
+    control->post("/conference/events-clear", "{}");
+    const auto relogin = std::chrono::steady_clock::now();
+    ASSERT_TRUE(waitFor([&] { return !control->eventsNamed("refreshReconnectionTicket").empty(); }));
+    std::this_thread::sleep_for(2000ms - (std::chrono::steady_clock::now() - relogin));
+    // One chain, one refresh per 600 ms at most; the login ticket's timer would double it.
+    const auto refreshes = control->eventsNamed("refreshReconnectionTicket").size();
+    EXPECT_GE(refreshes, 1u);
+    EXPECT_LE(refreshes, 4u);
+}
+
 TEST_F(ConferenceSignaling, ServerEventsReachTheObserver)
 {
     join();
