@@ -17,6 +17,17 @@ using namespace std::chrono_literals;
 using namespace zuv::rtc::conference;
 using zuv::test::waitFor;
 
+// A "soac" body of session "session" with the given signaling type.
+sio::message::ptr soac(const char* type)
+{
+    auto signaling = sio::object_message::create();
+    signaling->get_map()["type"] = sio::string_message::create(type);
+    auto body = sio::object_message::create();
+    body->get_map()["id"] = sio::string_message::create("session");
+    body->get_map()["signaling"] = signaling;
+    return body;
+}
+
 std::string text(const ConstMessage& m) { return m ? sio::json::write(std::const_pointer_cast<sio::message>(m)) : "-"; }
 
 // Records every observer call as "Name argument".
@@ -454,14 +465,6 @@ TEST_F(ConferenceSignaling, AJoinIsAnsweredOnceWhateverFailsAfterIt)
 TEST_F(ConferenceSignaling, RequestsSendTheBodiesTheServerExpects)
 {
     join();
-    auto soac = [](const char* type) {
-        auto signaling = sio::object_message::create();
-        signaling->get_map()["type"] = sio::string_message::create(type);
-        auto body = sio::object_message::create();
-        body->get_map()["id"] = sio::string_message::create("session");
-        body->get_map()["signaling"] = signaling;
-        return body;
-    };
     struct Row {
         const char* event;
         std::function<void(ConferenceSocketSignalingChannel&, Outcome&)> send;
@@ -484,7 +487,7 @@ TEST_F(ConferenceSignaling, RequestsSendTheBodiesTheServerExpects)
         {"freeLayout", [](auto& c, auto& o) { c.SendFreeLayout("[1, null, 2]", o.ok(), o.fail()); }, "[[1,2]]"},
         {"unpublish", [](auto& c, auto& o) { c.SendStreamEvent("unpublish", "p1", o.ok(), o.fail()); }, R"([{"id":"p1"}])"},
         {"unsubscribe", [](auto& c, auto& o) { c.SendUnsubscribe("s1", o.ok(), o.fail()); }, R"([{"id":"s1"}])"},
-        {"soac", [&](auto& c, auto& o) { c.SendSoac(soac("answer"), o.ok(), o.fail()); },
+        {"soac", [](auto& c, auto& o) { c.SendSoac(soac("answer"), o.ok(), o.fail()); },
          R"([{"id":"session","signaling":{"type":"answer"}}])"},
         {"conferenceInfo", [](auto& c, auto& o) { c.GetConferenceInfo("me", o.okMessage(), o.fail()); }, R"([{"id":"me"}])"},
         {"dropParticipant", [](auto& c, auto& o) { c.DropParticipant("oops", o.okMessage(), o.fail()); }, "[{}]"},
@@ -542,13 +545,6 @@ TEST_F(ConferenceSignaling, PublishAnswersWithTheSessionId)
 TEST_F(ConferenceSignaling, AfterReloginOnlyRequestsOfTheNewLinkAreResent)
 {
     join();
-    auto soac = [](const char* type) {
-        auto signaling = sio::object_message::create();
-        signaling->get_map()["type"] = sio::string_message::create(type);
-        auto body = sio::object_message::create();
-        body->get_map()["signaling"] = signaling;
-        return body;
-    };
     for (const char* event : {"soac", "publish", "text"}) control->ack(event, R"({"kind":"never"})", 2);
     Outcome offer, answer, publish, text;
     channel->SendSoac(soac("offer"), offer.ok(), offer.fail());
