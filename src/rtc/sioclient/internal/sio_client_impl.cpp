@@ -204,6 +204,10 @@ void client_impl::connect(const std::string& url, const std::map<std::string, st
     if (m_event_thread.joinable()) {
         const int state = m_connection_state;
         if (state == con_opening || state == con_opened) return;
+        if (m_event_thread.get_id() == std::this_thread::get_id()) {
+            SIO_LOG("connect", "not started: connect was called on the event thread");
+            return;
+        }
         m_event_thread.join();
     }
     m_connection_state = con_opening;
