@@ -1,7 +1,5 @@
 #pragma once
 
-#include "TestService.h"
-
 #include <json/json.h>
 
 #include <chrono>
@@ -10,10 +8,13 @@
 #include <string>
 #include <thread>
 
+#include "TestService.h"
+
 namespace zuv::test {
 
 // Polls a condition with a generous limit: loaded machines are slow, never flaky.
-inline bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(20))
+inline bool waitFor(const std::function<bool()>& condition,
+                    std::chrono::milliseconds limit = std::chrono::seconds(20))
 {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
@@ -51,8 +52,8 @@ public:
     void settings(const std::string& json) const { post("/conference/settings", json); }
     void ack(const std::string& event, const std::string& policy, int times = 0) const
     {
-        post("/conference/ack", "{\"event\":\"" + event + "\",\"policy\":" + policy + ",\"times\":" +
-                                    std::to_string(times) + "}");
+        post("/conference/ack", "{\"event\":\"" + event + "\",\"policy\":" + policy +
+                                    ",\"times\":" + std::to_string(times) + "}");
     }
     void fault(const std::string& json) const { post("/conference/fault", json); }
     void push(const std::string& event, const std::string& argsJson) const

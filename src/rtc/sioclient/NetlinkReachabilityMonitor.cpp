@@ -1,5 +1,3 @@
-#include "ReachabilityListener.h"
-
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
 #include <net/if.h>
@@ -12,6 +10,8 @@
 #include <cstring>
 #include <map>
 #include <thread>
+
+#include "ReachabilityListener.h"
 
 namespace sio {
 

@@ -1,8 +1,8 @@
 #include "ReachabilityListener.h"
 
-#include "platform/webrtc/WebRtcLog.h"
-
 #include <vector>
+
+#include "platform/webrtc/WebRtcLog.h"
 
 namespace sio {
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/dispatch/SerialQueue.h"
-
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+
+#include "platform/dispatch/SerialQueue.h"
 
 namespace sio {
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "sio_message.h"
-#include "sio_socket.h"
-
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+
+#include "sio_message.h"
+#include "sio_socket.h"
 
 namespace sio {
 

@@ -51,24 +51,27 @@ private:
         if (depth > kMaxDepth) return fail("nesting too deep");
         if (m_pos >= m_text.size()) return fail("unexpected end");
         switch (m_text[m_pos]) {
-        case '{': return parseObject(out, depth + 1);
-        case '[': return parseArray(out, depth + 1);
-        case '"': {
-            std::string s;
-            if (!parseString(s)) return false;
-            out = string_message::create(std::move(s));
-            return true;
-        }
-        case 't':
-            out = bool_message::create(true);
-            return literal("true");
-        case 'f':
-            out = bool_message::create(false);
-            return literal("false");
-        case 'n':
-            out = null_message::create();
-            return literal("null");
-        default: return parseNumber(out);
+            case '{':
+                return parseObject(out, depth + 1);
+            case '[':
+                return parseArray(out, depth + 1);
+            case '"': {
+                std::string s;
+                if (!parseString(s)) return false;
+                out = string_message::create(std::move(s));
+                return true;
+            }
+            case 't':
+                out = bool_message::create(true);
+                return literal("true");
+            case 'f':
+                out = bool_message::create(false);
+                return literal("false");
+            case 'n':
+                out = null_message::create();
+                return literal("null");
+            default:
+                return parseNumber(out);
         }
     }
 
@@ -146,10 +149,14 @@ private:
         for (int i = 0; i < 4; ++i) {
             char c = m_text[m_pos++];
             value <<= 4;
-            if (c >= '0' && c <= '9') value |= unsigned(c - '0');
-            else if (c >= 'a' && c <= 'f') value |= unsigned(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F') value |= unsigned(c - 'A' + 10);
-            else return fail("bad unicode escape");
+            if (c >= '0' && c <= '9')
+                value |= unsigned(c - '0');
+            else if (c >= 'a' && c <= 'f')
+                value |= unsigned(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F')
+                value |= unsigned(c - 'A' + 10);
+            else
+                return fail("bad unicode escape");
         }
         return true;
     }
@@ -187,31 +194,48 @@ private:
             if (m_pos >= m_text.size()) break;
             char e = m_text[m_pos++];
             switch (e) {
-            case '"': s += '"'; break;
-            case '\\': s += '\\'; break;
-            case '/': s += '/'; break;
-            case 'b': s += '\b'; break;
-            case 'f': s += '\f'; break;
-            case 'n': s += '\n'; break;
-            case 'r': s += '\r'; break;
-            case 't': s += '\t'; break;
-            case 'u': {
-                unsigned cp = 0;
-                if (!hex4(cp)) return false;
-                if (cp >= 0xD800 && cp <= 0xDBFF) {
-                    unsigned low = 0;
-                    if (m_text.substr(m_pos, 2) != "\\u") return fail("lone surrogate");
-                    m_pos += 2;
-                    if (!hex4(low)) return false;
-                    if (low < 0xDC00 || low > 0xDFFF) return fail("bad surrogate pair");
-                    cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-                } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
-                    return fail("lone surrogate");
+                case '"':
+                    s += '"';
+                    break;
+                case '\\':
+                    s += '\\';
+                    break;
+                case '/':
+                    s += '/';
+                    break;
+                case 'b':
+                    s += '\b';
+                    break;
+                case 'f':
+                    s += '\f';
+                    break;
+                case 'n':
+                    s += '\n';
+                    break;
+                case 'r':
+                    s += '\r';
+                    break;
+                case 't':
+                    s += '\t';
+                    break;
+                case 'u': {
+                    unsigned cp = 0;
+                    if (!hex4(cp)) return false;
+                    if (cp >= 0xD800 && cp <= 0xDBFF) {
+                        unsigned low = 0;
+                        if (m_text.substr(m_pos, 2) != "\\u") return fail("lone surrogate");
+                        m_pos += 2;
+                        if (!hex4(low)) return false;
+                        if (low < 0xDC00 || low > 0xDFFF) return fail("bad surrogate pair");
+                        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                    } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+                        return fail("lone surrogate");
+                    }
+                    appendUtf8(s, cp);
+                    break;
                 }
-                appendUtf8(s, cp);
-                break;
-            }
-            default: return fail("bad escape");
+                default:
+                    return fail("bad escape");
             }
         }
         return fail("unterminated string");
@@ -269,21 +293,35 @@ void writeString(const std::string& s, std::string& out)
     out += '"';
     for (unsigned char c : s) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        default:
-            if (c < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                out += buf;
-            } else {
-                out += char(c);
-            }
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            default:
+                if (c < 0x20) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                    out += buf;
+                } else {
+                    out += char(c);
+                }
         }
     }
     out += '"';
@@ -310,46 +348,54 @@ void write(const message::ptr& m, std::string& out)
         return;
     }
     switch (m->get_flag()) {
-    case message::flag_integer: out += std::to_string(m->get_int()); break;
-    case message::flag_double: {
-        double d = m->get_double();
-        if (!std::isfinite(d)) {
-            out += "null";
+        case message::flag_integer:
+            out += std::to_string(m->get_int());
+            break;
+        case message::flag_double: {
+            double d = m->get_double();
+            if (!std::isfinite(d)) {
+                out += "null";
+                break;
+            }
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%.17g", d);
+            out += buf;
             break;
         }
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%.17g", d);
-        out += buf;
-        break;
-    }
-    case message::flag_string: writeString(m->get_string(), out); break;
-    case message::flag_boolean: out += m->get_bool() ? "true" : "false"; break;
-    case message::flag_array: {
-        out += '[';
-        bool first = true;
-        for (const auto& e : m->get_vector()) {
-            if (!first) out += ',';
-            first = false;
-            write(e, out);
+        case message::flag_string:
+            writeString(m->get_string(), out);
+            break;
+        case message::flag_boolean:
+            out += m->get_bool() ? "true" : "false";
+            break;
+        case message::flag_array: {
+            out += '[';
+            bool first = true;
+            for (const auto& e : m->get_vector()) {
+                if (!first) out += ',';
+                first = false;
+                write(e, out);
+            }
+            out += ']';
+            break;
         }
-        out += ']';
-        break;
-    }
-    case message::flag_object: {
-        out += '{';
-        bool first = true;
-        for (const auto& [k, v] : static_cast<const message&>(*m).get_map()) {
-            if (!first) out += ',';
-            first = false;
-            writeString(k, out);
-            out += ':';
-            write(v, out);
+        case message::flag_object: {
+            out += '{';
+            bool first = true;
+            for (const auto& [k, v] : static_cast<const message&>(*m).get_map()) {
+                if (!first) out += ',';
+                first = false;
+                writeString(k, out);
+                out += ':';
+                write(v, out);
+            }
+            out += '}';
+            break;
         }
-        out += '}';
-        break;
-    }
-    case message::flag_binary:
-    case message::flag_null: out += "null"; break;
+        case message::flag_binary:
+        case message::flag_null:
+            out += "null";
+            break;
     }
 }
 

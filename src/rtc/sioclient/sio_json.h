@@ -1,9 +1,9 @@
 #pragma once
 
-#include "sio_message.h"
-
 #include <string>
 #include <string_view>
+
+#include "sio_message.h"
 
 namespace sio::json {
 

@@ -9,10 +9,22 @@ const std::vector<message::ptr> kEmptyVector;
 const std::map<std::string, message::ptr> kEmptyMap;
 }  // namespace
 
-const std::string& message::get_string() const { return kEmptyString; }
-const std::shared_ptr<const std::string>& message::get_binary() const { return kEmptyBinary; }
-const std::vector<message::ptr>& message::get_vector() const { return kEmptyVector; }
-const std::map<std::string, message::ptr>& message::get_map() const { return kEmptyMap; }
+const std::string& message::get_string() const
+{
+    return kEmptyString;
+}
+const std::shared_ptr<const std::string>& message::get_binary() const
+{
+    return kEmptyBinary;
+}
+const std::vector<message::ptr>& message::get_vector() const
+{
+    return kEmptyVector;
+}
+const std::map<std::string, message::ptr>& message::get_map() const
+{
+    return kEmptyMap;
+}
 
 // Writers of other kinds get a scratch container that is thrown away, never shared state.
 std::vector<message::ptr>& message::get_vector()

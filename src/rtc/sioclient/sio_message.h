@@ -102,8 +102,14 @@ private:
 
 class binary_message final : public message {
 public:
-    explicit binary_message(std::shared_ptr<const std::string> v) : message(flag_binary), m_value(std::move(v)) {}
-    static ptr create(std::shared_ptr<const std::string> v) { return std::make_shared<binary_message>(std::move(v)); }
+    explicit binary_message(std::shared_ptr<const std::string> v)
+        : message(flag_binary), m_value(std::move(v))
+    {
+    }
+    static ptr create(std::shared_ptr<const std::string> v)
+    {
+        return std::make_shared<binary_message>(std::move(v));
+    }
     const std::shared_ptr<const std::string>& get_binary() const override { return m_value; }
 
 private:
@@ -129,7 +135,10 @@ public:
     const std::map<std::string, ptr>& get_map() const override { return m_values; }
     std::map<std::string, ptr>& get_map() override { return m_values; }
     void insert(const std::string& key, ptr m) { m_values[key] = std::move(m); }
-    void insert(const std::string& key, const std::string& text) { m_values[key] = string_message::create(text); }
+    void insert(const std::string& key, const std::string& text)
+    {
+        m_values[key] = string_message::create(text);
+    }
 
 private:
     std::map<std::string, ptr> m_values;

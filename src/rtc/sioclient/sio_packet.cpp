@@ -1,15 +1,18 @@
 #include "sio_packet.h"
 
-#include "sio_json.h"
-
 #include <limits>
+
+#include "sio_json.h"
 
 namespace sio {
 
 packet::packet(frame_type frame, std::string data) : m_frame(frame), m_data(std::move(data)) {}
 
 packet::packet(type t, std::string nsp, message::ptr payload, int id)
-    : m_frame(frame_type::message), m_type(t), m_nsp(nsp.empty() ? "/" : std::move(nsp)), m_id(id),
+    : m_frame(frame_type::message),
+      m_type(t),
+      m_nsp(nsp.empty() ? "/" : std::move(nsp)),
+      m_id(id),
       m_message(std::move(payload))
 {
     if (m_nsp.front() != '/') m_nsp.insert(m_nsp.begin(), '/');
@@ -86,16 +89,18 @@ std::optional<packet> packet::decode(std::string_view frame, std::string* error)
         }
     }
     switch (st) {
-    case type::event:
-        if (!payload || payload->get_flag() != message::flag_array || payload->get_vector().empty() ||
-            payload->get_vector().front()->get_flag() != message::flag_string)
-            return refuse("event without a name");
-        break;
-    case type::ack:
-        if (id < 0) return refuse("acknowledgement without id");
-        if (!payload || payload->get_flag() != message::flag_array) return refuse("acknowledgement without list");
-        break;
-    default: break;
+        case type::event:
+            if (!payload || payload->get_flag() != message::flag_array || payload->get_vector().empty() ||
+                payload->get_vector().front()->get_flag() != message::flag_string)
+                return refuse("event without a name");
+            break;
+        case type::ack:
+            if (id < 0) return refuse("acknowledgement without id");
+            if (!payload || payload->get_flag() != message::flag_array)
+                return refuse("acknowledgement without list");
+            break;
+        default:
+            break;
     }
     packet p(st, nsp, payload, id);
     return p;

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "sio_message.h"
-
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "sio_message.h"
 
 namespace sio {
 
@@ -13,8 +13,16 @@ namespace sio {
 class packet {
 public:
     enum class frame_type { open = 0, close = 1, ping = 2, pong = 3, message = 4, upgrade = 5, noop = 6 };
-    enum class type { connect = 0, disconnect = 1, event = 2, ack = 3, connect_error = 4, binary_event = 5,
-                      binary_ack = 6, undetermined = 0x10 };
+    enum class type {
+        connect = 0,
+        disconnect = 1,
+        event = 2,
+        ack = 3,
+        connect_error = 4,
+        binary_event = 5,
+        binary_ack = 6,
+        undetermined = 0x10
+    };
 
     // An Engine.IO packet without socket.io content (open, ping, pong, close).
     explicit packet(frame_type frame, std::string data = {});

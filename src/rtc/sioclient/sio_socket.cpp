@@ -1,8 +1,8 @@
 #include "sio_socket.h"
 
 #include "internal/sio_client_impl.h"
-#include "sio_packet.h"
 #include "platform/webrtc/WebRtcLog.h"
+#include "sio_packet.h"
 
 namespace sio {
 
@@ -147,67 +147,70 @@ void socket::on_close()
 void socket::on_message_packet(const packet& p)
 {
     switch (p.get_type()) {
-    case packet::type::connect: {
-        std::vector<Pending> buffered;
-        {
-            std::lock_guard lock(m_mutex);
-            m_connected = true;
-            buffered.swap(m_buffer);
+        case packet::type::connect: {
+            std::vector<Pending> buffered;
+            {
+                std::lock_guard lock(m_mutex);
+                m_connected = true;
+                buffered.swap(m_buffer);
+            }
+            for (auto& pending : buffered)
+                sendNow(pending.name, pending.args, pending.id, std::move(pending.dropped));
+            m_client->on_socket_opened(m_nsp);
+            break;
         }
-        for (auto& pending : buffered) sendNow(pending.name, pending.args, pending.id, std::move(pending.dropped));
-        m_client->on_socket_opened(m_nsp);
-        break;
-    }
-    case packet::type::connect_error: {
-        ZUV_RTC_LOG(Warning, "socket: the server refused namespace " << m_nsp);
-        std::vector<drop_callback> drops;
-        {
-            std::lock_guard lock(m_mutex);
-            drops = takeBufferedLocked();
+        case packet::type::connect_error: {
+            ZUV_RTC_LOG(Warning, "socket: the server refused namespace " << m_nsp);
+            std::vector<drop_callback> drops;
+            {
+                std::lock_guard lock(m_mutex);
+                drops = takeBufferedLocked();
+            }
+            for (auto& d : drops) d();
+            break;
         }
-        for (auto& d : drops) d();
-        break;
-    }
-    case packet::type::disconnect: {
-        bool wasConnected = false;
-        {
-            std::lock_guard lock(m_mutex);
-            wasConnected = m_connected;
-            m_connected = false;
+        case packet::type::disconnect: {
+            bool wasConnected = false;
+            {
+                std::lock_guard lock(m_mutex);
+                wasConnected = m_connected;
+                m_connected = false;
+            }
+            if (wasConnected) m_client->on_socket_closed(m_nsp);
+            break;
         }
-        if (wasConnected) m_client->on_socket_closed(m_nsp);
-        break;
-    }
-    case packet::type::event: {
-        const auto& values = p.get_message()->get_vector();
-        const std::string name = values.front()->get_string();
-        message::list args;
-        for (std::size_t i = 1; i < values.size(); ++i) args.push(values[i] ? values[i] : null_message::create());
-        event_listener listener;
-        {
-            std::lock_guard lock(m_mutex);
-            auto it = m_listeners.find(name);
-            if (it != m_listeners.end()) listener = it->second;
+        case packet::type::event: {
+            const auto& values = p.get_message()->get_vector();
+            const std::string name = values.front()->get_string();
+            message::list args;
+            for (std::size_t i = 1; i < values.size(); ++i)
+                args.push(values[i] ? values[i] : null_message::create());
+            event_listener listener;
+            {
+                std::lock_guard lock(m_mutex);
+                auto it = m_listeners.find(name);
+                if (it != m_listeners.end()) listener = it->second;
+            }
+            event ev(name, std::move(args), p.get_pack_id() >= 0);
+            if (listener) listener(ev);
+            break;
         }
-        event ev(name, std::move(args), p.get_pack_id() >= 0);
-        if (listener) listener(ev);
-        break;
-    }
-    case packet::type::ack: {
-        ack_callback ack;
-        {
-            std::lock_guard lock(m_mutex);
-            auto it = m_acks.find(p.get_pack_id());
-            if (it == m_acks.end()) return;
-            ack = std::move(it->second);
-            m_acks.erase(it);
+        case packet::type::ack: {
+            ack_callback ack;
+            {
+                std::lock_guard lock(m_mutex);
+                auto it = m_acks.find(p.get_pack_id());
+                if (it == m_acks.end()) return;
+                ack = std::move(it->second);
+                m_acks.erase(it);
+            }
+            message::list list;
+            for (const auto& m : p.get_message()->get_vector()) list.push(m ? m : null_message::create());
+            ack(list);
+            break;
         }
-        message::list list;
-        for (const auto& m : p.get_message()->get_vector()) list.push(m ? m : null_message::create());
-        ack(list);
-        break;
-    }
-    default: break;
+        default:
+            break;
     }
 }
 

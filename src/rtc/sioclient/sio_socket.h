@@ -1,13 +1,13 @@
 #pragma once
 
-#include "sio_message.h"
-
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include "sio_message.h"
 
 namespace sio {
 

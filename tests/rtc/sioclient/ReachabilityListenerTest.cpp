@@ -1,8 +1,8 @@
-#include "rtc/sioclient/ReachabilityListener.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
+
+#include "rtc/sioclient/ReachabilityListener.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "rtc/sioclient/internal/sio_client_impl.h"
-#include "rtc/sioclient/sio_json.h"
-#include "rtc/sioclient/sio_packet.h"
-
 #include <gtest/gtest.h>
 
 #include <limits>
+
+#include "rtc/sioclient/internal/sio_client_impl.h"
+#include "rtc/sioclient/sio_json.h"
+#include "rtc/sioclient/sio_packet.h"
 
 namespace {
 
@@ -36,8 +36,10 @@ TEST(SioJson, KeepsIntegersExactAndRefusesMalformedText)
         sio::message::ptr m;
         std::string error;
         EXPECT_EQ(sio::json::parse(row.text, m, &error), row.ok) << row.text;
-        if (row.ok) EXPECT_EQ(sio::json::write(m), row.written) << row.text;
-        else EXPECT_FALSE(error.empty()) << row.text;
+        if (row.ok)
+            EXPECT_EQ(sio::json::write(m), row.written) << row.text;
+        else
+            EXPECT_FALSE(error.empty()) << row.text;
     }
 }
 
@@ -134,7 +136,8 @@ TEST(SioEngineUrl, BuildsTheWebSocketAddress)
         {"https://h:99999", "", ""},
         {"h:443", "", ""},
     };
-    for (const auto& row : rows) EXPECT_EQ(sio::client_impl::websocket_url(row.url, row.query, 77), row.expected) << row.url;
+    for (const auto& row : rows)
+        EXPECT_EQ(sio::client_impl::websocket_url(row.url, row.query, 77), row.expected) << row.url;
 }
 
 TEST(SioEngineUrl, PercentEncodesEveryByteButLettersAndDigits)
@@ -146,9 +149,11 @@ TEST(SioEngineUrl, PercentEncodesEveryByteButLettersAndDigits)
 TEST(SioEngineReconnect, DelaysGrowByHalfUpToTheMaximum)
 {
     const unsigned defaults[] = {5000, 7500, 11250, 16875, 25000, 25000};
-    for (unsigned n = 0; n < 6; ++n) EXPECT_EQ(sio::client_impl::next_delay(n, 5000, 25000), defaults[n]) << n;
+    for (unsigned n = 0; n < 6; ++n)
+        EXPECT_EQ(sio::client_impl::next_delay(n, 5000, 25000), defaults[n]) << n;
     const unsigned signaling[] = {2000, 3000, 4500, 6750, 10125};
-    for (unsigned n = 0; n < 5; ++n) EXPECT_EQ(sio::client_impl::next_delay(n, 2000, 25000), signaling[n]) << n;
+    for (unsigned n = 0; n < 5; ++n)
+        EXPECT_EQ(sio::client_impl::next_delay(n, 2000, 25000), signaling[n]) << n;
     EXPECT_EQ(sio::client_impl::next_delay(1000, 2000, 25000), 25000u);
 }
 

@@ -1,14 +1,14 @@
 // The socket.io engine against the local conference server: handshake, pings, events and
 // acknowledgements, and the connection faults the server can script.
-#include "../SignalingTestSupport.h"
-#include "rtc/sioclient/ReachabilityListener.h"
-#include "rtc/sioclient/sio_client.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <mutex>
 #include <vector>
+
+#include "../SignalingTestSupport.h"
+#include "rtc/sioclient/ReachabilityListener.h"
+#include "rtc/sioclient/sio_client.h"
 
 namespace {
 
@@ -143,7 +143,8 @@ TEST_F(SioEngine, AnswersEveryPingAndDeclaresTheLinkDeadWhenPingsStop)
     EXPECT_TRUE(client->opened());
 
     control->fault(R"({"kind":"stopPing"})");
-    ASSERT_TRUE(waitFor([&] { return !reconnectDelays().empty(); })) << "no reconnect after the ping time-out";
+    ASSERT_TRUE(waitFor([&] { return !reconnectDelays().empty(); }))
+        << "no reconnect after the ping time-out";
     ASSERT_TRUE(waitFor([&] { return namespaceOpens >= 2; })) << "never reconnected";
 }
 
@@ -230,7 +231,8 @@ TEST_F(SioEngine, AFailedStartDoesNotBlockTheNextConnect)
 TEST_F(SioEngine, PayloadsEmittedWithTheLinkDownAreReportedDropped)
 {
     std::atomic<int> dropped{0};
-    client->socket()->emit("early", {}, [](const sio::message::list&) {}, [&] { ++dropped; });
+    client->socket()->emit(
+        "early", {}, [](const sio::message::list&) {}, [&] { ++dropped; });
     EXPECT_EQ(dropped.load(), 1);
 }
 

@@ -1,12 +1,12 @@
 // libFuzzer target: the socket.io / Engine.IO frame decoder and the JSON -> message
 // conversion of the signaling layer. Build with clang (-fsanitize=fuzzer).
-#include "rtc/sdk/conference/SignalingMessageConversion.h"
-#include "rtc/sioclient/sio_json.h"
-#include "rtc/sioclient/sio_packet.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+
+#include "rtc/sdk/conference/SignalingMessageConversion.h"
+#include "rtc/sioclient/sio_json.h"
+#include "rtc/sioclient/sio_packet.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

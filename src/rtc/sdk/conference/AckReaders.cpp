@@ -13,8 +13,14 @@ const std::string& statusOf(const sio::message::list& ack)
     return ack.empty() || !ack[0] ? empty : ack[0]->get_string();
 }
 
-bool isString(const sio::message::ptr& m) { return m && m->get_flag() == sio::message::flag_string; }
-bool isObject(const sio::message::ptr& m) { return m && m->get_flag() == sio::message::flag_object; }
+bool isString(const sio::message::ptr& m)
+{
+    return m && m->get_flag() == sio::message::flag_string;
+}
+bool isObject(const sio::message::ptr& m)
+{
+    return m && m->get_flag() == sio::message::flag_object;
+}
 
 struct ControlTexts {
     const char* unknownLog;
@@ -84,7 +90,8 @@ AckOutcome ReadEmitAck(const sio::message::list& ack, bool with_text_result)
                 with_text_result && code && code->get_flag() == sio::message::flag_integer &&
                 code->get_int() >= INT32_MIN && code->get_int() <= INT32_MAX)
                 out.code = int(code->get_int());
-            ZUV_RTC_LOG(Warning, "OnEmitAck: Detail negative ack message: " << out.text << ",code:" << out.code);
+            ZUV_RTC_LOG(Warning,
+                        "OnEmitAck: Detail negative ack message: " << out.text << ",code:" << out.code);
         } else if (isString(detail)) {
             out.text = detail->get_string();
             ZUV_RTC_LOG(Warning, "OnEmitAck: Detail negative ack message: " << out.text);
@@ -124,7 +131,8 @@ AckOutcome ReadUpdateIdAck(const sio::message::list& ack)
         return AckOutcome::success(isString(id) ? id->get_string() : std::string());
     }
     ZUV_RTC_LOG(Info, "SendUpdateSubscribeInfo fail.");
-    if (status == "error" && ack.size() > 1 && isString(ack[1])) return AckOutcome::failure(3004, ack[1]->get_string());
+    if (status == "error" && ack.size() > 1 && isString(ack[1]))
+        return AckOutcome::failure(3004, ack[1]->get_string());
     return AckOutcome::failure(3003, "Ack for initializing message is not expected.");
 }
 
@@ -134,12 +142,15 @@ AckOutcome ReadDocumentAck(const sio::message::list& ack, DocumentRequest reques
     if (ack.size() < 2) {
         ZUV_RTC_LOG(Error, (layouts ? "Received unknown message while sending getFreeLayouts message."
                                     : "Received unknown message while sending getBlackboardSnap message."));
-        return AckOutcome::failure(3003, layouts ? "getFreeLayoutsMessage() Received unknown message from server."
-                                                 : "getBlackboardSnap() Received unknown message from server.");
+        return AckOutcome::failure(3003, layouts
+                                             ? "getFreeLayoutsMessage() Received unknown message from server."
+                                             : "getBlackboardSnap() Received unknown message from server.");
     }
     const std::string& status = statusOf(ack);
     if (status != "ok") {
-        ZUV_RTC_LOG(Error, "Server returns " << status << (layouts ? " while getFreeLayouts." : " while getBlackboardSnap."));
+        ZUV_RTC_LOG(Error, "Server returns "
+                               << status
+                               << (layouts ? " while getFreeLayouts." : " while getBlackboardSnap."));
         if (layouts) return AckOutcome::success(isString(ack[1]) ? ack[1]->get_string() : std::string());
         return AckOutcome::failure(3003, "getBlackboardSnap() Received error message from server.");
     }
@@ -161,9 +172,12 @@ AckOutcome ReadControlAck(const sio::message::list& ack, ControlRequest request)
         return AckOutcome::failure(3003, t.errorText);
     }
     switch (t.result) {
-    case ControlTexts::Entry0: return AckOutcome::success({}, ack[0]);
-    case ControlTexts::Entry1: return AckOutcome::success({}, ack[1]);
-    case ControlTexts::None: return AckOutcome::success();
+        case ControlTexts::Entry0:
+            return AckOutcome::success({}, ack[0]);
+        case ControlTexts::Entry1:
+            return AckOutcome::success({}, ack[1]);
+        case ControlTexts::None:
+            return AckOutcome::success();
     }
     return {};
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "rtc/sioclient/sio_message.h"
-
 #include <string>
+
+#include "rtc/sioclient/sio_message.h"
 
 namespace zuv::rtc::conference {
 
@@ -35,8 +35,16 @@ enum class DocumentRequest { FreeLayouts, BlackboardSnap };
 AckOutcome ReadDocumentAck(const sio::message::list& ack, DocumentRequest request);
 
 // The conference-control requests that read their own replies: only "error" and "timeout" fail.
-enum class ControlRequest { ConferenceInfo, UpdateParticipant, DropParticipant, UpdateConference,
-                            ParticipantControl, CloseConference, Record, UnRecord };
+enum class ControlRequest {
+    ConferenceInfo,
+    UpdateParticipant,
+    DropParticipant,
+    UpdateConference,
+    ParticipantControl,
+    CloseConference,
+    Record,
+    UnRecord
+};
 AckOutcome ReadControlAck(const sio::message::list& ack, ControlRequest request);
 
 }  // namespace zuv::rtc::conference

@@ -22,7 +22,8 @@ ClientSystemInfo BuildClientSystemInfo()
     std::snprintf(version, sizeof version, "%d.%d.%d", major, minor, patch);
     info.os_version = version;
     std::ifstream model("/sys/devices/virtual/dmi/id/product_name");
-    if (!std::getline(model, info.hardware_model) || info.hardware_model.empty()) info.hardware_model = "Unknown";
+    if (!std::getline(model, info.hardware_model) || info.hardware_model.empty())
+        info.hardware_model = "Unknown";
     info.app_version = ZUV_APP_VERSION;
     info.app_name = "ZUVMeeting";
     return info;

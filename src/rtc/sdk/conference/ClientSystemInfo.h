@@ -1,9 +1,9 @@
 #pragma once
 
-#include "rtc/sioclient/sio_message.h"
-
 #include <string>
 #include <vector>
+
+#include "rtc/sioclient/sio_message.h"
 
 namespace zuv::rtc::conference {
 

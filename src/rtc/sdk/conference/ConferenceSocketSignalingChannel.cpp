@@ -1,12 +1,12 @@
 #include "ConferenceSocketSignalingChannel.h"
 
+#include <algorithm>
+#include <thread>
+
 #include "ClientSystemInfo.h"
 #include "ConferenceToken.h"
 #include "SignalingMessageConversion.h"
 #include "platform/webrtc/WebRtcLog.h"
-
-#include <algorithm>
-#include <thread>
 
 namespace zuv::rtc::conference {
 
@@ -71,9 +71,13 @@ void ConferenceSocketSignalingChannel::SetWallClock(std::function<std::int64_t()
     wall_clock_ = now_ms ? std::move(now_ms) : std::function<std::int64_t()>(systemNowMs);
 }
 
-void ConferenceSocketSignalingChannel::WaitForQueueIdle() { queue_.postSync([] {}); }
+void ConferenceSocketSignalingChannel::WaitForQueueIdle()
+{
+    queue_.postSync([] {});
+}
 
-void ConferenceSocketSignalingChannel::Notify(const std::function<void(ConferenceSocketSignalingChannelObserver&)>& call)
+void ConferenceSocketSignalingChannel::Notify(
+    const std::function<void(ConferenceSocketSignalingChannelObserver&)>& call)
 {
     // Recursive: an observer may remove itself; a caller removing one on another thread waits
     // until the running notification is over. The pass runs over a copy of the list.
@@ -114,16 +118,17 @@ void ConferenceSocketSignalingChannel::Connect(const std::string& token, const s
     }
     relogin_pending_ = false;
     switch (error) {
-    case TokenError::NotJson:
-        CHANNEL_LOG(Error, "Connect", "Parsing token failed.");
-        return refuse("Invalid token.");
-    case TokenError::BadHost:
-        CHANNEL_LOG(Error, "Connect", "The token's host is not a host name with an optional port.");
-        return refuse("Invalid token.");
-    case TokenError::Insecure:
-        CHANNEL_LOG(Error, "Connect", "The token asks for plain-text signaling, which is not supported.");
-        return refuse("Invalid token: signaling needs a secure connection.");
-    default: break;
+        case TokenError::NotJson:
+            CHANNEL_LOG(Error, "Connect", "Parsing token failed.");
+            return refuse("Invalid token.");
+        case TokenError::BadHost:
+            CHANNEL_LOG(Error, "Connect", "The token's host is not a host name with an optional port.");
+            return refuse("Invalid token.");
+        case TokenError::Insecure:
+            CHANNEL_LOG(Error, "Connect", "The token asks for plain-text signaling, which is not supported.");
+            return refuse("Invalid token: signaling needs a secure connection.");
+        default:
+            break;
     }
 
     // Every Connect starts a fresh login: an earlier logout or failure does not carry over.
@@ -158,8 +163,10 @@ void ConferenceSocketSignalingChannel::InstallConnectionListeners(const std::str
         if (!self) return;
         ZUV_RTC_LOG(Info, self.get() << " Socket.IO open.");
         self->TriggerOnServerReconnect(true);
-        if (self->relogin_pending_) self->Relogin();
-        else self->Login(token, participant, join);
+        if (self->relogin_pending_)
+            self->Relogin();
+        else
+            self->Login(token, participant, join);
     });
     sio_client_->set_socket_close_listener([weak](const std::string&) {
         auto self = weak.lock();
@@ -268,9 +275,11 @@ void ConferenceSocketSignalingChannel::OnLoginReply(const sio::message::list& ac
     if (status == "error" || status == "timeout") {
         CHANNEL_LOG(Error, "OnLoginReply", "Server returns " << status << " while joining a conference.");
         const bool hasText = ack[1]->get_flag() == sio::message::flag_string;
-        return join.Fail(kUnknownReply, hasText ? ack[1]->get_string() : "Received error message from server.");
+        return join.Fail(kUnknownReply,
+                         hasText ? ack[1]->get_string() : "Received error message from server.");
     }
-    if (auto ticket = ack[1]->find("reconnectionTicket"); ticket && ticket->get_flag() == sio::message::flag_string)
+    if (auto ticket = ack[1]->find("reconnectionTicket");
+        ticket && ticket->get_flag() == sio::message::flag_string)
         OnReconnectionTicket(ticket->get_string());
     join.Succeed(ack[1]);
 }
@@ -282,7 +291,8 @@ void ConferenceSocketSignalingChannel::OnCustomMessage(sio::message::ptr message
     const std::string from = textOf(message->find("from"));
     const std::string text = textOf(message->find("message"));
     auto toMember = message->find("to");
-    const std::string to = toMember && toMember->get_flag() == sio::message::flag_string ? toMember->get_string() : "me";
+    const std::string to =
+        toMember && toMember->get_flag() == sio::message::flag_string ? toMember->get_string() : "me";
     Notify([&](ConferenceSocketSignalingChannelObserver& o) { o.OnCustomMessage(from, text, to); });
 }
 
@@ -296,7 +306,9 @@ void ConferenceSocketSignalingChannel::TriggerOnServerReconnect(bool connected)
 void ConferenceSocketSignalingChannel::TriggerOnServerDisconnected(bool reconnection_failed)
 {
     CHANNEL_LOG(Info, "TriggerOnServerDisconnected", "(zuvrtc).TriggerOnServerDisconnected.");
-    const char* reason = relogin_failed_ ? "relogin fail" : reconnection_failed ? "reconnection fail" : "no reason";
+    const char* reason = relogin_failed_       ? "relogin fail"
+                         : reconnection_failed ? "reconnection fail"
+                                               : "no reason";
     ReportDisconnection(stateMessage(reason, 10010));
 }
 
@@ -409,17 +421,21 @@ void ConferenceSocketSignalingChannel::OnReconnectionTicket(const std::string& t
     const std::int64_t now = wall_clock_();
     std::int64_t notAfter = 0;
     switch (ReadTicketExpiry(ticket, notAfter)) {
-    case TicketReadResult::Unreadable:
-        CHANNEL_LOG(Warning, "OnReconnectionTicket", "Cannot parse reconnection ticket.");
-        return;
-    case TicketReadResult::NoExpiry: return;
-    case TicketReadResult::Ok: break;
+        case TicketReadResult::Unreadable:
+            CHANNEL_LOG(Warning, "OnReconnectionTicket", "Cannot parse reconnection ticket.");
+            return;
+        case TicketReadResult::NoExpiry:
+            return;
+        case TicketReadResult::Ok:
+            break;
     }
     CHANNEL_LOG(Info, "OnReconnectionTicket", "expiration_time: " << notAfter << ", now:" << now);
     if (notAfter < now)
-        CHANNEL_LOG(Warning, "OnReconnectionTicket", "Reconnection ticket expiration time is earlier than now.");
+        CHANNEL_LOG(Warning, "OnReconnectionTicket",
+                    "Reconnection ticket expiration time is earlier than now.");
     const std::int64_t delay = TicketRefreshDelayMs(notAfter, now);
-    CHANNEL_LOG(Info, "OnReconnectionTicket", "Reconnection ticket will expire in: " << delay / 1000 << "seconds");
+    CHANNEL_LOG(Info, "OnReconnectionTicket",
+                "Reconnection ticket will expire in: " << delay / 1000 << "seconds");
     std::weak_ptr<ConferenceSocketSignalingChannel> weak = weak_from_this();
     ticket_refresh_ = queue_.postDelayed(std::chrono::milliseconds(delay), [weak] {
         if (auto self = weak.lock()) self->RefreshReconnectionTicket();

@@ -1,10 +1,5 @@
 #pragma once
 
-#include "ConferenceSocketSignalingChannelObserver.h"
-#include "Exception.h"
-#include "platform/dispatch/SerialQueue.h"
-#include "rtc/sioclient/sio_client.h"
-
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -14,6 +9,11 @@
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include "ConferenceSocketSignalingChannelObserver.h"
+#include "Exception.h"
+#include "platform/dispatch/SerialQueue.h"
+#include "rtc/sioclient/sio_client.h"
 
 namespace zuv::rtc::conference {
 
@@ -29,7 +29,8 @@ using AckHandler = std::function<void(const sio::message::list&)>;
 // Must be owned by a shared pointer. Callers' threads enter every operation; connection
 // notifications and server events run on the socket.io event thread; acknowledgements, their
 // callbacks, ticket refreshes and time limits run in order on the channel's own queue.
-class ConferenceSocketSignalingChannel : public std::enable_shared_from_this<ConferenceSocketSignalingChannel> {
+class ConferenceSocketSignalingChannel
+    : public std::enable_shared_from_this<ConferenceSocketSignalingChannel> {
 public:
     ConferenceSocketSignalingChannel();
     virtual ~ConferenceSocketSignalingChannel();
@@ -39,7 +40,8 @@ public:
     virtual void Connect(const std::string& token, const std::string& participant, MessageCallback on_success,
                          FailureCallback on_failure);
 
-    virtual void SendUpdateSubscribeInfo(sio::message::ptr info, TextCallback on_success, FailureCallback on_failure);
+    virtual void SendUpdateSubscribeInfo(sio::message::ptr info, TextCallback on_success,
+                                         FailureCallback on_failure);
     virtual void SendPublishOrSubscribe(sio::message::ptr options, const std::string& publish_stream_label,
                                         const std::string& subscribe_stream_label, TextCallback on_success,
                                         FailureCallback on_failure);
@@ -48,30 +50,38 @@ public:
                                  FailureCallback on_failure);
     virtual void SendCustomMessage(const std::string& message, const std::string& receiver, bool use_byte,
                                    SuccessCallback on_success, FailureCallback on_failure);
-    virtual void SendFreeLayout(const std::string& layout, SuccessCallback on_success, FailureCallback on_failure);
-    virtual void GetFreeLayouts(const std::string& version, TextCallback on_success, FailureCallback on_failure);
-    virtual void GetBlackboardSnap(const std::string& snap_id, const std::string& layout_id, TextCallback on_success,
-                                   FailureCallback on_failure);
-    virtual void SendStreamControlMessage(const std::string& id, const std::string& track_id, const std::string& data,
-                                          const std::string& operation, SuccessCallback on_success,
-                                          FailureCallback on_failure);
+    virtual void SendFreeLayout(const std::string& layout, SuccessCallback on_success,
+                                FailureCallback on_failure);
+    virtual void GetFreeLayouts(const std::string& version, TextCallback on_success,
+                                FailureCallback on_failure);
+    virtual void GetBlackboardSnap(const std::string& snap_id, const std::string& layout_id,
+                                   TextCallback on_success, FailureCallback on_failure);
+    virtual void SendStreamControlMessage(const std::string& id, const std::string& track_id,
+                                          const std::string& data, const std::string& operation,
+                                          SuccessCallback on_success, FailureCallback on_failure);
     virtual void SendSubscriptionControlMessage(const std::string& id, const std::string& track_id,
                                                 const std::string& data, const std::string& operation,
                                                 SuccessCallback on_success, FailureCallback on_failure);
     virtual void SendSubscriptionUpdateMessage(sio::message::ptr update, SuccessCallback on_success,
                                                FailureCallback on_failure);
-    virtual void SendUnsubscribe(const std::string& id, SuccessCallback on_success, FailureCallback on_failure);
+    virtual void SendUnsubscribe(const std::string& id, SuccessCallback on_success,
+                                 FailureCallback on_failure);
 
     virtual void Disconnect(SuccessCallback on_success, FailureCallback on_failure);
     virtual void ForceDisconnect(SuccessCallback on_success);
 
     virtual void GetConferenceInfo(const std::string& participant_id, MessageCallback on_success,
                                    FailureCallback on_failure);
-    virtual void UpdateParticipant(const std::string& json, MessageCallback on_success, FailureCallback on_failure);
-    virtual void DropParticipant(const std::string& json, MessageCallback on_success, FailureCallback on_failure);
-    virtual void UpdateConference(const std::string& json, MessageCallback on_success, FailureCallback on_failure);
-    virtual void StreamControl(const std::string& json, SuccessCallback on_success, FailureCallback on_failure);
-    virtual void ParticipantControl(const std::string& json, MessageCallback on_success, FailureCallback on_failure);
+    virtual void UpdateParticipant(const std::string& json, MessageCallback on_success,
+                                   FailureCallback on_failure);
+    virtual void DropParticipant(const std::string& json, MessageCallback on_success,
+                                 FailureCallback on_failure);
+    virtual void UpdateConference(const std::string& json, MessageCallback on_success,
+                                  FailureCallback on_failure);
+    virtual void StreamControl(const std::string& json, SuccessCallback on_success,
+                               FailureCallback on_failure);
+    virtual void ParticipantControl(const std::string& json, MessageCallback on_success,
+                                    FailureCallback on_failure);
     virtual void CloseConference(MessageCallback on_success, FailureCallback on_failure);
     virtual void Record(const std::string& json, MessageCallback on_success, FailureCallback on_failure);
     virtual void UnRecord(const std::string& json, SuccessCallback on_success, FailureCallback on_failure);
@@ -79,8 +89,10 @@ public:
     virtual void SendEvent(const std::string& event, const std::string& json, TextCallback on_success,
                            FailureCallback on_failure);
 
-    virtual void OnEmitAck(const sio::message::list& ack, SuccessCallback on_success, FailureCallback on_failure);
-    virtual void OnEmitAck(const sio::message::list& ack, TextCallback on_success, FailureCallback on_failure);
+    virtual void OnEmitAck(const sio::message::list& ack, SuccessCallback on_success,
+                           FailureCallback on_failure);
+    virtual void OnEmitAck(const sio::message::list& ack, TextCallback on_success,
+                           FailureCallback on_failure);
     virtual void OnCustomMessage(sio::message::ptr message);
 
     // Time limit of every queued request (default 30 s); a request unanswered by then fails
@@ -149,7 +161,7 @@ private:
     std::unique_ptr<sio::client> sio_client_;
     std::recursive_mutex observer_mutex_;
     std::vector<ConferenceSocketSignalingChannelObserver*> observers_;
-    std::mutex state_mutex_;  // guards the callbacks and the ticket below
+    std::mutex state_mutex_;                             // guards the callbacks and the ticket below
     std::shared_ptr<JoinAttempt> join_failure_handler_;  // armed from Connect to the login reply
     SuccessCallback disconnect_handler_;
     std::string reconnection_ticket_;

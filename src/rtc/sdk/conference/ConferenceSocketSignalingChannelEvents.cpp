@@ -1,5 +1,4 @@
 #include "ConferenceSocketSignalingChannel.h"
-
 #include "SignalingMessageConversion.h"
 #include "platform/webrtc/WebRtcLog.h"
 
@@ -9,18 +8,34 @@ namespace {
 
 using Observer = ConferenceSocketSignalingChannelObserver;
 
-bool isText(const sio::message::ptr& m) { return m && m->get_flag() == sio::message::flag_string; }
-bool isObject(const sio::message::ptr& m) { return m && m->get_flag() == sio::message::flag_object; }
-std::string textOf(const sio::message::ptr& m) { return isText(m) ? m->get_string() : std::string(); }
-std::string jsonText(const sio::message::ptr& m) { return StyledJsonText(SioMessageToJsonValue(m)); }
+bool isText(const sio::message::ptr& m)
+{
+    return m && m->get_flag() == sio::message::flag_string;
+}
+bool isObject(const sio::message::ptr& m)
+{
+    return m && m->get_flag() == sio::message::flag_object;
+}
+std::string textOf(const sio::message::ptr& m)
+{
+    return isText(m) ? m->get_string() : std::string();
+}
+std::string jsonText(const sio::message::ptr& m)
+{
+    return StyledJsonText(SioMessageToJsonValue(m));
+}
 
 // The "message" kinds that hand observers the JSON text of their data object.
 using JsonTextCall = void (Observer::*)(const std::string&);
 const std::pair<const char*, JsonTextCall> kJsonTextKinds[] = {
-    {"freeLayout", &Observer::OnFreeLayout},   {"blackboardSnap", &Observer::OnBlackboardSnap},
-    {"log_command", &Observer::OnLogCommand},  {"link", &Observer::OnLink},
-    {"unlink", &Observer::OnUnLink},           {"reset_chatroom", &Observer::OnResetChatroom},
-    {"networkStatus", &Observer::OnNetworkStatus}, {"changeLink", &Observer::OnLinkStatus},
+    {"freeLayout", &Observer::OnFreeLayout},
+    {"blackboardSnap", &Observer::OnBlackboardSnap},
+    {"log_command", &Observer::OnLogCommand},
+    {"link", &Observer::OnLink},
+    {"unlink", &Observer::OnUnLink},
+    {"reset_chatroom", &Observer::OnResetChatroom},
+    {"networkStatus", &Observer::OnNetworkStatus},
+    {"changeLink", &Observer::OnLinkStatus},
     {"banLive", &Observer::OnBanLive},
 };
 
@@ -33,8 +48,10 @@ void ConferenceSocketSignalingChannel::InstallServerEventHandlers()
     auto on = [&](const char* name, const char* arrival, bool info,
                   void (ConferenceSocketSignalingChannel::*handler)(const sio::message::ptr&)) {
         socket->on(name, [weak, arrival, info, handler](sio::event& ev) {
-            if (info) ZUV_RTC_LOG(Info, arrival);
-            else ZUV_RTC_LOG(Verbose, arrival);
+            if (info)
+                ZUV_RTC_LOG(Info, arrival);
+            else
+                ZUV_RTC_LOG(Verbose, arrival);
             if (auto self = weak.lock()) (self.get()->*handler)(ev.get_message());
         });
     };
@@ -42,7 +59,8 @@ void ConferenceSocketSignalingChannel::InstallServerEventHandlers()
     socket->on("text", [weak](sio::event& ev) {
         if (auto self = weak.lock()) self->OnCustomMessage(ev.get_message());
     });
-    on("participant", "Received user join/leave message.", false, &ConferenceSocketSignalingChannel::OnParticipantEvent);
+    on("participant", "Received user join/leave message.", false,
+       &ConferenceSocketSignalingChannel::OnParticipantEvent);
     socket->on("progress", [weak](sio::event& ev) {
         ZUV_RTC_LOG(Verbose, "Received signaling message from erizo.");
         auto m = ev.get_message();

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "rtc/sioclient/sio_message.h"
-
 #include <memory>
 #include <string>
+
+#include "rtc/sioclient/sio_message.h"
 
 namespace zuv::rtc::conference {
 
@@ -21,7 +21,8 @@ public:
     virtual void OnStreamRemoved(ConstMessage stream) = 0;
     virtual void OnStreamUpdated(ConstMessage stream) = 0;
     virtual void OnServerDisconnected(ConstMessage state) = 0;
-    virtual void OnCustomMessage(const std::string& from, const std::string& message, const std::string& to) = 0;
+    virtual void OnCustomMessage(const std::string& from, const std::string& message,
+                                 const std::string& to) = 0;
     virtual void OnSignalingMessage(ConstMessage message) = 0;
     virtual void OnStreamError(ConstMessage stream) = 0;
     virtual void OnStreamId(const std::string& id, const std::string& label) = 0;
@@ -35,8 +36,8 @@ public:
     virtual void OnRecordRemoved(ConstMessage record) = 0;
     virtual void OnFreeLayout(const std::string& json) = 0;
     virtual void OnBlackboardSnap(const std::string& json) = 0;
-    virtual void OnLiveEvent(const std::string& source_id, const std::string& live_id, const std::string& status,
-                             const std::string& reason) = 0;
+    virtual void OnLiveEvent(const std::string& source_id, const std::string& live_id,
+                             const std::string& status, const std::string& reason) = 0;
     virtual void OnLogCommand(const std::string& json) = 0;
     virtual void OnLink(const std::string& json) = 0;
     virtual void OnUnLink(const std::string& json) = 0;

@@ -1,6 +1,5 @@
-#include "ConferenceSocketSignalingChannel.h"
-
 #include "AckReaders.h"
+#include "ConferenceSocketSignalingChannel.h"
 #include "platform/webrtc/WebRtcLog.h"
 
 namespace zuv::rtc::conference {
@@ -25,11 +24,14 @@ void ConferenceSocketSignalingChannel::Emit(const std::string& name, const sio::
         id = next_message_id_++;
         // No caller waits forever: an unanswered request fails after the time limit.
         auto limit = queue_.postDelayed(std::chrono::milliseconds(ack_timeout_ms_.load()), [weak, id] {
-            if (auto self = weak.lock()) self->FailQueuedMessage(id, kNotConnected, "No acknowledgement from server.");
+            if (auto self = weak.lock())
+                self->FailQueuedMessage(id, kNotConnected, "No acknowledgement from server.");
         });
-        outgoing_messages_.push_back({id, name, arguments, std::move(on_success), std::move(on_failure), limit});
+        outgoing_messages_.push_back(
+            {id, name, arguments, std::move(on_success), std::move(on_failure), limit});
     }
-    CHANNEL_LOG(Info, "Emit", "ConferenceSocketSignalingChannel::Emit send message ID: " << id << "name: " << name);
+    CHANNEL_LOG(Info, "Emit",
+                "ConferenceSocketSignalingChannel::Emit send message ID: " << id << "name: " << name);
     sio_client_->socket()->emit(
         name, arguments,
         [weak, id, name](const sio::message::list& ack) {
@@ -53,8 +55,9 @@ void ConferenceSocketSignalingChannel::Emit(const std::string& name, const sio::
         });
 }
 
-void ConferenceSocketSignalingChannel::EmitDirect(const std::string& name, const sio::message::list& arguments,
-                                                  void (ConferenceSocketSignalingChannel::*reply)(const sio::message::list&))
+void ConferenceSocketSignalingChannel::EmitDirect(
+    const std::string& name, const sio::message::list& arguments,
+    void (ConferenceSocketSignalingChannel::*reply)(const sio::message::list&))
 {
     std::weak_ptr<ConferenceSocketSignalingChannel> weak = weak_from_this();
     auto answered = std::make_shared<std::atomic<bool>>(false);
@@ -69,11 +72,13 @@ void ConferenceSocketSignalingChannel::EmitDirect(const std::string& name, const
     });
 }
 
-void ConferenceSocketSignalingChannel::OnQueuedAck(int id, const std::string& name, const sio::message::list& ack)
+void ConferenceSocketSignalingChannel::OnQueuedAck(int id, const std::string& name,
+                                                   const sio::message::list& ack)
 {
     CHANNEL_LOG(Info, "OnQueuedAck", "Received ack for message ID: " << id);
-    CHANNEL_LOG(Info, "OnQueuedAck",
-                "ConferenceSocketSignalingChannel::Emit received ack for message ID:  " << id << "name: " << name);
+    CHANNEL_LOG(
+        Info, "OnQueuedAck",
+        "ConferenceSocketSignalingChannel::Emit received ack for message ID:  " << id << "name: " << name);
     AckHandler handler;
     {
         std::lock_guard lock(outgoing_mutex_);
@@ -141,8 +146,9 @@ void ConferenceSocketSignalingChannel::DrainQueuedMessages()
         lastAck = outgoing_message_id_last_ack_;
     }
     CHANNEL_LOG(Info, "DrainQueuedMessages", "outgoing_messages_ number after swap: 0");
-    CHANNEL_LOG(Info, "DrainQueuedMessages",
-                "ConferenceSocketSignalingChannel::DrainQueuedMessages outgoing_message_id_last_ack_:" << lastAck);
+    CHANNEL_LOG(
+        Info, "DrainQueuedMessages",
+        "ConferenceSocketSignalingChannel::DrainQueuedMessages outgoing_message_id_last_ack_:" << lastAck);
     for (auto& message : pending) {
         CHANNEL_LOG(Info, "DrainQueuedMessages",
                     "ConferenceSocketSignalingChannel::DrainQueuedMessages Emit name:" << message.name);

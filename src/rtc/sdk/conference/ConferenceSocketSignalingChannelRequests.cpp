@@ -1,6 +1,5 @@
-#include "ConferenceSocketSignalingChannel.h"
-
 #include "AckReaders.h"
+#include "ConferenceSocketSignalingChannel.h"
 #include "SignalingMessageConversion.h"
 #include "platform/webrtc/WebRtcLog.h"
 
@@ -10,7 +9,10 @@ namespace zuv::rtc::conference {
 
 namespace {
 
-sio::message::list bodyList(const sio::message::ptr& body) { return body ? sio::message::list(body) : sio::message::list(); }
+sio::message::list bodyList(const sio::message::ptr& body)
+{
+    return body ? sio::message::list(body) : sio::message::list();
+}
 
 sio::message::ptr objectOf(std::initializer_list<std::pair<const char*, std::string>> members)
 {
@@ -36,28 +38,31 @@ void fail(const FailureCallback& on_failure, const AckOutcome& outcome)
 }  // namespace
 
 // Replies read by OnEmitAck, through a weak reference: a channel gone by then drops them.
-#define FORWARD_ACK(on_success, on_failure)                                                  \
-    [weak = weak_from_this(), on_success, on_failure](const sio::message::list& ack) {      \
-        if (auto self = weak.lock()) self->OnEmitAck(ack, on_success, on_failure);           \
+#define FORWARD_ACK(on_success, on_failure)                                            \
+    [weak = weak_from_this(), on_success, on_failure](const sio::message::list& ack) { \
+        if (auto self = weak.lock()) self->OnEmitAck(ack, on_success, on_failure);     \
     }
 
-void ConferenceSocketSignalingChannel::SendUpdateSubscribeInfo(sio::message::ptr info, TextCallback on_success,
+void ConferenceSocketSignalingChannel::SendUpdateSubscribeInfo(sio::message::ptr info,
+                                                               TextCallback on_success,
                                                                FailureCallback on_failure)
 {
     CHANNEL_LOG(Info, "SendUpdateSubscribeInfo", "SendUpdateSubscribeInfo.");
-    Emit("updateSubscribeInfo", bodyList(info),
-         [on_success, on_failure](const sio::message::list& ack) {
-             auto outcome = ReadUpdateIdAck(ack);
-             if (outcome.kind == AckOutcome::Success && on_success) on_success(outcome.text);
-             if (outcome.kind == AckOutcome::Failure) fail(on_failure, outcome);
-         },
-         on_failure);
+    Emit(
+        "updateSubscribeInfo", bodyList(info),
+        [on_success, on_failure](const sio::message::list& ack) {
+            auto outcome = ReadUpdateIdAck(ack);
+            if (outcome.kind == AckOutcome::Success && on_success) on_success(outcome.text);
+            if (outcome.kind == AckOutcome::Failure) fail(on_failure, outcome);
+        },
+        on_failure);
 }
 
 void ConferenceSocketSignalingChannel::SendPublishOrSubscribe(sio::message::ptr options,
                                                               const std::string& publish_stream_label,
                                                               const std::string& subscribe_stream_label,
-                                                              TextCallback on_success, FailureCallback on_failure)
+                                                              TextCallback on_success,
+                                                              FailureCallback on_failure)
 {
     const std::string event = !publish_stream_label.empty()     ? "publish"
                               : !subscribe_stream_label.empty() ? "subscribe"
@@ -65,19 +70,22 @@ void ConferenceSocketSignalingChannel::SendPublishOrSubscribe(sio::message::ptr 
     CHANNEL_LOG(Info, "SendPublishOrSubscribe",
                 "send publish_stream_label:" << publish_stream_label
                                              << " subscribe_stream_label:" << subscribe_stream_label);
-    Emit(event, bodyList(options),
-         [publish_stream_label, subscribe_stream_label, on_success, on_failure, event](const sio::message::list& ack) {
-             ZUV_RTC_LOG(Info, "Received ack from server. publish_stream_label:"
-                                   << publish_stream_label << " subscribe_stream_label:" << subscribe_stream_label);
-             if (!on_success) {
-                 ZUV_RTC_LOG(Warning, "Does not implement success callback. Make sure it is what you want.");
-                 return;
-             }
-             auto outcome = ReadSessionIdAck(ack, event);
-             if (outcome.kind == AckOutcome::Success) on_success(outcome.text);
-             if (outcome.kind == AckOutcome::Failure) fail(on_failure, outcome);
-         },
-         on_failure);
+    Emit(
+        event, bodyList(options),
+        [publish_stream_label, subscribe_stream_label, on_success, on_failure,
+         event](const sio::message::list& ack) {
+            ZUV_RTC_LOG(Info, "Received ack from server. publish_stream_label:" << publish_stream_label
+                                                                                << " subscribe_stream_label:"
+                                                                                << subscribe_stream_label);
+            if (!on_success) {
+                ZUV_RTC_LOG(Warning, "Does not implement success callback. Make sure it is what you want.");
+                return;
+            }
+            auto outcome = ReadSessionIdAck(ack, event);
+            if (outcome.kind == AckOutcome::Success) on_success(outcome.text);
+            if (outcome.kind == AckOutcome::Failure) fail(on_failure, outcome);
+        },
+        on_failure);
 }
 
 void ConferenceSocketSignalingChannel::SendSoac(sio::message::ptr soac, SuccessCallback on_success,
@@ -92,8 +100,9 @@ void ConferenceSocketSignalingChannel::SendStreamEvent(const std::string& event,
     Emit(event, sio::message::list(objectOf({{"id", id}})), FORWARD_ACK(on_success, on_failure), on_failure);
 }
 
-void ConferenceSocketSignalingChannel::SendCustomMessage(const std::string& message, const std::string& receiver,
-                                                         bool use_byte, SuccessCallback on_success,
+void ConferenceSocketSignalingChannel::SendCustomMessage(const std::string& message,
+                                                         const std::string& receiver, bool use_byte,
+                                                         SuccessCallback on_success,
                                                          FailureCallback on_failure)
 {
     if (use_byte) return;  // no byte form of a text message is defined
@@ -104,36 +113,41 @@ void ConferenceSocketSignalingChannel::SendCustomMessage(const std::string& mess
 void ConferenceSocketSignalingChannel::SendFreeLayout(const std::string& layout, SuccessCallback on_success,
                                                       FailureCallback on_failure)
 {
-    Emit("freeLayout", sio::message::list(bodyFromJson(layout)), FORWARD_ACK(on_success, on_failure), on_failure);
+    Emit("freeLayout", sio::message::list(bodyFromJson(layout)), FORWARD_ACK(on_success, on_failure),
+         on_failure);
 }
 
 void ConferenceSocketSignalingChannel::GetFreeLayouts(const std::string& version, TextCallback on_success,
                                                       FailureCallback on_failure)
 {
-    Emit("getFreeLayouts", sio::message::list(objectOf({{"version", version.empty() ? "0.0.1" : version}})),
-         [on_success, on_failure](const sio::message::list& ack) {
-             auto outcome = ReadDocumentAck(ack, DocumentRequest::FreeLayouts);
-             if (outcome.kind == AckOutcome::Success && on_success) on_success(outcome.text);
-             if (outcome.kind == AckOutcome::Failure) fail(on_failure, outcome);
-         },
-         on_failure);
+    Emit(
+        "getFreeLayouts", sio::message::list(objectOf({{"version", version.empty() ? "0.0.1" : version}})),
+        [on_success, on_failure](const sio::message::list& ack) {
+            auto outcome = ReadDocumentAck(ack, DocumentRequest::FreeLayouts);
+            if (outcome.kind == AckOutcome::Success && on_success) on_success(outcome.text);
+            if (outcome.kind == AckOutcome::Failure) fail(on_failure, outcome);
+        },
+        on_failure);
 }
 
-void ConferenceSocketSignalingChannel::GetBlackboardSnap(const std::string& snap_id, const std::string& layout_id,
+void ConferenceSocketSignalingChannel::GetBlackboardSnap(const std::string& snap_id,
+                                                         const std::string& layout_id,
                                                          TextCallback on_success, FailureCallback on_failure)
 {
-    Emit("blackboardSnap", sio::message::list(objectOf({{"layoutId", layout_id}, {"snapId", snap_id}})),
-         [on_success, on_failure](const sio::message::list& ack) {
-             auto outcome = ReadDocumentAck(ack, DocumentRequest::BlackboardSnap);
-             if (outcome.kind == AckOutcome::Success && on_success) on_success(outcome.text);
-             if (outcome.kind == AckOutcome::Failure) fail(on_failure, outcome);
-         },
-         on_failure);
+    Emit(
+        "blackboardSnap", sio::message::list(objectOf({{"layoutId", layout_id}, {"snapId", snap_id}})),
+        [on_success, on_failure](const sio::message::list& ack) {
+            auto outcome = ReadDocumentAck(ack, DocumentRequest::BlackboardSnap);
+            if (outcome.kind == AckOutcome::Success && on_success) on_success(outcome.text);
+            if (outcome.kind == AckOutcome::Failure) fail(on_failure, outcome);
+        },
+        on_failure);
 }
 
 namespace {
 sio::message::ptr controlBody(const std::string& id, const std::string& track_id, const std::string& data,
-                              const std::string& operation, std::initializer_list<const char*> data_operations)
+                              const std::string& operation,
+                              std::initializer_list<const char*> data_operations)
 {
     auto body = sio::object_message::create();
     body->get_map()["id"] = sio::string_message::create(id);
@@ -145,22 +159,21 @@ sio::message::ptr controlBody(const std::string& id, const std::string& track_id
 }
 }  // namespace
 
-void ConferenceSocketSignalingChannel::SendStreamControlMessage(const std::string& id, const std::string& track_id,
-                                                                const std::string& data, const std::string& operation,
-                                                                SuccessCallback on_success, FailureCallback on_failure)
+void ConferenceSocketSignalingChannel::SendStreamControlMessage(
+    const std::string& id, const std::string& track_id, const std::string& data, const std::string& operation,
+    SuccessCallback on_success, FailureCallback on_failure)
 {
-    Emit("stream-control", sio::message::list(controlBody(id, track_id, data, operation, {"pause", "play", "mix", "unmix"})),
+    Emit("stream-control",
+         sio::message::list(controlBody(id, track_id, data, operation, {"pause", "play", "mix", "unmix"})),
          FORWARD_ACK(on_success, on_failure), on_failure);
 }
 
-void ConferenceSocketSignalingChannel::SendSubscriptionControlMessage(const std::string& id,
-                                                                      const std::string& track_id,
-                                                                      const std::string& data,
-                                                                      const std::string& operation,
-                                                                      SuccessCallback on_success,
-                                                                      FailureCallback on_failure)
+void ConferenceSocketSignalingChannel::SendSubscriptionControlMessage(
+    const std::string& id, const std::string& track_id, const std::string& data, const std::string& operation,
+    SuccessCallback on_success, FailureCallback on_failure)
 {
-    Emit("subscription-control", sio::message::list(controlBody(id, track_id, data, operation, {"pause", "play"})),
+    Emit("subscription-control",
+         sio::message::list(controlBody(id, track_id, data, operation, {"pause", "play"})),
          FORWARD_ACK(on_success, on_failure), on_failure);
 }
 
@@ -199,7 +212,8 @@ AckHandler controlReader(ControlRequest request, SuccessCallback on_success, Fai
 }  // namespace
 
 void ConferenceSocketSignalingChannel::GetConferenceInfo(const std::string& participant_id,
-                                                         MessageCallback on_success, FailureCallback on_failure)
+                                                         MessageCallback on_success,
+                                                         FailureCallback on_failure)
 {
     Emit("conferenceInfo", sio::message::list(objectOf({{"id", participant_id}})),
          controlReader(ControlRequest::ConferenceInfo, on_success, on_failure), on_failure);
@@ -214,8 +228,8 @@ void ConferenceSocketSignalingChannel::UpdateParticipant(const std::string& json
         CHANNEL_LOG(Error, "UpdateParticipant",
                     "Received unknown message while sending update_participant_message == nullptr.");
         if (on_failure)
-            on_failure(std::make_unique<Exception>(kUnknownReply,
-                                                   "updateParticipant() update_participant_message == nullptr."));
+            on_failure(std::make_unique<Exception>(
+                kUnknownReply, "updateParticipant() update_participant_message == nullptr."));
         return;
     }
     Emit("updateParticipant", sio::message::list(body),
@@ -239,7 +253,8 @@ void ConferenceSocketSignalingChannel::UpdateConference(const std::string& json,
 void ConferenceSocketSignalingChannel::StreamControl(const std::string& json, SuccessCallback on_success,
                                                      FailureCallback on_failure)
 {
-    Emit("stream-control", sio::message::list(bodyFromJson(json)), FORWARD_ACK(on_success, on_failure), on_failure);
+    Emit("stream-control", sio::message::list(bodyFromJson(json)), FORWARD_ACK(on_success, on_failure),
+         on_failure);
 }
 
 void ConferenceSocketSignalingChannel::ParticipantControl(const std::string& json, MessageCallback on_success,
@@ -251,7 +266,8 @@ void ConferenceSocketSignalingChannel::ParticipantControl(const std::string& jso
 
 void ConferenceSocketSignalingChannel::CloseConference(MessageCallback on_success, FailureCallback on_failure)
 {
-    Emit("closeConference", {}, controlReader(ControlRequest::CloseConference, on_success, on_failure), on_failure);
+    Emit("closeConference", {}, controlReader(ControlRequest::CloseConference, on_success, on_failure),
+         on_failure);
 }
 
 void ConferenceSocketSignalingChannel::Record(const std::string& json, MessageCallback on_success,
@@ -280,8 +296,8 @@ void ConferenceSocketSignalingChannel::LiveControl(const std::string& json, Succ
         CHANNEL_LOG(Error, "LiveControl", "no operation.");
         return;
     }
-    Emit("live-control", sio::message::list(JsonValueToSioMessage(value)), FORWARD_ACK(on_success, on_failure),
-         on_failure);
+    Emit("live-control", sio::message::list(JsonValueToSioMessage(value)),
+         FORWARD_ACK(on_success, on_failure), on_failure);
 }
 
 void ConferenceSocketSignalingChannel::SendEvent(const std::string& event, const std::string& json,

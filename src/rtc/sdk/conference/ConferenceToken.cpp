@@ -1,8 +1,8 @@
 #include "ConferenceToken.h"
 
-#include "SignalingMessageConversion.h"
-
 #include <cstdio>
+
+#include "SignalingMessageConversion.h"
 
 namespace zuv::rtc::conference {
 
@@ -21,22 +21,28 @@ int base64Value(char c)
 std::string queryValueText(const Json::Value& v)
 {
     switch (v.type()) {
-    case Json::stringValue: return v.asString();
-    case Json::booleanValue: return v.asBool() ? "true" : "false";
-    case Json::intValue:
-    case Json::uintValue:
-    case Json::realValue: {
-        if (v.isInt()) return std::to_string(v.asInt());
-        if (v.isUInt()) return std::to_string(v.asUInt());
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%g", v.asDouble());
-        return buf;
-    }
-    default: return {};
+        case Json::stringValue:
+            return v.asString();
+        case Json::booleanValue:
+            return v.asBool() ? "true" : "false";
+        case Json::intValue:
+        case Json::uintValue:
+        case Json::realValue: {
+            if (v.isInt()) return std::to_string(v.asInt());
+            if (v.isUInt()) return std::to_string(v.asUInt());
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%g", v.asDouble());
+            return buf;
+        }
+        default:
+            return {};
     }
 }
 
-bool isDigits(const std::string& s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos; }
+bool isDigits(const std::string& s)
+{
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+}
 
 }  // namespace
 
@@ -95,8 +101,9 @@ bool IsHostAndPort(const std::string& text)
             port = text.substr(colon + 1);
             if (!isDigits(port)) return false;
         }
-        if (host.empty() || host.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-") !=
-                                std::string::npos)
+        if (host.empty() ||
+            host.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-") !=
+                std::string::npos)
             return false;
     }
     if (!port.empty() && (port.size() > 5 || std::stoi(port) < 1 || std::stoi(port) > 65535)) return false;
@@ -122,8 +129,10 @@ std::optional<ConferenceToken> ParseConferenceToken(const std::string& token, To
     }
     ConferenceToken result;
     const Json::Value& secure = json["secure"];
-    if (secure.isBool()) result.secure = secure.asBool();
-    else if (secure.isString() && secure.asString() == "false") result.secure = false;
+    if (secure.isBool())
+        result.secure = secure.asBool();
+    else if (secure.isString() && secure.asString() == "false")
+        result.secure = false;
     if (!result.secure) {
         error = TokenError::Insecure;
         return std::nullopt;

@@ -10,13 +10,26 @@ bool memberToJson(const sio::message::ptr& m, Json::Value& out)
 {
     if (!m) return false;
     switch (m->get_flag()) {
-    case sio::message::flag_integer: out = Json::Value(Json::Int64(m->get_int())); return true;
-    case sio::message::flag_double: out = Json::Value(m->get_double()); return true;
-    case sio::message::flag_string: out = Json::Value(m->get_string()); return true;
-    case sio::message::flag_array: out = SioArrayToJsonValue(m); return true;
-    case sio::message::flag_object: out = SioMessageToJsonValue(m); return true;
-    case sio::message::flag_boolean: out = Json::Value(m->get_bool()); return true;
-    default: return false;
+        case sio::message::flag_integer:
+            out = Json::Value(Json::Int64(m->get_int()));
+            return true;
+        case sio::message::flag_double:
+            out = Json::Value(m->get_double());
+            return true;
+        case sio::message::flag_string:
+            out = Json::Value(m->get_string());
+            return true;
+        case sio::message::flag_array:
+            out = SioArrayToJsonValue(m);
+            return true;
+        case sio::message::flag_object:
+            out = SioMessageToJsonValue(m);
+            return true;
+        case sio::message::flag_boolean:
+            out = Json::Value(m->get_bool());
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -25,28 +38,33 @@ bool memberToJson(const sio::message::ptr& m, Json::Value& out)
 sio::message::ptr JsonValueToSioMessage(const Json::Value& value)
 {
     switch (value.type()) {
-    case Json::nullValue: return nullptr;
-    case Json::stringValue: return sio::string_message::create(value.asString());
-    case Json::realValue: return sio::double_message::create(value.asDouble());
-    // Integers travel exactly as 64-bit values (the 32-bit accessors would refuse larger ones);
-    // only unsigned values beyond the signed 64-bit range become doubles.
-    case Json::intValue: return sio::int_message::create(value.asInt64());
-    case Json::uintValue:
-        if (value.isInt64()) return sio::int_message::create(value.asInt64());
-        return sio::double_message::create(value.asDouble());
-    case Json::booleanValue: return sio::bool_message::create(value.asBool());
-    case Json::objectValue: {
-        auto object = sio::object_message::create();
-        for (const auto& name : value.getMemberNames())
-            if (auto m = JsonValueToSioMessage(value[name])) object->get_map()[name] = m;
-        return object;
-    }
-    case Json::arrayValue: {
-        auto array = sio::array_message::create();
-        for (const auto& element : value)
-            if (auto m = JsonValueToSioMessage(element)) array->get_vector().push_back(m);
-        return array;
-    }
+        case Json::nullValue:
+            return nullptr;
+        case Json::stringValue:
+            return sio::string_message::create(value.asString());
+        case Json::realValue:
+            return sio::double_message::create(value.asDouble());
+        // Integers travel exactly as 64-bit values (the 32-bit accessors would refuse larger ones);
+        // only unsigned values beyond the signed 64-bit range become doubles.
+        case Json::intValue:
+            return sio::int_message::create(value.asInt64());
+        case Json::uintValue:
+            if (value.isInt64()) return sio::int_message::create(value.asInt64());
+            return sio::double_message::create(value.asDouble());
+        case Json::booleanValue:
+            return sio::bool_message::create(value.asBool());
+        case Json::objectValue: {
+            auto object = sio::object_message::create();
+            for (const auto& name : value.getMemberNames())
+                if (auto m = JsonValueToSioMessage(value[name])) object->get_map()[name] = m;
+            return object;
+        }
+        case Json::arrayValue: {
+            auto array = sio::array_message::create();
+            for (const auto& element : value)
+                if (auto m = JsonValueToSioMessage(element)) array->get_vector().push_back(m);
+            return array;
+        }
     }
     return nullptr;
 }
@@ -86,7 +104,10 @@ bool ParseJsonText(const std::string& text, Json::Value& out)
     return reader.parse(text, out, true);
 }
 
-std::string StyledJsonText(const Json::Value& value) { return value.toStyledString(); }
+std::string StyledJsonText(const Json::Value& value)
+{
+    return value.toStyledString();
+}
 
 std::string MergeJsonObjectKeys(const std::string& first, const std::string& second)
 {

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "rtc/sioclient/sio_message.h"
-
 #include <json/json.h>
 
 #include <string>
 #include <vector>
+
+#include "rtc/sioclient/sio_message.h"
 
 namespace zuv::rtc::conference {
 

@@ -1,12 +1,12 @@
 #include "sio_client_impl.h"
 
-#include "rtc/sioclient/ReachabilityListener.h"
-#include "platform/webrtc/WebRtcLog.h"
-
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+
+#include "platform/webrtc/WebRtcLog.h"
+#include "rtc/sioclient/ReachabilityListener.h"
 
 namespace sio {
 
@@ -42,7 +42,10 @@ client_impl::~client_impl()
     ReachabilityListener::sharedInstance().setUnreachableBlock(this, {});
 }
 
-void client_impl::set_reconnect_time_scale(double scale) { g_reconnect_time_scale = scale > 0 ? scale : 1.0; }
+void client_impl::set_reconnect_time_scale(double scale)
+{
+    g_reconnect_time_scale = scale > 0 ? scale : 1.0;
+}
 
 template <typename Listener>
 Listener client_impl::listener(const Listener& slot) const
@@ -51,11 +54,11 @@ Listener client_impl::listener(const Listener& slot) const
     return slot;
 }
 
-#define SIO_SET_LISTENER(name, member, type)     \
-    void client_impl::name(type l)               \
-    {                                            \
-        std::lock_guard lock(m_listener_mutex);  \
-        member = std::move(l);                   \
+#define SIO_SET_LISTENER(name, member, type)    \
+    void client_impl::name(type l)              \
+    {                                           \
+        std::lock_guard lock(m_listener_mutex); \
+        member = std::move(l);                  \
     }
 SIO_SET_LISTENER(set_open_listener, m_open_listener, client::con_listener)
 SIO_SET_LISTENER(set_fail_listener, m_fail_listener, client::con_listener)
@@ -83,7 +86,8 @@ void client_impl::clear_socket_listeners()
     m_socket_close_listener = nullptr;
 }
 
-void client_impl::set_proxy_basic_auth(const std::string& url, const std::string& user, const std::string& password)
+void client_impl::set_proxy_basic_auth(const std::string& url, const std::string& user,
+                                       const std::string& password)
 {
     std::lock_guard lock(m_state_mutex);
     m_proxy_url = url;
@@ -125,15 +129,19 @@ std::string client_impl::encode_query_string(const std::string& value)
     return out;
 }
 
-std::string client_impl::websocket_url(const std::string& url, const std::string& query_string, std::int64_t now_s)
+std::string client_impl::websocket_url(const std::string& url, const std::string& query_string,
+                                       std::int64_t now_s)
 {
     auto schemeEnd = url.find("://");
     if (schemeEnd == std::string::npos) return {};
     const std::string scheme = url.substr(0, schemeEnd);
     bool secure;
-    if (scheme == "wss" || scheme == "https") secure = true;
-    else if (scheme == "ws" || scheme == "http") secure = false;
-    else return {};
+    if (scheme == "wss" || scheme == "https")
+        secure = true;
+    else if (scheme == "ws" || scheme == "http")
+        secure = false;
+    else
+        return {};
     std::string rest = url.substr(schemeEnd + 3);
     rest = rest.substr(0, rest.find_first_of("?#"));
     const auto pathStart = rest.find('/');
@@ -158,7 +166,8 @@ std::string client_impl::websocket_url(const std::string& url, const std::string
     if (port.empty()) {
         port = secure ? "443" : "80";
     } else {
-        if (port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos || std::stoi(port) > 65535)
+        if (port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos ||
+            std::stoi(port) > 65535)
             return {};
     }
     // TLS always: the conference signaling never travels in clear, whatever the scheme says.
@@ -180,8 +189,10 @@ unsigned client_impl::next_delay(unsigned reconnects_made, unsigned delay, unsig
 
 void client_impl::dispatch(std::function<void()> task)
 {
-    if (m_transport->inEventThread()) task();
-    else m_transport->post(std::move(task));
+    if (m_transport->inEventThread())
+        task();
+    else
+        m_transport->post(std::move(task));
 }
 
 std::map<std::string, sio::socket::ptr> client_impl::sockets_copy()
@@ -233,7 +244,10 @@ void client_impl::reset_states()
     m_packet_manager.reset();
 }
 
-void client_impl::run_loop() { m_transport->run(); }
+void client_impl::run_loop()
+{
+    m_transport->run();
+}
 
 void client_impl::connect_impl()
 {
@@ -282,8 +296,10 @@ void client_impl::on_fail(ws::ConnectionId)
     m_connection_state = con_closed;
     for (auto& [nsp, s] : sockets_copy()) s->on_disconnect();
     SIO_LOG("on_fail", "Connection failed.");
-    if (m_reconnects_made < m_reconnect_attempts && !m_retries_aborted) schedule_reconnect();
-    else if (auto l = listener(m_fail_listener)) l();
+    if (m_reconnects_made < m_reconnect_attempts && !m_retries_aborted)
+        schedule_reconnect();
+    else if (auto l = listener(m_fail_listener))
+        l();
 }
 
 void client_impl::on_close(ws::ConnectionId, int code)
@@ -297,8 +313,10 @@ void client_impl::on_close(ws::ConnectionId, int code)
         if (auto l = listener(m_close_listener)) l(client::close_reason_normal);
         return;
     }
-    if (m_reconnects_made < m_reconnect_attempts && !m_retries_aborted) schedule_reconnect();
-    else if (auto l = listener(m_close_listener)) l(client::close_reason_drop);
+    if (m_reconnects_made < m_reconnect_attempts && !m_retries_aborted)
+        schedule_reconnect();
+    else if (auto l = listener(m_close_listener))
+        l(client::close_reason_drop);
 }
 
 void client_impl::on_message(ws::ConnectionId, const std::string& payload, bool binary)
@@ -321,22 +339,29 @@ void client_impl::on_message(ws::ConnectionId, const std::string& payload, bool 
 void client_impl::on_decode(const packet& p)
 {
     switch (p.get_frame()) {
-    case packet::frame_type::open: on_handshake(p.get_message()); break;
-    // An Engine.IO close ends the session; 1006 may not be sent, and a plain 1000 would stop
-    // the reconnect that should follow, so an application code is used.
-    case packet::frame_type::close: close_impl(4000, "End by server"); break;
-    case packet::frame_type::ping: on_ping(); break;
-    case packet::frame_type::message: {
-        sio::socket::ptr target;
-        {
-            std::lock_guard lock(m_socket_mutex);
-            auto it = m_sockets.find(p.get_nsp());
-            if (it != m_sockets.end()) target = it->second;
+        case packet::frame_type::open:
+            on_handshake(p.get_message());
+            break;
+        // An Engine.IO close ends the session; 1006 may not be sent, and a plain 1000 would stop
+        // the reconnect that should follow, so an application code is used.
+        case packet::frame_type::close:
+            close_impl(4000, "End by server");
+            break;
+        case packet::frame_type::ping:
+            on_ping();
+            break;
+        case packet::frame_type::message: {
+            sio::socket::ptr target;
+            {
+                std::lock_guard lock(m_socket_mutex);
+                auto it = m_sockets.find(p.get_nsp());
+                if (it != m_sockets.end()) target = it->second;
+            }
+            if (target) target->on_message_packet(p);
+            break;
         }
-        if (target) target->on_message_packet(p);
-        break;
-    }
-    default: break;
+        default:
+            break;
     }
 }
 
@@ -353,8 +378,10 @@ void client_impl::on_handshake(const message::ptr& handshake)
     }
     auto interval = handshake->find("pingInterval");
     auto timeout = handshake->find("pingTimeout");
-    m_ping_interval = interval && interval->get_flag() == message::flag_integer ? unsigned(interval->get_int()) : 25000;
-    m_ping_timeout = timeout && timeout->get_flag() == message::flag_integer ? unsigned(timeout->get_int()) : 60000;
+    m_ping_interval =
+        interval && interval->get_flag() == message::flag_integer ? unsigned(interval->get_int()) : 25000;
+    m_ping_timeout =
+        timeout && timeout->get_flag() == message::flag_integer ? unsigned(timeout->get_int()) : 60000;
     update_ping_timeout_timer();
     auto& reachability = ReachabilityListener::sharedInstance();
     reachability.startMonitor();
@@ -375,14 +402,14 @@ void client_impl::on_handshake(const message::ptr& handshake)
 
 void client_impl::update_ping_timeout_timer()
 {
-    SIO_LOG("update_ping_timeout_timer",
-            "[ping-pong]:update ping ping interval:" << m_ping_interval << ", ping timeout:" << m_ping_timeout);
+    SIO_LOG("update_ping_timeout_timer", "[ping-pong]:update ping ping interval:"
+                                             << m_ping_interval << ", ping timeout:" << m_ping_timeout);
     if (m_ping_timeout_timer) m_ping_timeout_timer->cancel();
     const unsigned total = m_ping_interval + m_ping_timeout;  // unsigned 32-bit sum
     const auto generation = ++m_ping_generation;
-    m_ping_timeout_timer = m_transport->startTimer(std::chrono::milliseconds(total), [this, generation](bool aborted) {
-        timeout_ping(generation, aborted);
-    });
+    m_ping_timeout_timer =
+        m_transport->startTimer(std::chrono::milliseconds(total),
+                                [this, generation](bool aborted) { timeout_ping(generation, aborted); });
 }
 
 void client_impl::timeout_ping(std::uint64_t generation, bool aborted)
@@ -396,7 +423,8 @@ void client_impl::on_ping()
 {
     SIO_LOG("on_ping", "[ping-pong]:on_ping");
     std::string error;
-    if (!m_connection || !m_transport->send(m_connection, packet(packet::frame_type::pong).encode(), false, error))
+    if (!m_connection ||
+        !m_transport->send(m_connection, packet(packet::frame_type::pong).encode(), false, error))
         SIO_LOG("on_ping", "pong not sent: " << error);  // the link is going; its close follows
     update_ping_timeout_timer();
 }
@@ -420,9 +448,8 @@ void client_impl::schedule_reconnect()
     std::lock_guard lock(m_timer_mutex);
     if (m_reconnect_timer) m_reconnect_timer->cancel();
     const auto generation = ++m_reconnect_generation;
-    m_reconnect_timer = m_transport->startTimer(wait, [this, generation](bool aborted) {
-        timeout_reconnect(generation, aborted);
-    });
+    m_reconnect_timer = m_transport->startTimer(
+        wait, [this, generation](bool aborted) { timeout_reconnect(generation, aborted); });
 }
 
 void client_impl::timeout_reconnect(std::uint64_t generation, bool aborted)
@@ -453,8 +480,10 @@ void client_impl::sync_close()
 {
     close();
     if (!m_event_thread.joinable()) return;
-    if (m_event_thread.get_id() == std::this_thread::get_id()) m_event_thread.detach();
-    else m_event_thread.join();
+    if (m_event_thread.get_id() == std::this_thread::get_id())
+        m_event_thread.detach();
+    else
+        m_event_thread.join();
 }
 
 void client_impl::close_impl(int code, const std::string& reason)
@@ -470,8 +499,10 @@ void client_impl::close_impl(int code, const std::string& reason)
         }
     }
     std::string error;
-    if (m_connection && m_transport->isLive(m_connection)) m_transport->close(m_connection, code, reason, error);
-    else std::cerr << "Error: No active session";
+    if (m_connection && m_transport->isLive(m_connection))
+        m_transport->close(m_connection, code, reason, error);
+    else
+        std::cerr << "Error: No active session";
 }
 
 void client_impl::send(const packet& p, sio::socket::drop_callback dropped)

@@ -1,9 +1,5 @@
 #pragma once
 
-#include "rtc/sioclient/sio_client.h"
-#include "rtc/sioclient/sio_packet.h"
-#include "rtc/sioclient/wstransport/WsTransport.h"
-
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -11,6 +7,10 @@
 #include <mutex>
 #include <string>
 #include <thread>
+
+#include "rtc/sioclient/sio_client.h"
+#include "rtc/sioclient/sio_packet.h"
+#include "rtc/sioclient/wstransport/WsTransport.h"
 
 namespace sio {
 
@@ -61,7 +61,8 @@ public:
     // Pure helpers, exposed for tests.
     static std::string encode_query_string(const std::string& value);
     // The WebSocket URL for a socket.io URL; empty when the URL cannot be read.
-    static std::string websocket_url(const std::string& url, const std::string& query_string, std::int64_t now_s);
+    static std::string websocket_url(const std::string& url, const std::string& query_string,
+                                     std::int64_t now_s);
     static unsigned next_delay(unsigned reconnects_made, unsigned delay, unsigned delay_max);
 
 private:

@@ -1,13 +1,12 @@
 #include "WsTransport.h"
 
-#include <websocketpp/client.hpp>
-#include <websocketpp/config/asio_client.hpp>
-
 #include <openssl/ssl.h>
 
 #include <mutex>
 #include <stdexcept>
 #include <unordered_map>
+#include <websocketpp/client.hpp>
+#include <websocketpp/config/asio_client.hpp>
 
 namespace sio::ws {
 
@@ -68,8 +67,8 @@ struct Transport::Impl {
         auto ctx = std::make_shared<asio::ssl::context>(asio::ssl::context::tls_client);
         SSL_CTX* native = ctx->native_handle();
         SSL_CTX_set_options(native, SSL_OP_CRYPTOPRO_TLSEXT_BUG | SSL_OP_DONT_INSERT_EMPTY_FRAGMENTS |
-                                        SSL_OP_TLSEXT_PADDING | SSL_OP_SAFARI_ECDHE_ECDSA_BUG | SSL_OP_NO_TLSv1 |
-                                        SSL_OP_NO_TLSv1_1);
+                                        SSL_OP_TLSEXT_PADDING | SSL_OP_SAFARI_ECDHE_ECDSA_BUG |
+                                        SSL_OP_NO_TLSv1 | SSL_OP_NO_TLSv1_1);
         SSL_CTX_set_min_proto_version(native, TLS1_2_VERSION);
         asio::error_code ec;
         // Default verify paths: SSL_CERT_FILE / SSL_CERT_DIR let a deployment or a test add its CA.
@@ -111,7 +110,8 @@ Transport::Transport(TransportEvents events) : m_impl(std::make_unique<Impl>())
     ep.set_message_handler([impl](websocketpp::connection_hdl hdl, Client::message_ptr msg) {
         auto id = impl->idOf(hdl);
         if (id && impl->events.message)
-            impl->events.message(id, msg->get_payload(), msg->get_opcode() == websocketpp::frame::opcode::binary);
+            impl->events.message(id, msg->get_payload(),
+                                 msg->get_opcode() == websocketpp::frame::opcode::binary);
     });
 }
 
@@ -123,9 +123,15 @@ void Transport::run()
     m_impl->endpoint.reset();
 }
 
-void Transport::restart() { m_impl->endpoint.reset(); }
+void Transport::restart()
+{
+    m_impl->endpoint.reset();
+}
 
-void Transport::post(std::function<void()> task) { asio::post(m_impl->endpoint.get_io_service(), std::move(task)); }
+void Transport::post(std::function<void()> task)
+{
+    asio::post(m_impl->endpoint.get_io_service(), std::move(task));
+}
 
 bool Transport::inEventThread() const
 {
@@ -159,7 +165,8 @@ bool Transport::connect(const ConnectRequest& request, ConnectionId& id, std::st
             con->set_proxy_basic_auth(request.proxyUser, request.proxyPassword, ec);
             if (ec) {
                 error = ec.message();
-                ep.get_alog().write(websocketpp::log::alevel::app, "Set Proxy Basic Auth Error: " + ec.message());
+                ep.get_alog().write(websocketpp::log::alevel::app,
+                                    "Set Proxy Basic Auth Error: " + ec.message());
                 return false;
             }
         }
@@ -197,11 +204,13 @@ bool Transport::isLive(ConnectionId id) const
     return con && !ec;
 }
 
-std::shared_ptr<Timer> Transport::startTimer(std::chrono::milliseconds delay, std::function<void(bool)> handler)
+std::shared_ptr<Timer> Transport::startTimer(std::chrono::milliseconds delay,
+                                             std::function<void(bool)> handler)
 {
     auto timer = std::make_shared<AsioTimer>(m_impl->endpoint.get_io_service(), delay);
     timer->m_self = timer;
-    timer->m_timer.async_wait([handler = std::move(handler)](const asio::error_code& ec) { handler(bool(ec)); });
+    timer->m_timer.async_wait(
+        [handler = std::move(handler)](const asio::error_code& ec) { handler(bool(ec)); });
     return timer;
 }
 

@@ -60,7 +60,8 @@ public:
     bool close(ConnectionId id, int code, const std::string& reason, std::string& error);
     bool isLive(ConnectionId id) const;
 
-    std::shared_ptr<Timer> startTimer(std::chrono::milliseconds delay, std::function<void(bool aborted)> handler);
+    std::shared_ptr<Timer> startTimer(std::chrono::milliseconds delay,
+                                      std::function<void(bool aborted)> handler);
     void setAccessLog(AccessLog level);
 
 private:

@@ -1,15 +1,15 @@
 // The conference signaling channel against the local conference server: login, requests and
 // their acknowledgements, tickets, reconnection and relogin, server events and faults.
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <set>
+
 #include "../../SignalingTestSupport.h"
 #include "platform/webrtc/WebRtcLog.h"
 #include "rtc/sdk/conference/ConferenceSocketSignalingChannel.h"
 #include "rtc/sdk/conference/SignalingMessageConversion.h"
 #include "rtc/sioclient/sio_json.h"
-
-#include <gtest/gtest.h>
-
-#include <mutex>
-#include <set>
 
 namespace {
 
@@ -28,7 +28,10 @@ sio::message::ptr soac(const char* type)
     return body;
 }
 
-std::string text(const ConstMessage& m) { return m ? sio::json::write(std::const_pointer_cast<sio::message>(m)) : "-"; }
+std::string text(const ConstMessage& m)
+{
+    return m ? sio::json::write(std::const_pointer_cast<sio::message>(m)) : "-";
+}
 
 // Records every observer call as "Name argument".
 class Recorder final : public ConferenceSocketSignalingChannelObserver {
@@ -51,13 +54,17 @@ public:
     void OnConferenceUpdate(ConstMessage m) override { add("OnConferenceUpdate " + text(m)); }
     void OnRequestOpenDevice(ConstMessage m) override { add("OnRequestOpenDevice " + text(m)); }
     void OnControlledMute(ConstMessage m) override { add("OnControlledMute " + text(m)); }
-    void OnRelogin(ConstMessage r, ConstMessage e) override { add("OnRelogin " + std::string(r ? "result" : "-") + " " + text(e)); }
+    void OnRelogin(ConstMessage r, ConstMessage e) override
+    {
+        add("OnRelogin " + std::string(r ? "result" : "-") + " " + text(e));
+    }
     void OnServerReconnect(ConstMessage m) override { add("OnServerReconnect " + text(m)); }
     void OnRecordAdded(ConstMessage m) override { add("OnRecordAdded " + text(m)); }
     void OnRecordRemoved(ConstMessage m) override { add("OnRecordRemoved " + text(m)); }
     void OnFreeLayout(const std::string& j) override { add("OnFreeLayout " + j); }
     void OnBlackboardSnap(const std::string& j) override { add("OnBlackboardSnap " + j); }
-    void OnLiveEvent(const std::string& s, const std::string& l, const std::string& st, const std::string& r) override
+    void OnLiveEvent(const std::string& s, const std::string& l, const std::string& st,
+                     const std::string& r) override
     {
         add("OnLiveEvent " + s + "|" + l + "|" + st + "|" + r);
     }
@@ -70,7 +77,10 @@ public:
     void OnLinkStatus(const std::string& j) override { add("OnLinkStatus " + j); }
     void OnBanLive(const std::string& j) override { add("OnBanLive " + j); }
     void OnResourceUpdated(ConstMessage m) override { add("OnResourceUpdated " + text(m)); }
-    void OnGroupMessage(const std::string& k, ConstMessage m) override { add("OnGroupMessage " + k + " " + text(m)); }
+    void OnGroupMessage(const std::string& k, ConstMessage m) override
+    {
+        add("OnGroupMessage " + k + " " + text(m));
+    }
 
     std::vector<std::string> calls()
     {
@@ -231,8 +241,8 @@ TEST_F(ConferenceSignaling, LogsInWithTheTokenAsGivenAndNeverLogsSecrets)
     std::lock_guard lock(logMutex);
     ASSERT_GT(lines.size(), 10u);
     for (const auto& line : lines) {
-        for (const std::string& secret : {token, ticket.substr(1, ticket.size() - 2), std::string("fixture-secret"),
-                                         std::string("a private chat line")})
+        for (const std::string& secret : {token, ticket.substr(1, ticket.size() - 2),
+                                          std::string("fixture-secret"), std::string("a private chat line")})
             EXPECT_EQ(line.find(secret), std::string::npos) << line;
     }
 }
@@ -241,9 +251,9 @@ TEST_F(ConferenceSignaling, RefusesUnusableTokensBeforeConnecting)
 {
     const std::string tokens[] = {
         "abc def",
-        "bm90IGpzb24=",                                             // "not json"
-        "eyJob3N0IjoiMTI3LjAuMC4xL3g/eT0xIn0=",                     // {"host":"127.0.0.1/x?y=1"}
-        "eyJob3N0IjoiMTI3LjAuMC4xOjEiLCJzZWN1cmUiOmZhbHNlfQ==",     // {"host":"127.0.0.1:1","secure":false}
+        "bm90IGpzb24=",                                          // "not json"
+        "eyJob3N0IjoiMTI3LjAuMC4xL3g/eT0xIn0=",                  // {"host":"127.0.0.1/x?y=1"}
+        "eyJob3N0IjoiMTI3LjAuMC4xOjEiLCJzZWN1cmUiOmZhbHNlfQ==",  // {"host":"127.0.0.1:1","secure":false}
     };
     for (const auto& token : tokens) {
         Outcome o;
@@ -412,7 +422,8 @@ TEST_F(ConferenceSignaling, GivingUpIsReportedOnceWithOrWithoutATicket)
         control->fault(R"({"kind":"refuseUpgrades","count":1000})");
         control->fault(R"({"kind":"reset"})");
         ASSERT_TRUE(waitFor([&] { return disconnections() == 1; }, 30s)) << withTicket;
-        EXPECT_EQ(recorder.calls().back(), R"(OnServerDisconnected {"code":10010,"reason":"reconnection fail"})");
+        EXPECT_EQ(recorder.calls().back(),
+                  R"(OnServerDisconnected {"code":10010,"reason":"reconnection fail"})");
         EXPECT_EQ(pending.failures, 1);
         EXPECT_EQ(pending.code, 3006);
         std::this_thread::sleep_for(300ms);
@@ -471,29 +482,42 @@ TEST_F(ConferenceSignaling, RequestsSendTheBodiesTheServerExpects)
         const char* args;  // the argument list the server received
     };
     const Row rows[] = {
-        {"stream-control", [](auto& c, auto& o) { c.SendStreamControlMessage("s", "", "av", "mix", o.ok(), o.fail()); },
+        {"stream-control",
+         [](auto& c, auto& o) { c.SendStreamControlMessage("s", "", "av", "mix", o.ok(), o.fail()); },
          R"([{"data":"av","id":"s","operation":"mix"}])"},
-        {"stream-control", [](auto& c, auto& o) { c.SendStreamControlMessage("s", "t", "av", "other", o.ok(), o.fail()); },
+        {"stream-control",
+         [](auto& c, auto& o) { c.SendStreamControlMessage("s", "t", "av", "other", o.ok(), o.fail()); },
          R"([{"id":"s","operation":"other","trackId":"t"}])"},
         {"subscription-control",
-         [](auto& c, auto& o) { c.SendSubscriptionControlMessage("s", "", "audio", "mix", o.ok(), o.fail()); },
+         [](auto& c, auto& o) {
+             c.SendSubscriptionControlMessage("s", "", "audio", "mix", o.ok(), o.fail());
+         },
          R"([{"id":"s","operation":"mix"}])"},
-        {"subscription-control", [](auto& c, auto& o) { c.SendSubscriptionUpdateMessage(nullptr, o.ok(), o.fail()); },
-         "[]"},
-        {"getFreeLayouts", [](auto& c, auto& o) { c.GetFreeLayouts("", o.okText(), o.fail()); }, R"([{"version":"0.0.1"}])"},
-        {"blackboardSnap", [](auto& c, auto& o) { c.GetBlackboardSnap("snap", "layout", o.okText(), o.fail()); },
+        {"subscription-control",
+         [](auto& c, auto& o) { c.SendSubscriptionUpdateMessage(nullptr, o.ok(), o.fail()); }, "[]"},
+        {"getFreeLayouts", [](auto& c, auto& o) { c.GetFreeLayouts("", o.okText(), o.fail()); },
+         R"([{"version":"0.0.1"}])"},
+        {"blackboardSnap",
+         [](auto& c, auto& o) { c.GetBlackboardSnap("snap", "layout", o.okText(), o.fail()); },
          R"([{"layoutId":"layout","snapId":"snap"}])"},
         {"freeLayout", [](auto& c, auto& o) { c.SendFreeLayout("not json", o.ok(), o.fail()); }, "[{}]"},
-        {"freeLayout", [](auto& c, auto& o) { c.SendFreeLayout("[1, null, 2]", o.ok(), o.fail()); }, "[[1,2]]"},
-        {"unpublish", [](auto& c, auto& o) { c.SendStreamEvent("unpublish", "p1", o.ok(), o.fail()); }, R"([{"id":"p1"}])"},
-        {"unsubscribe", [](auto& c, auto& o) { c.SendUnsubscribe("s1", o.ok(), o.fail()); }, R"([{"id":"s1"}])"},
+        {"freeLayout", [](auto& c, auto& o) { c.SendFreeLayout("[1, null, 2]", o.ok(), o.fail()); },
+         "[[1,2]]"},
+        {"unpublish", [](auto& c, auto& o) { c.SendStreamEvent("unpublish", "p1", o.ok(), o.fail()); },
+         R"([{"id":"p1"}])"},
+        {"unsubscribe", [](auto& c, auto& o) { c.SendUnsubscribe("s1", o.ok(), o.fail()); },
+         R"([{"id":"s1"}])"},
         {"soac", [](auto& c, auto& o) { c.SendSoac(soac("answer"), o.ok(), o.fail()); },
          R"([{"id":"session","signaling":{"type":"answer"}}])"},
-        {"conferenceInfo", [](auto& c, auto& o) { c.GetConferenceInfo("me", o.okMessage(), o.fail()); }, R"([{"id":"me"}])"},
-        {"dropParticipant", [](auto& c, auto& o) { c.DropParticipant("oops", o.okMessage(), o.fail()); }, "[{}]"},
-        {"updateParticipant", [](auto& c, auto& o) { c.UpdateParticipant("[1]", o.okMessage(), o.fail()); }, "[[1]]"},
+        {"conferenceInfo", [](auto& c, auto& o) { c.GetConferenceInfo("me", o.okMessage(), o.fail()); },
+         R"([{"id":"me"}])"},
+        {"dropParticipant", [](auto& c, auto& o) { c.DropParticipant("oops", o.okMessage(), o.fail()); },
+         "[{}]"},
+        {"updateParticipant", [](auto& c, auto& o) { c.UpdateParticipant("[1]", o.okMessage(), o.fail()); },
+         "[[1]]"},
         {"closeConference", [](auto& c, auto& o) { c.CloseConference(o.okMessage(), o.fail()); }, "[]"},
-        {"live-control", [](auto& c, auto& o) { c.LiveControl(R"({"operation":"start","x":1})", o.ok(), o.fail()); },
+        {"live-control",
+         [](auto& c, auto& o) { c.LiveControl(R"({"operation":"start","x":1})", o.ok(), o.fail()); },
          R"([{"operation":"start","x":1}])"},
         {"custom", [](auto& c, auto& o) { c.SendEvent("custom", "", o.okText(), o.fail()); }, "[]"},
         {"custom", [](auto& c, auto& o) { c.SendEvent("custom", "null", o.okText(), o.fail()); }, "[{}]"},
@@ -549,7 +573,8 @@ TEST_F(ConferenceSignaling, AfterReloginOnlyRequestsOfTheNewLinkAreResent)
     Outcome offer, answer, publish, text;
     channel->SendSoac(soac("offer"), offer.ok(), offer.fail());
     channel->SendSoac(soac("answer"), answer.ok(), answer.fail());
-    channel->SendPublishOrSubscribe(sio::object_message::create(), "local", "", publish.okText(), publish.fail());
+    channel->SendPublishOrSubscribe(sio::object_message::create(), "local", "", publish.okText(),
+                                    publish.fail());
     channel->SendCustomMessage("t", "", false, text.ok(), text.fail());
     ASSERT_TRUE(waitFor([&] { return control->eventsNamed("text").size() == 1; }));
     control->reset();
@@ -558,7 +583,8 @@ TEST_F(ConferenceSignaling, AfterReloginOnlyRequestsOfTheNewLinkAreResent)
     EXPECT_EQ(answer.successes + text.successes, 2);
     std::vector<std::string> resent;
     for (const auto& e : control->events())
-        if (e["event"].asString() != "relogin" && e["event"].asString()[0] != '(') resent.push_back(e["event"].asString());
+        if (e["event"].asString() != "relogin" && e["event"].asString()[0] != '(')
+            resent.push_back(e["event"].asString());
     EXPECT_EQ(resent, (std::vector<std::string>{"soac", "text"}));
     EXPECT_EQ(control->eventsNamed("soac")[0]["args"][0]["signaling"]["type"].asString(), "answer");
     EXPECT_EQ(offer.done() + publish.done(), 0);
@@ -592,7 +618,8 @@ TEST_F(ConferenceSignaling, ServerEventsReachTheObserver)
     const Row rows[] = {
         {"stream", R"([{"status":"add","id":"s1","data":{"id":"s1"}}])", R"(OnStreamAdded {"id":"s1"})"},
         {"stream", R"([{"status":"update","id":"s1"}])", R"(OnStreamUpdated {"id":"s1"})"},
-        {"stream", R"([{"status":"update","id":"s1","data":{"f":1}}])", R"(OnStreamUpdated {"event":{"f":1},"id":"s1"})"},
+        {"stream", R"([{"status":"update","id":"s1","data":{"f":1}}])",
+         R"(OnStreamUpdated {"event":{"f":1},"id":"s1"})"},
         {"stream", R"([{"status":"remove","id":"s1","data":{"x":1}}])", R"(OnStreamRemoved {"id":"s1"})"},
         {"stream", R"([{"status":"add","id":5,"data":{}}])", ""},
         {"text", R"([{"from":"F","message":"M"}])", "OnCustomMessage F|M|me"},
@@ -602,14 +629,20 @@ TEST_F(ConferenceSignaling, ServerEventsReachTheObserver)
         {"participant", R"([{"action":"update","data":{"id":"u2"}}])", R"(OnUserUpdated {"id":"u2"})"},
         {"progress", R"([{"status":"soac","id":"x"}])", R"(OnSignalingMessage {"id":"x","status":"soac"})"},
         {"connection_failed", R"([{"streamId":"s"}])", R"(OnStreamError {"streamId":"s"})"},
-        {"conference", R"([{"action":"update","data":{"title":"T"}}])", R"(OnConferenceUpdate {"title":"T"})"},
+        {"conference", R"([{"action":"update","data":{"title":"T"}}])",
+         R"(OnConferenceUpdate {"title":"T"})"},
         {"conference", R"([{"action":"other","data":{}}])", ""},
-        {"request", R"([{"action":"openDevice","data":{"track":"audio"}}])", R"(OnRequestOpenDevice {"track":"audio"})"},
-        {"controlled", R"([{"operation":"mute","data":{"track":"video"}}])", R"(OnControlledMute {"track":"video"})"},
-        {"message", R"([{"t":"record","data":{"id":"r","status":"add","data":{"id":"r"}}}])", R"(OnRecordAdded {"id":"r"})"},
-        {"message", R"([{"t":"record","data":{"id":"r","status":"remove"}}])", R"(OnRecordRemoved {"id":"r","status":"remove"})"},
+        {"request", R"([{"action":"openDevice","data":{"track":"audio"}}])",
+         R"(OnRequestOpenDevice {"track":"audio"})"},
+        {"controlled", R"([{"operation":"mute","data":{"track":"video"}}])",
+         R"(OnControlledMute {"track":"video"})"},
+        {"message", R"([{"t":"record","data":{"id":"r","status":"add","data":{"id":"r"}}}])",
+         R"(OnRecordAdded {"id":"r"})"},
+        {"message", R"([{"t":"record","data":{"id":"r","status":"remove"}}])",
+         R"(OnRecordRemoved {"id":"r","status":"remove"})"},
         {"message", R"([{"t":"freeLayout","data":{"a":1}}])", "OnFreeLayout {\n\t\"a\" : 1\n}\n"},
-        {"message", R"([{"t":"whiteboardStreams","data":{"streamIds":["a","b"]}}])", "OnWhiteboardStreams [\n\t\"a\",\n\t\"b\"\n]\n"},
+        {"message", R"([{"t":"whiteboardStreams","data":{"streamIds":["a","b"]}}])",
+         "OnWhiteboardStreams [\n\t\"a\",\n\t\"b\"\n]\n"},
         {"message", R"([{"t":"whiteboardStreams","data":{"streamIds":3}}])", "OnWhiteboardStreams []\n"},
         {"message", R"([{"t":"groupInvited","data":{"g":1}}])", R"(OnGroupMessage groupInvited {"g":1})"},
         {"message", R"([{"t":"myGroupInvited","data":{"g":1}}])", ""},
@@ -622,8 +655,10 @@ TEST_F(ConferenceSignaling, ServerEventsReachTheObserver)
         control->push(row.event, row.args);
         // A marker event shows that everything pushed before it was handled.
         control->push("text", R"([{"from":"marker","message":"m","to":"t"}])");
-        ASSERT_TRUE(waitFor([&] { return recorder.count("OnCustomMessage marker") > 0 &&
-                                          recorder.calls().back() == "OnCustomMessage marker|m|t"; }));
+        ASSERT_TRUE(waitFor([&] {
+            return recorder.count("OnCustomMessage marker") > 0 &&
+                   recorder.calls().back() == "OnCustomMessage marker|m|t";
+        }));
         auto calls = recorder.calls();
         const std::size_t added = calls.size() - before;
         if (*row.call == 0) {

@@ -1,9 +1,9 @@
+#include <gtest/gtest.h>
+
 #include "rtc/sdk/conference/AckReaders.h"
 #include "rtc/sdk/conference/ConferenceToken.h"
 #include "rtc/sdk/conference/SignalingMessageConversion.h"
 #include "rtc/sioclient/sio_json.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -92,9 +92,11 @@ TEST(SignalingConversion, MessageToJsonLeavesOutKindsWithoutJsonForm)
         {"[]", "[]\n"},
         {"\"text\"", "{}\n"},
         {R"({"big":9007199254740993})", "{\n\t\"big\" : 9007199254740993\n}\n"},
-        {R"({"a":[1,"x",{"b":false}]})", "{\n\t\"a\" : \n\t[\n\t\t1,\n\t\t\"x\",\n\t\t{\n\t\t\t\"b\" : false\n\t\t}\n\t]\n}\n"},
+        {R"({"a":[1,"x",{"b":false}]})",
+         "{\n\t\"a\" : \n\t[\n\t\t1,\n\t\t\"x\",\n\t\t{\n\t\t\t\"b\" : false\n\t\t}\n\t]\n}\n"},
     };
-    for (const auto& row : rows) EXPECT_EQ(StyledJsonText(SioMessageToJsonValue(sioOf(row.message))), row.styled) << row.message;
+    for (const auto& row : rows)
+        EXPECT_EQ(StyledJsonText(SioMessageToJsonValue(sioOf(row.message))), row.styled) << row.message;
 }
 
 TEST(SignalingConversion, MergesTopLevelKeysWithTheFirstTextWinning)
@@ -118,9 +120,14 @@ TEST(ConferenceTokenTest, ReadsHostSchemeAndQuery)
     const Row rows[] = {
         {R"({"host":"h:9","portal":"p"})", TokenError::None, "https://h:9", {{"portal", "p"}}},
         {R"({"host":"h","secure":true,"query":{"b":2,"a":"x","c":true,"d":1.5,"e":null},"portal":"p"})",
-         TokenError::None, "https://h", {{"a", "x"}, {"b", "2"}, {"c", "true"}, {"d", "1.5"}, {"e", ""}}},
+         TokenError::None,
+         "https://h",
+         {{"a", "x"}, {"b", "2"}, {"c", "true"}, {"d", "1.5"}, {"e", ""}}},
         {R"({"host":"h","query":{},"portal":"p"})", TokenError::None, "https://h", {{"portal", "p"}}},
-        {R"({"host":"h","query":"room_id=1","portal":"p"})", TokenError::None, "https://h", {{"portal", "p"}}},
+        {R"({"host":"h","query":"room_id=1","portal":"p"})",
+         TokenError::None,
+         "https://h",
+         {{"portal", "p"}}},
         {R"({"host":"h","portal":""})", TokenError::None, "https://h", {}},
         {R"({"host":"[::1]:443","secure":"true"})", TokenError::None, "https://[::1]:443", {}},
         {R"({"host":"h","secure":false})", TokenError::Insecure, "", {}},
@@ -188,7 +195,8 @@ struct AckRow {
     const char* text;
 };
 
-void expectRows(const std::vector<AckRow>& rows, const std::function<AckOutcome(const sio::message::list&)>& read)
+void expectRows(const std::vector<AckRow>& rows,
+                const std::function<AckOutcome(const sio::message::list&)>& read)
 {
     for (const auto& row : rows) {
         auto outcome = read(listOf(row.ack));
@@ -233,23 +241,28 @@ TEST(AckReadersTest, MediaRequestReaders)
                 {"[]", K::Failure, 3003, "Ack for initializing message is not expected."},
                 {R"(["error","E"])", K::Failure, 3004, "E"}},
                ReadUpdateIdAck);
-    expectRows({{R"(["ok",{"a":1}])", K::Success, 0, "{\n\t\"a\" : 1\n}\n"},
-                {R"(["error","E"])", K::Success, 0, "E"},
-                {R"(["ok"])", K::Failure, 3003, "getFreeLayoutsMessage() Received unknown message from server."}},
-               [](const auto& ack) { return ReadDocumentAck(ack, DocumentRequest::FreeLayouts); });
-    expectRows({{R"(["error","E"])", K::Failure, 3003, "getBlackboardSnap() Received error message from server."},
-                {R"(["ok",{}])", K::Success, 0, "{}\n"}},
-               [](const auto& ack) { return ReadDocumentAck(ack, DocumentRequest::BlackboardSnap); });
+    expectRows(
+        {{R"(["ok",{"a":1}])", K::Success, 0, "{\n\t\"a\" : 1\n}\n"},
+         {R"(["error","E"])", K::Success, 0, "E"},
+         {R"(["ok"])", K::Failure, 3003, "getFreeLayoutsMessage() Received unknown message from server."}},
+        [](const auto& ack) { return ReadDocumentAck(ack, DocumentRequest::FreeLayouts); });
+    expectRows(
+        {{R"(["error","E"])", K::Failure, 3003, "getBlackboardSnap() Received error message from server."},
+         {R"(["ok",{}])", K::Success, 0, "{}\n"}},
+        [](const auto& ack) { return ReadDocumentAck(ack, DocumentRequest::BlackboardSnap); });
 }
 
 TEST(AckReadersTest, ControlReadersFailOnlyOnErrorAndTimeout)
 {
     using K = AckOutcome::Kind;
-    auto read = [](ControlRequest r) { return [r](const sio::message::list& ack) { return ReadControlAck(ack, r); }; };
-    expectRows({{R"(["ok"])", K::Failure, 3003, "GetConferenceInfo() Received unknown message from server."},
-                {R"(["ok",{"id":"r"}])", K::Success, 0, ""},
-                {R"(["timeout",{}])", K::Failure, 3003, "GetConferenceInfo() Received error message from server."}},
-               read(ControlRequest::ConferenceInfo));
+    auto read = [](ControlRequest r) {
+        return [r](const sio::message::list& ack) { return ReadControlAck(ack, r); };
+    };
+    expectRows(
+        {{R"(["ok"])", K::Failure, 3003, "GetConferenceInfo() Received unknown message from server."},
+         {R"(["ok",{"id":"r"}])", K::Success, 0, ""},
+         {R"(["timeout",{}])", K::Failure, 3003, "GetConferenceInfo() Received error message from server."}},
+        read(ControlRequest::ConferenceInfo));
     expectRows({{R"(["error","T"])", K::Failure, 3003, "T"},
                 {R"(["error"])", K::Failure, 3003, "UpdateParticipant() Received error message from server."},
                 {R"(["error",{}])", K::Failure, 3003, ""},
@@ -257,8 +270,9 @@ TEST(AckReadersTest, ControlReadersFailOnlyOnErrorAndTimeout)
                 {R"(["Error"])", K::Success, 0, ""},
                 {"[42]", K::Success, 0, ""}},
                read(ControlRequest::UpdateParticipant));
-    expectRows({{R"(["timeout"])", K::Failure, 3003, "DropPartitipant() Received error message from server."}},
-               read(ControlRequest::DropParticipant));
+    expectRows(
+        {{R"(["timeout"])", K::Failure, 3003, "DropPartitipant() Received error message from server."}},
+        read(ControlRequest::DropParticipant));
     expectRows({{R"(["ok"])", K::Failure, 3003, "record_message() Received unknown message from server."}},
                read(ControlRequest::Record));
     auto ok = ReadControlAck(listOf(R"(["ok"])"), ControlRequest::CloseConference);
