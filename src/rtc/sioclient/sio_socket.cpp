@@ -89,7 +89,7 @@ std::vector<socket::drop_callback> socket::takeBufferedLocked()
     return drops;
 }
 
-void socket::close()
+void socket::endNamespace(bool link_down, bool report_drops, bool send_disconnect)
 {
     bool wasConnected = false;
     std::vector<drop_callback> drops;
@@ -97,11 +97,22 @@ void socket::close()
         std::lock_guard lock(m_mutex);
         wasConnected = m_connected;
         m_connected = false;
+        if (link_down) {
+            m_link_open = false;
+            // Answers to what went out on the old link can no longer arrive.
+            m_acks.clear();
+        }
         drops = takeBufferedLocked();
     }
-    if (wasConnected) m_client->send(packet(packet::type::disconnect, m_nsp), {});
-    for (auto& d : drops) d();
+    if (send_disconnect && wasConnected) m_client->send(packet(packet::type::disconnect, m_nsp), {});
+    if (report_drops)
+        for (auto& d : drops) d();
     if (wasConnected) m_client->on_socket_closed(m_nsp);
+}
+
+void socket::close()
+{
+    endNamespace(false, true, true);
 }
 
 void socket::on_open()
@@ -115,33 +126,13 @@ void socket::on_open()
 
 void socket::on_disconnect()
 {
-    bool wasConnected = false;
-    std::vector<drop_callback> drops;
-    {
-        std::lock_guard lock(m_mutex);
-        wasConnected = m_connected;
-        m_connected = false;
-        m_link_open = false;
-        // Answers to what went out on the old link can no longer arrive.
-        m_acks.clear();
-        drops = takeBufferedLocked();
-    }
-    for (auto& d : drops) d();
-    if (wasConnected) m_client->on_socket_closed(m_nsp);
+    endNamespace(true, true, false);
 }
 
+// The engine is going away: what still waits is discarded without callbacks.
 void socket::on_close()
 {
-    bool wasConnected = false;
-    {
-        std::lock_guard lock(m_mutex);
-        wasConnected = m_connected;
-        m_connected = false;
-        m_link_open = false;
-        m_acks.clear();
-        m_buffer.clear();
-    }
-    if (wasConnected) m_client->on_socket_closed(m_nsp);
+    endNamespace(true, false, false);
 }
 
 void socket::on_message_packet(const packet& p)

@@ -73,6 +73,7 @@ private:
     };
     void sendNow(const std::string& name, const message::ptr& args, int id, drop_callback dropped);
     void dropAck(int id);
+    void endNamespace(bool link_down, bool report_drops, bool send_disconnect);
     std::vector<drop_callback> takeBufferedLocked();
 
     client_impl* m_client;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,8 @@ private:
     void EmitDirect(const std::string& name, const sio::message::list& arguments,
                     void (ConferenceSocketSignalingChannel::*reply)(const sio::message::list&));
     void OnQueuedAck(int id, const std::string& name, const sio::message::list& ack);
+    // Removes the request with this id (its time limit cancelled); outgoing_mutex_ held.
+    std::optional<OutgoingMessage> TakeQueuedMessageLocked(int id);
     void FailQueuedMessage(int id, int code, const std::string& text);
     void DropQueuedMessages();
     void DrainQueuedMessages();

@@ -91,15 +91,22 @@ void ConferenceSocketSignalingChannel::OnQueuedAck(int id, const std::string& na
                             << id << " message Name:" << name
                             << " outgoing_message_id_last_ack_:" << outgoing_message_id_last_ack_);
         }
-        for (auto it = outgoing_messages_.begin(); it != outgoing_messages_.end(); ++it) {
-            if (it->id != id) continue;
-            it->time_limit.cancel();
-            handler = std::move(it->on_success);
-            outgoing_messages_.erase(it);
-            break;
-        }
+        if (auto message = TakeQueuedMessageLocked(id)) handler = std::move(message->on_success);
     }
     if (handler) handler(ack);
+}
+
+std::optional<ConferenceSocketSignalingChannel::OutgoingMessage>
+ConferenceSocketSignalingChannel::TakeQueuedMessageLocked(int id)
+{
+    for (auto it = outgoing_messages_.begin(); it != outgoing_messages_.end(); ++it) {
+        if (it->id != id) continue;
+        it->time_limit.cancel();
+        OutgoingMessage message = std::move(*it);
+        outgoing_messages_.erase(it);
+        return message;
+    }
+    return std::nullopt;
 }
 
 void ConferenceSocketSignalingChannel::FailQueuedMessage(int id, int code, const std::string& text)
@@ -107,13 +114,7 @@ void ConferenceSocketSignalingChannel::FailQueuedMessage(int id, int code, const
     FailureCallback failure;
     {
         std::lock_guard lock(outgoing_mutex_);
-        for (auto it = outgoing_messages_.begin(); it != outgoing_messages_.end(); ++it) {
-            if (it->id != id) continue;
-            it->time_limit.cancel();
-            failure = std::move(it->on_failure);
-            outgoing_messages_.erase(it);
-            break;
-        }
+        if (auto message = TakeQueuedMessageLocked(id)) failure = std::move(message->on_failure);
     }
     if (failure) failure(std::make_unique<Exception>(code, text));
 }
