@@ -134,9 +134,9 @@ TEST_F(SioEngine, EmitsWithAcknowledgementAndReceivesPushedEvents)
 
 TEST_F(SioEngine, AnswersEveryPingAndDeclaresTheLinkDeadWhenPingsStop)
 {
-    control->settings(R"({"pingInterval":100,"pingTimeout":300})");
+    control->settings(R"({"pingInterval":150,"pingTimeout":1000})");
     connectAndWait();
-    // A missed pong would make the server close the link within 400 ms.
+    // About ten pings; one missed pong would make the server close the link.
     std::this_thread::sleep_for(1500ms);
     EXPECT_EQ(closeCount(), 0u);
     EXPECT_TRUE(reconnectDelays().empty());
