@@ -221,6 +221,23 @@ TEST_F(SioEngine, GivesUpAfterItsAttemptsWithGrowingDelays)
     EXPECT_EQ(closeCount(), 0u);
 }
 
+TEST_F(SioEngine, TrustsOnlyAServerItCanVerify)
+{
+    const std::string caFile = service->caFile();
+    ::unsetenv("SSL_CERT_FILE");
+    ::setenv("ZUV_CA_FILE", "", 1);
+    client->set_reconnect_attempts(0);
+    client->connect(control->url());
+    ASSERT_TRUE(waitFor([&] { return fails.load() == 1; }));
+    EXPECT_EQ(opens.load(), 0);
+
+    // The CA the application is configured with is trusted besides the system's.
+    ::setenv("ZUV_CA_FILE", caFile.c_str(), 1);
+    connectAndWait();
+    ::unsetenv("ZUV_CA_FILE");
+    ::setenv("SSL_CERT_FILE", caFile.c_str(), 1);
+}
+
 TEST_F(SioEngine, AFailedStartDoesNotBlockTheNextConnect)
 {
     client->connect("nonsense://nowhere");

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "platform/system/TrustStore.h"
 #include "platform/webrtc/WebRtcLog.h"
 #include "rtc/sioclient/ReachabilityListener.h"
 
@@ -228,6 +229,8 @@ void client_impl::connect(const std::string& url, const std::map<std::string, st
     for (const auto& [key, value] : query) m_query_string += "&" + key + "=" + encode_query_string(value);
     m_request_headers = headers;
     m_auth_message = auth;
+    // Read on the caller's thread: the configured CA (a private or local meeting service).
+    m_extra_ca_file = zuv::platform::trustedCaFile();
     reset_states();
     m_retries_aborted = false;
     m_transport->post([this] { connect_impl(); });
@@ -254,6 +257,7 @@ void client_impl::connect_impl()
     ws::ConnectRequest request;
     request.url = websocket_url(m_base_url, m_query_string, nowSeconds());
     request.headers = m_request_headers;
+    request.extraCaFile = m_extra_ca_file;
     {
         std::lock_guard lock(m_state_mutex);
         request.proxyUrl = m_proxy_url;

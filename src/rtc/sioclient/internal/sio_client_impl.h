@@ -96,6 +96,7 @@ private:
     std::map<std::string, std::string> m_request_headers;
     message::ptr m_auth_message;
     std::string m_proxy_url, m_proxy_username, m_proxy_password;
+    std::string m_extra_ca_file;
     unsigned m_ping_interval = 25000;
     unsigned m_ping_timeout = 60000;
     std::thread m_event_thread;

@@ -41,6 +41,7 @@ struct Transport::Impl {
     std::unordered_map<ConnectionId, websocketpp::connection_hdl> connections;
     ConnectionId nextId = 1;
     std::string connectingHost;  // the host the certificate must match (SNI is set by websocketpp)
+    std::string connectingCaFile;
 
     ConnectionId idOf(const websocketpp::connection_hdl& hdl)
     {
@@ -73,6 +74,7 @@ struct Transport::Impl {
         asio::error_code ec;
         // Default verify paths: SSL_CERT_FILE / SSL_CERT_DIR let a deployment or a test add its CA.
         ctx->set_default_verify_paths(ec);
+        if (!connectingCaFile.empty()) ctx->load_verify_file(connectingCaFile, ec);
         ctx->set_verify_mode(asio::ssl::verify_peer, ec);
         (void)hdl;  // called while the connection is made: its URI is not set yet
         ctx->set_verify_callback(asio::ssl::host_name_verification(connectingHost), ec);
@@ -142,6 +144,7 @@ bool Transport::connect(const ConnectRequest& request, ConnectionId& id, std::st
 {
     auto& ep = m_impl->endpoint;
     websocketpp::lib::error_code ec;
+    m_impl->connectingCaFile = request.extraCaFile;
     try {
         m_impl->connectingHost = websocketpp::uri(request.url).get_host();
     } catch (const std::exception&) {

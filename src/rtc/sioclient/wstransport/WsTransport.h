@@ -28,6 +28,7 @@ struct ConnectRequest {
     std::string url;  // wss://host:port/path?query
     std::map<std::string, std::string> headers;
     std::string proxyUrl, proxyUser, proxyPassword;
+    std::string extraCaFile;  // trusted besides the default verify paths; may be empty
 };
 
 class Timer {
