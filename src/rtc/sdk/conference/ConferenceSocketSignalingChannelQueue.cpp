@@ -1,5 +1,6 @@
 #include "AckReaders.h"
 #include "ConferenceSocketSignalingChannel.h"
+#include "ResendRules.h"
 #include "platform/webrtc/WebRtcLog.h"
 
 namespace zuv::rtc::conference {
@@ -154,14 +155,7 @@ void ConferenceSocketSignalingChannel::DrainQueuedMessages()
         CHANNEL_LOG(Info, "DrainQueuedMessages",
                     "ConferenceSocketSignalingChannel::DrainQueuedMessages Emit name:" << message.name);
         message.time_limit.cancel();
-        // Offers, publish and subscribe belong to the lost link's negotiations.
-        bool stale = message.name == "publish" || message.name == "subscribe";
-        if (message.name == "soac" && message.arguments.size() == 1 && message.arguments[0]->is_object()) {
-            auto signaling = message.arguments[0]->find("signaling");
-            auto type = signaling && signaling->is_object() ? signaling->find("type") : nullptr;
-            stale = type && type->is_string() && type->get_string() == "offer";
-        }
-        if (stale) continue;
+        if (!IsResentAfterRelogin(message.name, message.arguments)) continue;
         Emit(message.name, message.arguments, std::move(message.on_success), std::move(message.on_failure));
     }
 }

@@ -424,6 +424,7 @@ TEST_F(ConferenceSignaling, GivingUpIsReportedOnceWithOrWithoutATicket)
         ASSERT_TRUE(waitFor([&] { return disconnections() == 1; }, 30s)) << withTicket;
         EXPECT_EQ(recorder.calls().back(),
                   R"(OnServerDisconnected {"code":10010,"reason":"reconnection fail"})");
+        EXPECT_EQ(recorder.count(R"(OnServerReconnect {"code":0,"reason":"reconnecting"})"), 5) << withTicket;
         EXPECT_EQ(pending.failures, 1);
         EXPECT_EQ(pending.code, 3006);
         std::this_thread::sleep_for(300ms);

@@ -2,6 +2,7 @@
 
 #include "rtc/sdk/conference/AckReaders.h"
 #include "rtc/sdk/conference/ConferenceToken.h"
+#include "rtc/sdk/conference/ResendRules.h"
 #include "rtc/sdk/conference/SignalingMessageConversion.h"
 #include "rtc/sioclient/sio_json.h"
 
@@ -278,6 +279,28 @@ TEST(AckReadersTest, ControlReadersFailOnlyOnErrorAndTimeout)
     auto ok = ReadControlAck(listOf(R"(["ok"])"), ControlRequest::CloseConference);
     ASSERT_TRUE(ok.message);
     EXPECT_EQ(ok.message->get_string(), "ok");  // the status message itself
+}
+
+TEST(ResendRulesTest, OnlyRequestsOfTheOldNegotiationsAreDropped)
+{
+    struct Row {
+        const char* name;
+        const char* args;
+        bool resent;
+    };
+    const Row rows[] = {
+        {"soac", R"([{"id":"s","signaling":{"type":"offer","sdp":"v=0"}}])", false},
+        {"soac", R"([{"id":"s","signaling":{"type":"answer"}}])", true},
+        {"soac", R"([{"id":"s","signaling":{"type":"candidate"}}])", true},
+        {"soac", R"([{"signaling":"offer"}])", true},
+        {"soac", R"([{"signaling":{"type":"offer"}},{}])", true},
+        {"publish", R"([{}])", false},
+        {"subscribe", R"([{}])", false},
+        {"text", R"([{"message":"m"}])", true},
+        {"unpublish", R"([{"id":"p"}])", true},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(IsResentAfterRelogin(row.name, listOf(row.args)), row.resent) << row.args;
 }
 
 }  // namespace
