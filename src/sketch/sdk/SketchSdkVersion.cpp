@@ -1,0 +1,3 @@
+#include "sdk/SketchSdkVersion.h"
+
+extern "C" const char* SketchSdkVersion() { return "1.0.0"; }
