@@ -139,6 +139,8 @@ bool ZuviSnapshoot::decode(std::string path, std::function<void(BrushProto::View
         BrushLog::e(kTag, "ZuviSnapshoot::decode open error");
         return false;
     }
+    // Records are read in 1 KiB pieces; a larger stream buffer keeps those pieces cheap.
+    std::setvbuf(m_file, nullptr, _IOFBF, 1 << 16);
     SnapshotHead head = readHead();
     if (std::memcmp(head.magic, kMagic, sizeof(kMagic)) != 0) {
         BrushLog::e(kTag, "ZuviSnapshoot::decode head.check error, data is not %s", kMagic);
