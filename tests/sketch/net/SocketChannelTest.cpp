@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <ifaddrs.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -112,6 +113,34 @@ int unusedPort() {
     getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
     close(fd);
     return ntohs(addr.sin_port);
+}
+
+// An IPv4 address of this machine other than loopback, or "" when it has none.
+std::string outsideAddress() {
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return "";
+    std::string found;
+    for (ifaddrs* i = list; i && found.empty(); i = i->ifa_next) {
+        if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET) continue;
+        auto* in = reinterpret_cast<sockaddr_in*>(i->ifa_addr);
+        if (ntohl(in->sin_addr.s_addr) >> 24 == 127) continue;
+        char text[INET_ADDRSTRLEN];
+        inet_ntop(AF_INET, &in->sin_addr, text, sizeof(text));
+        found = text;
+    }
+    freeifaddrs(list);
+    return found;
+}
+
+int connectTo(const std::string& address, int port) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    inet_pton(AF_INET, address.c_str(), &addr.sin_addr);
+    int r = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+    close(fd);
+    return r;
 }
 
 int mobileNumber(const std::string& name) { return std::stoi(name.substr(6)); }
@@ -293,4 +322,18 @@ TEST(SocketChannel, QueuedMessagesDieWithTheirChannel) {
         if (m.first == freshName) {
             EXPECT_EQ(m.second, "new");
         }
+}
+
+TEST(SocketChannel, ServerListensOnLoopbackUnlessToldOtherwise) {
+    const std::string outside = outsideAddress();
+    if (outside.empty()) GTEST_SKIP() << "no address besides loopback";
+    Server server;
+    EXPECT_EQ(connectTo("127.0.0.1", server.port), 0);
+    EXPECT_NE(connectTo(outside, server.port), 0);
+
+    SocketChannelImpl named;
+    named.startServer(0, outside.c_str());
+    int port = waitForPort(named);
+    ASSERT_GT(port, 0);
+    EXPECT_EQ(connectTo(outside, port), 0);
 }
