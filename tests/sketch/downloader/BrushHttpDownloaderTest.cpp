@@ -26,7 +26,7 @@ namespace {
 // The picture server of these tests, a python3 process on a free loopback port.
 class PictureServer {
 public:
-    PictureServer() {
+    explicit PictureServer(const std::string& cert = "", const std::string& key = "") {
         const char* script = std::getenv("SKETCH_PICTURE_SERVER");
         if (!script) return;
         int out[2];
@@ -35,7 +35,8 @@ public:
         if (m_pid == 0) {
             dup2(out[1], STDOUT_FILENO);
             close(out[0]);
-            execlp("python3", "python3", script, static_cast<char*>(nullptr));
+            if (cert.empty()) execlp("python3", "python3", script, static_cast<char*>(nullptr));
+            else execlp("python3", "python3", script, cert.c_str(), key.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         close(out[1]);
@@ -49,7 +50,9 @@ public:
             waitpid(m_pid, nullptr, 0);
         }
     }
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
+    std::string url(const std::string& path, const char* scheme = "http") const {
+        return std::string(scheme) + "://127.0.0.1:" + std::to_string(m_port) + path;
+    }
     int port() const { return m_port; }
 
 private:
@@ -249,4 +252,20 @@ TEST_F(Downloader, ASlowButMovingBodySurvivesPastFiveSeconds) {
     EXPECT_GT(std::chrono::steady_clock::now() - start, 5s);
     EXPECT_EQ(w.successes, 1) << w.lastCode;
     EXPECT_EQ(readFile(target("/trickle")).size(), 14u * 2048);
+}
+
+// A server whose certificate no trusted authority signed is refused: verification stays on.
+TEST_F(Downloader, HttpsWithAnUntrustedCertificateIsRefused) {
+    const std::string cert = folder + "cert.pem", key = folder + "key.pem";
+    const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -addext "
+                             "subjectAltName=IP:127.0.0.1 -keyout " + key + " -out " + cert + " 2>/dev/null";
+    if (std::system(make.c_str()) != 0) GTEST_SKIP() << "openssl could not make a certificate";
+    PictureServer tls(cert, key);
+    ASSERT_GT(tls.port(), 0);
+    Waiter w;
+    downloader->download("v", tls.url("/pic/t", "https").c_str(), folder.c_str(), "", &w.listener);
+    ASSERT_TRUE(w.waitTold());
+    EXPECT_EQ(w.failures, 1);
+    EXPECT_EQ(w.lastCode, CURLE_PEER_FAILED_VERIFICATION);
+    EXPECT_FALSE(exists(folder + BrushHttpDownloader::cacheFileName(tls.url("/pic/t", "https"))));
 }

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-"""Small picture server for the downloader tests: prints its port, then serves until killed."""
+"""Small picture server for the downloader tests: prints its port, then serves until killed.
+Usage: picture_server.py [certificate key]  (with both: https)"""
 import http.server
+import ssl
 import sys
 import threading
 import time
@@ -63,5 +65,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
 
 server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+if len(sys.argv) == 3:  # certificate and key: serve https
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(sys.argv[1], sys.argv[2])
+    server.socket = context.wrap_socket(server.socket, server_side=True)
 print(server.server_address[1], flush=True)
 server.serve_forever()
