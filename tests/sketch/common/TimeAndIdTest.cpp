@@ -25,8 +25,9 @@ TEST(TimerHelper, RunningReadsGrowEndedReadsStay) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_EQ(timer.getMicroseconds(), ended);
     EXPECT_GE(timer.getMilliseconds(), 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     timer.start();
-    EXPECT_LT(timer.getMilliseconds(), 2);
+    EXPECT_LT(timer.getMilliseconds(), 100);  // from zero again, not from the first start
     EXPECT_EQ(timer.getHours(), 0);
 }
 

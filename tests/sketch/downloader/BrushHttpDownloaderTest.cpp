@@ -269,3 +269,16 @@ TEST_F(Downloader, HttpsWithAnUntrustedCertificateIsRefused) {
     EXPECT_EQ(w.lastCode, CURLE_PEER_FAILED_VERIFICATION);
     EXPECT_FALSE(exists(folder + BrushHttpDownloader::cacheFileName(tls.url("/pic/t", "https"))));
 }
+
+TEST_F(Downloader, ALeftoverTemporaryFileMakesTheNextNameBeUsed) {
+    const std::string sha = BrushHttpDownloader::cacheFileName(server->url("/slowpic/left"));
+    const std::string base = folder + "view-" + sha.substr(0, sha.size() - 4) + "-temp";
+    { std::ofstream(base + "0.png") << "left by a failed transfer"; }
+    Waiter w;
+    get(w, "/slowpic/left");
+    EXPECT_TRUE(exists(base + "1.png"));
+    ASSERT_TRUE(w.waitTold());
+    EXPECT_EQ(w.successes, 1);
+    EXPECT_EQ(readFile(base + "0.png"), "left by a failed transfer");
+    EXPECT_EQ(readFile(target("/slowpic/left")), "SLOW/slowpic/left");
+}

@@ -41,7 +41,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 return self.send_body(500, b"try again")
             return self.send_body(200, ("FLAKY" + path).encode())
         if path.startswith("/slowpic/"):
-            time.sleep(1.0)
+            time.sleep(2.0)
             return self.send_body(200, ("SLOW" + path).encode())
         if path.startswith("/sized/"):
             return self.send_body(200, b"s" * int(path[len("/sized/"):]))
