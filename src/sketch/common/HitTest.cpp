@@ -209,6 +209,12 @@ std::vector<HitTest::SegmentDesc> HitTest::SpliteLineCollision(const PointF* pol
         }
         result.push_back(r);
     };
+    // The last segment closes whatever run is open.
+    auto closeIfLast = [&](SegmentDesc& r, int i) {
+        if (i != count - 1) return;
+        r.endIndex = i;
+        result.push_back(r);
+    };
     for (int i = 1; i < count; ++i) {
         const PointF& a = line[i - 1];
         const PointF& b = line[i];
@@ -217,28 +223,19 @@ std::vector<HitTest::SegmentDesc> HitTest::SpliteLineCollision(const PointF* pol
         getMaxBox(a.x, a.y, b.x, b.y, segBox);
         if (!RectCollision(segBox, polyBox)) {
             if (i == 1) run.segmentflag = OUT;
-            if (last) {
-                run.endIndex = i;
-                result.push_back(run);
-            }
+            closeIfLast(run, i);
             continue;
         }
         const bool aIn = IsPointInMatrix(a, poly, n);
         const bool bIn = IsPointInMatrix(b, poly, n);
         if (i == 1) run.segmentflag = aIn ? IN : OUT;
         if (aIn && bIn) {
-            if (last) {
-                run.endIndex = i;
-                result.push_back(run);
-            }
+            closeIfLast(run, i);
             continue;
         }
         PointF c1;
         if (!firstCrossing(a, b, poly, n, false, c1)) {
-            if (last) {
-                run.endIndex = i;
-                result.push_back(run);
-            }
+            closeIfLast(run, i);
             continue;
         }
         if (!aIn && !bIn) {
@@ -272,10 +269,7 @@ std::vector<HitTest::SegmentDesc> HitTest::SpliteLineCollision(const PointF* pol
                 run = SegmentDesc{};
                 run.segmentflag = IN;
                 run.startIndex = i;
-                if (last) {
-                    run.endIndex = i;
-                    result.push_back(run);
-                }
+                closeIfLast(run, i);
             } else {
                 run.endIndex = i - 1;
                 result.push_back(run);
@@ -288,10 +282,7 @@ std::vector<HitTest::SegmentDesc> HitTest::SpliteLineCollision(const PointF* pol
             }
             continue;
         }
-        if (last) {
-            run.endIndex = i;
-            result.push_back(run);
-        }
+        closeIfLast(run, i);
     }
     return result;
 }

@@ -232,7 +232,7 @@ TEST(SocketChannel, TwoChannelObjectsTalkAndNameEachOther) {
     Recorder clientRec;
     auto client = std::make_unique<SocketChannelImpl>();
     clientRec.attach(*client);
-    client->connectServer("127.0.0.1", server.port);
+    client->connectServer("localhost", server.port);  // resolved by name, IPv4 first
     ASSERT_TRUE(clientRec.waitFor([&] { return clientRec.connects.size() == 1; }));
     ASSERT_TRUE(server.rec.waitFor([&] { return server.rec.connects.size() == 1; }));
     const std::string clientName = clientRec.connects[0], serverSideName = server.rec.connects[0];

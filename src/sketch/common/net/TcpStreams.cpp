@@ -19,7 +19,9 @@ bool setNonBlocking(int fd) {
     return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
 }
 
-addrinfo* resolve(const char* host, int port, bool passive) {
+// The caller frees the whole list; the address to use is returned through `chosen`. IPv4 comes
+// first, so "localhost" reaches a server listening on 127.0.0.1.
+addrinfo* resolve(const char* host, int port, bool passive, addrinfo*& chosen) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -27,13 +29,20 @@ addrinfo* resolve(const char* host, int port, bool passive) {
     addrinfo* result = nullptr;
     std::string service = std::to_string(port);
     if (getaddrinfo(host, service.c_str(), &hints, &result) != 0) return nullptr;
+    chosen = result;
+    for (addrinfo* ai = result; ai; ai = ai->ai_next)
+        if (ai->ai_family == AF_INET) {
+            chosen = ai;
+            break;
+        }
     return result;
 }
 }  // namespace
 
 bool Stream::listen(const char* host, int port, int backlog) {
-    addrinfo* ai = resolve(host, port, true);
-    if (!ai) {
+    addrinfo* ai = nullptr;
+    addrinfo* list = resolve(host, port, true, ai);
+    if (!list) {
         fail("could not resolve listen address");
         return false;
     }
@@ -41,7 +50,7 @@ bool Stream::listen(const char* host, int port, int backlog) {
     int one = 1;
     bool ok = fd >= 0 && setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one)) == 0 &&
               ::bind(fd, ai->ai_addr, ai->ai_addrlen) == 0 && ::listen(fd, backlog) == 0 && setNonBlocking(fd);
-    freeaddrinfo(ai);
+    freeaddrinfo(list);
     std::string reason = ok ? "" : std::strerror(errno);
     m_fd = fd;
     if (!ok) {
@@ -57,22 +66,23 @@ bool Stream::listen(const char* host, int port, int backlog) {
 }
 
 bool Stream::connect(const char* host, int port) {
-    addrinfo* ai = resolve(host, port, false);
-    if (!ai) {
+    addrinfo* ai = nullptr;
+    addrinfo* list = resolve(host, port, false, ai);
+    if (!list) {
         fail("could not resolve host");
         return false;
     }
     int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC, ai->ai_protocol);
     m_fd = fd;
     if (fd < 0 || !setNonBlocking(fd)) {
-        freeaddrinfo(ai);
+        freeaddrinfo(list);
         fail(std::string("could not create socket: ") + std::strerror(errno));
         return false;
     }
     setNoDelay(m_noDelay);
     int r = ::connect(fd, ai->ai_addr, ai->ai_addrlen);
     int err = errno;
-    freeaddrinfo(ai);
+    freeaddrinfo(list);
     if (r != 0 && err != EINPROGRESS) {
         fail(std::string("could not connect: ") + std::strerror(err));
         return false;
