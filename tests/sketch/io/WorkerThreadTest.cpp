@@ -161,3 +161,14 @@ TEST(BrushThreadManager, OneWorkerOfEachKindUntilExit) {
     drain(*again);
     BrushThreadManager::exit();
 }
+
+// The workers are stopped at process exit, also when a task itself ends the process.
+TEST(BrushThreadManagerDeathTest, ExitFromInsideATaskEndsTheProcessCleanly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            BrushThreadManager::getIoThread()->post([] { std::exit(7); });
+            std::this_thread::sleep_for(30s);
+        },
+        ::testing::ExitedWithCode(7), "");
+}

@@ -26,7 +26,10 @@ void BrushOperationThread::start() {
 void BrushOperationThread::stop() {
     if (!m_running.exchange(false)) return;
     m_taskQueue->quit();
-    if (m_thread.joinable()) m_thread.join();
+    if (!m_thread.joinable()) return;
+    // A task that ends the process runs exit() on this very thread: it cannot wait for itself.
+    if (m_thread.get_id() == std::this_thread::get_id()) m_thread.detach();
+    else m_thread.join();
 }
 
 void BrushOperationThread::run() {
