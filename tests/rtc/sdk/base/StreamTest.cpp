@@ -1,0 +1,83 @@
+#include "rtc/sdk/base/DeviceTestAudioTransport.h"
+#include "rtc/sdk/base/Stream.h"
+
+#include <gtest/gtest.h>
+
+using namespace zrtc::base;
+
+namespace {
+struct Recorder : StreamObserver {
+    std::vector<std::string> events;
+    void OnEnded() override { events.push_back("ended"); }
+    void OnMute(TrackKind k) override { events.push_back("mute" + std::to_string(static_cast<int>(k))); }
+    void OnUnmute(TrackKind k) override { events.push_back("unmute" + std::to_string(static_cast<int>(k))); }
+};
+}  // namespace
+
+TEST(StreamTest, ObserversAndMuteFlags)
+{
+    RemoteStream stream("s1", "alice");
+    EXPECT_TRUE(stream.has_audio_ && stream.has_video_);
+    EXPECT_EQ(stream.audio_device_id(), "0");
+    EXPECT_EQ(stream.video_device_id(), "0");
+    EXPECT_EQ(stream.Source().audio, AudioSourceInfo::kUnknown);
+    EXPECT_EQ(stream.Source().video, VideoSourceInfo::kUnknown);
+    stream.TriggerOnStreamEnded();  // nobody listens: nothing happens
+
+    Recorder r;
+    stream.AddObserver(r);
+    stream.AddObserver(r);  // duplicate ignored
+    stream.TriggerOnStreamMute(TrackKind::kAudioAndVideo);
+    EXPECT_TRUE(stream.AudioMuted());
+    EXPECT_TRUE(stream.VideoMuted());
+    stream.TriggerOnStreamUnmute(TrackKind::kUnknown);
+    EXPECT_TRUE(stream.AudioMuted());  // kind 4 changes no flag
+    stream.TriggerOnStreamUnmute(TrackKind::kVideo);
+    EXPECT_FALSE(stream.VideoMuted());
+    EXPECT_EQ(r.events, (std::vector<std::string>{"mute3", "unmute4", "unmute2"}));
+    stream.RemoveObserver(r);
+    stream.TriggerOnStreamEnded();
+    EXPECT_EQ(r.events.size(), 3u);
+}
+
+TEST(StreamTest, MediaStreamReplacement)
+{
+    auto first = zuv::webrtc::MediaStream::create("m1");
+    RemoteStream stream(first, "bob");
+    EXPECT_EQ(stream.Id(), "m1");
+    stream.MediaStream(nullptr);
+    EXPECT_EQ(stream.MediaStream(), first.get());
+    auto second = zuv::webrtc::MediaStream::create("m2");
+    stream.MediaStream(second);
+    EXPECT_EQ(stream.MediaStream(), second.get());
+}
+
+TEST(StreamTest, CameraParametersWithoutMedia)
+{
+    int code = -1;
+    LocalCameraStreamParameters p;
+    p.audioEnabled = p.videoEnabled = false;
+    EXPECT_EQ(LocalStream::Create(p, code), nullptr);
+    EXPECT_EQ(code, 1104);
+}
+
+TEST(DeviceTestAudioTransportTest, PlaysEachBlockOnceResampled)
+{
+    DeviceTestAudioTransport transport;
+    std::vector<std::int16_t> out(480 * 2, 7);
+    std::size_t written = 0;
+    transport.NeedMorePlayData(480, 4, 2, 48000, out.data(), written, nullptr, nullptr);
+    EXPECT_EQ(written, 480u);
+    EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](std::int16_t s) { return s == 0; }));  // silence first
+
+    std::vector<std::int16_t> mono(160, 1000);  // 10 ms at 16 kHz
+    std::uint32_t level = 0;
+    transport.RecordedDataIsAvailable(mono.data(), 160, 2, 1, 16000, 0, 0, 0, false, level, false);
+    transport.NeedMorePlayData(480, 4, 2, 48000, out.data(), written, nullptr, nullptr);
+    EXPECT_EQ(written, 480u);
+    EXPECT_EQ(out[0], 1000);
+    EXPECT_EQ(out[1], 1000);
+    EXPECT_EQ(out[959], 1000);
+    transport.NeedMorePlayData(480, 4, 2, 48000, out.data(), written, nullptr, nullptr);
+    EXPECT_EQ(out[0], 0);  // played once only
+}
