@@ -289,6 +289,7 @@ bool P2PPeerConnectionChannel::EnsureSession()
     // The old connection is gone for good: everything of its session starts over.
     for (auto& [id, stream] : m_remoteStreams) stream->TriggerOnStreamEnded();
     m_remoteStreams.clear();
+    m_remoteTrackIds.clear();
     m_localTracks.clear();
     m_pendingPublish.clear();
     m_pendingUnpublish.clear();
@@ -325,8 +326,13 @@ void P2PPeerConnectionChannel::doIncoming(const std::string& message)
     const Json::Value& data = json["data"];
     if (type == "chat-ua") {
         OnUserAgent(data);
-    } else if (type == "chat-track-sources" || type == "chat-stream-info") {
-        // Accepted; nothing depends on them.
+    } else if (type == "chat-stream-info") {
+        // The publisher's own track ids: the acknowledgement names these, since the ids the
+        // engine gives remote tracks need not be the publisher's.
+        const std::string id = stringMember(data, "id");
+        if (!id.empty() && data["tracks"].isArray()) m_remoteTrackIds[id] = data["tracks"];
+    } else if (type == "chat-track-sources") {
+        // Accepted; nothing depends on it.
     } else if (type == "chat-signal") {
         OnMessageSignal(data);
     } else if (type == "chat-tracks-added") {
@@ -538,6 +544,7 @@ void P2PPeerConnectionChannel::OnAddStream(std::shared_ptr<MediaStream> stream, 
     Json::Value trackIds(Json::arrayValue);
     for (const auto& t : stream->audioTracks()) trackIds.append(t->id());
     for (const auto& t : stream->videoTracks()) trackIds.append(t->id());
+    if (const auto known = m_remoteTrackIds.find(stream->id()); known != m_remoteTrackIds.end()) trackIds = known->second;
     auto remote = std::make_shared<base::RemoteStream>(stream, m_remoteId);
     for (auto* observer : Observers()) {
         m_eventQueue->post([weak = weak_from_this(), observer, remote] {

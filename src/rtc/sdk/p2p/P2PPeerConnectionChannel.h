@@ -146,6 +146,7 @@ private:
     std::set<std::string> m_publishing;
     std::set<std::string> m_published;
     std::map<std::string, std::shared_ptr<base::RemoteStream>> m_remoteStreams;
+    std::map<std::string, Json::Value> m_remoteTrackIds;  // media stream id -> publisher's track ids
     std::shared_ptr<zuv::webrtc::DataChannel> m_dataChannel;
     std::int64_t m_messageCounter = 0;
     std::vector<std::string> m_pendingMessages;
