@@ -85,8 +85,12 @@ P2PPeerConnectionChannel::~P2PPeerConnectionChannel()
 
 void P2PPeerConnectionChannel::onQueue(std::function<void(P2PPeerConnectionChannel&)> work)
 {
-    m_queue->post([weak = weak_from_this(), work = std::move(work)] {
-        if (auto self = weak.lock(); self && !self->m_destroying) work(*self);
+    // An operation keeps the channel until it has run: a Stop posted just before the caller
+    // lets go of the channel still tells the remote side. Only timers hold it weakly.
+    auto self = weak_from_this().lock();
+    if (!self) return;
+    m_queue->post([self = std::move(self), work = std::move(work)] {
+        if (!self->m_destroying) work(*self);
     });
 }
 

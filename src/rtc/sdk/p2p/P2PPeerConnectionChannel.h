@@ -25,7 +25,8 @@ enum class SessionState : int { kIdle = 1, kAgreed = 4, kNegotiating = 5, kConne
 // One media session with one remote user over one peer connection, without a media server.
 // The engine's signaling queue owns all session state: public operations are posted to it,
 // and the engine's own callbacks already run there. Success and failure callbacks and
-// OnStreamAdded run on the event queue. Held by shared_ptr; pending work holds it weakly.
+// OnStreamAdded run on the event queue. Held by shared_ptr: posted operations keep it until
+// they have run, the reconnection timer holds it weakly.
 class P2PPeerConnectionChannel : public P2PSignalingReceiver,
                                  public base::PeerConnectionChannel,
                                  public std::enable_shared_from_this<P2PPeerConnectionChannel> {
@@ -86,7 +87,7 @@ private:
     P2PPeerConnectionChannel(const base::ChannelConfiguration& configuration, std::string localId,
                              std::string remoteId, std::unique_ptr<P2PSignalingSender> sender,
                              std::shared_ptr<zuv::platform::SerialQueue> eventQueue);
-    // Runs work on the channel's queue while the channel lives.
+    // Runs work on the channel's queue; the channel lives until it has run.
     void onQueue(std::function<void(P2PPeerConnectionChannel&)> work);
     void postSuccess(SuccessCallback callback);
     void postFailure(FailureCallback callback, std::int32_t code, const std::string& message);

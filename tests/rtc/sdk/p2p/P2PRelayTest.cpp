@@ -144,6 +144,8 @@ TEST(P2PRelayTest, StreamMessageStopAndAFreshSession)
     ASSERT_TRUE(waitFor([&] { return alice.stream(0) != nullptr; }));
     EXPECT_TRUE(published);
     EXPECT_EQ(alice.stream(0)->Origin(), "s12-bob");
+    FrameCounter back;
+    EXPECT_GT(framesOf(alice.stream(0), back), 5);
 
     alice.client->Disconnect({}, {});
     bob.client->Disconnect({}, {});
