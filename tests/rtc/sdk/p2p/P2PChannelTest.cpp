@@ -2,6 +2,7 @@
 // and what each operation reports. The peer connection is real; the remote side is scripted.
 #include "rtc/sdk/p2p/P2PPeerConnectionChannel.h"
 #include "rtc/sdk/base/PeerConnectionDependencyFactory.h"
+#include "platform/dispatch/SerialQueue.h"
 #include "platform/media/TestPattern.h"
 #include "platform/webrtc/WebRtcLog.h"
 
@@ -296,4 +297,50 @@ TEST_F(P2PChannelTest, StatisticsOnlyWhenConnected)
         "none:2402 on_success cannot be nullptr. Please provide on_success to get connection stats data."));
     EXPECT_TRUE(results.waitFor(
         "idle:2403 Cannot get connection stats in this state. Please try it after connection is established."));
+}
+
+namespace {
+void onSignalingQueue(const std::function<void()>& work)
+{
+    base::PeerConnectionDependencyFactory::GetInstance()->SignalingQueue().postSync(work);
+}
+}  // namespace
+
+TEST_F(P2PChannelTest, ReconnectionCheckMeasuresFromTheLatestDisconnection)
+{
+    using zuv::webrtc::IceConnectionState;
+    channel->SetReconnectTimeout(std::chrono::milliseconds(400));
+    receive(kUaRemovable);
+    onSignalingQueue([&] { channel->OnIceConnectionChange(IceConnectionState::Connected); });
+    EXPECT_EQ(channel->State(), SessionState::kConnected);
+
+    // Back within the timeout: the session stays.
+    onSignalingQueue([&] { channel->OnIceConnectionChange(IceConnectionState::Disconnected); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    onSignalingQueue([&] { channel->OnIceConnectionChange(IceConnectionState::Connected); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_EQ(channel->State(), SessionState::kConnected);
+
+    // A second disconnection late in the first one's wait: the first check measures from it.
+    onSignalingQueue([&] { channel->OnIceConnectionChange(IceConnectionState::Disconnected); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    onSignalingQueue([&] { channel->OnIceConnectionChange(IceConnectionState::Disconnected); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the first check ran: too early to stop
+    EXPECT_EQ(channel->State(), SessionState::kConnected);
+    ASSERT_TRUE(wire->waitForType("chat-closed"));  // the second one stops the session
+    EXPECT_EQ(channel->State(), SessionState::kIdle);
+}
+
+TEST_F(P2PChannelTest, ReconnectionCheckOutlivedByItsChannel)
+{
+    channel->SetReconnectTimeout(std::chrono::milliseconds(100));
+    onSignalingQueue([&] { channel->OnIceConnectionChange(zuv::webrtc::IceConnectionState::Connected); });
+    onSignalingQueue([&] { channel->OnIceConnectionChange(zuv::webrtc::IceConnectionState::Disconnected); });
+    channel->RemoveObserver(observer);
+    channel.reset();  // the pending check must find nothing to stop
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    base::ChannelConfiguration configuration;
+    channel = P2PPeerConnectionChannel::Create(configuration, "alice", "bob", std::make_unique<RecordingSender>(wire));
+    channel->AddObserver(observer);
+    EXPECT_EQ(channel->State(), SessionState::kIdle);
 }
