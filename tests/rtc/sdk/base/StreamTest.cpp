@@ -81,3 +81,51 @@ TEST(DeviceTestAudioTransportTest, PlaysEachBlockOnceResampled)
     transport.NeedMorePlayData(480, 4, 2, 48000, out.data(), written, nullptr, nullptr);
     EXPECT_EQ(out[0], 0);  // played once only
 }
+
+#include "platform/capture/VideoCapture.h"
+#include "rtc/sdk/base/PeerConnectionDependencyFactory.h"
+#include "rtc/sdk/base/VcmCapturer.h"
+
+#include <chrono>
+#include <thread>
+
+TEST(CameraPathTest, LocalStreamFromTheCamera)
+{
+    LocalCameraStreamParameters p;
+    p.cameraId = zuv::capture::kTestPatternCameraId;
+    p.audioEnabled = false;
+    p.width = 333;  // not a mode of the camera
+    p.height = 333;
+    int code = -1;
+    EXPECT_EQ(LocalStream::Create(p, code), nullptr);
+    EXPECT_EQ(code, 1105);
+    p.width = 320;
+    p.height = 240;
+    p.findByIndex = true;
+    auto stream = LocalStream::Create(p, code);
+    ASSERT_EQ(code, 0);
+    ASSERT_TRUE(stream);
+    EXPECT_EQ(stream->Id().rfind("MediaStream-", 0), 0u);
+    EXPECT_EQ(stream->Source().video, VideoSourceInfo::kCamera);
+    ASSERT_EQ(stream->MediaStream()->videoTracks().size(), 1u);
+    EXPECT_TRUE(stream->MediaStream()->audioTracks().empty());
+    const auto source = stream->MediaStream()->videoTracks()[0]->source();
+    const auto before = source->framesPushed();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_GT(source->framesPushed(), before);  // the camera runs while the stream lives
+}
+
+TEST(CameraPathTest, OpeningFailuresAndTheMaximum)
+{
+    EXPECT_EQ(CameraTrackSource::Create(320, 240, 30, 7), nullptr);  // no such device index
+    EXPECT_EQ(CameraTrackSource::Create(320, 240, 30, std::string("no-such-camera")), nullptr);
+    auto output = PeerConnectionDependencyFactory::GetInstance()->CreateVideoSource(false);
+    auto capturer = VcmCapturer::Create(640, 480, 30, std::string(zuv::capture::kTestPatternCameraId), output);
+    ASSERT_TRUE(capturer);
+    EXPECT_EQ(capturer->MaxResolution(), std::make_pair(640, 480));
+    capturer->SetMaxResolution(120, 90);  // too small: ignored
+    EXPECT_EQ(capturer->MaxResolution(), std::make_pair(640, 480));
+    EXPECT_EQ(capturer->CaptureSettings().width, 640);
+    EXPECT_TRUE(capturer->ResetCaptureCapability(320, 240));
+    EXPECT_EQ(capturer->CaptureSettings().height, 240);
+}

@@ -344,3 +344,23 @@ TEST_F(P2PChannelTest, ReconnectionCheckOutlivedByItsChannel)
     channel->AddObserver(observer);
     EXPECT_EQ(channel->State(), SessionState::kIdle);
 }
+
+namespace {
+class FailingSender : public P2PSignalingSender {
+public:
+    void SendSignalingMessage(const std::string&, const std::string&, SuccessCallback, FailureCallback onFailure) override
+    {
+        if (onFailure) onFailure(std::make_unique<base::Exception>(kSignalingSendFailed, "relay gone"));
+    }
+};
+}  // namespace
+
+TEST(P2PChannelSenderFailureTest, SendFailureEndsWaitingOperations)
+{
+    base::ChannelConfiguration configuration;
+    auto channel = P2PPeerConnectionChannel::Create(configuration, "alice", "bob", std::make_unique<FailingSender>());
+    Results results;
+    channel->Send("hello", results.success("send"), results.failure("send"));
+    EXPECT_TRUE(results.waitFor("send:2201 relay gone"));
+    EXPECT_FALSE(results.has("send:ok"));
+}
