@@ -4,6 +4,7 @@
 #include "TestService.h"
 #include "platform/capture/VideoCapture.h"
 #include "rtc/sdk/base/Stream.h"
+#include "rtc/sdk/base/ZuvAdmManager.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,11 @@ bool waitFor(const std::function<bool()>& pred, std::chrono::seconds timeout = s
 struct FrameCounter : zuv::media::VideoSinkInterface {
     std::atomic<int> frames{0};
     void onFrame(const zuv::media::VideoFrame&) override { ++frames; }
+};
+
+struct AudioCounter : zuv::media::AudioSinkInterface {
+    std::atomic<int> frames{0};
+    void onAudioFrame(const zuv::media::AudioFrame&) override { ++frames; }
 };
 
 struct Peer : P2PClientObserver {
@@ -105,7 +111,7 @@ TEST(P2PRelayTest, StreamMessageStopAndAFreshSession)
     connect(alice, "s12-alice", "s12-bob");
     connect(bob, "s12-bob", "s12-alice");
 
-    const auto stream = cameraStream(true);  // camera and the microphone of the audio device
+    auto stream = cameraStream(true);  // camera and the microphone of the audio device
     ASSERT_TRUE(stream);
     std::shared_ptr<P2PPublication> publication;
     alice.client->Publish("s12-bob", stream, [&](std::shared_ptr<P2PPublication> p) { publication = p; }, {});
@@ -113,9 +119,16 @@ TEST(P2PRelayTest, StreamMessageStopAndAFreshSession)
     ASSERT_TRUE(waitFor([&] { return publication != nullptr; }));
     const auto remote = bob.stream(0);
     EXPECT_EQ(remote->Origin(), "s12-alice");
-    EXPECT_EQ(remote->MediaStream()->audioTracks().size(), 1u);
+    ASSERT_EQ(remote->MediaStream()->audioTracks().size(), 1u);
     FrameCounter frames;
     EXPECT_GT(framesOf(remote, frames), 5);
+    // The microphone of the audio device module reaches the other side.
+    AudioCounter audio;
+    const auto audioTrack = remote->MediaStream()->audioTracks()[0];
+    audioTrack->addSink(&audio);
+    EXPECT_TRUE(waitFor([&] { return audio.frames > 20; }));
+    audioTrack->removeSink(&audio);
+    EXPECT_TRUE(base::ZuvAdmManager::GetInstance()->Recording());
 
     std::atomic<bool> acknowledged{false};
     alice.client->Send("s12-bob", "hello bob", [&] { acknowledged = true; }, {});
@@ -149,6 +162,12 @@ TEST(P2PRelayTest, StreamMessageStopAndAFreshSession)
 
     alice.client->Disconnect({}, {});
     bob.client->Disconnect({}, {});
+    // The last track that read the microphone is gone: capture stops.
+    publication.reset();
+    stream.reset();
+    alice.client.reset();
+    bob.client.reset();
+    EXPECT_TRUE(waitFor([] { return !base::ZuvAdmManager::GetInstance()->Recording(); }));
 }
 
 TEST(P2PRelayTest, CloseFromAUserWithoutChannelMakesNone)
