@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-namespace zrtc::audio {
+namespace zuv::rtc::audio {
 
 constexpr std::size_t kAdmMaxDeviceNameSize = 128;
 constexpr std::size_t kAdmMaxGuidSize = 128;
@@ -100,4 +100,4 @@ public:
     virtual ~AudioDeviceModule() = default;
 };
 
-}  // namespace zrtc::audio
+}  // namespace zuv::rtc::audio

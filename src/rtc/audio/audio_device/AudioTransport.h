@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace zrtc::audio {
+namespace zuv::rtc::audio {
 
 // The media engine's side of an audio device: captured blocks go in, playout blocks come
 // out. Called on the device's capture and render threads. Slot order is fixed.
@@ -35,4 +35,4 @@ public:
     virtual ~AudioTransport() = default;
 };
 
-}  // namespace zrtc::audio
+}  // namespace zuv::rtc::audio

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace zrtc::audio {
+namespace zuv::rtc::audio {
 
 namespace {
 
@@ -577,4 +577,4 @@ void PulseAudioDeviceModule::onRender(zuv::media::AudioFrame& frame)
                                   frame.samples.data(), written, &elapsed, &ntp);
 }
 
-}  // namespace zrtc::audio
+}  // namespace zuv::rtc::audio

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 
-namespace zrtc::audio {
+namespace zuv::rtc::audio {
 
 // The basic device module of this platform: PulseAudio devices in 10 ms blocks of 16-bit
 // PCM at 48000 Hz. No audio processing and no system-audio capture here. Thread-safe.
@@ -124,4 +124,4 @@ private:
     AudioTransport* m_transport = nullptr;
 };
 
-}  // namespace zrtc::audio
+}  // namespace zuv::rtc::audio

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace zrtc::base {
+namespace zuv::rtc::base {
 
 struct AudioDeviceInfo {
     std::int32_t index = 0;
@@ -15,4 +15,4 @@ struct AudioDeviceParam {
     std::int32_t recordingIndex = 0;
 };
 
-}  // namespace zrtc::base
+}  // namespace zuv::rtc::base

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace zrtc::base {
+namespace zuv::rtc::base {
 
 struct AudioEncodingParameters {
     AudioCodec codec = AudioCodec::kOpus;
@@ -38,4 +38,4 @@ struct NegotiationRequest {
     std::vector<StreamEntry> streams;
 };
 
-}  // namespace zrtc::base
+}  // namespace zuv::rtc::base

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <fstream>
 
-namespace zrtc::base {
+namespace zuv::rtc::base {
 namespace detail {
 
 std::string FormatOsVersion(const std::string& release)
@@ -55,4 +55,4 @@ ClientSystemInfo BuildClientSystemInfo()
     return info;
 }
 
-}  // namespace zrtc::base
+}  // namespace zuv::rtc::base

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace zrtc::base {
+namespace zuv::rtc::base {
 
 // What this client tells the signaling peer about itself (login and user-agent messages).
 struct ClientSystemInfo {
@@ -28,4 +28,4 @@ std::string FormatOsVersion(const std::string& release);
 std::string DeviceModelOrUnknown(const std::string& model);
 }  // namespace detail
 
-}  // namespace zrtc::base
+}  // namespace zuv::rtc::base

@@ -2,7 +2,7 @@
 
 #include <map>
 
-namespace zrtc::base {
+namespace zuv::rtc::base {
 namespace {
 
 // Filled once, never changed: lookups need no lock.
@@ -85,4 +85,4 @@ bool IsBase64(const std::string& text)
     return true;
 }
 
-}  // namespace zrtc::base
+}  // namespace zuv::rtc::base

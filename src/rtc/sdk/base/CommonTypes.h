@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-namespace zrtc::base {
+namespace zuv::rtc::base {
 
 enum class TrackKind : std::int32_t { kAudio = 1, kVideo = 2, kAudioAndVideo = 3, kUnknown = 4 };
 // Any value outside 1..3 becomes unknown.
@@ -33,4 +33,4 @@ std::string ResolutionName(const Resolution& resolution);
 // True when every character is of the Base64 alphabet (an empty text is Base64).
 bool IsBase64(const std::string& text);
 
-}  // namespace zrtc::base
+}  // namespace zuv::rtc::base

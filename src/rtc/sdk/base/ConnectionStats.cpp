@@ -1,6 +1,6 @@
 #include "ConnectionStats.h"
 
-namespace zrtc::base {
+namespace zuv::rtc::base {
 
 using zuv::webrtc::StatsReport;
 
@@ -124,4 +124,4 @@ std::shared_ptr<IceCandidateReport> ParseIceCandidateReport(const StatsReport& r
     return candidate;
 }
 
-}  // namespace zrtc::base
+}  // namespace zuv::rtc::base

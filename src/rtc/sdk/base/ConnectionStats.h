@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace zrtc::base {
+namespace zuv::rtc::base {
 
 struct AudioSenderReport {
     std::int64_t bytesSent = 0;
@@ -101,4 +101,4 @@ struct ConnectionStats {
 std::shared_ptr<ConnectionStats> ConvertConnectionStats(const zuv::webrtc::StatsReports& reports);
 std::shared_ptr<IceCandidateReport> ParseIceCandidateReport(const zuv::webrtc::StatsReport& report);
 
-}  // namespace zrtc::base
+}  // namespace zuv::rtc::base

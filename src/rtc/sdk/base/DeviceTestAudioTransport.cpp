@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace zrtc::base {
+namespace zuv::rtc::base {
 
 std::vector<std::int16_t> RemixAndResample(const std::int16_t* in, std::size_t inFrames, int inChannels, int inRate,
                                            int outChannels, int outRate)
@@ -72,4 +72,4 @@ std::int32_t DeviceTestAudioTransport::NeedMorePlayData(std::size_t nSamples, st
     return 0;
 }
 
-}  // namespace zrtc::base
+}  // namespace zuv::rtc::base

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-namespace zrtc::base {
+namespace zuv::rtc::base {
 
 // Remixes and resamples interleaved 16-bit PCM (linear interpolation); the output has
 // outRate / 100 samples per channel for a 10 ms input block.
@@ -45,4 +45,4 @@ private:
     bool m_pending = false;
 };
 
-}  // namespace zrtc::base
+}  // namespace zuv::rtc::base

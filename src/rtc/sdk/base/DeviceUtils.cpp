@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-namespace zrtc::base {
+namespace zuv::rtc::base {
 
 namespace {
 
@@ -88,4 +88,4 @@ std::vector<CapturerEntry> DeviceUtils::VideoCapturerList()
     return entries;
 }
 
-}  // namespace zrtc::base
+}  // namespace zuv::rtc::base

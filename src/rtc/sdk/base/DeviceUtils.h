@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace zrtc::base {
+namespace zuv::rtc::base {
 
 struct CapturerEntry {
     int index = 0;
@@ -29,4 +29,4 @@ public:
     static std::vector<CapturerEntry> VideoCapturerList();
 };
 
-}  // namespace zrtc::base
+}  // namespace zuv::rtc::base

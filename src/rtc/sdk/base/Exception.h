@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-namespace zrtc::base {
+namespace zuv::rtc::base {
 
 // Codes of the RTC SDK's failures, grouped by the layer that raises them.
 enum ExceptionType : std::int32_t {
@@ -42,4 +42,4 @@ private:
     std::string m_message = "Unknown exception.";
 };
 
-}  // namespace zrtc::base
+}  // namespace zuv::rtc::base

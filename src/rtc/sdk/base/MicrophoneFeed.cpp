@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cstring>
 
-namespace zrtc::base {
+namespace zuv::rtc::base {
 
 void MicrophoneFeed::setSource(const std::shared_ptr<zuv::webrtc::AudioSource>& source)
 {
@@ -48,4 +48,4 @@ std::int32_t MicrophoneFeed::NeedMorePlayData(std::size_t nSamples, std::size_t,
     return 0;
 }
 
-}  // namespace zrtc::base
+}  // namespace zuv::rtc::base

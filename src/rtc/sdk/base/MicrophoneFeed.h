@@ -6,7 +6,7 @@
 #include <memory>
 #include <mutex>
 
-namespace zrtc::base {
+namespace zuv::rtc::base {
 
 // Carries the audio device module's captured blocks into the one microphone source that
 // local audio tracks read. Playout asks it for audio; it gives silence (remote audio is
@@ -40,4 +40,4 @@ private:
     std::weak_ptr<zuv::webrtc::AudioSource> m_source;
 };
 
-}  // namespace zrtc::base
+}  // namespace zuv::rtc::base

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-namespace zrtc::base {
+namespace zuv::rtc::base {
 
 using namespace zuv::webrtc;
 
@@ -245,4 +245,4 @@ void PeerConnectionChannel::OnNetworksChanged()
     ZUV_RTC_LOG(Info, "OnNetworksChanged: PeerConnectionChannel::OnNetworksChanged.");
 }
 
-}  // namespace zrtc::base
+}  // namespace zuv::rtc::base

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace zrtc::base {
+namespace zuv::rtc::base {
 
 class PeerConnectionDependencyFactory;
 
@@ -81,4 +81,4 @@ protected:
     std::shared_ptr<PeerConnectionDependencyFactory> factory_;
 };
 
-}  // namespace zrtc::base
+}  // namespace zuv::rtc::base

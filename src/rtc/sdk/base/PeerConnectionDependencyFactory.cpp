@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 
-namespace zrtc::base {
+namespace zuv::rtc::base {
 
 using zuv::webrtc::AudioSource;
 
@@ -186,4 +186,4 @@ std::shared_ptr<zuv::webrtc::VideoSource> PeerConnectionDependencyFactory::Creat
         *m_pcThread, [&] { return m_pcFactory->CreateVideoSource(screencast); });
 }
 
-}  // namespace zrtc::base
+}  // namespace zuv::rtc::base

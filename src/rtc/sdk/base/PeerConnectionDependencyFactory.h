@@ -11,7 +11,7 @@ namespace zuv::platform {
 class SerialQueue;
 }
 
-namespace zrtc::base {
+namespace zuv::rtc::base {
 
 class MicrophoneFeed;
 
@@ -71,4 +71,4 @@ private:
 // Field trials of the media engine, as installed with the switches above.
 std::string BuildFieldTrials(bool echoCancellation, bool aec3);
 
-}  // namespace zrtc::base
+}  // namespace zuv::rtc::base

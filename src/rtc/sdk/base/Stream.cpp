@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <random>
 
-namespace zrtc::base {
+namespace zuv::rtc::base {
 
 std::string NewUuid()
 {
@@ -263,4 +263,4 @@ RemoteStream::RemoteStream(std::shared_ptr<zuv::webrtc::MediaStream> mediaStream
     ZUV_RTC_LOG(Info, "RemoteStream: [sink track] init media_stream:" << media_stream_.get());
 }
 
-}  // namespace zrtc::base
+}  // namespace zuv::rtc::base

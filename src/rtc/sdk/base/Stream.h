@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace zrtc::base {
+namespace zuv::rtc::base {
 
 enum class AudioSourceInfo : std::int32_t { kMic = 1, kScreenCast = 2, kFile = 3, kMixed = 4, kUnknown = 5 };
 enum class VideoSourceInfo : std::int32_t { kCamera = 1, kScreenCast = 2, kFile = 3, kMixed = 4, kUnknown = 6 };
@@ -143,4 +143,4 @@ private:
 // "xxxxxxxx-xxxx-4xxx-yxxx-xxxxxxxxxxxx" from a random source.
 std::string NewUuid();
 
-}  // namespace zrtc::base
+}  // namespace zuv::rtc::base

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-namespace zrtc::base {
+namespace zuv::rtc::base {
 
 std::pair<int, int> CapFrameSize(int width, int height, int maxWidth, int maxHeight)
 {
@@ -232,4 +232,4 @@ std::shared_ptr<zuv::webrtc::VideoSource> CameraTrackSource::Create(int width, i
     return wrap(source, std::move(capturer));
 }
 
-}  // namespace zrtc::base
+}  // namespace zuv::rtc::base

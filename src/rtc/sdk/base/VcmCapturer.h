@@ -8,7 +8,7 @@
 #include <mutex>
 #include <string>
 
-namespace zrtc::base {
+namespace zuv::rtc::base {
 
 // Size a captured frame is delivered at: kept when within the maximum (with 120 pixels of
 // slack each way), else scaled to exactly the maximum.
@@ -58,4 +58,4 @@ public:
                                                             const std::string& uniqueId);
 };
 
-}  // namespace zrtc::base
+}  // namespace zuv::rtc::base

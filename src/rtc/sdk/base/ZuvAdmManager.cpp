@@ -7,7 +7,7 @@
 #include <atomic>
 #include <cstring>
 
-namespace zrtc::base {
+namespace zuv::rtc::base {
 
 using audio::AudioDeviceModule;
 
@@ -632,4 +632,4 @@ int ZuvAdmManager::StoredRecordingDeviceCount() const
     return mRecordingDeviceCount;
 }
 
-}  // namespace zrtc::base
+}  // namespace zuv::rtc::base

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace zrtc::base {
+namespace zuv::rtc::base {
 
 // Owner of the process's audio device module (the one the media engine captures and plays
 // through): device lists, selection and switching during a call, volume and mute, and the
@@ -138,4 +138,4 @@ private:
     mutable std::recursive_mutex mMutex;
 };
 
-}  // namespace zrtc::base
+}  // namespace zuv::rtc::base

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace zrtc::p2p {
+namespace zuv::rtc::p2p {
 
 using base::Exception;
 
@@ -311,4 +311,4 @@ void P2PPublication::GetStats(std::function<void(const zuv::webrtc::StatsReports
     if (m_stats) m_stats(std::move(onSuccess), std::move(onFailure));
 }
 
-}  // namespace zrtc::p2p
+}  // namespace zuv::rtc::p2p

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace zrtc::p2p {
+namespace zuv::rtc::p2p {
 
 // The application's transport for text messages between user ids.
 class P2PSignalingChannelObserver {
@@ -122,4 +122,4 @@ private:
     std::function<void()> m_onEnded;
 };
 
-}  // namespace zrtc::p2p
+}  // namespace zuv::rtc::p2p

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace zrtc::p2p {
+namespace zuv::rtc::p2p {
 
 using namespace zuv::webrtc;
 using base::Exception;
@@ -930,4 +930,4 @@ void P2PPeerConnectionChannel::ReconnectionCheck()
     }
 }
 
-}  // namespace zrtc::p2p
+}  // namespace zuv::rtc::p2p

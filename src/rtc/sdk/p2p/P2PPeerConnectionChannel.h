@@ -18,7 +18,7 @@ namespace zuv::platform {
 class SerialQueue;
 }
 
-namespace zrtc::p2p {
+namespace zuv::rtc::p2p {
 
 enum class SessionState : int { kIdle = 1, kAgreed = 4, kNegotiating = 5, kConnected = 6 };
 
@@ -163,4 +163,4 @@ private:
     std::vector<P2PPeerConnectionChannelObserver*> m_observers;
 };
 
-}  // namespace zrtc::p2p
+}  // namespace zuv::rtc::p2p

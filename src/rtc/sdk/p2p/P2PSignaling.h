@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-namespace zrtc::p2p {
+namespace zuv::rtc::p2p {
 
 using SuccessCallback = std::function<void()>;
 using FailureCallback = std::function<void(std::unique_ptr<base::Exception>)>;
@@ -38,4 +38,4 @@ public:
     virtual ~P2PPeerConnectionChannelObserver() = default;
 };
 
-}  // namespace zrtc::p2p
+}  // namespace zuv::rtc::p2p

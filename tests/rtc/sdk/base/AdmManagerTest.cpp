@@ -15,8 +15,8 @@
 #include <cstring>
 #include <thread>
 
-using namespace zrtc::base;
-using zrtc::audio::AudioDeviceModule;
+using namespace zuv::rtc::base;
+using zuv::rtc::audio::AudioDeviceModule;
 
 namespace {
 
@@ -32,7 +32,7 @@ std::string run(const std::string& command)
     return out;
 }
 
-class Capture : public zrtc::audio::AudioTransport {
+class Capture : public zuv::rtc::audio::AudioTransport {
 public:
     std::int32_t RecordedDataIsAvailable(const void* s, std::size_t n, std::size_t, std::size_t ch, std::uint32_t rate,
                                          std::uint32_t, std::int32_t, std::uint32_t, bool, std::uint32_t&,

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace zrtc::base;
+using namespace zuv::rtc::base;
 using zuv::webrtc::StatsReport;
 
 TEST(ExceptionTest, DefaultAndGiven)

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace zrtc::base;
+using namespace zuv::rtc::base;
 
 namespace {
 struct Recorder : StreamObserver {

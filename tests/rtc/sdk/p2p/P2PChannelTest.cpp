@@ -14,8 +14,8 @@
 #include <mutex>
 #include <thread>
 
-using namespace zrtc;
-using namespace zrtc::p2p;
+using namespace zuv::rtc;
+using namespace zuv::rtc::p2p;
 
 namespace {
 

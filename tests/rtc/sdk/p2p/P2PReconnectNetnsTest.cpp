@@ -20,8 +20,8 @@
 
 extern char** environ;
 
-using namespace zrtc;
-using namespace zrtc::p2p;
+using namespace zuv::rtc;
+using namespace zuv::rtc::p2p;
 using namespace std::chrono_literals;
 
 namespace {

@@ -11,8 +11,8 @@
 #include <chrono>
 #include <thread>
 
-using namespace zrtc;
-using namespace zrtc::p2p;
+using namespace zuv::rtc;
+using namespace zuv::rtc::p2p;
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <mutex>
 
 // The peer-to-peer client's signaling over the meeting service's relay (tests only).
-class RelaySignalingChannel : public zrtc::p2p::P2PSignalingChannelInterface {
+class RelaySignalingChannel : public zuv::rtc::p2p::P2PSignalingChannelInterface {
 public:
     explicit RelaySignalingChannel(std::string relayUrl) : m_url(std::move(relayUrl)) {}
 
-    void SetObserver(zrtc::p2p::P2PSignalingChannelObserver* observer) override
+    void SetObserver(zuv::rtc::p2p::P2PSignalingChannelObserver* observer) override
     {
         std::lock_guard lock(m_mutex);
         m_observer = observer;
@@ -20,7 +20,7 @@ public:
 
     // The token is the user id the relay knows this client by.
     void Connect(const std::string& token, std::function<void(const std::string&)> onSuccess,
-                 zrtc::p2p::FailureCallback onFailure) override
+                 zuv::rtc::p2p::FailureCallback onFailure) override
     {
         m_socket.onMessage = [this](const std::string& text) { onText(text); };
         m_socket.onClose = [this] {
@@ -28,20 +28,20 @@ public:
             if (m_observer) m_observer->OnServerDisconnected();
         };
         if (!m_socket.connect(m_url + "?user=" + token)) {
-            if (onFailure) onFailure(std::make_unique<zrtc::base::Exception>(2000, "relay unreachable"));
+            if (onFailure) onFailure(std::make_unique<zuv::rtc::base::Exception>(2000, "relay unreachable"));
             return;
         }
         if (onSuccess) onSuccess(token);
     }
 
-    void Disconnect(zrtc::p2p::SuccessCallback onSuccess, zrtc::p2p::FailureCallback) override
+    void Disconnect(zuv::rtc::p2p::SuccessCallback onSuccess, zuv::rtc::p2p::FailureCallback) override
     {
         m_socket.close();
         if (onSuccess) onSuccess();
     }
 
-    void SendMessage(const std::string& message, const std::string& targetId, zrtc::p2p::SuccessCallback onSuccess,
-                     zrtc::p2p::FailureCallback onFailure) override
+    void SendMessage(const std::string& message, const std::string& targetId, zuv::rtc::p2p::SuccessCallback onSuccess,
+                     zuv::rtc::p2p::FailureCallback onFailure) override
     {
         Json::Value envelope;
         envelope["type"] = "message";
@@ -50,7 +50,7 @@ public:
         if (m_socket.send(Json::writeString(Json::StreamWriterBuilder(), envelope))) {
             if (onSuccess) onSuccess();
         } else if (onFailure) {
-            onFailure(std::make_unique<zrtc::base::Exception>(zrtc::p2p::kSignalingSendFailed, "relay send failed"));
+            onFailure(std::make_unique<zuv::rtc::base::Exception>(zuv::rtc::p2p::kSignalingSendFailed, "relay send failed"));
         }
     }
 
@@ -68,5 +68,5 @@ private:
     std::string m_url;
     RelaySocket m_socket;
     std::mutex m_mutex;
-    zrtc::p2p::P2PSignalingChannelObserver* m_observer = nullptr;
+    zuv::rtc::p2p::P2PSignalingChannelObserver* m_observer = nullptr;
 };
