@@ -364,3 +364,17 @@ TEST(P2PChannelSenderFailureTest, SendFailureEndsWaitingOperations)
     EXPECT_TRUE(results.waitFor("send:2201 relay gone"));
     EXPECT_FALSE(results.has("send:ok"));
 }
+
+TEST_F(P2PChannelTest, PublishDuringAnOutstandingOfferWaits)
+{
+    channel->Send("first", {}, {});  // the data channel needs an offer
+    ASSERT_TRUE(wire->waitForType("chat-signal"));
+    channel->Publish(videoStream(), results.success("publish"), results.failure("publish"));
+    ASSERT_TRUE(results.waitFor("publish:ok"));  // accepted at once ...
+    channel->State();
+    const auto types = wire->types();
+    EXPECT_EQ(std::count(types.begin(), types.end(), std::string("chat-track-sources")), 0);  // ... added later
+    int offers = 0;
+    for (const auto& m : wire->messages()) offers += m["type"] == "chat-signal" && m["data"]["type"] == "offer";
+    EXPECT_EQ(offers, 1);
+}
