@@ -86,7 +86,8 @@ struct PulseAudio::Impl {
             setError("unsupported sample format");
             return false;
         }
-        s.stream = pa_stream_new(context, forRecord ? "ZUVMeeting microphone" : "ZUVMeeting playout", &spec, nullptr);
+        s.stream = pa_stream_new(context, forRecord ? "ZUVMeeting microphone" : "ZUVMeeting playout", &spec,
+                                 nullptr);
         if (!s.stream) {
             setError("pa_stream_new failed");
             return false;
@@ -100,8 +101,8 @@ struct PulseAudio::Impl {
         attr.minreq = block;
         attr.tlength = 3 * block;
         attr.fragsize = block;
-        const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE |
-                                                          PA_STREAM_INTERPOLATE_TIMING);
+        const auto flags = static_cast<pa_stream_flags_t>(
+            PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_INTERPOLATE_TIMING);
         const char* name = device.empty() ? nullptr : device.c_str();
         int rc;
         if (forRecord) {
@@ -164,13 +165,15 @@ struct PulseAudio::Impl {
         Stream& s = impl->playout;
         const std::size_t wanted = bytes / sizeof(std::int16_t);
         while (s.pending.size() < wanted) {
-            media::AudioFrame frame = media::AudioFrame::silence(s.sampleRate, s.channels, s.sampleRate / 100);
+            media::AudioFrame frame =
+                media::AudioFrame::silence(s.sampleRate, s.channels, s.sampleRate / 100);
             if (s.render) s.render(frame);
             const std::size_t block = static_cast<std::size_t>(frame.samplesPerChannel * frame.channels);
             if (frame.samples.size() != block || frame.channels != s.channels) frame.samples.assign(block, 0);
             s.pending.insert(s.pending.end(), frame.samples.begin(), frame.samples.end());
         }
-        pa_stream_write(stream, s.pending.data(), wanted * sizeof(std::int16_t), nullptr, 0, PA_SEEK_RELATIVE);
+        pa_stream_write(stream, s.pending.data(), wanted * sizeof(std::int16_t), nullptr, 0,
+                        PA_SEEK_RELATIVE);
         s.pending.erase(s.pending.begin(), s.pending.begin() + static_cast<std::ptrdiff_t>(wanted));
     }
 
@@ -192,7 +195,8 @@ struct PulseAudio::Impl {
         auto cb = [](pa_context*, const pa_sink_info* i, int eol, void* u) {
             auto* query = static_cast<Query<DeviceState>*>(u);
             if (eol || !i) return;
-            query->info = DeviceState{pa_cvolume_avg(&i->volume), i->mute != 0, i->channel_map, i->volume.channels};
+            query->info =
+                DeviceState{pa_cvolume_avg(&i->volume), i->mute != 0, i->channel_map, i->volume.channels};
         };
         if (!finish(pa_context_get_sink_info_by_name(context, name.c_str(), cb, &q))) return std::nullopt;
         return q.info;
@@ -204,7 +208,8 @@ struct PulseAudio::Impl {
         auto cb = [](pa_context*, const pa_source_info* i, int eol, void* u) {
             auto* query = static_cast<Query<DeviceState>*>(u);
             if (eol || !i) return;
-            query->info = DeviceState{pa_cvolume_avg(&i->volume), i->mute != 0, i->channel_map, i->volume.channels};
+            query->info =
+                DeviceState{pa_cvolume_avg(&i->volume), i->mute != 0, i->channel_map, i->volume.channels};
         };
         if (!finish(pa_context_get_source_info_by_name(context, name.c_str(), cb, &q))) return std::nullopt;
         return q.info;
@@ -236,7 +241,10 @@ PulseAudio::PulseAudio(std::string clientName) : m_impl(std::make_unique<Impl>()
     m_impl->clientName = std::move(clientName);
 }
 
-PulseAudio::~PulseAudio() { disconnect(); }
+PulseAudio::~PulseAudio()
+{
+    disconnect();
+}
 
 bool PulseAudio::connect()
 {
@@ -316,7 +324,8 @@ std::vector<AudioDeviceEntry> PulseAudio::sinks()
     if (!lock || !m_impl->contextReady()) return {};
     auto cb = [](pa_context*, const pa_sink_info* i, int eol, void* u) {
         if (eol || !i) return;
-        static_cast<Ctx*>(u)->out.push_back({i->name, i->description ? i->description : i->name, i->channel_map.channels});
+        static_cast<Ctx*>(u)->out.push_back(
+            {i->name, i->description ? i->description : i->name, i->channel_map.channels});
     };
     m_impl->finish(pa_context_get_sink_info_list(m_impl->context, cb, &ctx));
     return ctx.out;
@@ -331,7 +340,8 @@ std::vector<AudioDeviceEntry> PulseAudio::sources()
     if (!lock || !m_impl->contextReady()) return {};
     auto cb = [](pa_context*, const pa_source_info* i, int eol, void* u) {
         if (eol || !i || i->monitor_of_sink != PA_INVALID_INDEX) return;
-        static_cast<Ctx*>(u)->out.push_back({i->name, i->description ? i->description : i->name, i->channel_map.channels});
+        static_cast<Ctx*>(u)->out.push_back(
+            {i->name, i->description ? i->description : i->name, i->channel_map.channels});
     };
     m_impl->finish(pa_context_get_source_info_list(m_impl->context, cb, &ctx));
     return ctx.out;
@@ -376,8 +386,8 @@ bool PulseAudio::setSinkVolume(const std::string& sink, std::uint32_t volume)
     pa_cvolume cv;
     pa_cvolume_set(&cv, state->channels, volume);
     Impl::Success result;
-    return m_impl->finish(pa_context_set_sink_volume_by_name(m_impl->context, sink.c_str(), &cv, &Impl::onSuccess,
-                                                             &result)) &&
+    return m_impl->finish(pa_context_set_sink_volume_by_name(m_impl->context, sink.c_str(), &cv,
+                                                             &Impl::onSuccess, &result)) &&
            result.ok;
 }
 
@@ -413,7 +423,8 @@ bool PulseAudio::setSinkMute(const std::string& sink, bool mute)
            result.ok;
 }
 
-bool PulseAudio::startRecording(const std::string& source, int sampleRate, int channels, CaptureCallback callback)
+bool PulseAudio::startRecording(const std::string& source, int sampleRate, int channels,
+                                CaptureCallback callback)
 {
     Impl::Locked lock(*m_impl);
     if (!lock || !m_impl->contextReady() || m_impl->record.stream) return false;

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "platform/media/AudioFrame.h"
-
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/media/AudioFrame.h"
 
 namespace zuv::audio {
 

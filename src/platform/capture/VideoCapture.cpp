@@ -1,9 +1,5 @@
 #include "VideoCapture.h"
 
-#include "platform/media/I420Buffer.h"
-#include "platform/media/TestPattern.h"
-#include "platform/media/VideoFrame.h"
-
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 #include <gst/video/video.h>
@@ -15,13 +11,18 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/media/I420Buffer.h"
+#include "platform/media/TestPattern.h"
+#include "platform/media/VideoFrame.h"
+
 namespace zuv::capture {
 
 namespace {
 
 std::int64_t nowUs()
 {
-    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -42,21 +43,25 @@ std::vector<CaptureCapability> capabilitiesOf(GstCaps* caps)
     for (guint i = 0; caps && i < gst_caps_get_size(caps); ++i) {
         const GstStructure* s = gst_caps_get_structure(caps, i);
         int width = 0, height = 0;
-        if (!gst_structure_get_int(s, "width", &width) || !gst_structure_get_int(s, "height", &height)) continue;
+        if (!gst_structure_get_int(s, "width", &width) || !gst_structure_get_int(s, "height", &height))
+            continue;
         int fps = 0;
         int num = 0, den = 1;
         if (gst_structure_get_fraction(s, "framerate", &num, &den) && den > 0) {
             fps = num / den;
-        } else if (const GValue* list = gst_structure_get_value(s, "framerate"); list && GST_VALUE_HOLDS_LIST(list)) {
+        } else if (const GValue* list = gst_structure_get_value(s, "framerate");
+                   list && GST_VALUE_HOLDS_LIST(list)) {
             for (guint k = 0; k < gst_value_list_get_size(list); ++k) {
                 const GValue* f = gst_value_list_get_value(list, k);
                 if (GST_VALUE_HOLDS_FRACTION(f) && gst_value_get_fraction_denominator(f) > 0)
-                    fps = std::max(fps, gst_value_get_fraction_numerator(f) / gst_value_get_fraction_denominator(f));
+                    fps = std::max(
+                        fps, gst_value_get_fraction_numerator(f) / gst_value_get_fraction_denominator(f));
             }
         }
         const CaptureCapability capability{width, height, fps};
-        auto same = std::find_if(out.begin(), out.end(),
-                                 [&](const CaptureCapability& c) { return c.width == width && c.height == height; });
+        auto same = std::find_if(out.begin(), out.end(), [&](const CaptureCapability& c) {
+            return c.width == width && c.height == height;
+        });
         if (same == out.end())
             out.push_back(capability);
         else
@@ -107,7 +112,8 @@ public:
             const auto period = std::chrono::microseconds(1000000 / fps);
             auto next = std::chrono::steady_clock::now();
             for (int index = 0; m_running; ++index) {
-                sink->onFrame(media::TestPattern::movingBar(capability.width, capability.height, index, nowUs()));
+                sink->onFrame(
+                    media::TestPattern::movingBar(capability.width, capability.height, index, nowUs()));
                 next += period;
                 std::unique_lock lock(m_mutex);
                 m_wake.wait_until(lock, next, [this] { return !m_running; });
@@ -160,10 +166,10 @@ public:
             return false;
         }
         g_object_set(src, "device", m_path.c_str(), nullptr);
-        GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "I420", "width", G_TYPE_INT,
-                                            capability.width, "height", G_TYPE_INT, capability.height, "framerate",
-                                            GST_TYPE_FRACTION, capability.maxFps > 0 ? capability.maxFps : 30, 1,
-                                            nullptr);
+        GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "I420", "width",
+                                            G_TYPE_INT, capability.width, "height", G_TYPE_INT,
+                                            capability.height, "framerate", GST_TYPE_FRACTION,
+                                            capability.maxFps > 0 ? capability.maxFps : 30, 1, nullptr);
         g_object_set(filter, "caps", caps, nullptr);
         gst_caps_unref(caps);
         g_object_set(appsink, "emit-signals", FALSE, "sync", FALSE, "max-buffers", 2, "drop", TRUE, nullptr);
@@ -203,9 +209,12 @@ private:
             media::VideoFrame out;
             out.buffer = media::I420Buffer::copy(
                 GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info),
-                static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)), GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0),
-                static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 1)), GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 1),
-                static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 2)), GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 2));
+                static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)),
+                GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0),
+                static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 1)),
+                GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 1),
+                static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 2)),
+                GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 2));
             out.timestampUs = nowUs();
             gst_video_frame_unmap(&frame);
             self->m_sink->onFrame(out);

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/media/MediaSink.h"
-
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/media/MediaSink.h"
 
 namespace zuv::capture {
 

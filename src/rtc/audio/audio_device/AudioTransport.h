@@ -16,16 +16,17 @@ public:
                                                  bool keyPressed, std::uint32_t& newMicLevel,
                                                  bool isScreenShare) = 0;
     // Fills audioSamples (nSamples per channel, interleaved); answers 0 on success.
-    virtual std::int32_t NeedMorePlayData(std::size_t nSamples, std::size_t nBytesPerSample, std::size_t nChannels,
-                                          std::uint32_t samplesPerSec, void* audioSamples, std::size_t& nSamplesOut,
+    virtual std::int32_t NeedMorePlayData(std::size_t nSamples, std::size_t nBytesPerSample,
+                                          std::size_t nChannels, std::uint32_t samplesPerSec,
+                                          void* audioSamples, std::size_t& nSamplesOut,
                                           std::int64_t* elapsedTimeMs, std::int64_t* ntpTimeMs) = 0;
     virtual void PullRenderData(int bitsPerSample, int sampleRate, std::size_t nChannels, std::size_t nFrames,
                                 void* audioData, std::int64_t* elapsedTimeMs, std::int64_t* ntpTimeMs) = 0;
     // System-audio (loopback) block; with mix set it is merged into the next microphone block.
     virtual std::int32_t LoopbackDataIsAvailable(const void* audioSamples, std::size_t nFrames,
                                                  std::size_t nBytesPerSample, std::size_t nChannels,
-                                                 std::uint32_t samplesPerSec, std::uint32_t recordingSamplesPerSec,
-                                                 bool mix) = 0;
+                                                 std::uint32_t samplesPerSec,
+                                                 std::uint32_t recordingSamplesPerSec, bool mix) = 0;
     virtual void SetLoopbackCapturing(bool on) = 0;
     // 1 capture stopped, 2 microphone samples silenced, 3 microphone samples live.
     virtual void SetCaptureAudioState(int code) = 0;

@@ -1,9 +1,9 @@
 #include "PulseAudioDeviceModule.h"
 
-#include "platform/webrtc/WebRtcLog.h"
-
 #include <algorithm>
 #include <cstring>
+
+#include "platform/webrtc/WebRtcLog.h"
 
 namespace zuv::rtc::audio {
 
@@ -121,7 +121,8 @@ std::int32_t PulseAudioDeviceModule::PlayoutDeviceName(std::uint16_t index, char
     return 0;
 }
 
-std::int32_t PulseAudioDeviceModule::RecordingDeviceName(std::uint16_t index, char name[kAdmMaxDeviceNameSize],
+std::int32_t PulseAudioDeviceModule::RecordingDeviceName(std::uint16_t index,
+                                                         char name[kAdmMaxDeviceNameSize],
                                                          char guid[kAdmMaxGuidSize])
 {
     const auto entries = recordingEntries();
@@ -157,7 +158,10 @@ std::int32_t PulseAudioDeviceModule::SetRecordingDevice(std::uint16_t index)
     return 0;
 }
 
-std::int32_t PulseAudioDeviceModule::SetRecordingDevice(WindowsDeviceType) { return -1; }
+std::int32_t PulseAudioDeviceModule::SetRecordingDevice(WindowsDeviceType)
+{
+    return -1;
+}
 
 std::string PulseAudioDeviceModule::selectedSink() const
 {
@@ -237,7 +241,8 @@ std::int32_t PulseAudioDeviceModule::StartPlayout()
         channels = m_stereoPlayout ? 2 : 1;
         sink = m_playoutName;
     }
-    if (!m_pulse.startPlayout(sink, kSampleRate, channels, [this](zuv::media::AudioFrame& f) { onRender(f); })) {
+    if (!m_pulse.startPlayout(sink, kSampleRate, channels,
+                              [this](zuv::media::AudioFrame& f) { onRender(f); })) {
         ZUV_RTC_LOG(Error, "StartPlayout: " << m_pulse.lastError());
         return -1;
     }
@@ -252,7 +257,10 @@ std::int32_t PulseAudioDeviceModule::StopPlayout()
     return 0;
 }
 
-bool PulseAudioDeviceModule::Playing() const { return m_pulse.playing(); }
+bool PulseAudioDeviceModule::Playing() const
+{
+    return m_pulse.playing();
+}
 
 std::int32_t PulseAudioDeviceModule::StartRecording()
 {
@@ -291,7 +299,10 @@ std::int32_t PulseAudioDeviceModule::StopRecording()
     return 0;
 }
 
-bool PulseAudioDeviceModule::Recording() const { return m_pulse.recording(); }
+bool PulseAudioDeviceModule::Recording() const
+{
+    return m_pulse.recording();
+}
 
 std::int32_t PulseAudioDeviceModule::InitSpeaker()
 {
@@ -486,12 +497,22 @@ std::int32_t PulseAudioDeviceModule::PlayoutDelay(std::uint16_t* delayMs) const
 }
 
 // System-audio capture arrives with the audio engine's own device; not here.
-std::int32_t PulseAudioDeviceModule::StartLoopbackCapture() { return -1; }
-std::int32_t PulseAudioDeviceModule::StopLoopbackCapture() { return -1; }
+std::int32_t PulseAudioDeviceModule::StartLoopbackCapture()
+{
+    return -1;
+}
+std::int32_t PulseAudioDeviceModule::StopLoopbackCapture()
+{
+    return -1;
+}
 
-std::int32_t PulseAudioDeviceModule::RecordingDeviceName(std::uint16_t, char*, char*, char*) { return -1; }
+std::int32_t PulseAudioDeviceModule::RecordingDeviceName(std::uint16_t, char*, char*, char*)
+{
+    return -1;
+}
 
-std::int32_t PulseAudioDeviceModule::GetSelectedPlayoutDeviceInfo(std::int32_t* index, char name[kAdmMaxDeviceNameSize],
+std::int32_t PulseAudioDeviceModule::GetSelectedPlayoutDeviceInfo(std::int32_t* index,
+                                                                  char name[kAdmMaxDeviceNameSize],
                                                                   char guid[kAdmMaxGuidSize])
 {
     if (!Initialized() || !index) return -1;
@@ -527,19 +548,49 @@ std::int32_t PulseAudioDeviceModule::SetDeviceFlag(bool flag)
     return 0;
 }
 
-std::int32_t PulseAudioDeviceModule::ReservedAddition1() { return -1; }
-std::int32_t PulseAudioDeviceModule::ReservedAddition2() { return -1; }
+std::int32_t PulseAudioDeviceModule::ReservedAddition1()
+{
+    return -1;
+}
+std::int32_t PulseAudioDeviceModule::ReservedAddition2()
+{
+    return -1;
+}
 
-bool PulseAudioDeviceModule::BuiltInAECIsAvailable() const { return false; }
-bool PulseAudioDeviceModule::BuiltInAGCIsAvailable() const { return false; }
-bool PulseAudioDeviceModule::BuiltInNSIsAvailable() const { return false; }
-std::int32_t PulseAudioDeviceModule::EnableBuiltInAEC(bool) { return -1; }
-std::int32_t PulseAudioDeviceModule::EnableBuiltInAGC(bool) { return -1; }
-std::int32_t PulseAudioDeviceModule::EnableBuiltInNS(bool) { return -1; }
-std::int32_t PulseAudioDeviceModule::GetPlayoutUnderrunCount() const { return -1; }
+bool PulseAudioDeviceModule::BuiltInAECIsAvailable() const
+{
+    return false;
+}
+bool PulseAudioDeviceModule::BuiltInAGCIsAvailable() const
+{
+    return false;
+}
+bool PulseAudioDeviceModule::BuiltInNSIsAvailable() const
+{
+    return false;
+}
+std::int32_t PulseAudioDeviceModule::EnableBuiltInAEC(bool)
+{
+    return -1;
+}
+std::int32_t PulseAudioDeviceModule::EnableBuiltInAGC(bool)
+{
+    return -1;
+}
+std::int32_t PulseAudioDeviceModule::EnableBuiltInNS(bool)
+{
+    return -1;
+}
+std::int32_t PulseAudioDeviceModule::GetPlayoutUnderrunCount() const
+{
+    return -1;
+}
 
 // Sinks and sources are separate devices on this server.
-bool PulseAudioDeviceModule::IsUsingSameHardware() const { return false; }
+bool PulseAudioDeviceModule::IsUsingSameHardware() const
+{
+    return false;
+}
 
 std::int32_t PulseAudioDeviceModule::RegisterAudioCallback(AudioTransport* transport)
 {
@@ -560,10 +611,10 @@ void PulseAudioDeviceModule::onCaptured(const zuv::media::AudioFrame& frame)
     std::lock_guard lock(m_transportMutex);
     if (!m_transport) return;
     std::uint32_t newLevel = 0;
-    m_transport->RecordedDataIsAvailable(samples, static_cast<std::size_t>(frame.samplesPerChannel), 2 * frame.channels,
-                                         static_cast<std::size_t>(frame.channels),
-                                         static_cast<std::uint32_t>(frame.sampleRate), 0, 0, 0, false, newLevel,
-                                         false);
+    m_transport->RecordedDataIsAvailable(samples, static_cast<std::size_t>(frame.samplesPerChannel),
+                                         2 * frame.channels, static_cast<std::size_t>(frame.channels),
+                                         static_cast<std::uint32_t>(frame.sampleRate), 0, 0, 0, false,
+                                         newLevel, false);
 }
 
 void PulseAudioDeviceModule::onRender(zuv::media::AudioFrame& frame)
@@ -573,8 +624,9 @@ void PulseAudioDeviceModule::onRender(zuv::media::AudioFrame& frame)
     std::size_t written = 0;
     std::int64_t elapsed = 0, ntp = 0;
     m_transport->NeedMorePlayData(static_cast<std::size_t>(frame.samplesPerChannel), 2 * frame.channels,
-                                  static_cast<std::size_t>(frame.channels), static_cast<std::uint32_t>(frame.sampleRate),
-                                  frame.samples.data(), written, &elapsed, &ntp);
+                                  static_cast<std::size_t>(frame.channels),
+                                  static_cast<std::uint32_t>(frame.sampleRate), frame.samples.data(), written,
+                                  &elapsed, &ntp);
 }
 
 }  // namespace zuv::rtc::audio

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "AudioDeviceModule.h"
-#include "platform/audio/PulseAudio.h"
-
 #include <atomic>
 #include <mutex>
 #include <string>
+
+#include "AudioDeviceModule.h"
+#include "platform/audio/PulseAudio.h"
 
 namespace zuv::rtc::audio {
 
@@ -110,7 +110,7 @@ private:
     bool m_initialized = false;
     std::uint16_t m_playoutIndex = 0;
     std::uint16_t m_recordingIndex = 0;
-    std::string m_playoutName;    // resolved at selection; empty: the default device
+    std::string m_playoutName;  // resolved at selection; empty: the default device
     std::string m_recordingName;
     bool m_playoutInitialized = false;
     bool m_recordingInitialized = false;

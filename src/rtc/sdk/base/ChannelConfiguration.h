@@ -1,12 +1,12 @@
 #pragma once
 
-#include "CommonTypes.h"
-#include "platform/webrtc/WebRtcTypes.h"
-
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "CommonTypes.h"
+#include "platform/webrtc/WebRtcTypes.h"
 
 namespace zuv::rtc::base {
 

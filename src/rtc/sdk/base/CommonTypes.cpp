@@ -9,9 +9,9 @@ namespace {
 const std::map<std::string, AudioCodec>& audioNames()
 {
     static const std::map<std::string, AudioCodec> names = {
-        {"pcmu", AudioCodec::kPcmu}, {"pcma", AudioCodec::kPcma}, {"opus", AudioCodec::kOpus},
-        {"g722", AudioCodec::kG722}, {"isac", AudioCodec::kIsac}, {"ilbc", AudioCodec::kIlbc},
-        {"aac", AudioCodec::kAac},   {"ac3", AudioCodec::kAc3},   {"asao", AudioCodec::kAsao},
+        {"pcmu", AudioCodec::kPcmu},       {"pcma", AudioCodec::kPcma}, {"opus", AudioCodec::kOpus},
+        {"g722", AudioCodec::kG722},       {"isac", AudioCodec::kIsac}, {"ilbc", AudioCodec::kIlbc},
+        {"aac", AudioCodec::kAac},         {"ac3", AudioCodec::kAc3},   {"asao", AudioCodec::kAsao},
         {"unknown", AudioCodec::kUnknown},
     };
     return names;
@@ -20,7 +20,10 @@ const std::map<std::string, AudioCodec>& audioNames()
 const std::map<std::string, VideoCodec>& videoNames()
 {
     static const std::map<std::string, VideoCodec> names = {
-        {"vp8", VideoCodec::kVp8}, {"vp9", VideoCodec::kVp9}, {"h264", VideoCodec::kH264}, {"h265", VideoCodec::kH265},
+        {"vp8", VideoCodec::kVp8},
+        {"vp9", VideoCodec::kVp9},
+        {"h264", VideoCodec::kH264},
+        {"h265", VideoCodec::kH265},
     };
     return names;
 }
@@ -28,7 +31,10 @@ const std::map<std::string, VideoCodec>& videoNames()
 const std::map<std::string, Resolution>& resolutionNames()
 {
     static const std::map<std::string, Resolution> names = {
-        {"cif", {352, 288}}, {"vga", {640, 480}}, {"hd720p", {1280, 720}}, {"hd1080p", {1920, 1080}},
+        {"cif", {352, 288}},
+        {"vga", {640, 480}},
+        {"hd720p", {1280, 720}},
+        {"hd1080p", {1920, 1080}},
     };
     return names;
 }
@@ -73,13 +79,16 @@ std::string VideoCodecName(VideoCodec codec)
     return name.empty() ? "unknown" : name;
 }
 
-std::string ResolutionName(const Resolution& resolution) { return nameOf(resolutionNames(), resolution); }
+std::string ResolutionName(const Resolution& resolution)
+{
+    return nameOf(resolutionNames(), resolution);
+}
 
 bool IsBase64(const std::string& text)
 {
     for (const char c : text) {
-        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
-                        c == '/' || c == '=';
+        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                        c == '+' || c == '/' || c == '=';
         if (!ok) return false;
     }
     return true;

@@ -10,7 +10,15 @@ enum class TrackKind : std::int32_t { kAudio = 1, kVideo = 2, kAudioAndVideo = 3
 TrackKind TrackKindFromInt(std::int32_t value);
 
 enum class AudioCodec : std::int32_t {
-    kPcmu = 1, kPcma = 2, kOpus = 3, kG722 = 4, kIsac = 5, kIlbc = 6, kAac = 7, kAc3 = 8, kAsao = 9,
+    kPcmu = 1,
+    kPcma = 2,
+    kOpus = 3,
+    kG722 = 4,
+    kIsac = 5,
+    kIlbc = 6,
+    kAac = 7,
+    kAc3 = 8,
+    kAsao = 9,
     kUnknown = 10,
 };
 enum class VideoCodec : std::int32_t { kVp8 = 1, kVp9 = 2, kH264 = 3, kH265 = 4, kUnknown = 5 };

@@ -37,68 +37,70 @@ std::shared_ptr<ConnectionStats> ConvertConnectionStats(const zuv::webrtc::Stats
     stats->timeStamp = std::chrono::system_clock::now();
     for (const StatsReport& r : reports) {
         switch (classify(r)) {
-        case Kind::AudioSender: {
-            auto a = std::make_unique<AudioSenderReport>();
-            a->bytesSent = r.intValue("bytesSent");
-            a->packetsSent = i32(r, "packetsSent");
-            a->packetsLost = i32(r, "packetsLost");
-            a->roundTripTime = r.intValue("googRtt");
-            a->codecName = r.stringValue("googCodecName");
-            stats->audioSenderReports.push_back(std::move(a));
-            break;
-        }
-        case Kind::AudioReceiver: {
-            auto a = std::make_unique<AudioReceiverReport>();
-            a->bytesReceived = r.intValue("bytesReceived");
-            a->packetsReceived = i32(r, "packetsReceived");
-            a->packetsLost = i32(r, "packetsLost");
-            a->estimatedDelay = i32(r, "googCurrentDelayMs");
-            a->codecName = r.stringValue("googCodecName");
-            stats->audioReceiverReports.push_back(std::move(a));
-            break;
-        }
-        case Kind::VideoSender: {
-            auto v = std::make_unique<VideoSenderReport>();
-            v->bytesSent = r.intValue("bytesSent");
-            v->packetsSent = i32(r, "packetsSent");
-            v->packetsLost = i32(r, "packetsLost");
-            v->firCount = i32(r, "googFirsReceived");
-            v->pliCount = i32(r, "googPlisReceived");
-            v->nackCount = i32(r, "googNacksReceived");
-            v->frameResolution = {u64(r, "googFrameWidthSent"), u64(r, "googFrameHeightSent")};
-            v->frameRate = i32(r, "googFrameRateSent");
-            v->lastAdaptReason = r.boolValue("googCpuLimitedResolution")         ? AdaptationReason::kCpu
-                                 : r.boolValue("googBandwidthLimitedResolution") ? AdaptationReason::kBandwidth
-                                                                                 : AdaptationReason::kNone;
-            v->adaptChanges = i32(r, "googAdaptationChanges");
-            v->roundTripTime = r.intValue("googRtt");
-            v->codecName = r.stringValue("googCodecName");
-            stats->videoSenderReports.push_back(std::move(v));
-            break;
-        }
-        case Kind::VideoReceiver: {
-            auto v = std::make_unique<VideoReceiverReport>();
-            v->bytesReceived = r.intValue("bytesReceived");
-            v->packetsReceived = i32(r, "packetsReceived");
-            v->packetsLost = i32(r, "packetsLost");
-            v->firCount = i32(r, "googFirsSent");
-            v->pliCount = i32(r, "googPlisSent");
-            v->nackCount = i32(r, "googNacksSent");
-            v->frameResolution = {u64(r, "googFrameWidthReceived"), u64(r, "googFrameHeightReceived")};
-            v->frameRateReceived = i32(r, "googFrameRateReceived");
-            v->frameRateOutput = i32(r, "googFrameRateOutput");
-            v->delay = i32(r, "googCurrentDelayMs");
-            v->codecName = r.stringValue("googCodecName");
-            v->jitter = i32(r, "googJitterBufferMs");
-            stats->videoReceiverReports.push_back(std::move(v));
-            break;
-        }
-        case Kind::Bandwidth:
-            stats->videoBandwidthStats = {i32(r, "googAvailableSendBandwidth"), i32(r, "googAvailableReceiveBandwidth"),
-                                          i32(r, "googTransmitBitrate"), i32(r, "googRetransmitBitrate")};
-            break;
-        case Kind::Other:
-            break;
+            case Kind::AudioSender: {
+                auto a = std::make_unique<AudioSenderReport>();
+                a->bytesSent = r.intValue("bytesSent");
+                a->packetsSent = i32(r, "packetsSent");
+                a->packetsLost = i32(r, "packetsLost");
+                a->roundTripTime = r.intValue("googRtt");
+                a->codecName = r.stringValue("googCodecName");
+                stats->audioSenderReports.push_back(std::move(a));
+                break;
+            }
+            case Kind::AudioReceiver: {
+                auto a = std::make_unique<AudioReceiverReport>();
+                a->bytesReceived = r.intValue("bytesReceived");
+                a->packetsReceived = i32(r, "packetsReceived");
+                a->packetsLost = i32(r, "packetsLost");
+                a->estimatedDelay = i32(r, "googCurrentDelayMs");
+                a->codecName = r.stringValue("googCodecName");
+                stats->audioReceiverReports.push_back(std::move(a));
+                break;
+            }
+            case Kind::VideoSender: {
+                auto v = std::make_unique<VideoSenderReport>();
+                v->bytesSent = r.intValue("bytesSent");
+                v->packetsSent = i32(r, "packetsSent");
+                v->packetsLost = i32(r, "packetsLost");
+                v->firCount = i32(r, "googFirsReceived");
+                v->pliCount = i32(r, "googPlisReceived");
+                v->nackCount = i32(r, "googNacksReceived");
+                v->frameResolution = {u64(r, "googFrameWidthSent"), u64(r, "googFrameHeightSent")};
+                v->frameRate = i32(r, "googFrameRateSent");
+                v->lastAdaptReason = r.boolValue("googCpuLimitedResolution") ? AdaptationReason::kCpu
+                                     : r.boolValue("googBandwidthLimitedResolution")
+                                         ? AdaptationReason::kBandwidth
+                                         : AdaptationReason::kNone;
+                v->adaptChanges = i32(r, "googAdaptationChanges");
+                v->roundTripTime = r.intValue("googRtt");
+                v->codecName = r.stringValue("googCodecName");
+                stats->videoSenderReports.push_back(std::move(v));
+                break;
+            }
+            case Kind::VideoReceiver: {
+                auto v = std::make_unique<VideoReceiverReport>();
+                v->bytesReceived = r.intValue("bytesReceived");
+                v->packetsReceived = i32(r, "packetsReceived");
+                v->packetsLost = i32(r, "packetsLost");
+                v->firCount = i32(r, "googFirsSent");
+                v->pliCount = i32(r, "googPlisSent");
+                v->nackCount = i32(r, "googNacksSent");
+                v->frameResolution = {u64(r, "googFrameWidthReceived"), u64(r, "googFrameHeightReceived")};
+                v->frameRateReceived = i32(r, "googFrameRateReceived");
+                v->frameRateOutput = i32(r, "googFrameRateOutput");
+                v->delay = i32(r, "googCurrentDelayMs");
+                v->codecName = r.stringValue("googCodecName");
+                v->jitter = i32(r, "googJitterBufferMs");
+                stats->videoReceiverReports.push_back(std::move(v));
+                break;
+            }
+            case Kind::Bandwidth:
+                stats->videoBandwidthStats = {i32(r, "googAvailableSendBandwidth"),
+                                              i32(r, "googAvailableReceiveBandwidth"),
+                                              i32(r, "googTransmitBitrate"), i32(r, "googRetransmitBitrate")};
+                break;
+            case Kind::Other:
+                break;
         }
     }
     return stats;

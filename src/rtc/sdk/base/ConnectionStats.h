@@ -1,13 +1,13 @@
 #pragma once
 
-#include "CommonTypes.h"
-#include "platform/webrtc/StatsReport.h"
-
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "CommonTypes.h"
+#include "platform/webrtc/StatsReport.h"
 
 namespace zuv::rtc::base {
 
@@ -60,7 +60,13 @@ struct VideoReceiverReport {
 };
 
 enum class TransportProtocol : std::int32_t { kTcp = 1, kUdp = 2, kUnknown = 99 };
-enum class IceCandidateType : std::int32_t { kHost = 1, kServerReflexive = 2, kPeerReflexive = 3, kRelayed = 4, kUnknown = 99 };
+enum class IceCandidateType : std::int32_t {
+    kHost = 1,
+    kServerReflexive = 2,
+    kPeerReflexive = 3,
+    kRelayed = 4,
+    kUnknown = 99
+};
 
 struct IceCandidateReport {
     std::string id;

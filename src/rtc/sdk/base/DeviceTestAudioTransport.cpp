@@ -5,8 +5,8 @@
 
 namespace zuv::rtc::base {
 
-std::vector<std::int16_t> RemixAndResample(const std::int16_t* in, std::size_t inFrames, int inChannels, int inRate,
-                                           int outChannels, int outRate)
+std::vector<std::int16_t> RemixAndResample(const std::int16_t* in, std::size_t inFrames, int inChannels,
+                                           int inRate, int outChannels, int outRate)
 {
     if (!in || inFrames == 0 || inChannels <= 0 || inRate <= 0 || outChannels <= 0 || outRate <= 0) return {};
     // Remix first: average down to mono, or repeat mono up.
@@ -16,7 +16,8 @@ std::vector<std::int16_t> RemixAndResample(const std::int16_t* in, std::size_t i
         for (int c = 0; c < inChannels; ++c) sum += in[f * inChannels + c];
         mono[f] = sum / static_cast<float>(inChannels);
     }
-    const std::size_t outFrames = inFrames * static_cast<std::size_t>(outRate) / static_cast<std::size_t>(inRate);
+    const std::size_t outFrames =
+        inFrames * static_cast<std::size_t>(outRate) / static_cast<std::size_t>(inRate);
     std::vector<std::int16_t> out(outFrames * outChannels);
     for (std::size_t f = 0; f < outFrames; ++f) {
         const double pos = static_cast<double>(f) * inRate / outRate;
@@ -30,10 +31,9 @@ std::vector<std::int16_t> RemixAndResample(const std::int16_t* in, std::size_t i
     return out;
 }
 
-std::int32_t DeviceTestAudioTransport::RecordedDataIsAvailable(const void* audioSamples, std::size_t nSamples,
-                                                               std::size_t nBytesPerSample, std::size_t nChannels,
-                                                               std::uint32_t samplesPerSec, std::uint32_t,
-                                                               std::int32_t, std::uint32_t, bool, std::uint32_t&, bool)
+std::int32_t DeviceTestAudioTransport::RecordedDataIsAvailable(
+    const void* audioSamples, std::size_t nSamples, std::size_t nBytesPerSample, std::size_t nChannels,
+    std::uint32_t samplesPerSec, std::uint32_t, std::int32_t, std::uint32_t, bool, std::uint32_t&, bool)
 {
     if (!audioSamples || nBytesPerSample != 2 * nChannels || nChannels == 0) return 0;
     std::lock_guard lock(m_mutex);
@@ -47,9 +47,10 @@ std::int32_t DeviceTestAudioTransport::RecordedDataIsAvailable(const void* audio
     return 0;
 }
 
-std::int32_t DeviceTestAudioTransport::NeedMorePlayData(std::size_t nSamples, std::size_t, std::size_t nChannels,
-                                                        std::uint32_t samplesPerSec, void* audioSamples,
-                                                        std::size_t& nSamplesOut, std::int64_t*, std::int64_t*)
+std::int32_t DeviceTestAudioTransport::NeedMorePlayData(std::size_t nSamples, std::size_t,
+                                                        std::size_t nChannels, std::uint32_t samplesPerSec,
+                                                        void* audioSamples, std::size_t& nSamplesOut,
+                                                        std::int64_t*, std::int64_t*)
 {
     const std::size_t capacity = nSamples * nChannels;
     auto* out = static_cast<std::int16_t*>(audioSamples);

@@ -1,9 +1,9 @@
 #include "DeviceUtils.h"
 
+#include <cstdlib>
+
 #include "platform/capture/VideoCapture.h"
 #include "platform/webrtc/WebRtcLog.h"
-
-#include <cstdlib>
 
 namespace zuv::rtc::base {
 
@@ -44,7 +44,8 @@ std::vector<Resolution> DeviceUtils::VideoCapturerSupportedResolutions(const std
                 ZUV_RTC_LOG(Warning, "VideoCapturerSupportedResolutions: Failed to get capability.");
                 continue;
             }
-            resolutions.push_back({static_cast<std::uint64_t>(c.width), static_cast<std::uint64_t>(c.height)});
+            resolutions.push_back(
+                {static_cast<std::uint64_t>(c.width), static_cast<std::uint64_t>(c.height)});
         }
     };
     for (const auto& device : devices) {
@@ -61,8 +62,8 @@ std::vector<Resolution> DeviceUtils::VideoCapturerSupportedResolutions(const std
     return resolutions;
 }
 
-std::pair<int, int> DeviceUtils::GetBestCameraFormat(const std::vector<Resolution>& resolutions, int targetWidth,
-                                                     int targetHeight)
+std::pair<int, int> DeviceUtils::GetBestCameraFormat(const std::vector<Resolution>& resolutions,
+                                                     int targetWidth, int targetHeight)
 {
     long long bestWidth = 0, bestHeight = 0;
     for (const auto& r : resolutions) {
@@ -84,7 +85,8 @@ std::vector<CapturerEntry> DeviceUtils::VideoCapturerList()
     std::vector<CapturerEntry> entries;
     const auto devices = zuv::capture::listCaptureDevices();
     for (std::size_t i = 0; i < devices.size(); ++i)
-        entries.push_back({static_cast<int>(i), devices[i].uniqueId.substr(0, 255), devices[i].name.substr(0, 255)});
+        entries.push_back(
+            {static_cast<int>(i), devices[i].uniqueId.substr(0, 255), devices[i].name.substr(0, 255)});
     return entries;
 }
 

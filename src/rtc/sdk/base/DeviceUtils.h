@@ -1,10 +1,10 @@
 #pragma once
 
-#include "CommonTypes.h"
-
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "CommonTypes.h"
 
 namespace zuv::rtc::base {
 
@@ -24,8 +24,8 @@ public:
     static std::vector<Resolution> VideoCapturerSupportedResolutions(const std::string& cameraId);
     // The smallest height at or above the target wins; while the best is below the target
     // any height that is not lower does (widths decide between equal heights).
-    static std::pair<int, int> GetBestCameraFormat(const std::vector<Resolution>& resolutions, int targetWidth,
-                                                   int targetHeight);
+    static std::pair<int, int> GetBestCameraFormat(const std::vector<Resolution>& resolutions,
+                                                   int targetWidth, int targetHeight);
     static std::vector<CapturerEntry> VideoCapturerList();
 };
 

@@ -1,6 +1,5 @@
 #include "MicrophoneFeed.h"
 
-
 #include <chrono>
 #include <cstring>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "rtc/audio/audio_device/AudioTransport.h"
-#include "platform/webrtc/MediaSource.h"
-
 #include <memory>
 #include <mutex>
+
+#include "platform/webrtc/MediaSource.h"
+#include "rtc/audio/audio_device/AudioTransport.h"
 
 namespace zuv::rtc::base {
 
@@ -16,10 +16,12 @@ public:
     void setSource(const std::shared_ptr<zuv::webrtc::AudioSource>& source);
     std::shared_ptr<zuv::webrtc::AudioSource> source() const;
 
-    std::int32_t RecordedDataIsAvailable(const void* audioSamples, std::size_t nSamples, std::size_t nBytesPerSample,
-                                         std::size_t nChannels, std::uint32_t samplesPerSec, std::uint32_t totalDelayMs,
-                                         std::int32_t clockDrift, std::uint32_t currentMicLevel, bool keyPressed,
-                                         std::uint32_t& newMicLevel, bool isScreenShare) override;
+    std::int32_t RecordedDataIsAvailable(const void* audioSamples, std::size_t nSamples,
+                                         std::size_t nBytesPerSample, std::size_t nChannels,
+                                         std::uint32_t samplesPerSec, std::uint32_t totalDelayMs,
+                                         std::int32_t clockDrift, std::uint32_t currentMicLevel,
+                                         bool keyPressed, std::uint32_t& newMicLevel,
+                                         bool isScreenShare) override;
     std::int32_t NeedMorePlayData(std::size_t nSamples, std::size_t nBytesPerSample, std::size_t nChannels,
                                   std::uint32_t samplesPerSec, void* audioSamples, std::size_t& nSamplesOut,
                                   std::int64_t* elapsedTimeMs, std::int64_t* ntpTimeMs) override;

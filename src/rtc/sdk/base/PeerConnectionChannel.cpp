@@ -1,9 +1,9 @@
 #include "PeerConnectionChannel.h"
 
+#include <cstdlib>
+
 #include "PeerConnectionDependencyFactory.h"
 #include "platform/webrtc/WebRtcLog.h"
-
-#include <cstdlib>
 
 namespace zuv::rtc::base {
 
@@ -21,7 +21,8 @@ void requirePeerConnection(const std::shared_ptr<PeerConnection>& pc)
 
 class CreateObserver : public CreateSessionDescriptionObserver {
 public:
-    CreateObserver(std::function<void(const SessionDescription&)> s, std::function<void(const std::string&)> f)
+    CreateObserver(std::function<void(const SessionDescription&)> s,
+                   std::function<void(const std::string&)> f)
         : m_success(std::move(s)), m_failure(std::move(f))
     {
     }
@@ -86,7 +87,8 @@ private:
 }  // namespace
 
 std::shared_ptr<CreateSessionDescriptionObserver> MakeCreateSessionDescriptionObserver(
-    std::function<void(const SessionDescription&)> onSuccess, std::function<void(const std::string&)> onFailure)
+    std::function<void(const SessionDescription&)> onSuccess,
+    std::function<void(const std::string&)> onFailure)
 {
     return std::make_shared<CreateObserver>(std::move(onSuccess), std::move(onFailure));
 }
@@ -97,16 +99,20 @@ std::shared_ptr<SetSessionDescriptionObserver> MakeSetSessionDescriptionObserver
     return std::make_shared<SetObserver>(std::move(onSuccess), std::move(onFailure));
 }
 
-std::shared_ptr<SetRemoteDescriptionObserver> MakeSetRemoteDescriptionObserver(std::function<void(RtcError)> completion)
+std::shared_ptr<SetRemoteDescriptionObserver> MakeSetRemoteDescriptionObserver(
+    std::function<void(RtcError)> completion)
 {
     return std::make_shared<SetRemoteObserver>(std::move(completion));
 }
 
-std::shared_ptr<StatsObserver> MakeStatsObserver(std::function<void(std::shared_ptr<ConnectionStats>)> completion)
+std::shared_ptr<StatsObserver> MakeStatsObserver(
+    std::function<void(std::shared_ptr<ConnectionStats>)> completion)
 {
     if (!completion) return std::make_shared<ReportsObserver>(nullptr);
     return std::make_shared<ReportsObserver>(
-        [completion = std::move(completion)](const StatsReports& reports) { completion(ConvertConnectionStats(reports)); });
+        [completion = std::move(completion)](const StatsReports& reports) {
+            completion(ConvertConnectionStats(reports));
+        });
 }
 
 std::shared_ptr<StatsObserver> MakeNativeStatsObserver(std::function<void(const StatsReports&)> completion)
@@ -129,18 +135,22 @@ void ApplyBitrateSettingsToSenders(const std::vector<std::shared_ptr<RtpSender>>
         RtpParameters parameters = sender->getParameters();
         parameters.degradationPreference = configuration.degradationPreference;
         for (std::size_t i = 0; i < parameters.encodings.size(); ++i) {
-            if (kind == "audio" && !configuration.audio.empty() && configuration.audio.front().maxBitrate != 0) {
+            if (kind == "audio" && !configuration.audio.empty() &&
+                configuration.audio.front().maxBitrate != 0) {
                 const auto bps = static_cast<int>(configuration.audio.front().maxBitrate * 1024);
                 parameters.encodings[i].maxBitrateBps = bps;
-                ZUV_RTC_LOG(Info, "ApplyBitrateSettings: (zuvrtc).audio idx=" << i << ",max_bitrate_bps=" << bps);
+                ZUV_RTC_LOG(Info,
+                            "ApplyBitrateSettings: (zuvrtc).audio idx=" << i << ",max_bitrate_bps=" << bps);
                 sender->setParameters(parameters);
             } else if (kind == "video" && !configuration.video.empty() &&
                        configuration.video.front().maxBitrate != 0) {
                 // With several encodings (simulcast) their own bitrates stay.
                 if (parameters.encodings.size() == 1)
-                    parameters.encodings[i].maxBitrateBps = static_cast<int>(configuration.video.front().maxBitrate * 1024);
-                ZUV_RTC_LOG(Info, "ApplyBitrateSettings: (zuvrtc). video idx=" << i << ",max_bitrate_bps="
-                                                                                << parameters.encodings[i].maxBitrateBps.value_or(0));
+                    parameters.encodings[i].maxBitrateBps =
+                        static_cast<int>(configuration.video.front().maxBitrate * 1024);
+                ZUV_RTC_LOG(Info, "ApplyBitrateSettings: (zuvrtc). video idx="
+                                      << i << ",max_bitrate_bps="
+                                      << parameters.encodings[i].maxBitrateBps.value_or(0));
                 sender->setParameters(parameters);
             }
         }
@@ -166,7 +176,8 @@ bool PeerConnectionChannel::InitializePeerConnection()
     configuration_.sdpSemantics = SdpSemantics::UnifiedPlan;
     if (peer_connection_) peer_connection_->Close();
     peer_connection_ = factory_->CreatePeerConnection(configuration_, this);
-    if (!peer_connection_) ZUV_RTC_LOG(Error, "InitializePeerConnection: Failed to initialize PeerConnection.");
+    if (!peer_connection_)
+        ZUV_RTC_LOG(Error, "InitializePeerConnection: Failed to initialize PeerConnection.");
     return peer_connection_ != nullptr;
 }
 
@@ -189,7 +200,8 @@ SignalingState PeerConnectionChannel::SignalingState() const
     return peer_connection_->signaling_state();
 }
 
-void PeerConnectionChannel::AddTransceiver(std::shared_ptr<MediaStreamTrack> track, const RtpTransceiverInit& init)
+void PeerConnectionChannel::AddTransceiver(std::shared_ptr<MediaStreamTrack> track,
+                                           const RtpTransceiverInit& init)
 {
     if (peer_connection_) peer_connection_->AddTransceiver(std::move(track), init);
 }
@@ -199,7 +211,8 @@ void PeerConnectionChannel::AddTransceiver(MediaKind kind, const RtpTransceiverI
     if (peer_connection_) peer_connection_->AddTransceiver(kind, init);
 }
 
-void PeerConnectionChannel::OnCreateSessionDescriptionSuccess(const SessionDescription&, const NegotiationRequest&)
+void PeerConnectionChannel::OnCreateSessionDescriptionSuccess(const SessionDescription&,
+                                                              const NegotiationRequest&)
 {
     ZUV_RTC_LOG(Info, "OnCreateSessionDescriptionSuccess: (zuvrtc), Create sdp success.");
 }

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "ChannelConfiguration.h"
-#include "ConnectionStats.h"
-#include "platform/webrtc/PeerConnection.h"
-#include "platform/webrtc/PeerConnectionObserver.h"
-
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "ChannelConfiguration.h"
+#include "ConnectionStats.h"
+#include "platform/webrtc/PeerConnection.h"
+#include "platform/webrtc/PeerConnectionObserver.h"
 
 namespace zuv::rtc::base {
 
@@ -36,7 +36,8 @@ std::shared_ptr<zuv::webrtc::StatsObserver> MakeNativeStatsObserver(
 
 // The common base of every channel that drives one peer connection. The engine calls the
 // observer operations on its signaling queue.
-class PeerConnectionChannel : public zuv::webrtc::PeerConnectionObserver, public zuv::webrtc::DataChannelObserver {
+class PeerConnectionChannel : public zuv::webrtc::PeerConnectionObserver,
+                              public zuv::webrtc::DataChannelObserver {
 public:
     explicit PeerConnectionChannel(const ChannelConfiguration& configuration);
     ~PeerConnectionChannel() override;

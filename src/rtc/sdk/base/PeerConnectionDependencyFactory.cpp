@@ -1,11 +1,11 @@
 #include "PeerConnectionDependencyFactory.h"
 
+#include <cstdlib>
+
 #include "MicrophoneFeed.h"
 #include "ZuvAdmManager.h"
 #include "platform/dispatch/SerialQueue.h"
 #include "platform/webrtc/WebRtcLog.h"
-
-#include <cstdlib>
 
 namespace zuv::rtc::base {
 
@@ -41,9 +41,12 @@ std::string BuildFieldTrials(bool echoCancellation, bool aec3)
     trials += "WebRTC-LegacySimulcastLayerLimit/Disabled/";
     trials += "WebRTC-Audio-Red-For-Opus/Enabled/";
     trials += "WebRTC-CongestionWindow/DropFrame:false/";
-    trials += "WebRTC-Audio-NetEqSmartFlushing/enabled:true,target_level_threshold_ms:2500,target_level_multiplier:3/";
-    trials += "WebRTC-Video-BalancedDegradationSettings/pixels:589824|768000|921600|1296000|2073600|3686400,"
-              "fps:15|15|7|15|7|15/";
+    trials +=
+        "WebRTC-Audio-NetEqSmartFlushing/"
+        "enabled:true,target_level_threshold_ms:2500,target_level_multiplier:3/";
+    trials +=
+        "WebRTC-Video-BalancedDegradationSettings/pixels:589824|768000|921600|1296000|2073600|3686400,"
+        "fps:15|15|7|15|7|15/";
     trials += "WebRTC-Video-QualityScaling/Disabled/";
     return trials;
 }
@@ -91,13 +94,15 @@ void PeerConnectionDependencyFactory::CreatePeerConnectionOnCurrentThread()
     ZUV_RTC_LOG(Info, "CreatePeerConnectionOnCurrentThread finished.");
 }
 
-const std::shared_ptr<zuv::webrtc::PeerConnectionFactory>& PeerConnectionDependencyFactory::PeerConnectionFactory()
+const std::shared_ptr<zuv::webrtc::PeerConnectionFactory>&
+PeerConnectionDependencyFactory::PeerConnectionFactory()
 {
     if (!m_pcFactory) CreatePeerConnectionFactory();
     return m_pcFactory;
 }
 
-std::shared_ptr<zuv::webrtc::PeerConnectionFactory> PeerConnectionDependencyFactory::GetPeerConnectionFactory()
+std::shared_ptr<zuv::webrtc::PeerConnectionFactory>
+PeerConnectionDependencyFactory::GetPeerConnectionFactory()
 {
     return PeerConnectionFactory();
 }
@@ -118,8 +123,8 @@ std::shared_ptr<zuv::webrtc::MediaStream> PeerConnectionDependencyFactory::Creat
     const std::string& label)
 {
     check(m_pcThread != nullptr, "pc_thread_");
-    return runOn<std::shared_ptr<zuv::webrtc::MediaStream>>(*m_pcThread,
-                                                            [&] { return m_pcFactory->CreateLocalMediaStream(label); });
+    return runOn<std::shared_ptr<zuv::webrtc::MediaStream>>(
+        *m_pcThread, [&] { return m_pcFactory->CreateLocalMediaStream(label); });
 }
 
 std::shared_ptr<zuv::webrtc::VideoTrack> PeerConnectionDependencyFactory::CreateLocalVideoTrack(
@@ -129,7 +134,8 @@ std::shared_ptr<zuv::webrtc::VideoTrack> PeerConnectionDependencyFactory::Create
         *m_pcThread, [&] { return m_pcFactory->CreateVideoTrack(id, source); });
 }
 
-std::shared_ptr<zuv::webrtc::AudioTrack> PeerConnectionDependencyFactory::CreateLocalAudioTrack(const std::string& id)
+std::shared_ptr<zuv::webrtc::AudioTrack> PeerConnectionDependencyFactory::CreateLocalAudioTrack(
+    const std::string& id)
 {
     if (!(kEchoCancellation && kAutoGainControl && kNoiseSuppression)) {
         AudioOptions options;
@@ -155,14 +161,16 @@ std::shared_ptr<zuv::webrtc::AudioTrack> PeerConnectionDependencyFactory::Create
                     });
                 }
             };
-            auto holder = std::make_shared<Holder>(Holder{m_pcFactory->CreateAudioSource(), m_microphone, m_pcThread.get()});
+            auto holder = std::make_shared<Holder>(
+                Holder{m_pcFactory->CreateAudioSource(), m_microphone, m_pcThread.get()});
             source = std::shared_ptr<AudioSource>(holder, holder->source.get());
             m_microphone->setSource(source);
         }
         auto* manager = ZuvAdmManager::GetInstance();
         if (!manager->Recording()) {
             if (manager->InitRecording() != 0 || manager->StartRecording() != 0)
-                ZUV_RTC_LOG(Warning, "CreateLocalAudioTrack: the microphone did not start; the track stays silent");
+                ZUV_RTC_LOG(Warning,
+                            "CreateLocalAudioTrack: the microphone did not start; the track stays silent");
         }
         return m_pcFactory->CreateAudioTrack(id, source);
     });

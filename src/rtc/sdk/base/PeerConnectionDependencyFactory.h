@@ -1,11 +1,11 @@
 #pragma once
 
-#include "ChannelConfiguration.h"
-#include "platform/webrtc/PeerConnectionFactory.h"
-
 #include <memory>
 #include <mutex>
 #include <string>
+
+#include "ChannelConfiguration.h"
+#include "platform/webrtc/PeerConnectionFactory.h"
 
 namespace zuv::platform {
 class SerialQueue;
@@ -34,16 +34,16 @@ public:
     virtual const std::shared_ptr<zuv::webrtc::PeerConnectionFactory>& PeerConnectionFactory();
     std::shared_ptr<zuv::webrtc::PeerConnectionFactory> GetPeerConnectionFactory();
 
-    std::shared_ptr<zuv::webrtc::PeerConnection> CreatePeerConnection(const ChannelConfiguration& configuration,
-                                                                      zuv::webrtc::PeerConnectionObserver* observer);
+    std::shared_ptr<zuv::webrtc::PeerConnection> CreatePeerConnection(
+        const ChannelConfiguration& configuration, zuv::webrtc::PeerConnectionObserver* observer);
     std::shared_ptr<zuv::webrtc::MediaStream> CreateLocalMediaStream(const std::string& label);
-    std::shared_ptr<zuv::webrtc::VideoTrack> CreateLocalVideoTrack(const std::string& id,
-                                                                   std::shared_ptr<zuv::webrtc::VideoSource> source);
+    std::shared_ptr<zuv::webrtc::VideoTrack> CreateLocalVideoTrack(
+        const std::string& id, std::shared_ptr<zuv::webrtc::VideoSource> source);
     // With every processing switch on, the track reads the shared microphone feed of the
     // audio device module; capture runs while such a track lives.
     std::shared_ptr<zuv::webrtc::AudioTrack> CreateLocalAudioTrack(const std::string& id);
-    std::shared_ptr<zuv::webrtc::AudioTrack> CreateLocalAudioTrack(const std::string& id,
-                                                                   std::shared_ptr<zuv::webrtc::AudioSource> source);
+    std::shared_ptr<zuv::webrtc::AudioTrack> CreateLocalAudioTrack(
+        const std::string& id, std::shared_ptr<zuv::webrtc::AudioSource> source);
     std::shared_ptr<zuv::webrtc::AudioSource> CreateAudioSource(const AudioOptions& options);
     std::shared_ptr<zuv::webrtc::VideoSource> CreateVideoSource(bool screencast);
 

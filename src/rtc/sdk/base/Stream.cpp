@@ -1,13 +1,13 @@
 #include "Stream.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <random>
+
 #include "DeviceUtils.h"
 #include "PeerConnectionDependencyFactory.h"
 #include "VcmCapturer.h"
 #include "platform/webrtc/WebRtcLog.h"
-
-#include <algorithm>
-#include <cstdlib>
-#include <random>
 
 namespace zuv::rtc::base {
 
@@ -35,7 +35,8 @@ Stream::Stream() = default;
 
 Stream::Stream(std::string id) : id_(std::move(id)) {}
 
-Stream::Stream(std::shared_ptr<zuv::webrtc::MediaStream> mediaStream, StreamSourceInfo source) : source_(source)
+Stream::Stream(std::shared_ptr<zuv::webrtc::MediaStream> mediaStream, StreamSourceInfo source)
+    : source_(source)
 {
     MediaStream(std::move(mediaStream));
 }
@@ -53,7 +54,8 @@ void Stream::MediaStream(std::shared_ptr<zuv::webrtc::MediaStream> mediaStream)
 {
     if (!mediaStream) return;
     DetachVideoRenderer();
-    if (media_stream_) ZUV_RTC_LOG(Info, "MediaStream: [sink track] release media_stream:" << media_stream_.get());
+    if (media_stream_)
+        ZUV_RTC_LOG(Info, "MediaStream: [sink track] release media_stream:" << media_stream_.get());
     media_stream_ = std::move(mediaStream);
     ZUV_RTC_LOG(Info, "MediaStream: [sink track] change media_stream:" << media_stream_.get());
 }
@@ -105,16 +107,22 @@ void Stream::RemoveObserver(StreamObserver& observer)
     if (it != observers_.end()) observers_.erase(it);
 }
 
-#define STREAM_TRIGGER(name, call)                                               \
-    std::lock_guard lock(observer_mutex_);                                       \
-    if (observers_.empty()) {                                                    \
-        ZUV_RTC_LOG(Warning, name ": Stream observers_.empty()");                \
-        return;                                                                  \
-    }                                                                            \
+#define STREAM_TRIGGER(name, call)                                \
+    std::lock_guard lock(observer_mutex_);                        \
+    if (observers_.empty()) {                                     \
+        ZUV_RTC_LOG(Warning, name ": Stream observers_.empty()"); \
+        return;                                                   \
+    }                                                             \
     for (auto* observer : observers_) observer->call;
 
-void Stream::TriggerOnStreamEnded() { STREAM_TRIGGER("TriggerOnStreamEnded", OnEnded()) }
-void Stream::TriggerOnStreamUpdated() { STREAM_TRIGGER("TriggerOnStreamUpdated", OnUpdated()) }
+void Stream::TriggerOnStreamEnded()
+{
+    STREAM_TRIGGER("TriggerOnStreamEnded", OnEnded())
+}
+void Stream::TriggerOnStreamUpdated()
+{
+    STREAM_TRIGGER("TriggerOnStreamUpdated", OnUpdated())
+}
 
 void Stream::TriggerOnStreamMute(TrackKind kind)
 {
@@ -184,7 +192,8 @@ void LocalStream::Close()
     ZUV_RTC_LOG(Info, "Close:  out.");
 }
 
-std::shared_ptr<LocalStream> LocalStream::Create(const LocalCameraStreamParameters& parameters, int& errorCode)
+std::shared_ptr<LocalStream> LocalStream::Create(const LocalCameraStreamParameters& parameters,
+                                                 int& errorCode)
 {
     errorCode = 0;
     ZUV_RTC_LOG(Info, "LocalStream");
@@ -196,23 +205,27 @@ std::shared_ptr<LocalStream> LocalStream::Create(const LocalCameraStreamParamete
     auto factory = PeerConnectionDependencyFactory::GetInstance();
     const std::string label = "MediaStream-" + NewUuid();
     auto mediaStream = factory->CreateLocalMediaStream(label);
-    if (parameters.audioEnabled) mediaStream->addTrack(factory->CreateLocalAudioTrack("AudioTrack-" + NewUuid()));
+    if (parameters.audioEnabled)
+        mediaStream->addTrack(factory->CreateLocalAudioTrack("AudioTrack-" + NewUuid()));
     if (parameters.videoEnabled) {
         const auto resolutions = DeviceUtils::VideoCapturerSupportedResolutions(parameters.cameraId);
         const Resolution wanted{static_cast<std::uint64_t>(std::max(parameters.width, 0)),
                                 static_cast<std::uint64_t>(std::max(parameters.height, 0))};
         if (std::find(resolutions.begin(), resolutions.end(), wanted) == resolutions.end()) {
             ZUV_RTC_LOG(Error, "Create: Resolution " << parameters.width << "x" << parameters.height
-                                                     << " is not supported by video capturer " << parameters.cameraId);
+                                                     << " is not supported by video capturer "
+                                                     << parameters.cameraId);
             errorCode = 1105;
         } else {
-            auto source = parameters.findByIndex
-                              ? CameraTrackSource::Create(parameters.width, parameters.height, parameters.fps,
-                                                          DeviceUtils::GetVideoCaptureDeviceIndex(parameters.cameraId))
-                              : CameraTrackSource::Create(parameters.width, parameters.height, parameters.fps,
-                                                          parameters.cameraId);
+            auto source =
+                parameters.findByIndex
+                    ? CameraTrackSource::Create(parameters.width, parameters.height, parameters.fps,
+                                                DeviceUtils::GetVideoCaptureDeviceIndex(parameters.cameraId))
+                    : CameraTrackSource::Create(parameters.width, parameters.height, parameters.fps,
+                                                parameters.cameraId);
             if (!source) {
-                ZUV_RTC_LOG(Error, "Create: Failed to create video source. Please check device availability.");
+                ZUV_RTC_LOG(Error,
+                            "Create: Failed to create video source. Please check device availability.");
                 errorCode = 1105;
             } else if (auto track = factory->CreateLocalVideoTrack("VideoTrack-" + NewUuid(), source)) {
                 mediaStream->addTrack(track);
@@ -231,7 +244,8 @@ std::shared_ptr<LocalStream> LocalStream::Create(const LocalCameraStreamParamete
 }
 
 std::shared_ptr<LocalStream> LocalStream::Create(bool audioEnabled,
-                                                 std::shared_ptr<zuv::webrtc::VideoSource> videoSource, int& errorCode)
+                                                 std::shared_ptr<zuv::webrtc::VideoSource> videoSource,
+                                                 int& errorCode)
 {
     errorCode = 0;
     if (!videoSource) {
@@ -249,7 +263,8 @@ std::shared_ptr<LocalStream> LocalStream::Create(bool audioEnabled,
     return stream;
 }
 
-RemoteStream::RemoteStream(std::string id, std::string origin) : Stream(std::move(id)), origin_(std::move(origin))
+RemoteStream::RemoteStream(std::string id, std::string origin)
+    : Stream(std::move(id)), origin_(std::move(origin))
 {
     ZUV_RTC_LOG(Info, "RemoteStream:  id:" << id_ << ",from:" << origin_);
 }

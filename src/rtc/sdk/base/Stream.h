@@ -1,9 +1,5 @@
 #pragma once
 
-#include "CommonTypes.h"
-#include "platform/webrtc/MediaStream.h"
-#include "platform/webrtc/MediaSource.h"
-
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -12,10 +8,20 @@
 #include <unordered_map>
 #include <vector>
 
+#include "CommonTypes.h"
+#include "platform/webrtc/MediaSource.h"
+#include "platform/webrtc/MediaStream.h"
+
 namespace zuv::rtc::base {
 
 enum class AudioSourceInfo : std::int32_t { kMic = 1, kScreenCast = 2, kFile = 3, kMixed = 4, kUnknown = 5 };
-enum class VideoSourceInfo : std::int32_t { kCamera = 1, kScreenCast = 2, kFile = 3, kMixed = 4, kUnknown = 6 };
+enum class VideoSourceInfo : std::int32_t {
+    kCamera = 1,
+    kScreenCast = 2,
+    kFile = 3,
+    kMixed = 4,
+    kUnknown = 6
+};
 
 struct StreamSourceInfo {
     AudioSourceInfo audio = AudioSourceInfo::kUnknown;
@@ -108,7 +114,8 @@ public:
     // Null with errorCode 1104 (neither audio nor video) or 1105 (no usable camera).
     static std::shared_ptr<LocalStream> Create(const LocalCameraStreamParameters& parameters, int& errorCode);
     // A stream over a video source of the caller's (screen, file, ...); the source must be given.
-    static std::shared_ptr<LocalStream> Create(bool audioEnabled, std::shared_ptr<zuv::webrtc::VideoSource> videoSource,
+    static std::shared_ptr<LocalStream> Create(bool audioEnabled,
+                                               std::shared_ptr<zuv::webrtc::VideoSource> videoSource,
                                                int& errorCode);
 
     void SetAttributes(const std::unordered_map<std::string, std::string>& attributes) override

@@ -1,10 +1,10 @@
 #include "VcmCapturer.h"
 
+#include <cmath>
+
 #include "PeerConnectionDependencyFactory.h"
 #include "platform/media/I420Buffer.h"
 #include "platform/webrtc/WebRtcLog.h"
-
-#include <cmath>
 
 namespace zuv::rtc::base {
 
@@ -26,7 +26,8 @@ std::pair<int, int> AdaptFrameSize(int width, int height, int maxPixelCount)
 }
 
 VcmCapturer::VcmCapturer(std::shared_ptr<zuv::webrtc::VideoSource> output)
-    : m_output(std::move(output)), m_captureThread(std::make_unique<zuv::platform::SerialQueue>("vcm_capture"))
+    : m_output(std::move(output)),
+      m_captureThread(std::make_unique<zuv::platform::SerialQueue>("vcm_capture"))
 {
 }
 
@@ -42,7 +43,8 @@ std::unique_ptr<VcmCapturer> VcmCapturer::Create(int width, int height, int targ
     return capturer;
 }
 
-std::unique_ptr<VcmCapturer> VcmCapturer::Create(int width, int height, int targetFps, const std::string& uniqueId,
+std::unique_ptr<VcmCapturer> VcmCapturer::Create(int width, int height, int targetFps,
+                                                 const std::string& uniqueId,
                                                  std::shared_ptr<zuv::webrtc::VideoSource> output)
 {
     std::unique_ptr<VcmCapturer> capturer(new VcmCapturer(std::move(output)));
@@ -118,8 +120,8 @@ VcmCapturer::~VcmCapturer()
 zuv::capture::CaptureCapability VcmCapturer::CaptureSettings() const
 {
     std::lock_guard lock(m_mutex);
-    ZUV_RTC_LOG(Info, "CaptureSettings: (zuvrtc)capability_.width = " << m_capability.width
-                                                                       << ",capability_.height = " << m_capability.height);
+    ZUV_RTC_LOG(Info, "CaptureSettings: (zuvrtc)capability_.width = "
+                          << m_capability.width << ",capability_.height = " << m_capability.height);
     return m_capability;
 }
 
@@ -204,7 +206,8 @@ std::shared_ptr<zuv::webrtc::VideoSource> wrap(std::shared_ptr<zuv::webrtc::Vide
 
 }  // namespace
 
-std::shared_ptr<zuv::webrtc::VideoSource> CameraTrackSource::Create(int width, int height, int fps, int deviceIndex)
+std::shared_ptr<zuv::webrtc::VideoSource> CameraTrackSource::Create(int width, int height, int fps,
+                                                                    int deviceIndex)
 {
     ZUV_RTC_LOG(Info, "Create: width = " << width << ", height = " << height << ", fps = " << fps
                                          << ", capture_device_idx = " << deviceIndex);

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "platform/capture/VideoCapture.h"
-#include "platform/dispatch/SerialQueue.h"
-#include "platform/webrtc/MediaSource.h"
-
 #include <memory>
 #include <mutex>
 #include <string>
+
+#include "platform/capture/VideoCapture.h"
+#include "platform/dispatch/SerialQueue.h"
+#include "platform/webrtc/MediaSource.h"
 
 namespace zuv::rtc::base {
 
@@ -23,7 +23,8 @@ public:
     static std::unique_ptr<VcmCapturer> Create(int width, int height, int targetFps, int deviceIndex,
                                                std::shared_ptr<zuv::webrtc::VideoSource> output);
     // Opens the camera but does not start it.
-    static std::unique_ptr<VcmCapturer> Create(int width, int height, int targetFps, const std::string& uniqueId,
+    static std::unique_ptr<VcmCapturer> Create(int width, int height, int targetFps,
+                                               const std::string& uniqueId,
                                                std::shared_ptr<zuv::webrtc::VideoSource> output);
     ~VcmCapturer() override;
 
@@ -44,7 +45,7 @@ private:
     std::shared_ptr<zuv::webrtc::VideoSource> m_output;
     std::unique_ptr<zuv::platform::SerialQueue> m_captureThread;
     std::unique_ptr<zuv::capture::VideoCapturer> m_module;  // used on the capture thread
-    mutable std::mutex m_mutex;  // capability and maximum
+    mutable std::mutex m_mutex;                             // capability and maximum
     zuv::capture::CaptureCapability m_capability;
     int m_maxWidth = 1920;
     int m_maxHeight = 1080;

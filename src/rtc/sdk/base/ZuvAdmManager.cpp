@@ -1,11 +1,11 @@
 #include "ZuvAdmManager.h"
 
-#include "platform/webrtc/WebRtcLog.h"
-
 #include <sys/stat.h>
 
 #include <atomic>
 #include <cstring>
+
+#include "platform/webrtc/WebRtcLog.h"
 
 namespace zuv::rtc::base {
 
@@ -15,15 +15,15 @@ using audio::AudioDeviceModule;
 #define ADM_LOG_DIRECT(sev, name, piece) ZUV_RTC_LOG(sev, name << piece)
 
 // The forwarding family: entry line, then the module's answer when it is ready.
-#define ADM_FORWARD(name, failValue, call)                                    \
-    do {                                                                      \
-        std::lock_guard lock(mMutex);                                         \
-        ADM_LOG(Info, #name, "");                                             \
-        if (!admReady()) {                                                    \
-            ADM_LOG(Error, #name, " publish adm is not initialized.");        \
-            return failValue;                                                 \
-        }                                                                     \
-        return mAdm->call;                                                    \
+#define ADM_FORWARD(name, failValue, call)                             \
+    do {                                                               \
+        std::lock_guard lock(mMutex);                                  \
+        ADM_LOG(Info, #name, "");                                      \
+        if (!admReady()) {                                             \
+            ADM_LOG(Error, #name, " publish adm is not initialized."); \
+            return failValue;                                          \
+        }                                                              \
+        return mAdm->call;                                             \
     } while (0)
 
 namespace {
@@ -38,7 +38,8 @@ ZuvAdmManager* ZuvAdmManager::GetInstance()
     std::lock_guard lock(g_instanceMutex);
     manager = g_instance.load();
     if (!manager) {
-        manager = new ZuvAdmManager([] { return AudioDeviceModule::Create(AudioDeviceModule::kPlatformDefaultAudio); });
+        manager = new ZuvAdmManager(
+            [] { return AudioDeviceModule::Create(AudioDeviceModule::kPlatformDefaultAudio); });
         g_instance.store(manager);
     }
     return manager;
@@ -75,7 +76,10 @@ ZuvAdmManager::~ZuvAdmManager()
     mAdm.reset();
 }
 
-bool ZuvAdmManager::admReady() const { return mAdm && mAdm->Initialized(); }
+bool ZuvAdmManager::admReady() const
+{
+    return mAdm && mAdm->Initialized();
+}
 
 bool ZuvAdmManager::IsAdmInitialized()
 {
@@ -100,7 +104,8 @@ int ZuvAdmManager::listDevices(std::vector<AudioDeviceInfo>* list, bool playout)
     if (!list) return -1;
     const int n = playout ? mAdm->PlayoutDevices() : mAdm->RecordingDevices();
     if (n <= 0) {
-        ADM_LOG_DIRECT(Error, name, (playout ? ",there is not playout device." : ",there is not recording device."));
+        ADM_LOG_DIRECT(Error, name,
+                       (playout ? ",there is not playout device." : ",there is not recording device."));
         return 0;
     }
     // A fresh list each time: appending to the caller's old records would double them.
@@ -120,8 +125,14 @@ int ZuvAdmManager::listDevices(std::vector<AudioDeviceInfo>* list, bool playout)
     return 0;
 }
 
-int ZuvAdmManager::GetPlayoutDevicesInfo(std::vector<AudioDeviceInfo>* list) { return listDevices(list, true); }
-int ZuvAdmManager::GetRecordingDevicesInfo(std::vector<AudioDeviceInfo>* list) { return listDevices(list, false); }
+int ZuvAdmManager::GetPlayoutDevicesInfo(std::vector<AudioDeviceInfo>* list)
+{
+    return listDevices(list, true);
+}
+int ZuvAdmManager::GetRecordingDevicesInfo(std::vector<AudioDeviceInfo>* list)
+{
+    return listDevices(list, false);
+}
 
 int ZuvAdmManager::GetDefaultPlayoutDevice(std::uint16_t index, AudioDeviceInfo* info)
 {
@@ -162,16 +173,17 @@ int ZuvAdmManager::GetDefaultRecordingDevice(std::uint16_t index, AudioDeviceInf
     }
     if (!info) return -1;
     const int rc = mAdm->RecordingDeviceName(index, info->name, info->guid);
-    ADM_LOG(Info, "GetDefaultRecordingDevice",
-            "GetDefaultRecordingDevice. default recording device name=" << info->name << ",guid=" << info->guid);
+    ADM_LOG(
+        Info, "GetDefaultRecordingDevice",
+        "GetDefaultRecordingDevice. default recording device name=" << info->name << ",guid=" << info->guid);
     return rc;
 }
 
 int ZuvAdmManager::GetSelectedPlayoutDeviceInfo(AudioDeviceInfo* info)
 {
     std::lock_guard lock(mMutex);
-    const char* failure = !mAdm                        ? "mAdm is null."
-                          : !mInitialized              ? "mInitialized is false."
+    const char* failure = !mAdm                         ? "mAdm is null."
+                          : !mInitialized               ? "mInitialized is false."
                           : mAdm->PlayoutDevices() <= 0 ? "there is not playout device."
                                                         : nullptr;
     if (failure || !info) {
@@ -184,8 +196,8 @@ int ZuvAdmManager::GetSelectedPlayoutDeviceInfo(AudioDeviceInfo* info)
 int ZuvAdmManager::GetSelectedRecordingDeviceInfo(AudioDeviceInfo* info)
 {
     std::lock_guard lock(mMutex);
-    const char* failure = !mAdm                          ? "mAdm is null."
-                          : !mInitialized                ? "mInitialized is false."
+    const char* failure = !mAdm                           ? "mAdm is null."
+                          : !mInitialized                 ? "mInitialized is false."
                           : mAdm->RecordingDevices() <= 0 ? "there is not recording device."
                                                           : nullptr;
     if (failure || !info) {
@@ -198,8 +210,9 @@ int ZuvAdmManager::GetSelectedRecordingDeviceInfo(AudioDeviceInfo* info)
 int ZuvAdmManager::SetAudioDeviceParam(AudioDeviceParam param)
 {
     std::lock_guard lock(mMutex);
-    ADM_LOG(Info, "SetAudioDeviceParam",
-            " in. playout index is " << param.playoutIndex << ",  recording index is " << param.recordingIndex);
+    ADM_LOG(
+        Info, "SetAudioDeviceParam",
+        " in. playout index is " << param.playoutIndex << ",  recording index is " << param.recordingIndex);
     mPlayoutIndex = param.playoutIndex;
     mRecordingIndex = param.recordingIndex;
     return 0;
@@ -258,23 +271,50 @@ int ZuvAdmManager::SetRecordingDevice(AudioDeviceModule::WindowsDeviceType devic
     ADM_FORWARD(SetRecordingDevice, -1, SetRecordingDevice(device));
 }
 
-bool ZuvAdmManager::PlayoutIsInitialized() { ADM_FORWARD(PlayoutIsInitialized, false, PlayoutIsInitialized()); }
-bool ZuvAdmManager::RecordingIsInitialized() { ADM_FORWARD(RecordingIsInitialized, false, RecordingIsInitialized()); }
-bool ZuvAdmManager::Playing() { ADM_FORWARD(Playing, false, Playing()); }
-bool ZuvAdmManager::Recording() { ADM_FORWARD(Recording, false, Recording()); }
-bool ZuvAdmManager::SpeakerIsInitialized() { ADM_FORWARD(SpeakerIsInitialized, false, SpeakerIsInitialized()); }
+bool ZuvAdmManager::PlayoutIsInitialized()
+{
+    ADM_FORWARD(PlayoutIsInitialized, false, PlayoutIsInitialized());
+}
+bool ZuvAdmManager::RecordingIsInitialized()
+{
+    ADM_FORWARD(RecordingIsInitialized, false, RecordingIsInitialized());
+}
+bool ZuvAdmManager::Playing()
+{
+    ADM_FORWARD(Playing, false, Playing());
+}
+bool ZuvAdmManager::Recording()
+{
+    ADM_FORWARD(Recording, false, Recording());
+}
+bool ZuvAdmManager::SpeakerIsInitialized()
+{
+    ADM_FORWARD(SpeakerIsInitialized, false, SpeakerIsInitialized());
+}
 bool ZuvAdmManager::MicrophoneIsInitialized()
 {
     ADM_FORWARD(MicrophoneIsInitialized, false, MicrophoneIsInitialized());
 }
-int ZuvAdmManager::MaxSpeakerVolume(std::uint32_t* v) { ADM_FORWARD(MaxSpeakerVolume, -1, MaxSpeakerVolume(v)); }
-int ZuvAdmManager::MinSpeakerVolume(std::uint32_t* v) { ADM_FORWARD(MinSpeakerVolume, -1, MinSpeakerVolume(v)); }
+int ZuvAdmManager::MaxSpeakerVolume(std::uint32_t* v)
+{
+    ADM_FORWARD(MaxSpeakerVolume, -1, MaxSpeakerVolume(v));
+}
+int ZuvAdmManager::MinSpeakerVolume(std::uint32_t* v)
+{
+    ADM_FORWARD(MinSpeakerVolume, -1, MinSpeakerVolume(v));
+}
 int ZuvAdmManager::SpeakerVolumeIsAvailable(bool* a)
 {
     ADM_FORWARD(SpeakerVolumeIsAvailable, -1, SpeakerVolumeIsAvailable(a));
 }
-int ZuvAdmManager::SetSpeakerVolume(std::uint32_t v) { ADM_FORWARD(SetSpeakerVolume, -1, SetSpeakerVolume(v)); }
-int ZuvAdmManager::SpeakerVolume(std::uint32_t* v) { ADM_FORWARD(SpeakerVolume, -1, SpeakerVolume(v)); }
+int ZuvAdmManager::SetSpeakerVolume(std::uint32_t v)
+{
+    ADM_FORWARD(SetSpeakerVolume, -1, SetSpeakerVolume(v));
+}
+int ZuvAdmManager::SpeakerVolume(std::uint32_t* v)
+{
+    ADM_FORWARD(SpeakerVolume, -1, SpeakerVolume(v));
+}
 int ZuvAdmManager::MaxMicrophoneVolume(std::uint32_t* v)
 {
     ADM_FORWARD(MaxMicrophoneVolume, -1, MaxMicrophoneVolume(v));
@@ -291,9 +331,18 @@ int ZuvAdmManager::SetMicrophoneVolume(std::uint32_t v)
 {
     ADM_FORWARD(SetMicrophoneVolume, -1, SetMicrophoneVolume(v));
 }
-int ZuvAdmManager::MicrophoneVolume(std::uint32_t* v) { ADM_FORWARD(MicrophoneVolume, -1, MicrophoneVolume(v)); }
-int ZuvAdmManager::SpeakerMuteIsAvailable(bool* a) { ADM_FORWARD(SpeakerMuteIsAvailable, -1, SpeakerMuteIsAvailable(a)); }
-int ZuvAdmManager::SetSpeakerMute(bool m) { ADM_FORWARD(SetSpeakerMute, -1, SetSpeakerMute(m)); }
+int ZuvAdmManager::MicrophoneVolume(std::uint32_t* v)
+{
+    ADM_FORWARD(MicrophoneVolume, -1, MicrophoneVolume(v));
+}
+int ZuvAdmManager::SpeakerMuteIsAvailable(bool* a)
+{
+    ADM_FORWARD(SpeakerMuteIsAvailable, -1, SpeakerMuteIsAvailable(a));
+}
+int ZuvAdmManager::SetSpeakerMute(bool m)
+{
+    ADM_FORWARD(SetSpeakerMute, -1, SetSpeakerMute(m));
+}
 
 int ZuvAdmManager::SpeakerMute(bool* muted)
 {
@@ -324,9 +373,18 @@ int ZuvAdmManager::MicrophoneMuteIsAvailable(bool* a)
 {
     ADM_FORWARD(MicrophoneMuteIsAvailable, -1, MicrophoneMuteIsAvailable(a));
 }
-int ZuvAdmManager::SetMicrophoneMute(bool m) { ADM_FORWARD(SetMicrophoneMute, -1, SetMicrophoneMute(m)); }
-int ZuvAdmManager::MicrophoneMute(bool* m) { ADM_FORWARD(MicrophoneMute, -1, MicrophoneMute(m)); }
-int ZuvAdmManager::PlayoutDelay(std::uint16_t* d) { ADM_FORWARD(PlayoutDelay, -1, PlayoutDelay(d)); }
+int ZuvAdmManager::SetMicrophoneMute(bool m)
+{
+    ADM_FORWARD(SetMicrophoneMute, -1, SetMicrophoneMute(m));
+}
+int ZuvAdmManager::MicrophoneMute(bool* m)
+{
+    ADM_FORWARD(MicrophoneMute, -1, MicrophoneMute(m));
+}
+int ZuvAdmManager::PlayoutDelay(std::uint16_t* d)
+{
+    ADM_FORWARD(PlayoutDelay, -1, PlayoutDelay(d));
+}
 
 int ZuvAdmManager::SwitchSpeaker(int index)
 {
@@ -487,11 +545,23 @@ int ZuvAdmManager::stopSpeakerDeviceTest()
     return 0;
 }
 
-int ZuvAdmManager::ReservedOperation1() { return 0; }
-int ZuvAdmManager::ReservedOperation2() { return 0; }
+int ZuvAdmManager::ReservedOperation1()
+{
+    return 0;
+}
+int ZuvAdmManager::ReservedOperation2()
+{
+    return 0;
+}
 
-int ZuvAdmManager::StartLoopbackCapture() { ADM_FORWARD(StartLoopbackCapture, -1, StartLoopbackCapture()); }
-int ZuvAdmManager::StopLoopbackCapture() { ADM_FORWARD(StopLoopbackCapture, -1, StopLoopbackCapture()); }
+int ZuvAdmManager::StartLoopbackCapture()
+{
+    ADM_FORWARD(StartLoopbackCapture, -1, StartLoopbackCapture());
+}
+int ZuvAdmManager::StopLoopbackCapture()
+{
+    ADM_FORWARD(StopLoopbackCapture, -1, StopLoopbackCapture());
+}
 
 int ZuvAdmManager::StartAudioDump(const std::string& dir)
 {
@@ -516,25 +586,58 @@ std::string ZuvAdmManager::AudioDumpDirectory() const
     return mDumpDirectory;
 }
 
-#define ADM_STUB(name)                                                \
-    do {                                                              \
-        std::lock_guard lock(mMutex);                                 \
-        if (!mAdm) ADM_LOG_DIRECT(Error, #name, ",mAdm is null.");    \
-        return -1;                                                    \
+#define ADM_STUB(name)                                             \
+    do {                                                           \
+        std::lock_guard lock(mMutex);                              \
+        if (!mAdm) ADM_LOG_DIRECT(Error, #name, ",mAdm is null."); \
+        return -1;                                                 \
     } while (0)
 
-int ZuvAdmManager::PlayoutDevicesCount() { ADM_STUB(PlayoutDevicesCount); }
-int ZuvAdmManager::RecordingDevicesCount() { ADM_STUB(RecordingDevicesCount); }
-int ZuvAdmManager::SetSpeakerUseSilentData(bool) { ADM_STUB(SetSpeakerUseSilentData); }
-int ZuvAdmManager::SetMicrophoneUseSilentData(bool) { ADM_STUB(SetMicrophoneUseSilentData); }
-int ZuvAdmManager::SetAINRMode(int) { ADM_STUB(SetAINRMode); }
+int ZuvAdmManager::PlayoutDevicesCount()
+{
+    ADM_STUB(PlayoutDevicesCount);
+}
+int ZuvAdmManager::RecordingDevicesCount()
+{
+    ADM_STUB(RecordingDevicesCount);
+}
+int ZuvAdmManager::SetSpeakerUseSilentData(bool)
+{
+    ADM_STUB(SetSpeakerUseSilentData);
+}
+int ZuvAdmManager::SetMicrophoneUseSilentData(bool)
+{
+    ADM_STUB(SetMicrophoneUseSilentData);
+}
+int ZuvAdmManager::SetAINRMode(int)
+{
+    ADM_STUB(SetAINRMode);
+}
 
-int ZuvAdmManager::StartRecording() { ADM_FORWARD(StartRecording, -1, StartRecording()); }
-int ZuvAdmManager::StopRecording() { ADM_FORWARD(StopRecording, -1, StopRecording()); }
-int ZuvAdmManager::InitRecording() { ADM_FORWARD(InitRecording, -1, InitRecording()); }
-int ZuvAdmManager::InitPlayout() { ADM_FORWARD(InitPlayout, -1, InitPlayout()); }
-int ZuvAdmManager::StartPlayout() { ADM_FORWARD(StartPlayout, -1, StartPlayout()); }
-int ZuvAdmManager::StopPlayout() { ADM_FORWARD(StopPlayout, -1, StopPlayout()); }
+int ZuvAdmManager::StartRecording()
+{
+    ADM_FORWARD(StartRecording, -1, StartRecording());
+}
+int ZuvAdmManager::StopRecording()
+{
+    ADM_FORWARD(StopRecording, -1, StopRecording());
+}
+int ZuvAdmManager::InitRecording()
+{
+    ADM_FORWARD(InitRecording, -1, InitRecording());
+}
+int ZuvAdmManager::InitPlayout()
+{
+    ADM_FORWARD(InitPlayout, -1, InitPlayout());
+}
+int ZuvAdmManager::StartPlayout()
+{
+    ADM_FORWARD(StartPlayout, -1, StartPlayout());
+}
+int ZuvAdmManager::StopPlayout()
+{
+    ADM_FORWARD(StopPlayout, -1, StopPlayout());
+}
 
 bool ZuvAdmManager::IsUsingSameHardware()
 {
@@ -576,14 +679,26 @@ bool ZuvAdmManager::Initialized()
     return mInitialized && mAdm && mAdm->Initialized();
 }
 
-int ZuvAdmManager::InitSpeaker() { ADM_FORWARD(InitSpeaker, -1, InitSpeaker()); }
-int ZuvAdmManager::InitMicrophone() { ADM_FORWARD(InitMicrophone, -1, InitMicrophone()); }
+int ZuvAdmManager::InitSpeaker()
+{
+    ADM_FORWARD(InitSpeaker, -1, InitSpeaker());
+}
+int ZuvAdmManager::InitMicrophone()
+{
+    ADM_FORWARD(InitMicrophone, -1, InitMicrophone());
+}
 int ZuvAdmManager::StereoPlayoutIsAvailable(bool* a)
 {
     ADM_FORWARD(StereoPlayoutIsAvailable, -1, StereoPlayoutIsAvailable(a));
 }
-int ZuvAdmManager::SetStereoPlayout(bool e) { ADM_FORWARD(SetStereoPlayout, -1, SetStereoPlayout(e)); }
-int ZuvAdmManager::StereoPlayout(bool* e) { ADM_FORWARD(StereoPlayout, -1, StereoPlayout(e)); }
+int ZuvAdmManager::SetStereoPlayout(bool e)
+{
+    ADM_FORWARD(SetStereoPlayout, -1, SetStereoPlayout(e));
+}
+int ZuvAdmManager::StereoPlayout(bool* e)
+{
+    ADM_FORWARD(StereoPlayout, -1, StereoPlayout(e));
+}
 int ZuvAdmManager::StereoRecordingIsAvailable(bool* a)
 {
     ADM_FORWARD(StereoRecordingIsAvailable, -1, StereoRecordingIsAvailable(a));
@@ -601,15 +716,42 @@ int ZuvAdmManager::SetStereoRecording(bool enable)
     return mAdm->SetStereoRecording(enable) == -1 ? -1 : 0;
 }
 
-int ZuvAdmManager::StereoRecording(bool* e) { ADM_FORWARD(StereoRecording, -1, StereoRecording(e)); }
-int ZuvAdmManager::PlayoutIsAvailable(bool* a) { ADM_FORWARD(PlayoutIsAvailable, -1, PlayoutIsAvailable(a)); }
-int ZuvAdmManager::RecordingIsAvailable(bool* a) { ADM_FORWARD(RecordingIsAvailable, -1, RecordingIsAvailable(a)); }
-bool ZuvAdmManager::BuiltInAECIsAvailable() { ADM_FORWARD(BuiltInAECIsAvailable, false, BuiltInAECIsAvailable()); }
-bool ZuvAdmManager::BuiltInAGCIsAvailable() { ADM_FORWARD(BuiltInAGCIsAvailable, false, BuiltInAGCIsAvailable()); }
-bool ZuvAdmManager::BuiltInNSIsAvailable() { ADM_FORWARD(BuiltInNSIsAvailable, false, BuiltInNSIsAvailable()); }
-int ZuvAdmManager::EnableBuiltInAEC(bool e) { ADM_FORWARD(EnableBuiltInAEC, -1, EnableBuiltInAEC(e)); }
-int ZuvAdmManager::EnableBuiltInAGC(bool e) { ADM_FORWARD(EnableBuiltInAGC, -1, EnableBuiltInAGC(e)); }
-int ZuvAdmManager::EnableBuiltInNS(bool e) { ADM_FORWARD(EnableBuiltInNS, -1, EnableBuiltInNS(e)); }
+int ZuvAdmManager::StereoRecording(bool* e)
+{
+    ADM_FORWARD(StereoRecording, -1, StereoRecording(e));
+}
+int ZuvAdmManager::PlayoutIsAvailable(bool* a)
+{
+    ADM_FORWARD(PlayoutIsAvailable, -1, PlayoutIsAvailable(a));
+}
+int ZuvAdmManager::RecordingIsAvailable(bool* a)
+{
+    ADM_FORWARD(RecordingIsAvailable, -1, RecordingIsAvailable(a));
+}
+bool ZuvAdmManager::BuiltInAECIsAvailable()
+{
+    ADM_FORWARD(BuiltInAECIsAvailable, false, BuiltInAECIsAvailable());
+}
+bool ZuvAdmManager::BuiltInAGCIsAvailable()
+{
+    ADM_FORWARD(BuiltInAGCIsAvailable, false, BuiltInAGCIsAvailable());
+}
+bool ZuvAdmManager::BuiltInNSIsAvailable()
+{
+    ADM_FORWARD(BuiltInNSIsAvailable, false, BuiltInNSIsAvailable());
+}
+int ZuvAdmManager::EnableBuiltInAEC(bool e)
+{
+    ADM_FORWARD(EnableBuiltInAEC, -1, EnableBuiltInAEC(e));
+}
+int ZuvAdmManager::EnableBuiltInAGC(bool e)
+{
+    ADM_FORWARD(EnableBuiltInAGC, -1, EnableBuiltInAGC(e));
+}
+int ZuvAdmManager::EnableBuiltInNS(bool e)
+{
+    ADM_FORWARD(EnableBuiltInNS, -1, EnableBuiltInNS(e));
+}
 
 int ZuvAdmManager::PlayoutIndex() const
 {

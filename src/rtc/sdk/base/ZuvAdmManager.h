@@ -1,14 +1,14 @@
 #pragma once
 
-#include "AudioDeviceInfo.h"
-#include "DeviceTestAudioTransport.h"
-#include "rtc/audio/audio_device/AudioDeviceModule.h"
-
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include "AudioDeviceInfo.h"
+#include "DeviceTestAudioTransport.h"
+#include "rtc/audio/audio_device/AudioDeviceModule.h"
 
 namespace zuv::rtc::base {
 
@@ -25,66 +25,66 @@ public:
     // A manager of its own (tests): every module it needs comes from the maker.
     explicit ZuvAdmManager(ModuleMaker maker);
 
-    virtual ~ZuvAdmManager();                                                            // 0, 1
-    virtual bool IsAdmInitialized();                                                     // 2
-    virtual int GetPlayoutDevicesInfo(std::vector<AudioDeviceInfo>* list);               // 3
-    virtual int GetRecordingDevicesInfo(std::vector<AudioDeviceInfo>* list);             // 4
-    virtual int GetDefaultPlayoutDevice(std::uint16_t index, AudioDeviceInfo* info);     // 5
-    virtual int GetDefaultRecordingDevice(std::uint16_t index, AudioDeviceInfo* info);   // 6
-    virtual int GetSelectedPlayoutDeviceInfo(AudioDeviceInfo* info);                     // 7
-    virtual int GetSelectedRecordingDeviceInfo(AudioDeviceInfo* info);                   // 8
-    virtual int SetAudioDeviceParam(AudioDeviceParam param);                             // 9
-    virtual int SetPlayoutDevice(int index);                                             // 10
-    virtual int SetMicrophoneDevice(int index);                                          // 11
-    virtual bool PlayoutIsInitialized();                                                 // 12
-    virtual bool RecordingIsInitialized();                                               // 13
-    virtual bool Playing();                                                              // 14
-    virtual bool Recording();                                                            // 15
-    virtual bool SpeakerIsInitialized();                                                 // 16
-    virtual bool MicrophoneIsInitialized();                                              // 17
-    virtual int MaxSpeakerVolume(std::uint32_t* maxVolume);                              // 18
-    virtual int MinSpeakerVolume(std::uint32_t* minVolume);                              // 19
-    virtual int SpeakerVolumeIsAvailable(bool* available);                               // 20
-    virtual int SetSpeakerVolume(std::uint32_t volume);                                  // 21
-    virtual int SpeakerVolume(std::uint32_t* volume);                                    // 22
-    virtual int MaxMicrophoneVolume(std::uint32_t* maxVolume);                           // 23
-    virtual int MinMicrophoneVolume(std::uint32_t* minVolume);                           // 24
-    virtual int MicrophoneVolumeIsAvailable(bool* available);                            // 25
-    virtual int SetMicrophoneVolume(std::uint32_t volume);                               // 26
-    virtual int MicrophoneVolume(std::uint32_t* volume);                                 // 27
-    virtual int SpeakerMuteIsAvailable(bool* available);                                 // 28
-    virtual int SetSpeakerMute(bool mute);                                               // 29
-    virtual int SpeakerMute(bool* muted);                                                // 30
-    virtual int MicrophoneMuteIsAvailable(bool* available);                              // 31
-    virtual int SetMicrophoneMute(bool mute);                                            // 32
-    virtual int MicrophoneMute(bool* muted);                                             // 33
-    virtual int PlayoutDelay(std::uint16_t* delayMs);                                    // 34
-    virtual int SwitchSpeaker(int index);                                                // 35
-    virtual int SwitchMicrophone(int index);                                             // 36
-    virtual int startRecordingDeviceTest(bool playBack);                                 // 37
-    virtual int stopRecordingDeviceTest();                                               // 38
-    virtual int ReservedOperation1();                                                    // 39
-    virtual int ReservedOperation2();                                                    // 40
-    virtual int StartLoopbackCapture();                                                  // 41
-    virtual int StopLoopbackCapture();                                                   // 42
-    virtual int StartAudioDump(const std::string& dir);                                  // 43
-    virtual int StopAudioDump();                                                         // 44
-    virtual int PlayoutDevicesCount();                                                   // 45
-    virtual int RecordingDevicesCount();                                                 // 46
-    virtual int StartRecording();                                                        // 47
-    virtual int StopRecording();                                                         // 48
-    virtual int InitRecording();                                                         // 49
-    virtual int InitPlayout();                                                           // 50
-    virtual int StartPlayout();                                                          // 51
-    virtual int StopPlayout();                                                           // 52
-    virtual bool IsUsingSameHardware();                                                  // 53
-    virtual int Init();                                                                  // 54
-    virtual int Terminate();                                                             // 55
-    virtual int SetSpeakerUseSilentData(bool use);                                       // 56
-    virtual int SetMicrophoneUseSilentData(bool use);                                    // 57
-    virtual int SetAINRMode(int mode);                                                   // 58
-    virtual int startSpeakerDeviceTest();                                                // 59
-    virtual int stopSpeakerDeviceTest();                                                 // 60
+    virtual ~ZuvAdmManager();                                                           // 0, 1
+    virtual bool IsAdmInitialized();                                                    // 2
+    virtual int GetPlayoutDevicesInfo(std::vector<AudioDeviceInfo>* list);              // 3
+    virtual int GetRecordingDevicesInfo(std::vector<AudioDeviceInfo>* list);            // 4
+    virtual int GetDefaultPlayoutDevice(std::uint16_t index, AudioDeviceInfo* info);    // 5
+    virtual int GetDefaultRecordingDevice(std::uint16_t index, AudioDeviceInfo* info);  // 6
+    virtual int GetSelectedPlayoutDeviceInfo(AudioDeviceInfo* info);                    // 7
+    virtual int GetSelectedRecordingDeviceInfo(AudioDeviceInfo* info);                  // 8
+    virtual int SetAudioDeviceParam(AudioDeviceParam param);                            // 9
+    virtual int SetPlayoutDevice(int index);                                            // 10
+    virtual int SetMicrophoneDevice(int index);                                         // 11
+    virtual bool PlayoutIsInitialized();                                                // 12
+    virtual bool RecordingIsInitialized();                                              // 13
+    virtual bool Playing();                                                             // 14
+    virtual bool Recording();                                                           // 15
+    virtual bool SpeakerIsInitialized();                                                // 16
+    virtual bool MicrophoneIsInitialized();                                             // 17
+    virtual int MaxSpeakerVolume(std::uint32_t* maxVolume);                             // 18
+    virtual int MinSpeakerVolume(std::uint32_t* minVolume);                             // 19
+    virtual int SpeakerVolumeIsAvailable(bool* available);                              // 20
+    virtual int SetSpeakerVolume(std::uint32_t volume);                                 // 21
+    virtual int SpeakerVolume(std::uint32_t* volume);                                   // 22
+    virtual int MaxMicrophoneVolume(std::uint32_t* maxVolume);                          // 23
+    virtual int MinMicrophoneVolume(std::uint32_t* minVolume);                          // 24
+    virtual int MicrophoneVolumeIsAvailable(bool* available);                           // 25
+    virtual int SetMicrophoneVolume(std::uint32_t volume);                              // 26
+    virtual int MicrophoneVolume(std::uint32_t* volume);                                // 27
+    virtual int SpeakerMuteIsAvailable(bool* available);                                // 28
+    virtual int SetSpeakerMute(bool mute);                                              // 29
+    virtual int SpeakerMute(bool* muted);                                               // 30
+    virtual int MicrophoneMuteIsAvailable(bool* available);                             // 31
+    virtual int SetMicrophoneMute(bool mute);                                           // 32
+    virtual int MicrophoneMute(bool* muted);                                            // 33
+    virtual int PlayoutDelay(std::uint16_t* delayMs);                                   // 34
+    virtual int SwitchSpeaker(int index);                                               // 35
+    virtual int SwitchMicrophone(int index);                                            // 36
+    virtual int startRecordingDeviceTest(bool playBack);                                // 37
+    virtual int stopRecordingDeviceTest();                                              // 38
+    virtual int ReservedOperation1();                                                   // 39
+    virtual int ReservedOperation2();                                                   // 40
+    virtual int StartLoopbackCapture();                                                 // 41
+    virtual int StopLoopbackCapture();                                                  // 42
+    virtual int StartAudioDump(const std::string& dir);                                 // 43
+    virtual int StopAudioDump();                                                        // 44
+    virtual int PlayoutDevicesCount();                                                  // 45
+    virtual int RecordingDevicesCount();                                                // 46
+    virtual int StartRecording();                                                       // 47
+    virtual int StopRecording();                                                        // 48
+    virtual int InitRecording();                                                        // 49
+    virtual int InitPlayout();                                                          // 50
+    virtual int StartPlayout();                                                         // 51
+    virtual int StopPlayout();                                                          // 52
+    virtual bool IsUsingSameHardware();                                                 // 53
+    virtual int Init();                                                                 // 54
+    virtual int Terminate();                                                            // 55
+    virtual int SetSpeakerUseSilentData(bool use);                                      // 56
+    virtual int SetMicrophoneUseSilentData(bool use);                                   // 57
+    virtual int SetAINRMode(int mode);                                                  // 58
+    virtual int startSpeakerDeviceTest();                                               // 59
+    virtual int stopSpeakerDeviceTest();                                                // 60
 
     // Outside the table.
     int SetPlayoutDevice(audio::AudioDeviceModule::WindowsDeviceType device);

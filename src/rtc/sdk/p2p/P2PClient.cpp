@@ -1,10 +1,10 @@
 #include "P2PClient.h"
 
-#include "platform/webrtc/WebRtcLog.h"
-
 #include <json/reader.h>
 
 #include <algorithm>
+
+#include "platform/webrtc/WebRtcLog.h"
 
 namespace zuv::rtc::p2p {
 
@@ -15,13 +15,17 @@ namespace {
 // The signaling sender of one channel: hands the text to the client's signaling channel.
 class SignalingSender : public P2PSignalingSender {
 public:
-    explicit SignalingSender(std::weak_ptr<P2PSignalingChannelInterface> signaling) : m_signaling(std::move(signaling)) {}
-    void SendSignalingMessage(const std::string& message, const std::string& remoteId, SuccessCallback onSuccess,
-                              FailureCallback onFailure) override
+    explicit SignalingSender(std::weak_ptr<P2PSignalingChannelInterface> signaling)
+        : m_signaling(std::move(signaling))
+    {
+    }
+    void SendSignalingMessage(const std::string& message, const std::string& remoteId,
+                              SuccessCallback onSuccess, FailureCallback onFailure) override
     {
         const auto signaling = m_signaling.lock();
         if (!signaling) {
-            if (onFailure) onFailure(std::make_unique<Exception>(kSignalingSendFailed, "Signaling channel is gone."));
+            if (onFailure)
+                onFailure(std::make_unique<Exception>(kSignalingSendFailed, "Signaling channel is gone."));
             return;
         }
         signaling->SendMessage(message, remoteId, std::move(onSuccess), std::move(onFailure));
@@ -38,7 +42,8 @@ bool isCloseMessage(const std::string& text)
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value json;
     std::string errors;
-    if (!reader->parse(text.data(), text.data() + text.size(), &json, &errors) || !json.isObject()) return false;
+    if (!reader->parse(text.data(), text.data() + text.size(), &json, &errors) || !json.isObject())
+        return false;
     return json["type"].isString() && json["type"].asString() == "chat-closed";
 }
 
@@ -57,7 +62,8 @@ std::shared_ptr<P2PClient> P2PClient::Create(P2PClientConfiguration configuratio
     return client;
 }
 
-P2PClient::P2PClient(P2PClientConfiguration configuration, std::shared_ptr<P2PSignalingChannelInterface> signaling)
+P2PClient::P2PClient(P2PClientConfiguration configuration,
+                     std::shared_ptr<P2PSignalingChannelInterface> signaling)
     : m_configuration(std::move(configuration)), m_signaling(std::move(signaling))
 {
 }
@@ -107,7 +113,8 @@ FailureCallback P2PClient::sessionFailure(FailureCallback onFailure)
 {
     if (!onFailure) return {};
     return [onFailure](std::unique_ptr<Exception> e) {
-        onFailure(std::make_unique<Exception>(kP2PClientSessionFailure, e ? e->Message() : Exception().Message()));
+        onFailure(
+            std::make_unique<Exception>(kP2PClientSessionFailure, e ? e->Message() : Exception().Message()));
     };
 }
 
@@ -171,7 +178,8 @@ std::shared_ptr<P2PPeerConnectionChannel> P2PClient::GetPeerConnectionChannel(co
 }
 
 void P2PClient::Publish(const std::string& remoteId, std::shared_ptr<base::LocalStream> stream,
-                        std::function<void(std::shared_ptr<P2PPublication>)> onSuccess, FailureCallback onFailure)
+                        std::function<void(std::shared_ptr<P2PPublication>)> onSuccess,
+                        FailureCallback onFailure)
 {
     if (!connected()) {
         if (onFailure) onFailure(std::make_unique<Exception>(notConnected()));
@@ -216,7 +224,8 @@ void P2PClient::Send(const std::string& remoteId, const std::string& message, Su
         if (onFailure) onFailure(std::make_unique<Exception>(notConnected()));
         return;
     }
-    GetPeerConnectionChannel(remoteId)->Send(message, std::move(onSuccess), sessionFailure(std::move(onFailure)));
+    GetPeerConnectionChannel(remoteId)->Send(message, std::move(onSuccess),
+                                             sessionFailure(std::move(onFailure)));
 }
 
 void P2PClient::Stop(const std::string& remoteId)
@@ -233,7 +242,8 @@ void P2PClient::GetConnectionStats(const std::string& remoteId,
                                    std::function<void(const zuv::webrtc::StatsReports&)> onSuccess,
                                    FailureCallback onFailure)
 {
-    GetPeerConnectionChannel(remoteId)->GetConnectionStats(std::move(onSuccess), sessionFailure(std::move(onFailure)));
+    GetPeerConnectionChannel(remoteId)->GetConnectionStats(std::move(onSuccess),
+                                                           sessionFailure(std::move(onFailure)));
 }
 
 void P2PClient::OnMessage(const std::string& message, const std::string& senderId)
@@ -241,8 +251,8 @@ void P2PClient::OnMessage(const std::string& message, const std::string& senderI
     bool allowed = false, hasChannel = false;
     {
         std::lock_guard lock(m_mutex);
-        allowed = m_allowedRemoteIds &&
-                  std::find(m_allowedRemoteIds->begin(), m_allowedRemoteIds->end(), senderId) != m_allowedRemoteIds->end();
+        allowed = m_allowedRemoteIds && std::find(m_allowedRemoteIds->begin(), m_allowedRemoteIds->end(),
+                                                  senderId) != m_allowedRemoteIds->end();
         hasChannel = m_channels.count(senderId) != 0;
     }
     if (!allowed) {
@@ -292,9 +302,9 @@ void P2PClient::OnStopped(const std::string&)
     ZUV_RTC_LOG(Info, "OnStopped: PeerClient received chat stopped.");
 }
 
-P2PPublication::P2PPublication(std::function<void()> stop,
-                               std::function<void(std::function<void(const zuv::webrtc::StatsReports&)>,
-                                                  FailureCallback)> stats)
+P2PPublication::P2PPublication(
+    std::function<void()> stop,
+    std::function<void(std::function<void(const zuv::webrtc::StatsReports&)>, FailureCallback)> stats)
     : m_stop(std::move(stop)), m_stats(std::move(stats))
 {
 }

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "P2PPeerConnectionChannel.h"
-
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "P2PPeerConnectionChannel.h"
 
 namespace zuv::rtc::p2p {
 
@@ -27,8 +27,8 @@ public:
     virtual void Connect(const std::string& token, std::function<void(const std::string&)> onSuccess,
                          FailureCallback onFailure) = 0;
     virtual void Disconnect(SuccessCallback onSuccess, FailureCallback onFailure) = 0;
-    virtual void SendMessage(const std::string& message, const std::string& targetId, SuccessCallback onSuccess,
-                             FailureCallback onFailure) = 0;
+    virtual void SendMessage(const std::string& message, const std::string& targetId,
+                             SuccessCallback onSuccess, FailureCallback onFailure) = 0;
 };
 
 struct P2PClientConfiguration {
@@ -71,13 +71,14 @@ public:
     void Disconnect(SuccessCallback onSuccess, FailureCallback onFailure);
     void Publish(const std::string& remoteId, std::shared_ptr<base::LocalStream> stream,
                  std::function<void(std::shared_ptr<P2PPublication>)> onSuccess, FailureCallback onFailure);
-    void Unpublish(const std::string& remoteId, std::shared_ptr<base::LocalStream> stream, SuccessCallback onSuccess,
-                   FailureCallback onFailure);
+    void Unpublish(const std::string& remoteId, std::shared_ptr<base::LocalStream> stream,
+                   SuccessCallback onSuccess, FailureCallback onFailure);
     void Send(const std::string& remoteId, const std::string& message, SuccessCallback onSuccess,
               FailureCallback onFailure);
     void Stop(const std::string& remoteId);
     void GetConnectionStats(const std::string& remoteId,
-                            std::function<void(const zuv::webrtc::StatsReports&)> onSuccess, FailureCallback onFailure);
+                            std::function<void(const zuv::webrtc::StatsReports&)> onSuccess,
+                            FailureCallback onFailure);
 
     bool HasChannel(const std::string& remoteId) const;
     std::string LocalId() const;
@@ -109,8 +110,9 @@ private:
 // A stream published to one remote user.
 class P2PPublication {
 public:
-    P2PPublication(std::function<void()> stop, std::function<void(std::function<void(const zuv::webrtc::StatsReports&)>,
-                                                                   FailureCallback)> stats);
+    P2PPublication(
+        std::function<void()> stop,
+        std::function<void(std::function<void(const zuv::webrtc::StatsReports&)>, FailureCallback)> stats);
     // Unpublishes and reports the end at once, without waiting for the unpublish.
     void Stop();
     void GetStats(std::function<void(const zuv::webrtc::StatsReports&)> onSuccess, FailureCallback onFailure);

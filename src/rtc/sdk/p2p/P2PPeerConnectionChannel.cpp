@@ -1,15 +1,15 @@
 #include "P2PPeerConnectionChannel.h"
 
-#include "rtc/sdk/base/ClientSystemInfo.h"
-#include "rtc/sdk/base/PeerConnectionDependencyFactory.h"
-#include "platform/dispatch/SerialQueue.h"
-#include "platform/webrtc/WebRtcLog.h"
-
 #include <json/reader.h>
 #include <json/writer.h>
 
 #include <algorithm>
 #include <cstdlib>
+
+#include "platform/dispatch/SerialQueue.h"
+#include "platform/webrtc/WebRtcLog.h"
+#include "rtc/sdk/base/ClientSystemInfo.h"
+#include "rtc/sdk/base/PeerConnectionDependencyFactory.h"
 
 namespace zuv::rtc::p2p {
 
@@ -54,8 +54,8 @@ std::shared_ptr<P2PPeerConnectionChannel> P2PPeerConnectionChannel::Create(
         ZUV_RTC_LOG(Error, "Check failed: signaling_sender_");
         std::abort();
     }
-    std::shared_ptr<P2PPeerConnectionChannel> channel(
-        new P2PPeerConnectionChannel(configuration, localId, remoteId, std::move(sender), std::move(eventQueue)));
+    std::shared_ptr<P2PPeerConnectionChannel> channel(new P2PPeerConnectionChannel(
+        configuration, localId, remoteId, std::move(sender), std::move(eventQueue)));
     if (!channel->InitializePeerConnection()) channel->m_peerConnectionClosed = true;
     return channel;
 }
@@ -99,7 +99,8 @@ void P2PPeerConnectionChannel::postSuccess(SuccessCallback callback)
     if (callback) m_eventQueue->post(std::move(callback));
 }
 
-void P2PPeerConnectionChannel::postFailure(FailureCallback callback, std::int32_t code, const std::string& message)
+void P2PPeerConnectionChannel::postFailure(FailureCallback callback, std::int32_t code,
+                                           const std::string& message)
 {
     if (!callback) return;
     m_eventQueue->post([callback = std::move(callback), code, message] {
@@ -118,19 +119,25 @@ void P2PPeerConnectionChannel::OnIncomingSignalingMessage(const std::string& mes
 void P2PPeerConnectionChannel::Publish(std::shared_ptr<base::LocalStream> stream, SuccessCallback onSuccess,
                                        FailureCallback onFailure)
 {
-    onQueue([stream, onSuccess, onFailure](P2PPeerConnectionChannel& c) { c.doPublish(stream, onSuccess, onFailure); });
+    onQueue([stream, onSuccess, onFailure](P2PPeerConnectionChannel& c) {
+        c.doPublish(stream, onSuccess, onFailure);
+    });
 }
 
 void P2PPeerConnectionChannel::Unpublish(std::shared_ptr<base::LocalStream> stream, SuccessCallback onSuccess,
                                          FailureCallback onFailure)
 {
-    onQueue(
-        [stream, onSuccess, onFailure](P2PPeerConnectionChannel& c) { c.doUnpublish(stream, onSuccess, onFailure); });
+    onQueue([stream, onSuccess, onFailure](P2PPeerConnectionChannel& c) {
+        c.doUnpublish(stream, onSuccess, onFailure);
+    });
 }
 
-void P2PPeerConnectionChannel::Send(const std::string& message, SuccessCallback onSuccess, FailureCallback onFailure)
+void P2PPeerConnectionChannel::Send(const std::string& message, SuccessCallback onSuccess,
+                                    FailureCallback onFailure)
 {
-    onQueue([message, onSuccess, onFailure](P2PPeerConnectionChannel& c) { c.doSend(message, onSuccess, onFailure); });
+    onQueue([message, onSuccess, onFailure](P2PPeerConnectionChannel& c) {
+        c.doSend(message, onSuccess, onFailure);
+    });
 }
 
 void P2PPeerConnectionChannel::Stop(SuccessCallback onSuccess, FailureCallback onFailure)
@@ -143,13 +150,15 @@ void P2PPeerConnectionChannel::GetConnectionStats(std::function<void(const Stats
 {
     onQueue([onSuccess, onFailure](P2PPeerConnectionChannel& c) {
         if (!onSuccess) {
-            c.postFailure(onFailure, base::kP2PClientInvalidArgument,
-                          "on_success cannot be nullptr. Please provide on_success to get connection stats data.");
+            c.postFailure(
+                onFailure, base::kP2PClientInvalidArgument,
+                "on_success cannot be nullptr. Please provide on_success to get connection stats data.");
             return;
         }
         if (c.m_state != SessionState::kConnected || !c.peer_connection_) {
-            c.postFailure(onFailure, base::kP2PClientInvalidState,
-                          "Cannot get connection stats in this state. Please try it after connection is established.");
+            c.postFailure(
+                onFailure, base::kP2PClientInvalidState,
+                "Cannot get connection stats in this state. Please try it after connection is established.");
             return;
         }
         ZUV_RTC_LOG(Info, "GetConnectionStats: Get native stats.");
@@ -157,18 +166,20 @@ void P2PPeerConnectionChannel::GetConnectionStats(std::function<void(const Stats
     });
 }
 
-void P2PPeerConnectionChannel::GetConnectionStats(std::function<void(std::shared_ptr<base::ConnectionStats>)> onSuccess,
-                                                  FailureCallback onFailure)
+void P2PPeerConnectionChannel::GetConnectionStats(
+    std::function<void(std::shared_ptr<base::ConnectionStats>)> onSuccess, FailureCallback onFailure)
 {
     onQueue([onSuccess, onFailure](P2PPeerConnectionChannel& c) {
         if (!onSuccess) {
-            c.postFailure(onFailure, base::kP2PClientInvalidArgument,
-                          "on_success cannot be nullptr. Please provide on_success to get connection stats data.");
+            c.postFailure(
+                onFailure, base::kP2PClientInvalidArgument,
+                "on_success cannot be nullptr. Please provide on_success to get connection stats data.");
             return;
         }
         if (c.m_state != SessionState::kConnected || !c.peer_connection_) {
-            c.postFailure(onFailure, base::kP2PClientInvalidState,
-                          "Cannot get connection stats in this state. Please try it after connection is established.");
+            c.postFailure(
+                onFailure, base::kP2PClientInvalidState,
+                "Cannot get connection stats in this state. Please try it after connection is established.");
             return;
         }
         c.peer_connection_->GetStats(base::MakeStatsObserver(onSuccess));
@@ -217,7 +228,8 @@ void P2PPeerConnectionChannel::SendSignalingMessage(const Json::Value& message, 
             if (auto self = weak.lock()) {
                 const std::int32_t code = e->Type();
                 const std::string text = e->Message();
-                self->onQueue([code, text](P2PPeerConnectionChannel& c) { c.FailPendingOperations(code, text); });
+                self->onQueue(
+                    [code, text](P2PPeerConnectionChannel& c) { c.FailPendingOperations(code, text); });
             }
         }
         if (onFailure) onFailure(std::move(e));
@@ -266,7 +278,8 @@ void P2PPeerConnectionChannel::SendLeadingMessages()
 
 void P2PPeerConnectionChannel::ChangeSessionState(SessionState state)
 {
-    ZUV_RTC_LOG(Info, "ChangeSessionState: PeerConnectionChannel change session state : " << static_cast<int>(state));
+    ZUV_RTC_LOG(
+        Info, "ChangeSessionState: PeerConnectionChannel change session state : " << static_cast<int>(state));
     m_state = state;
 }
 
@@ -380,22 +393,23 @@ void P2PPeerConnectionChannel::doStop(SuccessCallback onSuccess, FailureCallback
 {
     ZUV_RTC_LOG(Info, "Stop: Stop session.");
     switch (m_state) {
-    case SessionState::kNegotiating:
-    case SessionState::kConnected:
-        ClosePeerConnection();
-        SendStop();
-        m_stopMessageNeeded = false;
-        postSuccess(std::move(onSuccess));
-        break;
-    case SessionState::kAgreed:
-        SendStop();
-        m_stopMessageNeeded = false;
-        ChangeSessionState(SessionState::kIdle);
-        postSuccess(std::move(onSuccess));
-        break;
-    case SessionState::kIdle:
-        postFailure(std::move(onFailure), base::kP2PClientInvalidState, "Cannot stop a session haven't started.");
-        break;
+        case SessionState::kNegotiating:
+        case SessionState::kConnected:
+            ClosePeerConnection();
+            SendStop();
+            m_stopMessageNeeded = false;
+            postSuccess(std::move(onSuccess));
+            break;
+        case SessionState::kAgreed:
+            SendStop();
+            m_stopMessageNeeded = false;
+            ChangeSessionState(SessionState::kIdle);
+            postSuccess(std::move(onSuccess));
+            break;
+        case SessionState::kIdle:
+            postFailure(std::move(onFailure), base::kP2PClientInvalidState,
+                        "Cannot stop a session haven't started.");
+            break;
     }
 }
 
@@ -425,17 +439,21 @@ void P2PPeerConnectionChannel::doPublish(std::shared_ptr<base::LocalStream> stre
         return;
     }
     if (!EnsureSession()) {
-        postFailure(std::move(onFailure), base::kP2PClientInvalidState, "Failed to initialize PeerConnection.");
+        postFailure(std::move(onFailure), base::kP2PClientInvalidState,
+                    "Failed to initialize PeerConnection.");
         return;
     }
     const std::string streamId = stream->MediaStream()->id();
     if (m_published.count(streamId) || m_publishing.count(streamId)) {
-        postFailure(std::move(onFailure), base::kP2PClientInvalidArgument, "The stream is already published.");
+        postFailure(std::move(onFailure), base::kP2PClientInvalidArgument,
+                    "The stream is already published.");
         return;
     }
     SendLeadingMessages();
-    for (const auto& track : stream->MediaStream()->audioTracks()) m_localTracks.emplace(track->id(), streamId);
-    for (const auto& track : stream->MediaStream()->videoTracks()) m_localTracks.emplace(track->id(), streamId);
+    for (const auto& track : stream->MediaStream()->audioTracks())
+        m_localTracks.emplace(track->id(), streamId);
+    for (const auto& track : stream->MediaStream()->videoTracks())
+        m_localTracks.emplace(track->id(), streamId);
     m_pendingPublish.push_back(stream);
     m_publishing.insert(streamId);
     ZUV_RTC_LOG(Info, "Publish: Session state: " << static_cast<int>(m_state));
@@ -443,8 +461,8 @@ void P2PPeerConnectionChannel::doPublish(std::shared_ptr<base::LocalStream> stre
     if (peer_connection_->signaling_state() == zuv::webrtc::SignalingState::Stable) DrainPendingStreams();
 }
 
-void P2PPeerConnectionChannel::doUnpublish(std::shared_ptr<base::LocalStream> stream, SuccessCallback onSuccess,
-                                           FailureCallback onFailure)
+void P2PPeerConnectionChannel::doUnpublish(std::shared_ptr<base::LocalStream> stream,
+                                           SuccessCallback onSuccess, FailureCallback onFailure)
 {
     if (!stream || !stream->MediaStream()) {
         ZUV_RTC_LOG(Warning, "Unpublish: Local stream cannot be nullptr.");
@@ -454,7 +472,8 @@ void P2PPeerConnectionChannel::doUnpublish(std::shared_ptr<base::LocalStream> st
     if (!m_remoteStreamRemovable) {
         if (onFailure) {
             ZUV_RTC_LOG(Warning, "Unpublish: Remote side does not support removeStream.");
-            postFailure(std::move(onFailure), base::kP2PUnsupportedMethod, "Remote side does not support unpublish.");
+            postFailure(std::move(onFailure), base::kP2PUnsupportedMethod,
+                        "Remote side does not support unpublish.");
         }
         return;
     }
@@ -465,7 +484,8 @@ void P2PPeerConnectionChannel::doUnpublish(std::shared_ptr<base::LocalStream> st
     }
     m_pendingUnpublish.push_back(stream);
     postSuccess(std::move(onSuccess));
-    if (!m_peerConnectionClosed && peer_connection_->signaling_state() == zuv::webrtc::SignalingState::Stable) DrainPendingStreams();
+    if (!m_peerConnectionClosed && peer_connection_->signaling_state() == zuv::webrtc::SignalingState::Stable)
+        DrainPendingStreams();
 }
 
 void P2PPeerConnectionChannel::DrainPendingStreams()
@@ -476,8 +496,10 @@ void P2PPeerConnectionChannel::DrainPendingStreams()
     for (const auto& stream : m_pendingPublish) {
         const auto media = stream->SharedMediaStream();
         const auto source = stream->Source();
-        const std::string audioSource = source.audio == base::AudioSourceInfo::kScreenCast ? "screen-cast" : "mic";
-        const std::string videoSource = source.video == base::VideoSourceInfo::kScreenCast ? "screen-cast" : "camera";
+        const std::string audioSource =
+            source.audio == base::AudioSourceInfo::kScreenCast ? "screen-cast" : "mic";
+        const std::string videoSource =
+            source.video == base::VideoSourceInfo::kScreenCast ? "screen-cast" : "camera";
         Json::Value trackIds, trackSources, sourceObject;
         const RtpTransceiverInit init{TransceiverDirection::SendRecv, {media->id()}, {}};
         for (const auto& track : media->audioTracks()) {
@@ -548,7 +570,8 @@ void P2PPeerConnectionChannel::OnAddStream(std::shared_ptr<MediaStream> stream, 
     Json::Value trackIds(Json::arrayValue);
     for (const auto& t : stream->audioTracks()) trackIds.append(t->id());
     for (const auto& t : stream->videoTracks()) trackIds.append(t->id());
-    if (const auto known = m_remoteTrackIds.find(stream->id()); known != m_remoteTrackIds.end()) trackIds = known->second;
+    if (const auto known = m_remoteTrackIds.find(stream->id()); known != m_remoteTrackIds.end())
+        trackIds = known->second;
     auto remote = std::make_shared<base::RemoteStream>(stream, m_remoteId);
     for (auto* observer : Observers()) {
         m_eventQueue->post([weak = weak_from_this(), observer, remote] {
@@ -556,7 +579,8 @@ void P2PPeerConnectionChannel::OnAddStream(std::shared_ptr<MediaStream> stream, 
             if (!self) return;
             std::lock_guard lock(self->m_observerMutex);
             // Only an observer still registered hears of it.
-            if (std::find(self->m_observers.begin(), self->m_observers.end(), observer) != self->m_observers.end())
+            if (std::find(self->m_observers.begin(), self->m_observers.end(), observer) !=
+                self->m_observers.end())
                 observer->OnStreamAdded(remote);
         });
     }
@@ -586,7 +610,8 @@ void P2PPeerConnectionChannel::doSend(const std::string& message, SuccessCallbac
                                       FailureCallback onFailure)
 {
     if (!EnsureSession()) {
-        postFailure(std::move(onFailure), base::kP2PClientInvalidState, "Failed to initialize PeerConnection.");
+        postFailure(std::move(onFailure), base::kP2PClientInvalidState,
+                    "Failed to initialize PeerConnection.");
         return;
     }
     SendLeadingMessages();
@@ -629,7 +654,8 @@ void P2PPeerConnectionChannel::OnStateChange()
 
 void P2PPeerConnectionChannel::DrainPendingMessages()
 {
-    ZUV_RTC_LOG(Info, "DrainPendingMessages: Draining pending messages. Message queue size: " << m_pendingMessages.size());
+    ZUV_RTC_LOG(Info, "DrainPendingMessages: Draining pending messages. Message queue size: "
+                          << m_pendingMessages.size());
     if (!m_dataChannel || m_dataChannel->state() != DataChannel::State::Open) return;
     for (const auto& text : m_pendingMessages) m_dataChannel->Send(DataBuffer::text(text));
     m_pendingMessages.clear();
@@ -687,30 +713,32 @@ void P2PPeerConnectionChannel::CreateOffer(const base::NegotiationRequest& reque
     ZUV_RTC_LOG(Info, "CreateOffer: Create offer.");
     m_negotiationNeeded = false;
     auto weak = weak_from_this();
-    peer_connection_->CreateOffer(
-        base::MakeCreateSessionDescriptionObserver(
-            [weak, request](const SessionDescription& d) {
-                if (auto self = weak.lock()) self->OnCreateSessionDescriptionSuccess(d, request);
-            },
-            [weak](const std::string& e) {
-                if (auto self = weak.lock()) self->OnCreateSessionDescriptionFailure(e);
-            }),
-        OfferAnswerOptions{});
+    peer_connection_->CreateOffer(base::MakeCreateSessionDescriptionObserver(
+                                      [weak, request](const SessionDescription& d) {
+                                          if (auto self = weak.lock())
+                                              self->OnCreateSessionDescriptionSuccess(d, request);
+                                      },
+                                      [weak](const std::string& e) {
+                                          if (auto self = weak.lock())
+                                              self->OnCreateSessionDescriptionFailure(e);
+                                      }),
+                                  OfferAnswerOptions{});
 }
 
 void P2PPeerConnectionChannel::CreateAnswer(const base::NegotiationRequest& request)
 {
     ZUV_RTC_LOG(Info, "CreateAnswer: Create answer.");
     auto weak = weak_from_this();
-    peer_connection_->CreateAnswer(
-        base::MakeCreateSessionDescriptionObserver(
-            [weak, request](const SessionDescription& d) {
-                if (auto self = weak.lock()) self->OnCreateSessionDescriptionSuccess(d, request);
-            },
-            [weak](const std::string& e) {
-                if (auto self = weak.lock()) self->OnCreateSessionDescriptionFailure(e);
-            }),
-        OfferAnswerOptions{});
+    peer_connection_->CreateAnswer(base::MakeCreateSessionDescriptionObserver(
+                                       [weak, request](const SessionDescription& d) {
+                                           if (auto self = weak.lock())
+                                               self->OnCreateSessionDescriptionSuccess(d, request);
+                                       },
+                                       [weak](const std::string& e) {
+                                           if (auto self = weak.lock())
+                                               self->OnCreateSessionDescriptionFailure(e);
+                                       }),
+                                   OfferAnswerOptions{});
 }
 
 void P2PPeerConnectionChannel::OnCreateSessionDescriptionSuccess(const SessionDescription& description,
@@ -778,7 +806,8 @@ void P2PPeerConnectionChannel::SetRemoteDescription(const SessionDescription& de
 {
     auto weak = weak_from_this();
     peer_connection_->SetRemoteDescription(base::MakeSetRemoteDescriptionObserver([weak](RtcError error) {
-                                               if (auto self = weak.lock()) self->OnSetRemoteDescriptionComplete(error);
+                                               if (auto self = weak.lock())
+                                                   self->OnSetRemoteDescriptionComplete(error);
                                            }),
                                            description);
 }
@@ -790,7 +819,8 @@ void P2PPeerConnectionChannel::OnMessageSignal(const Json::Value& data)
     if (type == "offer" || type == "answer") {
         if (type == "offer" && m_peerConnectionClosed && !EnsureSession()) return;
         if (m_peerConnectionClosed) return;  // an answer for a session that has ended
-        if (type == "offer" && m_state == SessionState::kAgreed) ChangeSessionState(SessionState::kNegotiating);
+        if (type == "offer" && m_state == SessionState::kAgreed)
+            ChangeSessionState(SessionState::kNegotiating);
         if (!data.isMember("sdp") || !data["sdp"].isString()) {
             ZUV_RTC_LOG(Warning, "OnMessageSignal: Cannot parse received sdp.");
             return;
@@ -802,9 +832,11 @@ void P2PPeerConnectionChannel::OnMessageSignal(const Json::Value& data)
             return;
         }
         const SessionDescription description{*sdpType, sdp};
-        if (*sdpType == SdpType::Offer && peer_connection_->signaling_state() != zuv::webrtc::SignalingState::Stable) {
+        if (*sdpType == SdpType::Offer &&
+            peer_connection_->signaling_state() != zuv::webrtc::SignalingState::Stable) {
             ZUV_RTC_LOG(Info, "OnMessageSignal: Signaling state is "
-                                  << static_cast<int>(peer_connection_->signaling_state()) << ", set SDP later.");
+                                  << static_cast<int>(peer_connection_->signaling_state())
+                                  << ", set SDP later.");
             m_pendingRemoteDescription = description;
             return;
         }
@@ -891,32 +923,33 @@ void P2PPeerConnectionChannel::OnIceConnectionChange(IceConnectionState state)
 {
     ZUV_RTC_LOG(Info, "OnIceConnectionChange: Ice connection state changed: " << static_cast<int>(state));
     switch (state) {
-    case IceConnectionState::Connected:
-    case IceConnectionState::Completed:
-        ChangeSessionState(SessionState::kConnected);
-        CheckWaitedList();
-        m_lastDisconnect.reset();
-        break;
-    case IceConnectionState::Failed:
-        for (auto& [id, stream] : m_remoteStreams) stream->TriggerOnStreamEnded();
-        m_remoteStreams.clear();
-        break;
-    case IceConnectionState::Disconnected:
-        m_lastDisconnect = std::chrono::steady_clock::now();
-        // The check holds the channel weakly: a channel gone by then is simply not checked.
-        m_queue->postDelayed(std::max(m_reconnectTimeout, std::chrono::milliseconds(0)),
-                             [weak = weak_from_this()] {
-                                 if (auto self = weak.lock(); self && !self->m_destroying) self->ReconnectionCheck();
-                             });
-        break;
-    case IceConnectionState::Closed:
-        TriggerOnStopped();
-        m_pendingRemoteDescription.reset();
-        m_negotiationNeeded = false;
-        m_lastDisconnect.reset();
-        break;
-    default:
-        break;
+        case IceConnectionState::Connected:
+        case IceConnectionState::Completed:
+            ChangeSessionState(SessionState::kConnected);
+            CheckWaitedList();
+            m_lastDisconnect.reset();
+            break;
+        case IceConnectionState::Failed:
+            for (auto& [id, stream] : m_remoteStreams) stream->TriggerOnStreamEnded();
+            m_remoteStreams.clear();
+            break;
+        case IceConnectionState::Disconnected:
+            m_lastDisconnect = std::chrono::steady_clock::now();
+            // The check holds the channel weakly: a channel gone by then is simply not checked.
+            m_queue->postDelayed(std::max(m_reconnectTimeout, std::chrono::milliseconds(0)),
+                                 [weak = weak_from_this()] {
+                                     if (auto self = weak.lock(); self && !self->m_destroying)
+                                         self->ReconnectionCheck();
+                                 });
+            break;
+        case IceConnectionState::Closed:
+            TriggerOnStopped();
+            m_pendingRemoteDescription.reset();
+            m_negotiationNeeded = false;
+            m_lastDisconnect.reset();
+            break;
+        default:
+            break;
     }
 }
 

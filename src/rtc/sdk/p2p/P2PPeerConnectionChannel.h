@@ -1,8 +1,5 @@
 #pragma once
 
-#include "P2PSignaling.h"
-#include "rtc/sdk/base/PeerConnectionChannel.h"
-
 #include <json/value.h>
 
 #include <chrono>
@@ -13,6 +10,9 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include "P2PSignaling.h"
+#include "rtc/sdk/base/PeerConnectionChannel.h"
 
 namespace zuv::platform {
 class SerialQueue;
@@ -31,20 +31,23 @@ class P2PPeerConnectionChannel : public P2PSignalingReceiver,
                                  public base::PeerConnectionChannel,
                                  public std::enable_shared_from_this<P2PPeerConnectionChannel> {
 public:
-    static std::shared_ptr<P2PPeerConnectionChannel> Create(const base::ChannelConfiguration& configuration,
-                                                            const std::string& localId, const std::string& remoteId,
-                                                            std::unique_ptr<P2PSignalingSender> sender,
-                                                            std::shared_ptr<zuv::platform::SerialQueue> eventQueue = {});
+    static std::shared_ptr<P2PPeerConnectionChannel> Create(
+        const base::ChannelConfiguration& configuration, const std::string& localId,
+        const std::string& remoteId, std::unique_ptr<P2PSignalingSender> sender,
+        std::shared_ptr<zuv::platform::SerialQueue> eventQueue = {});
     ~P2PPeerConnectionChannel() override;
 
     void OnIncomingSignalingMessage(const std::string& message) override;
     // Success is reported once the stream is accepted for publishing; it is the only outcome.
-    void Publish(std::shared_ptr<base::LocalStream> stream, SuccessCallback onSuccess, FailureCallback onFailure);
-    void Unpublish(std::shared_ptr<base::LocalStream> stream, SuccessCallback onSuccess, FailureCallback onFailure);
+    void Publish(std::shared_ptr<base::LocalStream> stream, SuccessCallback onSuccess,
+                 FailureCallback onFailure);
+    void Unpublish(std::shared_ptr<base::LocalStream> stream, SuccessCallback onSuccess,
+                   FailureCallback onFailure);
     // Success when the remote side acknowledges the message, failure if the session fails first.
     void Send(const std::string& message, SuccessCallback onSuccess, FailureCallback onFailure);
     void Stop(SuccessCallback onSuccess, FailureCallback onFailure);
-    void GetConnectionStats(std::function<void(const zuv::webrtc::StatsReports&)> onSuccess, FailureCallback onFailure);
+    void GetConnectionStats(std::function<void(const zuv::webrtc::StatsReports&)> onSuccess,
+                            FailureCallback onFailure);
     void GetConnectionStats(std::function<void(std::shared_ptr<base::ConnectionStats>)> onSuccess,
                             FailureCallback onFailure);
 
@@ -103,8 +106,10 @@ private:
     bool EnsureSession();
     void SendLeadingMessages();
 
-    void doPublish(std::shared_ptr<base::LocalStream> stream, SuccessCallback onSuccess, FailureCallback onFailure);
-    void doUnpublish(std::shared_ptr<base::LocalStream> stream, SuccessCallback onSuccess, FailureCallback onFailure);
+    void doPublish(std::shared_ptr<base::LocalStream> stream, SuccessCallback onSuccess,
+                   FailureCallback onFailure);
+    void doUnpublish(std::shared_ptr<base::LocalStream> stream, SuccessCallback onSuccess,
+                     FailureCallback onFailure);
     void doSend(const std::string& message, SuccessCallback onSuccess, FailureCallback onFailure);
     void doStop(SuccessCallback onSuccess, FailureCallback onFailure);
     void doIncoming(const std::string& message);

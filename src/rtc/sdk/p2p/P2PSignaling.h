@@ -1,11 +1,11 @@
 #pragma once
 
-#include "rtc/sdk/base/Exception.h"
-#include "rtc/sdk/base/Stream.h"
-
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "rtc/sdk/base/Exception.h"
+#include "rtc/sdk/base/Stream.h"
 
 namespace zuv::rtc::p2p {
 

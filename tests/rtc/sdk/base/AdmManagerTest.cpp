@@ -1,10 +1,7 @@
 // The audio device manager against the test environment's own PulseAudio daemon: null
 // sinks and a pipe source of this test, loaded and unloaded around it.
-#include "rtc/sdk/base/ZuvAdmManager.h"
-
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 #include <thread>
+
+#include "rtc/sdk/base/ZuvAdmManager.h"
 
 using namespace zuv::rtc::base;
 using zuv::rtc::audio::AudioDeviceModule;
@@ -34,9 +33,9 @@ std::string run(const std::string& command)
 
 class Capture : public zuv::rtc::audio::AudioTransport {
 public:
-    std::int32_t RecordedDataIsAvailable(const void* s, std::size_t n, std::size_t, std::size_t ch, std::uint32_t rate,
-                                         std::uint32_t, std::int32_t, std::uint32_t, bool, std::uint32_t&,
-                                         bool) override
+    std::int32_t RecordedDataIsAvailable(const void* s, std::size_t n, std::size_t, std::size_t ch,
+                                         std::uint32_t rate, std::uint32_t, std::int32_t, std::uint32_t, bool,
+                                         std::uint32_t&, bool) override
     {
         const auto* samples = static_cast<const std::int16_t*>(s);
         double sum = 0;
@@ -92,8 +91,10 @@ class AdmManagerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (run("pactl info >/dev/null 2>&1 && echo up") != "up") GTEST_SKIP() << "no PulseAudio daemon (run inside scripts/test-env)";
-        m_fifo = std::string(std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "/tmp") + "/s12-mic.fifo";
+        if (run("pactl info >/dev/null 2>&1 && echo up") != "up")
+            GTEST_SKIP() << "no PulseAudio daemon (run inside scripts/test-env)";
+        m_fifo = std::string(std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "/tmp") +
+                 "/s12-mic.fifo";
         unlink(m_fifo.c_str());
         m_modules.push_back(run("pactl load-module module-null-sink sink_name=s12_speaker_a"));
         m_modules.push_back(run("pactl load-module module-null-sink sink_name=s12_speaker_b"));
@@ -107,7 +108,8 @@ protected:
             std::vector<std::int16_t> block(480);
             for (std::int64_t n = 0; m_feeding; ++n) {
                 for (int i = 0; i < 480; ++i)
-                    block[i] = static_cast<std::int16_t>(8000 * std::sin(2 * M_PI * 440 * (n * 480 + i) / 48000.0));
+                    block[i] =
+                        static_cast<std::int16_t>(8000 * std::sin(2 * M_PI * 440 * (n * 480 + i) / 48000.0));
                 if (write(fd, block.data(), block.size() * 2) < 0) break;
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
@@ -256,11 +258,12 @@ TEST_F(AdmManagerTest, MicrophoneTestPlaysBack)
     manager.SetAudioDeviceParam({0, indexOf(sources, "s12_mic")});
     EXPECT_EQ(manager.startRecordingDeviceTest(true), 0);
     EXPECT_EQ(manager.startSpeakerDeviceTest(), 0);  // same test module
-    EXPECT_FALSE(manager.Recording());  // the call's module is not touched
+    EXPECT_FALSE(manager.Recording());               // the call's module is not touched
     // The microphone's tone comes out of the default sink: its monitor hears it.
-    const std::string level = run("timeout 3 parec --raw --format=s16le --rate=48000 --channels=1 "
-                                  "-d zuv_test_sink.monitor 2>/dev/null | od -An -td2 -w2 -v | "
-                                  "awk '{s+=($1<0?-$1:$1); n++} END {if (n) print int(s/n); else print 0}'");
+    const std::string level =
+        run("timeout 3 parec --raw --format=s16le --rate=48000 --channels=1 "
+            "-d zuv_test_sink.monitor 2>/dev/null | od -An -td2 -w2 -v | "
+            "awk '{s+=($1<0?-$1:$1); n++} END {if (n) print int(s/n); else print 0}'");
     EXPECT_GT(std::atoi(level.c_str()), 500) << level;
     EXPECT_EQ(manager.stopSpeakerDeviceTest(), 0);
     EXPECT_EQ(manager.stopRecordingDeviceTest(), 0);

@@ -1,3 +1,5 @@
+#include <gtest/gtest.h>
+
 #include "rtc/sdk/base/ClientSystemInfo.h"
 #include "rtc/sdk/base/CommonTypes.h"
 #include "rtc/sdk/base/ConnectionStats.h"
@@ -6,8 +8,6 @@
 #include "rtc/sdk/base/PeerConnectionChannel.h"
 #include "rtc/sdk/base/PeerConnectionDependencyFactory.h"
 #include "rtc/sdk/base/VcmCapturer.h"
-
-#include <gtest/gtest.h>
 
 using namespace zuv::rtc::base;
 using zuv::webrtc::StatsReport;
@@ -41,8 +41,9 @@ TEST(CommonTypesTest, NameTables)
 
 TEST(CommonTypesTest, IsBase64)
 {
-    const std::vector<std::pair<std::string, bool>> cases = {
-        {"", true}, {"abcXYZ09+/=", true}, {"dG9rZW4=", true}, {"to-ken", false}, {"to ken", false}, {"é", false}};
+    const std::vector<std::pair<std::string, bool>> cases = {{"", true},         {"abcXYZ09+/=", true},
+                                                             {"dG9rZW4=", true}, {"to-ken", false},
+                                                             {"to ken", false},  {"é", false}};
     for (const auto& [text, expected] : cases) EXPECT_EQ(IsBase64(text), expected) << text;
 }
 
@@ -88,14 +89,21 @@ TEST(ConnectionStatsTest, ClassifiesAndConverts)
     EXPECT_EQ(onlyPair->videoBandwidthStats.availableSendBandwidth, 0);
 
     const auto stats = ConvertConnectionStats({
-        ssrc({{"bytesSent", std::int64_t{100}}, {"packetsSent", std::int64_t{3}}, {"googRtt", std::int64_t{25}},
+        ssrc({{"bytesSent", std::int64_t{100}},
+              {"packetsSent", std::int64_t{3}},
+              {"googRtt", std::int64_t{25}},
               {"googCodecName", std::string("opus")}}),
-        ssrc({{"bytesReceived", std::string("900")}, {"googFrameWidthReceived", std::int64_t{320}},
-              {"googFrameHeightReceived", std::int64_t{240}}, {"googJitterBufferMs", std::int64_t{40}}}),
-        ssrc({{"bytesSent", std::int64_t{1}}, {"googFrameWidthSent", std::int64_t{640}},
-              {"googCpuLimitedResolution", true}, {"googBandwidthLimitedResolution", true}}),
+        ssrc({{"bytesReceived", std::string("900")},
+              {"googFrameWidthReceived", std::int64_t{320}},
+              {"googFrameHeightReceived", std::int64_t{240}},
+              {"googJitterBufferMs", std::int64_t{40}}}),
+        ssrc({{"bytesSent", std::int64_t{1}},
+              {"googFrameWidthSent", std::int64_t{640}},
+              {"googCpuLimitedResolution", true},
+              {"googBandwidthLimitedResolution", true}}),
         ssrc({{"bytesReceived", std::int64_t{2}}, {"packetsLost", std::int64_t{4}}}),
-        bwe(1000), bwe(2000),
+        bwe(1000),
+        bwe(2000),
     });
     ASSERT_EQ(stats->audioSenderReports.size(), 1u);
     EXPECT_EQ(stats->audioSenderReports[0]->bytesSent, 100);
@@ -132,8 +140,10 @@ TEST(ConnectionStatsTest, CandidateParser)
         StatsReport r;
         r.type = StatsReport::Type::IceLocalCandidate;
         r.id = "Cand-1";
-        r.values = {{"ipAddress", std::string("10.0.0.1")}, {"portNumber", std::string("5004")},
-                    {"transport", std::string(c.transport)}, {"candidateType", std::string(c.type)},
+        r.values = {{"ipAddress", std::string("10.0.0.1")},
+                    {"portNumber", std::string("5004")},
+                    {"transport", std::string(c.transport)},
+                    {"candidateType", std::string(c.type)},
                     {"priority", std::int64_t{77}}};
         const auto parsed = ParseIceCandidateReport(r);
         EXPECT_EQ(parsed->id, "Cand-1");
@@ -213,13 +223,17 @@ private:
 
 class FakeSender : public zuv::webrtc::RtpSender {
 public:
-    FakeSender(std::shared_ptr<zuv::webrtc::MediaStreamTrack> track, int encodings) : m_track(std::move(track))
+    FakeSender(std::shared_ptr<zuv::webrtc::MediaStreamTrack> track, int encodings)
+        : m_track(std::move(track))
     {
         m_parameters.encodings.resize(encodings);
     }
     std::shared_ptr<zuv::webrtc::MediaStreamTrack> track() const override { return m_track; }
     bool setTrack(std::shared_ptr<zuv::webrtc::MediaStreamTrack>) override { return true; }
-    zuv::webrtc::MediaKind mediaType() const override { return m_track ? m_track->kind() : zuv::webrtc::MediaKind::Audio; }
+    zuv::webrtc::MediaKind mediaType() const override
+    {
+        return m_track ? m_track->kind() : zuv::webrtc::MediaKind::Audio;
+    }
     std::string id() const override { return "s"; }
     std::uint32_t ssrc() const override { return 1; }
     std::vector<std::string> streamIds() const override { return {}; }
@@ -247,7 +261,8 @@ private:
 TEST(PeerConnectionChannelTest, ApplyBitrateSettings)
 {
     auto audio = std::make_shared<FakeSender>(std::make_shared<FakeTrack>(zuv::webrtc::MediaKind::Audio), 2);
-    auto simulcast = std::make_shared<FakeSender>(std::make_shared<FakeTrack>(zuv::webrtc::MediaKind::Video), 2);
+    auto simulcast =
+        std::make_shared<FakeSender>(std::make_shared<FakeTrack>(zuv::webrtc::MediaKind::Video), 2);
     auto video = std::make_shared<FakeSender>(std::make_shared<FakeTrack>(zuv::webrtc::MediaKind::Video), 1);
     auto trackless = std::make_shared<FakeSender>(nullptr, 1);
     ChannelConfiguration configuration;
@@ -260,11 +275,13 @@ TEST(PeerConnectionChannelTest, ApplyBitrateSettings)
     for (const auto& e : audio->m_parameters.encodings) EXPECT_EQ(e.maxBitrateBps, 65536);
     EXPECT_EQ(simulcast->writes, 2);  // written per encoding, bitrates left alone
     for (const auto& e : simulcast->m_parameters.encodings) EXPECT_FALSE(e.maxBitrateBps.has_value());
-    EXPECT_EQ(simulcast->m_parameters.degradationPreference, zuv::webrtc::DegradationPreference::MaintainFramerate);
+    EXPECT_EQ(simulcast->m_parameters.degradationPreference,
+              zuv::webrtc::DegradationPreference::MaintainFramerate);
     EXPECT_EQ(video->m_parameters.encodings[0].maxBitrateBps, 800 * 1024);
     EXPECT_EQ(trackless->reads, 0);
 
-    auto untouched = std::make_shared<FakeSender>(std::make_shared<FakeTrack>(zuv::webrtc::MediaKind::Audio), 1);
+    auto untouched =
+        std::make_shared<FakeSender>(std::make_shared<FakeTrack>(zuv::webrtc::MediaKind::Audio), 1);
     ApplyBitrateSettingsToSenders({untouched}, ChannelConfiguration{});
     EXPECT_EQ(untouched->reads, 1);
     EXPECT_EQ(untouched->writes, 0);

@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include "rtc/sdk/base/DeviceTestAudioTransport.h"
 #include "rtc/sdk/base/Stream.h"
-
-#include <gtest/gtest.h>
 
 using namespace zuv::rtc::base;
 
@@ -82,12 +82,12 @@ TEST(DeviceTestAudioTransportTest, PlaysEachBlockOnceResampled)
     EXPECT_EQ(out[0], 0);  // played once only
 }
 
+#include <chrono>
+#include <thread>
+
 #include "platform/capture/VideoCapture.h"
 #include "rtc/sdk/base/PeerConnectionDependencyFactory.h"
 #include "rtc/sdk/base/VcmCapturer.h"
-
-#include <chrono>
-#include <thread>
 
 TEST(CameraPathTest, LocalStreamFromTheCamera)
 {
@@ -120,7 +120,8 @@ TEST(CameraPathTest, OpeningFailuresAndTheMaximum)
     EXPECT_EQ(CameraTrackSource::Create(320, 240, 30, 7), nullptr);  // no such device index
     EXPECT_EQ(CameraTrackSource::Create(320, 240, 30, std::string("no-such-camera")), nullptr);
     auto output = PeerConnectionDependencyFactory::GetInstance()->CreateVideoSource(false);
-    auto capturer = VcmCapturer::Create(640, 480, 30, std::string(zuv::capture::kTestPatternCameraId), output);
+    auto capturer =
+        VcmCapturer::Create(640, 480, 30, std::string(zuv::capture::kTestPatternCameraId), output);
     ASSERT_TRUE(capturer);
     EXPECT_EQ(capturer->MaxResolution(), std::make_pair(640, 480));
     capturer->SetMaxResolution(120, 90);  // too small: ignored

@@ -1,11 +1,5 @@
 // The peer-to-peer channel against a recording signaling sender: what it says, in what order,
 // and what each operation reports. The peer connection is real; the remote side is scripted.
-#include "rtc/sdk/p2p/P2PPeerConnectionChannel.h"
-#include "rtc/sdk/base/PeerConnectionDependencyFactory.h"
-#include "platform/dispatch/SerialQueue.h"
-#include "platform/media/TestPattern.h"
-#include "platform/webrtc/WebRtcLog.h"
-
 #include <gtest/gtest.h>
 #include <json/json.h>
 
@@ -13,6 +7,12 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+
+#include "platform/dispatch/SerialQueue.h"
+#include "platform/media/TestPattern.h"
+#include "platform/webrtc/WebRtcLog.h"
+#include "rtc/sdk/base/PeerConnectionDependencyFactory.h"
+#include "rtc/sdk/p2p/P2PPeerConnectionChannel.h"
 
 using namespace zuv::rtc;
 using namespace zuv::rtc::p2p;
@@ -57,8 +57,8 @@ struct Wire {
 class RecordingSender : public P2PSignalingSender {
 public:
     explicit RecordingSender(std::shared_ptr<Wire> wire) : m_wire(std::move(wire)) {}
-    void SendSignalingMessage(const std::string& message, const std::string& remoteId, SuccessCallback onSuccess,
-                              FailureCallback) override
+    void SendSignalingMessage(const std::string& message, const std::string& remoteId,
+                              SuccessCallback onSuccess, FailureCallback) override
     {
         EXPECT_EQ(remoteId, "bob");
         {
@@ -129,7 +129,10 @@ std::shared_ptr<base::LocalStream> videoStream()
     return stream;
 }
 
-std::string trackIdOf(const std::shared_ptr<base::LocalStream>& s) { return s->MediaStream()->videoTracks()[0]->id(); }
+std::string trackIdOf(const std::shared_ptr<base::LocalStream>& s)
+{
+    return s->MediaStream()->videoTracks()[0]->id();
+}
 
 class P2PChannelTest : public ::testing::Test {
 protected:
@@ -138,7 +141,8 @@ protected:
         wire = std::make_shared<Wire>();
         base::ChannelConfiguration configuration;
         configuration.localIpAddresses = {"127.0.0.1"};
-        channel = P2PPeerConnectionChannel::Create(configuration, "alice", "bob", std::make_unique<RecordingSender>(wire));
+        channel = P2PPeerConnectionChannel::Create(configuration, "alice", "bob",
+                                                   std::make_unique<RecordingSender>(wire));
         channel->AddObserver(observer);
     }
     void TearDown() override
@@ -229,8 +233,8 @@ TEST_F(P2PChannelTest, UnpublishNeedsRemovalSupportAndAcknowledgement)
     EXPECT_TRUE(results.waitFor("unacked:2402 The stream is not published."));
 
     // One acknowledgement naming tracks of both streams publishes both.
-    receive(R"({"type":"chat-tracks-added","data":["nobody",")" + trackIdOf(first) + R"(",")" + trackIdOf(second) +
-            R"("]})");
+    receive(R"({"type":"chat-tracks-added","data":["nobody",")" + trackIdOf(first) + R"(",")" +
+            trackIdOf(second) + R"("]})");
     channel->Unpublish(first, results.success("u1"), results.failure("u1"));
     channel->Unpublish(second, results.success("u2"), results.failure("u2"));
     EXPECT_TRUE(results.waitFor("u1:ok"));
@@ -291,12 +295,14 @@ TEST_F(P2PChannelTest, LogsCarryNeitherSdpNorText)
 
 TEST_F(P2PChannelTest, StatisticsOnlyWhenConnected)
 {
-    channel->GetConnectionStats(std::function<void(const zuv::webrtc::StatsReports&)>{}, results.failure("none"));
+    channel->GetConnectionStats(std::function<void(const zuv::webrtc::StatsReports&)>{},
+                                results.failure("none"));
     channel->GetConnectionStats([](const zuv::webrtc::StatsReports&) {}, results.failure("idle"));
     EXPECT_TRUE(results.waitFor(
         "none:2402 on_success cannot be nullptr. Please provide on_success to get connection stats data."));
-    EXPECT_TRUE(results.waitFor(
-        "idle:2403 Cannot get connection stats in this state. Please try it after connection is established."));
+    EXPECT_TRUE(
+        results.waitFor("idle:2403 Cannot get connection stats in this state. Please try it after connection "
+                        "is established."));
 }
 
 namespace {
@@ -340,7 +346,8 @@ TEST_F(P2PChannelTest, ReconnectionCheckOutlivedByItsChannel)
     channel.reset();  // the pending check must find nothing to stop
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     base::ChannelConfiguration configuration;
-    channel = P2PPeerConnectionChannel::Create(configuration, "alice", "bob", std::make_unique<RecordingSender>(wire));
+    channel = P2PPeerConnectionChannel::Create(configuration, "alice", "bob",
+                                               std::make_unique<RecordingSender>(wire));
     channel->AddObserver(observer);
     EXPECT_EQ(channel->State(), SessionState::kIdle);
 }
@@ -348,7 +355,8 @@ TEST_F(P2PChannelTest, ReconnectionCheckOutlivedByItsChannel)
 namespace {
 class FailingSender : public P2PSignalingSender {
 public:
-    void SendSignalingMessage(const std::string&, const std::string&, SuccessCallback, FailureCallback onFailure) override
+    void SendSignalingMessage(const std::string&, const std::string&, SuccessCallback,
+                              FailureCallback onFailure) override
     {
         if (onFailure) onFailure(std::make_unique<base::Exception>(kSignalingSendFailed, "relay gone"));
     }
@@ -358,7 +366,8 @@ public:
 TEST(P2PChannelSenderFailureTest, SendFailureEndsWaitingOperations)
 {
     base::ChannelConfiguration configuration;
-    auto channel = P2PPeerConnectionChannel::Create(configuration, "alice", "bob", std::make_unique<FailingSender>());
+    auto channel =
+        P2PPeerConnectionChannel::Create(configuration, "alice", "bob", std::make_unique<FailingSender>());
     Results results;
     channel->Send("hello", results.success("send"), results.failure("send"));
     EXPECT_TRUE(results.waitFor("send:2201 relay gone"));
@@ -373,8 +382,10 @@ TEST_F(P2PChannelTest, PublishDuringAnOutstandingOfferWaits)
     ASSERT_TRUE(results.waitFor("publish:ok"));  // accepted at once ...
     channel->State();
     const auto types = wire->types();
-    EXPECT_EQ(std::count(types.begin(), types.end(), std::string("chat-track-sources")), 0);  // ... added later
+    EXPECT_EQ(std::count(types.begin(), types.end(), std::string("chat-track-sources")),
+              0);  // ... added later
     int offers = 0;
-    for (const auto& m : wire->messages()) offers += m["type"] == "chat-signal" && m["data"]["type"] == "offer";
+    for (const auto& m : wire->messages())
+        offers += m["type"] == "chat-signal" && m["data"]["type"] == "offer";
     EXPECT_EQ(offers, 1);
 }

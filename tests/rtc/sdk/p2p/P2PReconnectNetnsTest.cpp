@@ -1,15 +1,8 @@
 // The reconnection check with ICE really cut: the test moves itself into a network
 // namespace of its own (a veth interface carries the media, the relay runs on loopback
 // there) and drops the media's UDP with nftables while signaling goes on.
-#include "RelaySignalingChannel.h"
-#include "TestService.h"
-#include "platform/capture/VideoCapture.h"
-#include "platform/webrtc/WebRtcLog.h"
-#include "rtc/sdk/base/Stream.h"
-
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sched.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -17,6 +10,12 @@
 
 #include <chrono>
 #include <thread>
+
+#include "RelaySignalingChannel.h"
+#include "TestService.h"
+#include "platform/capture/VideoCapture.h"
+#include "platform/webrtc/WebRtcLog.h"
+#include "rtc/sdk/base/Stream.h"
 
 extern char** environ;
 
@@ -111,7 +110,8 @@ bool cutMedia(bool cut)
     return run({"nft", "add", "table", "inet", "zuvcut"}) &&
            run({"nft", "add", "chain", "inet", "zuvcut", "output",
                 "{ type filter hook output priority 0 ; policy accept ; }"}) &&
-           run({"nft", "add", "rule", "inet", "zuvcut", "output", "ip", "saddr", kMediaAddress, "meta", "l4proto", "udp", "drop"});
+           run({"nft", "add", "rule", "inet", "zuvcut", "output", "ip", "saddr", kMediaAddress, "meta",
+                "l4proto", "udp", "drop"});
 }
 
 }  // namespace
@@ -138,7 +138,8 @@ TEST(P2PReconnectNetnsTest, ShortCutRecoversLongCutStopsTheSession)
     for (auto [peer, id, other] : {std::tuple{&alice, "alice", "bob"}, std::tuple{&bob, "bob", "alice"}}) {
         P2PClientConfiguration configuration;
         configuration.localIpAddresses = {kMediaAddress};
-        peer->client = P2PClient::Create(configuration, std::make_shared<RelaySignalingChannel>(relay["url"].asString()));
+        peer->client = P2PClient::Create(configuration,
+                                         std::make_shared<RelaySignalingChannel>(relay["url"].asString()));
         peer->client->SetObserver(peer);
         peer->client->SetAllowedRemoteIds({other});
         peer->client->Connect(id, {}, {});
@@ -174,7 +175,8 @@ TEST(P2PReconnectNetnsTest, ShortCutRecoversLongCutStopsTheSession)
     ASSERT_TRUE(cutMedia(true));
     ASSERT_TRUE(waitFor([&] { return log.seenSince(mark, "Ice connection state changed: 5"); }, 15s));
     const auto disconnected = std::chrono::steady_clock::now();
-    ASSERT_TRUE(waitFor([&] { return log.seenSince(mark, "Detect reconnection failed, stop this session."); }, 30s));
+    ASSERT_TRUE(
+        waitFor([&] { return log.seenSince(mark, "Detect reconnection failed, stop this session."); }, 30s));
     EXPECT_GE(std::chrono::steady_clock::now() - disconnected, 9s);
     EXPECT_TRUE(waitFor([&] { return statsOutcome(*alice.client, "bob") == -2403; }, 10s));
     EXPECT_TRUE(waitFor([&] { return log.seenSince(mark, "Remote user stopped."); }, 10s));

@@ -1,15 +1,15 @@
 // Two of our clients talk through the meeting service's signaling relay: stream, message,
 // unpublish, stop, and a new session after a remote stop.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
 #include "RelaySignalingChannel.h"
 #include "TestService.h"
 #include "platform/capture/VideoCapture.h"
 #include "rtc/sdk/base/Stream.h"
 #include "rtc/sdk/base/ZuvAdmManager.h"
-
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <thread>
 
 using namespace zuv::rtc;
 using namespace zuv::rtc::p2p;
@@ -140,8 +140,9 @@ TEST(P2PRelayTest, StreamMessageStopAndAFreshSession)
     EXPECT_TRUE(waitFor([&] { return acknowledged.load(); }));
 
     std::atomic<int> unpublished{0};
-    alice.client->Unpublish("s12-bob", stream, [&] { unpublished = 1; },
-                            [&](std::unique_ptr<base::Exception> e) { unpublished = -e->Type(); });
+    alice.client->Unpublish(
+        "s12-bob", stream, [&] { unpublished = 1; },
+        [&](std::unique_ptr<base::Exception> e) { unpublished = -e->Type(); });
     ASSERT_TRUE(waitFor([&] { return unpublished != 0; }));
     EXPECT_EQ(unpublished, 1);
 
@@ -152,8 +153,8 @@ TEST(P2PRelayTest, StreamMessageStopAndAFreshSession)
     // Bob answers with a stream of his own over the channel alice closed: a new session.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     std::atomic<bool> published{false};
-    bob.client->Publish("s12-alice", cameraStream(false), [&](std::shared_ptr<P2PPublication>) { published = true; },
-                        {});
+    bob.client->Publish("s12-alice", cameraStream(false),
+                        [&](std::shared_ptr<P2PPublication>) { published = true; }, {});
     ASSERT_TRUE(waitFor([&] { return alice.stream(0) != nullptr; }));
     EXPECT_TRUE(published);
     EXPECT_EQ(alice.stream(0)->Origin(), "s12-bob");

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "RelaySocket.h"
-#include "rtc/sdk/p2p/P2PClient.h"
-
 #include <json/json.h>
 
 #include <mutex>
+
+#include "RelaySocket.h"
+#include "rtc/sdk/p2p/P2PClient.h"
 
 // The peer-to-peer client's signaling over the meeting service's relay (tests only).
 class RelaySignalingChannel : public zuv::rtc::p2p::P2PSignalingChannelInterface {
@@ -40,7 +40,8 @@ public:
         if (onSuccess) onSuccess();
     }
 
-    void SendMessage(const std::string& message, const std::string& targetId, zuv::rtc::p2p::SuccessCallback onSuccess,
+    void SendMessage(const std::string& message, const std::string& targetId,
+                     zuv::rtc::p2p::SuccessCallback onSuccess,
                      zuv::rtc::p2p::FailureCallback onFailure) override
     {
         Json::Value envelope;
@@ -50,7 +51,8 @@ public:
         if (m_socket.send(Json::writeString(Json::StreamWriterBuilder(), envelope))) {
             if (onSuccess) onSuccess();
         } else if (onFailure) {
-            onFailure(std::make_unique<zuv::rtc::base::Exception>(zuv::rtc::p2p::kSignalingSendFailed, "relay send failed"));
+            onFailure(std::make_unique<zuv::rtc::base::Exception>(zuv::rtc::p2p::kSignalingSendFailed,
+                                                                  "relay send failed"));
         }
     }
 

@@ -1,11 +1,10 @@
 #include "RelaySocket.h"
 
-#include <websocketpp/client.hpp>
-#include <websocketpp/config/asio_no_tls_client.hpp>
-
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <websocketpp/client.hpp>
+#include <websocketpp/config/asio_no_tls_client.hpp>
 
 using Client = websocketpp::client<websocketpp::config::asio_client>;
 
@@ -20,7 +19,10 @@ struct RelaySocket::Impl {
 
 RelaySocket::RelaySocket() : m_impl(std::make_unique<Impl>()) {}
 
-RelaySocket::~RelaySocket() { close(); }
+RelaySocket::~RelaySocket()
+{
+    close();
+}
 
 bool RelaySocket::connect(const std::string& url)
 {
@@ -75,7 +77,8 @@ void RelaySocket::close()
     std::thread stopper;
     {
         std::unique_lock lock(d.mutex);
-        if (!d.changed.wait_for(lock, std::chrono::seconds(3), [&d] { return d.state == 2; })) d.client.stop();
+        if (!d.changed.wait_for(lock, std::chrono::seconds(3), [&d] { return d.state == 2; }))
+            d.client.stop();
     }
     d.thread.join();
 }
