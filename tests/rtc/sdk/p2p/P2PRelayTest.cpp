@@ -184,3 +184,24 @@ TEST(P2PRelayTest, CloseFromAUserWithoutChannelMakesNone)
     EXPECT_TRUE(alice.client->HasChannel("s12-dave"));
     alice.client->Disconnect({}, {});
 }
+
+TEST(P2PRelayTest, OperationsBeforeConnect)
+{
+    auto client = P2PClient::Create({}, std::make_shared<RelaySignalingChannel>(relayUrl()));
+    std::string failure;
+    client->Publish("s12-erin", nullptr, {}, [&](std::unique_ptr<base::Exception> e) {
+        failure = std::to_string(e->Type()) + " " + e->Message();
+    });
+    EXPECT_EQ(failure, "2403 PeerClient hasn't connected to a signaling server.");
+    EXPECT_FALSE(client->HasChannel("s12-erin"));
+    client->Stop("s12-erin");  // silently nothing
+    EXPECT_FALSE(client->HasChannel("s12-erin"));
+
+    std::atomic<int> stats{0};
+    client->GetConnectionStats(
+        "s12-erin", [&](const zuv::webrtc::StatsReports&) { stats = 1; },
+        [&](std::unique_ptr<base::Exception> e) { stats = e->Type(); });
+    EXPECT_TRUE(waitFor([&] { return stats != 0; }));
+    EXPECT_EQ(stats, kP2PClientSessionFailure);  // the session's own code is not passed on
+    EXPECT_TRUE(client->HasChannel("s12-erin"));
+}
