@@ -2,6 +2,7 @@
 
 #include "SignalingMessageConversion.h"
 #include "platform/webrtc/WebRtcLog.h"
+#include "rtc/sdk/base/Exception.h"
 
 namespace zuv::rtc::conference {
 
@@ -68,11 +69,12 @@ AckOutcome ReadEmitAck(const sio::message::list& ack, bool with_text_result)
 {
     if (ack.empty()) {
         ZUV_RTC_LOG(Error, "OnEmitAck: Received unknown message.");
-        return AckOutcome::failure(3003, "live_message() Received unknown message from server.");
+        return AckOutcome::failure(base::kConferenceUnknown,
+                                   "live_message() Received unknown message from server.");
     }
     if (!isString(ack[0])) {
         ZUV_RTC_LOG(Warning, "OnEmitAck: The first element of emit ack is not a string.");
-        return AckOutcome::failure(3003, "Received unknown message from server.");
+        return AckOutcome::failure(base::kConferenceUnknown, "Received unknown message from server.");
     }
     const std::string& status = ack[0]->get_string();
     if (status == "success" || status == "ok") {
@@ -81,7 +83,7 @@ AckOutcome ReadEmitAck(const sio::message::list& ack, bool with_text_result)
         return AckOutcome::success(value.isNull() ? std::string() : StyledJsonText(value));
     }
     ZUV_RTC_LOG(Warning, "OnEmitAck: Send message to MCU received negative ack.");
-    AckOutcome out = AckOutcome::failure(3003, "Negative acknowledgment from server.");
+    AckOutcome out = AckOutcome::failure(base::kConferenceUnknown, "Negative acknowledgment from server.");
     if (ack.size() > 1) {
         const auto& detail = ack[1];
         if (isObject(detail)) {
@@ -104,11 +106,11 @@ AckOutcome ReadSessionIdAck(const sio::message::list& ack, const std::string& ev
 {
     if (ack.size() < 2) {
         ZUV_RTC_LOG(Warning, "The element number of publish ack is wrong, need to be 2.");
-        return AckOutcome::failure(3003, "Received unkown message from server.");
+        return AckOutcome::failure(base::kConferenceUnknown, "Received unkown message from server.");
     }
     if (!isString(ack[0])) {
         ZUV_RTC_LOG(Warning, "The first element of publish ack is not a string.");
-        return AckOutcome::failure(3003, "Received unkown message from server.");
+        return AckOutcome::failure(base::kConferenceUnknown, "Received unkown message from server.");
     }
     const std::string& status = ack[0]->get_string();
     if (status == "ok") {
@@ -116,8 +118,9 @@ AckOutcome ReadSessionIdAck(const sio::message::list& ack, const std::string& ev
         auto id = ack[1]->find("id");
         return AckOutcome::success(isString(id) ? id->get_string() : std::string());
     }
-    if (status == "error" && isString(ack[1])) return AckOutcome::failure(3004, ack[1]->get_string());
-    return AckOutcome::failure(3003, "Ack for initializing message is not expected.");
+    if (status == "error" && isString(ack[1]))
+        return AckOutcome::failure(base::kConferenceServerError, ack[1]->get_string());
+    return AckOutcome::failure(base::kConferenceUnknown, "Ack for initializing message is not expected.");
 }
 
 AckOutcome ReadUpdateIdAck(const sio::message::list& ack)
@@ -132,8 +135,8 @@ AckOutcome ReadUpdateIdAck(const sio::message::list& ack)
     }
     ZUV_RTC_LOG(Info, "SendUpdateSubscribeInfo fail.");
     if (status == "error" && ack.size() > 1 && isString(ack[1]))
-        return AckOutcome::failure(3004, ack[1]->get_string());
-    return AckOutcome::failure(3003, "Ack for initializing message is not expected.");
+        return AckOutcome::failure(base::kConferenceServerError, ack[1]->get_string());
+    return AckOutcome::failure(base::kConferenceUnknown, "Ack for initializing message is not expected.");
 }
 
 AckOutcome ReadDocumentAck(const sio::message::list& ack, DocumentRequest request)
@@ -142,9 +145,9 @@ AckOutcome ReadDocumentAck(const sio::message::list& ack, DocumentRequest reques
     if (ack.size() < 2) {
         ZUV_RTC_LOG(Error, (layouts ? "Received unknown message while sending getFreeLayouts message."
                                     : "Received unknown message while sending getBlackboardSnap message."));
-        return AckOutcome::failure(3003, layouts
-                                             ? "getFreeLayoutsMessage() Received unknown message from server."
-                                             : "getBlackboardSnap() Received unknown message from server.");
+        return AckOutcome::failure(base::kConferenceUnknown,
+                                   layouts ? "getFreeLayoutsMessage() Received unknown message from server."
+                                           : "getBlackboardSnap() Received unknown message from server.");
     }
     const std::string& status = statusOf(ack);
     if (status != "ok") {
@@ -152,7 +155,8 @@ AckOutcome ReadDocumentAck(const sio::message::list& ack, DocumentRequest reques
                                << status
                                << (layouts ? " while getFreeLayouts." : " while getBlackboardSnap."));
         if (layouts) return AckOutcome::success(isString(ack[1]) ? ack[1]->get_string() : std::string());
-        return AckOutcome::failure(3003, "getBlackboardSnap() Received error message from server.");
+        return AckOutcome::failure(base::kConferenceUnknown,
+                                   "getBlackboardSnap() Received error message from server.");
     }
     return AckOutcome::success(StyledJsonText(SioMessageToJsonValue(ack[1])));
 }
@@ -162,14 +166,15 @@ AckOutcome ReadControlAck(const sio::message::list& ack, ControlRequest request)
     const ControlTexts& t = controlTexts(request);
     if (ack.empty() || (t.needsTwo && ack.size() < 2)) {
         ZUV_RTC_LOG(Error, t.unknownLog);
-        return AckOutcome::failure(3003, t.unknownFailure);
+        return AckOutcome::failure(base::kConferenceUnknown, t.unknownFailure);
     }
     const std::string& status = statusOf(ack);
     if (status == "error" || status == "timeout") {
         ZUV_RTC_LOG(Error, "Server returns " << status << t.ending);
         if (request == ControlRequest::UpdateParticipant && ack.size() >= 2)
-            return AckOutcome::failure(3003, isString(ack[1]) ? ack[1]->get_string() : std::string());
-        return AckOutcome::failure(3003, t.errorText);
+            return AckOutcome::failure(base::kConferenceUnknown,
+                                       isString(ack[1]) ? ack[1]->get_string() : std::string());
+        return AckOutcome::failure(base::kConferenceUnknown, t.errorText);
     }
     switch (t.result) {
         case ControlTexts::Entry0:

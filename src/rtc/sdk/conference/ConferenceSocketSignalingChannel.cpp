@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <thread>
 
-#include "ClientSystemInfo.h"
 #include "ConferenceToken.h"
 #include "SignalingMessageConversion.h"
+#include "UserAgent.h"
 #include "platform/webrtc/WebRtcLog.h"
 
 namespace zuv::rtc::conference {
@@ -106,7 +106,7 @@ void ConferenceSocketSignalingChannel::Connect(const std::string& token, const s
                                                MessageCallback on_success, FailureCallback on_failure)
 {
     auto refuse = [&](const char* text) {
-        if (on_failure) on_failure(std::make_unique<Exception>(kInvalidToken, text));
+        if (on_failure) on_failure(std::make_unique<Exception>(base::kConferenceInvalidToken, text));
     };
     TokenError error = TokenError::None;
     auto parsed = ParseConferenceToken(token, error);
@@ -233,7 +233,7 @@ void ConferenceSocketSignalingChannel::OnConnectionFailed()
     if (join && !join->done) {
         RemoveConnectionListeners();
         sio_client_->close();
-        join->Fail(kJoinFailed, "join failed.");
+        join->Fail(base::kUnknown, "join failed.");
         return;
     }
     // Logged in without a ticket and every attempt used: the end is still reported.
@@ -248,7 +248,7 @@ void ConferenceSocketSignalingChannel::Login(const std::string& token, const std
     Json::Value participantJson;
     if (ParseJsonText(participant, participantJson))
         if (auto m = JsonValueToSioMessage(participantJson)) body->get_map()["participant"] = m;
-    body->get_map()["userAgent"] = UserAgentMessage(BuildClientSystemInfo());
+    body->get_map()["userAgent"] = UserAgentMessage(base::BuildClientSystemInfo());
     body->get_map()["protocol"] = sio::string_message::create("1.1");
     std::weak_ptr<ConferenceSocketSignalingChannel> weak = weak_from_this();
     Emit(
@@ -269,13 +269,13 @@ void ConferenceSocketSignalingChannel::OnLoginReply(const sio::message::list& ac
     }
     if (ack.size() < 2) {
         CHANNEL_LOG(Error, "OnLoginReply", "Received unknown message while sending token.");
-        return join.Fail(kUnknownReply, "Received unknown message from server.");
+        return join.Fail(base::kConferenceUnknown, "Received unknown message from server.");
     }
     const std::string& status = textOf(ack[0]);
     if (status == "error" || status == "timeout") {
         CHANNEL_LOG(Error, "OnLoginReply", "Server returns " << status << " while joining a conference.");
         const bool hasText = ack[1]->get_flag() == sio::message::flag_string;
-        return join.Fail(kUnknownReply,
+        return join.Fail(base::kConferenceUnknown,
                          hasText ? ack[1]->get_string() : "Received error message from server.");
     }
     if (auto ticket = ack[1]->find("reconnectionTicket");
@@ -333,7 +333,7 @@ void ConferenceSocketSignalingChannel::Disconnect(SuccessCallback on_success, Fa
     const int attempted = reconnection_attempted_;
     if (!open && attempted == 0 && on_failure) {
         CHANNEL_LOG(Info, "Disconnect", "Socket.IO is not connected and not reconnecting.");
-        on_failure(std::make_unique<Exception>(kNotConnected, "Socket.IO is not connected."));
+        on_failure(std::make_unique<Exception>(base::kConferenceNotConnected, "Socket.IO is not connected."));
     }
     reconnection_attempted_ = 5;
     {
@@ -348,7 +348,9 @@ void ConferenceSocketSignalingChannel::Disconnect(SuccessCallback on_success, Fa
     }
     if (attempted > 0) {
         CHANNEL_LOG(Info, "Disconnect", "Socket.IO is reconnecting.");
-        if (on_failure) on_failure(std::make_unique<Exception>(kNotConnected, "Socket.IO is reconnecting."));
+        if (on_failure)
+            on_failure(
+                std::make_unique<Exception>(base::kConferenceNotConnected, "Socket.IO is reconnecting."));
     }
     CHANNEL_LOG(Info, "Disconnect", "ConferenceSocketSignalingChannel::Disconnect 4");
     sio_client_->close();

@@ -12,12 +12,13 @@
 #include <vector>
 
 #include "ConferenceSocketSignalingChannelObserver.h"
-#include "Exception.h"
 #include "platform/dispatch/SerialQueue.h"
+#include "rtc/sdk/base/Exception.h"
 #include "rtc/sioclient/sio_client.h"
 
 namespace zuv::rtc::conference {
 
+using base::Exception;
 using FailureCallback = std::function<void(std::unique_ptr<Exception>)>;
 using SuccessCallback = std::function<void()>;
 using TextCallback = std::function<void(const std::string&)>;

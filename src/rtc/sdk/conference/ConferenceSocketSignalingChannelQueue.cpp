@@ -26,7 +26,7 @@ void ConferenceSocketSignalingChannel::Emit(const std::string& name, const sio::
         // No caller waits forever: an unanswered request fails after the time limit.
         auto limit = queue_.postDelayed(std::chrono::milliseconds(ack_timeout_ms_.load()), [weak, id] {
             if (auto self = weak.lock())
-                self->FailQueuedMessage(id, kNotConnected, "No acknowledgement from server.");
+                self->FailQueuedMessage(id, base::kConferenceNotConnected, "No acknowledgement from server.");
         });
         outgoing_messages_.push_back(
             {id, name, arguments, std::move(on_success), std::move(on_failure), limit});
@@ -51,7 +51,8 @@ void ConferenceSocketSignalingChannel::Emit(const std::string& name, const sio::
             if (auto self = weak.lock())
                 self->queue_.post([weak, id] {
                     if (auto channel = weak.lock())
-                        channel->FailQueuedMessage(id, kNotConnected, "Failed to delivery message.");
+                        channel->FailQueuedMessage(id, base::kConferenceNotConnected,
+                                                   "Failed to delivery message.");
                 });
         });
 }
@@ -133,7 +134,8 @@ void ConferenceSocketSignalingChannel::DropQueuedMessages()
     for (auto& message : dropped) {
         message.time_limit.cancel();
         if (message.on_failure)
-            message.on_failure(std::make_unique<Exception>(kNotConnected, "Failed to delivery message."));
+            message.on_failure(
+                std::make_unique<Exception>(base::kConferenceNotConnected, "Failed to delivery message."));
     }
     outgoing_messages_droping_ = false;
 }

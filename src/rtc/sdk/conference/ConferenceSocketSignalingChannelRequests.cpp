@@ -229,7 +229,7 @@ void ConferenceSocketSignalingChannel::UpdateParticipant(const std::string& json
                     "Received unknown message while sending update_participant_message == nullptr.");
         if (on_failure)
             on_failure(std::make_unique<Exception>(
-                kUnknownReply, "updateParticipant() update_participant_message == nullptr."));
+                base::kConferenceUnknown, "updateParticipant() update_participant_message == nullptr."));
         return;
     }
     Emit("updateParticipant", sio::message::list(body),
