@@ -229,6 +229,10 @@ TEST_F(ConferenceSignaling, LogsInWithTheTokenAsGivenAndNeverLogsSecrets)
     EXPECT_EQ(body["protocol"].asString(), "1.1");
     EXPECT_EQ(body["participant"], zuv::test::parseJson(R"({"role":"presenter"})"));
     EXPECT_EQ(body["userAgent"]["sdk"]["type"].asString(), "Objective-C");
+    EXPECT_EQ(body["userAgent"]["runtime"]["name"].asString(), "WebRTC");
+    EXPECT_EQ(body["userAgent"]["runtime"]["version"].asString(), "76");
+    EXPECT_EQ(body["userAgent"]["runtime"]["appPackageName"].asString(), "ZUVMeeting");
+    EXPECT_EQ(body["userAgent"]["os"]["name"].asString(), "Linux");
     EXPECT_FALSE(body["userAgent"]["os"].isMember("resolutions"));
     auto textEvent = control->eventsNamed("text");
     ASSERT_EQ(textEvent.size(), 1u);
