@@ -1,0 +1,175 @@
+#include "rtc/video/CameraCrop.h"
+#include "rtc/video/RTCCameraVideoCapturer.h"
+#include "rtc/video/RTCVideoSource.h"
+#include "rtc/video/SyntheticCamera.h"
+#include "rtc/video/ZUVVideoProcessor.h"
+
+#include "platform/media/TestPattern.h"
+#include "platform/webrtc/WebRtcLog.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <future>
+#include <mutex>
+
+using namespace zuv;
+using namespace zuv::rtc;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Collector : RTCVideoCapturerDelegate, media::VideoSinkInterface {
+    void didCaptureVideoFrame(RTCVideoCapturer*, const media::VideoFrame& frame) override { onFrame(frame); }
+    void onFrame(const media::VideoFrame& frame) override
+    {
+        std::lock_guard lock(mutex);
+        frames.push_back(frame);
+        cv.notify_all();
+    }
+    bool waitFor(std::size_t n)
+    {
+        std::unique_lock lock(mutex);
+        return cv.wait_for(lock, 10s, [&] { return frames.size() >= n; });
+    }
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::vector<media::VideoFrame> frames;
+};
+
+// Pictures pushed by the test, one at a time.
+struct ScriptedCamera : CameraBackend {
+    std::vector<CameraDevice> devices() override { return {{"cam", "Scripted"}}; }
+    std::vector<CameraFormat> formats(const std::string&) override { return {{640, 480, "I420", 5, 30}}; }
+    bool start(const std::string&, const CameraFormat&, int fps, FrameHandler h) override
+    {
+        std::lock_guard lock(mutex);
+        askedFps = fps;
+        handler = std::move(h);
+        return true;
+    }
+    void stop() override
+    {
+        std::lock_guard lock(mutex);
+        handler = nullptr;
+    }
+    void push(const media::VideoFrame& frame)
+    {
+        std::lock_guard lock(mutex);
+        if (handler) handler(frame);
+    }
+    std::mutex mutex;
+    FrameHandler handler;
+    int askedFps = 0;
+};
+
+}  // namespace
+
+TEST(CameraCrop, LargestCentredSixteenByNineWithEvenOrigin)
+{
+    struct Case {
+        int w, h;
+        CropRect want;
+    };
+    const Case cases[] = {
+        {1280, 720, {0, 0, 1280, 720}},  {1920, 1080, {0, 0, 1920, 1080}}, {640, 480, {0, 60, 640, 360}},
+        {1024, 768, {0, 96, 1024, 576}}, {800, 600, {0, 74, 800, 450}},    {2560, 1080, {320, 0, 1920, 1080}},
+        {176, 144, {0, 22, 176, 99}},    {0, 480, {0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(cameraCropRect(c.w, c.h), c.want) << c.w << "x" << c.h;
+}
+
+TEST(Camera, SyntheticCameraIsCutToItsCentreRows)
+{
+    auto collector = std::make_shared<Collector>();
+    RTCCameraVideoCapturer capturer(collector, std::make_shared<SyntheticCamera>());
+    auto formats = SyntheticCamera().formats(SyntheticCamera::kDeviceId);
+    ASSERT_FALSE(formats.empty());
+    ASSERT_EQ(formats[0].width, 640);
+    capturer.startCaptureWithDevice({SyntheticCamera::kDeviceId, ""}, formats[0], 30);
+    EXPECT_TRUE(capturer.willBeRunning());
+    ASSERT_TRUE(collector->waitFor(2));
+    capturer.stopCapture();
+    EXPECT_FALSE(capturer.willBeRunning());
+    const auto& f = collector->frames[1];
+    ASSERT_EQ(f.width(), 640);
+    ASSERT_EQ(f.height(), 360);
+    EXPECT_EQ(f.rotation, 0);
+    // The synthetic picture carries its chroma row number in U: row 60 of luma is chroma row 30.
+    EXPECT_EQ(f.buffer->dataU()[0], 30);
+    EXPECT_EQ(f.buffer->dataU()[179 * f.buffer->strideU()], 30 + 179);
+    EXPECT_GE(media::TestPattern::findBar(*f.buffer), 0);
+}
+
+TEST(Camera, CountsFramesAcrossARestartAndLogsEveryHundredth)
+{
+    std::mutex logMutex;
+    std::vector<std::string> lines;
+    webrtc::setMinLogSeverity(webrtc::LogSeverity::Info);
+    webrtc::setLogSink([&](webrtc::LogSeverity, const std::string& line) {
+        std::lock_guard lock(logMutex);
+        if (line.find("time for 100 frames for capture:") != std::string::npos) lines.push_back(line);
+    });
+    auto camera = std::make_shared<ScriptedCamera>();
+    auto collector = std::make_shared<Collector>();
+    RTCCameraVideoCapturer capturer(collector, camera);
+    auto pushFrames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            auto expected = collector->frames.size() + 1;
+            camera->push(media::TestPattern::movingBar(640, 480, i, i));
+            ASSERT_TRUE(collector->waitFor(expected));
+        }
+    };
+    std::promise<bool> started;
+    capturer.startCaptureWithDevice({"cam", ""}, camera->formats("cam")[0], 15, [&](bool ok) { started.set_value(ok); });
+    ASSERT_TRUE(started.get_future().get());
+    EXPECT_EQ(camera->askedFps, 15);
+    pushFrames(150);
+    {
+        std::lock_guard lock(logMutex);
+        EXPECT_EQ(lines.size(), 1u);
+    }
+    std::promise<void> stopped, restarted;
+    capturer.stopCapture([&] { stopped.set_value(); });
+    stopped.get_future().get();
+    capturer.startCaptureWithDevice({"cam", ""}, camera->formats("cam")[0], 15, [&](bool) { restarted.set_value(); });
+    restarted.get_future().get();
+    pushFrames(50);
+    EXPECT_EQ(capturer.frameCount(), 200u);
+    std::lock_guard lock(logMutex);
+    EXPECT_EQ(lines.size(), 2u);
+    webrtc::setLogSink(nullptr);
+}
+
+TEST(Camera, AnOddSizedCropPassesTheEffectsUnprocessed)
+{
+    struct NeverCalledBeauty : BeautyEngine {
+        void start() override {}
+        void stop() override {}
+        int isDealing() const override { return 0; }
+        int dealYUV(const std::uint8_t* const*, int, int, void*, const void*, BeautyResultCallback) override
+        {
+            ADD_FAILURE() << "an odd-sized frame reached the beauty engine";
+            return -1;
+        }
+    };
+    auto source = RTCVideoSource::create();
+    Collector sink;
+    source->nativeVideoSource()->addOrUpdateSink(&sink, {});
+    VideoEffectEngineMakers makers;
+    makers.makeBeauty = [](const std::string&, const std::string&) { return std::make_unique<NeverCalledBeauty>(); };
+    auto processor = ZUVVideoProcessor::create(makers, {"/nonexistent", ::testing::TempDir()});
+    source->setVideoProcessor(processor);
+    processor->switchBeautyMode(true);
+    auto camera = std::make_shared<ScriptedCamera>();
+    RTCCameraVideoCapturer capturer(source, camera);
+    std::promise<void> started;
+    CameraFormat qcif{176, 144, "I420", 5, 30};
+    capturer.startCaptureWithDevice({"cam", ""}, qcif, 15, [&](bool) { started.set_value(); });
+    started.get_future().get();
+    camera->push(media::TestPattern::movingBar(176, 144, 0, 0));
+    ASSERT_TRUE(sink.waitFor(1));
+    EXPECT_EQ(sink.frames[0].width(), 176);
+    EXPECT_EQ(sink.frames[0].height(), 99);
+    source->nativeVideoSource()->removeSink(&sink);
+}
