@@ -10,8 +10,12 @@ QuikeFaceTracker::QuikeFaceTracker() { std::printf("QuikeFaceTracker construct\n
 
 void QuikeFaceTracker::initTacker(const char* frontalPath, const char* profilePath)
 {
-    auto frontal = std::make_shared<QuikeDetectorAdapter>(frontalPath);
-    auto profile = std::make_shared<QuikeDetectorAdapter>(profilePath);
+    initTacker(std::make_shared<QuikeDetectorAdapter>(frontalPath), std::make_shared<QuikeDetectorAdapter>(profilePath));
+}
+
+void QuikeFaceTracker::initTacker(std::shared_ptr<SelfDetectionBasedTracker::IDetector> frontal,
+                                  std::shared_ptr<SelfDetectionBasedTracker::IDetector> profile)
+{
     SelfDetectionBasedTracker::Parameters parameters;
     parameters.detectionPeriodMs = 1000;
     auto tracker = std::make_shared<SelfDetectionBasedTracker>(frontal, frontal, parameters, profile);

@@ -16,6 +16,9 @@ public:
     QuikeFaceTracker();
 
     void initTacker(const char* frontalPath, const char* profilePath);
+    // The same over detectors of the caller's.
+    void initTacker(std::shared_ptr<SelfDetectionBasedTracker::IDetector> frontal,
+                    std::shared_ptr<SelfDetectionBasedTracker::IDetector> profile);
     void process(cv::Mat& gray);
     void getObject(std::vector<cv::Rect>& faces);
     void process(cv::Mat& gray, std::vector<cv::Rect>& faces);
