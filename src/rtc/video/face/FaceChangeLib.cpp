@@ -219,4 +219,11 @@ std::unique_ptr<BeautyEngine> makeFaceChangeLib(const std::string& resourceDir, 
     return std::make_unique<FaceChangeLib>(resourceDir.c_str(), logDir.c_str());
 }
 
+void installFaceBeautyEngine()
+{
+    VideoEffectEngineMakers makers = defaultVideoEffectEngineMakers();
+    makers.makeBeauty = &makeFaceChangeLib;
+    setDefaultVideoEffectEngineMakers(std::move(makers));
+}
+
 }  // namespace zuv::rtc::face

@@ -87,5 +87,7 @@ private:
 };
 
 std::unique_ptr<BeautyEngine> makeFaceChangeLib(const std::string& resourceDir, const std::string& logDir);
+// Makes new video processors build this beauty engine.
+void installFaceBeautyEngine();
 
 }  // namespace zuv::rtc::face
