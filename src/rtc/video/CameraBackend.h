@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/media/VideoFrame.h"
-
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/media/VideoFrame.h"
 
 namespace zuv::rtc {
 
@@ -31,12 +31,17 @@ public:
     virtual std::vector<CameraDevice> devices() = 0;
     virtual std::vector<CameraFormat> formats(const std::string& uniqueId) = 0;
     // fps is a lower bound: the device may deliver faster, as the format allows, never slower.
-    virtual bool start(const std::string& uniqueId, const CameraFormat& format, int fps, FrameHandler handler) = 0;
+    virtual bool start(const std::string& uniqueId, const CameraFormat& format, int fps,
+                       FrameHandler handler) = 0;
     virtual void stop() = 0;
 };
 
-// The process-wide back end the camera capturers use; the synthetic camera until one is set.
-std::shared_ptr<CameraBackend> defaultCameraBackend();
-void setDefaultCameraBackend(std::shared_ptr<CameraBackend> backend);
+// The rate a camera runs at for a format when asked for at least fps: the format's own
+// fastest, unless that is slower than asked.
+int cameraDeliveryRate(const CameraFormat& format, int fps);
+
+// A back end over the machine's cameras (src/platform/capture: V4L2, or its synthetic
+// test-pattern camera where none exists). Each capturer takes its own.
+std::shared_ptr<CameraBackend> makePlatformCameraBackend();
 
 }  // namespace zuv::rtc

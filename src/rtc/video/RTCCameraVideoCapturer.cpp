@@ -18,11 +18,11 @@ RTCCameraVideoCapturer::~RTCCameraVideoCapturer()
     m_frameQueue.shutdown();
 }
 
-std::vector<CameraDevice> RTCCameraVideoCapturer::captureDevices() { return defaultCameraBackend()->devices(); }
+std::vector<CameraDevice> RTCCameraVideoCapturer::captureDevices() { return makePlatformCameraBackend()->devices(); }
 
 std::vector<CameraFormat> RTCCameraVideoCapturer::supportedFormatsForDevice(const CameraDevice& device)
 {
-    return defaultCameraBackend()->formats(device.uniqueId);
+    return makePlatformCameraBackend()->formats(device.uniqueId);
 }
 
 void RTCCameraVideoCapturer::startCaptureWithDevice(const CameraDevice& device, const CameraFormat& format, int fps,

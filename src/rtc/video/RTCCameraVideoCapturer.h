@@ -18,7 +18,7 @@ namespace zuv::rtc {
 class RTCCameraVideoCapturer final : public RTCVideoCapturer {
 public:
     explicit RTCCameraVideoCapturer(std::weak_ptr<RTCVideoCapturerDelegate> delegate = {},
-                                    std::shared_ptr<CameraBackend> backend = defaultCameraBackend());
+                                    std::shared_ptr<CameraBackend> backend = makePlatformCameraBackend());
     ~RTCCameraVideoCapturer() override;
 
     static std::vector<CameraDevice> captureDevices();

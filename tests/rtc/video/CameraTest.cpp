@@ -1,17 +1,17 @@
-#include "rtc/video/CameraCrop.h"
-#include "rtc/video/RTCCameraVideoCapturer.h"
-#include "rtc/video/RTCVideoSource.h"
-#include "rtc/video/SyntheticCamera.h"
-#include "rtc/video/ZUVVideoProcessor.h"
-
-#include "platform/media/TestPattern.h"
-#include "platform/webrtc/WebRtcLog.h"
-
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <future>
 #include <mutex>
+
+#include "platform/capture/VideoCapture.h"
+#include "platform/media/TestPattern.h"
+#include "platform/webrtc/WebRtcLog.h"
+#include "rtc/video/CameraCrop.h"
+#include "rtc/video/RTCCameraVideoCapturer.h"
+#include "rtc/video/RTCVideoSource.h"
+#include "rtc/video/ZUVVideoProcessor.h"
 
 using namespace zuv;
 using namespace zuv::rtc;
@@ -79,26 +79,74 @@ TEST(CameraCrop, LargestCentredSixteenByNineWithEvenOrigin)
     for (const auto& c : cases) EXPECT_EQ(cameraCropRect(c.w, c.h), c.want) << c.w << "x" << c.h;
 }
 
-TEST(Camera, SyntheticCameraIsCutToItsCentreRows)
+TEST(CameraRate, TheFormatsFastestRateUnlessSlowerThanAsked)
 {
+    struct Case {
+        double minFps, maxFps;
+        int fps, want;
+    };
+    const Case cases[] = {
+        {5, 30, 15, 30}, {30, 30, 30, 30}, {5, 30, 60, 60}, {1, 29.97, 10, 29}, {0, 0, 0, 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(cameraDeliveryRate({640, 480, "I420", c.minFps, c.maxFps}, c.fps), c.want)
+            << c.maxFps << " " << c.fps;
+}
+
+TEST(Camera, ThePlatformsSyntheticCameraIsCutTo16By9)
+{
+    auto devices = RTCCameraVideoCapturer::captureDevices();
+    auto synthetic = std::find_if(devices.begin(), devices.end(), [](const CameraDevice& d) {
+        return d.uniqueId == capture::kTestPatternCameraId;
+    });
+    if (synthetic == devices.end()) GTEST_SKIP() << "this machine has a camera";
+    auto formats = RTCCameraVideoCapturer::supportedFormatsForDevice(*synthetic);
+    auto vga =
+        std::find_if(formats.begin(), formats.end(), [](const CameraFormat& f) { return f.width == 640; });
+    ASSERT_NE(vga, formats.end());
+    EXPECT_EQ(vga->height, 480);
+    EXPECT_GT(vga->maxFps, vga->minFps);
     auto collector = std::make_shared<Collector>();
-    RTCCameraVideoCapturer capturer(collector, std::make_shared<SyntheticCamera>());
-    auto formats = SyntheticCamera().formats(SyntheticCamera::kDeviceId);
-    ASSERT_FALSE(formats.empty());
-    ASSERT_EQ(formats[0].width, 640);
-    capturer.startCaptureWithDevice({SyntheticCamera::kDeviceId, ""}, formats[0], 30);
+    RTCCameraVideoCapturer capturer(collector);
+    capturer.startCaptureWithDevice(*synthetic, *vga, 15);
     EXPECT_TRUE(capturer.willBeRunning());
     ASSERT_TRUE(collector->waitFor(2));
     capturer.stopCapture();
     EXPECT_FALSE(capturer.willBeRunning());
+    std::lock_guard lock(collector->mutex);
     const auto& f = collector->frames[1];
     ASSERT_EQ(f.width(), 640);
     ASSERT_EQ(f.height(), 360);
     EXPECT_EQ(f.rotation, 0);
-    // The synthetic picture carries its chroma row number in U: row 60 of luma is chroma row 30.
+    EXPECT_GE(media::TestPattern::findBar(*f.buffer), 0);
+}
+
+TEST(Camera, TheCropStartsAtSourceRowSixty)
+{
+    auto camera = std::make_shared<ScriptedCamera>();
+    auto collector = std::make_shared<Collector>();
+    RTCCameraVideoCapturer capturer(collector, camera);
+    std::promise<bool> started;
+    capturer.startCaptureWithDevice({"cam", ""}, camera->formats("cam")[0], 15,
+                                    [&](bool ok) { started.set_value(ok); });
+    ASSERT_TRUE(started.get_future().get());
+    // Each luma row holds its row number, each chroma row its own.
+    auto buffer = media::I420Buffer::create(640, 480);
+    for (int row = 0; row < 480; ++row)
+        std::fill_n(buffer->mutableDataY() + row * buffer->strideY(), 640, std::uint8_t(row));
+    for (int row = 0; row < 240; ++row)
+        std::fill_n(buffer->mutableDataU() + row * buffer->strideU(), 320, std::uint8_t(row));
+    media::VideoFrame frame;
+    frame.buffer = buffer;
+    camera->push(frame);
+    ASSERT_TRUE(collector->waitFor(1));
+    std::lock_guard lock(collector->mutex);
+    const auto& f = collector->frames[0];
+    ASSERT_EQ(f.width(), 640);
+    ASSERT_EQ(f.height(), 360);
+    EXPECT_EQ(f.buffer->dataY()[0], 60);
+    EXPECT_EQ(f.buffer->dataY()[359 * f.buffer->strideY() + 639], std::uint8_t(60 + 359));
     EXPECT_EQ(f.buffer->dataU()[0], 30);
     EXPECT_EQ(f.buffer->dataU()[179 * f.buffer->strideU()], 30 + 179);
-    EXPECT_GE(media::TestPattern::findBar(*f.buffer), 0);
 }
 
 TEST(Camera, CountsFramesAcrossARestartAndLogsEveryHundredth)
@@ -121,7 +169,8 @@ TEST(Camera, CountsFramesAcrossARestartAndLogsEveryHundredth)
         }
     };
     std::promise<bool> started;
-    capturer.startCaptureWithDevice({"cam", ""}, camera->formats("cam")[0], 15, [&](bool ok) { started.set_value(ok); });
+    capturer.startCaptureWithDevice({"cam", ""}, camera->formats("cam")[0], 15,
+                                    [&](bool ok) { started.set_value(ok); });
     ASSERT_TRUE(started.get_future().get());
     EXPECT_EQ(camera->askedFps, 15);
     pushFrames(150);
@@ -132,7 +181,8 @@ TEST(Camera, CountsFramesAcrossARestartAndLogsEveryHundredth)
     std::promise<void> stopped, restarted;
     capturer.stopCapture([&] { stopped.set_value(); });
     stopped.get_future().get();
-    capturer.startCaptureWithDevice({"cam", ""}, camera->formats("cam")[0], 15, [&](bool) { restarted.set_value(); });
+    capturer.startCaptureWithDevice({"cam", ""}, camera->formats("cam")[0], 15,
+                                    [&](bool) { restarted.set_value(); });
     restarted.get_future().get();
     pushFrames(50);
     EXPECT_EQ(capturer.frameCount(), 200u);
@@ -157,7 +207,9 @@ TEST(Camera, AnOddSizedCropPassesTheEffectsUnprocessed)
     Collector sink;
     source->nativeVideoSource()->addOrUpdateSink(&sink, {});
     VideoEffectEngineMakers makers;
-    makers.makeBeauty = [](const std::string&, const std::string&) { return std::make_unique<NeverCalledBeauty>(); };
+    makers.makeBeauty = [](const std::string&, const std::string&) {
+        return std::make_unique<NeverCalledBeauty>();
+    };
     auto processor = ZUVVideoProcessor::create(makers, {"/nonexistent", ::testing::TempDir()});
     source->setVideoProcessor(processor);
     processor->switchBeautyMode(true);
