@@ -12,7 +12,7 @@ TEST(VideoReceiveStream, EndlessPictureIsDroppedAtABound)
     gst_init(nullptr, nullptr);
     auto track = std::make_shared<RemoteVideoTrack>("t");
     int requests = 0;
-    VideoReceiveStream stream(track, createBuiltinVideoDecoderFactory()->createVideoDecoder({"H264", {}}),
+    VideoReceiveStream stream(track, createBuiltinVideoDecoderFactory()->createVideoDecoder({"H264", {}}), true,
                               [&] { ++requests; });
     const std::size_t chunk = 64 * 1024;
     for (int i = 0; i < 200; ++i) {  // 12.5 MiB under one time stamp
