@@ -5,6 +5,7 @@
 #include <future>
 #include <mutex>
 
+#include "VideoTestSupport.h"
 #include "platform/capture/VideoCapture.h"
 #include "platform/media/TestPattern.h"
 #include "platform/webrtc/WebRtcLog.h"
@@ -19,22 +20,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct Collector : RTCVideoCapturerDelegate, media::VideoSinkInterface {
+struct Collector : RTCVideoCapturerDelegate, test::FrameCollector {
     void didCaptureVideoFrame(RTCVideoCapturer*, const media::VideoFrame& frame) override { onFrame(frame); }
-    void onFrame(const media::VideoFrame& frame) override
-    {
-        std::lock_guard lock(mutex);
-        frames.push_back(frame);
-        cv.notify_all();
-    }
-    bool waitFor(std::size_t n)
-    {
-        std::unique_lock lock(mutex);
-        return cv.wait_for(lock, 10s, [&] { return frames.size() >= n; });
-    }
-    std::mutex mutex;
-    std::condition_variable cv;
-    std::vector<media::VideoFrame> frames;
 };
 
 // Pictures pushed by the test, one at a time.
@@ -151,19 +138,14 @@ TEST(Camera, TheCropStartsAtSourceRowSixty)
 
 TEST(Camera, CountsFramesAcrossARestartAndLogsEveryHundredth)
 {
-    std::mutex logMutex;
-    std::vector<std::string> lines;
-    webrtc::setMinLogSeverity(webrtc::LogSeverity::Info);
-    webrtc::setLogSink([&](webrtc::LogSeverity, const std::string& line) {
-        std::lock_guard lock(logMutex);
-        if (line.find("time for 100 frames for capture:") != std::string::npos) lines.push_back(line);
-    });
+    test::LogCapture log;
+    const std::string line = "time for 100 frames for capture:";
     auto camera = std::make_shared<ScriptedCamera>();
     auto collector = std::make_shared<Collector>();
     RTCCameraVideoCapturer capturer(collector, camera);
     auto pushFrames = [&](int n) {
         for (int i = 0; i < n; ++i) {
-            auto expected = collector->frames.size() + 1;
+            auto expected = collector->count() + 1;
             camera->push(media::TestPattern::movingBar(640, 480, i, i));
             ASSERT_TRUE(collector->waitFor(expected));
         }
@@ -174,10 +156,7 @@ TEST(Camera, CountsFramesAcrossARestartAndLogsEveryHundredth)
     ASSERT_TRUE(started.get_future().get());
     EXPECT_EQ(camera->askedFps, 15);
     pushFrames(150);
-    {
-        std::lock_guard lock(logMutex);
-        EXPECT_EQ(lines.size(), 1u);
-    }
+    EXPECT_EQ(log.count(line), 1);
     std::promise<void> stopped, restarted;
     capturer.stopCapture([&] { stopped.set_value(); });
     stopped.get_future().get();
@@ -186,9 +165,7 @@ TEST(Camera, CountsFramesAcrossARestartAndLogsEveryHundredth)
     restarted.get_future().get();
     pushFrames(50);
     EXPECT_EQ(capturer.frameCount(), 200u);
-    std::lock_guard lock(logMutex);
-    EXPECT_EQ(lines.size(), 2u);
-    webrtc::setLogSink(nullptr);
+    EXPECT_EQ(log.count(line), 2);
 }
 
 TEST(Camera, AnOddSizedCropPassesTheEffectsUnprocessed)

@@ -1,19 +1,18 @@
-#include "XvfbServer.h"
+#include <gtest/gtest.h>
 
+#include "VideoTestSupport.h"
+#include "XvfbServer.h"
+#include "platform/webrtc/WebRtcLog.h"
 #include "rtc/video/RTCScreenVideoCapturer.h"
 #include "rtc/video/RTCWindowVideoCapturer.h"
-
-#include "platform/webrtc/WebRtcLog.h"
-
-#include <gtest/gtest.h>
 // Xlib after gtest: its macros (None, Bool) would break gtest's templates.
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
+#include <dirent.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
-#include <dirent.h>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -70,44 +69,28 @@ void expectColour(const Yuv& got, const Yuv& want, const char* what)
 }
 constexpr Yuv kRed{82, 90, 240}, kGreen{145, 54, 34}, kBlue{41, 240, 110};
 
-int threadsNamed(const std::string& name)
-{
-    int n = 0;
-    DIR* dir = opendir("/proc/self/task");
-    while (dirent* e = readdir(dir)) {
-        if (e->d_name[0] == '.') continue;
-        std::ifstream comm(std::string("/proc/self/task/") + e->d_name + "/comm");
-        std::string line;
-        std::getline(comm, line);
-        n += line == name;
-    }
-    closedir(dir);
-    return n;
-}
+using zuv::rtc::test::threadsNamed;
 
 // One private X server per test, with the capture logs collected.
 struct DesktopCapture : ::testing::Test {
     void start(int w, int h)
     {
-        xvfb = std::make_unique<test::XvfbServer>(w, h);
+        xvfb = std::make_unique<zuv::test::XvfbServer>(w, h);
         ASSERT_TRUE(xvfb->ok()) << "Xvfb did not start";
         dpy = XOpenDisplay(xvfb->display().c_str());
         ASSERT_NE(dpy, nullptr);
-        webrtc::setMinLogSeverity(webrtc::LogSeverity::Info);
-        webrtc::setLogSink([this](webrtc::LogSeverity, const std::string& line) {
-            std::lock_guard lock(logMutex);
-            logs.push_back(line);
-        });
+        log = std::make_unique<zuv::rtc::test::LogCapture>();
         collector = std::make_shared<FrameCollector>();
     }
     void TearDown() override
     {
-        webrtc::setLogSink(nullptr);
+        log.reset();
         if (dpy) XCloseDisplay(dpy);
     }
     Window window(int x, int y, int w, int h, unsigned long rgb)
     {
-        Window win = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), x, y, unsigned(w), unsigned(h), 0, 0, rgb);
+        Window win =
+            XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), x, y, unsigned(w), unsigned(h), 0, 0, rgb);
         XMapRaised(dpy, win);
         XSync(dpy, False);
         return win;
@@ -126,23 +109,16 @@ struct DesktopCapture : ::testing::Test {
         XFree(m);
         XRRFreeScreenResources(res);
     }
-    int countLogs(const std::string& text)
-    {
-        std::lock_guard lock(logMutex);
-        int n = 0;
-        for (auto& l : logs) n += l.find(text) != std::string::npos;
-        return n;
-    }
+    int countLogs(const std::string& text) { return log ? log->count(text) : 0; }
     std::unique_ptr<RTCScreenVideoCapturer> screenCapturer()
     {
         return std::make_unique<RTCScreenVideoCapturer>(collector, xvfb->display().c_str());
     }
 
-    std::unique_ptr<test::XvfbServer> xvfb;
+    std::unique_ptr<zuv::test::XvfbServer> xvfb;
     Display* dpy = nullptr;
     std::shared_ptr<FrameCollector> collector;
-    std::mutex logMutex;
-    std::vector<std::string> logs;
+    std::unique_ptr<zuv::rtc::test::LogCapture> log;
 };
 
 }  // namespace
@@ -152,8 +128,11 @@ TEST(DesktopCaptureSize, NarrowsOnlyPicturesWiderThan1920)
     struct Case {
         int w, h, tw, th;
     };
-    for (auto c : {Case{2880, 1800, 1920, 1200}, {3840, 2160, 1920, 1080}, {1920, 1080, 1920, 1080},
-                   {1440, 900, 1440, 900}, {1921, 1000, 1920, 999}}) {
+    for (auto c : {Case{2880, 1800, 1920, 1200},
+                   {3840, 2160, 1920, 1080},
+                   {1920, 1080, 1920, 1080},
+                   {1440, 900, 1440, 900},
+                   {1921, 1000, 1920, 999}}) {
         auto [tw, th] = RTCDesktopCaptureCallback::targetSize(c.w, c.h);
         EXPECT_EQ(tw, c.tw) << c.w;
         EXPECT_EQ(th, c.th) << c.w;
@@ -248,7 +227,8 @@ TEST_F(DesktopCapture, TwoDisplaysInOrderAndAnIndexPastThemIsRefused)
     auto frame = collector->lastFrame();
     ASSERT_EQ(frame.width(), 1920);
     EXPECT_EQ(frame.height(), 1200);
-    expectColour(pixelAt(frame, 200 * 1920 / 2880, 200 * 1920 / 2880), kGreen, "window on the second display");
+    expectColour(pixelAt(frame, 200 * 1920 / 2880, 200 * 1920 / 2880), kGreen,
+                 "window on the second display");
     EXPECT_EQ(countLogs("Allocate new memory for frame buffer."), 2);
 }
 

@@ -1,15 +1,16 @@
-#include "rtc/video/RTCVideoSource.h"
-#include "rtc/video/ZUVVideoProcessor.h"
-#include "rtc/video/background/BGChange.h"
-#include "rtc/video/face/FaceChangeLib.h"
-
 #include <gtest/gtest.h>
-#include <opencv2/imgcodecs.hpp>
-#include <opencv2/imgproc.hpp>
 
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "VideoTestSupport.h"
+#include "rtc/video/RTCVideoSource.h"
+#include "rtc/video/ZUVVideoProcessor.h"
+#include "rtc/video/background/BGChange.h"
+#include "rtc/video/face/FaceChangeLib.h"
 
 using namespace zuv;
 using namespace zuv::rtc;
@@ -17,22 +18,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct Sink : media::VideoSinkInterface {
-    void onFrame(const media::VideoFrame& frame) override
-    {
-        std::lock_guard lock(mutex);
-        frames.push_back(frame);
-        cv.notify_all();
-    }
-    bool waitFor(std::size_t n)
-    {
-        std::unique_lock lock(mutex);
-        return cv.wait_for(lock, 20s, [&] { return frames.size() >= n; });
-    }
-    std::mutex mutex;
-    std::condition_variable cv;
-    std::vector<media::VideoFrame> frames;
-};
+using Sink = test::FrameCollector;
 
 media::VideoFrame grey(int w, int h, std::uint8_t y)
 {

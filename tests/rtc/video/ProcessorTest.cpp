@@ -1,9 +1,3 @@
-#include "rtc/video/RTCVideoSource.h"
-#include "rtc/video/ZUVVideoProcessor.h"
-
-#include "platform/media/TestPattern.h"
-#include "platform/webrtc/WebRtcLog.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,35 +8,19 @@
 #include <thread>
 #include <vector>
 
+#include "VideoTestSupport.h"
+#include "platform/media/TestPattern.h"
+#include "platform/webrtc/WebRtcLog.h"
+#include "rtc/video/RTCVideoSource.h"
+#include "rtc/video/ZUVVideoProcessor.h"
+
 using namespace zuv;
 using namespace zuv::rtc;
 using namespace std::chrono_literals;
 
 namespace {
 
-struct CollectingSink : media::VideoSinkInterface {
-    void onFrame(const media::VideoFrame& frame) override
-    {
-        std::lock_guard lock(mutex);
-        frames.push_back(frame);
-        threads.push_back(std::this_thread::get_id());
-        cv.notify_all();
-    }
-    bool waitFor(std::size_t count, std::chrono::milliseconds timeout = 10s)
-    {
-        std::unique_lock lock(mutex);
-        return cv.wait_for(lock, timeout, [&] { return frames.size() >= count; });
-    }
-    std::size_t count()
-    {
-        std::lock_guard lock(mutex);
-        return frames.size();
-    }
-    std::mutex mutex;
-    std::condition_variable cv;
-    std::vector<media::VideoFrame> frames;
-    std::vector<std::thread::id> threads;
-};
+using CollectingSink = test::FrameCollector;
 
 // Writes 200 into every luma byte, so a processed frame is easy to tell.
 struct FakeReplace : ReplaceEngine {
@@ -95,18 +73,14 @@ struct FakeBeauty : BeautyEngine {
 struct Fixture : ::testing::Test {
     void SetUp() override
     {
-        webrtc::setMinLogSeverity(webrtc::LogSeverity::Info);
-        webrtc::setLogSink([this](webrtc::LogSeverity, const std::string& line) {
-            std::lock_guard lock(logMutex);
-            logs.push_back(line);
-        });
+        log = std::make_unique<test::LogCapture>();
         source = RTCVideoSource::create();
         source->nativeVideoSource()->addOrUpdateSink(&sink, {});
     }
     void TearDown() override
     {
         source->nativeVideoSource()->removeSink(&sink);
-        webrtc::setLogSink(nullptr);
+        log.reset();
     }
     std::shared_ptr<ZUVVideoProcessor> install(bool withBeauty = true)
     {
@@ -132,13 +106,7 @@ struct Fixture : ::testing::Test {
     {
         source->didCaptureVideoFrame(nullptr, media::TestPattern::movingBar(w, h, index, ts));
     }
-    int countLogs(const std::string& text)
-    {
-        std::lock_guard lock(logMutex);
-        int n = 0;
-        for (auto& l : logs) n += l.find(text) != std::string::npos;
-        return n;
-    }
+    int countLogs(const std::string& text) { return log->count(text); }
 
     std::filesystem::path tmp = std::filesystem::temp_directory_path() / "s14_processor_logs";
     CollectingSink sink;
@@ -146,8 +114,7 @@ struct Fixture : ::testing::Test {
     FakeBeauty* beauty = nullptr;
     FakeReplace* replace = nullptr;
     bool nextInitResult = true;
-    std::mutex logMutex;
-    std::vector<std::string> logs;
+    std::unique_ptr<test::LogCapture> log;
 };
 
 }  // namespace

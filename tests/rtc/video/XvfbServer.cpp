@@ -1,12 +1,13 @@
 #include "XvfbServer.h"
 
-#include <csignal>
 #include <fcntl.h>
-#include <cstdio>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
 
 extern char** environ;
 
@@ -18,8 +19,8 @@ XvfbServer::XvfbServer(int width, int height)
     if (pipe(fds) != 0) return;
     std::string fd = std::to_string(fds[1]);
     std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-                          "-br", "-noreset", nullptr};
+    const char* argv[] = {"Xvfb",      "-displayfd", fd.c_str(), "-screen",  "0",    screen.c_str(),
+                          "-nolisten", "tcp",        "-br",      "-noreset", nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, fds[0]);

@@ -1,15 +1,16 @@
-#include "rtc/video/view/RTCVideoView.h"
-#include "rtc/video/view/VideoRenderManager.h"
+#include <dirent.h>
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScreen>
 #include <QWindow>
-#include <gtest/gtest.h>
-
 #include <cstring>
-#include <dirent.h>
 #include <fstream>
+
+#include "../VideoTestSupport.h"
+#include "rtc/video/view/RTCVideoView.h"
+#include "rtc/video/view/VideoRenderManager.h"
 
 using namespace zuv;
 using namespace zuv::rtc;
@@ -51,20 +52,7 @@ media::VideoFrame solid(int w, int h, std::uint8_t y, std::uint8_t u, std::uint8
 }
 const auto kRedFrame = [](int w, int h) { return solid(w, h, 82, 90, 240); };
 
-int threadsNamed(const std::string& name)
-{
-    int n = 0;
-    DIR* dir = opendir("/proc/self/task");
-    while (dirent* e = readdir(dir)) {
-        if (e->d_name[0] == '.') continue;
-        std::ifstream comm(std::string("/proc/self/task/") + e->d_name + "/comm");
-        std::string line;
-        std::getline(comm, line);
-        n += line == name;
-    }
-    closedir(dir);
-    return n;
-}
+using zuv::rtc::test::threadsNamed;
 
 }  // namespace
 

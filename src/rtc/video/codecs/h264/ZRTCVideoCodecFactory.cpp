@@ -48,6 +48,16 @@ bool supportsCodec(const std::vector<webrtc::SdpVideoFormat>& formats, const web
     return false;
 }
 
+// The internal formats, then the platform's not already among them.
+template <class Factory>
+std::vector<webrtc::SdpVideoFormat> combinedFormats(const Factory& platform, const Factory& internal)
+{
+    auto out = internal.supportedFormats();
+    for (const auto& f : platform.supportedFormats())
+        if (!supports(out, f)) out.push_back(f);
+    return out;
+}
+
 class CombinedEncoderFactory final : public webrtc::VideoEncoderFactory {
 public:
     CombinedEncoderFactory(std::unique_ptr<webrtc::VideoEncoderFactory> platform,
@@ -57,10 +67,7 @@ public:
     }
     std::vector<webrtc::SdpVideoFormat> supportedFormats() const override
     {
-        auto out = m_internal->supportedFormats();
-        for (const auto& f : m_platform->supportedFormats())
-            if (!supports(out, f)) out.push_back(f);
-        return out;
+        return combinedFormats(*m_platform, *m_internal);
     }
     std::unique_ptr<webrtc::VideoEncoder> createVideoEncoder(const webrtc::SdpVideoFormat& format) override
     {
@@ -88,10 +95,7 @@ public:
     }
     std::vector<webrtc::SdpVideoFormat> supportedFormats() const override
     {
-        auto out = m_internal->supportedFormats();
-        for (const auto& f : m_platform->supportedFormats())
-            if (!supports(out, f)) out.push_back(f);
-        return out;
+        return combinedFormats(*m_platform, *m_internal);
     }
     std::unique_ptr<webrtc::VideoDecoder> createVideoDecoder(const webrtc::SdpVideoFormat& format) override
     {

@@ -3,6 +3,7 @@
 #include <deque>
 #include <mutex>
 
+#include "../../VideoTestSupport.h"
 #include "platform/media/TestPattern.h"
 #include "platform/webrtc/WebRtcLog.h"
 #include "rtc/video/codecs/h264/H264ProfileLevelId.h"
@@ -24,27 +25,7 @@ struct Collect : webrtc::EncodedImageCallback, webrtc::DecodedImageCallback {
     std::vector<media::VideoFrame> decoded;
 };
 
-// Error lines of the codecs, for the adapter's wording.
-struct LogLines {
-    LogLines()
-    {
-        webrtc::setMinLogSeverity(webrtc::LogSeverity::Info);
-        webrtc::setLogSink([this](webrtc::LogSeverity, const std::string& line) {
-            std::lock_guard lock(mutex);
-            lines.push_back(line);
-        });
-    }
-    ~LogLines() { webrtc::setLogSink(nullptr); }
-    bool has(const std::string& text)
-    {
-        std::lock_guard lock(mutex);
-        for (const auto& l : lines)
-            if (l.find(text) != std::string::npos) return true;
-        return false;
-    }
-    std::mutex mutex;
-    std::vector<std::string> lines;
-};
+using LogLines = test::LogCapture;
 
 // A hardware codec whose every answer the test chooses.
 struct ScriptedBackend : H264HardwareBackend {
