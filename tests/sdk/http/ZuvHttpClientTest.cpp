@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUrl>
 
 #include <cstdlib>
 #include <vector>
@@ -260,6 +261,67 @@ TEST_F(ZuvHttpClientTest, RedirectsFollowedOrReported)
     ZuvHttpClient ask;
     EXPECT_EQ(ask.GetRedirectUrl(base() + "/httptest/redirect/2"), base() + "/httptest/redirect/1");
     EXPECT_EQ(ask.GetRedirectUrl(base() + "/httptest/redirect/0"), "");
+}
+
+std::string hop(const std::string& from, int code, const std::string& to)
+{
+    return from + "/hop?code=" + std::to_string(code) + "&to=" + QUrl::toPercentEncoding(QString::fromStdString(to)).toStdString();
+}
+
+std::string headerSeen(const QJsonObject& echo, const std::string& name)
+{
+    for (const auto& [key, value] : seenHeaders(echo))
+        if (QString::fromStdString(key).compare(QString::fromStdString(name), Qt::CaseInsensitive) == 0)
+            return value;
+    return "<absent>";
+}
+
+// A configured host that redirects elsewhere must not hand the other host the caller's credentials.
+TEST_F(ZuvHttpClientTest, CredentialsStayWithTheirOriginAcrossRedirects)
+{
+    const auto& service = zuv::test::ServiceInfo::shared();
+    std::string otherName = base();
+    otherName.replace(otherName.find("127.0.0.1"), 9, "localhost");
+    struct Case {
+        const char* what;
+        std::string target;
+        int code;
+        bool credentials;
+        const char* method; // what arrives after the hop
+    } cases[] = {
+        {"same origin", base() + "/httptest/echo", 307, true, "POST"},
+        {"another port", service.restBase(1) + "/httptest/echo", 307, false, "POST"},
+        {"another host name", otherName + "/httptest/echo", 302, false, "GET"},
+        {"two hops, back home", hop(service.restBase(1), 307, base() + "/httptest/echo"), 307, true, "POST"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZuvHttpClient client;
+        client.SetRequestUrl(hop(base(), c.code, c.target));
+        client.SetRequestMethod(HTTP_POST);
+        client.SetPostFileds("{\"a\":1}");
+        client.AddRequestHeader("zuv-meeting-token", "meeting-secret");
+        client.AddRequestHeader("Authorization", "MAC id=\"x\"");
+        client.AddRequestHeader("X-Signed", "caller-secret");
+        client.MarkHeaderSecret("x-signed");
+        client.AddRequestHeader("X-Plain", "plain");
+        ASSERT_EQ(client.ExecRequest(), 0);
+        ASSERT_EQ(client.GetResponseCode(), 200);
+        const QJsonObject echo = json(client.GetResponseContent());
+        EXPECT_EQ(echo.value("method").toString().toStdString(), c.method);
+        EXPECT_EQ(headerSeen(echo, "X-Plain"), "plain");
+        for (const char* secret : {"zuv-meeting-token", "Authorization", "X-Signed"})
+            EXPECT_EQ(headerSeen(echo, secret) != "<absent>", c.credentials) << secret;
+        if (std::string(c.method) == "POST") {
+            EXPECT_EQ(echo.value("body").toString(), "{\"a\":1}");
+        }
+    }
+
+    ZuvHttpClient downgrade; // https never continues in the clear
+    downgrade.SetRequestUrl(hop(base(), 302, service.controlBase() + "/control/health"));
+    downgrade.AddRequestHeader("zuv-meeting-token", "meeting-secret");
+    EXPECT_EQ(downgrade.ExecRequest(), CURLE_UNSUPPORTED_PROTOCOL);
+    EXPECT_EQ(downgrade.GetResponseContent().find("ok"), std::string::npos);
 }
 
 TEST_F(ZuvHttpClientTest, RetryStartsEachAttemptWithAnEmptyAnswer)
