@@ -4,6 +4,7 @@
 #include "MacHelper.h"
 #include "ModalAlert.h"
 #include "PageStorage.h"
+#include "system/HelperPrograms.h"
 #include "PreMeetingWC.h"
 #include "analytics/SensorsDataInMeeting.h"
 #include "Trailpost.h"
@@ -745,7 +746,10 @@ void PreMeetingService::p_openRecordFile(const QString& path)
                               QString::fromLatin1((folder + QStringLiteral("//")).toUtf8().toBase64()),
                               ZUVApp::getInstance()->isChinese() ? QStringLiteral("2") : QStringLiteral("1"),
                               QString::fromLatin1(MacHelper::getLogFolder().toUtf8().toBase64())};
-    MacHelper::startNewProcess(QCoreApplication::applicationDirPath()
-                                   + QStringLiteral("/../MeetingPlugIns/zuvtranscode.app/Contents/MacOS/zuvtranscode"),
-                               args);
+    const QString program = zuv::platform::HelperPrograms::find(QStringLiteral("zuvtranscode"));
+    if (program.isEmpty()) {
+        qWarning("transcoder zuvtranscode is not installed");
+        return;
+    }
+    MacHelper::startNewProcess(program, args);
 }
