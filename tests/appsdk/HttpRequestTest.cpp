@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSettings>
@@ -150,6 +151,26 @@ TEST_F(WebPageRequest, CredentialsAreCheckedAtEveryRedirectHop)
     r = run(base + "/httptest/redirect/" + QString::number(ZUVHttpRequest::kMaxRedirects), "GET");
     EXPECT_EQ(r.code, 200);
     EXPECT_EQ(r.body, "arrived");
+}
+
+// OpenSSL's conventions for the system store are honoured beside the extra CA.
+TEST_F(WebPageRequest, AuthorityInSslCertDirOrFileIsTrusted)
+{
+    zuv::test::PrivateService inFolder(zuv::test::scratchDir("trust-ca-a"));
+    zuv::test::PrivateService nobody(zuv::test::scratchDir("trust-ca-c"));
+    const std::string certDir = zuv::test::scratchDir("trust-cert-dir");
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(inFolder.caFile()), QString::fromStdString(certDir + "/a.pem")));
+    ASSERT_EQ(std::system(("openssl rehash " + certDir + " >/dev/null 2>&1").c_str()), 0);
+    const auto status = [](const zuv::test::PrivateService& s) {
+        return run(QString::fromStdString(s.restBase(0)) + "/httptest/status/204", "GET").code;
+    };
+    qputenv("SSL_CERT_DIR", QByteArray::fromStdString(certDir));
+    EXPECT_EQ(status(inFolder), 204) << "authority in SSL_CERT_DIR";
+    EXPECT_EQ(status(nobody), 0);
+    qputenv("SSL_CERT_FILE", QByteArray::fromStdString(nobody.caFile()));
+    EXPECT_EQ(status(nobody), 204) << "authority in SSL_CERT_FILE";
+    qunsetenv("SSL_CERT_FILE");
+    qunsetenv("SSL_CERT_DIR");
 }
 
 TEST_F(WebPageRequest, ResultCodes)

@@ -3,6 +3,10 @@
 #include "platform/system/TrustStore.h"
 
 #include <curl/curl.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 
 #include <algorithm>
 #include <cctype>
@@ -48,14 +52,46 @@ bool isRedirectStatus(long code)
     return code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
 }
 
+// Adds the extra authority to the store libcurl built from the system bundle and folders.
+CURLcode addExtraAuthorities(CURL*, void* sslContext, void*)
+{
+    const std::string extra = zuv::platform::trustedCaFile();
+    if (extra.empty())
+        return CURLE_OK;
+    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslContext));
+    BIO* in = BIO_new_file(extra.c_str(), "r");
+    if (!store || !in) {
+        BIO_free(in);
+        return CURLE_SSL_CACERT_BADFILE;
+    }
+    int added = 0;
+    while (X509* cert = PEM_read_bio_X509(in, nullptr, nullptr, nullptr)) {
+        added += X509_STORE_add_cert(store, cert) == 1;
+        X509_free(cert);
+    }
+    ERR_clear_error(); // the end of the file reads as an error
+    BIO_free(in);
+    return added > 0 ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
+}
+
 void applyHandleDefaults(CURL* curl)
 {
-    // Never without verification: the extra CA (tests, private deployments) is added to the system store.
+    // Never without verification. Trusted: the system store as OpenSSL's tools find it
+    // (SSL_CERT_FILE, SSL_CERT_DIR) plus the extra CA, which is added to it, not put in its place.
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    const std::string caFile = zuv::platform::trustedCaFile();
-    if (!caFile.empty())
-        curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
+    const zuv::platform::SystemCaLocations system = zuv::platform::systemCaLocations();
+    curl_easy_setopt(curl, CURLOPT_CAINFO, system.file.empty() ? static_cast<char*>(nullptr) : system.file.c_str());
+    std::string dirs;
+    for (const std::string& dir : system.dirs) {
+        if (!dirs.empty())
+            dirs += ':';
+        dirs += dir;
+    }
+    curl_easy_setopt(curl, CURLOPT_CAPATH, dirs.empty() ? static_cast<char*>(nullptr) : dirs.c_str());
+    curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, &addExtraAuthorities);
+    // A store kept between transfers would keep an extra authority that was since taken away.
+    curl_easy_setopt(curl, CURLOPT_CA_CACHE_TIMEOUT, 0L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
 }
 

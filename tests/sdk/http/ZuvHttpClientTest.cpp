@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QFile>
 #include <QUrl>
 
 #include <cstdlib>
@@ -372,6 +373,49 @@ TEST_F(ZuvHttpClientTest, ServerCertificateMustChainToATrustedCa)
     viaName.replace(viaName.find("127.0.0.1"), 9, "localhost");
     trusted.SetRequestUrl(viaName + "/httptest/echo");
     EXPECT_EQ(trusted.ExecRequest(), 0);
+}
+
+// Three services signed by three private authorities: one trusted through a folder named by
+// SSL_CERT_DIR, one as the extra CA, one by nobody.
+class TrustConventions : public ZuvHttpClientTest {
+protected:
+    static std::string folder(const char* name)
+    {
+        return zuv::test::scratchDir(std::string("trust-") + name);
+    }
+    static int status(const std::string& url)
+    {
+        ZuvHttpClient client;
+        client.SetRequestUrl(url + "/httptest/status/204");
+        return client.ExecRequest();
+    }
+};
+
+TEST_F(TrustConventions, SystemFolderAndExtraAuthorityBothVerifyAndNoOtherDoes)
+{
+    zuv::test::PrivateService inFolder(folder("ca-a"));
+    zuv::test::PrivateService extra(folder("ca-b"));
+    zuv::test::PrivateService nobody(folder("ca-c"));
+    const std::string certDir = folder("cert-dir");
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(inFolder.caFile()), QString::fromStdString(certDir + "/a.pem")));
+    ASSERT_EQ(std::system(("openssl rehash " + certDir + " >/dev/null 2>&1").c_str()), 0);
+
+    const char* savedCa = std::getenv("ZUV_CA_FILE");
+    const std::string saved = savedCa ? savedCa : "";
+    ::setenv("SSL_CERT_DIR", certDir.c_str(), 1);
+    ::setenv("ZUV_CA_FILE", extra.caFile().c_str(), 1);
+    EXPECT_EQ(status(inFolder.restBase(0)), CURLE_OK) << "authority in SSL_CERT_DIR";
+    EXPECT_EQ(status(extra.restBase(0)), CURLE_OK) << "extra authority";
+    EXPECT_EQ(status(nobody.restBase(0)), CURLE_PEER_FAILED_VERIFICATION);
+
+    // SSL_CERT_FILE names the bundle instead of the distribution's.
+    ::setenv("SSL_CERT_FILE", nobody.caFile().c_str(), 1);
+    EXPECT_EQ(status(nobody.restBase(0)), CURLE_OK) << "authority in SSL_CERT_FILE";
+    EXPECT_EQ(status(extra.restBase(0)), CURLE_OK) << "the extra authority is added to the bundle";
+    ::unsetenv("SSL_CERT_FILE");
+    ::unsetenv("SSL_CERT_DIR");
+    ::setenv("ZUV_CA_FILE", saved.c_str(), 1);
+    EXPECT_EQ(status(inFolder.restBase(0)), CURLE_PEER_FAILED_VERIFICATION);
 }
 
 } // namespace
