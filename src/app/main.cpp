@@ -11,6 +11,7 @@
 
 #ifdef ZUV_HAVE_PREMEETING
 #include "PremeetingManager.h"
+#include "WebProfile.h"
 #endif
 #ifdef ZUV_HAVE_SDK_IMPL
 #include <zuvsdk/ZuvSdk.h>
@@ -72,9 +73,13 @@ int main(int argc, char** argv)
 {
     // The web views of the home window share OpenGL contexts; must precede the application object.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+#ifdef ZUV_HAVE_PREMEETING
+    zuv::platform::WebProfile::prepareEnvironment();
+#else
     if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     }
+#endif
     ZUVApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("ZUVMeeting"));
 
