@@ -201,14 +201,33 @@ TEST_F(ZuvHttpClientTest, TransportFailuresReturnCurlCodes)
     }
 }
 
-TEST_F(ZuvHttpClientTest, RefusedMethodIsNotSent)
+// How many requests whose address holds marker the service has seen.
+int requestsSeen(const std::string& marker)
 {
-    ZuvHttpClient client;
-    client.SetRequestUrl(base() + "/httptest/echo");
-    client.SetRequestMethod(static_cast<eRequestMethod>(3));
-    EXPECT_NE(client.ExecRequest(), 0);
-    EXPECT_EQ(client.GetResponseCode(), 0);
+    const QJsonArray log = QJsonDocument::fromJson(
+        QByteArray::fromStdString(zuv::test::ServiceInfo::shared().controlGet("/log"))).array();
+    int n = 0;
+    for (const auto& entry : log)
+        n += entry.toObject().value("url").toString().contains(QString::fromStdString(marker));
+    return n;
+}
+
+TEST_F(ZuvHttpClientTest, RefusedOptionSendsNothing)
+{
+    const std::string marker = "refused-" + std::to_string(::getpid());
+    ZuvHttpClient client; // a handle that already served a request, so a send would have somewhere to go
+    client.SetRequestUrl(base() + "/httptest/echo?m=" + marker);
+    ASSERT_EQ(client.ExecRequest(), 0);
+    ASSERT_EQ(requestsSeen(marker), 1);
+
+    client.SetRequestMethod(static_cast<eRequestMethod>(3)); // not a method this client speaks
+    EXPECT_EQ(client.ExecRequest(), CURLE_UNSUPPORTED_PROTOCOL);
+    client.ClearRequestState();
+    // libcurl itself refuses an address longer than its 8 MB input limit.
+    client.SetRequestUrl(base() + "/httptest/echo?m=" + marker + "&pad=" + std::string(8 * 1024 * 1024, 'a'));
+    EXPECT_EQ(client.ExecRequest(), CURLE_BAD_FUNCTION_ARGUMENT);
     EXPECT_EQ(client.GetResponseContent(), "");
+    EXPECT_EQ(requestsSeen(marker), 1) << "a refused request went out";
 }
 
 TEST_F(ZuvHttpClientTest, RunReportsTimeOutAsStatus100WithTheCurlCode)
