@@ -529,7 +529,7 @@ void PreMeetingService::p_tryItemConfig()
             qInfo().noquote() << "can not find item config at path:" << path;
         else
             qWarning().noquote() << "wrong config format:" << text.left(200);
-        if (++itemConfigAttempts >= kItemConfigMaxAttempts) {
+        if (++itemConfigAttempts >= itemConfigMaxAttempts) {
             qWarning() << "item config retries exhausted";
             itemConfigReplies.clear();
             return;

@@ -78,6 +78,8 @@ public:
     static constexpr int kItemConfigRetryMs = 10000;
     static constexpr int kItemConfigMaxAttempts = 60;
     void setItemConfigRetryIntervalForTesting(int ms) { itemConfigTimer.setInterval(ms); }
+    void setItemConfigRetryLimitForTesting(int attempts) { itemConfigMaxAttempts = attempts; }
+    int itemConfigAttemptsForTesting() const { return itemConfigAttempts; }
 
 private:
     void dispatch(const QString& method, const QJsonObject& message, const QString& replyName);
@@ -126,5 +128,6 @@ private:
     QElapsedTimer joinClock;
     QStringList itemConfigReplies;
     int itemConfigAttempts = 0;
+    int itemConfigMaxAttempts = kItemConfigMaxAttempts;
     QTimer itemConfigTimer;
 };

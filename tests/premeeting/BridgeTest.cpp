@@ -511,6 +511,31 @@ TEST_F(Bridge, ItemConfigurationWaitsForItsFileInOneBoundedSequence)
     service->setItemConfigRetryIntervalForTesting(PreMeetingService::kItemConfigRetryMs);
 }
 
+TEST_F(Bridge, ItemConfigurationRetriesEndAtTheirBound)
+{
+    post(R"({methodName: "login", data: {token: "mt-1", user_info: {uid: "u-cfg2", nick_name: "C"}}})");
+    PreMeetingService* service = wc->vc()->preMeetingService();
+    service->setItemConfigRetryIntervalForTesting(50);
+    service->setItemConfigRetryLimitForTesting(3);
+    const QString file = MacHelper::getAppdataFolder() + "/DB/u-cfg2/itemConfig.json";
+    QFile::remove(file);
+    evaluate(view, "window.got = []");
+    evaluate(view, R"(window.send({methodName: "getItemConfig", data: {callbackMethodName: "cfgC"}}))");
+    ASSERT_TRUE(waitFor([&] { return service->itemConfigAttemptsForTesting() >= 3; }, 5000));
+    waitFor([] { return false; }, 500);
+    EXPECT_EQ(service->itemConfigAttemptsForTesting(), 3) << "the sequence went on past its bound";
+    // The file arriving after the sequence ended answers nobody.
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"({"function_config": {}})");
+    f.close();
+    waitFor([] { return false; }, 500);
+    EXPECT_EQ(events().size(), 0);
+    service->setItemConfigRetryIntervalForTesting(PreMeetingService::kItemConfigRetryMs);
+    service->setItemConfigRetryLimitForTesting(PreMeetingService::kItemConfigMaxAttempts);
+}
+
 TEST_F(Bridge, SecondaryWindowRequestsKeepTheMeetingTokenFromOtherHosts)
 {
     server->pages["/echo"] = R"({"ok":true})";
