@@ -242,9 +242,10 @@ void PreMeetingService::notifyWebJoinMeeting()
     p_nativeCallJS(QStringLiteral("joinConferenceCallback"), QJsonObject{{QStringLiteral("status"), QStringLiteral("joining")}});
 }
 
-void PreMeetingService::notifyWebJoinResult(bool success)
+void PreMeetingService::notifyWebJoinResult(bool success, const QString& errorMessage)
 {
-    QJsonObject value{{QStringLiteral("status"), QStringLiteral("finish")}, {QStringLiteral("errorMessage"), QString()}};
+    QJsonObject value{{QStringLiteral("status"), QStringLiteral("finish")},
+                      {QStringLiteral("errorMessage"), success ? QString() : errorMessage}};
     if (success)
         value.insert(QStringLiteral("success"), 1);
     else

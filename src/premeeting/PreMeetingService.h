@@ -34,7 +34,8 @@ public:
     void handleWebCallNative(const QJsonValue& body, const QUrl& pageUrl);
 
     void notifyWebJoinMeeting();
-    void notifyWebJoinResult(bool success);
+    // errorMessage: why a join failed, in the user's words (empty when unknown).
+    void notifyWebJoinResult(bool success, const QString& errorMessage = {});
     void notifyWebMeetingEnded();
     void setJoinFromWebMeetingId(const QString& id) { joinFromWebMeetingId_ = id; }
     QString joinFromWebMeetingId() const { return joinFromWebMeetingId_; }

@@ -77,6 +77,13 @@ TEST(Portal, SignInJoinHideAndComeBack)
     EXPECT_EQ(auth.value("token").toString(), pageService->meetingToken());
     EXPECT_EQ(auth.value("user_info").toObject().value("uid").toString(), "u-alice");
 
+    // A failed join tells the user why.
+    ZUVApp::notify("JOINMEETINGRESULT", R"({"result": false, "errorMessage": "the media engine is unavailable"})");
+    EXPECT_TRUE(waitFor([&] {
+        return evaluate(view, "document.getElementById('banner').textContent").toString()
+               == "Could not join: the media engine is unavailable";
+    })) << evaluate(view, "document.getElementById('banner').textContent").toString().toStdString();
+
     ZUVApp::notify("HIDEPREMEETING", "");
     EXPECT_FALSE(wc->isVisible());
     ZUVApp::notify("JOINMEETINGRESULT", R"({"result": true})");
