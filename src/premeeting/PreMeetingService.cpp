@@ -78,6 +78,8 @@ QString alertText(const char* key)
         return QStringLiteral("This meeting has no local recording.");
     if (qstrcmp(key, "FileNotExist") == 0)
         return QStringLiteral("The recording's folder does not exist.");
+    if (qstrcmp(key, "LinkMeetingIdTooLong") == 0)
+        return QStringLiteral("The link's meeting number is too long to be a meeting. Ask for the link again.");
     return text;
 }
 
@@ -436,6 +438,13 @@ void PreMeetingService::showJoinFromWeb()
 {
     QString id = joinFromWebMeetingId_.toLower();
     id.remove(QStringLiteral("link_"));
+    // The join's records carry at most this many bytes: a longer id would be cut into another one.
+    if (id.toUtf8().size() > kMaxConferenceIdBytes) {
+        qWarning() << "link refused: meeting number of" << id.toUtf8().size() << "bytes";
+        joinFromWebMeetingId_.clear();
+        ModalAlert::show(alertText("Warning"), alertText("LinkMeetingIdTooLong"));
+        return;
+    }
     joinFromWebMeetingId_ = id;
     if (PreMeetingWC::shareInstance()->isInMeeting()) {
         qInfo() << "is in meeting now";

@@ -78,6 +78,8 @@ public:
     // Bounds of the item-configuration retry: one sequence, every 10 s, at most this many tries.
     static constexpr int kItemConfigRetryMs = 10000;
     static constexpr int kItemConfigMaxAttempts = 60;
+    // The longest meeting number (UTF-8 bytes) a link may carry: what the join's records hold.
+    static constexpr int kMaxConferenceIdBytes = 64;
     void setItemConfigRetryIntervalForTesting(int ms) { itemConfigTimer.setInterval(ms); }
     void setItemConfigRetryLimitForTesting(int attempts) { itemConfigMaxAttempts = attempts; }
     int itemConfigAttemptsForTesting() const { return itemConfigAttempts; }

@@ -345,6 +345,27 @@ TEST_F(Bridge, JoinFromALinkWaitsForThePageAndForTheMeetingsEnd)
     EXPECT_EQ(got[0][1].toObject().value("conferenceId").toString(), "ab 12");
 }
 
+TEST_F(Bridge, LinkWithAMeetingNumberTooLongIsRefusedWithAMessage)
+{
+    const QString longest(PreMeetingService::kMaxConferenceIdBytes, QLatin1Char('7'));
+    struct Row {
+        QString id;
+        bool refused;
+    } rows[] = {{"LINK_" + longest, false}, {longest + "8", true}, {QString(33, QChar(0x4E2D)), true}};
+    for (const Row& r : rows) {
+        alerts->clear();
+        evaluate(view, "window.got = []");
+        ZUVApp::notify("OPENFROMWEB", "zuvmeeting://open?action=join&conference_id=" + QUrl::toPercentEncoding(r.id));
+        post(R"({methodName: "webDidFinishLoad"})");
+        waitFor([] { return false; }, 300);
+        bool reached = false;
+        for (const auto& e : events())
+            reached = reached || e[0].toString() == "joinMeetingNativeToH5";
+        EXPECT_EQ(reached, !r.refused) << r.id.size();
+        EXPECT_EQ(alerts->size(), r.refused ? 1u : 0u) << r.id.size();
+    }
+}
+
 TEST_F(Bridge, RecordingCommandsTouchOnlyListedRecordings)
 {
     post(R"({methodName: "login", data: {token: "mt-1", user_info: {uid: "u-rec", nick_name: "R"}}})");
