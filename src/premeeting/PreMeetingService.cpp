@@ -4,6 +4,7 @@
 #include "MacHelper.h"
 #include "ModalAlert.h"
 #include "PageStorage.h"
+#include "StartupMark.h"
 #include "system/HelperPrograms.h"
 #include "PreMeetingWC.h"
 #include "analytics/SensorsDataInMeeting.h"
@@ -265,6 +266,7 @@ void PreMeetingService::notifyWebMeetingEnded()
 void PreMeetingService::p_handleWebDidFinishLoad()
 {
     loadFinished_ = true;
+    StartupMark::homePageLoaded(webview);
     showJoinFromWeb();
     if (!userId_.isEmpty())
         ZUVApp::notify(QStringLiteral("UPDATECONFIG"), userId_);
