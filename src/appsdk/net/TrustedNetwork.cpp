@@ -8,6 +8,7 @@
 #include <QSslConfiguration>
 
 #include <mutex>
+#include <thread>
 
 namespace TrustedNetwork {
 
@@ -38,30 +39,47 @@ QList<QSslCertificate> extraAuthorities()
     return out;
 }
 
-}  // namespace
+QString sourcesKey()
+{
+    return qEnvironmentVariable("SSL_CERT_FILE") + QLatin1Char('\n') + qEnvironmentVariable("SSL_CERT_DIR")
+           + QLatin1Char('\n') + QString::fromStdString(zuv::platform::trustedCaFile());
+}
 
-// The whole list, made once per set of sources: reading the system store takes long.
-QList<QSslCertificate> authoritiesFor(const QSslConfiguration& base)
+// The whole list, made once per set of sources: reading the system store takes a few hundred
+// milliseconds. Empty when nothing is added to Qt's own system store.
+QList<QSslCertificate> authorities()
 {
     static std::mutex mutex;
-    static QString cachedKey;
+    static QString cachedKey = QStringLiteral("\n\n");
     static QList<QSslCertificate> cached;
-    const QString key = qEnvironmentVariable("SSL_CERT_FILE") + QLatin1Char('\n') + qEnvironmentVariable("SSL_CERT_DIR")
-                        + QLatin1Char('\n') + QString::fromStdString(zuv::platform::trustedCaFile());
+    const QString key = sourcesKey();
     std::lock_guard lock(mutex);
-    if (key != cachedKey || cached.isEmpty()) {
-        cached = base.caCertificates() + extraAuthorities();
+    if (key != cachedKey) {
+        const QList<QSslCertificate> extra = extraAuthorities();
+        // Setting a list turns off Qt's on-demand system store, so the list carries it.
+        cached = extra.isEmpty() ? QList<QSslCertificate>()
+                                 : QSslConfiguration::defaultConfiguration().caCertificates() + extra;
         cachedKey = key;
     }
     return cached;
 }
 
+}  // namespace
+
 void applyTo(QNetworkRequest& request)
 {
     QSslConfiguration config = request.sslConfiguration();
     config.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    config.setCaCertificates(authoritiesFor(config));
+    const QList<QSslCertificate> cas = authorities();
+    if (!cas.isEmpty()) {
+        config.setCaCertificates(cas);
+    }
     request.setSslConfiguration(config);
+}
+
+void prepareInBackground()
+{
+    std::thread([] { authorities(); }).detach();
 }
 
 }  // namespace TrustedNetwork
