@@ -1,7 +1,5 @@
 #include "ZUVApp.h"
 
-#include "TrustedNetwork.h"
-
 #include "BundleStrings.h"
 #include "MacHelper.h"
 #include "MacLogger.h"
@@ -40,8 +38,6 @@ bool ZUVApp::init()
     MacHelper::initAppLogger();
     MacHelper::initMatrixMonitor();
     qInstallMessageHandler(&ZUVApp::MessageOutput);
-    // The home page's first requests must not wait for the system store to be read.
-    TrustedNetwork::prepareInBackground();
 
     openSettings(PathUtil::getInitFilePathForName(QStringLiteral("AppSettings.ini")));
 

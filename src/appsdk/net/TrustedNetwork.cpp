@@ -8,7 +8,6 @@
 #include <QSslConfiguration>
 
 #include <mutex>
-#include <thread>
 
 namespace TrustedNetwork {
 
@@ -47,13 +46,14 @@ QString sourcesKey()
 
 // The whole list, made once per set of sources: reading the system store takes a few hundred
 // milliseconds. Empty when nothing is added to Qt's own system store.
+std::mutex cacheMutex;
+QString cachedKey = QStringLiteral("\n\n");
+QList<QSslCertificate> cached;
+
 QList<QSslCertificate> authorities()
 {
-    static std::mutex mutex;
-    static QString cachedKey = QStringLiteral("\n\n");
-    static QList<QSslCertificate> cached;
     const QString key = sourcesKey();
-    std::lock_guard lock(mutex);
+    std::lock_guard lock(cacheMutex);
     if (key != cachedKey) {
         const QList<QSslCertificate> extra = extraAuthorities();
         // Setting a list turns off Qt's on-demand system store, so the list carries it.
@@ -75,11 +75,6 @@ void applyTo(QNetworkRequest& request)
         config.setCaCertificates(cas);
     }
     request.setSslConfiguration(config);
-}
-
-void prepareInBackground()
-{
-    std::thread([] { authorities(); }).detach();
 }
 
 }  // namespace TrustedNetwork

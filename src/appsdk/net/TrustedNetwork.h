@@ -10,8 +10,4 @@ namespace TrustedNetwork {
 
 void applyTo(QNetworkRequest& request);
 
-// Reads the trusted authorities on a worker, so the first request on the main thread finds them
-// ready (called at start-up).
-void prepareInBackground();
-
 }  // namespace TrustedNetwork
