@@ -1,5 +1,6 @@
 #include "StartupMark.h"
 
+#include <QDateTime>
 #include <QEvent>
 #include <QFile>
 #include <QPointer>
@@ -9,39 +10,44 @@ namespace StartupMark {
 
 namespace {
 
-class FirstPaint : public QObject
+QString markFile()
 {
-public:
-    explicit FirstPaint(QString file) : path(std::move(file)) {}
+    static const QString path = qEnvironmentVariable("ZUV_STARTUP_MARK");
+    return path;
+}
 
+class FirstPaint : public QObject {
+public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Paint) {
-            QFile out(path);
-            if (out.open(QIODevice::Append))
-                out.write("home-page-painted\n");
+            stage("home-page-painted");
             watched->removeEventFilter(this);
             deleteLater();
         }
         return false;
     }
-
-private:
-    QString path;
 };
 
 }  // namespace
 
+void stage(const char* name)
+{
+    if (markFile().isEmpty()) return;
+    QFile out(markFile());
+    if (out.open(QIODevice::Append))
+        out.write(QByteArray(name) + ' ' + QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + '\n');
+}
+
 void homePageLoaded(QWidget* view)
 {
     static bool done = false;
-    const QString path = qEnvironmentVariable("ZUV_STARTUP_MARK");
-    if (done || path.isEmpty() || !view)
-        return;
+    if (done || markFile().isEmpty() || !view) return;
     done = true;
+    stage("home-page-loaded");
     // The web engine paints through its render widget, the view's focus proxy.
     QWidget* target = view->focusProxy() ? view->focusProxy() : view;
-    target->installEventFilter(new FirstPaint(path));
+    target->installEventFilter(new FirstPaint);
     target->update();
 }
 
