@@ -45,8 +45,8 @@ TEST(Portal, SignInJoinHideAndComeBack)
         {nullptr, "wrong", "Wrong account or password."},
         {R"({"host":0,"method":"POST","path":"^/portal/api/signin","kind":"status","status":503,"count":1})",
          "alice-pass", "The server could not handle the request. Try again later."},
-        // Two: the browser sends a request once more when a reused connection drops it.
-        {R"({"host":0,"method":"POST","path":"^/portal/api/signin","kind":"drop","count":2})", "alice-pass",
+        // Four: the browser sends a request again, up to twice, when a reused connection drops it.
+        {R"({"host":0,"method":"POST","path":"^/portal/api/signin","kind":"drop","count":4})", "alice-pass",
          "The server could not be reached. Check the network and try again."},
     };
     for (const Refusal& r : refusals) {
