@@ -11,6 +11,8 @@
 
 #ifdef ZUV_HAVE_PREMEETING
 #include "PremeetingManager.h"
+#include "StartupMark.h"
+#include "WebProfile.h"
 #endif
 #ifdef ZUV_HAVE_SDK_IMPL
 #include <zuvsdk/ZuvSdk.h>
@@ -70,13 +72,23 @@ void bindSdk()
 
 int main(int argc, char** argv)
 {
+#ifdef ZUV_HAVE_PREMEETING
+    StartupMark::stage("main");
+#endif
     // The web views of the home window share OpenGL contexts; must precede the application object.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+#ifdef ZUV_HAVE_PREMEETING
+    zuv::platform::WebProfile::prepareEnvironment();
+#else
     if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     }
+#endif
     ZUVApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("ZUVMeeting"));
+#ifdef ZUV_HAVE_PREMEETING
+    StartupMark::stage("application");
+#endif
 
     const QStringList urls = urlArguments(QCoreApplication::arguments());
     SingleInstanceGuard guard(SingleInstanceGuard::defaultName());
@@ -87,6 +99,9 @@ int main(int argc, char** argv)
     if (!ZUVApp::getInstance()->init()) {
         return 0;
     }
+#ifdef ZUV_HAVE_PREMEETING
+    StartupMark::stage("framework");
+#endif
     QObject::connect(&guard, &SingleInstanceGuard::messageReceived, &app, [&app](const QString& message) {
         const QUrl url(message, QUrl::StrictMode);
         if (url.isValid() && url.scheme() == QLatin1String(kUrlScheme)) {
@@ -128,6 +143,9 @@ int main(int argc, char** argv)
     });
 
     ZUVApp::notify(QStringLiteral("APPSTARTED"), QString());
+#ifdef ZUV_HAVE_PREMEETING
+    StartupMark::stage("home-window");
+#endif
     for (const QString& url : urls) {
         app.openUrl(QUrl(url));
     }

@@ -4,6 +4,8 @@
 #include "MacHelper.h"
 #include "ModalAlert.h"
 #include "PageStorage.h"
+#include "StartupMark.h"
+#include "system/HelperPrograms.h"
 #include "PreMeetingWC.h"
 #include "analytics/SensorsDataInMeeting.h"
 #include "Trailpost.h"
@@ -77,6 +79,8 @@ QString alertText(const char* key)
         return QStringLiteral("This meeting has no local recording.");
     if (qstrcmp(key, "FileNotExist") == 0)
         return QStringLiteral("The recording's folder does not exist.");
+    if (qstrcmp(key, "LinkMeetingIdTooLong") == 0)
+        return QStringLiteral("The link's meeting number is too long to be a meeting. Ask for the link again.");
     return text;
 }
 
@@ -241,9 +245,10 @@ void PreMeetingService::notifyWebJoinMeeting()
     p_nativeCallJS(QStringLiteral("joinConferenceCallback"), QJsonObject{{QStringLiteral("status"), QStringLiteral("joining")}});
 }
 
-void PreMeetingService::notifyWebJoinResult(bool success)
+void PreMeetingService::notifyWebJoinResult(bool success, const QString& errorMessage)
 {
-    QJsonObject value{{QStringLiteral("status"), QStringLiteral("finish")}, {QStringLiteral("errorMessage"), QString()}};
+    QJsonObject value{{QStringLiteral("status"), QStringLiteral("finish")},
+                      {QStringLiteral("errorMessage"), success ? QString() : errorMessage}};
     if (success)
         value.insert(QStringLiteral("success"), 1);
     else
@@ -261,6 +266,7 @@ void PreMeetingService::notifyWebMeetingEnded()
 void PreMeetingService::p_handleWebDidFinishLoad()
 {
     loadFinished_ = true;
+    StartupMark::homePageLoaded(webview);
     showJoinFromWeb();
     if (!userId_.isEmpty())
         ZUVApp::notify(QStringLiteral("UPDATECONFIG"), userId_);
@@ -434,6 +440,13 @@ void PreMeetingService::showJoinFromWeb()
 {
     QString id = joinFromWebMeetingId_.toLower();
     id.remove(QStringLiteral("link_"));
+    // The join's records carry at most this many bytes: a longer id would be cut into another one.
+    if (id.toUtf8().size() > kMaxConferenceIdBytes) {
+        qWarning() << "link refused: meeting number of" << id.toUtf8().size() << "bytes";
+        joinFromWebMeetingId_.clear();
+        ModalAlert::show(alertText("Warning"), alertText("LinkMeetingIdTooLong"));
+        return;
+    }
     joinFromWebMeetingId_ = id;
     if (PreMeetingWC::shareInstance()->isInMeeting()) {
         qInfo() << "is in meeting now";
@@ -528,7 +541,7 @@ void PreMeetingService::p_tryItemConfig()
             qInfo().noquote() << "can not find item config at path:" << path;
         else
             qWarning().noquote() << "wrong config format:" << text.left(200);
-        if (++itemConfigAttempts >= kItemConfigMaxAttempts) {
+        if (++itemConfigAttempts >= itemConfigMaxAttempts) {
             qWarning() << "item config retries exhausted";
             itemConfigReplies.clear();
             return;
@@ -745,7 +758,10 @@ void PreMeetingService::p_openRecordFile(const QString& path)
                               QString::fromLatin1((folder + QStringLiteral("//")).toUtf8().toBase64()),
                               ZUVApp::getInstance()->isChinese() ? QStringLiteral("2") : QStringLiteral("1"),
                               QString::fromLatin1(MacHelper::getLogFolder().toUtf8().toBase64())};
-    MacHelper::startNewProcess(QCoreApplication::applicationDirPath()
-                                   + QStringLiteral("/../MeetingPlugIns/zuvtranscode.app/Contents/MacOS/zuvtranscode"),
-                               args);
+    const QString program = zuv::platform::HelperPrograms::find(QStringLiteral("zuvtranscode"));
+    if (program.isEmpty()) {
+        qWarning("transcoder zuvtranscode is not installed");
+        return;
+    }
+    MacHelper::startNewProcess(program, args);
 }

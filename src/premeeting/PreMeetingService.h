@@ -34,7 +34,8 @@ public:
     void handleWebCallNative(const QJsonValue& body, const QUrl& pageUrl);
 
     void notifyWebJoinMeeting();
-    void notifyWebJoinResult(bool success);
+    // errorMessage: why a join failed, in the user's words (empty when unknown).
+    void notifyWebJoinResult(bool success, const QString& errorMessage = {});
     void notifyWebMeetingEnded();
     void setJoinFromWebMeetingId(const QString& id) { joinFromWebMeetingId_ = id; }
     QString joinFromWebMeetingId() const { return joinFromWebMeetingId_; }
@@ -77,7 +78,11 @@ public:
     // Bounds of the item-configuration retry: one sequence, every 10 s, at most this many tries.
     static constexpr int kItemConfigRetryMs = 10000;
     static constexpr int kItemConfigMaxAttempts = 60;
+    // The longest meeting number (UTF-8 bytes) a link may carry: what the join's records hold.
+    static constexpr int kMaxConferenceIdBytes = 64;
     void setItemConfigRetryIntervalForTesting(int ms) { itemConfigTimer.setInterval(ms); }
+    void setItemConfigRetryLimitForTesting(int attempts) { itemConfigMaxAttempts = attempts; }
+    int itemConfigAttemptsForTesting() const { return itemConfigAttempts; }
 
 private:
     void dispatch(const QString& method, const QJsonObject& message, const QString& replyName);
@@ -126,5 +131,6 @@ private:
     QElapsedTimer joinClock;
     QStringList itemConfigReplies;
     int itemConfigAttempts = 0;
+    int itemConfigMaxAttempts = kItemConfigMaxAttempts;
     QTimer itemConfigTimer;
 };

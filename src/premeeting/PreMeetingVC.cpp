@@ -282,7 +282,8 @@ void PreMeetingVC::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     qInfo() << "in";
-    updateFeed->checkInBackground();
+    // After the home page had time to show: the first TLS request reads the trusted authorities.
+    QTimer::singleShot(kUpdateCheckDelayMs, updateFeed, &UpdateFeed::checkInBackground);
     if (!service->userId().isEmpty())
         ZUVApp::notify(QStringLiteral("UPDATECONFIG"), service->userId());
     p_checkM1();

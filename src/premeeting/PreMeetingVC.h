@@ -83,6 +83,7 @@ private:
     QWidget* upgradeCover = nullptr;
     PreMeetingService* service = nullptr;
     UpdateFeed* updateFeed = nullptr;
+    static constexpr int kUpdateCheckDelayMs = 2000;
     bool quiting = false;
     std::function<void()> updateBlock;
 };

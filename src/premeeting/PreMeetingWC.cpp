@@ -112,9 +112,9 @@ void PreMeetingWC::notifyWebMeetigEnded()
     pageVC->preMeetingService()->notifyWebMeetingEnded();
 }
 
-void PreMeetingWC::notifyWebJoinResult(bool success)
+void PreMeetingWC::notifyWebJoinResult(bool success, const QString& errorMessage)
 {
-    pageVC->preMeetingService()->notifyWebJoinResult(success);
+    pageVC->preMeetingService()->notifyWebJoinResult(success, errorMessage);
 }
 
 void PreMeetingWC::forceQuit()

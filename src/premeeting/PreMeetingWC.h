@@ -20,7 +20,8 @@ public:
     void showPreMeeting();
     void hidePremeeting();
     void notifyWebMeetigEnded();
-    void notifyWebJoinResult(bool success);
+    // errorMessage: why a join failed, in the user's words (empty when unknown).
+    void notifyWebJoinResult(bool success, const QString& errorMessage = {});
     void forceQuit();
     void showSucceeded();
     bool isInMeeting() const { return inMeeting; }

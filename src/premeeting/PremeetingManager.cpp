@@ -89,7 +89,8 @@ void PremeetingManager::on_sig_notify(QString name, QString notify)
             return;
         const QJsonValue result = doc.object().value(QStringLiteral("result"));
         const bool success = result.isBool() && result.toBool();
-        PreMeetingWC::shareInstance()->notifyWebJoinResult(success);
+        PreMeetingWC::shareInstance()->notifyWebJoinResult(
+            success, doc.object().value(QStringLiteral("errorMessage")).toString());
         if (success)
             joined = true;
     } else if (name == QLatin1String("JOINMEETING")) {

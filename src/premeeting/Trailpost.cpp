@@ -1,5 +1,7 @@
 #include "Trailpost.h"
 
+#include "system/HelperPrograms.h"
+
 #include "MacHelper.h"
 #include "ZUVApp.h"
 #include "TrustedNetwork.h"
@@ -53,8 +55,7 @@ Trailpost::Trailpost()
 
 QString Trailpost::programPath()
 {
-    return QCoreApplication::applicationDirPath()
-           + QStringLiteral("/../MeetingPlugIns/trailpost.app/Contents/MacOS/trailpost");
+    return zuv::platform::HelperPrograms::find(QStringLiteral("trailpost"));
 }
 
 QStringList Trailpost::uploadArguments(qint64 createTimeMs, const QString& serialNumber, const QString& token,
@@ -122,5 +123,10 @@ void Trailpost::OnGetLogUploadCommandCompletely(QNetworkReply* reply)
                                              reply->property(kToken).toString(),
                                              reply->property(kLogUrl).toString(),
                                              reply->property(kFileUrl).toString(), MacHelper::getExecutableName());
-    MacHelper::startNewProcess(programPath(), args);
+    const QString program = programPath();
+    if (program.isEmpty()) {
+        qWarning("log upload helper trailpost is not installed");
+        return;
+    }
+    MacHelper::startNewProcess(program, args);
 }

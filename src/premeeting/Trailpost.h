@@ -19,6 +19,7 @@ public:
     // The log-upload program's arguments for a command (14 entries, fixed order).
     static QStringList uploadArguments(qint64 createTimeMs, const QString& serialNumber, const QString& token,
                                        const QString& logUrl, const QString& fileUrl, const QString& productName);
+    // The installed log-upload program; empty when it is not installed.
     static QString programPath();
 
 public slots:

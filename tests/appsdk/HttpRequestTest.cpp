@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSettings>
@@ -106,6 +107,70 @@ TEST_F(WebPageRequest, HeadersMethodsAndTheToken)
     ASSERT_EQ(r.code, 200);
     EXPECT_EQ(QJsonDocument::fromJson(r.body.toUtf8()).object().value("method").toString(), "DELETE");
     EXPECT_EQ(echoHeader(r.body, "zuv-meeting-token"), "<absent>");
+}
+
+QString hop(const QString& from, int code, const QString& to)
+{
+    return from + "/hop?code=" + QString::number(code) + "&to=" + QString::fromLatin1(QUrl::toPercentEncoding(to));
+}
+
+// Every hop is checked: a meeting server that redirects elsewhere does not hand over the token
+// or the page's credentials.
+TEST_F(WebPageRequest, CredentialsAreCheckedAtEveryRedirectHop)
+{
+    QString otherName = base;
+    otherName.replace("127.0.0.1", "localhost");
+    const QString otherPort = QString::fromStdString(service().restBase(1));
+    struct Case {
+        const char* what;
+        QString url;
+        bool token, pageCredential;
+        const char* method;
+    } cases[] = {
+        {"same origin", hop(base, 307, base + "/httptest/echo"), true, true, "POST"},
+        {"a host without the token", hop(base, 307, otherName + "/httptest/echo"), false, false, "POST"},
+        {"the token host on another port", hop(base, 302, otherPort + "/httptest/echo"), true, false, "GET"},
+        {"from a foreign host back to the token host", hop(otherName, 303, base + "/httptest/echo"), true, false, "GET"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Report r = run(c.url, "POST", "{\"a\":1}", {{"Authorization", "page-secret"}, {"X-Page", "p1"}});
+        ASSERT_EQ(r.code, 200);
+        EXPECT_EQ(QJsonDocument::fromJson(r.body.toUtf8()).object().value("method").toString(), c.method);
+        EXPECT_EQ(echoHeader(r.body, "x-page"), "p1");
+        EXPECT_EQ(echoHeader(r.body, "zuv-meeting-token") == "meeting-token-abc", c.token);
+        EXPECT_EQ(echoHeader(r.body, "authorization") == "page-secret", c.pageCredential);
+    }
+
+    // Never from https to http, and a loop ends at the hop limit with the redirect's status.
+    Report r = run(hop(base, 302, QString::fromStdString(service().controlBase()) + "/control/health"), "GET");
+    EXPECT_EQ(r.code, 302);
+    EXPECT_EQ(r.body, "");
+    r = run(base + "/httptest/loop", "GET");
+    EXPECT_EQ(r.code, 302);
+    r = run(base + "/httptest/redirect/" + QString::number(ZUVHttpRequest::kMaxRedirects), "GET");
+    EXPECT_EQ(r.code, 200);
+    EXPECT_EQ(r.body, "arrived");
+}
+
+// OpenSSL's conventions for the system store are honoured beside the extra CA.
+TEST_F(WebPageRequest, AuthorityInSslCertDirOrFileIsTrusted)
+{
+    zuv::test::PrivateService inFolder(zuv::test::scratchDir("trust-ca-a"));
+    zuv::test::PrivateService nobody(zuv::test::scratchDir("trust-ca-c"));
+    const std::string certDir = zuv::test::scratchDir("trust-cert-dir");
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(inFolder.caFile()), QString::fromStdString(certDir + "/a.pem")));
+    ASSERT_EQ(std::system(("openssl rehash " + certDir + " >/dev/null 2>&1").c_str()), 0);
+    const auto status = [](const zuv::test::PrivateService& s) {
+        return run(QString::fromStdString(s.restBase(0)) + "/httptest/status/204", "GET").code;
+    };
+    qputenv("SSL_CERT_DIR", QByteArray::fromStdString(certDir));
+    EXPECT_EQ(status(inFolder), 204) << "authority in SSL_CERT_DIR";
+    EXPECT_EQ(status(nobody), 0);
+    qputenv("SSL_CERT_FILE", QByteArray::fromStdString(nobody.caFile()));
+    EXPECT_EQ(status(nobody), 204) << "authority in SSL_CERT_FILE";
+    qunsetenv("SSL_CERT_FILE");
+    qunsetenv("SSL_CERT_DIR");
 }
 
 TEST_F(WebPageRequest, ResultCodes)

@@ -127,5 +127,7 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     const int code = RUN_ALL_TESTS();
     ZuvmeetingManager::getInstance()->setSdkEntryPoints({});
+    // The login's follow-up requests may still be running; the process must not end under them.
+    unInitSDK();
     return code;
 }

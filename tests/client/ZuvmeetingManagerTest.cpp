@@ -168,6 +168,8 @@ TEST_F(InMeetingManager, FailedLoginEndsTheJoinWithoutStarting)
     ASSERT_TRUE(bus.waitFor("JOINMEETINGRESULT"));
     EXPECT_EQ(meeting->starts, 0);
     EXPECT_FALSE(QJsonDocument::fromJson(bus.find("JOINMEETINGRESULT")->json.toUtf8()).object().value("result").toBool(true));
+    EXPECT_EQ(QJsonDocument::fromJson(bus.find("JOINMEETINGRESULT")->json.toUtf8()).object().value("errorMessage").toString(),
+              "you are not signed in; sign in again and retry");
     EXPECT_EQ(bus.find("HIDEPREMEETING"), nullptr);
     EXPECT_FALSE(manager()->isInMeeting());
 }
@@ -189,6 +191,8 @@ TEST_F(InMeetingManager, RefusedStartKeepsTheHomeWindow)
     ASSERT_TRUE(bus.waitFor("JOINMEETINGRESULT"));
     EXPECT_EQ(meeting->starts, 1);
     EXPECT_FALSE(QJsonDocument::fromJson(bus.find("JOINMEETINGRESULT")->json.toUtf8()).object().value("result").toBool(true));
+    EXPECT_EQ(QJsonDocument::fromJson(bus.find("JOINMEETINGRESULT")->json.toUtf8()).object().value("errorMessage").toString(),
+              "the media engine is unavailable");
     EXPECT_FALSE(bus.waitFor("HIDEPREMEETING", 300)) << "the home window hid for a meeting that never started";
     EXPECT_FALSE(manager()->isInMeeting());
 }

@@ -345,6 +345,27 @@ TEST_F(Bridge, JoinFromALinkWaitsForThePageAndForTheMeetingsEnd)
     EXPECT_EQ(got[0][1].toObject().value("conferenceId").toString(), "ab 12");
 }
 
+TEST_F(Bridge, LinkWithAMeetingNumberTooLongIsRefusedWithAMessage)
+{
+    const QString longest(PreMeetingService::kMaxConferenceIdBytes, QLatin1Char('7'));
+    struct Row {
+        QString id;
+        bool refused;
+    } rows[] = {{"LINK_" + longest, false}, {longest + "8", true}, {QString(33, QChar(0x4E2D)), true}};
+    for (const Row& r : rows) {
+        alerts->clear();
+        evaluate(view, "window.got = []");
+        ZUVApp::notify("OPENFROMWEB", "zuvmeeting://open?action=join&conference_id=" + QUrl::toPercentEncoding(r.id));
+        post(R"({methodName: "webDidFinishLoad"})");
+        waitFor([] { return false; }, 300);
+        bool reached = false;
+        for (const auto& e : events())
+            reached = reached || e[0].toString() == "joinMeetingNativeToH5";
+        EXPECT_EQ(reached, !r.refused) << r.id.size();
+        EXPECT_EQ(alerts->size(), r.refused ? 1u : 0u) << r.id.size();
+    }
+}
+
 TEST_F(Bridge, RecordingCommandsTouchOnlyListedRecordings)
 {
     post(R"({methodName: "login", data: {token: "mt-1", user_info: {uid: "u-rec", nick_name: "R"}}})");
@@ -509,6 +530,31 @@ TEST_F(Bridge, ItemConfigurationWaitsForItsFileInOneBoundedSequence)
     EXPECT_EQ(names, (QStringList{"cfgA", "cfgB"}));
     EXPECT_EQ(got[0][1].toObject().value("function_config").toObject().value("if_ol_pre").toInt(), 1);
     service->setItemConfigRetryIntervalForTesting(PreMeetingService::kItemConfigRetryMs);
+}
+
+TEST_F(Bridge, ItemConfigurationRetriesEndAtTheirBound)
+{
+    post(R"({methodName: "login", data: {token: "mt-1", user_info: {uid: "u-cfg2", nick_name: "C"}}})");
+    PreMeetingService* service = wc->vc()->preMeetingService();
+    service->setItemConfigRetryIntervalForTesting(50);
+    service->setItemConfigRetryLimitForTesting(3);
+    const QString file = MacHelper::getAppdataFolder() + "/DB/u-cfg2/itemConfig.json";
+    QFile::remove(file);
+    evaluate(view, "window.got = []");
+    evaluate(view, R"(window.send({methodName: "getItemConfig", data: {callbackMethodName: "cfgC"}}))");
+    ASSERT_TRUE(waitFor([&] { return service->itemConfigAttemptsForTesting() >= 3; }, 5000));
+    waitFor([] { return false; }, 500);
+    EXPECT_EQ(service->itemConfigAttemptsForTesting(), 3) << "the sequence went on past its bound";
+    // The file arriving after the sequence ended answers nobody.
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"({"function_config": {}})");
+    f.close();
+    waitFor([] { return false; }, 500);
+    EXPECT_EQ(events().size(), 0);
+    service->setItemConfigRetryIntervalForTesting(PreMeetingService::kItemConfigRetryMs);
+    service->setItemConfigRetryLimitForTesting(PreMeetingService::kItemConfigMaxAttempts);
 }
 
 TEST_F(Bridge, SecondaryWindowRequestsKeepTheMeetingTokenFromOtherHosts)

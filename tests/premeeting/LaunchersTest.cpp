@@ -3,6 +3,7 @@
 #include "PreMeetingVC.h"
 #include "TestService.h"
 #include "Trailpost.h"
+#include "system/HelperPrograms.h"
 #include "UpdateFeed.h"
 
 #include <gtest/gtest.h>
@@ -16,13 +17,17 @@ using namespace premeeting_test;
 
 namespace {
 
-// Stands in for the log-upload program: appends its arguments, one per line, to a file.
+// Stands in for the log-upload program in an install tree of its own (<root>/bin for the
+// application): appends its arguments, one per line, to a file.
 struct StubProgram
 {
-    QString path = Trailpost::programPath();
+    QTemporaryDir root;
+    QString path;
     QString record;
-    explicit StubProgram(const QString& recordFile) : record(recordFile)
+    StubProgram(const QString& recordFile, const QString& folder) : path(root.filePath(folder + "/trailpost")), record(recordFile)
     {
+        QDir().mkpath(root.filePath("bin"));
+        zuv::platform::HelperPrograms::setApplicationDirForTests(root.filePath("bin"));
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile f(path);
         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
@@ -30,10 +35,8 @@ struct StubProgram
         f.close();
         f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
-    // Removes only the stub bundle (MacOS/../.. is trailpost.app), never the plug-in folder itself.
-    ~StubProgram() { QDir(QDir::cleanPath(QFileInfo(path).absolutePath() + "/../..")).removeRecursively(); }
-    // Other test programs in the same folder start this stub on their own sign-ins: only the runs
-    // whose --fileUrl lies on this test's service count.
+    ~StubProgram() { zuv::platform::HelperPrograms::setApplicationDirForTests({}); }
+    // Only the runs whose --fileUrl lies on this test's service count.
     QString fileUrlPrefix;
     QList<QStringList> runs() const
     {
@@ -74,7 +77,7 @@ TEST(Trailpost, StartsTheUploaderForEachCommandWithItsOwnCallsValues)
     zuv::test::PrivateService service;
     configure("https://127.0.0.1/portal/");
     QTemporaryDir dir;
-    StubProgram stub(dir.filePath("runs.txt"));
+    StubProgram stub(dir.filePath("runs.txt"), "MeetingPlugIns");
     const QString base = QString::fromStdString(service.restBase(0));
     stub.fileUrlPrefix = base + "/";
     service.controlPost("/logcmd/command", R"({"create_time": "1700000123456", "serial_number": "sn-7"})");
@@ -104,6 +107,21 @@ TEST(Trailpost, StartsTheUploaderForEachCommandWithItsOwnCallsValues)
         waitFor([] { return false; }, 1500);
         EXPECT_EQ(stub.runs().size(), 2) << kind;
     }
+    service.controlPost("/logcmd/command", "{}");
+}
+
+TEST(Trailpost, UploaderInstalledBesideTheProgramIsStartedToo)
+{
+    zuv::test::PrivateService service;
+    configure("https://127.0.0.1/portal/");
+    QTemporaryDir dir;
+    StubProgram stub(dir.filePath("runs.txt"), "bin");
+    const QString base = QString::fromStdString(service.restBase(0));
+    stub.fileUrlPrefix = base + "/";
+    service.controlPost("/logcmd/command", R"({"create_time": "1700000123456", "serial_number": "sn-8"})");
+    Trailpost::getInstance()->startUploadLog(base + "/logcmd", "t", base + "/files");
+    ASSERT_TRUE(waitFor([&] { return stub.runs().size() == 1; })) << "uploader in bin/ not started";
+    EXPECT_EQ(stub.runs().at(0).at(5), "sn-8");
     service.controlPost("/logcmd/command", "{}");
 }
 

@@ -36,6 +36,41 @@ TEST(Portal, SignInJoinHideAndComeBack)
     }, 30000)) << "home page did not show its sign-in form";
     EXPECT_TRUE(waitFor([&] { return wc->vc()->isPageShown() && !wc->vc()->isLoadingShown(); }));
 
+    // A failed sign-in says what went wrong in the user's words, never the server's or the code's.
+    struct Refusal {
+        const char* fault; // a rule for the service, or nullptr
+        const char* password;
+        const char* shown;
+    } refusals[] = {
+        {nullptr, "wrong", "Wrong account or password."},
+        {R"({"host":0,"method":"POST","path":"^/portal/api/signin","kind":"status","status":503,"count":1})",
+         "alice-pass", "The server could not handle the request. Try again later."},
+        // Four: the browser sends a request again, up to twice, when a reused connection drops it.
+        {R"({"host":0,"method":"POST","path":"^/portal/api/signin","kind":"drop","count":4})", "alice-pass",
+         "The server could not be reached. Check the network and try again."},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.shown);
+        const int rule = r.fault ? QJsonDocument::fromJson(QByteArray::fromStdString(service.controlPost("/faults", r.fault)))
+                                       .object().value("id").toInt()
+                                 : 0;
+        evaluate(view, QString("document.getElementById('signin-error').textContent = '';"
+                               "document.getElementById('signin-name').value = 'alice';"
+                               "document.getElementById('signin-org').value = 'zuv';"
+                               "document.getElementById('signin-password').value = '%1';"
+                               "document.getElementById('signin-submit').click();")
+                           .arg(r.password));
+        EXPECT_TRUE(waitFor([&] {
+            return evaluate(view, "document.getElementById('signin-error').textContent").toString() == r.shown;
+        })) << evaluate(view, "document.getElementById('signin-error').textContent").toString().toStdString();
+        EXPECT_TRUE(waitFor([&] { return !evaluate(view, "document.getElementById('signin-submit').disabled").toBool(); }));
+        // What the page left of the rule is used up here, not by the next sign-in.
+        for (const QJsonValue& f : QJsonDocument::fromJson(QByteArray::fromStdString(service.controlGet("/faults"))).array()) {
+            for (int left = f.toObject().value("id").toInt() == rule ? f.toObject().value("count").toInt() : 0; left > 0; --left)
+                zuv::test::httpRequest("POST", service.portalBase() + "api/signin", "{}", {}, service.caFile());
+        }
+    }
+
     evaluate(view, "document.getElementById('signin-name').value = 'alice';"
                    "document.getElementById('signin-org').value = 'zuv';"
                    "document.getElementById('signin-password').value = 'alice-pass';"
@@ -76,6 +111,13 @@ TEST(Portal, SignInJoinHideAndComeBack)
     const QJsonObject auth = QJsonDocument::fromJson(request.value("meetingAuth").toString().toUtf8()).object();
     EXPECT_EQ(auth.value("token").toString(), pageService->meetingToken());
     EXPECT_EQ(auth.value("user_info").toObject().value("uid").toString(), "u-alice");
+
+    // A failed join tells the user why.
+    ZUVApp::notify("JOINMEETINGRESULT", R"({"result": false, "errorMessage": "the media engine is unavailable"})");
+    EXPECT_TRUE(waitFor([&] {
+        return evaluate(view, "document.getElementById('banner').textContent").toString()
+               == "Could not join: the media engine is unavailable";
+    })) << evaluate(view, "document.getElementById('banner').textContent").toString().toStdString();
 
     ZUVApp::notify("HIDEPREMEETING", "");
     EXPECT_FALSE(wc->isVisible());

@@ -72,20 +72,31 @@ std::string ServiceInfo::controlPost(const std::string& path, const std::string&
     return httpRequest("POST", m_controlBase + "/control" + path, json, {"Content-Type: application/json"}).body;
 }
 
-PrivateService::PrivateService()
+namespace {
+
+// The run's own test CA when there is one, so product code that trusts ZUV_CA_FILE trusts the
+// private service too; empty otherwise (the service's state folder then holds its CA).
+std::string runCaDir()
+{
+    if (const char* ca = std::getenv("ZUV_CA_FILE"); ca && *ca) {
+        const fs::path caPath(ca);
+        if (fs::exists(caPath.parent_path() / "ca.key")) return caPath.parent_path().string();
+    }
+    return {};
+}
+
+}  // namespace
+
+PrivateService::PrivateService() : PrivateService(runCaDir()) {}
+
+PrivateService::PrivateService(const std::string& givenCaDir)
 {
     m_stateDir = scratchDir("private-service-" + std::to_string(::getpid()) + "-" +
                             std::to_string(reinterpret_cast<std::uintptr_t>(this)));
     const std::string info = m_stateDir + "/info.json";
     const std::string script = std::string(ZUV_SOURCE_DIR) + "/tools/servers/main.js";
     const std::string out = m_stateDir + "/service.out";
-    // Signed by the run's own test CA when there is one, so product code that trusts
-    // ZUV_CA_FILE trusts this service too.
-    std::string caDir = m_stateDir;
-    if (const char* ca = std::getenv("ZUV_CA_FILE"); ca && *ca) {
-        const fs::path caPath(ca);
-        if (fs::exists(caPath.parent_path() / "ca.key")) caDir = caPath.parent_path().string();
-    }
+    const std::string caDir = givenCaDir.empty() ? m_stateDir : givenCaDir;
     m_pid = ::fork();
     if (m_pid == 0) {
         const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

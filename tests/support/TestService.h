@@ -37,6 +37,8 @@ private:
 class PrivateService {
 public:
     PrivateService();
+    // Signed by the certificate authority in caDir (made there on first use) instead of the run's.
+    explicit PrivateService(const std::string& caDir);
     ~PrivateService();
     PrivateService(const PrivateService&) = delete;
     PrivateService& operator=(const PrivateService&) = delete;

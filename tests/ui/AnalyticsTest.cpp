@@ -7,6 +7,9 @@
 #include "TestService.h"
 
 #include <gtest/gtest.h>
+#include <map>
+#include <QFileInfo>
+#include <QDir>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -267,10 +270,28 @@ TEST(AnalyticsSdk, RecordsTrackedDuringAnUploadStayEvenWhenTheFullSpoolDropsItsO
     Sdk::Shutdown();
 }
 
-TEST(SensorsData, MachineIdIsAHardwareAddressOrNil)
+// The first interface by index that is not loopback and has a hardware address, as the kernel
+// lists them; "nil" only on a machine without one.
+std::string expectedMachineId()
+{
+    std::map<int, std::string> byIndex;
+    for (const QFileInfo& entry : QDir("/sys/class/net").entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        auto read = [&](const char* name) {
+            QFile f(entry.absoluteFilePath() + "/" + name);
+            return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).trimmed() : QString();
+        };
+        const bool loopback = read("flags").toUInt(nullptr, 16) & 0x8; // IFF_LOOPBACK
+        const QString address = read("address").toUpper();
+        if (!loopback && address.size() == 17 && address != "00:00:00:00:00:00")
+            byIndex.emplace(read("ifindex").toInt(), address.toStdString());
+    }
+    return byIndex.empty() ? "nil" : byIndex.begin()->second;
+}
+
+TEST(SensorsData, MachineIdIsTheFirstHardwareAddress)
 {
     const std::string id = SensorsData::GetMacineGuid();
-    EXPECT_TRUE(id == "nil" || (id.size() == 17 && id[2] == ':' && id != "00:00:00:00:00:00")) << id;
+    EXPECT_EQ(id, expectedMachineId());
     EXPECT_EQ(SensorsData::GetMacineGuid(), id);
 }
 

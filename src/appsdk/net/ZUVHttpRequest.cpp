@@ -21,6 +21,16 @@ QString loggableAddress(const QUrl& url)
     return url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString();
 }
 
+bool isCredentialHeaderName(const QString& name)
+{
+    for (const char* credential : {"authorization", "proxy-authorization", "cookie", "zuv-meeting-token"}) {
+        if (name.compare(QLatin1String(credential), Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 ZUVHttpRequest::ZUVHttpRequest(QObject* parent, QString requestId, QString meetingToken)
@@ -74,17 +84,8 @@ void ZUVHttpRequest::request(QString& url, QString& method, QString& postField, 
         return;
     }
     this->method = method;
-    QNetworkRequest req(target);
-    TrustedNetwork::applyTo(req);
-    for (auto it = header.constBegin(); it != header.constEnd(); ++it) {
-        qInfo("request ,set header, key:%s", qPrintable(it.key()));
-        req.setRawHeader(it.key().toUtf8(), it.value().isString() ? it.value().toString().toUtf8() : QByteArray());
-    }
-    req.setRawHeader("Accept", "application/json");
-    req.setRawHeader("Content-Type", "application/json");
-    req.setRawHeader("mox-app-id", ZUVApp::getInstance()->getAppId().toUtf8());
+    pageHeaders = header;
 
-    int timeout = 10000;
     if (config.contains(QLatin1String("timeout"))) {
         const QJsonValue v = config.value(QLatin1String("timeout"));
         const double d = v.toDouble(0);
@@ -93,13 +94,38 @@ void ZUVHttpRequest::request(QString& url, QString& method, QString& postField, 
                            && d <= std::numeric_limits<int>::max();
         timeout = whole ? static_cast<int>(d) : 0;
     }
-    bool carryToken = true;
     if (config.contains(QLatin1String("carryMeetingAuthorization"))) {
         const QJsonValue v = config.value(QLatin1String("carryMeetingAuthorization"));
         carryToken = v.isBool() && v.toBool();
     }
+    body = postField.toUtf8();
+    verb = method.toUpper();
+    firstAddress = target;
+    connect(&manager, &QNetworkAccessManager::finished, this, &ZUVHttpRequest::onRequestFinished);
+    send(target);
+}
+
+void ZUVHttpRequest::send(const QUrl& target)
+{
+    QNetworkRequest req(target);
+    TrustedNetwork::applyTo(req);
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // The page's own credentials belong to the origin it addressed.
+    const bool sameOrigin = target.scheme().compare(firstAddress.scheme(), Qt::CaseInsensitive) == 0
+                            && target.host().compare(firstAddress.host(), Qt::CaseInsensitive) == 0
+                            && target.port(-1) == firstAddress.port(-1);
+    for (auto it = pageHeaders.constBegin(); it != pageHeaders.constEnd(); ++it) {
+        if (!sameOrigin && isCredentialHeaderName(it.key())) {
+            qWarning("request ,header %s withheld from %s", qPrintable(it.key()), qPrintable(loggableAddress(target)));
+            continue;
+        }
+        req.setRawHeader(it.key().toUtf8(), it.value().isString() ? it.value().toString().toUtf8() : QByteArray());
+    }
+    req.setRawHeader("Accept", "application/json");
+    req.setRawHeader("Content-Type", "application/json");
+    req.setRawHeader("mox-app-id", ZUVApp::getInstance()->getAppId().toUtf8());
     if (carryToken) {
-        // The token is a credential: only the meeting servers, only over TLS.
+        // The token is a credential: only the meeting servers, only over TLS, checked at every hop.
         if (mayCarryMeetingToken(target, meetingTokenHosts())) {
             qInfo("request ,need set token");
             QByteArray token = meetingToken.toUtf8();
@@ -113,9 +139,6 @@ void ZUVHttpRequest::request(QString& url, QString& method, QString& postField, 
         }
     }
 
-    connect(&manager, &QNetworkAccessManager::finished, this, &ZUVHttpRequest::onRequestFinished);
-    const QByteArray body = postField.toUtf8();
-    const QString verb = method.toUpper();
     QNetworkReply* reply = nullptr;
     if (verb == QLatin1String("POST")) {
         reply = manager.post(req, body);
@@ -130,6 +153,34 @@ void ZUVHttpRequest::request(QString& url, QString& method, QString& postField, 
         auto* watchdog = new ReplyTimeout(reply, timeout);
         connect(watchdog, &ReplyTimeout::requestFailed, this, [this] { report(400, QString()); });
     }
+}
+
+bool ZUVHttpRequest::followRedirect(QNetworkReply* reply, int code)
+{
+    if (code != 301 && code != 302 && code != 303 && code != 307 && code != 308) {
+        return false;
+    }
+    const QUrl location = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+    if (location.isEmpty()) {
+        return false;
+    }
+    const QUrl next = reply->url().resolved(location);
+    const QString scheme = next.scheme().toLower();
+    const bool fromTls = reply->url().scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+    if (++hops > kMaxRedirects || (scheme != QLatin1String("https") && scheme != QLatin1String("http"))
+        || (fromTls && scheme != QLatin1String("https"))) {
+        qWarning("onRequestFinished ,redirect to %s refused after %d hops", qPrintable(loggableAddress(next)), hops);
+        report(code, QString());
+        return true;
+    }
+    // As browsers do: 303 asks for a GET, and so do 301/302 after a POST.
+    if ((code == 303 && verb != QLatin1String("HEAD")) || ((code == 301 || code == 302) && verb == QLatin1String("POST"))) {
+        verb = QStringLiteral("GET");
+        body.clear();
+    }
+    qInfo("onRequestFinished ,redirected to %s", qPrintable(loggableAddress(next)));
+    send(next);
+    return true;
 }
 
 void ZUVHttpRequest::report(int code, const QString& body)
@@ -150,6 +201,9 @@ void ZUVHttpRequest::onRequestFinished(QNetworkReply* reply)
     qInfo("onRequestFinished ,method:%s ,url:%s ,code:%d ,length:%lld", qPrintable(method),
           qPrintable(loggableAddress(reply->url())), code, static_cast<long long>(body.size()));
     reply->deleteLater();
+    if (reported || followRedirect(reply, code)) {
+        return;
+    }
     disconnect(&manager, &QNetworkAccessManager::finished, this, &ZUVHttpRequest::onRequestFinished);
     if (code == 200) {
         report(200, QString::fromUtf8(body));

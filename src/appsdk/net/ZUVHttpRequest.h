@@ -2,6 +2,9 @@
 
 // One asynchronous HTTP request made for a web page; reports exactly once through
 // replyFinished(id, code, body). Lives on the thread that created it (the main thread).
+// Redirects are followed here, hop by hop, so that every hop is checked: the meeting token only
+// to a meeting server, the page's credential headers only to the first origin, never from
+// https to http, at most kMaxRedirects hops.
 
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -26,6 +29,8 @@ public:
     static bool mayCarryMeetingToken(const QUrl& url, const QStringList& allowedHosts);
     static QStringList meetingTokenHosts();
 
+    static constexpr int kMaxRedirects = 10;
+
 signals:
     void replyFinished(QString requestId, int code, QString body);
 
@@ -34,10 +39,19 @@ private slots:
 
 private:
     void report(int code, const QString& body);
+    void send(const QUrl& target);
+    bool followRedirect(QNetworkReply* reply, int code);
 
     QString requestId;
     QNetworkAccessManager manager;
     QString meetingToken;
     QString method;
+    QString verb;
+    QByteArray body;
+    QJsonObject pageHeaders;
+    QUrl firstAddress;
+    bool carryToken = true;
+    int timeout = 10000;
+    int hops = 0;
     bool reported = false;
 };

@@ -97,13 +97,32 @@ QWidget* ZuvmeetingManager::meetingMainWindow()
     return Singleton<AppData>::instance()->mainWindow();
 }
 
-void ZuvmeetingManager::failJoin(const char* reason)
+void ZuvmeetingManager::failJoin(const char* reason, const QString& userMessage)
 {
     qWarning("join failed: %s", reason);
     inMeeting = false;
     QJsonObject result;
     result.insert(QStringLiteral("result"), false);
+    result.insert(QStringLiteral("errorMessage"), userMessage);
     ZUVApp::notify(QStringLiteral("JOINMEETINGRESULT"), QString::fromUtf8(QJsonDocument(result).toJson(QJsonDocument::Indented)));
+}
+
+QString ZuvmeetingManager::startRefusalMessage(int sdkError)
+{
+    switch (sdkError) {
+    case ZUVSDK::SDKERR_NOT_INITIALIZED:
+    case ZUVSDK::SDKERR_REFUSED:
+        return QStringLiteral("the media engine is unavailable");
+    case ZUVSDK::SDKERR_REQUEST_FAILED:
+    case ZUVSDK::SDKERR_TIMEOUT:
+        return QStringLiteral("the meeting server could not be reached; check the network and retry");
+    case ZUVSDK::SDKERR_INVALID_PARAMETER:
+        return QStringLiteral("the meeting number is not valid");
+    case ZUVSDK::SDKERR_NO_PERMISSION:
+        return QStringLiteral("the server refused to let you in");
+    default:
+        return QStringLiteral("the meeting could not be started (error %1)").arg(sdkError);
+    }
 }
 
 void ZuvmeetingManager::p_joinMeeting(QString meetingServer, QString loginServer, QString meetingAuth,
@@ -145,12 +164,12 @@ void ZuvmeetingManager::p_joinMeeting(QString meetingServer, QString loginServer
 
     if (!sdk.initSDK || sdk.initSDK(init) != ZUVSDK::SDKERR_SUCCESS) {
         qInfo("initialize failed");
-        failJoin("the SDK layer did not initialise");
+        failJoin("the SDK layer did not initialise", QStringLiteral("the meeting engine is not available"));
         return;
     }
     ZUVSDK::IAuthServiceExt* auth = nullptr;
     if (!sdk.getAuthService || sdk.getAuthService(&auth) != ZUVSDK::SDKERR_SUCCESS || !auth) {
-        failJoin("no authentication service");
+        failJoin("no authentication service", QStringLiteral("the meeting engine is not available"));
         return;
     }
     auth->setEvent(this);
@@ -189,7 +208,7 @@ void ZuvmeetingManager::onLoginRet(ZUVSDK::LOGINSTATUS status, ZUVSDK::IAccountI
         // A failed login must not start the meeting.
         if (status != ZUVSDK::LOGIN_SUCCESS) {
             qWarning("login failed, status %d: %s", int(status), reason.c_str());
-            failJoin("login failed");
+            failJoin("login failed", QStringLiteral("you are not signed in; sign in again and retry"));
             return;
         }
         startMeeting();
@@ -200,7 +219,7 @@ void ZuvmeetingManager::startMeeting()
 {
     ZUVSDK::IMeetingService* service = nullptr;
     if (!sdk.getMeetingService || sdk.getMeetingService(&service) != ZUVSDK::SDKERR_SUCCESS || !service) {
-        failJoin("no meeting service");
+        failJoin("no meeting service", QStringLiteral("the meeting engine is not available"));
         return;
     }
     service->setInMeetingServiceCallback(this);
@@ -227,7 +246,7 @@ void ZuvmeetingManager::startMeeting()
     const ZUVSDK::SDKError started = service->start(param);
     if (started != ZUVSDK::SDKERR_SUCCESS) {
         qWarning("meeting start refused, SDK error %d", int(started));
-        failJoin("meeting start refused");
+        failJoin("meeting start refused", startRefusalMessage(int(started)));
         return;
     }
     qInfo("startMeeting");

@@ -90,7 +90,9 @@ private:
 
     void startMeeting();
     QWidget* meetingMainWindow();
-    void failJoin(const char* reason);
+    // Ends the join as failed; userMessage says why in the user's words (the home page shows it).
+    void failJoin(const char* reason, const QString& userMessage);
+    static QString startRefusalMessage(int sdkError);
 
     CItemConfigAPI itemConfigApi;
     std::atomic<bool> inMeeting{false};

@@ -12,7 +12,13 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
 #include <mutex>
+#include <thread>
 #include <sys/stat.h>
 
 namespace zuv::platform {
@@ -42,11 +48,164 @@ const SecretSchema* schema()
     return &s;
 }
 
-// True when the error means "no Secret Service here" rather than a failure of the store itself.
-bool serviceMissing(const GError* error)
+// How one call to the Secret Service ended.
+enum class Outcome { Done, NotThere, Unavailable, Failed };
+
+struct ServiceAnswer {
+    Outcome outcome = Outcome::Unavailable;
+    std::optional<QString> secret;
+};
+
+// A call that outlived its time limit may still run; later calls skip the service meanwhile.
+std::atomic<bool> serviceBusy{false};
+
+// Runs work(cancellable) on a worker and waits at most limitMs for it. On time-out the call is
+// cancelled and left to finish on its own.
+ServiceAnswer withTimeLimit(int limitMs, std::function<ServiceAnswer(GCancellable*)> work)
 {
-    return error && (error->domain == G_DBUS_ERROR || error->domain == G_IO_ERROR
-                     || error->domain == SECRET_ERROR);
+    if (serviceBusy.exchange(true)) {
+        qCWarning(lcKeychain) << "secret service still busy with an earlier call";
+        return {};
+    }
+    struct Shared {
+        std::mutex m;
+        std::condition_variable cv;
+        bool done = false;
+        ServiceAnswer answer;
+        GCancellable* cancellable = g_cancellable_new();
+        ~Shared() { g_object_unref(cancellable); }
+    };
+    auto shared = std::make_shared<Shared>();
+    std::thread([shared, work = std::move(work)] {
+        ServiceAnswer answer = work(shared->cancellable);
+        std::lock_guard lock(shared->m);
+        shared->answer = std::move(answer);
+        shared->done = true;
+        serviceBusy = false;
+        shared->cv.notify_all();
+    }).detach();
+    std::unique_lock lock(shared->m);
+    if (!shared->cv.wait_for(lock, std::chrono::milliseconds(limitMs), [&] { return shared->done; })) {
+        g_cancellable_cancel(shared->cancellable);
+        qCWarning(lcKeychain) << "secret service did not answer within" << limitMs << "ms";
+        return {};
+    }
+    return shared->answer;
+}
+
+void logError(const char* what, GError* error)
+{
+    if (error) {
+        qCWarning(lcKeychain).noquote() << what << error->message;
+        g_error_free(error);
+    }
+}
+
+SecretService* connectService(GCancellable* cancellable)
+{
+    GError* error = nullptr;
+    SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, cancellable, &error);
+    logError("no secret service:", error);
+    return service;
+}
+
+// The unlocked items of ours for the account; locked ones are left alone (unlocking would prompt).
+GList* unlockedItems(SecretService* service, const QByteArray& group, const QByteArray& account,
+                     GCancellable* cancellable, bool* failed)
+{
+    GHashTable* attributes = g_hash_table_new(g_str_hash, g_str_equal);
+    g_hash_table_insert(attributes, const_cast<char*>("service"), const_cast<char*>(group.constData()));
+    g_hash_table_insert(attributes, const_cast<char*>("account"), const_cast<char*>(account.constData()));
+    GError* error = nullptr;
+    GList* items = secret_service_search_sync(service, schema(), attributes,
+                                              static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS),
+                                              cancellable, &error);
+    g_hash_table_unref(attributes);
+    *failed = error != nullptr;
+    logError("secret service search failed:", error);
+    GList* unlocked = nullptr;
+    for (GList* it = items; it; it = it->next) {
+        auto* item = SECRET_ITEM(it->data);
+        if (secret_item_get_locked(item))
+            g_object_unref(item);
+        else
+            unlocked = g_list_prepend(unlocked, item);
+    }
+    g_list_free(items);
+    return unlocked;
+}
+
+void freeItems(GList* items)
+{
+    g_list_free_full(items, g_object_unref);
+}
+
+ServiceAnswer serviceStore(const QString& group, const QString& account, const QString& secret,
+                           GCancellable* cancellable)
+{
+    SecretService* service = connectService(cancellable);
+    if (!service)
+        return {};
+    GError* error = nullptr;
+    SecretCollection* collection = secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT,
+                                                                    SECRET_COLLECTION_NONE, cancellable, &error);
+    logError("no default collection:", error);
+    const bool usable = collection && !secret_collection_get_locked(collection);
+    if (!usable)
+        qCInfo(lcKeychain) << (collection ? "default collection locked" : "no default collection");
+    if (collection)
+        g_object_unref(collection);
+    g_object_unref(service);
+    if (!usable)
+        return {};
+    const QByteArray label = (group + QStringLiteral(" ") + account).toUtf8();
+    const gboolean ok = secret_password_store_sync(
+        schema(), SECRET_COLLECTION_DEFAULT, label.constData(), secret.toUtf8().constData(), cancellable, &error,
+        "service", group.toUtf8().constData(), "account", account.toUtf8().constData(), nullptr);
+    if (ok)
+        return {Outcome::Done, {}};
+    logError("secret service store failed:", error);
+    return {Outcome::Failed, {}};
+}
+
+ServiceAnswer serviceLookup(const QString& group, const QString& account, GCancellable* cancellable)
+{
+    SecretService* service = connectService(cancellable);
+    if (!service)
+        return {};
+    bool failed = false;
+    GList* items = unlockedItems(service, group.toUtf8(), account.toUtf8(), cancellable, &failed);
+    ServiceAnswer answer{failed ? Outcome::Unavailable : Outcome::NotThere, {}};
+    for (GList* it = items; it && !answer.secret; it = it->next) {
+        SecretValue* value = secret_item_get_secret(SECRET_ITEM(it->data));
+        if (value) {
+            answer = {Outcome::Done, QString::fromUtf8(secret_value_get_text(value))};
+            secret_value_unref(value);
+        }
+    }
+    freeItems(items);
+    g_object_unref(service);
+    return answer;
+}
+
+ServiceAnswer serviceRemove(const QString& group, const QString& account, GCancellable* cancellable)
+{
+    SecretService* service = connectService(cancellable);
+    if (!service)
+        return {};
+    bool failed = false;
+    GList* items = unlockedItems(service, group.toUtf8(), account.toUtf8(), cancellable, &failed);
+    ServiceAnswer answer{failed ? Outcome::Unavailable : Outcome::Done, {}};
+    for (GList* it = items; it; it = it->next) {
+        GError* error = nullptr;
+        if (!secret_item_delete_sync(SECRET_ITEM(it->data), cancellable, &error)) {
+            logError("secret service remove failed:", error);
+            answer.outcome = Outcome::Failed;
+        }
+    }
+    freeItems(items);
+    g_object_unref(service);
+    return answer;
 }
 
 } // namespace
@@ -66,22 +225,19 @@ bool Keychain::setSecret(const QString& account, const QString& secret)
 {
     std::lock_guard lock(storeMutex());
     if (backend != Backend::File) {
-        GError* error = nullptr;
-        const QByteArray label = (service + QStringLiteral(" ") + account).toUtf8();
-        const gboolean ok = secret_password_store_sync(
-            schema(), SECRET_COLLECTION_DEFAULT, label.constData(), secret.toUtf8().constData(), nullptr, &error,
-            "service", service.toUtf8().constData(), "account", account.toUtf8().constData(), nullptr);
-        if (ok) {
+        const QString group = service;
+        const ServiceAnswer answer = withTimeLimit(serviceTimeLimitMs, [group, account, secret](GCancellable* c) {
+            return serviceStore(group, account, secret, c);
+        });
+        if (answer.outcome == Outcome::Done) {
             used = Backend::SecretService;
             // A copy left in the fallback file from a run without the service must not linger.
             fileSet(account, std::nullopt);
             return true;
         }
-        qCWarning(lcKeychain).noquote() << "secret service store failed:" << (error ? error->message : "unknown");
-        const bool fallBack = backend == Backend::Auto && serviceMissing(error);
-        if (error)
-            g_error_free(error);
-        if (!fallBack)
+        // Auto: whatever kept the service from taking it (a dismissed prompt, a locked or missing
+        // collection, no answer) leaves the secret to the file, as without a service.
+        if (backend != Backend::Auto)
             return false;
     }
     used = Backend::File;
@@ -92,22 +248,14 @@ std::optional<QString> Keychain::secret(const QString& account) const
 {
     std::lock_guard lock(storeMutex());
     if (backend != Backend::File) {
-        GError* error = nullptr;
-        gchar* value = secret_password_lookup_sync(schema(), nullptr, &error, "service",
-                                                   service.toUtf8().constData(), "account",
-                                                   account.toUtf8().constData(), nullptr);
-        if (value) {
+        const QString group = service;
+        const ServiceAnswer answer = withTimeLimit(
+            serviceTimeLimitMs, [group, account](GCancellable* c) { return serviceLookup(group, account, c); });
+        if (answer.secret) {
             used = Backend::SecretService;
-            const QString result = QString::fromUtf8(value);
-            secret_password_free(value);
-            return result;
+            return answer.secret;
         }
-        const bool fallBack = backend == Backend::Auto;
-        if (error) {
-            qCWarning(lcKeychain).noquote() << "secret service lookup failed:" << error->message;
-            g_error_free(error);
-        }
-        if (!fallBack)
+        if (backend != Backend::Auto)
             return std::nullopt;
     }
     used = Backend::File;
@@ -119,13 +267,10 @@ bool Keychain::removeSecret(const QString& account)
     std::lock_guard lock(storeMutex());
     bool ok = true;
     if (backend != Backend::File) {
-        GError* error = nullptr;
-        secret_password_clear_sync(schema(), nullptr, &error, "service", service.toUtf8().constData(), "account",
-                                   account.toUtf8().constData(), nullptr);
-        if (error) {
-            ok = backend == Backend::Auto && serviceMissing(error);
-            g_error_free(error);
-        }
+        const QString group = service;
+        const ServiceAnswer answer = withTimeLimit(
+            serviceTimeLimitMs, [group, account](GCancellable* c) { return serviceRemove(group, account, c); });
+        ok = answer.outcome == Outcome::Done || (backend == Backend::Auto && answer.outcome == Outcome::Unavailable);
     }
     return fileSet(account, std::nullopt) && ok;
 }

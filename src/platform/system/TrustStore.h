@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace zuv::platform {
 
@@ -9,5 +10,14 @@ namespace zuv::platform {
 // verification off). Taken from ZUV_CA_FILE, else the user default "Network/CAFile".
 // Empty when none is set or the file does not exist.
 std::string trustedCaFile();
+
+// The system store as OpenSSL's own tools find it: the bundle SSL_CERT_FILE names, else the
+// distribution's; the folders SSL_CERT_DIR lists (colon-separated, hashed names as made by
+// update-ca-certificates or "openssl rehash"), else the distribution's. Only what exists.
+struct SystemCaLocations {
+    std::string file;
+    std::vector<std::string> dirs;
+};
+SystemCaLocations systemCaLocations();
 
 }  // namespace zuv::platform

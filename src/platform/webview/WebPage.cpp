@@ -7,6 +7,7 @@
 
 #include <QFileDialog>
 #include <QLoggingCategory>
+#include <QSet>
 #include <QSslCertificate>
 #include <QWebEngineNewWindowRequest>
 
@@ -62,18 +63,24 @@ void WebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QStr
 
 void WebPage::onCertificateError(const QWebEngineCertificateError& error)
 {
-    // Chromium knows only the system store; our extra CA (the local service's test CA, or a
-    // company CA) is checked here, and only a chain that verifies against it is let through.
+    // Chromium knows only its own store; our extra CA (the local service's test CA, or a company
+    // CA) and OpenSSL's SSL_CERT_FILE / SSL_CERT_DIR are checked here, and only a chain that
+    // verifies against them is let through.
     QWebEngineCertificateError copy = error;
     const QString caFile = QString::fromStdString(trustedCaFile());
     bool trusted = false;
-    if (!caFile.isEmpty() && copy.type() == QWebEngineCertificateError::CertificateAuthorityInvalid) {
+    if (copy.type() == QWebEngineCertificateError::CertificateAuthorityInvalid) {
         QList<QByteArray> chain;
         for (const QSslCertificate& cert : copy.certificateChain())
             chain.append(cert.toDer());
         trusted = WebProfile::chainVerifies(chain, copy.url().host(), caFile);
     }
     if (trusted) {
+        static QSet<QString> loggedHosts;
+        if (!loggedHosts.contains(copy.url().host())) {
+            loggedHosts.insert(copy.url().host());
+            qCInfo(lcWebPage).noquote() << "certificate of" << copy.url().host() << "accepted: it chains to a trusted authority";
+        }
         copy.acceptCertificate();
     } else {
         qCWarning(lcWebPage).noquote() << "certificate refused for" << copy.url().host() << copy.description();

@@ -41,15 +41,19 @@ QWebEngineProfile* WebProfile::create(const QString& storageName)
 
 void WebProfile::prepareEnvironment()
 {
-    if (geteuid() != 0)
-        return;
-    // Chromium refuses to run its sandbox as root; without it the GPU process stays off too.
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    if (!flags.contains("--disable-gpu")) {
-        flags += flags.isEmpty() ? "--disable-gpu" : " --disable-gpu";
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    auto add = [&flags](const char* flag) { flags += flags.isEmpty() ? QByteArray(flag) : " " + QByteArray(flag); };
+    // Chromium prints every certificate error it hands to us (the local service's CA, a company CA)
+    // to the terminal; WebPage logs the ones it handles, once per host. A flag of the user's own wins.
+    if (!flags.contains("--log-level"))
+        add("--log-level=3");
+    if (geteuid() == 0) {
+        // Chromium refuses to run its sandbox as root; without it the GPU process stays off too.
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        if (!flags.contains("--disable-gpu"))
+            add("--disable-gpu");
     }
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
 }
 
 namespace {
@@ -74,10 +78,14 @@ X509* parseCertificate(const QByteArray& data)
 
 bool WebProfile::chainVerifies(const QList<QByteArray>& chain, const QString& host, const QString& caFile)
 {
-    if (chain.isEmpty() || caFile.isEmpty() || host.isEmpty())
+    if (chain.isEmpty() || host.isEmpty())
         return false;
+    // The system store as OpenSSL finds it (SSL_CERT_FILE, SSL_CERT_DIR) plus the extra CA file.
     std::unique_ptr<X509_STORE, StoreDeleter> store(X509_STORE_new());
-    if (!store || X509_STORE_load_file(store.get(), QFile::encodeName(caFile).constData()) != 1)
+    if (!store || X509_STORE_set_default_paths(store.get()) != 1)
+        return false;
+    if (!caFile.isEmpty() && QFile::exists(caFile)
+        && X509_STORE_load_file(store.get(), QFile::encodeName(caFile).constData()) != 1)
         return false;
     std::unique_ptr<X509, X509Deleter> leaf(parseCertificate(chain.first()));
     if (!leaf)

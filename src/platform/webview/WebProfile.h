@@ -9,7 +9,8 @@ namespace zuv::platform {
 
 // Dedicated web profiles: one storage folder per name, autoplay without a gesture, no access
 // from remote pages to local files, and certificate errors accepted only for chains that verify
-// against the configured extra CA (trustedCaFile()).
+// against the system store as OpenSSL finds it (SSL_CERT_FILE, SSL_CERT_DIR) or the configured
+// extra CA (trustedCaFile()).
 class WebProfile
 {
 public:
@@ -21,7 +22,8 @@ public:
     // sandbox (and without GPU); as a normal user nothing changes.
     static void prepareEnvironment();
 
-    // True when the chain (leaf first, DER or PEM certificates) verifies against caFile for host.
+    // True when the chain (leaf first, DER or PEM certificates) verifies for host against the
+    // system store (SSL_CERT_FILE / SSL_CERT_DIR honoured) plus caFile (may be empty).
     static bool chainVerifies(const QList<QByteArray>& pemOrDerChain, const QString& host,
                               const QString& caFile);
 };

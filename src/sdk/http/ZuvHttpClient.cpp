@@ -3,8 +3,13 @@
 #include "platform/system/TrustStore.h"
 
 #include <curl/curl.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -12,16 +17,81 @@
 namespace {
 
 constexpr int kInitFailure = CURLE_FAILED_INIT; // 2
-constexpr long kMaxRedirects = 30;
+constexpr int kMaxRedirects = 30;
+
+std::string lowered(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+// scheme://host:port of an address, lower case, the port spelt out; empty when it does not parse.
+std::string originOf(const std::string& url)
+{
+    CURLU* parsed = curl_url();
+    if (!parsed)
+        return {};
+    std::string origin;
+    char* scheme = nullptr;
+    char* host = nullptr;
+    char* port = nullptr;
+    if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK
+        && curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK
+        && curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK
+        && curl_url_get(parsed, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK)
+        origin = lowered(std::string(scheme) + "://" + host + ":" + port);
+    curl_free(scheme);
+    curl_free(host);
+    curl_free(port);
+    curl_url_cleanup(parsed);
+    return origin;
+}
+
+bool isRedirectStatus(long code)
+{
+    return code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
+}
+
+// Adds the extra authority to the store libcurl built from the system bundle and folders.
+CURLcode addExtraAuthorities(CURL*, void* sslContext, void*)
+{
+    const std::string extra = zuv::platform::trustedCaFile();
+    if (extra.empty())
+        return CURLE_OK;
+    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslContext));
+    BIO* in = BIO_new_file(extra.c_str(), "r");
+    if (!store || !in) {
+        BIO_free(in);
+        return CURLE_SSL_CACERT_BADFILE;
+    }
+    int added = 0;
+    while (X509* cert = PEM_read_bio_X509(in, nullptr, nullptr, nullptr)) {
+        added += X509_STORE_add_cert(store, cert) == 1;
+        X509_free(cert);
+    }
+    ERR_clear_error(); // the end of the file reads as an error
+    BIO_free(in);
+    return added > 0 ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
+}
 
 void applyHandleDefaults(CURL* curl)
 {
-    // Never without verification: the extra CA (tests, private deployments) is added to the system store.
+    // Never without verification. Trusted: the system store as OpenSSL's tools find it
+    // (SSL_CERT_FILE, SSL_CERT_DIR) plus the extra CA, which is added to it, not put in its place.
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    const std::string caFile = zuv::platform::trustedCaFile();
-    if (!caFile.empty())
-        curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
+    const zuv::platform::SystemCaLocations system = zuv::platform::systemCaLocations();
+    curl_easy_setopt(curl, CURLOPT_CAINFO, system.file.empty() ? static_cast<char*>(nullptr) : system.file.c_str());
+    std::string dirs;
+    for (const std::string& dir : system.dirs) {
+        if (!dirs.empty())
+            dirs += ':';
+        dirs += dir;
+    }
+    curl_easy_setopt(curl, CURLOPT_CAPATH, dirs.empty() ? static_cast<char*>(nullptr) : dirs.c_str());
+    curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, &addExtraAuthorities);
+    // A store kept between transfers would keep an extra authority that was since taken away.
+    curl_easy_setopt(curl, CURLOPT_CA_CACHE_TIMEOUT, 0L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
 }
 
@@ -56,6 +126,19 @@ void ZuvHttpClient::AddRequestHeader(const std::string& name, const std::string&
 }
 
 void ZuvHttpClient::AddRequestHeader(const std::string& rawHeader) { m_rawHeader = rawHeader; }
+
+void ZuvHttpClient::MarkHeaderSecret(const std::string& name)
+{
+    m_secretHeaders.push_back(lowered(name));
+}
+
+bool ZuvHttpClient::isCredentialHeader(const std::string& name) const
+{
+    const std::string key = lowered(name);
+    if (key == "authorization" || key == "proxy-authorization" || key == "cookie" || key == "zuv-meeting-token")
+        return true;
+    return std::find(m_secretHeaders.begin(), m_secretHeaders.end(), key) != m_secretHeaders.end();
+}
 void ZuvHttpClient::AllowAutoRedirect(bool follow) { m_followRedirects = follow; }
 void ZuvHttpClient::SetConnectTimeout(unsigned seconds) { m_connectTimeout = seconds; }
 void ZuvHttpClient::SetTimeout(unsigned seconds) { m_timeout = seconds; }
@@ -103,6 +186,9 @@ void ZuvHttpClient::releaseHandle()
 void ZuvHttpClient::freeHeaderList()
 {
     if (m_headerList) {
+        // The handle must not keep pointing at the freed list (GetRedirectUrl reuses it).
+        if (m_curl)
+            curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
         curl_slist_free_all(m_headerList);
         m_headerList = nullptr;
     }
@@ -115,14 +201,14 @@ void ZuvHttpClient::clearResponse()
     m_responseHeaders.clear();
 }
 
-int ZuvHttpClient::applyMethodOptions()
+int ZuvHttpClient::applyMethodOptions(eRequestMethod method)
 {
     CURL* c = m_curl;
     // The handle may have served another method before; undo what that one set.
     CURLcode rc = curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, static_cast<char*>(nullptr));
-    if (rc == CURLE_OK && m_method != HTTP_HEAD)
+    if (rc == CURLE_OK && method != HTTP_HEAD)
         rc = curl_easy_setopt(c, CURLOPT_NOBODY, 0L);
-    if (rc == CURLE_OK && m_method != HTTP_PUT)
+    if (rc == CURLE_OK && method != HTTP_PUT)
         rc = curl_easy_setopt(c, CURLOPT_UPLOAD, 0L);
 
     // Each method's options in order; the first refusal ends the request before anything is sent.
@@ -149,7 +235,7 @@ int ZuvHttpClient::applyMethodOptions()
         });
     };
 
-    switch (m_method) {
+    switch (method) {
     case HTTP_HEAD:
         headerCallback();
         set([&] { return curl_easy_setopt(c, CURLOPT_NOBODY, 1L); });
@@ -199,7 +285,7 @@ int ZuvHttpClient::applyMethodOptions()
     return rc;
 }
 
-int ZuvHttpClient::buildHeaderList()
+int ZuvHttpClient::buildHeaderList(bool withCredentials)
 {
     freeHeaderList();
     auto append = [this](const std::string& line) {
@@ -210,10 +296,13 @@ int ZuvHttpClient::buildHeaderList()
         return true;
     };
     if (!m_rawHeader.empty()) {
-        if (!append("header:" + m_rawHeader))
+        // An opaque header line may hold anything: it stays with the first origin like a credential.
+        if (withCredentials && !append("header:" + m_rawHeader))
             return CURLE_OUT_OF_MEMORY;
     } else {
         for (const auto& [name, value] : m_requestHeaders) {
+            if (!withCredentials && isCredentialHeader(name))
+                continue;
             if (!append(name + ":" + value))
                 return CURLE_OUT_OF_MEMORY;
         }
@@ -231,15 +320,31 @@ int ZuvHttpClient::ExecRequest()
             rc = kInitFailure;
             break;
         }
-        rc = curl_easy_setopt(m_curl, CURLOPT_URL, m_url.c_str());
+        rc = performFollowingRedirects();
+        if (rc == CURLE_OK || !m_retry || attempts >= m_maxAttempts)
+            break;
+        // Another attempt: what the failed one left behind must not mix into the next answer.
+        clearResponse();
+    }
+    freeHeaderList();
+    return rc;
+}
+
+int ZuvHttpClient::performFollowingRedirects()
+{
+    const std::string firstOrigin = originOf(m_url);
+    std::string url = m_url;
+    eRequestMethod method = m_method;
+    for (int hop = 0;; ++hop) {
+        int rc = curl_easy_setopt(m_curl, CURLOPT_URL, url.c_str());
         if (rc == CURLE_OK && m_verbose) {
             curl_easy_setopt(m_curl, CURLOPT_VERBOSE, 1L);
             curl_easy_setopt(m_curl, CURLOPT_DEBUGFUNCTION, &ZuvHttpClient::OnDebug);
         }
         if (rc == CURLE_OK)
-            rc = applyMethodOptions();
+            rc = applyMethodOptions(method);
         if (rc == CURLE_OK)
-            rc = buildHeaderList();
+            rc = buildHeaderList(!firstOrigin.empty() && originOf(url) == firstOrigin);
         if (rc == CURLE_OK)
             rc = curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, m_headerList);
         if (rc == CURLE_OK)
@@ -248,24 +353,35 @@ int ZuvHttpClient::ExecRequest()
             rc = curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(m_connectTimeout));
         if (rc == CURLE_OK)
             rc = curl_easy_setopt(m_curl, CURLOPT_TIMEOUT, static_cast<long>(m_timeout));
+        // libcurl would keep every header across hosts: the hops are followed here instead.
         if (rc == CURLE_OK)
-            rc = curl_easy_setopt(m_curl, CURLOPT_FOLLOWLOCATION, m_followRedirects ? 1L : 0L);
-        // A redirect loop ends with an error instead of hammering the server until the time-out
-        // (this libcurl follows without limit by default; later ones stop at 30 too).
-        if (rc == CURLE_OK)
-            rc = curl_easy_setopt(m_curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+            rc = curl_easy_setopt(m_curl, CURLOPT_FOLLOWLOCATION, 0L);
         if (rc != CURLE_OK)
-            break; // an option refused: nothing goes out
+            return rc; // an option refused: nothing goes out
 
         rc = curl_easy_perform(m_curl);
-        if (rc == CURLE_OK || !m_retry || attempts >= m_maxAttempts)
-            break;
-        // Another attempt: what the failed one left behind must not mix into the next answer.
-        freeHeaderList();
+        if (rc != CURLE_OK || !m_followRedirects)
+            return rc;
+        long code = 0;
+        char* target = nullptr;
+        curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &code);
+        if (!isRedirectStatus(code) || curl_easy_getinfo(m_curl, CURLINFO_REDIRECT_URL, &target) != CURLE_OK
+            || !target)
+            return CURLE_OK;
+        // A loop ends with an error instead of hammering the server until the time-out.
+        if (hop + 1 > kMaxRedirects)
+            return CURLE_TOO_MANY_REDIRECTS;
+        const std::string next = target;
+        const std::string scheme = lowered(next.substr(0, next.find(':')));
+        const bool fromTls = lowered(url.substr(0, 6)) == "https:";
+        if ((scheme != "https" && scheme != "http") || (fromTls && scheme != "https"))
+            return CURLE_UNSUPPORTED_PROTOCOL;
+        // What browsers and libcurl do: 303 asks for a GET, and so do 301/302 after a POST.
+        if ((code == 303 && method != HTTP_HEAD) || ((code == 301 || code == 302) && method == HTTP_POST))
+            method = HTTP_GET;
+        url = next;
         clearResponse();
     }
-    freeHeaderList();
-    return rc;
 }
 
 std::string ZuvHttpClient::GetResponseContent() const { return m_responseContent; }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 typedef void CURL;
 struct curl_slist;
@@ -23,6 +24,9 @@ enum eRequestMethod {
 // One synchronous HTTP request over one libcurl easy handle.
 // Belongs to the thread that calls it; ExecRequest blocks that thread until the transfer ends.
 // Peer and host verification are always on; an extra CA comes from the trust store setting.
+// Redirects are followed here, hop by hop: credential headers (Authorization, Cookie,
+// "zuv-meeting-token" and any header marked secret) go only to the origin the request was made
+// for and are dropped at a hop to another one; https never continues over plain http.
 class ZuvHttpClient : public HttpRequest {
 public:
     using CompletionCallback =
@@ -40,6 +44,8 @@ public:
     void SetRequestMethod(eRequestMethod method);
     void AddRequestHeader(const std::string& name, const std::string& value);
     void AddRequestHeader(const std::string& rawHeader);
+    // A header that carries a credential: never sent past a redirect to another origin.
+    void MarkHeaderSecret(const std::string& name);
     void AllowAutoRedirect(bool follow);
     void SetConnectTimeout(unsigned seconds);
     void SetTimeout(unsigned seconds);
@@ -70,14 +76,17 @@ public:
 private:
     bool ensureHandle();
     void releaseHandle();
-    int applyMethodOptions();
-    int buildHeaderList();
+    int applyMethodOptions(eRequestMethod method);
+    int buildHeaderList(bool withCredentials);
+    bool isCredentialHeader(const std::string& name) const;
+    int performFollowingRedirects();
     void freeHeaderList();
     void clearResponse();
 
     CURL* m_curl = nullptr;
     std::string m_rawHeader;
     std::map<std::string, std::string> m_requestHeaders;
+    std::vector<std::string> m_secretHeaders; // lower case
     std::map<std::string, std::string> m_responseHeaders;
     std::string m_url;
     bool m_followRedirects = true;

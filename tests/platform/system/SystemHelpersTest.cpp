@@ -1,3 +1,4 @@
+#include "system/HelperPrograms.h"
 #include "system/NotificationCenter.h"
 #include "system/Process.h"
 #include "system/TrustStore.h"
@@ -8,12 +9,56 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdlib>
 #include <thread>
 
 using namespace zuv::platform;
+
+namespace {
+
+void writeProgram(const QString& path, bool executable)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("#!/bin/sh\nexit 0\n");
+    f.close();
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                     | (executable ? QFileDevice::ExeOwner : QFileDevice::Permissions()));
+}
+
+}  // namespace
+
+// The install layout: <prefix>/bin/ZUVMeeting, helpers in <prefix>/MeetingPlugIns/ or beside the program.
+TEST(HelperPrograms, FoundInThePlugInFolderThenBesideTheProgram)
+{
+    QTemporaryDir prefix;
+    const QString bin = prefix.filePath("bin");
+    QDir().mkpath(bin);
+    EXPECT_EQ(HelperPrograms::installedPath("trailpost", bin), prefix.filePath("MeetingPlugIns/trailpost"));
+    EXPECT_EQ(HelperPrograms::find("trailpost", bin), "") << "nothing installed";
+
+    writeProgram(prefix.filePath("bin/zuvtranscode"), true);
+    EXPECT_EQ(HelperPrograms::find("zuvtranscode", bin), prefix.filePath("bin/zuvtranscode"));
+    writeProgram(prefix.filePath("MeetingPlugIns/zuvtranscode"), true);
+    EXPECT_EQ(HelperPrograms::find("zuvtranscode", bin), prefix.filePath("MeetingPlugIns/zuvtranscode"));
+
+    writeProgram(prefix.filePath("MeetingPlugIns/trailpost"), false);
+    EXPECT_EQ(HelperPrograms::find("trailpost", bin), "") << "a file that cannot run is no helper";
+    QDir().mkpath(prefix.filePath("MeetingPlugIns/folder"));
+    EXPECT_EQ(HelperPrograms::find("folder", bin), "");
+    for (const char* name : {"", ".", "..", "../bin/zuvtranscode", "/bin/sh"})
+        EXPECT_EQ(HelperPrograms::find(name, bin), "") << name;
+
+    HelperPrograms::setApplicationDirForTests(bin);
+    EXPECT_EQ(HelperPrograms::find("zuvtranscode"), prefix.filePath("MeetingPlugIns/zuvtranscode"));
+    HelperPrograms::setApplicationDirForTests({});
+    EXPECT_EQ(HelperPrograms::installedPath("zuvtranscode"),
+              QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../MeetingPlugIns/zuvtranscode"));
+}
 
 TEST(NotificationCenter, DeliversOnThePostingThreadToMatchingObservers)
 {

@@ -155,16 +155,22 @@ TEST_F(LibWebRtcPeer, OpusAndVp8BothWaysOverLoopbackWithDtlsSrtpAndDataChannel)
     EXPECT_GT(sumOf(second, "bytesReceived"), sumOf(first, "bytesReceived"));
     EXPECT_GT(sumOf(second, "framesDecoded"), sumOf(first, "framesDecoded"));
     EXPECT_GT(sumOf(second, "framesEncoded"), sumOf(first, "framesEncoded"));
-    bool sawVp8Sender = false, sawBwe = false, sawLoopbackCandidate = false;
+    bool sawVp8Sender = false, sawVideoReceiver = false, sawBwe = false, sawLoopbackCandidate = false;
     for (const auto& r : second) {
         if (r.type == StatsReport::Type::Ssrc && r.has("googFrameWidthSent")) {
             sawVp8Sender = r.stringValue("googCodecName") == "VP8" && r.intValue("googFrameWidthSent") == 320;
+        }
+        if (r.type == StatsReport::Type::Ssrc && r.has("googFrameWidthReceived")) {
+            sawVideoReceiver = true;
+            EXPECT_TRUE(r.has("googPlisSent"));
+            EXPECT_FALSE(r.has("googFirsSent")) << "a figure nothing counts";
         }
         if (r.type == StatsReport::Type::Bwe) sawBwe = r.intValue("googTransmitBitrate") > 10000;
         if (r.type == StatsReport::Type::IceLocalCandidate && r.stringValue("ipAddress") == "127.0.0.1")
             sawLoopbackCandidate = true;
     }
     EXPECT_TRUE(sawVp8Sender);
+    EXPECT_TRUE(sawVideoReceiver);
     EXPECT_TRUE(sawBwe);
     EXPECT_TRUE(sawLoopbackCandidate);
     EXPECT_FALSE(observer.wrongThread());

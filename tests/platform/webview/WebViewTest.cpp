@@ -203,6 +203,19 @@ TEST(WebProfileChain, VerifiesOnlyAgainstTheGivenCaAndHost)
     EXPECT_FALSE(WebProfile::chainVerifies(chain, "127.0.0.1", d + "/other.pem"));
     EXPECT_FALSE(WebProfile::chainVerifies(chain, "127.0.0.1", d + "/missing.pem"));
     EXPECT_FALSE(WebProfile::chainVerifies({QByteArray("junk")}, "127.0.0.1", d + "/ca.pem"));
+
+    // OpenSSL's conventions name the system store: SSL_CERT_FILE, and SSL_CERT_DIR (hashed names).
+    EXPECT_FALSE(WebProfile::chainVerifies(chain, "127.0.0.1", {}));
+    qputenv("SSL_CERT_FILE", (d + "/ca.pem").toUtf8());
+    EXPECT_TRUE(WebProfile::chainVerifies(chain, "127.0.0.1", {}));
+    qunsetenv("SSL_CERT_FILE");
+    QDir().mkpath(d + "/certs");
+    ASSERT_TRUE(QFile::copy(d + "/ca.pem", d + "/certs/ca.pem"));
+    ASSERT_TRUE(run({"rehash", d + "/certs"}));
+    qputenv("SSL_CERT_DIR", (d + "/certs").toUtf8());
+    EXPECT_TRUE(WebProfile::chainVerifies(chain, "127.0.0.1", d + "/other.pem"));
+    qunsetenv("SSL_CERT_DIR");
+    EXPECT_FALSE(WebProfile::chainVerifies(chain, "127.0.0.1", d + "/other.pem"));
 }
 
 int main(int argc, char** argv)

@@ -10,6 +10,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QFile>
+#include <QUrl>
 
 #include <cstdlib>
 #include <vector>
@@ -199,14 +201,33 @@ TEST_F(ZuvHttpClientTest, TransportFailuresReturnCurlCodes)
     }
 }
 
-TEST_F(ZuvHttpClientTest, RefusedMethodIsNotSent)
+// How many requests whose address holds marker the service has seen.
+int requestsSeen(const std::string& marker)
 {
-    ZuvHttpClient client;
-    client.SetRequestUrl(base() + "/httptest/echo");
-    client.SetRequestMethod(static_cast<eRequestMethod>(3));
-    EXPECT_NE(client.ExecRequest(), 0);
-    EXPECT_EQ(client.GetResponseCode(), 0);
+    const QJsonArray log = QJsonDocument::fromJson(
+        QByteArray::fromStdString(zuv::test::ServiceInfo::shared().controlGet("/log"))).array();
+    int n = 0;
+    for (const auto& entry : log)
+        n += entry.toObject().value("url").toString().contains(QString::fromStdString(marker));
+    return n;
+}
+
+TEST_F(ZuvHttpClientTest, RefusedOptionSendsNothing)
+{
+    const std::string marker = "refused-" + std::to_string(::getpid());
+    ZuvHttpClient client; // a handle that already served a request, so a send would have somewhere to go
+    client.SetRequestUrl(base() + "/httptest/echo?m=" + marker);
+    ASSERT_EQ(client.ExecRequest(), 0);
+    ASSERT_EQ(requestsSeen(marker), 1);
+
+    client.SetRequestMethod(static_cast<eRequestMethod>(3)); // not a method this client speaks
+    EXPECT_EQ(client.ExecRequest(), CURLE_UNSUPPORTED_PROTOCOL);
+    client.ClearRequestState();
+    // libcurl itself refuses an address longer than its 8 MB input limit.
+    client.SetRequestUrl(base() + "/httptest/echo?m=" + marker + "&pad=" + std::string(8 * 1024 * 1024, 'a'));
+    EXPECT_EQ(client.ExecRequest(), CURLE_BAD_FUNCTION_ARGUMENT);
     EXPECT_EQ(client.GetResponseContent(), "");
+    EXPECT_EQ(requestsSeen(marker), 1) << "a refused request went out";
 }
 
 TEST_F(ZuvHttpClientTest, RunReportsTimeOutAsStatus100WithTheCurlCode)
@@ -262,6 +283,67 @@ TEST_F(ZuvHttpClientTest, RedirectsFollowedOrReported)
     EXPECT_EQ(ask.GetRedirectUrl(base() + "/httptest/redirect/0"), "");
 }
 
+std::string hop(const std::string& from, int code, const std::string& to)
+{
+    return from + "/hop?code=" + std::to_string(code) + "&to=" + QUrl::toPercentEncoding(QString::fromStdString(to)).toStdString();
+}
+
+std::string headerSeen(const QJsonObject& echo, const std::string& name)
+{
+    for (const auto& [key, value] : seenHeaders(echo))
+        if (QString::fromStdString(key).compare(QString::fromStdString(name), Qt::CaseInsensitive) == 0)
+            return value;
+    return "<absent>";
+}
+
+// A configured host that redirects elsewhere must not hand the other host the caller's credentials.
+TEST_F(ZuvHttpClientTest, CredentialsStayWithTheirOriginAcrossRedirects)
+{
+    const auto& service = zuv::test::ServiceInfo::shared();
+    std::string otherName = base();
+    otherName.replace(otherName.find("127.0.0.1"), 9, "localhost");
+    struct Case {
+        const char* what;
+        std::string target;
+        int code;
+        bool credentials;
+        const char* method; // what arrives after the hop
+    } cases[] = {
+        {"same origin", base() + "/httptest/echo", 307, true, "POST"},
+        {"another port", service.restBase(1) + "/httptest/echo", 307, false, "POST"},
+        {"another host name", otherName + "/httptest/echo", 302, false, "GET"},
+        {"two hops, back home", hop(service.restBase(1), 307, base() + "/httptest/echo"), 307, true, "POST"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZuvHttpClient client;
+        client.SetRequestUrl(hop(base(), c.code, c.target));
+        client.SetRequestMethod(HTTP_POST);
+        client.SetPostFileds("{\"a\":1}");
+        client.AddRequestHeader("zuv-meeting-token", "meeting-secret");
+        client.AddRequestHeader("Authorization", "MAC id=\"x\"");
+        client.AddRequestHeader("X-Signed", "caller-secret");
+        client.MarkHeaderSecret("x-signed");
+        client.AddRequestHeader("X-Plain", "plain");
+        ASSERT_EQ(client.ExecRequest(), 0);
+        ASSERT_EQ(client.GetResponseCode(), 200);
+        const QJsonObject echo = json(client.GetResponseContent());
+        EXPECT_EQ(echo.value("method").toString().toStdString(), c.method);
+        EXPECT_EQ(headerSeen(echo, "X-Plain"), "plain");
+        for (const char* secret : {"zuv-meeting-token", "Authorization", "X-Signed"})
+            EXPECT_EQ(headerSeen(echo, secret) != "<absent>", c.credentials) << secret;
+        if (std::string(c.method) == "POST") {
+            EXPECT_EQ(echo.value("body").toString(), "{\"a\":1}");
+        }
+    }
+
+    ZuvHttpClient downgrade; // https never continues in the clear
+    downgrade.SetRequestUrl(hop(base(), 302, service.controlBase() + "/control/health"));
+    downgrade.AddRequestHeader("zuv-meeting-token", "meeting-secret");
+    EXPECT_EQ(downgrade.ExecRequest(), CURLE_UNSUPPORTED_PROTOCOL);
+    EXPECT_EQ(downgrade.GetResponseContent().find("ok"), std::string::npos);
+}
+
 TEST_F(ZuvHttpClientTest, RetryStartsEachAttemptWithAnEmptyAnswer)
 {
     const std::string key = "retry-" + std::to_string(::getpid());
@@ -310,6 +392,49 @@ TEST_F(ZuvHttpClientTest, ServerCertificateMustChainToATrustedCa)
     viaName.replace(viaName.find("127.0.0.1"), 9, "localhost");
     trusted.SetRequestUrl(viaName + "/httptest/echo");
     EXPECT_EQ(trusted.ExecRequest(), 0);
+}
+
+// Three services signed by three private authorities: one trusted through a folder named by
+// SSL_CERT_DIR, one as the extra CA, one by nobody.
+class TrustConventions : public ZuvHttpClientTest {
+protected:
+    static std::string folder(const char* name)
+    {
+        return zuv::test::scratchDir(std::string("trust-") + name);
+    }
+    static int status(const std::string& url)
+    {
+        ZuvHttpClient client;
+        client.SetRequestUrl(url + "/httptest/status/204");
+        return client.ExecRequest();
+    }
+};
+
+TEST_F(TrustConventions, SystemFolderAndExtraAuthorityBothVerifyAndNoOtherDoes)
+{
+    zuv::test::PrivateService inFolder(folder("ca-a"));
+    zuv::test::PrivateService extra(folder("ca-b"));
+    zuv::test::PrivateService nobody(folder("ca-c"));
+    const std::string certDir = folder("cert-dir");
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(inFolder.caFile()), QString::fromStdString(certDir + "/a.pem")));
+    ASSERT_EQ(std::system(("openssl rehash " + certDir + " >/dev/null 2>&1").c_str()), 0);
+
+    const char* savedCa = std::getenv("ZUV_CA_FILE");
+    const std::string saved = savedCa ? savedCa : "";
+    ::setenv("SSL_CERT_DIR", certDir.c_str(), 1);
+    ::setenv("ZUV_CA_FILE", extra.caFile().c_str(), 1);
+    EXPECT_EQ(status(inFolder.restBase(0)), CURLE_OK) << "authority in SSL_CERT_DIR";
+    EXPECT_EQ(status(extra.restBase(0)), CURLE_OK) << "extra authority";
+    EXPECT_EQ(status(nobody.restBase(0)), CURLE_PEER_FAILED_VERIFICATION);
+
+    // SSL_CERT_FILE names the bundle instead of the distribution's.
+    ::setenv("SSL_CERT_FILE", nobody.caFile().c_str(), 1);
+    EXPECT_EQ(status(nobody.restBase(0)), CURLE_OK) << "authority in SSL_CERT_FILE";
+    EXPECT_EQ(status(extra.restBase(0)), CURLE_OK) << "the extra authority is added to the bundle";
+    ::unsetenv("SSL_CERT_FILE");
+    ::unsetenv("SSL_CERT_DIR");
+    ::setenv("ZUV_CA_FILE", saved.c_str(), 1);
+    EXPECT_EQ(status(inFolder.restBase(0)), CURLE_PEER_FAILED_VERIFICATION);
 }
 
 } // namespace

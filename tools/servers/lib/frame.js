@@ -1,5 +1,6 @@
 'use strict';
 // The frame of the local meeting service: test CA, request log, fault rules, servers.
+const crypto = require('crypto');
 const fs = require('fs');
 const path = require('path');
 const os = require('os');
@@ -22,7 +23,9 @@ function ensureCertificates(stateDir, caDir = stateDir) {
   if (!fs.existsSync(caFile('ca.pem')) || !fs.existsSync(caFile('ca.key'))) {
     fs.mkdirSync(caDir, { recursive: true, mode: 0o700 });
     run(['req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-sha256', '-days', '3650',
-      '-subj', '/CN=ZUVMeeting Local Test CA', '-keyout', caFile('ca.key'), '-out', caFile('ca.pem'),
+      // A name of its own: OpenSSL finds an authority by its name, and one test CA must not
+      // shadow another in the same trust store.
+      '-subj', `/CN=ZUVMeeting Local Test CA ${crypto.randomBytes(4).toString('hex')}`, '-keyout', caFile('ca.key'), '-out', caFile('ca.pem'),
       '-addext', 'basicConstraints=critical,CA:TRUE', '-addext', 'keyUsage=critical,keyCertSign,cRLSign']);
     fs.rmSync(file('server.pem'), { force: true });
   }

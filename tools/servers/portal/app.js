@@ -50,17 +50,44 @@
       var done = false;
       (waiting[name] = waiting[name] || []).push(function (v) { done = true; resolve(v); });
       if (start) start();
-      setTimeout(function () { if (!done) reject(new Error('no answer for ' + name)); }, timeoutMs || 8000);
+      setTimeout(function () {
+        if (done) return;
+        console.warn('no answer for', name);
+        reject(failure('client', 0));
+      }, timeoutMs || 8000);
     });
+  }
+
+  // A failure the page shows: what went wrong, never how (that goes to the console).
+  function failure(kind, status) {
+    var e = new Error(kind + (status ? ' ' + status : ''));
+    e.kind = kind;
+    e.status = status;
+    return e;
+  }
+  function userMessage(err) {
+    if (err && err.kind === 'network') return 'The server could not be reached. Check the network and try again.';
+    if (err && err.kind === 'client') return 'ZUVMeeting did not answer in time. Try again.';
+    if (err && err.kind === 'server') {
+      if (err.status === 401 || err.status === 403) return 'You are not signed in. Sign in again.';
+      if (err.status >= 500) return 'The server could not handle the request. Try again later.';
+      return 'The server refused the request.';
+    }
+    if (err) console.error(err);
+    return 'Something went wrong. Try again.';
   }
 
   function api(method, url, body) {
     var headers = { 'Content-Type': 'application/json', 'mox-app-id': appId };
     if (state.meetingToken) headers['zuv-meeting-token'] = state.meetingToken;
     return fetch(url, { method: method, headers: headers, body: body ? JSON.stringify(body) : undefined })
+      .catch(function (e) { console.warn(method, url, e); throw failure('network', 0); })
       .then(function (r) {
         return r.json().catch(function () { return {}; }).then(function (j) {
-          if (!r.ok) throw new Error(j.message || ('request failed (' + r.status + ')'));
+          if (!r.ok) {
+            console.warn(method, url, r.status, j.code || '', j.message || '');
+            throw failure('server', r.status);
+          }
           return j;
         });
       });
@@ -118,7 +145,11 @@
         $('signin-password').value = '';
         return signedIn(r.login);
       })
-      .catch(function (err) { $('signin-error').textContent = err.message; $('signin-error').hidden = false; })
+      .catch(function (err) {
+        $('signin-error').textContent = err.kind === 'server' && err.status === 401
+          ? 'Wrong account or password.' : userMessage(err);
+        $('signin-error').hidden = false;
+      })
       .then(function () { $('signin-submit').disabled = false; });
   });
 
@@ -192,14 +223,14 @@
         list.appendChild(li);
       });
       $('meeting-empty').hidden = (r.items || []).length > 0;
-    }).catch(function (err) { banner(err.message, 'bad'); });
+    }).catch(function (err) { banner(userMessage(err), 'bad'); });
   }
   $('create-meeting').addEventListener('click', function () {
     var name = (($('who-name').textContent || 'My') + "'s meeting");
     api('POST', '/v2/api/conferences', { name: name, conference_type: '1', app_mode: 1, if_appoint: 0,
       if_multi_cameras: 0, if_publish_multi_stream: 0 })
       .then(function (r) { $('join-number').value = r.conference_id; loadMeetings(); })
-      .catch(function (err) { banner(err.message, 'bad'); });
+      .catch(function (err) { banner(userMessage(err), 'bad'); });
   });
 
   // ---- local recordings
@@ -250,7 +281,7 @@
       $('rec-page').textContent = page + ' / ' + pages;
       $('rec-prev').disabled = state.recOffset === 0;
       $('rec-next').disabled = state.recOffset + state.recLimit >= state.recCount;
-    }).catch(function (err) { banner(err.message, 'bad'); });
+    }).catch(function (err) { banner(userMessage(err), 'bad'); });
   }
   $('rec-prev').addEventListener('click', function () { state.recOffset = Math.max(0, state.recOffset - state.recLimit); loadRecordings(); });
   $('rec-next').addEventListener('click', function () { state.recOffset += state.recLimit; loadRecordings(); });

@@ -297,8 +297,9 @@ StatsReports GstStatsBuilder::legacy(const std::shared_ptr<MediaStreamTrack>& tr
                 r.values["googFrameRateDecoded"] = static_cast<std::int64_t>(c.framerateOutput);
                 r.values["googFrameRateOutput"] = static_cast<std::int64_t>(c.framerateOutput);
                 r.values["framesDecoded"] = static_cast<std::int64_t>(c.framesDecoded);
+                // Our key-frame requests are counted as PLIs; the session does not tell which went out
+                // as a FIR, so no FIR figure is reported rather than a made-up zero.
                 r.values["googPlisSent"] = static_cast<std::int64_t>(c.keyFrameRequestsSent);
-                r.values["googFirsSent"] = static_cast<std::int64_t>(0);
                 r.values["googNacksSent"] = static_cast<std::int64_t>(memberDouble(in, "nackCount"));
             } else {
                 r.values["audioOutputLevel"] =

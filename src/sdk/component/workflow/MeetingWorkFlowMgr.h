@@ -53,8 +53,8 @@ class MeetingWorkFlowMgr : public QObject, public ILoginWorkflow {
 public:
     static MeetingWorkFlowMgr* getInstance();
 
-    // Where helper programs are looked up: "<dir>/../MeetingPlugIns/trailpost". Defaults to the
-    // application's directory; tests point it at a stub.
+    // The folder taken as the application's own when helper programs are looked up
+    // (HelperPrograms: "<dir>/../MeetingPlugIns/trailpost"); tests point it at a stub.
     static void setApplicationDirForTests(const QString& dir);
     // How long a log command's audio dump runs before the upload (300 s); tests shorten it.
     static void setAudioDumpDurationForTests(int milliseconds);

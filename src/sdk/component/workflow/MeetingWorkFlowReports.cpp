@@ -12,6 +12,7 @@
 #include "ZuvUtil.h"
 
 #include <dispatch/MainQueue.h>
+#include <system/HelperPrograms.h>
 #include <system/Process.h>
 
 #include <QCoreApplication>
@@ -353,9 +354,7 @@ int MeetingWorkFlowMgr::dumpDurationMs() { return g_dumpDurationMs.load(); }
 
 QString MeetingWorkFlowMgr::trailpostProgram()
 {
-    const QString dir = applicationDirOverride().isEmpty() ? QCoreApplication::applicationDirPath()
-                                                           : applicationDirOverride();
-    return QDir::cleanPath(dir + QStringLiteral("/../MeetingPlugIns/trailpost"));
+    return zuv::platform::HelperPrograms::find(QStringLiteral("trailpost"), applicationDirOverride());
 }
 
 QStringList MeetingWorkFlowMgr::trailpostArguments() const
@@ -366,7 +365,12 @@ QStringList MeetingWorkFlowMgr::trailpostArguments() const
 
 void MeetingWorkFlowMgr::launchTrailpost(const QStringList& arguments)
 {
-    zuv::platform::Process::launch(trailpostProgram(), arguments);
+    const QString program = trailpostProgram();
+    if (program.isEmpty()) {
+        qWarning("log upload helper trailpost is not installed");
+        return;
+    }
+    zuv::platform::Process::launch(program, arguments);
 }
 
 void MeetingWorkFlowMgr::startTrailpost(const char* json)

@@ -100,6 +100,11 @@ SDKError initSDK(const tagInitParam& param)
 
 SDKError unInitSDK()
 {
+    // A task still running would use the services freed below, or TLS after the process's exit
+    // handlers tore it down.
+    wf()->waitForWorkers();
+    if (g_pMeetingService)
+        g_pMeetingService->waitForWorkers();
     destroyAuth();
     destroySetting();
     delete g_pPreMeetingService;

@@ -57,6 +57,8 @@ public:
     // Wiring and life cycle.
     virtual SDKError init(const ZUVSDK::tagInitParam&, ZUVSDK::IRtcSDKEventHandler*) { return kOk; }
     virtual void uninit() {}
+    // Returns when the tasks the workflow started on its own threads have ended.
+    virtual void waitForWorkers() {}
     virtual void setAuthService(ZUVSDK::IAuthServiceExt*) {}
     virtual void setSettingService(ZUVSDK::ISettingService*) {}
     virtual void setRtcEvent(ZUVSDK::IRtcSDKEventHandler*) {}

@@ -11,6 +11,8 @@ void StableText::set(std::wstring value)
     if (*m_current == value)
         return;
     m_retired.push_back(std::move(m_current));
+    if (m_retired.size() > kKeptValues)
+        m_retired.pop_front();
     m_current = std::make_unique<std::wstring>(std::move(value));
 }
 
@@ -39,13 +41,11 @@ const wchar_t* Participant::getParticipantId() { GUARD; return m_participantId.c
 
 bool Participant::isVideoOn()
 {
-    std::string uid = util::unicode_to_utf8(userIdCopy().c_str());
+    // Asked on every repaint of the roster: no log line here.
     std::lock_guard<std::mutex> guard(m_videoStateLock);
     bool on = false;
-    for (const auto& [device, state] : m_deviceVideoStates) {
-        DbgPrint("[%s]:uid:%s, devId:%s, on:%d", "isVideoOn", uid.c_str(), device.c_str(), state ? 1 : 0);
+    for (const auto& [device, state] : m_deviceVideoStates)
         on = on || state;
-    }
     return on;
 }
 

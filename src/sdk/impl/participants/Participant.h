@@ -5,25 +5,31 @@
 #include <zuvsdk/IParticipantInfo.h>
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
-// A text whose earlier values stay allocated until the owner dies, so a pointer handed out by a getter
-// is never left dangling when another thread writes the field.
+// A text whose pointer, handed out by a getter, is not left dangling when another thread writes
+// the field: the pointer stays valid through the next kKeptValues changes of the field (a caller
+// reads or copies it long before). Only that many earlier values are kept, so a long meeting with
+// many renames does not grow the record.
 class StableText {
 public:
+    static constexpr std::size_t kKeptValues = 8;
+
     StableText();
     explicit StableText(std::wstring value);
     const wchar_t* c_str() const { return m_current->c_str(); }
     const std::wstring& value() const { return *m_current; }
     void set(std::wstring value);
+    std::size_t keptValues() const { return m_retired.size(); }
 
 private:
     std::unique_ptr<std::wstring> m_current;
-    std::vector<std::unique_ptr<std::wstring>> m_retired;
+    std::deque<std::unique_ptr<std::wstring>> m_retired;
 };
 
 // One participant or screen-cast stream. Written on the RTC callback queue, read on the UI thread:

@@ -162,6 +162,20 @@ TEST_F(LoginService, WrongPasswordFailsWithTheServersMessage)
     EXPECT_FALSE(wf.accountCopy().loggedIn);
 }
 
+TEST_F(LoginService, UserCentreTokenReplyThatIsNoObjectEndsTheLoginAsFailed)
+{
+    for (const char* body : {R"(["access_token", "mac_key"])", R"("a text")", "<<not json>>"}) {
+        SCOPED_TRACE(body);
+        QJsonObject rule{{"path", "^/v1.1/tokens"}, {"kind", "garbage"}, {"count", 1}, {"body", body}};
+        svc->controlPost("/faults", QJsonDocument(rule).toJson(QJsonDocument::Compact).toStdString());
+        const auto before = results.count();
+        EXPECT_EQ(client.login(std::string("alice@zuv"), std::string("alice-pass")), 0);
+        ASSERT_TRUE(spinUntil([&] { return results.count() > before; })) << "the login never ended";
+        EXPECT_FALSE(results.last().first);
+        EXPECT_FALSE(wf.accountCopy().loggedIn);
+    }
+}
+
 TEST_F(LoginService, ShortLivedTokenIsRefreshedAtOnce)
 {
     const int refreshesBefore = requests("/v2/api/refresh_token");

@@ -1,5 +1,6 @@
 // The workflow's own rules against the scripted adapter and a roster of real participant records.
 #include "WorkflowFixture.h"
+#include "workflow/WorkflowText.h"
 
 #include "settings/CSettingServiceImpl.h"
 
@@ -37,6 +38,26 @@ TEST(WorkflowTables, ServerErrorCodesMapToFailCodes)
     EXPECT_EQ(MeetingWorkFlowMgr::getLanguageByID(1), "en-US");
     EXPECT_EQ(MeetingWorkFlowMgr::getLanguageByID(2), "zh-CN");
     EXPECT_EQ(MeetingWorkFlowMgr::getLanguageByID(7), "ar");
+}
+
+// Names cut to what the server's fields carry never end in half a character.
+TEST(WorkflowTables, TextsAreCutOnACharacterBoundary)
+{
+    const std::string e = "\xC3\xA9";       // é, two bytes
+    const std::string han = "\xE4\xB8\xAD"; // 中, three bytes
+    struct Row {
+        const char* what;
+        std::string text;
+        size_t limit;
+        std::string expected;
+    } rows[] = {
+        {"live nick name, 64 bytes", std::string(63, 'a') + e, 64, std::string(63, 'a')},
+        {"rename, 255 bytes", std::string(253, 'b') + han, 255, std::string(253, 'b')},
+        {"a character that ends on the limit stays", std::string(62, 'c') + e, 64, std::string(62, 'c') + e},
+        {"short texts untouched", "x" + han, 64, "x" + han},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(workflowtext::cutUtf8(r.text, r.limit), r.expected) << r.what;
 }
 
 TEST_F(WorkflowTest, CameraCaptureQualityPicksEncoderSize)

@@ -145,13 +145,19 @@ TEST_F(Roster, HostOperationsNeedTheHostRight)
     EXPECT_EQ(roster.reclaimHost(), ZUVSDK::SDKERR_UNKNOWN);
 }
 
-TEST_F(Roster, BecomingHostUnmutesChatOnAWorkerNotTheCaller)
+// Host changes arrive on the adapter's callback queue; the chat unmute is a blocking REST call
+// that must run elsewhere.
+TEST(RosterOnTheCallbackQueue, BecomingHostUnmutesChatOnAWorkerNotTheCaller)
 {
+    FakeRtcAdapter adapter;
+    FakeWorkflow workflow(&adapter);
+    MeetingParticipantControllerImpl roster;
     workflow.meeting.chatWhiteList = true;
-    join("u1-pc", "guest", true);
-    roster.notifyHostChanged("u1-pc", "presenter");
+    roster.addParticipant(makeUser("u1-pc", "guest", "Name"), true);
+    ASSERT_TRUE(adapter.callbackQueue().postSync([&] { roster.notifyHostChanged("u1-pc", "presenter"); }));
     ASSERT_TRUE(workflow.waitFor("unmuteUserChat"));
     EXPECT_EQ(workflow.count("unmuteUserChat@worker"), 1);
+    EXPECT_EQ(workflow.count("unmuteUserChat@callback"), 0);
     EXPECT_TRUE(workflow.waitFor("updateMeetingLinkStatus"));
 }
 

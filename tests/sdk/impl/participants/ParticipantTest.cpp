@@ -1,8 +1,39 @@
 #include <participants/Participant.h>
 
+#include <DbgPrint.h>
+
 #include <gtest/gtest.h>
 
 namespace {
+
+// A getter's pointer survives the next few writes; a long meeting's renames do not pile up.
+TEST(StableText, KeepsOnlyTheLastFewEarlierValues)
+{
+    StableText text(L"first");
+    const wchar_t* handedOut = text.c_str();
+    for (std::size_t i = 0; i < StableText::kKeptValues; ++i)
+        text.set(L"name " + std::to_wstring(i));
+    EXPECT_EQ(std::wstring(handedOut), L"first") << "a pointer from a getter dangled too soon";
+    for (int i = 0; i < 10000; ++i)
+        text.set(L"update " + std::to_wstring(i));
+    EXPECT_EQ(text.keptValues(), StableText::kKeptValues);
+    EXPECT_EQ(text.value(), L"update 9999");
+    text.set(L"update 9999");
+    EXPECT_EQ(text.keptValues(), StableText::kKeptValues) << "an unchanged value retires nothing";
+}
+
+TEST(Participant, AskingWhetherVideoIsOnLogsNothing)
+{
+    Participant p(L"u1-pc", L"u1", L"Ann", L"");
+    p.setVideoOn("cam-1", false);
+    p.setVideoOn("cam-2", true);
+    int lines = 0;
+    setDbgPrintSink([&lines](int, const std::string&) { ++lines; });
+    for (int i = 0; i < 100; ++i)
+        EXPECT_TRUE(p.isVideoOn());
+    setDbgPrintSink(nullptr);
+    EXPECT_EQ(lines, 0);
+}
 
 TEST(Participant, NewRecordDefaults)
 {

@@ -62,6 +62,7 @@ SDKError WorkFlowMgrPort::init(const ZUVSDK::tagInitParam& param, ZUVSDK::IRtcSD
     return ZUVSDK::SDKERR_SUCCESS;
 }
 void WorkFlowMgrPort::uninit() { mgr()->uninit(); }
+void WorkFlowMgrPort::waitForWorkers() { mgr()->waitForWorkers(); }
 void WorkFlowMgrPort::setAuthService(ZUVSDK::IAuthServiceExt* s) { mgr()->setAuthService(s); }
 void WorkFlowMgrPort::setSettingService(ZUVSDK::ISettingService* s)
 {

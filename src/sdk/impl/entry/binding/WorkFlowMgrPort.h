@@ -7,6 +7,7 @@ class WorkFlowMgrPort : public MeetingWorkflowPort {
 public:
     SDKError init(const ZUVSDK::tagInitParam& param, ZUVSDK::IRtcSDKEventHandler* handler) override;
     void uninit() override;
+    void waitForWorkers() override;
     void setAuthService(ZUVSDK::IAuthServiceExt* service) override;
     void setSettingService(ZUVSDK::ISettingService* service) override;
     void setRtcEvent(ZUVSDK::IRtcSDKEventHandler* handler) override;

@@ -1,0 +1,98 @@
+// The credential store on a desktop whose keyring is locked or was never made: the store must
+// not wait for a prompt and must not lose the secret. Runs in a D-Bus session of its own.
+#include "Keychain.h"
+#include "LockedKeyring.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <cstring>
+#include <sys/stat.h>
+#include <future>
+#include <thread>
+
+using zuv::platform::Keychain;
+
+namespace {
+
+const char* keyringMode = "locked";
+
+// Far below the minute a keyring prompt waits for an answer nobody gives.
+constexpr qint64 kNoPromptMs = 20000;
+
+} // namespace
+
+TEST(LockedKeychain, SecretGoesToThePrivateFileWithoutAPrompt)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("secrets.json");
+    Keychain keychain(QStringLiteral("ZUVMeeting"), Keychain::Backend::Auto, file);
+
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(keychain.setSecret("UC_TOKEN", "token-1"));
+    EXPECT_LT(clock.elapsed(), kNoPromptMs) << "the store waited for a keyring prompt";
+    EXPECT_EQ(keychain.lastBackend(), Keychain::Backend::File);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    clock.restart();
+    EXPECT_EQ(keychain.secret("UC_TOKEN").value_or(QString()), "token-1");
+    EXPECT_EQ(keychain.lastBackend(), Keychain::Backend::File);
+    EXPECT_TRUE(keychain.removeSecret("UC_TOKEN"));
+    EXPECT_FALSE(keychain.secret("UC_TOKEN").has_value());
+    EXPECT_LT(clock.elapsed(), kNoPromptMs) << "reading or removing waited for a keyring prompt";
+
+    // Asked for the service alone, the store says it could not keep the secret.
+    Keychain serviceOnly(QStringLiteral("ZUVMeeting"), Keychain::Backend::SecretService, file);
+    EXPECT_FALSE(serviceOnly.setSecret("UC_TOKEN", "token-2"));
+    EXPECT_FALSE(keychain.secret("UC_TOKEN").has_value());
+}
+
+TEST(LockedKeychain, AServiceThatStopsAnsweringCostsOnlyTheTimeLimit)
+{
+    const int daemon = zuv::test::keyringDaemonPid();
+    ASSERT_GT(daemon, 0);
+    QTemporaryDir dir;
+    Keychain keychain(QStringLiteral("ZUVMeeting"), Keychain::Backend::Auto, dir.filePath("secrets.json"));
+    keychain.setServiceTimeLimit(300);
+
+    ASSERT_EQ(::kill(daemon, SIGSTOP), 0);
+    static constexpr int kResumeAfterMs = 15000;
+    std::promise<void> done;
+    std::thread resume([daemon, finished = done.get_future()] {
+        finished.wait_for(std::chrono::milliseconds(kResumeAfterMs));
+        ::kill(daemon, SIGCONT);
+    });
+    QElapsedTimer clock;
+    clock.start();
+    const bool stored = keychain.setSecret("UC_TOKEN", "token-3");
+    const qint64 took = clock.elapsed();
+    const auto backend = keychain.lastBackend();
+    const auto readBack = keychain.secret("UC_TOKEN");
+    const qint64 tookBoth = clock.elapsed();
+    done.set_value();
+    resume.join();
+
+    EXPECT_TRUE(stored);
+    EXPECT_EQ(backend, Keychain::Backend::File);
+    EXPECT_EQ(readBack.value_or(QString()), "token-3");
+    EXPECT_LT(took, kResumeAfterMs) << "the store waited for the stopped service";
+    EXPECT_LT(tookBoth, kResumeAfterMs) << "the lookup waited for the stopped service";
+}
+
+int main(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--keyring=none") == 0)
+            keyringMode = "none";
+    }
+    zuv::test::runInsideLockedKeyring(argc, argv, keyringMode);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
