@@ -12,6 +12,19 @@
 
 namespace zuv::webrtc::internal {
 
+const char* dropReasonMember(DropReason reason)
+{
+    switch (reason) {
+    case DropReason::EncoderBusy: return "framesDroppedEncoderBusy";
+    case DropReason::RateControl: return "framesDroppedRateControl";
+    case DropReason::FramerateLimit: return "framesDroppedFramerateLimit";
+    case DropReason::EncodeError: return "framesDroppedEncodeError";
+    case DropReason::SizeRefused: return "framesDroppedSizeRefused";
+    case DropReason::PipelineRefused: return "framesDroppedPipelineRefused";
+    }
+    return "framesDroppedOther";
+}
+
 AppSrcPusher::AppSrcPusher(GstElement* appsrc) : m_appsrc(GST_ELEMENT(gst_object_ref(appsrc))) {}
 
 AppSrcPusher::~AppSrcPusher() { gst_object_unref(m_appsrc); }
@@ -143,9 +156,10 @@ public:
             ++m_stream.m_counters.framesEncoded;
             if (key) ++m_stream.m_counters.keyFramesEncoded;
             m_stream.m_counters.bytesEncoded += image.data.size();
-        } else if (key) {
+        } else {
+            m_stream.m_counters.drop(DropReason::PipelineRefused);
             // The receiver must still get a key frame once the pipeline runs.
-            m_stream.m_keyFrameWanted = true;
+            if (key) m_stream.m_keyFrameWanted = true;
         }
     }
 
@@ -201,7 +215,10 @@ void VideoSendStream::onFrame(const media::VideoFrame& frame)
 {
     if (!m_sending || !frame.buffer || !m_encoder) return;
     // Keep up with the capturer: at most one frame waits behind the one being encoded.
-    if (m_pending.load() >= 2) return;
+    if (m_pending.load() >= 2) {
+        m_counters.drop(DropReason::EncoderBusy);
+        return;
+    }
     ++m_pending;
     media::VideoFrame copy = frame;
     {
@@ -226,12 +243,17 @@ void VideoSendStream::encodeOnQueue(media::VideoFrame frame)
 {
     // Frame-rate cap: skip frames that come sooner than the cap allows.
     const double maxFps = m_maxFramerate.load();
-    if (m_lastEncodedUs && maxFps > 0 && frame.timestampUs - m_lastEncodedUs < static_cast<std::int64_t>(900000.0 / maxFps))
+    if (m_lastEncodedUs && maxFps > 0 && frame.timestampUs - m_lastEncodedUs < static_cast<std::int64_t>(900000.0 / maxFps)) {
+        m_counters.drop(DropReason::FramerateLimit);
         return;
+    }
     const int maxBitrate = m_maxBitrateBps.load();
     const int target = maxBitrate > 0 ? std::min(maxBitrate, m_startBitrateBps.load()) : m_startBitrateBps.load();
     if (frame.width() != m_encWidth || frame.height() != m_encHeight) {
-        if (frame.width() == m_refusedWidth && frame.height() == m_refusedHeight) return;
+        if (frame.width() == m_refusedWidth && frame.height() == m_refusedHeight) {
+            m_counters.drop(DropReason::SizeRefused);
+            return;
+        }
         m_encoder->release();
         VideoEncoderSettings settings;
         settings.width = frame.width();
@@ -246,6 +268,7 @@ void VideoSendStream::encodeOnQueue(media::VideoFrame frame)
             m_encWidth = m_encHeight = 0;
             m_refusedWidth = settings.width;
             m_refusedHeight = settings.height;
+            m_counters.drop(DropReason::SizeRefused);
             return;
         }
         m_encWidth = frame.width();
@@ -263,9 +286,11 @@ void VideoSendStream::encodeOnQueue(media::VideoFrame frame)
     const bool key = m_keyFrameWanted.exchange(false);
     const int result = m_encoder->encode(frame, key);
     if (result < 0) {
+        m_counters.drop(DropReason::EncodeError);
         m_keyFrameWanted = true;
         return;
     }
+    if (result == codec_result::kNoOutput) m_counters.drop(DropReason::RateControl);
     m_lastEncodedUs = frame.timestampUs;
     if (!m_fpsWindowStartUs) m_fpsWindowStartUs = frame.timestampUs;
     ++m_fpsWindowFrames;

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/media/VideoFrame.h"
+
+namespace zuv::bench {
+
+// The benchmark picture: a bright 16-pixel bar moving 8 pixels per frame over a panning
+// noise texture, real coding work and still findable. The reference peers make the same
+// bytes (tools/servers/peer/texture.js); both cycle through kPictureCount pictures.
+constexpr int kPictureCount = 120;
+media::VideoFrame benchPicture(int width, int height, int index);
+
+}  // namespace zuv::bench

@@ -1,0 +1,247 @@
+#include "OurStream.h"
+
+#include "BenchPicture.h"
+#include "LoopbackPair.h"
+#include "platform/media/TestPattern.h"
+#include "platform/webrtc/PeerConnectionFactory.h"
+#include "platform/webrtc/RtpTransceiver.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <time.h>
+#include <vector>
+
+using namespace zuv::webrtc;
+using namespace zuv::media;
+using namespace std::chrono;
+
+namespace zuv::bench {
+
+double processCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+}
+
+namespace {
+
+const RtcStats* outbound(const RtcStatsReport* report)
+{
+    if (!report) return nullptr;
+    for (const auto* s : report->ofType("outbound-rtp"))
+        if (s->members.count("framesEncoded") || s->stringMember("kind") == "audio") return s;
+    return nullptr;
+}
+
+double memberNumber(const RtcStats* s, const std::string& name)
+{
+    if (!s) return 0;
+    auto it = s->members.find(name);
+    if (it == s->members.end()) return 0;
+    return std::visit(
+        [](const auto& v) -> double {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_arithmetic_v<T>) return static_cast<double>(v);
+            return 0;
+        },
+        it->second);
+}
+
+// Counts delivered frames; for video, the latency from capture to decoded picture, found
+// by the bar position (8 pixels per frame) among the frames sent last.
+struct CountingSink : VideoSinkInterface, AudioSinkInterface {
+    std::mutex m;
+    std::vector<std::int64_t> captureUs;  // by frame index, while measuring
+    std::vector<double> latenciesMs;
+    std::atomic<int> frames{0};
+    int span = 1280 - 16;
+    void onAudioFrame(const AudioFrame&) override { ++frames; }
+    void onFrame(const VideoFrame& frame) override
+    {
+        ++frames;
+        const int bar = TestPattern::findBar(*frame.buffer);
+        if (bar < 0) return;
+        const std::int64_t arrived = nowUs();
+        std::lock_guard lock(m);
+        const int newest = static_cast<int>(captureUs.size()) - 1;
+        for (int i = newest; i >= 0 && i >= newest - 60; --i) {
+            if (std::abs((i * 8) % span - bar) <= 2) {
+                latenciesMs.push_back((arrived - captureUs[i]) / 1000.0);
+                break;
+            }
+        }
+    }
+};
+
+RoundFigures failed(std::string why)
+{
+    RoundFigures f;
+    f.why = std::move(why);
+    return f;
+}
+
+const char* const kDropReasons[] = {"EncoderBusy", "RateControl", "FramerateLimit", "EncodeError", "SizeRefused", "PipelineRefused"};
+
+}  // namespace
+
+RoundFigures runOurs(const StreamSettings& s)
+{
+    PeerConnectionFactoryOptions options;
+    options.videoCodecs = {s.audio() ? std::string("VP8") : s.codec};
+    options.videoStartBitrateBps = s.bitrateBps;
+    auto factory = PeerConnectionFactory::Create(options);
+    if (!factory) return failed("the media engine does not start");
+    Pair pair(*factory);
+    auto videoSource = factory->CreateVideoSource();
+    auto audioSource = factory->CreateAudioSource();
+    std::shared_ptr<MediaStreamTrack> track;
+    if (s.audio())
+        track = factory->CreateAudioTrack("a", audioSource);
+    else
+        track = factory->CreateVideoTrack("v", videoSource);
+    std::vector<VideoFrame> pictures;
+    if (!s.audio())
+        for (int i = 0; i < kPictureCount; ++i) pictures.push_back(benchPicture(s.width, s.height, i));
+
+    CountingSink sink;
+    sink.span = std::max(1, s.width - 16);
+    bool measuring = false;
+    std::int64_t sampleOffset = 0;
+    int index = 0;
+    auto push = [&] {
+        const std::int64_t now = nowUs();
+        if (s.audio()) {
+            AudioFrame f = TestPattern::tone(48000, 1, 440, 0.3, sampleOffset, now);
+            sampleOffset += 480;
+            audioSource->pushFrame(f);
+            return;
+        }
+        VideoFrame f = pictures[index % pictures.size()];
+        f.timestampUs = now;
+        if (measuring) {
+            std::lock_guard lock(sink.m);
+            if (sink.captureUs.size() < static_cast<std::size_t>(index + 1)) sink.captureUs.resize(index + 1);
+            sink.captureUs[index] = now;
+        }
+        videoSource->pushFrame(f);
+        ++index;
+    };
+    // Frames go out on a clock: a late wake-up sends what is due.
+    const auto interval = microseconds(1000000 / s.frameRate());
+    auto pushFor = [&](double seconds) {
+        const auto start = steady_clock::now();
+        const int count = static_cast<int>(seconds * s.frameRate());
+        for (int i = 0; i < count; ++i) {
+            std::this_thread::sleep_until(start + interval * i);
+            push();
+        }
+    };
+
+    // What the source alone costs (no connection carries it), as the references measure it.
+    double cpu0 = processCpuMs();
+    auto wall0 = steady_clock::now();
+    pushFor(1.0);
+    const double idlePerS = (processCpuMs() - cpu0) / duration<double>(steady_clock::now() - wall0).count();
+
+    auto transceiver = pair.a->AddTransceiver(track, {TransceiverDirection::SendOnly, {"s"}, {}});
+    if (!transceiver) return failed("no transceiver");
+    if (!pair.negotiate()) return failed("negotiation failed");
+    std::shared_ptr<MediaStreamTrack> remote;
+    for (auto& r : pair.b->GetReceivers()) remote = r->track();
+    auto remoteVideo = std::dynamic_pointer_cast<VideoTrack>(remote);
+    auto remoteAudio = std::dynamic_pointer_cast<AudioTrack>(remote);
+    if (remoteVideo)
+        remoteVideo->addOrUpdateSink(&sink, {});
+    else if (remoteAudio)
+        remoteAudio->addSink(&sink);
+    else
+        return failed("no remote track");
+    auto detach = [&] {
+        if (remoteVideo) remoteVideo->removeSink(&sink);
+        if (remoteAudio) remoteAudio->removeSink(&sink);
+        pair.a->Close();
+        pair.b->Close();
+    };
+
+    pushFor(s.warmupSeconds);  // first key frame, ICE, DTLS, rate control settled
+    // Video frames carry their index from here on for the latency match.
+    index = 0;
+    measuring = true;
+    const auto before = stats(*pair.a);
+    const int framesBefore = sink.frames;
+    cpu0 = processCpuMs();
+    wall0 = steady_clock::now();
+    pushFor(s.seconds);
+    const double wallS = duration<double>(steady_clock::now() - wall0).count();
+    const double cpuMs = processCpuMs() - cpu0;
+    const int frames = sink.frames - framesBefore;
+    const auto after = stats(*pair.a);
+    measuring = false;
+
+    RoundFigures f;
+    f.ran = frames > 0;
+    if (!f.ran) {
+        detach();
+        return failed("no frame delivered");
+    }
+    f.fps = frames / wallS;
+    f.kbps = (memberNumber(outbound(after.get()), "bytesSent") - memberNumber(outbound(before.get()), "bytesSent")) *
+             8 / 1000 / wallS;
+    f.cpuMsPerS = cpuMs / wallS;
+    f.cpuMsPerFrame = (cpuMs - idlePerS * wallS) / frames;
+    if (const RtcStats* out = outbound(after.get())) {
+        for (const char* reason : kDropReasons) {
+            const double n = memberNumber(out, std::string("framesDropped") + reason) -
+                             memberNumber(outbound(before.get()), std::string("framesDropped") + reason);
+            if (n > 0) f.drops[reason] = static_cast<long long>(n);
+        }
+        f.coded = out->stringMember("codecName") + " " + std::to_string(out->intMember("frameWidth")) + "x" +
+                  std::to_string(out->intMember("frameHeight")) + " " + out->stringMember("encoderImplementation");
+    }
+    {
+        std::lock_guard lock(sink.m);
+        std::vector<double> lat = sink.latenciesMs;
+        std::sort(lat.begin(), lat.end());
+        if (!lat.empty()) {
+            f.latencyMedianMs = lat[lat.size() / 2];
+            f.latencyP95Ms = lat[lat.size() * 95 / 100];
+        }
+    }
+
+    // A halved target: how soon the wire follows (payload rate over 500 ms windows).
+    if (!s.audio() && s.seconds > 1) {
+        auto parameters = transceiver->sender()->getParameters();
+        if (!parameters.encodings.empty()) {
+            const int lowered = s.bitrateBps / 2;
+            parameters.encodings[0].maxBitrateBps = lowered;
+            transceiver->sender()->setParameters(parameters);
+            const auto loweredAt = steady_clock::now();
+            double lastBytes = memberNumber(outbound(stats(*pair.a).get()), "bytesSent");
+            auto lastAt = steady_clock::now();
+            std::thread pusher([&] { pushFor(4.0); });
+            while (steady_clock::now() - loweredAt < 3900ms) {
+                std::this_thread::sleep_for(500ms);
+                const double bytes = memberNumber(outbound(stats(*pair.a).get()), "bytesSent");
+                const auto at = steady_clock::now();
+                const double kbps = (bytes - lastBytes) * 8 / 1000 / duration<double>(at - lastAt).count();
+                if (kbps <= lowered / 1000.0 * 1.05) {
+                    f.followLoweredS = duration<double>(at - loweredAt).count();
+                    break;
+                }
+                lastBytes = bytes;
+                lastAt = at;
+            }
+            pusher.join();
+        }
+    }
+    detach();
+    return f;
+}
+
+}  // namespace zuv::bench
