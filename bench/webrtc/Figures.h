@@ -32,6 +32,7 @@ struct RoundFigures {
     double followLoweredS = -1;  // time until the wire follows a halved target; -1: not within the run
     std::map<std::string, long long> drops;  // sender's dropped frames by reason
     std::string coded;                       // what was coded (size, implementation)
+    std::map<std::string, double> threadsMsPerS;  // ours: CPU per thread name
 };
 
 }  // namespace zuv::bench

@@ -7,6 +7,11 @@
 #include "platform/webrtc/RtpTransceiver.h"
 
 #include <algorithm>
+#include <dirent.h>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <unistd.h>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -78,6 +83,33 @@ struct CountingSink : VideoSinkInterface, AudioSinkInterface {
         }
     }
 };
+
+// CPU time per thread name of this process (threads of one name summed).
+std::map<std::string, double> threadCpuMs()
+{
+    std::map<std::string, double> out;
+    DIR* dir = opendir("/proc/self/task");
+    if (!dir) return out;
+    const double tickMs = 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+    while (dirent* e = readdir(dir)) {
+        if (e->d_name[0] == '.') continue;
+        std::ifstream in(std::string("/proc/self/task/") + e->d_name + "/stat");
+        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto open = stat.find('('), close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        std::string name = stat.substr(open + 1, close - open - 1);
+        // Numbered element threads ("queue1:src") count under one name.
+        name.erase(std::remove_if(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }), name.end());
+        std::istringstream fields(stat.substr(close + 2));
+        std::string field;
+        double ticks = 0;
+        for (int i = 3; fields >> field && i <= 15; ++i)
+            if (i == 14 || i == 15) ticks += std::atof(field.c_str());
+        out[name] += ticks * tickMs;
+    }
+    closedir(dir);
+    return out;
+}
 
 RoundFigures failed(std::string why)
 {
@@ -175,16 +207,21 @@ RoundFigures runOurs(const StreamSettings& s)
     measuring = true;
     const auto before = stats(*pair.a);
     const int framesBefore = sink.frames;
+    RoundFigures f;
+    const auto threads0 = threadCpuMs();
     cpu0 = processCpuMs();
     wall0 = steady_clock::now();
     pushFor(s.seconds);
     const double wallS = duration<double>(steady_clock::now() - wall0).count();
     const double cpuMs = processCpuMs() - cpu0;
     const int frames = sink.frames - framesBefore;
+    for (const auto& [name, ms] : threadCpuMs()) {
+        const double spent = ms - (threads0.count(name) ? threads0.at(name) : 0.0);
+        if (spent > 0) f.threadsMsPerS[name] = spent / wallS;
+    }
     const auto after = stats(*pair.a);
     measuring = false;
 
-    RoundFigures f;
     f.ran = frames > 0;
     if (!f.ran) {
         detach();
@@ -201,8 +238,10 @@ RoundFigures runOurs(const StreamSettings& s)
                              memberNumber(outbound(before.get()), std::string("framesDropped") + reason);
             if (n > 0) f.drops[reason] = static_cast<long long>(n);
         }
-        f.coded = out->stringMember("codecName") + " " + std::to_string(out->intMember("frameWidth")) + "x" +
-                  std::to_string(out->intMember("frameHeight")) + " " + out->stringMember("encoderImplementation");
+        f.coded = s.audio() ? out->stringMember("codecName") + " 48 kHz"
+                            : out->stringMember("codecName") + " " + std::to_string(out->intMember("frameWidth")) + "x" +
+                                  std::to_string(out->intMember("frameHeight")) + " " +
+                                  out->stringMember("encoderImplementation");
     }
     {
         std::lock_guard lock(sink.m);

@@ -6,7 +6,8 @@
 // halved target, and the frames our sender dropped, by reason. Also the cost of our H.264
 // coding alone and the memory of idle connections.
 // Usage: zuv_webrtc_bench [--codec H264|VP8|OPUS] [--audio] [--rounds N] [--seconds N]
-//                         [--bitrate BPS] [--no-reference] [--smoke]
+//                         [--bitrate BPS] [--no-reference] [--threads] [--smoke]
+// --threads adds our CPU per thread.
 #include "BenchPicture.h"
 #include "LoopbackPair.h"
 #include "OurStream.h"
@@ -138,7 +139,7 @@ void printRow(const char* name, const std::vector<RoundFigures>& ours, const std
 }
 
 // Rounds of ours then theirs, each on a quiet machine as far as the other allows.
-bool compare(const StreamSettings& settings, int rounds, bool reference)
+bool compare(const StreamSettings& settings, int rounds, bool reference, bool threads)
 {
     std::printf("== %s %s, target %d kbit/s, %d round(s) of %d s\n", settings.codec.c_str(),
                 settings.audio() ? "48 kHz mono, 10 ms frames"
@@ -159,6 +160,12 @@ bool compare(const StreamSettings& settings, int rounds, bool reference)
                             o.latencyP95Ms, o.followLoweredS);
             for (const auto& [reason, n] : o.drops) std::printf(", dropped %lld (%s)", n, reason.c_str());
             std::printf("\n");
+            if (threads) {
+                std::printf("  threads (ms/s):");
+                for (const auto& [name, ms] : o.threadsMsPerS)
+                    if (ms >= 1) std::printf(" %s %.0f", name.c_str(), ms);
+                std::printf("\n");
+            }
         }
         if (!reference) continue;
         theirs.push_back(runReference(settings));
@@ -191,12 +198,13 @@ int main(int argc, char** argv)
 {
     StreamSettings settings;
     int rounds = 5;
-    bool smoke = false, reference = true;
+    bool smoke = false, reference = true, threads = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
         if (a == "--smoke") smoke = true;
         else if (a == "--no-reference") reference = false;
+        else if (a == "--threads") threads = true;
         else if (a == "--audio") settings.codec = "OPUS";
         else if (a == "--codec" && hasValue) settings.codec = argv[++i];
         else if (a == "--rounds" && hasValue) rounds = std::max(1, std::atoi(argv[++i]));
@@ -204,7 +212,7 @@ int main(int argc, char** argv)
         else if (a == "--bitrate" && hasValue) settings.bitrateBps = std::max(100000, std::atoi(argv[++i]));
         else {
             std::fprintf(stderr, "usage: %s [--codec H264|VP8|OPUS] [--audio] [--rounds N] [--seconds N] "
-                                 "[--bitrate BPS] [--no-reference] [--smoke]\n", argv[0]);
+                                 "[--bitrate BPS] [--no-reference] [--threads] [--smoke]\n", argv[0]);
             return 2;
         }
     }
@@ -225,12 +233,12 @@ int main(int argc, char** argv)
         settings.warmupSeconds = 2;
         StreamSettings audio = settings;
         audio.codec = "OPUS";
-        const bool video = compare(settings, 1, false);
-        const bool sound = compare(audio, 1, false);
+        const bool video = compare(settings, 1, false, false);
+        const bool sound = compare(audio, 1, false, false);
         return video && sound ? 0 : 1;
     }
-    if (settings.codec == "H264") codecCost(settings.seconds);
-    const bool streamed = compare(settings, rounds, reference);
+    if (settings.codec == "H264" && reference) codecCost(settings.seconds);
+    const bool streamed = compare(settings, rounds, reference, threads);
     idleMemory(20);
     return streamed ? 0 : 1;
 }

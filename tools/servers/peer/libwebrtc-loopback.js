@@ -90,7 +90,7 @@ async function main() {
   await b.setRemoteDescription({ type: 'offer', sdp: keepCodec(offer.sdp, wanted) });
   const answer = await b.createAnswer();
   await b.setLocalDescription(answer);
-  // The answer's bandwidth line caps the sender (this binding's setParameters refuses).
+  // This binding's setParameters refuses: the answer carries the target.
   await a.setRemoteDescription({ type: 'answer', sdp: withBandwidth(answer.sdp, bitrate) });
   await sleep(warmup * 1000);
   const bytes0 = await bytesSent(a);
@@ -120,8 +120,19 @@ async function bytesSent(pc) {
   return total;
 }
 
+// The answer's bandwidth line caps the sender; for video the start and floor of its
+// estimate are the target too, so the measured window is not its ramp from 300 kbit/s.
 function withBandwidth(sdp, bps) {
-  return sdp.replace(/(m=(audio|video)[^\r]*\r\nc=[^\r]*\r\n)/, `$1b=AS:${Math.round(bps / 1000)}\r\n`);
+  const kbps = Math.round(bps / 1000);
+  let out = sdp.replace(/(m=(audio|video)[^\r]*\r\nc=[^\r]*\r\n)/, `$1b=AS:${kbps}\r\n`);
+  const vp8 = /a=rtpmap:(\d+) VP8\/90000/.exec(out);
+  if (vp8) {
+    const fmtp = `x-google-start-bitrate=${kbps};x-google-min-bitrate=${kbps};x-google-max-bitrate=${kbps}`;
+    const line = new RegExp(`a=fmtp:${vp8[1]} ([^\r]*)`);
+    out = line.test(out) ? out.replace(line, `a=fmtp:${vp8[1]} $1;${fmtp}`)
+      : out.replace(vp8[0], `${vp8[0]}\r\na=fmtp:${vp8[1]} ${fmtp}`);
+  }
+  return out;
 }
 
 function keepCodec(sdp, name) {

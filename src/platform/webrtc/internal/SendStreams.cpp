@@ -7,6 +7,7 @@
 #include <gst/app/gstappsrc.h>
 #include <gst/audio/audio.h>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -241,11 +242,17 @@ void VideoSendStream::onFrame(const media::VideoFrame& frame)
 
 void VideoSendStream::encodeOnQueue(media::VideoFrame frame)
 {
-    // Frame-rate cap: skip frames that come sooner than the cap allows.
+    // Frame-rate cap on a grid of the cap's period: a frame may come up to a quarter
+    // period early (capture jitter), so a source at the cap loses none, a faster one
+    // loses the frames between; after a pause the grid starts again at the frame.
     const double maxFps = m_maxFramerate.load();
-    if (m_lastEncodedUs && maxFps > 0 && frame.timestampUs - m_lastEncodedUs < static_cast<std::int64_t>(900000.0 / maxFps)) {
-        m_counters.drop(DropReason::FramerateLimit);
-        return;
+    if (maxFps > 0) {
+        const auto periodUs = static_cast<std::int64_t>(1000000.0 / maxFps);
+        if (m_nextDueUs && frame.timestampUs < m_nextDueUs - periodUs / 4) {
+            m_counters.drop(DropReason::FramerateLimit);
+            return;
+        }
+        m_nextDueUs = std::max(m_nextDueUs + periodUs, frame.timestampUs + periodUs * 3 / 4);
     }
     const int maxBitrate = m_maxBitrateBps.load();
     const int target = maxBitrate > 0 ? std::min(maxBitrate, m_startBitrateBps.load()) : m_startBitrateBps.load();
@@ -291,7 +298,6 @@ void VideoSendStream::encodeOnQueue(media::VideoFrame frame)
         return;
     }
     if (result == codec_result::kNoOutput) m_counters.drop(DropReason::RateControl);
-    m_lastEncodedUs = frame.timestampUs;
     if (!m_fpsWindowStartUs) m_fpsWindowStartUs = frame.timestampUs;
     ++m_fpsWindowFrames;
     if (frame.timestampUs - m_fpsWindowStartUs >= 1000000) {

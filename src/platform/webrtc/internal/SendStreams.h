@@ -126,7 +126,7 @@ private:
     int m_refusedWidth = 0;
     int m_refusedHeight = 0;
     int m_appliedBitrate = 0;
-    std::int64_t m_lastEncodedUs = 0;
+    std::int64_t m_nextDueUs = 0;  // the frame-rate cap's next slot
     std::int64_t m_fpsWindowStartUs = 0;
     int m_fpsWindowFrames = 0;
     SendCounters m_counters;
