@@ -44,6 +44,14 @@ const RtcStats* outbound(const RtcStatsReport* report)
     return nullptr;
 }
 
+const RtcStats* inbound(const RtcStatsReport* report)
+{
+    if (!report) return nullptr;
+    for (const auto* s : report->ofType("inbound-rtp"))
+        if (s->members.count("bytesReceived")) return s;
+    return nullptr;
+}
+
 double memberNumber(const RtcStats* s, const std::string& name)
 {
     if (!s) return 0;
@@ -143,37 +151,45 @@ RoundFigures runOurs(const StreamSettings& s)
 
     CountingSink sink;
     sink.span = std::max(1, s.width - 16);
-    bool measuring = false;
-    std::int64_t sampleOffset = 0;
-    int index = 0;
-    auto push = [&] {
-        const std::int64_t now = nowUs();
-        if (s.audio()) {
-            AudioFrame f = TestPattern::tone(48000, 1, 440, 0.3, sampleOffset, now);
-            sampleOffset += 480;
-            audioSource->pushFrame(f);
-            return;
-        }
-        VideoFrame f = pictures[index % pictures.size()];
-        f.timestampUs = now;
-        if (measuring) {
-            std::lock_guard lock(sink.m);
-            if (sink.captureUs.size() < static_cast<std::size_t>(index + 1)) sink.captureUs.resize(index + 1);
-            sink.captureUs[index] = now;
-        }
-        videoSource->pushFrame(f);
-        ++index;
-    };
-    // Frames go out on a clock: a late wake-up sends what is due.
-    const auto interval = microseconds(1000000 / s.frameRate());
-    auto pushFor = [&](double seconds) {
+    // One pusher thread for the whole run, on one clock grid: the measuring thread's
+    // pauses (statistics, negotiation) never bunch frames up. A late wake-up sends what is due.
+    std::atomic<bool> measuring{false}, restartIndex{false}, stop{false};
+    std::thread pusher([&] {
+        const auto interval = microseconds(1000000 / s.frameRate());
         const auto start = steady_clock::now();
-        const int count = static_cast<int>(seconds * s.frameRate());
-        for (int i = 0; i < count; ++i) {
-            std::this_thread::sleep_until(start + interval * i);
-            push();
+        std::int64_t sampleOffset = 0;
+        int index = 0;
+        for (long slot = 0; !stop; ++slot) {
+            std::this_thread::sleep_until(start + interval * slot);
+            const std::int64_t now = nowUs();
+            if (s.audio()) {
+                audioSource->pushFrame(TestPattern::tone(48000, 1, 440, 0.3, sampleOffset, now));
+                sampleOffset += 480;
+                continue;
+            }
+            // Video frames carry their index from the measured window on, for the latency match.
+            if (restartIndex.exchange(false)) index = 0;
+            VideoFrame f = pictures[index % pictures.size()];
+            f.timestampUs = now;
+            if (measuring) {
+                std::lock_guard lock(sink.m);
+                if (sink.captureUs.size() < static_cast<std::size_t>(index + 1)) sink.captureUs.resize(index + 1);
+                sink.captureUs[index] = now;
+            }
+            videoSource->pushFrame(f);
+            ++index;
         }
-    };
+    });
+    auto pushFor = [](double seconds) { std::this_thread::sleep_for(duration<double>(seconds)); };
+    struct Join {
+        std::atomic<bool>& stop;
+        std::thread& t;
+        ~Join()
+        {
+            stop = true;
+            t.join();
+        }
+    } join{stop, pusher};
 
     // What the source alone costs (no connection carries it), as the references measure it.
     double cpu0 = processCpuMs();
@@ -202,8 +218,7 @@ RoundFigures runOurs(const StreamSettings& s)
     };
 
     pushFor(s.warmupSeconds);  // first key frame, ICE, DTLS, rate control settled
-    // Video frames carry their index from here on for the latency match.
-    index = 0;
+    restartIndex = true;
     measuring = true;
     const auto before = stats(*pair.a);
     const int framesBefore = sink.frames;
@@ -253,7 +268,8 @@ RoundFigures runOurs(const StreamSettings& s)
         }
     }
 
-    // A halved target: how soon the wire follows (payload rate over 500 ms windows).
+    // A halved target: how soon the wire follows (over 500 ms windows). Counted where the
+    // packets arrive: the sender's byte count moves only with its RTCP reports.
     if (!s.audio() && s.seconds > 1) {
         auto parameters = transceiver->sender()->getParameters();
         if (!parameters.encodings.empty()) {
@@ -261,12 +277,12 @@ RoundFigures runOurs(const StreamSettings& s)
             parameters.encodings[0].maxBitrateBps = lowered;
             transceiver->sender()->setParameters(parameters);
             const auto loweredAt = steady_clock::now();
-            double lastBytes = memberNumber(outbound(stats(*pair.a).get()), "bytesSent");
+            auto received = [&] { return memberNumber(inbound(stats(*pair.b).get()), "bytesReceived"); };
+            double lastBytes = received();
             auto lastAt = steady_clock::now();
-            std::thread pusher([&] { pushFor(4.0); });
             while (steady_clock::now() - loweredAt < 3900ms) {
                 std::this_thread::sleep_for(500ms);
-                const double bytes = memberNumber(outbound(stats(*pair.a).get()), "bytesSent");
+                const double bytes = received();
                 const auto at = steady_clock::now();
                 const double kbps = (bytes - lastBytes) * 8 / 1000 / duration<double>(at - lastAt).count();
                 if (kbps <= lowered / 1000.0 * 1.05) {
@@ -276,7 +292,6 @@ RoundFigures runOurs(const StreamSettings& s)
                 lastBytes = bytes;
                 lastAt = at;
             }
-            pusher.join();
         }
     }
     detach();
