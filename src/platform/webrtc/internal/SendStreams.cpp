@@ -243,16 +243,19 @@ void VideoSendStream::onFrame(const media::VideoFrame& frame)
 void VideoSendStream::encodeOnQueue(media::VideoFrame frame)
 {
     // Frame-rate cap on a grid of the cap's period: a frame may come up to a quarter
-    // period early (capture jitter), so a source at the cap loses none, a faster one
-    // loses the frames between; after a pause the grid starts again at the frame.
+    // period early (capture jitter), so a source at the cap loses none and a faster one
+    // loses the frames between. The first frame, and one after a pause, starts the grid.
     const double maxFps = m_maxFramerate.load();
     if (maxFps > 0) {
         const auto periodUs = static_cast<std::int64_t>(1000000.0 / maxFps);
-        if (m_nextDueUs && frame.timestampUs < m_nextDueUs - periodUs / 4) {
+        if (!m_nextDueUs || frame.timestampUs > m_nextDueUs + periodUs) {
+            m_nextDueUs = frame.timestampUs + periodUs;
+        } else if (frame.timestampUs < m_nextDueUs - periodUs / 4) {
             m_counters.drop(DropReason::FramerateLimit);
             return;
+        } else {
+            m_nextDueUs = std::max(m_nextDueUs + periodUs, frame.timestampUs + periodUs * 3 / 4);
         }
-        m_nextDueUs = std::max(m_nextDueUs + periodUs, frame.timestampUs + periodUs * 3 / 4);
     }
     const int maxBitrate = m_maxBitrateBps.load();
     const int target = maxBitrate > 0 ? std::min(maxBitrate, m_startBitrateBps.load()) : m_startBitrateBps.load();
