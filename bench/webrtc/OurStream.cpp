@@ -66,6 +66,23 @@ double memberNumber(const RtcStats* s, const std::string& name)
         it->second);
 }
 
+// The bar spans the picture's height: eight rows find it at a fraction of the cost of a
+// full scan, so the measurement weighs little on the figures (the references do none).
+int findBarCheaply(const I420Buffer& picture)
+{
+    const int w = picture.width(), h = picture.height();
+    if (w <= 0 || h <= 0) return -1;
+    std::vector<int> columns(static_cast<std::size_t>(w), 0);
+    for (int r = 0; r < 8; ++r) {
+        const std::uint8_t* row = picture.dataY() + static_cast<std::size_t>(h * (2 * r + 1) / 16) * picture.strideY();
+        for (int x = 0; x < w; ++x) columns[x] += row[x];
+    }
+    const auto best = std::max_element(columns.begin(), columns.end());
+    long total = 0;
+    for (int c : columns) total += c;
+    return *best > 1.5 * (total / w) ? static_cast<int>(best - columns.begin()) : -1;
+}
+
 // Counts delivered frames; for video, the latency from capture to decoded picture, found
 // by the bar position (8 pixels per frame) among the frames sent last.
 struct CountingSink : VideoSinkInterface, AudioSinkInterface {
@@ -78,7 +95,7 @@ struct CountingSink : VideoSinkInterface, AudioSinkInterface {
     void onFrame(const VideoFrame& frame) override
     {
         ++frames;
-        const int bar = TestPattern::findBar(*frame.buffer);
+        const int bar = findBarCheaply(*frame.buffer);
         if (bar < 0) return;
         const std::int64_t arrived = nowUs();
         std::lock_guard lock(m);
@@ -268,29 +285,28 @@ RoundFigures runOurs(const StreamSettings& s)
         }
     }
 
-    // A halved target: how soon the wire follows (over 500 ms windows). Counted where the
-    // packets arrive: the sender's byte count moves only with its RTCP reports.
+    // A halved target: how soon the wire follows, as the time until the rate over the last
+    // second is within 5 % of it (sampled every 250 ms). Counted where the packets arrive:
+    // the sender's byte count moves only with its RTCP reports.
     if (!s.audio() && s.seconds > 1) {
         auto parameters = transceiver->sender()->getParameters();
         if (!parameters.encodings.empty()) {
             const int lowered = s.bitrateBps / 2;
+            auto received = [&] { return memberNumber(inbound(stats(*pair.b).get()), "bytesReceived"); };
+            std::vector<std::pair<double, double>> samples;  // seconds since lowered, bytes
+            const auto loweredAt = steady_clock::now();
+            samples.emplace_back(0.0, received());
             parameters.encodings[0].maxBitrateBps = lowered;
             transceiver->sender()->setParameters(parameters);
-            const auto loweredAt = steady_clock::now();
-            auto received = [&] { return memberNumber(inbound(stats(*pair.b).get()), "bytesReceived"); };
-            double lastBytes = received();
-            auto lastAt = steady_clock::now();
-            while (steady_clock::now() - loweredAt < 3900ms) {
-                std::this_thread::sleep_for(500ms);
+            for (int i = 1; i <= 16 && f.followLoweredS < 0; ++i) {
+                std::this_thread::sleep_until(loweredAt + 250ms * i);
                 const double bytes = received();
-                const auto at = steady_clock::now();
-                const double kbps = (bytes - lastBytes) * 8 / 1000 / duration<double>(at - lastAt).count();
-                if (kbps <= lowered / 1000.0 * 1.05) {
-                    f.followLoweredS = duration<double>(at - loweredAt).count();
-                    break;
-                }
-                lastBytes = bytes;
-                lastAt = at;
+                const double at = duration<double>(steady_clock::now() - loweredAt).count();
+                samples.emplace_back(at, bytes);
+                if (samples.size() < 5) continue;
+                const auto& from = samples[samples.size() - 5];
+                const double kbps = (bytes - from.second) * 8 / 1000 / (at - from.first);
+                if (kbps <= lowered / 1000.0 * 1.05) f.followLoweredS = at;
             }
         }
     }

@@ -46,6 +46,9 @@ int OpenH264Encoder::initEncode(const VideoEncoderSettings& settings)
     param.bEnableDenoise = false;
     param.bEnableBackgroundDetection = true;
     param.bEnableAdaptiveQuant = true;
+    // A camera does not cut: scene detection cost 7 % of the coding per frame, and each
+    // cut it found was a key frame the rate control had to pay back. Shared screens do cut.
+    param.bEnableSceneChangeDetect = settings.screencast;
     param.bEnableLongTermReference = false;
     param.iSpatialLayerNum = 1;
     param.iTemporalLayerNum = 1;

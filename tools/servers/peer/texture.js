@@ -29,7 +29,7 @@
     }
     return frame;
   }
-  const api = { picture, frameCount: 120 };
+  const api = { picture, frameCount: 128 };  // the pan comes round without a seam
   if (typeof module !== 'undefined' && module.exports) module.exports = api;
   else root.texture = api;
 })(this);
