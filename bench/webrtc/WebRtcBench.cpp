@@ -196,6 +196,8 @@ bool compare(const StreamSettings& settings, int rounds, bool reference, bool th
 
 int main(int argc, char** argv)
 {
+    // Line by line: a long run shows each round as it ends, also into a file.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     StreamSettings settings;
     int rounds = 5;
     bool smoke = false, reference = true, threads = false;

@@ -1,5 +1,7 @@
 #include "platform/webrtc/internal/SendStreams.h"
+#include "platform/webrtc/internal/SteadyTime.h"
 
+#include <gst/app/gstappsink.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -143,7 +145,8 @@ TEST(VideoSendStream, FramerateCapKeepsJitteredFramesAndCountsTheRest)
         }
         f.pushPaced(times);
         EXPECT_EQ(f.encoder->encoded, c.expectCoded);
-        EXPECT_EQ(f.dropped(DropReason::FramerateLimit), static_cast<std::uint64_t>(c.frames - c.expectCoded));
+        EXPECT_EQ(f.dropped(DropReason::FramerateLimit),
+                  static_cast<std::uint64_t>(c.frames - c.expectCoded));
     }
 }
 
@@ -177,4 +180,48 @@ TEST(VideoSendStream, DroppedFramesAreCountedByReason)
         f.encoder->hold(false);
         EXPECT_TRUE(f.encoder->waitEncoded(2));
     }
+}
+
+// The first frame of a stream codes slowly (a key frame): later, quicker frames must not be
+// stamped ahead of the pipeline's clock, or a sink that syncs holds every one of them back
+// by the difference. Their spacing still follows the capture times.
+TEST(AppSrcPusher, FramesAreNeverStampedAheadOfTheClock)
+{
+    gst_init(nullptr, nullptr);
+    GstElement* pipeline = gst_parse_launch(
+        "appsrc name=src format=time is-live=true ! appsink name=sink sync=false async=false", nullptr);
+    ASSERT_TRUE(pipeline);
+    GstElement* src = gst_bin_get_by_name(GST_BIN(pipeline), "src");
+    GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), "sink");
+    ASSERT_NE(gst_element_set_state(pipeline, GST_STATE_PLAYING), GST_STATE_CHANGE_FAILURE);
+    auto runningNow = [&] {
+        GstClock* clock = gst_element_get_clock(pipeline);
+        const GstClockTime now = gst_clock_get_time(clock);
+        gst_object_unref(clock);
+        return now - gst_element_get_base_time(pipeline);
+    };
+    std::vector<GstClockTime> pts;
+    std::vector<std::int64_t> captures;
+    {
+        AppSrcPusher pusher(src);
+        const std::uint8_t data[4] = {};
+        // Coding delays: 60 ms for the first frame, 5 ms for the others.
+        for (std::int64_t delayUs : {60000, 5000, 5000}) {
+            captures.push_back(steadyNowUs() - delayUs);
+            ASSERT_TRUE(pusher.push(data, sizeof data, captures.back(), false));
+            const GstClockTime pushedAt = runningNow();
+            GstSample* sample = gst_app_sink_try_pull_sample(GST_APP_SINK(sink), 5 * GST_SECOND);
+            ASSERT_TRUE(sample);
+            pts.push_back(GST_BUFFER_PTS(gst_sample_get_buffer(sample)));
+            gst_sample_unref(sample);
+            EXPECT_LE(pts.back(), pushedAt) << "frame " << pts.size() << " is ahead of the clock";
+            std::this_thread::sleep_for(20ms);
+        }
+    }
+    EXPECT_NEAR(static_cast<double>(pts[2] - pts[1]) / GST_USECOND,
+                static_cast<double>(captures[2] - captures[1]), 1000.0);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(src);
+    gst_object_unref(sink);
+    gst_object_unref(pipeline);
 }

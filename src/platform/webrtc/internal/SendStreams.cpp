@@ -55,6 +55,14 @@ bool AppSrcPusher::push(const std::uint8_t* data, std::size_t size, std::int64_t
         pts = offsetUs > 0 ? m_firstRunning + static_cast<GstClockTime>(offsetUs) * GST_USECOND : m_firstRunning;
         // A capture clock that jumps back must not make the stream go back in time.
         if (m_lastPts && pts <= m_lastPts) pts = m_lastPts + GST_MSECOND;
+        // Ahead of the pipeline's clock: this frame came through quicker than the one the
+        // mapping was made with (the first key frame codes slowly). Pull the mapping back,
+        // or every later frame would wait that difference in a sink that syncs.
+        if (pts > running) {
+            m_firstRunning -= std::min(m_firstRunning, pts - running);
+            pts = running;
+            if (m_lastPts && pts <= m_lastPts) pts = m_lastPts + GST_MSECOND;
+        }
         // Too far behind the pipeline (a stall): start a fresh mapping.
         if (pts + 2 * GST_SECOND < running) {
             m_firstCaptureUs = captureUs;
