@@ -1,63 +1,35 @@
-// Figures of the WebRTC layer for later comparison: CPU per second of one 1280x720
-// 30 fps H.264 send and receive stream, memory per idle peer connection, and loopback
-// glass-to-glass latency (capture time stamp to decoded frame).
-// Usage: zuv_webrtc_bench [--seconds N] [--smoke]
-#include "platform/media/TestPattern.h"
-#include "platform/webrtc/PeerConnectionFactory.h"
+// Figures of the WebRTC layer. One stream (1280x720 30 fps video, or 48 kHz Opus audio alone)
+// sent and received over loopback, through our layer and through libwebrtc (headless Chromium
+// for H.264, the Node libwebrtc binding for VP8 and Opus) in turn, over several rounds: frames
+// delivered per second, payload bitrate, CPU per delivered frame as ours, theirs and the ratio
+// (min/median/max over rounds); our capture-to-decoded latency, how soon the wire follows a
+// halved target, and the frames our sender dropped, by reason. Also the cost of our H.264
+// coding alone and the memory of idle connections.
+// Usage: zuv_webrtc_bench [--codec H264|VP8|OPUS] [--audio] [--rounds N] [--seconds N]
+//                         [--bitrate BPS] [--no-reference] [--threads] [--smoke]
+// --threads adds our CPU per thread.
+#include "BenchPicture.h"
+#include "LoopbackPair.h"
+#include "OurStream.h"
+#include "Reference.h"
 #include "platform/webrtc/VideoCodec.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <future>
-#include <mutex>
+#include <functional>
+#include <string>
 #include <thread>
-#include <sys/resource.h>
-#include <time.h>
 #include <unistd.h>
 #include <vector>
 
 using namespace zuv::webrtc;
 using namespace zuv::media;
+using namespace zuv::bench;
 using namespace std::chrono;
 
 namespace {
-
-// A moving bar over a panning noise texture: real coding work, still findable.
-VideoFrame texturedPicture(int width, int height, int index)
-{
-    static std::vector<std::uint8_t> noise = [] {
-        std::vector<std::uint8_t> n(2048 * 1024);
-        std::uint32_t x = 12345;
-        for (auto& v : n) {
-            x = x * 1664525u + 1013904223u;
-            v = static_cast<std::uint8_t>(20 + ((x >> 24) % 40));
-        }
-        return n;
-    }();
-    VideoFrame frame = TestPattern::movingBar(width, height, index, 0);
-    auto buffer = I420Buffer::create(width, height);
-    std::memcpy(buffer->mutableDataY(), frame.buffer->dataY(), frame.buffer->sizeBytes());
-    const int pan = (index * 4) % 512;
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* row = buffer->mutableDataY() + y * width;
-        const std::uint8_t* n = noise.data() + (y % 1024) * 2048 + pan;
-        for (int x = 0; x < width; ++x)
-            if (row[x] < 100) row[x] = n[x];
-    }
-    frame.buffer = buffer;
-    return frame;
-}
-
-double processCpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
-}
-
 
 long rssKb()
 {
@@ -68,8 +40,6 @@ long rssKb()
     std::fclose(f);
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
-
-std::int64_t nowUs() { return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count(); }
 
 struct Collect : EncodedImageCallback, DecodedImageCallback {
     void onEncodedImage(const EncodedImage& image) override { encoded.push_back(image); }
@@ -83,7 +53,7 @@ void codecCost(int seconds)
 {
     const int frames = 30 * seconds;
     std::vector<VideoFrame> input;
-    for (int i = 0; i < 30; ++i) input.push_back(texturedPicture(1280, 720, i));
+    for (int i = 0; i < 30; ++i) input.push_back(benchPicture(1280, 720, i));
     auto encoder = createBuiltinVideoEncoderFactory()->createVideoEncoder({"H264", {}});
     auto decoder = createBuiltinVideoDecoderFactory()->createVideoDecoder({"H264", {}});
     Collect c;
@@ -113,203 +83,6 @@ void codecCost(int seconds)
     std::printf("h264_720p30_bitrate_kbps %.0f\n", bytes * 8.0 / 1000.0 / seconds);
 }
 
-class Observer : public PeerConnectionObserver {
-public:
-    std::function<void(const IceCandidate&)> onCandidate;
-    void OnIceCandidate(const IceCandidate& c) override
-    {
-        if (onCandidate) onCandidate(c);
-    }
-};
-
-struct CreateWaiter : CreateSessionDescriptionObserver {
-    std::promise<std::optional<SessionDescription>> created;
-    void OnSuccess(const SessionDescription& d) override { created.set_value(d); }
-    void OnFailure(const RtcError&) override { created.set_value(std::nullopt); }
-};
-
-struct SetWaiter : SetSessionDescriptionObserver, SetRemoteDescriptionObserver {
-    std::promise<bool> set;
-    void OnSuccess() override { set.set_value(true); }
-    void OnFailure(const RtcError&) override { set.set_value(false); }
-    void OnSetRemoteDescriptionComplete(const RtcError& e) override { set.set_value(e.ok()); }
-};
-
-std::optional<SessionDescription> create(PeerConnection& pc, bool offer)
-{
-    auto w = std::make_shared<CreateWaiter>();
-    auto f = w->created.get_future();
-    offer ? pc.CreateOffer(w, {}) : pc.CreateAnswer(w, {});
-    if (f.wait_for(10s) != std::future_status::ready) return std::nullopt;
-    return f.get();
-}
-
-bool apply(PeerConnection& pc, const SessionDescription& d, bool local)
-{
-    auto w = std::make_shared<SetWaiter>();
-    auto f = w->set.get_future();
-    if (local)
-        pc.SetLocalDescription(w, d);
-    else
-        pc.SetRemoteDescription(w, d);
-    return f.wait_for(10s) == std::future_status::ready && f.get();
-}
-
-struct Pair {
-    Observer oa, ob;
-    std::shared_ptr<PeerConnection> a, b;
-    std::mutex m;
-    std::vector<IceCandidate> toA, toB;
-    explicit Pair(PeerConnectionFactory& f)
-    {
-        RtcConfiguration config;
-        config.localIpAddresses = {"127.0.0.1"};
-        config.jitterBufferMs = 50;
-        a = f.CreatePeerConnection(config, &oa);
-        b = f.CreatePeerConnection(config, &ob);
-        oa.onCandidate = [this](const IceCandidate& c) { route(c, true); };
-        ob.onCandidate = [this](const IceCandidate& c) { route(c, false); };
-    }
-    void route(const IceCandidate& c, bool fromA)
-    {
-        if (c.candidate.find(" 127.0.0.1 ") == std::string::npos) return;
-        std::lock_guard lock(m);
-        (fromA ? toB : toA).push_back(c);
-        flush();
-    }
-    void flush()
-    {
-        if (b->remote_description()) {
-            for (auto& c : toB) b->AddIceCandidate(c);
-            toB.clear();
-        }
-        if (a->remote_description()) {
-            for (auto& c : toA) a->AddIceCandidate(c);
-            toA.clear();
-        }
-    }
-    bool negotiate()
-    {
-        auto offer = create(*a, true);
-        if (!offer || !apply(*a, *offer, true) || !apply(*b, *offer, false)) return false;
-        auto answer = create(*b, false);
-        if (!answer || !apply(*b, *answer, true) || !apply(*a, *answer, false)) return false;
-        std::lock_guard lock(m);
-        flush();
-        return true;
-    }
-};
-
-// Frame index of a received picture, from the bar position (8 pixels per frame).
-struct LatencySink : VideoSinkInterface {
-    std::mutex m;
-    std::vector<std::int64_t> captureUs;  // by frame index
-    std::vector<double> latenciesMs;
-    std::atomic<int> frames{0};
-    int span = 1280 - 16;
-    void onFrame(const VideoFrame& frame) override
-    {
-        ++frames;
-        const int bar = TestPattern::findBar(*frame.buffer);
-        if (bar < 0) return;
-        const std::int64_t arrived = nowUs();
-        std::lock_guard lock(m);
-        // The newest sent frame with this bar position.
-        for (int i = static_cast<int>(captureUs.size()) - 1; i >= 0 && i >= static_cast<int>(captureUs.size()) - 60; --i) {
-            if (std::abs((i * 8) % span - bar) <= 2) {
-                latenciesMs.push_back((arrived - captureUs[i]) / 1000.0);
-                break;
-            }
-        }
-    }
-};
-
-// False when the stream did not run: the figures would be empty, and a smoke run fails.
-bool streamCostAndLatency(int seconds)
-{
-    PeerConnectionFactoryOptions options;
-    options.videoCodecs = {"H264"};
-    options.videoStartBitrateBps = 1500000;
-    auto factory = PeerConnectionFactory::Create(options);
-    if (!factory) {
-        std::printf("the media engine does not start\n");
-        return false;
-    }
-    Pair pair(*factory);
-    auto source = factory->CreateVideoSource();
-    pair.a->AddTransceiver(factory->CreateVideoTrack("v", source), {TransceiverDirection::SendOnly, {"s"}, {}});
-    if (!pair.negotiate()) {
-        std::printf("negotiation failed\n");
-        return false;
-    }
-    LatencySink sink;
-    std::shared_ptr<VideoTrack> remote;
-    for (auto& r : pair.b->GetReceivers()) remote = std::dynamic_pointer_cast<VideoTrack>(r->track());
-    if (!remote) {
-        std::printf("no remote video track\n");
-        return false;
-    }
-    remote->addOrUpdateSink(&sink, {});
-    std::vector<VideoFrame> pictures;
-    for (int i = 0; i < 159; ++i) pictures.push_back(texturedPicture(1280, 720, i));
-    auto run = [&](int frames, bool measure) {
-        const auto start = steady_clock::now();
-        for (int i = 0; i < frames; ++i) {
-            std::this_thread::sleep_until(start + microseconds(33333 * i));
-            VideoFrame f = pictures[i % pictures.size()];
-            f.timestampUs = nowUs();
-            if (measure) {
-                std::lock_guard lock(sink.m);
-                sink.captureUs.push_back(f.timestampUs);
-            }
-            source->pushFrame(f);
-        }
-    };
-    run(45, false);  // warm up: first key frame, ICE, DTLS
-    {
-        std::lock_guard lock(sink.m);
-        sink.latenciesMs.clear();
-    }
-    const int framesBefore = sink.frames;
-    const double cpu0 = processCpuMs();
-    const auto wall0 = steady_clock::now();
-    run(30 * seconds, true);
-    std::this_thread::sleep_for(300ms);
-    const double wallS = duration<double>(steady_clock::now() - wall0).count();
-    const double cpuMs = processCpuMs() - cpu0;
-    remote->removeSink(&sink);
-    struct StatsOut : RtcStatsCollectorCallback {
-        std::promise<std::shared_ptr<const RtcStatsReport>> p;
-        void OnStatsDelivered(const std::shared_ptr<const RtcStatsReport>& r) override { p.set_value(r); }
-    };
-    auto statsOut = std::make_shared<StatsOut>();
-    auto statsFuture = statsOut->p.get_future();
-    pair.b->GetStats(statsOut);
-    if (statsFuture.wait_for(5s) == std::future_status::ready)
-        for (const auto* s : statsFuture.get()->ofType("inbound-rtp"))
-            if (s->members.count("framesReceived"))
-                std::printf("receiver: frames received %lld, decoded %lld, errors %lld, packets lost %lld\n",
-                        static_cast<long long>(s->intMember("framesReceived")),
-                        static_cast<long long>(s->intMember("framesDecoded")),
-                        static_cast<long long>(s->intMember("decodeErrors")),
-                        static_cast<long long>(s->intMember("packetsLost")));
-    std::vector<double> lat;
-    {
-        std::lock_guard lock(sink.m);
-        lat = sink.latenciesMs;
-    }
-    std::sort(lat.begin(), lat.end());
-    std::printf("h264_720p30_loopback_send_and_receive_cpu_ms_per_s %.1f\n", cpuMs / wallS);
-    std::printf("h264_720p30_loopback_frames_received %d of %d\n", sink.frames - framesBefore, 30 * seconds);
-    if (!lat.empty()) {
-        std::printf("glass_to_glass_latency_ms_median %.1f\n", lat[lat.size() / 2]);
-        std::printf("glass_to_glass_latency_ms_p95 %.1f\n", lat[lat.size() * 95 / 100]);
-    }
-    pair.a->Close();
-    pair.b->Close();
-    return sink.frames > framesBefore;
-}
-
 void idleMemory(int count)
 {
     auto factory = PeerConnectionFactory::Create();
@@ -334,14 +107,121 @@ void idleMemory(int count)
     }
 }
 
+struct Spread {
+    double min = 0, median = 0, max = 0;
+};
+
+Spread spread(std::vector<double> values)
+{
+    if (values.empty()) return {};
+    std::sort(values.begin(), values.end());
+    return {values.front(), values[values.size() / 2], values.back()};
+}
+
+void printRow(const char* name, const std::vector<RoundFigures>& ours, const std::vector<RoundFigures>& theirs,
+              const std::function<double(const RoundFigures&)>& figure)
+{
+    std::vector<double> o, t, r;
+    for (std::size_t i = 0; i < ours.size(); ++i) {
+        if (!ours[i].ran) continue;
+        o.push_back(figure(ours[i]));
+        if (i < theirs.size() && theirs[i].ran) {
+            t.push_back(figure(theirs[i]));
+            if (figure(theirs[i]) != 0) r.push_back(figure(ours[i]) / figure(theirs[i]));
+        }
+    }
+    const Spread so = spread(o), st = spread(t), sr = spread(r);
+    std::printf("%-22s ours %8.2f %8.2f %8.2f", name, so.min, so.median, so.max);
+    if (!t.empty())
+        std::printf("   theirs %8.2f %8.2f %8.2f   ratio %5.2f %5.2f %5.2f", st.min, st.median, st.max, sr.min,
+                    sr.median, sr.max);
+    std::printf("\n");
+}
+
+// Rounds of ours then theirs, each on a quiet machine as far as the other allows.
+bool compare(const StreamSettings& settings, int rounds, bool reference, bool threads)
+{
+    std::printf("== %s %s, target %d kbit/s, %d round(s) of %d s\n", settings.codec.c_str(),
+                settings.audio() ? "48 kHz mono, 10 ms frames"
+                                 : (std::to_string(settings.width) + "x" + std::to_string(settings.height) + " at " +
+                                    std::to_string(settings.fps) + " fps").c_str(),
+                (settings.audio() ? 32000 : settings.bitrateBps) / 1000, rounds, settings.seconds);
+    std::vector<RoundFigures> ours, theirs;
+    for (int round = 0; round < rounds; ++round) {
+        ours.push_back(runOurs(settings));
+        const RoundFigures& o = ours.back();
+        if (!o.ran) {
+            std::printf("round %d ours: did not run: %s\n", round + 1, o.why.c_str());
+        } else {
+            std::printf("round %d ours:   %.2f fps, %.0f kbit/s, %.2f ms CPU/frame (%.0f ms/s), %s", round + 1, o.fps,
+                        o.kbps, o.cpuMsPerFrame, o.cpuMsPerS, o.coded.c_str());
+            if (!settings.audio())
+                std::printf(", latency median %.1f p95 %.1f ms, halved target followed in %.1f s", o.latencyMedianMs,
+                            o.latencyP95Ms, o.followLoweredS);
+            for (const auto& [reason, n] : o.drops) std::printf(", dropped %lld (%s)", n, reason.c_str());
+            std::printf("\n");
+            if (threads) {
+                std::printf("  threads (ms/s):");
+                for (const auto& [name, ms] : o.threadsMsPerS)
+                    if (ms >= 1) std::printf(" %s %.0f", name.c_str(), ms);
+                std::printf("\n");
+            }
+        }
+        if (!reference) continue;
+        theirs.push_back(runReference(settings));
+        const RoundFigures& t = theirs.back();
+        if (!t.ran)
+            std::printf("round %d theirs: did not run: %s\n", round + 1, t.why.c_str());
+        else
+            std::printf("round %d theirs: %.2f fps, %.0f kbit/s, %.2f ms CPU/frame (%.0f ms/s), %s\n", round + 1, t.fps,
+                        t.kbps, t.cpuMsPerFrame, t.cpuMsPerS, t.coded.c_str());
+    }
+    std::printf("-- min / median / max over rounds\n");
+    printRow(settings.audio() ? "frames_per_s_delivered" : "fps_delivered", ours, theirs,
+             [](const RoundFigures& f) { return f.fps; });
+    printRow("payload_kbps", ours, theirs, [](const RoundFigures& f) { return f.kbps; });
+    printRow("cpu_ms_per_frame", ours, theirs, [](const RoundFigures& f) { return f.cpuMsPerFrame; });
+    if (!settings.audio()) {
+        printRow("latency_median_ms", ours, {}, [](const RoundFigures& f) { return f.latencyMedianMs; });
+        printRow("latency_p95_ms", ours, {}, [](const RoundFigures& f) { return f.latencyP95Ms; });
+        printRow("p95_over_median", ours, {}, [](const RoundFigures& f) {
+            return f.latencyMedianMs > 0 ? f.latencyP95Ms / f.latencyMedianMs : 0;
+        });
+        printRow("follow_halved_target_s", ours, {}, [](const RoundFigures& f) { return f.followLoweredS; });
+    }
+    return std::any_of(ours.begin(), ours.end(), [](const RoundFigures& f) { return f.ran; });
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    int seconds = 5;
+    // Line by line: a long run shows each round as it ends, also into a file.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    StreamSettings settings;
+    int rounds = 5;
+    bool smoke = false, reference = true, threads = false;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--smoke")) seconds = 1;
-        if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) seconds = std::max(1, std::atoi(argv[++i]));
+        const std::string a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (a == "--smoke") smoke = true;
+        else if (a == "--no-reference") reference = false;
+        else if (a == "--threads") threads = true;
+        else if (a == "--audio") settings.codec = "OPUS";
+        else if (a == "--codec" && hasValue) settings.codec = argv[++i];
+        else if (a == "--rounds" && hasValue) rounds = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--seconds" && hasValue) settings.seconds = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--bitrate" && hasValue) settings.bitrateBps = std::max(100000, std::atoi(argv[++i]));
+        else {
+            std::fprintf(stderr, "usage: %s [--codec H264|VP8|OPUS] [--audio] [--rounds N] [--seconds N] "
+                                 "[--bitrate BPS] [--no-reference] [--threads] [--smoke]\n", argv[0]);
+            return 2;
+        }
+    }
+    std::transform(settings.codec.begin(), settings.codec.end(), settings.codec.begin(), ::toupper);
+    if (settings.codec != "H264" && settings.codec != "VP8" && settings.codec != "OPUS") {
+        std::fprintf(stderr, "unknown codec %s (H264, VP8, OPUS)\n", settings.codec.c_str());
+        return 2;
     }
     // The figures only compare on a quiet machine: say how busy this one was.
     if (FILE* f = std::fopen("/proc/loadavg", "r")) {
@@ -349,8 +229,18 @@ int main(int argc, char** argv)
         if (std::fscanf(f, "%lf", &load) == 1) std::printf("load_average_1min %.1f on %ld cpus\n", load, sysconf(_SC_NPROCESSORS_ONLN));
         std::fclose(f);
     }
-    codecCost(seconds);
-    const bool streamed = streamCostAndLatency(seconds);
-    idleMemory(seconds > 1 ? 20 : 4);
+    if (smoke) {
+        // One short round of video and of audio, ours only: fails when no stream runs.
+        settings.seconds = 1;
+        settings.warmupSeconds = 2;
+        StreamSettings audio = settings;
+        audio.codec = "OPUS";
+        const bool video = compare(settings, 1, false, false);
+        const bool sound = compare(audio, 1, false, false);
+        return video && sound ? 0 : 1;
+    }
+    if (settings.codec == "H264" && reference) codecCost(settings.seconds);
+    const bool streamed = compare(settings, rounds, reference, threads);
+    idleMemory(20);
     return streamed ? 0 : 1;
 }

@@ -23,9 +23,11 @@ bool FfmpegH264Decoder::configure(int numberOfCores)
     if (!codec) return false;
     m_context = avcodec_alloc_context3(codec);
     if (!m_context) return false;
-    m_context->thread_count = numberOfCores > 1 ? 2 : 1;
-    // Slice threads only: frame threading adds a frame of delay per thread.
-    m_context->thread_type = FF_THREAD_SLICE;
+    // One thread: our pictures are one slice, and at 720p a frame decodes in a couple of
+    // milliseconds; threads only add wake-ups. (Frame threading would add a frame of
+    // delay per thread.)
+    (void)numberOfCores;
+    m_context->thread_count = 1;
     m_context->flags |= AV_CODEC_FLAG_LOW_DELAY;
     if (avcodec_open2(m_context, codec, nullptr) < 0) {
         release();

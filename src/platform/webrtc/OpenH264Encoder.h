@@ -6,8 +6,9 @@ class ISVCEncoder;
 
 namespace zuv::webrtc {
 
-// H.264 constrained baseline encoder over OpenH264, single layer, one slice per NAL
-// size limit so packets fit the MTU (packetization-mode 1). Encoder thread only.
+// H.264 constrained baseline encoder over OpenH264, single layer, one slice per thread
+// (packetization-mode 1: the payloader fragments). Codes every frame it is given.
+// Encoder thread only.
 class OpenH264Encoder final : public VideoEncoder {
 public:
     OpenH264Encoder();

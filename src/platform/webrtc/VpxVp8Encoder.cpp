@@ -46,9 +46,12 @@ int VpxVp8Encoder::initEncode(const VideoEncoderSettings& settings)
     cfg.rc_max_quantizer = 56;
     cfg.rc_undershoot_pct = 100;
     cfg.rc_overshoot_pct = 15;
+    // A buffer little above its optimum: on a lowered target libvpx clamps the level to
+    // the buffer size and spends what lies above the optimum (a 1000 ms buffer over a
+    // 600 ms optimum overshot a halved target for three seconds).
     cfg.rc_buf_initial_sz = 500;
-    cfg.rc_buf_optimal_sz = 600;
-    cfg.rc_buf_sz = 1000;
+    cfg.rc_buf_optimal_sz = 500;
+    cfg.rc_buf_sz = 600;
     if (vpx_codec_enc_init(&m_state->codec, vpx_codec_vp8_cx(), &cfg, 0) != VPX_CODEC_OK) {
         m_state.reset();
         return codec_result::kError;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 
 using namespace zuv::webrtc;
@@ -152,4 +153,40 @@ TEST_P(VideoCodecRoundTrip, OddAndTinyPictureSizes)
         EXPECT_EQ(collect.decoded.back().width(), width);
         EXPECT_EQ(collect.decoded.back().height(), height);
     }
+}
+
+// Hard content at the bitrate a meeting gives (720p noise that pans, 1.5 Mbit/s): every
+// frame comes out coded, the bitrate held by the quantiser rather than by skipped frames,
+// and the stream near its target.
+TEST_P(VideoCodecRoundTrip, CodesEveryFrameOfHardContentNearTheTarget)
+{
+    auto encoder = createBuiltinVideoEncoderFactory()->createVideoEncoder({GetParam(), {}});
+    ASSERT_TRUE(encoder);
+    Collect collect;
+    VideoEncoderSettings settings;
+    settings.width = 1280;
+    settings.height = 720;
+    settings.startBitrateKbps = 1500;
+    ASSERT_EQ(encoder->initEncode(settings), codec_result::kOk);
+    encoder->registerEncodeCompleteCallback(&collect);
+    std::vector<std::uint8_t> noise(2048 * 720);
+    std::mt19937 rng(3);
+    for (auto& v : noise) v = static_cast<std::uint8_t>(20 + rng() % 40);
+    const int frames = 120;
+    for (int i = 0; i < frames; ++i) {
+        auto picture = I420Buffer::create(1280, 720);
+        std::memset(picture->mutableDataU(), 128, picture->sizeBytes() - 1280 * 720);
+        for (int y = 0; y < 720; ++y)
+            std::memcpy(picture->mutableDataY() + y * 1280, noise.data() + y * 2048 + (i * 4) % 512, 1280);
+        VideoFrame frame;
+        frame.buffer = picture;
+        frame.timestampUs = i * 33333;
+        encoder->encode(frame, false);
+    }
+    EXPECT_EQ(collect.encoded.size(), static_cast<std::size_t>(frames)) << "no frame skipped";
+    // The second two seconds: the rate control has paid back the first key frame.
+    std::size_t bytes = 0;
+    for (std::size_t i = frames / 2; i < collect.encoded.size(); ++i) bytes += collect.encoded[i].data.size();
+    const double kbps = bytes * 8.0 / 1000.0 / ((frames / 2) / 30.0);
+    EXPECT_NEAR(kbps, 1500, 1500 * 0.15);
 }

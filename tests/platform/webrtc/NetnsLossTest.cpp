@@ -93,7 +93,7 @@ struct NamespacePair {
 }  // namespace
 
 // Our layer in one namespace, the libwebrtc peer in another, with packet loss on the
-// path: media keeps flowing and comes back after a short cut.
+// path: media keeps flowing and comes back after a short cut; a long cut is reported.
 TEST(NetnsLoss, MediaFlowsUnderLossAndRecoversAfterACut)
 {
     if (geteuid() != 0) GTEST_SKIP() << "network namespace test needs root; skipped";
@@ -160,6 +160,20 @@ TEST(NetnsLoss, MediaFlowsUnderLossAndRecoversAfterACut)
     oursBefore = received.frames();
     EXPECT_TRUE(waitFor([&] { return nodeFrames() > nodeBefore + 30 && received.frames() > oursBefore + 30; }, 10s))
         << "after the cut: node +" << nodeFrames() - nodeBefore << ", ours +" << received.frames() - oursBefore;
+
+    // A cut that lasts is reported (the ICE agent alone kept saying "connected"), and the
+    // path's return is reported too.
+    auto up = [&] {
+        return observer.iceState() == IceConnectionState::Connected ||
+               observer.iceState() == IceConnectionState::Completed;
+    };
+    ASSERT_TRUE(up());
+    ASSERT_TRUE(ns.setLoss(ns.a, 100) && ns.setLoss(ns.b, 100));
+    EXPECT_TRUE(waitFor([&] { return observer.iceState() == IceConnectionState::Disconnected; }, 15s))
+        << "still " << static_cast<int>(observer.iceState()) << " with the path cut";
+    EXPECT_EQ(pc->peer_connection_state(), PeerConnectionState::Disconnected);
+    ASSERT_TRUE(ns.setLoss(ns.a, 0) && ns.setLoss(ns.b, 0));
+    EXPECT_TRUE(waitFor(up, 10s)) << "still " << static_cast<int>(observer.iceState()) << " with the path back";
 
     pump.stop();
     remoteVideo->removeSink(&received);

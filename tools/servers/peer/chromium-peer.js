@@ -4,6 +4,9 @@
 // page long-polls /next for commands and posts what it has to say to /emit.
 // The first line is {"type":"ready","chromium":bool,...}: false with a reason when the
 // browser did not come up, and "installed":false too when there is none (PATH, ZUV_CHROMIUM).
+// An argument names another page of this folder (chromium-loopback.html for the benchmark).
+// A message of the page with "cpuMark":true leaves with "cpuMs": the CPU time the browser's
+// processes have used so far.
 const fs = require('fs');
 const http = require('http');
 const os = require('os');
@@ -29,7 +32,14 @@ function findChromium() {
   return null;
 }
 
-const page = fs.readFileSync(path.join(__dirname, 'chromium-peer.html'));
+const pageName = process.argv[2] || 'chromium-peer.html';
+if (!/^[a-z-]+\.html$/.test(pageName)) {
+  emit({ type: 'ready', chromium: false, installed: true, reason: 'not a page of this folder: ' + pageName });
+  process.exit(1);
+}
+const page = fs.readFileSync(path.join(__dirname, pageName));
+// Scripts the pages share.
+const scripts = { '/texture.js': fs.readFileSync(path.join(__dirname, 'texture.js')) };
 const commands = [];
 let waiting = null;  // the page's pending /next response
 let browser = null;
@@ -50,6 +60,9 @@ const server = http.createServer((req, res) => {
   if (req.method === 'GET' && req.url === '/') {
     res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8', 'Cache-Control': 'no-store' });
     res.end(page);
+  } else if (req.method === 'GET' && scripts[req.url]) {
+    res.writeHead(200, { 'Content-Type': 'text/javascript; charset=utf-8', 'Cache-Control': 'no-store' });
+    res.end(scripts[req.url]);
   } else if (req.method === 'GET' && req.url === '/next') {
     if (waiting) { waiting.writeHead(204); waiting.end(); }
     waiting = res;
@@ -66,6 +79,7 @@ const server = http.createServer((req, res) => {
       let msg;
       try { msg = JSON.parse(body); } catch (e) { return; }
       if (msg.type === 'log') { log('page: ' + msg.text); return; }
+      if (msg.cpuMark) msg.cpuMs = browserCpuMs();
       if (msg.type === 'ready') {
         if (ready) return;
         ready = true;
@@ -79,6 +93,23 @@ const server = http.createServer((req, res) => {
     res.end();
   }
 });
+
+// User and system time of every process in the browser's group (its helpers share it).
+function browserCpuMs() {
+  if (!browser || !browser.pid) return 0;
+  const tickMs = 1000 / 100;  // USER_HZ on Linux
+  let ticks = 0;
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    let stat;
+    try { stat = fs.readFileSync('/proc/' + entry + '/stat', 'utf8'); } catch (e) { continue; }
+    // Fields after the command name, which may hold spaces and brackets.
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    if (Number(fields[2]) !== browser.pid) continue;  // pgrp
+    ticks += Number(fields[11]) + Number(fields[12]);  // utime, stime
+  }
+  return ticks * tickMs;
+}
 
 function notReady(reason, installed = true) {
   if (ready) return;

@@ -3,6 +3,7 @@
 #include "GstDataChannel.h"
 #include "GstPeerConnectionFactory.h"
 #include "GstStatsBuilder.h"
+#include "SteadyTime.h"
 #include "platform/webrtc/WebRtcLog.h"
 
 #include <gst/app/gstappsink.h>
@@ -11,6 +12,7 @@
 #include <gst/video/video.h>
 
 #include <cctype>
+#include <cstring>
 #include <chrono>
 #include <sstream>
 
@@ -197,6 +199,8 @@ bool GstPeerConnection::init()
         m_webrtc = nullptr;  // Close() in the destructor must not reach it
         return false;
     }
+    // Before webrtcbin goes in: its ICE transports' sources are found as they are made.
+    g_signal_connect(m_pipeline, "deep-element-added", G_CALLBACK(onDeepElementAddedCb), this);
     gst_bin_add(GST_BIN(m_pipeline), m_webrtc);
     int bundle = 3;
     if (m_configuration.bundlePolicy == BundlePolicy::Balanced) bundle = 1;
@@ -343,17 +347,114 @@ void GstPeerConnection::onNotify(const char* property)
             postToObserver([](PeerConnectionObserver& o) { o.OnRenegotiationNeeded(); });
     } else if (name == "ice-connection-state") {
         const auto state = static_cast<IceConnectionState>(value);
-        m_iceConnectionState = state;
-        postToObserver([state](PeerConnectionObserver& o) { o.OnIceConnectionChange(state); });
+        std::weak_ptr<GstPeerConnection> weak = weak_from_this();
+        signalingQueue().post([weak, state] {
+            auto pc = weak.lock();
+            if (!pc || pc->m_closed) return;
+            pc->m_agentIceState = state;
+            // The agent's own word replaces the silence we reported over it.
+            pc->m_silenceState.reset();
+            pc->m_iceConnectionState = state;
+            if (pc->m_observer) pc->m_observer->OnIceConnectionChange(state);
+            if (state == IceConnectionState::Connected || state == IceConnectionState::Completed) {
+                pc->m_lastReceivedUs->store(steadyNowUs());
+                pc->watchForSilence();
+            }
+        });
     } else if (name == "ice-gathering-state") {
         const auto state = static_cast<IceGatheringState>(value);
         m_iceGatheringState = state;
         postToObserver([state](PeerConnectionObserver& o) { o.OnIceGatheringChange(state); });
     } else if (name == "connection-state") {
         const auto state = static_cast<PeerConnectionState>(value);
-        m_connectionState = state;
-        postToObserver([state](PeerConnectionObserver& o) { o.OnConnectionChange(state); });
+        std::weak_ptr<GstPeerConnection> weak = weak_from_this();
+        signalingQueue().post([weak, state] {
+            auto pc = weak.lock();
+            if (!pc || pc->m_closed) return;
+            pc->m_agentConnectionState = state;
+            if (pc->m_silenceState) return;  // reported with the silence's end
+            pc->m_connectionState = state;
+            if (pc->m_observer) pc->m_observer->OnConnectionChange(state);
+        });
     }
+}
+
+namespace {
+
+// webrtcbin's ICE agent checks consent only with keepalives a quarter minute apart, so it
+// keeps saying "connected" long after the path died. A connection that carries media
+// always hears something (RTP, or RTCP reports at most a few seconds apart): this long
+// without a packet it is reported disconnected, and failed when consent would have
+// expired (30 s, RFC 7675). The first packet after the silence restores the agent's state.
+constexpr std::int64_t kSilentDisconnectedUs = 10'000'000;
+constexpr std::int64_t kSilentFailedUs = 30'000'000;
+
+}  // namespace
+
+bool GstPeerConnection::carriesMedia() const
+{
+    std::lock_guard lock(m_mutex);
+    for (const auto& t : m_transceivers) {
+        const auto current = t->currentDirection();
+        using D = TransceiverDirection;
+        if (current && *current != D::Inactive && *current != D::Stopped) return true;
+    }
+    return false;
+}
+
+void GstPeerConnection::watchForSilence()
+{
+    if (m_watchingSilence) return;
+    m_watchingSilence = true;
+    std::weak_ptr<GstPeerConnection> weak = weak_from_this();
+    signalingQueue().postDelayed(std::chrono::milliseconds(500), [weak] {
+        auto pc = weak.lock();
+        if (!pc || pc->m_closed) return;
+        pc->m_watchingSilence = false;
+        const bool agentUp = pc->m_agentIceState == IceConnectionState::Connected ||
+                             pc->m_agentIceState == IceConnectionState::Completed;
+        if (!agentUp) return;
+        const std::int64_t silentUs = steadyNowUs() - pc->m_lastReceivedUs->load();
+        std::optional<IceConnectionState> silence;
+        if (pc->carriesMedia() && silentUs >= kSilentDisconnectedUs)
+            silence = silentUs >= kSilentFailedUs ? IceConnectionState::Failed : IceConnectionState::Disconnected;
+        if (silence != pc->m_silenceState) {
+            pc->m_silenceState = silence;
+            const IceConnectionState ice = silence.value_or(pc->m_agentIceState);
+            const PeerConnectionState connection =
+                !silence ? pc->m_agentConnectionState
+                         : *silence == IceConnectionState::Failed ? PeerConnectionState::Failed
+                                                                   : PeerConnectionState::Disconnected;
+            ZUV_RTC_LOG(Info, "PeerConnection: " << silentUs / 1000 << " ms without a packet, ICE state "
+                                                  << static_cast<int>(ice));
+            pc->m_iceConnectionState = ice;
+            pc->m_connectionState = connection;
+            if (pc->m_observer) {
+                pc->m_observer->OnIceConnectionChange(ice);
+                if (!silence || connection != pc->m_agentConnectionState)
+                    pc->m_observer->OnConnectionChange(connection);
+            }
+        }
+        pc->watchForSilence();
+    });
+}
+
+void GstPeerConnection::onDeepElementAddedCb(GstBin*, GstBin*, GstElement* element, gpointer self)
+{
+    GstElementFactory* factory = gst_element_get_factory(element);
+    if (!factory || std::strcmp(GST_OBJECT_NAME(factory), "nicesrc") != 0) return;
+    GstPad* pad = gst_element_get_static_pad(element, "src");
+    if (!pad) return;
+    using Stamp = std::shared_ptr<std::atomic<std::int64_t>>;
+    auto* stamp = new Stamp(static_cast<GstPeerConnection*>(self)->m_lastReceivedUs);
+    gst_pad_add_probe(
+        pad, static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+        [](GstPad*, GstPadProbeInfo*, gpointer data) {
+            static_cast<Stamp*>(data)->get()->store(steadyNowUs());
+            return GST_PAD_PROBE_OK;
+        },
+        stamp, [](gpointer data) { delete static_cast<Stamp*>(data); });
+    gst_object_unref(pad);
 }
 
 void GstPeerConnection::onDataChannelCb(GstElement*, GstWebRTCDataChannel* channel, gpointer self)

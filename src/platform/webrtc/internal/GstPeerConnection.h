@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace zuv::webrtc::internal {
@@ -98,12 +99,15 @@ private:
     void applyDescription(bool local, const SessionDescription& description, std::function<void(RtcError)> done);
     void createDescription(bool offer, std::shared_ptr<CreateSessionDescriptionObserver> observer);
     void collectStats(std::function<void(const GstStructure*)> done);
+    void watchForSilence();
+    bool carriesMedia() const;
 
     static void onIceCandidateCb(GstElement*, guint mline, gchar* candidate, gpointer self);
     static void onNotifyCb(GObject*, GParamSpec* param, gpointer self);
     static void onPadAddedCb(GstElement*, GstPad* pad, gpointer self);
     static void onNewTransceiverCb(GstElement*, GstWebRTCRTPTransceiver* transceiver, gpointer self);
     static void onDataChannelCb(GstElement*, GstWebRTCDataChannel* channel, gpointer self);
+    static void onDeepElementAddedCb(GstBin*, GstBin*, GstElement* element, gpointer self);
 
     std::shared_ptr<GstPeerConnectionFactory> m_factory;
     RtcConfiguration m_configuration;
@@ -131,6 +135,14 @@ private:
     std::atomic<bool> m_negotiationPending{false};
     std::atomic<bool> m_firstAudioPacket{false};
     std::atomic<bool> m_firstVideoPacket{false};
+    // Receive-side liveness: the steady time of the last packet any ICE transport gave us
+    // (shared with the pad probes, which may outlive a callback in flight).
+    std::shared_ptr<std::atomic<std::int64_t>> m_lastReceivedUs = std::make_shared<std::atomic<std::int64_t>>(0);
+    // Signaling queue only: the ICE agent's own state, and the silence we report over it.
+    IceConnectionState m_agentIceState = IceConnectionState::New;
+    PeerConnectionState m_agentConnectionState = PeerConnectionState::New;
+    bool m_watchingSilence = false;
+    std::optional<IceConnectionState> m_silenceState;
 
     friend class GstStatsBuilder;
 };

@@ -149,6 +149,13 @@ std::shared_ptr<const RtcStatsReport> GstStatsBuilder::standard()
                         stats.members["framesPerSecond"] = static_cast<double>(c->framerate);
                         stats.members["pliCount"] = static_cast<std::uint64_t>(c->keyFrameRequests);
                         stats.members["encoderImplementation"] = t->m_videoSend->implementationName();
+                        std::uint64_t dropped = 0;
+                        for (std::size_t r = 0; r < kDropReasonCount; ++r) {
+                            const auto reason = static_cast<DropReason>(r);
+                            stats.members[dropReasonMember(reason)] = static_cast<std::uint64_t>(c->dropped(reason));
+                            dropped += c->dropped(reason);
+                        }
+                        stats.members["framesDropped"] = dropped;
                     } else {
                         stats.members["audioLevel"] = std::pow(10.0, -c->audioLevel / 20.0);
                     }

@@ -7,10 +7,24 @@
 #include <gst/app/gstappsrc.h>
 #include <gst/audio/audio.h>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
 namespace zuv::webrtc::internal {
+
+const char* dropReasonMember(DropReason reason)
+{
+    switch (reason) {
+    case DropReason::EncoderBusy: return "framesDroppedEncoderBusy";
+    case DropReason::RateControl: return "framesDroppedRateControl";
+    case DropReason::FramerateLimit: return "framesDroppedFramerateLimit";
+    case DropReason::EncodeError: return "framesDroppedEncodeError";
+    case DropReason::SizeRefused: return "framesDroppedSizeRefused";
+    case DropReason::PipelineRefused: return "framesDroppedPipelineRefused";
+    }
+    return "framesDroppedOther";
+}
 
 AppSrcPusher::AppSrcPusher(GstElement* appsrc) : m_appsrc(GST_ELEMENT(gst_object_ref(appsrc))) {}
 
@@ -41,6 +55,14 @@ bool AppSrcPusher::push(const std::uint8_t* data, std::size_t size, std::int64_t
         pts = offsetUs > 0 ? m_firstRunning + static_cast<GstClockTime>(offsetUs) * GST_USECOND : m_firstRunning;
         // A capture clock that jumps back must not make the stream go back in time.
         if (m_lastPts && pts <= m_lastPts) pts = m_lastPts + GST_MSECOND;
+        // Ahead of the pipeline's clock: this frame came through quicker than the one the
+        // mapping was made with (the first key frame codes slowly). Pull the mapping back,
+        // or every later frame would wait that difference in a sink that syncs.
+        if (pts > running) {
+            m_firstRunning -= std::min(m_firstRunning, pts - running);
+            pts = running;
+            if (m_lastPts && pts <= m_lastPts) pts = m_lastPts + GST_MSECOND;
+        }
         // Too far behind the pipeline (a stall): start a fresh mapping.
         if (pts + 2 * GST_SECOND < running) {
             m_firstCaptureUs = captureUs;
@@ -143,9 +165,10 @@ public:
             ++m_stream.m_counters.framesEncoded;
             if (key) ++m_stream.m_counters.keyFramesEncoded;
             m_stream.m_counters.bytesEncoded += image.data.size();
-        } else if (key) {
+        } else {
+            m_stream.m_counters.drop(DropReason::PipelineRefused);
             // The receiver must still get a key frame once the pipeline runs.
-            m_stream.m_keyFrameWanted = true;
+            if (key) m_stream.m_keyFrameWanted = true;
         }
     }
 
@@ -201,7 +224,10 @@ void VideoSendStream::onFrame(const media::VideoFrame& frame)
 {
     if (!m_sending || !frame.buffer || !m_encoder) return;
     // Keep up with the capturer: at most one frame waits behind the one being encoded.
-    if (m_pending.load() >= 2) return;
+    if (m_pending.load() >= 2) {
+        m_counters.drop(DropReason::EncoderBusy);
+        return;
+    }
     ++m_pending;
     media::VideoFrame copy = frame;
     {
@@ -224,14 +250,28 @@ void VideoSendStream::onFrame(const media::VideoFrame& frame)
 
 void VideoSendStream::encodeOnQueue(media::VideoFrame frame)
 {
-    // Frame-rate cap: skip frames that come sooner than the cap allows.
+    // Frame-rate cap on a grid of the cap's period: a frame may come up to a quarter
+    // period early (capture jitter), so a source at the cap loses none and a faster one
+    // loses the frames between. The first frame, and one after a pause, starts the grid.
     const double maxFps = m_maxFramerate.load();
-    if (m_lastEncodedUs && maxFps > 0 && frame.timestampUs - m_lastEncodedUs < static_cast<std::int64_t>(900000.0 / maxFps))
-        return;
+    if (maxFps > 0) {
+        const auto periodUs = static_cast<std::int64_t>(1000000.0 / maxFps);
+        if (!m_nextDueUs || frame.timestampUs > m_nextDueUs + periodUs) {
+            m_nextDueUs = frame.timestampUs + periodUs;
+        } else if (frame.timestampUs < m_nextDueUs - periodUs / 4) {
+            m_counters.drop(DropReason::FramerateLimit);
+            return;
+        } else {
+            m_nextDueUs = std::max(m_nextDueUs + periodUs, frame.timestampUs + periodUs * 3 / 4);
+        }
+    }
     const int maxBitrate = m_maxBitrateBps.load();
     const int target = maxBitrate > 0 ? std::min(maxBitrate, m_startBitrateBps.load()) : m_startBitrateBps.load();
     if (frame.width() != m_encWidth || frame.height() != m_encHeight) {
-        if (frame.width() == m_refusedWidth && frame.height() == m_refusedHeight) return;
+        if (frame.width() == m_refusedWidth && frame.height() == m_refusedHeight) {
+            m_counters.drop(DropReason::SizeRefused);
+            return;
+        }
         m_encoder->release();
         VideoEncoderSettings settings;
         settings.width = frame.width();
@@ -246,6 +286,7 @@ void VideoSendStream::encodeOnQueue(media::VideoFrame frame)
             m_encWidth = m_encHeight = 0;
             m_refusedWidth = settings.width;
             m_refusedHeight = settings.height;
+            m_counters.drop(DropReason::SizeRefused);
             return;
         }
         m_encWidth = frame.width();
@@ -263,10 +304,11 @@ void VideoSendStream::encodeOnQueue(media::VideoFrame frame)
     const bool key = m_keyFrameWanted.exchange(false);
     const int result = m_encoder->encode(frame, key);
     if (result < 0) {
+        m_counters.drop(DropReason::EncodeError);
         m_keyFrameWanted = true;
         return;
     }
-    m_lastEncodedUs = frame.timestampUs;
+    if (result == codec_result::kNoOutput) m_counters.drop(DropReason::RateControl);
     if (!m_fpsWindowStartUs) m_fpsWindowStartUs = frame.timestampUs;
     ++m_fpsWindowFrames;
     if (frame.timestampUs - m_fpsWindowStartUs >= 1000000) {

@@ -8,6 +8,7 @@
 
 #include <gst/gst.h>
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -15,9 +16,25 @@
 
 namespace zuv::webrtc::internal {
 
+// Why a video sender did not send a frame its source gave it.
+enum class DropReason {
+    EncoderBusy,     // two frames already waited for the encoder
+    RateControl,     // the encoder skipped it to hold the bitrate
+    FramerateLimit,  // sooner than the sender's frame-rate cap allows
+    EncodeError,     // the encoder failed on it
+    SizeRefused,     // the encoder refuses the picture size
+    PipelineRefused, // coded, but the pipeline did not take it (not running yet)
+};
+constexpr std::size_t kDropReasonCount = 6;
+// The statistics member for frames dropped for this reason ("framesDroppedEncoderBusy", ...).
+const char* dropReasonMember(DropReason reason);
+
 // Counters a send stream keeps for the statistics (our own book: the pipeline's
 // statistics lack frame counts).
 struct SendCounters {
+    std::array<std::atomic<std::uint64_t>, kDropReasonCount> framesDropped{};
+    void drop(DropReason reason) { ++framesDropped[static_cast<std::size_t>(reason)]; }
+    std::uint64_t dropped(DropReason reason) const { return framesDropped[static_cast<std::size_t>(reason)]; }
     std::atomic<std::uint64_t> framesEncoded{0};
     std::atomic<std::uint64_t> keyFramesEncoded{0};
     std::atomic<std::uint64_t> bytesEncoded{0};
@@ -109,7 +126,7 @@ private:
     int m_refusedWidth = 0;
     int m_refusedHeight = 0;
     int m_appliedBitrate = 0;
-    std::int64_t m_lastEncodedUs = 0;
+    std::int64_t m_nextDueUs = 0;  // the frame-rate cap's next slot
     std::int64_t m_fpsWindowStartUs = 0;
     int m_fpsWindowFrames = 0;
     SendCounters m_counters;

@@ -178,7 +178,9 @@ TEST(P2PReconnectNetnsTest, ShortCutRecoversLongCutStopsTheSession)
     ASSERT_TRUE(
         waitFor([&] { return log.seenSince(mark, "Detect reconnection failed, stop this session."); }, 30s));
     EXPECT_GE(std::chrono::steady_clock::now() - disconnected, 9s);
-    EXPECT_TRUE(waitFor([&] { return statsOutcome(*alice.client, "bob") == -2403; }, 10s));
+    // The client passes a stopped session's refusal on as its own session failure.
+    EXPECT_TRUE(
+        waitFor([&] { return statsOutcome(*alice.client, "bob") == -kP2PClientSessionFailure; }, 10s));
     EXPECT_TRUE(waitFor([&] { return log.seenSince(mark, "Remote user stopped."); }, 10s));
     cutMedia(false);
 

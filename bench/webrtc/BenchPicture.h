@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/media/VideoFrame.h"
+
+namespace zuv::bench {
+
+// The benchmark picture: a bright 16-pixel bar moving 8 pixels per frame over a panning
+// noise texture, real coding work and still findable. The reference peers make the same
+// bytes (tools/servers/peer/texture.js); both cycle through kPictureCount pictures, where
+// the texture pans round without a seam (no scene cut for the encoders).
+constexpr int kPictureCount = 128;
+media::VideoFrame benchPicture(int width, int height, int index);
+
+}  // namespace zuv::bench
