@@ -46,13 +46,6 @@ bool isDigits(const std::string& s)
 
 }  // namespace
 
-bool IsBase64(const std::string& text)
-{
-    for (char c : text)
-        if (base64Value(c) < 0 && c != '=') return false;
-    return true;
-}
-
 std::optional<std::string> DecodeBase64Strict(const std::string& text)
 {
     if (text.size() % 4 != 0) return std::nullopt;

@@ -5,10 +5,11 @@
 #include <optional>
 #include <string>
 
+#include "rtc/sdk/base/CommonTypes.h"
+
 namespace zuv::rtc::conference {
 
-// Letters, digits, "+", "/" and "=" only (an empty text passes).
-bool IsBase64(const std::string& text);
+using base::IsBase64;
 // Standard alphabet, padding required, the whole text consumed.
 std::optional<std::string> DecodeBase64Strict(const std::string& text);
 
