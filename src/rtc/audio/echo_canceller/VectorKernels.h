@@ -6,7 +6,11 @@
 #include <algorithm>
 #include <span>
 
+#include <array>
+#include <vector>
+
 #include "Aec3Common.h"
+#include "FftData.h"
 
 namespace zuv::aec3 {
 
@@ -36,6 +40,26 @@ inline RenderRuns SplitRenderRuns(const MatchedFilterCoreArgs& args, size_t x_st
 
 void MatchedFilterCore(Aec3Optimization optimization, const MatchedFilterCoreArgs& args, bool* filters_updated, float* error_sum);
 
+// Partitioned frequency-domain filter kernels. H: [partition][render channel]; the render FFT
+// ring is walked from `position` upwards, one slot per partition, wrapping at its end.
+using FilterPartitions = std::vector<std::vector<FftData>>;
+using RenderFftRing = std::vector<std::vector<FftData>>;
+
+// S = sum over partitions and channels of X * H.
+void ApplyFilter(Aec3Optimization optimization, const RenderFftRing& X, int position, size_t num_partitions,
+                 const FilterPartitions& H, FftData* S);
+// H += conj(X) * G for the first num_partitions partitions.
+void AdaptPartitions(Aec3Optimization optimization, const RenderFftRing& X, int position, size_t num_partitions,
+                     const FftData& G, FilterPartitions* H);
+// H2[p][k] = max over channels of |H[p][c][k]|^2.
+void ComputeFrequencyResponse(Aec3Optimization optimization, size_t num_partitions, const FilterPartitions& H,
+                              std::vector<std::array<float, kFftLengthBy2Plus1>>* H2);
+// The echo return loss of a filter: erl[k] = sum over partitions of H2[p][k].
+void ComputeErl(Aec3Optimization optimization, const std::vector<std::array<float, kFftLengthBy2Plus1>>& H2,
+                std::span<float> erl);
+// x[i] = sqrt(x[i]).
+void SqrtInPlace(Aec3Optimization optimization, std::span<float> x);
+
 namespace kernels {
 void PowerSpectrumPlain(const float* re, const float* im, float* out);
 void PowerSpectrumSse2(const float* re, const float* im, float* out);
@@ -43,6 +67,23 @@ void PowerSpectrumAvx2(const float* re, const float* im, float* out);
 void MatchedFilterCorePlain(const MatchedFilterCoreArgs& args, bool* filters_updated, float* error_sum);
 void MatchedFilterCoreSse2(const MatchedFilterCoreArgs& args, bool* filters_updated, float* error_sum);
 void MatchedFilterCoreAvx2(const MatchedFilterCoreArgs& args, bool* filters_updated, float* error_sum);
+
+// Per-bin kernels over 65 bins: acc += a * b (complex), h += conj(x) * g, and |h|^2 max.
+void ComplexMultiplyAccumulatePlain(const FftData& a, const FftData& b, FftData* acc);
+void ComplexMultiplyAccumulateSse2(const FftData& a, const FftData& b, FftData* acc);
+void ComplexMultiplyAccumulateAvx2(const FftData& a, const FftData& b, FftData* acc);
+void ConjugateMultiplyAccumulatePlain(const FftData& x, const FftData& g, FftData* h);
+void ConjugateMultiplyAccumulateSse2(const FftData& x, const FftData& g, FftData* h);
+void ConjugateMultiplyAccumulateAvx2(const FftData& x, const FftData& g, FftData* h);
+void MaxPowerPlain(const FftData& h, float* h2);
+void MaxPowerSse2(const FftData& h, float* h2);
+void MaxPowerAvx2(const FftData& h, float* h2);
+void AccumulatePlain(const float* x, float* z, size_t n);
+void AccumulateSse2(const float* x, float* z, size_t n);
+void AccumulateAvx2(const float* x, float* z, size_t n);
+void SqrtPlain(float* x, size_t n);
+void SqrtSse2(float* x, size_t n);
+void SqrtAvx2(float* x, size_t n);
 }  // namespace kernels
 
 }  // namespace zuv::aec3

@@ -2,6 +2,7 @@
 // build runs on any x86-64; callers reach them only when the processor has both.
 
 #include <algorithm>
+#include <cmath>
 
 #include "VectorKernels.h"
 
@@ -78,11 +79,76 @@ ZUV_AVX2 void MatchedFilterCoreAvx2(const MatchedFilterCoreArgs& args, bool* fil
         x_start = x_start > 0 ? x_start - 1 : x_size - 1;
     }
 }
+ZUV_AVX2 void ComplexMultiplyAccumulateAvx2(const FftData& a, const FftData& b, FftData* acc) {
+    size_t k = 0;
+    for (; k + 8 <= kFftLengthBy2Plus1; k += 8) {
+        const __m256 ar = _mm256_loadu_ps(&a.re[k]), ai = _mm256_loadu_ps(&a.im[k]);
+        const __m256 br = _mm256_loadu_ps(&b.re[k]), bi = _mm256_loadu_ps(&b.im[k]);
+        __m256 re = _mm256_loadu_ps(&acc->re[k]);
+        __m256 im = _mm256_loadu_ps(&acc->im[k]);
+        re = _mm256_fmadd_ps(ar, br, re);
+        re = _mm256_fnmadd_ps(ai, bi, re);
+        im = _mm256_fmadd_ps(ar, bi, im);
+        im = _mm256_fmadd_ps(ai, br, im);
+        _mm256_storeu_ps(&acc->re[k], re);
+        _mm256_storeu_ps(&acc->im[k], im);
+    }
+    for (; k < kFftLengthBy2Plus1; ++k) {
+        acc->re[k] += a.re[k] * b.re[k] - a.im[k] * b.im[k];
+        acc->im[k] += a.re[k] * b.im[k] + a.im[k] * b.re[k];
+    }
+}
+
+ZUV_AVX2 void ConjugateMultiplyAccumulateAvx2(const FftData& x, const FftData& g, FftData* h) {
+    size_t k = 0;
+    for (; k + 8 <= kFftLengthBy2Plus1; k += 8) {
+        const __m256 xr = _mm256_loadu_ps(&x.re[k]), xi = _mm256_loadu_ps(&x.im[k]);
+        const __m256 gr = _mm256_loadu_ps(&g.re[k]), gi = _mm256_loadu_ps(&g.im[k]);
+        __m256 re = _mm256_loadu_ps(&h->re[k]);
+        __m256 im = _mm256_loadu_ps(&h->im[k]);
+        re = _mm256_fmadd_ps(xr, gr, re);
+        re = _mm256_fmadd_ps(xi, gi, re);
+        im = _mm256_fmadd_ps(xr, gi, im);
+        im = _mm256_fnmadd_ps(xi, gr, im);
+        _mm256_storeu_ps(&h->re[k], re);
+        _mm256_storeu_ps(&h->im[k], im);
+    }
+    for (; k < kFftLengthBy2Plus1; ++k) {
+        h->re[k] += x.re[k] * g.re[k] + x.im[k] * g.im[k];
+        h->im[k] += x.re[k] * g.im[k] - x.im[k] * g.re[k];
+    }
+}
+
+ZUV_AVX2 void MaxPowerAvx2(const FftData& h, float* h2) {
+    size_t k = 0;
+    for (; k + 8 <= kFftLengthBy2Plus1; k += 8) {
+        const __m256 r = _mm256_loadu_ps(&h.re[k]), i = _mm256_loadu_ps(&h.im[k]);
+        _mm256_storeu_ps(h2 + k, _mm256_max_ps(_mm256_loadu_ps(h2 + k), _mm256_fmadd_ps(i, i, _mm256_mul_ps(r, r))));
+    }
+    for (; k < kFftLengthBy2Plus1; ++k) h2[k] = std::max(h2[k], h.re[k] * h.re[k] + h.im[k] * h.im[k]);
+}
+
+ZUV_AVX2 void AccumulateAvx2(const float* x, float* z, size_t n) {
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) _mm256_storeu_ps(z + i, _mm256_add_ps(_mm256_loadu_ps(z + i), _mm256_loadu_ps(x + i)));
+    for (; i < n; ++i) z[i] += x[i];
+}
+
+ZUV_AVX2 void SqrtAvx2(float* x, size_t n) {
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) _mm256_storeu_ps(x + i, _mm256_sqrt_ps(_mm256_loadu_ps(x + i)));
+    for (; i < n; ++i) x[i] = std::sqrt(x[i]);
+}
 #else
 void PowerSpectrumAvx2(const float* re, const float* im, float* out) { PowerSpectrumPlain(re, im, out); }
 void MatchedFilterCoreAvx2(const MatchedFilterCoreArgs& args, bool* filters_updated, float* error_sum) {
     MatchedFilterCorePlain(args, filters_updated, error_sum);
 }
+void ComplexMultiplyAccumulateAvx2(const FftData& a, const FftData& b, FftData* acc) { ComplexMultiplyAccumulatePlain(a, b, acc); }
+void ConjugateMultiplyAccumulateAvx2(const FftData& x, const FftData& g, FftData* h) { ConjugateMultiplyAccumulatePlain(x, g, h); }
+void MaxPowerAvx2(const FftData& h, float* h2) { MaxPowerPlain(h, h2); }
+void AccumulateAvx2(const float* x, float* z, size_t n) { AccumulatePlain(x, z, n); }
+void SqrtAvx2(float* x, size_t n) { SqrtPlain(x, n); }
 #endif
 
 }  // namespace zuv::aec3::kernels
