@@ -10,6 +10,7 @@ namespace zuv::aec3 {
 
 constexpr size_t kBlockSize = 64;           // samples per band, 4 ms at 16 kHz
 constexpr size_t kBlockSizeLog2 = 6;
+constexpr size_t kFftLengthBy2Log2 = 6;
 constexpr int kNumBlocksPerSecond = 250;
 constexpr size_t kSubFrameLength = 80;
 constexpr size_t kFrameLength = 160;        // one band of a 10 ms frame

@@ -23,7 +23,7 @@ public:
     int MinFilterDelayBlocks() const { return min_filter_delay_blocks_; }
     std::span<const int> FilterDelaysBlocks() const { return filter_delays_blocks_; }
     int FilterLengthBlocks() const { return filter_analysis_states_.empty() ? 0 : filter_analysis_states_[0].filter_length_blocks; }
-    std::span<const float> GetAdjustedFilter(size_t capture_channel) const { return h_highpass_[capture_channel]; }
+    std::span<const std::vector<float>> GetAdjustedFilters() const { return h_highpass_; }
 
     struct FilterRegion {
         size_t start_sample_ = 0;
