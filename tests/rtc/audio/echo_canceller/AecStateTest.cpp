@@ -26,7 +26,7 @@ struct StateRun {
 
 StateRun RunState(const EchoCanceller3Config& config, size_t echo_delay, int seconds, float render_level = 6000.f) {
     const size_t n = static_cast<size_t>(seconds) * kNumBlocksPerSecond * kBlockSize;
-    const auto render = test::SpeechLikeNoise(n, 21, render_level);
+    const auto render = test::SpeechLikeNoise(n, 21, render_level, true);  // every block active
     auto capture = test::Convolve(render, test::RoomResponse(echo_delay, 0.5f, 400, 22));
     test::AddNoise(&capture, 5.f, 23);
     auto buffer = RenderDelayBuffer::Create(config, 16000, 1);

@@ -11,15 +11,19 @@
 
 namespace zuv::aec3::test {
 
-inline std::vector<float> SpeechLikeNoise(size_t num_samples, unsigned seed, float level = 6000.f) {
+// Talk spurts of about 1.6 s with pauses of about 0.4 s, as in conversation; `continuous`
+// leaves out the pauses.
+inline std::vector<float> SpeechLikeNoise(size_t num_samples, unsigned seed, float level = 6000.f, bool continuous = false) {
     std::mt19937 rng(seed);
     std::normal_distribution<float> noise(0.f, 1.f);
     std::vector<float> x(num_samples);
     float low = 0.f;
+    const size_t phase = (seed * 7919u) % 8000u;
     for (size_t n = 0; n < num_samples; ++n) {
         low = 0.7f * low + 0.3f * noise(rng);  // tilt the spectrum down like voiced speech
-        // 4 Hz syllable envelope that never fully closes.
-        const float envelope = 0.35f + 0.65f * std::fabs(std::sin(2.f * 3.14159265f * 4.f * float(n) / 16000.f));
+        // 4 Hz syllable envelope that never fully closes within a spurt.
+        float envelope = 0.35f + 0.65f * std::fabs(std::sin(2.f * 3.14159265f * 4.f * float(n) / 16000.f));
+        if (!continuous && (n + phase) % 32000 >= 25600) envelope = 0.f;
         x[n] = level * envelope * low;
     }
     return x;
