@@ -78,7 +78,7 @@ struct EchoCanceller3Config {
     struct Erle {
         bool operator==(const Erle&) const = default;
         float min = 1.f;
-        float max_l = 8.f;
+        float max_l = 16.f;
         float max_h = 2.f;
         bool onset_detection = true;
         size_t num_sections = 1;
@@ -89,7 +89,7 @@ struct EchoCanceller3Config {
     struct EpStrength {
         bool operator==(const EpStrength&) const = default;
         float default_gain = 1.f;
-        float default_len = 0.8f;
+        float default_len = 0.9f;
         float nearend_len = 0.8f;
         bool echo_can_saturate = true;
         bool bounded_erl = false;

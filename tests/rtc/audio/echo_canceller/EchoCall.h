@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "EchoCanceller3.h"
+#include "SyntheticEcho.h"
 
 namespace zuv::aec3::test {
 
@@ -21,6 +22,7 @@ constexpr size_t kFrame16k = 160;
 
 struct CallResult {
     std::vector<float> output;  // processed band 0 (16 kHz)
+    std::vector<float> linear;  // the linear filter's output, when the configuration exports it
     EchoControlMetrics metrics;
 };
 
@@ -30,7 +32,8 @@ inline CallResult RunCall(const std::vector<float>& render, const std::vector<fl
                           const EchoCanceller3Config& config = {})
 {
     EchoCanceller3 aec(config, 16000, 1, 1);
-    audio::AudioBuffer render_frame(16000, 1), capture_frame(16000, 1);
+    audio::AudioBuffer render_frame(16000, 1), capture_frame(16000, 1), linear_frame(16000, 1);
+    const bool linear = config.filter.export_linear_aec_output;
     CallResult result;
     const size_t frames = capture.size() / kFrame16k;
     result.output.reserve(frames * kFrame16k);
@@ -40,7 +43,10 @@ inline CallResult RunCall(const std::vector<float>& render, const std::vector<fl
         aec.AnalyzeRender(render_frame);
         aec.AnalyzeCapture(capture_frame);
         aec.SetLowFrequencyMuteHold(true);
-        aec.ProcessCapture(&capture_frame, false);
+        aec.ProcessCapture(&capture_frame, linear ? &linear_frame : nullptr, false);
+        if (linear)
+            result.linear.insert(result.linear.end(), linear_frame.channel(0),
+                                 linear_frame.channel(0) + kFrame16k);
         result.output.insert(result.output.end(), capture_frame.channel(0),
                              capture_frame.channel(0) + kFrame16k);
     }
@@ -106,6 +112,57 @@ inline std::vector<float> ReadWav16k(const std::string& path)
 inline std::string FixturePath(const std::string& name)
 {
     return std::string(ZUV_SOURCE_DIR) + "/bench/data/" + name;
+}
+
+// The two espeak-ng talkers of bench/data.
+inline const std::vector<float>& FarEnd()
+{
+    static const auto far = ReadWav16k(FixturePath("far_end.wav"));
+    return far;
+}
+inline const std::vector<float>& NearEnd()
+{
+    static const auto near = ReadWav16k(FixturePath("near_end.wav"));
+    return near;
+}
+
+// The loudspeaker soft-clips its loudest peaks.
+inline std::vector<float> Loudspeaker(const std::vector<float>& x)
+{
+    std::vector<float> y(x.size());
+    for (size_t i = 0; i < x.size(); ++i) y[i] = 16000.f * std::tanh(x[i] / 16000.f);
+    return y;
+}
+
+inline std::vector<float> Echo(const std::vector<float>& far, int delay_ms, unsigned seed)
+{
+    auto echo = Convolve(Loudspeaker(far), RoomResponse(size_t(delay_ms) * 16, 0.5f, 800, seed));
+    AddNoise(&echo, 8.f, seed + 1);
+    return echo;
+}
+
+// Near end of the clean signal as the output carries it: best correlation over the lags the
+// framer and the suppressor can give, and its level.
+struct NearEndMatch {
+    double correlation = 0;
+    double level_db = 0;
+};
+inline NearEndMatch MatchNearEnd(const std::vector<float>& output, const std::vector<float>& clean,
+                                 size_t from, size_t to)
+{
+    NearEndMatch best;
+    for (size_t lag = 0; lag <= 256; lag += 4) {
+        double oo = 0, cc = 0, oc = 0;
+        for (size_t i = from; i < to && i + lag < output.size(); ++i) {
+            const double o = output[i + lag];
+            oo += o * o;
+            cc += double(clean[i]) * clean[i];
+            oc += o * clean[i];
+        }
+        const double correlation = oc / std::sqrt(oo * cc + 1e-9);
+        if (correlation > best.correlation) best = {correlation, Db((oo + 1e-3) / (cc + 1e-3))};
+    }
+    return best;
 }
 
 }  // namespace zuv::aec3::test
