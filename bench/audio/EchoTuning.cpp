@@ -129,8 +129,34 @@ void Print(const std::string& what, const Figures& f)
 struct Sweep {
     const char* name;
     std::function<void(EchoCanceller3Config&, float)> set;
-    std::vector<float> candidates;
+    std::vector<float> candidates;  // the value in force first
 };
+
+#define ZUV_SWEEP(path, ...)                                                                         \
+    Sweep                                                                                            \
+    {                                                                                                \
+#path, [](EchoCanceller3Config & c, float v) { c.path = static_cast<decltype(c.path)>(v); }, \
+        {                                                                                            \
+            __VA_ARGS__                                                                              \
+        }                                                                                            \
+    }
+
+std::string Row(const std::string& name, const std::string& chosen, const std::string& tried,
+                const Figures& f)
+{
+    char figures[200];
+    std::snprintf(figures, sizeof figures, "%.1f | %.3f | %+.1f | %.1f | %.1f | %.1f | %.3f | %+.2f",
+                  f.single_talk_erle_db, f.double_talk_correlation, f.double_talk_level_db, f.jump_erle_db,
+                  f.drift_erle_db, f.pair_erle_db, f.pair_correlation, f.no_echo_level_db);
+    return "| `" + name + "` | " + chosen + " | " + tried + " | " + figures + " |";
+}
+
+std::string Format(float v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
 
 }  // namespace
 
@@ -138,62 +164,122 @@ int main(int argc, char** argv)
 {
     zuv::rtc::SetMinLogSeverity(zuv::rtc::LogSeverity::Error);
     EchoCanceller3Config config;
-    Print("defaults", Measure(config));
+    Figures current = Measure(config);
+    Print("defaults", current);
     if (argc > 1 && std::strcmp(argv[1], "--defaults-only") == 0) return 0;
 
     const std::vector<Sweep> sweeps = {
-        {"filter.refined.length_blocks",
-         [](auto& c, float v) { c.filter.refined.length_blocks = c.filter.coarse.length_blocks = size_t(v); },
-         {12, 16, 20}},
-        {"filter.coarse.rate", [](auto& c, float v) { c.filter.coarse.rate = v; }, {0.6f, 0.8f, 0.9f}},
-        {"delay.delay_headroom_samples",
-         [](auto& c, float v) { c.delay.delay_headroom_samples = size_t(v); },
-         {16, 32, 64}},
-        {"erle.max_l", [](auto& c, float v) { c.erle.max_l = v; }, {4, 8, 16}},
-        {"erle.max_h", [](auto& c, float v) { c.erle.max_h = v; }, {1.5f, 2, 4}},
-        {"ep_strength.default_len",
-         [](auto& c, float v) { c.ep_strength.default_len = v; },
-         {0.6f, 0.8f, 0.9f}},
-        {"suppressor.normal_tuning.mask_lf.enr_suppress",
-         [](auto& c, float v) { c.suppressor.normal_tuning.mask_lf.enr_suppress = v; },
-         {0.3f, 0.4f, 0.6f}},
-        {"suppressor.nearend_tuning.mask_lf.enr_transparent",
-         [](auto& c, float v) {
-             c.suppressor.nearend_tuning.mask_lf.enr_transparent = v;
-             c.suppressor.nearend_tuning.mask_lf.enr_suppress = 1.2f * v;
-         },
-         {0.7f, 1.0f, 1.5f}},
-        {"suppressor.dominant_nearend_detection.enr_threshold",
-         [](auto& c, float v) { c.suppressor.dominant_nearend_detection.enr_threshold = v; },
-         {0.1f, 0.25f, 0.5f}},
-        {"suppressor.dominant_nearend_detection.snr_threshold",
-         [](auto& c, float v) { c.suppressor.dominant_nearend_detection.snr_threshold = v; },
-         {10, 30, 60}},
-        {"suppressor.dominant_nearend_detection.hold_duration",
-         [](auto& c, float v) { c.suppressor.dominant_nearend_detection.hold_duration = int(v); },
-         {25, 50, 100}},
+        ZUV_SWEEP(buffering.excess_render_detection_interval_blocks, 250, 125, 500),
+        ZUV_SWEEP(buffering.max_allowed_excess_render_blocks, 8, 4, 16),
+        ZUV_SWEEP(delay.default_delay, 5, 3, 8),
+        ZUV_SWEEP(delay.num_filters, 5, 4, 6),
+        ZUV_SWEEP(delay.delay_headroom_samples, 32, 16, 64),
+        ZUV_SWEEP(delay.hysteresis_limit_blocks, 0, 1, 2),
+        ZUV_SWEEP(delay.delay_estimate_smoothing, 0.9f, 0.5f, 0.7f),
+        ZUV_SWEEP(delay.delay_estimate_smoothing_delay_found, 0.5f, 0.7f, 0.9f),
+        ZUV_SWEEP(delay.delay_candidate_detection_threshold, 0.2f, 0.1f, 0.3f),
+        ZUV_SWEEP(delay.delay_selection_thresholds.initial, 3, 5, 10),
+        ZUV_SWEEP(delay.delay_selection_thresholds.converged, 20, 10, 40),
+        Sweep{"filter.refined.length_blocks (and coarse)",
+              [](auto& c, float v) {
+                  c.filter.refined.length_blocks = c.filter.coarse.length_blocks = size_t(v);
+              },
+              {16, 12, 20}},
+        ZUV_SWEEP(filter.refined.leakage_converged, 0.0001f, 0.00005f, 0.0005f),
+        ZUV_SWEEP(filter.refined.leakage_diverged, 0.05f, 0.01f, 0.1f),
+        ZUV_SWEEP(filter.refined.error_floor, 0.001f, 0.0005f, 0.002f),
+        ZUV_SWEEP(filter.refined.error_ceil, 2.f, 1.f, 4.f),
+        ZUV_SWEEP(filter.refined.noise_gate, 1e7f, 5e6f, 2e7f),
+        ZUV_SWEEP(filter.coarse.rate, 0.8f, 0.6f, 0.9f),
+        Sweep{"filter.refined_initial.length_blocks (and coarse_initial)",
+              [](auto& c, float v) {
+                  c.filter.refined_initial.length_blocks = c.filter.coarse_initial.length_blocks = size_t(v);
+              },
+              {12, 8, 16}},
+        ZUV_SWEEP(filter.refined_initial.leakage_converged, 0.005f, 0.001f, 0.01f),
+        ZUV_SWEEP(filter.coarse_initial.rate, 0.9f, 0.8f, 0.95f),
+        ZUV_SWEEP(filter.config_change_duration_blocks, 250, 125, 500),
+        ZUV_SWEEP(filter.initial_state_seconds, 2.f, 1.f, 3.f),
+        ZUV_SWEEP(filter.coarse_reset_hangover_blocks, 25, 10, 50),
+        ZUV_SWEEP(erle.max_l, 32, 16, 64),
+        ZUV_SWEEP(erle.max_h, 2, 1.5f, 4),
+        ZUV_SWEEP(ep_strength.default_gain, 1.f, 0.5f, 2.f),
+        ZUV_SWEEP(ep_strength.default_len, 0.9f, 0.8f, 0.95f),
+        ZUV_SWEEP(ep_strength.nearend_len, 0.8f, 0.6f, 0.9f),
+        ZUV_SWEEP(echo_audibility.low_render_limit, 256, 128, 512),
+        ZUV_SWEEP(echo_audibility.normal_render_limit, 64, 32, 128),
+        ZUV_SWEEP(echo_audibility.floor_power, 128, 64, 256),
+        ZUV_SWEEP(echo_audibility.audibility_threshold_lf, 10, 5, 20),
+        ZUV_SWEEP(echo_audibility.audibility_threshold_mf, 10, 5, 20),
+        ZUV_SWEEP(echo_audibility.audibility_threshold_hf, 10, 5, 20),
+        ZUV_SWEEP(render_levels.active_render_limit, 100, 50, 200),
+        ZUV_SWEEP(render_levels.poor_excitation_render_limit, 150, 75, 300),
+        ZUV_SWEEP(render_levels.poor_excitation_render_limit_ds8, 20, 10, 40),
+        ZUV_SWEEP(echo_model.noise_floor_hold, 50, 25, 100),
+        ZUV_SWEEP(echo_model.min_noise_floor_power, 1.6e6f, 8e5f, 3.2e6f),
+        ZUV_SWEEP(echo_model.stationary_gate_slope, 10, 5, 20),
+        ZUV_SWEEP(echo_model.noise_gate_power, 3e4f, 1.5e4f, 6e4f),
+        ZUV_SWEEP(echo_model.noise_gate_slope, 0.3f, 0.15f, 0.6f),
+        ZUV_SWEEP(comfort_noise.noise_floor_dbfs, -96, -100, -90),
+        ZUV_SWEEP(suppressor.nearend_average_blocks, 2, 1, 4),
+        ZUV_SWEEP(suppressor.normal_tuning.mask_lf.enr_transparent, 0.3f, 0.2f, 0.35f),
+        ZUV_SWEEP(suppressor.normal_tuning.mask_lf.enr_suppress, 0.4f, 0.35f, 0.6f),
+        ZUV_SWEEP(suppressor.normal_tuning.mask_lf.emr_transparent, 0.3f, 0.15f, 0.6f),
+        ZUV_SWEEP(suppressor.normal_tuning.mask_hf.enr_transparent, 0.1f, 0.05f, 0.15f),
+        ZUV_SWEEP(suppressor.normal_tuning.mask_hf.enr_suppress, 0.6f, 0.4f, 0.8f),
+        ZUV_SWEEP(suppressor.normal_tuning.max_inc_factor, 2, 1.5f, 3),
+        ZUV_SWEEP(suppressor.normal_tuning.max_dec_factor_lf, 0.25f, 0.1f, 0.5f),
+        ZUV_SWEEP(suppressor.nearend_tuning.mask_lf.enr_transparent, 1.f, 0.7f, 1.1f),
+        ZUV_SWEEP(suppressor.nearend_tuning.mask_lf.enr_suppress, 1.2f, 1.1f, 1.5f),
+        ZUV_SWEEP(suppressor.nearend_tuning.mask_hf.enr_transparent, 0.2f, 0.1f, 0.3f),
+        ZUV_SWEEP(suppressor.nearend_tuning.mask_hf.enr_suppress, 0.4f, 0.35f, 0.6f),
+        ZUV_SWEEP(suppressor.dominant_nearend_detection.enr_threshold, 0.25f, 0.1f, 0.5f),
+        ZUV_SWEEP(suppressor.dominant_nearend_detection.enr_exit_threshold, 10, 5, 20),
+        ZUV_SWEEP(suppressor.dominant_nearend_detection.snr_threshold, 30, 10, 60),
+        ZUV_SWEEP(suppressor.dominant_nearend_detection.hold_duration, 50, 25, 100),
+        ZUV_SWEEP(suppressor.dominant_nearend_detection.trigger_threshold, 12, 6, 24),
+        ZUV_SWEEP(suppressor.high_bands_suppression.enr_threshold, 1, 0.5f, 2),
+        ZUV_SWEEP(suppressor.high_bands_suppression.anti_howling_activation_threshold, 400, 200, 800),
+        ZUV_SWEEP(suppressor.floor_first_increase, 0.00001f, 0.000001f, 0.0001f),
     };
     // A candidate replaces the value in force only when it scores clearly better.
-    Figures current = Measure(config);
+    std::vector<std::string> rows;
     for (const Sweep& sweep : sweeps) {
-        std::optional<float> best_value;
+        {
+            EchoCanceller3Config check = config;
+            sweep.set(check, sweep.candidates[0]);
+            if (!(check == config))
+                std::printf("warning: %s does not start with the value in force\n", sweep.name);
+        }
+        float chosen = sweep.candidates[0];
+        Figures chosen_figures = current;
         double best_score = current.Score() + (current.Acceptable() ? 100 : 0) + 0.01;
-        for (const float v : sweep.candidates) {
+        std::string tried = Format(sweep.candidates[0]) + " (" + Format(float(current.Score())) + ")";
+        for (size_t i = 1; i < sweep.candidates.size(); ++i) {
+            const float v = sweep.candidates[i];
             EchoCanceller3Config candidate = config;
             sweep.set(candidate, v);
-            if (candidate == config) continue;
             const Figures f = Measure(candidate);
-            Print(std::string(sweep.name) + " = " + std::to_string(v), f);
+            Print(std::string(sweep.name) + " = " + Format(v), f);
+            tried += ", " + Format(v) + " (" +
+                     (f.Acceptable() ? Format(float(f.Score())) : std::string("fails a bar")) + ")";
             const double score = f.Score() + (f.Acceptable() ? 100 : 0);
             if (score > best_score) {
                 best_score = score;
-                best_value = v;
-                current = f;
+                chosen = v;
+                chosen_figures = f;
             }
         }
-        if (best_value) sweep.set(config, *best_value);
-        std::printf("-> %s: %s\n", sweep.name, best_value ? std::to_string(*best_value).c_str() : "kept");
+        sweep.set(config, chosen);
+        current = chosen_figures;
+        rows.push_back(Row(sweep.name, Format(chosen), tried, chosen_figures));
+        std::printf("-> %s: %s\n", sweep.name, Format(chosen).c_str());
     }
     Print("chosen", Measure(config));
+    std::printf(
+        "\n| setting | chosen | tried (score) | ERLE dB | DT corr | DT level dB | jump ERLE dB | drift ERLE "
+        "dB | pair ERLE dB | pair corr | no-echo level dB |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
+    for (const auto& row : rows) std::printf("%s\n", row.c_str());
     return 0;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-// Every setting of the echo canceller. The defaults and the figure that chose each are listed in
-// docs/ECHO_CANCELLER.md; values marked provisional there wait for the stages that use them.
+// Every setting of the echo canceller. The defaults were chosen with the tuning harness
+// (bench/audio/EchoTuning.cpp); docs/ECHO_CANCELLER.md lists each with the figures that chose it.
 
 #include <cstddef>
 
@@ -21,16 +21,16 @@ struct EchoCanceller3Config {
         size_t down_sampling_factor = 4;
         size_t num_filters = 5;
         size_t delay_headroom_samples = 32;
-        size_t hysteresis_limit_blocks = 1;
+        size_t hysteresis_limit_blocks = 0;
         size_t fixed_capture_delay_samples = 0;
-        float delay_estimate_smoothing = 0.7f;
-        float delay_estimate_smoothing_delay_found = 0.7f;
+        float delay_estimate_smoothing = 0.9f;
+        float delay_estimate_smoothing_delay_found = 0.5f;
         float delay_candidate_detection_threshold = 0.2f;
         struct DelaySelectionThresholds {
             bool operator==(const DelaySelectionThresholds&) const = default;
             int initial;
             int converged;
-        } delay_selection_thresholds = {5, 20};
+        } delay_selection_thresholds = {3, 20};
         bool use_external_delay_estimator = false;
         bool log_warning_on_delay_changes = false;
         struct AlignmentMixing {
@@ -61,7 +61,7 @@ struct EchoCanceller3Config {
             float rate;
             float noise_gate;
         };
-        RefinedConfiguration refined = {16, 0.0001f, 0.05f, 0.001f, 2.f, 2.0e7f};
+        RefinedConfiguration refined = {16, 0.0001f, 0.05f, 0.001f, 2.f, 1.0e7f};
         CoarseConfiguration coarse = {16, 0.8f, 2.0e7f};
         RefinedConfiguration refined_initial = {12, 0.005f, 0.5f, 0.001f, 2.f, 2.0e7f};
         CoarseConfiguration coarse_initial = {12, 0.9f, 2.0e7f};
@@ -78,7 +78,7 @@ struct EchoCanceller3Config {
     struct Erle {
         bool operator==(const Erle&) const = default;
         float min = 1.f;
-        float max_l = 16.f;
+        float max_l = 32.f;
         float max_h = 2.f;
         bool onset_detection = true;
         size_t num_sections = 1;
@@ -142,7 +142,7 @@ struct EchoCanceller3Config {
 
     struct Suppressor {
         bool operator==(const Suppressor&) const = default;
-        size_t nearend_average_blocks = 4;
+        size_t nearend_average_blocks = 2;
         struct MaskingThresholds {
             bool operator==(const MaskingThresholds&) const = default;
             float enr_transparent;
@@ -156,7 +156,7 @@ struct EchoCanceller3Config {
             float max_inc_factor;
             float max_dec_factor_lf;
         };
-        Tuning normal_tuning = {{0.3f, 0.4f, 0.3f}, {0.1f, 0.2f, 0.3f}, 2.0f, 0.25f};
+        Tuning normal_tuning = {{0.3f, 0.4f, 0.3f}, {0.1f, 0.6f, 0.3f}, 2.0f, 0.25f};
         Tuning nearend_tuning = {{1.0f, 1.2f, 0.3f}, {0.2f, 0.4f, 0.3f}, 2.0f, 0.25f};
         bool lf_smoothing_during_initial_phase = true;
         int last_permanent_lf_smoothing_band = 0;

@@ -114,6 +114,19 @@ inline std::string FixturePath(const std::string& name)
     return std::string(ZUV_SOURCE_DIR) + "/bench/data/" + name;
 }
 
+// `x` as a clock `ppm` parts per million fast would sample it (linear interpolation).
+inline std::vector<float> Drifted(const std::vector<float>& x, double ppm)
+{
+    std::vector<float> y(x.size());
+    for (size_t i = 0; i < x.size(); ++i) {
+        const double t = double(i) * (1.0 - ppm * 1e-6);
+        const size_t k = size_t(t);
+        const double a = t - double(k);
+        y[i] = float((1 - a) * x[k] + (k + 1 < x.size() ? a * x[k + 1] : 0.0));
+    }
+    return y;
+}
+
 // The two espeak-ng talkers of bench/data.
 inline const std::vector<float>& FarEnd()
 {

@@ -107,14 +107,7 @@ TEST(EchoCancellerSpeechTest, FollowsAClockDriftOf100Ppm)
     rtc::SetMinLogSeverity(rtc::LogSeverity::Error);
     const auto& far = FarEnd();
     // The microphone's clock runs 100 ppm fast against the loudspeaker's.
-    std::vector<float> drifted(far.size());
-    for (size_t i = 0; i < far.size(); ++i) {
-        const double t = double(i) * (1.0 - 100e-6);
-        const size_t k = size_t(t);
-        const double a = t - double(k);
-        drifted[i] = float((1 - a) * far[k] + (k + 1 < far.size() ? a * far[k + 1] : 0.0));
-    }
-    const auto capture = Echo(drifted, 100, 400);
+    const auto capture = Echo(test::Drifted(far, 100), 100, 400);
     const auto result = test::RunCall(far, capture);
     const double erle = ErleDb(capture, result.output, 6 * kSecond, far.size() - 256);
     RecordProperty("erle_db_drift", std::to_string(erle));

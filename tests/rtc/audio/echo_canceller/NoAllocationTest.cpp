@@ -73,8 +73,8 @@ TEST(EchoCancellerAllocationTest, FramePathsAllocateNothingAfterConstruction)
             for (size_t ch = 0; ch < c.capture_channels; ++ch)
                 std::copy_n(echo.begin() + f * frame, frame, capture.channel(ch));
             render.SplitIntoFrequencyBands();
-            // Warm-up of 2 s, then every frame is counted.
-            const bool count = f >= 200;
+            // Every frame from the first on is counted.
+            const bool count = true;
             g_allocations = 0;
             g_counting = count;
             aec.AnalyzeRender(render);

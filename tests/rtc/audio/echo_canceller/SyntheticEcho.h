@@ -13,7 +13,9 @@ namespace zuv::aec3::test {
 
 // Talk spurts of about 1.6 s with pauses of about 0.4 s, as in conversation; `continuous`
 // leaves out the pauses.
-inline std::vector<float> SpeechLikeNoise(size_t num_samples, unsigned seed, float level = 6000.f, bool continuous = false) {
+inline std::vector<float> SpeechLikeNoise(size_t num_samples, unsigned seed, float level = 6000.f,
+                                          bool continuous = false)
+{
     std::mt19937 rng(seed);
     std::normal_distribution<float> noise(0.f, 1.f);
     std::vector<float> x(num_samples);
@@ -30,16 +32,19 @@ inline std::vector<float> SpeechLikeNoise(size_t num_samples, unsigned seed, flo
 }
 
 // A room response: a direct path of gain `gain` at `delay` samples, then a decaying tail.
-inline std::vector<float> RoomResponse(size_t delay, float gain, size_t tail_length, unsigned seed) {
+inline std::vector<float> RoomResponse(size_t delay, float gain, size_t tail_length, unsigned seed)
+{
     std::mt19937 rng(seed);
     std::normal_distribution<float> noise(0.f, 1.f);
     std::vector<float> h(delay + tail_length, 0.f);
     h[delay] = gain;
-    for (size_t k = 1; k < tail_length; ++k) h[delay + k] = 0.25f * gain * noise(rng) * std::exp(-float(k) / 200.f);
+    for (size_t k = 1; k < tail_length; ++k)
+        h[delay + k] = 0.25f * gain * noise(rng) * std::exp(-float(k) / 200.f);
     return h;
 }
 
-inline std::vector<float> Convolve(const std::vector<float>& x, const std::vector<float>& h) {
+inline std::vector<float> Convolve(const std::vector<float>& x, const std::vector<float>& h)
+{
     std::vector<float> y(x.size(), 0.f);
     for (size_t k = 0; k < h.size(); ++k) {
         if (h[k] == 0.f) continue;
@@ -48,7 +53,8 @@ inline std::vector<float> Convolve(const std::vector<float>& x, const std::vecto
     return y;
 }
 
-inline void AddNoise(std::vector<float>* y, float level, unsigned seed) {
+inline void AddNoise(std::vector<float>* y, float level, unsigned seed)
+{
     std::mt19937 rng(seed);
     std::normal_distribution<float> noise(0.f, level);
     for (float& v : *y) v += noise(rng);
