@@ -7,17 +7,20 @@
 
 namespace zuv::rtc::field_trial {
 namespace {
-std::mutex& TrialMutex() {
+std::mutex& TrialMutex()
+{
     static std::mutex mutex;
     return mutex;
 }
-std::vector<std::pair<std::string, std::string>>& Trials() {
+std::vector<std::pair<std::string, std::string>>& Trials()
+{
     static std::vector<std::pair<std::string, std::string>> trials;
     return trials;
 }
 }  // namespace
 
-bool InitFieldTrialsFromString(std::string_view trials) {
+bool InitFieldTrialsFromString(std::string_view trials)
+{
     std::vector<std::string> pieces;
     size_t start = 0;
     while (start < trials.size()) {
@@ -37,7 +40,8 @@ bool InitFieldTrialsFromString(std::string_view trials) {
     return true;
 }
 
-std::string FindFullName(std::string_view name) {
+std::string FindFullName(std::string_view name)
+{
     std::lock_guard lock(TrialMutex());
     for (const auto& [trial, value] : Trials()) {
         if (trial == name) return value;
@@ -45,12 +49,16 @@ std::string FindFullName(std::string_view name) {
     return {};
 }
 
-bool IsEnabled(std::string_view name) { return FindFullName(name).rfind("Enabled", 0) == 0; }
+bool IsEnabled(std::string_view name)
+{
+    return FindFullName(name).rfind("Enabled", 0) == 0;
+}
 
 }  // namespace zuv::rtc::field_trial
 
 namespace zuv::rtc {
-bool ParseFieldTrialValue(std::string_view text, double* value) {
+bool ParseFieldTrialValue(std::string_view text, double* value)
+{
     double parsed = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
     if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(parsed)) return false;
@@ -58,7 +66,8 @@ bool ParseFieldTrialValue(std::string_view text, double* value) {
     return true;
 }
 
-bool ParseFieldTrialValue(std::string_view text, int* value) {
+bool ParseFieldTrialValue(std::string_view text, int* value)
+{
     int parsed = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
     if (error != std::errc() || end != text.data() + text.size()) return false;
@@ -66,14 +75,16 @@ bool ParseFieldTrialValue(std::string_view text, int* value) {
     return true;
 }
 
-void ParseFieldTrial(std::vector<FieldTrialParameterBase*> parameters, std::string_view text) {
+void ParseFieldTrial(std::vector<FieldTrialParameterBase*> parameters, std::string_view text)
+{
     size_t start = 0;
     while (start <= text.size() && !text.empty()) {
         size_t comma = text.find(',', start);
         if (comma == std::string_view::npos) comma = text.size();
         const std::string_view pair = text.substr(start, comma - start);
         const size_t colon = pair.find(':');
-        const std::string_view key = colon == std::string_view::npos ? std::string_view() : pair.substr(0, colon);
+        const std::string_view key =
+            colon == std::string_view::npos ? std::string_view() : pair.substr(0, colon);
         const std::string_view value = colon == std::string_view::npos ? pair : pair.substr(colon + 1);
         for (FieldTrialParameterBase* parameter : parameters) {
             if (parameter->key() == key) parameter->Parse(value);

@@ -45,10 +45,15 @@ template <typename T>
 class FieldTrialParameter final : public FieldTrialParameterBase {
 public:
     FieldTrialParameter(std::string key, T default_value)
-        : FieldTrialParameterBase(std::move(key)), value_(default_value) {}
+        : FieldTrialParameterBase(std::move(key)), value_(default_value)
+    {
+    }
     T Get() const { return value_; }
     operator T() const { return value_; }
-    bool Parse(std::optional<std::string_view> text) override { return text && ParseFieldTrialValue(*text, &value_); }
+    bool Parse(std::optional<std::string_view> text) override
+    {
+        return text && ParseFieldTrialValue(*text, &value_);
+    }
 
 private:
     T value_;

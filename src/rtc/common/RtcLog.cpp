@@ -6,28 +6,36 @@
 
 namespace zuv::rtc {
 namespace {
-std::mutex& SinkMutex() {
+std::mutex& SinkMutex()
+{
     static std::mutex mutex;
     return mutex;
 }
-LogSink& Sink() {
+LogSink& Sink()
+{
     static LogSink sink;
     return sink;
 }
 std::atomic<int> g_min_severity{static_cast<int>(LogSeverity::Info)};
 std::atomic<bool> g_has_sink{false};
-const char* SeverityName(LogSeverity severity) {
+const char* SeverityName(LogSeverity severity)
+{
     switch (severity) {
-    case LogSeverity::Verbose: return "V";
-    case LogSeverity::Info: return "I";
-    case LogSeverity::Warning: return "W";
-    case LogSeverity::Error: return "E";
+        case LogSeverity::Verbose:
+            return "V";
+        case LogSeverity::Info:
+            return "I";
+        case LogSeverity::Warning:
+            return "W";
+        case LogSeverity::Error:
+            return "E";
     }
     return "?";
 }
 }  // namespace
 
-LogSink SetLogSink(LogSink sink) {
+LogSink SetLogSink(LogSink sink)
+{
     std::lock_guard lock(SinkMutex());
     LogSink previous = std::move(Sink());
     Sink() = std::move(sink);
@@ -35,14 +43,19 @@ LogSink SetLogSink(LogSink sink) {
     return previous;
 }
 
-void SetMinLogSeverity(LogSeverity severity) { g_min_severity.store(static_cast<int>(severity)); }
+void SetMinLogSeverity(LogSeverity severity)
+{
+    g_min_severity.store(static_cast<int>(severity));
+}
 
-bool LogEnabled(LogSeverity severity) {
+bool LogEnabled(LogSeverity severity)
+{
     if (static_cast<int>(severity) >= g_min_severity.load(std::memory_order_relaxed)) return true;
     return g_has_sink.load(std::memory_order_relaxed);  // a test sink sees every line
 }
 
-void WriteLog(LogSeverity severity, const std::string& line) {
+void WriteLog(LogSeverity severity, const std::string& line)
+{
     std::lock_guard lock(SinkMutex());
     if (Sink()) {
         Sink()(severity, line);

@@ -28,7 +28,8 @@ public:
     LogLine(const LogLine&) = delete;
     LogLine& operator=(const LogLine&) = delete;
     template <typename T>
-    LogLine& operator<<(const T& value) {
+    LogLine& operator<<(const T& value)
+    {
         stream_ << value;
         return *this;
     }
@@ -42,7 +43,7 @@ private:
 }  // namespace zuv::rtc
 
 // Formats only when the severity passes, so hot paths pay one comparison for a dropped line.
-#define ZUV_ENGINE_LOG(sev)                                  \
+#define ZUV_ENGINE_LOG(sev)                                      \
     if (!::zuv::rtc::LogEnabled(::zuv::rtc::LogSeverity::sev)) { \
-    } else                                                \
+    } else                                                       \
         ::zuv::rtc::detail::LogLine(::zuv::rtc::LogSeverity::sev)

@@ -10,7 +10,8 @@ protected:
     void TearDown() override { field_trial::InitFieldTrialsFromString(""); }
 };
 
-TEST_F(FieldTrialTest, EmptyByDefaultAndLookups) {
+TEST_F(FieldTrialTest, EmptyByDefaultAndLookups)
+{
     EXPECT_EQ(field_trial::FindFullName("WebRTC-Aec3ShortHeadroomKillSwitch"), "");
     EXPECT_FALSE(field_trial::IsEnabled("WebRTC-Aec3ShortHeadroomKillSwitch"));
 
@@ -22,7 +23,8 @@ TEST_F(FieldTrialTest, EmptyByDefaultAndLookups) {
     EXPECT_FALSE(field_trial::IsEnabled("Missing"));
 }
 
-TEST_F(FieldTrialTest, MalformedTextInstallsNothing) {
+TEST_F(FieldTrialTest, MalformedTextInstallsNothing)
+{
     ASSERT_TRUE(field_trial::InitFieldTrialsFromString("A/Enabled/"));
     for (const char* bad : {"A/Enabled", "A/", "/Enabled/", "A/Enabled/B/"}) {
         EXPECT_FALSE(field_trial::InitFieldTrialsFromString(bad)) << bad;
@@ -30,7 +32,8 @@ TEST_F(FieldTrialTest, MalformedTextInstallsNothing) {
     }
 }
 
-TEST(FieldTrialParserTest, PairsBareValuesAndBadValues) {
+TEST(FieldTrialParserTest, PairsBareValuesAndBadValues)
+{
     struct Case {
         const char* text;
         double expect_x;
@@ -40,10 +43,10 @@ TEST(FieldTrialParserTest, PairsBareValuesAndBadValues) {
     const Case cases[] = {
         {"", 1.5, 7, -1},
         {"x:0.25,n:3", 0.25, 3, -1},
-        {"n:3.5,x:abc", 1.5, 7, -1},   // malformed values keep the defaults
-        {"unknown:4,x:2", 2, 7, -1},    // unknown keys are skipped
-        {"0.75", 1.5, 7, 0.75},         // an empty key takes a bare value
-        {"x:1e400", 1.5, 7, -1},        // out of range for a double
+        {"n:3.5,x:abc", 1.5, 7, -1},  // malformed values keep the defaults
+        {"unknown:4,x:2", 2, 7, -1},  // unknown keys are skipped
+        {"0.75", 1.5, 7, 0.75},       // an empty key takes a bare value
+        {"x:1e400", 1.5, 7, -1},      // out of range for a double
         {"x:nan", 1.5, 7, -1},
     };
     for (const Case& c : cases) {

@@ -5,7 +5,8 @@
 namespace zuv::rtc::metrics {
 namespace {
 
-TEST(MetricsHistogramTest, RecordsAndClampsIntoRange) {
+TEST(MetricsHistogramTest, RecordsAndClampsIntoRange)
+{
     Reset();
     HistogramCountsLinear("Linear", 60, 1, 50, 50);
     HistogramCountsLinear("Linear", 0, 1, 50, 50);

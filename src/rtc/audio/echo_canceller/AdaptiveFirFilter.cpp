@@ -13,23 +13,30 @@ AdaptiveFirFilter::AdaptiveFirFilter(size_t max_size_partitions, size_t initial_
       num_render_channels_(num_render_channels),
       max_size_partitions_(max_size_partitions),
       size_change_duration_blocks_(static_cast<int>(size_change_duration_blocks)),
-      one_by_size_change_duration_blocks_(size_change_duration_blocks > 0 ? 1.f / size_change_duration_blocks : 0.f),
-      H_(max_size_partitions, std::vector<FftData>(num_render_channels)) {
+      one_by_size_change_duration_blocks_(size_change_duration_blocks > 0 ? 1.f / size_change_duration_blocks
+                                                                          : 0.f),
+      H_(max_size_partitions, std::vector<FftData>(num_render_channels))
+{
     for (auto& partition : H_) {
         for (FftData& h : partition) h.Clear();
     }
     SetSizePartitions(initial_size_partitions, true);
 }
 
-void AdaptiveFirFilter::ZeroPartitions(size_t from, size_t to) {
+void AdaptiveFirFilter::ZeroPartitions(size_t from, size_t to)
+{
     for (size_t p = from; p < std::min(to, max_size_partitions_); ++p) {
         for (FftData& h : H_[p]) h.Clear();
     }
 }
 
-void AdaptiveFirFilter::HandleEchoPathChange() { ZeroPartitions(current_size_partitions_, max_size_partitions_); }
+void AdaptiveFirFilter::HandleEchoPathChange()
+{
+    ZeroPartitions(current_size_partitions_, max_size_partitions_);
+}
 
-void AdaptiveFirFilter::SetSizePartitions(size_t size, bool immediate_effect) {
+void AdaptiveFirFilter::SetSizePartitions(size_t size, bool immediate_effect)
+{
     assert(size > 0);
     target_size_partitions_ = std::min(max_size_partitions_, size);
     if (immediate_effect) {
@@ -43,7 +50,8 @@ void AdaptiveFirFilter::SetSizePartitions(size_t size, bool immediate_effect) {
     }
 }
 
-void AdaptiveFirFilter::UpdateSize() {
+void AdaptiveFirFilter::UpdateSize()
+{
     const size_t old_size = current_size_partitions_;
     if (size_change_counter_ > 0) {
         --size_change_counter_;
@@ -58,23 +66,31 @@ void AdaptiveFirFilter::UpdateSize() {
     if (current_size_partitions_ > old_size) ZeroPartitions(old_size, current_size_partitions_);
 }
 
-void AdaptiveFirFilter::Filter(const RenderBuffer& render_buffer, FftData* S) const {
-    ApplyFilter(optimization_, render_buffer.GetFftBuffer(), render_buffer.Position(), current_size_partitions_, H_, S);
+void AdaptiveFirFilter::Filter(const RenderBuffer& render_buffer, FftData* S) const
+{
+    ApplyFilter(optimization_, render_buffer.GetFftBuffer(), render_buffer.Position(),
+                current_size_partitions_, H_, S);
 }
 
-void AdaptiveFirFilter::Adapt(const RenderBuffer& render_buffer, const FftData& G) {
+void AdaptiveFirFilter::Adapt(const RenderBuffer& render_buffer, const FftData& G)
+{
     UpdateSize();
-    AdaptPartitions(optimization_, render_buffer.GetFftBuffer(), render_buffer.Position(), current_size_partitions_, G, &H_);
+    AdaptPartitions(optimization_, render_buffer.GetFftBuffer(), render_buffer.Position(),
+                    current_size_partitions_, G, &H_);
     Constrain(nullptr);
 }
 
-void AdaptiveFirFilter::Adapt(const RenderBuffer& render_buffer, const FftData& G, std::vector<float>* impulse_response) {
+void AdaptiveFirFilter::Adapt(const RenderBuffer& render_buffer, const FftData& G,
+                              std::vector<float>* impulse_response)
+{
     UpdateSize();
-    AdaptPartitions(optimization_, render_buffer.GetFftBuffer(), render_buffer.Position(), current_size_partitions_, G, &H_);
+    AdaptPartitions(optimization_, render_buffer.GetFftBuffer(), render_buffer.Position(),
+                    current_size_partitions_, G, &H_);
     Constrain(impulse_response);
 }
 
-void AdaptiveFirFilter::Constrain(std::vector<float>* impulse_response) {
+void AdaptiveFirFilter::Constrain(std::vector<float>* impulse_response)
+{
     float* taps = nullptr;
     if (impulse_response) {
         // Grows only when the filter has grown past what the caller allocated.
@@ -94,15 +110,18 @@ void AdaptiveFirFilter::Constrain(std::vector<float>* impulse_response) {
         }
         fft_.Fft(&h, &partition);
     }
-    partition_to_constrain_ = partition_to_constrain_ < current_size_partitions_ - 1 ? partition_to_constrain_ + 1 : 0;
+    partition_to_constrain_ =
+        partition_to_constrain_ < current_size_partitions_ - 1 ? partition_to_constrain_ + 1 : 0;
 }
 
-void AdaptiveFirFilter::ComputeFrequencyResponse(std::vector<std::array<float, kFftLengthBy2Plus1>>* H2) const {
+void AdaptiveFirFilter::ComputeFrequencyResponse(std::vector<std::array<float, kFftLengthBy2Plus1>>* H2) const
+{
     H2->resize(current_size_partitions_);  // within the capacity reserved by the owner
     aec3::ComputeFrequencyResponse(optimization_, current_size_partitions_, H_, H2);
 }
 
-void AdaptiveFirFilter::ScaleFilter(float factor) {
+void AdaptiveFirFilter::ScaleFilter(float factor)
+{
     for (auto& partition : H_) {
         for (FftData& h : partition) {
             for (size_t k = 0; k < kFftLengthBy2Plus1; ++k) {
@@ -113,7 +132,8 @@ void AdaptiveFirFilter::ScaleFilter(float factor) {
     }
 }
 
-void AdaptiveFirFilter::SetFilter(size_t num_partitions, const FilterPartitions& H) {
+void AdaptiveFirFilter::SetFilter(size_t num_partitions, const FilterPartitions& H)
+{
     const size_t n = std::min(current_size_partitions_, num_partitions);
     for (size_t p = 0; p < n; ++p) {
         for (size_t ch = 0; ch < num_render_channels_; ++ch) {

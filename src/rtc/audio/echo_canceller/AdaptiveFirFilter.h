@@ -17,8 +17,9 @@ namespace zuv::aec3 {
 
 class AdaptiveFirFilter {
 public:
-    AdaptiveFirFilter(size_t max_size_partitions, size_t initial_size_partitions, size_t size_change_duration_blocks,
-                      size_t num_render_channels, Aec3Optimization optimization);
+    AdaptiveFirFilter(size_t max_size_partitions, size_t initial_size_partitions,
+                      size_t size_change_duration_blocks, size_t num_render_channels,
+                      Aec3Optimization optimization);
 
     // The echo estimate spectrum from the most recent render spectra.
     void Filter(const RenderBuffer& render_buffer, FftData* S) const;

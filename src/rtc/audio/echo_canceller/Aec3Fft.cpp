@@ -8,7 +8,8 @@
 
 namespace zuv::aec3 {
 
-Aec3Fft::Aec3Fft() {
+Aec3Fft::Aec3Fft()
+{
     size_t length = 0;
     kiss_fftr_alloc(kFftLength, 0, nullptr, &length);
     forward_memory_.resize(length);
@@ -20,7 +21,8 @@ Aec3Fft::Aec3Fft() {
 
 Aec3Fft::~Aec3Fft() = default;  // the states live in our own memory
 
-void Aec3Fft::Fft(std::array<float, kFftLength>* x, FftData* X) const {
+void Aec3Fft::Fft(std::array<float, kFftLength>* x, FftData* X) const
+{
     std::array<kiss_fft_cpx, kFftLengthBy2Plus1> bins;
     kiss_fftr(forward_, x->data(), bins.data());
     for (size_t k = 0; k < kFftLengthBy2Plus1; ++k) {
@@ -30,7 +32,8 @@ void Aec3Fft::Fft(std::array<float, kFftLength>* x, FftData* X) const {
     X->im[0] = X->im[kFftLengthBy2] = 0.f;
 }
 
-void Aec3Fft::Ifft(const FftData& X, std::array<float, kFftLength>* x) const {
+void Aec3Fft::Ifft(const FftData& X, std::array<float, kFftLength>* x) const
+{
     std::array<kiss_fft_cpx, kFftLengthBy2Plus1> bins;
     for (size_t k = 0; k < kFftLengthBy2Plus1; ++k) {
         bins[k].r = X.re[k];
@@ -42,7 +45,8 @@ void Aec3Fft::Ifft(const FftData& X, std::array<float, kFftLength>* x) const {
     for (float& v : *x) v *= 0.5f;
 }
 
-void Aec3Fft::ZeroPaddedFft(std::span<const float> x, Window window, FftData* X) const {
+void Aec3Fft::ZeroPaddedFft(std::span<const float> x, Window window, FftData* X) const
+{
     assert(x.size() == kFftLengthBy2);
     assert(window == Window::kRectangular || window == Window::kHanning);
     std::array<float, kFftLength> fft;
@@ -56,7 +60,9 @@ void Aec3Fft::ZeroPaddedFft(std::span<const float> x, Window window, FftData* X)
     Fft(&fft, X);
 }
 
-void Aec3Fft::PaddedFft(std::span<const float> x, std::span<const float> x_old, Window window, FftData* X) const {
+void Aec3Fft::PaddedFft(std::span<const float> x, std::span<const float> x_old, Window window,
+                        FftData* X) const
+{
     assert(x.size() == kFftLengthBy2 && x_old.size() == kFftLengthBy2);
     assert(window == Window::kRectangular || window == Window::kSqrtHanning);
     std::array<float, kFftLength> fft;
@@ -69,7 +75,8 @@ void Aec3Fft::PaddedFft(std::span<const float> x, std::span<const float> x_old, 
     Fft(&fft, X);
 }
 
-const std::array<float, kFftLengthBy2>& Aec3Fft::HanningWindow64() {
+const std::array<float, kFftLengthBy2>& Aec3Fft::HanningWindow64()
+{
     static const auto window = [] {
         std::array<float, kFftLengthBy2> w{};
         for (size_t n = 0; n < w.size(); ++n) {
@@ -80,10 +87,12 @@ const std::array<float, kFftLengthBy2>& Aec3Fft::HanningWindow64() {
     return window;
 }
 
-const std::array<float, kFftLength>& Aec3Fft::SqrtHanningWindow128() {
+const std::array<float, kFftLength>& Aec3Fft::SqrtHanningWindow128()
+{
     static const auto window = [] {
         std::array<float, kFftLength> w{};
-        for (size_t n = 0; n < w.size(); ++n) w[n] = static_cast<float>(std::sin(std::numbers::pi * n / 128.0));
+        for (size_t n = 0; n < w.size(); ++n)
+            w[n] = static_cast<float>(std::sin(std::numbers::pi * n / 128.0));
         return w;
     }();
     return window;

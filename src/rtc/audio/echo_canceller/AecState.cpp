@@ -9,7 +9,9 @@ namespace zuv::aec3 {
 namespace {
 
 // Mean over render channels (or the one channel as it is).
-void ChannelMean(const std::vector<std::array<float, kFftLengthBy2Plus1>>& spectra, std::array<float, kFftLengthBy2Plus1>* mean) {
+void ChannelMean(const std::vector<std::array<float, kFftLengthBy2Plus1>>& spectra,
+                 std::array<float, kFftLengthBy2Plus1>* mean)
+{
     *mean = spectra[0];
     if (spectra.size() == 1) return;
     for (size_t ch = 1; ch < spectra.size(); ++ch) {
@@ -40,11 +42,14 @@ AecState::AecState(const EchoCanceller3Config& config, size_t num_capture_channe
       filter_analyzer_(config, num_capture_channels),
       echo_audibility_(config.echo_audibility.use_stationarity_properties_at_init),
       reverb_model_estimator_(config, num_capture_channels),
-      subtractor_output_analyzer_(num_capture_channels) {}
+      subtractor_output_analyzer_(num_capture_channels)
+{
+}
 
 AecState::~AecState() = default;
 
-void AecState::HandleEchoPathChange(const EchoPathVariability& echo_path_variability) {
+void AecState::HandleEchoPathChange(const EchoPathVariability& echo_path_variability)
+{
     const auto full_reset = [&]() {
         filter_analyzer_.Reset();
         capture_signal_saturation_ = false;
@@ -56,7 +61,8 @@ void AecState::HandleEchoPathChange(const EchoPathVariability& echo_path_variabi
         erl_estimator_.Reset();
         filter_quality_state_.Reset();
     };
-    if (full_reset_at_echo_path_change_ && echo_path_variability.delay_change != EchoPathVariability::DelayAdjustment::kNone) {
+    if (full_reset_at_echo_path_change_ &&
+        echo_path_variability.delay_change != EchoPathVariability::DelayAdjustment::kNone) {
         full_reset();
     } else if (echo_path_variability.gain_change) {
         erle_estimator_.Reset(false);
@@ -64,22 +70,27 @@ void AecState::HandleEchoPathChange(const EchoPathVariability& echo_path_variabi
     if (subtractor_analyzer_reset_at_echo_path_change_) subtractor_output_analyzer_.HandleEchoPathChange();
 }
 
-void AecState::Update(const std::optional<DelayEstimate>& external_delay,
-                      std::span<const std::vector<std::array<float, kFftLengthBy2Plus1>>> adaptive_filter_frequency_responses,
-                      std::span<const std::vector<float>> adaptive_filter_impulse_responses, const RenderBuffer& render_buffer,
-                      std::span<const Spectrum65> E2_refined, std::span<const Spectrum65> Y2,
-                      std::span<const SubtractorOutput> subtractor_output) {
+void AecState::Update(
+    const std::optional<DelayEstimate>& external_delay,
+    std::span<const std::vector<std::array<float, kFftLengthBy2Plus1>>> adaptive_filter_frequency_responses,
+    std::span<const std::vector<float>> adaptive_filter_impulse_responses, const RenderBuffer& render_buffer,
+    std::span<const Spectrum65> E2_refined, std::span<const Spectrum65> Y2,
+    std::span<const SubtractorOutput> subtractor_output)
+{
     bool any_filter_converged = false;
     bool any_coarse_filter_converged = false;
     bool all_filters_diverged = false;
-    subtractor_output_analyzer_.Update(subtractor_output, &any_filter_converged, &any_coarse_filter_converged, &all_filters_diverged);
+    subtractor_output_analyzer_.Update(subtractor_output, &any_filter_converged, &any_coarse_filter_converged,
+                                       &all_filters_diverged);
 
     bool any_filter_consistent = false;
     float max_echo_path_gain = 0.f;
-    filter_analyzer_.Update(adaptive_filter_impulse_responses, render_buffer, &any_filter_consistent, &max_echo_path_gain);
+    filter_analyzer_.Update(adaptive_filter_impulse_responses, render_buffer, &any_filter_consistent,
+                            &max_echo_path_gain);
 
     if (config_.filter.use_linear_filter) {
-        delay_state_.Update(filter_analyzer_.FilterDelaysBlocks(), external_delay, strong_not_saturated_render_blocks_);
+        delay_state_.Update(filter_analyzer_.FilterDelaysBlocks(), external_delay,
+                            strong_not_saturated_render_blocks_);
     }
 
     const Block& aligned_render_block = render_buffer.GetBlock(-delay_state_.MinDirectPathFilterDelay());
@@ -98,27 +109,30 @@ void AecState::Update(const std::optional<DelayEstimate>& external_delay,
         const int delay = delay_state_.MinDirectPathFilterDelay();
         std::array<float, kFftLengthBy2Plus1> X2_reverb;
         ChannelMean(render_buffer.Spectrum(delay + 1), &X2_reverb);
-        avg_render_reverb_.UpdateReverbNoFreqShaping(X2_reverb, 1.f, reverb_model_estimator_.ReverbDecay(false));
+        avg_render_reverb_.UpdateReverbNoFreqShaping(X2_reverb, 1.f,
+                                                     reverb_model_estimator_.ReverbDecay(false));
         ChannelMean(render_buffer.Spectrum(delay), &avg_render_spectrum_with_reverb);
         const auto reverb = avg_render_reverb_.reverb();
         for (size_t k = 0; k < kFftLengthBy2Plus1; ++k) avg_render_spectrum_with_reverb[k] += reverb[k];
     }
 
     if (config_.echo_audibility.use_stationarity_properties) {
-        echo_audibility_.Update(render_buffer, avg_render_reverb_.reverb(), delay_state_.MinDirectPathFilterDelay(),
+        echo_audibility_.Update(render_buffer, avg_render_reverb_.reverb(),
+                                delay_state_.MinDirectPathFilterDelay(),
                                 delay_state_.ExternalDelayReported());
     }
 
     if (initial_state_.TransitionTriggered()) erle_estimator_.Reset(false);
 
-    erle_estimator_.Update(avg_render_spectrum_with_reverb, Y2, E2_refined, subtractor_output_analyzer_.ConvergedFilters());
+    erle_estimator_.Update(avg_render_spectrum_with_reverb, Y2, E2_refined,
+                           subtractor_output_analyzer_.ConvergedFilters());
     // Several render channels: the estimator takes their bin-wise maximum.
     erl_estimator_.Update(subtractor_output_analyzer_.ConvergedFilters(),
                           render_buffer.Spectrum(delay_state_.MinDirectPathFilterDelay()), Y2);
 
     if (config_.ep_strength.echo_can_saturate) {
-        saturation_detector_.Update(aligned_render_block, SaturatedCapture(), UsableLinearEstimate(), subtractor_output,
-                                    max_echo_path_gain);
+        saturation_detector_.Update(aligned_render_block, SaturatedCapture(), UsableLinearEstimate(),
+                                    subtractor_output, max_echo_path_gain);
     } else {
         saturation_detector_ = SaturationDetector();
     }
@@ -126,49 +140,59 @@ void AecState::Update(const std::optional<DelayEstimate>& external_delay,
     initial_state_.Update(active_render_, SaturatedCapture());
 
     if (transparent_state_) {
-        transparent_state_->Update(delay_state_.MinDirectPathFilterDelay(), any_filter_consistent, any_filter_converged,
-                                   any_coarse_filter_converged, all_filters_diverged, active_render_, SaturatedCapture());
+        transparent_state_->Update(delay_state_.MinDirectPathFilterDelay(), any_filter_consistent,
+                                   any_filter_converged, any_coarse_filter_converged, all_filters_diverged,
+                                   active_render_, SaturatedCapture());
     }
 
-    filter_quality_state_.Update(active_render_, TransparentModeActive(), SaturatedCapture(), external_delay, any_filter_converged);
+    filter_quality_state_.Update(active_render_, TransparentModeActive(), SaturatedCapture(), external_delay,
+                                 any_filter_converged);
 
     const bool stationary_block =
         config_.echo_audibility.use_stationarity_properties && echo_audibility_.IsBlockStationary();
     // The reverb model learns from the analyzer's high-passed filters.
     reverb_model_estimator_.Update(filter_analyzer_.GetAdjustedFilters(), adaptive_filter_frequency_responses,
-                                   erle_estimator_.GetInstLinearQualityEstimates(), delay_state_.DirectPathFilterDelays(),
+                                   erle_estimator_.GetInstLinearQualityEstimates(),
+                                   delay_state_.DirectPathFilterDelays(),
                                    filter_quality_state_.UsableLinearFilterOutputs(), stationary_block);
 }
 
-void AecState::GetResidualEchoScaling(std::span<float> residual_scaling) const {
-    const bool filter_has_had_time_to_converge = config_.filter.conservative_initial_phase
-                                                     ? strong_not_saturated_render_blocks_ >= 1.5f * kNumBlocksPerSecond
-                                                     : strong_not_saturated_render_blocks_ >= 0.8f * kNumBlocksPerSecond;
+void AecState::GetResidualEchoScaling(std::span<float> residual_scaling) const
+{
+    const bool filter_has_had_time_to_converge =
+        config_.filter.conservative_initial_phase
+            ? strong_not_saturated_render_blocks_ >= 1.5f * kNumBlocksPerSecond
+            : strong_not_saturated_render_blocks_ >= 0.8f * kNumBlocksPerSecond;
     for (size_t band = 0; band < residual_scaling.size(); ++band) {
-        const bool stationary = echo_audibility_.IsBandStationary(band) &&
-                                (filter_has_had_time_to_converge || echo_audibility_.UseRenderStationarityAtInit());
+        const bool stationary =
+            echo_audibility_.IsBandStationary(band) &&
+            (filter_has_had_time_to_converge || echo_audibility_.UseRenderStationarityAtInit());
         residual_scaling[band] = stationary ? 0.f : 1.f;
     }
 }
 
 AecState::InitialStateTracker::InitialStateTracker(const EchoCanceller3Config& config)
     : conservative_initial_phase_(config.filter.conservative_initial_phase),
-      initial_state_seconds_(config.filter.initial_state_seconds) {
+      initial_state_seconds_(config.filter.initial_state_seconds)
+{
     Reset();
 }
 
-void AecState::InitialStateTracker::Reset() {
+void AecState::InitialStateTracker::Reset()
+{
     initial_state_ = true;
     strong_not_saturated_render_blocks_ = 0;
 }
 
-void AecState::InitialStateTracker::Update(bool active_render, bool saturated_capture) {
+void AecState::InitialStateTracker::Update(bool active_render, bool saturated_capture)
+{
     strong_not_saturated_render_blocks_ += active_render && !saturated_capture ? 1 : 0;
     const bool prev_initial_state = initial_state_;
     if (conservative_initial_phase_) {
         initial_state_ = strong_not_saturated_render_blocks_ < 5 * kNumBlocksPerSecond;
     } else {
-        initial_state_ = static_cast<float>(strong_not_saturated_render_blocks_) < initial_state_seconds_ * kNumBlocksPerSecond;
+        initial_state_ = static_cast<float>(strong_not_saturated_render_blocks_) <
+                         initial_state_seconds_ * kNumBlocksPerSecond;
     }
     transition_triggered_ = !initial_state_ && prev_initial_state;
 }
@@ -176,49 +200,70 @@ void AecState::InitialStateTracker::Update(bool active_render, bool saturated_ca
 AecState::FilterDelay::FilterDelay(const EchoCanceller3Config& config, size_t num_capture_channels)
     : delay_headroom_blocks_(static_cast<int>(config.delay.delay_headroom_samples / kBlockSize)),
       filter_delays_blocks_(num_capture_channels, delay_headroom_blocks_),
-      min_filter_delay_(delay_headroom_blocks_) {}
+      min_filter_delay_(delay_headroom_blocks_)
+{
+}
 
 void AecState::FilterDelay::Update(std::span<const int> analyzer_filter_delay_estimates_blocks,
-                                   const std::optional<DelayEstimate>& external_delay, uint64_t blocks_with_proper_filter_adaptation) {
+                                   const std::optional<DelayEstimate>& external_delay,
+                                   uint64_t blocks_with_proper_filter_adaptation)
+{
     if (external_delay && (!external_delay_ || external_delay_->delay != external_delay->delay)) {
         external_delay_ = external_delay;
         external_delay_reported_ = true;
     }
-    const bool delay_estimator_may_not_have_converged = blocks_with_proper_filter_adaptation < 2 * kNumBlocksPerSecond;
+    const bool delay_estimator_may_not_have_converged =
+        blocks_with_proper_filter_adaptation < 2 * kNumBlocksPerSecond;
     if (delay_estimator_may_not_have_converged && external_delay_) {
         std::fill(filter_delays_blocks_.begin(), filter_delays_blocks_.end(), delay_headroom_blocks_);
     } else {
-        std::copy(analyzer_filter_delay_estimates_blocks.begin(), analyzer_filter_delay_estimates_blocks.end(),
-                  filter_delays_blocks_.begin());
+        std::copy(analyzer_filter_delay_estimates_blocks.begin(),
+                  analyzer_filter_delay_estimates_blocks.end(), filter_delays_blocks_.begin());
     }
     min_filter_delay_ = *std::min_element(filter_delays_blocks_.begin(), filter_delays_blocks_.end());
 }
 
-AecState::FilteringQualityAnalyzer::FilteringQualityAnalyzer(const EchoCanceller3Config& config, size_t num_capture_channels)
-    : use_linear_filter_(config.filter.use_linear_filter), usable_linear_filter_estimates_(num_capture_channels, false) {}
+AecState::FilteringQualityAnalyzer::FilteringQualityAnalyzer(const EchoCanceller3Config& config,
+                                                             size_t num_capture_channels)
+    : use_linear_filter_(config.filter.use_linear_filter),
+      usable_linear_filter_estimates_(num_capture_channels, false)
+{
+}
 
-void AecState::FilteringQualityAnalyzer::Reset() {
+void AecState::FilteringQualityAnalyzer::Reset()
+{
     std::fill(usable_linear_filter_estimates_.begin(), usable_linear_filter_estimates_.end(), false);
     overall_usable_linear_estimates_ = false;
     filter_update_blocks_since_reset_ = 0;
 }
 
-void AecState::FilteringQualityAnalyzer::Update(bool active_render, bool transparent_mode, bool saturated_capture,
-                                                const std::optional<DelayEstimate>& external_delay, bool any_filter_converged) {
+void AecState::FilteringQualityAnalyzer::Update(bool active_render, bool transparent_mode,
+                                                bool saturated_capture,
+                                                const std::optional<DelayEstimate>& external_delay,
+                                                bool any_filter_converged)
+{
     const bool filter_update = active_render && !saturated_capture;
     filter_update_blocks_since_reset_ += filter_update ? 1 : 0;
     filter_update_blocks_since_start_ += filter_update ? 1 : 0;
     convergence_seen_ = convergence_seen_ || any_filter_converged;
-    const bool sufficient_data_to_converge_at_startup = filter_update_blocks_since_start_ > kNumBlocksPerSecond * 0.4f;
-    const bool sufficient_data_to_converge_at_reset = filter_update_blocks_since_reset_ > kNumBlocksPerSecond * 0.2f;
-    overall_usable_linear_estimates_ = sufficient_data_to_converge_at_startup && sufficient_data_to_converge_at_reset;
-    overall_usable_linear_estimates_ = overall_usable_linear_estimates_ && (external_delay || convergence_seen_);
+    const bool sufficient_data_to_converge_at_startup =
+        filter_update_blocks_since_start_ > kNumBlocksPerSecond * 0.4f;
+    const bool sufficient_data_to_converge_at_reset =
+        filter_update_blocks_since_reset_ > kNumBlocksPerSecond * 0.2f;
+    overall_usable_linear_estimates_ =
+        sufficient_data_to_converge_at_startup && sufficient_data_to_converge_at_reset;
+    overall_usable_linear_estimates_ =
+        overall_usable_linear_estimates_ && (external_delay || convergence_seen_);
     overall_usable_linear_estimates_ = overall_usable_linear_estimates_ && !transparent_mode;
-    if (use_linear_filter_) std::fill(usable_linear_filter_estimates_.begin(), usable_linear_filter_estimates_.end(), overall_usable_linear_estimates_);
+    if (use_linear_filter_)
+        std::fill(usable_linear_filter_estimates_.begin(), usable_linear_filter_estimates_.end(),
+                  overall_usable_linear_estimates_);
 }
 
 void AecState::SaturationDetector::Update(const Block& x, bool saturated_capture, bool usable_linear_estimate,
-                                          std::span<const SubtractorOutput> subtractor_output, float echo_path_gain) {
+                                          std::span<const SubtractorOutput> subtractor_output,
+                                          float echo_path_gain)
+{
     saturated_echo_ = false;
     if (!saturated_capture) return;
     if (usable_linear_estimate) {

@@ -14,8 +14,8 @@
 #include "EchoAudibility.h"
 #include "EchoCanceller3Config.h"
 #include "EchoPathVariability.h"
-#include "ErleEstimator.h"
 #include "ErlEstimator.h"
+#include "ErleEstimator.h"
 #include "FilterAnalyzer.h"
 #include "RenderBuffer.h"
 #include "ReverbModel.h"
@@ -32,29 +32,46 @@ public:
 
     void HandleEchoPathChange(const EchoPathVariability& echo_path_variability);
     void Update(const std::optional<DelayEstimate>& external_delay,
-                std::span<const std::vector<std::array<float, kFftLengthBy2Plus1>>> adaptive_filter_frequency_responses,
-                std::span<const std::vector<float>> adaptive_filter_impulse_responses, const RenderBuffer& render_buffer,
-                std::span<const Spectrum65> E2_refined, std::span<const Spectrum65> Y2, std::span<const SubtractorOutput> subtractor_output);
+                std::span<const std::vector<std::array<float, kFftLengthBy2Plus1>>>
+                    adaptive_filter_frequency_responses,
+                std::span<const std::vector<float>> adaptive_filter_impulse_responses,
+                const RenderBuffer& render_buffer, std::span<const Spectrum65> E2_refined,
+                std::span<const Spectrum65> Y2, std::span<const SubtractorOutput> subtractor_output);
     void GetResidualEchoScaling(std::span<float> residual_scaling) const;
 
-    bool UsableLinearEstimate() const { return filter_quality_state_.LinearFilterUsable() && config_.filter.use_linear_filter; }
-    const std::vector<bool>& UsableLinearFilterOutputs() const { return filter_quality_state_.UsableLinearFilterOutputs(); }
+    bool UsableLinearEstimate() const
+    {
+        return filter_quality_state_.LinearFilterUsable() && config_.filter.use_linear_filter;
+    }
+    const std::vector<bool>& UsableLinearFilterOutputs() const
+    {
+        return filter_quality_state_.UsableLinearFilterOutputs();
+    }
     bool InitialState() const { return initial_state_.InitialStateActive(); }
     bool TransitionTriggered() const { return initial_state_.TransitionTriggered(); }
     int MinDirectPathFilterDelay() const { return delay_state_.MinDirectPathFilterDelay(); }
     std::span<const int> DirectPathFilterDelays() const { return delay_state_.DirectPathFilterDelays(); }
     bool ExternalDelayReported() const { return delay_state_.ExternalDelayReported(); }
     bool TransparentModeActive() const { return transparent_state_ && transparent_state_->Active(); }
-    void UpdateCaptureSaturation(bool capture_signal_saturation) { capture_signal_saturation_ = capture_signal_saturation; }
+    void UpdateCaptureSaturation(bool capture_signal_saturation)
+    {
+        capture_signal_saturation_ = capture_signal_saturation;
+    }
     bool SaturatedCapture() const { return capture_signal_saturation_; }
     bool SaturatedEcho() const { return saturation_detector_.SaturatedEcho(); }
     const std::array<float, kFftLengthBy2Plus1>& Erl() const { return erl_estimator_.Erl(); }
     float ErlTimeDomain() const { return erl_estimator_.ErlTimeDomain(); }
-    std::span<const Spectrum65> Erle(bool onset_compensated) const { return erle_estimator_.Erle(onset_compensated); }
+    std::span<const Spectrum65> Erle(bool onset_compensated) const
+    {
+        return erle_estimator_.Erle(onset_compensated);
+    }
     std::span<const Spectrum65> ErleUnbounded() const { return erle_estimator_.ErleUnbounded(); }
     float FullBandErleLog2() const { return erle_estimator_.FullbandErleLog2(); }
     float ReverbDecay(bool mild) const { return reverb_model_estimator_.ReverbDecay(mild); }
-    std::span<const float> GetReverbFrequencyResponse() const { return reverb_model_estimator_.GetReverbFrequencyResponse(); }
+    std::span<const float> GetReverbFrequencyResponse() const
+    {
+        return reverb_model_estimator_.GetReverbFrequencyResponse();
+    }
     int FilterLengthBlocks() const { return filter_analyzer_.FilterLengthBlocks(); }
     bool UseStationarityProperties() const { return config_.echo_audibility.use_stationarity_properties; }
     bool ActiveRenderForTest() const { return active_render_; }
@@ -79,7 +96,8 @@ private:
     class FilterDelay {
     public:
         FilterDelay(const EchoCanceller3Config& config, size_t num_capture_channels);
-        void Update(std::span<const int> analyzer_filter_delay_estimates_blocks, const std::optional<DelayEstimate>& external_delay,
+        void Update(std::span<const int> analyzer_filter_delay_estimates_blocks,
+                    const std::optional<DelayEstimate>& external_delay,
                     uint64_t blocks_with_proper_filter_adaptation);
         bool ExternalDelayReported() const { return external_delay_reported_; }
         std::span<const int> DirectPathFilterDelays() const { return filter_delays_blocks_; }
@@ -97,8 +115,8 @@ private:
     public:
         FilteringQualityAnalyzer(const EchoCanceller3Config& config, size_t num_capture_channels);
         void Reset();
-        void Update(bool active_render, bool transparent_mode, bool saturated_capture, const std::optional<DelayEstimate>& external_delay,
-                    bool any_filter_converged);
+        void Update(bool active_render, bool transparent_mode, bool saturated_capture,
+                    const std::optional<DelayEstimate>& external_delay, bool any_filter_converged);
         bool LinearFilterUsable() const { return overall_usable_linear_estimates_; }
         const std::vector<bool>& UsableLinearFilterOutputs() const { return usable_linear_filter_estimates_; }
 
@@ -113,8 +131,8 @@ private:
 
     class SaturationDetector {
     public:
-        void Update(const Block& x, bool saturated_capture, bool usable_linear_estimate, std::span<const SubtractorOutput> subtractor_output,
-                    float echo_path_gain);
+        void Update(const Block& x, bool saturated_capture, bool usable_linear_estimate,
+                    std::span<const SubtractorOutput> subtractor_output, float echo_path_gain);
         bool SaturatedEcho() const { return saturated_echo_; }
 
     private:

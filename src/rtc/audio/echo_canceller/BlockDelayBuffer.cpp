@@ -5,12 +5,16 @@
 
 namespace zuv::aec3 {
 
-BlockDelayBuffer::BlockDelayBuffer(size_t num_channels, size_t num_bands, size_t frame_length, size_t delay_samples)
+BlockDelayBuffer::BlockDelayBuffer(size_t num_channels, size_t num_bands, size_t frame_length,
+                                   size_t delay_samples)
     : frame_length_(frame_length),
       delay_(delay_samples),
-      buf_(num_channels, std::vector<std::vector<float>>(num_bands, std::vector<float>(delay_samples, 0.f))) {}
+      buf_(num_channels, std::vector<std::vector<float>>(num_bands, std::vector<float>(delay_samples, 0.f)))
+{
+}
 
-void BlockDelayBuffer::DelaySignal(audio::AudioBuffer* frame) {
+void BlockDelayBuffer::DelaySignal(audio::AudioBuffer* frame)
+{
     if (delay_ == 0) return;
     assert(frame->num_channels() == buf_.size());
     const size_t num_bands = buf_.empty() ? 0 : buf_[0].size();

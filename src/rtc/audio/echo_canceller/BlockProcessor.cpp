@@ -12,15 +12,18 @@ namespace {
 
 class BlockProcessorMetrics {
 public:
-    void UpdateCapture(bool underrun) {
+    void UpdateCapture(bool underrun)
+    {
         ++capture_block_counter_;
         if (underrun) ++render_buffer_underruns_;
         if (capture_block_counter_ == 10 * kNumBlocksPerSecond) {
             metrics_reported_ = true;
             rtc::metrics::HistogramEnumeration("WebRTC.Audio.EchoCanceller.RenderUnderruns",
-                                               Category(render_buffer_underruns_, capture_block_counter_ / 2), 5);
+                                               Category(render_buffer_underruns_, capture_block_counter_ / 2),
+                                               5);
             rtc::metrics::HistogramEnumeration("WebRTC.Audio.EchoCanceller.RenderOverruns",
-                                               Category(render_buffer_overruns_, buffer_render_calls_ / 2), 5);
+                                               Category(render_buffer_overruns_, buffer_render_calls_ / 2),
+                                               5);
             render_buffer_underruns_ = 0;
             render_buffer_overruns_ = 0;
             buffer_render_calls_ = 0;
@@ -29,14 +32,16 @@ public:
             metrics_reported_ = false;
         }
     }
-    void UpdateRender(bool overrun) {
+    void UpdateRender(bool overrun)
+    {
         ++buffer_render_calls_;
         if (overrun) ++render_buffer_overruns_;
     }
     bool MetricsReported() const { return metrics_reported_; }
 
 private:
-    static int Category(int count, int half) {
+    static int Category(int count, int half)
+    {
         if (count == 0) return 0;
         if (count > half) return 4;
         if (count > 100) return 3;
@@ -52,32 +57,47 @@ private:
 
 class BlockProcessorImpl final : public BlockProcessor {
 public:
-    BlockProcessorImpl(const EchoCanceller3Config& config, int sample_rate_hz, std::unique_ptr<RenderDelayBuffer> render_buffer,
-                       std::unique_ptr<RenderDelayController> delay_controller, std::unique_ptr<EchoRemover> echo_remover)
+    BlockProcessorImpl(const EchoCanceller3Config& config, int sample_rate_hz,
+                       std::unique_ptr<RenderDelayBuffer> render_buffer,
+                       std::unique_ptr<RenderDelayController> delay_controller,
+                       std::unique_ptr<EchoRemover> echo_remover)
         : config_(config),
           sample_rate_hz_(sample_rate_hz),
           render_buffer_(std::move(render_buffer)),
           delay_controller_(std::move(delay_controller)),
-          echo_remover_(std::move(echo_remover)) {}
+          echo_remover_(std::move(echo_remover))
+    {
+    }
 
-    void GetMetrics(EchoControlMetrics* metrics) const override {
+    void GetMetrics(EchoControlMetrics* metrics) const override
+    {
         echo_remover_->GetMetrics(metrics);
         metrics->delay_ms = static_cast<int>(render_buffer_->Delay()) * kBlockSizeMs;
     }
     void SetAudioBufferDelay(int delay_ms) override { render_buffer_->SetAudioBufferDelay(delay_ms); }
-    void ProcessCapture(bool echo_path_gain_change, bool capture_signal_saturation, Block* linear_output, Block* capture) override;
-    void BufferRender(const Block& block) override {
+    void ProcessCapture(bool echo_path_gain_change, bool capture_signal_saturation, Block* linear_output,
+                        Block* capture) override;
+    void BufferRender(const Block& block) override
+    {
         render_event_ = render_buffer_->Insert(block);
         metrics_.UpdateRender(render_event_ != RenderDelayBuffer::BufferingEvent::kNone);
         render_properly_started_ = true;
         if (delay_controller_) delay_controller_->LogRenderCall();
     }
-    void UpdateEchoLeakageStatus(bool leakage_detected) override { echo_remover_->UpdateEchoLeakageStatus(leakage_detected); }
-    void SetCaptureOutputUsage(bool capture_output_used) override { echo_remover_->SetCaptureOutputUsage(capture_output_used); }
+    void UpdateEchoLeakageStatus(bool leakage_detected) override
+    {
+        echo_remover_->UpdateEchoLeakageStatus(leakage_detected);
+    }
+    void SetCaptureOutputUsage(bool capture_output_used) override
+    {
+        echo_remover_->SetCaptureOutputUsage(capture_output_used);
+    }
     void SetDeviceRoute(int route) override { echo_remover_->SetDeviceRoute(route); }
     void SetLowFrequencyMuteHold(bool hold) override { echo_remover_->SetLowFrequencyMuteHold(hold); }
-    void HandleCaptureStopped() override {
-        ZUV_ENGINE_LOG(Warning) << "HandleCaptureStopped: resetting render alignment at block " << capture_call_counter_;
+    void HandleCaptureStopped() override
+    {
+        ZUV_ENGINE_LOG(Warning) << "HandleCaptureStopped: resetting render alignment at block "
+                                << capture_call_counter_;
         render_buffer_->Reset();
         if (delay_controller_) delay_controller_->Reset(true);
         // The next processed block tells the echo remover that the buffers were flushed.
@@ -100,7 +120,9 @@ private:
     bool pending_flush_ = false;
 };
 
-void BlockProcessorImpl::ProcessCapture(bool echo_path_gain_change, bool capture_signal_saturation, Block* linear_output, Block* capture) {
+void BlockProcessorImpl::ProcessCapture(bool echo_path_gain_change, bool capture_signal_saturation,
+                                        Block* linear_output, Block* capture)
+{
     ++capture_call_counter_;
     if (!render_properly_started_) {
         render_buffer_->HandleSkippedCaptureProcessing();
@@ -112,7 +134,8 @@ void BlockProcessorImpl::ProcessCapture(bool echo_path_gain_change, bool capture
         if (delay_controller_) delay_controller_->Reset(true);
     }
 
-    EchoPathVariability echo_path_variability(echo_path_gain_change, EchoPathVariability::DelayAdjustment::kNone, false);
+    EchoPathVariability echo_path_variability(echo_path_gain_change,
+                                              EchoPathVariability::DelayAdjustment::kNone, false);
     if (render_event_ == RenderDelayBuffer::BufferingEvent::kRenderOverrun && render_properly_started_) {
         echo_path_variability.delay_change = EchoPathVariability::DelayAdjustment::kBufferFlush;
         if (delay_controller_) delay_controller_->Reset(true);
@@ -130,13 +153,16 @@ void BlockProcessorImpl::ProcessCapture(bool echo_path_gain_change, bool capture
 
     bool has_delay_estimator = !config_.delay.use_external_delay_estimator;
     if (has_delay_estimator) {
-        estimated_delay_ = delay_controller_->GetDelay(render_buffer_->GetDownsampledRenderBuffer(), render_buffer_->Delay(), *capture);
+        estimated_delay_ = delay_controller_->GetDelay(render_buffer_->GetDownsampledRenderBuffer(),
+                                                       render_buffer_->Delay(), *capture);
         if (estimated_delay_) {
             if (render_buffer_->AlignFromDelay(estimated_delay_->delay)) {
                 if (config_.delay.log_warning_on_delay_changes) {
-                    ZUV_ENGINE_LOG(Warning) << "Delay changed to " << estimated_delay_->delay << " at block " << capture_call_counter_;
+                    ZUV_ENGINE_LOG(Warning) << "Delay changed to " << estimated_delay_->delay << " at block "
+                                            << capture_call_counter_;
                 } else {
-                    ZUV_ENGINE_LOG(Info) << "Delay changed to " << estimated_delay_->delay << " at block " << capture_call_counter_;
+                    ZUV_ENGINE_LOG(Info) << "Delay changed to " << estimated_delay_->delay << " at block "
+                                         << capture_call_counter_;
                 }
                 echo_path_variability.delay_change = EchoPathVariability::DelayAdjustment::kNewDetectedDelay;
             }
@@ -147,24 +173,27 @@ void BlockProcessorImpl::ProcessCapture(bool echo_path_gain_change, bool capture
     }
 
     if (has_delay_estimator || render_buffer_->HasReceivedBufferDelay()) {
-        echo_remover_->ProcessCapture(echo_path_variability, capture_signal_saturation, estimated_delay_, render_buffer_->GetRenderBuffer(),
-                                      linear_output, capture);
+        echo_remover_->ProcessCapture(echo_path_variability, capture_signal_saturation, estimated_delay_,
+                                      render_buffer_->GetRenderBuffer(), linear_output, capture);
     }
     metrics_.UpdateCapture(false);
 }
 
 }  // namespace
 
-std::unique_ptr<BlockProcessor> BlockProcessor::Create(const EchoCanceller3Config& config, int sample_rate_hz, size_t num_render_channels,
-                                                       size_t num_capture_channels) {
+std::unique_ptr<BlockProcessor> BlockProcessor::Create(const EchoCanceller3Config& config, int sample_rate_hz,
+                                                       size_t num_render_channels,
+                                                       size_t num_capture_channels)
+{
     auto render_buffer = RenderDelayBuffer::Create(config, sample_rate_hz, num_render_channels);
     std::unique_ptr<RenderDelayController> delay_controller;
     if (!config.delay.use_external_delay_estimator) {
         delay_controller = RenderDelayController::Create(config, sample_rate_hz, num_capture_channels);
     }
-    auto echo_remover = EchoRemover::Create(config, sample_rate_hz, num_render_channels, num_capture_channels);
-    return std::make_unique<BlockProcessorImpl>(config, sample_rate_hz, std::move(render_buffer), std::move(delay_controller),
-                                                std::move(echo_remover));
+    auto echo_remover =
+        EchoRemover::Create(config, sample_rate_hz, num_render_channels, num_capture_channels);
+    return std::make_unique<BlockProcessorImpl>(config, sample_rate_hz, std::move(render_buffer),
+                                                std::move(delay_controller), std::move(echo_remover));
 }
 
 }  // namespace zuv::aec3

@@ -13,13 +13,14 @@ namespace zuv::aec3 {
 
 class BlockProcessor {
 public:
-    static std::unique_ptr<BlockProcessor> Create(const EchoCanceller3Config& config, int sample_rate_hz, size_t num_render_channels,
-                                                  size_t num_capture_channels);
+    static std::unique_ptr<BlockProcessor> Create(const EchoCanceller3Config& config, int sample_rate_hz,
+                                                  size_t num_render_channels, size_t num_capture_channels);
     virtual ~BlockProcessor() = default;
 
     virtual void GetMetrics(EchoControlMetrics* metrics) const = 0;
     virtual void SetAudioBufferDelay(int delay_ms) = 0;
-    virtual void ProcessCapture(bool echo_path_gain_change, bool capture_signal_saturation, Block* linear_output, Block* capture) = 0;
+    virtual void ProcessCapture(bool echo_path_gain_change, bool capture_signal_saturation,
+                                Block* linear_output, Block* capture) = 0;
     virtual void BufferRender(const Block& render_block) = 0;
     virtual void UpdateEchoLeakageStatus(bool leakage_detected) = 0;
     virtual void SetCaptureOutputUsage(bool capture_output_used) = 0;

@@ -2,7 +2,8 @@
 
 namespace zuv::aec3 {
 
-void ClockdriftDetector::Update(int delay_estimate) {
+void ClockdriftDetector::Update(int delay_estimate)
+{
     if (delay_estimate == delay_history_[0]) {
         // 30 s of an unchanged estimate clears the verdict.
         if (++stability_counter_ > 7500) level_ = Level::kNone;

@@ -12,11 +12,13 @@ namespace {
 
 using Spectrum = CoherencePostFilter::Spectrum;
 
-void Smooth(Spectrum* A, const Spectrum& v, float a) {
+void Smooth(Spectrum* A, const Spectrum& v, float a)
+{
     for (size_t k = 0; k < kFftLengthBy2Plus1; ++k) (*A)[k] = a * (*A)[k] + (1.f - a) * v[k];
 }
 
-void Smooth(FftData* A, const FftData& v, float a) {
+void Smooth(FftData* A, const FftData& v, float a)
+{
     for (size_t k = 0; k < kFftLengthBy2Plus1; ++k) {
         A->re[k] = a * A->re[k] + (1.f - a) * v.re[k];
         A->im[k] = a * A->im[k] + (1.f - a) * v.im[k];
@@ -24,7 +26,8 @@ void Smooth(FftData* A, const FftData& v, float a) {
 }
 
 // a * conj(b) per bin.
-FftData CrossSpectrum(const FftData& a, const FftData& b) {
+FftData CrossSpectrum(const FftData& a, const FftData& b)
+{
     FftData c;
     for (size_t k = 0; k < kFftLengthBy2Plus1; ++k) {
         c.re[k] = a.re[k] * b.re[k] + a.im[k] * b.im[k];
@@ -33,40 +36,50 @@ FftData CrossSpectrum(const FftData& a, const FftData& b) {
     return c;
 }
 
-Spectrum Power(const FftData& a) {
+Spectrum Power(const FftData& a)
+{
     Spectrum p;
     for (size_t k = 0; k < kFftLengthBy2Plus1; ++k) p[k] = a.re[k] * a.re[k] + a.im[k] * a.im[k];
     return p;
 }
 
-void Coherence(const FftData& cross, const Spectrum& p1, const Spectrum& p2, Spectrum* coherence) {
+void Coherence(const FftData& cross, const Spectrum& p1, const Spectrum& p2, Spectrum* coherence)
+{
     for (size_t k = 0; k < kFftLengthBy2Plus1; ++k) {
-        const float c = (cross.re[k] * cross.re[k] + cross.im[k] * cross.im[k]) / std::max(p1[k] * p2[k], 1e-9f);
+        const float c =
+            (cross.re[k] * cross.re[k] + cross.im[k] * cross.im[k]) / std::max(p1[k] * p2[k], 1e-9f);
         (*coherence)[k] = std::clamp(c, 0.f, 1.f);
     }
 }
 
-int64_t SteadyMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+int64_t SteadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 }  // namespace
 
 CoherencePostFilter::CoherencePostFilter(Clock clock) : clock_(clock ? std::move(clock) : Clock(SteadyMs)) {}
 
-float CoherencePostFilter::Level(const Spectrum& P, size_t first, size_t last) {
+float CoherencePostFilter::Level(const Spectrum& P, size_t first, size_t last)
+{
     const float sum = std::accumulate(P.begin() + first, P.begin() + last + 1, 0.f);
     const float mean = sum / (64.f * static_cast<float>(last - first + 1));
     return std::max(-20.f, 10.f * 0.4342945f * std::log10(std::max(mean, 1e-30f)));
 }
 
-void CoherencePostFilter::ObserveCapture(const Spectrum& Y2) {
+void CoherencePostFilter::ObserveCapture(const Spectrum& Y2)
+{
     lowBandSum_ = std::accumulate(Y2.begin() + 1, Y2.begin() + 20, 0.f);
     highBandSum_ = std::accumulate(Y2.begin() + 20, Y2.begin() + 48, 0.f);
     quietCaptureCnt_ = lowBandSum_ + highBandSum_ < 100.f ? std::min(quietCaptureCnt_ + 1, 1000) : 0;
 }
 
-void CoherencePostFilter::Process(const Inputs& in, FftData* E, Spectrum* E2, Spectrum* S2_linear, Spectrum* R2) {
+void CoherencePostFilter::Process(const Inputs& in, FftData* E, Spectrum* E2, Spectrum* S2_linear,
+                                  Spectrum* R2)
+{
     FftData S;
     for (size_t k = 0; k < kFftLengthBy2Plus1; ++k) {
         S.re[k] = in.Y.re[k] - E->re[k];
@@ -94,11 +107,13 @@ void CoherencePostFilter::Process(const Inputs& in, FftData* E, Spectrum* E2, Sp
     for (size_t k = 0; k < kFftLengthBy2Plus1; ++k) echoWeight_[k] = (1.f - cohEY_[k]) * cohSE_[k];
 
     float band_value = 0.f;
-    for (size_t j = 25; j <= 55; ++j) band_value += std::accumulate(cohXY_.begin() + j, cohXY_.begin() + j + 6, 0.f);
+    for (size_t j = 25; j <= 55; ++j)
+        band_value += std::accumulate(cohXY_.begin() + j, cohXY_.begin() + j + 6, 0.f);
     band_value *= 1.f / 31.f;
     cohXYAvgSmooth_ = cohXYAvgSmooth_ < 1e-9f ? band_value : 0.05f * band_value + 0.95f * cohXYAvgSmooth_;
 
-    // Coherence gain on the linear output: keep what is coherent with the capture but not with the echo estimate.
+    // Coherence gain on the linear output: keep what is coherent with the capture but not with the echo
+    // estimate.
     for (size_t k = 0; k < kFftLengthBy2Plus1; ++k) {
         const float g1 = std::clamp(cohEY_[k] * (1.f - cohSE_[k]), 0.f, 1.f);
         E->re[k] *= g1;
@@ -160,10 +175,12 @@ void CoherencePostFilter::Process(const Inputs& in, FftData* E, Spectrum* E2, Sp
             qf = std::max(rf - 1.f, 0.001f);
             qs = std::max(rs - 1.f, 0.001f);
         } else {
-            qf = std::min(std::max(rf, 0.001f) - 1.f,
-                          std::max((Y2[k] + 1e-5f) / (std::min(echoPeakFast_[k], Y2[k]) + 1e-10f) - 1.f, 0.001f));
-            qs = std::min(std::max(rs, 0.001f) - 1.f,
-                          std::max((Y2[k] + 1e-5f) / (std::min(echoPeakSlow_[k], Y2[k]) + 1e-10f) - 1.f, 0.001f));
+            qf = std::min(
+                std::max(rf, 0.001f) - 1.f,
+                std::max((Y2[k] + 1e-5f) / (std::min(echoPeakFast_[k], Y2[k]) + 1e-10f) - 1.f, 0.001f));
+            qs = std::min(
+                std::max(rs, 0.001f) - 1.f,
+                std::max((Y2[k] + 1e-5f) / (std::min(echoPeakSlow_[k], Y2[k]) + 1e-10f) - 1.f, 0.001f));
         }
         // qf or qs may be slightly negative when render is active; clamp the fractions to [0, 1].
         postFilterGain_[k] = std::clamp(std::min(qf / (qf + 1.f), qs / (qs + 1.f)), 0.f, 1.f);
@@ -181,7 +198,8 @@ void CoherencePostFilter::Process(const Inputs& in, FftData* E, Spectrum* E2, Sp
         FftData Ps;
         fft_.Fft(&t, &Ps);
         const float u = renderLevel_ > 15.f && cohXYAvgSmooth_ > 0.6f ? 1.f : 0.05f;
-        for (size_t k = 0; k < kFftLengthBy2Plus1; ++k) (*R2)[k] = std::max(D[k], u * std::fabs(Ps.re[k])) * echoWeight_[k];
+        for (size_t k = 0; k < kFftLengthBy2Plus1; ++k)
+            (*R2)[k] = std::max(D[k], u * std::fabs(Ps.re[k])) * echoWeight_[k];
         if (in.block_counter == 1) residualSmooth_ = *R2;
         const float a = renderLevel_ < 10.f && captureLevel_ > 15.f ? 0.8f : 0.6f;
         Smooth(&residualSmooth_, *R2, a);
@@ -198,14 +216,16 @@ void CoherencePostFilter::Process(const Inputs& in, FftData* E, Spectrum* E2, Sp
         for (size_t k = 0; k < kFftLengthBy2Plus1; ++k) {
             const float dre = E->re[k] - F.re[k];
             const float dim = E->im[k] - F.im[k];
-            const float v = 0.5f * (dre * dre + dim * dim + F.re[k] * F.re[k] + F.im[k] * F.im[k]) / std::max((*R2)[k], 1e-10f);
+            const float v = 0.5f * (dre * dre + dim * dim + F.re[k] * F.re[k] + F.im[k] * F.im[k]) /
+                            std::max((*R2)[k], 1e-10f);
             G2[k] = std::clamp(v / (1.f + v), 0.f, 0.998f);
         }
     }
     DecideRoute(G2, in.saturated_capture, in.block_counter);
 }
 
-void CoherencePostFilter::DecideRoute(const Spectrum& G2, bool saturated_capture, size_t block_counter) {
+void CoherencePostFilter::DecideRoute(const Spectrum& G2, bool saturated_capture, size_t block_counter)
+{
     int low_count = 0;
     int very_low_count = 0;
     if (renderLevel_ > 15.f && captureLevel_ > 15.f) {
@@ -230,7 +250,8 @@ void CoherencePostFilter::DecideRoute(const Spectrum& G2, bool saturated_capture
     }
 
     const bool candidate = !headSetMode_ && renderLevel_ > 20.f && ratioYXLevel_ < 5.f &&
-                           (captureLevel_ < 5.f || (renderLevel_ - captureLevel_ > 15.f && speakSetFlagCnt_ <= 9 && low_count <= 19));
+                           (captureLevel_ < 5.f || (renderLevel_ - captureLevel_ > 15.f &&
+                                                    speakSetFlagCnt_ <= 9 && low_count <= 19));
     bool check_loudspeaker = false;
     if (candidate) {
         if (headSetCandidateCnt_++ >= 25) {
@@ -242,7 +263,8 @@ void CoherencePostFilter::DecideRoute(const Spectrum& G2, bool saturated_capture
             if (static_cast<uint32_t>(block_counter) - headSetFirstHitBlock_ < 2500) {
                 headSetMode_ = true;
                 headSetCandidateCnt_ = 0;
-                ZUV_ENGINE_LOG(Warning) << "mic device judge to head set: " << headSetMode_ << ". speakSetFlagCnt_: " << speakSetFlagCnt_;
+                ZUV_ENGINE_LOG(Warning) << "mic device judge to head set: " << headSetMode_
+                                        << ". speakSetFlagCnt_: " << speakSetFlagCnt_;
                 speakSetFlagCnt_ = speakSetFlagCnt_ <= 5 ? 0 : speakSetFlagCnt_ - 5;
             }
             headSetFlagCnt_ = 0;
@@ -257,7 +279,8 @@ void CoherencePostFilter::DecideRoute(const Spectrum& G2, bool saturated_capture
         headSetMode_ = false;
         speakSetFlagCnt_ = 0;
         headSetCandidateCnt_ = 0;
-        ZUV_ENGINE_LOG(Warning) << "mic device judge to speak set: " << headSetMode_ << ". headSetFlagCnt_: " << headSetFlagCnt_;
+        ZUV_ENGINE_LOG(Warning) << "mic device judge to speak set: " << headSetMode_
+                                << ". headSetFlagCnt_: " << headSetFlagCnt_;
     }
     if (saturated_capture) {
         speakSetFlagCnt_ = 0;
@@ -270,7 +293,8 @@ void CoherencePostFilter::DecideRoute(const Spectrum& G2, bool saturated_capture
     if (headSetMode_ && quietCaptureCnt_ > 250) quietHeadSetFlag_ = true;
 }
 
-bool CoherencePostFilter::Bookkeeping(Spectrum* R2) {
+bool CoherencePostFilter::Bookkeeping(Spectrum* R2)
+{
     if (captureLevel_ > 15.f && renderLevel_ <= 10.f) {
         doubleTalkCnt_ = 0;
         echoOnlyCnt_ = 0;
@@ -294,8 +318,10 @@ bool CoherencePostFilter::Bookkeeping(Spectrum* R2) {
         echoOnlyCnt_ = std::max(echoOnlyCnt_ - 1, 0);
     }
     if (!headSetMode_) {
-        const bool echo_dominates = echoOnlyCnt_ > doubleTalkCnt_ + 5 ||
-                                    (doubleTalkCnt_ < 10 && (renderLevel_ > 1.5f || (doubleTalkCnt_ < 5 && echoOnlyCnt_ > 2 && renderLevel_ > 1.f)));
+        const bool echo_dominates =
+            echoOnlyCnt_ > doubleTalkCnt_ + 5 ||
+            (doubleTalkCnt_ < 10 &&
+             (renderLevel_ > 1.5f || (doubleTalkCnt_ < 5 && echoOnlyCnt_ > 2 && renderLevel_ > 1.f)));
         for (size_t k = 0; k < kFftLengthBy2Plus1; ++k) {
             float factor = 0.05f;
             if (echo_dominates) factor = k <= 1 ? 0.1f : k <= 11 ? 0.5f : k <= 39 ? 1.2f : 0.8f;
@@ -311,7 +337,8 @@ bool CoherencePostFilter::Bookkeeping(Spectrum* R2) {
         holdReleaseLongCnt_ = std::min(holdReleaseLongCnt_ + 1, 10000);
         holdCountdown_ = std::max(holdCountdown_ - 1, 0);
     }
-    renderActiveCnt_ = renderLevel_ > 15.f ? std::min(renderActiveCnt_ + 1, 250) : std::max(renderActiveCnt_ - 1, 0);
+    renderActiveCnt_ =
+        renderLevel_ > 15.f ? std::min(renderActiveCnt_ + 1, 250) : std::max(renderActiveCnt_ - 1, 0);
 
     const int64_t now = clock_();
     if (lastPeriodicFlagMs_ == 0) {
@@ -325,17 +352,20 @@ bool CoherencePostFilter::Bookkeeping(Spectrum* R2) {
     return false;
 }
 
-void CoherencePostFilter::CombineGains(Spectrum* G) const {
+void CoherencePostFilter::CombineGains(Spectrum* G) const
+{
     if (ratioYXLevel_ >= 10.f) {
         G->fill(1.f);
     } else {
         for (size_t k = 0; k < kFftLengthBy2Plus1; ++k) {
-            (*G)[k] = headSetMode_ ? std::max((*G)[k], postFilterGain_[k]) : std::min((*G)[k], postFilterGain_[k]);
+            (*G)[k] =
+                headSetMode_ ? std::max((*G)[k], postFilterGain_[k]) : std::min((*G)[k], postFilterGain_[k]);
         }
     }
-    const bool low_frequency_dominated = lowBandSum_ > 100.f && highBandSum_ > 100.f && lowBandSum_ / highBandSum_ > 50.f;
-    if (!lowFrequencyMuteHold_ && holdReleaseLongCnt_ > 150 && holdReleaseCnt_ > 5 && holdCountdown_ == 0 && renderActiveCnt_ > 0 &&
-        low_frequency_dominated && headSetMode_ && !quietHeadSetFlag_) {
+    const bool low_frequency_dominated =
+        lowBandSum_ > 100.f && highBandSum_ > 100.f && lowBandSum_ / highBandSum_ > 50.f;
+    if (!lowFrequencyMuteHold_ && holdReleaseLongCnt_ > 150 && holdReleaseCnt_ > 5 && holdCountdown_ == 0 &&
+        renderActiveCnt_ > 0 && low_frequency_dominated && headSetMode_ && !quietHeadSetFlag_) {
         G->fill(0.f);
     }
 }

@@ -27,11 +27,11 @@ public:
     void ObserveCapture(const Spectrum& Y2);
 
     struct Inputs {
-        const FftData& X;          // render at the aligned position
-        const FftData& Y;          // capture
-        const Spectrum& N2;        // comfort-noise spectrum from before this block's update
-        const Spectrum& Y2;        // the pipeline's capture power
-        size_t block_counter;      // 1 in the first block
+        const FftData& X;      // render at the aligned position
+        const FftData& Y;      // capture
+        const Spectrum& N2;    // comfort-noise spectrum from before this block's update
+        const Spectrum& Y2;    // the pipeline's capture power
+        size_t block_counter;  // 1 in the first block
         bool saturated_capture;
     };
     // Scales E by the coherence gain and writes E2, S2_linear and the post-filter residual echo R2.

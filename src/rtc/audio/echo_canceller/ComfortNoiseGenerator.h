@@ -17,9 +17,11 @@ namespace zuv::aec3 {
 
 class ComfortNoiseGenerator {
 public:
-    ComfortNoiseGenerator(const EchoCanceller3Config& config, Aec3Optimization optimization, size_t num_capture_channels);
+    ComfortNoiseGenerator(const EchoCanceller3Config& config, Aec3Optimization optimization,
+                          size_t num_capture_channels);
 
-    void Compute(bool saturated_capture, std::span<const std::array<float, kFftLengthBy2Plus1>> capture_spectrum,
+    void Compute(bool saturated_capture,
+                 std::span<const std::array<float, kFftLengthBy2Plus1>> capture_spectrum,
                  std::span<FftData> lower_band_noise, std::span<FftData> upper_band_noise);
     std::span<const std::array<float, kFftLengthBy2Plus1>> NoiseSpectrum() const { return N2_; }
     uint32_t SeedForTest() const { return seed_; }

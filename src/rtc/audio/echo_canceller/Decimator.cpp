@@ -8,13 +8,17 @@
 namespace zuv::aec3 {
 
 CascadedBiQuadFilter::CascadedBiQuadFilter(const BiQuadParam& param, size_t num_sections)
-    : sections_(num_sections, MakeSection(param)) {}
+    : sections_(num_sections, MakeSection(param))
+{
+}
 
-CascadedBiQuadFilter::CascadedBiQuadFilter(const std::vector<BiQuadParam>& params) {
+CascadedBiQuadFilter::CascadedBiQuadFilter(const std::vector<BiQuadParam>& params)
+{
     for (const BiQuadParam& param : params) sections_.push_back(MakeSection(param));
 }
 
-CascadedBiQuadFilter::Section CascadedBiQuadFilter::MakeSection(const BiQuadParam& p) {
+CascadedBiQuadFilter::Section CascadedBiQuadFilter::MakeSection(const BiQuadParam& p)
+{
     Section s;
     if (p.mirror_zero_along_i_axis) {
         s.b[0] = p.gain;
@@ -30,7 +34,8 @@ CascadedBiQuadFilter::Section CascadedBiQuadFilter::MakeSection(const BiQuadPara
     return s;
 }
 
-void CascadedBiQuadFilter::Process(std::span<const float> x, std::span<float> y) {
+void CascadedBiQuadFilter::Process(std::span<const float> x, std::span<float> y)
+{
     assert(x.size() == y.size());
     if (sections_.empty()) {
         if (x.data() != y.data()) std::copy(x.begin(), x.end(), y.begin());
@@ -40,7 +45,8 @@ void CascadedBiQuadFilter::Process(std::span<const float> x, std::span<float> y)
     for (Section& s : sections_) {
         for (size_t k = 0; k < input.size(); ++k) {
             const float in = input[k];
-            const float out = s.b[0] * in + s.b[1] * s.x[0] + s.b[2] * s.x[1] - s.a[0] * s.y[0] - s.a[1] * s.y[1];
+            const float out =
+                s.b[0] * in + s.b[1] * s.x[0] + s.b[2] * s.x[1] - s.a[0] * s.y[0] - s.a[1] * s.y[1];
             s.x[1] = s.x[0];
             s.x[0] = in;
             s.y[1] = s.y[0];
@@ -56,7 +62,8 @@ using Param = CascadedBiQuadFilter::BiQuadParam;
 
 const Param kHighPass{{1.f, 0.f}, {0.72712177f, 0.21296903f}, 0.7570764f};
 
-std::vector<Param> AntiAliasing(size_t factor) {
+std::vector<Param> AntiAliasing(size_t factor)
+{
     if (factor == 4) {
         return {{{-0.08873842f, 0.99605495f}, {0.75916225f, 0.23841065f}, 0.26250696f},
                 {{0.6227383f, 0.78243017f}, {0.7489211f, 0.5410152f}, 0.26250696f},
@@ -68,7 +75,8 @@ std::vector<Param> AntiAliasing(size_t factor) {
     return std::vector<Param>(3, Param{{-1.f, 0.f}, {0.13833231f, 0.40743175f}, 0.22711797f});
 }
 
-std::vector<Param> NoiseReduction(size_t factor) {
+std::vector<Param> NoiseReduction(size_t factor)
+{
     if (factor == 8) return {};
     return {kHighPass};
 }
@@ -77,11 +85,13 @@ std::vector<Param> NoiseReduction(size_t factor) {
 Decimator::Decimator(size_t down_sampling_factor)
     : down_sampling_factor_(down_sampling_factor),
       anti_aliasing_filter_(AntiAliasing(down_sampling_factor)),
-      noise_reduction_filter_(NoiseReduction(down_sampling_factor)) {
+      noise_reduction_filter_(NoiseReduction(down_sampling_factor))
+{
     assert(down_sampling_factor == 2 || down_sampling_factor == 4 || down_sampling_factor == 8);
 }
 
-void Decimator::Decimate(std::span<const float> in, std::span<float> out) {
+void Decimator::Decimate(std::span<const float> in, std::span<float> out)
+{
     assert(in.size() == kBlockSize && out.size() == kBlockSize / down_sampling_factor_);
     std::array<float, kBlockSize> x;
     anti_aliasing_filter_.Process(in, x);

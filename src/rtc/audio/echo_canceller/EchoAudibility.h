@@ -16,14 +16,17 @@ public:
     explicit EchoAudibility(bool use_render_stationarity_at_init);
 
     void Reset();
-    void Update(const RenderBuffer& render_buffer, std::span<const float> average_reverb, int delay_blocks, bool external_delay_seen);
+    void Update(const RenderBuffer& render_buffer, std::span<const float> average_reverb, int delay_blocks,
+                bool external_delay_seen);
     bool IsBandStationary(size_t band) const { return render_stationarity_.IsBandStationary(band); }
     bool IsBlockStationary() const { return render_stationarity_.IsBlockStationary(); }
     bool UseRenderStationarityAtInit() const { return use_render_stationarity_at_init_; }
 
 private:
-    void UpdateRenderNoiseEstimator(const SpectrumBuffer& spectrum_buffer, const BlockBuffer& block_buffer, bool external_delay_seen);
-    void UpdateRenderStationarityFlags(const RenderBuffer& render_buffer, std::span<const float> average_reverb, int delay_blocks);
+    void UpdateRenderNoiseEstimator(const SpectrumBuffer& spectrum_buffer, const BlockBuffer& block_buffer,
+                                    bool external_delay_seen);
+    void UpdateRenderStationarityFlags(const RenderBuffer& render_buffer,
+                                       std::span<const float> average_reverb, int delay_blocks);
     bool IsRenderTooLow(const BlockBuffer& block_buffer);
 
     std::optional<int> render_spectrum_write_prev_;

@@ -16,16 +16,19 @@ namespace {
 // echo reference when asked for.
 class ReferenceHighPass {
 public:
-    explicit ReferenceHighPass(size_t num_channels) : state_(num_channels) {
+    explicit ReferenceHighPass(size_t num_channels) : state_(num_channels)
+    {
         constexpr double kCutoffHz = 100.0;
         constexpr double kSampleRateHz = 16000.0;
         constexpr double kQ = 0.7071067811865476;
         const double k = std::tan(std::numbers::pi * kCutoffHz / kSampleRateHz);
         const double norm = 1.0 / (1.0 + k / kQ + k * k);
         b_ = {static_cast<float>(norm), static_cast<float>(-2.0 * norm), static_cast<float>(norm)};
-        a_ = {static_cast<float>(2.0 * (k * k - 1.0) * norm), static_cast<float>((1.0 - k / kQ + k * k) * norm)};
+        a_ = {static_cast<float>(2.0 * (k * k - 1.0) * norm),
+              static_cast<float>((1.0 - k / kQ + k * k) * norm)};
     }
-    void Process(size_t channel, float* x, size_t n) {
+    void Process(size_t channel, float* x, size_t n)
+    {
         auto& s = state_[channel];
         for (size_t i = 0; i < n; ++i) {
             const float in = x[i];
@@ -47,18 +50,22 @@ private:
     std::vector<State> state_;
 };
 
-void PointSubFrameView(audio::AudioBuffer* frame, size_t sub_frame_index, SubFrameView* view) {
+void PointSubFrameView(audio::AudioBuffer* frame, size_t sub_frame_index, SubFrameView* view)
+{
     for (size_t band = 0; band < view->size(); ++band) {
         for (size_t ch = 0; ch < (*view)[band].size(); ++ch) {
-            (*view)[band][ch] = std::span<float>(frame->split_band(ch, band) + sub_frame_index * kSubFrameLength, kSubFrameLength);
+            (*view)[band][ch] = std::span<float>(
+                frame->split_band(ch, band) + sub_frame_index * kSubFrameLength, kSubFrameLength);
         }
     }
 }
 
-void PointSubFrameView(RenderFrame* frame, size_t sub_frame_index, SubFrameView* view) {
+void PointSubFrameView(RenderFrame* frame, size_t sub_frame_index, SubFrameView* view)
+{
     for (size_t band = 0; band < view->size(); ++band) {
         for (size_t ch = 0; ch < (*view)[band].size(); ++ch) {
-            (*view)[band][ch] = std::span<float>(frame->Band(band, ch) + sub_frame_index * kSubFrameLength, kSubFrameLength);
+            (*view)[band][ch] =
+                std::span<float>(frame->Band(band, ch) + sub_frame_index * kSubFrameLength, kSubFrameLength);
         }
     }
 }
@@ -67,13 +74,19 @@ void PointSubFrameView(RenderFrame* frame, size_t sub_frame_index, SubFrameView*
 
 class EchoCanceller3::RenderWriter {
 public:
-    RenderWriter(SwapQueue<RenderFrame>* queue, const EchoCanceller3Config& config, size_t num_bands, size_t num_render_channels)
-        : num_bands_(num_bands), num_render_channels_(num_render_channels), render_queue_input_frame_(num_bands, num_render_channels),
-          queue_(queue) {
-        if (config.filter.high_pass_filter_echo_reference) high_pass_ = std::make_unique<ReferenceHighPass>(num_render_channels);
+    RenderWriter(SwapQueue<RenderFrame>* queue, const EchoCanceller3Config& config, size_t num_bands,
+                 size_t num_render_channels)
+        : num_bands_(num_bands),
+          num_render_channels_(num_render_channels),
+          render_queue_input_frame_(num_bands, num_render_channels),
+          queue_(queue)
+    {
+        if (config.filter.high_pass_filter_echo_reference)
+            high_pass_ = std::make_unique<ReferenceHighPass>(num_render_channels);
     }
 
-    void Insert(const audio::AudioBuffer& input) {
+    void Insert(const audio::AudioBuffer& input)
+    {
         if (input.num_bands() != num_bands_ || input.num_channels() != num_render_channels_) return;
         for (size_t band = 0; band < num_bands_; ++band) {
             for (size_t ch = 0; ch < num_render_channels_; ++ch) {
@@ -82,7 +95,8 @@ public:
             }
         }
         if (high_pass_) {
-            for (size_t ch = 0; ch < num_render_channels_; ++ch) high_pass_->Process(ch, render_queue_input_frame_.Band(0, ch), kFrameLength);
+            for (size_t ch = 0; ch < num_render_channels_; ++ch)
+                high_pass_->Process(ch, render_queue_input_frame_.Band(0, ch), kFrameLength);
         }
         queue_->Insert(&render_queue_input_frame_);  // a full queue drops the frame
     }
@@ -95,8 +109,8 @@ private:
     SwapQueue<RenderFrame>* queue_;
 };
 
-EchoCanceller3::EchoCanceller3(const EchoCanceller3Config& config, int sample_rate_hz, size_t num_render_channels,
-                               size_t num_capture_channels)
+EchoCanceller3::EchoCanceller3(const EchoCanceller3Config& config, int sample_rate_hz,
+                               size_t num_render_channels, size_t num_capture_channels)
     : config_(AdjustConfig(config)),
       sample_rate_hz_(sample_rate_hz),
       num_bands_(NumBandsForRate(sample_rate_hz)),
@@ -106,31 +120,39 @@ EchoCanceller3::EchoCanceller3(const EchoCanceller3Config& config, int sample_ra
       capture_blocker_(num_bands_, num_capture_channels),
       render_blocker_(num_bands_, num_render_channels),
       render_transfer_queue_(100, RenderFrame(num_bands_, num_render_channels)),
-      block_processor_(BlockProcessor::Create(AdjustConfig(config), sample_rate_hz, num_render_channels, num_capture_channels)),
+      block_processor_(BlockProcessor::Create(AdjustConfig(config), sample_rate_hz, num_render_channels,
+                                              num_capture_channels)),
       render_queue_output_frame_(num_bands_, num_render_channels),
       render_block_(num_bands_, num_render_channels),
       capture_block_(num_bands_, num_capture_channels),
       render_sub_frame_view_(MakeSubFrameView(num_bands_, num_render_channels)),
-      capture_sub_frame_view_(MakeSubFrameView(num_bands_, num_capture_channels)) {
+      capture_sub_frame_view_(MakeSubFrameView(num_bands_, num_capture_channels))
+{
     if (config_.delay.fixed_capture_delay_samples > 0) {
-        block_delay_buffer_ =
-            std::make_unique<BlockDelayBuffer>(num_capture_channels, num_bands_, kFrameLength, config_.delay.fixed_capture_delay_samples);
+        block_delay_buffer_ = std::make_unique<BlockDelayBuffer>(
+            num_capture_channels, num_bands_, kFrameLength, config_.delay.fixed_capture_delay_samples);
     }
-    render_writer_ = std::make_unique<RenderWriter>(&render_transfer_queue_, config_, num_bands_, num_render_channels);
+    render_writer_ =
+        std::make_unique<RenderWriter>(&render_transfer_queue_, config_, num_bands_, num_render_channels);
     if (config_.filter.export_linear_aec_output) {
         linear_output_framer_ = std::make_unique<BlockFramer>(1, num_capture_channels);
         linear_output_block_ = std::make_unique<Block>(1, num_capture_channels);
         linear_output_sub_frame_view_ = MakeSubFrameView(1, num_capture_channels);
     }
-    ZUV_ENGINE_LOG(Info) << "AEC3 created with sample rate: " << sample_rate_hz << " Hz, num render channels: " << num_render_channels
+    ZUV_ENGINE_LOG(Info) << "AEC3 created with sample rate: " << sample_rate_hz
+                         << " Hz, num render channels: " << num_render_channels
                          << ", num capture channels: " << num_capture_channels;
 }
 
 EchoCanceller3::~EchoCanceller3() = default;
 
-void EchoCanceller3::AnalyzeRender(const audio::AudioBuffer& render) { render_writer_->Insert(render); }
+void EchoCanceller3::AnalyzeRender(const audio::AudioBuffer& render)
+{
+    render_writer_->Insert(render);
+}
 
-void EchoCanceller3::AnalyzeCapture(const audio::AudioBuffer& capture) {
+void EchoCanceller3::AnalyzeCapture(const audio::AudioBuffer& capture)
+{
     saturated_microphone_signal_ = false;
     for (size_t ch = 0; ch < capture.num_channels() && !saturated_microphone_signal_; ++ch) {
         const float* x = capture.channel(ch);
@@ -143,7 +165,8 @@ void EchoCanceller3::AnalyzeCapture(const audio::AudioBuffer& capture) {
     }
 }
 
-void EchoCanceller3::EmptyRenderQueue() {
+void EchoCanceller3::EmptyRenderQueue()
+{
     while (render_transfer_queue_.Remove(&render_queue_output_frame_)) {
         api_call_metrics_.ReportRenderCall();
         for (size_t sub_frame = 0; sub_frame < 2; ++sub_frame) {
@@ -158,13 +181,17 @@ void EchoCanceller3::EmptyRenderQueue() {
     }
 }
 
-void EchoCanceller3::ProcessCaptureBlock(bool level_change, Block* linear_block, Block* capture_block) {
+void EchoCanceller3::ProcessCaptureBlock(bool level_change, Block* linear_block, Block* capture_block)
+{
     block_processor_->ProcessCapture(level_change, saturated_microphone_signal_, linear_block, capture_block);
 }
 
-void EchoCanceller3::ProcessCapture(audio::AudioBuffer* capture, audio::AudioBuffer* linear_output, bool level_change) {
+void EchoCanceller3::ProcessCapture(audio::AudioBuffer* capture, audio::AudioBuffer* linear_output,
+                                    bool level_change)
+{
     if (linear_output && !linear_output_framer_) {
-        ZUV_ENGINE_LOG(Error) << "Trying to retrieve the linear AEC output without properly configuring AEC3.";
+        ZUV_ENGINE_LOG(Error)
+            << "Trying to retrieve the linear AEC output without properly configuring AEC3.";
         linear_output = nullptr;
     }
     // Requests from other threads take effect here, between blocks.
@@ -182,7 +209,9 @@ void EchoCanceller3::ProcessCapture(audio::AudioBuffer* capture, audio::AudioBuf
         capture_blocker_.InsertSubFrameAndExtractBlock(capture_sub_frame_view_, &capture_block_);
         ProcessCaptureBlock(level_change, linear_block, &capture_block_);
         output_framer_.InsertBlockAndExtractSubFrame(capture_block_, &capture_sub_frame_view_);
-        if (linear_output) linear_output_framer_->InsertBlockAndExtractSubFrame(*linear_output_block_, &linear_output_sub_frame_view_);
+        if (linear_output)
+            linear_output_framer_->InsertBlockAndExtractSubFrame(*linear_output_block_,
+                                                                 &linear_output_sub_frame_view_);
     }
     if (capture_blocker_.IsBlockAvailable()) {
         capture_blocker_.ExtractBlock(&capture_block_);
@@ -192,27 +221,41 @@ void EchoCanceller3::ProcessCapture(audio::AudioBuffer* capture, audio::AudioBuf
     }
 }
 
-EchoControlMetrics EchoCanceller3::GetMetrics() const {
+EchoControlMetrics EchoCanceller3::GetMetrics() const
+{
     EchoControlMetrics metrics;
     block_processor_->GetMetrics(&metrics);
     return metrics;
 }
 
-void EchoCanceller3::SetAudioBufferDelay(int delay_ms) { block_processor_->SetAudioBufferDelay(delay_ms); }
+void EchoCanceller3::SetAudioBufferDelay(int delay_ms)
+{
+    block_processor_->SetAudioBufferDelay(delay_ms);
+}
 
-void EchoCanceller3::SetCaptureOutputUsage(bool capture_output_used) { block_processor_->SetCaptureOutputUsage(capture_output_used); }
+void EchoCanceller3::SetCaptureOutputUsage(bool capture_output_used)
+{
+    block_processor_->SetCaptureOutputUsage(capture_output_used);
+}
 
-void EchoCanceller3::SetDeviceRoute(int route) {
+void EchoCanceller3::SetDeviceRoute(int route)
+{
     if (route == 1) loudspeaker_route_pending_.store(true);
 }
 
-void EchoCanceller3::SetLowFrequencyMuteHold(bool hold) { block_processor_->SetLowFrequencyMuteHold(hold); }
+void EchoCanceller3::SetLowFrequencyMuteHold(bool hold)
+{
+    block_processor_->SetLowFrequencyMuteHold(hold);
+}
 
-void EchoCanceller3::SetCaptureAudioState(int code) {
+void EchoCanceller3::SetCaptureAudioState(int code)
+{
     if (code == 1) capture_stopped_pending_.store(true);
 }
 
-EchoCanceller3Config EchoCanceller3::CreateDefaultConfig(size_t num_render_channels, size_t /*num_capture_channels*/) {
+EchoCanceller3Config EchoCanceller3::CreateDefaultConfig(size_t num_render_channels,
+                                                         size_t /*num_capture_channels*/)
+{
     EchoCanceller3Config config;
     if (num_render_channels > 1) {
         config.filter.coarse.length_blocks = 11;
@@ -225,7 +268,8 @@ EchoCanceller3Config EchoCanceller3::CreateDefaultConfig(size_t num_render_chann
     return config;
 }
 
-void EchoCanceller3::ApiCallJitterMetrics::Reset() {
+void EchoCanceller3::ApiCallJitterMetrics::Reset()
+{
     render_jitter_ = Jitter();
     capture_jitter_ = Jitter();
     num_api_calls_in_a_row_ = 0;
@@ -234,7 +278,8 @@ void EchoCanceller3::ApiCallJitterMetrics::Reset() {
     proper_call_observed_ = false;
 }
 
-void EchoCanceller3::ApiCallJitterMetrics::ReportRenderCall() {
+void EchoCanceller3::ApiCallJitterMetrics::ReportRenderCall()
+{
     if (!last_call_was_render_) {
         if (proper_call_observed_) capture_jitter_.Update(num_api_calls_in_a_row_);
         num_api_calls_in_a_row_ = 0;
@@ -243,7 +288,8 @@ void EchoCanceller3::ApiCallJitterMetrics::ReportRenderCall() {
     last_call_was_render_ = true;
 }
 
-void EchoCanceller3::ApiCallJitterMetrics::ReportCaptureCall() {
+void EchoCanceller3::ApiCallJitterMetrics::ReportCaptureCall()
+{
     if (last_call_was_render_) {
         if (proper_call_observed_) render_jitter_.Update(num_api_calls_in_a_row_);
         num_api_calls_in_a_row_ = 0;
@@ -253,10 +299,14 @@ void EchoCanceller3::ApiCallJitterMetrics::ReportCaptureCall() {
     last_call_was_render_ = false;
     if (proper_call_observed_ && ++frames_since_last_report_ == 1000) {
         const auto clamp50 = [](int v) { return std::min(v, 50); };
-        rtc::metrics::HistogramCountsLinear("WebRTC.Audio.EchoCanceller.MaxRenderJitter", clamp50(render_jitter_.max), 1, 50, 50);
-        rtc::metrics::HistogramCountsLinear("WebRTC.Audio.EchoCanceller.MinRenderJitter", clamp50(render_jitter_.min), 1, 50, 50);
-        rtc::metrics::HistogramCountsLinear("WebRTC.Audio.EchoCanceller.MaxCaptureJitter", clamp50(capture_jitter_.max), 1, 50, 50);
-        rtc::metrics::HistogramCountsLinear("WebRTC.Audio.EchoCanceller.MinCaptureJitter", clamp50(capture_jitter_.min), 1, 50, 50);
+        rtc::metrics::HistogramCountsLinear("WebRTC.Audio.EchoCanceller.MaxRenderJitter",
+                                            clamp50(render_jitter_.max), 1, 50, 50);
+        rtc::metrics::HistogramCountsLinear("WebRTC.Audio.EchoCanceller.MinRenderJitter",
+                                            clamp50(render_jitter_.min), 1, 50, 50);
+        rtc::metrics::HistogramCountsLinear("WebRTC.Audio.EchoCanceller.MaxCaptureJitter",
+                                            clamp50(capture_jitter_.max), 1, 50, 50);
+        rtc::metrics::HistogramCountsLinear("WebRTC.Audio.EchoCanceller.MinCaptureJitter",
+                                            clamp50(capture_jitter_.min), 1, 50, 50);
         Reset();
     }
 }

@@ -25,9 +25,17 @@ namespace zuv::aec3 {
 // A 10 ms frame of every band and channel: [band][channel][160] in one allocation.
 struct RenderFrame {
     RenderFrame(size_t num_bands, size_t num_channels)
-        : num_bands(num_bands), num_channels(num_channels), samples(num_bands * num_channels * kFrameLength, 0.f) {}
-    float* Band(size_t band, size_t channel) { return samples.data() + (band * num_channels + channel) * kFrameLength; }
-    friend void swap(RenderFrame& a, RenderFrame& b) noexcept {
+        : num_bands(num_bands),
+          num_channels(num_channels),
+          samples(num_bands * num_channels * kFrameLength, 0.f)
+    {
+    }
+    float* Band(size_t band, size_t channel)
+    {
+        return samples.data() + (band * num_channels + channel) * kFrameLength;
+    }
+    friend void swap(RenderFrame& a, RenderFrame& b) noexcept
+    {
         std::swap(a.num_bands, b.num_bands);
         std::swap(a.num_channels, b.num_channels);
         a.samples.swap(b.samples);
@@ -39,13 +47,17 @@ struct RenderFrame {
 
 class EchoCanceller3 {
 public:
-    EchoCanceller3(const EchoCanceller3Config& config, int sample_rate_hz, size_t num_render_channels, size_t num_capture_channels);
+    EchoCanceller3(const EchoCanceller3Config& config, int sample_rate_hz, size_t num_render_channels,
+                   size_t num_capture_channels);
     ~EchoCanceller3();
 
     void AnalyzeRender(const audio::AudioBuffer& render);
     // Full-band capture, before band splitting.
     void AnalyzeCapture(const audio::AudioBuffer& capture);
-    void ProcessCapture(audio::AudioBuffer* capture, bool level_change) { ProcessCapture(capture, nullptr, level_change); }
+    void ProcessCapture(audio::AudioBuffer* capture, bool level_change)
+    {
+        ProcessCapture(capture, nullptr, level_change);
+    }
     void ProcessCapture(audio::AudioBuffer* capture, audio::AudioBuffer* linear_output, bool level_change);
     EchoControlMetrics GetMetrics() const;
     void SetAudioBufferDelay(int delay_ms);
@@ -72,7 +84,8 @@ public:
         struct Jitter {
             int max = 0;
             int min = 2147483647;
-            void Update(int n) {
+            void Update(int n)
+            {
                 max = std::max(max, n);
                 min = std::min(min, n);
             }

@@ -24,9 +24,11 @@ public:
 
     void Reset(bool reset_delay_confidence) { Reset(true, reset_delay_confidence); }
     // Delay in samples of the 16 kHz band.
-    std::optional<DelayEstimate> EstimateDelay(const DownsampledRenderBuffer& render_buffer, const Block& capture);
+    std::optional<DelayEstimate> EstimateDelay(const DownsampledRenderBuffer& render_buffer,
+                                               const Block& capture);
     ClockdriftDetector::Level Clockdrift() const { return clockdrift_detector_.ClockdriftLevel(); }
-    void LogDelayEstimationProperties(int sample_rate_hz, size_t shift) const {
+    void LogDelayEstimationProperties(int sample_rate_hz, size_t shift) const
+    {
         matched_filter_.LogFilterProperties(sample_rate_hz, shift, down_sampling_factor_);
     }
 

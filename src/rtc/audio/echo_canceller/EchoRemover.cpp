@@ -20,7 +20,8 @@ namespace zuv::aec3 {
 namespace {
 
 // Cross-fades the first 30 samples when the linear output switches between the two filters.
-void SignalTransition(std::span<const float> from, std::span<const float> to, std::span<float> out) {
+void SignalTransition(std::span<const float> from, std::span<const float> to, std::span<float> out)
+{
     constexpr size_t kTransitionSize = 30;
     constexpr float kOneByTransitionSizePlusOne = 1.f / (kTransitionSize + 1);
     for (size_t i = 0; i < kTransitionSize; ++i) {
@@ -32,7 +33,8 @@ void SignalTransition(std::span<const float> from, std::span<const float> to, st
 
 class EchoRemoverImpl final : public EchoRemover {
 public:
-    EchoRemoverImpl(const EchoCanceller3Config& config, int sample_rate_hz, size_t num_render_channels, size_t num_capture_channels)
+    EchoRemoverImpl(const EchoCanceller3Config& config, int sample_rate_hz, size_t num_render_channels,
+                    size_t num_capture_channels)
         : config_(config),
           optimization_(DetectOptimization()),
           sample_rate_hz_(sample_rate_hz),
@@ -58,20 +60,30 @@ public:
           E_(num_capture_channels),
           comfort_noise_(num_capture_channels),
           high_band_comfort_noise_(num_capture_channels),
-          subtractor_output_(num_capture_channels) {}
+          subtractor_output_(num_capture_channels)
+    {
+    }
 
-    void GetMetrics(EchoControlMetrics* metrics) const override {
+    void GetMetrics(EchoControlMetrics* metrics) const override
+    {
         metrics->echo_return_loss = -10.0 * std::log10(std::max(aec_state_.ErlTimeDomain(), 1e-10f));
         metrics->echo_return_loss_enhancement = Log2TodB(aec_state_.FullBandErleLog2());
     }
 
     void ProcessCapture(EchoPathVariability echo_path_variability, bool capture_signal_saturation,
-                        const std::optional<DelayEstimate>& external_delay, RenderBuffer* render_buffer, Block* linear_output,
-                        Block* capture) override;
+                        const std::optional<DelayEstimate>& external_delay, RenderBuffer* render_buffer,
+                        Block* linear_output, Block* capture) override;
 
-    void UpdateEchoLeakageStatus(bool leakage_detected) override { echo_leakage_detected_ = leakage_detected; }
-    void SetCaptureOutputUsage(bool capture_output_used) override { capture_output_used_ = capture_output_used; }
-    void SetDeviceRoute(int route) override {
+    void UpdateEchoLeakageStatus(bool leakage_detected) override
+    {
+        echo_leakage_detected_ = leakage_detected;
+    }
+    void SetCaptureOutputUsage(bool capture_output_used) override
+    {
+        capture_output_used_ = capture_output_used;
+    }
+    void SetDeviceRoute(int route) override
+    {
         ZUV_ENGINE_LOG(Info) << "SetDeviceRoute:" << route;
         post_filter_.SetLoudspeakerMode();
     }
@@ -111,7 +123,8 @@ private:
     std::vector<SubtractorOutput> subtractor_output_;
 };
 
-void EchoRemoverImpl::FormLinearFilterOutput(const SubtractorOutput& output, std::span<float, kBlockSize> e) {
+void EchoRemoverImpl::FormLinearFilterOutput(const SubtractorOutput& output, std::span<float, kBlockSize> e)
+{
     bool use_refined_output = true;
     if (use_coarse_filter_output_) {
         // The coarse output only when it is clearly better, or the refined one is worse than the capture.
@@ -135,9 +148,11 @@ void EchoRemoverImpl::FormLinearFilterOutput(const SubtractorOutput& output, std
     refined_filter_output_last_selected_ = use_refined_output;
 }
 
-void EchoRemoverImpl::ProcessCapture(EchoPathVariability echo_path_variability, bool capture_signal_saturation,
-                                     const std::optional<DelayEstimate>& external_delay, RenderBuffer* render_buffer, Block* linear_output,
-                                     Block* capture) {
+void EchoRemoverImpl::ProcessCapture(EchoPathVariability echo_path_variability,
+                                     bool capture_signal_saturation,
+                                     const std::optional<DelayEstimate>& external_delay,
+                                     RenderBuffer* render_buffer, Block* linear_output, Block* capture)
+{
     ++block_counter_;
     aec_state_.UpdateCaptureSaturation(capture_signal_saturation);
 
@@ -156,17 +171,20 @@ void EchoRemoverImpl::ProcessCapture(EchoPathVariability echo_path_variability, 
         }
         subtractor_.OnEchoPathChange(echo_path_variability);
         aec_state_.HandleEchoPathChange(echo_path_variability);
-        if (echo_path_variability.delay_change != EchoPathVariability::DelayAdjustment::kNone) suppression_gain_.SetInitialPhase(true);
+        if (echo_path_variability.delay_change != EchoPathVariability::DelayAdjustment::kNone)
+            suppression_gain_.SetInitialPhase(true);
     }
     if (gain_change_hangover_ > 0) --gain_change_hangover_;
 
-    render_signal_analyzer_.Update(*render_buffer, static_cast<size_t>(aec_state_.MinDirectPathFilterDelay()));
+    render_signal_analyzer_.Update(*render_buffer,
+                                   static_cast<size_t>(aec_state_.MinDirectPathFilterDelay()));
     if (aec_state_.TransitionTriggered()) {
         subtractor_.LeaveInitialState();
         suppression_gain_.SetInitialPhase(false);
     }
 
-    subtractor_.Process(*render_buffer, *capture, render_signal_analyzer_, aec_state_.SaturatedCapture(), subtractor_output_);
+    subtractor_.Process(*render_buffer, *capture, render_signal_analyzer_, aec_state_.SaturatedCapture(),
+                        subtractor_output_);
 
     for (size_t ch = 0; ch < num_capture_channels_; ++ch) {
         FormLinearFilterOutput(subtractor_output_[ch], e_[ch]);
@@ -192,18 +210,19 @@ void EchoRemoverImpl::ProcessCapture(EchoPathVariability echo_path_variability, 
         if (ch == 0) post_filter_.ObserveCapture(Y2_[0]);
     }
 
-    aec_state_.Update(external_delay, subtractor_.FilterFrequencyResponses(), subtractor_.FilterImpulseResponses(), *render_buffer, E2_,
-                      Y2_, subtractor_output_);
+    aec_state_.Update(external_delay, subtractor_.FilterFrequencyResponses(),
+                      subtractor_.FilterImpulseResponses(), *render_buffer, E2_, Y2_, subtractor_output_);
 
     if (linear_output) {
-        for (size_t ch = 0; ch < num_capture_channels_; ++ch) std::copy(e_[ch].begin(), e_[ch].end(), linear_output->begin(0, ch));
+        for (size_t ch = 0; ch < num_capture_channels_; ++ch)
+            std::copy(e_[ch].begin(), e_[ch].end(), linear_output->begin(0, ch));
     }
 
     {
         const FftData& X = render_buffer->GetFftBuffer()[render_buffer->Position()][0];
         const Spectrum65 N2_before = cng_.NoiseSpectrum()[0];
-        post_filter_.Process({X, Y_[0], N2_before, Y2_[0], block_counter_, aec_state_.SaturatedCapture()}, &E_[0], &E2_[0], &S2_linear_[0],
-                             &R2_[0]);
+        post_filter_.Process({X, Y_[0], N2_before, Y2_[0], block_counter_, aec_state_.SaturatedCapture()},
+                             &E_[0], &E2_[0], &S2_linear_[0], &R2_[0]);
     }
 
     if (aec_state_.UsableLinearEstimate()) {
@@ -218,8 +237,8 @@ void EchoRemoverImpl::ProcessCapture(EchoPathVariability echo_path_variability, 
     if (!capture_output_used_) {
         G.fill(0.f);
     } else {
-        residual_echo_estimator_.Estimate(aec_state_, *render_buffer, S2_linear_, Y2_, suppression_gain_.NearendDominant(), R2_,
-                                          R2_unbounded_);
+        residual_echo_estimator_.Estimate(aec_state_, *render_buffer, S2_linear_, Y2_,
+                                          suppression_gain_.NearendDominant(), R2_, R2_unbounded_);
         if (aec_state_.UsableLinearEstimate()) {
             for (size_t ch = 0; ch < num_capture_channels_; ++ch) {
                 for (size_t k = 0; k < kFftLengthBy2Plus1; ++k) E2_[ch][k] = std::min(E2_[ch][k], Y2_[ch][k]);
@@ -227,17 +246,21 @@ void EchoRemoverImpl::ProcessCapture(EchoPathVariability echo_path_variability, 
         }
         const auto& nearend_spectrum = aec_state_.UsableLinearEstimate() ? E2_ : Y2_;
         const auto noise = cng_.NoiseSpectrum();
-        suppression_gain_.UpdateNearendState(nearend_spectrum, R2_, R2_unbounded_, noise, render_buffer->GetBlock(0));
+        suppression_gain_.UpdateNearendState(nearend_spectrum, R2_, R2_unbounded_, noise,
+                                             render_buffer->GetBlock(0));
 
         const bool periodic_flag = post_filter_.Bookkeeping(&R2_[0]);
 
         const auto& echo_spectrum = aec_state_.UsableLinearEstimate() ? S2_linear_ : R2_;
-        const bool clock_drift = config_.echo_removal_control.has_clock_drift || echo_path_variability.clock_drift;
+        const bool clock_drift =
+            config_.echo_removal_control.has_clock_drift || echo_path_variability.clock_drift;
         float high_bands_gain = 1.f;
-        suppression_gain_.ComputeGains(nearend_spectrum, echo_spectrum, R2_, noise, render_signal_analyzer_, aec_state_,
-                                       render_buffer->GetBlock(0), clock_drift, periodic_flag, &high_bands_gain, &G);
+        suppression_gain_.ComputeGains(nearend_spectrum, echo_spectrum, R2_, noise, render_signal_analyzer_,
+                                       aec_state_, render_buffer->GetBlock(0), clock_drift, periodic_flag,
+                                       &high_bands_gain, &G);
         post_filter_.CombineGains(&G);
-        suppression_filter_.ApplySuppression(comfort_noise_, high_band_comfort_noise_, G, high_bands_gain, Y_, capture);
+        suppression_filter_.ApplySuppression(comfort_noise_, high_band_comfort_noise_, G, high_bands_gain, Y_,
+                                             capture);
     }
 
     metrics_.Update(aec_state_, cng_.NoiseSpectrum()[0], G);
@@ -245,9 +268,11 @@ void EchoRemoverImpl::ProcessCapture(EchoPathVariability echo_path_variability, 
 
 }  // namespace
 
-std::unique_ptr<EchoRemover> EchoRemover::Create(const EchoCanceller3Config& config, int sample_rate_hz, size_t num_render_channels,
-                                                 size_t num_capture_channels) {
-    return std::make_unique<EchoRemoverImpl>(config, sample_rate_hz, num_render_channels, num_capture_channels);
+std::unique_ptr<EchoRemover> EchoRemover::Create(const EchoCanceller3Config& config, int sample_rate_hz,
+                                                 size_t num_render_channels, size_t num_capture_channels)
+{
+    return std::make_unique<EchoRemoverImpl>(config, sample_rate_hz, num_render_channels,
+                                             num_capture_channels);
 }
 
 }  // namespace zuv::aec3

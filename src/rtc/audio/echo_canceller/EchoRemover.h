@@ -23,14 +23,14 @@ struct EchoControlMetrics {
 
 class EchoRemover {
 public:
-    static std::unique_ptr<EchoRemover> Create(const EchoCanceller3Config& config, int sample_rate_hz, size_t num_render_channels,
-                                               size_t num_capture_channels);
+    static std::unique_ptr<EchoRemover> Create(const EchoCanceller3Config& config, int sample_rate_hz,
+                                               size_t num_render_channels, size_t num_capture_channels);
     virtual ~EchoRemover() = default;
 
     virtual void GetMetrics(EchoControlMetrics* metrics) const = 0;
     virtual void ProcessCapture(EchoPathVariability echo_path_variability, bool capture_signal_saturation,
-                                const std::optional<DelayEstimate>& external_delay, RenderBuffer* render_buffer, Block* linear_output,
-                                Block* capture) = 0;
+                                const std::optional<DelayEstimate>& external_delay,
+                                RenderBuffer* render_buffer, Block* linear_output, Block* capture) = 0;
     virtual void UpdateEchoLeakageStatus(bool leakage_detected) = 0;
     virtual void SetCaptureOutputUsage(bool capture_output_used) = 0;
     virtual void SetDeviceRoute(int route) = 0;

@@ -13,7 +13,10 @@ class EchoRemoverMetrics {
 public:
     struct DbMetric {
         DbMetric() = default;
-        DbMetric(float sum_value, float floor_value, float ceil_value) : sum_value(sum_value), floor_value(floor_value), ceil_value(ceil_value) {}
+        DbMetric(float sum_value, float floor_value, float ceil_value)
+            : sum_value(sum_value), floor_value(floor_value), ceil_value(ceil_value)
+        {
+        }
         void UpdateInstant(float value);
         float sum_value = 0.f;
         float floor_value = 0.f;
@@ -21,7 +24,8 @@ public:
     };
 
     EchoRemoverMetrics() { ResetMetrics(); }
-    void Update(const AecState& aec_state, std::span<const float> comfort_noise_spectrum, std::span<const float> suppressor_gain);
+    void Update(const AecState& aec_state, std::span<const float> comfort_noise_spectrum,
+                std::span<const float> suppressor_gain);
     bool MetricsReported() const { return metrics_reported_; }
 
 private:
@@ -35,6 +39,7 @@ private:
 };
 
 // The integer of clamp(+-(10 log10(value * scale + 1e-10) + offset), min, max).
-int TransformDbMetricForReporting(bool negate, float min_value, float max_value, float offset, float scaling, float value);
+int TransformDbMetricForReporting(bool negate, float min_value, float max_value, float offset, float scaling,
+                                  float value);
 
 }  // namespace zuv::aec3

@@ -11,14 +11,18 @@ constexpr float kX2Min = 44015068.f;  // white noise at -46 dBFS
 constexpr int kHoldBlocks = 1000;
 }  // namespace
 
-ErlEstimator::ErlEstimator(size_t startup_phase_length_blocks) : startup_phase_length_blocks_(startup_phase_length_blocks) {
+ErlEstimator::ErlEstimator(size_t startup_phase_length_blocks)
+    : startup_phase_length_blocks_(startup_phase_length_blocks)
+{
     erl_.fill(kMaxErl);
 }
 
 void ErlEstimator::Update(const std::vector<bool>& converged_filters,
                           std::span<const std::array<float, kFftLengthBy2Plus1>> render_spectra,
-                          std::span<const std::array<float, kFftLengthBy2Plus1>> capture_spectra) {
-    const bool any_converged = std::find(converged_filters.begin(), converged_filters.end(), true) != converged_filters.end();
+                          std::span<const std::array<float, kFftLengthBy2Plus1>> capture_spectra)
+{
+    const bool any_converged =
+        std::find(converged_filters.begin(), converged_filters.end(), true) != converged_filters.end();
     if (++blocks_since_reset_ < startup_phase_length_blocks_ || !any_converged) return;
 
     std::array<float, kFftLengthBy2Plus1> Y2;
@@ -28,7 +32,8 @@ void ErlEstimator::Update(const std::vector<bool>& converged_filters,
         bool first = true;
         for (size_t ch = 0; ch < capture_spectra.size(); ++ch) {
             if (!converged_filters[ch]) continue;
-            for (size_t k = 0; k < kFftLengthBy2Plus1; ++k) Y2[k] = first ? capture_spectra[ch][k] : std::max(Y2[k], capture_spectra[ch][k]);
+            for (size_t k = 0; k < kFftLengthBy2Plus1; ++k)
+                Y2[k] = first ? capture_spectra[ch][k] : std::max(Y2[k], capture_spectra[ch][k]);
             first = false;
         }
     }

@@ -15,7 +15,8 @@ public:
     explicit ErlEstimator(size_t startup_phase_length_blocks);
 
     void Reset() { blocks_since_reset_ = 0; }
-    void Update(const std::vector<bool>& converged_filters, std::span<const std::array<float, kFftLengthBy2Plus1>> render_spectra,
+    void Update(const std::vector<bool>& converged_filters,
+                std::span<const std::array<float, kFftLengthBy2Plus1>> render_spectra,
                 std::span<const std::array<float, kFftLengthBy2Plus1>> capture_spectra);
     const std::array<float, kFftLengthBy2Plus1>& Erl() const { return erl_; }
     float ErlTimeDomain() const { return erl_time_domain_; }

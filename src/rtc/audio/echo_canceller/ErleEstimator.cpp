@@ -13,7 +13,10 @@ constexpr int kBlocksForOnsetDetection = 250;  // hold after an onset; decay sta
 constexpr int kPointsToAccumulate = 6;
 constexpr float kMaxUnboundedErle = 100000.f;
 
-float Sum(const Spectrum65& x) { return std::accumulate(x.begin(), x.end(), 0.f); }
+float Sum(const Spectrum65& x)
+{
+    return std::accumulate(x.begin(), x.end(), 0.f);
+}
 }  // namespace
 
 BinErleEstimator::BinErleEstimator(const EchoCanceller3Config& config, size_t num_capture_channels)
@@ -26,12 +29,15 @@ BinErleEstimator::BinErleEstimator(const EchoCanceller3Config& config, size_t nu
       erle_during_onsets_(num_capture_channels),
       coming_onset_(num_capture_channels),
       hold_counters_(num_capture_channels),
-      accum_spectra_(num_capture_channels) {
-    for (size_t k = 0; k < kFftLengthBy2Plus1; ++k) max_erle_[k] = k < kFftLengthBy2 / 2 ? config.erle.max_l : config.erle.max_h;
+      accum_spectra_(num_capture_channels)
+{
+    for (size_t k = 0; k < kFftLengthBy2Plus1; ++k)
+        max_erle_[k] = k < kFftLengthBy2 / 2 ? config.erle.max_l : config.erle.max_h;
     Reset();
 }
 
-void BinErleEstimator::Reset() {
+void BinErleEstimator::Reset()
+{
     for (size_t ch = 0; ch < erle_.size(); ++ch) {
         erle_[ch].fill(min_erle_);
         erle_onset_compensated_[ch].fill(min_erle_);
@@ -46,8 +52,9 @@ void BinErleEstimator::Reset() {
     }
 }
 
-void BinErleEstimator::Update(const Spectrum65& X2, std::span<const Spectrum65> Y2, std::span<const Spectrum65> E2,
-                              const std::vector<bool>& converged_filters) {
+void BinErleEstimator::Update(const Spectrum65& X2, std::span<const Spectrum65> Y2,
+                              std::span<const Spectrum65> E2, const std::vector<bool>& converged_filters)
+{
     UpdateAccumulatedSpectra(X2, Y2, E2, converged_filters);
     UpdateBands(converged_filters);
     if (use_onset_detection_) DecreaseErlePerBandForLowRenderSignals();
@@ -60,7 +67,9 @@ void BinErleEstimator::Update(const Spectrum65& X2, std::span<const Spectrum65> 
 }
 
 void BinErleEstimator::UpdateAccumulatedSpectra(const Spectrum65& X2, std::span<const Spectrum65> Y2,
-                                                std::span<const Spectrum65> E2, const std::vector<bool>& converged_filters) {
+                                                std::span<const Spectrum65> E2,
+                                                const std::vector<bool>& converged_filters)
+{
     auto& st = accum_spectra_;
     for (size_t ch = 0; ch < Y2.size(); ++ch) {
         if (!converged_filters[ch]) continue;
@@ -79,7 +88,8 @@ void BinErleEstimator::UpdateAccumulatedSpectra(const Spectrum65& X2, std::span<
     }
 }
 
-void BinErleEstimator::UpdateBands(const std::vector<bool>& converged_filters) {
+void BinErleEstimator::UpdateBands(const std::vector<bool>& converged_filters)
+{
     auto& st = accum_spectra_;
     for (size_t ch = 0; ch < erle_.size(); ++ch) {
         if (!converged_filters[ch] || st.num_points[ch] != kPointsToAccumulate) continue;
@@ -99,7 +109,8 @@ void BinErleEstimator::UpdateBands(const std::vector<bool>& converged_filters) {
                     if (!use_min_erle_during_onsets_) {
                         const float alpha = new_erle[k] < erle_during_onsets_[ch][k] ? 0.3f : 0.15f;
                         erle_during_onsets_[ch][k] = std::clamp(
-                            erle_during_onsets_[ch][k] + alpha * (new_erle[k] - erle_during_onsets_[ch][k]), min_erle_, max_erle_[k]);
+                            erle_during_onsets_[ch][k] + alpha * (new_erle[k] - erle_during_onsets_[ch][k]),
+                            min_erle_, max_erle_[k]);
                     }
                 }
                 hold_counters_[ch][k] = kBlocksForOnsetDetection;
@@ -119,13 +130,15 @@ void BinErleEstimator::UpdateBands(const std::vector<bool>& converged_filters) {
     }
 }
 
-void BinErleEstimator::DecreaseErlePerBandForLowRenderSignals() {
+void BinErleEstimator::DecreaseErlePerBandForLowRenderSignals()
+{
     for (size_t ch = 0; ch < erle_.size(); ++ch) {
         for (size_t k = 1; k < kFftLengthBy2; ++k) {
             --hold_counters_[ch][k];
             if (hold_counters_[ch][k] <= kBlocksForOnsetDetection - kBlocksToHoldErle) {
                 if (erle_onset_compensated_[ch][k] > erle_during_onsets_[ch][k]) {
-                    erle_onset_compensated_[ch][k] = std::max(erle_during_onsets_[ch][k], 0.97f * erle_onset_compensated_[ch][k]);
+                    erle_onset_compensated_[ch][k] =
+                        std::max(erle_during_onsets_[ch][k], 0.97f * erle_onset_compensated_[ch][k]);
                 }
                 if (hold_counters_[ch][k] <= 0) {
                     coming_onset_[ch][k] = true;
@@ -138,11 +151,13 @@ void BinErleEstimator::DecreaseErlePerBandForLowRenderSignals() {
 
 FullBandErleEstimator::ErleInstantaneous::ErleInstantaneous(const EchoCanceller3Config::Erle& config)
     : clamp_inst_quality_to_zero_(config.clamp_quality_estimate_to_zero),
-      clamp_inst_quality_to_one_(config.clamp_quality_estimate_to_one) {
+      clamp_inst_quality_to_one_(config.clamp_quality_estimate_to_one)
+{
     Reset();
 }
 
-bool FullBandErleEstimator::ErleInstantaneous::Update(float Y2_sum, float E2_sum) {
+bool FullBandErleEstimator::ErleInstantaneous::Update(float Y2_sum, float E2_sum)
+{
     bool update_estimates = false;
     E2_acum_ += E2_sum;
     Y2_acum_ += Y2_sum;
@@ -163,14 +178,16 @@ bool FullBandErleEstimator::ErleInstantaneous::Update(float Y2_sum, float E2_sum
     return update_estimates;
 }
 
-void FullBandErleEstimator::ErleInstantaneous::Reset() {
+void FullBandErleEstimator::ErleInstantaneous::Reset()
+{
     ResetAccumulators();
     max_erle_log2_ = -10.f;  // -30 dB
     min_erle_log2_ = 33.f;   // 100 dB
     inst_quality_estimate_ = 0.f;
 }
 
-void FullBandErleEstimator::ErleInstantaneous::ResetAccumulators() {
+void FullBandErleEstimator::ErleInstantaneous::ResetAccumulators()
+{
     erle_log2_.reset();
     inst_quality_estimate_ = 0.f;
     num_points_ = 0;
@@ -178,14 +195,18 @@ void FullBandErleEstimator::ErleInstantaneous::ResetAccumulators() {
     Y2_acum_ = 0.f;
 }
 
-void FullBandErleEstimator::ErleInstantaneous::UpdateMaxMin() {
+void FullBandErleEstimator::ErleInstantaneous::UpdateMaxMin()
+{
     // About 1 dB in 3 s each way.
     max_erle_log2_ = std::max(*erle_log2_, max_erle_log2_ - 0.0004f);
     min_erle_log2_ = std::min(*erle_log2_, min_erle_log2_ + 0.0004f);
 }
 
-void FullBandErleEstimator::ErleInstantaneous::UpdateQualityEstimate() {
-    const float quality = max_erle_log2_ > min_erle_log2_ ? (*erle_log2_ - min_erle_log2_) / (max_erle_log2_ - min_erle_log2_) : 0.f;
+void FullBandErleEstimator::ErleInstantaneous::UpdateQualityEstimate()
+{
+    const float quality = max_erle_log2_ > min_erle_log2_
+                              ? (*erle_log2_ - min_erle_log2_) / (max_erle_log2_ - min_erle_log2_)
+                              : 0.f;
     if (quality > inst_quality_estimate_) {
         inst_quality_estimate_ = quality;
     } else {
@@ -193,7 +214,8 @@ void FullBandErleEstimator::ErleInstantaneous::UpdateQualityEstimate() {
     }
 }
 
-std::optional<float> FullBandErleEstimator::ErleInstantaneous::GetQualityEstimate() const {
+std::optional<float> FullBandErleEstimator::ErleInstantaneous::GetQualityEstimate() const
+{
     if (!erle_log2_) return std::nullopt;
     float value = inst_quality_estimate_;
     if (clamp_inst_quality_to_zero_) value = std::max(0.f, value);
@@ -201,32 +223,37 @@ std::optional<float> FullBandErleEstimator::ErleInstantaneous::GetQualityEstimat
     return value;
 }
 
-FullBandErleEstimator::FullBandErleEstimator(const EchoCanceller3Config::Erle& config, size_t num_capture_channels)
+FullBandErleEstimator::FullBandErleEstimator(const EchoCanceller3Config::Erle& config,
+                                             size_t num_capture_channels)
     : min_erle_log2_(FastApproxLog2f(config.min + 0.001f)),
       max_erle_lf_log2_(FastApproxLog2f(config.max_l + 0.001f)),
       hold_counters_instantaneous_erle_(num_capture_channels, 0),
       erle_time_domain_log2_(num_capture_channels, min_erle_log2_),
       instantaneous_erle_(num_capture_channels, ErleInstantaneous(config)),
-      linear_filters_qualities_(num_capture_channels) {
+      linear_filters_qualities_(num_capture_channels)
+{
     Reset();
 }
 
-void FullBandErleEstimator::Reset() {
+void FullBandErleEstimator::Reset()
+{
     for (auto& instantaneous : instantaneous_erle_) instantaneous.Reset();
     UpdateQualityEstimates();
     std::fill(erle_time_domain_log2_.begin(), erle_time_domain_log2_.end(), min_erle_log2_);
     std::fill(hold_counters_instantaneous_erle_.begin(), hold_counters_instantaneous_erle_.end(), 0);
 }
 
-void FullBandErleEstimator::Update(const Spectrum65& X2, std::span<const Spectrum65> Y2, std::span<const Spectrum65> E2,
-                                   const std::vector<bool>& converged_filters) {
+void FullBandErleEstimator::Update(const Spectrum65& X2, std::span<const Spectrum65> Y2,
+                                   std::span<const Spectrum65> E2, const std::vector<bool>& converged_filters)
+{
     for (size_t ch = 0; ch < Y2.size(); ++ch) {
         if (converged_filters[ch]) {
             const float X2_sum = Sum(X2);
             if (X2_sum > kX2BandEnergyThreshold * X2.size()) {
                 if (instantaneous_erle_[ch].Update(Sum(Y2[ch]), Sum(E2[ch]))) {
                     hold_counters_instantaneous_erle_[ch] = kBlocksToHoldErle;
-                    erle_time_domain_log2_[ch] += 0.05f * (*instantaneous_erle_[ch].GetInstErleLog2() - erle_time_domain_log2_[ch]);
+                    erle_time_domain_log2_[ch] +=
+                        0.05f * (*instantaneous_erle_[ch].GetInstErleLog2() - erle_time_domain_log2_[ch]);
                     erle_time_domain_log2_[ch] = std::max(erle_time_domain_log2_[ch], min_erle_log2_);
                 }
             }
@@ -236,36 +263,46 @@ void FullBandErleEstimator::Update(const Spectrum65& X2, std::span<const Spectru
     UpdateQualityEstimates();
 }
 
-float FullBandErleEstimator::FullbandErleLog2() const {
+float FullBandErleEstimator::FullbandErleLog2() const
+{
     float min_erle = erle_time_domain_log2_.empty() ? min_erle_log2_ : erle_time_domain_log2_[0];
     for (const float erle : erle_time_domain_log2_) min_erle = std::min(min_erle, erle);
     return min_erle;
 }
 
-void FullBandErleEstimator::UpdateQualityEstimates() {
+void FullBandErleEstimator::UpdateQualityEstimates()
+{
     for (size_t ch = 0; ch < instantaneous_erle_.size(); ++ch) {
         linear_filters_qualities_[ch] = instantaneous_erle_[ch].GetQualityEstimate();
     }
 }
 
-ErleEstimator::ErleEstimator(size_t startup_phase_length_blocks, const EchoCanceller3Config& config, size_t num_capture_channels)
+ErleEstimator::ErleEstimator(size_t startup_phase_length_blocks, const EchoCanceller3Config& config,
+                             size_t num_capture_channels)
     : startup_phase_length_blocks_(startup_phase_length_blocks),
       fullband_erle_estimator_(config.erle, num_capture_channels),
-      subband_erle_estimator_(config, num_capture_channels) {
+      subband_erle_estimator_(config, num_capture_channels)
+{
     Reset(true);
 }
 
-void ErleEstimator::Reset(bool delay_change) {
+void ErleEstimator::Reset(bool delay_change)
+{
     fullband_erle_estimator_.Reset();
     subband_erle_estimator_.Reset();
     if (delay_change) blocks_since_reset_ = 0;
 }
 
-void ErleEstimator::Update(const Spectrum65& avg_render_spectrum_with_reverb, std::span<const Spectrum65> capture_spectra,
-                           std::span<const Spectrum65> subtractor_spectra, const std::vector<bool>& converged_filters) {
+void ErleEstimator::Update(const Spectrum65& avg_render_spectrum_with_reverb,
+                           std::span<const Spectrum65> capture_spectra,
+                           std::span<const Spectrum65> subtractor_spectra,
+                           const std::vector<bool>& converged_filters)
+{
     if (++blocks_since_reset_ < startup_phase_length_blocks_) return;
-    subband_erle_estimator_.Update(avg_render_spectrum_with_reverb, capture_spectra, subtractor_spectra, converged_filters);
-    fullband_erle_estimator_.Update(avg_render_spectrum_with_reverb, capture_spectra, subtractor_spectra, converged_filters);
+    subband_erle_estimator_.Update(avg_render_spectrum_with_reverb, capture_spectra, subtractor_spectra,
+                                   converged_filters);
+    fullband_erle_estimator_.Update(avg_render_spectrum_with_reverb, capture_spectra, subtractor_spectra,
+                                    converged_filters);
 }
 
 }  // namespace zuv::aec3

@@ -22,15 +22,16 @@ public:
     void Reset();
     void Update(const Spectrum65& X2, std::span<const Spectrum65> Y2, std::span<const Spectrum65> E2,
                 const std::vector<bool>& converged_filters);
-    std::span<const Spectrum65> Erle(bool onset_compensated) const {
+    std::span<const Spectrum65> Erle(bool onset_compensated) const
+    {
         return onset_compensated && use_onset_detection_ ? erle_onset_compensated_ : erle_;
     }
     std::span<const Spectrum65> UnboundedErle() const { return erle_unbounded_; }
     std::span<const Spectrum65> ErleDuringOnsets() const { return erle_during_onsets_; }
 
 private:
-    void UpdateAccumulatedSpectra(const Spectrum65& X2, std::span<const Spectrum65> Y2, std::span<const Spectrum65> E2,
-                                  const std::vector<bool>& converged_filters);
+    void UpdateAccumulatedSpectra(const Spectrum65& X2, std::span<const Spectrum65> Y2,
+                                  std::span<const Spectrum65> E2, const std::vector<bool>& converged_filters);
     void UpdateBands(const std::vector<bool>& converged_filters);
     void DecreaseErlePerBandForLowRenderSignals();
 
@@ -47,8 +48,12 @@ private:
 
     struct AccumulatedSpectra {
         explicit AccumulatedSpectra(size_t num_capture_channels)
-            : Y2(num_capture_channels), E2(num_capture_channels), low_render_energy(num_capture_channels),
-              num_points(num_capture_channels, 0) {}
+            : Y2(num_capture_channels),
+              E2(num_capture_channels),
+              low_render_energy(num_capture_channels),
+              num_points(num_capture_channels, 0)
+        {
+        }
         std::vector<Spectrum65> Y2;
         std::vector<Spectrum65> E2;
         std::vector<std::array<bool, kFftLengthBy2Plus1>> low_render_energy;
@@ -64,7 +69,10 @@ public:
     void Update(const Spectrum65& X2, std::span<const Spectrum65> Y2, std::span<const Spectrum65> E2,
                 const std::vector<bool>& converged_filters);
     float FullbandErleLog2() const;
-    std::span<const std::optional<float>> GetInstLinearQualityEstimates() const { return linear_filters_qualities_; }
+    std::span<const std::optional<float>> GetInstLinearQualityEstimates() const
+    {
+        return linear_filters_qualities_;
+    }
 
     class ErleInstantaneous {
     public:
@@ -105,16 +113,22 @@ private:
 // sections is not part of this build; with one section (the default) it is never created.
 class ErleEstimator {
 public:
-    ErleEstimator(size_t startup_phase_length_blocks, const EchoCanceller3Config& config, size_t num_capture_channels);
+    ErleEstimator(size_t startup_phase_length_blocks, const EchoCanceller3Config& config,
+                  size_t num_capture_channels);
 
     void Reset(bool delay_change);
-    void Update(const Spectrum65& avg_render_spectrum_with_reverb, std::span<const Spectrum65> capture_spectra,
-                std::span<const Spectrum65> subtractor_spectra, const std::vector<bool>& converged_filters);
+    void Update(const Spectrum65& avg_render_spectrum_with_reverb,
+                std::span<const Spectrum65> capture_spectra, std::span<const Spectrum65> subtractor_spectra,
+                const std::vector<bool>& converged_filters);
 
-    std::span<const Spectrum65> Erle(bool onset_compensated) const { return subband_erle_estimator_.Erle(onset_compensated); }
+    std::span<const Spectrum65> Erle(bool onset_compensated) const
+    {
+        return subband_erle_estimator_.Erle(onset_compensated);
+    }
     std::span<const Spectrum65> ErleUnbounded() const { return subband_erle_estimator_.UnboundedErle(); }
     float FullbandErleLog2() const { return fullband_erle_estimator_.FullbandErleLog2(); }
-    std::span<const std::optional<float>> GetInstLinearQualityEstimates() const {
+    std::span<const std::optional<float>> GetInstLinearQualityEstimates() const
+    {
         return fullband_erle_estimator_.GetInstLinearQualityEstimates();
     }
 

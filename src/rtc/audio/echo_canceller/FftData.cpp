@@ -4,7 +4,8 @@
 
 namespace zuv::aec3 {
 
-void FftData::Spectrum(Aec3Optimization optimization, std::span<float> power_spectrum) const {
+void FftData::Spectrum(Aec3Optimization optimization, std::span<float> power_spectrum) const
+{
     PowerSpectrum(optimization, re, im, power_spectrum);
 }
 

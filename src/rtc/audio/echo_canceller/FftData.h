@@ -14,12 +14,14 @@ struct FftData {
     std::array<float, kFftLengthBy2Plus1> re{};
     std::array<float, kFftLengthBy2Plus1> im{};
 
-    void Clear() {
+    void Clear()
+    {
         re.fill(0.f);
         im.fill(0.f);
     }
     // Copies and zeroes the imaginary parts of DC and Nyquist, which a real transform never has.
-    void Assign(const FftData& other) {
+    void Assign(const FftData& other)
+    {
         re = other.re;
         im = other.im;
         im[0] = im[kFftLengthBy2] = 0.f;
@@ -27,7 +29,8 @@ struct FftData {
     void Spectrum(Aec3Optimization optimization, std::span<float> power_spectrum) const;
 
     // Packed 128-float layout: [re0, re64, re1, im1, ..., re63, im63].
-    void CopyToPackedArray(std::array<float, kFftLength>* v) const {
+    void CopyToPackedArray(std::array<float, kFftLength>* v) const
+    {
         (*v)[0] = re[0];
         (*v)[1] = re[kFftLengthBy2];
         for (size_t k = 1; k < kFftLengthBy2; ++k) {
@@ -35,7 +38,8 @@ struct FftData {
             (*v)[2 * k + 1] = im[k];
         }
     }
-    void CopyFromPackedArray(const std::array<float, kFftLength>& v) {
+    void CopyFromPackedArray(const std::array<float, kFftLength>& v)
+    {
         re[0] = v[0];
         re[kFftLengthBy2] = v[1];
         im[0] = im[kFftLengthBy2] = 0.f;

@@ -8,13 +8,16 @@ namespace zuv::aec3 {
 FilterAnalyzer::FilterAnalyzer(const EchoCanceller3Config& config, size_t num_capture_channels)
     : bounded_erl_(config.ep_strength.bounded_erl),
       default_gain_(config.ep_strength.default_gain),
-      h_highpass_(num_capture_channels, std::vector<float>(GetTimeDomainLength(config.filter.refined.length_blocks), 0.f)),
+      h_highpass_(num_capture_channels,
+                  std::vector<float>(GetTimeDomainLength(config.filter.refined.length_blocks), 0.f)),
       filter_analysis_states_(num_capture_channels, FilterAnalysisState(config)),
-      filter_delays_blocks_(num_capture_channels, 0) {
+      filter_delays_blocks_(num_capture_channels, 0)
+{
     Reset();
 }
 
-void FilterAnalyzer::Reset() {
+void FilterAnalyzer::Reset()
+{
     blocks_since_reset_ = 0;
     region_ = FilterRegion{};
     for (auto& state : filter_analysis_states_) {
@@ -26,8 +29,10 @@ void FilterAnalyzer::Reset() {
     std::fill(filter_delays_blocks_.begin(), filter_delays_blocks_.end(), 0);
 }
 
-void FilterAnalyzer::Update(std::span<const std::vector<float>> filters_time_domain, const RenderBuffer& render_buffer,
-                            bool* any_filter_consistent, float* max_echo_path_gain) {
+void FilterAnalyzer::Update(std::span<const std::vector<float>> filters_time_domain,
+                            const RenderBuffer& render_buffer, bool* any_filter_consistent,
+                            float* max_echo_path_gain)
+{
     ++blocks_since_reset_;
     SetRegionToAnalyze(filters_time_domain[0].size());
     AnalyzeRegion(filters_time_domain, render_buffer);
@@ -42,14 +47,16 @@ void FilterAnalyzer::Update(std::span<const std::vector<float>> filters_time_dom
     }
 }
 
-void FilterAnalyzer::SetRegionToAnalyze(size_t filter_size) {
+void FilterAnalyzer::SetRegionToAnalyze(size_t filter_size)
+{
     constexpr size_t kNumberBlocksToUpdate = 1;
     auto& r = region_;
     r.start_sample_ = r.end_sample_ >= filter_size - 1 ? 0 : r.end_sample_ + 1;
     r.end_sample_ = std::min(r.start_sample_ + kNumberBlocksToUpdate * kBlockSize - 1, filter_size - 1);
 }
 
-void FilterAnalyzer::PreProcessFilters(std::span<const std::vector<float>> filters_time_domain) {
+void FilterAnalyzer::PreProcessFilters(std::span<const std::vector<float>> filters_time_domain)
+{
     // A minimum-phase high-pass of about 600 Hz keeps low-frequency build-up from hiding the peak.
     constexpr std::array<float, 3> h = {0.7929742f, -0.3607213f, -0.47047767f};
     for (size_t ch = 0; ch < filters_time_domain.size(); ++ch) {
@@ -57,7 +64,8 @@ void FilterAnalyzer::PreProcessFilters(std::span<const std::vector<float>> filte
         auto& out = h_highpass_[ch];
         out.resize(filter.size());  // within the capacity reserved at construction
         std::fill(out.begin() + region_.start_sample_, out.begin() + region_.end_sample_ + 1, 0.f);
-        for (size_t k = std::max<size_t>(h.size() - 1, region_.start_sample_); k <= region_.end_sample_; ++k) {
+        for (size_t k = std::max<size_t>(h.size() - 1, region_.start_sample_); k <= region_.end_sample_;
+             ++k) {
             float tmp = 0.f;
             for (size_t j = 0; j < h.size(); ++j) tmp += filter[k - j] * h[j];
             out[k] += tmp;
@@ -65,7 +73,9 @@ void FilterAnalyzer::PreProcessFilters(std::span<const std::vector<float>> filte
     }
 }
 
-void FilterAnalyzer::AnalyzeRegion(std::span<const std::vector<float>> filters_time_domain, const RenderBuffer& render_buffer) {
+void FilterAnalyzer::AnalyzeRegion(std::span<const std::vector<float>> filters_time_domain,
+                                   const RenderBuffer& render_buffer)
+{
     PreProcessFilters(filters_time_domain);
     constexpr float kOneByBlockSize = 1.f / kBlockSize;
     for (size_t ch = 0; ch < filters_time_domain.size(); ++ch) {
@@ -92,16 +102,20 @@ void FilterAnalyzer::AnalyzeRegion(std::span<const std::vector<float>> filters_t
 
         st.filter_length_blocks = static_cast<int>(filters_time_domain[ch].size() * kOneByBlockSize);
         st.consistent_estimate = st.consistent_filter_detector.Detect(
-            g, region_, render_buffer.GetBlock(-filter_delays_blocks_[ch]), st.peak_index, filter_delays_blocks_[ch]);
+            g, region_, render_buffer.GetBlock(-filter_delays_blocks_[ch]), st.peak_index,
+            filter_delays_blocks_[ch]);
     }
 }
 
 FilterAnalyzer::ConsistentFilterDetector::ConsistentFilterDetector(const EchoCanceller3Config& config)
-    : active_render_threshold_(config.render_levels.active_render_limit * config.render_levels.active_render_limit * kBlockSize) {
+    : active_render_threshold_(config.render_levels.active_render_limit *
+                               config.render_levels.active_render_limit * kBlockSize)
+{
     Reset();
 }
 
-void FilterAnalyzer::ConsistentFilterDetector::Reset() {
+void FilterAnalyzer::ConsistentFilterDetector::Reset()
+{
     significant_peak_ = false;
     filter_floor_accum_ = 0.f;
     filter_secondary_peak_ = 0.f;
@@ -111,8 +125,10 @@ void FilterAnalyzer::ConsistentFilterDetector::Reset() {
     consistent_delay_reference_ = -10;
 }
 
-bool FilterAnalyzer::ConsistentFilterDetector::Detect(std::span<const float> filter_to_analyze, const FilterRegion& region,
-                                                      const Block& x_block, size_t peak_index, int delay_blocks) {
+bool FilterAnalyzer::ConsistentFilterDetector::Detect(std::span<const float> filter_to_analyze,
+                                                      const FilterRegion& region, const Block& x_block,
+                                                      size_t peak_index, int delay_blocks)
+{
     const size_t length = filter_to_analyze.size();
     if (region.start_sample_ == 0) {
         filter_floor_accum_ = 0.f;
@@ -120,7 +136,8 @@ bool FilterAnalyzer::ConsistentFilterDetector::Detect(std::span<const float> fil
         filter_floor_low_limit_ = peak_index < 64 ? 0 : peak_index - 64;
         filter_floor_high_limit_ = peak_index + 129 > length ? 0 : peak_index + 128;
     }
-    for (size_t k = region.start_sample_; k < std::min(region.end_sample_ + 1, filter_floor_low_limit_); ++k) {
+    for (size_t k = region.start_sample_; k < std::min(region.end_sample_ + 1, filter_floor_low_limit_);
+         ++k) {
         const float abs_h = std::fabs(filter_to_analyze[k]);
         filter_floor_accum_ += abs_h;
         filter_secondary_peak_ = std::max(filter_secondary_peak_, abs_h);

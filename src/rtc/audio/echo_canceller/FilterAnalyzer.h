@@ -22,7 +22,10 @@ public:
 
     int MinFilterDelayBlocks() const { return min_filter_delay_blocks_; }
     std::span<const int> FilterDelaysBlocks() const { return filter_delays_blocks_; }
-    int FilterLengthBlocks() const { return filter_analysis_states_.empty() ? 0 : filter_analysis_states_[0].filter_length_blocks; }
+    int FilterLengthBlocks() const
+    {
+        return filter_analysis_states_.empty() ? 0 : filter_analysis_states_[0].filter_length_blocks;
+    }
     std::span<const std::vector<float>> GetAdjustedFilters() const { return h_highpass_; }
 
     struct FilterRegion {
@@ -34,8 +37,8 @@ public:
     public:
         explicit ConsistentFilterDetector(const EchoCanceller3Config& config);
         void Reset();
-        bool Detect(std::span<const float> filter_to_analyze, const FilterRegion& region, const Block& x_block, size_t peak_index,
-                    int delay_blocks);
+        bool Detect(std::span<const float> filter_to_analyze, const FilterRegion& region,
+                    const Block& x_block, size_t peak_index, int delay_blocks);
 
     private:
         bool significant_peak_ = false;
@@ -53,7 +56,9 @@ private:
         explicit FilterAnalysisState(const EchoCanceller3Config& config)
             : gain(config.ep_strength.default_gain),
               filter_length_blocks(static_cast<int>(config.filter.refined_initial.length_blocks)),
-              consistent_filter_detector(config) {}
+              consistent_filter_detector(config)
+        {
+        }
         float gain;
         size_t peak_index = 0;
         int filter_length_blocks;
@@ -63,7 +68,8 @@ private:
 
     void SetRegionToAnalyze(size_t filter_size);
     void PreProcessFilters(std::span<const std::vector<float>> filters_time_domain);
-    void AnalyzeRegion(std::span<const std::vector<float>> filters_time_domain, const RenderBuffer& render_buffer);
+    void AnalyzeRegion(std::span<const std::vector<float>> filters_time_domain,
+                       const RenderBuffer& render_buffer);
 
     bool bounded_erl_;
     float default_gain_;

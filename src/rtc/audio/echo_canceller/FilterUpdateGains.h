@@ -20,10 +20,16 @@ struct SubtractorOutput;
 template <typename Config>
 struct GlidingConfig {
     GlidingConfig(const Config& config, size_t duration_blocks)
-        : current(config), target(config), old_target(config), duration(static_cast<int>(duration_blocks)),
-          one_by_duration(duration_blocks > 0 ? 1.f / duration_blocks : 0.f) {}
+        : current(config),
+          target(config),
+          old_target(config),
+          duration(static_cast<int>(duration_blocks)),
+          one_by_duration(duration_blocks > 0 ? 1.f / duration_blocks : 0.f)
+    {
+    }
 
-    void Set(const Config& config, bool immediate_effect) {
+    void Set(const Config& config, bool immediate_effect)
+    {
         if (immediate_effect) {
             old_target = current = target = config;
             counter = 0;
@@ -35,7 +41,8 @@ struct GlidingConfig {
     }
     // One block on: mix(f) blends the floats with weight f on the old target while gliding.
     template <typename Mix>
-    void Step(Mix mix) {
+    void Step(Mix mix)
+    {
         if (counter > 0) {
             if (--counter > 0) {
                 mix(counter * one_by_duration);
@@ -55,11 +62,13 @@ struct GlidingConfig {
 
 class CoarseFilterUpdateGain {
 public:
-    CoarseFilterUpdateGain(const EchoCanceller3Config::Filter::CoarseConfiguration& config, size_t config_change_duration_blocks);
+    CoarseFilterUpdateGain(const EchoCanceller3Config::Filter::CoarseConfiguration& config,
+                           size_t config_change_duration_blocks);
 
     void HandleEchoPathChange();
-    void Compute(const std::array<float, kFftLengthBy2Plus1>& render_power, const RenderNarrowBandAnalyzer& render_signal_analyzer,
-                 const FftData& E_coarse, size_t size_partitions, bool saturated_capture_signal, FftData* G);
+    void Compute(const std::array<float, kFftLengthBy2Plus1>& render_power,
+                 const RenderNarrowBandAnalyzer& render_signal_analyzer, const FftData& E_coarse,
+                 size_t size_partitions, bool saturated_capture_signal, FftData* G);
     void SetConfig(const EchoCanceller3Config::Filter::CoarseConfiguration& config, bool immediate_effect);
 
 private:
@@ -72,12 +81,15 @@ private:
 
 class RefinedFilterUpdateGain {
 public:
-    RefinedFilterUpdateGain(const EchoCanceller3Config::Filter::RefinedConfiguration& config, size_t config_change_duration_blocks);
+    RefinedFilterUpdateGain(const EchoCanceller3Config::Filter::RefinedConfiguration& config,
+                            size_t config_change_duration_blocks);
 
     void HandleEchoPathChange(const EchoPathVariability& echo_path_variability);
-    void Compute(const std::array<float, kFftLengthBy2Plus1>& render_power, const RenderNarrowBandAnalyzer& render_signal_analyzer,
-                 const SubtractorOutput& subtractor_output, std::span<const float> erl, size_t size_partitions,
-                 bool saturated_capture_signal, bool disallow_leakage_diverged, FftData* gain_fft);
+    void Compute(const std::array<float, kFftLengthBy2Plus1>& render_power,
+                 const RenderNarrowBandAnalyzer& render_signal_analyzer,
+                 const SubtractorOutput& subtractor_output, std::span<const float> erl,
+                 size_t size_partitions, bool saturated_capture_signal, bool disallow_leakage_diverged,
+                 FftData* gain_fft);
     void SetConfig(const EchoCanceller3Config::Filter::RefinedConfiguration& config, bool immediate_effect);
 
     std::span<const float> HErrorForTest() const { return H_error_; }

@@ -6,9 +6,12 @@
 namespace zuv::aec3 {
 
 FrameBlocker::FrameBlocker(size_t num_bands, size_t num_channels)
-    : num_bands_(num_bands), num_channels_(num_channels), held_(num_bands * num_channels) {}
+    : num_bands_(num_bands), num_channels_(num_channels), held_(num_bands * num_channels)
+{
+}
 
-void FrameBlocker::InsertSubFrameAndExtractBlock(const SubFrameView& sub_frame, Block* block) {
+void FrameBlocker::InsertSubFrameAndExtractBlock(const SubFrameView& sub_frame, Block* block)
+{
     assert(sub_frame.size() == num_bands_ && block->NumBands() == num_bands_);
     for (size_t band = 0; band < num_bands_; ++band) {
         assert(sub_frame[band].size() == num_channels_);
@@ -26,9 +29,13 @@ void FrameBlocker::InsertSubFrameAndExtractBlock(const SubFrameView& sub_frame, 
     }
 }
 
-bool FrameBlocker::IsBlockAvailable() const { return held_[0].count == kBlockSize; }
+bool FrameBlocker::IsBlockAvailable() const
+{
+    return held_[0].count == kBlockSize;
+}
 
-void FrameBlocker::ExtractBlock(Block* block) {
+void FrameBlocker::ExtractBlock(Block* block)
+{
     assert(IsBlockAvailable());
     for (size_t band = 0; band < num_bands_; ++band) {
         for (size_t ch = 0; ch < num_channels_; ++ch) {
@@ -40,11 +47,13 @@ void FrameBlocker::ExtractBlock(Block* block) {
 }
 
 BlockFramer::BlockFramer(size_t num_bands, size_t num_channels)
-    : num_bands_(num_bands), num_channels_(num_channels), held_(num_bands * num_channels) {
+    : num_bands_(num_bands), num_channels_(num_channels), held_(num_bands * num_channels)
+{
     for (Held& held : held_) held.count = kBlockSize;  // 64 zeros: the output lags by one block
 }
 
-void BlockFramer::InsertBlockAndExtractSubFrame(const Block& block, SubFrameView* sub_frame) {
+void BlockFramer::InsertBlockAndExtractSubFrame(const Block& block, SubFrameView* sub_frame)
+{
     assert(sub_frame->size() == num_bands_);
     for (size_t band = 0; band < num_bands_; ++band) {
         for (size_t ch = 0; ch < num_channels_; ++ch) {
@@ -61,7 +70,8 @@ void BlockFramer::InsertBlockAndExtractSubFrame(const Block& block, SubFrameView
     }
 }
 
-void BlockFramer::InsertBlock(const Block& block) {
+void BlockFramer::InsertBlock(const Block& block)
+{
     for (size_t band = 0; band < num_bands_; ++band) {
         for (size_t ch = 0; ch < num_channels_; ++ch) {
             Held& held = held_[band * num_channels_ + ch];

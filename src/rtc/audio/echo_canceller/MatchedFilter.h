@@ -20,11 +20,12 @@ public:
         bool updated = false;
     };
 
-    MatchedFilter(Aec3Optimization optimization, size_t sub_block_size, size_t window_size_sub_blocks, int num_matched_filters,
-                  size_t alignment_shift_sub_blocks, float excitation_limit, float smoothing_fast, float smoothing_slow,
-                  float matching_filter_threshold);
+    MatchedFilter(Aec3Optimization optimization, size_t sub_block_size, size_t window_size_sub_blocks,
+                  int num_matched_filters, size_t alignment_shift_sub_blocks, float excitation_limit,
+                  float smoothing_fast, float smoothing_slow, float matching_filter_threshold);
 
-    void Update(const DownsampledRenderBuffer& render_buffer, std::span<const float> capture, bool use_slow_smoothing);
+    void Update(const DownsampledRenderBuffer& render_buffer, std::span<const float> capture,
+                bool use_slow_smoothing);
     void Reset();
     std::span<const LagEstimate> GetLagEstimates() const { return lag_estimates_; }
     size_t GetMaxFilterLag() const { return filters_.size() * filter_intra_lag_shift_ + filters_[0].size(); }

@@ -4,18 +4,23 @@
 
 namespace zuv::aec3 {
 
-MatchedFilterLagAggregator::MatchedFilterLagAggregator(size_t max_filter_lag,
-                                                       const EchoCanceller3Config::Delay::DelaySelectionThresholds& thresholds)
-    : histogram_(max_filter_lag + 1, 0), thresholds_(thresholds) {}
+MatchedFilterLagAggregator::MatchedFilterLagAggregator(
+    size_t max_filter_lag, const EchoCanceller3Config::Delay::DelaySelectionThresholds& thresholds)
+    : histogram_(max_filter_lag + 1, 0), thresholds_(thresholds)
+{
+}
 
-void MatchedFilterLagAggregator::Reset(bool hard_reset) {
+void MatchedFilterLagAggregator::Reset(bool hard_reset)
+{
     std::fill(histogram_.begin(), histogram_.end(), 0);
     histogram_data_.fill(0);
     histogram_data_index_ = 0;
     if (hard_reset) significant_candidate_found_ = false;
 }
 
-std::optional<DelayEstimate> MatchedFilterLagAggregator::Aggregate(std::span<const MatchedFilter::LagEstimate> lag_estimates) {
+std::optional<DelayEstimate> MatchedFilterLagAggregator::Aggregate(
+    std::span<const MatchedFilter::LagEstimate> lag_estimates)
+{
     float best_accuracy = 0.f;
     int best_index = -1;
     for (size_t k = 0; k < lag_estimates.size(); ++k) {
@@ -33,10 +38,14 @@ std::optional<DelayEstimate> MatchedFilterLagAggregator::Aggregate(std::span<con
     ++histogram_[histogram_data_[histogram_data_index_]];
     histogram_data_index_ = (histogram_data_index_ + 1) % static_cast<int>(histogram_data_.size());
 
-    const int candidate = static_cast<int>(std::max_element(histogram_.begin(), histogram_.end()) - histogram_.begin());
-    significant_candidate_found_ = significant_candidate_found_ || histogram_[candidate] > thresholds_.converged;
-    if (histogram_[candidate] > thresholds_.converged || (histogram_[candidate] > thresholds_.initial && !significant_candidate_found_)) {
-        const auto quality = significant_candidate_found_ ? DelayEstimate::Quality::kRefined : DelayEstimate::Quality::kCoarse;
+    const int candidate =
+        static_cast<int>(std::max_element(histogram_.begin(), histogram_.end()) - histogram_.begin());
+    significant_candidate_found_ =
+        significant_candidate_found_ || histogram_[candidate] > thresholds_.converged;
+    if (histogram_[candidate] > thresholds_.converged ||
+        (histogram_[candidate] > thresholds_.initial && !significant_candidate_found_)) {
+        const auto quality =
+            significant_candidate_found_ ? DelayEstimate::Quality::kRefined : DelayEstimate::Quality::kCoarse;
         return DelayEstimate(quality, static_cast<size_t>(candidate));
     }
     return std::nullopt;

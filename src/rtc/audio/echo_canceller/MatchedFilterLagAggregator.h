@@ -15,7 +15,8 @@ namespace zuv::aec3 {
 
 class MatchedFilterLagAggregator {
 public:
-    MatchedFilterLagAggregator(size_t max_filter_lag, const EchoCanceller3Config::Delay::DelaySelectionThresholds& thresholds);
+    MatchedFilterLagAggregator(size_t max_filter_lag,
+                               const EchoCanceller3Config::Delay::DelaySelectionThresholds& thresholds);
 
     // Hard reset also forgets that a significant candidate was ever found.
     void Reset(bool hard_reset);

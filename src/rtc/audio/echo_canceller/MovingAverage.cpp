@@ -6,11 +6,16 @@
 namespace zuv::aec3 {
 
 MovingAverage::MovingAverage(size_t num_elem, size_t mem_len)
-    : num_elem_(num_elem), mem_len_(mem_len - 1), scaling_(1.f / static_cast<float>(mem_len)), memory_(num_elem * mem_len_, 0.f) {
+    : num_elem_(num_elem),
+      mem_len_(mem_len - 1),
+      scaling_(1.f / static_cast<float>(mem_len)),
+      memory_(num_elem * mem_len_, 0.f)
+{
     assert(mem_len > 0);
 }
 
-void MovingAverage::Average(std::span<const float> input, std::span<float> output) {
+void MovingAverage::Average(std::span<const float> input, std::span<float> output)
+{
     assert(input.size() == num_elem_ && output.size() == num_elem_);
     std::copy(input.begin(), input.end(), output.begin());
     for (size_t slot = 0; slot < mem_len_; ++slot) {

@@ -19,14 +19,17 @@ class NearendDetector {
 public:
     virtual ~NearendDetector() = default;
     virtual bool IsNearendState() const = 0;
-    virtual void Update(Spectra nearend_spectrum, Spectra residual_echo_spectrum, Spectra comfort_noise_spectrum, bool initial_state) = 0;
+    virtual void Update(Spectra nearend_spectrum, Spectra residual_echo_spectrum,
+                        Spectra comfort_noise_spectrum, bool initial_state) = 0;
 };
 
 class DominantNearendDetector final : public NearendDetector {
 public:
-    DominantNearendDetector(const EchoCanceller3Config::Suppressor::DominantNearendDetection& config, size_t num_capture_channels);
+    DominantNearendDetector(const EchoCanceller3Config::Suppressor::DominantNearendDetection& config,
+                            size_t num_capture_channels);
     bool IsNearendState() const override { return nearend_state_; }
-    void Update(Spectra nearend_spectrum, Spectra residual_echo_spectrum, Spectra comfort_noise_spectrum, bool initial_state) override;
+    void Update(Spectra nearend_spectrum, Spectra residual_echo_spectrum, Spectra comfort_noise_spectrum,
+                bool initial_state) override;
 
 private:
     float enr_threshold_;
@@ -42,9 +45,11 @@ private:
 
 class SubbandNearendDetector final : public NearendDetector {
 public:
-    SubbandNearendDetector(const EchoCanceller3Config::Suppressor::SubbandNearendDetection& config, size_t num_capture_channels);
+    SubbandNearendDetector(const EchoCanceller3Config::Suppressor::SubbandNearendDetection& config,
+                           size_t num_capture_channels);
     bool IsNearendState() const override { return nearend_state_; }
-    void Update(Spectra nearend_spectrum, Spectra residual_echo_spectrum, Spectra comfort_noise_spectrum, bool initial_state) override;
+    void Update(Spectra nearend_spectrum, Spectra residual_echo_spectrum, Spectra comfort_noise_spectrum,
+                bool initial_state) override;
 
 private:
     EchoCanceller3Config::Suppressor::SubbandNearendDetection config_;

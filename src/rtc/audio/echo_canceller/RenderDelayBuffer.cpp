@@ -14,11 +14,15 @@ namespace {
 constexpr int kApiJitterLogLimitBlocks = 1000;
 constexpr int kApiJitterLogEvery = 50;
 
-size_t SubBlockSize(size_t down_sampling_factor) {
+size_t SubBlockSize(size_t down_sampling_factor)
+{
     return down_sampling_factor > 0 ? kBlockSize / down_sampling_factor : kBlockSize;
 }
 
-bool RateLimitedLog(int64_t counter) { return counter < kApiJitterLogLimitBlocks || counter % kApiJitterLogEvery == 0; }
+bool RateLimitedLog(int64_t counter)
+{
+    return counter < kApiJitterLogLimitBlocks || counter % kApiJitterLogEvery == 0;
+}
 
 class RenderDelayBufferImpl final : public RenderDelayBuffer {
 public:
@@ -27,7 +31,8 @@ public:
     void Reset() override;
     BufferingEvent Insert(const Block& block) override;
     BufferingEvent PrepareCaptureProcessing() override;
-    void HandleSkippedCaptureProcessing() override {
+    void HandleSkippedCaptureProcessing() override
+    {
         if (update_capture_call_counter_on_skipped_blocks_) ++capture_call_counter_;
     }
     bool AlignFromDelay(size_t delay) override;
@@ -82,17 +87,21 @@ private:
     size_t excess_render_detection_counter_ = 0;
 };
 
-size_t RingSizeBlocks(const EchoCanceller3Config& config) {
-    return kMatchedFilterAlignmentShiftSizeSubBlocks * config.delay.num_filters + kMatchedFilterWindowSizeSubBlocks + 1 +
-           config.filter.refined.length_blocks + 1;
+size_t RingSizeBlocks(const EchoCanceller3Config& config)
+{
+    return kMatchedFilterAlignmentShiftSizeSubBlocks * config.delay.num_filters +
+           kMatchedFilterWindowSizeSubBlocks + 1 + config.filter.refined.length_blocks + 1;
 }
 
-size_t LowRateSize(const EchoCanceller3Config& config) {
+size_t LowRateSize(const EchoCanceller3Config& config)
+{
     return SubBlockSize(config.delay.down_sampling_factor) *
-           (kMatchedFilterAlignmentShiftSizeSubBlocks * config.delay.num_filters + kMatchedFilterWindowSizeSubBlocks + 1);
+           (kMatchedFilterAlignmentShiftSizeSubBlocks * config.delay.num_filters +
+            kMatchedFilterWindowSizeSubBlocks + 1);
 }
 
-RenderDelayBufferImpl::RenderDelayBufferImpl(const EchoCanceller3Config& config, int sample_rate_hz, size_t num_render_channels)
+RenderDelayBufferImpl::RenderDelayBufferImpl(const EchoCanceller3Config& config, int sample_rate_hz,
+                                             size_t num_render_channels)
     : optimization_(DetectOptimization()),
       config_(config),
       update_capture_call_counter_on_skipped_blocks_(
@@ -108,31 +117,36 @@ RenderDelayBufferImpl::RenderDelayBufferImpl(const EchoCanceller3Config& config,
       low_rate_(LowRateSize(config)),
       render_mixer_(num_render_channels, config.delay.render_alignment_mixing),
       render_decimator_(down_sampling_factor_),
-      buffer_headroom_(config.filter.refined.length_blocks) {
+      buffer_headroom_(config.filter.refined.length_blocks)
+{
     assert(blocks_.buffer.size() == ffts_.buffer.size() && spectra_.buffer.size() == ffts_.buffer.size());
     Reset();
 }
 
-int RenderDelayBufferImpl::BufferLatency() const {
+int RenderDelayBufferImpl::BufferLatency() const
+{
     const int latency_samples = (low_rate_.size + low_rate_.read - low_rate_.write) % low_rate_.size;
     return latency_samples / static_cast<int>(sub_block_size_);
 }
 
-size_t RenderDelayBufferImpl::ComputeDelay() const {
+size_t RenderDelayBufferImpl::ComputeDelay() const
+{
     const int latency_blocks = BufferLatency();
     int internal_delay = spectra_.read - spectra_.write;
     if (internal_delay < 0) internal_delay += spectra_.size;
     return static_cast<size_t>(std::max(0, internal_delay - latency_blocks));
 }
 
-void RenderDelayBufferImpl::ApplyTotalDelay(int delay) {
+void RenderDelayBufferImpl::ApplyTotalDelay(int delay)
+{
     ZUV_ENGINE_LOG(Warning) << "Applying total delay of " << delay << " blocks.";
     blocks_.read = blocks_.OffsetIndex(blocks_.write, -delay);
     spectra_.read = spectra_.OffsetIndex(spectra_.write, delay);
     ffts_.read = ffts_.OffsetIndex(ffts_.write, delay);
 }
 
-void RenderDelayBufferImpl::Reset() {
+void RenderDelayBufferImpl::Reset()
+{
     last_call_was_render_ = false;
     num_api_calls_in_a_row_ = 1;
     min_latency_blocks_ = 0;
@@ -151,7 +165,8 @@ void RenderDelayBufferImpl::Reset() {
     }
 }
 
-RenderDelayBuffer::BufferingEvent RenderDelayBufferImpl::Insert(const Block& block) {
+RenderDelayBuffer::BufferingEvent RenderDelayBufferImpl::Insert(const Block& block)
+{
     ++render_call_counter_;
     if (delay_) {
         if (!last_call_was_render_) {
@@ -159,8 +174,8 @@ RenderDelayBuffer::BufferingEvent RenderDelayBufferImpl::Insert(const Block& blo
             num_api_calls_in_a_row_ = 1;
         } else if (++num_api_calls_in_a_row_ > max_observed_jitter_) {
             max_observed_jitter_ = num_api_calls_in_a_row_;
-            ZUV_ENGINE_LOG(Warning) << "New max number api jitter observed at render block " << render_call_counter_ << ":  "
-                                 << num_api_calls_in_a_row_ << " blocks";
+            ZUV_ENGINE_LOG(Warning) << "New max number api jitter observed at render block "
+                                    << render_call_counter_ << ":  " << num_api_calls_in_a_row_ << " blocks";
         }
     }
 
@@ -181,21 +196,24 @@ RenderDelayBuffer::BufferingEvent RenderDelayBufferImpl::Insert(const Block& blo
     return event;
 }
 
-bool RenderDelayBufferImpl::DetectActiveRender(std::span<const float> x) const {
+bool RenderDelayBufferImpl::DetectActiveRender(std::span<const float> x) const
+{
     float energy = 0.f;
     for (const float v : x) energy += v * v;
     const float limit = config_.render_levels.active_render_limit;
     return energy > limit * limit * kBlockSize;
 }
 
-void RenderDelayBufferImpl::IncrementWriteIndices() {
+void RenderDelayBufferImpl::IncrementWriteIndices()
+{
     low_rate_.UpdateWriteIndex(-static_cast<int>(sub_block_size_));
     blocks_.IncWriteIndex();
     spectra_.DecWriteIndex();
     ffts_.DecWriteIndex();
 }
 
-void RenderDelayBufferImpl::IncrementReadIndices() {
+void RenderDelayBufferImpl::IncrementReadIndices()
+{
     if (blocks_.read != blocks_.write) {
         blocks_.IncReadIndex();
         spectra_.DecReadIndex();
@@ -203,7 +221,8 @@ void RenderDelayBufferImpl::IncrementReadIndices() {
     }
 }
 
-void RenderDelayBufferImpl::InsertBlock(const Block& block, int previous_write) {
+void RenderDelayBufferImpl::InsertBlock(const Block& block, int previous_write)
+{
     Block& stored = blocks_.buffer[blocks_.write];
     stored.CopyFrom(block);
     if (render_linear_amplitude_gain_ != 1.f) {
@@ -228,7 +247,8 @@ void RenderDelayBufferImpl::InsertBlock(const Block& block, int previous_write) 
     }
 }
 
-bool RenderDelayBufferImpl::DetectExcessRenderBlocks() {
+bool RenderDelayBufferImpl::DetectExcessRenderBlocks()
+{
     bool excess_render_detected = false;
     const size_t latency_blocks = static_cast<size_t>(BufferLatency());
     min_latency_blocks_ = std::min(min_latency_blocks_, latency_blocks);
@@ -240,7 +260,8 @@ bool RenderDelayBufferImpl::DetectExcessRenderBlocks() {
     return excess_render_detected;
 }
 
-RenderDelayBuffer::BufferingEvent RenderDelayBufferImpl::PrepareCaptureProcessing() {
+RenderDelayBuffer::BufferingEvent RenderDelayBufferImpl::PrepareCaptureProcessing()
+{
     BufferingEvent event = BufferingEvent::kNone;
     ++capture_call_counter_;
     if (delay_) {
@@ -250,8 +271,9 @@ RenderDelayBuffer::BufferingEvent RenderDelayBufferImpl::PrepareCaptureProcessin
         } else if (++num_api_calls_in_a_row_ > max_observed_jitter_) {
             max_observed_jitter_ = num_api_calls_in_a_row_;
             if (RateLimitedLog(capture_call_counter_)) {
-                ZUV_ENGINE_LOG(Warning) << "New max number api jitter observed at capture block " << capture_call_counter_
-                                     << ":  " << num_api_calls_in_a_row_ << " blocks";
+                ZUV_ENGINE_LOG(Warning)
+                    << "New max number api jitter observed at capture block " << capture_call_counter_
+                    << ":  " << num_api_calls_in_a_row_ << " blocks";
             }
         }
     }
@@ -280,11 +302,13 @@ RenderDelayBuffer::BufferingEvent RenderDelayBufferImpl::PrepareCaptureProcessin
     return event;
 }
 
-bool RenderDelayBufferImpl::AlignFromDelay(size_t delay) {
+bool RenderDelayBufferImpl::AlignFromDelay(size_t delay)
+{
     if (!external_audio_buffer_delay_verified_after_reset_ && external_audio_buffer_delay_ && delay_) {
         const int difference = static_cast<int>(delay) - static_cast<int>(*delay_);
-        ZUV_ENGINE_LOG(Warning) << "Mismatch between first estimated delay after reset and externally reported audio buffer delay: "
-                             << difference << " blocks";
+        ZUV_ENGINE_LOG(Warning) << "Mismatch between first estimated delay after reset and externally "
+                                   "reported audio buffer delay: "
+                                << difference << " blocks";
         external_audio_buffer_delay_verified_after_reset_ = true;
     }
     if (delay_ && *delay_ == delay) return false;
@@ -294,29 +318,34 @@ bool RenderDelayBufferImpl::AlignFromDelay(size_t delay) {
     return true;
 }
 
-void RenderDelayBufferImpl::AlignFromExternalDelay() {
+void RenderDelayBufferImpl::AlignFromExternalDelay()
+{
     if (!external_audio_buffer_delay_) return;
     const int64_t headroom_blocks = static_cast<int64_t>(config_.delay.delay_headroom_samples / kBlockSize);
-    const int64_t delay = render_call_counter_ - capture_call_counter_ + *external_audio_buffer_delay_ - headroom_blocks;
+    const int64_t delay =
+        render_call_counter_ - capture_call_counter_ + *external_audio_buffer_delay_ - headroom_blocks;
     // Counters drift apart over long calls; never read outside the ring.
     ApplyTotalDelay(static_cast<int>(std::clamp<int64_t>(delay, 0, static_cast<int64_t>(MaxDelay()))));
 }
 
-void RenderDelayBufferImpl::SetAudioBufferDelay(int delay_ms) {
+void RenderDelayBufferImpl::SetAudioBufferDelay(int delay_ms)
+{
     if (delay_ms < 0) {
         ZUV_ENGINE_LOG(Warning) << "SetAudioBufferDelay: refusing a negative delay of " << delay_ms << " ms";
         return;
     }
     if (!external_audio_buffer_delay_) {
-        ZUV_ENGINE_LOG(Warning) << "Receiving a first externally reported audio buffer delay of " << delay_ms << " ms.";
+        ZUV_ENGINE_LOG(Warning) << "Receiving a first externally reported audio buffer delay of " << delay_ms
+                                << " ms.";
     }
     external_audio_buffer_delay_ = delay_ms / kBlockSizeMs;
 }
 
 }  // namespace
 
-std::unique_ptr<RenderDelayBuffer> RenderDelayBuffer::Create(const EchoCanceller3Config& config, int sample_rate_hz,
-                                                             size_t num_render_channels) {
+std::unique_ptr<RenderDelayBuffer> RenderDelayBuffer::Create(const EchoCanceller3Config& config,
+                                                             int sample_rate_hz, size_t num_render_channels)
+{
     return std::make_unique<RenderDelayBufferImpl>(config, sample_rate_hz, num_render_channels);
 }
 

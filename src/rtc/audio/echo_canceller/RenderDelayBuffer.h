@@ -7,8 +7,8 @@
 #include <memory>
 #include <optional>
 
-#include "AlignmentMixer.h"
 #include "Aec3Fft.h"
+#include "AlignmentMixer.h"
 #include "Block.h"
 #include "Decimator.h"
 #include "EchoCanceller3Config.h"

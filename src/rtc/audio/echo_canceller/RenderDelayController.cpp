@@ -10,14 +10,17 @@ namespace {
 
 class RenderDelayControllerImpl final : public RenderDelayController {
 public:
-    RenderDelayControllerImpl(const EchoCanceller3Config& config, int sample_rate_hz, size_t num_capture_channels)
+    RenderDelayControllerImpl(const EchoCanceller3Config& config, int sample_rate_hz,
+                              size_t num_capture_channels)
         : hysteresis_limit_blocks_(static_cast<int>(config.delay.hysteresis_limit_blocks)),
           delay_headroom_samples_(static_cast<int>(config.delay.delay_headroom_samples)),
-          delay_estimator_(config, num_capture_channels) {
+          delay_estimator_(config, num_capture_channels)
+    {
         delay_estimator_.LogDelayEstimationProperties(sample_rate_hz, 0);
     }
 
-    void Reset(bool reset_delay_confidence) override {
+    void Reset(bool reset_delay_confidence) override
+    {
         delay_.reset();
         delay_samples_.reset();
         delay_estimator_.Reset(reset_delay_confidence);
@@ -27,8 +30,9 @@ public:
 
     void LogRenderCall() override {}
 
-    std::optional<DelayEstimate> GetDelay(const DownsampledRenderBuffer& render_buffer, size_t render_delay_buffer_delay,
-                                          const Block& capture) override {
+    std::optional<DelayEstimate> GetDelay(const DownsampledRenderBuffer& render_buffer,
+                                          size_t render_delay_buffer_delay, const Block& capture) override
+    {
         (void)render_delay_buffer_delay;
         ++capture_call_counter_;
         const auto estimate = delay_estimator_.EstimateDelay(render_buffer, capture);
@@ -56,25 +60,32 @@ public:
         if (delay_samples_) {
             const bool use_hysteresis = last_delay_estimate_quality_ == DelayEstimate::Quality::kRefined &&
                                         delay_samples_->quality == DelayEstimate::Quality::kRefined;
-            delay_ = ComputeBufferDelay(delay_, use_hysteresis ? hysteresis_limit_blocks_ : 0, *delay_samples_);
+            delay_ =
+                ComputeBufferDelay(delay_, use_hysteresis ? hysteresis_limit_blocks_ : 0, *delay_samples_);
             last_delay_estimate_quality_ = delay_samples_->quality;
         }
-        metrics_.Update(delay_samples_ ? std::optional<size_t>(delay_samples_->delay) : std::nullopt, delay_ ? delay_->delay : 0,
-                        std::nullopt, delay_estimator_.Clockdrift());
+        metrics_.Update(delay_samples_ ? std::optional<size_t>(delay_samples_->delay) : std::nullopt,
+                        delay_ ? delay_->delay : 0, std::nullopt, delay_estimator_.Clockdrift());
         return delay_;
     }
 
-    bool HasClockdrift() const override { return delay_estimator_.Clockdrift() != ClockdriftDetector::Level::kNone; }
+    bool HasClockdrift() const override
+    {
+        return delay_estimator_.Clockdrift() != ClockdriftDetector::Level::kNone;
+    }
 
 private:
     DelayEstimate ComputeBufferDelay(const std::optional<DelayEstimate>& current, int hysteresis_limit_blocks,
-                                     const DelayEstimate& estimated) const {
-        const int delay_with_headroom = std::max(static_cast<int>(estimated.delay) - delay_headroom_samples_, 0);
+                                     const DelayEstimate& estimated) const
+    {
+        const int delay_with_headroom =
+            std::max(static_cast<int>(estimated.delay) - delay_headroom_samples_, 0);
         const size_t new_delay_blocks = static_cast<size_t>(delay_with_headroom) / kBlockSize;
         size_t delay = new_delay_blocks;
         if (current) {
             const size_t current_delay = current->delay;
-            if (current_delay < new_delay_blocks && new_delay_blocks <= current_delay + static_cast<size_t>(hysteresis_limit_blocks)) {
+            if (current_delay < new_delay_blocks &&
+                new_delay_blocks <= current_delay + static_cast<size_t>(hysteresis_limit_blocks)) {
                 delay = current_delay;
             }
         }
@@ -97,8 +108,10 @@ private:
 
 }  // namespace
 
-std::unique_ptr<RenderDelayController> RenderDelayController::Create(const EchoCanceller3Config& config, int sample_rate_hz,
-                                                                     size_t num_capture_channels) {
+std::unique_ptr<RenderDelayController> RenderDelayController::Create(const EchoCanceller3Config& config,
+                                                                     int sample_rate_hz,
+                                                                     size_t num_capture_channels)
+{
     return std::make_unique<RenderDelayControllerImpl>(config, sample_rate_hz, num_capture_channels);
 }
 

@@ -15,15 +15,15 @@ namespace zuv::aec3 {
 
 class RenderDelayController {
 public:
-    static std::unique_ptr<RenderDelayController> Create(const EchoCanceller3Config& config, int sample_rate_hz,
-                                                         size_t num_capture_channels);
+    static std::unique_ptr<RenderDelayController> Create(const EchoCanceller3Config& config,
+                                                         int sample_rate_hz, size_t num_capture_channels);
     virtual ~RenderDelayController() = default;
 
     virtual void Reset(bool reset_delay_confidence) = 0;
     virtual void LogRenderCall() = 0;
     // Delay in blocks, empty until the estimator has one.
-    virtual std::optional<DelayEstimate> GetDelay(const DownsampledRenderBuffer& render_buffer, size_t render_delay_buffer_delay,
-                                                  const Block& capture) = 0;
+    virtual std::optional<DelayEstimate> GetDelay(const DownsampledRenderBuffer& render_buffer,
+                                                  size_t render_delay_buffer_delay, const Block& capture) = 0;
     virtual bool HasClockdrift() const = 0;
 };
 

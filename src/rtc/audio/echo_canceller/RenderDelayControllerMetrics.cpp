@@ -12,7 +12,8 @@ constexpr int kSkewHistogramReportingIntervalBlocks = 60 * kNumBlocksPerSecond;
 constexpr int kInitialUpdateBlocks = 5 * kNumBlocksPerSecond;
 constexpr int kMaxSkewShiftCount = 20;
 
-int ReliabilityCategory(int reliable, int calls) {
+int ReliabilityCategory(int reliable, int calls)
+{
     if (reliable == 0) return 0;
     if (reliable > calls / 2) return 4;
     if (reliable > 100) return 3;
@@ -20,7 +21,8 @@ int ReliabilityCategory(int reliable, int calls) {
     return 1;
 }
 
-int DelayChangesCategory(int changes) {
+int DelayChangesCategory(int changes)
+{
     if (changes == 0) return 0;
     if (changes > 10) return 4;
     if (changes > 5) return 3;
@@ -30,7 +32,9 @@ int DelayChangesCategory(int changes) {
 }  // namespace
 
 void RenderDelayControllerMetrics::Update(std::optional<size_t> delay_samples, size_t buffer_delay_blocks,
-                                          std::optional<int> skew_shift_blocks, ClockdriftDetector::Level clockdrift) {
+                                          std::optional<int> skew_shift_blocks,
+                                          ClockdriftDetector::Level clockdrift)
+{
     ++call_counter_;
     const bool initial = initial_update_;
     if (initial_update_) {
@@ -50,14 +54,18 @@ void RenderDelayControllerMetrics::Update(std::optional<size_t> delay_samples, s
 
     if (call_counter_ == kMetricsReportingIntervalBlocks) {
         const int delay_value = std::min(124, static_cast<int>(delay_blocks_ / 2));
-        rtc::metrics::HistogramCountsLinear("WebRTC.Audio.EchoCanceller.EchoPathDelay", delay_value, 0, 124, 125);
+        rtc::metrics::HistogramCountsLinear("WebRTC.Audio.EchoCanceller.EchoPathDelay", delay_value, 0, 124,
+                                            125);
         const int buffer_value = std::min(124, static_cast<int>((buffer_delay_blocks + 2) / 2));
-        rtc::metrics::HistogramCountsLinear("WebRTC.Audio.EchoCanceller.BufferDelay", buffer_value, 0, 124, 125);
-        rtc::metrics::HistogramEnumeration("WebRTC.Audio.EchoCanceller.ReliableDelayEstimates",
-                                           ReliabilityCategory(reliable_delay_estimate_counter_, call_counter_), 5);
+        rtc::metrics::HistogramCountsLinear("WebRTC.Audio.EchoCanceller.BufferDelay", buffer_value, 0, 124,
+                                            125);
+        rtc::metrics::HistogramEnumeration(
+            "WebRTC.Audio.EchoCanceller.ReliableDelayEstimates",
+            ReliabilityCategory(reliable_delay_estimate_counter_, call_counter_), 5);
         rtc::metrics::HistogramEnumeration("WebRTC.Audio.EchoCanceller.DelayChanges",
                                            DelayChangesCategory(delay_change_counter_), 5);
-        rtc::metrics::HistogramEnumeration("WebRTC.Audio.EchoCanceller.Clockdrift", static_cast<int>(clockdrift), 3);
+        rtc::metrics::HistogramEnumeration("WebRTC.Audio.EchoCanceller.Clockdrift",
+                                           static_cast<int>(clockdrift), 3);
         metrics_reported_ = true;
         call_counter_ = 0;
         ResetMetrics();
@@ -66,13 +74,15 @@ void RenderDelayControllerMetrics::Update(std::optional<size_t> delay_samples, s
     }
 
     if (!initial && ++skew_report_timer_ == kSkewHistogramReportingIntervalBlocks) {
-        rtc::metrics::HistogramCountsLinear("WebRTC.Audio.EchoCanceller.MaxSkewShiftCount", skew_shift_count_, 0, 20, 21);
+        rtc::metrics::HistogramCountsLinear("WebRTC.Audio.EchoCanceller.MaxSkewShiftCount", skew_shift_count_,
+                                            0, 20, 21);
         skew_shift_count_ = 0;
         skew_report_timer_ = 0;
     }
 }
 
-void RenderDelayControllerMetrics::ResetMetrics() {
+void RenderDelayControllerMetrics::ResetMetrics()
+{
     delay_change_counter_ = 0;
     reliable_delay_estimate_counter_ = 0;
 }

@@ -11,8 +11,8 @@ namespace zuv::aec3 {
 
 class RenderDelayControllerMetrics {
 public:
-    void Update(std::optional<size_t> delay_samples, size_t buffer_delay_blocks, std::optional<int> skew_shift_blocks,
-                ClockdriftDetector::Level clockdrift);
+    void Update(std::optional<size_t> delay_samples, size_t buffer_delay_blocks,
+                std::optional<int> skew_shift_blocks, ClockdriftDetector::Level clockdrift);
     bool MetricsReported() const { return metrics_reported_; }
 
 private:

@@ -6,9 +6,13 @@
 namespace zuv::aec3 {
 
 RenderNarrowBandAnalyzer::RenderNarrowBandAnalyzer(const EchoCanceller3Config& config)
-    : strong_peak_freeze_duration_(static_cast<int>(config.filter.refined.length_blocks)) {}
+    : strong_peak_freeze_duration_(static_cast<int>(config.filter.refined.length_blocks))
+{
+}
 
-void RenderNarrowBandAnalyzer::Update(const RenderBuffer& render_buffer, const std::optional<size_t>& delay_partitions) {
+void RenderNarrowBandAnalyzer::Update(const RenderBuffer& render_buffer,
+                                      const std::optional<size_t>& delay_partitions)
+{
     if (!delay_partitions) {
         narrow_band_counters_.fill(0);
     } else {
@@ -20,7 +24,9 @@ void RenderNarrowBandAnalyzer::Update(const RenderBuffer& render_buffer, const s
     FindStrongPeak(render_buffer);
 }
 
-void RenderNarrowBandAnalyzer::UpdateNarrowBandCounters(const std::vector<std::array<float, kFftLengthBy2Plus1>>& X2) {
+void RenderNarrowBandAnalyzer::UpdateNarrowBandCounters(
+    const std::vector<std::array<float, kFftLengthBy2Plus1>>& X2)
+{
     for (size_t k = 1; k < kFftLengthBy2; ++k) {
         bool narrow = false;
         for (const auto& spectrum : X2) {
@@ -30,14 +36,16 @@ void RenderNarrowBandAnalyzer::UpdateNarrowBandCounters(const std::vector<std::a
     }
 }
 
-void RenderNarrowBandAnalyzer::FindStrongPeak(const RenderBuffer& render_buffer) {
+void RenderNarrowBandAnalyzer::FindStrongPeak(const RenderBuffer& render_buffer)
+{
     const auto& X2 = render_buffer.Spectrum(0);
     const Block& block = render_buffer.GetBlock(0);
     float best_peak_value = -1.f;
     std::optional<int> best_bin;
     for (size_t ch = 0; ch < X2.size(); ++ch) {
         const auto& spectrum = X2[ch];
-        const int peak = static_cast<int>(std::max_element(spectrum.begin(), spectrum.end()) - spectrum.begin());
+        const int peak =
+            static_cast<int>(std::max_element(spectrum.begin(), spectrum.end()) - spectrum.begin());
         float non_peak = 0.f;
         for (int k = std::max(0, peak - 14); k <= peak - 5; ++k) non_peak = std::max(non_peak, spectrum[k]);
         for (int k = peak + 5; k <= std::min(peak + 14, 64); ++k) non_peak = std::max(non_peak, spectrum[k]);
@@ -57,11 +65,14 @@ void RenderNarrowBandAnalyzer::FindStrongPeak(const RenderBuffer& render_buffer)
     }
 }
 
-bool RenderNarrowBandAnalyzer::PoorSignalExcitation() const {
-    return std::any_of(narrow_band_counters_.begin(), narrow_band_counters_.end(), [](size_t c) { return c > 10; });
+bool RenderNarrowBandAnalyzer::PoorSignalExcitation() const
+{
+    return std::any_of(narrow_band_counters_.begin(), narrow_band_counters_.end(),
+                       [](size_t c) { return c > 10; });
 }
 
-void RenderNarrowBandAnalyzer::MaskNarrowBands(std::span<float> v) const {
+void RenderNarrowBandAnalyzer::MaskNarrowBands(std::span<float> v) const
+{
     constexpr size_t kLimit = 5;
     if (narrow_band_counters_[0] > kLimit) v[0] = v[1] = 0.f;
     for (size_t k = 2; k < kFftLengthBy2 - 1; ++k) {

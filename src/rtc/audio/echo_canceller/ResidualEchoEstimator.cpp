@@ -8,7 +8,8 @@ namespace zuv::aec3 {
 namespace {
 
 // Render power of one ring slot: the spectrum of one channel or the sum over channels.
-void RenderPower(const std::vector<std::array<float, kFftLengthBy2Plus1>>& spectra, Spectrum65* X2) {
+void RenderPower(const std::vector<std::array<float, kFftLengthBy2Plus1>>& spectra, Spectrum65* X2)
+{
     *X2 = spectra[0];
     for (size_t ch = 1; ch < spectra.size(); ++ch) {
         for (size_t k = 0; k < kFftLengthBy2Plus1; ++k) (*X2)[k] += spectra[ch][k];
@@ -20,34 +21,43 @@ void RenderPower(const std::vector<std::array<float, kFftLengthBy2Plus1>>& spect
 ResidualEchoEstimator::ResidualEchoEstimator(const EchoCanceller3Config& config, size_t num_render_channels)
     : config_(config),
       num_render_channels_(num_render_channels),
-      early_reflections_general_gain_(rtc::field_trial::IsEnabled("WebRTC-Aec3UseLowEarlyReflectionsDefaultGain")
-                                          ? 0.1f
-                                          : config.ep_strength.default_gain),
-      late_reflections_general_gain_(rtc::field_trial::IsEnabled("WebRTC-Aec3UseLowLateReflectionsDefaultGain")
-                                         ? 0.1f
-                                         : config.ep_strength.default_gain),
-      erle_onset_compensation_in_dominant_nearend_(config.ep_strength.erle_onset_compensation_in_dominant_nearend ||
-                                                   rtc::field_trial::IsEnabled("WebRTC-Aec3UseErleOnsetCompensationInDominantNearend")) {
+      early_reflections_general_gain_(
+          rtc::field_trial::IsEnabled("WebRTC-Aec3UseLowEarlyReflectionsDefaultGain")
+              ? 0.1f
+              : config.ep_strength.default_gain),
+      late_reflections_general_gain_(
+          rtc::field_trial::IsEnabled("WebRTC-Aec3UseLowLateReflectionsDefaultGain")
+              ? 0.1f
+              : config.ep_strength.default_gain),
+      erle_onset_compensation_in_dominant_nearend_(
+          config.ep_strength.erle_onset_compensation_in_dominant_nearend ||
+          rtc::field_trial::IsEnabled("WebRTC-Aec3UseErleOnsetCompensationInDominantNearend"))
+{
     Reset();
 }
 
-void ResidualEchoEstimator::Reset() {
+void ResidualEchoEstimator::Reset()
+{
     echo_reverb_.Reset();
     X2_noise_floor_counter_.fill(static_cast<int>(config_.echo_model.noise_floor_hold));
     X2_noise_floor_.fill(config_.echo_model.min_noise_floor_power);
 }
 
-float ResidualEchoEstimator::GetEchoPathGain(const AecState& aec_state, bool gain_for_early_reflections) const {
+float ResidualEchoEstimator::GetEchoPathGain(const AecState& aec_state, bool gain_for_early_reflections) const
+{
     float gain_amplitude;
     if (aec_state.TransparentModeActive()) {
-        gain_amplitude = gain_for_early_reflections ? early_reflections_transparent_mode_gain_ : late_reflections_transparent_mode_gain_;
+        gain_amplitude = gain_for_early_reflections ? early_reflections_transparent_mode_gain_
+                                                    : late_reflections_transparent_mode_gain_;
     } else {
-        gain_amplitude = gain_for_early_reflections ? early_reflections_general_gain_ : late_reflections_general_gain_;
+        gain_amplitude =
+            gain_for_early_reflections ? early_reflections_general_gain_ : late_reflections_general_gain_;
     }
     return gain_amplitude * gain_amplitude;
 }
 
-void ResidualEchoEstimator::UpdateRenderNoisePower(const RenderBuffer& render_buffer) {
+void ResidualEchoEstimator::UpdateRenderNoisePower(const RenderBuffer& render_buffer)
+{
     Spectrum65 X2;
     RenderPower(render_buffer.Spectrum(0), &X2);
     for (size_t k = 0; k < kFftLengthBy2Plus1; ++k) {
@@ -57,14 +67,17 @@ void ResidualEchoEstimator::UpdateRenderNoisePower(const RenderBuffer& render_bu
         } else if (X2_noise_floor_counter_[k] < static_cast<int>(config_.echo_model.noise_floor_hold)) {
             ++X2_noise_floor_counter_[k];
         } else {
-            X2_noise_floor_[k] = std::max(X2_noise_floor_[k] * 1.1f, config_.echo_model.min_noise_floor_power);
+            X2_noise_floor_[k] =
+                std::max(X2_noise_floor_[k] * 1.1f, config_.echo_model.min_noise_floor_power);
         }
     }
 }
 
-void ResidualEchoEstimator::UpdateReverb(ReverbType reverb_type, const AecState& aec_state, const RenderBuffer& render_buffer,
-                                         bool dominant_nearend) {
-    const int offset = reverb_type == ReverbType::kLinear ? aec_state.FilterLengthBlocks() + 1 : aec_state.MinDirectPathFilterDelay() + 1;
+void ResidualEchoEstimator::UpdateReverb(ReverbType reverb_type, const AecState& aec_state,
+                                         const RenderBuffer& render_buffer, bool dominant_nearend)
+{
+    const int offset = reverb_type == ReverbType::kLinear ? aec_state.FilterLengthBlocks() + 1
+                                                          : aec_state.MinDirectPathFilterDelay() + 1;
     Spectrum65 X2;
     RenderPower(render_buffer.Spectrum(offset), &X2);
     const float reverb_decay = aec_state.ReverbDecay(dominant_nearend);
@@ -76,8 +89,10 @@ void ResidualEchoEstimator::UpdateReverb(ReverbType reverb_type, const AecState&
 }
 
 void ResidualEchoEstimator::Estimate(const AecState& aec_state, const RenderBuffer& render_buffer,
-                                     std::span<const Spectrum65> S2_linear, std::span<const Spectrum65> Y2, bool dominant_nearend,
-                                     std::span<Spectrum65> R2, std::span<Spectrum65> R2_unbounded) {
+                                     std::span<const Spectrum65> S2_linear, std::span<const Spectrum65> Y2,
+                                     bool dominant_nearend, std::span<Spectrum65> R2,
+                                     std::span<Spectrum65> R2_unbounded)
+{
     UpdateRenderNoisePower(render_buffer);
     const size_t num_capture_channels = R2.size();
     const auto add_reverb = [&]() {
@@ -99,7 +114,8 @@ void ResidualEchoEstimator::Estimate(const AecState& aec_state, const RenderBuff
             const auto erle_unbounded = aec_state.ErleUnbounded();
             for (size_t ch = 0; ch < num_capture_channels; ++ch) {
                 for (size_t k = 0; k < kFftLengthBy2Plus1; ++k) {
-                    R2[ch][k] = S2_linear[ch][k] / erle[ch][k];  // the ERLE never falls below its positive minimum
+                    R2[ch][k] =
+                        S2_linear[ch][k] / erle[ch][k];  // the ERLE never falls below its positive minimum
                     R2_unbounded[ch][k] = S2_linear[ch][k] / erle_unbounded[ch][k];
                 }
             }
@@ -111,7 +127,8 @@ void ResidualEchoEstimator::Estimate(const AecState& aec_state, const RenderBuff
             for (size_t ch = 0; ch < num_capture_channels; ++ch) R2[ch] = R2_unbounded[ch] = Y2[ch];
         } else {
             const int delay = aec_state.MinDirectPathFilterDelay();
-            const int first = std::max(0, delay - static_cast<int>(config_.echo_model.render_pre_window_size));
+            const int first =
+                std::max(0, delay - static_cast<int>(config_.echo_model.render_pre_window_size));
             const int last = delay + static_cast<int>(config_.echo_model.render_post_window_size);
             Spectrum65 X2{};
             for (int offset = first; offset <= last; ++offset) {
@@ -131,7 +148,8 @@ void ResidualEchoEstimator::Estimate(const AecState& aec_state, const RenderBuff
             }
             const float echo_path_gain = GetEchoPathGain(aec_state, true);
             for (size_t ch = 0; ch < num_capture_channels; ++ch) {
-                for (size_t k = 0; k < kFftLengthBy2Plus1; ++k) R2[ch][k] = R2_unbounded[ch][k] = X2[k] * echo_path_gain;
+                for (size_t k = 0; k < kFftLengthBy2Plus1; ++k)
+                    R2[ch][k] = R2_unbounded[ch][k] = X2[k] * echo_path_gain;
             }
         }
         if (config_.echo_model.model_reverb_in_nonlinear_mode && !aec_state.TransparentModeActive()) {

@@ -19,13 +19,15 @@ public:
     ResidualEchoEstimator(const EchoCanceller3Config& config, size_t num_render_channels);
 
     void Reset();
-    void Estimate(const AecState& aec_state, const RenderBuffer& render_buffer, std::span<const Spectrum65> S2_linear,
-                  std::span<const Spectrum65> Y2, bool dominant_nearend, std::span<Spectrum65> R2, std::span<Spectrum65> R2_unbounded);
+    void Estimate(const AecState& aec_state, const RenderBuffer& render_buffer,
+                  std::span<const Spectrum65> S2_linear, std::span<const Spectrum65> Y2,
+                  bool dominant_nearend, std::span<Spectrum65> R2, std::span<Spectrum65> R2_unbounded);
 
 private:
     enum class ReverbType { kLinear, kNonLinear };
     void UpdateRenderNoisePower(const RenderBuffer& render_buffer);
-    void UpdateReverb(ReverbType reverb_type, const AecState& aec_state, const RenderBuffer& render_buffer, bool dominant_nearend);
+    void UpdateReverb(ReverbType reverb_type, const AecState& aec_state, const RenderBuffer& render_buffer,
+                      bool dominant_nearend);
     float GetEchoPathGain(const AecState& aec_state, bool gain_for_early_reflections) const;
 
     EchoCanceller3Config config_;

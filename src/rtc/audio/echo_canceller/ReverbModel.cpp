@@ -11,7 +11,8 @@ constexpr int kBlocksPerSection = 6;
 constexpr int kNumSectionsToAnalyze = 9;
 constexpr float kEarlyReverbFirstPointAtLinearRegressors = -0.5f * kBlocksPerSection * kFftLengthBy2 + 0.5f;
 
-float BlockAverage(std::span<const float> v, size_t block_index) {
+float BlockAverage(std::span<const float> v, size_t block_index)
+{
     float sum = 0.f;
     for (size_t i = 0; i < kFftLengthBy2; ++i) {
         const float x = v[block_index * kFftLengthBy2 + i];
@@ -21,31 +22,41 @@ float BlockAverage(std::span<const float> v, size_t block_index) {
 }
 }  // namespace
 
-void ReverbModel::UpdateReverbScalar(std::span<const float> power_spectrum, float scaling, float reverb_decay) {
+void ReverbModel::UpdateReverbScalar(std::span<const float> power_spectrum, float scaling, float reverb_decay)
+{
     if (reverb_decay <= 0.f) return;
-    for (size_t k = 0; k < kFftLengthBy2Plus1; ++k) reverb_[k] = (reverb_[k] + power_spectrum[k] * scaling) * reverb_decay;
+    for (size_t k = 0; k < kFftLengthBy2Plus1; ++k)
+        reverb_[k] = (reverb_[k] + power_spectrum[k] * scaling) * reverb_decay;
 }
 
-void ReverbModel::UpdateReverbPerBin(std::span<const float> power_spectrum, std::span<const float> scaling, float reverb_decay) {
+void ReverbModel::UpdateReverbPerBin(std::span<const float> power_spectrum, std::span<const float> scaling,
+                                     float reverb_decay)
+{
     if (reverb_decay <= 0.f) return;
-    for (size_t k = 0; k < kFftLengthBy2Plus1; ++k) reverb_[k] = (reverb_[k] + power_spectrum[k] * scaling[k]) * reverb_decay;
+    for (size_t k = 0; k < kFftLengthBy2Plus1; ++k)
+        reverb_[k] = (reverb_[k] + power_spectrum[k] * scaling[k]) * reverb_decay;
 }
 
 ReverbDecayEstimator::ReverbDecayEstimator(const EchoCanceller3Config& config)
     : filter_length_blocks_(static_cast<int>(config.filter.refined.length_blocks)),
       filter_length_coefficients_(static_cast<int>(GetTimeDomainLength(config.filter.refined.length_blocks))),
       use_adaptive_echo_decay_(config.ep_strength.default_len < 0.f),
-      early_reverb_estimator_(static_cast<int>(config.filter.refined.length_blocks) - kEarlyReverbMinSizeBlocks),
+      early_reverb_estimator_(static_cast<int>(config.filter.refined.length_blocks) -
+                              kEarlyReverbMinSizeBlocks),
       previous_gains_(config.filter.refined.length_blocks, 0.f),
       decay_(std::fabs(config.ep_strength.default_len)),
-      mild_decay_(std::fabs(config.ep_strength.nearend_len)) {}
+      mild_decay_(std::fabs(config.ep_strength.nearend_len))
+{
+}
 
-void ReverbDecayEstimator::Update(std::span<const float> filter, const std::optional<float>& filter_quality, int filter_delay_blocks,
-                                  bool usable_linear_filter, bool stationary_signal) {
+void ReverbDecayEstimator::Update(std::span<const float> filter, const std::optional<float>& filter_quality,
+                                  int filter_delay_blocks, bool usable_linear_filter, bool stationary_signal)
+{
     if (stationary_signal) return;
     const int filter_size = static_cast<int>(filter.size());
-    const bool estimation_feasible = filter_delay_blocks <= filter_length_blocks_ - kEarlyReverbMinSizeBlocks - 1 &&
-                                     filter_size == filter_length_coefficients_ && filter_delay_blocks > 0 && usable_linear_filter;
+    const bool estimation_feasible =
+        filter_delay_blocks <= filter_length_blocks_ - kEarlyReverbMinSizeBlocks - 1 &&
+        filter_size == filter_length_coefficients_ && filter_delay_blocks > 0 && usable_linear_filter;
     if (!estimation_feasible) {
         ResetDecayEstimation();
         return;
@@ -62,7 +73,8 @@ void ReverbDecayEstimator::Update(std::span<const float> filter, const std::opti
     }
 }
 
-void ReverbDecayEstimator::ResetDecayEstimation() {
+void ReverbDecayEstimator::ResetDecayEstimation()
+{
     early_reverb_estimator_.Reset();
     late_reverb_decay_estimator_.Reset(0);
     block_to_analyze_ = 0;
@@ -73,7 +85,8 @@ void ReverbDecayEstimator::ResetDecayEstimation() {
     late_reverb_end_ = 0;
 }
 
-void ReverbDecayEstimator::EstimateDecay(std::span<const float> filter, int peak_block) {
+void ReverbDecayEstimator::EstimateDecay(std::span<const float> filter, int peak_block)
+{
     auto& h = filter;
     block_to_analyze_ = std::min(peak_block + kEarlyReverbMinSizeBlocks, filter_length_blocks_);
     const float first_reverb_gain = BlockAverage(h, static_cast<size_t>(block_to_analyze_));
@@ -114,7 +127,8 @@ void ReverbDecayEstimator::EstimateDecay(std::span<const float> filter, int peak
     early_reverb_estimator_.Reset();
 }
 
-void ReverbDecayEstimator::AnalyzeFilter(std::span<const float> filter) {
+void ReverbDecayEstimator::AnalyzeFilter(std::span<const float> filter)
+{
     const auto h = filter.subspan(static_cast<size_t>(block_to_analyze_) * kFftLengthBy2, kFftLengthBy2);
     std::array<float, kFftLengthBy2> h2;
     for (size_t i = 0; i < kFftLengthBy2; ++i) h2[i] = h[i] * h[i];
@@ -136,12 +150,14 @@ void ReverbDecayEstimator::AnalyzeFilter(std::span<const float> filter) {
                 early_reverb_estimator_.Accumulate(z, smoothing_constant_);
             }
         } else {
-            for (const float v : h2) early_reverb_estimator_.Accumulate(FastApproxLog2f(v + 1e-10f), smoothing_constant_);
+            for (const float v : h2)
+                early_reverb_estimator_.Accumulate(FastApproxLog2f(v + 1e-10f), smoothing_constant_);
         }
     }
 }
 
-void ReverbDecayEstimator::LateReverbLinearRegressor::Reset(int num_data_points) {
+void ReverbDecayEstimator::LateReverbLinearRegressor::Reset(int num_data_points)
+{
     const float n = static_cast<float>(num_data_points);
     nz_ = 0.f;
     // Arithmetic sum of the centred positions squared: N (N^2 - 1) / 12.
@@ -153,31 +169,37 @@ void ReverbDecayEstimator::LateReverbLinearRegressor::Reset(int num_data_points)
 
 ReverbDecayEstimator::EarlyReverbLengthEstimator::EarlyReverbLengthEstimator(int max_blocks)
     : numerators_smooth_(static_cast<size_t>(std::max(max_blocks - kBlocksPerSection, 0)), 0.f),
-      numerators_(numerators_smooth_.size(), 0.f) {
+      numerators_(numerators_smooth_.size(), 0.f)
+{
     Reset();
 }
 
-void ReverbDecayEstimator::EarlyReverbLengthEstimator::Reset() {
+void ReverbDecayEstimator::EarlyReverbLengthEstimator::Reset()
+{
     coefficients_counter_ = 0;
     std::fill(numerators_.begin(), numerators_.end(), 0.f);
     block_counter_ = 0;
 }
 
-void ReverbDecayEstimator::EarlyReverbLengthEstimator::Accumulate(float value, float smoothing) {
+void ReverbDecayEstimator::EarlyReverbLengthEstimator::Accumulate(float value, float smoothing)
+{
     if (numerators_.empty()) return;
     const int first_section_index = std::max(block_counter_ - kBlocksPerSection + 1, 0);
     const int last_section_index = std::min(block_counter_, static_cast<int>(numerators_.size()) - 1);
-    const float x_value = static_cast<float>(coefficients_counter_) + kEarlyReverbFirstPointAtLinearRegressors;
+    const float x_value =
+        static_cast<float>(coefficients_counter_) + kEarlyReverbFirstPointAtLinearRegressors;
     const float value_to_inc = kFftLengthBy2 * value;
     float value_to_add = x_value * value + (block_counter_ - last_section_index) * value_to_inc;
-    for (int section = last_section_index; section >= first_section_index; --section, value_to_add += value_to_inc) {
+    for (int section = last_section_index; section >= first_section_index;
+         --section, value_to_add += value_to_inc) {
         numerators_[section] += value_to_add;
     }
     if (++coefficients_counter_ == static_cast<int>(kFftLengthBy2)) {
         if (block_counter_ >= kBlocksPerSection - 1) {
             const int section = block_counter_ - (kBlocksPerSection - 1);
             if (section < static_cast<int>(numerators_.size())) {
-                numerators_smooth_[section] += smoothing * (numerators_[section] - numerators_smooth_[section]);
+                numerators_smooth_[section] +=
+                    smoothing * (numerators_[section] - numerators_smooth_[section]);
                 n_sections_ = section + 1;
             }
         }
@@ -186,16 +208,18 @@ void ReverbDecayEstimator::EarlyReverbLengthEstimator::Accumulate(float value, f
     }
 }
 
-int ReverbDecayEstimator::EarlyReverbLengthEstimator::Estimate() {
+int ReverbDecayEstimator::EarlyReverbLengthEstimator::Estimate()
+{
     constexpr float N = kBlocksPerSection * kFftLengthBy2;
     constexpr float nn = N * (N * N - 1.f) / 12.f;
-    const float numerator_11 = 0.13750352374993502f * nn / kFftLengthBy2;  // log2(1.1) nn / 64
+    const float numerator_11 = 0.13750352374993502f * nn / kFftLengthBy2;   // log2(1.1) nn / 64
     const float numerator_08 = -0.32192809488736229f * nn / kFftLengthBy2;  // log2(0.8) nn / 64
     if (n_sections_ < kNumSectionsToAnalyze) return 0;
     // The tail is sections 9 .. formed - 1; with exactly nine formed there is none, so the last
     // formed section stands in for it.
     float min_numerator_tail = numerators_smooth_[n_sections_ - 1];
-    for (int k = kNumSectionsToAnalyze; k < n_sections_; ++k) min_numerator_tail = std::min(min_numerator_tail, numerators_smooth_[k]);
+    for (int k = kNumSectionsToAnalyze; k < n_sections_; ++k)
+        min_numerator_tail = std::min(min_numerator_tail, numerators_smooth_[k]);
     int early_reverb_size_minus_1 = 0;
     for (int k = 1; k < kNumSectionsToAnalyze; ++k) {
         if (numerators_smooth_[k] > numerator_11 ||
@@ -206,12 +230,14 @@ int ReverbDecayEstimator::EarlyReverbLengthEstimator::Estimate() {
     return early_reverb_size_minus_1 == 0 ? 0 : early_reverb_size_minus_1 + 1;
 }
 
-void ReverbFrequencyResponse::Update(const std::vector<std::array<float, kFftLengthBy2Plus1>>& frequency_response,
-                                     int filter_delay_blocks, const std::optional<float>& linear_filter_quality,
-                                     bool stationary_block) {
+void ReverbFrequencyResponse::Update(
+    const std::vector<std::array<float, kFftLengthBy2Plus1>>& frequency_response, int filter_delay_blocks,
+    const std::optional<float>& linear_filter_quality, bool stationary_block)
+{
     if (stationary_block || !linear_filter_quality || frequency_response.empty()) return;
     const auto& H2 = frequency_response;
-    const size_t delay = std::min<size_t>(static_cast<size_t>(std::max(filter_delay_blocks, 0)), H2.size() - 1);
+    const size_t delay =
+        std::min<size_t>(static_cast<size_t>(std::max(filter_delay_blocks, 0)), H2.size() - 1);
     const auto& direct = H2[delay];
     const auto& tail = H2.back();
     const float direct_sum = std::accumulate(direct.begin() + 1, direct.end(), 0.f);
@@ -220,28 +246,35 @@ void ReverbFrequencyResponse::Update(const std::vector<std::array<float, kFftLen
     average_decay_ += 0.2f * *linear_filter_quality * (block_decay - average_decay_);
     for (size_t k = 0; k < kFftLengthBy2Plus1; ++k) tail_response_[k] = direct[k] * average_decay_;
     if (use_conservative_tail_frequency_response_) {
-        for (size_t k = 0; k < kFftLengthBy2Plus1; ++k) tail_response_[k] = std::max(tail_response_[k], tail[k]);
+        for (size_t k = 0; k < kFftLengthBy2Plus1; ++k)
+            tail_response_[k] = std::max(tail_response_[k], tail[k]);
     }
     for (size_t k = 1; k < kFftLengthBy2; ++k) {
-        tail_response_[k] = std::max(tail_response_[k], 0.5f * (tail_response_[k - 1] + tail_response_[k + 1]));
+        tail_response_[k] =
+            std::max(tail_response_[k], 0.5f * (tail_response_[k - 1] + tail_response_[k + 1]));
     }
 }
 
 ReverbModelEstimator::ReverbModelEstimator(const EchoCanceller3Config& config, size_t num_capture_channels)
     : reverb_decay_estimators_(num_capture_channels, ReverbDecayEstimator(config)),
-      reverb_frequency_responses_(num_capture_channels,
-                                  ReverbFrequencyResponse(config.ep_strength.use_conservative_tail_frequency_response)) {}
+      reverb_frequency_responses_(
+          num_capture_channels,
+          ReverbFrequencyResponse(config.ep_strength.use_conservative_tail_frequency_response))
+{
+}
 
-void ReverbModelEstimator::Update(std::span<const std::vector<float>> impulse_responses,
-                                  std::span<const std::vector<std::array<float, kFftLengthBy2Plus1>>> frequency_responses,
-                                  std::span<const std::optional<float>> linear_filter_qualities,
-                                  std::span<const int> filter_delays_blocks, const std::vector<bool>& usable_linear_estimates,
-                                  bool stationary_block) {
+void ReverbModelEstimator::Update(
+    std::span<const std::vector<float>> impulse_responses,
+    std::span<const std::vector<std::array<float, kFftLengthBy2Plus1>>> frequency_responses,
+    std::span<const std::optional<float>> linear_filter_qualities, std::span<const int> filter_delays_blocks,
+    const std::vector<bool>& usable_linear_estimates, bool stationary_block)
+{
     for (size_t ch = 0; ch < reverb_decay_estimators_.size(); ++ch) {
-        reverb_frequency_responses_[ch].Update(frequency_responses[ch], filter_delays_blocks[ch], linear_filter_qualities[ch],
-                                               stationary_block);
-        reverb_decay_estimators_[ch].Update(impulse_responses[ch], linear_filter_qualities[ch], filter_delays_blocks[ch],
-                                            usable_linear_estimates[ch], stationary_block);
+        reverb_frequency_responses_[ch].Update(frequency_responses[ch], filter_delays_blocks[ch],
+                                               linear_filter_qualities[ch], stationary_block);
+        reverb_decay_estimators_[ch].Update(impulse_responses[ch], linear_filter_qualities[ch],
+                                            filter_delays_blocks[ch], usable_linear_estimates[ch],
+                                            stationary_block);
     }
 }
 

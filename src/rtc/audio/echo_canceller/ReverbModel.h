@@ -18,11 +18,14 @@ class ReverbModel {
 public:
     void Reset() { reverb_.fill(0.f); }
     std::span<const float> reverb() const { return reverb_; }
-    void UpdateReverbNoFreqShaping(std::span<const float> power_spectrum, float power_spectrum_scaling, float reverb_decay) {
+    void UpdateReverbNoFreqShaping(std::span<const float> power_spectrum, float power_spectrum_scaling,
+                                   float reverb_decay)
+    {
         UpdateReverbScalar(power_spectrum, power_spectrum_scaling, reverb_decay);
     }
     void UpdateReverbScalar(std::span<const float> power_spectrum, float scaling, float reverb_decay);
-    void UpdateReverbPerBin(std::span<const float> power_spectrum, std::span<const float> scaling, float reverb_decay);
+    void UpdateReverbPerBin(std::span<const float> power_spectrum, std::span<const float> scaling,
+                            float reverb_decay);
 
 private:
     std::array<float, kFftLengthBy2Plus1> reverb_{};
@@ -32,9 +35,10 @@ class ReverbDecayEstimator {
 public:
     explicit ReverbDecayEstimator(const EchoCanceller3Config& config);
 
-    void Update(std::span<const float> filter, const std::optional<float>& filter_quality, int filter_delay_blocks, bool usable_linear_filter,
-                bool stationary_signal);
-    float Decay(bool mild) const {
+    void Update(std::span<const float> filter, const std::optional<float>& filter_quality,
+                int filter_delay_blocks, bool usable_linear_filter, bool stationary_signal);
+    float Decay(bool mild) const
+    {
         if (use_adaptive_echo_decay_) return decay_;
         return mild ? mild_decay_ : decay_;
     }
@@ -64,7 +68,8 @@ private:
     class LateReverbLinearRegressor {
     public:
         void Reset(int num_data_points);
-        void Accumulate(float z) {
+        void Accumulate(float z)
+        {
             nz_ += count_ * z;
             ++count_;
             ++n_;
@@ -100,9 +105,12 @@ private:
 class ReverbFrequencyResponse {
 public:
     explicit ReverbFrequencyResponse(bool use_conservative_tail_frequency_response)
-        : use_conservative_tail_frequency_response_(use_conservative_tail_frequency_response) {}
-    void Update(const std::vector<std::array<float, kFftLengthBy2Plus1>>& frequency_response, int filter_delay_blocks,
-                const std::optional<float>& linear_filter_quality, bool stationary_block);
+        : use_conservative_tail_frequency_response_(use_conservative_tail_frequency_response)
+    {
+    }
+    void Update(const std::vector<std::array<float, kFftLengthBy2Plus1>>& frequency_response,
+                int filter_delay_blocks, const std::optional<float>& linear_filter_quality,
+                bool stationary_block);
     std::span<const float> FrequencyResponse() const { return tail_response_; }
 
 private:
@@ -117,10 +125,14 @@ public:
 
     void Update(std::span<const std::vector<float>> impulse_responses,
                 std::span<const std::vector<std::array<float, kFftLengthBy2Plus1>>> frequency_responses,
-                std::span<const std::optional<float>> linear_filter_qualities, std::span<const int> filter_delays_blocks,
-                const std::vector<bool>& usable_linear_estimates, bool stationary_block);
+                std::span<const std::optional<float>> linear_filter_qualities,
+                std::span<const int> filter_delays_blocks, const std::vector<bool>& usable_linear_estimates,
+                bool stationary_block);
     float ReverbDecay(bool mild) const { return reverb_decay_estimators_[0].Decay(mild); }
-    std::span<const float> GetReverbFrequencyResponse() const { return reverb_frequency_responses_[0].FrequencyResponse(); }
+    std::span<const float> GetReverbFrequencyResponse() const
+    {
+        return reverb_frequency_responses_[0].FrequencyResponse();
+    }
 
 private:
     std::vector<ReverbDecayEstimator> reverb_decay_estimators_;

@@ -31,7 +31,9 @@ struct RingIndex {
 };
 
 struct BlockBuffer : RingIndex {
-    BlockBuffer(size_t size, size_t num_bands, size_t num_channels) : buffer(size, Block(num_bands, num_channels)) {
+    BlockBuffer(size_t size, size_t num_bands, size_t num_channels)
+        : buffer(size, Block(num_bands, num_channels))
+    {
         this->size = static_cast<int>(size);
     }
     std::vector<Block> buffer;
@@ -39,14 +41,17 @@ struct BlockBuffer : RingIndex {
 
 struct SpectrumBuffer : RingIndex {
     SpectrumBuffer(size_t size, size_t num_channels)
-        : buffer(size, std::vector<std::array<float, kFftLengthBy2Plus1>>(num_channels, std::array<float, kFftLengthBy2Plus1>{})) {
+        : buffer(size, std::vector<std::array<float, kFftLengthBy2Plus1>>(
+                           num_channels, std::array<float, kFftLengthBy2Plus1>{}))
+    {
         this->size = static_cast<int>(size);
     }
     std::vector<std::vector<std::array<float, kFftLengthBy2Plus1>>> buffer;  // slot -> channel -> bins
 };
 
 struct FftBuffer : RingIndex {
-    FftBuffer(size_t size, size_t num_channels) : buffer(size, std::vector<FftData>(num_channels)) {
+    FftBuffer(size_t size, size_t num_channels) : buffer(size, std::vector<FftData>(num_channels))
+    {
         this->size = static_cast<int>(size);
     }
     std::vector<std::vector<FftData>> buffer;  // slot -> channel

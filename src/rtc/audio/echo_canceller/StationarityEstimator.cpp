@@ -13,14 +13,17 @@ constexpr int kWindowLength = 13;
 constexpr float kThrStationarity = 10.f;
 }  // namespace
 
-void StationarityEstimator::Reset() {
+void StationarityEstimator::Reset()
+{
     noise_.fill(kMinNoisePower);
     block_counter_ = 0;
     hangovers_.fill(0);
     stationarity_flags_.fill(false);
 }
 
-void StationarityEstimator::UpdateNoiseSpectrum(std::span<const std::array<float, kFftLengthBy2Plus1>> spectrum) {
+void StationarityEstimator::UpdateNoiseSpectrum(
+    std::span<const std::array<float, kFftLengthBy2Plus1>> spectrum)
+{
     std::array<float, kFftLengthBy2Plus1> average;
     std::span<const float> power = spectrum[0];
     if (spectrum.size() > 1) {
@@ -33,9 +36,10 @@ void StationarityEstimator::UpdateNoiseSpectrum(std::span<const std::array<float
         power = average;
     }
     ++block_counter_;
-    const float alpha = block_counter_ > kNBlocksInitialPhase + kNBlocksAverageInitPhase
-                            ? 0.004f
-                            : 0.04f - 7.2e-5f * (static_cast<float>(block_counter_) - kNBlocksAverageInitPhase);
+    const float alpha =
+        block_counter_ > kNBlocksInitialPhase + kNBlocksAverageInitPhase
+            ? 0.004f
+            : 0.04f - 7.2e-5f * (static_cast<float>(block_counter_) - kNBlocksAverageInitPhase);
     for (size_t k = 0; k < kFftLengthBy2Plus1; ++k) {
         if (block_counter_ <= kNBlocksAverageInitPhase) {
             noise_[k] += (1.f / kNBlocksAverageInitPhase) * power[k];
@@ -50,11 +54,15 @@ void StationarityEstimator::UpdateNoiseSpectrum(std::span<const std::array<float
     }
 }
 
-void StationarityEstimator::UpdateBandFlags(const SpectrumBuffer& spectrum_buffer, std::span<const float> render_reverb,
-                                            int idx_current, int num_lookahead) {
+void StationarityEstimator::UpdateBandFlags(const SpectrumBuffer& spectrum_buffer,
+                                            std::span<const float> render_reverb, int idx_current,
+                                            int num_lookahead)
+{
     std::array<int, kWindowLength> indexes;
     const int lookahead = std::min(num_lookahead, kWindowLength - 1);
-    int idx = lookahead < kWindowLength - 1 ? spectrum_buffer.OffsetIndex(idx_current, kWindowLength - 1 - lookahead) : idx_current;
+    int idx = lookahead < kWindowLength - 1
+                  ? spectrum_buffer.OffsetIndex(idx_current, kWindowLength - 1 - lookahead)
+                  : idx_current;
     indexes[0] = idx;
     for (int k = 1; k < kWindowLength; ++k) {
         idx = spectrum_buffer.DecIndex(idx);
@@ -80,12 +88,14 @@ void StationarityEstimator::UpdateBandFlags(const SpectrumBuffer& spectrum_buffe
             hangovers_[k] = kHangoverBlocks;
         }
     }
-    for (size_t k = 1; k < kFftLengthBy2; ++k) stationarity_flags_[k] = stationary[k - 1] && stationary[k] && stationary[k + 1];
+    for (size_t k = 1; k < kFftLengthBy2; ++k)
+        stationarity_flags_[k] = stationary[k - 1] && stationary[k] && stationary[k + 1];
     stationarity_flags_[0] = stationarity_flags_[1];
     stationarity_flags_[kFftLengthBy2] = stationarity_flags_[kFftLengthBy2 - 1];
 }
 
-bool StationarityEstimator::IsBlockStationary() const {
+bool StationarityEstimator::IsBlockStationary() const
+{
     int count = 0;
     for (size_t k = 0; k < kFftLengthBy2Plus1; ++k) count += IsBandStationary(k) ? 1 : 0;
     return static_cast<float>(count) / kFftLengthBy2Plus1 > 0.75f;

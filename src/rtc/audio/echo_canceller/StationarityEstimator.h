@@ -18,8 +18,8 @@ public:
 
     void Reset();
     void UpdateNoiseSpectrum(std::span<const std::array<float, kFftLengthBy2Plus1>> spectrum);
-    void UpdateBandFlags(const SpectrumBuffer& spectrum_buffer, std::span<const float> render_reverb, int idx_current,
-                         int num_lookahead);
+    void UpdateBandFlags(const SpectrumBuffer& spectrum_buffer, std::span<const float> render_reverb,
+                         int idx_current, int num_lookahead);
     bool IsBandStationary(size_t band) const { return stationarity_flags_[band] && hangovers_[band] == 0; }
     bool IsBlockStationary() const;
     std::span<const float> NoiseSpectrumForTest() const { return noise_; }

@@ -14,7 +14,9 @@ struct Subtractor::Channel {
           coarse_filter(config.filter.coarse.length_blocks, config.filter.coarse_initial.length_blocks,
                         config.filter.config_change_duration_blocks, num_render_channels, optimization),
           refined_gain(config.filter.refined_initial, config.filter.config_change_duration_blocks),
-          coarse_gain(config.filter.coarse_initial, config.filter.config_change_duration_blocks) {}
+          coarse_gain(config.filter.coarse_initial, config.filter.config_change_duration_blocks)
+    {
+    }
 
     AdaptiveFirFilter refined_filter;
     AdaptiveFirFilter coarse_filter;
@@ -25,36 +27,55 @@ struct Subtractor::Channel {
     int coarse_reset_hangover = 0;
 };
 
-Subtractor::Subtractor(const EchoCanceller3Config& config, size_t num_render_channels, size_t num_capture_channels,
-                       Aec3Optimization optimization)
+Subtractor::Subtractor(const EchoCanceller3Config& config, size_t num_render_channels,
+                       size_t num_capture_channels, Aec3Optimization optimization)
     : config_(config),
       num_capture_channels_(num_capture_channels),
       optimization_(optimization),
-      use_coarse_filter_reset_hangover_(!rtc::field_trial::IsEnabled("WebRTC-Aec3CoarseFilterResetHangoverKillSwitch")) {
-    const size_t refined_partitions = std::max(config.filter.refined_initial.length_blocks, config.filter.refined.length_blocks);
-    const size_t coarse_partitions = std::max(config.filter.coarse_initial.length_blocks, config.filter.coarse.length_blocks);
+      use_coarse_filter_reset_hangover_(
+          !rtc::field_trial::IsEnabled("WebRTC-Aec3CoarseFilterResetHangoverKillSwitch"))
+{
+    const size_t refined_partitions =
+        std::max(config.filter.refined_initial.length_blocks, config.filter.refined.length_blocks);
+    const size_t coarse_partitions =
+        std::max(config.filter.coarse_initial.length_blocks, config.filter.coarse.length_blocks);
     for (size_t ch = 0; ch < num_capture_channels; ++ch) {
         channels_.push_back(std::make_unique<Channel>(config, num_render_channels, optimization));
-        refined_frequency_responses_.emplace_back(refined_partitions, std::array<float, kFftLengthBy2Plus1>{});
+        refined_frequency_responses_.emplace_back(refined_partitions,
+                                                  std::array<float, kFftLengthBy2Plus1>{});
         refined_frequency_responses_.back().resize(channels_.back()->refined_filter.SizePartitions());
         refined_impulse_responses_.emplace_back(GetTimeDomainLength(refined_partitions), 0.f);
-        refined_impulse_responses_.back().resize(GetTimeDomainLength(channels_.back()->refined_filter.SizePartitions()));
+        refined_impulse_responses_.back().resize(
+            GetTimeDomainLength(channels_.back()->refined_filter.SizePartitions()));
         coarse_impulse_responses_.emplace_back(GetTimeDomainLength(coarse_partitions), 0.f);
-        coarse_impulse_responses_.back().resize(GetTimeDomainLength(channels_.back()->coarse_filter.SizePartitions()));
+        coarse_impulse_responses_.back().resize(
+            GetTimeDomainLength(channels_.back()->coarse_filter.SizePartitions()));
     }
 }
 
 Subtractor::~Subtractor() = default;
 
-const Subtractor::FilterMisadjustmentEstimator& Subtractor::MisadjustmentForTest(size_t ch) const {
+const Subtractor::FilterMisadjustmentEstimator& Subtractor::MisadjustmentForTest(size_t ch) const
+{
     return channels_[ch]->misadjustment;
 }
-const AdaptiveFirFilter& Subtractor::RefinedFilterForTest(size_t ch) const { return channels_[ch]->refined_filter; }
-const AdaptiveFirFilter& Subtractor::CoarseFilterForTest(size_t ch) const { return channels_[ch]->coarse_filter; }
-int Subtractor::CoarseResetHangoverForTest(size_t ch) const { return channels_[ch]->coarse_reset_hangover; }
+const AdaptiveFirFilter& Subtractor::RefinedFilterForTest(size_t ch) const
+{
+    return channels_[ch]->refined_filter;
+}
+const AdaptiveFirFilter& Subtractor::CoarseFilterForTest(size_t ch) const
+{
+    return channels_[ch]->coarse_filter;
+}
+int Subtractor::CoarseResetHangoverForTest(size_t ch) const
+{
+    return channels_[ch]->coarse_reset_hangover;
+}
 
-void Subtractor::Predict(const RenderBuffer& render_buffer, const AdaptiveFirFilter& filter, std::span<const float, kBlockSize> y,
-                         std::span<float, kBlockSize> s, std::span<float, kBlockSize> e) {
+void Subtractor::Predict(const RenderBuffer& render_buffer, const AdaptiveFirFilter& filter,
+                         std::span<const float, kBlockSize> y, std::span<float, kBlockSize> s,
+                         std::span<float, kBlockSize> e)
+{
     FftData S;
     filter.Filter(render_buffer, &S);
     std::array<float, kFftLength> time;
@@ -68,7 +89,8 @@ void Subtractor::Predict(const RenderBuffer& render_buffer, const AdaptiveFirFil
 
 void Subtractor::Process(const RenderBuffer& render_buffer, const Block& capture,
                          const RenderNarrowBandAnalyzer& render_signal_analyzer, bool saturated_capture,
-                         std::span<SubtractorOutput> outputs) {
+                         std::span<SubtractorOutput> outputs)
+{
     // One pass over the render spectra serves both filters.
     const size_t refined_size = channels_.empty() ? 0 : channels_[0]->refined_filter.SizePartitions();
     const size_t coarse_size = channels_.empty() ? 0 : channels_[0]->coarse_filter.SizePartitions();
@@ -117,26 +139,29 @@ void Subtractor::Process(const RenderBuffer& render_buffer, const Block& capture
         if (refined_filter_adjusted) {
             G.Clear();
         } else {
-            const bool disallow_leakage_diverged = c.coarse_reset_hangover > 0 && use_coarse_filter_reset_hangover_;
+            const bool disallow_leakage_diverged =
+                c.coarse_reset_hangover > 0 && use_coarse_filter_reset_hangover_;
             std::array<float, kFftLengthBy2Plus1> erl;
             ComputeErl(optimization_, refined_frequency_responses_[ch], erl);
-            c.refined_gain.Compute(X2_refined, render_signal_analyzer, output, erl, c.refined_filter.SizePartitions(),
-                                   saturated_capture, disallow_leakage_diverged, &G);
+            c.refined_gain.Compute(X2_refined, render_signal_analyzer, output, erl,
+                                   c.refined_filter.SizePartitions(), saturated_capture,
+                                   disallow_leakage_diverged, &G);
         }
         c.refined_filter.Adapt(render_buffer, G, &refined_impulse_responses_[ch]);
         c.refined_filter.ComputeFrequencyResponse(&refined_frequency_responses_[ch]);
 
-        c.poor_coarse_filter_counter = output.e2_refined < output.e2_coarse ? c.poor_coarse_filter_counter + 1 : 0;
+        c.poor_coarse_filter_counter =
+            output.e2_refined < output.e2_coarse ? c.poor_coarse_filter_counter + 1 : 0;
         if (c.poor_coarse_filter_counter < 5) {
-            c.coarse_gain.Compute(*X2_coarse, render_signal_analyzer, E_coarse, c.coarse_filter.SizePartitions(), saturated_capture,
-                                  &G);
+            c.coarse_gain.Compute(*X2_coarse, render_signal_analyzer, E_coarse,
+                                  c.coarse_filter.SizePartitions(), saturated_capture, &G);
             c.coarse_reset_hangover = std::max(c.coarse_reset_hangover - 1, 0);
         } else {
             // The coarse filter has stayed worse than the refined one: restart it from the refined.
             c.poor_coarse_filter_counter = 0;
             c.coarse_filter.SetFilter(c.refined_filter.SizePartitions(), c.refined_filter.GetFilter());
-            c.coarse_gain.Compute(*X2_coarse, render_signal_analyzer, output.E_refined, c.coarse_filter.SizePartitions(),
-                                  saturated_capture, &G);
+            c.coarse_gain.Compute(*X2_coarse, render_signal_analyzer, output.E_refined,
+                                  c.coarse_filter.SizePartitions(), saturated_capture, &G);
             c.coarse_reset_hangover = config_.filter.coarse_reset_hangover_blocks;
         }
         c.coarse_filter.Adapt(render_buffer, G, &coarse_impulse_responses_[ch]);
@@ -146,13 +171,16 @@ void Subtractor::Process(const RenderBuffer& render_buffer, const Block& capture
 }
 
 void Subtractor::RefreshRefinedPrediction(const RenderBuffer& render_buffer, const Block& capture,
-                                          std::span<SubtractorOutput> outputs) {
+                                          std::span<SubtractorOutput> outputs)
+{
     for (size_t ch = 0; ch < num_capture_channels_; ++ch) {
-        Predict(render_buffer, channels_[ch]->refined_filter, capture.View(0, ch), outputs[ch].s_refined, outputs[ch].e_refined);
+        Predict(render_buffer, channels_[ch]->refined_filter, capture.View(0, ch), outputs[ch].s_refined,
+                outputs[ch].e_refined);
     }
 }
 
-void Subtractor::OnEchoPathChange(const EchoPathVariability& echo_path_variability) {
+void Subtractor::OnEchoPathChange(const EchoPathVariability& echo_path_variability)
+{
     if (echo_path_variability.delay_change != EchoPathVariability::DelayAdjustment::kNone) {
         for (size_t ch = 0; ch < num_capture_channels_; ++ch) {
             Channel& c = *channels_[ch];
@@ -171,7 +199,8 @@ void Subtractor::OnEchoPathChange(const EchoPathVariability& echo_path_variabili
     }
 }
 
-void Subtractor::LeaveInitialState() {
+void Subtractor::LeaveInitialState()
+{
     for (auto& c : channels_) {
         c->refined_gain.SetConfig(config_.filter.refined, false);
         c->coarse_gain.SetConfig(config_.filter.coarse, false);
@@ -180,7 +209,8 @@ void Subtractor::LeaveInitialState() {
     }
 }
 
-void Subtractor::FilterMisadjustmentEstimator::Update(const SubtractorOutput& output) {
+void Subtractor::FilterMisadjustmentEstimator::Update(const SubtractorOutput& output)
+{
     e2_acum_ += output.e2_refined;
     y2_acum_ += output.y2;
     if (++n_blocks_acum_ == n_blocks_) {
@@ -191,7 +221,8 @@ void Subtractor::FilterMisadjustmentEstimator::Update(const SubtractorOutput& ou
             } else {
                 overhang_ = std::max(overhang_ - 1, 0);
             }
-            if (update < inv_misadjustment_ || overhang_ > 0) inv_misadjustment_ += 0.1f * (update - inv_misadjustment_);
+            if (update < inv_misadjustment_ || overhang_ > 0)
+                inv_misadjustment_ += 0.1f * (update - inv_misadjustment_);
         }
         e2_acum_ = 0.f;
         y2_acum_ = 0.f;
@@ -199,7 +230,8 @@ void Subtractor::FilterMisadjustmentEstimator::Update(const SubtractorOutput& ou
     }
 }
 
-void Subtractor::FilterMisadjustmentEstimator::Reset() {
+void Subtractor::FilterMisadjustmentEstimator::Reset()
+{
     e2_acum_ = 0.f;
     y2_acum_ = 0.f;
     n_blocks_acum_ = 0;
@@ -208,7 +240,8 @@ void Subtractor::FilterMisadjustmentEstimator::Reset() {
 }
 
 void SubtractorOutputAnalyzer::Update(std::span<const SubtractorOutput> outputs, bool* any_filter_converged,
-                                      bool* any_coarse_filter_converged, bool* all_filters_diverged) {
+                                      bool* any_coarse_filter_converged, bool* all_filters_diverged)
+{
     *any_filter_converged = false;
     *any_coarse_filter_converged = false;
     *all_filters_diverged = true;

@@ -29,17 +29,23 @@ public:
     ~Subtractor();
 
     // capture: band 0 of every capture channel; outputs: one per capture channel.
-    void Process(const RenderBuffer& render_buffer, const Block& capture, const RenderNarrowBandAnalyzer& render_signal_analyzer,
-                 bool saturated_capture, std::span<SubtractorOutput> outputs);
+    void Process(const RenderBuffer& render_buffer, const Block& capture,
+                 const RenderNarrowBandAnalyzer& render_signal_analyzer, bool saturated_capture,
+                 std::span<SubtractorOutput> outputs);
     void OnEchoPathChange(const EchoPathVariability& echo_path_variability);
     void LeaveInitialState();
     // Recomputes s_refined and e_refined from the refined filter as it now stands.
-    void RefreshRefinedPrediction(const RenderBuffer& render_buffer, const Block& capture, std::span<SubtractorOutput> outputs);
+    void RefreshRefinedPrediction(const RenderBuffer& render_buffer, const Block& capture,
+                                  std::span<SubtractorOutput> outputs);
 
-    const std::vector<std::vector<std::array<float, kFftLengthBy2Plus1>>>& FilterFrequencyResponses() const {
+    const std::vector<std::vector<std::array<float, kFftLengthBy2Plus1>>>& FilterFrequencyResponses() const
+    {
         return refined_frequency_responses_;
     }
-    const std::vector<std::vector<float>>& FilterImpulseResponses() const { return refined_impulse_responses_; }
+    const std::vector<std::vector<float>>& FilterImpulseResponses() const
+    {
+        return refined_impulse_responses_;
+    }
 
     // Watches the refined filter's error against the capture over 4-block windows.
     class FilterMisadjustmentEstimator {
@@ -66,8 +72,9 @@ public:
 
 private:
     struct Channel;
-    void Predict(const RenderBuffer& render_buffer, const AdaptiveFirFilter& filter, std::span<const float, kBlockSize> y,
-                 std::span<float, kBlockSize> s, std::span<float, kBlockSize> e);
+    void Predict(const RenderBuffer& render_buffer, const AdaptiveFirFilter& filter,
+                 std::span<const float, kBlockSize> y, std::span<float, kBlockSize> s,
+                 std::span<float, kBlockSize> e);
 
     Aec3Fft fft_;
     EchoCanceller3Config config_;
@@ -83,10 +90,13 @@ private:
 // Convergence judgement from the subtractor's energies, one flag per capture channel.
 class SubtractorOutputAnalyzer {
 public:
-    explicit SubtractorOutputAnalyzer(size_t num_capture_channels) : filters_converged_(num_capture_channels, false) {}
+    explicit SubtractorOutputAnalyzer(size_t num_capture_channels)
+        : filters_converged_(num_capture_channels, false)
+    {
+    }
 
-    void Update(std::span<const SubtractorOutput> outputs, bool* any_filter_converged, bool* any_coarse_filter_converged,
-                bool* all_filters_diverged);
+    void Update(std::span<const SubtractorOutput> outputs, bool* any_filter_converged,
+                bool* any_coarse_filter_converged, bool* all_filters_diverged);
     void HandleEchoPathChange() { std::fill(filters_converged_.begin(), filters_converged_.end(), false); }
     const std::vector<bool>& ConvergedFilters() const { return filters_converged_; }
 

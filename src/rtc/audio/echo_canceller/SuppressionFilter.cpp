@@ -7,17 +7,25 @@
 
 namespace zuv::aec3 {
 
-SuppressionFilter::SuppressionFilter(Aec3Optimization optimization, int sample_rate_hz, size_t num_capture_channels)
+SuppressionFilter::SuppressionFilter(Aec3Optimization optimization, int sample_rate_hz,
+                                     size_t num_capture_channels)
     : optimization_(optimization),
       num_capture_channels_(num_capture_channels),
       e_output_old_(NumBandsForRate(sample_rate_hz),
-                    std::vector<std::array<float, kFftLengthBy2>>(num_capture_channels, std::array<float, kFftLengthBy2>{})) {}
+                    std::vector<std::array<float, kFftLengthBy2>>(num_capture_channels,
+                                                                  std::array<float, kFftLengthBy2>{}))
+{
+}
 
-void SuppressionFilter::ApplySuppression(std::span<const FftData> comfort_noise, std::span<const FftData> /*comfort_noise_high_bands*/,
-                                         const std::array<float, kFftLengthBy2Plus1>& suppression_gain, float high_bands_gain,
-                                         std::span<const FftData> E_lowest_band, Block* e) {
+void SuppressionFilter::ApplySuppression(std::span<const FftData> comfort_noise,
+                                         std::span<const FftData> /*comfort_noise_high_bands*/,
+                                         const std::array<float, kFftLengthBy2Plus1>& suppression_gain,
+                                         float high_bands_gain, std::span<const FftData> E_lowest_band,
+                                         Block* e)
+{
     std::array<float, kFftLengthBy2Plus1> noise_gain;
-    for (size_t k = 0; k < kFftLengthBy2Plus1; ++k) noise_gain[k] = std::max(0.f, 1.f - suppression_gain[k] * suppression_gain[k]);
+    for (size_t k = 0; k < kFftLengthBy2Plus1; ++k)
+        noise_gain[k] = std::max(0.f, 1.f - suppression_gain[k] * suppression_gain[k]);
     SqrtInPlace(optimization_, noise_gain);
     const auto& window = Aec3Fft::SqrtHanningWindow128();
     const size_t num_bands = e->NumBands();

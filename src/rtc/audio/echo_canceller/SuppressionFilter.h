@@ -16,9 +16,10 @@ class SuppressionFilter {
 public:
     SuppressionFilter(Aec3Optimization optimization, int sample_rate_hz, size_t num_capture_channels);
 
-    void ApplySuppression(std::span<const FftData> comfort_noise, std::span<const FftData> comfort_noise_high_bands,
-                          const std::array<float, kFftLengthBy2Plus1>& suppression_gain, float high_bands_gain,
-                          std::span<const FftData> E_lowest_band, Block* e);
+    void ApplySuppression(std::span<const FftData> comfort_noise,
+                          std::span<const FftData> comfort_noise_high_bands,
+                          const std::array<float, kFftLengthBy2Plus1>& suppression_gain,
+                          float high_bands_gain, std::span<const FftData> E_lowest_band, Block* e);
 
 private:
     Aec3Optimization optimization_;

@@ -11,8 +11,9 @@ namespace zuv::aec3 {
 namespace {
 
 // Leaves only the audible part of echo close to the audibility floor.
-void WeightEchoRange(std::span<const float> echo, std::span<float> weighted, size_t begin, size_t end, float threshold_factor,
-                     float floor_power) {
+void WeightEchoRange(std::span<const float> echo, std::span<float> weighted, size_t begin, size_t end,
+                     float threshold_factor, float floor_power)
+{
     const float threshold = floor_power * threshold_factor;
     const float normalizer = threshold != floor_power ? 1.f / (threshold - floor_power) : 0.f;
     for (size_t k = begin; k < end; ++k) {
@@ -29,7 +30,8 @@ void WeightEchoRange(std::span<const float> echo, std::span<float> weighted, siz
 
 SuppressionGain::GainParameters::GainParameters(int last_lf_band, int first_hf_band,
                                                 const EchoCanceller3Config::Suppressor::Tuning& tuning)
-    : max_inc_factor(tuning.max_inc_factor), max_dec_factor_lf(tuning.max_dec_factor_lf) {
+    : max_inc_factor(tuning.max_inc_factor), max_dec_factor_lf(tuning.max_dec_factor_lf)
+{
     const auto& lf = tuning.mask_lf;
     const auto& hf = tuning.mask_hf;
     for (int k = 0; k < static_cast<int>(kFftLengthBy2Plus1); ++k) {
@@ -45,40 +47,48 @@ SuppressionGain::GainParameters::GainParameters(int last_lf_band, int first_hf_b
     }
 }
 
-SuppressionGain::SuppressionGain(const EchoCanceller3Config& config, Aec3Optimization optimization, int /*sample_rate_hz*/,
-                                 size_t num_capture_channels)
+SuppressionGain::SuppressionGain(const EchoCanceller3Config& config, Aec3Optimization optimization,
+                                 int /*sample_rate_hz*/, size_t num_capture_channels)
     : optimization_(optimization),
       config_(config),
       num_capture_channels_(num_capture_channels),
       state_change_duration_blocks_(static_cast<int>(config.filter.config_change_duration_blocks)),
       last_nearend_(num_capture_channels, std::array<float, kFftLengthBy2Plus1>{}),
       last_echo_(num_capture_channels, std::array<float, kFftLengthBy2Plus1>{}),
-      nearend_smoothers_(num_capture_channels, MovingAverage(kFftLengthBy2Plus1, config.suppressor.nearend_average_blocks)),
-      nearend_params_(config.suppressor.last_lf_band, config.suppressor.first_hf_band, config.suppressor.nearend_tuning),
-      normal_params_(config.suppressor.last_lf_band, config.suppressor.first_hf_band, config.suppressor.normal_tuning),
-      use_unbounded_echo_spectrum_(config.suppressor.dominant_nearend_detection.use_unbounded_echo_spectrum) {
+      nearend_smoothers_(num_capture_channels,
+                         MovingAverage(kFftLengthBy2Plus1, config.suppressor.nearend_average_blocks)),
+      nearend_params_(config.suppressor.last_lf_band, config.suppressor.first_hf_band,
+                      config.suppressor.nearend_tuning),
+      normal_params_(config.suppressor.last_lf_band, config.suppressor.first_hf_band,
+                     config.suppressor.normal_tuning),
+      use_unbounded_echo_spectrum_(config.suppressor.dominant_nearend_detection.use_unbounded_echo_spectrum)
+{
     last_gain_.fill(1.f);
     if (config.suppressor.use_subband_nearend_detection) {
-        dominant_nearend_detector_ =
-            std::make_unique<SubbandNearendDetector>(config.suppressor.subband_nearend_detection, num_capture_channels);
+        dominant_nearend_detector_ = std::make_unique<SubbandNearendDetector>(
+            config.suppressor.subband_nearend_detection, num_capture_channels);
     } else {
-        dominant_nearend_detector_ =
-            std::make_unique<DominantNearendDetector>(config.suppressor.dominant_nearend_detection, num_capture_channels);
+        dominant_nearend_detector_ = std::make_unique<DominantNearendDetector>(
+            config.suppressor.dominant_nearend_detection, num_capture_channels);
     }
 }
 
 SuppressionGain::~SuppressionGain() = default;
 
-void SuppressionGain::SetInitialPhase(bool state) {
+void SuppressionGain::SetInitialPhase(bool state)
+{
     initial_state_ = state;
     initial_state_change_counter_ = state ? state_change_duration_blocks_ : 0;
 }
 
 void SuppressionGain::UpdateNearendState(Spectra nearend_spectrum, Spectra residual_echo_spectrum,
-                                         Spectra residual_echo_spectrum_unbounded, Spectra comfort_noise_spectrum, const Block& render) {
-    dominant_nearend_detector_->Update(nearend_spectrum,
-                                       use_unbounded_echo_spectrum_ ? residual_echo_spectrum_unbounded : residual_echo_spectrum,
-                                       comfort_noise_spectrum, initial_state_);
+                                         Spectra residual_echo_spectrum_unbounded,
+                                         Spectra comfort_noise_spectrum, const Block& render)
+{
+    dominant_nearend_detector_->Update(
+        nearend_spectrum,
+        use_unbounded_echo_spectrum_ ? residual_echo_spectrum_unbounded : residual_echo_spectrum,
+        comfort_noise_spectrum, initial_state_);
     // Low-noise render: quiet on average and without a strong single sample.
     float x2_sum = 0.f;
     float x2_max = 0.f;
@@ -96,37 +106,46 @@ void SuppressionGain::UpdateNearendState(Spectra nearend_spectrum, Spectra resid
     not_low_noise_render_ = !low_noise_render;
 }
 
-void SuppressionGain::ComputeGains(Spectra nearend_spectrum, Spectra echo_spectrum, Spectra residual_echo_spectrum,
-                                   Spectra comfort_noise_spectrum, const RenderNarrowBandAnalyzer& render_signal_analyzer,
-                                   const AecState& aec_state, const Block& render, bool clock_drift, bool log, float* high_bands_gain,
-                                   std::array<float, kFftLengthBy2Plus1>* low_band_gain) {
+void SuppressionGain::ComputeGains(Spectra nearend_spectrum, Spectra echo_spectrum,
+                                   Spectra residual_echo_spectrum, Spectra comfort_noise_spectrum,
+                                   const RenderNarrowBandAnalyzer& render_signal_analyzer,
+                                   const AecState& aec_state, const Block& render, bool clock_drift, bool log,
+                                   float* high_bands_gain,
+                                   std::array<float, kFftLengthBy2Plus1>* low_band_gain)
+{
     (void)echo_spectrum;
-    LowBandGains(!not_low_noise_render_, aec_state, nearend_spectrum, residual_echo_spectrum, comfort_noise_spectrum, clock_drift, log,
-                 low_band_gain);
-    *high_bands_gain = HighBandsGain(echo_spectrum, comfort_noise_spectrum, render_signal_analyzer, aec_state.SaturatedEcho(), render,
-                                     *low_band_gain);
+    LowBandGains(!not_low_noise_render_, aec_state, nearend_spectrum, residual_echo_spectrum,
+                 comfort_noise_spectrum, clock_drift, log, low_band_gain);
+    *high_bands_gain = HighBandsGain(echo_spectrum, comfort_noise_spectrum, render_signal_analyzer,
+                                     aec_state.SaturatedEcho(), render, *low_band_gain);
 }
 
-void SuppressionGain::WeightEchoForAudibility(std::span<const float> echo, std::span<float> weighted_echo) const {
+void SuppressionGain::WeightEchoForAudibility(std::span<const float> echo,
+                                              std::span<float> weighted_echo) const
+{
     const auto& a = config_.echo_audibility;
     WeightEchoRange(echo, weighted_echo, 0, 3, a.audibility_threshold_lf, a.floor_power);
     WeightEchoRange(echo, weighted_echo, 3, 7, a.audibility_threshold_mf, a.floor_power);
     WeightEchoRange(echo, weighted_echo, 7, kFftLengthBy2Plus1, a.audibility_threshold_hf, a.floor_power);
 }
 
-void SuppressionGain::GetMinGain(std::span<const float> weighted_residual_echo, std::span<const float> last_nearend,
-                                 std::span<const float> last_echo, bool low_noise_render, bool saturated_echo,
-                                 std::span<float> min_gain) const {
+void SuppressionGain::GetMinGain(std::span<const float> weighted_residual_echo,
+                                 std::span<const float> last_nearend, std::span<const float> last_echo,
+                                 bool low_noise_render, bool saturated_echo, std::span<float> min_gain) const
+{
     if (saturated_echo) {
         std::fill(min_gain.begin(), min_gain.end(), 0.f);
         return;
     }
-    const float min_echo_power = low_noise_render ? config_.echo_audibility.low_render_limit : config_.echo_audibility.normal_render_limit;
+    const float min_echo_power = low_noise_render ? config_.echo_audibility.low_render_limit
+                                                  : config_.echo_audibility.normal_render_limit;
     for (size_t k = 0; k < kFftLengthBy2Plus1; ++k) {
-        min_gain[k] = weighted_residual_echo[k] > 0.f ? std::min(1.f, min_echo_power / weighted_residual_echo[k]) : 1.f;
+        min_gain[k] =
+            weighted_residual_echo[k] > 0.f ? std::min(1.f, min_echo_power / weighted_residual_echo[k]) : 1.f;
     }
     if (!initial_state_ || config_.suppressor.lf_smoothing_during_initial_phase) {
-        const auto& dec = NearendDominant() ? nearend_params_.max_dec_factor_lf : normal_params_.max_dec_factor_lf;
+        const auto& dec =
+            NearendDominant() ? nearend_params_.max_dec_factor_lf : normal_params_.max_dec_factor_lf;
         for (int k = 0; k <= config_.suppressor.last_lf_smoothing_band; ++k) {
             // Keep the gain from dropping too fast in bins where the near end was above the echo.
             if (last_nearend[k] > last_echo[k] || k <= config_.suppressor.last_permanent_lf_smoothing_band) {
@@ -137,16 +156,19 @@ void SuppressionGain::GetMinGain(std::span<const float> weighted_residual_echo, 
     }
 }
 
-void SuppressionGain::GetMaxGain(std::span<float> max_gain) const {
+void SuppressionGain::GetMaxGain(std::span<float> max_gain) const
+{
     const float inc = NearendDominant() ? nearend_params_.max_inc_factor : normal_params_.max_inc_factor;
     const float floor = config_.suppressor.floor_first_increase;
-    for (size_t k = 0; k < kFftLengthBy2Plus1; ++k) max_gain[k] = std::min(std::max(last_gain_[k] * inc, floor), 1.f);
+    for (size_t k = 0; k < kFftLengthBy2Plus1; ++k)
+        max_gain[k] = std::min(std::max(last_gain_[k] * inc, floor), 1.f);
 }
 
 void SuppressionGain::GainToNoAudibleEcho(const std::array<float, kFftLengthBy2Plus1>& nearend,
                                           const std::array<float, kFftLengthBy2Plus1>& echo,
                                           const std::array<float, kFftLengthBy2Plus1>& masker, bool log,
-                                          std::array<float, kFftLengthBy2Plus1>* gain) const {
+                                          std::array<float, kFftLengthBy2Plus1>* gain) const
+{
     const GainParameters& p = NearendDominant() ? nearend_params_ : normal_params_;
     for (size_t k = 0; k < kFftLengthBy2Plus1; ++k) {
         const float enr = echo[k] / (nearend[k] + 1.f);
@@ -159,15 +181,18 @@ void SuppressionGain::GainToNoAudibleEcho(const std::array<float, kFftLengthBy2P
         }
         (*gain)[k] = g;
         if (log && k % 16 == 0 && rtc::LogEnabled(rtc::LogSeverity::Info)) {
-            ZUV_ENGINE_LOG(Info) << static_cast<const void*>(this) << ": " << "GainToNoAudibleEcho. k:" << k << ", enr:" << enr
-                                 << ", emr:" << emr << ", p.enr_transparent_[k]:" << p.enr_transparent_[k]
+            ZUV_ENGINE_LOG(Info) << static_cast<const void*>(this) << ": "
+                                 << "GainToNoAudibleEcho. k:" << k << ", enr:" << enr << ", emr:" << emr
+                                 << ", p.enr_transparent_[k]:" << p.enr_transparent_[k]
                                  << ", p.emr_transparent_[k]:" << p.emr_transparent_[k] << ", gain[k]:" << g;
         }
     }
 }
 
-void SuppressionGain::LowBandGains(bool low_noise_render, const AecState& aec_state, Spectra suppressor_input, Spectra residual_echo,
-                                   Spectra comfort_noise, bool clock_drift, bool log, std::array<float, kFftLengthBy2Plus1>* gain) {
+void SuppressionGain::LowBandGains(bool low_noise_render, const AecState& aec_state, Spectra suppressor_input,
+                                   Spectra residual_echo, Spectra comfort_noise, bool clock_drift, bool log,
+                                   std::array<float, kFftLengthBy2Plus1>* gain)
+{
     gain->fill(1.f);
     const bool saturated_echo = aec_state.SaturatedEcho();
     std::array<float, kFftLengthBy2Plus1> max_gain;
@@ -179,7 +204,8 @@ void SuppressionGain::LowBandGains(bool low_noise_render, const AecState& aec_st
         std::array<float, kFftLengthBy2Plus1> weighted_residual_echo;
         WeightEchoForAudibility(residual_echo[ch], weighted_residual_echo);
         std::array<float, kFftLengthBy2Plus1> min_gain;
-        GetMinGain(weighted_residual_echo, last_nearend_[ch], last_echo_[ch], low_noise_render, saturated_echo, min_gain);
+        GetMinGain(weighted_residual_echo, last_nearend_[ch], last_echo_[ch], low_noise_render,
+                   saturated_echo, min_gain);
         GainToNoAudibleEcho(nearend, weighted_residual_echo, comfort_noise[0], log, &G);
         for (size_t k = 0; k < kFftLengthBy2Plus1; ++k) {
             G[k] = std::max(std::min(G[k], max_gain[k]), min_gain[k]);
@@ -203,13 +229,16 @@ void SuppressionGain::LowBandGains(bool low_noise_render, const AecState& aec_st
 }
 
 float SuppressionGain::HighBandsGain(Spectra echo_spectrum, Spectra comfort_noise_spectrum,
-                                     const RenderNarrowBandAnalyzer& render_signal_analyzer, bool saturated_echo, const Block& render,
-                                     const std::array<float, kFftLengthBy2Plus1>& low_band_gain) const {
+                                     const RenderNarrowBandAnalyzer& render_signal_analyzer,
+                                     bool saturated_echo, const Block& render,
+                                     const std::array<float, kFftLengthBy2Plus1>& low_band_gain) const
+{
     if (render.NumBands() == 1) return 1.f;
     const auto narrow_peak_band = render_signal_analyzer.StrongPeakBin();
     if (narrow_peak_band && *narrow_peak_band > static_cast<int>(kFftLengthBy2 - 10)) return 0.001f;
     constexpr size_t kLowBandGainLimit = kFftLengthBy2 / 2;
-    const float gain_below_8_khz = *std::min_element(low_band_gain.begin() + kLowBandGainLimit, low_band_gain.end());
+    const float gain_below_8_khz =
+        *std::min_element(low_band_gain.begin() + kLowBandGainLimit, low_band_gain.end());
     if (saturated_echo) return std::min(0.001f, gain_below_8_khz);
 
     float low_band_energy = 0.f;
@@ -227,13 +256,16 @@ float SuppressionGain::HighBandsGain(Spectra echo_spectrum, Spectra comfort_nois
     const auto& hb = config_.suppressor.high_bands_suppression;
     float anti_howling_gain = 1.f;
     if (high_band_energy >= std::max(low_band_energy, kBlockSize * hb.anti_howling_activation_threshold)) {
-        anti_howling_gain = hb.anti_howling_gain * std::sqrt(low_band_energy / high_band_energy);  // high energy is positive here
+        anti_howling_gain = hb.anti_howling_gain *
+                            std::sqrt(low_band_energy / high_band_energy);  // high energy is positive here
     }
     float gain_bound = 1.f;
     if (!NearendDominant()) {
         for (size_t ch = 0; ch < num_capture_channels_; ++ch) {
-            const float echo_sum = std::accumulate(echo_spectrum[ch].begin() + 1, echo_spectrum[ch].begin() + 16, 0.f);
-            const float noise_sum = std::accumulate(comfort_noise_spectrum[ch].begin() + 1, comfort_noise_spectrum[ch].begin() + 16, 0.f);
+            const float echo_sum =
+                std::accumulate(echo_spectrum[ch].begin() + 1, echo_spectrum[ch].begin() + 16, 0.f);
+            const float noise_sum = std::accumulate(comfort_noise_spectrum[ch].begin() + 1,
+                                                    comfort_noise_spectrum[ch].begin() + 16, 0.f);
             if (echo_sum > hb.enr_threshold * noise_sum) {
                 gain_bound = hb.max_gain_during_echo;
                 break;

@@ -15,7 +15,8 @@ public:
     SwapQueue(size_t size, const T& prototype) : queue_(size, prototype) {}
 
     // Producer: swaps *input into the queue; false (and *input untouched) when full.
-    bool Insert(T* input) {
+    bool Insert(T* input)
+    {
         if (num_elements_.load(std::memory_order_acquire) == queue_.size()) return false;
         using std::swap;
         swap(*input, queue_[next_write_]);
@@ -24,7 +25,8 @@ public:
         return true;
     }
     // Consumer: swaps the oldest item into *output; false when empty.
-    bool Remove(T* output) {
+    bool Remove(T* output)
+    {
         if (num_elements_.load(std::memory_order_acquire) == 0) return false;
         using std::swap;
         swap(*output, queue_[next_read_]);

@@ -17,19 +17,22 @@ public:
     virtual bool Active() const = 0;
     virtual void Reset() = 0;
     virtual void Update(int filter_delay_blocks, bool any_filter_consistent, bool any_filter_converged,
-                        bool any_coarse_filter_converged, bool all_filters_diverged, bool active_render, bool saturated_capture) = 0;
+                        bool any_coarse_filter_converged, bool all_filters_diverged, bool active_render,
+                        bool saturated_capture) = 0;
 };
 
 // A two-state hidden Markov model on whether the coarse filter converges during active render.
 class TransparentModeHmm final : public TransparentMode {
 public:
     bool Active() const override { return transparency_activated_; }
-    void Reset() override {
+    void Reset() override
+    {
         transparency_activated_ = false;
         prob_transparent_state_ = 0.f;
     }
-    void Update(int filter_delay_blocks, bool any_filter_consistent, bool any_filter_converged, bool any_coarse_filter_converged,
-                bool all_filters_diverged, bool active_render, bool saturated_capture) override;
+    void Update(int filter_delay_blocks, bool any_filter_consistent, bool any_filter_converged,
+                bool any_coarse_filter_converged, bool all_filters_diverged, bool active_render,
+                bool saturated_capture) override;
     float ProbabilityForTest() const { return prob_transparent_state_; }
 
 private:
@@ -41,11 +44,14 @@ private:
 class LegacyTransparentMode final : public TransparentMode {
 public:
     explicit LegacyTransparentMode(const EchoCanceller3Config& config)
-        : linear_and_stable_echo_path_(config.echo_removal_control.linear_and_stable_echo_path) {}
+        : linear_and_stable_echo_path_(config.echo_removal_control.linear_and_stable_echo_path)
+    {
+    }
     bool Active() const override { return transparency_activated_; }
     void Reset() override;
-    void Update(int filter_delay_blocks, bool any_filter_consistent, bool any_filter_converged, bool any_coarse_filter_converged,
-                bool all_filters_diverged, bool active_render, bool saturated_capture) override;
+    void Update(int filter_delay_blocks, bool any_filter_consistent, bool any_filter_converged,
+                bool any_coarse_filter_converged, bool all_filters_diverged, bool active_render,
+                bool saturated_capture) override;
     size_t NonConvergedSequenceSizeForTest() const { return non_converged_sequence_size_; }
     size_t NumConvergedBlocksForTest() const { return num_converged_blocks_; }
 

@@ -4,9 +4,8 @@
 // its Aec3Optimization. All forms compute the same sums (the vector ones in 4 or 8 lanes).
 
 #include <algorithm>
-#include <span>
-
 #include <array>
+#include <span>
 #include <vector>
 
 #include "Aec3Common.h"
@@ -15,7 +14,8 @@
 namespace zuv::aec3 {
 
 // out[k] = re[k]^2 + im[k]^2 for the 65 bins.
-void PowerSpectrum(Aec3Optimization optimization, std::span<const float> re, std::span<const float> im, std::span<float> out);
+void PowerSpectrum(Aec3Optimization optimization, std::span<const float> re, std::span<const float> im,
+                   std::span<float> out);
 
 // One update of a matched filter h against the render ring x for the capture sub-block y (see
 // MatchedFilter). Samples of y at or beyond +-32000 never adapt h.
@@ -33,12 +33,16 @@ struct RenderRuns {
     const float* x[2];
     float* h[2];
 };
-inline RenderRuns SplitRenderRuns(const MatchedFilterCoreArgs& args, size_t x_start) {
+inline RenderRuns SplitRenderRuns(const MatchedFilterCoreArgs& args, size_t x_start)
+{
     const size_t first = std::min(args.h.size(), args.x.size() - x_start);
-    return {{first, args.h.size() - first}, {args.x.data() + x_start, args.x.data()}, {args.h.data(), args.h.data() + first}};
+    return {{first, args.h.size() - first},
+            {args.x.data() + x_start, args.x.data()},
+            {args.h.data(), args.h.data() + first}};
 }
 
-void MatchedFilterCore(Aec3Optimization optimization, const MatchedFilterCoreArgs& args, bool* filters_updated, float* error_sum);
+void MatchedFilterCore(Aec3Optimization optimization, const MatchedFilterCoreArgs& args,
+                       bool* filters_updated, float* error_sum);
 
 // Partitioned frequency-domain filter kernels. H: [partition][render channel]; the render FFT
 // ring is walked from `position` upwards, one slot per partition, wrapping at its end.
@@ -49,8 +53,8 @@ using RenderFftRing = std::vector<std::vector<FftData>>;
 void ApplyFilter(Aec3Optimization optimization, const RenderFftRing& X, int position, size_t num_partitions,
                  const FilterPartitions& H, FftData* S);
 // H += conj(X) * G for the first num_partitions partitions.
-void AdaptPartitions(Aec3Optimization optimization, const RenderFftRing& X, int position, size_t num_partitions,
-                     const FftData& G, FilterPartitions* H);
+void AdaptPartitions(Aec3Optimization optimization, const RenderFftRing& X, int position,
+                     size_t num_partitions, const FftData& G, FilterPartitions* H);
 // H2[p][k] = max over channels of |H[p][c][k]|^2.
 void ComputeFrequencyResponse(Aec3Optimization optimization, size_t num_partitions, const FilterPartitions& H,
                               std::vector<std::array<float, kFftLengthBy2Plus1>>* H2);

@@ -15,7 +15,8 @@ namespace zuv::aec3::kernels {
 
 #if defined(ZUV_AVX2)
 namespace {
-ZUV_AVX2 float HorizontalSum(__m256 v) {
+ZUV_AVX2 float HorizontalSum(__m256 v)
+{
     const __m128 sum4 = _mm_add_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1));
     alignas(16) float lanes[4];
     _mm_store_ps(lanes, sum4);
@@ -23,7 +24,8 @@ ZUV_AVX2 float HorizontalSum(__m256 v) {
 }
 }  // namespace
 
-ZUV_AVX2 void PowerSpectrumAvx2(const float* re, const float* im, float* out) {
+ZUV_AVX2 void PowerSpectrumAvx2(const float* re, const float* im, float* out)
+{
     size_t k = 0;
     for (; k + 8 <= kFftLengthBy2Plus1; k += 8) {
         const __m256 r = _mm256_loadu_ps(re + k);
@@ -33,7 +35,9 @@ ZUV_AVX2 void PowerSpectrumAvx2(const float* re, const float* im, float* out) {
     for (; k < kFftLengthBy2Plus1; ++k) out[k] = re[k] * re[k] + im[k] * im[k];
 }
 
-ZUV_AVX2 void MatchedFilterCoreAvx2(const MatchedFilterCoreArgs& args, bool* filters_updated, float* error_sum) {
+ZUV_AVX2 void MatchedFilterCoreAvx2(const MatchedFilterCoreArgs& args, bool* filters_updated,
+                                    float* error_sum)
+{
     const size_t x_size = args.x.size();
     size_t x_start = args.x_start_index;
     for (size_t i = 0; i < args.y.size(); ++i) {
@@ -70,7 +74,8 @@ ZUV_AVX2 void MatchedFilterCoreAvx2(const MatchedFilterCoreArgs& args, bool* fil
                 size_t k = 0;
                 for (; k + 8 <= runs[r]; k += 8) {
                     const __m256 xv = _mm256_loadu_ps(run_x[r] + k);
-                    _mm256_storeu_ps(run_h[r] + k, _mm256_fmadd_ps(alpha_v, xv, _mm256_loadu_ps(run_h[r] + k)));
+                    _mm256_storeu_ps(run_h[r] + k,
+                                     _mm256_fmadd_ps(alpha_v, xv, _mm256_loadu_ps(run_h[r] + k)));
                 }
                 for (; k < runs[r]; ++k) run_h[r][k] += alpha * run_x[r][k];
             }
@@ -79,7 +84,8 @@ ZUV_AVX2 void MatchedFilterCoreAvx2(const MatchedFilterCoreArgs& args, bool* fil
         x_start = x_start > 0 ? x_start - 1 : x_size - 1;
     }
 }
-ZUV_AVX2 void ComplexMultiplyAccumulateAvx2(const FftData& a, const FftData& b, FftData* acc) {
+ZUV_AVX2 void ComplexMultiplyAccumulateAvx2(const FftData& a, const FftData& b, FftData* acc)
+{
     size_t k = 0;
     for (; k + 8 <= kFftLengthBy2Plus1; k += 8) {
         const __m256 ar = _mm256_loadu_ps(&a.re[k]), ai = _mm256_loadu_ps(&a.im[k]);
@@ -99,7 +105,8 @@ ZUV_AVX2 void ComplexMultiplyAccumulateAvx2(const FftData& a, const FftData& b, 
     }
 }
 
-ZUV_AVX2 void ConjugateMultiplyAccumulateAvx2(const FftData& x, const FftData& g, FftData* h) {
+ZUV_AVX2 void ConjugateMultiplyAccumulateAvx2(const FftData& x, const FftData& g, FftData* h)
+{
     size_t k = 0;
     for (; k + 8 <= kFftLengthBy2Plus1; k += 8) {
         const __m256 xr = _mm256_loadu_ps(&x.re[k]), xi = _mm256_loadu_ps(&x.im[k]);
@@ -119,36 +126,60 @@ ZUV_AVX2 void ConjugateMultiplyAccumulateAvx2(const FftData& x, const FftData& g
     }
 }
 
-ZUV_AVX2 void MaxPowerAvx2(const FftData& h, float* h2) {
+ZUV_AVX2 void MaxPowerAvx2(const FftData& h, float* h2)
+{
     size_t k = 0;
     for (; k + 8 <= kFftLengthBy2Plus1; k += 8) {
         const __m256 r = _mm256_loadu_ps(&h.re[k]), i = _mm256_loadu_ps(&h.im[k]);
-        _mm256_storeu_ps(h2 + k, _mm256_max_ps(_mm256_loadu_ps(h2 + k), _mm256_fmadd_ps(i, i, _mm256_mul_ps(r, r))));
+        _mm256_storeu_ps(h2 + k,
+                         _mm256_max_ps(_mm256_loadu_ps(h2 + k), _mm256_fmadd_ps(i, i, _mm256_mul_ps(r, r))));
     }
     for (; k < kFftLengthBy2Plus1; ++k) h2[k] = std::max(h2[k], h.re[k] * h.re[k] + h.im[k] * h.im[k]);
 }
 
-ZUV_AVX2 void AccumulateAvx2(const float* x, float* z, size_t n) {
+ZUV_AVX2 void AccumulateAvx2(const float* x, float* z, size_t n)
+{
     size_t i = 0;
-    for (; i + 8 <= n; i += 8) _mm256_storeu_ps(z + i, _mm256_add_ps(_mm256_loadu_ps(z + i), _mm256_loadu_ps(x + i)));
+    for (; i + 8 <= n; i += 8)
+        _mm256_storeu_ps(z + i, _mm256_add_ps(_mm256_loadu_ps(z + i), _mm256_loadu_ps(x + i)));
     for (; i < n; ++i) z[i] += x[i];
 }
 
-ZUV_AVX2 void SqrtAvx2(float* x, size_t n) {
+ZUV_AVX2 void SqrtAvx2(float* x, size_t n)
+{
     size_t i = 0;
     for (; i + 8 <= n; i += 8) _mm256_storeu_ps(x + i, _mm256_sqrt_ps(_mm256_loadu_ps(x + i)));
     for (; i < n; ++i) x[i] = std::sqrt(x[i]);
 }
 #else
-void PowerSpectrumAvx2(const float* re, const float* im, float* out) { PowerSpectrumPlain(re, im, out); }
-void MatchedFilterCoreAvx2(const MatchedFilterCoreArgs& args, bool* filters_updated, float* error_sum) {
+void PowerSpectrumAvx2(const float* re, const float* im, float* out)
+{
+    PowerSpectrumPlain(re, im, out);
+}
+void MatchedFilterCoreAvx2(const MatchedFilterCoreArgs& args, bool* filters_updated, float* error_sum)
+{
     MatchedFilterCorePlain(args, filters_updated, error_sum);
 }
-void ComplexMultiplyAccumulateAvx2(const FftData& a, const FftData& b, FftData* acc) { ComplexMultiplyAccumulatePlain(a, b, acc); }
-void ConjugateMultiplyAccumulateAvx2(const FftData& x, const FftData& g, FftData* h) { ConjugateMultiplyAccumulatePlain(x, g, h); }
-void MaxPowerAvx2(const FftData& h, float* h2) { MaxPowerPlain(h, h2); }
-void AccumulateAvx2(const float* x, float* z, size_t n) { AccumulatePlain(x, z, n); }
-void SqrtAvx2(float* x, size_t n) { SqrtPlain(x, n); }
+void ComplexMultiplyAccumulateAvx2(const FftData& a, const FftData& b, FftData* acc)
+{
+    ComplexMultiplyAccumulatePlain(a, b, acc);
+}
+void ConjugateMultiplyAccumulateAvx2(const FftData& x, const FftData& g, FftData* h)
+{
+    ConjugateMultiplyAccumulatePlain(x, g, h);
+}
+void MaxPowerAvx2(const FftData& h, float* h2)
+{
+    MaxPowerPlain(h, h2);
+}
+void AccumulateAvx2(const float* x, float* z, size_t n)
+{
+    AccumulatePlain(x, z, n);
+}
+void SqrtAvx2(float* x, size_t n)
+{
+    SqrtPlain(x, n);
+}
 #endif
 
 }  // namespace zuv::aec3::kernels

@@ -40,9 +40,9 @@ private:
     size_t num_channels_;
     size_t num_bands_;
     size_t num_frames_;
-    std::vector<std::vector<float>> full_band_;                 // channel -> samples
-    std::vector<std::vector<std::vector<float>>> split_;        // channel -> band -> samples (2 or 3 bands)
-    std::vector<std::unique_ptr<BandFilterBank>> filter_banks_; // one per channel
+    std::vector<std::vector<float>> full_band_;                  // channel -> samples
+    std::vector<std::vector<std::vector<float>>> split_;         // channel -> band -> samples (2 or 3 bands)
+    std::vector<std::unique_ptr<BandFilterBank>> filter_banks_;  // one per channel
     std::vector<float*> band_pointers_;
 };
 

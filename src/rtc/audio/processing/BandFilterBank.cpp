@@ -9,12 +9,14 @@ namespace zuv::audio {
 namespace {
 
 // Blackman-windowed sinc low-pass with cutoff `cutoff` as a fraction of the sample rate.
-std::vector<double> LowPass(size_t taps, double cutoff) {
+std::vector<double> LowPass(size_t taps, double cutoff)
+{
     std::vector<double> h(taps);
     const double middle = (taps - 1) / 2.0;
     for (size_t n = 0; n < taps; ++n) {
         const double t = n - middle;
-        const double sinc = t == 0 ? 2 * cutoff : std::sin(2 * std::numbers::pi * cutoff * t) / (std::numbers::pi * t);
+        const double sinc =
+            t == 0 ? 2 * cutoff : std::sin(2 * std::numbers::pi * cutoff * t) / (std::numbers::pi * t);
         const double phase = 2 * std::numbers::pi * n / (taps - 1);
         const double window = 0.42 - 0.5 * std::cos(phase) + 0.08 * std::cos(2 * phase);
         h[n] = sinc * window;
@@ -24,7 +26,8 @@ std::vector<double> LowPass(size_t taps, double cutoff) {
 
 }  // namespace
 
-BandFilterBank::BandFilterBank(size_t num_bands) : num_bands_(num_bands) {
+BandFilterBank::BandFilterBank(size_t num_bands) : num_bands_(num_bands)
+{
     assert(num_bands == 2 || num_bands == 3);
     taps_ = num_bands_ * kTapsPerPhase + 1;
     // Low-pass filters at every band edge; band k is the difference of its two edges, the top
@@ -45,7 +48,8 @@ BandFilterBank::BandFilterBank(size_t num_bands) : num_bands_(num_bands) {
     synthesis_history_.assign(num_bands_, std::vector<float>(kTapsPerPhase + kBandLength, 0.f));
 }
 
-void BandFilterBank::Analysis(const float* in, float* const* bands) {
+void BandFilterBank::Analysis(const float* in, float* const* bands)
+{
     const size_t old = taps_ - 1;
     std::copy(in, in + full_band_length(), analysis_history_.begin() + old);
     // Output m of band k is the filtered signal at full-band sample N*m (decimation by N).
@@ -61,7 +65,8 @@ void BandFilterBank::Analysis(const float* in, float* const* bands) {
     std::copy(analysis_history_.end() - old, analysis_history_.end(), analysis_history_.begin());
 }
 
-void BandFilterBank::Synthesis(const float* const* bands, float* out) {
+void BandFilterBank::Synthesis(const float* const* bands, float* out)
+{
     const size_t old = kTapsPerPhase;
     for (size_t k = 0; k < num_bands_; ++k) {
         std::copy(bands[k], bands[k] + kBandLength, synthesis_history_[k].begin() + old);
@@ -75,7 +80,8 @@ void BandFilterBank::Synthesis(const float* const* bands, float* out) {
         for (size_t k = 0; k < num_bands_; ++k) {
             const float* h = filters_[k].data();
             const float* b = synthesis_history_[k].data() + old + newest;
-            for (size_t i = 0, j = phase; j < taps_; ++i, j += num_bands_) sum += h[j] * b[-static_cast<std::ptrdiff_t>(i)];
+            for (size_t i = 0, j = phase; j < taps_; ++i, j += num_bands_)
+                sum += h[j] * b[-static_cast<std::ptrdiff_t>(i)];
         }
         out[n] = gain * sum;
     }

@@ -32,9 +32,9 @@ public:
 
 private:
     size_t num_bands_;
-    size_t taps_;                                // filter length, odd
-    std::vector<std::vector<float>> filters_;    // per band, taps_ values
-    std::vector<float> analysis_history_;        // taps_ - 1 old inputs followed by the new frame
+    size_t taps_;                                        // filter length, odd
+    std::vector<std::vector<float>> filters_;            // per band, taps_ values
+    std::vector<float> analysis_history_;                // taps_ - 1 old inputs followed by the new frame
     std::vector<std::vector<float>> synthesis_history_;  // per band, old band samples then the new ones
 };
 
