@@ -205,7 +205,7 @@ int main(int argc, char** argv)
         ZUV_SWEEP(erle.max_h, 2, 1.5f, 4),
         ZUV_SWEEP(ep_strength.default_gain, 1.f, 0.5f, 2.f),
         ZUV_SWEEP(ep_strength.default_len, 0.9f, 0.8f, 0.95f),
-        ZUV_SWEEP(ep_strength.nearend_len, 0.8f, 0.6f, 0.9f),
+        ZUV_SWEEP(ep_strength.nearend_len, 0.6f, 0.4f, 0.8f),
         ZUV_SWEEP(echo_audibility.low_render_limit, 256, 128, 512),
         ZUV_SWEEP(echo_audibility.normal_render_limit, 64, 32, 128),
         ZUV_SWEEP(echo_audibility.floor_power, 128, 64, 256),

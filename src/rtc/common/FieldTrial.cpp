@@ -21,19 +21,19 @@ std::vector<std::pair<std::string, std::string>>& Trials()
 
 bool InitFieldTrialsFromString(std::string_view trials)
 {
-    std::vector<std::string> pieces;
+    std::vector<std::string> tokens;
     size_t start = 0;
     while (start < trials.size()) {
         const size_t slash = trials.find('/', start);
         if (slash == std::string_view::npos) return false;  // a value must end with '/'
-        pieces.emplace_back(trials.substr(start, slash - start));
+        tokens.emplace_back(trials.substr(start, slash - start));
         start = slash + 1;
     }
-    if (pieces.size() % 2 != 0) return false;
+    if (tokens.size() % 2 != 0) return false;
     std::vector<std::pair<std::string, std::string>> parsed;
-    for (size_t i = 0; i < pieces.size(); i += 2) {
-        if (pieces[i].empty()) return false;
-        parsed.emplace_back(pieces[i], pieces[i + 1]);
+    for (size_t i = 0; i < tokens.size(); i += 2) {
+        if (tokens[i].empty()) return false;
+        parsed.emplace_back(tokens[i], tokens[i + 1]);
     }
     std::lock_guard lock(TrialMutex());
     Trials() = std::move(parsed);

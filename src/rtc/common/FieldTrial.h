@@ -12,7 +12,7 @@
 namespace zuv::rtc::field_trial {
 
 // Installs the trial text, e.g. "WebRTC-Aec3ShortHeadroomKillSwitch/Enabled/". Malformed text
-// (an odd number of '/'-separated pieces) installs nothing and returns false.
+// (an odd number of '/'-separated tokens) installs nothing and returns false.
 bool InitFieldTrialsFromString(std::string_view trials);
 // The value text of a trial, empty when absent.
 std::string FindFullName(std::string_view name);

@@ -124,7 +124,8 @@ void AecState::Update(
 
     if (initial_state_.TransitionTriggered()) erle_estimator_.Reset(false);
 
-    erle_estimator_.Update(avg_render_spectrum_with_reverb, Y2, E2_refined,
+    erle_estimator_.Update(render_buffer, adaptive_filter_frequency_responses, avg_render_spectrum_with_reverb, Y2,
+                           E2_refined,
                            subtractor_output_analyzer_.ConvergedFilters());
     // Several render channels: the estimator takes their bin-wise maximum.
     erl_estimator_.Update(subtractor_output_analyzer_.ConvergedFilters(),

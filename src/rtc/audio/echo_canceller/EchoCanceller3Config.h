@@ -90,7 +90,7 @@ struct EchoCanceller3Config {
         bool operator==(const EpStrength&) const = default;
         float default_gain = 1.f;
         float default_len = 0.9f;
-        float nearend_len = 0.8f;
+        float nearend_len = 0.6f;
         bool echo_can_saturate = true;
         bool bounded_erl = false;
         bool erle_onset_compensation_in_dominant_nearend = false;

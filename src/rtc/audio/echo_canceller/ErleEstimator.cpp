@@ -277,12 +277,164 @@ void FullBandErleEstimator::UpdateQualityEstimates()
     }
 }
 
+namespace {
+constexpr std::array<size_t, SectionErleEstimator::kSubbands + 1> kBandBoundaries = {
+    1, 8, 16, 24, 32, 48, kFftLengthBy2Plus1};
+
+constexpr std::array<size_t, kFftLengthBy2Plus1> kBinToSubband = [] {
+    std::array<size_t, kFftLengthBy2Plus1> map{};
+    size_t band = 0;
+    for (size_t k = 0; k < kFftLengthBy2Plus1; ++k) {
+        while (band + 1 < SectionErleEstimator::kSubbands && k >= kBandBoundaries[band + 1]) ++band;
+        map[k] = band;
+    }
+    return map;
+}();
+}  // namespace
+
+std::vector<size_t> SectionErleEstimator::SectionBoundaries(size_t num_blocks, size_t delay_headroom_blocks,
+                                                            size_t num_sections)
+{
+    if (num_sections <= 1) return {0, num_blocks};
+    const size_t headroom = std::min(delay_headroom_blocks, num_blocks);
+    std::vector<size_t> sizes;
+    size_t remaining_blocks = num_blocks - headroom;
+    size_t remaining_sections = num_sections;
+    size_t size = 2;
+    while (remaining_sections > 1 && remaining_blocks > size * remaining_sections) {
+        sizes.push_back(size);
+        remaining_blocks -= size;
+        --remaining_sections;
+        size *= 2;
+    }
+    const size_t share = remaining_blocks / remaining_sections;
+    for (size_t i = 0; i < remaining_sections; ++i) sizes.push_back(share);
+    sizes.back() += remaining_blocks - share * remaining_sections;
+    std::vector<size_t> boundaries{headroom};
+    for (const size_t s : sizes) boundaries.push_back(boundaries.back() + s);
+    boundaries.back() = num_blocks;
+    return boundaries;
+}
+
+SectionErleEstimator::SectionErleEstimator(const EchoCanceller3Config& config, size_t num_capture_channels)
+    : min_erle_(config.erle.min),
+      num_sections_(std::max<size_t>(1, config.erle.num_sections)),
+      section_boundaries_(SectionBoundaries(config.filter.refined.length_blocks,
+                                            config.delay.delay_headroom_samples / kBlockSize, num_sections_)),
+      use_onset_detection_(config.erle.onset_detection),
+      erle_(num_capture_channels),
+      erle_onset_compensated_(num_capture_channels),
+      S2_section_accum_(num_capture_channels, std::vector<Spectrum65>(num_sections_)),
+      erle_estimators_(num_capture_channels, std::vector<SubbandValues>(num_sections_)),
+      erle_ref_(num_capture_channels),
+      correction_factors_(num_capture_channels, std::vector<SubbandValues>(num_sections_)),
+      num_updates_(num_capture_channels),
+      n_active_sections_(num_capture_channels)
+{
+    for (size_t b = 0; b < kSubbands; ++b) max_erle_[b] = b < 4 ? config.erle.max_l : config.erle.max_h;
+    Reset();
+}
+
+void SectionErleEstimator::Reset()
+{
+    for (size_t ch = 0; ch < erle_.size(); ++ch) {
+        erle_[ch].fill(min_erle_);
+        erle_onset_compensated_[ch].fill(min_erle_);
+        for (auto& section : erle_estimators_[ch]) section.fill(min_erle_);
+        erle_ref_[ch].fill(min_erle_);
+        for (auto& section : correction_factors_[ch]) section.fill(1.f);
+        num_updates_[ch].fill(0);
+        n_active_sections_[ch].fill(0);
+        for (auto& section : S2_section_accum_[ch]) section.fill(0.f);
+    }
+}
+
+void SectionErleEstimator::Update(const RenderBuffer& render_buffer,
+                                  std::span<const std::vector<Spectrum65>> filter_frequency_responses,
+                                  const Spectrum65& X2, std::span<const Spectrum65> Y2,
+                                  std::span<const Spectrum65> E2, std::span<const Spectrum65> average_erle,
+                                  std::span<const Spectrum65> average_erle_onset_compensated,
+                                  const std::vector<bool>& converged_filters)
+{
+    for (size_t ch = 0; ch < erle_.size(); ++ch) {
+        UpdateSectionEchoEstimates(render_buffer, filter_frequency_responses[ch], ch);
+        if (converged_filters[ch]) UpdateCorrectionFactors(X2, Y2[ch], E2[ch], ch);
+        for (size_t k = 0; k < kFftLengthBy2; ++k) {
+            const size_t band = kBinToSubband[k];
+            const float correction = correction_factors_[ch][n_active_sections_[ch][k]][band];
+            erle_[ch][k] = std::clamp(average_erle[ch][k] * correction, min_erle_, max_erle_[band]);
+            if (use_onset_detection_) {
+                erle_onset_compensated_[ch][k] = std::clamp(
+                    average_erle_onset_compensated[ch][k] * correction, min_erle_, max_erle_[band]);
+            }
+        }
+    }
+}
+
+void SectionErleEstimator::UpdateSectionEchoEstimates(const RenderBuffer& render_buffer,
+                                                      const std::vector<Spectrum65>& H2, size_t ch)
+{
+    auto& S2 = S2_section_accum_[ch];
+    for (size_t section = 0; section < num_sections_; ++section) {
+        Spectrum65 X2_section{}, H2_section{};
+        for (size_t block = section_boundaries_[section]; block < section_boundaries_[section + 1]; ++block) {
+            if (block >= H2.size()) break;
+            const auto& spectra = render_buffer.Spectrum(static_cast<int>(block));
+            const float weight = 1.f / static_cast<float>(spectra.size());
+            for (const auto& X2_channel : spectra)
+                for (size_t k = 0; k < kFftLengthBy2Plus1; ++k) X2_section[k] += X2_channel[k] * weight;
+            for (size_t k = 0; k < kFftLengthBy2Plus1; ++k) H2_section[k] += H2[block][k];
+        }
+        for (size_t k = 0; k < kFftLengthBy2Plus1; ++k) S2[section][k] = X2_section[k] * H2_section[k];
+    }
+    for (size_t section = 1; section < num_sections_; ++section)
+        for (size_t k = 0; k < kFftLengthBy2Plus1; ++k) S2[section][k] += S2[section - 1][k];
+
+    // The lowest section of the run from the top that holds 90 % of the whole echo estimate.
+    for (size_t k = 0; k < kFftLengthBy2Plus1; ++k) {
+        const float target = 0.9f * S2[num_sections_ - 1][k];
+        size_t n = num_sections_ - 1;
+        while (n > 0 && S2[n - 1][k] >= target) --n;
+        n_active_sections_[ch][k] = n;
+    }
+}
+
+void SectionErleEstimator::UpdateCorrectionFactors(const Spectrum65& X2, const Spectrum65& Y2,
+                                                   const Spectrum65& E2, size_t ch)
+{
+    for (size_t band = 0; band < kSubbands; ++band) {
+        float X2_sum = 0.f, Y2_sum = 0.f, E2_sum = 0.f;
+        size_t section = num_sections_;
+        for (size_t k = kBandBoundaries[band]; k < kBandBoundaries[band + 1]; ++k) {
+            X2_sum += X2[k];
+            Y2_sum += Y2[k];
+            E2_sum += E2[k];
+            section = std::min(section, n_active_sections_[ch][k]);
+        }
+        const bool update = X2_sum > kX2BandEnergyThreshold && E2_sum > 0.f;
+        if (!update) continue;
+        const float new_erle = Y2_sum / E2_sum;
+        ++num_updates_[ch][band];
+        const auto approach = [&](float& value) {
+            const float alpha = new_erle > value ? 0.05f : 0.1f;
+            value = std::clamp(value + alpha * (new_erle - value), min_erle_, max_erle_[band]);
+        };
+        approach(erle_estimators_[ch][section][band]);
+        approach(erle_ref_[ch][band]);
+        if (num_updates_[ch][band] > 50) {
+            float& factor = correction_factors_[ch][section][band];
+            factor += 0.1f * (erle_estimators_[ch][section][band] / erle_ref_[ch][band] - factor);
+        }
+    }
+}
+
 ErleEstimator::ErleEstimator(size_t startup_phase_length_blocks, const EchoCanceller3Config& config,
                              size_t num_capture_channels)
     : startup_phase_length_blocks_(startup_phase_length_blocks),
       fullband_erle_estimator_(config.erle, num_capture_channels),
       subband_erle_estimator_(config, num_capture_channels)
 {
+    if (config.erle.num_sections > 1) section_erle_estimator_.emplace(config, num_capture_channels);
     Reset(true);
 }
 
@@ -290,10 +442,13 @@ void ErleEstimator::Reset(bool delay_change)
 {
     fullband_erle_estimator_.Reset();
     subband_erle_estimator_.Reset();
+    if (section_erle_estimator_) section_erle_estimator_->Reset();
     if (delay_change) blocks_since_reset_ = 0;
 }
 
-void ErleEstimator::Update(const Spectrum65& avg_render_spectrum_with_reverb,
+void ErleEstimator::Update(const RenderBuffer& render_buffer,
+                           std::span<const std::vector<Spectrum65>> filter_frequency_responses,
+                           const Spectrum65& avg_render_spectrum_with_reverb,
                            std::span<const Spectrum65> capture_spectra,
                            std::span<const Spectrum65> subtractor_spectra,
                            const std::vector<bool>& converged_filters)
@@ -301,6 +456,12 @@ void ErleEstimator::Update(const Spectrum65& avg_render_spectrum_with_reverb,
     if (++blocks_since_reset_ < startup_phase_length_blocks_) return;
     subband_erle_estimator_.Update(avg_render_spectrum_with_reverb, capture_spectra, subtractor_spectra,
                                    converged_filters);
+    if (section_erle_estimator_) {
+        section_erle_estimator_->Update(render_buffer, filter_frequency_responses,
+                                        avg_render_spectrum_with_reverb, capture_spectra, subtractor_spectra,
+                                        subband_erle_estimator_.Erle(false),
+                                        subband_erle_estimator_.Erle(true), converged_filters);
+    }
     fullband_erle_estimator_.Update(avg_render_spectrum_with_reverb, capture_spectra, subtractor_spectra,
                                     converged_filters);
 }

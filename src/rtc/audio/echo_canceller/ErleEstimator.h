@@ -10,6 +10,7 @@
 
 #include "Aec3Common.h"
 #include "EchoCanceller3Config.h"
+#include "RenderBuffer.h"
 
 namespace zuv::aec3 {
 
@@ -109,23 +110,77 @@ private:
     std::vector<std::optional<float>> linear_filters_qualities_;
 };
 
-// The ERLE front the echo canceller state keeps. The section estimator for several filter
-// sections is not part of this build; with one section (the default) it is never created.
+// ERLE per filter section and subband, for echo whose tail the filter covers in sections
+// (several ERLE filter sections): corrects the per-bin estimate by how much of the echo the
+// early sections explain.
+class SectionErleEstimator {
+public:
+    SectionErleEstimator(const EchoCanceller3Config& config, size_t num_capture_channels);
+
+    void Reset();
+    void Update(const RenderBuffer& render_buffer,
+                std::span<const std::vector<Spectrum65>> filter_frequency_responses, const Spectrum65& X2,
+                std::span<const Spectrum65> Y2, std::span<const Spectrum65> E2,
+                std::span<const Spectrum65> average_erle,
+                std::span<const Spectrum65> average_erle_onset_compensated,
+                const std::vector<bool>& converged_filters);
+    std::span<const Spectrum65> Erle(bool onset_compensated) const
+    {
+        return onset_compensated && use_onset_detection_ ? erle_onset_compensated_ : erle_;
+    }
+
+    // Block indices where the sections start, then the filter length: small early sections,
+    // doubling, the rest shared equally.
+    static std::vector<size_t> SectionBoundaries(size_t num_blocks, size_t delay_headroom_blocks,
+                                                 size_t num_sections);
+
+    static constexpr size_t kSubbands = 6;
+
+private:
+    using SubbandValues = std::array<float, kSubbands>;
+    void UpdateSectionEchoEstimates(const RenderBuffer& render_buffer, const std::vector<Spectrum65>& H2,
+                                    size_t ch);
+    void UpdateCorrectionFactors(const Spectrum65& X2, const Spectrum65& Y2, const Spectrum65& E2, size_t ch);
+
+    float min_erle_;
+    size_t num_sections_;
+    std::vector<size_t> section_boundaries_;
+    SubbandValues max_erle_;
+    bool use_onset_detection_;
+    std::vector<Spectrum65> erle_;
+    std::vector<Spectrum65> erle_onset_compensated_;
+    std::vector<std::vector<Spectrum65>> S2_section_accum_;                  // channel -> section
+    std::vector<std::vector<SubbandValues>> erle_estimators_;                // channel -> section
+    std::vector<SubbandValues> erle_ref_;                                    // channel
+    std::vector<std::vector<SubbandValues>> correction_factors_;             // channel -> section
+    std::vector<std::array<int, kSubbands>> num_updates_;                    // channel
+    std::vector<std::array<size_t, kFftLengthBy2Plus1>> n_active_sections_;  // channel
+};
+
+// The ERLE front the echo canceller state keeps: the per-bin estimator always, the section
+// estimator only with more than one ERLE filter section.
 class ErleEstimator {
 public:
     ErleEstimator(size_t startup_phase_length_blocks, const EchoCanceller3Config& config,
                   size_t num_capture_channels);
 
     void Reset(bool delay_change);
-    void Update(const Spectrum65& avg_render_spectrum_with_reverb,
+    void Update(const RenderBuffer& render_buffer,
+                std::span<const std::vector<Spectrum65>> filter_frequency_responses,
+                const Spectrum65& avg_render_spectrum_with_reverb,
                 std::span<const Spectrum65> capture_spectra, std::span<const Spectrum65> subtractor_spectra,
                 const std::vector<bool>& converged_filters);
 
     std::span<const Spectrum65> Erle(bool onset_compensated) const
     {
-        return subband_erle_estimator_.Erle(onset_compensated);
+        return section_erle_estimator_ ? section_erle_estimator_->Erle(onset_compensated)
+                                       : subband_erle_estimator_.Erle(onset_compensated);
     }
-    std::span<const Spectrum65> ErleUnbounded() const { return subband_erle_estimator_.UnboundedErle(); }
+    std::span<const Spectrum65> ErleUnbounded() const
+    {
+        return section_erle_estimator_ ? section_erle_estimator_->Erle(false)
+                                       : subband_erle_estimator_.UnboundedErle();
+    }
     float FullbandErleLog2() const { return fullband_erle_estimator_.FullbandErleLog2(); }
     std::span<const std::optional<float>> GetInstLinearQualityEstimates() const
     {
@@ -136,6 +191,7 @@ private:
     size_t startup_phase_length_blocks_;
     FullBandErleEstimator fullband_erle_estimator_;
     BinErleEstimator subband_erle_estimator_;
+    std::optional<SectionErleEstimator> section_erle_estimator_;
     size_t blocks_since_reset_ = 0;
 };
 

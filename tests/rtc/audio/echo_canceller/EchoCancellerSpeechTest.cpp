@@ -39,6 +39,23 @@ TEST(EchoCancellerSpeechTest, FarEndSingleTalkIsCancelledAcrossEchoPathDelays)
     rtc::SetMinLogSeverity(rtc::LogSeverity::Info);
 }
 
+TEST(EchoCancellerSpeechTest, SeveralErleSectionsStillCancel)
+{
+    rtc::SetMinLogSeverity(rtc::LogSeverity::Error);
+    const auto& far = FarEnd();
+    EchoCanceller3Config config;
+    config.erle.num_sections = 4;
+    const auto capture = Echo(far, 120, 700);
+    const auto result = test::RunCall(far, capture, config);
+    const double erle = ErleDb(capture, result.output, 6 * kSecond, far.size() - 256);
+    RecordProperty("erle_db_four_sections", std::to_string(erle));
+    EXPECT_GT(erle, 20.0);
+    for (const float v : result.output) ASSERT_TRUE(std::isfinite(v));
+    // The section estimate is the one in use: the output is not that of one section.
+    EXPECT_NE(result.output, test::RunCall(far, capture).output);
+    rtc::SetMinLogSeverity(rtc::LogSeverity::Info);
+}
+
 TEST(EchoCancellerSpeechTest, RecordedPairIsCancelledAndTheNearEndRemains)
 {
     // mic.wav: the far end through the fixture script's room, the near end from 10 s on.

@@ -134,6 +134,20 @@ TEST(BinErleEstimatorTest, OnsetCompensatedErleFallsThreePercentAfterTheHold)
     EXPECT_EQ(estimator.Erle(false)[0][5], start) << "the plain ERLE is not onset compensated";
 }
 
+TEST(SectionErleEstimatorTest, SectionBoundaries)
+{
+    struct Case {
+        size_t blocks, headroom, sections;
+        std::vector<size_t> boundaries;
+    };
+    for (const Case& c :
+         {Case{16, 0, 1, {0, 16}}, Case{16, 2, 1, {0, 16}}, Case{40, 1, 4, {1, 3, 7, 15, 40}},
+          Case{12, 2, 3, {2, 4, 8, 12}}, Case{13, 0, 3, {0, 2, 6, 13}}, Case{16, 1, 4, {1, 3, 7, 11, 16}}}) {
+        EXPECT_EQ(SectionErleEstimator::SectionBoundaries(c.blocks, c.headroom, c.sections), c.boundaries)
+            << c.blocks << " blocks, " << c.headroom << " headroom, " << c.sections << " sections";
+    }
+}
+
 TEST(FilterAnalyzerTest, FindsThePeakAndTrustsItAfterOneAndAHalfSeconds)
 {
     EchoCanceller3Config config;
