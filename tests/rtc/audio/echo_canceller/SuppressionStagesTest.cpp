@@ -4,11 +4,16 @@
 #include <random>
 
 #include "Aec3Fft.h"
+#include "AecState.h"
 #include "BlockProcessor.h"
+#include "CoherencePostFilter.h"
 #include "ComfortNoiseGenerator.h"
 #include "MetricsHistogram.h"
 #include "NearendDetector.h"
+#include "RenderNarrowBandAnalyzer.h"
+#include "RtcLog.h"
 #include "SuppressionFilter.h"
+#include "SuppressionGain.h"
 
 // The suppression stages one by one: near-end detectors, comfort noise, the suppression filter,
 // and the block processor's pass-through before any render.
@@ -211,6 +216,101 @@ TEST(SuppressionFilterTest, UnitGainDelaysZeroGainGivesNoiseUpperBandsSilent)
     const auto wide = RunSuppressionFilter(48000, 1.f, 0.f);
     for (size_t band = 1; band < 3; ++band)
         for (const float v : wide.upper[band]) ASSERT_EQ(v, 0.f) << band;
+}
+
+TEST(SuppressionGainTest, GainsStayInRangeAndLogOnlyAtEverySixteenthBin)
+{
+    const EchoCanceller3Config config;
+    const AecState aec_state(config, 1);
+    const RenderNarrowBandAnalyzer analyzer(config);
+    const Block render(1, 1);
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<float> power(0.f, 1e7f);
+
+    // No residual echo: the minimum gain is 1, so every bin passes.
+    {
+        SuppressionGain gain(config, Aec3Optimization::kNone, 16000, 1);
+        const Spectrum nearend = Flat(1e6f), zero = Flat(0.f), noise = Flat(10.f);
+        std::array<float, kFftLengthBy2Plus1> G;
+        float high = 0.f;
+        for (int b = 0; b < 5; ++b) {
+            gain.UpdateNearendState({&nearend, 1}, {&zero, 1}, {&zero, 1}, {&noise, 1}, render);
+            gain.ComputeGains({&nearend, 1}, {&zero, 1}, {&zero, 1}, {&noise, 1}, analyzer, aec_state, render,
+                              false, false, &high, &G);
+            for (size_t k = 0; k < kFftLengthBy2Plus1; ++k) ASSERT_EQ(G[k], 1.f) << b << " bin " << k;
+            EXPECT_EQ(high, 1.f);  // one band: the high-band gain is 1
+        }
+    }
+
+    // Random spectra: gains in [0, 1], bins 0 and 1 equal; with logging asked for, only the bins
+    // 0, 16, 32, 48 and 64 log.
+    std::vector<std::string> lines;
+    rtc::SetLogSink([&](rtc::LogSeverity, const std::string& line) { lines.push_back(line); });
+    SuppressionGain gain(config, Aec3Optimization::kNone, 16000, 1);
+    for (int b = 0; b < 200; ++b) {
+        Spectrum nearend, echo, residual, noise;
+        for (size_t k = 0; k < kFftLengthBy2Plus1; ++k) {
+            nearend[k] = power(rng);
+            echo[k] = power(rng);
+            residual[k] = power(rng);
+            noise[k] = power(rng) * 1e-3f;
+        }
+        std::array<float, kFftLengthBy2Plus1> G;
+        float high = 0.f;
+        gain.UpdateNearendState({&nearend, 1}, {&residual, 1}, {&residual, 1}, {&noise, 1}, render);
+        gain.ComputeGains({&nearend, 1}, {&echo, 1}, {&residual, 1}, {&noise, 1}, analyzer, aec_state, render,
+                          false, b == 199, &high, &G);
+        for (size_t k = 0; k < kFftLengthBy2Plus1; ++k) {
+            ASSERT_GE(G[k], 0.f) << b << " bin " << k;
+            ASSERT_LE(G[k], 1.f) << b << " bin " << k;
+        }
+        ASSERT_EQ(G[0], G[1]) << b;
+    }
+    rtc::SetLogSink({});
+    std::vector<std::string> bins;
+    for (const auto& line : lines) {
+        const size_t at = line.find("GainToNoAudibleEcho. k:");
+        if (at != std::string::npos) bins.push_back(line.substr(at + 23, line.find(',', at) - at - 23));
+    }
+    EXPECT_EQ(bins, (std::vector<std::string>{"0", "16", "32", "48", "64"}));
+}
+
+TEST(CoherencePostFilterTest, LoudRenderIntoASilentMicrophoneMeansAHeadset)
+{
+    std::vector<std::string> lines;
+    rtc::SetLogSink([&](rtc::LogSeverity, const std::string& line) { lines.push_back(line); });
+    CoherencePostFilter filter([] { return int64_t{0}; });
+    FftData X, Y, E;
+    for (size_t k = 0; k < kFftLengthBy2Plus1; ++k) {
+        X.re[k] = 1e4f;
+        X.im[k] = 0.f;
+    }
+    Y.Clear();
+    const Spectrum N2 = Flat(0.f), Y2 = Flat(0.f);
+    Spectrum E2, S2, R2;
+    size_t switched_at = 0;
+    const auto block = [&](size_t n, bool saturated) {
+        filter.ObserveCapture(Y2);
+        E.Clear();
+        filter.Process({X, Y, N2, Y2, n, saturated}, &E, &E2, &S2, &R2);
+        filter.Bookkeeping(&R2);
+    };
+    for (size_t n = 1; n <= 400 && switched_at == 0; ++n) {
+        block(n, false);
+        if (filter.HeadsetMode()) switched_at = n;
+    }
+    // Six hits of 26 candidate blocks each, all within 10 s.
+    EXPECT_GE(switched_at, 6u * 26u);
+    EXPECT_LE(switched_at, 6u * 26u + 50u);
+    EXPECT_EQ(std::count_if(
+                  lines.begin(), lines.end(),
+                  [](const std::string& l) { return l.rfind("mic device judge to head set: 1", 0) == 0; }),
+              1);
+    // A saturated capture block returns to the loudspeaker at once, and says so.
+    block(switched_at + 1, true);
+    rtc::SetLogSink({});
+    EXPECT_FALSE(filter.HeadsetMode());
+    EXPECT_EQ(lines.back(), "SaturatedCapture, mic device set to speak mode.");
 }
 
 TEST(BlockProcessorTest, CaptureBeforeAnyRenderPassesUnchangedAndHistogramsStartAtZero)
