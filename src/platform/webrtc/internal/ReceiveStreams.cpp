@@ -33,10 +33,10 @@ void AudioReceiveStream::onBuffer(GstBuffer* buffer)
 }
 
 VideoReceiveStream::VideoReceiveStream(std::shared_ptr<RemoteVideoTrack> track, std::unique_ptr<VideoDecoder> decoder,
-                                       std::function<void()> requestKeyFrame)
+                                       bool h264, std::function<void()> requestKeyFrame)
     : m_track(std::move(track)), m_decoder(std::move(decoder)), m_requestKeyFrame(std::move(requestKeyFrame))
 {
-    m_assemble = m_decoder && m_decoder->implementationName() == "FFmpeg";
+    m_assemble = m_decoder && h264;
     if (m_decoder) {
         m_decoder->configure(2);
         m_decoder->registerDecodeCompleteCallback(this);
