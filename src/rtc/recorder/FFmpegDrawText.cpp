@@ -54,7 +54,9 @@ FFmpegDrawText::~FFmpegDrawText() { release(); }
 
 void FFmpegDrawText::addText(const std::string& text_options)
 {
-    if (m_changed) m_multiple = true;
+    // A region without a name has no label, and drawtext refuses a filter without text.
+    if (text_options.empty()) return;
+    if (m_changed && !m_labels.empty()) m_multiple = true;
     m_labels.push_back(text_options);
     m_changed = true;
 }

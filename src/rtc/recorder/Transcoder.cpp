@@ -138,6 +138,11 @@ int Transcoder::Transcode(const std::string& tmp, const std::string& out, const 
         AVPacket* packet = av_packet_alloc();
         for (std::size_t si = 0; si < summaries_.size(); ++si) {
             const int i = static_cast<int>(si);
+            // A stop asked for during the previous MP3 pass starts no further segment.
+            if (quitRequested()) {
+                TLOG(Warning, "Transcode", "forced to quit transcoding");
+                break;
+            }
             TLOG(Info, "Transcode", "======= transcode the recording time " << i << " =======" << (hardware_encoded_ ? 1 : 0));
             int r = Init(i, Pass::Mp4, audio);
             if (r != 0) {
