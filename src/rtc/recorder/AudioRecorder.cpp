@@ -9,6 +9,8 @@
 #include <cstring>
 #include <future>
 
+#include <unistd.h>
+
 namespace zuv::recorder {
 
 namespace {
@@ -265,7 +267,11 @@ void AudioRecorder::WriteFrameTask(std::shared_ptr<std::vector<std::int16_t>> fr
 {
     std::lock_guard lock(m_writeMutex);
     if (!frame || !m_pcm || m_writeFailed) return;
+    const long good = std::ftell(m_pcm);
     if (!WriteAll(m_pcm, frame->data(), frame->size() * sizeof(std::int16_t)) || !FlushChecked(m_pcm)) {
+        // A part of a frame would shift every later sample: cut the file back to whole frames.
+        std::clearerr(m_pcm);
+        if (good >= 0 && ::ftruncate(::fileno(m_pcm), good) == 0) std::fseek(m_pcm, good, SEEK_SET);
         ReportWriteFailure("write audio samples");
         return;
     }

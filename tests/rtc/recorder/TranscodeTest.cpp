@@ -123,6 +123,9 @@ TEST_F(Transcode, SingleStreamSegmentsFillGapsAndCutPauses)
     EXPECT_EQ(mp4.audio()->channels, 2);
     EXPECT_NEAR(static_cast<double>(mp4.audio()->bit_rate), 64000, 8000);
     EXPECT_NEAR(mp4.duration_s, 6.0, 0.1);
+    // The first frame carries pts 1024 (the samples read so far); the AAC encoder's priming
+    // of 1024 samples puts its first packet at 0.
+    EXPECT_EQ(mp4.audio()->first_pts, 0);
     // Every recorded frame and the default frames of the gap: +66, +1066, +2066 ms after 1980.
     EXPECT_EQ(mp4.video()->packets, static_cast<int>(times.size()) + 3);
     for (double ms : {2046.0, 3046.0, 4046.0, 5480.0}) EXPECT_TRUE(Near(mp4.video()->pts_ms, ms)) << ms;
