@@ -176,7 +176,7 @@ TEST_F(RecorderRoad, MultiStreamIndexesAndLayouts)
 TEST_F(RecorderRoad, StopWaitsForASlowWriter)
 {
     recorder->videoRecorder()->SetFrameWriter([](FILE* info, FILE* stream, const VideoRecordFrame& f) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
         return WriteRecordedFrame(info, stream, f);
     });
     Feeder cam("cam");
