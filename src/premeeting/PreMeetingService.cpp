@@ -746,6 +746,6 @@ void PreMeetingService::p_openRecordFile(const QString& path)
                               ZUVApp::getInstance()->isChinese() ? QStringLiteral("2") : QStringLiteral("1"),
                               QString::fromLatin1(MacHelper::getLogFolder().toUtf8().toBase64())};
     MacHelper::startNewProcess(QCoreApplication::applicationDirPath()
-                                   + QStringLiteral("/../MeetingPlugIns/zuvtranscode.app/Contents/MacOS/zuvtranscode"),
+                                   + QStringLiteral("/../MeetingPlugIns/zuvtranscode"),
                                args);
 }
