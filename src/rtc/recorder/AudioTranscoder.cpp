@@ -62,6 +62,8 @@ int AudioTranscoder::fopenOnlyAudioFile(const std::string& name)
 
 namespace {
 
+constexpr std::int64_t kMaxSegmentMs = 31LL * 24 * 3600 * 1000;
+
 long FileSize(FILE* f)
 {
     std::fseek(f, 0, SEEK_END);
@@ -93,6 +95,20 @@ std::int64_t AudioTranscoder::TranscodeAudioFileInfoPrepare(const std::vector<Se
             continue;
         }
         const SegmentTimes& t = segments[i];
+        // Times a recorder cannot have written (a damaged pause file) would overflow the
+        // sample arithmetic: such a segment has no audio.
+        bool sane = t.time_start >= 0 && t.time_stop >= t.time_start && t.time_stop - t.time_start < kMaxSegmentMs;
+        std::int64_t lastEnd = t.time_start;
+        for (const PauseInterval& p : t.pauses) {
+            sane = sane && p.time_pause_start >= lastEnd && p.time_pause_end >= p.time_pause_start &&
+                   p.time_pause_end <= t.time_stop;
+            lastEnd = p.time_pause_end;
+        }
+        if (!sane) {
+            ZUV_RTC_LOG(Error, "Audio Transcode Prepare, Info from Recorder is wrong");
+            m_plans.emplace(seg, plan);
+            continue;
+        }
         // Active periods and where each begins on the pause-free media timeline.
         std::vector<std::int64_t> periodStart{t.time_start}, periodEnd, mediaStart{0};
         std::int64_t paused = 0;
@@ -120,11 +136,14 @@ std::int64_t AudioTranscoder::TranscodeAudioFileInfoPrepare(const std::vector<Se
             if (consumed + 1 == words) {
                 // A packet that was never closed: its length is what the sample file holds.
                 pk.duration = std::max<std::int64_t>(0, pcmSize / 96 - doneMs);
-                pk.end = pk.start + pk.duration;
+                pk.end = pk.start > INT64_MAX - pk.duration ? INT64_MAX : pk.start + pk.duration;
                 consumed += 1;
             } else {
                 if (!ReadWord(m_info, pk.end) || !ReadWord(m_info, pk.duration)) break;
-                if (pk.duration < 0) pk.duration = 0;
+                // The end is start + duration as written; a duration the sample file cannot
+                // hold is damage and is cut to what is there.
+                pk.duration = std::clamp<std::int64_t>(pk.duration, 0, pcmSize / 96);
+                pk.end = pk.start > INT64_MAX - pk.duration ? INT64_MAX : pk.start + pk.duration;
                 doneMs += pk.duration;
                 consumed += 3;
             }
