@@ -78,7 +78,11 @@ TEST(RecorderTaps, RecordsReceivedAndLocalH264OverAPeerConnection)
                 }
         webrtc::test::MediaPump pumpA(audioA, videoA, 320, 240);
         webrtc::test::MediaPump pumpB(audioB, videoB, 320, 240);
-        std::this_thread::sleep_for(500ms);
+        // Media flows both ways before the recording starts (a loaded machine connects slowly).
+        webrtc::test::ReceiverSinks sinksB, sinksA;
+        sinksB.attach(pair.observerB.receivers());
+        sinksA.attach(pair.observerA.receivers());
+        ASSERT_TRUE(webrtc::test::waitFor([&] { return sinksB.video.frames() > 5 && sinksA.video.frames() > 5; }, 20s));
 
         Recorder* recorder = Recorder::GetInstance();
         const std::string layout =
