@@ -40,6 +40,56 @@ TEST(RecorderTaps, IdsAsTheRecorderKeepsThem)
     EXPECT_EQ(RecorderVideoTaps::RecorderId(D::Send, ""), "00");
 }
 
+namespace {
+
+class FakeTap final : public webrtc::VideoStreamTap {
+public:
+    FakeTap(Direction d, std::string id, std::string codec) : m_d(d), m_id(std::move(id)), m_codec(std::move(codec)) {}
+    Direction direction() const override { return m_d; }
+    std::string trackId() const override { return m_id; }
+    std::string codecName() const override { return m_codec; }
+    void requestKeyFrame() override { ++keyRequests; }
+    int keyRequests = 0;
+
+private:
+    Direction m_d;
+    std::string m_id, m_codec;
+};
+
+}  // namespace
+
+// Only H.264 is stored; a second receiver whose id cuts to a recorded id is refused.
+TEST(RecorderTaps, CodecsAndDuplicateIds)
+{
+    const fs::path root = fs::temp_directory_path() / ("zuv_fake_taps_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    const std::string tmp = root.string() + "/";
+    using D = webrtc::VideoStreamTap::Direction;
+    RecorderVideoTaps taps;
+    FakeTap h264(D::Receive, "u1-cam", "H264"), twin(D::Receive, "u1-screen", "H264"), vp8(D::Receive, "u2", "VP8");
+    for (FakeTap* t : {&h264, &twin, &vp8}) taps.onTapAdded(*t);
+    Recorder* recorder = Recorder::GetInstance();
+    ASSERT_EQ(recorder->Start(false, "", tmp, R"({"resolution_x":640,"resolution_y":360,"layout":[]})"), 0);
+    test::H264Source source(64, 64);
+    for (int i = 0; i < 3; ++i) {
+        webrtc::EncodedImage image;
+        bool key = false;
+        image.data = source.next(i == 0, &key);
+        image.frameType = key ? webrtc::VideoFrameType::Key : webrtc::VideoFrameType::Delta;
+        image.width = image.height = 64;
+        for (FakeTap* t : {&h264, &twin, &vp8}) taps.onTapFrame(*t, image);
+    }
+    ASSERT_EQ(recorder->Stop(), 0);
+    for (FakeTap* t : {&h264, &twin, &vp8}) taps.onTapRemoved(*t);
+    Recorder::DestroyInstance();
+    EXPECT_TRUE(fs::exists(tmp + "video_info_0_0.bin"));
+    EXPECT_FALSE(fs::exists(tmp + "video_info_0_1.bin"));  // neither the twin nor the VP8 stream
+    const std::string info = Read(tmp + "video_info_0_0.bin");
+    EXPECT_EQ(std::count(info.begin(), info.end(), '\n'), 3 * 10);  // three records of ten lines
+    fs::remove_all(root);
+}
+
 // B records the H.264 stream it receives from A and its own encoder's output, with audio,
 // over two real peer connections; the recording converts to a playable MP4.
 TEST(RecorderTaps, RecordsReceivedAndLocalH264OverAPeerConnection)

@@ -25,10 +25,11 @@ void RecorderVideoTaps::Register(VideoStreamTap& tap, Entry& entry, const std::s
         recorder->RemoveObserver(&tap);
         if (entry.recorded) recorder->RemoveRecordedStream(entry.id);
     }
+    const bool removing = entry.id.empty() == false && id.empty();
     entry.id = id;
     entry.recorded = false;
     if (id.empty()) {
-        ZUV_RTC_LOG(Error, "RecorderVideoTaps: observered recorded stream id is null");
+        if (!removing) ZUV_RTC_LOG(Error, "RecorderVideoTaps: observered recorded stream id is null");
         return;
     }
     RecorderObserver observer;
