@@ -1,0 +1,481 @@
+#include "PulseAudio.h"
+
+#include <pulse/pulseaudio.h>
+
+#include <cstring>
+#include <mutex>
+
+namespace zuv::audio {
+
+struct PulseAudio::Impl {
+    struct Stream {
+        pa_stream* stream = nullptr;
+        int sampleRate = 0;
+        int channels = 0;
+        std::vector<std::int16_t> pending;
+        CaptureCallback capture;
+        RenderCallback render;
+    };
+
+    std::string clientName;
+    pa_threaded_mainloop* loop = nullptr;
+    pa_context* context = nullptr;
+    mutable std::mutex errorMutex;
+    std::string error;
+    Stream record;
+    Stream playout;
+
+    // Holds the loop's lock; refuses from the loop's own thread, where waiting would hang.
+    class Locked {
+    public:
+        explicit Locked(const Impl& impl) : m_loop(impl.loop)
+        {
+            m_ok = m_loop && !pa_threaded_mainloop_in_thread(m_loop);
+            if (m_ok) pa_threaded_mainloop_lock(m_loop);
+        }
+        ~Locked()
+        {
+            if (m_ok) pa_threaded_mainloop_unlock(m_loop);
+        }
+        explicit operator bool() const { return m_ok; }
+
+    private:
+        pa_threaded_mainloop* m_loop;
+        bool m_ok;
+    };
+
+    void setError(const std::string& what)
+    {
+        std::lock_guard lock(errorMutex);
+        error = what + (context ? std::string(": ") + pa_strerror(pa_context_errno(context)) : std::string());
+    }
+
+    static void signal(Impl* impl) { pa_threaded_mainloop_signal(impl->loop, 0); }
+
+    // Waits (lock held) until the operation ends.
+    bool finish(pa_operation* op)
+    {
+        if (!op) return false;
+        pa_operation_set_state_callback(
+            op, [](pa_operation*, void* u) { signal(static_cast<Impl*>(u)); }, this);
+        while (pa_operation_get_state(op) == PA_OPERATION_RUNNING) pa_threaded_mainloop_wait(loop);
+        const bool done = pa_operation_get_state(op) == PA_OPERATION_DONE;
+        pa_operation_unref(op);
+        return done;
+    }
+
+    bool contextReady() const { return context && pa_context_get_state(context) == PA_CONTEXT_READY; }
+
+    void closeStream(Stream& s)
+    {
+        if (s.stream) {
+            pa_stream_set_read_callback(s.stream, nullptr, nullptr);
+            pa_stream_set_write_callback(s.stream, nullptr, nullptr);
+            pa_stream_set_state_callback(s.stream, nullptr, nullptr);
+            pa_stream_disconnect(s.stream);
+            pa_stream_unref(s.stream);
+        }
+        s = Stream{};
+    }
+
+    bool openStream(Stream& s, bool forRecord, const std::string& device)
+    {
+        const pa_sample_spec spec{PA_SAMPLE_S16LE, static_cast<std::uint32_t>(s.sampleRate),
+                                  static_cast<std::uint8_t>(s.channels)};
+        if (!pa_sample_spec_valid(&spec)) {
+            setError("unsupported sample format");
+            return false;
+        }
+        s.stream = pa_stream_new(context, forRecord ? "ZUVMeeting microphone" : "ZUVMeeting playout", &spec,
+                                 nullptr);
+        if (!s.stream) {
+            setError("pa_stream_new failed");
+            return false;
+        }
+        pa_stream_set_state_callback(
+            s.stream, [](pa_stream*, void* u) { signal(static_cast<Impl*>(u)); }, this);
+        const std::uint32_t block = static_cast<std::uint32_t>(pa_usec_to_bytes(10000, &spec));
+        pa_buffer_attr attr;
+        attr.maxlength = static_cast<std::uint32_t>(-1);
+        attr.prebuf = static_cast<std::uint32_t>(-1);
+        attr.minreq = block;
+        attr.tlength = 3 * block;
+        attr.fragsize = block;
+        const auto flags = static_cast<pa_stream_flags_t>(
+            PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_INTERPOLATE_TIMING);
+        const char* name = device.empty() ? nullptr : device.c_str();
+        int rc;
+        if (forRecord) {
+            pa_stream_set_read_callback(s.stream, &Impl::onReadable, this);
+            rc = pa_stream_connect_record(s.stream, name, &attr, flags);
+        } else {
+            pa_stream_set_write_callback(s.stream, &Impl::onWritable, this);
+            rc = pa_stream_connect_playback(s.stream, name, &attr, flags, nullptr, nullptr);
+        }
+        if (rc < 0) {
+            setError(forRecord ? "cannot connect the recording stream" : "cannot connect the playout stream");
+            closeStream(s);
+            return false;
+        }
+        for (;;) {
+            const pa_stream_state_t state = pa_stream_get_state(s.stream);
+            if (state == PA_STREAM_READY) return true;
+            if (!PA_STREAM_IS_GOOD(state)) break;
+            pa_threaded_mainloop_wait(loop);
+        }
+        setError(forRecord ? "recording stream failed" : "playout stream failed");
+        closeStream(s);
+        return false;
+    }
+
+    static void onReadable(pa_stream* stream, std::size_t, void* u)
+    {
+        auto* impl = static_cast<Impl*>(u);
+        Stream& s = impl->record;
+        while (pa_stream_readable_size(stream) > 0) {
+            const void* data = nullptr;
+            std::size_t bytes = 0;
+            if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0) break;
+            const std::size_t samples = bytes / sizeof(std::int16_t);
+            if (data) {
+                const auto* begin = static_cast<const std::int16_t*>(data);
+                s.pending.insert(s.pending.end(), begin, begin + samples);
+            } else {
+                s.pending.insert(s.pending.end(), samples, 0);  // a hole in the stream
+            }
+            pa_stream_drop(stream);
+        }
+        const std::size_t block = static_cast<std::size_t>(s.sampleRate / 100 * s.channels);
+        std::size_t offset = 0;
+        while (s.pending.size() - offset >= block) {
+            media::AudioFrame frame;
+            frame.sampleRate = s.sampleRate;
+            frame.channels = s.channels;
+            frame.samplesPerChannel = s.sampleRate / 100;
+            frame.samples.assign(s.pending.begin() + offset, s.pending.begin() + offset + block);
+            offset += block;
+            if (s.capture) s.capture(frame);
+        }
+        s.pending.erase(s.pending.begin(), s.pending.begin() + offset);
+    }
+
+    static void onWritable(pa_stream* stream, std::size_t bytes, void* u)
+    {
+        auto* impl = static_cast<Impl*>(u);
+        Stream& s = impl->playout;
+        const std::size_t wanted = bytes / sizeof(std::int16_t);
+        while (s.pending.size() < wanted) {
+            media::AudioFrame frame =
+                media::AudioFrame::silence(s.sampleRate, s.channels, s.sampleRate / 100);
+            if (s.render) s.render(frame);
+            const std::size_t block = static_cast<std::size_t>(frame.samplesPerChannel * frame.channels);
+            if (frame.samples.size() != block || frame.channels != s.channels) frame.samples.assign(block, 0);
+            s.pending.insert(s.pending.end(), frame.samples.begin(), frame.samples.end());
+        }
+        pa_stream_write(stream, s.pending.data(), wanted * sizeof(std::int16_t), nullptr, 0,
+                        PA_SEEK_RELATIVE);
+        s.pending.erase(s.pending.begin(), s.pending.begin() + static_cast<std::ptrdiff_t>(wanted));
+    }
+
+    template <typename Info>
+    struct Query {
+        Impl* impl;
+        std::optional<Info> info;
+    };
+    struct DeviceState {
+        std::uint32_t volume = 0;
+        bool mute = false;
+        pa_channel_map map{};
+        std::uint8_t channels = 0;
+    };
+
+    std::optional<DeviceState> sinkState(const std::string& name)
+    {
+        Query<DeviceState> q{this, {}};
+        auto cb = [](pa_context*, const pa_sink_info* i, int eol, void* u) {
+            auto* query = static_cast<Query<DeviceState>*>(u);
+            if (eol || !i) return;
+            query->info =
+                DeviceState{pa_cvolume_avg(&i->volume), i->mute != 0, i->channel_map, i->volume.channels};
+        };
+        if (!finish(pa_context_get_sink_info_by_name(context, name.c_str(), cb, &q))) return std::nullopt;
+        return q.info;
+    }
+
+    std::optional<DeviceState> sourceState(const std::string& name)
+    {
+        Query<DeviceState> q{this, {}};
+        auto cb = [](pa_context*, const pa_source_info* i, int eol, void* u) {
+            auto* query = static_cast<Query<DeviceState>*>(u);
+            if (eol || !i) return;
+            query->info =
+                DeviceState{pa_cvolume_avg(&i->volume), i->mute != 0, i->channel_map, i->volume.channels};
+        };
+        if (!finish(pa_context_get_source_info_by_name(context, name.c_str(), cb, &q))) return std::nullopt;
+        return q.info;
+    }
+
+    struct Success {
+        bool ok = false;
+    };
+    struct ServerDefaults {
+        std::string sink, source;
+    };
+    ServerDefaults serverDefaults()
+    {
+        ServerDefaults defaults;
+        auto cb = [](pa_context*, const pa_server_info* i, void* u) {
+            if (!i) return;
+            auto* out = static_cast<ServerDefaults*>(u);
+            out->sink = i->default_sink_name ? i->default_sink_name : "";
+            out->source = i->default_source_name ? i->default_source_name : "";
+        };
+        finish(pa_context_get_server_info(context, cb, &defaults));
+        return defaults;
+    }
+    static void onSuccess(pa_context*, int success, void* u) { static_cast<Success*>(u)->ok = success != 0; }
+};
+
+PulseAudio::PulseAudio(std::string clientName) : m_impl(std::make_unique<Impl>())
+{
+    m_impl->clientName = std::move(clientName);
+}
+
+PulseAudio::~PulseAudio()
+{
+    disconnect();
+}
+
+bool PulseAudio::connect()
+{
+    if (connected()) return true;
+    disconnect();
+    Impl& d = *m_impl;
+    d.loop = pa_threaded_mainloop_new();
+    if (!d.loop) {
+        d.setError("cannot create the PulseAudio main loop");
+        return false;
+    }
+    d.context = pa_context_new(pa_threaded_mainloop_get_api(d.loop), d.clientName.c_str());
+    pa_context_set_state_callback(
+        d.context, [](pa_context*, void* u) { Impl::signal(static_cast<Impl*>(u)); }, &d);
+    if (pa_context_connect(d.context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
+        pa_threaded_mainloop_start(d.loop) < 0) {
+        d.setError("cannot connect to the PulseAudio server");
+        disconnect();
+        return false;
+    }
+    bool ready = false;
+    {
+        Impl::Locked lock(d);
+        for (;;) {
+            const pa_context_state_t state = pa_context_get_state(d.context);
+            if (state == PA_CONTEXT_READY) {
+                ready = true;
+                break;
+            }
+            if (!PA_CONTEXT_IS_GOOD(state)) break;
+            pa_threaded_mainloop_wait(d.loop);
+        }
+        if (!ready) d.setError("the PulseAudio server refused the connection");
+    }
+    if (!ready) disconnect();
+    return ready;
+}
+
+void PulseAudio::disconnect()
+{
+    Impl& d = *m_impl;
+    if (!d.loop) return;
+    {
+        Impl::Locked lock(d);
+        d.closeStream(d.record);
+        d.closeStream(d.playout);
+        if (d.context) {
+            pa_context_set_state_callback(d.context, nullptr, nullptr);
+            pa_context_disconnect(d.context);
+            pa_context_unref(d.context);
+            d.context = nullptr;
+        }
+    }
+    pa_threaded_mainloop_stop(d.loop);
+    pa_threaded_mainloop_free(d.loop);
+    d.loop = nullptr;
+}
+
+bool PulseAudio::connected() const
+{
+    Impl::Locked lock(*m_impl);
+    return lock && m_impl->contextReady();
+}
+
+std::string PulseAudio::lastError() const
+{
+    std::lock_guard lock(m_impl->errorMutex);
+    return m_impl->error;
+}
+
+std::vector<AudioDeviceEntry> PulseAudio::sinks()
+{
+    struct Ctx {
+        std::vector<AudioDeviceEntry> out;
+    } ctx;
+    Impl::Locked lock(*m_impl);
+    if (!lock || !m_impl->contextReady()) return {};
+    auto cb = [](pa_context*, const pa_sink_info* i, int eol, void* u) {
+        if (eol || !i) return;
+        static_cast<Ctx*>(u)->out.push_back(
+            {i->name, i->description ? i->description : i->name, i->channel_map.channels});
+    };
+    m_impl->finish(pa_context_get_sink_info_list(m_impl->context, cb, &ctx));
+    return ctx.out;
+}
+
+std::vector<AudioDeviceEntry> PulseAudio::sources()
+{
+    struct Ctx {
+        std::vector<AudioDeviceEntry> out;
+    } ctx;
+    Impl::Locked lock(*m_impl);
+    if (!lock || !m_impl->contextReady()) return {};
+    auto cb = [](pa_context*, const pa_source_info* i, int eol, void* u) {
+        if (eol || !i || i->monitor_of_sink != PA_INVALID_INDEX) return;
+        static_cast<Ctx*>(u)->out.push_back(
+            {i->name, i->description ? i->description : i->name, i->channel_map.channels});
+    };
+    m_impl->finish(pa_context_get_source_info_list(m_impl->context, cb, &ctx));
+    return ctx.out;
+}
+
+std::string PulseAudio::defaultSinkName()
+{
+    Impl::Locked lock(*m_impl);
+    if (!lock || !m_impl->contextReady()) return {};
+    return m_impl->serverDefaults().sink;
+}
+
+std::string PulseAudio::defaultSourceName()
+{
+    Impl::Locked lock(*m_impl);
+    if (!lock || !m_impl->contextReady()) return {};
+    return m_impl->serverDefaults().source;
+}
+
+std::optional<std::uint32_t> PulseAudio::sinkVolume(const std::string& sink)
+{
+    Impl::Locked lock(*m_impl);
+    if (!lock || !m_impl->contextReady()) return std::nullopt;
+    const auto state = m_impl->sinkState(sink);
+    return state ? std::optional(state->volume) : std::nullopt;
+}
+
+std::optional<std::uint32_t> PulseAudio::sourceVolume(const std::string& source)
+{
+    Impl::Locked lock(*m_impl);
+    if (!lock || !m_impl->contextReady()) return std::nullopt;
+    const auto state = m_impl->sourceState(source);
+    return state ? std::optional(state->volume) : std::nullopt;
+}
+
+bool PulseAudio::setSinkVolume(const std::string& sink, std::uint32_t volume)
+{
+    Impl::Locked lock(*m_impl);
+    if (!lock || !m_impl->contextReady() || volume > kMaxVolume) return false;
+    const auto state = m_impl->sinkState(sink);
+    if (!state) return false;
+    pa_cvolume cv;
+    pa_cvolume_set(&cv, state->channels, volume);
+    Impl::Success result;
+    return m_impl->finish(pa_context_set_sink_volume_by_name(m_impl->context, sink.c_str(), &cv,
+                                                             &Impl::onSuccess, &result)) &&
+           result.ok;
+}
+
+bool PulseAudio::setSourceVolume(const std::string& source, std::uint32_t volume)
+{
+    Impl::Locked lock(*m_impl);
+    if (!lock || !m_impl->contextReady() || volume > kMaxVolume) return false;
+    const auto state = m_impl->sourceState(source);
+    if (!state) return false;
+    pa_cvolume cv;
+    pa_cvolume_set(&cv, state->channels, volume);
+    Impl::Success result;
+    return m_impl->finish(pa_context_set_source_volume_by_name(m_impl->context, source.c_str(), &cv,
+                                                               &Impl::onSuccess, &result)) &&
+           result.ok;
+}
+
+std::optional<bool> PulseAudio::sinkMute(const std::string& sink)
+{
+    Impl::Locked lock(*m_impl);
+    if (!lock || !m_impl->contextReady()) return std::nullopt;
+    const auto state = m_impl->sinkState(sink);
+    return state ? std::optional(state->mute) : std::nullopt;
+}
+
+bool PulseAudio::setSinkMute(const std::string& sink, bool mute)
+{
+    Impl::Locked lock(*m_impl);
+    if (!lock || !m_impl->contextReady()) return false;
+    Impl::Success result;
+    return m_impl->finish(pa_context_set_sink_mute_by_name(m_impl->context, sink.c_str(), mute ? 1 : 0,
+                                                           &Impl::onSuccess, &result)) &&
+           result.ok;
+}
+
+bool PulseAudio::startRecording(const std::string& source, int sampleRate, int channels,
+                                CaptureCallback callback)
+{
+    Impl::Locked lock(*m_impl);
+    if (!lock || !m_impl->contextReady() || m_impl->record.stream) return false;
+    m_impl->record.sampleRate = sampleRate;
+    m_impl->record.channels = channels;
+    m_impl->record.capture = std::move(callback);
+    return m_impl->openStream(m_impl->record, true, source);
+}
+
+void PulseAudio::stopRecording()
+{
+    Impl::Locked lock(*m_impl);
+    if (lock) m_impl->closeStream(m_impl->record);
+}
+
+bool PulseAudio::recording() const
+{
+    Impl::Locked lock(*m_impl);
+    return lock && m_impl->record.stream;
+}
+
+bool PulseAudio::startPlayout(const std::string& sink, int sampleRate, int channels, RenderCallback callback)
+{
+    Impl::Locked lock(*m_impl);
+    if (!lock || !m_impl->contextReady() || m_impl->playout.stream) return false;
+    m_impl->playout.sampleRate = sampleRate;
+    m_impl->playout.channels = channels;
+    m_impl->playout.render = std::move(callback);
+    return m_impl->openStream(m_impl->playout, false, sink);
+}
+
+void PulseAudio::stopPlayout()
+{
+    Impl::Locked lock(*m_impl);
+    if (lock) m_impl->closeStream(m_impl->playout);
+}
+
+bool PulseAudio::playing() const
+{
+    Impl::Locked lock(*m_impl);
+    return lock && m_impl->playout.stream;
+}
+
+int PulseAudio::playoutLatencyMs()
+{
+    Impl::Locked lock(*m_impl);
+    if (!lock || !m_impl->playout.stream) return 0;
+    pa_usec_t usec = 0;
+    int negative = 0;
+    if (pa_stream_get_latency(m_impl->playout.stream, &usec, &negative) < 0 || negative) return 0;
+    return static_cast<int>((usec + 500) / 1000);
+}
+
+}  // namespace zuv::audio

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/media/MediaSink.h"
+
+namespace zuv::capture {
+
+struct CaptureCapability {
+    int width = 0;
+    int height = 0;
+    int maxFps = 0;
+    bool operator==(const CaptureCapability&) const = default;
+};
+
+struct CaptureDevice {
+    std::string uniqueId;  // stable: the device node's path, or the synthetic camera's id
+    std::string name;      // what users read
+    std::vector<CaptureCapability> capabilities;
+};
+
+// The unique id of the synthetic camera that stands in when the machine has none.
+inline constexpr const char* kTestPatternCameraId = "zuv-test-pattern";
+
+// Cameras of the machine (V4L2, listed through GStreamer), in a stable order. Without any,
+// the list holds the synthetic test-pattern camera.
+std::vector<CaptureDevice> listCaptureDevices();
+
+// One opened camera delivering I420 frames to a sink on its own thread.
+class VideoCapturer {
+public:
+    // Null when no device has that unique id.
+    static std::unique_ptr<VideoCapturer> open(const std::string& uniqueId);
+    virtual ~VideoCapturer() = default;
+    // The camera scales to the size asked for when it offers no exact mode. The sink is not
+    // owned and must outlive stop().
+    virtual bool start(const CaptureCapability& capability, media::VideoSinkInterface* sink) = 0;
+    virtual void stop() = 0;
+    virtual bool capturing() const = 0;
+};
+
+}  // namespace zuv::capture

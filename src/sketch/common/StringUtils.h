@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+namespace Brush2 {
+
+// UTF-8 / UTF-16 / UTF-32 conversions; a malformed input fails whole with std::range_error.
+class StringUtils {
+public:
+    static std::u16string to_utf16(std::string text);
+    static std::string to_utf8(std::u16string text);
+    static std::u32string to_utf32(std::string text);
+    static std::string to_utf8(std::u32string text);
+    static std::wstring to_wchar_t(std::string text);
+    static std::string to_utf8(std::wstring text);
+    static std::wstring String2WString(const std::string& text);
+    static std::string WString2String(const std::wstring& text);
+    // Replaces every occurrence in place, never searching the replacement again; an empty
+    // `what` leaves the text unchanged.
+    static std::string Replace(std::string& text, std::string what, std::string with);
+    static std::wstring Replace(std::wstring& text, std::wstring what, std::wstring with);
+    static std::string getString(std::string text) { return text; }
+    static std::string getBString(std::string text) { return text; }
+};
+
+}  // namespace Brush2

@@ -1,0 +1,143 @@
+#include "downloader/BrushHttpDownloader.h"
+
+#include <curl/curl.h>
+#include <openssl/evp.h>
+
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+#include "brush2/io/BrushFileManager.h"
+#include "brush2/io/BrushOperationThread.h"
+#include "common/FileUtils.h"
+#include "downloader/HttpDownLoad.h"
+
+namespace Brush2 {
+
+class BrushHttpDownloader::Private {
+public:
+    std::string downloadDir;
+    std::unordered_map<std::string, std::unique_ptr<HttpDownLoad>> registry;  // null: finished
+    std::mutex mutex;
+    uint64_t idCounter = 0;
+    TransferLimits limits;
+
+    void runTransfer(const std::string& target);
+};
+
+BrushHttpDownloader* BrushHttpDownloader::getInstance() {
+    static BrushHttpDownloader* instance = new BrushHttpDownloader();  // lives for the process
+    return instance;
+}
+
+BrushHttpDownloader::BrushHttpDownloader() : d(new Private) { curl_global_init(CURL_GLOBAL_ALL); }
+
+BrushHttpDownloader::~BrushHttpDownloader() {
+    delete d;
+    curl_global_cleanup();
+}
+
+std::string BrushHttpDownloader::cacheFileName(const std::string& url) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(url.data(), url.size(), digest, &length, EVP_sha256(), nullptr);
+    static const char* hex = "0123456789abcdef";
+    std::string name;
+    for (unsigned i = 0; i < length; ++i) {
+        name += hex[digest[i] >> 4];
+        name += hex[digest[i] & 0xF];
+    }
+    return name + ".png";
+}
+
+std::string BrushHttpDownloader::loggableUrl(const std::string& url) {
+    return url.substr(0, url.find_first_of("?#"));
+}
+
+namespace {
+// The owner id becomes part of a file name: keep letters, digits, "-" and "_".
+std::string fileNameSafe(const char* ownerId) {
+    std::string key = ownerId ? ownerId : "";
+    for (char& c : key) {
+        bool keep = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '_';
+        if (!keep) c = '-';
+    }
+    return key;
+}
+}  // namespace
+
+unsigned long BrushHttpDownloader::download(const char* ownerId, const char* url, const char* savePath,
+                                            const char*, DownloadListener* listener) {
+    if (!url || !savePath) {
+        if (listener && listener->onFailure) listener->onFailure(-1, "url == nullptr || savePath == nullptr");
+        return 0;
+    }
+    const std::string name = cacheFileName(url);
+    const std::string target = std::string(savePath) + name;
+    if (utils::FileUtils::isExist(target.c_str())) {
+        if (listener && listener->onSuccess) listener->onSuccess(target.c_str());
+        return 0;
+    }
+    std::lock_guard lock(d->mutex);
+    auto found = d->registry.find(target);
+    if (found != d->registry.end() && found->second) return found->second->createTask(listener, d->idCounter);
+
+    const std::string base = std::string(savePath) + fileNameSafe(ownerId) + "-" + name.substr(0, name.size() - 4) + "-temp";
+    std::string temp;
+    for (int n = 0;; ++n) {
+        temp = base + std::to_string(n) + ".png";
+        if (!utils::FileUtils::isExist(temp.c_str())) break;
+    }
+    auto transfer = std::make_unique<HttpDownLoad>(url, target, temp, d->limits);
+    unsigned long id = transfer->createTask(listener, d->idCounter);
+    transfer->createFile();
+    d->registry[target] = std::move(transfer);
+    Private* p = d;
+    BrushThreadManager::getHttpThread()->post([p, target] { p->runTransfer(target); });
+    return id;
+}
+
+void BrushHttpDownloader::Private::runTransfer(const std::string& target) {
+    HttpDownLoad* transfer = nullptr;
+    {
+        std::lock_guard lock(mutex);
+        auto it = registry.find(target);
+        if (it != registry.end()) transfer = it->second.get();
+    }
+    if (!transfer) return;
+    transfer->download();
+    // Listeners that attached while the body was fetched are told with the rest; holding the
+    // registry lock until the transfer is gone means no one attaches after the notifications.
+    std::lock_guard lock(mutex);
+    transfer->notify();
+    registry[target].reset();
+}
+
+void BrushHttpDownloader::cancel_download(unsigned long id) {
+    std::lock_guard lock(d->mutex);
+    for (auto& [target, transfer] : d->registry)
+        if (transfer && transfer->cancleTask(id)) break;
+}
+
+const char* BrushHttpDownloader::get_download_dir(const char*) {
+    std::lock_guard lock(d->mutex);
+    if (d->downloadDir.empty()) return BrushFileManager::getInstance()->getTempDir().c_str();
+    return d->downloadDir.c_str();
+}
+
+void BrushHttpDownloader::set_download_dir(const char* dir) {
+    std::lock_guard lock(d->mutex);
+    d->downloadDir = dir ? dir : "";
+}
+
+void BrushHttpDownloader::setTransferLimits(const TransferLimits& limits) {
+    std::lock_guard lock(d->mutex);
+    d->limits = limits;
+}
+
+TransferLimits BrushHttpDownloader::transferLimits() const {
+    std::lock_guard lock(d->mutex);
+    return d->limits;
+}
+
+}  // namespace Brush2

@@ -1,0 +1,169 @@
+#include "downloader/HttpDownLoad.h"
+
+#include <curl/curl.h>
+#include <unistd.h>
+
+#include "common/FileUtils.h"
+#include "icore/BrushLog.h"
+
+namespace Brush2 {
+namespace {
+constexpr const char* kTag = "HttpDownLoad";
+// Our own failure codes beside libcurl's.
+constexpr int kHttpStatusError = CURLE_HTTP_RETURNED_ERROR;
+}  // namespace
+
+bool FileImpl::open(const std::string& path) {
+    close();
+    m_file = std::fopen(path.c_str(), "ab+");
+    return m_file != nullptr;
+}
+
+bool FileImpl::truncate() {
+    if (!m_file) return false;
+    std::fflush(m_file);
+    return ::ftruncate(fileno(m_file), 0) == 0 && std::fseek(m_file, 0, SEEK_SET) == 0;
+}
+
+void FileImpl::close() {
+    if (m_file) std::fclose(m_file);
+    m_file = nullptr;
+}
+
+bool FileImpl::flush() { return m_file && std::fflush(m_file) == 0; }
+
+size_t FileImpl::write(const void* data, size_t size, size_t count) {
+    if (!m_file || !data) return 0;
+    return std::fwrite(data, size, count, m_file) * size;
+}
+
+size_t FileImpl::WriteFileCallback(char* data, size_t size, size_t count, void* user) {
+    auto* transfer = static_cast<HttpDownLoad*>(user);
+    const size_t bytes = size * count;
+    transfer->m_bodyBytes += static_cast<int64_t>(bytes);
+    if (transfer->m_bodyBytes > transfer->m_limits.maxBodyBytes) {
+        transfer->m_bodyTooLarge = true;
+        return 0;  // stops the transfer
+    }
+    size_t written = transfer->m_file.write(data, 1, bytes);
+    if (written != bytes) transfer->m_writeFailed = true;
+    return written;  // a short count ends the transfer with a write error
+}
+
+HttpDownLoad::HttpDownLoad(std::string url, std::string target, std::string temp, TransferLimits limits)
+    : m_url(std::move(url)), m_target(std::move(target)), m_temp(std::move(temp)), m_limits(limits) {}
+
+unsigned long HttpDownLoad::createTask(DownloadListener* listener, uint64_t& idCounter) {
+    std::lock_guard lock(m_mutex);
+    if (!listener) return 0;
+    for (auto& [id, l] : m_listeners)
+        if (l == listener) return id;
+    unsigned long id = static_cast<unsigned long>(++idCounter);
+    m_listeners[id] = listener;
+    return id;
+}
+
+bool HttpDownLoad::cancleTask(unsigned long id) {
+    std::lock_guard lock(m_mutex);
+    auto it = m_listeners.find(id);
+    if (it == m_listeners.end()) return false;
+    if (it->second->onFailure) it->second->onFailure(-100, "cancleTask");
+    m_listeners.erase(it);
+    return true;
+}
+
+bool HttpDownLoad::createFile() {
+    bool ok = m_file.open(m_temp);
+    m_file.close();
+    if (!ok) BrushLog::e(kTag, "HttpDownLoad::createFile error, path = %s", m_temp.c_str());
+    return ok;
+}
+
+int HttpDownLoad::doDownload() {
+    CURL* curl = curl_easy_init();
+    if (!curl) return CURLE_FAILED_INIT;
+    m_bodyBytes = 0;
+    m_bodyTooLarge = false;
+    m_writeFailed = false;
+    curl_easy_setopt(curl, CURLOPT_URL, m_url.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &FileImpl::WriteFileCallback);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+    // Addresses come from peers: web protocols only, also after a redirect, and few redirects.
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, m_limits.maxRedirects);
+    // An error page must never become the stored picture.
+    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, m_limits.connectTimeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, m_limits.lowSpeedBytes);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, m_limits.lowSpeedSeconds);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, m_limits.totalTimeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_limits.maxBodyBytes));
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    int result = curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_cleanup(curl);
+    if (result == CURLE_OK && (status < 200 || status > 299)) result = kHttpStatusError;
+    if (result == CURLE_OK && !m_file.flush()) result = CURLE_WRITE_ERROR;
+    return result;
+}
+
+void HttpDownLoad::download() {
+    const std::string shownUrl = BrushHttpDownloader::loggableUrl(m_url);
+    if (!m_file.open(m_temp)) {
+        BrushLog::e(kTag, "HttpDownLoad::download open file error, path = %s", m_temp.c_str());
+        m_outcome = {false, -1, "open file error"};
+        return;
+    }
+    int result = -1;
+    for (int attempt = 1; attempt <= m_limits.attempts && result != 0; ++attempt) {
+        if (!m_file.truncate()) {
+            result = CURLE_WRITE_ERROR;
+            break;
+        }
+        result = doDownload();
+        BrushLog::w(kTag, "HttpDownLoad::download tryCount = %d CURLcode = %d url = %s", attempt, result,
+                    shownUrl.c_str());
+        if (result == CURLE_UNSUPPORTED_PROTOCOL || result == CURLE_FILESIZE_EXCEEDED || m_bodyTooLarge)
+            break;  // another attempt gets the same answer
+    }
+    m_file.close();
+    if (result != 0) {
+        m_outcome = {false, result, ""};
+        return;
+    }
+    BrushLog::w(kTag, "HttpDownLoad::download renameFile oldName = %s, newName = %s", m_temp.c_str(),
+                m_target.c_str());
+    if (!utils::FileUtils::isExist(m_target.c_str()) &&
+        !utils::FileUtils::renameFile(m_temp.c_str(), m_target.c_str())) {
+        BrushLog::e(kTag, "HttpDownLoad::download rename failed, path = %s", m_target.c_str());
+        m_outcome = {false, -1, "rename error"};
+        return;
+    }
+    m_outcome = {true, 0, ""};
+}
+
+void HttpDownLoad::notify() {
+    if (m_outcome.success) notifySuccess(m_target);
+    else notifyFail(m_outcome.code, m_outcome.message);
+}
+
+void HttpDownLoad::notifyFail(int code, const char* message) {
+    std::lock_guard lock(m_mutex);
+    for (auto& [id, l] : m_listeners)
+        if (l->onFailure) l->onFailure(code, message);
+    m_listeners.clear();
+}
+
+void HttpDownLoad::notifySuccess(const std::string& path) {
+    std::lock_guard lock(m_mutex);
+    for (auto& [id, l] : m_listeners)
+        if (l->onSuccess) l->onSuccess(path.c_str());
+    m_listeners.clear();
+}
+
+}  // namespace Brush2

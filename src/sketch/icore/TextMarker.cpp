@@ -1,0 +1,76 @@
+#include "icore/TextMarker.h"
+
+#include <cassert>
+
+namespace gfx {
+namespace {
+int roundedSize(float size) { return static_cast<int>(static_cast<double>(size) + 0.005); }
+}  // namespace
+
+bool Markup::operator==(const Markup& o) const {
+    return family == o.family && roundedSize(fontSizeF) == roundedSize(o.fontSizeF) &&
+           fontColor == o.fontColor && bold == o.bold && italic == o.italic &&
+           background == o.background && backgroundColor == o.backgroundColor &&
+           underline == o.underline && underlineColor == o.underlineColor && overline == o.overline &&
+           overlineColor == o.overlineColor && strikethrough == o.strikethrough &&
+           strikethroughColor == o.strikethroughColor;
+}
+
+StyleVector::StyleVector(const StyleVector& other) { *this = other; }
+
+StyleVector::~StyleVector() { clear(); }
+
+StyleVector& StyleVector::operator=(const StyleVector& other) {
+    if (this == &other) return *this;
+    clear();
+    if (other.m_count == 0) return *this;
+    m_runs = new TextStyleField[other.m_count];
+    for (int i = 0; i < other.m_count; ++i) m_runs[i] = other.m_runs[i];
+    m_count = other.m_count;
+    return *this;
+}
+
+void StyleVector::resizeTo(int count, const TextStyleField* extra) {
+    TextStyleField* grown = count > 0 ? new TextStyleField[count] : nullptr;
+    int keep = count < m_count ? count : m_count;
+    for (int i = 0; i < keep; ++i) grown[i] = m_runs[i];
+    if (extra) grown[count - 1] = *extra;
+    delete[] m_runs;
+    m_runs = grown;
+    m_count = count;
+}
+
+void StyleVector::push_back(const TextStyleField& run) {
+    TextStyleField copy = run;  // run may live in this vector
+    resizeTo(m_count + 1, &copy);
+}
+
+void StyleVector::pop_back() {
+    if (m_count > 0) resizeTo(m_count - 1, nullptr);
+}
+
+void StyleVector::clear() {
+    delete[] m_runs;
+    m_runs = nullptr;
+    m_count = 0;
+}
+
+TextStyleField& StyleVector::at(unsigned i) {
+    assert(i < static_cast<unsigned>(m_count));
+    return m_runs[i];
+}
+
+const TextStyleField& StyleVector::at(unsigned i) const {
+    assert(i < static_cast<unsigned>(m_count));
+    return m_runs[i];
+}
+
+const Markup& findMarker(const StyleVector& styles, int index) {
+    for (int i = 0; i < styles.size(); ++i) {
+        const TextStyleField& run = styles.at(static_cast<unsigned>(i));
+        if (run.start <= index && index <= run.end) return run.markup;
+    }
+    return styles.at(0).markup;
+}
+
+}  // namespace gfx

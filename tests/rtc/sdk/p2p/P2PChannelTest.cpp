@@ -1,0 +1,391 @@
+// The peer-to-peer channel against a recording signaling sender: what it says, in what order,
+// and what each operation reports. The peer connection is real; the remote side is scripted.
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "platform/dispatch/SerialQueue.h"
+#include "platform/media/TestPattern.h"
+#include "platform/webrtc/WebRtcLog.h"
+#include "rtc/sdk/base/PeerConnectionDependencyFactory.h"
+#include "rtc/sdk/p2p/P2PPeerConnectionChannel.h"
+
+using namespace zuv::rtc;
+using namespace zuv::rtc::p2p;
+
+namespace {
+
+struct Wire {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> texts;
+
+    std::vector<Json::Value> messages()
+    {
+        std::lock_guard lock(mutex);
+        std::vector<Json::Value> out;
+        for (const auto& t : texts) {
+            Json::Value v;
+            std::istringstream in(t);
+            Json::parseFromStream(Json::CharReaderBuilder(), in, &v, nullptr);
+            out.push_back(v);
+        }
+        return out;
+    }
+    std::vector<std::string> types()
+    {
+        std::vector<std::string> out;
+        for (const auto& m : messages()) out.push_back(m["type"].asString());
+        return out;
+    }
+    bool waitForType(const std::string& type, int count = 1)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < end) {
+            const auto t = types();
+            if (std::count(t.begin(), t.end(), type) >= count) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+};
+
+class RecordingSender : public P2PSignalingSender {
+public:
+    explicit RecordingSender(std::shared_ptr<Wire> wire) : m_wire(std::move(wire)) {}
+    void SendSignalingMessage(const std::string& message, const std::string& remoteId,
+                              SuccessCallback onSuccess, FailureCallback) override
+    {
+        EXPECT_EQ(remoteId, "bob");
+        {
+            std::lock_guard lock(m_wire->mutex);
+            m_wire->texts.push_back(message);
+        }
+        if (onSuccess) onSuccess();
+    }
+
+private:
+    std::shared_ptr<Wire> m_wire;
+};
+
+struct Results {
+    std::mutex mutex;
+    std::vector<std::string> events;
+    void add(std::string e)
+    {
+        std::lock_guard lock(mutex);
+        events.push_back(std::move(e));
+    }
+    SuccessCallback success(const std::string& name)
+    {
+        return [this, name] { add(name + ":ok"); };
+    }
+    FailureCallback failure(const std::string& name)
+    {
+        return [this, name](std::unique_ptr<base::Exception> e) {
+            add(name + ":" + std::to_string(e->Type()) + " " + e->Message());
+        };
+    }
+    bool waitFor(const std::string& e)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < end) {
+            {
+                std::lock_guard lock(mutex);
+                if (std::find(events.begin(), events.end(), e) != events.end()) return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    bool has(const std::string& e)
+    {
+        std::lock_guard lock(mutex);
+        return std::find(events.begin(), events.end(), e) != events.end();
+    }
+};
+
+struct StopObserver : P2PPeerConnectionChannelObserver {
+    std::atomic<int> stopped{0};
+    void OnDataReceived(const std::string&, const std::string&) override {}
+    void OnStreamAdded(std::shared_ptr<base::RemoteStream>) override {}
+    void OnStopped(const std::string& id) override
+    {
+        EXPECT_EQ(id, "bob");
+        ++stopped;
+    }
+};
+
+std::shared_ptr<base::LocalStream> videoStream()
+{
+    auto factory = base::PeerConnectionDependencyFactory::GetInstance();
+    int code = -1;
+    auto stream = base::LocalStream::Create(false, factory->CreateVideoSource(false), code);
+    EXPECT_EQ(code, 0);
+    return stream;
+}
+
+std::string trackIdOf(const std::shared_ptr<base::LocalStream>& s)
+{
+    return s->MediaStream()->videoTracks()[0]->id();
+}
+
+class P2PChannelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        wire = std::make_shared<Wire>();
+        base::ChannelConfiguration configuration;
+        configuration.localIpAddresses = {"127.0.0.1"};
+        channel = P2PPeerConnectionChannel::Create(configuration, "alice", "bob",
+                                                   std::make_unique<RecordingSender>(wire));
+        channel->AddObserver(observer);
+    }
+    void TearDown() override
+    {
+        channel->RemoveObserver(observer);
+        channel.reset();
+    }
+    void receive(const std::string& text)
+    {
+        channel->OnIncomingSignalingMessage(text);
+        channel->State();  // a round trip through the channel's queue
+    }
+
+    std::shared_ptr<Wire> wire;
+    std::shared_ptr<P2PPeerConnectionChannel> channel;
+    StopObserver observer;
+    Results results;
+};
+
+const char* kUaRemovable =
+    R"({"type":"chat-ua","data":{"sdk":{"type":"C++","version":"4.3"},"capabilities":{"unifiedPlan":true,"streamRemovable":true}}})";
+
+}  // namespace
+
+TEST_F(P2PChannelTest, AnswersUserAgentAndStops)
+{
+    channel->Stop(results.success("stop"), results.failure("stop"));
+    EXPECT_TRUE(results.waitFor("stop:2403 Cannot stop a session haven't started."));
+
+    receive(kUaRemovable);
+    EXPECT_EQ(wire->types(), std::vector<std::string>{"chat-ua"});  // no leading close when answering
+    EXPECT_EQ(channel->State(), SessionState::kAgreed);
+    const auto ua = wire->messages()[0]["data"];
+    EXPECT_TRUE(ua["capabilities"]["streamRemovable"].asBool());
+    EXPECT_FALSE(ua["os"]["name"].asString().empty());
+
+    receive(R"({"type":"chat-ua","data":{}})");
+    EXPECT_EQ(wire->types().size(), 1u);
+    EXPECT_EQ(channel->State(), SessionState::kAgreed);
+
+    for (const char* bad : {"not json", R"({"data":1})", R"({"type":""})", R"({"type":"chat-unknown"})",
+                            R"({"type":"chat-stream-info","data":{}})"})
+        receive(bad);
+    EXPECT_EQ(wire->types().size(), 1u);
+
+    channel->Stop(results.success("stop2"), results.failure("stop2"));
+    EXPECT_TRUE(results.waitFor("stop2:ok"));
+    EXPECT_EQ(wire->types().back(), "chat-closed");
+    EXPECT_EQ(channel->State(), SessionState::kIdle);
+}
+
+TEST_F(P2PChannelTest, PublishAnnouncesThenOffers)
+{
+    auto stream = videoStream();
+    channel->Publish(stream, results.success("publish"), results.failure("publish"));
+    ASSERT_TRUE(results.waitFor("publish:ok"));
+    ASSERT_TRUE(wire->waitForType("chat-signal"));
+    const auto messages = wire->messages();
+    ASSERT_GE(messages.size(), 5u);
+    EXPECT_EQ(messages[0]["type"], "chat-closed");
+    EXPECT_EQ(messages[1]["type"], "chat-ua");
+    EXPECT_EQ(messages[2]["type"], "chat-track-sources");
+    EXPECT_EQ(messages[2]["data"][0]["source"], "camera");
+    EXPECT_EQ(messages[3]["type"], "chat-stream-info");
+    EXPECT_EQ(messages[3]["data"]["id"], stream->MediaStream()->id());
+    EXPECT_FALSE(messages[3]["data"]["source"].isMember("audio"));
+    EXPECT_EQ(messages[4]["data"]["type"], "offer");
+    EXPECT_EQ(messages[4]["data"]["new"], "new");
+    EXPECT_NE(messages[0].toStyledString(), "");
+
+    channel->Publish(stream, results.success("again"), results.failure("again"));
+    EXPECT_TRUE(results.waitFor("again:2402 The stream is already published."));
+    receive(kUaRemovable);
+    const auto types = wire->types();
+    EXPECT_EQ(std::count(types.begin(), types.end(), std::string("chat-ua")), 1);
+}
+
+TEST_F(P2PChannelTest, UnpublishNeedsRemovalSupportAndAcknowledgement)
+{
+    auto first = videoStream();
+    auto second = videoStream();
+    channel->Unpublish(first, results.success("early"), results.failure("early"));
+    EXPECT_TRUE(results.waitFor("early:2401 Remote side does not support unpublish."));
+    receive(kUaRemovable);
+    channel->Publish(first, {}, {});
+    channel->Publish(second, {}, {});
+    channel->Unpublish(first, results.success("unacked"), results.failure("unacked"));
+    EXPECT_TRUE(results.waitFor("unacked:2402 The stream is not published."));
+
+    // One acknowledgement naming tracks of both streams publishes both.
+    receive(R"({"type":"chat-tracks-added","data":["nobody",")" + trackIdOf(first) + R"(",")" +
+            trackIdOf(second) + R"("]})");
+    channel->Unpublish(first, results.success("u1"), results.failure("u1"));
+    channel->Unpublish(second, results.success("u2"), results.failure("u2"));
+    EXPECT_TRUE(results.waitFor("u1:ok"));
+    EXPECT_TRUE(results.waitFor("u2:ok"));
+}
+
+TEST_F(P2PChannelTest, EveryOperationHasOneOutcome)
+{
+    auto stream = videoStream();
+    channel->Publish(stream, results.success("publish"), results.failure("publish"));
+    channel->Send("hello", results.success("send"), results.failure("send"));
+    ASSERT_TRUE(results.waitFor("publish:ok"));
+    receive(R"({"type":"chat-closed"})");
+    EXPECT_TRUE(results.waitFor("send:2402 Stop message received."));
+    EXPECT_EQ(observer.stopped, 1);
+    receive(R"({"type":"chat-data-received","data":"0"})");  // too late: the send already failed
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(results.has("send:ok"));
+    EXPECT_FALSE(results.has("publish:2402 Stop message received."));  // its success was its outcome
+}
+
+TEST_F(P2PChannelTest, RemoteStopStartsAFreshSessionOnTheNextPublish)
+{
+    receive(kUaRemovable);
+    receive(R"({"type":"chat-closed"})");
+    EXPECT_EQ(observer.stopped, 1);
+    EXPECT_EQ(channel->State(), SessionState::kIdle);
+    const auto before = wire->types().size();
+    channel->Publish(videoStream(), results.success("publish"), results.failure("publish"));
+    ASSERT_TRUE(results.waitFor("publish:ok"));
+    ASSERT_TRUE(wire->waitForType("chat-signal"));  // a live peer connection made the offer
+    const auto types = wire->types();
+    EXPECT_EQ(types[before], "chat-closed");
+    EXPECT_EQ(types[before + 1], "chat-ua");  // the new session introduces itself again
+}
+
+TEST_F(P2PChannelTest, LogsCarryNeitherSdpNorText)
+{
+    std::mutex mutex;
+    std::string logged;
+    zuv::webrtc::setMinLogSeverity(zuv::webrtc::LogSeverity::Verbose);
+    zuv::webrtc::setLogSink([&](zuv::webrtc::LogSeverity, const std::string& line) {
+        std::lock_guard lock(mutex);
+        logged += line + "\n";
+    });
+    channel->Send("secret words", {}, {});
+    ASSERT_TRUE(wire->waitForType("chat-signal"));
+    receive(R"({"type":"chat-signal","data":{"type":"offer","sdp":"v=0\r\na=ice-pwd:hunter2\r\n"}})");
+    receive(R"({"type":"chat-ua","data":{"note":"private text"}})");
+    zuv::webrtc::setLogSink(nullptr);
+    zuv::webrtc::setMinLogSeverity(zuv::webrtc::LogSeverity::Warning);
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(logged.find("secret words"), std::string::npos);
+    EXPECT_EQ(logged.find("hunter2"), std::string::npos);
+    EXPECT_EQ(logged.find("private text"), std::string::npos);
+    EXPECT_NE(logged.find("Create offer."), std::string::npos);  // the sink did hear the channel
+}
+
+TEST_F(P2PChannelTest, StatisticsOnlyWhenConnected)
+{
+    channel->GetConnectionStats(std::function<void(const zuv::webrtc::StatsReports&)>{},
+                                results.failure("none"));
+    channel->GetConnectionStats([](const zuv::webrtc::StatsReports&) {}, results.failure("idle"));
+    EXPECT_TRUE(results.waitFor(
+        "none:2402 on_success cannot be nullptr. Please provide on_success to get connection stats data."));
+    EXPECT_TRUE(
+        results.waitFor("idle:2403 Cannot get connection stats in this state. Please try it after connection "
+                        "is established."));
+}
+
+namespace {
+void onSignalingQueue(const std::function<void()>& work)
+{
+    base::PeerConnectionDependencyFactory::GetInstance()->SignalingQueue().postSync(work);
+}
+}  // namespace
+
+TEST_F(P2PChannelTest, ReconnectionCheckMeasuresFromTheLatestDisconnection)
+{
+    using zuv::webrtc::IceConnectionState;
+    channel->SetReconnectTimeout(std::chrono::milliseconds(400));
+    receive(kUaRemovable);
+    onSignalingQueue([&] { channel->OnIceConnectionChange(IceConnectionState::Connected); });
+    EXPECT_EQ(channel->State(), SessionState::kConnected);
+
+    // Back within the timeout: the session stays.
+    onSignalingQueue([&] { channel->OnIceConnectionChange(IceConnectionState::Disconnected); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    onSignalingQueue([&] { channel->OnIceConnectionChange(IceConnectionState::Connected); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_EQ(channel->State(), SessionState::kConnected);
+
+    // A second disconnection late in the first one's wait: the first check measures from it.
+    onSignalingQueue([&] { channel->OnIceConnectionChange(IceConnectionState::Disconnected); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    onSignalingQueue([&] { channel->OnIceConnectionChange(IceConnectionState::Disconnected); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the first check ran: too early to stop
+    EXPECT_EQ(channel->State(), SessionState::kConnected);
+    ASSERT_TRUE(wire->waitForType("chat-closed"));  // the second one stops the session
+    EXPECT_EQ(channel->State(), SessionState::kIdle);
+}
+
+TEST_F(P2PChannelTest, ReconnectionCheckOutlivedByItsChannel)
+{
+    channel->SetReconnectTimeout(std::chrono::milliseconds(100));
+    onSignalingQueue([&] { channel->OnIceConnectionChange(zuv::webrtc::IceConnectionState::Connected); });
+    onSignalingQueue([&] { channel->OnIceConnectionChange(zuv::webrtc::IceConnectionState::Disconnected); });
+    channel->RemoveObserver(observer);
+    channel.reset();  // the pending check must find nothing to stop
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    base::ChannelConfiguration configuration;
+    channel = P2PPeerConnectionChannel::Create(configuration, "alice", "bob",
+                                               std::make_unique<RecordingSender>(wire));
+    channel->AddObserver(observer);
+    EXPECT_EQ(channel->State(), SessionState::kIdle);
+}
+
+namespace {
+class FailingSender : public P2PSignalingSender {
+public:
+    void SendSignalingMessage(const std::string&, const std::string&, SuccessCallback,
+                              FailureCallback onFailure) override
+    {
+        if (onFailure) onFailure(std::make_unique<base::Exception>(kSignalingSendFailed, "relay gone"));
+    }
+};
+}  // namespace
+
+TEST(P2PChannelSenderFailureTest, SendFailureEndsWaitingOperations)
+{
+    base::ChannelConfiguration configuration;
+    auto channel =
+        P2PPeerConnectionChannel::Create(configuration, "alice", "bob", std::make_unique<FailingSender>());
+    Results results;
+    channel->Send("hello", results.success("send"), results.failure("send"));
+    EXPECT_TRUE(results.waitFor("send:2201 relay gone"));
+    EXPECT_FALSE(results.has("send:ok"));
+}
+
+TEST_F(P2PChannelTest, PublishDuringAnOutstandingOfferWaits)
+{
+    channel->Send("first", {}, {});  // the data channel needs an offer
+    ASSERT_TRUE(wire->waitForType("chat-signal"));
+    channel->Publish(videoStream(), results.success("publish"), results.failure("publish"));
+    ASSERT_TRUE(results.waitFor("publish:ok"));  // accepted at once ...
+    channel->State();
+    const auto types = wire->types();
+    EXPECT_EQ(std::count(types.begin(), types.end(), std::string("chat-track-sources")),
+              0);  // ... added later
+    int offers = 0;
+    for (const auto& m : wire->messages())
+        offers += m["type"] == "chat-signal" && m["data"]["type"] == "offer";
+    EXPECT_EQ(offers, 1);
+}

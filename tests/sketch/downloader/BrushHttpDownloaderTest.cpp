@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include <curl/curl.h>
+#include <dirent.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "brush2/io/BrushFileManager.h"
+#include "downloader/BrushHttpDownloader.h"
+
+using Brush2::BrushHttpDownloader;
+using Brush2::DownloadListener;
+using namespace std::chrono_literals;
+
+namespace {
+// The picture server of these tests, a python3 process on a free loopback port.
+class PictureServer {
+public:
+    explicit PictureServer(const std::string& cert = "", const std::string& key = "") {
+        const char* script = std::getenv("SKETCH_PICTURE_SERVER");
+        if (!script) return;
+        int out[2];
+        if (pipe(out) != 0) return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            dup2(out[1], STDOUT_FILENO);
+            close(out[0]);
+            if (cert.empty()) execlp("python3", "python3", script, static_cast<char*>(nullptr));
+            else execlp("python3", "python3", script, cert.c_str(), key.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(out[1]);
+        FILE* f = fdopen(out[0], "r");
+        if (f && std::fscanf(f, "%d", &m_port) != 1) m_port = 0;
+        if (f) std::fclose(f);
+    }
+    ~PictureServer() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    std::string url(const std::string& path, const char* scheme = "http") const {
+        return std::string(scheme) + "://127.0.0.1:" + std::to_string(m_port) + path;
+    }
+    int port() const { return m_port; }
+
+private:
+    pid_t m_pid = -1;
+    int m_port = 0;
+};
+
+size_t appendTo(char* data, size_t size, size_t n, void* out) {
+    static_cast<std::string*>(out)->append(data, size * n);
+    return size * n;
+}
+
+std::string fetch(const std::string& url) {
+    std::string body;
+    CURL* curl = curl_easy_init();
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &appendTo);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    curl_easy_perform(curl);
+    curl_easy_cleanup(curl);
+    return body;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+// One requester: what it was told, and on which thread.
+struct Waiter {
+    DownloadListener listener;
+    std::mutex mutex;
+    std::condition_variable cv;
+    int successes = 0, failures = 0, lastCode = 0;
+    std::string path, message;
+    std::thread::id thread;
+
+    Waiter() {
+        listener.onSuccess = [this](const char* p) {
+            std::lock_guard l(mutex);
+            ++successes;
+            path = p;
+            thread = std::this_thread::get_id();
+            cv.notify_all();
+        };
+        listener.onFailure = [this](int code, const char* m) {
+            std::lock_guard l(mutex);
+            ++failures;
+            lastCode = code;
+            message = m;
+            thread = std::this_thread::get_id();
+            cv.notify_all();
+        };
+    }
+    bool waitTold(std::chrono::seconds limit = 60s) {
+        std::unique_lock l(mutex);
+        return cv.wait_for(l, limit, [&] { return successes + failures > 0; });
+    }
+};
+
+class Downloader : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server = new PictureServer; }
+    static void TearDownTestSuite() { delete server; }
+    void SetUp() override {
+        ASSERT_GT(server->port(), 0) << "picture server did not start";
+        char pattern[] = "/tmp/sketch-dl-XXXXXX";
+        folder = std::string(mkdtemp(pattern)) + "/";
+        downloader->setTransferLimits(Brush2::TransferLimits{});
+    }
+    unsigned long get(Waiter& w, const std::string& path, const char* owner = "view") {
+        return downloader->download(owner, server->url(path).c_str(), folder.c_str(), "", &w.listener);
+    }
+    std::string target(const std::string& path) const {
+        return folder + BrushHttpDownloader::cacheFileName(server->url(path));
+    }
+    int hits(const std::string& path) { return std::stoi(fetch(server->url("/hits" + path))); }
+
+    static PictureServer* server;
+    BrushHttpDownloader* downloader = BrushHttpDownloader::getInstance();
+    std::string folder;
+};
+PictureServer* Downloader::server = nullptr;
+}  // namespace
+
+TEST(DownloaderNames, CacheNameIsTheSha256OfTheUrl) {
+    EXPECT_EQ(BrushHttpDownloader::cacheFileName("abc"),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad.png");
+    EXPECT_NE(BrushHttpDownloader::cacheFileName("http://a/x"), BrushHttpDownloader::cacheFileName("http://a/y"));
+    EXPECT_EQ(BrushHttpDownloader::loggableUrl("https://h/p.png?token=secret#frag"), "https://h/p.png");
+    EXPECT_EQ(BrushHttpDownloader::loggableUrl("https://h/p.png#x?y"), "https://h/p.png");
+}
+
+TEST_F(Downloader, StoresTheBodyThenAnswersFromTheCacheWithoutNetwork) {
+    Waiter first;
+    EXPECT_GT(get(first, "/pic/a"), 0u);
+    ASSERT_TRUE(first.waitTold());
+    EXPECT_EQ(first.successes, 1);
+    EXPECT_EQ(first.path, target("/pic/a"));
+    EXPECT_EQ(readFile(first.path), "PNGDATA/pic/a");
+    EXPECT_NE(first.thread, std::this_thread::get_id());
+
+    Waiter second;
+    EXPECT_EQ(get(second, "/pic/a"), 0u);
+    EXPECT_EQ(second.successes, 1);  // at once, on this thread
+    EXPECT_EQ(second.thread, std::this_thread::get_id());
+    EXPECT_EQ(hits("/pic/a"), 1);
+}
+
+TEST_F(Downloader, ThreeAttemptsBeforeGivingUp) {
+    Waiter w;
+    get(w, "/flaky/x");
+    ASSERT_TRUE(w.waitTold());
+    EXPECT_EQ(w.successes, 1);
+    EXPECT_EQ(hits("/flaky/x"), 3);
+    EXPECT_EQ(readFile(target("/flaky/x")), "FLAKY/flaky/x");  // only the successful body
+}
+
+TEST_F(Downloader, ErrorPagesAndFileRedirectsAreNeverStored) {
+    struct Case {
+        const char* path;
+        int code;
+    } cases[] = {{"/notfound", CURLE_HTTP_RETURNED_ERROR}, {"/tofile", CURLE_UNSUPPORTED_PROTOCOL}};
+    for (const auto& c : cases) {
+        Waiter w;
+        get(w, c.path);
+        ASSERT_TRUE(w.waitTold());
+        EXPECT_EQ(w.failures, 1) << c.path;
+        EXPECT_EQ(w.lastCode, c.code) << c.path;
+        EXPECT_FALSE(exists(target(c.path))) << c.path;
+    }
+    EXPECT_EQ(hits("/notfound"), 3);
+    Waiter plain;  // an http redirect is followed
+    get(plain, "/toplain");
+    ASSERT_TRUE(plain.waitTold());
+    EXPECT_EQ(readFile(target("/toplain")), "PNGDATA/pic/redirected");
+}
+
+TEST_F(Downloader, OneTransferForSeveralRequestersAndCancel) {
+    Waiter a, b, cancelled;
+    unsigned long idA = get(a, "/slowpic/s", "a:b/../x");
+    unsigned long idB = get(b, "/slowpic/s");
+    unsigned long idC = get(cancelled, "/slowpic/s");
+    EXPECT_EQ(get(a, "/slowpic/s"), idA);  // the same listener keeps its id
+    EXPECT_NE(idA, idB);
+    EXPECT_NE(idB, idC);
+    // The temporary file is named from the owner id inside the folder, whatever the id holds.
+    const std::string sha = BrushHttpDownloader::cacheFileName(server->url("/slowpic/s"));
+    EXPECT_TRUE(exists(folder + "a-b----x-" + sha.substr(0, sha.size() - 4) + "-temp0.png"));
+    downloader->cancel_download(idC);
+    EXPECT_EQ(cancelled.failures, 1);
+    EXPECT_EQ(cancelled.lastCode, -100);
+    EXPECT_EQ(cancelled.message, "cancleTask");
+    ASSERT_TRUE(a.waitTold());
+    ASSERT_TRUE(b.waitTold());
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(a.successes, 1);
+    EXPECT_EQ(b.successes, 1);
+    EXPECT_EQ(cancelled.successes, 0);
+    EXPECT_EQ(hits("/slowpic/s"), 1);
+}
+
+TEST_F(Downloader, NullArgumentsNullListenerAndFolders) {
+    Waiter w;
+    EXPECT_EQ(downloader->download("v", nullptr, folder.c_str(), "", &w.listener), 0u);
+    EXPECT_EQ(w.lastCode, -1);
+    EXPECT_EQ(w.message, "url == nullptr || savePath == nullptr");
+    EXPECT_EQ(downloader->download("v", server->url("/pic/n").c_str(), folder.c_str(), "", nullptr), 0u);
+    for (int i = 0; i < 600 && !exists(target("/pic/n")); ++i) std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(readFile(target("/pic/n")), "PNGDATA/pic/n");
+
+    EXPECT_EQ(std::string(downloader->get_download_dir(nullptr)), Brush2::BrushFileManager::getInstance()->getTempDir());
+    downloader->set_download_dir(folder.c_str());
+    EXPECT_EQ(std::string(downloader->get_download_dir(nullptr)), folder);
+    downloader->set_download_dir("");
+}
+
+TEST_F(Downloader, BodiesAboveTheCapFail) {
+    Brush2::TransferLimits limits;
+    limits.maxBodyBytes = 1000;
+    downloader->setTransferLimits(limits);
+    Waiter w;
+    get(w, "/sized/5000");
+    ASSERT_TRUE(w.waitTold());
+    EXPECT_EQ(w.failures, 1);
+    EXPECT_FALSE(exists(target("/sized/5000")));
+    EXPECT_EQ(hits("/sized/5000"), 1);  // no point asking again
+}
+
+TEST_F(Downloader, ASlowButMovingBodySurvivesPastFiveSeconds) {
+    Waiter w;
+    auto start = std::chrono::steady_clock::now();
+    get(w, "/trickle");
+    ASSERT_TRUE(w.waitTold(120s));
+    EXPECT_GT(std::chrono::steady_clock::now() - start, 5s);
+    EXPECT_EQ(w.successes, 1) << w.lastCode;
+    EXPECT_EQ(readFile(target("/trickle")).size(), 14u * 2048);
+}
+
+// A server whose certificate no trusted authority signed is refused: verification stays on.
+TEST_F(Downloader, HttpsWithAnUntrustedCertificateIsRefused) {
+    const std::string cert = folder + "cert.pem", key = folder + "key.pem";
+    const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -addext "
+                             "subjectAltName=IP:127.0.0.1 -keyout " + key + " -out " + cert + " 2>/dev/null";
+    if (std::system(make.c_str()) != 0) GTEST_SKIP() << "openssl could not make a certificate";
+    PictureServer tls(cert, key);
+    ASSERT_GT(tls.port(), 0);
+    Waiter w;
+    downloader->download("v", tls.url("/pic/t", "https").c_str(), folder.c_str(), "", &w.listener);
+    ASSERT_TRUE(w.waitTold());
+    EXPECT_EQ(w.failures, 1);
+    EXPECT_EQ(w.lastCode, CURLE_PEER_FAILED_VERIFICATION);
+    EXPECT_FALSE(exists(folder + BrushHttpDownloader::cacheFileName(tls.url("/pic/t", "https"))));
+}
+
+TEST_F(Downloader, ALeftoverTemporaryFileMakesTheNextNameBeUsed) {
+    const std::string sha = BrushHttpDownloader::cacheFileName(server->url("/slowpic/left"));
+    const std::string base = folder + "view-" + sha.substr(0, sha.size() - 4) + "-temp";
+    { std::ofstream(base + "0.png") << "left by a failed transfer"; }
+    Waiter w;
+    get(w, "/slowpic/left");
+    EXPECT_TRUE(exists(base + "1.png"));
+    ASSERT_TRUE(w.waitTold());
+    EXPECT_EQ(w.successes, 1);
+    EXPECT_EQ(readFile(base + "0.png"), "left by a failed transfer");
+    EXPECT_EQ(readFile(target("/slowpic/left")), "SLOW/slowpic/left");
+}

@@ -1,0 +1,89 @@
+// Short deterministic run of the fuzz targets for CI: seeds, then seeded random mutations of
+// them. Longer runs by hand: build with clang and ZUV_LIBFUZZER=ON, then
+// SKETCH_FUZZ_TARGET=snapshot testbin/sketch_fuzz -max_total_time=600.
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "BrushView.pb.h"
+#include "FuzzTargets.h"
+#include "brush2/io/zuvi/ZuviSnapshoot.h"
+
+namespace {
+std::string snapshotSeed() {
+    const std::string path = "/tmp/sketch-fuzz-seed.zuvi";
+    Brush2::ZuviSnapshoot writer;
+    BrushProto::View view;
+    view.set_uuid("seed");
+    writer.encodeBrushView(path, view);
+    for (int i = 0; i < 3; ++i) {
+        BrushProto::Scene scene;
+        scene.set_sceneid(i);
+        scene.mutable_rootshape()->add_childshapes()->set_shapetype(2001);
+        writer.addEncodeScene(scene, i == 2);
+    }
+    FILE* f = std::fopen(path.c_str(), "rb");
+    std::string bytes;
+    int c;
+    while (f && (c = std::fgetc(f)) != EOF) bytes.push_back(static_cast<char>(c));
+    if (f) std::fclose(f);
+    std::remove(path.c_str());
+    return bytes;
+}
+
+std::string eventSeed() {
+    BrushProto::Event event;
+    event.set_versioncode(3);
+    event.set_eventtype(2001);
+    event.set_contextid("u");
+    auto* motion = event.MutableExtension(BrushProto::motionEvent);
+    motion->set_x(0.5f);
+    motion->add_shape()->add_shapes()->set_shapeid("child");
+    return event.SerializeAsString();
+}
+
+std::string frameSeed() {
+    std::string s(1, '\x05');
+    for (const std::string& m : {std::string("abc"), std::string(), std::string(300, 'x')}) {
+        s += std::string{0, 0, static_cast<char>(m.size() >> 8), static_cast<char>(m.size() & 0xFF)};
+        s += m;
+    }
+    return s;
+}
+
+std::string mutate(std::string s, std::mt19937& rng) {
+    std::uniform_int_distribution<int> op(0, 4), byte(0, 255);
+    int edits = 1 + static_cast<int>(rng() % 8);
+    for (int e = 0; e < edits; ++e) {
+        size_t at = s.empty() ? 0 : rng() % s.size();
+        switch (op(rng)) {
+            case 0: if (!s.empty()) s[at] = static_cast<char>(byte(rng)); break;
+            case 1: s.insert(s.begin() + static_cast<long>(at), static_cast<char>(byte(rng))); break;
+            case 2: if (!s.empty()) s.erase(at, 1 + rng() % 4); break;
+            case 3: s.resize(at); break;
+            default: if (!s.empty()) s[at] = static_cast<char>(s[at] ^ (1 << (rng() % 8))); break;
+        }
+    }
+    return s;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 3000;
+    std::mt19937 rng(20211214);
+    struct Target {
+        void (*run)(const uint8_t*, size_t);
+        std::string seed;
+    } targets[] = {{fuzzEventParse, eventSeed()}, {fuzzSnapshotDecode, snapshotSeed()}, {fuzzFrameAssembly, frameSeed()}};
+    for (auto& t : targets) {
+        t.run(reinterpret_cast<const uint8_t*>(t.seed.data()), t.seed.size());
+        for (int i = 0; i < rounds; ++i) {
+            std::string input = mutate(t.seed, rng);
+            t.run(reinterpret_cast<const uint8_t*>(input.data()), input.size());
+        }
+    }
+    std::printf("fuzz smoke: %d inputs per target\n", rounds);
+    return 0;
+}

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "icore/TextMarker.h"
+
+using namespace gfx;
+
+TEST(BString, EmptyFormsAndComparison) {
+    BString fromNull(nullptr), fromEmpty("");
+    BString zero;
+    zero.setData("abc", 0);
+    for (const BString* s : {&fromNull, &fromEmpty, &zero}) {
+        EXPECT_EQ(s->size(), 0);
+        EXPECT_STREQ(s->data(), "");
+    }
+    EXPECT_TRUE(BString() == BString(""));
+    EXPECT_FALSE(BString("ab") == BString("ac"));
+    EXPECT_FALSE(BString("ab") == BString("abc"));
+    BString text("old text");
+    text = "new";
+    EXPECT_STREQ(text.c_str(), "new");
+    text = static_cast<const char*>(nullptr);
+    EXPECT_EQ(text.size(), 0);
+}
+
+TEST(B16String, EmptyHasNullDataAndCopiesUnits) {
+    EXPECT_EQ(B16String().data(), nullptr);
+    const short units[] = {0x48, static_cast<short>(0xD83D), static_cast<short>(0xDE00)};
+    B16String s(units, 3);
+    B16String copy = s;
+    s.setData(nullptr, 0);
+    EXPECT_EQ(s.data(), nullptr);
+    ASSERT_EQ(copy.size(), 3);
+    EXPECT_EQ(copy.data()[1], static_cast<short>(0xD83D));
+    EXPECT_EQ(copy.data()[3], 0);
+}
+
+TEST(Markup, FontSizesCompareAfterRounding) {
+    struct Case {
+        float a, b;
+        bool equal;
+    } cases[] = {{11.996f, 12.0f, true}, {11.99f, 12.0f, false}, {0, 0, true}};
+    for (const auto& c : cases) {
+        Markup m1, m2;
+        m1.fontSizeF = c.a;
+        m2.fontSizeF = c.b;
+        EXPECT_EQ(m1 == m2, c.equal) << c.a << " vs " << c.b;
+    }
+    Markup a, b;
+    b.underlineColor = 1;
+    EXPECT_FALSE(a == b);
+}
+
+TEST(StyleVector, GrowsByOneAndEmptiesCompletely) {
+    StyleVector styles;
+    styles.pop_back();
+    EXPECT_EQ(styles.size(), 0);
+    for (int i = 0; i < 3; ++i) {
+        TextStyleField run;
+        run.start = i * 10 + 1;
+        run.end = i * 10 + 10;
+        run.markup.family = "Font";
+        styles.push_back(run);
+    }
+    EXPECT_EQ(styles.size(), 3);
+    styles.push_back(styles[0]);  // from its own storage
+    EXPECT_EQ(styles[3].start, 1);
+    styles.pop_back();
+    EXPECT_EQ(findMarker(styles, 15).family.c_str(), std::string("Font"));
+    EXPECT_EQ(&findMarker(styles, 999), &styles[0].markup);
+    styles.clear();
+    EXPECT_EQ(styles.size(), 0);
+    EXPECT_EQ(styles.storage(), nullptr);
+}
+
+TEST(TextMarker, CopyOutlivesTheSource) {
+    auto source = std::make_unique<TextMarker>();
+    EXPECT_FLOAT_EQ(source->scale, 1.0f);
+    EXPECT_FLOAT_EQ(source->padding, 20.0f);
+    const short units[] = {'h', 'i'};
+    source->text.setData(units, 2);
+    TextStyleField run;
+    run.start = 1;
+    run.end = 2;
+    run.markup.family = "Serif";
+    source->styles.push_back(run);
+    TextMarker copy = *source;
+    source.reset();
+    ASSERT_EQ(copy.styles.size(), 1);
+    EXPECT_STREQ(copy.styles[0].markup.family.c_str(), "Serif");
+    EXPECT_EQ(copy.text.size(), 2);
+}
