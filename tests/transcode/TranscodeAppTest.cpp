@@ -1,12 +1,8 @@
 // GCC 12 misreads nested brace initialisers of the records below as uninitialised vectors.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
-#include "RecordTranscoding.h"
-#include "RecorderApi.h"
-#include "RecordingFixture.h"
-#include "TranscodeDialogs.h"
-
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 #include <QApplication>
 #include <QDir>
@@ -15,11 +11,13 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <QTranslator>
-
-#include <sys/mount.h>
-
 #include <filesystem>
 #include <fstream>
+
+#include "RecordTranscoding.h"
+#include "RecorderApi.h"
+#include "RecordingFixture.h"
+#include "TranscodeDialogs.h"
 
 using namespace zuv::recorder;
 namespace fs = std::filesystem;
@@ -31,8 +29,8 @@ constexpr std::int64_t T = 1700000000000;
 struct Folder {
     Folder()
     {
-        root = fs::temp_directory_path() /
-               ("zuv_app_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root = fs::temp_directory_path() / ("zuv_app_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root);
         fs::create_directories(root);
         path = QString::fromStdString(root.string() + "/");
@@ -106,24 +104,29 @@ bool RunUntilQuit(int timeoutMs)
     return !timedOut;
 }
 
-QString B64(const QString& s) { return QString::fromLatin1(s.toUtf8().toBase64()); }
+QString B64(const QString& s)
+{
+    return QString::fromLatin1(s.toUtf8().toBase64());
+}
 
 }  // namespace
 
 TEST(TranscodeApp, SizeTexts)
 {
     const std::pair<long long, const char*> cases[] = {
-        {0, "0.000B"},         {1024, "1024.000B"},        {1025, "1.000K"},      {1500, "1.464K"},
-        {1536, "1.500K"},      {1048576, "1024.000K"},     {1049600, "1.000M"},   {3221225472LL, "3.000G"}};
-    for (const auto& [bytes, text] : cases) EXPECT_EQ(RecordTranscoding::p_formatSpaceSize(bytes), text) << bytes;
+        {0, "0.000B"},    {1024, "1024.000B"},    {1025, "1.000K"},    {1500, "1.464K"},
+        {1536, "1.500K"}, {1048576, "1024.000K"}, {1049600, "1.000M"}, {3221225472LL, "3.000G"}};
+    for (const auto& [bytes, text] : cases)
+        EXPECT_EQ(RecordTranscoding::p_formatSpaceSize(bytes), text) << bytes;
 }
 
 TEST(TranscodeApp, OutputNamesAndCleaning)
 {
-    const std::pair<const char*, bool> names[] = {{"m_12.mp4", true},    {"m_3.mp3", true},    {"m_x.mp4", false},
-                                                  {"m_1.mp4.bak", false}, {"m_1", false},        {"m_1Xmp4", false},
-                                                  {"m_.mp4", false},      {"xm_1.mp4", false}};
-    for (const auto& [name, match] : names) EXPECT_EQ(RecordTranscoding::isOutputName(name, "m"), match) << name;
+    const std::pair<const char*, bool> names[] = {
+        {"m_12.mp4", true}, {"m_3.mp3", true},  {"m_x.mp4", false}, {"m_1.mp4.bak", false},
+        {"m_1", false},     {"m_1Xmp4", false}, {"m_.mp4", false},  {"xm_1.mp4", false}};
+    for (const auto& [name, match] : names)
+        EXPECT_EQ(RecordTranscoding::isOutputName(name, "m"), match) << name;
     EXPECT_TRUE(RecordTranscoding::isOutputName("Talk (2)_0.mp4", "Talk (2)"));
     EXPECT_FALSE(RecordTranscoding::isOutputName("Talk 2_0.mp4", "Talk (2)"));
     EXPECT_TRUE(RecordTranscoding::isOutputName("a.b_0.mp3", "a.b"));
@@ -146,6 +149,25 @@ TEST(TranscodeApp, MissingTmpFolderShowsTheMessageAndKeepsEarlierOutputs)
     EXPECT_TRUE(f.exists("Talk_0.mp4"));
     EXPECT_TRUE(f.exists("Talk_1.mp3"));
     EXPECT_FALSE(window.isVisible());
+}
+
+TEST(TranscodeApp, NoArgumentsLooksForTmpInTheWorkingFolder)
+{
+    Folder f;
+    f.touch("record_0.mp4");
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(f.path);
+    {
+        RecordTranscoding window(QString(), QString(), f.path + "log");
+        DialogAnswerer answers(true);
+        window.show();
+        EXPECT_TRUE(RunUntilQuit(20000));
+        ASSERT_EQ(answers.texts.size(), 1);
+        EXPECT_EQ(answers.texts[0],
+                  QApplication::translate("QApplication", "RecordingFolderNotExist").arg("tmp"));
+        EXPECT_TRUE(f.exists("record_0.mp4"));
+    }
+    QDir::setCurrent(before);
 }
 
 TEST(TranscodeApp, TooLittleSpaceShowsTheSpaceMessage)
@@ -212,6 +234,36 @@ TEST(TranscodeApp, AbandonConfirmedAfterTheEndStillEndsTheProgram)
     zuv::recorder::RecorderApi::Transcode(f.path.toStdString() + "tmp/", f.path.toStdString(), "x", nullptr);
 }
 
+// The UTF-8 titles of the X server's windows, as the window manager sees them.
+QString WindowTitles()
+{
+    QProcess p;
+    p.start("sh", {"-c",
+                   "for w in $(xwininfo -root -tree | grep -o '0x[0-9a-f]*'); do "
+                   "xprop -id $w _NET_WM_NAME 2>/dev/null; done"});
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+struct Launch {
+    int exitCode = -1;
+    bool titleSeen = false;
+};
+
+Launch RunProgram(const QStringList& args, const QProcessEnvironment& env, const QString& title)
+{
+    Launch result;
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(ZUV_BINARY_DIR "/MeetingPlugIns/zuvtranscode"), args);
+    if (!p.waitForStarted(10000)) return result;
+    // The window stays up for at least the second before the checks.
+    while (!p.waitForFinished(100))
+        if (!result.titleSeen && WindowTitles().contains("\"" + title + "\"")) result.titleSeen = true;
+    if (p.exitStatus() == QProcess::NormalExit) result.exitCode = p.exitCode();
+    return result;
+}
+
 TEST(TranscodeApp, LaunchedLikeTheLaunchersConvertsAndExits)
 {
     Folder f;
@@ -222,33 +274,40 @@ TEST(TranscodeApp, LaunchedLikeTheLaunchersConvertsAndExits)
     std::ofstream(opener) << "#!/bin/sh\necho \"$1\" >> '" << (f.root / "opened.txt").string() << "'\n";
     fs::permissions(opener, fs::perms::owner_all);
     const QString name = QString::fromUtf8("会议 😀 (2)");
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("PATH", QString::fromStdString((f.root / "bin").string()) + ":" + env.value("PATH"));
     env.insert("XDG_CURRENT_DESKTOP", "X-Generic");
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(ZUV_BINARY_DIR "/MeetingPlugIns/zuvtranscode"),
-            {B64(name), B64(f.path + "/"), "1", B64(f.path + "logs")});
-    ASSERT_TRUE(p.waitForFinished(60000)) << p.readAllStandardError().toStdString();
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p.exitCode(), 0);
+    env.insert("XDG_DATA_HOME", f.path + "data");
+    // Base64 with a line break and a stray character decodes as without them.
+    QString folderArg = B64(f.path + "/");
+    folderArg.insert(8, "\n*");
+    const Launch launch = RunProgram({B64(name), folderArg, "1", B64(f.path + "logs")}, env, name);
+    EXPECT_EQ(launch.exitCode, 0);
+    EXPECT_TRUE(launch.titleSeen);
     const std::string base = name.toStdString();
     EXPECT_TRUE(test::Probe(f.root.string() + "/" + base + "_0.mp4").opened);
     EXPECT_TRUE(test::Probe(f.root.string() + "/" + base + "_0.mp3").opened);
     // One log folder per launch: <log>/Transcode/<yyyy-MM-dd-HH-mm-ss>/.
     const QStringList launches = QDir(f.path + "logs/Transcode").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     ASSERT_EQ(launches.size(), 1);
-    EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d-\\d\\d-\\d\\d-\\d\\d$").match(launches[0]).hasMatch());
+    EXPECT_TRUE(
+        QRegularExpression("^\\d{4}-\\d\\d-\\d\\d-\\d\\d-\\d\\d-\\d\\d$").match(launches[0]).hasMatch());
     QFile log(f.path + "logs/Transcode/" + launches[0] + "/zuvtranscode.log");
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(log.readAll());
     EXPECT_TRUE(text.contains("current version:"));
     EXPECT_TRUE(text.contains("[onSig_recordTranscodingCallback]:transcode finished type=1"));
-    EXPECT_TRUE(QRegularExpression("^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d:\\d{3} ").match(text).hasMatch());
+    EXPECT_TRUE(
+        QRegularExpression("^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d:\\d{3} ").match(text).hasMatch());
     std::ifstream opened(f.root / "opened.txt");
     std::string url;
     std::getline(opened, url);
     EXPECT_NE(url.find(f.root.string()), std::string::npos) << url;
+
+    // No log folder given: the per-user data folder's "ZUVMeeting".
+    EXPECT_EQ(RunProgram({B64(name), B64(f.path), "2"}, env, name).exitCode, 0);
+    EXPECT_EQ(QDir(f.path + "data/ZUVMeeting/Transcode").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(),
+              1);
 }
 
 int main(int argc, char** argv)

@@ -18,7 +18,8 @@ using namespace zuv::recorder;
 namespace {
 
 struct Picture {
-    Picture(int w, int h, std::uint8_t luma = 0) : width(w), height(h), y(w * h, luma), u(w * h / 4, 128), v(w * h / 4, 128)
+    Picture(int w, int h, std::uint8_t luma = 0)
+        : width(w), height(h), y(w * h, luma), u(w * h / 4, 128), v(w * h / 4, 128)
     {
         buffer.width = w;
         buffer.height = h;
@@ -46,7 +47,8 @@ struct Picture {
 // drawtext fed from a file with expansion off: the text exactly as it stands.
 std::vector<std::uint8_t> ReferenceLabel(const std::string& text, int w, int h, int x, int y)
 {
-    const std::string path = std::filesystem::temp_directory_path() / ("zuv_label_" + std::to_string(::getpid()));
+    const std::string path =
+        std::filesystem::temp_directory_path() / ("zuv_label_" + std::to_string(::getpid()));
     std::ofstream(path, std::ios::binary) << text;
     AVFilterGraph* graph = avfilter_graph_alloc();
     AVFilterContext *src = nullptr, *sink = nullptr;
@@ -55,11 +57,12 @@ std::vector<std::uint8_t> ReferenceLabel(const std::string& text, int w, int h, 
     avfilter_graph_create_filter(&src, avfilter_get_by_name("buffer"), "in", args, nullptr, graph);
     avfilter_graph_create_filter(&sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr, graph);
     AVFilterContext* draw = nullptr;
-    const std::string drawArgs = "fontfile=" + EscapeOptionValue(FFmpegDrawText::fontFile()) +
-                                 ":fontcolor=white:fontsize=20:box=1:boxcolor=black@0.3:expansion=none:textfile=" +
-                                 EscapeOptionValue(path) + ":x=" + std::to_string(x) + ":y=" + std::to_string(y);
-    EXPECT_GE(avfilter_graph_create_filter(&draw, avfilter_get_by_name("drawtext"), "dt", drawArgs.c_str(), nullptr,
-                                           graph),
+    const std::string drawArgs =
+        "fontfile=" + EscapeOptionValue(FFmpegDrawText::fontFile()) +
+        ":fontcolor=white:fontsize=20:box=1:boxcolor=black@0.3:expansion=none:textfile=" +
+        EscapeOptionValue(path) + ":x=" + std::to_string(x) + ":y=" + std::to_string(y);
+    EXPECT_GE(avfilter_graph_create_filter(&draw, avfilter_get_by_name("drawtext"), "dt", drawArgs.c_str(),
+                                           nullptr, graph),
               0);
     avfilter_link(src, 0, draw, 0);
     avfilter_link(draw, 0, sink, 0);
@@ -95,12 +98,16 @@ TEST(Compositor, LayoutJson)
     } cases[] = {
         {R"({"resolution_x":1280,"resolution_y":720})", -1, 0},
         {R"({"resolution_x":1280,"resolution_y":720,"layout":[]})", 0, 0},
-        {R"({"resolution_x":"1280","resolution_y":720,"layout":[{"stream_id":"a","nickname":"n","left":0,"top":0,"width":1,"height":1}]})", 0, 1},
-        {R"({"resolution_x":1280,"resolution_y":720,"layout":[{"stream_id":"a","nickname":"n","left":0,"top":0,"width":1,"height":1},{"stream_id":"b","left":0}]})", 0, 1},
-        {R"({"resolution_x":1280,"resolution_y":720,"layout":[{"stream_id":"a","nickname":"n","left":0,"top":0,"width":1}]})", -1, 0},
+        {R"({"resolution_x":"1280","resolution_y":720,"layout":[{"stream_id":"a","nickname":"n","left":0,"top":0,"width":1,"height":1}]})",
+         0, 1},
+        {R"({"resolution_x":1280,"resolution_y":720,"layout":[{"stream_id":"a","nickname":"n","left":0,"top":0,"width":1,"height":1},{"stream_id":"b","left":0}]})",
+         0, 1},
+        {R"({"resolution_x":1280,"resolution_y":720,"layout":[{"stream_id":"a","nickname":"n","left":0,"top":0,"width":1}]})",
+         -1, 0},
         {R"({"resolution_x":1280,"resolution_y":720,"layout":{"stream_id":"a"}})", 0, 0},
         {R"({"resolution_x":"12x","resolution_y":720,"layout":[]})", -1, 0},
-        {R"({"resolution_x":1280,"resolution_y":720,"layout":[{"stream_id":7,"nickname":true,"left":"0.5","top":0,"width":0.5,"height":1}]})", 0, 1},
+        {R"({"resolution_x":1280,"resolution_y":720,"layout":[{"stream_id":7,"nickname":true,"left":"0.5","top":0,"width":0.5,"height":1}]})",
+         0, 1},
         {"not json", -1, 0},
         {"", -1, 0},
     };
@@ -153,8 +160,12 @@ TEST(Compositor, RegionsAreFittedClippedAndSkipped)
 
 TEST(Compositor, HostileNicknamesAreDrawnLiterally)
 {
-    const std::string names[] = {"a:b",  "it's", "x,y;z", "[in]", "back\\slash", "100%", "%{pts}",
-                                 "textfile=/etc/passwd", "日本語 名前", "a\\:b'c[d],e;f%g"};
+    const std::string names[] = {"a:b",         "it's",
+                                 "x,y;z",       "[in]",
+                                 "back\\slash", "100%",
+                                 "%{pts}",      "textfile=/etc/passwd",
+                                 "日本語 名前", "a\\:b'c[d],e;f%g",
+                                 "two\nlines"};
     for (const std::string& name : names) {
         Picture canvas(320, 96);
         std::vector<RecordRegion> regions(1);
