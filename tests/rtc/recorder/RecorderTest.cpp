@@ -1,11 +1,4 @@
-#include "Recorder.h"
-#include "RecordingFixture.h"
-#include "Transcoder.h"
-#include "VideoTmpFiles.h"
-#include "platform/media/TestPattern.h"
-
 #include <gtest/gtest.h>
-
 #include <sys/resource.h>
 
 #include <atomic>
@@ -14,6 +7,12 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+#include "Recorder.h"
+#include "RecordingFixture.h"
+#include "Transcoder.h"
+#include "VideoTmpFiles.h"
+#include "platform/media/TestPattern.h"
 
 using namespace zuv::recorder;
 using namespace zuv::recorder::test;
@@ -53,13 +52,15 @@ public:
     // ms of capture audio (a tone) with a video frame every 33 ms.
     void run(Recorder* r, int ms)
     {
+        auto tick = std::chrono::steady_clock::now();
         for (int t = 0; t < ms; t += 10) {
             auto tone = zuv::media::TestPattern::tone(48000, 1, 440, 0.3, m_samples, 0);
             m_samples += 480;
             RecorderAudioFrame f{tone.samples.data(), 480, 1, 48000};
             r->RecordCapureAudioData(f);
             if ((t / 10) % 3 == 0) video(r);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            tick += std::chrono::milliseconds(10);
+            std::this_thread::sleep_until(tick);
         }
     }
 
@@ -74,8 +75,8 @@ class RecorderRoad : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        root = fs::temp_directory_path() /
-               ("zuv_road_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root = fs::temp_directory_path() / ("zuv_road_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root);
         fs::create_directories(root / "tmp");
         out = root.string() + "/";
@@ -111,26 +112,33 @@ TEST_F(RecorderRoad, SegmentsPausesAndKeyFramesThenTranscode)
 {
     Feeder cam("cam");
     cam.registerStream(recorder);
+    // The recorder stamps segments and pauses with the wall clock; a loaded machine feeds late.
+    const std::int64_t start0 = WallMs();
     ASSERT_EQ(recorder->Start(true, "cam", tmp, ""), 0);
     EXPECT_EQ(recorder->Start(true, "cam", tmp, ""), 0);  // already running: no second segment
     EXPECT_GE(cam.keyRequests.load(), 1);
     cam.video(recorder, /*forceDelta*/ true);  // a delta frame before any key frame is dropped
     cam.run(recorder, 1200);
+    const std::int64_t pause = WallMs();
     ASSERT_EQ(recorder->Pause(), 0);
     EXPECT_EQ(recorder->Pause(), 0);
     cam.run(recorder, 400);  // nothing is taken while paused
+    const std::int64_t resume = WallMs();
     ASSERT_EQ(recorder->Resume(), 0);
     cam.run(recorder, 800);
     ASSERT_EQ(recorder->Stop(), 0);
+    const std::int64_t stop0 = WallMs();
     ASSERT_EQ(recorder->Start(true, "cam", tmp, ""), 0);
     cam.run(recorder, 600);
     ASSERT_EQ(recorder->Stop(), 0);
+    const std::int64_t length1 = WallMs() - stop0;
 
-    for (const char* name : {"audio_stream_0.pcm", "audio_info_0.bin", "audio_stream_1.pcm", "video_stream_0.bin",
-                             "video_info_1.bin"})
+    for (const char* name : {"audio_stream_0.pcm", "audio_info_0.bin", "audio_stream_1.pcm",
+                             "video_stream_0.bin", "video_info_1.bin"})
         EXPECT_TRUE(fs::exists(tmp + name)) << name;
     const std::string info = read("video_info_0.bin");
-    EXPECT_EQ(info.find("frame_index:    0\nstream_id:      cam\nis_main_stream: 1\nis_key_frame:   1\n"), 0u);
+    EXPECT_EQ(info.find("frame_index:    0\nstream_id:      cam\nis_main_stream: 1\nis_key_frame:   1\n"),
+              0u);
     EXPECT_EQ(count(read("pauseInfo.bin"), "time_start:"), 2);
     EXPECT_EQ(count(read("pauseInfo.bin"), "time_pause_end:"), 1);
     EXPECT_EQ(count(read("video_summary.bin"), "pause_times:"), 2);
@@ -139,13 +147,18 @@ TEST_F(RecorderRoad, SegmentsPausesAndKeyFramesThenTranscode)
 
     Transcoder t;
     int final = 0;
-    EXPECT_EQ(t.Transcode(tmp, out, "", [&](int code, const std::string&) { if (code) final = code; }), 0);
+    EXPECT_EQ(t.Transcode(tmp, out, "",
+                          [&](int code, const std::string&) {
+                              if (code) final = code;
+                          }),
+              0);
     EXPECT_EQ(final, 1);
     const MediaFacts seg0 = Probe(out + "record_0.mp4");
     ASSERT_TRUE(seg0.opened && seg0.video() && seg0.audio());
-    EXPECT_NEAR(seg0.duration_s, 2.0, 0.25);  // 2.4 s recorded less the 0.4 s pause
+    // About 2.4 s recorded less the 0.4 s pause.
+    EXPECT_NEAR(seg0.duration_s, ((stop0 - start0) - (resume - pause)) / 1000.0, 0.1);
     EXPECT_NEAR(Probe(out + "record_0.mp3").duration_s, seg0.audio()->duration_s, 0.03);
-    EXPECT_NEAR(Probe(out + "record_1.mp4").duration_s, 0.6, 0.2);
+    EXPECT_NEAR(Probe(out + "record_1.mp4").duration_s, length1 / 1000.0, 0.1);
 }
 
 TEST_F(RecorderRoad, MultiStreamIndexesAndLayouts)
@@ -202,7 +215,8 @@ TEST_F(RecorderRoad, AFullDiskEndsTheSegmentAndIsReported)
     setrlimit(RLIMIT_FSIZE, &small);
     for (int i = 0; i < 300 && status == 0; ++i) cam.run(recorder, 10);
     setrlimit(RLIMIT_FSIZE, &old);
-    for (int i = 0; i < 200 && recorder->IsRecording(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 200 && recorder->IsRecording(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(status.load(), 1);
     EXPECT_FALSE(recorder->IsRecording());
     EXPECT_LE(fs::file_size(tmp + "audio_stream_0.pcm"), 48u * 1024);
@@ -216,7 +230,8 @@ TEST_F(RecorderRoad, PlayoutBelow48kHzIsResampledNotSilenced)
     ASSERT_EQ(recorder->Start(true, "", tmp, ""), 0);
     std::vector<std::int16_t> frame(320 * 2);
     for (int k = 0; k < 50; ++k) {
-        for (int i = 0; i < 320; ++i) frame[2 * i] = frame[2 * i + 1] = static_cast<std::int16_t>(((i / 8) % 2) ? 6000 : -6000);
+        for (int i = 0; i < 320; ++i)
+            frame[2 * i] = frame[2 * i + 1] = static_cast<std::int16_t>(((i / 8) % 2) ? 6000 : -6000);
         recorder->RecordPlayoutAudioData({frame.data(), 320, 2, 32000});
     }
     ASSERT_EQ(recorder->Stop(), 0);

@@ -11,6 +11,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <stdexcept>
@@ -43,13 +44,17 @@ H264Source::H264Source(int width, int height) : m_impl(std::make_unique<Impl>())
     m_impl->encoder.registerEncodeCompleteCallback(m_impl.get());
 }
 
-H264Source::~H264Source() { m_impl->encoder.release(); }
+H264Source::~H264Source()
+{
+    m_impl->encoder.release();
+}
 
 std::vector<std::uint8_t> H264Source::next(bool key, bool* isKey)
 {
     m_impl->last.clear();
     for (int tries = 0; tries < 4 && m_impl->last.empty(); ++tries) {
-        auto frame = media::TestPattern::movingBar(m_impl->width, m_impl->height, m_impl->index, m_impl->index * 33333);
+        auto frame = media::TestPattern::movingBar(m_impl->width, m_impl->height, m_impl->index,
+                                                   m_impl->index * 33333);
         ++m_impl->index;
         m_impl->encoder.encode(frame, key);
     }
@@ -72,8 +77,8 @@ void RecordingFixture::segment(const VideoSummary& s)
     CloseFile(&f);
 }
 
-void RecordingFixture::frames(int segment, int index, const std::string& id, const std::vector<std::int64_t>& times,
-                              int width, int height)
+void RecordingFixture::frames(int segment, int index, const std::string& id,
+                              const std::vector<std::int64_t>& times, int width, int height)
 {
     FILE *info = nullptr, *stream = nullptr;
     if (index < 0)
@@ -134,6 +139,13 @@ void RecordingFixture::rawPcm(const std::string& name, int seconds)
 void RecordingFixture::text(const std::string& name, const std::string& content)
 {
     std::ofstream(m_folder + name, std::ios::binary) << content;
+}
+
+std::int64_t WallMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 const StreamFacts* MediaFacts::video() const
@@ -221,7 +233,8 @@ std::vector<std::uint8_t> DecodeLumaAt(const std::string& path, double at_ms, in
                 *height = frame->height;
                 luma.resize(static_cast<std::size_t>(frame->width) * frame->height);
                 for (int y = 0; y < frame->height; ++y)
-                    std::copy_n(frame->data[0] + y * frame->linesize[0], frame->width, luma.data() + y * frame->width);
+                    std::copy_n(frame->data[0] + y * frame->linesize[0], frame->width,
+                                luma.data() + y * frame->width);
             }
             av_frame_unref(frame);
         }

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "RecorderTypes.h"
-
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "RecorderTypes.h"
 
 namespace zuv::recorder::test {
 
@@ -66,6 +66,9 @@ struct MediaFacts {
 
 // What ffprobe would say: container duration, streams and their packets.
 MediaFacts Probe(const std::string& path);
+
+// The wall clock in milliseconds, as the recorder stamps segments and pauses.
+std::int64_t WallMs();
 
 // The luma plane of the first decoded video frame at or after at_ms.
 std::vector<std::uint8_t> DecodeLumaAt(const std::string& path, double at_ms, int* width, int* height);
