@@ -225,6 +225,29 @@ TEST_F(RecorderRoad, AFullDiskEndsTheSegmentAndIsReported)
     EXPECT_NE(read("video_summary.bin").find("time_stop:"), std::string::npos);
 }
 
+TEST_F(RecorderRoad, ResetDuringASegmentClosesItsFiles)
+{
+    // Descriptors of this process that point into the recording's folder.
+    auto openInTmp = [&] {
+        int n = 0;
+        for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
+            std::error_code ec;
+            const fs::path target = fs::read_symlink(fd.path(), ec);
+            if (!ec && target.string().rfind(tmp, 0) == 0) ++n;
+        }
+        return n;
+    };
+    Feeder cam("cam");
+    cam.registerStream(recorder);
+    ASSERT_EQ(recorder->Start(true, "cam", tmp, R"({"resolution_x":1280,"resolution_y":720,"layout":[]})"), 0);
+    cam.run(recorder, 100);
+    ASSERT_EQ(recorder->Pause(), 0);
+    EXPECT_GT(openInTmp(), 0);
+    ASSERT_EQ(recorder->Reset(), 0);
+    EXPECT_EQ(openInTmp(), 0);
+    EXPECT_FALSE(recorder->IsRecording());
+}
+
 TEST_F(RecorderRoad, PlayoutBelow48kHzIsResampledNotSilenced)
 {
     ASSERT_EQ(recorder->Start(true, "", tmp, ""), 0);
