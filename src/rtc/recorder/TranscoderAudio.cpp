@@ -156,7 +156,12 @@ int Transcoder::DrainAudio(AudioOutputStream& out, AVPacket* packet)
         }
         av_packet_rescale_ts(packet, out.encoder->time_base, out.stream->time_base);
         packet->stream_index = out.stream->index;
-        av_interleaved_write_frame(format_context_, packet);
+        // A full disk shows here first: the file would silently end early.
+        const int w = av_interleaved_write_frame(format_context_, packet);
+        if (w < 0) {
+            TLOG(Error, "GetAudioPacket", "av_interleaved_write_frame failed: " << w);
+            return w;
+        }
     }
 }
 
@@ -322,7 +327,11 @@ std::int64_t Transcoder::TranscodeOnlyAudio()
             break;
         }
         const int r = av_write_trailer(format_context_);
-        if (r < 0) TLOG(Error, "TranscodeOnlyAudio", "av_write_trailer failed: " << r);
+        if (r < 0) {
+            // The trailer flushes the last bytes: a failure leaves an incomplete file.
+            TLOG(Error, "TranscodeOnlyAudio", "av_write_trailer failed: " << r);
+            result = -1;
+        }
         closePass();
         ++finished;
         progress_callback_(0, std::to_string(static_cast<std::int16_t>(static_cast<float>(k + 1) * 100.0f / n)));

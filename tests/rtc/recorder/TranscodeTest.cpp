@@ -1,15 +1,16 @@
 // GCC 12 misreads nested brace initialisers of the records below as uninitialised vectors.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
-#include "RecordingFixture.h"
-#include "Transcoder.h"
-
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+
+#include "RecordingFixture.h"
+#include "Transcoder.h"
 
 using namespace zuv::recorder;
 using namespace zuv::recorder::test;
@@ -23,8 +24,8 @@ class Transcode : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        root = fs::temp_directory_path() /
-               ("zuv_tc_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root = fs::temp_directory_path() / ("zuv_tc_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root);
         fs::create_directories(root / "tmp");
         out = root.string() + "/";
@@ -53,8 +54,9 @@ protected:
         });
         return r;
     }
-    static VideoSummary Summary(int single, std::int64_t start, std::int64_t stop, std::vector<PauseInterval> pauses,
-                                int w, int h, std::uint64_t frames, int device = 0)
+    static VideoSummary Summary(int single, std::int64_t start, std::int64_t stop,
+                                std::vector<PauseInterval> pauses, int w, int h, std::uint64_t frames,
+                                int device = 0)
     {
         VideoSummary s;
         s.single = single;
@@ -214,6 +216,25 @@ TEST_F(Transcode, AudioOnlyRecordings)
     const Run none = run(t);
     EXPECT_EQ(none.result, -1);
     EXPECT_EQ(none.finals, std::vector<int>{-1});
+}
+
+TEST_F(Transcode, AFullOutputDiskFailsTheAudioOnlyConversion)
+{
+    const fs::path disk = root / "disk";
+    fs::create_directories(disk);
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here";
+    RecordingFixture fx(tmp);
+    fx.text("record.info", "uid: alice\n");
+    fx.rawPcm("alice", 20);  // 160 kB of MP3 at 64 kbit/s
+    Transcoder t;
+    int final = 0;
+    const int result = t.Transcode(tmp, disk.string() + "/", "talk", [&](int code, const std::string&) {
+        if (code) final = code;
+    });
+    ::umount(disk.c_str());
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(final, -1);
 }
 
 TEST_F(Transcode, RefusedAndFailingRecordings)
