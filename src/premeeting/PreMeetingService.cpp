@@ -741,11 +741,5 @@ void PreMeetingService::p_openRecordFile(const QString& path)
                          alertText("FileNotExist"));
         return;
     }
-    const QStringList args = {QString::fromLatin1(name.toUtf8().toBase64()),
-                              QString::fromLatin1((folder + QStringLiteral("//")).toUtf8().toBase64()),
-                              ZUVApp::getInstance()->isChinese() ? QStringLiteral("2") : QStringLiteral("1"),
-                              QString::fromLatin1(MacHelper::getLogFolder().toUtf8().toBase64())};
-    MacHelper::startNewProcess(QCoreApplication::applicationDirPath()
-                                   + QStringLiteral("/../MeetingPlugIns/zuvtranscode"),
-                               args);
+    MacHelper::startTranscoder(name, folder);
 }

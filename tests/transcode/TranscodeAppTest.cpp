@@ -9,11 +9,13 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
 #include <QTimer>
 #include <QTranslator>
 #include <filesystem>
 #include <fstream>
 
+#include "MacHelper.h"
 #include "RecordTranscoding.h"
 #include "RecorderApi.h"
 #include "RecordingFixture.h"
@@ -308,6 +310,26 @@ TEST(TranscodeApp, LaunchedLikeTheLaunchersConvertsAndExits)
     EXPECT_EQ(RunProgram({B64(name), B64(f.path), "2"}, env, name).exitCode, 0);
     EXPECT_EQ(QDir(f.path + "data/ZUVMeeting/Transcode").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(),
               1);
+}
+
+TEST(TranscodeApp, TheLaunchersHelperStartsTheInstalledProgram)
+{
+    Folder f;
+    f.record(2);
+    fs::create_directories(f.root / "bin");
+    const fs::path opener = f.root / "bin" / "xdg-open";
+    std::ofstream(opener) << "#!/bin/sh\necho \"$1\" >> '" << (f.root / "opened.txt").string() << "'\n";
+    fs::permissions(opener, fs::perms::owner_all);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString((f.root / "bin").string()) + ":" + path);
+    // The folder as the launchers have it, without a trailing separator.
+    MacHelper::startTranscoder("Talk", QString::fromStdString(f.root.string()));
+    qputenv("PATH", path);
+    // The program opens the folder as its very last step.
+    for (int i = 0; i < 600 && !f.exists("opened.txt"); ++i) QThread::msleep(100);
+    ASSERT_TRUE(f.exists("opened.txt"));
+    EXPECT_TRUE(test::Probe(f.root.string() + "/Talk_0.mp4").opened);
+    EXPECT_TRUE(test::Probe(f.root.string() + "/Talk_0.mp3").opened);
 }
 
 int main(int argc, char** argv)

@@ -2,6 +2,7 @@
 
 #include "BundleInfo.h"
 #include "MacLogger.h"
+#include "ZUVApp.h"
 
 #include "system/NotificationCenter.h"
 #include "system/Process.h"
@@ -53,6 +54,20 @@ void MacHelper::startNewProcess(const QString& program, const QStringList& argum
     if (!zuv::platform::Process::launch(program, arguments)) {
         logInfo(QStringLiteral("startNewProcess failed:") + program);
     }
+}
+
+QString MacHelper::transcoderPath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../MeetingPlugIns/zuvtranscode");
+}
+
+void MacHelper::startTranscoder(const QString& recordName, const QString& recordFolder)
+{
+    const auto base64 = [](const QString& text) { return QString::fromLatin1(text.toUtf8().toBase64()); };
+    startNewProcess(transcoderPath(),
+                    {base64(recordName), base64(recordFolder + QStringLiteral("//")),
+                     ZUVApp::getInstance()->isChinese() ? QStringLiteral("2") : QStringLiteral("1"),
+                     base64(getLogFolder())});
 }
 
 std::string MacHelper::base64_decode(const char* text)
