@@ -62,6 +62,16 @@ struct Folder {
         std::ofstream(root / name) << content;
     }
     bool exists(const std::string& name) const { return fs::exists(root / name); }
+    // A stand-in file browser "xdg-open" that notes in "opened.txt" what it was given; returns
+    // its folder, to put first on PATH.
+    QString fileBrowser() const
+    {
+        fs::create_directories(root / "bin");
+        const fs::path opener = root / "bin" / "xdg-open";
+        std::ofstream(opener) << "#!/bin/sh\necho \"$1\" >> '" << (root / "opened.txt").string() << "'\n";
+        fs::permissions(opener, fs::perms::owner_all);
+        return QString::fromStdString((root / "bin").string());
+    }
     fs::path root;
     QString path;
 };
@@ -270,14 +280,10 @@ TEST(TranscodeApp, LaunchedLikeTheLaunchersConvertsAndExits)
 {
     Folder f;
     f.record(2);
-    // The folder is "opened" by a stand-in file browser that notes what it was given.
-    fs::create_directories(f.root / "bin");
-    const fs::path opener = f.root / "bin" / "xdg-open";
-    std::ofstream(opener) << "#!/bin/sh\necho \"$1\" >> '" << (f.root / "opened.txt").string() << "'\n";
-    fs::permissions(opener, fs::perms::owner_all);
+    const QString bin = f.fileBrowser();
     const QString name = QString::fromUtf8("会议 😀 (2)");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("PATH", QString::fromStdString((f.root / "bin").string()) + ":" + env.value("PATH"));
+    env.insert("PATH", bin + ":" + env.value("PATH"));
     env.insert("XDG_CURRENT_DESKTOP", "X-Generic");
     env.insert("XDG_DATA_HOME", f.path + "data");
     // Base64 with a line break and a stray character decodes as without them.
@@ -316,12 +322,9 @@ TEST(TranscodeApp, TheLaunchersHelperStartsTheInstalledProgram)
 {
     Folder f;
     f.record(2);
-    fs::create_directories(f.root / "bin");
-    const fs::path opener = f.root / "bin" / "xdg-open";
-    std::ofstream(opener) << "#!/bin/sh\necho \"$1\" >> '" << (f.root / "opened.txt").string() << "'\n";
-    fs::permissions(opener, fs::perms::owner_all);
+    const QString bin = f.fileBrowser();
     const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", QByteArray::fromStdString((f.root / "bin").string()) + ":" + path);
+    qputenv("PATH", bin.toUtf8() + ":" + path);
     // The folder as the launchers have it, without a trailing separator.
     MacHelper::startTranscoder("Talk", QString::fromStdString(f.root.string()));
     qputenv("PATH", path);
