@@ -257,23 +257,16 @@ QString WindowTitles()
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-struct Launch {
-    int exitCode = -1;
-    bool titleSeen = false;
-};
+QString Program() { return QStringLiteral(ZUV_BINARY_DIR "/MeetingPlugIns/zuvtranscode"); }
 
-Launch RunProgram(const QStringList& args, const QProcessEnvironment& env, const QString& title)
+// Runs the program to its end; its exit code, -1 when it crashed or did not end.
+int RunProgram(const QStringList& args, const QProcessEnvironment& env)
 {
-    Launch result;
     QProcess p;
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(ZUV_BINARY_DIR "/MeetingPlugIns/zuvtranscode"), args);
-    if (!p.waitForStarted(10000)) return result;
-    // The window stays up for at least the second before the checks.
-    while (!p.waitForFinished(100))
-        if (!result.titleSeen && WindowTitles().contains("\"" + title + "\"")) result.titleSeen = true;
-    if (p.exitStatus() == QProcess::NormalExit) result.exitCode = p.exitCode();
-    return result;
+    p.start(Program(), args);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit) return -1;
+    return p.exitCode();
 }
 
 TEST(TranscodeApp, LaunchedLikeTheLaunchersConvertsAndExits)
@@ -289,9 +282,7 @@ TEST(TranscodeApp, LaunchedLikeTheLaunchersConvertsAndExits)
     // Base64 with a line break and a stray character decodes as without them.
     QString folderArg = B64(f.path + "/");
     folderArg.insert(8, "\n*");
-    const Launch launch = RunProgram({B64(name), folderArg, "1", B64(f.path + "logs")}, env, name);
-    EXPECT_EQ(launch.exitCode, 0);
-    EXPECT_TRUE(launch.titleSeen);
+    EXPECT_EQ(RunProgram({B64(name), folderArg, "1", B64(f.path + "logs")}, env), 0);
     const std::string base = name.toStdString();
     EXPECT_TRUE(test::Probe(f.root.string() + "/" + base + "_0.mp4").opened);
     EXPECT_TRUE(test::Probe(f.root.string() + "/" + base + "_0.mp3").opened);
@@ -313,9 +304,26 @@ TEST(TranscodeApp, LaunchedLikeTheLaunchersConvertsAndExits)
     EXPECT_NE(url.find(f.root.string()), std::string::npos) << url;
 
     // No log folder given: the per-user data folder's "ZUVMeeting".
-    EXPECT_EQ(RunProgram({B64(name), B64(f.path), "2"}, env, name).exitCode, 0);
+    EXPECT_EQ(RunProgram({B64(name), B64(f.path), "2"}, env), 0);
     EXPECT_EQ(QDir(f.path + "data/ZUVMeeting/Transcode").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(),
               1);
+}
+
+TEST(TranscodeApp, TheWindowTitleIsTheRecordName)
+{
+    Folder f;  // no "tmp": the window stays up behind its message until it is answered
+    const QString name = QString::fromUtf8("会议 😀 (2)");
+    QProcess p;
+    p.start(Program(), {B64(name), B64(f.path), "1", B64(f.path + "logs")});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    bool seen = false;
+    for (int i = 0; i < 300 && !seen && p.state() == QProcess::Running; ++i) {
+        seen = WindowTitles().contains("\"" + name + "\"");
+        if (!seen) p.waitForFinished(100);
+    }
+    EXPECT_TRUE(seen);
+    p.kill();
+    p.waitForFinished(10000);
 }
 
 TEST(TranscodeApp, TheLaunchersHelperStartsTheInstalledProgram)
