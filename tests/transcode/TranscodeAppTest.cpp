@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -317,7 +318,9 @@ TEST(TranscodeApp, TheWindowTitleIsTheRecordName)
     p.start(Program(), {B64(name), B64(f.path), "1", B64(f.path + "logs")});
     ASSERT_TRUE(p.waitForStarted(10000));
     bool seen = false;
-    for (int i = 0; i < 300 && !seen && p.state() == QProcess::Running; ++i) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!seen && p.state() == QProcess::Running && waited.elapsed() < 20000) {
         seen = WindowTitles().contains("\"" + name + "\"");
         if (!seen) p.waitForFinished(100);
     }
