@@ -578,11 +578,17 @@ TEST(Gallery, WidgetsRenderOnTheXServer)
     gallery.resize(480, 360);
     gallery.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&gallery));
-    QTest::qWait(200);
 
-    const QPixmap shot = gallery.screen()->grabWindow(gallery.winId());
-    ASSERT_FALSE(shot.isNull());
-    const QImage image = shot.toImage();
+    // Exposed is not yet painted: on a loaded machine the first grabs can still be blank,
+    // which the colour check below reports.
+    QImage image;
+    static_cast<void>(QTest::qWaitFor(
+        [&] {
+            image = gallery.screen()->grabWindow(gallery.winId()).toImage();
+            return !image.isNull() && distinctColours(image) > 20;
+        },
+        5000));
+    ASSERT_FALSE(image.isNull());
     const QString out = qEnvironmentVariable("ZUV_TEST_TMP", QDir::tempPath());
     QDir().mkpath(out);
     image.save(out + "/zuvdpl-gallery.png");

@@ -34,7 +34,9 @@ void ensureGst()
 
 CaptureDevice testPatternCamera()
 {
-    return {kTestPatternCameraId, "Test Pattern Camera", {{320, 240, 30}, {640, 480, 30}, {1280, 720, 30}}};
+    return {kTestPatternCameraId,
+            "Test Pattern Camera",
+            {{320, 240, 30, 1}, {640, 480, 30, 1}, {1280, 720, 30, 1}}};
 }
 
 std::vector<CaptureCapability> capabilitiesOf(GstCaps* caps)
@@ -45,27 +47,34 @@ std::vector<CaptureCapability> capabilitiesOf(GstCaps* caps)
         int width = 0, height = 0;
         if (!gst_structure_get_int(s, "width", &width) || !gst_structure_get_int(s, "height", &height))
             continue;
-        int fps = 0;
+        // V4L2 offers discrete intervals: one fraction or a list of them.
+        int fps = 0, slowest = 0;
+        auto take = [&](int rate) {
+            if (rate <= 0) return;
+            fps = std::max(fps, rate);
+            slowest = slowest == 0 ? rate : std::min(slowest, rate);
+        };
         int num = 0, den = 1;
         if (gst_structure_get_fraction(s, "framerate", &num, &den) && den > 0) {
-            fps = num / den;
+            take(num / den);
         } else if (const GValue* list = gst_structure_get_value(s, "framerate");
                    list && GST_VALUE_HOLDS_LIST(list)) {
             for (guint k = 0; k < gst_value_list_get_size(list); ++k) {
                 const GValue* f = gst_value_list_get_value(list, k);
                 if (GST_VALUE_HOLDS_FRACTION(f) && gst_value_get_fraction_denominator(f) > 0)
-                    fps = std::max(
-                        fps, gst_value_get_fraction_numerator(f) / gst_value_get_fraction_denominator(f));
+                    take(gst_value_get_fraction_numerator(f) / gst_value_get_fraction_denominator(f));
             }
         }
-        const CaptureCapability capability{width, height, fps};
+        const CaptureCapability capability{width, height, fps, slowest};
         auto same = std::find_if(out.begin(), out.end(), [&](const CaptureCapability& c) {
             return c.width == width && c.height == height;
         });
-        if (same == out.end())
+        if (same == out.end()) {
             out.push_back(capability);
-        else
+        } else {
             same->maxFps = std::max(same->maxFps, fps);
+            if (slowest > 0) same->minFps = same->minFps == 0 ? slowest : std::min(same->minFps, slowest);
+        }
     }
     return out;
 }

@@ -11,7 +11,8 @@ namespace zuv::capture {
 struct CaptureCapability {
     int width = 0;
     int height = 0;
-    int maxFps = 0;
+    int maxFps = 0;  // the mode's shortest frame interval, as a rate
+    int minFps = 0;  // its longest one
     bool operator==(const CaptureCapability&) const = default;
 };
 
@@ -34,8 +35,8 @@ public:
     // Null when no device has that unique id.
     static std::unique_ptr<VideoCapturer> open(const std::string& uniqueId);
     virtual ~VideoCapturer() = default;
-    // The camera scales to the size asked for when it offers no exact mode. The sink is not
-    // owned and must outlive stop().
+    // The camera scales to the size asked for when it offers no exact mode and delivers at
+    // capability.maxFps. The sink is not owned and must outlive stop().
     virtual bool start(const CaptureCapability& capability, media::VideoSinkInterface* sink) = 0;
     virtual void stop() = 0;
     virtual bool capturing() const = 0;

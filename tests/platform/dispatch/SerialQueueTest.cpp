@@ -176,7 +176,9 @@ TEST(SerialQueue, SyncWaiterIsReleasedWhenTheQueueShutsDown)
     auto waiter = std::async(std::launch::async, [&] { return queue->postSync([] {}); });
     std::this_thread::sleep_for(20ms);
     auto stopper = std::async(std::launch::async, [&] { queue->shutdown(); });
-    std::this_thread::sleep_for(20ms);
+    // Unblock only once the shutdown has begun (the queue refuses new work): under load the
+    // stopper may start late, and the blocker must not finish before it.
+    for (int i = 0; i < 1000 && queue->post([] {}); ++i) std::this_thread::sleep_for(5ms);
     unblock.set_value();
     ASSERT_EQ(waiter.wait_for(10s), std::future_status::ready) << "sync waiter hung";
     EXPECT_FALSE(waiter.get());

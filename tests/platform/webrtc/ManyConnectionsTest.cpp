@@ -67,8 +67,10 @@ TEST(KeyFrames, ReceiverRequestReachesTheEncoder)
         for (const auto* s : report->ofType("outbound-rtp")) return s->intMember("keyFramesEncoded");
         return std::int64_t{-1};
     };
-    const auto before = keyFrames();
-    ASSERT_GE(before, 1);
+    // The sender's counters join webrtcbin's report once it has learnt the stream's SSRC,
+    // which under load may come after the first pictures arrived.
+    std::int64_t before = -1;
+    ASSERT_TRUE(waitFor([&] { return (before = keyFrames()) >= 1; }, 10s)) << "key frames " << before;
     // RTCP feedback may be held back a little; ask again until the sender reacts.
     auto asked = std::chrono::steady_clock::now() - 1s;
     EXPECT_TRUE(waitFor([&] {

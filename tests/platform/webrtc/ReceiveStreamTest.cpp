@@ -1,6 +1,6 @@
-#include "platform/webrtc/internal/ReceiveStreams.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/webrtc/internal/ReceiveStreams.h"
 
 using namespace zuv::webrtc;
 using namespace zuv::webrtc::internal;
@@ -13,7 +13,7 @@ TEST(VideoReceiveStream, EndlessPictureIsDroppedAtABound)
     auto track = std::make_shared<RemoteVideoTrack>("t");
     int requests = 0;
     VideoReceiveStream stream(track, createBuiltinVideoDecoderFactory()->createVideoDecoder({"H264", {}}),
-                              [&] { ++requests; });
+                              true, [&] { ++requests; });
     const std::size_t chunk = 64 * 1024;
     for (int i = 0; i < 200; ++i) {  // 12.5 MiB under one time stamp
         GstBuffer* buffer = gst_buffer_new_allocate(nullptr, chunk, nullptr);
@@ -25,4 +25,35 @@ TEST(VideoReceiveStream, EndlessPictureIsDroppedAtABound)
     EXPECT_EQ(stream.counters().decodeErrors.load(), 1u);
     EXPECT_EQ(requests, 1);
     EXPECT_EQ(stream.counters().framesReceived.load(), 0u) << "nothing reached the decoder";
+}
+
+// H.264 slices of one picture reach the decoder as one access unit whatever decoder runs
+// (a wrapper that names another implementation included).
+TEST(VideoReceiveStream, H264SlicesAreJoinedForAnyDecoder)
+{
+    struct Counting : VideoDecoder {
+        bool configure(int) override { return true; }
+        int registerDecodeCompleteCallback(DecodedImageCallback*) override { return 0; }
+        int decode(const EncodedImage& image, bool) override
+        {
+            sizes.push_back(image.data.size());
+            return 0;
+        }
+        int release() override { return 0; }
+        std::string implementationName() const override { return "Wrapped"; }
+        std::vector<std::size_t> sizes;
+    };
+    gst_init(nullptr, nullptr);
+    auto decoder = std::make_unique<Counting>();
+    auto* counting = decoder.get();
+    VideoReceiveStream stream(std::make_shared<RemoteVideoTrack>("t"), std::move(decoder), true, [] {});
+    for (int slice = 0; slice < 3; ++slice) {
+        GstBuffer* buffer = gst_buffer_new_allocate(nullptr, 100, nullptr);
+        gst_buffer_memset(buffer, 0, 0, 100);
+        GST_BUFFER_PTS(buffer) = GST_SECOND;
+        if (slice == 2) GST_BUFFER_FLAG_SET(buffer, GST_BUFFER_FLAG_MARKER);
+        stream.onBuffer(buffer);
+        gst_buffer_unref(buffer);
+    }
+    EXPECT_EQ(counting->sizes, std::vector<std::size_t>{300});
 }

@@ -463,4 +463,4 @@ function register(ctx) {
   control.get('/meeting/errorlogs', (req, res) => res.json(store.errorLogs));
 }
 
-module.exports = { register };
+module.exports = { register, channelToken };

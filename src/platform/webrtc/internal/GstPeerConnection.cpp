@@ -1070,7 +1070,7 @@ void GstPeerConnection::onPadAdded(GstPad* pad)
             delete ref;
         });
         g_weak_ref_init(sinkRef.get(), appsink);
-        stream = std::make_shared<VideoReceiveStream>(t->m_remoteVideo, std::move(decoder), [sinkRef]() {
+        stream = std::make_shared<VideoReceiveStream>(t->m_remoteVideo, std::move(decoder), encoding == "H264", [sinkRef]() {
             if (auto* sink = static_cast<GstElement*>(g_weak_ref_get(sinkRef.get()))) {
                 gst_element_send_event(sink, gst_video_event_new_upstream_force_key_unit(GST_CLOCK_TIME_NONE, TRUE, 0));
                 gst_object_unref(sink);

@@ -33,13 +33,13 @@ void AudioReceiveStream::onBuffer(GstBuffer* buffer)
 }
 
 VideoReceiveStream::VideoReceiveStream(std::shared_ptr<RemoteVideoTrack> track, std::unique_ptr<VideoDecoder> decoder,
-                                       std::function<void()> requestKeyFrame)
+                                       bool h264, std::function<void()> requestKeyFrame)
     : m_track(std::move(track)), m_decoder(std::move(decoder)), m_requestKeyFrame(std::move(requestKeyFrame)),
       m_tap(VideoStreamTap::Direction::Receive, [this] { return m_track ? m_track->id() : std::string(); },
-            [this] { return m_assemble ? std::string("H264") : std::string("VP8"); },
+            [h264] { return h264 ? std::string("H264") : std::string("VP8"); },
             [this] { requestStartupKeyFrame(); })
 {
-    m_assemble = m_decoder && m_decoder->implementationName() == "FFmpeg";
+    m_assemble = m_decoder && h264;
     m_tap.add();
     if (m_decoder) {
         m_decoder->configure(2);

@@ -59,8 +59,9 @@ private:
 class VideoReceiveStream final : public ReceiveStream, private DecodedImageCallback {
 public:
     // requestKeyFrame asks the sender for a key frame (PLI); called on the streaming thread.
+    // H.264 arrives slice by slice and is assembled into pictures, whichever decoder runs.
     VideoReceiveStream(std::shared_ptr<RemoteVideoTrack> track, std::unique_ptr<VideoDecoder> decoder,
-                       std::function<void()> requestKeyFrame);
+                       bool h264, std::function<void()> requestKeyFrame);
     ~VideoReceiveStream() override;
     void onBuffer(GstBuffer* buffer) override;
     std::string implementationName() const override;

@@ -6,6 +6,7 @@
 #include "ZuvAdmManager.h"
 #include "platform/dispatch/SerialQueue.h"
 #include "platform/webrtc/WebRtcLog.h"
+#include "rtc/video/codecs/h264/ZRTCVideoCodecFactory.h"
 
 namespace zuv::rtc::base {
 
@@ -88,7 +89,12 @@ void PeerConnectionDependencyFactory::CreatePeerConnectionOnCurrentThread()
     // Kept with the engine for its lifetime; this media engine has no trial switches of
     // its own, so the string documents what the SDK asks for.
     m_fieldTrials = BuildFieldTrials(kEchoCancellation, kAec3);
-    m_pcFactory = zuv::webrtc::PeerConnectionFactory::Create();
+    // Hardware H.264 first with the software codecs behind it; H.264 is offered before VP8.
+    zuv::webrtc::PeerConnectionFactoryOptions options;
+    options.videoEncoderFactory = zuv::rtc::makeZuvVideoEncoderFactory();
+    options.videoDecoderFactory = zuv::rtc::makeZuvVideoDecoderFactory();
+    options.videoCodecs = {"H264", "VP8"};
+    m_pcFactory = zuv::webrtc::PeerConnectionFactory::Create(options);
     if (!m_pcFactory) return;
     if (auto* adm = ZuvAdmManager::GetInstance()->GetAdm()) adm->RegisterAudioCallback(m_microphone.get());
     ZUV_RTC_LOG(Info, "CreatePeerConnectionOnCurrentThread finished.");

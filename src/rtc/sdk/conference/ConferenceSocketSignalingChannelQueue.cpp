@@ -1,0 +1,187 @@
+#include "AckReaders.h"
+#include "ConferenceSocketSignalingChannel.h"
+#include "ResendRules.h"
+#include "platform/webrtc/WebRtcLog.h"
+
+namespace zuv::rtc::conference {
+
+#define CHANNEL_LOG(sev, fn, expr) ZUV_RTC_LOG(sev, this << " " << fn << ": " << expr)
+
+void ConferenceSocketSignalingChannel::Emit(const std::string& name, const sio::message::list& arguments,
+                                            AckHandler on_success, FailureCallback on_failure)
+{
+    if (logouting_) {
+        CHANNEL_LOG(Info, "Emit", "ConferenceSocketSignalingChannel::Emit logouting_");
+        return;
+    }
+    if (outgoing_messages_droping_) {
+        CHANNEL_LOG(Info, "Emit", "ConferenceSocketSignalingChannel::Emit outgoing_messages_droping_");
+        return;
+    }
+    std::weak_ptr<ConferenceSocketSignalingChannel> weak = shared_from_this();
+    int id = 0;
+    {
+        std::lock_guard lock(outgoing_mutex_);
+        id = next_message_id_++;
+        // No caller waits forever: an unanswered request fails after the time limit.
+        auto limit = queue_.postDelayed(std::chrono::milliseconds(ack_timeout_ms_.load()), [weak, id] {
+            if (auto self = weak.lock())
+                self->FailQueuedMessage(id, base::kConferenceNotConnected, "No acknowledgement from server.");
+        });
+        outgoing_messages_.push_back(
+            {id, name, arguments, std::move(on_success), std::move(on_failure), limit});
+    }
+    CHANNEL_LOG(Info, "Emit",
+                "ConferenceSocketSignalingChannel::Emit send message ID: " << id << "name: " << name);
+    sio_client_->socket()->emit(
+        name, arguments,
+        [weak, id, name](const sio::message::list& ack) {
+            auto self = weak.lock();
+            if (!self) {
+                ZUV_RTC_LOG(Warning, "Signaling channel was destroyed before ack.");
+                return;
+            }
+            // Replies are handled in arrival order on the channel's queue, never on the
+            // socket.io thread under its locks.
+            self->queue_.post([weak, id, name, ack] {
+                if (auto channel = weak.lock()) channel->OnQueuedAck(id, name, ack);
+            });
+        },
+        [weak, id] {
+            if (auto self = weak.lock())
+                self->queue_.post([weak, id] {
+                    if (auto channel = weak.lock())
+                        channel->FailQueuedMessage(id, base::kConferenceNotConnected,
+                                                   "Failed to delivery message.");
+                });
+        });
+}
+
+void ConferenceSocketSignalingChannel::EmitDirect(
+    const std::string& name, const sio::message::list& arguments,
+    void (ConferenceSocketSignalingChannel::*reply)(const sio::message::list&))
+{
+    std::weak_ptr<ConferenceSocketSignalingChannel> weak = weak_from_this();
+    auto answered = std::make_shared<std::atomic<bool>>(false);
+    auto deliver = [weak, answered, reply](const sio::message::list& ack) {
+        if (answered->exchange(true)) return;
+        if (auto self = weak.lock()) (self.get()->*reply)(ack);
+    };
+    // Without an answer in time the reply handler sees an empty reply.
+    queue_.postDelayed(std::chrono::milliseconds(ack_timeout_ms_.load()), [deliver] { deliver({}); });
+    sio_client_->socket()->emit(name, arguments, [weak, deliver](const sio::message::list& ack) {
+        if (auto self = weak.lock()) self->queue_.post([deliver, ack] { deliver(ack); });
+    });
+}
+
+void ConferenceSocketSignalingChannel::OnQueuedAck(int id, const std::string& name,
+                                                   const sio::message::list& ack)
+{
+    CHANNEL_LOG(Info, "OnQueuedAck", "Received ack for message ID: " << id);
+    CHANNEL_LOG(
+        Info, "OnQueuedAck",
+        "ConferenceSocketSignalingChannel::Emit received ack for message ID:  " << id << "name: " << name);
+    AckHandler handler;
+    {
+        std::lock_guard lock(outgoing_mutex_);
+        if (outgoing_messages_.empty()) return;
+        if (outgoing_message_id_last_ack_ < id) {
+            outgoing_message_id_last_ack_ = id;
+        } else {
+            CHANNEL_LOG(Warning, "OnQueuedAck",
+                        "unordered Socket.IO message. received ack for message ID:"
+                            << id << " message Name:" << name
+                            << " outgoing_message_id_last_ack_:" << outgoing_message_id_last_ack_);
+        }
+        if (auto message = TakeQueuedMessageLocked(id)) handler = std::move(message->on_success);
+    }
+    if (handler) handler(ack);
+}
+
+std::optional<ConferenceSocketSignalingChannel::OutgoingMessage>
+ConferenceSocketSignalingChannel::TakeQueuedMessageLocked(int id)
+{
+    for (auto it = outgoing_messages_.begin(); it != outgoing_messages_.end(); ++it) {
+        if (it->id != id) continue;
+        it->time_limit.cancel();
+        OutgoingMessage message = std::move(*it);
+        outgoing_messages_.erase(it);
+        return message;
+    }
+    return std::nullopt;
+}
+
+void ConferenceSocketSignalingChannel::FailQueuedMessage(int id, int code, const std::string& text)
+{
+    FailureCallback failure;
+    {
+        std::lock_guard lock(outgoing_mutex_);
+        if (auto message = TakeQueuedMessageLocked(id)) failure = std::move(message->on_failure);
+    }
+    if (failure) failure(std::make_unique<Exception>(code, text));
+}
+
+void ConferenceSocketSignalingChannel::DropQueuedMessages()
+{
+    CHANNEL_LOG(Info, "DropQueuedMessages", " in.");
+    outgoing_messages_droping_ = true;
+    std::deque<OutgoingMessage> dropped;
+    {
+        std::lock_guard lock(outgoing_mutex_);
+        dropped.swap(outgoing_messages_);
+    }
+    // Callbacks outside the lock: one that sends again is refused, not deadlocked.
+    for (auto& message : dropped) {
+        message.time_limit.cancel();
+        if (message.on_failure)
+            message.on_failure(
+                std::make_unique<Exception>(base::kConferenceNotConnected, "Failed to delivery message."));
+    }
+    outgoing_messages_droping_ = false;
+}
+
+void ConferenceSocketSignalingChannel::DrainQueuedMessages()
+{
+    std::deque<OutgoingMessage> pending;
+    int lastAck = 0;
+    {
+        std::lock_guard lock(outgoing_mutex_);
+        pending.swap(outgoing_messages_);
+        lastAck = outgoing_message_id_last_ack_;
+    }
+    CHANNEL_LOG(Info, "DrainQueuedMessages", "outgoing_messages_ number after swap: 0");
+    CHANNEL_LOG(
+        Info, "DrainQueuedMessages",
+        "ConferenceSocketSignalingChannel::DrainQueuedMessages outgoing_message_id_last_ack_:" << lastAck);
+    for (auto& message : pending) {
+        CHANNEL_LOG(Info, "DrainQueuedMessages",
+                    "ConferenceSocketSignalingChannel::DrainQueuedMessages Emit name:" << message.name);
+        message.time_limit.cancel();
+        if (!IsResentAfterRelogin(message.name, message.arguments)) continue;
+        Emit(message.name, message.arguments, std::move(message.on_success), std::move(message.on_failure));
+    }
+}
+
+void ConferenceSocketSignalingChannel::OnEmitAck(const sio::message::list& ack, SuccessCallback on_success,
+                                                 FailureCallback on_failure)
+{
+    auto outcome = ReadEmitAck(ack, false);
+    if (outcome.kind == AckOutcome::Success) {
+        if (on_success) on_success();
+    } else if (outcome.kind == AckOutcome::Failure && on_failure) {
+        on_failure(std::make_unique<Exception>(outcome.code, outcome.text));
+    }
+}
+
+void ConferenceSocketSignalingChannel::OnEmitAck(const sio::message::list& ack, TextCallback on_success,
+                                                 FailureCallback on_failure)
+{
+    auto outcome = ReadEmitAck(ack, true);
+    if (outcome.kind == AckOutcome::Success) {
+        if (on_success) on_success(outcome.text);
+    } else if (outcome.kind == AckOutcome::Failure && on_failure) {
+        on_failure(std::make_unique<Exception>(outcome.code, outcome.text));
+    }
+}
+
+}  // namespace zuv::rtc::conference

@@ -1,0 +1,121 @@
+#include "RTCVideoView.h"
+
+#include "VideoRenderManager.h"
+
+#include <QPainter>
+#include <QPointer>
+
+namespace zuv::rtc {
+
+RTCVideoView::RTCVideoView(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_monitorTimer.setInterval(kMonitorIntervalMs);
+    connect(&m_monitorTimer, &QTimer::timeout, this, &RTCVideoView::monitorFired);
+    m_monitorTimer.start();
+    m_redrawTimer.setInterval(kRedrawIntervalMs);
+    connect(&m_redrawTimer, &QTimer::timeout, this, &RTCVideoView::drawFrame);
+    m_redrawTimer.start();
+}
+
+RTCVideoView::~RTCVideoView() = default;
+
+bool RTCVideoView::hasFrame() const
+{
+    std::lock_guard lock(m_frameMutex);
+    return m_videoFrame.has_value();
+}
+
+void RTCVideoView::renderFrame(const media::VideoFrame& frame)
+{
+    if (!frame.buffer) return;
+    m_isReceivingFrame = true;
+    {
+        std::lock_guard lock(m_frameMutex);
+        m_videoFrame = frame;
+        m_frameIsNew = true;
+    }
+    // The size belongs to the main thread: a new size is handed over, not set here.
+    const int w = frame.width(), h = frame.height();
+    const bool widthChanged = m_pendingWidth.exchange(w) != w;
+    const bool heightChanged = m_pendingHeight.exchange(h) != h;
+    if (widthChanged || heightChanged) {
+        QPointer<RTCVideoView> self(this);
+        QMetaObject::invokeMethod(
+            this, [self, w, h] { if (self) self->setDrawableSize(QSize(w, h)); }, Qt::QueuedConnection);
+    }
+}
+
+void RTCVideoView::setDrawableSize(QSize size)
+{
+    if (size == m_drawableSize) return;
+    m_drawableSize = size;
+    if (m_delegate) m_delegate->videoViewDidChangeVideoSize(this, size);
+}
+
+void RTCVideoView::clear()
+{
+    {
+        std::lock_guard lock(m_frameMutex);
+        if (!m_videoFrame) return;
+        m_videoFrame.reset();
+        m_frameIsNew = false;
+    }
+    m_image = QImage();
+    update();
+}
+
+void RTCVideoView::drawFrame()
+{
+    if (m_converting) return;
+    media::VideoFrame frame;
+    {
+        std::lock_guard lock(m_frameMutex);
+        if (!m_videoFrame || !m_frameIsNew) return;
+        frame = *m_videoFrame;
+        m_frameIsNew = false;
+    }
+    m_converting = true;
+    QPointer<RTCVideoView> self(this);
+    VideoRenderManager::shareInstance().convert(frame, [self, frame](QImage image) {
+        if (!self) return;
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, image = std::move(image)] {
+                if (!self) return;
+                self->m_converting = false;
+                // A clear while converting wins: the picture stays empty.
+                if (!self->hasFrame()) return;
+                self->m_image = image;
+                self->update();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void RTCVideoView::monitorFired()
+{
+    if (!m_delegate) return;
+    const bool stuck = !m_isReceivingFrame;
+    QPointer<RTCVideoView> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self, stuck] {
+            if (self && self->m_delegate) self->m_delegate->frameStucked(stuck);
+        },
+        Qt::QueuedConnection);
+    m_isReceivingFrame = false;
+}
+
+void RTCVideoView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    if (m_image.isNull()) return;
+    QSize fitted = m_image.size().scaled(size(), Qt::KeepAspectRatio);
+    QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, m_image);
+}
+
+}  // namespace zuv::rtc

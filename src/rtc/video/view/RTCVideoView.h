@@ -1,0 +1,69 @@
+#pragma once
+
+#include "RTCVideoViewDelegate.h"
+
+#include "platform/media/MediaSink.h"
+
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+
+#include <atomic>
+#include <mutex>
+#include <optional>
+
+namespace zuv::rtc {
+
+// Draws the latest frame of one video, redrawn 15 times a second, and tells its delegate every
+// 3.0 s whether frames still arrive. Frames come from any thread; everything else is main thread.
+class RTCVideoView final : public QWidget, public media::VideoSinkInterface {
+    Q_OBJECT
+public:
+    static constexpr int kRedrawIntervalMs = 1000 / 15;
+    static constexpr int kMonitorIntervalMs = 3000;
+
+    explicit RTCVideoView(QWidget* parent = nullptr);
+    ~RTCVideoView() override;
+
+    // The delegate must outlive the view or be cleared first.
+    void setDelegate(RTCVideoViewDelegate* delegate) { m_delegate = delegate; }
+    RTCVideoViewDelegate* delegate() const { return m_delegate; }
+
+    void renderFrame(const media::VideoFrame& frame);
+    void onFrame(const media::VideoFrame& frame) override { renderFrame(frame); }
+    // Back to an empty picture; the monitor goes on as it was.
+    void clear();
+
+    // Size of the picture being drawn: the size of the latest frame.
+    QSize drawableSize() const { return m_drawableSize; }
+    bool hasFrame() const;
+    bool isReceivingFrame() const { return m_isReceivingFrame; }
+    // The picture drawn last (for the camera test and screenshots).
+    QImage currentImage() const { return m_image; }
+
+    void monitorFired();
+    void setMonitorInterval(int ms) { m_monitorTimer.setInterval(ms); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void drawFrame();
+    void setDrawableSize(QSize size);
+
+    RTCVideoViewDelegate* m_delegate = nullptr;
+    QTimer m_monitorTimer;
+    QTimer m_redrawTimer;
+    std::atomic<bool> m_isReceivingFrame{true};
+
+    mutable std::mutex m_frameMutex;  // the latest frame crosses from the delivery thread
+    std::optional<media::VideoFrame> m_videoFrame;
+    bool m_frameIsNew = false;
+    std::atomic<int> m_pendingWidth{0}, m_pendingHeight{0};
+
+    QSize m_drawableSize;
+    bool m_converting = false;  // a frame is with the conversion pool: further draws are skipped
+    QImage m_image;
+};
+
+}  // namespace zuv::rtc

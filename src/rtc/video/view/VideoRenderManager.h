@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/dispatch/SerialQueue.h"
+#include "platform/media/VideoFrame.h"
+
+#include <QImage>
+
+#include <functional>
+
+namespace zuv::rtc {
+
+// The one conversion pool every video view of the process shares: I420 frames become
+// RGB32 images on one worker thread, so many views cost one thread, not one each.
+class VideoRenderManager {
+public:
+    static VideoRenderManager& shareInstance();
+
+    // Converts on the worker; done runs there too, with a null image for a frame without pixels.
+    void convert(media::VideoFrame frame, std::function<void(QImage)> done);
+    static QImage toImage(const media::VideoFrame& frame);
+
+private:
+    VideoRenderManager() = default;
+    platform::SerialQueue m_queue{"zuv.videorender"};
+};
+
+}  // namespace zuv::rtc

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "rtc/sioclient/ReachabilityListener.h"
+
+namespace {
+
+class FakeMonitor final : public sio::ReachabilityMonitor {
+public:
+    bool start(std::function<void()> changed) override
+    {
+        this->changed = std::move(changed);
+        ++starts;
+        return true;
+    }
+    void stop() override
+    {
+        changed = nullptr;
+        ++stops;
+    }
+    bool isReachable() override { return up; }
+
+    std::atomic<bool> up{true};
+    std::function<void()> changed;
+    int starts = 0, stops = 0;
+};
+
+struct Fixture {
+    Fixture()
+    {
+        auto owned = std::make_unique<FakeMonitor>();
+        monitor = owned.get();
+        listener = std::make_unique<sio::ReachabilityListener>(std::move(owned));
+    }
+    void change(bool up)
+    {
+        monitor->up = up;
+        listener->reachabilityChanged();
+        listener->waitIdle();
+    }
+    FakeMonitor* monitor;
+    std::unique_ptr<sio::ReachabilityListener> listener;
+};
+
+TEST(ReachabilityListener, OnlyALossWhileReachableCallsTheBlock)
+{
+    struct Row {
+        bool upAtStart;
+        bool installed;
+        std::vector<bool> changes;
+        int calls;
+    };
+    const Row rows[] = {
+        {true, true, {false}, 1},
+        {true, false, {false}, 0},
+        {false, true, {true}, 0},
+        {false, true, {false}, 0},       // started while down: no loss to report
+        {true, true, {true, false}, 1},  // a change towards reachable only updates the state
+        {true, true, {false, true, false}, 2},
+    };
+    for (const auto& row : rows) {
+        Fixture f;
+        f.monitor->up = row.upAtStart;
+        f.listener->startMonitor();
+        int calls = 0;
+        if (row.installed) f.listener->setUnreachableBlock(&calls, [&] { ++calls; });
+        for (bool up : row.changes) f.change(up);
+        EXPECT_EQ(calls, row.calls);
+        EXPECT_EQ(f.listener->reachable(), row.changes.back());
+    }
+}
+
+TEST(ReachabilityListener, EachEngineKeepsItsOwnSlot)
+{
+    Fixture f;
+    f.listener->startMonitor();
+    int a = 0, b = 0;
+    f.listener->setUnreachableBlock(&a, [&] { ++a; });
+    f.listener->setUnreachableBlock(&b, [&] { ++b; });
+    f.listener->setUnreachableBlock(&a, {});  // engine A closes
+    f.change(false);
+    EXPECT_EQ(a, 0);
+    EXPECT_EQ(b, 1);
+}
+
+TEST(ReachabilityListener, MonitoringStopsWithTheLastSlot)
+{
+    Fixture f;
+    f.listener->startMonitor();
+    int calls = 0;
+    f.listener->setUnreachableBlock(&calls, [&] {
+        ++calls;
+        f.listener->setUnreachableBlock(&calls, {});  // what an engine's block does when it fires
+    });
+    f.change(false);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(f.monitor->stops, 1);
+    EXPECT_FALSE(f.listener->hasUnreachableBlock(&calls));
+}
+
+TEST(NetlinkReachabilityMonitor, StartsAndStopsCleanly)
+{
+    auto monitor = sio::makeNetlinkReachabilityMonitor();
+    (void)monitor->isReachable();  // answers without a running notification thread too
+    if (monitor->start([] {})) monitor->stop();
+    monitor->stop();
+}
+
+}  // namespace

@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "VideoTestSupport.h"
+#include "platform/media/TestPattern.h"
+#include "platform/webrtc/WebRtcLog.h"
+#include "rtc/video/RTCVideoSource.h"
+#include "rtc/video/ZUVVideoProcessor.h"
+
+using namespace zuv;
+using namespace zuv::rtc;
+using namespace std::chrono_literals;
+
+namespace {
+
+using CollectingSink = test::FrameCollector;
+
+// Writes 200 into every luma byte, so a processed frame is easy to tell.
+struct FakeReplace : ReplaceEngine {
+    bool initResult = true;
+    std::atomic<int> inits{0}, processed{0}, deinits{0};
+    std::vector<std::string> images;
+    bool init(const std::string&, const std::string&, const std::string& bgPath) override
+    {
+        ++inits;
+        images.push_back(bgPath);
+        return initResult;
+    }
+    void processYUVData(std::uint8_t* record, unsigned size) override
+    {
+        std::int32_t w, h;
+        std::memcpy(&w, record + 4, 4);
+        std::memcpy(&h, record + 8, 4);
+        EXPECT_EQ(size, unsigned(w * h * 3 / 2 + 16));
+        std::memset(record + 12, 200, std::size_t(w) * h);
+        ++processed;
+    }
+    int changeBGImage(const std::string& path) override
+    {
+        images.push_back(path);
+        return 0;
+    }
+    bool isReplacing() const override { return false; }
+    void deinit() override { ++deinits; }
+};
+
+// Hands back the planes with luma 50.
+struct FakeBeauty : BeautyEngine {
+    std::atomic<int> starts{0}, stops{0}, frames{0};
+    void start() override { ++starts; }
+    void stop() override { ++stops; }
+    int isDealing() const override { return 0; }
+    int dealYUV(const std::uint8_t* const planes[3], int width, int height, void* userData, const void* info,
+                BeautyResultCallback callback) override
+    {
+        ++frames;
+        std::vector<std::uint8_t> y(std::size_t(width) * height, 50);
+        std::vector<std::uint8_t> u(planes[1], planes[1] + (width / 2) * (height / 2));
+        std::vector<std::uint8_t> v(planes[2], planes[2] + (width / 2) * (height / 2));
+        std::uint8_t* out[3] = {y.data(), u.data(), v.data()};
+        callback(userData, info, out, width, height);
+        return 1;
+    }
+};
+
+struct Fixture : ::testing::Test {
+    void SetUp() override
+    {
+        log = std::make_unique<test::LogCapture>();
+        source = RTCVideoSource::create();
+        source->nativeVideoSource()->addOrUpdateSink(&sink, {});
+    }
+    void TearDown() override
+    {
+        source->nativeVideoSource()->removeSink(&sink);
+        log.reset();
+    }
+    std::shared_ptr<ZUVVideoProcessor> install(bool withBeauty = true)
+    {
+        VideoEffectEngineMakers makers;
+        if (withBeauty)
+            makers.makeBeauty = [this](const std::string&, const std::string&) {
+                auto engine = std::make_unique<FakeBeauty>();
+                beauty = engine.get();
+                return engine;
+            };
+        makers.makeReplace = [this] {
+            auto engine = std::make_unique<FakeReplace>();
+            engine->initResult = nextInitResult;
+            replace = engine.get();
+            return engine;
+        };
+        auto folders = ZUVVideoProcessor::Folders{"/nonexistent/Resources", tmp.string()};
+        auto processor = ZUVVideoProcessor::create(makers, folders);
+        source->setVideoProcessor(processor);
+        return processor;
+    }
+    void capture(int w, int h, int index = 0, std::int64_t ts = 1234)
+    {
+        source->didCaptureVideoFrame(nullptr, media::TestPattern::movingBar(w, h, index, ts));
+    }
+    int countLogs(const std::string& text) { return log->count(text); }
+
+    std::filesystem::path tmp = std::filesystem::temp_directory_path() / "s14_processor_logs";
+    CollectingSink sink;
+    std::shared_ptr<RTCVideoSource> source;
+    FakeBeauty* beauty = nullptr;
+    FakeReplace* replace = nullptr;
+    bool nextInitResult = true;
+    std::unique_ptr<test::LogCapture> log;
+};
+
+}  // namespace
+
+TEST_F(Fixture, DirectAndPassThroughPathsKeepTheFrameObjectOnTheCapturerThread)
+{
+    auto frame = media::TestPattern::movingBar(64, 48, 3, 777);
+    source->didCaptureVideoFrame(nullptr, frame);  // no processor
+    auto processor = install();
+    source->didCaptureVideoFrame(nullptr, frame);  // processor with both effects off
+    ASSERT_EQ(sink.count(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(sink.frames[i].buffer, frame.buffer);
+        EXPECT_EQ(sink.frames[i].timestampUs, 777);
+        EXPECT_EQ(sink.threads[i], std::this_thread::get_id());
+    }
+
+    source->setVideoProcessor(nullptr);
+    processor->sendProcessedFrame(frame);  // the old processor no longer reaches the source
+    EXPECT_EQ(sink.count(), 2u);
+    processor->switchBeautyMode(true);
+    source->didCaptureVideoFrame(nullptr, frame);
+    EXPECT_EQ(sink.count(), 3u);
+    EXPECT_EQ(beauty->frames, 0);
+}
+
+TEST_F(Fixture, ReplacementWarmsUpWithTwoDroppedFramesAfterEverySwitchOn)
+{
+    auto processor = install();
+    processor->setBgImagePath("/pictures/beach.jpg");
+    ASSERT_TRUE(processor->switchReplaceMode(true));
+    EXPECT_EQ(replace->images, std::vector<std::string>{"/pictures/beach.jpg"});
+    for (int i = 0; i < 3; ++i) capture(64, 48, i);
+    ASSERT_TRUE(sink.waitFor(1));
+    EXPECT_EQ(replace->processed, 1);
+    EXPECT_EQ(sink.frames[0].buffer->dataY()[0], 200);
+
+    processor->switchReplaceMode(false);
+    EXPECT_EQ(replace->deinits, 1);
+    processor->switchReplaceMode(true);
+    EXPECT_EQ(replace->inits, 1);  // the engine is kept
+    for (int i = 0; i < 3; ++i) capture(64, 48, i);
+    ASSERT_TRUE(sink.waitFor(2));
+    EXPECT_EQ(replace->processed, 2);
+}
+
+TEST_F(Fixture, ProcessedFramesCarryProcessingTimeAndNoRotation)
+{
+    auto processor = install();
+    processor->switchReplaceMode(true);
+    using namespace std::chrono;
+    const auto before = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    for (int i = 0; i < 3; ++i) capture(64, 48, i, 42);
+    ASSERT_TRUE(sink.waitFor(1));
+    const auto after = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    const auto& f = sink.frames[0];
+    EXPECT_EQ(f.rotation, 0);
+    EXPECT_EQ(f.rtpTimestamp, 0u);
+    EXPECT_EQ(f.timestampUs % 1000, 0);
+    EXPECT_GE(f.timestampUs / 1000, before);
+    EXPECT_LE(f.timestampUs / 1000, after);
+}
+
+TEST_F(Fixture, ReplacementTakesUpTo1080pAndDropsLargerFramesWithALogLine)
+{
+    struct Case {
+        int w, h;
+        bool processed;
+    };
+    const Case cases[] = {{1920, 1080, true}, {1920, 1088, false}, {2560, 1440, false}};
+    auto processor = install();
+    processor->switchReplaceMode(true);
+    capture(64, 48);
+    capture(64, 48);  // warm-up
+    int expectedProcessed = 0;
+    for (const auto& c : cases) {
+        capture(c.w, c.h);
+        expectedProcessed += c.processed;
+        const std::string line = "too large image size: " + std::to_string(c.w) + " " + std::to_string(c.h);
+        for (int i = 0; i < 500 && replace->processed < expectedProcessed + 0 && countLogs(line) == 0; ++i)
+            std::this_thread::sleep_for(10ms);
+        if (c.processed) {
+            ASSERT_TRUE(sink.waitFor(std::size_t(expectedProcessed)));
+            EXPECT_EQ(sink.frames.back().width(), c.w);
+        } else {
+            for (int i = 0; i < 500 && countLogs(line) == 0; ++i) std::this_thread::sleep_for(10ms);
+            EXPECT_EQ(countLogs(line), 1) << c.w << "x" << c.h;
+        }
+    }
+    EXPECT_EQ(sink.count(), 1u);
+}
+
+TEST_F(Fixture, FailedReplacementInitialisationKeepsTheCameraPictureAndRetriesOnTheNextSwitch)
+{
+    nextInitResult = false;
+    auto processor = install();
+    EXPECT_FALSE(processor->switchReplaceMode(true));
+    EXPECT_EQ(countLogs("bg processor init result:0"), 1);
+    auto frame = media::TestPattern::movingBar(64, 48, 0, 5);
+    source->didCaptureVideoFrame(nullptr, frame);
+    ASSERT_EQ(sink.count(), 1u);
+    EXPECT_EQ(sink.frames[0].buffer, frame.buffer);
+
+    nextInitResult = true;
+    EXPECT_TRUE(processor->switchReplaceMode(true));
+    EXPECT_EQ(countLogs("bg processor init result:1"), 1);
+    for (int i = 0; i < 3; ++i) capture(64, 48, i);
+    ASSERT_TRUE(sink.waitFor(2));
+    EXPECT_EQ(sink.frames[1].buffer->dataY()[0], 200);
+}
+
+TEST_F(Fixture, OddSizedFramesPassTheEffectsUnprocessed)
+{
+    auto processor = install();
+    processor->switchBeautyMode(true);
+    processor->switchReplaceMode(true);
+    for (auto [w, h] : {std::pair{176, 99}, {175, 100}}) {
+        auto frame = media::TestPattern::movingBar(w, h, 0, 9);
+        for (int i = 0; i < 3; ++i) source->didCaptureVideoFrame(nullptr, frame);
+    }
+    ASSERT_EQ(sink.count(), 6u);
+    EXPECT_EQ(beauty->frames, 0);
+    EXPECT_EQ(replace->processed, 0);
+}
+
+TEST_F(Fixture, BeautyRunsBeforeReplacementAndIsMadeOnce)
+{
+    auto processor = install();
+    processor->switchBeautyMode(true);
+    processor->switchBeautyMode(true);
+    EXPECT_EQ(beauty->starts, 2);
+    processor->switchReplaceMode(true);
+    EXPECT_EQ(countLogs("returned because beauty mode already on"), 1);
+    for (int i = 0; i < 3; ++i) {
+        capture(64, 48, i);
+        // One frame at a time through the beauty queue, so none is dropped as busy.
+        for (int t = 0; t < 500 && beauty->frames < i + 1; ++t) std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_TRUE(sink.waitFor(1));
+    EXPECT_EQ(beauty->frames, 3);
+    EXPECT_EQ(replace->processed, 1);
+    EXPECT_EQ(sink.frames[0].buffer->dataY()[0], 200);
+
+    processor->switchReplaceMode(false);
+    capture(64, 48, 5);
+    ASSERT_TRUE(sink.waitFor(2));
+    EXPECT_EQ(sink.frames[1].buffer->dataY()[0], 50);  // beauty only
+    EXPECT_NE(sink.threads[1], std::this_thread::get_id());
+}
+
+TEST_F(Fixture, NoBeautyEngineAvailableKeepsFramesFlowing)
+{
+    auto processor = install(/*withBeauty=*/false);
+    processor->switchBeautyMode(true);
+    auto frame = media::TestPattern::movingBar(64, 48, 0, 5);
+    source->didCaptureVideoFrame(nullptr, frame);
+    ASSERT_EQ(sink.count(), 1u);
+    EXPECT_EQ(sink.frames[0].buffer, frame.buffer);
+}

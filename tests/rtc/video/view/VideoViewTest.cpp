@@ -1,0 +1,166 @@
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScreen>
+#include <QWindow>
+#include <cstring>
+#include <fstream>
+
+#include "../VideoTestSupport.h"
+#include "rtc/video/view/RTCVideoView.h"
+#include "rtc/video/view/VideoRenderManager.h"
+
+using namespace zuv;
+using namespace zuv::rtc;
+
+namespace {
+
+struct RecordingDelegate : RTCVideoViewDelegate {
+    void videoViewDidChangeVideoSize(RTCVideoView*, QSize size) override { sizes.push_back(size); }
+    void frameStucked(bool stuck) override { reports.push_back(stuck); }
+    std::vector<QSize> sizes;
+    std::vector<bool> reports;
+};
+
+template <typename Pred>
+bool spinUntil(Pred pred, int timeoutMs = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!pred() && timer.elapsed() < timeoutMs) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return pred();
+}
+
+void spinFor(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+media::VideoFrame solid(int w, int h, std::uint8_t y, std::uint8_t u, std::uint8_t v)
+{
+    auto buffer = media::I420Buffer::create(w, h);
+    std::memset(buffer->mutableDataY(), y, std::size_t(w) * h);
+    std::memset(buffer->mutableDataU(), u, std::size_t(buffer->chromaWidth()) * buffer->chromaHeight());
+    std::memset(buffer->mutableDataV(), v, std::size_t(buffer->chromaWidth()) * buffer->chromaHeight());
+    media::VideoFrame frame;
+    frame.buffer = buffer;
+    return frame;
+}
+const auto kRedFrame = [](int w, int h) { return solid(w, h, 82, 90, 240); };
+
+using zuv::rtc::test::threadsNamed;
+
+}  // namespace
+
+TEST(VideoView, ReportsEveryTickWhetherFramesArrived)
+{
+    struct Step {
+        bool frameBefore;
+        bool stuck;
+    };
+    // No frames at all: NO first (the flag starts set), then YES.
+    // Frames between ticks: NO; once they stop the tick right after the last frame says NO, then YES.
+    const std::vector<std::vector<Step>> scripts = {
+        {{false, false}, {false, true}, {false, true}},
+        {{true, false}, {true, false}, {true, false}, {false, true}, {false, true}},
+    };
+    for (const auto& script : scripts) {
+        RecordingDelegate delegate;
+        RTCVideoView view;
+        view.setDelegate(&delegate);
+        std::vector<bool> expected;
+        for (const auto& step : script) {
+            if (step.frameBefore) view.renderFrame(kRedFrame(64, 36));
+            view.monitorFired();
+            expected.push_back(step.stuck);
+            ASSERT_TRUE(spinUntil([&] { return delegate.reports.size() == expected.size(); }));
+        }
+        EXPECT_EQ(delegate.reports, expected);
+    }
+}
+
+TEST(VideoView, TheMonitorTimerReportsOnItsOwnAndOnlyWithADelegate)
+{
+    RecordingDelegate delegate;
+    RTCVideoView view;
+    view.setMonitorInterval(50);
+    spinFor(200);
+    EXPECT_TRUE(view.isReceivingFrame()) << "no delegate: the flag keeps its value";
+    view.setDelegate(&delegate);
+    ASSERT_TRUE(spinUntil([&] { return delegate.reports.size() >= 3; }));
+    EXPECT_EQ(delegate.reports[0], false);
+    EXPECT_EQ(delegate.reports[1], true);
+    EXPECT_EQ(delegate.reports[2], true);
+}
+
+TEST(VideoView, AReportQueuedForAViewThatIsGoneIsDropped)
+{
+    RecordingDelegate delegate;
+    auto* view = new RTCVideoView;
+    view->setDelegate(&delegate);
+    view->monitorFired();
+    delete view;
+    spinFor(100);
+    EXPECT_TRUE(delegate.reports.empty());
+}
+
+TEST(VideoView, FollowsTheFrameSizeAndClearsToAnEmptyPicture)
+{
+    RecordingDelegate delegate;
+    RTCVideoView view;
+    view.setDelegate(&delegate);
+    view.clear();  // nothing to clear
+    EXPECT_FALSE(view.hasFrame());
+
+    view.renderFrame(kRedFrame(1280, 720));
+    ASSERT_TRUE(spinUntil([&] { return view.drawableSize() == QSize(1280, 720); }));
+    view.renderFrame(kRedFrame(640, 360));
+    ASSERT_TRUE(spinUntil([&] { return view.drawableSize() == QSize(640, 360); }));
+    view.renderFrame(kRedFrame(640, 360));
+    ASSERT_TRUE(spinUntil([&] { return view.currentImage().size() == QSize(640, 360); }));
+    EXPECT_EQ(delegate.sizes, (std::vector<QSize>{{1280, 720}, {640, 360}}));
+
+    view.clear();
+    EXPECT_FALSE(view.hasFrame());
+    EXPECT_TRUE(view.currentImage().isNull());
+    EXPECT_EQ(view.drawableSize(), QSize(640, 360));
+    view.renderFrame(solid(320, 180, 145, 54, 34));
+    ASSERT_TRUE(spinUntil([&] { return view.currentImage().size() == QSize(320, 180); }));
+    ASSERT_TRUE(spinUntil([&] { return view.drawableSize() == QSize(320, 180); }));
+    QRgb px = view.currentImage().pixel(10, 10);
+    EXPECT_GT(qGreen(px), 200);
+    EXPECT_LT(qRed(px), 60);
+}
+
+TEST(VideoView, TwoViewsShareOneConversionPoolAndTheScreenShowsThePicture)
+{
+    RTCVideoView first, second;
+    first.resize(320, 180);
+    first.move(0, 0);
+    first.show();
+    second.resize(160, 90);
+    second.move(400, 0);
+    second.show();
+    first.renderFrame(kRedFrame(320, 180));
+    second.renderFrame(kRedFrame(160, 90));
+    ASSERT_TRUE(spinUntil([&] { return !first.currentImage().isNull() && !second.currentImage().isNull(); }));
+    EXPECT_EQ(threadsNamed("zuv.videorender"), 1);
+
+    ASSERT_TRUE(spinUntil([&] {
+        QImage shot = first.screen()->grabWindow(first.winId()).toImage();
+        if (shot.isNull()) return false;
+        QRgb px = shot.pixel(shot.width() / 2, shot.height() / 2);
+        return qRed(px) > 200 && qGreen(px) < 60 && qBlue(px) < 60;
+    })) << "the view on screen shows the frame's colour";
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,271 @@
+'use strict';
+// Conference signaling on the socket.io server: login with the channel token the REST join
+// issued, reconnection tickets, relogin, logout, and a control surface for tests under
+// /control/conference: acknowledgement policies, server-event push, connection faults, the
+// event log and settings (ping interval and time-out, ticket lifetime).
+const crypto = require('crypto');
+const { WebSocketServer } = require('ws');
+const { channelToken } = require('./meeting');
+
+const DEFAULTS = { pingInterval: 25000, pingTimeout: 20000, ticketLifetimeMs: 600000 };
+
+function decodeJsonBase64(text) {
+  if (typeof text !== 'string' || !/^[A-Za-z0-9+/]*={0,2}$/.test(text) || text.length % 4 !== 0) return null;
+  try {
+    const value = JSON.parse(Buffer.from(text, 'base64').toString('utf8'));
+    return value && typeof value === 'object' && !Array.isArray(value) ? value : null;
+  } catch (e) {
+    return null;
+  }
+}
+
+function register(ctx) {
+  const { io, control, store } = ctx;
+  store.channelTokens = store.channelTokens || new Map();
+  const settings = { ...DEFAULTS };
+  const state = {
+    events: [],          // every event received: { seq, time, sid, event, args, ackId }
+    policies: new Map(), // event name -> [{ policy, times }]
+    held: [],            // acknowledgements held back by the "hold" policy
+    tickets: new Map(),  // ticket id -> { participantId, roomId, notAfter }
+    refuseUpgrades: 0,
+    badOpens: 0,
+  };
+  const sessions = new Map(); // socket id -> { socket, loggedIn, participantId, roomId, raw }
+  const rawSockets = new Map(); // remote port -> TCP socket, for resets
+
+  io.engine.opts.transports = ['websocket'];
+  const applyPing = () => {
+    io.engine.opts.pingInterval = settings.pingInterval;
+    io.engine.opts.pingTimeout = settings.pingTimeout;
+  };
+  applyPing();
+
+  // Connection-level faults are applied before engine.io sees the upgrade.
+  const server = io.httpServer;
+  server.on('connection', (raw) => {
+    rawSockets.set(raw.remotePort, raw);
+    raw.on('close', () => rawSockets.delete(raw.remotePort));
+  });
+  const upgradeListeners = server.listeners('upgrade');
+  server.removeAllListeners('upgrade');
+  const faultWss = new WebSocketServer({ noServer: true });
+  server.on('upgrade', (req, sock, head) => {
+    if (state.refuseUpgrades > 0) {
+      state.refuseUpgrades--;
+      state.events.push(entry(null, '(refused upgrade)', [], null));
+      return sock.destroy();
+    }
+    if (state.badOpens > 0) {
+      state.badOpens--;
+      state.events.push(entry(null, '(bad open)', [], null));
+      return faultWss.handleUpgrade(req, sock, head, (ws) => ws.send('0{"upgrades":[]}'));
+    }
+    for (const listener of upgradeListeners) listener.call(server, req, sock, head);
+  });
+
+  let seq = 0;
+  function entry(sid, event, args, ackId) {
+    return { seq: ++seq, time: Date.now(), sid, event, args, ackId };
+  }
+
+  function issueTicket(session) {
+    const id = crypto.randomBytes(9).toString('hex');
+    const notAfter = Date.now() + settings.ticketLifetimeMs;
+    state.tickets.set(id, { participantId: session.participantId, roomId: session.roomId, notAfter });
+    return Buffer.from(JSON.stringify({ id, notAfter })).toString('base64');
+  }
+
+  function roomFixture(session) {
+    return {
+      id: session.roomId,
+      self: { id: session.participantId, role: 'presenter' },
+      participants: [
+        { id: session.participantId, role: 'presenter', user: { id: session.uid } },
+        { id: 'p-fixture-guest', role: 'guest', user: { id: 'u-guest' } },
+      ],
+      streams: [{ id: `${session.roomId}-common`, type: 'mixed', info: { label: 'common', layout: [] },
+        media: { audio: { status: 'active' }, video: { status: 'active' } } }],
+      records: [],
+      iceServers: [{ urls: ['turn:127.0.0.1:3478'], username: 'fixture', credential: 'fixture-secret' }],
+      reconnectionTicket: issueTicket(session),
+    };
+  }
+
+  // The built-in answer of each request: [ack arguments].
+  function defaultAnswer(session, event, args) {
+    switch (event) {
+      case 'login': {
+        const body = args[0];
+        const token = body && decodeJsonBase64(body.token);
+        const issued = token && typeof token.tokenId === 'string' && store.channelTokens.get(token.tokenId);
+        const expected = issued && crypto.createHash('sha256').update(token.tokenId + issued.roomId).digest('base64');
+        if (!issued || body.protocol !== '1.1' || token.signature !== expected) return ['error', 'Invalid token'];
+        Object.assign(session, { loggedIn: true, participantId: `p-${crypto.randomBytes(4).toString('hex')}`,
+          roomId: issued.roomId, uid: issued.uid });
+        return ['ok', roomFixture(session)];
+      }
+      case 'relogin': {
+        const ticket = decodeJsonBase64(args[0]);
+        const known = ticket && state.tickets.get(ticket.id);
+        if (!known || known.notAfter < Date.now()) return ['error', 'Invalid reconnection ticket'];
+        state.tickets.delete(ticket.id);
+        Object.assign(session, { loggedIn: true, participantId: known.participantId, roomId: known.roomId });
+        return ['ok', issueTicket(session)];
+      }
+      case 'refreshReconnectionTicket':
+        return session.loggedIn ? ['ok', issueTicket(session)] : ['error', 'Not logged in'];
+      case 'logout':
+        session.loggedIn = false;
+        return ['ok'];
+      case 'publish':
+      case 'subscribe':
+        return ['ok', { id: crypto.randomBytes(6).toString('hex') }];
+      default:
+        return session.loggedIn ? ['ok'] : ['error', 'Not logged in'];
+    }
+  }
+
+  function takePolicy(event) {
+    const list = state.policies.get(event);
+    if (!list || list.length === 0) return null;
+    const first = list[0];
+    if (first.times > 0 && --first.times === 0) list.shift();
+    return first.policy;
+  }
+
+  function policyArgs(policy, fallback) {
+    switch (policy.kind) {
+      case 'ok': return ['ok', policy.data === undefined ? {} : policy.data];
+      case 'error': return ['error', policy.text];
+      case 'errorObject': return ['error', { reason: policy.reason, code: policy.code }];
+      case 'single': return [policy.status];
+      case 'args': return policy.args || [];
+      default: return fallback;
+    }
+  }
+
+  function answer(session, event, args, ack) {
+    const fallback = () => defaultAnswer(session, event, args);
+    const policy = takePolicy(event);
+    if (!policy) return ack(...fallback());
+    if (policy.kind === 'never') return undefined;
+    const reply = policy.kind === 'default' || policy.kind === 'hold' ? fallback() : policyArgs(policy, null);
+    if (policy.kind === 'hold') return state.held.push(() => ack(...reply));
+    if (policy.delayMs > 0) return setTimeout(() => ack(...reply), policy.delayMs);
+    return ack(...reply);
+  }
+
+  io.on('connection', (socket) => {
+    const session = { socket, loggedIn: false, participantId: null, roomId: null,
+      remotePort: socket.request.socket.remotePort };
+    sessions.set(socket.id, session);
+    // Event packets reach onAny in arrival order, though not always before the next packet.
+    const ackIds = [];
+    socket.conn.on('packet', (p) => {
+      if (p.type !== 'message' || typeof p.data !== 'string') return;
+      const m = /^2(?:\/[^,]*,)?(\d*)/.exec(p.data);
+      if (m) ackIds.push(m[1] !== '' ? Number(m[1]) : null);
+    });
+    socket.onAny((event, ...args) => {
+      const ack = typeof args[args.length - 1] === 'function' ? args.pop() : null;
+      const ackId = ackIds.length ? ackIds.shift() : null;
+      state.events.push(entry(socket.id, event, args, ackId));
+      if (ack) answer(session, event, args, ack);
+    });
+    socket.on('disconnect', (reason) => {
+      state.events.push(entry(socket.id, '(disconnect)', [reason], null));
+      sessions.delete(socket.id);
+    });
+  });
+
+  function targets(sid) {
+    const all = [...sessions.values()];
+    return sid ? all.filter((s) => s.socket.id === sid) : all;
+  }
+
+  function applyFault(session, rule) {
+    const { socket } = session;
+    const transport = socket.conn.transport;
+    switch (rule.kind) {
+      case 'close': return transport.socket.close(rule.code || 1000);
+      case 'reset': {
+        const raw = rawSockets.get(session.remotePort);
+        return raw ? raw.resetAndDestroy() : socket.conn.close(true);
+      }
+      case 'stopPing':
+        clearTimeout(socket.conn.pingIntervalTimer);
+        clearTimeout(socket.conn.pingTimeoutTimer);
+        socket.conn.schedulePing = () => {};
+        socket.conn.resetPingTimeout = () => {};
+        return undefined;
+      case 'eioClose': return transport.socket.send('1');
+      default: throw new Error(`unknown fault ${rule.kind}`);
+    }
+  }
+
+  const r = control;
+  r.get('/conference/events', (req, res) => {
+    const since = parseInt(req.query.since, 10) || 0;
+    res.json(state.events.filter((e) => e.seq > since));
+  });
+  r.post('/conference/events-clear', (req, res) => {
+    state.events = [];
+    res.json({ ok: true });
+  });
+  r.get('/conference/sessions', (req, res) => res.json([...sessions.values()].map((s) => ({
+    sid: s.socket.id, loggedIn: s.loggedIn, participantId: s.participantId, roomId: s.roomId }))));
+  r.post('/conference/token', (req, res) => {
+    const roomId = (req.body && req.body.roomId) || 'room-fixture';
+    res.json({ token: channelToken(ctx, { conference_id: 'c-fixture', room_id: roomId }, { uid: 'u-fixture' }) });
+  });
+  r.post('/conference/settings', (req, res) => {
+    for (const k of Object.keys(DEFAULTS)) if (Number.isInteger(req.body[k])) settings[k] = req.body[k];
+    applyPing();
+    res.json(settings);
+  });
+  // { event, policy: { kind, ... , delayMs }, times } — times 0 or absent: until reset.
+  r.post('/conference/ack', (req, res) => {
+    const { event, policy, times } = req.body || {};
+    if (typeof event !== 'string' || !policy) return res.status(400).json({ message: 'event and policy needed' });
+    if (!state.policies.has(event)) state.policies.set(event, []);
+    state.policies.get(event).push({ policy, times: times | 0 });
+    return res.json({ ok: true });
+  });
+  r.post('/conference/release', (req, res) => {
+    const held = state.held.splice(0);
+    if ((req.body || {}).order === 'reverse') held.reverse();
+    for (const send of held) send();
+    res.json({ released: held.length });
+  });
+  r.post('/conference/push', (req, res) => {
+    const { event, args, sid } = req.body || {};
+    const list = targets(sid);
+    for (const s of list) s.socket.emit(event, ...(Array.isArray(args) ? args : []));
+    res.json({ sent: list.length });
+  });
+  r.post('/conference/fault', (req, res) => {
+    const rule = req.body || {};
+    if (rule.kind === 'refuseUpgrades') state.refuseUpgrades = rule.count | 0;
+    else if (rule.kind === 'badOpen') state.badOpens = rule.count | 0;
+    else {
+      try {
+        for (const s of targets(rule.sid)) applyFault(s, rule);
+      } catch (e) {
+        return res.status(400).json({ message: e.message });
+      }
+    }
+    return res.json({ ok: true });
+  });
+  ctx.onReset(() => {
+    Object.assign(settings, DEFAULTS);
+    applyPing();
+    state.policies.clear();
+    state.held = [];
+    state.refuseUpgrades = 0;
+    state.badOpens = 0;
+    state.events = [];
+  });
+}
+
+module.exports = { register };
