@@ -5,7 +5,6 @@
 #include "ModalAlert.h"
 #include "PageStorage.h"
 #include "StartupMark.h"
-#include "system/HelperPrograms.h"
 #include "PreMeetingWC.h"
 #include "analytics/SensorsDataInMeeting.h"
 #include "Trailpost.h"
@@ -754,14 +753,5 @@ void PreMeetingService::p_openRecordFile(const QString& path)
                          alertText("FileNotExist"));
         return;
     }
-    const QStringList args = {QString::fromLatin1(name.toUtf8().toBase64()),
-                              QString::fromLatin1((folder + QStringLiteral("//")).toUtf8().toBase64()),
-                              ZUVApp::getInstance()->isChinese() ? QStringLiteral("2") : QStringLiteral("1"),
-                              QString::fromLatin1(MacHelper::getLogFolder().toUtf8().toBase64())};
-    const QString program = zuv::platform::HelperPrograms::find(QStringLiteral("zuvtranscode"));
-    if (program.isEmpty()) {
-        qWarning("transcoder zuvtranscode is not installed");
-        return;
-    }
-    MacHelper::startNewProcess(program, args);
+    MacHelper::startTranscoder(name, folder);
 }

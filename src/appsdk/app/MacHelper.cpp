@@ -2,7 +2,9 @@
 
 #include "BundleInfo.h"
 #include "MacLogger.h"
+#include "ZUVApp.h"
 
+#include "system/HelperPrograms.h"
 #include "system/NotificationCenter.h"
 #include "system/Process.h"
 #include "system/UserDefaults.h"
@@ -53,6 +55,25 @@ void MacHelper::startNewProcess(const QString& program, const QStringList& argum
     if (!zuv::platform::Process::launch(program, arguments)) {
         logInfo(QStringLiteral("startNewProcess failed:") + program);
     }
+}
+
+QString MacHelper::transcoderPath()
+{
+    return zuv::platform::HelperPrograms::find(QStringLiteral("zuvtranscode"));
+}
+
+void MacHelper::startTranscoder(const QString& recordName, const QString& recordFolder)
+{
+    const auto base64 = [](const QString& text) { return QString::fromLatin1(text.toUtf8().toBase64()); };
+    const QString program = transcoderPath();
+    if (program.isEmpty()) {
+        logInfo(QStringLiteral("transcoder zuvtranscode is not installed"));
+        return;
+    }
+    startNewProcess(program,
+                    {base64(recordName), base64(recordFolder + QStringLiteral("//")),
+                     ZUVApp::getInstance()->isChinese() ? QStringLiteral("2") : QStringLiteral("1"),
+                     base64(getLogFolder())});
 }
 
 std::string MacHelper::base64_decode(const char* text)

@@ -27,6 +27,12 @@ public:
     static void postNotification(const QString& name, const QMap<QString, QString>& info);
     // Starts a helper program with a plain argument list (no shell) and returns at once.
     static void startNewProcess(const QString& program, const QStringList& arguments);
+    // The transcoder program as the install layout has it (HelperPrograms; empty when missing), and
+    // its launch for one recording: the record name, the record folder (sent ending in "//"),
+    // the interface language (1 English, 2 Chinese) and the log folder, texts in Base64.
+    // Every launcher of the transcoder goes through here.
+    static QString transcoderPath();
+    static void startTranscoder(const QString& recordName, const QString& recordFolder);
     static std::string base64_decode(const char* text);
     static int64_t getFreeSpace(const QString& path);
     static uint32_t randomNumber(uint32_t n);

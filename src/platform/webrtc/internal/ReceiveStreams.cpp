@@ -34,9 +34,13 @@ void AudioReceiveStream::onBuffer(GstBuffer* buffer)
 
 VideoReceiveStream::VideoReceiveStream(std::shared_ptr<RemoteVideoTrack> track, std::unique_ptr<VideoDecoder> decoder,
                                        bool h264, std::function<void()> requestKeyFrame)
-    : m_track(std::move(track)), m_decoder(std::move(decoder)), m_requestKeyFrame(std::move(requestKeyFrame))
+    : m_track(std::move(track)), m_decoder(std::move(decoder)), m_requestKeyFrame(std::move(requestKeyFrame)),
+      m_tap(VideoStreamTap::Direction::Receive, [this] { return m_track ? m_track->id() : std::string(); },
+            [h264] { return h264 ? std::string("H264") : std::string("VP8"); },
+            [this] { requestStartupKeyFrame(); })
 {
     m_assemble = m_decoder && h264;
+    m_tap.add();
     if (m_decoder) {
         m_decoder->configure(2);
         m_decoder->registerDecodeCompleteCallback(this);
@@ -45,6 +49,7 @@ VideoReceiveStream::VideoReceiveStream(std::shared_ptr<RemoteVideoTrack> track, 
 
 VideoReceiveStream::~VideoReceiveStream()
 {
+    m_tap.remove();
     if (m_decoder) m_decoder->release();
 }
 
@@ -111,6 +116,7 @@ void VideoReceiveStream::decodeImage(EncodedImage image, GstClockTime pts, bool 
     ++m_windowReceived;
 
     const int result = m_decoder->decode(image, discont);
+    m_tap.frame(image, m_counters.width, m_counters.height);  // decoding is synchronous: the size is this picture's
     if (result < 0) {
         ++m_counters.decodeErrors;
         requestKeyFrame(now);

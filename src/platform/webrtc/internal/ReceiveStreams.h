@@ -3,6 +3,7 @@
 #include "Tracks.h"
 #include "platform/webrtc/AudioCodec.h"
 #include "platform/webrtc/VideoCodec.h"
+#include "platform/webrtc/VideoRecordingTap.h"
 
 #include <gst/gst.h>
 
@@ -92,6 +93,7 @@ private:
     std::optional<EncodedImage> m_pending;
     GstClockTime m_pendingPts = GST_CLOCK_TIME_NONE;
     bool m_pendingDiscont = false;
+    VideoTapPoint m_tap;  // for a local recording; last: removed before the rest goes
 };
 
 }  // namespace zuv::webrtc::internal

@@ -165,6 +165,7 @@ public:
             ++m_stream.m_counters.framesEncoded;
             if (key) ++m_stream.m_counters.keyFramesEncoded;
             m_stream.m_counters.bytesEncoded += image.data.size();
+            m_stream.m_tap.frame(image);
         } else {
             m_stream.m_counters.drop(DropReason::PipelineRefused);
             // The receiver must still get a key frame once the pipeline runs.
@@ -179,7 +180,14 @@ private:
 VideoSendStream::VideoSendStream(GstElement* appsrc, std::unique_ptr<VideoEncoder> encoder,
                                  const NegotiatedCodec& codec, int startBitrateBps)
     : m_encoder(std::move(encoder)), m_output(std::make_unique<Output>(*this)), m_codec(codec), m_pusher(appsrc),
-      m_startBitrateBps(startBitrateBps), m_queue(std::make_unique<platform::SerialQueue>("webrtc.encoder"))
+      m_startBitrateBps(startBitrateBps),
+      m_tap(VideoStreamTap::Direction::Send,
+            [this] {
+                std::lock_guard lock(m_trackMutex);
+                return m_track ? m_track->id() : std::string();
+            },
+            [this] { return m_codec.name; }, [this] { requestKeyFrame(); }),
+      m_queue(std::make_unique<platform::SerialQueue>("webrtc.encoder"))
 {
     if (m_encoder) m_encoder->registerEncodeCompleteCallback(m_output.get());
 }
@@ -208,6 +216,10 @@ void VideoSendStream::setTrack(std::shared_ptr<VideoTrack> track)
     if (old && old->source()) old->source()->removeSink(this);
     if (track && track->source()) track->source()->addOrUpdateSink(this, {});
     m_keyFrameWanted = true;
+    if (track)
+        m_tap.add();
+    else
+        m_tap.remove();
 }
 
 void VideoSendStream::setMaxBitrate(std::optional<int> bps) { m_maxBitrateBps = bps && *bps > 0 ? *bps : 0; }

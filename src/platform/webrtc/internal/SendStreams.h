@@ -5,6 +5,7 @@
 #include "platform/webrtc/AudioCodec.h"
 #include "platform/webrtc/MediaStreamTrack.h"
 #include "platform/webrtc/VideoCodec.h"
+#include "platform/webrtc/VideoRecordingTap.h"
 
 #include <gst/gst.h>
 
@@ -130,6 +131,7 @@ private:
     std::int64_t m_fpsWindowStartUs = 0;
     int m_fpsWindowFrames = 0;
     SendCounters m_counters;
+    VideoTapPoint m_tap;  // for a local recording
     // Last member: the queue's thread stops before anything it uses goes.
     std::unique_ptr<platform::SerialQueue> m_queue;
 };

@@ -76,11 +76,13 @@ P2PPeerConnectionChannel::P2PPeerConnectionChannel(const base::ChannelConfigurat
 
 P2PPeerConnectionChannel::~P2PPeerConnectionChannel()
 {
-    m_sender.reset();
     m_destroying = true;
-    // Close first: a callback running now finishes while the members still exist.
     if (m_dataChannel) m_dataChannel->UnregisterObserver();
     if (peer_connection_) peer_connection_->Close();
+    // An observer call the connection posted before it closed may be running on the
+    // signaling queue now: it finishes before the members it uses go.
+    if (!m_queue->isCurrent()) m_queue->postSync([] {});
+    m_sender.reset();
 }
 
 void P2PPeerConnectionChannel::onQueue(std::function<void(P2PPeerConnectionChannel&)> work)

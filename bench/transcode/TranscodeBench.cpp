@@ -1,0 +1,193 @@
+// The transcoder against the ffmpeg command line doing the same conversion with the same
+// settings on the same recording, side by side in one run:
+//  - a single-stream 720p30 recording (ffmpeg reads the recorded H.264 as an Annex B stream
+//    and the PCM as raw 48 kHz mono);
+//  - a four-stream composite on a 1280 x 720 canvas (ffmpeg with the equivalent scale,
+//    overlay and drawtext graph, one picture per 60 ms).
+// Both with the same x264, AAC and MP3 settings. Prints min / median / max seconds of each
+// over several runs and the speed ratio.
+// usage: zuv_transcode_bench [--seconds N] [--runs N] [--smoke]
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "FFmpegDrawText.h"
+#include "RecordingFixture.h"
+#include "Transcoder.h"
+#include "VideoCompositor.h"
+#include "VideoTmpFiles.h"
+
+using namespace zuv::recorder;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::int64_t T = 1700000000000;
+
+double Seconds(const std::function<void()>& f)
+{
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void Print(const char* what, std::vector<double> t)
+{
+    std::sort(t.begin(), t.end());
+    std::printf("  %-22s min %.3f s  median %.3f s  max %.3f s\n", what, t.front(), t[t.size() / 2],
+                t.back());
+}
+
+double Median(std::vector<double> t)
+{
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
+}
+
+std::vector<std::int64_t> Times(int seconds)
+{
+    std::vector<std::int64_t> times;
+    for (std::int64_t t = T; t < T + seconds * 1000; t += 33) times.push_back(t);
+    return times;
+}
+
+VideoSummary Summary(int single, int seconds, int w, int h, std::uint64_t frames)
+{
+    VideoSummary s;
+    s.single = single;
+    s.encode_device = 0;
+    s.frames = frames;
+    s.max_w = w;
+    s.max_h = h;
+    s.time_start = T;
+    s.time_stop = T + seconds * 1000;
+    return s;
+}
+
+const std::string kX264 =
+    "-c:v libx264 -preset " + std::string(kSoftwareH264Preset) +
+    " -b:v 1500k -maxrate 2400k -bufsize 2400k -g 384 -bf 2 -refs 1 -slices 1 -threads 4 "
+    "-pix_fmt yuv420p";
+
+std::string Mp3Command(const std::string& tmp, const std::string& out)
+{
+    return "ffmpeg -loglevel error -y -f s16le -ar 48000 -ac 1 -i " + tmp +
+           "audio_stream_0.pcm -c:a libmp3lame -b:a 64k -ac 2 " + out + "ff.mp3";
+}
+
+// The single-stream recording and ffmpeg's MP4 command for it.
+std::string SingleStream(const std::string& tmp, const std::string& out, int seconds)
+{
+    test::RecordingFixture fx(tmp);
+    const std::vector<std::int64_t> times = Times(seconds);
+    fx.frames(0, -1, "cam", times, 1280, 720);
+    fx.segment(Summary(1, seconds, 1280, 720, times.size()));
+    fx.audio(0, T, seconds * 1000);
+    return "ffmpeg -loglevel error -y -f h264 -framerate 30 -i " + tmp + SegmentStreamName(0) +
+           " -f s16le -ar 48000 -ac 1 -i " + tmp + "audio_stream_0.pcm " + kX264 +
+           " -c:a aac -b:a 64k -ac 2 " + out + "ff.mp4";
+}
+
+// Four 480 x 270 streams in a 2 x 2 grid of a 1280 x 720 canvas, each with a label, and
+// ffmpeg's MP4 command with the same scaling, placing and labels.
+std::string Composite(const std::string& tmp, const std::string& out, int seconds)
+{
+    test::RecordingFixture fx(tmp);
+    const std::vector<std::int64_t> times = Times(seconds);
+    RecordLayout layout;
+    layout.timestamp = T;
+    layout.canvas_width = 1280;
+    layout.canvas_height = 720;
+    const char* names[] = {"Ann", "Bob", "Carl", "Dora"};
+    for (int i = 0; i < 4; ++i) {
+        const std::string id = std::string("s").append(1, static_cast<char>('0' + i));
+        fx.frames(0, i, id, times, 480, 270);
+        layout.regions.push_back({id, names[i], "", (i % 2) * 0.5, (i / 2) * 0.5, 0.5, 0.5, nullptr});
+    }
+    fx.layout(0, {layout});
+    fx.segment(Summary(0, seconds, 1280, 720, 0));
+    fx.audio(0, T, seconds * 1000);
+
+    std::ostringstream cmd;
+    cmd << "ffmpeg -loglevel error -y";
+    for (int i = 0; i < 4; ++i) cmd << " -f h264 -framerate 30 -i " << tmp << StreamStreamName(0, i);
+    cmd << " -f s16le -ar 48000 -ac 1 -i " << tmp << "audio_stream_0.pcm -filter_complex '";
+    cmd << "color=c=black:s=1280x720:r=50/3[bg]";
+    for (int i = 0; i < 4; ++i) cmd << ";[" << i << ":v]scale=640:360[v" << i << "]";
+    for (int i = 0; i < 4; ++i) {
+        cmd << ";[";
+        if (i)
+            cmd << "o" << i - 1;
+        else
+            cmd << "bg";
+        cmd << "][v" << i << "]overlay=" << (i % 2) * 640 << ":" << (i / 2) * 360
+            << (i == 0 ? ":shortest=1" : "") << "[o" << i << "]";
+    }
+    cmd << ";[o3]";
+    for (int i = 0; i < 4; ++i)
+        cmd << (i ? "," : "") << "drawtext=fontfile=" << FFmpegDrawText::fontFile()
+            << ":fontcolor=white:fontsize=20:box=1:boxcolor=black@0.3:text=" << names[i]
+            << ":x=" << (i % 2) * 640 + 12 << ":y=" << (i / 2) * 360 + 360 - 24;
+    cmd << ",fps=50/3[out]' -map '[out]' -map 4:a -t " << seconds << " " << kX264
+        << " -c:a aac -b:a 64k -ac 2 " << out << "ff.mp4";
+    return cmd.str();
+}
+
+void Compare(const char* title,
+             const std::function<std::string(const std::string&, const std::string&, int)>& make, int seconds,
+             int runs, bool haveFfmpeg)
+{
+    const fs::path root = fs::temp_directory_path() / ("zuv_tbench_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "tmp");
+    const std::string out = root.string() + "/", tmp = out + "tmp/";
+    const std::string mp4 = make(tmp, out, seconds), mp3 = Mp3Command(tmp, out);
+    std::vector<double> ours, theirs;
+    for (int r = 0; r < runs; ++r) {
+        Transcoder t;
+        int final = 0;
+        ours.push_back(Seconds([&] {
+            t.Transcode(tmp, out, "bench", [&](int code, const std::string&) {
+                if (code != 0) final = code;
+            });
+        }));
+        if (final != 1) std::fprintf(stderr, "%s: the transcoder failed\n", title);
+        if (haveFfmpeg)
+            theirs.push_back(Seconds([&] {
+                if (std::system(mp4.c_str()) != 0 || std::system(mp3.c_str()) != 0)
+                    std::fprintf(stderr, "%s: ffmpeg failed\n", title);
+            }));
+    }
+    std::printf("%s, %d s, %d runs\n", title, seconds, runs);
+    Print("transcoder", ours);
+    if (!theirs.empty()) {
+        Print("ffmpeg command line", theirs);
+        std::printf("  speed vs ffmpeg (median): %.2fx (goal 1.2x)\n", Median(theirs) / Median(ours));
+    }
+    fs::remove_all(root);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    int seconds = 30, runs = 5;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--smoke") seconds = 3, runs = 1;
+        if (a == "--seconds" && i + 1 < argc) seconds = std::atoi(argv[++i]);
+        if (a == "--runs" && i + 1 < argc) runs = std::atoi(argv[++i]);
+    }
+    const bool haveFfmpeg = std::system("ffmpeg -version >/dev/null 2>&1") == 0;
+    Compare("single stream 720p30 + 48 kHz audio", SingleStream, seconds, runs, haveFfmpeg);
+    Compare("four-stream composite 1280x720", Composite, seconds, runs, haveFfmpeg);
+    return 0;
+}

@@ -1,0 +1,420 @@
+#include "AudioRecorder.h"
+
+#include "AudioTranscoder.h"
+#include "RecorderUtils.h"
+#include "platform/webrtc/WebRtcLog.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <future>
+
+#include <unistd.h>
+
+namespace zuv::recorder {
+
+namespace {
+constexpr auto kDrainBound = std::chrono::seconds(10);
+}
+
+// A fixed ring of 16-bit samples; a full ring drops what does not fit.
+class AudioRecorder::Ring {
+public:
+    explicit Ring(std::size_t capacity) : m_buf(capacity) {}
+    void write(const std::int16_t* s, std::size_t n)
+    {
+        for (std::size_t i = 0; i < n && m_size < m_buf.size(); ++i) {
+            m_buf[(m_head + m_size) % m_buf.size()] = s[i];
+            ++m_size;
+        }
+    }
+    std::size_t read(std::int16_t* out, std::size_t n)
+    {
+        const std::size_t k = std::min(n, m_size);
+        for (std::size_t i = 0; i < k; ++i) out[i] = m_buf[(m_head + i) % m_buf.size()];
+        m_head = (m_head + k) % m_buf.size();
+        m_size -= k;
+        return k;
+    }
+    std::size_t size() const { return m_size; }
+    void clear() { m_head = m_size = 0; }
+
+private:
+    std::vector<std::int16_t> m_buf;
+    std::size_t m_head = 0, m_size = 0;
+};
+
+AudioRecorder::AudioRecorder()
+    : m_captureRing(std::make_unique<Ring>(9600)), m_playoutRing(std::make_unique<Ring>(9600)),
+      m_queue(std::make_unique<platform::SerialQueue>("audio_recorder"))
+{
+}
+
+AudioRecorder::~AudioRecorder()
+{
+    if (m_queue) m_queue->shutdown();
+    CloseFiles();
+}
+
+void AudioRecorder::SetWriteFailureHandler(std::function<void()> handler)
+{
+    std::lock_guard lock(m_writeMutex);
+    m_onWriteFailure = std::move(handler);
+}
+
+void AudioRecorder::CloseFiles()
+{
+    std::lock_guard lock(m_writeMutex);
+    CloseFile(&m_pcm);
+    CloseFile(&m_info);
+}
+
+int AudioRecorder::Start(const std::string& tmp_file_path, int segment)
+{
+    CloseFiles();
+    m_folder = tmp_file_path;
+    const std::string pcmPath = m_folder + AudioStreamName(segment);
+    const std::string infoPath = m_folder + AudioInfoName(segment);
+    {
+        std::lock_guard lock(m_writeMutex);
+        m_pcm = std::fopen(pcmPath.c_str(), "ab+");
+        if (!m_pcm) {
+            ZUV_RTC_LOG(Info, "AudioRecorder::Start: failed to open file: " << pcmPath);
+            return -1;
+        }
+        m_info = std::fopen(infoPath.c_str(), "ab+");
+        if (!m_info) {
+            ZUV_RTC_LOG(Info, "AudioRecorder::Start: failed to open file: " << infoPath);
+            CloseFile(&m_pcm);
+            return -1;
+        }
+        m_framesSaved = 0;
+        m_writeFailed = false;
+    }
+    {
+        std::lock_guard lock(m_writableMutex);
+        m_writable = true;
+    }
+    {
+        std::lock_guard lock(m_packetMutex);
+        m_newPacket = true;
+    }
+    m_segment = segment;
+    m_state = 0;
+    return 0;
+}
+
+int AudioRecorder::Stop()
+{
+    const int was = m_state.exchange(2);
+    if (was == 0) {
+        {
+            std::lock_guard lock(m_writableMutex);
+            m_writable = false;
+        }
+        std::lock_guard lock(m_packetMutex);
+        if (!m_newPacket) ClosePacket();
+        m_newPacket = true;
+    }
+    DrainWrites();
+    CloseFiles();
+    return 0;
+}
+
+int AudioRecorder::Pause()
+{
+    const int was = m_state.exchange(1);
+    if (was != 0) return 0;
+    {
+        std::lock_guard lock(m_writableMutex);
+        m_writable = false;
+    }
+    std::lock_guard lock(m_packetMutex);
+    if (!m_newPacket) ClosePacket();
+    m_newPacket = true;
+    return 0;
+}
+
+int AudioRecorder::Resume()
+{
+    {
+        std::lock_guard lock(m_writableMutex);
+        m_writable = true;
+    }
+    {
+        std::lock_guard lock(m_packetMutex);
+        m_newPacket = true;
+    }
+    m_state = 0;
+    return 0;
+}
+
+int AudioRecorder::Reset()
+{
+    m_state = 2;
+    {
+        std::lock_guard lock(m_writableMutex);
+        m_writable = false;
+    }
+    DrainWrites();
+    CloseFiles();
+    m_folder.clear();
+    {
+        std::lock_guard lock(m_playoutMutex);
+        m_playoutRing->clear();
+        m_playoutActive = false;
+    }
+    {
+        std::lock_guard lock(m_captureMutex);
+        m_captureRing->clear();
+        m_micMuted = false;
+        m_captureActive = false;
+    }
+    m_segment = 0;
+    {
+        std::lock_guard lock(m_packetMutex);
+        m_newPacket = true;
+    }
+    m_queue->postSync([this] {
+        m_framesSaved = 0;
+        m_packetStarts.clear();
+        m_packetFrames.clear();
+    });
+    return 0;
+}
+
+void AudioRecorder::SetLocalMicrophoneMuted(bool muted)
+{
+    ZUV_RTC_LOG(Info, "New microphone mute status:" << (muted ? 1 : 0));
+    std::lock_guard lock(m_captureMutex);
+    m_micMuted = muted;
+}
+
+bool AudioRecorder::DrainWrites()
+{
+    if (m_queue->isCurrent()) return true;
+    auto done = std::make_shared<std::promise<void>>();
+    auto future = done->get_future();
+    if (!m_queue->post([done] { done->set_value(); })) return true;
+    if (future.wait_for(kDrainBound) != std::future_status::ready) {
+        ZUV_RTC_LOG(Error, "AudioRecorder: queued writes still pending after " << kDrainBound.count() << " s");
+        return false;
+    }
+    return true;
+}
+
+void AudioRecorder::ReportWriteFailure(const char* what)
+{
+    if (m_writeFailed.exchange(true)) return;
+    ZUV_RTC_LOG(Error, "AudioRecorder: " << what << " failed: " << std::strerror(errno));
+    if (m_onWriteFailure) m_onWriteFailure();
+}
+
+void AudioRecorder::StartPacket(std::int64_t time)
+{
+    const int segment = m_segment;
+    m_queue->post([this, time, segment] {
+        std::lock_guard lock(m_writeMutex);
+        m_packetStarts[segment].push_back(time);
+        m_framesSaved = 0;
+        if (!m_info || m_writeFailed) return;
+        if (!WriteAll(m_info, &time, sizeof time) || !FlushChecked(m_info)) ReportWriteFailure("write audio info");
+    });
+}
+
+void AudioRecorder::ClosePacket()
+{
+    m_newPacket = true;
+    const int segment = m_segment;
+    // On the queue, after the packet's queued frames: the counts are exact.
+    m_queue->post([this, segment] {
+        std::lock_guard lock(m_writeMutex);
+        auto& starts = m_packetStarts[segment];
+        auto& counts = m_packetFrames[segment];
+        counts.push_back(m_framesSaved);
+        ZUV_RTC_LOG(Info, " Packetsize:" << counts.size() << "   StartTime Size: " << starts.size());
+        ZUV_RTC_LOG(Info, " FrameSavedCount: " << m_framesSaved);
+        if (starts.size() != counts.size())
+            ZUV_RTC_LOG(Error, "Audio Record PacketSize is not match with StartTime, Info Saved Error");
+        const std::int64_t duration = 10 * counts.back();
+        const std::int64_t end = (starts.empty() ? 0 : starts.back()) + duration;
+        m_framesSaved = 0;
+        if (!m_info || m_writeFailed) return;
+        if (!WriteAll(m_info, &end, sizeof end) || !WriteAll(m_info, &duration, sizeof duration) ||
+            !FlushChecked(m_info))
+            ReportWriteFailure("write audio info");
+    });
+    {
+        std::lock_guard lock(m_captureMutex);
+        m_captureRing->clear();
+    }
+    std::lock_guard lock(m_playoutMutex);
+    m_playoutRing->clear();
+}
+
+void AudioRecorder::Save(const std::int16_t* samples)
+{
+    std::lock_guard lock(m_saveMutex);
+    {
+        std::lock_guard w(m_writableMutex);
+        if (!m_writable) return;
+    }
+    auto frame = std::make_shared<std::vector<std::int16_t>>(samples, samples + kFrameSamples);
+    m_queue->post([this, frame] { WriteFrameTask(frame); });
+}
+
+void AudioRecorder::WriteFrameTask(std::shared_ptr<std::vector<std::int16_t>> frame)
+{
+    std::lock_guard lock(m_writeMutex);
+    if (!frame || !m_pcm || m_writeFailed) return;
+    const long good = std::ftell(m_pcm);
+    if (!WriteAll(m_pcm, frame->data(), frame->size() * sizeof(std::int16_t)) || !FlushChecked(m_pcm)) {
+        // A part of a frame would shift every later sample: cut the file back to whole frames.
+        std::clearerr(m_pcm);
+        if (good >= 0 && ::ftruncate(::fileno(m_pcm), good) == 0) std::fseek(m_pcm, good, SEEK_SET);
+        ReportWriteFailure("write audio samples");
+        return;
+    }
+    ++m_framesSaved;
+}
+
+namespace {
+
+// Mono 480 samples from a 10 ms frame at a rate below 48 kHz (linear interpolation).
+void ResampleTo480(const RecorderAudioFrame& f, std::int16_t* out)
+{
+    const int n = f.samples_per_channel;
+    const int ch = std::max(1, f.channels);
+    auto mono = [&](int i) {
+        int sum = 0;
+        for (int c = 0; c < ch; ++c) sum += f.data[i * ch + c];
+        return static_cast<double>(sum) / ch;
+    };
+    for (int i = 0; i < AudioRecorder::kFrameSamples; ++i) {
+        const double pos = static_cast<double>(i) * n / AudioRecorder::kFrameSamples;
+        const int a = std::min(static_cast<int>(pos), n - 1);
+        const int b = std::min(a + 1, n - 1);
+        const double t = pos - a;
+        out[i] = static_cast<std::int16_t>(mono(a) * (1 - t) + mono(b) * t);
+    }
+}
+
+}  // namespace
+
+void AudioRecorder::RecordCapureAudioData(const RecorderAudioFrame& f)
+{
+    if (m_state != 0) return;
+    bool muted;
+    {
+        std::lock_guard lock(m_captureMutex);
+        muted = m_micMuted;
+    }
+    {
+        std::lock_guard lock(m_packetMutex);
+        if (m_newPacket) {
+            m_newPacket = false;
+            StartPacket(WallClockMs());
+        }
+    }
+    std::int16_t samples[kFrameSamples] = {};
+    if (!muted && f.data && f.samples_per_channel >= kFrameSamples) {
+        const int ch = std::max(1, f.channels);
+        const int step = static_cast<std::int16_t>(ch * (f.samples_per_channel / kFrameSamples));
+        for (int i = 0; i < kFrameSamples; ++i) samples[i] = f.data[i * step];
+    } else if (!muted) {
+        ZUV_RTC_LOG(Warning, "Current samples_per_channel is low than RECORD_AUDIO_SAMPLE. Set local capture data to "
+                             "zero.");
+    }
+    {
+        std::lock_guard lock(m_captureMutex);
+        m_captureActive = true;
+        m_captureRing->write(samples, kFrameSamples);
+        m_captureRing->read(samples, kFrameSamples);
+    }
+    {
+        std::lock_guard lock(m_playoutMutex);
+        std::int16_t remote[kFrameSamples] = {};
+        const std::size_t got = m_playoutRing->read(remote, kFrameSamples);
+        for (std::size_t i = 0; i < got; ++i)
+            samples[i] = static_cast<std::int16_t>(std::clamp(samples[i] + remote[i], -32768, 32767));
+    }
+    Save(samples);
+}
+
+void AudioRecorder::RecordPlayoutAudioData(const RecorderAudioFrame& f)
+{
+    if (m_state != 0) return;
+    std::int16_t samples[kFrameSamples] = {};
+    const int ch = std::max(1, f.channels);
+    if (f.data && f.samples_per_channel == kFrameSamples && ch == 1) {
+        std::memcpy(samples, f.data, sizeof samples);
+    } else if (f.data && f.samples_per_channel >= kFrameSamples) {
+        const int step = ch * (f.samples_per_channel / kFrameSamples);
+        const int total = f.samples_per_channel * ch;
+        for (int i = 0; i < kFrameSamples; ++i) {
+            const int j = i * step;
+            const int next = j + 1 < total ? f.data[j + 1] : f.data[j];
+            samples[i] = static_cast<std::int16_t>((f.data[j] + next) / 2);
+        }
+    } else if (f.data && f.samples_per_channel > 0) {
+        // Mixes at 32 kHz and below are brought to 48 kHz instead of being recorded as silence.
+        ResampleTo480(f, samples);
+    }
+    bool captureActive;
+    {
+        std::lock_guard lock(m_playoutMutex);
+        m_playoutActive = true;
+        m_playoutRing->write(samples, kFrameSamples);
+    }
+    {
+        std::lock_guard lock(m_captureMutex);
+        captureActive = m_captureActive;
+    }
+    if (captureActive) return;
+    {
+        std::lock_guard lock(m_packetMutex);
+        if (m_newPacket) {
+            m_newPacket = false;
+            StartPacket(WallClockMs());
+        }
+    }
+    {
+        std::lock_guard lock(m_playoutMutex);
+        std::int16_t out[kFrameSamples] = {};
+        m_playoutRing->read(out, kFrameSamples);
+        std::memcpy(samples, out, sizeof samples);
+    }
+    Save(samples);
+}
+
+void AudioRecorder::OnPlayoutStopped()
+{
+    {
+        std::lock_guard lock(m_playoutMutex);
+        m_playoutActive = false;
+    }
+    bool captureActive;
+    {
+        std::lock_guard lock(m_captureMutex);
+        captureActive = m_captureActive;
+    }
+    std::lock_guard lock(m_packetMutex);
+    if (m_state == 0 && !captureActive && !m_newPacket) ClosePacket();
+}
+
+void AudioRecorder::OnRecordingStopped()
+{
+    {
+        std::lock_guard lock(m_captureMutex);
+        m_captureActive = false;
+    }
+    bool playoutActive;
+    {
+        std::lock_guard lock(m_playoutMutex);
+        playoutActive = m_playoutActive;
+    }
+    std::lock_guard lock(m_packetMutex);
+    if (m_state == 0 && !playoutActive && !m_newPacket) ClosePacket();
+}
+
+}  // namespace zuv::recorder

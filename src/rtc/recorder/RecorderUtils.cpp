@@ -1,0 +1,192 @@
+#include "RecorderUtils.h"
+
+#include "platform/webrtc/WebRtcLog.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+
+namespace zuv::recorder {
+
+void CloseFile(FILE** handle)
+{
+    if (!handle) {
+        ZUV_RTC_LOG(Error, "CloseFile: p_fp is null");
+        return;
+    }
+    if (*handle) {
+        std::fclose(*handle);
+        *handle = nullptr;
+    }
+}
+
+std::int64_t WallClockMs()
+{
+    using namespace std::chrono;
+    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count() / 1000;
+}
+
+bool WriteAll(FILE* file, const void* data, std::size_t size)
+{
+    if (!file) return false;
+    if (size == 0) return true;
+    return std::fwrite(data, 1, size, file) == size && !std::ferror(file);
+}
+
+bool PrintChecked(FILE* file, const char* format, ...)
+{
+    if (!file) return false;
+    va_list args;
+    va_start(args, format);
+    const int n = std::vfprintf(file, format, args);
+    va_end(args);
+    return n >= 0 && !std::ferror(file);
+}
+
+bool FlushChecked(FILE* file) { return file && std::fflush(file) == 0 && !std::ferror(file); }
+
+std::string CutUtf8(const std::string& value, std::size_t maxBytes)
+{
+    if (value.size() <= maxBytes) return value;
+    std::size_t end = maxBytes;
+    // Step back over continuation bytes so no sequence is split.
+    while (end > 0 && (static_cast<unsigned char>(value[end]) & 0xC0) == 0x80) --end;
+    return value.substr(0, end);
+}
+
+std::string OneLine(const std::string& value, std::size_t maxBytes)
+{
+    std::string out = value;
+    for (char& c : out)
+        if (c == '\n' || c == '\r') c = ' ';
+    return CutUtf8(out, maxBytes);
+}
+
+std::string OneWord(const std::string& value, std::size_t maxBytes)
+{
+    std::string out = value;
+    for (char& c : out)
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') c = '_';
+    return CutUtf8(out, maxBytes);
+}
+
+namespace {
+
+// Reads one line of at most a few KiB; false at the end of the file.
+bool ReadLine(FILE* file, std::string& line)
+{
+    line.clear();
+    int c;
+    while ((c = std::fgetc(file)) != EOF) {
+        if (c == '\n') return true;
+        if (line.size() < 4096) line.push_back(static_cast<char>(c));
+    }
+    return !line.empty();
+}
+
+bool IsBlank(const std::string& line)
+{
+    for (char c : line)
+        if (c != ' ' && c != '\t' && c != '\r') return false;
+    return true;
+}
+
+}  // namespace
+
+LineRead ReadLabeledLine(FILE* file, const char* label, std::string& rest)
+{
+    if (!file) return LineRead::End;
+    const long start = std::ftell(file);
+    std::string line;
+    do {
+        if (!ReadLine(file, line)) return LineRead::End;
+    } while (IsBlank(line));
+    const std::size_t n = std::strlen(label);
+    if (line.compare(0, n, label) != 0) {
+        std::fseek(file, start, SEEK_SET);
+        return LineRead::Mismatch;
+    }
+    std::size_t pos = n;
+    while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
+    rest = line.substr(pos);
+    while (!rest.empty() && (rest.back() == '\r' || rest.back() == ' ' || rest.back() == '\t')) rest.pop_back();
+    return LineRead::Ok;
+}
+
+namespace {
+
+template <typename T, typename Parse>
+bool ReadNumber(FILE* file, const char* label, T& value, LineRead* how, Parse parse)
+{
+    const long start = file ? std::ftell(file) : 0;
+    std::string rest;
+    const LineRead r = ReadLabeledLine(file, label, rest);
+    if (how) *how = r;
+    if (r != LineRead::Ok) return false;
+    errno = 0;
+    char* end = nullptr;
+    const T parsed = parse(rest.c_str(), &end);
+    if (rest.empty() || errno == ERANGE || (end && *end != '\0')) {
+        std::fseek(file, start, SEEK_SET);
+        if (how) *how = LineRead::Mismatch;
+        return false;
+    }
+    value = parsed;
+    return true;
+}
+
+}  // namespace
+
+bool ReadLabeledInt64(FILE* file, const char* label, std::int64_t& value, LineRead* how)
+{
+    return ReadNumber(file, label, value, how, [](const char* s, char** e) { return std::strtoll(s, e, 10); });
+}
+
+bool ReadLabeledUint64(FILE* file, const char* label, std::uint64_t& value, LineRead* how)
+{
+    // "%llu" of the writer; a value written as -1 reads back as all bits set.
+    return ReadNumber(file, label, value, how, [](const char* s, char** e) { return std::strtoull(s, e, 10); });
+}
+
+bool ReadLabeledInt32(FILE* file, const char* label, std::int32_t& value, LineRead* how)
+{
+    std::int64_t wide = 0;
+    if (!ReadLabeledInt64(file, label, wide, how)) return false;
+    if (wide < INT32_MIN || wide > INT32_MAX) {
+        if (how) *how = LineRead::Mismatch;
+        return false;
+    }
+    value = static_cast<std::int32_t>(wide);
+    return true;
+}
+
+bool ReadLabeledDouble(FILE* file, const char* label, double& value, LineRead* how)
+{
+    return ReadNumber(file, label, value, how, [](const char* s, char** e) { return std::strtod(s, e); });
+}
+
+bool AtEnd(FILE* file)
+{
+    if (!file) return true;
+    const long start = std::ftell(file);
+    int c;
+    while ((c = std::fgetc(file)) != EOF) {
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+            std::fseek(file, start, SEEK_SET);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsSafeFileComponent(const std::string& name)
+{
+    if (name.empty() || name == "." || name.find("..") != std::string::npos) return false;
+    for (unsigned char c : name)
+        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F) return false;
+    return true;
+}
+
+}  // namespace zuv::recorder

@@ -1,0 +1,378 @@
+#include "Transcoder.h"
+
+#include "RecorderUtils.h"
+#include "VideoTmpFiles.h"
+#include "platform/webrtc/WebRtcLog.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/error.h>
+}
+
+#include <cmath>
+#include <cstdio>
+
+namespace zuv::recorder {
+
+#define TLOG(sev, op, expr) ZUV_RTC_LOG(sev, "transcoder " << op << ": " << expr)
+
+namespace {
+std::mutex g_transcoderMutex;
+}
+
+Transcoder* Transcoder::GetInstance()
+{
+    static Transcoder* instance = nullptr;
+    std::lock_guard lock(g_transcoderMutex);
+    if (!instance) instance = new Transcoder();
+    return instance;
+}
+
+
+int Transcoder::TranscodeEntry(const std::string& tmp, const std::string& out, const std::string& name,
+                               TranscodeCallback callback)
+{
+    Transcoder* t = GetInstance();
+    return t ? t->Transcode(tmp, out, name, std::move(callback)) : -1;
+}
+
+int Transcoder::QuitEntry(TranscodeCallback callback)
+{
+    Transcoder* t = GetInstance();
+    if (!t) return -1;
+    t->Quit(std::move(callback));
+    return 0;
+}
+
+void Transcoder::Quit(TranscodeCallback callback)
+{
+    std::lock_guard lock(quit_mutex_);
+    quit_ = true;
+    TLOG(Warning, "Quit", "Transcoder::Quit");
+    quit_callback_ = std::move(callback);
+}
+
+bool Transcoder::quitRequested()
+{
+    std::lock_guard lock(quit_mutex_);
+    return quit_;
+}
+
+std::string Transcoder::SegmentOutput(int segment, const char* extension)
+{
+    if (record_name_.empty()) record_name_ = "record";
+    // The name comes from the command line: it must not reach outside the output folder.
+    if (!IsSafeFileComponent(record_name_)) return std::string();
+    return output_path_ + record_name_ + "_" + std::to_string(segment) + extension;
+}
+
+std::string Transcoder::AudioOnlyOutput(const std::string& stream_name)
+{
+    if (record_name_.empty()) record_name_ = "record";
+    if (!IsSafeFileComponent(record_name_) || !IsSafeFileComponent(stream_name)) return std::string();
+    return output_path_ + record_name_ + "_" + stream_name + ".mp3";
+}
+
+void Transcoder::Report(double x, std::uint64_t& last, const char* what, std::uint64_t d)
+{
+    if (total_frames_ == 0) return;
+    const std::uint64_t p = static_cast<std::uint64_t>(std::trunc(x * 100.0 / static_cast<double>(total_frames_)));
+    if (p <= last) return;
+    last = p;
+    if (progress_callback_) progress_callback_(0, std::to_string(p));
+    TLOG(Info, what, "feedback transcode " << (std::string(what) == "TranscodeAudio" ? "audio" : "video")
+                                           << " progress: " << p << "%, base " << done_frames_ << ", done " << d
+                                           << ", total " << total_frames_);
+}
+
+int Transcoder::Transcode(const std::string& tmp, const std::string& out, const std::string& name,
+                          TranscodeCallback callback)
+{
+    TLOG(Info, "Transcode", "******* recorder transcode begin *******");
+    audio_.Reset(tmp);
+    tmp_path_ = tmp;
+    output_path_ = out;
+    progress_callback_ = callback ? std::move(callback) : [](int, const std::string&) {};
+    record_name_ = name;
+    created_outputs_.clear();
+    summaries_.clear();
+    audio_names_.clear();
+
+    // A quit request belongs to the run that sees it: taken here, cleared when this run ends.
+    auto finish = [this](int code, int result) {
+        progress_callback_(code, std::string());
+        TranscodeCallback quitCallback;
+        {
+            std::lock_guard lock(quit_mutex_);
+            quitCallback = std::move(quit_callback_);
+            quit_callback_ = nullptr;
+            quit_ = false;
+        }
+        if (quitCallback) quitCallback(1, "success");
+        TLOG(Info, "Transcode", "******* recorder transcode end *******");
+        return result;
+    };
+
+    if (ReadVideoSummaries() != 0) {
+        TLOG(Error, "InitSummaries", "read video summaries failed");
+        TLOG(Info, "Transcode", "init no video summarries");
+        if (ReadAudioRecordInfoSum() != 0) {
+            TLOG(Error, "Transcode", "read ReadAudioRecordInfoSum failed");
+            return finish(-1, -1);
+        }
+        const std::int64_t r = TranscodeOnlyAudio();
+        // The audio-only road reports its own failure too, not only through the callback.
+        return finish(r >= 0 ? 1 : -1, r >= 0 ? 0 : -1);
+    }
+
+    Totals();
+    done_frames_ = 0;
+    int result = 0;
+    if (total_frames_ == 0) {
+        TLOG(Warning, "Transcode", "no frames to be transcoded");
+    } else {
+        TLOG(Info, "Transcode", "total " << total_frames_ << " frames, audio " << audio_frames_ << ", video "
+                                         << video_frames_ << ", recording_times: " << summaries_.size());
+        AudioOutputStream audio;
+        AVPacket* packet = av_packet_alloc();
+        for (std::size_t si = 0; si < summaries_.size(); ++si) {
+            const int i = static_cast<int>(si);
+            // A stop asked for during the previous MP3 pass starts no further segment.
+            if (quitRequested()) {
+                TLOG(Warning, "Transcode", "forced to quit transcoding");
+                break;
+            }
+            TLOG(Info, "Transcode", "======= transcode the recording time " << i << " =======" << (hardware_encoded_ ? 1 : 0));
+            int r = Init(i, Pass::Mp4, audio);
+            if (r != 0) {
+                TLOG(Error, "Transcode", "init failed: " << r);
+                FreeAudio(audio);
+                ClosePass(i);
+                result = r;
+                continue;
+            }
+            const std::int64_t audioCount = TranscodeAudio(audio, packet);
+            if (audioCount < 0) {
+                result = -1;
+                TLOG(Error, "Transcode", "transcode audio failed: " << audioCount);
+            }
+            TLOG(Info, "Transcode", "transcode video ");
+            int v;
+            if (hardware_encoded_) {
+                v = TranscodeVideoMsdk(i);
+            } else if (summaries_[si].single != 0) {
+                v = summaries_[si].frames != 0 ? TranscodeVideo(i) : InterpolateDefaultVideoFrames(i);
+            } else {
+                TLOG(Info, "Transcode", "start TranscodeVideo2 ");
+                v = TranscodeVideo2(i);
+            }
+            if (v < 0) {
+                TLOG(Error, "Transcode", "transcode video failed: " << v);
+                result = v;
+            }
+            TLOG(Info, "Transcode", "end TranscodeVideo2 ");
+            r = av_write_trailer(format_context_);
+            if (r < 0) {
+                TLOG(Error, "Transcode", "av_write_trailer failed: " << r);
+                result = r;
+            }
+            FreeAudio(audio);
+            ClosePass(i);
+            if (quitRequested()) {
+                TLOG(Warning, "Transcode", "forced to quit transcoding");
+                break;
+            }
+            if (audioCount == 0) {
+                TLOG(Warning, "Transcode", "no audio not need genenate mp3");
+                continue;
+            }
+            r = Init(i, Pass::Mp3, audio);
+            if (r != 0) {
+                TLOG(Error, "Transcode", "init failed: " << r);
+                result = r;
+                FreeAudio(audio);
+                ClosePass(i);
+                continue;
+            }
+            const std::int64_t mp3 = TranscodeAudio(audio, packet);
+            if (mp3 < 0) {
+                result = -1;
+                TLOG(Error, "Transcode", "transcode audio failed: " << mp3);
+            }
+            r = av_write_trailer(format_context_);
+            if (r < 0) {
+                TLOG(Error, "Transcode", "av_write_trailer failed: " << r);
+                result = r;
+            }
+            FreeAudio(audio);
+            ClosePass(i);
+        }
+        av_packet_free(&packet);
+    }
+    if (quitRequested()) RemoveMediaFiles();
+    return finish(result >= 0 ? 1 : -1, result);
+}
+
+int Transcoder::ReadVideoSummaries()
+{
+    FILE* file = nullptr;
+    if (OpenPauseFile(&file, tmp_path_, false) != 0) {
+        TLOG(Error, "ReadVideoSummaries", "failed top open pause file");
+        return -1;
+    }
+    if (ReadPauseInfo(file, summaries_) != 0) {
+        TLOG(Error, "ReadVideoSummaries", "read video summaries failed");
+        CloseFile(&file);
+        return -1;
+    }
+    CloseFile(&file);
+    hardware_encoded_ = false;
+    for (std::size_t i = 0; i < summaries_.size(); ++i) {
+        VideoSummary& s = summaries_[i];
+        if (s.encode_device >= 1) hardware_encoded_ = true;
+        if (s.max_w > 1920 || s.max_h > 1080) {
+            TLOG(Info, "ReadVideoSummaries", "clip canvas size to 1080P from: " << s.max_w << "x" << s.max_h);
+            s.max_w = 1920;
+            s.max_h = 1080;
+        }
+        if (s.time_stop == -1) {
+            s.max_w = 1920;
+            s.max_h = 1080;
+            getVideoSumFromInfo(static_cast<int>(i), s.single != 0);
+        }
+        for (PauseInterval& p : s.pauses)
+            if (p.time_pause_end == -1) p.time_pause_end = s.time_stop;
+    }
+    return 0;
+}
+
+int Transcoder::getVideoSumFromInfo(int i, bool single)
+{
+    VideoSummary& s = summaries_[i];
+    s.frames = 0;
+    s.time_stop = 0;
+    for (int index = 0;; ++index) {
+        FILE* info = nullptr;
+        FILE* stream = nullptr;
+        const int opened = single ? OpenSegmentTmpFiles(&info, &stream, tmp_path_, i, false)
+                                  : OpenStreamTmpFiles(&info, &stream, tmp_path_, i, index, false);
+        if (opened != 0) {
+            TLOG(Info, "getVideoSumFromInfo", "tmp files does not exist");
+            break;
+        }
+        std::int64_t maxIndex = 0, maxTs = 0;
+        if (ReadRecordedInfo(info, &maxIndex, &maxTs) == 0) {
+            s.frames += static_cast<std::uint64_t>(maxIndex) + 1;
+            s.time_stop = std::max(s.time_stop, maxTs);
+        } else {
+            TLOG(Warning, "getVideoSumFromInfo", "read frame failed");
+        }
+        CloseFile(&info);
+        CloseFile(&stream);
+        if (single) break;
+    }
+    if (s.time_stop < s.time_start) s.time_stop = s.time_start;
+    return 0;
+}
+
+int Transcoder::ReadAudioRecordInfoSum()
+{
+    FILE* file = nullptr;
+    if (OpenAudioRecordInfoFile(&file, tmp_path_) != 0) {
+        TLOG(Error, "ReadAudioRecordInfoSum", "failed top open vieo summary file");
+        return -1;
+    }
+    if (!file || ReadAudioRecordInfo(file, audio_names_) != 0) {
+        TLOG(Error, "ReadAudioRecordInfoSum", "read audio record info failed");
+        CloseFile(&file);
+        return -1;
+    }
+    CloseFile(&file);
+    return 0;
+}
+
+void Transcoder::Totals()
+{
+    video_frames_ = 0;
+    std::vector<SegmentTimes> times;
+    for (const VideoSummary& s : summaries_) {
+        if (s.single != 0)
+            video_frames_ += s.frames;
+        else
+            video_frames_ += static_cast<std::uint64_t>((s.time_stop - s.time_start) / 60 + 1);
+        times.push_back(SegmentTimes{s.time_start, s.time_stop, s.pauses});
+    }
+    const std::int64_t audio = audio_.PrepareFrames(times);
+    audio_frames_ = audio > 0 ? static_cast<std::uint64_t>(audio) : 0;
+    total_frames_ = 2 * audio_frames_ + video_frames_;
+}
+
+int Transcoder::OpenOutput(const std::string& path)
+{
+    const int r = avio_open(&format_context_->pb, path.c_str(), AVIO_FLAG_WRITE);
+    if (r < 0) {
+        char text[256] = {};
+        av_strerror(r, text, sizeof text);
+        TLOG(Error, "Init", "avio_open failed: " << r << " detail:" << text << " url:" << path);
+        return r;
+    }
+    created_outputs_.insert(path);
+    return 0;
+}
+
+int Transcoder::Init(int i, Pass pass, AudioOutputStream& audio)
+{
+    const std::string path = SegmentOutput(i, pass == Pass::Mp4 ? ".mp4" : ".mp3");
+    if (path.empty()) {
+        TLOG(Error, "Init", "record name refused: it would leave the output folder");
+        return -1;
+    }
+    int r = avformat_alloc_output_context2(&format_context_, nullptr, nullptr, path.c_str());
+    if (r < 0 || !format_context_) {
+        TLOG(Error, "Init", "avformat_alloc_output_context2 failed: " << r);
+        return r < 0 ? r : -1;
+    }
+    if ((r = InitAudio(audio, 2)) != 0) {
+        TLOG(Error, "Init", "init audio failed: " << r);
+        return r;
+    }
+    if ((r = audio_.OpenAudioFilewithOffset(i)) != 0) {
+        TLOG(Error, "Init", "open audio tmp file failed: " << r);
+        return -1;
+    }
+    if (pass == Pass::Mp4 && (r = InitVideo(i)) != 0) {
+        TLOG(Error, "Init", "init video failed: " << r);
+        return r;
+    }
+    if ((r = OpenOutput(path)) != 0) return r;
+    if ((r = avformat_write_header(format_context_, nullptr)) < 0) {
+        TLOG(Error, "Init", "avformat_write_header failed: " << r);
+        return r;
+    }
+    return 0;
+}
+
+void Transcoder::ClosePass(int i)
+{
+    audio_.Close();
+    DeinitVideo(i);
+    if (format_context_) {
+        if (format_context_->pb) avio_closep(&format_context_->pb);
+        avformat_free_context(format_context_);
+        format_context_ = nullptr;
+    }
+    video_stream_ = nullptr;
+}
+
+void Transcoder::RemoveMediaFiles()
+{
+    // Only what this run wrote: conversions of earlier runs stay.
+    for (const std::string& path : created_outputs_) {
+        if (path.size() >= 4 && path.compare(path.size() - 4, 4, ".mp3") == 0 && !audio_names_.empty()) continue;
+        if (std::remove(path.c_str()) != 0) TLOG(Error, "RemoveMediaFiles", "failed to remove file: " << path);
+    }
+    created_outputs_.clear();
+}
+
+}  // namespace zuv::recorder

@@ -1,0 +1,179 @@
+#pragma once
+
+#include "AudioTranscoder.h"
+#include "FFmpegDrawText.h"
+#include "RecorderTypes.h"
+#include "platform/dispatch/SerialQueue.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+struct AVCodec;
+struct AVCodecContext;
+struct AVFormatContext;
+struct AVFrame;
+struct AVPacket;
+struct AVStream;
+struct SwrContext;
+struct AVAudioFifo;
+
+namespace zuv::recorder {
+
+// The encoder of the software path; x264 stands in for OpenH264 (not in this FFmpeg).
+inline constexpr const char* kSoftwareH264Encoder = "libx264";
+inline constexpr const char* kHardwareH264Encoder = "h264_qsv";
+// Chosen by quality per bit at the 1.5 Mbit/s target (720p30 test pattern, 10 s, PSNR):
+// ultrafast 37.9 dB, superfast 38.3, veryfast 39.2, faster 39.4, medium 39.5 at equal size.
+inline constexpr const char* kSoftwareH264Preset = "veryfast";
+
+struct AudioOutputStream {
+    const AVCodec* codec = nullptr;
+    AVStream* stream = nullptr;
+    AVCodecContext* encoder = nullptr;
+    AVFrame* frame = nullptr;      // one encoder frame
+    AVFrame* tmp_frame = nullptr;  // 16-bit interleaved, filled by the reader
+    SwrContext* resampler = nullptr;
+    AVFrame* converted = nullptr;  // one reader frame in the encoder's sample format
+    AVAudioFifo* fifo = nullptr;   // reader frames of 1024 in, encoder frames out
+    std::int64_t samples_count = 0;  // samples read in this pass
+    std::int64_t samples_sent = 0;   // samples given to the encoder in this pass
+    int read_samples = 0;            // samples per reader frame
+};
+
+// Turns the temporary files of one local recording into one MP4 and one MP3 per segment
+// (or one MP3 per audio stream of an audio-only recording). Transcode runs on the caller's
+// thread; Quit comes from another; the composite encoder runs on "video_process".
+class Transcoder {
+public:
+    static Transcoder* GetInstance();
+    static int TranscodeEntry(const std::string& tmp, const std::string& out, const std::string& name,
+                              TranscodeCallback callback);
+    static int QuitEntry(TranscodeCallback callback);
+
+    int Transcode(const std::string& tmp, const std::string& out, const std::string& name,
+                  TranscodeCallback callback);
+    void Quit(TranscodeCallback callback);
+
+    // Output names; empty when the name would leave the output folder.
+    std::string SegmentOutput(int segment, const char* extension);
+    std::string AudioOnlyOutput(const std::string& stream_name);
+
+    Transcoder();
+    ~Transcoder();
+
+private:
+    struct StreamState;
+    struct VideoQueueItem {
+        AVFrame* frame = nullptr;
+        int segment = 0;
+        std::int64_t timestamp = 0;
+        std::int64_t duration = 0;
+    };
+    enum class Pass { Mp4, Mp3 };
+
+    bool quitRequested();
+    int ReadVideoSummaries();
+    int getVideoSumFromInfo(int i, bool single);
+    int ReadAudioRecordInfoSum();
+    void Totals();
+    int Init(int i, Pass pass, AudioOutputStream& audio);
+    void ClosePass(int i);
+    int OpenOutput(const std::string& path);
+    void RemoveMediaFiles();
+    void Report(double x, std::uint64_t& last, const char* what, std::uint64_t d);
+
+    // audio
+    int InitAudio(AudioOutputStream& out, int mode);
+    void FreeAudio(AudioOutputStream& out);
+    int EncodeAudioSamples(AudioOutputStream& out, AVPacket* packet, bool flush);
+    int DrainAudio(AudioOutputStream& out, AVPacket* packet);
+    std::int64_t TranscodeAudio(AudioOutputStream& out, AVPacket* packet);
+    std::int64_t TranscodeOnlyAudio();
+    int OnlyAudioInit(AudioOutputStream& out, const std::string& name);
+
+    // video
+    int InitVideo(int i);
+    void DeinitVideo(int i);
+    int InitVideoEncoder(int width, int height);
+    int InitVideoDecoder(AVCodecContext** place);
+    int InitVideoStream();
+    int TranscodeVideoMsdk(int i);
+    int TranscodeVideo(int i);
+    int InterpolateDefaultVideoFrames(int i);
+    int EncodeVideoFrame(AVPacket* packet, AVFrame* frame);  // frame null drains
+    int WriteEncodedPackets(AVPacket* packet);
+    int DecodeVideoFrame(AVFrame* frame, AVPacket* packet, AVCodecContext* decoder);
+    int SetVideoFrame(AVFrame** out, AVFrame* decoded, AVFrame* canvas);
+    int InterpolateVideoFrames(int i, VideoRecordFrame& current, const VideoRecordFrame& previous, AVFrame* canvas,
+                               AVPacket* packet);
+    std::int64_t RemovePauseTimestamp(const VideoSummary& s, std::int64_t last_t, std::int64_t curr_t,
+                                      std::int64_t removed_before);
+    void AdjustFrameForPauses(int i, std::int64_t& timestamp, std::int64_t& duration, std::int64_t& removed,
+                              std::int64_t previous_timestamp);
+    int EncodeAt(AVFrame* frame, AVPacket* packet, std::int64_t media_ms, bool key);
+    int FinishVideoTrack(AVPacket* packet);
+
+    // composite
+    int OpenComposite(int i);
+    void ReleaseComposite();
+    int ReadVideoLayouts();
+    int OpenVideoTmpFiles(int i);
+    int TranscodeVideo2(int i);
+    int GetVideoLayout(std::int64_t t, RecordLayout* out);
+    int ReadVideoStreams(int i, RecordLayout& layout, std::int64_t t);
+    int DecodeVideoStream(StreamState& stream);
+    void AdjustStreamFrameForPauses(int i, StreamState& stream);
+    void process(int segment);
+
+    AudioTranscoder audio_;
+    std::string tmp_path_;
+    std::string output_path_;
+    std::string record_name_;
+    TranscodeCallback progress_callback_;
+    TranscodeCallback quit_callback_;
+    bool quit_ = false;
+    AVFormatContext* format_context_ = nullptr;
+    AVStream* video_stream_ = nullptr;
+    AVCodecContext* video_decoder_ = nullptr;
+    AVCodecContext* video_encoder_ = nullptr;
+    std::vector<VideoSummary> summaries_;
+    std::vector<std::string> audio_names_;
+    FILE* stream_file_ = nullptr;
+    FILE* info_file_ = nullptr;
+    FILE* layout_file_ = nullptr;
+    std::map<std::string, std::unique_ptr<StreamState>> streams_;
+    std::map<std::string, std::string> text_state_;
+    std::vector<RecordLayout> layouts_;
+    CompBuffer default_picture_;
+    std::unique_ptr<FFmpegDrawText> text_overlay_;
+    bool has_text_ = false;
+    bool hardware_encoded_ = false;
+    std::uint64_t total_frames_ = 0;
+    std::uint64_t video_frames_ = 0;
+    std::uint64_t audio_frames_ = 0;
+    std::uint64_t done_frames_ = 0;
+    std::int64_t last_video_pts_ = -1;  // encoder input, ms on the segment's media timeline
+    std::int64_t video_write_error_ = 0;
+    std::set<std::string> created_outputs_;  // opened for writing by this run
+
+    std::mutex video_queue_mutex_;
+    std::condition_variable video_queue_cond_;
+    std::deque<VideoQueueItem> video_queue_;
+    bool processing_ = false;
+    bool consumer_done_ = true;
+    std::unique_ptr<platform::SerialQueue> task_queue_;
+    std::mutex quit_mutex_;
+};
+
+// The built-in 160 x 160 I420 picture shown where a stream has no picture.
+const CompBuffer& DefaultPicture();
+
+}  // namespace zuv::recorder

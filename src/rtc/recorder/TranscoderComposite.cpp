@@ -1,0 +1,432 @@
+#include "RecorderUtils.h"
+#include "Transcoder.h"
+#include "TranscoderFrames.h"
+#include "VideoCompositor.h"
+#include "VideoTmpFiles.h"
+#include "platform/webrtc/WebRtcLog.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace zuv::recorder {
+
+#define TLOG(sev, op, expr) ZUV_RTC_LOG(sev, "transcoder " << op << ": " << expr)
+
+struct Transcoder::StreamState {
+    ~StreamState()
+    {
+        CloseFile(&stream_file);
+        CloseFile(&info_file);
+        if (decoder) avcodec_free_context(&decoder);
+        av_frame_free(&decoded);
+    }
+    FILE* stream_file = nullptr;
+    FILE* info_file = nullptr;
+    AVCodecContext* decoder = nullptr;
+    AVFrame* decoded = nullptr;
+    VideoRecordFrame* current = nullptr;
+    VideoRecordFrame* next = nullptr;
+    VideoRecordFrame slots[2];
+    int slot_toggle = 0;
+    CompBuffer picture;
+    bool has_picture = false;
+    std::int64_t removed = 0;
+    bool ended = false;
+};
+
+// Here, where the stream state is complete.
+Transcoder::Transcoder() : task_queue_(std::make_unique<platform::SerialQueue>("video_process"))
+{
+    default_picture_ = DefaultPicture();
+}
+
+Transcoder::~Transcoder() { task_queue_->shutdown(); }
+
+int Transcoder::OpenComposite(int i)
+{
+    if (OpenLayoutFile(&layout_file_, tmp_path_, i, false) != 0) {
+        TLOG(Error, "InitVideo", "failed to open layout files");
+        return -1;
+    }
+    if (ReadVideoLayouts() != 0) {
+        TLOG(Error, "InitVideo", "failed to read layouts");
+        return -1;
+    }
+    OpenVideoTmpFiles(i);
+    for (auto& [id, stream] : streams_) {
+        if (InitVideoDecoder(&stream->decoder) != 0) {
+            TLOG(Error, "InitVideo", "init video decoder failed: " << -1);
+            return -1;
+        }
+    }
+    default_picture_ = DefaultPicture();
+    return 0;
+}
+
+void Transcoder::ReleaseComposite()
+{
+    layouts_.clear();
+    CloseFile(&layout_file_);
+    streams_.clear();
+}
+
+int Transcoder::ReadVideoLayouts()
+{
+    for (;;) {
+        RecordLayout layout;
+        const int r = ReadLayoutInfo(layout_file_, &layout);
+        if (r == 1) break;
+        if (r == 0)
+            layouts_.push_back(std::move(layout));
+        else
+            TLOG(Error, "ReadVideoLayouts", "read layout failed, dir:" << tmp_path_);
+    }
+    TLOG(Warning, "ReadVideoLayouts", "read layout ending");
+    if (layouts_.empty()) {
+        TLOG(Error, "ReadVideoLayouts", "no one valid layout");
+        return -1;
+    }
+    return 0;
+}
+
+int Transcoder::OpenVideoTmpFiles(int i)
+{
+    for (int index = 0;; ++index) {
+        FILE* info = nullptr;
+        FILE* stream = nullptr;
+        if (OpenStreamTmpFiles(&info, &stream, tmp_path_, i, index, false) != 0) {
+            TLOG(Info, "OpenVideoTmpFiles", "tmp files does not exist");
+            break;
+        }
+        VideoRecordFrame first;
+        if (ReadRecordedFrame(info, stream, &first) != 0 || streams_.count(first.stream_id)) {
+            if (first.stream_id.empty()) TLOG(Warning, "OpenVideoTmpFiles", "read frame failed");
+            CloseFile(&info);
+            CloseFile(&stream);
+            continue;
+        }
+        std::rewind(info);
+        std::rewind(stream);
+        auto state = std::make_unique<StreamState>();
+        state->info_file = info;
+        state->stream_file = stream;
+        state->decoded = av_frame_alloc();
+        streams_.emplace(first.stream_id, std::move(state));
+    }
+    return 0;
+}
+
+int Transcoder::GetVideoLayout(std::int64_t t, RecordLayout* out)
+{
+    if (!out) {
+        TLOG(Error, "GetVideoLayout", "p_layout is null");
+        return -1;
+    }
+    for (auto it = layouts_.rbegin(); it != layouts_.rend(); ++it) {
+        if (it->timestamp > t) continue;
+        if (it->regions.empty()) {
+            TLOG(Warning, "GetVideoLayout", "regions are empty");
+            continue;
+        }
+        *out = *it;
+        return 0;
+    }
+    TLOG(Error, "GetVideoLayout", "could not find layout for timestamp: " << t);
+    return -1;
+}
+
+int Transcoder::DecodeVideoStream(StreamState& s)
+{
+    if (!s.current) {
+        TLOG(Error, "DecodeVideoStream", "record_frame is null");
+        return -1;
+    }
+    AVPacket* packet = av_packet_alloc();
+    packet->data = s.current->data.data();
+    packet->size = static_cast<int>(s.current->length);
+    av_frame_unref(s.decoded);
+    const int r = DecodeVideoFrame(s.decoded, packet, s.decoder);
+    av_packet_free(&packet);
+    if (r == 0) {
+        ToCompBuffer(s.decoded, s.picture);
+        s.has_picture = true;
+    } else {
+        TLOG(Error, "DecodeVideoStream", "failed to decode video stream " << s.current->stream_id << ", frame "
+                                                                          << s.current->frame_index);
+    }
+    return r;
+}
+
+void Transcoder::AdjustStreamFrameForPauses(int i, StreamState& s)
+{
+    if (!s.current) return;
+    const VideoSummary& seg = summaries_[i];
+    if (s.next) {
+        const std::int64_t cut = RemovePauseTimestamp(seg, s.current->timestamp, s.next->timestamp, s.removed);
+        s.removed += cut;
+        s.next->duration -= cut;
+        s.next->timestamp -= s.removed;
+    } else {
+        const std::int64_t cut = RemovePauseTimestamp(seg, seg.time_start, s.current->timestamp + s.removed, s.removed);
+        s.removed += cut;
+        s.current->timestamp -= s.removed;
+    }
+}
+
+int Transcoder::ReadVideoStreams(int i, RecordLayout& layout, std::int64_t t)
+{
+    if (layout.regions.empty()) {
+        TLOG(Error, "ReadVideoStreams", "no regions");
+        return -1;
+    }
+    constexpr std::int64_t kStale = 3071;
+    for (RecordRegion& region : layout.regions) {
+        region.frame = nullptr;
+        bool show = false;
+        auto it = streams_.find(region.stream_id);
+        if (it != streams_.end()) {
+            StreamState& s = *it->second;
+            for (int guard = 0; guard < 100000; ++guard) {
+                bool advance = false;
+                if (!s.current) {
+                    advance = true;
+                } else if (!s.next) {
+                    if (s.current->timestamp > t) {
+                        show = s.current->timestamp - t <= kStale && s.has_picture;
+                        break;
+                    }
+                    advance = true;
+                } else {
+                    if (s.next != s.current && s.next->timestamp <= t) {
+                        advance = true;
+                    } else {
+                        const std::int64_t age = t - s.current->timestamp;
+                        if (age >= 0 && age <= kStale && s.next->duration >= 0 && s.next->duration <= kStale &&
+                            s.has_picture) {
+                            show = true;
+                            break;
+                        }
+                        advance = true;
+                    }
+                }
+                if (!advance) break;
+                if (s.ended) {
+                    // The last picture of a stream that has ended stays while it is fresh.
+                    show = s.current && s.has_picture && t - s.current->timestamp >= 0 &&
+                           t - s.current->timestamp <= kStale;
+                    break;
+                }
+                if (s.next && s.next->timestamp - t > 59) break;
+                VideoRecordFrame* slot = &s.slots[s.slot_toggle];
+                s.slot_toggle ^= 1;
+                if (ReadRecordedFrame(s.info_file, s.stream_file, slot) != 0) {
+                    TLOG(Warning, "ReadVideoStreams", "no valid video frames anymore for stream id: " << region.stream_id);
+                    s.ended = true;
+                    if (s.next) s.current = s.next;
+                    s.next = nullptr;
+                    continue;
+                }
+                if (s.current) {
+                    if (s.next) s.current = s.next;
+                    s.next = slot;
+                } else {
+                    s.current = slot;
+                }
+                if (s.next == s.current) {
+                    TLOG(Error, "ReadVideoStreams", "next frame equal to curr frame");
+                    break;
+                }
+                AdjustStreamFrameForPauses(i, s);
+                if (DecodeVideoStream(s) != 0) {
+                    TLOG(Error, "ReadVideoStreams", "decode video stream failed");
+                    break;
+                }
+            }
+            if (show) region.frame = &s.picture;
+        }
+        if (!region.frame) {
+            region.frame = &default_picture_;
+            const double area = (video_encoder_->width * region.width) * (video_encoder_->height * region.height);
+            double scale = area > 0 ? 230400.0 / area : 1.0;
+            scale = std::clamp(scale, 0.25, 1.0);
+            region.left += (0.5 - 0.5 * scale) * region.width;
+            region.top += (0.5 - 0.5 * scale) * region.height;
+            region.width *= scale;
+            region.height *= scale;
+        }
+    }
+    return 0;
+}
+
+void Transcoder::process(int segment)
+{
+    AVPacket* packet = av_packet_alloc();
+    int lastWrite = 0;
+    for (;;) {
+        VideoQueueItem item;
+        {
+            std::unique_lock lock(video_queue_mutex_);
+            video_queue_cond_.wait(lock, [this] { return !video_queue_.empty() || !processing_; });
+            if (video_queue_.empty()) break;
+            item = video_queue_.front();
+            video_queue_.pop_front();
+        }
+        const int r = EncodeAt(item.frame, packet, item.timestamp - summaries_[segment].time_start, false);
+        if (r < 0) {
+            TLOG(Error, "process", "frame[, ]: encode canvas frame failed: " << r);
+            lastWrite = r;
+        }
+        av_frame_free(&item.frame);
+    }
+    // The tail the encoder still holds belongs to this MP4.
+    const int r = FinishVideoTrack(packet);
+    if (r < 0) lastWrite = r;
+    TLOG(Info, "process", "end process" << lastWrite);
+    av_packet_free(&packet);
+    std::lock_guard lock(video_queue_mutex_);
+    consumer_done_ = true;
+    video_queue_cond_.notify_all();
+}
+
+int Transcoder::TranscodeVideo2(int i)
+{
+    const VideoSummary& seg = summaries_[i];
+    const std::int64_t S = seg.time_start, E = seg.time_stop;
+    std::int64_t removed = 0, previous = S;
+    std::uint64_t queued = 0, done = 0;
+    int result = 0;
+    bool throttled = false;
+    std::uint64_t last = static_cast<std::uint64_t>(std::trunc(done_frames_ * 100.0 / std::max<std::uint64_t>(1, total_frames_)));
+    {
+        std::lock_guard lock(video_queue_mutex_);
+        processing_ = true;
+        consumer_done_ = false;
+    }
+    if (!task_queue_->post([this, i] { process(i); })) {
+        std::lock_guard lock(video_queue_mutex_);
+        consumer_done_ = true;
+    }
+    for (std::int64_t t = S; t <= E; t += 60) {
+        if (quitRequested()) {
+            TLOG(Warning, "TranscodeVideo2", "forced to quit video transcoding");
+            break;
+        }
+        ++done;
+        bool paused = false;
+        for (const PauseInterval& p : seg.pauses) paused = paused || (p.time_pause_start < t && t < p.time_pause_end);
+        if (!paused) {
+            AVFrame* frame = AllocPicture(video_encoder_->width, video_encoder_->height);
+            if (!frame) {
+                ZUV_RTC_LOG(Error, "allocate video2 buffer failed");
+            } else {
+                CompBuffer canvas;
+                ToCompBuffer(frame, canvas);
+                const std::int64_t cut = RemovePauseTimestamp(seg, previous, t, removed);
+                removed += cut;
+                const std::int64_t tp = t - removed;
+                RecordLayout layout;
+                bool ok = true;
+                if (GetVideoLayout(t, &layout) != 0) {
+                    TLOG(Error, "TranscodeVideo2", "frame[" << done << ", " << queued << "]: get video layout failed: " << -1);
+                    result = -1;
+                    ok = false;
+                } else if (ReadVideoStreams(i, layout, tp) != 0) {
+                    TLOG(Error, "TranscodeVideo2", "frame[" << done << ", " << queued << "]: read video streams failed: " << -1);
+                    result = -1;
+                    ok = false;
+                } else {
+                    const int lr = LayoutRegions(&canvas, layout.regions);
+                    if (lr < 0) {
+                        TLOG(Error, "TranscodeVideo2", "frame[" << done << ", " << queued << "]: layout regions failed: " << lr);
+                        result = lr;
+                        ok = false;
+                    } else {
+                        result = 0;
+                    }
+                }
+                if (ok) {
+                    bool changed = false;
+                    for (const RecordRegion& r : layout.regions) {
+                        auto st = text_state_.find(r.stream_id);
+                        if (st == text_state_.end()) {
+                            text_state_[r.stream_id] = std::string();
+                            changed = true;
+                        } else if (st->second != r.drawtext) {
+                            changed = true;
+                        }
+                    }
+                    if (changed) {
+                        if (text_overlay_) {
+                            text_overlay_->clearText();
+                        } else {
+                            text_overlay_ = std::make_unique<FFmpegDrawText>();
+                            text_overlay_->setEnabled(true);
+                        }
+                        has_text_ = false;
+                        for (const RecordRegion& r : layout.regions) {
+                            text_overlay_->addText(r.drawtext);
+                            text_state_[r.stream_id] = r.drawtext;
+                            if (!r.drawtext.empty()) has_text_ = true;
+                        }
+                    }
+                    if (has_text_) text_overlay_->drawFrame(&canvas);
+                    std::size_t length;
+                    {
+                        std::lock_guard lock(video_queue_mutex_);
+                        length = video_queue_.size();
+                    }
+                    if (!throttled && length > 100) throttled = true;
+                    if (throttled && length < 8) throttled = false;
+                    while (throttled) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                        std::lock_guard lock(video_queue_mutex_);
+                        if (video_queue_.size() < 8 || consumer_done_) throttled = false;
+                    }
+                    {
+                        std::lock_guard lock(video_queue_mutex_);
+                        video_queue_.push_back(VideoQueueItem{frame, i, tp, tp - previous});
+                        video_queue_cond_.notify_one();
+                    }
+                    frame = nullptr;
+                    ++queued;
+                    previous = tp;
+                }
+                av_frame_free(&frame);
+            }
+        }
+        const double x = static_cast<double>(done_frames_ + done);
+        if (total_frames_) {
+            const std::uint64_t p = static_cast<std::uint64_t>(std::trunc(x * 100.0 / total_frames_));
+            if (p > last) {
+                last = p;
+                progress_callback_(0, std::to_string(p));
+                TLOG(Info, "TranscodeVideo2", "feedback transcode video progress: " << p << "%, base " << done_frames_
+                                                                                    << ", done " << done << "(" << queued
+                                                                                    << "), total " << total_frames_);
+            }
+        }
+    }
+    TLOG(Warning, "TranscodeVideo2", "waiting video_queue_.size is 0");
+    {
+        std::unique_lock lock(video_queue_mutex_);
+        processing_ = false;
+        video_queue_cond_.notify_all();
+        video_queue_cond_.wait(lock, [this] { return consumer_done_; });
+        // Frames the consumer never took (its queue shut down) are freed here.
+        for (VideoQueueItem& item : video_queue_) av_frame_free(&item.frame);
+        video_queue_.clear();
+    }
+    TLOG(Warning, "TranscodeVideo2", "video_queue_.size is 0");
+    done_frames_ += done;
+    TLOG(Info, "TranscodeVideo2", "transcoded video frames: " << done << "(" << queued << ")");
+    if (video_write_error_ < 0) result = static_cast<int>(video_write_error_);
+    return result;
+}
+
+}  // namespace zuv::recorder

@@ -1,0 +1,489 @@
+#include "Transcoder.h"
+
+#include "RecorderUtils.h"
+#include "TranscoderFrames.h"
+#include "VideoCompositor.h"
+#include "VideoTmpFiles.h"
+#include "platform/webrtc/WebRtcLog.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/opt.h>
+}
+#include <libyuv.h>
+
+#include <cmath>
+
+namespace zuv::recorder {
+
+#define TLOG(sev, op, expr) ZUV_RTC_LOG(sev, "transcoder " << op << ": " << expr)
+
+
+int Transcoder::InitVideo(int i)
+{
+    DeinitVideo(i);
+    const VideoSummary& s = summaries_[i];
+    if (hardware_encoded_) {
+        const int r = OpenSegmentTmpFiles(&info_file_, &stream_file_, tmp_path_, i, false);
+        if (r != 0) {
+            TLOG(Error, "InitVideo", "failed to open tmp files");
+            return r;
+        }
+    } else if (s.single != 0) {
+        OpenSegmentTmpFiles(&info_file_, &stream_file_, tmp_path_, i, false);  // none: default pictures only
+        if (InitVideoDecoder(&video_decoder_) != 0) {
+            TLOG(Error, "InitVideo", "init video decoder failed: " << -1);
+            return -1;
+        }
+    } else {
+        const int r = OpenComposite(i);
+        if (r != 0) return r;
+    }
+    int width = 640, height = 480;
+    if (s.max_w > 0 && s.max_h > 0) {
+        width = s.max_w & ~1;
+        height = s.max_h & ~1;
+    }
+    if (InitVideoEncoder(width, height) != 0) {
+        TLOG(Error, "InitVideo", "InitVideoEncoder failed: " << -1);
+        return -1;
+    }
+    if (InitVideoStream() != 0) {
+        TLOG(Error, "InitVideo", "InitVideoStream failed: " << -1);
+        return -1;
+    }
+    last_video_pts_ = -1;
+    video_write_error_ = 0;
+    return 0;
+}
+
+void Transcoder::DeinitVideo(int)
+{
+    if (video_encoder_) {
+        TLOG(Info, "DeinitVideoEncoder", "DeinitVideoEncoder");
+        avcodec_free_context(&video_encoder_);
+    }
+    if (video_decoder_) {
+        TLOG(Info, "DeinitVideoDecoder", "DeinitVideoDecoder");
+        avcodec_free_context(&video_decoder_);
+    }
+    CloseFile(&stream_file_);
+    CloseFile(&info_file_);
+    ReleaseComposite();
+}
+
+int Transcoder::InitVideoEncoder(int width, int height)
+{
+    if (video_encoder_) {
+        TLOG(Info, "DeinitVideoEncoder", "DeinitVideoEncoder");
+        avcodec_free_context(&video_encoder_);
+    }
+    const char* name = hardware_encoded_ ? kHardwareH264Encoder : kSoftwareH264Encoder;
+    const AVCodec* codec = avcodec_find_encoder_by_name(name);
+    TLOG(Info, "InitVideoEncoder", "InitVideoEncoder");
+    if (!codec) {
+        TLOG(Error, "InitVideoEncoder", "video encoder not found");
+        return -1;
+    }
+    video_encoder_ = avcodec_alloc_context3(codec);
+    if (!video_encoder_) {
+        TLOG(Error, "InitVideoEncoder", "allocate video encoder context failed");
+        return -1;
+    }
+    AVCodecContext* c = video_encoder_;
+    c->width = width;
+    c->height = height;
+    // Packet times are the recording's milliseconds; the nominal rate only steers rate control.
+    c->time_base = AVRational{1, 1000};
+    c->framerate = AVRational{24, 1};
+    c->bit_rate = 1500000;
+    c->rc_max_rate = 2400000;
+    c->rc_buffer_size = 2400000;
+    c->gop_size = 384;
+    c->max_b_frames = 2;
+    if (hardware_encoded_) {
+        c->pix_fmt = AV_PIX_FMT_NV12;
+        av_opt_set(c->priv_data, "async_depth", "1", 0);
+    } else {
+        c->pix_fmt = AV_PIX_FMT_YUV420P;
+        c->slices = 1;
+        c->refs = 1;
+        c->thread_count = 4;
+        av_opt_set(c->priv_data, "preset", kSoftwareH264Preset, 0);
+        av_opt_set(c->priv_data, "forced-idr", "1", 0);
+        if (format_context_ && (format_context_->oformat->flags & AVFMT_GLOBALHEADER))
+            c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    }
+    const int r = avcodec_open2(c, codec, nullptr);
+    if (r < 0) {
+        TLOG(Error, "InitVideoEncoder", "could not open video encoder, ret:" << r);
+        avcodec_free_context(&video_encoder_);
+        return -1;
+    }
+    return 0;
+}
+
+int Transcoder::InitVideoDecoder(AVCodecContext** place)
+{
+    if (*place) {
+        TLOG(Info, "DeinitVideoDecoder", "DeinitVideoDecoder");
+        avcodec_free_context(place);
+    }
+    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+    if (!codec) {
+        TLOG(Error, "InitVideoDecoder", "video decoder not found");
+        return -1;
+    }
+    *place = avcodec_alloc_context3(codec);
+    if (!*place) {
+        TLOG(Error, "InitVideoDecoder", "allocate video decoder context failed");
+        return -1;
+    }
+    // One picture out per picture in, in order: the recorded streams carry no reordering.
+    (*place)->thread_count = 1;
+    if (avcodec_open2(*place, codec, nullptr) < 0) {
+        TLOG(Error, "InitVideoDecoder", "could not open video decoder");
+        avcodec_free_context(place);
+        return -1;
+    }
+    return 0;
+}
+
+int Transcoder::InitVideoStream()
+{
+    video_stream_ = avformat_new_stream(format_context_, nullptr);
+    if (!video_stream_) {
+        TLOG(Error, "InitVideoStream", "avformat_new_stream video failed");
+        return -1;
+    }
+    if (avcodec_parameters_from_context(video_stream_->codecpar, video_encoder_) < 0) {
+        TLOG(Error, "InitVideoStream", "avcodec_parameters_from_context failed");
+        return -1;
+    }
+    video_stream_->time_base = video_encoder_->time_base;
+    return 0;
+}
+
+int Transcoder::WriteEncodedPackets(AVPacket* packet)
+{
+    for (;;) {
+        const int r = avcodec_receive_packet(video_encoder_, packet);
+        if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return 0;
+        if (r < 0) {
+            TLOG(Error, "EncodeVideoFrame", "avcodec_receive_packet " << video_encoder_->frame_number
+                                                                      << " failed: " << r);
+            return r;
+        }
+        av_packet_rescale_ts(packet, video_encoder_->time_base, video_stream_->time_base);
+        packet->stream_index = video_stream_->index;
+        const int w = av_interleaved_write_frame(format_context_, packet);
+        if (w < 0) {
+            TLOG(Error, "EncodeVideoFrame", "av_interleaved_write_frame failed: " << w);
+            video_write_error_ = w;
+            return w;
+        }
+    }
+}
+
+int Transcoder::EncodeVideoFrame(AVPacket* packet, AVFrame* frame)
+{
+    if (!video_encoder_) return -1;
+    // Every packet the encoder has is taken (B-frames and look-ahead hold several).
+    const int r = avcodec_send_frame(video_encoder_, frame);
+    if (r < 0 && r != AVERROR_EOF) {
+        TLOG(Error, "EncodeVideoFrame", "avcodec_send_frame failed: " << r);
+        return r;
+    }
+    return WriteEncodedPackets(packet);
+}
+
+int Transcoder::EncodeAt(AVFrame* frame, AVPacket* packet, std::int64_t media_ms, bool key)
+{
+    if (media_ms <= last_video_pts_) media_ms = last_video_pts_ + 1;
+    last_video_pts_ = media_ms;
+    frame->pts = media_ms;
+    frame->pict_type = key ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+    return EncodeVideoFrame(packet, frame);
+}
+
+int Transcoder::FinishVideoTrack(AVPacket* packet) { return EncodeVideoFrame(packet, nullptr); }
+
+int Transcoder::DecodeVideoFrame(AVFrame* frame, AVPacket* packet, AVCodecContext* decoder)
+{
+    int r = avcodec_send_packet(decoder, packet);
+    if (r < 0) {
+        TLOG(Error, "DecodeVideoFrame", "avcodec_send_packet failed: " << r);
+        return r;
+    }
+    r = avcodec_receive_frame(decoder, frame);
+    if (r < 0) {
+        TLOG(Error, "DecodeVideoFrame", "avcodec_receive_frame " << decoder->frame_number << " failed: " << r);
+        if (r == AVERROR_EOF) TLOG(Warning, "DecodeVideoFrame", "is error type: AVERROR_EOF");
+        if (r == AVERROR(EAGAIN)) TLOG(Warning, "DecodeVideoFrame", "is error type: EAGAIN");
+    }
+    return r;
+}
+
+int Transcoder::SetVideoFrame(AVFrame** out, AVFrame* decoded, AVFrame* canvas)
+{
+    if (!out) {
+        TLOG(Error, "SetVideoFrame", "p_encode_frame is null");
+        return -1;
+    }
+    if (!decoded) {
+        TLOG(Error, "SetVideoFrame", "decode frame is null");
+        return -1;
+    }
+    if (!canvas) {
+        TLOG(Error, "SetVideoFrame", "max size frame is null");
+        return -1;
+    }
+    if (decoded->width == canvas->width && decoded->height == canvas->height &&
+        decoded->format == AV_PIX_FMT_YUV420P) {
+        *out = decoded;
+        return 0;
+    }
+    if (av_frame_make_writable(canvas) < 0 || av_frame_copy_props(canvas, decoded) < 0) {
+        TLOG(Error, "SetVideoFrame", "av_frame_copy_props failed");
+        return -1;
+    }
+    const float rw = static_cast<float>(canvas->width) / decoded->width;
+    const float rh = static_cast<float>(canvas->height) / decoded->height;
+    int w = canvas->width, h = canvas->height, x = 0, y = 0;
+    if (rw > rh) {
+        w = static_cast<int>(rh * decoded->width);
+        x = ((canvas->width - w) / 2) & ~1;
+    } else if (rw < rh) {
+        h = static_cast<int>(rw * decoded->height);
+        y = ((canvas->height - h) / 2) & ~1;
+    }
+    w &= ~1;
+    h &= ~1;
+    libyuv::I420Rect(canvas->data[0], canvas->linesize[0], canvas->data[1], canvas->linesize[1], canvas->data[2],
+                     canvas->linesize[2], 0, 0, canvas->width, canvas->height, 0, 128, 128);
+    libyuv::I420Scale(decoded->data[0], decoded->linesize[0], decoded->data[1], decoded->linesize[1],
+                      decoded->data[2], decoded->linesize[2], decoded->width & ~1, decoded->height & ~1,
+                      canvas->data[0] + y * canvas->linesize[0] + x, canvas->linesize[0],
+                      canvas->data[1] + (y / 2) * canvas->linesize[1] + x / 2, canvas->linesize[1],
+                      canvas->data[2] + (y / 2) * canvas->linesize[2] + x / 2, canvas->linesize[2], w, h,
+                      libyuv::kFilterBilinear);
+    *out = canvas;
+    return 0;
+}
+
+int Transcoder::InterpolateVideoFrames(int i, VideoRecordFrame& current, const VideoRecordFrame& previous,
+                                       AVFrame* canvas, AVPacket* packet)
+{
+    const std::int64_t gap = current.duration;
+    if (gap < 1024) return 0;
+    if (!canvas || av_frame_make_writable(canvas) < 0) return -1;
+    const int W = canvas->width, H = canvas->height;
+    int r = libyuv::I420Rect(canvas->data[0], canvas->linesize[0], canvas->data[1], canvas->linesize[1],
+                             canvas->data[2], canvas->linesize[2], 0, 0, W, H, 0, 128, 128);
+    if (r != 0) {
+        TLOG(Error, "InterpolateVideoFrames", "set the background color failed: " << r);
+        return r;
+    }
+    const CompBuffer& p = default_picture_;
+    const int w = std::min(W, 160), h = std::min(H, 160);
+    r = libyuv::I420Scale(p.y, p.stride_y, p.u, p.stride_u, p.v, p.stride_v, 160, 160,
+                          canvas->data[0] + ((H - h) / 2) * canvas->linesize[0] + (W - w) / 2, canvas->linesize[0],
+                          canvas->data[1] + ((H - h) / 4) * canvas->linesize[1] + (W - w) / 4, canvas->linesize[1],
+                          canvas->data[2] + ((H - h) / 4) * canvas->linesize[2] + (W - w) / 4, canvas->linesize[2], w,
+                          h, libyuv::kFilterBilinear);
+    if (r != 0) {
+        TLOG(Error, "InterpolateVideoFrames", "overlay headsculpture failed: " << r);
+        return r;
+    }
+    const std::int64_t start = summaries_[i].time_start;
+    std::int64_t fillerTs = previous.timestamp > 0 ? previous.timestamp : start;
+    const std::int64_t firstStep = previous.duration > 0 ? previous.duration : 1;
+    const std::int64_t n = gap / 1000;
+    for (std::int64_t k = 0; k < n; ++k) {
+        if (quitRequested()) {
+            TLOG(Warning, "InterpolateVideoFrames", "forced to quit video transcoding");
+            return 0;
+        }
+        const std::int64_t step = k == 0 ? firstStep : 1000;
+        if (current.duration < step) break;
+        fillerTs += step;
+        r = EncodeAt(canvas, packet, fillerTs - start, k == 0);
+        if (r < 0) {
+            TLOG(Error, "InterpolateVideoFrames", "encode video frame failed: " << r);
+            return r;
+        }
+        current.duration -= step;
+    }
+    return 0;
+}
+
+std::int64_t Transcoder::RemovePauseTimestamp(const VideoSummary& s, std::int64_t last_t, std::int64_t curr_t,
+                                              std::int64_t removed_before)
+{
+    if (last_t == 0) last_t = s.time_start;
+    const std::int64_t L = last_t + removed_before;
+    std::int64_t sum = 0;
+    for (const PauseInterval& p : s.pauses) {
+        const std::int64_t ps = p.time_pause_start, pe = p.time_pause_end;
+        if (ps >= curr_t || pe <= L) continue;
+        if (ps >= L && pe > curr_t) {
+            sum += curr_t - ps;
+        } else if (ps >= L && pe <= curr_t) {
+            sum += pe - ps;
+        } else {
+            TLOG(Error, "RemovePauseTimestamp", "wrong timestamp case: curr_t " << curr_t << ", last_t " << L
+                                                                                << ", pause_start " << ps
+                                                                                << ", pause_end " << pe);
+        }
+    }
+    if (sum == 0) return 0;
+    return curr_t - sum == last_t ? sum - 1 : sum;
+}
+
+void Transcoder::AdjustFrameForPauses(int i, std::int64_t& timestamp, std::int64_t& duration, std::int64_t& removed,
+                                      std::int64_t previous_timestamp)
+{
+    const VideoSummary& s = summaries_[i];
+    if (s.pauses.empty()) return;
+    const std::int64_t cut = RemovePauseTimestamp(s, previous_timestamp, timestamp, removed);
+    removed += cut;
+    timestamp -= removed;
+    duration -= cut;
+}
+
+int Transcoder::TranscodeVideoMsdk(int i)
+{
+    // Only reached when a hardware encoder opened: the recorded packets are copied.
+    AVPacket* packet = av_packet_alloc();
+    VideoRecordFrame record, previous;
+    std::int64_t removed = 0;
+    int result = 0;
+    std::uint64_t last = 0, d = 0;
+    while (ReadRecordedFrame(info_file_, stream_file_, &record) == 0) {
+        AdjustFrameForPauses(i, record.timestamp, record.duration, removed, previous.timestamp);
+        packet->data = record.data.data();
+        packet->size = static_cast<int>(record.length);
+        packet->pts = packet->dts = av_rescale_q(record.timestamp - summaries_[i].time_start, AVRational{1, 1000},
+                                                 video_stream_->time_base);
+        packet->stream_index = video_stream_->index;
+        if (record.is_key_frame) packet->flags |= AV_PKT_FLAG_KEY;
+        const int r = av_write_frame(format_context_, packet);
+        if (r < 0) result = r;
+        av_packet_unref(packet);
+        CopyFrameInfo(previous, record);
+        Report(static_cast<double>(done_frames_ + d + 1), last, "TranscodeVideoMsdk", d);
+        ++d;
+        if (quitRequested()) break;
+    }
+    done_frames_ += d;
+    av_packet_free(&packet);
+    return result;
+}
+
+int Transcoder::TranscodeVideo(int i)
+{
+    const VideoSummary& s = summaries_[i];
+    AVFrame* canvas = AllocPicture(video_encoder_->width, video_encoder_->height);
+    if (!canvas) ZUV_RTC_LOG(Error, "allocate video buffer failed");
+    AVFrame* decoded = av_frame_alloc();
+    AVPacket* input = av_packet_alloc();
+    AVPacket* output = av_packet_alloc();
+    VideoRecordFrame record, previous;
+    previous.timestamp = 0;
+    previous.duration = 0;
+    std::int64_t removed = 0;
+    int result = 0;
+    std::uint64_t d = 0;
+    std::uint64_t last = static_cast<std::uint64_t>(std::trunc(done_frames_ * 100.0 / std::max<std::uint64_t>(1, total_frames_)));
+    bool quit = false;
+    while (ReadRecordedFrame(info_file_, stream_file_, &record) == 0) {
+        AdjustFrameForPauses(i, record.timestamp, record.duration, removed, previous.timestamp);
+        int r = InterpolateVideoFrames(i, record, previous, canvas, output);
+        if (r < 0) {
+            TLOG(Error, "TranscodeVideo", "frame[" << record.frame_index << "]: interpolate middle video frame failed: "
+                                                   << r);
+            result = r;
+        } else {
+            CopyFrameInfo(previous, record);
+            input->data = record.data.data();
+            input->size = static_cast<int>(record.length);
+            input->pts = record.timestamp - s.time_start;
+            input->flags = record.is_key_frame ? AV_PKT_FLAG_KEY : 0;
+            r = avcodec_send_packet(video_decoder_, input);
+            if (r < 0) TLOG(Error, "TranscodeVideo", "frame[" << record.frame_index << "]: decode video frame failed: " << r);
+            while (r >= 0) {
+                r = avcodec_receive_frame(video_decoder_, decoded);
+                if (r < 0) break;
+                AVFrame* encode = nullptr;
+                if (SetVideoFrame(&encode, decoded, canvas) != 0) {
+                    TLOG(Error, "TranscodeVideo", "frame[" << record.frame_index << "]: set video frame failed: " << -1);
+                } else {
+                    const std::int64_t ms = decoded->pts != AV_NOPTS_VALUE ? decoded->pts : record.timestamp - s.time_start;
+                    const int e = EncodeAt(encode, output, ms, false);
+                    if (e < 0) {
+                        TLOG(Error, "TranscodeVideo", "frame[" << record.frame_index << "]: encode video frame failed: " << e);
+                        result = e;
+                    }
+                }
+                av_frame_unref(decoded);
+            }
+            av_packet_unref(input);
+        }
+        Report(static_cast<double>(done_frames_ + d + 1), last, "TranscodeVideo", d);
+        ++d;
+        if (quitRequested()) {
+            TLOG(Warning, "TranscodeVideo", "forced to quit video transcoding");
+            quit = true;
+            break;
+        }
+    }
+    if (!quit) {
+        const bool stoppedWhilePaused = !s.pauses.empty() && s.pauses.back().time_pause_end == s.time_stop;
+        if (!stoppedWhilePaused) {
+            VideoRecordFrame ending;
+            ending.timestamp = s.time_stop - removed;
+            ending.duration = ending.timestamp - previous.timestamp;
+            const int r = InterpolateVideoFrames(i, ending, previous, canvas, output);
+            if (r < 0) {
+                TLOG(Error, "TranscodeVideo", "interpolate ending video frame failed: " << r);
+                result = r;
+            }
+        }
+        TLOG(Info, "TranscodeVideo", "no valid video frames anymore");
+    }
+    const int f = FinishVideoTrack(output);
+    if (f < 0) result = f;
+    if (video_write_error_ < 0) result = static_cast<int>(video_write_error_);
+    done_frames_ += d;
+    TLOG(Info, "TranscodeVideo", "transcoded video frames: " << d);
+    av_frame_free(&canvas);
+    av_frame_free(&decoded);
+    av_packet_free(&input);
+    av_packet_free(&output);
+    return result;
+}
+
+int Transcoder::InterpolateDefaultVideoFrames(int i)
+{
+    const VideoSummary& s = summaries_[i];
+    VideoRecordFrame previous, current;
+    previous.timestamp = s.time_start;
+    previous.duration = 0;
+    current.timestamp = s.time_stop;
+    current.duration = s.time_stop - s.time_start;
+    std::int64_t removed = 0;
+    AdjustFrameForPauses(i, current.timestamp, current.duration, removed, s.time_start);
+    AVFrame* canvas = AllocPicture(video_encoder_->width, video_encoder_->height);
+    if (!canvas) ZUV_RTC_LOG(Error, "allocate default video buffer failed");
+    AVPacket* packet = av_packet_alloc();
+    int r = InterpolateVideoFrames(i, current, previous, canvas, packet);
+    if (r < 0) TLOG(Error, "InterpolateDefaultVideoFrames", "interpolate default size frame failed: " << r);
+    const int f = FinishVideoTrack(packet);
+    if (r >= 0 && f < 0) r = f;
+    av_frame_free(&canvas);
+    av_packet_free(&packet);
+    return r;
+}
+
+}  // namespace zuv::recorder

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "RecorderObserverList.h"
+#include "RecorderTypes.h"
+#include "platform/dispatch/SerialQueue.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace zuv::recorder {
+
+// Records the encoded frames of the recorded streams into the frame files of a segment.
+// Called by the controller under its lock; the writes run on the "video_recorder" queue.
+class VideoRecorder {
+public:
+    using FrameWriter = std::function<int(FILE* info, FILE* stream, const VideoRecordFrame& frame)>;
+
+    VideoRecorder();
+    virtual ~VideoRecorder();
+
+    virtual int Reset();
+    virtual int Start(bool single, const std::string& main_stream_id, const std::string& folder,
+                      std::int64_t time_start);
+    virtual int Stop();
+    virtual int Pause();
+    virtual int Resume();
+    virtual int Switch(const std::string& main_stream_id);
+    virtual void AddOneFrame(const RecordedImage& image, const std::string& stream_id);
+    virtual int AddObserver(RecorderObserver observer);
+    virtual int RemoveObserver(const void* handle);
+    virtual std::uint64_t GetFrameNumber(int segment);
+    virtual const VideoRecordFrame* GetMaxSizeKeyFrame(int segment);
+    virtual int UpdateLayout(const std::string&) { return 0; }
+    virtual int MuteVideo(const std::string&) { return 0; }
+    virtual int UnmuteVideo(const std::string&) { return 0; }
+    virtual void AddYUVFrame(const void*, const std::string&) {}
+
+    // Tests put a slow or failing writer here; the default is WriteRecordedFrame.
+    void SetFrameWriter(FrameWriter writer);
+    // Called once per segment, on the writer queue, when a frame cannot be written.
+    void SetWriteFailureHandler(std::function<void()> handler);
+    void SetStopDrainBound(std::chrono::milliseconds bound) { m_drainBound = bound; }
+
+    std::uint64_t framesAdded() const { return m_framesAdded; }
+    std::uint64_t framesFlushed() const { return m_framesFlushed; }
+
+private:
+    struct StreamStat {
+        bool writable = false;
+        std::uint64_t frame_count = 0;
+        FILE* info = nullptr;
+        FILE* stream = nullptr;
+        std::int64_t last_timestamp = 0;
+        std::int64_t offset = 0;
+        std::mutex file_mutex;
+    };
+
+    int UpdateStreamStats(const std::string& stream_id, bool is_key);
+    bool GetStreamWritable(const std::string& stream_id);
+    int SetFrameTimestamp(VideoRecordFrame& frame, std::int64_t entry_time);
+    void UpdateTimestampStat(std::int64_t timestamp, std::int64_t spent, const std::string& stream_id);
+    void UpdateMaxSizeKeyFrame(const VideoRecordFrame& frame);
+    void WriteTask(std::unique_ptr<VideoRecordFrame> frame);
+    void ReportWriteFailure();
+    void CloseAll();
+
+    std::unique_ptr<RecorderObserverList> m_observers;
+    std::mutex m_frameMutex, m_singleFileMutex, m_mapMutex, m_observerMutex;
+    bool m_single = true;
+    bool m_keySeen = false;
+    std::string m_mainStreamId;
+    std::string m_folder;
+    FILE* m_info = nullptr;
+    FILE* m_stream = nullptr;
+    std::map<std::string, std::shared_ptr<StreamStat>> m_streams;
+    std::uint32_t m_maxKeyWidth = 0, m_maxKeyHeight = 0;
+    std::vector<std::unique_ptr<VideoRecordFrame>> m_maxKeyFrames;
+    std::atomic<std::uint64_t> m_framesAdded{0};
+    std::atomic<std::uint64_t> m_framesFlushed{0};
+    int m_segments = 0;
+    std::vector<std::uint64_t> m_writtenCounts;
+    std::int64_t m_lastTimestamp = 0, m_offset = 0, m_segmentStart = 0;
+    FrameWriter m_writer;
+    std::function<void()> m_onWriteFailure;
+    std::atomic<bool> m_writeFailed{false};
+    std::chrono::milliseconds m_drainBound{10000};
+    std::unique_ptr<platform::SerialQueue> m_queue;  // last: stops before what it uses goes
+};
+
+}  // namespace zuv::recorder

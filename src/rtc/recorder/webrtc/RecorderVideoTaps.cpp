@@ -1,0 +1,91 @@
+#include "RecorderVideoTaps.h"
+
+#include "Recorder.h"
+#include "platform/webrtc/WebRtcLog.h"
+
+namespace zuv::recorder {
+
+using webrtc::VideoStreamTap;
+
+RecorderVideoTaps::RecorderVideoTaps(StreamIdOf streamIdOf)
+    : m_streamIdOf(streamIdOf ? std::move(streamIdOf) : [](const VideoStreamTap& tap) { return tap.trackId(); })
+{
+}
+
+std::string RecorderVideoTaps::RecorderId(VideoStreamTap::Direction direction, const std::string& streamId)
+{
+    if (direction == VideoStreamTap::Direction::Send) return streamId.empty() ? std::string("00") : streamId;
+    return streamId.substr(0, streamId.find('-'));
+}
+
+void RecorderVideoTaps::Register(VideoStreamTap& tap, Entry& entry, const std::string& id)
+{
+    Recorder* recorder = Recorder::GetInstance();
+    if (!entry.id.empty()) {
+        recorder->RemoveObserver(&tap);
+        if (entry.recorded) recorder->RemoveRecordedStream(entry.id);
+    }
+    const bool removing = entry.id.empty() == false && id.empty();
+    entry.id = id;
+    entry.recorded = false;
+    if (id.empty()) {
+        if (!removing) ZUV_RTC_LOG(Error, "RecorderVideoTaps: observered recorded stream id is null");
+        return;
+    }
+    RecorderObserver observer;
+    observer.type = tap.direction() == VideoStreamTap::Direction::Send ? 0 : 1;
+    observer.stream_id = id;
+    observer.handle = &tap;
+    observer.request_key_frame = [&tap] { tap.requestKeyFrame(); };
+    recorder->AddObserver(std::move(observer));
+    entry.recorded = recorder->AddRecordedStream(id);
+    if (!entry.recorded)
+        ZUV_RTC_LOG(Warning, "RecorderVideoTaps: a second stream with id " << id << " is not recorded");
+}
+
+void RecorderVideoTaps::onTapAdded(VideoStreamTap& tap)
+{
+    const std::string id = RecorderId(tap.direction(), m_streamIdOf(tap));
+    std::lock_guard lock(m_mutex);
+    Register(tap, m_entries[&tap], id);
+}
+
+void RecorderVideoTaps::onTapRemoved(VideoStreamTap& tap)
+{
+    std::lock_guard lock(m_mutex);
+    auto it = m_entries.find(&tap);
+    if (it == m_entries.end()) return;
+    Register(tap, it->second, std::string());
+    m_entries.erase(it);
+}
+
+void RecorderVideoTaps::onTapFrame(VideoStreamTap& tap, const webrtc::EncodedImage& image)
+{
+    // A remote track takes its id from the remote description, which may come after the
+    // stream: the registration follows the id.
+    const std::string current = RecorderId(tap.direction(), m_streamIdOf(tap));
+    std::string id;
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = m_entries.find(&tap);
+        if (it == m_entries.end()) return;
+        if (it->second.id != current) Register(tap, it->second, current);
+        if (!it->second.recorded) return;
+        if (tap.codecName() != "H264") {
+            // Only H.264 can be stored and converted.
+            if (!it->second.codecLogged)
+                ZUV_RTC_LOG(Warning, "RecorderVideoTaps: stream " << it->second.id << " sends " << tap.codecName()
+                                                                  << ", not recorded");
+            it->second.codecLogged = true;
+            return;
+        }
+        id = it->second.id;
+    }
+    Recorder* recorder = Recorder::GetInstance();
+    if (!recorder->IsRecording()) return;
+    RecordedImage recorded{image.data.data(), image.data.size(), image.frameType == webrtc::VideoFrameType::Key,
+                           static_cast<std::uint32_t>(image.width), static_cast<std::uint32_t>(image.height)};
+    recorder->AddEncodedFrame(recorded, id);
+}
+
+}  // namespace zuv::recorder

@@ -1,0 +1,309 @@
+#include "RecordTranscoding.h"
+
+#include "RecorderApi.h"
+#include "TranscodeDialogs.h"
+#include "TranscodeLog.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QStorageInfo>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <thread>
+
+RecordTranscoding::RecordTranscoding(QString name, QString folder, QString logFolder, QWidget* parent)
+    : QDialog(parent), m_recordName(std::move(name)), m_recordFolder(std::move(folder))
+{
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
+                   Qt::CustomizeWindowHint);
+    setFixedSize(400, 200);
+    setWindowModality(Qt::WindowModal);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* frame = new QFrame(this);
+    frame->setObjectName(QStringLiteral("bgFrame"));
+    frame->setFrameShape(QFrame::StyledPanel);
+    frame->setFrameShadow(QFrame::Raised);
+    outer->addWidget(frame);
+    auto* frameLayout = new QVBoxLayout(frame);
+    frameLayout->setContentsMargins(30, 30, 30, 30);
+    auto* content = new QWidget(frame);
+    content->setObjectName(QStringLiteral("contentWidget"));
+    frameLayout->addWidget(content);
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_title = new QLabel(tr("正在转换会议录制文件"), content);
+    m_title->setObjectName(QStringLiteral("lbl_title"));
+    m_title->setAlignment(Qt::AlignCenter);
+    m_description = new QLabel(tr("您有一份录制文件需要进行转换才能观看"), content);
+    m_description->setObjectName(QStringLiteral("lbl_description"));
+    m_description->setAlignment(Qt::AlignCenter);
+    m_progress = new QProgressBar(content);
+    m_progress->setObjectName(QStringLiteral("progressBar"));
+    m_progress->setRange(0, 100);
+    m_progress->setValue(0);
+    m_progress->setAlignment(Qt::AlignCenter);
+    layout->addStretch();
+    layout->addWidget(m_title);
+    layout->addStretch();
+    layout->addWidget(m_description);
+    layout->addStretch();
+    layout->addWidget(m_progress);
+    layout->addStretch();
+    setStyleSheet(QStringLiteral(
+        "* { font-family: \"微软雅黑\"; }"
+        "#bgFrame { background: white; border-radius: 5px; border: 1px solid #e6e8eb; }"
+        "#lbl_title { font-size: 12pt; font-weight: 700; } #lbl_description { color: #666666; }"
+        "#progressBar { border: 1px solid lightgray; background: white; color: black; text-align: center; }"));
+
+    m_delayTimer = new QTimer(this);
+    m_delayTimer->setSingleShot(true);
+    connect(m_delayTimer, &QTimer::timeout, this, &RecordTranscoding::on_sig_delayed_show_Trigger);
+    connect(this, &RecordTranscoding::sig_transcodeForceQuited, this, &RecordTranscoding::on_sig_transcodeForceQuited);
+    connect(this, &RecordTranscoding::sig_recordTranscodingCallback, this,
+            &RecordTranscoding::onSig_recordTranscodingCallback);
+    connect(this, &RecordTranscoding::sig_transcodeCallReturned, this,
+            &RecordTranscoding::on_sig_transcodeCallReturned);
+    MacTranscodeHelper::getInstance()->initLog(logFolder.toUtf8().toStdString());
+}
+
+RecordTranscoding::~RecordTranscoding() = default;
+
+int RecordTranscoding::progress() const { return m_progress->value(); }
+
+void RecordTranscoding::showEvent(QShowEvent* event)
+{
+    if (!m_startArmed) {
+        m_startArmed = true;
+        m_delayTimer->start(1000);
+    }
+    QDialog::showEvent(event);
+}
+
+QString RecordTranscoding::cleanRecordName(QString name)
+{
+    static const QRegularExpression bad(QStringLiteral("[/\":*?<>|\\\\]"));
+    return name.remove(bad);
+}
+
+bool RecordTranscoding::isOutputName(const QString& fileName, const QString& recordName)
+{
+    const QString prefix = recordName.isEmpty() ? QStringLiteral("record_") : recordName + QLatin1Char('_');
+    const QRegularExpression pattern(QStringLiteral("\\A") + QRegularExpression::escape(prefix) +
+                                     QStringLiteral("[0-9]+\\.(mp4|mp3)\\z"));
+    return pattern.match(fileName).hasMatch();
+}
+
+void RecordTranscoding::on_sig_delayed_show_Trigger()
+{
+    // Abandoned before anything started: there is nothing to stop or remove.
+    if (m_abandonRequested) {
+        endProgram();
+        return;
+    }
+    if (!p_beforeTranscode()) {
+        // Nothing was converted, so earlier outputs of this recording stay.
+        endProgram();
+        return;
+    }
+    m_started = true;
+    m_runStart = QDateTime::currentDateTime();
+    m_outputsBefore.clear();
+    const QString clean = cleanRecordName(m_recordName);
+    for (const QFileInfo& f : QDir(m_recordFolder).entryInfoList(QDir::Files))
+        if (isOutputName(f.fileName(), clean)) m_outputsBefore.insert(f.fileName(), f.lastModified());
+    m_recordName = clean;
+    transcodeThreadMain();
+}
+
+bool RecordTranscoding::p_beforeTranscode()
+{
+    const QString tmpPath = m_recordFolder + QStringLiteral("tmp");
+    if (!QFileInfo(tmpPath).isDir()) {
+        MessageDialog dialog(QApplication::translate("QApplication", "RecordingFolderNotExist").arg(tmpPath));
+        dialog.setModal(true);
+        dialog.exec();
+        return false;
+    }
+    const qint64 size = p_folderSize(m_recordFolder);
+    PrintLog("[%s]:folder size:%lld", "p_beforeTranscode", static_cast<long long>(size));
+    const qint64 free = QStorageInfo(m_recordFolder).bytesAvailable();
+    PrintLog("[%s]:left size:%lld", "p_beforeTranscode", static_cast<long long>(free));
+    const auto need = static_cast<unsigned long long>(static_cast<double>(size) * 0.6);
+    if (free >= 0 && static_cast<unsigned long long>(free) >= need) return true;
+    MessageDialog dialog(QApplication::translate("QApplication", "PleaseReserveSpace")
+                             .arg(QDir::homePath(), p_formatSpaceSize(static_cast<long long>(need))));
+    dialog.setModal(true);
+    dialog.exec();
+    return false;
+}
+
+qint64 RecordTranscoding::p_folderSize(const QString& path)
+{
+    qint64 total = 0;
+    const QDir dir(path);
+    for (const QFileInfo& f : dir.entryInfoList(QDir::Files)) total += f.size();
+    for (const QString& sub : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        total += p_folderSize(path + QLatin1Char('/') + sub);
+    return total;
+}
+
+QString RecordTranscoding::p_formatSpaceSize(const long long& bytes)
+{
+    long long whole = bytes, fraction = 0;
+    QString unit = QStringLiteral("B");
+    if (bytes > 1024 && bytes < 1049600) {
+        whole = bytes >> 10;
+        fraction = (bytes * 1000 / 1024) % 1000;
+        unit = QStringLiteral("K");
+    } else if (bytes >= 1049600 && bytes < 1074790400) {
+        const long long k = bytes >> 10;
+        whole = bytes >> 20;
+        fraction = (k * 1000 / 1024) % 1000;
+        unit = QStringLiteral("M");
+    } else if (bytes >= 1074790400) {
+        const long long m = bytes >> 20;
+        whole = bytes >> 30;
+        fraction = (m * 1000 / 1024) % 1000;
+        unit = QStringLiteral("G");
+    }
+    return QStringLiteral("%1.%2%3").arg(whole).arg(fraction, 3, 10, QLatin1Char('0')).arg(unit);
+}
+
+QStringList RecordTranscoding::p_removeAllMp4(const QString& folder)
+{
+    QStringList removed;
+    const QString name = cleanRecordName(m_recordName);
+    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files)) {
+        if (!isOutputName(f.fileName(), name)) continue;
+        // Only what this run wrote: new files, or files it rewrote.
+        auto before = m_outputsBefore.constFind(f.fileName());
+        if (before != m_outputsBefore.constEnd() && f.lastModified() == before.value()) continue;
+        if (QFile::remove(f.absoluteFilePath())) removed << f.fileName();
+    }
+    return removed;
+}
+
+// Carries the conversion's reports to the window. Never deleted: the worker may outlive the
+// window (the process ends while the conversion call is still returning).
+class TranscodeRelay : public QObject {
+    Q_OBJECT
+signals:
+    void report(int type, QString text);
+    void forceQuited();
+    void callReturned();
+};
+
+TranscodeRelay* RecordTranscoding::relay()
+{
+    if (!m_relay) {
+        m_relay = new TranscodeRelay;
+        connect(m_relay, &TranscodeRelay::report, this, &RecordTranscoding::sig_recordTranscodingCallback);
+        connect(m_relay, &TranscodeRelay::forceQuited, this, &RecordTranscoding::sig_transcodeForceQuited);
+        connect(m_relay, &TranscodeRelay::callReturned, this, &RecordTranscoding::sig_transcodeCallReturned);
+    }
+    return m_relay;
+}
+
+void RecordTranscoding::transcodeThreadMain()
+{
+    // The name is cleaned on the main thread before the worker starts.
+    const std::string folderBytes = m_recordFolder.toUtf8().toStdString();
+    const std::string tmpBytes = (m_recordFolder + QStringLiteral("tmp/")).toUtf8().toStdString();
+    const std::string nameBytes = m_recordName.toUtf8().toStdString();
+    TranscodeRelay* r = relay();
+    std::thread([=] {
+        zuv::recorder::RecorderApi::Transcode(tmpBytes, folderBytes, nameBytes, [r](int type, const std::string& text) {
+            emit r->report(type, QString::fromUtf8(text.c_str()));
+        });
+        emit r->callReturned();
+    }).detach();
+}
+
+void RecordTranscoding::onSig_recordTranscodingCallback(int type, QString text)
+{
+    if (m_abandonRequested || m_ended) return;
+    if (type == 0) {
+        bool ok = false;
+        int p = text.toInt(&ok, 10);
+        if (!ok) p = 0;
+        PrintLog("[%s]:transcode callback type=%d progress=%d", "onSig_recordTranscodingCallback", type, p);
+        m_progress->setValue(p);
+        return;
+    }
+    if (type == 1) {
+        PrintLog("[%s]:transcode finished type=%d", "onSig_recordTranscodingCallback", 1);
+        m_progress->setValue(100);
+        openRecordFolder();
+        endProgram();
+        return;
+    }
+    PrintLog("[%s]:transcode error type=%d", "onSig_recordTranscodingCallback", type);
+    MessageDialog dialog(QApplication::translate("QApplication", "TranscodeFailed"));
+    dialog.setModal(true);
+    dialog.exec();
+    if (m_ended) return;
+    if (!m_recordFolder.isEmpty()) {
+        p_removeAllMp4(m_recordFolder);
+        openRecordFolder();
+    }
+    endProgram();
+}
+
+void RecordTranscoding::closeEvent(QCloseEvent* event)
+{
+    if (m_closeAllowed) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    TranscodingCloseDialog dialog;
+    dialog.setModal(true);
+    if (dialog.exec() != QDialog::Accepted || m_ended) return;
+    m_abandonRequested = true;
+    m_closeAllowed = true;
+    TranscodeRelay* r = relay();
+    zuv::recorder::RecorderApi::QuitTranscode([r](int, const std::string&) { emit r->forceQuited(); });
+    hide();
+}
+
+void RecordTranscoding::on_sig_transcodeForceQuited()
+{
+    if (m_ended) return;
+    p_removeAllMp4(m_recordFolder);
+    endProgram();
+}
+
+void RecordTranscoding::on_sig_transcodeCallReturned()
+{
+    // The stop came after the conversion had ended: no confirmation follows, so end here.
+    if (m_abandonRequested && !m_ended) {
+        p_removeAllMp4(m_recordFolder);
+        endProgram();
+    }
+}
+
+void RecordTranscoding::openRecordFolder()
+{
+    if (!m_recordFolder.isEmpty()) QDesktopServices::openUrl(QUrl::fromLocalFile(m_recordFolder));
+}
+
+void RecordTranscoding::endProgram()
+{
+    if (m_ended) return;
+    m_ended = true;
+    m_closeAllowed = true;
+    close();
+    QCoreApplication::quit();
+}
+
+#include "RecordTranscoding.moc"

@@ -1,0 +1,83 @@
+#include "TranscodeDialogs.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const char* kFrameStyle =
+    "#bgFrame { background: white; border-radius: 5px; border: 1px solid #e6e8eb; }"
+    "#lbText { font-size: 16px; color: #333333; }"
+    "#btnConfirm { color: #ffffff; font-size: 14px; border-radius: 18px; border: 1px solid #D0D0D0;"
+    " background: #3560ff; }"
+    "#btnConfirm:hover { background: #3158eb; } #btnConfirm:pressed { background: #2d52d9; }"
+    "#btnCancel { color: #272B45; font-size: 14px; border-radius: 18px; border: 1px solid #cfcfcf;"
+    " background: #ffffff; }"
+    "#btnCancel:hover { background: #ebebeb; } #btnCancel:pressed { background: #d9d9d9; }";
+
+// The shared form: a framed panel with a centred text above a centred row of buttons.
+QLabel* BuildForm(QDialog* dialog, const QString& text, const QList<QPushButton*>& buttons)
+{
+    auto* outer = new QVBoxLayout(dialog);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* frame = new QFrame(dialog);
+    frame->setObjectName(QStringLiteral("bgFrame"));
+    frame->setFrameShape(QFrame::StyledPanel);
+    frame->setFrameShadow(QFrame::Raised);
+    outer->addWidget(frame);
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(30, 30, 30, 30);
+    auto* label = new QLabel(text, frame);
+    label->setObjectName(QStringLiteral("lbText"));
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    layout->addWidget(label, 1);
+    auto* row = new QHBoxLayout();
+    row->addStretch();
+    for (QPushButton* b : buttons) {
+        b->setParent(frame);
+        b->setFixedSize(150, 36);
+        row->addWidget(b);
+        row->addStretch();
+    }
+    layout->addLayout(row);
+    dialog->setStyleSheet(QString::fromLatin1(kFrameStyle));
+    return label;
+}
+
+}  // namespace
+
+MessageDialog::MessageDialog(const QString& text, QWidget* parent) : QDialog(parent)
+{
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    setFixedSize(400, 200);
+    auto* confirm = new QPushButton(tr("确定"));
+    confirm->setObjectName(QStringLiteral("btnConfirm"));
+    m_text = BuildForm(this, text, {confirm});
+    QMetaObject::connectSlotsByName(this);
+    setWindowTitle(tr("提示"));
+}
+
+QString MessageDialog::text() const { return m_text->text(); }
+
+void MessageDialog::on_btnConfirm_clicked() { accept(); }
+
+TranscodingCloseDialog::TranscodingCloseDialog(QWidget* parent) : QDialog(parent)
+{
+    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    resize(420, 213);
+    auto* confirm = new QPushButton(tr("放弃转码"));
+    confirm->setObjectName(QStringLiteral("btnConfirm"));
+    auto* cancel = new QPushButton(tr("取消"));
+    cancel->setObjectName(QStringLiteral("btnCancel"));
+    BuildForm(this, tr("确认放弃转码？"), {confirm, cancel});
+    QMetaObject::connectSlotsByName(this);
+    setWindowTitle(tr("结束转码"));
+}
+
+void TranscodingCloseDialog::on_btnConfirm_clicked() { accept(); }
+
+void TranscodingCloseDialog::on_btnCancel_clicked() { reject(); }

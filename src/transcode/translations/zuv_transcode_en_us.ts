@@ -1,0 +1,60 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US">
+<context>
+    <name>QApplication</name>
+    <message>
+        <source>RecordingFolderNotExist</source>
+        <translation>The recording folder %1 does not exist.</translation>
+    </message>
+    <message>
+        <source>PleaseReserveSpace</source>
+        <translation>Not enough disk space. Please free at least %2 on the disk of %1 and convert again.</translation>
+    </message>
+    <message>
+        <source>TranscodeFailed</source>
+        <translation>The recording could not be converted.</translation>
+    </message>
+</context>
+<context>
+    <name>RecordTranscoding</name>
+    <message>
+        <source>正在转换会议录制文件</source>
+        <translation>Converting the meeting recording</translation>
+    </message>
+    <message>
+        <source>您有一份录制文件需要进行转换才能观看</source>
+        <translation>A recording has to be converted before it can be watched</translation>
+    </message>
+</context>
+<context>
+    <name>MessageDialog</name>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>TranscodingCloseDialog</name>
+    <message>
+        <source>结束转码</source>
+        <translation>End the conversion</translation>
+    </message>
+    <message>
+        <source>确认放弃转码？</source>
+        <translation>Abandon the conversion?</translation>
+    </message>
+    <message>
+        <source>放弃转码</source>
+        <translation>Abandon</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+</TS>

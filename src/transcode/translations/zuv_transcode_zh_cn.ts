@@ -1,0 +1,60 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>QApplication</name>
+    <message>
+        <source>RecordingFolderNotExist</source>
+        <translation>录制文件夹 %1 不存在。</translation>
+    </message>
+    <message>
+        <source>PleaseReserveSpace</source>
+        <translation>磁盘空间不足，请在 %1 所在磁盘至少预留 %2 后重新转换。</translation>
+    </message>
+    <message>
+        <source>TranscodeFailed</source>
+        <translation>录制文件转换失败。</translation>
+    </message>
+</context>
+<context>
+    <name>RecordTranscoding</name>
+    <message>
+        <source>正在转换会议录制文件</source>
+        <translation>正在转换会议录制文件</translation>
+    </message>
+    <message>
+        <source>您有一份录制文件需要进行转换才能观看</source>
+        <translation>您有一份录制文件需要进行转换才能观看</translation>
+    </message>
+</context>
+<context>
+    <name>MessageDialog</name>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>确定</translation>
+    </message>
+</context>
+<context>
+    <name>TranscodingCloseDialog</name>
+    <message>
+        <source>结束转码</source>
+        <translation>结束转码</translation>
+    </message>
+    <message>
+        <source>确认放弃转码？</source>
+        <translation>确认放弃转码？</translation>
+    </message>
+    <message>
+        <source>放弃转码</source>
+        <translation>放弃转码</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+</context>
+</TS>

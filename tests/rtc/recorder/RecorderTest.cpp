@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <atomic>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "Recorder.h"
+#include "RecordingFixture.h"
+#include "Transcoder.h"
+#include "VideoTmpFiles.h"
+#include "platform/media/TestPattern.h"
+
+using namespace zuv::recorder;
+using namespace zuv::recorder::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Feeds the recorder as the media streams and the audio transport would, at real-time pace.
+class Feeder {
+public:
+    // The encoder's first picture is an IDR; it is taken here so later ones are deltas
+    // until a key frame is asked for.
+    explicit Feeder(const std::string& id) : m_id(id), m_source(320, 240) { m_source.next(false); }
+    std::atomic<int> keyRequests{0};
+
+    void registerStream(Recorder* r)
+    {
+        RecorderObserver o;
+        o.type = 0;
+        o.stream_id = m_id;
+        o.handle = this;
+        o.request_key_frame = [this] {
+            ++keyRequests;
+            m_keyWanted = true;
+        };
+        r->AddObserver(o);
+        r->AddRecordedStream(m_id);
+    }
+    void video(Recorder* r, bool forceDelta = false)
+    {
+        bool key = false;
+        const bool want = m_keyWanted.exchange(false) && !forceDelta;
+        std::vector<std::uint8_t> bytes = m_source.next(want, &key);
+        RecordedImage image{bytes.data(), bytes.size(), key, 320, 240};
+        r->AddEncodedFrame(image, m_id);
+    }
+    // ms of capture audio (a tone) with a video frame every 33 ms.
+    void run(Recorder* r, int ms)
+    {
+        auto tick = std::chrono::steady_clock::now();
+        for (int t = 0; t < ms; t += 10) {
+            auto tone = zuv::media::TestPattern::tone(48000, 1, 440, 0.3, m_samples, 0);
+            m_samples += 480;
+            RecorderAudioFrame f{tone.samples.data(), 480, 1, 48000};
+            r->RecordCapureAudioData(f);
+            if ((t / 10) % 3 == 0) video(r);
+            tick += std::chrono::milliseconds(10);
+            std::this_thread::sleep_until(tick);
+        }
+    }
+
+private:
+    std::string m_id;
+    H264Source m_source;
+    std::atomic<bool> m_keyWanted{false};
+    std::int64_t m_samples = 0;
+};
+
+class RecorderRoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = fs::temp_directory_path() / ("zuv_road_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        fs::create_directories(root / "tmp");
+        out = root.string() + "/";
+        tmp = out + "tmp/";
+        recorder = Recorder::GetInstance();
+    }
+    void TearDown() override
+    {
+        Recorder::DestroyInstance();
+        fs::remove_all(root);
+    }
+    std::string read(const std::string& name)
+    {
+        std::ifstream in(tmp + name, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    static int count(const std::string& text, const std::string& what)
+    {
+        int n = 0;
+        for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+        return n;
+    }
+    fs::path root;
+    std::string out, tmp;
+    Recorder* recorder = nullptr;
+};
+
+}  // namespace
+
+TEST_F(RecorderRoad, SegmentsPausesAndKeyFramesThenTranscode)
+{
+    Feeder cam("cam");
+    cam.registerStream(recorder);
+    // The recorder stamps segments and pauses with the wall clock; a loaded machine feeds late.
+    const std::int64_t start0 = WallMs();
+    ASSERT_EQ(recorder->Start(true, "cam", tmp, ""), 0);
+    EXPECT_EQ(recorder->Start(true, "cam", tmp, ""), 0);  // already running: no second segment
+    EXPECT_GE(cam.keyRequests.load(), 1);
+    cam.video(recorder, /*forceDelta*/ true);  // a delta frame before any key frame is dropped
+    cam.run(recorder, 1200);
+    const std::int64_t pause = WallMs();
+    ASSERT_EQ(recorder->Pause(), 0);
+    EXPECT_EQ(recorder->Pause(), 0);
+    cam.run(recorder, 400);  // nothing is taken while paused
+    const std::int64_t resume = WallMs();
+    ASSERT_EQ(recorder->Resume(), 0);
+    cam.run(recorder, 800);
+    ASSERT_EQ(recorder->Stop(), 0);
+    const std::int64_t stop0 = WallMs();
+    ASSERT_EQ(recorder->Start(true, "cam", tmp, ""), 0);
+    cam.run(recorder, 600);
+    ASSERT_EQ(recorder->Stop(), 0);
+    const std::int64_t length1 = WallMs() - stop0;
+
+    for (const char* name : {"audio_stream_0.pcm", "audio_info_0.bin", "audio_stream_1.pcm",
+                             "video_stream_0.bin", "video_info_1.bin"})
+        EXPECT_TRUE(fs::exists(tmp + name)) << name;
+    const std::string info = read("video_info_0.bin");
+    EXPECT_EQ(info.find("frame_index:    0\nstream_id:      cam\nis_main_stream: 1\nis_key_frame:   1\n"),
+              0u);
+    EXPECT_EQ(count(read("pauseInfo.bin"), "time_start:"), 2);
+    EXPECT_EQ(count(read("pauseInfo.bin"), "time_pause_end:"), 1);
+    EXPECT_EQ(count(read("video_summary.bin"), "pause_times:"), 2);
+    // Two packets in segment 0 (before and after the pause): 2 x 24 bytes.
+    EXPECT_EQ(fs::file_size(tmp + "audio_info_0.bin"), 48u);
+
+    Transcoder t;
+    int final = 0;
+    EXPECT_EQ(t.Transcode(tmp, out, "",
+                          [&](int code, const std::string&) {
+                              if (code) final = code;
+                          }),
+              0);
+    EXPECT_EQ(final, 1);
+    const MediaFacts seg0 = Probe(out + "record_0.mp4");
+    ASSERT_TRUE(seg0.opened && seg0.video() && seg0.audio());
+    // About 2.4 s recorded less the 0.4 s pause.
+    EXPECT_NEAR(seg0.duration_s, ((stop0 - start0) - (resume - pause)) / 1000.0, 0.1);
+    EXPECT_NEAR(Probe(out + "record_0.mp3").duration_s, seg0.audio()->duration_s, 0.03);
+    EXPECT_NEAR(Probe(out + "record_1.mp4").duration_s, length1 / 1000.0, 0.1);
+}
+
+TEST_F(RecorderRoad, MultiStreamIndexesAndLayouts)
+{
+    Feeder a("a"), b("b");
+    a.registerStream(recorder);
+    b.registerStream(recorder);
+    const std::string layout =
+        R"({"resolution_x":1280,"resolution_y":720,"layout":[{"stream_id":"a","nickname":"A","left":0,"top":0,"width":0.5,"height":1},{"stream_id":"b","nickname":"B","left":0.5,"top":0,"width":0.5,"height":1}]})";
+    ASSERT_EQ(recorder->Start(false, "", tmp, layout), 0);
+    const int before = a.keyRequests;
+    a.video(recorder, /*forceDelta*/ true);  // registers a (index 0) and asks for its key frame
+    EXPECT_EQ(a.keyRequests, before + 1);
+    b.video(recorder);
+    b.video(recorder);
+    a.video(recorder);
+    EXPECT_EQ(recorder->UpdateLayout(R"({"resolution_x":1920,"resolution_y":1080,"layout":[]})"), 0);
+    ASSERT_EQ(recorder->Stop(), 0);
+    const std::string first0 = read("video_info_0_0.bin");
+    EXPECT_NE(first0.find("stream_id:      a"), std::string::npos);
+    EXPECT_EQ(first0.find("is_key_frame:   1"), first0.find("is_key_frame:"));
+    EXPECT_NE(read("video_info_0_1.bin").find("stream_id:      b"), std::string::npos);
+    EXPECT_EQ(count(read("video_layout_0.bin"), "timestamp:"), 2);
+    EXPECT_NE(read("video_summary.bin").find("max_w:  1920\nmax_h:  1080"), std::string::npos);
+    EXPECT_EQ(recorder->UpdateLayout(layout), -1);  // no segment: no layout file
+}
+
+TEST_F(RecorderRoad, StopWaitsForASlowWriter)
+{
+    recorder->videoRecorder()->SetFrameWriter([](FILE* info, FILE* stream, const VideoRecordFrame& f) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        return WriteRecordedFrame(info, stream, f);
+    });
+    Feeder cam("cam");
+    cam.registerStream(recorder);
+    ASSERT_EQ(recorder->Start(true, "cam", tmp, ""), 0);
+    for (int i = 0; i < 30; ++i) cam.video(recorder);  // far faster than the writer
+    ASSERT_EQ(recorder->Stop(), 0);
+    EXPECT_EQ(count(read("video_info_0.bin"), "frame_index:"), 30);
+}
+
+TEST_F(RecorderRoad, AFullDiskEndsTheSegmentAndIsReported)
+{
+    std::atomic<int> status{0};
+    recorder->SetStatusCallback([&](int s) { status = s; });
+    Feeder cam("cam");
+    cam.registerStream(recorder);
+    ASSERT_EQ(recorder->Start(true, "cam", tmp, ""), 0);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 48 * 1024;  // the sample file passes this after half a second
+    setrlimit(RLIMIT_FSIZE, &small);
+    for (int i = 0; i < 300 && status == 0; ++i) cam.run(recorder, 10);
+    setrlimit(RLIMIT_FSIZE, &old);
+    for (int i = 0; i < 200 && recorder->IsRecording(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(status.load(), 1);
+    EXPECT_FALSE(recorder->IsRecording());
+    EXPECT_LE(fs::file_size(tmp + "audio_stream_0.pcm"), 48u * 1024);
+    EXPECT_EQ(fs::file_size(tmp + "audio_stream_0.pcm") % 960, 0u);  // whole frames only
+    EXPECT_NE(read("pauseInfo.bin").find("time_stop:"), std::string::npos);
+    EXPECT_NE(read("video_summary.bin").find("time_stop:"), std::string::npos);
+}
+
+TEST_F(RecorderRoad, ResetDuringASegmentClosesItsFiles)
+{
+    // Descriptors of this process that point into the recording's folder.
+    auto openInTmp = [&] {
+        int n = 0;
+        for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
+            std::error_code ec;
+            const fs::path target = fs::read_symlink(fd.path(), ec);
+            if (!ec && target.string().rfind(tmp, 0) == 0) ++n;
+        }
+        return n;
+    };
+    Feeder cam("cam");
+    cam.registerStream(recorder);
+    ASSERT_EQ(recorder->Start(true, "cam", tmp, R"({"resolution_x":1280,"resolution_y":720,"layout":[]})"), 0);
+    cam.run(recorder, 100);
+    ASSERT_EQ(recorder->Pause(), 0);
+    EXPECT_GT(openInTmp(), 0);
+    ASSERT_EQ(recorder->Reset(), 0);
+    EXPECT_EQ(openInTmp(), 0);
+    EXPECT_FALSE(recorder->IsRecording());
+}
+
+TEST_F(RecorderRoad, PlayoutBelow48kHzIsResampledNotSilenced)
+{
+    ASSERT_EQ(recorder->Start(true, "", tmp, ""), 0);
+    std::vector<std::int16_t> frame(320 * 2);
+    for (int k = 0; k < 50; ++k) {
+        for (int i = 0; i < 320; ++i)
+            frame[2 * i] = frame[2 * i + 1] = static_cast<std::int16_t>(((i / 8) % 2) ? 6000 : -6000);
+        recorder->RecordPlayoutAudioData({frame.data(), 320, 2, 32000});
+    }
+    ASSERT_EQ(recorder->Stop(), 0);
+    const std::string pcm = read("audio_stream_0.pcm");
+    ASSERT_EQ(pcm.size(), 50u * 960);
+    int loud = 0;
+    for (std::size_t i = 0; i + 1 < pcm.size(); i += 2) {
+        const auto s = static_cast<std::int16_t>(static_cast<unsigned char>(pcm[i]) | (pcm[i + 1] << 8));
+        if (std::abs(s) > 3000) ++loud;
+    }
+    EXPECT_GT(loud, 50 * 480 / 2);
+}

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "PeerHarness.h"
+#include "Recorder.h"
+#include "RecorderVideoTaps.h"
+#include "RecordingFixture.h"
+#include "Transcoder.h"
+#include "platform/media/TestPattern.h"
+
+using namespace zuv;
+using namespace zuv::recorder;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Read(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace
+
+TEST(RecorderTaps, IdsAsTheRecorderKeepsThem)
+{
+    using D = webrtc::VideoStreamTap::Direction;
+    EXPECT_EQ(RecorderVideoTaps::RecorderId(D::Receive, "abc-video"), "abc");
+    EXPECT_EQ(RecorderVideoTaps::RecorderId(D::Receive, "-x"), "");
+    EXPECT_EQ(RecorderVideoTaps::RecorderId(D::Send, "abc-video"), "abc-video");
+    EXPECT_EQ(RecorderVideoTaps::RecorderId(D::Send, ""), "00");
+}
+
+namespace {
+
+class FakeTap final : public webrtc::VideoStreamTap {
+public:
+    FakeTap(Direction d, std::string id, std::string codec)
+        : m_d(d), m_id(std::move(id)), m_codec(std::move(codec))
+    {
+    }
+    Direction direction() const override { return m_d; }
+    std::string trackId() const override { return m_id; }
+    std::string codecName() const override { return m_codec; }
+    void requestKeyFrame() override { ++keyRequests; }
+    int keyRequests = 0;
+
+private:
+    Direction m_d;
+    std::string m_id, m_codec;
+};
+
+}  // namespace
+
+// Only H.264 is stored; a second receiver whose id cuts to a recorded id is refused.
+TEST(RecorderTaps, CodecsAndDuplicateIds)
+{
+    const fs::path root = fs::temp_directory_path() / ("zuv_fake_taps_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    const std::string tmp = root.string() + "/";
+    using D = webrtc::VideoStreamTap::Direction;
+    RecorderVideoTaps taps;
+    FakeTap h264(D::Receive, "u1-cam", "H264"), twin(D::Receive, "u1-screen", "H264"),
+        vp8(D::Receive, "u2", "VP8");
+    for (FakeTap* t : {&h264, &twin, &vp8}) taps.onTapAdded(*t);
+    Recorder* recorder = Recorder::GetInstance();
+    ASSERT_EQ(recorder->Start(false, "", tmp, R"({"resolution_x":640,"resolution_y":360,"layout":[]})"), 0);
+    test::H264Source source(64, 64);
+    for (int i = 0; i < 3; ++i) {
+        webrtc::EncodedImage image;
+        bool key = false;
+        image.data = source.next(i == 0, &key);
+        image.frameType = key ? webrtc::VideoFrameType::Key : webrtc::VideoFrameType::Delta;
+        image.width = image.height = 64;
+        for (FakeTap* t : {&h264, &twin, &vp8}) taps.onTapFrame(*t, image);
+    }
+    ASSERT_EQ(recorder->Stop(), 0);
+    for (FakeTap* t : {&h264, &twin, &vp8}) taps.onTapRemoved(*t);
+    Recorder::DestroyInstance();
+    EXPECT_TRUE(fs::exists(tmp + "video_info_0_0.bin"));
+    EXPECT_FALSE(fs::exists(tmp + "video_info_0_1.bin"));  // neither the twin nor the VP8 stream
+    const std::string info = Read(tmp + "video_info_0_0.bin");
+    EXPECT_EQ(std::count(info.begin(), info.end(), '\n'), 3 * 10);  // three records of ten lines
+    fs::remove_all(root);
+}
+
+// B records the H.264 stream it receives from A and its own encoder's output, with audio,
+// over two real peer connections; the recording converts to a playable MP4.
+TEST(RecorderTaps, RecordsReceivedAndLocalH264OverAPeerConnection)
+{
+    const fs::path root = fs::temp_directory_path() / ("zuv_taps_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "tmp");
+    const std::string out = root.string() + "/", tmp = out + "tmp/";
+
+    // As the RTC SDK names them: a sender "local_<track>", a receiver by the remote stream id
+    // its receiver announced (the remote track's id maps to it).
+    std::mutex namesMutex;
+    std::map<std::string, std::string> remoteStreamOfTrack;
+    webrtc::setVideoTapObserver(std::make_shared<RecorderVideoTaps>([&](const webrtc::VideoStreamTap& tap) {
+        if (tap.direction() == webrtc::VideoStreamTap::Direction::Send) return "local_" + tap.trackId();
+        std::lock_guard lock(namesMutex);
+        auto it = remoteStreamOfTrack.find(tap.trackId());
+        return it == remoteStreamOfTrack.end() ? std::string() : it->second;
+    }));
+    double recorded_s = 0;
+    webrtc::PeerConnectionFactoryOptions options;
+    options.videoCodecs = {"H264"};
+    auto factory = webrtc::PeerConnectionFactory::Create(options);
+    {
+        webrtc::test::LocalPair pair(factory);
+        auto videoA = webrtc::VideoSource::create();
+        auto videoB = webrtc::VideoSource::create();
+        auto audioA = webrtc::AudioSource::create();
+        auto audioB = webrtc::AudioSource::create();
+        ASSERT_TRUE(pair.a->AddTrack(factory->CreateVideoTrack("camA", videoA), {"sa"}));
+        ASSERT_TRUE(pair.negotiate(
+            true, [&] { pair.b->AddTrack(factory->CreateVideoTrack("camB", videoB), {"sb"}); }));
+        for (auto* observer : {&pair.observerA, &pair.observerB})
+            for (const auto& receiver : observer->receivers())
+                if (receiver->track() && !receiver->streamIds().empty()) {
+                    std::lock_guard lock(namesMutex);
+                    remoteStreamOfTrack[receiver->track()->id()] = receiver->streamIds().front();
+                }
+        webrtc::test::MediaPump pumpA(audioA, videoA, 320, 240);
+        webrtc::test::MediaPump pumpB(audioB, videoB, 320, 240);
+        // Media flows both ways before the recording starts (a loaded machine connects slowly).
+        webrtc::test::ReceiverSinks sinksB, sinksA;
+        sinksB.attach(pair.observerB.receivers());
+        sinksA.attach(pair.observerA.receivers());
+        ASSERT_TRUE(webrtc::test::waitFor(
+            [&] { return sinksB.video.frames() > 5 && sinksA.video.frames() > 5; }, 20s));
+
+        Recorder* recorder = Recorder::GetInstance();
+        const std::string layout =
+            R"({"resolution_x":1280,"resolution_y":720,"layout":[)"
+            R"({"stream_id":"sa","nickname":"Alice","left":0,"top":0,"width":0.5,"height":1},)"
+            R"({"stream_id":"local_camB","nickname":"Bob","left":0.5,"top":0,"width":0.5,"height":1}]})";
+        const std::int64_t start = test::WallMs();
+        ASSERT_EQ(recorder->Start(false, "", tmp, layout), 0);
+        std::int64_t samples = 0;
+        auto tick = std::chrono::steady_clock::now();
+        for (int i = 0; i < 300; ++i) {  // 3 s of the transport's capture frames
+            auto tone = media::TestPattern::tone(48000, 1, 440, 0.3, samples, 0);
+            samples += 480;
+            recorder->RecordCapureAudioData({tone.samples.data(), 480, 1, 48000});
+            std::this_thread::sleep_until(tick += 10ms);
+        }
+        ASSERT_EQ(recorder->Stop(), 0);
+        recorded_s = (test::WallMs() - start) / 1000.0;
+    }
+    webrtc::setVideoTapObserver(nullptr);
+    Recorder::DestroyInstance();
+
+    // Each recorded stream begins with a key frame; both of B's streams are there.
+    std::vector<std::string> ids;
+    for (int index = 0; fs::exists(tmp + "video_info_0_" + std::to_string(index) + ".bin"); ++index) {
+        const std::string info = Read(tmp + "video_info_0_" + std::to_string(index) + ".bin");
+        ASSERT_FALSE(info.empty());
+        EXPECT_EQ(info.find("is_key_frame:   1"), info.find("is_key_frame:")) << index;
+        ids.push_back(info.substr(info.find("stream_id:") + 16,
+                                  info.find('\n', info.find("stream_id:")) - info.find("stream_id:") - 16));
+    }
+    EXPECT_NE(std::find(ids.begin(), ids.end(), "sa"), ids.end()) << ::testing::PrintToString(ids);
+    EXPECT_NE(std::find(ids.begin(), ids.end(), "local_camB"), ids.end());
+
+    Transcoder t;
+    int final = 0;
+    EXPECT_EQ(t.Transcode(tmp, out, "meet",
+                          [&](int code, const std::string&) {
+                              if (code) final = code;
+                          }),
+              0);
+    EXPECT_EQ(final, 1);
+    const test::MediaFacts mp4 = test::Probe(out + "meet_0.mp4");
+    ASSERT_TRUE(mp4.opened && mp4.video() && mp4.audio());
+    EXPECT_EQ(mp4.video()->width, 1280);
+    // The segment's wall-clock length (3 s, more on a loaded machine).
+    EXPECT_NEAR(mp4.duration_s, recorded_s, 0.2);
+    EXPECT_GE(mp4.video()->packets, 40);
+    fs::remove_all(root);
+}

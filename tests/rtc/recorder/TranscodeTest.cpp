@@ -1,0 +1,297 @@
+// GCC 12 misreads nested brace initialisers of the records below as uninitialised vectors.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+#include "RecordingFixture.h"
+#include "Transcoder.h"
+
+using namespace zuv::recorder;
+using namespace zuv::recorder::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::int64_t T = 1700000000000;
+
+class Transcode : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = fs::temp_directory_path() / ("zuv_tc_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        fs::create_directories(root / "tmp");
+        out = root.string() + "/";
+        tmp = out + "tmp/";
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    struct Run {
+        int result = 0;
+        std::vector<int> progress;
+        std::vector<int> finals;
+        std::vector<std::string> order;
+    };
+    Run run(Transcoder& t, const std::string& name = "rec", std::function<void(int)> onProgress = nullptr)
+    {
+        Run r;
+        r.result = t.Transcode(tmp, out, name, [&](int code, const std::string& text) {
+            std::lock_guard lock(mutex);
+            if (code == 0) {
+                r.progress.push_back(std::stoi(text));
+                if (onProgress) onProgress(r.progress.back());
+            } else {
+                r.finals.push_back(code);
+                r.order.push_back("final");
+            }
+        });
+        return r;
+    }
+    static VideoSummary Summary(int single, std::int64_t start, std::int64_t stop,
+                                std::vector<PauseInterval> pauses, int w, int h, std::uint64_t frames,
+                                int device = 0)
+    {
+        VideoSummary s;
+        s.single = single;
+        s.encode_device = device;
+        s.time_start = start;
+        s.time_stop = stop;
+        s.pauses = std::move(pauses);
+        s.max_w = w;
+        s.max_h = h;
+        s.frames = frames;
+        return s;
+    }
+    static bool Near(const std::vector<double>& pts, double ms)
+    {
+        return std::any_of(pts.begin(), pts.end(), [&](double p) { return std::abs(p - ms) < 1.0; });
+    }
+
+    fs::path root;
+    std::string out, tmp;
+    std::mutex mutex;
+};
+
+std::vector<std::int64_t> Every(std::int64_t from, std::int64_t to, std::int64_t step)
+{
+    std::vector<std::int64_t> v;
+    for (std::int64_t t = from; t <= to; t += step) v.push_back(t);
+    return v;
+}
+
+}  // namespace
+
+TEST_F(Transcode, SingleStreamSegmentsFillGapsAndCutPauses)
+{
+    RecordingFixture fx(tmp);
+    // Segment 0: frames every 66 ms to 1980, a 3.5 s gap, frames again to the stop at 6000.
+    std::vector<std::int64_t> times = Every(T, T + 1980, 66);
+    for (std::int64_t t : Every(T + 5480, T + 5942, 66)) times.push_back(t);
+    fx.frames(0, -1, "cam", times);
+    fx.segment(Summary(1, T, T + 6000, {}, 320, 240, times.size()));
+    fx.audio(0, T, 6000);
+    // Segment 1: a pause from 10 s to 25 s between frames at 9.98 s and 25.01 s.
+    const std::int64_t U = T + 100000;
+    std::vector<std::int64_t> times1 = Every(U, U + 9980, 998);
+    times1.push_back(U + 25010);
+    times1.push_back(U + 25500);
+    fx.frames(1, -1, "cam", times1);
+    fx.segment(Summary(1, U, U + 26000, {{U + 10000, U + 25000}}, 320, 240, times1.size()));
+    fx.audio(1, U, 10000);
+    fx.audio(1, U + 25000, 1000);
+
+    Transcoder t;
+    const Run r = run(t);
+    EXPECT_EQ(r.result, 0);
+    EXPECT_EQ(r.finals, std::vector<int>{1});
+    ASSERT_FALSE(r.progress.empty());
+    EXPECT_TRUE(std::is_sorted(r.progress.begin(), r.progress.end()));
+    EXPECT_EQ(r.progress.back(), 100);
+
+    const MediaFacts mp4 = Probe(out + "rec_0.mp4");
+    ASSERT_TRUE(mp4.opened);
+    ASSERT_TRUE(mp4.video() && mp4.audio());
+    EXPECT_EQ(mp4.video()->codec, "h264");
+    EXPECT_EQ(mp4.video()->width, 320);
+    EXPECT_EQ(mp4.audio()->codec, "aac");
+    EXPECT_EQ(mp4.audio()->sample_rate, 48000);
+    EXPECT_EQ(mp4.audio()->channels, 2);
+    EXPECT_NEAR(static_cast<double>(mp4.audio()->bit_rate), 64000, 8000);
+    EXPECT_NEAR(mp4.duration_s, 6.0, 0.1);
+    // The first frame carries pts 1024 (the samples read so far); the AAC encoder's priming
+    // of 1024 samples puts its first packet at 0.
+    EXPECT_EQ(mp4.audio()->first_pts, 0);
+    // Every recorded frame and the default frames of the gap: +66, +1066, +2066 ms after 1980.
+    EXPECT_EQ(mp4.video()->packets, static_cast<int>(times.size()) + 3);
+    for (double ms : {2046.0, 3046.0, 4046.0, 5480.0}) EXPECT_TRUE(Near(mp4.video()->pts_ms, ms)) << ms;
+
+    const MediaFacts mp3 = Probe(out + "rec_0.mp3");
+    ASSERT_TRUE(mp3.opened && mp3.audio());
+    EXPECT_EQ(mp3.audio()->codec, "mp3");
+    EXPECT_EQ(mp3.audio()->sample_rate, 48000);
+    EXPECT_EQ(mp3.audio()->channels, 2);
+    EXPECT_NEAR(static_cast<double>(mp3.audio()->bit_rate), 64000, 8000);
+    // The same audio as the MP4's track, within one MP3 frame.
+    EXPECT_NEAR(mp3.audio()->duration_s, mp4.audio()->duration_s, 1152.0 / 48000 + 0.001);
+
+    const MediaFacts seg1 = Probe(out + "rec_1.mp4");
+    ASSERT_TRUE(seg1.opened && seg1.video());
+    EXPECT_NEAR(seg1.duration_s, 11.0, 0.15);  // 26 s less the 15 s pause
+    EXPECT_TRUE(Near(seg1.video()->pts_ms, 10010.0));
+    EXPECT_TRUE(fs::exists(out + "rec_1.mp3"));
+}
+
+TEST_F(Transcode, CompositeSegmentStepsLabelsAndPause)
+{
+    RecordingFixture fx(tmp);
+    fx.frames(0, 0, "alice", Every(T, T + 10000, 40), 320, 240);
+    fx.frames(0, 1, "bob", Every(T + 20, T + 4000, 40), 640, 360);
+    RecordLayout layout;
+    layout.timestamp = T;
+    layout.canvas_width = 2560;  // clipped to 1920 x 1080 by the summary reader
+    layout.canvas_height = 1440;
+    layout.regions = {{"alice", "Ann: it's [1], {x}; 100%", "", 0, 0, 0.5, 0.5, nullptr},
+                      {"bob", "null", "", 0.5, 0, 0.5, 0.5, nullptr},
+                      {"nobody", "Carl", "", 0, 0.5, 0.5, 0.5, nullptr}};
+    fx.layout(0, {layout});
+    fx.segment(Summary(0, T, T + 10000, {{T + 3000, T + 4980}}, 2560, 1440, 0));
+    fx.audio(0, T, 3000);
+    fx.audio(0, T + 4980, 5020);
+
+    Transcoder t;
+    const Run r = run(t);
+    EXPECT_EQ(r.result, 0);
+    EXPECT_EQ(r.finals, std::vector<int>{1});
+    const MediaFacts mp4 = Probe(out + "rec_0.mp4");
+    ASSERT_TRUE(mp4.opened && mp4.video());
+    EXPECT_EQ(mp4.video()->width, 1920);
+    EXPECT_EQ(mp4.video()->height, 1080);
+    // 167 steps of 60 ms; the 32 strictly inside the pause are dropped, and the step at its
+    // end lands one millisecond after the step at its start.
+    EXPECT_EQ(mp4.video()->packets, 167 - 32);
+    EXPECT_TRUE(Near(mp4.video()->pts_ms, 3001.0));
+    EXPECT_NEAR(mp4.duration_s, 8.02, 0.15);
+
+    // Alice's label: white text at (12, 540 - 24), over the black bar left of her picture.
+    int w = 0, h = 0;
+    const std::vector<std::uint8_t> luma = DecodeLumaAt(out + "rec_0.mp4", 6000, &w, &h);
+    ASSERT_EQ(w, 1920);
+    int brightest = 0;
+    for (int y = 540 - 24; y < 540 - 4; ++y)
+        for (int x = 12; x < 110; ++x) brightest = std::max<int>(brightest, luma[y * w + x]);
+    EXPECT_GT(brightest, 150);
+}
+
+TEST_F(Transcode, AudioOnlyRecordings)
+{
+    RecordingFixture fx(tmp);
+    fx.text("record.info", "uid: alice\nuid: ../x\nuid: bob\n");
+    fx.rawPcm("alice", 2);
+    fx.rawPcm("bob", 1);
+    std::ofstream(root / "x.pcm") << std::string(96000, '\0');  // where "../x" would read
+    Transcoder t;
+    const Run r = run(t, "talk");
+    EXPECT_EQ(r.result, 0);
+    EXPECT_EQ(r.finals, std::vector<int>{1});
+    EXPECT_EQ(r.progress, (std::vector<int>{33, 100}));
+    for (const char* name : {"talk_alice.mp3", "talk_bob.mp3"}) {
+        const MediaFacts f = Probe(out + name);
+        ASSERT_TRUE(f.opened && f.audio()) << name;
+        EXPECT_EQ(f.audio()->channels, 1);
+        EXPECT_EQ(f.audio()->sample_rate, 48000);
+    }
+    EXPECT_NEAR(Probe(out + "talk_alice.mp3").duration_s, 2.0, 0.06);
+    EXPECT_FALSE(fs::exists(root.parent_path() / "talk_../x.mp3"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 4);  // tmp, x.pcm, 2 mp3
+
+    fs::remove(out + "tmp/record.info");
+    fs::remove(out + "tmp/alice.pcm");
+    const Run none = run(t);
+    EXPECT_EQ(none.result, -1);
+    EXPECT_EQ(none.finals, std::vector<int>{-1});
+}
+
+TEST_F(Transcode, AFullOutputDiskFailsTheAudioOnlyConversion)
+{
+    const fs::path disk = root / "disk";
+    fs::create_directories(disk);
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here";
+    RecordingFixture fx(tmp);
+    fx.text("record.info", "uid: alice\n");
+    fx.rawPcm("alice", 20);  // 160 kB of MP3 at 64 kbit/s
+    Transcoder t;
+    int final = 0;
+    const int result = t.Transcode(tmp, disk.string() + "/", "talk", [&](int code, const std::string&) {
+        if (code) final = code;
+    });
+    ::umount(disk.c_str());
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(final, -1);
+}
+
+TEST_F(Transcode, RefusedAndFailingRecordings)
+{
+    RecordingFixture fx(tmp);
+    fx.frames(0, -1, "cam", Every(T, T + 1000, 100));
+    fx.segment(Summary(1, T, T + 1000, {}, 320, 240, 11, /*device*/ 1));
+    fx.audio(0, T, 1000);
+    Transcoder t;
+    // Marked as hardware-encoded: "h264_qsv" cannot open here, so the MP4 pass fails.
+    const Run hw = run(t);
+    EXPECT_LT(hw.result, 0);
+    EXPECT_EQ(hw.finals, std::vector<int>{-1});
+
+    // A record name that would leave the output folder writes nothing.
+    fs::remove(tmp + "pauseInfo.bin");
+    fx.segment(Summary(1, T, T + 1000, {}, 320, 240, 11));
+    const Run escape = run(t, "../evil");
+    EXPECT_LT(escape.result, 0);
+    EXPECT_FALSE(fs::exists(root.parent_path() / "evil_0.mp4"));
+}
+
+TEST_F(Transcode, QuitFinishesTheCurrentFileAndKeepsEarlierOutputs)
+{
+    RecordingFixture fx(tmp);
+    fx.frames(0, -1, "cam", Every(T, T + 3000, 33));
+    fx.segment(Summary(1, T, T + 3000, {}, 320, 240, Every(T, T + 3000, 33).size()));
+    fx.audio(0, T, 3000);
+    fx.frames(1, -1, "cam", Every(T + 10000, T + 13000, 33));
+    fx.segment(Summary(1, T + 10000, T + 13000, {}, 320, 240, Every(T + 10000, T + 13000, 33).size()));
+    fx.audio(1, T + 10000, 3000);
+    // Outputs of an earlier conversion.
+    std::ofstream(out + "rec_1.mp4") << "earlier";
+    std::ofstream(out + "rec_0.mp3") << "earlier";
+
+    Transcoder t;
+    std::vector<std::string> order;
+    bool asked = false;
+    const Run r = run(t, "rec", [&](int p) {
+        if (!asked && p >= 20) {  // inside segment 0's video track
+            asked = true;
+            t.Quit([&](int code, const std::string& text) {
+                order.push_back("quit " + std::to_string(code) + " " + text);
+            });
+        }
+    });
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(r.finals, std::vector<int>{1});
+    EXPECT_EQ(order, std::vector<std::string>{"quit 1 success"});
+    EXPECT_FALSE(fs::exists(out + "rec_0.mp4"));  // this run's file, removed
+    EXPECT_TRUE(fs::exists(out + "rec_1.mp4"));   // never touched by this run
+    EXPECT_TRUE(fs::exists(out + "rec_0.mp3"));
+    EXPECT_LT(r.progress.back(), 100);
+
+    // The request belonged to that run: the next one converts everything.
+    const Run again = run(t);
+    EXPECT_EQ(again.finals, std::vector<int>{1});
+    EXPECT_TRUE(Probe(out + "rec_1.mp4").opened);
+    EXPECT_TRUE(Probe(out + "rec_0.mp4").opened);
+}

@@ -1,0 +1,358 @@
+// GCC 12 misreads nested brace initialisers of the records below as uninitialised vectors.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+#include <QTimer>
+#include <QTranslator>
+#include <filesystem>
+#include <fstream>
+
+#include "MacHelper.h"
+#include "RecordTranscoding.h"
+#include "RecorderApi.h"
+#include "RecordingFixture.h"
+#include "TranscodeDialogs.h"
+
+using namespace zuv::recorder;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::int64_t T = 1700000000000;
+
+struct Folder {
+    Folder()
+    {
+        root = fs::temp_directory_path() / ("zuv_app_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        fs::create_directories(root);
+        path = QString::fromStdString(root.string() + "/");
+    }
+    ~Folder() { fs::remove_all(root); }
+    // A two-second single-stream recording with audio.
+    void record(int seconds = 2)
+    {
+        fs::create_directories(root / "tmp");
+        test::RecordingFixture fx(root.string() + "/tmp/");
+        std::vector<std::int64_t> times;
+        for (std::int64_t t = T; t <= T + seconds * 1000; t += 40) times.push_back(t);
+        fx.frames(0, -1, "cam", times);
+        VideoSummary s;
+        s.single = 1;
+        s.encode_device = 0;
+        s.frames = times.size();
+        s.max_w = 320;
+        s.max_h = 240;
+        s.time_start = T;
+        s.time_stop = T + seconds * 1000;
+        fx.segment(s);
+        fx.audio(0, T, seconds * 1000);
+    }
+    void touch(const std::string& name, const std::string& content = "earlier")
+    {
+        std::ofstream(root / name) << content;
+    }
+    bool exists(const std::string& name) const { return fs::exists(root / name); }
+    // A stand-in file browser "xdg-open" that notes in "opened.txt" what it was given; returns
+    // its folder, to put first on PATH.
+    QString fileBrowser() const
+    {
+        fs::create_directories(root / "bin");
+        const fs::path opener = root / "bin" / "xdg-open";
+        std::ofstream(opener) << "#!/bin/sh\necho \"$1\" >> '" << (root / "opened.txt").string() << "'\n";
+        fs::permissions(opener, fs::perms::owner_all);
+        return QString::fromStdString((root / "bin").string());
+    }
+    fs::path root;
+    QString path;
+};
+
+// Answers every modal dialog the window opens, remembering its text.
+class DialogAnswerer : public QObject {
+public:
+    explicit DialogAnswerer(bool accept) : m_accept(accept)
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* message = qobject_cast<MessageDialog*>(modal)) {
+                texts << message->text();
+                message->accept();
+            } else if (auto* question = qobject_cast<TranscodingCloseDialog*>(modal)) {
+                ++questions;
+                m_accept ? question->accept() : question->reject();
+            }
+        });
+        m_timer.start(50);
+    }
+    QStringList texts;
+    int questions = 0;
+
+private:
+    bool m_accept;
+    QTimer m_timer;
+};
+
+// Runs the event loop until the window ends the program (or the guard fires).
+bool RunUntilQuit(int timeoutMs)
+{
+    bool timedOut = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        timedOut = true;
+        QCoreApplication::quit();
+    });
+    guard.start(timeoutMs);
+    QCoreApplication::exec();
+    return !timedOut;
+}
+
+QString B64(const QString& s)
+{
+    return QString::fromLatin1(s.toUtf8().toBase64());
+}
+
+}  // namespace
+
+TEST(TranscodeApp, SizeTexts)
+{
+    const std::pair<long long, const char*> cases[] = {
+        {0, "0.000B"},    {1024, "1024.000B"},    {1025, "1.000K"},    {1500, "1.464K"},
+        {1536, "1.500K"}, {1048576, "1024.000K"}, {1049600, "1.000M"}, {3221225472LL, "3.000G"}};
+    for (const auto& [bytes, text] : cases)
+        EXPECT_EQ(RecordTranscoding::p_formatSpaceSize(bytes), text) << bytes;
+}
+
+TEST(TranscodeApp, OutputNamesAndCleaning)
+{
+    const std::pair<const char*, bool> names[] = {
+        {"m_12.mp4", true}, {"m_3.mp3", true},  {"m_x.mp4", false}, {"m_1.mp4.bak", false},
+        {"m_1", false},     {"m_1Xmp4", false}, {"m_.mp4", false},  {"xm_1.mp4", false}};
+    for (const auto& [name, match] : names)
+        EXPECT_EQ(RecordTranscoding::isOutputName(name, "m"), match) << name;
+    EXPECT_TRUE(RecordTranscoding::isOutputName("Talk (2)_0.mp4", "Talk (2)"));
+    EXPECT_FALSE(RecordTranscoding::isOutputName("Talk 2_0.mp4", "Talk (2)"));
+    EXPECT_TRUE(RecordTranscoding::isOutputName("a.b_0.mp3", "a.b"));
+    EXPECT_FALSE(RecordTranscoding::isOutputName("aXb_0.mp3", "a.b"));
+    EXPECT_TRUE(RecordTranscoding::isOutputName("record_4.mp4", ""));
+    EXPECT_EQ(RecordTranscoding::cleanRecordName("a/b:c?d\\e\"f*g<h>i|j"), "abcdefghij");
+}
+
+TEST(TranscodeApp, MissingTmpFolderShowsTheMessageAndKeepsEarlierOutputs)
+{
+    Folder f;
+    f.touch("Talk_0.mp4");
+    f.touch("Talk_1.mp3");
+    RecordTranscoding window("Talk", f.path, f.path + "log");
+    DialogAnswerer answers(true);
+    window.show();
+    ASSERT_TRUE(RunUntilQuit(20000));
+    ASSERT_EQ(answers.texts.size(), 1);
+    EXPECT_TRUE(answers.texts[0].contains(f.path + "tmp")) << answers.texts[0].toStdString();
+    EXPECT_TRUE(f.exists("Talk_0.mp4"));
+    EXPECT_TRUE(f.exists("Talk_1.mp3"));
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST(TranscodeApp, NoArgumentsLooksForTmpInTheWorkingFolder)
+{
+    Folder f;
+    f.touch("record_0.mp4");
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(f.path);
+    {
+        RecordTranscoding window(QString(), QString(), f.path + "log");
+        DialogAnswerer answers(true);
+        window.show();
+        EXPECT_TRUE(RunUntilQuit(20000));
+        ASSERT_EQ(answers.texts.size(), 1);
+        EXPECT_EQ(answers.texts[0],
+                  QApplication::translate("QApplication", "RecordingFolderNotExist").arg("tmp"));
+        EXPECT_TRUE(f.exists("record_0.mp4"));
+    }
+    QDir::setCurrent(before);
+}
+
+TEST(TranscodeApp, TooLittleSpaceShowsTheSpaceMessage)
+{
+    Folder f;
+    fs::create_directories(f.root / "disk");
+    if (::mount("tmpfs", (f.root / "disk").c_str(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here";
+    const QString disk = QString::fromStdString((f.root / "disk").string() + "/");
+    fs::create_directories(f.root / "disk" / "tmp");
+    // 900 KiB of recording on a 1 MiB disk: 0.6 x 900 KiB does not fit in what is left.
+    std::ofstream(f.root / "disk" / "tmp" / "audio_stream_0.pcm") << std::string(900 * 1024, 'x');
+    std::ofstream(f.root / "disk" / "Talk_0.mp4") << "earlier";
+    {
+        RecordTranscoding window("Talk", disk, f.path + "log");
+        DialogAnswerer answers(true);
+        window.show();
+        EXPECT_TRUE(RunUntilQuit(20000));
+        ASSERT_EQ(answers.texts.size(), 1);
+        EXPECT_TRUE(answers.texts[0].contains(QDir::homePath())) << answers.texts[0].toStdString();
+        EXPECT_TRUE(fs::exists(f.root / "disk" / "Talk_0.mp4"));
+    }
+    ::umount((f.root / "disk").c_str());
+}
+
+TEST(TranscodeApp, AbandonDuringTheConversionRemovesThisRunsOutputs)
+{
+    Folder f;
+    f.record(20);
+    f.touch("Talk_5.mp4");  // an earlier conversion of another segment
+    RecordTranscoding window("Talk", f.path, f.path + "log");
+    DialogAnswerer answers(true);
+    bool asked = false;
+    QObject::connect(&window, &RecordTranscoding::sig_recordTranscodingCallback, [&](int type, QString) {
+        if (type == 0 && !asked) {
+            asked = true;
+            QTimer::singleShot(0, &window, [&] { window.close(); });
+        }
+    });
+    window.show();
+    ASSERT_TRUE(RunUntilQuit(60000));
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(answers.questions, 1);
+    EXPECT_FALSE(f.exists("Talk_0.mp4"));
+    EXPECT_FALSE(f.exists("Talk_0.mp3"));
+    EXPECT_TRUE(f.exists("Talk_5.mp4"));
+}
+
+TEST(TranscodeApp, AbandonConfirmedAfterTheEndStillEndsTheProgram)
+{
+    Folder f;
+    RecordTranscoding window("Talk", f.path, f.path + "log");
+    DialogAnswerer answers(true);
+    // Not shown: nothing starts. The user abandons, then the conversion's final report and
+    // its return arrive without a stop confirmation.
+    QTimer::singleShot(0, &window, [&] { window.close(); });
+    QTimer::singleShot(300, &window, [&] {
+        emit window.sig_recordTranscodingCallback(1, QString());
+        emit window.sig_transcodeCallReturned();
+    });
+    EXPECT_TRUE(RunUntilQuit(10000));
+    EXPECT_EQ(answers.questions, 1);
+    // The stop request is consumed by the next conversion, which finds nothing here.
+    zuv::recorder::RecorderApi::Transcode(f.path.toStdString() + "tmp/", f.path.toStdString(), "x", nullptr);
+}
+
+// The UTF-8 titles of the X server's windows, as the window manager sees them.
+QString WindowTitles()
+{
+    QProcess p;
+    p.start("sh", {"-c",
+                   "for w in $(xwininfo -root -tree | grep -o '0x[0-9a-f]*'); do "
+                   "xprop -id $w _NET_WM_NAME 2>/dev/null; done"});
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString Program() { return QStringLiteral(ZUV_BINARY_DIR "/MeetingPlugIns/zuvtranscode"); }
+
+// Runs the program to its end; its exit code, -1 when it crashed or did not end.
+int RunProgram(const QStringList& args, const QProcessEnvironment& env)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(Program(), args);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit) return -1;
+    return p.exitCode();
+}
+
+TEST(TranscodeApp, LaunchedLikeTheLaunchersConvertsAndExits)
+{
+    Folder f;
+    f.record(2);
+    const QString bin = f.fileBrowser();
+    const QString name = QString::fromUtf8("会议 😀 (2)");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PATH", bin + ":" + env.value("PATH"));
+    env.insert("XDG_CURRENT_DESKTOP", "X-Generic");
+    env.insert("XDG_DATA_HOME", f.path + "data");
+    // Base64 with a line break and a stray character decodes as without them.
+    QString folderArg = B64(f.path + "/");
+    folderArg.insert(8, "\n*");
+    EXPECT_EQ(RunProgram({B64(name), folderArg, "1", B64(f.path + "logs")}, env), 0);
+    const std::string base = name.toStdString();
+    EXPECT_TRUE(test::Probe(f.root.string() + "/" + base + "_0.mp4").opened);
+    EXPECT_TRUE(test::Probe(f.root.string() + "/" + base + "_0.mp3").opened);
+    // One log folder per launch: <log>/Transcode/<yyyy-MM-dd-HH-mm-ss>/.
+    const QStringList launches = QDir(f.path + "logs/Transcode").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(launches.size(), 1);
+    EXPECT_TRUE(
+        QRegularExpression("^\\d{4}-\\d\\d-\\d\\d-\\d\\d-\\d\\d-\\d\\d$").match(launches[0]).hasMatch());
+    QFile log(f.path + "logs/Transcode/" + launches[0] + "/zuvtranscode.log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(text.contains("current version:"));
+    EXPECT_TRUE(text.contains("[onSig_recordTranscodingCallback]:transcode finished type=1"));
+    EXPECT_TRUE(
+        QRegularExpression("^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d:\\d{3} ").match(text).hasMatch());
+    std::ifstream opened(f.root / "opened.txt");
+    std::string url;
+    std::getline(opened, url);
+    EXPECT_NE(url.find(f.root.string()), std::string::npos) << url;
+
+    // No log folder given: the per-user data folder's "ZUVMeeting".
+    EXPECT_EQ(RunProgram({B64(name), B64(f.path), "2"}, env), 0);
+    EXPECT_EQ(QDir(f.path + "data/ZUVMeeting/Transcode").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(),
+              1);
+}
+
+TEST(TranscodeApp, TheWindowTitleIsTheRecordName)
+{
+    Folder f;  // no "tmp": the window stays up behind its message until it is answered
+    const QString name = QString::fromUtf8("会议 😀 (2)");
+    QProcess p;
+    p.start(Program(), {B64(name), B64(f.path), "1", B64(f.path + "logs")});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    bool seen = false;
+    QElapsedTimer waited;
+    waited.start();
+    while (!seen && p.state() == QProcess::Running && waited.elapsed() < 20000) {
+        seen = WindowTitles().contains("\"" + name + "\"");
+        if (!seen) p.waitForFinished(100);
+    }
+    EXPECT_TRUE(seen);
+    p.kill();
+    p.waitForFinished(10000);
+}
+
+TEST(TranscodeApp, TheLaunchersHelperStartsTheInstalledProgram)
+{
+    Folder f;
+    f.record(2);
+    const QString bin = f.fileBrowser();
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.toUtf8() + ":" + path);
+    // The folder as the launchers have it, without a trailing separator.
+    MacHelper::startTranscoder("Talk", QString::fromStdString(f.root.string()));
+    qputenv("PATH", path);
+    // The program opens the folder as its very last step.
+    for (int i = 0; i < 600 && !f.exists("opened.txt"); ++i) QThread::msleep(100);
+    ASSERT_TRUE(f.exists("opened.txt"));
+    EXPECT_TRUE(test::Probe(f.root.string() + "/Talk_0.mp4").opened);
+    EXPECT_TRUE(test::Probe(f.root.string() + "/Talk_0.mp3").opened);
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    // The program's own English texts, as it loads them on an English system.
+    QTranslator translator;
+    if (translator.load(QStringLiteral(ZUV_BINARY_DIR "/Resources/translations/zuv_transcode_en_us.qm")))
+        QCoreApplication::installTranslator(&translator);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
