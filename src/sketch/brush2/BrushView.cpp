@@ -65,6 +65,7 @@ BrushView::BrushView(std::string uuid, int businessId, bool synergy, IBrushSendC
     resetSceneIdBuilder();
     addScene(1, EVENT_SOURCE_LOCAL);
     addStateManager(m_uuid);
+    updateSlideCanvasRect();
     eventHistory.set_versioncode(1);
     eventHistory.set_contextid(m_uuid);
     m_globalStateMachine = GlobalStateMachine::create();
@@ -415,7 +416,7 @@ bool BrushView::setCanvasScreen(int rows, int columns, int showIndex)
 
 int64_t BrushView::getCurrentEventTime() const
 {
-    return (m_clock ? m_clock() : steadyMs()) - m_startTime;
+    return m_clock ? m_clock() : steadyMs() - m_startTime;
 }
 
 namespace {

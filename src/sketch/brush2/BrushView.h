@@ -135,7 +135,7 @@ public:
     bool motionViewToCanvas(Scene* page, Event* event);
     Scene* getScene(Event* event);
     int64_t getCurrentEventTime() const;
-    // Tests drive event times and replay deadlines with their own milliseconds.
+    // Tests drive event times and replay deadlines with their own elapsed milliseconds.
     void setClock(std::function<int64_t()> clock) { m_clock = std::move(clock); }
     bool triggerEventNotInState(Event* event);
     BrushResult triggerEventObtainReslut(Event* event, int pageNo);

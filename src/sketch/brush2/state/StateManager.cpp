@@ -5,39 +5,47 @@
 namespace Brush2 {
 
 namespace {
-std::mutex g_makerMutex;
-StateManager::Maker g_stateMaker;
-GlobalStateMachine::Maker g_globalMaker;
+// Function-local, so a maker installed during another file's static start-up is not wiped.
+struct Makers {
+    std::mutex mutex;
+    StateManager::Maker state;
+    GlobalStateMachine::Maker global;
+};
+Makers& makers()
+{
+    static Makers m;
+    return m;
+}
 }  // namespace
 
 void StateManager::setMaker(Maker maker)
 {
-    std::lock_guard lock(g_makerMutex);
-    g_stateMaker = std::move(maker);
+    std::lock_guard lock(makers().mutex);
+    makers().state = std::move(maker);
 }
 
 StateManager* StateManager::create(const std::string& contextId)
 {
     Maker maker;
     {
-        std::lock_guard lock(g_makerMutex);
-        maker = g_stateMaker;
+        std::lock_guard lock(makers().mutex);
+        maker = makers().state;
     }
     return maker ? maker(contextId) : nullptr;
 }
 
 void GlobalStateMachine::setMaker(Maker maker)
 {
-    std::lock_guard lock(g_makerMutex);
-    g_globalMaker = std::move(maker);
+    std::lock_guard lock(makers().mutex);
+    makers().global = std::move(maker);
 }
 
 std::shared_ptr<GlobalStateMachine> GlobalStateMachine::create()
 {
     Maker maker;
     {
-        std::lock_guard lock(g_makerMutex);
-        maker = g_globalMaker;
+        std::lock_guard lock(makers().mutex);
+        maker = makers().global;
     }
     return maker ? maker() : nullptr;
 }

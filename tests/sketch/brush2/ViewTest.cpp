@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include "TwoBoards.h"
+#include "brush2/BrushContext.h"
+#include "brush2/Scene.h"
+#include "brush2/callback/BrushStateNotifyBiz.h"
+#include "brush2/shape/Shape.h"
+
+using namespace Brush2;
+using test::Boards;
+using test::drain;
+using test::onRender;
+using test::Recorder;
+
+namespace {
+
+// Records page notifications.
+class Events : public BrushEventCallback {
+public:
+    void onStateChanged(const char*, EventType, int, int, float, float, tagEventSource) override {}
+    void onColorChanged(const char*, PROPERTY_NAME, int, int, tagEventSource) override {}
+    void onWidthChanged(const char*, PROPERTY_NAME, int, float, tagEventSource) override {}
+    void onUndoRedoChanged(const char*, bool, bool, tagEventSource) override {}
+    void onClearChanged(const char*, bool, tagEventSource) override {}
+    void onEraserChanged(const char*, bool, tagEventSource) override {}
+    void onUnGroupChanged(const char*, bool, bool, tagEventSource) override {}
+    void onToolEventChanged(ToolEvent* e, tagEventSource s) override
+    {
+        tools.push_back({e->getEventType(), s});
+    }
+    void onMotionEventChanged(MotionEvent*, EventType, tagEventSource s) override { motions.push_back(s); }
+    void onPageChanged(const char*, int pageNo, int count, tagEventSource s) override
+    {
+        pages.push_back({pageNo, count, s});
+    }
+    void onCanvasChanged(const char*, float, bool, tagEventSource) override {}
+    void onCanvasMoved(const char*, float, float, float, float, bool, tagEventSource) override {}
+    void onSyncHistoryState(tagSyncHistoryType phase) override { syncs.push_back(phase); }
+    void onRecvNetData() override { ++received; }
+
+    struct Page {
+        int no, count, source;
+        bool operator==(const Page&) const = default;
+    };
+    std::vector<std::pair<int, int>> tools;
+    std::vector<int> motions;
+    std::vector<Page> pages;
+    std::vector<int> syncs;
+    int received = 0;
+};
+
+}  // namespace
+
+TEST(BrushViewPages, AddDeleteCopyMoveGoto)
+{
+    Boards boards(false);
+    BrushView& v = *boards.a;
+    Events events;
+    v.setBrushEventCallback(&events);
+    onRender([&] {
+        EXPECT_EQ(v.getPage(1)->getSceneId(), 0);
+        EXPECT_EQ(v.getBgPage()->getSceneId(), -1);
+        EXPECT_EQ(v.addScene(0, EVENT_SOURCE_LOCAL), nullptr);
+        EXPECT_TRUE(v.addPage(2, EVENT_SOURCE_LOCAL));  // pages: 0 1
+        EXPECT_TRUE(v.gotoPage(2, false, EVENT_SOURCE_LOCAL));
+        EXPECT_TRUE(v.addPage(5, EVENT_SOURCE_NET));  // beyond the end: appended as page 3
+        EXPECT_EQ(v.getPage(3)->getSceneId(), 2);
+        EXPECT_TRUE(v.addPage(1, EVENT_SOURCE_LOCAL));  // before page 1: current moves to 3
+        EXPECT_EQ(v.getCurPage(), 3);
+        EXPECT_EQ(v.getCurScene()->getSceneId(), 1);
+        EXPECT_FALSE(v.gotoPage(9, false, EVENT_SOURCE_LOCAL));
+        EXPECT_FALSE(v.delPage(0, EVENT_SOURCE_LOCAL));
+        EXPECT_TRUE(v.movePage(3, 1, EVENT_SOURCE_LOCAL));  // the current page moves along
+        EXPECT_EQ(v.getCurPage(), 1);
+        EXPECT_FALSE(v.movePage(1, 9, EVENT_SOURCE_LOCAL));
+        EXPECT_TRUE(v.copyPage(1, EVENT_SOURCE_LOCAL));
+        EXPECT_EQ(v.getPageCount(), 5);
+        EXPECT_NE(v.getPage(2)->getSceneId(), v.getPage(1)->getSceneId());
+        EXPECT_TRUE(v.delPage(1, EVENT_SOURCE_LOCAL));  // deleting the current page
+        EXPECT_EQ(v.getCurPage(), 1);
+        EXPECT_EQ(v.getCurScene(), v.getPage(1));
+    });
+    ASSERT_FALSE(events.pages.empty());
+    ASSERT_GE(events.pages.size(), 3u);
+    EXPECT_EQ(events.pages[0], (Events::Page{1, 2, 1}));
+    // Outside the handling of an event the change is told as this participant's.
+    EXPECT_EQ(events.pages[2], (Events::Page{2, 3, 1}));
+    v.setBrushEventCallback(nullptr);
+}
+
+TEST(BrushViewPages, NewPagesCarryTheOtherParticipants)
+{
+    Boards boards(false);
+    BrushView& v = *boards.a;
+    onRender([&] {
+        MotionEvent e(MOTION_DOWN, 0.1f, 0.1f, 1, 0, 0);
+        e.setContextId("peer");
+        e.setSceneId(0);
+        e.setBusinessId(1);
+        v.doNetEvent("client-x", &e);
+        v.addPage(2, EVENT_SOURCE_LOCAL);
+        EXPECT_TRUE(v.getPage(2)->isContextExist("peer"));
+        EXPECT_EQ(v.getPage(2)->getContextCount(), 2u);
+    });
+}
+
+TEST(BrushViewPages, ParticipantsAreBounded)
+{
+    Boards boards(false);
+    BrushView& v = *boards.a;
+    onRender([&] {
+        for (size_t i = 0; i < BrushView::kMaxContexts + 5; ++i) {
+            ToolEvent e(EventType(1027), 0, 0, 0, 0, nullptr, nullptr);
+            e.setContextId(("peer-" + std::to_string(i)).c_str());
+            e.setBusinessId(1);
+            v.doNetEvent("", &e);
+        }
+        EXPECT_EQ(v.getStateManagerCount(), BrushView::kMaxContexts);
+        EXPECT_EQ(v.getPage(1)->getContextCount(), BrushView::kMaxContexts);
+    });
+}
+
+// findContext with and without synergy.
+TEST(BrushViewPages, FindContext)
+{
+    for (bool synergy : {false, true}) {
+        Boards boards(false, synergy);
+        onRender([&] {
+            Scene* page = boards.a->getPage(1);
+            BrushContext* peer = page->addContext("peer");
+            struct Case {
+                const char* id;
+                BrushContext* want;
+            } cases[] = {
+                {"uuid-A", page->getLocalContext()},
+                {"peer", synergy ? peer : page->getLocalContext()},
+                {"stranger", page->getLocalContext()},
+            };
+            for (const Case& c : cases) {
+                Event e(EventType(1027));
+                e.setContextId(c.id);
+                EXPECT_EQ(page->findContext(&e), c.want) << c.id << " synergy " << synergy;
+            }
+        });
+    }
+}
+
+// The local command chain, the move filter and dt with an injected clock, canvas commands and
+// the mode memory.
+TEST(BrushViewDispatch, RoutingRules)
+{
+    Boards boards(false, true, 1920, 1080);
+    BrushView& v = *boards.a;
+    v.updateViewSize(1920, 1080, 1);
+    int64_t now = 1000;
+    v.setClock([&] { return now; });
+    auto press = [&](EventType code, float x, float y) {
+        MotionEvent e(code, x, y, 7, 0, 0);
+        v.sendMotionEvent(&e, -1);
+        drain();
+        now += 10;
+    };
+    press(MOTION_DOWN, 0, 0);
+    press(MOTION_MOVE, 2, 2);  // 8 < 25: dropped
+    press(MOTION_MOVE, 3, 4);  // 25: accepted, 20 ms after the press
+    press(MOTION_UP, 3, 4);
+    auto seen = Recorder::get().of("uuid-A");
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[1].code, MOTION_MOVE);
+    auto moves = boards.channel->sentCode(MOTION_MOVE);
+    ASSERT_EQ(moves.size(), 1u);
+    BrushProto::Event unit;
+    unit.ParseFromString(moves[0].bytes);
+    EXPECT_EQ(unit.GetExtension(BrushProto::motionEvent).dt(), 20);
+    EXPECT_EQ(unit.eventtime(), 1020);
+
+    ToolEvent pan(EventType(1012), 960, 540, 0, 0, nullptr, nullptr);
+    v.postToolEvent(&pan, -1);
+    ToolEvent hoverOn(LOCAL_NET_SEND_MOUSEHOVER, 1, 0, 0, 0, nullptr, nullptr);
+    v.postToolEvent(&hoverOn, -1);
+    ToolEvent mode(EventType(1003), 4, 0, 0, 0, "m", nullptr);
+    v.postToolEvent(&mode, -1);
+    ToolEvent setting(EventType(1045), 1, 0, 0, 0, nullptr, nullptr);
+    v.postToolEvent(&setting, -1);
+    drain();
+    auto pans = boards.channel->sentCode(1012);
+    ASSERT_EQ(pans.size(), 1u);
+    unit.ParseFromString(pans[0].bytes);
+    EXPECT_EQ(unit.GetExtension(BrushProto::toolEvent).intdata1(), 5000);
+    EXPECT_EQ(unit.GetExtension(BrushProto::toolEvent).intdata2(), 5000);
+    EXPECT_TRUE(v.getGlobalProperty()->netSendMoveNotDown);
+    EXPECT_TRUE(boards.channel->sentCode(LOCAL_NET_SEND_MOUSEHOVER).empty());  // consumed locally
+    EXPECT_EQ(v.getCurMode()->getEventType(), 1003);                           // 1045 leaves the mode alone
+    EXPECT_STREQ(v.getCurMode()->getAdditional(), "m");
+}
+
+// What the host is told about events, by source, and that replays stay quiet.
+TEST(BrushViewDispatch, NotifierRules)
+{
+    Boards boards(false);
+    BrushView& v = *boards.a;
+    Events events;
+    v.setBrushEventCallback(&events);
+    onRender([&] {
+        Scene* page = v.getPage(1);
+        ToolEvent mine(EventType(1003), 0, 0, 0, 0, nullptr, nullptr);
+        mine.setContextId("uuid-A");
+        page->handleEvent(&mine, EVENT_SOURCE_NET);  // own context: local whatever the road
+        ToolEvent theirs(EventType(1003), 0, 0, 0, 0, nullptr, nullptr);
+        theirs.setContextId("peer");
+        page->addContext("peer");
+        page->handleEvent(&theirs, EVENT_SOURCE_NET);
+        MotionEvent move(MOTION_MOVE, 1, 1, 1, 0, 0);
+        move.setContextId("peer");
+        page->handleEvent(&move, EVENT_SOURCE_NET);
+        MotionEvent hover(MOTION_HOVER, 1, 1, 1, 0, 0);
+        page->handleEvent(&hover, EVENT_SOURCE_LOCAL);
+    });
+    // 'peer' has no state manager here: no pointer notification for it.
+    EXPECT_EQ(events.tools, (std::vector<std::pair<int, int>>{{1003, 1}, {1003, 2}}));
+    EXPECT_TRUE(events.motions.empty());
+    v.setBrushEventCallback(nullptr);
+}
