@@ -591,6 +591,31 @@ bool BrushView::triggerEventNotInState(Event* event)
             if (tool && finite(tool->getFloatData1()))
                 m_globalProperty.minMoveDistanceSquared = tool->getFloatData1();
             return true;
+        case LOCAL_SAVE_FILE:
+        case LOCAL_OPEN_PROJECT:
+        case LOCAL_OPEN_REPLAY:
+        case LOCAL_SAVE_ZIP_SNAPSHOT:
+        case LOCAL_OPEN_ZIP_SNAPSHOT: {
+            if (!tool) return true;
+            std::string path = tool->getAdditional();
+            if (path.rfind("file://", 0) == 0) path.erase(0, 7);
+            BrushResult result;
+            if (code == LOCAL_SAVE_FILE) {
+                result.intData1 = saveFile(path);
+                if (result.intData1 == 1) recordEventHistoryCnt();
+            } else if (code == LOCAL_OPEN_PROJECT) {
+                result.intData1 = openProject(path, tool->getIntData1() != 1);
+            } else if (code == LOCAL_OPEN_REPLAY) {
+                openReplay(path);
+                return true;
+            } else if (code == LOCAL_SAVE_ZIP_SNAPSHOT) {
+                result.intData1 = saveZipSnapshot(path);
+            } else {
+                result.intData1 = openZipSnapshot(path);
+            }
+            if (auto callback = tool->getResultCallback()) callback(&result);
+            return true;
+        }
         case NET_EVENT_HISTORY_BEGIN:
             reset(EVENT_SOURCE_LOCAL);
             syncState = 1;
@@ -1141,12 +1166,25 @@ void BrushView::syncHistory(Event* request, const std::string& clientUuid, tagNe
             view.syncingClientId.clear();
         }));
     } else {
-        postIo(weakTask(
-            [version, clientUuid](BrushView& view) { view.syncCurStateHistory(version, clientUuid); }));
+        // Each participant's current tool is read here on the render thread, which owns the state
+        // machines; the io thread then only sends.
+        std::vector<BrushProto::Event> inState;
+        for (auto& [id, manager] : m_stateManagers) {
+            State* state = manager ? manager->getCurrentState() : nullptr;
+            Event* e = state ? state->getInStateEvent() : nullptr;
+            if (!e) continue;
+            BrushProto::Event m;
+            ProtoEventHelper::getInstance()->toProtoEvent(e, &m, true);
+            inState.push_back(std::move(m));
+        }
+        postIo(weakTask([version, clientUuid, inState](BrushView& view) {
+            view.syncCurStateHistory(version, clientUuid, inState);
+        }));
     }
 }
 
-void BrushView::syncCurStateHistory(int, const std::string& clientUuid)
+void BrushView::syncCurStateHistory(int, const std::string& clientUuid,
+                                    std::vector<BrushProto::Event> inState)
 {
     Event marker(NET_EVENT_HISTORY_BEGIN);
     marker.setBusinessId(m_businessId);
@@ -1157,21 +1195,9 @@ void BrushView::syncCurStateHistory(int, const std::string& clientUuid)
     std::vector<BrushProto::Event> states = getStateEvents();
     BrushLog::w(kTag, "send NET_EVENT_HISTORY_BEGIN_1 %d", static_cast<int>(states.size()) + 1);
     send(m_businessId, clientUuid, &message);
-    std::vector<BrushProto::Event> inState;
     {
-        std::lock_guard lock(m_mutex);
-        {
-            std::lock_guard lists(m_listMutex);
-            syncingClientId = clientUuid;
-        }
-        for (auto& [id, manager] : m_stateManagers) {
-            State* state = manager ? manager->getCurrentState() : nullptr;
-            Event* e = state ? state->getInStateEvent() : nullptr;
-            if (!e) continue;
-            BrushProto::Event m;
-            ProtoEventHelper::getInstance()->toProtoEvent(e, &m, true);
-            inState.push_back(std::move(m));
-        }
+        std::lock_guard lists(m_listMutex);
+        syncingClientId = clientUuid;
     }
     for (const BrushProto::Event& m : inState) send(m_businessId, clientUuid, &m);
     for (const BrushProto::Event& m : states) send(m_businessId, clientUuid, &m);

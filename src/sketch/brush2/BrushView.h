@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "BrushEvent.pb.h"
+#include "BrushView.pb.h"
 #include "brush2/IBrushView.h"
 #include "brush2/SceneCallback.h"
 #include "brush2/callback/BrushStateNotifyBiz.h"
@@ -161,7 +162,25 @@ public:
     bool getIsServer() const { return isServer.load(); }
     int getSyncState() const { return syncState.load(); }
     void syncHistory(Event* request, const std::string& clientUuid, tagNetSyncType type);
-    void syncCurStateHistory(int version, const std::string& clientUuid);
+    void syncCurStateHistory(int version, const std::string& clientUuid,
+                             std::vector<BrushProto::Event> inState);
+
+    // Snapshots, project archives and event-history files.
+    void serialize(BrushProto::View& out);
+    bool deserialize(BrushProto::View& in);
+    void serialize(BrushProto::Scene& out, int index);
+    void deserialize(BrushProto::Scene& in, int index);
+    int saveSnapshot(std::string path);
+    int openSnapshot(std::string snapshotPath, std::string eventPath);
+    int saveZipSnapshot(std::string zipPath);
+    int openZipSnapshot(std::string zipPath);
+    void clearSnapshotCache();
+    int saveFile(std::string path);
+    int openProject(std::string path, bool isSend);
+    void openReplay(std::string path);
+    // Tests replace the replay's pause between events.
+    void setReplaySleep(std::function<void(int ms)> sleep) { m_replaySleep = std::move(sleep); }
+    void applyStoredEvent(Event* event);
 
     std::recursive_mutex& getMutex() { return m_mutex; }
     effects::IBrushGraphicsBuilder* getGraphicsBuilder() { return m_graphicsBuilder; }
@@ -245,6 +264,9 @@ private:
     std::string m_replaySender;
     int64_t m_lastReplayUnit = 0;
     std::unordered_map<std::string, std::string> m_clientContexts;
+
+    std::function<void(int)> m_replaySleep;
+    void waitPendingIo();
 };
 
 }  // namespace Brush2

@@ -2,6 +2,10 @@
 
 #include <string>
 
+namespace BrushProto {
+class Property;
+}
+
 namespace Brush2 {
 
 // A pen size or colour: a registered handle (-1 for a free value) and the value itself.
@@ -11,8 +15,7 @@ struct HandleValue {
     T value{};
 };
 
-// Drawing properties of one context. Reading and writing the property record arrives with
-// the operations library.
+// Drawing properties of one participant, shared by its contexts on every page.
 struct BrushProperty {
     HandleValue<float> normalWidth, eraserWidth, smileWidth, magicWidth, svgWidth, dottleWidth, dazzlingWidth,
         artPenWidth, artCrayonWidth, artMarkerWidth, artC2H4Width, straightLineWidth, smileGap;
@@ -22,6 +25,9 @@ struct BrushProperty {
     float fontSizeF = 0;
     bool bold = false, italic = false, underline = false;
     int fontColor = 0, backgroundColor = 0, underlineColor = 0;
+
+    void serialize(BrushProto::Property* out) const;
+    void deserialize(const BrushProto::Property& in);
 };
 
 // View-wide switches and limits, one per view.
