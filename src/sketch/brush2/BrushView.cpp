@@ -748,10 +748,6 @@ void BrushView::saveMode(Event* event)
     if (auto* tool = dynamic_cast<ToolEvent*>(event)) m_curMode = *tool;
 }
 
-void BrushView::settingProperty(BrushContext*, Event*, tagEventSource)
-{
-    // The property setting of 1045 arrives with the operations library.
-}
 
 bool BrushView::isSyncingHistory()
 {

@@ -140,7 +140,6 @@ public:
     void setClock(std::function<int64_t()> clock) { m_clock = std::move(clock); }
     bool triggerEventNotInState(Event* event);
     BrushResult triggerEventObtainReslut(Event* event, int pageNo);
-    void settingProperty(BrushContext* context, Event* event, tagEventSource source);
     bool setCanvasScreen(int rows, int columns, int showIndex);
 
     // History and sending.

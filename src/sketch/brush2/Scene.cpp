@@ -1,10 +1,13 @@
 #include "brush2/Scene.h"
 
+#include <cmath>
+
 #include "BrushView.pb.h"
 #include "brush2/BrushContext.h"
 #include "brush2/BrushView.h"
 #include "brush2/callback/BrushStateNotifyBiz.h"
 #include "brush2/shape/Shape.h"
+#include "common/BrushConfigNew.h"
 #include "icore/BrushLog.h"
 
 namespace Brush2 {
@@ -103,8 +106,7 @@ void Scene::handleEvent(Event* event, tagEventSource source)
     if (notifier) notifier->resetEvent(source, m_eventContextId, quiet);
 
     if (code == TOOL_SET_PARAMS) {
-        if (auto* view = dynamic_cast<BrushView*>(m_sceneCallback))
-            view->settingProperty(context, event, source);
+        settingProperty(context, event, source);
     } else {
         std::shared_ptr<GlobalStateMachine> global = m_sceneCallback->getGlobalStateMachine();
         const bool handled = global && global->handleEvent(context, event, source);
@@ -327,6 +329,158 @@ gfx::IWorld* Scene::getWorld()
 {
     effects::IBrushGraphicsBuilder* builder = getGraphicsBuilder();
     return builder ? builder->getWorld() : nullptr;
+}
+
+}  // namespace Brush2
+
+namespace Brush2 {
+
+void Scene::settingProperty(BrushContext* context, Event* event, tagEventSource source)
+{
+    auto* tool = dynamic_cast<ToolEvent*>(event);
+    if (!tool || tool->getEventType() != TOOL_SET_PARAMS || !context) return;
+    const char* who = tool->getContextId();
+    BrushProperty* p = context->getProperty();
+    BrushStateNotifyBiz* notifier = getBrushStateNotifyBiz();
+    const float f1 = tool->getFloatData1();
+    const int handle = std::isfinite(f1) && f1 > -2e9f && f1 < 2e9f ? static_cast<int>(f1) : -1;
+    HandleValue<float> width{handle, tool->getFloatData2() / 1600};
+    HandleValue<unsigned> colour{handle, static_cast<unsigned>(tool->getIntData2())};
+    if (handle >= 0) {
+        width.value = BrushConfigNew::getInstance()->getRegisterSize(handle);
+        colour.value = BrushConfigNew::getInstance()->getColor(handle).memRGBA();
+    }
+    const int code = tool->getIntData1();
+    const bool on = tool->getIntData2() != 0;
+    // Told before it is written: a host reading the property inside the call sees the old value.
+    auto setWidth = [&](HandleValue<float>* target) {
+        if (notifier)
+            notifier->onWidthChanged(who, PROPERTY_NAME(code), width.handle, width.value * 1600, source);
+        if (target) *target = width;
+    };
+    auto setColour = [&](HandleValue<unsigned>* target) {
+        if (notifier)
+            notifier->onColorChanged(who, PROPERTY_NAME(code), colour.handle, static_cast<int>(colour.value),
+                                     source);
+        if (target) *target = colour;
+    };
+    auto w = [&](HandleValue<float> BrushProperty::*m) { return p ? &(p->*m) : nullptr; };
+    auto c = [&](HandleValue<unsigned> BrushProperty::*m) { return p ? &(p->*m) : nullptr; };
+    BrushGlobalProperty* global = getGlobalProperty();
+    switch (code) {
+        case 1001:
+            setWidth(w(&BrushProperty::normalWidth));
+            break;
+        case 1003:
+            setWidth(w(&BrushProperty::magicWidth));
+            break;
+        case 1004:
+            setWidth(w(&BrushProperty::smileWidth));
+            break;
+        case 1005:
+            setWidth(w(&BrushProperty::smileGap));
+            break;
+        case 1006:
+            setWidth(w(&BrushProperty::eraserWidth));
+            break;
+        case 1007:
+            setWidth(w(&BrushProperty::dazzlingWidth));
+            break;
+        case 1008:
+            setWidth(w(&BrushProperty::artC2H4Width));
+            break;
+        case 1009:
+            setWidth(w(&BrushProperty::artCrayonWidth));
+            break;
+        case 1010:
+            setWidth(w(&BrushProperty::artMarkerWidth));
+            break;
+        case 1011:
+            setWidth(w(&BrushProperty::artPenWidth));
+            break;
+        case 1012:
+            setWidth(w(&BrushProperty::svgWidth));
+            break;
+        case 1013:
+            setWidth(w(&BrushProperty::dottleWidth));
+            break;
+        case 1014:
+            setWidth(w(&BrushProperty::straightLineWidth));
+            break;
+        case 2001:
+            setColour(c(&BrushProperty::normalColor));
+            break;
+        case 2002:
+            setColour(c(&BrushProperty::magicFgColor));
+            break;
+        case 2003:
+            setColour(c(&BrushProperty::magicBgColor));
+            break;
+        case 2004:
+            setColour(c(&BrushProperty::magicParticleColor));
+            break;
+        case 2005:
+            setColour(c(&BrushProperty::artC2H4Color));
+            break;
+        case 2006:
+            setColour(c(&BrushProperty::artCrayonColor));
+            break;
+        case 2007:
+            setColour(c(&BrushProperty::artMarkerColor));
+            break;
+        case 2008:
+            setColour(c(&BrushProperty::artPenColor));
+            break;
+        case 2009:
+            setColour(c(&BrushProperty::svgColor));
+            break;
+        case 2010:
+            setColour(c(&BrushProperty::dottleColor));
+            break;
+        case 2011:
+            setColour(c(&BrushProperty::straightLineColor));
+            break;
+        case 4001:
+        case 4002:
+        case 4003:
+            setColour(nullptr);
+            if (p)
+                (code == 4001   ? p->fontColor
+                 : code == 4002 ? p->backgroundColor
+                                : p->underlineColor) = static_cast<int>(colour.value);
+            break;
+        case 4004:
+            setWidth(nullptr);
+            if (p) p->fontSizeF = width.value;
+            break;
+        case 4005:
+            if (p) p->bold = on;
+            break;
+        case 4006:
+            if (p) p->italic = on;
+            break;
+        case 4007:
+            if (p) p->underline = on;
+            break;
+        case 6003:
+            if (p) p->isArtBrushVirtualWidth = on;
+            break;
+        case 6001:
+            if (global) global->shape2dInBackgroundLayer = on;
+            BrushLog::w("Scene", "settingProperty PROPERTY_SHAPE2D_IN_BG_LAYER %s remoteTag = %s",
+                        on ? "true" : "false", source == EVENT_SOURCE_NET ? "true" : "false");
+            break;
+        case 6004:
+            if (global) global->backgroundColor = static_cast<unsigned>(tool->getIntData2());
+            if (gfx::IWorld* world = getWorld())
+                world->setBackgroundColor(static_cast<uint32_t>(tool->getIntData2()));
+            break;
+        case 6005:
+            if (global) global->widthFollowsScale = on;
+            break;
+        default:
+            break;
+    }
 }
 
 }  // namespace Brush2

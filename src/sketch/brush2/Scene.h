@@ -43,6 +43,8 @@ public:
 
     void handleEvent(Event* event, tagEventSource source);
     void syncEvent(Event* event);
+    // The settings command 1045: a pen, text or view-wide property.
+    void settingProperty(BrushContext* context, Event* event, tagEventSource source);
 
     void addShape(std::shared_ptr<Shape> shape, bool append);
     void removeShape(const std::shared_ptr<Shape>& shape);

@@ -5,6 +5,7 @@
 #include "brush2/Scene.h"
 #include "brush2/callback/BrushStateNotifyBiz.h"
 #include "brush2/shape/Shape.h"
+#include "common/BrushConfigNew.h"
 
 using namespace Brush2;
 using test::Boards;
@@ -219,5 +220,83 @@ TEST(BrushViewDispatch, NotifierRules)
     // 'peer' has no state manager here: no pointer notification for it.
     EXPECT_EQ(events.tools, (std::vector<std::pair<int, int>>{{1003, 1}, {1003, 2}}));
     EXPECT_TRUE(events.motions.empty());
+    v.setBrushEventCallback(nullptr);
+}
+
+namespace {
+
+// Records width and colour reports, and what the property held while the report was made.
+class PropertyEvents : public Events {
+public:
+    BrushView* view = nullptr;
+    void onColorChanged(const char* id, PROPERTY_NAME name, int handle, int color, tagEventSource s) override
+    {
+        reports.push_back({id, name, handle, static_cast<float>(static_cast<unsigned>(color)), s,
+                           view->getContextProperty("uuid-A")->normalColor.value});
+    }
+    void onWidthChanged(const char* id, PROPERTY_NAME name, int handle, float width,
+                        tagEventSource s) override
+    {
+        reports.push_back({id, name, handle, width, s, 0});
+    }
+    struct Report {
+        std::string id;
+        int name, handle;
+        float value;
+        int source;
+        unsigned colourDuring;
+    };
+    std::vector<Report> reports;
+};
+
+}  // namespace
+
+// The settings command: derived widths and colours, told before written, text and view switches.
+TEST(BrushViewSettings, SettingProperty)
+{
+    Boards boards(false, false);
+    BrushView& v = *boards.a;
+    PropertyEvents events;
+    events.view = &v;
+    v.setBrushEventCallback(&events);
+    const float table3 = BrushConfigNew::getInstance()->getRegisterSize(3);
+    onRender([&] {
+        Scene* page = v.getPage(1);
+        auto set = [&](int code, float f1, float f2, int i2, const char* who = "uuid-A") {
+            ToolEvent e(TOOL_SET_PARAMS, code, i2, f1, f2, nullptr, nullptr);
+            e.setContextId(who);
+            page->handleEvent(&e, EVENT_SOURCE_NET);
+        };
+        BrushProperty* p = v.getContextProperty("uuid-A");
+        set(1001, -1, 16, 0);
+        EXPECT_FLOAT_EQ(p->normalWidth.value, 0.01f);
+        EXPECT_EQ(p->normalWidth.handle, -1);
+        set(1001, 3, 999, 0);
+        EXPECT_FLOAT_EQ(p->normalWidth.value, table3);
+        EXPECT_EQ(p->normalWidth.handle, 3);
+        set(2001, -1, 0, 0x11223344);
+        EXPECT_EQ(p->normalColor.value, 0x11223344u);
+        set(1002, -1, 50, 0);  // writes nothing, tells nothing
+        set(4001, -1, 0, 0x55);
+        EXPECT_EQ(p->fontColor, 0x55);
+        set(4004, -1, 32, 0);
+        EXPECT_FLOAT_EQ(p->fontSizeF, 0.02f);
+        set(4006, 0, 0, 1);
+        EXPECT_TRUE(p->italic);
+        set(6004, 0, 0, 0x7f7f7f7f);
+        EXPECT_EQ(v.getGlobalProperty()->backgroundColor, 0x7f7f7f7fu);
+        set(6005, 0, 0, 0);
+        EXPECT_FALSE(v.getGlobalProperty()->widthFollowsScale);
+        // Without synergy another participant's setting lands on the local pen, told in its name.
+        set(2002, -1, 0, 0x99, "peer");
+        EXPECT_EQ(p->magicFgColor.value, 0x99u);
+    });
+    ASSERT_EQ(events.reports.size(), 6u);
+    EXPECT_FLOAT_EQ(events.reports[0].value, 16);
+    EXPECT_FLOAT_EQ(events.reports[1].value, table3 * 1600);
+    EXPECT_EQ(events.reports[2].colourDuring, 0u);  // the old colour while being told
+    EXPECT_EQ(events.reports[5].id, "peer");
+    EXPECT_EQ(events.reports[5].source, EVENT_SOURCE_NET);
+    EXPECT_EQ(events.reports[0].source, EVENT_SOURCE_LOCAL);  // the participant's own setting
     v.setBrushEventCallback(nullptr);
 }
