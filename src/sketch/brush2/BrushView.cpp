@@ -7,6 +7,7 @@
 #include "brush2/BrushContext.h"
 #include "brush2/Scene.h"
 #include "brush2/SceneManager.h"
+#include "brush2/biz/ResourceCacheManager.h"
 #include "brush2/event/ProtoEventHelper.h"
 #include "brush2/io/BrushOperationThread.h"
 #include "brush2/render/RenderThread.h"
@@ -97,6 +98,8 @@ BrushView::~BrushView()
     m_curScene = nullptr;
     delete m_screenShot;
     m_screenShot = nullptr;
+    delete m_resourceCacheManager;
+    m_resourceCacheManager = nullptr;
     m_globalStateMachine.reset();
     delete m_graphicsBuilder;
     m_graphicsBuilder = nullptr;
@@ -230,6 +233,12 @@ bool BrushView::gotoPage(int pageNo, bool, tagEventSource source)
     m_curScene = page;
     m_curPage = pageNo;
     page->setVisible(true);
+    if (m_resourceCacheManager) {
+        std::vector<int> window{m_bgPage->getSceneId(), page->getSceneId()};
+        if (Scene* before = getPage(pageNo - 1)) window.push_back(before->getSceneId());
+        if (Scene* after = getPage(pageNo + 1)) window.push_back(after->getSceneId());
+        m_resourceCacheManager->updateCachePage(window);
+    }
     page->refreshUndoRedoClean();
     m_stateNotifyBiz.onPageChanged(m_curPage, static_cast<int>(m_pages.size()), source);
     return true;
@@ -350,6 +359,9 @@ void BrushView::setGraphicsBuilder(effects::IBrushGraphicsBuilder* builder)
     m_graphicsBuilder = builder;
     if (!builder) return;
     m_screenShot = builder->newScreenShot();
+    delete m_resourceCacheManager;
+    m_resourceCacheManager = new ResourceCacheManager(builder->getWorld());
+    m_resourceCacheManager->updateCachePage({m_bgPage->getSceneId(), m_curScene->getSceneId()});
 }
 
 // ---- view size and slide -----------------------------------------------------------------
@@ -747,7 +759,6 @@ void BrushView::saveMode(Event* event)
     if (!mode) return;
     if (auto* tool = dynamic_cast<ToolEvent*>(event)) m_curMode = *tool;
 }
-
 
 bool BrushView::isSyncingHistory()
 {
@@ -1202,6 +1213,25 @@ void BrushView::syncCurStateHistory(int, const std::string& clientUuid,
     send(m_businessId, clientUuid, &message);
     std::lock_guard lists(m_listMutex);
     syncingClientId.clear();
+}
+
+}  // namespace Brush2
+
+namespace Brush2 {
+
+void BrushView::load(int pageId, const std::string& path, int maxWidth, int maxHeight, int flags)
+{
+    if (m_resourceCacheManager) m_resourceCacheManager->loadTex(pageId, path, maxWidth, maxHeight, flags);
+}
+
+void BrushView::unload(int pageId, const std::string& path)
+{
+    if (m_resourceCacheManager) m_resourceCacheManager->unloadTex(pageId, path);
+}
+
+gfx::Tex2d* BrushView::getTex(int pageId, const std::string& path)
+{
+    return m_resourceCacheManager ? m_resourceCacheManager->getTex(pageId, path) : nullptr;
 }
 
 }  // namespace Brush2

@@ -24,6 +24,7 @@ class IScreenShot;
 namespace Brush2 {
 
 class BrushContext;
+class ResourceCacheManager;
 
 // Codes only this view acts on: never saved, sent, or accepted from a peer or a file.
 bool isLocalOnlyCode(int code);
@@ -181,6 +182,12 @@ public:
     void setReplaySleep(std::function<void(int ms)> sleep) { m_replaySleep = std::move(sleep); }
     void applyStoredEvent(Event* event);
 
+    // Image textures of the shapes, through the page texture cache; nothing without a cache.
+    void load(int pageId, const std::string& path, int maxWidth, int maxHeight, int flags);
+    void unload(int pageId, const std::string& path);
+    gfx::Tex2d* getTex(int pageId, const std::string& path);
+    ResourceCacheManager* getResourceCacheManager() { return m_resourceCacheManager; }
+
     std::recursive_mutex& getMutex() { return m_mutex; }
     effects::IBrushGraphicsBuilder* getGraphicsBuilder() { return m_graphicsBuilder; }
     const BrushRect2& getSlideCanvasRect() const { return m_slideCanvasRect; }
@@ -241,6 +248,7 @@ private:
     std::function<int64_t()> m_clock;
     int64_t m_startTime;
     effects::IBrushGraphicsBuilder* m_graphicsBuilder = nullptr;
+    ResourceCacheManager* m_resourceCacheManager = nullptr;
     std::atomic<bool> m_isOpeningProject{false};
     std::string m_maskLayerImageDir;
     Event lastNetEvent;

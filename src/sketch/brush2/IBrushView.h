@@ -8,6 +8,7 @@
 namespace gfx {
 class IWindow;
 class IWorld;
+class Tex2d;
 }  // namespace gfx
 
 namespace effects {
