@@ -16,6 +16,7 @@
 #include "common/UUID.h"
 #include "graphics/effects/IBrushGraphicsBuilder.h"
 #include "icore/BrushLog.h"
+#include "icore/Window.h"
 
 namespace Brush2 {
 
@@ -343,7 +344,15 @@ void BrushView::requestRender()
 void BrushView::update()
 {
     std::lock_guard lock(m_mutex);
+    if (hookRenderOffscreen()) return;
     if (isSyncingHistory() || isOpeningPorject()) return;
+    if (gfx::IWorld* world = getWorld()) {
+        const int w = static_cast<int>(m_viewWidth), h = static_cast<int>(m_viewHeight);
+        if (m_screenShot && !m_screenShot->isPickColoring()) world->requestOffscreenLayerSize(w, h);
+        world->setOffscreenLayerProject(0, 0, w, h);
+        world->setRenderTarget(m_window && m_window->getTransparentWindow() == 2 ? gfx::SCREEN_OFFSCREEN
+                                                                                 : gfx::SCREEN_WINDOW);
+    }
     if (m_bgPage) m_bgPage->draw(0);
     if (m_curScene) m_curScene->draw(0);
     if (gfx::IWorld* world = getWorld()) world->updateFrame();

@@ -188,6 +188,23 @@ public:
     gfx::Tex2d* getTex(int pageId, const std::string& path);
     ResourceCacheManager* getResourceCacheManager() { return m_resourceCacheManager; }
 
+    // Offscreen rendering of a page into a PNG file; the render loop serves one request a frame.
+    struct OffScreenBean {
+        int sceneId = 0;
+        std::string path;
+        int x = 0, y = 0, width = 0, height = 0;
+        int level = 0;
+        int screenshotType = 0;
+        std::function<void(bool, std::string)> callback;
+        int tileIndex = 0;
+    };
+    void savePng(int pageNo, int type, std::string path, int width, int height,
+                 std::function<void(bool, std::string)> callback);
+    bool hookRenderOffscreen();
+    void cameraShowScreenByIdx(Scene* page, int type, int cell);
+    void cameraScale(Scene* page, int type, float width, float height);
+    const std::vector<OffScreenBean>& getOffScreenBeans() const { return m_offScreenBeans; }
+
     std::recursive_mutex& getMutex() { return m_mutex; }
     effects::IBrushGraphicsBuilder* getGraphicsBuilder() { return m_graphicsBuilder; }
     const BrushRect2& getSlideCanvasRect() const { return m_slideCanvasRect; }
@@ -249,6 +266,7 @@ private:
     int64_t m_startTime;
     effects::IBrushGraphicsBuilder* m_graphicsBuilder = nullptr;
     ResourceCacheManager* m_resourceCacheManager = nullptr;
+    std::vector<OffScreenBean> m_offScreenBeans;
     std::atomic<bool> m_isOpeningProject{false};
     std::string m_maskLayerImageDir;
     Event lastNetEvent;

@@ -484,3 +484,22 @@ void Scene::settingProperty(BrushContext* context, Event* event, tagEventSource 
 }
 
 }  // namespace Brush2
+
+namespace Brush2 {
+
+void Scene::getScreenBounds(Region& out)
+{
+    const std::vector<std::shared_ptr<Shape>> children = m_rootShape->getChildShapes();
+    for (size_t i = 0; i < children.size(); ++i) {
+        Region b;
+        children[i]->getScreenBounds(b);
+        if (i == 0)
+            out = b;
+        else
+            out.u(b);
+    }
+    BrushLog::d("Scene", "getDrawRect x1 = %f, y1 = %f, x2 = %f, y2 = %f", out.p1.x, out.p1.y, out.p2.x,
+                out.p2.y);
+}
+
+}  // namespace Brush2

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "brush2/BrushGeometry.h"
 #include "brush2/SceneCallback.h"
 #include "brush2/draw2d/BrushCanvas.h"
 #include "graphics/effects/IBrushGraphicsBuilder.h"
@@ -70,6 +71,7 @@ public:
     float getViewWidth() const { return m_sceneCallback ? m_sceneCallback->getViewWidth() : 0; }
     float getViewHeight() const { return m_sceneCallback ? m_sceneCallback->getViewHeight() : 0; }
     BrushCanvas* getCanvas() { return &m_canvas; }
+    void getScreenBounds(Region& out);
 
     void serialize(BrushProto::Scene& out) const;
     void deserialize(const BrushProto::Scene& in);

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "brush2/BrushGeometry.h"
+
 namespace BrushProto {
 class Shape;
 }
@@ -46,6 +48,8 @@ public:
     virtual void setVisible(bool visible) { m_visible = visible; }
     virtual bool getEnableClean() const { return true; }
     virtual bool isGroupType() const { return false; }
+    // The shape's bounds in view pixels; a plain shape has none and leaves the region alone.
+    virtual void getScreenBounds(Region&) {}
     virtual void didAddToSuperview() {}
     virtual void didRemoveFromSuperview() {}
 
