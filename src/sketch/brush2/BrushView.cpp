@@ -67,7 +67,7 @@ BrushView::BrushView(std::string uuid, int businessId, bool synergy, IBrushSendC
     resetSceneIdBuilder();
     addScene(1, EVENT_SOURCE_LOCAL);
     addStateManager(m_uuid);
-    updateSlideCanvasRect();
+    m_slideCanvasRect = {0, 0, m_canvas.getCanvasWidth(), m_canvas.getCanvasHeight()};
     eventHistory.set_versioncode(1);
     eventHistory.set_contextid(m_uuid);
     m_globalStateMachine = GlobalStateMachine::create();
@@ -381,43 +381,169 @@ void BrushView::updateViewSize(float width, float height, float ratio)
         BrushLog::e(kTag, "BrushView::updateViewSize refused %f x %f", width, height);
         return;
     }
+    if (!finite(ratio) || !(ratio > 0)) ratio = 1;
     std::lock_guard lock(m_mutex);
+    if (width == m_viewWidth && height == m_viewHeight && ratio == m_viewRatio) return;
+    m_canvas.updateViewSize(width, height);
     m_viewWidth = width;
     m_viewHeight = height;
-    m_viewRatio = ratio > 0 && finite(ratio) ? ratio : 1;
-    m_canvas.updateViewSize(width, height);
-    m_bgPage->updateViewSize(width, height, m_viewRatio);
-    for (Scene* page : m_pages) page->updateViewSize(width, height, m_viewRatio);
-    updateSlideCanvasRect();
+    m_viewRatio = ratio;
+    updateSlideSize(width, height);
+    BrushLog::w(kTag, "update view size:(%f,%f,%f), canvas size:(%f, %f)\n", width, height, ratio,
+                m_canvas.getCanvasWidth(), m_canvas.getCanvasHeight());
+    for (Scene* page : m_pages) page->updateViewSize(width, height, ratio);
+    m_bgPage->updateViewSize(width, height, ratio);
+    m_canvas.resetViewSizeChangeScale();
 }
 
 void BrushView::setSlideSize(int x, int y, int width, int height)
 {
-    std::lock_guard lock(m_mutex);
     if (width <= 0 || height <= 0) {
         BrushLog::e(kTag, "BrushView::setSlideSize refused %d x %d", width, height);
         return;
     }
+    std::lock_guard lock(m_mutex);
     m_isSlide = true;
     m_slideRect = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
                    static_cast<float>(height)};
-    updateSlideCanvasRect();
+    updateSlideSize(m_viewWidth, m_viewHeight);
 }
 
-void BrushView::updateSlideCanvasRect()
+void BrushView::updateSlideSize(float width, float height)
 {
+    if (!(width > 0) || !(height > 0)) return;
+    const float vw = m_canvas.getViewWidth(), vh = m_canvas.getViewHeight();
+    const float cw = m_canvas.getCanvasWidth(), ch = m_canvas.getCanvasHeight();
     if (!m_isSlide) {
-        m_slideCanvasRect = {0, 0, m_canvas.getCanvasWidth(), m_canvas.getCanvasHeight()};
+        m_slideRect = {0, 0, vw, vh};
+        m_slideCanvasRect = {0, 0, cw, ch};
         return;
     }
-    float x0, y0, x1, y1;
-    m_canvas.viewToCanvas(m_slideRect.x, m_slideRect.y, &x0, &y0);
-    m_canvas.viewToCanvas(m_slideRect.x + m_slideRect.width, m_slideRect.y + m_slideRect.height, &x1, &y1);
-    if (!(x1 - x0 > 0) || !(y1 - y0 > 0)) {
-        BrushLog::e(kTag, "BrushView: slide of no size in canvas units, kept the previous one");
+    // The slide keeps its aspect, fitted into the view and centred.
+    const float rView = width / height, rSlide = m_slideRect.width / m_slideRect.height;
+    float w, h;
+    if (rSlide > rView) {
+        w = width;
+        h = width / rSlide;
+    } else {
+        w = height * rSlide;
+        h = height;
+    }
+    const float x = (width - w) / 2, y = (height - h) / 2;
+    const float sx = cw / vw, sy = ch / vh;
+    if (!(w * sx > 0) || !(h * sy > 0) || !finite(w * sx) || !finite(h * sy)) {
+        BrushLog::e(kTag, "BrushView: slide of no size, kept the previous one");
         return;
     }
-    m_slideCanvasRect = {x0, y0, x1 - x0, y1 - y0};
+    m_slideRect = {x, y, w, h};
+    m_slideCanvasRect = {x * sx, y * sy, w * sx, h * sy};
+}
+
+void BrushView::setInfScreen(bool on)
+{
+    std::lock_guard lock(m_mutex);
+    m_canvas.setInfScreen(on);
+    for (Scene* page : m_pages) page->getCanvas()->setInfScreen(on);
+    m_bgPage->getCanvas()->setInfScreen(on);
+}
+
+void BrushView::setMinScale(float value)
+{
+    if (!finite(value) || !(value > 0)) {
+        BrushLog::e(kTag, "BrushView::setMinScale refused %f", value);
+        return;
+    }
+    std::lock_guard lock(m_mutex);
+    m_globalProperty.minScale = value;
+}
+
+void BrushView::setMaxScale(float value)
+{
+    if (!finite(value) || !(value > 0)) {
+        BrushLog::e(kTag, "BrushView::setMaxScale refused %f", value);
+        return;
+    }
+    std::lock_guard lock(m_mutex);
+    m_globalProperty.maxScale = value;
+}
+
+// ---- window ------------------------------------------------------------------------------
+
+void BrushView::bindWindow(gfx::IWindow* window)
+{
+    if (!window) return;
+    if (m_window) {
+        BrushLog::e(kTag, "BrushView::bindWindow(id:%d, hwnd:%p), but current bind hwnd:%p", m_businessId,
+                    window->getWindowId(), m_window->getWindowId());
+        return;
+    }
+    BrushLog::w(kTag, "BrushView::bindWindow(id:%d, hwnd:%p, transmode:%d)", m_businessId,
+                window->getWindowId(), window->getTransparentWindow());
+    m_window = window;
+    updateViewSize(static_cast<float>(window->getWidth()), static_cast<float>(window->getHeight()),
+                   window->getHiDpiRatio());
+    std::weak_ptr<BrushView> weak = m_weakSelf;
+    window->setMotionEventCallback([weak](gfx::IWindow*, gfx::WindowMotionEvent& e) {
+        auto self = weak.lock();
+        if (!self) return;
+        MotionEvent motion(EventType(e.eventType), static_cast<float>(e.x), static_cast<float>(e.y),
+                           e.pointId, 0, 0);
+        self->sendMotionEvent(&motion, -1);
+    });
+    window->setTransparentCallback([weak](gfx::IWindow*, bool transparent) {
+        auto self = weak.lock();
+        if (!self || !transparent) return;
+        ToolEvent temp(LOCAL_TEMP_1, -1, -1, 0, 0, nullptr, nullptr);
+        self->postToolEvent(&temp, -1);
+    });
+    window->addSizeChangeListener([](gfx::IWindow*) { RenderThread::get()->postUpdateSize(); });
+    window->addCloseListener([weak](gfx::IWindow* w) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->post([weak, w] {
+            auto view = weak.lock();
+            if (!view) return;
+            BrushLog::e(kTag, "BrushView::windowCloseListener(id:%d, hwnd:%p)", view->m_businessId,
+                        w->getWindowId());
+            if (gfx::IWorld* world = view->getWorld()) world->unbindWindow();
+            w->cleanCloseListener();
+            w->cleanHideListener();
+            w->cleanSizeChangeListener();
+        });
+    });
+    window->addHideListener([weak](gfx::IWindow* w, bool visible) {
+        auto self = weak.lock();
+        if (!self) return;
+        if (!visible) {
+            ToolEvent hide(LOCAL_SHOW_TEXT_SHAPE, -1, -1, 0, 0, nullptr, nullptr);
+            self->postToolEvent(&hide, -1);
+        }
+        BrushLog::d(kTag, "BrushView::windowHideListener(id:%d, hwnd:%p) visible = %s", self->m_businessId,
+                    w->getWindowId(), visible ? "true" : "false");
+    });
+    window->addFocusChangeListener([weak](gfx::IWindow*, bool focused) {
+        BrushLog::d(kTag, "BrushView::focusChangeListener %s n = %ld", focused ? "true" : "false",
+                    weak.use_count());
+    });
+    if (auto* brushWindow = dynamic_cast<BaseBrushWindow*>(window)) {
+        brushWindow->bindView(this);
+        m_richEditViewBuilder = brushWindow->getRichEditViewBuilder();
+    }
+}
+
+void BrushView::unbindWindow()
+{
+    if (!m_window) return;
+    BrushLog::d(kTag, "BrushView::unbindWindow(id:%d, hwnd:%p)", m_businessId, m_window->getWindowId());
+    m_richEditViewBuilder = nullptr;
+    if (auto* brushWindow = dynamic_cast<BaseBrushWindow*>(m_window)) brushWindow->unbindView();
+    m_window->setTransparentCallback({});
+    m_window->setMotionEventCallback({});
+    m_window->cleanCloseListener();
+    m_window->cleanHideListener();
+    m_window->cleanSizeChangeListener();
+    m_window->cleanFocusChangeListener();
+    m_window = nullptr;
 }
 
 bool BrushView::setCanvasScreen(int rows, int columns, int showIndex)
@@ -429,6 +555,7 @@ bool BrushView::setCanvasScreen(int rows, int columns, int showIndex)
     std::lock_guard lock(m_mutex);
     m_canvas.setScreenCount(rows, columns, showIndex);
     for (Scene* page : m_pages) page->getCanvas()->setScreenCount(rows, columns, showIndex);
+    m_bgPage->getCanvas()->setScreenCount(rows, columns, showIndex);
     m_globalProperty.minScale = std::max(1.0f / rows, 1.0f / columns);
     return true;
 }

@@ -91,8 +91,8 @@ public:
     void setGraphicsBuilder(effects::IBrushGraphicsBuilder* builder) override;
     void requestRender() override;
     bool isBinding() override { return m_window != nullptr; }
-    void bindWindow(gfx::IWindow* window) override { m_window = window; }
-    void unbindWindow() override { m_window = nullptr; }
+    void bindWindow(gfx::IWindow* window) override;
+    void unbindWindow() override;
     int getBusinessId() override { return m_businessId; }
     const char* getUuid() override { return m_uuid.c_str(); }
     gfx::IWorld* getWorld() override;
@@ -142,6 +142,10 @@ public:
     bool triggerEventNotInState(Event* event);
     BrushResult triggerEventObtainReslut(Event* event, int pageNo);
     bool setCanvasScreen(int rows, int columns, int showIndex);
+    void setInfScreen(bool on);
+    void setMinScale(float value);
+    void setMaxScale(float value);
+    const BrushRect2& getSlideRect() const { return m_slideRect; }
 
     // History and sending.
     void saveHistory(Event* event, bool send);
@@ -218,7 +222,7 @@ public:
 private:
     bool addStateManager(const std::string& contextId);
     void resetSceneIdBuilder() { m_sceneIdBuilder = 0; }
-    void updateSlideCanvasRect();
+    void updateSlideSize(float width, float height);
     void runSaveTask();
     void endReplay();
     bool replayStalled(int64_t now) const;

@@ -55,8 +55,11 @@ TEST(SaveHistory, DroppedCodesAreNeitherNumberedKeptNorSent)
 TEST(SaveHistory, NormalisesToTheSlide)
 {
     Boards boards(false, true, 1000, 750);
-    boards.a->setSlideSize(100, 50, 800, 600);
-    MotionEvent m(MOTION_DOWN, 500, 350, 1, 0, 0);
+    boards.a->setSlideSize(0, 0, 1000, 500);  // fitted into the 1000 x 750 view and centred
+    const BrushRect2 slide = boards.a->getSlideCanvasRect();
+    EXPECT_EQ((std::vector<float>{slide.x, slide.y, slide.width, slide.height}),
+              (std::vector<float>{0, 125, 1000, 500}));
+    MotionEvent m(MOTION_DOWN, 500, 375, 1, 0, 0);
     saveOnRender(*boards.a, m);
     EXPECT_FLOAT_EQ(m.getX(), 0.5f);
     EXPECT_FLOAT_EQ(m.getY(), 0.5f);
@@ -66,7 +69,7 @@ TEST(SaveHistory, NormalisesToTheSlide)
         const char* out;
     } cases[] = {
         {R"({"x":0.5,"y":0.4,"w":0.2,"h":0.4,"start_angle":30})",
-         R"({"x":0.5,"y":0.4166666567325592,"w":0.25,"h":0.5,"start_angle":30})"},
+         R"({"x":0.5,"y":0.35,"w":0.2,"h":0.6,"start_angle":30})"},
         {R"({ "x" : 0.5, "y" : 0.4, "w" : 0.2 })", R"({"x":0.5,"y":0.4,"w":0.2})"},  // no "h": rewritten only
         {"not json", "not json"},
         {"", ""},

@@ -99,8 +99,8 @@ TEST(TwoBoards, LocalStrokeArrivesOnTheOtherBoardInCanvasUnits)
 TEST(TwoBoards, PictureRoundTripWithASlide)
 {
     Boards boards(true, true, 1000, 750);
-    boards.a->setSlideSize(100, 50, 800, 600);
-    boards.b->setSlideSize(100, 50, 800, 600);
+    boards.a->setSlideSize(0, 0, 1000, 500);  // fitted: (0, 125) to (1000, 625) of the canvas
+    boards.b->setSlideSize(0, 0, 1000, 500);
     Shape2dEvent picture(EventType(7101), false);
     Shape2dInfo info(500, 375, 700, 500, "p", "/tmp/p.png", 0, false, false, false, tagImageAlignType(0));
     picture.addShape(info);

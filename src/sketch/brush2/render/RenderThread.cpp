@@ -2,8 +2,10 @@
 
 #include <cstdlib>
 
+#include "brush2/IBrushView.h"
 #include "common/TimerHelper.h"
 #include "icore/BrushLog.h"
+#include "icore/Window.h"
 
 namespace Brush2 {
 
@@ -58,21 +60,57 @@ void RenderThread::requestRender()
 
 void RenderThread::postUpdateSize()
 {
-    // A resize needs a running render context, which only the engine makes.
+    if (!m_running.load() && !m_resizePending.load()) return;
+    // Many size changes before the render thread gets to them make one resize.
+    if (m_resizePending.exchange(true)) return;
+    push(Task{TASK_RESIZE, [this] { updateSize(); }});
+}
+
+void RenderThread::updateSize()
+{
+    if (!m_resizePending.load()) return;
+    IBrushView* view;
+    gfx::IWindow* window;
+    {
+        std::lock_guard lock(m_contextMutex);
+        view = m_view;
+        window = m_window;
+    }
+    m_resizePending = false;
+    ++m_resizes;
+    if (view && window)
+        view->updateViewSize(static_cast<float>(window->getWidth()), static_cast<float>(window->getHeight()),
+                             window->getHiDpiRatio());
+    m_running = true;
+    wakeUp();
 }
 
 void RenderThread::createEngine(IBrushView* view, gfx::IWindow* window)
 {
-    std::lock_guard lock(m_contextMutex);
-    m_view = view;
-    m_window = window;
+    push(Task{TASK_CREATE, [this, view, window] {
+                  {
+                      std::lock_guard lock(m_contextMutex);
+                      m_view = view;
+                      m_window = window;
+                  }
+                  if (view && window) view->bindWindow(window);
+                  m_running = true;
+              }});
 }
 
 void RenderThread::destroyEngine()
 {
-    std::lock_guard lock(m_contextMutex);
-    m_view = nullptr;
-    m_window = nullptr;
+    push(Task{TASK_DESTROY, [this] {
+                  IBrushView* view;
+                  {
+                      std::lock_guard lock(m_contextMutex);
+                      view = m_view;
+                      m_view = nullptr;
+                      m_window = nullptr;
+                  }
+                  if (view && view->isBinding()) view->unbindWindow();
+                  m_running = false;
+              }});
 }
 
 void RenderThread::stop()

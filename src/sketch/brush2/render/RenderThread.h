@@ -16,8 +16,7 @@ namespace Brush2 {
 class IBrushView;
 
 // The process-wide render thread ("BrushRender"): runs posted functions in posting order from a
-// queue of 5000 slots. This is its task side; the engine that draws frames plugs in later, and
-// until then the draw, create and destroy tasks find no engine and do nothing.
+// queue of 5000 slots. This is its task side; the engine that draws frames plugs in later.
 class RenderThread {
 public:
     enum TaskCode : int { TASK_CREATE = 1, TASK_DESTROY = 2, TASK_RESIZE = 3, TASK_DRAW = 5, TASK_RUN = 7 };
@@ -34,6 +33,11 @@ public:
     void wakeUp() { m_idleFrames = 0; }
     void requestRender();
     void postUpdateSize();
+    // The resize task: the bound window's size to the view, once per run of size changes.
+    void updateSize();
+    int resizeCount() const { return m_resizes.load(); }
+    // Headless until the engine arrives: the create task binds the view to the window, the
+    // destroy task unbinds it.
     void createEngine(IBrushView* view, gfx::IWindow* window);
     void destroyEngine();
     // Stops the loop; queued tasks are dropped. Also run at process exit.
@@ -53,6 +57,8 @@ private:
     std::atomic<int> m_waiting{0};
     std::atomic<int> m_idleFrames{0};
     std::atomic<bool> m_resizePending{false};
+    std::atomic<bool> m_running{false};
+    std::atomic<int> m_resizes{0};
     std::mutex m_contextMutex;
     IBrushView* m_view = nullptr;
     gfx::IWindow* m_window = nullptr;
