@@ -690,17 +690,30 @@ BrushResult BrushView::sendToolEventObtainResult(EventType type, int pageNo, int
     return sendEventObtainResult(&event, pageNo);
 }
 
-BrushResult BrushView::triggerEventObtainReslut(Event* event, int)
+BrushResult BrushView::triggerEventObtainReslut(Event* event, int pageNo)
 {
     std::lock_guard lock(m_mutex);
     BrushResult result;
     const int code = event->getEventType();
-    if (code == TOOL_PAGE_INFO) {
+    auto* tool = dynamic_cast<ToolEvent*>(event);
+    Scene* page = getPage(pageNo);
+    if (code == TOOL_PAGE_INFO || code == 6004) {
         result.intData1 = m_curPage;
         result.intData2 = static_cast<int>(m_pages.size());
+    } else if (code == 6028 || code == 6029) {
+        Scene* p = page ? page : m_curScene;
+        if (p)
+            result.intData1 =
+                (code == 6028 ? p->isCurOptCntChangeSmallImage() : p->isCurOptCntChangeBigImage()) ? 1 : 0;
     } else if (code == 6030) {
         // Whether the history changed since it was last written to a file.
         result.intData1 = isCurHistoryCntChange() ? 1 : 0;
+    } else if (code == 6031) {
+        if (tool && page) result.intData1 = page->getEnableClean() ? 1 : 0;
+    } else if (code == LOCAL_SAVE_FILE && tool) {
+        BrushLog::w(kTag, "EventLog BrushView::triggerEvent saveFile %s", tool->getAdditional());
+        result.intData1 = saveFile(tool->getAdditional());
+        if (result.intData1 == 1) recordEventHistoryCnt();
     }
     return result;
 }
@@ -728,16 +741,74 @@ bool BrushView::triggerEventNotInState(Event* event)
     const bool replaying = syncState.load() == 1;
     switch (code) {
         case LOCAL_NET_SEND_MOUSEHOVER:
-            if (replaying || !tool) return true;
-            m_globalProperty.netSendMoveNotDown = tool->getIntData1() == 1;
-            return true;
         case LOCAL_SAVE_EVENT_HISTORY:
-            if (replaying || !tool) return true;
-            m_globalProperty.saveEventHistory = tool->getIntData1() == 1;
+        case LOCAL_ENABLE_UNDO:
+        case LOCAL_IS_SHAPE_INSIDE_THE_VIEW:
+        case LOCAL_MOVE_SHAPE_VIEW_PADDING: {
+            // A replay being received must not have its switches turned under it.
+            if (replaying || !tool) {
+                BrushLog::e(kTag, "BrushView: local switch %d refused during a history replay", code);
+                return true;
+            }
+            const bool on = tool->getIntData1() == 1;
+            if (code == LOCAL_NET_SEND_MOUSEHOVER) {
+                m_globalProperty.netSendMoveNotDown = on;
+                BrushLog::w(kTag, "LOCAL_NET_SEND_MOUSEHOVER netSendMoveNotDown %s", on ? "true" : "false");
+            } else if (code == LOCAL_SAVE_EVENT_HISTORY) {
+                m_globalProperty.saveEventHistory = on;
+                BrushLog::w(kTag, "LOCAL_SAVE_EVENT_HISTORY enable %s", on ? "true" : "false");
+            } else if (code == LOCAL_ENABLE_UNDO) {
+                m_globalProperty.undoEnabled = on;
+                BrushLog::w(kTag, "LOCAL_ENABLE_UNDO enable = %s", on ? "true" : "false");
+            } else if (code == LOCAL_IS_SHAPE_INSIDE_THE_VIEW) {
+                m_globalProperty.keepShapesInView = on;
+                BrushLog::w(kTag, "LOCAL_IS_SHAPE_INSIDE_THE_VIEW enable = %s", on ? "true" : "false");
+            } else {
+                const float f = tool->getFloatData1();
+                if (finite(f) && f > -2e9f && f < 2e9f) m_globalProperty.moveMargin = static_cast<int>(f);
+                BrushLog::w(kTag, "LOCAL_MOVE_SHAPE_VIEW_PADDING padding = %f", f);
+            }
             return true;
+        }
         case LOCAL_MIN_MOVE_DISTANCE:
             if (tool && finite(tool->getFloatData1()))
-                m_globalProperty.minMoveDistanceSquared = tool->getFloatData1();
+                m_globalProperty.minMoveDistanceSquared = tool->getFloatData1() * tool->getFloatData1();
+            return true;
+        case LOCAL_ERASER_HOVER:
+            if (tool) m_globalProperty.eraserFollowsHover = tool->getIntData1() == 1;
+            return true;
+        case LOCAL_SET_ERASER_ICON: {
+            if (!tool) return true;
+            std::string path = tool->getAdditional();
+            if (path.rfind("file://", 0) == 0)
+                path.erase(0, 7);
+            else if (path.rfind("asset://", 0) == 0)
+                path.erase(0, 8);
+            m_globalProperty.eraserCursorIcon = path;
+            return true;
+        }
+        case LOCAL_SHOW_FPS:
+            if (tool)
+                if (gfx::IWorld* world = getWorld()) world->setShowFPS(tool->getIntData1() != 0);
+            return true;
+        case LOCAL_INFINITE_SCREEN:
+            if (tool) setInfScreen(tool->getIntData1() == 1);
+            return true;
+        case LOCAL_SCALE_LIMITS:
+            if (tool) {
+                setMinScale(tool->getFloatData1());
+                setMaxScale(tool->getFloatData2());
+            }
+            return true;
+        case LOCAL_GESTURE_ENABLE:
+            if (tool) {
+                const int bits = tool->getIntData1();
+                m_globalProperty.EnableDraw = bits & 0x10000;
+                m_globalProperty.EnableMultiFinger = bits & 0x1000;
+                m_globalProperty.EnableRotate = bits & 0x100;
+                m_globalProperty.EnableTranslate = bits & 0x10;
+                m_globalProperty.EnableScale = bits & 0x1;
+            }
             return true;
         case LOCAL_SAVE_FILE:
         case LOCAL_OPEN_PROJECT:
@@ -746,7 +817,8 @@ bool BrushView::triggerEventNotInState(Event* event)
         case LOCAL_OPEN_ZIP_SNAPSHOT: {
             if (!tool) return true;
             std::string path = tool->getAdditional();
-            if (path.rfind("file://", 0) == 0) path.erase(0, 7);
+            const bool archive = code == LOCAL_SAVE_ZIP_SNAPSHOT || code == LOCAL_OPEN_ZIP_SNAPSHOT;
+            if (archive && path.rfind("file://", 0) == 0) path.erase(0, 7);
             BrushResult result;
             if (code == LOCAL_SAVE_FILE) {
                 result.intData1 = saveFile(path);

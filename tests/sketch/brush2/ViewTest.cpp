@@ -300,3 +300,56 @@ TEST(BrushViewSettings, SettingProperty)
     EXPECT_EQ(events.reports[0].source, EVENT_SOURCE_LOCAL);  // the participant's own setting
     v.setBrushEventCallback(nullptr);
 }
+
+// The view's own commands: consumed before any page, switches refused while a replay is
+// received, and the queries.
+TEST(BrushViewCommands, LocalCommandsAndQueries)
+{
+    Boards boards(false);
+    BrushView& v = *boards.a;
+    auto command = [&](int code, int i1, float f1 = 0, const char* text = nullptr) {
+        ToolEvent e(EventType(code), i1, 0, f1, 0, text, nullptr);
+        v.postToolEvent(&e, -1);
+        drain();
+    };
+    command(LOCAL_MIN_MOVE_DISTANCE, 0, 3);
+    EXPECT_FLOAT_EQ(v.getGlobalProperty()->minMoveDistanceSquared, 9);
+    command(LOCAL_SET_ERASER_ICON, 0, 0, "asset://texture/e.png");
+    EXPECT_EQ(v.getGlobalProperty()->eraserCursorIcon, "texture/e.png");
+    command(LOCAL_GESTURE_ENABLE, 0x10011);
+    EXPECT_TRUE(v.getGlobalProperty()->EnableDraw);
+    EXPECT_TRUE(v.getGlobalProperty()->EnableTranslate);
+    EXPECT_TRUE(v.getGlobalProperty()->EnableScale);
+    EXPECT_FALSE(v.getGlobalProperty()->EnableRotate);
+    command(LOCAL_MOVE_SHAPE_VIEW_PADDING, 0, 7.9f);
+    EXPECT_EQ(v.getGlobalProperty()->moveMargin, 7);
+    command(NET_EVENT_HISTORY_BEGIN, 0);  // the host marks a replay on its own view
+    EXPECT_EQ(v.getSyncState(), 1);
+    command(LOCAL_SAVE_EVENT_HISTORY, 1);
+    command(LOCAL_ENABLE_UNDO, 0);
+    EXPECT_FALSE(v.getGlobalProperty()->saveEventHistory);
+    EXPECT_TRUE(v.getGlobalProperty()->undoEnabled);
+    command(NET_EVENT_HISTORY_END, 0);
+    command(LOCAL_SAVE_EVENT_HISTORY, 1);
+    EXPECT_TRUE(v.getGlobalProperty()->saveEventHistory);
+    EXPECT_TRUE(Recorder::get().of("uuid-A").empty());  // no page saw any of them
+    EXPECT_TRUE(boards.channel->sent().empty());
+
+    onRender([&] {
+        v.addPage(2, EVENT_SOURCE_LOCAL);
+        ToolEvent info(EventType(6004), 0, 0, 0, 0, nullptr, nullptr);
+        BrushResult r = v.triggerEventObtainReslut(&info, -1);
+        EXPECT_EQ(r.intData1, 1);
+        EXPECT_EQ(r.intData2, 2);
+        ToolEvent unsaved(EventType(6030), 0, 0, 0, 0, nullptr, nullptr);
+        EXPECT_EQ(v.triggerEventObtainReslut(&unsaved, -1).intData1, 1);
+        v.recordEventHistoryCnt();
+        EXPECT_EQ(v.triggerEventObtainReslut(&unsaved, -1).intData1, 0);
+        ToolEvent clearable(EventType(6031), 0, 0, 0, 0, nullptr, nullptr);
+        EXPECT_EQ(v.triggerEventObtainReslut(&clearable, 9).intData1, 0);
+        v.getPage(2)->addShape(std::make_shared<Shape>(v.getPage(2)->getLocalContext()), true);
+        EXPECT_EQ(v.triggerEventObtainReslut(&clearable, 2).intData1, 1);
+    });
+    Event query(EventType(6004));
+    EXPECT_EQ(v.sendEventObtainResult(&query, -1).intData2, 0);  // not bound: answered at once, zero
+}
