@@ -9,6 +9,7 @@
 #include "brush2/SceneManager.h"
 #include "brush2/biz/ResourceCacheManager.h"
 #include "brush2/event/ProtoEventHelper.h"
+#include "brush2/gesture/Recognizer.h"
 #include "brush2/io/BrushOperationThread.h"
 #include "brush2/render/RenderThread.h"
 #include "brush2/shape/Shape.h"
@@ -102,6 +103,11 @@ BrushView::~BrushView()
     delete m_resourceCacheManager;
     m_resourceCacheManager = nullptr;
     m_globalStateMachine.reset();
+    {
+        std::lock_guard recognizer(m_recognizerMutex);
+        delete m_recognizer;
+        m_recognizer = nullptr;
+    }
     delete m_graphicsBuilder;
     m_graphicsBuilder = nullptr;
     std::lock_guard outbox(m_outboxMutex);
@@ -583,6 +589,11 @@ int BrushView::sendMotionEvent(MotionEvent* event, int)
 int BrushView::handleMotionEvent(MotionEvent event)
 {
     event.setEventTime(stamp(getCurrentEventTime()));
+    const BrushGlobalProperty& g = m_globalProperty;
+    if (g.EnableDraw || g.EnableTranslate || g.EnableScale || g.EnableRotate || g.EnableMultiFinger) {
+        std::lock_guard lock(m_recognizerMutex);
+        if (m_recognizer) return m_recognizer->addPoint(event);
+    }
     auto copy = std::make_shared<MotionEvent>(event);
     post(weakTask([copy](BrushView& view) { view.triggerEvent(copy.get()); }));
     return -1;
@@ -808,6 +819,7 @@ bool BrushView::triggerEventNotInState(Event* event)
                 m_globalProperty.EnableRotate = bits & 0x100;
                 m_globalProperty.EnableTranslate = bits & 0x10;
                 m_globalProperty.EnableScale = bits & 0x1;
+                initGesture();
             }
             return true;
         case LOCAL_SAVE_FILE:

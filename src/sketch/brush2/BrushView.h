@@ -18,6 +18,7 @@
 #include "brush2/SceneCallback.h"
 #include "brush2/callback/BrushStateNotifyBiz.h"
 #include "brush2/draw2d/BrushCanvas.h"
+#include "brush2/gesture/Recognizer.h"
 
 class IScreenShot;
 
@@ -25,6 +26,7 @@ namespace Brush2 {
 
 class BrushContext;
 class ResourceCacheManager;
+class Recognizer;
 
 // Codes only this view acts on: never saved, sent, or accepted from a peer or a file.
 bool isLocalOnlyCode(int code);
@@ -133,6 +135,10 @@ public:
 
     // Event entry on the render thread.
     void triggerEvent(Event* event, int pageNo = -1);
+    // Gestures: the recognizer per the five switches; the single-pointer gate of the draw gesture.
+    void initGesture();
+    void notifyMotionEvent(const MotionEvent& event);
+    Recognizer* getRecognizer() { return m_recognizer; }
     int handleMotionEvent(MotionEvent event);
     bool motionViewToCanvas(Scene* page, Event* event);
     Scene* getScene(Event* event);
@@ -296,6 +302,15 @@ private:
 
     std::function<void(int)> m_replaySleep;
     void waitPendingIo();
+
+    void palmBegin(const MultiFingerGesture::Context& c);
+    void palmMove(const MultiFingerGesture::Context& c);
+    void palmEnd(const MultiFingerGesture::Context& c);
+    std::mutex m_recognizerMutex;
+    Recognizer* m_recognizer = nullptr;
+    ToolEvent m_eraserBeforeMode;
+    HandleValue<float> m_eraserBeforeWidth;
+    float m_devicePPI = 118;
 };
 
 }  // namespace Brush2
