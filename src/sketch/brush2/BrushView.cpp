@@ -216,38 +216,46 @@ bool BrushView::delPage(int pageNo, tagEventSource source)
 {
     std::lock_guard lock(m_mutex);
     const int count = static_cast<int>(m_pages.size());
-    if (pageNo < 1 || pageNo > count || count <= 1) return false;
+    BrushLog::w(kTag, "Brush2::BrushView::delPage pageNo = %d, count = %d", pageNo, count);
+    if (pageNo < 1 || pageNo == m_curPage || pageNo > count) {
+        BrushLog::e(kTag, "Brush2::BrushView::delPage error pageNo = %d, curPage = %d, count = %d", pageNo,
+                    m_curPage, count);
+        return false;
+    }
     Scene* page = m_pages[pageNo - 1];
     m_pages.erase(m_pages.begin() + (pageNo - 1));
-    if (page == m_curScene) {
-        m_curPage = std::min(pageNo, count - 1);
-        m_curScene = m_pages[m_curPage - 1];
-        m_curScene->setVisible(true);
-    } else if (m_curPage > pageNo) {
-        --m_curPage;
-    }
     delete page;
+    if (pageNo < m_curPage) --m_curPage;
     m_stateNotifyBiz.onPageChanged(m_curPage, static_cast<int>(m_pages.size()), source);
     return true;
 }
 
-bool BrushView::gotoPage(int pageNo, bool, tagEventSource source)
+bool BrushView::gotoPage(int pageNo, bool animation, tagEventSource source)
 {
     std::lock_guard lock(m_mutex);
-    Scene* page = getPage(pageNo);
-    if (!page) return false;
-    if (m_curScene && m_curScene != page) m_curScene->setVisible(false);
-    m_curScene = page;
+    BrushLog::w(kTag, "Brush2::BrushView::gotoPage isRemote = %s pageNo = %d, count = %d",
+                source == EVENT_SOURCE_NET ? "true" : "false", pageNo, static_cast<int>(m_pages.size()));
+    if (pageNo < 1 || pageNo == m_curPage || pageNo > kMaxPages) return false;
+    while (static_cast<int>(m_pages.size()) < pageNo)
+        if (!addPage(static_cast<int>(m_pages.size()) + 1, source)) return false;
+    // A remote switch in synergy makes the pages but leaves this participant where it is.
+    if (source == EVENT_SOURCE_NET && m_synergy) return true;
+    const int previous = m_curPage;
+    Scene* page = m_pages[pageNo - 1];
     m_curPage = pageNo;
+    if (m_curScene) m_curScene->setVisible(false);
+    m_curScene = page;
     page->setVisible(true);
+    m_stateNotifyBiz.onPageChanged(m_curPage, static_cast<int>(m_pages.size()), source);
+    m_stateNotifyBiz.onCanvasChanged(page->getCanvas()->getScaleX(), false);
+    page->refreshUndoRedoClean();
+    if (animation) startPageAnimation(previous, pageNo);
     if (m_resourceCacheManager) {
         std::vector<int> window{m_bgPage->getSceneId(), page->getSceneId()};
         if (Scene* before = getPage(pageNo - 1)) window.push_back(before->getSceneId());
         if (Scene* after = getPage(pageNo + 1)) window.push_back(after->getSceneId());
         m_resourceCacheManager->updateCachePage(window);
     }
-    page->refreshUndoRedoClean();
-    m_stateNotifyBiz.onPageChanged(m_curPage, static_cast<int>(m_pages.size()), source);
     return true;
 }
 
@@ -255,27 +263,73 @@ bool BrushView::copyPage(int pageNo, tagEventSource source)
 {
     std::lock_guard lock(m_mutex);
     Scene* page = getPage(pageNo);
-    if (!page || static_cast<int>(m_pages.size()) >= kMaxPages) return false;
+    if (!page) {
+        BrushLog::e(kTag, "Brush2::BrushView::copyPage error scene = nullptr pageNo = %d", pageNo);
+        return false;
+    }
+    if (static_cast<int>(m_pages.size()) >= kMaxPages) {
+        BrushLog::e(kTag, "Brush2::BrushView::copyPage refused: %d pages already",
+                    static_cast<int>(m_pages.size()));
+        return false;
+    }
     Scene* copy = page->clone();
     copy->setVisible(false);
     m_pages.insert(m_pages.begin() + pageNo, copy);
-    if (m_curPage > pageNo) ++m_curPage;
+    m_curPage = getPageNo(m_curScene);
     m_stateNotifyBiz.onPageChanged(m_curPage, static_cast<int>(m_pages.size()), source);
     return true;
 }
 
-bool BrushView::movePage(int from, int to, tagEventSource source)
+bool BrushView::movePage(int from, int to, tagEventSource)
 {
     std::lock_guard lock(m_mutex);
     const int count = static_cast<int>(m_pages.size());
-    if (from < 1 || from > count || to < 1 || to > count) return false;
-    if (from == to) return true;
+    if (count == 1 || from < 1 || to < 1 || from == to || from > count || to > count) {
+        BrushLog::e(kTag,
+                    "Brush2::BrushView::movePage error beforePageNo = %d, afterPageNo = %d pageCount = %d",
+                    from, to, count);
+        return false;
+    }
     Scene* page = m_pages[from - 1];
     m_pages.erase(m_pages.begin() + (from - 1));
     m_pages.insert(m_pages.begin() + (to - 1), page);
-    m_curPage = getPageNo(m_curScene);
-    m_stateNotifyBiz.onPageChanged(m_curPage, count, source);
+    // The number stays current; whichever page now holds it is shown.
+    Scene* now = m_pages[m_curPage - 1];
+    if (now != m_curScene) {
+        if (m_curScene) m_curScene->setVisible(false);
+        now->setVisible(true);
+        m_curScene = now;
+    }
     return true;
+}
+
+Scene* BrushView::getPageWithId(int id)
+{
+    for (Scene* page : m_pages)
+        if (page->getSceneId() == id) return page;
+    return nullptr;
+}
+
+void BrushView::startPageAnimation(int previous, int)
+{
+    if (m_isPageAnimating) endPageAnimation();
+    m_pageAnimStart = std::chrono::steady_clock::now();
+    m_pageAnimFromPage = previous;
+    m_isPageAnimating = true;
+    BrushLog::w(kTag, "startPageAnimation");
+}
+
+void BrushView::endPageAnimation()
+{
+    m_isPageAnimating = false;
+    if (gfx::IWorld* world = getWorld())
+        if (gfx::Camera* camera = world->getMainCamera()) {
+            camera->resetScissor();
+            camera->resetModel();
+        }
+    if (Scene* from = getPage(m_pageAnimFromPage)) from->setVisible(false);
+    if (m_curScene) m_curScene->setVisible(true);
+    BrushLog::w(kTag, "endPageAnimation");
 }
 
 // ---- contexts ----------------------------------------------------------------------------
@@ -350,6 +404,10 @@ void BrushView::requestRender()
 void BrushView::update()
 {
     std::lock_guard lock(m_mutex);
+    // The slide itself is drawn by the engine; here the animation only runs out its 200 ms.
+    if (m_isPageAnimating &&
+        std::chrono::steady_clock::now() - m_pageAnimStart > std::chrono::milliseconds(200))
+        endPageAnimation();
     if (hookRenderOffscreen()) return;
     if (isSyncingHistory() || isOpeningPorject()) return;
     if (gfx::IWorld* world = getWorld()) {

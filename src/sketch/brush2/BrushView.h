@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -88,6 +89,10 @@ public:
 
     virtual Scene* getBgPage() { return m_bgPage; }
     virtual int getPageNo(Scene* page);
+    Scene* getPageWithId(int id);
+    void startPageAnimation(int previous, int current);
+    void endPageAnimation();
+    bool isPageAnimating() const { return m_isPageAnimating; }
 
     // IBrushView
     void setGraphicsBuilder(effects::IBrushGraphicsBuilder* builder) override;
@@ -277,6 +282,9 @@ private:
     effects::IBrushGraphicsBuilder* m_graphicsBuilder = nullptr;
     ResourceCacheManager* m_resourceCacheManager = nullptr;
     std::vector<OffScreenBean> m_offScreenBeans;
+    std::chrono::steady_clock::time_point m_pageAnimStart;
+    bool m_isPageAnimating = false;
+    int m_pageAnimFromPage = 0;
     std::atomic<bool> m_isOpeningProject{false};
     std::string m_maskLayerImageDir;
     Event lastNetEvent;

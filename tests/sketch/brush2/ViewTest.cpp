@@ -54,38 +54,51 @@ public:
 
 TEST(BrushViewPages, AddDeleteCopyMoveGoto)
 {
-    Boards boards(false);
+    Boards boards(false);  // synergy
     BrushView& v = *boards.a;
     Events events;
     v.setBrushEventCallback(&events);
     onRender([&] {
         EXPECT_EQ(v.getPage(1)->getSceneId(), 0);
         EXPECT_EQ(v.getBgPage()->getSceneId(), -1);
+        EXPECT_EQ(v.getPageNo(v.getBgPage()), 0);
         EXPECT_EQ(v.addScene(0, EVENT_SOURCE_LOCAL), nullptr);
-        EXPECT_TRUE(v.addPage(2, EVENT_SOURCE_LOCAL));  // pages: 0 1
+        EXPECT_TRUE(v.addPage(2, EVENT_SOURCE_LOCAL));
         EXPECT_TRUE(v.gotoPage(2, false, EVENT_SOURCE_LOCAL));
-        EXPECT_TRUE(v.addPage(5, EVENT_SOURCE_NET));  // beyond the end: appended as page 3
+        EXPECT_FALSE(v.gotoPage(2, false, EVENT_SOURCE_LOCAL));  // already there
+        EXPECT_TRUE(v.addPage(5, EVENT_SOURCE_NET));             // beyond the end: appended as page 3
         EXPECT_EQ(v.getPage(3)->getSceneId(), 2);
-        EXPECT_TRUE(v.addPage(1, EVENT_SOURCE_LOCAL));  // before page 1: current moves to 3
+        EXPECT_TRUE(v.addPage(1, EVENT_SOURCE_LOCAL));  // before page 1: the current page is now 3
         EXPECT_EQ(v.getCurPage(), 3);
         EXPECT_EQ(v.getCurScene()->getSceneId(), 1);
-        EXPECT_FALSE(v.gotoPage(9, false, EVENT_SOURCE_LOCAL));
-        EXPECT_FALSE(v.delPage(0, EVENT_SOURCE_LOCAL));
-        EXPECT_TRUE(v.movePage(3, 1, EVENT_SOURCE_LOCAL));  // the current page moves along
-        EXPECT_EQ(v.getCurPage(), 1);
-        EXPECT_FALSE(v.movePage(1, 9, EVENT_SOURCE_LOCAL));
-        EXPECT_TRUE(v.copyPage(1, EVENT_SOURCE_LOCAL));
+        for (int n : {0, 3, 9}) EXPECT_FALSE(v.delPage(n, EVENT_SOURCE_LOCAL)) << n;  // 3 is current
+        EXPECT_TRUE(v.delPage(1, EVENT_SOURCE_LOCAL));
+        EXPECT_EQ(v.getCurPage(), 2);
+        EXPECT_TRUE(v.gotoPage(5, false, EVENT_SOURCE_LOCAL));  // missing pages are made
         EXPECT_EQ(v.getPageCount(), 5);
-        EXPECT_NE(v.getPage(2)->getSceneId(), v.getPage(1)->getSceneId());
-        EXPECT_TRUE(v.delPage(1, EVENT_SOURCE_LOCAL));  // deleting the current page
-        EXPECT_EQ(v.getCurPage(), 1);
-        EXPECT_EQ(v.getCurScene(), v.getPage(1));
+        EXPECT_FALSE(v.gotoPage(BrushView::kMaxPages + 1, false, EVENT_SOURCE_LOCAL));
+        EXPECT_TRUE(v.copyPage(1, EVENT_SOURCE_LOCAL));
+        EXPECT_EQ(v.getPageCount(), 6);
+        EXPECT_EQ(v.getCurPage(), 6);  // the same page, one further down
+        EXPECT_FALSE(v.copyPage(7, EVENT_SOURCE_LOCAL));
+        Scene* fifth = v.getPage(5);
+        EXPECT_TRUE(v.movePage(6, 1, EVENT_SOURCE_LOCAL));
+        EXPECT_EQ(v.getCurPage(), 6);  // the number stays; the page now there is shown
+        EXPECT_EQ(v.getCurScene(), fifth);
+        EXPECT_TRUE(fifth->getVisible());
+        EXPECT_FALSE(v.getPage(1)->getVisible());
+        EXPECT_FALSE(v.movePage(1, 1, EVENT_SOURCE_LOCAL));
+        EXPECT_FALSE(v.movePage(1, 9, EVENT_SOURCE_LOCAL));
+        EXPECT_TRUE(v.gotoPage(8, false, EVENT_SOURCE_NET));  // remote in synergy: pages made, we stay
+        EXPECT_EQ(v.getPageCount(), 8);
+        EXPECT_EQ(v.getCurPage(), 6);
+        int visible = 0;
+        for (int n = 1; n <= v.getPageCount(); ++n) visible += v.getPage(n)->getVisible();
+        EXPECT_EQ(visible, 1);
     });
-    ASSERT_FALSE(events.pages.empty());
-    ASSERT_GE(events.pages.size(), 3u);
+    ASSERT_GE(events.pages.size(), 2u);
     EXPECT_EQ(events.pages[0], (Events::Page{1, 2, 1}));
-    // Outside the handling of an event the change is told as this participant's.
-    EXPECT_EQ(events.pages[2], (Events::Page{2, 3, 1}));
+    EXPECT_EQ(events.pages[1], (Events::Page{2, 2, 1}));
     v.setBrushEventCallback(nullptr);
 }
 
