@@ -103,6 +103,7 @@ BrushView::~BrushView()
     delete m_resourceCacheManager;
     m_resourceCacheManager = nullptr;
     m_globalStateMachine.reset();
+    clearSnapshotCache();
     {
         std::lock_guard recognizer(m_recognizerMutex);
         delete m_recognizer;

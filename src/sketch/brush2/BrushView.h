@@ -190,6 +190,8 @@ public:
     int saveZipSnapshot(std::string zipPath);
     int openZipSnapshot(std::string zipPath);
     void clearSnapshotCache();
+    // Every participant's pens, colours and tool told to the host at once, as restored.
+    void callbackAllProperty();
     int saveFile(std::string path);
     int openProject(std::string path, bool isSend);
     void openReplay(std::string path);

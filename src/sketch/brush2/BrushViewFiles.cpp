@@ -218,6 +218,7 @@ int BrushView::openSnapshot(std::string snapshotPath, std::string eventPath)
     }
     m_isOpeningProject = false;
     BrushLog::w(kTag, "BrushView::openSnapshot deserialize end");
+    callbackAllProperty();
     return 1;
 }
 
@@ -421,6 +422,57 @@ void BrushView::openReplay(std::string path)
             });
         }
     });
+}
+
+}  // namespace Brush2
+
+namespace Brush2 {
+
+void BrushView::callbackAllProperty()
+{
+    BrushStateNotifyBiz& n = m_stateNotifyBiz;
+    n.onPageChanged(m_curPage, static_cast<int>(m_pages.size()), EVENT_SOURCE_RESTORE);
+    for (auto& [id, p] : properties) {
+        if (!p) continue;
+        const char* c = id.c_str();
+        auto W = [&](int code, const HandleValue<float>& v) {
+            n.onWidthChanged(c, PROPERTY_NAME(code), v.handle, v.value * 1600, EVENT_SOURCE_RESTORE);
+        };
+        auto C = [&](int code, const HandleValue<unsigned>& v) {
+            n.onColorChanged(c, PROPERTY_NAME(code), v.handle, static_cast<int>(v.value),
+                             EVENT_SOURCE_RESTORE);
+        };
+        W(1001, p->normalWidth);
+        C(2001, p->normalColor);
+        W(1007, p->dazzlingWidth);
+        W(1004, p->smileWidth);
+        W(1006, p->eraserWidth);
+        W(1003, p->magicWidth);
+        C(2002, p->magicFgColor);
+        W(1012, p->svgWidth);
+        C(2009, p->svgColor);
+        W(1013, p->dottleWidth);
+        C(2010, p->dottleColor);
+        W(1014, p->straightLineWidth);
+        C(2011, p->straightLineColor);
+        W(1011, p->artPenWidth);
+        C(2008, p->artPenColor);
+        W(1009, p->artCrayonWidth);
+        C(2006, p->artCrayonColor);
+        W(1010, p->artMarkerWidth);
+        C(2007, p->artMarkerColor);
+        W(1008, p->artC2H4Width);
+        C(2005, p->artC2H4Color);
+        C(4001, {-1, static_cast<unsigned>(p->fontColor)});
+        C(4002, {-1, static_cast<unsigned>(p->backgroundColor)});
+        C(4003, {-1, static_cast<unsigned>(p->underlineColor)});
+        W(4004, {-1, p->fontSizeF});
+    }
+    for (auto& [id, manager] : m_stateManagers) {
+        State* state = manager ? manager->getCurrentState() : nullptr;
+        if (auto* tool = dynamic_cast<ToolEvent*>(state ? state->getInStateEvent() : nullptr))
+            n.onToolEventChanged(id.c_str(), tool, EVENT_SOURCE_RESTORE);
+    }
 }
 
 }  // namespace Brush2

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "TwoBoards.h"
 #include "brush2/BrushContext.h"
@@ -71,6 +72,29 @@ void furnish(BrushView& v)
     });
 }
 
+// Counts the width reports per (context, source).
+class Widths : public BrushEventCallback {
+public:
+    void onStateChanged(const char*, EventType, int, int, float, float, tagEventSource) override {}
+    void onColorChanged(const char*, PROPERTY_NAME, int, int, tagEventSource) override {}
+    void onWidthChanged(const char* id, PROPERTY_NAME name, int, float width, tagEventSource s) override
+    {
+        if (name == 1001) seen[std::string(id) + "/" + std::to_string(s)] = width;
+    }
+    void onUndoRedoChanged(const char*, bool, bool, tagEventSource) override {}
+    void onClearChanged(const char*, bool, tagEventSource) override {}
+    void onEraserChanged(const char*, bool, tagEventSource) override {}
+    void onUnGroupChanged(const char*, bool, bool, tagEventSource) override {}
+    void onToolEventChanged(ToolEvent*, tagEventSource) override {}
+    void onMotionEventChanged(MotionEvent*, EventType, tagEventSource) override {}
+    void onPageChanged(const char*, int, int, tagEventSource) override {}
+    void onCanvasChanged(const char*, float, bool, tagEventSource) override {}
+    void onCanvasMoved(const char*, float, float, float, float, bool, tagEventSource) override {}
+    void onSyncHistoryState(tagSyncHistoryType) override {}
+    void onRecvNetData() override {}
+    std::map<std::string, float> seen;
+};
+
 }  // namespace
 
 TEST(Snapshot, ArchiveRoundTripIntoAFreshView)
@@ -82,8 +106,14 @@ TEST(Snapshot, ArchiveRoundTripIntoAFreshView)
     int saved = 0, opened = 0;
     onRender([&] { saved = boards.a->saveZipSnapshot(zip); });
     ASSERT_EQ(saved, 1);
+    Widths widths;
+    boards.b->setBrushEventCallback(&widths);
     onRender([&] { opened = boards.b->openZipSnapshot(zip); });
+    boards.b->setBrushEventCallback(nullptr);
     ASSERT_EQ(opened, 1);
+    // Every participant's pens are told to the host once opened, the others' as restored.
+    EXPECT_FLOAT_EQ(widths.seen["peer/3"], 0.25f * 1600);
+    EXPECT_EQ(widths.seen.count("uuid-A/3"), 1u);
     onRender([&] {
         ASSERT_EQ(boards.b->getPageCount(), 3);
         EXPECT_EQ(boards.b->getCurPage(), 2);
