@@ -5,6 +5,7 @@
 #include "BrushView.pb.h"
 #include "brush2/BrushContext.h"
 #include "brush2/BrushView.h"
+#include "brush2/callback/BrushShapeCallback.h"
 #include "brush2/callback/BrushStateNotifyBiz.h"
 #include "brush2/shape/Shape.h"
 #include "common/BrushConfigNew.h"
@@ -241,6 +242,7 @@ void Scene::setVisible(bool visible)
     std::lock_guard lock(*m_shapeMutex);
     m_visible = visible;
     for (const auto& child : m_rootShape->getChildShapes()) child->setVisible(visible);
+    if (!visible) m_lastChangedShape = nullptr;
 }
 
 void Scene::updateViewSize(float w, float h, float)
@@ -500,6 +502,47 @@ void Scene::getScreenBounds(Region& out)
     }
     BrushLog::d("Scene", "getDrawRect x1 = %f, y1 = %f, x2 = %f, y2 = %f", out.p1.x, out.p1.y, out.p2.x,
                 out.p2.y);
+}
+
+}  // namespace Brush2
+
+namespace Brush2 {
+
+void Scene::doShapeChangedCallback(Shape* shape, BrushShapeChangedInfo& r)
+{
+    if (!m_sceneCallback || !shape) return;
+    if (m_sceneCallback->isSyncingHistory() || m_sceneCallback->isOpeningPorject()) return;
+    BrushShapeCallback* target = m_sceneCallback->getBrushShapeCallback();
+    if (!target) return;
+    if (r.uuid.size() == 0) r.setUuid(m_eventContextId.c_str());
+    const tagEventSource source = m_localContextId == r.getUuid() ? EVENT_SOURCE_LOCAL : m_eventSource;
+    if (r.operationType == 4) {
+        m_lastChangedShape = nullptr;
+    } else {
+        m_lastChangedShape = shape;
+        r.degrees = shape->getRotate();
+        Point low, high;
+        shape->getBounds(&low, &high);
+        m_canvas.canvasToView(low.x, low.y, &r.left, &r.top);
+        m_canvas.canvasToView(high.x, high.y, &r.right, &r.bottom);
+        if (shape->hasAnchor(2)) {
+            const Point a = shape->getAnchorPoint(2);
+            m_canvas.canvasToView(a.x, a.y, &r.anchorX, &r.anchorY);
+            r.hasAnchor = true;
+        }
+        if (r.degrees != 0) {
+            // Reported unrotated about the centre of the bounds, beside the rotation.
+            const float cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+            Draw2d::Matrix m;
+            m.preTranslate(-cx, -cy);
+            m.preRotate(r.degrees);
+            m.preTranslate(cx, cy);
+            m.inverseMapPoint(r.left, r.top, r.left, r.top);
+            m.inverseMapPoint(r.right, r.bottom, r.right, r.bottom);
+            if (r.hasAnchor) m.inverseMapPoint(r.anchorX, r.anchorY, r.anchorX, r.anchorY);
+        }
+    }
+    target->onShapeChanged(&r, source);
 }
 
 }  // namespace Brush2

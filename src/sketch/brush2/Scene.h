@@ -21,6 +21,7 @@ namespace Brush2 {
 class BrushContext;
 class Shape;
 class BrushView;
+struct BrushShapeChangedInfo;
 
 // One page: the contexts of the participants known on it, its shapes under a root shape, its
 // own canvas and z-order counters. Every event of the page enters through handleEvent.
@@ -57,6 +58,9 @@ public:
     std::vector<std::shared_ptr<Shape>>* getShapes();
     void clean();
     bool getEnableClean() const { return m_enableClean; }
+    // Completes a shape's change report with where it came from and where it is, for the host.
+    void doShapeChangedCallback(Shape* shape, BrushShapeChangedInfo& info);
+    Shape* getLastChangedShape() const { return m_lastChangedShape; }
     bool getEnableEraser() const { return m_enableEraser; }
 
     bool isInOthersSelection(BrushContext* context, const Shape* shape) const;
@@ -122,6 +126,7 @@ private:
     bool m_enableEraser = false;
     BrushCanvas m_canvas;
     // A new page handles nothing yet: local until the first event says otherwise.
+    Shape* m_lastChangedShape = nullptr;
     tagEventSource m_eventSource = EVENT_SOURCE_LOCAL;
     std::string m_eventContextId;
     int m_curOptCntSmallImage = -1;

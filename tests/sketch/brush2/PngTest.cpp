@@ -2,6 +2,7 @@
 
 #include "TwoBoards.h"
 #include "brush2/Scene.h"
+#include "brush2/callback/BrushShapeCallback.h"
 #include "brush2/io/BrushFileManager.h"
 #include "brush2/shape/Shape.h"
 #include "graphics/effects/IBrushGraphicsBuilder.h"
@@ -134,4 +135,74 @@ TEST(PngExport, RefusalsAnswerAtOnce)
     EXPECT_EQ(results[1], (std::pair<bool, std::string>{false, "can't find page"}));
     EXPECT_EQ(results[2], (std::pair<bool, std::string>{false, "c.png"}));
     EXPECT_EQ(results[3], (std::pair<bool, std::string>{true, "d.png"}));
+}
+
+namespace {
+
+class ShapeReports : public BrushShapeCallback {
+public:
+    void onShapeCreate(int, const char*) override {}
+    void onShapeChanged(BrushShapeChangedInfo* info, tagEventSource source) override
+    {
+        reports.push_back({info->getUuid(), info->operationType, info->left, info->top, info->right,
+                           info->bottom, info->degrees, static_cast<int>(source)});
+    }
+    void onSelectNothing() override {}
+    struct Report {
+        std::string uuid;
+        int op;
+        float left, top, right, bottom, degrees;
+        int source;
+    };
+    std::vector<Report> reports;
+};
+
+class TurnedShape : public Shape {
+public:
+    explicit TurnedShape(BrushContext* c) : Shape(c) {}
+    void getBounds(Point* low, Point* high) override
+    {
+        *low = Point(100, 100);
+        *high = Point(300, 100);
+    }
+    float getRotate() const override { return turned; }
+    float turned = 0;
+};
+
+}  // namespace
+
+// The page fills in who changed a shape and where it is on screen, unrotated beside its angle.
+TEST(ShapeReportsTest, PageCompletesTheRecord)
+{
+    Boards boards(false);
+    BrushView& v = *boards.a;
+    ShapeReports host;
+    v.setBrushShapeCallback(&host);
+    test::onRender([&] {
+        Scene* page = v.getPage(1);
+        auto shape = std::make_shared<TurnedShape>(page->getLocalContext());
+        shape->createId();
+        page->addShape(shape, true);
+        shape->onShapeChanged(3, true, nullptr);  // outside any event: the local participant
+        EXPECT_EQ(page->getLastChangedShape(), shape.get());
+        shape->onShapeChanged(3, true, "peer");
+        shape->turned = 90;
+        shape->onShapeChanged(1, false, nullptr);
+        shape->onShapeChanged(4, true, nullptr);
+        EXPECT_EQ(page->getLastChangedShape(), nullptr);
+    });
+    ASSERT_EQ(host.reports.size(), 4u);
+    EXPECT_EQ(host.reports[0].uuid, "uuid-A");
+    EXPECT_EQ(host.reports[0].source, EVENT_SOURCE_LOCAL);
+    EXPECT_FLOAT_EQ(host.reports[0].left, 100);
+    EXPECT_FLOAT_EQ(host.reports[0].right, 300);
+    EXPECT_EQ(host.reports[1].uuid, "peer");
+    EXPECT_EQ(host.reports[1].source, EVENT_SOURCE_LOCAL);  // the page's last event source: none yet, local
+    // Rotated back by 90 degrees about (200, 100): the flat 200-wide box stands upright.
+    EXPECT_NEAR(host.reports[2].left, 200, 1e-3);
+    EXPECT_NEAR(host.reports[2].top, 200, 1e-3);
+    EXPECT_NEAR(host.reports[2].right, 200, 1e-3);
+    EXPECT_NEAR(host.reports[2].bottom, 0, 1e-3);
+    EXPECT_FLOAT_EQ(host.reports[2].degrees, 90);
+    v.setBrushShapeCallback(nullptr);
 }

@@ -6,6 +6,8 @@
 
 #include "BrushShape.pb.h"
 #include "brush2/BrushContext.h"
+#include "brush2/Scene.h"
+#include "brush2/callback/BrushShapeCallback.h"
 
 namespace Brush2 {
 
@@ -100,6 +102,19 @@ void Shape::deserialize(const BrushProto::Shape& in)
         child->deserialize(rec);
         addShape(child, true);
     }
+}
+
+void Shape::onShapeChanged(int operationType, bool isUp, const char* uuid)
+{
+    BrushShapeChangedInfo info(m_shapeId.c_str(), m_shapeType, operationType);
+    info.isUp = isUp;
+    if (uuid) info.setUuid(uuid);
+    doShapeChanged(info);
+}
+
+void Shape::doShapeChanged(BrushShapeChangedInfo& info)
+{
+    if (m_context && m_context->getScene()) m_context->getScene()->doShapeChangedCallback(this, info);
 }
 
 std::shared_ptr<Shape> ShapeFactory::getShape(int kind, BrushContext* context)

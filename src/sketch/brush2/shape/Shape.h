@@ -13,6 +13,7 @@ class Shape;
 namespace Brush2 {
 
 class BrushContext;
+struct BrushShapeChangedInfo;
 
 // A shape of a page: a node of the page's shape tree. This is the plain shape a page uses as
 // its root; the drawing shapes derive from it and add their graphics.
@@ -41,6 +42,10 @@ public:
     // Empty for an empty id; this shape for its own id; else the last direct child with it.
     std::shared_ptr<Shape> findShape(const std::string& id);
 
+    // Tells the host through the page that this shape changed (operation types 0 to 8).
+    void onShapeChanged(int operationType, bool isUp, const char* uuid);
+    virtual void doShapeChanged(BrushShapeChangedInfo& info);
+
     virtual std::shared_ptr<Shape> clone(BrushContext* context, bool flag);
     virtual void serialize(BrushProto::Shape* out);
     virtual void deserialize(const BrushProto::Shape& in);
@@ -50,6 +55,16 @@ public:
     virtual bool isGroupType() const { return false; }
     // The shape's bounds in view pixels; a plain shape has none and leaves the region alone.
     virtual void getScreenBounds(Region&) {}
+    // Canvas corners of the shape's local box (0, 0)-(1, 1), through its matrix.
+    virtual void getBounds(Point* low, Point* high)
+    {
+        if (low) *low = Point(0, 0);
+        if (high) *high = Point(1, 1);
+    }
+    virtual float getRotate() const { return 0; }
+    // Anchors (handles) arrive with the drawing shapes; a plain shape has none.
+    virtual bool hasAnchor(int) const { return false; }
+    virtual Point getAnchorPoint(int) const { return Point(0.5f, 0.5f); }
     virtual void didAddToSuperview() {}
     virtual void didRemoveFromSuperview() {}
 
