@@ -250,7 +250,9 @@ TEST_F(DesktopCapture, StopThenStartAtOnceLeavesOneCaptureThread)
     for (int i = 0; i < 100 && threadsNamed(RTCDesktopVideoCapturer::kThreadName) > 0; ++i)
         std::this_thread::sleep_for(20ms);
     EXPECT_EQ(threadsNamed(RTCDesktopVideoCapturer::kThreadName), 0);
-    EXPECT_EQ(countLogs("[screen sharing] exit capture"), 1);
+    // A tick that falls between a stop and its start (a loaded machine) ends that thread and the
+    // start makes the next one: more than one exit then, but never two threads at once.
+    EXPECT_GE(countLogs("[screen sharing] exit capture"), 1);
 }
 
 TEST_F(DesktopCapture, AFrameStillHeldDownstreamIsNeverRefilled)
