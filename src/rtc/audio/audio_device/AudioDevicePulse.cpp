@@ -1135,7 +1135,7 @@ bool AudioDevicePulse::captureBlock(std::int16_t* block)
     static std::atomic<unsigned> passes{0};
     const auto result = m_capture.pull(block, m_captureAlive);
     if (result == CapturePath::Pull::End) {
-        ZUV_RTC_LOG(Error, "CaptureWorker: Error in AudioConverterFillComplexBuffer(): capture ended");
+        ZUV_RTC_LOG(Info, "CaptureWorker: no more capture data");
         return false;
     }
     const bool periodic = ++passes % 500 == 0;

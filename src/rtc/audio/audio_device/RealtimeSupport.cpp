@@ -4,6 +4,7 @@
 #include <sched.h>
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 
 #include "platform/webrtc/WebRtcLog.h"
@@ -90,7 +91,10 @@ CapturePath::Pull CapturePath::pull(std::int16_t* block, const std::atomic<int>&
 std::thread StartWorker(const char* name, std::function<void()> body)
 {
     return std::thread([name, body = std::move(body)] {
-        pthread_setname_np(pthread_self(), name);
+        // The kernel keeps 15 characters of a thread name.
+        char shortName[16] = {};
+        std::strncpy(shortName, name, sizeof shortName - 1);
+        pthread_setname_np(pthread_self(), shortName);
         sched_param param{};
         param.sched_priority = sched_get_priority_max(SCHED_FIFO) - 1;
         if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) != 0) {

@@ -12,7 +12,9 @@ namespace {
 
 // A render view over rings with random spectra.
 struct RandomRender {
-    explicit RandomRender(size_t channels = 1) : blocks(20, 1, channels), spectra(20, channels), ffts(20, channels), view(&blocks, &spectra, &ffts) {
+    explicit RandomRender(size_t channels = 1)
+        : blocks(20, 1, channels), spectra(20, channels), ffts(20, channels), view(&blocks, &spectra, &ffts)
+    {
         std::mt19937 rng(3);
         std::uniform_real_distribution<float> dist(-1000.f, 1000.f);
         for (auto& slot : ffts.buffer) {
@@ -31,7 +33,8 @@ struct RandomRender {
     RenderBuffer view;
 };
 
-FftData RandomGain(unsigned seed) {
+FftData RandomGain(unsigned seed)
+{
     std::mt19937 rng(seed);
     std::uniform_real_distribution<float> dist(-1e-6f, 1e-6f);
     FftData G;
@@ -42,7 +45,8 @@ FftData RandomGain(unsigned seed) {
     return G;
 }
 
-TEST(AdaptiveFirFilterTest, KernelFamiliesAgree) {
+TEST(AdaptiveFirFilterTest, KernelFamiliesAgree)
+{
     RandomRender render(2);
     std::vector<Aec3Optimization> forms = {Aec3Optimization::kNone, Aec3Optimization::kSse2};
     if (DetectOptimization() == Aec3Optimization::kAvx2) forms.push_back(Aec3Optimization::kAvx2);
@@ -70,7 +74,8 @@ TEST(AdaptiveFirFilterTest, KernelFamiliesAgree) {
     }
 }
 
-TEST(AdaptiveFirFilterTest, SizeChangesAndEchoPathChange) {
+TEST(AdaptiveFirFilterTest, SizeChangesAndEchoPathChange)
+{
     RandomRender render;
     AdaptiveFirFilter filter(6, 6, 4, 1, Aec3Optimization::kNone);
     for (unsigned i = 0; i < 12; ++i) filter.Adapt(render.view, RandomGain(i));
@@ -100,7 +105,8 @@ TEST(AdaptiveFirFilterTest, SizeChangesAndEchoPathChange) {
     EXPECT_FLOAT_EQ(filter.GetFilter()[0][0].re[3], 0.5f * before[0][0].re[3]);
 }
 
-TEST(AdaptiveFirFilterTest, ConstraintKeepsEachPartitionTo64Taps) {
+TEST(AdaptiveFirFilterTest, ConstraintKeepsEachPartitionTo64Taps)
+{
     RandomRender render;
     AdaptiveFirFilter filter(1, 1, 1, 1, Aec3Optimization::kNone);
     std::vector<float> impulse_response(64, 0.f);
@@ -109,10 +115,12 @@ TEST(AdaptiveFirFilterTest, ConstraintKeepsEachPartitionTo64Taps) {
     std::array<float, 128> h;
     fft.Ifft(filter.GetFilter()[0][0], &h);
     for (size_t i = 64; i < 128; ++i) EXPECT_NEAR(h[i], 0.f, 1e-9f) << i;
-    for (size_t i = 0; i < 64; ++i) EXPECT_NEAR(h[i] / 64.f, impulse_response[i], 1e-9f + 1e-4f * std::fabs(impulse_response[i]));
+    for (size_t i = 0; i < 64; ++i)
+        EXPECT_NEAR(h[i] / 64.f, impulse_response[i], 1e-9f + 1e-4f * std::fabs(impulse_response[i]));
 }
 
-TEST(FilterUpdateGainTest, CoarseGainRules) {
+TEST(FilterUpdateGainTest, CoarseGainRules)
+{
     const EchoCanceller3Config config;
     RenderNarrowBandAnalyzer analyzer(config);
     CoarseFilterUpdateGain gain({4, 0.5f, 100.f}, 10);
@@ -138,7 +146,8 @@ TEST(FilterUpdateGainTest, CoarseGainRules) {
     EXPECT_NE(G.re[3], 0.f);
 }
 
-TEST(FilterUpdateGainTest, RefinedGainHErrorStaysInItsRange) {
+TEST(FilterUpdateGainTest, RefinedGainHErrorStaysInItsRange)
+{
     const EchoCanceller3Config config;
     RenderNarrowBandAnalyzer analyzer(config);
     const EchoCanceller3Config::Filter::RefinedConfiguration refined{4, 0.001f, 0.1f, 0.01f, 2.f, 50.f};
@@ -166,7 +175,8 @@ TEST(FilterUpdateGainTest, RefinedGainHErrorStaysInItsRange) {
     EXPECT_EQ(G.re[9], 0.f);
     EXPECT_GT(G.re[10], 0.f);
     // A delay change restarts the error estimate and the zero-gain period.
-    gain.HandleEchoPathChange(EchoPathVariability(false, EchoPathVariability::DelayAdjustment::kNewDetectedDelay, false));
+    gain.HandleEchoPathChange(
+        EchoPathVariability(false, EchoPathVariability::DelayAdjustment::kNewDetectedDelay, false));
     gain.Compute(X2, analyzer, output, erl, 4, false, false, &G);
     EXPECT_EQ(G.re[10], 0.f);
 }

@@ -24,7 +24,9 @@ struct StateRun {
     float erl_time_domain = 0.f;
 };
 
-StateRun RunState(const EchoCanceller3Config& config, size_t echo_delay, int seconds, float render_level = 6000.f) {
+StateRun RunState(const EchoCanceller3Config& config, size_t echo_delay, int seconds,
+                  float render_level = 6000.f)
+{
     const size_t n = static_cast<size_t>(seconds) * kNumBlocksPerSecond * kBlockSize;
     const auto render = test::SpeechLikeNoise(n, 21, render_level, true);  // every block active
     auto capture = test::Convolve(render, test::RoomResponse(echo_delay, 0.5f, 400, 22));
@@ -56,8 +58,8 @@ StateRun RunState(const EchoCanceller3Config& config, size_t echo_delay, int sec
         fft.ZeroPaddedFft(capture_block.View(0, 0), Aec3Fft::Window::kHanning, &Y);
         Y.Spectrum(Aec3Optimization::kNone, Y2[0]);
         E2[0] = outputs[0].E2_refined;
-        state.Update(std::nullopt, subtractor.FilterFrequencyResponses(), subtractor.FilterImpulseResponses(), *buffer->GetRenderBuffer(),
-                     E2, Y2, outputs);
+        state.Update(std::nullopt, subtractor.FilterFrequencyResponses(), subtractor.FilterImpulseResponses(),
+                     *buffer->GetRenderBuffer(), E2, Y2, outputs);
         run.initial_state.push_back(state.InitialState());
         run.usable_linear.push_back(state.UsableLinearEstimate());
         run.erle_log2.push_back(state.FullBandErleLog2());
@@ -67,7 +69,8 @@ StateRun RunState(const EchoCanceller3Config& config, size_t echo_delay, int sec
     return run;
 }
 
-TEST(AecStateTest, JudgesAConvergedEchoPath) {
+TEST(AecStateTest, JudgesAConvergedEchoPath)
+{
     EchoCanceller3Config config;
     const auto run = RunState(config, 200, 8);
     const size_t blocks = run.initial_state.size();
@@ -87,7 +90,8 @@ TEST(AecStateTest, JudgesAConvergedEchoPath) {
     EXPECT_LT(run.erl_time_domain, 1.f);  // the echo is weaker than the render
 }
 
-TEST(AecStateTest, ConservativeInitialPhaseLastsFiveSeconds) {
+TEST(AecStateTest, ConservativeInitialPhaseLastsFiveSeconds)
+{
     EchoCanceller3Config config;
     config.filter.conservative_initial_phase = true;
     config.filter.initial_state_seconds = 0.5f;  // ignored by the conservative phase
@@ -98,14 +102,16 @@ TEST(AecStateTest, ConservativeInitialPhaseLastsFiveSeconds) {
     EXPECT_LE(end_of_initial, 1260u);
 }
 
-TEST(AecStateTest, SilentRenderKeepsTheInitialState) {
+TEST(AecStateTest, SilentRenderKeepsTheInitialState)
+{
     EchoCanceller3Config config;
     const auto run = RunState(config, 200, 3, 0.f);
     EXPECT_TRUE(run.initial_state.back());
     EXPECT_FALSE(run.usable_linear.back());
 }
 
-TEST(TransparentModeTest, FactoryFollowsConfigurationAndTrials) {
+TEST(TransparentModeTest, FactoryFollowsConfigurationAndTrials)
+{
     struct Case {
         const char* trials;
         bool bounded_erl;
@@ -114,7 +120,8 @@ TEST(TransparentModeTest, FactoryFollowsConfigurationAndTrials) {
     const Case cases[] = {
         {"", false, "legacy"},
         {"WebRTC-Aec3TransparentModeHmm/Enabled/", false, "hmm"},
-        {"WebRTC-Aec3TransparentModeKillSwitch/Enabled/WebRTC-Aec3TransparentModeHmm/Enabled/", false, "none"},
+        {"WebRTC-Aec3TransparentModeKillSwitch/Enabled/WebRTC-Aec3TransparentModeHmm/Enabled/", false,
+         "none"},
         {"WebRTC-Aec3TransparentModeHmm/Enabled/", true, "none"},
     };
     for (const Case& c : cases) {
@@ -122,13 +129,16 @@ TEST(TransparentModeTest, FactoryFollowsConfigurationAndTrials) {
         EchoCanceller3Config config;
         config.ep_strength.bounded_erl = c.bounded_erl;
         const auto mode = TransparentMode::Create(config);
-        const std::string kind = !mode ? "none" : dynamic_cast<TransparentModeHmm*>(mode.get()) ? "hmm" : "legacy";
+        const std::string kind = !mode                                           ? "none"
+                                 : dynamic_cast<TransparentModeHmm*>(mode.get()) ? "hmm"
+                                                                                 : "legacy";
         EXPECT_EQ(kind, c.kind) << c.trials << " bounded " << c.bounded_erl;
     }
     rtc::field_trial::InitFieldTrialsFromString("");
 }
 
-TEST(TransparentModeTest, HmmActivatesOnlyWithoutCoarseConvergence) {
+TEST(TransparentModeTest, HmmActivatesOnlyWithoutCoarseConvergence)
+{
     TransparentModeHmm hmm;
     for (int i = 0; i < 100000; ++i) hmm.Update(0, false, false, false, false, false, false);
     EXPECT_EQ(hmm.ProbabilityForTest(), 0.f) << "no active render: nothing moves";
@@ -145,7 +155,8 @@ TEST(TransparentModeTest, HmmActivatesOnlyWithoutCoarseConvergence) {
     EXPECT_FALSE(hmm.Active());
 }
 
-TEST(TransparentModeTest, LegacyRules) {
+TEST(TransparentModeTest, LegacyRules)
+{
     EchoCanceller3Config config;
     LegacyTransparentMode legacy(config);
     // Converged blocks, then 60 diverged blocks push the non-converged run to 10000, so the next
@@ -167,7 +178,8 @@ TEST(TransparentModeTest, LegacyRules) {
     EXPECT_EQ(blocks, 1501);
 }
 
-TEST(StationarityEstimatorTest, ConstantRenderTurnsStationaryAndHangoversCountDown) {
+TEST(StationarityEstimatorTest, ConstantRenderTurnsStationaryAndHangoversCountDown)
+{
     StationarityEstimator estimator;
     SpectrumBuffer spectra(30, 1);
     for (auto& slot : spectra.buffer) slot[0].fill(1000.f);
@@ -198,7 +210,8 @@ TEST(StationarityEstimatorTest, ConstantRenderTurnsStationaryAndHangoversCountDo
     EXPECT_TRUE(stationary_20[11]);
 }
 
-TEST(ReverbModelTest, DecayAndModel) {
+TEST(ReverbModelTest, DecayAndModel)
+{
     ReverbModel model;
     std::array<float, 65> power;
     power.fill(100.f);
@@ -220,7 +233,8 @@ TEST(ReverbModelTest, DecayAndModel) {
     config.filter.refined.length_blocks = 24;
     ReverbDecayEstimator adaptive(config);
     std::vector<float> h(24 * 64, 0.f);
-    for (size_t i = 64; i < h.size(); ++i) h[i] = 0.5f * std::pow(0.995f, float(i - 64)) * (i % 2 ? 1.f : -1.f);
+    for (size_t i = 64; i < h.size(); ++i)
+        h[i] = 0.5f * std::pow(0.995f, float(i - 64)) * (i % 2 ? 1.f : -1.f);
     for (int i = 0; i < 5000; ++i) {
         adaptive.Update(h, 1.f, 1, true, false);
         ASSERT_GE(adaptive.Decay(false), 0.02f);
@@ -235,7 +249,8 @@ TEST(ReverbModelTest, DecayAndModel) {
     EXPECT_EQ(adaptive.Decay(false), before);
 }
 
-TEST(EarlyReverbLengthEstimatorTest, NineSectionsReadNoFurtherThanFormed) {
+TEST(EarlyReverbLengthEstimatorTest, NineSectionsReadNoFurtherThanFormed)
+{
     // Nine formed sections: the tail range is empty and the last formed one stands in.
     ReverbDecayEstimator::EarlyReverbLengthEstimator estimator(15);  // 9 sections at most
     for (int block = 0; block < 14; ++block) {

@@ -23,7 +23,8 @@ struct PipelineResult {
 // Far end through a room with the given delay into the capture side, block by block as the block
 // processor drives the render delay buffer, the controller and the estimator.
 PipelineResult RunDelayPipeline(size_t delay_samples, int num_blocks, float near_end_level = 0.f,
-                                Aec3Optimization optimization = DetectOptimization()) {
+                                Aec3Optimization optimization = DetectOptimization())
+{
     const EchoCanceller3Config config;
     const auto render = test::SpeechLikeNoise(num_blocks * kBlockSize, 11);
     auto capture = test::Convolve(render, test::RoomResponse(delay_samples, 0.5f, 300, 12));
@@ -42,7 +43,8 @@ PipelineResult RunDelayPipeline(size_t delay_samples, int num_blocks, float near
         const auto estimate = estimator.EstimateDelay(buffer->GetDownsampledRenderBuffer(), capture_block);
         result.per_block.push_back(estimate ? std::optional<size_t>(estimate->delay) : std::nullopt);
         if (estimate) result.sample_delay = estimate;
-        result.buffer_delay = controller->GetDelay(buffer->GetDownsampledRenderBuffer(), buffer->Delay(), capture_block);
+        result.buffer_delay =
+            controller->GetDelay(buffer->GetDownsampledRenderBuffer(), buffer->Delay(), capture_block);
         if (result.buffer_delay) {
             if (result.first_block_with_estimate < 0) result.first_block_with_estimate = b;
             buffer->AlignFromDelay(result.buffer_delay->delay);
@@ -51,7 +53,8 @@ PipelineResult RunDelayPipeline(size_t delay_samples, int num_blocks, float near
     return result;
 }
 
-TEST(EchoPathDelayEstimationTest, FindsTheEchoPathDelay) {
+TEST(EchoPathDelayEstimationTest, FindsTheEchoPathDelay)
+{
     const EchoCanceller3Config config;
     for (const size_t delay_ms : {30, 100, 250}) {
         const size_t delay = delay_ms * 16;
@@ -66,14 +69,16 @@ TEST(EchoPathDelayEstimationTest, FindsTheEchoPathDelay) {
     }
 }
 
-TEST(EchoPathDelayEstimationTest, FindsTheDelayUnderNearEndNoise) {
+TEST(EchoPathDelayEstimationTest, FindsTheDelayUnderNearEndNoise)
+{
     // Echo about 12 dB above a steady near-end noise.
     const auto result = RunDelayPipeline(80 * 16, 4 * kNumBlocksPerSecond, 600.f);
     ASSERT_TRUE(result.buffer_delay);
     EXPECT_NEAR(double(result.buffer_delay->delay), double((80 * 16 - 32) / 64), 1.0);
 }
 
-TEST(EchoPathDelayEstimationTest, KernelFamiliesFindTheSameDelay) {
+TEST(EchoPathDelayEstimationTest, KernelFamiliesFindTheSameDelay)
+{
     const size_t delay = 120 * 16;
     const auto plain = RunDelayPipeline(delay, 2 * kNumBlocksPerSecond, 0.f, Aec3Optimization::kNone);
     const auto sse2 = RunDelayPipeline(delay, 2 * kNumBlocksPerSecond, 0.f, Aec3Optimization::kSse2);
@@ -86,7 +91,8 @@ TEST(EchoPathDelayEstimationTest, KernelFamiliesFindTheSameDelay) {
     }
 }
 
-TEST(MatchedFilterCoreTest, FormsAgreeAndSaturatedCaptureNeverAdapts) {
+TEST(MatchedFilterCoreTest, FormsAgreeAndSaturatedCaptureNeverAdapts)
+{
     std::mt19937 rng(21);
     std::uniform_real_distribution<float> dist(-3000.f, 3000.f);
     std::vector<float> x(600);
@@ -111,7 +117,8 @@ TEST(MatchedFilterCoreTest, FormsAgreeAndSaturatedCaptureNeverAdapts) {
         }
         for (size_t f = 1; f < forms.size(); ++f) {
             EXPECT_NEAR(errors[f], errors[0], 1e-4f * errors[0]) << start;
-            for (size_t k = 0; k < 512; ++k) ASSERT_NEAR(results[f][k], results[0][k], 1e-4f) << "form " << f << " tap " << k;
+            for (size_t k = 0; k < 512; ++k)
+                ASSERT_NEAR(results[f][k], results[0][k], 1e-4f) << "form " << f << " tap " << k;
         }
     }
     for (const auto form : forms) {
@@ -128,19 +135,23 @@ TEST(MatchedFilterCoreTest, FormsAgreeAndSaturatedCaptureNeverAdapts) {
     }
 }
 
-MatchedFilter::LagEstimate Estimate(float accuracy, bool reliable, size_t lag, bool updated = true) {
+MatchedFilter::LagEstimate Estimate(float accuracy, bool reliable, size_t lag, bool updated = true)
+{
     return {accuracy, reliable, lag, updated};
 }
 
-TEST(MatchedFilterLagAggregatorTest, HistogramRules) {
+TEST(MatchedFilterLagAggregatorTest, HistogramRules)
+{
     const EchoCanceller3Config::Delay::DelaySelectionThresholds thresholds{5, 20};
     MatchedFilterLagAggregator aggregator(100, thresholds);
     // Nothing reliable and updated: no estimate and the histogram stays untouched.
-    const std::vector<MatchedFilter::LagEstimate> none = {Estimate(10, false, 40), Estimate(10, true, 41, false)};
+    const std::vector<MatchedFilter::LagEstimate> none = {Estimate(10, false, 40),
+                                                          Estimate(10, true, 41, false)};
     EXPECT_FALSE(aggregator.Aggregate(none));
     for (int v : aggregator.HistogramForTest()) EXPECT_EQ(v, 0);
 
-    const std::vector<MatchedFilter::LagEstimate> lags = {Estimate(5, true, 30), Estimate(9, true, 40), Estimate(9, true, 50)};
+    const std::vector<MatchedFilter::LagEstimate> lags = {Estimate(5, true, 30), Estimate(9, true, 40),
+                                                          Estimate(9, true, 50)};
     std::vector<std::optional<DelayEstimate>> results;
     for (int i = 0; i < 22; ++i) results.push_back(aggregator.Aggregate(lags));
     // The ring starts full of zeros: bin 0 goes negative and is never the candidate.
@@ -156,26 +167,30 @@ TEST(MatchedFilterLagAggregatorTest, HistogramRules) {
 
     aggregator.Reset(false);  // soft: keeps the significant candidate
     EXPECT_TRUE(aggregator.ReliableDelayFound());
-    for (int i = 0; i < 6; ++i) EXPECT_FALSE(aggregator.Aggregate(lags)) << "after a significant candidate only converged counts";
+    for (int i = 0; i < 6; ++i)
+        EXPECT_FALSE(aggregator.Aggregate(lags)) << "after a significant candidate only converged counts";
     aggregator.Reset(true);
     EXPECT_FALSE(aggregator.ReliableDelayFound());
 }
 
-TEST(MatchedFilterTest, PeakNearTheEdgesIsNeverReliable) {
+TEST(MatchedFilterTest, PeakNearTheEdgesIsNeverReliable)
+{
     // A render ring holding one impulse; a capture that copies it with a given lag puts the
     // filter's peak at that tap.
     struct Case {
         size_t peak;
         bool reliable;
     };
-    for (const Case c : {Case{0, false}, Case{2, false}, Case{3, true}, Case{500, true}, Case{502, false}, Case{511, false}}) {
+    for (const Case c : {Case{0, false}, Case{2, false}, Case{3, true}, Case{500, true}, Case{502, false},
+                         Case{511, false}}) {
         MatchedFilter filter(Aec3Optimization::kNone, 16, 32, 1, 24, 0.f, 0.7f, 0.7f, 0.99f);
         DownsampledRenderBuffer ring(1000);
         std::mt19937 rng(4);
         std::normal_distribution<float> noise(0.f, 1000.f);
         for (float& v : ring.buffer) v = noise(rng);
         ring.read = 0;
-        // Capture sample i sees the render at ring index read + 15 - i + peak (the window start moves back per sample).
+        // Capture sample i sees the render at ring index read + 15 - i + peak (the window start moves back
+        // per sample).
         std::vector<float> y(16);
         for (int round = 0; round < 40; ++round) {
             for (size_t i = 0; i < 16; ++i) y[i] = ring.buffer[(15 - i + c.peak) % 1000];
@@ -187,7 +202,8 @@ TEST(MatchedFilterTest, PeakNearTheEdgesIsNeverReliable) {
     }
 }
 
-TEST(EchoPathDelayEstimatorTest, SteadyEstimateRestartsTheFiltersButKeepsTheHistogram) {
+TEST(EchoPathDelayEstimatorTest, SteadyEstimateRestartsTheFiltersButKeepsTheHistogram)
+{
     // After more than 125 identical estimates the matched filters restart (no reliable peak on the
     // next block); the kept histogram gives the same delay as soon as a peak is reliable again.
     const auto result = RunDelayPipeline(60 * 16, 3 * kNumBlocksPerSecond);

@@ -10,14 +10,16 @@
 namespace zuv::aec3 {
 namespace {
 
-double DecimatedRms(size_t factor, double frequency_hz) {
+double DecimatedRms(size_t factor, double frequency_hz)
+{
     Decimator decimator(factor);
     std::array<float, kBlockSize> in;
     std::vector<float> out(kBlockSize / factor);
     double sum = 0;
     size_t count = 0;
     for (int block = 0; block < 100; ++block) {
-        for (size_t i = 0; i < kBlockSize; ++i) in[i] = float(10000 * std::sin(2 * 3.14159265358979 * frequency_hz * (block * 64 + i) / 16000));
+        for (size_t i = 0; i < kBlockSize; ++i)
+            in[i] = float(10000 * std::sin(2 * 3.14159265358979 * frequency_hz * (block * 64 + i) / 16000));
         decimator.Decimate(in, out);
         if (block < 50) continue;
         for (float v : out) sum += double(v) * v;
@@ -28,7 +30,8 @@ double DecimatedRms(size_t factor, double frequency_hz) {
 
 // Factors 2 and 4 low-pass; factor 8 keeps a band around 1.4 kHz, which folds into the 1 kHz of
 // the down-sampled signal.
-TEST(DecimatorTest, OutputLengthAndAntiAliasing) {
+TEST(DecimatorTest, OutputLengthAndAntiAliasing)
+{
     struct Case {
         size_t factor;
         double pass_hz;
@@ -46,7 +49,8 @@ TEST(DecimatorTest, OutputLengthAndAntiAliasing) {
     }
 }
 
-TEST(ClockdriftDetectorTest, StepwiseDrift) {
+TEST(ClockdriftDetectorTest, StepwiseDrift)
+{
     using Level = ClockdriftDetector::Level;
     struct Case {
         std::vector<int> delays;
@@ -74,14 +78,16 @@ TEST(ClockdriftDetectorTest, StepwiseDrift) {
     EXPECT_EQ(detector.ClockdriftLevel(), Level::kNone);
 }
 
-Block StereoBlock(float left, float right, size_t channels = 2) {
+Block StereoBlock(float left, float right, size_t channels = 2)
+{
     Block block(1, channels);
     std::fill(block.begin(0, 0), block.end(0, 0), left);
     if (channels > 1) std::fill(block.begin(0, 1), block.end(0, 1), right);
     return block;
 }
 
-TEST(AlignmentMixerTest, Variants) {
+TEST(AlignmentMixerTest, Variants)
+{
     std::array<float, kBlockSize> y;
     AlignmentMixer downmix(2, true, false, 0.f, false);
     downmix.ProduceOutput(StereoBlock(2.f, 4.f), y);
@@ -99,12 +105,14 @@ TEST(AlignmentMixerTest, Variants) {
     EXPECT_FLOAT_EQ(y[0], 1000.f);
 }
 
-TEST(AlignmentMixerTest, GoodLeftRightSignalLimitsTheChoiceToTheFirstTwo) {
+TEST(AlignmentMixerTest, GoodLeftRightSignalLimitsTheChoiceToTheFirstTwo)
+{
     AlignmentMixer mixer(4, false, true, 100.f, true);
     std::array<float, kBlockSize> y;
     Block block(1, 4);
     // Channel 3 strongest first: it is chosen.
-    for (size_t ch = 0; ch < 4; ++ch) std::fill(block.begin(0, ch), block.end(0, ch), ch == 3 ? 5000.f : (ch == 0 ? 200.f : 0.f));
+    for (size_t ch = 0; ch < 4; ++ch)
+        std::fill(block.begin(0, ch), block.end(0, ch), ch == 3 ? 5000.f : (ch == 0 ? 200.f : 0.f));
     for (int i = 0; i < 10; ++i) mixer.ProduceOutput(block, y);
     EXPECT_FLOAT_EQ(y[0], 5000.f);
     // After 126 strong blocks in channel 0 only channels 0 and 1 count, and the choice moves back.

@@ -20,7 +20,9 @@ struct CallResult {
 
 // Plays `render` and records `capture` (both 16 kHz) through the canceller frame by frame, render
 // first as the processing module does.
-CallResult RunCall(const std::vector<float>& render, const std::vector<float>& capture, EchoCanceller3Config config = {}) {
+CallResult RunCall(const std::vector<float>& render, const std::vector<float>& capture,
+                   EchoCanceller3Config config = {})
+{
     EchoCanceller3 aec(config, 16000, 1, 1);
     audio::AudioBuffer render_frame(16000, 1), capture_frame(16000, 1);
     CallResult result;
@@ -32,32 +34,39 @@ CallResult RunCall(const std::vector<float>& render, const std::vector<float>& c
         aec.AnalyzeCapture(capture_frame);
         aec.SetLowFrequencyMuteHold(true);
         aec.ProcessCapture(&capture_frame, false);
-        result.output.insert(result.output.end(), capture_frame.channel(0), capture_frame.channel(0) + kFrame16k);
+        result.output.insert(result.output.end(), capture_frame.channel(0),
+                             capture_frame.channel(0) + kFrame16k);
     }
     result.metrics = aec.GetMetrics();
     return result;
 }
 
-double Energy(const std::vector<float>& x, size_t from, size_t to) {
+double Energy(const std::vector<float>& x, size_t from, size_t to)
+{
     double e = 0;
     for (size_t i = from; i < to && i < x.size(); ++i) e += double(x[i]) * x[i];
     return e + 1e-3;
 }
 
-double Db(double ratio) { return 10 * std::log10(ratio); }
+double Db(double ratio)
+{
+    return 10 * std::log10(ratio);
+}
 
 constexpr size_t kSecond = 16000;
 // The framer holds one block and the suppressor's overlap-add one more.
 constexpr size_t kProcessedLag = 128;
 
-TEST(EchoCancellerTest, RemovesEchoAfterConvergence) {
+TEST(EchoCancellerTest, RemovesEchoAfterConvergence)
+{
     const size_t n = 10 * kSecond;
     const auto render = test::SpeechLikeNoise(n, 31);
     auto capture = test::Convolve(render, test::RoomResponse(100 * 16, 0.5f, 600, 32));
     test::AddNoise(&capture, 10.f, 33);
     const auto result = RunCall(render, capture);
     // Single talk: the far end's echo is at least 20 dB down after 5 s.
-    const double erle = Db(Energy(capture, 6 * kSecond, 10 * kSecond) / Energy(result.output, 6 * kSecond + 64, 10 * kSecond + 64));
+    const double erle = Db(Energy(capture, 6 * kSecond, 10 * kSecond) /
+                           Energy(result.output, 6 * kSecond + 64, 10 * kSecond + 64));
     EXPECT_GT(erle, 20.0);
     // The delay the canceller reports sits at the direct path, minus the alignment headroom.
     EXPECT_EQ(result.metrics.delay_ms % 4, 0);
@@ -65,13 +74,16 @@ TEST(EchoCancellerTest, RemovesEchoAfterConvergence) {
     for (const float v : result.output) ASSERT_TRUE(std::isfinite(v));
     // The output never carries more energy than the input, second by second.
     for (size_t s = 1; s < 10; ++s) {
-        EXPECT_LE(Energy(result.output, s * kSecond + 64, (s + 1) * kSecond + 64), 1.05 * Energy(capture, s * kSecond, (s + 1) * kSecond)) << s;
+        EXPECT_LE(Energy(result.output, s * kSecond + 64, (s + 1) * kSecond + 64),
+                  1.05 * Energy(capture, s * kSecond, (s + 1) * kSecond))
+            << s;
     }
 }
 
 // Disabled until the suppressor defaults are tuned: with these synthetic talkers the near end
 // currently comes out about 14 dB down with a correlation near 0.4 (see docs/ECHO_CANCELLER.md).
-TEST(EchoCancellerTest, DISABLED_DoubleTalkKeepsTheNearEnd) {
+TEST(EchoCancellerTest, DISABLED_DoubleTalkKeepsTheNearEnd)
+{
     const size_t n = 12 * kSecond;
     const auto render = test::SpeechLikeNoise(n, 41);
     const auto echo = test::Convolve(render, test::RoomResponse(60 * 16, 0.3f, 500, 42));
@@ -94,7 +106,8 @@ TEST(EchoCancellerTest, DISABLED_DoubleTalkKeepsTheNearEnd) {
     EXPECT_NEAR(Db(oo / nn), 0.0, 3.0);
 }
 
-TEST(EchoCancellerTest, ReconvergesAfterAnEchoPathDelayJump) {
+TEST(EchoCancellerTest, ReconvergesAfterAnEchoPathDelayJump)
+{
     const size_t n = 14 * kSecond;
     const auto render = test::SpeechLikeNoise(n, 51);
     const auto first = test::Convolve(render, test::RoomResponse(60 * 16, 0.5f, 500, 52));
@@ -103,25 +116,32 @@ TEST(EchoCancellerTest, ReconvergesAfterAnEchoPathDelayJump) {
     for (size_t i = 0; i < n; ++i) capture[i] = i < 7 * kSecond ? first[i] : second[i];
     test::AddNoise(&capture, 10.f, 54);
     const auto result = RunCall(render, capture);
-    EXPECT_GT(Db(Energy(capture, 5 * kSecond, 7 * kSecond) / Energy(result.output, 5 * kSecond + 64, 7 * kSecond + 64)), 20.0);
+    EXPECT_GT(Db(Energy(capture, 5 * kSecond, 7 * kSecond) /
+                 Energy(result.output, 5 * kSecond + 64, 7 * kSecond + 64)),
+              20.0);
     // Within 2 s of the jump the echo is cancelled again.
-    EXPECT_GT(Db(Energy(capture, 9 * kSecond, 14 * kSecond) / Energy(result.output, 9 * kSecond + 64, 14 * kSecond + 64)), 20.0);
+    EXPECT_GT(Db(Energy(capture, 9 * kSecond, 14 * kSecond) /
+                 Energy(result.output, 9 * kSecond + 64, 14 * kSecond + 64)),
+              20.0);
     EXPECT_NEAR(result.metrics.delay_ms, 160, 12);
 }
 
-TEST(EchoCancellerTest, WithoutEchoPathTheNearEndPasses) {
+TEST(EchoCancellerTest, WithoutEchoPathTheNearEndPasses)
+{
     // Without any echo the filters never converge; once the canceller has judged the path
     // transparent (6 s of strong render), the near end passes.
     const size_t n = 10 * kSecond;
     const auto render = test::SpeechLikeNoise(n, 61);
     const auto near_end = test::SpeechLikeNoise(n, 62, 3000.f);
     const auto result = RunCall(render, near_end);
-    const double level = Db(Energy(result.output, 8 * kSecond + kProcessedLag, n) / Energy(near_end, 8 * kSecond, n - kProcessedLag));
+    const double level = Db(Energy(result.output, 8 * kSecond + kProcessedLag, n) /
+                            Energy(near_end, 8 * kSecond, n - kProcessedLag));
     RecordProperty("no_echo_level_db", std::to_string(level));
     EXPECT_NEAR(level, 0.0, 1.0);
 }
 
-TEST(EchoCancellerTest, HostileInputsStayFiniteAndRecover) {
+TEST(EchoCancellerTest, HostileInputsStayFiniteAndRecover)
+{
     const size_t n = 6 * kSecond;
     std::vector<float> square(n), dc(n, 32767.f), silence(n, 0.f);
     for (size_t i = 0; i < n; ++i) square[i] = (i / 40) % 2 ? 32767.f : -32768.f;
@@ -131,8 +151,9 @@ TEST(EchoCancellerTest, HostileInputsStayFiniteAndRecover) {
         const std::vector<float>* render;
         const std::vector<float>* capture;
     };
-    for (const Case c : {Case{"silence", &silence, &silence}, Case{"square", &square, &square}, Case{"dc", &dc, &dc},
-                         Case{"clipped mic, speech render", &speech, &square}, Case{"speech render, silent mic", &speech, &silence}}) {
+    for (const Case c : {Case{"silence", &silence, &silence}, Case{"square", &square, &square},
+                         Case{"dc", &dc, &dc}, Case{"clipped mic, speech render", &speech, &square},
+                         Case{"speech render, silent mic", &speech, &silence}}) {
         // The hostile stretch, then ordinary echo: the state recovers.
         std::vector<float> render = *c.render, capture = *c.capture;
         const auto echo = test::Convolve(speech, test::RoomResponse(50 * 16, 0.5f, 300, 72));
@@ -140,33 +161,43 @@ TEST(EchoCancellerTest, HostileInputsStayFiniteAndRecover) {
         capture.insert(capture.end(), echo.begin(), echo.end());
         const auto result = RunCall(render, capture);
         for (const float v : result.output) ASSERT_TRUE(std::isfinite(v)) << c.name;
-        EXPECT_TRUE(std::isfinite(result.metrics.echo_return_loss) && std::isfinite(result.metrics.echo_return_loss_enhancement)) << c.name;
-        EXPECT_GT(Db(Energy(capture, n + 4 * kSecond, 2 * n) / Energy(result.output, n + 4 * kSecond + 64, 2 * n + 64)), 10.0) << c.name;
+        EXPECT_TRUE(std::isfinite(result.metrics.echo_return_loss) &&
+                    std::isfinite(result.metrics.echo_return_loss_enhancement))
+            << c.name;
+        EXPECT_GT(Db(Energy(capture, n + 4 * kSecond, 2 * n) /
+                     Energy(result.output, n + 4 * kSecond + 64, 2 * n + 64)),
+                  10.0)
+            << c.name;
     }
 }
 
 // Frame-level rules: bands, framing, lag, queue, saturation, fixed delay, jitter histograms.
-TEST(EchoCancellerFrameTest, FirstBlockIsZeroAndEveryBandLagsBy64) {
+TEST(EchoCancellerFrameTest, FirstBlockIsZeroAndEveryBandLagsBy64)
+{
     for (const int rate : {16000, 48000}) {
         EchoCanceller3 aec(EchoCanceller3Config(), rate, 1, 1);
         audio::AudioBuffer frame(rate, 1);
         std::vector<std::vector<float>> input(frame.num_bands()), output(frame.num_bands());
         for (int f = 0; f < 3; ++f) {
             for (size_t b = 0; b < frame.num_bands(); ++b) {
-                for (size_t i = 0; i < 160; ++i) frame.split_band(0, b)[i] = float(1 + b * 1000 + f * 160 + i);
+                for (size_t i = 0; i < 160; ++i)
+                    frame.split_band(0, b)[i] = float(1 + b * 1000 + f * 160 + i);
                 input[b].insert(input[b].end(), frame.split_band(0, b), frame.split_band(0, b) + 160);
             }
             aec.ProcessCapture(&frame, false);  // no render yet: blocks pass unchanged
-            for (size_t b = 0; b < frame.num_bands(); ++b) output[b].insert(output[b].end(), frame.split_band(0, b), frame.split_band(0, b) + 160);
+            for (size_t b = 0; b < frame.num_bands(); ++b)
+                output[b].insert(output[b].end(), frame.split_band(0, b), frame.split_band(0, b) + 160);
         }
         for (size_t b = 0; b < frame.num_bands(); ++b) {
             for (size_t i = 0; i < 64; ++i) ASSERT_EQ(output[b][i], 0.f) << rate << " band " << b;
-            for (size_t i = 64; i < 480; ++i) ASSERT_EQ(output[b][i], input[b][i - 64]) << rate << " band " << b;
+            for (size_t i = 64; i < 480; ++i)
+                ASSERT_EQ(output[b][i], input[b][i - 64]) << rate << " band " << b;
         }
     }
 }
 
-TEST(EchoCancellerFrameTest, RenderQueueKeepsTheFirstHundredFrames) {
+TEST(EchoCancellerFrameTest, RenderQueueKeepsTheFirstHundredFrames)
+{
     EchoCanceller3 aec(EchoCanceller3Config(), 16000, 1, 1);
     audio::AudioBuffer frame(16000, 1);
     for (int i = 0; i < 130; ++i) aec.AnalyzeRender(frame);
@@ -179,7 +210,8 @@ TEST(EchoCancellerFrameTest, RenderQueueKeepsTheFirstHundredFrames) {
     EXPECT_EQ(aec.RenderQueueSizeForTest(), 0u);
 }
 
-TEST(EchoCancellerFrameTest, UpperBandsAreSilentWhileCancelling) {
+TEST(EchoCancellerFrameTest, UpperBandsAreSilentWhileCancelling)
+{
     EchoCanceller3 aec(EchoCanceller3Config(), 48000, 1, 1);
     audio::AudioBuffer render(48000, 1), capture(48000, 1);
     for (int f = 0; f < 50; ++f) {
@@ -197,7 +229,8 @@ TEST(EchoCancellerFrameTest, UpperBandsAreSilentWhileCancelling) {
     }
 }
 
-TEST(EchoCancellerFrameTest, SaturationThreshold) {
+TEST(EchoCancellerFrameTest, SaturationThreshold)
+{
     struct Case {
         float sample;
         bool saturated;
@@ -216,12 +249,14 @@ TEST(EchoCancellerFrameTest, SaturationThreshold) {
             aec.ProcessCapture(&capture, false);
         }
         rtc::SetLogSink({});
-        const bool logged = std::count(lines.begin(), lines.end(), "SaturatedCapture, mic device set to speak mode.") > 0;
+        const bool logged =
+            std::count(lines.begin(), lines.end(), "SaturatedCapture, mic device set to speak mode.") > 0;
         EXPECT_EQ(logged, c.saturated) << c.sample;
     }
 }
 
-TEST(EchoCancellerFrameTest, FixedCaptureDelay) {
+TEST(EchoCancellerFrameTest, FixedCaptureDelay)
+{
     EchoCanceller3Config config;
     config.delay.fixed_capture_delay_samples = 10;
     EchoCanceller3 aec(config, 16000, 1, 1);
@@ -236,7 +271,8 @@ TEST(EchoCancellerFrameTest, FixedCaptureDelay) {
     for (size_t i = 74; i < 480; ++i) ASSERT_EQ(output[i], float(1 + i - 74)) << i;
 }
 
-TEST(EchoCancellerFrameTest, JitterHistogramsAtTheThousandthCapture) {
+TEST(EchoCancellerFrameTest, JitterHistogramsAtTheThousandthCapture)
+{
     rtc::metrics::Reset();
     EchoCanceller3 aec(EchoCanceller3Config(), 16000, 1, 1);
     audio::AudioBuffer frame(16000, 1);
@@ -245,7 +281,8 @@ TEST(EchoCancellerFrameTest, JitterHistogramsAtTheThousandthCapture) {
     aec.AnalyzeRender(frame);
     aec.ProcessCapture(&frame, false);
     int captures_after_pattern = 0;
-    while (rtc::metrics::NumSamples("WebRTC.Audio.EchoCanceller.MaxRenderJitter") == 0 && captures_after_pattern < 2000) {
+    while (rtc::metrics::NumSamples("WebRTC.Audio.EchoCanceller.MaxRenderJitter") == 0 &&
+           captures_after_pattern < 2000) {
         aec.AnalyzeRender(frame);
         aec.ProcessCapture(&frame, false);
         ++captures_after_pattern;
@@ -255,7 +292,8 @@ TEST(EchoCancellerFrameTest, JitterHistogramsAtTheThousandthCapture) {
     EXPECT_EQ(rtc::metrics::NumEvents("WebRTC.Audio.EchoCanceller.MinCaptureJitter", 1), 1);
 }
 
-TEST(EchoCancellerFrameTest, CaptureStoppedRestartsAlignment) {
+TEST(EchoCancellerFrameTest, CaptureStoppedRestartsAlignment)
+{
     std::vector<std::string> lines;
     rtc::SetLogSink([&](rtc::LogSeverity, const std::string& line) { lines.push_back(line); });
     EchoCanceller3 aec(EchoCanceller3Config(), 16000, 1, 1);
@@ -268,7 +306,8 @@ TEST(EchoCancellerFrameTest, CaptureStoppedRestartsAlignment) {
     aec.SetCaptureAudioState(3);
     aec.ProcessCapture(&frame, false);
     const auto count = [&](const std::string& prefix) {
-        return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
     };
     EXPECT_EQ(count("HandleCaptureStopped"), 0);
     aec.SetCaptureAudioState(1);

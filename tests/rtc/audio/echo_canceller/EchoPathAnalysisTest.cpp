@@ -2,20 +2,22 @@
 
 #include <cmath>
 
-#include "ErleEstimator.h"
 #include "ErlEstimator.h"
+#include "ErleEstimator.h"
 #include "FilterAnalyzer.h"
 
 namespace zuv::aec3 {
 namespace {
 
-Spectrum65 Flat(float v) {
+Spectrum65 Flat(float v)
+{
     Spectrum65 s;
     s.fill(v);
     return s;
 }
 
-TEST(ErlEstimatorTest, FollowsLowerLossesHoldsThenDoubles) {
+TEST(ErlEstimatorTest, FollowsLowerLossesHoldsThenDoubles)
+{
     ErlEstimator erl(0);
     const std::vector<bool> converged = {true};
     Spectrum65 X2 = Flat(1e9f);
@@ -49,7 +51,8 @@ TEST(ErlEstimatorTest, FollowsLowerLossesHoldsThenDoubles) {
     EXPECT_NEAR(erl.Erl()[5], 10.f, 0.1f);
 }
 
-TEST(ErleInstantaneousTest, SixthPointGivesAValueOnlyWithErrorEnergy) {
+TEST(ErleInstantaneousTest, SixthPointGivesAValueOnlyWithErrorEnergy)
+{
     EchoCanceller3Config::Erle config;
     FullBandErleEstimator::ErleInstantaneous erle(config);
     for (int i = 0; i < 5; ++i) EXPECT_FALSE(erle.Update(100.f, 1.f)) << i;
@@ -58,7 +61,8 @@ TEST(ErleInstantaneousTest, SixthPointGivesAValueOnlyWithErrorEnergy) {
     for (int i = 0; i < 6; ++i) EXPECT_FALSE(erle.Update(100.f, 0.f)) << i;
 }
 
-TEST(FullBandErleEstimatorTest, OnlyConvergedChannelsMove) {
+TEST(FullBandErleEstimatorTest, OnlyConvergedChannelsMove)
+{
     EchoCanceller3Config config;
     FullBandErleEstimator estimator(config.erle, 2);
     const Spectrum65 X2 = Flat(1e9f);
@@ -73,7 +77,8 @@ TEST(FullBandErleEstimatorTest, OnlyConvergedChannelsMove) {
     EXPECT_NEAR(single.FullbandErleLog2(), std::log2(100.f), 0.5f);  // 20 dB
 }
 
-TEST(BinErleEstimatorTest, UpdatesEverySixthBlockWithinItsBounds) {
+TEST(BinErleEstimatorTest, UpdatesEverySixthBlockWithinItsBounds)
+{
     EchoCanceller3Config config;
     config.erle.max_l = 8.f;
     config.erle.max_h = 2.f;
@@ -86,9 +91,9 @@ TEST(BinErleEstimatorTest, UpdatesEverySixthBlockWithinItsBounds) {
     estimator.Update(X2, Y2, E2, {true});
     EXPECT_GT(estimator.Erle(false)[0][5], config.erle.min);
     for (int i = 0; i < 6000; ++i) estimator.Update(X2, Y2, E2, {true});
-    EXPECT_FLOAT_EQ(estimator.Erle(false)[0][5], 8.f);    // below 4 kHz
-    EXPECT_FLOAT_EQ(estimator.Erle(false)[0][40], 2.f);   // from 4 kHz
-    EXPECT_GT(estimator.UnboundedErle()[0][5], 1000.f);    // unbounded towards 100,000
+    EXPECT_FLOAT_EQ(estimator.Erle(false)[0][5], 8.f);   // below 4 kHz
+    EXPECT_FLOAT_EQ(estimator.Erle(false)[0][40], 2.f);  // from 4 kHz
+    EXPECT_GT(estimator.UnboundedErle()[0][5], 1000.f);  // unbounded towards 100,000
     EXPECT_LE(estimator.UnboundedErle()[0][5], 100000.f);
     EXPECT_FLOAT_EQ(estimator.Erle(false)[0][0], estimator.Erle(false)[0][1]);
 
@@ -105,7 +110,8 @@ TEST(BinErleEstimatorTest, UpdatesEverySixthBlockWithinItsBounds) {
     EXPECT_EQ(idle.Erle(false)[0][5], config.erle.min);
 }
 
-TEST(BinErleEstimatorTest, OnsetCompensatedErleFallsThreePercentAfterTheHold) {
+TEST(BinErleEstimatorTest, OnsetCompensatedErleFallsThreePercentAfterTheHold)
+{
     EchoCanceller3Config config;
     BinErleEstimator estimator(config, 1);
     const std::array<Spectrum65, 1> Y2 = {Flat(1e8f)};
@@ -128,7 +134,8 @@ TEST(BinErleEstimatorTest, OnsetCompensatedErleFallsThreePercentAfterTheHold) {
     EXPECT_EQ(estimator.Erle(false)[0][5], start) << "the plain ERLE is not onset compensated";
 }
 
-TEST(FilterAnalyzerTest, FindsThePeakAndTrustsItAfterOneAndAHalfSeconds) {
+TEST(FilterAnalyzerTest, FindsThePeakAndTrustsItAfterOneAndAHalfSeconds)
+{
     EchoCanceller3Config config;
     config.filter.refined.length_blocks = 12;
     FilterAnalyzer analyzer(config, 1);

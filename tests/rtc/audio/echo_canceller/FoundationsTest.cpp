@@ -11,7 +11,8 @@
 namespace zuv::aec3 {
 namespace {
 
-std::array<float, kFftLength> RandomBlock(unsigned seed) {
+std::array<float, kFftLength> RandomBlock(unsigned seed)
+{
     std::mt19937 rng(seed);
     std::uniform_real_distribution<float> dist(-32768.f, 32767.f);
     std::array<float, kFftLength> x;
@@ -19,7 +20,8 @@ std::array<float, kFftLength> RandomBlock(unsigned seed) {
     return x;
 }
 
-TEST(Aec3FftTest, InverseOfForwardIsSixtyFourTimesTheInput) {
+TEST(Aec3FftTest, InverseOfForwardIsSixtyFourTimesTheInput)
+{
     const Aec3Fft fft;
     const auto x = RandomBlock(1);
     auto scratch = x;
@@ -32,7 +34,8 @@ TEST(Aec3FftTest, InverseOfForwardIsSixtyFourTimesTheInput) {
     for (size_t n = 0; n < kFftLength; ++n) EXPECT_NEAR(y[n], 64.f * x[n], 64.f * 32768.f * 1e-5f) << n;
 }
 
-TEST(Aec3FftTest, SignConventionAndPadding) {
+TEST(Aec3FftTest, SignConventionAndPadding)
+{
     const Aec3Fft fft;
     // A sine of one cycle over 128 samples: im[1] = +64 in this convention.
     std::array<float, kFftLength> x;
@@ -58,7 +61,8 @@ TEST(Aec3FftTest, SignConventionAndPadding) {
     EXPECT_EQ(A.im, B.im);
 }
 
-TEST(Aec3FftTest, Windows) {
+TEST(Aec3FftTest, Windows)
+{
     const auto& hanning = Aec3Fft::HanningWindow64();
     EXPECT_FLOAT_EQ(hanning[0], 0.f);
     EXPECT_NEAR(hanning[63], 0.f, 1e-6f);
@@ -67,7 +71,8 @@ TEST(Aec3FftTest, Windows) {
     EXPECT_FLOAT_EQ(sqrt_hanning[64], 1.f);
 }
 
-TEST(Aec3CommonTest, NumericHelpersAndBands) {
+TEST(Aec3CommonTest, NumericHelpersAndBands)
+{
     EXPECT_NEAR(FastApproxLog2f(1.f), 0.0573f, 1e-4f);
     EXPECT_NEAR(FastApproxLog2f(2.f), 1.0573f, 1e-4f);
     EXPECT_NEAR(Log2TodB(1.f), 3.0103f, 1e-4f);
@@ -76,7 +81,8 @@ TEST(Aec3CommonTest, NumericHelpersAndBands) {
     EXPECT_EQ(NumBandsForRate(48000), 3u);
 }
 
-TEST(VectorKernelsTest, PowerSpectrumFormsAgree) {
+TEST(VectorKernelsTest, PowerSpectrumFormsAgree)
+{
     std::mt19937 rng(5);
     std::uniform_real_distribution<float> dist(-1e4f, 1e4f);
     std::array<float, 65> re, im, plain, sse2, avx2;
@@ -99,15 +105,16 @@ TEST(VectorKernelsTest, PowerSpectrumFormsAgree) {
     }
 }
 
-TEST(MovingAverageTest, AveragesOverTheLastCalls) {
+TEST(MovingAverageTest, AveragesOverTheLastCalls)
+{
     struct Case {
         size_t mem_len;
         std::vector<float> inputs;
         std::vector<float> expected;
     };
     const Case cases[] = {
-        {1, {1, 5, 9}, {1, 5, 9}},              // length 1 passes the input
-        {2, {2, 4, 8}, {1, 3, 6}},              // first call averages against a zero
+        {1, {1, 5, 9}, {1, 5, 9}},  // length 1 passes the input
+        {2, {2, 4, 8}, {1, 3, 6}},  // first call averages against a zero
         {3, {3, 3, 3, 6}, {1, 2, 3, 4}},
     };
     for (const Case& c : cases) {
@@ -122,7 +129,8 @@ TEST(MovingAverageTest, AveragesOverTheLastCalls) {
     }
 }
 
-TEST(RenderBufferTest, SpectralSumsOverChannelsAndWrap) {
+TEST(RenderBufferTest, SpectralSumsOverChannelsAndWrap)
+{
     BlockBuffer blocks(4, 1, 2);
     SpectrumBuffer spectra(4, 2);
     FftBuffer ffts(4, 2);

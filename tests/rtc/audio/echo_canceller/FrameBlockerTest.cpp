@@ -10,15 +10,20 @@ namespace zuv::aec3 {
 namespace {
 
 // Sample value that names band, channel and the running sample index.
-float Value(size_t band, size_t channel, size_t index) { return float(band * 100000 + channel * 10000 + index + 1); }
+float Value(size_t band, size_t channel, size_t index)
+{
+    return float(band * 100000 + channel * 10000 + index + 1);
+}
 
 // Cuts `num_sub_frames` sub-frames into blocks and joins them again, checking that the blocks
 // carry the samples in order and that the framed output lags the input by exactly one block.
-void CheckRoundTrip(size_t num_bands, size_t num_channels, size_t num_sub_frames) {
+void CheckRoundTrip(size_t num_bands, size_t num_channels, size_t num_sub_frames)
+{
     FrameBlocker blocker(num_bands, num_channels);
     BlockFramer framer(num_bands, num_channels);
     Block block(num_bands, num_channels);
-    std::vector<std::vector<std::vector<float>>> storage(num_bands, std::vector<std::vector<float>>(num_channels, std::vector<float>(kSubFrameLength)));
+    std::vector<std::vector<std::vector<float>>> storage(
+        num_bands, std::vector<std::vector<float>>(num_channels, std::vector<float>(kSubFrameLength)));
     SubFrameView view = MakeSubFrameView(num_bands, num_channels);
     size_t blocks_seen = 0;
     std::vector<size_t> blocks_per_frame;
@@ -26,14 +31,16 @@ void CheckRoundTrip(size_t num_bands, size_t num_channels, size_t num_sub_frames
     for (size_t sf = 0; sf < num_sub_frames; ++sf) {
         for (size_t b = 0; b < num_bands; ++b) {
             for (size_t ch = 0; ch < num_channels; ++ch) {
-                for (size_t i = 0; i < kSubFrameLength; ++i) storage[b][ch][i] = Value(b, ch, sf * kSubFrameLength + i);
+                for (size_t i = 0; i < kSubFrameLength; ++i)
+                    storage[b][ch][i] = Value(b, ch, sf * kSubFrameLength + i);
                 view[b][ch] = storage[b][ch];
             }
         }
         blocker.InsertSubFrameAndExtractBlock(view, &block);
         for (size_t b = 0; b < num_bands; ++b) {
             for (size_t ch = 0; ch < num_channels; ++ch) {
-                for (size_t i = 0; i < kBlockSize; ++i) ASSERT_EQ(block.View(b, ch)[i], Value(b, ch, blocks_seen * kBlockSize + i));
+                for (size_t i = 0; i < kBlockSize; ++i)
+                    ASSERT_EQ(block.View(b, ch)[i], Value(b, ch, blocks_seen * kBlockSize + i));
             }
         }
         ++blocks_seen;
@@ -49,7 +56,8 @@ void CheckRoundTrip(size_t num_bands, size_t num_channels, size_t num_sub_frames
         }
         if (blocker.IsBlockAvailable()) {
             blocker.ExtractBlock(&block);
-            for (size_t i = 0; i < kBlockSize; ++i) ASSERT_EQ(block.View(0, 0)[i], Value(0, 0, blocks_seen * kBlockSize + i));
+            for (size_t i = 0; i < kBlockSize; ++i)
+                ASSERT_EQ(block.View(0, 0)[i], Value(0, 0, blocks_seen * kBlockSize + i));
             ++blocks_seen;
             framer.InsertBlock(block);
         }
@@ -59,10 +67,12 @@ void CheckRoundTrip(size_t num_bands, size_t num_channels, size_t num_sub_frames
         }
     }
     // A 10 ms frame holds 2.5 blocks: frames alternate between two and three blocks.
-    for (size_t f = 0; f < blocks_per_frame.size(); ++f) EXPECT_EQ(blocks_per_frame[f], f % 2 == 0 ? 2u : 3u) << f;
+    for (size_t f = 0; f < blocks_per_frame.size(); ++f)
+        EXPECT_EQ(blocks_per_frame[f], f % 2 == 0 ? 2u : 3u) << f;
 }
 
-TEST(FrameBlockerTest, RoundTripKeepsEveryBandAndChannel) {
+TEST(FrameBlockerTest, RoundTripKeepsEveryBandAndChannel)
+{
     struct Case {
         size_t bands;
         size_t channels;
@@ -73,7 +83,8 @@ TEST(FrameBlockerTest, RoundTripKeepsEveryBandAndChannel) {
     }
 }
 
-TEST(FrameBlockerTest, BlockBecomesAvailableAfterFourSubFrames) {
+TEST(FrameBlockerTest, BlockBecomesAvailableAfterFourSubFrames)
+{
     FrameBlocker blocker(1, 1);
     Block block(1, 1);
     std::vector<float> samples(kSubFrameLength, 1.f);
@@ -87,7 +98,8 @@ TEST(FrameBlockerTest, BlockBecomesAvailableAfterFourSubFrames) {
     EXPECT_EQ(available, (std::vector<bool>{false, false, false, true}));
 }
 
-TEST(BlockDelayBufferTest, DelaysEveryBandAcrossFrames) {
+TEST(BlockDelayBufferTest, DelaysEveryBandAcrossFrames)
+{
     for (const size_t delay : {size_t{0}, size_t{10}, size_t{200}}) {
         audio::AudioBuffer frame(48000, 2);
         BlockDelayBuffer delay_buffer(2, 3, kFrameLength, delay);
@@ -95,7 +107,8 @@ TEST(BlockDelayBufferTest, DelaysEveryBandAcrossFrames) {
         for (int f = 0; f < 4; ++f) {
             for (size_t ch = 0; ch < 2; ++ch) {
                 for (size_t b = 0; b < 3; ++b) {
-                    for (size_t i = 0; i < kFrameLength; ++i) frame.split_band(ch, b)[i] = Value(b, ch, n + i);
+                    for (size_t i = 0; i < kFrameLength; ++i)
+                        frame.split_band(ch, b)[i] = Value(b, ch, n + i);
                 }
             }
             delay_buffer.DelaySignal(&frame);
@@ -104,7 +117,8 @@ TEST(BlockDelayBufferTest, DelaysEveryBandAcrossFrames) {
                     for (size_t i = 0; i < kFrameLength; ++i) {
                         const size_t m = n + i;
                         const float expected = m < delay ? 0.f : Value(b, ch, m - delay);
-                        ASSERT_EQ(frame.split_band(ch, b)[i], expected) << "delay " << delay << " frame " << f;
+                        ASSERT_EQ(frame.split_band(ch, b)[i], expected)
+                            << "delay " << delay << " frame " << f;
                     }
                 }
             }

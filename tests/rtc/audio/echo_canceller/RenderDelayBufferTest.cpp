@@ -13,17 +13,20 @@ namespace {
 
 class RenderDelayBufferTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         rtc::SetLogSink([this](rtc::LogSeverity, const std::string& line) { lines_.push_back(line); });
     }
     void TearDown() override { rtc::SetLogSink({}); }
 
-    int CountLines(const std::string& prefix) const {
+    int CountLines(const std::string& prefix) const
+    {
         int count = 0;
         for (const auto& line : lines_) count += line.rfind(prefix, 0) == 0 ? 1 : 0;
         return count;
     }
-    std::string LastApplied() const {
+    std::string LastApplied() const
+    {
         for (auto it = lines_.rbegin(); it != lines_.rend(); ++it) {
             if (it->rfind("Applying total delay of ", 0) == 0) return *it;
         }
@@ -35,7 +38,8 @@ protected:
     std::vector<std::string> lines_;
 };
 
-TEST_F(RenderDelayBufferTest, ExternalDelayAtResetKeepsTwoBlocksOfHeadroom) {
+TEST_F(RenderDelayBufferTest, ExternalDelayAtResetKeepsTwoBlocksOfHeadroom)
+{
     struct Case {
         int delay_ms;
         int total_blocks;
@@ -44,11 +48,13 @@ TEST_F(RenderDelayBufferTest, ExternalDelayAtResetKeepsTwoBlocksOfHeadroom) {
         auto buffer = RenderDelayBuffer::Create(config_, 16000, 1);
         buffer->SetAudioBufferDelay(c.delay_ms);
         buffer->Reset();
-        EXPECT_EQ(LastApplied(), "Applying total delay of " + std::to_string(c.total_blocks) + " blocks.") << c.delay_ms;
+        EXPECT_EQ(LastApplied(), "Applying total delay of " + std::to_string(c.total_blocks) + " blocks.")
+            << c.delay_ms;
     }
 }
 
-TEST_F(RenderDelayBufferTest, NegativeExternalDelayIsRefused) {
+TEST_F(RenderDelayBufferTest, NegativeExternalDelayIsRefused)
+{
     auto buffer = RenderDelayBuffer::Create(config_, 16000, 1);
     buffer->SetAudioBufferDelay(-3);
     EXPECT_FALSE(buffer->HasReceivedBufferDelay());
@@ -58,7 +64,8 @@ TEST_F(RenderDelayBufferTest, NegativeExternalDelayIsRefused) {
     EXPECT_EQ(CountLines("Receiving a first externally reported audio buffer delay of 7 ms."), 1);
 }
 
-TEST_F(RenderDelayBufferTest, ExternalAlignmentStaysInsideTheBuffer) {
+TEST_F(RenderDelayBufferTest, ExternalAlignmentStaysInsideTheBuffer)
+{
     struct Case {
         int delay_ms;
         int capture_calls_ahead;  // capture calls without render make the counters' difference negative
@@ -71,13 +78,15 @@ TEST_F(RenderDelayBufferTest, ExternalAlignmentStaysInsideTheBuffer) {
         lines_.clear();
         buffer->AlignFromExternalDelay();
         const int expected = c.expect_max ? static_cast<int>(buffer->MaxDelay()) : 0;
-        EXPECT_EQ(LastApplied(), "Applying total delay of " + std::to_string(expected) + " blocks.") << c.delay_ms;
+        EXPECT_EQ(LastApplied(), "Applying total delay of " + std::to_string(expected) + " blocks.")
+            << c.delay_ms;
         // The view still reads a block of the ring.
         EXPECT_EQ(buffer->GetRenderBuffer()->GetBlock(0).NumBands(), 1u);
     }
 }
 
-TEST_F(RenderDelayBufferTest, UnderrunOverrunAndJitter) {
+TEST_F(RenderDelayBufferTest, UnderrunOverrunAndJitter)
+{
     auto buffer = RenderDelayBuffer::Create(config_, 16000, 1);
     // The reset leaves one block of latency; the second capture without render underruns.
     EXPECT_EQ(buffer->PrepareCaptureProcessing(), RenderDelayBuffer::BufferingEvent::kNone);
@@ -106,7 +115,8 @@ TEST_F(RenderDelayBufferTest, UnderrunOverrunAndJitter) {
     EXPECT_EQ(CountLines("Overrun event. Reset buffer delays."), 1);
 }
 
-TEST_F(RenderDelayBufferTest, CaptureJitterMessagesAreRateLimited) {
+TEST_F(RenderDelayBufferTest, CaptureJitterMessagesAreRateLimited)
+{
     auto buffer = RenderDelayBuffer::Create(config_, 16000, 1);
     buffer->AlignFromDelay(2);
     buffer->Insert(block_);
@@ -127,7 +137,8 @@ TEST_F(RenderDelayBufferTest, CaptureJitterMessagesAreRateLimited) {
     }
 }
 
-TEST(RenderDelayControllerMetricsTest, TenSecondReports) {
+TEST(RenderDelayControllerMetricsTest, TenSecondReports)
+{
     rtc::metrics::Reset();
     RenderDelayControllerMetrics metrics;
     for (int block = 1; block <= 2500; ++block) {
@@ -136,12 +147,14 @@ TEST(RenderDelayControllerMetricsTest, TenSecondReports) {
     }
     EXPECT_EQ(rtc::metrics::NumEvents("WebRTC.Audio.EchoCanceller.EchoPathDelay", 51), 1);
     EXPECT_EQ(rtc::metrics::NumEvents("WebRTC.Audio.EchoCanceller.BufferDelay", 51), 1);
-    EXPECT_EQ(rtc::metrics::NumEvents("WebRTC.Audio.EchoCanceller.ReliableDelayEstimates", 3), 1);  // 1250 of 2500
+    EXPECT_EQ(rtc::metrics::NumEvents("WebRTC.Audio.EchoCanceller.ReliableDelayEstimates", 3),
+              1);  // 1250 of 2500
     EXPECT_EQ(rtc::metrics::NumEvents("WebRTC.Audio.EchoCanceller.DelayChanges", 1), 1);
     EXPECT_EQ(rtc::metrics::NumEvents("WebRTC.Audio.EchoCanceller.Clockdrift", 0), 1);
 
     // Ten seconds with no estimate: categories 0, and the stored delay is 0 again.
-    for (int block = 0; block < 2500; ++block) metrics.Update(std::nullopt, 0, std::nullopt, ClockdriftDetector::Level::kVerified);
+    for (int block = 0; block < 2500; ++block)
+        metrics.Update(std::nullopt, 0, std::nullopt, ClockdriftDetector::Level::kVerified);
     EXPECT_EQ(rtc::metrics::NumEvents("WebRTC.Audio.EchoCanceller.ReliableDelayEstimates", 0), 1);
     EXPECT_EQ(rtc::metrics::NumEvents("WebRTC.Audio.EchoCanceller.DelayChanges", 1), 2);  // 102 -> 0 once
     EXPECT_EQ(rtc::metrics::NumEvents("WebRTC.Audio.EchoCanceller.Clockdrift", 2), 1);

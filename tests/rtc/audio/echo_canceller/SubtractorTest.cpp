@@ -19,7 +19,9 @@ struct LinearRun {
 };
 
 LinearRun RunSubtractor(const std::vector<float>& render, const std::vector<float>& capture,
-                        Aec3Optimization optimization = DetectOptimization(), bool leave_initial_state_at_1s = true) {
+                        Aec3Optimization optimization = DetectOptimization(),
+                        bool leave_initial_state_at_1s = true)
+{
     const EchoCanceller3Config config;
     auto buffer = RenderDelayBuffer::Create(config, 16000, 1);
     Subtractor subtractor(config, 1, 1, optimization);
@@ -44,7 +46,8 @@ LinearRun RunSubtractor(const std::vector<float>& render, const std::vector<floa
     return run;
 }
 
-double ErleDb(const LinearRun& run, size_t from_block, size_t to_block) {
+double ErleDb(const LinearRun& run, size_t from_block, size_t to_block)
+{
     double y2 = 0, e2 = 0;
     for (size_t b = from_block; b < to_block; ++b) {
         y2 += run.y2[b];
@@ -53,7 +56,8 @@ double ErleDb(const LinearRun& run, size_t from_block, size_t to_block) {
     return 10 * std::log10((y2 + 1) / (e2 + 1));
 }
 
-TEST(SubtractorTest, LinearFilterConvergesOnARoomResponse) {
+TEST(SubtractorTest, LinearFilterConvergesOnARoomResponse)
+{
     const size_t n = 8 * kNumBlocksPerSecond * kBlockSize;
     const auto render = test::SpeechLikeNoise(n, 1);
     auto capture = test::Convolve(render, test::RoomResponse(150, 0.6f, 500, 2));
@@ -65,7 +69,8 @@ TEST(SubtractorTest, LinearFilterConvergesOnARoomResponse) {
     EXPECT_GT(ErleDb(run, kNumBlocksPerSecond, 2 * kNumBlocksPerSecond), 0.0);
 }
 
-TEST(SubtractorTest, DoubleTalkKeepsTheNearEnd) {
+TEST(SubtractorTest, DoubleTalkKeepsTheNearEnd)
+{
     const size_t n = 10 * kNumBlocksPerSecond * kBlockSize;
     const auto render = test::SpeechLikeNoise(n, 4);
     const auto echo = test::Convolve(render, test::RoomResponse(130, 0.5f, 400, 5));
@@ -86,7 +91,8 @@ TEST(SubtractorTest, DoubleTalkKeepsTheNearEnd) {
     EXPECT_NEAR(10 * std::log10(ee / nn), 0.0, 3.0);
 }
 
-TEST(SubtractorTest, EchoPathChangeReconverges) {
+TEST(SubtractorTest, EchoPathChangeReconverges)
+{
     const size_t n = 12 * kNumBlocksPerSecond * kBlockSize;
     const auto render = test::SpeechLikeNoise(n, 7);
     const auto first = test::Convolve(render, test::RoomResponse(120, 0.5f, 400, 8));
@@ -100,7 +106,8 @@ TEST(SubtractorTest, EchoPathChangeReconverges) {
     EXPECT_GT(ErleDb(run, 8 * kNumBlocksPerSecond, 12 * kNumBlocksPerSecond), 15.0);
 }
 
-TEST(SubtractorTest, KernelFamiliesAgree) {
+TEST(SubtractorTest, KernelFamiliesAgree)
+{
     const size_t n = 3 * kNumBlocksPerSecond * kBlockSize;
     const auto render = test::SpeechLikeNoise(n, 10);
     const auto capture = test::Convolve(render, test::RoomResponse(110, 0.5f, 300, 11));
@@ -114,7 +121,8 @@ TEST(SubtractorTest, KernelFamiliesAgree) {
     }
 }
 
-TEST(SubtractorTest, SilentAndFullScaleInputsStayFinite) {
+TEST(SubtractorTest, SilentAndFullScaleInputsStayFinite)
+{
     const size_t n = 2 * kNumBlocksPerSecond * kBlockSize;
     struct Case {
         const char* name;
@@ -136,19 +144,20 @@ TEST(SubtractorTest, SilentAndFullScaleInputsStayFinite) {
     }
 }
 
-TEST(SubtractorOutputAnalyzerTest, ConvergenceRules) {
+TEST(SubtractorOutputAnalyzerTest, ConvergenceRules)
+{
     struct Case {
         float y2, e2_refined, e2_coarse;
         bool converged, coarse_converged, diverged;
     };
     const Case cases[] = {
-        {0, 0, 0, false, false, false},                       // silence: nothing either way
-        {200000, 90000, 1e9f, true, false, false},            // refined below half the capture
-        {200000, 1e9f, 9000, true, true, false},              // strict coarse
-        {30000, 1e9f, 5000, false, true, false},              // relaxed coarse only (low level)
-        {160000, 70000, 1e9f, false, false, false},           // 160000 itself is not above the limit
-        {60000, 100000, 100000, false, false, true},          // both above 1.5 times the capture
-        {50000, 100000, 100000, false, false, false},         // diverged needs y2 > 57600
+        {0, 0, 0, false, false, false},                // silence: nothing either way
+        {200000, 90000, 1e9f, true, false, false},     // refined below half the capture
+        {200000, 1e9f, 9000, true, true, false},       // strict coarse
+        {30000, 1e9f, 5000, false, true, false},       // relaxed coarse only (low level)
+        {160000, 70000, 1e9f, false, false, false},    // 160000 itself is not above the limit
+        {60000, 100000, 100000, false, false, true},   // both above 1.5 times the capture
+        {50000, 100000, 100000, false, false, false},  // diverged needs y2 > 57600
     };
     for (const Case& c : cases) {
         SubtractorOutputAnalyzer analyzer(1);
@@ -171,7 +180,8 @@ TEST(SubtractorOutputAnalyzerTest, ConvergenceRules) {
     EXPECT_TRUE(diverged);  // vacuously all diverged
 }
 
-TEST(FilterMisadjustmentEstimatorTest, RisesOnlyWithOverhang) {
+TEST(FilterMisadjustmentEstimatorTest, RisesOnlyWithOverhang)
+{
     Subtractor::FilterMisadjustmentEstimator estimator;
     SubtractorOutput output;
     // Error twice the capture but below the overhang level: the estimate never rises.
