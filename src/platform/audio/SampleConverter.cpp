@@ -2,7 +2,6 @@
 
 extern "C" {
 #include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 }
 
@@ -49,9 +48,14 @@ bool SampleConverter::configure(int inRate, int inChannels, Format inFormat, int
                                  avFormat(inFormat), inRate, 0, nullptr);
     if (rc >= 0 && swr) {
         // Mono to stereo copies the channel at full level; stereo to mono averages.
-        av_opt_set_double(swr, "center_mix_level", 1.0, 0);
-        av_opt_set_double(swr, "rematrix_maxval", 1.0, 0);
-        rc = swr_init(swr);
+        if (inChannels == 1 && outChannels == 2) {
+            const double m[2] = {1.0, 1.0};
+            rc = swr_set_matrix(swr, m, 1);
+        } else if (inChannels == 2 && outChannels == 1) {
+            const double m[2] = {0.5, 0.5};
+            rc = swr_set_matrix(swr, m, 2);
+        }
+        if (rc >= 0) rc = swr_init(swr);
     }
     av_channel_layout_uninit(&inLayout);
     av_channel_layout_uninit(&outLayout);
