@@ -1,6 +1,6 @@
 #pragma once
 
-// Pieces shared by the device's and the loopback capturer's real-time paths: a one-writer
+// What the device's and the loopback capturer's real-time paths share: a one-writer
 // one-reader ring, a counting semaphore with timed waits, and worker threads at real-time
 // priority.
 
