@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/webrtc/WebRtcLog.h"
+#include "rtc/audio/speech_excite/SpeechExcitation.h"
 
 namespace zuv::rtc::audio {
 
@@ -40,6 +41,22 @@ void SetRecorderAudioFeed(RecorderAudioFeed* feed)
 void SetSpeechFeed(SpeechFeed* feed)
 {
     g_speech = feed;
+}
+
+void SpeechExcitationFeed::ProcessCaptureFrame(const AudioFrame& frame)
+{
+    SpeechExcitation::GetInstance()->ProcessCaptureFrame(frame);
+}
+
+void SpeechExcitationFeed::ProcessRenderFrames(const AudioMixer::MixedFrames& frames)
+{
+    std::vector<std::uint32_t> ssrcs;
+    std::vector<AudioFrame> audio;
+    for (const auto& [ssrc, frame] : frames) {
+        ssrcs.push_back(ssrc);
+        audio.push_back(frame);
+    }
+    SpeechExcitation::GetInstance()->ProcessRenderFrames(ssrcs, audio);
 }
 
 bool FrameResampler::Resample(const std::int16_t* in, std::size_t frames, int inChannels, int inRate,

@@ -39,6 +39,13 @@ public:
 };
 void SetSpeechFeed(SpeechFeed* feed);
 
+// The feed into the process's speaker detection (SpeechExcitation::GetInstance()).
+class SpeechExcitationFeed : public SpeechFeed {
+public:
+    void ProcessCaptureFrame(const zuv::media::AudioFrame& frame) override;
+    void ProcessRenderFrames(const AudioMixer::MixedFrames& frames) override;
+};
+
 // Remixes and resamples 16-bit interleaved 10 ms blocks, keeping the filter state while the
 // formats stay; equal formats are copied.
 class FrameResampler {
