@@ -40,8 +40,11 @@ public:
         setenv("PULSE_STATE_PATH", (m_dir + "/state").c_str(), 1);
         unsetenv("PULSE_SINK");
         unsetenv("PULSE_SOURCE");
-        Shell("pulseaudio --daemonize=yes --exit-idle-time=-1 -n --disallow-exit --log-target=file:" + m_dir +
-              "/pulse.log --load='module-native-protocol-unix auth-anonymous=1' 2>/dev/null");
+        // Off the session bus: a daemon of the surrounding environment may hold its name there.
+        Shell(
+            "env -u DBUS_SESSION_BUS_ADDRESS pulseaudio --daemonize=yes --exit-idle-time=-1 -n "
+            "--disallow-exit --log-target=file:" +
+            m_dir + "/pulse.log --load='module-native-protocol-unix auth-anonymous=1' 2>/dev/null");
         for (int i = 0; i < 100; ++i) {
             if (Shell("pactl info >/dev/null 2>&1 && echo up") == "up") return m_up = true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
