@@ -553,6 +553,13 @@ std::int64_t streamLatencyUs(pa_stream* stream)
 }
 }  // namespace
 
+void PulseAudio::flushPlayoutStream()
+{
+    Impl::Locked lock(*m_impl);
+    if (!lock || !m_impl->playout.stream) return;
+    m_impl->finish(pa_stream_flush(m_impl->playout.stream, nullptr, nullptr));
+}
+
 std::int64_t PulseAudio::recordingLatencyUs()
 {
     Impl::Locked lock(*m_impl);

@@ -100,6 +100,8 @@ public:
     std::optional<StreamFormat> openPlayoutStream(const std::string& sink, int sampleRate, int channels,
                                                   std::uint32_t targetBytes, RawRenderCallback callback);
     void closeCaptureStream() { stopRecording(); }
+    // Drops what the playout stream holds, so the server asks for new frames at once.
+    void flushPlayoutStream();
     void closePlayoutStream() { stopPlayout(); }
     // Latency of the open stream in microseconds (0 when none).
     std::int64_t recordingLatencyUs();

@@ -553,6 +553,7 @@ std::int32_t AudioDevicePulse::stopPlayoutLocked(std::unique_lock<std::mutex>& l
         m_playing = false;
         m_stopRenderRequested = true;
         lock.unlock();
+        m_pulse.flushPlayoutStream();  // the server asks for frames at once and meets the request
         if (!m_renderStopEvent.wait(kStopWaitMs)) {
             ZUV_RTC_LOG(Info, "StopPlayout: wait finished");
             ZUV_RTC_LOG(Warning,

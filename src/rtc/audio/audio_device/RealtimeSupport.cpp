@@ -90,11 +90,7 @@ CapturePath::Pull CapturePath::pull(std::int16_t* block, const std::atomic<int>&
 
 std::thread StartWorker(const char* name, std::function<void()> body)
 {
-    return std::thread([name, body = std::move(body)] {
-        // The kernel keeps 15 characters of a thread name.
-        char shortName[16] = {};
-        std::strncpy(shortName, name, sizeof shortName - 1);
-        pthread_setname_np(pthread_self(), shortName);
+    std::thread worker([name, body = std::move(body)] {
         sched_param param{};
         param.sched_priority = sched_get_priority_max(SCHED_FIFO) - 1;
         if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) != 0) {
@@ -105,6 +101,11 @@ std::thread StartWorker(const char* name, std::function<void()> body)
         }
         body();
     });
+    // Named before the caller goes on; the kernel keeps 15 characters of a thread name.
+    char shortName[16] = {};
+    std::strncpy(shortName, name, sizeof shortName - 1);
+    pthread_setname_np(worker.native_handle(), shortName);
+    return worker;
 }
 
 }  // namespace zuv::rtc::audio
