@@ -1,8 +1,8 @@
 #include "GstRtpTransceiver.h"
 
-#include "GstPeerConnection.h"
-
 #include <random>
+
+#include "GstPeerConnection.h"
 
 namespace zuv::webrtc::internal {
 
@@ -31,8 +31,11 @@ std::string randomId()
 
 GstRtpTransceiver::GstRtpTransceiver(std::weak_ptr<GstPeerConnection> pc, MediaKind kind, int index,
                                      GstWebRTCRTPTransceiver* transceiver)
-    : m_pc(std::move(pc)), m_kind(kind), m_index(index),
-      m_gst(GST_WEBRTC_RTP_TRANSCEIVER(gst_object_ref(transceiver))), m_ssrc(randomSsrc())
+    : m_pc(std::move(pc)),
+      m_kind(kind),
+      m_index(index),
+      m_gst(GST_WEBRTC_RTP_TRANSCEIVER(gst_object_ref(transceiver))),
+      m_ssrc(randomSsrc())
 {
     const std::string trackId = randomId();
     if (kind == MediaKind::Audio)
@@ -122,8 +125,10 @@ void GstRtpTransceiver::stop()
 bool GstRtpTransceiver::sendsNow() const
 {
     if (m_stopped) return false;
-    const bool directionSends = m_direction == TransceiverDirection::SendRecv || m_direction == TransceiverDirection::SendOnly;
-    const bool negotiatedSends = !m_currentDirection || *m_currentDirection == TransceiverDirection::SendRecv ||
+    const bool directionSends =
+        m_direction == TransceiverDirection::SendRecv || m_direction == TransceiverDirection::SendOnly;
+    const bool negotiatedSends = !m_currentDirection ||
+                                 *m_currentDirection == TransceiverDirection::SendRecv ||
                                  *m_currentDirection == TransceiverDirection::SendOnly;
     const bool active = m_parameters.encodings.empty() || m_parameters.encodings[0].active;
     return directionSends && negotiatedSends && active && m_track != nullptr;
@@ -250,6 +255,15 @@ std::string GstRtpReceiver::id() const
 {
     auto owner = m_owner.lock();
     return owner ? owner->remoteTrack()->id() : std::string();
+}
+
+std::optional<std::uint32_t> GstRtpReceiver::ssrc() const
+{
+    auto owner = m_owner.lock();
+    if (!owner) return std::nullopt;
+    std::lock_guard lock(owner->m_mutex);
+    if (owner->m_remoteSsrc == 0) return std::nullopt;
+    return owner->m_remoteSsrc;
 }
 
 std::vector<std::string> GstRtpReceiver::streamIds() const
