@@ -1,8 +1,8 @@
 #include "GstRtpTransceiver.h"
 
-#include <random>
-
 #include "GstPeerConnection.h"
+
+#include <random>
 
 namespace zuv::webrtc::internal {
 
@@ -31,11 +31,8 @@ std::string randomId()
 
 GstRtpTransceiver::GstRtpTransceiver(std::weak_ptr<GstPeerConnection> pc, MediaKind kind, int index,
                                      GstWebRTCRTPTransceiver* transceiver)
-    : m_pc(std::move(pc)),
-      m_kind(kind),
-      m_index(index),
-      m_gst(GST_WEBRTC_RTP_TRANSCEIVER(gst_object_ref(transceiver))),
-      m_ssrc(randomSsrc())
+    : m_pc(std::move(pc)), m_kind(kind), m_index(index),
+      m_gst(GST_WEBRTC_RTP_TRANSCEIVER(gst_object_ref(transceiver))), m_ssrc(randomSsrc())
 {
     const std::string trackId = randomId();
     if (kind == MediaKind::Audio)
@@ -125,10 +122,8 @@ void GstRtpTransceiver::stop()
 bool GstRtpTransceiver::sendsNow() const
 {
     if (m_stopped) return false;
-    const bool directionSends =
-        m_direction == TransceiverDirection::SendRecv || m_direction == TransceiverDirection::SendOnly;
-    const bool negotiatedSends = !m_currentDirection ||
-                                 *m_currentDirection == TransceiverDirection::SendRecv ||
+    const bool directionSends = m_direction == TransceiverDirection::SendRecv || m_direction == TransceiverDirection::SendOnly;
+    const bool negotiatedSends = !m_currentDirection || *m_currentDirection == TransceiverDirection::SendRecv ||
                                  *m_currentDirection == TransceiverDirection::SendOnly;
     const bool active = m_parameters.encodings.empty() || m_parameters.encodings[0].active;
     return directionSends && negotiatedSends && active && m_track != nullptr;
