@@ -15,6 +15,8 @@ struct PulseAudio::Impl {
         std::vector<std::int16_t> pending;
         CaptureCallback capture;
         RenderCallback render;
+        RawCaptureCallback rawCapture;
+        RawRenderCallback rawRender;
     };
 
     std::string clientName;
@@ -24,6 +26,8 @@ struct PulseAudio::Impl {
     std::string error;
     Stream record;
     Stream playout;
+    std::mutex eventMutex;
+    DeviceEventCallback events;
 
     // Holds the loop's lock; refuses from the loop's own thread, where waiting would hang.
     class Locked {
@@ -78,9 +82,11 @@ struct PulseAudio::Impl {
         s = Stream{};
     }
 
-    bool openStream(Stream& s, bool forRecord, const std::string& device)
+    bool openStream(Stream& s, bool forRecord, const std::string& device, std::uint32_t rawBytes = 0)
     {
-        const pa_sample_spec spec{PA_SAMPLE_S16LE, static_cast<std::uint32_t>(s.sampleRate),
+        const bool raw = s.rawCapture || s.rawRender;
+        const pa_sample_spec spec{raw && forRecord ? PA_SAMPLE_FLOAT32LE : PA_SAMPLE_S16LE,
+                                  static_cast<std::uint32_t>(s.sampleRate),
                                   static_cast<std::uint8_t>(s.channels)};
         if (!pa_sample_spec_valid(&spec)) {
             setError("unsupported sample format");
@@ -98,11 +104,12 @@ struct PulseAudio::Impl {
         pa_buffer_attr attr;
         attr.maxlength = static_cast<std::uint32_t>(-1);
         attr.prebuf = static_cast<std::uint32_t>(-1);
-        attr.minreq = block;
-        attr.tlength = 3 * block;
-        attr.fragsize = block;
-        const auto flags = static_cast<pa_stream_flags_t>(
-            PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_INTERPOLATE_TIMING);
+        attr.minreq = raw ? static_cast<std::uint32_t>(-1) : block;
+        attr.tlength = raw ? (rawBytes ? rawBytes : static_cast<std::uint32_t>(-1)) : 3 * block;
+        attr.fragsize = raw ? (rawBytes ? rawBytes : static_cast<std::uint32_t>(-1)) : block;
+        auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE |
+                                                    PA_STREAM_INTERPOLATE_TIMING);
+        if (raw) flags = static_cast<pa_stream_flags_t>(flags | PA_STREAM_DONT_MOVE);
         const char* name = device.empty() ? nullptr : device.c_str();
         int rc;
         if (forRecord) {
@@ -132,6 +139,17 @@ struct PulseAudio::Impl {
     {
         auto* impl = static_cast<Impl*>(u);
         Stream& s = impl->record;
+        if (s.rawCapture) {
+            while (pa_stream_readable_size(stream) > 0) {
+                const void* data = nullptr;
+                std::size_t bytes = 0;
+                if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0) break;
+                s.rawCapture(static_cast<const float*>(data),
+                             bytes / sizeof(float) / static_cast<std::size_t>(s.channels));
+                pa_stream_drop(stream);
+            }
+            return;
+        }
         while (pa_stream_readable_size(stream) > 0) {
             const void* data = nullptr;
             std::size_t bytes = 0;
@@ -163,6 +181,16 @@ struct PulseAudio::Impl {
     {
         auto* impl = static_cast<Impl*>(u);
         Stream& s = impl->playout;
+        if (s.rawRender) {
+            void* data = nullptr;
+            std::size_t size = bytes;
+            if (pa_stream_begin_write(stream, &data, &size) < 0 || !data) return;
+            const std::size_t frameBytes = sizeof(std::int16_t) * static_cast<std::size_t>(s.channels);
+            size -= size % frameBytes;
+            s.rawRender(static_cast<std::int16_t*>(data), size / frameBytes);
+            pa_stream_write(stream, data, size, nullptr, 0, PA_SEEK_RELATIVE);
+            return;
+        }
         const std::size_t wanted = bytes / sizeof(std::int16_t);
         while (s.pending.size() < wanted) {
             media::AudioFrame frame =
@@ -213,6 +241,66 @@ struct PulseAudio::Impl {
         };
         if (!finish(pa_context_get_source_info_by_name(context, name.c_str(), cb, &q))) return std::nullopt;
         return q.info;
+    }
+
+    template <typename Info>
+    static AudioDeviceEntry entryOf(const Info* i)
+    {
+        AudioDeviceEntry e;
+        e.name = i->name;
+        e.description = i->description ? i->description : i->name;
+        e.channels = i->sample_spec.channels;
+        e.sampleRate = static_cast<int>(i->sample_spec.rate);
+        e.index = i->index;
+        if (i->active_port && i->active_port->name) e.activePort = i->active_port->name;
+        return e;
+    }
+
+    std::optional<AudioDeviceEntry> sinkEntry(const std::string& name)
+    {
+        Query<AudioDeviceEntry> q{this, {}};
+        auto cb = [](pa_context*, const pa_sink_info* i, int eol, void* u) {
+            if (eol || !i) return;
+            static_cast<Query<AudioDeviceEntry>*>(u)->info = entryOf(i);
+        };
+        if (!finish(pa_context_get_sink_info_by_name(context, name.c_str(), cb, &q))) return std::nullopt;
+        return q.info;
+    }
+
+    std::optional<AudioDeviceEntry> sourceEntry(const std::string& name)
+    {
+        Query<AudioDeviceEntry> q{this, {}};
+        auto cb = [](pa_context*, const pa_source_info* i, int eol, void* u) {
+            if (eol || !i) return;
+            auto e = entryOf(i);
+            e.monitor = i->monitor_of_sink != PA_INVALID_INDEX;
+            static_cast<Query<AudioDeviceEntry>*>(u)->info = e;
+        };
+        if (!finish(pa_context_get_source_info_by_name(context, name.c_str(), cb, &q))) return std::nullopt;
+        return q.info;
+    }
+
+    static void onSubscription(pa_context*, pa_subscription_event_type_t t, std::uint32_t index, void* u)
+    {
+        auto* impl = static_cast<Impl*>(u);
+        const auto facility = t & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
+        const auto kind = t & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
+        DeviceEvent event;
+        if (facility == PA_SUBSCRIPTION_EVENT_SERVER) {
+            event = DeviceEvent::ServerChanged;
+        } else if (facility == PA_SUBSCRIPTION_EVENT_SINK) {
+            event = kind == PA_SUBSCRIPTION_EVENT_NEW      ? DeviceEvent::SinkAdded
+                    : kind == PA_SUBSCRIPTION_EVENT_REMOVE ? DeviceEvent::SinkRemoved
+                                                           : DeviceEvent::SinkChanged;
+        } else if (facility == PA_SUBSCRIPTION_EVENT_SOURCE) {
+            event = kind == PA_SUBSCRIPTION_EVENT_NEW      ? DeviceEvent::SourceAdded
+                    : kind == PA_SUBSCRIPTION_EVENT_REMOVE ? DeviceEvent::SourceRemoved
+                                                           : DeviceEvent::SourceChanged;
+        } else {
+            return;
+        }
+        std::lock_guard lock(impl->eventMutex);
+        if (impl->events) impl->events(event, index);
     }
 
     struct Success {
@@ -278,6 +366,15 @@ bool PulseAudio::connect()
             pa_threaded_mainloop_wait(d.loop);
         }
         if (!ready) d.setError("the PulseAudio server refused the connection");
+        if (ready) {
+            pa_context_set_subscribe_callback(d.context, &Impl::onSubscription, &d);
+            pa_operation* op = pa_context_subscribe(
+                d.context,
+                static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE |
+                                                    PA_SUBSCRIPTION_MASK_SERVER),
+                nullptr, nullptr);
+            if (op) pa_operation_unref(op);
+        }
     }
     if (!ready) disconnect();
     return ready;
@@ -324,8 +421,7 @@ std::vector<AudioDeviceEntry> PulseAudio::sinks()
     if (!lock || !m_impl->contextReady()) return {};
     auto cb = [](pa_context*, const pa_sink_info* i, int eol, void* u) {
         if (eol || !i) return;
-        static_cast<Ctx*>(u)->out.push_back(
-            {i->name, i->description ? i->description : i->name, i->channel_map.channels});
+        static_cast<Ctx*>(u)->out.push_back(Impl::entryOf(i));
     };
     m_impl->finish(pa_context_get_sink_info_list(m_impl->context, cb, &ctx));
     return ctx.out;
@@ -340,11 +436,140 @@ std::vector<AudioDeviceEntry> PulseAudio::sources()
     if (!lock || !m_impl->contextReady()) return {};
     auto cb = [](pa_context*, const pa_source_info* i, int eol, void* u) {
         if (eol || !i || i->monitor_of_sink != PA_INVALID_INDEX) return;
-        static_cast<Ctx*>(u)->out.push_back(
-            {i->name, i->description ? i->description : i->name, i->channel_map.channels});
+        static_cast<Ctx*>(u)->out.push_back(Impl::entryOf(i));
     };
     m_impl->finish(pa_context_get_source_info_list(m_impl->context, cb, &ctx));
     return ctx.out;
+}
+
+std::vector<AudioDeviceEntry> PulseAudio::allSources()
+{
+    struct Ctx {
+        std::vector<AudioDeviceEntry> out;
+    } ctx;
+    Impl::Locked lock(*m_impl);
+    if (!lock || !m_impl->contextReady()) return {};
+    auto cb = [](pa_context*, const pa_source_info* i, int eol, void* u) {
+        if (eol || !i) return;
+        auto e = Impl::entryOf(i);
+        e.monitor = i->monitor_of_sink != PA_INVALID_INDEX;
+        static_cast<Ctx*>(u)->out.push_back(std::move(e));
+    };
+    m_impl->finish(pa_context_get_source_info_list(m_impl->context, cb, &ctx));
+    return ctx.out;
+}
+
+std::optional<AudioDeviceEntry> PulseAudio::sinkInfo(const std::string& sink)
+{
+    Impl::Locked lock(*m_impl);
+    if (!lock || !m_impl->contextReady()) return std::nullopt;
+    return m_impl->sinkEntry(sink);
+}
+
+std::optional<AudioDeviceEntry> PulseAudio::sourceInfo(const std::string& source)
+{
+    Impl::Locked lock(*m_impl);
+    if (!lock || !m_impl->contextReady()) return std::nullopt;
+    return m_impl->sourceEntry(source);
+}
+
+std::optional<bool> PulseAudio::sourceMute(const std::string& source)
+{
+    Impl::Locked lock(*m_impl);
+    if (!lock || !m_impl->contextReady()) return std::nullopt;
+    const auto state = m_impl->sourceState(source);
+    return state ? std::optional(state->mute) : std::nullopt;
+}
+
+bool PulseAudio::setSourceMute(const std::string& source, bool mute)
+{
+    Impl::Locked lock(*m_impl);
+    if (!lock || !m_impl->contextReady()) return false;
+    Impl::Success result;
+    return m_impl->finish(pa_context_set_source_mute_by_name(m_impl->context, source.c_str(), mute ? 1 : 0,
+                                                             &Impl::onSuccess, &result)) &&
+           result.ok;
+}
+
+void PulseAudio::setDeviceEventCallback(DeviceEventCallback callback)
+{
+    std::lock_guard lock(m_impl->eventMutex);
+    m_impl->events = std::move(callback);
+}
+
+std::optional<StreamFormat> PulseAudio::openCaptureStream(const std::string& source, int sampleRate,
+                                                          int channels, std::uint32_t fragmentBytes,
+                                                          RawCaptureCallback callback)
+{
+    Impl::Locked lock(*m_impl);
+    Impl& d = *m_impl;
+    if (!lock || !d.contextReady() || d.record.stream) return std::nullopt;
+    if (sampleRate <= 0 || channels <= 0) {
+        const auto info = d.sourceEntry(source.empty() ? d.serverDefaults().source : source);
+        if (!info) {
+            d.setError("no such source");
+            return std::nullopt;
+        }
+        if (sampleRate <= 0) sampleRate = info->sampleRate;
+        if (channels <= 0) channels = info->channels;
+    }
+    d.record.sampleRate = sampleRate;
+    d.record.channels = channels;
+    d.record.rawCapture = std::move(callback);
+    if (!d.openStream(d.record, true, source, fragmentBytes)) return std::nullopt;
+    return StreamFormat{sampleRate, channels, pa_stream_get_device_index(d.record.stream)};
+}
+
+std::optional<StreamFormat> PulseAudio::openPlayoutStream(const std::string& sink, int sampleRate,
+                                                          int channels, std::uint32_t targetBytes,
+                                                          RawRenderCallback callback)
+{
+    Impl::Locked lock(*m_impl);
+    Impl& d = *m_impl;
+    if (!lock || !d.contextReady() || d.playout.stream) return std::nullopt;
+    if (sampleRate <= 0 || channels <= 0) {
+        const auto info = d.sinkEntry(sink.empty() ? d.serverDefaults().sink : sink);
+        if (!info) {
+            d.setError("no such sink");
+            return std::nullopt;
+        }
+        if (sampleRate <= 0) sampleRate = info->sampleRate;
+        if (channels <= 0) channels = info->channels;
+    }
+    d.playout.sampleRate = sampleRate;
+    d.playout.channels = channels;
+    d.playout.rawRender = std::move(callback);
+    if (!d.openStream(d.playout, false, sink, targetBytes)) return std::nullopt;
+    return StreamFormat{sampleRate, channels, pa_stream_get_device_index(d.playout.stream)};
+}
+
+namespace {
+std::int64_t streamLatencyUs(pa_stream* stream)
+{
+    pa_usec_t usec = 0;
+    int negative = 0;
+    if (!stream || pa_stream_get_latency(stream, &usec, &negative) < 0 || negative) return 0;
+    return static_cast<std::int64_t>(usec);
+}
+}  // namespace
+
+void PulseAudio::flushPlayoutStream()
+{
+    Impl::Locked lock(*m_impl);
+    if (!lock || !m_impl->playout.stream) return;
+    m_impl->finish(pa_stream_flush(m_impl->playout.stream, nullptr, nullptr));
+}
+
+std::int64_t PulseAudio::recordingLatencyUs()
+{
+    Impl::Locked lock(*m_impl);
+    return lock ? streamLatencyUs(m_impl->record.stream) : 0;
+}
+
+std::int64_t PulseAudio::playoutLatencyUs()
+{
+    Impl::Locked lock(*m_impl);
+    return lock ? streamLatencyUs(m_impl->playout.stream) : 0;
 }
 
 std::string PulseAudio::defaultSinkName()

@@ -37,6 +37,8 @@ public:
     // Remote stream ids from the remote description's msid; empty before it applies.
     virtual std::vector<std::string> streamIds() const = 0;
     virtual std::vector<std::shared_ptr<MediaStream>> streams() const = 0;
+    // The first a=ssrc of the remote m-line; unset before the remote description names one.
+    virtual std::optional<std::uint32_t> ssrc() const = 0;
 };
 
 class RtpTransceiver {

@@ -93,6 +93,12 @@ TEST(Connection, ObserverOrderAndMidsAndStreams)
     const auto receivers = pair.observerB.receivers();
     ASSERT_EQ(receivers.size(), 2u);
     EXPECT_EQ(receivers[0]->streamIds(), std::vector<std::string>{"s1"});
+    // The receiver names the ssrc that the offer's first m-line announces.
+    const auto mline = offer->sdp.find("m=audio");
+    const auto ssrcLine = offer->sdp.find("a=ssrc:", mline);
+    ASSERT_NE(ssrcLine, std::string::npos);
+    const auto announced = static_cast<std::uint32_t>(std::stoul(offer->sdp.substr(ssrcLine + 7)));
+    EXPECT_EQ(receivers[0]->ssrc().value_or(0), announced);
     // Caps reach our encoder settings; two encodings are refused.
     RtpParameters p = t1->sender()->getParameters();
     ASSERT_EQ(p.encodings.size(), 1u);

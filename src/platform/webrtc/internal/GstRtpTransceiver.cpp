@@ -252,6 +252,15 @@ std::string GstRtpReceiver::id() const
     return owner ? owner->remoteTrack()->id() : std::string();
 }
 
+std::optional<std::uint32_t> GstRtpReceiver::ssrc() const
+{
+    auto owner = m_owner.lock();
+    if (!owner) return std::nullopt;
+    std::lock_guard lock(owner->m_mutex);
+    if (owner->m_remoteSsrc == 0) return std::nullopt;
+    return owner->m_remoteSsrc;
+}
+
 std::vector<std::string> GstRtpReceiver::streamIds() const
 {
     auto owner = m_owner.lock();

@@ -45,6 +45,7 @@ public:
     std::string id() const override;
     std::vector<std::string> streamIds() const override;
     std::vector<std::shared_ptr<MediaStream>> streams() const override;
+    std::optional<std::uint32_t> ssrc() const override;
 
 private:
     std::weak_ptr<GstRtpTransceiver> m_owner;

@@ -22,7 +22,7 @@ public:
                                          std::uint32_t samplesPerSec, std::uint32_t totalDelayMs,
                                          std::int32_t clockDrift, std::uint32_t currentMicLevel,
                                          bool keyPressed, std::uint32_t& newMicLevel,
-                                         bool isScreenShare) override;
+                                         bool desktopAudioOnly) override;
     std::int32_t NeedMorePlayData(std::size_t nSamples, std::size_t nBytesPerSample, std::size_t nChannels,
                                   std::uint32_t samplesPerSec, void* audioSamples, std::size_t& nSamplesOut,
                                   std::int64_t* elapsedTimeMs, std::int64_t* ntpTimeMs) override;
@@ -32,9 +32,10 @@ public:
     {
         return 0;
     }
-    void SetLoopbackCapturing(bool) override {}
-    void SetCaptureAudioState(int) override {}
+    void SetLoopbackCaptureEnabled(bool) override {}
+    void SetMicDataMuted(bool) override {}
     std::int32_t SetAINRMode(int) override { return 0; }
+    void SetAnalogGainController(bool) override {}
     void SetStreamAnalogLevel(int) override {}
     int RecommendedStreamAnalogLevel() const override { return -1; }
 

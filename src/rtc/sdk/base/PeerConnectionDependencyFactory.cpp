@@ -96,7 +96,12 @@ void PeerConnectionDependencyFactory::CreatePeerConnectionOnCurrentThread()
     options.videoCodecs = {"H264", "VP8"};
     m_pcFactory = zuv::webrtc::PeerConnectionFactory::Create(options);
     if (!m_pcFactory) return;
-    if (auto* adm = ZuvAdmManager::GetInstance()->GetAdm()) adm->RegisterAudioCallback(m_microphone.get());
+    if (auto* adm = ZuvAdmManager::GetInstance()->GetAdm()) {
+        adm->RegisterAudioCallback(m_microphone.get());
+        // As the engine's own start-up does: the default devices, unless a direction already runs.
+        if (!adm->RecordingIsInitialized()) adm->SetRecordingDevice(std::uint16_t{0});
+        if (!adm->PlayoutIsInitialized()) adm->SetPlayoutDevice(std::uint16_t{0});
+    }
     ZUV_RTC_LOG(Info, "CreatePeerConnectionOnCurrentThread finished.");
 }
 

@@ -59,9 +59,10 @@ public:
     {
         return 0;
     }
-    void SetLoopbackCapturing(bool) override {}
-    void SetCaptureAudioState(int) override {}
+    void SetLoopbackCaptureEnabled(bool) override {}
+    void SetMicDataMuted(bool) override {}
     std::int32_t SetAINRMode(int) override { return 0; }
+    void SetAnalogGainController(bool) override {}
     void SetStreamAnalogLevel(int) override {}
     int RecommendedStreamAnalogLevel() const override { return -1; }
 

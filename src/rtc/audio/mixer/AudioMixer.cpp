@@ -1,0 +1,129 @@
+#include "AudioMixer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace zuv::rtc::audio {
+
+using zuv::media::AudioFrame;
+
+void AudioMixer::Source::onAudioFrame(const AudioFrame& frame)
+{
+    if (frame.sampleRate <= 0 || frame.channels <= 0 || frame.sampleRate % 100) return;
+    const std::size_t per10 = static_cast<std::size_t>(frame.sampleRate / 100 * frame.channels);
+    if (frame.samples.size() < per10) return;
+    std::lock_guard lock(m_mutex);
+    for (std::size_t off = 0; off + per10 <= frame.samples.size(); off += per10) {
+        AudioFrame part;
+        part.sampleRate = frame.sampleRate;
+        part.channels = frame.channels;
+        part.samplesPerChannel = frame.sampleRate / 100;
+        part.samples.assign(frame.samples.begin() + static_cast<std::ptrdiff_t>(off),
+                            frame.samples.begin() + static_cast<std::ptrdiff_t>(off + per10));
+        if (m_frames.size() >= kMaxQueuedFrames) {
+            m_frames.pop_front();
+            ++m_dropped;
+        }
+        m_frames.push_back(std::move(part));
+    }
+}
+
+std::size_t AudioMixer::Source::queued() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_frames.size();
+}
+
+std::uint64_t AudioMixer::Source::dropped() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_dropped;
+}
+
+bool AudioMixer::Source::take(int rate, int channels, AudioFrame& out)
+{
+    AudioFrame in;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_frames.empty()) return false;
+        in = std::move(m_frames.front());
+        m_frames.pop_front();
+    }
+    out.sampleRate = rate;
+    out.channels = channels;
+    out.samplesPerChannel = rate / 100;
+    out.samples.assign(static_cast<std::size_t>(out.samplesPerChannel * channels), 0);
+    if (in.sampleRate == rate && in.channels == channels) {
+        out.samples = std::move(in.samples);
+        return true;
+    }
+    if (in.sampleRate != m_fromRate || in.channels != m_fromChannels || rate != m_toRate ||
+        channels != m_toChannels) {
+        using F = zuv::audio::SampleConverter::Format;
+        if (!m_converter.configure(in.sampleRate, in.channels, F::S16, rate, channels, F::S16)) return false;
+        m_fromRate = in.sampleRate;
+        m_fromChannels = in.channels;
+        m_toRate = rate;
+        m_toChannels = channels;
+    }
+    m_converter.convert(in.samples.data(), in.samplesPerChannel, out.samples.data(), out.samplesPerChannel);
+    return true;
+}
+
+std::shared_ptr<AudioMixer::Source> AudioMixer::AddSource(std::uint32_t ssrc)
+{
+    std::lock_guard lock(m_mutex);
+    for (const auto& s : m_sources)
+        if (s->ssrc() == ssrc) return s;
+    m_sources.push_back(std::make_shared<Source>(ssrc));
+    return m_sources.back();
+}
+
+void AudioMixer::RemoveSource(std::uint32_t ssrc)
+{
+    std::lock_guard lock(m_mutex);
+    m_sources.erase(
+        std::remove_if(m_sources.begin(), m_sources.end(), [&](const auto& s) { return s->ssrc() == ssrc; }),
+        m_sources.end());
+}
+
+void AudioMixer::Mix(int rate, int channels, AudioFrame& out, MixedFrames* mixed)
+{
+    out.sampleRate = rate;
+    out.channels = channels;
+    out.samplesPerChannel = rate / 100;
+    out.samples.assign(static_cast<std::size_t>(out.samplesPerChannel * channels), 0);
+    std::vector<std::shared_ptr<Source>> sources;
+    {
+        std::lock_guard lock(m_mutex);
+        sources = m_sources;
+    }
+    struct Candidate {
+        std::uint32_t ssrc;
+        double energy;
+        AudioFrame frame;
+    };
+    std::vector<Candidate> candidates;
+    for (const auto& s : sources) {
+        Candidate c{s->ssrc(), 0, {}};
+        if (!s->take(rate, channels, c.frame)) continue;
+        for (const auto v : c.frame.samples) c.energy += static_cast<double>(v) * v;
+        if (c.energy > 0) candidates.push_back(std::move(c));  // all-zero frames are muted sources
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.energy > b.energy; });
+    if (candidates.size() > kMaxMixedSources) candidates.resize(kMaxMixedSources);
+    std::vector<std::int32_t> sum(out.samples.size(), 0);
+    for (const auto& c : candidates)
+        for (std::size_t i = 0; i < sum.size(); ++i) sum[i] += c.frame.samples[i];
+    for (std::size_t i = 0; i < sum.size(); ++i)
+        out.samples[i] = static_cast<std::int16_t>(std::clamp<std::int32_t>(
+            sum[i], std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()));
+    if (mixed) {
+        mixed->clear();
+        for (auto& c : candidates) mixed->emplace_back(c.ssrc, std::move(c.frame));
+    }
+}
+
+}  // namespace zuv::rtc::audio

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "platform/audio/SampleConverter.h"
+#include "platform/media/AudioFrame.h"
+#include "platform/media/MediaSink.h"
+
+namespace zuv::rtc::audio {
+
+// Mixes the remote audio sources for playout. Each source is fed by its track's sink on the
+// receive thread (often 20 ms at once) and keeps a bounded queue of 10 ms frames; each mix
+// takes one frame per source, keeps the loudest unmuted ones up to kMaxMixedSources and adds
+// them with saturation. Thread-safe.
+class AudioMixer {
+public:
+    // Three voices at once keep a lively discussion audible without letting many quiet lines
+    // add up to noise.
+    static constexpr std::size_t kMaxMixedSources = 3;
+    // 200 ms per source: enough for jitter between receive bursts and playout pulls.
+    static constexpr std::size_t kMaxQueuedFrames = 20;
+
+    class Source : public zuv::media::AudioSinkInterface {
+    public:
+        explicit Source(std::uint32_t ssrc) : m_ssrc(ssrc) {}
+        std::uint32_t ssrc() const { return m_ssrc; }
+        void onAudioFrame(const zuv::media::AudioFrame& frame) override;
+        std::size_t queued() const;
+        std::uint64_t dropped() const;
+
+    private:
+        friend class AudioMixer;
+        bool take(int rate, int channels, zuv::media::AudioFrame& out);
+        const std::uint32_t m_ssrc;
+        mutable std::mutex m_mutex;
+        std::deque<zuv::media::AudioFrame> m_frames;  // 10 ms each, at the source's format
+        std::uint64_t m_dropped = 0;
+        zuv::audio::SampleConverter m_converter;  // to the mix format; mix thread only
+        int m_fromRate = 0, m_fromChannels = 0, m_toRate = 0, m_toChannels = 0;
+    };
+
+    // The mixed sources of one mix with their frames (at the mix format).
+    using MixedFrames = std::vector<std::pair<std::uint32_t, zuv::media::AudioFrame>>;
+
+    std::shared_ptr<Source> AddSource(std::uint32_t ssrc);
+    void RemoveSource(std::uint32_t ssrc);
+    // One 10 ms mix at the rate and channels; out is silent (all zeros) when nothing played.
+    void Mix(int rate, int channels, zuv::media::AudioFrame& out, MixedFrames* mixed = nullptr);
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::shared_ptr<Source>> m_sources;
+};
+
+}  // namespace zuv::rtc::audio

@@ -1,0 +1,545 @@
+// The PulseAudio audio device against a daemon of this test alone: null sinks as speakers,
+// pipe sources fed with tones as microphones, and the computer-sound sink loaded by the test.
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/audio/PulseAudio.h"
+#include "rtc/audio/audio_device/AudioDevicePulse.h"
+#include "rtc/audio/support/PrivatePulse.h"
+
+using namespace zuv::rtc::audio;
+using zuv::test::PrivatePulse;
+using zuv::test::Shell;
+
+namespace {
+
+template <typename Pred>
+bool waitFor(Pred pred, int ms = 5000)
+{
+    for (int i = 0; i < ms / 10; ++i) {
+        if (pred()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return pred();
+}
+
+int threadsNamed(const std::string& name)
+{
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/task")) {
+        while (dirent* e = readdir(d)) {
+            if (e->d_name[0] == '.') continue;
+            std::ifstream comm(std::string("/proc/self/task/") + e->d_name + "/comm");
+            std::string line;
+            std::getline(comm, line);
+            if (line == name.substr(0, 15)) ++n;  // the kernel keeps 15 characters
+        }
+        closedir(d);
+    }
+    return n;
+}
+
+double meanAbs(const std::int16_t* s, std::size_t n)
+{
+    double sum = 0;
+    for (std::size_t i = 0; i < n; ++i) sum += std::abs(s[i]);
+    return n ? sum / static_cast<double>(n) : 0;
+}
+
+// Counts what the device hands over; plays a 1 kHz tone.
+class Transport : public AudioTransport {
+public:
+    std::int32_t RecordedDataIsAvailable(const void* s, std::size_t n, std::size_t, std::size_t ch,
+                                         std::uint32_t rate, std::uint32_t, std::int32_t, std::uint32_t,
+                                         bool key, std::uint32_t&, bool desktopOnly) override
+    {
+        const double level = meanAbs(static_cast<const std::int16_t*>(s), n * ch);
+        lastLevel = level;
+        (level == 0 ? silent : loud)++;
+        frames = n;
+        channels = ch;
+        this->rate = rate;
+        if (key) ++typed;
+        if (desktopOnly) ++desktop;
+        ++blocks;
+        return 0;
+    }
+    std::int32_t NeedMorePlayData(std::size_t n, std::size_t, std::size_t ch, std::uint32_t, void* out,
+                                  std::size_t& written, std::int64_t*, std::int64_t*) override
+    {
+        auto* o = static_cast<std::int16_t*>(out);
+        for (std::size_t i = 0; i < n; ++i, ++phase)
+            for (std::size_t c = 0; c < ch; ++c)
+                o[i * ch + c] = static_cast<std::int16_t>(8000 * std::sin(2 * M_PI * 1000 * phase / 48000.0));
+        written = n;
+        playChannels = ch;
+        ++played;
+        return 0;
+    }
+    void PullRenderData(int, int, std::size_t, std::size_t, void*, std::int64_t*, std::int64_t*) override {}
+    std::int32_t LoopbackDataIsAvailable(const void* s, std::size_t n, std::size_t, std::size_t ch,
+                                         std::uint32_t rate, std::uint32_t, bool mix) override
+    {
+        loopbackLevel = meanAbs(static_cast<const std::int16_t*>(s), n * ch);
+        loopbackFrames = n;
+        loopbackRate = rate;
+        if (mix) ++loopbackMixed;
+        ++loopbacks;
+        return 0;
+    }
+    void SetLoopbackCaptureEnabled(bool on) override
+    {
+        std::lock_guard lock(mutex);
+        loopbackModes.push_back(on);
+    }
+    void SetMicDataMuted(bool muted) override
+    {
+        std::lock_guard lock(mutex);
+        mutes.push_back(muted);
+    }
+    std::int32_t SetAINRMode(int) override { return 0; }
+    void SetAnalogGainController(bool) override {}
+    void SetStreamAnalogLevel(int) override {}
+    int RecommendedStreamAnalogLevel() const override { return 0; }
+
+    std::atomic<int> blocks{0}, silent{0}, loud{0}, played{0}, typed{0}, desktop{0};
+    std::atomic<int> loopbacks{0}, loopbackMixed{0};
+    std::atomic<double> lastLevel{0}, loopbackLevel{0};
+    std::atomic<std::size_t> frames{0}, channels{0}, playChannels{0}, loopbackFrames{0};
+    std::atomic<std::uint32_t> rate{0}, loopbackRate{0};
+    std::mutex mutex;
+    std::vector<bool> loopbackModes, mutes;
+    std::int64_t phase = 0;
+};
+
+// A pipe source fed in real time with a tone of the given rate and channels.
+class ToneSource {
+public:
+    ToneSource(const std::string& name, const std::string& dir, int rate, int channels, int amplitude = 8000)
+        : m_fifo(dir + "/" + name + ".fifo")
+    {
+        m_module = PrivatePulse::load("module-pipe-source source_name=" + name + " file=" + m_fifo +
+                                      " format=s16le rate=" + std::to_string(rate) +
+                                      " channels=" + std::to_string(channels));
+        m_thread = std::thread([=, this] {
+            const int fd = open(m_fifo.c_str(), O_WRONLY);
+            if (fd < 0) return;
+            fcntl(fd, F_SETFL, O_NONBLOCK);  // a source that does not read drops blocks
+            const int frames = rate / 100;
+            std::vector<std::int16_t> block(static_cast<std::size_t>(frames * channels));
+            auto next = std::chrono::steady_clock::now();
+            for (std::int64_t n = 0; m_run; ++n) {
+                for (int i = 0; i < frames; ++i)
+                    for (int c = 0; c < channels; ++c)
+                        block[static_cast<std::size_t>(i * channels + c)] = static_cast<std::int16_t>(
+                            amplitude *
+                            std::sin(2 * M_PI * 440 * static_cast<double>(n * frames + i) / rate));
+                if (write(fd, block.data(), block.size() * 2) < 0 && errno != EAGAIN) break;
+                next += std::chrono::milliseconds(10);
+                std::this_thread::sleep_until(next);
+            }
+            close(fd);
+        });
+    }
+    ~ToneSource()
+    {
+        m_run = false;
+        const int fd = open(m_fifo.c_str(), O_RDONLY | O_NONBLOCK);  // frees a blocked writer
+        m_thread.join();
+        if (fd >= 0) close(fd);
+        unload();
+    }
+    void unload()
+    {
+        PrivatePulse::unload(m_module);
+        m_module.clear();
+    }
+    bool loaded() const { return !m_module.empty(); }
+
+private:
+    std::string m_fifo;
+    std::string m_module;
+    std::atomic<bool> m_run{true};
+    std::thread m_thread;
+};
+
+int indexOfGuid(AudioDevicePulse& dev, bool input, const std::string& guid)
+{
+    const int n = input ? dev.RecordingDevices() : dev.PlayoutDevices();
+    for (int i = 0; i < n; ++i) {
+        char name[kAdmMaxDeviceNameSize], g[kAdmMaxGuidSize];
+        const int rc = input ? dev.RecordingDeviceName(static_cast<std::uint16_t>(i), name, g)
+                             : dev.PlayoutDeviceName(static_cast<std::uint16_t>(i), name, g);
+        if (rc == 0 && guid == g && i > 0) return i;
+    }
+    return -1;
+}
+
+// Loudness heard on a sink's monitor, recorded for a while.
+double monitorLevel(const std::string& sink, int ms)
+{
+    zuv::audio::PulseAudio pulse("level probe");
+    if (!pulse.connect()) return -1;
+    std::mutex m;
+    double sum = 0;
+    std::size_t n = 0;
+    pulse.startRecording(sink + ".monitor", 48000, 1, [&](const zuv::media::AudioFrame& f) {
+        std::lock_guard lock(m);
+        sum += meanAbs(f.samples.data(), f.samples.size()) * static_cast<double>(f.samples.size());
+        n += f.samples.size();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    pulse.stopRecording();
+    return n ? sum / static_cast<double>(n) : 0;
+}
+
+class AudioDevicePulseTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        signal(SIGPIPE, SIG_IGN);  // a pipe source unloaded under its feeder
+        s_pulse = new PrivatePulse;
+        s_up = s_pulse->start();
+    }
+    static void TearDownTestSuite()
+    {
+        s_pulse->stop();
+        delete s_pulse;
+    }
+    void SetUp() override
+    {
+        if (!s_up) GTEST_SKIP() << "no PulseAudio daemon could be started";
+        m_speaker = PrivatePulse::load("module-null-sink sink_name=s13_speaker rate=48000 channels=2");
+        m_mic = std::make_unique<ToneSource>("s13_mic", s_pulse->dir(), 48000, 1);
+        Shell("pactl set-default-sink s13_speaker; pactl set-default-source s13_mic");
+    }
+    void TearDown() override
+    {
+        m_device.reset();
+        m_mic.reset();
+        for (auto it = m_extra.rbegin(); it != m_extra.rend(); ++it) PrivatePulse::unload(*it);
+        PrivatePulse::unload(m_speaker);
+    }
+    AudioDevicePulse& device(InternalSpeakerProbe probe = {})
+    {
+        m_device = std::make_unique<AudioDevicePulse>(std::move(probe));
+        EXPECT_EQ(m_device->Init(), 0);
+        m_device->RegisterAudioCallback(&m_transport);
+        return *m_device;
+    }
+    void startRecording(AudioDevicePulse& d, const std::string& guid)
+    {
+        const int index = indexOfGuid(d, true, guid);
+        ASSERT_GE(index, 1) << guid;
+        ASSERT_EQ(d.SetRecordingDevice(static_cast<std::uint16_t>(index)), 0);
+        ASSERT_EQ(d.InitRecording(), 0);
+        ASSERT_EQ(d.StartRecording(), 0);
+    }
+    void startPlayout(AudioDevicePulse& d, const std::string& guid)
+    {
+        const int index = indexOfGuid(d, false, guid);
+        ASSERT_GE(index, 1) << guid;
+        ASSERT_EQ(d.SetPlayoutDevice(static_cast<std::uint16_t>(index)), 0);
+        ASSERT_EQ(d.InitPlayout(), 0);
+        ASSERT_EQ(d.StartPlayout(), 0);
+    }
+
+    static PrivatePulse* s_pulse;
+    static bool s_up;
+    std::string m_speaker;
+    std::vector<std::string> m_extra;
+    std::unique_ptr<ToneSource> m_mic;
+    Transport m_transport;
+    std::unique_ptr<AudioDevicePulse> m_device;
+};
+PrivatePulse* AudioDevicePulseTest::s_pulse = nullptr;
+bool AudioDevicePulseTest::s_up = false;
+
+TEST_F(AudioDevicePulseTest, ListsLeadWithTheDefaultAndRefuseIndexesOutOfRange)
+{
+    auto& d = device();
+    char name[kAdmMaxDeviceNameSize], guid[kAdmMaxGuidSize];
+    ASSERT_EQ(d.PlayoutDeviceName(0, name, guid), 0);
+    EXPECT_STREQ(guid, "[default]s13_speaker");
+    EXPECT_EQ(std::string(name).rfind("default (", 0), 0u);
+    EXPECT_GE(indexOfGuid(d, false, "s13_speaker"), 1);  // the default again at its own index
+    ASSERT_EQ(d.RecordingDeviceName(0, name, guid), 0);
+    EXPECT_STREQ(guid, "[default]s13_mic");
+    EXPECT_GE(indexOfGuid(d, true, "s13_mic"), 1);
+    EXPECT_EQ(indexOfGuid(d, true, "s13_speaker.monitor"), -1);  // monitors are no microphones
+
+    const int sinks = d.PlayoutDevices();
+    EXPECT_EQ(d.PlayoutDeviceName(static_cast<std::uint16_t>(sinks), name, guid), -1);
+    EXPECT_EQ(d.SetPlayoutDevice(static_cast<std::uint16_t>(sinks)), -1);
+    EXPECT_EQ(d.SetRecordingDevice(static_cast<std::uint16_t>(d.RecordingDevices())), -1);
+    EXPECT_EQ(d.SetPlayoutDevice(AudioDeviceModule::kDefaultDevice), -1);
+
+    // The computer-sound source is selectable once its sink exists.
+    m_extra.push_back(
+        PrivatePulse::load(std::string("module-null-sink sink_name=") + zuv::audio::kLoopbackSinkName));
+    EXPECT_GE(waitFor([&] { return indexOfGuid(d, true, zuv::audio::kLoopbackSourceName); }), 1);
+}
+
+TEST_F(AudioDevicePulseTest, AdditionsAnswerMinusOneUntilInitialised)
+{
+    AudioDevicePulse d{InternalSpeakerProbe{}};
+    char name[kAdmMaxDeviceNameSize], guid[kAdmMaxGuidSize];
+    std::int32_t index = 0;
+    EXPECT_EQ(d.StartLoopbackCapture(), -1);
+    EXPECT_EQ(d.StopLoopbackCapture(), -1);
+    EXPECT_EQ(d.GetSelectedRecordingDeviceInfo(&index, name, guid), -1);
+    EXPECT_EQ(d.SetDeviceFlag(true), -1);
+    EXPECT_EQ(d.Terminate(), 0);  // never initialised
+    EXPECT_EQ(d.InitRecording(), -1);
+    EXPECT_EQ(d.StartRecording(), -1);
+}
+
+TEST_F(AudioDevicePulseTest, BothDirectionsStartOnceAndTerminateWaitsForTheirStop)
+{
+    auto& d = device();
+    EXPECT_EQ(d.StartRecording(), -1);  // not initialised
+    startRecording(d, "s13_mic");
+    startPlayout(d, "s13_speaker");
+    EXPECT_EQ(d.StartRecording(), 0);
+    EXPECT_EQ(d.StartPlayout(), 0);
+    EXPECT_EQ(threadsNamed("CaptureWorkerThread"), 1);
+    EXPECT_EQ(threadsNamed("RenderWorkerThread"), 1);
+    EXPECT_EQ(d.Terminate(), -1);
+    ASSERT_EQ(d.StopRecording(), 0);
+    EXPECT_EQ(d.Terminate(), -1);  // still playing
+    ASSERT_EQ(d.StopPlayout(), 0);
+    EXPECT_EQ(threadsNamed("CaptureWorkerThread"), 0);
+    EXPECT_EQ(threadsNamed("RenderWorkerThread"), 0);
+    EXPECT_FALSE(d.Recording());
+    EXPECT_FALSE(d.PlayoutIsInitialized());
+    EXPECT_EQ(d.Terminate(), 0);
+}
+
+TEST_F(AudioDevicePulseTest, MicrophoneToneArrivesInBlocksAndEnginePlayoutReachesTheSink)
+{
+    auto& d = device();
+    startRecording(d, "s13_mic");
+    ASSERT_TRUE(waitFor([&] { return m_transport.loud > 30; }));
+    EXPECT_EQ(m_transport.frames, 480u);
+    EXPECT_EQ(m_transport.rate, 48000u);
+    EXPECT_EQ(m_transport.channels, 1u);
+    EXPECT_EQ(m_transport.desktop, 0);
+    EXPECT_NEAR(m_transport.lastLevel, 8000 * 2 / M_PI, 800);  // mean |sin| of the tone
+
+    startPlayout(d, "s13_speaker");
+    ASSERT_TRUE(waitFor([&] { return m_transport.played > 20; }));
+    EXPECT_EQ(m_transport.playChannels, 2u);
+    EXPECT_GT(monitorLevel("s13_speaker", 400), 2000);
+    d.StopPlayout();
+    d.StopRecording();
+}
+
+TEST_F(AudioDevicePulseTest, StereoSourceAt44100IsResampled)
+{
+    ToneSource cd("s13_cd", s_pulse->dir(), 44100, 2);
+    auto& d = device();
+    ASSERT_EQ(d.SetStereoRecording(true), 0);
+    startRecording(d, "s13_cd");
+    ASSERT_TRUE(waitFor([&] { return m_transport.loud > 30; }));
+    EXPECT_EQ(m_transport.rate, 48000u);
+    EXPECT_EQ(m_transport.frames, 480u);
+    EXPECT_EQ(m_transport.channels, 2u);
+    EXPECT_NEAR(m_transport.lastLevel, 8000 * 2 / M_PI, 800);
+    d.StopRecording();
+}
+
+TEST_F(AudioDevicePulseTest, RemovedSourceEndsTheWorkerButRecordingStaysMarked)
+{
+    auto& d = device();
+    startRecording(d, "s13_mic");
+    ASSERT_TRUE(waitFor([&] { return m_transport.blocks > 10; }));
+    m_mic->unload();
+    EXPECT_TRUE(waitFor([] { return threadsNamed("CaptureWorkerThread") == 0; }, 2000));
+    EXPECT_TRUE(d.Recording());
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(d.StopRecording(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(1500));  // no stop wait
+    EXPECT_FALSE(d.Recording());
+}
+
+TEST_F(AudioDevicePulseTest, OutputReloadedWithOtherChannelsRestartsPlayout)
+{
+    m_extra.push_back(PrivatePulse::load("module-null-sink sink_name=s13_out channels=2"));
+    auto& d = device();
+    startPlayout(d, "s13_out");
+    ASSERT_TRUE(waitFor([&] { return m_transport.played > 10; }));
+    EXPECT_EQ(m_transport.playChannels, 2u);
+    PrivatePulse::unload(m_extra.back());
+    m_extra.back() = PrivatePulse::load("module-null-sink sink_name=s13_out channels=1");
+    ASSERT_TRUE(waitFor([&] { return m_transport.playChannels == 1u; }));
+    const int seen = m_transport.played;
+    EXPECT_TRUE(waitFor([&] { return m_transport.played > seen + 20; }));
+    EXPECT_TRUE(d.Playing());
+    EXPECT_GT(monitorLevel("s13_out", 400), 2000);
+    d.StopPlayout();
+}
+
+TEST_F(AudioDevicePulseTest, MutedMicrophoneDeliversSilenceAndLeavesTheSourceLive)
+{
+    m_extra.push_back(
+        PrivatePulse::load(std::string("module-null-sink sink_name=") + zuv::audio::kLoopbackSinkName));
+    auto& d = device();
+    startRecording(d, "s13_mic");
+    struct Case {
+        bool loopback;
+    };
+    for (const Case c : {Case{false}, Case{true}}) {
+        SCOPED_TRACE(c.loopback ? "with loopback" : "without loopback");
+        if (c.loopback) {
+            ASSERT_EQ(d.StartLoopbackCapture(), 0);
+        }
+        ASSERT_TRUE(waitFor([&] { return m_transport.loud > 10; }));
+        ASSERT_EQ(d.SetMicrophoneMute(true), 0);
+        int seen = m_transport.silent;
+        ASSERT_TRUE(waitFor([&] { return m_transport.silent > seen + 20; }));
+        seen = m_transport.loud;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_EQ(m_transport.loud, seen);  // every delivered block silent
+        bool muted = false;
+        ASSERT_EQ(d.MicrophoneMute(&muted), 0);
+        EXPECT_TRUE(muted);
+        EXPECT_EQ(Shell("pactl get-source-mute s13_mic"), "Mute: no");
+        ASSERT_EQ(d.SetMicrophoneMute(false), 0);
+        seen = m_transport.loud;
+        ASSERT_TRUE(waitFor([&] { return m_transport.loud > seen + 10; }));
+        if (c.loopback) d.StopLoopbackCapture();
+    }
+    std::lock_guard lock(m_transport.mutex);
+    EXPECT_EQ(m_transport.mutes, (std::vector<bool>{true, false, true, false}));
+    d.StopRecording();
+}
+
+TEST_F(AudioDevicePulseTest, ConferenceCamGetsTheMuteToggleOthersDoNot)
+{
+    zuv::audio::PulseAudio watcher("watcher");
+    std::atomic<int> changes{0};
+    std::atomic<std::uint32_t> watched{UINT32_MAX};
+    watcher.setDeviceEventCallback([&](zuv::audio::DeviceEvent e, std::uint32_t index) {
+        if (e == zuv::audio::DeviceEvent::SourceChanged && index == watched) ++changes;
+    });
+    ASSERT_TRUE(watcher.connect());
+    m_extra.push_back(PrivatePulse::load(
+        "module-null-sink sink_name=s13_cam sink_properties=device.description=Logi_ConferenceCam"));
+    m_extra.push_back(
+        PrivatePulse::load("module-remap-source source_name=s13_cam_mic master=s13_cam.monitor "
+                           "source_properties=device.description=Logi_ConferenceCam_Mic"));
+    struct Case {
+        const char* source;
+        bool toggled;
+    };
+    for (const Case c : {Case{"s13_cam_mic", true}, Case{"s13_mic", false}}) {
+        SCOPED_TRACE(c.source);
+        auto& d = device();
+        const int index = indexOfGuid(d, true, c.source);
+        ASSERT_GE(index, 1);
+        ASSERT_EQ(d.SetRecordingDevice(static_cast<std::uint16_t>(index)), 0);
+        watched = watcher.sourceInfo(c.source)->index;
+        changes = 0;
+        ASSERT_EQ(d.SetMicrophoneMute(true), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(changes > 0, c.toggled);
+        EXPECT_EQ(Shell(std::string("pactl get-source-mute ") + c.source), "Mute: no");
+    }
+}
+
+TEST_F(AudioDevicePulseTest, ComputerSoundIsQueuedAndHandedOnBesideTheMicrophone)
+{
+    m_extra.push_back(
+        PrivatePulse::load(std::string("module-null-sink sink_name=") + zuv::audio::kLoopbackSinkName));
+    auto& d = device();
+    // The computer plays a tone into the loopback sink.
+    zuv::audio::PulseAudio player("computer sound");
+    ASSERT_TRUE(player.connect());
+    std::int64_t phase = 0;
+    player.startPlayout(zuv::audio::kLoopbackSinkName, 48000, 2, [&](zuv::media::AudioFrame& f) {
+        for (int i = 0; i < f.samplesPerChannel; ++i, ++phase)
+            f.samples[static_cast<std::size_t>(2 * i)] = f.samples[static_cast<std::size_t>(2 * i + 1)] =
+                static_cast<std::int16_t>(6000 * std::sin(2 * M_PI * 300 * phase / 48000.0));
+    });
+    ASSERT_EQ(d.StartLoopbackCapture(), 0);
+    EXPECT_EQ(d.StartLoopbackCapture(), -1);  // already capturing
+    startRecording(d, "s13_mic");
+    ASSERT_TRUE(waitFor([&] { return m_transport.loopbackMixed > 30 && m_transport.loopbackLevel > 1000; }));
+    EXPECT_EQ(m_transport.loopbackFrames, 480u);
+    EXPECT_EQ(m_transport.loopbackRate, 48000u);
+    EXPECT_LE(d.LoopbackQueueSize(), 5u);  // one block taken per microphone block
+
+    // The loopback sink goes away mid-capture: loopback mode ends on its own.
+    player.stopPlayout();
+    PrivatePulse::unload(m_extra.back());
+    m_extra.pop_back();
+    EXPECT_TRUE(waitFor([&] { return !d.LoopbackRunning(); }, 2000));
+    const int seen = m_transport.loopbacks;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(m_transport.loopbacks, seen);
+    {
+        std::lock_guard lock(m_transport.mutex);
+        EXPECT_EQ(m_transport.loopbackModes, (std::vector<bool>{true, false}));
+    }
+    EXPECT_GT(m_transport.loud, 0);  // the microphone goes on
+    d.StopLoopbackCapture();
+    d.StopRecording();
+}
+
+TEST_F(AudioDevicePulseTest, LoopbackQueueIsBoundedAndTheLoopbackAsMicrophoneTakesNone)
+{
+    m_extra.push_back(
+        PrivatePulse::load(std::string("module-null-sink sink_name=") + zuv::audio::kLoopbackSinkName));
+    auto& d = device();
+    std::vector<std::int16_t> block(480, 100);
+    for (int i = 0; i < 102; ++i) d.OnLoopbackData(block.data(), 960, 1, 48000);
+    EXPECT_EQ(d.LoopbackQueueSize(), 1u);            // not recording: emptied once past 100
+    d.OnLoopbackData(block.data(), 7682, 1, 48000);  // larger than a block may be
+    EXPECT_EQ(d.LoopbackQueueSize(), 1u);
+
+    ASSERT_EQ(d.StartLoopbackCapture(), 0);
+    startRecording(d, zuv::audio::kLoopbackSourceName);
+    ASSERT_TRUE(waitFor([&] { return m_transport.blocks > 30; }));
+    EXPECT_EQ(m_transport.loopbacks, 0);
+    EXPECT_GT(d.LoopbackQueueSize(), 10u);
+    d.StopRecording();
+    d.StopLoopbackCapture();
+}
+
+TEST_F(AudioDevicePulseTest, LaptopSpeakersPanRight)
+{
+    auto& d = device([](const std::string& sink, const std::string&) { return sink == "s13_speaker"; });
+    startPlayout(d, "s13_speaker");
+    ASSERT_TRUE(waitFor([&] { return m_transport.played > 20; }));
+    zuv::audio::PulseAudio probe("pan probe");
+    ASSERT_TRUE(probe.connect());
+    std::mutex m;
+    double left = 0, right = 0;
+    probe.startRecording("s13_speaker.monitor", 48000, 2, [&](const zuv::media::AudioFrame& f) {
+        std::lock_guard lock(m);
+        for (std::size_t i = 0; i + 1 < f.samples.size(); i += 2) {
+            left += std::abs(f.samples[i]);
+            right += std::abs(f.samples[i + 1]);
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    probe.stopRecording();
+    EXPECT_LT(left, right / 100);
+    EXPECT_GT(right, 0);
+    d.StopPlayout();
+}
+
+}  // namespace
