@@ -259,10 +259,10 @@ void ConferenceManager::onJoinedSuccess()
         }
     }
     if (!meetingName.isEmpty())
-        m_liveStreamInfo.title = meetingName;
+        m_liveStreamInfo.name = toWide(meetingName);
     else
-        m_liveStreamInfo.title = translate("ConferenceManager", "%1's Live")
-                                     .arg(m_ownUserName.isEmpty() ? meetingUid : m_ownUserName);
+        m_liveStreamInfo.name = toWide(translate("ConferenceManager", "%1's Live")
+                                           .arg(m_ownUserName.isEmpty() ? meetingUid : m_ownUserName));
     if (!m_networkStatsTimer->isActive()) m_networkStatsTimer->start();
     if (ZUVSDK::ITenantInfo* info = tenant()) {
         const QString colour = fromWide(info->getClrVideoBk());

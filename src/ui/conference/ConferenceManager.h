@@ -30,15 +30,25 @@ class QTimer;
 class QWidget;
 class ConferencePrompts;
 
-// The parameters of the next live stream.
-struct LiveStreamInfo {
-    QString title;
-    QString secondText;
-    QString thirdText;
-    QString bannerId;
+// The parameters of the next live stream, as the live-stream controller reads them.
+class LiveStreamInfo : public ZUVSDK::IMeetingLiveStreamInfo {
+public:
+    std::wstring name;
+    std::wstring secondText;
+    std::wstring thirdText;
+    std::wstring bannerId;
     bool firstFlag = false;
     bool secondFlag = false;
     bool thirdFlag = false;
+
+    const wchar_t* getName() override { return name.c_str(); }
+    const wchar_t* getSecondText() override { return secondText.c_str(); }
+    bool getSecondFlag() override { return secondFlag; }
+    bool getFirstFlag() override { return firstFlag; }
+    const wchar_t* getThirdText() override { return thirdText.c_str(); }
+    const wchar_t* getBannerId() override { return bannerId.c_str(); }
+    bool getThirdFlag() override { return thirdFlag; }
+    virtual ~LiveStreamInfo() = default;
 };
 
 enum MEETING_MODULE : int {
@@ -72,7 +82,7 @@ public:
     bool isReconnecting() const { return m_reconnecting.load(); }
     bool isNetworkStatsRunning() const;
     QString activeVideoUserId() const;
-    const LiveStreamInfo& liveStreamInfo() const { return m_liveStreamInfo; }
+    LiveStreamInfo& liveStreamInfo() { return m_liveStreamInfo; }
 
     // Dialogs and message boxes go through this seam; the default shows the UI's own dialogs.
     void setPrompts(std::shared_ptr<ConferencePrompts> prompts);
@@ -122,6 +132,30 @@ public:
     void delayDetectLiveWndOnTop();
     void updateShareRegion() {}
     bool canMinimizeShareView() const { return false; }
+
+    // --- live streaming and the live share --------------------------------------------------------
+    void checkIfNeedAutoStartLive();
+    void startLive();
+    void stopLive();
+    bool canStartLive();
+    bool isInLiving();
+    int currentLiveStatus();
+    bool canPublishLiveStream();
+    bool updateLiveStreamStatus(bool checkAutoLive);
+    bool check2StartCustomizedShare();
+    bool startCustomizedShare(void* unused);
+    void stopCustomizedShare();
+    void pauseLiveStream(bool pause);
+    bool enableLiveLink(bool enable);
+    bool replyAppliedLinkUser(bool accept, std::string uid, std::string userId, std::string accountType,
+                              std::string userName, unsigned long long bid);
+    void playLiveBackgroundMusic();
+    void stopPlayLiveBackgroundMusic();
+    // The window id of the meeting's own window, 0 when it is not found. The default asks the
+    // application data's main window.
+    void setSelfWindowIdQuery(std::function<unsigned long long()> query);
+    // Waits until a running automatic live start has ended (tests and shutdown).
+    void waitForAutoLive();
 
     // --- moderation and participant identity ------------------------------------------------------
     bool isMySelf(const std::wstring& userId);
@@ -410,6 +444,10 @@ private:
     std::function<bool()> m_chatToolEnabled;
     std::function<bool(ZUVSDK::IParticipantInfo*, QJsonObject&)> m_participantJson;
     std::function<bool()> m_crashUploadConsent;
+    std::function<unsigned long long()> m_selfWindowId;
+    std::mutex m_autoLiveLock;
+    std::condition_variable m_autoLiveDone;
+    int m_autoLiveRuns = 0;
     std::mutex m_crashLock;
     std::condition_variable m_crashDone;
     int m_crashUploads = 0;

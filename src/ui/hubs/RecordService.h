@@ -12,5 +12,6 @@ public:
 
     virtual void setIsLocalRecording(bool self, int status) = 0;
     virtual void setIsCloudRecording(bool recording) = 0;
+    virtual bool isCloudRecording() = 0;
     virtual void onRecordPrivilegeChanged(bool allowed) = 0;
 };

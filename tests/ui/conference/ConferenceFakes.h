@@ -64,7 +64,7 @@ public:
     std::wstring appName, tenantId = L"t-1", feedbackUrl, videoBackground;
     bool showLiveStatus = false, autoLive = true, linkSupported = true, liveMode = false, invite = false;
     bool windowTitle = false, duration = false, conferenceId = true, authorize = false, multiCamera = false;
-    bool d3d = false, liveLayout = true, appModeSwitch = true;
+    bool d3d = false, liveLayout = true, appModeSwitch = true, publishLive = true;
     int linkReqMax = 7, perPage = 25, inFloat = 6, product = 3;
 
     const wchar_t* getSDKIdentity() override { return L""; }
@@ -88,7 +88,7 @@ public:
     bool isMultiCamera() override { return multiCamera; }
     bool isAuthorize() override { return authorize; }
     bool isStopLiveBeforeSetHost() override { return true; }
-    bool isPublishLiveStream() override { return false; }
+    bool isPublishLiveStream() override { return publishLive; }
     bool isLiveLayoutSwitch3() override { return false; }
     bool isLiveLayoutSwitch1() override { return false; }
     bool isLiveLayoutSwitch2() override { return false; }
@@ -293,11 +293,16 @@ public:
     }
     ZUVSDK::SDKError zoomSharedVideo(ZUVSDK::SharedZoomScale) override { return ZUVSDK::SDKERR_SUCCESS; }
     void startCustomizedShare(void*) override {}
-    ZUVSDK::SDKError stopCustomizedShare() override { return ZUVSDK::SDKERR_SUCCESS; }
+    ZUVSDK::SDKError stopCustomizedShare() override
+    {
+        m_log.add("stopCustomizedShare");
+        return ZUVSDK::SDKERR_SUCCESS;
+    }
     ZUVSDK::SDKError pauseCustomizedShare() override { return ZUVSDK::SDKERR_SUCCESS; }
     ZUVSDK::SDKError resumeCustomizedShare() override { return ZUVSDK::SDKERR_SUCCESS; }
-    ZUVSDK::SDKError startScreenCaptureByScreenRect(int, const ZUVSDK::tagRectangle&) override
+    ZUVSDK::SDKError startScreenCaptureByScreenRect(int window, const ZUVSDK::tagRectangle&) override
     {
+        m_log.add("startCapture(" + std::to_string(window) + ")");
         return ZUVSDK::SDKERR_SUCCESS;
     }
     ZUVSDK::SDKError updateScreenCaptureRegion(int, const ZUVSDK::tagRectangle&) override
@@ -309,6 +314,50 @@ private:
     CallLog& m_log;
 };
 
+class FakeLive : public ZUVSDK::IMeetingLiveStreamController {
+public:
+    explicit FakeLive(CallLog& log) : m_log(log) {}
+    int status = 7;
+    bool canStart = true;
+
+    ZUVSDK::SDKError setEvent(ZUVSDK::IMeetingLiveStreamCtrlEvent*) override
+    {
+        return ZUVSDK::SDKERR_SUCCESS;
+    }
+    bool canStartLiveStream() override { return canStart; }
+    ZUVSDK::SDKError startLiveStream(ZUVSDK::IMeetingLiveStreamInfo* info) override
+    {
+        m_log.add("startLiveStream(" + u8(info->getName()) + "," + u8(info->getBannerId()) + ")");
+        return ZUVSDK::SDKERR_SUCCESS;
+    }
+    ZUVSDK::SDKError stopLiveStream() override
+    {
+        m_log.add("stopLiveStream");
+        return ZUVSDK::SDKERR_SUCCESS;
+    }
+    ZUVSDK::LiveStatus getCurrentLiveStatus() override { return static_cast<ZUVSDK::LiveStatus>(status); }
+    ZUVSDK::SDKError enableLiveLink(bool) override { return ZUVSDK::SDKERR_SUCCESS; }
+    ZUVSDK::SDKError replyAppliedLinkUser(bool, const char*, const char*, const char*, const char*,
+                                          unsigned long long) override
+    {
+        return ZUVSDK::SDKERR_SUCCESS;
+    }
+    ZUVSDK::SDKError playBackgroundMusic(const wchar_t*) override { return ZUVSDK::SDKERR_SUCCESS; }
+    ZUVSDK::SDKError stopPlayBackgroundMusic() override { return ZUVSDK::SDKERR_SUCCESS; }
+
+private:
+    CallLog& m_log;
+};
+
+class RecordingRecords : public RecordService {
+public:
+    bool cloud = false;
+    void setIsLocalRecording(bool, int) override {}
+    void setIsCloudRecording(bool recording) override { cloud = recording; }
+    bool isCloudRecording() override { return cloud; }
+    void onRecordPrivilegeChanged(bool) override {}
+};
+
 class FakeMeeting : public ZUVSDK::IMeetingService {
 public:
     ZUVSDK::MeetingStatus status = ZUVSDK::MEETING_STATUS_INMEETING;
@@ -317,6 +366,7 @@ public:
     ZUVSDK::IMeetingParticipantsController* participants = nullptr;
     ZUVSDK::IMeetingAudioController* audio = nullptr;
     ZUVSDK::IMeetingShareController* share = nullptr;
+    ZUVSDK::IMeetingLiveStreamController* live = nullptr;
     std::vector<std::string> sent;  // room-mode changes and joins
     std::wstring joinedAttendeeKey;
 
@@ -350,7 +400,7 @@ public:
         return participants;
     }
     ZUVSDK::IMeetingSyncController* getMeetingSyncController() override { return nullptr; }
-    ZUVSDK::IMeetingLiveStreamController* getMeetingLiveStreamController() override { return nullptr; }
+    ZUVSDK::IMeetingLiveStreamController* getMeetingLiveStreamController() override { return live; }
     ZUVSDK::IMeetingBreakoutRoomsController* GetMeetingBreakoutRoomsController() override { return nullptr; }
     void setInMeetingServiceCallback(ZUVSDK::IMeetingServiceCallback*) override {}
     ZUVSDK::IMeetingServiceCallback* getInMeetingServiceCallback() override { return nullptr; }

@@ -35,6 +35,8 @@ struct ConferenceFixture : ::testing::Test {
     FakeParticipants participants{log};
     FakeAudio audio{log};
     FakeShare share{log};
+    FakeLive live{log};
+    RecordingRecords records;
     FakeMeeting meeting;
     FakeLog logService;
     FakeAccount account;
@@ -55,6 +57,7 @@ struct ConferenceFixture : ::testing::Test {
         meeting.participants = &participants;
         meeting.audio = &audio;
         meeting.share = &share;
+        meeting.live = &live;
         auth.account = &account;
         participants.selfId = L"me-pc";
         participants.add(L"me-pc", L"Me");
@@ -64,11 +67,15 @@ struct ConferenceFixture : ::testing::Test {
         QUIService::setInstance(&uiHub);
         ToastManager::setInstance(&toasts);
         BreakoutHelper::setInstance(&breakout);
+        RecordService::setInstance(&records);
         AppData* appData = Singleton<AppData>::instance();
         appData->pcAudioConnected = true;
         appData->meetingCreateTime = 0;
         appData->meetingLeft = false;
+        appData->liveStreamStatus = 0;
+        appData->livePublishEnabled = true;
         initWith(&meeting);
+        cm->setSelfWindowIdQuery([] { return 77ull; });
     }
     void TearDown() override
     {
@@ -82,6 +89,7 @@ struct ConferenceFixture : ::testing::Test {
         QUIService::setInstance(nullptr);
         ToastManager::setInstance(nullptr);
         BreakoutHelper::setInstance(nullptr);
+        RecordService::setInstance(nullptr);
     }
     void initWith(ZUVSDK::IMeetingService* service, const wchar_t* environment = L"release", int language = 1)
     {
@@ -159,7 +167,7 @@ TEST_F(ConferenceFixture, JoinCompletionCopiesTheMeetingAndComposesTheLiveTitle)
         info.name = c.meetingName;
         participants.records[0]->setUserName(c.userName);
         cm->onJoinedSuccess();
-        EXPECT_EQ(cm->liveStreamInfo().title.toStdString(), c.title);
+        EXPECT_EQ(QString::fromStdWString(cm->liveStreamInfo().name).toStdString(), c.title);
     }
     AppData* appData = Singleton<AppData>::instance();
     EXPECT_EQ(cm->roomMode(), 2);
@@ -346,6 +354,97 @@ TEST_F(ConferenceFixture, StartShareDecisions)
     }
     share.status = 1;
     EXPECT_TRUE(cm->isMeetingInSharing());
+}
+
+// --- live streaming and the live share ---------------------------------------------------------------
+
+TEST_F(ConferenceFixture, LiveShareMatrix)
+{
+    participants.records[0]->setHost(true);
+    cm->changeRoomMode(2, false, false);
+    const struct {
+        const char* name;
+        bool host;
+        int roomMode, liveStatus, shareStatus, streaming;
+        bool cloud, publishSwitch, checkAuto, result;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"host, live, nothing shared", true, 2, 1, 0, 0, false, true, false, true, {"startCapture(77)"}},
+        {"already streaming", true, 2, 1, 0, 1, false, true, false, true, {}},
+        {"another share runs", true, 2, 1, 4, 1, false, true, false, true, {"stopCustomizedShare"}},
+        {"not host", false, 2, 1, 0, 1, false, true, false, false, {"stopCustomizedShare"}},
+        {"meeting mode", true, 1, 1, 0, 1, false, true, false, true, {"stopCustomizedShare"}},
+        {"publish switch off in a live meeting",
+         true,
+         2,
+         1,
+         0,
+         1,
+         false,
+         false,
+         false,
+         true,
+         {"stopCustomizedShare"}},
+        {"no live, auto live", true, 2, 7, 0, 0, false, true, true, true, {"startLiveStream(Weekly,)"}},
+        {"no live, cloud recording", true, 2, 7, 0, 0, true, true, false, true, {"startCapture(77)"}},
+        {"no live, cloud recording, shared",
+         true,
+         2,
+         7,
+         2,
+         1,
+         true,
+         true,
+         false,
+         false,
+         {"stopCustomizedShare"}},
+        {"no live, nothing to feed", true, 2, 7, 0, 1, false, true, false, false, {"stopCustomizedShare"}},
+        {"no live, already stopped", true, 2, 7, 0, 0, false, true, false, false, {}},
+    };
+    tenant.liveMode = true;
+    info.name = L"Weekly";
+    cm->onJoinedSuccess();
+    for (const auto& c : cases) {
+        participants.records[0]->setHost(c.host);
+        cm->changeRoomMode(c.roomMode, false, false);
+        live.status = c.liveStatus;
+        share.status = c.shareStatus;
+        records.cloud = c.cloud;
+        Singleton<AppData>::instance()->liveStreamStatus = c.streaming;
+        Singleton<AppData>::instance()->livePublishEnabled = c.publishSwitch;
+        log.take();
+        EXPECT_EQ(cm->updateLiveStreamStatus(c.checkAuto), c.result) << c.name;
+        EXPECT_EQ(log.take(), c.calls) << c.name;
+    }
+
+    meeting.status = ZUVSDK::MEETING_STATUS_IDLE;
+    Singleton<AppData>::instance()->liveStreamStatus = 1;
+    EXPECT_FALSE(cm->updateLiveStreamStatus(true));
+    EXPECT_TRUE(log.take().empty()) << "outside a meeting a running share is left alone";
+
+    meeting.status = ZUVSDK::MEETING_STATUS_INMEETING;
+    cm->setSelfWindowIdQuery([] { return 0ull; });
+    EXPECT_FALSE(cm->startCustomizedShare(nullptr));
+    EXPECT_NE(logService.all().find("self window id:0"), std::string::npos);
+}
+
+TEST_F(ConferenceFixture, AutomaticLiveStartsOnTheMainThreadForAHostOnly)
+{
+    cm->liveStreamInfo().bannerId = L"banner-1";
+    cm->checkIfNeedAutoStartLive();
+    cm->waitForAutoLive();
+    drainMain();
+    EXPECT_TRUE(log.take().empty()) << "not host";
+
+    participants.records[0]->setHost(true);
+    cm->checkIfNeedAutoStartLive();
+    cm->waitForAutoLive();
+    drainMain();
+    const auto calls = log.take();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].rfind("startLiveStream(", 0), 0u);
+    EXPECT_EQ(calls[0].substr(calls[0].size() - 2), ",)") << "the banner is cleared first";
+    EXPECT_TRUE(log.allOnMainThread);
 }
 
 // --- tenant answers ------------------------------------------------------------------------------------
@@ -726,7 +825,9 @@ TEST_F(ConferenceFixture, CacheFolderIsTheUsersOwn)
 {
     const QString path = cm->getCachePath();
     ASSERT_TRUE(path.endsWith('/'));
-    EXPECT_FALSE(path.startsWith(QDir::tempPath() + '/')) << path.toStdString();
+    // The user's own cache folder, not the temporary folder every user shares.
+    EXPECT_TRUE(path.startsWith(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + '/'))
+        << path.toStdString();
     const QFileInfo folder(path.chopped(1));
     ASSERT_TRUE(folder.isDir());
     EXPECT_EQ(
