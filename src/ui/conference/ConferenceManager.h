@@ -158,6 +158,30 @@ public:
     void waitForAutoLive();
 
     // --- moderation and participant identity ------------------------------------------------------
+    bool downstage(const QString& userId, bool onStage);
+    bool downstageAll();
+    bool authorize(const QString& userId, bool authorized);
+    bool reward(const QString& userId, int value);
+    void changeHost(std::wstring userId);
+    void reclaimHost();
+    void changeNickName(std::wstring userId, std::wstring name);
+    void listParticipant(const QString& request);
+    void muteUserChat(const QString& userId, const QString& userName);
+    void unmuteUserChat(const QString& userId, const QString& userName);
+    void muteAllChat();
+    void unmuteAllChat();
+    void lockMeeting(bool lock);
+    ZUVSDK::IParticipantInfo* getMyselfInfo();
+    bool isLocalOnStage();
+    bool isLocalHandRaised();
+    bool isLocalFreeLayout();
+    bool isMeHost();
+    ZUVSDK::IParticipantInfo* getParticipantById(std::wstring userId);
+    bool isUserAudioMuted(const QString& userId);
+    bool isUserOnStage(const QString& userId);
+    QString selfUserId() const;
+    bool isMeetingStageEnabled();
+    // Whole ids in any letter case: another participant whose id is part of ours is not us.
     bool isMySelf(const std::wstring& userId);
     bool isMySelf(const QString& userId);
 
@@ -397,6 +421,7 @@ private:
     QWidget* dialogParent() const;
     void raiseMyHand();
     void showToast(int type, const QString& text);
+    void setChatMute(bool mute, const QString* userId, const QString* userName);
     bool sharingOn();
     void startCrashUpload();
     // Runs fn on the main thread, after every event handed on before it.

@@ -349,6 +349,32 @@ private:
     CallLog& m_log;
 };
 
+class FakeChat : public ZUVSDK::IMeetingChatController {
+public:
+    explicit FakeChat(CallLog& log) : m_log(log) {}
+    ZUVSDK::SDKError setEvent(ZUVSDK::IMeetingChatCtrlEvent*) override { return ZUVSDK::SDKERR_SUCCESS; }
+    ZUVSDK::SDKError sendChatTo(const wchar_t*, const wchar_t*, const wchar_t*) override
+    {
+        return ZUVSDK::SDKERR_SUCCESS;
+    }
+    ZUVSDK::SDKError disableAttendeeChat(bool disable, const wchar_t* id, const wchar_t*,
+                                         const wchar_t* group) override
+    {
+        m_log.add("disableAttendeeChat(" + std::to_string(disable) + "," + u8(id) + "," + u8(group) + ")");
+        return ZUVSDK::SDKERR_REFUSED;
+    }
+    ZUVSDK::SDKError disableAllChat(bool disable, const wchar_t* group) override
+    {
+        m_log.add("disableAllChat(" + std::to_string(disable) + "," + u8(group) + ")");
+        return ZUVSDK::SDKERR_REFUSED;
+    }
+    ZUVSDK::SDKError muteAllChat(std::string) override { return ZUVSDK::SDKERR_SUCCESS; }
+    ZUVSDK::SDKError unmuteAllChat(std::string) override { return ZUVSDK::SDKERR_SUCCESS; }
+
+private:
+    CallLog& m_log;
+};
+
 class RecordingRecords : public RecordService {
 public:
     bool cloud = false;
@@ -367,6 +393,8 @@ public:
     ZUVSDK::IMeetingAudioController* audio = nullptr;
     ZUVSDK::IMeetingShareController* share = nullptr;
     ZUVSDK::IMeetingLiveStreamController* live = nullptr;
+    ZUVSDK::IMeetingChatController* chat = nullptr;
+    ZUVSDK::SDKError lockResult = ZUVSDK::SDKERR_SUCCESS;
     std::vector<std::string> sent;  // room-mode changes and joins
     std::wstring joinedAttendeeKey;
 
@@ -384,8 +412,8 @@ public:
         return ZUVSDK::SDKERR_SUCCESS;
     }
     ZUVSDK::MeetingStatus getMeetingStatus() override { return status; }
-    ZUVSDK::SDKError lockMeeting() override { return ZUVSDK::SDKERR_SUCCESS; }
-    ZUVSDK::SDKError unlockMeeting() override { return ZUVSDK::SDKERR_SUCCESS; }
+    ZUVSDK::SDKError lockMeeting() override { return lockResult; }
+    ZUVSDK::SDKError unlockMeeting() override { return lockResult; }
     bool isMeetingLocked() override { return false; }
     ZUVSDK::IMeetingInfo* getMeetingInfo() override { return info; }
     ZUVSDK::ITenantInfo* getTenantInfo() override { return tenantInfo; }
@@ -394,7 +422,7 @@ public:
     ZUVSDK::IMeetingShareController* getMeetingShareController() override { return share; }
     ZUVSDK::IMeetingAudioController* getMeetingAudioController() override { return audio; }
     ZUVSDK::IMeetingRecordingController* getMeetingRecordingController() override { return nullptr; }
-    ZUVSDK::IMeetingChatController* getMeetingChatController() override { return nullptr; }
+    ZUVSDK::IMeetingChatController* getMeetingChatController() override { return chat; }
     ZUVSDK::IMeetingParticipantsController* getMeetingParticipantsController() override
     {
         return participants;
@@ -634,8 +662,9 @@ private:
 class FakeBreakout : public BreakoutHelper {
 public:
     bool inRoom = false;
+    int roomId = -1;
     bool isInBreakoutRoom() override { return inRoom; }
-    int currentRoomId() override { return inRoom ? 1 : -1; }
+    int currentRoomId() override { return roomId; }
     ZUVSDK::IMeetingBreakoutRoomsEvent* breakoutEvent() override { return nullptr; }
 };
 

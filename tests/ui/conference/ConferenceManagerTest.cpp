@@ -36,6 +36,7 @@ struct ConferenceFixture : ::testing::Test {
     FakeAudio audio{log};
     FakeShare share{log};
     FakeLive live{log};
+    FakeChat chat{log};
     RecordingRecords records;
     FakeMeeting meeting;
     FakeLog logService;
@@ -58,6 +59,7 @@ struct ConferenceFixture : ::testing::Test {
         meeting.audio = &audio;
         meeting.share = &share;
         meeting.live = &live;
+        meeting.chat = &chat;
         auth.account = &account;
         participants.selfId = L"me-pc";
         participants.add(L"me-pc", L"Me");
@@ -317,6 +319,32 @@ TEST_F(ConferenceFixture, AcceptingARequestToSpeakRaisesTheHandOnce)
 
     cm->controlUserDevice(L"other", 1, true);
     EXPECT_TRUE(log.take().empty()) << "device type 1 is only logged";
+}
+
+// --- moderation -------------------------------------------------------------------------------------------
+
+TEST_F(ConferenceFixture, ChatMuteIsScopedToTheBreakoutRoomAndLockFailuresAreShown)
+{
+    breakout.roomId = 3;
+    cm->muteUserChat(QStringLiteral("bob-pc"), QStringLiteral("Bob"));
+    breakout.roomId = -1;
+    cm->unmuteAllChat();
+    breakout.roomId = 0;
+    cm->muteAllChat();
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"disableAttendeeChat(1,bob-pc,3)",
+                                                    "disableAllChat(0,(null))", "disableAllChat(1,(null))"}));
+
+    meeting.lockResult = ZUVSDK::SDKERR_NO_PERMISSION;
+    cm->lockMeeting(false);
+    EXPECT_EQ(log.take(), std::vector<std::string>{"toast0(no permission)"});
+
+    EXPECT_TRUE(cm->isUserOnStage(QStringLiteral("nobody")));
+    EXPECT_NE(logService.all().find("can't find participant:nobody"), std::string::npos);
+    EXPECT_FALSE(cm->isUserAudioMuted(QStringLiteral("nobody")));
+    participants.selfId.clear();
+    EXPECT_TRUE(cm->isLocalOnStage()) << "before the local participant is known";
+    EXPECT_FALSE(cm->isLocalHandRaised());
+    EXPECT_FALSE(cm->isLocalFreeLayout());
 }
 
 // --- sharing ----------------------------------------------------------------------------------------------
