@@ -51,6 +51,19 @@ public:
     virtual ~LiveStreamInfo() = default;
 };
 
+// A thread-safe list of 64-bit user ids in insertion order; -1 for an index outside it.
+class UserIdsList : public ZUVSDK::IList<long long> {
+public:
+    int count() override;
+    long long item(int index) override;
+    virtual void clear();
+    virtual void add(long long id);
+
+private:
+    std::mutex m_lock;
+    std::vector<long long> m_ids;
+};
+
 enum MEETING_MODULE : int {
     MODULE_CHAT = 2,
     MODULE_LINK = 3,
@@ -184,6 +197,27 @@ public:
     // Whole ids in any letter case: another participant whose id is part of ours is not us.
     bool isMySelf(const std::wstring& userId);
     bool isMySelf(const QString& userId);
+
+    // --- breakout rooms and group invitation ------------------------------------------------------
+    void getBreakoutRooms();
+    QString getBreakoutRoomName();
+    void updateBreakoutRooms(const QString& rooms);
+    void startBreakoutRoom(const QString& settings);
+    void finishBreakoutRoom();
+    void delayBreakoutRoom(int delay);
+    void inviteBreakoutRoom(ZUVSDK::BREAKOUT_ROOM_OPERATION operation);
+    void assignBreakoutRoom(const QString& roomId, const QString& participantId);
+    void continueBreakoutRoom();
+    void joinBreakoutRoom(int roomId);
+    void leaveBreakoutRoom();
+    // Hands the people to invite, the people present, the local user's external id and the
+    // invitation JSON to the embedding application; the JSON is valid during the call only.
+    using GroupInviteHandler =
+        std::function<void(UserIdsList& invite, UserIdsList& present, long long selfId, const wchar_t* json)>;
+    void setGroupInviteHandler(GroupInviteHandler handler);
+    void groupInvite(UserIdsList& invite);
+    // The attendee key as an invitation carries it: never the key itself.
+    static QString invitationKey(const QString& attendeeKey);
 
     // --- tenant feature checks --------------------------------------------------------------------
     bool canShowLiveStatus();
@@ -470,6 +504,7 @@ private:
     std::function<bool(ZUVSDK::IParticipantInfo*, QJsonObject&)> m_participantJson;
     std::function<bool()> m_crashUploadConsent;
     std::function<unsigned long long()> m_selfWindowId;
+    GroupInviteHandler m_groupInvite;
     std::mutex m_autoLiveLock;
     std::condition_variable m_autoLiveDone;
     int m_autoLiveRuns = 0;

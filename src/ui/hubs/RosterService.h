@@ -2,6 +2,7 @@
 
 #include <zuvsdk/ZuvSdkDef.h>
 
+#include <QList>
 #include <QSharedPointer>
 #include <QString>
 
@@ -17,6 +18,7 @@ public:
     static RosterService* getInstance() { return HubInstance<RosterService>::get(); }
     static void setInstance(RosterService* hub) { HubInstance<RosterService>::set(hub); }
 
+    virtual QList<QSharedPointer<StudentInfo>> getAllStudents() = 0;
     virtual void notifyUserJoined(QSharedPointer<StudentInfo> record) = 0;
     virtual void notifyUserOffline(const QString& userId, QSharedPointer<StudentInfo> record) = 0;
     virtual void notifyUserRoleChanged(const QString& userId, bool host) = 0;

@@ -526,6 +526,9 @@ class RecordingRoster : public RosterService {
 public:
     explicit RecordingRoster(CallLog& log) : m_log(log) {}
     QSharedPointer<StudentInfo> lastRecord;
+    QList<QSharedPointer<StudentInfo>> students;
+
+    QList<QSharedPointer<StudentInfo>> getAllStudents() override { return students; }
 
     void notifyUserJoined(QSharedPointer<StudentInfo> r) override
     {

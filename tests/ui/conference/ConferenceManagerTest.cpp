@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <condition_variable>
@@ -345,6 +347,58 @@ TEST_F(ConferenceFixture, ChatMuteIsScopedToTheBreakoutRoomAndLockFailuresAreSho
     EXPECT_TRUE(cm->isLocalOnStage()) << "before the local participant is known";
     EXPECT_FALSE(cm->isLocalHandRaised());
     EXPECT_FALSE(cm->isLocalFreeLayout());
+}
+
+TEST_F(ConferenceFixture, GroupInvitationNeverCarriesTheAttendeeKeyInClear)
+{
+    const QString md5abc = QStringLiteral("900150983cd24fb0d6963f7d28e17f72");
+    const struct {
+        QString key, sent;
+    } keys[] = {{QStringLiteral("abc"), md5abc},
+                {QStringLiteral("a-long-attendee-key-of-40-characters-xyz"),
+                 QString::fromLatin1(QCryptographicHash::hash("a-long-attendee-key-of-40-characters-xyz",
+                                                              QCryptographicHash::Md5)
+                                         .toHex())},
+                {QString(), QString()},
+                {md5abc, md5abc}};
+    for (const auto& k : keys)
+        EXPECT_EQ(ConferenceManager::invitationKey(k.key), k.sent) << k.key.toStdString();
+
+    auto mine = QSharedPointer<StudentInfo>::create(QStringLiteral("1"), QStringLiteral("Me"), QString());
+    mine->myself = true;
+    roster.students = {
+        mine, QSharedPointer<StudentInfo>::create(QStringLiteral("22"), QStringLiteral("Bob"), QString()),
+        QSharedPointer<StudentInfo>::create(QStringLiteral("x"), QStringLiteral("Odd"), QString())};
+    Singleton<AppData>::instance()->invitedUsers.insert(QStringLiteral("333"), {});
+    Singleton<AppData>::instance()->selfThirdPartyUid = QStringLiteral("1");
+    info.attendeeKey = L"a-long-attendee-key-of-40-characters-xyz";
+
+    std::vector<long long> invited, present;
+    long long self = -1;
+    std::wstring json;
+    cm->setGroupInviteHandler([&](UserIdsList& a, UserIdsList& b, long long me, const wchar_t* text) {
+        for (int i = 0; i < a.count(); ++i) invited.push_back(a.item(i));
+        for (int i = 0; i <= b.count(); ++i) present.push_back(b.item(i));
+        self = me;
+        json = text;
+    });
+    UserIdsList invite;
+    invite.add(44);
+    cm->groupInvite(invite);
+    Singleton<AppData>::instance()->invitedUsers.clear();
+    EXPECT_EQ(invited, std::vector<long long>{44});
+    EXPECT_EQ(present, (std::vector<long long>{22, 0, 333, -1})) << "not the local user; -1 past the end";
+    EXPECT_EQ(self, 1);
+    const QJsonObject object = QJsonDocument::fromJson(QString::fromStdWString(json).toUtf8()).object();
+    EXPECT_EQ(object.value("attendeeKey").toString(), keys[1].sent);
+    EXPECT_EQ(object.value("channelId").toString().toStdString(), "room-9");
+    EXPECT_EQ(logService.all().find("a-long-attendee-key"), std::string::npos);
+
+    meeting.info = nullptr;
+    cm->groupInvite(invite);
+    EXPECT_TRUE(json.empty()) << "without a meeting record the JSON is empty";
+    cm->setGroupInviteHandler({});
+    EXPECT_TRUE(cm->getBreakoutRoomName().isEmpty());
 }
 
 // --- sharing ----------------------------------------------------------------------------------------------
