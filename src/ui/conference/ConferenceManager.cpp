@@ -819,6 +819,36 @@ void ConferenceManager::waitForCrashUpload()
 
 // --- devices, volumes and settings ----------------------------------------------------------------
 
+int ConferenceManager::setPlaybackDevice(const char* deviceId)
+{
+    outputLog(
+        3, QStringLiteral("[%1]:device id:%2").arg(QStringLiteral("setPlaybackDevice"), fromUtf8(deviceId)));
+    if (!m_settingService) return -1;
+    if (auto* audio = m_settingService->getAudioSettings())
+        audio->selectSpeaker(toWide(fromUtf8(deviceId)).c_str(), L"");
+    return 0;
+}
+
+int ConferenceManager::setRecordingDevice(const char* deviceId)
+{
+    outputLog(
+        3, QStringLiteral("[%1]:device id:%2").arg(QStringLiteral("setRecordingDevice"), fromUtf8(deviceId)));
+    if (!m_settingService) return -1;
+    if (auto* audio = m_settingService->getAudioSettings())
+        audio->selectMic(toWide(fromUtf8(deviceId)).c_str(), L"");
+    return 0;
+}
+
+int ConferenceManager::setVideoDevice(int, const char* deviceId)
+{
+    outputLog(3,
+              QStringLiteral("[%1]:device id:%2").arg(QStringLiteral("setVideoDevice"), fromUtf8(deviceId)));
+    if (!m_settingService) return -1;
+    if (auto* video = m_settingService->getVideoSettings())
+        video->selectCamera(toWide(fromUtf8(deviceId)).c_str());
+    return 0;
+}
+
 int ConferenceManager::muteLocalSpeaker(bool mute)
 {
     return m_audioController ? m_audioController->muteSpeaker(mute) : 0;

@@ -308,6 +308,9 @@ public:
     void waitForCrashUpload();
 
     // --- devices, volumes and settings ------------------------------------------------------------
+    int setPlaybackDevice(const char* deviceId);
+    int setRecordingDevice(const char* deviceId);
+    int setVideoDevice(int unused, const char* deviceId);
     int muteLocalSpeaker(bool mute);
     int setLocalMicVolume(int volume);
     int getLocalMicVolume();

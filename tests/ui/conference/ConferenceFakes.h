@@ -520,6 +520,94 @@ public:
     std::string getAuthorization(std::string, std::string) override { return {}; }
 };
 
+class FakeAudioSettings : public ZUVSDK::IAudioSettingContext {
+public:
+    float micVolume = 0;
+    std::vector<std::string> selected;
+    ZUVSDK::IList<ZUVSDK::IMicInfo*>* getMicList() override { return nullptr; }
+    ZUVSDK::SDKError selectMic(const wchar_t*, const wchar_t*) override { return ZUVSDK::SDKERR_SUCCESS; }
+    ZUVSDK::IList<ZUVSDK::ISpeakerInfo*>* getSpeakerList() override { return nullptr; }
+    ZUVSDK::SDKError selectSpeaker(const wchar_t* deviceId, const wchar_t* deviceName) override
+    {
+        selected.push_back("speaker:" + u8(deviceId) + ":" + u8(deviceName));
+        return ZUVSDK::SDKERR_SUCCESS;
+    }
+    ZUVSDK::SDKError enableAutoJoinAudio(bool) override { return ZUVSDK::SDKERR_SUCCESS; }
+    bool isAutoJoinAudioEnabled() override { return false; }
+    ZUVSDK::SDKError setMicVol(float&) override { return ZUVSDK::SDKERR_SUCCESS; }
+    ZUVSDK::SDKError getMicVol(float& value) override
+    {
+        value = micVolume;
+        return ZUVSDK::SDKERR_SUCCESS;
+    }
+    ZUVSDK::SDKError getMicMaxVol(float&) override { return ZUVSDK::SDKERR_SUCCESS; }
+    ZUVSDK::SDKError getMicMute(bool*) override { return ZUVSDK::SDKERR_SUCCESS; }
+    ZUVSDK::SDKError setSpeakerVol(float&) override { return ZUVSDK::SDKERR_SUCCESS; }
+    ZUVSDK::SDKError getSpeakerVol(float&) override { return ZUVSDK::SDKERR_SUCCESS; }
+    ZUVSDK::SDKError getSpeakerMaxVol(float&) override { return ZUVSDK::SDKERR_SUCCESS; }
+    ZUVSDK::SDKError getSpeakerMute(bool*) override { return ZUVSDK::SDKERR_SUCCESS; }
+    ZUVSDK::SDKError testMicStartRecording(const wchar_t*, const wchar_t*) override
+    {
+        return ZUVSDK::SDKERR_SUCCESS;
+    }
+    ZUVSDK::SDKError testMicPlayRecording() override { return ZUVSDK::SDKERR_SUCCESS; }
+    ZUVSDK::SDKError testMicStopTesting() override { return ZUVSDK::SDKERR_SUCCESS; }
+    ZUVSDK::SDKError testSpeakerStartPlaying(const wchar_t*) override { return ZUVSDK::SDKERR_SUCCESS; }
+    ZUVSDK::SDKError testSpeakerStopPlaying() override { return ZUVSDK::SDKERR_SUCCESS; }
+    ZUVSDK::SDKError setAudioDeviceEvent(ZUVSDK::IAudioSettingContextEvent*) override
+    {
+        return ZUVSDK::SDKERR_SUCCESS;
+    }
+    ZUVSDK::SDKError getPlaybackCurVolumeLevel(int&) override { return ZUVSDK::SDKERR_SUCCESS; }
+    ZUVSDK::SDKError getRecordingCurVolumeLevel(int&) override { return ZUVSDK::SDKERR_SUCCESS; }
+    ZUVSDK::SDKError enableAutoAdjustMic(bool) override { return ZUVSDK::SDKERR_SUCCESS; }
+    bool isAutoAdjustMicEnabled() override { return false; }
+    ZUVSDK::SDKError enableHoldSpaceKeyToSpeak(bool) override { return ZUVSDK::SDKERR_SUCCESS; }
+    bool isHoldSpaceKeyToSpeakEnabled() override { return false; }
+    ZUVSDK::SDKError enableAudioHowlingNotify(bool) override { return ZUVSDK::SDKERR_SUCCESS; }
+    bool isBackgroundNoiseSuppressEnabled() override { return false; }
+    ZUVSDK::SuppressBackgroundNoiseLevel getSuppressBackgroundNoiseLevel() override { return {}; }
+    ZUVSDK::SDKError setSuppressBackgroundNoiseLevel(ZUVSDK::SuppressBackgroundNoiseLevel) override
+    {
+        return ZUVSDK::SDKERR_SUCCESS;
+    }
+    ZUVSDK::SDKError enableJoinWithComputerAudio(bool) override { return ZUVSDK::SDKERR_SUCCESS; }
+    bool isJoinWithComputerAudioEnabled() override { return false; }
+    ZUVSDK::SDKError enableAutoMuteSelfWhenJoin(bool) override { return ZUVSDK::SDKERR_SUCCESS; }
+    bool isAutoMuteSelfWhenJoinEnabled() override { return false; }
+};
+
+class FakeAccessibility : public ZUVSDK::IAccessibilitySettingContext {
+public:
+    bool speech = false;
+    ZUVSDK::SDKError enableAlwaysShowMeetingControls(bool) override { return ZUVSDK::SDKERR_SUCCESS; }
+    bool isAlwaysShowMeetingControlsEnable() override { return false; }
+    ZUVSDK::SDKError turnOnSpeechExcitation(bool) override { return ZUVSDK::SDKERR_SUCCESS; }
+    bool isSpeechExcitationTurnOn() override { return speech; }
+    ZUVSDK::SDKError enableMultiCameras(bool) override { return ZUVSDK::SDKERR_SUCCESS; }
+    bool isMultiCamerasEnabled() override { return false; }
+    ZUVSDK::SDKError enableShowMyMeetingElapseTime(bool) override { return ZUVSDK::SDKERR_SUCCESS; }
+    bool isShowMyMeetingElapseTimeEnabled() override { return false; }
+};
+
+class FakeSettings : public ZUVSDK::ISettingService {
+public:
+    ZUVSDK::IAudioSettingContext* audio = nullptr;
+    ZUVSDK::IAccessibilitySettingContext* accessibility = nullptr;
+    ZUVSDK::SDKError showSettingDlg(ZUVSDK::tagShowSettingDlgParam&) override
+    {
+        return ZUVSDK::SDKERR_SUCCESS;
+    }
+    ZUVSDK::SDKError hideSettingDlg() override { return ZUVSDK::SDKERR_SUCCESS; }
+    ZUVSDK::IGeneralSettingContext* getGeneralSettings() override { return nullptr; }
+    ZUVSDK::IParticipantSettingContext* getParticipantSettings() override { return nullptr; }
+    ZUVSDK::IAudioSettingContext* getAudioSettings() override { return audio; }
+    ZUVSDK::IVideoSettingContext* getVideoSettings() override { return nullptr; }
+    ZUVSDK::IRecordingSettingContext* getRecordingSettings() override { return nullptr; }
+    ZUVSDK::IAccessibilitySettingContext* getAccessibilitySettings() override { return accessibility; }
+    ZUVSDK::IChatSettingContext* getChatSettings() override { return nullptr; }
+};
+
 // --- recording hubs ---------------------------------------------------------------------------------
 
 class RecordingRoster : public RosterService {

@@ -52,9 +52,15 @@ struct ConferenceFixture : ::testing::Test {
     FakeBreakout breakout;
     std::shared_ptr<RecordingPrompts> prompts = std::make_shared<RecordingPrompts>(log);
     ConferenceManager* cm = ConferenceManager::getInstance();
+    FakeAudioSettings audioSettings;
+    FakeAccessibility accessibility;
+    FakeSettings settings;
+    ZUVSDK::ISettingService* settingService = nullptr;
 
     void SetUp() override
     {
+        settings.audio = &audioSettings;
+        settings.accessibility = &accessibility;
         meeting.info = &info;
         meeting.tenantInfo = &tenant;
         meeting.participants = &participants;
@@ -103,6 +109,7 @@ struct ConferenceFixture : ::testing::Test {
         ZUVSDK::tagSDKEngine engine;
         engine.logService = &logService;
         engine.authService = &auth;
+        engine.settingService = settingService;
         engine.meetingService = service;
         cm->init(param, engine);
         cm->reInit();
@@ -799,6 +806,55 @@ TEST_F(ConferenceFixture, ActiveVideoIsStoredButNotPassedOnWithoutSpeechExcitati
     cm->removeSDKWrapperEventListener(&listener);
     EXPECT_EQ(cm->activeVideoUserId().toStdString(), "bob-pc");
     EXPECT_TRUE(log.take().empty());
+}
+
+TEST_F(ConferenceFixture, ActiveVideoIsPassedOnWithSpeechExcitationWhileNothingIsShared)
+{
+    settingService = &settings;
+    initWith(&meeting);
+    accessibility.speech = true;
+    RecordingWrapper listener;
+    listener.log = &log;
+    struct ActiveVideo : RecordingWrapper {
+        void onActiveVideoUserChanged(const wchar_t* id) override { log->add("active(" + u8(id) + ")"); }
+    } active;
+    active.log = &log;
+    cm->addSDKWrapperEventListener(&active);
+    const struct {
+        int status;
+        bool locked, passed;
+    } cases[] = {{0, false, true},  {3, false, true},  {5, false, true},  {1, false, false},
+                 {2, false, false}, {4, false, false}, {6, false, false}, {7, false, false},
+                 {8, false, false}, {0, true, false}};
+    for (const auto& c : cases) {
+        share.status = c.status;
+        cm->setVideoLocked(c.locked);
+        cm->onActiveVideoUserChanged(L"bob-pc");
+        drainMain();
+        EXPECT_EQ(log.take(),
+                  c.passed ? std::vector<std::string>{"active(bob-pc)"} : std::vector<std::string>{})
+            << c.status << " locked " << c.locked;
+    }
+    cm->removeSDKWrapperEventListener(&active);
+    cm->setVideoLocked(false);
+}
+
+TEST_F(ConferenceFixture, DevicesAndVolumes)
+{
+    EXPECT_EQ(cm->setPlaybackDevice("spk-1"), -1) << "no setting service";
+    EXPECT_EQ(cm->getLocalMicVolume(), -1);
+    EXPECT_TRUE(cm->isJoinWithComputerAudio());
+    EXPECT_FALSE(cm->isAutoMuteVideoWhenJoined());
+
+    settingService = &settings;
+    initWith(&meeting);
+    audioSettings.micVolume = 37.9f;
+    EXPECT_EQ(cm->getLocalMicVolume(), 37);
+    EXPECT_EQ(cm->setPlaybackDevice("spk-1"), 0);
+    EXPECT_EQ(audioSettings.selected, std::vector<std::string>{"speaker:spk-1:"});
+    settings.audio = nullptr;
+    EXPECT_EQ(cm->setPlaybackDevice("spk-2"), 0) << "no audio context: nothing selected";
+    EXPECT_EQ(audioSettings.selected.size(), 1u);
 }
 
 // --- statistics ---------------------------------------------------------------------------------------
