@@ -515,31 +515,30 @@ void ConferenceManager::onAudioEchoNotification()
     });
 }
 
-void ConferenceManager::onUserVideoAvalible(ZUVSDK::IUserVideo* video)
+// The controller allocates a video record for the manager alone: it is copied and released here,
+// and each wrapper listener gets a copy of its own for the length of its call.
+void ConferenceManager::fanOutVideo(ZUVSDK::IUserVideo* video,
+                                    void (ZUVSDK::IMeetingVideoCtrlEvent::*handler)(ZUVSDK::IUserVideo*))
 {
     if (!video) return;
-    // The controller allocates this record for the manager alone; each listener gets a copy of its own.
     UserVideoCopy copy(*video);
     delete video;
-    onMain([this, copy] {
+    onMain([this, copy, handler] {
         fanOut([&](ISDKMeetingEventWrapper* sink) {
             UserVideoCopy own(copy);
-            sink->onUserVideoAvalible(&own);
+            (static_cast<ZUVSDK::IMeetingVideoCtrlEvent*>(sink)->*handler)(&own);
         });
     });
 }
 
+void ConferenceManager::onUserVideoAvalible(ZUVSDK::IUserVideo* video)
+{
+    fanOutVideo(video, &ZUVSDK::IMeetingVideoCtrlEvent::onUserVideoAvalible);
+}
+
 void ConferenceManager::onUserVideoRemoved(ZUVSDK::IUserVideo* video)
 {
-    if (!video) return;
-    UserVideoCopy copy(*video);
-    delete video;
-    onMain([this, copy] {
-        fanOut([&](ISDKMeetingEventWrapper* sink) {
-            UserVideoCopy own(copy);
-            sink->onUserVideoRemoved(&own);
-        });
-    });
+    fanOutVideo(video, &ZUVSDK::IMeetingVideoCtrlEvent::onUserVideoRemoved);
 }
 
 void ConferenceManager::onUserVideoStatusChange(const wchar_t* userId, ZUVSDK::IUserVideo* video)

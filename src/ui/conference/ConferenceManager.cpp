@@ -1050,15 +1050,26 @@ QString ConferenceManager::getUserNameFromServer(std::wstring userId)
                                     : QString();
 }
 
+ZUVSDK::IParticipantInfo* ConferenceManager::findRecord(
+    const std::function<bool(ZUVSDK::IParticipantInfo&)>& match, int* matches)
+{
+    ZUVSDK::IParticipantInfo* first = nullptr;
+    int count = 0;
+    const int size = m_participantsController ? m_participantsController->size() : 0;
+    for (int i = 0; i < size; ++i) {
+        ZUVSDK::IParticipantInfo* record = m_participantsController->getByIndex(i);
+        if (!record || !match(*record)) continue;
+        if (!first) first = record;
+        ++count;
+        if (!matches) break;
+    }
+    if (matches) *matches = count;
+    return first;
+}
+
 ZUVSDK::IParticipantInfo* ConferenceManager::getHostInfo()
 {
-    if (!m_participantsController) return nullptr;
-    const int count = m_participantsController->size();
-    for (int i = 0; i < count; ++i) {
-        ZUVSDK::IParticipantInfo* record = m_participantsController->getByIndex(i);
-        if (record && record->isHost()) return record;
-    }
-    return nullptr;
+    return findRecord([](ZUVSDK::IParticipantInfo& r) { return r.isHost(); }, nullptr);
 }
 
 int ConferenceManager::getParticipantsCount()
@@ -1068,25 +1079,15 @@ int ConferenceManager::getParticipantsCount()
 
 int ConferenceManager::getParticipantsValidCount()
 {
-    if (!m_participantsController) return 0;
     int valid = 0;
-    const int count = m_participantsController->size();
-    for (int i = 0; i < count; ++i) {
-        ZUVSDK::IParticipantInfo* record = m_participantsController->getByIndex(i);
-        if (record && !record->isSipUser()) ++valid;
-    }
+    findRecord([](ZUVSDK::IParticipantInfo& r) { return !r.isSipUser(); }, &valid);
     return valid;
 }
 
 int ConferenceManager::getMeetingHostCount()
 {
-    if (!m_participantsController) return 0;
     int hosts = 0;
-    const int count = m_participantsController->size();
-    for (int i = 0; i < count; ++i) {
-        ZUVSDK::IParticipantInfo* record = m_participantsController->getByIndex(i);
-        if (record && record->isHost()) ++hosts;
-    }
+    findRecord([](ZUVSDK::IParticipantInfo& r) { return r.isHost(); }, &hosts);
     return hosts;
 }
 

@@ -453,6 +453,9 @@ private:
     ZUVSDK::ITenantInfo* tenant();
     ZUVSDK::IParticipantInfo* selfRecord();  // refreshes the own user id
     ZUVSDK::IParticipantInfo* recordOf(const std::wstring& userId);
+    // The first record, by index, that matches; with matches given, also counts all that match.
+    ZUVSDK::IParticipantInfo* findRecord(const std::function<bool(ZUVSDK::IParticipantInfo&)>& match,
+                                         int* matches);
     bool isSelfHost();
     QString roleWord() const;
     QWidget* dialogParent() const;
@@ -465,6 +468,8 @@ private:
     static void onMain(std::function<void()> fn);
     template <class Fn>
     void fanOut(Fn&& fn);
+    void fanOutVideo(ZUVSDK::IUserVideo* video,
+                     void (ZUVSDK::IMeetingVideoCtrlEvent::*handler)(ZUVSDK::IUserVideo*));
 
     std::wstring ownUserId() const;
     void setOwnUserId(const std::wstring& id);

@@ -723,7 +723,12 @@ TEST_F(ConferenceFixture, RosterRecordsOfArrivalsAndDepartures)
     std::vector<ZUVSDK::IParticipantInfo*> list;
     auto& bob = participants.add(L"bob-pc", L"Bob");
     bob.setReward(3);
-    participants.add(L"host-pc", L"Host", true);
+    auto& host = participants.add(L"host-pc", L"Host", true);
+    participants.add(L"phone", L"Phone").setSipUser(true);
+    EXPECT_EQ(cm->getParticipantsCount(), 4);
+    EXPECT_EQ(cm->getParticipantsValidCount(), 3) << "telephone users do not count";
+    EXPECT_EQ(cm->getMeetingHostCount(), 1);
+    EXPECT_EQ(cm->getHostInfo(), &host);
     cm->onUserJoin(list, L"bob-pc", nullptr);
     cm->onUserJoin(list, L"host-pc", nullptr);
     cm->onUserJoin(list, L"ghost-pc", nullptr);
