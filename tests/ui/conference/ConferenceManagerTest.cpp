@@ -1,5 +1,9 @@
 // The conference manager against fakes of the SDK services and recording hubs.
 
+#include <CItemConfigAPI.h>
+#include <CZUVUIApp.h>
+#include <ItemConfigContext.h>
+#include <MeetingUiEnvironment.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,16 +13,20 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMessageBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <condition_variable>
 #include <thread>
 
 #include "AppData.h"
 #include "ConferenceFakes.h"
+#include "ConferenceUiBinding.h"
 #include "MacHelper.h"
 #include "analytics/AnalyticsSdk.h"
 #include "analytics/SensorsData.h"
+#include "dialogs/CustomMessageDialog.h"
 #include "util/Singleton.h"
 
 using namespace conference_test;
@@ -1032,6 +1040,52 @@ TEST_F(ConferenceFixture, CrashReportsAreFoundByAgeAndNameAndSentOnlyWithConsent
     cm->onJoinedSuccess();
     cm->waitForCrashUpload();
     EXPECT_FALSE(QFile::exists(newest));
+}
+
+// --- the hooks of the in-meeting manager and the meeting UI controller -----------------------------------
+
+TEST_F(ConferenceFixture, InstalledHooksAnswerWithTheSignedInAccount)
+{
+    installConferenceUi();
+    cm->setPrompts(prompts);
+    MeetingUiEnvironment* environment = CZUVUIApp::environment();
+    ItemConfigContext* context = CItemConfigAPI::context();
+    ASSERT_TRUE(environment);
+    ASSERT_TRUE(context);
+    EXPECT_EQ(environment->meetingUid().toStdString(), "muid-1");
+    EXPECT_EQ(environment->moxAppId().toStdString(), "mox-42");
+    EXPECT_EQ(context->meetingUid().toStdString(), "muid-1");
+    EXPECT_EQ(context->moxAppId().toStdString(), "mox-42");
+    EXPECT_EQ(context->currentLanguage().toStdString(), "en-US");
+    EXPECT_TRUE(context->hasMeetingInfo());
+    EXPECT_EQ(context->serverRoute().toStdString(), "https://meet.example");
+    EXPECT_EQ(AppData::hooks().participantsCount(), 1);
+    auth.account = nullptr;
+    EXPECT_TRUE(environment->meetingUid().isEmpty()) << "signed out: no uid";
+    CZUVUIApp::setEnvironment(nullptr);
+    CItemConfigAPI::setContext(nullptr);
+    AppData::setHooks({});
+}
+
+TEST_F(ConferenceFixture, TheUisOwnRequestToSpeakDialogOpensOnceAndRaisesTheHand)
+{
+    cm->setPrompts(ConferencePrompts::makeDefault());
+    audio.answer = ZUVSDK::SDKERR_OFF_STAGE;
+    EXPECT_EQ(cm->muteLocalMicrophone(false, false), -1);
+    EXPECT_EQ(cm->muteLocalMicrophone(false, false), -1);
+    QList<CustomMessageDialog*> open;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<CustomMessageDialog*>(w);
+            d && d->property("DlgId") == "StageRequestToSpeak")
+            open << d;
+    ASSERT_EQ(open.size(), 1);
+    log.take();
+    open[0]->on_btnConfirm_clicked();
+    drainMain();
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"raiseHand", "toast6(You have raised hand)"}));
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<CustomMessageDialog*>(w)) w->close();
+    drainMain();
 }
 
 }  // namespace
