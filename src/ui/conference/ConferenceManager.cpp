@@ -320,8 +320,7 @@ bool ConferenceManager::isInMeeting()
             return false;
     }
     // The meeting-ended flag lives on the main thread's application data.
-    if (QThread::currentThread() == QCoreApplication::instance()->thread())
-        return !Singleton<AppData>::instance()->meetingLeft;
+    if (zuv::platform::MainQueue::isMainThread()) return !Singleton<AppData>::instance()->meetingLeft;
     return true;
 }
 

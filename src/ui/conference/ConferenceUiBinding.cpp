@@ -7,6 +7,7 @@
 #include <ZuvmeetingManager.h>
 
 #include <QWidget>
+#include <memory>
 
 #include "AppData.h"
 #include "ConferenceManager.h"
@@ -23,6 +24,11 @@ QString fromWideText(const wchar_t* text)
 class ConferenceUiEnvironment : public AppDataUiEnvironment {
 public:
     explicit ConferenceUiEnvironment(ConferenceWindowFactories windows) : m_windows(std::move(windows)) {}
+    // Torn down at process exit, possibly before the controller that reads it.
+    ~ConferenceUiEnvironment() override
+    {
+        if (CZUVUIApp::environment() == this) CZUVUIApp::setEnvironment(nullptr);
+    }
 
     void conferenceInit(const ZUVSDK::tagInitParam& param, const ZUVSDK::tagSDKEngine& engine) override
     {
@@ -55,6 +61,10 @@ private:
 
 class ConferenceItemConfigContext : public ItemConfigContext {
 public:
+    ~ConferenceItemConfigContext() override
+    {
+        if (CItemConfigAPI::context() == this) CItemConfigAPI::setContext(nullptr);
+    }
     QString meetingUid() override { return ConferenceManager::getInstance()->getMeetingUid(); }
     QString moxAppId() override { return ConferenceManager::getInstance()->getMoxAppID(); }
     QString currentLanguage() override { return ConferenceManager::getInstance()->currentLanguage(); }
@@ -72,11 +82,11 @@ public:
 
 void installConferenceUi(ConferenceWindowFactories windows)
 {
-    static ConferenceUiEnvironment* environment = nullptr;
+    static std::unique_ptr<ConferenceUiEnvironment> environment;
     static ConferenceItemConfigContext context;
-    delete environment;
-    environment = new ConferenceUiEnvironment(std::move(windows));
-    CZUVUIApp::setEnvironment(environment);
+    auto next = std::make_unique<ConferenceUiEnvironment>(std::move(windows));
+    CZUVUIApp::setEnvironment(next.get());
+    environment = std::move(next);
     CItemConfigAPI::setContext(&context);
 
     ConferenceManager* manager = ConferenceManager::getInstance();
