@@ -447,9 +447,12 @@ public:
 
     ~ConferenceManager() override;
 
+private slots:
+    // Every 10 s between join completion and leave.
+    void reportNetworkStats();
+
 private:
     ConferenceManager();
-    void reportNetworkStats();
     ZUVSDK::ITenantInfo* tenant();
     ZUVSDK::IParticipantInfo* selfRecord();  // refreshes the own user id
     ZUVSDK::IParticipantInfo* recordOf(const std::wstring& userId);

@@ -931,7 +931,7 @@ struct VideoStats : ZUVSDK::IVideoStats {
     int getSendBandwidth() override { return 2000; }
 };
 
-TEST_F(ConferenceFixture, StatisticsReportsKeepTheirDecimals)
+TEST_F(ConferenceFixture, StatisticsReportsKeepTheirDecimalsAndNetworkNeedsTheLocalUser)
 {
     auto sink = std::make_shared<AnalyticsSink>();
     sensors_analytics::Sdk::SetSink(sink);
@@ -966,6 +966,20 @@ TEST_F(ConferenceFixture, StatisticsReportsKeepTheirDecimals)
     EXPECT_EQ(v.value("resolution").toString().toStdString(), "1280x720");
     EXPECT_EQ(v.value("source").toString().toStdString(), "screen-cast");
     EXPECT_EQ(v.value("packets_lost").toDouble(), 1.5);
+    participants.selfId.clear();
+    QMetaObject::invokeMethod(cm, "reportNetworkStats");
+    participants.selfId = L"me-pc";
+    participants.records[0]->setNetworkQuality(4);
+    QMetaObject::invokeMethod(cm, "reportNetworkStats");
+    const QJsonObject network = sink->waitFor("com_meeting_network_stats");
+    EXPECT_EQ(network.value("network_status").toInt(), 4);
+    {
+        std::lock_guard<std::mutex> guard(sink->lock);
+        EXPECT_EQ(std::count_if(sink->events.begin(), sink->events.end(),
+                                [](const auto& e) { return e.first == "com_meeting_network_stats"; }),
+                  1)
+            << "nothing while the local participant is unknown";
+    }
     SensorsData::Shutdown();
     sensors_analytics::Sdk::SetSink(nullptr);
 }
