@@ -4,6 +4,9 @@
 #include "SingleInstanceGuard.h"
 #include "UnixSignalBridge.h"
 
+#include "ConferenceUiBinding.h"
+#include "CrashReporter.h"
+#include "MacHelper.h"
 #include "MeetingUIEntry.h"
 #include "ZUVApp.h"
 #include "ZUVApplication.h"
@@ -114,7 +117,9 @@ int main(int argc, char** argv)
 #ifdef ZUV_HAVE_PREMEETING
     PremeetingManager::getInstance()->init();
 #endif
+    CrashReporter::install(MacHelper::getCrashFolder(), MacHelper::getExecutableName());
     bindSdk();
+    installConferenceUi();
     ZuvmeetingManager::getInstance()->init();
     app.delegate = ZuvmeetingManager::getInstance();
 

@@ -89,6 +89,7 @@ public:
     int maxMembers = 32;
     QHash<QString, QSharedPointer<StudentInfo>> invitedUsers;
     int liveStatus = 0;
+    int liveStreamStatus = 0;
     int customizedShareState = 0;
     bool meetingLeft = false;
     int startType = 0;

@@ -155,6 +155,15 @@ void AppConfig::setFontColor(const QColor& color)
     meetSettings->setValue(QStringLiteral("Brush/FontColor"), stored(color));
     meetSettings->sync();
 }
+bool AppConfig::crashReportUploadAllowed()
+{
+    return meetSettings->value(QStringLiteral("Privacy/CrashReportUpload"), false).toBool();
+}
+void AppConfig::setCrashReportUploadAllowed(bool allowed)
+{
+    meetSettings->setValue(QStringLiteral("Privacy/CrashReportUpload"), allowed);
+    meetSettings->sync();
+}
 bool AppConfig::needPromptWhenClear() { return meetSettings->value(QStringLiteral("Prompt/BrushClear"), true).toBool(); }
 void AppConfig::setPromptWhenClear(bool prompt)
 {

@@ -56,6 +56,10 @@ public:
     void unflagNewFeature(QString name);
     void saveMainHwnd(unsigned long long handle);
     void saveLivePlayerHwnd(unsigned long long handle);
+    // Whether the report of an earlier crash may be sent to the meeting server; off until the user
+    // turns it on.
+    bool crashReportUploadAllowed();
+    void setCrashReportUploadAllowed(bool allowed);
     void setUseD3DRender(int value);
     bool useD3DRender();
 

@@ -26,6 +26,7 @@ void ObjectNode::SetNumber(const std::string& key, long long value)
 {
     m_json.insert(QString::fromStdString(key), static_cast<qint64>(value));
 }
+void ObjectNode::SetNumber(const std::string& key, double value) { m_json.insert(QString::fromStdString(key), value); }
 void ObjectNode::SetBool(const std::string& key, bool value) { m_json.insert(QString::fromStdString(key), value); }
 void ObjectNode::SetDateTime(const std::string& key, long seconds, int milliseconds)
 {

@@ -20,6 +20,7 @@ public:
     void SetString(const std::string& key, const std::string& value);
     void SetNumber(const std::string& key, int value);
     void SetNumber(const std::string& key, long long value);
+    void SetNumber(const std::string& key, double value);
     void SetBool(const std::string& key, bool value);
     void SetDateTime(const std::string& key, long seconds, int milliseconds);
     void SetList(const std::string& key, const std::vector<std::string>& value);

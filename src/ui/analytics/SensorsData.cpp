@@ -6,6 +6,7 @@
 #include <QNetworkInterface>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 #include <stdexcept>
@@ -49,6 +50,24 @@ int parseInt32(const std::string& value)
     return number;
 }
 
+// A number with a fractional part ("1.00") keeps it; whole numbers stay integers (64-bit when wide).
+void setNumber(sensors_analytics::PropertiesNode& node, const std::string& key, const std::string& value,
+               bool wide)
+{
+    if (value.find_first_of(".eE") == std::string::npos) {
+        if (wide)
+            node.SetNumber(key, parseInt64(value));
+        else
+            node.SetNumber(key, parseInt32(value));
+        return;
+    }
+    size_t used = 0;
+    const double number = std::stod(value, &used);
+    if (used != value.size() || !std::isfinite(number))
+        throw std::invalid_argument("not a number");
+    node.SetNumber(key, number);
+}
+
 // Kinds 0-2 with 32-bit numbers; the first failure ends the conversion (what was built is kept).
 void convertScalars(std::vector<EventProperty>& properties, sensors_analytics::PropertiesNode& node)
 {
@@ -56,7 +75,7 @@ void convertScalars(std::vector<EventProperty>& properties, sensors_analytics::P
         for (const auto& [key, value, type] : properties) {
             switch (type) {
             case EVENT_VALUE_STRING: node.SetString(key, value); break;
-            case EVENT_VALUE_NUMBER: node.SetNumber(key, parseInt32(value)); break;
+            case EVENT_VALUE_NUMBER: setNumber(node, key, value, false); break;
             case EVENT_VALUE_BOOL: node.SetBool(key, parseInt32(value) != 0); break;
             default: break;
             }
@@ -157,7 +176,7 @@ void SensorsData::AddEvent(const std::string& event, std::vector<EventProperty>&
                         throw std::invalid_argument("trailing characters");
                     node.SetDateTime(key, static_cast<long>(ms / 1000), static_cast<int>(ms % 1000));
                 } else {
-                    node.SetNumber(key, parseInt64(value));
+                    setNumber(node, key, value, true);
                 }
                 break;
             case EVENT_VALUE_BOOL: node.SetBool(key, parseInt32(value) != 0); break;

@@ -1,0 +1,109 @@
+#include "ConferenceUiBinding.h"
+
+#include <AppDataUiEnvironment.h>
+#include <CItemConfigAPI.h>
+#include <CZUVUIApp.h>
+#include <ItemConfigContext.h>
+#include <ZuvmeetingManager.h>
+
+#include <QWidget>
+#include <memory>
+
+#include "AppData.h"
+#include "ConferenceManager.h"
+#include "ConferencePrompts.h"
+#include "util/Singleton.h"
+
+namespace {
+
+QString fromWideText(const wchar_t* text)
+{
+    return text ? QString::fromWCharArray(text) : QString();
+}
+
+class ConferenceUiEnvironment : public AppDataUiEnvironment {
+public:
+    explicit ConferenceUiEnvironment(ConferenceWindowFactories windows) : m_windows(std::move(windows)) {}
+    // Torn down at process exit, possibly before the controller that reads it.
+    ~ConferenceUiEnvironment() override
+    {
+        if (CZUVUIApp::environment() == this) CZUVUIApp::setEnvironment(nullptr);
+    }
+
+    void conferenceInit(const ZUVSDK::tagInitParam& param, const ZUVSDK::tagSDKEngine& engine) override
+    {
+        ConferenceManager::getInstance()->init(param, engine);
+    }
+    void conferenceReInit() override { ConferenceManager::getInstance()->reInit(); }
+    void conferenceUnInit() override { ConferenceManager::getInstance()->unInit(); }
+    QString meetingUid() override { return ConferenceManager::getInstance()->getMeetingUid(); }
+    QString moxAppId() override { return ConferenceManager::getInstance()->getMoxAppID(); }
+
+    QWidget* createMainWindow() override { return m_windows.mainWindow ? m_windows.mainWindow() : nullptr; }
+    QWidget* createSecondWindow() override
+    {
+        return m_windows.secondWindow ? m_windows.secondWindow() : nullptr;
+    }
+    void registerMainWindow(QWidget* window) override
+    {
+        AppData* appData = Singleton<AppData>::instance();
+        appData->modalWidgetParent = window;
+        appData->customizedShareState = 0;
+    }
+    void makeMainWindowFixedRatio(QWidget*) override {}
+    void showDeviceTestWnd(QWidget*) override {}
+    void addParticipantInvited(QWidget*, ZUVSDK::tagInvitedUser*) override {}
+    void updateUserInviteStatus(QWidget*, const QString&, ZUVSDK::InviteStatus) override {}
+
+private:
+    ConferenceWindowFactories m_windows;
+};
+
+class ConferenceItemConfigContext : public ItemConfigContext {
+public:
+    ~ConferenceItemConfigContext() override
+    {
+        if (CItemConfigAPI::context() == this) CItemConfigAPI::setContext(nullptr);
+    }
+    QString meetingUid() override { return ConferenceManager::getInstance()->getMeetingUid(); }
+    QString moxAppId() override { return ConferenceManager::getInstance()->getMoxAppID(); }
+    QString currentLanguage() override { return ConferenceManager::getInstance()->currentLanguage(); }
+    bool hasMeetingInfo() override { return ConferenceManager::getInstance()->getMeetingInfo() != nullptr; }
+    QString serverRoute() override
+    {
+        ZUVSDK::IMeetingInfo* info = ConferenceManager::getInstance()->getMeetingInfo();
+        return info ? fromWideText(info->getMeetingServer()) : QString();
+    }
+    // The meeting record offers no fail-over of its meeting-server list.
+    bool switchServerRoute() override { return false; }
+};
+
+}  // namespace
+
+void installConferenceUi(ConferenceWindowFactories windows)
+{
+    static std::unique_ptr<ConferenceUiEnvironment> environment;
+    static ConferenceItemConfigContext context;
+    auto next = std::make_unique<ConferenceUiEnvironment>(std::move(windows));
+    CZUVUIApp::setEnvironment(next.get());
+    environment = std::move(next);
+    CItemConfigAPI::setContext(&context);
+
+    ConferenceManager* manager = ConferenceManager::getInstance();
+    manager->setPrompts(ConferencePrompts::makeDefault());
+
+    ZuvmeetingManager::UiHooks hooks;
+    hooks.isSelfSharing = [] { return ConferenceManager::getInstance()->isSelfSharing(); };
+    ZuvmeetingManager::getInstance()->setUiHooks(std::move(hooks));
+
+    AppDataHooks appHooks = AppData::hooks();
+    appHooks.participantsCount = [] { return ConferenceManager::getInstance()->getParticipantsCount(); };
+    appHooks.isViewOtherSharing = [] { return ConferenceManager::getInstance()->isViewOtherSharing(); };
+    appHooks.appName = [] { return ConferenceManager::getInstance()->getAppName(); };
+    appHooks.thumbFilePath = [] { return ConferenceManager::getInstance()->thumbFilePath(); };
+    appHooks.leaveConference = [](int command, const QString& reason) {
+        ConferenceManager::getInstance()->leaveConference(static_cast<ZUVSDK::LeaveMeetingCmd>(command),
+                                                          reason.toStdWString());
+    };
+    AppData::setHooks(std::move(appHooks));
+}

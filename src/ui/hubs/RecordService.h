@@ -1,0 +1,17 @@
+#pragma once
+
+#include "HubInstance.h"
+
+// The recording state of the meeting UI. Installed by the recording layer; main thread.
+class RecordService {
+public:
+    virtual ~RecordService() = default;
+
+    static RecordService* getInstance() { return HubInstance<RecordService>::get(); }
+    static void setInstance(RecordService* hub) { HubInstance<RecordService>::set(hub); }
+
+    virtual void setIsLocalRecording(bool self, int status) = 0;
+    virtual void setIsCloudRecording(bool recording) = 0;
+    virtual bool isCloudRecording() = 0;
+    virtual void onRecordPrivilegeChanged(bool allowed) = 0;
+};
