@@ -20,6 +20,9 @@
 #ifdef ZUV_HAVE_SDK_BINDING
 #include "SdkBindings.h"
 #endif
+#ifdef ZUV_HAVE_RTC_ADAPTER
+#include "rtcadapter/adapter/ZuvrtcEngineAdapter.h"
+#endif
 
 #include <QMainWindow>
 #include <QMenu>
@@ -57,6 +60,9 @@ void bindSdk()
 #ifdef ZUV_HAVE_SDK_BINDING
     // The services behind the entry points; must precede initSDK.
     ZUVSDK::installSdkBindings();
+#endif
+#ifdef ZUV_HAVE_RTC_ADAPTER
+    zuv::rtc::adapter::installRtcAdapter();
 #endif
 #ifdef ZUV_HAVE_SDK_IMPL
     ZUVSDK::registerMeetingUIController(&getMeetingUIController, &destoryMeetingUIController);
