@@ -22,6 +22,7 @@
 #endif
 #ifdef ZUV_HAVE_RTC_ADAPTER
 #include "rtcadapter/adapter/ZuvrtcEngineAdapter.h"
+#include "rtcadapter/manager/ZUVRTCManager.h"
 #endif
 
 #include <QMainWindow>
@@ -122,6 +123,14 @@ int main(int argc, char** argv)
 #endif
     bindSdk();
     ZuvmeetingManager::getInstance()->init();
+#ifdef ZUV_HAVE_RTC_ADAPTER
+    {
+        // Every join writes its RTC log into a folder of its own.
+        ZuvmeetingManager::UiHooks hooks;
+        hooks.newRtcLogger = [] { zuv::rtc::adapter::ZUVRTCManager::shareInstance()->newLogger(); };
+        ZuvmeetingManager::getInstance()->setUiHooks(std::move(hooks));
+    }
+#endif
     app.delegate = ZuvmeetingManager::getInstance();
 
     // Never shown; its menu bar stands for the global one. The same menu lives in the tray.
