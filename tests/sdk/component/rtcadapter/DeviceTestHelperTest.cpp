@@ -101,6 +101,12 @@ TEST(SoundPlayer, ASoundArrivingWhileOnePlaysIsDropped)
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(player->currentSource(), QUrl::fromLocalFile(QString::fromStdString(first)));
+    // Qt's sample cache deadlocks at exit while a sample still loads: let the sound finish.
+    for (int i = 0; i < 500 && !player->idle(); ++i) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(player->idle());
 }
 
 int main(int argc, char** argv)

@@ -1,5 +1,6 @@
 #include "CSoundPlayerUtil.h"
 
+#include <QCoreApplication>
 #include <QSoundEffect>
 
 #include "platform/dispatch/MainQueue.h"
@@ -25,4 +26,9 @@ void CSoundPlayerUtil::playWavFile(const std::wstring& path, bool)
 QUrl CSoundPlayerUtil::currentSource() const
 {
     return m_effect ? m_effect->source() : QUrl();
+}
+
+bool CSoundPlayerUtil::idle() const
+{
+    return !m_effect || (!m_effect->isPlaying() && m_effect->status() != QSoundEffect::Loading);
 }

@@ -3,10 +3,10 @@
 // Meeting notification sounds (a participant joins or leaves): one sound at a time, played once on
 // the main thread; a request that arrives while a sound plays is dropped, not queued.
 
+#include <QPointer>
+#include <QSoundEffect>
 #include <QUrl>
 #include <string>
-
-class QSoundEffect;
 
 class CSoundPlayerUtil {
 public:
@@ -20,8 +20,10 @@ public:
 
     // The source of the sound effect (tests); empty before the first sound.
     QUrl currentSource() const;
+    // True once no sound is loading or playing.
+    bool idle() const;
 
 private:
     CSoundPlayerUtil() = default;
-    QSoundEffect* m_effect = nullptr;  // main thread only; created on first use
+    QPointer<QSoundEffect> m_effect;  // main thread only; created on first use
 };
