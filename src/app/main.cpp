@@ -23,6 +23,13 @@
 #ifdef ZUV_HAVE_SDK_BINDING
 #include "SdkBindings.h"
 #endif
+#ifdef ZUV_HAVE_RTC_ADAPTER
+#include "rtcadapter/adapter/ZuvrtcEngineAdapter.h"
+#include "rtcadapter/manager/ZUVRTCManager.h"
+#endif
+#ifdef ZUV_HAVE_RTC_CANVAS
+#include "rtcadapter/canvas/VideoRenderElement.h"
+#endif
 
 #include <QMainWindow>
 #include <QMenu>
@@ -60,6 +67,12 @@ void bindSdk()
 #ifdef ZUV_HAVE_SDK_BINDING
     // The services behind the entry points; must precede initSDK.
     ZUVSDK::installSdkBindings();
+#endif
+#ifdef ZUV_HAVE_RTC_ADAPTER
+    zuv::rtc::adapter::installRtcAdapter();
+#endif
+#ifdef ZUV_HAVE_RTC_CANVAS
+    zuv::rtc::canvas::installVideoCanvases();
 #endif
 #ifdef ZUV_HAVE_SDK_IMPL
     ZUVSDK::registerMeetingUIController(&getMeetingUIController, &destoryMeetingUIController);
@@ -121,6 +134,14 @@ int main(int argc, char** argv)
     bindSdk();
     installConferenceUi();
     ZuvmeetingManager::getInstance()->init();
+#ifdef ZUV_HAVE_RTC_ADAPTER
+    {
+        // Every join writes its RTC log into a folder of its own.
+        ZuvmeetingManager::UiHooks hooks;
+        hooks.newRtcLogger = [] { zuv::rtc::adapter::ZUVRTCManager::shareInstance()->newLogger(); };
+        ZuvmeetingManager::getInstance()->setUiHooks(std::move(hooks));
+    }
+#endif
     app.delegate = ZuvmeetingManager::getInstance();
 
     // Never shown; its menu bar stands for the global one. The same menu lives in the tray.
