@@ -1,6 +1,6 @@
 // Short deterministic run of the fuzz targets for CI: seeds, then seeded random mutations of
 // them. Longer runs by hand: build with clang and ZUV_LIBFUZZER=ON, then
-// SKETCH_FUZZ_TARGET=snapshot testbin/sketch_fuzz -max_total_time=600.
+// SKETCH_FUZZ_TARGET=snapshot testbin/sketch_fuzz (targets: event, snapshot, frames, recv) -max_total_time=600.
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -44,6 +44,20 @@ std::string eventSeed() {
     return event.SerializeAsString();
 }
 
+std::string recvSeed() {
+    BrushProto::Event event;
+    event.set_versioncode(3);
+    event.set_eventtype(2002);
+    event.set_contextid("peer");
+    event.set_sceneid(0);
+    auto* motion = event.MutableExtension(BrushProto::motionEvent);
+    motion->set_x(0.25f);
+    motion->set_y(0.75f);
+    auto* picture = event.MutableExtension(BrushProto::shape2dEvent)->add_shapes();
+    picture->set_startx(0.5f);
+    return event.SerializeAsString();
+}
+
 std::string frameSeed() {
     std::string s(1, '\x05');
     for (const std::string& m : {std::string("abc"), std::string(), std::string(300, 'x')}) {
@@ -76,7 +90,8 @@ int main(int argc, char** argv) {
     struct Target {
         void (*run)(const uint8_t*, size_t);
         std::string seed;
-    } targets[] = {{fuzzEventParse, eventSeed()}, {fuzzSnapshotDecode, snapshotSeed()}, {fuzzFrameAssembly, frameSeed()}};
+    } targets[] = {{fuzzEventParse, eventSeed()}, {fuzzSnapshotDecode, snapshotSeed()}, {fuzzFrameAssembly, frameSeed()},
+                   {fuzzRecvData, recvSeed()}};
     for (auto& t : targets) {
         t.run(reinterpret_cast<const uint8_t*>(t.seed.data()), t.seed.size());
         for (int i = 0; i < rounds; ++i) {
@@ -84,6 +99,7 @@ int main(int argc, char** argv) {
             t.run(reinterpret_cast<const uint8_t*>(input.data()), input.size());
         }
     }
+    fuzzSettle();
     std::printf("fuzz smoke: %d inputs per target\n", rounds);
     return 0;
 }

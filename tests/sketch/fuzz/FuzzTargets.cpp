@@ -4,10 +4,15 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <string>
 
 #include "BrushEvent.pb.h"
+#include "brush2/BrushView.h"
+#include "brush2/SceneManager.h"
 #include "brush2/io/zuvi/ZuviSnapshoot.h"
+#include "brush2/render/RenderThread.h"
+#include "brush2/state/StateManager.h"
 #include "common/net/FrameAssembler.h"
 
 void fuzzEventParse(const uint8_t* data, size_t size) {
@@ -51,9 +56,67 @@ void fuzzFrameAssembly(const uint8_t* data, size_t size) {
     }
 }
 
+namespace {
+
+// A state machine that reads what it is given and keeps nothing.
+class TouchingState : public Brush2::StateManager {
+public:
+    void handleEvent(Brush2::BrushContext*, Brush2::Event* e, Brush2::tagEventSource) override {
+        volatile int code = e->getEventType();
+        if (auto* m = dynamic_cast<Brush2::MotionEvent*>(e)) {
+            volatile float x = m->getX() + m->getY();
+            (void)x;
+        }
+        (void)code;
+    }
+    Brush2::State* getCurrentState() override { return nullptr; }
+    void serialize(BrushProto::StateMachine&) override {}
+    void deserialize(Brush2::BrushContext*, const BrushProto::StateMachine&) override {}
+};
+
+class DroppingChannel : public Brush2::IBrushNetChannel {
+public:
+    void send(const char*, const char*, int, Brush2::EventType) override {}
+};
+
+constexpr int kFuzzBoard = 9001;
+
+}  // namespace
+
+// One live server view receives every input as a unit from one of three senders, after the
+// business id was pointed at it when the bytes parse.
+void fuzzRecvData(const uint8_t* data, size_t size) {
+    static const bool ready = [] {
+        Brush2::StateManager::setMaker([](const std::string&) { return new TouchingState(); });
+        auto* manager = Brush2::SceneManager::getInstance();
+        manager->setNetChannel(new DroppingChannel());
+        manager->createBrushView("fuzz-self", kFuzzBoard, true, 1000, 600);
+        manager->getBrushView(kFuzzBoard)->setIsServer(true);
+        manager->getBrushView(kFuzzBoard)->setSlideSize(100, 50, 800, 500);
+        return true;
+    }();
+    (void)ready;
+    static const char* senders[] = {"s1", "s2", "s3"};
+    const std::string sender = senders[size > 0 ? data[0] % 3 : 0];
+    BrushProto::Event unit;
+    std::string bytes(reinterpret_cast<const char*>(data), size);
+    if (unit.ParseFromString(bytes)) {
+        unit.set_businessid(kFuzzBoard);
+        bytes = unit.SerializeAsString();
+    }
+    Brush2::SceneManager::getInstance()->recvData(sender, bytes.data(), static_cast<int>(bytes.size()));
+}
+
+void fuzzSettle() {
+    std::promise<void> done;
+    Brush2::RenderThread::get()->post([&] { done.set_value(); });
+    done.get_future().wait();
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string target = std::getenv("SKETCH_FUZZ_TARGET") ? std::getenv("SKETCH_FUZZ_TARGET") : "event";
     if (target == "snapshot") fuzzSnapshotDecode(data, size);
+    else if (target == "recv") fuzzRecvData(data, size);
     else if (target == "frames") fuzzFrameAssembly(data, size);
     else fuzzEventParse(data, size);
     return 0;

@@ -1,0 +1,326 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "BrushEvent.pb.h"
+#include "BrushView.pb.h"
+#include "brush2/IBrushView.h"
+#include "brush2/SceneCallback.h"
+#include "brush2/callback/BrushStateNotifyBiz.h"
+#include "brush2/draw2d/BrushCanvas.h"
+#include "brush2/gesture/Recognizer.h"
+
+class IScreenShot;
+
+namespace Brush2 {
+
+class BrushContext;
+class ResourceCacheManager;
+class Recognizer;
+
+// Codes only this view acts on: never saved, sent, or accepted from a peer or a file.
+bool isLocalOnlyCode(int code);
+
+// x, y, width, height.
+struct BrushRect2 {
+    float x = 0, y = 0, width = 0, height = 0;
+};
+
+// One whiteboard: its pages, the participants' properties and state machines, the event history
+// and the network path. Page, context and state work runs on the render thread; conversion,
+// storing and sending of saved events on the io thread.
+class BrushView : public SceneCallback, public BaseBrushView {
+public:
+    // Bounds against a peer that adds pages or participants without end.
+    static constexpr int kMaxPages = 10000;
+    static constexpr size_t kMaxContexts = 512;
+    // A replay with no unit for this long is over.
+    static constexpr int64_t kReplayStallMs = 30000;
+
+    BrushView(std::string uuid, int businessId, bool synergy, IBrushSendChannel* sendChannel);
+    ~BrushView() override;
+
+    void setWeakSelf(const std::shared_ptr<BrushView>& self) { m_weakSelf = self; }
+    std::weak_ptr<BrushView> getWeakSelf() const { return m_weakSelf; }
+    void destroy();
+    bool isDestroyed() const { return m_isDestroyed.load(); }
+
+    // SceneCallback
+    int createSceneId() override { return m_sceneIdBuilder++; }
+    bool pageInfo(int* curPage, int* pageCount) override;
+    Scene* getPage(int pageNo) override;
+    bool addPage(int pageNo, tagEventSource source) override;
+    bool delPage(int pageNo, tagEventSource source) override;
+    bool gotoPage(int pageNo, bool animation, tagEventSource source) override;
+    bool copyPage(int pageNo, tagEventSource source) override;
+    bool movePage(int from, int to, tagEventSource source) override;
+    BrushProperty* addContextProperty(std::string contextId) override;
+    void delContextProperty(std::string contextId) override;
+    BrushProperty* getContextProperty(std::string contextId) override;
+    BrushGlobalProperty* getGlobalProperty() override { return &m_globalProperty; }
+    StateManager* getStateManager(std::string contextId) override;
+    std::shared_ptr<GlobalStateMachine> getGlobalStateMachine() override { return m_globalStateMachine; }
+    BrushCanvas* getCanvas() override { return &m_canvas; }
+    bool getSynergy() override { return m_synergy; }
+    void syncEvent(Event* event) override;
+    IDownloader* getDownloader() override { return m_downloader; }
+    BrushStateNotifyBiz* getBrushStateNotifyBiz() override { return &m_stateNotifyBiz; }
+    BrushShapeCallback* getBrushShapeCallback() override { return m_brushShapeCallback; }
+    BrushMaskLayerEventCallback* getMaskLayerCallback() override { return m_maskLayerCallback; }
+    BrushMouseHitCallback* getBrushMouseHitCallback() override { return nullptr; }
+    bool isSyncingHistory() override;
+    bool isOpeningPorject() override { return m_isOpeningProject.load(); }
+    RichEditViewBuilder* getRichEditViewBuilder() override { return m_richEditViewBuilder; }
+    void saveMode(Event* event) override;
+    float getViewWidth() override { return m_viewWidth; }
+    float getViewHeight() override { return m_viewHeight; }
+    float getViewRatio() override { return m_viewRatio; }
+
+    virtual Scene* getBgPage() { return m_bgPage; }
+    virtual int getPageNo(Scene* page);
+    Scene* getPageWithId(int id);
+    void startPageAnimation(int previous, int current);
+    void endPageAnimation();
+    bool isPageAnimating() const { return m_isPageAnimating; }
+
+    // IBrushView
+    void setGraphicsBuilder(effects::IBrushGraphicsBuilder* builder) override;
+    void requestRender() override;
+    bool isBinding() override { return m_window != nullptr; }
+    void bindWindow(gfx::IWindow* window) override;
+    void unbindWindow() override;
+    int getBusinessId() override { return m_businessId; }
+    const char* getUuid() override { return m_uuid.c_str(); }
+    gfx::IWorld* getWorld() override;
+    gfx::IWindow* getWindow() override { return m_window; }
+    void updateViewSize(float width, float height, float ratio) override;
+    void update() override;
+    void wakeUp() override;
+    void post(std::function<void()> fn) override;
+    void postIo(std::function<void()> fn) override;
+    int sendMotionEvent(MotionEvent* event, int pageNo) override;
+    void postToolEvent(ToolEvent* event, int pageNo) override;
+    void postToolEvent(EventType type, int intData1, int intData2, float floatData1, float floatData2,
+                       const char* additional, const char* additional2, void* userData,
+                       void (*callback)(BrushResult*, void*), int pageNo) override;
+    void postKeyEvent(KeyEvent* event, int pageNo) override;
+    void postKeyEvent(EventType type, int pageNo) override;
+    void postDragEvent(DragEvent* event, int pageNo) override;
+    void postShape2dEvent(Shape2dEvent* event, int pageNo) override;
+    BrushResult sendEventObtainResult(Event* event, int pageNo) override;
+    BrushResult sendToolEventObtainResult(EventType type, int pageNo, int intData1, int intData2,
+                                          float floatData1, float floatData2, const char* additional,
+                                          const char* additional2) override;
+    ToolEvent* getCurMode() override { return &m_curMode; }
+    void setSlideSize(int x, int y, int width, int height) override;
+    void setIsServer(bool isServer) override;
+    void startNetworkSync(tagNetSyncType type) override;
+    void setDownloader(IDownloader* downloader) override { m_downloader = downloader; }
+    void setBrushShapeCallback(BrushShapeCallback* callback) override { m_brushShapeCallback = callback; }
+    void setBrushEventCallback(BrushEventCallback* callback) override
+    {
+        m_stateNotifyBiz.setBrushEventCallback(callback);
+    }
+    void setMaskLayerCallback(BrushMaskLayerEventCallback* callback) override
+    {
+        m_maskLayerCallback = callback;
+    }
+    void setMaskLayerImageDir(std::string& dir) override { m_maskLayerImageDir = dir; }
+
+    // Event entry on the render thread.
+    void triggerEvent(Event* event, int pageNo = -1);
+    // Gestures: the recognizer per the five switches; the single-pointer gate of the draw gesture.
+    void initGesture();
+    void notifyMotionEvent(const MotionEvent& event);
+    Recognizer* getRecognizer() { return m_recognizer; }
+    int handleMotionEvent(MotionEvent event);
+    bool motionViewToCanvas(Scene* page, Event* event);
+    Scene* getScene(Event* event);
+    int64_t getCurrentEventTime() const;
+    // Tests drive event times and replay deadlines with their own elapsed milliseconds.
+    void setClock(std::function<int64_t()> clock) { m_clock = std::move(clock); }
+    bool triggerEventNotInState(Event* event);
+    BrushResult triggerEventObtainReslut(Event* event, int pageNo);
+    bool setCanvasScreen(int rows, int columns, int showIndex);
+    void setInfScreen(bool on);
+    void setMinScale(float value);
+    void setMaxScale(float value);
+    const BrushRect2& getSlideRect() const { return m_slideRect; }
+
+    // History and sending.
+    void saveHistory(Event* event, bool send);
+    void send(int businessId, const std::string& clientUuid, const BrushProto::Event* message);
+    void recordEventHistoryCnt();
+    bool isCurHistoryCntChange();
+    int pendingIo() const { return pendingIoCount.load(); }
+    std::vector<BrushProto::Event> getStateEvents();
+    BrushProto::EventHistory getEventHistory();
+    unsigned getLastSerialNumber() const { return lastSerialNumber; }
+
+    // Receiving.
+    // On the receive thread, before a unit is handed over or relayed: false refuses it.
+    bool screenNetUnit(const std::string& clientUuid, const BrushProto::Event& message);
+    void triggerEventFromNet(std::string clientUuid, Event* event, std::function<void(Event*)> callback);
+    // registerSender false replays stored events without making the sender a client.
+    void doNetEvent(const std::string& clientUuid, Event* event, bool registerSender = true);
+    bool getIsServer() const { return isServer.load(); }
+    int getSyncState() const { return syncState.load(); }
+    void syncHistory(Event* request, const std::string& clientUuid, tagNetSyncType type);
+    void syncCurStateHistory(int version, const std::string& clientUuid,
+                             std::vector<BrushProto::Event> inState);
+
+    // Snapshots, project archives and event-history files.
+    void serialize(BrushProto::View& out);
+    bool deserialize(BrushProto::View& in);
+    void serialize(BrushProto::Scene& out, int index);
+    void deserialize(BrushProto::Scene& in, int index);
+    int saveSnapshot(std::string path);
+    int openSnapshot(std::string snapshotPath, std::string eventPath);
+    int saveZipSnapshot(std::string zipPath);
+    int openZipSnapshot(std::string zipPath);
+    void clearSnapshotCache();
+    // Every participant's pens, colours and tool told to the host at once, as restored.
+    void callbackAllProperty();
+    int saveFile(std::string path);
+    int openProject(std::string path, bool isSend);
+    void openReplay(std::string path);
+    // Tests replace the replay's pause between events.
+    void setReplaySleep(std::function<void(int ms)> sleep) { m_replaySleep = std::move(sleep); }
+    void applyStoredEvent(Event* event);
+
+    // Image textures of the shapes, through the page texture cache; nothing without a cache.
+    void load(int pageId, const std::string& path, int maxWidth, int maxHeight, int flags);
+    void unload(int pageId, const std::string& path);
+    gfx::Tex2d* getTex(int pageId, const std::string& path);
+    ResourceCacheManager* getResourceCacheManager() { return m_resourceCacheManager; }
+
+    // Offscreen rendering of a page into a PNG file; the render loop serves one request a frame.
+    struct OffScreenBean {
+        int sceneId = 0;
+        std::string path;
+        int x = 0, y = 0, width = 0, height = 0;
+        int level = 0;
+        int screenshotType = 0;
+        std::function<void(bool, std::string)> callback;
+        int tileIndex = 0;
+    };
+    void savePng(int pageNo, int type, std::string path, int width, int height,
+                 std::function<void(bool, std::string)> callback);
+    bool hookRenderOffscreen();
+    void cameraShowScreenByIdx(Scene* page, int type, int cell);
+    void cameraScale(Scene* page, int type, float width, float height);
+    const std::vector<OffScreenBean>& getOffScreenBeans() const { return m_offScreenBeans; }
+
+    std::recursive_mutex& getMutex() { return m_mutex; }
+    effects::IBrushGraphicsBuilder* getGraphicsBuilder() { return m_graphicsBuilder; }
+    const BrushRect2& getSlideCanvasRect() const { return m_slideCanvasRect; }
+    Scene* getCurScene() { return m_curScene; }
+    int getCurPage() const { return m_curPage; }
+    int getPageCount() const { return static_cast<int>(m_pages.size()); }
+    size_t getStateManagerCount() const { return m_stateManagers.size(); }
+    Scene* addScene(int pageNo, tagEventSource source);
+    void reset(tagEventSource source);
+
+private:
+    bool addStateManager(const std::string& contextId);
+    void resetSceneIdBuilder() { m_sceneIdBuilder = 0; }
+    void updateSlideSize(float width, float height);
+    void runSaveTask();
+    void endReplay();
+    bool replayStalled(int64_t now) const;
+    std::function<void()> weakTask(std::function<void(BrushView&)> fn);
+
+    std::atomic<bool> m_isDestroyed{false};
+    std::weak_ptr<BrushView> m_weakSelf;
+    std::atomic<int> syncState{0};
+    int m_businessId;
+    std::recursive_mutex m_mutex;
+    std::string m_uuid;
+    gfx::IWindow* m_window = nullptr;
+    IScreenShot* m_screenShot = nullptr;
+    bool m_synergy;
+    std::atomic<bool> isServer{false};
+    int m_sceneIdBuilder = -1;
+    std::vector<Scene*> m_pages;
+    Scene* m_curScene = nullptr;
+    Scene* m_bgPage = nullptr;
+    int m_curPage = 1;
+    std::unordered_map<std::string, BrushProperty*> properties;
+    std::unordered_map<std::string, StateManager*> m_stateManagers;
+    std::shared_ptr<GlobalStateMachine> m_globalStateMachine;
+    std::string syncingClientId;
+    float m_viewWidth = 0;
+    float m_viewHeight = 0;
+    float m_viewRatio = 1;
+    BrushCanvas m_canvas;
+    BrushStateNotifyBiz m_stateNotifyBiz;
+    BrushMaskLayerEventCallback* m_maskLayerCallback = nullptr;
+    BrushShapeCallback* m_brushShapeCallback = nullptr;
+    ToolEvent m_curMode;
+    IBrushSendChannel* m_sendChannel;
+    std::unordered_map<int, MotionEvent> m_lastMotionEvents;
+    IDownloader* m_downloader = nullptr;
+    bool m_isSlide = false;
+    BrushRect2 m_slideRect;
+    BrushRect2 m_slideCanvasRect;
+    RichEditViewBuilder* m_richEditViewBuilder = nullptr;
+    std::atomic<int> pendingIoCount{0};
+    int savedHistoryCount = -1;
+    BrushGlobalProperty m_globalProperty;
+    int64_t m_activePointId = 1;
+    std::function<int64_t()> m_clock;
+    int64_t m_startTime;
+    effects::IBrushGraphicsBuilder* m_graphicsBuilder = nullptr;
+    ResourceCacheManager* m_resourceCacheManager = nullptr;
+    std::vector<OffScreenBean> m_offScreenBeans;
+    std::chrono::steady_clock::time_point m_pageAnimStart;
+    bool m_isPageAnimating = false;
+    int m_pageAnimFromPage = 0;
+    std::atomic<bool> m_isOpeningProject{false};
+    std::string m_maskLayerImageDir;
+    Event lastNetEvent;
+    unsigned lastSerialNumber = 0;
+
+    // The lists, guarded apart from the view mutex so the io thread never waits for a frame.
+    std::mutex m_listMutex;
+    BrushProto::EventHistory eventHistory;
+    std::list<BrushProto::Event> stateEvents;
+    // The kept 1045 setting per (parameter, context): replaced in constant time.
+    std::map<std::pair<int, std::string>, std::list<BrushProto::Event>::iterator> m_settingIndex;
+
+    // Saved events in serial order, waiting for the io thread; posted after the view mutex is let go.
+    std::mutex m_outboxMutex;
+    std::deque<std::pair<Event*, bool>> m_outbox;
+
+    // Who may open a replay to this view, and which context each client of a server speaks for.
+    std::mutex m_netGateMutex;
+    bool m_syncRequested = false;
+    std::string m_replaySender;
+    int64_t m_lastReplayUnit = 0;
+    std::unordered_map<std::string, std::string> m_clientContexts;
+
+    std::function<void(int)> m_replaySleep;
+    void waitPendingIo();
+
+    void palmBegin(const MultiFingerGesture::Context& c);
+    void palmMove(const MultiFingerGesture::Context& c);
+    void palmEnd(const MultiFingerGesture::Context& c);
+    std::mutex m_recognizerMutex;
+    Recognizer* m_recognizer = nullptr;
+    ToolEvent m_eraserBeforeMode;
+    HandleValue<float> m_eraserBeforeWidth;
+    float m_devicePPI = 118;
+};
+
+}  // namespace Brush2

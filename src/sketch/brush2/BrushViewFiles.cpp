@@ -1,0 +1,478 @@
+#include <unzip.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "brush2/BrushContext.h"
+#include "brush2/BrushView.h"
+#include "brush2/Scene.h"
+#include "brush2/event/ProtoEventHelper.h"
+#include "brush2/io/BrushFileManager.h"
+#include "brush2/io/BrushOperationThread.h"
+#include "brush2/io/zuvi/ZuviSnapshoot.h"
+#include "common/TimerHelper.h"
+#include "common/ZipTask.h"
+#include "icore/BrushLog.h"
+
+namespace Brush2 {
+
+namespace {
+
+const char* kTag = "BrushView";
+
+void removeIfThere(const std::string& path)
+{
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+}
+
+long long nowMs()
+{
+    return TimerHelper::nowMS();
+}
+
+// Copies one named entry of an archive to a file; false when the entry is missing or unreadable.
+bool extractEntry(unzFile zip, const char* name, const std::string& outPath)
+{
+    if (unzLocateFile(zip, name, 1) != UNZ_OK) return false;
+    if (unzOpenCurrentFile(zip) != UNZ_OK) return false;
+    std::ofstream out(outPath, std::ios::binary | std::ios::trunc);
+    bool ok = static_cast<bool>(out);
+    char buf[1 << 14];
+    int n = 0;
+    while (ok && (n = unzReadCurrentFile(zip, buf, sizeof buf)) > 0)
+        ok = static_cast<bool>(out.write(buf, n));
+    if (n < 0) ok = false;
+    if (unzCloseCurrentFile(zip) != UNZ_OK) ok = false;  // also the checksum
+    out.close();
+    if (!ok) removeIfThere(outPath);
+    return ok;
+}
+
+bool readHistory(const std::string& path, BrushProto::EventHistory& history, bool& found)
+{
+    std::ifstream in(path, std::ios::binary);
+    found = static_cast<bool>(in);
+    if (!found) return true;
+    return history.ParseFromIstream(&in);
+}
+
+}  // namespace
+
+void BrushView::waitPendingIo()
+{
+    while (pendingIoCount.load() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+// ---- records -----------------------------------------------------------------------------
+
+void BrushView::serialize(BrushProto::View& out)
+{
+    out.set_versioncode(1);
+    out.set_businessid(m_businessId);
+    out.set_uuid(m_uuid);
+    out.set_viewwidth(m_viewWidth);
+    out.set_viewheight(m_viewHeight);
+    out.set_canvaswidth(m_canvas.getCanvasWidth());
+    out.set_canvasheight(m_canvas.getCanvasHeight());
+    out.set_slidewidth(m_isSlide ? m_slideRect.width : m_viewWidth);
+    out.set_slideheight(m_isSlide ? m_slideRect.height : m_viewHeight);
+    for (auto& [id, property] : properties) {
+        BrushProto::Context* c = out.add_contexts();
+        c->set_contextid(id);
+        property->serialize(c->mutable_property());
+        if (StateManager* manager = getStateManager(id)) manager->serialize(*c->mutable_statemachine());
+    }
+    out.set_sceneindex(m_curPage);
+    out.set_scenecount(static_cast<int>(m_pages.size()));
+    out.set_sceneidbuilder(m_sceneIdBuilder);
+    ProtoEventHelper::getInstance()->toProtoEvent(&lastNetEvent, out.mutable_lastevent(), false);
+}
+
+bool BrushView::deserialize(BrushProto::View& in)
+{
+    if (in.scenecount() < 1 || in.scenecount() > kMaxPages ||
+        in.contexts_size() > static_cast<int>(kMaxContexts)) {
+        BrushLog::e(kTag, "BrushView::deserialize refused: %d pages, %d contexts", in.scenecount(),
+                    in.contexts_size());
+        return false;
+    }
+    std::lock_guard lock(m_mutex);
+    m_canvas = BrushCanvas();
+    m_viewWidth = 0;
+    m_viewHeight = 0;
+    updateViewSize(in.canvaswidth(), in.canvasheight(), 1);
+    if (in.viewwidth() != in.canvaswidth() && in.viewheight() != in.canvasheight())
+        updateViewSize(in.viewwidth(), in.viewheight(), 1);
+    reset(EVENT_SOURCE_RESTORE);
+    for (int i = 1; i < in.scenecount(); ++i) addScene(i + 1, EVENT_SOURCE_RESTORE);
+    m_sceneIdBuilder = in.sceneidbuilder();
+    gotoPage(in.sceneindex(), false, EVENT_SOURCE_RESTORE);
+    for (const BrushProto::Context& c : in.contexts()) {
+        BrushLog::w(kTag, "BrushView::deserialize uuid = %s", c.contextid().c_str());
+        addContextProperty(c.contextid())->deserialize(c.property());
+        for (Scene* page : m_pages) page->addContext(c.contextid());
+        if (!addStateManager(c.contextid())) continue;
+        if (StateManager* manager = getStateManager(c.contextid())) {
+            BrushContext* context = m_curScene->getContext(c.contextid());
+            manager->deserialize(context ? context : m_curScene->getLocalContext(), c.statemachine());
+        }
+    }
+    if (in.has_lastevent())
+        BrushLog::w(kTag, "BrushView::deserialize lastEvent uuid = %s, serialNumber = %u, eventType = %d",
+                    in.lastevent().contextid().c_str(), in.lastevent().serialnumber(),
+                    in.lastevent().eventtype());
+    return true;
+}
+
+void BrushView::serialize(BrushProto::Scene& out, int index)
+{
+    if (index >= 0 && index < static_cast<int>(m_pages.size())) m_pages[index]->serialize(out);
+}
+
+void BrushView::deserialize(BrushProto::Scene& in, int index)
+{
+    // Records beyond the pages have no page to go to.
+    if (index >= 0 && index < static_cast<int>(m_pages.size())) m_pages[index]->deserialize(in);
+}
+
+// ---- snapshots ---------------------------------------------------------------------------
+
+int BrushView::saveSnapshot(std::string path)
+{
+    if (isOpeningPorject() || m_canvas.getCanvasWidth() < 2) return -1;
+    const long long start = nowMs();
+    BrushLog::w(kTag, "BrushView::saveSnapshot start path = %s", path.c_str());
+    std::lock_guard lock(m_mutex);
+    removeIfThere(path);
+    BrushProto::View view;
+    serialize(view);
+    ZuviSnapshoot writer;
+    int result = 1;
+    if (!writer.encodeBrushView(path, view)) {
+        BrushLog::e(kTag, "BrushView::saveSnapshot Failed to encodeBrushView");
+        result = 0;
+    } else {
+        const int count = static_cast<int>(m_pages.size());
+        for (int i = 0; i < count && result == 1; ++i) {
+            BrushProto::Scene scene;
+            serialize(scene, i);
+            if (!writer.addEncodeScene(scene, i + 1 == count)) {
+                BrushLog::e(kTag, "BrushView::saveSnapshot page %d not written", i + 1);
+                result = 0;
+            }
+        }
+    }
+    writer.close();
+    if (result != 1) removeIfThere(path);
+    BrushLog::w(kTag, "BrushView::saveSnapshot end time = %ld(ms)", static_cast<long>(nowMs() - start));
+    return result;
+}
+
+int BrushView::openSnapshot(std::string snapshotPath, std::string eventPath)
+{
+    std::lock_guard lock(m_mutex);
+    BrushLog::w(kTag, "BrushView::openSnapshot deserialize start");
+    // Read and checked whole before anything of the view changes.
+    BrushProto::View view;
+    std::vector<BrushProto::Scene> scenes;
+    bool gotView = false;
+    const bool decoded = ZuviSnapshoot().decode(
+        snapshotPath,
+        [&](BrushProto::View* v) {
+            view = *v;
+            gotView = true;
+        },
+        [&](BrushProto::Scene* s, int) { scenes.push_back(*s); });
+    if (!decoded || !gotView || view.scenecount() < 1 || view.scenecount() > kMaxPages) {
+        BrushLog::e(kTag, "BrushView::openSnapshot error : file not exist or file data error");
+        return 0;
+    }
+    BrushProto::EventHistory history;
+    bool haveEvents = false;
+    if (!readHistory(eventPath, history, haveEvents)) {
+        BrushLog::e(kTag, "BrushView::openSnapshot event file data error");
+        return 0;
+    }
+    m_isOpeningProject = true;
+    m_globalStateMachine = GlobalStateMachine::create();
+    const float width = m_viewWidth, height = m_viewHeight;
+    if (!deserialize(view)) {
+        m_isOpeningProject = false;
+        BrushLog::e(kTag, "BrushView::openSnapshot error : file not exist or file data error");
+        return 0;
+    }
+    for (size_t i = 0; i < scenes.size(); ++i) deserialize(scenes[i], static_cast<int>(i));
+    updateViewSize(width, height, 1);
+    if (!haveEvents) {
+        BrushLog::w(kTag, "BrushView::openSnapshot event file not found");
+    } else {
+        for (int i = 0; i < history.events_size(); ++i) {
+            std::unique_ptr<Event> e(
+                ProtoEventHelper::getInstance()->fromProtoEvent(history.mutable_events(i), true));
+            // Stored events are applied as received ones, but nobody is made a client by them.
+            doNetEvent("", e.get(), false);
+        }
+    }
+    m_isOpeningProject = false;
+    BrushLog::w(kTag, "BrushView::openSnapshot deserialize end");
+    callbackAllProperty();
+    return 1;
+}
+
+int BrushView::saveZipSnapshot(std::string zipPath)
+{
+    if (zipPath.empty()) {
+        BrushLog::w(kTag, "BrushView::saveZipSnapshot filePath = error");
+        return 0;
+    }
+    const long long start = nowMs();
+    BrushLog::w(kTag, "BrushView::saveZipSnapshot start filePath = %s", zipPath.c_str());
+    std::lock_guard lock(m_mutex);
+    const size_t slash = zipPath.rfind('/');
+    // Without a folder in the target the temporary snapshot goes to the working folder.
+    const std::string folder = slash == std::string::npos ? std::string() : zipPath.substr(0, slash + 1);
+    const std::string snapshot = folder + m_uuid + ".snapshot";
+    const std::string partial = zipPath + "." + m_uuid + ".part";
+    int r = saveSnapshot(snapshot);
+    if (r == 1) {
+        removeIfThere(partial);
+        BrushLog::w(kTag, "BrushView::saveZipSnapshot zip start");
+        std::vector<utils::FileInfoPair> files{{snapshot, "snapshot.zuvi"}};
+        std::string out = partial;
+        const int code = utils::ZipTask::compressFiles(files, out, 9);
+        std::error_code ec;
+        // Written beside the target first: a failed save leaves the previous archive as it was.
+        if (code == 0) std::filesystem::rename(partial, zipPath, ec);
+        if (code != 0 || ec) {
+            BrushLog::e(kTag, "BrushView::saveZipSnapshot zip error = %d", code != 0 ? code : ec.value());
+            removeIfThere(partial);
+            r = -2;
+        } else {
+            BrushLog::w(kTag, "BrushView::saveZipSnapshot zip success");
+        }
+    }
+    removeIfThere(snapshot);
+    BrushLog::w(kTag, "BrushView::saveZipSnapshot end time = %ld(ms)", static_cast<long>(nowMs() - start));
+    return r;
+}
+
+int BrushView::openZipSnapshot(std::string zipPath)
+{
+    const long long start = nowMs();
+    BrushLog::w(kTag, "BrushView::openZipSnapshot start, filePath = %s", zipPath.c_str());
+    const std::string dir = BrushFileManager::getInstance()->getTempDir() + m_uuid + "/";
+    std::error_code ec;
+    std::filesystem::create_directory(dir, ec);
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ec);
+    const std::string snapshot = dir + "snapshot.zuvi", events = dir + "event.zuvi";
+    removeIfThere(snapshot);
+    removeIfThere(events);
+    int result = 0;
+    // Only the two entries this system reads are taken out; nothing else of the archive is written.
+    if (unzFile zip = unzOpen64(zipPath.c_str())) {
+        if (extractEntry(zip, "snapshot.zuvi", snapshot)) {
+            extractEntry(zip, "event.zuvi", events);
+            result = openSnapshot(snapshot, events);
+        } else {
+            BrushLog::e(kTag, "BrushView::openZipSnapshot unzip error code = %d", -108);
+        }
+        unzClose(zip);
+    } else {
+        BrushLog::e(kTag, "BrushView::openZipSnapshot unzip error code = %d", 4);
+    }
+    std::filesystem::remove_all(dir, ec);
+    BrushLog::w(kTag, "BrushView::openZipSnapshot end, code = %d(%s), use time = %ld(ms)", result,
+                result == 1 ? "success" : "error", static_cast<long>(nowMs() - start));
+    return result;
+}
+
+void BrushView::clearSnapshotCache()
+{
+    const std::string t = BrushFileManager::getInstance()->getTempDir();
+    removeIfThere(t + m_uuid + ".snapshot");
+    removeIfThere(t + m_uuid + ".event");
+}
+
+// ---- event-history file ------------------------------------------------------------------
+
+int BrushView::saveFile(std::string path)
+{
+    waitPendingIo();
+    BrushProto::EventHistory history = getEventHistory();
+    BrushLog::w(kTag, "EventLog BrushView::saveFile event count = %d filePath = %s", history.events_size(),
+                path.c_str());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (out && history.SerializeToOstream(&out) && out.flush()) {
+        BrushLog::w(kTag, "EventLog BrushView::saveFile success");
+        return 1;
+    }
+    BrushLog::e(kTag, "EventLog BrushView::saveFile Failed to write event history.");
+    return 0;
+}
+
+void BrushView::applyStoredEvent(Event* event)
+{
+    Scene* page = getScene(event);
+    if (!page) {
+        BrushLog::e(kTag, "EventLog BrushView::openProject error : can't find sceneId = %d",
+                    event->getSceneId());
+        return;
+    }
+    const int code = event->getEventType();
+    if (code >= 2001 && code <= 2998) {
+        if (auto* m = dynamic_cast<MotionEvent*>(event)) {
+            m->setX(m->getX() * m_slideCanvasRect.width + m_slideCanvasRect.x);
+            m->setY(m->getY() * m_slideCanvasRect.height + m_slideCanvasRect.y);
+        }
+    } else {
+        BrushLog::d(kTag, "BrushView::openProject eventType = %d", code);
+    }
+    page->handleEvent(event, EVENT_SOURCE_RESTORE);
+}
+
+int BrushView::openProject(std::string path, bool isSend)
+{
+    waitPendingIo();
+    ToolEvent close(LOCAL_SHOW_TEXT_SHAPE, 1, -1, 0, 0, nullptr, nullptr);
+    triggerEvent(&close, -1);
+    BrushProto::EventHistory history;
+    bool found = false;
+    if (!readHistory(path, history, found)) {
+        BrushLog::e(kTag, "EventLog BrushView::openProject Failed to parse eventHistory.");
+        return 0;
+    }
+    if (!found)
+        BrushLog::d(kTag, "EventLog BrushView::openProject %s: File not found.  Creating a new file.",
+                    path.c_str());
+    m_isOpeningProject = true;
+    reset(EVENT_SOURCE_RESTORE);
+    {
+        std::lock_guard lists(m_listMutex);
+        eventHistory.set_versioncode(history.versioncode());
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        BrushLog::w(kTag, "EventLog BrushView::openProject - start - event count = %d",
+                    history.events_size());
+        for (int i = 0; i < history.events_size(); ++i) {
+            const int code = history.events(i).eventtype();
+            // A file is outside input too: what is never sent is never applied from it.
+            if (isLocalOnlyCode(code) || code == NET_EVENT_HISTORY_BEGIN || code == NET_EVENT_HISTORY_END)
+                continue;
+            std::unique_ptr<Event> e(
+                ProtoEventHelper::getInstance()->fromProtoEvent(history.mutable_events(i), true));
+            if (!getScene(e.get())) {
+                BrushLog::e(kTag, "EventLog BrushView::openProject error : can't find sceneId = %d",
+                            e->getSceneId());
+                continue;
+            }
+            applyStoredEvent(e.get());
+            saveHistory(e.get(), isSend);
+        }
+        m_isOpeningProject = false;
+    }
+    waitPendingIo();
+    BrushLog::w(kTag, "EventLog BrushView::openProject - end - event count = %d",
+                getEventHistory().events_size());
+    return 1;
+}
+
+void BrushView::openReplay(std::string path)
+{
+    waitPendingIo();
+    auto history = std::make_shared<BrushProto::EventHistory>();
+    bool found = false;
+    if (!readHistory(path, *history, found)) {
+        BrushLog::e(kTag, "Failed to parse eventHistory.");
+        return;
+    }
+    if (!found) BrushLog::d(kTag, "%s: File not found.  Creating a new file.", path.c_str());
+    reset(EVENT_SOURCE_RESTORE);
+    std::weak_ptr<BrushView> weak = m_weakSelf;
+    std::function<void(int)> sleep = m_replaySleep;
+    BrushThreadManager::getIoThread()->post([weak, history, sleep] {
+        uint32_t previous = 0;
+        for (int i = 0; i < history->events_size(); ++i) {
+            const BrushProto::Event& stored = history->events(i);
+            if (isLocalOnlyCode(stored.eventtype())) continue;
+            const uint32_t time = static_cast<uint32_t>(stored.eventtime());
+            if (i > 0) {
+                const int32_t d = static_cast<int32_t>(time - previous);
+                if (d > 0) {
+                    const int ms = std::min(d, 50);
+                    if (sleep)
+                        sleep(ms);
+                    else
+                        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+                }
+            }
+            std::shared_ptr<Event> e(
+                ProtoEventHelper::getInstance()->fromProtoEvent(history->mutable_events(i), true));
+            previous = time;
+            std::shared_ptr<BrushView> self = weak.lock();
+            if (!self) return;
+            self->post([weak, e] {
+                if (auto view = weak.lock()) {
+                    std::lock_guard lock(view->getMutex());
+                    view->applyStoredEvent(e.get());
+                }
+            });
+        }
+    });
+}
+
+}  // namespace Brush2
+
+namespace Brush2 {
+
+void BrushView::callbackAllProperty()
+{
+    BrushStateNotifyBiz& n = m_stateNotifyBiz;
+    n.onPageChanged(m_curPage, static_cast<int>(m_pages.size()), EVENT_SOURCE_RESTORE);
+    for (auto& [id, p] : properties) {
+        if (!p) continue;
+        const char* c = id.c_str();
+        auto W = [&](int code, const HandleValue<float>& v) {
+            n.onWidthChanged(c, PROPERTY_NAME(code), v.handle, v.value * 1600, EVENT_SOURCE_RESTORE);
+        };
+        auto C = [&](int code, const HandleValue<unsigned>& v) {
+            n.onColorChanged(c, PROPERTY_NAME(code), v.handle, static_cast<int>(v.value),
+                             EVENT_SOURCE_RESTORE);
+        };
+        W(1001, p->normalWidth);
+        C(2001, p->normalColor);
+        W(1007, p->dazzlingWidth);
+        W(1004, p->smileWidth);
+        W(1006, p->eraserWidth);
+        W(1003, p->magicWidth);
+        C(2002, p->magicFgColor);
+        W(1012, p->svgWidth);
+        C(2009, p->svgColor);
+        W(1013, p->dottleWidth);
+        C(2010, p->dottleColor);
+        W(1014, p->straightLineWidth);
+        C(2011, p->straightLineColor);
+        W(1011, p->artPenWidth);
+        C(2008, p->artPenColor);
+        W(1009, p->artCrayonWidth);
+        C(2006, p->artCrayonColor);
+        W(1010, p->artMarkerWidth);
+        C(2007, p->artMarkerColor);
+        W(1008, p->artC2H4Width);
+        C(2005, p->artC2H4Color);
+        C(4001, {-1, static_cast<unsigned>(p->fontColor)});
+        C(4002, {-1, static_cast<unsigned>(p->backgroundColor)});
+        C(4003, {-1, static_cast<unsigned>(p->underlineColor)});
+        W(4004, {-1, p->fontSizeF});
+    }
+    for (auto& [id, manager] : m_stateManagers) {
+        State* state = manager ? manager->getCurrentState() : nullptr;
+        if (auto* tool = dynamic_cast<ToolEvent*>(state ? state->getInStateEvent() : nullptr))
+            n.onToolEventChanged(id.c_str(), tool, EVENT_SOURCE_RESTORE);
+    }
+}
+
+}  // namespace Brush2

@@ -1,0 +1,136 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "brush2/BrushGeometry.h"
+#include "brush2/SceneCallback.h"
+#include "brush2/draw2d/BrushCanvas.h"
+#include "graphics/effects/IBrushGraphicsBuilder.h"
+#include "graphics/effects/ZOrderManager.h"
+
+namespace BrushProto {
+class Scene;
+}
+
+namespace Brush2 {
+
+class BrushContext;
+class Shape;
+class BrushView;
+struct BrushShapeChangedInfo;
+
+// One page: the contexts of the participants known on it, its shapes under a root shape, its
+// own canvas and z-order counters. Every event of the page enters through handleEvent.
+class Scene {
+public:
+    Scene(std::string localContextId, SceneCallback* view);
+    Scene(const Scene& other);
+    Scene& operator=(const Scene&) = delete;
+    ~Scene();
+    Scene* clone() const { return new Scene(*this); }
+    void init() {}
+
+    BrushContext* addContext(const std::string& contextId);
+    BrushContext* getContext(const std::string& contextId) const;
+    void delContext(const std::string& contextId);
+    bool isContextExist(const std::string& contextId) const { return m_contexts.count(contextId) != 0; }
+    std::vector<std::string> getAllContextId() const;
+    BrushContext* getLocalContext() const { return m_localContext; }
+    size_t getContextCount() const { return m_contexts.size(); }
+    BrushContext* findContext(Event* event);
+
+    void handleEvent(Event* event, tagEventSource source);
+    void syncEvent(Event* event);
+    // The settings command 1045: a pen, text or view-wide property.
+    void settingProperty(BrushContext* context, Event* event, tagEventSource source);
+
+    void addShape(std::shared_ptr<Shape> shape, bool append);
+    void removeShape(const std::shared_ptr<Shape>& shape);
+    void removeShape(int shapeType);
+    void onShapesChanges(bool added);
+    bool isLastShape(const std::shared_ptr<Shape>& shape) const;
+    std::shared_ptr<Shape> findShape(const std::string& id) const;
+    std::shared_ptr<Shape> getRootShape() const { return m_rootShape; }
+    std::vector<std::shared_ptr<Shape>>* getShapes();
+    void clean();
+    bool getEnableClean() const { return m_enableClean; }
+    // Completes a shape's change report with where it came from and where it is, for the host.
+    void doShapeChangedCallback(Shape* shape, BrushShapeChangedInfo& info);
+    Shape* getLastChangedShape() const { return m_lastChangedShape; }
+    bool getEnableEraser() const { return m_enableEraser; }
+
+    bool isInOthersSelection(BrushContext* context, const Shape* shape) const;
+    void removeSelectedShapes(BrushContext* context, const std::shared_ptr<Shape>& shape);
+    void clearAllSelection();
+
+    void draw(float) {}
+    void refresh();
+    void setVisible(bool visible);
+    bool getVisible() const { return m_visible; }
+    void updateViewSize(float w, float h, float ratio);
+    float getViewWidth() const { return m_sceneCallback ? m_sceneCallback->getViewWidth() : 0; }
+    float getViewHeight() const { return m_sceneCallback ? m_sceneCallback->getViewHeight() : 0; }
+    BrushCanvas* getCanvas() { return &m_canvas; }
+    void getScreenBounds(Region& out);
+
+    void serialize(BrushProto::Scene& out) const;
+    void deserialize(const BrushProto::Scene& in);
+
+    void recordCurOptCntSmallImage();
+    bool isCurOptCntChangeSmallImage() const;
+    void recordCurOptCntBigImage();
+    bool isCurOptCntChangeBigImage() const;
+    void refreshUndoRedoClean();
+
+    bool pageInfo(int* cur, int* count) { return m_sceneCallback && m_sceneCallback->pageInfo(cur, count); }
+    BrushProperty* addContextProperty(const std::string& id)
+    {
+        return m_sceneCallback ? m_sceneCallback->addContextProperty(id) : nullptr;
+    }
+    BrushProperty* getContextProperty(const std::string& id)
+    {
+        return m_sceneCallback ? m_sceneCallback->getContextProperty(id) : nullptr;
+    }
+    BrushGlobalProperty* getGlobalProperty()
+    {
+        return m_sceneCallback ? m_sceneCallback->getGlobalProperty() : nullptr;
+    }
+    BrushStateNotifyBiz* getBrushStateNotifyBiz()
+    {
+        return m_sceneCallback ? m_sceneCallback->getBrushStateNotifyBiz() : nullptr;
+    }
+    effects::IBrushGraphicsBuilder* getGraphicsBuilder();
+    gfx::IWorld* getWorld();
+
+    int getSceneId() const { return m_sceneId; }
+    SceneCallback* getSceneCallback() const { return m_sceneCallback; }
+    SceneCallback* getBrushView() const { return m_sceneCallback; }
+    effects::ZOrderManager* getZOrderManager() { return &m_zOrderManager; }
+    tagEventSource getEventSource() const { return m_eventSource; }
+
+private:
+    int m_sceneId;
+    std::string m_localContextId;
+    std::shared_ptr<std::recursive_mutex> m_shapeMutex;
+    std::shared_ptr<Shape> m_rootShape;
+    bool m_visible = false;
+    std::map<std::string, BrushContext*> m_contexts;
+    BrushContext* m_localContext = nullptr;
+    effects::ZOrderManager m_zOrderManager;
+    SceneCallback* m_sceneCallback;
+    bool m_enableClean = false;
+    bool m_enableEraser = false;
+    BrushCanvas m_canvas;
+    // A new page handles nothing yet: local until the first event says otherwise.
+    Shape* m_lastChangedShape = nullptr;
+    tagEventSource m_eventSource = EVENT_SOURCE_LOCAL;
+    std::string m_eventContextId;
+    int m_curOptCntSmallImage = -1;
+    int m_curOptCntBigImage = -1;
+};
+
+}  // namespace Brush2

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "TwoBoards.h"
+#include "brush2/Scene.h"
+#include "brush2/biz/ResourceCacheManager.h"
+#include "graphics/effects/IBrushGraphicsBuilder.h"
+
+using namespace Brush2;
+using test::Boards;
+using test::onRender;
+
+namespace {
+
+// A world that draws nothing and records which files it was asked to load and unload.
+class RecordingWorld : public gfx::IWorld {
+public:
+    gfx::Camera* getMainCamera() override { return nullptr; }
+    void updateFrame() override {}
+    void requestOffscreenLayerSize(int, int) override {}
+    void setOffscreenLayerProject(int, int, int, int) override {}
+    void setRenderTarget(gfx::ScreenType) override {}
+    void setBackgroundColor(uint32_t) override {}
+    void setShowFPS(bool) override {}
+    bool isBind() override { return true; }
+    void unbindWindow() override {}
+    gfx::Tex2d* loadTex(const char* path, int w, int h, int flags) override
+    {
+        loads.push_back(path);
+        params[path] = {w, h, flags};
+        held.insert(path);
+        return reinterpret_cast<gfx::Tex2d*>(0x1000 + held.size());
+    }
+    gfx::Tex2d* getTex(const char* path) override
+    {
+        return held.count(path) ? reinterpret_cast<gfx::Tex2d*>(0x2000) : nullptr;
+    }
+    void unload(const char* path) override
+    {
+        unloads.push_back(path);
+        held.erase(path);
+    }
+    std::vector<std::string> loads, unloads;
+    std::set<std::string> held;
+    std::map<std::string, std::vector<int>> params;
+};
+
+class Builder : public effects::IBrushGraphicsBuilder {
+public:
+    gfx::IWorld* getWorld() override { return &world; }
+    effects::IEraserEffect* newEraserEffect() override { return nullptr; }
+    IScreenShot* newScreenShot() override { return nullptr; }
+    RecordingWorld world;
+};
+
+std::string pageFile(int n)
+{
+    std::string s = "p";
+    s += std::to_string(n);
+    return s;
+}
+
+}  // namespace
+
+TEST(TextureCache, LazyLoadsRefCountsAndFirstParameters)
+{
+    RecordingWorld world;
+    ResourceCacheManager cache(&world);
+    cache.loadTex(1, "a.png", 64, 32, 2);
+    cache.loadTex(1, "a.png", 8, 8, 0);
+    cache.loadTex(2, "a.png", 9, 9, 9);
+    cache.updateCachePage({0, 1});
+    EXPECT_TRUE(world.loads.empty());              // never drawn: nothing loads
+    EXPECT_EQ(cache.getTex(3, "a.png"), nullptr);  // not registered on that page
+    EXPECT_NE(cache.getTex(1, "a.png"), nullptr);
+    ASSERT_EQ(world.loads.size(), 1u);
+    EXPECT_EQ(world.params["a.png"], (std::vector<int>{64, 32, 2}));
+    EXPECT_NE(cache.getTex(1, "a.png"), nullptr);
+    EXPECT_EQ(world.loads.size(), 1u);  // held: no second load
+    EXPECT_EQ(cache.find("a.png")->refCount, 3);
+    cache.unloadTex(1, "a.png");
+    cache.unloadTex(1, "a.png");
+    EXPECT_TRUE(world.unloads.empty());
+    cache.unloadTex(2, "a.png");
+    EXPECT_EQ(world.unloads, (std::vector<std::string>{"a.png"}));
+    EXPECT_EQ(cache.find("a.png"), nullptr);
+}
+
+// Going from page 3 to page 7 of ten pages swaps the drawn textures of pages 2-4 for those of
+// 6-8; the background page's stay.
+TEST(TextureCache, WindowOfFourPagesFollowsTheView)
+{
+    Boards boards(false);
+    BrushView& v = *boards.a;
+    auto* builder = new Builder();
+    RecordingWorld& world = builder->world;
+    onRender([&] {
+        v.setGraphicsBuilder(builder);
+        for (int i = 2; i <= 10; ++i) v.addPage(i, EVENT_SOURCE_LOCAL);
+        const int bg = v.getBgPage()->getSceneId();
+        v.load(bg, "bg.png", 0, 0, 0);
+        for (int n = 1; n <= 10; ++n) v.load(v.getPage(n)->getSceneId(), pageFile(n), 0, 0, 0);
+        v.getTex(bg, "bg.png");
+        v.gotoPage(3, false, EVENT_SOURCE_LOCAL);
+        for (int n : {2, 3, 4}) v.getTex(v.getPage(n)->getSceneId(), pageFile(n));
+        v.gotoPage(6, false, EVENT_SOURCE_LOCAL);  // draws pages 5-7 once
+        for (int n : {5, 6, 7}) v.getTex(v.getPage(n)->getSceneId(), pageFile(n));
+        v.gotoPage(3, false, EVENT_SOURCE_LOCAL);
+        world.loads.clear();
+        world.unloads.clear();
+        v.gotoPage(7, false, EVENT_SOURCE_LOCAL);
+        std::set<std::string> unloaded(world.unloads.begin(), world.unloads.end());
+        std::set<std::string> loaded(world.loads.begin(), world.loads.end());
+        EXPECT_EQ(unloaded, (std::set<std::string>{"p2", "p3", "p4"}));
+        EXPECT_EQ(loaded, (std::set<std::string>{"p6", "p7"}));  // p8 was never drawn
+        EXPECT_TRUE(world.held.count("bg.png"));
+        EXPECT_EQ(v.getResourceCacheManager()->getLoadedPage().size(), 4u);
+    });
+}

@@ -1,0 +1,306 @@
+#include <gtest/gtest.h>
+#include <unzip.h>
+#include <zip.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "TwoBoards.h"
+#include "brush2/BrushContext.h"
+#include "brush2/Scene.h"
+#include "brush2/io/BrushFileManager.h"
+#include "brush2/io/zuvi/ZuviSnapshoot.h"
+#include "brush2/shape/Shape.h"
+
+using namespace Brush2;
+using test::Boards;
+using test::drain;
+using test::onRender;
+using test::Recorder;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Folder {
+    Folder() : path(fs::absolute("files-" + std::to_string(++count)))
+    {
+        fs::remove_all(path);
+        fs::create_directories(path / "temp");
+        BrushFileManager::getInstance()->setTempDir((path / "temp").string());
+    }
+    ~Folder() { fs::remove_all(path); }
+    std::string operator/(const std::string& name) const { return (path / name).string(); }
+    fs::path path;
+    static inline int count = 0;
+};
+
+// A page record without the selection entry of the view's own participant, which a restored
+// view has besides the restored ones.
+std::string pageBytes(BrushView& v, int index, bool restored)
+{
+    BrushProto::Scene s;
+    v.serialize(s, index);
+    auto* entries = s.mutable_selectionmanager();
+    for (int i = entries->size() - 1; i >= 0; --i)
+        if (restored && entries->Get(i).contextid() == v.getUuid()) entries->DeleteSubrange(i, 1);
+    return s.SerializeAsString();
+}
+
+// Three pages with shapes, a zoomed canvas, raised z-order counters, a second participant with
+// its own pen and a selection.
+void furnish(BrushView& v)
+{
+    onRender([&] {
+        v.addPage(2, EVENT_SOURCE_LOCAL);
+        v.addPage(3, EVENT_SOURCE_LOCAL);
+        for (int p = 1; p <= 3; ++p) {
+            Scene* page = v.getPage(p);
+            BrushContext* peer = page->addContext("peer");
+            for (int i = 0; i < p; ++i) {
+                auto shape = std::make_shared<Shape>(page->getLocalContext());
+                shape->createId();
+                page->addShape(shape, false);
+            }
+            page->getZOrderManager()->requestLevel(effects::LEVEL_BRUSH);
+            peer->getSelectionManager()->select(page->getShapes()->back());
+        }
+        v.getPage(2)->getCanvas()->postScale(2, 2, 0.5f, 0.5f);
+        v.addContextProperty("peer")->normalWidth = {3, 0.25f};
+        v.getContextProperty("uuid-A")->normalColor = {-1, 0xff00ff00u};
+        v.gotoPage(2, false, EVENT_SOURCE_LOCAL);
+    });
+}
+
+// Counts the width reports per (context, source).
+class Widths : public BrushEventCallback {
+public:
+    void onStateChanged(const char*, EventType, int, int, float, float, tagEventSource) override {}
+    void onColorChanged(const char*, PROPERTY_NAME, int, int, tagEventSource) override {}
+    void onWidthChanged(const char* id, PROPERTY_NAME name, int, float width, tagEventSource s) override
+    {
+        if (name == 1001) seen[std::string(id) + "/" + std::to_string(s)] = width;
+    }
+    void onUndoRedoChanged(const char*, bool, bool, tagEventSource) override {}
+    void onClearChanged(const char*, bool, tagEventSource) override {}
+    void onEraserChanged(const char*, bool, tagEventSource) override {}
+    void onUnGroupChanged(const char*, bool, bool, tagEventSource) override {}
+    void onToolEventChanged(ToolEvent*, tagEventSource) override {}
+    void onMotionEventChanged(MotionEvent*, EventType, tagEventSource) override {}
+    void onPageChanged(const char*, int, int, tagEventSource) override {}
+    void onCanvasChanged(const char*, float, bool, tagEventSource) override {}
+    void onCanvasMoved(const char*, float, float, float, float, bool, tagEventSource) override {}
+    void onSyncHistoryState(tagSyncHistoryType) override {}
+    void onRecvNetData() override {}
+    std::map<std::string, float> seen;
+};
+
+}  // namespace
+
+TEST(Snapshot, ArchiveRoundTripIntoAFreshView)
+{
+    Folder dir;
+    Boards boards(false);
+    furnish(*boards.a);
+    const std::string zip = dir / "board.zip";
+    int saved = 0, opened = 0;
+    onRender([&] { saved = boards.a->saveZipSnapshot(zip); });
+    ASSERT_EQ(saved, 1);
+    Widths widths;
+    boards.b->setBrushEventCallback(&widths);
+    onRender([&] { opened = boards.b->openZipSnapshot(zip); });
+    boards.b->setBrushEventCallback(nullptr);
+    ASSERT_EQ(opened, 1);
+    // Every participant's pens are told to the host once opened, the others' as restored.
+    EXPECT_FLOAT_EQ(widths.seen["peer/3"], 0.25f * 1600);
+    EXPECT_EQ(widths.seen.count("uuid-A/3"), 1u);
+    onRender([&] {
+        ASSERT_EQ(boards.b->getPageCount(), 3);
+        EXPECT_EQ(boards.b->getCurPage(), 2);
+        EXPECT_TRUE(boards.b->getCurScene()->getVisible());
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(pageBytes(*boards.b, i, true), pageBytes(*boards.a, i, false)) << "page " << i + 1;
+        EXPECT_EQ(boards.b->getPage(3)->getShapes()->size(), 3u);
+        EXPECT_EQ(boards.b->getPage(3)->getContext("peer")->getSelectionManager()->getSelected().size(), 1u);
+        EXPECT_FLOAT_EQ(boards.b->getContextProperty("peer")->normalWidth.value, 0.25f);
+        EXPECT_EQ(boards.b->getContextProperty("uuid-A")->normalColor.value, 0xff00ff00u);
+    });
+    EXPECT_FALSE(fs::exists(dir / "temp/uuid-B"));  // the extraction folder is gone
+    EXPECT_FALSE(fs::exists(dir / "uuid-A.snapshot"));
+    // The archive holds the one entry.
+    unzFile z = unzOpen64(zip.c_str());
+    ASSERT_NE(z, nullptr);
+    unz_global_info64 info;
+    unzGetGlobalInfo64(z, &info);
+    EXPECT_EQ(info.number_entry, 1u);
+    EXPECT_EQ(unzLocateFile(z, "snapshot.zuvi", 1), UNZ_OK);
+    unzClose(z);
+}
+
+TEST(Snapshot, HeadBytesAndRefusedFiles)
+{
+    Folder dir;
+    Boards boards(false);
+    furnish(*boards.a);
+    const std::string path = dir / "s.zuvi";
+    onRender([&] { ASSERT_EQ(boards.a->saveSnapshot(path), 1); });
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GE(bytes.size(), 20u);
+    EXPECT_EQ(bytes.substr(8, 4), std::string("\x0e\x66\x34\x01", 4));  // version 20211214
+    EXPECT_EQ(bytes.substr(12, 8), std::string("*brush*\0", 8));
+
+    struct Case {
+        const char* what;
+        std::string content;
+    } cases[] = {
+        {"cut short", bytes.substr(0, bytes.size() - 7)},
+        {"not a snapshot", "plain text"},
+    };
+    for (const Case& c : cases) {
+        const std::string bad = dir / "bad.zuvi";
+        std::ofstream(bad, std::ios::binary) << c.content;
+        onRender([&] { EXPECT_EQ(boards.b->openSnapshot(bad, ""), 0) << c.what; });
+    }
+    // More pages than a view may have.
+    BrushProto::View huge;
+    huge.set_scenecount(BrushView::kMaxPages + 1);
+    huge.set_canvaswidth(1000);
+    huge.set_canvasheight(500);
+    ZuviSnapshoot writer;
+    writer.encodeBrushView(dir / "huge.zuvi", huge);
+    BrushProto::Scene one;
+    writer.addEncodeScene(one, true);
+    writer.close();
+    onRender([&] { EXPECT_EQ(boards.b->openSnapshot(dir / "huge.zuvi", ""), 0); });
+    onRender([&] { EXPECT_EQ(boards.b->getPageCount(), 1); });  // refused before anything changed
+}
+
+TEST(Snapshot, FailedSaveKeepsThePreviousArchive)
+{
+    Folder dir;
+    Boards boards(false);
+    const std::string zip = dir / "keep.zip";
+    onRender([&] { ASSERT_EQ(boards.a->saveZipSnapshot(zip), 1); });
+    const auto before = fs::file_size(zip);
+    // The temporary archive beside the target cannot be made.
+    fs::create_directories(zip + ".uuid-A.part/blocker");
+    int r = 0;
+    onRender([&] { r = boards.a->saveZipSnapshot(zip); });
+    EXPECT_EQ(r, -2);
+    ASSERT_TRUE(fs::exists(zip));
+    EXPECT_EQ(fs::file_size(zip), before);
+}
+
+TEST(Snapshot, HandMadeArchiveWritesNothingOutside)
+{
+    Folder dir;
+    Boards boards(false);
+    const std::string snap = dir / "s.zuvi";
+    onRender([&] { ASSERT_EQ(boards.a->saveSnapshot(snap), 1); });
+    std::ifstream in(snap, std::ios::binary);
+    std::string content((std::istreambuf_iterator<char>(in)), {});
+    const std::string zip = dir / "evil.zip";
+    zipFile z = zipOpen64(zip.c_str(), APPEND_STATUS_CREATE);
+    ASSERT_NE(z, nullptr);
+    for (const char* name : {"../x", "snapshot.zuvi", "extra.txt"}) {
+        zipOpenNewFileInZip64(z, name, nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6, 0);
+        const std::string& data = std::string(name) == "snapshot.zuvi" ? content : std::string("boo");
+        zipWriteInFileInZip(z, data.data(), static_cast<unsigned>(data.size()));
+        zipCloseFileInZip(z);
+    }
+    zipClose(z, nullptr);
+    int r = 0;
+    onRender([&] { r = boards.b->openZipSnapshot(zip); });
+    EXPECT_EQ(r, 1);
+    EXPECT_FALSE(fs::exists(dir / "temp/x"));
+    EXPECT_FALSE(fs::exists(dir / "x"));
+    EXPECT_FALSE(fs::exists(dir / "temp/uuid-B"));
+}
+
+// A stored event goes back through the receive path without making anyone a client.
+TEST(Snapshot, EventsOfTheArchiveRegisterNoClient)
+{
+    Folder dir;
+    Boards boards(false);
+    BrushProto::EventHistory h;
+    BrushProto::Event* e = h.add_events();
+    e->set_eventtype(1027);
+    e->set_businessid(2);
+    e->set_contextid("uuid-A");
+    e->set_sceneid(0);
+    std::ofstream(dir / "event.zuvi", std::ios::binary) << h.SerializeAsString();
+    onRender([&] { ASSERT_EQ(boards.b->saveSnapshot(dir / "s.zuvi"), 1); });
+    onRender([&] { EXPECT_EQ(boards.b->openSnapshot(dir / "s.zuvi", dir / "event.zuvi"), 1); });
+    EXPECT_TRUE(SceneManager::getInstance()->getClients(2).empty());
+    EXPECT_EQ(Recorder::get().of("uuid-A").size(), 1u);
+}
+
+TEST(EventHistoryFile, SaveOpenAndResend)
+{
+    Folder dir;
+    Boards boards(false);
+    boards.a->getGlobalProperty()->saveEventHistory = true;
+    boards.b->getGlobalProperty()->saveEventHistory = true;
+    for (auto m : {MotionEvent(MOTION_DOWN, 10, 10, 1, 0, 0), MotionEvent(MOTION_UP, 300, 300, 1, 0, 0)})
+        boards.a->sendMotionEvent(&m, -1);
+    drain();
+    const std::string path = dir / "history.zuvi";
+    int r = 0;
+    onRender([&] { r = boards.a->saveFile(path); });
+    ASSERT_EQ(r, 1);
+    // A local-only command slipped into the file is not applied.
+    BrushProto::EventHistory h;
+    {
+        std::ifstream in(path, std::ios::binary);
+        ASSERT_TRUE(h.ParseFromIstream(&in));
+    }
+    ASSERT_EQ(h.events_size(), 2);
+    BrushProto::Event* shot = h.add_events();
+    shot->set_eventtype(1032);
+    shot->set_contextid("uuid-A");
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        h.SerializeToOstream(&out);
+    }
+    Recorder::get().clear();
+    for (bool resend : {false, true}) {
+        boards.channel->clear();
+        onRender([&] { r = boards.b->openProject(path, resend); });
+        drain();
+        EXPECT_EQ(r, 1);
+        std::vector<int> codes;
+        for (auto& s : Recorder::get().of("uuid-A")) codes.push_back(s.code * 10 + s.source);
+        EXPECT_EQ(codes, (std::vector<int>{20013, 20033})) << "resend " << resend;
+        EXPECT_EQ(boards.b->getEventHistory().events_size(), 2);
+        EXPECT_EQ(boards.channel->sent().size(), resend ? 2u : 0u);
+        Recorder::get().clear();
+    }
+    std::ofstream(dir / "damaged.zuvi", std::ios::binary) << "\xff\xff\xff";
+    onRender([&] { r = boards.b->openProject(dir / "damaged.zuvi", false); });
+    EXPECT_EQ(r, 0);
+    onRender([&] { r = boards.b->openProject(dir / "missing.zuvi", false); });
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(boards.b->getEventHistory().events_size(), 0);
+}
+
+TEST(EventHistoryFile, ReplayPacesAtMostFiftyMilliseconds)
+{
+    Folder dir;
+    Boards boards(false);
+    BrushProto::EventHistory h;
+    for (int64_t t : {1000, 3000, 3000, 2000, 2010}) {
+        BrushProto::Event* e = h.add_events();
+        e->set_eventtype(1027);
+        e->set_eventtime(t);
+        e->set_contextid("uuid-A");
+    }
+    std::ofstream(dir / "replay.zuvi", std::ios::binary) << h.SerializeAsString();
+    std::vector<int> sleeps;
+    boards.b->setReplaySleep([&](int ms) { sleeps.push_back(ms); });
+    onRender([&] { boards.b->openReplay(dir / "replay.zuvi"); });
+    drain();
+    EXPECT_EQ(sleeps, (std::vector<int>{50, 10}));
+    EXPECT_EQ(Recorder::get().of("uuid-A").size(), 5u);
+    EXPECT_EQ(boards.b->getEventHistory().events_size(), 0);  // a replay records nothing
+}

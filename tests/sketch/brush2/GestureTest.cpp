@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "TwoBoards.h"
+#include "brush2/gesture/Recognizer.h"
+
+using namespace Brush2;
+using test::Boards;
+using test::drain;
+using test::Recorder;
+
+namespace {
+
+// Keeps the callbacks it is given, and notices when two threads are inside it at once.
+class FakeRecognizer : public Recognizer {
+public:
+    void addDefaultGesture(Plain, Motion move, Plain) override { defaultMove = move; }
+    void addDrawGesture(Plain, Motion move, Plain) override { drawMove = move; }
+    void addDragGesture(With<DragGesture::Context>, With<DragGesture::Context> move,
+                        With<DragGesture::Context> end, int minimum) override
+    {
+        if (dragMove) return;  // installed already
+        dragMove = move;
+        dragEnd = end;
+        dragMinimum = minimum;
+    }
+    void addScaleGesture(With<ScaleGesture::Context>, With<ScaleGesture::Context>,
+                         With<ScaleGesture::Context>) override
+    {
+    }
+    void addMultiFingerGesture(With<MultiFingerGesture::Context> b, With<MultiFingerGesture::Context> m,
+                               With<MultiFingerGesture::Context> e) override
+    {
+        palmBegin = b;
+        palmMove = m;
+        palmEnd = e;
+    }
+    void removeDrawGesture() override { drawMove = nullptr; }
+    void removeDragGesture() override { dragMove = nullptr; }
+    void removeScaleGesture() override {}
+    void removeRotateGesture() override {}
+    void removeMultiFingerGesture() override {}
+    void beginNewRecognizer() override { busy(); }
+    int addPoint(MotionEvent) override
+    {
+        busy();
+        return -2;
+    }
+    void busy()
+    {
+        if (inside.fetch_add(1) != 0) overlapped = true;
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+        inside.fetch_sub(1);
+    }
+    Motion defaultMove, drawMove;
+    With<DragGesture::Context> dragMove, dragEnd;
+    With<MultiFingerGesture::Context> palmBegin, palmMove, palmEnd;
+    int dragMinimum = 0;
+    std::atomic<int> inside{0};
+    std::atomic<bool> overlapped{false};
+};
+
+FakeRecognizer* g_last = nullptr;
+
+void enable(BrushView& v, int bits)
+{
+    ToolEvent e(LOCAL_GESTURE_ENABLE, bits, 0, 0, 0, nullptr, nullptr);
+    v.postToolEvent(&e, -1);
+    drain();
+}
+
+}  // namespace
+
+TEST(Gestures, CallbacksBecomeCanvasAndEraserCommands)
+{
+    Recognizer::setMaker([](int) { return g_last = new FakeRecognizer(); });
+    Boards boards(false, true, 1000, 500);
+    BrushView& v = *boards.a;
+    enable(v, 0x10 | 0x1 | 0x1000);
+    ASSERT_NE(g_last, nullptr);
+    FakeRecognizer& r = *g_last;
+    EXPECT_EQ(r.dragMinimum, 3);  // with the pinch on, a drag takes three fingers
+    MotionEvent m(MOTION_DOWN, 1, 1, 1, 0, 0);
+    EXPECT_EQ(v.sendMotionEvent(&m, -1), -2);  // the recognizer's answer; nothing dispatched
+    drain();
+    EXPECT_TRUE(Recorder::get().of("uuid-A").empty());
+
+    r.dragEnd(DragGesture::Context{100, 50});
+    drain();
+    auto moves = boards.channel->sentCode(1012);
+    ASSERT_EQ(moves.size(), 1u);
+    BrushProto::Event unit;
+    unit.ParseFromString(moves[0].bytes);
+    EXPECT_EQ(unit.GetExtension(BrushProto::toolEvent).intdata1(), 1000);  // 100 px of 1000: 1000/10000
+    EXPECT_EQ(unit.GetExtension(BrushProto::toolEvent).intdata2(), 1000);
+
+    Recorder::get().clear();
+    r.palmBegin(MultiFingerGesture::Context{500, 250, 20, 1});
+    r.palmMove(MultiFingerGesture::Context{520, 250, 50, 1});
+    r.palmEnd(MultiFingerGesture::Context{520, 250, 50, 1});
+    drain();
+    std::vector<int> codes;
+    for (auto& s : Recorder::get().of("uuid-A")) codes.push_back(s.code);
+    // eraser, press, move, release, the pen again (1045 goes to the page's settings, not a state)
+    EXPECT_EQ(codes, (std::vector<int>{1009, 2001, 2002, 2003, 1002}));
+    EXPECT_FLOAT_EQ(v.getContextProperty("uuid-A")->eraserWidth.value,
+                    0.04f);  // the palm's diameter, 40 of 1000
+    Recognizer::setMaker({});
+}
+
+// The host's thread feeds the recognizer while the render thread rebuilds it.
+TEST(Gestures, FeedingAndRebuildingNeverOverlap)
+{
+    Recognizer::setMaker([](int) { return g_last = new FakeRecognizer(); });
+    Boards boards(false);
+    BrushView& v = *boards.a;
+    enable(v, 0x10);
+    FakeRecognizer& r = *g_last;
+    std::atomic<bool> stop{false};
+    std::thread host([&] {
+        while (!stop) {
+            MotionEvent m(MOTION_MOVE, 1, 1, 1, 0, 0);
+            v.sendMotionEvent(&m, -1);
+        }
+    });
+    for (int i = 0; i < 200; ++i) test::onRender([&] { v.initGesture(); });
+    stop = true;
+    host.join();
+    EXPECT_FALSE(r.overlapped);
+    Recognizer::setMaker({});
+}

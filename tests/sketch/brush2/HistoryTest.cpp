@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include "TwoBoards.h"
+#include "brush2/Scene.h"
+#include "brush2/event/ProtoEventHelper.h"
+#include "common/JsonUtils.h"
+
+using namespace Brush2;
+using test::Boards;
+using test::drain;
+using test::Recorder;
+
+namespace {
+
+void saveOnRender(BrushView& view, Event& e, bool send = true)
+{
+    e.setContextId(view.getUuid());
+    e.setBusinessId(view.getBusinessId());
+    test::onRender([&] { view.saveHistory(&e, send); });
+}
+
+ToolEvent tool(int code, int i1 = 0, int i2 = 0, const char* additional = nullptr)
+{
+    return ToolEvent(EventType(code), i1, i2, 0, 0, additional, nullptr);
+}
+
+}  // namespace
+
+TEST(SaveHistory, DroppedCodesAreNeitherNumberedKeptNorSent)
+{
+    Boards boards(false);
+    boards.a->getGlobalProperty()->saveEventHistory = true;
+    for (int code : {1030, 1032, 1033, 4001, 6001, 6039, 6044, 6999}) {
+        ToolEvent e = tool(code);
+        saveOnRender(*boards.a, e);
+    }
+    MotionEvent hover(MOTION_HOVER, 1, 1, 1, 0, 0);
+    saveOnRender(*boards.a, hover);
+    drain();
+    EXPECT_EQ(boards.a->getLastSerialNumber(), 0u);
+    EXPECT_TRUE(boards.channel->sent().empty());
+    EXPECT_EQ(boards.a->getEventHistory().events_size(), 0);
+    EXPECT_TRUE(boards.a->getStateEvents().empty());
+
+    // With hover sending on, a hover move goes out unnumbered and is kept nowhere.
+    boards.a->getGlobalProperty()->netSendMoveNotDown = true;
+    saveOnRender(*boards.a, hover);
+    drain();
+    ASSERT_EQ(boards.channel->sentCode(MOTION_HOVER).size(), 1u);
+    EXPECT_EQ(boards.channel->sentCode(MOTION_HOVER)[0].serial, 0u);
+    EXPECT_EQ(boards.a->getLastSerialNumber(), 0u);
+    EXPECT_EQ(boards.a->getEventHistory().events_size(), 0);
+}
+
+TEST(SaveHistory, NormalisesToTheSlide)
+{
+    Boards boards(false, true, 1000, 750);
+    boards.a->setSlideSize(0, 0, 1000, 500);  // fitted into the 1000 x 750 view and centred
+    const BrushRect2 slide = boards.a->getSlideCanvasRect();
+    EXPECT_EQ((std::vector<float>{slide.x, slide.y, slide.width, slide.height}),
+              (std::vector<float>{0, 125, 1000, 500}));
+    MotionEvent m(MOTION_DOWN, 500, 375, 1, 0, 0);
+    saveOnRender(*boards.a, m);
+    EXPECT_FLOAT_EQ(m.getX(), 0.5f);
+    EXPECT_FLOAT_EQ(m.getY(), 0.5f);
+
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {R"({"x":0.5,"y":0.4,"w":0.2,"h":0.4,"start_angle":30})",
+         R"({"x":0.5,"y":0.35,"w":0.2,"h":0.6,"start_angle":30})"},
+        {R"({ "x" : 0.5, "y" : 0.4, "w" : 0.2 })", R"({"x":0.5,"y":0.4,"w":0.2})"},  // no "h": rewritten only
+        {"not json", "not json"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        ToolEvent arc = tool(1055, 0, 0, c.in);
+        saveOnRender(*boards.a, arc);
+        rapidjson::Document want, got;
+        JsonUtils::strToJson(c.out, want);
+        JsonUtils::strToJson(arc.getAdditional(), got);
+        if (want.IsObject()) {
+            ASSERT_TRUE(got.IsObject()) << c.in;
+            for (auto& member : want.GetObject())
+                EXPECT_NEAR(got[member.name].GetDouble(), member.value.GetDouble(), 1e-5) << c.in;
+            EXPECT_EQ(got.MemberCount(), want.MemberCount());
+        } else {
+            EXPECT_STREQ(arc.getAdditional(), c.out);
+        }
+    }
+}
+
+TEST(SaveHistory, NumbersSentEventsAndKeepsTheStateList)
+{
+    Boards boards(false, false);
+    ToolEvent received = tool(1027, 2);
+    received.setSerialNumber(77);
+    saveOnRender(*boards.a, received, false);
+    EXPECT_EQ(received.getSerialNumber(), 77u);  // received events keep theirs
+    // Settings A, B, A and page commands: one entry per setting, the latest, in order.
+    int params[] = {11, 12, 11};
+    for (int i = 0; i < 3; ++i) {
+        ToolEvent setting = tool(1045, params[i], i);
+        saveOnRender(*boards.a, setting);
+    }
+    ToolEvent image = tool(1044);
+    saveOnRender(*boards.a, image);
+    drain();
+    auto states = boards.a->getStateEvents();
+    ASSERT_EQ(states.size(), 3u);
+    EXPECT_EQ(states[0].eventtype(), 1027);
+    EXPECT_EQ(states[1].GetExtension(BrushProto::toolEvent).intdata1(), 12);
+    EXPECT_EQ(states[2].GetExtension(BrushProto::toolEvent).intdata1(), 11);
+    EXPECT_EQ(states[2].GetExtension(BrushProto::toolEvent).intdata2(), 2);
+    std::vector<unsigned> serials;
+    for (auto& s : boards.channel->sent()) serials.push_back(s.serial);
+    EXPECT_EQ(serials, (std::vector<unsigned>{1, 2, 3, 4}));
+    EXPECT_EQ(boards.a->getEventHistory().events_size(), 0);  // history off
+    EXPECT_TRUE(boards.a->isCurHistoryCntChange());           // never written: 0 differs from -1
+    boards.a->recordEventHistoryCnt();
+    EXPECT_FALSE(boards.a->isCurHistoryCntChange());
+}
+
+// In synergy the kept setting is per participant too.
+TEST(SaveHistory, SettingsPerParticipantInSynergy)
+{
+    Boards boards(false, true);
+    for (const char* who : {"p1", "p2", "p1"}) {
+        ToolEvent setting = tool(1045, 5, 0);
+        setting.setBusinessId(1);
+        setting.setContextId(who);
+        test::onRender([&] { boards.a->saveHistory(&setting, false); });
+    }
+    drain();
+    auto states = boards.a->getStateEvents();
+    ASSERT_EQ(states.size(), 2u);
+    EXPECT_EQ(states[0].contextid(), "p2");
+    EXPECT_EQ(states[1].contextid(), "p1");
+}
+
+// A late joiner asks; the server answers it alone with the history between the markers; a
+// second replay is ignored as a whole.
+TEST(HistorySync, FullHistoryEndToEnd)
+{
+    Boards boards;
+    boards.a->setIsServer(true);
+    boards.a->getGlobalProperty()->saveEventHistory = true;
+    for (auto e : {MotionEvent(MOTION_DOWN, 100, 100, 1, 0, 1), MotionEvent(MOTION_UP, 300, 100, 1, 0, 1)})
+        boards.a->sendMotionEvent(&e, -1);
+    drain();
+    Recorder::get().clear();
+    boards.channel->clear();
+
+    boards.b->startNetworkSync(NET_SYNC_FULL);
+    drain();
+    for (int code : {5003, 5004}) {
+        auto markers = boards.channel->sentCode(code);
+        ASSERT_EQ(markers.size(), 1u) << code;
+        EXPECT_EQ(markers[0].clientUuid, "client-2") << code;  // to the requester only
+        EXPECT_EQ(markers[0].fromBusiness, 1);
+    }
+    EXPECT_EQ(boards.b->getSyncState(), 2);
+    std::vector<int> codes;
+    for (auto& s : Recorder::get().of("uuid-A")) codes.push_back(s.code);
+    EXPECT_EQ(codes, (std::vector<int>{2001, 2003}));
+
+    Recorder::get().clear();
+    boards.b->startNetworkSync(NET_SYNC_FULL);
+    drain();
+    EXPECT_EQ(boards.b->getSyncState(), 2);
+    EXPECT_TRUE(Recorder::get().of("uuid-A").empty());  // the repeat went through state 3
+}
+
+TEST(HistorySync, CurrentStateSendsEachToolThenTheStateList)
+{
+    Boards boards;
+    boards.a->setIsServer(true);
+    ToolEvent setting = tool(1045, 3, 9);
+    saveOnRender(*boards.a, setting);
+    drain();
+    Recorder::get().clear();
+    Recorder::get().inState = std::make_shared<ToolEvent>(EventType(1003), 0, 0, 0.f, 0.f, nullptr, nullptr);
+    Recorder::get().inState->setContextId("uuid-A");
+    Recorder::get().inState->setBusinessId(1);
+    boards.channel->clear();
+    boards.b->startNetworkSync(NET_SYNC_CUR_STATE);
+    drain();
+    std::vector<int> order;
+    for (auto& s : boards.channel->sent())
+        if (s.fromBusiness == 1) order.push_back(s.code);
+    // Board 1 has one state manager (its own) with an in-state event; board 2 got A's through
+    // synergy, and nothing else answers.
+    EXPECT_EQ(order, (std::vector<int>{5003, 1003, 1045, 5004}));
+}

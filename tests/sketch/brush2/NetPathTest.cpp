@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <future>
+#include <thread>
+
+#include "TwoBoards.h"
+#include "brush2/Scene.h"
+#include "brush2/event/ProtoEventHelper.h"
+#include "brush2/io/BrushOperationThread.h"
+#include "brush2/render/RenderThread.h"
+
+using namespace Brush2;
+using test::Boards;
+using test::drain;
+using test::Recorder;
+
+namespace {
+
+MotionEvent motion(EventType code, float x, float y, int pointId = 1)
+{
+    return MotionEvent(code, x, y, pointId, 0, 0.5f);
+}
+
+std::string unit(int business, int code, const char* contextId, int sceneId = 0)
+{
+    BrushProto::Event e;
+    e.set_versioncode(3);
+    e.set_businessid(business);
+    e.set_eventtype(code);
+    e.set_contextid(contextId);
+    e.set_sceneid(sceneId);
+    return e.SerializeAsString();
+}
+
+std::string motionUnit(int business, int code, const char* contextId, float x, float y)
+{
+    BrushProto::Event e;
+    e.ParseFromString(unit(business, code, contextId));
+    auto* m = e.MutableExtension(BrushProto::motionEvent);
+    m->set_x(x);
+    m->set_y(y);
+    return e.SerializeAsString();
+}
+
+bool deliver(const std::string& client, const std::string& bytes)
+{
+    return SceneManager::getInstance()->recvData(client, bytes.data(), static_cast<int>(bytes.size()));
+}
+
+}  // namespace
+
+// A stroke drawn on a view twice as wide as board 2's arrives there in board 2's canvas units,
+// numbered 1, 2, 3, and its first unit is exactly these bytes.
+TEST(TwoBoards, LocalStrokeArrivesOnTheOtherBoardInCanvasUnits)
+{
+    Boards boards;
+    boards.a->setClock([] { return int64_t{100}; });
+    boards.a->updateViewSize(2000, 1000, 1);  // canvas stays 1000 x 500, drawn at scale 2
+    for (auto e : {motion(MOTION_DOWN, 400, 200), motion(MOTION_MOVE, 600, 300), motion(MOTION_UP, 800, 400)})
+        boards.a->sendMotionEvent(&e, -1);
+    drain();
+
+    auto seen =
+        Recorder::get().of("uuid-A");  // board 2's manager for A (board 1's own sees the local ones too)
+    std::vector<test::Seen> remote;
+    for (auto& s : seen)
+        if (s.source == EVENT_SOURCE_NET) remote.push_back(s);
+    ASSERT_EQ(remote.size(), 3u);
+    const float want[3][2] = {{200, 100}, {300, 150}, {400, 200}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(remote[i].code, 2001 + i);
+        EXPECT_EQ(remote[i].contextId, "uuid-A");
+        EXPECT_NEAR(remote[i].x, want[i][0], 1e-3);
+        EXPECT_NEAR(remote[i].y, want[i][1], 1e-3);
+        EXPECT_EQ(remote[i].serial, static_cast<unsigned>(i + 1));
+    }
+    auto sent = boards.channel->sentCode(MOTION_DOWN);
+    ASSERT_EQ(sent.size(), 1u);
+    const unsigned char golden[] = {0x08, 0x03,                                   // version 3
+                                    0x10, 0x64,                                   // time 100
+                                    0x18, 0x00,                                   // page id 0
+                                    0x20, 0xd1, 0x0f,                             // 2001
+                                    0x2a, 0x06, 'u',  'u',  'i',  'd', '-', 'A',  // context id
+                                    0x30, 0x01,                                   // business id 1
+                                    0x38, 0x00, 0x40, 0x00,                       // session id, session type
+                                    0x48, 0x01,                                   // serial number 1
+                                    0xaa, 0x01, 0x13,                             // motion body, 19 bytes
+                                    0x08, 0x00,                                   // dt 0
+                                    0x15, 0xcd, 0xcc, 0x4c, 0x3e,                 // x 0.2 of the slide
+                                    0x1d, 0xcd, 0xcc, 0x4c, 0x3e,                 // y 0.2
+                                    0x25, 0x00, 0x00, 0x00, 0x3f,                 // pressure 0.5
+                                    0x28, 0x01};                                  // pointer 1
+    EXPECT_EQ(sent[0].bytes, std::string(reinterpret_cast<const char*>(golden), sizeof golden));
+}
+
+// A picture placed on a board with a slide lands at the same fraction of the canvas on a board
+// with the same slide.
+TEST(TwoBoards, PictureRoundTripWithASlide)
+{
+    Boards boards(true, true, 1000, 750);
+    boards.a->setSlideSize(0, 0, 1000, 500);  // fitted: (0, 125) to (1000, 625) of the canvas
+    boards.b->setSlideSize(0, 0, 1000, 500);
+    Shape2dEvent picture(EventType(7101), false);
+    Shape2dInfo info(500, 375, 700, 500, "p", "/tmp/p.png", 0, false, false, false, tagImageAlignType(0));
+    picture.addShape(info);
+    boards.a->postShape2dEvent(&picture, -1);
+    drain();
+    std::vector<test::Seen> remote;
+    for (auto& s : Recorder::get().of("uuid-A"))
+        if (s.source == EVENT_SOURCE_NET && s.code == 7101) remote.push_back(s);
+    ASSERT_EQ(remote.size(), 1u);
+    ASSERT_EQ(remote[0].picture.size(), 2u);
+    EXPECT_NEAR(remote[0].picture[0], 0.5f, 1e-4);
+    EXPECT_NEAR(remote[0].picture[1], 0.5f, 1e-4);
+}
+
+// Broadcasts and relays of the registry, on a channel that only records.
+TEST(SceneManagerRoutes, BroadcastAndRelay)
+{
+    Boards boards(false);
+    auto* manager = SceneManager::getInstance();
+    const std::string bytes = unit(1, 1027, "ctx-B");
+
+    manager->sendExclude(1, "", bytes.data(), static_cast<int>(bytes.size()), EventType(1027));
+    auto sent = boards.channel->sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].clientUuid, "");  // nobody registered: one call for everyone
+
+    for (const char* c : {"A", "B", "C"}) manager->registerClient(1, c);
+    manager->registerClient(1, "B");
+    manager->registerClient(1, "");
+    EXPECT_EQ(manager->getClients(1), (std::vector<std::string>{"A", "B", "C"}));
+
+    struct Case {
+        bool server;
+        std::vector<std::string> clients;
+        std::vector<std::string> relayedTo;
+    } cases[] = {
+        {true, {"A", "B", "C"}, {"A", "C"}},
+        {true, {"B"}, {}},
+        {false, {"A", "B", "C"}, {}},
+    };
+    for (const Case& c : cases) {
+        for (const std::string& id : manager->getClients(1)) manager->unregisterClient(1, id);
+        for (const std::string& id : c.clients) manager->registerClient(1, id);
+        boards.a->setIsServer(c.server);
+        boards.channel->clear();
+        const std::string from = unit(1, 1027, "ctx-B");
+        EXPECT_TRUE(deliver("B", from));
+        drain();
+        std::vector<std::string> to;
+        for (const auto& s : boards.channel->sentCode(1027)) {
+            to.push_back(s.clientUuid);
+            EXPECT_EQ(s.bytes, from);  // passed on byte for byte
+        }
+        EXPECT_EQ(to, c.relayedTo) << "server " << c.server << ", " << c.clients.size() << " clients";
+    }
+
+    boards.channel->clear();
+    for (const std::string& id : manager->getClients(1)) manager->unregisterClient(1, id);
+    manager->registerClient(1, "A");
+    manager->sendExclude(1, "A", bytes.data(), static_cast<int>(bytes.size()), EventType(1027));
+    EXPECT_TRUE(boards.channel->sent().empty());
+    EXPECT_EQ(manager->createBrushView("x", 1, false, 0, 0), nullptr);  // one view per business id
+    EXPECT_EQ(manager->getBrushView(1), boards.a);
+}
+
+// Units that no peer may send, and senders that speak for someone else, are refused before
+// they reach the view or are relayed.
+TEST(SceneManagerRoutes, Refusals)
+{
+    Boards boards(false);
+    auto* manager = SceneManager::getInstance();
+    boards.a->setIsServer(true);
+    const float inf = INFINITY;
+    struct Case {
+        const char* what;
+        std::string client;
+        std::string bytes;
+        bool accepted;
+    } cases[] = {
+        {"null-free garbage", "B", std::string("\xff\xff\xff", 3), false},
+        {"unknown whiteboard", "B", unit(7, 1027, "ctx-B"), false},
+        {"in the view's own name", "B", unit(1, 1027, "uuid-A"), false},
+        {"page screenshot to a peer's path", "B", unit(1, 1032, "ctx-B"), false},
+        {"page information", "B", unit(1, 1030, "ctx-B"), false},
+        {"property query", "B", unit(1, 1033, "ctx-B"), false},
+        {"text marker setting", "B", unit(1, 4002, "ctx-B"), false},
+        {"local image command", "B", unit(1, 6025, "ctx-B"), false},
+        {"local mask-layer command", "B", unit(1, 6016, "ctx-B"), false},
+        {"background image command", "B", unit(1, 6044, "ctx-B"), false},
+        {"history begin without a request", "B", unit(1, 5003, "ctx-B"), false},
+        {"history end without a replay", "B", unit(1, 5004, "ctx-B"), false},
+        {"coordinates not finite", "B", motionUnit(1, 2001, "ctx-B", inf, 1), false},
+        {"coordinates not a number", "B", motionUnit(1, 2002, "ctx-B", 1, NAN), false},
+        {"first unit binds B to ctx-B", "B", unit(1, 1027, "ctx-B"), true},
+        {"B again as ctx-B", "B", unit(1, 1027, "ctx-B"), true},
+        {"B as someone else", "B", unit(1, 1027, "ctx-C"), false},
+        {"C as itself", "C", unit(1, 1027, "ctx-C"), true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(deliver(c.client, c.bytes), c.accepted) << c.what;
+    EXPECT_FALSE(manager->recvData("B", nullptr, 0));
+    drain();
+    EXPECT_FALSE(manager->isRegisterClient(7, "B"));
+    EXPECT_EQ(boards.a->getPageCount(), 1);  // 1027 reaches the fake page state only
+}
+
+// A view in the middle of an accepted replay takes its own earlier events back; 5004 only ends
+// it from the sender that began it; a replay that goes quiet ends by itself.
+TEST(SceneManagerRoutes, ReplayGate)
+{
+    Boards boards(false);
+    int64_t now = 1000;
+    boards.a->setClock([&] { return now; });
+    boards.a->startNetworkSync(NET_SYNC_FULL);
+    drain();
+    EXPECT_TRUE(deliver("S", unit(1, 5003, "ctx-S")));
+    EXPECT_FALSE(deliver("X", unit(1, 5003, "ctx-X")));  // one sender per replay
+    EXPECT_TRUE(deliver("S", unit(1, 1027, "uuid-A")));  // our own event coming back
+    EXPECT_FALSE(deliver("X", unit(1, 1027, "uuid-A")));
+    EXPECT_FALSE(deliver("X", unit(1, 5004, "ctx-X")));
+    drain();
+    EXPECT_EQ(boards.a->getSyncState(), 1);
+    now += BrushView::kReplayStallMs + 1;
+    EXPECT_FALSE(deliver("S", unit(1, 1027, "uuid-A")));  // stalled: the replay is over
+    drain();
+    EXPECT_EQ(boards.a->getSyncState(), 2);
+    EXPECT_FALSE(boards.a->isSyncingHistory());
+    EXPECT_FALSE(deliver("S", unit(1, 5003, "ctx-S")));  // no request outstanding any more
+}
+
+// Waiting for space in a full queue never happens under the view mutex or the registry lock,
+// which the io and render threads take.
+TEST(SceneManagerRoutes, FullQueuesDoNotStopTheThreads)
+{
+    Boards boards(false);
+    // io queue: a task that will want the view mutex, then filler until the queue is full.
+    std::promise<void> releaseIo;
+    std::shared_future<void> ioGo = releaseIo.get_future().share();
+    std::promise<void> ioStarted;
+    auto* io = BrushThreadManager::getIoThread();
+    io->post([&, ioGo] {
+        ioStarted.set_value();
+        ioGo.wait();
+        std::lock_guard lock(boards.a->getMutex());
+    });
+    ioStarted.get_future().wait();
+    for (int i = 0; i < 99; ++i) io->post([] {});
+    auto saving = std::async(std::launch::async, [&] {
+        ToolEvent e(EventType(1027), 2, 0, 0, 0, nullptr, nullptr);
+        boards.a->saveHistory(&e, true);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    releaseIo.set_value();
+    EXPECT_EQ(saving.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+
+    // render queue: a task that will want the registry lock, then filler until the queue is full.
+    std::promise<void> releaseRender;
+    std::shared_future<void> renderGo = releaseRender.get_future().share();
+    std::promise<void> renderStarted;
+    auto* render = RenderThread::get();
+    render->post([&, renderGo] {
+        renderStarted.set_value();
+        renderGo.wait();
+        SceneManager::getInstance()->registerClient(1, "late");
+    });
+    renderStarted.get_future().wait();
+    while (!render->isQueueFull()) render->post([] {});
+    auto receiving = std::async(std::launch::async, [] { return deliver("B", unit(1, 1027, "ctx-B")); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    releaseRender.set_value();
+    ASSERT_EQ(receiving.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_TRUE(receiving.get());
+}

@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include "TwoBoards.h"
+#include "brush2/Scene.h"
+#include "brush2/callback/BrushShapeCallback.h"
+#include "brush2/io/BrushFileManager.h"
+#include "brush2/shape/Shape.h"
+#include "graphics/effects/IBrushGraphicsBuilder.h"
+
+using namespace Brush2;
+using test::Boards;
+using test::onRender;
+
+namespace {
+
+struct Capture {
+    std::string path;
+    int x, y, w, h;
+};
+
+// Captures nothing; records what it was asked and answers at once.
+class FakeShot : public IScreenShot {
+public:
+    void captureScreen(std::string path, int x, int y, int w, int h, gfx::LayerType, CompressionLevel,
+                       std::function<void(bool, std::string)> callback) override
+    {
+        captures.push_back({path, x, y, w, h});
+        callback(true, path);
+    }
+    bool isBusy() override { return false; }
+    bool isPickColoring() override { return false; }
+    int mergePng(std::string* paths, int rows, int columns, const char* path, int) override
+    {
+        merged.assign(paths, paths + rows * columns);
+        mergeRows = rows;
+        mergeColumns = columns;
+        mergedTo = path;
+        return 0;
+    }
+    std::vector<Capture> captures;
+    std::vector<std::string> merged;
+    int mergeRows = 0, mergeColumns = 0;
+    std::string mergedTo;
+};
+
+class ShotBuilder : public effects::IBrushGraphicsBuilder {
+public:
+    explicit ShotBuilder(FakeShot* shot) : shot(shot) {}
+    gfx::IWorld* getWorld() override { return nullptr; }
+    effects::IEraserEffect* newEraserEffect() override { return nullptr; }
+    IScreenShot* newScreenShot() override { return shot; }
+    FakeShot* shot;
+};
+
+// A shape whose screen bounds are given.
+class BoxShape : public Shape {
+public:
+    BoxShape(BrushContext* c, Region r) : Shape(c), box(r) {}
+    void getScreenBounds(Region& out) override { out = box; }
+    Region box;
+};
+
+Region region(float x1, float y1, float x2, float y2)
+{
+    Region r;
+    r.p1 = Point(x1, y1);
+    r.p2 = Point(x2, y2);
+    return r;
+}
+
+}  // namespace
+
+// A large page is cut into tiles, one capture per frame, merged row by row at the end.
+TEST(PngExport, TilesOneRequestPerFrameAndMergeOrder)
+{
+    Boards boards(false);
+    BrushView& v = *boards.a;
+    auto* shot = new FakeShot();
+    BrushFileManager::getInstance()->setTempDir(".");
+    std::vector<std::pair<bool, std::string>> results;
+    onRender([&] {
+        v.setGraphicsBuilder(new ShotBuilder(shot));
+        Scene* page = v.getPage(1);
+        page->addShape(std::make_shared<BoxShape>(page->getLocalContext(), region(-200, -100, 1100, 400)),
+                       true);
+        v.savePng(1, 2, "out.png", 0, 0, [&](bool ok, std::string text) { results.push_back({ok, text}); });
+        ASSERT_EQ(v.getOffScreenBeans().size(), 6u);
+        for (size_t frame = 1; frame <= 6; ++frame) {
+            v.update();
+            EXPECT_EQ(shot->captures.size(), frame);  // one request per frame
+        }
+        v.update();
+        EXPECT_EQ(shot->captures.size(), 6u);
+    });
+    ASSERT_EQ(shot->captures.size(), 6u);
+    EXPECT_EQ(shot->captures[0].path, "./brush_1.png");
+    EXPECT_EQ((std::vector<int>{shot->captures[0].x, shot->captures[0].y, shot->captures[0].w,
+                                shot->captures[0].h}),
+              (std::vector<int>{800, 400, 200, 100}));
+    EXPECT_EQ(shot->captures[4].path, "./brush_5.png");
+    EXPECT_EQ(shot->captures[4].w, 1000);
+    EXPECT_EQ(shot->captures[4].h, 400);
+    EXPECT_EQ(shot->mergeRows, 2);
+    EXPECT_EQ(shot->mergeColumns, 3);
+    EXPECT_EQ(shot->merged, (std::vector<std::string>{"./brush_1.png", "./brush_2.png", "./brush_3.png",
+                                                      "./brush_4.png", "./brush_5.png", "./brush_6.png"}));
+    EXPECT_EQ(shot->mergedTo, "out.png");
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_TRUE(results[0].first);
+}
+
+TEST(PngExport, RefusalsAnswerAtOnce)
+{
+    Boards boards(false);
+    BrushView& v = *boards.a;
+    std::vector<std::pair<bool, std::string>> results;
+    auto record = [&](bool ok, std::string text) { results.push_back({ok, text}); };
+    onRender([&] {
+        v.savePng(1, 0, "a.png", 100, 100, record);  // no screenshot object: fails now, not never
+        v.savePng(4, 0, "b.png", 100, 100, record);
+        auto* shot = new FakeShot();
+        v.setGraphicsBuilder(new ShotBuilder(shot));
+        Scene* page = v.getPage(1);
+        page->addShape(std::make_shared<BoxShape>(page->getLocalContext(), region(0, 0, 3000, 1500)), true);
+        BrushFileManager::getInstance()->setTempDir(std::string(250, 'd'));
+        v.savePng(1, 2, "c.png", 0, 0, record);  // tile names beyond 259 characters
+        EXPECT_TRUE(v.getOffScreenBeans().empty());
+        BrushFileManager::getInstance()->setTempDir(".");
+        v.savePng(1, 0, "d.png", 1000, 500, record);
+        v.update();
+        EXPECT_EQ(shot->captures.size(), 1u);
+    });
+    ASSERT_EQ(results.size(), 4u);
+    EXPECT_EQ(results[0], (std::pair<bool, std::string>{false, "a.png"}));
+    EXPECT_EQ(results[1], (std::pair<bool, std::string>{false, "can't find page"}));
+    EXPECT_EQ(results[2], (std::pair<bool, std::string>{false, "c.png"}));
+    EXPECT_EQ(results[3], (std::pair<bool, std::string>{true, "d.png"}));
+}
+
+namespace {
+
+class ShapeReports : public BrushShapeCallback {
+public:
+    void onShapeCreate(int, const char*) override {}
+    void onShapeChanged(BrushShapeChangedInfo* info, tagEventSource source) override
+    {
+        reports.push_back({info->getUuid(), info->operationType, info->left, info->top, info->right,
+                           info->bottom, info->degrees, static_cast<int>(source)});
+    }
+    void onSelectNothing() override {}
+    struct Report {
+        std::string uuid;
+        int op;
+        float left, top, right, bottom, degrees;
+        int source;
+    };
+    std::vector<Report> reports;
+};
+
+class TurnedShape : public Shape {
+public:
+    explicit TurnedShape(BrushContext* c) : Shape(c) {}
+    void getBounds(Point* low, Point* high) override
+    {
+        *low = Point(100, 100);
+        *high = Point(300, 100);
+    }
+    float getRotate() const override { return turned; }
+    float turned = 0;
+};
+
+}  // namespace
+
+// The page fills in who changed a shape and where it is on screen, unrotated beside its angle.
+TEST(ShapeReportsTest, PageCompletesTheRecord)
+{
+    Boards boards(false);
+    BrushView& v = *boards.a;
+    ShapeReports host;
+    v.setBrushShapeCallback(&host);
+    test::onRender([&] {
+        Scene* page = v.getPage(1);
+        auto shape = std::make_shared<TurnedShape>(page->getLocalContext());
+        shape->createId();
+        page->addShape(shape, true);
+        shape->onShapeChanged(3, true, nullptr);  // outside any event: the local participant
+        EXPECT_EQ(page->getLastChangedShape(), shape.get());
+        shape->onShapeChanged(3, true, "peer");
+        shape->turned = 90;
+        shape->onShapeChanged(1, false, nullptr);
+        shape->onShapeChanged(4, true, nullptr);
+        EXPECT_EQ(page->getLastChangedShape(), nullptr);
+    });
+    ASSERT_EQ(host.reports.size(), 4u);
+    EXPECT_EQ(host.reports[0].uuid, "uuid-A");
+    EXPECT_EQ(host.reports[0].source, EVENT_SOURCE_LOCAL);
+    EXPECT_FLOAT_EQ(host.reports[0].left, 100);
+    EXPECT_FLOAT_EQ(host.reports[0].right, 300);
+    EXPECT_EQ(host.reports[1].uuid, "peer");
+    EXPECT_EQ(host.reports[1].source, EVENT_SOURCE_LOCAL);  // the page's last event source: none yet, local
+    // Rotated back by 90 degrees about (200, 100): the flat 200-wide box stands upright.
+    EXPECT_NEAR(host.reports[2].left, 200, 1e-3);
+    EXPECT_NEAR(host.reports[2].top, 200, 1e-3);
+    EXPECT_NEAR(host.reports[2].right, 200, 1e-3);
+    EXPECT_NEAR(host.reports[2].bottom, 0, 1e-3);
+    EXPECT_FLOAT_EQ(host.reports[2].degrees, 90);
+    v.setBrushShapeCallback(nullptr);
+}
