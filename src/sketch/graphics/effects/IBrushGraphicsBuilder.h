@@ -1,5 +1,6 @@
 #pragma once
 
+#include "graphics/effects/IPathEffects.h"
 #include "graphics/effects/IScreenShot.h"
 #include "graphics/world/World.h"
 
@@ -18,6 +19,8 @@ public:
     virtual gfx::IWorld* getWorld() = 0;
     virtual IEraserEffect* newEraserEffect() = 0;
     virtual IScreenShot* newScreenShot() = 0;
+    // A new path-effects object of the builder's world, owned by the caller; null without a world.
+    virtual IPathEffects* newPathEffects(PathConfig&) { return nullptr; }
 };
 
 }  // namespace effects

@@ -1,0 +1,53 @@
+#include "brush2/shape/factory/ShapeFactory.h"
+
+#include "BrushShape.pb.h"
+#include "brush2/shape/RectShape.h"
+#include "brush2/shape/StrokeShapes.h"
+
+namespace Brush2 {
+
+namespace {
+template <typename T>
+std::function<std::shared_ptr<Shape>(BrushContext*)> creator()
+{
+    return [](BrushContext* context) -> std::shared_ptr<Shape> { return std::make_shared<T>(context); };
+}
+}  // namespace
+
+ShapeFactory::ShapeFactory()
+{
+    m_creators[SHAPE_BASE] = creator<Shape>();
+    m_creators[SHAPE_RECT] = creator<RectShape>();
+    m_creators[SHAPE_LINE] = creator<LineShape>();
+    m_creators[SHAPE_LINE2] = creator<LineShape>();
+    m_creators[SHAPE_STRAIGHT_LINE] = creator<StraightLineShape>();
+    m_creators[SHAPE_PEN_LINE] = creator<PenLineShape>();
+    m_creators[SHAPE_DOTTED_LINE] = creator<DottedLineShape>();
+}
+
+ShapeFactory& ShapeFactory::getInstance()
+{
+    static ShapeFactory factory;
+    return factory;
+}
+
+std::shared_ptr<Shape> ShapeFactory::make(int kind, BrushContext* context) const
+{
+    auto it = m_creators.find(kind);
+    if (it == m_creators.end() || !it->second) return nullptr;
+    return it->second(context);
+}
+
+// Records come from files and peers through protobuf's parser, whose default nesting limit (100)
+// bounds how deep this recursion (through deserialize) can go.
+std::shared_ptr<Shape> ShapeFactory::getShape(BrushContext* context, const BrushProto::Shape& message)
+{
+    std::shared_ptr<Shape> shape = make(message.shapetype(), context);
+    if (!shape) return nullptr;
+    if (!shape->deserialize(message)) return nullptr;
+    shape->initAnchors();
+    shape->updateAnchors();
+    return shape;
+}
+
+}  // namespace Brush2
