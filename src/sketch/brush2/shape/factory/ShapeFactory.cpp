@@ -2,6 +2,7 @@
 
 #include "BrushShape.pb.h"
 #include "brush2/shape/RectShape.h"
+#include "brush2/shape/ShapeGroup.h"
 #include "brush2/shape/StrokeShapes.h"
 
 namespace Brush2 {
@@ -18,6 +19,8 @@ ShapeFactory::ShapeFactory()
 {
     m_creators[SHAPE_BASE] = creator<Shape>();
     m_creators[SHAPE_RECT] = creator<RectShape>();
+    m_creators[SHAPE_GROUP] = creator<ShapeGroup>();
+    m_creators[SHAPE_COMBINATION] = creator<ShapeCombination>();
     m_creators[SHAPE_LINE] = creator<LineShape>();
     m_creators[SHAPE_LINE2] = creator<LineShape>();
     m_creators[SHAPE_STRAIGHT_LINE] = creator<StraightLineShape>();
