@@ -1,5 +1,6 @@
 #pragma once
 
+#include "graphics/effects/IGraphicsShape2d.h"
 #include "graphics/effects/IPathEffects.h"
 #include "graphics/effects/IScreenShot.h"
 #include "graphics/world/World.h"
@@ -21,6 +22,7 @@ public:
     virtual IScreenShot* newScreenShot() = 0;
     // A new path-effects object of the builder's world, owned by the caller; null without a world.
     virtual IPathEffects* newPathEffects(PathConfig&) { return nullptr; }
+    virtual IGraphicsShape2d* newGraphicsShape2d() { return nullptr; }
 };
 
 }  // namespace effects

@@ -1,6 +1,7 @@
 #include "brush2/shape/factory/ShapeFactory.h"
 
 #include "BrushShape.pb.h"
+#include "brush2/shape/ImageShape.h"
 #include "brush2/shape/RectShape.h"
 #include "brush2/shape/ShapeGroup.h"
 #include "brush2/shape/StrokeShapes.h"
@@ -19,6 +20,7 @@ ShapeFactory::ShapeFactory()
 {
     m_creators[SHAPE_BASE] = creator<Shape>();
     m_creators[SHAPE_RECT] = creator<RectShape>();
+    m_creators[SHAPE_IMAGE] = creator<ImageShape>();
     m_creators[SHAPE_GROUP] = creator<ShapeGroup>();
     m_creators[SHAPE_COMBINATION] = creator<ShapeCombination>();
     m_creators[SHAPE_LINE] = creator<LineShape>();
