@@ -5,7 +5,10 @@
 
 #include "BrushShape.pb.h"
 #include "ShapeFixture.h"
+#include "brush2/shape/EffectLines.h"
+#include "brush2/shape/ImageShape.h"
 #include "brush2/shape/RectShape.h"
+#include "brush2/shape/ShapeGroup.h"
 #include "brush2/shape/StrokeShapes.h"
 #include "brush2/shape/anchor/Anchor.h"
 #include "brush2/shape/factory/ShapeFactory.h"
@@ -81,6 +84,47 @@ TEST(Factory, SerializeThenRebuildGivesTheSameRecord)
         ASSERT_NE(back, nullptr) << c.code;
         EXPECT_EQ(back->getShapeType(), c.code);
         EXPECT_EQ(bytesOf(*back), bytesOf(*original)) << c.code;
+    }
+}
+
+// The arc's numbers travel with it; before, it was written as a plain frame and lost them.
+TEST(Factory, ArcComesBackWithItsGeometry)
+{
+    test::Page page;
+    ArcLineShape arc(page.context());
+    arc.setArc(300, 200, 0.1f, 0.05f, 0.5f, -2.0f);
+    BrushProto::Shape rec;
+    arc.serialize(rec);
+    EXPECT_EQ(rec.shapetype(), 2008);
+    auto back =
+        std::dynamic_pointer_cast<ArcLineShape>(ShapeFactory::getInstance().getShape(page.context(), rec));
+    ASSERT_NE(back, nullptr);
+    EXPECT_FLOAT_EQ(back->getArcCenter().x, 300);
+    EXPECT_FLOAT_EQ(back->getArcCenter().y, 200);
+    EXPECT_FLOAT_EQ(back->getArcWidth(), 0.1f);
+    EXPECT_FLOAT_EQ(back->getArcHeight(), 0.05f);
+    EXPECT_FLOAT_EQ(back->getStartAngle(), 0.5f);
+    EXPECT_FLOAT_EQ(back->getSweepAngle(), -2.0f);
+}
+
+TEST(Factory, ArtLineTypesGiveTheirCodes)
+{
+    struct Case {
+        int lineType, code, brush;
+    } cases[] = {{3, 2014, 2}, {4, 2013, 1}, {7, 2011, 4}, {2, 2012, 3}};
+    for (const Case& c : cases) {
+        test::Page page;
+        BrushProto::Shape rec;
+        rec.set_shapetype(2013);
+        rec.MutableExtension(BrushProto::artLineShape)->set_linetype(c.lineType);
+        auto art = std::dynamic_pointer_cast<ArtLineShape>(
+            ShapeFactory::getInstance().getShape(page.context(), rec));
+        ASSERT_NE(art, nullptr);
+        EXPECT_EQ(art->getShapeType(), c.code);
+        EXPECT_EQ(art->getArtBrushType(), c.brush);
+        BrushProto::Shape again;
+        art->serialize(again);
+        EXPECT_EQ(again.GetExtension(BrushProto::artLineShape).linetype(), c.lineType);
     }
 }
 

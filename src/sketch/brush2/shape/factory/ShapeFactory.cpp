@@ -1,6 +1,7 @@
 #include "brush2/shape/factory/ShapeFactory.h"
 
 #include "BrushShape.pb.h"
+#include "brush2/shape/EffectLines.h"
 #include "brush2/shape/ImageShape.h"
 #include "brush2/shape/RectShape.h"
 #include "brush2/shape/ShapeGroup.h"
@@ -28,6 +29,12 @@ ShapeFactory::ShapeFactory()
     m_creators[SHAPE_STRAIGHT_LINE] = creator<StraightLineShape>();
     m_creators[SHAPE_PEN_LINE] = creator<PenLineShape>();
     m_creators[SHAPE_DOTTED_LINE] = creator<DottedLineShape>();
+    m_creators[SHAPE_MAGIC_LINE] = creator<MagicLineShape>();
+    m_creators[SHAPE_SMILE_LINE] = creator<SmileShape>();
+    m_creators[SHAPE_ARC_LINE] = creator<ArcLineShape>();
+    m_creators[SHAPE_DAZZLING_LINE] = creator<DazzlingLineShape>();
+    for (int code : {SHAPE_ART_LINE1, SHAPE_ART_LINE2, SHAPE_ART_LINE4, SHAPE_ART_LINE3})
+        m_creators[code] = creator<ArtLineShape>();
 }
 
 ShapeFactory& ShapeFactory::getInstance()
