@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "graphics/effects/IBrushGraphicsBuilder.h"
+#include "graphics/world/Tex2d.h"
 
 namespace test {
 
@@ -150,9 +151,42 @@ public:
     std::function<void()> callback;
 };
 
+// Textures of any name, 256 x 256, except the names listed as missing.
+class TextureWorld : public gfx::IWorld {
+public:
+    gfx::Camera* getMainCamera() override { return nullptr; }
+    void updateFrame() override {}
+    void requestOffscreenLayerSize(int, int) override {}
+    void setOffscreenLayerProject(int, int, int, int) override {}
+    void setRenderTarget(gfx::ScreenType) override {}
+    void setBackgroundColor(uint32_t) override {}
+    void setShowFPS(bool) override {}
+    bool isBind() override { return true; }
+    void unbindWindow() override {}
+    gfx::Tex2d* loadTex(const char* path, int, int, int) override
+    {
+        loads.push_back(path);
+        return getTex(path);
+    }
+    gfx::Tex2d* getTex(const char* path) override
+    {
+        for (const std::string& m : missing)
+            if (m == path) return nullptr;
+        return &tex;
+    }
+    void unload(const char* path) override { unloads.push_back(path); }
+    gfx::Tex2d tex;
+    std::vector<std::string> missing, loads, unloads;
+};
+
 class RecordingBuilder : public effects::IBrushGraphicsBuilder {
 public:
-    explicit RecordingBuilder(CallLog& log) : log(log) {}
+    explicit RecordingBuilder(CallLog& log) : log(log)
+    {
+        textures.tex.width = 256;
+        textures.tex.height = 256;
+        textures.tex.id = 7;
+    }
     gfx::IWorld* getWorld() override { return world; }
     effects::IEraserEffect* newEraserEffect() override { return nullptr; }
     IScreenShot* newScreenShot() override { return nullptr; }
@@ -191,7 +225,8 @@ public:
         return new RecordingEffect(log, "dazzling");
     }
     CallLog& log;
-    gfx::IWorld* world = nullptr;
+    TextureWorld textures;
+    gfx::IWorld* world = &textures;
     ManualTimer* timer = nullptr;
 };
 

@@ -3,6 +3,7 @@
 #include "BrushShape.pb.h"
 #include "brush2/shape/EffectLines.h"
 #include "brush2/shape/ImageShape.h"
+#include "brush2/shape/PageImages.h"
 #include "brush2/shape/RectShape.h"
 #include "brush2/shape/ShapeGroup.h"
 #include "brush2/shape/StrokeShapes.h"
@@ -22,6 +23,8 @@ ShapeFactory::ShapeFactory()
     m_creators[SHAPE_BASE] = creator<Shape>();
     m_creators[SHAPE_RECT] = creator<RectShape>();
     m_creators[SHAPE_IMAGE] = creator<ImageShape>();
+    m_creators[SHAPE_BACKGROUND] = creator<BackgroundImageShape>();
+    m_creators[SHAPE_MASK_LAYER] = creator<ImageMaskLayerShape>();
     m_creators[SHAPE_GROUP] = creator<ShapeGroup>();
     m_creators[SHAPE_COMBINATION] = creator<ShapeCombination>();
     m_creators[SHAPE_LINE] = creator<LineShape>();
