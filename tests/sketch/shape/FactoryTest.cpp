@@ -5,8 +5,10 @@
 
 #include "BrushShape.pb.h"
 #include "ShapeFixture.h"
+#include "brush2/shape/DragShapes.h"
 #include "brush2/shape/EffectLines.h"
 #include "brush2/shape/ImageShape.h"
+#include "brush2/shape/PageImages.h"
 #include "brush2/shape/RectShape.h"
 #include "brush2/shape/ShapeGroup.h"
 #include "brush2/shape/StrokeShapes.h"
@@ -126,6 +128,25 @@ TEST(Factory, ArtLineTypesGiveTheirCodes)
         art->serialize(again);
         EXPECT_EQ(again.GetExtension(BrushProto::artLineShape).linetype(), c.lineType);
     }
+}
+
+TEST(DragRect, TurnedAboutItsCentreWithTheChosenHandles)
+{
+    test::Page page;
+    DragRectShape d(page.context());
+    d.init(Point(0, 0), Point(100, 50), 30, true, false, false);
+    const Point c = d.getCenterPoint();
+    EXPECT_NEAR(c.x, 50, 1e-3);
+    EXPECT_NEAR(c.y, 25, 1e-3);
+    EXPECT_FLOAT_EQ(d.getRotate(), 30);
+    EXPECT_EQ(d.getAnchors().size(), 2u);  // the hidden corners only
+    EXPECT_EQ(d.getAnchor(ANCHOR_ROTATE), nullptr);
+    auto parent = std::make_shared<RectShape>(page.context());
+    Shape root(page.context());
+    root.addShape(std::make_shared<ShadowShape2D>(page.context(), parent), false);
+    BrushProto::Shape rec;
+    root.serialize(rec);
+    EXPECT_EQ(rec.childshapes_size(), 0);  // a drag preview is never written
 }
 
 TEST(Factory, CodesWithoutACreatorGiveNull)

@@ -1,6 +1,7 @@
 #include "brush2/shape/factory/ShapeFactory.h"
 
 #include "BrushShape.pb.h"
+#include "brush2/shape/DragShapes.h"
 #include "brush2/shape/EffectLines.h"
 #include "brush2/shape/ImageShape.h"
 #include "brush2/shape/PageImages.h"
@@ -25,6 +26,7 @@ ShapeFactory::ShapeFactory()
     m_creators[SHAPE_IMAGE] = creator<ImageShape>();
     m_creators[SHAPE_BACKGROUND] = creator<BackgroundImageShape>();
     m_creators[SHAPE_MASK_LAYER] = creator<ImageMaskLayerShape>();
+    m_creators[SHAPE_DRAG_RECT] = creator<DragRectShape>();
     m_creators[SHAPE_GROUP] = creator<ShapeGroup>();
     m_creators[SHAPE_COMBINATION] = creator<ShapeCombination>();
     m_creators[SHAPE_LINE] = creator<LineShape>();
