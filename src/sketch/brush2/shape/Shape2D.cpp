@@ -126,6 +126,7 @@ Point Shape2D::getAnchorPoint(int type) const
         if (Anchor* anchor = getAnchor(type)) {
             const Point c = anchor->getCenterPoint();
             BrushLog::d("Shape2D::getAnchorPoint", "centerPoint=(%f, %f)", c.x, c.y);
+            if (const Point* origin = anchor->getOriginPoint()) return getAnchorPoint(origin->x, origin->y);
             return c;
         }
     }

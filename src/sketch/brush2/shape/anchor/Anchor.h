@@ -22,6 +22,8 @@ public:
     // The rectangle part of a point anchor; null for anchors that are not shapes.
     virtual Shape* getShape() { return nullptr; }
     virtual Point getCenterPoint() { return m_centerPoint; }
+    // A custom anchor's place in its owner's local unit square; null for the frame anchors.
+    virtual const Point* getOriginPoint() const { return nullptr; }
     virtual void setCenterPoint(Point centre) { m_centerPoint = centre; }
     virtual bool hitTest(float, float) { return false; }
     virtual void onDrawAnchor() {}

@@ -8,6 +8,8 @@
 #include "brush2/shape/RectShape.h"
 #include "brush2/shape/ShapeGroup.h"
 #include "brush2/shape/StrokeShapes.h"
+#include "brush2/shape/SvgLineShape.h"
+#include "brush2/shape/SvgShape.h"
 
 namespace Brush2 {
 
@@ -27,6 +29,8 @@ ShapeFactory::ShapeFactory()
     m_creators[SHAPE_BACKGROUND] = creator<BackgroundImageShape>();
     m_creators[SHAPE_MASK_LAYER] = creator<ImageMaskLayerShape>();
     m_creators[SHAPE_DRAG_RECT] = creator<DragRectShape>();
+    m_creators[SHAPE_SVG] = creator<SvgShape>();
+    m_creators[SHAPE_SVG_LINE] = creator<SvgLineShape>();
     m_creators[SHAPE_GROUP] = creator<ShapeGroup>();
     m_creators[SHAPE_COMBINATION] = creator<ShapeCombination>();
     m_creators[SHAPE_LINE] = creator<LineShape>();
