@@ -267,8 +267,10 @@ bool LineShape::deserialize(const BrushProto::Shape& in)
     const BrushProto::LineShape& line = in.GetExtension(BrushProto::lineShape);
     m_matrix->reset();
     m_isClose = line.isclose();
-    m_points.clear();
     const int n = line.points_size();
+    // A restored stroke takes the room it needs, not the room of one being drawn.
+    std::vector<PointF>().swap(m_points);
+    m_points.reserve(static_cast<size_t>(n));
     for (int j = 0; j < n; ++j) {
         const BrushProto::Point& q = line.points(j);
         const float dt = q.dt();

@@ -116,7 +116,11 @@ void Shape::addShape(std::shared_ptr<Shape> child, bool append)
             child->setZIndex(m_nextChildZ);
             m_nextChildZ += m_zIndexStep;
         }
-        if (std::find(m_children.begin(), m_children.end(), child) != m_children.end()) return;
+        // A listed child has this shape as its parent: only then is the list searched, so a
+        // page of n shapes is not loaded in n * n steps.
+        if (child->m_parent.lock().get() == this &&
+            std::find(m_children.begin(), m_children.end(), child) != m_children.end())
+            return;
         const int z = child->m_zIndex;
         if (m_children.empty() || !m_children.back() || z < m_children.back()->m_zIndex) {
             // Null entries are skipped by the scan; with none the children are sorted.

@@ -34,7 +34,7 @@ std::shared_ptr<Shape> PenLineShape::clone(BrushContext* context, bool copyPoint
 bool PenLineShape::addPoint(const PointF& p)
 {
     if (!LineShape::addPoint(p)) return false;
-    m_pointsWidth.push_back(getLineWidth(false));
+    m_pointsWidth.push_back(m_restoringWidth >= 0 ? m_restoringWidth : getLineWidth(false));
     return true;
 }
 
@@ -120,7 +120,11 @@ bool PenLineShape::serialize(BrushProto::Shape& out)
 bool PenLineShape::deserialize(const BrushProto::Shape& in)
 {
     m_pointsWidth.clear();
+    // Every replayed point takes the same width: worked out once.
+    m_width = HandleValue<float>{in.width().handle(), in.width().value()};
+    m_restoringWidth = getLineWidth(false);
     LineShape::deserialize(in);
+    m_restoringWidth = -1;
     if (in.HasExtension(BrushProto::penLineShape)) {
         const BrushProto::PenLineShape& pen = in.GetExtension(BrushProto::penLineShape);
         m_pointsWidth.assign(pen.pointswidth().begin(), pen.pointswidth().end());

@@ -33,6 +33,7 @@ private:
     std::vector<float> m_pointsWidth;
     bool m_calcPointWidth = true;
     utils::VirtualWidthAlgorithm::Segment m_widthSegment{};
+    float m_restoringWidth = -1;
 };
 
 // A straight segment of two points: the start and the current end.
