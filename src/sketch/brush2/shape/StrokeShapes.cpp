@@ -278,7 +278,7 @@ void DottedLineShape::onDraw()
             m_lineConfig.texture = tex;
             const float w = getLineWidth(true);
             m_lineConfig.width = w;
-            if (tex->height > 0) m_lineConfig.texturePeriod = static_cast<int>(w * tex->width / tex->height);
+            if (tex->height > 0) m_lineConfig.period = static_cast<int>(w * tex->width / tex->height);
         }
     }
     LineShape::onDraw();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "graphics/effects/PathConfig.h"
+#include "graphics/util/PathConfig.h"
 
 namespace effects {
 
