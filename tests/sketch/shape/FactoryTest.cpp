@@ -12,6 +12,8 @@
 #include "brush2/shape/RectShape.h"
 #include "brush2/shape/ShapeGroup.h"
 #include "brush2/shape/StrokeShapes.h"
+#include "brush2/shape/SvgShape.h"
+#include "brush2/shape/TextShape.h"
 #include "brush2/shape/anchor/Anchor.h"
 #include "brush2/shape/factory/ShapeFactory.h"
 

@@ -10,6 +10,7 @@
 #include "brush2/shape/StrokeShapes.h"
 #include "brush2/shape/SvgLineShape.h"
 #include "brush2/shape/SvgShape.h"
+#include "brush2/shape/TextShape.h"
 
 namespace Brush2 {
 
@@ -31,6 +32,7 @@ ShapeFactory::ShapeFactory()
     m_creators[SHAPE_DRAG_RECT] = creator<DragRectShape>();
     m_creators[SHAPE_SVG] = creator<SvgShape>();
     m_creators[SHAPE_SVG_LINE] = creator<SvgLineShape>();
+    m_creators[SHAPE_TEXT] = creator<TextShape>();
     m_creators[SHAPE_GROUP] = creator<ShapeGroup>();
     m_creators[SHAPE_COMBINATION] = creator<ShapeCombination>();
     m_creators[SHAPE_LINE] = creator<LineShape>();
