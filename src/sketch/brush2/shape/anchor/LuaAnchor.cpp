@@ -33,10 +33,12 @@ Anchor* LuaAnchor::clone(BrushContext* context, Shape* newOwner)
 
 bool LuaAnchor::invokeLuaCallback(Shape*)
 {
-    // The script binding is not part of this library build yet: the script does not run.
-    BrushLog::w("LuaError", "LuaAnchor::invokeLuaCallback script binding unavailable, anchor %d",
-                getAnchorType());
-    return false;
+    if (m_script.empty()) return true;
+    if (m_handle.IsNull() && !m_handle.Init()) {
+        BrushLog::e("LuaError", "LuaAnchor::invokeLuaCallback no script state");
+        return false;
+    }
+    return m_handle.ExecString(m_script.c_str()) == 1;
 }
 
 }  // namespace Brush2

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "brush2/shape/addins/binluabind/ScriptHandle.h"
 #include "brush2/shape/anchor/PointAnchor.h"
 
 namespace Brush2 {
@@ -24,6 +25,7 @@ public:
 private:
     Point m_origin;
     std::string m_script;
+    bin::CScriptHandle m_handle;  // one limited state per anchor, made on the first run
 };
 
 }  // namespace Brush2
