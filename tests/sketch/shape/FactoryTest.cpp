@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -223,4 +224,67 @@ TEST(Factory, DeeplyNestedRecordIsRefusedByTheParser)
     const std::string bytes = root.SerializeAsString();
     BrushProto::Shape parsed;
     EXPECT_FALSE(parsed.ParseFromString(bytes));
+}
+
+namespace {
+
+// A hand-written encoder for the golden record: tag, varint, fixed32 float, length-delimited.
+std::string varint(uint64_t n)
+{
+    std::string out;
+    do {
+        const uint8_t b = n & 0x7f;
+        n >>= 7;
+        out.push_back(static_cast<char>(n ? b | 0x80 : b));
+    } while (n);
+    return out;
+}
+std::string number(int field, uint64_t value)
+{
+    return varint(static_cast<uint64_t>(field) << 3) + varint(value);
+}
+std::string real(int field, float value)
+{
+    std::string out = varint(static_cast<uint64_t>(field) << 3 | 5);
+    char bytes[4];
+    std::memcpy(bytes, &value, 4);
+    return out + std::string(bytes, 4);
+}
+std::string nested(int field, const std::string& body)
+{
+    return varint(static_cast<uint64_t>(field) << 3 | 2) + varint(body.size()) + body;
+}
+
+}  // namespace
+
+// One pen stroke of one point at (10, 20), width 0.005 of a 1000-wide canvas, as it goes to
+// files and peers.
+TEST(Factory, PenStrokeGoldenBytes)
+{
+    test::Page page;
+    PenLineShape pen(page.context());
+    pen.setShapeId("p");
+    pen.init(3, HandleValue<float>{2, 0.005f}, HandleValue<unsigned int>{1, 0xff0000ffu}, 1);
+    pen.moveTo(PointF{10, 20, 0});
+    pen.up(PointF{10, 20, 0});
+    std::string golden = number(1, 1) + number(2, 2007) + nested(3, "p") + number(4, 1) + number(5, 0) +
+                         number(6, 1) + number(7, 1) + number(8, 3) + number(9, 1) +
+                         nested(10, number(1, 1) + number(2, 0xff0000ffu)) +
+                         nested(11, number(1, 2) + real(2, 0.005f));
+    for (float m : {1.f, 0.f, 10.f, 0.f, 1.f, 20.f, 0.f, 0.f, 1.f}) golden += real(12, m);
+    golden += real(13, 0) + real(14, 1);
+    golden += nested(17, real(1, 10) + real(2, 20)) + nested(18, real(1, 11) + real(2, 21));
+    golden += nested(201, nested(1, real(1, 10) + real(2, 20) + real(3, 0)) + number(2, 1));
+    golden += nested(204, real(1, 5) + number(2, 0));
+    BrushProto::Shape rec;
+    pen.serialize(rec);
+    EXPECT_EQ(rec.SerializeAsString(), golden);
+    BrushProto::Shape parsed;
+    ASSERT_TRUE(parsed.ParseFromString(golden));
+    auto back =
+        std::dynamic_pointer_cast<PenLineShape>(ShapeFactory::getInstance().getShape(page.context(), parsed));
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->getPointsWidth()->size(), 1u);
+    EXPECT_FLOAT_EQ((*back->getPointsWidth())[0], 5);
+    EXPECT_FLOAT_EQ(back->getMinPoint().x, 10);
 }
