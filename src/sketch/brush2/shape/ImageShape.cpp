@@ -106,14 +106,14 @@ void ImageShapePrivate::destroy()
 
 void ImageShapePrivate::doDownloader(const std::string& viewId, const std::string& url)
 {
-    downloader = getDownloader();
-    if (!downloader) return;
-    if (downloadTaskId != 0) downloader->cancel_download(downloadTaskId);
+    IDownloader* d = getDownloader();
+    if (!d) return;
+    if (downloadTaskId != 0) d->cancel_download(downloadTaskId);
     const std::string name = url + ".png";
-    const char* dir = downloader->get_download_dir(viewId.c_str());
+    const char* dir = d->get_download_dir(viewId.c_str());
     const std::string folder = dir ? dir : "";
     downloadTaskId =
-        downloader->download(viewId.c_str(), url.c_str(), folder.c_str(), name.c_str(), &downloadListener);
+        d->download(viewId.c_str(), url.c_str(), folder.c_str(), name.c_str(), &downloadListener);
 }
 
 ImageShape::ImageShape(BrushContext* context)

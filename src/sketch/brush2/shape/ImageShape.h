@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -32,7 +33,7 @@ public:
     int zIndex = 0;
     int layerType = 1;
     int sceneId = 0;
-    unsigned long downloadTaskId = 0;
+    std::atomic<unsigned long> downloadTaskId{0};  // written on the io thread
     UploadListener uploadListener;
     DownloadListener downloadListener;
     std::string shapeId;
