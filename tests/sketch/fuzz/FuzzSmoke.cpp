@@ -1,12 +1,13 @@
 // Short deterministic run of the fuzz targets for CI: seeds, then seeded random mutations of
 // them. Longer runs by hand: build with clang and ZUV_LIBFUZZER=ON, then
-// SKETCH_FUZZ_TARGET=snapshot testbin/sketch_fuzz (targets: event, snapshot, frames, recv) -max_total_time=600.
+// SKETCH_FUZZ_TARGET=snapshot testbin/sketch_fuzz (targets: event, snapshot, frames, recv, svg, shape) -max_total_time=600.
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "BrushShape.pb.h"
 #include "BrushView.pb.h"
 #include "FuzzTargets.h"
 #include "brush2/io/zuvi/ZuviSnapshoot.h"
@@ -67,6 +68,33 @@ std::string frameSeed() {
     return s;
 }
 
+std::string svgSeed() {
+    return "<svg width=\"10mm\" height=\"20\" viewBox=\"0 0 5 5\"><g transform=\"rotate(30 1 1) skewX(5)\">"
+           "<path d=\"M0 0 l1 2 h3 V4 C1 1 2 2 3 3 s1 1 2 2 Q1 0 2 2 t3 3 A2 1 30 1 0 4 4 z\"/>"
+           "<rect x=\"1\" y=\"1\" width=\"3\" height=\"2\" rx=\"1\"/><circle r=\"2\"/>"
+           "<polygon points=\"0,0 1,1 2,0\"/></g></svg>";
+}
+
+std::string shapeSeed() {
+    BrushProto::Shape root;
+    root.set_shapetype(1011);
+    root.add_matrix(1);
+    auto* pen = root.add_childshapes();
+    pen->set_shapetype(2007);
+    auto* line = pen->MutableExtension(BrushProto::lineShape);
+    for (int i = 0; i < 3; ++i) {
+        auto* p = line->add_points();
+        p->set_x(i);
+        p->set_y(i * 2);
+    }
+    pen->MutableExtension(BrushProto::penLineShape)->add_pointswidth(2);
+    auto* svg = root.add_childshapes();
+    svg->set_shapetype(2006);
+    svg->MutableExtension(BrushProto::svgLineShape)->add_points()->set_count(3);
+    root.add_childshapes()->set_shapetype(2008);
+    return root.SerializeAsString();
+}
+
 std::string mutate(std::string s, std::mt19937& rng) {
     std::uniform_int_distribution<int> op(0, 4), byte(0, 255);
     int edits = 1 + static_cast<int>(rng() % 8);
@@ -91,7 +119,7 @@ int main(int argc, char** argv) {
         void (*run)(const uint8_t*, size_t);
         std::string seed;
     } targets[] = {{fuzzEventParse, eventSeed()}, {fuzzSnapshotDecode, snapshotSeed()}, {fuzzFrameAssembly, frameSeed()},
-                   {fuzzRecvData, recvSeed()}};
+                   {fuzzRecvData, recvSeed()}, {fuzzSvgReader, svgSeed()}, {fuzzShapeFactory, shapeSeed()}};
     for (auto& t : targets) {
         t.run(reinterpret_cast<const uint8_t*>(t.seed.data()), t.seed.size());
         for (int i = 0; i < rounds; ++i) {

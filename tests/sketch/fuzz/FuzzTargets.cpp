@@ -118,6 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (target == "snapshot") fuzzSnapshotDecode(data, size);
     else if (target == "recv") fuzzRecvData(data, size);
     else if (target == "frames") fuzzFrameAssembly(data, size);
+    else if (target == "svg") fuzzSvgReader(data, size);
+    else if (target == "shape") fuzzShapeFactory(data, size);
     else fuzzEventParse(data, size);
     return 0;
 }

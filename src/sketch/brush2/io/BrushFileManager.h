@@ -15,6 +15,9 @@ public:
     void setMaskLayerImageDir(std::string dir);
     std::string getMaskLayerImageDir() const { return m_maskLayerImageDir; }
     std::string getAssetsMaskLayerImageDir() const { return "mask/"; }
+    // The folder the library's resources ("texture/", "mask/", the "shape/" library) live in.
+    void setResourceRoot(std::string dir) { m_resourceRoot = normalizeDir(std::move(dir)); }
+    const std::string& getResourceRoot() const { return m_resourceRoot; }
 
     std::string createSdcardFilePath(std::string path) const { return "file:" + path; }
     bool isSdcardFile(std::string path) const;
@@ -30,6 +33,7 @@ private:
     BrushFileManager() = default;
     std::string m_maskLayerImageDir;
     std::string m_tempDir = "./";
+    std::string m_resourceRoot;
 };
 
 }  // namespace Brush2

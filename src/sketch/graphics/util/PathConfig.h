@@ -26,12 +26,42 @@ private:
     std::vector<PercentValue> m_stops;
 };
 
-// What a shape hands its path effect: texture period and height, mirroring, colour stops.
+}  // namespace effects
+
+namespace gfx {
+class Tex2d;
+}
+
+namespace effects {
+
+// What a shape hands its path effect, which keeps its own copy: textures, texture period
+// (the stroke length in pixels over which a texture repeats) and height, mirroring, colour
+// stops, z-orders, width and curve step in view pixels, fringe, blend, caps and layer.
 struct PathConfig {
+    gfx::Tex2d* texture = nullptr;
+    gfx::Tex2d* texture2 = nullptr;
+    bool flag = false;
     int period = -1;
     float height = 0;
+    PercentValueSet gradient2;
     bool mirror = false;
     PercentValueSet gradient;
+    int zOrder = 0;
+    int zOrder2 = 0;
+    float width = 0;
+    bool flag2 = false;
+    float curveStep = 1.0f;
+    float fringeWidth = 1.0f;
+    unsigned int fringeColour = 0;
+    int blend = 2;
+    float value1 = 1.0f, value2 = 1.0f;
+    bool roundCaps = true;
+    bool softFringeSingle = false;
+    bool softFringeJoined = false;
+    bool videoEffect = false;
+    int videoEffectKind = 2;
+    int videoEffectParam = 2;
+    int layer = 1;
 
     float getU(float s) const { return period == 0 ? -2.0f : s / static_cast<float>(period); }
     float getV(float s) const { return height == 0 ? -2.0f : s / height; }

@@ -1,0 +1,145 @@
+// Figures of the shape layer on a page of 10 000 pen strokes of 100 points: a snapshot record
+// parsed and applied (decode, factory, shapes on the page; goal under 200 ms), one hover hit test
+// against every stroke (goal at most 1 ms), and one frame's walk over the unchanged strokes
+// with effects that do nothing (aim at most 2 ms).
+// Usage: sketch_shape_bench [--smoke]
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <future>
+#include <memory>
+#include <string>
+
+#include "BrushShape.pb.h"
+#include "BrushView.pb.h"
+#include "brush2/BrushContext.h"
+#include "brush2/BrushView.h"
+#include "brush2/Scene.h"
+#include "brush2/SceneManager.h"
+#include "brush2/render/RenderThread.h"
+#include "brush2/shape/StrokeShapes.h"
+
+using namespace std::chrono;
+using namespace Brush2;
+
+namespace {
+
+class NoopPath : public effects::IPathEffects {
+public:
+    explicit NoopPath(const effects::PathConfig& c) : config(c) {}
+    effects::PathConfig& getPathConfig() override { return config; }
+    void setVisible(bool) override {}
+    void moveTo(float, float, int, float) override {}
+    void quadTo(float, float, int, bool, float) override {}
+    void cubicTo(float, float, float, float, float, float) override {}
+    void line(float, float, float, float, float, unsigned int) override {}
+    void arcLine(float, float, float, float, float) override {}
+    void rect(float, float, float, float, float, float, float, float, unsigned int) override {}
+    void rect2(float, float, float, float, float, float, float, float) override {}
+    void circle(int, int, int, float) override {}
+    void close() override {}
+    void clear() override {}
+    Result& getResult() override { return result; }
+    void moveComp(float, float) override {}
+    void scaleComp(float, float, float, float) override {}
+    void resetComp() override {}
+    effects::PathConfig config;
+    Result result;
+};
+
+class NoopBuilder : public effects::IBrushGraphicsBuilder {
+public:
+    gfx::IWorld* getWorld() override { return nullptr; }
+    effects::IEraserEffect* newEraserEffect() override { return nullptr; }
+    IScreenShot* newScreenShot() override { return nullptr; }
+    effects::IPathEffects* newPathEffects(effects::PathConfig& c) override { return new NoopPath(c); }
+};
+
+void onRender(const std::function<void()>& fn)
+{
+    std::promise<void> done;
+    RenderThread::get()->post([&] {
+        fn();
+        done.set_value();
+    });
+    done.get_future().wait();
+}
+
+double ms(steady_clock::time_point a, steady_clock::time_point b)
+{
+    return duration<double, std::milli>(b - a).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
+    const int strokes = smoke ? 200 : 10000, points = 100;
+    auto* manager = SceneManager::getInstance();
+    manager->createBrushView("bench", 900, false, 1600, 900);
+    std::shared_ptr<BrushView> view = manager->getBrushView(900);
+    int failures = 0;
+    onRender([&] {
+        view->setGraphicsBuilder(new NoopBuilder());
+        Scene* page = view->getCurScene();
+        BrushContext* context = page->getLocalContext();
+        // The record a snapshot carries for the page.
+        BrushProto::Scene record;
+        {
+            Shape root(context);
+            for (int s = 0; s < strokes; ++s) {
+                auto pen = std::make_shared<PenLineShape>(context);
+                pen->init(-1, HandleValue<float>{-1, 0.002f}, HandleValue<unsigned int>{-1, 0xff000000u}, 1);
+                for (int i = 0; i < points; ++i)
+                    pen->moveTo(PointF{static_cast<float>((s % 100) * 10 + i),
+                                       static_cast<float>((s / 100) * 5 + (i % 7)), 8});
+                pen->up(PointF{static_cast<float>((s % 100) * 10 + points), static_cast<float>((s / 100) * 5),
+                               8});
+                root.addShape(pen, false);
+            }
+            root.serialize(*record.mutable_rootshape());
+        }
+        const std::string bytes = record.SerializeAsString();
+
+        const auto t0 = steady_clock::now();
+        BrushProto::Scene parsed;
+        const bool ok = parsed.ParseFromString(bytes);
+        const auto t1 = steady_clock::now();
+        page->getRootShape()->deserialize(parsed.rootshape());
+        const auto t2 = steady_clock::now();
+        if (!ok || page->getRootShape()->getChildCount() != strokes) ++failures;
+        std::printf(
+            "snapshot of %d strokes (%zu bytes): parse %.1f ms, shapes %.1f ms, total %.1f ms (goal < 200)\n",
+            strokes, bytes.size(), ms(t0, t1), ms(t1, t2), ms(t0, t2));
+
+        auto& children = page->getRootShape()->getChildShapes();
+        const auto h0 = steady_clock::now();
+        int hits = 0;
+        for (auto& c : children)
+            if (c->hitTest(500.5f, 250.5f)) ++hits;
+        const auto h1 = steady_clock::now();
+        std::printf("hover hit test against %zu strokes: %.3f ms (goal <= 1), %d hit\n", children.size(),
+                    ms(h0, h1), hits);
+
+        Shape& root = *page->getRootShape();
+        root.beforeDraw();
+        root.draw();
+        root.afterDraw();  // the first frame hands every point over
+        const int frames = smoke ? 3 : 20;
+        const auto f0 = steady_clock::now();
+        for (int f = 0; f < frames; ++f) {
+            root.beforeDraw();
+            root.draw();
+            root.afterDraw();
+        }
+        const auto f1 = steady_clock::now();
+        std::printf("frame walk over %d unchanged strokes: %.3f ms per frame (aim <= 2)\n", strokes,
+                    ms(f0, f1) / frames);
+        page->clean();
+    });
+    view.reset();
+    manager->destroyBrushView(900);
+    onRender([] {});
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,275 @@
+#include "brush2/shape/TextShape.h"
+
+#include <cmath>
+#include <string>
+
+#include "BrushShape.pb.h"
+#include "brush2/BrushContext.h"
+#include "brush2/BrushView.h"
+#include "brush2/Scene.h"
+#include "brush2/SceneManager.h"
+#include "common/StringUtils.h"
+#include "icore/BrushLog.h"
+
+namespace Brush2 {
+
+namespace {
+
+std::u16string textOf(const gfx::B16String& s)
+{
+    if (!s.data()) return {};
+    return std::u16string(reinterpret_cast<const char16_t*>(s.data()), static_cast<size_t>(s.size()));
+}
+
+void setText(gfx::B16String& out, const std::u16string& text)
+{
+    out.setData(reinterpret_cast<const short*>(text.data()), static_cast<int>(text.size()));
+}
+
+}  // namespace
+
+TextShape::TextShape(BrushContext* context) : Shape2D(context)
+{
+    m_shapeType = SHAPE_TEXT;
+    m_metaType = 3;
+    gfx::TextStyleField run;
+    run.start = -1;
+    run.end = -1;
+    run.markup = defaultMarkup();
+    m_textMarker.styles.push_back(run);
+}
+
+TextShape::TextShape(const TextShape& other, BrushContext* context, bool flag)
+    : Shape2D(other, context, flag),
+      m_textMarker(other.m_textMarker),
+      m_textPadding(other.m_textPadding),
+      m_isMouseUp(other.m_isMouseUp),
+      m_isPressAnchorScale(other.m_isPressAnchorScale),
+      m_shapeWidth(other.m_shapeWidth),
+      m_wordWarp(other.m_wordWarp)
+{
+}
+
+std::shared_ptr<Shape> TextShape::clone(BrushContext* context, bool flag)
+{
+    return std::make_shared<TextShape>(*this, context, flag);
+}
+
+gfx::Markup TextShape::defaultMarkup() const
+{
+    gfx::Markup m;
+    if (BrushProperty* p = m_context ? m_context->getProperty() : nullptr) {
+        m.fontSizeF = p->fontSizeF;
+        m.bold = p->bold;
+        m.italic = p->italic;
+        m.underline = p->underline;
+        m.fontColor = p->fontColor;
+        m.backgroundColor = p->backgroundColor;
+        m.underlineColor = p->underlineColor;
+    }
+    return m;
+}
+
+void TextShape::init(Point p)
+{
+    moveAnchorTo(ANCHOR_BOTTOM_RIGHT, Point(p.x + m_unitExtent, p.y + m_unitExtent));
+    moveAnchorTo(ANCHOR_TOP_LEFT, p);
+}
+
+void TextShape::setWordWarp(bool on)
+{
+    m_wordWarp = on;
+    m_metaType = on ? 3 : 1;
+}
+
+int TextShape::getSceneId()
+{
+    Scene* scene = m_context ? m_context->getScene() : nullptr;
+    return scene ? scene->getSceneId() : 0;
+}
+
+int TextShape::getBusinessId()
+{
+    Scene* scene = m_context ? m_context->getScene() : nullptr;
+    auto* view = scene ? dynamic_cast<BrushView*>(scene->getSceneCallback()) : nullptr;
+    return view ? view->getBusinessId() : 0;
+}
+
+void TextShape::getRect(float& x, float& y, float& w, float& h)
+{
+    Point a, b;
+    getBounds(&a, &b);
+    float ax = a.x, ay = a.y, bx = b.x, by = b.y;
+    toView(a, ax, ay);
+    toView(b, bx, by);
+    x = std::fmin(ax, bx);
+    y = std::fmin(ay, by);
+    w = std::fabs(bx - ax);
+    h = std::fabs(by - ay);
+}
+
+float TextShape::getCanvasScale() const
+{
+    BrushCanvas* c = canvas();
+    if (!c) return 1;
+    BrushGlobalProperty* global = globalProperty();
+    const float s =
+        (!global || global->widthFollowsScale) && m_createCanvasScaleX != 0 ? m_createCanvasScaleX : 1.0f;
+    return c->getScaleX() / s;
+}
+
+float TextShape::getViewTextPadding() const
+{
+    BrushCanvas* c = canvas();
+    const float viewWidth = c ? c->getViewWidth() : 0;
+    return m_textPadding * viewWidth * getCanvasScale();
+}
+
+gfx::TextMarker TextShape::getTextMarker(bool forNotification) const
+{
+    gfx::TextMarker out = m_textMarker;
+    out.scale = getCanvasScale();
+    out.padding = getViewTextPadding();
+    BrushCanvas* c = canvas();
+    const float viewWidth = c ? c->getViewWidth() : 0;
+    for (int i = 0; i < out.styles.size(); ++i) {
+        float& size = out.styles[static_cast<unsigned>(i)].markup.fontSizeF;
+        size = forNotification ? 1600 * size : static_cast<float>(static_cast<int>(size * viewWidth + 0.5f));
+    }
+    return out;
+}
+
+void TextShape::platformUpdateText(float x, float y, float w, float h, gfx::TextMarker marker)
+{
+    if (m_editViewShown && marker.text.size() == 0) setText(marker.text, u" ");
+    BrushCanvas* c = canvas();
+    const float viewWidth = c ? c->getViewWidth() : 0;
+    // A view not laid out yet has no width to divide by: the sizes stay as given.
+    if (viewWidth > 0)
+        for (int i = 0; i < marker.styles.size(); ++i)
+            marker.styles[static_cast<unsigned>(i)].markup.fontSizeF /= viewWidth;
+    Point lt(x, y), rb(x + w, y + h);
+    if (c) {
+        c->viewToCanvas(x, y, &lt.x, &lt.y);
+        c->viewToCanvas(x + w, y + h, &rb.x, &rb.y);
+    }
+    updateText(lt, rb, marker, true);
+}
+
+void TextShape::updateText(Point lt, Point rb, gfx::TextMarker marker, bool local)
+{
+    m_textMarker = marker;
+    if (m_textMarker.text.size() > 0 && m_textMarker.styles.size() == 0) {
+        gfx::TextStyleField run;
+        run.start = 1;
+        run.end = m_textMarker.text.size();
+        run.markup = defaultMarkup();
+        m_textMarker.styles.push_back(run);
+        BrushLog::e("", "TextShape::platformUpdateText error : styles.size() == 0, use default text style");
+    }
+    m_textMarker.scale = getCanvasScale();
+    m_isPressAnchorScale = false;
+    if (local) {
+        beforeModify(ANCHOR_BOTTOM_RIGHT);
+        moveAnchorTo(ANCHOR_TOP_LEFT, lt);
+        moveAnchorTo(ANCHOR_BOTTOM_RIGHT, rb);
+    } else {
+        setBounds(lt, rb);
+    }
+    updateAnchors();
+    Shape2D::rebuild();
+    m_isPressAnchorScale = true;
+}
+
+bool TextShape::serialize(BrushProto::Shape& out)
+{
+    Shape2D::serialize(out);
+    BrushProto::TextShape* ext = out.MutableExtension(BrushProto::textShape);
+    ext->set_ismouseup(m_isMouseUp);
+    ext->set_textpadding(m_textPadding);
+    ext->set_ispressanchorscale(m_isPressAnchorScale);
+    ext->set_shapewidth(m_shapeWidth);
+    BrushProto::TextMarker* marker = ext->mutable_textmarker();
+    if (m_textMarker.text.data()) marker->set_text(StringUtils::to_utf8(textOf(m_textMarker.text)));
+    marker->set_scale(m_textMarker.scale);
+    marker->set_padding(m_textMarker.padding);
+    for (int i = 0; i < m_textMarker.styles.size(); ++i) {
+        const gfx::TextStyleField& run = m_textMarker.styles[static_cast<unsigned>(i)];
+        BrushProto::TextStyle* s = marker->add_styles();
+        s->set_start(run.start);
+        s->set_end(run.end);
+        BrushProto::TextMarkup* m = s->mutable_markup();
+        m->set_family(run.markup.family.c_str());
+        m->set_fontsizef(run.markup.fontSizeF);
+        m->set_bold(run.markup.bold);
+        m->set_italic(run.markup.italic);
+        m->set_background(run.markup.background);
+        m->set_underline(run.markup.underline);
+        m->set_overline(run.markup.overline);
+        m->set_strikethrough(run.markup.strikethrough);
+        m->set_fontcolor(run.markup.fontColor);
+        m->set_backgroundcolor(run.markup.backgroundColor);
+        m->set_underlinecolor(run.markup.underlineColor);
+        m->set_overlinecolor(run.markup.overlineColor);
+        m->set_strikethroughcolor(run.markup.strikethroughColor);
+    }
+    return true;
+}
+
+bool TextShape::deserialize(const BrushProto::Shape& in)
+{
+    Shape2D::deserialize(in);
+    if (!in.HasExtension(BrushProto::textShape)) return true;
+    const BrushProto::TextShape& ext = in.GetExtension(BrushProto::textShape);
+    m_textPadding = ext.textpadding();
+    m_isMouseUp = ext.ismouseup();
+    m_isPressAnchorScale = ext.ispressanchorscale();
+    m_shapeWidth = ext.shapewidth();
+    const BrushProto::TextMarker& marker = ext.textmarker();
+    setText(m_textMarker.text, StringUtils::to_utf16(marker.text()));
+    m_textMarker.padding = marker.padding();
+    m_textMarker.scale = marker.scale();
+    m_textMarker.styles.clear();
+    for (const BrushProto::TextStyle& s : marker.styles()) {
+        gfx::TextStyleField run;
+        run.start = s.start();
+        run.end = s.end();
+        const BrushProto::TextMarkup& m = s.markup();
+        run.markup.family = m.family().c_str();
+        run.markup.fontSizeF = m.fontsizef();
+        run.markup.bold = m.bold();
+        run.markup.italic = m.italic();
+        run.markup.background = m.background();
+        run.markup.underline = m.underline();
+        run.markup.overline = m.overline();
+        run.markup.strikethrough = m.strikethrough();
+        run.markup.fontColor = m.fontcolor();
+        run.markup.backgroundColor = m.backgroundcolor();
+        run.markup.underlineColor = m.underlinecolor();
+        run.markup.overlineColor = m.overlinecolor();
+        run.markup.strikethroughColor = m.strikethroughcolor();
+        m_textMarker.styles.push_back(run);
+    }
+    return true;
+}
+
+TextEditTarget TextEditTarget::of(TextShape& shape)
+{
+    return TextEditTarget{shape.getBusinessId(), shape.getSceneId(), shape.getShapeId()};
+}
+
+bool TextEditTarget::apply(float x, float y, float w, float h, const gfx::TextMarker& marker) const
+{
+    std::shared_ptr<BrushView> view = SceneManager::getInstance()->getBrushView(businessId);
+    Scene* page = view ? view->getPageWithId(sceneId) : nullptr;
+    std::shared_ptr<Shape> shape = page ? page->findShape(shapeId) : nullptr;
+    auto* text = dynamic_cast<TextShape*>(shape.get());
+    if (!text) {
+        BrushLog::w("TextShape", "TextShape edited text for a shape that is gone: %s", shapeId.c_str());
+        return false;
+    }
+    text->platformUpdateText(x, y, w, h, marker);
+    return true;
+}
+
+}  // namespace Brush2

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <string>
+
+#include "brush2/shape/Shape2D.h"
+#include "icore/RichEdit.h"
+#include "icore/TextMarker.h"
+
+namespace Brush2 {
+
+// A box of rich text; sizes are fractions of the view width. The host's editor edits it.
+class TextShape : public Shape2D, public ITextShape {
+public:
+    explicit TextShape(BrushContext* context);
+    TextShape(const TextShape& other, BrushContext* context, bool flag);
+
+    std::shared_ptr<Shape> clone(BrushContext* context, bool flag) override;
+    bool serialize(BrushProto::Shape& out) override;
+    bool deserialize(const BrushProto::Shape& in) override;
+    void drawInner() override {}
+
+    gfx::BString getId() override { return gfx::BString(m_shapeId.c_str()); }
+    int getSceneId() override;
+    int getBusinessId() override;
+    void getRect(float& x, float& y, float& w, float& h) override;
+    gfx::TextMarker getText() override { return getTextMarker(false); }
+    bool getWordWarp() override { return m_wordWarp; }
+    // The host's edited text: frame in view pixels, run sizes in view pixels.
+    void platformUpdateText(float x, float y, float w, float h, gfx::TextMarker marker) override;
+
+    void init(Point p);
+    void setWordWarp(bool on);
+    void setMouseUp(bool on) { m_isMouseUp = on; }
+    void setEditViewShown(bool on) { m_editViewShown = on; }
+    void updateText(Point lt, Point rb, gfx::TextMarker marker, bool local);
+    void remoteUpdateText(Point& lt, Point& rb, gfx::TextMarker marker) { updateText(lt, rb, marker, false); }
+    bool isEmpty() const { return m_textMarker.text.size() == 0 || m_textMarker.styles.size() == 0; }
+    float getCanvasScale() const;
+    float getViewTextPadding() const;
+    gfx::TextMarker getTextMarker(bool forNotification) const;
+    gfx::TextMarker* getTextMarkerPtr() { return &m_textMarker; }
+
+private:
+    gfx::TextMarker m_textMarker;
+    float m_textPadding = 0.00833125f;
+    bool m_isMouseUp = false;
+    bool m_isPressAnchorScale = true;
+    float m_shapeWidth = 0;
+    bool m_editViewShown = false;
+    bool m_wordWarp = false;
+    gfx::Markup defaultMarkup() const;
+};
+
+// What the host's editor bridge keeps instead of a shape pointer: the edited text is applied
+// only when that view, page and shape still exist.
+struct TextEditTarget {
+    int businessId = 0;
+    int sceneId = 0;
+    std::string shapeId;
+    static TextEditTarget of(TextShape& shape);
+    // Runs on the render thread; false when the shape is gone.
+    bool apply(float x, float y, float w, float h, const gfx::TextMarker& marker) const;
+};
+
+}  // namespace Brush2

@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "ShapeFixture.h"
+#include "ViewFixture.h"
+#include "brush2/shape/EraserShapes.h"
+
+using namespace Brush2;
+
+// The particle rectangle is the eraser's square around the point, kept inside the view.
+TEST(Eraser, ParticleRectangleStaysInsideTheView)
+{
+    test::ViewPage page(303);  // view 1000 x 500, eraser 0.02 of the width: 20 pixels
+    test::onRender([&] {
+        ASSERT_NE(page.context()->getProperty(), nullptr);
+        page.context()->getProperty()->eraserWidth = HandleValue<float>{-1, 0.02f};
+        FreeEraserShape eraser(page.context(), PointF{100, 100, 0}, true);
+        EXPECT_FALSE(eraser.hitTest(100, 100));
+        EXPECT_FALSE(eraser.selectable());
+        EXPECT_EQ(eraser.getShapeType(), 2015);
+        struct Case {
+            float px, py;
+            bool made;
+            int x, y, w, h;
+        } cases[] = {
+            {500, 250, true, 490, 240, 20, 20}, {500, 250, false, 0, 0, 0, 0},  // the same place again
+            {5, 3, true, 0, 0, 15, 13},         {995, 499, true, 985, 489, 15, 11},
+            {-1, 10, false, 0, 0, 0, 0},        {1001, 10, false, 0, 0, 0, 0},
+        };
+        for (const Case& c : cases) {
+            int x = 0, y = 0, w = 0, h = 0;
+            EXPECT_EQ(eraser.calcEraserEffect(PointF{c.px, c.py, 0}, x, y, w, h), c.made)
+                << c.px << "," << c.py;
+            if (!c.made) continue;
+            EXPECT_EQ(x, c.x);
+            EXPECT_EQ(y, c.y);
+            EXPECT_EQ(w, c.w);
+            EXPECT_EQ(h, c.h);
+        }
+    });
+}
+
+TEST(Eraser, CursorIsTheIconOrACircle)
+{
+    test::ViewPage page(302);
+    test::onRender([&] {
+        page.builder->textures.missing = {"texture\\cursor-eraser-large.png"};
+        EraserCycleShape cursor(page.context(), HandleValue<float>{-1, 0.04f}, 65534, true);
+        cursor.onDraw();
+        EXPECT_TRUE(page.log.take().empty());  // hidden until placed
+        cursor.setPoint(100, 100);
+        cursor.onDraw();
+        std::vector<std::string> calls = page.log.take();
+        EXPECT_FALSE(cursor.getUseIcon());  // no icon to be had: the circle, for good
+        EXPECT_NE(std::find(calls.begin(), calls.end(), "path.circle(100,100,20)"), calls.end());
+    });
+}
