@@ -145,7 +145,12 @@ function register(ctx) {
     }
   }
 
-  function answer(session, event, args, ack) {
+  function answer(session, event, args, plainAck) {
+    // The media side (conference-media.js) acts on what each request was answered.
+    const ack = (...reply) => {
+      plainAck(...reply);
+      if (ctx.conferenceMedia) ctx.conferenceMedia.onRequest(session, event, args, reply);
+    };
     const fallback = () => defaultAnswer(session, event, args);
     const policy = takePolicy(event);
     if (!policy) return ack(...fallback());

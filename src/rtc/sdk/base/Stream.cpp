@@ -269,6 +269,16 @@ RemoteStream::RemoteStream(std::string id, std::string origin)
     ZUV_RTC_LOG(Info, "RemoteStream:  id:" << id_ << ",from:" << origin_);
 }
 
+RemoteStream::RemoteStream(std::string id, std::string origin, SubscriptionCapabilities capabilities,
+                           PublicationSettings settings)
+    : Stream(std::move(id)),
+      origin_(std::move(origin)),
+      capabilities_(std::move(capabilities)),
+      settings_(std::move(settings))
+{
+    ZUV_RTC_LOG(Info, "RemoteStream:  id:" << id_ << ",from:" << origin_);
+}
+
 RemoteStream::RemoteStream(std::shared_ptr<zuv::webrtc::MediaStream> mediaStream, std::string origin)
     : origin_(std::move(origin))
 {

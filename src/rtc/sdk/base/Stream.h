@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CommonTypes.h"
+#include "StreamOptions.h"
 #include "platform/webrtc/MediaSource.h"
 #include "platform/webrtc/MediaStream.h"
 
@@ -20,6 +21,7 @@ enum class VideoSourceInfo : std::int32_t {
     kScreenCast = 2,
     kFile = 3,
     kMixed = 4,
+    kWhiteboard = 5,
     kUnknown = 6
 };
 
@@ -131,6 +133,8 @@ private:
 class RemoteStream : public Stream {
 public:
     RemoteStream(std::string id, std::string origin);
+    RemoteStream(std::string id, std::string origin, SubscriptionCapabilities capabilities,
+                 PublicationSettings settings);
     // Over a media stream that arrived from a peer; the stream id is the media stream's.
     RemoteStream(std::shared_ptr<zuv::webrtc::MediaStream> mediaStream, std::string origin);
 
@@ -139,12 +143,18 @@ public:
     {
         attributes_ = attributes;
     }
+    const SubscriptionCapabilities& Capabilities() const { return capabilities_; }
+    const PublicationSettings& Settings() const { return settings_; }
     bool has_audio_ = true;
     bool has_video_ = true;
     bool video_frames_flowing_ = true;
+    // Mid of the stream's first media section on a conference session (decimal text).
+    std::string transceiver_label;
 
 private:
     std::string origin_;
+    SubscriptionCapabilities capabilities_;
+    PublicationSettings settings_;
 };
 
 // "xxxxxxxx-xxxx-4xxx-yxxx-xxxxxxxxxxxx" from a random source.

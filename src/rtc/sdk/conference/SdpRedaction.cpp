@@ -1,0 +1,42 @@
+#include "SdpRedaction.h"
+
+#include <array>
+#include <string_view>
+
+namespace zuv::rtc::conference {
+
+std::string RedactSdp(const std::string& sdp)
+{
+    static constexpr std::array<std::string_view, 2> kSecret = {"a=ice-pwd:", "a=fingerprint:"};
+    std::string out;
+    out.reserve(sdp.size());
+    std::size_t start = 0;
+    while (start < sdp.size()) {
+        std::size_t end = sdp.find('\n', start);
+        const std::size_t next = end == std::string::npos ? sdp.size() : end + 1;
+        const std::string_view line(sdp.data() + start, next - start);
+        bool secret = false;
+        for (auto prefix : kSecret) {
+            if (line.substr(0, prefix.size()) == prefix) {
+                out.append(prefix);
+                out.append("(hidden)");
+                if (line.size() >= 2 && line.substr(line.size() - 2) == "\r\n")
+                    out.append("\r\n");
+                else if (!line.empty() && line.back() == '\n')
+                    out.push_back('\n');
+                secret = true;
+                break;
+            }
+        }
+        if (!secret) out.append(line);
+        start = next;
+    }
+    return out;
+}
+
+bool LooksLikeSdp(const std::string& sdp)
+{
+    return sdp.rfind("v=0", 0) == 0;
+}
+
+}  // namespace zuv::rtc::conference

@@ -1,0 +1,383 @@
+// Media sessions against the local conference server with real media: publishing a test camera
+// and a tone, subscribing to the scripted participant, unpublishing, and renegotiations on one
+// connection in single-connection mode.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "../../SignalingTestSupport.h"
+#include "platform/capture/VideoCapture.h"
+#include "platform/webrtc/MediaSource.h"
+#include "rtc/sdk/base/PeerConnectionDependencyFactory.h"
+#include "rtc/sdk/conference/ConferencePeerConnectionChannel.h"
+#include "rtc/sioclient/sio_json.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace zuv::rtc::conference;
+using zuv::test::waitFor;
+namespace base = zuv::rtc::base;
+
+const char* kScripted = "scripted-participant-stream";
+
+// Hands each "progress" to the channel of its session, as the conference client does, and keeps
+// the track announcements.
+class ProgressRouter final : public ConferenceSocketSignalingChannelObserver {
+public:
+    void add(std::shared_ptr<ConferencePeerConnectionChannel> channel)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        channels.push_back(std::move(channel));
+    }
+    std::vector<Json::Value> notices(const std::string& session_type)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::vector<Json::Value> out;
+        for (const auto& n : extension)
+            if (n["extensionInfo"]["sessionType"].asString() == session_type) out.push_back(n);
+        return out;
+    }
+
+    void OnSignalingMessage(ConstMessage m) override
+    {
+        if (!m || !m->is_object()) return;
+        auto copy = std::const_pointer_cast<sio::message>(m);
+        const auto& map = copy->get_map();
+        auto get = [&](const char* key) {
+            auto it = map.find(key);
+            return it == map.end() ? nullptr : it->second;
+        };
+        const auto id = get("id");
+        const auto status = get("status");
+        if (!id || !status || !id->is_string() || !status->is_string()) return;
+        std::shared_ptr<ConferencePeerConnectionChannel> channel;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            for (const auto& c : channels)
+                if (c->GetSessionId() == id->get_string()) channel = c;
+            if (get("extensionInfo")) extension.push_back(zuv::test::parseJson(sio::json::write(copy)));
+        }
+        if (!channel) return;
+        if (status->get_string() == "soac" && get("data"))
+            channel->OnSignalingMessage(get("data"), "");
+        else if (status->get_string() == "ready" && !get("extensionInfo"))
+            channel->OnSignalingMessage(sio::string_message::create("success"), "");
+        else if (status->get_string() == "error")
+            channel->OnSignalingMessage(
+                sio::string_message::create("failure"),
+                get("data") && get("data")->is_string() ? get("data")->get_string() : "");
+    }
+
+    void OnUserJoined(ConstMessage) override {}
+    void OnUserLeft(ConstMessage) override {}
+    void OnUserUpdated(ConstMessage) override {}
+    void OnStreamAdded(ConstMessage) override {}
+    void OnStreamRemoved(ConstMessage) override {}
+    void OnStreamUpdated(ConstMessage) override {}
+    void OnServerDisconnected(ConstMessage) override {}
+    void OnCustomMessage(const std::string&, const std::string&, const std::string&) override {}
+    void OnStreamError(ConstMessage) override {}
+    void OnStreamId(const std::string&, const std::string&) override {}
+    void OnSubscriptionId(const std::string&, const std::string&) override {}
+    void OnConferenceUpdate(ConstMessage) override {}
+    void OnRequestOpenDevice(ConstMessage) override {}
+    void OnControlledMute(ConstMessage) override {}
+    void OnRelogin(ConstMessage, ConstMessage) override {}
+    void OnServerReconnect(ConstMessage) override {}
+    void OnRecordAdded(ConstMessage) override {}
+    void OnRecordRemoved(ConstMessage) override {}
+    void OnFreeLayout(const std::string&) override {}
+    void OnBlackboardSnap(const std::string&) override {}
+    void OnLiveEvent(const std::string&, const std::string&, const std::string&, const std::string&) override
+    {
+    }
+    void OnLogCommand(const std::string&) override {}
+    void OnLink(const std::string&) override {}
+    void OnUnLink(const std::string&) override {}
+    void OnWhiteboardStreams(const std::string&) override {}
+    void OnResetChatroom(const std::string&) override {}
+    void OnNetworkStatus(const std::string&) override {}
+    void OnLinkStatus(const std::string&) override {}
+    void OnBanLive(const std::string&) override {}
+    void OnResourceUpdated(ConstMessage) override {}
+    void OnGroupMessage(const std::string&, ConstMessage) override {}
+
+    std::mutex mutex;
+    std::vector<std::shared_ptr<ConferencePeerConnectionChannel>> channels;
+    std::vector<Json::Value> extension;
+};
+
+// One call's outcome.
+struct Outcome {
+    std::mutex mutex;
+    std::vector<std::string> list;
+    ConferencePeerConnectionChannel::TextCallback ok()
+    {
+        return [this](const std::string& t) { add("ok " + t); };
+    }
+    ConferencePeerConnectionChannel::ExceptionCallback fail()
+    {
+        return [this](std::unique_ptr<Exception> e) { add("fail " + e->Message()); };
+    }
+    void add(std::string s)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        list.push_back(std::move(s));
+    }
+    std::vector<std::string> get()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return list;
+    }
+    bool done() { return !get().empty(); }
+};
+
+// A 440 Hz tone, pushed in 10 ms frames while it lives.
+class Tone {
+public:
+    Tone() : source(zuv::webrtc::AudioSource::create())
+    {
+        thread = std::thread([this] {
+            int offset = 0;
+            auto next = std::chrono::steady_clock::now();
+            while (!stop) {
+                zuv::media::AudioFrame frame;
+                frame.samples.resize(480);
+                for (int i = 0; i < 480; ++i)
+                    frame.samples[i] =
+                        static_cast<std::int16_t>(9000 * std::sin(2 * M_PI * 440 * (offset + i) / 48000.0));
+                offset += 480;
+                source->pushFrame(frame);
+                next += 10ms;
+                std::this_thread::sleep_until(next);
+            }
+        });
+    }
+    ~Tone()
+    {
+        stop = true;
+        thread.join();
+    }
+    std::shared_ptr<zuv::webrtc::AudioSource> source;
+
+private:
+    std::atomic<bool> stop{false};
+    std::thread thread;
+};
+
+struct FrameCounter : zuv::media::VideoSinkInterface {
+    std::atomic<int> frames{0};
+    void onFrame(const zuv::media::VideoFrame&) override { ++frames; }
+};
+
+struct EnergyMeter : zuv::media::AudioSinkInterface {
+    std::atomic<int> frames{0};
+    std::atomic<int> loudest{0};
+    void onAudioFrame(const zuv::media::AudioFrame& frame) override
+    {
+        ++frames;
+        const int rms = static_cast<int>(frame.rms());
+        if (rms > loudest) loudest = rms;
+    }
+};
+
+class ConferenceMedia : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        service = new zuv::test::PrivateService();
+        control = new zuv::test::ConferenceControl(*service);
+    }
+    static void TearDownTestSuite()
+    {
+        delete control;
+        delete service;
+    }
+    void SetUp() override
+    {
+        control->reset();
+        signaling = std::make_shared<ConferenceSocketSignalingChannel>();
+        signaling->AddObserver(router);
+        Outcome joined;
+        signaling->Connect(
+            control->token(), "{}", [&](sio::message::ptr) { joined.add("ok"); }, joined.fail());
+        ASSERT_TRUE(waitFor([&] { return joined.done(); }));
+        ASSERT_EQ(joined.get(), std::vector<std::string>{"ok"});
+    }
+    void TearDown() override
+    {
+        for (auto& c : router.channels) c->ResetEventQueue();
+        router.channels.clear();
+        signaling->RemoveObserver(router);
+        signaling.reset();
+    }
+    std::shared_ptr<ConferencePeerConnectionChannel> channel(bool single_pc = false)
+    {
+        base::ChannelConfiguration configuration;
+        configuration.enableSinglePc = single_pc;
+        auto c = std::make_shared<ConferencePeerConnectionChannel>(configuration, signaling, queue);
+        router.add(c);
+        return c;
+    }
+    // The camera test pattern, with the tone when asked.
+    std::shared_ptr<base::LocalStream> stream(bool camera, Tone* tone, const std::string& label)
+    {
+        auto factory = base::PeerConnectionDependencyFactory::GetInstance();
+        auto media = factory->CreateLocalMediaStream(label);
+        if (camera) {
+            base::LocalCameraStreamParameters p;
+            p.cameraId = zuv::capture::kTestPatternCameraId;
+            p.width = 320;
+            p.height = 240;
+            p.audioEnabled = false;
+            int code = -1;
+            cameras.push_back(base::LocalStream::Create(p, code));
+            EXPECT_EQ(code, 0);
+            for (const auto& track : cameras.back()->MediaStream()->videoTracks()) media->addTrack(track);
+        }
+        if (tone) media->addTrack(factory->CreateLocalAudioTrack(label + "-tone", tone->source));
+        return std::make_shared<base::LocalStream>(
+            media, base::StreamSourceInfo{base::AudioSourceInfo::kMic, base::VideoSourceInfo::kCamera});
+    }
+    Json::Value serverSession(const std::string& id)
+    {
+        const auto media = zuv::test::parseJson(service->controlGet("/conference/media"));
+        for (const auto& s : media["sessions"])
+            if (s["id"].asString() == id) return s;
+        return Json::Value();
+    }
+
+    static zuv::test::PrivateService* service;
+    static zuv::test::ConferenceControl* control;
+    std::shared_ptr<zuv::platform::SerialQueue> queue =
+        std::make_shared<zuv::platform::SerialQueue>("ConferenceClientEventQueue");
+    ProgressRouter router;
+    std::shared_ptr<ConferenceSocketSignalingChannel> signaling;
+    std::vector<std::shared_ptr<base::LocalStream>> cameras;
+};
+zuv::test::PrivateService* ConferenceMedia::service = nullptr;
+zuv::test::ConferenceControl* ConferenceMedia::control = nullptr;
+
+TEST_F(ConferenceMedia, PublishedCameraAndToneReachTheServerUntilUnpublished)
+{
+    Tone tone;
+    auto local = stream(true, &tone, "local-av");
+    auto publisher = channel();
+    Outcome published;
+    publisher->Publish({local}, {base::PublishOptions{}}, published.ok(), published.fail());
+    ASSERT_TRUE(waitFor([&] { return published.done(); }));
+    const auto outcome = published.get();
+    ASSERT_EQ(outcome.size(), 1u);
+    ASSERT_EQ(outcome[0].rfind("ok ", 0), 0u) << outcome[0];
+    const std::string id = outcome[0].substr(3);
+    EXPECT_EQ(publisher->GetSessionId(), id);
+
+    ASSERT_TRUE(waitFor([&] {
+        const auto s = serverSession(id);
+        return s["received"]["videoFrames"].asInt() > 10 && s["received"]["audioRms"].asInt() > 1000;
+    })) << zuv::test::parseJson(service->controlGet("/conference/media")).toStyledString();
+    const auto added = router.notices("track-added");
+    ASSERT_EQ(added.size(), 1u);
+    const auto& info = added[0]["extensionInfo"];
+    EXPECT_EQ(info["direction"].asString(), "in");
+    EXPECT_EQ(info["transportId"].asString(), id);
+    EXPECT_EQ(info["streamFromId"].asString(), "local-av");
+    EXPECT_EQ(info["audioSsrcs"].size(), 1u);
+    EXPECT_GE(info["videoSsrcs"].size(), 1u);  // with the retransmission ssrc
+
+    Outcome unpublished;
+    publisher->Unpublish(
+        id, [&] { unpublished.add("ok"); }, unpublished.fail());
+    ASSERT_TRUE(waitFor([&] { return unpublished.done(); }));
+    EXPECT_EQ(unpublished.get(), std::vector<std::string>{"ok"});
+    EXPECT_TRUE(waitFor([&] { return serverSession(id).isNull(); }));
+    EXPECT_TRUE(waitFor([&] { return router.notices("track-removed").size() == 1; }));
+    // Nothing more reaches the caller: the publish had one outcome.
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(published.get().size(), 1u);
+}
+
+TEST_F(ConferenceMedia, SubscribedScriptedParticipantDeliversPictureAndToneAndRenegotiates)
+{
+    auto remote = std::make_shared<base::RemoteStream>(kScripted, "scripted");
+    auto subscriber = channel();
+    Outcome subscribed;
+    subscriber->Subscribe({remote}, {base::SubscribeOptions{}}, subscribed.ok(), subscribed.fail());
+    ASSERT_TRUE(waitFor([&] { return subscribed.done(); }));
+    ASSERT_EQ(subscribed.get()[0].rfind("ok ", 0), 0u) << subscribed.get()[0];
+    ASSERT_NE(remote->MediaStream(), nullptr);
+    const auto video = remote->MediaStream()->videoTracks();
+    const auto audio = remote->MediaStream()->audioTracks();
+    ASSERT_EQ(video.size(), 1u);
+    ASSERT_EQ(audio.size(), 1u);
+    FrameCounter frames;
+    EnergyMeter energy;
+    video[0]->addOrUpdateSink(&frames, {});
+    audio[0]->addSink(&energy);
+    EXPECT_TRUE(waitFor([&] { return frames.frames > 10 && energy.loudest > 1000; }))
+        << frames.frames << " frames, loudest " << energy.loudest;
+
+    // A renegotiation on the running session: answered, and media keeps flowing.
+    Outcome restarted;
+    subscriber->TryIceRestart(restarted.ok(), restarted.fail());
+    ASSERT_TRUE(waitFor([&] { return restarted.done(); }));
+    EXPECT_EQ(restarted.get(), std::vector<std::string>{"ok Ice restart success."});
+    const int before = frames.frames;
+    EXPECT_TRUE(waitFor([&] { return frames.frames > before + 10; }));
+    const auto negotiations = serverSession(subscriber->GetSessionId())["negotiations"];
+    ASSERT_EQ(negotiations.size(), 2u);
+    EXPECT_EQ(negotiations[1]["offerType"].asString(), "restart");
+
+    // Without forwarding the picture stops arriving.
+    control->post("/conference/media/forwarding", R"({"enabled":false})");
+    std::this_thread::sleep_for(500ms);
+    const int stopped = frames.frames;
+    std::this_thread::sleep_for(700ms);
+    EXPECT_LE(frames.frames - stopped, 2);
+    control->post("/conference/media/forwarding", R"({"enabled":true})");
+    video[0]->removeSink(&frames);
+    audio[0]->removeSink(&energy);
+}
+
+TEST_F(ConferenceMedia, SingleConnectionAddsAndRemovesStreamsOnOneSession)
+{
+    Tone tone;
+    auto camera = stream(true, nullptr, "single-camera");
+    auto voice = stream(false, &tone, "single-voice");
+    auto publisher = channel(true);
+    Outcome published;
+    publisher->Publish({camera}, {base::PublishOptions{}}, published.ok(), published.fail());
+    ASSERT_TRUE(waitFor([&] { return published.done(); }));
+    ASSERT_EQ(published.get()[0].rfind("ok ", 0), 0u) << published.get()[0];
+    const std::string id = publisher->GetSessionId();
+
+    Outcome added;
+    publisher->AddPublishStream({voice}, {base::PublishOptions{}}, added.ok(), added.fail());
+    ASSERT_TRUE(waitFor([&] { return added.done(); }));
+    EXPECT_EQ(added.get(), std::vector<std::string>{"ok Ice restart success."});
+    EXPECT_TRUE(waitFor([&] { return serverSession(id)["received"]["audioRms"].asInt() > 1000; }));
+
+    Outcome removed;
+    publisher->RemovePublishStream({"single-voice"}, removed.ok(), removed.fail());
+    ASSERT_TRUE(waitFor([&] { return removed.done(); }));
+    EXPECT_EQ(removed.get(), std::vector<std::string>{"ok Ice restart success."});
+
+    const auto session = serverSession(id);
+    std::vector<std::string> offers;
+    for (const auto& n : session["negotiations"]) offers.push_back(n["offerType"].asString());
+    EXPECT_EQ(offers, (std::vector<std::string>{"new", "add", "remove"}));
+    // Placeholder, camera, and the voice's section now inactive.
+    const auto transceivers = session["transceivers"];
+    ASSERT_EQ(transceivers.size(), 3u) << session.toStyledString();
+    EXPECT_EQ(transceivers[0]["direction"].asString(), "inactive");
+    EXPECT_EQ(transceivers[2]["direction"].asString(), "inactive");
+    EXPECT_EQ(session["streamIds"].size(), 2u);
+    EXPECT_EQ(published.get().size(), 1u);
+}
+
+}  // namespace
