@@ -128,7 +128,9 @@ AckOutcome ReadUpdateIdAck(const sio::message::list& ack)
     ZUV_RTC_LOG(Info, "SendUpdateSubscribeInfo get message.");
     const std::string& status = statusOf(ack);
     if (status == "ok") {
-        if (ack.size() < 2 || !isObject(ack[1])) return {};
+        // Without the object the caller would hear nothing at all.
+        if (ack.size() < 2 || !isObject(ack[1]))
+            return AckOutcome::failure(base::kConferenceUnknown, "Received unknown message from server.");
         ZUV_RTC_LOG(Info, "SendUpdateSubscribeInfo success.");
         auto id = ack[1]->find("id");
         return AckOutcome::success(isString(id) ? id->get_string() : std::string());

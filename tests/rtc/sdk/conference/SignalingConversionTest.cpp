@@ -238,7 +238,8 @@ TEST(AckReadersTest, MediaRequestReaders)
                 {R"(["error",{}])", K::Failure, 3003, "Ack for initializing message is not expected."}},
                [](const auto& ack) { return ReadSessionIdAck(ack, "publish"); });
     expectRows({{R"(["ok",{"id":"u"}])", K::Success, 0, "u"},
-                {R"(["ok"])", K::Nothing, 0, ""},
+                {R"(["ok"])", K::Failure, 3003, "Received unknown message from server."},
+                {R"(["ok","u"])", K::Failure, 3003, "Received unknown message from server."},
                 {"[]", K::Failure, 3003, "Ack for initializing message is not expected."},
                 {R"(["error","E"])", K::Failure, 3004, "E"}},
                ReadUpdateIdAck);
