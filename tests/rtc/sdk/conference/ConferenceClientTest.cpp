@@ -6,9 +6,9 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "ConferenceClientLog.h"
 #include "platform/dispatch/Clock.h"
 #include "rtc/sdk/conference/ConferenceClient.h"
-#include "ConferenceClientLog.h"
 #include "rtc/sioclient/sio_json.h"
 
 namespace {

@@ -6,6 +6,8 @@
 
 #include "../../SignalingTestSupport.h"
 #include "ConferenceClientLog.h"
+#include "platform/webrtc/MediaSource.h"
+#include "rtc/sdk/base/PeerConnectionDependencyFactory.h"
 #include "rtc/sdk/conference/ConferenceClient.h"
 
 namespace {
@@ -82,7 +84,8 @@ protected:
 
     std::string token(const std::string& room) const
     {
-        return zuv::test::parseJson(control->post("/conference/token", R"({"roomId":")" + room + "\"}"))["token"]
+        return zuv::test::parseJson(
+                   control->post("/conference/token", R"({"roomId":")" + room + "\"}"))["token"]
             .asString();
     }
     std::shared_ptr<ConferenceInfo> join(Member& m, const std::string& room)
@@ -160,7 +163,8 @@ TEST_F(ConferenceRoom, TwoClientsMeetTalkAreControlledAndLeave)
     Result mute, refused;
     host.client->ParticipantControl(R"({"id":")" + guest.id + R"(","operation":"mute","track":"audio"})",
                                     mute.okText(), mute.fail());
-    ASSERT_TRUE(waitFor([&] { return guest.log.has(R"(mute {"from":")" + host.id + R"(","track":"audio"})"); }));
+    ASSERT_TRUE(
+        waitFor([&] { return guest.log.has(R"(mute {"from":")" + host.id + R"(","track":"audio"})"); }));
     guest.client->ParticipantControl(R"({"id":")" + host.id + R"(","operation":"mute","track":"audio"})",
                                      refused.okText(), refused.fail());
     ASSERT_TRUE(waitFor([&] { return refused.count() == 1; }));
@@ -216,6 +220,79 @@ TEST_F(ConferenceRoom, AfterAConnectionResetTheRoomIsResynchronised)
     EXPECT_GT(at("joined " + late.id), at("relogin"));
     EXPECT_GT(at("update {\"mode\":\"class\"}"), at("relogin"));  // learnt from the room information
     EXPECT_EQ(at("disconnected"), -1);
+}
+
+TEST_F(ConferenceRoom, APublishedStreamIsSeenSubscribedAndEndedByItsOwnKind)
+{
+    Member host, guest;
+    ASSERT_TRUE(join(host, "room-media"));
+    ASSERT_TRUE(join(guest, "room-media"));
+    auto factory = zuv::rtc::base::PeerConnectionDependencyFactory::GetInstance();
+    auto media = factory->CreateLocalMediaStream("host-mic");
+    media->addTrack(factory->CreateLocalAudioTrack("host-mic-audio", zuv::webrtc::AudioSource::create()));
+    auto local = std::make_shared<zuv::rtc::base::LocalStream>(
+        media, zuv::rtc::base::StreamSourceInfo{zuv::rtc::base::AudioSourceInfo::kMic,
+                                                zuv::rtc::base::VideoSourceInfo::kUnknown});
+
+    std::mutex mutex;
+    std::shared_ptr<ConferencePublication> publication;
+    Result published;
+    host.client->Publish(
+        {local}, {zuv::rtc::base::PublishOptions{}},
+        [&](std::shared_ptr<ConferencePublication> p) {
+            std::lock_guard lock(mutex);
+            publication = p;
+        },
+        published.fail());
+    ASSERT_TRUE(waitFor([&] {
+        std::lock_guard lock(mutex);
+        return publication != nullptr || published.count() > 0;
+    })) << "no publish outcome";
+    ASSERT_TRUE(publication) << published.text;
+    const std::string session = publication->Id();
+    // Confirmed: the server announced the stream's track in this session.
+    bool announced = false;
+    for (const auto& r : host.client->TrackRecords())
+        announced = announced || (r->transport_id == session && r->stream_from_id == "host-mic");
+    EXPECT_TRUE(announced);
+
+    ASSERT_TRUE(waitFor([&] { return guest.log.has("stream+ " + session); }));
+    auto remote = guest.client->RemoteStreamById(session);
+    ASSERT_TRUE(remote);
+    EXPECT_EQ(remote->Origin(), host.id);
+    EXPECT_EQ(guest.client->CurrentConferenceInfo()->StreamById(session), remote);  // one object
+
+    std::shared_ptr<ConferenceSubscription> subscription;
+    Result subscribed;
+    guest.client->Subscribe(
+        {remote}, {zuv::rtc::base::SubscribeOptions{}},
+        [&](std::shared_ptr<ConferenceSubscription> s) {
+            std::lock_guard lock(mutex);
+            subscription = s;
+        },
+        subscribed.fail());
+    ASSERT_TRUE(waitFor([&] {
+        std::lock_guard lock(mutex);
+        return subscription != nullptr || subscribed.count() > 0;
+    })) << "no subscribe outcome";
+    ASSERT_TRUE(subscription) << subscribed.text;
+
+    // Ending a publication with a subscription's id leaves the subscription alone.
+    Result wrongKind;
+    guest.client->UnPublish(subscription->Id(), wrongKind.ok(), wrongKind.fail());
+    ASSERT_TRUE(waitFor([&] { return wrongKind.count() == 1; }));
+    EXPECT_EQ(wrongKind.failures, 1);
+    EXPECT_TRUE(guest.client->GetConferencePeerConnectionChannel(subscription->Id()));
+
+    Result unpublished;
+    host.client->UnPublish(session, unpublished.ok(), unpublished.fail());
+    ASSERT_TRUE(waitFor([&] { return guest.log.has("stream- " + session); }));
+    EXPECT_EQ(unpublished.successes, 1);
+    EXPECT_EQ(guest.client->RemoteStreamById(session), nullptr);
+    Result unsubscribed;
+    guest.client->UnSubscribe(subscription->Id(), unsubscribed.ok(), unsubscribed.fail());
+    ASSERT_TRUE(waitFor([&] { return unsubscribed.count() == 1; }));
+    EXPECT_EQ(unsubscribed.successes, 1);
 }
 
 }  // namespace
