@@ -38,6 +38,16 @@ public:
     {
         add("reconnect " + std::to_string(e.Type()) + " " + e.Message());
     }
+    void OnTrackAdded(std::shared_ptr<TrackRecord> r) override { add("track+ " + r->track_id); }
+    void OnTrackRemoved(const std::string& transport, const std::string& track) override
+    {
+        add("track- " + transport + " " + track);
+    }
+    void OnPcChannelError(const std::string& session, const std::string& stream,
+                          std::shared_ptr<Exception> e) override
+    {
+        add("pcError " + session + " " + stream + " " + std::to_string(e->Type()) + " " + e->Message());
+    }
     void OnRecordAdded(std::shared_ptr<ConferenceRecord> r) override
     {
         add("record+ " + r->Id() + " " + r->Type());
