@@ -52,7 +52,8 @@ std::shared_ptr<ConferenceClient> ConferenceClient::Create(
     const ConferenceClientConfiguration& configuration,
     std::shared_ptr<ConferenceSocketSignalingChannel> channel, zuv::platform::Clock* clock)
 {
-    return std::shared_ptr<ConferenceClient>(new ConferenceClient(configuration, std::move(channel), clock));
+    return Started(
+        std::shared_ptr<ConferenceClient>(new ConferenceClient(configuration, std::move(channel), clock)));
 }
 
 ConferenceClient::ConferenceClient(const ConferenceClientConfiguration& configuration,
@@ -64,6 +65,15 @@ ConferenceClient::ConferenceClient(const ConferenceClientConfiguration& configur
       signaling_channel_(channel ? std::move(channel) : std::make_shared<ConferenceSocketSignalingChannel>())
 {
     ZUV_RTC_LOG(Info, "ConferenceClient created.");
+}
+
+std::shared_ptr<ConferenceClient> ConferenceClient::Started(std::shared_ptr<ConferenceClient> client)
+{
+    std::weak_ptr<ConferenceClient> weak = client;
+    client->PostDelayed(kStatisticsTick, [weak] {
+        if (auto self = weak.lock()) self->StatisticsTick();
+    });
+    return client;
 }
 
 ConferenceClient::~ConferenceClient()

@@ -16,6 +16,7 @@
 #include "ConferenceInfo.h"
 #include "ConferencePeerConnectionChannel.h"
 #include "ConferenceSocketSignalingChannel.h"
+#include "MediaHealth.h"
 #include "RemoteMixedStream.h"
 #include "platform/dispatch/Clock.h"
 #include "platform/dispatch/SerialQueue.h"
@@ -163,6 +164,7 @@ public:
     // Checks between confirmations, and how many a confirmation makes.
     static constexpr std::chrono::milliseconds kConfirmationInterval{100};
     static constexpr int kConfirmationChecks = 31;
+    static constexpr std::chrono::milliseconds kStatisticsTick{1000};
 
     std::shared_ptr<ConferenceInfo> CurrentConferenceInfo() const;
     bool IsConnected() const { return signaling_channel_connected_; }
@@ -237,6 +239,7 @@ private:
     ConferenceClient(const ConferenceClientConfiguration& configuration,
                      std::shared_ptr<ConferenceSocketSignalingChannel> channel, zuv::platform::Clock* clock);
 
+    static std::shared_ptr<ConferenceClient> Started(std::shared_ptr<ConferenceClient> client);
     bool Post(std::function<void()> task);
     void PostDelayed(std::chrono::milliseconds delay, std::function<void()> task);
     // Direct notification: the list is copied, the observers called without the lock.
@@ -276,6 +279,17 @@ private:
                       std::function<void(const std::string&)> on_success, Failure on_failure);
     base::ChannelConfiguration MakeChannelConfiguration() const;
     void EraseTrackRecordsOf(const std::string& session_id);
+    // Statistics every second: publish sessions every 2nd tick, subscribe sessions every 5th.
+    void StatisticsTick();
+    void OnPublishStats(const std::shared_ptr<ConferencePeerConnectionChannel>& pc,
+                        const zuv::webrtc::RtcStatsReport& report);
+    void OnSubscribeStats(const std::shared_ptr<ConferencePeerConnectionChannel>& pc,
+                          const zuv::webrtc::RtcStatsReport& report);
+    void HandleHealthVerdict(const HealthVerdict& verdict,
+                             const std::shared_ptr<ConferencePeerConnectionChannel>& pc,
+                             const std::string& stream_id);
+    void NotifyConferenceError(const std::string& session_id, const std::string& stream_id,
+                               std::shared_ptr<base::Exception> exception);
     // Ends a session of the given kind only: an id of the other kind is refused.
     void EndSession(bool publish, const std::string& session_id, Done on_success, Failed on_failure);
 
@@ -304,6 +318,12 @@ private:
 
     mutable std::mutex conference_info_mutex_;
     std::shared_ptr<ConferenceInfo> current_conference_info_;
+
+    // Health states and track statuses: touched only on the event queue.
+    std::map<std::int64_t, std::shared_ptr<PublishHealth>> publish_audio_health_, publish_video_health_;
+    std::map<std::string, std::shared_ptr<SubscribeHealth>> subscribe_audio_health_, subscribe_video_health_;
+    std::map<std::string, std::string> track_status_by_ssrc_;
+    std::int32_t stats_tick_count_ = 0;
 
     mutable std::mutex track_records_mutex_;
     std::vector<std::shared_ptr<TrackRecord>> track_records_;
