@@ -137,6 +137,13 @@ public:
     void ParticipantControl(const std::string& json, std::function<void(const std::string&)> on_success,
                             Failure on_failure);
     void SendFreeLayout(const std::string& json, std::function<void()> on_success, Failure on_failure);
+    // Starts a recording; success carries the recording's id.
+    void Record(const std::string& json, std::function<void(const std::string&)> on_success,
+                Failure on_failure);
+    void UnRecord(const std::string& json, std::function<void()> on_success, Failure on_failure);
+    void DropParticipant(const std::string& json, std::function<void(const std::string&)> on_success,
+                         Failure on_failure);
+    void CloseConference(std::function<void(const std::string&)> on_success, Failure on_failure);
     void GetFreeLayouts(const std::string& version, std::function<void(const std::string&)> on_success,
                         Failure on_failure);
     void GetBlackboardSnap(const std::string& snap_id, const std::string& layout_id,
@@ -173,6 +180,8 @@ public:
 
     // Connection test of every server operation; posts 3001 to on_failure when offline.
     bool CheckSignalingChannelOnline(const Failure& on_failure);
+    // Control requests carry a JSON object; anything else is refused before it is sent.
+    bool CheckJsonObject(const std::string& json, const Failure& on_failure);
     std::shared_ptr<ConferencePeerConnectionChannel> GetConferencePeerConnectionChannel(
         const std::string& session_id, const std::string& pcc_uid = {}) const;
 
@@ -247,6 +256,9 @@ private:
     // Posted notification: one task per observer, in registration order.
     void NotifyPosted(const std::function<void(ConferenceClientObserver&)>& call);
     void PostFailure(const Failure& on_failure, std::int32_t code, const std::string& text);
+    // Callbacks handed to the signaling channel, moved onto the event queue.
+    Failure Posted(Failure on_failure);
+    std::function<void(sio::message::ptr)> PostedText(std::function<void(const std::string&)> on_success);
     template <typename... A>
     std::function<void(A...)> WrapOnEventQueue(std::function<void(A...)> callback);
 

@@ -172,6 +172,23 @@ TEST_F(ConferenceRoom, TwoClientsMeetTalkAreControlledAndLeave)
     EXPECT_EQ(refused.code, 3003);
     EXPECT_FALSE(host.log.has(R"(mute {"from":")" + guest.id + R"(","track":"audio"})"));
 
+    // Recordings, layouts and group messages reach the room.
+    Result recorded, notJson;
+    host.client->Record("{}", recorded.okText(), recorded.fail());
+    host.client->Record("not json", notJson.okText(), notJson.fail());
+    ASSERT_TRUE(waitFor([&] { return recorded.count() == 1 && notJson.count() == 1; }));
+    ASSERT_EQ(recorded.successes, 1) << recorded.text;
+    EXPECT_EQ(notJson.code, 3001);
+    ASSERT_TRUE(waitFor([&] { return guest.log.has("record+ " + recorded.text + " server"); }));
+    EXPECT_TRUE(guest.client->CurrentConferenceInfo()->IsCloudRecording());
+    Result layout;
+    host.client->SendFreeLayout(R"({"cells":2})", layout.ok(), layout.fail());
+    ASSERT_TRUE(
+        waitFor([&] { return guest.log.has(R"(freeLayout {"cells":2,"updateBy":")" + host.id + "\"}"); }));
+    control->post("/conference/room/group",
+                  R"({"roomId":"room-two","type":"groupStarted","data":{"gid":1}})");
+    ASSERT_TRUE(waitFor([&] { return guest.log.has(R"(group groupStarted {"gid":1})"); }));
+
     const std::string firstGuestId = guest.id;
     Result left;
     guest.client->Leave(left.ok(), left.fail());
