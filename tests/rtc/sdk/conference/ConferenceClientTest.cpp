@@ -141,7 +141,13 @@ protected:
         log.take();
     }
 
-    zuv::platform::ManualClock clock;
+    // Outlives every test: a client may go last on an engine thread, and its queue with it.
+    static zuv::platform::ManualClock& virtualClock()
+    {
+        static auto* clock = new zuv::platform::ManualClock;
+        return *clock;
+    }
+    zuv::platform::ManualClock& clock = virtualClock();
     std::shared_ptr<ScriptedChannel> channel;
     std::shared_ptr<ConferenceClient> client;
     Log log;
