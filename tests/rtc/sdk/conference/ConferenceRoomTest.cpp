@@ -193,6 +193,7 @@ TEST_F(ConferenceRoom, TwoClientsMeetTalkAreControlledAndLeave)
     Result left;
     guest.client->Leave(left.ok(), left.fail());
     ASSERT_TRUE(waitFor([&] { return guest.log.has("disconnected 10010 no reason"); }));
+    ASSERT_TRUE(waitFor([&] { return left.count() == 1; }));  // posted to the leaver's own queue
     EXPECT_EQ(left.successes, 1);
     ASSERT_TRUE(waitFor([&] { return host.log.has("left " + firstGuestId); }));
     EXPECT_FALSE(host.client->CurrentConferenceInfo()->HasParticipant(firstGuestId));
@@ -304,6 +305,7 @@ TEST_F(ConferenceRoom, APublishedStreamIsSeenSubscribedAndEndedByItsOwnKind)
     Result unpublished;
     host.client->UnPublish(session, unpublished.ok(), unpublished.fail());
     ASSERT_TRUE(waitFor([&] { return guest.log.has("stream- " + session); }));
+    ASSERT_TRUE(waitFor([&] { return unpublished.count() == 1; }));
     EXPECT_EQ(unpublished.successes, 1);
     EXPECT_EQ(guest.client->RemoteStreamById(session), nullptr);
     Result unsubscribed;
