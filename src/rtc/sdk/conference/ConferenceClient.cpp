@@ -1088,7 +1088,8 @@ void ConferenceClient::GetConnectionStats(
 {
     auto pc = GetConferencePeerConnectionChannel(session_id);
     if (!pc) {
-        PostFailure(on_failure, base::kConferenceInvalidParam, "Invalid session id.");
+        ZUV_RTC_LOG(Warning, "Tried to get connection statistics from unknown stream.");
+        PostFailure(on_failure, base::kConferenceInvalidParam, "Stream is not published or subscribed.");
         return;
     }
     pc->GetConnectionStats(std::move(on_success), std::move(on_failure));
@@ -1100,7 +1101,8 @@ void ConferenceClient::GetStats(
 {
     auto pc = GetConferencePeerConnectionChannel(session_id);
     if (!pc) {
-        PostFailure(on_failure, base::kConferenceInvalidParam, "Invalid session id.");
+        ZUV_RTC_LOG(Warning, "Tried to get connection statistics from unknown stream.");
+        PostFailure(on_failure, base::kConferenceInvalidParam, "Stream is not published or subscribed.");
         return;
     }
     pc->GetStats(std::move(on_success), std::move(on_failure));
