@@ -132,8 +132,8 @@ function register(ctx) {
   }
 
   // What a subscriber receives: the tracks a publisher sends, else the scripted participant's.
-  function sourceFor(s) {
-    const publisher = [...sessions.values()].find((p) => p.kind === 'publish' && p.streamIds.includes(s.from));
+  function sourceFor(streamId) {
+    const publisher = [...sessions.values()].find((p) => p.kind === 'publish' && p.streamIds.includes(streamId));
     if (publisher && publisher.receivedTracks.length) {
       const { MediaStream } = engine();
       const audio = publisher.receivedTracks.find((t) => t.kind === 'audio');
@@ -164,15 +164,22 @@ function register(ctx) {
     for (const info of signaling.stream_infos || []) if (!s.streamIds.includes(info.stream_id)) s.streamIds.push(info.stream_id);
     await pc.setRemoteDescription({ type: 'offer', sdp: signaling.sdp });
     if (s.kind === 'subscribe') {
-      const source = sourceFor(s);
+      // Each offered section names its stream through the mids of the stream infos.
+      const streamOfMid = new Map();
+      for (const info of signaling.stream_infos || []) {
+        if (info.audio_mid >= 0) streamOfMid.set(String(info.audio_mid), info.stream_id);
+        if (info.video_mid >= 0) streamOfMid.set(String(info.video_mid), info.stream_id);
+      }
       const wanted = sections(signaling.sdp).filter((x) => x.direction === 'recvonly').map((x) => x.mid);
       for (const t of pc.getTransceivers()) {
         if (!wanted.includes(t.mid) || s.sent.some((x) => x.sender === t.sender)) continue;
+        const streamId = streamOfMid.get(t.mid) || s.from;
+        const source = sourceFor(streamId);
         const kind = t.receiver.track.kind;
         const track = kind === 'audio' ? source.audio : source.video;
         if (!track) continue;
         await t.sender.replaceTrack(forwarding ? track : null);
-        s.sent.push({ sender: t.sender, kind });
+        s.sent.push({ sender: t.sender, kind, streamId });
         t.direction = 'sendonly';
         if (t.sender.setStreams) t.sender.setStreams(source.stream);
       }
@@ -248,8 +255,8 @@ function register(ctx) {
     forwarding = !(req.body && req.body.enabled === false);
     for (const s of sessions.values()) {
       if (s.kind !== 'subscribe') continue;
-      const source = forwarding ? sourceFor(s) : null;
-      for (const { sender, kind } of s.sent) {
+      for (const { sender, kind, streamId } of s.sent) {
+        const source = forwarding ? sourceFor(streamId) : null;
         await sender.replaceTrack(source ? (kind === 'audio' ? source.audio : source.video) : null);
       }
     }

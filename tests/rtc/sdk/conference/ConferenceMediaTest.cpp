@@ -211,9 +211,15 @@ protected:
     }
     void TearDown() override
     {
-        for (auto& c : router.channels) c->ResetEventQueue();
-        router.channels.clear();
+        // No progress is being handed over once the router is off the channel.
         signaling->RemoveObserver(router);
+        std::vector<std::shared_ptr<ConferencePeerConnectionChannel>> channels;
+        {
+            std::lock_guard<std::mutex> lock(router.mutex);
+            channels.swap(router.channels);
+        }
+        for (auto& c : channels) c->ResetEventQueue();
+        channels.clear();
         signaling.reset();
     }
     std::shared_ptr<ConferencePeerConnectionChannel> channel(bool single_pc = false)
@@ -335,7 +341,7 @@ TEST_F(ConferenceMedia, SubscribedScriptedParticipantDeliversPictureAndToneAndRe
 
     // Without forwarding the picture stops arriving.
     control->post("/conference/media/forwarding", R"({"enabled":false})");
-    std::this_thread::sleep_for(500ms);
+    std::this_thread::sleep_for(1000ms);  // frames already on their way drain first
     const int stopped = frames.frames;
     std::this_thread::sleep_for(700ms);
     EXPECT_LE(frames.frames - stopped, 2);
@@ -378,6 +384,50 @@ TEST_F(ConferenceMedia, SingleConnectionAddsAndRemovesStreamsOnOneSession)
     EXPECT_EQ(transceivers[2]["direction"].asString(), "inactive");
     EXPECT_EQ(session["streamIds"].size(), 2u);
     EXPECT_EQ(published.get().size(), 1u);
+}
+
+TEST_F(ConferenceMedia, SingleConnectionSubscriptionAddsAForwardedPublisherAndRemovesIt)
+{
+    auto publisher = channel();
+    Outcome published;
+    publisher->Publish({stream(true, nullptr, "forwarded-camera")}, {base::PublishOptions{}}, published.ok(),
+                       published.fail());
+    ASSERT_TRUE(waitFor([&] { return published.done(); }));
+    ASSERT_TRUE(waitFor(
+        [&] { return serverSession(publisher->GetSessionId())["received"]["videoFrames"].asInt() > 0; }));
+
+    auto scripted = std::make_shared<base::RemoteStream>(kScripted, "scripted");
+    auto forwarded = std::make_shared<base::RemoteStream>("forwarded-camera", "local");
+    forwarded->has_audio_ = false;
+    auto subscriber = channel(true);
+    Outcome subscribed;
+    subscriber->Subscribe({scripted}, {base::SubscribeOptions{}}, subscribed.ok(), subscribed.fail());
+    ASSERT_TRUE(waitFor([&] { return subscribed.done(); }));
+    EXPECT_EQ(scripted->transceiver_label, "1");
+    ASSERT_NE(scripted->MediaStream(), nullptr);
+
+    Outcome added;
+    subscriber->AddSubscribeStream({forwarded}, {base::SubscribeOptions{}}, added.ok(), added.fail());
+    ASSERT_TRUE(waitFor([&] { return added.done(); }));
+    EXPECT_EQ(added.get(), std::vector<std::string>{"ok Ice restart success."});
+    EXPECT_EQ(forwarded->transceiver_label, "3");
+    ASSERT_TRUE(waitFor([&] { return forwarded->MediaStream() != nullptr; }));
+    const auto video = forwarded->MediaStream()->videoTracks();
+    ASSERT_EQ(video.size(), 1u);
+    FrameCounter frames;
+    video[0]->addOrUpdateSink(&frames, {});
+    EXPECT_TRUE(waitFor([&] { return frames.frames > 10; })) << frames.frames;
+    video[0]->removeSink(&frames);
+
+    Outcome removed;
+    subscriber->RemoveSubscribeStream({"forwarded-camera"}, removed.ok(), removed.fail());
+    ASSERT_TRUE(waitFor([&] { return removed.done(); }));
+    EXPECT_EQ(removed.get(), std::vector<std::string>{"ok Ice restart success."});
+    std::vector<std::string> offers;
+    const auto negotiations = serverSession(subscriber->GetSessionId())["negotiations"];
+    for (const auto& n : negotiations)
+        offers.push_back(n["offerType"].asString() + ":" + std::to_string(n["streams"].size()));
+    EXPECT_EQ(offers, (std::vector<std::string>{"new:1", "add:1", "remove:1"}));
 }
 
 }  // namespace

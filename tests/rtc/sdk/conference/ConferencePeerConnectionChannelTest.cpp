@@ -782,6 +782,19 @@ TEST_F(ConferenceChannelTest, EachRefusedCallHasOneOutcome)
     EXPECT_EQ(again.get(), std::vector<std::string>{"fail 3001 The stream is already added."});
     EXPECT_EQ(signaling->sent.size(), before);
 
+    // Adding an already published stream to a single connection: refused once, and a later server
+    // failure of the session is not reported to that call again.
+    Outcomes add;
+    auto single = make(true);
+    auto shared = localStream("S", 1, 0);
+    single->Publish({shared}, {}, nullptr, nullptr);
+    signaling->last("publish")->on_success("s3");
+    single->AddPublishStream({shared}, {}, add.success(), add.failure());
+    drain();
+    single->OnSignalingMessage(status("failure"), "gone");
+    advance(20s);
+    EXPECT_EQ(add.get(), std::vector<std::string>{"fail 3001 The stream is already added."});
+
     // Play without a stream on the session ends in a failure instead of silence.
     Outcomes control;
     auto idle = make();
