@@ -1,5 +1,6 @@
 #include "brush2/sm/DrawingStates.h"
 
+#include "brush2/sm/states/canvas/CanvasStates.h"
 #include "brush2/sm/states/freeline/FreeLineState.h"
 #include "brush2/state/StateManager.h"
 
@@ -26,6 +27,13 @@ StateRegistration rowWithContext(int order, std::vector<int> codes)
 void installDrawingStates()
 {
     StateRegistry::add(rowWithContext<FreeLineState>(3, {1002}));
+    StateRegistry::add(row<ResizeState>(15, {1011}));
+    StateRegistry::add(row<CanvasMoveState>(16, {1012, 6022}));
+    StateRegistry::add(row<CanvasZoomState>(17, {1013, 6023}));
+    StateRegistry::add(row<CanvasRotateState>(18, {1014, 6024, 6015}));
+    StateRegistry::add(row<CanvasAlignState>(19, {1036}));
+    StateRegistry::add(row<CanvasDragState>(45, {1064}));
+    StateRegistry::add(row<CanvasSetState>(46, {1065}));
     StateManager::setMaker([](const std::string& contextId) { return new StateManager(contextId); });
     GlobalStateMachine::setMaker([] { return std::make_shared<GlobalStateMachine>(); });
 }
