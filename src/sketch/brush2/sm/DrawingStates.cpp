@@ -1,5 +1,6 @@
 #include "brush2/sm/DrawingStates.h"
 
+#include "brush2/gesture/Recognizer.h"
 #include "brush2/sm/states/canvas/CanvasStates.h"
 #include "brush2/sm/states/freeline/FreeLineState.h"
 #include "brush2/state/StateManager.h"
@@ -36,6 +37,7 @@ void installDrawingStates()
     StateRegistry::add(row<CanvasSetState>(46, {1065}));
     StateManager::setMaker([](const std::string& contextId) { return new StateManager(contextId); });
     GlobalStateMachine::setMaker([] { return std::make_shared<GlobalStateMachine>(); });
+    Recognizer::setMaker([](int ppi) { return new Recognizer(ppi); });
 }
 
 // The whiteboard library links every object of this archive, so its views get real machines.
