@@ -22,6 +22,8 @@ struct Point : PointF {
     }
 };
 
+inline Point operator-(const Point& a, const Point& b) { return Point(a.x - b.x, a.y - b.y); }
+
 // Two corners; u() makes it the bounding box of both regions (NaN corners give way to numbers).
 struct Region {
     Point p1, p2;

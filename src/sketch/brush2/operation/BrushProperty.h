@@ -61,6 +61,8 @@ struct BrushGlobalProperty {
     bool shape2dInBackgroundLayer = false;
     unsigned backgroundColor = 0;
     bool widthFollowsScale = true;
+    // Off: a shape's frame and handles are hidden while it is being changed.
+    bool showShapeFrame = true;
 };
 
 }  // namespace Brush2

@@ -6,121 +6,516 @@
 
 #include "BrushShape.pb.h"
 #include "brush2/BrushContext.h"
+#include "brush2/BrushView.h"
 #include "brush2/Scene.h"
 #include "brush2/callback/BrushShapeCallback.h"
+#include "brush2/shape/anchor/Anchor.h"
+#include "brush2/shape/factory/ShapeFactory.h"
+#include "common/BrushConfigNew.h"
 
 namespace Brush2 {
 
 namespace {
+// Shapes are made on the render thread and, for snapshots and tests, on others: atomic.
 std::atomic<int> g_shapeNumber{0};
+
+BrushCanvas* canvasOf(BrushContext* context)
+{
+    Scene* scene = context ? context->getScene() : nullptr;
+    return scene ? scene->getCanvas() : nullptr;
+}
+}  // namespace
+
+Shape::Shape(BrushContext* context) : m_context(context)
+{
+    createId();
+    m_matrix = std::make_shared<Draw2d::Matrix>();
+    if (BrushCanvas* canvas = canvasOf(context)) m_createCanvasScaleX = canvas->getScaleX();
 }
 
-Shape::Shape(BrushContext* context) : m_context(context) {}
+Shape::Shape(const Shape& source, BrushContext* context, bool deep)
+    : std::enable_shared_from_this<Shape>(),
+      m_selected(source.m_selected),
+      m_clicked(source.m_clicked),
+      m_cloned(true),
+      m_width(source.m_width),
+      m_color(source.m_color),
+      m_context(context),
+      m_visible(source.m_visible),
+      m_enableChange(source.m_enableChange),
+      m_shapeId(source.m_shapeId),
+      m_shapeType(source.m_shapeType),
+      m_degrees(source.m_degrees),
+      m_enableClean(source.m_enableClean),
+      m_isDestory(source.m_isDestory),
+      m_isCreating(source.m_isCreating),
+      m_createCanvasScaleX(source.m_createCanvasScaleX),
+      m_metaType(source.m_metaType),
+      m_layerType(source.m_layerType),
+      m_enableSelect(source.m_enableSelect),
+      m_zIndex(source.m_zIndex),
+      m_savedZIndex(source.m_savedZIndex),
+      m_nextChildZ(source.m_nextChildZ)
+{
+    m_matrix = std::make_shared<Draw2d::Matrix>();
+    m_matrix->setMatrix(source.m_matrix->getMatrix());
+    for (const auto& child : source.m_children)
+        if (child)
+            if (auto copy = child->clone(context, deep)) m_children.push_back(std::move(copy));
+    for (Anchor* anchor : source.m_anchors)
+        if (anchor)
+            if (Anchor* copy = anchor->clone(context, this)) m_anchors.push_back(copy);
+    createId();
+}
 
 Shape::~Shape()
 {
+    Shape::destory();
+    destroyAnchors();
     for (auto& child : m_children)
-        if (child) child->m_parent = nullptr;
+        if (child) child->m_parent.reset();
+}
+
+std::shared_ptr<Shape> Shape::clone(BrushContext* context, bool deep)
+{
+    return std::make_shared<Shape>(*this, context, deep);
+}
+
+void Shape::cloneProperties(std::shared_ptr<Shape> target)
+{
+    if (!target) return;
+    target->m_width = m_width;
+    target->m_color = m_color;
 }
 
 void Shape::createId()
 {
-    char buf[96];
+    char buf[255] = {};
     std::snprintf(buf, sizeof buf, "%s_%d", m_context ? m_context->getRandomId().c_str() : "",
                   ++g_shapeNumber);
     m_shapeId = buf;
 }
 
+void Shape::updateShapeId(std::string id)
+{
+    m_shapeId = id;
+    for (auto it = m_anchors.rbegin(); it != m_anchors.rend(); ++it)
+        if (Shape* part = (*it)->getShape())
+            part->updateShapeId(id + "_" + std::to_string((*it)->getAnchorType()));
+}
+
+// Binary search over the z-ordered children: the same place as a scan from the back for the
+// first child not above the new one, without a quadratic page load.
 void Shape::addShape(std::shared_ptr<Shape> child, bool append)
 {
     if (!child) return;
     if (append) {
         m_children.push_back(child);
     } else {
+        if (child->m_zIndex < 0) {
+            child->setZIndex(m_nextChildZ);
+            m_nextChildZ += m_zIndexStep;
+        }
         if (std::find(m_children.begin(), m_children.end(), child) != m_children.end()) return;
-        if (child->m_zIndex < 0) child->m_zIndex = ++m_nextChildZ;
-        m_nextChildZ = std::max(m_nextChildZ, child->m_zIndex);
-        auto at = m_children.begin();
-        for (auto it = m_children.begin(); it != m_children.end(); ++it)
-            if ((*it)->m_zIndex <= child->m_zIndex) at = it + 1;
-        m_children.insert(at, child);
+        const int z = child->m_zIndex;
+        if (m_children.empty() || !m_children.back() || z < m_children.back()->m_zIndex) {
+            // Null entries are skipped by the scan; with none the children are sorted.
+            const bool hasNull = std::find(m_children.begin(), m_children.end(), nullptr) != m_children.end();
+            auto at = m_children.begin();
+            if (!hasNull) {
+                at = std::upper_bound(
+                    m_children.begin(), m_children.end(), z,
+                    [](int value, const std::shared_ptr<Shape>& s) { return value < s->m_zIndex; });
+            } else {
+                for (auto it = m_children.rbegin(); it != m_children.rend(); ++it)
+                    if (*it && (*it)->m_zIndex <= z) {
+                        at = it.base();
+                        break;
+                    }
+            }
+            m_children.insert(at, child);
+        } else {
+            m_children.push_back(child);
+        }
     }
-    child->m_parent = this;
+    child->m_parent = weak_from_this();
     child->didAddToSuperview();
 }
 
 void Shape::removeShape(const std::shared_ptr<Shape>& child)
 {
     auto it = std::find(m_children.begin(), m_children.end(), child);
-    if (it == m_children.end()) return;
+    if (it == m_children.end() || !child) return;
     std::shared_ptr<Shape> keep = *it;
     m_children.erase(it);
-    keep->m_parent = nullptr;
+    keep->m_parent.reset();
     keep->didRemoveFromSuperview();
+}
+
+bool Shape::isShapeExist(const std::shared_ptr<Shape>& child) const
+{
+    return std::find(m_children.begin(), m_children.end(), child) != m_children.end();
 }
 
 std::shared_ptr<Shape> Shape::findShape(const std::string& id)
 {
     if (id.empty()) return nullptr;
-    if (id == m_shapeId) return shared_from_this();
+    if (id == m_shapeId) {
+        // Shares the existing ownership; an anchor's rectangle part, owned by no shared
+        // pointer, comes back as a pointer that owns nothing.
+        if (auto self = weak_from_this().lock()) return self;
+        return std::shared_ptr<Shape>(std::shared_ptr<Shape>(), this);
+    }
     for (auto it = m_children.rbegin(); it != m_children.rend(); ++it)
-        if ((*it)->m_shapeId == id) return *it;
+        if (*it && (*it)->m_shapeId == id) return *it;
     return nullptr;
 }
 
-std::shared_ptr<Shape> Shape::clone(BrushContext* context, bool flag)
+Anchor* Shape::findAnchor(const std::string& id)
 {
-    auto copy = std::make_shared<Shape>(context);
-    copy->m_shapeType = m_shapeType;
-    copy->m_zIndex = m_zIndex;
-    copy->m_visible = m_visible;
-    copy->m_nextChildZ = m_nextChildZ;
-    for (auto& child : m_children) copy->addShape(child->clone(context, flag), true);
-    copy->createId();
-    return copy;
+    for (auto it = m_anchors.rbegin(); it != m_anchors.rend(); ++it)
+        if (Shape* part = (*it)->getShape())
+            if (part->findShape(id)) return *it;
+    return nullptr;
 }
 
-void Shape::serialize(BrushProto::Shape* out)
+void Shape::beforeDraw()
 {
-    out->set_shapetype(m_shapeType);
-    out->set_shapeid(m_shapeId);
-    out->set_visible(m_visible);
-    out->set_zindex(m_zIndex);
-    for (auto& child : m_children) child->serialize(out->add_childshapes());
+    for (auto& child : m_children)
+        if (child) child->beforeDraw();
 }
 
-void Shape::deserialize(const BrushProto::Shape& in)
+void Shape::draw()
+{
+    drawTree();
+}
+
+void Shape::drawTree()
+{
+    onDraw();
+    drawAnchors();
+    for (auto& child : m_children)
+        if (child) child->drawTree();
+}
+
+void Shape::drawAnchors()
+{
+    for (Anchor* anchor : m_anchors)
+        if (anchor) anchor->onDrawAnchor();
+}
+
+void Shape::afterDraw()
+{
+    for (auto& child : m_children)
+        if (child) child->afterDraw();
+}
+
+BrushGlobalProperty* Shape::globalProperty() const
+{
+    return m_context ? m_context->getGlobalProperty() : nullptr;
+}
+
+float Shape::getLineWidth(bool toView)
+{
+    BrushCanvas* canvas = canvasOf(m_context);
+    if (!canvas) return 0;
+    BrushGlobalProperty* global = globalProperty();
+    const bool perCreation = global ? global->widthFollowsScale : true;
+    const float created = m_createCanvasScaleX != 0 ? m_createCanvasScaleX : 1.0f;
+    float scale;
+    float reference;
+    if (toView) {
+        scale = perCreation ? canvas->getScaleX() / created : canvas->getScaleX();
+        reference = canvas->getViewWidth();
+    } else {
+        scale = perCreation ? 1.0f / created : canvas->getScaleX();
+        reference = canvas->getCanvasWidth();
+    }
+    return BrushConfigNew::getInstance()->getSizePx(scale, m_width.value, reference);
+}
+
+void Shape::rotate(float degrees)
+{
+    if (degrees == 0) return;
+    Point a, b;
+    getBounds(&a, &b);
+    const float cx = (a.x + b.x) / 2, cy = (a.y + b.y) / 2;
+    m_matrix->preTranslate(-cx, -cy);
+    m_matrix->preRotate(degrees);
+    m_matrix->preTranslate(cx, cy);
+    m_degrees += degrees;
+    if (m_degrees > 360)
+        m_degrees -= 360;
+    else if (m_degrees < 0)
+        m_degrees += 360;
+}
+
+void Shape::onMove(float dx, float dy, const char* uuid)
+{
+    move(dx, dy);
+    onShapeChanged(1, false, uuid);
+}
+
+void Shape::move(float dx, float dy)
+{
+    m_matrix->preTranslate(dx, dy);
+    for (auto& child : m_children)
+        if (child) {
+            child->move(dx, dy);
+            child->updateAnchors();
+        }
+}
+
+Anchor* Shape::hitAnchorTest(float x, float y)
+{
+    for (auto it = m_anchors.rbegin(); it != m_anchors.rend(); ++it)
+        if (*it && (*it)->hitTest(x, y)) return *it;
+    return nullptr;
+}
+
+Point Shape::getCenterPoint()
+{
+    Point a, b;
+    getBounds(&a, &b);
+    return Point((a.x + b.x) / 2, (a.y + b.y) / 2);
+}
+
+void Shape::getScreenBounds(Region& region)
+{
+    Point a, b;
+    getBounds(&a, &b);
+    BrushCanvas* canvas = canvasOf(m_context);
+    if (!canvas) return;
+    canvas->canvasToView(a.x, a.y, &region.p1.x, &region.p1.y);
+    canvas->canvasToView(b.x, b.y, &region.p2.x, &region.p2.y);
+}
+
+Anchor* Shape::getAnchor(int type) const
+{
+    for (Anchor* anchor : m_anchors)
+        if (anchor && anchor->getAnchorType() == type) return anchor;
+    return nullptr;
+}
+
+Point Shape::getAnchorPoint(int type) const
+{
+    if (Anchor* anchor = getAnchor(type)) return anchor->getCenterPoint();
+    return const_cast<Shape*>(this)->getCenterPoint();
+}
+
+float Shape::getAnchorWidth()
+{
+    if (m_anchors.empty()) return 10;
+    return m_anchors.front()->getAnchorWidth();
+}
+
+void Shape::resetMat()
+{
+    m_matrix->reset();
+    m_degrees = 0;
+}
+
+Point Shape::inverseMapPoint(const Point* p) const
+{
+    Point out;
+    if (!p) return out;
+    std::shared_ptr<Draw2d::Matrix> m = getMatrix();
+    if (m) m->inverseMapPoint(p->x, p->y, out.x, out.y);
+    return out;
+}
+
+bool Shape::isClockWise(Point a, Point b, Point c)
+{
+    return (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x) > 0;
+}
+
+void Shape::updateColor(HandleValue<unsigned int>& colour)
+{
+    m_color = colour;
+    for (auto& child : m_children)
+        if (child) child->updateColor(colour);
+}
+
+void Shape::updateWidth(HandleValue<float>& width)
+{
+    m_width = width;
+    for (auto& child : m_children)
+        if (child) child->updateWidth(width);
+}
+
+bool Shape::serialize(BrushProto::Shape& out)
+{
+    out.set_version(1);
+    out.set_shapetype(m_shapeType);
+    out.set_shapeid(m_shapeId);
+    out.set_visible(getVisible());
+    out.set_selected(false);
+    out.set_enableselect(selectable());
+    out.set_enableclean(m_enableClean);
+    out.set_zindex(m_zIndex);
+    out.set_layertype(m_layerType);
+    out.mutable_color()->set_handle(m_color.handle);
+    out.mutable_color()->set_value(m_color.value);
+    out.mutable_width()->set_handle(m_width.handle);
+    out.mutable_width()->set_value(m_width.value);
+    const float* m = m_matrix->getMatrix();
+    for (int i = 0; i < 9; ++i) out.add_matrix(m[i]);
+    out.set_degrees(m_degrees);
+    out.set_metatype(static_cast<float>(getMetaType()));
+    for (auto& child : m_children)
+        if (child && child->serializable()) child->serialize(*out.add_childshapes());
+    return true;
+}
+
+bool Shape::deserialize(const BrushProto::Shape& in)
 {
     m_shapeType = in.shapetype();
     m_shapeId = in.shapeid();
-    m_visible = in.has_visible() ? in.visible() : true;
-    m_zIndex = in.zindex();
-    m_children.clear();
-    for (const BrushProto::Shape& rec : in.childshapes()) {
-        std::shared_ptr<Shape> child = ShapeFactory::getShape(rec.shapetype(), m_context);
-        if (!child) continue;  // a kind this build cannot draw
-        child->deserialize(rec);
-        addShape(child, true);
+    setVisible(in.has_visible() ? in.visible() : true);
+    setSelected(in.selected());
+    m_enableSelect = in.has_enableselect() ? in.enableselect() : true;
+    setEnableClean(in.has_enableclean() ? in.enableclean() : true);
+    setZIndex(in.zindex());
+    setLayerType(in.has_layertype() ? in.layertype() : 1);
+    m_color.handle = in.color().handle();
+    m_color.value = in.color().value();
+    m_width.handle = in.width().handle();
+    m_width.value = in.width().value();
+    // A record may carry fewer than nine values: read only those present.
+    float* m = m_matrix->getMatrix();
+    for (int i = 0; i < 9 && i < in.matrix_size(); ++i) m[i] = in.matrix(i);
+    m_degrees = in.degrees();
+    if (in.has_metatype()) {
+        const float meta = in.metatype();
+        setMetaType(std::isfinite(meta) && meta > -2147483648.0f && meta < 2147483647.0f
+                        ? static_cast<int>(meta)
+                        : -1);
     }
+    m_children.clear();
+    for (const BrushProto::Shape& rec : in.childshapes())
+        addShape(ShapeFactory::getInstance().getShape(m_context, rec), false);
+    return true;
+}
+
+void Shape::destory()
+{
+    m_needsRebuild = false;
+    m_isDestory = true;
+    for (Anchor* anchor : m_anchors)
+        if (Shape* part = anchor ? anchor->getShape() : nullptr) part->destory();
+    for (auto& child : m_children)
+        if (child) child->destory();
+}
+
+void Shape::rebuild()
+{
+    m_needsRebuild = true;
+    m_isDestory = false;
+    if (m_selected)
+        for (Anchor* anchor : m_anchors)
+            if (anchor && anchor->getShape()) anchor->rebuild();
+    for (auto& child : m_children)
+        if (child) child->rebuild();
+}
+
+void Shape::setVisible(bool visible)
+{
+    m_visible = visible;
+    for (Anchor* anchor : m_anchors)
+        if (Shape* part = anchor ? anchor->getShape() : nullptr) part->setVisible(visible);
+    for (auto& child : m_children)
+        if (child) child->setVisible(visible);
+}
+
+void Shape::setSelected(bool selected)
+{
+    m_selected = selected;
+    for (Anchor* anchor : m_anchors) {
+        if (!anchor || !anchor->getShape()) continue;
+        anchor->setSelected(selected);
+        if (selected)
+            anchor->rebuild();
+        else
+            anchor->getShape()->destory();
+    }
+}
+
+void Shape::setIsCreating(bool on)
+{
+    m_isCreating = on;
+    for (auto& child : m_children)
+        if (child) child->setIsCreating(on);
+    for (Anchor* anchor : m_anchors)
+        if (Shape* part = anchor ? anchor->getShape() : nullptr) part->setIsCreating(on);
+}
+
+void Shape::setIsChanging(bool on)
+{
+    m_isChanging = on;
+    for (auto& child : m_children)
+        if (child) child->setIsChanging(on);
+    for (Anchor* anchor : m_anchors)
+        if (Shape* part = anchor ? anchor->getShape() : nullptr) part->setIsChanging(on);
+}
+
+void Shape::setMouseIn(bool in)
+{
+    if (in != m_mouseIn) rebuild();
+    m_mouseIn = in;
+}
+
+void Shape::addAnchor(Anchor* anchor)
+{
+    if (!anchor) return;
+    if (anchor->getAnchorType() >= ANCHOR_CUSTOM)
+        m_anchors.push_back(anchor);
+    else
+        m_anchors.insert(m_anchors.begin(), anchor);
+}
+
+void Shape::clearAnchors(bool all)
+{
+    auto keep = m_anchors.begin();
+    for (Anchor* anchor : m_anchors) {
+        if (anchor && (all || anchor->getAnchorType() < ANCHOR_CUSTOM))
+            delete anchor;
+        else
+            *keep++ = anchor;
+    }
+    m_anchors.erase(keep, m_anchors.end());
+}
+
+void Shape::destroyAnchors()
+{
+    for (Anchor* anchor : m_anchors) delete anchor;
+    m_anchors.clear();
+}
+
+void Shape::post(std::function<void()> task)
+{
+    Scene* scene = m_context ? m_context->getScene() : nullptr;
+    if (auto* view = scene ? dynamic_cast<BrushView*>(scene->getSceneCallback()) : nullptr)
+        view->post(std::move(task));
 }
 
 void Shape::onShapeChanged(int operationType, bool isUp, const char* uuid)
 {
-    BrushShapeChangedInfo info(m_shapeId.c_str(), m_shapeType, operationType);
+    Scene* scene = m_context ? m_context->getScene() : nullptr;
+    SceneCallback* view = scene ? scene->getSceneCallback() : nullptr;
+    if (!view || !view->getBrushShapeCallback()) return;
+    BrushShapeChangedInfo info(m_shapeId.c_str(), getShapeType(), operationType);
     info.isUp = isUp;
     if (uuid) info.setUuid(uuid);
+    if (operationType != 4) {
+        info.lineWidth = m_width.value * 1600;
+        info.color = m_color.value;
+    }
     doShapeChanged(info);
 }
 
 void Shape::doShapeChanged(BrushShapeChangedInfo& info)
 {
     if (m_context && m_context->getScene()) m_context->getScene()->doShapeChangedCallback(this, info);
-}
-
-std::shared_ptr<Shape> ShapeFactory::getShape(int kind, BrushContext* context)
-{
-    if (kind == 0) return std::make_shared<Shape>(context);
-    return nullptr;
 }
 
 }  // namespace Brush2

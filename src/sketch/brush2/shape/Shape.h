@@ -1,10 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "brush2/BrushGeometry.h"
+#include "brush2/operation/BrushProperty.h"
+#include "icore/Matrix.h"
 
 namespace BrushProto {
 class Shape;
@@ -12,78 +15,242 @@ class Shape;
 
 namespace Brush2 {
 
+class Anchor;
 class BrushContext;
 struct BrushShapeChangedInfo;
 
-// A shape of a page: a node of the page's shape tree. This is the plain shape a page uses as
-// its root; the drawing shapes derive from it and add their graphics.
+enum tagBrushShapeType : int {
+    SHAPE_BASE = 0,
+    SHAPE_2D = 1000,
+    SHAPE_SVG = 1002,
+    SHAPE_IMAGE = 1003,
+    SHAPE_BACKGROUND = 1004,
+    SHAPE_TEXT = 1005,
+    SHAPE_RECT = 1006,
+    SHAPE_DRAG_RECT = 1007,
+    SHAPE_MASK_LAYER = 1010,
+    SHAPE_GROUP = 1011,
+    SHAPE_COMBINATION = 1012,
+    SHAPE_LINE = 2001,
+    SHAPE_LINE2 = 2002,
+    SHAPE_MAGIC_LINE = 2003,
+    SHAPE_SMILE_LINE = 2004,
+    SHAPE_STRAIGHT_LINE = 2005,
+    SHAPE_SVG_LINE = 2006,
+    SHAPE_PEN_LINE = 2007,
+    SHAPE_ARC_LINE = 2008,
+    SHAPE_DAZZLING_LINE = 2009,
+    SHAPE_DOTTED_LINE = 2010,
+    SHAPE_ART_LINE1 = 2011,
+    SHAPE_ART_LINE2 = 2012,
+    SHAPE_ART_LINE4 = 2013,
+    SHAPE_ART_LINE3 = 2014,
+    SHAPE_ERASER_LINE = 2015,
+    SHAPE_ANCHOR_RECT = 3001,
+};
+
+enum AnchorType : int {
+    ANCHOR_ROTATE = 2,
+    ANCHOR_LEFT = 4,
+    ANCHOR_TOP_LEFT = 5,
+    ANCHOR_TOP = 6,
+    ANCHOR_TOP_RIGHT = 7,
+    ANCHOR_RIGHT = 8,
+    ANCHOR_BOTTOM_RIGHT = 9,
+    ANCHOR_BOTTOM = 10,
+    ANCHOR_BOTTOM_LEFT = 11,
+    ANCHOR_CUSTOM = 12,
+};
+
+enum tagBrushShapeMetaType : int { META_SCALE_X = 2, META_SCALE_Y = 4, META_SCALE = 8, META_ROTATE = 16 };
+
+class Shape;
+using AnchorCallback = void (*)(Shape*, Anchor*, const char*);
+
+// A shape of a page: a node of the page's shape tree. A page's root is a plain shape; the
+// drawing shapes derive from it and add their graphics.
 class Shape : public std::enable_shared_from_this<Shape> {
 public:
     explicit Shape(BrushContext* context);
+    Shape(const Shape& source, BrushContext* context, bool deep);
+    Shape& operator=(const Shape&) = delete;
     virtual ~Shape();
 
-    const std::string& getShapeId() const { return m_shapeId; }
-    void setShapeId(std::string id) { m_shapeId = std::move(id); }
-    int getShapeType() const { return m_shapeType; }
-    int getZIndex() const { return m_zIndex; }
-    void setZIndex(int z) { m_zIndex = z; }
-    Shape* getParent() const { return m_parent; }
-    BrushContext* getContext() const { return m_context; }
-
-    // "%s_%d": the context's random id and a process-wide running number from 1.
-    void createId();
-
-    // append: push last, no check. Otherwise a listed child is not added again, a negative
-    // z-index takes the next one, and the child goes after the last child not above it.
-    void addShape(std::shared_ptr<Shape> child, bool append);
-    void removeShape(const std::shared_ptr<Shape>& child);
-    std::vector<std::shared_ptr<Shape>>& getChildShapes() { return m_children; }
-    int getChildCount() const { return static_cast<int>(m_children.size()); }
-    // Empty for an empty id; this shape for its own id; else the last direct child with it.
-    std::shared_ptr<Shape> findShape(const std::string& id);
-
-    // Tells the host through the page that this shape changed (operation types 0 to 8).
-    void onShapeChanged(int operationType, bool isUp, const char* uuid);
-    virtual void doShapeChanged(BrushShapeChangedInfo& info);
-
-    virtual std::shared_ptr<Shape> clone(BrushContext* context, bool flag);
-    virtual void serialize(BrushProto::Shape* out);
-    virtual void deserialize(const BrushProto::Shape& in);
-    virtual void rebuild() {}
-    virtual void setVisible(bool visible) { m_visible = visible; }
-    virtual bool getEnableClean() const { return true; }
-    virtual bool isGroupType() const { return false; }
-    // The shape's bounds in view pixels; a plain shape has none and leaves the region alone.
-    virtual void getScreenBounds(Region&) {}
-    // Canvas corners of the shape's local box (0, 0)-(1, 1), through its matrix.
-    virtual void getBounds(Point* low, Point* high)
+    virtual std::shared_ptr<Shape> clone(BrushContext* context, bool deep);
+    virtual void cloneProperties(std::shared_ptr<Shape> target);
+    virtual void beforeDraw();
+    virtual void draw();
+    virtual void drawAnchors();
+    virtual void afterDraw();
+    virtual float getLineWidth(bool toView);
+    virtual void setWidth(HandleValue<float>& width) { m_width = width; }
+    virtual void setColor(HandleValue<unsigned int>& colour) { m_color = colour; }
+    virtual void setZIndex(int z)
     {
-        if (low) *low = Point(0, 0);
-        if (high) *high = Point(1, 1);
+        m_savedZIndex = m_zIndex;
+        m_zIndex = z;
     }
-    virtual float getRotate() const { return 0; }
-    // Anchors (handles) arrive with the drawing shapes; a plain shape has none.
-    virtual bool hasAnchor(int) const { return false; }
-    virtual Point getAnchorPoint(int) const { return Point(0.5f, 0.5f); }
+    virtual void rotate(float degrees);
+    virtual void onMove(float dx, float dy, const char* uuid);
+    virtual void move(float dx, float dy);
+    virtual bool hitTest(float, float) { return false; }
+    virtual Anchor* hitAnchorTest(float x, float y);
+    virtual Point getCenterPoint();
+    // Canvas corners of the shape; the plain shape leaves both unchanged.
+    virtual void getBounds(Point*, Point*) {}
+    virtual void setBounds(Point, Point) {}
+    virtual void getScreenBounds(Region& region);
+    virtual void getTargetBounds(Point* first, Point* second) { getBounds(first, second); }
+    virtual bool selectable() const { return m_enableSelect; }
+    virtual bool isGroupType() const { return false; }
+    // append: push last, no check. Otherwise a negative z-index takes the next automatic one, a
+    // listed child is not added again, and the child goes after the last child not above it.
+    virtual void addShape(std::shared_ptr<Shape> child, bool append);
+    virtual void removeShape(const std::shared_ptr<Shape>& child);
+    virtual bool isShapeExist(const std::shared_ptr<Shape>& child) const;
     virtual void didAddToSuperview() {}
     virtual void didRemoveFromSuperview() {}
+    virtual Point getAnchorPoint(int type) const;
+    virtual void initAnchors() {}
+    virtual void updateAnchors() {}
+    virtual void resetMat();
+    virtual std::shared_ptr<Draw2d::Matrix> getMatrix() const { return m_matrix; }
+    virtual void setMatrix(std::shared_ptr<Draw2d::Matrix> m)
+    {
+        if (m) m_matrix = std::move(m);
+    }
+    virtual void setMatrixWithCopy(std::shared_ptr<Draw2d::Matrix> m)
+    {
+        if (m) m_matrix->setMatrix(m->getMatrix());
+    }
+    virtual bool serializable() const { return true; }
+    // The existing pointer form; both write the same record.
+    bool serialize(BrushProto::Shape* out) { return out ? serialize(*out) : false; }
+    virtual bool serialize(BrushProto::Shape& out);
+    virtual bool deserialize(const BrushProto::Shape& in);
+    virtual void destory();
+    virtual void rebuild();
+    virtual bool getIsDestory() const { return m_isDestory; }
+    virtual void setVisible(bool visible);
+    virtual bool getVisible() const { return m_visible; }
+    // "%s_%d": the context's random id and a process-wide running number from 1.
+    virtual void createId();
+    virtual void updateShapeId(std::string id);
+    virtual void setShapeId(std::string id) { m_shapeId = std::move(id); }
+    virtual Anchor* findAnchor(const std::string& id);
+    // Empty for an empty id; this shape (sharing its ownership) for its own id; else the last
+    // direct child with it.
+    virtual std::shared_ptr<Shape> findShape(const std::string& id);
+    virtual bool getEnableEraser() const { return true; }
+    virtual void setMouseIn(bool in);
+    virtual bool getMouseIn() const { return m_mouseIn; }
+    virtual void onClicked(bool clicked) { m_clicked = clicked; }
+    virtual bool getIsClicked() const { return m_clicked; }
+    virtual void setShapeType(int type) { m_shapeType = type; }
+    virtual int getShapeType() const { return m_shapeType; }
+    virtual void setMetaType(int meta) { m_metaType = meta; }
+    virtual int getMetaType() const { return m_metaType; }
+    virtual float getCreateCanvasScaleX() const { return m_createCanvasScaleX; }
+    virtual void updateColor(HandleValue<unsigned int>& colour);
+    virtual void updateWidth(HandleValue<float>& width);
+    virtual void setLayerType(int layer) { m_layerType = layer; }
+    virtual int getLayerType() const { return m_layerType; }
+    // Tells the host through the page that this shape changed (operation types 0 to 8).
+    void onShapeChanged(int operationType, bool isUp, const char* uuid);
+    virtual void setSelected(bool selected);
+    virtual void doShapeChanged(BrushShapeChangedInfo& info);
+    virtual Anchor* newAnchor(int, Point, AnchorCallback, bool) { return nullptr; }
+    virtual bool isDraw() { return true; }
+    virtual void onDraw() {}
+
+    virtual float getRotate() const { return m_degrees; }
+    virtual void zoom(float, float, float) {}
+    // Whether the shape has an anchor of the type (the page reports the rotation handle).
+    virtual bool hasAnchor(int type) const { return getAnchor(type) != nullptr; }
+
+    BrushContext* getContext() const { return m_context; }
+    Shape* getParent() const { return m_parent.lock().get(); }
+    int getChildCount() const { return static_cast<int>(m_children.size()); }
+    std::vector<std::shared_ptr<Shape>>& getChildShapes() { return m_children; }
+    const std::string& getShapeId() const { return m_shapeId; }
+    bool compare(const std::string& id) const { return id == m_shapeId; }
+    int getZIndex() const { return m_zIndex; }
+    int getSavedZIndex() const { return m_savedZIndex; }
+    void saveZIndex() { m_savedZIndex = m_zIndex; }
+    void restoreZIndex()
+    {
+        m_zIndex = m_savedZIndex;
+        m_savedZIndex = -1;
+    }
+    void swapZIndex() { std::swap(m_zIndex, m_savedZIndex); }
+    bool isSelected() const { return m_selected; }
+    bool getEnableChange() const { return m_enableChange; }
+    void setEnableChange(bool on) { m_enableChange = on; }
+    bool getEnableClean() const { return m_enableClean; }
+    void setEnableClean(bool on) { m_enableClean = on; }
+    bool getIsCreating() const { return m_isCreating; }
+    void setIsCreating(bool on);
+    bool getIsChanging() const { return m_isChanging; }
+    void setIsChanging(bool on);
+    bool getIsCloned() const { return m_cloned; }
+    bool getNeedsRebuild() const { return m_needsRebuild; }
+    void setMetaType(tagBrushShapeMetaType flag, bool on)
+    {
+        if (on)
+            m_metaType |= flag;
+        else
+            m_metaType &= ~flag;
+    }
+    bool isSupportMeta(tagBrushShapeMetaType flag) const { return (m_metaType & flag) != 0; }
+    void addAnchor(Anchor* anchor);
+    void clearAnchors(bool all);
+    void destroyAnchors();
+    const std::vector<Anchor*>& getAnchors() const { return m_anchors; }
+    Anchor* getAnchor(int type) const;
+    float getAnchorWidth();
+    HandleValue<unsigned int>& getColor() { return m_color; }
+    HandleValue<float>& getWidth() { return m_width; }
+    void setStrokeColor(int) {}
+    void post(std::function<void()> task);
+    Point inverseMapPoint(const Point* p) const;
+    static bool isClockWise(Point a, Point b, Point c);
 
 protected:
+    int m_zIndexStep = 1000;
+    float m_unitExtent = 1.0f;
+    float m_unitOrigin = 0.0f;
+    std::vector<Anchor*> m_anchors;
+    bool m_selected = false;
+    bool m_mouseIn = false;
+    bool m_clicked = false;
+    bool m_needsRebuild = true;
+    bool m_cloned = false;
+    std::vector<std::shared_ptr<Shape>> m_children;
+    std::shared_ptr<Draw2d::Matrix> m_matrix;
+    HandleValue<float> m_width;
+    HandleValue<unsigned int> m_color;
     BrushContext* m_context;
-    Shape* m_parent = nullptr;
+    bool m_visible = true;
+    bool m_enableChange = true;
     std::string m_shapeId;
     int m_shapeType = 0;
-    int m_zIndex = -1;
-    bool m_visible = true;
+    float m_degrees = 0;
+    bool m_enableClean = true;
+    bool m_isDestory = false;
+    bool m_isCreating = false;
+    bool m_isChanging = false;
+    float m_createCanvasScaleX = 1.0f;
+    int m_metaType = -1;
+    int m_layerType = 1;
+    bool m_enableSelect = true;
+    std::weak_ptr<Shape> m_parent;
+    int m_zIndex = 0;
+    int m_savedZIndex = -1;
     int m_nextChildZ = 0;
-    std::vector<std::shared_ptr<Shape>> m_children;
-};
 
-// Makes an empty shape of a kind for restoring a record; kind 0 is the plain shape, the other
-// kinds arrive with the drawing shapes (null until then).
-class ShapeFactory {
-public:
-    static std::shared_ptr<Shape> getShape(int kind, BrushContext* context);
+    // The base draw walk, called directly (not through the table) on children.
+    void drawTree();
+    BrushGlobalProperty* globalProperty() const;
 };
 
 }  // namespace Brush2

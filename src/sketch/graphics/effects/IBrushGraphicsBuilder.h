@@ -1,7 +1,14 @@
 #pragma once
 
+#include "graphics/effects/IBrushEffects.h"
+#include "graphics/effects/IGraphicsShape2d.h"
+#include "graphics/effects/IPathEffects.h"
 #include "graphics/effects/IScreenShot.h"
 #include "graphics/world/World.h"
+
+namespace effects {
+class ZOrderManager;
+}
 
 namespace effects {
 
@@ -18,6 +25,14 @@ public:
     virtual gfx::IWorld* getWorld() = 0;
     virtual IEraserEffect* newEraserEffect() = 0;
     virtual IScreenShot* newScreenShot() = 0;
+    // A new path-effects object of the builder's world, owned by the caller; null without a world.
+    virtual IPathEffects* newPathEffects(PathConfig&) { return nullptr; }
+    virtual IGraphicsShape2d* newGraphicsShape2d() { return nullptr; }
+    virtual VirtualPen::IArtBrush* newArtBrush(int) { return nullptr; }
+    virtual timer::IBrushTimer* newBrushTimer() { return nullptr; }
+    virtual ISmileBrush* newSmileBrush(int) { return nullptr; }
+    virtual IBrushEffect* newMagicBrush(MagicBrushParams&) { return nullptr; }
+    virtual IBrushEffect* newDazzlingBrush(ZOrderManager*, float, int, int, bool) { return nullptr; }
 };
 
 }  // namespace effects

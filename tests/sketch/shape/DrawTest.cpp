@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "ViewFixture.h"
+#include "brush2/shape/EffectLines.h"
+#include "brush2/shape/StrokeShapes.h"
+
+using namespace Brush2;
+using Calls = std::vector<std::string>;
+
+namespace {
+
+void frame(Shape& s)
+{
+    s.beforeDraw();
+    s.draw();
+    s.afterDraw();
+}
+
+// The calls on effects whose names start with the prefix.
+Calls only(const Calls& calls, const std::string& prefix)
+{
+    Calls out;
+    for (const std::string& c : calls)
+        if (c.rfind(prefix, 0) == 0) out.push_back(c);
+    return out;
+}
+
+}  // namespace
+
+// Each frame hands only the new points over, in view pixels; a rebuild replays them all.
+TEST(Drawing, StrokeHandsOverOnlyNewPoints)
+{
+    test::ViewPage page;
+    test::onRender([&] {
+        auto line = std::make_shared<LineShape>(page.context());
+        line->init(5, HandleValue<float>{-1, 0.002f}, HandleValue<unsigned int>{-1, 0xff0000ffu}, 1);
+        line->moveTo(PointF{100, 50, 0});
+        line->moveTo(PointF{110, 60, 8});
+        EXPECT_EQ(page.log.made, 0);  // nothing is made before the first draw
+        page.log.take();
+        frame(*line);
+        Calls first = page.log.take();
+        ASSERT_GE(first.size(), 3u);
+        EXPECT_EQ(first[first.size() - 2], "path.moveTo(100,50,w=2)");
+        EXPECT_EQ(first.back(), "path.quadTo(110,60,end=0,w=2)");
+        line->moveTo(PointF{120, 55, 8});
+        frame(*line);
+        EXPECT_EQ(page.log.take(), (Calls{"path.quadTo(120,55,end=0,w=2)"}));
+        frame(*line);
+        EXPECT_TRUE(page.log.take().empty());  // nothing new: nothing handed over
+        line->rebuild();
+        frame(*line);
+        Calls replay = page.log.take();
+        EXPECT_EQ(std::count_if(replay.begin(), replay.end(),
+                                [](const std::string& c) { return c.rfind("path.quadTo", 0) == 0; }),
+                  2);
+    });
+}
+
+TEST(Drawing, EffectBrushesGetTheTouchStream)
+{
+    test::ViewPage page;
+    test::onRender([&] {
+        auto art = std::make_shared<ArtLineShape>(page.context());
+        art->setLineType(3);
+        art->moveTo(PointF{10, 10, 0});
+        art->moveTo(PointF{20, 10, 5});
+        art->up(PointF{30, 10, 5});
+        page.log.take();
+        frame(*art);
+        EXPECT_EQ(only(page.log.take(), "art."),
+                  (Calls{"art.mode(2)", "art.before", "art.down(10,10)", "art.move(20,10)", "art.up(30,10)",
+                         "art.after", "art.draw"}));
+        auto smile = std::make_shared<SmileShape>(page.context());
+        frame(*smile);
+        EXPECT_TRUE(only(page.log.take(), "smile").empty());  // no point yet: no effect
+        smile->moveTo(PointF{1, 2, 0});
+        frame(*smile);
+        Calls s = page.log.take();
+        EXPECT_EQ(s.back(), "smile.down(1,2)");
+        auto dazzling = std::make_shared<DazzlingLineShape>(page.context());
+        dazzling->init(1, 2, true);
+        dazzling->moveTo(PointF{5, 5, 0});
+        frame(*dazzling);
+        Calls d = page.log.take();
+        EXPECT_NE(std::find(d.begin(), d.end(), "new dazzling(star=1)"), d.end());
+        dazzling->rebuild();
+        dazzling->moveTo(PointF{6, 5, 0});
+        frame(*dazzling);
+        d = page.log.take();
+        EXPECT_NE(std::find(d.begin(), d.end(), "new dazzling(star=0)"), d.end());  // the trail was one-shot
+        EXPECT_EQ(std::count_if(d.begin(), d.end(),
+                                [](const std::string& c) {
+                                    return c.rfind("dazzling.", 0) == 0 &&
+                                           c.find("delete") == std::string::npos;
+                                }),
+                  2);
+    });
+}
+
+// The marker keeps the z-order it took first: re-shows must not walk the 16-bit counter
+// round to the bottom layer.
+TEST(Drawing, HoverMarkerHidesAfterTimeOutAndKeepsItsLevel)
+{
+    test::ViewPage page;
+    test::onRender([&] {
+        auto hover = std::make_shared<MouseHoverShape>(page.context());
+        ASSERT_NE(page.builder->timer, nullptr);
+        EXPECT_FLOAT_EQ(page.builder->timer->time, 1000);
+        EXPECT_FALSE(hover->serializable());
+        const int before = page.scene()->getZOrderManager()->getLevel(effects::LEVEL_LASER);
+        for (int shown = 0; shown < 300; ++shown) {
+            Point p(50, 60);
+            hover->setPoint(p);
+            hover->getGraphicsShape2d();
+            page.builder->timer->fire();  // 1000 ms pass without a new position
+            EXPECT_FALSE(hover->getNeedsRebuild());
+        }
+        EXPECT_EQ(page.scene()->getZOrderManager()->getLevel(effects::LEVEL_LASER), before + 1);
+        EXPECT_EQ(hover->getQuadZOrder(), before + 1);
+    });
+}

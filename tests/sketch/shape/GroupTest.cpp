@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "BrushShape.pb.h"
+#include "ShapeFixture.h"
+#include "brush2/shape/ShapeGroup.h"
+#include "brush2/shape/factory/ShapeFactory.h"
+
+using namespace Brush2;
+
+namespace {
+
+std::shared_ptr<RectShape> rect(test::Page& page, Point a, Point b)
+{
+    auto r = std::make_shared<RectShape>(page.context());
+    r->init(a, b);
+    return r;
+}
+
+void expectNear(const Point& p, float x, float y)
+{
+    EXPECT_NEAR(p.x, x, 1e-2);
+    EXPECT_NEAR(p.y, y, 1e-2);
+}
+
+}  // namespace
+
+TEST(Group, FrameEnclosesTheChildrenAtEveryZoom)
+{
+    for (float zoom : {1.0f, 2.5f}) {
+        test::Page page;
+        page.scene.getCanvas()->postScale(zoom, zoom);
+        page.scene.getCanvas()->postTranslate(30, -20);
+        ShapeGroup group(page.context());
+        Region empty;
+        group.getScreenBounds(empty);
+        EXPECT_EQ(empty.p1.x, 0);
+        EXPECT_EQ(empty.p2.y, 0);
+        std::vector<std::shared_ptr<Shape>> kids{rect(page, {10, 10}, {50, 30}),
+                                                 rect(page, {40, 20}, {90, 80})};
+        group.init(kids);
+        expectNear(group.getAnchorPoint(ANCHOR_TOP_LEFT), 10, 10);
+        expectNear(group.getAnchorPoint(ANCHOR_BOTTOM_RIGHT), 90, 80);
+        EXPECT_EQ(kids[0]->getParent(), nullptr);  // the group is not owned by a shared pointer here
+    }
+}
+
+TEST(Group, SavedGroupComesBackWithItsChildrenAndACloneHasNewOnes)
+{
+    test::Page page;
+    auto group = std::make_shared<ShapeGroup>(page.context());
+    std::vector<std::shared_ptr<Shape>> kids{rect(page, {0, 0}, {10, 10}), rect(page, {20, 0}, {30, 10})};
+    kids[1]->setZIndex(4);
+    group->init(kids);
+    EXPECT_EQ(kids[0]->getParent(), group.get());
+    BrushProto::Shape rec;
+    group->serialize(rec);
+    auto back = ShapeFactory::getInstance().getShape(page.context(), rec);
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->isGroupType());
+    ASSERT_EQ(back->getChildCount(), 2);
+    EXPECT_EQ(back->getChildShapes()[1]->getShapeId(), kids[1]->getShapeId());
+    auto copy = group->clone(page.context(), true);
+    ASSERT_EQ(copy->getChildCount(), 2);
+    EXPECT_NE(copy->getChildShapes()[0]->getShapeId(), kids[0]->getShapeId());
+}
+
+TEST(Group, RotationTurnsOnlyTheFrame)
+{
+    test::Page page;
+    ShapeGroup group(page.context());
+    std::vector<std::shared_ptr<Shape>> kids{rect(page, {0, 0}, {10, 10})};
+    group.init(kids);
+    group.rotate(45);
+    EXPECT_FLOAT_EQ(kids[0]->getRotate(), 0);
+    group.move(5, 0);  // moving reaches the children
+    expectNear(kids[0]->getAnchorPoint(ANCHOR_TOP_LEFT), 5, 0);
+}
+
+struct CombinationPage : test::Page {
+    CombinationPage()
+    {
+        a = rect(*this, {0, 0}, {100, 50});
+        b = rect(*this, {100, 50}, {200, 100});
+        scene.addShape(a, false);
+        scene.addShape(b, false);
+        combo = std::make_shared<ShapeCombination>(context());
+        std::vector<std::shared_ptr<Shape>> shapes{a, b};
+        combo->init(shapes);
+    }
+    std::shared_ptr<RectShape> a, b;
+    std::shared_ptr<ShapeCombination> combo;
+};
+
+TEST(Combination, MoveAndScaleCarryTheChildren)
+{
+    CombinationPage page;
+    EXPECT_FALSE(page.combo->isSupportMeta(META_SCALE_X));
+    page.combo->move(10, 5);
+    expectNear(page.a->getAnchorPoint(ANCHOR_TOP_LEFT), 10, 5);
+    expectNear(page.b->getAnchorPoint(ANCHOR_BOTTOM_RIGHT), 210, 105);
+    page.combo->beforeModify(ANCHOR_BOTTOM_RIGHT);
+    page.combo->moveAnchorTo(ANCHOR_BOTTOM_RIGHT, Point(410, 105));  // twice as wide
+    EXPECT_TRUE(page.combo->afterModify(ANCHOR_BOTTOM_RIGHT, false));
+    expectNear(page.b->getAnchorPoint(ANCHOR_TOP_LEFT), 210, 55);
+    expectNear(page.b->getAnchorPoint(ANCHOR_BOTTOM_RIGHT), 410, 105);
+}
+
+TEST(Combination, RefusedResizeRollsEverythingBack)
+{
+    CombinationPage page;
+    page.combo->beforeModify(ANCHOR_BOTTOM_RIGHT);
+    page.combo->moveAnchorTo(ANCHOR_BOTTOM_RIGHT, Point(4, 100));  // the children become too narrow
+    EXPECT_FALSE(page.combo->afterModify(ANCHOR_BOTTOM_RIGHT, false));
+    expectNear(page.a->getAnchorPoint(ANCHOR_BOTTOM_RIGHT), 100, 50);
+    expectNear(page.combo->getAnchorPoint(ANCHOR_BOTTOM_RIGHT), 200, 100);
+    page.combo->beforeModify(ANCHOR_BOTTOM_RIGHT);
+    page.combo->moveAnchorTo(ANCHOR_BOTTOM_RIGHT, Point(100, 100));
+    EXPECT_TRUE(page.combo->afterModify(ANCHOR_BOTTOM_RIGHT, true));  // a replay is not asked
+}
+
+TEST(Combination, CopyOwnsClonesNamedAfterIt)
+{
+    CombinationPage page;
+    const std::string aId = page.a->getShapeId();
+    page.combo->setShapeId("sel");
+    EXPECT_EQ(page.a->getShapeId(), aId);
+    auto copy = std::static_pointer_cast<ShapeCombination>(page.combo->clone(page.context(), true));
+    copy->setShapeId("X");
+    ASSERT_EQ(copy->getChildInfos().size(), 2u);
+    EXPECT_EQ(copy->getChildInfos()[0].shape->getShapeId(), "X_0");
+    EXPECT_EQ(copy->getChildInfos()[1].shape->getShapeId(), "X_1");
+    EXPECT_EQ(page.scene.getShapes()->size(), 4u);
+    copy->destoryChild();
+    EXPECT_TRUE(copy->allChildRemove());
+    EXPECT_FALSE(page.combo->allChildRemove());
+}
+
+TEST(Combination, ReadBackFindsItsChildrenOnThePage)
+{
+    CombinationPage page;
+    BrushProto::Shape rec;
+    page.combo->serialize(rec);
+    auto back = std::dynamic_pointer_cast<ShapeCombination>(
+        ShapeFactory::getInstance().getShape(page.context(), rec));
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->getChildInfos().size(), 2u);
+    EXPECT_TRUE(back->hasChild(page.b));
+    rec.MutableExtension(BrushProto::shapeCombination)->set_childshapeid(0, "gone");
+    back = std::dynamic_pointer_cast<ShapeCombination>(
+        ShapeFactory::getInstance().getShape(page.context(), rec));
+    EXPECT_EQ(back->getChildInfos().size(), 1u);
+}

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "BrushShape.pb.h"
+#include "ShapeFixture.h"
+#include "brush2/shape/ImageShape.h"
+
+using namespace Brush2;
+
+namespace {
+
+struct TempFiles {
+    TempFiles()
+    {
+        char pattern[] = "/tmp/zuv-image-XXXXXX";
+        dir = mkdtemp(pattern);
+        picture = dir + "/a.png";
+        FILE* f = std::fopen(picture.c_str(), "w");
+        std::fputs("png", f);
+        std::fclose(f);
+        fifo = dir + "/pipe";
+        mkfifo(fifo.c_str(), 0600);
+    }
+    ~TempFiles()
+    {
+        unlink(picture.c_str());
+        unlink(fifo.c_str());
+        rmdir(dir.c_str());
+    }
+    std::string dir, picture, fifo;
+};
+
+}  // namespace
+
+TEST(Image, AddressesDecideWhatIsOpened)
+{
+    TempFiles files;
+    struct Case {
+        std::string url;
+        bool localFiles;
+        std::string imagePath;
+        bool pending;
+    } cases[] = {
+        {"file://" + files.picture, true, "file:" + files.picture, false},
+        {"file://" + files.picture, false, "", false},  // someone else's picture: never opened
+        {"FILE://" + files.picture, true, "", true},    // upper case: a remote address
+        {"", true, "", true},
+        {"file://", true, "", false},
+        {"file://" + files.fifo, true, "", false},  // not a regular file: refused without blocking
+        {"file://" + files.dir + "/missing.png", true, "", false},
+        {"https://example.invalid/p.png", false, "", true},
+    };
+    for (const Case& c : cases) {
+        test::Page page;
+        ImageShape image(page.context());
+        image.init(Point(0, 0), Point(100, 50), 1, 1, c.url, false, c.localFiles);
+        EXPECT_EQ(image.getUrl(), c.url);
+        EXPECT_EQ(image.getImagePath(), c.imagePath) << c.url;
+        EXPECT_EQ(image.getDownloadPending(), c.pending) << c.url;
+    }
+}
+
+TEST(Image, ReadBackNeverOpensLocalFilesOfAPeer)
+{
+    TempFiles files;
+    test::Page page;
+    ImageShape image(page.context());
+    image.init(Point(0, 0), Point(100, 50), 1, 1, "file://" + files.picture, false, true);
+    BrushProto::Shape rec;
+    image.serialize(rec);
+    EXPECT_EQ(rec.GetExtension(BrushProto::imageShape).url(), "file://" + files.picture);
+    ImageShape back(page.context());
+    EXPECT_TRUE(back.deserialize(rec));  // a received page: no project is being opened
+    EXPECT_EQ(back.getUrl(), "file://" + files.picture);
+    EXPECT_EQ(back.getImagePath(), "");
+    ImageShape plain(page.context());
+    BrushProto::Shape bare;
+    bare.set_shapetype(1003);
+    EXPECT_TRUE(plain.deserialize(bare));
+    EXPECT_EQ(plain.getUrl(), "");
+    EXPECT_TRUE(image.getEnableEraser());
+}
+
+TEST(Image, DrawingPassDropsAnAddressWithoutADownloader)
+{
+    test::Page page;
+    ImageShape image(page.context());
+    image.init(Point(0, 0), Point(10, 10), 1, 1, "https://example.invalid/x.png", false, false);
+    image.rebuild();
+    image.onDraw();
+    EXPECT_FALSE(image.getDownloadPending());
+}

@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "BrushShape.pb.h"
+#include "ShapeFixture.h"
+#include "brush2/shape/RectShape.h"
+#include "brush2/shape/anchor/PointAnchor.h"
+
+using namespace Brush2;
+
+namespace {
+
+std::shared_ptr<Shape> withZ(test::Page& page, int z)
+{
+    auto s = std::make_shared<Shape>(page.context());
+    s->setZIndex(z);
+    return s;
+}
+
+std::vector<int> zOrder(Shape& parent)
+{
+    std::vector<int> out;
+    for (auto& c : parent.getChildShapes()) out.push_back(c->getZIndex());
+    return out;
+}
+
+int idNumber(const std::string& id)
+{
+    return std::stoi(id.substr(id.rfind('_') + 1));
+}
+
+}  // namespace
+
+TEST(ShapeBase, IdsTakeTheNextNumberAndACloneNeverKeepsItsSource)
+{
+    test::Page page;
+    auto a = std::make_shared<Shape>(page.context());
+    const std::string prefix = page.context()->getRandomId() + "_";
+    EXPECT_EQ(a->getShapeId().rfind(prefix, 0), 0u);
+    auto b = a->clone(page.context(), true);
+    EXPECT_NE(b->getShapeId(), a->getShapeId());
+    EXPECT_EQ(idNumber(b->getShapeId()), idNumber(a->getShapeId()) + 1);
+}
+
+TEST(ShapeBase, ChildrenStayInZOrder)
+{
+    struct Case {
+        std::vector<int> added;
+        std::vector<int> order;
+    } cases[] = {
+        {{3, 1, 2}, {1, 2, 3}},
+        {{5, 2, 2, 9, 0}, {0, 2, 2, 5, 9}},
+        {{-1, -1}, {0, 1000}},
+        {{7, -1}, {0, 7}},
+    };
+    for (const Case& c : cases) {
+        test::Page page;
+        Shape root(page.context());
+        std::vector<std::shared_ptr<Shape>> kids;
+        for (int z : c.added) {
+            kids.push_back(withZ(page, z));
+            root.addShape(kids.back(), false);
+        }
+        EXPECT_EQ(zOrder(root), c.order);
+    }
+    // An equal z-index goes after the existing ones; a child added again changes nothing.
+    test::Page page;
+    auto root = std::make_shared<Shape>(page.context());
+    auto first = withZ(page, 2), second = withZ(page, 2);
+    root->addShape(first, false);
+    root->addShape(withZ(page, 5), false);
+    root->addShape(second, false);
+    root->addShape(second, false);
+    ASSERT_EQ(root->getChildCount(), 3);
+    EXPECT_EQ(root->getChildShapes()[0], first);
+    EXPECT_EQ(root->getChildShapes()[1], second);
+    EXPECT_EQ(second->getParent(), root.get());
+    root->addShape(first, true);
+    EXPECT_EQ(root->getChildCount(), 4);
+    root->removeShape(second);
+    EXPECT_EQ(second->getParent(), nullptr);
+    EXPECT_FALSE(root->isShapeExist(second));
+}
+
+TEST(ShapeBase, ZIndexSaveRestoreSwapAndMeta)
+{
+    test::Page page;
+    Shape s(page.context());
+    s.setZIndex(5);
+    s.setZIndex(7);
+    EXPECT_EQ(s.getZIndex(), 7);
+    EXPECT_EQ(s.getSavedZIndex(), 5);
+    s.swapZIndex();
+    EXPECT_EQ(s.getZIndex(), 5);
+    EXPECT_EQ(s.getSavedZIndex(), 7);
+    s.restoreZIndex();
+    EXPECT_EQ(s.getZIndex(), 7);
+    EXPECT_EQ(s.getSavedZIndex(), -1);
+    EXPECT_TRUE(s.isSupportMeta(META_SCALE));
+    s.setMetaType(META_SCALE, false);
+    EXPECT_FALSE(s.isSupportMeta(META_SCALE));
+    EXPECT_TRUE(s.isSupportMeta(META_ROTATE));
+}
+
+TEST(ShapeBase, FindShapeSharesOwnershipAndGoesOneLevelDeep)
+{
+    test::Page page;
+    auto root = std::make_shared<Shape>(page.context());
+    auto child = std::make_shared<Shape>(page.context());
+    auto grandchild = std::make_shared<Shape>(page.context());
+    root->addShape(child, false);
+    child->addShape(grandchild, false);
+    EXPECT_EQ(root->findShape(""), nullptr);
+    const long owners = root.use_count();
+    std::shared_ptr<Shape> self = root->findShape(root->getShapeId());
+    EXPECT_EQ(self, root);
+    EXPECT_EQ(root.use_count(), owners + 1);  // the same owner group, not a second one
+    EXPECT_EQ(root->findShape(child->getShapeId()), child);
+    EXPECT_EQ(root->findShape(grandchild->getShapeId()), nullptr);
+}
+
+TEST(ShapeBase, RotationWrapsOncePerCall)
+{
+    struct Case {
+        std::vector<float> turns;
+        float degrees;
+    } cases[] = {
+        {{0}, 0}, {{90, 90, 90, 90}, 360}, {{90, 90, 90, 90, 90}, 90}, {{-30}, 330}, {{800}, 440},
+    };
+    for (const Case& c : cases) {
+        test::Page page;
+        Shape s(page.context());
+        for (float t : c.turns) s.rotate(t);
+        EXPECT_FLOAT_EQ(s.getRotate(), c.degrees);
+    }
+}
+
+TEST(ShapeBase, LineWidthInPixels)
+{
+    test::Page page;  // canvas 1000 wide at scale 1
+    Shape s(page.context());
+    HandleValue<float> w{-1, 0.005f};
+    s.setWidth(w);
+    EXPECT_FLOAT_EQ(s.getLineWidth(false), 5);
+    EXPECT_FLOAT_EQ(s.getLineWidth(true), 5);
+    page.scene.getCanvas()->postScale(2, 2);
+    EXPECT_FLOAT_EQ(s.getLineWidth(true), 10);  // canvas scale over the creation scale
+    EXPECT_FLOAT_EQ(s.getLineWidth(false), 5);
+}
+
+TEST(ShapeBase, SerializeWritesNineMatrixValuesAndNeverSelected)
+{
+    test::Page page;
+    Shape s(page.context());
+    s.setSelected(true);
+    s.setZIndex(7);
+    BrushProto::Shape out;
+    s.serialize(out);
+    EXPECT_EQ(out.matrix_size(), 9);
+    EXPECT_FALSE(out.selected());
+    out.set_metatype(24.9f);
+    out.clear_matrix();
+    out.add_matrix(2);  // fewer than nine values: only those present are read
+    Shape t(page.context());
+    t.deserialize(out);
+    EXPECT_EQ(t.getMetaType(), 24);
+    EXPECT_EQ(t.getZIndex(), 7);
+    EXPECT_EQ(t.getSavedZIndex(), 0);
+    EXPECT_FLOAT_EQ(t.getMatrix()->getMatrix()[0], 2);
+    EXPECT_FLOAT_EQ(t.getMatrix()->getMatrix()[4], 1);
+}
+
+TEST(ShapeBase, UpdateShapeIdNamesTheAnchorsParts)
+{
+    test::Page page;
+    auto rect = std::make_shared<RectShape>(page.context());
+    rect->setMetaType(0);  // only the hidden corners: bottom-right (9) and top-left (5)
+    rect->initAnchors();
+    ASSERT_EQ(rect->getAnchors().size(), 2u);
+    rect->updateShapeId("X");
+    std::vector<std::string> ids;
+    for (Anchor* a : rect->getAnchors()) ids.push_back(a->getShape()->getShapeId());
+    EXPECT_EQ(ids, (std::vector<std::string>{"X_5", "X_9"}));
+    ASSERT_NE(rect->findAnchor("X_9"), nullptr);
+    EXPECT_EQ(rect->findAnchor("X_9")->getAnchorType(), ANCHOR_BOTTOM_RIGHT);
+    // The part is owned by its anchor: found without taking ownership.
+    EXPECT_EQ(rect->getAnchors()[1]->getShape()->findShape("X_9").use_count(), 0);
+}
+
+TEST(Frame, AnchorsPlaceTheFrame)
+{
+    test::Page page;
+    RectShape r(page.context());
+    r.moveAnchorTo(ANCHOR_BOTTOM_RIGHT, Point(200, 100));
+    r.moveAnchorTo(ANCHOR_TOP_LEFT, Point(50, 40));
+    Point a, b;
+    r.getBounds(&a, &b);
+    EXPECT_FLOAT_EQ(a.x, 50);
+    EXPECT_FLOAT_EQ(a.y, 40);
+    EXPECT_FLOAT_EQ(b.x, 200);
+    EXPECT_FLOAT_EQ(b.y, 100);
+    EXPECT_TRUE(r.hitTest(125, 70));
+    EXPECT_FALSE(r.hitTest(50, 70));                     // the border is outside
+    r.moveAnchorTo(ANCHOR_BOTTOM_RIGHT, Point(50, 40));  // onto the top-left: no change
+    r.getBounds(&a, &b);
+    EXPECT_FLOAT_EQ(b.x, 200);
+}
+
+TEST(Frame, RectangleInitKeepsOneUnitAndMirrors)
+{
+    struct Case {
+        Point first, second, tl, br;
+    } cases[] = {
+        {{10, 10}, {10, 10}, {10, 10}, {11, 11}},
+        {{100, 100}, {40, 160}, {100, 100}, {40, 160}},
+    };
+    for (const Case& c : cases) {
+        test::Page page;
+        RectShape r(page.context());
+        r.init(c.first, c.second);
+        const Point tl = r.getAnchorPoint(ANCHOR_TOP_LEFT), br = r.getAnchorPoint(ANCHOR_BOTTOM_RIGHT);
+        EXPECT_NEAR(tl.x, c.tl.x, 1e-4);
+        EXPECT_NEAR(tl.y, c.tl.y, 1e-4);
+        EXPECT_NEAR(br.x, c.br.x, 1e-4);
+        EXPECT_NEAR(br.y, c.br.y, 1e-4);
+    }
+}
+
+TEST(Frame, ModifyRefusesShrinkingUnderTheMinimum)
+{
+    test::Page page;
+    RectShape r(page.context());
+    r.init(Point(0, 0), Point(100, 100));
+    r.beforeModify(ANCHOR_BOTTOM_RIGHT);
+    r.moveAnchorTo(ANCHOR_BOTTOM_RIGHT, Point(2, 100));
+    EXPECT_FALSE(r.afterModify(ANCHOR_BOTTOM_RIGHT, false));
+    EXPECT_NEAR(r.getAnchorPoint(ANCHOR_BOTTOM_RIGHT).x, 100, 1e-3);
+    r.init(Point(0, 0), Point(2, 2));  // already under the minimum: may grow
+    r.beforeModify(ANCHOR_BOTTOM_RIGHT);
+    r.moveAnchorTo(ANCHOR_BOTTOM_RIGHT, Point(3, 3));
+    EXPECT_TRUE(r.afterModify(ANCHOR_BOTTOM_RIGHT, false));
+}
+
+TEST(Frame, AnchorWidthAndHandleSquare)
+{
+    test::Page page;  // view 1000, canvas 1000: 32 canvas units
+    RectShape r(page.context());
+    EXPECT_FLOAT_EQ(r.getAnchorWidth(), 10);  // no anchors yet
+    r.init(Point(0, 0), Point(100, 100));
+    r.initAnchors();
+    EXPECT_FLOAT_EQ(r.getAnchorWidth(), 32);
+    Anchor* br = r.getAnchor(ANCHOR_BOTTOM_RIGHT);
+    ASSERT_NE(br, nullptr);
+    EXPECT_TRUE(br->hitTest(100, 100));
+    EXPECT_FALSE(br->hitTest(116, 100));  // on the square's border
+}
