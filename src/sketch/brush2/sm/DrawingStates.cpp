@@ -28,6 +28,10 @@ StateRegistration rowWithContext(int order, std::vector<int> codes)
 void installDrawingStates()
 {
     StateRegistry::add(rowWithContext<FreeLineState>(3, {1002}));
+    StateRegistry::add(rowWithContext<FillLineState>(21, {1021}));
+    StateRegistry::add(rowWithContext<SmileLineState>(24, {1025}));
+    StateRegistry::add(rowWithContext<DazzlingLineState>(26, {1026}));
+    StateRegistry::add(rowWithContext<MagicLineState>(33, {1042}));
     StateRegistry::add(row<ResizeState>(15, {1011}));
     StateRegistry::add(row<CanvasMoveState>(16, {1012, 6022}));
     StateRegistry::add(row<CanvasZoomState>(17, {1013, 6023}));
