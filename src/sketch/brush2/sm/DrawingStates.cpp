@@ -3,6 +3,7 @@
 #include "brush2/gesture/Recognizer.h"
 #include "brush2/sm/states/canvas/CanvasStates.h"
 #include "brush2/sm/states/freeline/FreeLineState.h"
+#include "brush2/sm/states/line/LineStates.h"
 #include "brush2/state/StateManager.h"
 
 namespace Brush2 {
@@ -28,7 +29,9 @@ StateRegistration rowWithContext(int order, std::vector<int> codes)
 void installDrawingStates()
 {
     StateRegistry::add(rowWithContext<FreeLineState>(3, {1002}));
+    StateRegistry::add(row<StraightLineState>(4, {1003}));
     StateRegistry::add(rowWithContext<FillLineState>(21, {1021}));
+    StateRegistry::add(row<ArcLineState>(36, {1055}));
     StateRegistry::add(rowWithContext<SmileLineState>(24, {1025}));
     StateRegistry::add(rowWithContext<DazzlingLineState>(26, {1026}));
     StateRegistry::add(rowWithContext<MagicLineState>(33, {1042}));
