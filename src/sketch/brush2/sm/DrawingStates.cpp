@@ -2,6 +2,7 @@
 
 #include "brush2/gesture/Recognizer.h"
 #include "brush2/sm/states/canvas/CanvasStates.h"
+#include "brush2/sm/states/freeline/FreeEraserState.h"
 #include "brush2/sm/states/freeline/FreeLineState.h"
 #include "brush2/sm/states/line/LineStates.h"
 #include "brush2/state/StateManager.h"
@@ -30,6 +31,7 @@ void installDrawingStates()
 {
     StateRegistry::add(rowWithContext<FreeLineState>(3, {1002}));
     StateRegistry::add(row<StraightLineState>(4, {1003}));
+    StateRegistry::add(rowWithContext<FreeEraserState>(9, {1009}));
     StateRegistry::add(rowWithContext<FillLineState>(21, {1021}));
     StateRegistry::add(row<ArcLineState>(36, {1055}));
     StateRegistry::add(rowWithContext<SmileLineState>(24, {1025}));
