@@ -11,6 +11,7 @@
 #include "brush2/BrushContext.h"
 #include "brush2/Scene.h"
 #include "brush2/event/ProtoEventHelper.h"
+#include "brush2/shape/EffectLines.h"
 #include "brush2/sm/DrawingStates.h"
 #include "brush2/sm/core/State.h"
 #include "brush2/sm/states/freeline/FreeLineState.h"
@@ -356,4 +357,43 @@ TEST(GlobalStateMachine, HoverHook)
         test::onRender([&] { consumed = g.handleEvent(f.context, &e, c.source); });
         EXPECT_EQ(consumed, c.consumed);
     }
+}
+
+// A peer's hover places its marker, a press takes it off the page, the next hover puts it back;
+// two peers have two markers.
+TEST(GlobalStateMachine, PeersHoverMarkers)
+{
+    Manager f;
+    std::unique_ptr<BrushContext> other;
+    test::onRender([&] { other = std::make_unique<BrushContext>("peer-2", f.context->getScene()); });
+    auto g = std::make_unique<GlobalStateMachine>();
+    auto markers = [&] {
+        int n = 0;
+        test::onRender([&] {
+            for (auto& s : *f.context->getScene()->getShapes())
+                n += dynamic_cast<MouseHoverShape*>(s.get()) != nullptr;
+        });
+        return n;
+    };
+    auto send = [&](BrushContext* who, int code) {
+        MotionEvent e(EventType(code), 10, 10, 0, 0, 0);
+        test::onRender([&] { g->handleEvent(who, &e, EVENT_SOURCE_NET); });
+    };
+    send(f.context, 2001);  // a press without a hover: nothing
+    EXPECT_EQ(markers(), 0);
+    send(f.context, 2004);
+    send(f.context, 2004);
+    EXPECT_EQ(markers(), 1);
+    send(f.context, 2001);
+    EXPECT_EQ(markers(), 0);
+    send(f.context, 2004);
+    EXPECT_EQ(markers(), 1);
+    send(other.get(), 2004);
+    EXPECT_EQ(markers(), 2);
+    send(other.get(), 2001);
+    send(f.context, 2001);
+    test::onRender([&] {
+        g.reset();
+        other.reset();
+    });
 }

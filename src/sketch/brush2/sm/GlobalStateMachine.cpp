@@ -1,6 +1,9 @@
+#include <unordered_map>
+
 #include "brush2/BrushContext.h"
 #include "brush2/Scene.h"
 #include "brush2/SceneCallback.h"
+#include "brush2/shape/EffectLines.h"
 #include "brush2/state/StateManager.h"
 #include "icore/BrushLog.h"
 
@@ -14,8 +17,8 @@ public:
     virtual bool hookEvent(BrushContext* context, Event* event, tagEventSource source) = 0;
 };
 
-// Peers' hover: swallowed while the view replays or opens a project, and never handed to a
-// peer's machine. The peers' markers come with the hover marker shape.
+// Peers' hover markers: a peer's hover places or moves its marker and goes no further; its
+// next press takes the marker off the page. Every hover is swallowed during a replay.
 class HookMotionState : public HookState {
 public:
     static constexpr const char* NAME = "HookMotionState";
@@ -26,9 +29,38 @@ public:
         Scene* page = context ? context->getScene() : nullptr;
         SceneCallback* view = page ? page->getSceneCallback() : nullptr;
         if (code == 2004 && view && (view->isSyncingHistory() || view->isOpeningPorject())) return true;
-        if (source != EVENT_SOURCE_NET) return false;
-        return code == 2004;
+        if (source != EVENT_SOURCE_NET || !page) return false;
+        const std::string& who = context->getContextId();
+        if (code == 2001) {
+            auto it = m_markers.find(who);
+            if (it != m_markers.end()) {
+                it->second->destory();
+                page->removeShape(it->second);
+            }
+            return false;
+        }
+        if (code != 2004) return false;
+        auto* motion = dynamic_cast<MotionEvent*>(event);
+        if (!motion) {
+            BrushLog::w(NAME, "HookMotionState::hookEvent ignored hover of another kind");
+            return true;
+        }
+        Point at(motion->getX(), motion->getY());
+        std::shared_ptr<MouseHoverShape>& marker = m_markers[who];
+        if (!marker) marker = std::make_shared<MouseHoverShape>(context);
+        page->addShape(marker, false);
+        marker->setPoint(at);
+        marker->rebuild();
+        return true;
     }
+    std::shared_ptr<MouseHoverShape> getMarker(const std::string& contextId)
+    {
+        auto it = m_markers.find(contextId);
+        return it == m_markers.end() ? nullptr : it->second;
+    }
+
+private:
+    std::unordered_map<std::string, std::shared_ptr<MouseHoverShape>> m_markers;
 };
 
 GlobalStateMachine::GlobalStateMachine() : m_pool(new StatePool()), m_motion(new HookMotionState())
