@@ -98,9 +98,9 @@ std::shared_ptr<LineShape> DrawFreeEraserOperation2::createNewShape(LineShape& s
 
 void DrawFreeEraserOperation2::addOldShape(const std::shared_ptr<Shape>& shape)
 {
-    auto piece = std::find(m_newShapes.begin(), m_newShapes.end(), shape);
-    if (piece != m_newShapes.end()) {
-        m_newShapes.erase(piece);
+    auto remnant = std::find(m_newShapes.begin(), m_newShapes.end(), shape);
+    if (remnant != m_newShapes.end()) {
+        m_newShapes.erase(remnant);
         return;
     }
     // Any stroke the gesture cut, also one that reached the page during it, comes back on undo.
@@ -136,66 +136,66 @@ void DrawFreeEraserOperation2::addPoint(MotionEvent* event)
             auto push = [&](float w) {
                 if (perPoint) widths.push_back(w);
             };
-            std::shared_ptr<LineShape> piece;
+            std::shared_ptr<LineShape> remnant;
             switch (run.flag) {
                 case HitTest::HEAD_AND_TAIL:
                     widths.reserve(l - f + 3);
                     push(getCurPointWidth(*line, run.headPoint, f - 1, f));
-                    piece = createNewShape(*line, canvas(run.headPoint), event, counter);
-                    if (!piece) break;
+                    remnant = createNewShape(*line, canvas(run.headPoint), event, counter);
+                    if (!remnant) break;
                     for (int i = f; i <= l; ++i) {
-                        piece->moveTo(canvas(points[i]));
+                        remnant->moveTo(canvas(points[i]));
                         push(getCurPointWidth(*line, i));
                     }
                     push(getCurPointWidth(*line, run.tailPoint, l, l + 1));
-                    piece->up(canvas(run.tailPoint));
+                    remnant->up(canvas(run.tailPoint));
                     break;
                 case HitTest::ONLY_HEAD:
                     widths.reserve(l - f + 2);
                     push(getCurPointWidth(*line, run.headPoint, f - 1, f));
-                    piece = createNewShape(*line, canvas(run.headPoint), event, counter);
-                    if (!piece) break;
+                    remnant = createNewShape(*line, canvas(run.headPoint), event, counter);
+                    if (!remnant) break;
                     if (f == l) {
                         push(getCurPointWidth(*line, f));
-                        piece->up(canvas(points[f]));
+                        remnant->up(canvas(points[f]));
                     } else {
                         for (int i = f; i < l; ++i) {
-                            piece->moveTo(canvas(points[i]));
+                            remnant->moveTo(canvas(points[i]));
                             push(getCurPointWidth(*line, i));
                         }
-                        piece->up(canvas(points[l]));
+                        remnant->up(canvas(points[l]));
                         push(getCurPointWidth(*line, l));
                     }
                     break;
                 case HitTest::ONLY_TAIL:
                     widths.reserve(l - f + 2);
-                    piece = createNewShape(*line, canvas(points[f]), event, counter);
-                    if (!piece) break;
+                    remnant = createNewShape(*line, canvas(points[f]), event, counter);
+                    if (!remnant) break;
                     push(getCurPointWidth(*line, f));
                     for (int i = f + 1; i <= l; ++i) {
-                        piece->moveTo(canvas(points[i]));
+                        remnant->moveTo(canvas(points[i]));
                         push(getCurPointWidth(*line, i));
                     }
                     push(getCurPointWidth(*line, run.tailPoint, l, l + 1));
-                    piece->up(canvas(run.tailPoint));
+                    remnant->up(canvas(run.tailPoint));
                     break;
                 default:
                     widths.reserve(l - f + 1);
-                    piece = createNewShape(*line, canvas(points[f]), event, counter);
-                    if (!piece) break;
+                    remnant = createNewShape(*line, canvas(points[f]), event, counter);
+                    if (!remnant) break;
                     push(getCurPointWidth(*line, f));
                     for (int i = f + 1; i < l; ++i) {
-                        piece->moveTo(canvas(points[i]));
+                        remnant->moveTo(canvas(points[i]));
                         push(getCurPointWidth(*line, i));
                     }
-                    piece->up(canvas(points[l]));
+                    remnant->up(canvas(points[l]));
                     push(getCurPointWidth(*line, l));
                     break;
             }
-            if (!piece) continue;
-            piece->setPointsWidth(widths);
-            m_context->addShape(piece, true);
-            m_newShapes.push_back(piece);
+            if (!remnant) continue;
+            remnant->setPointsWidth(widths);
+            m_context->addShape(remnant, true);
+            m_newShapes.push_back(remnant);
         }
         line->destory();
         m_context->removeShape(line);
