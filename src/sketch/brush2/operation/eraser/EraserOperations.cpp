@@ -118,7 +118,7 @@ void DrawFreeEraserOperation2::addPoint(MotionEvent* event)
     m_current = PointF{event->getX(), event->getY(), event->getDt()};
     m_box.build(m_previous, m_current, m_width);
     for (const std::shared_ptr<Shape>& shape : shapes) {
-        auto line = std::dynamic_pointer_cast<LineShape>(shape);
+        auto* line = dynamic_cast<LineShape*>(shape.get());
         if (!line || !line->getVisible() || line->getShapeType() == 2010 || line->getShapeType() == 2015)
             continue;
         std::vector<HitTest::SegmentDesc> runs;
@@ -130,7 +130,7 @@ void DrawFreeEraserOperation2::addPoint(MotionEvent* event)
         for (const HitTest::SegmentDesc& run : runs) {
             if (run.segmentflag != HitTest::OUT) continue;
             if (line->getShapeType() == 2007)
-                if (auto* pen = dynamic_cast<PenLineShape*>(line.get())) pen->doCalculateWidth();
+                if (auto* pen = dynamic_cast<PenLineShape*>(line)) pen->doCalculateWidth();
             const int f = run.startIndex, l = run.endIndex;
             std::vector<float> widths;
             auto push = [&](float w) {
@@ -198,8 +198,8 @@ void DrawFreeEraserOperation2::addPoint(MotionEvent* event)
             m_newShapes.push_back(remnant);
         }
         line->destory();
-        m_context->removeShape(line);
-        addOldShape(line);
+        m_context->removeShape(shape);
+        addOldShape(shape);
     }
 }
 
@@ -266,7 +266,7 @@ std::vector<std::shared_ptr<Shape>> DrawFreeEraserOperation3::addPoint(MotionEve
     for (const std::shared_ptr<Shape>& shape : shapes) {
         if (!shape->getVisible() || !shape->getEnableEraser() || shape->getShapeType() == 1012) continue;
         bool hit = false;
-        if (auto line = std::dynamic_pointer_cast<LineShape>(shape)) {
+        if (auto* line = dynamic_cast<LineShape*>(shape.get())) {
             hit = box.cuts(*line, nullptr);
         } else {
             bool candidate = true;
