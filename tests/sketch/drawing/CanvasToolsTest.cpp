@@ -194,3 +194,28 @@ TEST(CanvasTools, DragTool)
     EXPECT_EQ(c.boards.channel->sentCode(1013).size(), 1u);
     EXPECT_EQ(c.boards.channel->sentCode(1014).size(), 1u);
 }
+
+// The gesture switches of 6032 install exactly the gestures they name in the view's real
+// recognizer: with rotate alone only the default gesture is there and takes the first down;
+// with translate the drag gesture keeps the sequence undecided.
+TEST(CanvasTools, GestureSwitchesInstallTheirGestures)
+{
+    Canvas c;
+    auto switches = [&](int bits) {
+        ToolEvent e(EventType(6032), bits, 0, 0, 0, nullptr, nullptr);
+        c.boards.a->postToolEvent(&e, -1);
+        test::drain();
+    };
+    auto press = [&](int code, float x) {
+        MotionEvent e(EventType(code), x, 100, 0, 0, 0);
+        return c.boards.a->sendMotionEvent(&e, -1);
+    };
+    switches(0x100);
+    EXPECT_EQ(press(2001, 100), 5);
+    EXPECT_EQ(press(2003, 100), 5);
+    switches(0x10);
+    EXPECT_EQ(press(2001, 100), -2);
+    EXPECT_EQ(press(2002, 110), 5);  // one finger moving: the drag fails, the default takes over
+    press(2003, 110);
+    test::drain();
+}
