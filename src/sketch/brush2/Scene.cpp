@@ -356,9 +356,14 @@ void Scene::settingProperty(BrushContext* context, Event* event, tagEventSource 
     const bool on = tool->getIntData2() != 0;
     // Told before it is written: a host reading the property inside the call sees the old value.
     auto setWidth = [&](HandleValue<float>* target) {
+        if (!BrushProperty::isUsableWidth(width.value)) {
+            BrushLog::w("Scene", "settingProperty refused width %f for %d", width.value, code);
+            return false;
+        }
         if (notifier)
             notifier->onWidthChanged(who, PROPERTY_NAME(code), width.handle, width.value * 1600, source);
         if (target) *target = width;
+        return true;
     };
     auto setColour = [&](HandleValue<unsigned>* target) {
         if (notifier)
@@ -452,8 +457,7 @@ void Scene::settingProperty(BrushContext* context, Event* event, tagEventSource 
                                 : p->underlineColor) = static_cast<int>(colour.value);
             break;
         case 4004:
-            setWidth(nullptr);
-            if (p) p->fontSizeF = width.value;
+            if (setWidth(nullptr) && p) p->fontSizeF = width.value;
             break;
         case 4005:
             if (p) p->bold = on;

@@ -307,7 +307,8 @@ TEST(BrushViewSettings, SettingProperty)
     ASSERT_EQ(events.reports.size(), 6u);
     EXPECT_FLOAT_EQ(events.reports[0].value, 16);
     EXPECT_FLOAT_EQ(events.reports[1].value, table3 * 1600);
-    EXPECT_EQ(events.reports[2].colourDuring, 0u);  // the old colour while being told
+    // The old colour (the default pen's) while being told.
+    EXPECT_EQ(events.reports[2].colourDuring, BrushConfigNew::getInstance()->getColor(0).memRGBA());
     EXPECT_EQ(events.reports[5].id, "peer");
     EXPECT_EQ(events.reports[5].source, EVENT_SOURCE_NET);
     EXPECT_EQ(events.reports[0].source, EVENT_SOURCE_LOCAL);  // the participant's own setting

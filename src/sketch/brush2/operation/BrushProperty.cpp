@@ -1,56 +1,94 @@
 #include "brush2/operation/BrushProperty.h"
 
+#include <cmath>
+
 #include "BrushView.pb.h"
+#include "common/BrushConfigNew.h"
 
 namespace Brush2 {
 
-namespace {
-
-void put(BrushProto::Width* out, const HandleValue<float>& v)
+void BrushProperty::toProtoWidth(BrushProto::Width* out, const HandleValue<float>& v)
 {
+    if (!out) return;
     out->set_handle(v.handle);
     out->set_value(v.value);
 }
-void put(BrushProto::Color* out, const HandleValue<unsigned>& v)
+
+void BrushProperty::toProtoColor(BrushProto::Color* out, const HandleValue<unsigned>& v)
 {
+    if (!out) return;
     out->set_handle(v.handle);
     out->set_value(v.value);
 }
-template <typename M>
-void get(const M& in, bool has, HandleValue<float>& v)
+
+void BrushProperty::fromProtoWidth(const BrushProto::Width* in, HandleValue<float>& v)
 {
-    if (!has) return;
-    v.handle = in.handle();
-    v.value = in.value();
-}
-void getColor(const BrushProto::Color& in, bool has, HandleValue<unsigned>& v)
-{
-    if (!has) return;
-    v.handle = in.handle();
-    v.value = in.value();
+    if (!in) return;
+    v.handle = in->handle();
+    v.value = in->value();
 }
 
-}  // namespace
+void BrushProperty::fromProtoColor(const BrushProto::Color* in, HandleValue<unsigned>& v)
+{
+    if (!in) return;
+    v.handle = in->handle();
+    v.value = in->value();
+}
 
-#define BRUSH_WIDTHS(X)                                                                             \
-    X(normalwidth, normalWidth)                                                                     \
-    X(eraserwidth, eraserWidth)                                                                     \
-    X(smilewidth, smileWidth) X(smilegap, smileGap) X(magicwidth, magicWidth) X(svgwidth, svgWidth) \
-        X(dottlewidth, dottleWidth) X(dazzlingwidth, dazzlingWidth) X(artpenwidth, artPenWidth)     \
-            X(artcrayonwidth, artCrayonWidth) X(artmarkerwidth, artMarkerWidth)                     \
-                X(artc2h4width, artC2H4Width) X(straightlinewidth, straightLineWidth)
-#define BRUSH_COLORS(X)                                                                           \
-    X(normalcolor, normalColor)                                                                   \
-    X(magicfgcolor, magicFgColor)                                                                 \
-    X(magicbgcolor, magicBgColor) X(magicparticlecolor, magicParticleColor) X(svgcolor, svgColor) \
-        X(dottlecolor, dottleColor) X(artpencolor, artPenColor) X(artcrayoncolor, artCrayonColor) \
-            X(artmarkercolor, artMarkerColor) X(artc2h4color, artC2H4Color)                       \
-                X(straightlinecolor, straightLineColor)
+bool BrushProperty::isUsableWidth(float width)
+{
+    return std::isfinite(width) && width >= 0;
+}
+
+BrushProperty::BrushProperty()
+{
+    BrushConfigNew* config = BrushConfigNew::getInstance();
+    auto size = [&](int handle) { return HandleValue<float>{handle, config->getRegisterSize(handle)}; };
+    auto colour = [&](int handle) {
+        return HandleValue<unsigned>{handle, config->getColor(handle).memRGBA()};
+    };
+    normalWidth = size(0);
+    normalColor = colour(0);
+    straightLineWidth = svgWidth = normalWidth;
+    straightLineColor = svgColor = normalColor;
+    dazzlingWidth = size(1);
+    eraserWidth = size(10);
+    magicWidth = size(3);
+    magicBgColor = colour(7);
+    magicFgColor = colour(6);
+    magicParticleColor = colour(12);
+    smileWidth = size(6);
+    dottleColor = {-1, 0xFF3F47F5u};
+    dottleWidth = {-1, 0.0010375f};
+    artPenWidth = size(2);
+    artPenColor = colour(0);
+    artCrayonWidth = artMarkerWidth = artC2H4Width = artPenWidth;
+    artCrayonColor = artMarkerColor = artC2H4Color = artPenColor;
+}
+
+#define BRUSH_WIDTHS(X)                                                                               \
+    X(normalwidth, normalWidth)                                                                       \
+    X(eraserwidth, eraserWidth)                                                                       \
+    X(smilewidth, smileWidth)                                                                         \
+    X(smilegap, smileGap) X(magicwidth, magicWidth) X(svgwidth, svgWidth) X(dottlewidth, dottleWidth) \
+        X(dazzlingwidth, dazzlingWidth) X(artpenwidth, artPenWidth) X(artcrayonwidth, artCrayonWidth) \
+            X(artmarkerwidth, artMarkerWidth) X(artc2h4width, artC2H4Width)                           \
+                X(straightlinewidth, straightLineWidth)
+#define BRUSH_COLORS(X)                                                                                 \
+    X(normalcolor, normalColor)                                                                         \
+    X(magicfgcolor, magicFgColor)                                                                       \
+    X(magicbgcolor, magicBgColor)                                                                       \
+    X(magicparticlecolor, magicParticleColor) X(svgcolor, svgColor) X(dottlecolor, dottleColor)         \
+        X(artpencolor, artPenColor) X(artcrayoncolor, artCrayonColor) X(artmarkercolor, artMarkerColor) \
+            X(artc2h4color, artC2H4Color) X(straightlinecolor, straightLineColor)
 
 void BrushProperty::serialize(BrushProto::Property* out) const
 {
-#define W(field, member) put(out->mutable_##field(), member);
+    if (!out) return;
+#define W(field, member) toProtoWidth(out->mutable_##field(), member);
     BRUSH_WIDTHS(W)
+#undef W
+#define W(field, member) toProtoColor(out->mutable_##field(), member);
     BRUSH_COLORS(W)
 #undef W
     out->set_isartbrushvirtualwidth(isArtBrushVirtualWidth);
@@ -66,13 +104,19 @@ void BrushProperty::serialize(BrushProto::Property* out) const
 
 void BrushProperty::deserialize(const BrushProto::Property& in)
 {
-#define W(field, member) get(in.field(), in.has_##field(), member);
+    // Older records carry no straight-line pen: it keeps what it held. The rest is taken as
+    // written, an absent one as the empty record.
+    const HandleValue<float> straightWidth = straightLineWidth;
+    const HandleValue<unsigned> straightColor = straightLineColor;
+#define W(field, member) fromProtoWidth(&in.field(), member);
     BRUSH_WIDTHS(W)
 #undef W
-#define C(field, member) getColor(in.field(), in.has_##field(), member);
+#define C(field, member) fromProtoColor(&in.field(), member);
     BRUSH_COLORS(C)
 #undef C
-    if (in.has_isartbrushvirtualwidth()) isArtBrushVirtualWidth = in.isartbrushvirtualwidth();
+    if (!in.has_straightlinewidth()) straightLineWidth = straightWidth;
+    if (!in.has_straightlinecolor()) straightLineColor = straightColor;
+    isArtBrushVirtualWidth = in.isartbrushvirtualwidth();
     if (in.has_textmarker()) {
         const BrushProto::TextMarkup& t = in.textmarker();
         fontSizeF = t.fontsizef();

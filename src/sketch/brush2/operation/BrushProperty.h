@@ -4,7 +4,9 @@
 
 namespace BrushProto {
 class Property;
-}
+class Width;
+class Color;
+}  // namespace BrushProto
 
 namespace Brush2 {
 
@@ -15,19 +17,31 @@ struct HandleValue {
     T value{};
 };
 
-// Drawing properties of one participant, shared by its contexts on every page.
+// Drawing properties of one participant, shared by its contexts on every page. Values are
+// resolved when stored: a handle's registered size or colour at that moment.
 struct BrushProperty {
+    BrushProperty();
+
     HandleValue<float> normalWidth, eraserWidth, smileWidth, magicWidth, svgWidth, dottleWidth, dazzlingWidth,
         artPenWidth, artCrayonWidth, artMarkerWidth, artC2H4Width, straightLineWidth, smileGap;
     HandleValue<unsigned> normalColor, magicFgColor, magicBgColor, magicParticleColor, svgColor, dottleColor,
         artPenColor, artCrayonColor, artMarkerColor, artC2H4Color, straightLineColor;
-    bool isArtBrushVirtualWidth = false;
-    float fontSizeF = 0;
+    bool isArtBrushVirtualWidth = true;
+    float fontSizeF = 0.016875f;
     bool bold = false, italic = false, underline = false;
-    int fontColor = 0, backgroundColor = 0, underlineColor = 0;
+    int fontColor = static_cast<int>(0xFF000000u), backgroundColor = static_cast<int>(0xFF000000u),
+        underlineColor = static_cast<int>(0xFF000000u);
 
     void serialize(BrushProto::Property* out) const;
     void deserialize(const BrushProto::Property& in);
+
+    // The one way widths and colours cross the schema, unchanged; a null message is ignored.
+    static void toProtoWidth(BrushProto::Width* out, const HandleValue<float>& v);
+    static void toProtoColor(BrushProto::Color* out, const HandleValue<unsigned>& v);
+    static void fromProtoWidth(const BrushProto::Width* in, HandleValue<float>& v);
+    static void fromProtoColor(const BrushProto::Color* in, HandleValue<unsigned>& v);
+    // A width from a command or a peer: negative or not finite would poison every later stroke.
+    static bool isUsableWidth(float width);
 };
 
 // View-wide switches and limits, one per view.

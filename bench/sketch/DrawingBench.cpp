@@ -1,0 +1,190 @@
+// Figures of the drawing tools on a page of 10 000 strokes: one pen move through the state
+// machine to the stroke (state, operation, shape point; nothing drawn), one eraser move of the
+// cutting and of the object eraser (box test over every stroke, cutting only what the box
+// touches), and undo then redo through a history of 10 000 operations. Goals: at most 1 ms per
+// input event; undo and redo cost flat per step (the last 100 steps within 10 % of the first
+// 100) with no growth in allocations per step.
+// Usage: sketch_drawing_bench [--smoke]
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <future>
+#include <memory>
+#include <new>
+
+#include "brush2/BrushContext.h"
+#include "brush2/BrushView.h"
+#include "brush2/Scene.h"
+#include "brush2/SceneManager.h"
+#include "brush2/operation/creation/StrokeOperations.h"
+#include "brush2/operation/eraser/EraserOperations.h"
+#include "brush2/render/RenderThread.h"
+#include "brush2/sm/DrawingStates.h"
+#include "brush2/state/StateManager.h"
+
+using namespace std::chrono;
+using namespace Brush2;
+
+namespace {
+std::atomic<long> g_allocations{0};
+}
+
+void* operator new(std::size_t n)
+{
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+namespace {
+
+void onRender(const std::function<void()>& fn)
+{
+    std::promise<void> done;
+    RenderThread::get()->post([&] {
+        fn();
+        done.set_value();
+    });
+    done.get_future().wait();
+}
+
+double usSince(steady_clock::time_point t, long n)
+{
+    return duration<double, std::micro>(steady_clock::now() - t).count() / static_cast<double>(n);
+}
+
+MotionEvent motion(int code, float x, float y, const std::string& who)
+{
+    MotionEvent e(EventType(code), x, y, 0, 16, 0);
+    e.setContextId(who.c_str());
+    return e;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const bool smoke = argc > 1 && !std::strcmp(argv[1], "--smoke");
+    const int strokes = smoke ? 300 : 10000;
+    const long moves = smoke ? 200 : 5000;
+    installDrawingStates();
+    SceneManager::getInstance()->createBrushView("bench", 1, false, 1000, 500);
+    std::shared_ptr<BrushView> view = SceneManager::getInstance()->getBrushView(1);
+    bool ok = true;
+
+    onRender([&] {
+        Scene* page = view->getCurScene();
+        BrushContext* context = page->getLocalContext();
+        StateManager* manager = view->getStateManager(context->getContextId());
+        const std::string who = context->getContextId();
+        // A page of short strokes spread over the canvas, each one recorded operation.
+        for (int i = 0; i < strokes; ++i) {
+            const float x = static_cast<float>(i % 100) * 10, y = static_cast<float>(i / 100) * 5;
+            auto op = std::make_shared<DrawFreeLineOperation>(context, PointF{x, y, 0});
+            context->pushOperation(op);
+            for (int p = 1; p < 10; ++p) op->appendPoint(PointF{x + p * 0.8f, y + 1, 16}, p == 9);
+        }
+
+        MotionEvent down = motion(2001, 5, 5, who);
+        manager->handleEvent(context, &down, EVENT_SOURCE_LOCAL);
+        auto t = steady_clock::now();
+        for (long i = 0; i < moves; ++i) {
+            MotionEvent move =
+                motion(2002, 5 + static_cast<float>(i % 900), 5 + static_cast<float>(i % 7), who);
+            manager->handleEvent(context, &move, EVENT_SOURCE_LOCAL);
+        }
+        const double pen = usSince(t, moves);
+        MotionEvent up = motion(2003, 5, 5, who);
+        manager->handleEvent(context, &up, EVENT_SOURCE_LOCAL);
+        context->getOperationHistory()->undo(context);  // the bench stroke leaves the page
+
+        // Eraser moves along an empty strip below the strokes: every move tests every stroke's box.
+        const float strip = static_cast<float>(strokes / 100) * 5 + 40;
+        auto cut = std::make_shared<DrawFreeEraserOperation2>(context, PointF{0, strip, 0});
+        t = steady_clock::now();
+        for (long i = 0; i < moves; ++i) {
+            MotionEvent e = motion(2002, static_cast<float>(i % 1000), strip, who);
+            cut->addPoint(&e);
+        }
+        const double model1 = usSince(t, moves);
+        auto whole = std::make_shared<DrawFreeEraserOperation3>(context, PointF{0, strip, 0});
+        t = steady_clock::now();
+        for (long i = 0; i < moves; ++i) {
+            MotionEvent e = motion(2002, static_cast<float>(i % 1000), strip, who);
+            whole->addPoint(&e);
+        }
+        const double model2 = usSince(t, moves);
+        std::printf("pen move            %8.2f us per event\n", pen);
+        std::printf("cutting eraser move %8.2f us per event\n", model1);
+        std::printf("object eraser move  %8.2f us per event\n", model2);
+        ok = ok && pen <= 1000 && model1 <= 1000 && model2 <= 1000;
+
+        // Undo then redo through the whole history, timing the first and the last 100 steps.
+        OperationHistory* history = context->getOperationHistory();
+        const int steps = history->getHistoryCnt();
+        const int window = steps >= 200 ? 100 : steps / 2;
+        auto walk = [&](bool undo, double& first, double& last, long& allocFirst, long& allocLast) {
+            for (int i = 0; i < steps; ++i) {
+                const bool inFirst = i < window, inLast = i >= steps - window;
+                const long a0 = g_allocations.load();
+                const auto s = steady_clock::now();
+                undo ? history->undo(context) : history->redo(context);
+                const double us = duration<double, std::micro>(steady_clock::now() - s).count();
+                const long a = g_allocations.load() - a0;
+                if (inFirst) first += us, allocFirst += a;
+                if (inLast) last += us, allocLast += a;
+            }
+        };
+        // The page's own share (finding and placing each shape in its list) grows with the page.
+        for (bool undo : {true, false}) {
+            double first = 0, last = 0;
+            long allocFirst = 0, allocLast = 0;
+            walk(undo, first, last, allocFirst, allocLast);
+            std::printf("page %s first %d steps %8.2f us, last %8.2f us, allocations %ld then %ld\n",
+                        undo ? "undo" : "redo", window, first, last, allocFirst, allocLast);
+            ok = ok && allocLast <= allocFirst;
+        }
+
+        // The history alone: the same number of steps whose own work is constant.
+        struct Step : Operation {
+            long* sink;
+            explicit Step(long* s) : sink(s) {}
+            void reExec() override { ++*sink; }
+            void unExec() override { --*sink; }
+            bool undoable() override { return true; }
+        };
+        long sink = 0;
+        OperationHistory own;
+        for (int i = 0; i < steps; ++i) own.addOperation(nullptr, std::make_shared<Step>(&sink));
+        history = &own;
+        for (int round = 0; round < 2; ++round)
+            for (bool undo : {true, false}) {
+                double first = 0, last = 0;
+                long allocFirst = 0, allocLast = 0;
+                walk(undo, first, last, allocFirst, allocLast);
+                if (round == 0) continue;  // the first walk grows the stacks to their size
+                std::printf(
+                    "history %s first %d steps %8.2f us, last %8.2f us (%+.1f %%), allocations %ld then "
+                    "%ld\n",
+                    undo ? "undo" : "redo", window, first, last,
+                    first > 0 ? 100 * (last - first) / first : 0.0, allocFirst, allocLast);
+                ok = ok && allocLast <= allocFirst;
+                if (!smoke) ok = ok && last <= first * 1.1;
+            }
+    });
+    view.reset();
+    SceneManager::getInstance()->destroyBrushView(1);
+    onRender([] {});
+    std::printf("%s\n", ok ? "within goals" : "GOAL MISSED");
+    return smoke || ok ? 0 : 1;
+}

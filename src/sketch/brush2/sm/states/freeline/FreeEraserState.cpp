@@ -1,0 +1,142 @@
+#include "brush2/sm/states/freeline/FreeEraserState.h"
+
+#include "brush2/BrushContext.h"
+#include "brush2/BrushView.h"
+#include "brush2/Scene.h"
+#include "brush2/operation/eraser/EraserOperations.h"
+#include "brush2/shape/ShapeGroup.h"
+#include "common/CrcUtils.h"
+#include "common/UUID.h"
+#include "icore/BrushLog.h"
+
+namespace Brush2 {
+
+FreeEraserState::FreeEraserState(StatePool* pool, const std::string& contextId)
+    : FreeLineState(pool, contextId)
+{
+    m_useLineCursor = false;
+}
+
+State* FreeEraserState::triggerEvent(BrushContext* context, State*, Event* event)
+{
+    if (!event || !context) return this;
+    const int code = event->getEventType();
+    BrushGlobalProperty* global = context->getGlobalProperty();
+    if (code == 2004 && global && !global->eraserFollowsHover) return this;
+    if (code == 1009) {
+        if (auto* tool = dynamic_cast<ToolEvent*>(event)) changeEraserModel(tool);
+        return this;
+    }
+    if (code < 2001 || code > 2998) return this;
+    auto* motion = dynamic_cast<MotionEvent*>(event);
+    if (!motion) {
+        BrushLog::w(NAME, "FreeEraserState::triggerEvent ignored event %d of another kind", code);
+        return this;
+    }
+    if (m_eraserModel == 1)
+        doEraser2(context, motion);
+    else if (m_eraserModel == 2)
+        doEraser3(context, motion);
+    else if (code == 2001)
+        BrushLog::w(NAME, "FreeEraserState::triggerEvent the eraser stroke is not available");
+    return this;
+}
+
+void FreeEraserState::changeEraserModel(ToolEvent* event)
+{
+    if (!event) {
+        BrushLog::e("", "FreeEraserState::changeEraserModel error, toolEvent == nullptr");
+        return;
+    }
+    m_showEffect = event->getIntData1() != 1;
+    const int model = event->getIntData2();
+    m_eraserModel = model >= 0 && model <= 2 ? model : 0;
+}
+
+void FreeEraserState::doEraser2(BrushContext* context, MotionEvent* event)
+{
+    const int code = event->getEventType();
+    const std::string who = context->getContextId();
+    const int pointer = event->getPointId();
+    std::shared_ptr<DrawFreeEraserOperation2>& slot = m_operations2[who][pointer];
+    if (code == 2001) {
+        slot = std::make_shared<DrawFreeEraserOperation2>(
+            context, PointF{event->getX(), event->getY(), event->getDt()});
+        context->pushOperation(slot);
+    } else if (code == 2002) {
+        if (slot) slot->addPoint(event);
+    } else if (code == 2003) {
+        if (slot) {
+            slot->addPoint(event);
+            slot->up();
+            if (!slot->hasEraserShape()) context->revertOperation(slot);
+        }
+        slot.reset();
+    }
+}
+
+void FreeEraserState::doEraser3(BrushContext* context, MotionEvent* event)
+{
+    const int code = event->getEventType();
+    if (code != 2004) event->setIsSend(false);
+    const std::string key = std::string(event->getContextId()) + "_" + std::to_string(event->getPointId());
+    if (code == 2001) {
+        auto op = std::make_shared<DrawFreeEraserOperation3>(
+            context, PointF{event->getX(), event->getY(), event->getDt()});
+        context->pushOperation(op);
+        const std::string id = utils::UUID::randomStr();
+        m_sessions[key] = {static_cast<int>(CrcUtils::getCrc32(id.data(), static_cast<unsigned>(id.size()))),
+                           op};
+        return;
+    }
+    auto it = m_sessions.find(key);
+    if (it == m_sessions.end() || (code != 2002 && code != 2003)) return;
+    tagFreeEraserStateSessionInfo session = it->second;
+    const bool alreadyHit = session.operation->hasEraserShape();
+    const std::vector<std::shared_ptr<Shape>> hits = session.operation->addPoint(event);
+    if (code == 2003) session.operation->up();
+    sendDeleteEvent(context, hits, alreadyHit, session.sessionId);
+    if (code != 2003) return;
+    if (session.operation->hasEraserShape()) {
+        ToolEvent close(EventType(1058), -1, -1, 0, 0, "", nullptr);
+        close.setSessionId(session.sessionId);
+        close.setSessionType(tagSessionType(3));
+        triggerDeleteEvent(context, &close);
+    } else {
+        std::shared_ptr<Operation> op = session.operation;
+        context->revertOperation(op);
+    }
+    m_sessions.erase(key);
+}
+
+void FreeEraserState::sendDeleteEvent(BrushContext* context, const std::vector<std::shared_ptr<Shape>>& hits,
+                                      bool alreadyHit, int sessionId)
+{
+    ToolEvent event(EventType(1058), -1, -1, 0, 0, nullptr, nullptr);
+    event.setSessionId(sessionId);
+    for (size_t i = 0; i < hits.size(); ++i) {
+        event.setAdditional(hits[i]->getShapeId().c_str());
+        event.setSessionType(tagSessionType(i == 0 && !alreadyHit ? 1 : 2));
+        triggerDeleteEvent(context, &event);
+        const std::vector<std::shared_ptr<Shape>> shapes = *context->getScene()->getShapes();
+        for (const auto& s : shapes) {
+            auto* combination =
+                s->getShapeType() == 1012 ? dynamic_cast<ShapeCombination*>(s.get()) : nullptr;
+            if (!combination || !combination->hasChild(hits[i]) || !combination->allChildRemove()) continue;
+            event.setAdditional(s->getShapeId().c_str());
+            event.setSessionType(tagSessionType(2));
+            triggerDeleteEvent(context, &event);
+        }
+    }
+}
+
+void FreeEraserState::triggerDeleteEvent(BrushContext* context, ToolEvent* event)
+{
+    if (!event) return;
+    if (State* del = m_pool ? m_pool->getState("DeleteState") : nullptr)
+        del->triggerEvent(context, this, event);
+    // Stamped and recorded there, and sent to the peers, whose delete state replays the session.
+    context->sendEvent(event);
+}
+
+}  // namespace Brush2

@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "../brush2/TwoBoards.h"
+#include "LogCapture.h"
+#include "RecordingWorld.h"
+#include "brush2/BrushContext.h"
+#include "brush2/Scene.h"
+#include "brush2/draw2d/BrushCanvas.h"
+#include "brush2/sm/DrawingStates.h"
+#include "brush2/state/StateManager.h"
+
+using namespace Brush2;
+
+namespace {
+
+struct Installed {
+    Installed() { installDrawingStates(); }
+};
+
+// A 1000 x 500 view with a recording world, driven through its page as the view routes events.
+struct Canvas {
+    Canvas()
+    {
+        boards.a->setGraphicsBuilder(new test::RecordingBuilder(&world));
+        test::onRender([&] {
+            page = boards.a->getPage(1);
+            context = page->getLocalContext();
+        });
+    }
+    void post(Event&& e)
+    {
+        e.setContextId(context->getContextId().c_str());
+        test::onRender([&] { page->handleEvent(&e, EVENT_SOURCE_LOCAL); });
+    }
+    void tool(int code, int x1, int x2, float f1 = 0, float f2 = 0)
+    {
+        post(ToolEvent(EventType(code), x1, x2, f1, f2, "", nullptr));
+    }
+    void motion(int code, float x, float y, int pointer = 0)
+    {
+        post(MotionEvent(EventType(code), x, y, pointer, 0, 0));
+    }
+    // Where the canvas origin is shown, in view pixels.
+    std::pair<float, float> origin()
+    {
+        std::pair<float, float> o;
+        test::onRender([&] { page->getCanvas()->canvasToView(0, 0, &o.first, &o.second); });
+        return o;
+    }
+    float scale()
+    {
+        float s = 0;
+        test::onRender([&] { s = page->getCanvas()->getScaleX(); });
+        return s;
+    }
+    std::string current()
+    {
+        std::string name;
+        test::onRender(
+            [&] { name = boards.a->getStateManager(context->getContextId())->getCurrentState()->getName(); });
+        return name;
+    }
+    Installed installed;
+    test::RecordingWorld world;
+    test::Boards boards{false};
+    Scene* page = nullptr;
+    BrushContext* context = nullptr;
+};
+
+}  // namespace
+
+// A preview moves only the camera; the final step moves the canvas, resets the camera and is
+// not undone; the pen stays the tool throughout.
+TEST(CanvasTools, PreviewThenFinalMove)
+{
+    Canvas c;
+    c.tool(1002, 0, 0);
+    c.tool(1012, 0, 0);  // settle the page's first refresh
+    const auto before = c.origin();
+    c.world.camera.calls.clear();
+    c.tool(6022, -300, -800);
+    EXPECT_EQ(c.origin(), before);
+    EXPECT_FLOAT_EQ(c.world.camera.tx, -30);
+    EXPECT_FLOAT_EQ(c.world.camera.ty, -40);
+    c.tool(1012, -300, -800);
+    const auto after = c.origin();
+    EXPECT_NEAR(after.first - before.first, -30, 1e-3);
+    EXPECT_NEAR(after.second - before.second, -40, 1e-3);
+    EXPECT_EQ(c.world.camera.calls.back(), "resetModel");
+    EXPECT_EQ(c.current(), "FreeLineState");
+    c.tool(1015, 0, 0);  // undo leaves the view alone
+    EXPECT_EQ(c.origin(), after);
+}
+
+// The border of the default grid stops a move that would show space beyond it, exactly on it.
+TEST(CanvasTools, MoveStopsAtTheBorder)
+{
+    Canvas c;
+    c.tool(1012, 10000 * 5, 0);  // five view widths to the right
+    float left = 0, top, right, bottom, a = 0, b;
+    test::onRender([&] {
+        c.page->getCanvas()->getCanvasBorder(&left, &top, &right, &bottom);
+        c.page->getCanvas()->viewToCanvas(0, 0, &a, &b);
+    });
+    EXPECT_NEAR(a, left, 1e-2);
+}
+
+// Zoom factors are clamped to the view's limits; a factor of 0 or not finite is refused.
+TEST(CanvasTools, ZoomLimitsAndRefusals)
+{
+    Canvas c;
+    struct Case {
+        float factor;
+        float scale;
+    };
+    for (const Case& z : std::vector<Case>{{10, 3.0f}, {0.5f, 1.5f}, {0.1f, 0.3334f}}) {
+        SCOPED_TRACE(z.factor);
+        c.tool(1013, 5000, 5000, z.factor, z.factor);
+        EXPECT_NEAR(c.scale(), z.scale, 1e-4);
+    }
+    test::LogCapture logs;
+    for (float bad :
+         {0.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        c.tool(1013, 5000, 5000, bad, bad);
+        c.tool(6023, 5000, 5000, bad, bad);
+        EXPECT_NEAR(c.scale(), 0.3334f, 1e-4);
+        EXPECT_TRUE(std::isfinite(c.world.camera.scale));
+    }
+    EXPECT_TRUE(logs.has("CanvasZoomState::triggerEvent refused scale"));
+    // A preview changes the camera only.
+    c.tool(6023, 5000, 5000, 2, 2);
+    EXPECT_NEAR(c.scale(), 0.3334f, 1e-4);
+    EXPECT_NEAR(c.world.camera.scale, 2, 1e-4);
+}
+
+// The grid: 3 x 2 with screen 4 shown sets the minimum scale to 1/2; a grid of 0 is refused.
+TEST(CanvasTools, GridOfScreens)
+{
+    Canvas c;
+    c.tool(1065, 3, 2, 3.9999f);
+    test::onRender([&] {
+        BrushCanvas* canvas = c.page->getCanvas();
+        EXPECT_EQ(canvas->getRowCount(), 3);
+        EXPECT_EQ(canvas->getColumnCount(), 2);
+        EXPECT_EQ(canvas->getDefShowIndex(), 4);
+    });
+    EXPECT_FLOAT_EQ(c.boards.a->getGlobalProperty()->minScale, 0.5f);
+    test::LogCapture logs;
+    c.tool(1065, 0, 2, 1);
+    c.tool(1065, 2, 0, 1);
+    EXPECT_TRUE(logs.has("CanvasSetState::triggerEvent refused canvas size = 0 * 2"));
+    test::onRender([&] { EXPECT_EQ(c.page->getCanvas()->getColumnCount(), 2); });
+    c.tool(1013, 5000, 5000, 0.1f, 0.1f);
+    EXPECT_NEAR(c.scale(), 0.5f, 1e-4);
+    EXPECT_EQ(c.current(), "FreeLineState");
+}
+
+// The hand tool: the allowed moves of 1064, previews while moving, one final step sent at the
+// end; two pointers zoom with the damped factor; pointer events are never sent.
+TEST(CanvasTools, DragTool)
+{
+    Canvas c;
+    c.tool(1064, 0x2, 0);  // vertical only
+    EXPECT_EQ(c.current(), "CanvasDragState");
+    const auto before = c.origin();
+    c.motion(2001, 100, 100);
+    c.motion(2002, 130, 140);
+    EXPECT_FLOAT_EQ(c.world.camera.tx, 0);
+    EXPECT_FLOAT_EQ(c.world.camera.ty, 40);
+    c.motion(2003, 130, 140);
+    test::drain();
+    const auto after = c.origin();
+    EXPECT_NEAR(after.first - before.first, 0, 1e-3);
+    EXPECT_NEAR(after.second - before.second, 40, 1e-3);
+    auto moves = c.boards.channel->sentCode(1012);
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_TRUE(c.boards.channel->sentCode(6022).empty());
+    EXPECT_TRUE(c.boards.channel->sentCode(2002).empty());
+
+    // Two pointers moving apart to twice their distance: zoom 1.6 about their start midpoint.
+    c.tool(1064, 0x10103, 0);
+    c.motion(2001, 400, 200, 1);
+    c.motion(2001, 600, 200, 2);
+    c.motion(2002, 700, 200, 2);
+    c.motion(2002, 300, 200, 1);
+    EXPECT_NEAR(c.world.camera.scale, 1.6f, 1e-4);
+    c.motion(2003, 300, 200, 1);
+    c.motion(2003, 700, 200, 2);
+    test::drain();
+    EXPECT_NEAR(c.scale(), 1.6f, 1e-4);
+    EXPECT_EQ(c.boards.channel->sentCode(1013).size(), 1u);
+    EXPECT_EQ(c.boards.channel->sentCode(1014).size(), 1u);
+}
+
+// The gesture switches of 6032 install exactly the gestures they name in the view's real
+// recognizer: with rotate alone only the default gesture is there and takes the first down;
+// with translate the drag gesture keeps the sequence undecided.
+TEST(CanvasTools, GestureSwitchesInstallTheirGestures)
+{
+    Canvas c;
+    auto switches = [&](int bits) {
+        ToolEvent e(EventType(6032), bits, 0, 0, 0, nullptr, nullptr);
+        c.boards.a->postToolEvent(&e, -1);
+        test::drain();
+    };
+    auto press = [&](int code, float x) {
+        MotionEvent e(EventType(code), x, 100, 0, 0, 0);
+        return c.boards.a->sendMotionEvent(&e, -1);
+    };
+    switches(0x100);
+    EXPECT_EQ(press(2001, 100), 5);
+    EXPECT_EQ(press(2003, 100), 5);
+    switches(0x10);
+    EXPECT_EQ(press(2001, 100), -2);
+    EXPECT_EQ(press(2002, 110), 5);  // one finger moving: the drag fails, the default takes over
+    press(2003, 110);
+    test::drain();
+}

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "../brush2/TwoBoards.h"
+#include "BrushEvent.pb.h"
+#include "brush2/BrushContext.h"
+#include "brush2/Scene.h"
+#include "brush2/operation/eraser/EraserOperations.h"
+#include "brush2/shape/LineShape.h"
+#include "brush2/shape/StrokeShapes.h"
+#include "brush2/sm/DrawingStates.h"
+
+using namespace Brush2;
+using test::drain;
+using test::onRender;
+
+namespace {
+
+struct Installed {
+    Installed() { installDrawingStates(); }
+};
+
+// One board (1000 x 500, canvas 1000 wide) with real machines; strokes drawn by its pen.
+struct Board {
+    explicit Board(bool join = false) : boards(join, true) {}
+    Installed installed;
+    test::Boards boards;
+    BrushView& v() { return *boards.a; }
+    void motion(int code, float x, float y, int pointer = 0)
+    {
+        MotionEvent e(EventType(code), x, y, pointer, 0, 0);
+        v().sendMotionEvent(&e, -1);
+        drain();
+    }
+    void stroke(const std::vector<std::pair<float, float>>& points, int pointer = 0)
+    {
+        for (size_t i = 0; i < points.size(); ++i)
+            motion(i == 0                   ? 2001
+                   : i + 1 == points.size() ? 2003
+                                            : 2002,
+                   points[i].first, points[i].second, pointer);
+    }
+    void tool(int code, int i1 = 0, int i2 = 0)
+    {
+        ToolEvent e(EventType(code), i1, i2, 0, 0, "", nullptr);
+        v().postToolEvent(&e, -1);
+        drain();
+    }
+    std::vector<std::shared_ptr<LineShape>> lines()
+    {
+        std::vector<std::shared_ptr<LineShape>> out;
+        onRender([&] {
+            for (auto& s : *v().getCurScene()->getShapes())
+                if (auto line = std::dynamic_pointer_cast<LineShape>(s)) out.push_back(line);
+        });
+        return out;
+    }
+    std::vector<PointF> canvasPoints(const std::shared_ptr<LineShape>& line)
+    {
+        std::vector<PointF> out;
+        onRender([&] {
+            const Point o = line->getMinPoint();
+            for (const PointF& p : *line->getPoints()) out.push_back(PointF{p.x + o.x, p.y + o.y, 0});
+        });
+        return out;
+    }
+    std::set<std::string> ids()
+    {
+        std::set<std::string> out;
+        for (auto& l : lines()) out.insert(l->getShapeId());
+        return out;
+    }
+};
+
+const std::vector<std::pair<float, float>> kAcross = {
+    {100, 200}, {200, 200}, {300, 200}, {400, 200}, {500, 200}};
+
+}  // namespace
+
+// The eraser box (37.5 wide at the default width, 1.45833 times as tall) passing down through
+// x = 300 cuts the stroke into the runs left and right of it; undo brings the stroke back.
+TEST(Erasers, CuttingEraserSplitsAndUndoes)
+{
+    Board b;
+    b.stroke(kAcross);
+    const std::set<std::string> before = b.ids();
+    ASSERT_EQ(before.size(), 1u);
+    b.tool(1009, 0, 1);
+    b.stroke({{300, 100}, {300, 300}, {300, 300}});
+    auto remnants = b.lines();
+    ASSERT_EQ(remnants.size(), 2u);
+    auto left = b.canvasPoints(remnants[0]), right = b.canvasPoints(remnants[1]);
+    if (left.front().x > right.front().x) std::swap(left, right);
+    EXPECT_NEAR(left.front().x, 100, 1e-3);
+    EXPECT_NEAR(left.back().x, 300 - 37.5f / 2, 1e-2);
+    EXPECT_NEAR(right.front().x, 300 + 37.5f / 2, 1e-2);
+    EXPECT_NEAR(right.back().x, 500, 1e-3);
+    for (auto& remnant : remnants) EXPECT_NE(remnant->getShapeId().find("-eraser-"), std::string::npos);
+    b.tool(1015);
+    EXPECT_EQ(b.ids(), before);
+    b.tool(1016);
+    EXPECT_EQ(b.lines().size(), 2u);
+
+    // A gesture that cuts nothing leaves no undo step: the next undo takes the cut back.
+    b.stroke({{900, 50}, {900, 60}, {900, 60}});
+    b.tool(1015);
+    EXPECT_EQ(b.ids(), before);
+}
+
+// A peer's stroke that arrives while the eraser is down is cut like the others and comes back
+// on undo.
+TEST(Erasers, StrokeArrivingMidGestureIsRestored)
+{
+    Board b(true);
+    b.tool(1009, 0, 1);
+    b.motion(2001, 300, 100);
+    for (size_t i = 0; i < kAcross.size(); ++i) {
+        MotionEvent e(EventType(i == 0                    ? 2001
+                                : i + 1 == kAcross.size() ? 2003
+                                                          : 2002),
+                      kAcross[i].first, kAcross[i].second, 0, 0, 0);
+        b.boards.b->sendMotionEvent(&e, -1);
+        drain();
+    }
+    const auto peer = b.ids();
+    ASSERT_EQ(peer.size(), 1u);
+    b.motion(2002, 300, 300);
+    b.motion(2003, 300, 300);
+    EXPECT_EQ(b.lines().size(), 2u);
+    b.tool(1015);
+    EXPECT_EQ(b.ids(), peer);
+}
+
+// Between two stroke points on one spot with different widths the cut takes the first width.
+TEST(Erasers, CutWidthBetweenCoincidentPoints)
+{
+    Board b;
+    onRender([&] {
+        auto pen = std::make_shared<PenLineShape>(b.v().getCurScene()->getLocalContext());
+        pen->getPoints()->assign({PointF{10, 10, 0}, PointF{10, 10, 0}, PointF{20, 10, 0}});
+        std::vector<float> widths{1, 3, 5};
+        pen->setPointsWidth(widths);
+        ASSERT_NE(pen->getPointsWidth(), nullptr);
+        const float w = DrawFreeEraserOperation2::getCurPointWidth(*pen, PointF{10, 10, 0}, 0, 1);
+        EXPECT_FLOAT_EQ(w, 1);
+        EXPECT_FLOAT_EQ(DrawFreeEraserOperation2::getCurPointWidth(*pen, PointF{15, 10, 0}, 1, 2), 4);
+    });
+}
+
+// The object eraser: one delete event per touched shape in one session (1, 2, 2, then a
+// closing 3 with no id); its pointer events stay local; a gesture touching nothing sends none.
+TEST(Erasers, ObjectEraserSendsOneSession)
+{
+    Board b;
+    b.stroke({{100, 100}, {200, 100}, {300, 100}});
+    b.stroke({{100, 200}, {200, 200}, {300, 200}});
+    b.stroke({{100, 300}, {200, 300}, {300, 300}});
+    const auto ids = b.ids();
+    b.tool(1009, 0, 2);
+    const size_t movesBefore = b.boards.channel->sentCode(2002).size();
+    b.stroke({{200, 50}, {200, 150}, {200, 250}, {200, 350}, {200, 350}});
+    drain();
+    auto sent = b.boards.channel->sentCode(1058);
+    ASSERT_EQ(sent.size(), 4u);
+    std::vector<int> types;
+    std::set<std::string> named;
+    std::set<int> sessions;
+    for (const auto& s : sent) {
+        BrushProto::Event unit;
+        unit.ParseFromString(s.bytes);
+        types.push_back(unit.sessiontype());
+        sessions.insert(unit.sessionid());
+        const std::string id = unit.GetExtension(BrushProto::toolEvent).additional();
+        if (!id.empty()) named.insert(id);
+    }
+    EXPECT_EQ(types, (std::vector<int>{1, 2, 2, 3}));
+    EXPECT_EQ(sessions.size(), 1u);
+    EXPECT_EQ(named, ids);
+    EXPECT_EQ(b.boards.channel->sentCode(2002).size(), movesBefore);
+
+    b.stroke({{900, 400}, {900, 450}, {900, 450}});
+    EXPECT_EQ(b.boards.channel->sentCode(1058).size(), 4u);
+}

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "../brush2/TwoBoards.h"
+#include "BrushView.pb.h"
+#include "brush2/Scene.h"
+#include "brush2/operation/BrushProperty.h"
+#include "common/BrushConfigNew.h"
+
+using namespace Brush2;
+
+namespace {
+bool same(const HandleValue<float>& a, const HandleValue<float>& b)
+{
+    return a.handle == b.handle && a.value == b.value;
+}
+bool same(const HandleValue<unsigned>& a, const HandleValue<unsigned>& b)
+{
+    return a.handle == b.handle && a.value == b.value;
+}
+}  // namespace
+
+TEST(BrushProperty, DefaultsResolveTheirHandlesAndCopiesStandApart)
+{
+    BrushConfigNew* config = BrushConfigNew::getInstance();
+    BrushProperty p;
+    EXPECT_EQ(p.normalWidth.handle, 0);
+    EXPECT_FLOAT_EQ(p.normalWidth.value, config->getRegisterSize(0));
+    EXPECT_EQ(p.normalColor.value, config->getColor(0).memRGBA());
+    EXPECT_EQ(p.eraserWidth.handle, 10);
+    EXPECT_EQ(p.magicParticleColor.handle, 12);
+    EXPECT_EQ(p.smileGap.handle, -1);
+    EXPECT_EQ(p.dottleColor.value, 0xFF3F47F5u);
+    EXPECT_TRUE(same(p.straightLineWidth, p.normalWidth) && same(p.svgColor, p.normalColor));
+    EXPECT_TRUE(same(p.artC2H4Width, p.artPenWidth) && same(p.artMarkerColor, p.artPenColor));
+    EXPECT_TRUE(p.isArtBrushVirtualWidth);
+    p.normalWidth = {-1, 0.5f};
+    EXPECT_FALSE(same(p.straightLineWidth, p.normalWidth));
+}
+
+TEST(BrushProperty, RecordRoundTripAndOlderRecords)
+{
+    BrushProperty p;
+    p.normalWidth = {-1, 0.25f};
+    p.straightLineColor = {-1, 0x01020304u};
+    p.isArtBrushVirtualWidth = false;
+    p.bold = true;
+    BrushProto::Property record;
+    p.serialize(&record);
+    p.serialize(nullptr);
+    BrushProperty q;
+    q.deserialize(record);
+    EXPECT_TRUE(same(q.normalWidth, p.normalWidth));
+    EXPECT_TRUE(same(q.straightLineColor, p.straightLineColor));
+    EXPECT_TRUE(same(q.dottleWidth, p.dottleWidth));
+    EXPECT_FALSE(q.isArtBrushVirtualWidth);
+    EXPECT_TRUE(q.bold);
+
+    // A record without straight-line pen or text style: those keep what they held; an absent
+    // normal width reads as the empty record.
+    BrushProto::Property old;
+    old.mutable_eraserwidth()->set_value(0.1f);
+    BrushProperty r;
+    r.straightLineWidth = {-1, 0.75f};
+    r.deserialize(old);
+    EXPECT_FLOAT_EQ(r.straightLineWidth.value, 0.75f);
+    EXPECT_FLOAT_EQ(r.fontSizeF, 0.016875f);
+    EXPECT_TRUE(same(r.normalWidth, HandleValue<float>{0, 0}));
+    EXPECT_FLOAT_EQ(r.eraserWidth.value, 0.1f);
+}
+
+// A width setting that is negative or not finite is refused and the pen keeps its width.
+TEST(BrushProperty, SettingRefusesUnusableWidths)
+{
+    test::Boards boards(false, false);
+    BrushView& v = *boards.a;
+    test::onRender([&] {
+        Scene* page = v.getPage(1);
+        BrushProperty* p = v.getContextProperty("uuid-A");
+        auto set = [&](int code, float f2) {
+            ToolEvent e(TOOL_SET_PARAMS, code, 0, -1, f2, nullptr, nullptr);
+            e.setContextId("uuid-A");
+            page->handleEvent(&e, EVENT_SOURCE_NET);
+        };
+        set(1001, 16);
+        set(4004, 32);
+        for (float bad :
+             {-16.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+            SCOPED_TRACE(bad);
+            set(1001, bad);
+            set(4004, bad);
+            EXPECT_FLOAT_EQ(p->normalWidth.value, 0.01f);
+            EXPECT_FLOAT_EQ(p->fontSizeF, 0.02f);
+        }
+        set(1006, 0);  // zero is a width
+        EXPECT_FLOAT_EQ(p->eraserWidth.value, 0);
+    });
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "graphics/effects/IBrushGraphicsBuilder.h"
+
+namespace test {
+
+// A world whose camera keeps the calls made on it; draws nothing.
+class RecordingCamera : public gfx::Camera {
+public:
+    std::vector<std::string> calls;
+    float tx = 0, ty = 0, scale = 1;
+    void setScissor(float, float, float, float) override {}
+    void resetScissor() override {}
+    void translate(float x, float y) override
+    {
+        tx = x;
+        ty = y;
+        calls.push_back("translate");
+    }
+    void postTranslate(float, float) override { calls.push_back("postTranslate"); }
+    void postScale(float sx, float, float, float) override
+    {
+        scale *= sx;
+        calls.push_back("postScale");
+    }
+    void resetModel() override
+    {
+        tx = ty = 0;
+        scale = 1;
+        calls.push_back("resetModel");
+    }
+};
+
+class RecordingWorld : public gfx::IWorld {
+public:
+    RecordingCamera camera;
+    gfx::Camera* getMainCamera() override { return &camera; }
+    void updateFrame() override {}
+    void requestOffscreenLayerSize(int, int) override {}
+    void setOffscreenLayerProject(int, int, int, int) override {}
+    void setRenderTarget(gfx::ScreenType) override {}
+    void setBackgroundColor(uint32_t) override {}
+    void setShowFPS(bool) override {}
+    bool isBind() override { return false; }
+    void unbindWindow() override {}
+    gfx::Tex2d* loadTex(const char*, int, int, int) override { return nullptr; }
+    gfx::Tex2d* getTex(const char*) override { return nullptr; }
+    void unload(const char*) override {}
+};
+
+// Handed to a view, which deletes it; the world outlives it in the test.
+class RecordingBuilder : public effects::IBrushGraphicsBuilder {
+public:
+    explicit RecordingBuilder(RecordingWorld* world) : m_world(world) {}
+    gfx::IWorld* getWorld() override { return m_world; }
+    effects::IEraserEffect* newEraserEffect() override { return nullptr; }
+    IScreenShot* newScreenShot() override { return nullptr; }
+
+private:
+    RecordingWorld* m_world;
+};
+
+}  // namespace test

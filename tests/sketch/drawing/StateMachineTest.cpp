@@ -1,0 +1,399 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../brush2/TwoBoards.h"
+#include "BrushState.pb.h"
+#include "Host.h"
+#include "LogCapture.h"
+#include "brush2/BrushContext.h"
+#include "brush2/Scene.h"
+#include "brush2/event/ProtoEventHelper.h"
+#include "brush2/shape/EffectLines.h"
+#include "brush2/sm/DrawingStates.h"
+#include "brush2/sm/core/State.h"
+#include "brush2/sm/states/freeline/FreeLineState.h"
+#include "brush2/state/StateManager.h"
+
+using namespace Brush2;
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+// A state that logs what the machine does with it and answers as it is told.
+class Scripted : public State {
+public:
+    enum Answer { Stay, HandBack };
+    Scripted(StatePool* pool, std::string name, Log* log, Answer answer = Stay)
+        : State(pool), m_name(std::move(name)), m_log(log), m_answer(answer)
+    {
+    }
+    std::string getName() override { return m_name; }
+    void inState(BrushContext* c, Event* e, bool notify) override
+    {
+        m_log->push_back(m_name + ".in" + (notify ? "!" : "") + ":" +
+                         std::to_string(e ? e->getEventType() : -1));
+        State::inState(c, e, notify);
+    }
+    void outState(BrushContext*, Event*) override { m_log->push_back(m_name + ".out"); }
+    State* triggerEvent(BrushContext*, State* current, Event* e) override
+    {
+        m_log->push_back(m_name + ".trigger:" + std::to_string(e->getEventType()) + "@" +
+                         std::to_string(getEventSource()));
+        return m_answer == Stay ? this : current;
+    }
+
+private:
+    std::string m_name;
+    Log* m_log;
+    Answer m_answer;
+};
+
+// A root machine over scripted states: "FreeLineState" (1002), "RectState" (1004),
+// "SvgState" (1010), a one-shot "GetDataState" (1022) and "UpdateShapeFrameState" (8001).
+struct Machine {
+    Machine()
+    {
+        root = new BrushStateMachine(&pool);
+        pen = new Scripted(&pool, "FreeLineState", &log);
+        auto* rect = new Scripted(&pool, "RectState", &log);
+        auto* svg = new Scripted(&pool, "SvgState", &log);
+        auto* get = new Scripted(&pool, "GetDataState", &log, Scripted::HandBack);
+        auto* frame = new Scripted(&pool, "UpdateShapeFrameState", &log);
+        pool.addReachableStates(0, root);
+        pool.addReachableStates(1002, pen);
+        pool.addReachableStates(1004, rect);
+        pool.addReachableStates(1010, svg);
+        pool.addReachableStates(1022, get);
+        pool.addReachableStates(8001, frame);
+        pool.addReachableStates(1004, svg);  // the first registration of a code stays
+        for (State* s : std::vector<State*>{root, pen, rect, svg, get, frame}) pool.addState(s);
+        stray = new Scripted(&pool, "RectState", &log);
+        EXPECT_FALSE(pool.addState(stray));  // the first of a name stays
+        pool.setupReachableStates();
+    }
+    ~Machine()
+    {
+        pool.destory();
+        delete stray;
+    }
+    std::string send(int code, tagEventSource source = EVENT_SOURCE_LOCAL)
+    {
+        Event* e = code >= 2000 && code < 3000
+                       ? static_cast<Event*>(new MotionEvent(EventType(code), 1, 1, 0, 0, 0))
+                       : new ToolEvent(EventType(code), 0, 0, 0, 0, "", nullptr);
+        root->setEventSource(source);
+        root->triggerEvent(nullptr, nullptr, e);
+        delete e;
+        return root->getCurrentState() ? root->getCurrentState()->getName() : "";
+    }
+    StatePool pool;
+    BrushStateMachine* root;
+    State* pen;
+    State* stray;
+    Log log;
+};
+
+}  // namespace
+
+// What each kind of code does to the current state and which calls the states see.
+TEST(StateMachine, SelectionRules)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> before;  // codes sent first, calls not checked
+        int code;
+        std::string current;
+        Log calls;
+        bool warned;
+    };
+    const std::vector<Case> cases = {
+        {"starts in the pen", {}, 0, "FreeLineState", {}, false},
+        {"switching tools",
+         {},
+         1004,
+         "RectState",
+         {"FreeLineState.out", "RectState.in!:1004", "RectState.trigger:1004@1"},
+         false},
+        {"re-selecting the pen enters it again",
+         {},
+         1002,
+         "FreeLineState",
+         {"FreeLineState.out", "FreeLineState.in!:1002", "FreeLineState.trigger:1002@1"},
+         false},
+        {"re-selecting the rectangle runs neither",
+         {1004},
+         1004,
+         "RectState",
+         {"RectState.trigger:1004@1"},
+         false},
+        {"the svg tool only enters again",
+         {1010},
+         1010,
+         "SvgState",
+         {"SvgState.in!:1010", "SvgState.trigger:1010@1"},
+         false},
+        {"a one-shot command hands back with the saved event, untold",
+         {1004},
+         1022,
+         "RectState",
+         {"RectState.out", "GetDataState.in!:1022", "GetDataState.trigger:1022@1", "GetDataState.out",
+          "RectState.in:1004"},
+         false},
+        {"pointer events go to the current state and never switch",
+         {1004},
+         2001,
+         "RectState",
+         {"RectState.trigger:2001@2"},
+         false},
+        {"frame updates are handled beside the current state",
+         {1004},
+         8001,
+         "RectState",
+         {"UpdateShapeFrameState.trigger:8001@0"},
+         false},
+        {"an unknown code keeps the current state", {1004}, 1031, "RectState", {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::LogCapture logs;
+        Machine m;
+        for (int code : c.before) m.send(code);
+        m.log.clear();
+        EXPECT_EQ(m.send(c.code, c.code == 2001 ? EVENT_SOURCE_NET : EVENT_SOURCE_LOCAL), c.current);
+        EXPECT_EQ(m.log, c.calls);
+        EXPECT_EQ(logs.has("StateMachine::triggerEvent can't find state(RectState) eventType = 1031"),
+                  c.warned);
+    }
+}
+
+// A state whose own map lacks the free-hand tools: the pen codes roll back to the base state,
+// another code only warns.
+TEST(StateMachine, FreeHandToolsRollBackToTheBase)
+{
+    test::LogCapture logs;
+    Machine m;
+    m.send(1004);
+    State* rect = m.pool.getState("RectState");
+    auto* own = new Scripted(nullptr, "Island", &m.log);  // keeps its own empty map
+    m.pool.addState(own);
+    m.root->setCurrentState("Island");
+    EXPECT_EQ(m.send(1005), "Island");
+    EXPECT_EQ(m.send(1025), "FreeLineState");
+    EXPECT_TRUE(logs.has("can't find state(Island) rollback state(FreeLineState) eventType = 1025"));
+    m.root->setCurrentState("nothing");  // unknown: the base
+    EXPECT_EQ(m.root->getCurrentState(), m.pen);
+    (void)rect;
+}
+
+TEST(CreationState, ClickIsAtMost150ms)
+{
+    CreationState s(nullptr);
+    MotionEvent down(EventType(2001), 0, 0, 0, 0, 0);
+    down.setEventTime(1000);
+    s.triggerEvent(nullptr, &s, &down);
+    MotionEvent up(EventType(2003), 0, 0, 0, 0, 0);
+    up.setEventTime(1150);
+    EXPECT_TRUE(s.isClick(&up));
+    up.setEventTime(1151);
+    EXPECT_FALSE(s.isClick(&up));
+}
+
+namespace {
+
+struct Installed {
+    Installed() { installDrawingStates(); }
+};
+
+struct Manager {
+    Manager()
+    {
+        boards.a->setBrushEventCallback(&host);
+        test::onRender([&] { context = boards.a->getPage(1)->getLocalContext(); });
+    }
+    ~Manager() { boards.a->setBrushEventCallback(nullptr); }
+    void send(StateManager& m, Event&& e, tagEventSource source = EVENT_SOURCE_LOCAL)
+    {
+        e.setContextId(context->getContextId().c_str());
+        test::onRender([&] { m.handleEvent(context, &e, source); });
+    }
+    // Through the page, to the view's own manager of the context.
+    void post(Event&& e, tagEventSource source = EVENT_SOURCE_LOCAL)
+    {
+        e.setContextId(context->getContextId().c_str());
+        test::onRender([&] { context->getScene()->handleEvent(&e, source); });
+    }
+    Installed installed;
+    test::Boards boards{false};
+    test::HostEvents host;
+    BrushContext* context = nullptr;
+};
+
+ToolEvent tool(int code, int i1 = 0)
+{
+    return ToolEvent(EventType(code), i1, 0, 0, 0, "", nullptr);
+}
+
+}  // namespace
+
+// The codes of the states built so far select them; the rest are unknown to the machine.
+TEST(StateManager, RegistrationTable)
+{
+    Manager f;
+    const std::vector<std::pair<int, std::string>> table = {
+        {0, "BrushStateMachine"},
+        {1002, "FreeLineState"},
+    };
+    StateManager m("uuid-A");
+    EXPECT_EQ(m.getCurrentState()->getName(), "FreeLineState");
+    for (const auto& [code, name] : table) {
+        SCOPED_TRACE(code);
+        State* s = m.getStatePool()->getReachableState(code);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->getName(), name);
+        EXPECT_EQ(m.getStatePool()->getState(name), s);
+    }
+}
+
+TEST(StateManager, UndoRedoRetiredAndUnknownCodes)
+{
+    Manager f;
+    test::LogCapture logs;
+    StateManager m("uuid-A");
+    struct Step : Operation {
+        int* runs;
+        explicit Step(int* r) : runs(r) {}
+        void reExec() override { ++*runs; }
+        void unExec() override { --*runs; }
+        bool undoable() override { return true; }
+    };
+    int runs = 0;
+    test::onRender([&] { f.context->pushOperation(std::make_shared<Step>(&runs)); });
+    f.send(m, tool(1015));
+    EXPECT_EQ(runs, 0);
+    f.send(m, tool(1016));
+    EXPECT_EQ(runs, 1);
+    f.boards.a->getGlobalProperty()->undoEnabled = false;
+    f.send(m, tool(1015));
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(logs.has("StateManager::handleEvent disable undo"));
+    f.send(m, tool(1016));
+    EXPECT_TRUE(logs.has("StateManager::handleEvent disable redo"));
+
+    for (int code : {0, 1017, 1023, 6005}) {
+        f.send(m, tool(code));
+        EXPECT_TRUE(
+            logs.has("StateManager::handleEvent old eventType[" + std::to_string(code) + "] cannot trigger"));
+    }
+    // A code whose state is not built is logged and the pen stays.
+    f.send(m, tool(1031));
+    EXPECT_TRUE(logs.has("can't find state(FreeLineState) eventType = 1031"));
+    EXPECT_EQ(m.getCurrentState()->getName(), "FreeLineState");
+}
+
+// The pen's line type and in-state event survive a save into a fresh manager; a record naming
+// an unregistered state keeps the current one.
+TEST(StateManager, SaveAndRestore)
+{
+    Manager f;
+    StateManager m("uuid-A");
+    BrushProto::StateMachine fresh;
+    m.serialize(fresh);
+    EXPECT_EQ(fresh.currentstate().name(), "FreeLineState");
+    EXPECT_EQ(fresh.currentstate().instateevent().eventtype(), 1002);
+
+    f.send(m, tool(1002, 3));
+    f.send(m, tool(1002, 9));  // out of range: back to the normal line
+    f.send(m, tool(1002, 4));
+    BrushProto::StateMachine record;
+    m.serialize(record);
+    StateManager restored("uuid-A");
+    test::onRender([&] { restored.deserialize(f.context, record); });
+    auto* pen = dynamic_cast<FreeLineState*>(restored.getCurrentState());
+    ASSERT_NE(pen, nullptr);
+    EXPECT_EQ(pen->getLineType(), LINE_ART_C2H4);
+    EXPECT_EQ(pen->getEventSource(), EVENT_SOURCE_RESTORE);
+
+    test::LogCapture logs;
+    BrushProto::StateMachine unknown;
+    unknown.mutable_currentstate()->set_name("PageState");
+    test::onRender([&] { restored.deserialize(f.context, unknown); });
+    EXPECT_TRUE(logs.has("StateMachine::deserialize state name = PageState can't find"));
+    EXPECT_EQ(restored.getCurrentState(), pen);
+}
+
+// Entering a tool tells the host; a re-selected pen is told again.
+TEST(StateManager, ToolChangesAreTold)
+{
+    Manager f;
+    f.post(tool(1002, 1));
+    f.post(tool(1002, 1));
+    ASSERT_EQ(f.host.tools.size(), 2u);
+    EXPECT_EQ(f.host.tools[1].code, 1002);
+    EXPECT_EQ(f.host.tools[1].contextId, "uuid-A");
+}
+
+// Peers' hover never reaches their machines; presses, moves and local hover go on.
+TEST(GlobalStateMachine, HoverHook)
+{
+    Manager f;
+    GlobalStateMachine g;
+    struct Case {
+        int code;
+        tagEventSource source;
+        bool consumed;
+    };
+    for (const Case& c : std::vector<Case>{{2004, EVENT_SOURCE_NET, true},
+                                           {2004, EVENT_SOURCE_LOCAL, false},
+                                           {2001, EVENT_SOURCE_NET, false},
+                                           {2002, EVENT_SOURCE_NET, false},
+                                           {1002, EVENT_SOURCE_NET, false}}) {
+        SCOPED_TRACE(c.code);
+        MotionEvent e(EventType(c.code), 1, 1, 0, 0, 0);
+        bool consumed = false;
+        test::onRender([&] { consumed = g.handleEvent(f.context, &e, c.source); });
+        EXPECT_EQ(consumed, c.consumed);
+    }
+}
+
+// A peer's hover places its marker, a press takes it off the page, the next hover puts it back;
+// two peers have two markers.
+TEST(GlobalStateMachine, PeersHoverMarkers)
+{
+    Manager f;
+    std::unique_ptr<BrushContext> other;
+    test::onRender([&] { other = std::make_unique<BrushContext>("peer-2", f.context->getScene()); });
+    auto g = std::make_unique<GlobalStateMachine>();
+    auto markers = [&] {
+        int n = 0;
+        test::onRender([&] {
+            for (auto& s : *f.context->getScene()->getShapes())
+                n += dynamic_cast<MouseHoverShape*>(s.get()) != nullptr;
+        });
+        return n;
+    };
+    auto send = [&](BrushContext* who, int code) {
+        MotionEvent e(EventType(code), 10, 10, 0, 0, 0);
+        test::onRender([&] { g->handleEvent(who, &e, EVENT_SOURCE_NET); });
+    };
+    send(f.context, 2001);  // a press without a hover: nothing
+    EXPECT_EQ(markers(), 0);
+    send(f.context, 2004);
+    send(f.context, 2004);
+    EXPECT_EQ(markers(), 1);
+    send(f.context, 2001);
+    EXPECT_EQ(markers(), 0);
+    send(f.context, 2004);
+    EXPECT_EQ(markers(), 1);
+    send(other.get(), 2004);
+    EXPECT_EQ(markers(), 2);
+    send(other.get(), 2001);
+    send(f.context, 2001);
+    test::onRender([&] {
+        g.reset();
+        other.reset();
+    });
+}
