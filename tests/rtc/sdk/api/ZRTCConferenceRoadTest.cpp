@@ -26,6 +26,11 @@ public:
     {
         add("text " + message + " from " + from);
     }
+    void conferenceClientDidResourceUpdated(Client, const ZRTCConferenceResource& r,
+                                            const std::vector<std::string>&) override
+    {
+        add("resource " + r.no.value_or("?") + " " + std::to_string(r.status) + " " + r.userId.value_or("?"));
+    }
     bool has(const std::string& event)
     {
         std::lock_guard lock(mutex);
@@ -117,6 +122,30 @@ TEST(ZRTCConferenceRoadTest, JoinHearEachOtherAndLeave)
     guest->send("hello", false, sent.plain(), sent.fail());
     ASSERT_TRUE(sent.wait());
     EXPECT_TRUE(waitFor([&] { return heard->has("text hello from " + guestId); }));
+
+    // A resource command goes out as the compact body and comes back as a change notice and a list.
+    Outcome assigned;
+    host->assignResource(
+        "seat", "1", guestId, "PC", [&](const std::optional<std::string>&) { assigned.plain()(); },
+        assigned.fail());
+    ASSERT_TRUE(assigned.wait());
+    ASSERT_FALSE(assigned.error) << assigned.error->message;
+    EXPECT_TRUE(waitFor([&] { return heard->has("resource 1 1 " + guestId); }));
+    std::mutex listMutex;
+    std::optional<std::map<std::string, ZRTCConferenceResource>> listed;
+    host->syncResources("seat",
+                        [&](const std::map<std::string, ZRTCConferenceResource>& list) {
+                            std::lock_guard lock(listMutex);
+                            listed = list;
+                        },
+                        {});
+    ASSERT_TRUE(waitFor([&] {
+        std::lock_guard lock(listMutex);
+        return listed.has_value();
+    }));
+    ASSERT_EQ(listed->count("1"), 1u);
+    EXPECT_EQ(listed->at("1").status, 1);
+    EXPECT_EQ(listed->at("1").userId, guestId);
 
     auto stranger = ZRTCConferenceClient::initWithConfiguration(ZRTCConferenceClientConfiguration{});
     Outcome refused;
