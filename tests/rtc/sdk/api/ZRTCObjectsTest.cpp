@@ -373,3 +373,24 @@ TEST(ZRTCObjectsTest, ClientConfigurationToNative)
         EXPECT_EQ(native->ice_servers[1].password, "p");
     }
 }
+
+TEST(ZRTCObjectsTest, MicrophoneOnlyConstraintsMakeOneAudioTrack)
+{
+    ZRTCStreamConstraints constraints;
+    constraints.audio = true;
+    ZRTCError error;
+    auto stream = ZRTCLocalStream::initWithConstratins(constraints, &error);
+    ASSERT_TRUE(stream) << error.message;
+    ASSERT_TRUE(stream->mediaStream());
+    EXPECT_EQ(stream->mediaStream()->audioTracks().size(), 1u);
+    EXPECT_TRUE(stream->mediaStream()->videoTracks().empty());
+    EXPECT_FALSE(stream->capturer);
+    EXPECT_EQ(stream->source().audio, 1);
+    EXPECT_EQ(stream->source().video, 1);
+    EXPECT_EQ(stream->nativeLocalStream()->Source().video, base::VideoSourceInfo::kCamera);
+
+    stream->setAttributes({{"kind", "mic"}});
+    EXPECT_EQ(stream->attributes(), (std::unordered_map<std::string, std::string>{{"kind", "mic"}}));
+    stream->setAttributes({{"other", "x"}});
+    EXPECT_EQ(stream->attributes().count("kind"), 0u) << "attributes are replaced as a whole";
+}
