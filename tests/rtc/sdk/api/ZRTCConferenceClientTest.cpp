@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "FakeNativeConferenceClient.h"
+#include "rtc/sdk/api/ZRTCCommonConfig.h"
 #include "rtc/sdk/api/ZRTCConferenceClient.h"
 #include "rtc/sdk/api/ZRTCObserverBridges.h"
 
@@ -405,8 +406,16 @@ TEST(ZRTCConferenceClientTest, VoiceDumpOnlyWhenAskedAndInTheCachesFolder)
 
     ZRTCConferenceClientConfiguration debug;
     debug.isDebug = true;
+    // A debug client alone writes nothing while audio dumping is off.
+    auto asked =
+        ZRTCConferenceClient::initWithNativeClient(std::make_shared<FakeNativeConferenceClient>(), debug);
+    EXPECT_FALSE(std::filesystem::exists(dump));
+
+    std::filesystem::create_directories(root / "apm");
+    ZRTCCommonConfig::sharedInstance().startAudioDump((root / "apm").string());
     auto loud =
         ZRTCConferenceClient::initWithNativeClient(std::make_shared<FakeNativeConferenceClient>(), debug);
+    ZRTCCommonConfig::sharedInstance().stopAudioDump();
     EXPECT_TRUE(std::filesystem::exists(dump));
     EXPECT_FALSE(loud->isDebugSDK());
     std::filesystem::remove_all(root);
