@@ -20,6 +20,10 @@
 #ifdef ZUV_HAVE_SDK_BINDING
 #include "SdkBindings.h"
 #endif
+#ifdef ZUV_HAVE_RTC_ADAPTER
+#include "rtcadapter/adapter/ZuvrtcEngineAdapter.h"
+#include "rtcadapter/manager/ZUVRTCManager.h"
+#endif
 
 #include <QMainWindow>
 #include <QMenu>
@@ -57,6 +61,9 @@ void bindSdk()
 #ifdef ZUV_HAVE_SDK_BINDING
     // The services behind the entry points; must precede initSDK.
     ZUVSDK::installSdkBindings();
+#endif
+#ifdef ZUV_HAVE_RTC_ADAPTER
+    zuv::rtc::adapter::installRtcAdapter();
 #endif
 #ifdef ZUV_HAVE_SDK_IMPL
     ZUVSDK::registerMeetingUIController(&getMeetingUIController, &destoryMeetingUIController);
@@ -116,6 +123,14 @@ int main(int argc, char** argv)
 #endif
     bindSdk();
     ZuvmeetingManager::getInstance()->init();
+#ifdef ZUV_HAVE_RTC_ADAPTER
+    {
+        // Every join writes its RTC log into a folder of its own.
+        ZuvmeetingManager::UiHooks hooks;
+        hooks.newRtcLogger = [] { zuv::rtc::adapter::ZUVRTCManager::shareInstance()->newLogger(); };
+        ZuvmeetingManager::getInstance()->setUiHooks(std::move(hooks));
+    }
+#endif
     app.delegate = ZuvmeetingManager::getInstance();
 
     // Never shown; its menu bar stands for the global one. The same menu lives in the tray.

@@ -78,6 +78,7 @@ struct ChannelInfo {
 struct UserInfo {
     char userId[128] = {};
     char participantId[128] = {};
+    char reserved[128] = {};  // kept empty; holds the record's layout for the engine library
     char role[16] = {};  // "presenter", "guest", "viewer", "sip"
     char nickName[128] = {};
     char handUp[8] = {};

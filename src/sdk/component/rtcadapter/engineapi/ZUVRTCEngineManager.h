@@ -1,0 +1,61 @@
+#pragma once
+
+// Holder of the one RTC engine that exists at a time and of the queue "webrtc.callback" on which
+// RTC events reach the SDK layer. The engine library installs its class object (setEngineClass);
+// without one, newEngine makes nothing and every engine-bound operation finds no engine.
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+#include "ZuvRtcEngine.h"
+#include "platform/dispatch/SerialQueue.h"
+
+namespace zuv::rtc::engine {
+
+class ZUVRTCEngineManager {
+public:
+    static ZUVRTCEngineManager* shareInstance();
+
+    void setEngineClass(std::shared_ptr<ZuvRtcEngineClass> engineClass);
+    std::shared_ptr<ZuvRtcEngineClass> engineClass() const;
+
+    void setIsSinglePc(bool singlePc);
+    bool isSinglePc() const;
+    // Creates an engine of the kind chosen by isSinglePc, hands it the main canvas, makes it current.
+    void newEngine();
+    void releaseEngine();
+    // A strong reference: the engine stays alive for the caller even if it is released meanwhile.
+    std::shared_ptr<ZuvRtcEngine> currentEngine() const;
+
+    void setMainCanvas(IMainVideoCanvas* canvas);
+    IMainVideoCanvas* mainCanvas() const;
+
+    zuv::platform::SerialQueue& callbackQueue() { return m_callbackQueue; }
+
+private:
+    ZUVRTCEngineManager();
+
+    mutable std::mutex m_mutex;
+    std::shared_ptr<ZuvRtcEngineClass> m_class;
+    std::shared_ptr<ZuvRtcEngine> m_engine;
+    IMainVideoCanvas* m_mainCanvas = nullptr;
+    bool m_singlePc = false;
+    zuv::platform::SerialQueue m_callbackQueue{"webrtc.callback"};
+};
+
+// The RTC SDK's process-wide audio switches.
+class ZRTCCommonConfig {
+public:
+    static ZRTCCommonConfig* shared();
+    void setHowlingDetector(bool on) { m_detector = on; }
+    bool howlingDetector() const { return m_detector; }
+    void enableHowlingNotify(bool on) { m_notify = on; }
+    bool howlingNotify() const { return m_notify; }
+
+private:
+    std::atomic<bool> m_detector{false};
+    std::atomic<bool> m_notify{false};
+};
+
+}  // namespace zuv::rtc::engine

@@ -1,0 +1,528 @@
+#include <gtest/gtest.h>
+#include <json/reader.h>
+
+#include <QFile>
+#include <algorithm>
+#include <thread>
+
+#include "FakeEngine.h"
+#include "RecordingRtcEventHandler.h"
+#include "rtc/sdk/base/ZuvAdmManager.h"
+#include "rtcadapter/adapter/ZuvrtcEngineAdapter.h"
+#include "rtcadapter/manager/ZUVRTCManager.h"
+
+using namespace zuv::test;
+using zuv::rtc::adapter::ZuvrtcEngineAdapter;
+using zuv::rtc::adapter::ZUVRTCManager;
+
+namespace {
+
+// Records the queue each event arrived on.
+class QueueNotingHandler : public RecordingRtcEventHandler {
+public:
+    std::vector<std::string> queues;
+    void onUserMuteAudio(const char* u, bool m) override
+    {
+        auto* q = zuv::platform::SerialQueue::current();
+        queues.push_back(q ? q->name() : "none");
+        RecordingRtcEventHandler::onUserMuteAudio(u, m);
+    }
+};
+
+// A device manager with scripted devices and no audio module.
+class ScriptedAdm : public zuv::rtc::base::ZuvAdmManager {
+public:
+    ScriptedAdm() : ZuvAdmManager(nullptr) {}
+    std::vector<std::string> recording, playout;
+    bool micMuted = false;
+    std::vector<std::string> calls;
+    int GetRecordingDevicesInfo(std::vector<zuv::rtc::base::AudioDeviceInfo>* list) override
+    {
+        return fill(list, recording);
+    }
+    int GetPlayoutDevicesInfo(std::vector<zuv::rtc::base::AudioDeviceInfo>* list) override
+    {
+        return fill(list, playout);
+    }
+    int MicrophoneMute(bool* m) override { return *m = micMuted, 0; }
+    int SetMicrophoneMute(bool m) override
+    {
+        return calls.push_back(std::string("SetMicrophoneMute ") + (m ? "1" : "0")), 0;
+    }
+    int SetSpeakerUseSilentData(bool u) override
+    {
+        return calls.push_back(std::string("SetSpeakerUseSilentData ") + (u ? "1" : "0")), 0;
+    }
+
+private:
+    static int fill(std::vector<zuv::rtc::base::AudioDeviceInfo>* list, const std::vector<std::string>& names)
+    {
+        list->clear();
+        for (size_t i = 0; i < names.size(); ++i) {
+            zuv::rtc::base::AudioDeviceInfo d;
+            d.index = static_cast<int>(i);
+            std::snprintf(d.name, sizeof d.name, "%s", names[i].c_str());
+            std::snprintf(d.guid, sizeof d.guid, "id-%s", names[i].c_str());
+            list->push_back(d);
+        }
+        return 0;
+    }
+};
+
+class AdapterTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        cls = std::make_shared<FakeEngineClass>();
+        manager()->releaseEngine();
+        manager()->setMainCanvas(nullptr);
+        manager()->setEngineClass(cls);
+        adapter = std::make_unique<ZuvrtcEngineAdapter>();
+        adapter->setAdmManager(&adm);
+        adapter->setEvent(&handler);
+        adapter->initialize({});
+        engine = cls->last;
+    }
+    void TearDown() override
+    {
+        drain();
+        adapter.reset();
+        manager()->releaseEngine();
+        manager()->setEngineClass(nullptr);
+    }
+    static ZUVRTCEngineManager* manager() { return ZUVRTCEngineManager::shareInstance(); }
+    // Lets posted engine work and the (possibly twice-posted) relays run.
+    static void drain()
+    {
+        ZUVRTCManager::shareInstance()->engineWorkingQueue().postSync([] {});
+        for (int i = 0; i < 3; ++i) manager()->callbackQueue().postSync([] {});
+        ZUVRTCManager::shareInstance()->engineWorkingQueue().postSync([] {});
+        for (int i = 0; i < 3; ++i) manager()->callbackQueue().postSync([] {});
+    }
+    std::vector<std::string> events()
+    {
+        drain();
+        return handler.events();
+    }
+    std::vector<std::string> calls()
+    {
+        drain();
+        return engine->calls();
+    }
+
+    std::shared_ptr<FakeEngineClass> cls;
+    std::shared_ptr<FakeEngine> engine;
+    ScriptedAdm adm;
+    QueueNotingHandler handler;
+    std::unique_ptr<ZuvrtcEngineAdapter> adapter;
+};
+
+TEST_F(AdapterTest, InitializeMakesTheChosenEngineAndJoinMakesOneOnlyWhenNoneIsLeft)
+{
+    EXPECT_EQ(adapter->initialize({.isSinglePc = true}), -1);
+    EXPECT_EQ(cls->made, 2);
+    EXPECT_TRUE(cls->last->isSinglePC());
+    EXPECT_EQ(cls->last->adapter, static_cast<ZUVSDK::IRtcSDKEventHandler*>(adapter.get()));
+
+    ZUVSDK::JoinParams params{.nickName = "Ann"};
+    adapter->joinChannel("tok", params);
+    EXPECT_EQ(cls->made, 2);  // an engine exists: no new one
+    EXPECT_EQ(cls->last->calls(), std::vector<std::string>{"join tok Ann"});
+
+    manager()->releaseEngine();
+    adapter->joinChannel(nullptr, params);
+    EXPECT_EQ(cls->made, 3);
+    EXPECT_TRUE(cls->last->isSinglePC());  // the kind chosen last
+    EXPECT_EQ(cls->last->calls(), std::vector<std::string>{"join  Ann"});
+}
+
+TEST_F(AdapterTest, JoinFailuresMapToTheirReasons)
+{
+    struct Case {
+        int code;
+        const char* description;
+        int nativeType;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {3000, "Room Is FULL", 0, {"onConnectionStateChanged(5,17)"}},
+        {3000, "room is locked", 3008, {"onConnectionStateChanged(5,18)"}},
+        {3000, "Conference server is not connected.", 0, {"onConnectionStateChanged(5,2)"}},
+        {1, "refused", 0, {"onError(17,Join channel failed)", "onConnectionStateChanged(5,4)"}},
+        // With the conference client's own type, a refusal is a failed join, not a lost connection.
+        {3000, "Invalid token.", 3005, {"onError(17,Join channel failed)", "onConnectionStateChanged(5,4)"}},
+        {3000, "login timed out", 3009, {"onConnectionStateChanged(5,2)"}},
+        {3000, "Conference server is not connected.", 3006, {"onConnectionStateChanged(5,2)"}},
+    };
+    ZUVSDK::JoinParams params;
+    for (const auto& c : cases) {
+        QueueNotingHandler h;
+        adapter->setEvent(&h);
+        adapter->joinChannel("t", params);
+        engine->joinFailure({c.code, c.description, c.nativeType});
+        drain();
+        EXPECT_EQ(h.events(), c.expected) << c.description << " " << c.nativeType;
+        adapter->setEvent(&handler);
+    }
+}
+
+TEST_F(AdapterTest, JoinSuccessCopiesTheRecordsOnTheCallbackQueue)
+{
+    zuv::rtc::ChannelInfo seen;
+    zuv::rtc::UserInfo seenUser;
+    std::string queue;
+    handler.onJoined = [&](const zuv::rtc::ChannelInfo& c, const zuv::rtc::UserInfo& u) {
+        seen = c;
+        seenUser = u;
+        queue = zuv::platform::SerialQueue::current() ? zuv::platform::SerialQueue::current()->name() : "";
+    };
+    ZUVSDK::JoinParams params;
+    adapter->joinChannel("t", params);
+
+    ZUVRTCChannelInfo channel;
+    channel.channelId = "c-1";
+    // 2046 ASCII bytes then a two-byte character: cutting at 2047 would split it.
+    channel.extension = std::string(2046, 'a') + "\xC3\xA9" + std::string(52, 'b');
+    channel.linkNum = (uint64_t{5} << 32) | 12;
+    channel.iGroupId = -1;
+    ZUVRTCUserInfo user;
+    user.userId = "u-1";
+    user.extension = std::string(2100, 'x');
+    std::thread([&] { engine->joinSuccess(channel, user); }).join();
+
+    ASSERT_EQ(events(), std::vector<std::string>{"onJoinChannelSuccess(c-1,u-1,0)"});
+    EXPECT_EQ(queue, "webrtc.callback");
+    EXPECT_EQ(std::string(seen.extension), std::string(2046, 'a'));
+    EXPECT_EQ(seen.linkNum, 12);
+    EXPECT_EQ(seen.iGroupId, -1);
+    EXPECT_EQ(seen.discussionBoardId, 1);
+    EXPECT_EQ(std::strlen(seenUser.extension), 1535u);
+    EXPECT_STREQ(seenUser.extraInfo, "");
+}
+
+TEST_F(AdapterTest, RelaysReachTheHandlerOnTheCallbackQueueInOrder)
+{
+    ZUVRTCManager::shareInstance()->engineWorkingQueue().postSync([&] {
+        adapter->onJoinChannelSuccess({}, {}, 1234);  // direct, elapsed always 0
+        adapter->onUserMuteAudio("u-2", true);
+        adapter->onFreeLayoutDataReceived("u-3", "{}");
+        adapter->onChannelLocked(true);
+        adapter->onUserMuteVideo(nullptr, "cam", false);
+    });
+    auto e = events();
+    EXPECT_EQ(e, (std::vector<std::string>{"onJoinChannelSuccess(,,0)", "onUserMuteAudio(u-2,1)",
+                                           "onChannelLocked(1)", "onUserMuteVideo(,cam,0)",
+                                           "onFreeLayoutDataReceived(u-3,{})"}));
+    EXPECT_EQ(handler.queues, std::vector<std::string>{"webrtc.callback"});
+}
+
+TEST_F(AdapterTest, LocalTrackReportsNeedAllThreeTexts)
+{
+    ZUVRTCManager::shareInstance()->setLogBaseFolder(QString::fromLocal8Bit(qgetenv("HOME")) + "/rtclog");
+    ZUVRTCManager::shareInstance()->newLogger();
+    adapter->onLocalTrackAvailable("u", nullptr, "d", 1, 6);
+    adapter->onLocalTrackRemoved("u", "s", nullptr, 5, 1);
+    adapter->onLocalTrackAvailable("u", "", "d", 1, 6);
+    EXPECT_EQ(events(), std::vector<std::string>{"onLocalTrackAvailable(u,,d,1,6)"});
+    ZUVRTCManager::shareInstance()->flushLog();
+    QFile log(ZUVRTCManager::shareInstance()->logFolder() + "/webrtc.log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(text.contains("streamid empty\n"));
+    EXPECT_TRUE(text.contains("deviceid uid\n"));
+}
+
+TEST_F(AdapterTest, SilentRelaysAndAMissingHandlerReachNothing)
+{
+    adapter->onChannelInfoUpdate("x");
+    adapter->onLocalVideoStats({});
+    adapter->onRemoteAudioStats({});
+    adapter->onFirstRemoteVideoFrame("u", "s", 1, 1, 0);
+    adapter->onVideoDeviceStateChanged("d", "n", 1, 1);
+    adapter->onMeetingIDUpdated(L"1");
+    EXPECT_TRUE(events().empty());
+
+    adapter->setEvent(nullptr);
+    adapter->onError(1, "x");
+    adapter->onUserJoined({}, 0);
+    drain();
+    adapter->setEvent(&handler);
+    EXPECT_TRUE(events().empty());
+}
+
+TEST_F(AdapterTest, PostedWorkFindsTheEngineAnewWhenItRuns)
+{
+    ZUVRTCManager::shareInstance()->engineWorkingQueue().post([] { manager()->releaseEngine(); });
+    adapter->stopScreenCapture();
+    drain();
+    EXPECT_TRUE(engine->calls().empty());
+
+    // Without an engine the posted operations do nothing, except the three settings posts.
+    adapter->muteLocalAudioStream(true);
+    adapter->setBeautyEffectOptions(true);
+    adapter->initialize({});
+    auto fresh = cls->last;
+    drain();
+    EXPECT_EQ(fresh->calls(), std::vector<std::string>{"switchBeautyMode 1"});
+}
+
+TEST_F(AdapterTest, EncoderConfigurationSwitchesHdModeOnlyAt720)
+{
+    for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}, {848, 480}})
+        adapter->setVideoEncoderConfiguration({.width = w, .height = h, .frameRate = 15});
+    EXPECT_EQ(calls(), (std::vector<std::string>{"switchHDMode 1", "switchHDMode 0", "switchHDMode 0"}));
+}
+
+TEST_F(AdapterTest, MicrophoneMuteFollowsTheStreamMode)
+{
+    struct Case {
+        bool split, sharing, mute;
+        std::vector<std::string> expected;
+        bool notify;
+    } cases[] = {
+        {true, true, true, {"setShouldMuteAudio 1", "muteAudioWhileSharingDesktopAudio"}, false},
+        {true, false, true, {"setShouldMuteAudio 1", "unpublishLocalAudioStream"}, false},
+        {true, false, false, {"setShouldMuteAudio 0", "publishLocalAudioStream"}, true},
+        {false, true, true, {"setShouldMuteAudio 1", "muteAudioWhileSharingDesktopAudio"}, false},
+        {false, false, true, {"setShouldMuteAudio 1", "muteMixedStreamAudio 1"}, false},
+        {false, false, false, {"setShouldMuteAudio 0", "muteMixedStreamAudio 0"}, true},
+    };
+    for (const auto& c : cases) {
+        adapter->initialize({});
+        engine = cls->last;
+        engine->split = c.split;
+        engine->sharingDesktopAudio = c.sharing;
+        zuv::rtc::engine::ZRTCCommonConfig::shared()->enableHowlingNotify(!c.notify);
+        adapter->muteLocalAudioStream(c.mute);
+        EXPECT_EQ(calls(), c.expected) << c.split << c.sharing << c.mute;
+        EXPECT_EQ(zuv::rtc::engine::ZRTCCommonConfig::shared()->howlingNotify(), c.notify);
+    }
+}
+
+TEST_F(AdapterTest, CameraAndRemoteVideoFollowTheStreamMode)
+{
+    engine->videoEntities = true;
+    adapter->muteLocalVideoStream("x", false);  // already publishing: only a log line
+    adapter->muteLocalVideoStream("x", true);
+    adapter->muteRemoteVideoStream("u", "d", true);
+    adapter->muteRemoteVideoStream("u", "d", false);
+    EXPECT_EQ(calls(),
+              (std::vector<std::string>{"unpublishLocalVideoStream  0", "unsubscribe u d", "subscribe u d"}));
+
+    adapter->initialize({});
+    engine = cls->last;
+    engine->split = false;
+    adapter->muteLocalVideoStream(nullptr, true);
+    adapter->muteRemoteVideoStream("u", "d", true);
+    adapter->muteRemoteVideoStream("u", "d", false);
+    adapter->stopExternalVideoCapture("cam-2");
+    EXPECT_EQ(calls(),
+              (std::vector<std::string>{"muteMixedStreamVideo 1", "muteRemoteVideo u", "unmuteRemoteVideo u",
+                                        "unpublishLocalVideoStream cam-2 0"}));
+}
+
+TEST_F(AdapterTest, ComputerSoundAndComputerAudio)
+{
+    engine->muteAudio = true;
+    adapter->enableShareComputerSound(false);  // the muted microphone is taken down again behind it
+    EXPECT_EQ(calls(), (std::vector<std::string>{"endDesktopAudio", "setShouldMuteAudio 1",
+                                                 "unpublishLocalAudioStream"}));
+
+    adapter->enableComputerAudio(true);
+    EXPECT_TRUE(events().empty());
+    adapter->enableComputerAudio(false);
+    EXPECT_EQ(events(), std::vector<std::string>{"onLoopbackCaptureStateChanged(0)"});
+    EXPECT_EQ(adm.calls, (std::vector<std::string>{"SetSpeakerUseSilentData 0", "SetMicrophoneMute 0",
+                                                   "SetSpeakerUseSilentData 1", "SetMicrophoneMute 1"}));
+}
+
+TEST_F(AdapterTest, DeviceListsMarkTheCurrentDevice)
+{
+    std::vector<zuv::rtc::adapter::CameraEntry> cameras{{"cam-A", "Front"}, {"cam-B", "Back"}};
+    adapter->setCameraSource([&] { return cameras; });
+    auto selected = [&](const std::string& current) {
+        engine->camera = current;
+        ZUVSDK::CameraList list;
+        std::wstring now = L"unchanged";
+        adapter->getVideoDevicesList(list, now);
+        std::string marks;
+        for (int i = 0; i < list.count(); ++i) marks += list.item(i)->isSelected() ? '1' : '0';
+        return marks;
+    };
+    EXPECT_EQ(selected(""), "10");
+    EXPECT_EQ(selected("cam-B"), "01");
+    EXPECT_EQ(selected("CAM-B"), "00");
+
+    adm.recording = {"m1", "m2", "m3"};
+    cls->micIndex = 2;
+    ZUVSDK::MicList mics;
+    std::wstring current;
+    adapter->getRecordingDevicesList(mics, current);
+    ASSERT_EQ(mics.count(), 3);
+    EXPECT_FALSE(mics.item(0)->isSelected());
+    EXPECT_TRUE(mics.item(2)->isSelected());
+    EXPECT_EQ(std::wstring(mics.item(2)->getDeviceId()), L"id-m3");
+
+    bool muted = false;
+    adm.recording.clear();
+    adapter->getRecordingDeviceMute(&muted);
+    EXPECT_TRUE(muted);  // no microphone counts as muted
+}
+
+TEST_F(AdapterTest, ChoosingTheMicrophoneArmsTheNoDataReportInAMeeting)
+{
+    adapter->setRecordingDevice("m1");
+    engine->inMeeting = true;
+    adapter->setRecordingDevice("m2");
+    EXPECT_EQ(calls(),
+              (std::vector<std::string>{"setMicDiviceId m1", "setMicDiviceId m2-in-use", "reportNoData 1"}));
+    EXPECT_EQ(adapter->enableLocalAudio(false), 1);
+    manager()->releaseEngine();
+    EXPECT_EQ(adapter->enableLocalAudio(false), 0);
+}
+
+TEST_F(AdapterTest, QueriesAnswerFromACopyOfTheConferenceInformation)
+{
+    ConferenceInfo info;
+    info.linkNum = 12;
+    info.isLocked = false;
+    info.confID = "conf-9";
+    info.participants = {{"u-1", "p-1", "guest", "{\"a\":1}", "{}", "Ann", true},
+                         {"u-1", "p-dup", "presenter", "", "", "Dup", false},
+                         {"u-2", "p-2", "presenter", "", "", "Bob", false}};
+    info.publishPermission = {{"presenter", true}};
+    engine->info = info;
+
+    struct Case {
+        const char* user;
+        const char* key;
+        const char* expected;
+    } users[] = {
+        {"u-1", "participantID", "p-1"}, {"u-1", "role", "guest"},    {"u-1", "extra_info", "{\"a\":1}"},
+        {"u-1", "extension", "{}"},      {"u-1", "onStage", "false"}, {"u-2", "onStage", "true"},
+        {"u-1", "freeLayout", "true"},   {"u-1", "nickname", "Ann"},  {"u-1", "roomMode", "kept"},
+        {"u-9", "role", "kept"},
+    };
+    for (const auto& c : users) {
+        std::string out = "kept";
+        adapter->getUserInfo(c.user, c.key, out);
+        EXPECT_EQ(out, c.expected) << c.user << " " << c.key;
+    }
+    struct ConfCase {
+        const char* key;
+        const char* expected;
+    } conference[] = {
+        {"linkNumber", "12"}, {"locked", "unlocked"}, {"confId", "conf-9"}, {"roomMode", "kept"}};
+    for (const auto& c : conference) {
+        std::string out = "kept";
+        adapter->getConferenceInfo(c.key, out);
+        EXPECT_EQ(out, c.expected) << c.key;
+    }
+    manager()->releaseEngine();
+    EXPECT_TRUE(adapter->isLocalAudioPublishAllowed());
+    EXPECT_FALSE(adapter->isLocalCameraPublishAllowed());
+    EXPECT_FALSE(adapter->isInCloudRecording());
+    EXPECT_EQ(adapter->getCloudRecordingId(), "");
+}
+
+TEST_F(AdapterTest, ConferenceUpdatesNeedJson)
+{
+    adapter->updateConference("not json {");
+    adapter->updateParticipant("u", "[1,");
+    adapter->updateConference(R"({"lock":true})");
+    auto c = calls();
+    ASSERT_EQ(c.size(), 1u);
+    EXPECT_EQ(c[0].rfind("updateConference", 0), 0u);
+}
+
+TEST_F(AdapterTest, LiveStreamRequestCarriesTheBusinessTypeOnlyWhenGiven)
+{
+    ZUVSDK::ZUVLiveStreamInfo info{.appId = "app",
+                                   .businessType = "",
+                                   .userId = "u",
+                                   .nickName = "n",
+                                   .name = "live",
+                                   .token = "t",
+                                   .bannerId = "b"};
+    auto sent = [&] {
+        adapter->startLiveStreaming(info);
+        Json::Value v;
+        Json::Reader().parse(calls().back().substr(std::strlen("startLiveStream ")), v);
+        return v;
+    };
+    auto plain = sent();
+    EXPECT_FALSE(plain.isMember("mox-biz-type"));
+    EXPECT_EQ(plain["operation"].asString(), "start");
+    EXPECT_EQ(plain["banner_id"].asString(), "b");
+    info.businessType = "edu";
+    EXPECT_EQ(sent()["mox-biz-type"].asString(), "edu");
+    adapter->stopLiveStreaming();
+    EXPECT_EQ(calls().back(), R"(stopLiveStream {"operation":"stop"})");
+}
+
+TEST_F(AdapterTest, ZoomTakesOnlyTheKnownScales)
+{
+    struct Canvas : zuv::rtc::engine::IMainVideoCanvas {
+        std::vector<double> scales;
+        void setScale(double s) override { scales.push_back(s); }
+    } canvas;
+    engine->canvas = &canvas;
+    for (int zoom : {150, 75, 0, 300}) adapter->zoomSharedVideo(zoom);
+    EXPECT_EQ(canvas.scales, (std::vector<double>{1.5, 0.0, 3.0}));
+}
+
+TEST_F(AdapterTest, AMainViewBecomesTheMainCanvasOfManagerAndEngine)
+{
+    struct Canvas : zuv::rtc::engine::IMainVideoCanvas {
+        void setScale(double) override {}
+    } first, second;
+    zuv::rtc::engine::IMainVideoCanvas* next = &first;
+    zuv::rtc::adapter::setVideoRenderHooks({[&](int, void*, zuv::rtc::engine::IMainVideoCanvas** main) {
+                                                if (main) *main = next;
+                                                return static_cast<ZUVSDK::IVideoRenderElement*>(nullptr);
+                                            },
+                                            {}});
+    ZUVSDK::IVideoRenderElement* element = nullptr;
+    adapter->createVideoRender(&element, 1, nullptr);
+    EXPECT_EQ(manager()->mainCanvas(), nullptr);
+    adapter->createVideoRender(&element, 2, nullptr);
+    EXPECT_EQ(engine->canvas, &first);
+    next = &second;
+    adapter->createVideoRender(&element, 2, nullptr);
+    EXPECT_EQ(manager()->mainCanvas(), &second);
+    EXPECT_EQ(engine->canvas, &second);
+    adapter->initialize({});
+    EXPECT_EQ(cls->last->canvas, &second);  // every later engine gets it too
+    zuv::rtc::adapter::setVideoRenderHooks({});
+}
+
+TEST_F(AdapterTest, SharingAndGroupOperationsReachTheirEngineCounterparts)
+{
+    adapter->startScreenCaptureByDisplayId(1, {});
+    adapter->startScreenCaptureByScreenRect(7, {});
+    adapter->sendMessage("hi", "others");
+    EXPECT_EQ(calls(), (std::vector<std::string>{"publishScreen 1", "startWhiteboardStream 7",
+                                                 "sendMessage others hi"}));
+    adapter->delayGroup(5);
+    adapter->spotlightVideo(true, L"u-\u00e9", L"s");
+    EXPECT_EQ(adapter->startRecording(true, "u", "f", "t"), 7);
+    EXPECT_EQ(calls(),
+              (std::vector<std::string>{"publishScreen 1", "startWhiteboardStream 7", "sendMessage others hi",
+                                        "delayGroup 5", "setMainSpeakerCanvasActive 1 u-\xC3\xA9 s",
+                                        "startRecording 1 u f t"}));
+    manager()->releaseEngine();
+    EXPECT_EQ(adapter->startRecording(true, "u", "f", "t"), 0);
+    adapter->resetRecording();
+    EXPECT_EQ(cls->resets, 1);
+}
+
+TEST_F(AdapterTest, TheFactoryMakesTheRealAdapter)
+{
+    zuv::rtc::adapter::installRtcAdapter();
+    auto made = RtcAdapterFactory::create();
+    EXPECT_NE(dynamic_cast<ZuvrtcEngineAdapter*>(made.get()), nullptr);
+    manager()->setEngineClass(nullptr);
+    EXPECT_EQ(RtcAdapterFactory::create(), nullptr);  // nothing to drive without an engine library
+    RtcAdapterFactory::setMaker({});
+}
+
+}  // namespace
