@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <future>
 #include <thread>
 
 #include "FakeEngine.h"
@@ -256,11 +257,16 @@ TEST_F(AdapterTest, PostedWorkFindsTheEngineAnewWhenItRuns)
     drain();
     EXPECT_TRUE(engine->calls().empty());
 
-    // Without an engine the posted operations do nothing, except the three settings posts.
+    // Without an engine the posted operations do nothing, except the three settings posts. The queue
+    // waits until the engine exists, so the posted work surely runs after it was made.
+    std::promise<void> made;
+    ZUVRTCManager::shareInstance()->engineWorkingQueue().post(
+        [held = made.get_future().share()] { held.wait(); });
     adapter->muteLocalAudioStream(true);
     adapter->setBeautyEffectOptions(true);
     adapter->initialize({});
     auto fresh = cls->last;
+    made.set_value();
     drain();
     EXPECT_EQ(fresh->calls(), std::vector<std::string>{"switchBeautyMode 1"});
 }
