@@ -279,6 +279,16 @@ RemoteStream::RemoteStream(std::string id, std::string origin, SubscriptionCapab
     ZUV_RTC_LOG(Info, "RemoteStream:  id:" << id_ << ",from:" << origin_);
 }
 
+void RemoteStream::TakeDescriptionFrom(const RemoteStream& newer)
+{
+    capabilities_ = newer.capabilities_;
+    settings_ = newer.settings_;
+    audio_muted_ = newer.audio_muted_;
+    video_muted_ = newer.video_muted_;
+    has_audio_ = newer.has_audio_;
+    has_video_ = newer.has_video_;
+}
+
 RemoteStream::RemoteStream(std::shared_ptr<zuv::webrtc::MediaStream> mediaStream, std::string origin)
     : origin_(std::move(origin))
 {

@@ -145,6 +145,9 @@ public:
     }
     const SubscriptionCapabilities& Capabilities() const { return capabilities_; }
     const PublicationSettings& Settings() const { return settings_; }
+    void SetSource(StreamSourceInfo source) { source_ = source; }
+    // A newer description of the same stream: capabilities, settings, mute and media flags.
+    void TakeDescriptionFrom(const RemoteStream& newer);
     bool has_audio_ = true;
     bool has_video_ = true;
     bool video_frames_flowing_ = true;

@@ -1,0 +1,1168 @@
+#include "ConferenceClient.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "SignalingMessageConversion.h"
+#include "platform/webrtc/WebRtcLog.h"
+#include "rtc/sdk/base/CommonTypes.h"
+
+namespace zuv::rtc::conference {
+
+namespace {
+
+using Flag = sio::message::flag;
+using base::Exception;
+
+sio::message::ptr Mutable(const ConstMessage& m)
+{
+    return std::const_pointer_cast<sio::message>(m);
+}
+
+sio::message::ptr Member(const sio::message::ptr& object, const char* key)
+{
+    if (!object || object->get_flag() != Flag::flag_object) return nullptr;
+    auto it = object->get_map().find(key);
+    return it == object->get_map().end() ? nullptr : it->second;
+}
+
+bool TextOf(const sio::message::ptr& object, const char* key, std::string& out)
+{
+    auto m = Member(object, key);
+    if (!m || m->get_flag() != Flag::flag_string) return false;
+    out = m->get_string();
+    return true;
+}
+
+bool IsObject(const sio::message::ptr& m)
+{
+    return m && m->get_flag() == Flag::flag_object;
+}
+
+sio::message::ptr IdMessage(const std::string& id)
+{
+    auto m = sio::object_message::create();
+    m->get_map()["id"] = sio::string_message::create(id);
+    return m;
+}
+
+}  // namespace
+
+std::shared_ptr<ConferenceClient> ConferenceClient::Create(
+    const ConferenceClientConfiguration& configuration,
+    std::shared_ptr<ConferenceSocketSignalingChannel> channel, zuv::platform::Clock* clock)
+{
+    return std::shared_ptr<ConferenceClient>(new ConferenceClient(configuration, std::move(channel), clock));
+}
+
+ConferenceClient::ConferenceClient(const ConferenceClientConfiguration& configuration,
+                                   std::shared_ptr<ConferenceSocketSignalingChannel> channel,
+                                   zuv::platform::Clock* clock)
+    : configuration_(configuration),
+      clock_(clock),
+      event_queue_(std::make_shared<zuv::platform::SerialQueue>("ConferenceClientEventQueue", clock)),
+      signaling_channel_(channel ? std::move(channel) : std::make_shared<ConferenceSocketSignalingChannel>())
+{
+    ZUV_RTC_LOG(Info, "ConferenceClient created.");
+}
+
+ConferenceClient::~ConferenceClient()
+{
+    ZUV_RTC_LOG(Info, "ConferenceClient destroyed.");
+    signaling_channel_->RemoveObserver(*this);
+    // Nothing waits here: every task of the queue holds the client weakly and takes a strong
+    // reference only while it runs, so no task can still be using the client now. The client
+    // may be released from a task of its own queue; the queue then winds itself down.
+    DropSessions(true);
+}
+
+// ---- Observers and delivery ----------------------------------------------------------------
+
+void ConferenceClient::AddObserver(ConferenceClientObserver& observer)
+{
+    std::lock_guard lock(observer_mutex_);
+    if (std::find(observers_.begin(), observers_.end(), &observer) != observers_.end()) {
+        ZUV_RTC_LOG(Info, "Adding duplicate observer.");
+        return;
+    }
+    observers_.push_back(&observer);
+}
+
+void ConferenceClient::RemoveObserver(ConferenceClientObserver& observer)
+{
+    std::lock_guard lock(observer_mutex_);
+    auto it = std::find(observers_.begin(), observers_.end(), &observer);
+    if (it != observers_.end()) observers_.erase(it);
+}
+
+void ConferenceClient::AddStreamUpdateObserver(ConferenceStreamUpdateObserver& observer)
+{
+    std::lock_guard lock(stream_update_observer_mutex_);
+    if (std::find(stream_update_observers_.begin(), stream_update_observers_.end(), &observer) !=
+        stream_update_observers_.end()) {
+        ZUV_RTC_LOG(Info, "Adding duplicate observer.");
+        return;
+    }
+    stream_update_observers_.push_back(&observer);
+}
+
+void ConferenceClient::RemoveStreamUpdateObserver(ConferenceStreamUpdateObserver& observer)
+{
+    std::lock_guard lock(stream_update_observer_mutex_);
+    auto it = std::find(stream_update_observers_.begin(), stream_update_observers_.end(), &observer);
+    if (it != stream_update_observers_.end()) stream_update_observers_.erase(it);
+}
+
+void ConferenceClient::ClearEventQueueTask()
+{
+    std::shared_ptr<zuv::platform::SerialQueue> released;
+    {
+        std::lock_guard lock(event_queue_mutex_);
+        released = std::move(event_queue_);
+    }
+    // Pending work is dropped even when another holder keeps the queue alive.
+    if (released) released->shutdown();
+}
+
+std::shared_ptr<zuv::platform::SerialQueue> ConferenceClient::EventQueue() const
+{
+    std::lock_guard lock(event_queue_mutex_);
+    return event_queue_;
+}
+
+bool ConferenceClient::Post(std::function<void()> task)
+{
+    auto queue = EventQueue();
+    return queue && queue->post(std::move(task));
+}
+
+void ConferenceClient::PostDelayed(std::chrono::milliseconds delay, std::function<void()> task)
+{
+    if (auto queue = EventQueue()) queue->postDelayed(delay, std::move(task));
+}
+
+void ConferenceClient::NotifyDirect(const std::function<void(ConferenceClientObserver&)>& call)
+{
+    std::vector<ConferenceClientObserver*> copy;
+    {
+        std::lock_guard lock(observer_mutex_);
+        copy = observers_;
+    }
+    for (auto* o : copy) call(*o);
+}
+
+void ConferenceClient::NotifyPosted(const std::function<void(ConferenceClientObserver&)>& call)
+{
+    std::lock_guard lock(observer_mutex_);
+    for (auto* o : observers_) Post([o, call] { call(*o); });
+}
+
+void ConferenceClient::PostFailure(const Failure& on_failure, std::int32_t code, const std::string& text)
+{
+    if (!on_failure) return;
+    Post([on_failure, code, text] { on_failure(std::make_unique<Exception>(code, text)); });
+}
+
+template <typename... A>
+std::function<void(A...)> ConferenceClient::WrapOnEventQueue(std::function<void(A...)> callback)
+{
+    if (!callback) return nullptr;
+    std::weak_ptr<ConferenceClient> weak = weak_from_this();
+    return [weak, callback](A... args) {
+        auto self = weak.lock();
+        if (!self) {
+            ZUV_RTC_LOG(Info, "weak_this.lock() is null.");
+            return;
+        }
+        self->Post([callback, args...] { callback(args...); });
+    };
+}
+
+bool ConferenceClient::CheckSignalingChannelOnline(const Failure& on_failure)
+{
+    if (signaling_channel_connected_) return true;
+    ZUV_RTC_LOG(Warning, ". Conference server is not connected.");
+    PostFailure(on_failure, base::kConferenceInvalidParam, "Conference server is not connected.");
+    return false;
+}
+
+std::shared_ptr<ConferencePeerConnectionChannel> ConferenceClient::GetConferencePeerConnectionChannel(
+    const std::string& session_id, const std::string& pcc_uid) const
+{
+    auto matches = [&](const std::shared_ptr<ConferencePeerConnectionChannel>& pc) {
+        return (!session_id.empty() && pc->GetSessionId() == session_id) ||
+               (!pcc_uid.empty() && pc->GetPccUid() == pcc_uid);
+    };
+    {
+        std::lock_guard lock(subscribe_pcs_mutex_);
+        for (const auto& pc : subscribe_pcs_)
+            if (matches(pc)) return pc;
+    }
+    {
+        std::lock_guard lock(publish_pcs_mutex_);
+        for (const auto& pc : publish_pcs_)
+            if (matches(pc)) return pc;
+    }
+    ZUV_RTC_LOG(Info, "Cannot find pcc of session id " << session_id << ",pcc_uid:" << pcc_uid);
+    return nullptr;
+}
+
+std::shared_ptr<ConferenceInfo> ConferenceClient::CurrentConferenceInfo() const
+{
+    std::lock_guard lock(conference_info_mutex_);
+    return current_conference_info_;
+}
+
+std::vector<IceServer> ConferenceClient::IceServers() const
+{
+    std::lock_guard lock(configuration_mutex_);
+    return configuration_.ice_servers;
+}
+
+// ---- Join, leave, connection state ---------------------------------------------------------
+
+void ConferenceClient::Join(const std::string& token, const std::string& participant_info,
+                            JoinSuccess on_success, Failure on_failure)
+{
+    if (signaling_channel_connected_) {
+        PostFailure(on_failure, base::kConferenceInvalidParam, "Already connected to conference server.");
+        return;
+    }
+    std::string copy = token;
+    if (!base::IsBase64(copy)) {
+        ZUV_RTC_LOG(Warning,
+                    "Passing token with Base64 decoded is deprecated, please pass it without modification.");
+        copy = EncodeBase64(copy);
+    }
+    std::int32_t index;
+    {
+        std::lock_guard lock(login_mutex_);
+        join_failure_callback_ = std::move(on_failure);
+        index = ++login_index_;
+        login_map_[index] = false;
+    }
+    ZUV_RTC_LOG(Info, " in, index:" << index);
+    std::weak_ptr<ConferenceClient> weak = weak_from_this();
+    signaling_channel_->AddObserver(*this);
+    signaling_channel_->Connect(
+        copy, participant_info,
+        [weak, index, on_success](sio::message::ptr reply) {
+            ZUV_RTC_LOG(Info, " success in. login index:" << index);
+            auto self = weak.lock();
+            if (!self) {
+                ZUV_RTC_LOG(Info, "client is exited.");
+                return;
+            }
+            self->OnLoginSucceeded(index, std::move(reply), on_success);
+        },
+        [weak, index](std::unique_ptr<Exception> exception) {
+            ZUV_RTC_LOG(Warning, " failed in.:" << (exception ? exception->Message() : std::string()));
+            auto self = weak.lock();
+            if (!self) {
+                ZUV_RTC_LOG(Info, "client is exited.");
+                return;
+            }
+            self->OnLoginFailed(index, std::move(exception));
+        });
+    PostDelayed(kLoginTimeout, [weak, index] {
+        auto self = weak.lock();
+        if (!self) {
+            ZUV_RTC_LOG(Info, "client is exited.");
+            return;
+        }
+        self->OnLoginWatchdog(index);
+    });
+}
+
+void ConferenceClient::OnLoginSucceeded(int index, sio::message::ptr reply, JoinSuccess on_success)
+{
+    bool reported_failed = false;
+    {
+        std::lock_guard lock(login_mutex_);
+        // A login whose attempt was already reported failed, or that a newer Join replaced,
+        // must not make the client connected behind its caller's back.
+        reported_failed = index <= failed_login_index_;
+        if (reported_failed || index != login_index_) {
+            ZUV_RTC_LOG(Warning, "Login " << index << " succeeded after it was given up; logging out.");
+        } else {
+            login_map_[index] = true;
+            join_failure_callback_ = nullptr;  // this attempt's outcome is decided
+        }
+    }
+    if (reported_failed || index != CurrentLoginIndex()) {
+        if (reported_failed && index == CurrentLoginIndex()) signaling_channel_->ForceDisconnect(nullptr);
+        return;
+    }
+    signaling_channel_connected_ = true;
+    server_reconnecting_ = false;
+    {
+        std::lock_guard lock(conference_info_mutex_);
+        current_conference_info_ = std::make_shared<ConferenceInfo>();
+    }
+    ParseConferenceInfo(reply, CurrentConferenceInfo(), true);
+    if (on_success) {
+        auto self = shared_from_this();
+        Post([self, on_success] { on_success(self->CurrentConferenceInfo()); });
+    }
+}
+
+std::int32_t ConferenceClient::CurrentLoginIndex()
+{
+    std::lock_guard lock(login_mutex_);
+    return login_index_;
+}
+
+void ConferenceClient::OnLoginFailed(int index, std::unique_ptr<Exception> exception)
+{
+    const std::int32_t code = exception ? exception->Type() : base::kConferenceUnknown;
+    const std::string text = exception ? exception->Message() : std::string();
+    std::weak_ptr<ConferenceClient> weak = weak_from_this();
+    Post([weak, index, code, text] {
+        auto self = weak.lock();
+        if (!self) {
+            ZUV_RTC_LOG(Info, "client is exited.");
+            return;
+        }
+        Failure callback;
+        {
+            std::lock_guard lock(self->login_mutex_);
+            if (index != self->login_index_) {
+                ZUV_RTC_LOG(Info, "Old login index.");  // the newer attempt reports for itself
+                return;
+            }
+            self->failed_login_index_ = std::max(self->failed_login_index_, index);
+            callback = std::move(self->join_failure_callback_);
+            self->join_failure_callback_ = nullptr;
+        }
+        if (callback) callback(std::make_unique<Exception>(code, text));
+    });
+}
+
+void ConferenceClient::OnLoginWatchdog(int index)
+{
+    Failure callback;
+    {
+        std::lock_guard lock(login_mutex_);
+        if (index < login_index_) {
+            ZUV_RTC_LOG(Info, "Old login index.");
+            return;
+        }
+        ZUV_RTC_LOG(Info,
+                    "login_index_:" << login_index_ << ", login_map_[login_index]:" << login_map_[index]);
+        if (login_map_[index]) return;
+        if (!join_failure_callback_) {
+            ZUV_RTC_LOG(Info, "on_failure callback is nullptr.");
+            return;
+        }
+        failed_login_index_ = std::max(failed_login_index_, index);
+        callback = std::move(join_failure_callback_);
+        join_failure_callback_ = nullptr;
+    }
+    ZUV_RTC_LOG(Warning, "Login has not succeeded in time.");
+    signaling_channel_->ForceDisconnect(nullptr);
+    callback(std::make_unique<Exception>(base::kConferenceLoginTimeout, "Login failed because of timeout."));
+}
+
+void ConferenceClient::DropSessions(bool clear_subscribe_labels)
+{
+    std::vector<std::shared_ptr<ConferencePeerConnectionChannel>> dropped;
+    {
+        std::lock_guard lock(publish_pcs_mutex_);
+        dropped.swap(publish_pcs_);
+        publish_id_label_map_.clear();
+    }
+    for (const auto& pc : dropped) pc->RemoveObserver(this);
+    dropped.clear();
+    {
+        std::lock_guard lock(subscribe_pcs_mutex_);
+        dropped.swap(subscribe_pcs_);
+        if (clear_subscribe_labels) subscribe_id_label_map_.clear();
+    }
+    for (const auto& pc : dropped) pc->RemoveObserver(this);
+}
+
+void ConferenceClient::Leave(std::function<void()> on_success, Failure on_failure)
+{
+    if (!CheckSignalingChannelOnline(on_failure)) return;
+    ZUV_RTC_LOG(Info, "Leave: dropping the sessions and logging out.");
+    DropSessions(false);
+    signaling_channel_->Disconnect(WrapOnEventQueue(std::move(on_success)), std::move(on_failure));
+}
+
+void ConferenceClient::LeaveForWebRTC(bool leave, const std::string& /*session_id*/,
+                                      std::function<void()> on_success, Failure /*on_failure*/)
+{
+    ZUV_RTC_LOG(Info, "LeaveForWebRTC leave:" << leave);
+    if (!leave) return;
+    DropSessions(false);
+    signaling_channel_->ForceDisconnect(WrapOnEventQueue(std::move(on_success)));
+}
+
+void ConferenceClient::OnServerDisconnected(ConstMessage state)
+{
+    auto m = Mutable(state);
+    std::string reason;
+    auto code = Member(m, "code");
+    if (!TextOf(m, "reason", reason) || !code || code->get_flag() != Flag::flag_integer) return;
+    const auto value = static_cast<std::int32_t>(code->get_int());
+    ZUV_RTC_LOG(Info,
+                "OnServerDisconnected connected:" << signaling_channel_connected_ << " reason:" << reason);
+    if (signaling_channel_connected_.exchange(false)) {
+        server_reconnecting_ = false;
+        DropSessions(true);
+    }
+    // Before a login the channel's own reason is reported as it is.
+    NotifyDirect([&](ConferenceClientObserver& o) { o.OnServerDisconnected(Exception(value, reason)); });
+}
+
+void ConferenceClient::OnServerReconnect(ConstMessage state)
+{
+    auto m = Mutable(state);
+    std::string reason;
+    TextOf(m, "reason", reason);
+    auto code = Member(m, "code");
+    const auto value =
+        code && code->get_flag() == Flag::flag_integer ? static_cast<std::int32_t>(code->get_int()) : 0;
+    ZUV_RTC_LOG(Info, "OnServerReconnect reason:" << reason);
+    if (reason == "reconnecting") server_reconnecting_ = true;
+    NotifyDirect([&](ConferenceClientObserver& o) { o.OnServerReconnect(Exception(value, reason)); });
+}
+
+void ConferenceClient::OnRelogin(ConstMessage result, ConstMessage error)
+{
+    ZUV_RTC_LOG(Info, "OnRelogin " << (error ? "refused" : "accepted"));
+    if (error) {
+        // Refused: the channel closes and reports the disconnection next; nothing is resumed.
+        const std::string json = MessageToJsonText(Mutable(error));
+        NotifyDirect([&](ConferenceClientObserver& o) { o.OnRelogin(json); });
+        return;
+    }
+    signaling_channel_connected_ = true;
+    server_reconnecting_ = false;
+    const std::string json = MessageToJsonText(Mutable(result));
+    NotifyDirect([&](ConferenceClientObserver& o) { o.OnRelogin(json); });
+    GetConferenceInfo(nullptr, nullptr);
+}
+
+// ---- Room information ------------------------------------------------------------------------
+
+void ConferenceClient::ParseConferenceInfo(const sio::message::ptr& reply,
+                                           const std::shared_ptr<ConferenceInfo>& info, bool join)
+{
+    std::vector<IceServer> ice;
+    bool has_ice = false;
+    ParseRoomInformation(
+        reply, *info, join, [&](const sio::message::ptr& stream) { ParseStreamInfo(stream, info, true); },
+        ice, has_ice);
+    if (has_ice) {
+        std::lock_guard lock(configuration_mutex_);
+        configuration_.ice_servers = std::move(ice);
+    }
+}
+
+void ConferenceClient::ParseStreamInfo(const sio::message::ptr& description,
+                                       const std::shared_ptr<ConferenceInfo>& room, bool joining)
+{
+    ParsedStream parsed;
+    if (!room || !ParseStreamDescription(description, parsed)) return;
+    bool updated = false;
+    // The client's tables hold the room's own object: one stream, one object.
+    auto stored = room->AddOrUpdateStream(parsed.stream, updated);
+    if (room == CurrentConferenceInfo() || joining) {
+        std::lock_guard lock(stream_tables_mutex_);
+        remote_stream_map_[stored->Id()] = stored;
+        remote_stream_type_map_[stored->Id()] = parsed.type_code;
+    }
+    if (joining || updated) return;
+    if (parsed.type_code == kMixedStream) {
+        auto mixed = std::static_pointer_cast<RemoteMixedStream>(stored);
+        NotifyPosted([mixed](ConferenceClientObserver& o) { o.OnStreamAdded(mixed); });
+    } else {
+        NotifyPosted([stored](ConferenceClientObserver& o) { o.OnStreamAdded(stored); });
+    }
+}
+
+void ConferenceClient::GetConferenceInfo(JoinSuccess on_success, Failure on_failure)
+{
+    if (!CheckSignalingChannelOnline(on_failure)) return;
+    auto current = CurrentConferenceInfo();
+    auto myself = current ? current->Myself() : nullptr;
+    if (!myself) {
+        PostFailure(on_failure, base::kConferenceInvalidParam, "No local participant in the room.");
+        return;
+    }
+    std::weak_ptr<ConferenceClient> weak = weak_from_this();
+    signaling_channel_->GetConferenceInfo(
+        myself->Id(),
+        [weak, on_success](sio::message::ptr reply) {
+            auto self = weak.lock();
+            if (!self) return;
+            auto fresh = std::make_shared<ConferenceInfo>();
+            std::vector<IceServer> ice;
+            bool has_ice = false;
+            ParseRoomInformation(
+                reply, *fresh, false,
+                [&](const sio::message::ptr& stream) {
+                    ParsedStream parsed;
+                    bool updated = false;
+                    if (ParseStreamDescription(stream, parsed))
+                        fresh->AddOrUpdateStream(parsed.stream, updated);
+                },
+                ice, has_ice);
+            // The fresh model keeps the raw descriptions for the comparison below.
+            self->SynchroniseRoomFrom(reply, fresh);
+            if (on_success) self->Post([on_success, fresh] { on_success(fresh); });
+        },
+        on_failure ? Failure([weak, on_failure](std::unique_ptr<Exception> e) {
+            if (auto self = weak.lock()) self->PostFailure(on_failure, e->Type(), e->Message());
+        })
+                   : Failure());
+}
+
+void ConferenceClient::SynchroniseRoomFrom(const sio::message::ptr& reply,
+                                           const std::shared_ptr<ConferenceInfo>& fresh)
+{
+    auto current = CurrentConferenceInfo();
+    if (!current) return;
+    // Participants that left and joined while the connection was down.
+    std::vector<std::string> fresh_ids;
+    for (const auto& p : fresh->Participants()) fresh_ids.push_back(p->Id());
+    for (const auto& p : current->Participants())
+        if (std::find(fresh_ids.begin(), fresh_ids.end(), p->Id()) == fresh_ids.end())
+            HandleUserLeft(sio::string_message::create(p->Id()));
+    for (const auto& p : fresh->Participants())
+        if (!current->HasParticipant(p->Id()) && current->InsertParticipant(p))
+            NotifyPosted([p](ConferenceClientObserver& o) { o.OnParticipantJoined(p); });
+    // Streams: the raw descriptions of the reply go through the ordinary handlers.
+    std::vector<std::string> fresh_streams;
+    for (const auto& s : fresh->RemoteStreams()) fresh_streams.push_back(s->Id());
+    for (const auto& s : current->RemoteStreams())
+        if (std::find(fresh_streams.begin(), fresh_streams.end(), s->Id()) == fresh_streams.end())
+            TriggerOnStreamRemoved(IdMessage(s->Id()));
+    auto room = Member(reply, "room");
+    if (!room) room = Member(Member(reply, "data"), "room");
+    if (auto streams = Member(room, "streams"); streams && streams->get_flag() == Flag::flag_array)
+        for (const auto& description : streams->get_vector()) {
+            std::string id;
+            if (TextOf(description, "id", id) && !current->StreamById(id))
+                ParseStreamInfo(description, current, false);
+        }
+    // Recordings.
+    for (const auto& r : current->Records())
+        if (!fresh->HasRecord(*r)) TriggerOnRecordLeft(IdMessage(r->Id()));
+    for (const auto& r : fresh->Records())
+        if (!current->HasRecord(*r)) {
+            auto info = sio::object_message::create();
+            info->get_map()["owner"] = sio::string_message::create(r->Owner());
+            info->get_map()["type"] = sio::string_message::create(r->Type());
+            auto m = IdMessage(r->Id());
+            m->get_map()["info"] = info;
+            TriggerOnRecordAdd(m);
+        }
+    // Room settings: an update with what differs, so observers hear it once.
+    const RoomSettings before = current->Settings();
+    const RoomSettings after = fresh->Settings();
+    auto update = sio::object_message::create();
+    auto& u = update->get_map();
+    if (before.audio_muted != after.audio_muted)
+        u["audioMuted"] = sio::bool_message::create(after.audio_muted);
+    if (before.allow_unmute_by_self != after.allow_unmute_by_self)
+        u["allowUnmuteBySelf"] = sio::bool_message::create(after.allow_unmute_by_self);
+    if (before.mode != after.mode) u["mode"] = sio::string_message::create(after.mode);
+    if (before.locked != after.locked) u["lock"] = sio::bool_message::create(after.locked);
+    if (before.record_permission != after.record_permission)
+        u["recordPermission"] = sio::string_message::create(after.record_permission);
+    if (before.in_livecast != after.in_livecast)
+        u["inlivecast"] = sio::bool_message::create(after.in_livecast);
+    if (before.if_stage != after.if_stage) u["ifStage"] = sio::bool_message::create(after.if_stage);
+    if (!u.empty()) OnConferenceUpdate(update);
+    // Whiteboard streams, compared in the one form the model keeps.
+    if (fresh->WhiteboardStreamIds() != current->WhiteboardStreamIds()) {
+        current->SetWhiteboardStreamIds(fresh->WhiteboardStreamIds());
+        const std::string json = MessageToJsonText(Member(room, "whiteboardStreamIds"));
+        NotifyDirect([&](ConferenceClientObserver& o) { o.OnWhiteboardStreams(json); });
+    }
+}
+
+// ---- Participants ----------------------------------------------------------------------------
+
+void ConferenceClient::OnUserJoined(ConstMessage user)
+{
+    HandleUserJoined(Mutable(user));
+}
+void ConferenceClient::OnUserLeft(ConstMessage user)
+{
+    HandleUserLeft(Mutable(user));
+}
+void ConferenceClient::OnUserUpdated(ConstMessage update)
+{
+    TriggerOnUserUpdate(Mutable(update));
+}
+
+void ConferenceClient::HandleUserJoined(const sio::message::ptr& user)
+{
+    std::shared_ptr<Participant> participant;
+    auto room = CurrentConferenceInfo();
+    if (!room || !ReadParticipant(user, participant)) return;
+    if (room->HasParticipant(participant->Id())) {
+        TriggerOnUserUpdate(user);
+        return;
+    }
+    if (!room->InsertParticipant(participant)) return;
+    NotifyPosted([participant](ConferenceClientObserver& o) { o.OnParticipantJoined(participant); });
+}
+
+void ConferenceClient::HandleUserLeft(const sio::message::ptr& user)
+{
+    auto room = CurrentConferenceInfo();
+    if (!room || !user || user->get_flag() != Flag::flag_string) return;
+    const std::string id = user->get_string();
+    room->TriggerOnParticipantLeft(id);
+    room->RemoveParticipantById(id);
+    NotifyPosted([id](ConferenceClientObserver& o) { o.OnParticipantLeft(id); });
+}
+
+void ConferenceClient::TriggerOnUserUpdate(const sio::message::ptr& update)
+{
+    std::string id;
+    auto room = CurrentConferenceInfo();
+    if (!room || !TextOf(update, "id", id)) return;
+    room->ApplyParticipantUpdate(id, update);
+}
+
+// ---- Streams ---------------------------------------------------------------------------------
+
+void ConferenceClient::OnStreamAdded(ConstMessage stream)
+{
+    ZUV_RTC_LOG(Verbose, "OnStreamAdded");
+    ParseStreamInfo(Mutable(stream), CurrentConferenceInfo(), false);
+}
+
+void ConferenceClient::OnStreamRemoved(ConstMessage stream)
+{
+    ZUV_RTC_LOG(Verbose, "OnStreamRemoved");
+    TriggerOnStreamRemoved(Mutable(stream));
+}
+
+void ConferenceClient::OnStreamUpdated(ConstMessage stream)
+{
+    ZUV_RTC_LOG(Verbose, "OnStreamUpdated");
+    TriggerOnStreamUpdated(Mutable(stream));
+}
+
+void ConferenceClient::TriggerOnStreamRemoved(const sio::message::ptr& message)
+{
+    std::string id;
+    if (!TextOf(message, "id", id)) return;
+    {
+        std::lock_guard lock(stream_tables_mutex_);
+        if (!remote_stream_map_.count(id) || !remote_stream_type_map_.count(id)) {
+            ZUV_RTC_LOG(Info, "Invalid stream or type.");
+            return;
+        }
+        remote_stream_map_.erase(id);
+        remote_stream_type_map_.erase(id);
+    }
+    if (auto room = CurrentConferenceInfo()) {
+        room->TriggerOnStreamEnded(id);
+        room->RemoveStreamById(id);
+    }
+    NotifyPosted([id](ConferenceClientObserver& o) { o.OnStreamRemoved(id); });
+}
+
+void ConferenceClient::TriggerOnStreamUpdated(const sio::message::ptr& message)
+{
+    std::string id;
+    auto event = Member(message, "event");
+    if (!TextOf(message, "id", id) || !IsObject(event)) return;
+    std::shared_ptr<base::RemoteStream> stream;
+    int type = 0;
+    {
+        std::lock_guard lock(stream_tables_mutex_);
+        auto s = remote_stream_map_.find(id);
+        auto t = remote_stream_type_map_.find(id);
+        if (s == remote_stream_map_.end() || t == remote_stream_type_map_.end()) {
+            ZUV_RTC_LOG(Info, "Invalid stream or type.");
+            return;
+        }
+        stream = s->second;
+        type = t->second;
+    }
+    std::string field;
+    if (!TextOf(event, "field", field)) {
+        ZUV_RTC_LOG(Info, "Invalid stream update event");
+        return;
+    }
+    auto value = Member(event, "value");
+    if (type == kMixedStream && field == "video.layout") {
+        std::static_pointer_cast<RemoteMixedStream>(stream)->OnVideoLayoutChanged();
+        return;
+    }
+    if (type == kMixedStream && field == "activeInput") {
+        if (value && value->get_flag() == Flag::flag_string)
+            std::static_pointer_cast<RemoteMixedStream>(stream)->OnActiveInputChanged(value->get_string());
+        return;
+    }
+    if (field == "audio.status" || field == "video.status") {
+        if (!value || value->get_flag() != Flag::flag_string) {
+            ZUV_RTC_LOG(Info, "Invalid stream update data value");
+            return;
+        }
+        const std::string& status = value->get_string();
+        if (status != "active" && status != "inactive") {
+            ZUV_RTC_LOG(Info, "Invalid stream update status");
+            return;
+        }
+        NotifyStreamMuteState(id, field == "audio.status" ? base::TrackKind::kAudio : base::TrackKind::kVideo,
+                              status == "inactive");
+        return;
+    }
+    if (field != ".") return;
+    if (!IsObject(value)) {
+        ZUV_RTC_LOG(Info, "Invalid VideoInfo update value");
+        return;
+    }
+    auto media = Member(value, "media");
+    if (IsObject(media)) {
+        auto inactive = [&](const char* kind) {
+            auto part = Member(media, kind);
+            std::string status;
+            if (!IsObject(part) || !TextOf(part, "status", status)) return true;
+            return status == "inactive";
+        };
+        const bool audio_inactive = inactive("audio"), video_inactive = inactive("video");
+        auto stored = CurrentConferenceInfo() ? CurrentConferenceInfo()->StreamById(id) : nullptr;
+        const bool audio_differs = stored && stored->AudioMuted() != audio_inactive;
+        const bool video_differs = stored && stored->VideoMuted() != video_inactive;
+        if (audio_differs) NotifyStreamMuteState(id, base::TrackKind::kAudio, audio_inactive);
+        if (video_differs) NotifyStreamMuteState(id, base::TrackKind::kVideo, video_inactive);
+    } else {
+        ZUV_RTC_LOG(Warning, "Invalid media info from stream " << id << ", this stream will be ignored.");
+    }
+    ParseStreamInfo(value, CurrentConferenceInfo(), false);
+}
+
+void ConferenceClient::NotifyStreamMuteState(const std::string& stream_id, base::TrackKind kind, bool muted)
+{
+    std::vector<ConferenceStreamUpdateObserver*> copy;
+    {
+        std::lock_guard lock(stream_update_observer_mutex_);
+        copy = stream_update_observers_;
+    }
+    for (auto* o : copy) o->OnStreamMuteOrUnmute(stream_id, kind, muted);
+    if (auto room = CurrentConferenceInfo()) room->NotifyStreamMuteState(stream_id, kind, muted);
+}
+
+void ConferenceClient::OnStreamError(ConstMessage stream)
+{
+    std::string id;
+    if (!TextOf(Mutable(stream), "streamId", id)) return;
+    ZUV_RTC_LOG(Warning, "MCU reports connection failed for stream " << id);
+    if (auto pc = GetConferencePeerConnectionChannel(id))
+        pc->OnStreamError("MCU reported an error was occurred for certain stream.");
+}
+
+// ---- Server notifications --------------------------------------------------------------------
+
+void ConferenceClient::OnCustomMessage(const std::string& from, const std::string& message,
+                                       const std::string& to)
+{
+    ZUV_RTC_LOG(Info, "ConferenceClient OnCustomMessage");
+    NotifyDirect([&](ConferenceClientObserver& o) { o.OnMessageReceived(message, from, to); });
+}
+
+void ConferenceClient::OnConferenceUpdate(ConstMessage update)
+{
+    auto m = Mutable(update);
+    if (auto room = CurrentConferenceInfo()) room->ApplyConferenceUpdate(m);
+    const std::string json = MessageToJsonText(m);
+    NotifyDirect([&](ConferenceClientObserver& o) { o.OnConferenceUpdate(json); });
+}
+
+void ConferenceClient::OnRequestOpenDevice(ConstMessage request)
+{
+    // The whole request goes on, its requester included, so the user can be asked to consent.
+    const std::string json = MessageToJsonText(Mutable(request));
+    NotifyDirect([&](ConferenceClientObserver& o) { o.OnRequestOpenDevice(json); });
+}
+
+void ConferenceClient::OnControlledMute(ConstMessage control)
+{
+    const std::string json = MessageToJsonText(Mutable(control));
+    NotifyDirect([&](ConferenceClientObserver& o) { o.OnControlledMute(json); });
+}
+
+void ConferenceClient::OnRecordAdded(ConstMessage record)
+{
+    TriggerOnRecordAdd(Mutable(record));
+}
+void ConferenceClient::OnRecordRemoved(ConstMessage record)
+{
+    TriggerOnRecordLeft(Mutable(record));
+}
+
+void ConferenceClient::TriggerOnRecordAdd(const sio::message::ptr& message)
+{
+    std::shared_ptr<ConferenceRecord> record;
+    if (!ReadConferenceRecord(message, record)) return;
+    if (auto room = CurrentConferenceInfo()) room->InsertRecord(record);
+    NotifyDirect([&](ConferenceClientObserver& o) { o.OnRecordAdded(record); });
+}
+
+void ConferenceClient::TriggerOnRecordLeft(const sio::message::ptr& message)
+{
+    std::string id, reason;
+    TextOf(message, "id", id);
+    auto room = CurrentConferenceInfo();
+    auto record = room ? room->RecordForId(id) : nullptr;
+    if (!record) {
+        ZUV_RTC_LOG(Info, "TriggerOnRecordLeft not found");
+        return;
+    }
+    TextOf(message, "reason", reason);
+    record->SetReason(reason);
+    room->TriggerOnRecordLeft(id);
+    NotifyDirect([&](ConferenceClientObserver& o) { o.OnRecordLeft(record); });
+}
+
+void ConferenceClient::OnLiveEvent(const std::string& source_id, const std::string& live_id,
+                                   const std::string& status, const std::string& reason)
+{
+    if (auto room = CurrentConferenceInfo()) {
+        auto update = sio::object_message::create();
+        update->get_map()["inlivecast"] = sio::bool_message::create(status == "ready");
+        room->ApplyConferenceUpdate(update);
+    }
+    NotifyDirect([&](ConferenceClientObserver& o) { o.OnLiveChanged(source_id, live_id, status, reason); });
+}
+
+#define ZUV_PASS_THROUGH(Handler, Operation)                                   \
+    void ConferenceClient::Handler(const std::string& json)                    \
+    {                                                                          \
+        ZUV_RTC_LOG(Info, "ConferenceClient " #Handler);                       \
+        NotifyDirect([&](ConferenceClientObserver& o) { o.Operation(json); }); \
+    }
+ZUV_PASS_THROUGH(OnFreeLayout, OnFreeLayout)
+ZUV_PASS_THROUGH(OnBlackboardSnap, OnBlackboardSnap)
+ZUV_PASS_THROUGH(OnLogCommand, OnLogCommand)
+ZUV_PASS_THROUGH(OnLink, OnLink)
+ZUV_PASS_THROUGH(OnUnLink, OnUnLink)
+ZUV_PASS_THROUGH(OnResetChatroom, OnResetChatroom)
+ZUV_PASS_THROUGH(OnLinkStatus, OnLinkStatus)
+ZUV_PASS_THROUGH(OnBanLive, OnBanLive)
+#undef ZUV_PASS_THROUGH
+
+void ConferenceClient::OnWhiteboardStreams(const std::string& json)
+{
+    // Kept in the room information's form: each id as the JSON text of its element.
+    std::vector<std::string> ids;
+    Json::Value parsed;
+    if (ParseJsonText(json, parsed) && parsed.isArray())
+        for (const auto& element : parsed) ids.push_back(StyledJsonText(element));
+    if (auto room = CurrentConferenceInfo()) room->SetWhiteboardStreamIds(std::move(ids));
+    NotifyDirect([&](ConferenceClientObserver& o) { o.OnWhiteboardStreams(json); });
+}
+
+void ConferenceClient::OnNetworkStatus(const std::string& json)
+{
+    std::vector<std::shared_ptr<NetworkStatusInfo>> list;
+    Json::Value parsed;
+    auto room = CurrentConferenceInfo();
+    if (ParseJsonText(json, parsed) && parsed.isObject()) {
+        auto names = parsed.getMemberNames();
+        std::sort(names.begin(), names.end());
+        for (const auto& name : names) {
+            auto info = std::make_shared<NetworkStatusInfo>();
+            info->participant_id = name;
+            info->network_status =
+                parsed[name].isInt64() ? static_cast<std::int32_t>(parsed[name].asInt64()) : 0;
+            if (room) room->ApplyNetworkStatus(*info);
+            list.push_back(info);
+        }
+    }
+    NotifyDirect([&](ConferenceClientObserver& o) { o.OnNetworkStatus(list); });
+}
+
+void ConferenceClient::OnResourceUpdated(ConstMessage resource)
+{
+    const std::string json = MessageToJsonText(Mutable(resource));
+    NotifyPosted([json](ConferenceClientObserver& o) { o.OnResourceUpdated(json, std::string()); });
+}
+
+void ConferenceClient::OnGroupMessage(const std::string& kind, ConstMessage data)
+{
+    const std::string json = MessageToJsonText(Mutable(data));
+    NotifyDirect([&](ConferenceClientObserver& o) { o.OnGroupMessage(kind, json); });
+}
+
+// ---- Session signaling -----------------------------------------------------------------------
+
+void ConferenceClient::OnSignalingMessage(ConstMessage message)
+{
+    auto m = Mutable(message);
+    std::string id;
+    if (!TextOf(m, "id", id)) return;
+    auto pc = GetConferencePeerConnectionChannel(id);
+    if (!pc) return;
+    auto status = Member(m, "status");
+    auto data = Member(m, "data");
+    std::string reason;
+    TextOf(m, "reason", reason);
+    if (status && status->get_flag() == Flag::flag_string) {
+        if (status->get_string() == "soac")
+            pc->OnSignalingMessage(data, reason);
+        else if (status->get_string() == "ready")
+            pc->OnSignalingMessage(sio::string_message::create("success"), reason);
+        else if (status->get_string() == "error")
+            pc->OnSignalingMessage(sio::string_message::create("failure"), reason);
+    }
+}
+
+void ConferenceClient::OnStreamId(const std::string& id, const std::string& label)
+{
+    std::lock_guard lock(publish_pcs_mutex_);
+    publish_id_label_map_[id] = label;
+}
+
+void ConferenceClient::OnSubscriptionId(const std::string& subscription_id, const std::string& stream_id)
+{
+    std::lock_guard lock(subscribe_pcs_mutex_);
+    subscribe_id_label_map_[subscription_id] = stream_id;
+}
+
+void ConferenceClient::OnStreamError(std::shared_ptr<base::Stream> stream,
+                                     std::shared_ptr<base::Exception> exception,
+                                     const std::string& session_id, const std::string& pcc_uid)
+{
+    const std::string stream_id = stream ? stream->Id() : std::string();
+    auto pc = GetConferencePeerConnectionChannel(session_id, pcc_uid);
+    if (pc) {
+        pc->RemoveObserver(this);
+        std::lock_guard pl(publish_pcs_mutex_);
+        publish_pcs_.erase(std::remove(publish_pcs_.begin(), publish_pcs_.end(), pc), publish_pcs_.end());
+    }
+    if (pc) {
+        std::lock_guard sl(subscribe_pcs_mutex_);
+        subscribe_pcs_.erase(std::remove(subscribe_pcs_.begin(), subscribe_pcs_.end(), pc),
+                             subscribe_pcs_.end());
+    }
+    std::weak_ptr<ConferenceClient> weak = weak_from_this();
+    Post([weak, session_id, stream_id, exception] {
+        if (auto self = weak.lock())
+            self->NotifyDirect(
+                [&](ConferenceClientObserver& o) { o.OnPcChannelError(session_id, stream_id, exception); });
+    });
+}
+
+// ---- Requests --------------------------------------------------------------------------------
+
+void ConferenceClient::Send(const std::string& message, const std::string& receiver,
+                            std::function<void()> on_success, Failure on_failure)
+{
+    if (!CheckSignalingChannelOnline(on_failure)) return;
+    if (message.empty()) {
+        PostFailure(on_failure, base::kConferenceInvalidParam, "Empty message.");
+        return;
+    }
+    signaling_channel_->SendCustomMessage(message, receiver, false, WrapOnEventQueue(std::move(on_success)),
+                                          std::move(on_failure));
+}
+
+namespace {
+std::function<void(sio::message::ptr)> AsJsonText(std::function<void(const std::string&)> callback)
+{
+    if (!callback) return nullptr;
+    return [callback](sio::message::ptr m) { callback(m ? MessageToJsonText(m) : std::string()); };
+}
+}  // namespace
+
+void ConferenceClient::UpdateConference(const std::string& json,
+                                        std::function<void(const std::string&)> on_success,
+                                        Failure on_failure)
+{
+    if (!CheckSignalingChannelOnline(on_failure)) return;
+    signaling_channel_->UpdateConference(json, AsJsonText(std::move(on_success)), std::move(on_failure));
+}
+
+void ConferenceClient::UpdateParticipant(const std::string& json,
+                                         std::function<void(const std::string&)> on_success,
+                                         Failure on_failure)
+{
+    if (!CheckSignalingChannelOnline(on_failure)) return;
+    signaling_channel_->UpdateParticipant(json, AsJsonText(std::move(on_success)), std::move(on_failure));
+}
+
+void ConferenceClient::ParticipantControl(const std::string& json,
+                                          std::function<void(const std::string&)> on_success,
+                                          Failure on_failure)
+{
+    if (!CheckSignalingChannelOnline(on_failure)) return;
+    signaling_channel_->ParticipantControl(json, AsJsonText(std::move(on_success)), std::move(on_failure));
+}
+
+void ConferenceClient::SendFreeLayout(const std::string& json, std::function<void()> on_success,
+                                      Failure on_failure)
+{
+    if (!CheckSignalingChannelOnline(on_failure)) return;
+    signaling_channel_->SendFreeLayout(json, WrapOnEventQueue(std::move(on_success)), std::move(on_failure));
+}
+
+void ConferenceClient::GetFreeLayouts(const std::string& version,
+                                      std::function<void(const std::string&)> on_success, Failure on_failure)
+{
+    if (!CheckSignalingChannelOnline(on_failure)) return;
+    signaling_channel_->GetFreeLayouts(version, WrapOnEventQueue(std::move(on_success)),
+                                       std::move(on_failure));
+}
+
+void ConferenceClient::GetBlackboardSnap(const std::string& snap_id, const std::string& layout_id,
+                                         std::function<void(const std::string&)> on_success,
+                                         Failure on_failure)
+{
+    if (!CheckSignalingChannelOnline(on_failure)) return;
+    signaling_channel_->GetBlackboardSnap(snap_id, layout_id, WrapOnEventQueue(std::move(on_success)),
+                                          std::move(on_failure));
+}
+
+// ---- Sessions --------------------------------------------------------------------------------
+
+void ConferenceClient::MuteOrUnmute(const std::string& session_id, const std::string& stream_id,
+                                    base::TrackKind kind, bool mute, Done on_success, Failed on_failure)
+{
+    if (!CheckSignalingChannelOnline(on_failure)) return;
+    auto pc = GetConferencePeerConnectionChannel(session_id);
+    if (!pc) {
+        PostFailure(on_failure, base::kConferenceInvalidParam, "Invalid session id.");
+        return;
+    }
+    const std::string track = pc->IsEnabledSinglePc() ? stream_id : std::string();
+    auto done = WrapOnEventQueue(std::move(on_success));
+    switch (kind) {
+        case base::TrackKind::kAudio:
+            mute ? pc->PauseAudio(track, done, on_failure) : pc->PlayAudio(track, done, on_failure);
+            break;
+        case base::TrackKind::kVideo:
+            mute ? pc->PauseVideo(track, done, on_failure) : pc->PlayVideo(track, done, on_failure);
+            break;
+        default:
+            mute ? pc->PauseAudioVideo(track, done, on_failure) : pc->PlayAudioVideo(track, done, on_failure);
+            break;
+    }
+}
+
+void ConferenceClient::Mute(const std::string& session_id, const std::string& stream_id, base::TrackKind kind,
+                            Done on_success, Failed on_failure)
+{
+    MuteOrUnmute(session_id, stream_id, kind, true, std::move(on_success), std::move(on_failure));
+}
+
+void ConferenceClient::Unmute(const std::string& session_id, const std::string& stream_id,
+                              base::TrackKind kind, Done on_success, Failed on_failure)
+{
+    MuteOrUnmute(session_id, stream_id, kind, false, std::move(on_success), std::move(on_failure));
+}
+
+void ConferenceClient::GetConnectionStats(
+    const std::string& session_id, std::function<void(std::shared_ptr<base::ConnectionStats>)> on_success,
+    Failed on_failure)
+{
+    auto pc = GetConferencePeerConnectionChannel(session_id);
+    if (!pc) {
+        PostFailure(on_failure, base::kConferenceInvalidParam, "Invalid session id.");
+        return;
+    }
+    pc->GetConnectionStats(std::move(on_success), std::move(on_failure));
+}
+
+void ConferenceClient::GetStats(
+    const std::string& session_id,
+    std::function<void(std::shared_ptr<const zuv::webrtc::RtcStatsReport>)> on_success, Failed on_failure)
+{
+    auto pc = GetConferencePeerConnectionChannel(session_id);
+    if (!pc) {
+        PostFailure(on_failure, base::kConferenceInvalidParam, "Invalid session id.");
+        return;
+    }
+    pc->GetStats(std::move(on_success), std::move(on_failure));
+}
+
+void ConferenceClient::UpdateSubscription(const std::string& subscription_id, const std::string& stream_id,
+                                          const SubscriptionUpdateOptions& options, Done on_success,
+                                          Failed on_failure)
+{
+    if (!CheckSignalingChannelOnline(on_failure)) return;
+    if (!GetConferencePeerConnectionChannel(subscription_id)) {
+        PostFailure(on_failure, base::kConferenceInvalidParam, "Invalid subscription id.");
+        return;
+    }
+    auto parameters = sio::object_message::create();
+    const auto& v = options.video;
+    if (v.resolution.width && v.resolution.height) {
+        auto r = sio::object_message::create();
+        r->get_map()["width"] = sio::int_message::create(static_cast<std::int64_t>(v.resolution.width));
+        r->get_map()["height"] = sio::int_message::create(static_cast<std::int64_t>(v.resolution.height));
+        parameters->get_map()["resolution"] = r;
+    }
+    if (v.frame_rate > 0) parameters->get_map()["framerate"] = sio::double_message::create(v.frame_rate);
+    if (v.bitrate_multiplier > 0) {
+        std::ostringstream text;
+        text << 'x' << v.bitrate_multiplier;
+        parameters->get_map()["bitrate"] = sio::string_message::create(text.str());
+    }
+    if (v.keyframe_interval)
+        parameters->get_map()["keyFrameInterval"] =
+            sio::int_message::create(static_cast<std::int64_t>(v.keyframe_interval));
+    auto video = sio::object_message::create();
+    video->get_map()["parameters"] = parameters;
+    auto data = sio::object_message::create();
+    data->get_map()["video"] = video;
+    auto request = sio::object_message::create();
+    request->get_map()["id"] = sio::string_message::create(subscription_id);
+    request->get_map()["operation"] = sio::string_message::create("update");
+    request->get_map()["data"] = data;
+    (void)stream_id;
+    signaling_channel_->SendSubscriptionUpdateMessage(request, WrapOnEventQueue(std::move(on_success)),
+                                                      std::move(on_failure));
+}
+
+void ConferenceClient::EndSession(bool publish, const std::string& session_id, Done on_success,
+                                  Failed on_failure)
+{
+    if (!CheckSignalingChannelOnline(on_failure)) return;
+    std::shared_ptr<ConferencePeerConnectionChannel> pc;
+    {
+        auto& mutex = publish ? publish_pcs_mutex_ : subscribe_pcs_mutex_;
+        auto& list = publish ? publish_pcs_ : subscribe_pcs_;
+        std::lock_guard lock(mutex);
+        auto it = std::find_if(list.begin(), list.end(),
+                               [&](const auto& c) { return c->GetSessionId() == session_id; });
+        if (it != list.end()) {
+            pc = *it;
+            list.erase(it);
+        }
+    }
+    if (!pc) {
+        // An id of the other kind of session is not this operation's to end.
+        PostFailure(on_failure, base::kConferenceInvalidParam,
+                    publish ? "Invalid publication id." : "Invalid subscription id.");
+        return;
+    }
+    pc->RemoveObserver(this);
+    if (publish)
+        pc->Unpublish(session_id, nullptr, nullptr);
+    else
+        pc->Unsubscribe(session_id, nullptr, nullptr);
+    if (on_success) Post(on_success);
+}
+
+void ConferenceClient::UnPublish(const std::string& publication_id, Done on_success, Failed on_failure)
+{
+    EndSession(true, publication_id, std::move(on_success), std::move(on_failure));
+}
+
+void ConferenceClient::UnSubscribe(const std::string& subscription_id, Done on_success, Failed on_failure)
+{
+    EndSession(false, subscription_id, std::move(on_success), std::move(on_failure));
+}
+
+}  // namespace zuv::rtc::conference

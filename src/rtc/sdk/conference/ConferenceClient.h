@@ -1,0 +1,281 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "ConferenceHandleClient.h"
+#include "ConferenceInfo.h"
+#include "ConferencePeerConnectionChannel.h"
+#include "ConferenceSocketSignalingChannel.h"
+#include "RemoteMixedStream.h"
+#include "platform/dispatch/Clock.h"
+#include "platform/dispatch/SerialQueue.h"
+
+namespace zuv::rtc::conference {
+
+struct ConferenceClientConfiguration {
+    std::vector<IceServer> ice_servers;
+    std::int32_t candidate_network_policy = 1;
+    bool disable_ipv6 = true;
+    bool disable_ipv6_on_wifi = true;
+    std::int32_t max_ipv6_networks = 5;
+};
+
+// One track of a session as the server announced it.
+struct TrackRecord {
+    std::string transport_id, track_id, media_type, mid, ssrc, stream_id, type;
+};
+
+// What the application hears of its conference. Operations run on the thread named in the
+// client's comments; an observer never registers or unregisters observers from inside one.
+class ConferenceClientObserver {
+public:
+    virtual void OnStreamAdded(std::shared_ptr<base::RemoteStream>) {}
+    virtual void OnStreamAdded(std::shared_ptr<RemoteMixedStream>) {}
+    virtual void OnStreamRemoved(const std::string& /*stream_id*/) {}
+    virtual void OnMessageReceived(const std::string& /*message*/, const std::string& /*from*/,
+                                   const std::string& /*to*/)
+    {
+    }
+    virtual void OnParticipantJoined(std::shared_ptr<Participant>) {}
+    virtual void OnParticipantLeft(const std::string& /*participant_id*/) {}
+    virtual void OnServerDisconnected(const base::Exception&) {}
+    virtual void OnConferenceUpdate(const std::string&) {}
+    virtual void OnRequestOpenDevice(const std::string&) {}
+    virtual void OnControlledMute(const std::string&) {}
+    virtual void OnRelogin(const std::string&) {}
+    virtual void OnServerReconnect(const base::Exception&) {}
+    virtual void OnTrackAdded(std::shared_ptr<TrackRecord>) {}
+    virtual void OnTrackRemoved(const std::string& /*transport_id*/, const std::string& /*track_id*/) {}
+    virtual void OnRecordAdded(std::shared_ptr<ConferenceRecord>) {}
+    virtual void OnRecordLeft(std::shared_ptr<ConferenceRecord>) {}
+    virtual void OnPcChannelError(const std::string& /*session_id*/, const std::string& /*stream_id*/,
+                                  std::shared_ptr<base::Exception>)
+    {
+    }
+    virtual void OnFreeLayout(const std::string&) {}
+    virtual void OnBlackboardSnap(const std::string&) {}
+    virtual void OnLiveChanged(const std::string& /*source_id*/, const std::string& /*live_id*/,
+                               const std::string& /*status*/, const std::string& /*reason*/)
+    {
+    }
+    virtual void OnLogCommand(const std::string&) {}
+    virtual void OnLink(const std::string&) {}
+    virtual void OnUnLink(const std::string&) {}
+    virtual void OnConferenceError(const std::string& /*session_id*/, const std::string& /*stream_id*/,
+                                   std::shared_ptr<base::Exception>)
+    {
+    }
+    virtual void OnWhiteboardStreams(const std::string&) {}
+    virtual void OnResetChatroom(const std::string&) {}
+    virtual void OnNetworkStatus(const std::vector<std::shared_ptr<NetworkStatusInfo>>&) {}
+    virtual void OnLinkStatus(const std::string&) {}
+    virtual void OnBanLive(const std::string&) {}
+    virtual void OnResourceUpdated(const std::string& /*resource_json*/, const std::string& /*changed*/) {}
+    virtual void OnGroupMessage(const std::string& /*type*/, const std::string& /*message*/) {}
+    virtual ~ConferenceClientObserver() = default;
+};
+
+// One conference session of the local user: login, room model, sessions and notifications.
+// Posted notifications and callbacks run on the queue "ConferenceClientEventQueue"; direct ones
+// on the signaling channel's thread, with the observer list copied first (an observer may add or
+// remove observers from inside a notification). Always owned by a shared pointer.
+class ConferenceClient : public ConferenceSocketSignalingChannelObserver,
+                         public ConferencePeerConnectionChannelObserver,
+                         public ConferenceHandleClient,
+                         public std::enable_shared_from_this<ConferenceClient> {
+public:
+    using JoinSuccess = std::function<void(std::shared_ptr<ConferenceInfo>)>;
+    using Failure = std::function<void(std::unique_ptr<base::Exception>)>;
+
+    // `channel` and `clock` are for tests: a channel of the test's own and virtual time.
+    static std::shared_ptr<ConferenceClient> Create(
+        const ConferenceClientConfiguration& configuration,
+        std::shared_ptr<ConferenceSocketSignalingChannel> channel = {},
+        zuv::platform::Clock* clock = nullptr);
+    ~ConferenceClient() override;
+
+    void AddObserver(ConferenceClientObserver& observer);
+    void RemoveObserver(ConferenceClientObserver& observer);
+    void AddStreamUpdateObserver(ConferenceStreamUpdateObserver& observer) override;
+    void RemoveStreamUpdateObserver(ConferenceStreamUpdateObserver& observer) override;
+    // Releases the event queue; nothing is posted afterwards.
+    void ClearEventQueueTask();
+    std::shared_ptr<zuv::platform::SerialQueue> EventQueue() const override;
+
+    void Join(const std::string& token, const std::string& participant_info, JoinSuccess on_success,
+              Failure on_failure);
+    void Leave(std::function<void()> on_success, Failure on_failure);
+    void LeaveForWebRTC(bool leave, const std::string& session_id, std::function<void()> on_success,
+                        Failure on_failure);
+
+    // Room-information request, synchronised into the current room model.
+    void GetConferenceInfo(JoinSuccess on_success, Failure on_failure);
+    void Send(const std::string& message, const std::string& receiver, std::function<void()> on_success,
+              Failure on_failure);
+    void UpdateConference(const std::string& json, std::function<void(const std::string&)> on_success,
+                          Failure on_failure);
+    void UpdateParticipant(const std::string& json, std::function<void(const std::string&)> on_success,
+                           Failure on_failure);
+    void ParticipantControl(const std::string& json, std::function<void(const std::string&)> on_success,
+                            Failure on_failure);
+    void SendFreeLayout(const std::string& json, std::function<void()> on_success, Failure on_failure);
+    void GetFreeLayouts(const std::string& version, std::function<void(const std::string&)> on_success,
+                        Failure on_failure);
+    void GetBlackboardSnap(const std::string& snap_id, const std::string& layout_id,
+                           std::function<void(const std::string&)> on_success, Failure on_failure);
+
+    std::shared_ptr<ConferenceInfo> CurrentConferenceInfo() const;
+    bool IsConnected() const { return signaling_channel_connected_; }
+    bool IsReconnecting() const { return server_reconnecting_; }
+    std::vector<IceServer> IceServers() const;
+
+    // Connection test of every server operation; posts 3001 to on_failure when offline.
+    bool CheckSignalingChannelOnline(const Failure& on_failure);
+    std::shared_ptr<ConferencePeerConnectionChannel> GetConferencePeerConnectionChannel(
+        const std::string& session_id, const std::string& pcc_uid = {}) const;
+
+    // ConferenceHandleClient.
+    void Mute(const std::string& session_id, const std::string& stream_id, base::TrackKind kind,
+              Done on_success, Failed on_failure) override;
+    void Unmute(const std::string& session_id, const std::string& stream_id, base::TrackKind kind,
+                Done on_success, Failed on_failure) override;
+    void GetConnectionStats(const std::string& session_id,
+                            std::function<void(std::shared_ptr<base::ConnectionStats>)> on_success,
+                            Failed on_failure) override;
+    void GetStats(const std::string& session_id,
+                  std::function<void(std::shared_ptr<const zuv::webrtc::RtcStatsReport>)> on_success,
+                  Failed on_failure) override;
+    void UpdateSubscription(const std::string& subscription_id, const std::string& stream_id,
+                            const SubscriptionUpdateOptions& options, Done on_success,
+                            Failed on_failure) override;
+    void UnPublish(const std::string& publication_id, Done on_success, Failed on_failure) override;
+    void UnSubscribe(const std::string& subscription_id, Done on_success, Failed on_failure) override;
+
+    // Signaling-channel observer.
+    void OnUserJoined(ConstMessage user) override;
+    void OnUserLeft(ConstMessage user) override;
+    void OnUserUpdated(ConstMessage update) override;
+    void OnStreamAdded(ConstMessage stream) override;
+    void OnStreamRemoved(ConstMessage stream) override;
+    void OnStreamUpdated(ConstMessage stream) override;
+    void OnServerDisconnected(ConstMessage state) override;
+    void OnCustomMessage(const std::string& from, const std::string& message, const std::string& to) override;
+    void OnSignalingMessage(ConstMessage message) override;
+    void OnStreamError(ConstMessage stream) override;
+    void OnStreamId(const std::string& id, const std::string& label) override;
+    void OnSubscriptionId(const std::string& subscription_id, const std::string& stream_id) override;
+    void OnConferenceUpdate(ConstMessage update) override;
+    void OnRequestOpenDevice(ConstMessage request) override;
+    void OnControlledMute(ConstMessage control) override;
+    void OnRelogin(ConstMessage result, ConstMessage error) override;
+    void OnServerReconnect(ConstMessage state) override;
+    void OnRecordAdded(ConstMessage record) override;
+    void OnRecordRemoved(ConstMessage record) override;
+    void OnFreeLayout(const std::string& json) override;
+    void OnBlackboardSnap(const std::string& json) override;
+    void OnLiveEvent(const std::string& source_id, const std::string& live_id, const std::string& status,
+                     const std::string& reason) override;
+    void OnLogCommand(const std::string& json) override;
+    void OnLink(const std::string& json) override;
+    void OnUnLink(const std::string& json) override;
+    void OnWhiteboardStreams(const std::string& json) override;
+    void OnResetChatroom(const std::string& json) override;
+    void OnNetworkStatus(const std::string& json) override;
+    void OnLinkStatus(const std::string& json) override;
+    void OnBanLive(const std::string& json) override;
+    void OnResourceUpdated(ConstMessage resource) override;
+    void OnGroupMessage(const std::string& kind, ConstMessage data) override;
+
+    // Peer-connection channel observer.
+    void OnStreamError(std::shared_ptr<base::Stream> stream, std::shared_ptr<base::Exception> exception,
+                       const std::string& session_id, const std::string& pcc_uid) override;
+
+    // How long a login may take before it fails with 3009.
+    static constexpr std::chrono::milliseconds kLoginTimeout{20000};
+
+private:
+    ConferenceClient(const ConferenceClientConfiguration& configuration,
+                     std::shared_ptr<ConferenceSocketSignalingChannel> channel, zuv::platform::Clock* clock);
+
+    bool Post(std::function<void()> task);
+    void PostDelayed(std::chrono::milliseconds delay, std::function<void()> task);
+    // Direct notification: the list is copied, the observers called without the lock.
+    void NotifyDirect(const std::function<void(ConferenceClientObserver&)>& call);
+    // Posted notification: one task per observer, in registration order.
+    void NotifyPosted(const std::function<void(ConferenceClientObserver&)>& call);
+    void PostFailure(const Failure& on_failure, std::int32_t code, const std::string& text);
+    template <typename... A>
+    std::function<void(A...)> WrapOnEventQueue(std::function<void(A...)> callback);
+
+    void OnLoginSucceeded(int index, sio::message::ptr reply, JoinSuccess on_success);
+    void OnLoginFailed(int index, std::unique_ptr<base::Exception> exception);
+    void OnLoginWatchdog(int index);
+    std::int32_t CurrentLoginIndex();
+    void DropSessions(bool clear_subscribe_labels);
+
+    void ParseConferenceInfo(const sio::message::ptr& reply, const std::shared_ptr<ConferenceInfo>& info,
+                             bool join);
+    void ParseStreamInfo(const sio::message::ptr& description, const std::shared_ptr<ConferenceInfo>& room,
+                         bool joining);
+    // Feeds what changed between the current room and a fresh room-information reply
+    // through the ordinary handlers, so observers hear each change once.
+    void SynchroniseRoomFrom(const sio::message::ptr& reply, const std::shared_ptr<ConferenceInfo>& fresh);
+    void HandleUserJoined(const sio::message::ptr& user);
+    void HandleUserLeft(const sio::message::ptr& user);
+    void TriggerOnUserUpdate(const sio::message::ptr& update);
+    void TriggerOnStreamRemoved(const sio::message::ptr& message);
+    void TriggerOnStreamUpdated(const sio::message::ptr& message);
+    void TriggerOnRecordAdd(const sio::message::ptr& message);
+    void TriggerOnRecordLeft(const sio::message::ptr& message);
+    void NotifyStreamMuteState(const std::string& stream_id, base::TrackKind kind, bool muted);
+    void MuteOrUnmute(const std::string& session_id, const std::string& stream_id, base::TrackKind kind,
+                      bool mute, Done on_success, Failed on_failure);
+    // Ends a session of the given kind only: an id of the other kind is refused.
+    void EndSession(bool publish, const std::string& session_id, Done on_success, Failed on_failure);
+
+    ConferenceClientConfiguration configuration_;
+    mutable std::mutex configuration_mutex_;  // ICE servers replaced by the room's
+    zuv::platform::Clock* clock_;
+    mutable std::mutex event_queue_mutex_;
+    std::shared_ptr<zuv::platform::SerialQueue> event_queue_;
+    std::shared_ptr<ConferenceSocketSignalingChannel> signaling_channel_;
+
+    mutable std::mutex observer_mutex_;
+    std::vector<ConferenceClientObserver*> observers_;
+    std::atomic<bool> signaling_channel_connected_{false};
+    std::atomic<bool> server_reconnecting_{false};
+
+    mutable std::mutex publish_pcs_mutex_;
+    std::unordered_map<std::string, std::string> publish_id_label_map_;
+    std::vector<std::shared_ptr<ConferencePeerConnectionChannel>> publish_pcs_;
+    mutable std::mutex subscribe_pcs_mutex_;
+    std::unordered_map<std::string, std::string> subscribe_id_label_map_;
+    std::vector<std::shared_ptr<ConferencePeerConnectionChannel>> subscribe_pcs_;
+
+    mutable std::mutex stream_tables_mutex_;
+    std::unordered_map<std::string, std::shared_ptr<base::RemoteStream>> remote_stream_map_;
+    std::unordered_map<std::string, int> remote_stream_type_map_;
+
+    mutable std::mutex conference_info_mutex_;
+    std::shared_ptr<ConferenceInfo> current_conference_info_;
+
+    std::mutex stream_update_observer_mutex_;
+    std::vector<ConferenceStreamUpdateObserver*> stream_update_observers_;
+
+    std::mutex login_mutex_;  // login_index_, login_map_, join_failure_callback_
+    std::int32_t login_index_ = 0;
+    std::map<std::int32_t, bool> login_map_;
+    Failure join_failure_callback_;
+    std::int32_t failed_login_index_ = 0;  // highest attempt already reported as failed
+};
+
+}  // namespace zuv::rtc::conference

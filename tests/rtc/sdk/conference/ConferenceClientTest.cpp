@@ -1,0 +1,513 @@
+// The conference client over a scripted signaling channel in virtual time: the login watchdog
+// and its attempts, disconnection and relogin reports, the signaling-observer handlers and
+// what they tell the observers, and release from the client's own queue.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+
+#include "platform/dispatch/Clock.h"
+#include "rtc/sdk/conference/ConferenceClient.h"
+#include "rtc/sioclient/sio_json.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace zuv::rtc::conference;
+using zuv::rtc::base::Exception;
+
+sio::message::ptr msg(const std::string& text)
+{
+    sio::message::ptr m;
+    EXPECT_TRUE(sio::json::parse(text, m)) << text;
+    return m;
+}
+
+// Keeps what the client asks; the test answers.
+class ScriptedChannel : public ConferenceSocketSignalingChannel {
+public:
+    void Connect(const std::string& token, const std::string&, MessageCallback on_success,
+                 FailureCallback on_failure) override
+    {
+        std::lock_guard lock(mutex);
+        tokens.push_back(token);
+        login_success.push_back(std::move(on_success));
+        login_failure.push_back(std::move(on_failure));
+    }
+    void ForceDisconnect(SuccessCallback) override { ++force_disconnects; }
+    void Disconnect(SuccessCallback on_success, FailureCallback) override
+    {
+        ++disconnects;
+        if (on_success) on_success();
+    }
+    void GetConferenceInfo(const std::string& id, MessageCallback, FailureCallback) override
+    {
+        std::lock_guard lock(mutex);
+        info_requests.push_back(id);
+    }
+    void SendCustomMessage(const std::string& message, const std::string& receiver, bool,
+                           SuccessCallback on_success, FailureCallback) override
+    {
+        {
+            std::lock_guard lock(mutex);
+            sent.push_back(receiver + ":" + message);
+        }
+        if (on_success) on_success();
+    }
+
+    std::mutex mutex;
+    std::vector<std::string> tokens, info_requests, sent;
+    std::vector<MessageCallback> login_success;
+    std::vector<FailureCallback> login_failure;
+    std::atomic<int> force_disconnects{0}, disconnects{0};
+};
+
+// Every observer call as one line.
+class Log : public ConferenceClientObserver {
+public:
+    void OnStreamAdded(std::shared_ptr<zuv::rtc::base::RemoteStream> s) override
+    {
+        add("stream+ " + s->Id());
+    }
+    void OnStreamAdded(std::shared_ptr<RemoteMixedStream> s) override { add("mixed+ " + s->Id()); }
+    void OnStreamRemoved(const std::string& id) override { add("stream- " + id); }
+    void OnMessageReceived(const std::string& m, const std::string& f, const std::string& t) override
+    {
+        add("text " + m + "|" + f + "|" + t);
+    }
+    void OnParticipantJoined(std::shared_ptr<Participant> p) override { add("joined " + p->Id()); }
+    void OnParticipantLeft(const std::string& id) override { add("left " + id); }
+    void OnServerDisconnected(const Exception& e) override
+    {
+        add("disconnected " + std::to_string(e.Type()) + " " + e.Message());
+    }
+    void OnConferenceUpdate(const std::string& j) override { add("update " + compact(j)); }
+    void OnRequestOpenDevice(const std::string& j) override { add("openDevice " + compact(j)); }
+    void OnControlledMute(const std::string& j) override { add("mute " + compact(j)); }
+    void OnRelogin(const std::string& j) override { add("relogin " + compact(j)); }
+    void OnServerReconnect(const Exception& e) override
+    {
+        add("reconnect " + std::to_string(e.Type()) + " " + e.Message());
+    }
+    void OnRecordAdded(std::shared_ptr<ConferenceRecord> r) override
+    {
+        add("record+ " + r->Id() + " " + r->Type());
+    }
+    void OnRecordLeft(std::shared_ptr<ConferenceRecord> r) override
+    {
+        add("record- " + r->Id() + " " + r->Reason());
+    }
+    void OnFreeLayout(const std::string& j) override { add("freeLayout " + compact(j)); }
+    void OnBlackboardSnap(const std::string& j) override { add("snap " + compact(j)); }
+    void OnLiveChanged(const std::string& s, const std::string& l, const std::string& st,
+                       const std::string& r) override
+    {
+        add("live " + s + "|" + l + "|" + st + "|" + r);
+    }
+    void OnLogCommand(const std::string& j) override { add("log " + compact(j)); }
+    void OnLink(const std::string& j) override { add("link " + compact(j)); }
+    void OnUnLink(const std::string& j) override { add("unlink " + compact(j)); }
+    void OnWhiteboardStreams(const std::string& j) override { add("whiteboard " + compact(j)); }
+    void OnResetChatroom(const std::string& j) override { add("reset " + compact(j)); }
+    void OnNetworkStatus(const std::vector<std::shared_ptr<NetworkStatusInfo>>& list) override
+    {
+        std::string line = "network";
+        for (const auto& i : list) line += " " + i->participant_id + "=" + std::to_string(i->network_status);
+        add(line);
+    }
+    void OnLinkStatus(const std::string& j) override { add("linkStatus " + compact(j)); }
+    void OnBanLive(const std::string& j) override { add("banLive " + compact(j)); }
+    void OnResourceUpdated(const std::string& j, const std::string&) override
+    {
+        add("resource " + compact(j));
+    }
+    void OnGroupMessage(const std::string& t, const std::string& m) override
+    {
+        add("group " + t + " " + compact(m));
+    }
+
+    static std::string compact(const std::string& json)
+    {
+        std::string out;
+        bool in_text = false;
+        for (char c : json) {
+            if (c == '"') in_text = !in_text;
+            if (!in_text && (c == '\n' || c == '\t' || c == ' ')) continue;
+            out += c;
+        }
+        return out;
+    }
+    std::vector<std::string> take()
+    {
+        std::lock_guard lock(mutex_);
+        return std::exchange(lines_, {});
+    }
+    std::function<void()> on_line;
+
+private:
+    void add(std::string line)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            lines_.push_back(std::move(line));
+        }
+        if (on_line) on_line();
+    }
+    std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
+
+const char* kLoginReply =
+    R"({"id":"me","user":"u1","role":"presenter","permission":{"publish":{"audio":true,"video":true},)"
+    R"("subscribe":{"audio":true,"video":true}},"room":{"id":"r","confId":"c","owner":"me","audioMuted":false,)"
+    R"("allowUnmuteBySelf":true,"recordPermission":"all","participants":[{"id":"me","user":"u1","role":"presenter"},)"
+    R"({"id":"p2","user":"u2","role":"guest"}],"records":[{"id":"rec","info":{"type":"server"}}],)"
+    R"("streams":[{"id":"s1","type":"forward","info":{"owner":"p2"},"media":{"audio":{"status":"active",)"
+    R"("format":{"codec":"opus"}}}}]}})";
+
+class ConferenceClientTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        channel = std::make_shared<ScriptedChannel>();
+        client = ConferenceClient::Create({}, channel, &clock);
+        client->AddObserver(log);
+    }
+    void TearDown() override
+    {
+        if (client) client->RemoveObserver(log);
+        client.reset();
+    }
+    // Runs what the event queue holds so far.
+    void drain()
+    {
+        if (auto q = client->EventQueue()) q->postSync([] {});
+    }
+    struct JoinOutcome {
+        std::atomic<int> successes{0}, failures{0};
+        std::atomic<int> code{0};
+        std::shared_ptr<ConferenceInfo> info;
+    };
+    void join(JoinOutcome& out, const std::string& token = "e30=")
+    {
+        client->Join(
+            token, "{}",
+            [&out](std::shared_ptr<ConferenceInfo> i) {
+                out.info = i;
+                ++out.successes;
+            },
+            [&out](std::unique_ptr<Exception> e) {
+                out.code = e->Type();
+                ++out.failures;
+            });
+    }
+    void loggedIn()
+    {
+        JoinOutcome out;
+        join(out);
+        channel->login_success.back()(msg(kLoginReply));
+        drain();
+        ASSERT_EQ(out.successes, 1);
+        log.take();
+    }
+
+    zuv::platform::ManualClock clock;
+    std::shared_ptr<ScriptedChannel> channel;
+    std::shared_ptr<ConferenceClient> client;
+    Log log;
+};
+
+TEST_F(ConferenceClientTest, TokensAreBase64EncodedOnlyWhenTheyAreNot)
+{
+    JoinOutcome a, b, c;
+    join(a, "eyJhIjoxfQ==");
+    join(b, R"({"a":1})");
+    join(c, "");
+    EXPECT_EQ(channel->tokens, (std::vector<std::string>{"eyJhIjoxfQ==", "eyJhIjoxfQ==", ""}));
+}
+
+TEST_F(ConferenceClientTest, LoginWatchdogFailsAfterTwentySecondsOnly)
+{
+    JoinOutcome late;
+    join(late);
+    clock.advance(19s);
+    drain();
+    channel->login_success.back()(msg(kLoginReply));
+    clock.advance(2s);
+    drain();
+    EXPECT_EQ(late.successes, 1);
+    EXPECT_EQ(late.failures, 0);
+    EXPECT_EQ(channel->force_disconnects, 0);
+    EXPECT_TRUE(client->IsConnected());
+    ASSERT_TRUE(late.info);
+    EXPECT_EQ(late.info->Settings().id, "r");
+    EXPECT_EQ(late.info->Participants().size(), 2u);
+    EXPECT_EQ(late.info->RemoteStreams().size(), 1u);
+    EXPECT_TRUE(late.info->IsCloudRecording());
+    EXPECT_TRUE(log.take().empty());  // a join's room raises no notification
+
+    JoinOutcome again;
+    join(again);
+    drain();
+    EXPECT_EQ(again.failures, 1);
+    EXPECT_EQ(again.code, 3001);
+    EXPECT_EQ(channel->tokens.size(), 1u);
+}
+
+TEST_F(ConferenceClientTest, ALoginThatTimedOutCannotConnectTheClientLater)
+{
+    JoinOutcome out;
+    join(out);
+    clock.advance(20s);
+    drain();
+    EXPECT_EQ(out.failures, 1);
+    EXPECT_EQ(out.code, 3009);
+    EXPECT_EQ(channel->force_disconnects, 1);
+    // The channel's login completes after all: the caller was told it failed, so it stays failed.
+    channel->login_success.back()(msg(kLoginReply));
+    drain();
+    EXPECT_EQ(out.successes, 0);
+    EXPECT_FALSE(client->IsConnected());
+    EXPECT_EQ(channel->force_disconnects, 2);
+    // And a fresh join still works.
+    JoinOutcome next;
+    join(next);
+    channel->login_success.back()(msg(kLoginReply));
+    drain();
+    EXPECT_EQ(next.successes, 1);
+}
+
+TEST_F(ConferenceClientTest, ALoginFailureIsReportedOnceAndItsWatchdogOnlyLogs)
+{
+    JoinOutcome out;
+    join(out);
+    channel->login_failure.back()(std::make_unique<Exception>(3003, "Received error message from server."));
+    drain();
+    EXPECT_EQ(out.failures, 1);
+    EXPECT_EQ(out.code, 3003);
+    clock.advance(21s);
+    drain();
+    EXPECT_EQ(out.failures, 1);
+    EXPECT_EQ(channel->force_disconnects, 0);
+    channel->login_success.back()(msg(kLoginReply));
+    drain();
+    EXPECT_FALSE(client->IsConnected());
+}
+
+TEST_F(ConferenceClientTest, TwoJoinsReportOnceToTheSecond)
+{
+    JoinOutcome first, second;
+    join(first);
+    join(second);
+    channel->login_failure[0](std::make_unique<Exception>(3003, "old"));
+    drain();
+    clock.advance(20s);
+    drain();
+    EXPECT_EQ(first.failures + first.successes, 0);
+    EXPECT_EQ(second.failures, 1);
+    EXPECT_EQ(second.code, 3009);
+    EXPECT_EQ(channel->force_disconnects, 1);
+}
+
+TEST_F(ConferenceClientTest, DisconnectionReportsAreHonestBeforeAndAfterLogin)
+{
+    client->OnServerDisconnected(msg(R"({"reason":"reconnection fail","code":10010})"));
+    client->OnServerDisconnected(msg(R"({"reason":"no code"})"));
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"disconnected 10010 reconnection fail"}));
+    loggedIn();
+    client->OnServerReconnect(msg(R"({"reason":"Reconnecting","code":0})"));
+    EXPECT_FALSE(client->IsReconnecting());
+    client->OnServerReconnect(msg(R"({"reason":"reconnecting","code":0})"));
+    EXPECT_TRUE(client->IsReconnecting());
+    client->OnServerReconnect(msg(R"({})"));
+    client->OnServerDisconnected(msg(R"({"reason":"no reason","code":10010})"));
+    EXPECT_FALSE(client->IsConnected());
+    EXPECT_FALSE(client->IsReconnecting());
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"reconnect 0 Reconnecting", "reconnect 0 reconnecting",
+                                                    "reconnect 0 ", "disconnected 10010 no reason"}));
+    int failures = 0;
+    client->Leave(nullptr, [&](std::unique_ptr<Exception> e) { failures += e->Type() == 3001; });
+    drain();
+    EXPECT_EQ(failures, 1);
+}
+
+TEST_F(ConferenceClientTest, ARefusedReloginResumesNothing)
+{
+    loggedIn();
+    client->OnServerReconnect(msg(R"({"reason":"reconnecting","code":0})"));
+    client->OnRelogin(nullptr, msg(R"({"reason":"bad ticket","code":4})"));
+    EXPECT_TRUE(channel->info_requests.empty());
+    EXPECT_TRUE(client->IsReconnecting());
+    client->OnServerDisconnected(msg(R"({"reason":"relogin fail","code":10010})"));
+    EXPECT_FALSE(client->IsConnected());
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"reconnect 0 reconnecting",
+                                                    R"(relogin {"code":4,"reason":"bad ticket"})",
+                                                    "disconnected 10010 relogin fail"}));
+
+    // An accepted one resumes and asks for the room of the local participant.
+    client->OnServerReconnect(msg(R"({"reason":"reconnecting","code":0})"));
+    client->OnRelogin(sio::string_message::create("ticket"), nullptr);
+    EXPECT_TRUE(client->IsConnected());
+    EXPECT_FALSE(client->IsReconnecting());
+    EXPECT_EQ(channel->info_requests, (std::vector<std::string>{"me"}));
+}
+
+TEST_F(ConferenceClientTest, SignalingHandlersUpdateTheRoomAndTellTheObservers)
+{
+    loggedIn();
+    struct Case {
+        std::function<void(ConferenceClient&)> call;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {[](ConferenceClient& c) { c.OnUserJoined(msg(R"({"id":"p3","user":"u3","role":"guest"})")); },
+         {"joined p3"}},
+        {[](ConferenceClient& c) {
+             c.OnUserJoined(msg(R"({"id":"p3","user":"u3","role":"guest","nickname":"N"})"));
+         },
+         {}},  // a known id is an update
+        {[](ConferenceClient& c) { c.OnUserJoined(msg(R"({"id":"p4"})")); }, {}},
+        {[](ConferenceClient& c) { c.OnUserUpdated(msg(R"({"id":"p3","role":"host"})")); }, {}},
+        {[](ConferenceClient& c) { c.OnUserLeft(msg(R"("p3")")); }, {"left p3"}},
+        {[](ConferenceClient& c) { c.OnUserLeft(msg(R"({"id":"p2"})")); }, {}},
+        {[](ConferenceClient& c) {
+             c.OnStreamAdded(msg(R"({"id":"s2","type":"forward","info":{"owner":"p2"},"media":{}})"));
+         },
+         {"stream+ s2"}},
+        {[](ConferenceClient& c) {
+             c.OnStreamAdded(
+                 msg(R"({"id":"m","type":"mixed","media":{"audio":{"format":{"codec":"opus"}}}})"));
+         },
+         {"mixed+ m"}},
+        {[](ConferenceClient& c) {
+             c.OnStreamAdded(msg(R"({"id":"s2","type":"forward","info":{"owner":"p2"},"media":{}})"));
+         },
+         {}},
+        {[](ConferenceClient& c) { c.OnStreamAdded(msg(R"({"id":"bad","type":"forward","media":{}})")); },
+         {}},
+        {[](ConferenceClient& c) {
+             c.OnStreamUpdated(msg(R"({"id":"s1","event":{"field":"audio.status","value":"inactive"}})"));
+         },
+         {}},
+        {[](ConferenceClient& c) { c.OnStreamRemoved(msg(R"({"id":"nope"})")); }, {}},
+        {[](ConferenceClient& c) { c.OnStreamRemoved(msg(R"({"id":"s2"})")); }, {"stream- s2"}},
+        {[](ConferenceClient& c) { c.OnStreamError(msg(R"({"streamId":"s1"})")); }, {}},
+        {[](ConferenceClient& c) { c.OnServerReconnect(msg(R"({"reason":"connected","code":1})")); },
+         {"reconnect 1 connected"}},
+        {[](ConferenceClient& c) { c.OnCustomMessage("p2", "hi", "all"); }, {"text hi|p2|all"}},
+        {[](ConferenceClient& c) { c.OnConferenceUpdate(msg(R"({"lock":true})")); },
+         {R"(update {"lock":true})"}},
+        {[](ConferenceClient& c) { c.OnRequestOpenDevice(msg(R"({"track":"audio","from":"p2"})")); },
+         {R"(openDevice {"from":"p2","track":"audio"})"}},
+        {[](ConferenceClient& c) { c.OnControlledMute(msg(R"({"track":"video","from":"p2"})")); },
+         {R"(mute {"from":"p2","track":"video"})"}},
+        {[](ConferenceClient& c) { c.OnRecordAdded(msg(R"({"id":"rec2","info":{"type":"local"}})")); },
+         {"record+ rec2 local"}},
+        {[](ConferenceClient& c) { c.OnRecordAdded(msg(R"({"id":"rec3"})")); }, {}},
+        {[](ConferenceClient& c) { c.OnRecordRemoved(msg(R"({"id":"rec2","reason":"done"})")); },
+         {"record- rec2 done"}},
+        {[](ConferenceClient& c) { c.OnRecordRemoved(msg(R"({"id":"rec9"})")); }, {}},
+        {[](ConferenceClient& c) { c.OnFreeLayout(R"({"l":1})"); }, {R"(freeLayout {"l":1})"}},
+        {[](ConferenceClient& c) { c.OnBlackboardSnap(R"({"s":1})"); }, {R"(snap {"s":1})"}},
+        {[](ConferenceClient& c) { c.OnLiveEvent("src", "live", "ready", ""); }, {"live src|live|ready|"}},
+        {[](ConferenceClient& c) { c.OnLogCommand("{}"); }, {"log {}"}},
+        {[](ConferenceClient& c) { c.OnLink("{}"); }, {"link {}"}},
+        {[](ConferenceClient& c) { c.OnUnLink("{}"); }, {"unlink {}"}},
+        {[](ConferenceClient& c) { c.OnWhiteboardStreams(R"(["w1","w2"])"); }, {R"(whiteboard ["w1","w2"])"}},
+        {[](ConferenceClient& c) { c.OnResetChatroom("{}"); }, {"reset {}"}},
+        {[](ConferenceClient& c) { c.OnNetworkStatus(R"({"p2":3,"me":1,"x":"bad"})"); },
+         {"network me=1 p2=3 x=0"}},
+        {[](ConferenceClient& c) { c.OnLinkStatus("{}"); }, {"linkStatus {}"}},
+        {[](ConferenceClient& c) { c.OnBanLive("{}"); }, {"banLive {}"}},
+        {[](ConferenceClient& c) { c.OnResourceUpdated(msg(R"({"id":"res"})")); },
+         {R"(resource {"id":"res"})"}},
+        {[](ConferenceClient& c) { c.OnGroupMessage("groupChat", msg(R"({"m":1})")); },
+         {R"(group groupChat {"m":1})"}},
+        {[](ConferenceClient& c) { c.OnSignalingMessage(msg(R"({"id":"none","status":"ready"})")); }, {}},
+        {[](ConferenceClient& c) { c.OnStreamId("pub", "label"); }, {}},
+        {[](ConferenceClient& c) { c.OnSubscriptionId("sub", "s1"); }, {}},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        cases[i].call(*client);
+        drain();
+        EXPECT_EQ(log.take(), cases[i].lines) << "case " << i;
+    }
+    auto room = client->CurrentConferenceInfo();
+    EXPECT_EQ(room->Participants().size(), 2u);
+    EXPECT_TRUE(room->Settings().locked);
+    EXPECT_TRUE(room->Settings().in_livecast);
+    EXPECT_EQ(room->WhiteboardStreamIds(), (std::vector<std::string>{"\"w1\"\n", "\"w2\"\n"}));
+    EXPECT_EQ(room->Myself()->NetworkStatus(), 1);
+    EXPECT_EQ(room->ParticipantById("p2")->NetworkStatus(), 3);
+    EXPECT_TRUE(room->StreamById("s1")->AudioMuted());
+    EXPECT_EQ(room->StreamById("s2"), nullptr);
+    ASSERT_EQ(room->Records().size(), 1u);
+}
+
+TEST_F(ConferenceClientTest, AnObserverMayRemoveItselfInsideADirectNotification)
+{
+    loggedIn();
+    Log second;
+    client->AddObserver(second);
+    log.on_line = [&] { client->RemoveObserver(log); };
+    client->OnCustomMessage("p2", "one", "all");
+    client->OnCustomMessage("p2", "two", "all");
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"text one|p2|all"}));
+    EXPECT_EQ(second.take().size(), 2u);
+    client->RemoveObserver(second);
+}
+
+TEST_F(ConferenceClientTest, MessagesNeedAConnectionAndReachTheChannel)
+{
+    int failures = 0, successes = 0;
+    auto fail = [&](std::unique_ptr<Exception> e) { failures += e->Type() == 3001; };
+    client->Send(
+        "hi", "", [&] { ++successes; }, fail);
+    drain();
+    EXPECT_EQ(failures, 1);
+    loggedIn();
+    client->Send(
+        "hi", "p2", [&] { ++successes; }, fail);
+    drain();
+    EXPECT_EQ(successes, 1);
+    EXPECT_EQ(channel->sent, (std::vector<std::string>{"p2:hi"}));
+}
+
+TEST_F(ConferenceClientTest, SessionEndsRefuseUnknownIds)
+{
+    loggedIn();
+    std::vector<int> codes;
+    client->UnPublish("sub-1", nullptr, [&](std::unique_ptr<Exception> e) { codes.push_back(e->Type()); });
+    client->UnSubscribe("pub-1", nullptr, [&](std::unique_ptr<Exception> e) { codes.push_back(e->Type()); });
+    drain();
+    EXPECT_EQ(codes, (std::vector<int>{3001, 3001}));
+}
+
+TEST_F(ConferenceClientTest, TheClientMayBeReleasedFromItsOwnQueue)
+{
+    loggedIn();
+    auto queue = client->EventQueue();
+    std::mutex m;
+    std::condition_variable cv;
+    bool released = false;
+    queue->post([&, held = std::move(client)]() mutable {
+        held.reset();  // the last reference goes on the queue's own thread
+        std::lock_guard lock(m);
+        released = true;
+        cv.notify_all();
+    });
+    std::unique_lock lock(m);
+    EXPECT_TRUE(cv.wait_for(lock, 5s, [&] { return released; }));
+}
+
+TEST_F(ConferenceClientTest, NothingRunsAfterTheEventQueueIsReleased)
+{
+    JoinOutcome out;
+    join(out);
+    client->ClearEventQueueTask();
+    channel->login_success.back()(msg(kLoginReply));
+    clock.advance(30s);
+    EXPECT_EQ(out.successes + out.failures, 0);
+    EXPECT_EQ(client->EventQueue(), nullptr);
+}
+
+}  // namespace
