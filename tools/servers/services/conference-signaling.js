@@ -1,6 +1,6 @@
 'use strict';
 // Conference signaling on the socket.io server: login with the channel token the REST join
-// issued, reconnection tickets, relogin, logout, and a control surface for tests under
+// issued (the room itself is conference-room.js), reconnection tickets, relogin, logout, and a control surface for tests under
 // /control/conference: acknowledgement policies, server-event push, connection faults, the
 // event log and settings (ping interval and time-out, ticket lifetime).
 const crypto = require('crypto');
@@ -76,22 +76,6 @@ function register(ctx) {
     return Buffer.from(JSON.stringify({ id, notAfter })).toString('base64');
   }
 
-  function roomFixture(session) {
-    return {
-      id: session.roomId,
-      self: { id: session.participantId, role: 'presenter' },
-      participants: [
-        { id: session.participantId, role: 'presenter', user: { id: session.uid } },
-        { id: 'p-fixture-guest', role: 'guest', user: { id: 'u-guest' } },
-      ],
-      streams: [{ id: `${session.roomId}-common`, type: 'mixed', info: { label: 'common', layout: [] },
-        media: { audio: { status: 'active' }, video: { status: 'active' } } }],
-      records: [],
-      iceServers: [{ urls: ['turn:127.0.0.1:3478'], username: 'fixture', credential: 'fixture-secret' }],
-      reconnectionTicket: issueTicket(session),
-    };
-  }
-
   // The built-in answer of each request: [ack arguments].
   function defaultAnswer(session, event, args) {
     switch (event) {
@@ -103,7 +87,8 @@ function register(ctx) {
         if (!issued || body.protocol !== '1.1' || token.signature !== expected) return ['error', 'Invalid token'];
         Object.assign(session, { loggedIn: true, participantId: `p-${crypto.randomBytes(4).toString('hex')}`,
           roomId: issued.roomId, uid: issued.uid });
-        return ['ok', roomFixture(session)];
+        const reply = ctx.conferenceRoom.login(session, issued, body);
+        return ['ok', { ...reply, reconnectionTicket: issueTicket(session) }];
       }
       case 'relogin': {
         const ticket = decodeJsonBase64(args[0]);
@@ -111,18 +96,23 @@ function register(ctx) {
         if (!known || known.notAfter < Date.now()) return ['error', 'Invalid reconnection ticket'];
         state.tickets.delete(ticket.id);
         Object.assign(session, { loggedIn: true, participantId: known.participantId, roomId: known.roomId });
+        if (!ctx.conferenceRoom.relogin(session)) return ['error', 'No longer in the room'];
         return ['ok', issueTicket(session)];
       }
       case 'refreshReconnectionTicket':
         return session.loggedIn ? ['ok', issueTicket(session)] : ['error', 'Not logged in'];
       case 'logout':
+        ctx.conferenceRoom.dropped(session, true);
         session.loggedIn = false;
         return ['ok'];
       case 'publish':
       case 'subscribe':
         return ['ok', { id: crypto.randomBytes(6).toString('hex') }];
-      default:
+      default: {
+        const room = session.loggedIn ? ctx.conferenceRoom.handle(session, event, args) : null;
+        if (room) return room;
         return session.loggedIn ? ['ok'] : ['error', 'Not logged in'];
+      }
     }
   }
 
@@ -149,6 +139,7 @@ function register(ctx) {
     // The media side (conference-media.js) acts on what each request was answered.
     const ack = (...reply) => {
       plainAck(...reply);
+      ctx.conferenceRoom.answered(session, event, args, reply);
       if (ctx.conferenceMedia) ctx.conferenceMedia.onRequest(session, event, args, reply);
     };
     const fallback = () => defaultAnswer(session, event, args);
@@ -180,6 +171,7 @@ function register(ctx) {
     });
     socket.on('disconnect', (reason) => {
       state.events.push(entry(socket.id, '(disconnect)', [reason], null));
+      ctx.conferenceRoom.dropped(session, false);
       sessions.delete(socket.id);
     });
   });

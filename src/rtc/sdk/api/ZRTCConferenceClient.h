@@ -140,6 +140,8 @@ private:
     explicit ZRTCConferenceClient(std::shared_ptr<NativeConferenceClient> native);
     // The failure callback of the call pattern: dropped once this client is gone.
     NativeConferenceClient::Failure failureCallback(ZRTCFailure onFailure) const;
+    // Unregisters and deletes the current bridge, after the notification when called from one.
+    void disposeObserver();
     void sendResource(Json::Value item, const std::optional<std::string>& category, ZRTCTextSuccess onSuccess,
                       ZRTCFailure onFailure);
 

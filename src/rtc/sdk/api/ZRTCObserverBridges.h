@@ -196,6 +196,37 @@ private:
     std::weak_ptr<ZRTCConferenceParticipantDelegate> delegate_;
 };
 
+// Marks the thread as inside a delegate message sent by a bridge. Native objects call bridges
+// with their observer mutex held, so removing a bridge from there would deadlock or free the
+// bridge under its own feet: such removals hop to a queue of their own instead.
+class BridgeScope {
+public:
+    BridgeScope() { ++depth_; }
+    ~BridgeScope() { --depth_; }
+    BridgeScope(const BridgeScope&) = delete;
+    BridgeScope& operator=(const BridgeScope&) = delete;
+    static bool active() { return depth_ > 0; }
+
+private:
+    static thread_local int depth_;
+};
+
+// Runs `release` now, or on the release queue when called from inside a delegate message.
+void ReleaseOutsideNotification(std::function<void()> release);
+// One delegate message of a media-handle bridge: a live delegate, then a send with the sender
+// (null once it is gone) inside a bridge scope.
+template <typename Sender, typename Delegate, typename Call>
+void deliverTo(const std::weak_ptr<Sender>& sender, const std::weak_ptr<Delegate>& delegate, Call&& call)
+{
+    auto target = delegate.lock();
+    if (!target) return;
+    BridgeScope scope;
+    call(*target, sender.lock());
+}
+
+// Waits until every release handed to the queue so far has run (tests, shutdown).
+void DrainReleases();
+
 // Parses JSON text; none (and a log line with `context`) when it does not parse.
 ZRTCJson ParseJsonPayload(const std::string& text, const char* context);
 

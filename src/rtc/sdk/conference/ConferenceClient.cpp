@@ -895,65 +895,6 @@ void ConferenceClient::OnGroupMessage(const std::string& kind, ConstMessage data
     NotifyDirect([&](ConferenceClientObserver& o) { o.OnGroupMessage(kind, json); });
 }
 
-// ---- Session signaling -----------------------------------------------------------------------
-
-void ConferenceClient::OnSignalingMessage(ConstMessage message)
-{
-    auto m = Mutable(message);
-    std::string id;
-    if (!TextOf(m, "id", id)) return;
-    auto pc = GetConferencePeerConnectionChannel(id);
-    if (!pc) return;
-    auto status = Member(m, "status");
-    auto data = Member(m, "data");
-    std::string reason;
-    TextOf(m, "reason", reason);
-    if (status && status->get_flag() == Flag::flag_string) {
-        if (status->get_string() == "soac")
-            pc->OnSignalingMessage(data, reason);
-        else if (status->get_string() == "ready")
-            pc->OnSignalingMessage(sio::string_message::create("success"), reason);
-        else if (status->get_string() == "error")
-            pc->OnSignalingMessage(sio::string_message::create("failure"), reason);
-    }
-}
-
-void ConferenceClient::OnStreamId(const std::string& id, const std::string& label)
-{
-    std::lock_guard lock(publish_pcs_mutex_);
-    publish_id_label_map_[id] = label;
-}
-
-void ConferenceClient::OnSubscriptionId(const std::string& subscription_id, const std::string& stream_id)
-{
-    std::lock_guard lock(subscribe_pcs_mutex_);
-    subscribe_id_label_map_[subscription_id] = stream_id;
-}
-
-void ConferenceClient::OnStreamError(std::shared_ptr<base::Stream> stream,
-                                     std::shared_ptr<base::Exception> exception,
-                                     const std::string& session_id, const std::string& pcc_uid)
-{
-    const std::string stream_id = stream ? stream->Id() : std::string();
-    auto pc = GetConferencePeerConnectionChannel(session_id, pcc_uid);
-    if (pc) {
-        pc->RemoveObserver(this);
-        std::lock_guard pl(publish_pcs_mutex_);
-        publish_pcs_.erase(std::remove(publish_pcs_.begin(), publish_pcs_.end(), pc), publish_pcs_.end());
-    }
-    if (pc) {
-        std::lock_guard sl(subscribe_pcs_mutex_);
-        subscribe_pcs_.erase(std::remove(subscribe_pcs_.begin(), subscribe_pcs_.end(), pc),
-                             subscribe_pcs_.end());
-    }
-    std::weak_ptr<ConferenceClient> weak = weak_from_this();
-    Post([weak, session_id, stream_id, exception] {
-        if (auto self = weak.lock())
-            self->NotifyDirect(
-                [&](ConferenceClientObserver& o) { o.OnPcChannelError(session_id, stream_id, exception); });
-    });
-}
-
 // ---- Requests --------------------------------------------------------------------------------
 
 void ConferenceClient::Send(const std::string& message, const std::string& receiver,
@@ -1123,36 +1064,6 @@ void ConferenceClient::UpdateSubscription(const std::string& subscription_id, co
     (void)stream_id;
     signaling_channel_->SendSubscriptionUpdateMessage(request, WrapOnEventQueue(std::move(on_success)),
                                                       std::move(on_failure));
-}
-
-void ConferenceClient::EndSession(bool publish, const std::string& session_id, Done on_success,
-                                  Failed on_failure)
-{
-    if (!CheckSignalingChannelOnline(on_failure)) return;
-    std::shared_ptr<ConferencePeerConnectionChannel> pc;
-    {
-        auto& mutex = publish ? publish_pcs_mutex_ : subscribe_pcs_mutex_;
-        auto& list = publish ? publish_pcs_ : subscribe_pcs_;
-        std::lock_guard lock(mutex);
-        auto it = std::find_if(list.begin(), list.end(),
-                               [&](const auto& c) { return c->GetSessionId() == session_id; });
-        if (it != list.end()) {
-            pc = *it;
-            list.erase(it);
-        }
-    }
-    if (!pc) {
-        // An id of the other kind of session is not this operation's to end.
-        PostFailure(on_failure, base::kConferenceInvalidParam,
-                    publish ? "Invalid publication id." : "Invalid subscription id.");
-        return;
-    }
-    pc->RemoveObserver(this);
-    if (publish)
-        pc->Unpublish(session_id, nullptr, nullptr);
-    else
-        pc->Unsubscribe(session_id, nullptr, nullptr);
-    if (on_success) Post(on_success);
 }
 
 void ConferenceClient::UnPublish(const std::string& publication_id, Done on_success, Failed on_failure)

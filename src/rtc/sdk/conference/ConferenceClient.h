@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ConferenceHandleClient.h"
+#include "ConferenceHandles.h"
 #include "ConferenceInfo.h"
 #include "ConferencePeerConnectionChannel.h"
 #include "ConferenceSocketSignalingChannel.h"
@@ -31,7 +32,14 @@ struct ConferenceClientConfiguration {
 
 // One track of a session as the server announced it.
 struct TrackRecord {
-    std::string transport_id, track_id, media_type, mid, ssrc, stream_id, type;
+    std::string owner, transport_id, track_id;
+    std::int32_t track_kind = 0;  // 1 audio, 2 video, 3 both, 4 other, 0 not given
+    std::string direction;        // "in": published by this client; "out": received
+    std::string audio_source = "mic", video_source = "camera";
+    std::string audio_ssrc, video_ssrc;
+    std::string audio_status = "active", video_status = "inactive";
+    std::string stream_from_id, reason;
+    std::vector<std::pair<std::int64_t, std::int64_t>> subscribe_resolutions;
 };
 
 // What the application hears of its conference. Operations run on the thread named in the
@@ -132,6 +140,29 @@ public:
                         Failure on_failure);
     void GetBlackboardSnap(const std::string& snap_id, const std::string& layout_id,
                            std::function<void(const std::string&)> on_success, Failure on_failure);
+
+    // One session per call; success once the server announced the stream's track in it.
+    void Publish(const std::vector<std::shared_ptr<base::LocalStream>>& streams,
+                 const std::vector<base::PublishOptions>& options,
+                 std::function<void(std::shared_ptr<ConferencePublication>)> on_success, Failure on_failure);
+    void Subscribe(const std::vector<std::shared_ptr<base::RemoteStream>>& streams,
+                   const std::vector<base::SubscribeOptions>& options,
+                   std::function<void(std::shared_ptr<ConferenceSubscription>)> on_success,
+                   Failure on_failure);
+    std::shared_ptr<base::RemoteStream> RemoteStreamById(const std::string& id) const;
+    std::vector<std::shared_ptr<TrackRecord>> TrackRecords() const;
+
+    // Confirms an operation on a session: checks the track records every 100 ms, 31 times.
+    void CheckPccOperationSuccess(const std::string& session_id, const std::string& stream_id,
+                                  const std::string& message, const std::string& operation,
+                                  std::function<void(const std::string&)> on_success, Failure on_failure);
+    // Takes a failed session out of the client and tells the observers once per channel.
+    void NotifyPccError(const std::string& session_id, const std::string& stream_id,
+                        const std::string& pcc_uid, std::shared_ptr<base::Exception> exception,
+                        bool force_report);
+    // Checks between confirmations, and how many a confirmation makes.
+    static constexpr std::chrono::milliseconds kConfirmationInterval{100};
+    static constexpr int kConfirmationChecks = 31;
 
     std::shared_ptr<ConferenceInfo> CurrentConferenceInfo() const;
     bool IsConnected() const { return signaling_channel_connected_; }
@@ -239,6 +270,12 @@ private:
     void NotifyStreamMuteState(const std::string& stream_id, base::TrackKind kind, bool muted);
     void MuteOrUnmute(const std::string& session_id, const std::string& stream_id, base::TrackKind kind,
                       bool mute, Done on_success, Failed on_failure);
+    void NotifyTrackInfo(std::shared_ptr<TrackRecord> record, const std::string& session_type);
+    void CheckPccOnce(std::shared_ptr<int> count, const std::string& session_id, const std::string& stream_id,
+                      const std::string& message, const std::string& operation,
+                      std::function<void(const std::string&)> on_success, Failure on_failure);
+    base::ChannelConfiguration MakeChannelConfiguration() const;
+    void EraseTrackRecordsOf(const std::string& session_id);
     // Ends a session of the given kind only: an id of the other kind is refused.
     void EndSession(bool publish, const std::string& session_id, Done on_success, Failed on_failure);
 
@@ -267,6 +304,9 @@ private:
 
     mutable std::mutex conference_info_mutex_;
     std::shared_ptr<ConferenceInfo> current_conference_info_;
+
+    mutable std::mutex track_records_mutex_;
+    std::vector<std::shared_ptr<TrackRecord>> track_records_;
 
     std::mutex stream_update_observer_mutex_;
     std::vector<ConferenceStreamUpdateObserver*> stream_update_observers_;

@@ -6,7 +6,10 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "ConferenceClientLog.h"
 #include "platform/dispatch/Clock.h"
+#include "platform/webrtc/MediaSource.h"
+#include "rtc/sdk/base/PeerConnectionDependencyFactory.h"
 #include "rtc/sdk/conference/ConferenceClient.h"
 #include "rtc/sioclient/sio_json.h"
 
@@ -15,6 +18,7 @@ namespace {
 using namespace std::chrono_literals;
 using namespace zuv::rtc::conference;
 using zuv::rtc::base::Exception;
+using zuv::rtc::conference::test::Log;
 
 sio::message::ptr msg(const std::string& text)
 {
@@ -40,6 +44,27 @@ public:
         ++disconnects;
         if (on_success) on_success();
     }
+    // The test answers each publish with the next session id "pub-N"; offers go nowhere.
+    void SendPublishOrSubscribe(sio::message::ptr, const std::string&, const std::string&,
+                                TextCallback on_success, FailureCallback) override
+    {
+        std::lock_guard lock(mutex);
+        publish_answers.push_back(std::move(on_success));
+    }
+    std::string answerPublish()
+    {
+        TextCallback answer;
+        {
+            std::lock_guard lock(mutex);
+            answer = publish_answers.back();
+        }
+        const std::string id = "pub-" + std::to_string(++sessions);
+        answer(id);
+        return id;
+    }
+    std::vector<TextCallback> publish_answers;
+    void SendSoac(sio::message::ptr, SuccessCallback, FailureCallback) override {}
+    void SendStreamEvent(const std::string&, const std::string&, SuccessCallback, FailureCallback) override {}
     void GetConferenceInfo(const std::string& id, MessageCallback, FailureCallback) override
     {
         std::lock_guard lock(mutex);
@@ -59,102 +84,7 @@ public:
     std::vector<std::string> tokens, info_requests, sent;
     std::vector<MessageCallback> login_success;
     std::vector<FailureCallback> login_failure;
-    std::atomic<int> force_disconnects{0}, disconnects{0};
-};
-
-// Every observer call as one line.
-class Log : public ConferenceClientObserver {
-public:
-    void OnStreamAdded(std::shared_ptr<zuv::rtc::base::RemoteStream> s) override
-    {
-        add("stream+ " + s->Id());
-    }
-    void OnStreamAdded(std::shared_ptr<RemoteMixedStream> s) override { add("mixed+ " + s->Id()); }
-    void OnStreamRemoved(const std::string& id) override { add("stream- " + id); }
-    void OnMessageReceived(const std::string& m, const std::string& f, const std::string& t) override
-    {
-        add("text " + m + "|" + f + "|" + t);
-    }
-    void OnParticipantJoined(std::shared_ptr<Participant> p) override { add("joined " + p->Id()); }
-    void OnParticipantLeft(const std::string& id) override { add("left " + id); }
-    void OnServerDisconnected(const Exception& e) override
-    {
-        add("disconnected " + std::to_string(e.Type()) + " " + e.Message());
-    }
-    void OnConferenceUpdate(const std::string& j) override { add("update " + compact(j)); }
-    void OnRequestOpenDevice(const std::string& j) override { add("openDevice " + compact(j)); }
-    void OnControlledMute(const std::string& j) override { add("mute " + compact(j)); }
-    void OnRelogin(const std::string& j) override { add("relogin " + compact(j)); }
-    void OnServerReconnect(const Exception& e) override
-    {
-        add("reconnect " + std::to_string(e.Type()) + " " + e.Message());
-    }
-    void OnRecordAdded(std::shared_ptr<ConferenceRecord> r) override
-    {
-        add("record+ " + r->Id() + " " + r->Type());
-    }
-    void OnRecordLeft(std::shared_ptr<ConferenceRecord> r) override
-    {
-        add("record- " + r->Id() + " " + r->Reason());
-    }
-    void OnFreeLayout(const std::string& j) override { add("freeLayout " + compact(j)); }
-    void OnBlackboardSnap(const std::string& j) override { add("snap " + compact(j)); }
-    void OnLiveChanged(const std::string& s, const std::string& l, const std::string& st,
-                       const std::string& r) override
-    {
-        add("live " + s + "|" + l + "|" + st + "|" + r);
-    }
-    void OnLogCommand(const std::string& j) override { add("log " + compact(j)); }
-    void OnLink(const std::string& j) override { add("link " + compact(j)); }
-    void OnUnLink(const std::string& j) override { add("unlink " + compact(j)); }
-    void OnWhiteboardStreams(const std::string& j) override { add("whiteboard " + compact(j)); }
-    void OnResetChatroom(const std::string& j) override { add("reset " + compact(j)); }
-    void OnNetworkStatus(const std::vector<std::shared_ptr<NetworkStatusInfo>>& list) override
-    {
-        std::string line = "network";
-        for (const auto& i : list) line += " " + i->participant_id + "=" + std::to_string(i->network_status);
-        add(line);
-    }
-    void OnLinkStatus(const std::string& j) override { add("linkStatus " + compact(j)); }
-    void OnBanLive(const std::string& j) override { add("banLive " + compact(j)); }
-    void OnResourceUpdated(const std::string& j, const std::string&) override
-    {
-        add("resource " + compact(j));
-    }
-    void OnGroupMessage(const std::string& t, const std::string& m) override
-    {
-        add("group " + t + " " + compact(m));
-    }
-
-    static std::string compact(const std::string& json)
-    {
-        std::string out;
-        bool in_text = false;
-        for (char c : json) {
-            if (c == '"') in_text = !in_text;
-            if (!in_text && (c == '\n' || c == '\t' || c == ' ')) continue;
-            out += c;
-        }
-        return out;
-    }
-    std::vector<std::string> take()
-    {
-        std::lock_guard lock(mutex_);
-        return std::exchange(lines_, {});
-    }
-    std::function<void()> on_line;
-
-private:
-    void add(std::string line)
-    {
-        {
-            std::lock_guard lock(mutex_);
-            lines_.push_back(std::move(line));
-        }
-        if (on_line) on_line();
-    }
-    std::mutex mutex_;
-    std::vector<std::string> lines_;
+    std::atomic<int> force_disconnects{0}, disconnects{0}, sessions{0};
 };
 
 const char* kLoginReply =
@@ -508,6 +438,172 @@ TEST_F(ConferenceClientTest, NothingRunsAfterTheEventQueueIsReleased)
     clock.advance(30s);
     EXPECT_EQ(out.successes + out.failures, 0);
     EXPECT_EQ(client->EventQueue(), nullptr);
+}
+
+// Publishes a microphone stream on the scripted channel; the session is ready at once.
+struct Publishing {
+    std::shared_ptr<ConferencePublication> publication;
+    int failures = 0;
+    std::string text;
+};
+
+class ConferenceClientSessions : public ConferenceClientTest {
+protected:
+    void publish(Publishing& out, const std::string& label)
+    {
+        auto factory = zuv::rtc::base::PeerConnectionDependencyFactory::GetInstance();
+        auto media = factory->CreateLocalMediaStream(label);
+        media->addTrack(factory->CreateLocalAudioTrack(label + "-audio", zuv::webrtc::AudioSource::create()));
+        streams.push_back(
+            std::make_shared<zuv::rtc::base::LocalStream>(media, zuv::rtc::base::StreamSourceInfo{}));
+        client->Publish(
+            {streams.back()}, {zuv::rtc::base::PublishOptions{}},
+            [&out](std::shared_ptr<ConferencePublication> p) { out.publication = p; },
+            [&out](std::unique_ptr<Exception> e) {
+                ++out.failures;
+                out.text = e->Message();
+            });
+        drain();
+        const std::string id = channel->answerPublish();
+        client->OnSignalingMessage(msg(R"({"id":")" + id + R"(","status":"ready"})"));
+        drain();
+    }
+    void trackAdded(const std::string& session, const std::string& stream)
+    {
+        client->OnSignalingMessage(msg(R"({"peerId":")" + session +
+                                       R"(","id":"other","status":"ready",)"
+                                       R"("extensionInfo":{"owner":"me","transportId":")" +
+                                       session +
+                                       R"(","direction":"in","sessionType":"track-added",)"
+                                       R"("trackId":"t-)" +
+                                       stream + R"(","mediaType":"audio","streamFromId":")" + stream +
+                                       R"("}})"));
+        drain();
+    }
+    // Virtual time in steps of one check.
+    void checks(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            clock.advance(100ms);
+            drain();
+        }
+    }
+    std::vector<std::shared_ptr<zuv::rtc::base::LocalStream>> streams;
+};
+
+TEST_F(ConferenceClientSessions, APublicationWaitsForItsTrackNotice)
+{
+    loggedIn();
+    Publishing out;
+    publish(out, "mic-a");
+    ASSERT_EQ(client->GetConferencePeerConnectionChannel("pub-1") != nullptr, true);
+    checks(20);
+    EXPECT_FALSE(out.publication);
+    trackAdded("pub-2", "mic-a");  // another session's notice confirms nothing
+    checks(1);
+    EXPECT_FALSE(out.publication);
+    trackAdded("pub-1", "mic-a");
+    checks(1);
+    ASSERT_TRUE(out.publication);
+    EXPECT_EQ(out.publication->Id(), "pub-1");
+    EXPECT_EQ(out.failures, 0);
+    const auto lines = log.take();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "track+ t-mic-a");
+}
+
+TEST_F(ConferenceClientSessions, EachConfirmationCountsItsOwnChecks)
+{
+    loggedIn();
+    Publishing first, second;
+    publish(first, "mic-a");
+    checks(20);
+    publish(second, "mic-b");  // starts 2 s after the first
+    checks(10);                // the first has made its 31 checks
+    EXPECT_EQ(first.failures, 1);
+    EXPECT_EQ(first.text, "publish failed.");
+    EXPECT_EQ(second.failures, 0);
+    checks(20);
+    EXPECT_EQ(second.failures, 1);
+    EXPECT_EQ(log.take(),
+              (std::vector<std::string>{"pcError pub-1 mic-a 3001 CheckPccOperationSuccess failed.",
+                                        "pcError pub-2 mic-b 3001 CheckPccOperationSuccess failed."}));
+    EXPECT_EQ(client->GetConferencePeerConnectionChannel("pub-1"), nullptr);  // the failed session left
+}
+
+TEST_F(ConferenceClientSessions, ProgressMessagesBuildTrackRecords)
+{
+    loggedIn();
+    Publishing out;
+    publish(out, "mic-a");
+    struct Case {
+        std::string info;
+        std::size_t records;
+        std::string check;
+    } cases[] = {
+        {R"("sessionType":"track-added","trackId":"t1","mediaType":"av","audioSsrcs":["111","222"],"audioSsrc":"333")",
+         1, "3 333"},
+        {R"("sessionType":"track-added","trackId":"t2","mediaType":"odd","audioSsrcs":["111","222"])", 2,
+         "4 111"},
+        {R"("sessionType":"track-added","trackId":"t3","audioSsrcs":"111")", 3, "0 "},
+        {R"("sessionType":"track-updated","trackId":"t1","mediaType":"audio")", 3, ""},
+        {R"("sessionType":"track-removed","trackId":"t1")", 2, ""},
+        {R"("sessionType":"bogus","trackId":"t9")", 2, ""},
+    };
+    for (const auto& c : cases) {
+        client->OnSignalingMessage(msg(R"({"id":"pub-1","status":"ready","extensionInfo":{"owner":"me",)"
+                                       R"("transportId":"pub-1","direction":"out",)" +
+                                       c.info + "}}"));
+        drain();
+        const auto records = client->TrackRecords();
+        ASSERT_EQ(records.size(), c.records) << c.info;
+        if (!c.check.empty()) {
+            EXPECT_EQ(std::to_string(records.back()->track_kind) + " " + records.back()->audio_ssrc, c.check)
+                << c.info;
+        }
+    }
+    EXPECT_EQ(client->TrackRecords()[0]->track_id, "t2");
+    // A removal for a session without a channel still arrives; an addition does not.
+    client->OnSignalingMessage(
+        msg(R"({"id":"gone","status":"ready","extensionInfo":{"owner":"me",)"
+            R"("transportId":"gone","direction":"out","sessionType":"track-added","trackId":"t2"}})"));
+    client->OnSignalingMessage(
+        msg(R"({"id":"gone","status":"ready","extensionInfo":{"owner":"me",)"
+            R"("transportId":"gone","direction":"out","sessionType":"track-removed","trackId":"t2"}})"));
+    drain();
+    EXPECT_EQ(client->TrackRecords().size(), 1u);
+    client->OnSignalingMessage(msg(R"({"id":"pub-1","status":3})"));
+    client->OnSignalingMessage(msg(R"({"id":"pub-1","status":"soac","data":"text"})"));
+    drain();
+}
+
+TEST_F(ConferenceClientSessions, SessionErrorsAreFilteredAndReportedOncePerChannel)
+{
+    loggedIn();
+    Publishing out;
+    publish(out, "mic-a");
+    auto pc = client->GetConferencePeerConnectionChannel("pub-1");
+    ASSERT_TRUE(pc);
+    struct Case {
+        std::string message;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"Participant Terminate", {}},
+        {"NO_RETRY_now", {}},
+        {"Screen-cast is not supported", {"pcError pub-1 mic-a 3008 screen-cast is not supported"}},
+        {"other failure", {}},  // the channel already left and reported once
+    };
+    for (const auto& c : cases) {
+        client->OnStreamError(streams.back(), std::make_shared<Exception>(3001, c.message), "pub-1",
+                              pc->GetPccUid());
+        drain();
+        EXPECT_EQ(log.take(), c.lines) << c.message;
+    }
+    EXPECT_EQ(client->GetConferencePeerConnectionChannel("pub-1"), nullptr);
+    // A forced report reaches the observers without a channel.
+    client->NotifyPccError("", "s", "", std::make_shared<Exception>(3007, "forced"), true);
+    drain();
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"pcError  s 3007 forced"}));
 }
 
 }  // namespace

@@ -213,7 +213,7 @@ TEST_F(ConferenceSignaling, LogsInWithTheTokenAsGivenAndNeverLogsSecrets)
     channel->Connect(token, R"({"role":"presenter", "empty": null})", joined.okMessage(), joined.fail());
     ASSERT_TRUE(waitFor([&] { return joined.done() == 1; }));
     ASSERT_EQ(joined.successes, 1) << joined.text;
-    EXPECT_EQ(joined.message->find("id")->get_string(), "room-fixture");
+    EXPECT_EQ(joined.message->find("room")->get_map()["id"]->get_string(), "room-fixture");
     ASSERT_FALSE(recorder.calls().empty());
     EXPECT_EQ(recorder.calls().front(), R"(OnServerReconnect {"code":1,"reason":"connected"})");
 
@@ -308,9 +308,9 @@ TEST_F(ConferenceSignaling, OutOfOrderAcknowledgementsFindTheirRequests)
     join();
     control->ack("text", R"({"kind":"hold"})", 3);
     Outcome first, second, third;
-    channel->SendCustomMessage("1", "p", false, first.ok(), first.fail());
-    channel->SendCustomMessage("2", "p", false, second.ok(), second.fail());
-    channel->SendCustomMessage("3", "p", false, third.ok(), third.fail());
+    channel->SendCustomMessage("1", "", false, first.ok(), first.fail());
+    channel->SendCustomMessage("2", "", false, second.ok(), second.fail());
+    channel->SendCustomMessage("3", "", false, third.ok(), third.fail());
     ASSERT_TRUE(waitFor([&] { return control->eventsNamed("text").size() == 3; }));
     control->post("/conference/release", R"({"order":"reverse"})");
     ASSERT_TRUE(waitFor([&] { return first.done() + second.done() + third.done() == 3; }));

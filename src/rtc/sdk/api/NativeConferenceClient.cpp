@@ -1,0 +1,185 @@
+#include "NativeConferenceClient.h"
+
+#include "platform/webrtc/WebRtcLog.h"
+
+namespace zuv::rtc::api {
+
+namespace {
+
+// The conference client core of this process behind the interface's port. Requests the core
+// does not offer yet fail honestly (3001) on the core's event queue.
+class ConferenceClientPort : public NativeConferenceClient {
+public:
+    explicit ConferenceClientPort(std::shared_ptr<conference::ConferenceClient> core) : core_(std::move(core))
+    {
+    }
+
+    void AddObserver(conference::ConferenceClientObserver& observer) override
+    {
+        core_->AddObserver(observer);
+    }
+    void RemoveObserver(conference::ConferenceClientObserver& observer) override
+    {
+        core_->RemoveObserver(observer);
+    }
+    void ClearEventQueueTask() override { core_->ClearEventQueueTask(); }
+
+    void Join(const std::string& token, const std::string& participant, InfoDone onSuccess,
+              Failure onFailure) override
+    {
+        core_->Join(token, participant, std::move(onSuccess), std::move(onFailure));
+    }
+    void Leave(Done onSuccess, Failure onFailure) override
+    {
+        core_->Leave(std::move(onSuccess), std::move(onFailure));
+    }
+    void CloseConference(Done, Failure onFailure) override
+    {
+        unavailable("CloseConference", std::move(onFailure));
+    }
+
+    void Publish(std::shared_ptr<base::LocalStream> stream, std::shared_ptr<base::PublishOptions> options,
+                 PublicationDone onSuccess, Failure onFailure) override
+    {
+        core_->Publish({std::move(stream)}, {options ? *options : base::PublishOptions{}},
+                       std::move(onSuccess), std::move(onFailure));
+    }
+    void Publish(const std::vector<std::shared_ptr<base::LocalStream>>& streams,
+                 const std::vector<base::PublishOptions>& options, PublicationDone onSuccess,
+                 Failure onFailure) override
+    {
+        core_->Publish(streams, options, std::move(onSuccess), std::move(onFailure));
+    }
+    void Subscribe(std::shared_ptr<base::RemoteStream> stream,
+                   std::shared_ptr<base::SubscribeOptions> options, SubscriptionDone onSuccess,
+                   Failure onFailure) override
+    {
+        core_->Subscribe({std::move(stream)}, {options ? *options : base::SubscribeOptions{}},
+                         std::move(onSuccess), std::move(onFailure));
+    }
+    void Subscribe(const std::vector<std::shared_ptr<base::RemoteStream>>& streams,
+                   const std::vector<base::SubscribeOptions>& options, SubscriptionDone onSuccess,
+                   Failure onFailure) override
+    {
+        core_->Subscribe(streams, options, std::move(onSuccess), std::move(onFailure));
+    }
+    void UpdateSubscribeInfo(const std::string&, const std::string&, std::uint64_t, std::uint64_t, TextDone,
+                             Failure onFailure) override
+    {
+        unavailable("UpdateSubscribeInfo", std::move(onFailure));
+    }
+    void AddPublishStream(const std::string&, const std::vector<std::shared_ptr<base::LocalStream>>&,
+                          const std::vector<base::PublishOptions>&, TextDone, Failure onFailure) override
+    {
+        unavailable("AddPublishStream", std::move(onFailure));
+    }
+    void RemovePublishStream(const std::string&, const std::vector<std::string>&, TextDone,
+                             Failure onFailure) override
+    {
+        unavailable("RemovePublishStream", std::move(onFailure));
+    }
+    void AddSubscribeStream(const std::string&, const std::vector<std::shared_ptr<base::RemoteStream>>&,
+                            const std::vector<base::SubscribeOptions>&, TextDone, Failure onFailure) override
+    {
+        unavailable("AddSubscribeStream", std::move(onFailure));
+    }
+    void RemoveSubscribeStream(const std::string&, const std::vector<std::string>&, TextDone,
+                               Failure onFailure) override
+    {
+        unavailable("RemoveSubscribeStream", std::move(onFailure));
+    }
+
+    void Send(const std::string& message, const std::optional<std::string>& receiver, bool /*useByte*/,
+              Done onSuccess, Failure onFailure) override
+    {
+        core_->Send(message, receiver.value_or(std::string()), std::move(onSuccess), std::move(onFailure));
+    }
+    void SendFreeLayout(const std::string& json, Done onSuccess, Failure onFailure) override
+    {
+        core_->SendFreeLayout(json, std::move(onSuccess), std::move(onFailure));
+    }
+    void GetFreeLayouts(const std::string& version, TextDone onSuccess, Failure onFailure) override
+    {
+        core_->GetFreeLayouts(version, std::move(onSuccess), std::move(onFailure));
+    }
+    void GetBlackboardSnap(const std::string& snapId, const std::string& layoutId, TextDone onSuccess,
+                           Failure onFailure) override
+    {
+        core_->GetBlackboardSnap(snapId, layoutId, std::move(onSuccess), std::move(onFailure));
+    }
+    void LiveControl(const std::string&, Done, Failure onFailure) override
+    {
+        unavailable("LiveControl", std::move(onFailure));
+    }
+    void UpdateParticipant(const std::string& json, Done onSuccess, Failure onFailure) override
+    {
+        core_->UpdateParticipant(json, dropText(std::move(onSuccess)), std::move(onFailure));
+    }
+    void GetConferenceInfo(const std::string&, InfoDone onSuccess, Failure onFailure) override
+    {
+        core_->GetConferenceInfo(std::move(onSuccess), std::move(onFailure));
+    }
+    void DropPartitipant(const std::string&, Done, Failure onFailure) override
+    {
+        unavailable("DropPartitipant", std::move(onFailure));
+    }
+    void UpdateConference(const std::string& json, Done onSuccess, Failure onFailure) override
+    {
+        core_->UpdateConference(json, dropText(std::move(onSuccess)), std::move(onFailure));
+    }
+    void StreamControl(const std::string&, Done, Failure onFailure) override
+    {
+        unavailable("StreamControl", std::move(onFailure));
+    }
+    void ParticipantControl(const std::string& json, Done onSuccess, Failure onFailure) override
+    {
+        core_->ParticipantControl(json, dropText(std::move(onSuccess)), std::move(onFailure));
+    }
+    void Record(const std::string&, TextDone, Failure onFailure) override
+    {
+        unavailable("Record", std::move(onFailure));
+    }
+    void UnRecord(const std::string&, Done, Failure onFailure) override
+    {
+        unavailable("UnRecord", std::move(onFailure));
+    }
+    void SyncResources(const std::string&, ResourcesDone, Failure onFailure) override
+    {
+        unavailable("SyncResources", std::move(onFailure));
+    }
+    void SendCommonCommand(const std::string&, const std::string&, TextDone, Failure onFailure) override
+    {
+        unavailable("SendCommonCommand", std::move(onFailure));
+    }
+
+private:
+    static std::function<void(const std::string&)> dropText(Done onSuccess)
+    {
+        return [onSuccess = std::move(onSuccess)](const std::string&) {
+            if (onSuccess) onSuccess();
+        };
+    }
+
+    void unavailable(const char* operation, Failure onFailure)
+    {
+        ZUV_RTC_LOG(Warning, operation << " is not offered by the conference client core");
+        auto queue = core_->EventQueue();
+        if (!queue || !onFailure) return;
+        std::string message = std::string(operation) + " is not available.";
+        queue->post([onFailure = std::move(onFailure), message] {
+            onFailure(std::make_unique<base::Exception>(base::kConferenceInvalidParam, message));
+        });
+    }
+
+    std::shared_ptr<conference::ConferenceClient> core_;
+};
+
+}  // namespace
+
+std::shared_ptr<NativeConferenceClient> NativeConferenceClient::Create(
+    const conference::ConferenceClientConfiguration& config)
+{
+    return std::make_shared<ConferenceClientPort>(conference::ConferenceClient::Create(config));
+}
+
+}  // namespace zuv::rtc::api

@@ -1,0 +1,543 @@
+// The conference client's sessions: publish and subscribe through peer-connection channels,
+// the server's "progress" messages, track notifications, confirmation, session errors and ends.
+#include <algorithm>
+#include <cctype>
+
+#include "ConferenceClient.h"
+#include "platform/webrtc/WebRtcLog.h"
+
+namespace zuv::rtc::conference {
+
+namespace {
+
+using Flag = sio::message::flag;
+using base::Exception;
+
+sio::message::ptr Member(const sio::message::ptr& object, const char* key)
+{
+    if (!object || object->get_flag() != Flag::flag_object) return nullptr;
+    auto it = object->get_map().find(key);
+    return it == object->get_map().end() ? nullptr : it->second;
+}
+
+bool TextOf(const sio::message::ptr& object, const char* key, std::string& out)
+{
+    auto m = Member(object, key);
+    if (!m || m->get_flag() != Flag::flag_string) return false;
+    out = m->get_string();
+    return true;
+}
+
+std::string FirstText(const sio::message::ptr& object, const char* key)
+{
+    auto m = Member(object, key);
+    if (!m || m->get_flag() != Flag::flag_array || m->get_vector().empty()) return {};
+    const auto& first = m->get_vector().front();
+    return first && first->get_flag() == Flag::flag_string ? first->get_string() : std::string();
+}
+
+std::int32_t TrackKindOf(const std::string& media_type)
+{
+    if (media_type == "av") return 3;
+    if (media_type == "audio") return 1;
+    if (media_type == "video") return 2;
+    return 4;
+}
+
+}  // namespace
+
+std::shared_ptr<base::RemoteStream> ConferenceClient::RemoteStreamById(const std::string& id) const
+{
+    std::lock_guard lock(stream_tables_mutex_);
+    auto it = remote_stream_map_.find(id);
+    return it == remote_stream_map_.end() ? nullptr : it->second;
+}
+
+std::vector<std::shared_ptr<TrackRecord>> ConferenceClient::TrackRecords() const
+{
+    std::lock_guard lock(track_records_mutex_);
+    return track_records_;
+}
+
+// ---- "progress" ------------------------------------------------------------------------------
+
+void ConferenceClient::OnSignalingMessage(ConstMessage message)
+{
+    auto m = std::const_pointer_cast<sio::message>(message);
+    std::string session_id, status;
+    if (!TextOf(m, "peerId", session_id)) TextOf(m, "id", session_id);
+    if (!TextOf(m, "status", status) || (status != "soac" && status != "ready" && status != "error")) {
+        ZUV_RTC_LOG(Info, "Ignore signaling status except soac/ready/error.");
+        return;
+    }
+    ZUV_RTC_LOG(Verbose, " soac_status = " << status << ",stream_id = " << session_id);
+    auto pc = GetConferencePeerConnectionChannel(session_id);
+    if (!pc) ZUV_RTC_LOG(Info, "Received signaling message from unknown pcc.stream_id:" << session_id);
+    auto data = Member(m, "data");
+    if (status == "soac") {
+        if (!data || data->get_flag() != Flag::flag_object) {
+            ZUV_RTC_LOG(Warning, "Received signaling message without offer, answer or candidate.");
+            return;
+        }
+        if (pc) pc->OnSignalingMessage(data, "");
+        return;
+    }
+    if (status == "error") {
+        std::string reason;
+        if (data && data->get_flag() == Flag::flag_string) reason = data->get_string();
+        if (pc) pc->OnSignalingMessage(sio::string_message::create("failure"), reason);
+        return;
+    }
+    auto info = Member(m, "extensionInfo");
+    if (!info) {
+        if (pc) pc->OnSignalingMessage(sio::string_message::create("success"), "");
+        return;
+    }
+    auto record = std::make_shared<TrackRecord>();
+    std::string session_type;
+    if (!TextOf(info, "owner", record->owner) || !TextOf(info, "transportId", record->transport_id) ||
+        !TextOf(info, "direction", record->direction) || !TextOf(info, "sessionType", session_type)) {
+        ZUV_RTC_LOG(Warning, "Track notice without owner, transport, direction or session type dropped.");
+        return;
+    }
+    TextOf(info, "trackId", record->track_id);
+    TextOf(info, "reason", record->reason);
+    ZUV_RTC_LOG(Info, " transport_id:" << record->transport_id << ",session_type:" << session_type);
+    if (!pc && session_type != "track-removed") return;
+    if (session_type == "transport-established") {
+        pc->OnSignalingMessage(sio::string_message::create("success"), "");
+        return;
+    }
+    if (session_type == "track-updated") {
+        if (auto list = Member(info, "subscribeResolutions"); list && list->get_flag() == Flag::flag_array)
+            for (const auto& r : list->get_vector()) {
+                auto w = Member(r, "width"), h = Member(r, "height");
+                if (w && h) record->subscribe_resolutions.emplace_back(w->get_int(), h->get_int());
+            }
+    } else if (session_type == "track-added" || session_type == "track-removed") {
+        std::string media_type;
+        if (TextOf(info, "mediaType", media_type)) record->track_kind = TrackKindOf(media_type);
+        TextOf(info, "audioSource", record->audio_source);
+        TextOf(info, "videoSource", record->video_source);
+        record->audio_ssrc = FirstText(info, "audioSsrcs");
+        record->video_ssrc = FirstText(info, "videoSsrcs");
+        TextOf(info, "audioSsrc", record->audio_ssrc);
+        TextOf(info, "videoSsrc", record->video_ssrc);
+        TextOf(info, "streamFromId", record->stream_from_id);
+        TextOf(info, "audioStatus", record->audio_status);
+        TextOf(info, "videoStatus", record->video_status);
+    } else {
+        ZUV_RTC_LOG(Info, " sessionType is not supported.");
+        return;
+    }
+    std::weak_ptr<ConferenceClient> weak = weak_from_this();
+    Post([weak, record, session_type] {
+        auto self = weak.lock();
+        if (!self) {
+            ZUV_RTC_LOG(Info, " weak_this is nullptr.");
+            return;
+        }
+        self->NotifyTrackInfo(record, session_type);
+    });
+}
+
+void ConferenceClient::NotifyTrackInfo(std::shared_ptr<TrackRecord> record, const std::string& session_type)
+{
+    if (session_type == "track-updated") {
+        ZUV_RTC_LOG(Info, "track-updated, transport_id:" << record->transport_id
+                                                         << ", track_id:" << record->track_id
+                                                         << ", stream_from_id:" << record->stream_from_id
+                                                         << ", reason:" << record->reason);
+        return;
+    }
+    ZUV_RTC_LOG(Info, " session_type:" << session_type << " direction:" << record->direction
+                                       << " transport_id:" << record->transport_id << " track_id:"
+                                       << record->track_id << " stream_from_id:" << record->stream_from_id);
+    if (session_type == "track-added")
+        NotifyDirect([&](ConferenceClientObserver& o) { o.OnTrackAdded(record); });
+    else
+        NotifyDirect(
+            [&](ConferenceClientObserver& o) { o.OnTrackRemoved(record->transport_id, record->track_id); });
+    auto pc = GetConferencePeerConnectionChannel(record->transport_id);
+    if (session_type == "track-added") {
+        {
+            std::lock_guard lock(track_records_mutex_);
+            track_records_.push_back(record);
+        }
+        if (pc && record->direction == "out") {
+            if (!record->audio_ssrc.empty()) pc->SetSsrcStreamId(record->audio_ssrc, record->stream_from_id);
+            if (!record->video_ssrc.empty()) pc->SetSsrcStreamId(record->video_ssrc, record->stream_from_id);
+        }
+        return;
+    }
+    std::shared_ptr<TrackRecord> found;
+    {
+        std::lock_guard lock(track_records_mutex_);
+        auto it = std::find_if(track_records_.begin(), track_records_.end(),
+                               [&](const auto& r) { return r->track_id == record->track_id; });
+        if (it != track_records_.end()) {
+            found = *it;
+            track_records_.erase(it);
+        }
+    }
+    if (!pc || !found) return;
+    if (found->direction == "in")
+        pc->ClearRemovedPublishStream(found->stream_from_id);
+    else
+        pc->ClearRemovedSubscribeStream(found->stream_from_id);
+}
+
+void ConferenceClient::OnStreamId(const std::string& id, const std::string& label)
+{
+    std::lock_guard lock(publish_pcs_mutex_);
+    publish_id_label_map_[id] = label;
+}
+
+void ConferenceClient::OnSubscriptionId(const std::string& subscription_id, const std::string& stream_id)
+{
+    std::lock_guard lock(subscribe_pcs_mutex_);
+    subscribe_id_label_map_[subscription_id] = stream_id;
+}
+
+void ConferenceClient::OnStreamError(std::shared_ptr<base::Stream> stream,
+                                     std::shared_ptr<Exception> exception, const std::string& session_id,
+                                     const std::string& pcc_uid)
+{
+    const std::string stream_id = stream ? stream->Id() : std::string();
+    std::string lower = exception ? exception->Message() : std::string();
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    ZUV_RTC_LOG(Warning, "OnStreamError. session_id:" << session_id << ",stream_id:" << stream_id
+                                                      << ",exception_message:" << lower);
+    for (const char* end :
+         {"participant terminate", "source stream loss", "owner leave", "permission_disabled", "no_retry_"}) {
+        if (lower.find(end) != std::string::npos) {
+            ZUV_RTC_LOG(Info, "ignore stream error session_id:" << session_id << ", message:" << lower);
+            return;
+        }
+    }
+    if (lower.find("screen-cast is not supported") != std::string::npos ||
+        lower.find("not presenter or already has whiteboard stream") != std::string::npos)
+        exception = std::make_shared<Exception>(base::kConferenceRefused, lower);
+    NotifyPccError(session_id, stream_id, pcc_uid, exception, false);
+}
+
+// ---- Confirmation and session errors ---------------------------------------------------------
+
+void ConferenceClient::CheckPccOperationSuccess(const std::string& session_id, const std::string& stream_id,
+                                                const std::string& message, const std::string& operation,
+                                                std::function<void(const std::string&)> on_success,
+                                                Failure on_failure)
+{
+    // Each confirmation counts its own checks: a second one never extends or cuts the first.
+    CheckPccOnce(std::make_shared<int>(0), session_id, stream_id, message, operation, std::move(on_success),
+                 std::move(on_failure));
+}
+
+void ConferenceClient::CheckPccOnce(std::shared_ptr<int> count, const std::string& session_id,
+                                    const std::string& stream_id, const std::string& message,
+                                    const std::string& operation,
+                                    std::function<void(const std::string&)> on_success, Failure on_failure)
+{
+    ++*count;
+    bool found = false;
+    bool failed = false;
+    if (!signaling_channel_connected_) {
+        ZUV_RTC_LOG(Warning, " server is disconnected.");
+        failed = true;
+    } else if (!GetConferencePeerConnectionChannel(session_id)) {
+        ZUV_RTC_LOG(Warning, " pcc is null. session_id:" << session_id);
+        failed = true;
+    } else {
+        std::lock_guard lock(track_records_mutex_);
+        found = std::any_of(track_records_.begin(), track_records_.end(), [&](const auto& r) {
+            return r->stream_from_id == stream_id && r->transport_id == session_id;
+        });
+    }
+    if (found) {
+        ZUV_RTC_LOG(Info, "find stream_id:" << stream_id << ", session_id:" << session_id
+                                            << ", check num:" << *count);
+        if (on_success) on_success(message);
+        return;
+    }
+    if (!failed && *count < kConfirmationChecks) {
+        std::weak_ptr<ConferenceClient> weak = weak_from_this();
+        PostDelayed(kConfirmationInterval, [=] {
+            auto self = weak.lock();
+            if (!self) {
+                ZUV_RTC_LOG(Info, "weak_this.lock() is null.");
+                return;
+            }
+            self->CheckPccOnce(count, session_id, stream_id, message, operation, on_success, on_failure);
+        });
+        return;
+    }
+    if (!failed) ZUV_RTC_LOG(Warning, " time out. stream_id is still not found.");
+    ZUV_RTC_LOG(Warning, "find_fail., stream id:" << stream_id << ", operation:" << operation
+                                                  << ", check num:" << *count);
+    if (on_failure)
+        on_failure(std::make_unique<Exception>(base::kConferenceInvalidParam, operation + " failed."));
+    auto pc = GetConferencePeerConnectionChannel(session_id);
+    NotifyPccError(
+        session_id, stream_id, pc ? pc->GetPccUid() : std::string(),
+        std::make_shared<Exception>(base::kConferenceInvalidParam, "CheckPccOperationSuccess failed."),
+        false);
+}
+
+void ConferenceClient::EraseTrackRecordsOf(const std::string& session_id)
+{
+    std::lock_guard lock(track_records_mutex_);
+    track_records_.erase(std::remove_if(track_records_.begin(), track_records_.end(),
+                                        [&](const auto& r) { return r->transport_id == session_id; }),
+                         track_records_.end());
+}
+
+void ConferenceClient::NotifyPccError(const std::string& session_id, const std::string& stream_id,
+                                      const std::string& pcc_uid, std::shared_ptr<Exception> exception,
+                                      bool force_report)
+{
+    ZUV_RTC_LOG(Warning, "session_id: " << session_id << ",stream_id: " << stream_id
+                                        << ",pcc_uid: " << pcc_uid
+                                        << ",exception: " << (exception ? exception->Message() : "")
+                                        << ",force_report: " << force_report);
+    std::weak_ptr<ConferenceClient> weak = weak_from_this();
+    Post([weak, session_id, stream_id, pcc_uid, exception, force_report] {
+        auto self = weak.lock();
+        if (!self) {
+            ZUV_RTC_LOG(Info, " weak_this is nullptr. session_id : " << session_id);
+            return;
+        }
+        auto pc = self->GetConferencePeerConnectionChannel(session_id, pcc_uid);
+        if (!session_id.empty()) {
+            std::vector<ConferenceStreamUpdateObserver*> copy;
+            {
+                std::lock_guard lock(self->stream_update_observer_mutex_);
+                copy = self->stream_update_observers_;
+            }
+            for (auto* o : copy)
+                if (o->Id() == session_id) o->OnStreamRemoved(session_id);
+        }
+        auto take_out = [&](std::mutex& mutex,
+                            std::vector<std::shared_ptr<ConferencePeerConnectionChannel>>& list) {
+            std::shared_ptr<ConferencePeerConnectionChannel> removed;
+            {
+                std::lock_guard lock(mutex);
+                auto it = std::find_if(list.begin(), list.end(), [&](const auto& c) {
+                    return !pcc_uid.empty() && c->GetPccUid() == pcc_uid;
+                });
+                if (it == list.end()) return false;
+                removed = *it;
+                list.erase(it);
+            }
+            ZUV_RTC_LOG(Info, "remove pcc by pcc id " << pcc_uid);
+            removed->RemoveObserver(self.get());
+            return true;
+        };
+        if (!take_out(self->publish_pcs_mutex_, self->publish_pcs_))
+            take_out(self->subscribe_pcs_mutex_, self->subscribe_pcs_);
+        self->EraseTrackRecordsOf(session_id);
+        bool notify = force_report;
+        if (pc) {
+            notify = !pc->HasPccError();
+            pc->SetHasPccError(true);
+        }
+        if (notify)
+            self->NotifyDirect(
+                [&](ConferenceClientObserver& o) { o.OnPcChannelError(session_id, stream_id, exception); });
+    });
+}
+
+// ---- Publish and subscribe -------------------------------------------------------------------
+
+base::ChannelConfiguration ConferenceClient::MakeChannelConfiguration() const
+{
+    base::ChannelConfiguration c;
+    std::lock_guard lock(configuration_mutex_);
+    for (const auto& s : configuration_.ice_servers) c.servers.push_back({s.urls, s.username, s.password});
+    c.continualGatheringPolicy = zuv::webrtc::ContinualGatheringPolicy::GatherContinually;
+    return c;
+}
+
+void ConferenceClient::Publish(const std::vector<std::shared_ptr<base::LocalStream>>& streams,
+                               const std::vector<base::PublishOptions>& options,
+                               std::function<void(std::shared_ptr<ConferencePublication>)> on_success,
+                               Failure on_failure)
+{
+    if (streams.empty())
+        return PostFailure(on_failure, base::kConferenceInvalidParam, "stream_list is empty.");
+    if (options.size() != streams.size())
+        return PostFailure(on_failure, base::kConferenceInvalidParam,
+                           "One set of options per stream is needed.");
+    if (!streams.front() || !streams.front()->MediaStream()) {
+        ZUV_RTC_LOG(Warning, "Cannot publish a local stream without media stream.");
+        return PostFailure(on_failure, base::kConferenceInvalidParam, "Null pointer is not allowed.");
+    }
+    for (const auto& s : streams) {
+        if (s && s->MediaStream() &&
+            (!s->MediaStream()->audioTracks().empty() || !s->MediaStream()->videoTracks().empty()))
+            continue;
+        ZUV_RTC_LOG(Warning, "Cannot publish a local stream without audio & video");
+        const char* text = "Publishing local stream with neither audio nor video.";
+        PostFailure(on_failure, base::kConferenceInvalidStream, text);
+        NotifyPccError("", streams.front()->Id(), "",
+                       std::make_shared<Exception>(base::kConferenceInvalidStream, text), true);
+        return;
+    }
+    if (!CheckSignalingChannelOnline(on_failure)) {
+        ZUV_RTC_LOG(Warning, "Signaling channel disconnected.");
+        return;
+    }
+    auto configuration = MakeChannelConfiguration();
+    const auto& first = options.front();
+    configuration.enableSinglePc = first.enable_single_pc;
+    for (const auto& v : first.video) configuration.video.push_back({v.codec.name, v.max_bitrate});
+    for (const auto& a : first.audio) configuration.audio.push_back({a.codec.name, a.max_bitrate});
+    auto pc =
+        std::make_shared<ConferencePeerConnectionChannel>(configuration, signaling_channel_, EventQueue());
+    pc->AddObserver(this);
+    {
+        std::lock_guard lock(publish_pcs_mutex_);
+        publish_pcs_.push_back(pc);
+        ZUV_RTC_LOG(Info, "publish_pcs_.size() = " << publish_pcs_.size());
+    }
+    std::weak_ptr<ConferenceClient> weak = weak_from_this();
+    const std::string first_id = streams.front()->Id(), last_id = streams.back()->Id();
+    const bool single_pc = first.enable_single_pc;
+    pc->Publish(
+        streams, options,
+        [weak, first_id, last_id, single_pc, on_success, on_failure](const std::string& session_id) {
+            auto self = weak.lock();
+            if (!self) {
+                ZUV_RTC_LOG(Info, " Publish weak_this is null.");
+                return;
+            }
+            ZUV_RTC_LOG(Info, "publish success.session_id:" << session_id);
+            self->CheckPccOperationSuccess(
+                session_id, last_id, "", "publish",
+                [weak, session_id, first_id, single_pc, on_success](const std::string&) {
+                    auto client = weak.lock();
+                    if (!client || !on_success) return;
+                    on_success(
+                        std::make_shared<ConferencePublication>(client, session_id, first_id, single_pc));
+                },
+                on_failure);
+        },
+        [weak, first_id, on_failure](std::unique_ptr<Exception> e) {
+            ZUV_RTC_LOG(Warning, " publish failed. stream_id:" << first_id << ",exception:" << e->Message());
+            auto self = weak.lock();
+            if (self) self->PostFailure(on_failure, e->Type(), e->Message());
+        });
+}
+
+void ConferenceClient::Subscribe(const std::vector<std::shared_ptr<base::RemoteStream>>& streams,
+                                 const std::vector<base::SubscribeOptions>& options,
+                                 std::function<void(std::shared_ptr<ConferenceSubscription>)> on_success,
+                                 Failure on_failure)
+{
+    if (streams.empty())
+        return PostFailure(on_failure, base::kConferenceInvalidParam, "stream_list is empty.");
+    if (!CheckSignalingChannelOnline(on_failure)) return;
+    if (options.size() != streams.size())
+        return PostFailure(on_failure, base::kConferenceInvalidParam,
+                           "One set of options per stream is needed.");
+    bool all_disabled = true;
+    for (std::size_t i = 0; i < streams.size(); ++i) {
+        const std::string id = streams[i] ? streams[i]->Id() : std::string();
+        bool known;
+        {
+            std::lock_guard lock(stream_tables_mutex_);
+            known = remote_stream_type_map_.count(id) != 0;
+        }
+        if (!known) {
+            const std::string text =
+                "Subscribing an invalid stream. Please check whether this stream is removed." + id;
+            PostFailure(on_failure, base::kConferenceInvalidStream, text);
+            NotifyPccError("", id, "", std::make_shared<Exception>(base::kConferenceInvalidStream, text),
+                           true);
+            return;
+        }
+        all_disabled = all_disabled && options[i].audio.disabled && options[i].video.disabled;
+    }
+    if (all_disabled) {
+        const std::string text =
+            "Subscribing with both audio and video disabled is not allowed." + streams.front()->Id();
+        PostFailure(on_failure, base::kConferenceUnknown, text);
+        NotifyPccError("", streams.front()->Id(), "",
+                       std::make_shared<Exception>(base::kConferenceUnknown, text), true);
+        return;
+    }
+    auto configuration = MakeChannelConfiguration();
+    const auto& first = options.front();
+    for (const auto& v : first.video.codecs) configuration.video.push_back({v.name, 0});
+    for (const auto& a : first.audio.codecs) configuration.audio.push_back({a.name, 0});
+    configuration.enableSinglePc = first.enable_single_pc;
+    auto pc =
+        std::make_shared<ConferencePeerConnectionChannel>(configuration, signaling_channel_, EventQueue());
+    pc->AddObserver(this);
+    {
+        std::lock_guard lock(subscribe_pcs_mutex_);
+        subscribe_pcs_.push_back(pc);
+        ZUV_RTC_LOG(Info, "subscribe_pcs_.size() = " << subscribe_pcs_.size());
+    }
+    std::weak_ptr<ConferenceClient> weak = weak_from_this();
+    const std::string first_id = streams.front()->Id(), last_id = streams.back()->Id();
+    const bool single_pc = first.enable_single_pc;
+    pc->Subscribe(
+        streams, options,
+        [weak, first_id, last_id, single_pc, on_success, on_failure](const std::string& session_id) {
+            auto self = weak.lock();
+            if (!self) {
+                ZUV_RTC_LOG(Info, " Subscribe weak_this is null.");
+                return;
+            }
+            ZUV_RTC_LOG(Info, "Subscribe success.session_id:" << session_id);
+            self->CheckPccOperationSuccess(
+                session_id, last_id, "", "Subscribe",
+                [weak, session_id, first_id, single_pc, on_success](const std::string&) {
+                    auto client = weak.lock();
+                    if (!client || !on_success) return;
+                    on_success(
+                        std::make_shared<ConferenceSubscription>(client, session_id, first_id, single_pc));
+                },
+                on_failure);
+        },
+        [weak, first_id, on_failure](std::unique_ptr<Exception> e) {
+            ZUV_RTC_LOG(Warning,
+                        " subscribe failed. stream_id:" << first_id << ",exception:" << e->Message());
+            auto self = weak.lock();
+            if (self) self->PostFailure(on_failure, e->Type(), e->Message());
+        });
+}
+
+void ConferenceClient::EndSession(bool publish, const std::string& session_id, Done on_success,
+                                  Failed on_failure)
+{
+    if (!CheckSignalingChannelOnline(on_failure)) return;
+    std::shared_ptr<ConferencePeerConnectionChannel> pc;
+    {
+        auto& mutex = publish ? publish_pcs_mutex_ : subscribe_pcs_mutex_;
+        auto& list = publish ? publish_pcs_ : subscribe_pcs_;
+        std::lock_guard lock(mutex);
+        auto it = std::find_if(list.begin(), list.end(),
+                               [&](const auto& c) { return c->GetSessionId() == session_id; });
+        if (it != list.end()) {
+            pc = *it;
+            list.erase(it);
+        }
+    }
+    if (!pc) {
+        // An id of the other kind of session is not this operation's to end.
+        PostFailure(on_failure, base::kConferenceInvalidParam,
+                    publish ? "Invalid publication id." : "Invalid subscription id.");
+        return;
+    }
+    pc->RemoveObserver(this);
+    EraseTrackRecordsOf(session_id);
+    if (publish)
+        pc->Unpublish(session_id, nullptr, nullptr);
+    else
+        pc->Unsubscribe(session_id, nullptr, nullptr);
+    if (on_success) Post(on_success);
+}
+
+}  // namespace zuv::rtc::conference

@@ -1,0 +1,298 @@
+// Two conference clients in one room of the local conference server: each sees the other,
+// text to everybody else and to one participant, a room update with its author, host-only
+// participant control, leave and join again on the same client, and a connection reset that
+// the room re-synchronises after the relogin.
+#include <gtest/gtest.h>
+
+#include "../../SignalingTestSupport.h"
+#include "ConferenceClientLog.h"
+#include "platform/webrtc/MediaSource.h"
+#include "rtc/sdk/base/PeerConnectionDependencyFactory.h"
+#include "rtc/sdk/conference/ConferenceClient.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace zuv::rtc::conference;
+using zuv::rtc::base::Exception;
+using zuv::rtc::conference::test::Log;
+using zuv::test::waitFor;
+
+struct Member {
+    std::shared_ptr<ConferenceClient> client = ConferenceClient::Create({});
+    Log log;
+    std::string id;
+    Member() { client->AddObserver(log); }
+    ~Member()
+    {
+        client->RemoveObserver(log);
+        client->ClearEventQueueTask();
+    }
+};
+
+// Collects one callback outcome.
+struct Result {
+    std::mutex mutex;
+    int successes = 0, failures = 0, code = 0;
+    std::string text;
+    std::function<void()> ok()
+    {
+        return [this] { done(true, 0, ""); };
+    }
+    std::function<void(const std::string&)> okText()
+    {
+        return [this](const std::string& t) { done(true, 0, t); };
+    }
+    ConferenceClient::Failure fail()
+    {
+        return [this](std::unique_ptr<Exception> e) { done(false, e->Type(), e->Message()); };
+    }
+    int count()
+    {
+        std::lock_guard lock(mutex);
+        return successes + failures;
+    }
+
+private:
+    void done(bool success, int c, const std::string& t)
+    {
+        std::lock_guard lock(mutex);
+        (success ? successes : failures)++;
+        code = c;
+        text = t;
+    }
+};
+
+class ConferenceRoom : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        service = new zuv::test::PrivateService();
+        control = new zuv::test::ConferenceControl(*service);
+    }
+    static void TearDownTestSuite()
+    {
+        delete control;
+        delete service;
+    }
+    void SetUp() override
+    {
+        control->reset();
+        sio::client::set_reconnect_time_scale_for_testing(0.05);
+    }
+    void TearDown() override { sio::client::set_reconnect_time_scale_for_testing(1); }
+
+    std::string token(const std::string& room) const
+    {
+        return zuv::test::parseJson(
+                   control->post("/conference/token", R"({"roomId":")" + room + "\"}"))["token"]
+            .asString();
+    }
+    std::shared_ptr<ConferenceInfo> join(Member& m, const std::string& room)
+    {
+        std::mutex mutex;
+        std::shared_ptr<ConferenceInfo> info;
+        Result r;
+        m.client->Join(
+            token(room), R"({"role":"presenter"})",
+            [&](std::shared_ptr<ConferenceInfo> i) {
+                std::lock_guard lock(mutex);
+                info = i;
+            },
+            r.fail());
+        EXPECT_TRUE(waitFor([&] {
+            std::lock_guard lock(mutex);
+            return info != nullptr || r.count() > 0;
+        }));
+        EXPECT_EQ(r.failures, 0) << r.text;
+        std::lock_guard lock(mutex);
+        if (info && info->Myself()) m.id = info->Myself()->Id();
+        return info;
+    }
+    std::string sidOf(const std::string& participant)
+    {
+        for (const auto& s : zuv::test::parseJson(service->controlGet("/conference/sessions")))
+            if (s["participantId"].asString() == participant) return s["sid"].asString();
+        return {};
+    }
+    bool connectedAtServer(const std::string& room, const std::string& participant)
+    {
+        for (const auto& r : zuv::test::parseJson(service->controlGet("/conference/rooms")))
+            if (r["id"].asString() == room)
+                for (const auto& c : r["connected"])
+                    if (c.asString() == participant) return true;
+        return false;
+    }
+
+    static zuv::test::PrivateService* service;
+    static zuv::test::ConferenceControl* control;
+};
+zuv::test::PrivateService* ConferenceRoom::service = nullptr;
+zuv::test::ConferenceControl* ConferenceRoom::control = nullptr;
+
+TEST_F(ConferenceRoom, TwoClientsMeetTalkAreControlledAndLeave)
+{
+    Member host, guest;
+    auto hostRoom = join(host, "room-two");
+    ASSERT_TRUE(hostRoom);
+    EXPECT_EQ(hostRoom->Settings().owner, host.id);
+    EXPECT_EQ(hostRoom->Myself()->Role(), "presenter");
+    auto guestRoom = join(guest, "room-two");
+    ASSERT_TRUE(guestRoom);
+    EXPECT_EQ(guestRoom->Myself()->Role(), "guest");  // the claimed role counts for nothing
+    EXPECT_TRUE(guestRoom->HasParticipant(host.id));
+    EXPECT_FALSE(host.client->IceServers().empty());  // the room's servers replace the configured ones
+    ASSERT_TRUE(waitFor([&] { return host.log.has("joined " + guest.id); }));
+    EXPECT_TRUE(host.client->CurrentConferenceInfo()->HasParticipant(guest.id));
+
+    Result toOthers, toOne;
+    host.client->Send("hello", "others", toOthers.ok(), toOthers.fail());
+    host.client->Send("psst", guest.id, toOne.ok(), toOne.fail());
+    ASSERT_TRUE(waitFor([&] { return guest.log.has("text psst|" + host.id + "|me"); }));
+    EXPECT_TRUE(guest.log.has("text hello|" + host.id + "|others"));
+    EXPECT_TRUE(waitFor([&] { return toOthers.count() + toOne.count() == 2; }));
+    EXPECT_EQ(toOthers.successes + toOne.successes, 2);
+    EXPECT_FALSE(host.log.has("text hello|" + host.id + "|others"));
+
+    Result update;
+    host.client->UpdateConference(R"({"lock":true})", update.okText(), update.fail());
+    const std::string updated = R"(update {"lock":true,"updateBy":")" + host.id + "\"}";
+    ASSERT_TRUE(waitFor([&] { return guest.log.has(updated) && host.log.has(updated); }));
+    EXPECT_TRUE(guest.client->CurrentConferenceInfo()->Settings().locked);
+
+    Result mute, refused;
+    host.client->ParticipantControl(R"({"id":")" + guest.id + R"(","operation":"mute","track":"audio"})",
+                                    mute.okText(), mute.fail());
+    ASSERT_TRUE(
+        waitFor([&] { return guest.log.has(R"(mute {"from":")" + host.id + R"(","track":"audio"})"); }));
+    guest.client->ParticipantControl(R"({"id":")" + host.id + R"(","operation":"mute","track":"audio"})",
+                                     refused.okText(), refused.fail());
+    ASSERT_TRUE(waitFor([&] { return refused.count() == 1; }));
+    EXPECT_EQ(refused.failures, 1);
+    EXPECT_EQ(refused.code, 3003);
+    EXPECT_FALSE(host.log.has(R"(mute {"from":")" + guest.id + R"(","track":"audio"})"));
+
+    const std::string firstGuestId = guest.id;
+    Result left;
+    guest.client->Leave(left.ok(), left.fail());
+    ASSERT_TRUE(waitFor([&] { return guest.log.has("disconnected 10010 no reason"); }));
+    EXPECT_EQ(left.successes, 1);
+    ASSERT_TRUE(waitFor([&] { return host.log.has("left " + firstGuestId); }));
+    EXPECT_FALSE(host.client->CurrentConferenceInfo()->HasParticipant(firstGuestId));
+
+    // The same client joins again.
+    ASSERT_TRUE(join(guest, "room-two"));
+    EXPECT_NE(guest.id, firstGuestId);
+    EXPECT_TRUE(guest.client->IsConnected());
+    ASSERT_TRUE(waitFor([&] { return host.log.has("joined " + guest.id); }));
+}
+
+TEST_F(ConferenceRoom, AfterAConnectionResetTheRoomIsResynchronised)
+{
+    Member host, guest;
+    ASSERT_TRUE(join(host, "room-reset"));
+    ASSERT_TRUE(join(guest, "room-reset"));
+    ASSERT_TRUE(waitFor([&] { return host.log.has("joined " + guest.id); }));
+    guest.log.take();
+
+    // The guest's reconnection is held off while the room changes.
+    control->fault(R"({"kind":"refuseUpgrades","count":3})");
+    control->fault(R"({"kind":"reset","sid":")" + sidOf(guest.id) + "\"}");
+    ASSERT_TRUE(waitFor([&] { return !connectedAtServer("room-reset", guest.id); }));
+    Result update;
+    host.client->UpdateConference(R"({"mode":"class"})", update.okText(), update.fail());
+    ASSERT_TRUE(waitFor([&] { return update.count() == 1; }));
+    Member late;
+    ASSERT_TRUE(join(late, "room-reset"));
+
+    ASSERT_TRUE(waitFor([&] { return guest.client->CurrentConferenceInfo()->HasParticipant(late.id); }, 30s));
+    EXPECT_TRUE(waitFor([&] { return guest.client->CurrentConferenceInfo()->Settings().mode == "class"; }));
+    EXPECT_TRUE(guest.client->IsConnected());
+    EXPECT_FALSE(guest.client->IsReconnecting());
+    const auto lines = guest.log.lines();
+    auto at = [&](const std::string& prefix) {
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].rfind(prefix, 0) == 0) return static_cast<int>(i);
+        return -1;
+    };
+    ASSERT_GE(at("reconnect 0 reconnecting"), 0);
+    ASSERT_GT(at("relogin \""), at("reconnect 0 reconnecting"));  // the new ticket, a JSON string
+    EXPECT_GT(at("joined " + late.id), at("relogin"));
+    EXPECT_GT(at("update {\"mode\":\"class\"}"), at("relogin"));  // learnt from the room information
+    EXPECT_EQ(at("disconnected"), -1);
+}
+
+TEST_F(ConferenceRoom, APublishedStreamIsSeenSubscribedAndEndedByItsOwnKind)
+{
+    Member host, guest;
+    ASSERT_TRUE(join(host, "room-media"));
+    ASSERT_TRUE(join(guest, "room-media"));
+    auto factory = zuv::rtc::base::PeerConnectionDependencyFactory::GetInstance();
+    auto media = factory->CreateLocalMediaStream("host-mic");
+    media->addTrack(factory->CreateLocalAudioTrack("host-mic-audio", zuv::webrtc::AudioSource::create()));
+    auto local = std::make_shared<zuv::rtc::base::LocalStream>(
+        media, zuv::rtc::base::StreamSourceInfo{zuv::rtc::base::AudioSourceInfo::kMic,
+                                                zuv::rtc::base::VideoSourceInfo::kUnknown});
+
+    std::mutex mutex;
+    std::shared_ptr<ConferencePublication> publication;
+    Result published;
+    host.client->Publish(
+        {local}, {zuv::rtc::base::PublishOptions{}},
+        [&](std::shared_ptr<ConferencePublication> p) {
+            std::lock_guard lock(mutex);
+            publication = p;
+        },
+        published.fail());
+    ASSERT_TRUE(waitFor([&] {
+        std::lock_guard lock(mutex);
+        return publication != nullptr || published.count() > 0;
+    })) << "no publish outcome";
+    ASSERT_TRUE(publication) << published.text;
+    const std::string session = publication->Id();
+    // Confirmed: the server announced the stream's track in this session.
+    bool announced = false;
+    for (const auto& r : host.client->TrackRecords())
+        announced = announced || (r->transport_id == session && r->stream_from_id == "host-mic");
+    EXPECT_TRUE(announced);
+
+    ASSERT_TRUE(waitFor([&] { return guest.log.has("stream+ " + session); }));
+    auto remote = guest.client->RemoteStreamById(session);
+    ASSERT_TRUE(remote);
+    EXPECT_EQ(remote->Origin(), host.id);
+    EXPECT_EQ(guest.client->CurrentConferenceInfo()->StreamById(session), remote);  // one object
+
+    std::shared_ptr<ConferenceSubscription> subscription;
+    Result subscribed;
+    guest.client->Subscribe(
+        {remote}, {zuv::rtc::base::SubscribeOptions{}},
+        [&](std::shared_ptr<ConferenceSubscription> s) {
+            std::lock_guard lock(mutex);
+            subscription = s;
+        },
+        subscribed.fail());
+    ASSERT_TRUE(waitFor([&] {
+        std::lock_guard lock(mutex);
+        return subscription != nullptr || subscribed.count() > 0;
+    })) << "no subscribe outcome";
+    ASSERT_TRUE(subscription) << subscribed.text;
+
+    // Ending a publication with a subscription's id leaves the subscription alone.
+    Result wrongKind;
+    guest.client->UnPublish(subscription->Id(), wrongKind.ok(), wrongKind.fail());
+    ASSERT_TRUE(waitFor([&] { return wrongKind.count() == 1; }));
+    EXPECT_EQ(wrongKind.failures, 1);
+    EXPECT_TRUE(guest.client->GetConferencePeerConnectionChannel(subscription->Id()));
+
+    Result unpublished;
+    host.client->UnPublish(session, unpublished.ok(), unpublished.fail());
+    ASSERT_TRUE(waitFor([&] { return guest.log.has("stream- " + session); }));
+    EXPECT_EQ(unpublished.successes, 1);
+    EXPECT_EQ(guest.client->RemoteStreamById(session), nullptr);
+    Result unsubscribed;
+    guest.client->UnSubscribe(subscription->Id(), unsubscribed.ok(), unsubscribed.fail());
+    ASSERT_TRUE(waitFor([&] { return unsubscribed.count() == 1; }));
+    EXPECT_EQ(unsubscribed.successes, 1);
+}
+
+}  // namespace

@@ -1,0 +1,294 @@
+'use strict';
+// Room semantics of the local conference server: participants with their records, streams
+// announced and removed with their publications, text routed by receiver, conference and
+// participant updates with their author, participant control relayed to its target,
+// recordings, resources, group messages, free layouts and blackboard snapshots.
+// conference-signaling.js asks this module for the login reply and for every room request.
+const crypto = require('crypto');
+
+const HOST_ROLES = new Set(['presenter', 'host']);
+const AWAY_GRACE_MS = 30000; // a participant whose connection dropped may relogin this long
+
+function register(ctx) {
+  const { control } = ctx;
+  const rooms = new Map(); // room id -> room
+
+  function roomFor(id) {
+    if (!rooms.has(id)) {
+      rooms.set(id, { id, confId: `conf-${id}`, owner: '', createtime: String(Date.now()),
+        settings: { audioMuted: false, allowUnmuteBySelf: true, recordPermission: 'all', mode: 'meeting',
+          lock: false, inlivecast: false, ifStage: false, linkNum: 0, extension: {} },
+        participants: new Map(), streams: new Map(), records: new Map(), resources: new Map(),
+        layouts: [], snaps: new Map(), whiteboardStreamIds: [] });
+    }
+    return rooms.get(id);
+  }
+
+  function participantRecord(p) {
+    return { id: p.id, user: p.user, role: p.role, userId: p.userId, nickname: p.nickname,
+      createtime: p.createtime, networkStatus: 0, extension: p.extension, updateBy: p.updateBy,
+      permission: p.permission };
+  }
+
+  function roomObject(room) {
+    return { id: room.id, confId: room.confId, owner: room.owner, ...room.settings, createtime: room.createtime,
+      participants: [...room.participants.values()].map(participantRecord),
+      streams: [...room.streams.values()].map((s) => s.description),
+      records: [...room.records.values()].map((r) => ({ id: r.id, info: { owner: r.owner, type: r.type } })),
+      roles: ['presenter', 'guest'], whiteboardStreamIds: room.whiteboardStreamIds,
+      iceServers: JSON.stringify([{ urls: ['turn:127.0.0.1:3478'], username: 'fixture', password: 'fixture-secret' }]) };
+  }
+
+  // Sends an event to the participants of a room that have a connection, but `except`.
+  function broadcast(room, event, data, except) {
+    for (const p of room.participants.values()) {
+      if (p.session && p.session.socket && p.id !== except) p.session.socket.emit(event, data);
+    }
+  }
+
+  function sessionParticipant(session) {
+    const room = session.roomId && rooms.get(session.roomId);
+    const p = room && room.participants.get(session.participantId);
+    return p && p.session === session ? { room, p } : null;
+  }
+
+  function isHost(room, p) {
+    return p.id === room.owner || HOST_ROLES.has(p.role);
+  }
+
+  function removeParticipant(room, p) {
+    clearTimeout(p.awayTimer);
+    room.participants.delete(p.id);
+    if (room.owner === p.id) room.owner = '';
+    for (const [id, s] of [...room.streams]) {
+      if (s.owner === p.id) {
+        room.streams.delete(id);
+        broadcast(room, 'stream', { id, status: 'remove' });
+      }
+    }
+    broadcast(room, 'participant', { action: 'leave', data: p.id });
+  }
+
+  // The login reply in the client's form: the participant's own fields and the room.
+  function login(session, issued, body) {
+    const room = roomFor(issued.roomId);
+    const asked = (body && body.participant) || {};
+    // The room decides the role: the first one in hosts it; a participant's own claim counts for nothing.
+    const role = room.owner ? 'guest' : 'presenter';
+    const p = { id: session.participantId, user: issued.uid || 'u-anonymous', role,
+      userId: issued.uid || '', nickname: typeof asked.nickname === 'string' ? asked.nickname : '',
+      createtime: Date.now(), extension: {}, updateBy: '', session,
+      permission: { publish: { audio: true, video: true, freeLayout: HOST_ROLES.has(role) },
+        subscribe: { audio: true, video: true }, record: { local: true, server: HOST_ROLES.has(role) } } };
+    if (!room.owner) room.owner = p.id;
+    room.participants.set(p.id, p);
+    broadcast(room, 'participant', { action: 'join', data: participantRecord(p) }, p.id);
+    return { id: p.id, user: p.user, role: p.role, userId: p.userId, permission: p.permission, room: roomObject(room) };
+  }
+
+  // A valid ticket whose participant the room no longer holds (its grace ran out, or the
+  // service was reset) joins again under its old id.
+  function relogin(session) {
+    const room = roomFor(session.roomId);
+    const p = room.participants.get(session.participantId);
+    if (!p) {
+      login(session, { roomId: session.roomId, uid: session.uid }, { participant: { role: 'guest' } });
+      return true;
+    }
+    clearTimeout(p.awayTimer);
+    p.session = session;
+    return true;
+  }
+
+  function dropped(session, loggedOut) {
+    const found = sessionParticipant(session);
+    if (!found) return;
+    const { room, p } = found;
+    if (loggedOut) return removeParticipant(room, p);
+    p.session = null;
+    p.awayTimer = setTimeout(() => removeParticipant(room, p), AWAY_GRACE_MS);
+    return undefined;
+  }
+
+  function streamDescription(id, owner, body) {
+    const media = (body && body.media) || {};
+    const description = { id, type: 'forward', info: { owner, attributes: (body && body.attributes) || {} }, media: {} };
+    if (media.audio && media.audio !== false) {
+      description.media.audio = { status: 'active', source: media.audio.source || 'mic',
+        format: { codec: 'opus', sampleRate: 48000, channelNum: 2 } };
+    }
+    if (media.video && media.video !== false) {
+      description.media.video = { status: 'active', source: media.video.source || 'camera',
+        original: [{ format: { codec: 'vp8' } }] };
+    }
+    return description;
+  }
+
+  const ok = (data) => (data === undefined ? ['ok'] : ['ok', data]);
+  const refuse = (text) => ['error', text];
+
+  // Answers a room request, or returns null when the event is not a room request.
+  function handle(session, event, args) {
+    const found = sessionParticipant(session);
+    const body = args[0] && typeof args[0] === 'object' ? args[0] : {};
+    const ROOM_EVENTS = ['text', 'updateConference', 'updateParticipant', 'participant-control', 'dropParticipant',
+      'record', 'unrecord', 'freeLayout', 'getFreeLayouts', 'blackboardSnap', 'conferenceInfo', 'getResources',
+      'resource', 'closeConference'];
+    if (!ROOM_EVENTS.includes(event)) return null;
+    if (!found) return refuse('Not logged in');
+    const { room, p } = found;
+    switch (event) {
+      case 'text': {
+        if (typeof body.message !== 'string') return refuse('No message');
+        const to = typeof body.to === 'string' ? body.to : 'all';
+        if (to === 'all' || to === '' || to === 'others') {
+          broadcast(room, 'text', { from: p.id, message: body.message, to: to === 'others' ? 'others' : 'all' },
+            to === 'others' ? p.id : undefined);
+          return ok();
+        }
+        const target = room.participants.get(to);
+        if (!target) return refuse('No such participant');
+        if (target.session) target.session.socket.emit('text', { from: p.id, message: body.message, to: 'me' });
+        return ok();
+      }
+      case 'updateConference': {
+        if (!isHost(room, p)) return refuse('Not allowed');
+        const update = { ...body };
+        for (const key of ['id', 'owner', 'participants', 'streams', 'records']) delete update[key];
+        if (update.extension && typeof update.extension === 'object') {
+          update.extension = { ...room.settings.extension, ...update.extension };
+        }
+        Object.assign(room.settings, update);
+        const data = { ...update, updateBy: p.id };
+        broadcast(room, 'conference', { action: 'update', data });
+        return ok(data);
+      }
+      case 'updateParticipant': {
+        const targetId = typeof body.id === 'string' ? body.id : p.id;
+        const target = room.participants.get(targetId);
+        if (!target) return refuse('No such participant');
+        if (target !== p && !isHost(room, p)) return refuse('Not allowed');
+        const data = { id: targetId, updateBy: p.id };
+        for (const key of ['nickname', 'handL', 'extension', 'extraInfo', 'pExtension']) {
+          if (body[key] !== undefined) data[key] = target[key] = body[key];
+        }
+        if (typeof body.role === 'string' && isHost(room, p)) data.role = target.role = body.role;
+        target.updateBy = p.id;
+        broadcast(room, 'participant', { action: 'update', data });
+        return ok(data);
+      }
+      case 'participant-control': {
+        if (!isHost(room, p)) return refuse('Not allowed');
+        const target = room.participants.get(body.id);
+        if (!target) return refuse('No such participant');
+        const data = { track: typeof body.track === 'string' ? body.track : 'av', from: p.id };
+        if (!target.session) return refuse('Participant not connected');
+        if (body.operation === 'mute') target.session.socket.emit('controlled', { operation: 'mute', data });
+        else if (body.operation === 'openDevice') target.session.socket.emit('request', { action: 'openDevice', data });
+        else return refuse('Unknown operation');
+        return ok({ id: target.id });
+      }
+      case 'dropParticipant': {
+        if (!isHost(room, p)) return refuse('Not allowed');
+        const target = room.participants.get(body.id);
+        if (!target || target === p) return refuse('No such participant');
+        const s = target.session;
+        removeParticipant(room, target);
+        if (s) s.socket.disconnect(true);
+        return ok({ id: body.id });
+      }
+      case 'record': {
+        if (!p.permission.record.server) return refuse('Not allowed');
+        const id = crypto.randomBytes(4).toString('hex');
+        const record = { id, owner: p.id, type: body.type === 'local' ? 'local' : 'server' };
+        room.records.set(id, record);
+        broadcast(room, 'message', { t: 'record',
+          data: { id, status: 'add', data: { id, info: { owner: p.id, type: record.type } } } });
+        return ok({ id });
+      }
+      case 'unrecord': {
+        if (!room.records.has(body.id)) return refuse('No such recording');
+        room.records.delete(body.id);
+        broadcast(room, 'message', { t: 'record', data: { id: body.id, status: 'remove', reason: 'stopped' } });
+        return ok();
+      }
+      case 'freeLayout': {
+        if (!p.permission.publish.freeLayout) return refuse('Not allowed');
+        room.layouts.push(body);
+        broadcast(room, 'message', { t: 'freeLayout', data: { ...body, updateBy: p.id } }, p.id);
+        return ok();
+      }
+      case 'getFreeLayouts':
+        return ok({ version: body.version || '0.0.1', layouts: room.layouts });
+      case 'blackboardSnap': {
+        const snap = room.snaps.get(`${body.layoutId}/${body.snapId}`);
+        return snap ? ok(snap) : refuse('No such snapshot');
+      }
+      case 'conferenceInfo':
+        return ok({ room: roomObject(room) });
+      case 'getResources':
+        return ok([...room.resources.values()]);
+      case 'resource': {
+        if (typeof body.id !== 'string') return refuse('No resource id');
+        const resource = { ...(room.resources.get(body.id) || {}), ...body, updateBy: p.id };
+        room.resources.set(body.id, resource);
+        broadcast(room, 'message', { t: 'resource', data: resource });
+        return ok(resource);
+      }
+      case 'closeConference': {
+        if (!isHost(room, p)) return refuse('Not allowed');
+        for (const other of [...room.participants.values()]) {
+          if (other.session && other !== p) other.session.socket.disconnect(true);
+        }
+        rooms.delete(room.id);
+        return ok();
+      }
+      default:
+        return null;
+    }
+  }
+
+  // Publications become the room's streams once the request was answered.
+  function answered(session, event, args, reply) {
+    const found = sessionParticipant(session);
+    const body = args[0] && typeof args[0] === 'object' ? args[0] : {};
+    if (!found || !reply || reply[0] !== 'ok') return null;
+    const { room, p } = found;
+    if (event === 'publish' && reply[1] && reply[1].id) {
+      const description = streamDescription(reply[1].id, p.id, body);
+      room.streams.set(reply[1].id, { owner: p.id, description });
+      broadcast(room, 'stream', { id: reply[1].id, status: 'add', data: description }, p.id);
+    } else if (event === 'unpublish' && room.streams.has(body.id) && room.streams.get(body.id).owner === p.id) {
+      room.streams.delete(body.id);
+      broadcast(room, 'stream', { id: body.id, status: 'remove' }, p.id);
+    }
+    return null;
+  }
+
+  ctx.conferenceRoom = { login, relogin, dropped, handle, answered };
+
+  // Test controls: room state, group messages and stored blackboard snapshots.
+  control.get('/conference/rooms', (req, res) => res.json([...rooms.values()].map((r) => ({
+    ...roomObject(r), iceServers: undefined,
+    connected: [...r.participants.values()].filter((p) => p.session).map((p) => p.id) }))));
+  control.post('/conference/room/group', (req, res) => {
+    const { roomId, type, data } = req.body || {};
+    const room = rooms.get(roomId);
+    if (!room || typeof type !== 'string' || !type.includes('group')) return res.status(400).json({ message: 'room and group type needed' });
+    broadcast(room, 'message', { t: type, data: data || {} });
+    return res.json({ ok: true });
+  });
+  control.post('/conference/room/snap', (req, res) => {
+    const { roomId, layoutId, snapId, data } = req.body || {};
+    const room = rooms.get(roomId);
+    if (!room) return res.status(400).json({ message: 'no such room' });
+    room.snaps.set(`${layoutId}/${snapId}`, data || {});
+    return res.json({ ok: true });
+  });
+  ctx.onReset(() => {
+    for (const room of rooms.values()) for (const p of room.participants.values()) clearTimeout(p.awayTimer);
+    rooms.clear();
+  });
+}
+
+module.exports = { register };
