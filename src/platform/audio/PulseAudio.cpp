@@ -24,6 +24,7 @@ struct PulseAudio::Impl {
     std::string error;
     Stream record;
     Stream playout;
+    DeviceChangeCallback deviceChange;
 
     // Holds the loop's lock; refuses from the loop's own thread, where waiting would hang.
     class Locked {
@@ -292,6 +293,7 @@ void PulseAudio::disconnect()
         d.closeStream(d.record);
         d.closeStream(d.playout);
         if (d.context) {
+            pa_context_set_subscribe_callback(d.context, nullptr, nullptr);
             pa_context_set_state_callback(d.context, nullptr, nullptr);
             pa_context_disconnect(d.context);
             pa_context_unref(d.context);
@@ -476,6 +478,33 @@ int PulseAudio::playoutLatencyMs()
     int negative = 0;
     if (pa_stream_get_latency(m_impl->playout.stream, &usec, &negative) < 0 || negative) return 0;
     return static_cast<int>((usec + 500) / 1000);
+}
+
+bool PulseAudio::watchDevices(DeviceChangeCallback callback)
+{
+    Impl& d = *m_impl;
+    Impl::Locked lock(d);
+    if (!lock || !d.contextReady() || !callback) return false;
+    d.deviceChange = std::move(callback);
+    pa_context_set_subscribe_callback(
+        d.context,
+        [](pa_context*, pa_subscription_event_type_t type, std::uint32_t, void* u) {
+            auto* impl = static_cast<Impl*>(u);
+            const auto facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
+            const auto kind = type & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
+            if (!impl->deviceChange) return;
+            // Volume and state changes of a device are "change" events: only arrivals and removals count.
+            if (facility == PA_SUBSCRIPTION_EVENT_SOURCE && kind != PA_SUBSCRIPTION_EVENT_CHANGE)
+                impl->deviceChange(DeviceChange::Source);
+            else if (facility == PA_SUBSCRIPTION_EVENT_SINK && kind != PA_SUBSCRIPTION_EVENT_CHANGE)
+                impl->deviceChange(DeviceChange::Sink);
+            else if (facility == PA_SUBSCRIPTION_EVENT_SERVER)
+                impl->deviceChange(DeviceChange::Defaults);
+        },
+        &d);
+    const auto mask = pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SINK |
+                                             PA_SUBSCRIPTION_MASK_SERVER);
+    return d.finish(pa_context_subscribe(d.context, mask, nullptr, nullptr));
 }
 
 }  // namespace zuv::audio

@@ -62,6 +62,14 @@ public:
     // Latency of the playout stream in milliseconds (0 when not playing).
     int playoutLatencyMs();
 
+    // What changed among the server's devices: an input or output came or went, or the server's
+    // defaults changed.
+    enum class DeviceChange { Source, Sink, Defaults };
+    using DeviceChangeCallback = std::function<void(DeviceChange)>;
+    // Reports device changes until disconnect, on the connection's own thread (no call into this
+    // object from there). False when not connected or the server refuses.
+    bool watchDevices(DeviceChangeCallback callback);
+
 private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;

@@ -32,6 +32,10 @@ public slots:
     }
 };
 
+// Set when the application starts tearing down: its screens then go away without any display
+// having been unplugged.
+std::atomic<bool> g_closing{false};
+
 bool serviceAvailable(QDBusConnection& bus)
 {
     if (!bus.isConnected()) return false;
@@ -76,8 +80,10 @@ void DisplayPower::watchDisplays()
     QMetaObject::invokeMethod(
         app,
         [app] {
+            qAddPostRoutine([] { g_closing = true; });
             if (auto* gui = qobject_cast<QGuiApplication*>(app)) {
                 QObject::connect(gui, &QGuiApplication::screenRemoved, app, [](QScreen* screen) {
+                    if (g_closing || QCoreApplication::closingDown()) return;
                     simulateDisplayRemoved(screen ? screen->name() : QString());
                 });
             }

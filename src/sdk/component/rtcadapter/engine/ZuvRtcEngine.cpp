@@ -91,6 +91,7 @@ ZuvRtcEngine::~ZuvRtcEngine()
 
 int ZuvRtcEngine::initEngine()
 {
+    watchDevices();
     m_isPublishScreenshare = false;
     m_shouldMuteAudio = true;
     m_shouldMuteVideo = true;

@@ -181,6 +181,19 @@ public:
 
     void endEngine() override;
 
+    // ---- devices (ZuvRtcEngineDeviceWatch.cpp)
+    // Starts following the sound server's devices for the current engine; once per process.
+    static void watchDevices();
+    // A microphone came or went: the user's microphone stays while it exists (engine.working).
+    void refreshAudioDevice();
+    // The defaults changed: the first speaker is told to the adapter once per name.
+    void autoOpenSpeaker();
+    std::string micDiviceId() const
+    {
+        std::lock_guard lock(m_deviceMutex);
+        return m_micDiviceId;
+    }
+
     // ---- conference client delegate
     void conferenceClientDidAddStream(Client, std::shared_ptr<api::ZRTCRemoteStream> stream) override;
     void conferenceClientDidRemovedStream(Client, const std::string& streamId) override;
@@ -223,6 +236,8 @@ public:
     void removeStream(const std::string& streamId);
     engine::ZUVRTCUserInfo createUserInfo(const api::ZRTCConferenceParticipant& participant) const;
 
+    ZUVSDK::IRtcSDKEventHandler* adapter() const { return m_adapter; }
+
     // ---- state, read on engine.working (tests)
     bool lifeEnded() const { return m_lifeEnded; }
     bool isLeaving() const { return m_isLeaving; }
@@ -255,7 +270,6 @@ protected:
     void post(std::function<void(ZuvRtcEngine&)> work);
     // The standard guard of posted event handlers.
     bool guardOk() const { return !m_lifeEnded && m_adapter && m_hasConferenceInfo; }
-    ZUVSDK::IRtcSDKEventHandler* adapter() const { return m_adapter; }
     static bool onWorkingQueue();
     void requireWorkingQueue(const char* what) const;
 
