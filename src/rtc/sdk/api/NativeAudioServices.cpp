@@ -8,9 +8,15 @@
 
 namespace zuv::rtc::api {
 
+#ifdef ZUV_RTC_API_AUDIO_LAYER
+std::shared_ptr<NativeAudioServices> MakeAudioLayerServices();
+#endif
+
 namespace {
 
-// Until the audio layer installs its own: the flags are kept, the dump file is opened, nothing
+std::shared_ptr<NativeAudioServices> makeDefaultServices();
+
+// Without the audio layer in the tree: the flags are kept, the dump file is opened, nothing
 // detects howling or speakers.
 class StandInAudioServices : public NativeAudioServices {
 public:
@@ -43,12 +49,12 @@ private:
 // hears them too.
 class Forwarder : public NativeAudioServices {
 public:
-    Forwarder() : impl_(std::make_shared<StandInAudioServices>()) {}
+    Forwarder() : impl_(makeDefaultServices()) {}
 
     void Install(std::shared_ptr<NativeAudioServices> services)
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        impl_ = services ? std::move(services) : std::make_shared<StandInAudioServices>();
+        impl_ = services ? std::move(services) : makeDefaultServices();
         impl_->RegisterHowlingObserver(howling_);
         impl_->SetSpeakerObserver(speaker_);
     }
@@ -90,6 +96,15 @@ private:
     HowlingObserver* howling_ = nullptr;
     SpeechExcitationInfoObserver* speaker_ = nullptr;
 };
+
+std::shared_ptr<NativeAudioServices> makeDefaultServices()
+{
+#ifdef ZUV_RTC_API_AUDIO_LAYER
+    return MakeAudioLayerServices();
+#else
+    return std::make_shared<StandInAudioServices>();
+#endif
+}
 
 Forwarder& forwarder()
 {

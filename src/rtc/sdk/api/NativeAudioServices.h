@@ -23,8 +23,8 @@ public:
 };
 
 // What the interface uses of the process-wide audio configuration, the speech-excitation
-// detector and its speaker table. The audio layer installs its implementation once at start;
-// until then a stand-in keeps the flags and does nothing else.
+// detector and its speaker table: the audio layer's when it is built into the tree, else a
+// stand-in that keeps the flags and does nothing else. Tests may install their own.
 class NativeAudioServices {
 public:
     virtual ~NativeAudioServices() = default;

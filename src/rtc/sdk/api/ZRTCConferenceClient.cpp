@@ -142,6 +142,15 @@ ZRTCConferenceClient::~ZRTCConferenceClient()
 
 void ZRTCConferenceClient::setDelegate(std::shared_ptr<ZRTCConferenceClientDelegate> delegate)
 {
+    if (BridgeScope::active()) {
+        // From inside a delegate message the core holds its observer mutex: swap the bridges later.
+        delegate_ = delegate;
+        ReleaseOutsideNotification([weakSelf = weak_from_this(), delegate] {
+            if (auto self = weakSelf.lock()) self->setDelegate(delegate);
+        });
+        return;
+    }
+    std::lock_guard<std::mutex> lock(delegate_mutex_);
     if (delegate) {
         std::weak_ptr<ZRTCConferenceClient> weakSelf = weak_from_this();
         ObserverBridge bridge(new ConferenceClientObserverObjcImpl(weakSelf, delegate),

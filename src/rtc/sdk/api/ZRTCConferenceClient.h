@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -151,6 +152,7 @@ private:
     ObserverBridge observer_;
     std::shared_ptr<SpeechExcitationInfoObserverObjcImpl> speech_observer_;
     std::weak_ptr<ZRTCConferenceClientDelegate> delegate_;
+    std::mutex delegate_mutex_;  // a swap deferred out of a notification runs on the release queue
 };
 
 }  // namespace zuv::rtc::api

@@ -107,6 +107,17 @@ void ZRTCConferencePublication::statsWithOnSuccess(ZRTCStatsSuccess onSuccess, Z
 
 void ZRTCConferencePublication::setDelegate(std::shared_ptr<ZRTCConferencePublicationDelegate> delegate)
 {
+    if (BridgeScope::active()) {
+        delegate_ = delegate;
+        ReleaseOutsideNotification(
+            [weakSelf = std::weak_ptr<ZRTCConferencePublication>(
+                 std::static_pointer_cast<ZRTCConferencePublication>(shared_from_this())),
+             delegate] {
+                if (auto self = weakSelf.lock()) self->setDelegate(delegate);
+            });
+        return;
+    }
+    std::lock_guard<std::mutex> lock(delegate_mutex_);
     std::weak_ptr<ZRTCConferencePublication> weakSelf = weak_from_this();
     if (bridge_) {
         auto old = std::make_shared<Bridge>(std::move(bridge_));
@@ -194,6 +205,17 @@ void ZRTCConferenceSubscription::statsWithOnSuccess(ZRTCStatsSuccess onSuccess, 
 
 void ZRTCConferenceSubscription::setDelegate(std::shared_ptr<ZRTCConferenceSubscriptionDelegate> delegate)
 {
+    if (BridgeScope::active()) {
+        delegate_ = delegate;
+        ReleaseOutsideNotification(
+            [weakSelf = std::weak_ptr<ZRTCConferenceSubscription>(
+                 std::static_pointer_cast<ZRTCConferenceSubscription>(shared_from_this())),
+             delegate] {
+                if (auto self = weakSelf.lock()) self->setDelegate(delegate);
+            });
+        return;
+    }
+    std::lock_guard<std::mutex> lock(delegate_mutex_);
     std::weak_ptr<ZRTCConferenceSubscription> weakSelf = weak_from_this();
     if (bridge_) {
         auto old = std::make_shared<Bridge>(std::move(bridge_));

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,7 @@ private:
     std::shared_ptr<conference::ConferencePublication> native_;
     Bridge bridge_;
     std::weak_ptr<ZRTCConferencePublicationDelegate> delegate_;
+    std::mutex delegate_mutex_;
 };
 
 class ZRTCConferenceSubscription : public std::enable_shared_from_this<ZRTCConferenceSubscription> {
@@ -113,6 +115,7 @@ private:
     std::shared_ptr<conference::ConferenceSubscription> native_;
     Bridge bridge_;
     std::weak_ptr<ZRTCConferenceSubscriptionDelegate> delegate_;
+    std::mutex delegate_mutex_;
 };
 
 }  // namespace zuv::rtc::api

@@ -97,6 +97,17 @@ std::int64_t ZRTCConferenceParticipant::networkStatus() const
 
 void ZRTCConferenceParticipant::setDelegate(std::shared_ptr<ZRTCConferenceParticipantDelegate> delegate)
 {
+    if (BridgeScope::active()) {
+        delegate_ = delegate;
+        ReleaseOutsideNotification(
+            [weakSelf = std::weak_ptr<ZRTCConferenceParticipant>(
+                 std::static_pointer_cast<ZRTCConferenceParticipant>(shared_from_this())),
+             delegate] {
+                if (auto self = weakSelf.lock()) self->setDelegate(delegate);
+            });
+        return;
+    }
+    std::lock_guard<std::mutex> lock(delegate_mutex_);
     std::weak_ptr<ZRTCConferenceParticipant> weakSelf = weak_from_this();
     if (bridge_) {
         auto old = std::make_shared<Bridge>(std::move(bridge_));

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -77,6 +78,7 @@ private:
     std::shared_ptr<conference::Participant> native_;
     Bridge bridge_;
     std::weak_ptr<ZRTCConferenceParticipantDelegate> delegate_;
+    std::mutex delegate_mutex_;
 };
 
 struct ZRTCConferenceRecord {

@@ -262,6 +262,16 @@ ZRTCSubscriptionCapabilities ZRTCRemoteStream::capabilities() const
 
 void ZRTCRemoteStream::setDelegate(std::shared_ptr<ZRTCRemoteStreamDelegate> delegate)
 {
+    if (BridgeScope::active()) {
+        delegate_ = delegate;
+        ReleaseOutsideNotification([weakSelf = std::weak_ptr<ZRTCRemoteStream>(
+                                        std::static_pointer_cast<ZRTCRemoteStream>(shared_from_this())),
+                                    delegate] {
+            if (auto self = weakSelf.lock()) self->setDelegate(delegate);
+        });
+        return;
+    }
+    std::lock_guard<std::mutex> lock(delegate_mutex_);
     std::weak_ptr<ZRTCRemoteStream> weakSelf = std::static_pointer_cast<ZRTCRemoteStream>(shared_from_this());
     if (bridge_) {
         auto old = std::make_shared<Bridge>(std::move(bridge_));

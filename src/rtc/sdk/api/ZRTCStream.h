@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -133,6 +134,7 @@ protected:
         std::unique_ptr<RemoteStreamObserverObjcImpl, std::function<void(RemoteStreamObserverObjcImpl*)>>;
     Bridge bridge_;
     std::weak_ptr<ZRTCRemoteStreamDelegate> delegate_;
+    std::mutex delegate_mutex_;
 };
 
 class ZRTCRemoteMixedStream : public ZRTCRemoteStream {

@@ -156,7 +156,12 @@ AckOutcome ReadDocumentAck(const sio::message::list& ack, DocumentRequest reques
         ZUV_RTC_LOG(Error, "Server returns "
                                << status
                                << (layouts ? " while getFreeLayouts." : " while getBlackboardSnap."));
-        if (layouts) return AckOutcome::success(isString(ack[1]) ? ack[1]->get_string() : std::string());
+        // A refusal is a failure, with the server's reason when it gives one as text.
+        if (layouts)
+            return AckOutcome::failure(base::kConferenceUnknown,
+                                       isString(ack[1]) && !ack[1]->get_string().empty()
+                                           ? ack[1]->get_string()
+                                           : "getFreeLayoutsMessage() Received error message from server.");
         return AckOutcome::failure(base::kConferenceUnknown,
                                    "getBlackboardSnap() Received error message from server.");
     }

@@ -52,7 +52,8 @@ std::shared_ptr<ConferenceClient> ConferenceClient::Create(
     const ConferenceClientConfiguration& configuration,
     std::shared_ptr<ConferenceSocketSignalingChannel> channel, zuv::platform::Clock* clock)
 {
-    return std::shared_ptr<ConferenceClient>(new ConferenceClient(configuration, std::move(channel), clock));
+    return Started(
+        std::shared_ptr<ConferenceClient>(new ConferenceClient(configuration, std::move(channel), clock)));
 }
 
 ConferenceClient::ConferenceClient(const ConferenceClientConfiguration& configuration,
@@ -64,6 +65,15 @@ ConferenceClient::ConferenceClient(const ConferenceClientConfiguration& configur
       signaling_channel_(channel ? std::move(channel) : std::make_shared<ConferenceSocketSignalingChannel>())
 {
     ZUV_RTC_LOG(Info, "ConferenceClient created.");
+}
+
+std::shared_ptr<ConferenceClient> ConferenceClient::Started(std::shared_ptr<ConferenceClient> client)
+{
+    std::weak_ptr<ConferenceClient> weak = client;
+    client->PostDelayed(kStatisticsTick, [weak] {
+        if (auto self = weak.lock()) self->StatisticsTick();
+    });
+    return client;
 }
 
 ConferenceClient::~ConferenceClient()
@@ -909,6 +919,15 @@ void ConferenceClient::Send(const std::string& message, const std::string& recei
                                           std::move(on_failure));
 }
 
+bool ConferenceClient::CheckJsonObject(const std::string& json, const Failure& on_failure)
+{
+    Json::Value value;
+    if (ParseJsonText(json, value) && value.isObject()) return true;
+    ZUV_RTC_LOG(Warning, "Control request that is not a JSON object refused.");
+    PostFailure(on_failure, base::kConferenceInvalidParam, "The request is not a JSON object.");
+    return false;
+}
+
 namespace {
 std::function<void(sio::message::ptr)> AsJsonText(std::function<void(const std::string&)> callback)
 {
@@ -921,24 +940,84 @@ void ConferenceClient::UpdateConference(const std::string& json,
                                         std::function<void(const std::string&)> on_success,
                                         Failure on_failure)
 {
-    if (!CheckSignalingChannelOnline(on_failure)) return;
-    signaling_channel_->UpdateConference(json, AsJsonText(std::move(on_success)), std::move(on_failure));
+    if (!CheckSignalingChannelOnline(on_failure) || !CheckJsonObject(json, on_failure)) return;
+    signaling_channel_->UpdateConference(json, PostedText(std::move(on_success)),
+                                         Posted(std::move(on_failure)));
 }
 
 void ConferenceClient::UpdateParticipant(const std::string& json,
                                          std::function<void(const std::string&)> on_success,
                                          Failure on_failure)
 {
-    if (!CheckSignalingChannelOnline(on_failure)) return;
-    signaling_channel_->UpdateParticipant(json, AsJsonText(std::move(on_success)), std::move(on_failure));
+    if (!CheckSignalingChannelOnline(on_failure) || !CheckJsonObject(json, on_failure)) return;
+    signaling_channel_->UpdateParticipant(json, PostedText(std::move(on_success)),
+                                          Posted(std::move(on_failure)));
 }
 
 void ConferenceClient::ParticipantControl(const std::string& json,
                                           std::function<void(const std::string&)> on_success,
                                           Failure on_failure)
 {
+    if (!CheckSignalingChannelOnline(on_failure) || !CheckJsonObject(json, on_failure)) return;
+    signaling_channel_->ParticipantControl(json, PostedText(std::move(on_success)),
+                                           Posted(std::move(on_failure)));
+}
+
+ConferenceClient::Failure ConferenceClient::Posted(Failure on_failure)
+{
+    if (!on_failure) return nullptr;
+    std::weak_ptr<ConferenceClient> weak = weak_from_this();
+    return [weak, on_failure](std::unique_ptr<Exception> e) {
+        if (auto self = weak.lock()) self->PostFailure(on_failure, e->Type(), e->Message());
+    };
+}
+
+std::function<void(sio::message::ptr)> ConferenceClient::PostedText(
+    std::function<void(const std::string&)> on_success)
+{
+    return AsJsonText(WrapOnEventQueue(std::move(on_success)));
+}
+
+void ConferenceClient::Record(const std::string& json, std::function<void(const std::string&)> on_success,
+                              Failure on_failure)
+{
+    if (!CheckSignalingChannelOnline(on_failure) || !CheckJsonObject(json, on_failure)) return;
+    std::weak_ptr<ConferenceClient> weak = weak_from_this();
+    signaling_channel_->Record(
+        json,
+        [weak, on_success, on_failure](sio::message::ptr data) {
+            auto self = weak.lock();
+            if (!self) return;
+            std::string id;
+            // A recording the caller cannot name cannot be stopped: report it as failed.
+            if (!TextOf(data, "id", id) || id.empty()) {
+                self->PostFailure(on_failure, base::kConferenceUnknown, "The server named no recording id.");
+                return;
+            }
+            if (on_success) self->Post([on_success, id] { on_success(id); });
+        },
+        Posted(std::move(on_failure)));
+}
+
+void ConferenceClient::UnRecord(const std::string& json, std::function<void()> on_success, Failure on_failure)
+{
+    if (!CheckSignalingChannelOnline(on_failure) || !CheckJsonObject(json, on_failure)) return;
+    signaling_channel_->UnRecord(json, WrapOnEventQueue(std::move(on_success)),
+                                 Posted(std::move(on_failure)));
+}
+
+void ConferenceClient::DropParticipant(const std::string& json,
+                                       std::function<void(const std::string&)> on_success, Failure on_failure)
+{
+    if (!CheckSignalingChannelOnline(on_failure) || !CheckJsonObject(json, on_failure)) return;
+    signaling_channel_->DropParticipant(json, PostedText(std::move(on_success)),
+                                        Posted(std::move(on_failure)));
+}
+
+void ConferenceClient::CloseConference(std::function<void(const std::string&)> on_success, Failure on_failure)
+{
     if (!CheckSignalingChannelOnline(on_failure)) return;
-    signaling_channel_->ParticipantControl(json, AsJsonText(std::move(on_success)), std::move(on_failure));
+    signaling_channel_->CloseConference(PostedText(std::move(on_success)), Posted(std::move(on_failure)));
 }
 
 void ConferenceClient::SendFreeLayout(const std::string& json, std::function<void()> on_success,
@@ -1009,7 +1088,8 @@ void ConferenceClient::GetConnectionStats(
 {
     auto pc = GetConferencePeerConnectionChannel(session_id);
     if (!pc) {
-        PostFailure(on_failure, base::kConferenceInvalidParam, "Invalid session id.");
+        ZUV_RTC_LOG(Warning, "Tried to get connection statistics from unknown stream.");
+        PostFailure(on_failure, base::kConferenceInvalidParam, "Stream is not published or subscribed.");
         return;
     }
     pc->GetConnectionStats(std::move(on_success), std::move(on_failure));
@@ -1021,7 +1101,8 @@ void ConferenceClient::GetStats(
 {
     auto pc = GetConferencePeerConnectionChannel(session_id);
     if (!pc) {
-        PostFailure(on_failure, base::kConferenceInvalidParam, "Invalid session id.");
+        ZUV_RTC_LOG(Warning, "Tried to get connection statistics from unknown stream.");
+        PostFailure(on_failure, base::kConferenceInvalidParam, "Stream is not published or subscribed.");
         return;
     }
     pc->GetStats(std::move(on_success), std::move(on_failure));

@@ -16,6 +16,7 @@
 #include "ConferenceInfo.h"
 #include "ConferencePeerConnectionChannel.h"
 #include "ConferenceSocketSignalingChannel.h"
+#include "MediaHealth.h"
 #include "RemoteMixedStream.h"
 #include "platform/dispatch/Clock.h"
 #include "platform/dispatch/SerialQueue.h"
@@ -136,6 +137,13 @@ public:
     void ParticipantControl(const std::string& json, std::function<void(const std::string&)> on_success,
                             Failure on_failure);
     void SendFreeLayout(const std::string& json, std::function<void()> on_success, Failure on_failure);
+    // Starts a recording; success carries the recording's id.
+    void Record(const std::string& json, std::function<void(const std::string&)> on_success,
+                Failure on_failure);
+    void UnRecord(const std::string& json, std::function<void()> on_success, Failure on_failure);
+    void DropParticipant(const std::string& json, std::function<void(const std::string&)> on_success,
+                         Failure on_failure);
+    void CloseConference(std::function<void(const std::string&)> on_success, Failure on_failure);
     void GetFreeLayouts(const std::string& version, std::function<void(const std::string&)> on_success,
                         Failure on_failure);
     void GetBlackboardSnap(const std::string& snap_id, const std::string& layout_id,
@@ -163,6 +171,7 @@ public:
     // Checks between confirmations, and how many a confirmation makes.
     static constexpr std::chrono::milliseconds kConfirmationInterval{100};
     static constexpr int kConfirmationChecks = 31;
+    static constexpr std::chrono::milliseconds kStatisticsTick{1000};
 
     std::shared_ptr<ConferenceInfo> CurrentConferenceInfo() const;
     bool IsConnected() const { return signaling_channel_connected_; }
@@ -171,6 +180,8 @@ public:
 
     // Connection test of every server operation; posts 3001 to on_failure when offline.
     bool CheckSignalingChannelOnline(const Failure& on_failure);
+    // Control requests carry a JSON object; anything else is refused before it is sent.
+    bool CheckJsonObject(const std::string& json, const Failure& on_failure);
     std::shared_ptr<ConferencePeerConnectionChannel> GetConferencePeerConnectionChannel(
         const std::string& session_id, const std::string& pcc_uid = {}) const;
 
@@ -237,6 +248,7 @@ private:
     ConferenceClient(const ConferenceClientConfiguration& configuration,
                      std::shared_ptr<ConferenceSocketSignalingChannel> channel, zuv::platform::Clock* clock);
 
+    static std::shared_ptr<ConferenceClient> Started(std::shared_ptr<ConferenceClient> client);
     bool Post(std::function<void()> task);
     void PostDelayed(std::chrono::milliseconds delay, std::function<void()> task);
     // Direct notification: the list is copied, the observers called without the lock.
@@ -244,6 +256,9 @@ private:
     // Posted notification: one task per observer, in registration order.
     void NotifyPosted(const std::function<void(ConferenceClientObserver&)>& call);
     void PostFailure(const Failure& on_failure, std::int32_t code, const std::string& text);
+    // Callbacks handed to the signaling channel, moved onto the event queue.
+    Failure Posted(Failure on_failure);
+    std::function<void(sio::message::ptr)> PostedText(std::function<void(const std::string&)> on_success);
     template <typename... A>
     std::function<void(A...)> WrapOnEventQueue(std::function<void(A...)> callback);
 
@@ -276,6 +291,17 @@ private:
                       std::function<void(const std::string&)> on_success, Failure on_failure);
     base::ChannelConfiguration MakeChannelConfiguration() const;
     void EraseTrackRecordsOf(const std::string& session_id);
+    // Statistics every second: publish sessions every 2nd tick, subscribe sessions every 5th.
+    void StatisticsTick();
+    void OnPublishStats(const std::shared_ptr<ConferencePeerConnectionChannel>& pc,
+                        const zuv::webrtc::RtcStatsReport& report);
+    void OnSubscribeStats(const std::shared_ptr<ConferencePeerConnectionChannel>& pc,
+                          const zuv::webrtc::RtcStatsReport& report);
+    void HandleHealthVerdict(const HealthVerdict& verdict,
+                             const std::shared_ptr<ConferencePeerConnectionChannel>& pc,
+                             const std::string& stream_id);
+    void NotifyConferenceError(const std::string& session_id, const std::string& stream_id,
+                               std::shared_ptr<base::Exception> exception);
     // Ends a session of the given kind only: an id of the other kind is refused.
     void EndSession(bool publish, const std::string& session_id, Done on_success, Failed on_failure);
 
@@ -304,6 +330,12 @@ private:
 
     mutable std::mutex conference_info_mutex_;
     std::shared_ptr<ConferenceInfo> current_conference_info_;
+
+    // Health states and track statuses: touched only on the event queue.
+    std::map<std::int64_t, std::shared_ptr<PublishHealth>> publish_audio_health_, publish_video_health_;
+    std::map<std::string, std::shared_ptr<SubscribeHealth>> subscribe_audio_health_, subscribe_video_health_;
+    std::map<std::string, std::string> track_status_by_ssrc_;
+    std::int32_t stats_tick_count_ = 0;
 
     mutable std::mutex track_records_mutex_;
     std::vector<std::shared_ptr<TrackRecord>> track_records_;

@@ -2,6 +2,8 @@
 // the server's "progress" messages, track notifications, confirmation, session errors and ends.
 #include <algorithm>
 #include <cctype>
+#include <type_traits>
+#include <variant>
 
 #include "ConferenceClient.h"
 #include "platform/webrtc/WebRtcLog.h"
@@ -165,8 +167,18 @@ void ConferenceClient::NotifyTrackInfo(std::shared_ptr<TrackRecord> record, cons
             track_records_.push_back(record);
         }
         if (pc && record->direction == "out") {
-            if (!record->audio_ssrc.empty()) pc->SetSsrcStreamId(record->audio_ssrc, record->stream_from_id);
-            if (!record->video_ssrc.empty()) pc->SetSsrcStreamId(record->video_ssrc, record->stream_from_id);
+            if (!record->audio_ssrc.empty()) {
+                pc->SetSsrcStreamId(record->audio_ssrc, record->stream_from_id);
+                track_status_by_ssrc_[record->audio_ssrc] = record->audio_status;
+                subscribe_audio_health_[record->audio_ssrc] =
+                    std::make_shared<SubscribeHealth>(true, record->stream_from_id);
+            }
+            if (!record->video_ssrc.empty()) {
+                pc->SetSsrcStreamId(record->video_ssrc, record->stream_from_id);
+                track_status_by_ssrc_[record->video_ssrc] = record->video_status;
+                subscribe_video_health_[record->video_ssrc] =
+                    std::make_shared<SubscribeHealth>(false, record->stream_from_id);
+            }
         }
         return;
     }
@@ -179,6 +191,10 @@ void ConferenceClient::NotifyTrackInfo(std::shared_ptr<TrackRecord> record, cons
             found = *it;
             track_records_.erase(it);
         }
+    }
+    if (found && found->direction == "out") {
+        if (!found->audio_ssrc.empty()) subscribe_audio_health_.erase(found->audio_ssrc);
+        if (!found->video_ssrc.empty()) subscribe_video_health_.erase(found->video_ssrc);
     }
     if (!pc || !found) return;
     if (found->direction == "in")
@@ -538,6 +554,169 @@ void ConferenceClient::EndSession(bool publish, const std::string& session_id, D
     else
         pc->Unsubscribe(session_id, nullptr, nullptr);
     if (on_success) Post(on_success);
+}
+
+}  // namespace zuv::rtc::conference
+
+namespace zuv::rtc::conference {
+
+// ---- Statistics and media health -------------------------------------------------------------
+
+void ConferenceClient::StatisticsTick()
+{
+    const std::int32_t c = stats_tick_count_;
+    std::weak_ptr<ConferenceClient> weak = weak_from_this();
+    auto request = [&](std::mutex& mutex,
+                       const std::vector<std::shared_ptr<ConferencePeerConnectionChannel>>& list,
+                       bool publish) {
+        std::vector<std::shared_ptr<ConferencePeerConnectionChannel>> ready;
+        {
+            std::lock_guard lock(mutex);
+            for (const auto& pc : list)
+                if (pc->GetPccReadyState()) ready.push_back(pc);
+        }
+        for (const auto& pc : ready) {
+            std::weak_ptr<ConferencePeerConnectionChannel> weak_pc = pc;
+            pc->GetStats(
+                [weak, weak_pc, publish](std::shared_ptr<const zuv::webrtc::RtcStatsReport> report) {
+                    auto self = weak.lock();
+                    if (!self || !report) return;
+                    // The health states belong to the event queue.
+                    self->Post([weak, weak_pc, publish, report] {
+                        auto client = weak.lock();
+                        auto channel = weak_pc.lock();
+                        if (!client || !channel) return;
+                        if (publish)
+                            client->OnPublishStats(channel, *report);
+                        else
+                            client->OnSubscribeStats(channel, *report);
+                    });
+                },
+                [](std::unique_ptr<Exception> e) {
+                    ZUV_RTC_LOG(Info, "GetStats exception:" << e->Message());
+                });
+        }
+    };
+    if (c % 2 == 0) request(publish_pcs_mutex_, publish_pcs_, true);
+    if (c % 5 == 0) request(subscribe_pcs_mutex_, subscribe_pcs_, false);
+    stats_tick_count_ = (c > 0 && c % 10 == 0) ? 1 : c + 1;
+    PostDelayed(kStatisticsTick, [weak] {
+        if (auto self = weak.lock()) self->StatisticsTick();
+    });
+}
+
+namespace {
+
+double MemberDouble(const zuv::webrtc::RtcStats& s, const char* name)
+{
+    auto it = s.members.find(name);
+    if (it == s.members.end()) return 0;
+    return std::visit(
+        [](const auto& v) -> double {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, std::string>)
+                return 0;
+            else
+                return static_cast<double>(v);
+        },
+        it->second);
+}
+
+}  // namespace
+
+void ConferenceClient::OnPublishStats(const std::shared_ptr<ConferencePeerConnectionChannel>& pc,
+                                      const zuv::webrtc::RtcStatsReport& report)
+{
+    for (const auto* s : report.ofType("outbound-rtp")) {
+        const std::string kind = s->stringMember("kind");
+        const std::string stream_id = pc->FindMappedStreamId(s->stringMember("trackIdentifier"));
+        if (stream_id.empty()) {
+            ZUV_RTC_LOG(Verbose, "GetLocalStreamIdByTrackId failed." << s->stringMember("trackIdentifier"));
+            continue;
+        }
+        const std::int64_t ssrc = s->intMember("ssrc");
+        PublishSample sample;
+        sample.time_ms = s->timestampUs / 1000.0;
+        sample.bytes_sent = static_cast<std::int64_t>(MemberDouble(*s, "bytesSent"));
+        sample.packets_sent = static_cast<std::int32_t>(MemberDouble(*s, "packetsSent"));
+        // The level as the engine's legacy reports give it: 0 to 32767.
+        sample.audio_level = static_cast<std::int32_t>(MemberDouble(*s, "audioLevel") * 32767);
+        HealthVerdict verdict;
+        if (kind == "audio") {
+            auto& h = publish_audio_health_[ssrc];
+            if (!h) h = std::make_shared<PublishHealth>(true);
+            verdict = h->Apply(sample, pc->IsPublishedStreamAudioMuted(stream_id), server_reconnecting_);
+        } else if (kind == "video") {
+            auto& h = publish_video_health_[ssrc];
+            if (!h) h = std::make_shared<PublishHealth>(false);
+            verdict = h->Apply(sample, pc->IsPublishedStreamVideoMuted(stream_id), server_reconnecting_);
+        } else {
+            ZUV_RTC_LOG(Info, "unknown type:" << kind);
+            continue;
+        }
+        HandleHealthVerdict(verdict, pc, stream_id);
+        if (verdict.skip_batch) return;
+    }
+}
+
+void ConferenceClient::OnSubscribeStats(const std::shared_ptr<ConferencePeerConnectionChannel>& pc,
+                                        const zuv::webrtc::RtcStatsReport& report)
+{
+    for (const auto* s : report.ofType("inbound-rtp")) {
+        const std::string kind = s->stringMember("kind");
+        const std::string ssrc = std::to_string(static_cast<std::uint32_t>(s->intMember("ssrc")));
+        auto& table = kind == "audio" ? subscribe_audio_health_ : subscribe_video_health_;
+        if (kind != "audio" && kind != "video") continue;
+        auto it = table.find(ssrc);
+        if (it == table.end()) continue;
+        const std::string stream_id = pc->GetRemoteStreamIdBySsrc(ssrc);
+        const bool muted = kind == "audio" ? pc->IsSubcribedStreamAudioMuted(stream_id)
+                                           : pc->IsSubcribedStreamVideoMuted(stream_id);
+        auto status = track_status_by_ssrc_.find(ssrc);
+        const bool active = status == track_status_by_ssrc_.end() || status->second == "active";
+        SubscribeSample sample;
+        sample.time_ms = s->timestampUs / 1000.0;
+        sample.bytes_received = static_cast<std::int64_t>(MemberDouble(*s, "bytesReceived"));
+        sample.frames_decoded = static_cast<std::int32_t>(MemberDouble(*s, "framesDecoded"));
+        auto& h = *it->second;
+        const auto verdict = h.Apply(sample, muted, active, [&] {
+            pc->SetStreamVideoFrameStatus(stream_id, false);
+            return pc->IsAllSubscribedStreamsNoVideoFrame();
+        });
+        if (h.frame_status_changed && h.has_frame) pc->SetStreamVideoFrameStatus(stream_id, true);
+        if (verdict.kind == HealthVerdict::kSessionError) pc->ResetCallbacks();
+        HandleHealthVerdict(verdict, pc, stream_id);
+        if (verdict.skip_batch) return;
+    }
+}
+
+void ConferenceClient::HandleHealthVerdict(const HealthVerdict& verdict,
+                                           const std::shared_ptr<ConferencePeerConnectionChannel>& pc,
+                                           const std::string& stream_id)
+{
+    if (verdict.kind == HealthVerdict::kNone) return;
+    auto e = std::make_shared<Exception>(verdict.code, verdict.message);
+    if (verdict.kind == HealthVerdict::kConferenceError)
+        NotifyConferenceError(pc->GetSessionId(), stream_id, e);
+    else
+        NotifyPccError(pc->GetSessionId(), stream_id, pc->GetPccUid(), e, false);
+}
+
+void ConferenceClient::NotifyConferenceError(const std::string& session_id, const std::string& stream_id,
+                                             std::shared_ptr<Exception> exception)
+{
+    ZUV_RTC_LOG(Warning, "session_id:" << session_id << ",stream_id:" << stream_id
+                                       << ",exception:" << exception->Message());
+    std::weak_ptr<ConferenceClient> weak = weak_from_this();
+    Post([weak, session_id, stream_id, exception] {
+        auto self = weak.lock();
+        if (!self) {
+            ZUV_RTC_LOG(Info, " weak_this is nullptr. session_id : " << session_id);
+            return;
+        }
+        self->NotifyDirect(
+            [&](ConferenceClientObserver& o) { o.OnConferenceError(session_id, stream_id, exception); });
+    });
 }
 
 }  // namespace zuv::rtc::conference

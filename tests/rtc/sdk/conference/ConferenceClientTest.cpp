@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "ConferenceClientLog.h"
 #include "platform/dispatch/Clock.h"
@@ -113,6 +114,19 @@ protected:
     {
         if (auto q = client->EventQueue()) q->postSync([] {});
     }
+    // Waits until what the due delayed tasks started has run: the condition is read on the
+    // event queue itself, so it sees what the queue's tasks wrote.
+    bool settle(const std::function<bool()>& condition)
+    {
+        const auto end = std::chrono::steady_clock::now() + 5s;
+        do {
+            bool ok = false;
+            client->EventQueue()->postSync([&] { ok = condition(); });
+            if (ok) return true;
+            std::this_thread::sleep_for(2ms);
+        } while (std::chrono::steady_clock::now() < end);
+        return false;
+    }
     struct JoinOutcome {
         std::atomic<int> successes{0}, failures{0};
         std::atomic<int> code{0};
@@ -141,7 +155,13 @@ protected:
         log.take();
     }
 
-    zuv::platform::ManualClock clock;
+    // Outlives every test: a client may go last on an engine thread, and its queue with it.
+    static zuv::platform::ManualClock& virtualClock()
+    {
+        static auto* clock = new zuv::platform::ManualClock;
+        return *clock;
+    }
+    zuv::platform::ManualClock& clock = virtualClock();
     std::shared_ptr<ScriptedChannel> channel;
     std::shared_ptr<ConferenceClient> client;
     Log log;
@@ -189,8 +209,7 @@ TEST_F(ConferenceClientTest, ALoginThatTimedOutCannotConnectTheClientLater)
     JoinOutcome out;
     join(out);
     clock.advance(20s);
-    drain();
-    EXPECT_EQ(out.failures, 1);
+    EXPECT_TRUE(settle([&] { return out.failures == 1; }));
     EXPECT_EQ(out.code, 3009);
     EXPECT_EQ(channel->force_disconnects, 1);
     // The channel's login completes after all: the caller was told it failed, so it stays failed.
@@ -232,7 +251,7 @@ TEST_F(ConferenceClientTest, TwoJoinsReportOnceToTheSecond)
     channel->login_failure[0](std::make_unique<Exception>(3003, "old"));
     drain();
     clock.advance(20s);
-    drain();
+    EXPECT_TRUE(settle([&] { return second.failures == 1; }));
     EXPECT_EQ(first.failures + first.successes, 0);
     EXPECT_EQ(second.failures, 1);
     EXPECT_EQ(second.code, 3009);
@@ -485,7 +504,8 @@ protected:
     {
         for (int i = 0; i < n; ++i) {
             clock.advance(100ms);
-            drain();
+            drain();  // the due checks
+            drain();  // what they posted
         }
     }
     std::vector<std::shared_ptr<zuv::rtc::base::LocalStream>> streams;
@@ -504,7 +524,7 @@ TEST_F(ConferenceClientSessions, APublicationWaitsForItsTrackNotice)
     EXPECT_FALSE(out.publication);
     trackAdded("pub-1", "mic-a");
     checks(1);
-    ASSERT_TRUE(out.publication);
+    ASSERT_TRUE(settle([&] { return out.publication != nullptr; }));
     EXPECT_EQ(out.publication->Id(), "pub-1");
     EXPECT_EQ(out.failures, 0);
     const auto lines = log.take();
@@ -520,11 +540,11 @@ TEST_F(ConferenceClientSessions, EachConfirmationCountsItsOwnChecks)
     checks(20);
     publish(second, "mic-b");  // starts 2 s after the first
     checks(10);                // the first has made its 31 checks
-    EXPECT_EQ(first.failures, 1);
+    EXPECT_TRUE(settle([&] { return first.failures == 1; }));
     EXPECT_EQ(first.text, "publish failed.");
     EXPECT_EQ(second.failures, 0);
     checks(20);
-    EXPECT_EQ(second.failures, 1);
+    EXPECT_TRUE(settle([&] { return second.failures == 1 && log.lines().size() == 2; }));
     EXPECT_EQ(log.take(),
               (std::vector<std::string>{"pcError pub-1 mic-a 3001 CheckPccOperationSuccess failed.",
                                         "pcError pub-2 mic-b 3001 CheckPccOperationSuccess failed."}));

@@ -172,10 +172,28 @@ TEST_F(ConferenceRoom, TwoClientsMeetTalkAreControlledAndLeave)
     EXPECT_EQ(refused.code, 3003);
     EXPECT_FALSE(host.log.has(R"(mute {"from":")" + guest.id + R"(","track":"audio"})"));
 
+    // Recordings, layouts and group messages reach the room.
+    Result recorded, notJson;
+    host.client->Record("{}", recorded.okText(), recorded.fail());
+    host.client->Record("not json", notJson.okText(), notJson.fail());
+    ASSERT_TRUE(waitFor([&] { return recorded.count() == 1 && notJson.count() == 1; }));
+    ASSERT_EQ(recorded.successes, 1) << recorded.text;
+    EXPECT_EQ(notJson.code, 3001);
+    ASSERT_TRUE(waitFor([&] { return guest.log.has("record+ " + recorded.text + " server"); }));
+    EXPECT_TRUE(guest.client->CurrentConferenceInfo()->IsCloudRecording());
+    Result layout;
+    host.client->SendFreeLayout(R"({"cells":2})", layout.ok(), layout.fail());
+    ASSERT_TRUE(
+        waitFor([&] { return guest.log.has(R"(freeLayout {"cells":2,"updateBy":")" + host.id + "\"}"); }));
+    control->post("/conference/room/group",
+                  R"({"roomId":"room-two","type":"groupStarted","data":{"gid":1}})");
+    ASSERT_TRUE(waitFor([&] { return guest.log.has(R"(group groupStarted {"gid":1})"); }));
+
     const std::string firstGuestId = guest.id;
     Result left;
     guest.client->Leave(left.ok(), left.fail());
     ASSERT_TRUE(waitFor([&] { return guest.log.has("disconnected 10010 no reason"); }));
+    ASSERT_TRUE(waitFor([&] { return left.count() == 1; }));  // posted to the leaver's own queue
     EXPECT_EQ(left.successes, 1);
     ASSERT_TRUE(waitFor([&] { return host.log.has("left " + firstGuestId); }));
     EXPECT_FALSE(host.client->CurrentConferenceInfo()->HasParticipant(firstGuestId));
@@ -287,6 +305,7 @@ TEST_F(ConferenceRoom, APublishedStreamIsSeenSubscribedAndEndedByItsOwnKind)
     Result unpublished;
     host.client->UnPublish(session, unpublished.ok(), unpublished.fail());
     ASSERT_TRUE(waitFor([&] { return guest.log.has("stream- " + session); }));
+    ASSERT_TRUE(waitFor([&] { return unpublished.count() == 1; }));
     EXPECT_EQ(unpublished.successes, 1);
     EXPECT_EQ(guest.client->RemoteStreamById(session), nullptr);
     Result unsubscribed;

@@ -245,7 +245,8 @@ TEST(AckReadersTest, MediaRequestReaders)
                ReadUpdateIdAck);
     expectRows(
         {{R"(["ok",{"a":1}])", K::Success, 0, "{\n\t\"a\" : 1\n}\n"},
-         {R"(["error","E"])", K::Success, 0, "E"},
+         {R"(["error","E"])", K::Failure, 3003, "E"},
+         {R"(["error",{}])", K::Failure, 3003, "getFreeLayoutsMessage() Received error message from server."},
          {R"(["ok"])", K::Failure, 3003, "getFreeLayoutsMessage() Received unknown message from server."}},
         [](const auto& ack) { return ReadDocumentAck(ack, DocumentRequest::FreeLayouts); });
     expectRows(
