@@ -24,6 +24,9 @@
 #include "rtcadapter/adapter/ZuvrtcEngineAdapter.h"
 #include "rtcadapter/manager/ZUVRTCManager.h"
 #endif
+#ifdef ZUV_HAVE_RTC_CANVAS
+#include "rtcadapter/canvas/VideoRenderElement.h"
+#endif
 
 #include <QMainWindow>
 #include <QMenu>
@@ -64,6 +67,9 @@ void bindSdk()
 #endif
 #ifdef ZUV_HAVE_RTC_ADAPTER
     zuv::rtc::adapter::installRtcAdapter();
+#endif
+#ifdef ZUV_HAVE_RTC_CANVAS
+    zuv::rtc::canvas::installVideoCanvases();
 #endif
 #ifdef ZUV_HAVE_SDK_IMPL
     ZUVSDK::registerMeetingUIController(&getMeetingUIController, &destoryMeetingUIController);

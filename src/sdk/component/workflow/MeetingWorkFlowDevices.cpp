@@ -2,7 +2,7 @@
 #include "MeetingWorkFlowMgr.h"
 
 #include "settings/AudioSettingContext.h"
-#include "settings/DeviceTestHelper.h"
+#include "rtcadapter/devicetest/CSoundPlayerUtil.h"
 #include "settings/VideoSettingContext.h"
 
 #include "WorkflowText.h"
@@ -224,4 +224,4 @@ std::string MeetingWorkFlowMgr::replacementImagePath()
     return video ? video->replacementImage() : std::string();
 }
 
-void MeetingWorkFlowMgr::playWavFile(const QString& path) { DeviceTestHelper::playSoundOnce(path.toStdString()); }
+void MeetingWorkFlowMgr::playWavFile(const QString& path) { CSoundPlayerUtil::instance()->playWavFile(path.toStdWString()); }

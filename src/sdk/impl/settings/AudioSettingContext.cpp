@@ -1,6 +1,6 @@
 #include "AudioSettingContext.h"
 
-#include "DeviceTestHelper.h"
+#include "rtcadapter/devicetest/DeviceTestHelper.h"
 #include "workflow/MeetingWorkFlowMgr.h"
 
 #include "DbgPrint.h"

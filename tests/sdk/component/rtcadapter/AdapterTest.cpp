@@ -202,6 +202,11 @@ TEST_F(AdapterTest, JoinSuccessCopiesTheRecordsOnTheCallbackQueue)
 
 TEST_F(AdapterTest, RelaysReachTheHandlerOnTheCallbackQueueInOrder)
 {
+    // The callback queue is held until everything is raised, so the layout's first task waits behind
+    // what the engine raises after it.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    manager()->callbackQueue().post([released] { released.wait(); });
     ZUVRTCManager::shareInstance()->engineWorkingQueue().postSync([&] {
         adapter->onJoinChannelSuccess({}, {}, 1234);  // direct, elapsed always 0
         adapter->onUserMuteAudio("u-2", true);
@@ -209,6 +214,7 @@ TEST_F(AdapterTest, RelaysReachTheHandlerOnTheCallbackQueueInOrder)
         adapter->onChannelLocked(true);
         adapter->onUserMuteVideo(nullptr, "cam", false);
     });
+    release.set_value();
     auto e = events();
     EXPECT_EQ(e, (std::vector<std::string>{"onJoinChannelSuccess(,,0)", "onUserMuteAudio(u-2,1)",
                                            "onChannelLocked(1)", "onUserMuteVideo(,cam,0)",
@@ -257,16 +263,16 @@ TEST_F(AdapterTest, PostedWorkFindsTheEngineAnewWhenItRuns)
     drain();
     EXPECT_TRUE(engine->calls().empty());
 
-    // Without an engine the posted operations do nothing, except the three settings posts. The queue
-    // waits until the engine exists, so the posted work surely runs after it was made.
-    std::promise<void> made;
-    ZUVRTCManager::shareInstance()->engineWorkingQueue().post(
-        [held = made.get_future().share()] { held.wait(); });
+    // Without an engine the posted operations do nothing, except the three settings posts.
+    // The working queue is held, so the setting reaches the engine made after it was posted.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    ZUVRTCManager::shareInstance()->engineWorkingQueue().post([released] { released.wait(); });
     adapter->muteLocalAudioStream(true);
     adapter->setBeautyEffectOptions(true);
     adapter->initialize({});
+    release.set_value();
     auto fresh = cls->last;
-    made.set_value();
     drain();
     EXPECT_EQ(fresh->calls(), std::vector<std::string>{"switchBeautyMode 1"});
 }

@@ -3,6 +3,7 @@
 // An RTC engine for the adapter's tests: notes every call as a line of text and answers from fields
 // the test sets.
 
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -40,6 +41,7 @@ public:
     JoinFailure joinFailure;
     ZUVSDK::IRtcSDKEventHandler* adapter = nullptr;
     IMainVideoCanvas* canvas = nullptr;
+    std::map<std::string, std::shared_ptr<IRtcStream>> streams;  // "user/device"
 
     void setEngineAdapter(ZUVSDK::IRtcSDKEventHandler* a) override { adapter = a; }
     bool isSinglePC() const override { return m_singlePc; }
@@ -94,6 +96,12 @@ public:
     void switchStreamResolution(const std::string& u, const std::string& d, bool h) override
     {
         note("switchStreamResolution " + u + " " + d + " " + b(h));
+    }
+    std::shared_ptr<IRtcStream> findVideoStream(const std::string& u, const std::string& d) override
+    {
+        note("findVideoStream " + u + " " + d);
+        auto it = streams.find(u + "/" + d);
+        return it == streams.end() ? nullptr : it->second;
     }
     void setPlaybackDeviceMute(bool m) override { note("setPlaybackDeviceMute " + b(m)); }
     void attachCameraTestView(void*) override { note("attachCameraTestView"); }

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <atomic>
+#include <mutex>
+#include <thread>
 
 #include "platform/webrtc/WebRtcLog.h"
 #include "rtcadapter/manager/ZUVRTCManager.h"
+#include "rtcadapter/manager/ZUVRTCPrivacyManager.h"
 
 using zuv::rtc::adapter::ZUVRTCManager;
 
@@ -61,3 +67,120 @@ TEST(RtcManager, WorkingQueueKnowsItself)
 }
 
 }  // namespace
+
+namespace {
+
+using zuv::rtc::adapter::PrivacyPlatform;
+using zuv::rtc::adapter::ZUVRTCPrivacyManager;
+
+// A desktop that has the permissions, and says no where the test wants.
+struct ScriptedPrivacy : PrivacyPlatform {
+    bool model = true;
+    bool grant = true;
+    std::vector<WindowInfo> windows;
+    std::mutex mutex;
+    std::vector<std::string> seen;
+    std::chrono::steady_clock::time_point alertClosed, settingsOpened;
+    void note(std::string s)
+    {
+        std::lock_guard l(mutex);
+        seen.push_back(std::move(s));
+    }
+    bool hasScreenRecordingPermissionModel() override { return model; }
+    std::vector<WindowInfo> onScreenWindows() override { return note("list"), windows; }
+    void requestAccess(Media, std::function<void(bool)> answer) override
+    {
+        std::thread([this, answer] { answer(grant); }).detach();
+    }
+    void showAlert(const std::string& title, const std::string&) override
+    {
+        alertClosed = std::chrono::steady_clock::now();  // before the note, which publishes it
+        note("alert " + title);
+    }
+    void openSettings(const std::string& anchor) override
+    {
+        settingsOpened = std::chrono::steady_clock::now();
+        note("settings " + anchor);
+    }
+    std::vector<std::string> lines()
+    {
+        std::lock_guard l(mutex);
+        return seen;
+    }
+};
+
+TEST(Privacy, ScreenRecordingNeedsEveryWindowReadable)
+{
+    auto p = std::make_shared<ScriptedPrivacy>();
+    ZUVRTCPrivacyManager::setPlatform(p);
+    p->model = false;  // no such permission on this system: granted, nothing listed
+    EXPECT_TRUE(ZUVRTCPrivacyManager::hasScreenRecordingPrivacy());
+    EXPECT_TRUE(p->lines().empty());
+
+    p->model = true;
+    p->windows = {{"Editor", 0, 1, "ed"},
+                  {"", 1, 2, "sharer"}};  // a nameless window that shares counts as readable
+    EXPECT_TRUE(ZUVRTCPrivacyManager::hasScreenRecordingPrivacy());
+    EXPECT_EQ(p->lines(), std::vector<std::string>{"list"});
+
+    p->windows.push_back({"", 0, 42, "other"});
+    EXPECT_FALSE(ZUVRTCPrivacyManager::hasScreenRecordingPrivacy());
+    EXPECT_EQ(p->lines(), (std::vector<std::string>{"list", "list", "alert RequestScreenRecordingTitle",
+                                                    "settings Privacy_ScreenCapture"}));
+    ZUVRTCPrivacyManager::setPlatform(nullptr);
+}
+
+TEST(Privacy, DeviceAnswersArriveOnTheWorkingQueueAfterTheAlert)
+{
+    auto p = std::make_shared<ScriptedPrivacy>();
+    ZUVRTCPrivacyManager::setPlatform(p);
+    struct Answer {
+        std::atomic<int> value{-1};
+        std::atomic<bool> onQueue{false};
+    };
+    auto ask = [](bool camera, Answer& a) {
+        auto done = [&a](bool granted) {
+            a.onQueue = ZUVRTCManager::onEngineWorkingQueue();
+            a.value = granted;
+        };
+        camera ? ZUVRTCPrivacyManager::hasCameraPrivacy(done)
+               : ZUVRTCPrivacyManager::hasMicrophonePrivacy(done);
+        QElapsedTimer t;
+        t.start();
+        while (a.value < 0 && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+    Answer granted;
+    ask(false, granted);
+    EXPECT_EQ(granted.value, 1);
+    EXPECT_TRUE(granted.onQueue);
+    EXPECT_TRUE(p->lines().empty());
+
+    p->grant = false;
+    Answer denied;
+    ask(true, denied);
+    EXPECT_EQ(denied.value, 0);
+    EXPECT_TRUE(denied.onQueue);
+    EXPECT_EQ(p->lines(), std::vector<std::string>{"alert RequestCameraTitle"});
+    QElapsedTimer t;
+    t.start();
+    while (p->lines().size() < 2 && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(p->lines(), (std::vector<std::string>{"alert RequestCameraTitle", "settings Privacy_Camera"}));
+    EXPECT_GE(p->settingsOpened - p->alertClosed, std::chrono::milliseconds(950));
+
+    ZUVRTCPrivacyManager::hasMicrophonePrivacy(nullptr);  // no completion: the alert still shows
+    t.restart();
+    while (p->lines().size() < 3 && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(p->lines().at(2), "alert RequestMicrophoneTitle");
+    ZUVRTCPrivacyManager::setPlatform(nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -45,7 +45,8 @@ inline void copyText(char (&field)[N], std::string_view text)
         while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
             --n;
     }
-    std::memcpy(field, text.data(), n);
+    if (n > 0)  // an empty view may carry no buffer at all
+        std::memcpy(field, text.data(), n);
     field[n] = '\0';
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/media/MediaSink.h"
 #include "rtcadapter/api/IRtcSDKEventHandler.h"
 
 namespace zuv::rtc::engine {
@@ -61,6 +62,20 @@ struct ConferenceInfo {
     bool isLocked = false;
     std::vector<ConferenceParticipant> participants;
     std::map<std::string, bool> publishPermission;  // role -> may publish
+};
+
+// A local or remote video stream as a canvas renders it. Touched on "engine.working" only.
+class IRtcStream {
+public:
+    virtual ~IRtcStream() = default;
+    virtual std::string streamId() const = 0;
+    virtual bool isScreenCast() const = 0;  // its video source kind is 2
+    virtual bool isVideoMuted() const = 0;
+    virtual void attach(std::shared_ptr<zuv::media::VideoSinkInterface> sink) = 0;
+    virtual void detach(const std::shared_ptr<zuv::media::VideoSinkInterface>& sink) = 0;
+    // The view the stream was last handed to: a canvas detaches only its own.
+    virtual void setRenderView(std::shared_ptr<zuv::media::VideoSinkInterface> sink) = 0;
+    virtual std::shared_ptr<zuv::media::VideoSinkInterface> renderView() const = 0;
 };
 
 // The main (large) video canvas as the engine and the adapter see it; the canvas library implements it.
@@ -118,6 +133,9 @@ public:
     virtual void unmuteRemoteVideoStream(const std::string& userId) = 0;
     virtual void switchStreamResolution(const std::string& userId, const std::string& deviceId,
                                         bool high) = 0;
+    // The stream carrying that user's device (queue); null when none.
+    virtual std::shared_ptr<IRtcStream> findVideoStream(const std::string& userId,
+                                                        const std::string& deviceId) = 0;
 
     // Devices, test preview and effects.
     virtual void setPlaybackDeviceMute(bool mute) = 0;

@@ -1,6 +1,6 @@
 #include "DeviceTestHelper.h"
 
-#include "DbgPrint.h"
+#include "appsdk/util/DbgPrint.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -84,6 +84,10 @@ const char* deviceOrDefault(const std::string& id) { return id.empty() ? nullptr
 
 }  // namespace
 
+struct DeviceTestHelper::Sound {
+    Wav wav;
+};
+
 DeviceTestHelper& DeviceTestHelper::instance()
 {
     static DeviceTestHelper helper;
@@ -163,13 +167,15 @@ void DeviceTestHelper::playfile(std::string filePath, std::string speakerId)
 {
     std::lock_guard lock(m_lock);
     stopRunner(m_player);
-    if (!filePath.empty())
-        m_playFile = filePath;
-    Wav wav;
-    if (!readWav(m_playFile, wav)) {
-        DbgPrint("[DeviceTestHelper::playfile]:cannot play %s", m_playFile.c_str());
-        return;
+    if (!m_sound) {
+        Wav loaded;
+        if (!readWav(filePath, loaded)) {
+            DbgPrint("[DeviceTestHelper::playfile]:cannot play %s", filePath.c_str());
+            return;  // no sound yet: the next call tries again
+        }
+        m_sound = std::make_shared<const Sound>(Sound{std::move(loaded)});
     }
+    const Wav wav = m_sound->wav;
     const std::string sink = stripDefaultPrefix(std::move(speakerId));
     m_player.active = true;
     m_player.thread = std::thread([this, sink, wav] {
@@ -209,24 +215,4 @@ int DeviceTestHelper::speakerPowerLevel()
     if (!m_player.active)
         return 0;
     return levelFromDb(m_player.db);
-}
-
-void DeviceTestHelper::playSoundOnce(const std::string& filePath)
-{
-    Wav wav;
-    if (!readWav(filePath, wav)) {
-        DbgPrint("[DeviceTestHelper::playSoundOnce]:cannot play %s", filePath.c_str());
-        return;
-    }
-    std::thread([wav] {
-        const pa_sample_spec format{PA_SAMPLE_S16LE, static_cast<uint32_t>(wav.rate), static_cast<uint8_t>(wav.channels)};
-        int error = 0;
-        pa_simple* stream =
-            pa_simple_new(nullptr, "ZUVMeeting", PA_STREAM_PLAYBACK, nullptr, "ring", &format, nullptr, nullptr, &error);
-        if (!stream)
-            return;
-        pa_simple_write(stream, wav.pcm.constData(), static_cast<size_t>(wav.pcm.size()), &error);
-        pa_simple_drain(stream, &error);
-        pa_simple_free(stream);
-    }).detach();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -24,13 +25,11 @@ public:
     // 0 without a capture; else the average power in dB, clamped below at -60, as 0..100.
     int microphonePowerLevel();
 
+    // The first sound that loads stays the test sound: a later call only moves it to another device.
     void playfile(std::string filePath, std::string speakerId);
     void stopPlay();
     // 0 without a player; else the power of channel 0 of what is playing, as 0..100.
     int speakerPowerLevel();
-
-    // Plays a WAV file once on the default output, on a thread of its own (meeting ring sounds).
-    static void playSoundOnce(const std::string& filePath);
 
     // The level mapping of both meters: dB clamped below at -60, then (dB + 60) / 60 * 100, truncated.
     static int levelFromDb(double db);
@@ -48,5 +47,6 @@ private:
     std::mutex m_lock;
     Runner m_capture;
     Runner m_player;
-    std::string m_playFile;
+    struct Sound;
+    std::shared_ptr<const Sound> m_sound;  // loaded once
 };

@@ -1,0 +1,362 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QScreen>
+#include <cstring>
+
+#include "FakeEngine.h"
+#include "appsdk/util/BundleInfo.h"
+#include "rtcadapter/adapter/ZuvrtcEngineAdapter.h"
+#include "rtcadapter/canvas/MainVideoCanvas.h"
+#include "rtcadapter/canvas/VideoRenderElement.h"
+#include "rtcadapter/manager/ZUVRTCManager.h"
+
+using namespace zuv::test;
+using namespace zuv::rtc::canvas;
+using zuv::rtc::adapter::ZuvrtcEngineAdapter;
+using zuv::rtc::adapter::ZUVRTCManager;
+
+namespace {
+
+template <typename Pred>
+bool spinUntil(Pred pred, int timeoutMs = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!pred() && timer.elapsed() < timeoutMs) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return pred();
+}
+
+// Lets the canvas's steps on "engine.working" and their way back to the main thread run.
+void settle()
+{
+    ZUVRTCManager::shareInstance()->engineWorkingQueue().postSync([] {});
+    QApplication::processEvents();
+    QApplication::processEvents();
+}
+
+zuv::media::VideoFrame solid(int w, int h, uint8_t y, uint8_t u, uint8_t v)
+{
+    auto buffer = zuv::media::I420Buffer::create(w, h);
+    std::memset(buffer->mutableDataY(), y, size_t(w) * h);
+    std::memset(buffer->mutableDataU(), u, size_t(buffer->chromaWidth()) * buffer->chromaHeight());
+    std::memset(buffer->mutableDataV(), v, size_t(buffer->chromaWidth()) * buffer->chromaHeight());
+    zuv::media::VideoFrame frame;
+    frame.buffer = buffer;
+    return frame;
+}
+
+class FakeStream : public IRtcStream {
+public:
+    FakeStream(std::string id, bool screen) : m_id(std::move(id)), m_screen(screen) {}
+    std::string streamId() const override { return m_id; }
+    bool isScreenCast() const override { return m_screen; }
+    bool isVideoMuted() const override { return muted; }
+    void attach(std::shared_ptr<zuv::media::VideoSinkInterface> sink) override
+    {
+        std::lock_guard l(m);
+        sinks.push_back(std::move(sink));
+    }
+    void detach(const std::shared_ptr<zuv::media::VideoSinkInterface>& sink) override
+    {
+        std::lock_guard l(m);
+        sinks.erase(std::remove(sinks.begin(), sinks.end(), sink), sinks.end());
+    }
+    void setRenderView(std::shared_ptr<zuv::media::VideoSinkInterface> sink) override
+    {
+        view = std::move(sink);
+    }
+    std::shared_ptr<zuv::media::VideoSinkInterface> renderView() const override { return view; }
+    void push(const zuv::media::VideoFrame& frame)
+    {
+        std::lock_guard l(m);
+        for (auto& s : sinks) s->onFrame(frame);
+    }
+    size_t sinkCount()
+    {
+        std::lock_guard l(m);
+        return sinks.size();
+    }
+    bool muted = false;
+
+private:
+    std::string m_id;
+    bool m_screen;
+    std::mutex m;
+    std::vector<std::shared_ptr<zuv::media::VideoSinkInterface>> sinks;
+    std::shared_ptr<zuv::media::VideoSinkInterface> view;
+};
+
+class CanvasTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        cls = std::make_shared<FakeEngineClass>();
+        ZUVRTCEngineManager::shareInstance()->setMainCanvas(nullptr);
+        ZUVRTCEngineManager::shareInstance()->setEngineClass(cls);
+        adapter.initialize({});
+        engine = cls->last;
+        installVideoCanvases();
+        tile.resize(320, 180);
+        tile.show();
+    }
+    void TearDown() override
+    {
+        settle();
+        ZUVRTCEngineManager::shareInstance()->releaseEngine();
+        ZUVRTCEngineManager::shareInstance()->setEngineClass(nullptr);
+        zuv::rtc::adapter::setVideoRenderHooks({});
+    }
+    VideoRenderElement* make(int type, QWidget* parent)
+    {
+        ZUVSDK::IVideoRenderElement* element = nullptr;
+        adapter.createVideoRender(&element, type, parent);
+        return static_cast<VideoRenderElement*>(element);
+    }
+
+    std::shared_ptr<FakeEngineClass> cls;
+    std::shared_ptr<FakeEngine> engine;
+    ZuvrtcEngineAdapter adapter;
+    QWidget tile;
+};
+
+TEST_F(CanvasTest, ATileShowsTheFramesOfItsStreamOnScreen)
+{
+    auto stream = std::make_shared<FakeStream>("cam-1", false);
+    engine->streams["u-1/cam-1"] = stream;
+    auto* element = make(1, &tile);
+    element->subscribe(L"u-1", L"cam-1");
+    element->showAvatar(false);
+    settle();
+    ASSERT_EQ(stream->sinkCount(), 1u);
+    ASSERT_TRUE(spinUntil([&] {
+        stream->push(solid(320, 180, 82, 90, 240));  // red
+        QImage shot = tile.screen()->grabWindow(tile.winId()).toImage();
+        if (shot.isNull()) return false;
+        QRgb px = shot.pixel(shot.width() / 2, shot.height() / 3);
+        return qRed(px) > 200 && qGreen(px) < 60 && qBlue(px) < 60;
+    })) << "the tile on screen shows the stream's colour";
+    adapter.destroyVideoRender(element);
+}
+
+TEST_F(CanvasTest, OverlayWidthRewardTextAndMicLevel)
+{
+    auto* element = make(1, &tile);
+    auto* canvas = element->canvas();
+    element->setUserName(L"");
+    EXPECT_EQ(canvas->infoView()->width(), 48);  // the host mark shows at build
+    element->setHostIdentify(false);
+    EXPECT_EQ(canvas->infoView()->width(), 28);
+    element->setUserName(std::wstring(300, L'W').c_str());
+    EXPECT_EQ(canvas->infoView()->width(), 320);  // never wider than the tile
+    EXPECT_TRUE(canvas->infoView()->nameLabel()->text().contains(QChar(0x2026)));
+
+    for (auto [count, text] : {std::pair{99, "99"}, {100, "99+"}, {150, "99+"}, {0, "0"}}) {
+        element->updateReward(true, count);
+        EXPECT_EQ(canvas->rewardLabel()->text(), text);
+    }
+    element->updateReward(false, 1);
+    EXPECT_TRUE(canvas->rewardView()->isHidden());
+
+    element->setMicMute(false);
+    element->setAudioVolume(50);
+    EXPECT_EQ(canvas->infoView()->micView()->levelBar()->height(), 8);
+    element->setMicMute(true);
+    EXPECT_EQ(canvas->infoView()->micView()->levelBar()->height(), 0);
+    adapter.destroyVideoRender(element);
+}
+
+TEST_F(CanvasTest, SpinnerOnlyOverLiveVideoWhoseFramesStopped)
+{
+    auto stream = std::make_shared<FakeStream>("cam-1", false);
+    engine->streams["u-1/cam-1"] = stream;
+    auto* element = make(1, &tile);
+    auto* canvas = element->canvas();
+    element->subscribe(L"u-1", L"cam-1");
+    settle();
+    struct Step {
+        bool avatar, muted, stuck, shown;
+    } steps[] = {
+        {true, false, true, false},    // the avatar shows: no spinner
+        {false, true, true, false},    // muted video: no spinner
+        {false, false, true, true},    // frames stopped over live video
+        {false, false, true, true},    // a second report keeps the one spinner
+        {false, true, true, true},     // shown before the mute: stays
+        {false, false, false, false},  // frames again
+    };
+    for (const auto& s : steps) {
+        if (s.avatar != !canvas->avatar()->isHidden()) element->showAvatar(s.avatar);
+        stream->muted = s.muted;
+        canvas->frameStucked(s.stuck);
+        EXPECT_EQ(canvas->spinnerShown(), s.shown) << s.avatar << s.muted << s.stuck;
+        EXPECT_EQ(tile.findChildren<Spinner*>().size(), s.shown ? 1 : 0);
+    }
+    canvas->frameStucked(true);
+    element->showAvatar(true);
+    EXPECT_FALSE(canvas->spinnerShown());
+    adapter.destroyVideoRender(element);
+}
+
+TEST_F(CanvasTest, SubscriptionsAttachDetachAndMarkShares)
+{
+    auto screen = std::make_shared<FakeStream>("scr", true);
+    engine->streams["u-1/scr"] = screen;
+    auto* first = make(1, &tile);
+    first->subscribe(L"u-1", L"");
+    settle();
+    EXPECT_EQ(first->canvas()->userId(), "u-1");
+    EXPECT_EQ(std::wstring(first->getCurrentRenderUserId()), L"u-1");
+    EXPECT_TRUE(engine->calls().empty());  // no stream id: nothing looked up
+
+    first->subscribe(L"u-1", L"scr");
+    settle();
+    EXPECT_FALSE(first->canvas()->infoView()->shareImage()->isHidden());
+    EXPECT_TRUE(first->canvas()->infoView()->micView()->isHidden());
+
+    // The stream moves on to a second tile; the first one's unsubscribe leaves it there.
+    QWidget other;
+    auto* second = make(2, &other);
+    second->subscribe(L"u-1", L"scr");
+    settle();
+    EXPECT_TRUE(
+        second->canvas()->infoView()->shareImage()->isHidden());  // the main tile shows the microphone
+    first->unsubscribe(L"scr");
+    settle();
+    EXPECT_EQ(first->getType(), 0);
+    EXPECT_EQ(std::wstring(first->getCurrentRenderStreamId()), L"");
+    EXPECT_EQ(first->canvas()->divId(), "");
+    EXPECT_EQ(screen->sinkCount(), 2u);
+    EXPECT_NE(screen->renderView(), nullptr);
+    second->unsubscribe(L"scr");
+    settle();
+    EXPECT_EQ(screen->sinkCount(), 1u);
+    EXPECT_EQ(screen->renderView(), nullptr);
+    adapter.destroyVideoRender(first);
+    adapter.destroyVideoRender(second);
+}
+
+TEST_F(CanvasTest, DestroyingAViewFreesItsElementAndWidgets)
+{
+    int before = tile.findChildren<QWidget*>().size();
+    auto* element = make(1, &tile);
+    EXPECT_GT(tile.findChildren<QWidget*>().size(), before);
+    EXPECT_EQ(ZUVRTCCanvasManager::shareInstance()->canvasArray().size(), 1u);
+    adapter.destroyVideoRender(element);
+    EXPECT_EQ(tile.findChildren<QWidget*>().size(), before);
+    EXPECT_TRUE(ZUVRTCCanvasManager::shareInstance()->canvasArray().empty());
+
+    QWidget big;
+    auto* main = make(2, &big);
+    EXPECT_EQ(engine->canvas, dynamic_cast<ZUVRTCMainVideoCanvas*>(main->canvas()));
+    adapter.destroyVideoRender(main);
+    EXPECT_EQ(engine->canvas, nullptr);  // no engine keeps a freed canvas
+    EXPECT_EQ(ZUVRTCEngineManager::shareInstance()->mainCanvas(), nullptr);
+}
+
+TEST_F(CanvasTest, ZoomAndDragOfTheMainTile)
+{
+    QWidget big;
+    big.resize(960, 540);
+    auto* element = make(2, &big);
+    auto* canvas = static_cast<ZUVRTCMainVideoCanvas*>(element->canvas());
+    auto* content = canvas->scrollContentContainer();
+    auto* window = canvas->scrollView();
+
+    adapter.zoomSharedVideo(300);  // before any size report: nothing moves
+    EXPECT_EQ(content->size(), QSize(960, 540));
+    canvas->videoViewDidChangeVideoSize(nullptr, QSize(1920, 1080));
+    EXPECT_EQ(content->size(), QSize(5760, 3240));
+    EXPECT_EQ(window->geometry(), QRect(0, 0, 960, 540));
+
+    struct Drag {
+        QPoint start, click, now, expected;
+    } drags[] = {
+        {{0, 0}, {500, 300}, {-9000, 300}, {4800, 0}},  // far right stops at 5760 - 960
+        {{100, 100}, {0, 0}, {500, 500}, {0, 0}},       // below 0 stops at 0
+        {{100, 100}, {0, 0}, {-50, -20}, {150, 120}},
+        {{0, 0}, {0, 0}, {0, -9000}, {0, 2700}},
+    };
+    for (const auto& d : drags)
+        EXPECT_EQ(FlippedView::dragTarget(d.start, d.click, d.now, window->size(), content->size()),
+                  d.expected);
+
+    content->scrollTo({300, 200});
+    canvas->videoViewDidChangeVideoSize(nullptr, QSize(1920, 1080));  // same size: no layout, pan kept
+    EXPECT_EQ(content->origin(), QPoint(300, 200));
+
+    adapter.zoomSharedVideo(50);
+    EXPECT_EQ(content->origin(), QPoint(0, 0));  // a layout resets the pan
+    EXPECT_EQ(window->geometry(), QRect(0, 0, 960, 540));
+    EXPECT_EQ(FlippedView::dragTarget({0, 0}, {0, 0}, {-500, -500}, window->size(), content->size()),
+              QPoint(0, 0));
+
+    canvas->videoViewDidChangeVideoSize(nullptr, QSize(640, 360));
+    EXPECT_EQ(window->geometry(), QRect(320, 180, 320, 180));  // smaller than the tile: centred
+
+    adapter.zoomSharedVideo(0);
+    EXPECT_EQ(content->size(), QSize(960, 540));
+    EXPECT_EQ(FlippedView::dragTarget({0, 0}, {0, 0}, {-500, -500}, window->size(), content->size()),
+              QPoint(0, 0));
+
+    element->setIsSharing(true, L"Ann");
+    element->showAvatar(true);
+    EXPECT_TRUE(canvas->avatar()->isHidden());
+    EXPECT_TRUE(window->isHidden());
+    adapter.destroyVideoRender(element);
+}
+
+TEST_F(CanvasTest, AvatarThumbnailsStayInTheirFolder)
+{
+    QString folder = BundleInfo::appdataFolder() + "/thumb/";
+    struct Case {
+        const char* user;
+        QString path;
+    } cases[] = {
+        {"12345-ab", folder + "12345"}, {"12345", ""}, {"..-x", ""}, {"a/b-c", ""}, {"-x", ""},
+        {"9-8-7", folder + "9"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ZUVRTCVideoCanvas::thumbnailPath(c.user), c.path) << c.user;
+
+    QDir().mkpath(folder);
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    picture.save(folder + "777", "PNG");
+    auto* element = make(1, &tile);
+    element->subscribe(L"777-x", L"nothing");
+    settle();
+    EXPECT_FALSE(element->canvas()->avatarIsDefault());
+    adapter.destroyVideoRender(element);
+}
+
+TEST_F(CanvasTest, TrackingPostsEnterAndLeaveToTheTile)
+{
+    struct Catcher : QObject {
+        std::vector<int> types;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == 1000 || e->type() == 65535) types.push_back(e->type());
+            return false;
+        }
+    } catcher;
+    auto* element = make(1, &tile);
+    tile.installEventFilter(&catcher);
+    QEvent enter(QEvent::Enter), leave(QEvent::Leave);
+    QApplication::sendEvent(&tile, &enter);
+    QApplication::sendEvent(&tile, &leave);
+    EXPECT_TRUE(catcher.types.empty());  // posted, not sent
+    QApplication::processEvents();
+    EXPECT_EQ(catcher.types, (std::vector<int>{1000, 65535}));
+    tile.removeEventFilter(&catcher);
+    adapter.destroyVideoRender(element);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
