@@ -8,6 +8,7 @@
 
 #include "RecordingRtcEventHandler.h"
 #include "ScriptedConferenceClient.h"
+#include "platform/power/DisplayPower.h"
 #include "rtcadapter/engine/ZuvRtcEngine.h"
 #include "rtcadapter/engineapi/ZUVRTCEngineManager.h"
 #include "rtcadapter/manager/ZUVRTCManager.h"
@@ -433,6 +434,41 @@ TEST_F(EngineTest, EndingTwiceReleasesOnceAndEmptiesTheRegistry)
     core->fire([](auto& o) { o.OnServerDisconnected(base::Exception(2101, "gone")); });
     settle();
     EXPECT_TRUE(handler.events().empty());
+}
+
+TEST_F(EngineTest, SleepingScreensLeaveTheMeetingOnce)
+{
+    join(false);
+    handler.clear();
+    zuv::platform::DisplayPower::simulateScreensDidSleep();
+    settle();
+    EXPECT_EQ(only(handler.events(), "onError"), std::vector<std::string>{"onError(1832,)"});
+    EXPECT_EQ(only(core->calls(), "Leave").size(), 1u);
+    EXPECT_TRUE(engine->lifeEnded());
+    zuv::platform::DisplayPower::simulateScreensDidSleep();  // the second sleep finds nothing to do
+    settle();
+    EXPECT_EQ(only(core->calls(), "Leave").size(), 1u);
+}
+
+TEST_F(EngineTest, StreamLookupComparesIdsExactly)
+{
+    join(true, {participant("p-2", "u-2"), participant("p-22", "u-22")});
+    core->fire([&](auto& o) {
+        o.OnStreamAdded(remoteStream("s-cam", "p-2", true, true));
+        o.OnStreamAdded(remoteStream("s-share", "p-22", false, true, base::VideoSourceInfo::kScreenCast));
+    });
+    settle();
+    ZUVRTCManager::shareInstance()->engineWorkingQueue().postSync([&] {
+        EXPECT_EQ(engine->findVideoStream("SCREEN_CAST_u-2", "s-share"), nullptr);
+        auto share = engine->findVideoStream("SCREEN_CAST_u-22", "s-share");
+        ASSERT_TRUE(share);
+        EXPECT_TRUE(share->isScreenCast());
+        auto camera = engine->findVideoStream("u-2", "cam-s-cam");
+        ASSERT_TRUE(camera);
+        EXPECT_EQ(camera->streamId(), "s-cam");
+        EXPECT_EQ(engine->findVideoStream("u-2", "cam-other"), nullptr);
+        EXPECT_EQ(engine->findVideoStream("u-22", "cam-s-cam"), nullptr);
+    });
 }
 
 }  // namespace

@@ -330,6 +330,69 @@ void ZuvRtcEngine::switchStreamResolution(const std::string& userId, const std::
     });
 }
 
+namespace {
+// A stream of the registry as a canvas renders it.
+class RtcStreamView : public engine::IRtcStream {
+public:
+    explicit RtcStreamView(std::shared_ptr<api::ZRTCStream> stream) : m_stream(std::move(stream)) {}
+    std::string streamId() const override
+    {
+        if (auto remote = std::dynamic_pointer_cast<api::ZRTCRemoteStream>(m_stream))
+            return remote->streamId();
+        if (auto local = std::dynamic_pointer_cast<api::ZRTCLocalStream>(m_stream)) return local->streamId();
+        return {};
+    }
+    bool isScreenCast() const override { return m_stream->source().video == 2; }
+    bool isVideoMuted() const override { return m_stream->isVideoMuted(); }
+    void attach(std::shared_ptr<zuv::media::VideoSinkInterface> sink) override
+    {
+        m_stream->attach(sink.get());
+    }
+    void detach(const std::shared_ptr<zuv::media::VideoSinkInterface>& sink) override
+    {
+        m_stream->detach(sink.get());
+    }
+    void setRenderView(std::shared_ptr<zuv::media::VideoSinkInterface> sink) override
+    {
+        m_stream->renderView = std::move(sink);
+    }
+    std::shared_ptr<zuv::media::VideoSinkInterface> renderView() const override
+    {
+        return m_stream->renderView;
+    }
+
+private:
+    std::shared_ptr<api::ZRTCStream> m_stream;
+};
+}  // namespace
+
+std::shared_ptr<engine::IRtcStream> ZuvRtcEngine::findVideoStream(const std::string& userId,
+                                                                  const std::string& deviceId)
+{
+    requireWorkingQueue("findVideoStream");
+    const std::string prefix = kScreenCastPrefix;
+    if (userId.rfind(prefix, 0) == 0) {
+        // A share is named by its publisher's exact user id and found by its stream id.
+        const std::string owner = userId.substr(prefix.size());
+        for (const auto& r : m_remoteEntities)
+            if (r.stream && isShare(*r.stream) && r.userId == owner && r.stream->streamId() == deviceId)
+                return std::make_shared<RtcStreamView>(r.stream);
+        return nullptr;
+    }
+    if (m_myselfParticipant && userId == m_myselfParticipant->userId()) {
+        for (const auto& v : m_videoEntities)
+            if (v.stream && (deviceId.empty() || v.guid == deviceId))
+                return std::make_shared<RtcStreamView>(v.stream);
+        if (m_localMixedEntity.stream) return std::make_shared<RtcStreamView>(m_localMixedEntity.stream);
+        return nullptr;
+    }
+    for (const auto& r : m_remoteEntities)
+        if (r.stream && !isShare(*r.stream) && r.stream->hasVideo() && r.userId == userId &&
+            (!m_isSplitStreamMode || r.stream->videoDeviceID() == deviceId))
+            return std::make_shared<RtcStreamView>(r.stream);
+    return nullptr;
+}
+
 std::optional<engine::ConferenceInfo> ZuvRtcEngine::conferenceInfo() const
 {
     std::shared_ptr<api::ZRTCConferenceInfo> info;

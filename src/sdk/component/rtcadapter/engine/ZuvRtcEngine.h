@@ -108,6 +108,8 @@ public:
     void muteRemoteVideoStream(const std::string& userId) override;
     void unmuteRemoteVideoStream(const std::string& userId) override;
     void switchStreamResolution(const std::string& userId, const std::string& deviceId, bool high) override;
+    std::shared_ptr<engine::IRtcStream> findVideoStream(const std::string& userId,
+                                                        const std::string& deviceId) override;
 
     void setPlaybackDeviceMute(bool mute) override;
     void attachCameraTestView(void* view) override;
