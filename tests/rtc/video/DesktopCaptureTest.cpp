@@ -242,10 +242,7 @@ TEST_F(DesktopCapture, StopThenStartAtOnceLeavesOneCaptureThread)
         capturer->stopCapture();
         ASSERT_TRUE(capturer->startCapture(10, 0));
     }
-    // The stopped threads finish their last round first; under load that takes a while.
     std::this_thread::sleep_for(350ms);
-    for (int i = 0; i < 100 && threadsNamed(RTCDesktopVideoCapturer::kThreadName) > 1; ++i)
-        std::this_thread::sleep_for(20ms);
     EXPECT_EQ(threadsNamed(RTCDesktopVideoCapturer::kThreadName), 1);
     ASSERT_TRUE(collector->waitMore(2));
 
