@@ -9,6 +9,7 @@
 #include "RecordingRtcEventHandler.h"
 #include "ScriptedConferenceClient.h"
 #include "platform/power/DisplayPower.h"
+#include "rtc/sioclient/sio_message.h"
 #include "rtcadapter/engine/ZuvRtcEngine.h"
 #include "rtcadapter/engineapi/ZUVRTCEngineManager.h"
 #include "rtcadapter/manager/ZUVRTCManager.h"
@@ -468,6 +469,53 @@ TEST_F(EngineTest, StreamLookupComparesIdsExactly)
         EXPECT_EQ(camera->streamId(), "s-cam");
         EXPECT_EQ(engine->findVideoStream("u-2", "cam-other"), nullptr);
         EXPECT_EQ(engine->findVideoStream("u-22", "cam-s-cam"), nullptr);
+    });
+}
+
+TEST_F(EngineTest, ParticipantsJoinAgainChangeAndLeave)
+{
+    auto p2 = participant("p-2", "u-2");
+    join(true, {p2});
+    core->fire([&](auto& o) {
+        o.OnStreamAdded(remoteStream("s-cam", "p-2", true, true));
+        o.OnStreamAdded(remoteStream("s-share", "p-2", false, true, base::VideoSourceInfo::kScreenCast));
+    });
+    settle();
+    handler.clear();
+    auto update = [&](std::vector<std::pair<std::string, std::string>> fields) {
+        auto m = sio::object_message::create();
+        for (auto& [k, v] : fields) m->get_map()[k] = sio::string_message::create(v);
+        core->fire([&](auto&) { p2->TriggerOnParticipantUpdate(m); });
+        settle();
+    };
+    update({{"nickname", "New"}});                       // nobody named: the local user's change
+    update({{"updateBy", "p-other"}, {"handL", "up"}});  // another participant's change
+    update({{"updateBy", "p-me"}, {"role", "guest"}});
+    EXPECT_EQ(handler.events(), (std::vector<std::string>{
+                                    "onUserInfoUpdate(u-2,nickname,New,1)",
+                                    "onUserInfoUpdate(u-2,handL,up,0)",
+                                    "onUserInfoUpdate(u-2,role,guest,1)",
+                                }));
+
+    handler.clear();
+    core->fire([&](auto&) { p2->TriggerOnParticipantLeft(); });
+    settle();
+    const auto events = handler.events();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), "onUserOffline(u-2,0)");
+    EXPECT_TRUE(has(events, "onRemoteVideoStateChanged(u-2,s-cam,cam-s-cam,0,7,0)"));
+    EXPECT_TRUE(has(events, "onRemoteScreenCastStateChanged(SCREEN_CAST_u-2,s-share,0,7,0)"));
+
+    // The same user under a new participant id: the old entry is reported gone first.
+    core->fire([&](auto& o) { o.OnParticipantJoined(participant("p-3", "u-3")); });
+    settle();
+    handler.clear();
+    core->fire([&](auto& o) { o.OnParticipantJoined(participant("p-3b", "u-3")); });
+    settle();
+    EXPECT_EQ(handler.events(), (std::vector<std::string>{"onUserOffline(u-3,0)", "onUserJoined(u-3,0)"}));
+    ZUVRTCManager::shareInstance()->engineWorkingQueue().postSync([&] {
+        ASSERT_EQ(engine->participants().size(), 1u);
+        EXPECT_EQ(engine->participants()[0]->participantId(), "p-3b");
     });
 }
 

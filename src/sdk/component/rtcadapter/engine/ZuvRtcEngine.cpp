@@ -589,8 +589,17 @@ void ZuvRtcEngine::conferenceClientDidAddParticipant(Client,
 {
     post([p](ZuvRtcEngine& e) {
         if (!e.guardOk() || !p) return;
-        // A participant that joins again replaces its earlier record.
-        std::erase_if(e.m_participants, [&](const auto& old) { return old && old->userId() == p->userId(); });
+        rtcLog("[didAddParticipant] " + p->participantId() + " " + p->userId());
+        // The same user joined again under a new participant id: the old entry goes first.
+        const auto old = std::find_if(e.m_participants.begin(), e.m_participants.end(),
+                                      [&](const auto& m) { return m && m->userId() == p->userId(); });
+        if (old != e.m_participants.end()) {
+            rtcLog("user already exits, remove it first");
+            auto gone = *old;
+            gone->setDelegate(nullptr);
+            e.m_participants.erase(old);
+            e.adapter()->onUserOffline(gone->userId(), 0);
+        }
         e.addParticipant(p);
     });
 }
@@ -602,11 +611,85 @@ void ZuvRtcEngine::participantDidLeave(std::shared_ptr<api::ZRTCConferencePartic
         const std::string pid = participant->participantId(), userId = participant->userId();
         std::vector<std::string> streams;
         for (const auto& r : e.m_remoteEntities)
-            if (r.stream && r.stream->origin() == pid) streams.push_back(r.stream->streamId());
+            if (r.stream && r.userId == userId) streams.push_back(r.stream->streamId());
         for (const auto& id : streams) e.removeStream(id);
-        std::erase_if(e.m_participants, [&](const auto& p) { return p && p->participantId() == pid; });
+        const auto it = std::find_if(e.m_participants.begin(), e.m_participants.end(),
+                                     [&](const auto& p) { return p && p->participantId() == pid; });
+        if (it != e.m_participants.end()) {
+            (*it)->setDelegate(nullptr);
+            e.m_participants.erase(it);
+        }
         std::erase_if(e.m_streamWithoutParticipant, [&](const auto& s) { return s && s->origin() == pid; });
         e.adapter()->onUserOffline(userId, 0);
+    });
+}
+
+namespace {
+bool changedBySelf(const api::ZRTCConferenceParticipant& p,
+                   const std::shared_ptr<api::ZRTCConferenceParticipant>& me)
+{
+    const std::string by = p.updateBy();
+    return by.empty() || (me && by == me->participantId());
+}
+}  // namespace
+
+void ZuvRtcEngine::participantDidNickNameUpdate(std::shared_ptr<api::ZRTCConferenceParticipant> p)
+{
+    post([p](ZuvRtcEngine& e) {
+        if (e.guardOk() && p)
+            e.adapter()->onUserInfoUpdate(p->userId(), "nickname", p->nickName(),
+                                          changedBySelf(*p, e.m_myselfParticipant));
+    });
+}
+
+void ZuvRtcEngine::participantDidHandLyUpdate(std::shared_ptr<api::ZRTCConferenceParticipant> p)
+{
+    post([p](ZuvRtcEngine& e) {
+        if (e.guardOk() && p)
+            e.adapter()->onUserInfoUpdate(p->userId(), "handL", p->handL(),
+                                          changedBySelf(*p, e.m_myselfParticipant));
+    });
+}
+
+void ZuvRtcEngine::participantDidExtensionUpdate(std::shared_ptr<api::ZRTCConferenceParticipant> p,
+                                                 const api::ZRTCJson& update)
+{
+    if (!update) return;
+    const std::string text = prettyJson(*update);
+    post([p, text](ZuvRtcEngine& e) {
+        if (e.guardOk() && p)
+            e.adapter()->onUserInfoUpdate(p->userId(), "extension", text,
+                                          changedBySelf(*p, e.m_myselfParticipant));
+    });
+}
+
+void ZuvRtcEngine::participantDidPermissionUpdate(std::shared_ptr<api::ZRTCConferenceParticipant> p,
+                                                  const api::ZRTCJson& update)
+{
+    if (!update || !update->isObject() || !(*update)["publish"].isObject() ||
+        !(*update)["publish"].isMember("freeLayout"))
+        return;
+    post([p](ZuvRtcEngine& e) {
+        if (e.guardOk() && p)
+            e.adapter()->onUserInfoUpdate(p->userId(), "freeLayout", p->freeLayout() ? "true" : "false",
+                                          changedBySelf(*p, e.m_myselfParticipant));
+    });
+}
+
+void ZuvRtcEngine::participantDidRoleUpdate(std::shared_ptr<api::ZRTCConferenceParticipant> p)
+{
+    post([p](ZuvRtcEngine& e) {
+        if (e.m_isLeaving || !e.adapter() || e.m_lifeEnded || !p) return;
+        rtcLog("[participantDidRoleUpdate] " + p->userId() + " " + p->role());
+        e.adapter()->onUserInfoUpdate(p->userId(), "role", p->role(),
+                                      changedBySelf(*p, e.m_myselfParticipant));
+        if (!e.m_myselfParticipant || p->userId() != e.m_myselfParticipant->userId()) return;
+        const auto role = e.m_publishPermission.find(p->role());
+        if (role != e.m_publishPermission.end() && role->second) return;
+        // The new role may not publish: every local publication stops.
+        e.stopPublishScreen();
+        e.unpublishLocalAudioStream();
+        e.unpublishLocalVideoStream({}, false);
     });
 }
 

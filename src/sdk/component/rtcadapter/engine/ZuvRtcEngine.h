@@ -227,6 +227,13 @@ public:
 
     // ---- participant and remote stream delegates
     void participantDidLeave(std::shared_ptr<api::ZRTCConferenceParticipant> participant) override;
+    void participantDidNickNameUpdate(std::shared_ptr<api::ZRTCConferenceParticipant> p) override;
+    void participantDidRoleUpdate(std::shared_ptr<api::ZRTCConferenceParticipant> p) override;
+    void participantDidHandLyUpdate(std::shared_ptr<api::ZRTCConferenceParticipant> p) override;
+    void participantDidExtensionUpdate(std::shared_ptr<api::ZRTCConferenceParticipant> p,
+                                       const api::ZRTCJson& update) override;
+    void participantDidPermissionUpdate(std::shared_ptr<api::ZRTCConferenceParticipant> p,
+                                        const api::ZRTCJson& update) override;
     void streamDidMute(std::shared_ptr<api::ZRTCRemoteStream> stream, api::ZRTCTrackKind kind) override;
     void streamDidUnmute(std::shared_ptr<api::ZRTCRemoteStream> stream, api::ZRTCTrackKind kind) override;
 
