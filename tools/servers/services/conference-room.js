@@ -226,14 +226,29 @@ function register(ctx) {
       }
       case 'conferenceInfo':
         return ok({ room: roomObject(room) });
-      case 'getResources':
-        return ok([...room.resources.values()]);
+      case 'getResources': {
+        const category = room.resources.get(body.category);
+        return ok(category ? Object.fromEntries(category) : {});
+      }
       case 'resource': {
-        if (typeof body.id !== 'string') return refuse('No resource id');
-        const resource = { ...(room.resources.get(body.id) || {}), ...body, updateBy: p.id };
-        room.resources.set(body.id, resource);
-        broadcast(room, 'message', { t: 'resource', data: resource });
-        return ok(resource);
+        const item = body.item && typeof body.item === 'object' ? body.item : null;
+        if (typeof body.category !== 'string' || !item || typeof item.no !== 'string') return refuse('No resource');
+        if (!room.resources.has(body.category)) room.resources.set(body.category, new Map());
+        const category = room.resources.get(body.category);
+        const stored = category.get(item.no) || { status: 'available', userId: '', deviceType: '', role: '', assignMode: 'manual' };
+        if (item.changeType === 'assigned' || item.changeType === 'exchange') {
+          const target = room.participants.get(item.userId);
+          Object.assign(stored, { status: 'assigned', userId: item.userId || '', deviceType: item.deviceType || '',
+            role: target ? target.role : '' });
+        } else if (item.changeType === 'released' || item.changeType === 'releasedAuto') {
+          Object.assign(stored, { status: 'available', userId: '', deviceType: '', role: '' });
+        } else {
+          return refuse('Unknown change');
+        }
+        category.set(item.no, stored);
+        broadcast(room, 'message', { t: 'resource',
+          data: { category: body.category, item: { no: item.no, ...stored, changeType: item.changeType } } });
+        return ok();
       }
       case 'closeConference': {
         if (!isHost(room, p)) return refuse('Not allowed');

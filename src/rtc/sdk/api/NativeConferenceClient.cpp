@@ -33,9 +33,9 @@ public:
     {
         core_->Leave(std::move(onSuccess), std::move(onFailure));
     }
-    void CloseConference(Done, Failure onFailure) override
+    void CloseConference(Done onSuccess, Failure onFailure) override
     {
-        unavailable("CloseConference", std::move(onFailure));
+        core_->CloseConference(dropText(std::move(onSuccess)), std::move(onFailure));
     }
 
     void Publish(std::shared_ptr<base::LocalStream> stream, std::shared_ptr<base::PublishOptions> options,
@@ -119,9 +119,9 @@ public:
     {
         core_->GetConferenceInfo(std::move(onSuccess), std::move(onFailure));
     }
-    void DropPartitipant(const std::string&, Done, Failure onFailure) override
+    void DropPartitipant(const std::string& json, Done onSuccess, Failure onFailure) override
     {
-        unavailable("DropPartitipant", std::move(onFailure));
+        core_->DropParticipant(json, dropText(std::move(onSuccess)), std::move(onFailure));
     }
     void UpdateConference(const std::string& json, Done onSuccess, Failure onFailure) override
     {
@@ -135,21 +135,29 @@ public:
     {
         core_->ParticipantControl(json, dropText(std::move(onSuccess)), std::move(onFailure));
     }
-    void Record(const std::string&, TextDone, Failure onFailure) override
+    void Record(const std::string& json, TextDone onSuccess, Failure onFailure) override
     {
-        unavailable("Record", std::move(onFailure));
+        core_->Record(json, std::move(onSuccess), std::move(onFailure));
     }
-    void UnRecord(const std::string&, Done, Failure onFailure) override
+    void UnRecord(const std::string& json, Done onSuccess, Failure onFailure) override
     {
-        unavailable("UnRecord", std::move(onFailure));
+        core_->UnRecord(json, std::move(onSuccess), std::move(onFailure));
     }
-    void SyncResources(const std::string&, ResourcesDone, Failure onFailure) override
+    void SyncResources(const std::string& category, ResourcesDone onSuccess, Failure onFailure) override
     {
-        unavailable("SyncResources", std::move(onFailure));
+        core_->SyncResources(
+            category,
+            [onSuccess = std::move(onSuccess)](conference::ResourceMap resources) {
+                if (!onSuccess) return;
+                onSuccess(std::map<std::string, std::shared_ptr<NativeResourceRecord>>(resources.begin(),
+                                                                                       resources.end()));
+            },
+            std::move(onFailure));
     }
-    void SendCommonCommand(const std::string&, const std::string&, TextDone, Failure onFailure) override
+    void SendCommonCommand(const std::string& name, const std::string& json, TextDone onSuccess,
+                           Failure onFailure) override
     {
-        unavailable("SendCommonCommand", std::move(onFailure));
+        core_->SendCommonCommand(name, json, std::move(onSuccess), std::move(onFailure));
     }
 
 private:

@@ -18,9 +18,7 @@
 namespace zuv::rtc::api {
 
 // One shared resource of the conference as the server lists it.
-struct NativeResourceRecord {
-    std::string no, category, status, user_id, device_type, role, assign_mode;
-};
+using NativeResourceRecord = conference::ConferenceResource;
 
 // The conference client core as the object-level interface drives it. Every callback runs on
 // the core's event queue; observers are called there too, possibly with the core's observer

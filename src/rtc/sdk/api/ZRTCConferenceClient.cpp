@@ -581,10 +581,10 @@ void ZRTCConferenceClient::syncResources(const std::string& category, ZRTCResour
                 if (record) {
                     resource.category = record->category;
                     resource.no = record->no;
-                    resource.userId = record->user_id;
-                    resource.deviceType = record->device_type;
+                    resource.userId = record->userId;
+                    resource.deviceType = record->deviceType;
                     resource.role = record->role;
-                    resource.assignMode = record->assign_mode;
+                    resource.assignMode = record->assignMode;
                     resource.status = ZRTCConferenceResource::statusWithValue(record->status);
                 }
                 out.emplace(no, std::move(resource));

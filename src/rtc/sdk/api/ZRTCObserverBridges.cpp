@@ -94,17 +94,6 @@ std::optional<std::string> validUtf8(const std::string& text)
     return text;
 }
 
-std::optional<std::string> member(const Json::Value& object, const char* key)
-{
-    if (!object.isObject() || !object.isMember(key)) return std::string();
-    const Json::Value& v = object[key];
-    if (v.isString()) return validUtf8(v.asString());
-    if (v.isNull()) return std::string();
-    Json::StreamWriterBuilder writer;
-    writer["indentation"] = "";
-    return Json::writeString(writer, v);
-}
-
 }  // namespace
 
 ConferenceClientObserverObjcImpl::~ConferenceClientObserverObjcImpl()
@@ -347,30 +336,22 @@ void ConferenceClientObserverObjcImpl::OnBanLive(const std::string& json)
     });
 }
 
-void ConferenceClientObserverObjcImpl::OnResourceUpdated(const std::string& resourceJson,
-                                                         const std::string& changedJson)
+void ConferenceClientObserverObjcImpl::OnResourceUpdated(
+    std::shared_ptr<conference::ConferenceResource> native, const std::vector<std::string>& changed)
 {
     deliver(client_, delegate_, Message::kDidResourceUpdated, [&](ZRTCConferenceClientDelegate& d, auto c) {
-        // The core hands the server's resource object and, when it names them, the changed fields.
-        Json::Value object = ParseJsonPayload(resourceJson, "").value_or(Json::Value());
         ZRTCConferenceResource resource;
-        resource.category = member(object, "category");
-        resource.no = member(object, "no");
-        resource.userId = member(object, "userId");
-        resource.deviceType = member(object, "deviceType");
-        resource.role = member(object, "role");
-        resource.assignMode = member(object, "assignMode");
-        resource.status = ZRTCConferenceResource::statusWithValue(member(object, "status"));
-        std::vector<std::string> fields;
-        if (!changedJson.empty()) {
-            Json::Value changed = ParseJsonPayload(changedJson, "").value_or(Json::Value());
-            if (changed.isArray()) {
-                for (const auto& name : changed) {
-                    fields.push_back(name.isString() ? validUtf8(name.asString()).value_or(std::string())
-                                                     : std::string());
-                }
-            }
+        if (native) {
+            resource.category = validUtf8(native->category);
+            resource.no = validUtf8(native->no);
+            resource.userId = validUtf8(native->userId);
+            resource.deviceType = validUtf8(native->deviceType);
+            resource.role = validUtf8(native->role);
+            resource.assignMode = validUtf8(native->assignMode);
+            resource.status = ZRTCConferenceResource::statusWithValue(validUtf8(native->status));
         }
+        std::vector<std::string> fields;
+        for (const auto& name : changed) fields.push_back(validUtf8(name).value_or(std::string()));
         d.conferenceClientDidResourceUpdated(c, resource, fields);
     });
 }

@@ -60,7 +60,8 @@ public:
     void OnNetworkStatus(const std::vector<std::shared_ptr<conference::NetworkStatusInfo>>& list) override;
     void OnLinkStatus(const std::string& text) override;
     void OnBanLive(const std::string& json) override;
-    void OnResourceUpdated(const std::string& resourceJson, const std::string& changedJson) override;
+    void OnResourceUpdated(std::shared_ptr<conference::ConferenceResource> resource,
+                           const std::vector<std::string>& changed) override;
     void OnGroupMessage(const std::string& type, const std::string& data) override;
 
 private:

@@ -895,8 +895,123 @@ void ConferenceClient::OnNetworkStatus(const std::string& json)
 
 void ConferenceClient::OnResourceUpdated(ConstMessage resource)
 {
-    const std::string json = MessageToJsonText(Mutable(resource));
-    NotifyPosted([json](ConferenceClientObserver& o) { o.OnResourceUpdated(json, std::string()); });
+    auto data = Mutable(resource);
+    std::string category, no;
+    auto item = Member(data, "item");
+    const char* wrong = nullptr;
+    if (!TextOf(data, "category", category))
+        wrong = " wrong category.";
+    else if (!IsObject(item))
+        wrong = " wrong item.";
+    else if (!TextOf(item, "no", no))
+        wrong = " wrong no.";
+    else if (no.empty() || category.empty())
+        wrong = " wrong category.";
+    if (wrong) {
+        ZUV_RTC_LOG(Info, wrong);
+        return;
+    }
+    std::shared_ptr<ConferenceResource> stored;
+    std::vector<std::string> changed;
+    {
+        std::lock_guard lock(resource_mutex_);
+        auto& slot = resources_[category][no];
+        if (!slot) {
+            slot = std::make_shared<ConferenceResource>();
+            slot->no = no;
+            slot->category = category;
+            slot->assignMode = "manual";
+            changed.push_back("no");
+        }
+        stored = slot;
+        std::string status;
+        if (TextOf(item, "status", status) && status != stored->status) {
+            stored->status = status;
+            changed.push_back("status");
+        }
+        auto field = [&](const char* key, std::string ConferenceResource::*member) {
+            auto m = Member(item, key);
+            if (!m) return;
+            const std::string value = m->get_flag() == Flag::flag_string ? m->get_string() : std::string();
+            if (value == (*stored).*member) return;
+            (*stored).*member = value;
+            changed.push_back(key);
+        };
+        field("userId", &ConferenceResource::userId);
+        field("deviceType", &ConferenceResource::deviceType);
+        field("assignMode", &ConferenceResource::assignMode);
+        field("role", &ConferenceResource::role);
+    }
+    NotifyPosted([stored, changed](ConferenceClientObserver& o) { o.OnResourceUpdated(stored, changed); });
+}
+
+void ConferenceClient::SyncResources(const std::string& category, std::function<void(ResourceMap)> on_success,
+                                     Failure on_failure)
+{
+    if (!CheckSignalingChannelOnline(on_failure)) {
+        ZUV_RTC_LOG(Warning, "Signaling channel disconnected.");
+        return;
+    }
+    Json::Value request(Json::objectValue);
+    request["category"] = category;
+    Json::StreamWriterBuilder compact;
+    compact["indentation"] = "";
+    std::weak_ptr<ConferenceClient> weak = weak_from_this();
+    signaling_channel_->SendEvent(
+        "getResources", Json::writeString(compact, request),
+        [weak, category, on_success](const std::string& reply) {
+            auto self = weak.lock();
+            if (!self || !on_success) return;
+            ResourceMap map;
+            Json::Value root;
+            if (!reply.empty() && ParseJsonText(reply, root) && root.isObject()) {
+                auto text = [](const Json::Value& v) {
+                    if (v.isString()) return v.asString();
+                    if (v.isNull() || v.isObject() || v.isArray()) return std::string();
+                    Json::StreamWriterBuilder b;
+                    b["indentation"] = "";
+                    return Json::writeString(b, v);
+                };
+                for (const auto& name : root.getMemberNames()) {
+                    const auto& r = root[name];
+                    auto resource = std::make_shared<ConferenceResource>();
+                    resource->no = name;
+                    resource->category = category;
+                    if (r.isObject()) {
+                        resource->status = text(r["status"]);
+                        resource->userId = text(r["userId"]);
+                        resource->deviceType = text(r["deviceType"]);
+                        resource->role = text(r["role"]);
+                        resource->assignMode = text(r["assignMode"]);
+                    }
+                    map[name] = resource;
+                }
+            }
+            std::lock_guard lock(self->resource_mutex_);
+            self->resources_[category] = map;
+            on_success(map);
+        },
+        Posted(std::move(on_failure)));
+}
+
+void ConferenceClient::SendCommonCommand(const std::string& name, const std::string& json,
+                                         std::function<void(const std::string&)> on_success,
+                                         Failure on_failure)
+{
+    if (!CheckSignalingChannelOnline(on_failure)) return;
+    if (!json.empty() && !CheckJsonObject(json, on_failure)) return;
+    signaling_channel_->SendEvent(name, json, WrapOnEventQueue(std::move(on_success)),
+                                  Posted(std::move(on_failure)));
+}
+
+std::shared_ptr<ConferenceResource> ConferenceClient::Resource(const std::string& category,
+                                                               const std::string& no) const
+{
+    std::lock_guard lock(resource_mutex_);
+    auto c = resources_.find(category);
+    if (c == resources_.end()) return nullptr;
+    auto r = c->second.find(no);
+    return r == c->second.end() ? nullptr : r->second;
 }
 
 void ConferenceClient::OnGroupMessage(const std::string& kind, ConstMessage data)

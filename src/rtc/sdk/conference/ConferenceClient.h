@@ -43,6 +43,12 @@ struct TrackRecord {
     std::vector<std::pair<std::int64_t, std::int64_t>> subscribe_resolutions;
 };
 
+// One shared resource of the room.
+struct ConferenceResource {
+    std::string no, category, status, userId, deviceType, role, assignMode;
+};
+using ResourceMap = std::unordered_map<std::string, std::shared_ptr<ConferenceResource>>;
+
 // What the application hears of its conference. Operations run on the thread named in the
 // client's comments; an observer never registers or unregisters observers from inside one.
 class ConferenceClientObserver {
@@ -88,7 +94,10 @@ public:
     virtual void OnNetworkStatus(const std::vector<std::shared_ptr<NetworkStatusInfo>>&) {}
     virtual void OnLinkStatus(const std::string&) {}
     virtual void OnBanLive(const std::string&) {}
-    virtual void OnResourceUpdated(const std::string& /*resource_json*/, const std::string& /*changed*/) {}
+    virtual void OnResourceUpdated(std::shared_ptr<ConferenceResource>,
+                                   const std::vector<std::string>& /*changed*/)
+    {
+    }
     virtual void OnGroupMessage(const std::string& /*type*/, const std::string& /*message*/) {}
     virtual ~ConferenceClientObserver() = default;
 };
@@ -148,6 +157,14 @@ public:
                         Failure on_failure);
     void GetBlackboardSnap(const std::string& snap_id, const std::string& layout_id,
                            std::function<void(const std::string&)> on_success, Failure on_failure);
+
+    // A request of the caller's own naming, sent as it is (an empty text sends no argument).
+    void SendCommonCommand(const std::string& name, const std::string& json,
+                           std::function<void(const std::string&)> on_success, Failure on_failure);
+    // Fetches one category of the room's resources and replaces it in the table.
+    void SyncResources(const std::string& category, std::function<void(ResourceMap)> on_success,
+                       Failure on_failure);
+    std::shared_ptr<ConferenceResource> Resource(const std::string& category, const std::string& no) const;
 
     // One session per call; success once the server announced the stream's track in it.
     void Publish(const std::vector<std::shared_ptr<base::LocalStream>>& streams,
@@ -336,6 +353,9 @@ private:
     std::map<std::string, std::shared_ptr<SubscribeHealth>> subscribe_audio_health_, subscribe_video_health_;
     std::map<std::string, std::string> track_status_by_ssrc_;
     std::int32_t stats_tick_count_ = 0;
+
+    mutable std::mutex resource_mutex_;
+    std::unordered_map<std::string, ResourceMap> resources_;
 
     mutable std::mutex track_records_mutex_;
     std::vector<std::shared_ptr<TrackRecord>> track_records_;

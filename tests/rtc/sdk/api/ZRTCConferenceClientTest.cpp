@@ -91,6 +91,14 @@ public:
     {
         seen.push_back("pcError " + s + " " + st + " " + std::to_string(type));
     }
+    void conferenceClientDidResourceUpdated(Client, const ZRTCConferenceResource& r,
+                                            const std::vector<std::string>& fields) override
+    {
+        std::string text = "resource " + r.no.value_or("?") + " " + r.userId.value_or("(none)") + " " +
+                           std::to_string(r.status);
+        for (const auto& f : fields) text += " [" + f + "]";
+        seen.push_back(text);
+    }
     void conferenceClientDidUpdateSpeecher(Client, const std::string& id, std::int64_t volume) override
     {
         seen.push_back("volume " + id + " " + std::to_string(volume));
@@ -331,6 +339,14 @@ TEST(ZRTCConferenceClientTest, BridgePayloads)
         {[](auto& o) { o.OnGroupMessage("groupStarted", R"({"gid":1})"); }, R"(group {"gid":1} groupStarted)",
          std::nullopt},
         {[](auto& o) { o.OnTrackRemoved("transport", "t1"); }, "trackRemoved t1", std::nullopt},
+        {[](auto& o) {
+             auto r = std::make_shared<conference::ConferenceResource>();
+             r->no = "3";
+             r->userId = "\xff\xfe";
+             r->status = "assigned";
+             o.OnResourceUpdated(r, {"userId", "\xc3"});
+         },
+         "resource 3 (none) 1 [userId] []", std::nullopt},
         {[](auto& o) { o.OnPcChannelError("s", "m", std::make_shared<base::Exception>(3007, "x")); },
          "pcError s m 3007", std::nullopt},
     };

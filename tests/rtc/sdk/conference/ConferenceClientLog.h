@@ -76,9 +76,12 @@ public:
     }
     void OnLinkStatus(const std::string& j) override { add("linkStatus " + compact(j)); }
     void OnBanLive(const std::string& j) override { add("banLive " + compact(j)); }
-    void OnResourceUpdated(const std::string& j, const std::string&) override
+    void OnResourceUpdated(std::shared_ptr<ConferenceResource> r,
+                           const std::vector<std::string>& changed) override
     {
-        add("resource " + compact(j));
+        std::string line = "resource " + r->category + "/" + r->no;
+        for (const auto& c : changed) line += " " + c;
+        add(line);
     }
     void OnGroupMessage(const std::string& t, const std::string& m) override
     {

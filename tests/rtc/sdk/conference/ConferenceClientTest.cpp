@@ -367,8 +367,22 @@ TEST_F(ConferenceClientTest, SignalingHandlersUpdateTheRoomAndTellTheObservers)
          {"network me=1 p2=3 x=0"}},
         {[](ConferenceClient& c) { c.OnLinkStatus("{}"); }, {"linkStatus {}"}},
         {[](ConferenceClient& c) { c.OnBanLive("{}"); }, {"banLive {}"}},
-        {[](ConferenceClient& c) { c.OnResourceUpdated(msg(R"({"id":"res"})")); },
-         {R"(resource {"id":"res"})"}},
+        {[](ConferenceClient& c) { c.OnResourceUpdated(msg(R"({"id":"res"})")); }, {}},
+        {[](ConferenceClient& c) { c.OnResourceUpdated(msg(R"({"category":"pad","item":{"no":""}})")); }, {}},
+        {[](ConferenceClient& c) {
+             c.OnResourceUpdated(
+                 msg(R"({"category":"pad","item":{"no":"1","status":"assigned","userId":"p2"}})"));
+         },
+         {"resource pad/1 no status userId"}},
+        {[](ConferenceClient& c) {
+             c.OnResourceUpdated(
+                 msg(R"({"category":"pad","item":{"no":"1","status":"assigned","userId":"p2"}})"));
+         },
+         {"resource pad/1"}},
+        {[](ConferenceClient& c) {
+             c.OnResourceUpdated(msg(R"({"category":"pad","item":{"no":"1","status":2,"userId":3}})"));
+         },
+         {"resource pad/1 userId"}},
         {[](ConferenceClient& c) { c.OnGroupMessage("groupChat", msg(R"({"m":1})")); },
          {R"(group groupChat {"m":1})"}},
         {[](ConferenceClient& c) { c.OnSignalingMessage(msg(R"({"id":"none","status":"ready"})")); }, {}},
@@ -390,6 +404,11 @@ TEST_F(ConferenceClientTest, SignalingHandlersUpdateTheRoomAndTellTheObservers)
     EXPECT_TRUE(room->StreamById("s1")->AudioMuted());
     EXPECT_EQ(room->StreamById("s2"), nullptr);
     ASSERT_EQ(room->Records().size(), 1u);
+    auto pad = client->Resource("pad", "1");
+    ASSERT_TRUE(pad);
+    EXPECT_EQ(pad->status, "assigned");  // a number is no status
+    EXPECT_EQ(pad->userId, "");          // a number clears the user
+    EXPECT_EQ(pad->assignMode, "manual");
 }
 
 TEST_F(ConferenceClientTest, AnObserverMayRemoveItselfInsideADirectNotification)

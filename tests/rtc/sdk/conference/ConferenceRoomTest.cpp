@@ -189,6 +189,32 @@ TEST_F(ConferenceRoom, TwoClientsMeetTalkAreControlledAndLeave)
                   R"({"roomId":"room-two","type":"groupStarted","data":{"gid":1}})");
     ASSERT_TRUE(waitFor([&] { return guest.log.has(R"(group groupStarted {"gid":1})"); }));
 
+    // A shared resource assigned by one client is seen by the other and fetched again.
+    Result assigned;
+    host.client->SendCommonCommand("resource",
+                                   R"({"category":"pad","item":{"no":"7","userId":")" + guest.id +
+                                       R"(","deviceType":"pen","changeType":"assigned"}})",
+                                   assigned.okText(), assigned.fail());
+    ASSERT_TRUE(waitFor([&] { return guest.log.has("resource pad/7 no status userId deviceType role"); }));
+    std::mutex resources_mutex;
+    ResourceMap fetched;
+    Result synced;
+    guest.client->SyncResources(
+        "pad",
+        [&](ResourceMap m) {
+            std::lock_guard lock(resources_mutex);
+            fetched = m;
+            synced.ok()();
+        },
+        synced.fail());
+    ASSERT_TRUE(waitFor([&] { return synced.count() == 1; }));
+    {
+        std::lock_guard lock(resources_mutex);
+        ASSERT_EQ(fetched.count("7"), 1u);
+        EXPECT_EQ(fetched["7"]->userId, guest.id);
+        EXPECT_EQ(fetched["7"]->status, "assigned");
+    }
+
     const std::string firstGuestId = guest.id;
     Result left;
     guest.client->Leave(left.ok(), left.fail());
