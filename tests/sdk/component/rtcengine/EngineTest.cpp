@@ -173,21 +173,27 @@ TEST_F(EngineTest, JoinFailureEndsTheEngineOnce)
 TEST_F(EngineTest, LeaveHandsThePresenterRoleOverFirst)
 {
     join(false, {participant("p-2", "u-2")});
+    core->holdControlAnswers = 1;  // the control is still unanswered when the user leaves
+    engine->leaveTimeout = std::chrono::hours(1);
     engine->doParticipantControl("u-2", "setPresenter", "");
+    settle();
     ZUVRTCManager::shareInstance()->engineWorkingQueue().postSync(
         [&] { EXPECT_EQ(engine->nextHost(), "p-2"); });
     engine->leaveChannel(false);
     settle();
     const auto calls = core->calls();
-    const auto control = std::find_if(calls.begin(), calls.end(),
-                                      [](auto& c) { return c.find("setPresenter") != std::string::npos; });
+    const auto controls = only(calls, "ParticipantControl");
+    ASSERT_EQ(controls.size(), 2u);  // the control itself, then the hand-over before leaving
+    EXPECT_NE(controls[1].find("\"id\" : \"p-2\""), std::string::npos);
+    EXPECT_NE(controls[1].find("setPresenter"), std::string::npos);
+    const auto handOver = std::find(calls.begin(), calls.end(), controls[1]);
     const auto leave = std::find(calls.begin(), calls.end(), "Leave");
-    ASSERT_NE(control, calls.end());
     ASSERT_NE(leave, calls.end());
-    EXPECT_LT(control, leave);
+    EXPECT_LT(handOver, leave);
     EXPECT_EQ(only(handler.events(), "onLeaveChannel").size(), 1u);
     EXPECT_TRUE(engine->lifeEnded());
     EXPECT_TRUE(engine->nextHost().empty());
+    core->releaseHeldAnswers();
 }
 
 TEST_F(EngineTest, CloseForAllSendsNoLeaveAndTheTimeOutEndsTheEngine)

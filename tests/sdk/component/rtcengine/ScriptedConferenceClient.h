@@ -23,6 +23,7 @@ public:
     std::shared_ptr<conference::ConferenceInfo> joinInfo;  // null: the join fails with joinFailure
     base::Exception joinFailure{2101, "Conference server is not connected."};
     bool answerLeave = true;
+    int holdControlAnswers = 0;  // this many participant controls get no answer until released
     std::map<std::string, std::string> commandAnswers;  // name -> answer; absent: failure "refused"
 
     std::vector<std::string> calls() const
@@ -160,7 +161,20 @@ public:
     void ParticipantControl(const std::string& json, Done ok, Failure) override
     {
         note("ParticipantControl " + json);
-        later(ok);
+        std::lock_guard l(mutex);
+        if (holdControlAnswers > 0) {
+            --holdControlAnswers;
+            heldAnswers.push_back(ok);
+        } else {
+            queue.post(ok);
+        }
+    }
+    // Answers held back by holdControlAnswers, now given.
+    void releaseHeldAnswers()
+    {
+        std::lock_guard l(mutex);
+        for (auto& a : heldAnswers) queue.post(a);
+        heldAnswers.clear();
     }
     void Record(const std::string&, TextDone, Failure f) override { refuse("Record", f); }
     void UnRecord(const std::string&, Done, Failure f) override { refuse("UnRecord", f); }
@@ -196,6 +210,7 @@ private:
     mutable std::mutex mutex;
     std::vector<std::string> m_calls;
     std::vector<conference::ConferenceClientObserver*> observers;
+    std::vector<Done> heldAnswers;
 };
 
 }  // namespace zuv::test
