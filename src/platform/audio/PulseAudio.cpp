@@ -389,6 +389,7 @@ void PulseAudio::disconnect()
         d.closeStream(d.record);
         d.closeStream(d.playout);
         if (d.context) {
+            pa_context_set_subscribe_callback(d.context, nullptr, nullptr);
             pa_context_set_state_callback(d.context, nullptr, nullptr);
             pa_context_disconnect(d.context);
             pa_context_unref(d.context);

@@ -117,6 +117,7 @@ public:
     // Latency of the playout stream in milliseconds (0 when not playing).
     int playoutLatencyMs();
 
+
 private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;

@@ -21,6 +21,11 @@ public:
         std::lock_guard l(m_mutex);
         return m_events;
     }
+    void clear()
+    {
+        std::lock_guard l(m_mutex);
+        m_events.clear();
+    }
     bool waitFor(const std::string& prefix, int timeoutMs = 5000) const
     {
         std::unique_lock l(m_mutex);

@@ -1,5 +1,9 @@
 #include "ZUVRTCEngineManager.h"
 
+#include <utility>
+
+#include "platform/power/DisplayPower.h"
+#include "platform/system/NotificationCenter.h"
 #include "rtcadapter/manager/ZUVRTCManager.h"
 
 namespace zuv::rtc::engine {
@@ -10,7 +14,22 @@ ZUVRTCEngineManager* ZUVRTCEngineManager::shareInstance()
     return manager;
 }
 
-ZUVRTCEngineManager::ZUVRTCEngineManager() = default;
+ZUVRTCEngineManager::ZUVRTCEngineManager()
+{
+    // Display removal: the share of a display that is gone cannot go on.
+    zuv::platform::NotificationCenter::defaultCenter().addObserver(
+        zuv::platform::kDisplayRemovedNotification, [this](const QString& name, const QVariantMap& info) {
+            const bool hasEngine = currentEngine() != nullptr;
+            zuv::rtc::adapter::rtcLog("[displayChanged] " + info.value("name").toString().toStdString() +
+                                      " removed, engine:" + std::to_string(hasEngine));
+            (void)name;
+            if (!hasEngine) return;
+            zuv::rtc::adapter::ZUVRTCManager::shareInstance()->engineWorkingQueue().post([this] {
+                if (auto engine = currentEngine()) engine->stopPublishScreen();
+            });
+        });
+    zuv::platform::DisplayPower::watchDisplays();
+}
 
 void ZUVRTCEngineManager::setEngineClass(std::shared_ptr<ZuvRtcEngineClass> engineClass)
 {
@@ -49,20 +68,63 @@ void ZUVRTCEngineManager::newEngine()
     }
     zuv::rtc::adapter::rtcLog("[newEngine] in singlePC:" + std::to_string(singlePc));
     if (!cls) return;
+    if (auto held = currentEngine()) {
+        zuv::rtc::adapter::rtcLog("[newEngine] ending the engine still held");
+        held->endEngine();
+        releaseEngine(held.get());
+    }
     auto engine = cls->makeEngine(singlePc);
-    if (engine) engine->setMainCanvas(canvas);
+    if (!engine) return;
+    engine->setMainCanvas(canvas);
+    {
+        std::lock_guard lock(m_mutex);
+        m_engine = std::move(engine);
+    }
+    holdDisplayAwake();
+}
+
+void ZUVRTCEngineManager::holdDisplayAwake()
+{
+    std::uint32_t cookie;
+    {
+        std::lock_guard lock(m_mutex);
+        cookie = m_displaySleepAssertionID;
+    }
+    if (cookie == 0) cookie = zuv::platform::DisplayPower::preventDisplaySleep("ZUVMeeting", "In a meeting");
+    {
+        std::lock_guard lock(m_mutex);
+        m_displaySleepAssertionID = cookie;
+    }
+    zuv::rtc::adapter::rtcLog("start to prevent from going to sleep result " + std::to_string(cookie != 0));
+}
+
+std::uint32_t ZUVRTCEngineManager::displaySleepAssertionID() const
+{
     std::lock_guard lock(m_mutex);
-    m_engine = std::move(engine);
+    return m_displaySleepAssertionID;
 }
 
 void ZUVRTCEngineManager::releaseEngine()
 {
     std::shared_ptr<ZuvRtcEngine> old;
+    std::uint32_t cookie;
     {
         std::lock_guard lock(m_mutex);
         old.swap(m_engine);
+        cookie = std::exchange(m_displaySleepAssertionID, 0);
     }
+    const bool released = zuv::platform::DisplayPower::allowDisplaySleep(cookie);
+    zuv::rtc::adapter::rtcLog("[releaseEngine] result:" + std::to_string(released));
     // Destroyed outside the lock: an engine's destructor may ask the manager again.
+}
+
+void ZUVRTCEngineManager::releaseEngine(const ZuvRtcEngine* engine)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (!engine || m_engine.get() != engine) return;
+    }
+    releaseEngine();
 }
 
 std::shared_ptr<ZuvRtcEngine> ZUVRTCEngineManager::currentEngine() const

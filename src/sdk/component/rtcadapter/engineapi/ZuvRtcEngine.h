@@ -207,6 +207,10 @@ public:
     virtual void leaveGroup() = 0;
     virtual void sendGroupCommand(const std::string& command, const std::string& data) = 0;
     virtual void listParticipant(const std::string& request) = 0;
+
+    // Ends the engine: posted to "engine.working"; it drops itself from the manager only while it is
+    // still the current engine. Used by the manager when a new engine replaces a held one.
+    virtual void endEngine() {}
 };
 
 // What the engine library offers without an engine object: creating engines, the recorder reset and

@@ -1,0 +1,110 @@
+#include "DisplayPower.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
+#include <QGuiApplication>
+#include <QMetaObject>
+#include <QScreen>
+#include <QVariantMap>
+#include <atomic>
+
+#include "system/NotificationCenter.h"
+
+namespace zuv::platform {
+
+namespace {
+constexpr const char* kService = "org.freedesktop.ScreenSaver";
+constexpr const char* kPath = "/org/freedesktop/ScreenSaver";
+constexpr const char* kInterface = "org.freedesktop.ScreenSaver";
+constexpr int kCallTimeoutMs = 3000;
+
+// Receives the screen saver's ActiveChanged on the application's thread.
+class ScreenSaverListener : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+public slots:
+    void activeChanged(bool active)
+    {
+        if (active) NotificationCenter::defaultCenter().post(kScreensDidSleepNotification);
+    }
+};
+
+// Set when the application starts tearing down: its screens then go away without any display
+// having been unplugged.
+std::atomic<bool> g_closing{false};
+
+bool serviceAvailable(QDBusConnection& bus)
+{
+    if (!bus.isConnected()) return false;
+    auto* iface = bus.interface();
+    return iface && iface->isServiceRegistered(kService).value();
+}
+}  // namespace
+
+std::uint32_t DisplayPower::preventDisplaySleep(const QString& application, const QString& reason)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!serviceAvailable(bus)) {
+        qInfo("display sleep: no screen saver service on the session bus, nothing inhibited");
+        return 0;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, "Inhibit");
+    call << application << reason;
+    QDBusReply<uint> reply = bus.call(call, QDBus::Block, kCallTimeoutMs);
+    if (!reply.isValid()) {
+        qWarning("display sleep: Inhibit failed: %s", qPrintable(reply.error().message()));
+        return 0;
+    }
+    return reply.value();
+}
+
+bool DisplayPower::allowDisplaySleep(std::uint32_t cookie)
+{
+    if (cookie == 0) return false;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) return false;
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, "UnInhibit");
+    call << uint(cookie);
+    const QDBusMessage reply = bus.call(call, QDBus::Block, kCallTimeoutMs);
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+void DisplayPower::watchDisplays()
+{
+    static std::atomic<bool> started{false};
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || started.exchange(true)) return;
+    QMetaObject::invokeMethod(
+        app,
+        [app] {
+            qAddPostRoutine([] { g_closing = true; });
+            if (auto* gui = qobject_cast<QGuiApplication*>(app)) {
+                QObject::connect(gui, &QGuiApplication::screenRemoved, app, [](QScreen* screen) {
+                    if (g_closing || QCoreApplication::closingDown()) return;
+                    simulateDisplayRemoved(screen ? screen->name() : QString());
+                });
+            }
+            QDBusConnection bus = QDBusConnection::sessionBus();
+            if (!bus.isConnected()) return;
+            auto* listener = new ScreenSaverListener(app);
+            bus.connect(kService, kPath, kInterface, "ActiveChanged", listener, SLOT(activeChanged(bool)));
+        },
+        Qt::QueuedConnection);
+}
+
+void DisplayPower::simulateDisplayRemoved(const QString& name)
+{
+    NotificationCenter::defaultCenter().post(kDisplayRemovedNotification, QVariantMap{{"name", name}});
+}
+
+void DisplayPower::simulateScreensDidSleep()
+{
+    NotificationCenter::defaultCenter().post(kScreensDidSleepNotification);
+}
+
+}  // namespace zuv::platform
+
+#include "DisplayPower.moc"

@@ -1,0 +1,95 @@
+#include "BlackboardSnapReceiver.h"
+
+#include <json/reader.h>
+#include <json/value.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QStandardPaths>
+#include <algorithm>
+
+#include "rtcadapter/manager/ZUVRTCManager.h"
+
+namespace zuv::rtc::engine {
+
+namespace {
+bool readJson(const std::string& text, Json::Value& out)
+{
+    Json::CharReaderBuilder builder;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    return reader->parse(text.data(), text.data() + text.size(), &out, &errors);
+}
+}  // namespace
+
+QString BlackboardSnapReceiver::defaultFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/ZUVMeeting/snap";
+}
+
+BlackboardSnapReceiver::BlackboardSnapReceiver(QString folder)
+    : m_folder(folder.isEmpty() ? defaultFolder() : std::move(folder))
+{
+}
+
+BlackboardSnapReceiver::~BlackboardSnapReceiver() = default;
+
+BlackboardSnapReceiver::Result BlackboardSnapReceiver::take(const std::string& chunkJson)
+{
+    Json::Value chunk;
+    if (!readJson(chunkJson, chunk) || !chunk.isObject() || !chunk.isMember("notifyId") ||
+        !chunk["notifyId"].isUInt64()) {
+        adapter::rtcLog("[snap] chunk without notifyId ignored");
+        return {};
+    }
+    const std::uint64_t notifyId = chunk["notifyId"].asUInt64();
+    auto& slot = m_transfers[notifyId];
+    if (!slot) {
+        slot = std::make_unique<Transfer>();
+        QDir().mkpath(m_folder);
+        slot->file.setFileName(m_folder + "/" + QString::number(notifyId) + ".zip");
+        // A file left by an earlier transfer must not lend its bytes to this one.
+        if (!slot->file.open(QIODevice::ReadWrite | QIODevice::Truncate)) {
+            adapter::rtcLog("[snap] cannot open " + slot->file.fileName().toStdString());
+            slot->damaged = true;
+        }
+    }
+    Transfer& t = *slot;
+    if (chunk.isMember("data")) {
+        const auto decoded = QByteArray::fromBase64Encoding(
+            QByteArray::fromStdString(chunk["data"].asString()), QByteArray::AbortOnBase64DecodingErrors);
+        const bool offsetOk = chunk["offset"].isIntegral() && chunk["offset"].asLargestInt() >= 0;
+        const std::int64_t offset = offsetOk ? chunk["offset"].asInt64() : -1;
+        if (!decoded || !chunk["data"].isString() || !offsetOk || offset > kMaxFileBytes ||
+            std::int64_t(decoded.decoded.size()) > kMaxFileBytes - offset) {
+            adapter::rtcLog("[snap] chunk refused: bad offset or data");
+            t.damaged = true;
+        } else if (t.file.isOpen() && !t.damaged) {
+            if (!t.file.seek(offset) || t.file.write(decoded.decoded) != decoded.decoded.size())
+                t.damaged = true;
+            else if (!decoded.decoded.isEmpty())
+                t.pieces.emplace_back(offset, offset + decoded.decoded.size());
+        }
+    }
+    if (chunk.isMember("end") && chunk["end"].isBool() && chunk["end"].asBool()) return finish(notifyId, t);
+    return {Outcome::Progress, {}};
+}
+
+BlackboardSnapReceiver::Result BlackboardSnapReceiver::finish(std::uint64_t notifyId, Transfer& t)
+{
+    std::sort(t.pieces.begin(), t.pieces.end());
+    std::int64_t covered = 0;
+    for (const auto& [begin, end] : t.pieces) {
+        if (begin > covered) t.damaged = true;  // a hole
+        covered = std::max(covered, end);
+    }
+    const QString path = t.file.fileName();
+    t.file.close();
+    const bool ok = !t.damaged;
+    if (!ok) QFile::remove(path);
+    m_transfers.erase(notifyId);
+    adapter::rtcLog("[snap] transfer " + std::to_string(notifyId) + (ok ? " received" : " damaged"));
+    return ok ? Result{Outcome::Received, path} : Result{Outcome::Failed, {}};
+}
+
+}  // namespace zuv::rtc::engine

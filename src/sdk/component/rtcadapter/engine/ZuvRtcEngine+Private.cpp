@@ -1,0 +1,418 @@
+// The participant and remote stream registry of the engine; every operation runs on
+// "engine.working".
+
+#include <algorithm>
+
+#include "ZuvRtcEngine.h"
+#include "rtcadapter/engineapi/ZUVRTCEngineManager.h"
+#include "rtcadapter/manager/ZUVRTCManager.h"
+
+namespace zuv::rtc::native {
+
+using adapter::rtcLog;
+
+namespace {
+bool isShare(const api::ZRTCRemoteStream& s)
+{
+    return s.source().video == 2;
+}
+bool knownKind(int kind)
+{
+    return kind == 1 || kind == 2 || kind == 3;
+}
+}  // namespace
+
+std::string ZuvRtcEngine::getUserIdByParticipantId(const std::string& participantId) const
+{
+    requireWorkingQueue("getUserIdByParticipantId");
+    if (m_myselfParticipant &&
+        (participantId == m_myselfParticipant->participantId() || participantId == "local_user"))
+        return m_myselfParticipant->userId();
+    for (const auto& p : m_participants)
+        if (p && p->participantId() == participantId) return p->userId();
+    return {};
+}
+
+std::string ZuvRtcEngine::getParticipantIdByUserId(const std::string& userId) const
+{
+    requireWorkingQueue("getParticipantIdByUserId");
+    if (m_myselfParticipant && userId == m_myselfParticipant->userId())
+        return m_myselfParticipant->participantId();
+    for (const auto& p : m_participants)
+        if (p && p->userId() == userId) return p->participantId();
+    return {};
+}
+
+std::shared_ptr<api::ZRTCConferenceParticipant> ZuvRtcEngine::participantByUserId(
+    const std::string& userId) const
+{
+    if (m_myselfParticipant && m_myselfParticipant->userId() == userId) return m_myselfParticipant;
+    for (const auto& p : m_participants)
+        if (p && p->userId() == userId) return p;
+    return nullptr;
+}
+
+engine::ZUVRTCUserInfo ZuvRtcEngine::createUserInfo(const api::ZRTCConferenceParticipant& p) const
+{
+    engine::ZUVRTCUserInfo u;
+    u.userId = p.userId();
+    u.participantId = p.participantId();
+    u.role = p.role();
+    u.nickName = p.nickName();
+    u.handUp = p.handL();
+    u.deviceType = p.deviceType();
+    u.extension = p.extension();
+    u.extraInfo = p.extraInfo();
+    u.joinTime = std::uint64_t(std::max<std::int64_t>(0, p.createTime()));
+    const auto role = m_publishPermission.find(p.role());
+    const bool rolePublishes = role != m_publishPermission.end() && role->second;
+    u.audioPermission = p.hasPublishAudioPermission() || rolePublishes;
+    u.videoPermission = p.hasPublishVideoPermission() || rolePublishes;
+    u.freeLayoutPermission = p.freeLayout();
+    return u;
+}
+
+void ZuvRtcEngine::addParticipant(std::shared_ptr<api::ZRTCConferenceParticipant> participant)
+{
+    requireWorkingQueue("addParticipant");
+    if (!participant) return;
+    rtcLog("[addParticipant] participantid:" + participant->participantId() +
+           " userid:" + participant->userId());
+    participant->setDelegate(shared_from_this());
+    m_participants.push_back(participant);
+    zuv::rtc::UserInfo record;
+    engine::fullfillUserInfo(record, createUserInfo(*participant));
+    std::weak_ptr<ZuvRtcEngine> weak = weak_from_this();
+    engine::ZUVRTCEngineManager::shareInstance()->callbackQueue().post([weak, record] {
+        auto self = weak.lock();
+        if (auto* a = self ? self->adapter() : nullptr) a->onUserJoined(record, 0);
+    });
+    // Every stream that waited for this participant is registered, not only the first.
+    const std::string pid = participant->participantId();
+    std::vector<std::shared_ptr<api::ZRTCRemoteStream>> waiting;
+    std::erase_if(m_streamWithoutParticipant, [&](const auto& s) {
+        if (!s || s->origin() != pid) return false;
+        waiting.push_back(s);
+        return true;
+    });
+    if (!waiting.empty()) rtcLog("has stream without participant");
+    for (auto& s : waiting) addRemoteStream(s);
+}
+
+void ZuvRtcEngine::addRemoteStream(std::shared_ptr<api::ZRTCRemoteStream> stream)
+{
+    if (!stream) return;
+    const auto src = stream->source();
+    rtcLog("stream did added:" + stream->streamId() + " origin:" + stream->origin() +
+           " deviceId:" + stream->videoDeviceID() + " hasAudio:" + std::to_string(stream->hasAudio()) + "-" +
+           std::to_string(src.audio) + " hasVideo:" + std::to_string(stream->hasVideo()) + "-" +
+           std::to_string(src.video));
+    if (m_myselfParticipant && stream->origin() == m_myselfParticipant->participantId())
+        return rtcLog("abandon because participant is self");
+    if (!stream->hasAudio() && !stream->hasVideo()) return rtcLog("abandon because has no audio and video");
+    if (stream->hasAudio() && !knownKind(src.audio)) return rtcLog("abandon because wrong audio type");
+    if (stream->hasVideo() && !knownKind(src.video)) return rtcLog("abandon because wrong video type");
+    const bool share = isShare(*stream);
+    if (share) {
+        const auto old =
+            std::find_if(m_remoteEntities.begin(), m_remoteEntities.end(),
+                         [](const RemoteStreamEntity& r) { return r.stream && isShare(*r.stream); });
+        if (old != m_remoteEntities.end()) {
+            rtcLog("already has share stream, remove first:" + old->stream->streamId());
+            removeStream(old->stream->streamId());
+        }
+    }
+    if (m_isSplitStreamMode && stream->hasVideo() && !share) {
+        std::string oldId;
+        for (const auto& r : m_remoteEntities)
+            if (r.stream && !isShare(*r.stream) && r.stream->origin() == stream->origin() &&
+                r.stream->videoDeviceID() == stream->videoDeviceID() && !r.stream->hasAudio()) {
+                oldId = r.stream->streamId();
+                if (!stream->renderView) stream->renderView = r.stream->renderView;
+            }
+        if (!oldId.empty()) {
+            rtcLog("remove old stream first");
+            removeStream(oldId);
+        }
+    }
+    requireWorkingQueue("addRemoteStream");
+    const auto owner = std::find_if(m_participants.begin(), m_participants.end(), [&](const auto& p) {
+        return p && p->participantId() == stream->origin();
+    });
+    if (owner == m_participants.end()) {
+        rtcLog("participant not found");
+        m_streamWithoutParticipant.push_back(stream);
+        return;
+    }
+    // Another participant's share replaces the own one only when the room lets that participant share.
+    if (share && m_isPublishScreenshare) {
+        const auto role = m_publishPermission.find((*owner)->role());
+        const bool mayShare =
+            (*owner)->hasPublishVideoPermission() || (role != m_publishPermission.end() && role->second);
+        if (mayShare)
+            stopPublishScreen();
+        else
+            rtcLog("remote share of a participant without the right to share: own share kept");
+    }
+    RemoteStreamEntity entity;
+    entity.stream = stream;
+    entity.userId = (*owner)->userId();
+    stream->setDelegate(shared_from_this());
+    m_remoteEntities.push_back(entity);
+    RemoteStreamEntity& added = m_remoteEntities.back();
+    auto* a = adapter();
+    const std::string streamId = stream->streamId(), userId = added.userId;
+    if (share) {
+        const std::string shareUser = kScreenCastPrefix + userId;
+        added.shouldBeMuted = false;
+        if (a) a->onRemoteScreenCastStateChanged(shareUser, streamId.c_str(), 1, 0, 0);
+        subscribeEntity(added);
+        if (a && stream->isVideoMuted())
+            a->onRemoteScreenCastStateChanged(shareUser, streamId.c_str(), 0, 5, 0);
+        return;
+    }
+    if (a && stream->hasAudio())
+        a->onRemoteAudioStateChanged(userId.c_str(), streamId.c_str(), 1, stream->isAudioMuted() ? 5 : 0, 0);
+    if (a && stream->hasVideo())
+        a->onRemoteVideoStateChanged(userId, streamId.c_str(), stream->videoDeviceID(), 1,
+                                     stream->isVideoMuted() ? 5 : 0, 0);
+    if (!m_isSplitStreamMode || stream->hasAudio()) {
+        rtcLog("should subscribe from beginning");
+        added.shouldBeMuted = false;
+        subscribeEntity(added);
+    } else {
+        added.shouldBeMuted = true;
+    }
+}
+
+void ZuvRtcEngine::removeStream(const std::string& streamId)
+{
+    rtcLog("[removeStream] streamid:" + streamId);
+    requireWorkingQueue("removeStream");
+    const auto it = std::find_if(
+        m_remoteEntities.begin(), m_remoteEntities.end(),
+        [&](const RemoteStreamEntity& r) { return r.stream && r.stream->streamId() == streamId; });
+    if (it == m_remoteEntities.end()) return;
+    RemoteStreamEntity entity = *it;
+    m_remoteEntities.erase(it);
+    if (entity.sub) entity.sub->stop();
+    entity.stream->setDelegate(nullptr);
+    auto* a = adapter();
+    if (!a) return;
+    if (isShare(*entity.stream)) {
+        a->onRemoteScreenCastStateChanged(kScreenCastPrefix + entity.userId, streamId.c_str(), 0, 7, 0);
+        return;
+    }
+    if (entity.stream->hasAudio()) {
+        a->onRemoteAudioStateChanged(entity.userId.c_str(), streamId.c_str(), 0, 7, 0);
+        a->onUserMuteAudio(entity.userId.c_str(), true);
+    }
+    if (entity.stream->hasVideo())
+        a->onRemoteVideoStateChanged(entity.userId, streamId.c_str(), entity.stream->videoDeviceID(), 0, 7,
+                                     0);
+}
+
+void ZuvRtcEngine::subscribeEntity(RemoteStreamEntity& entity)
+{
+    if (!entity.stream) return;
+    rtcLog("subscribe stream:" + entity.stream->streamId());
+    if (entity.isSubscribing) return rtcLog("already subscribing");
+    if (entity.shouldBeMuted) return rtcLog("should be muted");
+    auto client = conferenceClient();
+    if (!client) return;
+    entity.isSubscribing = true;
+    const std::string streamId = entity.stream->streamId();
+    std::weak_ptr<ZuvRtcEngine> weak = weak_from_this();
+    client->subscribe(
+        entity.stream, api::ZRTCConferenceSubscribeOptions{},
+        [weak, streamId](std::shared_ptr<api::ZRTCConferenceSubscription> sub) {
+            if (auto self = weak.lock())
+                self->post([streamId, sub](ZuvRtcEngine& e) {
+                    for (auto& r : e.m_remoteEntities) {
+                        if (!r.stream || r.stream->streamId() != streamId) continue;
+                        if (r.sub && r.sub != sub) r.sub->stop();
+                        r.sub = sub;
+                        auto* a = e.adapter();
+                        if (!a || isShare(*r.stream)) return;
+                        if (r.stream->hasAudio()) {
+                            const bool muted = r.stream->isAudioMuted();
+                            a->onRemoteAudioStateChanged(r.userId.c_str(), streamId.c_str(), muted ? 0 : 2,
+                                                         muted ? 5 : 0, 0);
+                            a->onUserMuteAudio(r.userId.c_str(), muted);
+                        }
+                        if (r.stream->hasVideo()) {
+                            const bool muted = r.stream->isVideoMuted();
+                            a->onRemoteVideoStateChanged(r.userId, streamId.c_str(),
+                                                         r.stream->videoDeviceID(), muted ? 0 : 2,
+                                                         muted ? 5 : 0, 0);
+                            a->onUserMuteVideo(r.userId.c_str(), r.stream->videoDeviceID().c_str(), muted);
+                        }
+                        return;
+                    }
+                    // The stream went while the subscription was on its way.
+                    if (sub) sub->stop();
+                });
+        },
+        [weak, streamId](const api::ZRTCError& error) {
+            if (auto self = weak.lock())
+                self->post([streamId, error](ZuvRtcEngine& e) {
+                    rtcLog("subscribe failed " + streamId + ": " + error.message);
+                    // The mark is cleared so a later request (or the resolution switch) can try again.
+                    for (auto& r : e.m_remoteEntities)
+                        if (r.stream && r.stream->streamId() == streamId) r.isSubscribing = false;
+                });
+        });
+}
+
+void ZuvRtcEngine::subscribeRemoteVideoStream(const std::string& userId, const std::string& deviceId)
+{
+    requireWorkingQueue("subscribeRemoteVideoStream");
+    for (auto& r : m_remoteEntities)
+        if (r.stream && r.stream->hasVideo() && r.userId == userId && r.stream->videoDeviceID() == deviceId &&
+            !isShare(*r.stream)) {
+            r.shouldBeMuted = false;
+            subscribeEntity(r);
+            return;
+        }
+}
+
+void ZuvRtcEngine::unsubscribeRemoteVideoStream(const std::string& userId, const std::string& deviceId)
+{
+    requireWorkingQueue("unsubscribeRemoteVideoStream");
+    for (auto& r : m_remoteEntities)
+        if (r.stream && r.stream->hasVideo() && r.userId == userId && r.stream->videoDeviceID() == deviceId &&
+            !isShare(*r.stream)) {
+            r.shouldBeMuted = true;
+            if (!r.stream->hasAudio()) {
+                if (r.sub) r.sub->stop();
+                r.sub.reset();
+                r.isSubscribing = false;
+            }
+            return;
+        }
+}
+
+void ZuvRtcEngine::muteRemoteVideoStream(const std::string& userId)
+{
+    for (auto& r : m_remoteEntities)
+        if (r.userId == userId && r.sub && r.stream && r.stream->hasVideo())
+            r.sub->mute(
+                api::ZRTCTrackKind::kVideo, r.stream->streamId(), [] {}, [](const api::ZRTCError&) {});
+}
+
+void ZuvRtcEngine::unmuteRemoteVideoStream(const std::string& userId)
+{
+    for (auto& r : m_remoteEntities)
+        if (r.userId == userId && r.sub && r.stream && r.stream->hasVideo())
+            r.sub->unmute(
+                api::ZRTCTrackKind::kVideo, r.stream->streamId(), [] {}, [](const api::ZRTCError&) {});
+}
+
+void ZuvRtcEngine::switchStreamResolution(const std::string& userId, const std::string& deviceId, bool high)
+{
+    post([userId, deviceId, high](ZuvRtcEngine& e) {
+        if (e.m_myselfParticipant && userId == e.m_myselfParticipant->userId())
+            return rtcLog("[switchStreamResolution] abandon because self stream uid:" + userId);
+        for (auto& r : e.m_remoteEntities) {
+            if (!r.stream || isShare(*r.stream) || r.userId != userId ||
+                r.stream->videoDeviceID() != deviceId)
+                continue;
+            auto client = e.conferenceClient();
+            if (!r.sub || r.sub->subscriptionId().empty() || r.stream->streamId().empty() || !client)
+                return rtcLog("abandon");
+            client->updateSubscribeInfoWithSessionId(
+                r.sub->subscriptionId(), r.stream->streamId(),
+                high ? api::ZRTCSize{640, 480} : api::ZRTCSize{160, 120},
+                [](const std::optional<std::string>&) { rtcLog("succeeded"); },
+                [](const api::ZRTCError&) { rtcLog("failed"); });
+            return;
+        }
+    });
+}
+
+namespace {
+// A stream of the registry as a canvas renders it.
+class RtcStreamView : public engine::IRtcStream {
+public:
+    explicit RtcStreamView(std::shared_ptr<api::ZRTCStream> stream) : m_stream(std::move(stream)) {}
+    std::string streamId() const override
+    {
+        if (auto remote = std::dynamic_pointer_cast<api::ZRTCRemoteStream>(m_stream))
+            return remote->streamId();
+        if (auto local = std::dynamic_pointer_cast<api::ZRTCLocalStream>(m_stream)) return local->streamId();
+        return {};
+    }
+    bool isScreenCast() const override { return m_stream->source().video == 2; }
+    bool isVideoMuted() const override { return m_stream->isVideoMuted(); }
+    void attach(std::shared_ptr<zuv::media::VideoSinkInterface> sink) override
+    {
+        m_stream->attach(sink.get());
+    }
+    void detach(const std::shared_ptr<zuv::media::VideoSinkInterface>& sink) override
+    {
+        m_stream->detach(sink.get());
+    }
+    void setRenderView(std::shared_ptr<zuv::media::VideoSinkInterface> sink) override
+    {
+        m_stream->renderView = std::move(sink);
+    }
+    std::shared_ptr<zuv::media::VideoSinkInterface> renderView() const override
+    {
+        return m_stream->renderView;
+    }
+
+private:
+    std::shared_ptr<api::ZRTCStream> m_stream;
+};
+}  // namespace
+
+std::shared_ptr<engine::IRtcStream> ZuvRtcEngine::findVideoStream(const std::string& userId,
+                                                                  const std::string& deviceId)
+{
+    requireWorkingQueue("findVideoStream");
+    const std::string prefix = kScreenCastPrefix;
+    if (userId.rfind(prefix, 0) == 0) {
+        // A share is named by its publisher's exact user id and found by its stream id.
+        const std::string owner = userId.substr(prefix.size());
+        for (const auto& r : m_remoteEntities)
+            if (r.stream && isShare(*r.stream) && r.userId == owner && r.stream->streamId() == deviceId)
+                return std::make_shared<RtcStreamView>(r.stream);
+        return nullptr;
+    }
+    if (m_myselfParticipant && userId == m_myselfParticipant->userId()) {
+        for (const auto& v : m_videoEntities)
+            if (v.stream && (deviceId.empty() || v.guid == deviceId))
+                return std::make_shared<RtcStreamView>(v.stream);
+        if (m_localMixedEntity.stream) return std::make_shared<RtcStreamView>(m_localMixedEntity.stream);
+        return nullptr;
+    }
+    for (const auto& r : m_remoteEntities)
+        if (r.stream && !isShare(*r.stream) && r.stream->hasVideo() && r.userId == userId &&
+            (!m_isSplitStreamMode || r.stream->videoDeviceID() == deviceId))
+            return std::make_shared<RtcStreamView>(r.stream);
+    return nullptr;
+}
+
+std::optional<engine::ConferenceInfo> ZuvRtcEngine::conferenceInfo() const
+{
+    std::shared_ptr<api::ZRTCConferenceInfo> info;
+    {
+        std::lock_guard lock(m_clientMutex);
+        info = m_conferenceInfo;
+    }
+    if (!info) return std::nullopt;
+    engine::ConferenceInfo out;
+    out.linkNum = info->linkNum();
+    out.extension = info->extension();
+    out.createTime = info->createTime();
+    out.confID = info->confID();
+    out.isLocked = info->isLocked();
+    for (const auto& p : info->participants())
+        if (p)
+            out.participants.push_back({p->userId(), p->participantId(), p->role(), p->extraInfo(),
+                                        p->extension(), p->nickName(), p->freeLayout()});
+    out.publishPermission = m_publishPermission;
+    return out;
+}
+
+}  // namespace zuv::rtc::native

@@ -1,0 +1,997 @@
+#include "ZuvRtcEngine.h"
+
+#include <json/reader.h>
+#include <json/writer.h>
+
+#include <QString>
+#include <QVariant>
+#include <algorithm>
+#include <cassert>
+
+#include "ZUVRTCEngineSPC.h"
+#include "ZuvRtcEngineDeviceDetect.h"
+#include "platform/power/DisplayPower.h"
+#include "platform/system/NotificationCenter.h"
+#include "platform/system/UserDefaults.h"
+#include "rtc/sdk/base/ZuvAdmManager.h"
+#include "rtc/video/RTCScreenVideoCapturer.h"
+#include "rtc/video/RTCWindowVideoCapturer.h"
+#include "rtcadapter/engineapi/ZUVRTCEngineManager.h"
+#include "rtcadapter/manager/ZUVRTCManager.h"
+
+namespace zuv::rtc::native {
+
+using adapter::rtcLog;
+using adapter::ZUVRTCManager;
+using engine::ZUVRTCEngineManager;
+
+namespace {
+
+std::string lower(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return s;
+}
+
+bool parseJson(const std::string& text, Json::Value& out)
+{
+    Json::CharReaderBuilder builder;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    return reader->parse(text.data(), text.data() + text.size(), &out, &errors);
+}
+
+std::string prettyJson(const Json::Value& value)
+{
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "  ";
+    return Json::writeString(builder, value);
+}
+
+}  // namespace
+
+std::string redactBody(const std::string& body)
+{
+    std::string out = std::to_string(body.size());
+    out.insert(0, 1, '<');
+    out.append(" bytes>");
+    return out;
+}
+
+std::string redactToken(const std::string& json)
+{
+    Json::Value v;
+    if (!parseJson(json, v) || !v.isObject()) return redactBody(json);
+    for (const auto& key : v.getMemberNames())
+        if (lower(key).find("token") != std::string::npos) v[key] = "<redacted>";
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    return Json::writeString(builder, v);
+}
+
+// ---- creation and lifecycle
+
+std::shared_ptr<ZuvRtcEngine> ZuvRtcEngine::make(bool singlePc)
+{
+    std::shared_ptr<ZuvRtcEngine> engine =
+        singlePc ? std::shared_ptr<ZuvRtcEngine>(std::make_shared<ZUVRTCEngineSPC>())
+                 : std::make_shared<ZuvRtcEngine>();
+    engine->setIsSinglePC(singlePc);
+    engine->initEngine();
+    return engine;
+}
+
+ZuvRtcEngine::ZuvRtcEngine() = default;
+
+ZuvRtcEngine::~ZuvRtcEngine()
+{
+    rtcLog("[~ZuvRtcEngine] deallocated");
+    if (m_screenSleepToken) platform::NotificationCenter::defaultCenter().removeObserver(m_screenSleepToken);
+}
+
+int ZuvRtcEngine::initEngine()
+{
+    watchDevices();
+    m_isPublishScreenshare = false;
+    m_shouldMuteAudio = true;
+    m_shouldMuteVideo = true;
+    // The displays falling asleep end the meeting; only the first sleep counts.
+    std::weak_ptr<ZuvRtcEngine> weak = weak_from_this();
+    m_screenSleepToken = platform::NotificationCenter::defaultCenter().addObserver(
+        platform::kScreensDidSleepNotification, [weak](const QString&, const QVariantMap&) {
+            auto self = weak.lock();
+            if (!self || self->m_isLeaving.exchange(true)) return;
+            rtcLog("[receiveScreenSleepNotification] in");
+            self->post([](ZuvRtcEngine& e) {
+                if (e.m_lifeEnded) return;
+                e.unpublishLocalAudioStream();
+                e.unpublishLocalVideoStream({}, false);
+                if (auto* a = e.adapter()) a->onError(1832, "");
+                auto client = e.conferenceClient();
+                if (!client) return e.doEndEngine();
+                std::weak_ptr<ZuvRtcEngine> w = e.weak_from_this();
+                auto end = [w] {
+                    if (auto s = w.lock()) s->post([](ZuvRtcEngine& x) { x.doEndEngine(); });
+                };
+                client->leaveWithOnSuccess(end, [end](const api::ZRTCError&) { end(); });
+            });
+        });
+    return 0;
+}
+
+void ZuvRtcEngine::initJoinProperty()
+{
+    std::shared_ptr<api::ZRTCConferenceClient> client;
+    if (m_clientMaker) {
+        client = m_clientMaker();
+    } else {
+        api::ZRTCConferenceClientConfiguration configuration;
+        configuration.rtcConfiguration.disableIPV6 = true;
+        configuration.rtcConfiguration.disableIPV6OnWiFi = true;
+        configuration.rtcConfiguration.maxIPv6Networks = 5;
+        client = api::ZRTCConferenceClient::initWithConfiguration(configuration);
+    }
+    if (client) client->setDelegate(shared_from_this());
+    std::lock_guard lock(m_clientMutex);
+    m_conferenceClient = std::move(client);
+    m_conferenceInfo.reset();
+    m_hasConferenceInfo = false;
+}
+
+std::shared_ptr<api::ZRTCConferenceClient> ZuvRtcEngine::conferenceClient() const
+{
+    std::lock_guard lock(m_clientMutex);
+    return m_conferenceClient;
+}
+
+bool ZuvRtcEngine::onWorkingQueue()
+{
+    return ZUVRTCManager::onEngineWorkingQueue();
+}
+
+void ZuvRtcEngine::requireWorkingQueue(const char* what) const
+{
+    if (!onWorkingQueue()) {
+        rtcLog(std::string("[") + what + "] must be invoked in engine queue");
+        assert(false && "must be invoked in engine queue");
+    }
+}
+
+void ZuvRtcEngine::post(std::function<void(ZuvRtcEngine&)> work)
+{
+    std::weak_ptr<ZuvRtcEngine> weak = weak_from_this();
+    ZUVRTCManager::shareInstance()->engineWorkingQueue().post([weak, work = std::move(work)] {
+        if (auto self = weak.lock()) work(*self);
+    });
+}
+
+void ZuvRtcEngine::endEngine()
+{
+    if (onWorkingQueue()) return doEndEngine();
+    post([](ZuvRtcEngine& e) { e.doEndEngine(); });
+}
+
+void ZuvRtcEngine::doEndEngine()
+{
+    rtcLog("[endEngine]");
+    requireWorkingQueue("endEngine");
+    if (!m_lifeEnded) {
+        ZUVRTCEngineManager::shareInstance()->releaseEngine(this);
+        auto client = conferenceClient();
+        if (client) client->setDelegate(nullptr);
+        m_adapter = nullptr;
+        if (auto* adm = engine::ZuvRtcEngineDeviceDetect::admManager()) {
+            adm->StopRecording();
+            adm->StopPlayout();
+        }
+        for (auto* entity : {&m_localAudioEntity, &m_localShareEntity, &m_localMixedEntity})
+            entity->publication.reset();
+        for (auto& entity : m_remoteEntities) {
+            if (entity.stream) entity.stream->setDelegate(nullptr);
+            if (entity.sub) entity.sub->stop();
+            entity.sub.reset();
+        }
+        m_remoteEntities.clear();
+        m_hasConferenceInfo = false;
+        if (client) client->clearTaskBeforeRelease();
+        {
+            std::lock_guard lock(m_clientMutex);
+            m_conferenceInfo.reset();
+            m_conferenceClient.reset();
+        }
+        m_lifeEnded = true;
+    }
+    auto* rtc = ZUVRTCManager::shareInstance();
+    if (rtc->screenCapture()) rtc->screenCapture()->stopCapture();
+    if (rtc->appCapture()) rtc->appCapture()->stopCapture();
+    if (rtc->whiteboardCapture()) rtc->whiteboardCapture()->stopCapture();
+    for (auto& entity : m_videoEntities) entity.publication.reset();
+    m_videoEntities.clear();
+    stopAudioDump();
+}
+
+// ---- join and leave
+
+void ZuvRtcEngine::joinWithToken(const std::string& token, const std::string& nickName, JoinSuccess onSuccess,
+                                 JoinFailure onFailure)
+{
+    m_publishPermission.clear();
+    initJoinProperty();
+    rtcLog("[joinWithToken] start join");
+    m_lifeEnded = false;
+    auto client = conferenceClient();
+    if (!client) return;
+    Json::Value participant(Json::objectValue);
+    participant["nickname"] = nickName;
+    participant["deviceType"] = "PC";
+    std::weak_ptr<ZuvRtcEngine> weak = weak_from_this();
+    client->joinWithToken(
+        token, participant,
+        [weak, onSuccess](std::shared_ptr<api::ZRTCConferenceInfo> info) {
+            auto self = weak.lock();
+            if (!self || !info) return;
+            rtcLog("join conference onSuccess multicamera:" + std::to_string(info->IfMultiCameras()) +
+                   " splitMode:" + std::to_string(info->IfPublishMultiStream()) +
+                   " micMuted:" + std::to_string(info->forceAudioMuted()) +
+                   " hasAdapter:" + std::to_string(self->adapter() != nullptr));
+            self->post([info, onSuccess](ZuvRtcEngine& e) {
+                if (!e.adapter()) return;
+                e.onJoined(info, onSuccess);
+            });
+        },
+        [weak, onFailure](const api::ZRTCError& error) {
+            auto self = weak.lock();
+            if (!self) return;
+            rtcLog("join conference failed err = " + error.message +
+                   ", lifeEnded:" + std::to_string(self->m_lifeEnded));
+            self->post([error, onFailure](ZuvRtcEngine& e) {
+                rtcLog("[join] in failure");
+                if (auto client = e.conferenceClient()) client->setDelegate(nullptr);
+                if (e.m_lifeEnded || !e.adapter()) return;
+                if (onFailure) onFailure({int(error.code), error.message, int(error.code)});
+                e.doEndEngine();
+            });
+        });
+}
+
+void ZuvRtcEngine::onJoined(std::shared_ptr<api::ZRTCConferenceInfo> info, const JoinSuccess& onSuccess)
+{
+    rtcLog("[join] in success");
+    engine::ZUVRTCDeviceManager::resetPlayout();
+    m_isSplitStreamMode = info->IfMultiCameras() || info->IfPublishMultiStream();
+    {
+        std::lock_guard lock(m_clientMutex);
+        m_conferenceInfo = info;
+    }
+    m_hasConferenceInfo = true;
+    p_parseRolePermissions(*info);
+    m_myselfParticipant = info->myself();
+    if (onSuccess)
+        onSuccess(p_createChannelInfo(*info),
+                  m_myselfParticipant ? createUserInfo(*m_myselfParticipant) : engine::ZUVRTCUserInfo{});
+    const std::string myUserId = m_myselfParticipant ? m_myselfParticipant->userId() : std::string();
+    for (auto& p : info->participants()) {
+        if (!p) continue;
+        if (!myUserId.empty() && p->userId() == myUserId) {
+            m_myselfParticipant = p;
+            p->setDelegate(shared_from_this());
+        } else {
+            addParticipant(p);
+        }
+    }
+    for (auto& s : info->remoteStreams()) addRemoteStream(s);
+    engine::ZuvRtcEngineDeviceDetect::setCanManipulateAdm(true);
+    auto* a = adapter();
+    if (info->isInLivecasting() && a) a->onLiveStateChanged(1, 0);
+    for (const auto& record : info->records()) {
+        const std::string userId = getUserIdByParticipantId(record.owner);
+        if (!a) break;
+        if (record.type == "local")
+            a->onLocalRecordingStateChanged(userId.c_str(), record.Id.c_str(), 0, 0);
+        else
+            a->onCloudRecordingStateChanged(userId.c_str(), record.Id.c_str(), 0, 0);
+    }
+    {
+        std::lock_guard lock(m_deviceMutex);
+        m_micDiviceId = engine::ZuvRtcEngineDeviceDetect::doCaptureAudio(m_micDiviceId);
+    }
+    if (info->forceAudioMuted()) setShouldMuteAudio(true);
+    if (m_isSplitStreamMode) {
+        if (!m_shouldMuteAudio) publishLocalAudioStream();
+        if (!m_shouldMuteVideo) publishLocalVideoStream({});
+    } else {
+        muteMixedStreamAudio(m_shouldMuteAudio);
+    }
+    if (info->isLocked() && a) a->onChannelLocked(true);
+    if (!info->extension().empty() && a) a->onChannelExtension(info->extension().c_str());
+    // Audio dumps are a developer switch: off unless asked for, and never written into the log
+    // folder that the uploader sends.
+    const int dump = platform::UserDefaults::standard().value("APP/AUDIO_DUMP", 0).toInt();
+    rtcLog("[p_audioDump] in:" + std::to_string(dump));
+    if (dump == 1) startAudioDump();
+}
+
+void ZuvRtcEngine::p_parseRolePermissions(const api::ZRTCConferenceInfo& info)
+{
+    for (const auto& role : info.roles()) {
+        if (!role.isObject() || !role.isMember("role") || !role["role"].isString() ||
+            !role.isMember("publish") || !role["publish"].isObject())
+            continue;
+        const auto& publish = role["publish"];
+        const bool audio = publish["audio"].isBool() && publish["audio"].asBool();
+        const bool video = publish["video"].isBool() && publish["video"].asBool();
+        m_publishPermission[role["role"].asString()] = audio && video;
+    }
+}
+
+engine::ZUVRTCChannelInfo ZuvRtcEngine::p_createChannelInfo(const api::ZRTCConferenceInfo& info) const
+{
+    engine::ZUVRTCChannelInfo c;
+    c.channelId = info.conferenceId();
+    c.conferenceId = info.confID();
+    c.owner = info.owner();
+    c.createTime = info.createTime();
+    c.extension = info.extension();
+    c.forceAudioMuted = info.forceAudioMuted();
+    c.allowUnmuteBySelf = info.allowUnmuteBySelf();
+    c.isRecording = info.isRecording();
+    c.isLocalRecording = info.isLocalRecording();
+    c.isCloudRecording = info.isCloudRecording();
+    c.isLiveCasting = info.isInLivecasting();
+    c.isLocked = info.isLocked();
+    c.isStage = info.ifStage();
+    c.linkNum = std::uint64_t(std::max<std::int64_t>(0, info.linkNum()));
+    c.isMulticamera = info.IfMultiCameras();
+    c.localRecordPermission = info.LocalRecordPermission();
+    c.roomMode = info.mode();
+    c.iGroupId = info.discussionGID();
+    const std::string status = lower(info.discussionStatus());
+    c.discussionStatus = status == "started" ? 1 : status == "exited" ? 2 : status == "finished" ? 3 : 0;
+    return c;
+}
+
+int ZuvRtcEngine::getClientRole(const std::string& userId)
+{
+    int role = 0;
+    const auto info = infoCopy();
+    if (!info) return 0;
+    for (const auto& p : info->participants())
+        if (p && p->userId() == userId) role = p->role() == "presenter" ? 1 : 2;
+    return role;
+}
+
+void ZuvRtcEngine::leaveChannel(bool closeForAll)
+{
+    rtcLog("[leaveChannel] in " + std::to_string(closeForAll));
+    m_isLeaving = true;
+    post([closeForAll](ZuvRtcEngine& e) {
+        auto* rtc = ZUVRTCManager::shareInstance();
+        if (rtc->screenCapture()) rtc->screenCapture()->stopCapture();
+        e.unpublishLocalVideoStream({}, false);
+        if (closeForAll) {
+            if (auto client = e.conferenceClient())
+                client->closeConferenceWithOnSuccess(
+                    [] { rtcLog("close conference succeeded"); },
+                    [](const api::ZRTCError& err) { rtcLog("close conference failed " + err.message); });
+        } else {
+            e.p_leaveConference();
+        }
+    });
+    std::weak_ptr<ZuvRtcEngine> weak = weak_from_this();
+    ZUVRTCManager::shareInstance()->engineWorkingQueue().postDelayed(leaveTimeout, [weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        rtcLog("timeout leave, " + std::to_string(self->m_lifeEnded));
+        if (!self->adapter() || self->m_lifeEnded) return;
+        self->adapter()->onLeaveChannel();
+        self->doEndEngine();
+    });
+}
+
+void ZuvRtcEngine::p_leaveConference()
+{
+    rtcLog("[p_leaveConference] leave conference");
+    auto client = conferenceClient();
+    if (!client) return;
+    std::weak_ptr<ZuvRtcEngine> weak = weak_from_this();
+    if (!m_nextHost.empty()) {
+        Json::Value control(Json::objectValue);
+        control["id"] = m_nextHost;
+        control["operation"] = "setPresenter";
+        control["data"]["track"] = "";
+        auto then = [weak](bool ok) {
+            if (auto self = weak.lock())
+                self->post([ok](ZuvRtcEngine& e) {
+                    e.m_nextHost.clear();
+                    rtcLog(ok ? "doParticipantControl succeeded" : "doParticipantControl failed");
+                    e.p_leaveConference();
+                });
+        };
+        client->participantControl(
+            control, [then] { then(true); }, [then](const api::ZRTCError&) { then(false); });
+        return;
+    }
+    auto done = [weak](bool ok, std::string message) {
+        if (auto self = weak.lock())
+            self->post([ok, message](ZuvRtcEngine& e) {
+                rtcLog(std::string(ok ? "leave conference succeeded " : "leave conference failed ") +
+                       message);
+                if (auto* a = e.adapter()) a->onLeaveChannel();
+                e.doEndEngine();
+            });
+    };
+    client->leaveWithOnSuccess([done] { done(true, {}); },
+                               [done](const api::ZRTCError& err) { done(false, err.message); });
+}
+
+// ---- connection events
+
+void ZuvRtcEngine::conferenceClientDidRelogin(Client client, const api::ZRTCJson& info)
+{
+    rtcLog("[relogin] reconnecting:" + std::to_string(m_isReconnecting) +
+           " lifeEnded:" + std::to_string(m_lifeEnded));
+    if (!m_isReconnecting || m_lifeEnded) return;
+    post([client, info](ZuvRtcEngine& e) {
+        if (!e.guardOk()) return;
+        const Json::Value v = info.value_or(Json::Value());
+        const bool hasCode = v.isObject() && v.isMember("code");
+        const std::int64_t code = hasCode && v["code"].isIntegral() ? v["code"].asInt64() : -1;
+        const std::string reason = v.isObject() && v["reason"].isString() ? v["reason"].asString() : "";
+        // Only an answer without an error code (or with 200) is a relogin that worked.
+        const bool refused =
+            (v.isObject() && (v.isMember("error") || (hasCode && code != 200))) || !v.isObject();
+        if (refused && code == 200003 && reason == "client does not exist") {
+            rtcLog("should regenerate token and relogin again");
+            e.stopPublishScreen();
+            e.m_isReconnecting = false;
+            e.m_isDisconnected = true;
+            e.adapter()->onConnectionStateChanged(1, 12);
+            e.doEndEngine();
+            return;
+        }
+        if (refused) {
+            rtcLog("relogin refused: " + std::to_string(code) + " " + reason);
+            e.m_isReconnecting = false;
+            e.m_isDisconnected = true;
+            e.adapter()->onConnectionStateChanged(5, 2);
+            e.doEndEngine();
+            return;
+        }
+        if (client) {
+            std::lock_guard lock(e.m_clientMutex);
+            e.m_conferenceClient = client;
+        }
+        e.m_isReconnecting = false;
+        e.adapter()->onConnectionStateChanged(4, 1);
+    });
+}
+
+void ZuvRtcEngine::conferenceClientDidDisconnect(Client, const api::ZRTCConferenceError& error)
+{
+    // Held strongly: the loss must be handled even while the manager lets go of the engine.
+    auto self = shared_from_this();
+    ZUVRTCManager::shareInstance()->engineWorkingQueue().post([self, error] {
+        ZuvRtcEngine& e = *self;
+        if (!e.guardOk()) return;
+        rtcLog("[disconnect] code:" + std::to_string(error.code) + " message:" + error.message +
+               " leaving:" + std::to_string(e.m_isLeaving));
+        if (e.m_isLeaving && error.code == 10013) {
+            e.adapter()->onLeaveChannel();
+            e.doEndEngine();
+            return;
+        }
+        e.m_isReconnecting = false;
+        e.m_isDisconnected = true;
+        const auto code = error.code;
+        if (code == 10011 || code == 10012 || code == 10013 || code == 11013) {
+            e.adapter()->onError(int(code), error.message.c_str());
+            e.doEndEngine();
+        } else if (!e.m_lifeEnded && !e.m_isLeaving) {
+            e.adapter()->onConnectionStateChanged(5, 2);
+            e.doEndEngine();
+        }
+        rtcLog("release conference client delegate");
+        if (auto client = e.conferenceClient()) client->setDelegate(nullptr);
+    });
+}
+
+void ZuvRtcEngine::conferenceClientDidReconnectServer(Client, const api::ZRTCConferenceError& error)
+{
+    post([error](ZuvRtcEngine& e) {
+        rtcLog("[reconnect] " + error.message + " leaving:" + std::to_string(e.m_isLeaving));
+        if (!e.guardOk()) return;
+        if (error.message == "reconnecting" && !e.m_isLeaving) {
+            e.m_isReconnecting = true;
+            e.adapter()->onConnectionStateChanged(4, 2);
+        }
+    });
+}
+
+void ZuvRtcEngine::conferenceClientDidNetworkStatus(
+    Client, const std::vector<api::ZRTCConferenceNetworkStatusInfo>& items)
+{
+    post([items](ZuvRtcEngine& e) {
+        for (const auto& item : items) {
+            if (!e.adapter()) return;
+            const std::string userId = e.getUserIdByParticipantId(item.pid);
+            e.adapter()->onNetworkQuality(userId.c_str(), int(item.networkStatus), 0);
+        }
+    });
+}
+
+// ---- remote stream events
+
+void ZuvRtcEngine::conferenceClientDidAddStream(Client, std::shared_ptr<api::ZRTCRemoteStream> stream)
+{
+    post([stream](ZuvRtcEngine& e) {
+        if (e.guardOk()) e.addRemoteStream(stream);
+    });
+}
+
+void ZuvRtcEngine::conferenceClientDidRemovedStream(Client, const std::string& streamId)
+{
+    post([streamId](ZuvRtcEngine& e) {
+        if (!e.guardOk()) return;
+        rtcLog("[didRemovedStream] " + streamId);
+        e.removeStream(streamId);
+    });
+}
+
+void ZuvRtcEngine::streamDidMute(std::shared_ptr<api::ZRTCRemoteStream> stream, api::ZRTCTrackKind kind)
+{
+    post([stream, kind](ZuvRtcEngine& e) {
+        if (e.guardOk()) e.reportStreamMute(stream, kind, true);
+    });
+}
+
+void ZuvRtcEngine::streamDidUnmute(std::shared_ptr<api::ZRTCRemoteStream> stream, api::ZRTCTrackKind kind)
+{
+    post([stream, kind](ZuvRtcEngine& e) {
+        if (e.guardOk()) e.reportStreamMute(stream, kind, false);
+    });
+}
+
+void ZuvRtcEngine::reportStreamMute(const std::shared_ptr<api::ZRTCRemoteStream>& stream,
+                                    api::ZRTCTrackKind kind, bool muted)
+{
+    if (!stream) return;
+    const auto it = std::find_if(
+        m_remoteEntities.begin(), m_remoteEntities.end(),
+        [&](const RemoteStreamEntity& r) { return r.stream && r.stream->streamId() == stream->streamId(); });
+    if (it == m_remoteEntities.end()) return;
+    auto* a = adapter();
+    const std::string userId = it->userId, streamId = it->stream->streamId();
+    const int state = muted ? 0 : 2, reason = muted ? 5 : 6;
+    const bool share = stream->source().video == 2;
+    if (kind == api::ZRTCTrackKind::kAudio && !share) {
+        a->onRemoteAudioStateChanged(userId.c_str(), streamId.c_str(), state, reason, 0);
+        a->onUserMuteAudio(userId.c_str(), muted);
+    } else if (kind == api::ZRTCTrackKind::kVideo && !share) {
+        a->onRemoteVideoStateChanged(userId, streamId.c_str(), it->stream->videoDeviceID(), state, reason, 0);
+        a->onUserMuteVideo(userId.c_str(), stream->videoDeviceID().c_str(), muted);
+    } else if (kind == api::ZRTCTrackKind::kVideo && share) {
+        a->onRemoteScreenCastStateChanged(userId, stream->videoDeviceID().c_str(), state, reason, 0);
+    }
+}
+
+void ZuvRtcEngine::conferenceClientDidWhiteboardStreamsUpdate(Client, const api::ZRTCJson& streams)
+{
+    post([streams](ZuvRtcEngine& e) {
+        if (!e.guardOk()) return;
+        if (!streams || !streams->isArray() || streams->empty()) e.adapter()->onLiveStreamStateChanged(0, 0);
+    });
+}
+
+// ---- participants
+
+void ZuvRtcEngine::conferenceClientDidAddParticipant(Client,
+                                                     std::shared_ptr<api::ZRTCConferenceParticipant> p)
+{
+    post([p](ZuvRtcEngine& e) {
+        if (!e.guardOk() || !p) return;
+        rtcLog("[didAddParticipant] " + p->participantId() + " " + p->userId());
+        // The same user joined again under a new participant id: the old entry goes first.
+        const auto old = std::find_if(e.m_participants.begin(), e.m_participants.end(),
+                                      [&](const auto& m) { return m && m->userId() == p->userId(); });
+        if (old != e.m_participants.end()) {
+            rtcLog("user already exits, remove it first");
+            auto gone = *old;
+            gone->setDelegate(nullptr);
+            e.m_participants.erase(old);
+            e.adapter()->onUserOffline(gone->userId(), 0);
+        }
+        e.addParticipant(p);
+    });
+}
+
+void ZuvRtcEngine::participantDidLeave(std::shared_ptr<api::ZRTCConferenceParticipant> participant)
+{
+    post([participant](ZuvRtcEngine& e) {
+        if (!e.guardOk() || !participant) return;
+        const std::string pid = participant->participantId(), userId = participant->userId();
+        std::vector<std::string> streams;
+        for (const auto& r : e.m_remoteEntities)
+            if (r.stream && r.userId == userId) streams.push_back(r.stream->streamId());
+        for (const auto& id : streams) e.removeStream(id);
+        const auto it = std::find_if(e.m_participants.begin(), e.m_participants.end(),
+                                     [&](const auto& p) { return p && p->participantId() == pid; });
+        if (it != e.m_participants.end()) {
+            (*it)->setDelegate(nullptr);
+            e.m_participants.erase(it);
+        }
+        std::erase_if(e.m_streamWithoutParticipant, [&](const auto& s) { return s && s->origin() == pid; });
+        e.adapter()->onUserOffline(userId, 0);
+    });
+}
+
+namespace {
+bool changedBySelf(const api::ZRTCConferenceParticipant& p,
+                   const std::shared_ptr<api::ZRTCConferenceParticipant>& me)
+{
+    const std::string by = p.updateBy();
+    return by.empty() || (me && by == me->participantId());
+}
+}  // namespace
+
+void ZuvRtcEngine::participantDidNickNameUpdate(std::shared_ptr<api::ZRTCConferenceParticipant> p)
+{
+    post([p](ZuvRtcEngine& e) {
+        if (e.guardOk() && p)
+            e.adapter()->onUserInfoUpdate(p->userId(), "nickname", p->nickName(),
+                                          changedBySelf(*p, e.m_myselfParticipant));
+    });
+}
+
+void ZuvRtcEngine::participantDidHandLyUpdate(std::shared_ptr<api::ZRTCConferenceParticipant> p)
+{
+    post([p](ZuvRtcEngine& e) {
+        if (e.guardOk() && p)
+            e.adapter()->onUserInfoUpdate(p->userId(), "handL", p->handL(),
+                                          changedBySelf(*p, e.m_myselfParticipant));
+    });
+}
+
+void ZuvRtcEngine::participantDidExtensionUpdate(std::shared_ptr<api::ZRTCConferenceParticipant> p,
+                                                 const api::ZRTCJson& update)
+{
+    if (!update) return;
+    const std::string text = prettyJson(*update);
+    post([p, text](ZuvRtcEngine& e) {
+        if (e.guardOk() && p)
+            e.adapter()->onUserInfoUpdate(p->userId(), "extension", text,
+                                          changedBySelf(*p, e.m_myselfParticipant));
+    });
+}
+
+void ZuvRtcEngine::participantDidPermissionUpdate(std::shared_ptr<api::ZRTCConferenceParticipant> p,
+                                                  const api::ZRTCJson& update)
+{
+    if (!update || !update->isObject() || !(*update)["publish"].isObject() ||
+        !(*update)["publish"].isMember("freeLayout"))
+        return;
+    post([p](ZuvRtcEngine& e) {
+        if (e.guardOk() && p)
+            e.adapter()->onUserInfoUpdate(p->userId(), "freeLayout", p->freeLayout() ? "true" : "false",
+                                          changedBySelf(*p, e.m_myselfParticipant));
+    });
+}
+
+void ZuvRtcEngine::participantDidRoleUpdate(std::shared_ptr<api::ZRTCConferenceParticipant> p)
+{
+    post([p](ZuvRtcEngine& e) {
+        if (e.m_isLeaving || !e.adapter() || e.m_lifeEnded || !p) return;
+        rtcLog("[participantDidRoleUpdate] " + p->userId() + " " + p->role());
+        e.adapter()->onUserInfoUpdate(p->userId(), "role", p->role(),
+                                      changedBySelf(*p, e.m_myselfParticipant));
+        if (!e.m_myselfParticipant || p->userId() != e.m_myselfParticipant->userId()) return;
+        const auto role = e.m_publishPermission.find(p->role());
+        if (role != e.m_publishPermission.end() && role->second) return;
+        // The new role may not publish: every local publication stops.
+        e.stopPublishScreen();
+        e.unpublishLocalAudioStream();
+        e.unpublishLocalVideoStream({}, false);
+    });
+}
+
+// ---- relays
+
+void ZuvRtcEngine::conferenceClientDidSpeecherChanged(Client, const std::string& participantId)
+{
+    post([participantId](ZuvRtcEngine& e) {
+        if (!e.guardOk()) return;
+        const auto userId = e.getUserIdByParticipantId(participantId);
+        if (!userId.empty()) e.adapter()->onActiveSpeaker(userId.c_str());
+    });
+}
+
+void ZuvRtcEngine::conferenceClientDidEnableSpeecherAlert(Client, const std::string& participantId,
+                                                          std::int64_t volume)
+{
+    post([participantId, volume](ZuvRtcEngine& e) {
+        if (!e.guardOk()) return;
+        const auto userId = e.getUserIdByParticipantId(participantId);
+        if (!userId.empty()) e.adapter()->onAudioVolumeIndication(userId.c_str(), true, int(volume));
+    });
+}
+
+void ZuvRtcEngine::conferenceClientDidUpdateSpeecher(Client, const std::string& participantId,
+                                                     std::int64_t volume)
+{
+    post([participantId, volume](ZuvRtcEngine& e) {
+        if (!e.adapter()) return;
+        const auto userId = e.getUserIdByParticipantId(participantId);
+        if (!userId.empty()) e.adapter()->onAudioVolumeIndication(userId.c_str(), true, int(volume));
+    });
+}
+
+void ZuvRtcEngine::conferenceClientDidDisableSpeecherAlert(Client, const std::string& participantId)
+{
+    post([participantId](ZuvRtcEngine& e) {
+        if (!e.adapter()) return;
+        const auto userId = e.getUserIdByParticipantId(participantId);
+        if (!userId.empty()) e.adapter()->onAudioVolumeIndication(userId.c_str(), false, 0);
+    });
+}
+
+void ZuvRtcEngine::conferenceClientDidReceiveMessage(Client, const std::string& message,
+                                                     const std::string& from, const std::string& to)
+{
+    post([message, from, to](ZuvRtcEngine& e) {
+        if (!e.guardOk()) return;
+        rtcLog("[didReceiveMessage] " + redactBody(message) + " from:" + from + " to:" + to);
+        const std::string myPid = e.m_myselfParticipant ? e.m_myselfParticipant->participantId() : "";
+        if (from == myPid && to == "others") return rtcLog("message send by self");
+        const std::string userId = e.getUserIdByParticipantId(from);
+        // A message whose sender is not in the meeting cannot be attributed: dropped.
+        if (userId.empty()) return rtcLog("message from unknown sender dropped");
+        const std::string target = to == "me" && e.m_myselfParticipant ? e.m_myselfParticipant->userId() : to;
+        e.adapter()->onSignalingMessage(message.c_str(), userId.c_str(), target.c_str());
+    });
+}
+
+void ZuvRtcEngine::conferenceClientDidFreeLayout(Client, const std::string& text)
+{
+    Json::Value parsed;
+    const bool ok = parseJson(text, parsed);
+    post([text, parsed, ok](ZuvRtcEngine& e) {
+        if (!e.guardOk()) return;
+        std::string userId;
+        if (ok && parsed.isObject() && parsed["pid"].isString())
+            userId = e.getUserIdByParticipantId(parsed["pid"].asString());
+        if (userId.empty()) return rtcLog("free layout from unknown sender dropped");
+        e.adapter()->onFreeLayoutDataReceived(userId.c_str(), text.c_str());
+    });
+}
+
+void ZuvRtcEngine::conferenceClientDidGetBlackboardSnap(Client, const std::string& text)
+{
+    engine::BlackboardSnapReceiver::Result result;
+    {
+        std::lock_guard lock(m_snapMutex);
+        result = m_snap->take(text);
+    }
+    auto* a = adapter();
+    if (!a) return;
+    if (result.outcome == engine::BlackboardSnapReceiver::Outcome::Received)
+        a->onSnapFileReceived("", result.path.toStdString().c_str());
+    else if (result.outcome == engine::BlackboardSnapReceiver::Outcome::Failed)
+        a->onSnapFileReceived("", "");  // no file: the transfer arrived damaged
+}
+
+namespace {
+void relay(ZuvRtcEngine& e, ZUVSDK::IRtcSDKEventHandler* a, const char* kind, const std::string& text)
+{
+    (void)e;
+    if (a) a->onOtherSignaling(kind, text.c_str());
+}
+}  // namespace
+
+void ZuvRtcEngine::conferenceClientDidLogCommand(Client, const std::string& text)
+{
+    post([text](ZuvRtcEngine& e) { relay(e, e.adapter(), "logCommand", text); });
+}
+void ZuvRtcEngine::conferenceClientDidLink(Client, const std::string& text)
+{
+    post([text](ZuvRtcEngine& e) { relay(e, e.adapter(), "link", text); });
+}
+void ZuvRtcEngine::conferenceClientDidUnLink(Client, const std::string& text)
+{
+    post([text](ZuvRtcEngine& e) { relay(e, e.adapter(), "unlink", text); });
+}
+void ZuvRtcEngine::conferenceClientOnLinkStatus(Client, const std::string& text)
+{
+    post([text](ZuvRtcEngine& e) { relay(e, e.adapter(), "changeLink", text); });
+}
+void ZuvRtcEngine::conferenceClientDidBanLive(Client, const api::ZRTCJson& ban)
+{
+    if (!ban || !ban->isObject()) return;
+    const std::string text = prettyJson(*ban);
+    if (text.empty()) return;
+    post([text](ZuvRtcEngine& e) { relay(e, e.adapter(), "LiveBan", text); });
+}
+
+// ---- free layout and messages
+
+void ZuvRtcEngine::sendFreeLayout(const std::string& layout)
+{
+    post([layout](ZuvRtcEngine& e) {
+        if (e.m_isLeaving) return;
+        rtcLog("send layout:" + redactBody(layout));
+        if (auto client = e.conferenceClient())
+            client->sendFreeLayout(
+                layout, [] { rtcLog("send layout succeeded"); },
+                [](const api::ZRTCError&) { rtcLog("send layout failed"); });
+    });
+}
+
+void ZuvRtcEngine::getFreeLayout()
+{
+    auto client = conferenceClient();
+    if (!client) return;
+    std::weak_ptr<ZuvRtcEngine> weak = weak_from_this();
+    client->getFreeLayouts(
+        "0.0.2",
+        [weak](const std::optional<std::string>& text) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->post([text = text.value_or("")](ZuvRtcEngine& e) {
+                Json::Value parsed;
+                std::string userId;
+                if (parseJson(text, parsed) && parsed.isObject() && parsed["pid"].isString())
+                    userId = e.getUserIdByParticipantId(parsed["pid"].asString());
+                if (auto* a = e.adapter()) a->onFreeLayoutDataReceived(userId.c_str(), text.c_str());
+            });
+        },
+        [](const api::ZRTCError&) { rtcLog("[getFreeLayout] send freelayout failed"); });
+}
+
+void ZuvRtcEngine::getBlackboardSnap(const std::string& snap, const std::string& layoutId)
+{
+    if (auto client = conferenceClient())
+        client->getBlackboardSnap(
+            snap, layoutId, [](const std::optional<std::string>&) {}, [](const api::ZRTCError&) {});
+}
+
+void ZuvRtcEngine::sendMessage(const std::string& receiver, const std::string& message)
+{
+    rtcLog("[sendMessage] receiver:" + receiver + " content:" + redactBody(message));
+    auto client = conferenceClient();
+    if (!client) return;
+    std::optional<std::string> to;
+    if (receiver == "others") {
+        to = std::string();
+    } else if (!receiver.empty()) {
+        const std::string pid = getParticipantIdByUserId(receiver);
+        if (!pid.empty()) to = pid;
+    }
+    Json::Value envelope(Json::objectValue);
+    envelope["type"] = "signaling";
+    Json::Value data;
+    envelope["data"] = parseJson(message, data) ? data : Json::Value(message);
+    const std::string out = prettyJson(envelope);
+    auto ok = [] { rtcLog("[sendMessage] succeeded"); };
+    auto failed = [](const api::ZRTCError& err) { rtcLog("[sendMessage] failed:" + err.message); };
+    if (to)
+        client->send(out, *to, false, ok, failed);
+    else
+        client->send(out, false, ok, failed);
+}
+
+// ---- participant and conference control
+
+void ZuvRtcEngine::updateParticipant(const std::string& userId, Json::Value data)
+{
+    post([userId, data](ZuvRtcEngine& e) mutable {
+        auto client = e.conferenceClient();
+        if (!client) return;
+        const std::string pid = e.getParticipantIdByUserId(userId);
+        if (pid.empty()) return;
+        if (!data.isObject()) data = Json::Value(Json::objectValue);
+        data["id"] = pid;
+        std::weak_ptr<ZuvRtcEngine> weak = e.weak_from_this();
+        client->updateParticipant(
+            data, [] { rtcLog("updata name succeeded"); },
+            [weak](const api::ZRTCError& err) {
+                rtcLog("updateParticipant failed " + err.message);
+                const std::string text = lower(err.message);
+                auto self = weak.lock();
+                if (text == "hit linknum limit" && self && self->adapter())
+                    self->adapter()->onError(1828, text.c_str());
+            });
+    });
+}
+
+void ZuvRtcEngine::updateParticipant(const std::string& userId, const std::string& key,
+                                     const std::string& data)
+{
+    post([userId, key, data](ZuvRtcEngine& e) {
+        auto client = e.conferenceClient();
+        if (!client) return;
+        const std::string pid = e.getParticipantIdByUserId(userId);
+        if (pid.empty()) return;
+        Json::Value body(Json::objectValue);
+        body["id"] = pid;
+        body[key] = data;
+        client->updateParticipant(
+            body, [] { rtcLog("updata name succeeded"); },
+            [](const api::ZRTCError&) { rtcLog("updata name failed"); });
+    });
+}
+
+void ZuvRtcEngine::dropparticipant(const std::string& userId, const std::string& message)
+{
+    post([userId, message](ZuvRtcEngine& e) {
+        auto client = e.conferenceClient();
+        const std::string pid = e.getParticipantIdByUserId(userId);
+        if (!client || pid.empty()) return;
+        Json::Value body(Json::objectValue);
+        body["id"] = pid;
+        body["msg"] = message;
+        client->dropPartitipant(
+            body, [] { rtcLog("dropparticipant succeeded"); },
+            [](const api::ZRTCError&) { rtcLog("dropparticipant failed"); });
+    });
+}
+
+void ZuvRtcEngine::doParticipantControl(const std::string& userId, const std::string& operation,
+                                        const std::string& data)
+{
+    rtcLog("[doParticipantControl] uid:" + userId + " operation:" + operation + " data:" + data);
+    post([userId, operation, data](ZuvRtcEngine& e) {
+        auto client = e.conferenceClient();
+        if (!client) return;
+        const std::string pid = e.getParticipantIdByUserId(userId);
+        if (!pid.empty() && operation == "setPresenter") e.m_nextHost = pid;
+        Json::Value body(Json::objectValue);
+        body["id"] = pid;
+        body["operation"] = operation;
+        body["data"]["track"] = data;
+        std::weak_ptr<ZuvRtcEngine> weak = e.weak_from_this();
+        auto answered = [weak](bool ok) {
+            if (auto self = weak.lock())
+                self->post([ok](ZuvRtcEngine& x) {
+                    x.m_nextHost.clear();
+                    rtcLog(ok ? "doParticipantControl succeeded" : "doParticipantControl failed");
+                });
+        };
+        client->participantControl(
+            body, [answered] { answered(true); }, [answered](const api::ZRTCError&) { answered(false); });
+    });
+}
+
+void ZuvRtcEngine::updateConference(const Json::Value& data)
+{
+    rtcLog("[updateConference] in");
+    if (auto client = conferenceClient())
+        client->updateConference(
+            data, [] { rtcLog("updateConference succeeded"); },
+            [](const api::ZRTCError& err) { rtcLog("updateConference failed " + err.message); });
+}
+
+void ZuvRtcEngine::syncConferenceInfo()
+{
+    auto client = conferenceClient();
+    if (!client || !m_myselfParticipant) return;
+    std::weak_ptr<ZuvRtcEngine> weak = weak_from_this();
+    client->getConferenceInfoWithParticipantId(
+        m_myselfParticipant->participantId(),
+        [weak](std::shared_ptr<api::ZRTCConferenceInfo> info) {
+            if (auto self = weak.lock())
+                self->post([info](ZuvRtcEngine& e) {
+                    if (!info || e.m_lifeEnded) return;
+                    std::lock_guard lock(e.m_clientMutex);
+                    e.m_conferenceInfo = info;
+                });
+        },
+        [](const api::ZRTCError& err) { rtcLog("syncConferenceInfo failed " + err.message); });
+}
+
+bool ZuvRtcEngine::isLocalAudioPublishAllowed()
+{
+    if (!m_myselfParticipant) return false;
+    if (m_myselfParticipant->hasPublishAudioPermission()) return true;
+    const auto role = m_publishPermission.find(m_myselfParticipant->role());
+    return role != m_publishPermission.end() && role->second;
+}
+
+}  // namespace zuv::rtc::native

@@ -1,0 +1,335 @@
+#pragma once
+
+// The meeting's RTC engine over the RTC SDK's conference client. One engine per meeting, held by
+// ZUVRTCEngineManager. Its state changes only on "engine.working": SDK events arrive on the
+// client's event thread and are posted there; posted work holds the engine weakly. Events leave
+// through the adapter's IRtcSDKEventHandler view. The class is split over several sources:
+// ZuvRtcEngine.cpp (state, join and leave, connection and stream events, relays), ...Private.cpp
+// (participant and stream registry), ...LocalStream.cpp, ...Recording.cpp, ...Group.cpp.
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "BlackboardSnapReceiver.h"
+#include "platform/dispatch/SerialQueue.h"
+#include "rtc/sdk/api/ZRTCConferenceClient.h"
+#include "rtcadapter/engineapi/ZuvRtcEngine.h"
+
+namespace zuv::rtc::native {
+
+namespace api = zuv::rtc::api;
+
+// The prefix naming a participant's screen share towards the SDK layer.
+inline constexpr const char* kScreenCastPrefix = "SCREEN_CAST_";
+
+struct LocalStreamEntity {
+    bool isApp = false;
+    std::shared_ptr<api::ZRTCLocalStream> stream;
+    std::shared_ptr<api::ZRTCConferencePublication> publication;
+    std::string guid;
+};
+
+struct RemoteStreamEntity {
+    bool isSubscribing = false;
+    bool shouldBeMuted = false;
+    std::string userId;
+    std::shared_ptr<api::ZRTCRemoteStream> stream;
+    std::shared_ptr<api::ZRTCConferenceSubscription> sub;
+};
+
+// Log text with secrets and message bodies taken out: the values of "token" keys and, for
+// message bodies, everything but the length.
+std::string redactToken(const std::string& json);
+std::string redactBody(const std::string& body);
+
+class ZuvRtcEngine : public engine::ZuvRtcEngine,
+                     public api::ZRTCConferenceClientDelegate,
+                     public api::ZRTCConferenceParticipantDelegate,
+                     public api::ZRTCRemoteStreamDelegate,
+                     public std::enable_shared_from_this<ZuvRtcEngine> {
+public:
+    // The client of each join; a real conference client unless set (tests).
+    using ClientMaker = std::function<std::shared_ptr<api::ZRTCConferenceClient>()>;
+
+    static std::shared_ptr<ZuvRtcEngine> make(bool singlePc);
+    ZuvRtcEngine();
+    ~ZuvRtcEngine() override;
+    int initEngine();
+    void setClientMaker(ClientMaker maker) { m_clientMaker = std::move(maker); }
+
+    // ---- engine interface
+    void setEngineAdapter(ZUVSDK::IRtcSDKEventHandler* adapter) override { m_adapter = adapter; }
+    bool isSinglePC() const override { return m_isSinglePC; }
+    void setIsSinglePC(bool on) { m_isSinglePC = on; }
+    void setMainCanvas(engine::IMainVideoCanvas* canvas) override { m_mainCanvas = canvas; }
+    engine::IMainVideoCanvas* mainCanvas() const override { return m_mainCanvas; }
+    void joinWithToken(const std::string& token, const std::string& nickName, JoinSuccess onSuccess,
+                       JoinFailure onFailure) override;
+    void leaveChannel(bool closeForAll) override;
+
+    bool isSplitStreamMode() const override { return m_isSplitStreamMode; }
+    void setShouldMuteVideo(bool mute) override { m_shouldMuteVideo = mute; }
+    void setShouldMuteAudio(bool mute) override
+    {
+        m_shouldMuteAudio = mute;
+        m_shouldReportRecordingNoDataError = !mute;
+    }
+    bool shouldMuteAudio() const override { return m_shouldMuteAudio; }
+    bool shouldMuteVideo() const { return m_shouldMuteVideo; }
+    bool shouldReportRecordingNoDataError() const { return m_shouldReportRecordingNoDataError; }
+    bool isSharingDesktopAudio() const override { return m_isSharingDesktopAudio; }
+    bool hasVideoEntities() const override { return !m_videoEntities.empty(); }
+    std::string cameraDeviceId() const override;
+    void setCameraDeviceId(const std::string& id) override;
+    void setMicDiviceId(const std::string& id) override;
+    void setShouldReportRecordingNoDataError(bool report) override
+    {
+        m_shouldReportRecordingNoDataError = report;
+    }
+    bool hasConferenceInfo() const override { return m_hasConferenceInfo; }
+
+    void changeVideoDevice(const std::string& id) override;
+    void publishLocalVideoStream(const std::string& cameraId) override;
+    void unpublishLocalVideoStream(const std::string& cameraId, bool exceptFirstStream) override;
+    void muteMixedStreamVideo(bool mute) override;
+    void publishLocalAudioStream() override;
+    void unpublishLocalAudioStream() override;
+    void muteMixedStreamAudio(bool mute) override;
+    void muteAudioWhileSharingDesktopAudio() override;
+    void startDesktopAudio() override;
+    void endDesktopAudio() override;
+
+    void subscribeRemoteVideoStream(const std::string& userId, const std::string& deviceId) override;
+    void unsubscribeRemoteVideoStream(const std::string& userId, const std::string& deviceId) override;
+    void muteRemoteVideoStream(const std::string& userId) override;
+    void unmuteRemoteVideoStream(const std::string& userId) override;
+    void switchStreamResolution(const std::string& userId, const std::string& deviceId, bool high) override;
+    std::shared_ptr<engine::IRtcStream> findVideoStream(const std::string& userId,
+                                                        const std::string& deviceId) override;
+
+    void setPlaybackDeviceMute(bool mute) override;
+    void attachCameraTestView(void* view) override;
+    void detachCameraTestView() override;
+    void switchHDMode(bool on) override { m_HDMode = on; }
+    void switchBeautyMode(bool on) override { m_beautyMode = on; }
+    void switchReplaceMode(bool on, const std::string& image) override
+    {
+        m_replaceMode = on;
+        m_replaceImage = image;
+    }
+    void startAudioDump() override;
+    void stopAudioDump() override;
+
+    void publishScreen(int display) override;
+    void publishApp(int window) override;
+    int stopPublishScreen() override;
+    void pausePublishScreen() override;
+    void resumePublishScreen() override;
+    void startWhiteboardStream(int window) override;
+    void stopWhiteboardStream() override;
+    void pauseWhiteboardStream() override;
+    void resumeWhiteboardStream() override;
+    void setMainSpeakerCanvasActive(bool active, const std::string& userId,
+                                    const std::string& streamId) override;
+
+    int startRecording(bool single, const std::string& rtcUid, const std::string& folder,
+                       const std::string& tmpFolder) override;
+    int switchRecording(const std::string& rtcUid) override;
+    int stopRecordind() override;
+    int notifyLocalRecordBegin() override;
+    void notifyLocalRecordEnd() override;
+    int pauseRecord() override;
+    int resumeRecord() override;
+    int updateMultistreamLayoutInfo(const std::string& layout) override;
+    void startLiveStream(const std::string& json) override;
+    void stopLiveStream(const std::string& json) override;
+    void sendFreeLayout(const std::string& layout) override;
+    void getFreeLayout() override;
+    void getBlackboardSnap(const std::string& snap, const std::string& layoutId) override;
+
+    void sendMessage(const std::string& receiver, const std::string& message) override;
+    void syncConferenceInfo() override;
+    void updateConference(const Json::Value& data) override;
+    void updateParticipant(const std::string& userId, Json::Value data) override;
+    void updateParticipant(const std::string& userId, const std::string& key,
+                           const std::string& data) override;
+    void dropparticipant(const std::string& userId, const std::string& message) override;
+    void doParticipantControl(const std::string& userId, const std::string& operation,
+                              const std::string& data) override;
+    bool isLocalAudioPublishAllowed() override;
+    bool getIsBeingLocalRecorded() override;
+    bool getIsBeingCloudRecorded() override;
+    std::string getCloundRecordingId() override;
+    bool isSelfLocalRecording() override;
+    bool isOtherLocalRecording() override;
+    int getClientRole(const std::string& userId) override;
+    std::optional<engine::ConferenceInfo> conferenceInfo() const override;
+
+    void updateGroup(const std::string& group) override;
+    void getGroup() override;
+    void startGroup(const std::string& group) override;
+    void finishGroup() override;
+    void delayGroup(int value) override;
+    void inviteGroup(const std::string& operation) override;
+    void joinGroup(int roomId) override;
+    void leaveGroup() override;
+    void sendGroupCommand(const std::string& command, const std::string& data) override;
+    void listParticipant(const std::string& request) override;
+    void assignGroup(const std::string& userId, int groupId);
+
+    void endEngine() override;
+
+    // ---- devices (ZuvRtcEngineDeviceWatch.cpp)
+    // Starts following the sound server's devices for the current engine; once per process.
+    static void watchDevices();
+    // A microphone came or went: the user's microphone stays while it exists (engine.working).
+    void refreshAudioDevice();
+    // The defaults changed: the first speaker is told to the adapter once per name.
+    void autoOpenSpeaker();
+    std::string micDiviceId() const
+    {
+        std::lock_guard lock(m_deviceMutex);
+        return m_micDiviceId;
+    }
+
+    // ---- conference client delegate
+    void conferenceClientDidAddStream(Client, std::shared_ptr<api::ZRTCRemoteStream> stream) override;
+    void conferenceClientDidRemovedStream(Client, const std::string& streamId) override;
+    void conferenceClientDidReceiveMessage(Client, const std::string& message, const std::string& from,
+                                           const std::string& to) override;
+    void conferenceClientDidAddParticipant(Client,
+                                           std::shared_ptr<api::ZRTCConferenceParticipant> p) override;
+    void conferenceClientDidDisconnect(Client, const api::ZRTCConferenceError& error) override;
+    void conferenceClientDidRelogin(Client client, const api::ZRTCJson& info) override;
+    void conferenceClientDidReconnectServer(Client, const api::ZRTCConferenceError& error) override;
+    void conferenceClientDidFreeLayout(Client, const std::string& text) override;
+    void conferenceClientDidGetBlackboardSnap(Client, const std::string& text) override;
+    void conferenceClientDidLogCommand(Client, const std::string& text) override;
+    void conferenceClientDidLink(Client, const std::string& text) override;
+    void conferenceClientDidUnLink(Client, const std::string& text) override;
+    void conferenceClientOnLinkStatus(Client, const std::string& text) override;
+    void conferenceClientDidBanLive(Client, const api::ZRTCJson& ban) override;
+    void conferenceClientDidWhiteboardStreamsUpdate(Client, const api::ZRTCJson& streams) override;
+    void conferenceClientDidNetworkStatus(Client,
+                                          const std::vector<api::ZRTCConferenceNetworkStatusInfo>&) override;
+    void conferenceClientDidGroupMessageReceived(Client, const std::string& data,
+                                                 const std::string& type) override;
+    void conferenceClientDidSpeecherChanged(Client, const std::string& participantId) override;
+    void conferenceClientDidEnableSpeecherAlert(Client, const std::string& participantId,
+                                                std::int64_t volume) override;
+    void conferenceClientDidUpdateSpeecher(Client, const std::string& participantId,
+                                           std::int64_t volume) override;
+    void conferenceClientDidDisableSpeecherAlert(Client, const std::string& participantId) override;
+
+    // ---- participant and remote stream delegates
+    void participantDidLeave(std::shared_ptr<api::ZRTCConferenceParticipant> participant) override;
+    void participantDidNickNameUpdate(std::shared_ptr<api::ZRTCConferenceParticipant> p) override;
+    void participantDidRoleUpdate(std::shared_ptr<api::ZRTCConferenceParticipant> p) override;
+    void participantDidHandLyUpdate(std::shared_ptr<api::ZRTCConferenceParticipant> p) override;
+    void participantDidExtensionUpdate(std::shared_ptr<api::ZRTCConferenceParticipant> p,
+                                       const api::ZRTCJson& update) override;
+    void participantDidPermissionUpdate(std::shared_ptr<api::ZRTCConferenceParticipant> p,
+                                        const api::ZRTCJson& update) override;
+    void streamDidMute(std::shared_ptr<api::ZRTCRemoteStream> stream, api::ZRTCTrackKind kind) override;
+    void streamDidUnmute(std::shared_ptr<api::ZRTCRemoteStream> stream, api::ZRTCTrackKind kind) override;
+
+    // ---- registry (engine.working only)
+    std::string getUserIdByParticipantId(const std::string& participantId) const;
+    std::string getParticipantIdByUserId(const std::string& userId) const;
+    void addParticipant(std::shared_ptr<api::ZRTCConferenceParticipant> participant);
+    void addRemoteStream(std::shared_ptr<api::ZRTCRemoteStream> stream);
+    void removeStream(const std::string& streamId);
+    engine::ZUVRTCUserInfo createUserInfo(const api::ZRTCConferenceParticipant& participant) const;
+
+    ZUVSDK::IRtcSDKEventHandler* adapter() const { return m_adapter; }
+
+    // ---- state, read on engine.working (tests)
+    bool lifeEnded() const { return m_lifeEnded; }
+    bool isLeaving() const { return m_isLeaving; }
+    bool isReconnecting() const { return m_isReconnecting; }
+    bool isDisconnected() const { return m_isDisconnected; }
+    std::string nextHost() const { return m_nextHost; }
+    const std::vector<RemoteStreamEntity>& remoteEntities() const { return m_remoteEntities; }
+    const std::vector<std::shared_ptr<api::ZRTCConferenceParticipant>>& participants() const
+    {
+        return m_participants;
+    }
+    std::size_t parkedStreams() const { return m_streamWithoutParticipant.size(); }
+    const std::map<std::string, bool>& publishPermission() const { return m_publishPermission; }
+    std::shared_ptr<api::ZRTCConferenceClient> conferenceClient() const;
+    std::shared_ptr<api::ZRTCConferenceInfo> infoCopy() const
+    {
+        std::lock_guard lock(m_clientMutex);
+        return m_conferenceInfo;
+    }
+    void setSnapFolder(const QString& folder)
+    {
+        m_snap = std::make_unique<engine::BlackboardSnapReceiver>(folder);
+    }
+
+    // The leave time-out (2 s); shorter in tests.
+    std::chrono::milliseconds leaveTimeout{2000};
+
+protected:
+    // Runs `work` on "engine.working" while the engine exists; it holds the engine weakly.
+    void post(std::function<void(ZuvRtcEngine&)> work);
+    // The standard guard of posted event handlers.
+    bool guardOk() const { return !m_lifeEnded && m_adapter && m_hasConferenceInfo; }
+    static bool onWorkingQueue();
+    void requireWorkingQueue(const char* what) const;
+
+    void initJoinProperty();
+    virtual void doEndEngine();
+    void onJoined(std::shared_ptr<api::ZRTCConferenceInfo> info, const JoinSuccess& onSuccess);
+    void p_parseRolePermissions(const api::ZRTCConferenceInfo& info);
+    engine::ZUVRTCChannelInfo p_createChannelInfo(const api::ZRTCConferenceInfo& info) const;
+    void p_leaveConference();
+    void reportStreamMute(const std::shared_ptr<api::ZRTCRemoteStream>& stream, api::ZRTCTrackKind kind,
+                          bool muted);
+    void subscribeEntity(RemoteStreamEntity& entity);
+    void sendGroup(const std::string& name, const std::string& body, std::string successEvent,
+                   std::string failureEvent, std::function<std::string(const std::string&)> payload = {});
+    std::shared_ptr<api::ZRTCConferenceParticipant> participantByUserId(const std::string& userId) const;
+
+    std::atomic<ZUVSDK::IRtcSDKEventHandler*> m_adapter{nullptr};
+    std::atomic<engine::IMainVideoCanvas*> m_mainCanvas{nullptr};
+    ClientMaker m_clientMaker;
+
+    mutable std::mutex m_clientMutex;  // the client is read from the SDK's threads too
+    std::shared_ptr<api::ZRTCConferenceClient> m_conferenceClient;
+    std::shared_ptr<api::ZRTCConferenceInfo> m_conferenceInfo;
+    std::atomic<bool> m_hasConferenceInfo{false};
+    std::shared_ptr<api::ZRTCConferenceParticipant> m_myselfParticipant;
+    std::vector<std::shared_ptr<api::ZRTCConferenceParticipant>> m_participants;
+    std::map<std::string, bool> m_publishPermission;
+    std::string m_nextHost;
+
+    LocalStreamEntity m_localAudioEntity, m_localShareEntity, m_whiteboardShareEntity, m_localMixedEntity;
+    std::vector<LocalStreamEntity> m_videoEntities;
+    std::vector<RemoteStreamEntity> m_remoteEntities;
+    std::vector<std::shared_ptr<api::ZRTCRemoteStream>> m_streamWithoutParticipant;
+
+    std::atomic<bool> m_isPublishScreenshare{false}, m_isPublishWhiteboardShare{false},
+        m_isSharingDesktopAudio{false};
+    std::atomic<bool> m_isSplitStreamMode{false}, m_isSinglePC{false};
+    std::atomic<bool> m_shouldMuteAudio{true}, m_shouldMuteVideo{true},
+        m_shouldReportRecordingNoDataError{false};
+    std::atomic<bool> m_beautyMode{false}, m_HDMode{false}, m_replaceMode{false};
+    std::string m_replaceImage;
+    mutable std::mutex m_deviceMutex;
+    std::string m_cameraDeviceId, m_micDiviceId;
+
+    std::atomic<bool> m_isReconnecting{false}, m_isDisconnected{false}, m_isLeaving{false},
+        m_lifeEnded{false};
+    std::string m_recordingId;
+    std::unique_ptr<engine::BlackboardSnapReceiver> m_snap =
+        std::make_unique<engine::BlackboardSnapReceiver>();
+    std::mutex m_snapMutex;
+    int m_screenSleepToken = 0;
+};
+
+}  // namespace zuv::rtc::native

@@ -1,0 +1,77 @@
+#pragma once
+
+// Process-wide device choice of the RTC engine: microphones and speakers through the audio device
+// manager, cameras through the camera capturer's device list. Until the first successful join the
+// microphone and speaker switches do nothing (`canManipulateAdm`).
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "rtc/video/CameraBackend.h"
+
+namespace zuv::rtc {
+class RTCCameraVideoCapturer;
+}
+namespace zuv::rtc::base {
+class ZuvAdmManager;
+}
+
+namespace zuv::rtc::engine {
+
+// The format a camera capture starts with and the frame rate asked for.
+struct CaptureChoice {
+    CameraFormat format;
+    int fps = 0;
+};
+
+class ZuvRtcEngineDeviceDetect {
+public:
+    // The audio device manager used; the process's own unless set (tests).
+    static void setAdmManager(base::ZuvAdmManager* manager);
+    static base::ZuvAdmManager* admManager();
+
+    static void setCanManipulateAdm(bool can);
+    static bool canManipulateAdm();
+
+    static bool shouldShowNoCamera();
+    static bool shouldShowNoMicrophone();
+    static bool shouldShowNoSpeaker();
+    static bool containsCamera(const std::string& uniqueId);
+    // By the device's index written as a decimal number.
+    static bool containsMic(const std::string& index);
+    static bool containsSpeaker(const std::string& index);
+    static bool containsMicGuid(const std::string& guid);
+
+    // Selects the microphone with that guid (the first one for empty text) and returns the guid in
+    // use; empty text before the first join, without microphones or for an unknown guid.
+    static std::string doCaptureAudio(const std::string& guid);
+    static int currentMicIndex();
+    static void switchSpeaker(const std::string& guid);
+    static int currentPlayoutIndex();
+
+    static std::string getDefautlCamera();
+    static std::string getDefautlMicrophone();
+    static std::string getDefautlSpeaker();
+
+    // The microphone to use after a device change: the user's choice while it is still listed,
+    // else the first one.
+    static std::string microphoneAfterChange(const std::string& current);
+
+    // The format for a capture: the first accepted format of the wanted size (1280 wide or 720 high
+    // in HD, else 640 or 360), else the first format; the rate is the selected format's slowest.
+    static std::optional<CaptureChoice> chooseCaptureFormat(const std::vector<CameraFormat>& formats,
+                                                            bool hdMode);
+    // Starts the capturer on the camera with that unique id (the first camera for empty or unknown
+    // text) and returns the id used; empty text when there is no camera.
+    static std::string doCaptureVideo(RTCCameraVideoCapturer* capturer, const std::string& uniqueId,
+                                      bool hdMode);
+};
+
+class ZUVRTCDeviceManager {
+public:
+    // Playout re-initialised on the first speaker.
+    static void resetPlayout();
+};
+
+}  // namespace zuv::rtc::engine

@@ -1,0 +1,231 @@
+// The engine manager: one engine at a time, the display kept awake over the session bus while an
+// engine is held, and a removed display ending the engine's screen share.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QElapsedTimer>
+#include <QThread>
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+
+#include "FakeEngine.h"
+#include "platform/power/DisplayPower.h"
+#include "platform/system/NotificationCenter.h"
+#include "rtcadapter/manager/ZUVRTCManager.h"
+
+using namespace zuv::test;
+using zuv::platform::DisplayPower;
+using zuv::platform::NotificationCenter;
+using zuv::rtc::adapter::ZUVRTCManager;
+
+namespace {
+
+// The screen saver service of a desktop, on a connection of its own served by its own thread.
+class ScreenSaverService : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")
+public slots:
+    Q_SCRIPTABLE uint Inhibit(const QString& application, const QString& reason)
+    {
+        std::lock_guard l(mutex);
+        lastApplication = application;
+        lastReason = reason;
+        active.push_back(++next);
+        return next;
+    }
+    Q_SCRIPTABLE void UnInhibit(uint cookie)
+    {
+        std::lock_guard l(mutex);
+        std::erase(active, cookie);
+        released.push_back(cookie);
+    }
+
+public:
+    std::vector<uint> activeCookies()
+    {
+        std::lock_guard l(mutex);
+        return active;
+    }
+    std::vector<uint> releasedCookies()
+    {
+        std::lock_guard l(mutex);
+        return released;
+    }
+
+    std::mutex mutex;
+    QString lastApplication, lastReason;
+    std::vector<uint> active, released;
+    uint next = 40;
+};
+
+class EngineWithEnd : public FakeEngine {
+public:
+    using FakeEngine::FakeEngine;
+    void endEngine() override { note("endEngine"); }
+};
+
+class EndingEngineClass : public ZuvRtcEngineClass {
+public:
+    std::shared_ptr<ZuvRtcEngine> makeEngine(bool singlePc) override
+    {
+        last = std::make_shared<EngineWithEnd>(singlePc);
+        return last;
+    }
+    void resetRecording() override {}
+    void switchSpeaker(const std::string&) override {}
+    int currentPlayoutIndex() override { return 0; }
+    int currentMicIndex() override { return 0; }
+    std::string doCaptureAudio(const std::string& id) override { return id; }
+    std::shared_ptr<EngineWithEnd> last;
+};
+
+void drainWorkingQueue()
+{
+    ZUVRTCManager::shareInstance()->engineWorkingQueue().postSync([] {});
+}
+
+template <typename Pred>
+bool waitFor(Pred pred, int ms = 3000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred() && t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return pred();
+}
+
+class EngineManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        manager = ZUVRTCEngineManager::shareInstance();
+        engines = std::make_shared<EndingEngineClass>();
+        manager->setEngineClass(engines);
+    }
+    void TearDown() override
+    {
+        manager->releaseEngine();
+        manager->setIsSinglePc(false);
+    }
+
+    ZUVRTCEngineManager* manager = nullptr;
+    std::shared_ptr<EndingEngineClass> engines;
+};
+
+TEST_F(EngineManagerTest, NewEngineWhileOneIsHeldEndsTheOldOneFirst)
+{
+    manager->newEngine();
+    auto first = engines->last;
+    manager->setIsSinglePc(true);
+    manager->newEngine();
+    auto second = engines->last;
+    ASSERT_NE(first, second);
+    EXPECT_EQ(first->calls(), std::vector<std::string>{"endEngine"});
+    EXPECT_EQ(manager->currentEngine(), second);
+    EXPECT_TRUE(second->isSinglePC());
+
+    // The replaced engine's own late release must not drop its successor.
+    manager->releaseEngine(first.get());
+    EXPECT_EQ(manager->currentEngine(), second);
+    manager->releaseEngine(second.get());
+    EXPECT_EQ(manager->currentEngine(), nullptr);
+}
+
+TEST_F(EngineManagerTest, RemovedDisplayStopsTheShareOfTheCurrentEngineOnly)
+{
+    // No engine: the removal is only logged.
+    DisplayPower::simulateDisplayRemoved("HDMI-1");
+    drainWorkingQueue();
+
+    manager->newEngine();
+    auto engine = engines->last;
+    NotificationCenter::defaultCenter().post("zuv.display.added");
+    drainWorkingQueue();
+    EXPECT_TRUE(engine->calls().empty());
+
+    DisplayPower::simulateDisplayRemoved("HDMI-1");
+    drainWorkingQueue();
+    EXPECT_EQ(engine->calls(), std::vector<std::string>{"stopPublishScreen"});
+}
+
+TEST_F(EngineManagerTest, DisplayKeptAwakeOverTheSessionBusWhileAnEngineIsHeld)
+{
+    // Without the service nothing is inhibited, and the engine is made regardless.
+    manager->newEngine();
+    EXPECT_NE(manager->currentEngine(), nullptr);
+    EXPECT_EQ(manager->displaySleepAssertionID(), 0u);
+    manager->releaseEngine();
+
+    ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "the tests run on a private session bus";
+    QThread serviceThread;
+    serviceThread.start();
+    ScreenSaverService service;
+    service.moveToThread(&serviceThread);
+    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "screensaver-service");
+    ASSERT_TRUE(
+        bus.registerObject("/org/freedesktop/ScreenSaver", &service, QDBusConnection::ExportScriptableSlots));
+    ASSERT_TRUE(bus.registerService("org.freedesktop.ScreenSaver"));
+    ASSERT_TRUE(waitFor([] {
+        return QDBusConnection::sessionBus()
+            .interface()
+            ->isServiceRegistered("org.freedesktop.ScreenSaver")
+            .value();
+    }));
+
+    manager->newEngine();
+    const uint cookie = manager->displaySleepAssertionID();
+    EXPECT_NE(cookie, 0u);
+    EXPECT_EQ(service.activeCookies(), std::vector<uint>{cookie});
+    EXPECT_EQ(service.lastApplication, "ZUVMeeting");
+
+    // A replacing engine keeps one inhibition, not two.
+    manager->newEngine();
+    EXPECT_EQ(service.activeCookies().size(), 1u);
+
+    manager->releaseEngine();
+    EXPECT_TRUE(service.activeCookies().empty());
+    EXPECT_EQ(manager->displaySleepAssertionID(), 0u);
+
+    // The screen saver turning active is the screens falling asleep.
+    std::atomic<int> slept{0};
+    auto token = NotificationCenter::defaultCenter().addObserver(
+        zuv::platform::kScreensDidSleepNotification, [&](const QString&, const QVariantMap&) { ++slept; });
+    QCoreApplication::processEvents();  // the watcher installs itself on the application's thread
+    auto signal = [&](bool active) {
+        QDBusMessage m = QDBusMessage::createSignal("/org/freedesktop/ScreenSaver",
+                                                    "org.freedesktop.ScreenSaver", "ActiveChanged");
+        m << active;
+        bus.send(m);
+    };
+    signal(false);
+    signal(true);
+    EXPECT_TRUE(waitFor([&] { return slept.load() == 1; }));
+    QThread::msleep(100);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(slept.load(), 1);
+    NotificationCenter::defaultCenter().removeObserver(token);
+
+    bus.unregisterService("org.freedesktop.ScreenSaver");
+    bus.unregisterObject("/org/freedesktop/ScreenSaver");
+    QDBusConnection::disconnectFromBus("screensaver-service");
+    serviceThread.quit();
+    serviceThread.wait();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
+
+#include "EngineManagerTest.moc"

@@ -1,0 +1,528 @@
+// The engine against a scripted conference client core that answers on its own thread: join in
+// split and mixed mode, leave with hand-over, close for all, the leave time-out, the connection
+// state table, remote streams with their mute table and share naming, relays and group commands.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "RecordingRtcEventHandler.h"
+#include "ScriptedConferenceClient.h"
+#include "platform/power/DisplayPower.h"
+#include "rtc/sioclient/sio_message.h"
+#include "rtcadapter/engine/ZuvRtcEngine.h"
+#include "rtcadapter/engineapi/ZUVRTCEngineManager.h"
+#include "rtcadapter/manager/ZUVRTCManager.h"
+
+using namespace zuv::test;
+using zuv::rtc::adapter::ZUVRTCManager;
+using zuv::rtc::native::ZuvRtcEngine;
+namespace conference = zuv::rtc::conference;
+namespace base = zuv::rtc::base;
+
+namespace {
+
+std::shared_ptr<conference::Participant> participant(const std::string& pid, const std::string& uid,
+                                                     const std::string& role = "audience")
+{
+    conference::ParticipantFields f;
+    f.id = pid;
+    f.user_id = uid;
+    f.role = role;
+    f.nickname = uid + "-nick";
+    return std::make_shared<conference::Participant>(f);
+}
+
+std::shared_ptr<base::RemoteStream> remoteStream(const std::string& id, const std::string& origin, bool audio,
+                                                 bool video,
+                                                 base::VideoSourceInfo kind = base::VideoSourceInfo::kCamera)
+{
+    auto s = std::make_shared<base::RemoteStream>(id, origin);
+    s->has_audio_ = audio;
+    s->has_video_ = video;
+    s->SetSource({audio ? base::AudioSourceInfo::kMic : base::AudioSourceInfo::kUnknown,
+                  video ? kind : base::VideoSourceInfo::kUnknown});
+    s->set_video_device_id("cam-" + id);
+    return s;
+}
+
+bool has(const std::vector<std::string>& lines, const std::string& prefix)
+{
+    return std::any_of(lines.begin(), lines.end(), [&](const auto& l) { return l.rfind(prefix, 0) == 0; });
+}
+
+std::vector<std::string> only(const std::vector<std::string>& lines, const std::string& prefix)
+{
+    std::vector<std::string> out;
+    for (const auto& l : lines)
+        if (l.rfind(prefix, 0) == 0) out.push_back(l);
+    return out;
+}
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override { makeEngine(); }
+    void TearDown() override
+    {
+        settle();
+        engine.reset();
+        settle();
+    }
+
+    void makeEngine()
+    {
+        core = std::make_shared<ScriptedConferenceClient>();
+        engine = ZuvRtcEngine::make(false);
+        engine->setEngineAdapter(&handler);
+        engine->leaveTimeout = std::chrono::milliseconds(300);
+        auto native = core;
+        engine->setClientMaker(
+            [native] { return zuv::rtc::api::ZRTCConferenceClient::initWithNativeClient(native, {}); });
+    }
+
+    std::shared_ptr<conference::ConferenceInfo> room(
+        bool split, std::vector<std::shared_ptr<conference::Participant>> others = {})
+    {
+        auto info = std::make_shared<conference::ConferenceInfo>();
+        conference::RoomSettings s;
+        s.id = "room-1";
+        s.conf_id = "conf-1";
+        s.owner = "p-me";
+        s.if_multi_cameras = split;
+        s.discussion_status = "Started";
+        s.roles = {R"({"role":"presenter","publish":{"audio":true,"video":true}})", R"({"role":"audience"})",
+                   R"({"role":"guest","publish":{"audio":true,"video":false}})"};
+        info->SetSettings(s);
+        auto me = participant("p-me", "u-me", myRole);
+        info->SetMyself(me);
+        info->InsertParticipant(participant("p-me", "u-me", myRole));
+        for (auto& p : others) info->InsertParticipant(p);
+        return info;
+    }
+
+    // Lets the core's thread, "engine.working" and "webrtc.callback" run dry.
+    void settle()
+    {
+        for (int i = 0; i < 4; ++i) {
+            core->queue.postSync([] {});
+            ZUVRTCManager::shareInstance()->engineWorkingQueue().postSync([] {});
+            zuv::rtc::engine::ZUVRTCEngineManager::shareInstance()->callbackQueue().postSync([] {});
+        }
+    }
+
+    void join(bool split, std::vector<std::shared_ptr<conference::Participant>> others = {})
+    {
+        core->joinInfo = room(split, std::move(others));
+        engine->joinWithToken(
+            "tok-1", "Nick", [this](const auto& c, const auto& u) { channel = c, user = u; },
+            [this](const auto& e) { failure = e; });
+        settle();
+    }
+
+    std::string myRole = "presenter";
+    RecordingRtcEventHandler handler;
+    std::shared_ptr<ScriptedConferenceClient> core;
+    std::shared_ptr<ZuvRtcEngine> engine;
+    zuv::rtc::engine::ZUVRTCChannelInfo channel;
+    zuv::rtc::engine::ZUVRTCUserInfo user;
+    std::optional<zuv::rtc::engine::RtcError> failure;
+};
+
+TEST_F(EngineTest, JoinSendsTheParticipantAndRecordsTheConference)
+{
+    join(false, {participant("p-2", "u-2")});
+    EXPECT_EQ(core->calls().front(),
+              "Join tok-1 {\n  \"deviceType\" : \"PC\",\n  \"nickname\" : \"Nick\"\n}");
+    EXPECT_FALSE(failure);
+    EXPECT_EQ(channel.channelId, "room-1");
+    EXPECT_EQ(channel.conferenceId, "conf-1");
+    EXPECT_EQ(channel.discussionStatus, 1u);  // "Started", any case
+    EXPECT_EQ(user.userId, "u-me");
+    EXPECT_FALSE(engine->isSplitStreamMode());
+    EXPECT_TRUE(engine->hasConferenceInfo());
+    // The own participant is not one of the others.
+    ZUVRTCManager::shareInstance()->engineWorkingQueue().postSync([&] {
+        ASSERT_EQ(engine->participants().size(), 1u);
+        EXPECT_EQ(engine->participants()[0]->userId(), "u-2");
+        EXPECT_EQ(engine->publishPermission(),
+                  (std::map<std::string, bool>{{"presenter", true}, {"guest", false}}));
+    });
+    EXPECT_TRUE(handler.waitFor("onUserJoined"));
+    EXPECT_EQ(engine->getClientRole("u-me"), 1);
+    EXPECT_EQ(engine->getClientRole("u-2"), 2);
+    EXPECT_EQ(engine->getClientRole("u-none"), 0);
+}
+
+TEST_F(EngineTest, SplitModeComesFromTheConference)
+{
+    join(true);
+    EXPECT_TRUE(engine->isSplitStreamMode());
+}
+
+TEST_F(EngineTest, JoinFailureEndsTheEngineOnce)
+{
+    core->joinInfo = nullptr;
+    engine->joinWithToken("tok-1", "Nick", {}, [this](const auto& e) { failure = e; });
+    settle();
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->description, "Conference server is not connected.");
+    EXPECT_TRUE(engine->lifeEnded());
+    EXPECT_EQ(engine->conferenceClient(), nullptr);
+}
+
+TEST_F(EngineTest, LeaveHandsThePresenterRoleOverFirst)
+{
+    join(false, {participant("p-2", "u-2")});
+    core->holdControlAnswers = 1;  // the control is still unanswered when the user leaves
+    engine->leaveTimeout = std::chrono::hours(1);
+    engine->doParticipantControl("u-2", "setPresenter", "");
+    settle();
+    ZUVRTCManager::shareInstance()->engineWorkingQueue().postSync(
+        [&] { EXPECT_EQ(engine->nextHost(), "p-2"); });
+    engine->leaveChannel(false);
+    settle();
+    const auto calls = core->calls();
+    const auto controls = only(calls, "ParticipantControl");
+    ASSERT_EQ(controls.size(), 2u);  // the control itself, then the hand-over before leaving
+    EXPECT_NE(controls[1].find("\"id\" : \"p-2\""), std::string::npos);
+    EXPECT_NE(controls[1].find("setPresenter"), std::string::npos);
+    const auto handOver = std::find(calls.begin(), calls.end(), controls[1]);
+    const auto leave = std::find(calls.begin(), calls.end(), "Leave");
+    ASSERT_NE(leave, calls.end());
+    EXPECT_LT(handOver, leave);
+    EXPECT_EQ(only(handler.events(), "onLeaveChannel").size(), 1u);
+    EXPECT_TRUE(engine->lifeEnded());
+    EXPECT_TRUE(engine->nextHost().empty());
+    core->releaseHeldAnswers();
+}
+
+TEST_F(EngineTest, CloseForAllSendsNoLeaveAndTheTimeOutEndsTheEngine)
+{
+    join(false);
+    engine->leaveChannel(true);
+    settle();
+    EXPECT_TRUE(has(core->calls(), "CloseConference"));
+    EXPECT_FALSE(has(core->calls(), "Leave"));
+    EXPECT_FALSE(engine->lifeEnded());
+    EXPECT_TRUE(handler.waitFor("onLeaveChannel", 3000));
+    settle();
+    EXPECT_TRUE(engine->lifeEnded());
+    EXPECT_EQ(only(handler.events(), "onLeaveChannel").size(), 1u);
+}
+
+TEST_F(EngineTest, ALeaveWithoutAnswerEndsAfterTheTimeOut)
+{
+    join(false);
+    core->answerLeave = false;
+    engine->leaveChannel(false);
+    EXPECT_TRUE(handler.waitFor("onLeaveChannel", 3000));
+    settle();
+    EXPECT_TRUE(engine->lifeEnded());
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    settle();
+    EXPECT_EQ(only(handler.events(), "onLeaveChannel").size(), 1u);
+}
+
+TEST_F(EngineTest, ConnectionStateTable)
+{
+    using Event = std::function<void(conference::ConferenceClientObserver&)>;
+    auto reconnecting = [](conference::ConferenceClientObserver& o) {
+        o.OnServerReconnect(base::Exception(0, "reconnecting"));
+    };
+    auto relogin = [](std::string json) {
+        return [json](conference::ConferenceClientObserver& o) { o.OnRelogin(json); };
+    };
+    auto lost = [](int code) {
+        return [code](conference::ConferenceClientObserver& o) {
+            o.OnServerDisconnected(base::Exception(code, "gone"));
+        };
+    };
+    struct Case {
+        const char* name;
+        std::vector<Event> events;
+        bool leaving;
+        std::vector<std::string> reports;
+        bool ended;
+    } cases[] = {
+        {"reconnecting", {reconnecting}, false, {"onConnectionStateChanged(4,2)"}, false},
+        {"reconnecting while leaving", {reconnecting}, true, {}, false},
+        {"relogin accepted",
+         {reconnecting, relogin(R"({"id":"room-1"})")},
+         false,
+         {"onConnectionStateChanged(4,2)", "onConnectionStateChanged(4,1)"},
+         false},
+        {"relogin: client unknown",
+         {reconnecting, relogin(R"({"code":200003,"reason":"client does not exist"})")},
+         false,
+         {"onConnectionStateChanged(4,2)", "onConnectionStateChanged(1,12)"},
+         true},
+        {"relogin refused otherwise",
+         {reconnecting, relogin(R"({"code":200003,"reason":"room is full"})")},
+         false,
+         {"onConnectionStateChanged(4,2)", "onConnectionStateChanged(5,2)"},
+         true},
+        {"relogin without reconnection", {relogin(R"({"id":"room-1"})")}, false, {}, false},
+        {"lost while leaving, 10013", {lost(10013)}, true, {"onLeaveChannel()"}, true},
+        {"lost, 10013", {lost(10013)}, false, {"onError(10013,gone)"}, true},
+        {"lost while leaving, 11013", {lost(11013)}, true, {"onError(11013,gone)"}, true},
+        {"lost, other", {lost(2101)}, false, {"onConnectionStateChanged(5,2)"}, true},
+        {"lost while leaving, other", {lost(2101)}, true, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        handler.clear();
+        makeEngine();
+        join(false);
+        handler.clear();
+        if (c.leaving) {
+            core->answerLeave = false;
+            engine->leaveTimeout = std::chrono::hours(1);
+            engine->leaveChannel(false);
+            settle();
+        }
+        for (const auto& e : c.events) {
+            core->fire(e);
+            settle();
+        }
+        std::vector<std::string> reports;
+        for (const auto& e : handler.events())
+            if (e.rfind("onConnectionStateChanged", 0) == 0 || e.rfind("onError", 0) == 0 ||
+                e.rfind("onLeaveChannel", 0) == 0)
+                reports.push_back(e);
+        EXPECT_EQ(reports, c.reports);
+        EXPECT_EQ(engine->lifeEnded(), c.ended);
+    }
+}
+
+TEST_F(EngineTest, RemoteStreamsTheirMuteTableAndShareNaming)
+{
+    join(true, {participant("p-2", "u-2")});
+    handler.clear();
+    auto camera = remoteStream("s-cam", "p-2", true, true);
+    auto share = remoteStream("s-share", "p-2", false, true, base::VideoSourceInfo::kScreenCast);
+    core->fire([&](auto& o) { o.OnStreamAdded(camera); });
+    core->fire([&](auto& o) { o.OnStreamAdded(share); });
+    settle();
+    EXPECT_TRUE(has(handler.events(), "onRemoteAudioStateChanged(u-2,s-cam,1,0,0)"));
+    EXPECT_TRUE(has(handler.events(), "onRemoteVideoStateChanged(u-2,s-cam,cam-s-cam,1,0,0)"));
+    EXPECT_TRUE(has(handler.events(), "onRemoteScreenCastStateChanged(SCREEN_CAST_u-2,s-share,1,0,0)"));
+
+    handler.clear();
+    camera->TriggerOnStreamMute(base::TrackKind::kVideo);
+    camera->TriggerOnStreamUnmute(base::TrackKind::kVideo);
+    share->TriggerOnStreamMute(base::TrackKind::kAudio);  // a share's audio mute says nothing
+    share->TriggerOnStreamMute(base::TrackKind::kVideo);
+    settle();
+    EXPECT_EQ(handler.events(), (std::vector<std::string>{
+                                    "onRemoteVideoStateChanged(u-2,s-cam,cam-s-cam,0,5,0)",
+                                    "onUserMuteVideo(u-2,cam-s-cam,1)",
+                                    "onRemoteVideoStateChanged(u-2,s-cam,cam-s-cam,2,6,0)",
+                                    "onUserMuteVideo(u-2,cam-s-cam,0)",
+                                    "onRemoteScreenCastStateChanged(u-2,cam-s-share,0,5,0)",
+                                }));
+
+    handler.clear();
+    core->fire([&](auto& o) { o.OnStreamRemoved("s-share"); });
+    settle();
+    camera->TriggerOnStreamMute(base::TrackKind::kVideo);
+    share->TriggerOnStreamMute(base::TrackKind::kVideo);  // removed: nothing
+    settle();
+    EXPECT_EQ(only(handler.events(), "onRemoteScreenCast"),
+              (std::vector<std::string>{"onRemoteScreenCastStateChanged(SCREEN_CAST_u-2,s-share,0,7,0)"}));
+}
+
+TEST_F(EngineTest, EveryStreamWaitingForItsParticipantIsRegistered)
+{
+    join(true);
+    core->fire([&](auto& o) {
+        o.OnStreamAdded(remoteStream("s-a", "p-3", true, false));
+        o.OnStreamAdded(remoteStream("s-b", "p-3", true, true));
+    });
+    settle();
+    ZUVRTCManager::shareInstance()->engineWorkingQueue().postSync(
+        [&] { EXPECT_EQ(engine->parkedStreams(), 2u); });
+    core->fire([&](auto& o) { o.OnParticipantJoined(participant("p-3", "u-3")); });
+    settle();
+    ZUVRTCManager::shareInstance()->engineWorkingQueue().postSync([&] {
+        EXPECT_EQ(engine->parkedStreams(), 0u);
+        EXPECT_EQ(engine->remoteEntities().size(), 2u);
+    });
+}
+
+TEST_F(EngineTest, SignalingRelays)
+{
+    join(false, {participant("p-2", "u-2")});
+    handler.clear();
+    core->fire([](auto& o) {
+        o.OnMessageReceived("hello", "p-2", "me");
+        o.OnMessageReceived("mine", "p-me", "others");       // own broadcast
+        o.OnMessageReceived("who", "p-stranger", "others");  // unknown sender
+        o.OnFreeLayout(R"({"pid":"p-2","v":1})");
+        o.OnFreeLayout(R"([1,2])");  // no author
+        o.OnLink("l1");
+    });
+    settle();
+    EXPECT_EQ(handler.events(), (std::vector<std::string>{
+                                    "onSignalingMessage(hello,u-2,u-me)",
+                                    R"(onFreeLayoutDataReceived(u-2,{"pid":"p-2","v":1}))",
+                                    "onOtherSignaling(link,l1)",
+                                }));
+
+    ZUVRTCManager::shareInstance()->engineWorkingQueue().postSync([&] {
+        engine->sendMessage("others", "plain");
+        engine->sendMessage("u-2", R"({"k":1})");
+        engine->sendMessage("u-stranger", "x");
+    });
+    settle();
+    const auto sends = only(core->calls(), "Send ");
+    ASSERT_EQ(sends.size(), 3u);
+    EXPECT_EQ(sends[0].rfind("Send to[] ", 0), 0u);
+    EXPECT_EQ(sends[1].rfind("Send to[p-2] ", 0), 0u);
+    EXPECT_NE(sends[1].find(R"("k" : 1)"), std::string::npos);  // the object, not its text
+    EXPECT_EQ(sends[2].rfind("Send all ", 0), 0u);
+}
+
+TEST_F(EngineTest, GroupCommandBodiesAndRights)
+{
+    join(false, {participant("p-2", "u-2")});
+    core->commandAnswers = {
+        {"getGroup", "g"}, {"delayGroup", "d"}, {"joinGroup", "whatever"}, {"listParticipant", "l"}};
+    handler.clear();
+    engine->getGroup();
+    engine->delayGroup(5);
+    engine->joinGroup(7);
+    engine->finishGroup();  // refused by the server
+    engine->listParticipant(R"({"uids":["u-2",5,"u-none"]})");
+    engine->listParticipant("[1]");
+    engine->delayGroup(-1);
+    settle();
+    const auto commands = only(core->calls(), "SendCommonCommand");
+    EXPECT_EQ(commands.size(), 5u);
+    EXPECT_TRUE(has(commands, "SendCommonCommand getGroup "));
+    EXPECT_EQ(only(commands, "SendCommonCommand getGroup")[0],
+              "SendCommonCommand getGroup ");  // no body at all
+    EXPECT_TRUE(has(commands, "SendCommonCommand delayGroup {\n  \"delay\" : 5\n}"));
+    EXPECT_TRUE(
+        has(commands, "SendCommonCommand listParticipant {\n  \"pids\" : \n  [\n    \"p-2\"\n  ]\n}"));
+    const auto groupEvents = only(handler.events(), "onGroupDiscussionMessage");
+    EXPECT_TRUE(has(groupEvents, "onGroupDiscussionMessage(getGroupSuccess,g)"));
+    EXPECT_TRUE(has(groupEvents, "onGroupDiscussionMessage(joinGroupSuccess,7)"));
+    EXPECT_TRUE(has(groupEvents, "onGroupDiscussionMessage(finishGroupFailed,refused)"));
+    EXPECT_TRUE(has(groupEvents, "onGroupDiscussionMessage(delayGroupFailed,invalid argument)"));
+    EXPECT_TRUE(has(handler.events(), "onReceiveListParticipantData("));
+
+    // Managing the groups needs the presenter's role.
+    myRole = "audience";
+    makeEngine();
+    join(false);
+    handler.clear();
+    engine->startGroup(R"({"groups":[]})");
+    engine->getGroup();
+    settle();
+    EXPECT_FALSE(has(core->calls(), "SendCommonCommand startGroup"));
+    EXPECT_TRUE(has(core->calls(), "SendCommonCommand getGroup"));
+    EXPECT_TRUE(has(handler.events(), "onGroupDiscussionMessage(startGroupFailed,not allowed)"));
+}
+
+TEST_F(EngineTest, EndingTwiceReleasesOnceAndEmptiesTheRegistry)
+{
+    join(true, {participant("p-2", "u-2")});
+    core->fire([&](auto& o) { o.OnStreamAdded(remoteStream("s-cam", "p-2", true, true)); });
+    settle();
+    engine->endEngine();
+    engine->endEngine();
+    settle();
+    EXPECT_TRUE(engine->lifeEnded());
+    EXPECT_EQ(only(core->calls(), "ClearEventQueueTask").size(), 1u);
+    ZUVRTCManager::shareInstance()->engineWorkingQueue().postSync(
+        [&] { EXPECT_TRUE(engine->remoteEntities().empty()); });
+    // Events after the end are dropped.
+    handler.clear();
+    core->fire([](auto& o) { o.OnServerDisconnected(base::Exception(2101, "gone")); });
+    settle();
+    EXPECT_TRUE(handler.events().empty());
+}
+
+TEST_F(EngineTest, SleepingScreensLeaveTheMeetingOnce)
+{
+    join(false);
+    handler.clear();
+    zuv::platform::DisplayPower::simulateScreensDidSleep();
+    settle();
+    EXPECT_EQ(only(handler.events(), "onError"), std::vector<std::string>{"onError(1832,)"});
+    EXPECT_EQ(only(core->calls(), "Leave").size(), 1u);
+    EXPECT_TRUE(engine->lifeEnded());
+    zuv::platform::DisplayPower::simulateScreensDidSleep();  // the second sleep finds nothing to do
+    settle();
+    EXPECT_EQ(only(core->calls(), "Leave").size(), 1u);
+}
+
+TEST_F(EngineTest, StreamLookupComparesIdsExactly)
+{
+    join(true, {participant("p-2", "u-2"), participant("p-22", "u-22")});
+    core->fire([&](auto& o) {
+        o.OnStreamAdded(remoteStream("s-cam", "p-2", true, true));
+        o.OnStreamAdded(remoteStream("s-share", "p-22", false, true, base::VideoSourceInfo::kScreenCast));
+    });
+    settle();
+    ZUVRTCManager::shareInstance()->engineWorkingQueue().postSync([&] {
+        EXPECT_EQ(engine->findVideoStream("SCREEN_CAST_u-2", "s-share"), nullptr);
+        auto share = engine->findVideoStream("SCREEN_CAST_u-22", "s-share");
+        ASSERT_TRUE(share);
+        EXPECT_TRUE(share->isScreenCast());
+        auto camera = engine->findVideoStream("u-2", "cam-s-cam");
+        ASSERT_TRUE(camera);
+        EXPECT_EQ(camera->streamId(), "s-cam");
+        EXPECT_EQ(engine->findVideoStream("u-2", "cam-other"), nullptr);
+        EXPECT_EQ(engine->findVideoStream("u-22", "cam-s-cam"), nullptr);
+    });
+}
+
+TEST_F(EngineTest, ParticipantsJoinAgainChangeAndLeave)
+{
+    auto p2 = participant("p-2", "u-2");
+    join(true, {p2});
+    core->fire([&](auto& o) {
+        o.OnStreamAdded(remoteStream("s-cam", "p-2", true, true));
+        o.OnStreamAdded(remoteStream("s-share", "p-2", false, true, base::VideoSourceInfo::kScreenCast));
+    });
+    settle();
+    handler.clear();
+    auto update = [&](std::vector<std::pair<std::string, std::string>> fields) {
+        auto m = sio::object_message::create();
+        for (auto& [k, v] : fields) m->get_map()[k] = sio::string_message::create(v);
+        core->fire([&](auto&) { p2->TriggerOnParticipantUpdate(m); });
+        settle();
+    };
+    update({{"nickname", "New"}});                       // nobody named: the local user's change
+    update({{"updateBy", "p-other"}, {"handL", "up"}});  // another participant's change
+    update({{"updateBy", "p-me"}, {"role", "guest"}});
+    EXPECT_EQ(handler.events(), (std::vector<std::string>{
+                                    "onUserInfoUpdate(u-2,nickname,New,1)",
+                                    "onUserInfoUpdate(u-2,handL,up,0)",
+                                    "onUserInfoUpdate(u-2,role,guest,1)",
+                                }));
+
+    handler.clear();
+    core->fire([&](auto&) { p2->TriggerOnParticipantLeft(); });
+    settle();
+    const auto events = handler.events();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), "onUserOffline(u-2,0)");
+    EXPECT_TRUE(has(events, "onRemoteVideoStateChanged(u-2,s-cam,cam-s-cam,0,7,0)"));
+    EXPECT_TRUE(has(events, "onRemoteScreenCastStateChanged(SCREEN_CAST_u-2,s-share,0,7,0)"));
+
+    // The same user under a new participant id: the old entry is reported gone first.
+    core->fire([&](auto& o) { o.OnParticipantJoined(participant("p-3", "u-3")); });
+    settle();
+    handler.clear();
+    core->fire([&](auto& o) { o.OnParticipantJoined(participant("p-3b", "u-3")); });
+    settle();
+    EXPECT_EQ(handler.events(), (std::vector<std::string>{"onUserOffline(u-3,0)", "onUserJoined(u-3,0)"}));
+    ZUVRTCManager::shareInstance()->engineWorkingQueue().postSync([&] {
+        ASSERT_EQ(engine->participants().size(), 1u);
+        EXPECT_EQ(engine->participants()[0]->participantId(), "p-3b");
+    });
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+// Microphones coming and going on the test environment's PulseAudio while the engine is in a
+// meeting: the engine follows the sound server and keeps the user's microphone while it exists.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <thread>
+
+#include "RecordingRtcEventHandler.h"
+#include "ScriptedConferenceClient.h"
+#include "rtc/sdk/base/ZuvAdmManager.h"
+#include "rtcadapter/engine/ZuvRtcEngine.h"
+#include "rtcadapter/engine/ZuvRtcEngineDeviceDetect.h"
+#include "rtcadapter/engineapi/ZUVRTCEngineManager.h"
+#include "rtcadapter/manager/ZUVRTCManager.h"
+
+using namespace zuv::test;
+using zuv::rtc::adapter::ZUVRTCManager;
+using zuv::rtc::engine::ZuvRtcEngineDeviceDetect;
+using zuv::rtc::native::ZuvRtcEngine;
+
+namespace {
+
+std::string run(const std::string& command)
+{
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[256];
+        while (fgets(buf, sizeof buf, p)) out += buf;
+        pclose(p);
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+    return out;
+}
+
+class PreparedEngines : public zuv::rtc::engine::ZuvRtcEngineClass {
+public:
+    std::shared_ptr<zuv::rtc::engine::ZuvRtcEngine> makeEngine(bool) override { return next; }
+    void resetRecording() override {}
+    void switchSpeaker(const std::string&) override {}
+    int currentPlayoutIndex() override { return 0; }
+    int currentMicIndex() override { return 0; }
+    std::string doCaptureAudio(const std::string&) override { return {}; }
+    std::shared_ptr<ZuvRtcEngine> next;
+};
+
+std::string onQueue(const std::function<std::string()>& read)
+{
+    std::string out;
+    ZUVRTCManager::shareInstance()->engineWorkingQueue().postSync([&] { out = read(); });
+    return out;
+}
+
+TEST(HotPlug, TheUsersMicrophoneStaysWhileItExists)
+{
+    if (run("pactl info >/dev/null 2>&1 && echo up") != "up")
+        GTEST_SKIP() << "no PulseAudio daemon (run inside scripts/test-env)";
+    std::vector<std::string> modules{run("pactl load-module module-null-source source_name=s8_hp_a"),
+                                     run("pactl load-module module-null-source source_name=s8_hp_b")};
+    zuv::rtc::base::ZuvAdmManager adm([] {
+        return zuv::rtc::audio::AudioDeviceModule::Create(
+            zuv::rtc::audio::AudioDeviceModule::kPlatformDefaultAudio);
+    });
+    ZuvRtcEngineDeviceDetect::setAdmManager(&adm);
+
+    RecordingRtcEventHandler handler;
+    auto core = std::make_shared<ScriptedConferenceClient>();
+    auto info = std::make_shared<zuv::rtc::conference::ConferenceInfo>();
+    zuv::rtc::conference::ParticipantFields me;
+    me.id = "p-me";
+    me.user_id = "u-me";
+    info->SetMyself(std::make_shared<zuv::rtc::conference::Participant>(me));
+    core->joinInfo = info;
+    auto engine = ZuvRtcEngine::make(false);
+    engine->setEngineAdapter(&handler);
+    engine->setClientMaker(
+        [core] { return zuv::rtc::api::ZRTCConferenceClient::initWithNativeClient(core, {}); });
+    auto engines = std::make_shared<PreparedEngines>();
+    engines->next = engine;
+    auto* manager = zuv::rtc::engine::ZUVRTCEngineManager::shareInstance();
+    manager->setEngineClass(engines);
+    manager->newEngine();
+    engine->joinWithToken("tok", "Nick", {}, {});
+    core->queue.postSync([] {});
+    ZUVRTCManager::shareInstance()->engineWorkingQueue().postSync([] {});
+
+    std::string b;
+    {
+        std::vector<zuv::rtc::base::AudioDeviceInfo> list;
+        adm.GetRecordingDevicesInfo(&list);
+        for (const auto& d : list)
+            if (std::string(d.guid).find("s8_hp_b") != std::string::npos) b = d.guid;
+    }
+    ASSERT_FALSE(b.empty());
+    ASSERT_EQ(onQueue([&] {
+                  engine->setMicDiviceId(ZuvRtcEngineDeviceDetect::doCaptureAudio(b));
+                  return engine->micDiviceId();
+              }),
+              b);
+
+    // A new microphone: the choice stays and is what the adapter hears about.
+    handler.clear();
+    modules.push_back(run("pactl load-module module-null-source source_name=s8_hp_c"));
+    ASSERT_TRUE(handler.waitFor("onAudioDeviceStateChanged(" + b));
+    EXPECT_EQ(onQueue([&] { return engine->micDiviceId(); }), b);
+
+    // The chosen one goes: the first listed microphone takes over.
+    handler.clear();
+    run("pactl unload-module " + modules[1]);
+    modules[1].clear();
+    ASSERT_TRUE(handler.waitFor("onAudioDeviceStateChanged("));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(onQueue([&] { return engine->micDiviceId(); }),
+              ZuvRtcEngineDeviceDetect::getDefautlMicrophone());
+    EXPECT_NE(onQueue([&] { return engine->micDiviceId(); }), b);
+
+    manager->releaseEngine();
+    ZUVRTCManager::shareInstance()->engineWorkingQueue().postSync([] {});
+    ZuvRtcEngineDeviceDetect::setAdmManager(nullptr);
+    ZuvRtcEngineDeviceDetect::setCanManipulateAdm(false);
+    for (auto& m : modules)
+        if (!m.empty()) run("pactl unload-module " + m);
+}
+
+}  // namespace

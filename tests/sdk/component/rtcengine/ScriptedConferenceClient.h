@@ -1,0 +1,216 @@
+#pragma once
+
+// A conference client core for the engine's tests: answers are scripted by the test and every
+// answer and event comes from the fake's own thread, as the real core's event queue would.
+
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "platform/dispatch/SerialQueue.h"
+#include "rtc/sdk/api/NativeConferenceClient.h"
+#include "rtc/sdk/conference/ConferenceInfo.h"
+
+namespace zuv::test {
+
+using namespace zuv::rtc;
+
+class ScriptedConferenceClient : public api::NativeConferenceClient {
+public:
+    ~ScriptedConferenceClient() override { queue.shutdown(); }
+
+    // Scripts.
+    std::shared_ptr<conference::ConferenceInfo> joinInfo;  // null: the join fails with joinFailure
+    base::Exception joinFailure{2101, "Conference server is not connected."};
+    bool answerLeave = true;
+    int holdControlAnswers = 0;  // this many participant controls get no answer until released
+    std::map<std::string, std::string> commandAnswers;  // name -> answer; absent: failure "refused"
+
+    std::vector<std::string> calls() const
+    {
+        std::lock_guard l(mutex);
+        return m_calls;
+    }
+    // Runs `event` for every observer on the fake's thread and waits until it ran.
+    void fire(const std::function<void(conference::ConferenceClientObserver&)>& event)
+    {
+        queue.postSync([&] {
+            std::vector<conference::ConferenceClientObserver*> copy;
+            {
+                std::lock_guard l(mutex);
+                copy = observers;
+            }
+            for (auto* o : copy) event(*o);
+        });
+    }
+
+    void AddObserver(conference::ConferenceClientObserver& o) override
+    {
+        std::lock_guard l(mutex);
+        observers.push_back(&o);
+    }
+    void RemoveObserver(conference::ConferenceClientObserver& o) override
+    {
+        std::lock_guard l(mutex);
+        std::erase(observers, &o);
+    }
+    void ClearEventQueueTask() override { note("ClearEventQueueTask"); }
+
+    void Join(const std::string& token, const std::string& participant, InfoDone ok, Failure failed) override
+    {
+        note("Join " + token + " " + participant);
+        later([this, ok, failed] {
+            if (joinInfo)
+                ok(joinInfo);
+            else
+                failed(std::make_unique<base::Exception>(joinFailure));
+        });
+    }
+    void Leave(Done ok, Failure) override
+    {
+        note("Leave");
+        if (answerLeave) later(ok);
+    }
+    void CloseConference(Done ok, Failure) override
+    {
+        note("CloseConference");
+        later(ok);
+    }
+    void Publish(std::shared_ptr<base::LocalStream>, std::shared_ptr<base::PublishOptions>, PublicationDone,
+                 Failure f) override
+    {
+        refuse("Publish", f);
+    }
+    void Publish(const std::vector<std::shared_ptr<base::LocalStream>>&,
+                 const std::vector<base::PublishOptions>&, PublicationDone, Failure f) override
+    {
+        refuse("Publish", f);
+    }
+    void Subscribe(std::shared_ptr<base::RemoteStream> stream, std::shared_ptr<base::SubscribeOptions>,
+                   SubscriptionDone, Failure f) override
+    {
+        refuse("Subscribe " + stream->Id(), f);
+    }
+    void Subscribe(const std::vector<std::shared_ptr<base::RemoteStream>>&,
+                   const std::vector<base::SubscribeOptions>&, SubscriptionDone, Failure f) override
+    {
+        refuse("Subscribe", f);
+    }
+    void UpdateSubscribeInfo(const std::string&, const std::string&, std::uint64_t, std::uint64_t, TextDone,
+                             Failure f) override
+    {
+        refuse("UpdateSubscribeInfo", f);
+    }
+    void AddPublishStream(const std::string&, const std::vector<std::shared_ptr<base::LocalStream>>&,
+                          const std::vector<base::PublishOptions>&, TextDone, Failure f) override
+    {
+        refuse("AddPublishStream", f);
+    }
+    void RemovePublishStream(const std::string&, const std::vector<std::string>&, TextDone,
+                             Failure f) override
+    {
+        refuse("RemovePublishStream", f);
+    }
+    void AddSubscribeStream(const std::string&, const std::vector<std::shared_ptr<base::RemoteStream>>&,
+                            const std::vector<base::SubscribeOptions>&, TextDone, Failure f) override
+    {
+        refuse("AddSubscribeStream", f);
+    }
+    void RemoveSubscribeStream(const std::string&, const std::vector<std::string>&, TextDone,
+                               Failure f) override
+    {
+        refuse("RemoveSubscribeStream", f);
+    }
+    void Send(const std::string& message, const std::optional<std::string>& receiver, bool, Done ok,
+              Failure) override
+    {
+        note("Send " + (receiver ? "to[" + *receiver + "] " : std::string("all ")) + message);
+        later(ok);
+    }
+    void SendFreeLayout(const std::string& json, Done ok, Failure) override
+    {
+        note("SendFreeLayout " + json);
+        later(ok);
+    }
+    void GetFreeLayouts(const std::string&, TextDone, Failure f) override { refuse("GetFreeLayouts", f); }
+    void GetBlackboardSnap(const std::string&, const std::string&, TextDone, Failure f) override
+    {
+        refuse("GetBlackboardSnap", f);
+    }
+    void LiveControl(const std::string& json, Done, Failure f) override { refuse("LiveControl " + json, f); }
+    void UpdateParticipant(const std::string& json, Done ok, Failure) override
+    {
+        note("UpdateParticipant " + json);
+        later(ok);
+    }
+    void GetConferenceInfo(const std::string&, InfoDone, Failure f) override
+    {
+        refuse("GetConferenceInfo", f);
+    }
+    void DropPartitipant(const std::string& json, Done ok, Failure) override
+    {
+        note("DropPartitipant " + json);
+        later(ok);
+    }
+    void UpdateConference(const std::string& json, Done ok, Failure) override
+    {
+        note("UpdateConference " + json);
+        later(ok);
+    }
+    void StreamControl(const std::string&, Done, Failure f) override { refuse("StreamControl", f); }
+    void ParticipantControl(const std::string& json, Done ok, Failure) override
+    {
+        note("ParticipantControl " + json);
+        std::lock_guard l(mutex);
+        if (holdControlAnswers > 0) {
+            --holdControlAnswers;
+            heldAnswers.push_back(ok);
+        } else {
+            queue.post(ok);
+        }
+    }
+    // Answers held back by holdControlAnswers, now given.
+    void releaseHeldAnswers()
+    {
+        std::lock_guard l(mutex);
+        for (auto& a : heldAnswers) queue.post(a);
+        heldAnswers.clear();
+    }
+    void Record(const std::string&, TextDone, Failure f) override { refuse("Record", f); }
+    void UnRecord(const std::string&, Done, Failure f) override { refuse("UnRecord", f); }
+    void SyncResources(const std::string&, ResourcesDone, Failure f) override { refuse("SyncResources", f); }
+    void SendCommonCommand(const std::string& name, const std::string& json, TextDone ok,
+                           Failure failed) override
+    {
+        note("SendCommonCommand " + name + " " + json);
+        later([this, name, ok, failed] {
+            auto it = commandAnswers.find(name);
+            if (it != commandAnswers.end())
+                ok(it->second);
+            else
+                failed(std::make_unique<base::Exception>(0, "refused"));
+        });
+    }
+
+    platform::SerialQueue queue{"fake.conference.client"};
+
+private:
+    void note(std::string call)
+    {
+        std::lock_guard l(mutex);
+        m_calls.push_back(std::move(call));
+    }
+    void later(std::function<void()> work) { queue.post(std::move(work)); }
+    void refuse(const std::string& what, const Failure& f)
+    {
+        note(what);
+        later([f] { f(std::make_unique<base::Exception>(0, "not scripted")); });
+    }
+
+    mutable std::mutex mutex;
+    std::vector<std::string> m_calls;
+    std::vector<conference::ConferenceClientObserver*> observers;
+    std::vector<Done> heldAnswers;
+};
+
+}  // namespace zuv::test
