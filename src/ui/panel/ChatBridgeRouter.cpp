@@ -69,7 +69,7 @@ QString ChatBridgeRouter::installDeviceId()
     return id;
 }
 
-QString ChatBridgeRouter::badgeText(int total)
+QString ChatBridgeRouter::badgeText(qint64 total)
 {
     if (total <= 0) return {};
     return total > 99 ? QStringLiteral("99+") : QString::number(total);
@@ -110,9 +110,10 @@ void ChatBridgeRouter::handleBridge(const QString& method, const QJsonObject& da
             target);
         m_road.switchBadgeMonitor(!page->window()->isVisible());
     } else if (is("onMessage") || is("updateUnreadMessagesCount")) {
+        // Summed wide: a page's count plus the carried one must not wrap round to "no unread".
         if (data.contains(QStringLiteral("count")))
             m_road.updateUnreadBadge(
-                badgeText(data.value(QStringLiteral("count")).toInt() + m_road.carriedUnread()));
+                badgeText(qint64(data.value(QStringLiteral("count")).toInt()) + m_road.carriedUnread()));
         sendBridgeResult(true, callbackId, target);
     } else if (is("onScreenshot")) {
         m_road.startCapture();

@@ -38,7 +38,7 @@ public:
     // A random id made once per install and kept in the user's settings; never a hardware address.
     static QString installDeviceId();
     // "", "99" or "99+" for a count.
-    static QString badgeText(int total);
+    static QString badgeText(qint64 total);
     // Only web and data addresses; local paths and file addresses are not for pages to open.
     static QStringList previewableUrls(const QJsonArray& urls);
 

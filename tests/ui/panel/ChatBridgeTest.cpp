@@ -13,6 +13,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <limits>
 
 using zuv::platform::WebProfile;
 
@@ -185,6 +186,9 @@ TEST_F(Fixture, UnreadBadgeAndQuestionTitle)
                {"5", "onMessage", QJsonObject{}}},
               {"1", "2", "3", "4", "5"});
     EXPECT_EQ(meeting.badges, (QStringList{"", "99", "99+", ""}));
+    meeting.carried = std::numeric_limits<int>::max();
+    roundTrip(chat, {{"9", "onMessage", QJsonObject{{"count", std::numeric_limits<int>::max()}}}}, {"9"});
+    EXPECT_EQ(meeting.badges.last(), "99+");
 
     const QJsonObject fromChat =
         roundTrip(chat, {{"6", "onSomethingChanged", QJsonObject{{"title", "Q"}}}}, {"6"});
