@@ -64,6 +64,14 @@ bool DBService::updateDuration(int seconds)
                                                       static_cast<quint64>(static_cast<qint64>(seconds)));
 }
 
+bool DBService::updateDurationOf(const QString& fileId, int seconds)
+{
+    bool ok = false;
+    const qint64 id = fileId.toLongLong(&ok);
+    if (!ok || id < 0) return false;
+    return DBManager::shareInstance()->updateDuration(id, static_cast<quint64>(static_cast<qint64>(seconds)));
+}
+
 bool DBService::p_updateDBVersion0to1()
 {
     return true;

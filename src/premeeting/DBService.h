@@ -20,6 +20,8 @@ public:
     bool addRecord(RecordDBEntity& record);
     // Sets the duration of the record added last by addRecord (not whichever row is newest).
     bool updateDuration(int seconds);
+    // Sets the duration of the record with that id (RecordDBEntity::fileId after addRecord).
+    bool updateDurationOf(const QString& fileId, int seconds);
     bool p_updateDBVersion0to1();
     QList<std::shared_ptr<RecordDBEntity>> getRecordList(int, int);
     int getRecordCount();

@@ -205,6 +205,10 @@ TEST_F(Store, ServiceUpdatesItsOwnRecordAndClearsOnlyKnownFolders)
     EXPECT_EQ(items.at(1).toObject().value("duration").toString(), "6");
     EXPECT_EQ(items.at(1).toObject().value("file_size").toString(), "5");
     EXPECT_TRUE(service->isRecordExist(mine.fileId));
+    // By id: the row named, whichever was added last.
+    EXPECT_TRUE(service->updateDurationOf(mine.fileId, 8));
+    EXPECT_EQ(db->getRecordingList(0, 10).at(1).toObject().value("duration").toString(), "8");
+    EXPECT_FALSE(service->updateDurationOf("not-an-id", 1));
 
     // A folder the store does not list is left alone.
     const QString stranger = dir.path() + "/precious";

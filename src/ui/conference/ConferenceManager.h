@@ -447,6 +447,10 @@ public:
 
     ~ConferenceManager() override;
 
+    // The controllers the recording service drives; null while the meeting service has none.
+    ZUVSDK::IMeetingRecordingController* recordingController() const { return m_recordingController; }
+    ZUVSDK::ISettingService* settingService() const { return m_settingService; }
+
 private slots:
     // Every 10 s between join completion and leave.
     void reportNetworkStats();

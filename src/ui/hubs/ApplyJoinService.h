@@ -2,6 +2,7 @@
 
 #include <QSharedPointer>
 #include <QString>
+#include <atomic>
 
 #include "HubInstance.h"
 
@@ -14,6 +15,12 @@ struct ApplyUserInfo {
     QString accountType;
     quint64 bid = 0;
     QString extend;
+    // The RTC user id of the participant the applicant became; empty until the join.
+    QString rtcUid;
+    std::atomic<bool> joined{false};
+    std::atomic<bool> agreed{false};
+    // Seconds left before an unanswered request expires.
+    int countdown = 60;
 };
 
 // The admission list and the link requests. Installed by the roster layer; main thread.

@@ -1,0 +1,149 @@
+#include "ChatBridgeRouter.h"
+
+#include <AppData.h>
+#include <ConferenceManager.h>
+#include <WebBridge.h>
+#include <util/Singleton.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSettings>
+#include <QUrl>
+#include <QUuid>
+
+namespace {
+
+QString compact(const QJsonObject& o)
+{
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+}  // namespace
+
+ChatRoad ChatRoad::conference()
+{
+    ChatRoad r;
+    ConferenceManager* manager = ConferenceManager::getInstance();
+    r.isInMeeting = [manager] { return manager->isInMeeting(); };
+    r.isMeHost = [manager] { return manager->isMeHost(); };
+    r.muteUserChat = [manager](const QString& json) { manager->muteUserChat(QString(), json); };
+    r.unmuteUserChat = [manager](const QString& json) { manager->unmuteUserChat(QString(), json); };
+    r.carriedUnread = [] { return Singleton<AppData>::instance()->unreadChatCount; };
+    r.updateUnreadBadge = [](const QString&) {};
+    r.startCapture = [] {};
+    r.showImages = [](const QStringList&, int) {};
+    r.setQuestionTitle = [](const QString&) {};
+    r.switchBadgeMonitor = [](bool) {};
+    r.log = [manager](int level, const QString& text) { manager->outputLog(level, text); };
+    return r;
+}
+
+ChatBridgeRouter::ChatBridgeRouter(ChatRoad road) : m_road(std::move(road)) {}
+
+void ChatBridgeRouter::setPages(QPointer<QWidget> chatPage, QPointer<QWidget> questionPage)
+{
+    m_chatPage = chatPage;
+    m_questionPage = questionPage;
+}
+
+QJsonObject ChatBridgeRouter::chatConfig()
+{
+    return QJsonObject{{"screenshot", true},
+                       {"photograph", false},
+                       {"attachment", false},
+                       {"imagePreview", true},
+                       {"chatMute", true},
+                       {"paste", true},
+                       {"messagesNotify", QJsonObject{{"enable", true}, {"limit", 10}, {"self", true}}}};
+}
+
+QString ChatBridgeRouter::installDeviceId()
+{
+    QSettings settings;
+    QString id = settings.value(QStringLiteral("chat/deviceId")).toString();
+    if (id.isEmpty()) {
+        id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        settings.setValue(QStringLiteral("chat/deviceId"), id);
+        settings.sync();
+    }
+    return id;
+}
+
+QString ChatBridgeRouter::badgeText(qint64 total)
+{
+    if (total <= 0) return {};
+    return total > 99 ? QStringLiteral("99+") : QString::number(total);
+}
+
+QStringList ChatBridgeRouter::previewableUrls(const QJsonArray& urls)
+{
+    QStringList out;
+    for (const QJsonValue& v : urls) {
+        const QUrl url(v.toString(), QUrl::StrictMode);
+        const QString scheme = url.scheme().toLower();
+        if (url.isValid() &&
+            (((scheme == "http" || scheme == "https") && !url.host().isEmpty()) || scheme == "data"))
+            out << v.toString();
+    }
+    return out;
+}
+
+void ChatBridgeRouter::handleBridge(const QString& method, const QJsonObject& data, const QString& callbackId,
+                                    QWidget* page)
+{
+    if (!page) return;
+    QPointer<QWidget> target = page;
+    // Outside a meeting the page would wait forever for an answer that never comes.
+    if (!m_road.isInMeeting()) {
+        m_road.log(3,
+                   QStringLiteral("[%1] rturn because not in meeting.").arg(QStringLiteral("handleBridge")));
+        sendBridgeError(callbackId, target, QStringLiteral("not in meeting"));
+        return;
+    }
+    auto is = [&](const char* name) { return method.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+    if (is("getConfig")) {
+        callbackToJS(callbackId, chatConfig(), target);
+    } else if (is("getDevice")) {
+        callbackToJS(
+            callbackId,
+            QJsonObject{{"platform", 1}, {"deviceId", installDeviceId()}, {"bridgeVersion", "3.0.1"}},
+            target);
+        m_road.switchBadgeMonitor(!page->window()->isVisible());
+    } else if (is("onMessage") || is("updateUnreadMessagesCount")) {
+        // Summed wide: a page's count plus the carried one must not wrap round to "no unread".
+        if (data.contains(QStringLiteral("count")))
+            m_road.updateUnreadBadge(
+                badgeText(qint64(data.value(QStringLiteral("count")).toInt()) + m_road.carriedUnread()));
+        sendBridgeResult(true, callbackId, target);
+    } else if (is("onScreenshot")) {
+        m_road.startCapture();
+    } else if (is("imagePreview")) {
+        callbackToJS(callbackId, QString(), m_chatPage);
+        const QStringList urls = previewableUrls(data.value(QStringLiteral("urls")).toArray());
+        if (!urls.isEmpty()) m_road.showImages(urls, data.value(QStringLiteral("index")).toInt());
+    } else if (is("chatMute")) {
+        // The server refuses too; the page must not act as host for a participant.
+        if (!m_road.isMeHost()) {
+            sendBridgeError(callbackId, target, QStringLiteral("not host"));
+            return;
+        }
+        const QString operation = data.value(QStringLiteral("operation")).toString();
+        if (operation == QLatin1String("addToBlackList") || operation == QLatin1String("removeFromWhiteList"))
+            m_road.muteUserChat(compact(data));
+        else
+            m_road.unmuteUserChat(compact(data));
+        sendBridgeResult(true, callbackId, target);
+    } else if (is("addMessageListener")) {
+        sendBridgeError(callbackId, target, QString());
+    } else if (is("onSomethingChanged")) {
+        if (page == m_questionPage.data() && data.contains(QStringLiteral("title"))) {
+            m_road.setQuestionTitle(data.value(QStringLiteral("title")).toString());
+            sendBridgeResult(true, callbackId, target);
+        } else {
+            sendBridgeError(callbackId, target, QString());
+        }
+    } else {
+        // The shared dispatcher answers the page itself, errors included.
+        handleCommonBridge(method, data, callbackId, target);
+    }
+}

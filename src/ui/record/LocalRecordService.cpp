@@ -1,0 +1,240 @@
+#include "LocalRecordService.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+LocalRecordService::LocalRecordService(RecordRoad road, QObject* parent)
+    : QObject(parent), m_road(std::move(road))
+{
+    durationTimer.setInterval(1000);
+    connect(&durationTimer, &QTimer::timeout, this, &LocalRecordService::onSigTimeout);
+    connect(this, &LocalRecordService::sig_selfLocalRecordStatus, this,
+            &LocalRecordService::onLocalRecordStatusChanged);
+}
+
+QString LocalRecordService::formatDuration(int seconds)
+{
+    seconds = std::max(seconds, 0);
+    return QStringLiteral("%1:%2:%3")
+        .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 3600 / 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString LocalRecordService::cleanName(const QString& name)
+{
+    QString out = name;
+    out.remove(QRegularExpression(QStringLiteral("[/\":*?<>|]")));
+    out.remove(QLatin1Char('\\'));
+    return out;
+}
+
+void LocalRecordService::reset()
+{
+    hasLocalRecord = false;
+    recordFolder.clear();
+    recordName.clear();
+    m_road.resetRecording();
+    recordCount = 0;
+    m_cloudRecording = false;
+    isOtherLocalRecording = false;
+    localRecordStatus = 1;
+    layoutMode = 1;
+}
+
+// A folder that does not exist yet has no file system of its own: measure the nearest parent that
+// does, or every first recording would see no space at all.
+qint64 LocalRecordService::freeMiB(const QString& folder)
+{
+    QString probe = folder;
+    while (!probe.isEmpty() && !QFileInfo::exists(probe)) {
+        const QString parent = QFileInfo(QDir::cleanPath(probe)).path();
+        if (parent == probe || parent == QLatin1String(".")) break;
+        probe = parent;
+    }
+    const qint64 bytes = m_road.freeBytes(probe);
+    m_road.log(3, QStringLiteral("[%1]:left space %2").arg(QStringLiteral("p_getFreeSpace")).arg(bytes));
+    return bytes >> 20;
+}
+
+QString LocalRecordService::p_getRecordingPath()
+{
+    const QString base = m_road.recordPath();
+    if (base.isEmpty()) return {};
+    QString time = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-hh-mm-ss"));
+    if (const auto meeting = m_road.meeting()) {
+        recordName = cleanName(meeting->name);
+        time += QLatin1Char('-') + recordName + QLatin1Char('-') + meeting->conferenceId;
+    }
+    return base + time + QLatin1Char('/');
+}
+
+bool LocalRecordService::beforeLocalRecord()
+{
+    const QString folder = recordFolder.isEmpty() ? p_getRecordingPath() : recordFolder;
+    if (freeMiB(folder) < 100) {
+        m_road.message(QStringLiteral("RecordSpaceNotEnough"), false);
+        return false;
+    }
+    if (!m_road.canStartRecording()) {
+        m_road.message(QStringLiteral("LocalRecordNoAuthority"), false);
+        return false;
+    }
+    if (m_road.allAudioMuted()) return m_road.message(QStringLiteral("ConfirmRecordMutedAudio"), true);
+    return true;
+}
+
+void LocalRecordService::startLocalRecord(bool single)
+{
+    m_road.log(3, QStringLiteral("[%1]:is single:%2.").arg(QStringLiteral("startLocalRecord")).arg(single));
+    isSingleStream = single;
+    const QString uid = m_road.singleStreamUid(layoutMode);
+    if (recordFolder.isEmpty()) recordFolder = p_getRecordingPath();
+    const QString tmp = recordFolder + QStringLiteral("tmp/");
+    if (!QFileInfo::exists(tmp)) {
+        if (!QDir().mkpath(tmp)) {
+            m_road.message(QStringLiteral("NoCreateFileAccess"), false);
+            return;
+        }
+        m_road.resetRecording();
+    }
+    int result = 1;
+    if (single) {
+        result = m_road.start(true, uid, tmp, QString());
+    } else {
+        const QString layout = multistreamLayout();
+        if (!layout.isEmpty()) result = m_road.start(false, QString(), tmp, layout);
+    }
+    if (result != 0) m_road.message(QStringLiteral("RecordStartFailed"), false);
+}
+
+bool LocalRecordService::beforeStopLocalRecord()
+{
+    if (!m_road.reconnecting()) return true;
+    m_road.message(QStringLiteral("Reconnecting, try later"), false);
+    return false;
+}
+
+void LocalRecordService::setIsLocalRecording(bool self, int status)
+{
+    if (!self) {
+        emit sig_otherRecording(0, status == 0);
+        return;
+    }
+    if (localRecordStatus.exchange(status) == status) return;
+    emit sig_selfLocalRecordStatus(status);
+}
+
+void LocalRecordService::setIsCloudRecording(bool recording)
+{
+    m_cloudRecording = recording;
+    emit sig_cloudRecordStatus(recording);
+}
+
+void LocalRecordService::onRecordPrivilegeChanged(bool allowed)
+{
+    emit sig_recordPrivilegeChanged(false, allowed);
+}
+
+// The counter starts at 0, so the first tick shows one second and the stored duration is the
+// recording's own.
+void LocalRecordService::onLocalRecordStatusChanged(int status)
+{
+    if (status != 0) return;
+    recordSeconds = 0;
+    durationTimer.start(1000);
+    if (const auto meeting = m_road.meeting()) {
+        ++recordCount;
+        const QString fileName = recordName + QStringLiteral("_%1.mp4").arg(recordCount - 1);
+        rowId = m_road.addRow(fileName, recordFolder + fileName, *meeting, recordSeconds);
+    }
+    hasLocalRecord = true;
+}
+
+void LocalRecordService::onSigTimeout()
+{
+    ++recordSeconds;
+    timeDisplay = formatDuration(recordSeconds);
+    emit sig_timeDisplayUpdated(timeDisplay);
+    if (recordSeconds % 5 != 0 || localRecordStatus.load() == 1) return;
+    if (freeMiB(recordFolder) < 50) {
+        stopLocalRecord(true);
+        m_road.message(QStringLiteral("StopRecordBecauseNoSpaceLeft"), false);
+    }
+    if (localRecordStatus.load() != 1 && !rowId.isEmpty()) m_road.updateRow(rowId, recordSeconds);
+}
+
+void LocalRecordService::stopLocalRecord(bool)
+{
+    if (localRecordStatus.load() == 1) {
+        m_road.log(3, QStringLiteral("%1, no recording").arg(QStringLiteral("stopLocalRecord")));
+        return;
+    }
+    durationTimer.stop();
+    isPaused = false;
+    localRecordStatus = 1;
+    emit sig_selfLocalRecordStatus(1);
+    m_road.stop();
+    if (!rowId.isEmpty()) m_road.updateRow(rowId, recordSeconds);
+    recordSeconds = 0;
+    rowId.clear();
+}
+
+void LocalRecordService::pauseRecord()
+{
+    m_road.pause();
+    durationTimer.stop();
+    isPaused = true;
+    emit sig_recordPaused();
+}
+
+void LocalRecordService::resumeRecord()
+{
+    m_road.resume();
+    durationTimer.start(1000);
+    isPaused = false;
+    emit sig_recordResumed();
+}
+
+// Grid, list on top and float have a composed layout; list on right has none.
+QString LocalRecordService::multistreamLayout()
+{
+    if (layoutMode != 0 && layoutMode != 1 && layoutMode != 3) {
+        m_road.log(5, QStringLiteral("[%1]:wrong mode when recording multistream, mode=%2")
+                          .arg(QStringLiteral("p_generateMultistreamLayout"))
+                          .arg(layoutMode));
+        return {};
+    }
+    return m_road.multistreamLayout(layoutMode);
+}
+
+void LocalRecordService::startDurationTimer()
+{
+    durationTimer.start(1000);
+}
+
+void LocalRecordService::p_updateRecord()
+{
+    const QString uid = m_road.singleStreamUid(layoutMode);
+    if (localRecordStatus.load() == 1 || uid.isEmpty()) return;
+    if (isSingleStream)
+        m_road.switchRecording(uid);
+    else
+        m_road.updateLayout(multistreamLayout());
+}
+
+void LocalRecordService::layoutChanged(int mode)
+{
+    if (mode == layoutMode) return;
+    layoutMode = mode;
+    p_updateRecord();
+}
+
+void LocalRecordService::mainSpeakerChanged(const QString& uid)
+{
+    if (uid == mainSpeakerUid) return;
+    mainSpeakerUid = uid;
+    if (layoutMode != 3) p_updateRecord();
+}

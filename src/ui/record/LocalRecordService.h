@@ -1,0 +1,109 @@
+#pragma once
+
+#include <RecordService.h>
+
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <atomic>
+#include <functional>
+#include <optional>
+
+// What the recording service reaches in the meeting, the recorder and the disk; by default the
+// conference manager, the recording controller, the local database and the file system answer.
+struct RecordRoad {
+    std::function<qint64(const QString& folder)> freeBytes;
+    std::function<bool()> canStartRecording;
+    std::function<bool()> allAudioMuted;
+    std::function<QString()> recordPath;  // ends in "/"; empty without recording settings
+    struct Meeting {
+        QString name, conferenceId, rtcConferenceId;
+    };
+    std::function<std::optional<Meeting>()> meeting;
+    std::function<QString(int mode)> singleStreamUid;
+    std::function<QString(int mode)> multistreamLayout;  // empty when none can be built
+    std::function<int(bool single, const QString& uid, const QString& tmpFolder, const QString& layout)>
+        start;
+    std::function<void()> stop, pause, resume, resetRecording;
+    std::function<void(const QString& uid)> switchRecording;
+    std::function<void(const QString& layout)> updateLayout;
+    // Writes the row; returns its id, empty when it was not written.
+    std::function<QString(const QString& fileName, const QString& fullPath, const Meeting& meeting,
+                          int seconds)>
+        addRow;
+    std::function<void(const QString& rowId, int seconds)> updateRow;
+    std::function<bool()> reconnecting;
+    std::function<bool(const QString& key, bool withCancel)> message;  // true when confirmed
+    std::function<void(int level, const QString& text)> log;
+
+    static RecordRoad conference();
+};
+
+// The user's own local recording end to end, and the meeting's recording state. Main thread,
+// except setIsLocalRecording, which the SDK's thread may call; the state it shares is atomic.
+class LocalRecordService : public QObject, public RecordService {
+    Q_OBJECT
+public:
+    explicit LocalRecordService(RecordRoad road = RecordRoad::conference(), QObject* parent = nullptr);
+
+    static LocalRecordService* instance();
+
+    // "hh:mm:ss"; hours past 24 keep counting.
+    static QString formatDuration(int seconds);
+    // The meeting's name without the characters file names cannot hold.
+    static QString cleanName(const QString& name);
+
+    void reset();
+    bool beforeLocalRecord();
+    void startLocalRecord(bool single);
+    bool beforeStopLocalRecord();
+    void stopLocalRecord(bool userAction);
+    void pauseRecord();
+    void resumeRecord();
+    void layoutChanged(int mode);
+    void mainSpeakerChanged(const QString& uid);
+    void startDurationTimer();
+
+    void setIsLocalRecording(bool self, int status) override;
+    void setIsCloudRecording(bool recording) override;
+    bool isCloudRecording() override { return m_cloudRecording.load(); }
+    void onRecordPrivilegeChanged(bool allowed) override;
+
+    std::atomic<int> localRecordStatus{1};
+    std::atomic<bool> isOtherLocalRecording{false};
+    int recordSeconds = 0;
+    QString timeDisplay = QStringLiteral("00:00:00");
+    int layoutMode = 1;
+    bool hasLocalRecord = false;
+    QString recordFolder;
+    QString mainSpeakerUid;
+    bool isPaused = false;
+    QString recordName;
+    bool isSingleStream = false;
+    int recordCount = 0;
+    QString rowId;  // the running recording's database row; empty when none was written
+    QTimer durationTimer;
+
+public slots:
+    void onSigTimeout();
+    void onLocalRecordStatusChanged(int status);
+
+signals:
+    void sig_selfLocalRecordStatus(int status);
+    void sig_cloudRecordStatus(bool on);
+    void sig_otherRecording(int type, bool on);
+    void sig_timeDisplayUpdated(const QString& text);
+    void sig_recordPaused();
+    void sig_recordResumed();
+    void sig_recordPrivilegeChanged(bool, bool allowed);
+
+private:
+    QString p_getRecordingPath();
+    qint64 freeMiB(const QString& folder);
+    void p_updateRecord();
+    QString multistreamLayout();
+
+    RecordRoad m_road;
+    std::atomic<bool> m_cloudRecording{false};
+};

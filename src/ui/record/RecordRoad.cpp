@@ -1,0 +1,147 @@
+#include <AppData.h>
+#include <ConferenceManager.h>
+#include <DBService.h>
+#include <MacHelper.h>
+#include <RecordDBEntity.h>
+#include <dialogs/CustomMessageBox.h>
+#include <util/Singleton.h>
+#include <zuvsdk/IMeetingInfo.h>
+#include <zuvsdk/IMeetingRecordingController.h>
+#include <zuvsdk/IOtherSettingContexts.h>
+#include <zuvsdk/IParticipantInfo.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+
+#include "LocalRecordService.h"
+#include "RecordLayoutGenerator.h"
+
+namespace {
+
+QString wide(const wchar_t* text)
+{
+    return text ? QString::fromWCharArray(text) : QString();
+}
+
+}  // namespace
+
+RecordRoad RecordRoad::conference()
+{
+    ConferenceManager* m = ConferenceManager::getInstance();
+    auto ctrl = [m] { return m->recordingController(); };
+    RecordRoad r;
+    r.freeBytes = [](const QString& folder) { return static_cast<qint64>(MacHelper::getFreeSpace(folder)); };
+    r.canStartRecording = [m] { return m->canStartRecording(false, m->selfUserId()); };
+    r.allAudioMuted = [m] {
+        std::vector<ZUVSDK::IParticipantInfo*> list;
+        m->getParticipantsList(list, 0, m->getParticipantsCount());
+        for (ZUVSDK::IParticipantInfo* p : list)
+            if (p && !p->isAudioMuted()) return false;
+        return !Singleton<AppData>::instance()->shareComputerSound;
+    };
+    r.recordPath = [m] {
+        ZUVSDK::ISettingService* settings = m->settingService();
+        ZUVSDK::IRecordingSettingContext* recording = settings ? settings->getRecordingSettings() : nullptr;
+        return recording ? wide(recording->getRecordPath()) : QString();
+    };
+    r.meeting = [m]() -> std::optional<Meeting> {
+        ZUVSDK::IMeetingInfo* info = m->getMeetingInfo();
+        if (!info) return std::nullopt;
+        return Meeting{wide(info->getName()), wide(info->getConferenceId()),
+                       wide(info->getRtcConferenceId())};
+    };
+    r.singleStreamUid = [m](int mode) {
+        if (m->isMeetingInSharing()) return QString::fromStdWString(m->getShareHostUserId());
+        if (mode == 0) {
+            ZUVSDK::IParticipantInfo* host = m->getHostInfo();
+            return host ? wide(host->getUserId()) : QString();
+        }
+        const QString speaker = LocalRecordService::instance()->mainSpeakerUid;
+        return speaker.isEmpty() ? m->selfUserId() : speaker;
+    };
+    // Every participant's cameras in the meeting's participant order: grid modes get the gallery,
+    // the others the speaker layout with the first stream as the main one.
+    r.multistreamLayout = [m](int mode) -> QString {
+        std::vector<ZUVSDK::IParticipantInfo*> list;
+        m->getParticipantsList(list, 0, m->getParticipantsCount());
+        QList<STREAM_RECORD> streams;
+        for (ZUVSDK::IParticipantInfo* p : list) {
+            if (!p) continue;
+            ZUVSDK::IList<ZUVSDK::ITrackInfo*>* tracks = p->getTrackList(ZUVSDK::TRACK_CAMERA);
+            const QString name = wide(p->getUserName());
+            if (!tracks || tracks->count() == 0) {
+                streams.append({QString(), name});
+                continue;
+            }
+            for (int i = 0; i < tracks->count(); ++i)
+                if (ZUVSDK::ITrackInfo* t = tracks->item(i)) streams.append({wide(t->getTrackId()), name});
+        }
+        if (streams.isEmpty()) return {};
+        if (streams.size() == 1)
+            return RecordLayoutGenerator::generateGalleryForOne(streams[0].streamId, streams[0].nickname);
+        return mode == 0 ? (streams.size() == 2 ? RecordLayoutGenerator::generateGalleryForTwo(streams)
+                                                : RecordLayoutGenerator::generateGallery(streams))
+                         : RecordLayoutGenerator::generateSpeaker(streams);
+    };
+    r.start = [ctrl](bool single, const QString& uid, const QString& tmp, const QString& layout) {
+        ZUVSDK::IMeetingRecordingController* c = ctrl();
+        if (!c) return 1;
+        return static_cast<int>(c->startRecording(single, uid.toUtf8().constData(), tmp.toUtf8().constData(),
+                                                  layout.toUtf8().constData()));
+    };
+    r.stop = [ctrl] {
+        if (auto* c = ctrl()) c->stopRecording();
+    };
+    r.pause = [ctrl] {
+        if (auto* c = ctrl()) c->pauseRecord();
+    };
+    r.resume = [ctrl] {
+        if (auto* c = ctrl()) c->resumeRecord();
+    };
+    r.resetRecording = [ctrl] {
+        if (auto* c = ctrl()) c->resetRecording();
+    };
+    r.switchRecording = [ctrl](const QString& uid) {
+        if (auto* c = ctrl()) c->switchRecording(uid.toUtf8().constData());
+    };
+    r.updateLayout = [ctrl](const QString& layout) {
+        if (auto* c = ctrl()) c->updateMultistreamLayoutInfo(layout.toUtf8().constData());
+    };
+    r.addRow = [](const QString& fileName, const QString& fullPath, const Meeting& meeting, int seconds) {
+        RecordDBEntity row;
+        row.conferenceId = meeting.conferenceId;
+        row.conferenceName = meeting.name + QStringLiteral("(") + meeting.conferenceId + QStringLiteral(")");
+        row.fileName = fileName;
+        row.beginTime = QDateTime::currentDateTime()
+                            .toOffsetFromUtc(QDateTime::currentDateTime().offsetFromUtc())
+                            .toString(Qt::ISODate);
+        row.duration = seconds;
+        row.fullPath = fullPath;
+        row.sceneId = meeting.rtcConferenceId;
+        return DBService::GetInstance()->addRecord(row) ? row.fileId : QString();
+    };
+    r.updateRow = [](const QString& id, int seconds) {
+        DBService::GetInstance()->updateDurationOf(id, seconds);
+    };
+    r.reconnecting = [m] { return m->isReconnecting(); };
+    r.message = [](const QString& key, bool withCancel) {
+        const char* context = key == QLatin1String("RecordSpaceNotEnough") ||
+                                      key == QLatin1String("StopRecordBecauseNoSpaceLeft")
+                                  ? "RecordService"
+                                  : "QApplication";
+        return CustomMessageBox(Singleton<AppData>::instance()->mainWindow(),
+                                QCoreApplication::translate("QApplication", "Warning"),
+                                QCoreApplication::translate(context, key.toUtf8().constData()),
+                                withCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok,
+                                QMessageBox::NoIcon, 400, 200, true) == 1;
+    };
+    r.log = [m](int level, const QString& text) { m->outputLog(level, text); };
+    return r;
+}
+
+LocalRecordService* LocalRecordService::instance()
+{
+    static LocalRecordService service;
+    if (!RecordService::getInstance()) RecordService::setInstance(&service);
+    return &service;
+}

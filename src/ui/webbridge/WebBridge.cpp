@@ -1,0 +1,55 @@
+#include "WebBridge.h"
+
+#include <QJsonDocument>
+#include <QtDebug>
+
+#include "ZUVWebWidget.h"
+
+QMap<QString, QPointer<QWidget>> g_mapWebWindows;
+
+namespace {
+
+QString compact(const QJsonObject& o)
+{
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+}  // namespace
+
+void callJS(const QString& event, const QString& json, QPointer<QWidget> widget)
+{
+    if (auto* web = qobject_cast<ZUVWebWidget*>(widget.data())) web->invokeJavaScript(event, json);
+}
+
+void callbackToJS(const QString& callbackId, const QString& json, QPointer<QWidget> widget)
+{
+    if (callbackId.isEmpty()) return;
+    if (auto* web = qobject_cast<ZUVWebWidget*>(widget.data())) web->callbackToJavaScript(callbackId, json);
+}
+
+void callbackToJS(const QString& callbackId, const QJsonObject& answer, QPointer<QWidget> widget)
+{
+    QJsonObject o = answer;
+    o.remove(QStringLiteral("callbackMethodName"));
+    callbackToJS(callbackId, compact(o), widget);
+}
+
+void sendBridgeResult(bool value, const QString& callbackId, QPointer<QWidget> widget)
+{
+    callbackToJS(callbackId, QJsonObject{{QStringLiteral("data"), value}}, widget);
+}
+
+void sendBridgeError(const QString& callbackId, QPointer<QWidget> widget, const QString& message)
+{
+    callbackToJS(callbackId,
+                 QJsonObject{{QStringLiteral("bridgeError"), 1}, {QStringLiteral("message"), message}},
+                 widget);
+}
+
+bool handleCommonBridge(const QString& method, const QJsonObject&, const QString& callbackId,
+                        QPointer<QWidget> widget)
+{
+    qInfo().noquote() << "catch error, method: " << method;
+    sendBridgeError(callbackId, widget, QString());
+    return false;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QMap>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+// Answers and events for hosted pages; each does nothing when the widget is gone or is no web widget.
+void callJS(const QString& event, const QString& json, QPointer<QWidget> widget);
+void callbackToJS(const QString& callbackId, const QString& json, QPointer<QWidget> widget);
+void callbackToJS(const QString& callbackId, const QJsonObject& answer, QPointer<QWidget> widget);
+void sendBridgeResult(bool value, const QString& callbackId, QPointer<QWidget> widget);
+void sendBridgeError(const QString& callbackId, QPointer<QWidget> widget, const QString& message = {});
+
+// The shared in-meeting dispatcher. It serves no method yet: every call is answered with a bridge
+// error and false is returned.
+bool handleCommonBridge(const QString& method, const QJsonObject& data, const QString& callbackId,
+                        QPointer<QWidget> widget);
+
+// Separate web windows by id: the dialog hosting each window's page.
+extern QMap<QString, QPointer<QWidget>> g_mapWebWindows;

@@ -1,0 +1,89 @@
+#include <BreakoutInvitedTip.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+
+namespace {
+
+struct Fixture : ::testing::Test {
+    QList<int> joined;
+    int dialogs = 0;
+    QPointer<BreakoutInvitedTip> tip = new BreakoutInvitedTip(
+        nullptr, [this](int id) { joined << id; }, [this] { ++dialogs; });
+    void TearDown() override { delete tip.data(); }
+    QString label() { return tip->findChild<QLabel*>("label")->text(); }
+    QString join() { return tip->findChild<QPushButton*>("pushButtonJoin")->text(); }
+    void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+};
+
+TEST_F(Fixture, ListOfInvitations)
+{
+    tip->show();
+    tip->recvInvited(3, "Blue", "p2");
+    EXPECT_EQ(label(), "Blue is inviting you to join");
+    EXPECT_EQ(join(), "Join");
+    EXPECT_EQ(tip->closeTimer().interval(), 15000);
+    EXPECT_TRUE(tip->closeTimer().isActive());
+    tip->recvInvited(4, "Green", "p1");
+    tip->recvInvited(9, "Other", "p1");  // a listed inviter keeps its entry
+    EXPECT_EQ(label(), "2 groups is inviting you to join");
+    EXPECT_EQ(join(), "View details");
+    tip->recvDisinvited(0, QString(), "p2");
+    EXPECT_EQ(label(), "Green is inviting you to join");
+    tip->recvDisinvited(0, QString(), "nobody");
+    EXPECT_EQ(tip->invitationCount(), 1);
+    tip->on_pushButtonJoin_clicked();
+    EXPECT_EQ(joined, QList<int>{4});
+    settle();
+    EXPECT_TRUE(tip.isNull());
+}
+
+TEST_F(Fixture, SeveralOpenTheManagementPage)
+{
+    tip->show();
+    tip->recvInvited(3, "Blue", "p2");
+    tip->recvInvited(4, "Green", "p1");
+    QSignalSpy closed(tip.data(), &BreakoutInvitedTip::tipClosed);
+    tip->on_pushButtonJoin_clicked();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(joined.isEmpty());
+    EXPECT_EQ(closed.count(), 0);
+}
+
+TEST_F(Fixture, TimeoutAndLaterSignalClosed)
+{
+    for (bool viaTimer : {true, false}) {
+        if (!tip)
+            tip = new BreakoutInvitedTip(
+                nullptr, [](int) {}, [] {});
+        tip->show();
+        tip->recvInvited(3, "Blue", "p2");
+        QSignalSpy closed(tip.data(), &BreakoutInvitedTip::tipClosed);
+        viaTimer ? tip->onCloseTimeout() : tip->on_pushButtonLater_clicked();
+        EXPECT_EQ(closed.count(), 1);
+        settle();
+        EXPECT_TRUE(tip.isNull());
+    }
+}
+
+TEST_F(Fixture, LastWithdrawalCloses)
+{
+    tip->show();
+    tip->recvInvited(3, "Blue", "p2");
+    tip->recvDisinvited(3, "Blue", "p2");
+    settle();
+    EXPECT_TRUE(tip.isNull());
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

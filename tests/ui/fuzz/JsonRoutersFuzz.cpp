@@ -1,0 +1,74 @@
+// The JSON that the routers take from pages and peers: link requests of live-stream viewers and the
+// chat pages' bridge calls. Bad input is refused or answered with an error, never a crash.
+#include <AdmissionService.h>
+#include <ChatBridgeRouter.h>
+
+#include <QApplication>
+#include <QJsonDocument>
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+
+namespace {
+
+AdmissionService& admission()
+{
+    static AdmissionService service = [] {
+        AdmissionSource s;
+        s.linkRequestMax = [] { return 8; };
+        s.participantMeetingUids = [] { return QStringList{"inside"}; };
+        s.storeLinkSwitch = [](int) { return true; };
+        s.log = [](int, const QString&) {};
+        return AdmissionService(s);
+    }();
+    return service;
+}
+
+ChatBridgeRouter& router()
+{
+    static ChatBridgeRouter r = [] {
+        ChatRoad road;
+        road.isInMeeting = [] { return true; };
+        road.isMeHost = [] { return true; };
+        road.muteUserChat = road.unmuteUserChat = road.updateUnreadBadge =
+            road.setQuestionTitle = [](const QString&) {};
+        road.carriedUnread = [] { return 0x7fffffff; };
+        road.startCapture = [] {};
+        road.showImages = [](const QStringList&, int) {};
+        road.switchBadgeMonitor = [](bool) {};
+        road.log = [](int, const QString&) {};
+        return ChatBridgeRouter(road);
+    }();
+    return r;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static int argc = 1;
+    static char name[] = "json_routers_fuzz";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return new QApplication(argc, argv);
+    }();
+    (void)app;
+    static QWidget page;
+    if (size == 0) return 0;
+    const QString text =
+        QString::fromUtf8(reinterpret_cast<const char*>(data) + 1, static_cast<qsizetype>(size - 1));
+    if (data[0] % 2 == 0) {
+        AdmissionService& s = admission();
+        auto info = s.convertInfoFromJson(text);
+        s.addApplier(info);
+        if (data[0] % 4 == 0) s.notifyApplierCancled(info);
+        s.onSigTimeout();
+        if (s.appliers().size() > 6) s.reset();
+    } else {
+        const QJsonObject call = QJsonDocument::fromJson(text.toUtf8()).object();
+        router().handleBridge(call.value("methodName").toString(), call.value("data").toObject(),
+                              call.value("callbackId").toString(), &page);
+    }
+    return 0;
+}

@@ -1,0 +1,42 @@
+// Without libFuzzer: mutations of a few well-formed inputs through the same target.
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+
+int main(int argc, char** argv)
+{
+    const int runs = argc > 1 ? std::atoi(argv[1]) : 20000;
+    const std::string seeds[] = {
+        R"({"uid":"u1","user_id":"a","user_name":"Ann","extend":{"bid":42}})",
+        R"({"uid":12345,"extend":{"bid":"99999999999999999999999"}})",
+        R"({"methodName":"onMessage","data":{"count":2147483647},"callbackId":"1"})",
+        R"({"methodName":"imagePreview","data":{"urls":["file:///x","data:,x",7],"index":-9}})",
+        R"({"methodName":"chatMute","data":{"operation":"addToBlackList","uids":[null]}})",
+        R"({"methodName":"onSomethingChanged","data":{"title":{}}})",
+    };
+    std::mt19937 rng(2912);
+    for (int i = 0; i < runs; ++i) {
+        std::string s = seeds[rng() % std::size(seeds)];
+        for (int m = rng() % 4; m > 0; --m) {
+            const std::size_t at = rng() % (s.size() + 1);
+            switch (rng() % 3) {
+                case 0:
+                    s.insert(at, 1, static_cast<char>(rng()));
+                    break;
+                case 1:
+                    if (at < s.size()) s.erase(at, 1);
+                    break;
+                default:
+                    if (at < s.size()) s[at] = static_cast<char>(rng());
+                    break;
+            }
+        }
+        s.insert(s.begin(),
+                 static_cast<char>(rng() % 2 == 0 ? (s.find("method") != std::string::npos) : rng()));
+        LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
+    }
+    return 0;
+}
