@@ -73,3 +73,58 @@ public:
         }
     }
 };
+
+#include <zuvsdk/IVideoRenderElement.h>
+
+#include <QWidget>
+
+#include "VideoContainer.h"
+
+// A render element as the RTC adapter's: a widget; records what the tile tells it.
+class FakeElement : public QWidget, public ZUVSDK::INormalVideoRenderElement {
+public:
+    explicit FakeElement(QWidget* host) : QWidget(host) {}
+    ZUVSDK::VideoRenderElementType getType() override { return 3; }
+    const wchar_t* getCurrentRenderUserId() override { return uid.c_str(); }
+    const wchar_t* getCurrentRenderStreamId() override { return did.c_str(); }
+    void setUserName(const wchar_t* n) override { name = n; }
+    void setIsSelf(bool) override {}
+    void setMicMute(bool m) override { mic = m; }
+    void setAudioVolume(int) override {}
+    void setFrameDropEnabled(bool) override {}
+    void setHostIdentify(bool) override {}
+    void updateReward(bool, int) override {}
+    void setIsSharing(bool, const wchar_t*) override {}
+    void showAvatar(bool a) override { avatar = a; }
+    void updateShareStatus(bool) override {}
+    void setHandup(bool) override {}
+    void subscribe(const wchar_t* u, const wchar_t* d) override
+    {
+        uid = u;
+        did = d;
+    }
+    void unsubscribe(const wchar_t*) override { uid.clear(), did.clear(); }
+    std::wstring uid, did, name;
+    bool mic = true, avatar = true;
+};
+
+// Installs fake elements for the tiles made while it lives.
+struct FakeElementScope {
+    VideoElementFactory saved = VideoElementFactory::current();
+    QList<QString> streamTypes;
+    int destroyed = 0;
+    FakeElementScope()
+    {
+        VideoElementFactory& f = VideoElementFactory::current();
+        f.create = [](int, QWidget* host) -> ZUVSDK::IVideoRenderElement* { return new FakeElement(host); };
+        f.destroy = [this](ZUVSDK::IVideoRenderElement* e) {
+            ++destroyed;
+            delete e;
+        };
+        f.setStreamType = [this](const QString& uid, const QString&, int type, int, int) {
+            streamTypes << QString("%1:%2").arg(uid).arg(type);
+        };
+        f.isSelf = [](const QString& uid) { return uid == "me"; };
+    }
+    ~FakeElementScope() { VideoElementFactory::current() = saved; }
+};
