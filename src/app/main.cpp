@@ -4,7 +4,7 @@
 #include "SingleInstanceGuard.h"
 #include "UnixSignalBridge.h"
 
-#include "ConferenceUiBinding.h"
+#include "MeetingWindows.h"
 #include "CrashReporter.h"
 #include "MacHelper.h"
 #include "MeetingUIEntry.h"
@@ -119,7 +119,7 @@ int main(int argc, char** argv)
 #endif
     CrashReporter::install(MacHelper::getCrashFolder(), MacHelper::getExecutableName());
     bindSdk();
-    installConferenceUi();
+    installMeetingWindows();
     ZuvmeetingManager::getInstance()->init();
     app.delegate = ZuvmeetingManager::getInstance();
 
