@@ -1,10 +1,14 @@
 #include "SecondMainWindow.h"
 
 #include <QScreen>
+#include <QVBoxLayout>
 
 SecondMainWindow::SecondMainWindow(QWidget* parent) : ZUVMainWidget(parent)
 {
     setObjectName("SecondMainWindow");
+    contentLayout = new QVBoxLayout(this);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->setSpacing(0);
     resize(1280, 720);
 }
 
