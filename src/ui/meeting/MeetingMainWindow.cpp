@@ -145,6 +145,7 @@ void MeetingMainWindow::connectHubs()
     QMeetingService* meeting = QMeetingService::getInstance();
     connectByName(meeting, SIGNAL(meetingStatusChanged(int, QString, int)),
                   SLOT(onSlotMeetingStatusChanged(int, QString, int)));
+    connectByName(meeting, SIGNAL(meetingError(int, QString)), SLOT(onSlotMeetingError(int, QString)));
     if (meeting)
         connect(meeting, &QMeetingService::textMessageReceived, this,
                 &MeetingMainWindow::onSlotTextMessageReceived);
@@ -423,6 +424,123 @@ void MeetingMainWindow::onSlotTextMessageReceived(const QString& senderId, const
                                           tr("Teacher refuse to start cloud recording"));
         else
             m_services->showIdentifiedBox(this, "DlgDenyRecord2", tr("Host refuse to start cloud recording"));
+    }
+}
+
+QString MeetingMainWindow::meetingErrorText(int code, const QString& message)
+{
+    // Codes whose fixed text stands in only for an empty message.
+    auto orMessage = [&](const QString& fixed) { return message.isEmpty() ? fixed : message; };
+    QString text;
+    switch (code) {
+        case 1:
+            text = QApplication::tr("No playback device exists");
+            break;
+        case 2:
+            text = QApplication::tr("No recording device exists");
+            break;
+        case 3:
+            text = QApplication::tr("No camera device exists");
+            break;
+        case 5:
+            text = QApplication::tr("You can't do this when other is sharing.");
+            break;
+        case 6:
+            text = QApplication::tr("Already retry to sharing, please wait.");
+            break;
+        case 7:
+            text = QApplication::tr("Retry to publish camera stream, please wait.");
+            break;
+        case 8:
+            text = QApplication::tr("Failed to publish camera stream.");
+            break;
+        case 9:
+            text = QApplication::tr("Failed to start sharing.");
+            break;
+        case 10:
+            text = QApplication::tr("Local stream is creating, please wait.");
+            break;
+        case 11:
+            text = QApplication::tr("Local stream is publishing, please wait.");
+            break;
+        case 12:
+            text = orMessage(tr("Failed to start Live streaming."));
+            break;
+        case 13:
+            text = tr("Failed to stop Live streaming.");
+            break;
+        case 14:
+            text = tr("Failed to get free layouts data");
+            break;
+        case 15:
+            text = tr("Failed to stage user, off stage someone first");
+            break;
+        case 16:
+            text = tr("No permission to publish");
+            break;
+        case 17:
+            text = tr("Failed to start camera");
+            break;
+        case 18:
+            text = tr("No permission to access camera");
+            break;
+        case 19:
+            text = tr("Mic error, please change the mic or upgrade the audio driver");
+            break;
+        case 20:
+            text = tr("No permission to access microphone");
+            break;
+        case 21:
+            text = tr("The meeting has been banned");
+            break;
+        case 22:
+            text = orMessage(tr("Failed to start local record as network error, please retry later"));
+            break;
+        case 23:
+            text = orMessage(tr("Failed to stop local record, please retry later"));
+            break;
+        case 24:
+            text = orMessage(tr("Failed to start cloud record as network error, please retry later"));
+            break;
+        case 25:
+            text = orMessage(tr("Failed to stop cloud record, please retry later"));
+            break;
+        case 26:
+            text = tr("No enough storage space for cloud recording");
+            break;
+        case 28:
+            text = orMessage(tr("Failed to expel user"));
+            break;
+        case 29:
+            text = tr("Audio level too low");
+            break;
+        case 32:
+            text = tr("Failed to mute all chats");
+            break;
+        case 33:
+            text = tr("Failed to unmute all chats");
+            break;
+        default:
+            text = message;
+            break;
+    }
+    return text.isEmpty() ? tr("Unknown error") : text;
+}
+
+void MeetingMainWindow::onSlotMeetingError(int error, const QString& message)
+{
+    const QString translated =
+        message.isEmpty() ? QString() : QApplication::translate("QApplication", message.toUtf8().constData());
+    const QString text = meetingErrorText(error, translated);
+    if (error >= 22 && error <= 26) {
+        m_services->showMessage(this, text);
+    } else if (error == 19) {
+        if (m_bMicErrorBoxShowing) return;
+        m_bMicErrorBoxShowing = true;
+        m_services->showMessage(this, text);
+        m_bMicErrorBoxShowing = false;
+    } else {
+        m_services->showToast(0, text);
     }
 }
 

@@ -50,12 +50,15 @@ public:
     // Keeps the content at 16:9 (teaching mode).
     void setKeepRatio(bool keep) { m_bKeepRatio = keep; }
 
+    // The text shown for a meeting error code; `message` is the SDK's own (already translated).
+    static QString meetingErrorText(int code, const QString& message);
     // Moves to a screen (full screen there when asked).
     void moveToScreen(QScreen* screen);
 
 public slots:
     void onSlotMeetingStatusChanged(int status, const QString& text, int code);
     void onSlotTextMessageReceived(const QString& senderId, const QString& message);
+    void onSlotMeetingError(int error, const QString& message);
     void onCloseBtnClicked();
     void onFullScreenBtnClicked(bool checked, bool reLayout = true);
     void onBackTo2DMeeting() {}
@@ -86,4 +89,5 @@ private:
     bool m_bMeetingFinished = false;
     bool m_bJoined = false;
     bool m_bKeepRatio = false;
+    bool m_bMicErrorBoxShowing = false;
 };

@@ -392,6 +392,36 @@ TEST_F(MeetingWindowTest, FullScreenAndBack)
     EXPECT_FALSE(Singleton<AppData>::instance()->fullScreen);
 }
 
+TEST_F(MeetingWindowTest, ErrorCodesToTextsAndForms)
+{
+    const struct {
+        int code;
+        QString message, text;
+    } table[] = {
+        {1, "", "No playback device exists"},
+        {3, "ignored", "No camera device exists"},
+        {12, "", "Failed to start Live streaming."},
+        {12, "Live server down", "Live server down"},
+        {19, "", "Mic error, please change the mic or upgrade the audio driver"},
+        {22, "", "Failed to start local record as network error, please retry later"},
+        {26, "x", "No enough storage space for cloud recording"},
+        {28, "Not allowed", "Not allowed"},
+        {33, "", "Failed to unmute all chats"},
+        {4, "As the server said", "As the server said"},
+        {27, "", "Unknown error"},
+        {99, "", "Unknown error"},
+    };
+    for (const auto& row : table)
+        EXPECT_EQ(MeetingMainWindow::meetingErrorText(row.code, row.message), row.text) << row.code;
+
+    window->onSlotMeetingError(24, "");
+    window->onSlotMeetingError(19, "");
+    window->onSlotMeetingError(2, "");
+    EXPECT_EQ(st.messages, (QStringList{"Failed to start cloud record as network error, please retry later",
+                                        "Mic error, please change the mic or upgrade the audio driver"}));
+    EXPECT_EQ(st.toasts, (QStringList{"0 No recording device exists"}));
+}
+
 TEST(TitleBar, ElapsedTimeTexts)
 {
     const struct {
