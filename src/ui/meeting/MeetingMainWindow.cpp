@@ -215,7 +215,10 @@ void MeetingMainWindow::onMeetingStarted()
         if (m_pLoadingWidget) m_pLoadingWidget->setVisible(false);
     });
     setEnabled(true);
-    QTimer::singleShot(1500, this, [this] { m_bMeetingStarted = true; });
+    QTimer::singleShot(1500, this, [this] {
+        m_bMeetingStarted = true;
+        onUserStartRecording(2, true);
+    });
     if (isFullScreen()) showNormal();
 }
 
@@ -542,6 +545,27 @@ void MeetingMainWindow::onSlotMeetingError(int error, const QString& message)
     } else {
         m_services->showToast(0, text);
     }
+}
+
+void MeetingMainWindow::onUserStartRecording(int kind, bool started)
+{
+    log(3, QStringLiteral("[onUserStartRecording]:kind:%1,started:%2.").arg(kind).arg(started ? 1 : 0));
+    if (!started || !m_bMeetingStarted || m_services->isMeHost() || m_services->noPromptWhenOthersRecord())
+        return;
+    int type = 0;
+    if (kind == 1)
+        type = 4;
+    else if (kind == 0)
+        type = 3;
+    else if (m_services->isCloudRecording())
+        type = 4;
+    else if (m_services->isOtherLocalRecording())
+        type = 3;
+    if (type == 0) return;
+    QPointer<MeetingMainWindow> self(this);
+    m_services->showRecordingPrompt(this, type, [self] {
+        if (self) self->leaveMeeting(0, "Leave meeting");
+    });
 }
 
 void MeetingMainWindow::addParticipantInvited(const QString& userId, const QString& name,

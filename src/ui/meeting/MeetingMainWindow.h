@@ -59,6 +59,8 @@ public slots:
     void onSlotMeetingStatusChanged(int status, const QString& text, int code);
     void onSlotTextMessageReceived(const QString& senderId, const QString& message);
     void onSlotMeetingError(int error, const QString& message);
+    // kind 0 another participant records locally, 1 the cloud recording runs, else as the state says.
+    void onUserStartRecording(int kind, bool started);
     void onCloseBtnClicked();
     void onFullScreenBtnClicked(bool checked, bool reLayout = true);
     void onBackTo2DMeeting() {}

@@ -9,6 +9,7 @@
 #include "AppConfig.h"
 #include "ConferenceManager.h"
 #include "dialogs/CustomMessageBox.h"
+#include "dialogs/CustomMessageDialog.h"
 #include "hubs/BreakoutHelper.h"
 #include "hubs/RecordService.h"
 #include "hubs/ToastManager.h"
@@ -91,12 +92,37 @@ public:
                          400, 200, false);
     }
     void onRecordRequest(const QString&) override {}
+    bool showRecordingPrompt(QWidget* parent, int type, std::function<void()> onLeave) override
+    {
+        if (IsDialogExist("RecordPromptDlg")) return false;
+        auto* dialog = new CustomMessageDialog(parent);
+        dialog->setProperty("DlgId", "RecordPromptDlg");
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setMessage(QApplication::tr("hint"),
+                           type == 4
+                               ? QApplication::tr("This meeting is being recorded in the cloud. Stay?")
+                               : QApplication::tr("Another participant is recording this meeting. Stay?"),
+                           false);
+        dialog->setBtnConfirmText(QApplication::tr("Leave meeting"));
+        dialog->setBtnCancelText(QApplication::tr("Stay"));
+        dialog->setNonModal();
+        QObject::connect(dialog, &CustomMessageDialog::sgnAccepted, dialog, [onLeave](bool) {
+            if (onLeave) onLeave();
+        });
+        dialog->show();
+        return true;
+    }
 
     bool takeLocalRecord(QString&, QString&) override { return false; }
     bool isCloudRecording() override
     {
         RecordService* r = RecordService::getInstance();
         return r && r->isCloudRecording();
+    }
+    bool isOtherLocalRecording() override { return false; }
+    bool noPromptWhenOthersRecord() override
+    {
+        return Singleton<AppConfig>::instance()->NoPromptWhenOtherRecording();
     }
     void stopLocalRecord(std::function<void()> stopped) override
     {

@@ -52,10 +52,14 @@ public:
     virtual void showMessage(QWidget* parent, const QString& text) = 0;
     virtual void showIdentifiedBox(QWidget* parent, const QString& dlgId, const QString& text) = 0;
     virtual void onRecordRequest(const QString& userId) = 0;
+    // The non-modal prompt that someone records (type 3 local, 4 cloud); false when one is open.
+    virtual bool showRecordingPrompt(QWidget* parent, int type, std::function<void()> onLeave) = 0;
 
     // Recording.
     virtual bool takeLocalRecord(QString& name, QString& folder) = 0;  // clears the flag
     virtual bool isCloudRecording() = 0;
+    virtual bool isOtherLocalRecording() = 0;
+    virtual bool noPromptWhenOthersRecord() = 0;
     // Stops the local recording; `stopped` runs on the main thread once the recorder has finished.
     virtual void stopLocalRecord(std::function<void()> stopped) = 0;
     // A recording that could not be transcoded now is converted at the next start.

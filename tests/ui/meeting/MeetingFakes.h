@@ -19,7 +19,9 @@ public:
         // Written by the window.
         QStringList asked, toasts, messages, boxes, leaves, started, pending, recordRequests, snaps, syncs,
             errors;
-        QList<int> perPage;
+        QList<int> perPage, prompts;
+        bool otherLocalRecording = false, noPrompt = false;
+        std::function<void()> promptLeave;
         std::function<void()> recorderStopped;
         int rejoins = 0;
     };
@@ -69,6 +71,14 @@ public:
     void showMessage(QWidget*, const QString& text) override { st->messages << text; }
     void showIdentifiedBox(QWidget*, const QString& id, const QString&) override { st->boxes << id; }
     void onRecordRequest(const QString& id) override { st->recordRequests << id; }
+    bool showRecordingPrompt(QWidget*, int type, std::function<void()> onLeave) override
+    {
+        st->prompts << type;
+        st->promptLeave = std::move(onLeave);
+        return true;
+    }
+    bool isOtherLocalRecording() override { return st->otherLocalRecording; }
+    bool noPromptWhenOthersRecord() override { return st->noPrompt; }
     bool takeLocalRecord(QString& name, QString& folder) override
     {
         if (!st->localRecord) return false;

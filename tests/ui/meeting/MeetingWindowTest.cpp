@@ -422,6 +422,37 @@ TEST_F(MeetingWindowTest, ErrorCodesToTextsAndForms)
     EXPECT_EQ(st.toasts, (QStringList{"0 No recording device exists"}));
 }
 
+TEST_F(MeetingWindowTest, RecordingByOthersOffersToLeave)
+{
+    start();
+    window->onUserStartRecording(0, true);  // before the meeting counts as started
+    EXPECT_TRUE(st.prompts.isEmpty());
+    ASSERT_TRUE(waitFor([&] { return window->meetingStarted(); }));
+    EXPECT_TRUE(st.prompts.isEmpty());  // the check at start finds nobody recording
+    const struct {
+        int kind;
+        bool started, host, noPrompt, cloud, otherLocal;
+        QList<int> prompts;
+    } table[] = {
+        {1, true, false, false, false, false, {4}}, {0, true, false, false, false, false, {3}},
+        {2, true, false, false, true, false, {4}},  {2, true, false, false, false, true, {3}},
+        {2, true, false, false, false, false, {}},  {0, false, false, false, false, false, {}},
+        {0, true, true, false, false, false, {}},   {0, true, false, true, false, false, {}},
+    };
+    for (const auto& row : table) {
+        st.prompts.clear();
+        st.meHost = row.host;
+        st.noPrompt = row.noPrompt;
+        st.cloudRecording = row.cloud;
+        st.otherLocalRecording = row.otherLocal;
+        window->onUserStartRecording(row.kind, row.started);
+        EXPECT_EQ(st.prompts, row.prompts) << row.kind;
+    }
+    ASSERT_TRUE(st.promptLeave);
+    st.promptLeave();
+    EXPECT_EQ(st.leaves, QStringList{"0 Leave meeting"});
+}
+
 TEST(TitleBar, ElapsedTimeTexts)
 {
     const struct {
