@@ -91,3 +91,52 @@ TEST_F(TileTest, EventsReachOnlyTheTileOfThatExactUser)
     EXPECT_FALSE(ab->label()->audioMuted());
     EXPECT_TRUE(a->label()->audioMuted());
 }
+
+#include <QToolButton>
+
+#include "VideoDockArea.h"
+#include "util/Singleton.h"
+
+TEST(VideoDockArea, PagesThroughTheOnStageTiles)
+{
+    FakeElementScope elements;
+    UserVideoManager* registry = Singleton<UserVideoManager>::instance();
+    auto backend = std::make_unique<FakeVideoBackend>();
+    FakeVideoBackend* fake = backend.get();
+    registry->setBackend(std::move(backend));
+    for (int i = 0; i < 6; ++i) {
+        const QString id = QString("u%1").arg(i);
+        fake->participants[id] = ParticipantFacts{false, false, true, 100 + i, {}};
+        registry->onUserJoined(id, {});
+    }
+    registry->onUserStageStatusChanged("u2", false);
+
+    VideoDockArea dock(nullptr, 4);
+    dock.resize(1280, 720);
+    dock.show();
+    dock.refresh();
+    auto ids = [&] {
+        QStringList out;
+        for (VideoContainer* t : dock.shownTiles()) out << t->userId();
+        out.sort();
+        return out;
+    };
+    EXPECT_EQ(dock.totalPageCount(), 2);
+    EXPECT_EQ(ids(), (QStringList{"u0", "u1", "u3", "u4"}));
+    EXPECT_FALSE(dock.previousPageButton()->isEnabled());
+    EXPECT_TRUE(dock.nextPageButton()->isEnabled());
+
+    dock.nextPageButton()->click();
+    EXPECT_EQ(dock.currentPage(), 1);
+    EXPECT_EQ(ids(), (QStringList{"u5"}));
+    EXPECT_TRUE(dock.previousPageButton()->isEnabled());
+    EXPECT_FALSE(dock.nextPageButton()->isEnabled());
+    dock.showGalleryViewVideo(GalleryNextPage);  // no page beyond the last
+    EXPECT_EQ(dock.currentPage(), 1);
+
+    registry->onUserOffline("u5");  // the last page empties: back to the one before
+    dock.refresh();
+    EXPECT_EQ(dock.currentPage(), 0);
+    EXPECT_EQ(ids().size(), 4);
+    registry->uninit();
+}
