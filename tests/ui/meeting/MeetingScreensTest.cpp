@@ -39,11 +39,13 @@ std::string startTwoScreenServer()
         _exit(127);
     }
     close(fds[1]);
-    char buf[32] = {};
-    const ssize_t n = read(fds[0], buf, sizeof buf - 1);
+    // The server writes the number and a newline once it accepts clients; a read may return part of it.
+    QByteArray number;
+    char c = 0;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number.append(c);
     close(fds[0]);
-    if (n <= 0) return {};
-    return (QByteArray(":") + QByteArray(buf, int(n)).trimmed()).toStdString();
+    if (number.trimmed().isEmpty()) return {};
+    return (QByteArray(":") + number.trimmed()).toStdString();
 }
 
 }  // namespace
