@@ -4,7 +4,7 @@
 #include "SingleInstanceGuard.h"
 #include "UnixSignalBridge.h"
 
-#include "ConferenceUiBinding.h"
+#include "MeetingWindows.h"
 #include "CrashReporter.h"
 #include "MacHelper.h"
 #include "MeetingUIEntry.h"
@@ -132,7 +132,7 @@ int main(int argc, char** argv)
 #endif
     CrashReporter::install(MacHelper::getCrashFolder(), MacHelper::getExecutableName());
     bindSdk();
-    installConferenceUi();
+    installMeetingWindows();
     ZuvmeetingManager::getInstance()->init();
 #ifdef ZUV_HAVE_RTC_ADAPTER
     {

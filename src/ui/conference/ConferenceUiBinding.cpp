@@ -52,8 +52,19 @@ public:
     }
     void makeMainWindowFixedRatio(QWidget*) override {}
     void showDeviceTestWnd(QWidget*) override {}
-    void addParticipantInvited(QWidget*, ZUVSDK::tagInvitedUser*) override {}
-    void updateUserInviteStatus(QWidget*, const QString&, ZUVSDK::InviteStatus) override {}
+    // The window argument is not read: it may be going away on the main thread meanwhile.
+    void addParticipantInvited(QWidget*, ZUVSDK::tagInvitedUser* user) override
+    {
+        if (!user || !m_windows.participantInvited) return;
+        const QString id = fromWideText(user->userId);
+        if (id.isEmpty()) return;
+        m_windows.participantInvited(id, fromWideText(user->userName), fromWideText(user->avatarUrl));
+    }
+    void updateUserInviteStatus(QWidget*, const QString& userId, ZUVSDK::InviteStatus status) override
+    {
+        if (userId.isEmpty() || !m_windows.inviteStatusChanged) return;
+        m_windows.inviteStatusChanged(userId, int(status));
+    }
 
 private:
     ConferenceWindowFactories m_windows;

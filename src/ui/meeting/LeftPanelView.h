@@ -1,0 +1,71 @@
+#pragma once
+
+// The controller of the content area below the title bar: it creates the video dock area on the
+// background widget, receives the SDK's video and synchronised-data events (on the SDK thread,
+// continuing on the main thread with copies of the texts) and follows the meeting's life.
+
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+
+#include "ISDKMeetingEventWrapper.h"
+#include "VideoDockArea.h"
+
+class MeetingServices;
+class QWidget;
+
+// Guarded pointers to the content widgets, for the subsystems that work inside the content area.
+struct LeftPanelViewPrivate {
+    QPointer<QWidget> m_pBkWidget;
+    QPointer<VideoDockArea> m_pVideoDockArea;
+    QPointer<QWidget> m_pToolbar;
+    QPointer<QWidget> m_pShareView;
+    QPointer<QWidget> m_pBrushHelper;
+    QRect m_rect;
+    bool m_bVisible = false;
+};
+
+class LeftPanelView : public QObject, public ISDKMeetingEventWrapper {
+    Q_OBJECT
+public:
+    LeftPanelView(QWidget* bkWidget, MeetingServices* services);
+    ~LeftPanelView() override;
+
+    LeftPanelViewPrivate* d() { return &m_d; }
+    void setGeometry(int x, int y, int w, int h);
+    QRect geometry() const { return m_d.m_rect; }
+    void setVisible(bool visible);
+    bool isVisible() const { return m_d.m_bVisible; }
+    void raise();
+
+    void onMeetingStarted();
+    void onMeetingReconnected();
+    void hideMeetingViews();
+    void handleMeetingLeave();
+    void reInit();
+
+    // SDK thread.
+    void onUserVideoAvalible(ZUVSDK::IUserVideo* video) override;
+    void onUserVideoRemoved(ZUVSDK::IUserVideo* video) override;
+    void onSnapFileReceived(const wchar_t* senderId, const wchar_t* snapFile) override;
+    void onSyncDataReceived(const wchar_t* senderId, const wchar_t* json) override;
+
+public slots:
+    void onParticipantInvited(const QString& userId, const QString& name, const QString& avatar);
+    void onInvitedStatusChanged(const QString& userId, int status);
+    void onUserOnline(const QString& userId);
+    void onUserOffline(const QString& userId);
+    // Main thread, after the hop.
+    void applySnapFile(const QString& senderId, const QString& path);
+    void applySyncData(const QString& senderId, const QString& json);
+
+signals:
+    void sgnEnterFullscreen(bool);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    MeetingServices* m_services;
+    LeftPanelViewPrivate m_d;
+};

@@ -1,0 +1,645 @@
+#include "MeetingMainWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "AppData.h"
+#include "ConferenceManager.h"
+#include "LeftPanelView.h"
+#include "MeetingServices.h"
+#include "TitleBarView.h"
+#include "VideoLayouts.h"
+#include "hubs/QMeetingService.h"
+#include "hubs/QUIService.h"
+#include "labels/WarningBoard.h"
+#include "labels/ZUVBackgroundWidget.h"
+#include "labels/ZUVLoadingWidget.h"
+#include "util/Singleton.h"
+
+namespace {
+
+QPointer<MeetingMainWindow>& currentWindow()
+{
+    static QPointer<MeetingMainWindow> window;
+    return window;
+}
+
+void log(int level, const QString& text)
+{
+    ConferenceManager::getInstance()->outputLog(level, text);
+}
+
+// Runs `fn` on the main thread against the meeting window of that moment.
+void onMainWindow(std::function<void(MeetingMainWindow*)> fn)
+{
+    QMetaObject::invokeMethod(
+        qApp,
+        [fn = std::move(fn)] {
+            if (MeetingMainWindow* w = MeetingMainWindow::current()) fn(w);
+        },
+        Qt::QueuedConnection);
+}
+
+}  // namespace
+
+MeetingMainWindow* MeetingMainWindow::current()
+{
+    return currentWindow();
+}
+
+MeetingMainWindow::MeetingMainWindow(std::unique_ptr<MeetingServices> services, QWidget* parent)
+    : ZUVMainWidget(parent), m_services(services ? std::move(services) : makeDefaultMeetingServices())
+{
+    setObjectName("MeetingMainWindow");
+    setEnabled(false);
+    resize(1280, 756);
+    Singleton<AppData>::instance()->modalWidgetParent = this;
+    currentWindow() = this;
+    initWidgets();
+    connectHubs();
+}
+
+MeetingMainWindow::~MeetingMainWindow()
+{
+    AppData* appData = Singleton<AppData>::instance();
+    if (appData->modalWidgetParent == this) appData->modalWidgetParent = nullptr;
+    // The left panel goes first: it stops SDK events before the services it calls go.
+    delete m_pLeftPanelView;
+    m_pLeftPanelView = nullptr;
+}
+
+QWidget* MeetingMainWindow::warningBoard() const
+{
+    return m_pWarningBoard;
+}
+QWidget* MeetingMainWindow::backgroundWidget() const
+{
+    return m_pBkWidget;
+}
+
+void MeetingMainWindow::initWidgets()
+{
+    m_pBkWidget = new ZUVBackgroundWidget(this);
+    m_pBkWidget->setAttribute(Qt::WA_MouseTracking);
+    Singleton<AppData>::instance()->contentWidget = m_pBkWidget;
+    auto* layout = new QVBoxLayout(m_pBkWidget);
+    layout->setSpacing(0);
+    layout->setContentsMargins(1, 1, 1, 1);
+    m_pBkWidget->setGeometry(0, 0, width(), height());
+
+    m_pTitleBarView = new TitleBarView(this);
+    m_pTitleBarView->setVisible(false);
+    layout->addWidget(m_pTitleBarView);
+    layout->addStretch(1);
+    connect(m_pTitleBarView, &TitleBarView::fullScreen, this,
+            [this](bool full) { onFullScreenBtnClicked(full); });
+    connect(m_pTitleBarView, &TitleBarView::layoutChanged, this, [this](int mode) {
+        if (m_pLeftPanelView && m_pLeftPanelView->d()->m_pVideoDockArea)
+            m_pLeftPanelView->d()->m_pVideoDockArea->setVideoLayoutMode(mode);
+        Singleton<AppData>::instance()->currentVideoLayout = mode;
+    });
+
+    m_pWarningBoard = new WarningBoard(this);
+    m_pWarningBoard->hide();
+    m_pBkWidget->stackUnder(m_pWarningBoard);
+
+    m_pLeftPanelView = new LeftPanelView(m_pBkWidget, m_services.get());
+    m_pBkWidget->installEventFilter(m_pLeftPanelView);
+    installEventFilter(m_pLeftPanelView);
+    connect(
+        m_pLeftPanelView, &LeftPanelView::sgnEnterFullscreen, this,
+        [this](bool full) { onFullScreenBtnClicked(full); }, Qt::QueuedConnection);
+
+    m_pLoadingWidget = new ZUVLoadingWidget(this);
+    m_pLoadingWidget->setAnimation(":/res/loading/logo.gif", ":/res/loading/");
+    m_pLoadingWidget->setGeometry(m_pBkWidget->geometry());
+    m_pBkWidget->stackUnder(m_pLoadingWidget);
+    m_pLoadingWidget->show();
+    m_pLoadingWidget->raise();
+    setAttribute(Qt::WA_MouseTracking);
+    connect(
+        this, &ZUVMainWidget::visibleChanged, this,
+        [this](bool visible) {
+            if (!m_pLeftPanelView) return;
+            m_pLeftPanelView->setVisible(visible && m_bJoined);
+            m_pLeftPanelView->raise();
+        },
+        Qt::QueuedConnection);
+}
+
+void MeetingMainWindow::connectHubs()
+{
+    // Hub signals are connected by name: a hub of an older layer may not carry them all.
+    auto connectByName = [this](QObject* hub, const char* signal, const char* slot) {
+        if (!hub) return;
+        const QByteArray normalized = QMetaObject::normalizedSignature(signal + 1);
+        if (hub->metaObject()->indexOfSignal(normalized) < 0) return;
+        connect(hub, signal, this, slot);
+    };
+    QMeetingService* meeting = QMeetingService::getInstance();
+    connectByName(meeting, SIGNAL(meetingStatusChanged(int, QString, int)),
+                  SLOT(onSlotMeetingStatusChanged(int, QString, int)));
+    connectByName(meeting, SIGNAL(meetingError(int, QString)), SLOT(onSlotMeetingError(int, QString)));
+    if (meeting)
+        connect(meeting, &QMeetingService::textMessageReceived, this,
+                &MeetingMainWindow::onSlotTextMessageReceived);
+    QUIService* ui = QUIService::getInstance();
+    connectByName(ui, SIGNAL(SgnClosedBtnClicked(QPoint, int, bool)), SLOT(onCloseBtnClicked()));
+    connectByName(ui, SIGNAL(endMeetingBtnClicked()), SLOT(onCloseBtnClicked()));
+}
+
+void MeetingMainWindow::onSlotMeetingStatusChanged(int status, const QString& text, int code)
+{
+    log(3, QStringLiteral("[onSlotMeetingStatusChanged],receive meeting status changed [%1]").arg(status));
+    const bool teaching = m_services->roomMode() == 2;
+    switch (status) {
+        case 3:
+            if (m_services->isReconnecting()) {
+                if (m_pLeftPanelView) m_pLeftPanelView->onMeetingReconnected();
+                if (m_pWarningBoard) m_pWarningBoard->hide();
+                m_services->showToast(6, tr("Network reconnect successfully"));
+            } else {
+                onMeetingStarted();
+            }
+            m_services->setReconnecting(false);
+            break;
+        case 5:
+            if (m_pWarningBoard) {
+                m_pWarningBoard->setVisible(true);
+                m_pWarningBoard->raise();
+            }
+            m_services->setReconnecting(true);
+            break;
+        case 6:
+            onMeetingFailed(text, code);
+            break;
+        case 7:
+            onMeetingEnded(code);
+            break;
+        case 9:
+            m_services->showToast(0, teaching ? tr("Class is locked") : tr("Meeting is locked"));
+            break;
+        case 10:
+            m_services->showToast(0, teaching ? tr("Class is unlocked") : tr("Meeting is unlocked"));
+            break;
+        default:
+            break;
+    }
+}
+
+void MeetingMainWindow::onMeetingStarted()
+{
+    Singleton<AppData>::instance()->reset();
+    m_bJoined = true;
+    m_services->onJoinedSuccess();
+    // Never more per page than the meeting allows.
+    const int g = m_services->configuredMaxPerPage();
+    const int m = m_services->meetingMaxPerPage();
+    if (g > m)
+        m_services->maxMemberPerPageChanged(std::min(g, m));
+    else if (g != 9)
+        m_services->maxMemberPerPageChanged(m);
+    if (m_pTitleBarView) m_pTitleBarView->onMeetingStarted();
+    if (m_pLeftPanelView) m_pLeftPanelView->onMeetingStarted();
+    if (m_pTitleBarView) m_pTitleBarView->setVisible(true);
+    m_bKeepRatio = m_services->roomMode() == 2;
+    resizeWidget();
+    if (m_pLeftPanelView) m_pLeftPanelView->setVisible(true);
+    QTimer::singleShot(500, this, [this] {
+        if (m_pLoadingWidget) m_pLoadingWidget->setVisible(false);
+    });
+    setEnabled(true);
+    QTimer::singleShot(1500, this, [this] {
+        m_bMeetingStarted = true;
+        onUserStartRecording(2, true);
+    });
+    if (isFullScreen()) showNormal();
+}
+
+void MeetingMainWindow::onMeetingEnded(int reason)
+{
+    if (m_pTitleBarView) m_pTitleBarView->setVisible(false);
+    if (m_pLeftPanelView) m_pLeftPanelView->hideMeetingViews();
+    Singleton<AppData>::instance()->meetingLeft = true;
+    const bool teaching = m_services->roomMode() == 2;
+    QString message;
+    switch (reason) {
+        case 1:
+        case 2:
+            if (!m_services->isMeHost()) {
+                if (teaching)
+                    message = reason == 2 ? QApplication::tr("Class has been closed by host")
+                                          : QApplication::tr("You have been removed by teacher");
+                else
+                    message = reason == 2 ? QApplication::tr("Meeting has been closed by host.")
+                                          : QApplication::tr("You have been hung up by host");
+            }
+            break;
+        case 7:
+            m_services->setReconnecting(false);
+            m_bMeetingFinished = true;
+            message = QApplication::tr("server interrupted");
+            break;
+        case 8:
+            message = QApplication::tr("The meeting has been banned");
+            break;
+        case 9:
+            message = QApplication::tr("The meeting was left because the computer went to sleep");
+            break;
+        case 10:
+            if (m_pWarningBoard) m_pWarningBoard->hide();
+            m_services->setReconnecting(false);
+            rejoinMeeting();
+            m_services->showToast(6, tr("Need rejoin meeting"));
+            return;
+        default:
+            break;
+    }
+    if (!message.isEmpty()) m_services->showMessage(Singleton<AppData>::instance()->mainWindow(), message);
+    leaveMeeting(0, QString());
+}
+
+void MeetingMainWindow::onMeetingFailed(const QString& text, int code)
+{
+    if (m_pLoadingWidget) m_pLoadingWidget->setVisible(false);
+    const QString translated =
+        text.isEmpty() ? QString() : QApplication::translate("QApplication", text.toUtf8());
+    QString failure = m_services->failText(code);
+    if (failure.isEmpty()) failure = QApplication::tr("failed to join the meeting");
+    QString message = !translated.isEmpty() ? translated : text;
+    if (message.isEmpty()) message = failure;
+    m_bMeetingFinished = true;
+    m_services->showMessage(this, message);
+    leaveMeeting(0, QString::number(code));
+}
+
+void MeetingMainWindow::rejoinMeeting()
+{
+    if (m_pLeftPanelView) m_pLeftPanelView->reInit();
+    if (m_pTitleBarView) {
+        m_pTitleBarView->reInit();
+        m_pTitleBarView->setVisible(true);
+    }
+    Singleton<AppData>::instance()->meetingLeft = false;
+    setLoadingWidgetVisible(true);
+    QTimer::singleShot(1000, this, [this] { m_services->rejoin(); });
+}
+
+void MeetingMainWindow::setLoadingWidgetVisible(bool visible, const QString& text)
+{
+    if (!m_pLoadingWidget) m_pLoadingWidget = new ZUVLoadingWidget(this);
+    if (!visible) {
+        m_pLoadingWidget->hide();
+        return;
+    }
+    m_pLoadingWidget->setAnimation(":/res/loading/logo.gif", ":/res/loading/");
+    m_pLoadingWidget->setLoadingText(text);
+    m_pLoadingWidget->setGeometry(m_pBkWidget->geometry());
+    m_pLoadingWidget->show();
+    m_pLoadingWidget->raise();
+}
+
+void MeetingMainWindow::onCloseBtnClicked()
+{
+    log(3, "[onCloseBtnClicked], click close button.");
+    close();
+}
+
+void MeetingMainWindow::closeEvent(QCloseEvent* event)
+{
+    log(2, "[MainWindow::closeEvent]");
+    AppData* appData = Singleton<AppData>::instance();
+    if (!appData->closeFlag) {
+        event->accept();
+        return;
+    }
+    if (m_services->isInMeeting() && m_bJoined) {
+        if (!checkIfLeaveMeeting()) event->ignore();
+    } else if (m_services->isReconnecting()) {
+        if (!checkIfLeaveMeeting()) event->ignore();
+    } else if (isJoining() && !appData->meetingLeft) {
+        // The join may hang: closing cancels it rather than being ignored for good.
+        log(3, "[closeEvent]:cancel the join.");
+        m_bMeetingFinished = true;
+        leaveMeeting(0, tr("Leave meeting"));
+        event->ignore();
+    } else {
+        event->ignore();
+    }
+}
+
+bool MeetingMainWindow::checkIfLeaveMeeting()
+{
+    if (m_services->inBreakoutRoom() && (m_services->canGoBackToMain() || m_services->isMeHost())) {
+        m_services->showExitOptions(this);
+        return false;
+    }
+    if (m_bMeetingFinished) return true;
+    const int valid = m_services->validParticipantCount();
+    const int hosts = m_services->hostCount();
+    int cmd = 0;
+    bool confirmed = false;
+    if (valid < 2) {
+        confirmed = m_services->askClose(this, 0);
+        cmd = m_services->isMeHost() ? 1 : 0;
+    } else if (m_services->isMeHost() && hosts < 2) {
+        confirmed = m_services->askLeave(this, cmd);
+    } else {
+        confirmed = m_services->askClose(this, 0);
+        cmd = 0;
+    }
+    if (!confirmed) return false;
+    leaveMeeting(cmd, cmd == 1 ? QApplication::tr("Meeting is over") : QApplication::tr("Leave meeting"));
+    return true;
+}
+
+void MeetingMainWindow::leaveMeeting(int cmd, const QString& reason)
+{
+    log(3, "leaveMeeting");
+    Singleton<AppData>::instance()->meetingLeft = true;
+    QString name, folder;
+    if (m_services->takeLocalRecord(name, folder)) {
+        const QStringList args =
+            transcoderArguments(name, folder, m_services->languageId(), m_services->logFolder());
+        const QString program = transcoderProgram(Singleton<AppData>::instance()->applicationDirPath());
+        MeetingServices* services = m_services.get();
+        // The recorder finishes its files on a worker: the transcoder starts once it reports stopped.
+        QPointer<MeetingMainWindow> self(this);
+        m_services->stopLocalRecord([self, services, program, args] {
+            if (!self) return;
+            if (!services->startDetached(program, args)) services->rememberPendingTranscode(args);
+        });
+    }
+    if (m_pLeftPanelView) m_pLeftPanelView->handleMeetingLeave();
+    m_services->leaveConference(cmd, reason);
+    quitApplication();
+}
+
+void MeetingMainWindow::quitApplication()
+{
+    log(3, "[MeetingMainWindow::quitApplication]");
+    QMetaObject::invokeMethod(qApp, &QApplication::closeAllWindows, Qt::QueuedConnection);
+}
+
+void MeetingMainWindow::forceQuit()
+{
+    QString name, folder;
+    if (m_services->takeLocalRecord(name, folder)) {
+        // No time to wait for a transcode: finish the files and convert them at the next start.
+        const QStringList args =
+            transcoderArguments(name, folder, m_services->languageId(), m_services->logFolder());
+        MeetingServices* services = m_services.get();
+        services->stopLocalRecord({});
+        services->rememberPendingTranscode(args);
+    }
+    m_services->leaveConference(0, QString());
+}
+
+void MeetingMainWindow::onSlotTextMessageReceived(const QString& senderId, const QString& message)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(message.toUtf8());
+    if (!doc.isObject()) return;
+    const QJsonValue data = doc.object().value("data");
+    QJsonObject payload;
+    if (data.isObject())
+        payload = data.toObject();
+    else if (data.isString() && !data.toString().isEmpty())
+        payload = QJsonDocument::fromJson(data.toString().toUtf8()).object();
+    if (payload.isEmpty()) return;
+    const QString action = payload.value("action").toString();
+    // Only the action is logged: the rest of a custom message is the participants' own.
+    log(3, QStringLiteral("[onSlotTextMessageReceived]:receive text message event: %1.").arg(action));
+    if (action.compare("request_record", Qt::CaseInsensitive) == 0) {
+        if (!m_services->isMySelf(senderId) && m_services->isMeHost()) m_services->onRecordRequest(senderId);
+    } else if (action.compare("deny_request_record", Qt::CaseInsensitive) == 0) {
+        // A refusal counts only from the host.
+        if (m_services->isCloudRecording() || m_services->isMySelf(senderId) ||
+            !m_services->isUserHost(senderId))
+            return;
+        if (m_services->roomMode() == 2)
+            m_services->showIdentifiedBox(this, "DlgDenyRecord1",
+                                          tr("Teacher refuse to start cloud recording"));
+        else
+            m_services->showIdentifiedBox(this, "DlgDenyRecord2", tr("Host refuse to start cloud recording"));
+    }
+}
+
+QString MeetingMainWindow::meetingErrorText(int code, const QString& message)
+{
+    // Codes whose fixed text stands in only for an empty message.
+    auto orMessage = [&](const QString& fixed) { return message.isEmpty() ? fixed : message; };
+    QString text;
+    switch (code) {
+        case 1:
+            text = QApplication::tr("No playback device exists");
+            break;
+        case 2:
+            text = QApplication::tr("No recording device exists");
+            break;
+        case 3:
+            text = QApplication::tr("No camera device exists");
+            break;
+        case 5:
+            text = QApplication::tr("You can't do this when other is sharing.");
+            break;
+        case 6:
+            text = QApplication::tr("Already retry to sharing, please wait.");
+            break;
+        case 7:
+            text = QApplication::tr("Retry to publish camera stream, please wait.");
+            break;
+        case 8:
+            text = QApplication::tr("Failed to publish camera stream.");
+            break;
+        case 9:
+            text = QApplication::tr("Failed to start sharing.");
+            break;
+        case 10:
+            text = QApplication::tr("Local stream is creating, please wait.");
+            break;
+        case 11:
+            text = QApplication::tr("Local stream is publishing, please wait.");
+            break;
+        case 12:
+            text = orMessage(tr("Failed to start Live streaming."));
+            break;
+        case 13:
+            text = tr("Failed to stop Live streaming.");
+            break;
+        case 14:
+            text = tr("Failed to get free layouts data");
+            break;
+        case 15:
+            text = tr("Failed to stage user, off stage someone first");
+            break;
+        case 16:
+            text = tr("No permission to publish");
+            break;
+        case 17:
+            text = tr("Failed to start camera");
+            break;
+        case 18:
+            text = tr("No permission to access camera");
+            break;
+        case 19:
+            text = tr("Mic error, please change the mic or upgrade the audio driver");
+            break;
+        case 20:
+            text = tr("No permission to access microphone");
+            break;
+        case 21:
+            text = tr("The meeting has been banned");
+            break;
+        case 22:
+            text = orMessage(tr("Failed to start local record as network error, please retry later"));
+            break;
+        case 23:
+            text = orMessage(tr("Failed to stop local record, please retry later"));
+            break;
+        case 24:
+            text = orMessage(tr("Failed to start cloud record as network error, please retry later"));
+            break;
+        case 25:
+            text = orMessage(tr("Failed to stop cloud record, please retry later"));
+            break;
+        case 26:
+            text = tr("No enough storage space for cloud recording");
+            break;
+        case 28:
+            text = orMessage(tr("Failed to expel user"));
+            break;
+        case 29:
+            text = tr("Audio level too low");
+            break;
+        case 32:
+            text = tr("Failed to mute all chats");
+            break;
+        case 33:
+            text = tr("Failed to unmute all chats");
+            break;
+        default:
+            text = message;
+            break;
+    }
+    return text.isEmpty() ? tr("Unknown error") : text;
+}
+
+void MeetingMainWindow::onSlotMeetingError(int error, const QString& message)
+{
+    const QString translated =
+        message.isEmpty() ? QString() : QApplication::translate("QApplication", message.toUtf8().constData());
+    const QString text = meetingErrorText(error, translated);
+    if (error >= 22 && error <= 26) {
+        m_services->showMessage(this, text);
+    } else if (error == 19) {
+        if (m_bMicErrorBoxShowing) return;
+        m_bMicErrorBoxShowing = true;
+        m_services->showMessage(this, text);
+        m_bMicErrorBoxShowing = false;
+    } else {
+        m_services->showToast(0, text);
+    }
+}
+
+void MeetingMainWindow::onUserStartRecording(int kind, bool started)
+{
+    log(3, QStringLiteral("[onUserStartRecording]:kind:%1,started:%2.").arg(kind).arg(started ? 1 : 0));
+    if (!started || !m_bMeetingStarted || m_services->isMeHost() || m_services->noPromptWhenOthersRecord())
+        return;
+    int type = 0;
+    if (kind == 1)
+        type = 4;
+    else if (kind == 0)
+        type = 3;
+    else if (m_services->isCloudRecording())
+        type = 4;
+    else if (m_services->isOtherLocalRecording())
+        type = 3;
+    if (type == 0) return;
+    QPointer<MeetingMainWindow> self(this);
+    m_services->showRecordingPrompt(this, type, [self] {
+        if (self) self->leaveMeeting(0, "Leave meeting");
+    });
+}
+
+void MeetingMainWindow::addParticipantInvited(const QString& userId, const QString& name,
+                                              const QString& avatar)
+{
+    onMainWindow([userId, name, avatar](MeetingMainWindow* w) {
+        if (w->m_pLeftPanelView) w->m_pLeftPanelView->onParticipantInvited(userId, name, avatar);
+    });
+}
+
+void MeetingMainWindow::updateUserInviteStatus(const QString& userId, int status)
+{
+    onMainWindow([userId, status](MeetingMainWindow* w) {
+        if (w->m_pLeftPanelView) w->m_pLeftPanelView->onInvitedStatusChanged(userId, status);
+    });
+}
+
+void MeetingMainWindow::resizeEvent(QResizeEvent* event)
+{
+    ZUVMainWidget::resizeEvent(event);
+    resizeWidget();
+}
+
+void MeetingMainWindow::resizeWidget()
+{
+    const QRect content = meetingContentRect(width(), height(), m_bKeepRatio);
+    AppData* appData = Singleton<AppData>::instance();
+    if (m_pBkWidget) {
+        m_pBkWidget->setGeometry(content);
+        appData->contentWidth = content.width();
+        appData->contentHeight = content.height();
+    }
+    if (m_pLoadingWidget) m_pLoadingWidget->setGeometry(content);
+    if (m_pWarningBoard)
+        m_pWarningBoard->setGeometry(content.left() + 1,
+                                     content.top() + (m_pTitleBarView ? m_pTitleBarView->height() : 0),
+                                     content.width() - 2, m_pWarningBoard->height());
+    moveFloatWidget();
+}
+
+void MeetingMainWindow::moveFloatWidget()
+{
+    if (!m_pLeftPanelView || !m_pBkWidget) return;
+    const bool titleHidden = !m_pTitleBarView || m_pTitleBarView->testAttribute(Qt::WA_WState_Hidden);
+    const int t = m_pTitleBarView ? m_pTitleBarView->height() : 0;
+    const int bw = m_pBkWidget->width(), bh = m_pBkWidget->height();
+    const int y = titleHidden ? 1 : t + 1;
+    const int h = titleHidden ? bh - 2 : bh - 2 - t;
+    m_pLeftPanelView->setGeometry(1, y, bw - 2, h);
+    m_pLeftPanelView->raise();
+}
+
+void MeetingMainWindow::onFullScreenBtnClicked(bool checked, bool reLayout)
+{
+    if (checked == (windowState() == Qt::WindowFullScreen)) return;
+    AppData* appData = Singleton<AppData>::instance();
+    appData->fullScreen = checked;
+    if (m_pTitleBarView) m_pTitleBarView->onFullScreenStateChanged(checked);
+    if (checked) {
+        if (m_services->roomMode() == 1 && m_pTitleBarView) m_pTitleBarView->hide();
+        showFullScreen();
+    } else {
+        if (m_pTitleBarView && m_bJoined) m_pTitleBarView->show();
+        showNormal();
+    }
+    if (reLayout) resizeWidget();
+}
+
+void MeetingMainWindow::moveToScreen(QScreen* screen)
+{
+    if (!screen) return;
+    const bool full = isFullScreen();
+    if (full) showNormal();
+    const QRect area = screen->availableGeometry();
+    move(area.center() - QPoint(width() / 2, height() / 2));
+    if (full) showFullScreen();
+}

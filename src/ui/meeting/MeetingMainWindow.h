@@ -1,0 +1,95 @@
+#pragma once
+
+// The top-level window of a running meeting or class. Built hidden and disabled with the loading
+// overlay raised; the status "in meeting" runs the start-up sequence that enables it. Every
+// ordinary leave goes through leaveMeeting, which starts the transcoder once the recorder has
+// stopped when a local recording was made.
+
+#include <QPointer>
+#include <memory>
+
+#include "MeetingServices.h"
+#include "base/ZUVMainWidget.h"
+
+class LeftPanelView;
+class MeetingServices;
+class TitleBarView;
+class WarningBoard;
+class ZUVBackgroundWidget;
+class ZUVLoadingWidget;
+
+class MeetingMainWindow : public ZUVMainWidget {
+    Q_OBJECT
+public:
+    explicit MeetingMainWindow(std::unique_ptr<MeetingServices> services = nullptr,
+                               QWidget* parent = nullptr);
+    ~MeetingMainWindow() override;
+
+    bool checkIfLeaveMeeting();
+    void leaveMeeting(int cmd, const QString& reason);
+    void forceQuit();
+    void resizeWidget();
+    void moveFloatWidget();
+    void setLoadingWidgetVisible(bool visible, const QString& text = {});
+    // Any thread: only queues the work onto the main thread.
+    static void addParticipantInvited(const QString& userId, const QString& name, const QString& avatar);
+    static void updateUserInviteStatus(const QString& userId, int status);
+    // The current meeting window, main thread.
+    static MeetingMainWindow* current();
+
+    TitleBarView* titleBar() const { return m_pTitleBarView; }
+    LeftPanelView* leftPanel() const { return m_pLeftPanelView; }
+    ZUVLoadingWidget* loadingWidget() const { return m_pLoadingWidget; }
+    QWidget* warningBoard() const;
+    QWidget* backgroundWidget() const;
+    MeetingServices* services() const { return m_services.get(); }
+    bool meetingStarted() const { return m_bMeetingStarted; }
+    bool meetingFinished() const { return m_bMeetingFinished; }
+    // While the join is still running.
+    bool isJoining() const { return !m_bJoined && !m_bMeetingFinished; }
+    // Keeps the content at 16:9 (teaching mode).
+    void setKeepRatio(bool keep) { m_bKeepRatio = keep; }
+
+    // The text shown for a meeting error code; `message` is the SDK's own (already translated).
+    static QString meetingErrorText(int code, const QString& message);
+    // Moves to a screen (full screen there when asked).
+    void moveToScreen(QScreen* screen);
+
+public slots:
+    void onSlotMeetingStatusChanged(int status, const QString& text, int code);
+    void onSlotTextMessageReceived(const QString& senderId, const QString& message);
+    void onSlotMeetingError(int error, const QString& message);
+    // kind 0 another participant records locally, 1 the cloud recording runs, else as the state says.
+    void onUserStartRecording(int kind, bool started);
+    void onCloseBtnClicked();
+    void onFullScreenBtnClicked(bool checked, bool reLayout = true);
+    void onBackTo2DMeeting() {}
+
+signals:
+    void sgnCloseModalDlg();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void initWidgets();
+    void connectHubs();
+    void onMeetingStarted();
+    void onMeetingEnded(int reason);
+    void onMeetingFailed(const QString& text, int code);
+    void rejoinMeeting();
+    void quitApplication();
+
+    std::unique_ptr<MeetingServices> m_services;
+    ZUVBackgroundWidget* m_pBkWidget = nullptr;
+    TitleBarView* m_pTitleBarView = nullptr;
+    QPointer<WarningBoard> m_pWarningBoard;
+    ZUVLoadingWidget* m_pLoadingWidget = nullptr;
+    LeftPanelView* m_pLeftPanelView = nullptr;
+    bool m_bMeetingStarted = false;
+    bool m_bMeetingFinished = false;
+    bool m_bJoined = false;
+    bool m_bKeepRatio = false;
+    bool m_bMicErrorBoxShowing = false;
+};

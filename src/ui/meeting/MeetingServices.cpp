@@ -1,0 +1,177 @@
+#include "MeetingServices.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include "AppConfig.h"
+#include "ConferenceManager.h"
+#include "dialogs/CustomMessageBox.h"
+#include "dialogs/CustomMessageDialog.h"
+#include "hubs/BreakoutHelper.h"
+#include "hubs/RecordService.h"
+#include "hubs/ToastManager.h"
+#include "util/Singleton.h"
+
+namespace {
+
+const char kPendingKey[] = "Record/PendingTranscodes";
+
+class DefaultMeetingServices : public MeetingServices {
+public:
+    ConferenceManager* cm() { return ConferenceManager::getInstance(); }
+
+    bool isInMeeting() override { return cm()->isInMeeting(); }
+    bool isReconnecting() override { return cm()->isReconnecting(); }
+    void setReconnecting(bool r) override { cm()->setMeetingReconnecting(r); }
+    int roomMode() override { return cm()->roomMode(); }
+    bool isMeHost() override { return cm()->isMeHost(); }
+    bool isMySelf(const QString& id) override { return cm()->isMySelf(id); }
+    bool isUserHost(const QString& id) override
+    {
+        ZUVSDK::IParticipantInfo* p = cm()->getParticipantById(id.toStdWString());
+        return p && p->isHost();
+    }
+    int hostCount() override { return cm()->getMeetingHostCount(); }
+    int validParticipantCount() override { return cm()->getParticipantsValidCount(); }
+    int meetingMaxPerPage() override { return cm()->maxVideoNumPerPage(); }
+    int configuredMaxPerPage() override { return Singleton<AppConfig>::instance()->maxNumPerPageInGrid(); }
+    void onJoinedSuccess() override { cm()->onJoinedSuccess(); }
+    QString failText(int code) override { return cm()->getMeetingFailString(ZUVSDK::MeetingFailCode(code)); }
+    void leaveConference(int cmd, const QString& reason) override
+    {
+        cm()->leaveConference(ZUVSDK::LeaveMeetingCmd(cmd), reason.toStdWString());
+    }
+    void rejoin() override { cm()->ReJoinMeeting(); }
+    int languageId() override { return cm()->currentLanguage().startsWith("en") ? 1 : 2; }
+    QString logFolder() override { return cm()->logFilePath(); }
+    QString downloadFolder() override { return QDir(cm()->configFilePath()).filePath("download"); }
+
+    bool inBreakoutRoom() override
+    {
+        BreakoutHelper* b = BreakoutHelper::getInstance();
+        return b && b->isInBreakoutRoom();
+    }
+    bool canGoBackToMain() override { return false; }
+    void showExitOptions(QWidget*) override {}
+
+    void showToast(int kind, const QString& text) override
+    {
+        if (ToastManager* t = ToastManager::getInstance())
+            t->showToast(kind, text, QPoint(0, 0), Qt::AlignBottom);
+    }
+    void maxMemberPerPageChanged(int) override {}
+
+    bool askClose(QWidget* parent, int) override
+    {
+        if (IsDialogExist("MeetingCloseDlg")) return false;
+        return CustomMessageBoxEx(parent, "MeetingCloseDlg", QApplication::tr("hint"),
+                                  QApplication::tr("Are you sure to leave the meeting?"),
+                                  QApplication::tr("Yes"), QApplication::tr("No"), QMessageBox::NoIcon, 400,
+                                  200, true, Qt::LeftToRight) == 1;
+    }
+    bool askLeave(QWidget* parent, int& cmd) override
+    {
+        const int r = CustomMessageBoxEx(
+            parent, QApplication::tr("hint"), QApplication::tr("End the meeting for everyone?"),
+            QApplication::tr("End Meeting"), QApplication::tr("Cancel"), QMessageBox::NoIcon, 400, 200, true);
+        cmd = 1;
+        return r == 1;
+    }
+    void showMessage(QWidget* parent, const QString& text) override
+    {
+        CustomMessageBox(parent, QApplication::tr("Warning"), text, QMessageBox::Ok, QMessageBox::NoIcon, 400,
+                         200, true);
+    }
+    void showIdentifiedBox(QWidget* parent, const QString& id, const QString& text) override
+    {
+        if (IsDialogExist(id)) return;
+        CustomMessageBox(parent, id, QApplication::tr("Warning"), text, QMessageBox::Ok, QMessageBox::NoIcon,
+                         400, 200, false);
+    }
+    void onRecordRequest(const QString&) override {}
+    bool showRecordingPrompt(QWidget* parent, int type, std::function<void()> onLeave) override
+    {
+        if (IsDialogExist("RecordPromptDlg")) return false;
+        auto* dialog = new CustomMessageDialog(parent);
+        dialog->setProperty("DlgId", "RecordPromptDlg");
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setMessage(QApplication::tr("hint"),
+                           type == 4
+                               ? QApplication::tr("This meeting is being recorded in the cloud. Stay?")
+                               : QApplication::tr("Another participant is recording this meeting. Stay?"),
+                           false);
+        dialog->setBtnConfirmText(QApplication::tr("Leave meeting"));
+        dialog->setBtnCancelText(QApplication::tr("Stay"));
+        dialog->setNonModal();
+        QObject::connect(dialog, &CustomMessageDialog::sgnAccepted, dialog, [onLeave](bool) {
+            if (onLeave) onLeave();
+        });
+        dialog->show();
+        return true;
+    }
+
+    bool takeLocalRecord(QString&, QString&) override { return false; }
+    bool isCloudRecording() override
+    {
+        RecordService* r = RecordService::getInstance();
+        return r && r->isCloudRecording();
+    }
+    bool isOtherLocalRecording() override { return false; }
+    bool noPromptWhenOthersRecord() override
+    {
+        return Singleton<AppConfig>::instance()->NoPromptWhenOtherRecording();
+    }
+    void stopLocalRecord(std::function<void()> stopped) override
+    {
+        if (stopped) stopped();
+    }
+    void rememberPendingTranscode(const QStringList& arguments) override
+    {
+        QSettings settings;
+        QList<QVariant> list = settings.value(kPendingKey).toList();
+        list << QVariant(arguments);
+        settings.setValue(kPendingKey, list);
+    }
+
+    bool startDetached(const QString& program, const QStringList& arguments) override
+    {
+        return QProcess::startDetached(program, arguments);
+    }
+    void syncBrushHistory(const QString&) override {}
+    void receiveSyncData(const QString&, const QJsonObject&) override {}
+    void postErrorLog(const QString& code, const QString& message) override
+    {
+        cm()->postErrorLog(code.toStdString(), message.toStdString(), std::string());
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<MeetingServices> makeDefaultMeetingServices()
+{
+    return std::make_unique<DefaultMeetingServices>();
+}
+
+QStringList transcoderArguments(const QString& name, const QString& folder, int language,
+                                const QString& logFolder)
+{
+    return {QString::fromLatin1(name.toUtf8().toBase64()), QString::fromLatin1(folder.toUtf8().toBase64()),
+            QString::number(language), QString::fromLatin1(logFolder.toUtf8().toBase64())};
+}
+
+QString transcoderProgram(const QString& applicationDir)
+{
+    return QDir::cleanPath(applicationDir + "/../MeetingPlugIns/zuvtranscode");
+}
+
+void startPendingTranscodes(MeetingServices& services, const QString& applicationDir)
+{
+    QSettings settings;
+    const QList<QVariant> list = settings.value(kPendingKey).toList();
+    settings.remove(kPendingKey);
+    for (const QVariant& args : list)
+        services.startDetached(transcoderProgram(applicationDir), args.toStringList());
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+// What the meeting window and its left panel need of the world around them: the conference, the
+// breakout rooms, toasts, dialogs, recording, the synchronised whiteboard data and the helper
+// process launch. The default goes to the conference manager and the UI hubs; tests give fakes.
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+class MeetingServices {
+public:
+    virtual ~MeetingServices() = default;
+
+    // Conference.
+    virtual bool isInMeeting() = 0;
+    virtual bool isReconnecting() = 0;
+    virtual void setReconnecting(bool reconnecting) = 0;
+    virtual int roomMode() = 0;  // 1 meeting, 2 teaching
+    virtual bool isMeHost() = 0;
+    virtual bool isMySelf(const QString& userId) = 0;
+    virtual bool isUserHost(const QString& userId) = 0;
+    virtual int hostCount() = 0;
+    virtual int validParticipantCount() = 0;
+    virtual int meetingMaxPerPage() = 0;
+    virtual int configuredMaxPerPage() = 0;
+    virtual void onJoinedSuccess() = 0;
+    virtual QString failText(int code) = 0;
+    virtual void leaveConference(int cmd, const QString& reason) = 0;
+    virtual void rejoin() = 0;
+    virtual int languageId() = 0;
+    virtual QString logFolder() = 0;
+    // Where the meeting's downloaded files (whiteboard snapshots) are kept.
+    virtual QString downloadFolder() = 0;
+
+    // Breakout rooms.
+    virtual bool inBreakoutRoom() = 0;
+    virtual bool canGoBackToMain() = 0;
+    virtual void showExitOptions(QWidget* window) = 0;
+
+    // Toasts and the page size of the gallery.
+    virtual void showToast(int kind, const QString& text) = 0;
+    virtual void maxMemberPerPageChanged(int count) = 0;
+
+    // Dialogs; the modal ones return whether they were confirmed.
+    virtual bool askClose(QWidget* parent, int leaveInfoType) = 0;
+    virtual bool askLeave(QWidget* parent, int& leaveCmd) = 0;
+    virtual void showMessage(QWidget* parent, const QString& text) = 0;
+    virtual void showIdentifiedBox(QWidget* parent, const QString& dlgId, const QString& text) = 0;
+    virtual void onRecordRequest(const QString& userId) = 0;
+    // The non-modal prompt that someone records (type 3 local, 4 cloud); false when one is open.
+    virtual bool showRecordingPrompt(QWidget* parent, int type, std::function<void()> onLeave) = 0;
+
+    // Recording.
+    virtual bool takeLocalRecord(QString& name, QString& folder) = 0;  // clears the flag
+    virtual bool isCloudRecording() = 0;
+    virtual bool isOtherLocalRecording() = 0;
+    virtual bool noPromptWhenOthersRecord() = 0;
+    // Stops the local recording; `stopped` runs on the main thread once the recorder has finished.
+    virtual void stopLocalRecord(std::function<void()> stopped) = 0;
+    // A recording that could not be transcoded now is converted at the next start.
+    virtual void rememberPendingTranscode(const QStringList& arguments) = 0;
+
+    // Helper processes and synchronised data.
+    virtual bool startDetached(const QString& program, const QStringList& arguments) = 0;
+    virtual void syncBrushHistory(const QString& path) = 0;
+    virtual void receiveSyncData(const QString& senderId, const QJsonObject& data) = 0;
+    virtual void postErrorLog(const QString& code, const QString& message) = 0;
+};
+
+std::unique_ptr<MeetingServices> makeDefaultMeetingServices();
+
+// The transcoder's four arguments: name, folder, language, log folder (texts as UTF-8 Base64).
+QStringList transcoderArguments(const QString& name, const QString& folder, int language,
+                                const QString& logFolder);
+// The transcoder program of the install layout, beside the application's folder.
+QString transcoderProgram(const QString& applicationDir);
+// Starts the transcodes left by an earlier run that ended during a recording.
+void startPendingTranscodes(MeetingServices& services, const QString& applicationDir);

@@ -1,0 +1,476 @@
+#include "UserVideoManager.h"
+
+#include <zuvsdk/IParticipantInfo.h>
+
+#include <QDateTime>
+#include <QMutexLocker>
+#include <QTimer>
+#include <algorithm>
+
+#include "ConferenceManager.h"
+
+namespace {
+
+bool sameId(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+void log(int level, const QString& text)
+{
+    ConferenceManager::getInstance()->outputLog(level, text);
+}
+
+QString b(bool v)
+{
+    return v ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+class QtSubscribeTimer : public SubscribeTimer {
+public:
+    QtSubscribeTimer(QObject* owner, std::function<void()> onExpiry) : m_timer(owner)
+    {
+        m_timer.setSingleShot(true);
+        m_timer.setInterval(1000);
+        QObject::connect(&m_timer, &QTimer::timeout, owner, std::move(onExpiry));
+    }
+    void restart() override { m_timer.start(); }
+    void stop() override { m_timer.stop(); }
+
+private:
+    QTimer m_timer;
+};
+
+class ConferenceBackend : public UserVideoBackend {
+public:
+    std::optional<ParticipantFacts> participant(const QString& uid) override
+    {
+        ZUVSDK::IParticipantInfo* info =
+            ConferenceManager::getInstance()->getParticipantById(uid.toStdWString());
+        if (!info) return std::nullopt;
+        ParticipantFacts facts;
+        facts.host = info->isHost();
+        facts.self = info->isMyself();
+        facts.onStage = info->isOnStage();
+        facts.joinTime = info->getJoinTime();
+        if (const wchar_t* third = info->getThirdPartyUid())
+            facts.thirdPartyUid = QString::fromWCharArray(third);
+        return facts;
+    }
+    qint64 userJoinTime(bool host, bool self, qint64 joinTime) override
+    {
+        return qint64(ConferenceManager::getInstance()->getUserJoinTime(host, self, quint64(joinTime)));
+    }
+    qint64 selfJoinTime() override { return qint64(ConferenceManager::getInstance()->getSelfJoinTime()); }
+    qint64 participantJoinTime(const QString& uid) override
+    {
+        return qint64(ConferenceManager::getInstance()->getParticipantJoinTime(uid));
+    }
+    void subscribe(const QString& uid, const QString& did) override
+    {
+        ConferenceManager::getInstance()->subscribeVideo(uid.toStdWString(), did.toStdWString(), false);
+    }
+    void unsubscribe(const QString& uid, const QString& did) override
+    {
+        ConferenceManager::getInstance()->unsubscribeVideo(uid.toStdWString(), did.toStdWString(), false);
+    }
+    std::unique_ptr<SubscribeTimer> makeTimer(QObject* owner, std::function<void()> onExpiry) override
+    {
+        return std::make_unique<QtSubscribeTimer>(owner, std::move(onExpiry));
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<UserVideoBackend> makeConferenceUserVideoBackend()
+{
+    return std::make_unique<ConferenceBackend>();
+}
+
+UserVideo::UserVideo(UserVideoBackend* backend) : m_backend(backend)
+{
+    m_subscribeTimer = m_backend->makeTimer(this, [this] { onTimer(); });
+}
+
+UserVideo::~UserVideo()
+{
+    if (m_subscribeTimer) m_subscribeTimer->stop();
+}
+
+bool UserVideo::isNeedMuteVideo() const
+{
+    for (bool visible : m_views)
+        if (visible) return false;
+    return true;
+}
+
+void UserVideo::attachView(quint64 windowId)
+{
+    log(2, QStringLiteral("[attachView]:uid:%1,did:%2,wid:%3.").arg(m_uid, m_did).arg(windowId));
+    if (isNeedMuteVideo()) m_subscribeTimer->restart();
+    m_views[windowId] = true;
+}
+
+void UserVideo::detachView(quint64 windowId)
+{
+    log(2, QStringLiteral("[detachView]:uid:%1,did:%2,wid:%3.").arg(m_uid, m_did).arg(windowId));
+    m_views.remove(windowId);
+    if (isNeedMuteVideo()) m_subscribeTimer->restart();
+}
+
+void UserVideo::setVisible(quint64 windowId, bool visible)
+{
+    if (windowId != 0) m_views[windowId] = visible;
+    m_bVisible = visible;
+    m_subscribeTimer->restart();
+}
+
+void UserVideo::updateVideoStatus(bool muted)
+{
+    m_bVideoOff = muted;
+    if (!muted) m_subscribeTimer->restart();
+}
+
+void UserVideo::onTimer()
+{
+    if (!m_bHasVideo || m_bIsShare || m_bIsSelf || m_did.isEmpty()) return;
+    const bool mute = isNeedMuteVideo();
+    log(3, QStringLiteral("[operator()]:uid:%1, did:%2, need mute:%3, video is off:%4.")
+               .arg(m_uid, m_did, b(mute), b(m_bVideoOff)));
+    if (mute)
+        m_backend->unsubscribe(m_uid, m_did);
+    else if (!m_bVideoOff)
+        m_backend->subscribe(m_uid, m_did);
+}
+
+UserVideoManager::UserVideoManager() : m_backend(makeConferenceUserVideoBackend()) {}
+
+UserVideoManager::~UserVideoManager()
+{
+    uninit();
+}
+
+void UserVideoManager::setBackend(std::unique_ptr<UserVideoBackend> backend)
+{
+    QMutexLocker lock(&m_mutex);
+    uninit();
+    m_backend = std::move(backend);
+}
+
+UserVideoPtr UserVideoManager::makeRecord()
+{
+    return UserVideoPtr(new UserVideo(m_backend.get()));
+}
+
+void UserVideoManager::sort()
+{
+    std::sort(m_videos.begin(), m_videos.end(), [](const UserVideoPtr& a, const UserVideoPtr& b) {
+        return a && b && a->m_joinTime < b->m_joinTime;
+    });
+}
+
+void UserVideoManager::onUserJoined(const QString& uid, const QString& ucUid)
+{
+    QMutexLocker lock(&m_mutex);
+    const std::optional<ParticipantFacts> facts = m_backend->participant(uid);
+    if (!facts) return;
+    UserVideoPtr record = getByUserId(uid, ucUid);
+    const bool created = !record;
+    if (created) {
+        log(5, QStringLiteral("[onUserJoined] pElement == nullptr."));
+        record = makeRecord();
+    }
+    record->m_uid = uid;
+    record->m_did = QStringLiteral("0");
+    record->m_ucUid = ucUid.isEmpty() ? facts->thirdPartyUid : ucUid;
+    record->m_bHasVideo = false;
+    record->m_bOnStage = facts->onStage;
+    record->m_joinTime = m_backend->userJoinTime(facts->host, facts->self, facts->joinTime);
+    record->m_bIsSelf = facts->self;
+    record->m_bInvited = false;
+    record->m_inviteStatus = -1;
+    if (created) {
+        m_videos.append(record);
+        sort();
+    }
+}
+
+UserVideoPtr UserVideoManager::getByUserId(const QString& uid, const QString& ucUid)
+{
+    QMutexLocker lock(&m_mutex);
+    for (const UserVideoPtr& v : m_videos) {
+        if (!v) continue;
+        if (sameId(v->m_uid, uid)) return v;
+        if (!uid.isEmpty() && uid == ucUid) {
+            if (sameId(v->m_ucUid, ucUid)) return v;
+        } else if (sameId(v->m_uid, ucUid)) {
+            v->m_uid = uid;
+            v->m_ucUid = ucUid;
+            return v;
+        }
+    }
+    return {};
+}
+
+UserVideoPtr UserVideoManager::getByUserId(const QString& uid)
+{
+    QMutexLocker lock(&m_mutex);
+    for (const UserVideoPtr& v : m_videos)
+        if (v && sameId(v->m_uid, uid)) return v;
+    return {};
+}
+
+int UserVideoManager::onUserOffline(const QString& uid)
+{
+    QMutexLocker lock(&m_mutex);
+    m_videos.removeIf([&](const UserVideoPtr& v) { return v && sameId(v->m_uid, uid); });
+    return m_videos.size();
+}
+
+void UserVideoManager::onUserInvited(const QString& ucUid, const QString& name, const QString& avatar)
+{
+    QMutexLocker lock(&m_mutex);
+    if (getByUserId(ucUid, ucUid)) {
+        log(5, QStringLiteral("[onUserInvited] user exist."));
+        return;
+    }
+    UserVideoPtr record = makeRecord();
+    record->m_uid = ucUid;
+    record->m_ucUid = ucUid;
+    record->m_name = name;
+    record->m_avatar = avatar;
+    record->m_bOnStage = true;
+    record->m_bInvited = true;
+    record->m_inviteStatus = 0;
+    const QTime now = QTime::currentTime();
+    record->m_joinTime =
+        m_backend->selfJoinTime() + (now.isValid() ? now.msecsSinceStartOfDay() : 0) + 86400000;
+    m_videos.append(record);
+    sort();
+}
+
+void UserVideoManager::onUserInvitedStatusChanged(const QString& ucUid, int status)
+{
+    QMutexLocker lock(&m_mutex);
+    if (UserVideoPtr v = getByUserId(ucUid, ucUid)) v->m_inviteStatus = status;
+}
+
+void UserVideoManager::onVideoAdded(const QString& uid, const QString& did)
+{
+    QMutexLocker lock(&m_mutex);
+    for (const UserVideoPtr& v : m_videos) {
+        if (!v || !sameId(v->m_uid, uid)) continue;
+        if (sameId(v->m_did, did)) {
+            v->m_bVideoOff = false;
+            v->m_bHasVideo = true;
+            return;
+        }
+        if ((v->m_did.isEmpty() || v->m_did == QLatin1String("0")) && !v->m_bHasVideo) {
+            v->m_did = did;
+            v->m_bVideoOff = false;
+            v->m_bHasVideo = true;
+            return;
+        }
+    }
+    const std::optional<ParticipantFacts> facts = m_backend->participant(uid);
+    if (!facts) return;
+    UserVideoPtr record = makeRecord();
+    record->m_uid = uid;
+    record->m_did = did;
+    record->m_bVideoOff = false;
+    record->m_bHasVideo = true;
+    record->m_bIsSelf = facts->self;
+    record->m_bOnStage = facts->onStage;
+    record->m_joinTime = m_backend->userJoinTime(facts->host, facts->self, facts->joinTime);
+    m_videos.append(record);
+    sort();
+}
+
+void UserVideoManager::onVideoRemoved(const QString& uid, const QString& did, bool)
+{
+    QMutexLocker lock(&m_mutex);
+    const int count = getVideoCount(uid);
+    for (int i = 0; i < m_videos.size();) {
+        const UserVideoPtr& v = m_videos[i];
+        if (v && sameId(v->m_uid, uid) && sameId(v->m_did, did)) {
+            if (count < 2) {
+                v->m_bVideoOff = true;
+                v->m_bHasVideo = false;
+                v->m_did = QStringLiteral("0");
+                return;
+            }
+            m_videos.removeAt(i);
+            continue;
+        }
+        ++i;
+    }
+}
+
+int UserVideoManager::getVideoCount(const QString& uid)
+{
+    QMutexLocker lock(&m_mutex);
+    return int(std::count_if(m_videos.begin(), m_videos.end(),
+                             [&](const UserVideoPtr& v) { return v && sameId(v->m_uid, uid); }));
+}
+
+void UserVideoManager::onUserAudioStatusChanged(const QString& uid, bool muted)
+{
+    QMutexLocker lock(&m_mutex);
+    for (const UserVideoPtr& v : m_videos)
+        if (v && sameId(v->m_uid, uid)) v->m_bAudioMuted = muted;
+}
+
+void UserVideoManager::onUserVideoStatusChanged(const QString& uid, const QString& did, bool muted)
+{
+    QMutexLocker lock(&m_mutex);
+    for (const UserVideoPtr& v : m_videos)
+        if (v && sameId(v->m_uid, uid) && sameId(v->m_did, did)) v->updateVideoStatus(muted);
+}
+
+void UserVideoManager::onUserStageStatusChanged(const QString& uid, bool onStage)
+{
+    QMutexLocker lock(&m_mutex);
+    for (const UserVideoPtr& v : m_videos) {
+        if (!v || !sameId(v->m_uid, uid)) continue;
+        if (!onStage) v->m_bInLayer = false;
+        v->m_bOnStage = onStage;
+    }
+}
+
+void UserVideoManager::onShareStatusChanged(int status, const QString& uid, const QString& did)
+{
+    QMutexLocker lock(&m_mutex);
+    if (status == 4) {
+        UserVideoPtr record = makeRecord();
+        record->m_uid = uid;
+        record->m_did = did;
+        record->m_bIsShare = true;
+        record->m_bVideoOff = false;
+        record->m_bOnStage = false;
+        record->m_joinTime = -1;
+        m_shareVideo = record;
+        return;
+    }
+    if (m_videos.isEmpty()) return;
+    if (status == 5)
+        m_shareVideo.reset();
+    else if ((status == 7 || status == 8) && m_shareVideo && m_shareVideo->m_bIsShare)
+        m_shareVideo->m_bVideoOff = status == 7;
+}
+
+int UserVideoManager::getCount()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_videos.size();
+}
+
+void UserVideoManager::onHostChangeNotification(const QString& uid)
+{
+    QMutexLocker lock(&m_mutex);
+    for (const UserVideoPtr& v : m_videos)
+        if (v && sameId(v->m_uid, uid)) v->m_joinTime = m_backend->participantJoinTime(uid);
+    sort();
+}
+
+void UserVideoManager::setVideoVisible(const QString& uid, const QString& did, quint64 windowId, bool visible)
+{
+    QMutexLocker lock(&m_mutex);
+    for (const UserVideoPtr& v : m_videos)
+        if (v && sameId(v->m_uid, uid) && sameId(v->m_did, did)) v->setVisible(windowId, visible);
+}
+
+bool UserVideoManager::hasShareVideoView()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_shareVideo && m_shareVideo->m_bIsShare;
+}
+
+bool UserVideoManager::isShareVideoViewShowing()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_shareVideo && m_shareVideo->m_bOnStage;
+}
+
+void UserVideoManager::showShareVideoInGallery(bool show)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_shareVideo) m_shareVideo->m_bOnStage = show;
+}
+
+UserVideoPtr UserVideoManager::shareVideo()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_shareVideo;
+}
+
+UserVideoPtr UserVideoManager::getSelf()
+{
+    QMutexLocker lock(&m_mutex);
+    for (const UserVideoPtr& v : m_videos)
+        if (v && v->m_bIsSelf) return v;
+    return {};
+}
+
+UserVideoPtr UserVideoManager::getByIndex(int index)
+{
+    QMutexLocker lock(&m_mutex);
+    if (index < 0 || index >= m_videos.size()) return {};
+    return m_videos[index];
+}
+
+UserVideoPtr UserVideoManager::findDevice(const QString& uid, const QString& did)
+{
+    for (const UserVideoPtr& v : m_videos)
+        if (v && sameId(v->m_uid, uid) && sameId(v->m_did, did)) return v;
+    return {};
+}
+
+UserVideoPtr UserVideoManager::getByDeviceId(const QString& uid, const QString& did)
+{
+    QMutexLocker lock(&m_mutex);
+    return findDevice(uid, did);
+}
+
+int UserVideoManager::getOnStageCount()
+{
+    QMutexLocker lock(&m_mutex);
+    return int(std::count_if(m_videos.begin(), m_videos.end(),
+                             [](const UserVideoPtr& v) { return v && v->m_bOnStage; }));
+}
+
+bool UserVideoManager::canPageUp(int index)
+{
+    QMutexLocker lock(&m_mutex);
+    if (index < 1) return false;
+    for (int i = 0; i < index && i < m_videos.size(); ++i)
+        if (m_videos[i] && m_videos[i]->m_bOnStage) return true;
+    return false;
+}
+
+bool UserVideoManager::canPageDown(int index)
+{
+    QMutexLocker lock(&m_mutex);
+    if (index < 0 || index >= m_videos.size()) return false;
+    for (int i = index; i < m_videos.size(); ++i)
+        if (m_videos[i] && m_videos[i]->m_bOnStage) return true;
+    return false;
+}
+
+void UserVideoManager::attachRenderView(const QString& uid, const QString& did, quint64 windowId)
+{
+    QMutexLocker lock(&m_mutex);
+    if (UserVideoPtr v = findDevice(uid, did)) v->attachView(windowId);
+}
+
+void UserVideoManager::detachRenderView(const QString& uid, const QString& did, quint64 windowId)
+{
+    QMutexLocker lock(&m_mutex);
+    if (UserVideoPtr v = findDevice(uid, did)) v->detachView(windowId);
+}
+
+void UserVideoManager::uninit()
+{
+    QMutexLocker lock(&m_mutex);
+    m_videos.clear();
+    m_shareVideo.reset();
+}

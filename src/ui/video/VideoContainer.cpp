@@ -1,0 +1,214 @@
+#include "VideoContainer.h"
+
+#include <zuvsdk/IVideoRenderElement.h>
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTimer>
+
+#include "ConferenceManager.h"
+#include "TileLabel.h"
+
+VideoElementFactory& VideoElementFactory::current()
+{
+    static VideoElementFactory factory{
+        [](int type, QWidget* host) {
+            ZUVSDK::IVideoRenderElement* element = nullptr;
+            ConferenceManager::getInstance()->createVideoElement(&element, type, host);
+            return element;
+        },
+        [](ZUVSDK::IVideoRenderElement* element) {
+            ConferenceManager::getInstance()->destroyVideoElement(element);
+        },
+        [](const QString& uid, const QString& streamId, int type, int w, int h) {
+            ConferenceManager::getInstance()->setRemoteVideoStreamType(
+                uid, streamId, ZUVSDK::REMOTE_VIDEO_STREAM_TYPE(type), w, h);
+        },
+        [](const QString& uid) { return ConferenceManager::getInstance()->isMySelf(uid); }};
+    return factory;
+}
+
+int tileAvatarSize(int h)
+{
+    int s = 60 * h < 8400 ? 60 : std::min(60 * h / 140, 140);
+    if (s >= h) s = h - 8;
+    return s;
+}
+
+int tileStreamType(int w, int h)
+{
+    return (w < 400 || h < 400) ? 1 : 0;
+}
+
+VideoContainer::VideoContainer(int elementType, QWidget* parent) : IVideoContainer(parent)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0x22, 0x22, 0x22));
+    setPalette(pal);
+    m_avatar = new QLabel(this);
+    m_avatar->setObjectName("iconAvatar");
+    m_avatar->setAlignment(Qt::AlignCenter);
+    m_avatar->setStyleSheet("background: #555; color: white; border-radius: 4px;");
+    if (VideoElementFactory::current().create)
+        m_element = VideoElementFactory::current().create(elementType, this);
+    // The render element of this system is a widget painting frames; it fills the tile.
+    m_elementWidget = dynamic_cast<QWidget*>(m_element);
+    if (m_elementWidget && m_elementWidget->parentWidget() != this) m_elementWidget->setParent(this);
+    m_label = new TileLabel(this);
+    m_streamTypeTimer = new QTimer(this);
+    m_streamTypeTimer->setSingleShot(true);
+    m_streamTypeTimer->setInterval(1000);
+    connect(m_streamTypeTimer, &QTimer::timeout, this, &VideoContainer::chooseStreamType);
+    showAvatar(true);
+}
+
+VideoContainer::~VideoContainer()
+{
+    detachVideo();
+    emit closed();
+    if (m_element && VideoElementFactory::current().destroy) {
+        if (m_elementWidget) m_elementWidget->setParent(nullptr);
+        VideoElementFactory::current().destroy(m_element);
+    }
+}
+
+void VideoContainer::setPos(const QRect& rect)
+{
+    setGeometry(rect);
+    show();
+}
+
+void VideoContainer::subscribe(const UserVideoPtr& record)
+{
+    if (!record) return;
+    if (m_record && m_record != record) detachVideo();
+    m_record = record;
+    m_uid = record->m_uid;
+    m_streamId = record->m_did;
+    m_videoOff = record->m_bVideoOff || !record->m_bHasVideo;
+    m_bIsShareVideo = record->m_bIsShare;
+    record->attachView(viewId());
+    if (isVisible()) record->setVisible(viewId(), true);
+    const QString name = record->m_bInvited
+                             ? record->m_name
+                             : ConferenceManager::getInstance()->getUserNameFromList(m_uid.toStdWString());
+    m_label->setUserName(name.isEmpty() ? m_uid : name);
+    m_label->changeAudioStatus(record->m_bAudioMuted);
+    m_avatar->setText(name.isEmpty() ? m_uid.left(1).toUpper() : name.left(1).toUpper());
+    if (m_element) {
+        const std::wstring wname = (name.isEmpty() ? m_uid : name).toStdWString();
+        m_element->setUserName(wname.c_str());
+        m_element->setMicMute(record->m_bAudioMuted);
+        if (auto* normal = dynamic_cast<ZUVSDK::INormalVideoRenderElement*>(m_element);
+            normal && !m_videoOff) {
+            const std::wstring uid = m_uid.toStdWString(), did = m_streamId.toStdWString();
+            normal->subscribe(uid.c_str(), did.c_str());
+        }
+    }
+    showAvatar(m_videoOff);
+    if (!m_videoOff) m_streamTypeTimer->start();
+}
+
+void VideoContainer::detachVideo()
+{
+    m_streamTypeTimer->stop();
+    if (m_record) {
+        m_record->detachView(viewId());
+        if (auto* normal = dynamic_cast<ZUVSDK::INormalVideoRenderElement*>(m_element)) {
+            const std::wstring uid = m_uid.toStdWString();
+            normal->unsubscribe(uid.c_str());
+        }
+    }
+    m_record.reset();
+    m_uid = QString();
+    m_streamId.clear();
+    m_bLayered = false;
+    m_bIsShareVideo = false;
+    m_label->reset();
+    showAvatar(true);
+}
+
+void VideoContainer::onUserNameChanged(const QString& uid, const QString& name)
+{
+    if (uid != m_uid) return;
+    m_label->setUserName(name);
+    if (m_element) {
+        const std::wstring w = name.toStdWString();
+        m_element->setUserName(w.c_str());
+    }
+}
+
+void VideoContainer::onUserAudioStatusChange(const QString& uid, bool muted)
+{
+    if (uid != m_uid) return;
+    m_label->changeAudioStatus(muted);
+    if (m_element) m_element->setMicMute(muted);
+}
+
+void VideoContainer::onUserVideoStatusChange(const QString& uid, const QString& deviceId, bool muted)
+{
+    if (uid != m_uid || deviceId != m_streamId) return;
+    m_videoOff = muted;
+    showAvatar(muted);
+    if (!muted) m_streamTypeTimer->start();
+}
+
+void VideoContainer::chooseStreamType()
+{
+    VideoElementFactory& f = VideoElementFactory::current();
+    if (m_videoOff || m_streamId.isEmpty() || (f.isSelf && f.isSelf(m_uid))) return;
+    if (f.setStreamType)
+        f.setStreamType(m_uid, m_streamId, tileStreamType(width(), height()), width(), height());
+}
+
+void VideoContainer::showAvatar(bool avatar)
+{
+    m_avatarShown = avatar;
+    if (m_element) m_element->showAvatar(avatar);
+    m_avatar->setVisible(avatar);
+    if (m_elementWidget) m_elementWidget->setVisible(!avatar);
+    layoutChildren();
+}
+
+void VideoContainer::layoutChildren()
+{
+    const int w = width(), h = height();
+    if (m_elementWidget) m_elementWidget->setGeometry(2, 2, std::max(0, w - 4), std::max(0, h - 4));
+    const int s = std::max(0, tileAvatarSize(h));
+    m_avatar->setGeometry((w - s) / 2, (h - s - 4) / 2, s, s);
+    m_label->setGeometry(2, std::max(0, h - 26), std::max(0, w - 4), 24);
+    m_label->raise();
+}
+
+void VideoContainer::resizeEvent(QResizeEvent* event)
+{
+    IVideoContainer::resizeEvent(event);
+    layoutChildren();
+    if (!m_videoOff) m_streamTypeTimer->start();
+}
+
+void VideoContainer::showEvent(QShowEvent* event)
+{
+    IVideoContainer::showEvent(event);
+    if (m_record) m_record->setVisible(viewId(), true);
+}
+
+void VideoContainer::hideEvent(QHideEvent* event)
+{
+    IVideoContainer::hideEvent(event);
+    if (m_record) m_record->setVisible(viewId(), false);
+}
+
+void VideoContainer::closeEvent(QCloseEvent* event)
+{
+    emit closed();
+    IVideoContainer::closeEvent(event);
+}
+
+void VideoContainer::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) emit sigViewClicked(m_uid, m_streamId, m_bIsShareVideo);
+    IVideoContainer::mouseReleaseEvent(event);
+}

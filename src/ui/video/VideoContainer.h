@@ -1,0 +1,92 @@
+#pragma once
+
+// An ordinary video tile: the render element of the RTC adapter (a widget painting frames) with
+// the name bar over it. The tile follows one registry record: it attaches itself to the record so
+// that the record's subscription follows the tile's visibility, and picks the remote stream type
+// one second after its stream or size last changed.
+
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+#include "IVideoContainer.h"
+#include "UserVideoManager.h"
+
+namespace ZUVSDK {
+class IVideoRenderElement;
+class INormalVideoRenderElement;
+}  // namespace ZUVSDK
+
+class QLabel;
+class QTimer;
+class TileLabel;
+
+// Makes and destroys render elements bound to a host widget; the default goes through the
+// conference manager and the RTC adapter.
+struct VideoElementFactory {
+    std::function<ZUVSDK::IVideoRenderElement*(int type, QWidget* host)> create;
+    std::function<void(ZUVSDK::IVideoRenderElement*)> destroy;
+    std::function<void(const QString& uid, const QString& streamId, int type, int w, int h)> setStreamType;
+    std::function<bool(const QString& uid)> isSelf;
+    static VideoElementFactory& current();
+};
+
+// Avatar edge for a tile `h` pixels high.
+int tileAvatarSize(int h);
+// Remote stream for a tile of w x h: 1 (low) below 400 pixels in either direction, else 0 (high).
+int tileStreamType(int w, int h);
+
+class VideoContainer : public IVideoContainer {
+    Q_OBJECT
+public:
+    explicit VideoContainer(int elementType = 3, QWidget* parent = nullptr);
+    ~VideoContainer() override;
+
+    void setPos(const QRect& rect) override;
+    QString userId() const override { return m_uid; }
+    QString deviceId() const override { return m_streamId; }
+
+    // Shows the record; attaches the tile to it.
+    void subscribe(const UserVideoPtr& record);
+    // Gives the record back and empties the tile.
+    void detachVideo();
+    void onUserNameChanged(const QString& uid, const QString& name);
+    void onUserAudioStatusChange(const QString& uid, bool muted);
+    void onUserVideoStatusChange(const QString& uid, const QString& deviceId, bool muted);
+
+    quint64 viewId() const { return quint64(quintptr(this)); }
+    ZUVSDK::IVideoRenderElement* element() const { return m_element; }
+    TileLabel* label() const { return m_label; }
+    bool isShowingAvatar() const { return m_avatarShown; }
+    bool m_bLayered = false;
+    bool m_bIsShareVideo = false;
+
+    // Test seam: picks the stream type now, as the timer would.
+    void chooseStreamType();
+
+signals:
+    void closed();
+    void sigViewClicked(const QString& uid, const QString& streamId, bool share);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void showAvatar(bool avatar);
+    void layoutChildren();
+
+    ZUVSDK::IVideoRenderElement* m_element = nullptr;
+    QWidget* m_elementWidget = nullptr;
+    QLabel* m_avatar = nullptr;
+    TileLabel* m_label = nullptr;
+    QTimer* m_streamTypeTimer = nullptr;
+    UserVideoPtr m_record;
+    QString m_uid;
+    QString m_streamId;
+    bool m_videoOff = true;
+    bool m_avatarShown = true;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+// The tile pool: creates ordinary tiles on the main container, takes back the ones no longer
+// shown (first in, first out) and passes participant events on to the tiles showing that user.
+// A destroyed tile leaves both lists at once.
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include "VideoContainer.h"
+
+class VideoContainerManager : public QObject {
+    Q_OBJECT
+public:
+    VideoContainerManager() = default;
+
+    void setMainContainer(QWidget* container) { m_mainContainer = container; }
+    VideoContainer* getContainerFromFreeList();
+    VideoContainer* getNormalContainer();
+    VideoContainer* createVideoContainer();
+    void pushContainer(VideoContainer* tile);
+    // Deletes every tile that is not layered; the layered ones are no longer known to the pool.
+    void uninit();
+
+    void onUserNameChanged(const QString& uid, const QString& name);
+    void onUserAudioStatusChange(const QString& uid, bool muted);
+    void onUserVideoStatusChange(const QString& uid, const QString& deviceId, bool muted);
+
+    int freeCount() const { return m_freeList.size(); }
+    int totalCount() const { return m_totalList.size(); }
+
+signals:
+    void sgnVideoViewClicked(const QString& uid, const QString& streamId, bool share);
+
+private:
+    void forget(QObject* tile);
+
+    QPointer<QWidget> m_mainContainer;
+    QList<VideoContainer*> m_freeList;
+    QList<VideoContainer*> m_totalList;
+};

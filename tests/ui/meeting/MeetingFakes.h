@@ -1,0 +1,126 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+#include "MeetingServices.h"
+#include "hubs/QMeetingService.h"
+
+// Records what the window asks of its neighbours; answers come from the fields.
+class FakeMeetingServices : public MeetingServices {
+public:
+    struct State {
+        bool inMeeting = true, reconnecting = false, meHost = false, inBreakout = false, canGoMain = false;
+        bool cloudRecording = false, localRecord = false, closeAnswer = true, leaveAnswer = true;
+        int roomMode = 1, hosts = 1, valid = 3, meetingMax = 9, configuredMax = 9, leaveDialogCmd = 1;
+        QString self = "me";
+        QStringList hostIds = {"boss"};
+        QString downloads;
+        // Written by the window.
+        QStringList asked, toasts, messages, boxes, leaves, started, pending, recordRequests, snaps, syncs,
+            errors;
+        QList<int> perPage, prompts;
+        bool otherLocalRecording = false, noPrompt = false;
+        std::function<void()> promptLeave;
+        std::function<void()> recorderStopped;
+        int rejoins = 0;
+    };
+    explicit FakeMeetingServices(State* s) : st(s) {}
+    State* st;
+
+    bool isInMeeting() override { return st->inMeeting; }
+    bool isReconnecting() override { return st->reconnecting; }
+    void setReconnecting(bool r) override { st->reconnecting = r; }
+    int roomMode() override { return st->roomMode; }
+    bool isMeHost() override { return st->meHost; }
+    bool isMySelf(const QString& id) override { return id == st->self; }
+    bool isUserHost(const QString& id) override { return st->hostIds.contains(id); }
+    int hostCount() override { return st->hosts; }
+    int validParticipantCount() override { return st->valid; }
+    int meetingMaxPerPage() override { return st->meetingMax; }
+    int configuredMaxPerPage() override { return st->configuredMax; }
+    void onJoinedSuccess() override {}
+    QString failText(int code) override { return code == 404 ? "Meeting not found" : QString(); }
+    void leaveConference(int cmd, const QString& reason) override
+    {
+        st->leaves << QString("%1 %2").arg(cmd).arg(reason);
+    }
+    void rejoin() override { ++st->rejoins; }
+    int languageId() override { return 2; }
+    QString logFolder() override { return "/logs"; }
+    QString downloadFolder() override { return st->downloads; }
+    bool inBreakoutRoom() override { return st->inBreakout; }
+    bool canGoBackToMain() override { return st->canGoMain; }
+    void showExitOptions(QWidget*) override { st->asked << "exit options"; }
+    void showToast(int kind, const QString& text) override
+    {
+        st->toasts << QString("%1 %2").arg(kind).arg(text);
+    }
+    void maxMemberPerPageChanged(int n) override { st->perPage << n; }
+    bool askClose(QWidget*, int) override
+    {
+        st->asked << "close";
+        return st->closeAnswer;
+    }
+    bool askLeave(QWidget*, int& cmd) override
+    {
+        st->asked << "leave";
+        cmd = st->leaveDialogCmd;
+        return st->leaveAnswer;
+    }
+    void showMessage(QWidget*, const QString& text) override { st->messages << text; }
+    void showIdentifiedBox(QWidget*, const QString& id, const QString&) override { st->boxes << id; }
+    void onRecordRequest(const QString& id) override { st->recordRequests << id; }
+    bool showRecordingPrompt(QWidget*, int type, std::function<void()> onLeave) override
+    {
+        st->prompts << type;
+        st->promptLeave = std::move(onLeave);
+        return true;
+    }
+    bool isOtherLocalRecording() override { return st->otherLocalRecording; }
+    bool noPromptWhenOthersRecord() override { return st->noPrompt; }
+    bool takeLocalRecord(QString& name, QString& folder) override
+    {
+        if (!st->localRecord) return false;
+        st->localRecord = false;
+        name = "rec";
+        folder = "/rec";
+        return true;
+    }
+    bool isCloudRecording() override { return st->cloudRecording; }
+    void stopLocalRecord(std::function<void()> stopped) override { st->recorderStopped = std::move(stopped); }
+    void rememberPendingTranscode(const QStringList& args) override { st->pending << args.join(' '); }
+    bool startDetached(const QString& program, const QStringList& args) override
+    {
+        st->started << program.section('/', -1) + " " + args.join(' ');
+        return true;
+    }
+    void syncBrushHistory(const QString& path) override { st->snaps << path; }
+    void receiveSyncData(const QString& sender, const QJsonObject&) override { st->syncs << sender; }
+    void postErrorLog(const QString& code, const QString&) override { st->errors << code; }
+};
+
+// The meeting-status hub as the chat layer will install it: it re-emits the status.
+class TestMeetingHub : public QMeetingService {
+    Q_OBJECT
+public:
+    void notifyMeetingStatusChanged(int status, const QString& message, int code) override
+    {
+        emit meetingStatusChanged(status, message, code);
+    }
+    void notifyMeetingError(int, const QString&) override {}
+    void notifySharingStatusChanged(int, const QString&) override {}
+    void notifyHostRequestStartAudio() override {}
+    void notifyHostRequestStartVideo() override {}
+    void notifyActiveSpeakerVideoUserChanged(const QString&) override {}
+    void notifyCameraDeviceCountChanged(int) override {}
+    void notifyMicDeviceCountChanged(int) override {}
+    void notifySpeakerDeviceCountChanged(int) override {}
+    void notifyCameraDeviceChanged(const QString&, const QString&) override {}
+    void notifyMicphoneDeviceChanged(const QString&, const QString&) override {}
+    void notifySpeakerDeviceChanged(const QString&, const QString&) override {}
+    void notifyVirtualBGVideoPlayEvent(int) override {}
+    void notifyExternalVideoCaptureStateChanged(const QString&, int) override {}
+signals:
+    void meetingStatusChanged(int status, const QString& message, int code);
+};

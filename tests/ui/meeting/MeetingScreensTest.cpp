@@ -1,0 +1,126 @@
+// The meeting window and the second window on a display of two screens, checked by screenshots
+// of each screen. The test runs its own X server with two screens.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+
+#include "AppData.h"
+#include "MeetingFakes.h"
+#include "MeetingMainWindow.h"
+#include "SecondMainWindow.h"
+#include "util/Singleton.h"
+
+namespace {
+
+pid_t g_xserver = 0;
+
+// Xvfb with two screens; returns the display name, empty on failure.
+std::string startTwoScreenServer()
+{
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    g_xserver = fork();
+    if (g_xserver == 0) {
+        close(fds[0]);
+        const std::string fd = std::to_string(fds[1]);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 2);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24", "-screen", "1",
+               "1024x768x24", "-nolisten", "tcp", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    // The server writes the number and a newline once it accepts clients; a read may return part of it.
+    QByteArray number;
+    char c = 0;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number.append(c);
+    close(fds[0]);
+    if (number.trimmed().isEmpty()) return {};
+    return (QByteArray(":") + number.trimmed()).toStdString();
+}
+
+}  // namespace
+
+TEST(MeetingScreens, MainWindowOnTheFirstScreenSecondWindowOnTheOther)
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    ASSERT_EQ(screens.size(), 2);
+
+    FakeMeetingServices::State st;
+    MeetingMainWindow window(std::make_unique<FakeMeetingServices>(&st));
+    window.setScreen(screens[0]);
+    window.resize(800, 480);
+    window.moveToScreen(screens[0]);
+    window.show();
+    window.onSlotMeetingStatusChanged(3, {}, 0);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    SecondMainWindow second;
+    auto* view = new QWidget;
+    view->setAutoFillBackground(true);
+    QPalette pal = view->palette();
+    pal.setColor(QPalette::Window, Qt::red);
+    view->setPalette(pal);
+    second.addCentralView(view);
+    second.setScreen(screens[1]);
+    second.moveToScreen(screens[1]);
+    second.showNormal();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&second));
+    QTest::qWait(300);
+    EXPECT_EQ(second.screen(), screens[1]);
+    EXPECT_EQ(window.screen(), screens[0]);
+
+    // Under load the server may paint late: grab until the view shows, for a while.
+    const QPoint centre = second.geometry().center();
+    QImage other;
+    for (int i = 0; i < 100; ++i) {
+        other = screens[1]->grabWindow(0).toImage();
+        if (QColor(other.pixel(centre)) == QColor(Qt::red)) break;
+        QTest::qWait(30);
+    }
+    const QImage first = screens[0]->grabWindow(0).toImage();
+    EXPECT_EQ(QColor(other.pixel(centre)), QColor(Qt::red));
+    // The first screen shows the meeting window, not the second window's view.
+    const QPoint inside = window.geometry().topLeft() + QPoint(window.width() / 2, window.height() / 2);
+    EXPECT_NE(QColor(first.pixel(inside)), QColor(Qt::red));
+    EXPECT_EQ(QColor(first.pixel(inside)),
+              QColor(window.grab().toImage().pixel(window.width() / 2, window.height() / 2)));
+
+    // Full screen on the first screen and back, the second window untouched.
+    window.onFullScreenBtnClicked(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isFullScreen(); }, 3000));
+    (void)QTest::qWaitFor([&] { return window.geometry().size() == screens[0]->geometry().size(); }, 3000);
+    EXPECT_EQ(window.geometry().size(), screens[0]->geometry().size());
+    window.onFullScreenBtnClicked(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isFullScreen(); }, 3000));
+    EXPECT_EQ(second.screen(), screens[1]);
+}
+
+int main(int argc, char** argv)
+{
+    const std::string display = startTwoScreenServer();
+    if (display.empty()) {
+        fprintf(stderr, "no X server with two screens\n");
+        return 1;
+    }
+    setenv("DISPLAY", display.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    int rc = 1;
+    {
+        QApplication app(argc, argv);
+        app.setQuitOnLastWindowClosed(false);
+        testing::InitGoogleTest(&argc, argv);
+        rc = RUN_ALL_TESTS();
+    }
+    kill(g_xserver, SIGTERM);
+    return rc;
+}

@@ -1,0 +1,473 @@
+#include <gtest/gtest.h>
+#include <zuvsdk/IMeetingVideoController.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <thread>
+
+#include "AppData.h"
+#include "ConferenceManager.h"
+#include "LeftPanelView.h"
+#include "MeetingFakes.h"
+#include "MeetingMainWindow.h"
+#include "TitleBarView.h"
+#include "UserVideoManager.h"
+#include "VideoDockArea.h"
+#include "VideoFakes.h"
+#include "labels/ZUVLoadingWidget.h"
+#include "util/Singleton.h"
+
+namespace {
+
+bool waitFor(const std::function<bool()>& done, int ms = 3000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) QTest::qWait(10);
+    return done();
+}
+
+// Runs `fn` on a thread of its own, as the SDK's callback queue would.
+void fromWorker(std::function<void()> fn)
+{
+    std::thread(std::move(fn)).join();
+}
+
+class SdkVideo : public ZUVSDK::IUserVideo {
+public:
+    SdkVideo(std::wstring u, std::wstring d) : uid(std::move(u)), did(std::move(d)) {}
+    const wchar_t* getUserId() override { return uid.c_str(); }
+    const wchar_t* getDeviceId() override { return did.c_str(); }
+    int getVideoStatus() override { return 0; }
+    int getVideoType() override { return 0; }
+    int getVideoCount() override { return 1; }
+    std::wstring uid, did;
+};
+
+class MeetingWindowTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto backend = std::make_unique<FakeVideoBackend>();
+        videos = backend.get();
+        for (const char* id : {"me", "boss", "ann"})
+            videos->participants[id] =
+                ParticipantFacts{QString(id) == "boss", QString(id) == "me", true, 100, {}};
+        Singleton<UserVideoManager>::instance()->setBackend(std::move(backend));
+        Singleton<AppData>::instance()->closeFlag = true;
+        Singleton<AppData>::instance()->meetingLeft = false;
+        window = new MeetingMainWindow(std::make_unique<FakeMeetingServices>(&st));
+    }
+    void TearDown() override
+    {
+        delete window;
+        QTest::qWait(20);  // queued close requests of the leave
+        Singleton<UserVideoManager>::instance()->uninit();
+    }
+    void start()
+    {
+        window->show();
+        window->onSlotMeetingStatusChanged(3, {}, 0);
+    }
+
+    FakeMeetingServices::State st;
+    FakeVideoBackend* videos = nullptr;
+    MeetingMainWindow* window = nullptr;
+};
+
+}  // namespace
+
+TEST_F(MeetingWindowTest, OpensDisabledAndStartsOnStatusThreeFromTheSdkThread)
+{
+    TestMeetingHub hub;
+    QMeetingService::setInstance(&hub);
+    delete window;  // rebuilt now that the hub exists
+    window = new MeetingMainWindow(std::make_unique<FakeMeetingServices>(&st));
+    struct Uninstall {
+        ~Uninstall() { QMeetingService::setInstance(nullptr); }
+    } uninstall;
+    window->show();
+    EXPECT_FALSE(window->isEnabled());
+    EXPECT_TRUE(window->loadingWidget()->isVisible());
+    EXPECT_FALSE(window->titleBar()->isVisible());
+
+    fromWorker(
+        [] { ConferenceManager::getInstance()->onMeetingStatusChanged(ZUVSDK::MeetingStatus(3), "", 0); });
+    ASSERT_TRUE(waitFor([&] { return window->isEnabled(); }));
+    EXPECT_TRUE(window->titleBar()->isVisible());
+    EXPECT_TRUE(waitFor([&] { return !window->loadingWidget()->isVisible(); }));
+    EXPECT_TRUE(waitFor([&] { return window->meetingStarted(); }));
+}
+
+TEST_F(MeetingWindowTest, TilesAppearForParticipantsAndTheirVideo)
+{
+    start();
+    LeftPanelView* panel = window->leftPanel();
+    panel->onUserOnline("me");
+    panel->onUserOnline("ann");
+    VideoDockArea* dock = panel->d()->m_pVideoDockArea;
+    ASSERT_EQ(dock->shownTiles().size(), 2);
+    EXPECT_TRUE(dock->isVisible());
+
+    fromWorker([] { ConferenceManager::getInstance()->onUserVideoAvalible(new SdkVideo(L"ann", L"cam-1")); });
+    ASSERT_TRUE(waitFor([&] {
+        for (VideoContainer* t : dock->shownTiles())
+            if (t->deviceId() == "cam-1") return true;
+        return false;
+    }));
+    for (VideoContainer* t : dock->shownTiles()) EXPECT_FALSE(t->geometry().isEmpty());
+
+    panel->onUserOffline("ann");
+    EXPECT_EQ(dock->shownTiles().size(), 1);
+}
+
+TEST_F(MeetingWindowTest, InvitationsFromAnotherThreadQueueAndOutliveTheWindow)
+{
+    start();
+    fromWorker([] { MeetingMainWindow::addParticipantInvited("uc-9", "Guest", "http://a/g.png"); });
+    ASSERT_TRUE(
+        waitFor([] { return Singleton<UserVideoManager>::instance()->getByUserId("uc-9") != nullptr; }));
+    fromWorker([] { MeetingMainWindow::updateUserInviteStatus("uc-9", 2); });
+    EXPECT_TRUE(waitFor(
+        [] { return Singleton<UserVideoManager>::instance()->getByUserId("uc-9")->m_inviteStatus == 2; }));
+
+    fromWorker([] { MeetingMainWindow::addParticipantInvited("uc-10", "Late", ""); });
+    delete window;
+    window = nullptr;
+    QTest::qWait(30);  // the queued call finds no window and is dropped
+    EXPECT_EQ(Singleton<UserVideoManager>::instance()->getByUserId("uc-10"), nullptr);
+    window = new MeetingMainWindow(std::make_unique<FakeMeetingServices>(&st));
+}
+
+TEST_F(MeetingWindowTest, PerPageNeverExceedsTheMeetingMaximum)
+{
+    const struct {
+        int configured, meeting;
+        QList<int> emitted;
+    } table[] = {{16, 25, {25}}, {16, 9, {9}}, {9, 9, {}}, {9, 25, {}}, {9, 4, {4}}};
+    for (const auto& row : table) {
+        st.perPage.clear();
+        st.configuredMax = row.configured;
+        st.meetingMax = row.meeting;
+        window->onSlotMeetingStatusChanged(3, {}, 0);
+        EXPECT_EQ(st.perPage, row.emitted) << row.configured << "/" << row.meeting;
+    }
+}
+
+TEST_F(MeetingWindowTest, StatusTable)
+{
+    start();
+    window->onSlotMeetingStatusChanged(5, {}, 0);
+    EXPECT_TRUE(window->warningBoard()->isVisible());
+    EXPECT_TRUE(st.reconnecting);
+    window->onSlotMeetingStatusChanged(3, {}, 0);
+    EXPECT_FALSE(window->warningBoard()->isVisible());
+    EXPECT_FALSE(st.reconnecting);
+    EXPECT_EQ(st.toasts, (QStringList{"6 Network reconnect successfully"}));
+    for (int ignored : {4, 8, 42}) window->onSlotMeetingStatusChanged(ignored, {}, 0);
+    EXPECT_EQ(st.toasts.size(), 1);
+    st.roomMode = 2;
+    window->onSlotMeetingStatusChanged(9, {}, 0);
+    st.roomMode = 1;
+    window->onSlotMeetingStatusChanged(10, {}, 0);
+    EXPECT_EQ(st.toasts.mid(1), (QStringList{"0 Class is locked", "0 Meeting is unlocked"}));
+}
+
+TEST_F(MeetingWindowTest, EndReasonsAndFailedJoins)
+{
+    const struct {
+        int reason;
+        bool host;
+        int roomMode;
+        QStringList messages;
+        bool left;
+    } table[] = {
+        {2, false, 2, {"Class has been closed by host"}, true},
+        {1, false, 1, {"You have been hung up by host"}, true},
+        {2, true, 1, {}, true},
+        {7, false, 1, {"server interrupted"}, true},
+        {3, false, 1, {}, true},
+        {10, false, 1, {}, false},
+    };
+    for (const auto& row : table) {
+        FakeMeetingServices::State s;
+        s.meHost = row.host;
+        s.roomMode = row.roomMode;
+        MeetingMainWindow w(std::make_unique<FakeMeetingServices>(&s));
+        w.onSlotMeetingStatusChanged(3, {}, 0);
+        w.onSlotMeetingStatusChanged(7, {}, row.reason);
+        EXPECT_EQ(s.messages, row.messages) << row.reason;
+        EXPECT_EQ(!s.leaves.isEmpty(), row.left) << row.reason;
+        if (row.reason == 10) {
+            EXPECT_FALSE(w.loadingWidget()->isHidden());
+            EXPECT_TRUE(waitFor([&] { return s.rejoins == 1; }));
+        }
+        if (row.reason == 7) {
+            EXPECT_TRUE(w.meetingFinished());
+        }
+    }
+
+    const struct {
+        QString text;
+        int code;
+        QString shown;
+    } failures[] = {{"", 12345, "failed to join the meeting"},
+                    {"", 404, "Meeting not found"},
+                    {"Room full", 404, "Room full"}};
+    for (const auto& row : failures) {
+        FakeMeetingServices::State s;
+        MeetingMainWindow w(std::make_unique<FakeMeetingServices>(&s));
+        w.onSlotMeetingStatusChanged(6, row.text, row.code);
+        EXPECT_EQ(s.messages, QStringList{row.shown});
+        EXPECT_EQ(s.leaves, QStringList{QString("0 %1").arg(row.code)});
+    }
+}
+
+TEST_F(MeetingWindowTest, LeaveDecisionTable)
+{
+    const struct {
+        const char* name;
+        int valid;
+        bool host;
+        int hosts;
+        bool breakout, canGoMain, answer;
+        QStringList asked;
+        QStringList leaves;
+    } table[] = {
+        {"alone host ends", 1, true, 1, false, false, true, {"close"}, {"1 Meeting is over"}},
+        {"alone participant leaves", 1, false, 0, false, false, true, {"close"}, {"0 Leave meeting"}},
+        {"only host picks in the leave dialog",
+         3,
+         true,
+         1,
+         false,
+         false,
+         true,
+         {"leave"},
+         {"1 Meeting is over"}},
+        {"one of two hosts only leaves", 3, true, 2, false, false, true, {"close"}, {"0 Leave meeting"}},
+        {"participant leaves", 3, false, 1, false, false, true, {"close"}, {"0 Leave meeting"}},
+        {"cancelled", 3, false, 1, false, false, false, {"close"}, {}},
+        {"breakout room with way back", 3, false, 1, true, true, true, {"exit options"}, {}},
+        {"breakout host", 3, true, 1, true, false, true, {"exit options"}, {}},
+        {"breakout without way back", 3, false, 1, true, false, true, {"close"}, {"0 Leave meeting"}},
+    };
+    for (const auto& row : table) {
+        FakeMeetingServices::State s;
+        s.valid = row.valid;
+        s.meHost = row.host;
+        s.hosts = row.hosts;
+        s.inBreakout = row.breakout;
+        s.canGoMain = row.canGoMain;
+        s.closeAnswer = s.leaveAnswer = row.answer;
+        MeetingMainWindow w(std::make_unique<FakeMeetingServices>(&s));
+        w.onSlotMeetingStatusChanged(3, {}, 0);
+        const bool closes = w.checkIfLeaveMeeting();
+        EXPECT_EQ(s.asked, row.asked) << row.name;
+        EXPECT_EQ(s.leaves, row.leaves) << row.name;
+        EXPECT_EQ(closes, !row.leaves.isEmpty()) << row.name;
+    }
+}
+
+TEST_F(MeetingWindowTest, AfterABrokenNetworkClosingAsksNothing)
+{
+    start();
+    window->onSlotMeetingStatusChanged(7, {}, 7);
+    st.leaves.clear();
+    EXPECT_TRUE(window->checkIfLeaveMeeting());
+    EXPECT_TRUE(st.asked.isEmpty());
+}
+
+TEST_F(MeetingWindowTest, ClosingWhileJoiningCancelsTheJoin)
+{
+    st.inMeeting = false;
+    window->show();
+    EXPECT_TRUE(window->isJoining());
+    window->close();
+    EXPECT_EQ(st.leaves, (QStringList{"0 Leave meeting"}));
+    EXPECT_TRUE(st.asked.isEmpty());
+}
+
+TEST_F(MeetingWindowTest, TranscoderStartsOnceTheRecorderHasStopped)
+{
+    start();
+    st.localRecord = true;
+    window->leaveMeeting(0, "Leave meeting");
+    EXPECT_TRUE(st.started.isEmpty());
+    ASSERT_TRUE(st.recorderStopped);
+    st.recorderStopped();
+    ASSERT_EQ(st.started.size(), 1);
+    const QStringList parts = st.started[0].split(' ');
+    ASSERT_EQ(parts.size(), 5);
+    EXPECT_EQ(parts[0], "zuvtranscode");
+    EXPECT_EQ(QByteArray::fromBase64(parts[1].toLatin1()), "rec");
+    EXPECT_EQ(parts[3], "2");
+
+    st.started.clear();
+    window->leaveMeeting(0, "Leave meeting");  // the recording was handed over already
+    EXPECT_TRUE(st.started.isEmpty());
+}
+
+TEST_F(MeetingWindowTest, ForcedQuitFinishesTheRecordingForTheNextStart)
+{
+    start();
+    st.localRecord = true;
+    window->forceQuit();
+    EXPECT_EQ(st.leaves, (QStringList{"0 "}));
+    EXPECT_TRUE(st.started.isEmpty());
+    ASSERT_EQ(st.pending.size(), 1);
+    EXPECT_TRUE(st.pending[0].endsWith(QString::fromLatin1(QByteArray("/logs").toBase64())));
+}
+
+TEST_F(MeetingWindowTest, RecordRequestsAndRefusals)
+{
+    start();
+    const auto deny = QString(R"({"type":"custom","data":{"action":"deny_request_record"}})");
+    const auto request = QString(R"({"data":"{\"action\":\"Request_Record\"}"})");
+    window->onSlotTextMessageReceived("ann", deny);  // not the host: ignored
+    window->onSlotTextMessageReceived("me", deny);
+    EXPECT_TRUE(st.boxes.isEmpty());
+    window->onSlotTextMessageReceived("boss", deny);
+    st.roomMode = 2;
+    window->onSlotTextMessageReceived("boss", deny);
+    st.cloudRecording = true;
+    window->onSlotTextMessageReceived("boss", deny);
+    EXPECT_EQ(st.boxes, (QStringList{"DlgDenyRecord2", "DlgDenyRecord1"}));
+
+    window->onSlotTextMessageReceived("ann", request);
+    st.meHost = true;
+    window->onSlotTextMessageReceived("ann", request);
+    window->onSlotTextMessageReceived("me", request);
+    for (const char* bad : {"not json", "[1]", R"({"data":""})", R"({"data":{}})", R"({"data":7})"})
+        window->onSlotTextMessageReceived("ann", bad);
+    EXPECT_EQ(st.recordRequests, (QStringList{"ann"}));
+}
+
+TEST_F(MeetingWindowTest, WhiteboardDataOnlyFromTheHostAndOnlyOurDownloads)
+{
+    QTemporaryDir root;
+    QDir(root.path()).mkpath("download");
+    st.downloads = root.filePath("download");
+    const QString inside = root.filePath("download/board.snap"), outside = root.filePath("elsewhere.snap");
+    for (const QString& p : {inside, outside}) {
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    start();
+    LeftPanelView* panel = window->leftPanel();
+    const std::wstring in = inside.toStdWString(), out = outside.toStdWString(),
+                       sneaky = (st.downloads + "/../elsewhere.snap").toStdWString();
+    fromWorker([&] {
+        panel->onSnapFileReceived(L"boss", in.c_str());
+        panel->onSnapFileReceived(L"ann", in.c_str());
+        panel->onSnapFileReceived(L"boss", out.c_str());
+        panel->onSnapFileReceived(L"boss", sneaky.c_str());
+        panel->onSnapFileReceived(L"boss", nullptr);
+        panel->onSyncDataReceived(L"ann", LR"({"layout":1})");
+        panel->onSyncDataReceived(L"boss", LR"({"layout":1})");
+        panel->onSyncDataReceived(L"boss", L"{broken");
+    });
+    EXPECT_TRUE(st.snaps.isEmpty());  // nothing on the SDK thread
+    QTest::qWait(20);
+    EXPECT_EQ(st.snaps, QStringList{QFileInfo(inside).canonicalFilePath()});
+    EXPECT_EQ(st.syncs, QStringList{"boss"});
+    EXPECT_EQ(st.errors, QStringList{"ERROR-PARSE-FREELAYOUTS-FAIL"});
+}
+
+TEST_F(MeetingWindowTest, FullScreenAndBack)
+{
+    start();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->onFullScreenBtnClicked(true);
+    EXPECT_TRUE(waitFor([&] { return window->isFullScreen(); }));
+    EXPECT_TRUE(Singleton<AppData>::instance()->fullScreen);
+    EXPECT_FALSE(window->titleBar()->isVisible());  // meeting mode gives the room to the videos
+    window->onFullScreenBtnClicked(false);
+    EXPECT_TRUE(waitFor([&] { return !window->isFullScreen(); }));
+    EXPECT_TRUE(window->titleBar()->isVisible());
+    EXPECT_FALSE(Singleton<AppData>::instance()->fullScreen);
+}
+
+TEST_F(MeetingWindowTest, ErrorCodesToTextsAndForms)
+{
+    const struct {
+        int code;
+        QString message, text;
+    } table[] = {
+        {1, "", "No playback device exists"},
+        {3, "ignored", "No camera device exists"},
+        {12, "", "Failed to start Live streaming."},
+        {12, "Live server down", "Live server down"},
+        {19, "", "Mic error, please change the mic or upgrade the audio driver"},
+        {22, "", "Failed to start local record as network error, please retry later"},
+        {26, "x", "No enough storage space for cloud recording"},
+        {28, "Not allowed", "Not allowed"},
+        {33, "", "Failed to unmute all chats"},
+        {4, "As the server said", "As the server said"},
+        {27, "", "Unknown error"},
+        {99, "", "Unknown error"},
+    };
+    for (const auto& row : table)
+        EXPECT_EQ(MeetingMainWindow::meetingErrorText(row.code, row.message), row.text) << row.code;
+
+    window->onSlotMeetingError(24, "");
+    window->onSlotMeetingError(19, "");
+    window->onSlotMeetingError(2, "");
+    EXPECT_EQ(st.messages, (QStringList{"Failed to start cloud record as network error, please retry later",
+                                        "Mic error, please change the mic or upgrade the audio driver"}));
+    EXPECT_EQ(st.toasts, (QStringList{"0 No recording device exists"}));
+}
+
+TEST_F(MeetingWindowTest, RecordingByOthersOffersToLeave)
+{
+    start();
+    window->onUserStartRecording(0, true);  // before the meeting counts as started
+    EXPECT_TRUE(st.prompts.isEmpty());
+    ASSERT_TRUE(waitFor([&] { return window->meetingStarted(); }));
+    EXPECT_TRUE(st.prompts.isEmpty());  // the check at start finds nobody recording
+    const struct {
+        int kind;
+        bool started, host, noPrompt, cloud, otherLocal;
+        QList<int> prompts;
+    } table[] = {
+        {1, true, false, false, false, false, {4}}, {0, true, false, false, false, false, {3}},
+        {2, true, false, false, true, false, {4}},  {2, true, false, false, false, true, {3}},
+        {2, true, false, false, false, false, {}},  {0, false, false, false, false, false, {}},
+        {0, true, true, false, false, false, {}},   {0, true, false, true, false, false, {}},
+    };
+    for (const auto& row : table) {
+        st.prompts.clear();
+        st.meHost = row.host;
+        st.noPrompt = row.noPrompt;
+        st.cloudRecording = row.cloud;
+        st.otherLocalRecording = row.otherLocal;
+        window->onUserStartRecording(row.kind, row.started);
+        EXPECT_EQ(st.prompts, row.prompts) << row.kind;
+    }
+    ASSERT_TRUE(st.promptLeave);
+    st.promptLeave();
+    EXPECT_EQ(st.leaves, QStringList{"0 Leave meeting"});
+}
+
+TEST(TitleBar, ElapsedTimeTexts)
+{
+    const struct {
+        qint64 elapsed;
+        int roomMode;
+        QString suffix, text;
+    } table[] = {
+        {307, 1, "", "Meeting Started: 05:07"},
+        {720, 1, "(1 hour 30 minute)", "Meeting Started: 12:00(1 hour 30 minute)"},
+        {3599, 2, "", "Started: 59:59"},
+        {3600, 1, "", "Meeting Started: 01:00:00"},
+        {360000, 1, "", "Meeting Started: 100:00:00"},
+        {-65, 2, "", "Start in: 01:05"},
+        {-65, 1, "", "Meeting Start in: 01:05"},
+    };
+    for (const auto& row : table)
+        EXPECT_EQ(TitleBarView::elapsedText(row.elapsed, row.roomMode, row.suffix), row.text) << row.elapsed;
+}

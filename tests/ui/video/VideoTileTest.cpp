@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include "TileLabel.h"
+#include "VideoContainerManager.h"
+#include "VideoFakes.h"
+
+TEST(VideoTile, AvatarSizeAndStreamTypeTables)
+{
+    const std::pair<int, int> avatars[] = {{50, 42},   {100, 60},  {140, 60},
+                                           {300, 128}, {400, 140}, {1000, 140}};
+    for (auto [h, s] : avatars) EXPECT_EQ(tileAvatarSize(h), s) << h;
+    const struct {
+        int w, h, type;
+    } streams[] = {{399, 720, 1}, {1280, 399, 1}, {400, 400, 0}, {1280, 720, 0}, {0, 0, 1}};
+    for (const auto& row : streams)
+        EXPECT_EQ(tileStreamType(row.w, row.h), row.type) << row.w << "x" << row.h;
+}
+
+class TileTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto backend = std::make_unique<FakeVideoBackend>();
+        fake = backend.get();
+        registry.setBackend(std::move(backend));
+        fake->participants["a"] = ParticipantFacts{false, false, true, 10, "uc-a"};
+        registry.onUserJoined("a", {});
+        registry.onVideoAdded("a", "cam");
+        host.resize(800, 600);
+        host.show();
+        pool.setMainContainer(&host);
+    }
+    FakeElementScope elements;
+    UserVideoManager registry;
+    FakeVideoBackend* fake = nullptr;
+    QWidget host;
+    VideoContainerManager pool;
+};
+
+TEST_F(TileTest, TileFollowsTheRecordAndGivesItBack)
+{
+    VideoContainer* tile = pool.getNormalContainer();
+    tile->subscribe(registry.getByDeviceId("a", "cam"));
+    tile->setPos(QRect(0, 0, 320, 180));
+    auto* element = dynamic_cast<FakeElement*>(tile->element());
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->did, L"cam");
+    EXPECT_FALSE(tile->isShowingAvatar());
+    fake->elapse();
+    EXPECT_EQ(fake->calls, (QStringList{"sub a/cam"}));
+    tile->chooseStreamType();
+    EXPECT_EQ(elements.streamTypes, (QStringList{"a:1"}));
+
+    tile->detachVideo();
+    pool.pushContainer(tile);
+    fake->elapse();
+    EXPECT_EQ(fake->calls.last(), "unsub a/cam");
+    EXPECT_TRUE(element->did.empty());
+    EXPECT_TRUE(tile->isShowingAvatar());
+    EXPECT_EQ(pool.getNormalContainer(), tile);  // reused, not rebuilt
+    EXPECT_EQ(pool.totalCount(), 1);
+}
+
+TEST_F(TileTest, DestroyedTileLeavesThePoolAtOnce)
+{
+    VideoContainer* kept = pool.getNormalContainer();
+    VideoContainer* gone = pool.createVideoContainer();
+    pool.pushContainer(gone);
+    delete gone;
+    EXPECT_EQ(pool.freeCount(), 0);
+    EXPECT_EQ(pool.totalCount(), 1);
+    pool.onUserNameChanged("a", "Ann");  // must not reach the destroyed tile
+    EXPECT_EQ(elements.destroyed, 1);
+    EXPECT_EQ(pool.getNormalContainer() == kept, false);  // the free list was emptied, a new tile comes
+}
+
+TEST_F(TileTest, EventsReachOnlyTheTileOfThatExactUser)
+{
+    fake->participants["ab"] = ParticipantFacts{false, false, true, 20, "uc-ab"};
+    registry.onUserJoined("ab", {});
+    VideoContainer* a = pool.getNormalContainer();
+    VideoContainer* ab = pool.getNormalContainer();
+    a->subscribe(registry.getByUserId("a"));
+    ab->subscribe(registry.getByUserId("ab"));
+    pool.onUserNameChanged("a", "Ann");
+    EXPECT_EQ(a->label()->text(), "Ann");
+    EXPECT_NE(ab->label()->text(), "Ann");
+    pool.onUserAudioStatusChange("ab", false);
+    EXPECT_FALSE(ab->label()->audioMuted());
+    EXPECT_TRUE(a->label()->audioMuted());
+}
+
+#include <QToolButton>
+
+#include "VideoDockArea.h"
+#include "util/Singleton.h"
+
+TEST(VideoDockArea, PagesThroughTheOnStageTiles)
+{
+    FakeElementScope elements;
+    UserVideoManager* registry = Singleton<UserVideoManager>::instance();
+    auto backend = std::make_unique<FakeVideoBackend>();
+    FakeVideoBackend* fake = backend.get();
+    registry->setBackend(std::move(backend));
+    for (int i = 0; i < 6; ++i) {
+        const QString id = QString("u%1").arg(i);
+        fake->participants[id] = ParticipantFacts{false, false, true, 100 + i, {}};
+        registry->onUserJoined(id, {});
+    }
+    registry->onUserStageStatusChanged("u2", false);
+
+    VideoDockArea dock(nullptr, 4);
+    dock.resize(1280, 720);
+    dock.show();
+    dock.refresh();
+    auto ids = [&] {
+        QStringList out;
+        for (VideoContainer* t : dock.shownTiles()) out << t->userId();
+        out.sort();
+        return out;
+    };
+    EXPECT_EQ(dock.totalPageCount(), 2);
+    EXPECT_EQ(ids(), (QStringList{"u0", "u1", "u3", "u4"}));
+    EXPECT_FALSE(dock.previousPageButton()->isEnabled());
+    EXPECT_TRUE(dock.nextPageButton()->isEnabled());
+
+    dock.nextPageButton()->click();
+    EXPECT_EQ(dock.currentPage(), 1);
+    EXPECT_EQ(ids(), (QStringList{"u5"}));
+    EXPECT_TRUE(dock.previousPageButton()->isEnabled());
+    EXPECT_FALSE(dock.nextPageButton()->isEnabled());
+    dock.showGalleryViewVideo(GalleryNextPage);  // no page beyond the last
+    EXPECT_EQ(dock.currentPage(), 1);
+
+    registry->onUserOffline("u5");  // the last page empties: back to the one before
+    dock.refresh();
+    EXPECT_EQ(dock.currentPage(), 0);
+    EXPECT_EQ(ids().size(), 4);
+    registry->uninit();
+}
