@@ -80,6 +80,8 @@ TEST(Connection, ObserverOrderAndMidsAndStreams)
     ASSERT_LT(pos("signaling:3"), static_cast<long>(ev.size())) << "have-remote-offer before completion";
     ASSERT_LT(pos("addstream:s1@0"), static_cast<long>(ev.size())) << "stream from a=msid before completion";
     EXPECT_LT(pos("addtrack:audio"), pos("addstream:s1@0"));
+    // Announced with both its tracks in it, not just the first one.
+    EXPECT_LT(pos("addtrack:video"), pos("addstream:s1@0"));
     EXPECT_FALSE(pair.observerB.wrongThread());
 
     auto answer = createAnswer(*pair.b);

@@ -245,8 +245,18 @@ TEST_F(LibWebRtcPeer, AddsAndThenRemovesVideoByRenegotiation)
     EXPECT_EQ(video->direction(), TransceiverDirection::Stopped);
     ASSERT_TRUE(offerToNode());
     EXPECT_EQ(video->currentDirection(), TransceiverDirection::Inactive);
-    std::this_thread::sleep_for(500ms);
-    const int framesAfterRemoval = node->report()["videoFrames"].asInt();
+    // Pictures already on the way may still be decoded, later on a loaded machine: wait
+    // until the count rests for half a second, then it must stay.
+    int framesAfterRemoval = node->report()["videoFrames"].asInt();
+    auto restedSince = std::chrono::steady_clock::now();
+    EXPECT_TRUE(waitFor([&] {
+        const int now = node->report()["videoFrames"].asInt();
+        if (now != framesAfterRemoval) {
+            framesAfterRemoval = now;
+            restedSince = std::chrono::steady_clock::now();
+        }
+        return std::chrono::steady_clock::now() - restedSince >= 500ms;
+    }, 10s)) << "pictures keep coming after the removal";
     std::this_thread::sleep_for(1500ms);
     report = node->report();
     EXPECT_LE(report["videoFrames"].asInt(), framesAfterRemoval + 2) << "video must stop";

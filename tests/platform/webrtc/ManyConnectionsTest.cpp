@@ -70,7 +70,8 @@ TEST(KeyFrames, ReceiverRequestReachesTheEncoder)
     // The sender's counters join webrtcbin's report once it has learnt the stream's SSRC,
     // which under load may come after the first pictures arrived.
     std::int64_t before = -1;
-    ASSERT_TRUE(waitFor([&] { return (before = keyFrames()) >= 1; }, 10s)) << "key frames " << before;
+    ASSERT_TRUE(waitFor([&] { return (before = keyFrames()) >= 1; }, 10s))
+        << "key frames " << before << "\n" << statsJson(*pair.a);
     // RTCP feedback may be held back a little; ask again until the sender reacts.
     auto asked = std::chrono::steady_clock::now() - 1s;
     EXPECT_TRUE(waitFor([&] {

@@ -151,6 +151,13 @@ TEST(NetnsLoss, MediaFlowsUnderLossAndRecoversAfterACut)
     int nodeBefore = nodeFrames(), oursBefore = received.frames();
     EXPECT_TRUE(waitFor([&] { return nodeFrames() > nodeBefore + 30 && received.frames() > oursBefore + 30; }, 10s))
         << "under loss: node +" << nodeFrames() - nodeBefore << ", ours +" << received.frames() - oursBefore;
+    // Lost pictures were resent under their own ssrc; the report still has one
+    // outbound stream per sender, each with its sender's counters.
+    auto stats = standardStats(*pc);
+    ASSERT_TRUE(stats);
+    const auto outbound = stats->ofType("outbound-rtp");
+    EXPECT_EQ(outbound.size(), 2u) << stats->toJson();
+    for (const auto* s : outbound) EXPECT_FALSE(s->stringMember("trackIdentifier").empty()) << stats->toJson();
 
     // A 1.5 s cut, then the loss again: both directions recover.
     ASSERT_TRUE(ns.setLoss(ns.a, 100) && ns.setLoss(ns.b, 100));

@@ -1036,6 +1036,9 @@ void GstPeerConnection::updateRemoteTracks(const SdpInfo& remote)
         std::lock_guard lock(m_mutex);
         transceivers = m_transceivers;
     }
+    // A new stream is announced once every track the description gives it is in it;
+    // its first track's mid names it.
+    std::vector<std::pair<std::shared_ptr<MediaStream>, std::string>> addedStreams;
     for (const auto& t : transceivers) {
         std::unique_lock lock(t->m_mutex);
         gchar* midText = nullptr;
@@ -1078,8 +1081,8 @@ void GstPeerConnection::updateRemoteTracks(const SdpInfo& remote)
             if (!m_closed && m_observer) {
                 m_observer->OnTrack(t);
                 m_observer->OnAddTrack(t->receiver(), {stream});
-                if (newStream) m_observer->OnAddStream(stream, mid);
             }
+            if (newStream) addedStreams.emplace_back(stream, mid);
         } else if (!remoteSends && t->m_remoteSending) {
             t->m_remoteSending = false;
             auto streams = t->m_remoteStreams;
@@ -1101,6 +1104,8 @@ void GstPeerConnection::updateRemoteTracks(const SdpInfo& remote)
             }
         }
     }
+    if (m_closed || !m_observer) return;
+    for (const auto& [stream, mid] : addedStreams) m_observer->OnAddStream(stream, mid);
 }
 
 void GstPeerConnection::onPadAddedCb(GstElement*, GstPad* pad, gpointer self)

@@ -130,7 +130,18 @@ std::shared_ptr<const RtcStatsReport> GstStatsBuilder::standard()
         std::lock_guard lock(m_pc.m_mutex);
         transceivers = m_pc.m_transceivers;
     }
+    std::vector<std::uint32_t> ours;
+    for (const auto& t : transceivers) {
+        std::lock_guard lock(t->m_mutex);
+        ours.push_back(t->m_ssrc);
+    }
     for (auto stats : m_raw) {
+        // The session also sends under other ssrcs (retransmissions once a NACK came):
+        // those are no stream of a sender, and would pass for one without its counters.
+        if (stats.type == "outbound-rtp" || stats.type == "remote-inbound-rtp") {
+            const auto ssrc = static_cast<std::uint32_t>(stats.intMember("ssrc"));
+            if (std::find(ours.begin(), ours.end(), ssrc) == ours.end()) continue;
+        }
         for (const auto& t : transceivers) {
             std::lock_guard lock(t->m_mutex);
             const auto ssrc = static_cast<std::uint32_t>(stats.intMember("ssrc"));
