@@ -13,6 +13,7 @@
 #include "hubs/BreakoutHelper.h"
 #include "hubs/RecordService.h"
 #include "hubs/ToastManager.h"
+#include "system/HelperPrograms.h"
 #include "util/Singleton.h"
 
 namespace {
@@ -158,13 +159,20 @@ std::unique_ptr<MeetingServices> makeDefaultMeetingServices()
 QStringList transcoderArguments(const QString& name, const QString& folder, int language,
                                 const QString& logFolder)
 {
-    return {QString::fromLatin1(name.toUtf8().toBase64()), QString::fromLatin1(folder.toUtf8().toBase64()),
-            QString::number(language), QString::fromLatin1(logFolder.toUtf8().toBase64())};
+    // The transcoder joins names straight onto the folder, so it goes out ending in "//" (as every launcher).
+    const QString sentFolder = folder + QStringLiteral("//");
+    return {QString::fromLatin1(name.toUtf8().toBase64()),
+            QString::fromLatin1(sentFolder.toUtf8().toBase64()), QString::number(language),
+            QString::fromLatin1(logFolder.toUtf8().toBase64())};
 }
 
 QString transcoderProgram(const QString& applicationDir)
 {
-    return QDir::cleanPath(applicationDir + "/../MeetingPlugIns/zuvtranscode");
+    // Resolved like every helper program; where it is missing the launch fails and is kept for later.
+    using zuv::platform::HelperPrograms;
+    const QString name = QStringLiteral("zuvtranscode");
+    const QString found = HelperPrograms::find(name, applicationDir);
+    return found.isEmpty() ? HelperPrograms::installedPath(name, applicationDir) : found;
 }
 
 void startPendingTranscodes(MeetingServices& services, const QString& applicationDir)

@@ -305,6 +305,7 @@ TEST_F(MeetingWindowTest, TranscoderStartsOnceTheRecorderHasStopped)
     ASSERT_EQ(parts.size(), 5);
     EXPECT_EQ(parts[0], "zuvtranscode");
     EXPECT_EQ(QByteArray::fromBase64(parts[1].toLatin1()), "rec");
+    EXPECT_EQ(QByteArray::fromBase64(parts[2].toLatin1()), "/rec//");
     EXPECT_EQ(parts[3], "2");
 
     st.started.clear();
