@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 
 #include "SdpRedaction.h"
@@ -493,12 +494,19 @@ void ConferencePeerConnectionChannel::OnSignalingChange(zuv::webrtc::SignalingSt
     PCC_LOG(Info, "OnSignalingChange", "Signaling state changed: " << static_cast<int>(state));
     signaling_state_ = static_cast<std::int32_t>(state);
     if (state != zuv::webrtc::SignalingState::Stable) return;
-    if (!ice_restart_needed_) {
+    std::optional<OfferInfo> deferred;
+    {
+        std::lock_guard<std::mutex> lock(deferred_offers_mutex_);
+        if (!deferred_offers_.empty()) {
+            deferred = std::move(deferred_offers_.front());
+            deferred_offers_.pop_front();
+        }
+    }
+    if (!deferred) {
         DrainIceCandidates();
         return;
     }
     PCC_LOG(Info, "OnSignalingChange", " do ice restart.");
-    ice_restart_needed_ = false;
     std::vector<std::string> subscribe_ids;
     std::vector<std::string> publish_ids;
     {
@@ -515,9 +523,9 @@ void ConferencePeerConnectionChannel::OnSignalingChange(zuv::webrtc::SignalingSt
         std::lock_guard<std::mutex> lock(candidates_mutex_);
         ice_candidates_.clear();
     }
-    OfferInfo restart;
-    restart.kind = "restart";
-    DoIceRestart(restart);
+    // An add or remove keeps its kind and stream infos: sent as a bare restart, the server would
+    // never learn which stream the new section carries.
+    DoIceRestart(*deferred);
 }
 
 void ConferencePeerConnectionChannel::IceRestart(const OfferInfo& info)
@@ -526,7 +534,13 @@ void ConferencePeerConnectionChannel::IceRestart(const OfferInfo& info)
         peer_connection_ ? peer_connection_->signaling_state() : zuv::webrtc::SignalingState::Closed;
     PCC_LOG(Info, "IceRestart", " SignalingState():" << static_cast<int>(state));
     if (state != zuv::webrtc::SignalingState::Stable) {
-        ice_restart_needed_ = true;
+        std::lock_guard<std::mutex> lock(deferred_offers_mutex_);
+        const bool restart = info.kind == "restart";
+        if (restart && !deferred_offers_.empty()) return;
+        if (!restart && !deferred_offers_.empty() && deferred_offers_.back().kind == "restart")
+            deferred_offers_.back() = info;
+        else
+            deferred_offers_.push_back(info);
         return;
     }
     DoIceRestart(info);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -211,7 +212,10 @@ private:
 
     std::mutex candidates_mutex_;
     std::vector<sio::message::ptr> ice_candidates_;
-    std::atomic<bool> ice_restart_needed_{false};
+    // Renegotiations asked while an offer is outstanding, sent in order once signaling is stable; a
+    // plain restart folds into any request already waiting.
+    std::mutex deferred_offers_mutex_;
+    std::deque<OfferInfo> deferred_offers_;
 
     std::mutex observers_mutex_;
     std::vector<ConferencePeerConnectionChannelObserver*> observers_;

@@ -540,7 +540,7 @@ TEST_F(ConferenceChannelTest, CandidatesWaitForTheAnswerAndGoOutInOrder)
     }
 }
 
-TEST_F(ConferenceChannelTest, RenegotiationAskedDuringAnOfferBecomesARestartAfterTheAnswer)
+TEST_F(ConferenceChannelTest, RenegotiationsAskedDuringAnOfferAreSentInOrderAfterTheAnswer)
 {
     auto channel = make();
     publishAcked(*channel, localStream("A", 1, 0));
@@ -549,17 +549,49 @@ TEST_F(ConferenceChannelTest, RenegotiationAskedDuringAnOfferBecomesARestartAfte
     add.kind = "add";
     add.operation = "publish";
     add.stream_infos.resize(1);
-    channel->IceRestart(add);
-    channel->IceRestart(add);
+    OfferInfo restart;
+    restart.kind = "restart";
+    channel->IceRestart(restart);
+    channel->IceRestart(add);      // takes the waiting restart's place
+    channel->IceRestart(restart);  // folds into the waiting add
+    OfferInfo remove = add;
+    remove.kind = "remove";
+    channel->IceRestart(remove);
     EXPECT_EQ(fake->offers, 1) << "an offer was made while signaling was not stable";
     channel->OnSignalingMessage(answer(), "");
     EXPECT_EQ(fake->offers, 2);
-    const auto soac = signaling->bodies("soac");
+    auto soac = signaling->bodies("soac");
     ASSERT_EQ(soac.size(), 2u) << "the queued candidate should have been discarded";
-    auto restart = parsed(soac[1])->get_map()["signaling"]->get_map();
-    EXPECT_EQ(restart["offer_type"]->get_string(), "restart");
-    EXPECT_EQ(restart["operation"]->get_string(), "");
-    EXPECT_EQ(restart.count("stream_infos"), 0u);
+    auto first = parsed(soac[1])->get_map()["signaling"]->get_map();
+    EXPECT_EQ(first["offer_type"]->get_string(), "add") << "the add keeps its kind";
+    EXPECT_EQ(first["operation"]->get_string(), "publish");
+    ASSERT_EQ(first.count("stream_infos"), 1u);
+    channel->OnSignalingMessage(answer(), "");
+    EXPECT_EQ(fake->offers, 3);
+    soac = signaling->bodies("soac");
+    ASSERT_EQ(soac.size(), 3u);
+    EXPECT_EQ(parsed(soac[2])->get_map()["signaling"]->get_map()["offer_type"]->get_string(), "remove");
+    channel->OnSignalingMessage(answer(), "");
+    EXPECT_EQ(fake->offers, 3) << "nothing else was waiting";
+}
+
+TEST_F(ConferenceChannelTest, ARestartAskedDuringAnOfferIsSentAsARestart)
+{
+    auto channel = make();
+    publishAcked(*channel, localStream("A", 1, 0));
+    OfferInfo restart;
+    restart.kind = "restart";
+    channel->IceRestart(restart);
+    channel->IceRestart(restart);
+    channel->OnSignalingMessage(answer(), "");
+    EXPECT_EQ(fake->offers, 2);
+    const auto soac = signaling->bodies("soac");
+    ASSERT_EQ(soac.size(), 2u);
+    auto body = parsed(soac[1])->get_map()["signaling"]->get_map();
+    EXPECT_EQ(body["offer_type"]->get_string(), "restart");
+    EXPECT_EQ(body.count("stream_infos"), 0u);
+    channel->OnSignalingMessage(answer(), "");
+    EXPECT_EQ(fake->offers, 2) << "two restarts are one";
 }
 
 TEST_F(ConferenceChannelTest, TryIceRestartKeepsOnlyTheLastCallbacks)
