@@ -1,0 +1,248 @@
+#include "ClassroomServices.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <mutex>
+
+#include "AdmissionService.h"
+#include "AppConfig.h"
+#include "AppData.h"
+#include "BreakoutCoordinator.h"
+#include "ChatHub.h"
+#include "ConferenceManager.h"
+#include "LocalRecordService.h"
+#include "RosterRegistry.h"
+#include "analytics/SensorsDataInMeeting.h"
+#include "bridge/BrushPanels.h"
+#include "bridge/MoreToolPanel.h"
+#include "bridge/QBrushHelper.h"
+#include "dialogs/CustomMessageBox.h"
+#include "hubs/MenuManager.h"
+#include "hubs/QMeetingService.h"
+#include "hubs/ToastManager.h"
+#include "util/MacWidgetHelper.h"
+#include "util/Singleton.h"
+
+namespace {
+
+ClassroomServices* g_installed = nullptr;
+QPointer<QBrushHelper> g_board;
+QPointer<MoreToolPanel> g_toolPanel;
+
+QString wide(const wchar_t* text) { return text ? QString::fromWCharArray(text) : QString(); }
+
+ClassroomParticipant toParticipant(ZUVSDK::IParticipantInfo* p)
+{
+    ClassroomParticipant r;
+    r.myself = p->isMyself();
+    r.host = p->isHost();
+    r.audioMuted = p->isAudioMuted();
+    r.authorized = p->isAuthorized();
+    r.reward = p->getReward();
+    r.networkQuality = p->getNetworkQuality();
+    return r;
+}
+
+class DefaultClassroomServices : public ClassroomServices {
+public:
+    DefaultClassroomServices()
+    {
+        LocalRecordService* rec = LocalRecordService::instance();
+        connect(rec, &LocalRecordService::sig_cloudRecordStatus, this, &ClassroomServices::recordStatusChanged);
+        connect(rec, &LocalRecordService::sig_selfLocalRecordStatus, this,
+                &ClassroomServices::recordStatusChanged);
+        connect(rec, &LocalRecordService::sig_recordPrivilegeChanged, this,
+                &ClassroomServices::recordPrivilegeChanged);
+        connect(RosterRegistry::instance(), &RosterRegistry::sig_onStageStatusChanged, this,
+                &ClassroomServices::stageStatusChanged);
+        connect(AdmissionService::instance(), &AdmissionService::sig_updateBadge, this,
+                &ClassroomServices::applyJoinBadgeChanged);
+        if (QMeetingService* m = QMeetingService::getInstance())
+            connect(m, &QMeetingService::liveStatusChanged, this, &ClassroomServices::liveStatusChanged);
+    }
+
+    ConferenceManager* cm() { return ConferenceManager::getInstance(); }
+
+    void log(int level, const QString& text) override { cm()->outputLog(level, text); }
+    int roomMode() override { return cm()->roomMode(); }
+    bool isMeHost() override { return cm()->isMeHost(); }
+    bool isMySelf(const QString& id) override { return cm()->isMySelf(id); }
+    QString selfUserId() override { return cm()->selfUserId(); }
+    bool isHost(const QString& id) override { return cm()->isHost(id.toStdWString()); }
+    int participantsCount() override { return cm()->getParticipantsCount(); }
+    int hostCount() override { return cm()->getMeetingHostCount(); }
+    bool isLocalOnStage() override { return cm()->isLocalOnStage(); }
+    bool isModuleValid(int module) override { return cm()->isMeetingModuleValid(module); }
+    bool isLocalRecordEnabled() override { return cm()->isLocalRecordEnabled(); }
+    bool isCloudRecordEnabled() override { return cm()->isCloudRecordEnabled(); }
+    bool canShowLiveControl() override { return cm()->canShowLiveControl(); }
+    bool canStartLive() override { return cm()->canStartLive(); }
+    bool isOpenLive() override { return cm()->isOpenLive(); }
+    bool isInvitationEnabled() override { return cm()->isInvitationEnabled(); }
+    bool isBrushEnabledWithAuthorize() override { return cm()->isBrushEnabledWithAuthorize(); }
+    bool isMeetingStageEnabled() override { return cm()->isMeetingStageEnabled(); }
+
+    std::optional<ClassroomMeetingRecord> meetingRecord() override
+    {
+        ZUVSDK::IMeetingInfo* m = cm()->getMeetingInfo();
+        if (!m)
+            return std::nullopt;
+        ClassroomMeetingRecord r;
+        r.conferenceId = wide(m->getConferenceId());
+        r.name = wide(m->getName());
+        r.attendeeKey = wide(m->getAttendeeKey());
+        r.creator = wide(m->getUserName());
+        r.joinUrl = wide(m->getJoinUrl());
+        r.telNumber = wide(m->getTelAddConference());
+        r.inviteCode = wide(m->getInviteCode());
+        r.liveUrl = wide(m->getLiveUrl());
+        r.livePassword = wide(m->getLivePassword());
+        r.invitePlain = wide(m->getInviteContent(0));
+        r.inviteHtml = wide(m->getInviteContent(1));
+        r.attendee = m->isAttendee();
+        return r;
+    }
+    std::optional<ClassroomParticipant> participant(const QString& id) override
+    {
+        ZUVSDK::IParticipantInfo* p = cm()->getParticipantById(id.toStdWString());
+        return p ? std::optional(toParticipant(p)) : std::nullopt;
+    }
+    std::optional<ClassroomParticipant> myself() override
+    {
+        ZUVSDK::IParticipantInfo* p = cm()->getMyselfInfo();
+        return p ? std::optional(toParticipant(p)) : std::nullopt;
+    }
+    QStringList selectedCameraIds() override
+    {
+        QStringList ids;
+        ZUVSDK::ISettingService* s = cm()->settingService();
+        ZUVSDK::IVideoSettingContext* v = s ? s->getVideoSettings() : nullptr;
+        ZUVSDK::IList<ZUVSDK::ICameraInfo*>* list = v ? v->getCameraList() : nullptr;
+        if (!list)
+            return ids;
+        std::mutex* lock = v->getCameraListMutex();
+        std::unique_lock<std::mutex> guard;
+        if (lock)
+            guard = std::unique_lock<std::mutex>(*lock);
+        for (int i = 0; i < list->count(); ++i)
+            if (ZUVSDK::ICameraInfo* c = list->item(i); c && c->isSelected())
+                ids << wide(c->getDeviceId());
+        return ids;
+    }
+
+    int muteLocalMicrophone(bool mute) override { return cm()->muteLocalMicrophone(mute, false); }
+    int muteLocalVideo(bool mute) override { return cm()->muteLocalVideo(mute); }
+    void raiseUserHand(const QString& id, bool up) override { cm()->raiseUserHand(id.toStdWString(), up); }
+    void controlUserDevice(const QString& id, int device, bool mute) override
+    {
+        cm()->controlUserDevice(id.toStdWString(), device, mute);
+    }
+    bool authorize(const QString& id, bool grant) override { return cm()->authorize(id, grant); }
+    bool downstage(const QString& id, bool onStage) override { return cm()->downstage(id, onStage); }
+    bool downstageAll() override { return cm()->downstageAll(); }
+    bool reward(const QString& id, int count) override { return cm()->reward(id, count); }
+    void inviteBreakoutRoom(int op) override
+    {
+        cm()->inviteBreakoutRoom(static_cast<ZUVSDK::BREAKOUT_ROOM_OPERATION>(op));
+    }
+
+    BreakoutCoordinator* bo() { return BreakoutCoordinator::instance(); }
+    bool breakoutToolEnabled() override { return bo()->enabled.load(); }
+    bool inBreakoutRoom() override { return bo()->isInBreakoutRoom(); }
+    bool breakoutFreeChoice() override { return bo()->freeChoice.load(); }
+    bool breakoutCanGoMain() override { return bo()->goMain.load(); }
+    int discussionStatus() override { return bo()->discussionStatus.load(); }
+    void showBreakoutRoomDialog() override { emit bo()->SgnShowBreakoutRoomDlg(); }
+    bool breakoutDialogVisible() override
+    {
+        QWidget* dlg = GetMessageBoxPtr(QStringLiteral("BreakoutRoomDlg"));
+        return dlg && !dlg->visibleRegion().isEmpty();
+    }
+
+    int localRecordStatus() override { return LocalRecordService::instance()->localRecordStatus.load(); }
+    bool cloudRecording() override { return LocalRecordService::instance()->isCloudRecording(); }
+    void stopRecord() override
+    {
+        if (cm()->isReconnecting()) {
+            CustomMessageBox(Singleton<AppData>::instance()->mainWindow(), QApplication::tr("Warning"), QApplication::tr("Reconnecting, try later"),
+                             QMessageBox::Ok, QMessageBox::NoIcon, 400, 200, true);
+            return;
+        }
+        LocalRecordService::instance()->stopLocalRecord(true);
+        addEvent("com_meeting_recording_end");
+    }
+    void stopLocalRecord(bool userAction) override { LocalRecordService::instance()->stopLocalRecord(userAction); }
+
+    std::optional<bool> handRaised(const QString& id) override
+    {
+        QSharedPointer<StudentInfo> s = RosterRegistry::instance()->getStudentByRtcUid(id);
+        return s ? std::optional(s->handUp) : std::nullopt;
+    }
+    void resetAllFreeLayoutVideos() override { emit RosterRegistry::instance()->sig_resetAllFreeLayoutVideos(); }
+    void clearChatBadge() override { ChatHub::instance()->updateUnreadBadge(QString()); }
+
+    void setMultiCameraStatus(bool on) override
+    {
+        if (MenuManager* m = MenuManager::getInstance())
+            m->setMultiCameraStatus(on);
+    }
+    // The menu manager of the meeting window opens these; until it offers them they are logged.
+    void showInviteMenu(QWidget*, QToolButton*, QPoint) override { log(3, "[showInviteMenu] no menu manager"); }
+    void showLiveMenu(QWidget*, QToolButton*, QPoint) override { log(3, "[showLiveMenu] no menu manager"); }
+    void showNativeMenu(NativeMenu menu, QWidget*, QPoint) override
+    {
+        log(3, QStringLiteral("[showNativeMenu] no menu %1").arg(int(menu)));
+    }
+    void clearNativeCameraList() override {}
+    void showToast(int type, const QString& text, int) override
+    {
+        if (ToastManager* t = ToastManager::getInstance())
+            t->showToast(type, text, QPoint(0, 0), Qt::AlignBottom);
+    }
+    bool hasNewFeatureTools() override { return false; }
+
+    void addEvent(const std::string& event) override { SensorsDataInMeeting::addEvent(event); }
+    void addEventValue(const std::string& event, const std::string& uid, const std::string& key,
+                       const std::string& value) override
+    {
+        SensorsDataInMeeting::addEventValue(event, uid, key, value);
+    }
+    void addEventValue3(const std::string& event, const std::string& key1, const std::string& value1,
+                        const std::string& key2, const std::string& value2, const std::string& key3,
+                        int value3) override
+    {
+        SensorsDataInMeeting::addEventValue3(event, key1, value1, key2, value2, key3, value3);
+    }
+
+    QBrushHelper* meetingBoard() override { return ClassroomHost::meetingBoard(); }
+    MoreToolPanel* toolPanel() override { return ClassroomHost::toolPanel(); }
+    bool confirmBoardClear(QWidget* parent) override
+    {
+        BrushClearPromptDlg dlg(parent);
+        dlg.setAttribute(Qt::WA_DeleteOnClose, false);
+        return dlg.exec() == 1;
+    }
+};
+
+}  // namespace
+
+ClassroomServices* ClassroomServices::instance()
+{
+    if (g_installed)
+        return g_installed;
+    static std::unique_ptr<ClassroomServices> fallback = makeDefaultClassroomServices();
+    return fallback.get();
+}
+
+void ClassroomServices::install(ClassroomServices* services) { g_installed = services; }
+
+void ClassroomHost::setMeetingBoard(QBrushHelper* board) { g_board = board; }
+void ClassroomHost::setToolPanel(MoreToolPanel* panel) { g_toolPanel = panel; }
+QBrushHelper* ClassroomHost::meetingBoard() { return g_board; }
+MoreToolPanel* ClassroomHost::toolPanel() { return g_toolPanel; }
+
+std::unique_ptr<ClassroomServices> makeDefaultClassroomServices()
+{
+    return std::make_unique<DefaultClassroomServices>();
+}
