@@ -65,6 +65,7 @@ public:
     ConferenceManager* cm() { return ConferenceManager::getInstance(); }
 
     void log(int level, const QString& text) override { cm()->outputLog(level, text); }
+    QString configFilePath() override { return cm()->configFilePath(); }
     int roomMode() override { return cm()->roomMode(); }
     bool isMeHost() override { return cm()->isMeHost(); }
     bool isMySelf(const QString& id) override { return cm()->isMySelf(id); }

@@ -58,6 +58,8 @@ public:
     enum NativeMenu { AudioMenu, VideoMenu, LocalPermissionMenu, RecordMenu, BottomMoreMenu };
 
     virtual void log(int level, const QString& text) = 0;
+    // The per-user application data folder.
+    virtual QString configFilePath() = 0;
 
     // Conference.
     virtual int roomMode() = 0;  // 1 meeting, 2 teaching
