@@ -667,8 +667,10 @@ void BottomBar::showBOInviteHostTip()
         m_inviteHostTip = new ArrowTooltip(tr("You can invite %1 to join when you need help").arg(roleWord()),
                                            ArrowPos::Bottom, this);
         m_inviteHostTip->setStartPos(-1);
+        m_inviteHostTip->adjustSize();
     }
     m_inviteHostTip->show();
+    m_inviteHostTip->adjustSize();
     m_inviteHostTip->move(abovePoint(m_boInviteHost, m_inviteHostTip, 0));
 }
 
@@ -688,10 +690,12 @@ void BottomBar::showJoinBreakoutTip()
             svc()->isMeHost() ? tr("You can accept the invitation here") : tr("You can join breakout room here");
         m_joinTip = new ArrowTooltip(text, ArrowPos::Bottom, this);
         m_joinTip->setStartPos(-1);
+        m_joinTip->adjustSize();
         m_joinTip->setAutoClose(3000);
         connect(m_joinTip, &ArrowTooltip::closed, this, &BottomBar::onJoinTipClosed);
     }
     m_joinTip->show();
+    m_joinTip->adjustSize();
     m_joinTip->move(abovePoint(m_breakout, m_joinTip, 4));
 }
 

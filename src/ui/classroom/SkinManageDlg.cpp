@@ -45,6 +45,8 @@ const QStringList& SkinManageDlg::nameFilters()
     return filters;
 }
 
+QString SkinManageDlg::fileDialogFilter() { return tr("Images (%1)").arg(nameFilters().join(' ')); }
+
 QStringList SkinManageDlg::imageFiles(const QString& folder)
 {
     QDir dir(folder);
@@ -115,8 +117,7 @@ SkinManageDlg::SkinManageDlg(QWidget* parent, const SkinFolders& folders) : ZUVD
     outer->addLayout(body);
 
     chooseFile = [](QWidget* parent) {
-        return QFileDialog::getOpenFileName(parent, tr("Open Image"), QString(),
-                                            tr("Images (%1)").arg(nameFilters().join(' ')));
+        return QFileDialog::getOpenFileName(parent, tr("Open Image"), QString(), fileDialogFilter());
     };
     refuse = [](QWidget* dialog) {
         CustomMessageBox(dialog->window(), dialog->window()->windowTitle(), tr("Fail to add skin image"),

@@ -37,6 +37,8 @@ public:
     // The image files of a folder that the dialog lists, sorted by name without regard to case.
     static QStringList imageFiles(const QString& folder);
     static const QStringList& nameFilters();
+    // The open-file dialog's filter, built from the same list.
+    static QString fileDialogFilter();
     static bool acceptableSize(const QSize& size);
     static bool isRemovable(const QString& file, const QString& builtInFolder);
     // Where an added picture is copied: its own name, or the time stamp and a hyphen before it.

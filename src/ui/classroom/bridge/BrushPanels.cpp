@@ -1,6 +1,7 @@
 #include "BrushPanels.h"
 
 #include <QButtonGroup>
+#include <functional>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -20,7 +21,9 @@ void popupWindow(QWidget* w)
     w->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
 }
 
-QButtonGroup* choiceRow(QWidget* owner, QBoxLayout* row, const QList<int>& values, const char* property)
+// Each button's click reads its value back from the property, so a re-emitted click counts too.
+QButtonGroup* choiceRow(QWidget* owner, QBoxLayout* row, const QList<int>& values, const char* property,
+                        const std::function<void(int)>& chosen)
 {
     auto* group = new QButtonGroup(owner);
     group->setExclusive(true);
@@ -30,11 +33,13 @@ QButtonGroup* choiceRow(QWidget* owner, QBoxLayout* row, const QList<int>& value
         b->setProperty(property, v);
         group->addButton(b, v);
         row->addWidget(b);
+        QObject::connect(b, &QToolButton::clicked, owner, [b, property, chosen] { chosen(b->property(property).toInt()); });
     }
     return group;
 }
 
-QButtonGroup* colorGrid(QWidget* owner, QGridLayout* grid, const char* property)
+QButtonGroup* colorGrid(QWidget* owner, QGridLayout* grid, const char* property,
+                        const std::function<void(QColor)>& chosen)
 {
     auto* group = new QButtonGroup(owner);
     group->setExclusive(true);
@@ -45,6 +50,8 @@ QButtonGroup* colorGrid(QWidget* owner, QGridLayout* grid, const char* property)
         b->setProperty(property, colors[i]);
         group->addButton(b, colors[i]);
         grid->addWidget(b, i / 4, i % 4);
+        QObject::connect(b, &QPushButton::clicked, owner,
+                         [b, property, chosen] { chosen(QColor(QRgb(b->property(property).toInt()))); });
     }
     return group;
 }
@@ -80,13 +87,10 @@ PenSettingsPanel::PenSettingsPanel(QWidget* parent) : ZUVWidget(parent)
     v->addLayout(typeRow);
     v->addLayout(widthRow);
     v->addLayout(grid);
-    m_types = choiceRow(this, typeRow, {0, 1, 2, 3}, "penType");
-    m_widths = choiceRow(this, widthRow, {4, 8, 12, 16}, "penWidth");
-    m_colors = colorGrid(this, grid, "penColor");
+    m_types = choiceRow(this, typeRow, {0, 1, 2, 3}, "penType", [this](int v) { emit typeSelected(v); });
+    m_widths = choiceRow(this, widthRow, {4, 8, 12, 16}, "penWidth", [this](int v) { emit widthSelected(v); });
+    m_colors = colorGrid(this, grid, "penColor", [this](QColor c) { emit colorSelected(c); });
     m_types->button(0)->setChecked(true);
-    connect(m_types, &QButtonGroup::idClicked, this, &PenSettingsPanel::typeSelected);
-    connect(m_widths, &QButtonGroup::idClicked, this, &PenSettingsPanel::widthSelected);
-    connect(m_colors, &QButtonGroup::idClicked, this, [this](int id) { emit colorSelected(QColor(QRgb(id))); });
     popupWindow(this);
     setFixedSize(sizeHint());
 }
@@ -117,10 +121,8 @@ FontSettingsPanel::FontSettingsPanel(QWidget* parent) : ZUVWidget(parent)
     grid->setSpacing(10);
     v->addLayout(sizeRow);
     v->addLayout(grid);
-    m_sizes = choiceRow(this, sizeRow, {20, 30, 40, 50}, "fontSize");
-    m_colors = colorGrid(this, grid, "fontColor");
-    connect(m_sizes, &QButtonGroup::idClicked, this, &FontSettingsPanel::sizeSelected);
-    connect(m_colors, &QButtonGroup::idClicked, this, [this](int id) { emit colorSelected(QColor(QRgb(id))); });
+    m_sizes = choiceRow(this, sizeRow, {20, 30, 40, 50}, "fontSize", [this](int v) { emit sizeSelected(v); });
+    m_colors = colorGrid(this, grid, "fontColor", [this](QColor c) { emit colorSelected(c); });
     popupWindow(this);
     setFixedSize(sizeHint());
 }

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "ClassroomFakes.h"
+#include "MeetingDetailsView.h"
+
+namespace {
+
+class MeetingDetailsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ClassroomMeetingRecord m;
+        m.conferenceId = " 123456789 ";
+        m.name = "Physics";
+        m.attendeeKey = "4321";
+        m.creator = "Ann <b>";
+        m.joinUrl = "https://meet.example/j/1";
+        m.invitePlain = "Join Physics";
+        svc.record = m;
+        svc.people["me"] = ClassroomParticipant{true, false, false, false, 0, 1};
+    }
+    QString text(MeetingDetailsView& v, const char* name) { return v.findChild<QLabel*>(name)->text(); }
+    bool hidden(MeetingDetailsView& v, const char* name) { return v.findChild<QWidget*>(name)->isHidden(); }
+
+    FakeClassroomServices svc;
+};
+
+TEST_F(MeetingDetailsTest, IdIsGroupedAndCopiedAsDigits)
+{
+    const std::vector<std::pair<QString, QString>> rows = {
+        {" 123456789 ", "123 456 789"}, {"12345", "123 45"}, {"123", "123"}, {"12345678", "123 456 78"}};
+    for (const auto& [id, shown] : rows) {
+        svc.record->conferenceId = id;
+        MeetingDetailsView v(nullptr);
+        EXPECT_EQ(text(v, "labelIDValue"), shown);
+        v.findChild<QToolButton*>("toolButtonCopyID")->click();
+        EXPECT_EQ(QApplication::clipboard()->text(), id.trimmed());
+    }
+    EXPECT_EQ(svc.toasts.last(), "0:1:Copy success");
+}
+
+TEST_F(MeetingDetailsTest, EmptyFieldsHideTheirRows)
+{
+    svc.record->attendeeKey.clear();
+    svc.record->inviteCode = "88";
+    MeetingDetailsView v(nullptr);
+    EXPECT_TRUE(hidden(v, "labelPassword"));
+    EXPECT_TRUE(hidden(v, "labelPasswordValue"));
+    EXPECT_TRUE(hidden(v, "frameLive"));
+    EXPECT_TRUE(hidden(v, "labelLiveUrl"));
+    EXPECT_TRUE(hidden(v, "labelInviteCode"));  // a code without a number stays hidden
+    EXPECT_EQ(text(v, "labelCreatorName"), "Ann &lt;b&gt;");
+}
+
+TEST_F(MeetingDetailsTest, LateTelephoneNumberShowsOnTheNextShow)
+{
+    MeetingDetailsView v(nullptr);
+    ASSERT_TRUE(hidden(v, "labelMobile"));
+    svc.record->telNumber = "+1 555 0100";
+    svc.record->inviteCode = "77";
+    svc.mode = 2;
+    v.show();
+    EXPECT_FALSE(hidden(v, "labelMobile"));
+    EXPECT_EQ(text(v, "labelMobileValue"), "+1 555 0100");
+    EXPECT_EQ(text(v, "labelInviteCode"), "(code:77)");
+    EXPECT_EQ(text(v, "labelID"), "Class ID");
+    EXPECT_EQ(v.findChild<QPushButton*>("pushButtonCopyInfo")->text(), "Copy Class Info");
+    svc.record->telNumber = "+1 555 0199";
+    v.hide();
+    v.show();
+    EXPECT_EQ(text(v, "labelMobileValue"), "+1 555 0100");
+}
+
+TEST_F(MeetingDetailsTest, QualityWords)
+{
+    MeetingDetailsView v(nullptr);
+    EXPECT_EQ(text(v, "labelNetworkTip"), "Network well");
+    const std::vector<std::pair<QString, QString>> rows = {{"good", "Network well"},
+                                                           {"weak", "Network poor"},
+                                                           {"bad", "Network bad"},
+                                                           {"break", "Network disconnect"},
+                                                           {"Good", "Network disconnect"}};
+    for (const auto& [word, tip] : rows) {
+        v.updateNetworkQuality(word);
+        EXPECT_EQ(text(v, "labelNetworkTip"), tip);
+        EXPECT_EQ(v.findChild<QLabel*>("labelNetwork")->property("quality").toString(), word);
+    }
+}
+
+TEST_F(MeetingDetailsTest, CopyRules)
+{
+    svc.record->invitePlain.clear();
+    svc.record->inviteHtml = "<p>Join <b>Physics</b> &amp; more</p>";
+    MeetingDetailsView v(nullptr);
+    v.findChild<QPushButton*>("pushButtonCopyInfo")->click();
+    // The markup is not what the user pastes.
+    EXPECT_EQ(QApplication::clipboard()->text(), "Join Physics & more");
+    v.findChild<QToolButton*>("toolButtonCopyLink")->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), "https://meet.example/j/1");
+    const int toasts = svc.toasts.size();
+    QApplication::clipboard()->setText("kept");
+    v.findChild<QToolButton*>("toolButtonCopyLiveUrl")->click();  // no live link
+    EXPECT_EQ(QApplication::clipboard()->text(), "kept");
+    EXPECT_EQ(svc.toasts.size(), toasts);
+}
+
+TEST_F(MeetingDetailsTest, ClosesWhenAnotherWindowActivates)
+{
+    MeetingDetailsView v(nullptr);
+    v.show();
+    v.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return v.isHidden(); }, 2000));
+}
+
+}  // namespace
