@@ -195,7 +195,7 @@ public:
     {
         log(3, QStringLiteral("[showNativeMenu] no menu %1").arg(int(menu)));
     }
-    void clearNativeCameraList() override {}
+    void clearNativeCameraList() override { MacWidgetHelper::muteLocalVideo(); }
     void showToast(int type, const QString& text, int) override
     {
         if (ToastManager* t = ToastManager::getInstance())

@@ -383,3 +383,20 @@ TEST_F(BottomBarTest, AllWhiteSkinPaintsPlainWhite)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BottomBarHide, HidingTheBarHidesTheToolPanel)
+{
+    FakeClassroomServices svc;
+    FakeToolPanel panel;
+    svc.panel = &panel;
+    QWidget area;
+    auto* bar = new BottomBar(&area);
+    area.show();
+    panel.show();
+    bar->hide();
+    EXPECT_TRUE(panel.isHidden());
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include "BreakoutCoordinator.h"
+#include "ChatHub.h"
+#include "ClassroomServices.h"
+#include "LocalRecordService.h"
+#include "RosterRegistry.h"
+#include "bridge/MoreToolPanel.h"
+#include "bridge/QBrushHelper.h"
+
+namespace {
+
+// The default services over the landed breakout, recording, roster and chat hubs, without a meeting.
+class DefaultServicesTest : public ::testing::Test {
+protected:
+    std::unique_ptr<ClassroomServices> svc = makeDefaultClassroomServices();
+};
+
+TEST_F(DefaultServicesTest, RelaysTheRecordingSignals)
+{
+    QSignalSpy status(svc.get(), &ClassroomServices::recordStatusChanged);
+    QSignalSpy privilege(svc.get(), &ClassroomServices::recordPrivilegeChanged);
+    LocalRecordService* rec = LocalRecordService::instance();
+    emit rec->sig_selfLocalRecordStatus(2);
+    emit rec->sig_cloudRecordStatus(true);
+    emit rec->sig_recordPrivilegeChanged(false, false);
+    EXPECT_EQ(status.count(), 2);
+    ASSERT_EQ(privilege.count(), 1);
+    EXPECT_FALSE(privilege.at(0).at(1).toBool());
+    rec->localRecordStatus = 3;
+    EXPECT_EQ(svc->localRecordStatus(), 3);
+    rec->localRecordStatus = 1;
+}
+
+TEST_F(DefaultServicesTest, ReadsTheBreakoutState)
+{
+    BreakoutCoordinator* bo = BreakoutCoordinator::instance();
+    bo->inBreakoutRoom = true;
+    bo->freeChoice = true;
+    bo->goMain = false;
+    bo->discussionStatus = 1;
+    EXPECT_TRUE(svc->inBreakoutRoom());
+    EXPECT_TRUE(svc->breakoutFreeChoice());
+    EXPECT_FALSE(svc->breakoutCanGoMain());
+    EXPECT_EQ(svc->discussionStatus(), 1);
+    QSignalSpy dialog(bo, &BreakoutCoordinator::SgnShowBreakoutRoomDlg);
+    svc->showBreakoutRoomDialog();
+    EXPECT_EQ(dialog.count(), 1);
+    bo->inBreakoutRoom = false;
+}
+
+TEST_F(DefaultServicesTest, ChatAndRosterGoThroughTheirHubs)
+{
+    QSignalSpy badge(ChatHub::instance(), &ChatHub::sigRefreshUnreadBadge);
+    svc->clearChatBadge();
+    ASSERT_EQ(badge.count(), 1);
+    EXPECT_TRUE(badge.at(0).at(0).toString().isEmpty());
+    QSignalSpy stage(svc.get(), &ClassroomServices::stageStatusChanged);
+    emit RosterRegistry::instance()->sig_onStageStatusChanged("u1", true);
+    ASSERT_EQ(stage.count(), 1);
+    EXPECT_EQ(svc->handRaised("nobody"), std::nullopt);
+    QSignalSpy reset(RosterRegistry::instance(), &RosterRegistry::sig_resetAllFreeLayoutVideos);
+    svc->resetAllFreeLayoutVideos();
+    EXPECT_EQ(reset.count(), 1);
+}
+
+TEST_F(DefaultServicesTest, NoMeetingMeansNoRecords)
+{
+    EXPECT_EQ(svc->meetingRecord(), std::nullopt);
+    EXPECT_EQ(svc->participant("u1"), std::nullopt);
+    EXPECT_FALSE(svc->isMeHost());
+    EXPECT_TRUE(svc->selectedCameraIds().isEmpty());
+}
+
+TEST_F(DefaultServicesTest, HostSlotsForgetDeletedObjects)
+{
+    auto* board = new QBrushHelper;
+    auto* panel = new MoreToolPanel;
+    ClassroomHost::setMeetingBoard(board);
+    ClassroomHost::setToolPanel(panel);
+    EXPECT_EQ(svc->meetingBoard(), board);
+    EXPECT_EQ(svc->toolPanel(), panel);
+    delete board;
+    delete panel;
+    EXPECT_EQ(svc->meetingBoard(), nullptr);
+    EXPECT_EQ(svc->toolPanel(), nullptr);
+}
+
+}  // namespace
