@@ -2,6 +2,7 @@
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
+#include <QMargins>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
@@ -20,28 +21,28 @@ BalloonShape sideShape(int side, int p, QSize size)
     BalloonShape s;
     s.empty = false;
     switch (side) {
-    case 0:
-        s.triangle << QPoint(p, 18) << QPoint(p + 7, 10) << QPoint(p + 15, 18);
-        s.bodyTopLeft = QPoint(8, 18);
-        s.bodyBottomRight = QPoint(r - 8, b - 8);
-        break;
-    case 1:
-        s.triangle << QPoint(p, b - 17) << QPoint(p + 7, b - 9) << QPoint(p + 15, b - 17);
-        s.bodyTopLeft = QPoint(8, 8);
-        s.bodyBottomRight = QPoint(r - 8, b - 18);
-        break;
-    case 2:
-        s.triangle << QPoint(18, p + 8) << QPoint(8, p + 15) << QPoint(18, p + 23);
-        s.bodyTopLeft = QPoint(18, 8);
-        s.bodyBottomRight = QPoint(r - 8, b - 8);
-        break;
-    case 3:
-        s.triangle << QPoint(r - 17, p + 8) << QPoint(r - 7, p + 15) << QPoint(r - 17, p + 23);
-        s.bodyTopLeft = QPoint(8, 8);
-        s.bodyBottomRight = QPoint(r - 18, b - 8);
-        break;
-    default:
-        return BalloonShape{};
+        case 0:
+            s.triangle << QPoint(p, 18) << QPoint(p + 7, 10) << QPoint(p + 15, 18);
+            s.bodyTopLeft = QPoint(8, 18);
+            s.bodyBottomRight = QPoint(r - 8, b - 8);
+            break;
+        case 1:
+            s.triangle << QPoint(p, b - 17) << QPoint(p + 7, b - 9) << QPoint(p + 15, b - 17);
+            s.bodyTopLeft = QPoint(8, 8);
+            s.bodyBottomRight = QPoint(r - 8, b - 18);
+            break;
+        case 2:
+            s.triangle << QPoint(18, p + 8) << QPoint(8, p + 15) << QPoint(18, p + 23);
+            s.bodyTopLeft = QPoint(18, 8);
+            s.bodyBottomRight = QPoint(r - 8, b - 8);
+            break;
+        case 3:
+            s.triangle << QPoint(r - 17, p + 8) << QPoint(r - 7, p + 15) << QPoint(r - 17, p + 23);
+            s.bodyTopLeft = QPoint(8, 8);
+            s.bodyBottomRight = QPoint(r - 18, b - 8);
+            break;
+        default:
+            return BalloonShape{};
     }
     return s;
 }
@@ -50,8 +51,7 @@ BalloonShape sideShape(int side, int p, QSize size)
 
 void paintBalloon(QWidget* widget, const BalloonShape& shape, const QColor& fill)
 {
-    if (shape.empty)
-        return;
+    if (shape.empty) return;
     QPainter painter(widget);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
@@ -76,28 +76,23 @@ ArrowTooltip::ArrowTooltip(const QString& text, ArrowPos pos, QWidget* parent)
     m_label->setAlignment(Qt::AlignCenter);
     auto* layout = new QHBoxLayout;
     layout->setSpacing(0);
-    switch (pos) {
-    case ArrowPos::Top: layout->setContentsMargins(8, 18, 8, 8); break;
-    case ArrowPos::Bottom: layout->setContentsMargins(8, 8, 8, 18); break;
-    case ArrowPos::Left: layout->setContentsMargins(18, 8, 8, 8); break;
-    case ArrowPos::Right: layout->setContentsMargins(8, 8, 18, 8); break;
-    }
+    // Room for the arrow on its side: top, bottom, left, right.
+    static const QMargins margins[] = {{8, 18, 8, 8}, {8, 8, 8, 18}, {18, 8, 8, 8}, {8, 8, 18, 8}};
+    layout->setContentsMargins(margins[int(pos) & 3]);
     layout->addWidget(m_label);
     setLayout(layout);
 }
 
 void ArrowTooltip::setTipText(const QString& text)
 {
-    if (m_label)
-        m_label->setText(text);
+    if (m_label) m_label->setText(text);
     resize(sizeHint());
     update();
 }
 
 void ArrowTooltip::setAutoClose(int msec)
 {
-    if (msec <= 0)
-        return;
+    if (msec <= 0) return;
     QTimer::singleShot(msec, this, [this] {
         emit closed();
         close();
@@ -107,8 +102,7 @@ void ArrowTooltip::setAutoClose(int msec)
 BalloonShape ArrowTooltip::shape(int side, int startPos, QSize size)
 {
     int p = startPos;
-    if (p == -1)
-        p = (side == 0 || side == 1) ? (size.width() - 1 - 30) / 2 : (size.height() - 1 - 30) / 2;
+    if (p == -1) p = (side == 0 || side == 1) ? (size.width() - 1 - 30) / 2 : (size.height() - 1 - 30) / 2;
     return sideShape(side, p, size);
 }
 
@@ -128,7 +122,8 @@ HandBarTooltip::HandBarTooltip(QWidget* parent) : QWidget(parent)
     inner->setObjectName("verticalLayout");
     inner->setSpacing(8);
     inner->setContentsMargins(10, 10, 10, 10);
-    auto* label = new QLabel(tr("You can ask for permission to enable the microphone by raising your hand"), this);
+    auto* label =
+        new QLabel(tr("You can ask for permission to enable the microphone by raising your hand"), this);
     label->setObjectName("label");
     label->setWordWrap(true);
     auto* row = new QHBoxLayout;
@@ -167,9 +162,11 @@ BalloonShape HandBarTooltip::shape(int side, int startPos, QSize size)
         s.triangle = QPolygon() << QPoint(h - 7, b - 17) << QPoint(h, b - 9) << QPoint(h + 7, b - 17);
         return s;
     }
-    if (side == 3)
-        return sideShape(3, startPos, size);
+    if (side == 3) return sideShape(3, startPos, size);
     return BalloonShape{};
 }
 
-void HandBarTooltip::paintEvent(QPaintEvent*) { paintBalloon(this, shape(arrowPos, startPos, size()), Qt::white); }
+void HandBarTooltip::paintEvent(QPaintEvent*)
+{
+    paintBalloon(this, shape(arrowPos, startPos, size()), Qt::white);
+}

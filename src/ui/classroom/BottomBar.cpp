@@ -22,8 +22,14 @@
 
 namespace {
 
-ClassroomServices* svc() { return ClassroomServices::instance(); }
-AppData* appData() { return Singleton<AppData>::instance(); }
+ClassroomServices* svc()
+{
+    return ClassroomServices::instance();
+}
+AppData* appData()
+{
+    return Singleton<AppData>::instance();
+}
 
 template <typename T>
 T* makeButton(QWidget* parent, const char* name, const QString& text)
@@ -34,7 +40,10 @@ T* makeButton(QWidget* parent, const char* name, const QString& text)
     return b;
 }
 
-QPoint globalTopLeft(QWidget* w) { return w->mapToGlobal(QPoint(0, 0)); }
+QPoint globalTopLeft(QWidget* w)
+{
+    return w->mapToGlobal(QPoint(0, 0));
+}
 
 }  // namespace
 
@@ -121,8 +130,7 @@ void BottomBar::initWidgets()
                                                       m_record, m_live, m_more, m_selectAudio, m_exit})
         w->setFocusPolicy(Qt::NoFocus);
     for (QWidget* w : findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly))
-        if (w != m_cancel)
-            w->installEventFilter(this);
+        if (w != m_cancel) w->installEventFilter(this);
     setCameraMute(true);
     setMicophoneMute(true);
     setRecordButtonState(false);
@@ -144,7 +152,8 @@ void BottomBar::initWidgets()
     connect(s, &ClassroomServices::stageStatusChanged, this, &BottomBar::onLocalStageStatusChanged,
             Qt::QueuedConnection);
     if (QUIService* ui = QUIService::getInstance()) {
-        connect(ui, &QUIService::SgnPCAudioConnected, this, &BottomBar::onPCAudioConnected, Qt::QueuedConnection);
+        connect(ui, &QUIService::SgnPCAudioConnected, this, &BottomBar::onPCAudioConnected,
+                Qt::QueuedConnection);
         connect(ui, &QUIService::SgnPCAudioDisconnected, this, &BottomBar::onPCAudioDisconnected,
                 Qt::QueuedConnection);
         connect(ui, &QUIService::SgnRedMarkUpdated, this, &BottomBar::onRedMarkUpdated, Qt::QueuedConnection);
@@ -164,7 +173,10 @@ QToolButton* BottomBar::button(const char* objectName) const
     return findChild<QToolButton*>(QLatin1String(objectName), Qt::FindDirectChildrenOnly);
 }
 
-void BottomBar::log(int level, const QString& text) { svc()->log(level, text); }
+void BottomBar::log(int level, const QString& text)
+{
+    svc()->log(level, text);
+}
 
 QString BottomBar::roleWord()
 {
@@ -188,8 +200,7 @@ void BottomBar::setCameraMute(bool mute)
     log(2, QStringLiteral("[%1] mute:%2").arg("setCameraMute").arg(int(mute)));
     m_camera->setProperty("mute", mute);
     updateStyle(m_camera);
-    if (mute)
-        svc()->setMultiCameraStatus(false);
+    if (mute) svc()->setMultiCameraStatus(false);
 }
 
 void BottomBar::setMicophoneMute(bool mute)
@@ -230,16 +241,14 @@ void BottomBar::onUserJoinNotification(const QString& uid)
     if (!uid.isEmpty() && svc()->isHost(uid)) {
         m_boInviteHost->setEnabled(false);
         setDiscussHostInvited(false);
-        if (m_inviteHostTip)
-            m_inviteHostTip->close();
+        if (m_inviteHostTip) m_inviteHostTip->close();
     }
     updateMemberCount();
 }
 
 void BottomBar::onUserLeaveNotification(const QString&, bool wasHost)
 {
-    if (wasHost)
-        m_boInviteHost->setEnabled(true);
+    if (wasHost) m_boInviteHost->setEnabled(true);
     updateMemberCount();
 }
 
@@ -250,8 +259,7 @@ void BottomBar::onAudioVolumeIndication(const QString&, unsigned volume, int)
 
 void BottomBar::onUserAudioStatusChange(const wchar_t* uid, bool muted, bool, bool)
 {
-    if (!uid || !svc()->isMySelf(QString::fromWCharArray(uid)))
-        return;
+    if (!uid || !svc()->isMySelf(QString::fromWCharArray(uid))) return;
     QMetaObject::invokeMethod(this, "onSlotStatusChanged", Qt::QueuedConnection, Q_ARG(int, 4),
                               Q_ARG(int, int(muted)));
 }
@@ -287,8 +295,7 @@ void BottomBar::onPCAudioConnected()
 
 void BottomBar::onLocalStageStatusChanged(QString uid, bool onStage)
 {
-    if (!svc()->isMySelf(uid))
-        return;
+    if (!svc()->isMySelf(uid)) return;
     m_camera->setVisible(onStage);
     m_share->setVisible(onStage);
 }
@@ -337,8 +344,7 @@ void BottomBar::onMeetingStarted()
     m_invite->setVisible(s->isInvitationEnabled());
     onMeetingModeChanged(s->roomMode());
     onLocalStageStatusChanged(s->selfUserId(), s->isLocalOnStage());
-    if (s->hasNewFeatureTools())
-        m_more->showCornerDot();
+    if (s->hasNewFeatureTools()) m_more->showCornerDot();
 }
 
 void BottomBar::onSlotHostChanged()
@@ -352,8 +358,7 @@ void BottomBar::onSlotHostChanged()
         m_breakout->hide();
         m_boInviteHost->hide();
     }
-    if (s->isLocalRecordEnabled() || s->isCloudRecordEnabled())
-        onSlotRecordStatusChanged();
+    if (s->isLocalRecordEnabled() || s->isCloudRecordEnabled()) onSlotRecordStatusChanged();
 }
 
 void BottomBar::onBreakroomStatusChanged()
@@ -373,8 +378,7 @@ void BottomBar::onBreakroomStatusChanged()
                 m_inviteHostHintPending = false;
                 QTimer::singleShot(500, this, &BottomBar::showBOInviteHostTip);
                 QTimer::singleShot(3500, this, [this] {
-                    if (m_inviteHostTip)
-                        m_inviteHostTip->close();
+                    if (m_inviteHostTip) m_inviteHostTip->close();
                 });
             }
         }
@@ -402,10 +406,8 @@ int BottomBar::getChatUnreadNum()
 {
     const QString text = m_chat->getCornerMark();
     log(3, QStringLiteral("[%1]str:%2.").arg("getChatUnreadNum", text));
-    if (text.isEmpty())
-        return 0;
-    if (text == QLatin1String("99+"))
-        return 100;
+    if (text.isEmpty()) return 0;
+    if (text == QLatin1String("99+")) return 100;
     bool ok = false;
     const int n = text.toInt(&ok);
     return ok ? n : 0;
@@ -421,8 +423,7 @@ void BottomBar::on_sig_updateApplyJoinBadge(QString badge)
 
 void BottomBar::onRedMarkUpdated()
 {
-    if (!svc()->hasNewFeatureTools())
-        m_more->hideCornerDot();
+    if (!svc()->hasNewFeatureTools()) m_more->hideCornerDot();
 }
 
 QPoint BottomBar::getRosterBtnPos() const
@@ -439,8 +440,7 @@ void BottomBar::enterEvent(QEnterEvent* event)
 
 void BottomBar::leaveEvent(QEvent* event)
 {
-    if (!m_menuOpen)
-        emit entered(false);
+    if (!m_menuOpen) emit entered(false);
     ZUVWidget::leaveEvent(event);
 }
 
@@ -467,8 +467,7 @@ void BottomBar::paintEvent(QPaintEvent*)
     }
     if (!m_background.isNull())
         painter.drawImage(QRect(0, 0, width(), height()), m_background, QRect(x(), y(), width(), height()));
-    if (!cfg->overlayImage().isNull())
-        painter.drawImage(rect(), cfg->overlayImage());
+    if (!cfg->overlayImage().isNull()) painter.drawImage(rect(), cfg->overlayImage());
 }
 
 void BottomBar::resizeEvent(QResizeEvent* event)
@@ -480,8 +479,7 @@ void BottomBar::resizeEvent(QResizeEvent* event)
 void BottomBar::hideEvent(QHideEvent* event)
 {
     ZUVWidget::hideEvent(event);
-    if (MoreToolPanel* panel = svc()->toolPanel())
-        panel->hide();
+    if (MoreToolPanel* panel = svc()->toolPanel()) panel->hide();
 }
 
 // Commands.
@@ -489,11 +487,9 @@ void BottomBar::hideEvent(QHideEvent* event)
 void BottomBar::on_toolButtonAudio_clicked()
 {
     log(2, QStringLiteral("%1").arg("on_toolButtonAudio_clicked"));
-    if (isFastClick(m_audio, 300))
-        return;
+    if (isFastClick(m_audio, 300)) return;
     const bool mute = m_audio->property("mute").toBool();
-    if (svc()->muteLocalMicrophone(!mute) != 0)
-        m_audio->setEnabled(true);
+    if (svc()->muteLocalMicrophone(!mute) != 0) m_audio->setEnabled(true);
 }
 
 void BottomBar::on_toolButtonSelectAudio_clicked()
@@ -504,26 +500,21 @@ void BottomBar::on_toolButtonSelectAudio_clicked()
 void BottomBar::on_toolButtonCamera_clicked()
 {
     log(3, QStringLiteral("%1").arg("on_toolButtonCamera_clicked"));
-    if (isFastClick(m_camera, 300))
-        return;
+    if (isFastClick(m_camera, 300)) return;
     const bool mute = m_camera->property("mute").toBool();
     ClassroomServices* s = svc();
-    if (s->muteLocalVideo(!mute) != 0)
-        m_camera->setEnabled(true);
+    if (s->muteLocalVideo(!mute) != 0) m_camera->setEnabled(true);
     for (const QString& id : s->selectedCameraIds())
-        s->addEventValue3("com_meeting_change_video_status", "device_id", id.toUtf8().toStdString(), "position",
-                          "bottom", "status", int(mute));
-    if (!mute)
-        s->clearNativeCameraList();
+        s->addEventValue3("com_meeting_change_video_status", "device_id", id.toUtf8().toStdString(),
+                          "position", "bottom", "status", int(mute));
+    if (!mute) s->clearNativeCameraList();
 }
 
 void BottomBar::on_toolButtonShare_clicked()
 {
     log(3, QStringLiteral("%1").arg("on_toolButtonShare_clicked"));
-    if (QWidget* main = appData()->mainWindow())
-        main->showNormal();
-    if (QUIService* ui = QUIService::getInstance())
-        emit ui->startShareBtnClicked();
+    if (QWidget* main = appData()->mainWindow()) main->showNormal();
+    if (QUIService* ui = QUIService::getInstance()) emit ui->startShareBtnClicked();
     updateWidget(m_share);
 }
 
@@ -541,16 +532,14 @@ void BottomBar::on_toolButtonInvite_clicked()
             return;
         }
     }
-    if (QUIService* ui = QUIService::getInstance())
-        emit ui->inviteBtnClicked();
+    if (QUIService* ui = QUIService::getInstance()) emit ui->inviteBtnClicked();
     m_invite->update();
 }
 
 void BottomBar::on_toolButtonMember_clicked()
 {
     log(3, QStringLiteral("%1").arg("on_toolButtonMember_clicked"));
-    if (QUIService* ui = QUIService::getInstance())
-        emit ui->participantListBtnClicked();
+    if (QUIService* ui = QUIService::getInstance()) emit ui->participantListBtnClicked();
     updateWidget(m_member);
     svc()->addEvent("com_meeting_view_participant_list");
 }
@@ -558,8 +547,7 @@ void BottomBar::on_toolButtonMember_clicked()
 void BottomBar::on_toolButtonChat_clicked()
 {
     log(3, QStringLiteral("%1").arg("on_toolButtonChat_clicked"));
-    if (QUIService* ui = QUIService::getInstance())
-        emit ui->meetingChatBtnClicked();
+    if (QUIService* ui = QUIService::getInstance()) emit ui->meetingChatBtnClicked();
     svc()->clearChatBadge();
     updateWidget(m_chat);
 }
@@ -567,8 +555,7 @@ void BottomBar::on_toolButtonChat_clicked()
 void BottomBar::on_toolButtonRecord_clicked()
 {
     log(3, QStringLiteral("%1").arg("on_toolButtonRecord_clicked"));
-    if (isFastClick(m_record, 300))
-        return;
+    if (isFastClick(m_record, 300)) return;
     if (m_record->property("recording").toBool())
         svc()->stopRecord();
     else
@@ -578,23 +565,20 @@ void BottomBar::on_toolButtonRecord_clicked()
 void BottomBar::on_toolButtonLive_clicked()
 {
     log(3, QStringLiteral("%1").arg("on_toolButtonLive_clicked"));
-    if (QUIService* ui = QUIService::getInstance())
-        emit ui->startLiveBtnClicked();
+    if (QUIService* ui = QUIService::getInstance()) emit ui->startLiveBtnClicked();
 }
 
 void BottomBar::on_toolButtonMore_clicked()
 {
     log(3, QStringLiteral("%1").arg("on_toolButtonMore_clicked"));
-    if (isFastClick(m_more, 300))
-        return;
+    if (isFastClick(m_more, 300)) return;
     svc()->showNativeMenu(ClassroomServices::BottomMoreMenu, this, m_more->pos());
 }
 
 void BottomBar::on_toolButtonBreakout_clicked()
 {
     log(3, QStringLiteral("%1").arg("on_toolButtonBreakout_clicked"));
-    if (m_joinTip)
-        m_joinTip->close();
+    if (m_joinTip) m_joinTip->close();
     svc()->showBreakoutRoomDialog();
     m_breakout->hideCornerDot();
     updateWidget(m_breakout);
@@ -628,13 +612,11 @@ void BottomBar::on_toolButtonLiveSetting_clicked(const QPoint& pos)
 void BottomBar::on_toolButtonBOInviteHost_clicked()
 {
     log(3, QStringLiteral("%1").arg("on_toolButtonBOInviteHost_clicked"));
-    if (isFastClick(m_boInviteHost, 300))
-        return;
+    if (isFastClick(m_boInviteHost, 300)) return;
     const bool invited = m_boInviteHost->property("invite").toBool();
     svc()->inviteBreakoutRoom(invited ? 1 : 0);
     setDiscussHostInvited(!invited);
-    if (m_inviteHostTip)
-        m_inviteHostTip->close();
+    if (m_inviteHostTip) m_inviteHostTip->close();
     svc()->showToast(0,
                      invited ? tr("%1 has been disinvited").arg(roleWord())
                              : tr("An invitation has been sent to %1").arg(roleWord()),
@@ -645,11 +627,9 @@ bool BottomBar::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_boInviteHost) {
         if (event->type() == QEvent::Leave) {
-            if (m_inviteHostTip)
-                m_inviteHostTip->close();
+            if (m_inviteHostTip) m_inviteHostTip->close();
         } else if (event->type() == QEvent::Enter) {
-            if (!svc()->isMeHost() && m_boInviteHost->isEnabled())
-                showBOInviteHostTip();
+            if (!svc()->isMeHost() && m_boInviteHost->isEnabled()) showBOInviteHostTip();
         }
     }
     return ZUVWidget::eventFilter(watched, event);
@@ -686,8 +666,8 @@ void BottomBar::setBreakoutBtnVisible(bool visible)
 void BottomBar::showJoinBreakoutTip()
 {
     if (!m_joinTip) {
-        const QString text =
-            svc()->isMeHost() ? tr("You can accept the invitation here") : tr("You can join breakout room here");
+        const QString text = svc()->isMeHost() ? tr("You can accept the invitation here")
+                                               : tr("You can join breakout room here");
         m_joinTip = new ArrowTooltip(text, ArrowPos::Bottom, this);
         m_joinTip->setStartPos(-1);
         m_joinTip->adjustSize();
@@ -701,8 +681,7 @@ void BottomBar::showJoinBreakoutTip()
 
 void BottomBar::onJoinTipClosed()
 {
-    if (!svc()->breakoutDialogVisible())
-        m_breakout->showCornerDot();
+    if (!svc()->breakoutDialogVisible()) m_breakout->showCornerDot();
 }
 
 void BottomBar::onRecvBOInvitedMessage(int op, int gid, QString gname, QString uid)
@@ -753,10 +732,8 @@ void BottomBar::onExitOptionDlgClosed()
 
 void BottomBar::onRecordPrivilegeChanged(bool a, bool allowed)
 {
-    if (a || allowed)
-        return;
+    if (a || allowed) return;
     ClassroomServices* s = svc();
-    if (s->localRecordStatus() != 1)
-        s->showToast(0, tr("The recording permission has been revoked"));
+    if (s->localRecordStatus() != 1) s->showToast(0, tr("The recording permission has been revoked"));
     s->stopLocalRecord(true);
 }

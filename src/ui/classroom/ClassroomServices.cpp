@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QMessageBox>
-
 #include <mutex>
 
 #include "AdmissionService.h"
@@ -30,7 +29,10 @@ ClassroomServices* g_installed = nullptr;
 QPointer<QBrushHelper> g_board;
 QPointer<MoreToolPanel> g_toolPanel;
 
-QString wide(const wchar_t* text) { return text ? QString::fromWCharArray(text) : QString(); }
+QString wide(const wchar_t* text)
+{
+    return text ? QString::fromWCharArray(text) : QString();
+}
 
 ClassroomParticipant toParticipant(ZUVSDK::IParticipantInfo* p)
 {
@@ -49,7 +51,8 @@ public:
     DefaultClassroomServices()
     {
         LocalRecordService* rec = LocalRecordService::instance();
-        connect(rec, &LocalRecordService::sig_cloudRecordStatus, this, &ClassroomServices::recordStatusChanged);
+        connect(rec, &LocalRecordService::sig_cloudRecordStatus, this,
+                &ClassroomServices::recordStatusChanged);
         connect(rec, &LocalRecordService::sig_selfLocalRecordStatus, this,
                 &ClassroomServices::recordStatusChanged);
         connect(rec, &LocalRecordService::sig_recordPrivilegeChanged, this,
@@ -87,8 +90,7 @@ public:
     std::optional<ClassroomMeetingRecord> meetingRecord() override
     {
         ZUVSDK::IMeetingInfo* m = cm()->getMeetingInfo();
-        if (!m)
-            return std::nullopt;
+        if (!m) return std::nullopt;
         ClassroomMeetingRecord r;
         r.conferenceId = wide(m->getConferenceId());
         r.name = wide(m->getName());
@@ -120,15 +122,12 @@ public:
         ZUVSDK::ISettingService* s = cm()->settingService();
         ZUVSDK::IVideoSettingContext* v = s ? s->getVideoSettings() : nullptr;
         ZUVSDK::IList<ZUVSDK::ICameraInfo*>* list = v ? v->getCameraList() : nullptr;
-        if (!list)
-            return ids;
+        if (!list) return ids;
         std::mutex* lock = v->getCameraListMutex();
         std::unique_lock<std::mutex> guard;
-        if (lock)
-            guard = std::unique_lock<std::mutex>(*lock);
+        if (lock) guard = std::unique_lock<std::mutex>(*lock);
         for (int i = 0; i < list->count(); ++i)
-            if (ZUVSDK::ICameraInfo* c = list->item(i); c && c->isSelected())
-                ids << wide(c->getDeviceId());
+            if (ZUVSDK::ICameraInfo* c = list->item(i); c && c->isSelected()) ids << wide(c->getDeviceId());
         return ids;
     }
 
@@ -166,30 +165,39 @@ public:
     void stopRecord() override
     {
         if (cm()->isReconnecting()) {
-            CustomMessageBox(Singleton<AppData>::instance()->mainWindow(), QApplication::tr("Warning"), QApplication::tr("Reconnecting, try later"),
-                             QMessageBox::Ok, QMessageBox::NoIcon, 400, 200, true);
+            CustomMessageBox(Singleton<AppData>::instance()->mainWindow(), QApplication::tr("Warning"),
+                             QApplication::tr("Reconnecting, try later"), QMessageBox::Ok,
+                             QMessageBox::NoIcon, 400, 200, true);
             return;
         }
         LocalRecordService::instance()->stopLocalRecord(true);
         addEvent("com_meeting_recording_end");
     }
-    void stopLocalRecord(bool userAction) override { LocalRecordService::instance()->stopLocalRecord(userAction); }
+    void stopLocalRecord(bool userAction) override
+    {
+        LocalRecordService::instance()->stopLocalRecord(userAction);
+    }
 
     std::optional<bool> handRaised(const QString& id) override
     {
         QSharedPointer<StudentInfo> s = RosterRegistry::instance()->getStudentByRtcUid(id);
         return s ? std::optional(s->handUp) : std::nullopt;
     }
-    void resetAllFreeLayoutVideos() override { emit RosterRegistry::instance()->sig_resetAllFreeLayoutVideos(); }
+    void resetAllFreeLayoutVideos() override
+    {
+        emit RosterRegistry::instance()->sig_resetAllFreeLayoutVideos();
+    }
     void clearChatBadge() override { ChatHub::instance()->updateUnreadBadge(QString()); }
 
     void setMultiCameraStatus(bool on) override
     {
-        if (MenuManager* m = MenuManager::getInstance())
-            m->setMultiCameraStatus(on);
+        if (MenuManager* m = MenuManager::getInstance()) m->setMultiCameraStatus(on);
     }
     // The menu manager of the meeting window opens these; until it offers them they are logged.
-    void showInviteMenu(QWidget*, QToolButton*, QPoint) override { log(3, "[showInviteMenu] no menu manager"); }
+    void showInviteMenu(QWidget*, QToolButton*, QPoint) override
+    {
+        log(3, "[showInviteMenu] no menu manager");
+    }
     void showLiveMenu(QWidget*, QToolButton*, QPoint) override { log(3, "[showLiveMenu] no menu manager"); }
     void showNativeMenu(NativeMenu menu, QWidget*, QPoint) override
     {
@@ -230,18 +238,32 @@ public:
 
 ClassroomServices* ClassroomServices::instance()
 {
-    if (g_installed)
-        return g_installed;
+    if (g_installed) return g_installed;
     static std::unique_ptr<ClassroomServices> fallback = makeDefaultClassroomServices();
     return fallback.get();
 }
 
-void ClassroomServices::install(ClassroomServices* services) { g_installed = services; }
+void ClassroomServices::install(ClassroomServices* services)
+{
+    g_installed = services;
+}
 
-void ClassroomHost::setMeetingBoard(QBrushHelper* board) { g_board = board; }
-void ClassroomHost::setToolPanel(MoreToolPanel* panel) { g_toolPanel = panel; }
-QBrushHelper* ClassroomHost::meetingBoard() { return g_board; }
-MoreToolPanel* ClassroomHost::toolPanel() { return g_toolPanel; }
+void ClassroomHost::setMeetingBoard(QBrushHelper* board)
+{
+    g_board = board;
+}
+void ClassroomHost::setToolPanel(MoreToolPanel* panel)
+{
+    g_toolPanel = panel;
+}
+QBrushHelper* ClassroomHost::meetingBoard()
+{
+    return g_board;
+}
+MoreToolPanel* ClassroomHost::toolPanel()
+{
+    return g_toolPanel;
+}
 
 std::unique_ptr<ClassroomServices> makeDefaultClassroomServices()
 {

@@ -43,8 +43,7 @@ HandBar::HandBar(QWidget* parent) : ZUVWidget(parent)
 
 HandBar::~HandBar()
 {
-    if (m_timer.isActive())
-        m_timer.stop();
+    if (m_timer.isActive()) m_timer.stop();
 }
 
 void HandBar::updateHandStatus(bool up)
@@ -55,8 +54,7 @@ void HandBar::updateHandStatus(bool up)
 
 void HandBar::closeToolTip()
 {
-    if (m_tip)
-        m_tip->close();
+    if (m_tip) m_tip->close();
 }
 
 bool HandBar::eventFilter(QObject* watched, QEvent* event)
@@ -65,8 +63,7 @@ bool HandBar::eventFilter(QObject* watched, QEvent* event)
         ClassroomServices* s = ClassroomServices::instance();
         if (event->type() == QEvent::MouseButtonPress) {
             const QString self = s->selfUserId();
-            if (std::optional<bool> raised = s->handRaised(self))
-                s->raiseUserHand(self, !*raised);
+            if (std::optional<bool> raised = s->handRaised(self)) s->raiseUserHand(self, !*raised);
         } else if (event->type() == QEvent::Enter) {
             AppData* d = Singleton<AppData>::instance();
             if (!s->isLocalOnStage() && !d->handTipAcknowledged) {
@@ -91,8 +88,7 @@ void HandBar::moveEvent(QMoveEvent* event)
 
 void HandBar::onTimedRaise()
 {
-    if (m_timer.isActive())
-        return;
+    if (m_timer.isActive()) return;
     ClassroomServices* s = ClassroomServices::instance();
     s->raiseUserHand(s->selfUserId(), true);
     m_hand->hide();
@@ -104,8 +100,7 @@ void HandBar::onCountdown()
 {
     bool ok = false;
     int n = m_countdown->text().toInt(&ok);
-    if (!ok)
-        n = 0;
+    if (!ok) n = 0;
     if (n == 1) {
         m_timer.stop();
         m_hand->show();

@@ -161,14 +161,14 @@ void MeetingDetailsView::buildForm()
 
     connect(m_copyId, &QToolButton::clicked, this, &MeetingDetailsView::on_toolButtonCopyID_clicked);
     connect(m_copyLink, &QToolButton::clicked, this, &MeetingDetailsView::on_toolButtonCopyLink_clicked);
-    connect(m_copyLiveUrl, &QToolButton::clicked, this, &MeetingDetailsView::on_toolButtonCopyLiveUrl_clicked);
+    connect(m_copyLiveUrl, &QToolButton::clicked, this,
+            &MeetingDetailsView::on_toolButtonCopyLiveUrl_clicked);
     connect(m_copyInfo, &QPushButton::clicked, this, &MeetingDetailsView::on_pushButtonCopyInfo_clicked);
 }
 
 QString MeetingDetailsView::invitationText(const QString& plain, const QString& html)
 {
-    if (!plain.isEmpty() || html.isEmpty())
-        return plain;
+    if (!plain.isEmpty() || html.isEmpty()) return plain;
     // The clipboard gets text: the markup is rendered, not copied.
     QTextDocument doc;
     doc.setHtml(html);
@@ -191,16 +191,14 @@ void MeetingDetailsView::applyMobile(const QString& number, const QString& code)
     m_mobile->setVisible(!number.isEmpty());
     m_mobileValue->setVisible(!number.isEmpty());
     m_inviteCode->setVisible(!number.isEmpty());
-    if (!code.isEmpty())
-        m_inviteCode->setText(tr("(code:%1)").arg(code));
+    if (!code.isEmpty()) m_inviteCode->setText(tr("(code:%1)").arg(code));
 }
 
 void MeetingDetailsView::initDetails()
 {
     ClassroomServices* s = ClassroomServices::instance();
     const std::optional<ClassroomMeetingRecord> m = s->meetingRecord();
-    if (!m)
-        return;
+    if (!m) return;
     m_topic->setText(m->name);
     m_idValue->setText(formatMeeingNumber(m->conferenceId, " "));
     m_copyLink->setProperty("link", m->joinUrl);
@@ -235,8 +233,7 @@ void MeetingDetailsView::updateNetworkQuality(const QString& word)
 
 void MeetingDetailsView::copyDetails(const QString& text)
 {
-    if (text.isEmpty())
-        return;
+    if (text.isEmpty()) return;
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->clear();
     clipboard->setText(text);
@@ -248,14 +245,20 @@ void MeetingDetailsView::on_toolButtonCopyID_clicked()
     copyDetails(m_idValue->text().remove(QRegularExpression("\\s")));
 }
 
-void MeetingDetailsView::on_toolButtonCopyLink_clicked() { copyDetails(m_copyLink->property("link").toString()); }
+void MeetingDetailsView::on_toolButtonCopyLink_clicked()
+{
+    copyDetails(m_copyLink->property("link").toString());
+}
 
 void MeetingDetailsView::on_toolButtonCopyLiveUrl_clicked()
 {
     copyDetails(m_copyLiveUrl->property("url").toString());
 }
 
-void MeetingDetailsView::on_pushButtonCopyInfo_clicked() { copyDetails(m_copyInfo->property("invite").toString()); }
+void MeetingDetailsView::on_pushButtonCopyInfo_clicked()
+{
+    copyDetails(m_copyInfo->property("invite").toString());
+}
 
 void MeetingDetailsView::showEvent(QShowEvent* event)
 {
@@ -267,8 +270,7 @@ void MeetingDetailsView::showEvent(QShowEvent* event)
     if (const std::optional<ClassroomMeetingRecord> m = s->meetingRecord()) {
         applyLive(m->liveUrl, m->livePassword);
         m_copyInfo->setProperty("invite", invitationText(m->invitePlain, m->inviteHtml));
-        if (m_mobile->isHidden())
-            applyMobile(m->telNumber, m->inviteCode);
+        if (m_mobile->isHidden()) applyMobile(m->telNumber, m->inviteCode);
         setFixedSize(sizeHint());
     }
     QDialog::showEvent(event);
@@ -276,7 +278,6 @@ void MeetingDetailsView::showEvent(QShowEvent* event)
 
 bool MeetingDetailsView::event(QEvent* event)
 {
-    if (event->type() == QEvent::ActivationChange && QApplication::activeWindow() != this)
-        close();
+    if (event->type() == QEvent::ActivationChange && QApplication::activeWindow() != this) close();
     return QWidget::event(event);
 }

@@ -18,8 +18,14 @@
 
 namespace {
 
-ClassroomServices* svc() { return ClassroomServices::instance(); }
-AppConfig* config() { return Singleton<AppConfig>::instance(); }
+ClassroomServices* svc()
+{
+    return ClassroomServices::instance();
+}
+AppConfig* config()
+{
+    return Singleton<AppConfig>::instance();
+}
 
 QPoint leftOf(QWidget* button, int panelWidth, int panelHeight)
 {
@@ -44,17 +50,16 @@ SideBar::SideBar(QWidget* parent) : ZUVWidget(parent)
     const auto add = [&](QToolButton* b, const char* name, bool checkable, const QString& tip) {
         b->setObjectName(name);
         b->setCheckable(checkable);
-        if (checkable)
-            m_group->addButton(b);
-        if (!tip.isEmpty())
-            b->setToolTip(tip);
+        if (checkable) m_group->addButton(b);
+        if (!tip.isEmpty()) b->setToolTip(tip);
         layout->addWidget(b);
         return b;
     };
     m_mouse = add(new QToolButton(this), "toolButtonMouse", true, tr("Click"));
     m_selection = add(new QToolButton(this), "toolButtonSelection", true, tr("Select & Move"));
     m_pen = static_cast<ZUVMarkButton*>(add(new ZUVMarkButton(this), "toolButtonPen", true, tr("Pen")));
-    m_text = static_cast<ZUVMarkButton*>(add(new ZUVMarkButton(this), "toolButtonText", true, tr("Text Box")));
+    m_text =
+        static_cast<ZUVMarkButton*>(add(new ZUVMarkButton(this), "toolButtonText", true, tr("Text Box")));
     m_eraser = add(new QToolButton(this), "toolButtonEraser", true, tr("Eraser"));
     m_screenShot = add(new QToolButton(this), "toolButtonScreenShot", false, tr("Screenshot"));
     m_delete = add(new QToolButton(this), "toolButtonDelete", false, tr("Delete"));
@@ -86,14 +91,11 @@ SideBar::~SideBar()
 void SideBar::initWidgets()
 {
     for (QToolButton* b : findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (b != m_roster)
-            b->setFocusPolicy(Qt::NoFocus);
-        if (b != m_cloud && b != m_roster)
-            b->installEventFilter(this);
+        if (b != m_roster) b->setFocusPolicy(Qt::NoFocus);
+        if (b != m_cloud && b != m_roster) b->installEventFilter(this);
     }
     installEventFilter(this);
-    for (QToolButton* b : {m_screenShot, m_laser, m_cloud, m_toolBox, m_roster})
-        b->hide();
+    for (QToolButton* b : {m_screenShot, m_laser, m_cloud, m_toolBox, m_roster}) b->hide();
     m_pen->setMarkSize(6, 6);
     m_pen->setMarkPos(5, 5, Qt::AlignLeft | Qt::AlignTop);
     m_text->setMarkSize(4, 4);
@@ -119,8 +121,7 @@ void SideBar::initWidgets()
     });
     connect(m_penPanel, &PenSettingsPanel::typeSelected, this, [this](int type) {
         ensureChecked(m_pen);
-        if (!m_board)
-            return;
+        if (!m_board) return;
         if (type == 0)
             m_board->changeMode(QBrushHelper::FreePen);
         else if (type == 1)
@@ -130,26 +131,22 @@ void SideBar::initWidgets()
     });
     connect(m_penPanel, &PenSettingsPanel::widthSelected, this, [this](int width) {
         ensureChecked(m_pen);
-        if (m_board)
-            m_board->setPenWidth(width);
+        if (m_board) m_board->setPenWidth(width);
         config()->setPenWidth(width);
     });
     connect(m_penPanel, &PenSettingsPanel::colorSelected, this, [this](QColor color) {
         ensureChecked(m_pen);
-        if (m_board)
-            m_board->setPenColor(color);
+        if (m_board) m_board->setPenColor(color);
         config()->setPenColor(color);
     });
     connect(m_fontPanel, &FontSettingsPanel::sizeSelected, this, [this](int size) {
         ensureChecked(m_text);
-        if (m_board)
-            m_board->setFontSize(size);
+        if (m_board) m_board->setFontSize(size);
         config()->setFontSize(size);
     });
     connect(m_fontPanel, &FontSettingsPanel::colorSelected, this, [this](QColor color) {
         ensureChecked(m_text);
-        if (m_board)
-            m_board->setFontColor(color);
+        if (m_board) m_board->setFontColor(color);
         config()->setFontColor(color);
     });
 
@@ -162,7 +159,10 @@ void SideBar::initWidgets()
     m_shotMenu->hide();
 }
 
-void SideBar::setBrushHelper(QPointer<QBrushHelper> helper) { m_board = helper; }
+void SideBar::setBrushHelper(QPointer<QBrushHelper> helper)
+{
+    m_board = helper;
+}
 
 QToolButton* SideBar::button(const char* objectName) const
 {
@@ -171,17 +171,21 @@ QToolButton* SideBar::button(const char* objectName) const
 
 void SideBar::updateClearVisible()
 {
-    if (m_deletePanel)
-        m_deletePanel->setClearVisible(svc()->isMeHost());
+    if (m_deletePanel) m_deletePanel->setClearVisible(svc()->isMeHost());
 }
 
-void SideBar::onMeetingStarted() { updateClearVisible(); }
-void SideBar::onHostChanged(bool) { updateClearVisible(); }
+void SideBar::onMeetingStarted()
+{
+    updateClearVisible();
+}
+void SideBar::onHostChanged(bool)
+{
+    updateClearVisible();
+}
 
 void SideBar::ensureChecked(QToolButton* button)
 {
-    if (button->isChecked())
-        return;
+    if (button->isChecked()) return;
     button->setChecked(true);
     emit button->clicked(true);
 }
@@ -189,8 +193,7 @@ void SideBar::ensureChecked(QToolButton* button)
 void SideBar::clearBoard()
 {
     ensureChecked(m_eraser);
-    if (!m_board)
-        return;
+    if (!m_board) return;
     // The clear entry's visibility was computed at the last role change: ask again now.
     if (!svc()->isMeHost()) {
         svc()->log(2, QStringLiteral("[%1]:refused, not host.").arg("clearBoard"));
@@ -198,8 +201,7 @@ void SideBar::clearBoard()
     }
     if (config()->needPromptWhenClear()) {
         svc()->log(2, QStringLiteral("[%1]:popup dialog[brush clear prompt].").arg("operator()"));
-        if (!svc()->confirmBoardClear(Singleton<AppData>::instance()->mainWindow()))
-            return;
+        if (!svc()->confirmBoardClear(Singleton<AppData>::instance()->mainWindow())) return;
     }
     if (QBrushHelper* board = svc()->meetingBoard()) {
         board->clear();
@@ -210,44 +212,53 @@ void SideBar::clearBoard()
 void SideBar::changeBoardMode(QBrushHelper::Mode mode, const char* record)
 {
     QBrushHelper* board = svc()->meetingBoard();
-    if (!board)
-        return;
+    if (!board) return;
     board->changeMode(mode);
-    if (record)
-        svc()->addEventValue("com_meeting_change_blackboard_mode", std::string(), "data", record);
+    if (record) svc()->addEventValue("com_meeting_change_blackboard_mode", std::string(), "data", record);
 }
 
-void SideBar::on_toolButtonMouse_clicked() { changeBoardMode(QBrushHelper::Mouse, "mouse"); }
-void SideBar::on_toolButtonSelection_clicked() { changeBoardMode(QBrushHelper::Select, "select"); }
-void SideBar::on_toolButtonText_clicked() { changeBoardMode(QBrushHelper::Text, "text"); }
-void SideBar::on_toolButtonEraser_clicked() { changeBoardMode(QBrushHelper::Eraser, "eraser"); }
-void SideBar::on_toolButtonLaser_clicked() { changeBoardMode(QBrushHelper::Laser, nullptr); }
+void SideBar::on_toolButtonMouse_clicked()
+{
+    changeBoardMode(QBrushHelper::Mouse, "mouse");
+}
+void SideBar::on_toolButtonSelection_clicked()
+{
+    changeBoardMode(QBrushHelper::Select, "select");
+}
+void SideBar::on_toolButtonText_clicked()
+{
+    changeBoardMode(QBrushHelper::Text, "text");
+}
+void SideBar::on_toolButtonEraser_clicked()
+{
+    changeBoardMode(QBrushHelper::Eraser, "eraser");
+}
+void SideBar::on_toolButtonLaser_clicked()
+{
+    changeBoardMode(QBrushHelper::Laser, nullptr);
+}
 
 void SideBar::on_toolButtonPen_clicked()
 {
-    if (!m_penPanel)
-        return;
+    if (!m_penPanel) return;
     m_penPanel->resetPenType();
     svc()->addEventValue("com_meeting_change_blackboard_mode", std::string(), "data", "pen");
 }
 
 void SideBar::on_toolButtonDelete_clicked()
 {
-    if (QBrushHelper* board = svc()->meetingBoard())
-        board->del();
+    if (QBrushHelper* board = svc()->meetingBoard()) board->del();
 }
 
 void SideBar::on_toolButtonClear_clicked()
 {
-    if (QBrushHelper* board = svc()->meetingBoard())
-        board->clear();
+    if (QBrushHelper* board = svc()->meetingBoard()) board->clear();
 }
 
 void SideBar::on_toolButtonToolBox_clicked()
 {
     MoreToolPanel* panel = svc()->toolPanel();
-    if (!panel)
-        return;
+    if (!panel) return;
     panel->setOtherToolsVisible(false);
     const auto place = [&] {
         const QPoint g = m_toolBox->mapToGlobal(QPoint(0, 0));
@@ -282,16 +293,14 @@ void SideBar::openPanel(QToolButton* owner, QWidget* panel)
     panel->move(at);
     panel->show();
     for (QWidget* other : std::initializer_list<QWidget*>{m_penPanel, m_fontPanel, m_deletePanel})
-        if (other != panel)
-            other->hide();
+        if (other != panel) other->hide();
     m_shotMenu->hide();
     panel->move(at);
 }
 
 bool SideBar::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!m_penPanel || !m_fontPanel || !m_deletePanel)
-        return ZUVWidget::eventFilter(watched, event);
+    if (!m_penPanel || !m_fontPanel || !m_deletePanel) return ZUVWidget::eventFilter(watched, event);
     QToolButton* owner = nullptr;
     QWidget* panel = panelOf(watched, &owner);
     if (panel) {
@@ -301,13 +310,11 @@ bool SideBar::eventFilter(QObject* watched, QEvent* event)
             QPointer<QWidget> guardPanel = panel;
             QPointer<QToolButton> guardOwner = owner;
             QTimer::singleShot(kHideDelayMs, this, [guardPanel, guardOwner] {
-                if (!guardPanel || !guardOwner)
-                    return;
+                if (!guardPanel || !guardOwner) return;
                 const QPoint cursor = QCursor::pos();
                 const QRect b(guardOwner->mapToGlobal(QPoint(0, 0)), guardOwner->size());
                 const QRect p(guardPanel->mapToGlobal(QPoint(0, 0)), guardPanel->size());
-                if (!b.contains(cursor) && !p.contains(cursor))
-                    guardPanel->hide();
+                if (!b.contains(cursor) && !p.contains(cursor)) guardPanel->hide();
             });
         }
     }
@@ -319,22 +326,17 @@ void SideBar::onModeChanged(QBrushHelper::Mode eMode)
     svc()->log(2, QStringLiteral("[%1]:brush mode changed:%2, no need to init brush.")
                       .arg("onModeChanged")
                       .arg(int(eMode)));
-    switch (int(eMode)) {
-    case QBrushHelper::Text: m_text->setChecked(true); break;
-    case QBrushHelper::Mouse: m_mouse->setChecked(true); break;
-    case QBrushHelper::Select: m_selection->setChecked(true); break;
-    case QBrushHelper::Laser: m_laser->setChecked(true); break;
-    case QBrushHelper::Eraser: m_eraser->setChecked(true); break;
-    case QBrushHelper::FreePen:
-    case QBrushHelper::Line:
-    case QBrushHelper::Ellipse:
-    case QBrushHelper::Rectangle:
+    const std::pair<int, QToolButton*> plainModes[] = {{QBrushHelper::Text, m_text},
+                                                       {QBrushHelper::Mouse, m_mouse},
+                                                       {QBrushHelper::Select, m_selection},
+                                                       {QBrushHelper::Laser, m_laser},
+                                                       {QBrushHelper::Eraser, m_eraser}};
+    for (const auto& [mode, button] : plainModes)
+        if (int(eMode) == mode) button->setChecked(true);
+    if (eMode >= QBrushHelper::FreePen && eMode <= QBrushHelper::Rectangle) {
         m_pen->setChecked(true);
         m_pen->setMarkGraph(MarkGraph(int(eMode)));
-        if (m_penPanel)
-            m_penPanel->onPenTypeChanged(int(eMode));
-        break;
-    default: break;
+        if (m_penPanel) m_penPanel->onPenTypeChanged(int(eMode));
     }
 }
 
@@ -342,12 +344,10 @@ void SideBar::onColorChanged(QBrushHelper::Mode eMode, int iColor)
 {
     const QColor color(iColor & 0xFF, (iColor >> 8) & 0xFF, (iColor >> 16) & 0xFF);
     if (eMode == QBrushHelper::FreePen) {
-        if (m_penPanel)
-            m_penPanel->onPenColorChanged(color);
+        if (m_penPanel) m_penPanel->onPenColorChanged(color);
         m_pen->setMarkColor(color);
     } else if (eMode == QBrushHelper::Text) {
-        if (m_fontPanel)
-            m_fontPanel->onFontColorChanged(color);
+        if (m_fontPanel) m_fontPanel->onFontColorChanged(color);
         m_text->setMarkColor(color);
     }
 }
@@ -366,8 +366,7 @@ void SideBar::onWidthChanged(QBrushHelper::Mode eMode, float fWidth)
 void SideBar::onDPIChanged(int dpi)
 {
     for (QWidget* panel : std::initializer_list<QWidget*>{m_deletePanel, m_penPanel, m_fontPanel}) {
-        if (!panel)
-            continue;
+        if (!panel) continue;
         ReloadStyleSheet(panel, QStringLiteral(":/qss/%1.qss").arg(panel->metaObject()->className()), dpi);
         panel->setFixedSize(panel->size());
     }

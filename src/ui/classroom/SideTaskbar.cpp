@@ -42,7 +42,10 @@ QPoint SideTaskbar::clickPoint() const
     return QPoint(g.x(), g.y() + height());
 }
 
-void SideTaskbar::setTaskText(const QString& text) { m_button->setText(text); }
+void SideTaskbar::setTaskText(const QString& text)
+{
+    m_button->setText(text);
+}
 
 void SideTaskbar::updateTaskType(TaskType type)
 {
@@ -51,7 +54,10 @@ void SideTaskbar::updateTaskType(TaskType type)
     updateStyle(m_button);
 }
 
-MoreRestoreBar::MoreRestoreBar(QWidget* parent) : QWidget(parent) { initWidgets(); }
+MoreRestoreBar::MoreRestoreBar(QWidget* parent) : QWidget(parent)
+{
+    initWidgets();
+}
 
 void MoreRestoreBar::initWidgets()
 {
@@ -74,8 +80,7 @@ void MoreRestoreBar::initWidgets()
 
 void MoreRestoreBar::restore(int which)
 {
-    if (MoreToolPanel* panel = ClassroomServices::instance()->toolPanel())
-        panel->restoreToolWidgets(which);
+    if (MoreToolPanel* panel = ClassroomServices::instance()->toolPanel()) panel->restoreToolWidgets(which);
     hide();
 }
 

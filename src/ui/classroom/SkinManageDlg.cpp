@@ -25,7 +25,10 @@
 
 namespace {
 
-QString cleanAbsolute(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
+QString cleanAbsolute(const QString& path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
 
 }  // namespace
 
@@ -45,7 +48,10 @@ const QStringList& SkinManageDlg::nameFilters()
     return filters;
 }
 
-QString SkinManageDlg::fileDialogFilter() { return tr("Images (%1)").arg(nameFilters().join(' ')); }
+QString SkinManageDlg::fileDialogFilter()
+{
+    return tr("Images (%1)").arg(nameFilters().join(' '));
+}
 
 QStringList SkinManageDlg::imageFiles(const QString& folder)
 {
@@ -53,8 +59,7 @@ QStringList SkinManageDlg::imageFiles(const QString& folder)
     QStringList out;
     const QFileInfoList files =
         dir.entryInfoList(nameFilters(), QDir::Files | QDir::NoSymLinks, QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo& f : files)
-        out << cleanAbsolute(f.filePath());
+    for (const QFileInfo& f : files) out << cleanAbsolute(f.filePath());
     return out;
 }
 
@@ -73,14 +78,14 @@ bool SkinManageDlg::isRemovable(const QString& file, const QString& builtInFolde
 QString SkinManageDlg::copyTarget(const QString& userFolder, const QString& fileName, const QDateTime& now)
 {
     const QString plain = userFolder + "/" + fileName;
-    if (!QFileInfo::exists(plain))
-        return plain;
+    if (!QFileInfo::exists(plain)) return plain;
     return userFolder + "/" + now.toString("yyyyMMdd-HHmmss") + "-" + fileName;
 }
 
 SkinManageDlg::SkinManageDlg(QWidget* parent) : SkinManageDlg(parent, SkinFolders::standard()) {}
 
-SkinManageDlg::SkinManageDlg(QWidget* parent, const SkinFolders& folders) : ZUVDialogExt(parent), m_folders(folders)
+SkinManageDlg::SkinManageDlg(QWidget* parent, const SkinFolders& folders)
+    : ZUVDialogExt(parent), m_folders(folders)
 {
     setObjectName("SkinManageDlg");
     setWindowTitle(tr("SkinManageDlg"));
@@ -138,8 +143,7 @@ SkinManageDlg::~SkinManageDlg()
 {
     // The loader reaches the dialog through its signal: it must be done before the dialog goes.
     m_stopLoader = true;
-    if (m_loader.joinable())
-        m_loader.join();
+    if (m_loader.joinable()) m_loader.join();
 }
 
 void SkinManageDlg::initListWidget()
@@ -160,8 +164,7 @@ void SkinManageDlg::loadBackgrounImage()
     const SkinFolders folders = m_folders;
     m_loader = std::thread([this, folders] {
         QStringList files;
-        if (QDir(folders.builtIn).exists())
-            files = imageFiles(folders.builtIn);
+        if (QDir(folders.builtIn).exists()) files = imageFiles(folders.builtIn);
         if (QDir(folders.user).exists())
             files += imageFiles(folders.user);
         else
@@ -188,8 +191,7 @@ void SkinManageDlg::onAddSkinItem(int index, QString file, bool removable, bool 
     thumb->setBackgroundImage(file);
     thumb->setBorder(allWhite);
     thumb->setCheckedImage(":/res/skin/big_pic_sel_state.png");
-    if (removable)
-        thumb->setCloseImage(":/res/common/DeleteN.png");
+    if (removable) thumb->setCloseImage(":/res/common/DeleteN.png");
     thumb->setChecked(select);
     layout->addWidget(thumb);
     auto* item = new QListWidgetItem;
@@ -207,23 +209,19 @@ void SkinManageDlg::onAddSkinItem(int index, QString file, bool removable, bool 
 ZUVSkinButton* SkinManageDlg::thumbnail(const QString& path) const
 {
     for (QAbstractButton* b : m_group->buttons())
-        if (b->property("image").toString() == path)
-            return qobject_cast<ZUVSkinButton*>(b);
+        if (b->property("image").toString() == path) return qobject_cast<ZUVSkinButton*>(b);
     return nullptr;
 }
 
 void SkinManageDlg::deleteSkin(const QString& path)
 {
     ZUVSkinButton* thumb = thumbnail(path);
-    if (!thumb || thumb->isChecked())
-        return;
+    if (!thumb || thumb->isChecked()) return;
     // Built-in pictures carry no delete corner; refuse them here as well.
-    if (!isRemovable(path, m_folders.builtIn))
-        return;
+    if (!isRemovable(path, m_folders.builtIn)) return;
     for (int i = 0; i < m_list->count(); ++i) {
         QListWidgetItem* item = m_list->item(i);
-        if (item->data(Qt::UserRole).toString() != path)
-            continue;
+        if (item->data(Qt::UserRole).toString() != path) continue;
         m_group->removeButton(thumb);
         m_list->removeItemWidget(item);
         delete m_list->takeItem(i);
@@ -235,28 +233,28 @@ void SkinManageDlg::deleteSkin(const QString& path)
 void SkinManageDlg::onAddClicked()
 {
     const QString file = chooseFile ? chooseFile(this) : QString();
-    if (file.isEmpty() || !QFileInfo(file).isFile())
-        return;
+    if (file.isEmpty() || !QFileInfo(file).isFile()) return;
     addSkinFile(file);
 }
 
 bool SkinManageDlg::addSkinFile(const QString& file)
 {
     const QFileInfo info(file);
-    if (!info.isFile())
-        return false;
-    ClassroomServices::instance()->log(2, QStringLiteral("%1, file size:%2").arg("operator()").arg(info.size()));
+    if (!info.isFile()) return false;
+    ClassroomServices::instance()->log(2,
+                                       QStringLiteral("%1, file size:%2").arg("operator()").arg(info.size()));
     const QImage image(file);
     if (image.isNull() || !acceptableSize(image.size())) {
-        if (refuse)
-            refuse(this);
+        if (refuse) refuse(this);
         return false;
     }
     const QString target = copyTarget(m_folders.user, info.fileName(), QDateTime::currentDateTime());
-    if (!QFile::copy(file, target))
-        return false;
+    if (!QFile::copy(file, target)) return false;
     onAddSkinItem(m_count, target, true, false, IsImageAllWhite(target));
     return true;
 }
 
-void SkinManageDlg::on_toolButtonClose_clicked() { hide(); }
+void SkinManageDlg::on_toolButtonClose_clicked()
+{
+    hide();
+}

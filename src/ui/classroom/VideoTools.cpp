@@ -10,11 +10,14 @@
 
 namespace {
 
-ClassroomServices* svc() { return ClassroomServices::instance(); }
+ClassroomServices* svc()
+{
+    return ClassroomServices::instance();
+}
 
-const char* const kButtons[] = {"toolButtonReset",     "toolButtonMuteAll", "toolButtonUnmuteAll",
+const char* const kButtons[] = {"toolButtonReset",        "toolButtonMuteAll",   "toolButtonUnmuteAll",
                                 "toolButtonDownstageAll", "toolButtonAuthorize", "toolButtonMute",
-                                "toolButtonUnmute",    "toolButtonRewards", "toolButtonDownstage"};
+                                "toolButtonUnmute",       "toolButtonRewards",   "toolButtonDownstage"};
 
 }  // namespace
 
@@ -57,16 +60,19 @@ VideoTools::VideoTools(QWidget* parent) : QWidget(parent)
     connect(&m_hideTimer, &QTimer::timeout, this, &QWidget::hide);
 
     connect(button("toolButtonReset"), &QToolButton::clicked, this, &VideoTools::on_toolButtonReset_clicked);
-    connect(button("toolButtonMuteAll"), &QToolButton::clicked, this, &VideoTools::on_toolButtonMuteAll_clicked);
+    connect(button("toolButtonMuteAll"), &QToolButton::clicked, this,
+            &VideoTools::on_toolButtonMuteAll_clicked);
     connect(button("toolButtonUnmuteAll"), &QToolButton::clicked, this,
             &VideoTools::on_toolButtonUnmuteAll_clicked);
     connect(button("toolButtonDownstageAll"), &QToolButton::clicked, this,
             &VideoTools::on_toolButtonDownstageAll_clicked);
     connect(button("toolButtonMute"), &QToolButton::clicked, this, &VideoTools::on_toolButtonMute_clicked);
-    connect(button("toolButtonUnmute"), &QToolButton::clicked, this, &VideoTools::on_toolButtonUnmute_clicked);
+    connect(button("toolButtonUnmute"), &QToolButton::clicked, this,
+            &VideoTools::on_toolButtonUnmute_clicked);
     connect(button("toolButtonAuthorize"), &QToolButton::clicked, this,
             &VideoTools::on_toolButtonAuthorize_clicked);
-    connect(button("toolButtonRewards"), &QToolButton::clicked, this, &VideoTools::on_toolButtonRewards_clicked);
+    connect(button("toolButtonRewards"), &QToolButton::clicked, this,
+            &VideoTools::on_toolButtonRewards_clicked);
     connect(button("toolButtonDownstage"), &QToolButton::clicked, this,
             &VideoTools::on_toolButtonDownstage_clicked);
 }
@@ -84,8 +90,7 @@ void VideoTools::setCurrentUserId(const QString& id)
 
 void VideoTools::handleHostChanged()
 {
-    for (const char* name : kButtons)
-        button(name)->hide();
+    for (const char* name : kButtons) button(name)->hide();
     ClassroomServices* s = svc();
     const bool meHost = s->isMeHost();
     const std::optional<ClassroomParticipant> p = s->participant(m_userId);
@@ -117,8 +122,7 @@ void VideoTools::handleHostChanged()
 void VideoTools::handleAudioStatusChanged(bool muted)
 {
     const std::optional<ClassroomParticipant> p = svc()->participant(m_userId);
-    if (!p || p->myself)
-        return;
+    if (!p || p->myself) return;
     button("toolButtonMute")->setVisible(!muted);
     button("toolButtonUnmute")->setVisible(muted);
 }
@@ -139,15 +143,13 @@ void VideoTools::on_toolButtonMuteAll_clicked()
 {
     hide();
     QUIService* ui = QUIService::getInstance();
-    if (ui && svc()->isMeHost())
-        emit ui->SgnMuteAll();
+    if (ui && svc()->isMeHost()) emit ui->SgnMuteAll();
 }
 
 void VideoTools::on_toolButtonUnmuteAll_clicked()
 {
     QUIService* ui = QUIService::getInstance();
-    if (ui && svc()->isMeHost())
-        emit ui->SgnUnMuteAll();
+    if (ui && svc()->isMeHost()) emit ui->SgnUnMuteAll();
     hide();
 }
 
@@ -163,8 +165,14 @@ void VideoTools::toggleMute()
         svc()->controlUserDevice(m_userId, 2, !p->audioMuted);
 }
 
-void VideoTools::on_toolButtonMute_clicked() { toggleMute(); }
-void VideoTools::on_toolButtonUnmute_clicked() { toggleMute(); }
+void VideoTools::on_toolButtonMute_clicked()
+{
+    toggleMute();
+}
+void VideoTools::on_toolButtonUnmute_clicked()
+{
+    toggleMute();
+}
 
 void VideoTools::on_toolButtonAuthorize_clicked()
 {

@@ -89,7 +89,7 @@ TEST(ArrowTooltip, PaintsOnlyTheBalloon)
     QImage img(tip.size(), QImage::Format_ARGB32);
     img.fill(Qt::transparent);
     tip.render(&img, QPoint(), QRegion(), QWidget::DrawWindowBackground);
-    EXPECT_EQ(qAlpha(img.pixel(2, 2)), 0);   // outside the body
+    EXPECT_EQ(qAlpha(img.pixel(2, 2)), 0);    // outside the body
     EXPECT_GT(qAlpha(img.pixel(50, 40)), 0);  // inside the body
     EXPECT_GT(qAlpha(img.pixel(41, 14)), 0);  // inside the arrow
 }

@@ -53,13 +53,15 @@ struct BreakoutRow {
 TEST_F(BottomBarTest, BreakoutStateDecidesTheButtons)
 {
     const std::vector<BreakoutRow> rows = {
-        {"student in room, host present", false, true, false, false, 0, 1, true, false, false, "Exit", false, false},
+        {"student in room, host present", false, true, false, false, 0, 1, true, false, false, "Exit", false,
+         false},
         {"student in room, no host", false, true, true, false, 0, 0, true, true, true, "Exit", false, false},
-        {"student in room, may go back", false, true, false, true, 0, 0, true, true, false, "Leave Breakout", false,
-         false},
-        {"host in room, may not go back", true, true, false, false, 0, 1, false, false, true, "Leave Breakout", false,
-         false},
-        {"student outside, free choice open", false, false, true, false, 1, 0, false, true, true, "Exit", true, true},
+        {"student in room, may go back", false, true, false, true, 0, 0, true, true, false, "Leave Breakout",
+         false, false},
+        {"host in room, may not go back", true, true, false, false, 0, 1, false, false, true,
+         "Leave Breakout", false, false},
+        {"student outside, free choice open", false, false, true, false, 1, 0, false, true, true, "Exit",
+         true, true},
         {"student outside, closed", false, false, true, false, 0, 0, false, true, false, "Exit", true, true},
         {"host outside", true, false, false, false, 0, 0, false, true, true, "Exit", true, true},
     };
@@ -110,7 +112,8 @@ TEST_F(BottomBarTest, InviteHostHintIsScheduledOnce)
 
 TEST_F(BottomBarTest, ChatUnreadTextReadsBack)
 {
-    const std::vector<std::pair<QString, int>> rows = {{"99+", 100}, {"7", 7}, {"", 0}, {"abc", 0}, {"12x", 0}};
+    const std::vector<std::pair<QString, int>> rows = {
+        {"99+", 100}, {"7", 7}, {"", 0}, {"abc", 0}, {"12x", 0}};
     for (const auto& [text, n] : rows) {
         bar->onRefreshChatUnreadBadge(text);
         EXPECT_EQ(bar->getChatUnreadNum(), n) << text.toStdString();
@@ -224,8 +227,7 @@ TEST_F(BottomBarTest, ExitChoiceAnchorsTheDialog)
         EXPECT_EQ(closeRequest.at(0).at(0).toPoint(), QPoint(g.x() + anchor->width(), g.y())) << r.what;
         EXPECT_EQ(closeRequest.at(0).at(1).toInt(), 32);
         QSignalSpy exitClicked(bar->exitButton(), &QPushButton::clicked);
-        if (r.cancelShown)
-            bar->cancelButton()->click();
+        if (r.cancelShown) bar->cancelButton()->click();
         EXPECT_EQ(exitClicked.count(), 0);
         EXPECT_FALSE(bar->exitButton()->isHidden()) << r.what;
     }
@@ -306,7 +308,8 @@ TEST_F(BottomBarTest, ClicksReachTheServicesAndTheHub)
     EXPECT_TRUE(svc.calls.contains("breakoutDialog"));
     svc.cameras = QStringList{"cam-1"};
     bar->button("toolButtonCamera")->click();
-    EXPECT_TRUE(svc.events.contains("com_meeting_change_video_status:device_id=cam-1,position=bottom,status=1"));
+    EXPECT_TRUE(
+        svc.events.contains("com_meeting_change_video_status:device_id=cam-1,position=bottom,status=1"));
 }
 
 TEST_F(BottomBarTest, InviteHostTipStandsCentredAboveItsButton)

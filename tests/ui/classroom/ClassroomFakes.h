@@ -50,7 +50,10 @@ public:
     QString configFilePath() override { return configPath; }
     int roomMode() override { return mode; }
     bool isMeHost() override { return meHost; }
-    bool isMySelf(const QString& id) override { return !id.isEmpty() && id.compare(self, Qt::CaseInsensitive) == 0; }
+    bool isMySelf(const QString& id) override
+    {
+        return !id.isEmpty() && id.compare(self, Qt::CaseInsensitive) == 0;
+    }
     QString selfUserId() override { return self; }
     bool isHost(const QString& id) override { return hosts.contains(id); }
     int participantsCount() override { return participants; }
@@ -68,8 +71,7 @@ public:
     std::optional<ClassroomMeetingRecord> meetingRecord() override { return record; }
     std::optional<ClassroomParticipant> participant(const QString& id) override
     {
-        if (!people.contains(id))
-            return std::nullopt;
+        if (!people.contains(id)) return std::nullopt;
         return people.value(id);
     }
     std::optional<ClassroomParticipant> myself() override { return participant(self); }
@@ -85,7 +87,10 @@ public:
         calls << QString("video:%1").arg(int(mute));
         return videoResult;
     }
-    void raiseUserHand(const QString& id, bool up) override { calls << QString("hand:%1:%2").arg(id).arg(int(up)); }
+    void raiseUserHand(const QString& id, bool up) override
+    {
+        calls << QString("hand:%1:%2").arg(id).arg(int(up));
+    }
     void controlUserDevice(const QString& id, int device, bool mute) override
     {
         calls << QString("device:%1:%2:%3").arg(id).arg(device).arg(int(mute));
@@ -127,8 +132,7 @@ public:
 
     std::optional<bool> handRaised(const QString& id) override
     {
-        if (!hands.contains(id))
-            return std::nullopt;
+        if (!hands.contains(id)) return std::nullopt;
         return hands.value(id);
     }
     void resetAllFreeLayoutVideos() override { calls << "resetLayout"; }
@@ -137,7 +141,10 @@ public:
     void setMultiCameraStatus(bool on) override { calls << QString("multiCamera:%1").arg(int(on)); }
     void showInviteMenu(QWidget*, QToolButton*, QPoint) override { calls << "inviteMenu"; }
     void showLiveMenu(QWidget*, QToolButton*, QPoint) override { calls << "liveMenu"; }
-    void showNativeMenu(NativeMenu menu, QWidget*, QPoint) override { calls << QString("nativeMenu:%1").arg(int(menu)); }
+    void showNativeMenu(NativeMenu menu, QWidget*, QPoint) override
+    {
+        calls << QString("nativeMenu:%1").arg(int(menu));
+    }
     void clearNativeCameraList() override { calls << "clearCameraList"; }
     void showToast(int type, const QString& text, int icon) override
     {
@@ -146,12 +153,13 @@ public:
     bool hasNewFeatureTools() override { return newTools; }
 
     void addEvent(const std::string& e) override { events << QString::fromStdString(e); }
-    void addEventValue(const std::string& e, const std::string&, const std::string& k, const std::string& v) override
+    void addEventValue(const std::string& e, const std::string&, const std::string& k,
+                       const std::string& v) override
     {
         events << QString::fromStdString(e + ":" + k + "=" + v);
     }
-    void addEventValue3(const std::string& e, const std::string& k1, const std::string& v1, const std::string& k2,
-                        const std::string& v2, const std::string& k3, int v3) override
+    void addEventValue3(const std::string& e, const std::string& k1, const std::string& v1,
+                        const std::string& k2, const std::string& v2, const std::string& k3, int v3) override
     {
         events << QString::fromStdString(e + ":" + k1 + "=" + v1 + "," + k2 + "=" + v2 + "," + k3 + "=" +
                                          std::to_string(v3));

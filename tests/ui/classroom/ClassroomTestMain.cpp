@@ -14,8 +14,7 @@ int main(int argc, char** argv)
     // The settings of the run: calls enabled, so the invitation takes the menu path.
     QTemporaryDir settings;
     QFile ini(settings.filePath("MeetSettings.ini"));
-    if (ini.open(QIODevice::WriteOnly))
-        ini.write("[AvCall]\nEnable=1\n[Prompt]\nBrushClear=true\n");
+    if (ini.open(QIODevice::WriteOnly)) ini.write("[AvCall]\nEnable=1\n[Prompt]\nBrushClear=true\n");
     ini.close();
     AppConfig::setLocations(settings.path(), settings.path());
     testing::InitGoogleTest(&argc, argv);

@@ -45,8 +45,7 @@ TEST_F(HandBarTest, PressTogglesTheHandTheRosterShows)
     for (const auto& [raised, calls] : rows) {
         svc.calls.clear();
         svc.hands.clear();
-        if (raised)
-            svc.hands["me"] = *raised;
+        if (raised) svc.hands["me"] = *raised;
         QTest::mousePress(bar->handButton(), Qt::LeftButton);
         QTest::mouseRelease(bar->handButton(), Qt::LeftButton);
         EXPECT_EQ(svc.calls, calls);

@@ -43,10 +43,9 @@ protected:
 
 TEST_F(SideBarTest, BoardFeedbackChecksButtonsAndPanels)
 {
-    const std::vector<std::pair<int, QString>> modes = {{0, "toolButtonText"},  {5, "toolButtonMouse"},
-                                                        {6, "toolButtonSelection"}, {7, "toolButtonLaser"},
-                                                        {8, "toolButtonEraser"}, {2, "toolButtonPen"},
-                                                        {9, "toolButtonPen"}};
+    const std::vector<std::pair<int, QString>> modes = {
+        {0, "toolButtonText"},   {5, "toolButtonMouse"}, {6, "toolButtonSelection"}, {7, "toolButtonLaser"},
+        {8, "toolButtonEraser"}, {2, "toolButtonPen"},   {9, "toolButtonPen"}};
     for (const auto& [mode, button] : modes) {
         bar->onModeChanged(QBrushHelper::Mode(mode));
         EXPECT_EQ(checked(), button) << mode;
@@ -83,10 +82,10 @@ TEST_F(SideBarTest, ButtonsDriveTheMeetingBoard)
     bar->button("toolButtonEraser")->click();
     bar->button("toolButtonDelete")->click();
     EXPECT_EQ(board.calls, (QStringList{"mode:5", "mode:6", "mode:0", "mode:8", "del"}));
-    EXPECT_EQ(svc.events,
-              (QStringList{"com_meeting_change_blackboard_mode:data=mouse", "com_meeting_change_blackboard_mode:data=select",
-                           "com_meeting_change_blackboard_mode:data=text",
-                           "com_meeting_change_blackboard_mode:data=eraser"}));
+    EXPECT_EQ(svc.events, (QStringList{"com_meeting_change_blackboard_mode:data=mouse",
+                                       "com_meeting_change_blackboard_mode:data=select",
+                                       "com_meeting_change_blackboard_mode:data=text",
+                                       "com_meeting_change_blackboard_mode:data=eraser"}));
 }
 
 TEST_F(SideBarTest, PanelChoicesCheckTheirButtonFirst)
@@ -137,7 +136,8 @@ TEST_F(SideBarTest, HoverOpensOnePanelAndTheCheckKeepsItWhileOver)
     PenSettingsPanel* panel = bar->penPanel();
     ASSERT_TRUE(panel->isVisible());
     const QPoint g = pen->mapToGlobal(QPoint(0, 0));
-    EXPECT_EQ(panel->pos(), QPoint(g.x() - panel->width() - 20, g.y() + pen->height() / 2 - panel->height() / 2));
+    EXPECT_EQ(panel->pos(),
+              QPoint(g.x() - panel->width() - 20, g.y() + pen->height() / 2 - panel->height() / 2));
     send(bar->textButton(), QEvent::Enter);
     EXPECT_TRUE(panel->isHidden());
     EXPECT_TRUE(bar->fontPanel()->isVisible());

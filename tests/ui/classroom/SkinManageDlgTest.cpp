@@ -85,8 +85,11 @@ TEST_F(SkinManageDlgTest, RemovableIsTheParentFolderNotASubstring)
 
 TEST_F(SkinManageDlgTest, SizeRules)
 {
-    const std::vector<std::pair<QSize, bool>> rows = {
-        {{200, 200}, true}, {{199, 200}, false}, {{2000, 2000}, true}, {{2000, 2001}, false}, {{0, 0}, false}};
+    const std::vector<std::pair<QSize, bool>> rows = {{{200, 200}, true},
+                                                      {{199, 200}, false},
+                                                      {{2000, 2000}, true},
+                                                      {{2000, 2001}, false},
+                                                      {{0, 0}, false}};
     for (const auto& [size, ok] : rows)
         EXPECT_EQ(SkinManageDlg::acceptableSize(size), ok) << size.width() << "x" << size.height();
 
@@ -122,7 +125,8 @@ TEST_F(SkinManageDlgTest, SecondCopyGoesUnderTheTimeStamp)
     ASSERT_EQ(copies.size(), 2);
     EXPECT_TRUE(copies.contains("pic.gif"));
     const QString stamped = copies[0] == "pic.gif" ? copies[1] : copies[0];
-    EXPECT_TRUE(QRegularExpression("^\\d{8}-\\d{6}-pic\\.gif$").match(stamped).hasMatch()) << stamped.toStdString();
+    EXPECT_TRUE(QRegularExpression("^\\d{8}-\\d{6}-pic\\.gif$").match(stamped).hasMatch())
+        << stamped.toStdString();
     // Every picture the dialog adds is one it lists again.
     SkinManageDlg again(nullptr, folders);
     loaded(again, 7);
@@ -173,8 +177,7 @@ TEST_F(SkinManageDlgTest, ChoosingAnnouncesThePicture)
 
 TEST_F(SkinManageDlgTest, DialogGoneBeforeTheLoaderFinishes)
 {
-    for (int i = 0; i < 40; ++i)
-        writeImage(QString("%1/many%2.png").arg(folders.user).arg(i), 220, 220);
+    for (int i = 0; i < 40; ++i) writeImage(QString("%1/many%2.png").arg(folders.user).arg(i), 220, 220);
     for (int round = 0; round < 5; ++round) {
         auto* dlg = new SkinManageDlg(nullptr, folders);
         delete dlg;

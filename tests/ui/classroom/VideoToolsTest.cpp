@@ -9,16 +9,15 @@
 
 namespace {
 
-const char* const kAll[] = {"toolButtonReset",     "toolButtonMuteAll", "toolButtonUnmuteAll",
+const char* const kAll[] = {"toolButtonReset",        "toolButtonMuteAll",   "toolButtonUnmuteAll",
                             "toolButtonDownstageAll", "toolButtonAuthorize", "toolButtonMute",
-                            "toolButtonUnmute",    "toolButtonRewards", "toolButtonDownstage"};
+                            "toolButtonUnmute",       "toolButtonRewards",   "toolButtonDownstage"};
 
 QStringList shownButtons(VideoTools& row)
 {
     QStringList out;
     for (const char* name : kAll)
-        if (!row.button(name)->isHidden())
-            out << QString(name).mid(10);
+        if (!row.button(name)->isHidden()) out << QString(name).mid(10);
     return out;
 }
 
@@ -33,12 +32,21 @@ TEST(VideoTools, ButtonsByBoundUserRoleAndSettings)
 {
     FakeClassroomServices svc;
     const std::vector<MatrixRow> rows = {
-        {"self as host, stage", {true, true}, true, true, false, {"Reset", "MuteAll", "UnmuteAll", "DownstageAll"}},
+        {"self as host, stage",
+         {true, true},
+         true,
+         true,
+         false,
+         {"Reset", "MuteAll", "UnmuteAll", "DownstageAll"}},
         // Muting everybody is the host's: a participant's own tile offers nothing.
         {"self as participant", {true, false}, false, true, true, {}},
         {"host's tile seen by a participant", {false, true}, false, false, false, {}},
         {"muted student, host, no stage", {false, false, true}, true, false, false, {"Unmute", "Rewards"}},
-        {"speaking student, host, everything", {false, false, false, true}, true, true, true,
+        {"speaking student, host, everything",
+         {false, false, false, true},
+         true,
+         true,
+         true,
          {"Authorize", "Mute", "Rewards", "Downstage"}},
         {"student seen by a student", {false, false, false}, false, true, true, {"Mute"}},
     };

@@ -1,7 +1,6 @@
 #include "BrushPanels.h"
 
 #include <QButtonGroup>
-#include <functional>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -9,6 +8,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "AppConfig.h"
 #include "util/Singleton.h"
@@ -33,7 +33,8 @@ QButtonGroup* choiceRow(QWidget* owner, QBoxLayout* row, const QList<int>& value
         b->setProperty(property, v);
         group->addButton(b, v);
         row->addWidget(b);
-        QObject::connect(b, &QToolButton::clicked, owner, [b, property, chosen] { chosen(b->property(property).toInt()); });
+        QObject::connect(b, &QToolButton::clicked, owner,
+                         [b, property, chosen] { chosen(b->property(property).toInt()); });
     }
     return group;
 }
@@ -58,11 +59,13 @@ QButtonGroup* colorGrid(QWidget* owner, QGridLayout* grid, const char* property,
 
 void checkId(QButtonGroup* group, int id)
 {
-    if (QAbstractButton* b = group->button(id))
-        b->setChecked(true);
+    if (QAbstractButton* b = group->button(id)) b->setChecked(true);
 }
 
-int rgbId(const QColor& c) { return (c.red() << 16) | (c.green() << 8) | c.blue(); }
+int rgbId(const QColor& c)
+{
+    return (c.red() << 16) | (c.green() << 8) | c.blue();
+}
 
 }  // namespace
 
@@ -88,26 +91,44 @@ PenSettingsPanel::PenSettingsPanel(QWidget* parent) : ZUVWidget(parent)
     v->addLayout(widthRow);
     v->addLayout(grid);
     m_types = choiceRow(this, typeRow, {0, 1, 2, 3}, "penType", [this](int v) { emit typeSelected(v); });
-    m_widths = choiceRow(this, widthRow, {4, 8, 12, 16}, "penWidth", [this](int v) { emit widthSelected(v); });
+    m_widths =
+        choiceRow(this, widthRow, {4, 8, 12, 16}, "penWidth", [this](int v) { emit widthSelected(v); });
     m_colors = colorGrid(this, grid, "penColor", [this](QColor c) { emit colorSelected(c); });
     m_types->button(0)->setChecked(true);
     popupWindow(this);
     setFixedSize(sizeHint());
 }
 
-void PenSettingsPanel::onPenTypeChanged(int mode) { checkId(m_types, mode - 1); }
-void PenSettingsPanel::onPenWidthChanged(int width) { checkId(m_widths, width); }
-void PenSettingsPanel::onPenColorChanged(const QColor& color) { checkId(m_colors, rgbId(color)); }
+void PenSettingsPanel::onPenTypeChanged(int mode)
+{
+    checkId(m_types, mode - 1);
+}
+void PenSettingsPanel::onPenWidthChanged(int width)
+{
+    checkId(m_widths, width);
+}
+void PenSettingsPanel::onPenColorChanged(const QColor& color)
+{
+    checkId(m_colors, rgbId(color));
+}
 
 void PenSettingsPanel::resetPenType()
 {
-    if (QAbstractButton* b = m_types->checkedButton())
-        emit b->clicked(true);
+    if (QAbstractButton* b = m_types->checkedButton()) emit b->clicked(true);
 }
 
-int PenSettingsPanel::checkedType() const { return m_types->checkedId(); }
-int PenSettingsPanel::checkedWidth() const { return m_widths->checkedId(); }
-int PenSettingsPanel::checkedColor() const { return m_colors->checkedId(); }
+int PenSettingsPanel::checkedType() const
+{
+    return m_types->checkedId();
+}
+int PenSettingsPanel::checkedWidth() const
+{
+    return m_widths->checkedId();
+}
+int PenSettingsPanel::checkedColor() const
+{
+    return m_colors->checkedId();
+}
 
 FontSettingsPanel::FontSettingsPanel(QWidget* parent) : ZUVWidget(parent)
 {
@@ -127,10 +148,22 @@ FontSettingsPanel::FontSettingsPanel(QWidget* parent) : ZUVWidget(parent)
     setFixedSize(sizeHint());
 }
 
-void FontSettingsPanel::onFontSizeChanged(int size) { checkId(m_sizes, size); }
-void FontSettingsPanel::onFontColorChanged(const QColor& color) { checkId(m_colors, rgbId(color)); }
-int FontSettingsPanel::checkedSize() const { return m_sizes->checkedId(); }
-int FontSettingsPanel::checkedColor() const { return m_colors->checkedId(); }
+void FontSettingsPanel::onFontSizeChanged(int size)
+{
+    checkId(m_sizes, size);
+}
+void FontSettingsPanel::onFontColorChanged(const QColor& color)
+{
+    checkId(m_colors, rgbId(color));
+}
+int FontSettingsPanel::checkedSize() const
+{
+    return m_sizes->checkedId();
+}
+int FontSettingsPanel::checkedColor() const
+{
+    return m_colors->checkedId();
+}
 
 BrushDeletePanel::BrushDeletePanel(QWidget* parent) : ZUVWidget(parent)
 {
@@ -179,7 +212,10 @@ void BrushDeletePanel::setClearVisible(bool visible)
     adjustSize();
 }
 
-bool BrushDeletePanel::isClearVisible() const { return !m_clear->isHidden(); }
+bool BrushDeletePanel::isClearVisible() const
+{
+    return !m_clear->isHidden();
+}
 
 void BrushDeletePanel::on_toolButtonClear_clicked()
 {
