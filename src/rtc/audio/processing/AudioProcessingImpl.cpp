@@ -234,7 +234,7 @@ int AudioProcessingImpl::ProcessStream(AudioFrame& frame)
     if (agc) {
         // Without the detector the level follows every frame above silence.
         const float level = config_.voice_detection ? vad_->level_db() : 0.f;
-        gain_->Analyze(config_.voice_detection && voice, level, buffer);
+        gain_->Analyze(config_.voice_detection && vad_->active(), level, buffer);
     }
     buffer.MergeFrequencyBands();
     if (agc) gain_->Process(buffer);

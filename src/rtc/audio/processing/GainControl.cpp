@@ -52,13 +52,15 @@ void GainControl::Analyze(bool voice, float level_db, const AudioBuffer& capture
         }
     }
     if (!voice) return;
-    const float dbfs = level_db - kFullScaleDb;
+    // Averaged as power: the mean of decibels would weigh the quiet ends of words too much.
+    const float power = std::pow(10.f, (level_db - kFullScaleDb) / 10.f);
     if (!speech_seen_) {
-        speech_level_dbfs_ = dbfs;
+        speech_power_ = power;
         speech_seen_ = true;
     } else {
-        speech_level_dbfs_ += kLevelSmoothing * (dbfs - speech_level_dbfs_);
+        speech_power_ += kLevelSmoothing * (power - speech_power_);
     }
+    speech_level_dbfs_ = 10.f * std::log10(std::max(speech_power_, 1e-10f));
     if (!config_.analog_gain_controller || !level_set_) return;
     if (++voiced_frames_ < kFramesPerDecision) return;
     voiced_frames_ = 0;

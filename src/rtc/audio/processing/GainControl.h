@@ -40,8 +40,8 @@ public:
     // While muted nothing adapts.
     void SetMicMuted(bool muted) { muted_ = muted; }
 
-    // Once per frame: the speech verdict and the frame's level (dB on the 16-bit scale), before
-    // any digital gain.
+    // Once per frame: whether the frame is speech by its own level (hangover frames left out)
+    // and its level (dB on the 16-bit scale), before any digital gain.
     void Analyze(bool voice, float level_db, const AudioBuffer& capture);
     // Applies the digital gain and the limiter to the full band of `capture`.
     void Process(AudioBuffer& capture);
@@ -56,6 +56,7 @@ private:
     int recommended_ = 0;
     bool muted_ = false;
     float speech_level_dbfs_;
+    float speech_power_ = 0.f;
     bool speech_seen_ = false;
     int voiced_frames_ = 0;
     float gain_db_ = 0.f;      // applied

@@ -12,11 +12,13 @@ namespace zuv::audio {
 
 namespace {
 constexpr float kPowerSmoothing = 0.7f;  // weight of the old smoothed power
-// Floor rise per frame: 3 dB/s, so a second of speech lifts it by 3 dB at most.
+// Where the bin looks like noise (smoothed power under 4 times the floor) the floor averages it;
+// elsewhere it only rises, 3 dB/s, so a second of speech lifts it by 3 dB at most and a floor
+// that fell too low comes back.
+constexpr float kNoiseLikeRatio = 4.f;
+constexpr float kNoiseAveraging = 0.05f;
 const float kNoiseRise = std::pow(10.f, 0.03f / 10.f);
 constexpr float kDecisionDirected = 0.98f;
-// The minimum of a smoothed power lies below its mean; measured on white and pink noise.
-constexpr float kMinimumBias = 2.0f;
 constexpr size_t kUpperGainFirstBin = 80;  // 4 kHz
 }  // namespace
 
@@ -76,18 +78,21 @@ void NoiseSuppressor::ProcessChannel(Channel& ch, float* band0, AudioBuffer& buf
     for (size_t i = 0; i < kWindow; ++i) frame_[i] = ch.input[i] * window_[i];
     kiss_fftr(fft_->forward, frame_.data(), fft_->bins.data());
 
-    const bool first = ch.frames == 0;
+    // The first window is half empty; the floor starts from the second.
+    const bool first = ch.frames <= 1;
     ++ch.frames;
     double gain_sum = 0, upper_sum = 0;
     for (size_t k = 0; k < kBins; ++k) {
         const kiss_fft_cpx x = fft_->bins[k];
         const float p = x.r * x.r + x.i * x.i;
         ch.power[k] = first ? p : kPowerSmoothing * ch.power[k] + (1 - kPowerSmoothing) * p;
-        if (first || ch.power[k] < ch.noise[k])
+        if (first)
             ch.noise[k] = ch.power[k];
+        else if (ch.power[k] < kNoiseLikeRatio * ch.noise[k])
+            ch.noise[k] += kNoiseAveraging * (ch.power[k] - ch.noise[k]);
         else
             ch.noise[k] *= kNoiseRise;
-        const float noise = std::max(ch.noise[k] * kMinimumBias, 1e-3f);
+        const float noise = std::max(ch.noise[k], 1e-3f);
         const float posterior = p / noise;
         const float prior = kDecisionDirected * ch.last_clean[k] / noise +
                             (1 - kDecisionDirected) * std::max(posterior - 1.f, 0.f);

@@ -27,7 +27,8 @@ bool VoiceDetection::Process(const float* band0, size_t length)
     const float margin = strict_ ? kStrictMarginDb : kMarginDb;
     const float above = level_db_ - floor_db_;
     probability_ = level_db_ < kSilenceDb ? 0.f : std::clamp((above - margin + 6.f) / 12.f, 0.f, 1.f);
-    if (level_db_ >= kSilenceDb && above >= margin) {
+    active_ = level_db_ >= kSilenceDb && above >= margin;
+    if (active_) {
         voice_ = true;
         hangover_ = kHangoverFrames;
     } else if (hangover_ > 0) {

@@ -21,6 +21,8 @@ public:
     bool Process(const float* band0, size_t length);
     void SetStrict(bool strict) { strict_ = strict; }
     bool voice() const { return voice_; }
+    // Voiced by its own level, not only by the hangover.
+    bool active() const { return active_; }
     // 0..1, how far the frame stands above the floor.
     float probability() const { return probability_; }
     float level_db() const { return level_db_; }  // frame RMS, dB on the 16-bit scale
@@ -34,6 +36,7 @@ private:
     bool started_ = false;
     bool strict_ = false;
     bool voice_ = false;
+    bool active_ = false;
     int hangover_ = 0;
 };
 
