@@ -169,14 +169,13 @@ TEST(AudioProcessingStagesTest, NoiseSuppressionDeepensWithTheAiModeAndKeepsSpee
         const Outcome run = Process(apm, noise);
         const double out_db = Db(Rms(run.out.data() + kRate * 3, kRate * 3) / in_rms);
         RecordProperty("mode" + std::to_string(mode) + "_noise_db", std::to_string(out_db));
-        // The deeper floors are reached only in part: the floor estimate of a bin fluctuates, and
-        // what stays lies 0-8 dB above the floor (measured, docs/audio-processing.md).
-        EXPECT_LT(out_db, AudioProcessingImpl::kAinrFloorDb[mode] + 12.0) << "mode " << mode;
+        // The deeper floors are reached only in part (measured, docs/audio-processing.md).
+        EXPECT_LT(out_db, AudioProcessingImpl::kAinrFloorDb[mode] + 6.0) << "mode " << mode;
         EXPECT_GT(out_db, AudioProcessingImpl::kAinrFloorDb[mode] - 3.0) << "mode " << mode;
         if (mode == 0) {
             EXPECT_LT(out_db, AudioProcessingImpl::kAinrFloorDb[0] + 3.0);
         } else {
-            EXPECT_LT(out_db, Db(previous) - 0.5) << "mode " << mode;
+            EXPECT_LT(out_db, Db(previous) - 2.0) << "mode " << mode;
         }
         previous = std::pow(10.0, out_db / 20);
     }

@@ -41,7 +41,8 @@ inline std::vector<std::int16_t> Tones(const std::string& synth, double seconds,
 // sox-made noise ("whitenoise", "pinknoise", "brownnoise"), seconds long, at a gain in dB.
 inline std::vector<std::int16_t> Noise(const std::string& kind, double seconds, double gainDb)
 {
-    return ReadPcm("sox -n -r 48000 -b 16 -c 1 -t raw -e signed - synth " + std::to_string(seconds) + " " +
+    // -R: the same noise on every run.
+    return ReadPcm("sox -R -n -r 48000 -b 16 -c 1 -t raw -e signed - synth " + std::to_string(seconds) + " " +
                    kind + " gain " + std::to_string(gainDb) + " 2>/dev/null");
 }
 
