@@ -349,6 +349,7 @@ int AudioProcessingImpl::recommended_stream_analog_level() const
 
 void AudioProcessingImpl::SetCaptureAudioState(int code)
 {
+    capture_state_ = code;
     std::lock_guard lock(capture_mutex_);
     if (echo_) echo_->SetCaptureAudioState(code);
 }

@@ -91,6 +91,8 @@ public:
     void SetCaptureAudioState(int code) override;
 
     bool typing_detected() const { return typing_.load(); }
+    // The last device capture state passed on (0 before any).
+    int capture_audio_state() const { return capture_state_.load(); }
     bool howling_detector_present() const;
     bool echo_canceller_present() const;
     // The suppressor's current floor (dB), or 0 when it is off.
@@ -141,6 +143,7 @@ private:
     std::atomic<bool> typing_{false};
     std::atomic<int> ainr_mode_{3};
     std::atomic<bool> mic_muted_{false};
+    std::atomic<int> capture_state_{0};
 };
 
 }  // namespace zuv::rtc::audio

@@ -4,6 +4,7 @@
 
 #include "ZuvAdmManager.h"
 #include "platform/webrtc/WebRtcLog.h"
+#include "rtc/audio/audio_device/AudioDevicePulse.h"
 #include "rtc/audio/common_config/CommonConfig.h"
 
 namespace zuv::rtc::base {
@@ -28,6 +29,14 @@ AudioEngine::~AudioEngine()
     std::lock_guard lock(m_mutex);
     for (auto& [id, remote] : m_remotes)
         if (remote.track) remote.track->removeSink(remote.source.get());
+}
+
+void AudioEngine::AttachDevice(audio::AudioDeviceModule* adm)
+{
+    if (!adm) return;
+    adm->RegisterAudioCallback(&m_transport);
+    if (auto* pulse = dynamic_cast<audio::AudioDevicePulse*>(adm))
+        pulse->buffer().SetCaptureStoppedHandler([this] { m_processing.SetCaptureAudioState(1); });
 }
 
 void AudioEngine::ApplyOptions()

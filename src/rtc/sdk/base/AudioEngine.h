@@ -8,6 +8,7 @@
 
 #include "platform/webrtc/MediaSource.h"
 #include "platform/webrtc/RtpTransceiver.h"
+#include "rtc/audio/audio_device/AudioDeviceModule.h"
 #include "rtc/audio/mixer/AudioMixer.h"
 #include "rtc/audio/processing/AudioProcessingImpl.h"
 #include "rtc/audio/transport/MeetingAudioTransport.h"
@@ -29,6 +30,10 @@ public:
     audio::AudioTransport* transport() { return &m_transport; }
     audio::AudioProcessingImpl& processing() { return m_processing; }
     audio::AudioMixer& mixer() { return *m_mixer; }
+
+    // Makes the engine the device module's transport; a stopped capture reported by the
+    // device buffer reaches the processing module's echo controller.
+    void AttachDevice(audio::AudioDeviceModule* adm);
 
     // The voice engine's option step: CommonConfig's AI noise-reduction and voice-activity
     // switches, when on, set the processing module's flags.

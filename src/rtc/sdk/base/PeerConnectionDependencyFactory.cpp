@@ -97,7 +97,7 @@ void PeerConnectionDependencyFactory::CreatePeerConnectionOnCurrentThread()
     m_pcFactory = zuv::webrtc::PeerConnectionFactory::Create(options);
     if (!m_pcFactory) return;
     if (auto* adm = ZuvAdmManager::GetInstance()->GetAdm()) {
-        adm->RegisterAudioCallback(m_audio->transport());
+        m_audio->AttachDevice(adm);
         // As the engine's own start-up does: the default devices, unless a direction already runs.
         if (!adm->RecordingIsInitialized()) adm->SetRecordingDevice(std::uint16_t{0});
         if (!adm->PlayoutIsInitialized()) adm->SetPlayoutDevice(std::uint16_t{0});

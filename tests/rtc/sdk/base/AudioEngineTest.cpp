@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "rtc/audio/audio_device/AudioDevicePulse.h"
 #include "rtc/audio/common_config/CommonConfig.h"
 #include "rtc/sdk/base/AudioEngine.h"
 
@@ -136,6 +137,19 @@ TEST(AudioEngineTest, RemoteTracksAreMixedUnderTheirSsrcs)
     EXPECT_EQ(a->audio->sink, nullptr);
     EXPECT_EQ(engine.RemoteTrackCount(), 1u);
     EXPECT_EQ(engine.RemoteSsrc(*a), 0u);
+}
+
+TEST(AudioEngineTest, DeviceCaptureStatesReachTheProcessingModule)
+{
+    base::AudioEngine engine(nullptr);
+    audio::AudioDevicePulse device;
+    engine.AttachDevice(&device);
+    EXPECT_EQ(engine.processing().capture_audio_state(), 0);
+    device.buffer().SetCaptureAudioState(1);  // capture stopped: the echo controller's entry
+    EXPECT_EQ(engine.processing().capture_audio_state(), 1);
+    device.buffer().SetCaptureAudioState(2);  // silenced: the transport's mute hint only
+    EXPECT_EQ(engine.processing().capture_audio_state(), 1);
+    device.RegisterAudioCallback(nullptr);
 }
 
 TEST(AudioEngineTest, OptionStepTakesTheAiSwitches)
