@@ -240,9 +240,9 @@ int AudioProcessingImpl::ProcessStream(AudioFrame& frame)
     if (agc) gain_->Process(buffer);
 
     if (capture_out_) {
-        std::vector<std::int16_t> processed(buffer.num_frames() * channels);
-        Interleave(buffer, processed.data());
-        Convert(*capture_out_, processed.data(), static_cast<int>(buffer.num_frames()), converted_,
+        interleaved_.resize(buffer.num_frames() * channels);
+        Interleave(buffer, interleaved_.data());
+        Convert(*capture_out_, interleaved_.data(), static_cast<int>(buffer.num_frames()), converted_,
                 frame.samplesPerChannel, channels);
         std::copy(converted_.begin(), converted_.end(), frame.samples.begin());
     } else {

@@ -116,6 +116,7 @@ private:
     std::unique_ptr<zuv::audio::AudioBuffer> capture_;
     std::unique_ptr<zuv::audio::SampleConverter> capture_in_, capture_out_;
     std::vector<std::int16_t> converted_;
+    std::vector<std::int16_t> interleaved_;
     std::unique_ptr<zuv::audio::HighPassFilter> high_pass_;
     std::unique_ptr<zuv::audio::NoiseSuppressor> noise_;
     std::unique_ptr<zuv::audio::VoiceDetection> vad_;
