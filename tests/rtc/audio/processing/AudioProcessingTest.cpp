@@ -259,7 +259,7 @@ TEST(AudioProcessingGainTest, LoudSpeechGetsNoGainClippingLowersTheLevelAndPeaks
         zuv::audio::AudioBuffer buffer(16000, 1);
         for (int f = 0; f < 300; ++f) {
             for (size_t i = 0; i < 160; ++i) buffer.channel(0)[i] = (i % 40 < 20 ? 1 : -1) * 2000.f;
-            gc.Analyze(true, 20 * std::log10(2000.f / 100.f * 100.f) - 40.f, buffer);  // -64 dBFS claimed
+            gc.Analyze(true, 26.f, buffer);  // speech claimed at -64 dBFS: the full digital gain
             if (f == 299)
                 for (size_t i = 0; i < 160; ++i) buffer.channel(0)[i] = (i % 2 ? 1 : -1) * 30000.f;
             gc.Process(buffer);
