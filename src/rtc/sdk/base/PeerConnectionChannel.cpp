@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "AudioEngine.h"
 #include "PeerConnectionDependencyFactory.h"
 #include "platform/webrtc/WebRtcLog.h"
 
@@ -165,6 +166,27 @@ PeerConnectionChannel::PeerConnectionChannel(const ChannelConfiguration& configu
 PeerConnectionChannel::~PeerConnectionChannel()
 {
     if (peer_connection_) peer_connection_->Close();
+    std::lock_guard lock(remote_audio_mutex_);
+    if (factory_)
+        for (const auto& receiver : remote_audio_) factory_->Audio().RemoveRemoteTrack(receiver);
+}
+
+void PeerConnectionChannel::OnAddTrack(std::shared_ptr<zuv::webrtc::RtpReceiver> receiver,
+                                       const std::vector<std::shared_ptr<zuv::webrtc::MediaStream>>&)
+{
+    if (!receiver || receiver->mediaType() != zuv::webrtc::MediaKind::Audio) return;
+    if (!factory_) factory_ = PeerConnectionDependencyFactory::GetInstance();
+    factory_->Audio().AddRemoteTrack(receiver);
+    std::lock_guard lock(remote_audio_mutex_);
+    remote_audio_.push_back(std::move(receiver));
+}
+
+void PeerConnectionChannel::OnRemoveTrack(std::shared_ptr<zuv::webrtc::RtpReceiver> receiver)
+{
+    if (!receiver || !factory_) return;
+    factory_->Audio().RemoveRemoteTrack(receiver);
+    std::lock_guard lock(remote_audio_mutex_);
+    std::erase(remote_audio_, receiver);
 }
 
 bool PeerConnectionChannel::InitializePeerConnection()

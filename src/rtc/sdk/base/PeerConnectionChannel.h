@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,6 +46,10 @@ public:
     void OnSignalingChange(zuv::webrtc::SignalingState) override {}
     void OnAddStream(std::shared_ptr<zuv::webrtc::MediaStream>, const std::string&) override {}
     void OnRemoveStream(std::shared_ptr<zuv::webrtc::MediaStream>) override {}
+    // Remote audio tracks go to the audio engine's mixer while they last.
+    void OnAddTrack(std::shared_ptr<zuv::webrtc::RtpReceiver> receiver,
+                    const std::vector<std::shared_ptr<zuv::webrtc::MediaStream>>& streams) override;
+    void OnRemoveTrack(std::shared_ptr<zuv::webrtc::RtpReceiver> receiver) override;
     void OnDataChannel(std::shared_ptr<zuv::webrtc::DataChannel>) override {}
     void OnRenegotiationNeeded() override {}
     void OnIceConnectionChange(zuv::webrtc::IceConnectionState) override {}
@@ -80,6 +85,10 @@ protected:
     ChannelConfiguration configuration_;
     std::shared_ptr<zuv::webrtc::PeerConnection> peer_connection_;
     std::shared_ptr<PeerConnectionDependencyFactory> factory_;
+
+private:
+    std::mutex remote_audio_mutex_;
+    std::vector<std::shared_ptr<zuv::webrtc::RtpReceiver>> remote_audio_;
 };
 
 }  // namespace zuv::rtc::base

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "MicrophoneFeed.h"
+#include "AudioEngine.h"
 #include "ZuvAdmManager.h"
 #include "platform/dispatch/SerialQueue.h"
 #include "platform/webrtc/WebRtcLog.h"
@@ -64,7 +64,7 @@ std::shared_ptr<PeerConnectionDependencyFactory> PeerConnectionDependencyFactory
 PeerConnectionDependencyFactory::PeerConnectionDependencyFactory()
     : m_pcThread(std::make_unique<zuv::platform::SerialQueue>("peerconnection_dependency_factory_thread")),
       m_fieldTrials("WebRTC-H264HighProfile/Enabled/"),
-      m_microphone(std::make_shared<MicrophoneFeed>())
+      m_audio(std::make_unique<AudioEngine>(ZuvAdmManager::GetInstance()))
 {
 }
 
@@ -97,7 +97,7 @@ void PeerConnectionDependencyFactory::CreatePeerConnectionOnCurrentThread()
     m_pcFactory = zuv::webrtc::PeerConnectionFactory::Create(options);
     if (!m_pcFactory) return;
     if (auto* adm = ZuvAdmManager::GetInstance()->GetAdm()) {
-        adm->RegisterAudioCallback(m_microphone.get());
+        m_audio->AttachDevice(adm);
         // As the engine's own start-up does: the default devices, unless a direction already runs.
         if (!adm->RecordingIsInitialized()) adm->SetRecordingDevice(std::uint16_t{0});
         if (!adm->PlayoutIsInitialized()) adm->SetPlayoutDevice(std::uint16_t{0});
@@ -157,25 +157,27 @@ std::shared_ptr<zuv::webrtc::AudioTrack> PeerConnectionDependencyFactory::Create
         return CreateLocalAudioTrack(id, CreateAudioSource(options));
     }
     return runOn<std::shared_ptr<zuv::webrtc::AudioTrack>>(*m_pcThread, [&] {
-        auto source = m_microphone->source();
+        m_audio->ApplyOptions();
+        auto source = m_microphone.lock();
         if (!source) {
-            // The microphone runs while a track reads it: the last one gone stops capture.
+            // The microphone runs while a track reads it: the last one gone stops sending and
+            // capture. The transport keeps the bare source, so only tracks hold the holder.
             struct Holder {
                 std::shared_ptr<AudioSource> source;
-                std::weak_ptr<MicrophoneFeed> feed;
-                zuv::platform::SerialQueue* queue;
+                PeerConnectionDependencyFactory* factory;
                 ~Holder()
                 {
-                    queue->post([feed = feed] {
-                        const auto f = feed.lock();
-                        if (f && !f->source()) ZuvAdmManager::GetInstance()->StopRecording();
+                    factory->m_pcThread->post([factory = factory] {
+                        if (!factory->m_microphone.expired()) return;
+                        factory->m_audio->SetMicrophone(nullptr, {});
+                        ZuvAdmManager::GetInstance()->StopRecording();
                     });
                 }
             };
-            auto holder = std::make_shared<Holder>(
-                Holder{m_pcFactory->CreateAudioSource(), m_microphone, m_pcThread.get()});
+            auto holder = std::make_shared<Holder>(Holder{m_pcFactory->CreateAudioSource(), this});
             source = std::shared_ptr<AudioSource>(holder, holder->source.get());
-            m_microphone->setSource(source);
+            m_microphone = source;
+            m_audio->SetMicrophone(holder->source, id);
         }
         auto* manager = ZuvAdmManager::GetInstance();
         if (!manager->Recording()) {

@@ -13,7 +13,7 @@ class SerialQueue;
 
 namespace zuv::rtc::base {
 
-class MicrophoneFeed;
+class AudioEngine;
 
 struct AudioOptions {
     bool echoCancellation = true;
@@ -39,8 +39,8 @@ public:
     std::shared_ptr<zuv::webrtc::MediaStream> CreateLocalMediaStream(const std::string& label);
     std::shared_ptr<zuv::webrtc::VideoTrack> CreateLocalVideoTrack(
         const std::string& id, std::shared_ptr<zuv::webrtc::VideoSource> source);
-    // With every processing switch on, the track reads the shared microphone feed of the
-    // audio device module; capture runs while such a track lives.
+    // With every processing switch on, the track reads the shared microphone source, which
+    // the audio engine feeds with processed capture; capture runs while such a track lives.
     std::shared_ptr<zuv::webrtc::AudioTrack> CreateLocalAudioTrack(const std::string& id);
     std::shared_ptr<zuv::webrtc::AudioTrack> CreateLocalAudioTrack(
         const std::string& id, std::shared_ptr<zuv::webrtc::AudioSource> source);
@@ -51,6 +51,8 @@ public:
     const std::string& FieldTrials() const { return m_fieldTrials; }
     // Where every peer-connection observer call runs (the engine's signaling queue).
     zuv::platform::SerialQueue& SignalingQueue();
+    // The audio of the media engine: processing on capture, the mix of remote tracks on playout.
+    AudioEngine& Audio() { return *m_audio; }
 
     static constexpr bool kEchoCancellation = true;
     static constexpr bool kAutoGainControl = true;
@@ -65,7 +67,8 @@ private:
     std::unique_ptr<zuv::platform::SerialQueue> m_pcThread;
     std::shared_ptr<zuv::webrtc::PeerConnectionFactory> m_pcFactory;
     std::string m_fieldTrials;
-    std::shared_ptr<MicrophoneFeed> m_microphone;
+    std::unique_ptr<AudioEngine> m_audio;
+    std::weak_ptr<zuv::webrtc::AudioSource> m_microphone;  // pc thread
 };
 
 // Field trials of the media engine, as installed with the switches above.

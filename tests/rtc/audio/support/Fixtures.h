@@ -38,4 +38,12 @@ inline std::vector<std::int16_t> Tones(const std::string& synth, double seconds,
                    std::to_string(gainDb) + " 2>/dev/null");
 }
 
+// sox-made noise ("whitenoise", "pinknoise", "brownnoise"), seconds long, at a gain in dB.
+inline std::vector<std::int16_t> Noise(const std::string& kind, double seconds, double gainDb)
+{
+    // -R: the same noise on every run.
+    return ReadPcm("sox -R -n -r 48000 -b 16 -c 1 -t raw -e signed - synth " + std::to_string(seconds) + " " +
+                   kind + " gain " + std::to_string(gainDb) + " 2>/dev/null");
+}
+
 }  // namespace zuv::test

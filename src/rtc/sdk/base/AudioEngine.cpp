@@ -1,0 +1,117 @@
+#include "AudioEngine.h"
+
+#include <functional>
+
+#include "ZuvAdmManager.h"
+#include "platform/webrtc/WebRtcLog.h"
+#include "rtc/audio/audio_device/AudioDevicePulse.h"
+#include "rtc/audio/common_config/CommonConfig.h"
+
+namespace zuv::rtc::base {
+
+namespace {
+// Opus in the layer takes 48 kHz mono.
+constexpr int kSendRate = 48000;
+constexpr std::size_t kSendChannels = 1;
+}  // namespace
+
+AudioEngine::AudioEngine(ZuvAdmManager* manager)
+    : m_manager(manager),
+      m_mixer(std::make_shared<audio::AudioMixer>()),
+      m_transport(m_mixer, &m_processing)
+{
+    audio::SetSpeechFeed(&m_speechFeed);
+}
+
+AudioEngine::~AudioEngine()
+{
+    audio::SetSpeechFeed(nullptr);
+    std::lock_guard lock(m_mutex);
+    for (auto& [id, remote] : m_remotes)
+        if (remote.track) remote.track->removeSink(remote.source.get());
+}
+
+void AudioEngine::AttachDevice(audio::AudioDeviceModule* adm)
+{
+    if (!adm) return;
+    adm->RegisterAudioCallback(&m_transport);
+    if (auto* pulse = dynamic_cast<audio::AudioDevicePulse*>(adm))
+        pulse->buffer().SetCaptureStoppedHandler([this] { m_processing.SetCaptureAudioState(1); });
+}
+
+void AudioEngine::ApplyOptions()
+{
+    audio::AudioProcessingConfig config = m_processing.GetConfig();
+    auto* common = zuv::rtc::CommonConfig::GetInstance();
+    if (common->ainr_enabled()) {
+        ZUV_RTC_LOG(Info, "ApplyOptions: set ainr enable");
+        config.ai_noise_reduction = true;
+    }
+    if (common->aivad_enabled()) {
+        ZUV_RTC_LOG(Info, "ApplyOptions: set aivad enable");
+        config.ai_voice_activity = true;
+    }
+    m_processing.ApplyConfig(config);
+}
+
+void AudioEngine::SetMicrophone(const std::shared_ptr<zuv::webrtc::AudioSource>& source,
+                                const std::string& streamId)
+{
+    std::vector<audio::AudioSender> senders;
+    if (source) senders.push_back({source, streamId});
+    m_transport.UpdateAudioSenders(std::move(senders), kSendRate, kSendChannels);
+}
+
+void AudioEngine::AddRemoteTrack(const std::shared_ptr<zuv::webrtc::RtpReceiver>& receiver)
+{
+    if (!receiver || receiver->mediaType() != zuv::webrtc::MediaKind::Audio) return;
+    auto track = std::dynamic_pointer_cast<zuv::webrtc::AudioTrack>(receiver->track());
+    if (!track) return;
+    const std::uint32_t ssrc =
+        receiver->ssrc().value_or(static_cast<std::uint32_t>(std::hash<std::string>{}(receiver->id())));
+    bool first = false;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_remotes.count(receiver->id())) return;
+        first = m_remotes.empty();
+        Remote remote{track, m_mixer->AddSource(ssrc)};
+        track->addSink(remote.source.get());
+        m_remotes.emplace(receiver->id(), std::move(remote));
+    }
+    ZUV_RTC_LOG(Info, "AddRemoteTrack: remote audio " << receiver->id() << " mixed as ssrc " << ssrc);
+    if (first && m_manager && !m_manager->Playing()) {
+        if (m_manager->InitPlayout() != 0 || m_manager->StartPlayout() != 0)
+            ZUV_RTC_LOG(Warning, "AddRemoteTrack: playout did not start; remote audio stays unheard");
+    }
+}
+
+void AudioEngine::RemoveRemoteTrack(const std::shared_ptr<zuv::webrtc::RtpReceiver>& receiver)
+{
+    if (!receiver) return;
+    bool last = false;
+    {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_remotes.find(receiver->id());
+        if (it == m_remotes.end()) return;
+        it->second.track->removeSink(it->second.source.get());
+        m_mixer->RemoveSource(it->second.source->ssrc());
+        m_remotes.erase(it);
+        last = m_remotes.empty();
+    }
+    if (last && m_manager && m_manager->Playing()) m_manager->StopPlayout();
+}
+
+std::size_t AudioEngine::RemoteTrackCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_remotes.size();
+}
+
+std::uint32_t AudioEngine::RemoteSsrc(const zuv::webrtc::RtpReceiver& receiver) const
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = m_remotes.find(receiver.id());
+    return it == m_remotes.end() ? 0 : it->second.source->ssrc();
+}
+
+}  // namespace zuv::rtc::base

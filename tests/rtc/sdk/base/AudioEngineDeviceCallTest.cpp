@@ -1,0 +1,102 @@
+// A call between two audio engines on real devices of a private PulseAudio daemon: A's
+// microphone is a pipe source speaking espeak-ng, B's speaker a null sink. What A says goes
+// through A's processing module and the peer connections, is mixed and played by B's device.
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include "PeerHarness.h"
+#include "rtc/audio/audio_device/AudioDevicePulse.h"
+#include "rtc/audio/speech_excite/SpeechExcitation.h"
+#include "rtc/audio/support/Fixtures.h"
+#include "rtc/audio/support/PipeSource.h"
+#include "rtc/sdk/base/AudioEngine.h"
+
+using namespace std::chrono_literals;
+using namespace zuv::webrtc;
+using zuv::rtc::audio::AudioDevicePulse;
+using zuv::test::PrivatePulse;
+
+namespace {
+
+int IndexOf(AudioDevicePulse& d, bool input, const std::string& guid)
+{
+    const int n = input ? d.RecordingDevices() : d.PlayoutDevices();
+    for (int i = 1; i < n; ++i) {
+        char name[zuv::rtc::audio::kAdmMaxDeviceNameSize], g[zuv::rtc::audio::kAdmMaxGuidSize];
+        const int rc = input ? d.RecordingDeviceName(static_cast<std::uint16_t>(i), name, g)
+                             : d.PlayoutDeviceName(static_cast<std::uint16_t>(i), name, g);
+        if (rc == 0 && guid == g) return i;
+    }
+    return -1;
+}
+
+TEST(AudioEngineDeviceCallTest, SpeechIntoAsMicrophoneIsHeardOnBsSpeaker)
+{
+    signal(SIGPIPE, SIG_IGN);
+    const auto speech = zuv::test::Speech("hello from the first room, this is a test of the audio road");
+    ASSERT_GT(speech.size(), 48000u * 2) << "espeak-ng and sox are needed";
+    PrivatePulse pulse;
+    if (!pulse.start()) GTEST_SKIP() << "no PulseAudio daemon could be started";
+    const auto speakerB = PrivatePulse::load("module-null-sink sink_name=b_speaker rate=48000 channels=2");
+    const auto speakerA = PrivatePulse::load("module-null-sink sink_name=a_speaker rate=48000 channels=2");
+    std::atomic<bool> talking{false};
+    {
+        zuv::test::PipeSource micA("a_mic", pulse.dir(), 48000, 1, [&](std::int64_t n, int) {
+            return talking ? speech[static_cast<size_t>(n) % speech.size()] : std::int16_t{0};
+        });
+        zuv::rtc::SpeechExcitation::DestroyInstance();
+
+        auto factory = PeerConnectionFactory::Create();
+        zuv::webrtc::test::LocalPair pair(factory);
+        zuv::rtc::base::AudioEngine engineA(nullptr), engineB(nullptr);
+        AudioDevicePulse deviceA, deviceB;
+        ASSERT_EQ(deviceA.Init(), 0);
+        ASSERT_EQ(deviceB.Init(), 0);
+        engineA.AttachDevice(&deviceA);
+        engineB.AttachDevice(&deviceB);
+
+        auto microphone = factory->CreateAudioSource();
+        engineA.SetMicrophone(microphone, "mic-stream");
+        zuv::webrtc::test::ReceiverSinks sinks;
+        ASSERT_TRUE(pair.sendOneWay(factory->CreateAudioTrack("mic", microphone), sinks));
+        std::shared_ptr<RtpReceiver> receiver;
+        for (const auto& r : pair.b->GetReceivers())
+            if (r->mediaType() == MediaKind::Audio) receiver = r;
+        ASSERT_TRUE(receiver);
+        engineB.AddRemoteTrack(receiver);
+
+        ASSERT_EQ(deviceA.SetRecordingDevice(static_cast<std::uint16_t>(IndexOf(deviceA, true, "a_mic"))), 0);
+        ASSERT_EQ(deviceA.InitRecording(), 0);
+        ASSERT_EQ(deviceA.StartRecording(), 0);
+        ASSERT_EQ(deviceB.SetPlayoutDevice(static_cast<std::uint16_t>(IndexOf(deviceB, false, "b_speaker"))), 0);
+        ASSERT_EQ(deviceB.InitPlayout(), 0);
+        ASSERT_EQ(deviceB.StartPlayout(), 0);
+
+        std::this_thread::sleep_for(1s);
+        const double quiet = zuv::test::monitorLevel("b_speaker", 800);
+        talking = true;
+        std::this_thread::sleep_for(500ms);
+        const double loud = zuv::test::monitorLevel("b_speaker", 2500);
+        RecordProperty("quiet", std::to_string(quiet));
+        RecordProperty("loud", std::to_string(loud));
+        EXPECT_LT(quiet, 50.0);
+        EXPECT_GT(loud, 300.0) << "B's speaker carried no speech";
+        EXPECT_GT(microphone->framesPushed(), 300u);
+        EXPECT_EQ(zuv::rtc::SpeechExcitation::GetInstance()->remote_selected_ssrc(), engineB.RemoteSsrc(*receiver));
+
+        deviceA.StopRecording();
+        deviceB.StopPlayout();
+        engineB.RemoveRemoteTrack(receiver);
+        sinks.detach();
+        deviceA.RegisterAudioCallback(nullptr);
+        deviceB.RegisterAudioCallback(nullptr);
+        deviceA.Terminate();
+        deviceB.Terminate();
+    }
+    PrivatePulse::unload(speakerA);
+    PrivatePulse::unload(speakerB);
+    pulse.stop();
+}
+
+}  // namespace
