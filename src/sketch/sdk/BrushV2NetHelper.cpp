@@ -16,8 +16,12 @@ BrushV2NetHelper* BrushV2NetHelper::shareInstance()
 
 void BrushV2NetHelper::setDelegate(const std::shared_ptr<BrushV2NetDelegate>& delegate)
 {
-    std::lock_guard lock(m_mutex);
-    m_delegate = delegate;
+    {
+        std::lock_guard lock(m_mutex);
+        m_delegate = delegate;
+    }
+    // Not under m_mutex: the core sends under its channel lock and then reads the delegate.
+    std::lock_guard install(m_installMutex);
     if (delegate) {
         // A removed channel was deleted by the scene manager: install a fresh one.
         if (!m_installed) m_installed = new NetChannelImpl();

@@ -37,6 +37,7 @@ private:
 
     mutable std::mutex m_mutex;
     std::weak_ptr<BrushV2NetDelegate> m_delegate;
+    std::mutex m_installMutex;
     // The channel the scene manager holds now (it deletes it when replaced or removed).
     NetChannelImpl* m_installed = nullptr;
 };

@@ -155,12 +155,8 @@ void MacRichEditBridge::onHide(Brush2::ITextShape* shape, bool update)
     if (auto* text = dynamic_cast<Brush2::TextShape*>(shape)) target = Brush2::TextEditTarget::of(*text);
     postToMain([id, target, update](MacRichEditBridge& bridge) {
         if (update && bridge.m_delegate && target) {
-            const float s = ScreenUtil::getScreenScaleFactor();
-            const QRectF frame = bridge.m_delegate->getTextFrame();
-            const int x = static_cast<int>(frame.x() * s);
-            const int y = static_cast<int>(frame.y() * s);
-            const int w = static_cast<int>(frame.width() * s);
-            const int h = static_cast<int>(frame.height() * s);
+            const QRect px = toPixels(bridge.m_delegate->getTextFrame(), ScreenUtil::getScreenScaleFactor());
+            const int x = px.x(), y = px.y(), w = px.width(), h = px.height();
             gfx::TextMarker marker = bridge.readOverlay();
             Brush2::TextEditTarget where = *target;
             // The shape is looked up again on the render thread: it may be gone by then.
@@ -173,6 +169,12 @@ void MacRichEditBridge::onHide(Brush2::ITextShape* shape, bool update)
         }
         if (bridge.m_delegate) bridge.m_delegate->onHide(id);
     });
+}
+
+QRect MacRichEditBridge::toPixels(const QRectF& frame, float scale)
+{
+    return QRect(static_cast<int>(frame.x() * scale), static_cast<int>(frame.y() * scale),
+                 static_cast<int>(frame.width() * scale), static_cast<int>(frame.height() * scale));
 }
 
 gfx::TextMarker MacRichEditBridge::readOverlay()

@@ -74,6 +74,8 @@ public:
     static std::shared_ptr<BrushV2TextMarker> toOverlayMarker(const gfx::TextMarker& marker);
     // The overlay's text back in the core's form: sizes in pixels, runs counted from 1.
     static gfx::TextMarker fromOverlayMarker(const BrushV2TextMarker* marker);
+    // An overlay frame in points back to view pixels, each value truncated.
+    static QRect toPixels(const QRectF& frame, float scale);
 
 private:
     gfx::TextMarker readOverlay();
