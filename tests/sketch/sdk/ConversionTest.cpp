@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "icore/TextMarker.h"
 #include "sdk/BrushEvent.h"
 #include "sdk/BrushV2RichEditBridge.h"
@@ -19,6 +21,14 @@ TEST(ScreenUtilTest, ConvertsByTheBackingScale)
     ASSERT_FLOAT_EQ(ScreenUtil::getScreenScaleFactor(), 2.0f);
     EXPECT_EQ(ScreenUtil::toPx(10.7f), 21);
     EXPECT_FLOAT_EQ(ScreenUtil::toPt(21), 10.5f);
+}
+
+TEST(ScreenUtilTest, PixelDensityIsFiniteWithoutAPhysicalWidth)
+{
+    const float density = BrushV2View::screenPixelDensity();
+    EXPECT_TRUE(std::isfinite(density));
+    EXPECT_GT(density, 0.0f);
+    EXPECT_LT(density, 2000.0f);
 }
 
 TEST(ScreenUtilTest, LooksTheMachineUp)

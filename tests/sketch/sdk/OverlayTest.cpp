@@ -1,4 +1,6 @@
 #include <QTest>
+#include <chrono>
+#include <future>
 #include <QTextEdit>
 
 #include "SdkFixture.h"
@@ -142,6 +144,24 @@ TEST_F(OverlayTest, FollowsTheWindowWhileEditing)
     window->resize(800, 600);
     QApplication::processEvents();
     EXPECT_EQ(overlay->overlayFrame(), QRectF(200, 100, 400, 160));
+}
+
+TEST_F(OverlayTest, TheRenderSideNeverWaitsForTheMainThread)
+{
+    overlay->onShow("s1", QRectF(0, 0, 100, 40), marker("hi", {}));
+    MacRichEditBridge* bridge = window->impl()->bridge();
+    const gfx::TextMarker onMain = bridge->getTextMarker();
+    ASSERT_EQ(onMain.text.size(), 2);
+    // The main thread blocks here, as it does while it waits for the render thread.
+    auto other = std::async(std::launch::async, [bridge] {
+        bridge->create(nullptr, false);
+        bridge->free(bridge);
+        return bridge->getTextMarker().text.size();
+    });
+    ASSERT_EQ(other.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(other.get(), 2);  // the text captured on the main thread
+    QApplication::processEvents();
+    EXPECT_EQ(overlay->widget(), nullptr);  // free detached it, later, on the main thread
 }
 
 TEST_F(OverlayTest, DestroyDetachesIt)

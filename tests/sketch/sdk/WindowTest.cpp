@@ -1,8 +1,11 @@
 #include <QMouseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QTest>
 
 #include "SdkFixture.h"
 #include "brush2/IBrushView.h"
+#include "brush2/io/BrushFileManager.h"
 #include "brush2/render/RenderThread.h"
 #include "sdk/BrushV2Window.h"
 #include "sdk/DisplayLink.h"
@@ -67,6 +70,32 @@ TEST_F(WindowTest, DestroyWhileBoundKeepsTheView)
     auto again = BrushV2View::create("local-uuid", view->businessId(), true, 1800, 1000);
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(again->destroy());
+}
+
+TEST_F(WindowTest, MaskLayerFolderReachesTheFolderManager)
+{
+    view->setMaskLayerImageDir("/srv/masks/");
+    EXPECT_EQ(Brush2::BrushFileManager::getInstance()->getMaskLayerImageDir(), "/srv/masks/");
+}
+
+TEST_F(WindowTest, QueriesWithoutAWindowAnswerZeros)
+{
+    BrushResultValue result = view->sendEventObtainReslut(BrushToolEvent(1033, 1001));
+    EXPECT_EQ(result.intData1, 0);
+    EXPECT_FLOAT_EQ(result.floatData1, 0.0f);
+    EXPECT_FALSE(result.userData.has_value());
+}
+
+TEST_F(WindowTest, QueriesCarryTheToolData)
+{
+    ASSERT_TRUE(window->bindView(view));
+    for (int i = 0; i < 500 && !view->nativeView()->isBinding(); ++i) QTest::qWait(5);
+    ASSERT_TRUE(view->nativeView()->isBinding());
+    const std::string path = QDir::temp().filePath("sdk-query-history.bin").toStdString();
+    // Saving the history answers through the query path and needs the file name it carries.
+    BrushResultValue result = view->sendEventObtainReslut(BrushToolEvent(6001, 0, 0, 0, 0, path));
+    EXPECT_EQ(result.intData1, 1);
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(path)));
 }
 
 TEST_F(WindowTest, ABusinessIdInUseGivesNoView)
