@@ -68,7 +68,10 @@ TEST_F(OverlayTest, RunsOutsideTheTextAreClamped)
     EXPECT_EQ(edit()->toPlainText(), QString("abc"));
     auto runs = overlay->getTextViewAttribute();
     ASSERT_FALSE(runs.empty());
+    // (2, 99) styles the text from its second character to its end.
+    EXPECT_EQ(runs.back()->start, 1);
     EXPECT_EQ(runs.back()->end, 2);
+    EXPECT_DOUBLE_EQ(runs.back()->fontSize, 10.0);
 }
 
 TEST_F(OverlayTest, AnEmptyTextWithARunEndsEmpty)
