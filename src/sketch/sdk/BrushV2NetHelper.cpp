@@ -2,6 +2,14 @@
 
 #include <string>
 
+#include "brush2/SceneManager.h"
+
+// The core's outgoing channel: hands each message to the bridge's current delegate.
+class NetChannelImpl : public Brush2::IBrushNetChannel {
+public:
+    void send(const char* clientId, const char* data, int size, Brush2::EventType type) override;
+};
+
 void NetChannelImpl::send(const char* clientId, const char* data, int size, Brush2::EventType type)
 {
     std::shared_ptr<BrushV2NetDelegate> delegate = BrushV2NetHelper::shareInstance()->delegate();

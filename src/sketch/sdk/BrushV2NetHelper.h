@@ -3,7 +3,6 @@
 #include <memory>
 #include <mutex>
 
-#include "brush2/SceneManager.h"
 #include "sdk/SketchExport.h"
 
 // The host's transport. Called on the thread the core sends on (the io worker, or a receive
@@ -15,11 +14,7 @@ public:
     virtual void send(const char* clientId, const char* data, int size, int eventType) = 0;
 };
 
-// The core's outgoing channel: hands each message to the bridge's current delegate.
-class NetChannelImpl : public Brush2::IBrushNetChannel {
-public:
-    void send(const char* clientId, const char* data, int size, Brush2::EventType type) override;
-};
+class NetChannelImpl;
 
 // Bridge between the host's transport and the whiteboards. The delegate is held weakly.
 class SKETCH_EXPORT BrushV2NetHelper {

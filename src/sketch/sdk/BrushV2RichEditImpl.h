@@ -4,10 +4,11 @@
 #include <QFrame>
 #include <QPointer>
 #include <QRectF>
+#include <functional>
 #include <memory>
 #include <vector>
 
-#include "sdk/BrushV2RichEditBridge.h"
+#include "sdk/BrushV2RichEditDelegate.h"
 #include "sdk/BrushV2TextMarker.h"
 #include "sdk/SketchExport.h"
 

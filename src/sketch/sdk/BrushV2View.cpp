@@ -1,5 +1,7 @@
 #include "sdk/BrushV2View.h"
 
+#include "sdk/BrushV2ViewCallbacks.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <chrono>
@@ -288,6 +290,8 @@ bool BrushV2View::init(const std::string& uuid, int businessId, bool synergy, in
     if (auto* concrete = dynamic_cast<Brush2::BrushView*>(m_brushView)) concrete->setDevicePPI(density);
     return true;
 }
+
+BrushV2View::BrushV2View() = default;
 
 BrushV2View::~BrushV2View()
 {

@@ -7,6 +7,7 @@
 #include "sdk/BrushV2RichEditBridge.h"
 #include "sdk/BrushV2Utils.h"
 #include "sdk/BrushV2View.h"
+#include "sdk/BrushV2ViewCallbacks.h"
 #include "sdk/ScreenUtil.h"
 
 namespace {

@@ -4,6 +4,8 @@
 #include <QTextEdit>
 
 #include "SdkFixture.h"
+#include "icore/TextMarker.h"
+#include "sdk/BrushV2RichEditBridge.h"
 #include "sdk/BrushV2RichEditImpl.h"
 #include "sdk/BrushV2Utils.h"
 #include "sdk/BrushV2Window.h"
