@@ -1,12 +1,15 @@
 // A small whiteboard host for the two-participant road: it links only libSketchSdk and Qt, joins
 // a peer through the demonstration transport on 127.0.0.1 and takes commands on stdin:
-// "stroke X Y", "sync", "save PATH", "recv", "quit". It answers on stdout, one line each.
+// "stroke X Y", "page", "pages", "shapes", "sync",
+// "save PATH", "recv", "quit". It answers on stdout, one line each.
 #include <QApplication>
 #include <QSocketNotifier>
 #include <QWidget>
 #include <atomic>
 #include <cstdio>
 #include <iostream>
+#include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -30,6 +33,25 @@ void say(const std::string& line)
 class Events : public BrushV2EventDelegate {
 public:
     void onRecvNetData() override { g_received.fetch_add(1); }
+};
+
+// The ids of every shape the whiteboard reported, local and remote.
+class Shapes : public BrushV2ShapeDelegate {
+public:
+    void onShapeChanged(const BrushV2ShapeInfo& info, bool) override
+    {
+        std::lock_guard lock(mutex);
+        if (!info.shapeId.isEmpty()) ids.insert(info.shapeId.toStdString());
+    }
+    std::string list()
+    {
+        std::lock_guard lock(mutex);
+        std::string out;
+        for (const std::string& id : ids) out += (out.empty() ? "" : ",") + id;
+        return out;
+    }
+    std::mutex mutex;
+    std::set<std::string> ids;
 };
 
 void stroke(BrushV2View& view, float x, float y)
@@ -68,6 +90,8 @@ int main(int argc, char** argv)
     if (!view) return 3;
     auto events = std::make_shared<Events>();
     view->setBrushEventDelegate(events);
+    auto shapes = std::make_shared<Shapes>();
+    view->setBrushV2ShapeDelegate(shapes);
     QWidget parent;
     parent.resize(900, 500);
     BrushV2Window* window = sdk->newBrushWindow(QRect(0, 0, 900, 500));
@@ -111,6 +135,14 @@ int main(int argc, char** argv)
             in >> path;
             BrushResultValue r = view->sendEventObtainReslut(BrushToolEvent(6001, 0, 0, 0, 0, path));
             say("SAVED " + std::to_string(r.intData1));
+        } else if (command == "page") {
+            view->postToolEvent(BrushToolEvent(1027, 0, 0, 0, 0, ""));
+            say("OK");
+        } else if (command == "pages") {
+            BrushResultValue r = view->sendEventObtainReslut(BrushEvent(1030));
+            say("PAGES " + std::to_string(r.intData2));
+        } else if (command == "shapes") {
+            say("SHAPES " + shapes->list());
         } else if (command == "recv") {
             say("RECV " + std::to_string(g_received.load()));
         } else if (command == "quit") {
