@@ -43,7 +43,7 @@ SketchSdk* SketchSdk::get()
 
 std::string SketchSdk::tempFolder()
 {
-    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    QString base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     if (base.isEmpty()) base = QDir::homePath() + QStringLiteral("/.cache");
     return QDir(base).filePath(QStringLiteral("temp_brush")).toStdString();
 }
