@@ -134,3 +134,8 @@ void SketchSdk::deleteBrushWindow(BrushV2Window* window)
         clearPair();
     }
 }
+
+BrushV2Window* SketchSdk::getBindWindow() const
+{
+    return m_currentWindow.data();
+}

@@ -33,7 +33,7 @@ public:
     // False when the window refused (see BrushV2Window::bindView); the current pair stays then.
     bool bindWindow(const std::shared_ptr<BrushV2View>& view, BrushV2Window* window);
     void unbindWindow(BrushV2Window* window);
-    BrushV2Window* getBindWindow() const { return m_currentWindow.data(); }
+    BrushV2Window* getBindWindow() const;
     std::shared_ptr<BrushV2View> getBindView() const { return m_currentView; }
     // False when the view is still bound to a window other than the current one.
     bool deleteBrushView(const std::shared_ptr<BrushV2View>& view);

@@ -2,6 +2,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTest>
+#include <chrono>
+#include <future>
 
 #include "SdkFixture.h"
 #include "brush2/IBrushView.h"
@@ -96,6 +98,21 @@ TEST_F(WindowTest, QueriesCarryTheToolData)
     BrushResultValue result = view->sendEventObtainReslut(BrushToolEvent(6001, 0, 0, 0, 0, path));
     EXPECT_EQ(result.intData1, 1);
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(path)));
+}
+
+TEST_F(WindowTest, ACommandResultComesBackWithTheCallersData)
+{
+    ASSERT_TRUE(window->bindView(view));
+    const std::string path = QDir::temp().filePath("sdk-callback-history.bin").toStdString();
+    auto got = std::make_shared<std::promise<BrushResultValue>>();
+    std::future<BrushResultValue> result = got->get_future();
+    view->postToolEvent(BrushToolEvent(6001, 0, 0, 0, 0, path), std::string("caller-7"),
+                        [got](const BrushResultValue& value) { got->set_value(value); });
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    BrushResultValue value = result.get();
+    EXPECT_EQ(value.intData1, 1);
+    EXPECT_EQ(std::any_cast<std::string>(value.userData), "caller-7");
+    EXPECT_TRUE(value.str.empty());
 }
 
 TEST_F(WindowTest, ABusinessIdInUseGivesNoView)
