@@ -137,6 +137,9 @@ public:
         m_maskLayerCallback = callback;
     }
     void setMaskLayerImageDir(std::string& dir) override { m_maskLayerImageDir = dir; }
+    // Screen pixels per inch, set by the platform layer before the first gesture.
+    void setDevicePPI(float ppi) { m_devicePPI = ppi; }
+    float getDevicePPI() const { return m_devicePPI; }
 
     // Event entry on the render thread.
     void triggerEvent(Event* event, int pageNo = -1);

@@ -110,6 +110,14 @@ public:
         return m_queue.size();
     }
 
+    // Empties the queue and accepts work again after quit or finish.
+    void reset() {
+        std::lock_guard lock(m_mutex);
+        while (!m_queue.isEmpty()) m_queue.pop();
+        m_quit.store(false);
+        m_finish = false;
+    }
+
 private:
     cycleQueue<T> m_queue;
     std::mutex m_mutex;

@@ -21,8 +21,33 @@ RenderThread* RenderThread::get()
 
 RenderThread::RenderThread()
 {
+    start();
+}
+
+void RenderThread::start()
+{
+    if (m_alive.load()) return;
+    if (m_thread.joinable()) m_thread.join();
+    m_queue.reset();
+    m_waiting = 0;
+    m_alive = true;
     m_thread = std::thread([this] { run(); });
     m_threadId = m_thread.get_id();
+}
+
+void RenderThread::quit()
+{
+    if (!m_alive.load()) return;
+    BrushLog::w("RenderThread", "call RenderThrad::quit, wait render thread exit");
+    m_queue.finish();
+    if (m_thread.joinable()) {
+        if (std::this_thread::get_id() == m_threadId)
+            m_thread.detach();
+        else
+            m_thread.join();
+    }
+    m_alive = false;
+    BrushLog::w("RenderThread", "render thread exit.");
 }
 
 void RenderThread::run()
@@ -100,21 +125,25 @@ void RenderThread::createEngine(IBrushView* view, gfx::IWindow* window)
 
 void RenderThread::destroyEngine()
 {
-    push(Task{TASK_DESTROY, [this] {
-                  IBrushView* view;
-                  {
-                      std::lock_guard lock(m_contextMutex);
-                      view = m_view;
-                      m_view = nullptr;
-                      m_window = nullptr;
-                  }
-                  if (view && view->isBinding()) view->unbindWindow();
-                  m_running = false;
-              }});
+    push(Task{TASK_DESTROY, [this] { destroyEngineNow(); }});
+}
+
+void RenderThread::destroyEngineNow()
+{
+    IBrushView* view;
+    {
+        std::lock_guard lock(m_contextMutex);
+        view = m_view;
+        m_view = nullptr;
+        m_window = nullptr;
+    }
+    if (view && view->isBinding()) view->unbindWindow();
+    m_running = false;
 }
 
 void RenderThread::stop()
 {
+    m_alive = false;
     m_queue.quit();
     if (m_thread.joinable()) {
         if (std::this_thread::get_id() == m_threadId)

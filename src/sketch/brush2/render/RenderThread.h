@@ -42,6 +42,13 @@ public:
     void destroyEngine();
     // Stops the loop; queued tasks are dropped. Also run at process exit.
     void stop();
+    // The loop runs from construction until stop or quit; start runs it again afterwards.
+    bool isRunning() const { return m_alive.load(); }
+    void start();
+    // Runs the tasks already queued, then stops and joins the loop.
+    void quit();
+    // The destroy task's work, done on the calling thread once the loop no longer runs.
+    void destroyEngineNow();
 
 private:
     struct Task {
@@ -58,6 +65,7 @@ private:
     std::atomic<int> m_idleFrames{0};
     std::atomic<bool> m_resizePending{false};
     std::atomic<bool> m_running{false};
+    std::atomic<bool> m_alive{false};
     std::atomic<int> m_resizes{0};
     std::mutex m_contextMutex;
     IBrushView* m_view = nullptr;

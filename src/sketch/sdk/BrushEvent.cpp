@@ -1,0 +1,3 @@
+#include "sdk/BrushEvent.h"
+
+BrushEvent::~BrushEvent() = default;

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QString>
+#include <cstdint>
+
+#include "sdk/SketchExport.h"
+
+// Conversions between Qt's strings and colours and the core's forms: text as 32-bit units (one
+// per UTF-16 code unit) and colours packed 0xAABBGGRR.
+class SKETCH_EXPORT BrushV2Utils {
+public:
+    static QString getStringFromWChar(const uint32_t* units, uint64_t size);
+    static QByteArray getWCharFromString(const QString& text);
+    // An invalid colour packs as opaque red, the mark of a colour that could not be read.
+    static uint32_t serializeColorToUint(const QColor& color);
+    static QColor serializeUintToColor(uint32_t packed);
+};

@@ -1,0 +1,502 @@
+#include "sdk/BrushV2View.h"
+
+#include "sdk/BrushV2ViewCallbacks.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <chrono>
+#include <future>
+
+#include "brush2/BrushView.h"
+#include "brush2/SceneCallback.h"
+#include "brush2/SceneManager.h"
+#include "brush2/io/BrushFileManager.h"
+#include "brush2/render/RenderThread.h"
+#include "downloader/BrushHttpDownloader.h"
+#include "icore/BrushLog.h"
+#include "icore/TextMarker.h"
+#include "sdk/BrushV2Utils.h"
+#include "sdk/BrushV2Window.h"
+#include "sdk/ScreenUtil.h"
+
+namespace {
+constexpr const char* kTag = "BrushV2View";
+constexpr const char* kNotUnbound = "未解除绑定";
+
+std::string text(const char* s)
+{
+    return s ? std::string(s) : std::string();
+}
+
+bool remote(Brush2::tagEventSource source)
+{
+    return source != Brush2::EVENT_SOURCE_LOCAL;
+}
+
+// Runs fn on the render thread and waits for it; inline when that thread is gone or is this one.
+void runOnRenderThread(const std::function<void()>& fn)
+{
+    Brush2::RenderThread* thread = Brush2::RenderThread::get();
+    if (!thread->isRunning() || thread->isRenderThread()) {
+        fn();
+        return;
+    }
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> future = done->get_future();
+    thread->post([fn, done] {
+        fn();
+        done->set_value();
+    });
+    // A stopped thread drops the task: the broken promise ends the wait as well.
+    try {
+        if (future.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            Brush2::BrushLog::e(kTag, "render thread did not answer; detaching on the main thread");
+            fn();
+            return;
+        }
+        future.get();
+    } catch (const std::future_error&) {
+        fn();
+    }
+}
+
+}  // namespace
+
+// View notifications.
+
+std::shared_ptr<BrushV2EventDelegate> DefaultBrushEventCallback::delegate() const
+{
+    return m_view ? m_view->brushEventDelegate() : nullptr;
+}
+
+void DefaultBrushEventCallback::onStateChanged(const char* contextId, Brush2::EventType eventType, int intData1,
+                                               int intData2, float floatData1, float floatData2,
+                                               Brush2::tagEventSource source)
+{
+    if (auto d = delegate())
+        d->onStateChanged(text(contextId), static_cast<uint32_t>(eventType), intData1, intData2, floatData1,
+                          floatData2, remote(source));
+}
+
+void DefaultBrushEventCallback::onColorChanged(const char* contextId, Brush2::PROPERTY_NAME name, int handle,
+                                               int color, Brush2::tagEventSource source)
+{
+    if (auto d = delegate()) d->onColorChanged(text(contextId), name, handle, color, remote(source));
+}
+
+void DefaultBrushEventCallback::onWidthChanged(const char* contextId, Brush2::PROPERTY_NAME name, int handle,
+                                               float width, Brush2::tagEventSource source)
+{
+    if (auto d = delegate()) d->onWidthChanged(text(contextId), name, handle, width, remote(source));
+}
+
+void DefaultBrushEventCallback::onUndoRedoChanged(const char* contextId, bool enableUndo, bool enableRedo,
+                                                  Brush2::tagEventSource source)
+{
+    if (auto d = delegate()) d->onUndoRedoChanged(text(contextId), enableUndo, enableRedo, remote(source));
+}
+
+void DefaultBrushEventCallback::onClearChanged(const char* contextId, bool enableClear,
+                                               Brush2::tagEventSource source)
+{
+    if (auto d = delegate()) d->onClearChanged(text(contextId), enableClear, remote(source));
+}
+
+void DefaultBrushEventCallback::onEraserChanged(const char* contextId, bool enableEraser,
+                                                Brush2::tagEventSource source)
+{
+    if (auto d = delegate()) d->onEraserChanged(text(contextId), enableEraser, remote(source));
+}
+
+void DefaultBrushEventCallback::onUnGroupChanged(const char* contextId, bool enableGroup, bool enableUnGroup,
+                                                 Brush2::tagEventSource source)
+{
+    if (auto d = delegate()) d->onUnGroupChanged(text(contextId), enableGroup, enableUnGroup, remote(source));
+}
+
+void DefaultBrushEventCallback::onToolEventChanged(Brush2::ToolEvent* event, Brush2::tagEventSource source)
+{
+    auto d = delegate();
+    if (!d || !event) return;
+    BrushToolEvent out(static_cast<uint32_t>(event->getEventType()), event->getIntData1(), event->getIntData2(),
+                       event->getFloatData1(), event->getFloatData2(), text(event->getAdditional()));
+    out.uuid = text(event->getContextId());
+    d->onToolEventChanged(out, remote(source));
+}
+
+void DefaultBrushEventCallback::onMotionEventChanged(Brush2::MotionEvent* event, Brush2::EventType currentState,
+                                                     Brush2::tagEventSource source)
+{
+    auto d = delegate();
+    if (!d || !event) return;
+    BrushMotionEvent out(static_cast<uint32_t>(event->getEventType()));
+    out.pointId = event->getPointId();
+    out.x = event->getX() / m_scale;
+    out.y = event->getY() / m_scale;
+    out.dt = event->getDt();
+    out.pressure = static_cast<int32_t>(event->getPressure());
+    out.uuid = text(event->getContextId());
+    d->onMotionEventChanged(out, static_cast<uint32_t>(currentState), remote(source));
+}
+
+void DefaultBrushEventCallback::onPageChanged(const char* contextId, int pageNo, int pageCount,
+                                              Brush2::tagEventSource source)
+{
+    if (auto d = delegate()) d->onPageChanged(text(contextId), pageNo, pageCount, remote(source));
+}
+
+void DefaultBrushEventCallback::onCanvasChanged(const char* contextId, float scale, bool isScaling,
+                                                Brush2::tagEventSource source)
+{
+    if (auto d = delegate()) d->onCanvasChanged(text(contextId), scale, isScaling, remote(source));
+}
+
+void DefaultBrushEventCallback::onCanvasMoved(const char* contextId, float moveX, float moveY, float xScreen,
+                                              float yScreen, bool isMoving, Brush2::tagEventSource source)
+{
+    if (auto d = delegate())
+        d->onCanvasMoved(text(contextId), moveX, moveY, xScreen, yScreen, isMoving, remote(source));
+}
+
+void DefaultBrushEventCallback::onSyncHistoryState(Brush2::tagSyncHistoryType phase)
+{
+    if (auto d = delegate()) d->onSyncHistoryState(phase == Brush2::SYNC_HISTORY_BEGIN);
+}
+
+void DefaultBrushEventCallback::onRecvNetData()
+{
+    if (auto d = delegate()) d->onRecvNetData();
+}
+
+// Shape notifications.
+
+QString BrushV2ShapeCallbackImpl::getStringFromB16String(const gfx::B16String& s)
+{
+    if (s.size() <= 0 || !s.data()) return QString("");
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(s.data()), s.size());
+}
+
+QString BrushV2ShapeCallbackImpl::getStringFromBString(const gfx::BString& s)
+{
+    return QString::fromUtf8(s.c_str() ? s.c_str() : "");
+}
+
+QColor BrushV2ShapeCallbackImpl::uintToColor(uint32_t packed)
+{
+    return BrushV2Utils::serializeUintToColor(packed);
+}
+
+std::shared_ptr<BrushV2TextMarker> BrushV2ShapeCallbackImpl::toTextMarker(const gfx::TextMarker& marker)
+{
+    auto out = std::make_shared<BrushV2TextMarker>();
+    out->text = getStringFromB16String(marker.text);
+    out->padding = marker.padding;
+    out->scale = marker.scale;
+    out->styles = std::make_shared<std::vector<std::shared_ptr<BrushV2TextStyle>>>();
+    for (int i = 0; i < marker.styles.size(); ++i) {
+        const gfx::TextStyleField& run = marker.styles[static_cast<unsigned>(i)];
+        auto style = std::make_shared<BrushV2TextStyle>();
+        style->start = run.start;
+        style->end = run.end;
+        style->family = getStringFromBString(run.markup.family);
+        style->fontColor = uintToColor(static_cast<uint32_t>(run.markup.fontColor));
+        style->fontSize = run.markup.fontSizeF;
+        style->isBold = run.markup.bold;
+        style->isItalic = run.markup.italic;
+        style->isOverline = run.markup.overline;
+        style->overlineColor = uintToColor(static_cast<uint32_t>(run.markup.overlineColor));
+        style->isUnderline = run.markup.underline;
+        style->underlineColor = uintToColor(static_cast<uint32_t>(run.markup.underlineColor));
+        style->isStrikeThroud = run.markup.strikethrough;
+        style->strikeThroudColor = uintToColor(static_cast<uint32_t>(run.markup.strikethroughColor));
+        style->isBackgroud = run.markup.background;
+        style->backgroudColor = uintToColor(static_cast<uint32_t>(run.markup.backgroundColor));
+        out->styles->push_back(std::move(style));
+    }
+    return out;
+}
+
+void BrushV2ShapeCallbackImpl::onShapeCreate(int, const char*) {}
+
+void BrushV2ShapeCallbackImpl::onShapeChanged(Brush2::BrushShapeChangedInfo* info, Brush2::tagEventSource source)
+{
+    auto d = m_view ? m_view->brushV2ShapeDelegate() : nullptr;
+    if (!d || !info) return;
+    BrushV2ShapeInfo out;
+    out.shapeId = QString::fromUtf8(info->getShapeId());
+    out.shapeType = static_cast<uint32_t>(info->shapeType);
+    out.operationType = static_cast<uint32_t>(info->operationType);
+    out.rect = QRectF(info->left, info->top, static_cast<double>(info->right) - info->left,
+                      static_cast<double>(info->bottom) - info->top);
+    out.degrees = info->degrees;
+    out.isUp = info->isUp;
+    out.lineWidth = info->lineWidth;
+    out.color = static_cast<int>(info->color);
+    if (info->textMarker) out.textMarker = toTextMarker(*info->textMarker);
+    d->onShapeChanged(out, remote(source));
+}
+
+void BrushV2ShapeCallbackImpl::onSelectNothing()
+{
+    if (auto d = m_view ? m_view->brushV2ShapeDelegate() : nullptr) d->onSelectNothing();
+}
+
+// The view object.
+
+float BrushV2View::screenPixelDensity()
+{
+    QScreen* screen = qGuiApp ? QGuiApplication::primaryScreen() : nullptr;
+    double density = 96.0;
+    if (screen) {
+        const double widthPoints = screen->size().width();
+        const double widthMm = screen->physicalSize().width();
+        if (widthMm > 0 && widthPoints > 0)
+            density = widthPoints / widthMm * static_cast<double>(25.4f);
+        else if (screen->logicalDotsPerInchX() > 0)
+            density = screen->logicalDotsPerInchX();
+    }
+    return static_cast<float>(density);
+}
+
+std::shared_ptr<BrushV2View> BrushV2View::create(const std::string& uuid, int businessId, bool synergy,
+                                                 int canvasWidth, int canvasHeight)
+{
+    std::shared_ptr<BrushV2View> view(new BrushV2View());
+    if (!view->init(uuid, businessId, synergy, canvasWidth, canvasHeight)) return nullptr;
+    return view;
+}
+
+bool BrushV2View::init(const std::string& uuid, int businessId, bool synergy, int canvasWidth, int canvasHeight)
+{
+    m_businessId = businessId;
+    m_synergy = synergy;
+    std::shared_ptr<Brush2::IBrushView> core = Brush2::SceneManager::getInstance()->createBrushView(
+        uuid, businessId, synergy, static_cast<float>(canvasWidth), static_cast<float>(canvasHeight));
+    if (!core) {
+        // The scene manager has logged why; a handle around no whiteboard would be useless.
+        m_destroyed = true;
+        return false;
+    }
+    m_brushView = core.get();
+    m_brushWindow = nullptr;
+    const float scale = ScreenUtil::getScreenScaleFactor();
+    m_eventCallback = std::make_unique<DefaultBrushEventCallback>(shared_from_this(), scale);
+    m_shapeCallback = std::make_unique<BrushV2ShapeCallbackImpl>(shared_from_this());
+    m_brushView->setBrushEventCallback(m_eventCallback.get());
+    m_brushView->setBrushShapeCallback(m_shapeCallback.get());
+    m_brushView->setDownloader(Brush2::BrushHttpDownloader::getInstance());
+    const float density = screenPixelDensity();
+    Brush2::BrushLog::w(kTag, "DPI is %0.2f", density);
+    if (auto* concrete = dynamic_cast<Brush2::BrushView*>(m_brushView)) concrete->setDevicePPI(density);
+    return true;
+}
+
+BrushV2View::BrushV2View() = default;
+
+BrushV2View::~BrushV2View()
+{
+    Brush2::BrushLog::w(kTag, "BrushV2View dealloc");
+}
+
+void BrushV2View::postMotionEvent(const BrushMotionEvent& in)
+{
+    if (!m_brushView || m_destroyed) return;
+    Brush2::MotionEvent event;
+    event.setEventType(static_cast<Brush2::EventType>(in.eventType));
+    event.setX(in.x);
+    event.setY(in.y);
+    event.setPointId(in.pointId);
+    event.setDt(in.dt);
+    event.setPressure(static_cast<float>(in.pressure));
+    m_brushView->sendMotionEvent(&event, -1);
+}
+
+void BrushV2View::postMotionEvent1(void* coreMotionEvent)
+{
+    if (!m_brushView || m_destroyed || !coreMotionEvent) return;
+    m_brushView->sendMotionEvent(static_cast<Brush2::MotionEvent*>(coreMotionEvent), -1);
+}
+
+namespace {
+Brush2::ToolEvent toCore(const BrushToolEvent& in)
+{
+    Brush2::ToolEvent event;
+    event.setEventType(static_cast<Brush2::EventType>(in.eventType));
+    event.setIntData1(in.intData1);
+    event.setIntData2(in.intData2);
+    event.setFloatData1(in.floatData1);
+    event.setFloatData2(in.floatData2);
+    event.setAdditional(in.additional.c_str());
+    return event;
+}
+}  // namespace
+
+void BrushV2View::postToolEvent(const BrushToolEvent& in)
+{
+    if (!m_brushView || m_destroyed) return;
+    Brush2::ToolEvent event = toCore(in);
+    m_brushView->postToolEvent(&event, -1);
+}
+
+void BrushV2View::postToolEvent(const BrushToolEvent& in, std::any userData, ResultCallback callback)
+{
+    if (!m_brushView || m_destroyed) return;
+    Brush2::ToolEvent event = toCore(in);
+    if (callback) {
+        event.setResultCallback([callback = std::move(callback), userData = std::move(userData)](
+                                    Brush2::BrushResult* result) {
+            BrushResultValue value;
+            if (result) {
+                value.intData1 = result->intData1;
+                value.intData2 = result->intData2;
+                value.floatData1 = result->floatData1;
+                value.floatData2 = result->floatData2;
+            }
+            value.userData = userData;
+            callback(value);
+        });
+    }
+    m_brushView->postToolEvent(&event, -1);
+}
+
+BrushResultValue BrushV2View::sendEventObtainReslut(const BrushEvent& in)
+{
+    BrushResultValue value;
+    if (!m_brushView || m_destroyed) return value;
+    Brush2::BrushResult result;
+    try {
+        if (const auto* tool = dynamic_cast<const BrushToolEvent*>(&in)) {
+            Brush2::ToolEvent event = toCore(*tool);
+            result = m_brushView->sendEventObtainResult(&event, -1);
+        } else {
+            Brush2::Event event(static_cast<Brush2::EventType>(in.eventType));
+            result = m_brushView->sendEventObtainResult(&event, -1);
+        }
+    } catch (const std::exception& ex) {
+        // The render thread stopped before it answered.
+        Brush2::BrushLog::e(kTag, "sendEventObtainReslut got no answer: %s", ex.what());
+        return value;
+    }
+    value.intData1 = result.intData1;
+    value.intData2 = result.intData2;
+    value.floatData1 = result.floatData1;
+    value.floatData2 = result.floatData2;
+    return value;
+}
+
+void BrushV2View::postKeyEvent(const BrushEvent& in)
+{
+    if (!m_brushView || m_destroyed) return;
+    Brush2::KeyEvent event(static_cast<Brush2::EventType>(in.eventType));
+    m_brushView->postKeyEvent(&event, -1);
+}
+
+void BrushV2View::postShape2dEvent(const BrushShape2dEvent* in)
+{
+    if (!m_brushView || m_destroyed || !in || !in->shapes) return;
+    Brush2::Shape2dEvent event(static_cast<Brush2::EventType>(in->eventType), in->background);
+    for (const BrushShape2dInfo& shape : *in->shapes) {
+        Brush2::Shape2dInfo info(static_cast<float>(shape.rect.x), static_cast<float>(shape.rect.y),
+                                 static_cast<float>(shape.rect.x + shape.rect.width),
+                                 static_cast<float>(shape.rect.y + shape.rect.height), shape.name.c_str(),
+                                 shape.path.c_str(), shape.degrees, shape.selected, shape.enableRotate,
+                                 shape.userDefined, static_cast<Brush2::tagImageAlignType>(shape.imageAlignType));
+        info.setUrl(shape.url.c_str());
+        event.addShape(info);
+    }
+    m_brushView->postShape2dEvent(&event, -1);
+}
+
+void BrushV2View::setIsServer(bool isServer)
+{
+    if (m_brushView && !m_destroyed) m_brushView->setIsServer(isServer);
+}
+
+void BrushV2View::startNetworkSync(uint64_t type)
+{
+    if (m_brushView && !m_destroyed)
+        m_brushView->startNetworkSync(static_cast<Brush2::tagNetSyncType>(static_cast<int32_t>(type)));
+}
+
+void BrushV2View::setMaskLayerImageDir(const std::string& dir)
+{
+    // User mask layers resolve through the folder manager; without this they never load.
+    Brush2::BrushFileManager::getInstance()->setMaskLayerImageDir(dir);
+    if (m_brushView && !m_destroyed) {
+        std::string copy = dir;
+        m_brushView->setMaskLayerImageDir(copy);
+    }
+}
+
+int BrushV2View::getViewWidth() const
+{
+    return m_brushWindow ? m_brushWindow->width() : 0;
+}
+
+int BrushV2View::getViewHeight() const
+{
+    return m_brushWindow ? m_brushWindow->height() : 0;
+}
+
+bool BrushV2View::isBindWindow() const
+{
+    return !m_brushWindow.isNull();
+}
+
+BrushV2Window* BrushV2View::getBindWindow() const
+{
+    return m_brushWindow.data();
+}
+
+void BrushV2View::__linkWindow(BrushV2Window* window)
+{
+    m_brushWindow = window;
+}
+
+bool BrushV2View::destroy()
+{
+    if (m_destroyed) return true;
+    if (isBindWindow()) {
+        m_lastError = kNotUnbound;
+        Brush2::BrushLog::e(kTag, "BrushV2View destroy: %s", kNotUnbound);
+        return false;
+    }
+    Brush2::IBrushView* core = m_brushView;
+    // The render thread may be inside a notification: detach the adapters there first.
+    runOnRenderThread([core] {
+        core->setBrushEventCallback(nullptr);
+        core->setBrushShapeCallback(nullptr);
+    });
+    m_destroyed = true;
+    // Deleting the adapters drops their hold on this object; keep it alive to the end here.
+    std::shared_ptr<BrushV2View> self = shared_from_this();
+    m_eventCallback.reset();
+    m_shapeCallback.reset();
+    Brush2::SceneManager::getInstance()->destroyBrushView(m_businessId);
+    m_brushView = nullptr;
+    return true;
+}
+
+std::shared_ptr<BrushV2EventDelegate> BrushV2View::brushEventDelegate() const
+{
+    std::lock_guard lock(m_delegateMutex);
+    return m_brushEventDelegate.lock();
+}
+
+void BrushV2View::setBrushEventDelegate(const std::shared_ptr<BrushV2EventDelegate>& delegate)
+{
+    std::lock_guard lock(m_delegateMutex);
+    m_brushEventDelegate = delegate;
+}
+
+std::shared_ptr<BrushV2ShapeDelegate> BrushV2View::brushV2ShapeDelegate() const
+{
+    std::lock_guard lock(m_delegateMutex);
+    return m_brushV2ShapeDelegate.lock();
+}
+
+void BrushV2View::setBrushV2ShapeDelegate(const std::shared_ptr<BrushV2ShapeDelegate>& delegate)
+{
+    std::lock_guard lock(m_delegateMutex);
+    m_brushV2ShapeDelegate = delegate;
+}

@@ -1,0 +1,160 @@
+// A small whiteboard host for the two-participant road: it links only libSketchSdk and Qt, joins
+// a peer through the demonstration transport on 127.0.0.1 and takes commands on stdin:
+// "stroke X Y", "page", "pages", "shapes", "sync",
+// "save PATH", "recv", "quit". It answers on stdout, one line each.
+#include <QApplication>
+#include <QSocketNotifier>
+#include <QWidget>
+#include <atomic>
+#include <cstdio>
+#include <iostream>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "sdk/BrushEvent.h"
+#include "sdk/BrushV2NetDemo.h"
+#include "sdk/BrushV2View.h"
+#include "sdk/BrushV2Window.h"
+#include "sdk/SketchSdk.h"
+
+namespace {
+
+std::atomic<int> g_received{0};
+
+void say(const std::string& line)
+{
+    std::fputs((line + "\n").c_str(), stdout);
+    std::fflush(stdout);
+}
+
+class Events : public BrushV2EventDelegate {
+public:
+    void onRecvNetData() override { g_received.fetch_add(1); }
+};
+
+// The ids of every shape the whiteboard reported, local and remote.
+class Shapes : public BrushV2ShapeDelegate {
+public:
+    void onShapeChanged(const BrushV2ShapeInfo& info, bool) override
+    {
+        std::lock_guard lock(mutex);
+        if (!info.shapeId.isEmpty()) ids.insert(info.shapeId.toStdString());
+    }
+    std::string list()
+    {
+        std::lock_guard lock(mutex);
+        std::string out;
+        for (const std::string& id : ids) out += (out.empty() ? "" : ",") + id;
+        return out;
+    }
+    std::mutex mutex;
+    std::set<std::string> ids;
+};
+
+void stroke(BrushV2View& view, float x, float y)
+{
+    view.postToolEvent(BrushToolEvent(1002, 0, 0, 0, 0, ""));
+    const struct {
+        uint64_t type;
+        float dx;
+    } samples[] = {{2001, 0}, {2002, 10}, {2002, 20}, {2002, 30}, {2003, 40}};
+    for (const auto& s : samples) {
+        BrushMotionEvent e(s.type);
+        e.x = x + s.dx;
+        e.y = y + s.dx / 2;
+        e.pressure = 1;
+        view.postMotionEvent(e);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 3) {
+        say("usage: sketch_test_host server|client RESOURCE_ROOT [PORT]");
+        return 2;
+    }
+    const std::string role = argv[1];
+    auto config = std::make_shared<SdkConfig>();
+    config->rootResDir = argv[2];
+    SketchSdk* sdk = SketchSdk::get();
+    sdk->initSdk(config);
+
+    const bool server = role == "server";
+    std::shared_ptr<BrushV2View> view = sdk->newBrushView(server ? "host-A" : "host-B", 7, true, 1800, 1000);
+    if (!view) return 3;
+    auto events = std::make_shared<Events>();
+    view->setBrushEventDelegate(events);
+    auto shapes = std::make_shared<Shapes>();
+    view->setBrushV2ShapeDelegate(shapes);
+    QWidget parent;
+    parent.resize(900, 500);
+    BrushV2Window* window = sdk->newBrushWindow(QRect(0, 0, 900, 500));
+    window->setParent(&parent);
+    parent.show();
+    if (!sdk->bindWindow(view, window)) return 4;
+    view->postToolEvent(BrushToolEvent(6040, 1, 0, 0, 0, ""));
+
+    std::shared_ptr<BrushV2NetDemo> demo = BrushV2NetDemo::shareInstance();
+    if (server) {
+        view->setIsServer(true);
+        demo->startServer(0);
+        for (int i = 0; i < 500 && demo->listenPort() == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        say("PORT " + std::to_string(demo->listenPort()));
+    } else {
+        if (argc < 4) return 2;
+        demo->connectServer("127.0.0.1", std::atoi(argv[3]), [](bool) { say("CONNECTED"); });
+    }
+
+    QSocketNotifier input(0, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+        std::string line;
+        if (!std::getline(std::cin, line)) {
+            app.quit();
+            return;
+        }
+        std::istringstream in(line);
+        std::string command;
+        in >> command;
+        if (command == "stroke") {
+            float x = 0, y = 0;
+            in >> x >> y;
+            stroke(*view, x, y);
+            say("OK");
+        } else if (command == "sync") {
+            view->startNetworkSync(0);
+            say("OK");
+        } else if (command == "save") {
+            std::string path;
+            in >> path;
+            BrushResultValue r = view->sendEventObtainReslut(BrushToolEvent(6001, 0, 0, 0, 0, path));
+            say("SAVED " + std::to_string(r.intData1));
+        } else if (command == "page") {
+            view->postToolEvent(BrushToolEvent(1027, 0, 0, 0, 0, ""));
+            say("OK");
+        } else if (command == "pages") {
+            BrushResultValue r = view->sendEventObtainReslut(BrushEvent(1030));
+            say("PAGES " + std::to_string(r.intData2));
+        } else if (command == "shapes") {
+            say("SHAPES " + shapes->list());
+        } else if (command == "recv") {
+            say("RECV " + std::to_string(g_received.load()));
+        } else if (command == "quit") {
+            app.quit();
+        }
+    });
+    const int rc = app.exec();
+    demo->stop();
+    sdk->unbindWindow(window);
+    sdk->deleteBrushWindow(window);
+    window->destory();
+    sdk->deleteBrushView(view);
+    sdk->terminal();
+    return rc;
+}

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "brush2/IBrushView.h"
+#include "brush2/io/BrushOperationThread.h"
+#include "brush2/render/RenderThread.h"
+#include "icore/AssetIO.h"
+#include "sdk/BrushV2View.h"
+#include "sdk/BrushV2Window.h"
+#include "sdk/SketchSdk.h"
+
+namespace {
+
+TEST(ShutdownTest, TerminalFinishesQueuedSavesAndStartsAgain)
+{
+    SketchSdk* sdk = SketchSdk::get();
+    sdk->initSdk(nullptr);
+    EXPECT_EQ(*sdk->getConfig()->rootResDir, QDir::homePath().toStdString());
+    const QFileInfo temp(QString::fromStdString(SketchSdk::tempFolder()));
+    EXPECT_TRUE(temp.isDir());
+    EXPECT_EQ(temp.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther), 0);
+    ASSERT_TRUE(Brush2::RenderThread::get()->isRunning());
+
+    std::atomic<int> saved{0};
+    // Saves queued from the render thread onto the io worker, as a view's save does.
+    for (int i = 0; i < 20; ++i)
+        Brush2::RenderThread::get()->post([&saved] {
+            asset::post([&saved] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                saved.fetch_add(1);
+            });
+        });
+    sdk->terminal();
+    EXPECT_EQ(saved.load(), 20);
+    EXPECT_FALSE(Brush2::RenderThread::get()->isRunning());
+    EXPECT_EQ(asset::getGlobalTaskHandle(), nullptr);
+    sdk->terminal();  // twice: nothing more happens
+
+    sdk->initSdk(std::make_shared<SdkConfig>());
+    EXPECT_TRUE(Brush2::RenderThread::get()->isRunning());
+    ASSERT_NE(asset::getGlobalTaskHandle(), nullptr);
+    std::atomic<bool> ran{false};
+    asset::post([&ran] { ran = true; });
+    for (int i = 0; i < 500 && !ran; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(ran.load());
+}
+
+TEST(ShutdownTest, UnbindAfterTerminalDoesNotWaitForEver)
+{
+    SketchSdk* sdk = SketchSdk::get();
+    sdk->initSdk(nullptr);
+    QWidget parent;
+    parent.show();
+    auto view = sdk->newBrushView("me", 900, true, 1800, 1000);
+    ASSERT_NE(view, nullptr);
+    BrushV2Window* window = sdk->newBrushWindow(QRect(0, 0, 200, 100));
+    window->setParent(&parent);
+    ASSERT_TRUE(sdk->bindWindow(view, window));
+    // Let the render thread bind the core view to the window.
+    for (int i = 0; i < 500 && !view->nativeView()->isBinding(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(view->nativeView()->isBinding());
+    sdk->terminal();
+    sdk->unbindWindow(window);
+    EXPECT_FALSE(view->nativeView()->isBinding());
+    EXPECT_FALSE(window->isBindView());
+    window->destory();
+    EXPECT_TRUE(sdk->deleteBrushView(view));
+    sdk->initSdk(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,249 @@
+#include <QMouseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+#include <chrono>
+#include <future>
+
+#include "SdkFixture.h"
+#include "brush2/IBrushView.h"
+#include "brush2/io/BrushFileManager.h"
+#include "brush2/render/RenderThread.h"
+#include "sdk/BrushV2Window.h"
+#include "sdk/DisplayLink.h"
+
+namespace {
+
+class WindowTest : public SdkFixture {
+protected:
+    void SetUp() override
+    {
+        SdkFixture::SetUp();
+        view = RecordingView::make(nextBusinessId());
+        ASSERT_NE(view, nullptr);
+        window = new BrushV2Window(QRect(0, 0, 300, 200), parent.get());
+        window->show();
+    }
+    void TearDown() override
+    {
+        window->unbindView();
+        window->destory();
+        EXPECT_TRUE(view->destroy());
+        SdkFixture::TearDown();
+    }
+    std::shared_ptr<RecordingView> view;
+    BrushV2Window* window = nullptr;
+};
+
+TEST_F(WindowTest, BindsOnceAndOnlyInAWidgetTree)
+{
+    ASSERT_TRUE(window->bindView(view));
+    EXPECT_TRUE(view->isBindWindow());
+    EXPECT_EQ(view->getViewWidth(), 300);
+    EXPECT_EQ(window->impl()->getWidth(), 600);
+    auto other = RecordingView::make(nextBusinessId());
+    EXPECT_FALSE(window->bindView(other));
+    EXPECT_EQ(window->lastError(), "当前窗口已经绑定 view 对象");
+    EXPECT_EQ(window->getBindView(), view);
+    EXPECT_FALSE(other->isBindWindow());
+
+    BrushV2Window orphan(QRect(0, 0, 10, 10));
+    EXPECT_FALSE(orphan.bindView(other));
+    EXPECT_EQ(orphan.lastError(), "当前窗未添加到视图树");
+    EXPECT_FALSE(other->isBindWindow());
+    EXPECT_TRUE(other->destroy());
+
+    window->unbindView();
+    EXPECT_FALSE(view->isBindWindow());
+    EXPECT_FALSE(view->nativeView()->isBinding());
+    window->unbindView();  // unbound already: nothing happens
+}
+
+TEST_F(WindowTest, DestroyWhileBoundKeepsTheView)
+{
+    ASSERT_TRUE(window->bindView(view));
+    EXPECT_FALSE(view->destroy());
+    EXPECT_EQ(view->lastError(), "未解除绑定");
+    EXPECT_FALSE(view->isDestroyed());
+    EXPECT_NE(view->nativeView(), nullptr);
+    window->unbindView();
+    EXPECT_TRUE(view->destroy());
+    // The business id is free again.
+    auto again = BrushV2View::create("local-uuid", view->businessId(), true, 1800, 1000);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->destroy());
+}
+
+TEST_F(WindowTest, MaskLayerFolderReachesTheFolderManager)
+{
+    view->setMaskLayerImageDir("/srv/masks/");
+    EXPECT_EQ(Brush2::BrushFileManager::getInstance()->getMaskLayerImageDir(), "/srv/masks/");
+}
+
+TEST_F(WindowTest, QueriesWithoutAWindowAnswerZeros)
+{
+    BrushResultValue result = view->sendEventObtainReslut(BrushToolEvent(1033, 1001));
+    EXPECT_EQ(result.intData1, 0);
+    EXPECT_FLOAT_EQ(result.floatData1, 0.0f);
+    EXPECT_FALSE(result.userData.has_value());
+}
+
+TEST_F(WindowTest, QueriesCarryTheToolData)
+{
+    ASSERT_TRUE(window->bindView(view));
+    for (int i = 0; i < 500 && !view->nativeView()->isBinding(); ++i) QTest::qWait(5);
+    ASSERT_TRUE(view->nativeView()->isBinding());
+    const std::string path = QDir::temp().filePath("sdk-query-history.bin").toStdString();
+    // Saving the history answers through the query path and needs the file name it carries.
+    BrushResultValue result = view->sendEventObtainReslut(BrushToolEvent(6001, 0, 0, 0, 0, path));
+    EXPECT_EQ(result.intData1, 1);
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(path)));
+}
+
+TEST_F(WindowTest, ACommandResultComesBackWithTheCallersData)
+{
+    ASSERT_TRUE(window->bindView(view));
+    const std::string path = QDir::temp().filePath("sdk-callback-history.bin").toStdString();
+    auto got = std::make_shared<std::promise<BrushResultValue>>();
+    std::future<BrushResultValue> result = got->get_future();
+    view->postToolEvent(BrushToolEvent(6001, 0, 0, 0, 0, path), std::string("caller-7"),
+                        [got](const BrushResultValue& value) { got->set_value(value); });
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    BrushResultValue value = result.get();
+    EXPECT_EQ(value.intData1, 1);
+    EXPECT_EQ(std::any_cast<std::string>(value.userData), "caller-7");
+    EXPECT_TRUE(value.str.empty());
+}
+
+TEST_F(WindowTest, ABusinessIdInUseGivesNoView)
+{
+    EXPECT_EQ(BrushV2View::create("other", view->businessId(), true, 100, 100), nullptr);
+    EXPECT_FALSE(view->isDestroyed());
+}
+
+TEST_F(WindowTest, ManualTicksRequestFramesAndPollTheCursorEveryThirdTick)
+{
+    ASSERT_TRUE(window->bindView(view));
+    EXPECT_TRUE(window->isRunning());
+    window->onPause();  // only manual ticks from here on
+    EXPECT_FALSE(window->displayLink()->isRunning());
+    const int before = window->frameRequests();
+    // Find the start of a three-tick round: the poll that applies a new cursor.
+    window->impl()->setCursor(6);
+    int ticks = 0;
+    while (window->activeCursorType() != 6 && ticks < 3) {
+        window->displayLink()->tickNow();
+        ++ticks;
+        QApplication::processEvents();
+    }
+    ASSERT_EQ(window->activeCursorType(), 6);
+    window->impl()->setCursor(9);
+    for (int i = 0; i < 2; ++i) {
+        window->displayLink()->tickNow();
+        QApplication::processEvents();
+        EXPECT_EQ(window->activeCursorType(), 6) << "tick " << i;
+    }
+    window->displayLink()->tickNow();
+    QApplication::processEvents();
+    EXPECT_EQ(window->activeCursorType(), 9);
+    EXPECT_EQ(window->cursor().shape(), Qt::OpenHandCursor);
+    EXPECT_EQ(window->frameRequests(), before + ticks + 3);
+}
+
+TEST_F(WindowTest, CoreCursorTypesMapToTheTable)
+{
+    const struct {
+        int type;
+        Qt::CursorShape shape;
+    } rows[] = {{1, Qt::PointingHandCursor}, {2, Qt::PointingHandCursor}, {3, Qt::PointingHandCursor},
+                {4, Qt::PointingHandCursor}, {5, Qt::CrossCursor}, {6, Qt::ClosedHandCursor},
+                {7, Qt::BitmapCursor}, {8, Qt::BitmapCursor}, {9, Qt::OpenHandCursor},
+                {10, Qt::ForbiddenCursor}, {11, Qt::BitmapCursor}, {0, Qt::ArrowCursor}};
+    for (const auto& row : rows) {
+        window->impl()->setCursor(row.type);
+        window->updateCursor();
+        EXPECT_EQ(window->activeCursorType(), row.type);
+        EXPECT_EQ(window->cursor().shape(), row.shape) << row.type;
+    }
+    EXPECT_EQ(window->cursorFor(11).hotSpot(), QPoint(3, 28));
+    for (int ignored : {12, -1}) {
+        window->impl()->setCursor(ignored);
+        window->updateCursor();
+        EXPECT_EQ(window->activeCursorType(), 0);
+    }
+    window->impl()->resetCursor();
+    EXPECT_EQ(window->impl()->getCursorType(), 0);
+}
+
+TEST_F(WindowTest, ClicksPostPointerEventsInPixels)
+{
+    ASSERT_TRUE(window->bindView(view));
+    QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(10, 20));
+    QMouseEvent hover(QEvent::MouseMove, QPointF(5, 6), window->mapToGlobal(QPointF(5, 6)), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &hover);
+    QMouseEvent drag(QEvent::MouseMove, QPointF(7, 8), window->mapToGlobal(QPointF(7, 8)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &drag);
+    const struct {
+        uint64_t type;
+        int pointId;
+        float x, y;
+    } expected[] = {{2001, 0, 20, 40}, {2003, 0, 20, 40}, {2004, -1, 20, 40}, {2004, -1, 10, 12}, {2002, 0, 14, 16}};
+    ASSERT_EQ(view->posted.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(view->posted[i].eventType, expected[i].type) << i;
+        EXPECT_EQ(view->posted[i].pointId, expected[i].pointId) << i;
+        EXPECT_FLOAT_EQ(view->posted[i].x, expected[i].x) << i;
+        EXPECT_FLOAT_EQ(view->posted[i].y, expected[i].y) << i;
+        EXPECT_EQ(view->posted[i].dt, 0);
+    }
+}
+
+class TakesDowns : public BrushV2TouchesDelegate {
+public:
+    bool mouseDown(QMouseEvent*) override { return ++downs, true; }
+    bool mouseUp(QMouseEvent*) override { return ++ups, false; }
+    int downs = 0, ups = 0;
+};
+
+TEST_F(WindowTest, ATouchesDelegateConsumesADownButIsAskedForTheUp)
+{
+    ASSERT_TRUE(window->bindView(view));
+    auto touches = std::make_shared<TakesDowns>();
+    window->setBrushV2TouchesDelegate(touches);
+    QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(1, 1));
+    EXPECT_EQ(touches->downs, 1);
+    EXPECT_EQ(touches->ups, 1);
+    ASSERT_EQ(view->posted.size(), 2u);
+    EXPECT_EQ(view->posted[0].eventType, 2003u);
+    touches.reset();  // held weakly: a released delegate takes nothing
+    QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(1, 1));
+    EXPECT_EQ(view->posted.size(), 5u);
+}
+
+TEST_F(WindowTest, DestoryStopsARunningDisplayLink)
+{
+    ASSERT_TRUE(window->bindView(view));
+    ASSERT_TRUE(window->displayLink()->isRunning());
+    window->unbindView();
+    EXPECT_TRUE(window->displayLink()->isRunning());  // it keeps ticking after unbinding
+    window->destory();
+    EXPECT_EQ(window->displayLink(), nullptr);
+    EXPECT_EQ(window->impl(), nullptr);
+    EXPECT_FALSE(window->isRunning());
+    QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(1, 1));  // a torn-down window ignores input
+    window->updateCursor();
+}
+
+TEST_F(WindowTest, ResizeEndsAfterAQuietTime)
+{
+    window->resize(150, 101);
+    EXPECT_EQ(window->impl()->getWidth(), 300);
+    EXPECT_EQ(window->impl()->getHeight(), 202);
+    int ends = 0;
+    window->impl()->addSizeChangeListener([&ends](gfx::IWindow*) { ++ends; });
+    EXPECT_TRUE(QTest::qWaitFor([&ends] { return ends == 1; }, 2000));
+}
+
+}  // namespace
