@@ -4,11 +4,13 @@
 #include "ConferenceUiBinding.h"
 #include "MeetingMainWindow.h"
 #include "MeetingServices.h"
+#include "MeetingToastManager.h"
 #include "SecondMainWindow.h"
 #include "util/Singleton.h"
 
 void installMeetingWindows()
 {
+    installToastManager();
     ConferenceWindowFactories windows;
     windows.mainWindow = [] { return new MeetingMainWindow(); };
     windows.secondWindow = [] { return new SecondMainWindow(); };
