@@ -4,6 +4,7 @@
 #include "ConferenceUiBinding.h"
 #include "MeetingMainWindow.h"
 #include "MeetingServices.h"
+#include "MeetingMenuManager.h"
 #include "MeetingToastManager.h"
 #include "SecondMainWindow.h"
 #include "util/Singleton.h"
@@ -11,6 +12,7 @@
 void installMeetingWindows()
 {
     installToastManager();
+    installMenuManager();
     ConferenceWindowFactories windows;
     windows.mainWindow = [] { return new MeetingMainWindow(); };
     windows.secondWindow = [] { return new SecondMainWindow(); };
