@@ -10,8 +10,10 @@
 #include "AppData.h"
 #include "ConferenceManager.h"
 #include "MeetingServices.h"
+#include "ToolbarRoad.h"
 #include "UserVideoManager.h"
 #include "VideoDockArea.h"
+#include "hubs/QUIService.h"
 #include "util/Singleton.h"
 
 namespace {
@@ -27,8 +29,17 @@ LeftPanelView::LeftPanelView(QWidget* bkWidget, MeetingServices* services)
     m_d.m_pBkWidget = bkWidget;
     m_d.m_pVideoDockArea = new VideoDockArea(bkWidget, m_services->configuredMaxPerPage());
     m_d.m_pVideoDockArea->hide();
-    m_toolbar = std::make_unique<MeetingToolbarManager>();
+    // The share manager first: the toolbar's share button goes through its source choice.
+    m_share = std::make_unique<MeetingShareManager>();
+    m_share->init(bkWidget, &m_d);
+    m_toolbar = std::make_unique<MeetingToolbarManager>(makeDefaultToolbarRoad([this] {
+        if (m_share) m_share->showShareSelectUI();
+    }));
     m_toolbar->init(bkWidget, &m_d);
+    if (QUIService* ui = QUIService::getInstance())
+        connect(ui, &QUIService::startShareBtnClicked, this, [this] {
+            if (m_share) m_share->showShareSelectUI();
+        });
     Singleton<AppData>::instance()->leftPanel = this;
     ConferenceManager::getInstance()->addSDKWrapperEventListener(this);
 }
@@ -38,6 +49,7 @@ LeftPanelView::~LeftPanelView()
     // Waits for a fan-out in progress: no SDK event reaches this object after this line.
     ConferenceManager::getInstance()->removeSDKWrapperEventListener(this);
     m_toolbar.reset();
+    m_share.reset();
     AppData* appData = Singleton<AppData>::instance();
     if (appData->leftPanel == this) appData->leftPanel = nullptr;
 }
@@ -87,6 +99,7 @@ void LeftPanelView::hideMeetingViews()
 
 void LeftPanelView::handleMeetingLeave()
 {
+    if (m_share) m_share->onMeetingEnded();
     hideMeetingViews();
     Singleton<UserVideoManager>::instance()->uninit();
     if (m_d.m_pVideoDockArea) m_d.m_pVideoDockArea->refresh();
@@ -166,6 +179,7 @@ void LeftPanelView::onSharingStatusChanged(ZUVSDK::SharingStatus status, const w
     QMetaObject::invokeMethod(
         this,
         [this, value] {
+            if (m_share) m_share->onShareStatusChanged(value);
             if (m_toolbar) m_toolbar->onShareStatusChanged(value);
         },
         Qt::QueuedConnection);
@@ -176,7 +190,9 @@ void LeftPanelView::onRoomModeChanged(const char*, bool)
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (m_toolbar) m_toolbar->onMeetingModeChanged(ConferenceManager::getInstance()->roomMode());
+            const int mode = ConferenceManager::getInstance()->roomMode();
+            if (m_share) m_share->onMeetingModeChanged(mode);
+            if (m_toolbar) m_toolbar->onMeetingModeChanged(mode);
         },
         Qt::QueuedConnection);
 }

@@ -11,6 +11,7 @@
 
 #include "ISDKMeetingEventWrapper.h"
 #include "LeftPanelViewPrivate.h"
+#include "MeetingShareManager.h"
 #include "MeetingToolbarManager.h"
 #include "VideoDockArea.h"
 
@@ -26,6 +27,7 @@ public:
 
     LeftPanelViewPrivate* d() { return &m_d; }
     MeetingToolbarManager* toolbarManager() { return m_toolbar.get(); }
+    MeetingShareManager* shareManager() { return m_share.get(); }
     void setGeometry(int x, int y, int w, int h);
     QRect geometry() const { return m_d.m_rect; }
     void setVisible(bool visible);
@@ -67,5 +69,6 @@ protected:
 private:
     MeetingServices* m_services;
     LeftPanelViewPrivate m_d;
+    std::unique_ptr<MeetingShareManager> m_share;
     std::unique_ptr<MeetingToolbarManager> m_toolbar;
 };

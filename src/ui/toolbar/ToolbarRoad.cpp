@@ -12,6 +12,8 @@ namespace {
 
 class ConferenceToolbarRoad : public ToolbarRoad {
 public:
+    explicit ConferenceToolbarRoad(std::function<void()> share) : m_startShare(std::move(share)) {}
+    std::function<void()> m_startShare;
     ConferenceManager* cm() { return ConferenceManager::getInstance(); }
 
     int roomMode() override { return cm()->roomMode(); }
@@ -43,6 +45,10 @@ public:
     void muteVideo(bool mute) override { cm()->muteLocalVideo(mute); }
     void startShare() override
     {
+        if (m_startShare) {
+            m_startShare();
+            return;
+        }
         if (!cm()->canStartShare()) return;
         // The first display; the share picker, where installed, chooses another.
         cm()->startMonitorShare(0, std::wstring());
@@ -69,7 +75,7 @@ public:
 
 }  // namespace
 
-std::shared_ptr<ToolbarRoad> makeDefaultToolbarRoad()
+std::shared_ptr<ToolbarRoad> makeDefaultToolbarRoad(std::function<void()> startShare)
 {
-    return std::make_shared<ConferenceToolbarRoad>();
+    return std::make_shared<ConferenceToolbarRoad>(std::move(startShare));
 }

@@ -5,6 +5,7 @@
 // and the UI hubs; tests give fakes.
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -40,4 +41,6 @@ public:
     virtual void log(int level, const QString& text) = 0;
 };
 
-std::shared_ptr<ToolbarRoad> makeDefaultToolbarRoad();
+// `startShare`, when given, replaces the direct share of the first screen (the share manager's
+// source choice).
+std::shared_ptr<ToolbarRoad> makeDefaultToolbarRoad(std::function<void()> startShare = {});

@@ -20,6 +20,8 @@ struct LeftPanelViewPrivate {
     QPointer<QWidget> m_pMiniBottomBar;
     QPointer<QWidget> m_pRecordToolbar;
     QPointer<QWidget> m_pShareToolbar;
+    QPointer<QWidget> m_pShareFrame;
+    QPointer<QWidget> m_pShareSelectDialog;
     QPointer<QWidget> m_pSideBar;
     QPointer<QWidget> m_pHandBar;
     QPointer<QWidget> m_pSideTaskbar;
