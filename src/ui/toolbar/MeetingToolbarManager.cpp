@@ -12,6 +12,7 @@
 #include "AppData.h"
 #include "ClassroomBars.h"
 #include "MeetingBottomBar.h"
+#include "RecordToolbarWidget.h"
 #include "ToolbarRoad.h"
 #include "hubs/BreakoutHelper.h"
 #include "hubs/ChatService.h"
@@ -142,9 +143,12 @@ void MeetingToolbarManager::createBottomBar(QWidget* parent)
     connect(m_pBottomSideCtrl, &QPushButton::clicked, this, &MeetingToolbarManager::toggleBottomBar);
 }
 
-void MeetingToolbarManager::createRecordToolbar(QWidget*)
+void MeetingToolbarManager::createRecordToolbar(QWidget* parent)
 {
-    // The record toolbar arrives with the recording bar widget.
+    if (!m_pPanelData || m_pPanelData->m_pRecordToolbar) return;
+    auto* bar = new RecordToolbarWidget(parent);
+    m_pPanelData->m_pRecordToolbar = bar;
+    bar->show();
 }
 
 void MeetingToolbarManager::createTavoraToolbars(QWidget* parent)
@@ -506,7 +510,7 @@ void MeetingToolbarManager::hideRecordToolbar()
 {
     if (!m_pPanelData || !m_pPanelData->m_pRecordToolbar) return;
     m_pPanelData->m_pRecordToolbar->hide();
-    QMetaObject::invokeMethod(m_pPanelData->m_pRecordToolbar, "showStopRecord");
+    if (auto* bar = qobject_cast<RecordToolbarWidget*>(m_pPanelData->m_pRecordToolbar.data())) bar->showStopRecord();
 }
 
 void MeetingToolbarManager::onAuthorizedChanged(const QString& userId, bool authorized)

@@ -187,3 +187,107 @@ TEST_F(ToolbarTest, SideAndHandBarsByRoleInTeachingMode)
 }
 
 }  // namespace
+
+#include <QLabel>
+#include <QSignalSpy>
+
+#include "DisplayModeWidget.h"
+#include "RecordToolbarWidget.h"
+
+namespace {
+
+class FakeRecordBarRoad : public RecordBarRoad {
+public:
+    bool cloud = false, other = false, paused = false, host = false, liveShown = true, allowPause = true;
+    int status = 1;
+    QStringList calls;
+    bool isCloudRecording() override { return cloud; }
+    int localRecordStatus() override { return status; }
+    bool isOtherLocalRecording() override { return other; }
+    bool isPaused() override { return paused; }
+    bool isMeHost() override { return host; }
+    bool canShowLiveStatus() override { return liveShown; }
+    void stopRecord() override { calls << "stop"; }
+    bool beforeStopLocalRecord(QWidget*) override { return allowPause; }
+    void pauseRecord() override { calls << "pause"; }
+    void resumeRecord() override { calls << "resume"; }
+    void startDurationTimer() override { calls << "timer"; }
+    void log(int, const QString&) override {}
+    QObject* recordSignals() override { return nullptr; }
+    QObject* meetingSignals() override { return nullptr; }
+};
+
+TEST(RecordToolbarTest, IconsFollowTheRecordStateAndPauseCanBeRefused)
+{
+    auto road = std::make_shared<FakeRecordBarRoad>();
+    RecordToolbarWidget bar(nullptr, road);
+    bar.show();
+    auto* pin = bar.findChild<QToolButton*>("toolButtonVideoPin");
+    auto* icons = bar.findChild<QFrame*>("frameStatusIcon");
+    EXPECT_FALSE(pin->isVisible());
+    EXPECT_FALSE(icons->isVisible());
+    EXPECT_FALSE(bar.findChild<QFrame*>("bgFrame")->isVisible());
+    bar.setLockBtnVisible(true);
+    bar.setIconFrameVisible(true);
+    EXPECT_TRUE(pin->isVisible());
+    auto* recording = bar.findChild<QPushButton*>("iconNewRecording");
+    struct Case {
+        bool cloud, other;
+        int status;
+        bool shown;
+    };
+    for (const Case& c : {Case{false, false, 1, false}, Case{true, false, 1, true}, Case{false, true, 1, true},
+                          Case{false, false, 2, true}}) {
+        road->cloud = c.cloud;
+        road->other = c.other;
+        road->status = c.status;
+        bar.onRecordLabelStatusUpdated();
+        EXPECT_EQ(recording->isVisible(), c.shown) << c.cloud << c.other << c.status;
+    }
+    auto* living = bar.findChild<QPushButton*>("iconLiving");
+    bar.onLiveStatusChanged(1);
+    EXPECT_TRUE(living->isVisible());
+    road->liveShown = false;
+    bar.onLiveStatusChanged(1);
+    EXPECT_FALSE(living->isVisible());
+    // A host while cloud recording gets complete but no pause.
+    road->host = true;
+    road->cloud = true;
+    bar.onHostChanged();
+    EXPECT_TRUE(bar.findChild<QPushButton*>("btnPauseRecord")->isHidden());
+    EXPECT_FALSE(bar.findChild<QPushButton*>("btnCompleteRecord")->isHidden());
+    auto* pause = bar.findChild<QPushButton*>("btnPauseRecord");
+    road->allowPause = false;
+    pause->setChecked(true);
+    bar.on_btnPauseRecord_clicked();
+    EXPECT_FALSE(pause->isChecked());
+    EXPECT_TRUE(road->calls.isEmpty());
+    QSignalSpy pinned(&bar, &RecordToolbarWidget::videoPinned);
+    pin->click();
+    EXPECT_EQ(pinned.count(), 1);
+}
+
+TEST(DisplayModeTest, ChoicesEmitOnlyOnChange)
+{
+    DisplayModeWidget widget;
+    QSignalSpy selected(&widget, &DisplayModeWidget::selected);
+    auto* gallery = widget.findChild<QToolButton*>("toolButtonGongGe");
+    auto* speaker = widget.findChild<QToolButton*>("toolButtonSpeaker");
+    speaker->click();
+    EXPECT_EQ(selected.count(), 0);
+    gallery->click();
+    ASSERT_EQ(selected.count(), 1);
+    EXPECT_EQ(selected.at(0).at(0).toInt(), 0);
+    EXPECT_TRUE(gallery->property("selected").toBool());
+    widget.on_layoutMode_changed(3);
+    EXPECT_EQ(widget.mode(), 1);
+    widget.on_layoutMode_changed(1);
+    widget.on_layoutMode_changed(0);
+    EXPECT_EQ(widget.mode(), 0);
+    speaker->click();
+    ASSERT_EQ(selected.count(), 2);
+    EXPECT_EQ(selected.at(1).at(0).toInt(), 1);
+    EXPECT_EQ(selected.count(), 2);
+}
+
+}  // namespace
