@@ -23,8 +23,22 @@ struct MenuDevice {
     bool selected = false;
 };
 
+// What the toolbar menus read at each opening.
+struct MenuState {
+    bool pluginMode = false, selfSharing = false, multiRoomSupported = false, dualScreen = false,
+         mainFullScreen = false, inBreakout = false, localRecordEnabled = false, cloudRecordEnabled = false,
+         cloudRecording = false, recordPaused = false, invitationEnabled = false, avCallEnabled = false,
+         noteTool = false, canShowLiveControl = false, canStartLive = false, living = false, liveWithBoard = false;
+    int localRecordStatus = 1;  // 1: not recording
+    int recordPrivilege = 0;
+    QString admissionBadge, chatBadge, feedbackUrl;
+};
+
 class MenuRoad {
 public:
+    virtual MenuState menuState() = 0;
+    // Opens a tool of the tool panel; false without one.
+    virtual bool openTool(const QString& toolId) = 0;
     virtual ~MenuRoad() = default;
 
     virtual std::optional<MenuUser> user(const QString& userId) = 0;

@@ -15,6 +15,14 @@ public:
     bool modal = false, stopLiveRule = false, living = false, stopLiveAnswer = false, effectsOn = false;
     std::optional<QList<MenuDevice>> speakerList, micList, cameraList;
     QStringList calls, logs;
+    MenuState state;
+
+    MenuState menuState() override { return state; }
+    bool openTool(const QString& id) override
+    {
+        calls << "tool " + id;
+        return true;
+    }
 
     std::optional<MenuUser> user(const QString& id) override
     {

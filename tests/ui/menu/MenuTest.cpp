@@ -290,3 +290,88 @@ TEST(MenuLinksTest, ToolIconNamesThatLeaveTheFolderAreRefused)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MenuTest, BarMenusFollowRoleModulesAndState)
+{
+    road->host = true;
+    road->state.feedbackUrl = "https://help.example.com";
+    CustomMenu* menu = manager->showBottomMoreMenu(parent, nullptr, QPoint(300, 500), Qt::AlignTop);
+    ASSERT_NE(menu, nullptr);
+    menu->hide();
+    EXPECT_EQ(ids(menu), QList<int>({27, 29, 31, 28}));
+    road->host = false;
+    road->state.feedbackUrl.clear();
+    menu = manager->showBottomMoreMenu(parent, nullptr, QPoint(300, 500), Qt::AlignTop);
+    menu->hide();
+    EXPECT_EQ(ids(menu), QList<int>({29, 31}));
+
+    road->state.multiRoomSupported = true;
+    menu = manager->showTitlebarMoreMenu(parent, nullptr, QPoint(10, 10));
+    menu->hide();
+    EXPECT_EQ(ids(menu), QList<int>({605, 53, 38, 624}));
+    road->state.selfSharing = true;
+    road->state.dualScreen = true;
+    menu = manager->showTitlebarMoreMenu(parent, nullptr, QPoint(10, 10));
+    menu->hide();
+    EXPECT_EQ(ids(menu), QList<int>({38, 624}));
+
+    road->state.inBreakout = true;
+    menu = manager->showInviteMenu(parent, nullptr, QPoint(300, 500), Qt::AlignLeft);
+    menu->hide();
+    EXPECT_EQ(ids(menu), QList<int>({25}));
+}
+
+TEST_F(MenuTest, RecordMenus)
+{
+    road->host = true;
+    road->state.cloudRecording = true;
+    CustomMenu* menu = manager->showRecordSettingMenu(parent, nullptr, QPoint(300, 500), Qt::AlignTop);
+    menu->hide();
+    EXPECT_EQ(ids(menu), QList<int>({18, 22, 23}));
+    road->host = false;
+    road->state.cloudRecording = false;
+    menu = manager->showRecordSettingMenu(parent, nullptr, QPoint(300, 500), Qt::AlignTop);
+    menu->hide();
+    EXPECT_TRUE(ids(menu).isEmpty());
+    road->state.localRecordStatus = 2;
+    road->state.recordPaused = true;
+    menu = manager->showRecordSettingMenu(parent, nullptr, QPoint(300, 500), Qt::AlignTop);
+    menu->hide();
+    EXPECT_EQ(ids(menu), QList<int>({17, 18}));
+    EXPECT_EQ(manager->showRecordTypeMenuEx(parent, nullptr, QPoint(300, 500), Qt::AlignTop), nullptr);
+    road->state.cloudRecordEnabled = true;
+    menu = manager->showRecordTypeMenuEx(parent, nullptr, QPoint(300, 500), Qt::AlignTop);
+    ASSERT_NE(menu, nullptr);
+    menu->hide();
+    EXPECT_EQ(ids(menu), QList<int>({21}));
+}
+
+TEST_F(MenuTest, ShareMoreSlotSplitsToolsFromCommands)
+{
+    QAction action;
+    for (int id : {400, 600}) {
+        road->logs.clear();
+        action.setProperty("id", id);
+        manager->onSlotShareMoreMenuClicked(&action);
+        EXPECT_TRUE(road->logs.contains(QString("[onMoreMenuClicked],menu id:%1.").arg(id))) << id;
+    }
+    road->calls.clear();
+    action.setProperty("id", 401);
+    action.setProperty("PluginId", "dice");
+    manager->onSlotShareMoreMenuClicked(&action);
+    action.setProperty("id", 599);
+    action.setProperty("PluginId", "");
+    manager->onSlotShareMoreMenuClicked(&action);
+    EXPECT_EQ(road->calls, QStringList({"tool dice"}));
+    QSignalSpy speed(manager.get(), &MeetingMenuManager::sigLivePlayerSpeedMenuClicked);
+    action.setProperty("id", 613);
+    action.setText("VideoSpeed150");
+    manager->onSlotVideoSpeedMenuClicked(&action);
+    manager->onSlotVideoSpeedMenuClicked(nullptr);
+    ASSERT_EQ(speed.count(), 1);
+    EXPECT_EQ(speed.at(0).at(0).toInt(), 613);
+}
+
+}  // namespace
