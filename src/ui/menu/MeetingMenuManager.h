@@ -66,6 +66,8 @@ public:
     CustomMenu* showRecordTypeMenuEx(QWidget* widget, QToolButton* button, QPoint point, Qt::Alignment flags);
     CustomMenu* showRecordSettingMenu(QWidget* widget, QToolButton* button, QPoint point, Qt::Alignment flags);
     CustomMenu* showShareMoreMenu(QWidget* widget, QToolButton* button, QPoint point, Qt::Alignment flags);
+    bool hasToolsList();
+    CustomMenu* showToolsListMenu(QWidget* widget, QToolButton* button, QPoint point, Qt::Alignment flags);
     CustomMenu* showShareVideoZoomMenu(QWidget* widget, QToolButton* button, QPoint point, int current);
     void checkFaceBeautyAndReplace();
     QList<QString> selectedCameras() const { return m_selectedCameras; }

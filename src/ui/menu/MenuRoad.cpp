@@ -1,6 +1,8 @@
 #include "MenuRoad.h"
 
+#include <QDir>
 #include <QGuiApplication>
+#include <QStandardPaths>
 #include <QWidget>
 #include <zuvsdk/IAudioSettingContext.h>
 #include <zuvsdk/ISettingService.h>
@@ -264,6 +266,17 @@ public:
         if (auto* chat = dynamic_cast<ChatHub*>(ChatService::getInstance())) st.chatBadge = chat->unreadBadge;
         st.feedbackUrl = cm()->getFeedbackUrl();
         return st;
+    }
+    ToolRegistry tools() override
+    {
+        // The tool registry arrives with the tool host; until then there are no tools.
+        ToolRegistry registry;
+        QDir dir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+        dir.cdUp();
+        dir.cd(Singleton<AppConfig>::instance()->GetStringValue(QStringLiteral("product_name")));
+        dir.cd(QStringLiteral("icons"));
+        registry.iconsFolder = dir.path();
+        return registry;
     }
     bool openTool(const QString& toolId) override
     {

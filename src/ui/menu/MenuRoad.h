@@ -5,9 +5,12 @@
 // manager, the setting service and the UI hubs; tests give fakes.
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <memory>
 #include <optional>
+
+#include "ToolsList.h"
 
 class QWidget;
 
@@ -34,8 +37,16 @@ struct MenuState {
     QString admissionBadge, chatBadge, feedbackUrl;
 };
 
+struct ToolRegistry {
+    bool toolBoxEnabled = false;
+    QMap<QString, ToolConfig> plugins;  // loaded plug-in libraries
+    QMap<QString, ToolConfig> customs;  // tools of types 2 to 4
+    QString iconsFolder;                // where downloaded tool icons are cached
+};
+
 class MenuRoad {
 public:
+    virtual ToolRegistry tools() = 0;
     virtual MenuState menuState() = 0;
     // Opens a tool of the tool panel; false without one.
     virtual bool openTool(const QString& toolId) = 0;

@@ -8,6 +8,8 @@
 
 #include "AppData.h"
 #include "CustomMenu.h"
+#include "MenuLinks.h"
+#include "ToolsList.h"
 #include "MeetingMenuManager.h"
 #include "util/Singleton.h"
 
@@ -300,4 +302,52 @@ void MeetingMenuManager::onSlotVideoQualityMenuClicked(QAction* action)
 void MeetingMenuManager::onSlotVideoSpeedMenuClicked(QAction* action)
 {
     if (action) emit sigLivePlayerSpeedMenuClicked(action->property("id").toInt(), action->text());
+}
+
+namespace {
+ToolViewer viewerOf(MenuRoad& road, const MenuState& st)
+{
+    ToolViewer viewer;
+    viewer.host = road.isMeHost();
+    viewer.scene = road.roomMode() == 2 ? QStringLiteral("class") : QStringLiteral("meeting");
+    viewer.scope = st.inBreakout ? QStringLiteral("group") : QStringLiteral("conference");
+    return viewer;
+}
+}  // namespace
+
+bool MeetingMenuManager::hasToolsList()
+{
+    const ToolRegistry registry = m_road->tools();
+    return ::hasToolsList(registry.toolBoxEnabled, registry.plugins, registry.customs,
+                          viewerOf(*m_road, m_road->menuState()));
+}
+
+CustomMenu* MeetingMenuManager::showToolsListMenu(QWidget* widget, QToolButton* button, QPoint point,
+                                                  Qt::Alignment flags)
+{
+    const ToolRegistry registry = m_road->tools();
+    if (registry.plugins.isEmpty()) return nullptr;
+    auto* menu = new CustomMenu(widget, button, -1);
+    const ToolViewer viewer = viewerOf(*m_road, m_road->menuState());
+    int n = 0;
+    auto add = [&](const CustomToolBoxItem& tool, const QString& text) {
+        // Past the last tool id the entries would read as commands.
+        if (n >= kMaxToolEntries) return;
+        auto* action = new QAction(QIcon(cachedToolIcon(tool.icon, registry.iconsFolder)), text, menu);
+        action->setProperty("id", kFirstToolId + n);
+        action->setProperty("PluginId", tool.id);
+        menu->addAction(action);
+        ++n;
+    };
+    for (const ToolConfig& c : registry.plugins) {
+        const CustomToolBoxItem tool = toolBoxItem(c);
+        if (toolOffered(tool, viewer, true, false)) add(tool, app(tool.component.toUtf8().constData()));
+    }
+    QList<CustomToolBoxItem> boxes;
+    GetCustomToolBoxs(boxes, registry.customs);
+    for (const CustomToolBoxItem& tool : boxes)
+        if (toolOffered(tool, viewer, true, true)) add(tool, app(tool.title.toUtf8().constData()));
+    connect(menu, &QMenu::triggered, this, &MeetingMenuManager::onSlotShareMoreMenuClicked);
+    popupBarMenu(menu, widget, button, point, flags == Qt::AlignTop, true, true);
+    return menu;
 }

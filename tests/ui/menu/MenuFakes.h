@@ -17,7 +17,9 @@ public:
     QStringList calls, logs;
     MenuState state;
 
+    ToolRegistry registry;
     MenuState menuState() override { return state; }
+    ToolRegistry tools() override { return registry; }
     bool openTool(const QString& id) override
     {
         calls << "tool " + id;

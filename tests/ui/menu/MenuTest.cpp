@@ -375,3 +375,93 @@ TEST_F(MenuTest, ShareMoreSlotSplitsToolsFromCommands)
 }
 
 }  // namespace
+
+namespace {
+
+ToolConfig tool(const QString& id, int sort = 0)
+{
+    ToolConfig c;
+    c.id = id;
+    c.component = id;
+    c.title = id.toUpper();
+    c.sort = sort;
+    c.showInToolBox = true;
+    c.enable = true;
+    return c;
+}
+
+TEST(ToolsListTest, VisibilityRules)
+{
+    struct Case {
+        QString visibleMode, category;
+        QSet<QString> modes, scenes;
+        bool host, scopes, categoryChecked, offered;
+    };
+    const Case cases[] = {
+        {"", "", {}, {}, false, true, true, true},
+        {"none", "", {}, {}, true, true, true, false},
+        {"host", "", {}, {}, false, true, true, false},
+        {"host", "", {}, {}, true, true, true, true},
+        {"non_host", "", {}, {}, true, true, true, false},
+        {"", "", {"meeting"}, {}, false, true, true, false},
+        {"", "", {"class"}, {}, false, true, true, true},
+        {"", "", {}, {"conference"}, false, true, true, false},
+        {"", "", {}, {"conference"}, false, false, true, true},
+        {"", "others", {}, {}, false, true, true, false},
+        {"", "others", {}, {}, false, true, false, true},
+    };
+    const ToolViewer student{false, "class", "group"};
+    const ToolViewer teacher{true, "class", "group"};
+    for (const Case& c : cases) {
+        ToolConfig config = tool("t");
+        config.visibleMode = c.visibleMode;
+        config.category = c.category;
+        config.modes = c.modes;
+        config.activeScenes = c.scenes;
+        EXPECT_EQ(toolOffered(toolBoxItem(config), c.host ? teacher : student, c.scopes, c.categoryChecked), c.offered)
+            << c.visibleMode.toStdString() << "/" << c.category.toStdString();
+    }
+    ToolConfig hidden = tool("h");
+    hidden.showInToolBox = false;
+    EXPECT_FALSE(toolOffered(toolBoxItem(hidden), student, false, false));
+}
+
+TEST(ToolsListTest, CustomBoxesAreEnabledOnesSortedAndToolsListNeedsPlugins)
+{
+    QMap<QString, ToolConfig> customs{{"a", tool("a", 3)}, {"b", tool("b", 1)}, {"c", tool("c", 2)}};
+    customs["c"].enable = false;
+    QList<CustomToolBoxItem> list;
+    GetCustomToolBoxs(list, customs);
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list[0].id, "b");
+    EXPECT_EQ(list[1].id, "a");
+    const ToolViewer viewer{false, "meeting", "conference"};
+    QMap<QString, ToolConfig> plugins{{"dice", tool("dice")}};
+    EXPECT_TRUE(hasToolsList(true, plugins, {}, viewer));
+    EXPECT_FALSE(hasToolsList(false, plugins, {}, viewer));
+    EXPECT_FALSE(hasToolsList(true, {}, customs, viewer));
+    plugins["dice"].visibleMode = "host";
+    EXPECT_FALSE(hasToolsList(true, plugins, {}, viewer));
+    EXPECT_TRUE(hasToolsList(true, plugins, customs, viewer));
+}
+
+TEST_F(MenuTest, ToolsMenuNumbersEntriesAndStopsBeforeCommandIds)
+{
+    EXPECT_EQ(manager->showToolsListMenu(parent, nullptr, QPoint(300, 500), Qt::AlignTop), nullptr);
+    road->registry.plugins = {{"dice", tool("dice")}, {"clock", tool("clock")}};
+    road->registry.customs = {{"web", tool("web")}};
+    CustomMenu* menu = manager->showToolsListMenu(parent, nullptr, QPoint(300, 500), Qt::AlignTop);
+    ASSERT_NE(menu, nullptr);
+    menu->hide();
+    EXPECT_EQ(ids(menu), QList<int>({401, 402, 403}));
+    EXPECT_EQ(menu->actions()[0]->property("PluginId").toString(), "clock");
+    EXPECT_EQ(menu->actions()[2]->text(), "WEB");
+    for (int k = 0; k < 250; ++k) road->registry.plugins.insert(QString("p%1").arg(k, 3, 10, QChar('0')), tool(QString("p%1").arg(k)));
+    menu = manager->showToolsListMenu(parent, nullptr, QPoint(300, 500), Qt::AlignTop);
+    menu->hide();
+    const QList<int> all = ids(menu);
+    EXPECT_EQ(all.size(), 199);
+    EXPECT_EQ(all.last(), 599);
+}
+
+}  // namespace
