@@ -71,6 +71,7 @@ public:
     CustomMenu* showShareVideoZoomMenu(QWidget* widget, QToolButton* button, QPoint point, int current);
     void checkFaceBeautyAndReplace();
     QList<QString> selectedCameras() const { return m_selectedCameras; }
+    void clearSelectedCameras() { m_selectedCameras.clear(); }
 
 signals:
     void sigChangeNickName(const QString& uid, const QString& name, QWidget* widget);

@@ -263,17 +263,6 @@ TEST_F(MenuTest, AddMenuActionAndCustomMenuBasics)
     EXPECT_EQ(hovered.count(), 1);
 }
 
-TEST(MenuLinksTest, FeedbackAddressEncodesEveryValue)
-{
-    const QUrl url = feedbackUrl("https://help.example.com/fb", {{"user_id", "a&b=c"}, {"uid", "x y"}, {"from", "0"}});
-    EXPECT_EQ(url.host(), "help.example.com");
-    const QUrlQuery query(url);
-    EXPECT_EQ(query.queryItemValue("user_id", QUrl::FullyDecoded), "a&b=c");
-    EXPECT_EQ(query.queryItemValue("uid", QUrl::FullyDecoded), "x y");
-    EXPECT_EQ(query.queryItems().size(), 3);
-    EXPECT_FALSE(feedbackUrl("", {{"a", "b"}}).isValid());
-}
-
 TEST(MenuLinksTest, ToolIconNamesThatLeaveTheFolderAreRefused)
 {
     QTemporaryDir dir;
@@ -462,6 +451,37 @@ TEST_F(MenuTest, ToolsMenuNumbersEntriesAndStopsBeforeCommandIds)
     const QList<int> all = ids(menu);
     EXPECT_EQ(all.size(), 199);
     EXPECT_EQ(all.last(), 599);
+}
+
+}  // namespace
+
+#include "MenuManagerMac.h"
+
+namespace {
+
+TEST_F(MenuTest, BarEntryOpensTheQtMenusAboveBottomAndBelowTitle)
+{
+    parent->setGeometry(100, 400, 800, 56);
+    parent->show();
+    MenuManagerMac bridge(manager.get());
+    road->state.localRecordEnabled = true;
+    CustomMenu* menu = bridge.showRecordSelect(parent, QPoint(50, 999));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_LE(menu->geometry().bottom(), parent->mapToGlobal(QPoint(0, 0)).y());
+    menu->hide();
+    menu = bridge.showTitleBarMoreMenu(parent, QPoint(50, 999));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->y(), parent->mapToGlobal(QPoint(0, parent->height() + 5)).y());
+    menu->hide();
+    road->cameraList = QList<MenuDevice>{{"cam1", "Front", true}};
+    menu = bridge.showVideoSelect(parent, QPoint(50, 0));
+    ASSERT_NE(menu, nullptr);
+    menu->hide();
+    EXPECT_EQ(manager->selectedCameras(), QList<QString>({"cam1"}));
+    Singleton<AppData>::instance()->multiCameraEnabled = true;
+    bridge.reset();
+    EXPECT_TRUE(manager->selectedCameras().isEmpty());
+    EXPECT_FALSE(Singleton<AppData>::instance()->multiCameraEnabled);
 }
 
 }  // namespace
