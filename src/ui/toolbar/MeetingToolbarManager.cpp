@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <QtDebug>
 #include <cmath>
+#include <thread>
 
 #include "AppData.h"
 #include "ClassroomBars.h"
@@ -393,12 +394,14 @@ void MeetingToolbarManager::onMeetingStarted()
     if (m_pPanelData && m_pPanelData->m_pSideBar)
         QMetaObject::invokeMethod(m_pPanelData->m_pSideBar, "onMeetingStarted");
     raiseToolbar();
+    if (!m_bHistorySyncChecked) checkIfNeedSyncHistory();
     onUserPermissionChanged();
 }
 
 void MeetingToolbarManager::onMeetingModeChanged(int mode)
 {
     stopAutoHideTimer();
+    if (!m_bHistorySyncChecked) checkIfNeedSyncHistory();
     if (IBottomBar* b = bottomBar()) {
         b->setBarExpanded(true);
         b->onMeetingModeChanged(mode);
@@ -444,6 +447,45 @@ void MeetingToolbarManager::onUserRoleChanged(const QString&)
 void MeetingToolbarManager::onMeetingReconnected()
 {
     m_bHistorySyncChecked = false;
+    checkIfNeedSyncHistory();
+}
+
+void MeetingToolbarManager::checkIfNeedSyncHistory()
+{
+    m_bHistorySyncChecked = true;
+    // The worker holds the synchronised-data manager itself: the window may go first.
+    std::shared_ptr<FreeLayoutSync> sync = m_pPanelData ? m_pPanelData->m_pSyncData : nullptr;
+    std::thread([sync] {
+        if (sync) sync->syncFreeLayouts();
+    }).detach();
+    if (m_road->roomMode() == 2)
+        if (ToastManager* toasts = ToastManager::getInstance())
+            toasts->showToast(7, tr("History data syncing, please wait"), QPoint(0, 0), Qt::AlignBottom);
+}
+
+void MeetingToolbarManager::showBrushAuthorLabel(const QString& userId, int x, int y)
+{
+    QWidget* main = Singleton<AppData>::instance()->mainWindow();
+    if (m_road->roomMode() != 2 || !main || main->isHidden() || main->isMinimized()) return;
+    QPointer<AuthorLabel> label = m_authorLabels.value(userId);
+    if (!label) {
+        const std::optional<QString> name = m_road->userName(userId);
+        if (!name || name->isEmpty()) return;
+        label = new AuthorLabel(main);
+        label->setText(*name);
+        m_authorLabels.insert(userId, label);
+    }
+    label->move(x, y);
+    label->show();
+}
+
+void MeetingToolbarManager::hideAuthorLabel(const QString& userId)
+{
+    m_road->log(2, QStringLiteral("[%1]:hid author label.").arg(QStringLiteral("hideAuthorLabel")));
+    auto it = m_authorLabels.find(userId);
+    if (it == m_authorLabels.end()) return;
+    if (it.value()) it.value()->hide();
+    m_authorLabels.erase(it);
 }
 
 void MeetingToolbarManager::onShareStatusChanged(int status)

@@ -52,6 +52,9 @@ public:
     void onDPIChanged(int dpi);
     void hideRecordToolbar();
     void updateRecordBarStatus() {}
+    void checkIfNeedSyncHistory();
+    void showBrushAuthorLabel(const QString& userId, int x, int y);
+    void hideAuthorLabel(const QString& userId);
 
     // Test and neighbour views of the state.
     bool isBottomBarHidden() const { return m_bBottomBarHidden; }

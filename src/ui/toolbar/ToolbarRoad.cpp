@@ -41,6 +41,13 @@ public:
         return !me || me->isAudioMuted();
     }
 
+    std::optional<QString> userName(const QString& userId) override
+    {
+        ZUVSDK::IParticipantInfo* p = cm()->getParticipantById(userId.toStdWString());
+        if (!p) return std::nullopt;
+        const wchar_t* name = p->getUserName();
+        return name ? QString::fromWCharArray(name) : QString();
+    }
     void muteMicrophone(bool mute) override { cm()->muteLocalMicrophone(mute, false); }
     void muteVideo(bool mute) override { cm()->muteLocalVideo(mute); }
     void startShare() override

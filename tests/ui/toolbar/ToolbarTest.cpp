@@ -291,3 +291,77 @@ TEST(DisplayModeTest, ChoicesEmitOnlyOnChange)
 }
 
 }  // namespace
+
+#include <condition_variable>
+#include <mutex>
+
+#include "hubs/ToastManager.h"
+
+namespace {
+
+// Blocks inside the resynchronisation until the test opens the gate; notes a destruction that
+// happens while a call is still running.
+class GatedSync : public FreeLayoutSync {
+public:
+    struct Shared {
+        std::mutex lock;
+        std::condition_variable cv;
+        bool open = false, inside = false, done = false, destroyedInside = false;
+        int calls = 0;
+    };
+    explicit GatedSync(std::shared_ptr<Shared> s) : st(std::move(s)) {}
+    ~GatedSync() override
+    {
+        std::lock_guard<std::mutex> g(st->lock);
+        if (st->inside) st->destroyedInside = true;
+    }
+    void syncFreeLayouts() override
+    {
+        std::unique_lock<std::mutex> g(st->lock);
+        st->inside = true;
+        ++st->calls;
+        st->cv.notify_all();
+        st->cv.wait(g, [this] { return st->open; });
+        st->inside = false;
+        st->done = true;
+        st->cv.notify_all();
+    }
+    std::shared_ptr<Shared> st;
+};
+
+class RecordingToasts : public ToastManager {
+public:
+    QStringList shown;
+    void showToast(int type, const QString& text, QPoint, int) override { shown << QString("%1 %2").arg(type).arg(text); }
+};
+
+TEST_F(ToolbarTest, HistorySyncWorkerKeepsTheSyncManagerAlive)
+{
+    RecordingToasts toasts;
+    ToastManager::setInstance(&toasts);
+    auto shared = std::make_shared<GatedSync::Shared>();
+    data.m_pSyncData = std::make_shared<GatedSync>(shared);
+    road->mode = 2;
+    manager->checkIfNeedSyncHistory();
+    {
+        std::unique_lock<std::mutex> g(shared->lock);
+        ASSERT_TRUE(shared->cv.wait_for(g, std::chrono::seconds(20), [&] { return shared->inside; }));
+    }
+    // The window lets go of its manager while the worker is still inside.
+    data.m_pSyncData.reset();
+    {
+        std::unique_lock<std::mutex> g(shared->lock);
+        shared->open = true;
+        shared->cv.notify_all();
+        ASSERT_TRUE(shared->cv.wait_for(g, std::chrono::seconds(20), [&] { return shared->done; }));
+    }
+    EXPECT_EQ(shared->calls, 1);
+    EXPECT_FALSE(shared->destroyedInside);
+    EXPECT_EQ(toasts.shown, QStringList({"7 History data syncing, please wait"}));
+    ToastManager::setInstance(nullptr);
+    // Without a sync manager the worker does nothing.
+    road->mode = 1;
+    manager->checkIfNeedSyncHistory();
+}
+
+}  // namespace
