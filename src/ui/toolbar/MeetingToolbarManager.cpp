@@ -463,6 +463,15 @@ void MeetingToolbarManager::checkIfNeedSyncHistory()
             toasts->showToast(7, tr("History data syncing, please wait"), QPoint(0, 0), Qt::AlignBottom);
 }
 
+void MeetingToolbarManager::sendChatMessage(const QJsonObject& request)
+{
+    if (request.value(QStringLiteral("cmd")).toString() != QLatin1String("onSendChatMsg")) return;
+    // A role in the request is the tip's claim; the host role is ours to say.
+    const QString role = m_road->isMeHost() ? QStringLiteral("teacher") : QString();
+    m_road->sendChatTo(request.value(QStringLiteral("uid")).toString(),
+                       request.value(QStringLiteral("content")).toString(), role);
+}
+
 void MeetingToolbarManager::showBrushAuthorLabel(const QString& userId, int x, int y)
 {
     QWidget* main = Singleton<AppData>::instance()->mainWindow();

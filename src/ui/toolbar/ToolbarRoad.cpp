@@ -77,6 +77,11 @@ public:
         if (!QMetaObject::invokeMethod(window, "onCloseBtnClicked", Qt::QueuedConnection))
             QMetaObject::invokeMethod(window, "close", Qt::QueuedConnection);
     }
+    void sendChatTo(const QString& receiver, const QString& content, const QString& role) override
+    {
+        if (ZUVSDK::IMeetingChatController* chat = cm()->chatController())
+            chat->sendChatTo(receiver.toStdWString().c_str(), content.toStdWString().c_str(), role.toStdWString().c_str());
+    }
     void log(int level, const QString& text) override { cm()->outputLog(level, text); }
 };
 

@@ -41,6 +41,7 @@ public:
     // Asks the meeting window that holds `bar` to close (its leave decision follows).
     virtual void leave(QWidget* bar) = 0;
 
+    virtual void sendChatTo(const QString& receiver, const QString& content, const QString& role) = 0;
     virtual void log(int level, const QString& text) = 0;
 };
 

@@ -37,5 +37,9 @@ public:
     void showParticipants() override { calls << "participants"; }
     void showChat() override { calls << "chat"; }
     void leave(QWidget*) override { calls << "leave"; }
+    void sendChatTo(const QString& to, const QString& content, const QString& role) override
+    {
+        calls << QString("chat to %1: %2 [%3]").arg(to, content, role);
+    }
     void log(int, const QString& text) override { logs << text; }
 };

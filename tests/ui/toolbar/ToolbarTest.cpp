@@ -365,3 +365,17 @@ TEST_F(ToolbarTest, HistorySyncWorkerKeepsTheSyncManagerAlive)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ToolbarTest, ChatRequestsSendWithTheLocalRoleOnly)
+{
+    const QJsonObject claim{{"cmd", "onSendChatMsg"}, {"uid", "all"}, {"content", "hi"}, {"role", "teacher"}};
+    manager->sendChatMessage(claim);
+    manager->sendChatMessage(QJsonObject{{"cmd", "onSendchatmsg"}, {"uid", "all"}, {"content", "x"}});
+    road->host = true;
+    manager->sendChatMessage(QJsonObject{{"cmd", "onSendChatMsg"}, {"content", "class"}});
+    EXPECT_EQ(road->calls, QStringList({"chat to all: hi []", "chat to : class [teacher]"}));
+}
+
+}  // namespace
