@@ -1,0 +1,381 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "AppData.h"
+#include "MeetingBottomBar.h"
+#include "MeetingToolbarManager.h"
+#include "ToolbarFakes.h"
+#include "util/Singleton.h"
+
+namespace {
+
+class ToolbarTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        road = std::make_shared<FakeToolbarRoad>();
+        parent = new QWidget;
+        parent->resize(1280, 720);
+        manager = std::make_unique<MeetingToolbarManager>(road);
+        manager->init(parent, &data);
+        bar = qobject_cast<MeetingBottomBar*>(data.m_pBottomBar.data());
+    }
+    void TearDown() override
+    {
+        manager.reset();
+        delete parent;
+    }
+    QToolButton* tool(const char* name) { return parent->findChild<QToolButton*>(name); }
+
+    std::shared_ptr<FakeToolbarRoad> road;
+    QWidget* parent = nullptr;
+    LeftPanelViewPrivate data;
+    std::unique_ptr<MeetingToolbarManager> manager;
+    MeetingBottomBar* bar = nullptr;
+};
+
+TEST_F(ToolbarTest, BottomBarSitsOnTheAreaBottomAndScalesWithDpi)
+{
+    ASSERT_NE(bar, nullptr);
+    struct Case {
+        float scale;
+        QRect area;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {1.0f, QRect(1, 30, 1278, 700), QRect(1, 730 - 56, 1278, 56)},
+        {2.0f, QRect(1, 30, 1278, 700), QRect(1, 730 - 112, 1278, 112)},
+        {1.25f, QRect(0, 0, 800, 600), QRect(0, 600 - 70, 800, 70)},
+    };
+    for (const Case& c : cases) {
+        data.m_scale = c.scale;
+        manager->onSizeChanged(c.area);
+        EXPECT_EQ(bar->geometry(), c.expected) << c.scale;
+        // The collapse button sits ceil(20 s) above the bar's top.
+        QPushButton* button = manager->collapseButton();
+        EXPECT_EQ(button->y(), c.expected.top() - static_cast<int>(std::ceil(20 * c.scale)));
+        EXPECT_EQ(button->x(), c.area.width() / 2 - button->width() / 2 + 1);
+    }
+}
+
+TEST_F(ToolbarTest, CollapsedBarStaysBelowTheAreaAndTwoClicksRestoreIt)
+{
+    const QRect area(1, 30, 1278, 700);
+    manager->onSizeChanged(area);
+    QPushButton* button = manager->collapseButton();
+    button->click();
+    EXPECT_TRUE(manager->isBottomBarHidden());
+    EXPECT_EQ(button->property("sideFlag").toString(), "up");
+    EXPECT_FALSE(bar->isBarExpanded());
+    manager->onSizeChanged(area);
+    EXPECT_EQ(bar->y(), area.bottom() + 1);
+    EXPECT_EQ(button->y(), area.bottom() - 1 - 20);
+    button->click();
+    EXPECT_FALSE(manager->isBottomBarHidden());
+    EXPECT_EQ(button->property("sideFlag").toString(), "down");
+    EXPECT_TRUE(bar->isBarExpanded());
+    EXPECT_TRUE(button->isHidden());
+}
+
+TEST_F(ToolbarTest, HandBarWithoutTaskBarGoesAboveTheTop)
+{
+    auto* hand = new QWidget(parent);
+    hand->resize(40, 120);
+    data.m_pHandBar = hand;
+    manager->onSizeChanged(QRect(0, 0, 1000, 600));
+    EXPECT_EQ(hand->pos(), QPoint(1000 - 40 - 4, -120 - 10));
+    auto* task = new QWidget(parent);
+    task->resize(60, 30);
+    data.m_pSideTaskbar = task;
+    manager->onSizeChanged(QRect(0, 0, 1000, 600));
+    EXPECT_EQ(hand->pos(), QPoint(956, 599 - 56 - 30 - 4 - 120 - 10));
+}
+
+TEST_F(ToolbarTest, ChatTipWithoutBottomBarIsLeftAlone)
+{
+    auto* tip = new QWidget(parent);
+    tip->move(5, 5);
+    data.m_pMainChatTip = tip;
+    delete data.m_pBottomBar.data();
+    manager->onMoveTipView();
+    EXPECT_EQ(tip->pos(), QPoint(5, 5));
+}
+
+TEST_F(ToolbarTest, ButtonsCallTheConferenceAndFollowItsAnswers)
+{
+    parent->show();
+    manager->setBottomBarVisible(true);
+    ASSERT_TRUE(bar->isVisible());
+    tool("toolButtonAudio")->click();
+    tool("toolButtonCamera")->click();
+    tool("toolButtonShare")->click();
+    EXPECT_EQ(road->calls, QStringList({"unmute mic", "start video", "start share"}));
+    // Only the local user's own events reach the bar.
+    manager->onUserAudioStatusChange(L"ann", false, false, false);
+    EXPECT_TRUE(bar->isMicMuted());
+    manager->onUserAudioStatusChange(L"me", false, false, false);
+    EXPECT_FALSE(bar->isMicMuted());
+    EXPECT_FALSE(tool("toolButtonAudio")->property("mute").toBool());
+    road->videoOn = true;
+    manager->onUserVideoStatusChange(L"me", true, false, false);
+    EXPECT_FALSE(bar->isCameraMuted());
+    road->sharing = true;
+    manager->onShareStatusChanged(2);
+    EXPECT_TRUE(bar->isSharing());
+    road->calls.clear();
+    tool("toolButtonAudio")->click();
+    tool("toolButtonCamera")->click();
+    tool("toolButtonShare")->click();
+    tool("toolButtonMember")->click();
+    tool("toolButtonChat")->click();
+    parent->findChild<QPushButton*>("pushButtonExit")->click();
+    EXPECT_EQ(road->calls,
+              QStringList({"mute mic", "stop video", "stop share", "participants", "chat", "leave"}));
+}
+
+TEST_F(ToolbarTest, VisibilityFollowsModeShareAndMenus)
+{
+    parent->show();
+    manager->setBottomBarVisible(false);
+    EXPECT_FALSE(bar->isVisible());
+    manager->setBottomBarVisible(true);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_TRUE(manager->isAutoHideTimerActive());  // meeting mode, pointer outside
+    road->mode = 2;
+    road->sharing = true;
+    bar->onSlotMenuAboutToShow();
+    manager->setBottomBarVisible(true);
+    EXPECT_TRUE(bar->isVisible());
+    bar->onSlotMenuAboutToHide();
+    manager->setBottomBarVisible(true);
+    EXPECT_FALSE(bar->isVisible());
+    road->sharing = false;
+    manager->setBottomBarVisible(true);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_FALSE(manager->isAutoHideTimerActive());  // never in teaching mode
+}
+
+TEST_F(ToolbarTest, SideAndHandBarsByRoleInTeachingMode)
+{
+    auto* side = new QWidget(parent);
+    auto* hand = new QWidget(parent);
+    data.m_pSideBar = side;
+    data.m_pHandBar = hand;
+    parent->show();
+    struct Case {
+        int mode;
+        bool host, auth, free, side, hand;
+    };
+    const Case cases[] = {
+        {1, false, false, false, false, false}, {2, true, true, false, true, false},
+        {2, false, false, false, true, true},   {2, false, true, false, false, true},
+        {2, false, true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        road->mode = c.mode;
+        road->host = c.host;
+        road->brushAuth = c.auth;
+        road->freeLayout = c.free;
+        manager->onUserPermissionChanged();
+        EXPECT_EQ(side->isVisible(), c.side) << c.mode << c.host << c.auth << c.free;
+        EXPECT_EQ(hand->isVisible(), c.hand) << c.mode << c.host << c.auth << c.free;
+    }
+}
+
+}  // namespace
+
+#include <QLabel>
+#include <QSignalSpy>
+
+#include "DisplayModeWidget.h"
+#include "RecordToolbarWidget.h"
+
+namespace {
+
+class FakeRecordBarRoad : public RecordBarRoad {
+public:
+    bool cloud = false, other = false, paused = false, host = false, liveShown = true, allowPause = true;
+    int status = 1;
+    QStringList calls;
+    bool isCloudRecording() override { return cloud; }
+    int localRecordStatus() override { return status; }
+    bool isOtherLocalRecording() override { return other; }
+    bool isPaused() override { return paused; }
+    bool isMeHost() override { return host; }
+    bool canShowLiveStatus() override { return liveShown; }
+    void stopRecord() override { calls << "stop"; }
+    bool beforeStopLocalRecord(QWidget*) override { return allowPause; }
+    void pauseRecord() override { calls << "pause"; }
+    void resumeRecord() override { calls << "resume"; }
+    void startDurationTimer() override { calls << "timer"; }
+    void log(int, const QString&) override {}
+    QObject* recordSignals() override { return nullptr; }
+    QObject* meetingSignals() override { return nullptr; }
+};
+
+TEST(RecordToolbarTest, IconsFollowTheRecordStateAndPauseCanBeRefused)
+{
+    auto road = std::make_shared<FakeRecordBarRoad>();
+    RecordToolbarWidget bar(nullptr, road);
+    bar.show();
+    auto* pin = bar.findChild<QToolButton*>("toolButtonVideoPin");
+    auto* icons = bar.findChild<QFrame*>("frameStatusIcon");
+    EXPECT_FALSE(pin->isVisible());
+    EXPECT_FALSE(icons->isVisible());
+    EXPECT_FALSE(bar.findChild<QFrame*>("bgFrame")->isVisible());
+    bar.setLockBtnVisible(true);
+    bar.setIconFrameVisible(true);
+    EXPECT_TRUE(pin->isVisible());
+    auto* recording = bar.findChild<QPushButton*>("iconNewRecording");
+    struct Case {
+        bool cloud, other;
+        int status;
+        bool shown;
+    };
+    for (const Case& c : {Case{false, false, 1, false}, Case{true, false, 1, true}, Case{false, true, 1, true},
+                          Case{false, false, 2, true}}) {
+        road->cloud = c.cloud;
+        road->other = c.other;
+        road->status = c.status;
+        bar.onRecordLabelStatusUpdated();
+        EXPECT_EQ(recording->isVisible(), c.shown) << c.cloud << c.other << c.status;
+    }
+    auto* living = bar.findChild<QPushButton*>("iconLiving");
+    bar.onLiveStatusChanged(1);
+    EXPECT_TRUE(living->isVisible());
+    road->liveShown = false;
+    bar.onLiveStatusChanged(1);
+    EXPECT_FALSE(living->isVisible());
+    // A host while cloud recording gets complete but no pause.
+    road->host = true;
+    road->cloud = true;
+    bar.onHostChanged();
+    EXPECT_TRUE(bar.findChild<QPushButton*>("btnPauseRecord")->isHidden());
+    EXPECT_FALSE(bar.findChild<QPushButton*>("btnCompleteRecord")->isHidden());
+    auto* pause = bar.findChild<QPushButton*>("btnPauseRecord");
+    road->allowPause = false;
+    pause->setChecked(true);
+    bar.on_btnPauseRecord_clicked();
+    EXPECT_FALSE(pause->isChecked());
+    EXPECT_TRUE(road->calls.isEmpty());
+    QSignalSpy pinned(&bar, &RecordToolbarWidget::videoPinned);
+    pin->click();
+    EXPECT_EQ(pinned.count(), 1);
+}
+
+TEST(DisplayModeTest, ChoicesEmitOnlyOnChange)
+{
+    DisplayModeWidget widget;
+    QSignalSpy selected(&widget, &DisplayModeWidget::selected);
+    auto* gallery = widget.findChild<QToolButton*>("toolButtonGongGe");
+    auto* speaker = widget.findChild<QToolButton*>("toolButtonSpeaker");
+    speaker->click();
+    EXPECT_EQ(selected.count(), 0);
+    gallery->click();
+    ASSERT_EQ(selected.count(), 1);
+    EXPECT_EQ(selected.at(0).at(0).toInt(), 0);
+    EXPECT_TRUE(gallery->property("selected").toBool());
+    widget.on_layoutMode_changed(3);
+    EXPECT_EQ(widget.mode(), 1);
+    widget.on_layoutMode_changed(1);
+    widget.on_layoutMode_changed(0);
+    EXPECT_EQ(widget.mode(), 0);
+    speaker->click();
+    ASSERT_EQ(selected.count(), 2);
+    EXPECT_EQ(selected.at(1).at(0).toInt(), 1);
+    EXPECT_EQ(selected.count(), 2);
+}
+
+}  // namespace
+
+#include <condition_variable>
+#include <mutex>
+
+#include "hubs/ToastManager.h"
+
+namespace {
+
+// Blocks inside the resynchronisation until the test opens the gate; notes a destruction that
+// happens while a call is still running.
+class GatedSync : public FreeLayoutSync {
+public:
+    struct Shared {
+        std::mutex lock;
+        std::condition_variable cv;
+        bool open = false, inside = false, done = false, destroyedInside = false;
+        int calls = 0;
+    };
+    explicit GatedSync(std::shared_ptr<Shared> s) : st(std::move(s)) {}
+    ~GatedSync() override
+    {
+        std::lock_guard<std::mutex> g(st->lock);
+        if (st->inside) st->destroyedInside = true;
+    }
+    void syncFreeLayouts() override
+    {
+        std::unique_lock<std::mutex> g(st->lock);
+        st->inside = true;
+        ++st->calls;
+        st->cv.notify_all();
+        st->cv.wait(g, [this] { return st->open; });
+        st->inside = false;
+        st->done = true;
+        st->cv.notify_all();
+    }
+    std::shared_ptr<Shared> st;
+};
+
+class RecordingToasts : public ToastManager {
+public:
+    QStringList shown;
+    void showToast(int type, const QString& text, QPoint, int) override { shown << QString("%1 %2").arg(type).arg(text); }
+};
+
+TEST_F(ToolbarTest, HistorySyncWorkerKeepsTheSyncManagerAlive)
+{
+    RecordingToasts toasts;
+    ToastManager::setInstance(&toasts);
+    auto shared = std::make_shared<GatedSync::Shared>();
+    data.m_pSyncData = std::make_shared<GatedSync>(shared);
+    road->mode = 2;
+    manager->checkIfNeedSyncHistory();
+    {
+        std::unique_lock<std::mutex> g(shared->lock);
+        ASSERT_TRUE(shared->cv.wait_for(g, std::chrono::seconds(20), [&] { return shared->inside; }));
+    }
+    // The window lets go of its manager while the worker is still inside.
+    data.m_pSyncData.reset();
+    {
+        std::unique_lock<std::mutex> g(shared->lock);
+        shared->open = true;
+        shared->cv.notify_all();
+        ASSERT_TRUE(shared->cv.wait_for(g, std::chrono::seconds(20), [&] { return shared->done; }));
+    }
+    EXPECT_EQ(shared->calls, 1);
+    EXPECT_FALSE(shared->destroyedInside);
+    EXPECT_EQ(toasts.shown, QStringList({"7 History data syncing, please wait"}));
+    ToastManager::setInstance(nullptr);
+    // Without a sync manager the worker does nothing.
+    road->mode = 1;
+    manager->checkIfNeedSyncHistory();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ToolbarTest, ChatRequestsSendWithTheLocalRoleOnly)
+{
+    const QJsonObject claim{{"cmd", "onSendChatMsg"}, {"uid", "all"}, {"content", "hi"}, {"role", "teacher"}};
+    manager->sendChatMessage(claim);
+    manager->sendChatMessage(QJsonObject{{"cmd", "onSendchatmsg"}, {"uid", "all"}, {"content", "x"}});
+    road->host = true;
+    manager->sendChatMessage(QJsonObject{{"cmd", "onSendChatMsg"}, {"content", "class"}});
+    EXPECT_EQ(road->calls, QStringList({"chat to all: hi []", "chat to : class [teacher]"}));
+}
+
+}  // namespace
