@@ -12,6 +12,7 @@
 #include "ZUVApplication.h"
 #include "ZuvmeetingManager.h"
 #include "native/DesktopAudio.h"
+#include "native/MacWindowPicker.h"
 
 #ifdef ZUV_HAVE_PREMEETING
 #include "PremeetingManager.h"
@@ -150,6 +151,9 @@ int main(int argc, char** argv)
         hooks.restoreDesktopAudio = [] { DesktopAudio::restoreAfterMeeting(); };
         ZuvmeetingManager::getInstance()->setUiHooks(std::move(hooks));
     }
+    // Window thumbnails, screen captures and icons of a share never outlive the program.
+    MacWindowPicker::clearCaptureFolder();
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { MacWindowPicker::clearCaptureFolder(); });
     app.delegate = ZuvmeetingManager::getInstance();
 
     // Never shown; its menu bar stands for the global one. The same menu lives in the tray.

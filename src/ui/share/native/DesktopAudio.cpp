@@ -111,7 +111,13 @@ bool DesktopAudio::createZUVMeetingOutput()
     const auto module = pa->loadModule(
         "module-null-sink", std::string("sink_name=") + kOutputName + " sink_properties='device.description=" +
                                 kOutputName + " " + kUidProperty + "=" + kOutputUid + "'");
-    const auto sink = module ? pa->sinkInfo(kOutputName) : std::nullopt;
+    // A sink of that name that is not ours (the server then names ours otherwise) is left alone.
+    std::optional<zuv::audio::AudioDeviceEntry> sink;
+    if (module && pa->sinkProperty(kOutputName, kUidProperty) == kOutputUid) {
+        sink = pa->sinkInfo(kOutputName);
+    } else if (module) {
+        pa->unloadModule(*module);
+    }
     g_outputId = sink ? sink->index : 0;
     DA_LOG("create zuvmeeting output result:%d deviceid:%u", sink ? 0 : -1, g_outputId);
     return sink.has_value();
@@ -131,7 +137,8 @@ bool DesktopAudio::deteleteZUVMeetingOutput()
     auto* pa = self->server();
     if (!pa) return false;
     self->removeLoopback();
-    if (const auto sink = pa->sinkInfo(kOutputName)) {
+    const auto sink = pa->sinkInfo(kOutputName);
+    if (sink && pa->sinkProperty(kOutputName, kUidProperty) == kOutputUid) {
         DA_LOG("fund zuvmeeting output deviceid:%u", sink->index);
         const auto module = pa->sinkOwnerModule(kOutputName);
         const bool done = module && pa->unloadModule(*module);
