@@ -1,11 +1,13 @@
 // A top-level X window for the share tests: test-window TITLE CLASS RRGGBB WIDTH HEIGHT TYPE [OPACITY]
 // ("-" leaves the title or class unset; TYPE normal, dialog, dock or utility). Windows of 200
 // pixels height or more carry a noisy strip at the bottom, so their pictures are not blank.
-// Prints "ready <id>" once mapped, then serves exposures until killed.
+// Prints "ready <id>" once mapped, then serves exposures and these lines on stdin until killed:
+// "move X Y", "size W H", "iconify", "restore".
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <sys/select.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -57,7 +59,41 @@ int main(int argc, char** argv)
     GC gc = XCreateGC(dpy, w, 0, nullptr);
     unsigned seed = 7;
     bool told = false;
+    std::string input;
     for (;;) {
+        if (!XPending(dpy)) {
+            fd_set fds;
+            FD_ZERO(&fds);
+            FD_SET(ConnectionNumber(dpy), &fds);
+            FD_SET(0, &fds);
+            select(ConnectionNumber(dpy) + 1, &fds, nullptr, nullptr, nullptr);
+            if (FD_ISSET(0, &fds)) {
+                char buf[256];
+                const ssize_t n = read(0, buf, sizeof buf);
+                if (n <= 0) return 0;
+                input.append(buf, std::size_t(n));
+                std::size_t at;
+                while ((at = input.find('\n')) != std::string::npos) {
+                    const std::string line = input.substr(0, at);
+                    input.erase(0, at + 1);
+                    int a = 0, b = 0;
+                    if (std::sscanf(line.c_str(), "move %d %d", &a, &b) == 2) {
+                        XMoveWindow(dpy, w, a, b);
+                    } else if (std::sscanf(line.c_str(), "size %d %d", &a, &b) == 2) {
+                        hints.width = hints.min_width = hints.max_width = a;
+                        hints.height = hints.min_height = hints.max_height = b;
+                        XSetWMNormalHints(dpy, w, &hints);
+                        XResizeWindow(dpy, w, unsigned(a), unsigned(b));
+                    } else if (line == "iconify") {
+                        XIconifyWindow(dpy, w, DefaultScreen(dpy));
+                    } else if (line == "restore") {
+                        XMapRaised(dpy, w);
+                    }
+                    XFlush(dpy);
+                }
+            }
+            continue;
+        }
         XEvent e;
         XNextEvent(dpy, &e);
         if (e.type == MapNotify && !told) {

@@ -37,6 +37,8 @@ public:
     static QString getAppIconForPid(std::int32_t pid);
     static bool hasPermission();
     static std::uint32_t selfWindowId();
+    // Tells the native share manager which window is shared (0: none).
+    static void setShareWid(std::uint32_t windowId);
 
     // There is no screen-recording permission on X11: granted unless a check is installed.
     static void setPermissionCheck(std::function<bool()> check);
