@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QFile>
 #include <QImage>
@@ -14,7 +15,10 @@
 #include <QTextBrowser>
 
 #include "ConferenceManager.h"
+#include "AppConfig.h"
+#include "MeetingCloseDialog.h"
 #include "MeetingInvitationDialog.h"
+#include "util/Singleton.h"
 #include "NameChangeDialog.h"
 #include "ToastManager.h"
 #include "util/Utils.h"
@@ -110,6 +114,48 @@ TEST(ReclaimTest, TextsByRoomModeAndConfirm)
     meeting->btnConfirm->click();
     EXPECT_EQ(wanted.count(), 1);
     delete meeting;
+}
+
+TEST(MeetingCloseTest, KindsAndTheNoPromptSetting)
+{
+    ConferenceManager* cm = ConferenceManager::getInstance();
+    cm->changeRoomMode(1, false, false);
+    AppConfig* config = Singleton<AppConfig>::instance();
+    struct Case {
+        LeaveInfoType kind;
+        bool box;
+        const char *title, *text, *cancel, *confirm;
+    } cases[] = {
+        {CloseNoRecording, false, "LeaveMeetingTitle", "CloseWhenNoRecording", "Cancel", "LeaveMeeting"},
+        {CloseWhileRecording, false, "EndRecordingTitle", "CloseWhenRecording", "Cancel", "EndRecording"},
+        {CloseDefault, false, "LeaveMeetingTitle", "Are you sure to leave this meeting?", "Cancel", "LeaveMeeting"},
+        {OtherLocalRecording, true, "hint", "OtherIsLocalRecording", "BtnStayInMeet", "LeaveMeeting"},
+        {OtherCloudRecording, true, "hint", "OtherIsCloudRecordingMeeting", "BtnStayInMeet", "LeaveMeeting"},
+    };
+    for (const auto& c : cases) {
+        for (bool ticked : {true, false}) {
+            for (bool confirm : {true, false}) {
+                config->setNoPromptWhenOtherRecording(!ticked);
+                MeetingCloseDialog d(c.kind);
+                EXPECT_EQ(d.windowTitle(), c.title);
+                EXPECT_EQ(d.lbText->text(), c.text);
+                EXPECT_EQ(d.btnCancel->text(), c.cancel);
+                EXPECT_EQ(d.btnConfirm->text(), c.confirm);
+                EXPECT_EQ(!d.checkBoxNoPrompt->isHidden(), c.box);
+                d.checkBoxNoPrompt->setChecked(ticked);
+                QSignalSpy accepted(&d, &MeetingCloseDialog::sgnAccepted);
+                (confirm ? d.btnConfirm : d.btnCancel)->click();
+                EXPECT_EQ(accepted.count(), confirm ? 1 : 0);
+                // Only the two notices store the box; the others leave the setting alone.
+                EXPECT_EQ(config->NoPromptWhenOtherRecording(), c.box ? ticked : !ticked) << c.kind;
+            }
+        }
+    }
+    cm->changeRoomMode(2, false, false);
+    MeetingCloseDialog cls(OtherLocalRecording);
+    EXPECT_EQ(cls.btnCancel->text(), "BtnStayInClass");
+    EXPECT_EQ(cls.btnConfirm->text(), "ExitClass");
+    cm->changeRoomMode(1, false, false);
 }
 
 }  // namespace
