@@ -27,6 +27,7 @@
 
 #include "AppData.h"
 #include "ConferenceManager.h"
+#include "AudioTestSupport.h"
 #include "PrivatePulse.h"
 #include "SettingsDialog.h"
 #include "platform/audio/PulseAudio.h"
@@ -198,27 +199,7 @@ public:
     ZUVSDK::IChatSettingContext* getChatSettings() override { return nullptr; }
 };
 
-QString toneFile(const QString& name, int seconds)
-{
-    const QString path = g_dir->filePath(name);
-    if (QFile::exists(path)) return path;
-    const int rate = 48000, frames = rate * seconds;
-    QByteArray data;
-    for (int i = 0; i < frames; ++i) {
-        const auto v = static_cast<qint16>(12000 * std::sin(2 * M_PI * 660 * i / rate));
-        for (int c = 0; c < 2; ++c) {
-            data.append(char(v & 0xff));
-            data.append(char((v >> 8) & 0xff));
-        }
-    }
-    auto le32 = [](quint32 v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); };
-    auto le16 = [](quint16 v) { return QByteArray(reinterpret_cast<const char*>(&v), 2); };
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write("RIFF" + le32(36 + data.size()) + "WAVEfmt " + le32(16) + le16(1) + le16(2) + le32(rate) +
-            le32(rate * 4) + le16(4) + le16(16) + "data" + le32(data.size()) + data);
-    return path;
-}
+QString toneFile(const QString& name, int seconds) { return zuv::test::writeToneWav(g_dir->filePath(name), 660, seconds); }
 
 bool waitFor(const std::function<bool()>& done, int tries = 150)
 {
@@ -441,20 +422,12 @@ TEST_F(SettingsDialogPulseTest, SpeakerChimeReachesTheChosenSinkAndClosingStopsI
     d->comboBoxSpeakerList->setCurrentIndex(indexOf(d->comboBoxSpeakerList, "headset"));
     ASSERT_EQ(d->comboBoxSpeakerList->currentData().toString(), "headset");
 
-    std::atomic<float> peak{0};
-    zuv::audio::PulseAudio meter("meter");
-    ASSERT_TRUE(meter.connect());
-    meter.openCaptureStream("headset.monitor", 48000, 2, 0, [&](const float* s, std::size_t frames) {
-        if (!s) return;
-        float p = peak.load();
-        for (std::size_t i = 0; i < frames * 2; ++i) p = std::max(p, std::fabs(s[i]));
-        peak.store(p);
-    });
+    zuv::test::PeakMeter meter("headset.monitor");
     d->btnSpeakerTest->click();
     EXPECT_TRUE(d->btnSpeakerTest->isChecked());
     EXPECT_EQ(d->btnSpeakerTest->text(), "Stop Test");
-    EXPECT_TRUE(waitFor([&] { return peak.load() > 0.1f && d->progressBarSpeaker->value() > 0; }))
-        << peak.load() << " " << d->progressBarSpeaker->value();
+    EXPECT_TRUE(waitFor([&] { return meter.peak() > 0.1f && d->progressBarSpeaker->value() > 0; }))
+        << meter.peak() << " " << d->progressBarSpeaker->value();
 
     // Starting the microphone test ends the speaker test.
     d->btnMicrTest->click();

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <functional>
 
+#include "AudioTestSupport.h"
 #include "PrivatePulse.h"
 #include "ToastManager.h"
 #include "native/DesktopAudio.h"
@@ -47,50 +48,7 @@ void settle() { waitFor([] { return false; }, 10); }
 
 std::string defaultSink() { return Shell("pactl get-default-sink"); }
 
-// A 440 Hz stereo tone, 16-bit at 48 kHz.
-QString toneFile()
-{
-    const QString path = g_dir->filePath("tone.wav");
-    if (QFile::exists(path)) return path;
-    const int rate = 48000, seconds = 30, frames = rate * seconds;
-    QByteArray data;
-    data.reserve(frames * 4);
-    for (int i = 0; i < frames; ++i) {
-        const auto v = static_cast<qint16>(12000 * std::sin(2 * M_PI * 440 * i / rate));
-        for (int c = 0; c < 2; ++c) {
-            data.append(char(v & 0xff));
-            data.append(char((v >> 8) & 0xff));
-        }
-    }
-    auto le32 = [](quint32 v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); };
-    auto le16 = [](quint16 v) { return QByteArray(reinterpret_cast<const char*>(&v), 2); };
-    const QByteArray wav = "RIFF" + le32(36 + data.size()) + "WAVEfmt " + le32(16) + le16(1) + le16(2) +
-                           le32(rate) + le32(rate * 4) + le16(4) + le16(16) + "data" + le32(data.size());
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(wav + data);
-    return path;
-}
-
-// The loudest sample a monitor carries while it is recorded.
-class Meter {
-public:
-    explicit Meter(const std::string& source) : m_pa("meter")
-    {
-        if (!m_pa.connect()) return;
-        m_pa.openCaptureStream(source, 48000, 2, 0, [this](const float* s, std::size_t frames) {
-            if (!s) return;
-            float peak = m_peak.load();
-            for (std::size_t i = 0; i < frames * 2; ++i) peak = std::max(peak, std::fabs(s[i]));
-            m_peak.store(peak);
-        });
-    }
-    float peak() const { return m_peak.load(); }
-
-private:
-    PulseAudio m_pa;
-    std::atomic<float> m_peak{0};
-};
+QString toneFile() { return zuv::test::writeToneWav(g_dir->filePath("tone.wav"), 440, 30); }
 
 // The sink the playback stream of a process plays on: its name when it is `sink`.
 std::string sinkOfPid(const std::string& sink, qint64 pid)
@@ -153,8 +111,8 @@ TEST_F(DesktopAudioTest, SharedSoundReachesLoopbackAndSpeakersWhileOurPlayoutSta
     EXPECT_EQ(DesktopAudio::loopbackTarget(), "speakers");
     EXPECT_EQ(toast.texts, QStringList{"Set current default playout device"});
 
-    Meter loopback("ZUVMeetingOutput.monitor");
-    Meter speakers("speakers.monitor");
+    zuv::test::PeakMeter loopback("ZUVMeetingOutput.monitor");
+    zuv::test::PeakMeter speakers("speakers.monitor");
     QProcess player;
     player.start("paplay", {toneFile()});
     ASSERT_TRUE(player.waitForStarted());
