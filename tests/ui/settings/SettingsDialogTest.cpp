@@ -352,6 +352,11 @@ TEST_F(SettingsDialogTest, FullHdWithoutSupportFallsBackToHd)
 
 TEST_F(SettingsDialogTest, SliderJumpsToThePointerAndSendsOnRelease)
 {
+    audio.fromServer = false;
+    SpeakerEntry a, b;
+    a.id = L"one";
+    b.id = L"two";
+    audio.speakers.items = {a, b};
     SettingsDialog* d = open();
     d->show();
     QSlider* slider = d->sliderSpeakerVolume;
@@ -474,7 +479,7 @@ int main(int argc, char** argv)
     PrivatePulse pulse;
     QTemporaryDir dir;
     g_dir = &dir;
-    if (pulse.start()) {
+    if (zuv::test::startWithoutDisplay(pulse)) {
         g_pulse = &pulse;
         PrivatePulse::load("module-null-sink sink_name=speakers");
         PrivatePulse::load("module-null-sink sink_name=headset");

@@ -216,7 +216,7 @@ int main(int argc, char** argv)
     PrivatePulse pulse;
     QTemporaryDir dir;
     g_dir = &dir;
-    if (pulse.start()) {
+    if (zuv::test::startWithoutDisplay(pulse)) {
         g_pulse = &pulse;
         PrivatePulse::load("module-null-sink sink_name=speakers");
         PrivatePulse::load("module-null-sink sink_name=headset");

@@ -8,6 +8,7 @@
 
 #include "AppData.h"
 #include "ConferenceFakes.h"
+#include "AudioTestSupport.h"
 #include "PrivatePulse.h"
 #include "native/DesktopAudio.h"
 #include "native/ShareToolbarVC.h"
@@ -199,7 +200,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     PrivatePulse pulse;
-    if (pulse.start()) {
+    if (zuv::test::startWithoutDisplay(pulse)) {
         g_pulse = &pulse;
         PrivatePulse::load("module-null-sink sink_name=speakers");
     }

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <set>
 
 #include "BundleInfo.h"
 #include "native/MacWindowPicker.h"
@@ -49,12 +50,16 @@ std::unique_ptr<TestWindow> open(const QStringList& args)
     return w;
 }
 
+// The offered windows among this test's own (other tests may show windows on the same server).
 std::vector<std::string> offeredNames()
 {
+    static const std::set<std::string> ours{"Alpha", "Painter", "Small", "Panel", "Ghost", "Square", "Own"};
     std::vector<MacAppWindowSource> sources;
     MacWindowPicker::enumerateApp(sources);
     std::vector<std::string> names;
-    for (const auto& s : sources) names.push_back(s.name);
+    for (const auto& s : sources) {
+        if (ours.count(s.name)) names.push_back(s.name);
+    }
     return names;
 }
 
