@@ -33,6 +33,7 @@
 #include <zuvsdk/IVideoSettingContext.h>
 
 #include "AppConfig.h"
+#include "DeviceControls.h"
 #include "AppData.h"
 #include "ConferenceManager.h"
 #include "QMeetingService.h"
@@ -102,8 +103,7 @@ QString SettingsDialog::deviceText(const QString& id, const QString& rawName)
     QString name = rawName;
     if (id.compare(QLatin1String("default"), Qt::CaseInsensitive) == 0)
         name = name.isEmpty() ? tr("default") : tr("default (%1)").arg(name);
-    name = replaceFirstDefault(name);
-    return QCoreApplication::translate("QApplication", name.toUtf8().constData());
+    return device_controls::listText(name);
 }
 
 void SettingsDialog::log(int level, const QString& text)
@@ -606,36 +606,13 @@ void SettingsDialog::fillAudioList(bool speaker)
     QComboBox* combo = speaker ? comboBoxSpeakerList : comboBoxMicrophoneList;
     QPushButton* test = speaker ? btnSpeakerTest : btnMicrTest;
     QSlider* slider = speaker ? sliderSpeakerVolume : sliderMicrophoneVolume;
-    QSignalBlocker block(combo);
-    combo->clear();
-    int count = 0;
-    int selection = 0;
-    auto add = [&](int i, const wchar_t* id, const wchar_t* name, bool selected) {
-        const QString deviceId = fromWide(id);
-        combo->insertItem(i, deviceText(deviceId, fromWide(name)), deviceId);
-        if (selected) selection = i;
-    };
-    if (speaker) {
-        auto* list = audio->getSpeakerList();
-        count = list ? list->count() : 0;
-        for (int i = 0; i < count; ++i) {
-            if (ZUVSDK::ISpeakerInfo* item = list->item(i))
-                add(i, item->getDeviceId(), item->getDeviceName(), item->isSelected());
-        }
-    } else {
-        auto* list = audio->getMicList();
-        count = list ? list->count() : 0;
-        for (int i = 0; i < count; ++i) {
-            if (ZUVSDK::IMicInfo* item = list->item(i))
-                add(i, item->getDeviceId(), item->getDeviceName(), item->isSelected());
-        }
-    }
+    const int count = speaker ? device_controls::fillSpeakers(combo, audio, &SettingsDialog::deviceText)
+                              : device_controls::fillMicrophones(combo, audio, &SettingsDialog::deviceText);
     if (count == 0) {
         test->setEnabled(false);
         slider->setEnabled(false);
         return;
     }
-    combo->setCurrentIndex(selection);
     if (combo->count() > 1) {
         const bool connected = appData()->pcAudioConnected;
         test->setEnabled(connected);
@@ -784,33 +761,12 @@ void SettingsDialog::onComputerCameraDeviceChanged(int count)
 
 bool SettingsDialog::handleSliderEvent(QSlider* slider, QEvent* event)
 {
-    if (!slider || !slider->isEnabled()) return false;
-    switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseMove: {
-            auto* mouse = static_cast<QMouseEvent*>(event);
-            if (event->type() == QEvent::MouseButtonPress && mouse->button() != Qt::LeftButton) return false;
-            slider->event(event);
-            const int r = int(std::lround(mouse->position().x()));
-            const int w = slider->width();
-            if (w > 0) {
-                const double v = slider->minimum() + double(slider->maximum() - slider->minimum()) * r / w + 0.5;
-                slider->setValue(int(v));
-            }
-            return true;
-        }
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-            return true;
-        case QEvent::MouseButtonRelease:
-            if (slider == sliderSpeakerVolume)
-                ConferenceManager::getInstance()->setLocalSpeakerVolume(slider->value());
-            else
-                ConferenceManager::getInstance()->setLocalMicVolume(slider->value());
-            return false;
-        default:
-            return false;
-    }
+    return device_controls::handleVolumeSlider(slider, event, [this, slider](int value) {
+        if (slider == sliderSpeakerVolume)
+            ConferenceManager::getInstance()->setLocalSpeakerVolume(value);
+        else
+            ConferenceManager::getInstance()->setLocalMicVolume(value);
+    });
 }
 
 void SettingsDialog::on_btnSpeakerTest_clicked(bool checked)
@@ -907,3 +863,8 @@ void SettingsDialog::on_slot_micSpkVolumnChanged(uint mic, uint speaker)
 }
 
 void SettingsDialog::onMicSpkVolumnChanged(uint, uint) {}
+
+int SettingsDialog::meterValue(int level, int maximum)
+{
+    return device_controls::meterValue(level, maximum);
+}

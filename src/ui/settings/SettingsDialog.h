@@ -52,7 +52,7 @@ public:
     void initDialog();
 
     // The meter value of a level 0..100 on a 0..255 meter.
-    static int meterValue(int level, int maximum = 255) { return int((level * maximum) / 100.0); }
+    static int meterValue(int level, int maximum = 255);
     // A device's list text: "default (%1)" for the default id, then the translated "default".
     static QString deviceText(const QString& id, const QString& name);
 

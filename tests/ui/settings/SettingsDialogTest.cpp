@@ -29,6 +29,8 @@
 #include "ConferenceManager.h"
 #include "AudioTestSupport.h"
 #include "PrivatePulse.h"
+#include "DeviceControls.h"
+#include "DeviceDetect.h"
 #include "SettingsDialog.h"
 #include "platform/audio/PulseAudio.h"
 #include "rtcadapter/devicetest/DeviceTestHelper.h"
@@ -463,6 +465,60 @@ TEST_F(SettingsDialogPulseTest, ToneIntoTheMicrophoneMovesTheMeter)
     d->stackedWidget->setCurrentIndex(3);
     EXPECT_FALSE(d->btnMicrTest->isChecked());
     EXPECT_EQ(d->progressBarMic->value(), 0);
+    player.kill();
+    player.waitForFinished();
+}
+
+// --- the device test dialog --------------------------------------------------------------------
+
+TEST(DeviceDetectScale, SixteenStepMeter)
+{
+    EXPECT_EQ(device_controls::meterValue(50, 16), 8);
+    EXPECT_EQ(device_controls::meterValue(100, 16), 16);
+    EXPECT_EQ(device_controls::meterValue(5, 16), 0);
+}
+
+TEST_F(SettingsDialogTest, DeviceDetectWithOneSpeakerRefusesTheTest)
+{
+    audio.fromServer = false;
+    SpeakerEntry one;
+    one.id = L"only";
+    one.name = L"my default speaker";
+    audio.speakers.items = {one};
+    DeviceDetect d;
+    EXPECT_EQ(d.comboBoxSpeaker->itemText(0), "my default speaker");
+    EXPECT_FALSE(d.pushButtonSpeakerTest->isEnabled());
+    EXPECT_EQ(d.progressBarSpeaker->maximum(), 16);
+    d.on_pushButtonSpeakerTest_clicked(true);
+    EXPECT_FALSE(d.pushButtonSpeakerTest->isChecked());
+}
+
+TEST_F(SettingsDialogPulseTest, DeviceDetectTestsOnTheServer)
+{
+    auto* d = new DeviceDetect;
+    QPointer<DeviceDetect> guard(d);
+    ASSERT_EQ(d->comboBoxMicrophone->currentData().toString(), "mic.monitor");
+    QProcess player;
+    player.start("paplay", {"--device=mic", toneFile("long.wav", 20)});
+    ASSERT_TRUE(player.waitForStarted());
+    d->pushButtonMicTest->click();
+    EXPECT_TRUE(waitFor([&] { return d->progressBarMic->value() > 0; }));
+    d->pushButtonSpeakerTest->click();
+    EXPECT_FALSE(d->pushButtonMicTest->isChecked());
+    EXPECT_EQ(d->progressBarMic->value(), 0);
+    EXPECT_EQ(d->pushButtonMicTest->text(), "Microphone Test");
+    EXPECT_TRUE(d->pushButtonSpeakerTest->isChecked());
+    // A plugged device rebuilds the list and stops the running test.
+    const std::string module = PrivatePulse::load("module-null-sink sink_name=usb");
+    d->onComputerSpeakerDeviceChanged(d->comboBoxSpeaker->count() + 1);
+    EXPECT_GE(d->comboBoxSpeaker->findData("usb"), 0);
+    EXPECT_FALSE(d->pushButtonSpeakerTest->isChecked());
+    d->pushButtonSpeakerTest->click();
+    ASSERT_TRUE(d->pushButtonSpeakerTest->isChecked());
+    d->pushButtonEnter->click();  // accepted and closed: deleted, which stops the test
+    EXPECT_TRUE(waitFor([&] { return guard.isNull(); }));
+    EXPECT_EQ(DeviceTestHelper::instance().speakerPowerLevel(), 0);
+    PrivatePulse::unload(module);
     player.kill();
     player.waitForFinished();
 }
