@@ -12,6 +12,7 @@
 #include "brush2/sm/states/page/PageState.h"
 #include "brush2/sm/states/rect/RectStates.h"
 #include "brush2/sm/states/screenshot/ScreenShotState.h"
+#include "brush2/sm/states/selection/SelectionStates.h"
 #include "brush2/sm/states/setting/SettingStates.h"
 #include "brush2/sm/states/shape/ShapeStates.h"
 #include "brush2/sm/states/shortcut/PressKeyState.h"
@@ -54,6 +55,11 @@ void installDrawingStates()
     StateRegistry::add(row<CanvasAlignState>(19, {1036}));
     StateRegistry::add(row<CanvasDragState>(45, {1064}));
     StateRegistry::add(row<CanvasSetState>(46, {1065}));
+    StateRegistry::add(row<SelectingState>(2, {1001}));
+    StateRegistry::add(row<PressAnchorState>(11, {}));
+    StateRegistry::add(row<PressShapeState>(12, {}));
+    StateRegistry::add(row<PressNothingState>(13, {}));
+    StateRegistry::add(row<RangeSelectionState>(14, {}));
     StateRegistry::add(row<RectState>(5, {1004}));
     StateRegistry::add(row<DragRectState>(6, {1040, 1057, 6017, 6018}));
     StateRegistry::add(row<CircleState>(7, {1006}));

@@ -15,7 +15,7 @@ std::string GetDataState::pageData(BrushContext* context)
 {
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    const double w = context->getViewWidth();
+    const float w = context->getViewWidth();
     writer.StartObject();
     writer.Key("data");
     writer.StartArray();
@@ -26,8 +26,8 @@ std::string GetDataState::pageData(BrushContext* context)
             if (!line || dynamic_cast<FillLineShape*>(line)) continue;
             writer.StartArray();
             for (const PointF& p : *line->getPoints()) {
-                writer.Double(static_cast<double>(p.x) * w);
-                writer.Double(static_cast<double>(p.y) * w);
+                writer.Double(static_cast<double>(p.x * w));
+                writer.Double(static_cast<double>(p.y * w));
             }
             writer.EndArray();
         }

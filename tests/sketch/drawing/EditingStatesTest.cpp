@@ -1,0 +1,409 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Editing.h"
+#include "RecordingWorld.h"
+#include "brush2/BrushView.h"
+#include "brush2/shape/RectShape.h"
+#include "brush2/shape/StrokeShapes.h"
+#include "brush2/shape/TextShape.h"
+#include "brush2/sm/states/get/GetStates.h"
+#include "brush2/state/StateManager.h"
+#include "common/BrushConfigNew.h"
+
+using namespace Brush2;
+using test::drain;
+using test::onRender;
+using test::Pair;
+
+namespace {
+
+using Shapes = std::vector<std::shared_ptr<Shape>>;
+
+struct Frame {
+    float x1, y1, x2, y2;
+};
+Frame frameOf(const std::shared_ptr<Shape>& s)
+{
+    Frame f{};
+    onRender([&] {
+        Point a, b;
+        s->getBounds(&a, &b);
+        f = {a.x, a.y, b.x, b.y};
+    });
+    return f;
+}
+void expectSameFrame(const std::shared_ptr<Shape>& a, const std::shared_ptr<Shape>& b)
+{
+    const Frame fa = frameOf(a), fb = frameOf(b);
+    EXPECT_NEAR(fa.x1, fb.x1, 1e-3);
+    EXPECT_NEAR(fa.y1, fb.y1, 1e-3);
+    EXPECT_NEAR(fa.x2, fb.x2, 1e-3);
+    EXPECT_NEAR(fa.y2, fb.y2, 1e-3);
+}
+std::string currentState(BrushView& v)
+{
+    std::string name;
+    onRender([&] {
+        State* s = v.getStateManager("uuid-A")->getCurrentState();
+        name = s ? s->getName() : "";
+    });
+    return name;
+}
+// The same rectangle on both boards, under one id.
+std::string putRectOnBoth(Pair& p, float x1, float y1, float x2, float y2, const std::string& id)
+{
+    onRender([&] {
+        for (BrushContext* c : {p.localA(), p.peerOnB()}) {
+            auto r = std::make_shared<RectShape>(c);
+            r->init(Point(x1, y1), Point(x2, y2));
+            r->initAnchors();
+            r->setShapeId(id);
+            c->addShape(r, false);
+        }
+    });
+    return id;
+}
+struct Pen {
+    Pen(Pair& p)
+    {
+        p.tool(1002);  // the peer's context on board 2 exists once an event arrived
+    }
+};
+
+}  // namespace
+
+// Press, move, move, release in the rectangle tool: one rectangle, selected, the same frame on
+// the peer; one undo takes it away on both boards.
+TEST(RectState, DragMakesOneUndoStep)
+{
+    Pair p;
+    p.tool(1004);
+    p.drag({{100, 100}, {150, 130}, {250, 200}, {250, 200}});
+    auto a = Pair::shapes(p.a()), b = Pair::shapes(p.b());
+    ASSERT_EQ(a.size(), 1u);
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(p.selected(p.localA()), a);
+    expectSameFrame(a[0], b[0]);
+    EXPECT_NEAR(frameOf(a[0]).x2, 250, 1e-3);
+    EXPECT_EQ(currentState(p.a()), "RectState");
+    p.tool(1015);
+    EXPECT_TRUE(Pair::shapes(p.a()).empty());
+    EXPECT_TRUE(Pair::shapes(p.b()).empty());
+    p.tool(1016);
+    ASSERT_EQ(Pair::shapes(p.a()).size(), 1u);
+    EXPECT_NEAR(frameOf(Pair::shapes(p.a())[0]).x2, 250, 1e-3);
+}
+
+TEST(RectState, EllipseAndCircleMakeNothing)
+{
+    Pair p;
+    for (int code : {1005, 1006}) {
+        p.tool(code);
+        p.drag({{100, 100}, {200, 200}, {200, 200}});
+        EXPECT_TRUE(Pair::shapes(p.a()).empty());
+        EXPECT_EQ(currentState(p.a()), code == 1005 ? "EllipseState" : "CircleState");
+    }
+}
+
+// 1040 replaces the set: items without "is_rotate" get a rotation anchor, with false none; an
+// item lacking a member is skipped and the others are made; the tool stays as it was.
+TEST(DragRectState, JsonSetsReplaceAndRemove)
+{
+    Pair p;
+    p.tool(1004);
+    const char* json =
+        R"({"count":3,"shapes":[)"
+        R"({"id":7,"left":10,"top":10,"right":110,"bottom":60,"degrees":0,"selected":true},)"
+        R"({"id":8,"left":200,"top":10,"right":300,"bottom":60,"degrees":0,"selected":false,"is_rotate":false},)"
+        R"({"id":9,"left":"x","top":10,"right":300,"bottom":60,"degrees":0,"selected":false}]})";
+    p.tool(1040, 0, 0, 0, 0, json);
+    auto a = Pair::shapes(p.a());
+    ASSERT_EQ(a.size(), 2u);
+    onRender([&] {
+        EXPECT_TRUE(a[0]->hasAnchor(2));
+        EXPECT_FALSE(a[1]->hasAnchor(2));
+    });
+    EXPECT_EQ(p.selected(p.localA()), Shapes{a[0]});
+    EXPECT_EQ(Pair::shapes(p.b()).size(), 2u);
+    EXPECT_EQ(currentState(p.a()), "RectState");
+
+    p.tool(1040, 0, 0, 0, 0, R"({"count":1,"shapes":[{"id":1,"left":0,"top":0,"right":5,"bottom":5,"degrees":0,"selected":false}]})");
+    EXPECT_EQ(Pair::shapes(p.a()).size(), 1u);
+    p.tool(1040, 0, 0, 0, 0, "not json");
+    EXPECT_TRUE(Pair::shapes(p.a()).empty());
+    p.tool(1040, 0, 0, 0, 0, json);
+    p.tool(1057);
+    EXPECT_TRUE(Pair::shapes(p.a()).empty());
+    EXPECT_TRUE(Pair::shapes(p.b()).empty());
+    EXPECT_TRUE(p.selected(p.localA()).empty());
+}
+
+// 1062: the new id goes out in the event and the peer's copy takes it; a copy naming an id
+// that is already on the page is refused.
+TEST(CopyState, PeersShareTheCopysId)
+{
+    Pair p;
+    p.tool(1004);
+    p.drag({{100, 100}, {200, 200}, {200, 200}});
+    const std::string source = Pair::ids(p.a())[0];
+    putRectOnBoth(p, 400, 100, 450, 150, "fixed");  // the peer's rectangle has another id: align them
+    const std::string peers = Pair::ids(p.b())[0];
+    onRender([&] { p.peerOnB()->getScene()->findShape(peers)->setShapeId(source); });
+    p.tool(1062, 0, 0, 0, 0, source.c_str());
+    auto a = Pair::ids(p.a()), b = Pair::ids(p.b());
+    ASSERT_EQ(a.size(), 3u);
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    EXPECT_EQ(a, b);
+    auto sel = p.selected(p.localA());
+    ASSERT_EQ(sel.size(), 1u);
+    EXPECT_NE(sel[0]->getShapeId(), source);
+    EXPECT_NEAR(frameOf(sel[0]).x1, 100 + 1000.f / 96, 1e-2);
+
+    p.tool(1062, 0, 0, 0, 0, source.c_str(), "fixed");
+    EXPECT_EQ(Pair::shapes(p.a()).size(), 3u);
+    EXPECT_EQ(Pair::shapes(p.b()).size(), 3u);
+    p.tool(1062, 0, 0, 0, 0, "missing");
+    EXPECT_EQ(Pair::shapes(p.a()).size(), 3u);
+}
+
+// Deletions of one session (1, 2, 3) are one undo step; a deletion without a session is its own.
+TEST(DeleteState, SessionIsOneUndoStep)
+{
+    Pair p;
+    Pen pen(p);
+    for (const char* id : {"r1", "r2", "r3", "r4"}) putRectOnBoth(p, 10, 10, 50, 50, id);
+    p.tool(1058, -1, -1, 0, 0, "r1", "", nullptr, SESSION_BEGIN, 5);
+    EXPECT_EQ(Pair::shapes(p.a()).size(), 3u);
+    p.tool(1058, -1, -1, 0, 0, "r2", "", nullptr, SESSION_CONTINUE, 5);
+    p.tool(1058, -1, -1, 0, 0, "r3", "", nullptr, SESSION_END, 5);
+    EXPECT_EQ(Pair::ids(p.a()), std::vector<std::string>{"r4"});
+    EXPECT_EQ(Pair::ids(p.b()), std::vector<std::string>{"r4"});
+    // After the session closed a continuing deletion finds no group: the shape stays.
+    p.tool(1058, -1, -1, 0, 0, "r4", "", nullptr, SESSION_CONTINUE, 5);
+    EXPECT_EQ(Pair::ids(p.a()).size(), 1u);
+    p.tool(1058, -1, -1, 0, 0, "r4");
+    EXPECT_TRUE(Pair::shapes(p.a()).empty());
+    p.tool(1015);
+    EXPECT_EQ(Pair::ids(p.a()), std::vector<std::string>{"r4"});
+    p.tool(1015);
+    EXPECT_EQ(Pair::shapes(p.a()).size(), 4u);
+    EXPECT_EQ(Pair::shapes(p.b()).size(), 4u);
+}
+
+// 3007 clears and is undone; 3009 leaves no undo step of its own.
+TEST(PressKeyState, ClearAndClearSelection)
+{
+    Pair p;
+    p.tool(1004);
+    p.drag({{100, 100}, {200, 200}, {200, 200}});
+    p.key(3009);
+    EXPECT_TRUE(p.selected(p.localA()).empty());
+    p.key(3007);
+    EXPECT_TRUE(Pair::shapes(p.a()).empty());
+    EXPECT_TRUE(Pair::shapes(p.b()).empty());
+    p.tool(1015);
+    EXPECT_EQ(Pair::shapes(p.a()).size(), 1u);
+    EXPECT_EQ(Pair::shapes(p.b()).size(), 1u);
+}
+
+// 1059 on a text: bold for all runs on both boards; undo gives the first run's value back.
+TEST(UpdateShapeState, TextBoldAndUndo)
+{
+    Pair p;
+    Pen pen(p);
+    std::vector<std::shared_ptr<TextShape>> texts;
+    onRender([&] {
+        for (BrushContext* c : {p.localA(), p.peerOnB()}) {
+            auto t = std::make_shared<TextShape>(c);
+            t->init(Point(10, 10));
+            t->setShapeId("t1");
+            c->addShape(t, false);
+            texts.push_back(t);
+        }
+    });
+    auto bold = [&](size_t i) {
+        bool b = false;
+        onRender([&] { b = texts[i]->getTextMarkerPtr()->styles.at(0).markup.bold; });
+        return b;
+    };
+    p.tool(1059, 3002, 5, 0, 0, "t1");
+    EXPECT_TRUE(bold(0));
+    EXPECT_TRUE(bold(1));
+    p.tool(1059, 2001, 5, 0, 0, "t1");  // a line colour is for SVG shapes only
+    p.tool(1015);
+    EXPECT_FALSE(bold(0));
+    p.tool(1059, 3001, 0, 0, NAN, "t1");  // a size that is not a number keeps the text as it is
+    float size = 0;
+    onRender([&] { size = texts[0]->getTextMarkerPtr()->styles.at(0).markup.fontSizeF; });
+    EXPECT_GT(size, 0);
+}
+
+// 8001 frames apply only when the sender's drag closes (session type 3).
+TEST(UpdateShapeFrameState, AppliesOnlyTheClosingFrames)
+{
+    Pair p;
+    Pen pen(p);
+    putRectOnBoth(p, 100, 100, 200, 200, "r1");
+    auto send = [&](tagSessionType type) {
+        onRender([&] {
+            ShapeEvent e;
+            e.setEventType(EventType(8001));
+            ShapeFrame f("r1");
+            f.setStartX(0.3f);
+            f.setStartY(0.2f);
+            f.setEndX(0.4f);
+            f.setEndY(0.4f);
+            e.addShape(f);
+            e.setSessionType(type);
+            e.setContextId("uuid-A");
+            e.setSceneId(p.b().getCurScene()->getSceneId());
+            p.b().getCurScene()->handleEvent(&e, EVENT_SOURCE_NET);
+        });
+    };
+    auto shape = p.peerOnB()->getScene()->findShape("r1");
+    send(SESSION_BEGIN);
+    EXPECT_NEAR(frameOf(shape).x1, 100, 1e-3);
+    send(SESSION_END);
+    EXPECT_NEAR(frameOf(shape).x1, 300, 1e-3);
+    EXPECT_NEAR(frameOf(shape).y2, 200, 1e-3);
+}
+
+// Settings and queries act once and leave the tool current.
+TEST(SettingStates, TablesShadowColourAndQueries)
+{
+    Pair p;
+    p.tool(1004);
+    p.tool(1034, 300, 16711935);
+    Color2 green = BrushConfigNew::getInstance()->getColor(300);
+    EXPECT_FLOAT_EQ(green.g, 1);
+    EXPECT_FLOAT_EQ(green.r, 0);
+    p.tool(1034, 5, 16711935);
+    EXPECT_FLOAT_EQ(BrushConfigNew::getInstance()->getColor(5).r, 1);  // the fallback: refused
+    p.tool(1035, 301, 0, -1);
+    EXPECT_GE(BrushConfigNew::getInstance()->getRegisterSize(301), 0);
+    p.tool(1041, 2);
+    bool shadow = false;
+    onRender([&] { shadow = p.localA()->getGlobalProperty()->shape2dShadow; });
+    EXPECT_TRUE(shadow);
+    p.tool(1041, 0);
+    onRender([&] { shadow = p.localA()->getGlobalProperty()->shape2dShadow; });
+    EXPECT_FALSE(shadow);
+
+    // 1024 recolours the selected shapes (red, high byte first) on both boards.
+    p.drag({{100, 100}, {200, 200}, {200, 200}});
+    p.tool(1024, static_cast<int>(0xFF0000FFu), -1, 0);
+    unsigned a = 0, b = 0;
+    auto onA = Pair::shapes(p.a()), onB = Pair::shapes(p.b());
+    ASSERT_EQ(onA.size(), 1u);
+    ASSERT_EQ(onB.size(), 1u);
+    onRender([&] {
+        a = onA[0]->getColor().value;
+        b = onB[0]->getColor().value;
+    });
+    EXPECT_EQ(a, 0xFF0000FFu);  // red in the lowest byte, as the pens keep it
+    EXPECT_EQ(b, a);
+
+    std::vector<BrushResult> results;
+    auto keep = [&](BrushResult* r) { results.push_back(*r); };
+    p.tool(1033, 1001, 0, 0, 0, "", "", keep);
+    p.tool(1033, 1007, 0, 0, 0, "", "", keep);
+    p.tool(1027, 1, 0, 0, 0, "", "", keep);
+    p.tool(1030, 0, 0, 0, 0, "", "", keep);
+    ASSERT_EQ(results.size(), 4u);
+    p.tool(1028, results[3].intData1, 0, 0, 0, "", "", keep);
+    ASSERT_EQ(results.size(), 5u);
+    EXPECT_EQ(results[0].intData1, 0);
+    EXPECT_FLOAT_EQ(results[0].floatData1, BrushConfigNew::getInstance()->getRegisterSize(0));
+    EXPECT_EQ(results[1].floatData1, 0);
+    EXPECT_EQ(results[2].intData1, 1);
+    EXPECT_EQ(results[3].intData2, 2);
+    EXPECT_EQ(results[4].intData1, 0);  // the page being shown
+    EXPECT_EQ(currentState(p.a()), "RectState");
+}
+
+// The page data: every free line's points times the view width, answered to the command.
+TEST(GetDataState, AnswersThroughTheResultCallback)
+{
+    Pair p;
+    onRender([&] {
+        auto pen = std::make_shared<PenLineShape>(p.localA());
+        pen->getPoints()->assign({PointF{0.0125f, 0.03f, 0}, PointF{0.013f, 0.0315f, 0}});
+        p.localA()->addShape(pen, false);
+        EXPECT_EQ(GetDataState::pageData(p.localA()), R"({"data":[[12.5,30.0,13.0,31.5]]})");
+    });
+    std::string text;
+    p.tool(1022, 0, 0, 0, 0, "", "", [&](BrushResult* r) { text = r->text; });
+    EXPECT_EQ(text, R"({"data":[[12.5,30.0,13.0,31.5]]})");
+}
+
+namespace {
+
+struct Laser : effects::ILaserBase {
+    std::vector<std::string>* log;
+    explicit Laser(std::vector<std::string>* l) : log(l) {}
+    void touchDown(float x, float, int) override { log->push_back("down" + std::to_string(int(x))); }
+    void touchMove(float, float, int) override { log->push_back("move"); }
+    void touchUp(float, float, int) override { log->push_back("up"); }
+    void resize(float s) override { log->push_back("size" + std::to_string(int(s * 100))); }
+};
+struct LaserBuilder : test::RecordingBuilder {
+    using test::RecordingBuilder::RecordingBuilder;
+    std::vector<std::string>* log;
+    int made = 0;
+    effects::ILaserBase* newIceSnow(effects::ZOrderManager*) override { return ++made, new Laser(log); }
+    effects::ILaserBase* newRainbow(effects::ZOrderManager*) override { return ++made, new Laser(log); }
+};
+
+}  // namespace
+
+// The laser draws through its effect, stays current and records nothing for undo.
+TEST(LaserState, DrawsAndRecordsNothing)
+{
+    test::RecordingWorld world;
+    std::vector<std::string> log;
+    Pair p(false);
+    auto* builder = new LaserBuilder(&world);
+    builder->log = &log;
+    p.a().setGraphicsBuilder(builder);
+    int before = 0;
+    onRender([&] { before = p.localA()->getOperationHistory()->getHistoryCnt(); });
+    p.tool(1037);
+    p.tool(1038);
+    p.tool(1037);
+    EXPECT_EQ(builder->made, 2);
+    p.drag({{100, 50}, {120, 60}, {120, 60}});
+    p.motion(2004, 130, 60);
+    EXPECT_EQ(log, (std::vector<std::string>{"size3125", "down100", "move", "up"}));
+    EXPECT_EQ(currentState(p.a()), "LaserState");
+    int after = -1;
+    onRender([&] { after = p.localA()->getOperationHistory()->getHistoryCnt(); });
+    EXPECT_EQ(after, before);
+}
+
+// A screenshot without a render world fails through its callback; one that is not local
+// writes nothing and answers nothing; the tool stays.
+TEST(ScreenShotState, ReportsFailureAndIgnoresPeers)
+{
+    Pair p(false);
+    p.tool(1004);
+    std::vector<int> results;
+    auto keep = [&](BrushResult* r) { results.push_back(r->intData1); };
+    p.tool(1032, 1, 0, 320.9f, 200.2f, "/tmp/i36-shot.png", "", keep);
+    EXPECT_EQ(results, std::vector<int>{0});
+    onRender([&] {
+        ToolEvent e(EventType(1032), 1, 0, 0, 0, "/tmp/i36-peer.png", "");
+        e.setResultCallback(keep);
+        e.setContextId("uuid-A");
+        e.setSceneId(p.a().getCurScene()->getSceneId());
+        p.a().getCurScene()->handleEvent(&e, EVENT_SOURCE_NET);
+    });
+    EXPECT_EQ(results.size(), 1u);
+    EXPECT_EQ(currentState(p.a()), "RectState");
+}
