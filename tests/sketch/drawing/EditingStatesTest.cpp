@@ -8,6 +8,8 @@
 
 #include "Editing.h"
 #include "RecordingWorld.h"
+#include "BrushEvent.pb.h"
+#include "BrushState.pb.h"
 #include "brush2/BrushView.h"
 #include "brush2/shape/RectShape.h"
 #include "brush2/shape/StrokeShapes.h"
@@ -152,9 +154,8 @@ TEST(CopyState, PeersShareTheCopysId)
     p.tool(1004);
     p.drag({{100, 100}, {200, 200}, {200, 200}});
     const std::string source = Pair::ids(p.a())[0];
-    putRectOnBoth(p, 400, 100, 450, 150, "fixed");  // the peer's rectangle has another id: align them
-    const std::string peers = Pair::ids(p.b())[0];
-    onRender([&] { p.peerOnB()->getScene()->findShape(peers)->setShapeId(source); });
+    EXPECT_EQ(Pair::ids(p.b()), Pair::ids(p.a()));
+    putRectOnBoth(p, 400, 100, 450, 150, "fixed");
     p.tool(1062, 0, 0, 0, 0, source.c_str());
     auto a = Pair::ids(p.a()), b = Pair::ids(p.b());
     ASSERT_EQ(a.size(), 3u);
@@ -406,4 +407,107 @@ TEST(ScreenShotState, ReportsFailureAndIgnoresPeers)
     });
     EXPECT_EQ(results.size(), 1u);
     EXPECT_EQ(currentState(p.a()), "RectState");
+}
+
+namespace {
+
+int savedReleases(BrushView& v)
+{
+    int n = 0;
+    const BrushProto::EventHistory history = v.getEventHistory();
+    for (const auto& e : history.events())
+        if (e.eventtype() == 2003 && e.versioncode() != 2) ++n;
+    return n;
+}
+
+}  // namespace
+
+// A drag of a shape in the selection tool: one undo step (the moves and the up), the peer
+// follows through the frames the moves carry, the release is recorded once.
+TEST(SelectingState, DragIsOneUndoStepAndPeersAgree)
+{
+    Pair p;
+    p.tool(1004);
+    p.drag({{100, 100}, {200, 200}, {200, 200}});
+    p.tool(1001);
+    EXPECT_EQ(Pair::ids(p.a()), Pair::ids(p.b()));  // the peer made the rectangle under its id
+    onRender([&] { p.a().getGlobalProperty()->saveEventHistory = true; });
+    const int releasesBefore = savedReleases(p.a());
+    p.drag({{150, 150}, {170, 160}, {250, 190}, {250, 190}});
+    auto a = Pair::shapes(p.a()), b = Pair::shapes(p.b());
+    ASSERT_EQ(a.size(), 1u);
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_NEAR(frameOf(a[0]).x1, 200, 1e-3);
+    EXPECT_NEAR(frameOf(a[0]).y1, 140, 1e-3);
+    expectSameFrame(a[0], b[0]);
+    EXPECT_EQ(p.selected(p.localA()), Shapes{a[0]});
+    EXPECT_EQ(p.selected(p.peerOnB()), Shapes{b[0]});
+    EXPECT_EQ(savedReleases(p.a()) - releasesBefore, 1);
+    p.tool(1015);
+    EXPECT_NEAR(frameOf(a[0]).x1, 100, 1e-3);
+    EXPECT_EQ(Pair::shapes(p.a()).size(), 1u);  // the move was undone, not the rectangle
+    EXPECT_EQ(currentState(p.a()), "SelectingState");
+}
+
+// A click on empty canvas clears the selection; leaving for a pen clears it, leaving for a
+// copy keeps it.
+TEST(SelectingState, ClickOnNothingAndLeavingTheTool)
+{
+    Pair p;
+    p.tool(1004);
+    p.drag({{100, 100}, {200, 200}, {200, 200}});
+    p.tool(1001);
+    p.drag({{150, 150}, {150, 150}});
+    EXPECT_EQ(p.selected(p.localA()).size(), 1u);
+    p.drag({{600, 400}, {600, 400}});
+    EXPECT_TRUE(p.selected(p.localA()).empty());
+    p.drag({{150, 150}, {150, 150}});
+    const std::string id = Pair::ids(p.a())[0];
+    p.tool(1062, 0, 0, 0, 0, id.c_str());
+    EXPECT_EQ(p.selected(p.localA()).size(), 1u);
+    p.tool(1002);
+    EXPECT_TRUE(p.selected(p.localA()).empty());
+}
+
+// A lasso around two rectangles makes one combination, selected alone; the peer builds it
+// under the same id from the release's frames.
+TEST(RangeSelectionState, LassoMakesACombinationPeersShare)
+{
+    Pair p;
+    p.tool(1004);
+    p.drag({{100, 100}, {150, 150}, {150, 150}});
+    p.drag({{200, 100}, {250, 150}, {250, 150}});
+    p.tool(1001, 1);
+    p.drag({{50, 50}, {300, 50}, {300, 200}, {50, 200}, {50, 60}, {50, 60}});
+    auto a = Pair::shapes(p.a());
+    ASSERT_EQ(a.size(), 3u);
+    auto sel = p.selected(p.localA());
+    ASSERT_EQ(sel.size(), 1u);
+    EXPECT_EQ(sel[0]->getShapeType(), 1012);
+    auto b = Pair::ids(p.b());
+    EXPECT_NE(std::find(b.begin(), b.end(), sel[0]->getShapeId()), b.end());
+    auto peerSel = p.selected(p.peerOnB());
+    ASSERT_EQ(peerSel.size(), 1u);
+    EXPECT_EQ(peerSel[0]->getShapeId(), sel[0]->getShapeId());
+    // A lasso around empty canvas deselects.
+    p.drag({{600, 300}, {700, 300}, {700, 400}, {600, 300}});
+    EXPECT_TRUE(p.selected(p.localA()).empty());
+}
+
+// The snapshot of a gesture in progress brings it back: a restored press continues into a drag.
+TEST(SelectingState, SnapshotRestoresAGestureInProgress)
+{
+    Pair p(false);
+    p.tool(1004);
+    p.drag({{100, 100}, {200, 200}, {200, 200}});
+    p.tool(1001);
+    p.motion(2001, 150, 150);
+    BrushProto::StateMachine saved;
+    onRender([&] { p.a().getStateManager("uuid-A")->serialize(saved); });
+    p.motion(2003, 150, 150);
+    onRender([&] { p.a().getStateManager("uuid-A")->deserialize(p.localA(), saved); });
+    EXPECT_EQ(currentState(p.a()), "SelectingState");
+    p.motion(2002, 180, 150);
+    p.motion(2003, 180, 150);
+    EXPECT_NEAR(frameOf(Pair::shapes(p.a())[0]).x1, 130, 1e-3);
 }

@@ -22,9 +22,21 @@ State* RectState::triggerEvent(BrushContext* context, State* current, Event* eve
     const Point point(motion->getX(), motion->getY());
     switch (motion->getEventType()) {
         case 2001: {
+            // Peers must know the rectangle by the sender's id, or every later command by id
+            // (select, move, delete, copy) misses it there: the id travels in the press.
+            const bool replayed = m_eventSource != EVENT_SOURCE_LOCAL && motion->getShape().size() > 0;
+            const std::string id = replayed ? motion->getShape()[0].getShapeId() : "";
+            if (replayed && context->getScene()->findShape(id)) {
+                BrushLog::e(NAME, "RectState::triggerEvent refused rectangle: shapeId = %s exists", id.c_str());
+                m_group.reset();
+                m_shape.reset();
+                break;
+            }
             auto create = std::make_shared<DrawRectOperation>(context, point, point);
-            m_group = std::make_shared<OperationGroup>(context, create);
             m_shape = create->getShape();
+            if (m_shape && replayed) m_shape->updateShapeId(id);
+            if (m_shape && !replayed) motion->addShape(ShapeFrame(m_shape->getShapeId().c_str()));
+            m_group = std::make_shared<OperationGroup>(context, create);
             context->pushOperation(m_group);
             break;
         }
