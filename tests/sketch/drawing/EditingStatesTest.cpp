@@ -11,10 +11,13 @@
 #include "BrushEvent.pb.h"
 #include "BrushState.pb.h"
 #include "brush2/BrushView.h"
+#include "brush2/shape/ImageShape.h"
+#include "brush2/shape/PageImages.h"
 #include "brush2/shape/RectShape.h"
 #include "brush2/shape/StrokeShapes.h"
 #include "brush2/shape/TextShape.h"
 #include "brush2/sm/states/get/GetStates.h"
+#include "brush2/sm/states/image/ImageStates.h"
 #include "brush2/state/StateManager.h"
 #include "common/BrushConfigNew.h"
 
@@ -510,4 +513,150 @@ TEST(SelectingState, SnapshotRestoresAGestureInProgress)
     p.motion(2002, 180, 150);
     p.motion(2003, 180, 150);
     EXPECT_NEAR(frameOf(Pair::shapes(p.a())[0]).x1, 130, 1e-3);
+}
+
+namespace {
+const char* kSvg = "<svg width=\"10\" height=\"10\"><path d=\"M0 0 L10 10\"/></svg>";
+}  // namespace
+
+// A drag of more than 32 view pixels keeps the SVG shape (unselected, one undo step, the same
+// id and frame on the peer); a click takes it back without an undo step.
+TEST(SvgState, KeepOrRevertAndPeersAgree)
+{
+    Pair p;
+    p.tool(1010, 0, 0, 0, 0, kSvg);
+    p.drag({{100, 100}, {130, 130}, {160, 160}, {160, 160}});
+    auto a = Pair::shapes(p.a()), b = Pair::shapes(p.b());
+    ASSERT_EQ(a.size(), 1u);
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(a[0]->getShapeId(), b[0]->getShapeId());
+    expectSameFrame(a[0], b[0]);
+    EXPECT_TRUE(p.selected(p.localA()).empty());
+    p.drag({{300, 300}, {310, 310}, {310, 310}});
+    EXPECT_EQ(Pair::shapes(p.a()).size(), 1u);
+    EXPECT_EQ(Pair::shapes(p.b()).size(), 1u);
+    p.tool(1015);
+    EXPECT_TRUE(Pair::shapes(p.a()).empty());
+    EXPECT_TRUE(Pair::shapes(p.b()).empty());
+}
+
+// A press that makes no shape (an unreadable description) leaves the tool usable.
+TEST(SvgState, PressWithoutShapeDoesNotLockTheTool)
+{
+    Pair p(false);
+    p.tool(1010, 0, 0, 0, 0, "<svg><path");
+    p.drag({{100, 100}, {200, 200}, {200, 200}});
+    EXPECT_TRUE(Pair::shapes(p.a()).empty());
+    p.tool(1010, 0, 0, 0, 0, kSvg);
+    p.drag({{100, 100}, {200, 200}, {200, 200}});
+    EXPECT_EQ(Pair::shapes(p.a()).size(), 1u);
+}
+
+namespace {
+void postPicture(Pair& p, int code, const char* url, const char* path, bool background,
+                 std::vector<std::string>* names = nullptr)
+{
+    Shape2dEvent e(EventType(code), background);
+    BVector<Shape2dInfo> infos;
+    Shape2dInfo info;
+    info.setStartX(100);  // view pixels: the view turns them into canvas fractions
+    info.setStartY(100);
+    info.setEndX(300);
+    info.setEndY(300);
+    info.setUrl(url);
+    info.setPath(path);
+    infos.push_back(info);
+    e.setShapes(infos);
+    e.setBackground(background);
+    p.a().postShape2dEvent(&e, -1);
+    drain();
+    if (names) names->push_back(e.getShapes()[0].getName());
+}
+}  // namespace
+
+// A picture from 7101 is one undo step and lands on the peer under its id with corners as
+// canvas fractions; the peer never opens the sender's local file; a background is not undone.
+TEST(ImageState, PicturesBackgroundsAndAddresses)
+{
+    Pair p;
+    Pen pen(p);
+    postPicture(p, 7101, "", "/etc/hostname", false);
+    auto a = Pair::shapes(p.a()), b = Pair::shapes(p.b());
+    ASSERT_EQ(a.size(), 1u);
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(a[0]->getShapeId(), b[0]->getShapeId());
+    EXPECT_NEAR(frameOf(a[0]).x1, 100, 1e-3);
+    EXPECT_NEAR(frameOf(a[0]).y2, 300, 1e-3);
+    auto image = [](const std::shared_ptr<Shape>& s) { return std::dynamic_pointer_cast<ImageShape>(s); };
+    std::string urlA, urlB;
+    onRender([&] {
+        urlA = image(a[0])->getUrl();
+        urlB = image(b[0])->getUrl();
+    });
+    EXPECT_EQ(urlA, "file:///etc/hostname");
+    EXPECT_EQ(urlB, "");  // waits for the uploaded address
+    // The upload's report names the picture; a peer takes only a network address.
+    p.tool(1044, 0, 0, 0, 0, "file:///etc/passwd", a[0]->getShapeId().c_str());
+    onRender([&] { urlB = image(b[0])->getUrl(); });
+    EXPECT_EQ(urlB, "");
+    p.tool(1044, 0, 0, 0, 0, "https://example.invalid/p.png?token=1", a[0]->getShapeId().c_str());
+    onRender([&] { urlB = image(b[0])->getUrl(); });
+    EXPECT_EQ(urlB, "https://example.invalid/p.png?token=1");
+    p.tool(1015);
+    EXPECT_TRUE(Pair::shapes(p.a()).empty());
+
+    postPicture(p, 7101, "https://example.invalid/bg.png", "", true);
+    postPicture(p, 7101, "https://example.invalid/bg2.png", "", true);
+    auto bgs = Pair::shapes(p.a());
+    ASSERT_EQ(bgs.size(), 1u);
+    EXPECT_EQ(bgs[0]->getShapeType(), 1004);
+    p.tool(1015);
+    EXPECT_EQ(Pair::shapes(p.a()).size(), 1u);
+}
+
+TEST(ImageState, UrlsInLogLinesLoseQueryAndFragment)
+{
+    EXPECT_EQ(ImageState::loggable("https://h/p.png?sig=abc#x"), "https://h/p.png");
+    EXPECT_EQ(ImageState::loggable("file:///a/b"), "file:///a/b");
+    EXPECT_TRUE(ImageState::isNetworkUrl("http://h/x"));
+    EXPECT_FALSE(ImageState::isNetworkUrl("file:///etc/passwd"));
+    EXPECT_FALSE(ImageState::isNetworkUrl("/etc/passwd"));
+}
+
+// A page's mask description replaces the previous set; undo leaves masks alone; a name that
+// tries to leave the mask folders resolves to nothing.
+TEST(ImageMaskLayerState, DescriptionsReplaceTheSet)
+{
+    Pair p;
+    Pen pen(p);
+    auto describe = [&](std::vector<std::string> names) {
+        Shape2dEvent e(EventType(7100), false);
+        BVector<Shape2dInfo> infos;
+        for (const std::string& n : names) {
+            Shape2dInfo info;
+            info.setEndX(0.5f);
+            info.setEndY(0.5f);
+            info.setName(n.c_str());
+            infos.push_back(info);
+        }
+        e.setShapes(infos);
+        p.a().postShape2dEvent(&e, -1);
+        drain();
+    };
+    describe({"a.png", "b.png"});
+    auto masks = Pair::shapes(p.a());
+    ASSERT_EQ(masks.size(), 2u);
+    EXPECT_EQ(Pair::shapes(p.b()).size(), 2u);
+    EXPECT_EQ(masks[1]->getZIndex(), masks[0]->getZIndex() + 1);
+    describe({"../../etc/passwd"});
+    masks = Pair::shapes(p.a());
+    ASSERT_EQ(masks.size(), 1u);
+    std::string path = "x";
+    onRender([&] { path = std::dynamic_pointer_cast<ImageMaskLayerShape>(masks[0])->getImagePath(); });
+    EXPECT_EQ(path, "");
+    p.tool(1015);
+    EXPECT_EQ(Pair::shapes(p.a()).size(), 1u);
+    p.tool(6016, 0, 0, 0, 0, "");  // no name: ignored
+    describe({});
+    EXPECT_TRUE(Pair::shapes(p.a()).empty());
 }

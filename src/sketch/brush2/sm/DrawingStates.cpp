@@ -7,6 +7,7 @@
 #include "brush2/sm/states/circle/CircleState.h"
 #include "brush2/sm/states/ellipse/EllipseState.h"
 #include "brush2/sm/states/get/GetStates.h"
+#include "brush2/sm/states/image/ImageStates.h"
 #include "brush2/sm/states/laser/LaserState.h"
 #include "brush2/sm/states/line/LineStates.h"
 #include "brush2/sm/states/page/PageState.h"
@@ -16,6 +17,7 @@
 #include "brush2/sm/states/setting/SettingStates.h"
 #include "brush2/sm/states/shape/ShapeStates.h"
 #include "brush2/sm/states/shortcut/PressKeyState.h"
+#include "brush2/sm/states/svg/SvgState.h"
 #include "brush2/state/StateManager.h"
 
 namespace Brush2 {
@@ -63,6 +65,7 @@ void installDrawingStates()
     StateRegistry::add(row<RectState>(5, {1004}));
     StateRegistry::add(row<DragRectState>(6, {1040, 1057, 6017, 6018}));
     StateRegistry::add(row<CircleState>(7, {1006}));
+    StateRegistry::add(row<SvgState>(10, {1010}));
     StateRegistry::add(row<EllipseState>(8, {1005}));
     StateRegistry::add(row<PressKeyState>(20, {3007, 3008, 3009}));
     StateRegistry::add(row<GetDataState>(22, {1022}));
@@ -73,7 +76,9 @@ void installDrawingStates()
     StateRegistry::add(row<SettingColorTableState>(29, {1034}));
     StateRegistry::add(row<SettingSizeTableState>(30, {1035}));
     StateRegistry::add(row<LaserState>(31, {1037, 1038, 1039}));
+    StateRegistry::add(row<ImageState>(32, {7101, 1043, 1044, 6025, 6044}));
     StateRegistry::add(row<SettingParamsState>(34, {1045}));
+    StateRegistry::add(row<ImageMaskLayerState>(39, {7100, 6016}));
     StateRegistry::add(row<SettingShape2dShadowState>(35, {1041}));
     StateRegistry::add(row<DeleteState>(40, {1058}));
     StateRegistry::add(row<CopyState>(41, {1062}));
