@@ -4,6 +4,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Editing.h"
@@ -18,6 +19,7 @@
 #include "brush2/shape/TextShape.h"
 #include "brush2/sm/states/get/GetStates.h"
 #include "brush2/sm/states/image/ImageStates.h"
+#include "brush2/sm/states/text/TextStates.h"
 #include "brush2/state/StateManager.h"
 #include "common/BrushConfigNew.h"
 
@@ -659,4 +661,95 @@ TEST(ImageMaskLayerState, DescriptionsReplaceTheSet)
     p.tool(6016, 0, 0, 0, 0, "");  // no name: ignored
     describe({});
     EXPECT_TRUE(Pair::shapes(p.a()).empty());
+}
+
+// With word wrap a drag sizes the new text; the peer makes it under the same id. A click
+// without moving takes it back on both boards.
+TEST(TextState, DragSizesClickRevertsAndPeersFollow)
+{
+    Pair p;
+    p.tool(1056);
+    p.drag({{100, 100}, {150, 140}, {200, 180}, {200, 180}});
+    auto a = Pair::shapes(p.a()), b = Pair::shapes(p.b());
+    ASSERT_EQ(a.size(), 1u);
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(a[0]->getShapeType(), 1005);
+    EXPECT_EQ(a[0]->getShapeId(), b[0]->getShapeId());
+    p.drag({{400, 300}, {402, 340}, {402, 340}});  // moved in one direction only: not a drag
+    EXPECT_EQ(Pair::shapes(p.a()).size(), 1u);
+    EXPECT_EQ(Pair::shapes(p.b()).size(), 1u);
+    p.tool(1015);
+    EXPECT_TRUE(Pair::shapes(p.a()).empty());
+    EXPECT_TRUE(Pair::shapes(p.b()).empty());
+}
+
+// Without word wrap a click places the text one line up and half a line left of the press.
+TEST(TextState, ClickPlacesWithoutWordWrap)
+{
+    Pair p(false);
+    p.tool(1056, 1);
+    p.drag({{300, 300}, {300, 300}});
+    auto a = Pair::shapes(p.a());
+    ASSERT_EQ(a.size(), 1u);
+    float size = 0;
+    onRender([&] { size = p.localA()->getProperty()->fontSizeF * 1000; });
+    EXPECT_NEAR(frameOf(a[0]).x1, 300 - size / 2, 0.5);
+    EXPECT_NEAR(frameOf(a[0]).y1, 300 - size, 0.5);
+}
+
+namespace {
+void sendTextUpdate(Pair& p, const std::string& id, std::vector<TextStyleEvent> styles, bool revert)
+{
+    onRender([&] {
+        TextEvent e(EventType(7001));
+        e.shape.setShapeId(id.c_str());
+        e.shape.setStartX(0.1f);
+        e.shape.setStartY(0.1f);
+        e.shape.setEndX(0.3f);
+        e.shape.setEndY(0.2f);
+        e.shape.setRevert(revert);
+        e.textData.data = "hello";
+        e.styles = std::move(styles);
+        e.setContextId("uuid-A");
+        e.setSceneId(p.b().getCurScene()->getSceneId());
+        p.b().getCurScene()->handleEvent(&e, EVENT_SOURCE_NET);
+    });
+}
+}  // namespace
+
+// A peer's 7001: runs outside the text or inverted are clamped or dropped, a size under one
+// canvas unit comes from fontSizeI, a size that is not a number keeps the context's; a revert
+// removes the text for good.
+TEST(TextUpdateState, AppliesClampedRunsAndRevert)
+{
+    Pair p;
+    p.tool(1056);
+    p.drag({{100, 100}, {150, 140}, {200, 180}, {200, 180}});
+    const std::string id = Pair::ids(p.b())[0];
+    TextStyleEvent wide, inverted, small, broken;
+    wide.start = -5, wide.end = 99, wide.markup.fontSizeF = 0.02f;
+    inverted.start = 4, inverted.end = 2, inverted.markup.fontSizeF = 0.02f;
+    small.start = 1, small.end = 2, small.markup.fontSizeF = 0, small.markup.fontSizeI = 32;
+    broken.start = 3, broken.end = 3, broken.markup.fontSizeF = NAN;
+    sendTextUpdate(p, id, {wide, inverted, small, broken}, false);
+    auto text = std::dynamic_pointer_cast<TextShape>(Pair::shapes(p.b())[0]);
+    ASSERT_TRUE(text);
+    std::vector<std::tuple<int, int, float>> runs;
+    float fallback = 0;
+    onRender([&] {
+        gfx::StyleVector& s = text->getTextMarkerPtr()->styles;
+        for (int i = 0; i < s.size(); ++i)
+            runs.emplace_back(s.at(i).start, s.at(i).end, s.at(i).markup.fontSizeF);
+        fallback = p.peerOnB()->getProperty()->fontSizeF;
+        EXPECT_EQ(text->getTextMarkerPtr()->text.size(), 5);
+    });
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(runs[0], std::make_tuple(1, 5, 0.02f));
+    EXPECT_EQ(std::get<0>(runs[1]), 1);
+    EXPECT_FLOAT_EQ(std::get<2>(runs[1]), 0.032f);
+    EXPECT_FLOAT_EQ(std::get<2>(runs[2]), fallback);
+    EXPECT_NEAR(frameOf(text).x1, 100, 1e-2);
+
+    sendTextUpdate(p, id, {}, true);
+    EXPECT_TRUE(Pair::shapes(p.b()).empty());
 }

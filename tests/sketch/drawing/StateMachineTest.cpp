@@ -280,6 +280,16 @@ TEST(StateManager, RegistrationTable)
         {6021, "TempState"},
         {1059, "UpdateShapeState"},
         {8001, "UpdateShapeFrameState"},
+        {1010, "SvgState"},
+        {7101, "ImageState"},
+        {1043, "ImageState"},
+        {1044, "ImageState"},
+        {6025, "ImageState"},
+        {6044, "ImageState"},
+        {7100, "ImageMaskLayerState"},
+        {6016, "ImageMaskLayerState"},
+        {1056, "TextState"},
+        {7001, "TextState"},
     };
     StateManager m("uuid-A");
     EXPECT_EQ(m.getCurrentState()->getName(), "FreeLineState");
@@ -292,7 +302,8 @@ TEST(StateManager, RegistrationTable)
     }
     // The press states of the selection tool are known by name only; the selection tool's own
     // map leads to them and back to every other tool.
-    for (const char* name : {"PressAnchorState", "PressShapeState", "PressNothingState", "RangeSelectionState"})
+    for (const char* name :
+         {"PressAnchorState", "PressShapeState", "PressNothingState", "RangeSelectionState", "TextUpdateState"})
         EXPECT_NE(m.getStatePool()->getState(name), nullptr) << name;
     State* selecting = m.getStatePool()->getState("SelectingState");
     ASSERT_NE(selecting, nullptr);

@@ -18,6 +18,7 @@
 #include "brush2/sm/states/shape/ShapeStates.h"
 #include "brush2/sm/states/shortcut/PressKeyState.h"
 #include "brush2/sm/states/svg/SvgState.h"
+#include "brush2/sm/states/text/TextStates.h"
 #include "brush2/state/StateManager.h"
 
 namespace Brush2 {
@@ -78,6 +79,8 @@ void installDrawingStates()
     StateRegistry::add(row<LaserState>(31, {1037, 1038, 1039}));
     StateRegistry::add(row<ImageState>(32, {7101, 1043, 1044, 6025, 6044}));
     StateRegistry::add(row<SettingParamsState>(34, {1045}));
+    StateRegistry::add(row<TextState>(37, {1056, 7001}));
+    StateRegistry::add(row<TextUpdateState>(38, {}));
     StateRegistry::add(row<ImageMaskLayerState>(39, {7100, 6016}));
     StateRegistry::add(row<SettingShape2dShadowState>(35, {1041}));
     StateRegistry::add(row<DeleteState>(40, {1058}));
