@@ -753,3 +753,23 @@ TEST(TextUpdateState, AppliesClampedRunsAndRevert)
     sendTextUpdate(p, id, {}, true);
     EXPECT_TRUE(Pair::shapes(p.b()).empty());
 }
+
+// A peer's event of a command code but of another kind is ignored with a log line, never read
+// as the kind the state expects.
+TEST(EditingStates, EventsOfAnotherKindAreIgnored)
+{
+    Pair p;
+    p.tool(1004);
+    p.drag({{100, 100}, {200, 200}, {200, 200}});
+    const auto before = Pair::ids(p.b());
+    for (int code : {1062, 1058, 1059, 1022, 1033, 1034, 1040, 6017, 1010, 7101, 1044, 7001, 8001, 1056, 1037, 1032}) {
+        SCOPED_TRACE(code);
+        onRender([&] {
+            Event e{EventType(code)};
+            e.setContextId("uuid-A");
+            e.setSceneId(p.b().getCurScene()->getSceneId());
+            p.b().getCurScene()->handleEvent(&e, EVENT_SOURCE_NET);
+        });
+        EXPECT_EQ(Pair::ids(p.b()), before);
+    }
+}
