@@ -773,3 +773,85 @@ TEST(EditingStates, EventsOfAnotherKindAreIgnored)
         EXPECT_EQ(Pair::ids(p.b()), before);
     }
 }
+
+namespace {
+std::vector<int> sessionTypes(test::Channel* channel, int code)
+{
+    std::vector<int> out;
+    for (const auto& s : channel->sentCode(code)) {
+        BrushProto::Event unit;
+        unit.ParseFromString(s.bytes);
+        out.push_back(unit.sessiontype());
+    }
+    return out;
+}
+int simulations(test::Channel* channel)
+{
+    int n = 0;
+    for (const auto& s : channel->sent()) {
+        BrushProto::Event unit;
+        unit.ParseFromString(s.bytes);
+        if (unit.versioncode() == 2) ++n;
+    }
+    return n;
+}
+}  // namespace
+
+// A shape press announces the gesture with 8001 (session 1 at the press, 3 at the release) and
+// acts it out with version-2 events, which the peer's selection tool ignores.
+TEST(SelectingState, ShapeEventsAndSimulationSequence)
+{
+    Pair p;
+    p.tool(1004);
+    p.drag({{100, 100}, {200, 200}, {200, 200}});
+    p.tool(1001);
+    p.key(3009);
+    p.boards.channel->clear();
+    p.drag({{150, 150}, {150, 150}});
+    EXPECT_EQ(sessionTypes(p.boards.channel, 8001), (std::vector<int>{1, 3}));
+    EXPECT_GT(simulations(p.boards.channel), 0);
+    EXPECT_EQ(p.selected(p.localA()).size(), 1u);
+    // The peer selected the shape from the press's frame, not from the simulation.
+    EXPECT_EQ(p.selected(p.peerOnB()).size(), 1u);
+}
+
+// Dragging a corner handle resizes on both boards, with and without the drag preview; one undo
+// takes the resize back.
+TEST(PressAnchorState, CornerDragWithAndWithoutPreview)
+{
+    for (int shadow : {0, 1}) {
+        SCOPED_TRACE(shadow);
+        Pair p;
+        p.tool(1041, shadow);
+        p.tool(1004);
+        p.drag({{100, 100}, {200, 200}, {200, 200}});
+        p.tool(1001);
+        p.drag({{150, 150}, {150, 150}});  // select it
+        p.drag({{200, 200}, {230, 230}, {260, 260}, {260, 260}});
+        auto a = Pair::shapes(p.a()), b = Pair::shapes(p.b());
+        ASSERT_EQ(a.size(), 1u);
+        ASSERT_EQ(b.size(), 1u);
+        EXPECT_NEAR(frameOf(a[0]).x2, 260, 1);
+        expectSameFrame(a[0], b[0]);
+        p.tool(1015);
+        EXPECT_NEAR(frameOf(a[0]).x2, 200, 1);
+    }
+}
+
+// With keep-inside-view on, a drag that would carry the shape out of the view is taken back at
+// once and never sent.
+TEST(PressShapeState, KeepInsideViewTakesAMoveBack)
+{
+    Pair p(false);
+    p.tool(1004);
+    p.drag({{10, 10}, {60, 60}, {60, 60}});
+    onRender([&] {
+        p.a().getGlobalProperty()->keepShapesInView = true;
+        p.a().getGlobalProperty()->moveMargin = 4;
+    });
+    p.tool(1001);
+    p.drag({{30, 30}, {-500, 30}, {-900, 30}, {-900, 30}});
+    auto a = Pair::shapes(p.a());
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_GE(frameOf(a[0]).x2, 3.5f);
+}
