@@ -21,6 +21,8 @@
 #include "brush2/sm/states/image/ImageStates.h"
 #include "brush2/sm/states/text/TextStates.h"
 #include "brush2/state/StateManager.h"
+#include "icore/RichEdit.h"
+#include "icore/Window.h"
 #include "common/BrushConfigNew.h"
 
 using namespace Brush2;
@@ -854,4 +856,97 @@ TEST(PressShapeState, KeepInsideViewTakesAMoveBack)
     auto a = Pair::shapes(p.a());
     ASSERT_EQ(a.size(), 1u);
     EXPECT_GE(frameOf(a[0]).x2, 3.5f);
+}
+
+namespace {
+
+// The host's editor, scripted: records show and hide, answers with the text it is given.
+struct ScriptedEdit : AbsRichEdit {
+    std::vector<std::string>* log;
+    gfx::TextMarker answer;
+    ScriptedEdit(std::vector<std::string>* l) : AbsRichEdit(nullptr, true), log(l) {}
+    void onShow(ITextShape* s, int) override { log->push_back("show " + std::string(s->getId().c_str())); }
+    void onUpdate(ITextShape*, int) override {}
+    void onHide(ITextShape*, bool commit) override { log->push_back(commit ? "hide commit" : "hide"); }
+    gfx::TextMarker getTextMarker() override { return answer; }
+    void getRect(float& x, float& y, float& w, float& h) override { x = 400, y = 100, w = 200, h = 50; }
+};
+struct ScriptedEditBuilder : AbsRichEditBuilder {
+    ScriptedEdit* edit;
+    explicit ScriptedEditBuilder(ScriptedEdit* e) : edit(e) {}
+    AbsRichEdit* create(void*, bool) override { return edit; }
+    void free(AbsRichEdit*) override {}
+    AbsRichEdit* getCurrentAbsRichEdit() override { return edit; }
+};
+struct EditorWindow : BaseBrushWindow {
+    RichEditViewBuilder* builder;
+    explicit EditorWindow(RichEditViewBuilder* b) : builder(b) {}
+    void* getWindowId() override { return this; }
+    int getWidth() override { return 1000; }
+    int getHeight() override { return 500; }
+    float getHiDpiRatio() override { return 1; }
+    bool getVisible() override { return true; }
+    void setVisible(bool) override {}
+    bool moveWindow(int, int, int, int) override { return false; }
+    bool setWindowPos(void*, int, int, int, int, unsigned) override { return false; }
+    void setEnableTransparent(bool) override {}
+    bool getEnableTransparent() override { return false; }
+    void setAbsRichEditBuilder(AbsRichEditBuilder*) override {}
+    AbsRichEdit* getAbsRichEdit() override { return nullptr; }
+    bool enableCursor() override { return true; }
+    void setCursor(tagBRUSH_CURSOR_TYPE) override {}
+    void resetCursor() override {}
+    void setWindowHideCallback(std::function<void(gfx::IWindow*, bool)>) override {}
+    void setWindowCloseCallback(std::function<void(gfx::IWindow*)>) override {}
+    RichEditViewBuilder* getRichEditViewBuilder() override { return builder; }
+};
+gfx::TextMarker markerOf(const std::u16string& text)
+{
+    gfx::TextMarker m;
+    m.text.setData(reinterpret_cast<const short*>(text.data()), static_cast<int>(text.size()));
+    if (!text.empty()) {
+        gfx::TextStyleField run;
+        run.start = 1;
+        run.end = static_cast<int>(text.size());
+        run.markup.fontSizeF = 20;  // view pixels, as the editor answers
+        m.styles.push_back(run);
+    }
+    return m;
+}
+
+}  // namespace
+
+// The local user's text opens in the host's editor; the commit goes out as a 7001 that the peer
+// applies; an emptied text removes itself on both boards; 6033 closes the editor.
+TEST(TextState, EditorCommitReachesThePeer)
+{
+    std::vector<std::string> log;
+    ScriptedEdit edit(&log);
+    ScriptedEditBuilder editors(&edit);
+    RichEditViewBuilder builder(nullptr, &editors);
+    EditorWindow window(&builder);
+    Pair p;
+    p.a().bindWindow(&window);
+    p.tool(1056, 1);
+    p.drag({{300, 300}, {300, 300}});
+    const std::string id = Pair::ids(p.a())[0];
+    EXPECT_EQ(log, std::vector<std::string>{"show " + id});
+    edit.answer = markerOf(u"hi");
+    p.tool(6033, -1);
+    EXPECT_EQ(log.back(), "hide commit");
+    auto b = Pair::shapes(p.b());
+    ASSERT_EQ(b.size(), 1u);
+    int length = 0;
+    onRender([&] { length = std::dynamic_pointer_cast<TextShape>(b[0])->getTextMarkerPtr()->text.size(); });
+    EXPECT_EQ(length, 2);
+    EXPECT_NEAR(frameOf(b[0]).x1, 400, 1);
+
+    // Open it again by a press on it, then commit it empty.
+    p.drag({{450, 120}, {450, 120}});
+    EXPECT_EQ(log.back(), "show " + id);
+    edit.answer = markerOf(u"");
+    p.tool(6033, -1);
+    EXPECT_TRUE(Pair::shapes(p.a()).empty());
+    EXPECT_TRUE(Pair::shapes(p.b()).empty());
+    p.a().unbindWindow();
 }
