@@ -529,7 +529,9 @@ void PressShapeState::doMouseEvent(BrushContext* context, MotionEvent* event)
             if (shadowOn(context)) selection->endShadow();
             doBrushShapeCallback(context, m_motionList.size() < 3 ? 3 : 1, true);
             if (local) {
-                context->sendEvent(event);
+                // A copy: saving rewrites the coordinates, and the page still reads this one.
+                MotionEvent copy(*event);
+                context->sendEvent(&copy);
                 // Sent and saved here: the view must neither send nor record it a second time.
                 event->setIsSend(false);
                 event->setIsSave(false);
