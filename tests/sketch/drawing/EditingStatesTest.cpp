@@ -950,3 +950,43 @@ TEST(TextState, EditorCommitReachesThePeer)
     EXPECT_TRUE(Pair::shapes(p.b()).empty());
     p.a().unbindWindow();
 }
+
+// A peer's creation that names an id already on the page is refused: one id, one shape.
+TEST(EditingStates, PeersCannotCreateUnderAnExistingId)
+{
+    Pair p;
+    Pen pen(p);
+    putRectOnBoth(p, 100, 100, 200, 200, "r1");
+    auto onB = [&](Event& e) {
+        onRender([&] {
+            e.setContextId("uuid-A");
+            e.setSceneId(p.b().getCurScene()->getSceneId());
+            p.b().getCurScene()->handleEvent(&e, EVENT_SOURCE_NET);
+        });
+    };
+    auto pressNaming = [&](int tool, const char* text) {
+        ToolEvent t(EventType(tool), 0, 0, 0, 0, text, "");
+        onB(t);
+        MotionEvent down(EventType(2001), 300, 300, 0, 0, 0);
+        down.addShape(ShapeFrame("r1"));
+        onB(down);
+        MotionEvent up(EventType(2003), 300, 300, 0, 0, 0);
+        ShapeFrame f("r1");
+        f.setRevert(false);
+        up.addShape(f);
+        onB(up);
+    };
+    pressNaming(1004, "");
+    pressNaming(1010, kSvg);
+    Shape2dEvent image(EventType(7101), false);
+    BVector<Shape2dInfo> infos;
+    Shape2dInfo info;
+    info.setEndX(0.1f);
+    info.setEndY(0.1f);
+    info.setName("r1");
+    info.setUrl("https://example.invalid/x.png");
+    infos.push_back(info);
+    image.setShapes(infos);
+    onB(image);
+    EXPECT_EQ(Pair::ids(p.b()), std::vector<std::string>{"r1"});
+}
