@@ -12,6 +12,7 @@ BrushContext::BrushContext(std::string contextId, Scene* page)
 {
     m_history = new OperationHistory();
     m_selection = new SelectionManager(this);
+    m_clipboard = new CopyPasteManager(this);
     if (m_page) m_page->addContextProperty(m_contextId);
 }
 
@@ -19,6 +20,8 @@ BrushContext::~BrushContext()
 {
     delete m_history;
     m_history = nullptr;
+    delete m_clipboard;
+    m_clipboard = nullptr;
     delete m_selection;
     m_selection = nullptr;
 }

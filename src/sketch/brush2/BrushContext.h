@@ -6,6 +6,7 @@
 
 #include "brush2/operation/BrushProperty.h"
 #include "brush2/operation/OperationHistory.h"
+#include "brush2/operation/editing/CopyPasteManager.h"
 
 namespace Brush2 {
 
@@ -27,6 +28,7 @@ public:
     Scene* getScene() const { return m_page; }
     OperationHistory* getOperationHistory() const { return m_history; }
     SelectionManager* getSelectionManager() const { return m_selection; }
+    CopyPasteManager* getCopyPasteManager() const { return m_clipboard; }
 
     void addShape(std::shared_ptr<Shape> shape, bool append);
     void removeShape(const std::shared_ptr<Shape>& shape);
@@ -51,6 +53,7 @@ private:
     Scene* m_page;
     OperationHistory* m_history = nullptr;
     SelectionManager* m_selection = nullptr;
+    CopyPasteManager* m_clipboard = nullptr;
 };
 
 }  // namespace Brush2

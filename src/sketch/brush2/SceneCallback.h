@@ -26,6 +26,8 @@ struct BrushResult {
     float floatData1 = 0;
     float floatData2 = 0;
     void* userData = nullptr;
+    // The answer of a query that answers with text (the page data of 1022).
+    std::string text;
 };
 
 // How pages reach their view. Slot order is fixed.

@@ -246,6 +246,50 @@ TEST(StateManager, RegistrationTable)
     const std::vector<std::pair<int, std::string>> table = {
         {0, "BrushStateMachine"},
         {1002, "FreeLineState"},
+        {1001, "SelectingState"},
+        {1004, "RectState"},
+        {1040, "DragRectState"},
+        {1057, "DragRectState"},
+        {6017, "DragRectState"},
+        {6018, "DragRectState"},
+        {1005, "EllipseState"},
+        {1006, "CircleState"},
+        {3007, "PressKeyState"},
+        {3008, "PressKeyState"},
+        {3009, "PressKeyState"},
+        {1022, "GetDataState"},
+        {1024, "SettingShapeColorState"},
+        {1027, "PageStateState"},
+        {1028, "PageStateState"},
+        {1029, "PageStateState"},
+        {1030, "PageStateState"},
+        {1060, "PageStateState"},
+        {1061, "PageStateState"},
+        {1032, "ScreenShotState"},
+        {1033, "GetPropertyState"},
+        {1034, "SettingColorTableState"},
+        {1035, "SettingSizeTableState"},
+        {1037, "LaserState"},
+        {1038, "LaserState"},
+        {1039, "LaserState"},
+        {1045, "SettingParamsState"},
+        {1041, "SettingShape2dShadowState"},
+        {1058, "DeleteState"},
+        {1062, "CopyState"},
+        {6020, "TempState"},
+        {6021, "TempState"},
+        {1059, "UpdateShapeState"},
+        {8001, "UpdateShapeFrameState"},
+        {1010, "SvgState"},
+        {7101, "ImageState"},
+        {1043, "ImageState"},
+        {1044, "ImageState"},
+        {6025, "ImageState"},
+        {6044, "ImageState"},
+        {7100, "ImageMaskLayerState"},
+        {6016, "ImageMaskLayerState"},
+        {1056, "TextState"},
+        {7001, "TextState"},
     };
     StateManager m("uuid-A");
     EXPECT_EQ(m.getCurrentState()->getName(), "FreeLineState");
@@ -256,6 +300,16 @@ TEST(StateManager, RegistrationTable)
         EXPECT_EQ(s->getName(), name);
         EXPECT_EQ(m.getStatePool()->getState(name), s);
     }
+    // The press states of the selection tool are known by name only; the selection tool's own
+    // map leads to them and back to every other tool.
+    for (const char* name :
+         {"PressAnchorState", "PressShapeState", "PressNothingState", "RangeSelectionState", "TextUpdateState"})
+        EXPECT_NE(m.getStatePool()->getState(name), nullptr) << name;
+    State* selecting = m.getStatePool()->getState("SelectingState");
+    ASSERT_NE(selecting, nullptr);
+    EXPECT_EQ(selecting->getReachableStates()->at(4003), m.getStatePool()->getState("PressShapeState"));
+    EXPECT_EQ(selecting->getReachableStates()->at(1004), m.getStatePool()->getState("RectState"));
+    EXPECT_EQ(selecting->getReachableStates()->at(2001), selecting);
 }
 
 TEST(StateManager, UndoRedoRetiredAndUnknownCodes)

@@ -63,6 +63,10 @@ struct BrushGlobalProperty {
     bool widthFollowsScale = true;
     // Off: a shape's frame and handles are hidden while it is being changed.
     bool showShapeFrame = true;
+    // Drags of two-dimensional shapes move translucent stand-ins until the release.
+    bool shape2dShadow = false;
+    // A copied shape lands this fraction of the view width right and down of its source.
+    float copyOffsetRatio = 1.0f / 96;
 };
 
 }  // namespace Brush2

@@ -161,38 +161,4 @@ void OperationHistory::redo(BrushContext* context)
     refreshUndoRedoStatus(context);
 }
 
-void SelectionManager::select(const std::shared_ptr<Shape>& shape)
-{
-    if (shape && !hasShape(shape.get())) m_selected.push_back(shape);
-}
-
-bool SelectionManager::hasShape(const Shape* shape) const
-{
-    return std::any_of(m_selected.begin(), m_selected.end(), [&](const auto& s) { return s.get() == shape; });
-}
-
-void SelectionManager::removeSelectedShape(const std::shared_ptr<Shape>& shape)
-{
-    std::erase(m_selected, shape);
-}
-
-void SelectionManager::clearSelection(bool)
-{
-    m_selected.clear();
-}
-
-void SelectionManager::serialize(BrushProto::SelectionManager* out) const
-{
-    out->set_contextid(m_context->getContextId());
-    for (const auto& s : m_selected) out->add_shapeid(s->getShapeId());
-}
-
-void SelectionManager::deserialize(const BrushProto::SelectionManager& in)
-{
-    Scene* page = m_context->getScene();
-    if (!page) return;
-    for (const std::string& id : in.shapeid())
-        if (auto shape = page->findShape(id)) select(shape);
-}
-
 }  // namespace Brush2

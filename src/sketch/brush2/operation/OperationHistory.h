@@ -6,9 +6,7 @@
 #include <mutex>
 #include <vector>
 
-namespace BrushProto {
-class SelectionManager;
-}
+#include "brush2/operation/SelectionManager.h"
 
 namespace Brush2 {
 
@@ -90,24 +88,6 @@ private:
     bool m_reportedUndo = false;
     bool m_reportedRedo = false;
     std::atomic<int> m_count{0};
-};
-
-// The shapes one participant has selected on a page.
-class SelectionManager {
-public:
-    explicit SelectionManager(BrushContext* context) : m_context(context) {}
-
-    void select(const std::shared_ptr<Shape>& shape);
-    bool hasShape(const Shape* shape) const;
-    void removeSelectedShape(const std::shared_ptr<Shape>& shape);
-    void clearSelection(bool report);
-    const std::vector<std::shared_ptr<Shape>>& getSelected() const { return m_selected; }
-    void serialize(BrushProto::SelectionManager* out) const;
-    void deserialize(const BrushProto::SelectionManager& in);
-
-private:
-    BrushContext* m_context;
-    std::vector<std::shared_ptr<Shape>> m_selected;
 };
 
 }  // namespace Brush2

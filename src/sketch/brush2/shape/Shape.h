@@ -164,6 +164,8 @@ public:
     virtual void onDraw() {}
 
     virtual float getRotate() const { return m_degrees; }
+    // The angle alone, for a stand-in that takes another shape's matrix with it.
+    void setRotateValue(float degrees) { m_degrees = degrees; }
     virtual void zoom(float, float, float) {}
     // Whether the shape has an anchor of the type (the page reports the rotation handle).
     virtual bool hasAnchor(int type) const { return getAnchor(type) != nullptr; }

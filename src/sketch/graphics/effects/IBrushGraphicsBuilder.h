@@ -18,6 +18,18 @@ public:
     virtual ~IEraserEffect() = default;
 };
 
+// A laser-pointer effect fed with view coordinates; it runs its own animation and time-outs.
+class ILaserBase {
+public:
+    virtual ~ILaserBase() = default;
+    virtual void setStayTimeOut(float) {}
+    virtual void setTouchUpTimeOut(float) {}
+    virtual void touchDown(float x, float y, int dt) = 0;
+    virtual void touchMove(float x, float y, int dt) = 0;
+    virtual void touchUp(float x, float y, int dt) = 0;
+    virtual void resize(float size) = 0;
+};
+
 // The effects factory of one view, handed over by the platform layer; the view deletes it.
 class IBrushGraphicsBuilder {
 public:
@@ -33,6 +45,10 @@ public:
     virtual ISmileBrush* newSmileBrush(int) { return nullptr; }
     virtual IBrushEffect* newMagicBrush(MagicBrushParams&) { return nullptr; }
     virtual IBrushEffect* newDazzlingBrush(ZOrderManager*, float, int, int, bool) { return nullptr; }
+    // Laser effects, owned by the caller; null where the builder has none.
+    virtual ILaserBase* newIceSnow(ZOrderManager*) { return nullptr; }
+    virtual ILaserBase* newPeachBlossom(ZOrderManager*) { return nullptr; }
+    virtual ILaserBase* newRainbow(ZOrderManager*) { return nullptr; }
 };
 
 }  // namespace effects

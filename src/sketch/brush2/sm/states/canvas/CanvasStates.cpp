@@ -7,17 +7,14 @@
 #include "brush2/BrushView.h"
 #include "brush2/Scene.h"
 #include "brush2/operation/canvas/CanvasOperations.h"
+#include "brush2/sm/states/StateEvents.h"
 #include "icore/BrushLog.h"
 
 namespace Brush2 {
 
 ToolEvent* CanvasCommandState::toolOf(Event* event)
 {
-    auto* tool = dynamic_cast<ToolEvent*>(event);
-    if (!tool && event)
-        BrushLog::w(getName().c_str(), "%s::triggerEvent ignored event %d of another kind", getName().c_str(),
-                    event->getEventType());
-    return tool;
+    return eventOf<ToolEvent>(*this, event);
 }
 
 State* CanvasMoveState::triggerEvent(BrushContext* context, State* current, Event* event)

@@ -1,0 +1,166 @@
+#include "brush2/operation/editing/ClipboardOperations.h"
+
+#include "brush2/BrushContext.h"
+#include "brush2/shape/Shape.h"
+#include "brush2/shape/ShapeGroup.h"
+
+namespace Brush2 {
+
+namespace {
+void rebuildWhole(const std::shared_ptr<Shape>& shape)
+{
+    shape->rebuild();
+    if (auto* combination = dynamic_cast<ShapeCombination*>(shape.get())) combination->rebuildChild();
+}
+void destroyWhole(const std::shared_ptr<Shape>& shape)
+{
+    shape->destory();
+    if (auto* combination = dynamic_cast<ShapeCombination*>(shape.get())) combination->destoryChild();
+}
+}  // namespace
+
+void CopyOperation::exec()
+{
+    std::vector<std::shared_ptr<Shape>> shapes;
+    m_context->getSelectionManager()->saveSelectionTo(shapes);
+    m_context->getCopyPasteManager()->copy(shapes);
+}
+
+void CutOperation::exec()
+{
+    m_shapes.clear();
+    m_context->getSelectionManager()->saveSelectionTo(m_shapes);
+    reExec();
+}
+
+void CutOperation::reExec()
+{
+    m_context->getSelectionManager()->clearSelection(true);
+    m_context->getCopyPasteManager()->cut(m_shapes);
+    for (const auto& shape : m_shapes) m_context->removeShape(shape);
+}
+
+void CutOperation::unExec()
+{
+    m_context->getCopyPasteManager()->clearCopies();
+    for (const auto& shape : m_shapes) m_context->addShape(shape, false);
+    m_context->getSelectionManager()->restoreSelectionFrom(m_shapes);
+}
+
+void PasteOperation::exec()
+{
+    m_pastedShapes.clear();
+    m_previousSelection.clear();
+    CopyPasteManager* clipboard = m_context->getCopyPasteManager();
+    std::vector<std::shared_ptr<Shape>> stored;
+    clipboard->saveTo(stored);
+    for (const auto& source : stored) {
+        if (!source) continue;
+        std::shared_ptr<Shape> clone = source->clone(m_context, true);
+        if (!clone) continue;  // a kind that cannot be copied
+        source->cloneProperties(clone);
+        if (!clipboard->isCutted()) clone->move(0.1f, 0.1f);
+        clone->clearAnchors(true);
+        clone->initAnchors();
+        m_pastedShapes.push_back(clone);
+        m_context->addShape(clone, false);
+    }
+    SelectionManager* selection = m_context->getSelectionManager();
+    selection->saveSelectionTo(m_previousSelection);
+    selection->restoreSelectionFrom(m_pastedShapes);
+}
+
+void PasteOperation::reExec()
+{
+    for (const auto& shape : m_pastedShapes) m_context->addShape(shape, false);
+    m_context->getSelectionManager()->restoreSelectionFrom(m_pastedShapes);
+}
+
+void PasteOperation::unExec()
+{
+    for (const auto& shape : m_pastedShapes) m_context->removeShape(shape);
+    m_context->getSelectionManager()->restoreSelectionFrom(m_previousSelection);
+}
+
+void DeleteOperation::exec()
+{
+    m_shapes.clear();
+    m_context->getSelectionManager()->saveSelectionTo(m_shapes);
+    reExec();
+}
+
+void DeleteOperation::reExec()
+{
+    for (const auto& shape : m_shapes) m_context->removeShape(shape);
+}
+
+void DeleteOperation::unExec()
+{
+    for (const auto& shape : m_shapes) m_context->addShape(shape, false);
+}
+
+void ClearSelectionOperation::exec()
+{
+    m_context->getSelectionManager()->clearSelection(true);
+}
+
+CopyShapeOperation::CopyShapeOperation(BrushContext* context, const std::shared_ptr<Shape>& shape)
+    : Operation(context), m_source(shape)
+{
+    if (!shape) return;
+    m_copy = shape->clone(context, true);
+    if (!m_copy) return;
+    BrushGlobalProperty* global = context->getGlobalProperty();
+    const float d = (global ? global->copyOffsetRatio : 1.0f / 96) * context->getViewWidth();
+    m_copy->move(d, d);
+    m_copy->updateAnchors();
+    SelectionManager* selection = context->getSelectionManager();
+    if (shape->isSelected()) {
+        selection->unselectedShapes(shape, context->getContextId().c_str(), true);
+        selection->addSelectedShapes({m_copy});
+    }
+    if (shape->getMouseIn()) shape->setMouseIn(false);
+}
+
+void CopyShapeOperation::reExec()
+{
+    if (!m_copy) return;
+    m_context->addShape(m_copy, false);
+    rebuildWhole(m_copy);
+    if (m_copy->isSelected()) {
+        m_copy->onShapeChanged(8, true, m_context->getContextId().c_str());
+        m_copy->onShapeChanged(3, true, m_context->getContextId().c_str());
+    }
+}
+
+void CopyShapeOperation::unExec()
+{
+    if (!m_copy) return;
+    const char* uuid = m_context->getContextId().c_str();
+    if (m_copy->isSelected()) m_context->getSelectionManager()->unselectedShapes(m_copy, uuid, true);
+    m_context->removeShape(m_copy);
+    destroyWhole(m_copy);
+    m_copy->onShapeChanged(4, true, uuid);
+}
+
+DeleteShapeOperation::DeleteShapeOperation(BrushContext* context, const std::shared_ptr<Shape>& shape, bool undoable)
+    : Operation(context), m_shape(shape), m_isUndoable(undoable)
+{
+    if (shape) context->getSelectionManager()->unselectedShapes(shape, context->getContextId().c_str(), false);
+}
+
+void DeleteShapeOperation::reExec()
+{
+    if (!m_shape) return;
+    m_context->removeShape(m_shape);
+    destroyWhole(m_shape);
+}
+
+void DeleteShapeOperation::unExec()
+{
+    if (!m_shape) return;
+    m_context->addShape(m_shape, false);
+    rebuildWhole(m_shape);
+}
+
+}  // namespace Brush2

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "brush2/sm/core/State.h"
+
+namespace Brush2 {
+
+class LaserOperation;
+
+// The laser pointer: stays current and turns the pointer stream into a laser effect.
+class LaserState : public State {
+public:
+    static constexpr const char* NAME = "LaserState";
+    explicit LaserState(StatePool* pool) : State(pool) {}
+    ~LaserState() override;
+    State* triggerEvent(BrushContext* context, State* current, Event* event) override;
+    void setupReachableStates() override { State::setupReachableStates(); }
+    std::string getName() override { return NAME; }
+    LaserOperation* getOperation() const { return m_operation; }
+
+private:
+    LaserOperation* m_operation = nullptr;
+};
+
+}  // namespace Brush2

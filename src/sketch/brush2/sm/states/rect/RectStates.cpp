@@ -1,0 +1,132 @@
+#include "brush2/sm/states/rect/RectStates.h"
+
+#include <rapidjson/document.h>
+
+#include <cmath>
+
+#include "brush2/BrushContext.h"
+#include "brush2/Scene.h"
+#include "brush2/callback/BrushShapeCallback.h"
+#include "brush2/operation/anchor/MoveAnchorOperation.h"
+#include "brush2/operation/creation/ShapeOperations.h"
+#include "brush2/shape/Shape.h"
+#include "brush2/sm/states/StateEvents.h"
+
+namespace Brush2 {
+
+State* RectState::triggerEvent(BrushContext* context, State* current, Event* event)
+{
+    CreationState::triggerEvent(context, current, event);
+    auto* motion = dynamic_cast<MotionEvent*>(event);
+    if (!motion || !context) return this;
+    const Point point(motion->getX(), motion->getY());
+    switch (motion->getEventType()) {
+        case 2001: {
+            // Peers must know the rectangle by the sender's id, or every later command by id
+            // (select, move, delete, copy) misses it there: the id travels in the press.
+            const bool replayed = m_eventSource != EVENT_SOURCE_LOCAL && motion->getShape().size() > 0;
+            const std::string id = replayed ? motion->getShape()[0].getShapeId() : "";
+            if (replayed && context->getScene()->findShape(id)) {
+                BrushLog::e(NAME, "RectState::triggerEvent refused rectangle: shapeId = %s exists", id.c_str());
+                m_group.reset();
+                m_shape.reset();
+                break;
+            }
+            auto create = std::make_shared<DrawRectOperation>(context, point, point);
+            m_shape = create->getShape();
+            if (m_shape && replayed) m_shape->updateShapeId(id);
+            if (m_shape && !replayed) motion->addShape(ShapeFrame(m_shape->getShapeId().c_str()));
+            m_group = std::make_shared<OperationGroup>(context, create);
+            context->pushOperation(m_group);
+            break;
+        }
+        case 2002:
+            if (m_group && m_shape) m_group->appendOperation(std::make_shared<MoveAnchorOperation>(context, m_shape, point));
+            break;
+        default:
+            break;
+    }
+    return this;
+}
+
+void DragRectState::revertOperation(BrushContext* context)
+{
+    if (m_group) context->revertOperation(m_group);
+    m_group.reset();
+}
+
+void DragRectState::place(BrushContext* context, int id, Point p1, Point p2, float degrees, bool selected,
+                          bool enableSelect, bool enableRotate, bool enableResize)
+{
+    auto op = std::make_shared<DrawDragRectOperation>(context, p1, p2, degrees, selected, enableSelect, enableRotate,
+                                                      enableResize);
+    m_group->appendOperation(op);
+    SceneCallback* view = context->getScene()->getSceneCallback();
+    BrushShapeCallback* callback = view ? view->getBrushShapeCallback() : nullptr;
+    if (callback && op->getShape()) callback->onShapeCreate(id, op->getShape()->getShapeId().c_str());
+}
+
+namespace {
+bool finite(const rapidjson::Value& item, const char* key)
+{
+    return item[key].IsNumber() && std::isfinite(item[key].GetDouble());
+}
+}  // namespace
+
+State* DragRectState::triggerEvent(BrushContext* context, State* current, Event* event)
+{
+    CreationState::triggerEvent(context, current, event);
+    if (!context || !event) return current;
+    const int code = event->getEventType();
+    if (code == 1040) {
+        auto* tool = eventOf<ToolEvent>(*this, event);
+        if (!tool) return current;
+        revertOperation(context);
+        m_group = std::make_shared<OperationGroup>(context, std::vector<std::shared_ptr<Operation>>{});
+        rapidjson::Document doc;
+        doc.Parse(tool->getAdditional());
+        if (!doc.HasParseError() && doc.IsObject() && doc.HasMember("count") && doc["count"].IsInt() &&
+            doc.HasMember("shapes") && doc["shapes"].IsArray()) {
+            const auto& shapes = doc["shapes"];
+            const int count = doc["count"].GetInt();
+            for (rapidjson::SizeType i = 0; i < shapes.Size() && static_cast<int>(i) < count; ++i) {
+                const auto& item = shapes[i];
+                const bool usable = item.IsObject() && item.HasMember("id") && item["id"].IsInt() &&
+                                    item.HasMember("left") && finite(item, "left") && item.HasMember("top") &&
+                                    finite(item, "top") && item.HasMember("right") && finite(item, "right") &&
+                                    item.HasMember("bottom") && finite(item, "bottom") && item.HasMember("degrees") &&
+                                    finite(item, "degrees") && item.HasMember("selected") &&
+                                    item["selected"].IsBool() &&
+                                    (!item.HasMember("is_rotate") || item["is_rotate"].IsBool());
+                if (!usable) {
+                    BrushLog::w(NAME, "DragRectState::triggerEvent skipped item %u: a member is missing or of another type",
+                                static_cast<unsigned>(i));
+                    continue;
+                }
+                const bool rotate = !item.HasMember("is_rotate") || item["is_rotate"].GetBool();
+                place(context, item["id"].GetInt(),
+                      Point(item["left"].GetFloat(), item["top"].GetFloat()),
+                      Point(item["right"].GetFloat(), item["bottom"].GetFloat()), item["degrees"].GetFloat(),
+                      item["selected"].GetBool(), true, rotate, true);
+            }
+        } else {
+            BrushLog::w(NAME, "DragRectState::triggerEvent no rectangles: the text has no count or shapes");
+        }
+        context->pushOperation(m_group);
+    } else if (code == 6017) {
+        auto* drag = eventOf<DragEvent>(*this, event);
+        if (!drag) return current;
+        revertOperation(context);
+        m_group = std::make_shared<OperationGroup>(context, std::vector<std::shared_ptr<Operation>>{});
+        for (const tagDragShapeBean& bean : drag->getShapes())
+            place(context, bean.id, Point(bean.left, bean.top), Point(bean.right, bean.bottom), bean.degrees,
+                  bean.selected, bean.shapeFlag, bean.isRotate, bean.transformFlag);
+        context->pushOperation(m_group);
+    } else if (code == 1057 || code == 6018) {
+        revertOperation(context);
+        context->getSelectionManager()->clearSelection(true);
+    }
+    return current;
+}
+
+}  // namespace Brush2

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+
+#include "brush2/BrushGeometry.h"
+#include "brush2/sm/core/State.h"
+
+namespace Brush2 {
+
+class OperationGroup;
+class Shape;
+
+// The rectangle tool: a press makes a rectangle, moves stretch it until the next press.
+class RectState : public CreationState {
+public:
+    static constexpr const char* NAME = "RectState";
+    explicit RectState(StatePool* pool) : CreationState(pool) {}
+    State* triggerEvent(BrushContext* context, State* current, Event* event) override;
+    void setupReachableStates() override { State::setupReachableStates(); }
+    std::string getName() override { return NAME; }
+
+private:
+    std::shared_ptr<Shape> m_shape;
+    std::shared_ptr<OperationGroup> m_group;
+};
+
+// Replaces this context's set of host-placed drag rectangles (1040, 6017) or removes it
+// (1057, 6018), then hands control back.
+class DragRectState : public CreationState {
+public:
+    static constexpr const char* NAME = "DragRectState";
+    explicit DragRectState(StatePool* pool) : CreationState(pool) {}
+    State* triggerEvent(BrushContext* context, State* current, Event* event) override;
+    void setupReachableStates() override { State::setupReachableStates(); }
+    std::string getName() override { return NAME; }
+    void revertOperation(BrushContext* context);
+
+private:
+    void place(BrushContext* context, int id, Point p1, Point p2, float degrees, bool selected, bool enableSelect,
+               bool enableRotate, bool enableResize);
+    std::shared_ptr<OperationGroup> m_group;
+};
+
+}  // namespace Brush2

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "brush2/BrushGeometry.h"
+#include "brush2/sm/core/State.h"
+#include "icore/Event.h"
+
+namespace Brush2 {
+
+class OperationGroup;
+class Shape;
+
+// The SVG tool: each press places the shape named by the last 1010, the drag sizes it, and the
+// release keeps it or, after a click, takes it back. The sender writes the id, the frames and
+// the decision into its pointer events; peers follow them.
+class SvgState : public CreationState {
+public:
+    static constexpr const char* NAME = "SvgState";
+    explicit SvgState(StatePool* pool) : CreationState(pool) {}
+    ~SvgState() override;
+    State* triggerEvent(BrushContext* context, State* current, Event* event) override;
+    void setupReachableStates() override { State::setupReachableStates(); }
+    std::string getName() override { return NAME; }
+
+    void newSvgShape(BrushContext* context, Point point);
+    void moveSvgShape(BrushContext* context, Point point);
+    void updateSvgShapeId(const std::string& id);
+    bool isMouseMoved(BrushContext* context, float x, float y);
+    bool isPressing() const { return m_downEvent != nullptr; }
+
+private:
+    void clearPress();
+    MotionEvent* m_downEvent = nullptr;
+    std::shared_ptr<OperationGroup> m_group;
+    std::shared_ptr<Shape> m_shape;
+    std::string m_svgPath;
+    std::string m_svgContent;
+};
+
+}  // namespace Brush2

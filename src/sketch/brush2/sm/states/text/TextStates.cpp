@@ -1,0 +1,368 @@
+#include "brush2/sm/states/text/TextStates.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "brush2/BrushContext.h"
+#include "brush2/Scene.h"
+#include "brush2/operation/anchor/MoveAnchorOperation.h"
+#include "brush2/operation/creation/ShapeOperations.h"
+#include "brush2/operation/editing/ClipboardOperations.h"
+#include "brush2/shape/TextShape.h"
+#include "brush2/sm/states/StateEvents.h"
+#include "common/StringUtils.h"
+#include "icore/RichEdit.h"
+
+namespace Brush2 {
+
+TextState::~TextState()
+{
+    m_editedText.reset();
+}
+
+void TextState::setupReachableStates()
+{
+    *m_reachable = *m_pool->getReachableStates();
+    (*m_reachable)[6033] = this;
+}
+
+void TextState::showEditor(BrushContext* context)
+{
+    SceneCallback* view = context->getScene()->getSceneCallback();
+    RichEditViewBuilder* builder = view ? view->getRichEditViewBuilder() : nullptr;
+    if (!builder || !m_editedText) return;
+    m_editView = builder->getRichEdit(m_wordWrap);
+    if (!m_editView) return;
+    m_editedText->setEditViewShown(true);
+    m_editView->onShow(m_editedText.get(), 0);
+}
+
+namespace {
+// The committed edit as the 7001 peers apply; an emptied text goes out as a revert.
+void sendTextUpdate(BrushContext* context, TextShape& text, bool revert)
+{
+    BrushCanvas* canvas = context->getScene()->getCanvas();
+    const float w = canvas->getCanvasWidth(), h = canvas->getCanvasHeight();
+    TextEvent e(EventType(7001));
+    Point a, b;
+    text.getBounds(&a, &b);
+    e.shape.setShapeId(text.getShapeId().c_str());
+    e.shape.setStartX(a.x / w);
+    e.shape.setStartY(a.y / h);
+    e.shape.setEndX(b.x / w);
+    e.shape.setEndY(b.y / h);
+    e.shape.setRevert(revert);
+    e.shape.setVisible(true);
+    const gfx::TextMarker* marker = text.getTextMarkerPtr();
+    std::u16string utf16(reinterpret_cast<const char16_t*>(marker->text.data()),
+                         static_cast<size_t>(marker->text.size()));
+    e.textData.data = StringUtils::to_utf8(utf16);
+    e.textData.size = static_cast<int>(e.textData.data.size());
+    for (int i = 0; i < marker->styles.size(); ++i) {
+        const gfx::TextStyleField& run = marker->styles.at(static_cast<unsigned>(i));
+        TextStyleEvent style;
+        style.start = run.start;
+        style.end = run.end;
+        const gfx::Markup& m = run.markup;
+        style.markup.family = m.family.c_str() ? m.family.c_str() : "";
+        style.markup.fontSizeF = m.fontSizeF;
+        style.markup.fontSizeI = static_cast<int>(m.fontSizeF * w);
+        style.markup.bold = m.bold;
+        style.markup.italic = m.italic;
+        style.markup.background = m.background;
+        style.markup.underline = m.underline;
+        style.markup.overline = m.overline;
+        style.markup.strikethrough = m.strikethrough;
+        style.markup.fontColor = m.fontColor;
+        style.markup.backgroundColor = m.backgroundColor;
+        style.markup.underlineColor = m.underlineColor;
+        style.markup.overlineColor = m.overlineColor;
+        style.markup.strikethroughColor = m.strikethroughColor;
+        e.styles.push_back(style);
+    }
+    context->sendEvent(&e);
+}
+}  // namespace
+
+void TextState::hideLocalTextShape(BrushContext* context, bool commit)
+{
+    if (m_editedText && m_editView) {
+        AbsRichEdit* edit = m_editView->getRichEdit();
+        if (commit && edit && context) {
+            float x = 0, y = 0, w = 0, h = 0;
+            edit->getRect(x, y, w, h);
+            gfx::TextMarker edited = edit->getTextMarker();
+            const bool empty = edited.text.size() == 0;
+            if (!empty) m_editedText->platformUpdateText(x, y, w, h, edited);
+            sendTextUpdate(context, *m_editedText, empty);
+            if (empty) context->pushOperation(std::make_shared<DeleteShapeOperation>(context, m_editedText, false));
+        }
+        m_editView->onHide(commit);
+        m_editedText->setEditViewShown(false);
+        SceneCallback* view = context ? context->getScene()->getSceneCallback() : nullptr;
+        if (RichEditViewBuilder* builder = view ? view->getRichEditViewBuilder() : nullptr) builder->free(m_editView);
+    }
+    m_editView = nullptr;
+    m_editedText.reset();
+    m_creatingGroup.reset();
+}
+
+void TextState::outState(BrushContext* context, Event* event)
+{
+    State::outState(context, event);
+    if (event && event->getEventType() == 6021) return;
+    hideLocalTextShape(context, true);
+    m_pointerKey.clear();
+    m_remoteGroups.clear();
+}
+
+State* TextState::triggerEvent(BrushContext* context, State* current, Event* event)
+{
+    if (!context || !event) return this;
+    const int code = event->getEventType();
+    if (code == 1056) {
+        if (auto* tool = eventOf<ToolEvent>(*this, event)) {
+            m_wordWrap = tool->getIntData1() != 1;
+            BrushLog::w(NAME, "TextState::triggerEvent TOOL_TEXT intData = %d", tool->getIntData1());
+        }
+        return this;
+    }
+    if (code == 7001) {
+        if (!m_textUpdateState) m_textUpdateState = dynamic_cast<TextUpdateState*>(m_pool->getState(TextUpdateState::NAME));
+        if (m_textUpdateState) m_textUpdateState->triggerEvent(context, this, event);
+        return current;
+    }
+    if (code == 6033) {
+        if (auto* tool = eventOf<ToolEvent>(*this, event)) hideLocalTextShape(context, tool->getIntData1() != 1);
+        return current;
+    }
+    if (code <= 2000 || code >= 2999 || code == 2004) return this;
+    auto* motion = eventOf<MotionEvent>(*this, event);
+    if (!motion) return this;
+    const std::string key = std::string(motion->getContextId()) + "_" + std::to_string(motion->getPointId());
+    if (code == 2001 && m_pointerKey.empty()) {
+        m_downX = motion->getX();
+        m_downY = motion->getY();
+        m_pointerKey = key;
+    } else if (key != m_pointerKey) {
+        motion->setIsSave(false);
+        motion->setIsSend(false);
+        return this;
+    } else if (code == 2003) {
+        m_pointerKey.clear();
+    }
+    triggerMotionEvent(context, motion);
+    return this;
+}
+
+void TextState::triggerMotionEvent(BrushContext* context, MotionEvent* event)
+{
+    if (m_eventSource == EVENT_SOURCE_LOCAL)
+        localMotion(context, event);
+    else
+        remoteMotion(context, event);
+}
+
+std::shared_ptr<TextShape> TextState::createText(BrushContext* context, Point at,
+                                                 std::shared_ptr<OperationGroup>& group)
+{
+    Scene* page = context->getScene();
+    BrushGlobalProperty* global = context->getGlobalProperty();
+    const bool bg = global && global->shape2dInBackgroundLayer;
+    const unsigned short z =
+        page->getZOrderManager()->requestLevel(effects::LayerLevel(bg ? 10 : 1010));
+    auto op = std::make_shared<DrawTextOperation>(context, at, z, bg ? 0 : 1, m_wordWrap);
+    group = std::make_shared<OperationGroup>(context, op);
+    context->pushOperation(group);
+    return std::dynamic_pointer_cast<TextShape>(op->getShape());
+}
+
+bool TextState::isMouseMoved(BrushContext* context, float x, float y)
+{
+    if (!m_editedText) return false;
+    BrushCanvas* canvas = context->getScene()->getCanvas();
+    float ax = x, ay = y, bx = m_downX, by = m_downY;
+    canvas->canvasToView(x, y, &ax, &ay);
+    canvas->canvasToView(m_downX, m_downY, &bx, &by);
+    const double dx = static_cast<double>(ax) - bx, dy = static_cast<double>(ay) - by;
+    return dx * dx >= 25 && dy * dy >= 25;
+}
+
+void TextState::localMotion(BrushContext* context, MotionEvent* event)
+{
+    const Point p(event->getX(), event->getY());
+    const int code = event->getEventType();
+    bool revert = false;
+    if (code == 2001) {
+        std::shared_ptr<Shape> hit = context->getSelectionManager()->hitTest(p.x, p.y);
+        const bool visible = hit && hit->getVisible();
+        hideLocalTextShape(context, true);
+        auto text = std::dynamic_pointer_cast<TextShape>(hit);
+        if (text && visible) {
+            m_editedText = text;
+            m_creatingGroup.reset();
+        } else {
+            Point at = p;
+            if (!m_wordWrap) {
+                BrushProperty* property = context->getProperty();
+                const float h = (property ? property->fontSizeF : 0) * context->getScene()->getCanvas()->getCanvasWidth();
+                at = Point(p.x - h / 2, p.y - h);
+            }
+            m_editedText = createText(context, at, m_creatingGroup);
+            if (m_editedText) {
+                m_editedText->setIsCreating(true);
+                m_editedText->destory();
+            }
+        }
+    } else if (code == 2002) {
+        if (m_wordWrap && m_creatingGroup && m_editedText)
+            m_creatingGroup->appendOperation(std::make_shared<MoveAnchorOperation>(context, m_editedText, p));
+    } else if (code == 2003 && m_editedText) {
+        const std::string id = m_editedText->getShapeId();
+        if (m_wordWrap && m_creatingGroup && !isMouseMoved(context, p.x, p.y)) {
+            if (m_creatingGroup->isAdd()) context->revertOperation(m_creatingGroup);
+            m_editedText.reset();
+            revert = true;
+        } else {
+            context->getSelectionManager()->clearSelection(!m_wordWrap);
+            m_editedText->setIsChanging(false);
+            m_editedText->setMouseUp(true);
+            showEditor(context);
+            m_editedText->setIsCreating(false);
+        }
+        m_creatingGroup.reset();
+        ShapeFrame f(id.c_str());
+        f.setRevert(revert);
+        event->addShape(f);
+        return;
+    }
+    if (m_editedText) event->addShape(ShapeFrame(m_editedText->getShapeId().c_str()));
+}
+
+void TextState::remoteMotion(BrushContext* context, MotionEvent* event)
+{
+    const Point p(event->getX(), event->getY());
+    const int code = event->getEventType();
+    BVector<ShapeFrame>& frames = event->getShape();
+    const char* where = m_wordWrap ? "TextState::triggerRemoteMotionEvent" : "TextState::triggerRemoteMotionEventDisableWordWarp";
+    const char* phase = code == 2001 ? "MOTION_DOWN" : code == 2002 ? "MOTION_MOVE" : "MOTION_UP";
+    if (code != 2001 && code != 2002 && code != 2003) return;
+    if (frames.size() == 0) {
+        BrushLog::d(NAME, "%s error %s shape.size = 0", where, phase);
+        return;
+    }
+    const std::string id = frames[0].getShapeId();
+    Scene* page = context->getScene();
+    if (code == 2001) {
+        std::shared_ptr<Shape> existing = page->findShape(id);
+        if (existing) {
+            // An id on the page names an existing text to open, never a second shape.
+            if (!std::dynamic_pointer_cast<TextShape>(existing))
+                BrushLog::e(NAME, "%s refused text: shapeId = %s exists", where, id.c_str());
+            m_remoteGroups[id] = nullptr;
+            return;
+        }
+        std::shared_ptr<OperationGroup> group;
+        std::shared_ptr<TextShape> text = createText(context, p, group);
+        if (!text) return;
+        text->setShapeId(id);
+        text->destory();
+        m_remoteGroups[id] = group;
+        text->setIsCreating(true);
+        return;
+    }
+    auto it = m_remoteGroups.find(id);
+    if (code == 2002) {
+        if (!m_wordWrap) return;
+        if (it == m_remoteGroups.end()) {
+            BrushLog::d(NAME, "%s error MOTION_MOVE map can't find shapeId = %s", where, id.c_str());
+            return;
+        }
+        if (!it->second) return;
+        std::shared_ptr<Shape> shape = page->findShape(id);
+        if (!shape) {
+            BrushLog::d(NAME, "%s error MOTION_MOVE rootShape can't find shapeId = %s", where, id.c_str());
+            return;
+        }
+        it->second->appendOperation(std::make_shared<MoveAnchorOperation>(context, shape, p));
+        return;
+    }
+    if (it == m_remoteGroups.end() || !it->second) {
+        BrushLog::d(NAME, "%s error MOTION_UP map can't find shapeId = %s", where, id.c_str());
+        return;
+    }
+    if (frames[0].getRevert()) {
+        if (it->second->isAdd()) context->revertOperation(it->second);
+        m_remoteGroups.erase(it);
+        return;
+    }
+    auto text = std::dynamic_pointer_cast<TextShape>(page->findShape(id));
+    if (!text) {
+        BrushLog::d(NAME, "%s error MOTION_UP rootShape can't find shapeId = %s", where, id.c_str());
+        return;
+    }
+    text->setIsChanging(false);
+    text->setIsCreating(false);
+    text->setMouseUp(true);
+    context->getSelectionManager()->clearSelection(true);
+}
+
+void TextUpdateState::textEvent2TextMarker(BrushContext* context, TextEvent* event, gfx::TextMarker* marker)
+{
+    if (!context || !event || !marker) return;
+    const float w = context->getScene()->getCanvas()->getCanvasWidth();
+    const std::u16string text = StringUtils::to_utf16(event->textData.data);
+    marker->text.setData(reinterpret_cast<const short*>(text.data()), static_cast<int>(text.size()));
+    const int length = static_cast<int>(text.size());
+    BrushProperty* property = context->getProperty();
+    const float fallback = property ? property->fontSizeF : 0.016875f;
+    for (const TextStyleEvent& style : event->styles) {
+        gfx::TextStyleField run;
+        run.start = std::max(style.start, 1);
+        run.end = std::min(style.end, length);
+        if (run.start > run.end) continue;
+        const TextMarkupEvent& m = style.markup;
+        float size = m.fontSizeF;
+        if (w > 0 && size * w < 1) size = static_cast<float>(m.fontSizeI) / w;
+        if (!std::isfinite(size) || size <= 0) size = fallback;
+        run.markup.family = gfx::BString(m.family.c_str());
+        run.markup.fontSizeF = size;
+        run.markup.bold = m.bold;
+        run.markup.italic = m.italic;
+        run.markup.background = m.background;
+        run.markup.underline = m.underline;
+        run.markup.overline = m.overline;
+        run.markup.strikethrough = m.strikethrough;
+        run.markup.fontColor = m.fontColor;
+        run.markup.backgroundColor = m.backgroundColor;
+        run.markup.underlineColor = m.underlineColor;
+        run.markup.overlineColor = m.overlineColor;
+        run.markup.strikethroughColor = m.strikethroughColor;
+        marker->styles.push_back(run);
+    }
+}
+
+State* TextUpdateState::triggerEvent(BrushContext* context, State* current, Event* event)
+{
+    auto* textEvent = eventOf<TextEvent>(*this, event);
+    if (!context || !textEvent || textEvent->getEventType() != 7001) return current;
+    Scene* page = context->getScene();
+    auto text = std::dynamic_pointer_cast<TextShape>(page->findShape(textEvent->shape.getShapeId()));
+    if (!text) return current;
+    const float w = page->getCanvas()->getCanvasWidth(), h = page->getCanvas()->getCanvasHeight();
+    const ShapeFrame& f = textEvent->shape;
+    Point start(f.getStartX() * w, f.getStartY() * h), end(f.getEndX() * w, f.getEndY() * h);
+    gfx::TextMarker marker;
+    textEvent2TextMarker(context, textEvent, &marker);
+    if (f.getRevert()) {
+        context->pushOperation(std::make_shared<DeleteShapeOperation>(context, text, false));
+        return current;
+    }
+    text->setMouseUp(true);
+    text->setVisible(f.getVisible());
+    text->remoteUpdateText(start, end, marker);
+    if (text->getVisible()) text->onShapeChanged(6, true, context->getContextId().c_str());
+    return current;
+}
+
+}  // namespace Brush2

@@ -1,0 +1,992 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "Editing.h"
+#include "RecordingWorld.h"
+#include "BrushEvent.pb.h"
+#include "BrushState.pb.h"
+#include "brush2/BrushView.h"
+#include "brush2/shape/ImageShape.h"
+#include "brush2/shape/PageImages.h"
+#include "brush2/shape/RectShape.h"
+#include "brush2/shape/StrokeShapes.h"
+#include "brush2/shape/TextShape.h"
+#include "brush2/sm/states/get/GetStates.h"
+#include "brush2/sm/states/image/ImageStates.h"
+#include "brush2/sm/states/text/TextStates.h"
+#include "brush2/state/StateManager.h"
+#include "icore/RichEdit.h"
+#include "icore/Window.h"
+#include "common/BrushConfigNew.h"
+
+using namespace Brush2;
+using test::drain;
+using test::onRender;
+using test::Pair;
+
+namespace {
+
+using Shapes = std::vector<std::shared_ptr<Shape>>;
+
+struct Frame {
+    float x1, y1, x2, y2;
+};
+Frame frameOf(const std::shared_ptr<Shape>& s)
+{
+    Frame f{};
+    onRender([&] {
+        Point a, b;
+        s->getBounds(&a, &b);
+        f = {a.x, a.y, b.x, b.y};
+    });
+    return f;
+}
+void expectSameFrame(const std::shared_ptr<Shape>& a, const std::shared_ptr<Shape>& b)
+{
+    const Frame fa = frameOf(a), fb = frameOf(b);
+    EXPECT_NEAR(fa.x1, fb.x1, 1e-3);
+    EXPECT_NEAR(fa.y1, fb.y1, 1e-3);
+    EXPECT_NEAR(fa.x2, fb.x2, 1e-3);
+    EXPECT_NEAR(fa.y2, fb.y2, 1e-3);
+}
+std::string currentState(BrushView& v)
+{
+    std::string name;
+    onRender([&] {
+        State* s = v.getStateManager("uuid-A")->getCurrentState();
+        name = s ? s->getName() : "";
+    });
+    return name;
+}
+// The same rectangle on both boards, under one id.
+std::string putRectOnBoth(Pair& p, float x1, float y1, float x2, float y2, const std::string& id)
+{
+    onRender([&] {
+        for (BrushContext* c : {p.localA(), p.peerOnB()}) {
+            auto r = std::make_shared<RectShape>(c);
+            r->init(Point(x1, y1), Point(x2, y2));
+            r->initAnchors();
+            r->setShapeId(id);
+            c->addShape(r, false);
+        }
+    });
+    return id;
+}
+struct Pen {
+    Pen(Pair& p)
+    {
+        p.tool(1002);  // the peer's context on board 2 exists once an event arrived
+    }
+};
+
+}  // namespace
+
+// Press, move, move, release in the rectangle tool: one rectangle, selected, the same frame on
+// the peer; one undo takes it away on both boards.
+TEST(RectState, DragMakesOneUndoStep)
+{
+    Pair p;
+    p.tool(1004);
+    p.drag({{100, 100}, {150, 130}, {250, 200}, {250, 200}});
+    auto a = Pair::shapes(p.a()), b = Pair::shapes(p.b());
+    ASSERT_EQ(a.size(), 1u);
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(p.selected(p.localA()), a);
+    expectSameFrame(a[0], b[0]);
+    EXPECT_NEAR(frameOf(a[0]).x2, 250, 1e-3);
+    EXPECT_EQ(currentState(p.a()), "RectState");
+    p.tool(1015);
+    EXPECT_TRUE(Pair::shapes(p.a()).empty());
+    EXPECT_TRUE(Pair::shapes(p.b()).empty());
+    p.tool(1016);
+    ASSERT_EQ(Pair::shapes(p.a()).size(), 1u);
+    EXPECT_NEAR(frameOf(Pair::shapes(p.a())[0]).x2, 250, 1e-3);
+}
+
+TEST(RectState, EllipseAndCircleMakeNothing)
+{
+    Pair p;
+    for (int code : {1005, 1006}) {
+        p.tool(code);
+        p.drag({{100, 100}, {200, 200}, {200, 200}});
+        EXPECT_TRUE(Pair::shapes(p.a()).empty());
+        EXPECT_EQ(currentState(p.a()), code == 1005 ? "EllipseState" : "CircleState");
+    }
+}
+
+// 1040 replaces the set: items without "is_rotate" get a rotation anchor, with false none; an
+// item lacking a member is skipped and the others are made; the tool stays as it was.
+TEST(DragRectState, JsonSetsReplaceAndRemove)
+{
+    Pair p;
+    p.tool(1004);
+    const char* json =
+        R"({"count":3,"shapes":[)"
+        R"({"id":7,"left":10,"top":10,"right":110,"bottom":60,"degrees":0,"selected":true},)"
+        R"({"id":8,"left":200,"top":10,"right":300,"bottom":60,"degrees":0,"selected":false,"is_rotate":false},)"
+        R"({"id":9,"left":"x","top":10,"right":300,"bottom":60,"degrees":0,"selected":false}]})";
+    p.tool(1040, 0, 0, 0, 0, json);
+    auto a = Pair::shapes(p.a());
+    ASSERT_EQ(a.size(), 2u);
+    onRender([&] {
+        EXPECT_TRUE(a[0]->hasAnchor(2));
+        EXPECT_FALSE(a[1]->hasAnchor(2));
+    });
+    EXPECT_EQ(p.selected(p.localA()), Shapes{a[0]});
+    EXPECT_EQ(Pair::shapes(p.b()).size(), 2u);
+    EXPECT_EQ(currentState(p.a()), "RectState");
+
+    p.tool(1040, 0, 0, 0, 0, R"({"count":1,"shapes":[{"id":1,"left":0,"top":0,"right":5,"bottom":5,"degrees":0,"selected":false}]})");
+    EXPECT_EQ(Pair::shapes(p.a()).size(), 1u);
+    p.tool(1040, 0, 0, 0, 0, "not json");
+    EXPECT_TRUE(Pair::shapes(p.a()).empty());
+    p.tool(1040, 0, 0, 0, 0, json);
+    p.tool(1057);
+    EXPECT_TRUE(Pair::shapes(p.a()).empty());
+    EXPECT_TRUE(Pair::shapes(p.b()).empty());
+    EXPECT_TRUE(p.selected(p.localA()).empty());
+}
+
+// 1062: the new id goes out in the event and the peer's copy takes it; a copy naming an id
+// that is already on the page is refused.
+TEST(CopyState, PeersShareTheCopysId)
+{
+    Pair p;
+    p.tool(1004);
+    p.drag({{100, 100}, {200, 200}, {200, 200}});
+    const std::string source = Pair::ids(p.a())[0];
+    EXPECT_EQ(Pair::ids(p.b()), Pair::ids(p.a()));
+    putRectOnBoth(p, 400, 100, 450, 150, "fixed");
+    p.tool(1062, 0, 0, 0, 0, source.c_str());
+    auto a = Pair::ids(p.a()), b = Pair::ids(p.b());
+    ASSERT_EQ(a.size(), 3u);
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    EXPECT_EQ(a, b);
+    auto sel = p.selected(p.localA());
+    ASSERT_EQ(sel.size(), 1u);
+    EXPECT_NE(sel[0]->getShapeId(), source);
+    EXPECT_NEAR(frameOf(sel[0]).x1, 100 + 1000.f / 96, 1e-2);
+
+    p.tool(1062, 0, 0, 0, 0, source.c_str(), "fixed");
+    EXPECT_EQ(Pair::shapes(p.a()).size(), 3u);
+    EXPECT_EQ(Pair::shapes(p.b()).size(), 3u);
+    p.tool(1062, 0, 0, 0, 0, "missing");
+    EXPECT_EQ(Pair::shapes(p.a()).size(), 3u);
+}
+
+// Deletions of one session (1, 2, 3) are one undo step; a deletion without a session is its own.
+TEST(DeleteState, SessionIsOneUndoStep)
+{
+    Pair p;
+    Pen pen(p);
+    for (const char* id : {"r1", "r2", "r3", "r4"}) putRectOnBoth(p, 10, 10, 50, 50, id);
+    p.tool(1058, -1, -1, 0, 0, "r1", "", nullptr, SESSION_BEGIN, 5);
+    EXPECT_EQ(Pair::shapes(p.a()).size(), 3u);
+    p.tool(1058, -1, -1, 0, 0, "r2", "", nullptr, SESSION_CONTINUE, 5);
+    p.tool(1058, -1, -1, 0, 0, "r3", "", nullptr, SESSION_END, 5);
+    EXPECT_EQ(Pair::ids(p.a()), std::vector<std::string>{"r4"});
+    EXPECT_EQ(Pair::ids(p.b()), std::vector<std::string>{"r4"});
+    // After the session closed a continuing deletion finds no group: the shape stays.
+    p.tool(1058, -1, -1, 0, 0, "r4", "", nullptr, SESSION_CONTINUE, 5);
+    EXPECT_EQ(Pair::ids(p.a()).size(), 1u);
+    p.tool(1058, -1, -1, 0, 0, "r4");
+    EXPECT_TRUE(Pair::shapes(p.a()).empty());
+    p.tool(1015);
+    EXPECT_EQ(Pair::ids(p.a()), std::vector<std::string>{"r4"});
+    p.tool(1015);
+    EXPECT_EQ(Pair::shapes(p.a()).size(), 4u);
+    EXPECT_EQ(Pair::shapes(p.b()).size(), 4u);
+}
+
+// 3007 clears and is undone; 3009 leaves no undo step of its own.
+TEST(PressKeyState, ClearAndClearSelection)
+{
+    Pair p;
+    p.tool(1004);
+    p.drag({{100, 100}, {200, 200}, {200, 200}});
+    p.key(3009);
+    EXPECT_TRUE(p.selected(p.localA()).empty());
+    p.key(3007);
+    EXPECT_TRUE(Pair::shapes(p.a()).empty());
+    EXPECT_TRUE(Pair::shapes(p.b()).empty());
+    p.tool(1015);
+    EXPECT_EQ(Pair::shapes(p.a()).size(), 1u);
+    EXPECT_EQ(Pair::shapes(p.b()).size(), 1u);
+}
+
+// 1059 on a text: bold for all runs on both boards; undo gives the first run's value back.
+TEST(UpdateShapeState, TextBoldAndUndo)
+{
+    Pair p;
+    Pen pen(p);
+    std::vector<std::shared_ptr<TextShape>> texts;
+    onRender([&] {
+        for (BrushContext* c : {p.localA(), p.peerOnB()}) {
+            auto t = std::make_shared<TextShape>(c);
+            t->init(Point(10, 10));
+            t->setShapeId("t1");
+            c->addShape(t, false);
+            texts.push_back(t);
+        }
+    });
+    auto bold = [&](size_t i) {
+        bool b = false;
+        onRender([&] { b = texts[i]->getTextMarkerPtr()->styles.at(0).markup.bold; });
+        return b;
+    };
+    p.tool(1059, 3002, 5, 0, 0, "t1");
+    EXPECT_TRUE(bold(0));
+    EXPECT_TRUE(bold(1));
+    p.tool(1059, 2001, 5, 0, 0, "t1");  // a line colour is for SVG shapes only
+    p.tool(1015);
+    EXPECT_FALSE(bold(0));
+    p.tool(1059, 3001, 0, 0, NAN, "t1");  // a size that is not a number keeps the text as it is
+    float size = 0;
+    onRender([&] { size = texts[0]->getTextMarkerPtr()->styles.at(0).markup.fontSizeF; });
+    EXPECT_GT(size, 0);
+}
+
+// 8001 frames apply only when the sender's drag closes (session type 3).
+TEST(UpdateShapeFrameState, AppliesOnlyTheClosingFrames)
+{
+    Pair p;
+    Pen pen(p);
+    putRectOnBoth(p, 100, 100, 200, 200, "r1");
+    auto send = [&](tagSessionType type) {
+        onRender([&] {
+            ShapeEvent e;
+            e.setEventType(EventType(8001));
+            ShapeFrame f("r1");
+            f.setStartX(0.3f);
+            f.setStartY(0.2f);
+            f.setEndX(0.4f);
+            f.setEndY(0.4f);
+            e.addShape(f);
+            e.setSessionType(type);
+            e.setContextId("uuid-A");
+            e.setSceneId(p.b().getCurScene()->getSceneId());
+            p.b().getCurScene()->handleEvent(&e, EVENT_SOURCE_NET);
+        });
+    };
+    auto shape = p.peerOnB()->getScene()->findShape("r1");
+    send(SESSION_BEGIN);
+    EXPECT_NEAR(frameOf(shape).x1, 100, 1e-3);
+    send(SESSION_END);
+    EXPECT_NEAR(frameOf(shape).x1, 300, 1e-3);
+    EXPECT_NEAR(frameOf(shape).y2, 200, 1e-3);
+}
+
+// Settings and queries act once and leave the tool current.
+TEST(SettingStates, TablesShadowColourAndQueries)
+{
+    Pair p;
+    p.tool(1004);
+    p.tool(1034, 300, 16711935);
+    Color2 green = BrushConfigNew::getInstance()->getColor(300);
+    EXPECT_FLOAT_EQ(green.g, 1);
+    EXPECT_FLOAT_EQ(green.r, 0);
+    p.tool(1034, 5, 16711935);
+    EXPECT_FLOAT_EQ(BrushConfigNew::getInstance()->getColor(5).r, 1);  // the fallback: refused
+    p.tool(1035, 301, 0, -1);
+    EXPECT_GE(BrushConfigNew::getInstance()->getRegisterSize(301), 0);
+    p.tool(1041, 2);
+    bool shadow = false;
+    onRender([&] { shadow = p.localA()->getGlobalProperty()->shape2dShadow; });
+    EXPECT_TRUE(shadow);
+    p.tool(1041, 0);
+    onRender([&] { shadow = p.localA()->getGlobalProperty()->shape2dShadow; });
+    EXPECT_FALSE(shadow);
+
+    // 1024 recolours the selected shapes (red, high byte first) on both boards.
+    p.drag({{100, 100}, {200, 200}, {200, 200}});
+    p.tool(1024, static_cast<int>(0xFF0000FFu), -1, 0);
+    unsigned a = 0, b = 0;
+    auto onA = Pair::shapes(p.a()), onB = Pair::shapes(p.b());
+    ASSERT_EQ(onA.size(), 1u);
+    ASSERT_EQ(onB.size(), 1u);
+    onRender([&] {
+        a = onA[0]->getColor().value;
+        b = onB[0]->getColor().value;
+    });
+    EXPECT_EQ(a, 0xFF0000FFu);  // red in the lowest byte, as the pens keep it
+    EXPECT_EQ(b, a);
+
+    std::vector<BrushResult> results;
+    auto keep = [&](BrushResult* r) { results.push_back(*r); };
+    p.tool(1033, 1001, 0, 0, 0, "", "", keep);
+    p.tool(1033, 1007, 0, 0, 0, "", "", keep);
+    p.tool(1027, 1, 0, 0, 0, "", "", keep);
+    p.tool(1030, 0, 0, 0, 0, "", "", keep);
+    ASSERT_EQ(results.size(), 4u);
+    p.tool(1028, results[3].intData1, 0, 0, 0, "", "", keep);
+    ASSERT_EQ(results.size(), 5u);
+    EXPECT_EQ(results[0].intData1, 0);
+    EXPECT_FLOAT_EQ(results[0].floatData1, BrushConfigNew::getInstance()->getRegisterSize(0));
+    EXPECT_EQ(results[1].floatData1, 0);
+    EXPECT_EQ(results[2].intData1, 1);
+    EXPECT_EQ(results[3].intData2, 2);
+    EXPECT_EQ(results[4].intData1, 0);  // the page being shown
+    EXPECT_EQ(currentState(p.a()), "RectState");
+}
+
+// The page data: every free line's points times the view width, answered to the command.
+TEST(GetDataState, AnswersThroughTheResultCallback)
+{
+    Pair p;
+    onRender([&] {
+        auto pen = std::make_shared<PenLineShape>(p.localA());
+        pen->getPoints()->assign({PointF{0.0125f, 0.03f, 0}, PointF{0.013f, 0.0315f, 0}});
+        p.localA()->addShape(pen, false);
+        EXPECT_EQ(GetDataState::pageData(p.localA()), R"({"data":[[12.5,30.0,13.0,31.5]]})");
+    });
+    std::string text;
+    p.tool(1022, 0, 0, 0, 0, "", "", [&](BrushResult* r) { text = r->text; });
+    EXPECT_EQ(text, R"({"data":[[12.5,30.0,13.0,31.5]]})");
+}
+
+namespace {
+
+struct Laser : effects::ILaserBase {
+    std::vector<std::string>* log;
+    explicit Laser(std::vector<std::string>* l) : log(l) {}
+    void touchDown(float x, float, int) override { log->push_back("down" + std::to_string(int(x))); }
+    void touchMove(float, float, int) override { log->push_back("move"); }
+    void touchUp(float, float, int) override { log->push_back("up"); }
+    void resize(float s) override { log->push_back("size" + std::to_string(int(s * 100))); }
+};
+struct LaserBuilder : test::RecordingBuilder {
+    using test::RecordingBuilder::RecordingBuilder;
+    std::vector<std::string>* log;
+    int made = 0;
+    effects::ILaserBase* newIceSnow(effects::ZOrderManager*) override { return ++made, new Laser(log); }
+    effects::ILaserBase* newRainbow(effects::ZOrderManager*) override { return ++made, new Laser(log); }
+};
+
+}  // namespace
+
+// The laser draws through its effect, stays current and records nothing for undo.
+TEST(LaserState, DrawsAndRecordsNothing)
+{
+    test::RecordingWorld world;
+    std::vector<std::string> log;
+    Pair p(false);
+    auto* builder = new LaserBuilder(&world);
+    builder->log = &log;
+    p.a().setGraphicsBuilder(builder);
+    int before = 0;
+    onRender([&] { before = p.localA()->getOperationHistory()->getHistoryCnt(); });
+    p.tool(1037);
+    p.tool(1038);
+    p.tool(1037);
+    EXPECT_EQ(builder->made, 2);
+    p.drag({{100, 50}, {120, 60}, {120, 60}});
+    p.motion(2004, 130, 60);
+    EXPECT_EQ(log, (std::vector<std::string>{"size3125", "down100", "move", "up"}));
+    EXPECT_EQ(currentState(p.a()), "LaserState");
+    int after = -1;
+    onRender([&] { after = p.localA()->getOperationHistory()->getHistoryCnt(); });
+    EXPECT_EQ(after, before);
+}
+
+// A screenshot without a render world fails through its callback; one that is not local
+// writes nothing and answers nothing; the tool stays.
+TEST(ScreenShotState, ReportsFailureAndIgnoresPeers)
+{
+    Pair p(false);
+    p.tool(1004);
+    std::vector<int> results;
+    auto keep = [&](BrushResult* r) { results.push_back(r->intData1); };
+    p.tool(1032, 1, 0, 320.9f, 200.2f, "/tmp/i36-shot.png", "", keep);
+    EXPECT_EQ(results, std::vector<int>{0});
+    onRender([&] {
+        ToolEvent e(EventType(1032), 1, 0, 0, 0, "/tmp/i36-peer.png", "");
+        e.setResultCallback(keep);
+        e.setContextId("uuid-A");
+        e.setSceneId(p.a().getCurScene()->getSceneId());
+        p.a().getCurScene()->handleEvent(&e, EVENT_SOURCE_NET);
+    });
+    EXPECT_EQ(results.size(), 1u);
+    EXPECT_EQ(currentState(p.a()), "RectState");
+}
+
+namespace {
+
+int savedReleases(BrushView& v)
+{
+    int n = 0;
+    const BrushProto::EventHistory history = v.getEventHistory();
+    for (const auto& e : history.events())
+        if (e.eventtype() == 2003 && e.versioncode() != 2) ++n;
+    return n;
+}
+
+}  // namespace
+
+// A drag of a shape in the selection tool: one undo step (the moves and the up), the peer
+// follows through the frames the moves carry, the release is recorded once.
+TEST(SelectingState, DragIsOneUndoStepAndPeersAgree)
+{
+    Pair p;
+    p.tool(1004);
+    p.drag({{100, 100}, {200, 200}, {200, 200}});
+    p.tool(1001);
+    EXPECT_EQ(Pair::ids(p.a()), Pair::ids(p.b()));  // the peer made the rectangle under its id
+    onRender([&] { p.a().getGlobalProperty()->saveEventHistory = true; });
+    const int releasesBefore = savedReleases(p.a());
+    p.drag({{150, 150}, {170, 160}, {250, 190}, {250, 190}});
+    auto a = Pair::shapes(p.a()), b = Pair::shapes(p.b());
+    ASSERT_EQ(a.size(), 1u);
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_NEAR(frameOf(a[0]).x1, 200, 1e-3);
+    EXPECT_NEAR(frameOf(a[0]).y1, 140, 1e-3);
+    expectSameFrame(a[0], b[0]);
+    EXPECT_EQ(p.selected(p.localA()), Shapes{a[0]});
+    EXPECT_EQ(p.selected(p.peerOnB()), Shapes{b[0]});
+    EXPECT_EQ(savedReleases(p.a()) - releasesBefore, 1);
+    p.tool(1015);
+    EXPECT_NEAR(frameOf(a[0]).x1, 100, 1e-3);
+    EXPECT_EQ(Pair::shapes(p.a()).size(), 1u);  // the move was undone, not the rectangle
+    EXPECT_EQ(currentState(p.a()), "SelectingState");
+}
+
+// A click on empty canvas clears the selection; leaving for a pen clears it, leaving for a
+// copy keeps it.
+TEST(SelectingState, ClickOnNothingAndLeavingTheTool)
+{
+    Pair p;
+    p.tool(1004);
+    p.drag({{100, 100}, {200, 200}, {200, 200}});
+    p.tool(1001);
+    p.drag({{150, 150}, {150, 150}});
+    EXPECT_EQ(p.selected(p.localA()).size(), 1u);
+    p.drag({{600, 400}, {600, 400}});
+    EXPECT_TRUE(p.selected(p.localA()).empty());
+    p.drag({{150, 150}, {150, 150}});
+    const std::string id = Pair::ids(p.a())[0];
+    p.tool(1062, 0, 0, 0, 0, id.c_str());
+    EXPECT_EQ(p.selected(p.localA()).size(), 1u);
+    p.tool(1002);
+    EXPECT_TRUE(p.selected(p.localA()).empty());
+}
+
+// A lasso around two rectangles makes one combination, selected alone; the peer builds it
+// under the same id from the release's frames.
+TEST(RangeSelectionState, LassoMakesACombinationPeersShare)
+{
+    Pair p;
+    p.tool(1004);
+    p.drag({{100, 100}, {150, 150}, {150, 150}});
+    p.drag({{200, 100}, {250, 150}, {250, 150}});
+    p.tool(1001, 1);
+    p.drag({{50, 50}, {300, 50}, {300, 200}, {50, 200}, {50, 60}, {50, 60}});
+    auto a = Pair::shapes(p.a());
+    ASSERT_EQ(a.size(), 3u);
+    auto sel = p.selected(p.localA());
+    ASSERT_EQ(sel.size(), 1u);
+    EXPECT_EQ(sel[0]->getShapeType(), 1012);
+    auto b = Pair::ids(p.b());
+    EXPECT_NE(std::find(b.begin(), b.end(), sel[0]->getShapeId()), b.end());
+    auto peerSel = p.selected(p.peerOnB());
+    ASSERT_EQ(peerSel.size(), 1u);
+    EXPECT_EQ(peerSel[0]->getShapeId(), sel[0]->getShapeId());
+    // A lasso around empty canvas deselects.
+    p.drag({{600, 300}, {700, 300}, {700, 400}, {600, 300}});
+    EXPECT_TRUE(p.selected(p.localA()).empty());
+}
+
+// The snapshot of a gesture in progress brings it back: a restored press continues into a drag.
+TEST(SelectingState, SnapshotRestoresAGestureInProgress)
+{
+    Pair p(false);
+    p.tool(1004);
+    p.drag({{100, 100}, {200, 200}, {200, 200}});
+    p.tool(1001);
+    p.motion(2001, 150, 150);
+    BrushProto::StateMachine saved;
+    onRender([&] { p.a().getStateManager("uuid-A")->serialize(saved); });
+    p.motion(2003, 150, 150);
+    onRender([&] { p.a().getStateManager("uuid-A")->deserialize(p.localA(), saved); });
+    EXPECT_EQ(currentState(p.a()), "SelectingState");
+    p.motion(2002, 180, 150);
+    p.motion(2003, 180, 150);
+    EXPECT_NEAR(frameOf(Pair::shapes(p.a())[0]).x1, 130, 1e-3);
+}
+
+namespace {
+const char* kSvg = "<svg width=\"10\" height=\"10\"><path d=\"M0 0 L10 10\"/></svg>";
+}  // namespace
+
+// A drag of more than 32 view pixels keeps the SVG shape (unselected, one undo step, the same
+// id and frame on the peer); a click takes it back without an undo step.
+TEST(SvgState, KeepOrRevertAndPeersAgree)
+{
+    Pair p;
+    p.tool(1010, 0, 0, 0, 0, kSvg);
+    p.drag({{100, 100}, {130, 130}, {160, 160}, {160, 160}});
+    auto a = Pair::shapes(p.a()), b = Pair::shapes(p.b());
+    ASSERT_EQ(a.size(), 1u);
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(a[0]->getShapeId(), b[0]->getShapeId());
+    expectSameFrame(a[0], b[0]);
+    EXPECT_TRUE(p.selected(p.localA()).empty());
+    p.drag({{300, 300}, {310, 310}, {310, 310}});
+    EXPECT_EQ(Pair::shapes(p.a()).size(), 1u);
+    EXPECT_EQ(Pair::shapes(p.b()).size(), 1u);
+    p.tool(1015);
+    EXPECT_TRUE(Pair::shapes(p.a()).empty());
+    EXPECT_TRUE(Pair::shapes(p.b()).empty());
+}
+
+// A press that makes no shape (an unreadable description) leaves the tool usable.
+TEST(SvgState, PressWithoutShapeDoesNotLockTheTool)
+{
+    Pair p(false);
+    p.tool(1010, 0, 0, 0, 0, "<svg><path");
+    p.drag({{100, 100}, {200, 200}, {200, 200}});
+    EXPECT_TRUE(Pair::shapes(p.a()).empty());
+    p.tool(1010, 0, 0, 0, 0, kSvg);
+    p.drag({{100, 100}, {200, 200}, {200, 200}});
+    EXPECT_EQ(Pair::shapes(p.a()).size(), 1u);
+}
+
+namespace {
+void postPicture(Pair& p, int code, const char* url, const char* path, bool background,
+                 std::vector<std::string>* names = nullptr)
+{
+    Shape2dEvent e(EventType(code), background);
+    BVector<Shape2dInfo> infos;
+    Shape2dInfo info;
+    info.setStartX(100);  // view pixels: the view turns them into canvas fractions
+    info.setStartY(100);
+    info.setEndX(300);
+    info.setEndY(300);
+    info.setUrl(url);
+    info.setPath(path);
+    infos.push_back(info);
+    e.setShapes(infos);
+    e.setBackground(background);
+    p.a().postShape2dEvent(&e, -1);
+    drain();
+    if (names) names->push_back(e.getShapes()[0].getName());
+}
+}  // namespace
+
+// A picture from 7101 is one undo step and lands on the peer under its id with corners as
+// canvas fractions; the peer never opens the sender's local file; a background is not undone.
+TEST(ImageState, PicturesBackgroundsAndAddresses)
+{
+    Pair p;
+    Pen pen(p);
+    postPicture(p, 7101, "", "/etc/hostname", false);
+    auto a = Pair::shapes(p.a()), b = Pair::shapes(p.b());
+    ASSERT_EQ(a.size(), 1u);
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(a[0]->getShapeId(), b[0]->getShapeId());
+    EXPECT_NEAR(frameOf(a[0]).x1, 100, 1e-3);
+    EXPECT_NEAR(frameOf(a[0]).y2, 300, 1e-3);
+    auto image = [](const std::shared_ptr<Shape>& s) { return std::dynamic_pointer_cast<ImageShape>(s); };
+    std::string urlA, urlB;
+    onRender([&] {
+        urlA = image(a[0])->getUrl();
+        urlB = image(b[0])->getUrl();
+    });
+    EXPECT_EQ(urlA, "file:///etc/hostname");
+    EXPECT_EQ(urlB, "");  // waits for the uploaded address
+    // The upload's report names the picture; a peer takes only a network address.
+    p.tool(1044, 0, 0, 0, 0, "file:///etc/passwd", a[0]->getShapeId().c_str());
+    onRender([&] { urlB = image(b[0])->getUrl(); });
+    EXPECT_EQ(urlB, "");
+    p.tool(1044, 0, 0, 0, 0, "https://example.invalid/p.png?token=1", a[0]->getShapeId().c_str());
+    onRender([&] { urlB = image(b[0])->getUrl(); });
+    EXPECT_EQ(urlB, "https://example.invalid/p.png?token=1");
+    p.tool(1015);
+    EXPECT_TRUE(Pair::shapes(p.a()).empty());
+
+    postPicture(p, 7101, "https://example.invalid/bg.png", "", true);
+    postPicture(p, 7101, "https://example.invalid/bg2.png", "", true);
+    auto bgs = Pair::shapes(p.a());
+    ASSERT_EQ(bgs.size(), 1u);
+    EXPECT_EQ(bgs[0]->getShapeType(), 1004);
+    p.tool(1015);
+    EXPECT_EQ(Pair::shapes(p.a()).size(), 1u);
+}
+
+TEST(ImageState, UrlsInLogLinesLoseQueryAndFragment)
+{
+    EXPECT_EQ(ImageState::loggable("https://h/p.png?sig=abc#x"), "https://h/p.png");
+    EXPECT_EQ(ImageState::loggable("file:///a/b"), "file:///a/b");
+    EXPECT_TRUE(ImageState::isNetworkUrl("http://h/x"));
+    EXPECT_FALSE(ImageState::isNetworkUrl("file:///etc/passwd"));
+    EXPECT_FALSE(ImageState::isNetworkUrl("/etc/passwd"));
+}
+
+// A page's mask description replaces the previous set; undo leaves masks alone; a name that
+// tries to leave the mask folders resolves to nothing.
+TEST(ImageMaskLayerState, DescriptionsReplaceTheSet)
+{
+    Pair p;
+    Pen pen(p);
+    auto describe = [&](std::vector<std::string> names) {
+        Shape2dEvent e(EventType(7100), false);
+        BVector<Shape2dInfo> infos;
+        for (const std::string& n : names) {
+            Shape2dInfo info;
+            info.setEndX(0.5f);
+            info.setEndY(0.5f);
+            info.setName(n.c_str());
+            infos.push_back(info);
+        }
+        e.setShapes(infos);
+        p.a().postShape2dEvent(&e, -1);
+        drain();
+    };
+    describe({"a.png", "b.png"});
+    auto masks = Pair::shapes(p.a());
+    ASSERT_EQ(masks.size(), 2u);
+    EXPECT_EQ(Pair::shapes(p.b()).size(), 2u);
+    EXPECT_EQ(masks[1]->getZIndex(), masks[0]->getZIndex() + 1);
+    describe({"../../etc/passwd"});
+    masks = Pair::shapes(p.a());
+    ASSERT_EQ(masks.size(), 1u);
+    std::string path = "x";
+    onRender([&] { path = std::dynamic_pointer_cast<ImageMaskLayerShape>(masks[0])->getImagePath(); });
+    EXPECT_EQ(path, "");
+    p.tool(1015);
+    EXPECT_EQ(Pair::shapes(p.a()).size(), 1u);
+    p.tool(6016, 0, 0, 0, 0, "");  // no name: ignored
+    describe({});
+    EXPECT_TRUE(Pair::shapes(p.a()).empty());
+}
+
+// With word wrap a drag sizes the new text; the peer makes it under the same id. A click
+// without moving takes it back on both boards.
+TEST(TextState, DragSizesClickRevertsAndPeersFollow)
+{
+    Pair p;
+    p.tool(1056);
+    p.drag({{100, 100}, {150, 140}, {200, 180}, {200, 180}});
+    auto a = Pair::shapes(p.a()), b = Pair::shapes(p.b());
+    ASSERT_EQ(a.size(), 1u);
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(a[0]->getShapeType(), 1005);
+    EXPECT_EQ(a[0]->getShapeId(), b[0]->getShapeId());
+    p.drag({{400, 300}, {402, 340}, {402, 340}});  // moved in one direction only: not a drag
+    EXPECT_EQ(Pair::shapes(p.a()).size(), 1u);
+    EXPECT_EQ(Pair::shapes(p.b()).size(), 1u);
+    p.tool(1015);
+    EXPECT_TRUE(Pair::shapes(p.a()).empty());
+    EXPECT_TRUE(Pair::shapes(p.b()).empty());
+}
+
+// Without word wrap a click places the text one line up and half a line left of the press.
+TEST(TextState, ClickPlacesWithoutWordWrap)
+{
+    Pair p(false);
+    p.tool(1056, 1);
+    p.drag({{300, 300}, {300, 300}});
+    auto a = Pair::shapes(p.a());
+    ASSERT_EQ(a.size(), 1u);
+    float size = 0;
+    onRender([&] { size = p.localA()->getProperty()->fontSizeF * 1000; });
+    EXPECT_NEAR(frameOf(a[0]).x1, 300 - size / 2, 0.5);
+    EXPECT_NEAR(frameOf(a[0]).y1, 300 - size, 0.5);
+}
+
+namespace {
+void sendTextUpdate(Pair& p, const std::string& id, std::vector<TextStyleEvent> styles, bool revert)
+{
+    onRender([&] {
+        TextEvent e(EventType(7001));
+        e.shape.setShapeId(id.c_str());
+        e.shape.setStartX(0.1f);
+        e.shape.setStartY(0.1f);
+        e.shape.setEndX(0.3f);
+        e.shape.setEndY(0.2f);
+        e.shape.setRevert(revert);
+        e.textData.data = "hello";
+        e.styles = std::move(styles);
+        e.setContextId("uuid-A");
+        e.setSceneId(p.b().getCurScene()->getSceneId());
+        p.b().getCurScene()->handleEvent(&e, EVENT_SOURCE_NET);
+    });
+}
+}  // namespace
+
+// A peer's 7001: runs outside the text or inverted are clamped or dropped, a size under one
+// canvas unit comes from fontSizeI, a size that is not a number keeps the context's; a revert
+// removes the text for good.
+TEST(TextUpdateState, AppliesClampedRunsAndRevert)
+{
+    Pair p;
+    p.tool(1056);
+    p.drag({{100, 100}, {150, 140}, {200, 180}, {200, 180}});
+    const std::string id = Pair::ids(p.b())[0];
+    TextStyleEvent wide, inverted, small, broken;
+    wide.start = -5, wide.end = 99, wide.markup.fontSizeF = 0.02f;
+    inverted.start = 4, inverted.end = 2, inverted.markup.fontSizeF = 0.02f;
+    small.start = 1, small.end = 2, small.markup.fontSizeF = 0, small.markup.fontSizeI = 32;
+    broken.start = 3, broken.end = 3, broken.markup.fontSizeF = NAN;
+    sendTextUpdate(p, id, {wide, inverted, small, broken}, false);
+    auto text = std::dynamic_pointer_cast<TextShape>(Pair::shapes(p.b())[0]);
+    ASSERT_TRUE(text);
+    std::vector<std::tuple<int, int, float>> runs;
+    float fallback = 0;
+    onRender([&] {
+        gfx::StyleVector& s = text->getTextMarkerPtr()->styles;
+        for (int i = 0; i < s.size(); ++i)
+            runs.emplace_back(s.at(i).start, s.at(i).end, s.at(i).markup.fontSizeF);
+        fallback = p.peerOnB()->getProperty()->fontSizeF;
+        EXPECT_EQ(text->getTextMarkerPtr()->text.size(), 5);
+    });
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(runs[0], std::make_tuple(1, 5, 0.02f));
+    EXPECT_EQ(std::get<0>(runs[1]), 1);
+    EXPECT_FLOAT_EQ(std::get<2>(runs[1]), 0.032f);
+    EXPECT_FLOAT_EQ(std::get<2>(runs[2]), fallback);
+    EXPECT_NEAR(frameOf(text).x1, 100, 1e-2);
+
+    sendTextUpdate(p, id, {}, true);
+    EXPECT_TRUE(Pair::shapes(p.b()).empty());
+}
+
+// A peer's event of a command code but of another kind is ignored with a log line, never read
+// as the kind the state expects.
+TEST(EditingStates, EventsOfAnotherKindAreIgnored)
+{
+    Pair p;
+    p.tool(1004);
+    p.drag({{100, 100}, {200, 200}, {200, 200}});
+    const auto before = Pair::ids(p.b());
+    for (int code : {1062, 1058, 1059, 1022, 1033, 1034, 1040, 6017, 1010, 7101, 1044, 7001, 8001, 1056, 1037, 1032}) {
+        SCOPED_TRACE(code);
+        onRender([&] {
+            Event e{EventType(code)};
+            e.setContextId("uuid-A");
+            e.setSceneId(p.b().getCurScene()->getSceneId());
+            p.b().getCurScene()->handleEvent(&e, EVENT_SOURCE_NET);
+        });
+        EXPECT_EQ(Pair::ids(p.b()), before);
+    }
+}
+
+namespace {
+std::vector<int> sessionTypes(test::Channel* channel, int code)
+{
+    std::vector<int> out;
+    for (const auto& s : channel->sentCode(code)) {
+        BrushProto::Event unit;
+        unit.ParseFromString(s.bytes);
+        out.push_back(unit.sessiontype());
+    }
+    return out;
+}
+int simulations(test::Channel* channel)
+{
+    int n = 0;
+    for (const auto& s : channel->sent()) {
+        BrushProto::Event unit;
+        unit.ParseFromString(s.bytes);
+        if (unit.versioncode() == 2) ++n;
+    }
+    return n;
+}
+}  // namespace
+
+// A shape press announces the gesture with 8001 (session 1 at the press, 3 at the release) and
+// acts it out with version-2 events, which the peer's selection tool ignores.
+TEST(SelectingState, ShapeEventsAndSimulationSequence)
+{
+    Pair p;
+    p.tool(1004);
+    p.drag({{100, 100}, {200, 200}, {200, 200}});
+    p.tool(1001);
+    p.key(3009);
+    p.boards.channel->clear();
+    p.drag({{150, 150}, {150, 150}});
+    EXPECT_EQ(sessionTypes(p.boards.channel, 8001), (std::vector<int>{1, 3}));
+    EXPECT_GT(simulations(p.boards.channel), 0);
+    EXPECT_EQ(p.selected(p.localA()).size(), 1u);
+    // The peer selected the shape from the press's frame, not from the simulation.
+    EXPECT_EQ(p.selected(p.peerOnB()).size(), 1u);
+}
+
+// Dragging a corner handle resizes on both boards, with and without the drag preview; one undo
+// takes the resize back.
+TEST(PressAnchorState, CornerDragWithAndWithoutPreview)
+{
+    for (int shadow : {0, 1}) {
+        SCOPED_TRACE(shadow);
+        Pair p;
+        p.tool(1041, shadow);
+        p.tool(1004);
+        p.drag({{100, 100}, {200, 200}, {200, 200}});
+        p.tool(1001);
+        p.drag({{150, 150}, {150, 150}});  // select it
+        p.drag({{200, 200}, {230, 230}, {260, 260}, {260, 260}});
+        auto a = Pair::shapes(p.a()), b = Pair::shapes(p.b());
+        ASSERT_EQ(a.size(), 1u);
+        ASSERT_EQ(b.size(), 1u);
+        EXPECT_NEAR(frameOf(a[0]).x2, 260, 1);
+        expectSameFrame(a[0], b[0]);
+        p.tool(1015);
+        EXPECT_NEAR(frameOf(a[0]).x2, 200, 1);
+    }
+}
+
+// With keep-inside-view on, a drag that would carry the shape out of the view is taken back at
+// once and never sent.
+TEST(PressShapeState, KeepInsideViewTakesAMoveBack)
+{
+    Pair p(false);
+    p.tool(1004);
+    p.drag({{10, 10}, {60, 60}, {60, 60}});
+    onRender([&] {
+        p.a().getGlobalProperty()->keepShapesInView = true;
+        p.a().getGlobalProperty()->moveMargin = 4;
+    });
+    p.tool(1001);
+    p.drag({{30, 30}, {-500, 30}, {-900, 30}, {-900, 30}});
+    auto a = Pair::shapes(p.a());
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_GE(frameOf(a[0]).x2, 3.5f);
+}
+
+namespace {
+
+// The host's editor, scripted: records show and hide, answers with the text it is given.
+struct ScriptedEdit : AbsRichEdit {
+    std::vector<std::string>* log;
+    gfx::TextMarker answer;
+    ScriptedEdit(std::vector<std::string>* l) : AbsRichEdit(nullptr, true), log(l) {}
+    void onShow(ITextShape* s, int) override { log->push_back("show " + std::string(s->getId().c_str())); }
+    void onUpdate(ITextShape*, int) override {}
+    void onHide(ITextShape*, bool commit) override { log->push_back(commit ? "hide commit" : "hide"); }
+    gfx::TextMarker getTextMarker() override { return answer; }
+    void getRect(float& x, float& y, float& w, float& h) override { x = 400, y = 100, w = 200, h = 50; }
+};
+struct ScriptedEditBuilder : AbsRichEditBuilder {
+    ScriptedEdit* edit;
+    explicit ScriptedEditBuilder(ScriptedEdit* e) : edit(e) {}
+    AbsRichEdit* create(void*, bool) override { return edit; }
+    void free(AbsRichEdit*) override {}
+    AbsRichEdit* getCurrentAbsRichEdit() override { return edit; }
+};
+struct EditorWindow : BaseBrushWindow {
+    RichEditViewBuilder* builder;
+    explicit EditorWindow(RichEditViewBuilder* b) : builder(b) {}
+    void* getWindowId() override { return this; }
+    int getWidth() override { return 1000; }
+    int getHeight() override { return 500; }
+    float getHiDpiRatio() override { return 1; }
+    bool getVisible() override { return true; }
+    void setVisible(bool) override {}
+    bool moveWindow(int, int, int, int) override { return false; }
+    bool setWindowPos(void*, int, int, int, int, unsigned) override { return false; }
+    void setEnableTransparent(bool) override {}
+    bool getEnableTransparent() override { return false; }
+    void setAbsRichEditBuilder(AbsRichEditBuilder*) override {}
+    AbsRichEdit* getAbsRichEdit() override { return nullptr; }
+    bool enableCursor() override { return true; }
+    void setCursor(tagBRUSH_CURSOR_TYPE) override {}
+    void resetCursor() override {}
+    void setWindowHideCallback(std::function<void(gfx::IWindow*, bool)>) override {}
+    void setWindowCloseCallback(std::function<void(gfx::IWindow*)>) override {}
+    RichEditViewBuilder* getRichEditViewBuilder() override { return builder; }
+};
+gfx::TextMarker markerOf(const std::u16string& text)
+{
+    gfx::TextMarker m;
+    m.text.setData(reinterpret_cast<const short*>(text.data()), static_cast<int>(text.size()));
+    if (!text.empty()) {
+        gfx::TextStyleField run;
+        run.start = 1;
+        run.end = static_cast<int>(text.size());
+        run.markup.fontSizeF = 20;  // view pixels, as the editor answers
+        m.styles.push_back(run);
+    }
+    return m;
+}
+
+}  // namespace
+
+// The local user's text opens in the host's editor; the commit goes out as a 7001 that the peer
+// applies; an emptied text removes itself on both boards; 6033 closes the editor.
+TEST(TextState, EditorCommitReachesThePeer)
+{
+    std::vector<std::string> log;
+    ScriptedEdit edit(&log);
+    ScriptedEditBuilder editors(&edit);
+    RichEditViewBuilder builder(nullptr, &editors);
+    EditorWindow window(&builder);
+    Pair p;
+    p.a().bindWindow(&window);
+    p.tool(1056, 1);
+    p.drag({{300, 300}, {300, 300}});
+    const std::string id = Pair::ids(p.a())[0];
+    EXPECT_EQ(log, std::vector<std::string>{"show " + id});
+    edit.answer = markerOf(u"hi");
+    p.tool(6033, -1);
+    EXPECT_EQ(log.back(), "hide commit");
+    auto b = Pair::shapes(p.b());
+    ASSERT_EQ(b.size(), 1u);
+    int length = 0;
+    onRender([&] { length = std::dynamic_pointer_cast<TextShape>(b[0])->getTextMarkerPtr()->text.size(); });
+    EXPECT_EQ(length, 2);
+    EXPECT_NEAR(frameOf(b[0]).x1, 400, 1);
+
+    // Open it again by a press on it, then commit it empty.
+    p.drag({{450, 120}, {450, 120}});
+    EXPECT_EQ(log.back(), "show " + id);
+    edit.answer = markerOf(u"");
+    p.tool(6033, -1);
+    EXPECT_TRUE(Pair::shapes(p.a()).empty());
+    EXPECT_TRUE(Pair::shapes(p.b()).empty());
+    p.a().unbindWindow();
+}
+
+// A peer's creation that names an id already on the page is refused: one id, one shape.
+TEST(EditingStates, PeersCannotCreateUnderAnExistingId)
+{
+    Pair p;
+    Pen pen(p);
+    putRectOnBoth(p, 100, 100, 200, 200, "r1");
+    auto onB = [&](Event& e) {
+        onRender([&] {
+            e.setContextId("uuid-A");
+            e.setSceneId(p.b().getCurScene()->getSceneId());
+            p.b().getCurScene()->handleEvent(&e, EVENT_SOURCE_NET);
+        });
+    };
+    auto pressNaming = [&](int tool, const char* text) {
+        ToolEvent t(EventType(tool), 0, 0, 0, 0, text, "");
+        onB(t);
+        MotionEvent down(EventType(2001), 300, 300, 0, 0, 0);
+        down.addShape(ShapeFrame("r1"));
+        onB(down);
+        MotionEvent up(EventType(2003), 300, 300, 0, 0, 0);
+        ShapeFrame f("r1");
+        f.setRevert(false);
+        up.addShape(f);
+        onB(up);
+    };
+    pressNaming(1004, "");
+    pressNaming(1010, kSvg);
+    Shape2dEvent image(EventType(7101), false);
+    BVector<Shape2dInfo> infos;
+    Shape2dInfo info;
+    info.setEndX(0.1f);
+    info.setEndY(0.1f);
+    info.setName("r1");
+    info.setUrl("https://example.invalid/x.png");
+    infos.push_back(info);
+    image.setShapes(infos);
+    onB(image);
+    EXPECT_EQ(Pair::ids(p.b()), std::vector<std::string>{"r1"});
+}

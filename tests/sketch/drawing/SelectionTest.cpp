@@ -1,0 +1,319 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BrushView.pb.h"
+#include "Editing.h"
+#include "brush2/operation/anchor/MoveAnchorOperation.h"
+#include "brush2/operation/editing/ClipboardOperations.h"
+#include "brush2/operation/editing/SelectionOperations.h"
+#include "brush2/operation/shape/GroupOperations.h"
+#include "brush2/operation/update/UpdateOperations.h"
+#include "brush2/shape/DragShapes.h"
+#include "brush2/shape/PageImages.h"
+#include "brush2/shape/RectShape.h"
+#include "brush2/shape/ShapeGroup.h"
+#include "brush2/shape/TextShape.h"
+
+using namespace Brush2;
+using test::onRender;
+
+namespace {
+
+using Shapes = std::vector<std::shared_ptr<Shape>>;
+
+// One board; shapes are put on its page directly and operations pushed on the render thread.
+struct Page {
+    test::Pair pair{false};
+    BrushContext* ctx() { return pair.localA(); }
+    SelectionManager* sel() { return ctx()->getSelectionManager(); }
+    std::shared_ptr<RectShape> rect(float x1, float y1, float x2, float y2, int z = -1)
+    {
+        std::shared_ptr<RectShape> r;
+        onRender([&] {
+            r = std::make_shared<RectShape>(ctx());
+            r->init(Point(x1, y1), Point(x2, y2));
+            r->initAnchors();
+            if (z >= 0) r->setZIndex(z);
+            ctx()->addShape(r, false);
+        });
+        return r;
+    }
+    void push(std::function<std::shared_ptr<Operation>()> make)
+    {
+        onRender([&] { ctx()->pushOperation(make()); });
+    }
+    void undo() { pair.tool(1015); }
+    void redo() { pair.tool(1016); }
+    Shapes page() { return test::Pair::shapes(pair.a()); }
+};
+
+}  // namespace
+
+TEST(SelectionManager, AddClearAndOtherUsersHold)
+{
+    Page p;
+    auto r = p.rect(10, 10, 50, 50);
+    onRender([&] {
+        p.sel()->addSelectedShapes({r, r});
+        p.sel()->addSelectedShapes({r});
+        EXPECT_EQ(p.sel()->getSelected().size(), 1u);
+        EXPECT_TRUE(r->isSelected());
+        // Another participant on the page holds it too: clearing ours keeps the mark.
+        BrushContext* other = p.ctx()->getScene()->addContext("peer");
+        other->getSelectionManager()->addSelectedShapes({r});
+        p.sel()->clearSelection(true);
+        EXPECT_TRUE(r->isSelected());
+        EXPECT_TRUE(p.sel()->getSelected().empty());
+        other->getSelectionManager()->clearSelection(false);
+        EXPECT_FALSE(r->isSelected());
+        // Unselecting what is not ours changes nothing.
+        r->setSelected(true);
+        p.sel()->unselectedShapes(r, "uuid-A", true);
+        EXPECT_TRUE(r->isSelected());
+        r->setSelected(false);
+    });
+}
+
+TEST(SelectionManager, HitTestsPreferTheSelectionAndSkipBackgrounds)
+{
+    Page p;
+    auto below = p.rect(10, 10, 100, 100, 1000);
+    auto above = p.rect(10, 10, 100, 100, 2000);
+    onRender([&] {
+        EXPECT_EQ(p.sel()->hitTest(50, 50), above);
+        p.sel()->addSelectedShapes({below});
+        EXPECT_EQ(p.sel()->hitTest(50, 50), below);
+        EXPECT_EQ(p.sel()->selectedHitTest(500, 400), nullptr);
+        auto bg = std::make_shared<BackgroundImageShape>(p.ctx());
+        bg->init(Point(0, 0), Point(1000, 500), 0, 1, "", false, false);
+        Shapes list{bg};
+        EXPECT_EQ(p.sel()->hitTest(list, 500, 300), nullptr);
+    });
+}
+
+TEST(SelectionManager, SnapshotAndShadows)
+{
+    Page p;
+    auto r = p.rect(10, 10, 50, 50);
+    auto other = p.rect(200, 200, 260, 260);
+    onRender([&] {
+        p.sel()->addSelectedShapes({r});
+        p.sel()->startShadow();
+        ASSERT_EQ(p.sel()->shadowCount(), 1u);
+        EXPECT_FALSE(r->getEnableChange());
+        Shapes snap;
+        p.sel()->saveSelectionTo(snap);
+        ASSERT_EQ(snap.size(), 2u);
+        EXPECT_NE(dynamic_cast<ShadowShape2D*>(snap[0].get()), nullptr);
+        EXPECT_EQ(snap[0]->getShapeId(), r->getShapeId());
+        snap[0]->move(5, 0);
+        p.sel()->endShadow();
+        p.sel()->endShadow();
+        EXPECT_EQ(p.sel()->shadowCount(), 0u);
+        EXPECT_TRUE(r->getEnableChange());
+        Point a, b;
+        r->getBounds(&a, &b);
+        EXPECT_NEAR(a.x, 15, 1e-3);
+        EXPECT_EQ(p.ctx()->getShapes().size(), 2u);
+
+        BrushProto::SelectionManager out;
+        p.sel()->serialize(out);
+        ASSERT_EQ(out.shapeid_size(), 1);
+        EXPECT_EQ(out.shapeid(0), r->getShapeId());
+        out.add_shapeid("missing");
+        p.sel()->clearSelection(false);
+        p.sel()->deserialize(out);
+        EXPECT_EQ(p.sel()->getSelected().size(), 1u);
+        // Restoring an empty list unmarks every top-level shape, whoever selected it.
+        other->setSelected(true);
+        p.sel()->restoreSelectionFrom({});
+        EXPECT_FALSE(other->isSelected());
+        EXPECT_FALSE(r->isSelected());
+    });
+}
+
+TEST(SelectionOperations, SelectUndoAndKeepInsideView)
+{
+    Page p;
+    auto r = p.rect(10, 10, 100, 100);
+    p.push([&] { return std::make_shared<SelectionOperation>(p.ctx(), r); });
+    EXPECT_TRUE(r->isSelected());
+    onRender([&] {
+        BrushGlobalProperty* g = p.ctx()->getGlobalProperty();
+        g->keepShapesInView = true;
+        g->moveMargin = 4;
+        MoveSelectedShapesOperation move(p.ctx(), r, -200, 0);
+        EXPECT_TRUE(move.makeSureShapeInsideView_ReturnShape4PointIsInsideView());
+        EXPECT_NEAR(move.getDeltaX(), -96, 1e-3);
+        MoveSelectedShapesOperation small(p.ctx(), r, -5, 0);
+        small.makeSureShapeInsideView_ReturnShape4PointIsInsideView();
+        EXPECT_FLOAT_EQ(small.getDeltaX(), -5);
+        g->keepShapesInView = false;
+        MoveSelectedShapesOperation free(p.ctx(), r, -200, 0);
+        EXPECT_TRUE(free.makeSureShapeInsideView_ReturnShape4PointIsInsideView());
+        EXPECT_FLOAT_EQ(free.getDeltaX(), -200);
+    });
+}
+
+TEST(SelectionOperations, CornerDragKeepsProportionsAndUndoes)
+{
+    Page p;
+    auto r = p.rect(100, 100, 200, 200);
+    std::shared_ptr<MoveAnchorOperation> op;
+    onRender([&] {
+        p.sel()->addSelectedShapes({r});
+        auto group = std::make_shared<OperationGroup>(p.ctx(), std::vector<std::shared_ptr<Operation>>{});
+        p.ctx()->pushOperation(group);
+        op = std::make_shared<MoveAnchorOperation>(p.ctx(), r->getAnchor(9), Point(300, 260));
+        op->setUndoable(true);
+        group->appendOperation(op);
+        Point a, b;
+        r->getBounds(&a, &b);
+        EXPECT_NEAR(b.x - a.x, b.y - a.y, 0.5);  // projected on the diagonal
+        EXPECT_GT(b.x, 250);
+    });
+    p.undo();
+    onRender([&] {
+        Point a, b;
+        r->getBounds(&a, &b);
+        EXPECT_NEAR(b.x, 200, 0.5);
+        EXPECT_NEAR(b.y, 200, 0.5);
+    });
+}
+
+TEST(GroupOperations, GroupKeepsZOrderAndUndoes)
+{
+    Page p;
+    auto r1 = p.rect(0, 0, 10, 10, 1000), r2 = p.rect(20, 0, 30, 10, 3000), r3 = p.rect(40, 0, 50, 10, 2000);
+    auto r4 = p.rect(60, 0, 70, 10, 4000);
+    onRender([&] { p.sel()->addSelectedShapes({r1, r2, r3}); });
+    std::shared_ptr<GroupOperation> group;
+    p.push([&] { return group = std::make_shared<GroupOperation>(p.ctx()); });
+    ASSERT_TRUE(group->getGroup());
+    EXPECT_EQ(group->getGroup()->getZIndex(), 3000);
+    EXPECT_EQ(p.page().size(), 2u);
+    EXPECT_EQ(p.pair.selected(p.ctx()), Shapes{group->getGroup()});
+    p.undo();
+    p.redo();
+    p.undo();
+    EXPECT_EQ(p.page(), (Shapes{r1, r3, r2, r4}));
+    EXPECT_EQ(r1->getZIndex(), 1000);
+    EXPECT_EQ(r2->getZIndex(), 3000);
+    EXPECT_EQ(p.pair.selected(p.ctx()).size(), 3u);
+
+    // Ungrouping two groups and a plain shape selects the children of both groups only.
+    p.redo();
+    auto g1 = group->getGroup();
+    onRender([&] { p.sel()->addSelectedShapes({r4}); });
+    p.push([&] { return std::make_shared<UnGroupOperation>(p.ctx()); });
+    EXPECT_EQ(p.page().size(), 4u);
+    EXPECT_FALSE(r4->isSelected());
+    EXPECT_EQ(p.pair.selected(p.ctx()).size(), 3u);
+    p.undo();
+    EXPECT_EQ(p.page(), (Shapes{g1, r4}));
+}
+
+TEST(GroupOperations, ClearSparesBackgroundsAndUndoes)
+{
+    Page p;
+    auto r1 = p.rect(0, 0, 10, 10), r2 = p.rect(20, 0, 30, 10);
+    std::shared_ptr<BackgroundImageShape> bg;
+    onRender([&] {
+        bg = std::make_shared<BackgroundImageShape>(p.ctx());
+        bg->init(Point(0, 0), Point(1000, 500), 0, 1, "", false, false);
+        p.ctx()->addShape(bg, false);
+        p.sel()->addSelectedShapes({r1});
+    });
+    p.push([&] { return std::make_shared<ClearOperation>(p.ctx(), true); });
+    EXPECT_EQ(p.page(), Shapes{bg});
+    p.undo();
+    EXPECT_EQ(p.page().size(), 3u);
+    EXPECT_FALSE(r1->isSelected());
+    // Clearing the basic shapes is not undone.
+    p.push([&] { return std::make_shared<ClearBasicShapeOperation>(p.ctx()); });
+    EXPECT_TRUE(p.page().empty());
+    p.undo();
+    EXPECT_TRUE(p.page().empty());
+}
+
+TEST(ClipboardOperations, CopyPasteCutAndDelete)
+{
+    Page p;
+    auto r = p.rect(100, 100, 200, 200);
+    onRender([&] { p.sel()->addSelectedShapes({r}); });
+    p.push([&] { return std::make_shared<CopyOperation>(p.ctx()); });
+    std::shared_ptr<PasteOperation> first, second;
+    p.push([&] { return first = std::make_shared<PasteOperation>(p.ctx()); });
+    p.push([&] { return second = std::make_shared<PasteOperation>(p.ctx()); });
+    ASSERT_EQ(first->getPastedShapes().size(), 1u);
+    onRender([&] {
+        Point a, b, c, d;
+        first->getPastedShapes()[0]->getBounds(&a, &b);
+        second->getPastedShapes()[0]->getBounds(&c, &d);
+        EXPECT_NEAR(a.x, 100.1f, 1e-3);
+        EXPECT_NEAR(c.x, 100.1f, 1e-3);
+    });
+    EXPECT_EQ(p.pair.selected(p.ctx()), second->getPastedShapes());
+    EXPECT_EQ(p.page().size(), 3u);
+    p.undo();
+    EXPECT_EQ(p.pair.selected(p.ctx()), first->getPastedShapes());
+
+    // Cut, undo: back and selected; the clipboard is empty so a paste adds nothing.
+    p.push([&] { return std::make_shared<CutOperation>(p.ctx()); });
+    EXPECT_EQ(p.page().size(), 1u);
+    p.undo();
+    EXPECT_EQ(p.page().size(), 2u);
+    p.push([&] { return std::make_shared<PasteOperation>(p.ctx()); });
+    EXPECT_EQ(p.page().size(), 2u);
+
+    // Delete, undo: the shapes come back unselected.
+    onRender([&] { p.sel()->restoreSelectionFrom({r}); });
+    p.push([&] { return std::make_shared<DeleteOperation>(p.ctx()); });
+    EXPECT_EQ(p.page().size(), 1u);
+    p.undo();
+    EXPECT_EQ(p.page().size(), 2u);
+}
+
+TEST(UpdateOperations, TextStyleUndoTakesTheFirstRun)
+{
+    Page p;
+    std::shared_ptr<TextShape> text;
+    onRender([&] {
+        text = std::make_shared<TextShape>(p.ctx());
+        text->init(Point(10, 10));
+        gfx::TextMarker* m = text->getTextMarkerPtr();
+        const short ab[] = {'a', 'b'};
+        m->text = gfx::B16String(ab, 2);
+        gfx::TextStyleField a, b;
+        a.start = a.end = 0;
+        a.markup.fontSizeF = 0.02f;
+        b.start = b.end = 1;
+        b.markup.bold = true;
+        b.markup.fontSizeF = 0.03f;
+        m->styles.clear();
+        m->styles.push_back(a);
+        m->styles.push_back(b);
+        p.ctx()->addShape(text, false);
+    });
+    auto runs = [&](auto get) {
+        std::vector<decltype(get(gfx::Markup{}))> out;
+        onRender([&] {
+            for (int i = 0; i < text->getTextMarkerPtr()->styles.size(); ++i)
+                out.push_back(get(text->getTextMarkerPtr()->styles.at(static_cast<unsigned>(i)).markup));
+        });
+        return out;
+    };
+    auto bold = [](const gfx::Markup& m) { return m.bold; };
+    auto size = [](const gfx::Markup& m) { return m.fontSizeF; };
+    p.push([&] { return std::make_shared<UpdateTextShapeOperation>(p.ctx(), text, UPDATE_FONT_BOLD, 1, 0.f); });
+    EXPECT_EQ(runs(bold), (std::vector<bool>{true, true}));
+    p.undo();
+    EXPECT_EQ(runs(bold), (std::vector<bool>{false, false}));
+    p.push([&] { return std::make_shared<UpdateTextShapeOperation>(p.ctx(), text, UPDATE_FONT_SIZE, 0, 0.05f); });
+    EXPECT_EQ(runs(size), (std::vector<float>{0.05f, 0.05f}));
+    p.undo();
+    EXPECT_EQ(runs(size), (std::vector<float>{0.02f, 0.02f}));
+}
