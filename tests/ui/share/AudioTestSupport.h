@@ -16,17 +16,6 @@
 
 namespace zuv::test {
 
-// Starts the private daemon without the X display: through it the daemon would find the session
-// bus and refuse to start while another test's daemon holds the bus name.
-inline bool startWithoutDisplay(PrivatePulse& pulse)
-{
-    const QByteArray display = qgetenv("DISPLAY");
-    qunsetenv("DISPLAY");
-    const bool up = pulse.start();
-    if (!display.isEmpty()) qputenv("DISPLAY", display);
-    return up;
-}
-
 // A stereo sine tone, 16-bit at 48 kHz, written once as a WAV file.
 inline QString writeToneWav(const QString& path, int hz, int seconds)
 {

@@ -216,7 +216,7 @@ int main(int argc, char** argv)
     PrivatePulse pulse;
     QTemporaryDir dir;
     g_dir = &dir;
-    if (zuv::test::startWithoutDisplay(pulse)) {
+    if (pulse.start()) {
         g_pulse = &pulse;
         PrivatePulse::load("module-null-sink sink_name=speakers");
         PrivatePulse::load("module-null-sink sink_name=headset");

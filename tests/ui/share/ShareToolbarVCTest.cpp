@@ -200,7 +200,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     PrivatePulse pulse;
-    if (zuv::test::startWithoutDisplay(pulse)) {
+    if (pulse.start()) {
         g_pulse = &pulse;
         PrivatePulse::load("module-null-sink sink_name=speakers");
     }

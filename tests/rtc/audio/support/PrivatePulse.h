@@ -41,8 +41,9 @@ public:
         unsetenv("PULSE_SINK");
         unsetenv("PULSE_SOURCE");
         // Off the session bus: a daemon of the surrounding environment may hold its name there.
+        // Without the X display too: through it the daemon finds the session bus all the same.
         Shell(
-            "env -u DBUS_SESSION_BUS_ADDRESS pulseaudio --daemonize=yes --exit-idle-time=-1 -n "
+            "env -u DBUS_SESSION_BUS_ADDRESS -u DISPLAY pulseaudio --daemonize=yes --exit-idle-time=-1 -n "
             "--disallow-exit --log-target=file:" +
             m_dir + "/pulse.log --load='module-native-protocol-unix auth-anonymous=1' 2>/dev/null");
         for (int i = 0; i < 100; ++i) {
