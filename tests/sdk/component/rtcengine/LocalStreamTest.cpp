@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
 #include <algorithm>
 
 #include "RecordingRtcEventHandler.h"
@@ -39,6 +41,12 @@ public:
     int SetMicrophoneMute(bool mute) override
     {
         muted = mute;
+        return 0;
+    }
+    std::string dumpFolder;
+    int StartAudioDump(const std::string& dir) override
+    {
+        dumpFolder = dir;
         return 0;
     }
     int InitRecording() override { return 0; }
@@ -315,6 +323,18 @@ TEST_F(LocalStreamTest, AMixedStreamRefusedForGoodClearsItsMark)
     core->publishRefusals = 0;
     onQueue([&] { engine->publishMixedStream(); });
     EXPECT_TRUE(waitFor("onLocalTrackAvailable"));
+}
+
+TEST_F(LocalStreamTest, AudioDumpsAreOffByDefaultAndStayOutOfTheLogFolder)
+{
+    join(true);
+    EXPECT_TRUE(adm.dumpFolder.empty());
+    engine->startAudioDump();
+    const QString folder = QString::fromStdString(adm.dumpFolder);
+    ASSERT_FALSE(folder.isEmpty());
+    EXPECT_TRUE(QDir(folder).exists());
+    EXPECT_TRUE(folder.startsWith(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)));
+    EXPECT_FALSE(folder.startsWith(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/log"));
 }
 
 TEST(ShareBitrate, FollowsTheDisplaysHeightAtFullHdWidth)

@@ -137,6 +137,8 @@ public:
     }
     void startAudioDump() override;
     void stopAudioDump() override;
+    // A new folder for each start, named by the time.
+    static std::string audioDumpFolder();
 
     void publishScreen(int display) override;
     void publishApp(int window) override;
