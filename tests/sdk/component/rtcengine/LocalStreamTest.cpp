@@ -373,10 +373,21 @@ TEST_F(LocalStreamTest, AShareIsReportedOnlyOnceItsPublicationExists)
     onQueue([&] { id = engine->localShareEntity().stream->streamId(); });
     EXPECT_EQ(only(handler.events(), "onLocalTrackAvailable"),
               std::vector<std::string>{"onLocalTrackAvailable(u-me," + id + ",0,5,2)"});
+    // Resume without a pause does nothing; pause and resume mute the share's video.
+    engine->resumePublishScreen();
+    settle();
+    EXPECT_TRUE(only(core->calls(), "Unmute").empty());
+    engine->pausePublishScreen();
+    ASSERT_TRUE(waitFor("onLocalScreenCastStateChanged(11,0)"));
+    engine->resumePublishScreen();
+    ASSERT_TRUE(waitFor("onLocalScreenCastStateChanged(12,0)"));
+    EXPECT_EQ(only(core->calls(), "Mute"), std::vector<std::string>{"Mute " + id + " 2"});
+    EXPECT_EQ(only(core->calls(), "Unmute"), std::vector<std::string>{"Unmute " + id + " 2"});
     onQueue([&] { engine->stopPublishScreen(); });
     settle();
     EXPECT_EQ(only(handler.events(), "onLocalScreenCastStateChanged"),
-              (std::vector<std::string>{"onLocalScreenCastStateChanged(2,0)", "onLocalScreenCastStateChanged(0,0)"}));
+              (std::vector<std::string>{"onLocalScreenCastStateChanged(2,0)", "onLocalScreenCastStateChanged(11,0)",
+                                        "onLocalScreenCastStateChanged(12,0)", "onLocalScreenCastStateChanged(0,0)"}));
     EXPECT_EQ(only(core->calls(), "UnPublish").size(), 1u);
 }
 

@@ -744,6 +744,7 @@ int ZuvRtcEngine::stopPublishScreen()
     if (rtc->screenCapture()) rtc->screenCapture()->stopCapture();
     if (rtc->appCapture()) rtc->appCapture()->stopCapture();
     const bool was = m_isPublishScreenshare.exchange(false);
+    m_sharePaused = false;
     if (!was) return 0;
     auto publication = std::move(m_localShareEntity.publication);
     auto stream = std::move(m_localShareEntity.stream);
@@ -759,8 +760,41 @@ int ZuvRtcEngine::stopPublishScreen()
     return 0;
 }
 
-void ZuvRtcEngine::pausePublishScreen() {}
-void ZuvRtcEngine::resumePublishScreen() {}
+// Pause and resume come on the adapter's thread; the share is read on engine.working only.
+void ZuvRtcEngine::pausePublishScreen()
+{
+    rtcLog("[pausePublishScreen] in");
+    post([](ZuvRtcEngine& e) { e.pauseOrResumeShare(true); });
+}
+
+void ZuvRtcEngine::resumePublishScreen()
+{
+    rtcLog("[resumePublishScreen] in");
+    post([](ZuvRtcEngine& e) { e.pauseOrResumeShare(false); });
+}
+
+void ZuvRtcEngine::pauseOrResumeShare(bool pause)
+{
+    auto publication = m_localShareEntity.publication;
+    if (!publication || !m_isPublishScreenshare) return;
+    if (!pause && !m_sharePaused) return;
+    const std::string streamId = streamIdOf(m_localShareEntity);
+    std::weak_ptr<ZuvRtcEngine> weak = weak_from_this();
+    auto done = [weak, pause, streamId] {
+        rtcLog(std::string("ZUVRTC ") + (pause ? "pause" : "resume") + " onSuccess");
+        if (auto self = weak.lock())
+            self->post([pause, streamId](ZuvRtcEngine& e) {
+                if (streamIdOf(e.m_localShareEntity) != streamId) return;
+                e.m_sharePaused = pause;
+                if (auto* a = e.adapter()) a->onLocalScreenCastStateChanged(pause ? 11 : 12, 0);
+            });
+    };
+    auto failed = [](const api::ZRTCError& error) { rtcLog("[pauseOrResumeShare] failed: " + error.message); };
+    if (pause)
+        publication->mute(api::ZRTCTrackKind::kVideo, streamId, done, failed);
+    else
+        publication->unmute(api::ZRTCTrackKind::kVideo, streamId, done, failed);
+}
 void ZuvRtcEngine::startWhiteboardStream(int)
 {
     rtcLog("[startWhiteboardStream] not available in this engine");

@@ -344,6 +344,7 @@ protected:
     void stopCameraCapture(const std::shared_ptr<RTCCameraVideoCapturer>& capturer);
     void initScreenShareStream(bool isApp);
     void startShare(bool isApp, std::uint64_t target, api::ZRTCPublishOptions options);
+    void pauseOrResumeShare(bool pause);
     void muteMixedTrack(api::ZRTCTrackKind kind, bool mute, std::function<void(ZuvRtcEngine&)> done);
     std::string myUserId() const { return m_myselfParticipant ? m_myselfParticipant->userId() : ""; }
 
@@ -366,7 +367,7 @@ protected:
     std::vector<std::shared_ptr<api::ZRTCRemoteStream>> m_streamWithoutParticipant;
 
     std::atomic<bool> m_isPublishScreenshare{false}, m_isPublishWhiteboardShare{false},
-        m_isSharingDesktopAudio{false}, m_isMixPublishing{false};
+        m_isSharingDesktopAudio{false}, m_isMixPublishing{false}, m_sharePaused{false};
     DisplaySizes m_displaySizes;
     std::atomic<bool> m_isSplitStreamMode{false}, m_isSinglePC{false};
     std::atomic<bool> m_shouldMuteAudio{true}, m_shouldMuteVideo{true},
