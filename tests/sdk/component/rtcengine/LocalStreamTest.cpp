@@ -337,6 +337,64 @@ TEST_F(LocalStreamTest, AudioDumpsAreOffByDefaultAndStayOutOfTheLogFolder)
     EXPECT_FALSE(folder.startsWith(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/log"));
 }
 
+TEST_F(LocalStreamTest, AConnectionErrorPublishesThatStreamAgainAndGivesUpAfterErrorsInARow)
+{
+    join(true);
+    core->publishRefusals = 0;
+    onQueue([&] {
+        engine->setShouldMuteAudio(false);
+        engine->publishLocalAudioStream();
+        engine->publishLocalVideoStream({});
+    });
+    ASSERT_TRUE(waitFor("onExternalVideoCaptureStateChanged"));
+    ASSERT_TRUE(waitFor("onLocalAudioStateChanged(2,0)"));
+    const std::string mic = micStreamId();
+    std::string camera;
+    onQueue([&] { camera = engine->videoEntities()[0].stream->streamId(); });
+
+    // One error: the camera alone goes out again on a new publication.
+    handler.clear();
+    const auto before = only(core->calls(), "Publish").size();
+    engine->conferenceClientDidPcChannelError({}, "pub-2", camera, 3001);
+    ASSERT_TRUE(waitFor("onLocalVideoStateChanged(0,2,0)"));
+    EXPECT_EQ(only(core->calls(), "Publish").size(), before + 1);
+    EXPECT_EQ(only(core->calls(), "UnPublish"), std::vector<std::string>{"UnPublish pub-2"});
+    EXPECT_TRUE(only(handler.events(), "onLocalAudioStateChanged").empty());
+    onQueue([&] { EXPECT_EQ(engine->recoveriesInARow(camera), 0); });
+
+    // Errors in a row with no publication taking: the microphone is given up after the last try.
+    core->holdPublishes = true;
+    for (int i = 0; i <= ZuvRtcEngine::kPublishAttempts; ++i) {
+        engine->conferenceClientDidPcChannelError({}, "pub-1", mic, 3001);
+        settle();
+    }
+    ASSERT_TRUE(waitFor("onLocalTrackRemoved(u-me," + mic + ",0,1,6)"));
+    EXPECT_TRUE(micStreamId().empty());
+    onQueue([&] { EXPECT_EQ(engine->recoveriesInARow(mic), 0); });
+    core->releaseHeldPublishes();
+    settle();
+    EXPECT_TRUE(only(handler.events(), "onLocalAudioStateChanged(2,0)").empty());
+}
+
+TEST_F(LocalStreamTest, AShareThatCannotBePublishedAgainEndsAndSaysSo)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X display (run inside scripts/test-env)";
+    join(true);
+    core->publishRefusals = 0;
+    onQueue([&] { engine->publishScreen(0); });
+    ASSERT_TRUE(waitFor("onLocalScreenCastStateChanged(2,0)"));
+    std::string id;
+    onQueue([&] { id = engine->localShareEntity().stream->streamId(); });
+    core->publishRefusals = -1;
+    engine->conferenceClientDidPcChannelError({}, "pub-1", id, 3001);
+    ASSERT_TRUE(waitFor("onLocalScreenCastStateChanged(0,0)"));
+    EXPECT_EQ(only(handler.events(), "onError"), std::vector<std::string>{"onError(1801,already in publishing)"});
+    EXPECT_EQ(only(handler.events(), "onLocalTrackRemoved"),
+              std::vector<std::string>{"onLocalTrackRemoved(u-me," + id + ",0,5,2)"});
+    onQueue([&] { EXPECT_FALSE(engine->isPublishScreenshare()); });
+    EXPECT_FALSE(ZUVRTCManager::shareInstance()->screenCapture()->isRunning());
+}
+
 TEST(ShareBitrate, FollowsTheDisplaysHeightAtFullHdWidth)
 {
     const struct {

@@ -149,18 +149,19 @@ void ZuvRtcEngine::publishBounded(std::shared_ptr<api::ZRTCLocalStream> stream, 
     std::weak_ptr<ZuvRtcEngine> weak = weak_from_this();
     client->publish(
         stream, options,
-        [weak, wanted, done](std::shared_ptr<api::ZRTCConferencePublication> publication) {
+        [weak, stream, wanted, done](std::shared_ptr<api::ZRTCConferencePublication> publication) {
             auto self = weak.lock();
             if (!self) {
                 if (publication) publication->stop();
                 return;
             }
-            self->post([publication, wanted, done](ZuvRtcEngine& e) {
+            self->post([publication, stream, wanted, done](ZuvRtcEngine& e) {
                 if (e.m_lifeEnded || !wanted(e)) {
                     rtcLog("[publish] no longer wanted: publication stopped");
                     if (publication) publication->stop();
                     return;
                 }
+                e.m_recoveries.erase(stream->streamId());
                 done(e, publication);
             });
         },
@@ -347,6 +348,38 @@ void ZuvRtcEngine::notifyUISharingPCAudio()
     if (auto* a = adapter()) a->onLoopbackCaptureStateChanged(1);
 }
 
+void ZuvRtcEngine::republishLocalAudioStream()
+{
+    requireWorkingQueue("republishLocalAudioStream");
+    auto& entity = m_localAudioEntity;
+    rtcLog("[republishLocalAudioStream] in stream:" + streamIdOf(entity) +
+           " shouldMuteAudio:" + std::to_string(m_shouldMuteAudio));
+    if (entity.publication) entity.publication->stop();
+    entity.publication.reset();
+    if (!entity.stream || !entity.option) return;
+    if (m_shouldMuteAudio && !m_isSharingDesktopAudio) {
+        // Nothing to send: back to idle rather than a stream no publish will ever take.
+        rtcLog("[republishLocalAudioStream] no need to send audio stream");
+        entity.stream.reset();
+        return;
+    }
+    auto stream = entity.stream;
+    publishBounded(
+        stream, *entity.option, [stream](ZuvRtcEngine& x) { return x.m_localAudioEntity.stream == stream; },
+        [](ZuvRtcEngine& x, std::shared_ptr<api::ZRTCConferencePublication> publication) {
+            if (!publication) {
+                x.m_localAudioEntity.stream.reset();
+                x.setShouldMuteAudio(true);
+                setMicrophoneMute(true);
+                if (auto* a = x.adapter()) a->onLocalAudioStateChanged(3, 5);
+                return;
+            }
+            rtcLog("[republishLocalAudioStream] publish local audio streamid:" + streamIdOf(x.m_localAudioEntity));
+            x.m_localAudioEntity.publication = publication;
+            x.notifyPublishLocalAudioStreamSucceeded();
+        });
+}
+
 // ---- cameras
 
 LocalStreamEntity ZuvRtcEngine::createLocalVideoStreamEntity()
@@ -470,7 +503,56 @@ void ZuvRtcEngine::unpublishLocalVideoStream(const std::string& cameraId, bool e
     if (!m_videoEntities.empty()) setCameraDeviceId(m_videoEntities.front().guid);
 }
 
+void ZuvRtcEngine::republishLocalVideoStream(const std::string& streamId)
+{
+    requireWorkingQueue("republishLocalVideoStream");
+    rtcLog("[republishLocalVideoStream] in, stream:" + streamId);
+    for (auto& entity : m_videoEntities) {
+        if (!entity.stream || entity.stream->streamId() != streamId || !entity.option) continue;
+        rtcLog("[republishLocalVideoStream] found local stream:" + streamId + " guid:" + entity.guid);
+        if (entity.publication) entity.publication->stop();
+        entity.publication.reset();
+        auto stream = entity.stream;
+        auto listed = [stream](ZuvRtcEngine& x) -> LocalStreamEntity* {
+            for (auto& v : x.m_videoEntities)
+                if (v.stream == stream) return &v;
+            return nullptr;
+        };
+        publishBounded(
+            stream, *entity.option, [listed](ZuvRtcEngine& x) { return listed(x) != nullptr; },
+            [stream, listed](ZuvRtcEngine& x, std::shared_ptr<api::ZRTCConferencePublication> publication) {
+                LocalStreamEntity* v = listed(x);
+                if (!v) return;
+                if (!publication) {
+                    const std::string index = stream->videoDeviceID();
+                    x.unpublishLocalVideoStream(v->guid, false);
+                    if (auto* a = x.adapter()) a->onLocalVideoStateChanged(index, 3, 3);
+                    return;
+                }
+                v->guid = engine::ZuvRtcEngineDeviceDetect::doCaptureVideo(v->capturer.get(), v->guid, x.m_HDMode);
+                v->publication = publication;
+                if (auto* a = x.adapter()) {
+                    const std::string index = stream->videoDeviceID();
+                    a->onLocalTrackAvailable(x.myUserId().c_str(), stream->streamId().c_str(), index.c_str(), 5, 1);
+                    a->onLocalVideoStateChanged(index, 2, 0);
+                    a->onExternalVideoCaptureStateChanged(v->guid.c_str(), 1);
+                }
+            });
+        return;
+    }
+}
+
 // ---- mixed stream
+
+void ZuvRtcEngine::republishMixedStream()
+{
+    requireWorkingQueue("republishMixedStream");
+    rtcLog("[republishMixedStream] is publishing: " + std::to_string(m_isMixPublishing));
+    if (m_isMixPublishing) return rtcLog("[republishMixedStream] return because is publishing");
+    if (m_localMixedEntity.publication) m_localMixedEntity.publication->stop();
+    m_localMixedEntity.publication.reset();
+    publishMixedStream();
+}
 
 void ZuvRtcEngine::publishMixedStream()
 {
@@ -731,9 +813,46 @@ void ZuvRtcEngine::startShare(bool isApp, std::uint64_t target, api::ZRTCPublish
             rtcLog("[startShare] publish screen onSuccess streamid:" + stream->streamId());
             x.m_localShareEntity.publication = publication;
             if (!a) return;
+            x.m_shareAnnounced = true;
             a->onLocalTrackAvailable(x.myUserId().c_str(), stream->streamId().c_str(),
                                      stream->videoDeviceID().c_str(), 5, 2);
             a->onLocalScreenCastStateChanged(2, 0);
+        });
+}
+
+void ZuvRtcEngine::republishShareStream()
+{
+    requireWorkingQueue("republishShareStream");
+    rtcLog("[republishShareStream] in: is publish share " + std::to_string(m_isPublishScreenshare));
+    if (!hasPublishPermission()) return (void)stopPublishScreen();
+    auto old = std::move(m_localShareEntity.publication);
+    m_localShareEntity.publication.reset();
+    if (old) old->stop();
+    if (!m_isPublishScreenshare || !m_localShareEntity.stream || !m_localShareEntity.option) return;
+    auto stream = m_localShareEntity.stream;
+    publishBounded(
+        stream, *m_localShareEntity.option,
+        [stream](ZuvRtcEngine& x) { return x.m_isPublishScreenshare && x.m_localShareEntity.stream == stream; },
+        [stream](ZuvRtcEngine& x, std::shared_ptr<api::ZRTCConferencePublication> publication) {
+            if (!publication) {
+                // The adapter knows this share: it hears it end.
+                rtcLog("[republishShareStream] publish failed: share ended");
+                x.m_localShareEntity.publication = nullptr;
+                auto* rtc = ZUVRTCManager::shareInstance();
+                if (rtc->screenCapture()) rtc->screenCapture()->stopCapture();
+                if (rtc->appCapture()) rtc->appCapture()->stopCapture();
+                x.m_isPublishScreenshare = false;
+                x.m_sharePaused = false;
+                x.m_localShareEntity.stream.reset();
+                if (auto* a = x.m_shareAnnounced.exchange(false) ? x.adapter() : nullptr) {
+                    a->onLocalTrackRemoved(x.myUserId().c_str(), stream->streamId().c_str(),
+                                           stream->videoDeviceID().c_str(), 5, 2);
+                    a->onLocalScreenCastStateChanged(0, 0);
+                }
+                return;
+            }
+            rtcLog("[republishShareStream] publish screen onSuccess streamid:" + stream->streamId());
+            x.m_localShareEntity.publication = publication;
         });
 }
 
@@ -752,7 +871,7 @@ int ZuvRtcEngine::stopPublishScreen()
     m_localShareEntity.stream.reset();
     if (publication) publication->stop();
     // Only a share the adapter heard of is reported ended.
-    if (publication && stream && adapter()) {
+    if (m_shareAnnounced.exchange(false) && stream && adapter()) {
         adapter()->onLocalTrackRemoved(myUserId().c_str(), stream->streamId().c_str(),
                                        stream->videoDeviceID().c_str(), 5, 2);
         adapter()->onLocalScreenCastStateChanged(0, 0);

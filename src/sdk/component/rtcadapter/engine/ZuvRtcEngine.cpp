@@ -505,6 +505,92 @@ void ZuvRtcEngine::conferenceClientDidDisconnect(Client, const api::ZRTCConferen
     });
 }
 
+void ZuvRtcEngine::conferenceClientDidPcChannelError(Client, const std::string& sessionId,
+                                                     const std::string& streamId, std::int32_t type)
+{
+    post([sessionId, streamId, type](ZuvRtcEngine& e) {
+        if (!e.guardOk()) return;
+        rtcLog("[didPcChannelError] stream:" + streamId + " type:" + std::to_string(type) + " session:" + sessionId);
+        e.recoverStream(streamId);
+    });
+}
+
+void ZuvRtcEngine::recoverStream(const std::string& streamId)
+{
+    requireWorkingQueue("recoverStream");
+    const int inARow = ++m_recoveries[streamId];
+    if (inARow > kPublishAttempts) {
+        rtcLog("[recoverStream] " + streamId + " failed " + std::to_string(inARow - 1) + " times: given up");
+        m_recoveries.erase(streamId);
+        return p_recover(streamId, true);
+    }
+    if (inARow == 1) return p_recover(streamId, false);
+    std::weak_ptr<ZuvRtcEngine> weak = weak_from_this();
+    ZUVRTCManager::shareInstance()->engineWorkingQueue().postDelayed(
+        publishRetryDelay * (1 << (inARow - 2)), [weak, streamId] {
+            auto self = weak.lock();
+            if (self && !self->m_lifeEnded && self->adapter()) self->p_recover(streamId, false);
+        });
+}
+
+void ZuvRtcEngine::p_recover(const std::string& streamId, bool giveUp)
+{
+    auto* a = adapter();
+    auto same = [&](const LocalStreamEntity& entity) {
+        return entity.stream && entity.stream->streamId() == streamId;
+    };
+    if (same(m_localShareEntity)) {
+        if (giveUp) return (void)stopPublishScreen();
+        rtcLog("republish share");
+        if (a) a->onError(1801, "already in publishing");
+        return republishShareStream();
+    }
+    if (m_isSplitStreamMode) {
+        rtcLog("split stream mode");
+        if (same(m_localAudioEntity)) {
+            if (giveUp) return unpublishLocalAudioStream();
+            rtcLog("republish audio");
+            return republishLocalAudioStream();
+        }
+        for (const auto& v : m_videoEntities) {
+            if (!same(v)) continue;
+            if (giveUp) {
+                const std::string index = v.stream->videoDeviceID();
+                unpublishLocalVideoStream(v.guid, false);
+                if (a) a->onLocalVideoStateChanged(index, 3, 3);
+                return;
+            }
+            rtcLog("republish video");
+            return republishLocalVideoStream(streamId);
+        }
+    } else if (same(m_localMixedEntity)) {
+        if (giveUp) {
+            if (m_localMixedEntity.capturer) m_localMixedEntity.capturer->stopCapture();
+            if (m_localMixedEntity.publication) m_localMixedEntity.publication->stop();
+            m_localMixedEntity.publication.reset();
+            m_isMixPublishing = false;
+            if (a) {
+                a->onLocalAudioStateChanged(3, 5);
+                a->onLocalVideoStateChanged(m_localMixedEntity.stream->videoDeviceID(), 3, 3);
+            }
+            return;
+        }
+        rtcLog("republish mixed");
+        m_isMixPublishing = false;
+        return republishMixedStream();
+    }
+    rtcLog("can not find local stream");
+    for (auto& r : m_remoteEntities) {
+        if (!r.stream || r.stream->streamId() != streamId) continue;
+        if (r.sub) r.sub->stop();
+        r.sub.reset();
+        r.isSubscribing = false;
+        if (giveUp) return rtcLog("remote stream " + streamId + " left unsubscribed");
+        return subscribeEntity(r);
+    }
+    rtcLog("can not find remote stream");
+}
+
 void ZuvRtcEngine::conferenceClientDidReconnectServer(Client, const api::ZRTCConferenceError& error)
 {
     post([error](ZuvRtcEngine& e) {

@@ -222,6 +222,8 @@ public:
     void conferenceClientDidDisconnect(Client, const api::ZRTCConferenceError& error) override;
     void conferenceClientDidRelogin(Client client, const api::ZRTCJson& info) override;
     void conferenceClientDidReconnectServer(Client, const api::ZRTCConferenceError& error) override;
+    void conferenceClientDidPcChannelError(Client, const std::string& sessionId, const std::string& streamId,
+                                           std::int32_t type) override;
     void conferenceClientDidFreeLayout(Client, const std::string& text) override;
     void conferenceClientDidGetBlackboardSnap(Client, const std::string& text) override;
     void conferenceClientDidLogCommand(Client, const std::string& text) override;
@@ -311,6 +313,21 @@ public:
     void notifyUIMicrophoneOpened();
     void notifyUISharingPCAudio();
 
+    // Recovery after a connection error of one stream (engine.working): a publish or subscribe
+    // again, after a pause that doubles with each error in a row; past kPublishAttempts errors in
+    // a row without a success the stream is given up.
+    void recoverStream(const std::string& streamId);
+    void p_recover(const std::string& streamId, bool giveUp);
+    void republishLocalAudioStream();
+    void republishLocalVideoStream(const std::string& streamId);
+    void republishShareStream();
+    void republishMixedStream();
+    int recoveriesInARow(const std::string& streamId) const
+    {
+        const auto it = m_recoveries.find(streamId);
+        return it == m_recoveries.end() ? 0 : it->second;
+    }
+
 protected:
     // Runs `work` on "engine.working" while the engine exists; it holds the engine weakly.
     void post(std::function<void(ZuvRtcEngine&)> work);
@@ -367,8 +384,10 @@ protected:
     std::vector<std::shared_ptr<api::ZRTCRemoteStream>> m_streamWithoutParticipant;
 
     std::atomic<bool> m_isPublishScreenshare{false}, m_isPublishWhiteboardShare{false},
-        m_isSharingDesktopAudio{false}, m_isMixPublishing{false}, m_sharePaused{false};
+        m_isSharingDesktopAudio{false}, m_isMixPublishing{false}, m_sharePaused{false},
+        m_shareAnnounced{false};
     DisplaySizes m_displaySizes;
+    std::map<std::string, int> m_recoveries;  // stream id -> connection errors in a row
     std::atomic<bool> m_isSplitStreamMode{false}, m_isSinglePC{false};
     std::atomic<bool> m_shouldMuteAudio{true}, m_shouldMuteVideo{true},
         m_shouldReportRecordingNoDataError{false};
