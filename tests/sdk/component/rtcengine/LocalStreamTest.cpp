@@ -3,6 +3,7 @@
 // mixed stream's mute requests, the share and its bitrate, and what a refused publish leaves.
 
 #include <gtest/gtest.h>
+#include <json/json.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -393,6 +394,70 @@ TEST_F(LocalStreamTest, AShareThatCannotBePublishedAgainEndsAndSaysSo)
               std::vector<std::string>{"onLocalTrackRemoved(u-me," + id + ",0,5,2)"});
     onQueue([&] { EXPECT_FALSE(engine->isPublishScreenshare()); });
     EXPECT_FALSE(ZUVRTCManager::shareInstance()->screenCapture()->isRunning());
+}
+
+Json::Value json(const std::string& text)
+{
+    Json::Value v;
+    Json::Reader().parse(text, v);
+    return v;
+}
+
+TEST_F(LocalStreamTest, ConferenceUpdatesReportTheirFirstKnownKey)
+{
+    join(true);
+    const struct {
+        const char* update;
+        std::vector<std::string> events;
+    } cases[] = {
+        {R"({"lock":true,"mode":"class"})", {"onChannelLocked(1)"}},
+        {R"({"audioMuted":true,"allowUnmuteBySelf":false})", {"onChannelAudioMuted(1,0)"}},  // presenter
+        {R"({"mode":"class"})", {"onChannelMode(class,0)"}},
+        {R"({"mode":"class","extension":{"forceMode":true}})", {"onChannelMode(class,1)"}},
+        {R"({"mode":"class","extension":"forceMode"})", {"onChannelMode(class,0)"}},
+        {R"({"inlivecast":false})", {"onLiveStateChanged(0,0)"}},
+        {R"({"recordPermission":"host"})", {"onChannelRecordPrivilegeChanged(host)"}},
+        {R"({"somethingElse":1})", {}},
+    };
+    for (const auto& c : cases) {
+        handler.clear();
+        engine->conferenceClientDidConferenceUpdate({}, json(c.update));
+        settle();
+        std::vector<std::string> seen;
+        for (const auto& e : handler.events())
+            if (e.rfind("onChannel", 0) == 0 || e.rfind("onLive", 0) == 0 || e.rfind("onLocalMutedByHost", 0) == 0)
+                seen.push_back(e);
+        EXPECT_EQ(seen, c.events) << c.update;
+    }
+}
+
+TEST_F(LocalStreamTest, AHostsMuteTakesTheMicrophoneDownAndMalformedRequestsAreIgnored)
+{
+    join(true);
+    core->publishRefusals = 0;
+    onQueue([&] {
+        engine->setShouldMuteAudio(false);
+        engine->publishLocalAudioStream();
+    });
+    ASSERT_TRUE(waitFor("onLocalAudioStateChanged(2,0)"));
+    engine->conferenceClientDidControlledMute({}, json(R"({"track":1})"));
+    engine->conferenceClientDidRequestOpenDevice({}, std::nullopt);
+    settle();
+    EXPECT_TRUE(only(handler.events(), "onLocalMutedByHost").empty());
+    engine->conferenceClientDidControlledMute({}, json(R"({"track":"audio"})"));
+    ASSERT_TRUE(waitFor("onLocalAudioStateChanged(0,0)"));
+    EXPECT_EQ(only(handler.events(), "onLocalMutedByHost"), std::vector<std::string>{"onLocalMutedByHost(1)"});
+    EXPECT_EQ(only(handler.events(), "onLoopbackCaptureStateChanged"),
+              std::vector<std::string>{"onLoopbackCaptureStateChanged(0)"});
+    EXPECT_TRUE(micStreamId().empty());
+    engine->conferenceClientDidRequestOpenDevice({}, json(R"({"track":"video"})"));
+    ASSERT_TRUE(waitFor("onRequestOpenDevice(2)"));
+
+    zuv::rtc::api::ZRTCConferenceRecord record{"rec-1", "p-me", "Server", "NoSpace"};
+    engine->conferenceClientDidRecordLeft({}, record);
+    ASSERT_TRUE(waitFor("onError(1829,no space)"));
+    EXPECT_EQ(only(handler.events(), "onCloudRecordingStateChanged"),
+              std::vector<std::string>{"onCloudRecordingStateChanged(u-me,rec-1,1,0)"});
 }
 
 TEST(ShareBitrate, FollowsTheDisplaysHeightAtFullHdWidth)

@@ -505,6 +505,127 @@ void ZuvRtcEngine::conferenceClientDidDisconnect(Client, const api::ZRTCConferen
     });
 }
 
+// ---- conference state, host control, recordings and live broadcast (all on engine.working, in order)
+
+namespace {
+// The "track" of a device request or a forced mute; empty when missing or not text.
+std::string trackOf(const api::ZRTCJson& body)
+{
+    if (!body || !body->isObject() || !(*body)["track"].isString()) return {};
+    return (*body)["track"].asString();
+}
+}  // namespace
+
+void ZuvRtcEngine::conferenceClientDidConferenceUpdate(Client, const api::ZRTCJson& update)
+{
+    if (!update || !update->isObject()) return;
+    post([u = *update](ZuvRtcEngine& e) {
+        if (!e.guardOk()) return;
+        auto* a = e.adapter();
+        // Only the first known key counts.
+        if (u.isMember("audioMuted")) {
+            const bool muted = u["audioMuted"].isBool() && u["audioMuted"].asBool();
+            const bool self = u["allowUnmuteBySelf"].isBool() && u["allowUnmuteBySelf"].asBool();
+            if (muted && (!e.m_myselfParticipant || e.m_myselfParticipant->role() != "presenter")) {
+                a->onLocalMutedByHost(1);
+                if (e.m_isSplitStreamMode) e.unpublishLocalAudioStream();
+            }
+            a->onChannelAudioMuted(muted, self);
+        } else if (u.isMember("lock")) {
+            a->onChannelLocked(u["lock"].isBool() && u["lock"].asBool());
+        } else if (u.isMember("inlivecast")) {
+            a->onLiveStateChanged(u["inlivecast"].isBool() && u["inlivecast"].asBool() ? 1 : 0, 0);
+        } else if (u.isMember("mode")) {
+            const auto& ext = u["extension"];
+            const bool forced = ext.isObject() && ext["forceMode"].isBool() && ext["forceMode"].asBool();
+            a->onChannelMode(u["mode"].isString() ? u["mode"].asCString() : "", forced);
+        } else if (u.isMember("extension")) {
+            Json::StreamWriterBuilder builder;
+            builder["indentation"] = "";
+            a->onChannelExtension(Json::writeString(builder, u).c_str());
+        } else if (u.isMember("recordPermission")) {
+            a->onChannelRecordPrivilegeChanged(u["recordPermission"].isString() ? u["recordPermission"].asCString() : "");
+        }
+    });
+}
+
+void ZuvRtcEngine::conferenceClientDidRequestOpenDevice(Client, const api::ZRTCJson& request)
+{
+    const std::string track = trackOf(request);
+    if (track.empty()) return;
+    post([track](ZuvRtcEngine& e) {
+        if (!e.guardOk()) return;
+        rtcLog("[didRequestOpenDevice] track:" + track);
+        if (track == "video") e.adapter()->onRequestOpenDevice(2);
+        if (track == "audio") e.adapter()->onRequestOpenDevice(1);
+    });
+}
+
+void ZuvRtcEngine::conferenceClientDidControlledMute(Client, const api::ZRTCJson& control)
+{
+    const std::string track = trackOf(control);
+    if (track.empty()) return;
+    post([track](ZuvRtcEngine& e) {
+        if (!e.guardOk()) return;
+        rtcLog("[didControlledMute] track:" + track);
+        auto* a = e.adapter();
+        if (track == "video") {
+            if (!e.m_isSplitStreamMode) return e.muteMixedStreamVideo(true);
+            a->onLocalMutedByHost(2);
+            e.unpublishLocalVideoStream({}, false);
+        } else if (track == "audio") {
+            a->onLoopbackCaptureStateChanged(0);
+            e.m_isSharingDesktopAudio = false;
+            if (auto* adm = engine::ZuvRtcEngineDeviceDetect::admManager()) adm->StopLoopbackCapture();
+            if (!e.m_isSplitStreamMode) return e.muteMixedStreamAudio(true);
+            a->onLocalMutedByHost(1);
+            e.unpublishLocalAudioStream();
+        }
+    });
+}
+
+void ZuvRtcEngine::conferenceClientDidRecordAdd(Client, const api::ZRTCConferenceRecord& record)
+{
+    post([record](ZuvRtcEngine& e) {
+        if (!e.guardOk()) return;
+        const std::string userId = e.getUserIdByParticipantId(record.owner);
+        rtcLog("[didRecordAdd] id:" + record.Id + " owner:" + record.owner + " type:" + record.type + " user:" + userId);
+        if (record.type == "local")
+            e.adapter()->onLocalRecordingStateChanged(userId.c_str(), record.Id.c_str(), 0, 0);
+        else
+            e.adapter()->onCloudRecordingStateChanged(userId.c_str(), record.Id.c_str(), 0, 0);
+    });
+}
+
+void ZuvRtcEngine::conferenceClientDidRecordLeft(Client, const api::ZRTCConferenceRecord& record)
+{
+    post([record](ZuvRtcEngine& e) {
+        if (!e.guardOk()) return;
+        rtcLog("[didRecordLeft] id:" + record.Id + " owner:" + record.owner + " type:" + record.type +
+               " reason:" + record.reason);
+        const std::string userId = e.getUserIdByParticipantId(record.owner);
+        auto* a = e.adapter();
+        if (record.type == "local")
+            a->onLocalRecordingStateChanged(userId.c_str(), record.Id.c_str(), 1, 0);
+        else
+            a->onCloudRecordingStateChanged(userId.c_str(), record.Id.c_str(), 1, 0);
+        if (lower(record.reason) == "nospace" && lower(record.type) == "server") a->onError(1829, "no space");
+    });
+}
+
+void ZuvRtcEngine::conferenceClientDidLiveChanged(Client, const std::string& sourceId, const std::string& liveId,
+                                                  const std::string& status, const std::string& reason)
+{
+    post([=](ZuvRtcEngine& e) {
+        rtcLog("[didLiveChanged] source:" + sourceId + " live:" + liveId + " status:" + status + " reason:" + reason);
+        auto* a = e.adapter();
+        if (!a) return;
+        if (status == "ready") a->onLiveStateChanged(1, 0);
+        if (status == "end") a->onLiveStateChanged(0, 0);
+        if (status == "error") a->onLiveStateChanged(0, 5);
+    });
+}
+
 void ZuvRtcEngine::conferenceClientDidPcChannelError(Client, const std::string& sessionId,
                                                      const std::string& streamId, std::int32_t type)
 {

@@ -222,6 +222,13 @@ public:
     void conferenceClientDidDisconnect(Client, const api::ZRTCConferenceError& error) override;
     void conferenceClientDidRelogin(Client client, const api::ZRTCJson& info) override;
     void conferenceClientDidReconnectServer(Client, const api::ZRTCConferenceError& error) override;
+    void conferenceClientDidConferenceUpdate(Client, const api::ZRTCJson& update) override;
+    void conferenceClientDidRequestOpenDevice(Client, const api::ZRTCJson& request) override;
+    void conferenceClientDidControlledMute(Client, const api::ZRTCJson& control) override;
+    void conferenceClientDidRecordAdd(Client, const api::ZRTCConferenceRecord& record) override;
+    void conferenceClientDidRecordLeft(Client, const api::ZRTCConferenceRecord& record) override;
+    void conferenceClientDidLiveChanged(Client, const std::string& sourceId, const std::string& liveId,
+                                        const std::string& status, const std::string& reason) override;
     void conferenceClientDidPcChannelError(Client, const std::string& sessionId, const std::string& streamId,
                                            std::int32_t type) override;
     void conferenceClientDidFreeLayout(Client, const std::string& text) override;
