@@ -50,6 +50,9 @@ public:
         dumpFolder = dir;
         return 0;
     }
+    int loopback = 0;  // the answer of StartLoopbackCapture
+    int StartLoopbackCapture() override { return loopback; }
+    int StopLoopbackCapture() override { return 0; }
     int InitRecording() override { return 0; }
     int StartRecording() override { return 0; }
     int StopRecording() override { return 0; }
@@ -458,6 +461,36 @@ TEST_F(LocalStreamTest, AHostsMuteTakesTheMicrophoneDownAndMalformedRequestsAreI
     ASSERT_TRUE(waitFor("onError(1829,no space)"));
     EXPECT_EQ(only(handler.events(), "onCloudRecordingStateChanged"),
               std::vector<std::string>{"onCloudRecordingStateChanged(u-me,rec-1,1,0)"});
+}
+
+TEST_F(LocalStreamTest, ComputerSoundKeepsTheAudioPublishedWhileTheMicrophoneIsMuted)
+{
+    join(true);
+    core->publishRefusals = 0;
+    onQueue([&] {
+        engine->setShouldMuteAudio(false);
+        engine->startDesktopAudio();
+        engine->publishLocalAudioStream();
+    });
+    ASSERT_TRUE(waitFor("onLoopbackCaptureStateChanged(1)"));
+    const std::string id = micStreamId();
+    onQueue([&] { engine->muteAudioWhileSharingDesktopAudio(); });
+    settle();
+    EXPECT_EQ(micStreamId(), id);  // still published, carrying the computer sound
+    EXPECT_EQ(adm.muted, 1);
+    EXPECT_EQ(only(handler.events(), "onLocalAudioStateChanged"),
+              (std::vector<std::string>{"onLocalAudioStateChanged(2,0)", "onLocalAudioStateChanged(0,0)"}));
+    onQueue([&] { engine->endDesktopAudio(); });
+    EXPECT_FALSE(engine->isSharingDesktopAudio());
+
+    // A loopback capture that does not start is not reported as shared.
+    handler.clear();
+    adm.loopback = -1;
+    onQueue([&] { engine->startDesktopAudio(); });
+    settle();
+    EXPECT_FALSE(engine->isSharingDesktopAudio());
+    EXPECT_EQ(only(handler.events(), "onLoopbackCaptureStateChanged"),
+              std::vector<std::string>{"onLoopbackCaptureStateChanged(0)"});
 }
 
 TEST(ShareBitrate, FollowsTheDisplaysHeightAtFullHdWidth)

@@ -695,17 +695,42 @@ void ZuvRtcEngine::muteMixedStreamVideo(bool mute)
     });
 }
 
+// The audio publication carries the computer sound: only the microphone goes silent.
 void ZuvRtcEngine::muteAudioWhileSharingDesktopAudio()
 {
+    requireWorkingQueue("muteAudioWhileSharingDesktopAudio");
+    rtcLog("[muteAudioWhileSharingDesktopAudio] in");
     setShouldMuteAudio(true);
+    setMicrophoneMute(true);
+    auto* a = adapter();
+    if (!a) return;
+    if (!m_isSplitStreamMode) return a->onUserMuteAudio(myUserId().c_str(), true);
+    const std::string streamId = streamIdOf(m_localAudioEntity);
+    const std::string device = m_localAudioEntity.stream ? m_localAudioEntity.stream->audioDeviceID() : "";
+    a->onLocalTrackRemoved(myUserId().c_str(), streamId.c_str(), device.c_str(), 1, 6);
+    a->onLocalAudioStateChanged(0, 0);
 }
+
 void ZuvRtcEngine::startDesktopAudio()
 {
-    rtcLog("[startDesktopAudio] not available in this engine");
+    requireWorkingQueue("startDesktopAudio");
+    rtcLog("[startDesktopAudio] in");
+    auto* adm = engine::ZuvRtcEngineDeviceDetect::admManager();
+    // Shared only when the loopback capture really started: the publish reports it to the user.
+    const bool started = adm && adm->StartLoopbackCapture() == 0;
+    m_isSharingDesktopAudio = started;
+    if (!started) {
+        rtcLog("[startDesktopAudio] loopback capture did not start");
+        if (auto* a = adapter()) a->onLoopbackCaptureStateChanged(0);
+    }
 }
+
 void ZuvRtcEngine::endDesktopAudio()
 {
+    requireWorkingQueue("endDesktopAudio");
+    rtcLog("[endDesktopAudio] in");
     m_isSharingDesktopAudio = false;
+    if (auto* adm = engine::ZuvRtcEngineDeviceDetect::admManager()) adm->StopLoopbackCapture();
 }
 
 void ZuvRtcEngine::setPlaybackDeviceMute(bool mute)
