@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
+#include <QWindow>
 #include <algorithm>
 
 #include "RecordingRtcEventHandler.h"
@@ -491,6 +492,28 @@ TEST_F(LocalStreamTest, ComputerSoundKeepsTheAudioPublishedWhileTheMicrophoneIsM
     EXPECT_FALSE(engine->isSharingDesktopAudio());
     EXPECT_EQ(only(handler.events(), "onLoopbackCaptureStateChanged"),
               std::vector<std::string>{"onLoopbackCaptureStateChanged(0)"});
+}
+
+TEST_F(LocalStreamTest, AWhiteboardWindowStreamIsToldStartedOnceItsPublicationExists)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X display (run inside scripts/test-env)";
+    join(true);
+    core->publishRefusals = 0;
+    onQueue([&] { engine->startWhiteboardStream(0); });  // no such window
+    settle();
+    EXPECT_TRUE(only(core->calls(), "Publish").empty());
+    QWindow window;
+    window.resize(320, 240);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return window.isExposed(); }));
+    const int wid = int(window.winId());
+    onQueue([&] { engine->startWhiteboardStream(wid); });
+    ASSERT_TRUE(waitFor("onLiveStreamStateChanged(1,0)"));
+    onQueue([&] { engine->stopWhiteboardStream(); });
+    settle();
+    EXPECT_EQ(only(handler.events(), "onLiveStreamStateChanged"),
+              (std::vector<std::string>{"onLiveStreamStateChanged(1,0)", "onLiveStreamStateChanged(0,0)"}));
+    EXPECT_EQ(only(core->calls(), "UnPublish").size(), 1u);
 }
 
 TEST(ShareBitrate, FollowsTheDisplaysHeightAtFullHdWidth)

@@ -939,16 +939,91 @@ void ZuvRtcEngine::pauseOrResumeShare(bool pause)
     else
         publication->unmute(api::ZRTCTrackKind::kVideo, streamId, done, failed);
 }
-void ZuvRtcEngine::startWhiteboardStream(int)
+// ---- whiteboard window stream
+
+void ZuvRtcEngine::startWhiteboardStream(int window)
 {
-    rtcLog("[startWhiteboardStream] not available in this engine");
+    rtcLog("[startWhiteboardStream] in wid:" + std::to_string(window) +
+           " isPublishWhiteboardShare:" + std::to_string(m_isPublishWhiteboardShare));
+    if (m_isPublishWhiteboardShare) return;
+    if (m_isReconnecting) return rtcLog("[startWhiteboardStream] abandon publish screen when reconnecting");
+    if (m_isDisconnected) return rtcLog("[startWhiteboardStream] abandon publish screen when disconnected");
+    auto* rtc = ZUVRTCManager::shareInstance();
+    if (rtc->whiteboardCapture()) rtc->whiteboardCapture()->stopCapture();
+    auto& entity = m_whiteboardShareEntity;
+    entity.stream = videoStream(rtc->whiteboardSource(), api::ZRTCStreamSourceInfo{5, 5}, false);
+    api::ZRTCPublishOptions options;
+    options.audio.push_back(opus());
+    options.video.push_back(h264());
+    entity.option = options;
+    if (!entity.stream || !rtc->whiteboardCapture() ||
+        !rtc->whiteboardCapture()->startCapture(kShareFps, std::uint64_t(std::uint32_t(window))))
+        return rtcLog("[startWhiteboardStream] start whiteboard capture failed");
+    m_isPublishWhiteboardShare = true;
+    auto stream = entity.stream;
+    publishBounded(
+        stream, options,
+        [stream](ZuvRtcEngine& x) {
+            return x.m_isPublishWhiteboardShare && x.m_whiteboardShareEntity.stream == stream;
+        },
+        [stream](ZuvRtcEngine& x, std::shared_ptr<api::ZRTCConferencePublication> publication) {
+            if (!publication) {
+                rtcLog("[startWhiteboardStream] publish failed");
+                if (auto c = ZUVRTCManager::shareInstance()->whiteboardCapture()) c->stopCapture();
+                x.m_isPublishWhiteboardShare = false;
+                return;
+            }
+            rtcLog("[startWhiteboardStream] publish screen onSuccess streamid:" + stream->streamId());
+            x.m_whiteboardShareEntity.publication = publication;
+            if (auto* a = x.adapter()) a->onLiveStreamStateChanged(1, 0);
+        });
 }
+
 void ZuvRtcEngine::stopWhiteboardStream()
 {
-    m_isPublishWhiteboardShare = false;
+    rtcLog("[stopWhiteboardStream] stop publish whiteboard is sharing:" + std::to_string(m_isPublishWhiteboardShare));
+    if (auto c = ZUVRTCManager::shareInstance()->whiteboardCapture()) c->stopCapture();
+    const bool was = m_isPublishWhiteboardShare.exchange(false);
+    auto publication = std::move(m_whiteboardShareEntity.publication);
+    m_whiteboardShareEntity.publication.reset();
+    if (!was) return;
+    if (publication) publication->stop();
+    // Told only when it was told started.
+    if (publication && adapter()) adapter()->onLiveStreamStateChanged(0, 0);
 }
-void ZuvRtcEngine::pauseWhiteboardStream() {}
-void ZuvRtcEngine::resumeWhiteboardStream() {}
+
+void ZuvRtcEngine::pauseWhiteboardStream()
+{
+    rtcLog("[pauseWhiteboardStream] in");
+    if (auto p = m_whiteboardShareEntity.publication)
+        p->mute(api::ZRTCTrackKind::kVideo, streamIdOf(m_whiteboardShareEntity),
+                [] { rtcLog("[pauseWhiteboardStream] succeeded"); },
+                [](const api::ZRTCError& e) { rtcLog("[pauseWhiteboardStream] failed " + e.message); });
+}
+
+void ZuvRtcEngine::resumeWhiteboardStream()
+{
+    rtcLog("[resumeWhiteboardStream] in");
+    if (auto p = m_whiteboardShareEntity.publication)
+        p->unmute(api::ZRTCTrackKind::kVideo, streamIdOf(m_whiteboardShareEntity),
+                  [] { rtcLog("[resumeWhiteboardStream] succeeded"); },
+                  [](const api::ZRTCError& e) { rtcLog("[resumeWhiteboardStream] failed " + e.message); });
+}
+
+void ZuvRtcEngine::switchHDMode(bool on)
+{
+    requireWorkingQueue("switchHDMode");
+    rtcLog("[switchHDMode] in:" + std::to_string(on));
+    m_HDMode = on;
+    if (auto& c = m_localMixedEntity.capturer) {
+        c->stopCapture();
+        if (!m_shouldMuteVideo)
+            engine::ZuvRtcEngineDeviceDetect::doCaptureVideo(c.get(), cameraDeviceId(), on);
+    }
+    for (auto& v : m_videoEntities)
+        if (v.capturer && v.publication)
+            engine::ZuvRtcEngineDeviceDetect::doCaptureVideo(v.capturer.get(), v.guid, on);
+}
 
 void ZuvRtcEngine::setMainSpeakerCanvasActive(bool active, const std::string& userId,
                                               const std::string& streamId)

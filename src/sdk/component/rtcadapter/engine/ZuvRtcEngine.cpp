@@ -632,6 +632,14 @@ void ZuvRtcEngine::conferenceClientDidPcChannelError(Client, const std::string& 
     post([sessionId, streamId, type](ZuvRtcEngine& e) {
         if (!e.guardOk()) return;
         rtcLog("[didPcChannelError] stream:" + streamId + " type:" + std::to_string(type) + " session:" + sessionId);
+        const auto& wb = e.m_whiteboardShareEntity;
+        if (wb.stream && wb.stream->streamId() == streamId) {
+            rtcLog("this is whiteboard stream");
+            if (type != 3001) return e.stopWhiteboardStream();
+            if (auto c = ZUVRTCManager::shareInstance()->whiteboardCapture()) c->stopCapture();
+            if (e.m_isPublishWhiteboardShare.exchange(false) && wb.publication) wb.publication->stop();
+            return;
+        }
         e.recoverStream(streamId);
     });
 }

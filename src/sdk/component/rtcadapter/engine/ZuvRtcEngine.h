@@ -128,7 +128,7 @@ public:
     void setPlaybackDeviceMute(bool mute) override;
     void attachCameraTestView(void* view) override;
     void detachCameraTestView() override;
-    void switchHDMode(bool on) override { m_HDMode = on; }
+    void switchHDMode(bool on) override;
     void switchBeautyMode(bool on) override { m_beautyMode = on; }
     void switchReplaceMode(bool on, const std::string& image) override
     {
