@@ -232,6 +232,7 @@ void ZuvRtcEngine::subscribeEntity(RemoteStreamEntity& entity)
                         if (!r.stream || r.stream->streamId() != streamId) continue;
                         if (r.sub && r.sub != sub) r.sub->stop();
                         r.sub = sub;
+                        e.m_recoveries.erase(streamId);
                         auto* a = e.adapter();
                         if (!a || isShare(*r.stream)) return;
                         if (r.stream->hasAudio()) {
@@ -381,7 +382,7 @@ std::shared_ptr<engine::IRtcStream> ZuvRtcEngine::findVideoStream(const std::str
     }
     if (m_myselfParticipant && userId == m_myselfParticipant->userId()) {
         for (const auto& v : m_videoEntities)
-            if (v.stream && (deviceId.empty() || v.guid == deviceId))
+            if (v.stream && (deviceId.empty() || v.stream->videoDeviceID() == deviceId || v.guid == deviceId))
                 return std::make_shared<RtcStreamView>(v.stream);
         if (m_localMixedEntity.stream) return std::make_shared<RtcStreamView>(m_localMixedEntity.stream);
         return nullptr;

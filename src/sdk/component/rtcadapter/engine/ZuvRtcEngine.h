@@ -8,6 +8,9 @@
 // (participant and stream registry), ...LocalStream.cpp, ...Recording.cpp, ...Group.cpp.
 
 #include <atomic>
+#include <chrono>
+#include <functional>
+#include <optional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -18,6 +21,12 @@
 #include "platform/dispatch/SerialQueue.h"
 #include "rtc/sdk/api/ZRTCConferenceClient.h"
 #include "rtcadapter/engineapi/ZuvRtcEngine.h"
+
+namespace zuv::rtc {
+class RTCCameraVideoCapturer;
+class RTCVideoSource;
+class ZUVVideoProcessor;
+}  // namespace zuv::rtc
 
 namespace zuv::rtc::native {
 
@@ -30,8 +39,15 @@ struct LocalStreamEntity {
     bool isApp = false;
     std::shared_ptr<api::ZRTCLocalStream> stream;
     std::shared_ptr<api::ZRTCConferencePublication> publication;
+    std::optional<api::ZRTCPublishOptions> option;  // kept for a publish again
+    std::shared_ptr<RTCCameraVideoCapturer> capturer;
+    std::shared_ptr<RTCVideoSource> source;
+    std::shared_ptr<ZUVVideoProcessor> videoProcessor;  // beauty and background of a camera
     std::string guid;
 };
+
+// The cap of a display share: the display's height scaled to a 1920 wide picture, times 2.5.
+std::uint64_t shareMaxBitrateKbps(double width, double height);
 
 struct RemoteStreamEntity {
     bool isSubscribing = false;
@@ -114,15 +130,13 @@ public:
     void setPlaybackDeviceMute(bool mute) override;
     void attachCameraTestView(void* view) override;
     void detachCameraTestView() override;
-    void switchHDMode(bool on) override { m_HDMode = on; }
-    void switchBeautyMode(bool on) override { m_beautyMode = on; }
-    void switchReplaceMode(bool on, const std::string& image) override
-    {
-        m_replaceMode = on;
-        m_replaceImage = image;
-    }
+    void switchHDMode(bool on) override;
+    void switchBeautyMode(bool on) override;
+    void switchReplaceMode(bool on, const std::string& image) override;
     void startAudioDump() override;
     void stopAudioDump() override;
+    // A new folder for each start, named by the time.
+    static std::string audioDumpFolder();
 
     void publishScreen(int display) override;
     void publishApp(int window) override;
@@ -206,6 +220,15 @@ public:
     void conferenceClientDidDisconnect(Client, const api::ZRTCConferenceError& error) override;
     void conferenceClientDidRelogin(Client client, const api::ZRTCJson& info) override;
     void conferenceClientDidReconnectServer(Client, const api::ZRTCConferenceError& error) override;
+    void conferenceClientDidConferenceUpdate(Client, const api::ZRTCJson& update) override;
+    void conferenceClientDidRequestOpenDevice(Client, const api::ZRTCJson& request) override;
+    void conferenceClientDidControlledMute(Client, const api::ZRTCJson& control) override;
+    void conferenceClientDidRecordAdd(Client, const api::ZRTCConferenceRecord& record) override;
+    void conferenceClientDidRecordLeft(Client, const api::ZRTCConferenceRecord& record) override;
+    void conferenceClientDidLiveChanged(Client, const std::string& sourceId, const std::string& liveId,
+                                        const std::string& status, const std::string& reason) override;
+    void conferenceClientDidPcChannelError(Client, const std::string& sessionId, const std::string& streamId,
+                                           std::int32_t type) override;
     void conferenceClientDidFreeLayout(Client, const std::string& text) override;
     void conferenceClientDidGetBlackboardSnap(Client, const std::string& text) override;
     void conferenceClientDidLogCommand(Client, const std::string& text) override;
@@ -273,6 +296,42 @@ public:
 
     // The leave time-out (2 s); shorter in tests.
     std::chrono::milliseconds leaveTimeout{2000};
+    // A refused publish is asked again this many times in all, after a pause that doubles.
+    static constexpr int kPublishAttempts = 3;
+    std::chrono::milliseconds publishRetryDelay{500};
+
+    // ---- local publishing state, read on engine.working (tests)
+    const LocalStreamEntity& localAudioEntity() const { return m_localAudioEntity; }
+    const LocalStreamEntity& localShareEntity() const { return m_localShareEntity; }
+    const LocalStreamEntity& localMixedEntity() const { return m_localMixedEntity; }
+    const std::vector<LocalStreamEntity>& videoEntities() const { return m_videoEntities; }
+    bool isPublishScreenshare() const { return m_isPublishScreenshare; }
+    bool isMixPublishing() const { return m_isMixPublishing; }
+    // The displays' sizes in the screen list's order; Qt's screens unless set (tests).
+    using DisplaySizes = std::function<std::vector<std::pair<double, double>>()>;
+    void setDisplaySizes(DisplaySizes sizes) { m_displaySizes = std::move(sizes); }
+
+    bool hasPublishPermission() const;
+    bool checkConnectingStatus() const;
+    void publishMixedStream();
+    void notifyPublishLocalAudioStreamSucceeded();
+    void notifyUIMicrophoneOpened();
+    void notifyUISharingPCAudio();
+
+    // Recovery after a connection error of one stream (engine.working): a publish or subscribe
+    // again, after a pause that doubles with each error in a row; past kPublishAttempts errors in
+    // a row without a success the stream is given up.
+    void recoverStream(const std::string& streamId);
+    void p_recover(const std::string& streamId, bool giveUp);
+    void republishLocalAudioStream();
+    void republishLocalVideoStream(const std::string& streamId);
+    void republishShareStream();
+    void republishMixedStream();
+    int recoveriesInARow(const std::string& streamId) const
+    {
+        const auto it = m_recoveries.find(streamId);
+        return it == m_recoveries.end() ? 0 : it->second;
+    }
 
 protected:
     // Runs `work` on "engine.working" while the engine exists; it holds the engine weakly.
@@ -295,6 +354,24 @@ protected:
                    std::string failureEvent, std::function<std::string(const std::string&)> payload = {});
     std::shared_ptr<api::ZRTCConferenceParticipant> participantByUserId(const std::string& userId) const;
 
+    // Local publishing (ZuvRtcEngine+LocalStream.cpp), all on engine.working.
+    using Published = std::function<void(ZuvRtcEngine&, std::shared_ptr<api::ZRTCConferencePublication>)>;
+    using StillWanted = std::function<bool(ZuvRtcEngine&)>;
+    // Publishes, asking again after a refusal within kPublishAttempts while `wanted` holds; `done`
+    // gets the publication, or null once the last attempt was refused. A publication that arrives
+    // when it is no longer wanted is stopped. Both run on engine.working.
+    void publishBounded(std::shared_ptr<api::ZRTCLocalStream> stream, api::ZRTCPublishOptions options,
+                        StillWanted wanted, Published done, int attempt = 1);
+    LocalStreamEntity createLocalVideoStreamEntity();
+    // A camera entity's video path: source, capturer, and the processor with the current effects.
+    void makeCameraPath(LocalStreamEntity& entity);
+    void stopCameraCapture(const std::shared_ptr<RTCCameraVideoCapturer>& capturer);
+    void initScreenShareStream(bool isApp);
+    void startShare(bool isApp, std::uint64_t target, api::ZRTCPublishOptions options);
+    void pauseOrResumeShare(bool pause);
+    void muteMixedTrack(api::ZRTCTrackKind kind, bool mute, std::function<void(ZuvRtcEngine&)> done);
+    std::string myUserId() const { return m_myselfParticipant ? m_myselfParticipant->userId() : ""; }
+
     std::atomic<ZUVSDK::IRtcSDKEventHandler*> m_adapter{nullptr};
     std::atomic<engine::IMainVideoCanvas*> m_mainCanvas{nullptr};
     ClientMaker m_clientMaker;
@@ -314,7 +391,10 @@ protected:
     std::vector<std::shared_ptr<api::ZRTCRemoteStream>> m_streamWithoutParticipant;
 
     std::atomic<bool> m_isPublishScreenshare{false}, m_isPublishWhiteboardShare{false},
-        m_isSharingDesktopAudio{false};
+        m_isSharingDesktopAudio{false}, m_isMixPublishing{false}, m_sharePaused{false},
+        m_shareAnnounced{false};
+    DisplaySizes m_displaySizes;
+    std::map<std::string, int> m_recoveries;  // stream id -> connection errors in a row
     std::atomic<bool> m_isSplitStreamMode{false}, m_isSinglePC{false};
     std::atomic<bool> m_shouldMuteAudio{true}, m_shouldMuteVideo{true},
         m_shouldReportRecordingNoDataError{false};
