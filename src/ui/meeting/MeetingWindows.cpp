@@ -1,16 +1,41 @@
 #include "MeetingWindows.h"
 
+#include "AdmissionService.h"
 #include "AppData.h"
+#include "BreakoutCoordinator.h"
+#include "ChatHub.h"
 #include "ConferenceUiBinding.h"
+#include "LocalRecordService.h"
 #include "MeetingMainWindow.h"
-#include "MeetingServices.h"
 #include "MeetingMenuManager.h"
+#include "MeetingServices.h"
+#include "MeetingStatusHub.h"
 #include "MeetingToastManager.h"
+#include "RosterRegistry.h"
 #include "SecondMainWindow.h"
+#include "UiCommandHub.h"
 #include "util/Singleton.h"
+
+namespace {
+
+// Each hub takes its slot on first use; the windows, bars and the conference manager find them only
+// through the slots, so they are put in before any meeting starts.
+void installMeetingHubs()
+{
+    MeetingStatusHub::instance();
+    UiCommandHub::instance();
+    RosterRegistry::instance();
+    ChatHub::instance();
+    AdmissionService::instance();
+    BreakoutCoordinator::instance();
+    LocalRecordService::instance();
+}
+
+}  // namespace
 
 void installMeetingWindows()
 {
+    installMeetingHubs();
     installToastManager();
     installMenuManager();
     ConferenceWindowFactories windows;
