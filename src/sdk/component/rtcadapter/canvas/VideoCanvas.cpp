@@ -12,6 +12,7 @@
 
 #include "appsdk/util/BundleInfo.h"
 #include "platform/system/NotificationCenter.h"
+#include "rtcadapter/api/IZuvrtcEngineAdapter.h"
 #include "rtcadapter/engineapi/ZUVRTCEngineManager.h"
 #include "rtcadapter/manager/ZUVRTCManager.h"
 
@@ -57,11 +58,6 @@ void onMain(QObject* guard, F f)
 }
 }  // namespace
 
-QPixmap bundleImage(const QString& name)
-{
-    return QPixmap(QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources/") + name +
-                   QStringLiteral(".png"));
-}
 
 // ---- microphone view
 
@@ -79,6 +75,7 @@ ZUVRTCMicView::ZUVRTCMicView(QWidget* parent)
 void ZUVRTCMicView::resizeEvent(QResizeEvent*)
 {
     m_image->setGeometry(rect());
+    setVolumn(m_level);  // the bar counts from the bottom
 }
 
 void ZUVRTCMicView::setIsMicOpen(bool open)
@@ -91,8 +88,8 @@ void ZUVRTCMicView::setVolumn(int level)
 {
     m_level = std::clamp(level, 0, 100);
     int h = static_cast<int>(std::lround(m_level / 100.0 * m_height));
-    // The bar grows upwards from the bottom of its area.
-    m_bar->setGeometry(static_cast<int>(m_origin.x()), static_cast<int>(m_origin.y() + m_height) - h,
+    // The origin counts from the view's bottom left: the bar grows upwards from origin.y above the bottom.
+    m_bar->setGeometry(static_cast<int>(m_origin.x()), height() - static_cast<int>(m_origin.y()) - h,
                        static_cast<int>(m_width), h);
 }
 
@@ -261,6 +258,7 @@ ZUVRTCVideoCanvas::ZUVRTCVideoCanvas(QWidget* parentWnd, bool isMain) : m_view(p
     resetAvatar();
 
     m_info = new ZUVRTCVideoInfoView(m_view);
+    m_info->show();  // the tile may be on screen already: a late child stays hidden unless shown
 
     m_reward = new QWidget(m_view);
     m_reward->setAutoFillBackground(true);
@@ -374,6 +372,18 @@ void ZUVRTCVideoCanvas::frameChanged()
     m_info->setGeometry(0, m_view->height() - 20, width, 20);
 }
 
+void ZUVRTCVideoCanvas::setIsSelf(bool self)
+{
+    m_isSelf = self;
+    updateMirror();
+}
+
+void ZUVRTCVideoCanvas::updateMirror()
+{
+    if (m_render)
+        m_render->setMirrored(m_isSelf && !m_showsScreen && IZuvrtcEngineAdapter::isVideoMirrorEffectEnabled());
+}
+
 void ZUVRTCVideoCanvas::subscribe(const std::string& userId, const std::string& streamId)
 {
     rtcLog("[1]userid:" + userId + " deviceid:" + streamId + " ismain:" + std::to_string(m_isMain));
@@ -398,10 +408,13 @@ void ZUVRTCVideoCanvas::subscribe(const std::string& userId, const std::string& 
                 stream->setRenderView(sink);
                 rtcLog("found and set renderview:" + stream->streamId());
                 stream->attach(sink);
-                bool shareMark = stream->isScreenCast() && !isMain;
+                bool screen = stream->isScreenCast();
+                bool shareMark = screen && !isMain;
                 if (self)
-                    onMain(self, [self, shareMark] {
+                    onMain(self, [self, shareMark, screen] {
                         if (!self || !self->m_info) return;
+                        self->m_showsScreen = screen;
+                        self->updateMirror();
                         self->m_info->shareImage()->setVisible(shareMark);
                         self->m_info->micView()->setVisible(!shareMark);
                     });
