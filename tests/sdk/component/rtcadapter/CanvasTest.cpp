@@ -327,6 +327,12 @@ TEST_F(CanvasTest, AvatarThumbnailsStayInTheirFolder)
     element->subscribe(L"777-x", L"nothing");
     settle();
     EXPECT_FALSE(element->canvas()->avatarIsDefault());
+    // Filled and cut to a circle: blue in the middle, nothing in the corners.
+    QImage shown = element->canvas()->avatar()->pixmap().toImage();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::blue));
+    EXPECT_EQ(qAlpha(shown.pixel(1, 1)), 0);
+    EXPECT_EQ(qAlpha(shown.pixel(shown.width() - 2, shown.height() - 2)), 0);
     adapter.destroyVideoRender(element);
 }
 

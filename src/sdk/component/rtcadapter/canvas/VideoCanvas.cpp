@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointingDevice>
 #include <cmath>
 
@@ -547,7 +548,19 @@ void ZUVRTCVideoCanvas::updateAvatar()
     if (path.isEmpty() || !QFile::exists(path)) return;
     QPixmap image(path);
     if (image.isNull()) return;
-    m_avatar->setPixmap(image);
+    // Filled into the avatar's square and cut to a circle, as the tile shows every avatar.
+    const int side = m_avatar->width() * 2;  // twice the points, for sharp high-density screens
+    QPixmap round(side, side);
+    round.fill(Qt::transparent);
+    QPainter painter(&round);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath circle;
+    circle.addEllipse(QRectF(0, 0, side, side));
+    painter.setClipPath(circle);
+    painter.drawPixmap(QRect(0, 0, side, side), image);
+    painter.end();
+    m_avatar->setPixmap(round);
     m_avatarDefault = false;
 }
 
