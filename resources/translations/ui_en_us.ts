@@ -148,4 +148,11 @@
         <translation>invalid group parameter for items value</translation>
     </message>
 </context>
+<context>
+    <name>Meeting</name>
+    <message>
+        <source>Paused sharing</source>
+        <translation>Paused sharing</translation>
+    </message>
+</context>
 </TS>

@@ -148,4 +148,11 @@
         <translation>分组参数无效</translation>
     </message>
 </context>
+<context>
+    <name>Meeting</name>
+    <message>
+        <source>Paused sharing</source>
+        <translation>已暂停共享</translation>
+    </message>
+</context>
 </TS>

@@ -115,7 +115,18 @@ void RTCVideoView::paintEvent(QPaintEvent*)
     QSize fitted = m_image.size().scaled(size(), Qt::KeepAspectRatio);
     QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (m_mirrored) {
+        painter.translate(width(), 0);
+        painter.scale(-1, 1);
+    }
     painter.drawImage(target, m_image);
+}
+
+void RTCVideoView::setMirrored(bool mirrored)
+{
+    if (m_mirrored == mirrored) return;
+    m_mirrored = mirrored;
+    update();
 }
 
 }  // namespace zuv::rtc

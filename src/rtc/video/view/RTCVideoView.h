@@ -40,6 +40,9 @@ public:
     bool isReceivingFrame() const { return m_isReceivingFrame; }
     // The picture drawn last (for the camera test and screenshots).
     QImage currentImage() const { return m_image; }
+    // Draws the picture flipped left to right (the local camera seen as in a mirror).
+    void setMirrored(bool mirrored);
+    bool isMirrored() const { return m_mirrored; }
 
     void monitorFired();
     void setMonitorInterval(int ms) { m_monitorTimer.setInterval(ms); }
@@ -64,6 +67,7 @@ private:
     QSize m_drawableSize;
     bool m_converting = false;  // a frame is with the conversion pool: further draws are skipped
     QImage m_image;
+    bool m_mirrored = false;
 };
 
 }  // namespace zuv::rtc

@@ -459,9 +459,10 @@ void MeetingWorkFlowMgr::enableDualStreamMode(bool enable)
         m_adapter->enableDualStreamMode(enable);
 }
 
-void MeetingWorkFlowMgr::enableVideoMirrorEffect(bool)
+void MeetingWorkFlowMgr::enableVideoMirrorEffect(bool enable)
 {
-    // The adapter's mirror switch is class-wide and has no effect in this engine.
+    // Class-wide: it holds with or without an adapter and reaches the tiles at once.
+    IZuvrtcEngineAdapter::enableVideoMirrorEffect(enable);
 }
 
 void MeetingWorkFlowMgr::setRemoteVideoStreamType(const wchar_t* userId, const wchar_t* trackId,

@@ -334,3 +334,10 @@ void RtcEventRelay::onMeetingIDUpdated(std::wstring a0)
 {
     forward([&](ZUVSDK::IRtcSDKEventHandler& t) { t.onMeetingIDUpdated(std::move(a0)); });
 }
+
+void RtcEventRelay::onUserInfoUpdatedBy(std::string a0, std::string a1, std::string a2, bool a3, std::string a4)
+{
+    forward([&](ZUVSDK::IRtcSDKEventHandler& t) {
+        t.onUserInfoUpdatedBy(std::move(a0), std::move(a1), std::move(a2), a3, std::move(a4));
+    });
+}

@@ -75,6 +75,7 @@ public:
     void onReceiveListParticipantData(const char* a0, const char* a1) override;
     void onSwitchTo2D(bool a0) override;
     void onMeetingIDUpdated(std::wstring a0) override;
+    void onUserInfoUpdatedBy(std::string a0, std::string a1, std::string a2, bool a3, std::string a4) override;
 
 private:
     // Delivers one event to the attached service under the lock that detach() waits on.

@@ -28,6 +28,13 @@ public:
         queues.push_back(q ? q->name() : "none");
         RecordingRtcEventHandler::onUserMuteAudio(u, m);
     }
+    std::vector<std::string> authored;
+    void onUserInfoUpdatedBy(std::string u, std::string k, std::string v, bool self, std::string author) override
+    {
+        auto* q = zuv::platform::SerialQueue::current();
+        authored.push_back((q ? q->name() : "none") + " " + u + " " + k + "=" + v + " " + (self ? "1 " : "0 ") +
+                           author);
+    }
 };
 
 // A device manager with scripted devices and no audio module.
@@ -538,3 +545,20 @@ TEST_F(AdapterTest, TheFactoryMakesTheRealAdapter)
 }
 
 }  // namespace
+
+TEST_F(AdapterTest, AttributeUpdatesCarryTheirAuthorToTheHandler)
+{
+    adapter->onUserInfoUpdatedBy("u-2", "role", "presenter", false, "u-1");
+    adapter->onUserInfoUpdatedBy("u-2", "handL", "down", true, "");
+    drain();
+    EXPECT_EQ(handler.authored, (std::vector<std::string>{"webrtc.callback u-2 role=presenter 0 u-1",
+                                                          "webrtc.callback u-2 handL=down 1 "}));
+
+    // A handler that does not take the author still gets the update.
+    RecordingRtcEventHandler plain;
+    adapter->setEvent(&plain);
+    adapter->onUserInfoUpdatedBy("u-3", "handL", "up", false, "u-1");
+    drain();
+    adapter->setEvent(&handler);
+    EXPECT_EQ(plain.events(), std::vector<std::string>{"onUserInfoUpdate(u-3,handL,up,0)"});
+}

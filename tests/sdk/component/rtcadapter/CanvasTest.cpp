@@ -327,6 +327,12 @@ TEST_F(CanvasTest, AvatarThumbnailsStayInTheirFolder)
     element->subscribe(L"777-x", L"nothing");
     settle();
     EXPECT_FALSE(element->canvas()->avatarIsDefault());
+    // Filled and cut to a circle: blue in the middle, nothing in the corners.
+    QImage shown = element->canvas()->avatar()->pixmap().toImage();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::blue));
+    EXPECT_EQ(qAlpha(shown.pixel(1, 1)), 0);
+    EXPECT_EQ(qAlpha(shown.pixel(shown.width() - 2, shown.height() - 2)), 0);
     adapter.destroyVideoRender(element);
 }
 
@@ -359,4 +365,111 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+namespace {
+// Left half red, right half blue.
+zuv::media::VideoFrame redLeftBlueRight(int w, int h)
+{
+    auto buffer = zuv::media::I420Buffer::create(w, h);
+    auto& b = *buffer;
+    std::memset(b.mutableDataY(), 82, size_t(b.strideY()) * h);
+    std::memset(b.mutableDataU(), 90, size_t(b.strideU()) * b.chromaHeight());
+    std::memset(b.mutableDataV(), 240, size_t(b.strideV()) * b.chromaHeight());
+    for (int y = 0; y < h; ++y) std::memset(b.mutableDataY() + y * b.strideY() + w / 2, 41, w / 2);
+    for (int y = 0; y < b.chromaHeight(); ++y) {
+        int half = b.chromaWidth() / 2;
+        std::memset(b.mutableDataU() + y * b.strideU() + half, 240, b.chromaWidth() - half);
+        std::memset(b.mutableDataV() + y * b.strideV() + half, 110, b.chromaWidth() - half);
+    }
+    zuv::media::VideoFrame frame;
+    frame.buffer = buffer;
+    return frame;
+}
+}  // namespace
+
+TEST_F(CanvasTest, TheOwnCameraIsShownMirroredWhileTheSwitchIsOn)
+{
+    auto camera = std::make_shared<FakeStream>("cam-1", false);
+    auto screen = std::make_shared<FakeStream>("screen-1", true);
+    engine->streams["me/cam-1"] = camera;
+    engine->streams["me/screen-1"] = screen;
+    auto* self = make(1, &tile);
+    self->setIsSelf(true);
+    self->subscribe(L"me", L"cam-1");
+    self->showAvatar(false);
+    settle();
+    auto* view = self->canvas()->renderView();
+    EXPECT_TRUE(view->isMirrored());  // on by default, as the setting
+
+    auto leftIs = [&](bool blue) {
+        return spinUntil([&] {
+            camera->push(redLeftBlueRight(320, 180));
+            QImage shot = tile.screen()->grabWindow(tile.winId()).toImage();
+            if (shot.isNull()) return false;
+            QRgb px = shot.pixel(shot.width() / 4, shot.height() / 3);
+            return blue ? qBlue(px) > 200 && qRed(px) < 60 : qRed(px) > 200 && qBlue(px) < 60;
+        });
+    };
+    EXPECT_TRUE(leftIs(true)) << "mirrored: the frame's right half is on the left";
+
+    IZuvrtcEngineAdapter::enableVideoMirrorEffect(false);
+    EXPECT_TRUE(spinUntil([&] { return !view->isMirrored(); }));
+    EXPECT_TRUE(leftIs(false));
+
+    IZuvrtcEngineAdapter::enableVideoMirrorEffect(true);
+    EXPECT_TRUE(spinUntil([&] { return view->isMirrored(); }));
+
+    // Other people's tiles and a shared screen are never mirrored.
+    auto* other = make(1, &tile);
+    other->subscribe(L"me", L"cam-1");
+    self->subscribe(L"me", L"screen-1");
+    settle();
+    EXPECT_FALSE(other->canvas()->renderView()->isMirrored());
+    EXPECT_FALSE(view->isMirrored());
+    adapter.destroyVideoRender(other);
+    adapter.destroyVideoRender(self);
+}
+
+TEST_F(CanvasTest, TheOverlayImagesAreDrawnWhenNoneIsShipped)
+{
+    struct Case {
+        const char* name;
+        QPointF at;  // a point of the 20-unit square and the colour expected there
+        QColor colour;
+    };
+    const Case cases[] = {
+        {"images/Host", {10, 3}, QColor(255, 153, 0)},
+        {"images/Share", {3, 5}, QColor(50, 205, 51)},
+        {"images/MicOn", {10, 18.6}, QColor(96, 96, 96)},
+        {"images/MicOff", {10, 18.6}, QColor(230, 60, 50)},
+        {"images/default_avatar", {10, 7}, QColor(225, 228, 232)},
+        {"images/rewards_on_video", {10, 10}, QColor(255, 200, 40)},
+        {"images/handup", {9, 12}, Qt::white},
+    };
+    for (const Case& c : cases) {
+        QImage image = bundleImage(c.name).toImage();
+        ASSERT_FALSE(image.isNull()) << c.name;
+        EXPECT_EQ(image.width(), image.height()) << c.name;
+        QColor px = image.pixelColor((c.at * image.width() / 20).toPoint());
+        EXPECT_EQ(px.rgb(), c.colour.rgb()) << c.name;
+        EXPECT_EQ(qAlpha(image.pixel(0, image.height() - 1)), 0) << c.name << ": a transparent corner";
+    }
+    EXPECT_TRUE(bundleImage("images/none").isNull());
+
+    auto* element = make(1, &tile);
+    auto* canvas = element->canvas();
+    EXPECT_FALSE(canvas->avatar()->pixmap().isNull());
+    element->setHandup(true);
+    EXPECT_FALSE(canvas->handup()->pixmap().isNull());
+    element->setMicMute(false);
+    EXPECT_FALSE(canvas->infoView()->micView()->findChild<QLabel*>()->pixmap().isNull());
+    // The overlay bar shows on a tile that is on screen already.
+    EXPECT_TRUE(canvas->infoView()->isVisible());
+    // The level bar rises from 8 above the bottom of the microphone, inside its capsule.
+    element->setAudioVolume(100);
+    EXPECT_EQ(canvas->infoView()->micView()->levelBar()->geometry(), QRect(7, -4, 6, 16));
+    element->setAudioVolume(50);
+    EXPECT_EQ(canvas->infoView()->micView()->levelBar()->geometry(), QRect(7, 4, 6, 8));
+    adapter.destroyVideoRender(element);
 }

@@ -1052,6 +1052,12 @@ void ZuvrtcEngineAdapter::onUserInfoUpdate(std::string userId, std::string key, 
     relay([=](auto& h) { h.onUserInfoUpdate(userId, key, value, updatedBySelf); });
 }
 
+void ZuvrtcEngineAdapter::onUserInfoUpdatedBy(std::string userId, std::string key, std::string value,
+                                              bool updatedBySelf, std::string authorId)
+{
+    relay([=](auto& h) { h.onUserInfoUpdatedBy(userId, key, value, updatedBySelf, authorId); });
+}
+
 void ZuvrtcEngineAdapter::onAudioDeviceStateChanged(const char* deviceId, const char* deviceName,
                                                     int deviceType, int state)
 {

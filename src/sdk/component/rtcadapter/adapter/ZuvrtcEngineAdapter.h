@@ -270,6 +270,8 @@ public:
     void onReceiveListParticipantData(const char* request, const char* data) override;
     void onSwitchTo2D(bool) override {}
     void onMeetingIDUpdated(std::wstring) override {}
+    void onUserInfoUpdatedBy(std::string userId, std::string key, std::string value, bool updatedBySelf,
+                             std::string authorId) override;
 
 private:
     // Shared with the posted tasks, so a task that outlives the adapter finds no handler.

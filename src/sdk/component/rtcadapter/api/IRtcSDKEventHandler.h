@@ -3,6 +3,7 @@
 #include "RtcRecords.h"
 
 #include <string>
+#include <utility>
 
 namespace ZUVSDK {
 
@@ -75,6 +76,15 @@ public:
     virtual void onReceiveListParticipantData(const char* request, const char* data) = 0;
     virtual void onSwitchTo2D(bool on) = 0;
     virtual void onMeetingIDUpdated(std::wstring meetingId) = 0;
+    // An attribute update with the user id of its author (empty when the conference server made it or
+    // the author is unknown), so that role and hand changes can be checked against the author's right.
+    // A handler that does not take the author gets the update without it.
+    virtual void onUserInfoUpdatedBy(std::string userId, std::string key, std::string value, bool updatedBySelf,
+                                     std::string authorId)
+    {
+        (void)authorId;
+        onUserInfoUpdate(std::move(userId), std::move(key), std::move(value), updatedBySelf);
+    }
 };
 
 }  // namespace ZUVSDK

@@ -173,6 +173,42 @@ public:
 
     // Writes one SDK-layer line of level 3 or 5 to the RTC log; other levels are dropped.
     virtual void outputLog(ZUVSDK::LOG_LEVEL level, std::string& text) = 0;
+
+    // Class-wide mirror switch: the local camera is shown mirrored on its own tiles while it is on (it is
+    // on until told otherwise, as the setting's default). The canvas library observes it; the observer
+    // is called on the caller's thread at every change.
+    static void enableVideoMirrorEffect(bool enable)
+    {
+        std::function<void(bool)> observer;
+        {
+            std::lock_guard lock(mirror().mutex);
+            mirror().enabled = enable;
+            observer = mirror().observer;
+        }
+        if (observer) observer(enable);
+    }
+    static bool isVideoMirrorEffectEnabled()
+    {
+        std::lock_guard lock(mirror().mutex);
+        return mirror().enabled;
+    }
+    static void setVideoMirrorObserver(std::function<void(bool)> observer)
+    {
+        std::lock_guard lock(mirror().mutex);
+        mirror().observer = std::move(observer);
+    }
+
+private:
+    struct MirrorState {
+        std::mutex mutex;
+        bool enabled = true;
+        std::function<void(bool)> observer;
+    };
+    static MirrorState& mirror()
+    {
+        static MirrorState s;
+        return s;
+    }
 };
 
 // Where the workflow gets its adapter from: the adapter library registers its maker at start-up,

@@ -7,11 +7,13 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointingDevice>
 #include <cmath>
 
 #include "appsdk/util/BundleInfo.h"
 #include "platform/system/NotificationCenter.h"
+#include "rtcadapter/api/IZuvrtcEngineAdapter.h"
 #include "rtcadapter/engineapi/ZUVRTCEngineManager.h"
 #include "rtcadapter/manager/ZUVRTCManager.h"
 
@@ -57,11 +59,6 @@ void onMain(QObject* guard, F f)
 }
 }  // namespace
 
-QPixmap bundleImage(const QString& name)
-{
-    return QPixmap(QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources/") + name +
-                   QStringLiteral(".png"));
-}
 
 // ---- microphone view
 
@@ -79,6 +76,7 @@ ZUVRTCMicView::ZUVRTCMicView(QWidget* parent)
 void ZUVRTCMicView::resizeEvent(QResizeEvent*)
 {
     m_image->setGeometry(rect());
+    setVolumn(m_level);  // the bar counts from the bottom
 }
 
 void ZUVRTCMicView::setIsMicOpen(bool open)
@@ -91,8 +89,8 @@ void ZUVRTCMicView::setVolumn(int level)
 {
     m_level = std::clamp(level, 0, 100);
     int h = static_cast<int>(std::lround(m_level / 100.0 * m_height));
-    // The bar grows upwards from the bottom of its area.
-    m_bar->setGeometry(static_cast<int>(m_origin.x()), static_cast<int>(m_origin.y() + m_height) - h,
+    // The origin counts from the view's bottom left: the bar grows upwards from origin.y above the bottom.
+    m_bar->setGeometry(static_cast<int>(m_origin.x()), height() - static_cast<int>(m_origin.y()) - h,
                        static_cast<int>(m_width), h);
 }
 
@@ -261,6 +259,7 @@ ZUVRTCVideoCanvas::ZUVRTCVideoCanvas(QWidget* parentWnd, bool isMain) : m_view(p
     resetAvatar();
 
     m_info = new ZUVRTCVideoInfoView(m_view);
+    m_info->show();  // the tile may be on screen already: a late child stays hidden unless shown
 
     m_reward = new QWidget(m_view);
     m_reward->setAutoFillBackground(true);
@@ -374,6 +373,18 @@ void ZUVRTCVideoCanvas::frameChanged()
     m_info->setGeometry(0, m_view->height() - 20, width, 20);
 }
 
+void ZUVRTCVideoCanvas::setIsSelf(bool self)
+{
+    m_isSelf = self;
+    updateMirror();
+}
+
+void ZUVRTCVideoCanvas::updateMirror()
+{
+    if (m_render)
+        m_render->setMirrored(m_isSelf && !m_showsScreen && IZuvrtcEngineAdapter::isVideoMirrorEffectEnabled());
+}
+
 void ZUVRTCVideoCanvas::subscribe(const std::string& userId, const std::string& streamId)
 {
     rtcLog("[1]userid:" + userId + " deviceid:" + streamId + " ismain:" + std::to_string(m_isMain));
@@ -398,10 +409,13 @@ void ZUVRTCVideoCanvas::subscribe(const std::string& userId, const std::string& 
                 stream->setRenderView(sink);
                 rtcLog("found and set renderview:" + stream->streamId());
                 stream->attach(sink);
-                bool shareMark = stream->isScreenCast() && !isMain;
+                bool screen = stream->isScreenCast();
+                bool shareMark = screen && !isMain;
                 if (self)
-                    onMain(self, [self, shareMark] {
+                    onMain(self, [self, shareMark, screen] {
                         if (!self || !self->m_info) return;
+                        self->m_showsScreen = screen;
+                        self->updateMirror();
                         self->m_info->shareImage()->setVisible(shareMark);
                         self->m_info->micView()->setVisible(!shareMark);
                     });
@@ -534,7 +548,19 @@ void ZUVRTCVideoCanvas::updateAvatar()
     if (path.isEmpty() || !QFile::exists(path)) return;
     QPixmap image(path);
     if (image.isNull()) return;
-    m_avatar->setPixmap(image);
+    // Filled into the avatar's square and cut to a circle, as the tile shows every avatar.
+    const int side = m_avatar->width() * 2;  // twice the points, for sharp high-density screens
+    QPixmap round(side, side);
+    round.fill(Qt::transparent);
+    QPainter painter(&round);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath circle;
+    circle.addEllipse(QRectF(0, 0, side, side));
+    painter.setClipPath(circle);
+    painter.drawPixmap(QRect(0, 0, side, side), image);
+    painter.end();
+    m_avatar->setPixmap(round);
     m_avatarDefault = false;
 }
 

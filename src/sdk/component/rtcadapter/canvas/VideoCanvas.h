@@ -18,7 +18,8 @@
 
 namespace zuv::rtc::canvas {
 
-QPixmap bundleImage(const QString& name);  // "images/Host" -> Resources/images/Host.png
+// "images/Host" -> Resources/images/Host.png when shipped, else the drawn image of that name.
+QPixmap bundleImage(const QString& name);
 
 class ZUVRTCMicView : public QWidget {
     Q_OBJECT
@@ -114,7 +115,10 @@ public:
     void subscribe(const std::string& userId, const std::string& streamId);
     void unsubscribe();
     void updateName(const QString& name);
-    void setIsSelf(bool self) { m_isSelf = self; }
+    void setIsSelf(bool self);
+    // The local camera is drawn mirrored on the user's own tile while the class-wide switch is on;
+    // a shared screen never is.
+    void updateMirror();
     void setMicMute(bool muted) { m_info->setMicMute(muted); }
     void setAudioVolume(int level) { m_info->setAudioVolume(level); }
     void setHostIdentify(bool host);
@@ -169,6 +173,7 @@ protected:
     bool m_isMain;
     bool m_isSelf = false;
     bool m_isSharing = false;
+    bool m_showsScreen = false;  // the attached stream is a screen share
     RTCVideoView* m_render = nullptr;
     QLabel* m_avatar = nullptr;
     bool m_avatarDefault = true;

@@ -1,5 +1,6 @@
 #include "VideoRenderElement.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 #include "MainVideoCanvas.h"
@@ -155,6 +156,13 @@ void installVideoCanvases()
         delete owned;
     };
     adapter::setVideoRenderHooks(std::move(hooks));
+    // Canvases are made and destroyed on the main thread, so the registry is read there.
+    IZuvrtcEngineAdapter::setVideoMirrorObserver([](bool) {
+        if (!qApp) return;
+        QMetaObject::invokeMethod(qApp, [] {
+            for (auto* canvas : ZUVRTCCanvasManager::shareInstance()->canvasArray()) canvas->updateMirror();
+        }, Qt::QueuedConnection);
+    });
 }
 
 }  // namespace zuv::rtc::canvas
