@@ -153,6 +153,9 @@ public:
     void DropParticipant(const std::string& json, std::function<void(const std::string&)> on_success,
                          Failure on_failure);
     void CloseConference(std::function<void(const std::string&)> on_success, Failure on_failure);
+    void StreamControl(const std::string& json, std::function<void()> on_success, Failure on_failure);
+    // Starts or stops live streaming; the room's live flag follows a successful "start".
+    void LiveControl(const std::string& json, std::function<void()> on_success, Failure on_failure);
     void GetFreeLayouts(const std::string& version, std::function<void(const std::string&)> on_success,
                         Failure on_failure);
     void GetBlackboardSnap(const std::string& snap_id, const std::string& layout_id,
@@ -176,6 +179,10 @@ public:
                    Failure on_failure);
     std::shared_ptr<base::RemoteStream> RemoteStreamById(const std::string& id) const;
     std::vector<std::shared_ptr<TrackRecord>> TrackRecords() const;
+    // The "bitrate" text of a subscription update for a multiplier.
+    static std::string BitrateMultiplierText(double multiplier);
+    // "active" or "inactive" as the health checks see the received ssrc; read on the event queue.
+    std::string TrackStatusBySsrc(const std::string& ssrc) const;
 
     // Confirms an operation on a session: checks the track records every 100 ms, 31 times.
     void CheckPccOperationSuccess(const std::string& session_id, const std::string& stream_id,

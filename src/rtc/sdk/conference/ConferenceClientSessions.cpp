@@ -55,6 +55,12 @@ std::shared_ptr<base::RemoteStream> ConferenceClient::RemoteStreamById(const std
     return it == remote_stream_map_.end() ? nullptr : it->second;
 }
 
+std::string ConferenceClient::TrackStatusBySsrc(const std::string& ssrc) const
+{
+    auto it = track_status_by_ssrc_.find(ssrc);
+    return it == track_status_by_ssrc_.end() ? "active" : it->second;
+}
+
 std::vector<std::shared_ptr<TrackRecord>> ConferenceClient::TrackRecords() const
 {
     std::lock_guard lock(track_records_mutex_);

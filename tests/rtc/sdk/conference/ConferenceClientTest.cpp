@@ -11,7 +11,9 @@
 #include "platform/dispatch/Clock.h"
 #include "platform/webrtc/MediaSource.h"
 #include "rtc/sdk/base/PeerConnectionDependencyFactory.h"
+#include "rtc/audio/speech_excite/SpeechExcitation.h"
 #include "rtc/sdk/conference/ConferenceClient.h"
+#include "rtc/sdk/conference/SignalingMessageConversion.h"
 #include "rtc/sioclient/sio_json.h"
 
 namespace {
@@ -80,6 +82,33 @@ public:
         }
         if (on_success) on_success();
     }
+
+    // Stream controls as "session|track|kind|operation"; the other requests as they were sent.
+    void SendStreamControlMessage(const std::string& id, const std::string& track_id, const std::string& data,
+                                  const std::string& operation, SuccessCallback, FailureCallback) override
+    {
+        std::lock_guard lock(mutex);
+        controls.push_back(id + "|" + track_id + "|" + data + "|" + operation);
+    }
+    void SendSubscriptionUpdateMessage(sio::message::ptr update, SuccessCallback, FailureCallback) override
+    {
+        std::lock_guard lock(mutex);
+        updates.push_back(SioMessageToJsonValue(update));
+    }
+    void StreamControl(const std::string& json, SuccessCallback, FailureCallback) override
+    {
+        std::lock_guard lock(mutex);
+        requests.push_back("stream-control " + json);
+    }
+    void LiveControl(const std::string& json, SuccessCallback on_success, FailureCallback on_failure) override
+    {
+        std::lock_guard lock(mutex);
+        requests.push_back("live-control " + json);
+        live_answers.emplace_back(std::move(on_success), std::move(on_failure));
+    }
+    std::vector<std::string> controls, requests;
+    std::vector<Json::Value> updates;
+    std::vector<std::pair<SuccessCallback, FailureCallback>> live_answers;
 
     std::mutex mutex;
     std::vector<std::string> tokens, info_requests, sent;
@@ -487,15 +516,17 @@ struct Publishing {
 
 class ConferenceClientSessions : public ConferenceClientTest {
 protected:
-    void publish(Publishing& out, const std::string& label)
+    void publish(Publishing& out, const std::string& label, bool single_pc = false)
     {
         auto factory = zuv::rtc::base::PeerConnectionDependencyFactory::GetInstance();
         auto media = factory->CreateLocalMediaStream(label);
         media->addTrack(factory->CreateLocalAudioTrack(label + "-audio", zuv::webrtc::AudioSource::create()));
         streams.push_back(
             std::make_shared<zuv::rtc::base::LocalStream>(media, zuv::rtc::base::StreamSourceInfo{}));
+        zuv::rtc::base::PublishOptions options;
+        options.enable_single_pc = single_pc;
         client->Publish(
-            {streams.back()}, {zuv::rtc::base::PublishOptions{}},
+            {streams.back()}, {options},
             [&out](std::shared_ptr<ConferencePublication> p) { out.publication = p; },
             [&out](std::unique_ptr<Exception> e) {
                 ++out.failures;
@@ -643,6 +674,203 @@ TEST_F(ConferenceClientSessions, SessionErrorsAreFilteredAndReportedOncePerChann
     client->NotifyPccError("", "s", "", std::make_shared<Exception>(3007, "forced"), true);
     drain();
     EXPECT_EQ(log.take(), (std::vector<std::string>{"pcError  s 3007 forced"}));
+}
+
+// Collects what reaches a failure callback as "code text".
+struct Failures {
+    std::vector<std::string> seen;
+    ConferenceClient::Failure callback()
+    {
+        return [this](std::unique_ptr<Exception> e) { seen.push_back(std::to_string(e->Type()) + " " + e->Message()); };
+    }
+};
+
+TEST_F(ConferenceClientSessions, MuteFindsTheTrackAndMarksTheReceivedSsrcs)
+{
+    loggedIn();
+    Publishing out;
+    publish(out, "mic-a");
+    client->OnSignalingMessage(msg(R"({"id":"pub-1","status":"ready","extensionInfo":{"owner":"me",)"
+                                   R"("transportId":"pub-1","direction":"out","sessionType":"track-added",)"
+                                   R"("trackId":"t-av","mediaType":"av","streamFromId":"mic-a",)"
+                                   R"("audioSsrc":"111","videoSsrc":"222","videoStatus":"active"}})"));
+    drain();
+    auto pc = client->GetConferencePeerConnectionChannel("pub-1");
+    ASSERT_TRUE(pc);
+    using zuv::rtc::base::TrackKind;
+    auto* speech = zuv::rtc::SpeechExcitation::GetInstance();
+    speech->set_localMicrophone_Mute(false);
+    struct Case {
+        bool mute;
+        TrackKind kind;
+        std::string control, audio, video;
+        bool audio_muted, video_muted, microphone_muted;
+    } cases[] = {
+        {true, TrackKind::kAudio, "pub-1|t-av|audio|pause", "inactive", "active", true, false, true},
+        {false, TrackKind::kAudio, "pub-1|t-av|audio|play", "active", "active", false, false, false},
+        {true, TrackKind::kVideo, "pub-1|t-av|video|pause", "active", "inactive", false, true, false},
+        {false, TrackKind::kVideo, "pub-1|t-av|video|play", "active", "active", false, false, false},
+        {true, TrackKind::kAudioAndVideo, "pub-1|t-av|av|pause", "inactive", "inactive", true, true, true},
+        {false, TrackKind::kAudioAndVideo, "pub-1|t-av|av|play", "active", "active", false, false, false},
+    };
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.mute ? "mute " : "unmute ") + std::to_string(int(c.kind));
+        Failures failures;
+        c.mute ? client->Mute("pub-1", "mic-a", c.kind, nullptr, failures.callback())
+               : client->Unmute("pub-1", "mic-a", c.kind, nullptr, failures.callback());
+        drain();
+        EXPECT_TRUE(failures.seen.empty()) << what;
+        ASSERT_FALSE(channel->controls.empty()) << what;
+        EXPECT_EQ(channel->controls.back(), c.control) << what;
+        std::string audio, video;
+        client->EventQueue()->postSync([&] {
+            audio = client->TrackStatusBySsrc("111");
+            video = client->TrackStatusBySsrc("222");
+        });
+        EXPECT_EQ(audio, c.audio) << what;
+        EXPECT_EQ(video, c.video) << what;
+        EXPECT_EQ(pc->IsPublishedStreamAudioMuted("mic-a"), c.audio_muted) << what;
+        EXPECT_EQ(pc->IsPublishedStreamVideoMuted("mic-a"), c.video_muted) << what;
+        EXPECT_EQ(speech->local_microphone_muted(), c.microphone_muted) << what;
+    }
+}
+
+TEST_F(ConferenceClientSessions, MuteWithoutATrackRecord)
+{
+    Failures offline;
+    client->Mute("pub-1", "mic-a", zuv::rtc::base::TrackKind::kAudio, nullptr, offline.callback());
+    drain();
+    EXPECT_EQ(offline.seen, (std::vector<std::string>{"3001 Conference server is not connected."}));
+    loggedIn();
+    Publishing one, single;
+    publish(one, "mic-a");
+    publish(single, "mic-b", true);
+    struct Case {
+        std::string session;
+        int kind;
+        std::string failure, control;
+    } cases[] = {
+        {"pub-1", 0, "3001 Invalid session id or track kind.", ""},
+        {"pub-1", 4, "3001 Invalid session id or track kind.", ""},
+        {"nobody", 1, "3001 Invalid session id or track kind.", ""},
+        // One stream per session: the pause needs no track id.
+        {"pub-1", 1, "", "pub-1||audio|pause"},
+        // Several streams in one session: without its track nothing can be named.
+        {"pub-2", 1, "3001 Can not find track id.", ""},
+    };
+    for (const auto& c : cases) {
+        channel->controls.clear();
+        Failures failures;
+        client->Mute(c.session, c.session == "pub-1" ? "mic-a" : "mic-b",
+                     static_cast<zuv::rtc::base::TrackKind>(c.kind), nullptr, failures.callback());
+        drain();
+        EXPECT_EQ(failures.seen, c.failure.empty() ? std::vector<std::string>{} : std::vector{c.failure})
+            << c.session << " " << c.kind;
+        EXPECT_EQ(channel->controls, c.control.empty() ? std::vector<std::string>{} : std::vector{c.control})
+            << c.session << " " << c.kind;
+    }
+}
+
+TEST(ConferenceBitrateText, OneDecimalCutWholePartKept)
+{
+    const std::pair<double, const char*> cases[] = {
+        {1.2, "x1.2"}, {0.8, "x0.8"}, {1.25, "x1.2"}, {10.5, "x10.5"}, {2, "x2.0"}, {100.75, "x100.7"}};
+    for (const auto& [multiplier, text] : cases)
+        EXPECT_EQ(ConferenceClient::BitrateMultiplierText(multiplier), text) << multiplier;
+}
+
+TEST_F(ConferenceClientSessions, SubscriptionUpdatesCarryOnlyTheChangedParameters)
+{
+    Failures offline;
+    client->UpdateSubscription("pub-1", "s1", {}, nullptr, offline.callback());
+    drain();
+    // Offline is one failure, not two.
+    EXPECT_EQ(offline.seen, (std::vector<std::string>{"3001 Conference server is not connected."}));
+    loggedIn();
+    Publishing out;
+    publish(out, "mic-a");
+    using Options = SubscriptionUpdateOptions;
+    auto with = [](auto set) {
+        Options o;
+        set(o.video);
+        return o;
+    };
+    struct Case {
+        Options options;
+        std::string parameters;
+    } cases[] = {
+        {with([](auto& v) { v.frame_rate = 24.9; }), R"({"framerate":24})"},
+        {Options{}, "{}"},
+        {with([](auto& v) { v.resolution = {640, 0}; }), "{}"},
+        {with([](auto& v) { v.resolution = {640, 480}; }), R"({"resolution":{"width":640,"height":480}})"},
+        {with([](auto& v) { v.bitrate_multiplier = 10.5; }), R"({"bitrate":"x10.5"})"},
+        {with([](auto& v) { v.keyframe_interval = 5; }), R"({"keyFrameInterval":5})"},
+    };
+    for (const auto& c : cases) {
+        channel->updates.clear();
+        client->UpdateSubscription("pub-1", "s1", c.options, nullptr, nullptr);
+        ASSERT_EQ(channel->updates.size(), 1u) << c.parameters;
+        const auto& sent = channel->updates.front();
+        Json::Value parameters;
+        ASSERT_TRUE(ParseJsonText(c.parameters, parameters));
+        EXPECT_EQ(sent["id"].asString(), "pub-1");
+        EXPECT_EQ(sent["operation"].asString(), "update");
+        EXPECT_EQ(sent["data"]["video"]["from"].asString(), "s1");
+        EXPECT_EQ(sent["data"]["video"]["parameters"], parameters) << c.parameters;
+    }
+}
+
+TEST_F(ConferenceClientTest, LiveControlChecksItsBodyAndFollowsTheAnswer)
+{
+    Failures offline;
+    client->LiveControl(R"({"operation":"start"})", nullptr, offline.callback());
+    drain();
+    EXPECT_EQ(offline.seen, (std::vector<std::string>{"3001 Conference server is not connected."}));
+    loggedIn();
+    const std::pair<const char*, const char*> refused[] = {
+        {"not json", "3003 json is wrong."}, {"[1]", "3003 json is wrong."}, {"{}", "3003 operation is empty."},
+        {R"({"operation":3})", "3003 operation is empty."}};
+    for (const auto& [body, text] : refused) {
+        Failures failures;
+        client->LiveControl(body, nullptr, failures.callback());
+        drain();
+        EXPECT_EQ(failures.seen, std::vector<std::string>{text}) << body;
+    }
+    EXPECT_TRUE(channel->requests.empty());
+
+    auto live = [&] { return client->CurrentConferenceInfo()->Settings().in_livecast; };
+    struct Case {
+        const char* operation;
+        bool succeeds, live;
+    } cases[] = {{"start", true, true}, {"stop", false, true}, {"Start", true, false}, {"start", true, true},
+                 {"stop", true, false}};
+    for (const auto& c : cases) {
+        int successes = 0;
+        Failures failures;
+        client->LiveControl(std::string(R"({"operation":")") + c.operation + R"("})", [&] { ++successes; },
+                            failures.callback());
+        ASSERT_FALSE(channel->live_answers.empty());
+        auto [ok, fail] = channel->live_answers.back();
+        if (c.succeeds)
+            ok();
+        else
+            fail(std::make_unique<Exception>(3003, "refused"));
+        drain();
+        EXPECT_EQ(successes, c.succeeds ? 1 : 0) << c.operation;
+        EXPECT_EQ(failures.seen.size(), c.succeeds ? 0u : 1u) << c.operation;
+        EXPECT_EQ(live(), c.live) << c.operation;
+    }
+}
+
+TEST_F(ConferenceClientTest, StreamControlSendsOnlyObjects)
+{
+    loggedIn();
+    Failures failures;
+    client->StreamControl("not json", nullptr, failures.callback());
+    client->StreamControl(R"({"id":"s1","operation":"mix"})", nullptr, failures.callback());
+    drain();
+    EXPECT_EQ(failures.seen, (std::vector<std::string>{"3001 The request is not a JSON object."}));
+    EXPECT_EQ(channel->requests, (std::vector<std::string>{R"(stream-control {"id":"s1","operation":"mix"})"}));
 }
 
 }  // namespace
