@@ -1,7 +1,7 @@
 // Two conference clients in one room of the local conference server: each sees the other,
 // text to everybody else and to one participant, a room update with its author, host-only
-// participant control, live and stream control, leave and join again on the same client, and a connection reset that
-// the room re-synchronises after the relogin.
+// participant control, live and stream control, leave and join again on the same client, and a
+// connection reset that the room re-synchronises after the relogin.
 #include <gtest/gtest.h>
 
 #include "../../SignalingTestSupport.h"
