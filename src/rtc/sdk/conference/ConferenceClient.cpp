@@ -189,6 +189,9 @@ std::function<void(A...)> ConferenceClient::WrapOnEventQueue(std::function<void(
         self->Post([callback, args...] { callback(args...); });
     };
 }
+// The session operations wrap text callbacks too.
+template std::function<void(const std::string&)> ConferenceClient::WrapOnEventQueue(
+    std::function<void(const std::string&)>);
 
 bool ConferenceClient::CheckSignalingChannelOnline(const Failure& on_failure)
 {

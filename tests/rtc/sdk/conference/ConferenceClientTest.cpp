@@ -106,6 +106,11 @@ public:
         requests.push_back("live-control " + json);
         live_answers.emplace_back(std::move(on_success), std::move(on_failure));
     }
+    void SendUpdateSubscribeInfo(sio::message::ptr info, TextCallback, FailureCallback) override
+    {
+        std::lock_guard lock(mutex);
+        updates.push_back(SioMessageToJsonValue(info));
+    }
     std::vector<std::string> controls, requests;
     std::vector<Json::Value> updates;
     std::vector<std::pair<SuccessCallback, FailureCallback>> live_answers;
@@ -518,13 +523,17 @@ class ConferenceClientSessions : public ConferenceClientTest {
 protected:
     void publish(Publishing& out, const std::string& label, bool single_pc = false)
     {
+        zuv::rtc::base::PublishOptions options;
+        options.enable_single_pc = single_pc;
+        publish(out, label, options);
+    }
+    void publish(Publishing& out, const std::string& label, const zuv::rtc::base::PublishOptions& options)
+    {
         auto factory = zuv::rtc::base::PeerConnectionDependencyFactory::GetInstance();
         auto media = factory->CreateLocalMediaStream(label);
         media->addTrack(factory->CreateLocalAudioTrack(label + "-audio", zuv::webrtc::AudioSource::create()));
         streams.push_back(
             std::make_shared<zuv::rtc::base::LocalStream>(media, zuv::rtc::base::StreamSourceInfo{}));
-        zuv::rtc::base::PublishOptions options;
-        options.enable_single_pc = single_pc;
         client->Publish(
             {streams.back()}, {options},
             [&out](std::shared_ptr<ConferencePublication> p) { out.publication = p; },
@@ -557,6 +566,18 @@ protected:
             drain();  // the due checks
             drain();  // what they posted
         }
+    }
+    // Subscribes the login reply's stream "s1"; the session's id is the next "pub-N".
+    std::string subscribe(bool single_pc = false)
+    {
+        zuv::rtc::base::SubscribeOptions options;
+        options.enable_single_pc = single_pc;
+        client->Subscribe({client->RemoteStreamById("s1")}, {options}, nullptr, nullptr);
+        drain();
+        const std::string id = channel->answerPublish();
+        client->OnSignalingMessage(msg(R"({"id":")" + id + R"(","status":"ready"})"));
+        drain();
+        return id;
     }
     std::vector<std::shared_ptr<zuv::rtc::base::LocalStream>> streams;
 };
@@ -871,6 +892,157 @@ TEST_F(ConferenceClientTest, StreamControlSendsOnlyObjects)
     drain();
     EXPECT_EQ(failures.seen, (std::vector<std::string>{"3001 The request is not a JSON object."}));
     EXPECT_EQ(channel->requests, (std::vector<std::string>{R"(stream-control {"id":"s1","operation":"mix"})"}));
+}
+
+TEST(ConferenceChannelConfiguration, SessionsTakeTheClientsIceServersAndTheFirstOptions)
+{
+    ConferenceClientConfiguration configuration;
+    configuration.ice_servers = {{{"turn:127.0.0.1:3478"}, "u", "p"}, {{"stun:127.0.0.1:3479"}, "", ""}};
+    auto client = ConferenceClient::Create(configuration, std::make_shared<ScriptedChannel>());
+    const auto plain = client->MakeChannelConfiguration();
+    ASSERT_EQ(plain.servers.size(), 2u);
+    EXPECT_EQ(plain.servers[0].urls, std::vector<std::string>{"turn:127.0.0.1:3478"});
+    EXPECT_EQ(plain.servers[0].username, "u");
+    EXPECT_EQ(plain.servers[1].urls, std::vector<std::string>{"stun:127.0.0.1:3479"});
+    EXPECT_EQ(plain.continualGatheringPolicy, zuv::webrtc::ContinualGatheringPolicy::GatherContinually);
+    EXPECT_TRUE(plain.video.empty() && plain.audio.empty());
+    EXPECT_FALSE(plain.enableSinglePc || plain.enableBackpressure || plain.degradationPreference);
+
+    zuv::rtc::base::SubscribeOptions options;
+    options.video.codecs = {{zuv::rtc::base::VideoCodec::kH264, ""}, {zuv::rtc::base::VideoCodec::kVp8, ""}};
+    options.audio.codecs = {{zuv::rtc::base::AudioCodec::kOpus, 2, 48000}};
+    options.enable_single_pc = true;
+    const auto sub = client->MakeSubscribeChannelConfiguration(options);
+    ASSERT_EQ(sub.video.size(), 2u);
+    EXPECT_EQ(sub.video[0].codec, zuv::rtc::base::VideoCodec::kH264);
+    EXPECT_EQ(sub.video[1].codec, zuv::rtc::base::VideoCodec::kVp8);
+    ASSERT_EQ(sub.audio.size(), 1u);
+    EXPECT_EQ(sub.audio[0].codec, zuv::rtc::base::AudioCodec::kOpus);
+    EXPECT_EQ(sub.video[0].maxBitrate + sub.audio[0].maxBitrate, 0u);
+    EXPECT_TRUE(sub.enableSinglePc);
+    EXPECT_FALSE(sub.degradationPreference);
+    client->ClearEventQueueTask();
+}
+
+TEST_F(ConferenceClientSessions, TheMicrophoneFollowsTheFirstAudioStreamOnceConfirmed)
+{
+    loggedIn();
+    auto* speech = zuv::rtc::SpeechExcitation::GetInstance();
+    struct Case {
+        bool screencast, default_mute;
+        bool before, after;
+    } cases[] = {{false, true, false, true}, {false, false, true, false}, {true, true, false, false}};
+    int n = 0;
+    for (const auto& c : cases) {
+        speech->set_localMicrophone_Mute(c.before);
+        zuv::rtc::base::PublishOptions options;
+        options.is_screencast = c.screencast;
+        options.default_mute_audio = c.default_mute;
+        Publishing out;
+        const std::string label = "mic-" + std::to_string(++n);
+        publish(out, label, options);
+        EXPECT_EQ(speech->local_microphone_muted(), c.before);  // nothing before the confirmation
+        trackAdded("pub-" + std::to_string(n), label);
+        checks(1);
+        ASSERT_TRUE(settle([&] { return out.publication != nullptr; })) << label;
+        EXPECT_EQ(speech->local_microphone_muted(), c.after) << label;
+    }
+}
+
+TEST_F(ConferenceClientSessions, StreamChangesNeedASessionOfTheirOwnKind)
+{
+    Failures offline;
+    client->RemovePublishStream("pub-1", {"mic-a"}, nullptr, offline.callback());
+    drain();
+    EXPECT_EQ(offline.seen, (std::vector<std::string>{"3001 Conference server is not connected."}));
+    loggedIn();
+    Publishing out;
+    publish(out, "mic-a", true);
+    const std::string subscription = subscribe(true);
+    ASSERT_EQ(subscription, "pub-2");
+    auto local = streams.back();
+    auto remote = client->RemoteStreamById("s1");
+    using zuv::rtc::base::PublishOptions;
+    using zuv::rtc::base::SubscribeOptions;
+    const std::string none = "3001 Null pointer is not allowed.";
+    struct Case {
+        std::string what;
+        std::function<void(ConferenceClient::Failure)> call;
+        std::string failure;
+    } cases[] = {
+        {"add to a subscription", [&](auto f) { client->AddPublishStream("pub-2", {local}, {PublishOptions{}}, nullptr, f); },
+         none},
+        {"subscribe into a publication",
+         [&](auto f) { client->AddSubscribeStream("pub-1", {remote}, {SubscribeOptions{}}, nullptr, f); }, none},
+        {"remove from a subscription", [&](auto f) { client->RemovePublishStream("pub-2", {"s1"}, nullptr, f); },
+         none},
+        {"unknown session", [&](auto f) { client->RemoveSubscribeStream("", {"s1"}, nullptr, f); }, none},
+        {"no streams", [&](auto f) { client->AddPublishStream("pub-1", {}, {}, nullptr, f); },
+         "3001 stream_list is empty."},
+        {"no remote streams", [&](auto f) { client->AddSubscribeStream("pub-2", {}, {}, nullptr, f); },
+         "3001 stream_list is empty."},
+        {"no local ids", [&](auto f) { client->RemovePublishStream("pub-1", {}, nullptr, f); },
+         "3001 local_stream_ids is empty."},
+        {"no remote ids", [&](auto f) { client->RemoveSubscribeStream("pub-2", {}, nullptr, f); },
+         "3001 remote_stream_ids is empty."},
+        {"a missing stream", [&](auto f) { client->AddPublishStream("pub-1", {nullptr}, {PublishOptions{}}, nullptr, f); },
+         none},
+        {"options out of step", [&](auto f) { client->AddSubscribeStream("pub-2", {remote}, {}, nullptr, f); }, none},
+    };
+    for (const auto& c : cases) {
+        Failures failures;
+        c.call(failures.callback());
+        drain();
+        EXPECT_EQ(failures.seen, std::vector<std::string>{c.failure}) << c.what;
+    }
+    std::vector<std::string> removed;
+    client->RemovePublishStream(
+        "pub-1", {"not-here"}, [&](const std::string& text) { removed.push_back(text); }, nullptr);
+    drain();
+    EXPECT_EQ(removed, std::vector<std::string>{"all streams have been removed"});
+}
+
+TEST_F(ConferenceClientSessions, SubscribeInfoNamesTheVideoTrackOfTheStream)
+{
+    loggedIn();
+    Publishing out;
+    publish(out, "mic-a");
+    const std::string subscription = subscribe();
+    Failures failures;
+    client->UpdateSubscribeInfo("pub-1", "s1", 640, 360, nullptr, failures.callback());  // a publication
+    drain();
+    EXPECT_EQ(failures.seen, (std::vector<std::string>{"3001 Invalid subscription id."}));
+    EXPECT_TRUE(channel->updates.empty());
+
+    auto record = [&](const std::string& session, const std::string& track, const std::string& kind) {
+        client->OnSignalingMessage(msg(R"({"id":")" + session + R"(","status":"ready","extensionInfo":{"owner":"me",)"
+                                       R"("transportId":")" + session +
+                                       R"(","direction":"out","sessionType":"track-added","trackId":")" + track +
+                                       R"(","mediaType":")" + kind + R"(","streamFromId":"s1"}})"));
+        drain();
+    };
+    auto sentTrack = [&] {
+        channel->updates.clear();
+        client->UpdateSubscribeInfo(subscription, "s1", 640, 360, nullptr, nullptr);
+        EXPECT_EQ(channel->updates.size(), 1u);
+        return channel->updates.empty() ? std::string() : channel->updates.back()["media"]["video"]["parameters"]["trackId"].asString();
+    };
+    record(subscription, "t-audio", "audio");
+    EXPECT_EQ(sentTrack(), subscription);  // no video track: the session names itself
+    record(subscription, "t-video", "video");
+    EXPECT_EQ(sentTrack(), "t-video");
+    EXPECT_EQ(channel->updates.back()["media"]["video"]["parameters"]["resolution"]["width"].asInt(), 640);
+}
+
+TEST_F(ConferenceClientSessions, IceRestartNeedsAKnownSession)
+{
+    Failures offline, unknown;
+    client->IceRestart("pub-1", nullptr, offline.callback());
+    loggedIn();
+    client->IceRestart("nobody", nullptr, unknown.callback());
+    drain();
+    EXPECT_EQ(offline.seen, (std::vector<std::string>{"3001 Conference server is not connected."}));
+    EXPECT_EQ(unknown.seen, (std::vector<std::string>{"3001 Null pointer is not allowed."}));
 }
 
 }  // namespace
