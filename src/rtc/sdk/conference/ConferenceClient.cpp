@@ -4,9 +4,9 @@
 #include <sstream>
 
 #include "SignalingMessageConversion.h"
+#include "platform/webrtc/WebRtcLog.h"
 #include "rtc/audio/speech_excite/SpeechExcitation.h"
 #include "rtc/audio/speech_excite/SpeechExcitationInfo.h"
-#include "platform/webrtc/WebRtcLog.h"
 #include "rtc/sdk/base/CommonTypes.h"
 
 namespace zuv::rtc::conference {
@@ -1211,8 +1211,8 @@ void ConferenceClient::MuteOrUnmute(const std::string& session_id, const std::st
                                     base::TrackKind kind, bool mute, Done on_success, Failed on_failure)
 {
     const int k = static_cast<int>(kind);
-    ZUV_RTC_LOG(Verbose, (mute ? "Mute" : "Unmute") << " session_id:" << session_id << " stream_id:" << stream_id
-                                                    << " track_kind:" << k);
+    ZUV_RTC_LOG(Verbose, (mute ? "Mute" : "Unmute") << " session_id:" << session_id
+                                                    << " stream_id:" << stream_id << " track_kind:" << k);
     if (!CheckSignalingChannelOnline(on_failure)) return;
     auto pc = GetConferencePeerConnectionChannel(session_id);
     if (!pc || k < 1 || k > 3) {
@@ -1342,9 +1342,11 @@ void ConferenceClient::UpdateSubscription(const std::string& subscription_id, co
         parameters->get_map()["resolution"] = r;
     }
     if (v.frame_rate != 0)
-        parameters->get_map()["framerate"] = sio::int_message::create(static_cast<std::int64_t>(v.frame_rate));
+        parameters->get_map()["framerate"] =
+            sio::int_message::create(static_cast<std::int64_t>(v.frame_rate));
     if (v.bitrate_multiplier != 0)
-        parameters->get_map()["bitrate"] = sio::string_message::create(BitrateMultiplierText(v.bitrate_multiplier));
+        parameters->get_map()["bitrate"] =
+            sio::string_message::create(BitrateMultiplierText(v.bitrate_multiplier));
     if (v.keyframe_interval)
         parameters->get_map()["keyFrameInterval"] =
             sio::int_message::create(static_cast<std::int64_t>(v.keyframe_interval));

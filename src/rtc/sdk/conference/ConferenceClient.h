@@ -356,11 +356,12 @@ private:
     // Checks shared by the additions and removals of streams; the channel when they pass.
     std::shared_ptr<ConferencePeerConnectionChannel> StreamChangeChannel(bool publish,
                                                                          const std::string& session_id,
-                                                                         bool list_empty, const char* empty_text,
+                                                                         bool list_empty,
+                                                                         const char* empty_text,
                                                                          const Failure& on_failure);
-    void ConfirmAddition(const std::string& session_id, const std::string& last_id, const std::string& message,
-                         const char* operation, std::function<void(const std::string&)> on_confirmed,
-                         Failure on_failure);
+    void ConfirmAddition(const std::string& session_id, const std::string& last_id,
+                         const std::string& message, const char* operation,
+                         std::function<void(const std::string&)> on_confirmed, Failure on_failure);
 
     ConferenceClientConfiguration configuration_;
     mutable std::mutex configuration_mutex_;  // ICE servers replaced by the room's

@@ -614,7 +614,8 @@ std::shared_ptr<ConferencePeerConnectionChannel> ConferenceClient::SessionChanne
     auto& mutex = publish ? publish_pcs_mutex_ : subscribe_pcs_mutex_;
     const auto& list = publish ? publish_pcs_ : subscribe_pcs_;
     std::lock_guard lock(mutex);
-    auto it = std::find_if(list.begin(), list.end(), [&](const auto& c) { return c->GetSessionId() == session_id; });
+    auto it = std::find_if(list.begin(), list.end(),
+                           [&](const auto& c) { return c->GetSessionId() == session_id; });
     return it == list.end() ? nullptr : *it;
 }
 
@@ -638,7 +639,8 @@ std::shared_ptr<ConferencePeerConnectionChannel> ConferenceClient::StreamChangeC
 
 void ConferenceClient::ConfirmAddition(const std::string& session_id, const std::string& last_id,
                                        const std::string& message, const char* operation,
-                                       std::function<void(const std::string&)> on_confirmed, Failure on_failure)
+                                       std::function<void(const std::string&)> on_confirmed,
+                                       Failure on_failure)
 {
     ZUV_RTC_LOG(Info, operation << " success. session_id:" << session_id << ", stream_id:" << last_id
                                 << ", message:" << message);
@@ -649,7 +651,8 @@ void ConferenceClient::ConfirmAddition(const std::string& session_id, const std:
 namespace {
 // Lists of an addition go in step, and every stream is there.
 template <typename Stream, typename Options>
-bool AdditionListsUsable(const std::vector<std::shared_ptr<Stream>>& streams, const std::vector<Options>& options)
+bool AdditionListsUsable(const std::vector<std::shared_ptr<Stream>>& streams,
+                         const std::vector<Options>& options)
 {
     return streams.size() == options.size() &&
            std::all_of(streams.begin(), streams.end(), [](const auto& s) { return s != nullptr; });
@@ -659,7 +662,8 @@ bool AdditionListsUsable(const std::vector<std::shared_ptr<Stream>>& streams, co
 void ConferenceClient::AddPublishStream(const std::string& session_id,
                                         const std::vector<std::shared_ptr<base::LocalStream>>& streams,
                                         const std::vector<base::PublishOptions>& options,
-                                        std::function<void(const std::string&)> on_success, Failure on_failure)
+                                        std::function<void(const std::string&)> on_success,
+                                        Failure on_failure)
 {
     auto pc = StreamChangeChannel(true, session_id, streams.empty(), "stream_list is empty.", on_failure);
     if (!pc) return;
@@ -719,11 +723,13 @@ void ConferenceClient::AddSubscribeStream(const std::string& session_id,
         Posted(on_failure));
 }
 
-void ConferenceClient::RemovePublishStream(const std::string& session_id, const std::vector<std::string>& stream_ids,
+void ConferenceClient::RemovePublishStream(const std::string& session_id,
+                                           const std::vector<std::string>& stream_ids,
                                            std::function<void(const std::string&)> on_success,
                                            Failure on_failure)
 {
-    auto pc = StreamChangeChannel(true, session_id, stream_ids.empty(), "local_stream_ids is empty.", on_failure);
+    auto pc =
+        StreamChangeChannel(true, session_id, stream_ids.empty(), "local_stream_ids is empty.", on_failure);
     if (pc) pc->RemovePublishStream(stream_ids, WrapOnEventQueue(std::move(on_success)), Posted(on_failure));
 }
 
@@ -734,7 +740,8 @@ void ConferenceClient::RemoveSubscribeStream(const std::string& session_id,
 {
     auto pc =
         StreamChangeChannel(false, session_id, stream_ids.empty(), "remote_stream_ids is empty.", on_failure);
-    if (pc) pc->RemoveSubscribeStream(stream_ids, WrapOnEventQueue(std::move(on_success)), Posted(on_failure));
+    if (pc)
+        pc->RemoveSubscribeStream(stream_ids, WrapOnEventQueue(std::move(on_success)), Posted(on_failure));
 }
 
 void ConferenceClient::EndSession(bool publish, const std::string& session_id, Done on_success,

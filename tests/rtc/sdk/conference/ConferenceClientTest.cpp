@@ -10,8 +10,8 @@
 #include "ConferenceClientLog.h"
 #include "platform/dispatch/Clock.h"
 #include "platform/webrtc/MediaSource.h"
-#include "rtc/sdk/base/PeerConnectionDependencyFactory.h"
 #include "rtc/audio/speech_excite/SpeechExcitation.h"
+#include "rtc/sdk/base/PeerConnectionDependencyFactory.h"
 #include "rtc/sdk/conference/ConferenceClient.h"
 #include "rtc/sdk/conference/SignalingMessageConversion.h"
 #include "rtc/sioclient/sio_json.h"
@@ -702,7 +702,9 @@ struct Failures {
     std::vector<std::string> seen;
     ConferenceClient::Failure callback()
     {
-        return [this](std::unique_ptr<Exception> e) { seen.push_back(std::to_string(e->Type()) + " " + e->Message()); };
+        return [this](std::unique_ptr<Exception> e) {
+            seen.push_back(std::to_string(e->Type()) + " " + e->Message());
+        };
     }
 };
 
@@ -794,8 +796,8 @@ TEST_F(ConferenceClientSessions, MuteWithoutATrackRecord)
 
 TEST(ConferenceBitrateText, OneDecimalCutWholePartKept)
 {
-    const std::pair<double, const char*> cases[] = {
-        {1.2, "x1.2"}, {0.8, "x0.8"}, {1.25, "x1.2"}, {10.5, "x10.5"}, {2, "x2.0"}, {100.75, "x100.7"}};
+    const std::pair<double, const char*> cases[] = {{1.2, "x1.2"},   {0.8, "x0.8"}, {1.25, "x1.2"},
+                                                    {10.5, "x10.5"}, {2, "x2.0"},   {100.75, "x100.7"}};
     for (const auto& [multiplier, text] : cases)
         EXPECT_EQ(ConferenceClient::BitrateMultiplierText(multiplier), text) << multiplier;
 }
@@ -822,8 +824,14 @@ TEST_F(ConferenceClientSessions, SubscriptionUpdatesCarryOnlyTheChangedParameter
     } cases[] = {
         {with([](auto& v) { v.frame_rate = 24.9; }), R"({"framerate":24})"},
         {Options{}, "{}"},
-        {with([](auto& v) { v.resolution = {640, 0}; }), "{}"},
-        {with([](auto& v) { v.resolution = {640, 480}; }), R"({"resolution":{"width":640,"height":480}})"},
+        {with([](auto& v) {
+             v.resolution = {640, 0};
+         }),
+         "{}"},
+        {with([](auto& v) {
+             v.resolution = {640, 480};
+         }),
+         R"({"resolution":{"width":640,"height":480}})"},
         {with([](auto& v) { v.bitrate_multiplier = 10.5; }), R"({"bitrate":"x10.5"})"},
         {with([](auto& v) { v.keyframe_interval = 5; }), R"({"keyFrameInterval":5})"},
     };
@@ -849,7 +857,9 @@ TEST_F(ConferenceClientTest, LiveControlChecksItsBodyAndFollowsTheAnswer)
     EXPECT_EQ(offline.seen, (std::vector<std::string>{"3001 Conference server is not connected."}));
     loggedIn();
     const std::pair<const char*, const char*> refused[] = {
-        {"not json", "3003 json is wrong."}, {"[1]", "3003 json is wrong."}, {"{}", "3003 operation is empty."},
+        {"not json", "3003 json is wrong."},
+        {"[1]", "3003 json is wrong."},
+        {"{}", "3003 operation is empty."},
         {R"({"operation":3})", "3003 operation is empty."}};
     for (const auto& [body, text] : refused) {
         Failures failures;
@@ -863,13 +873,17 @@ TEST_F(ConferenceClientTest, LiveControlChecksItsBodyAndFollowsTheAnswer)
     struct Case {
         const char* operation;
         bool succeeds, live;
-    } cases[] = {{"start", true, true}, {"stop", false, true}, {"Start", true, false}, {"start", true, true},
+    } cases[] = {{"start", true, true},
+                 {"stop", false, true},
+                 {"Start", true, false},
+                 {"start", true, true},
                  {"stop", true, false}};
     for (const auto& c : cases) {
         int successes = 0;
         Failures failures;
-        client->LiveControl(std::string(R"({"operation":")") + c.operation + R"("})", [&] { ++successes; },
-                            failures.callback());
+        client->LiveControl(
+            std::string(R"({"operation":")") + c.operation + R"("})", [&] { ++successes; },
+            failures.callback());
         ASSERT_FALSE(channel->live_answers.empty());
         auto [ok, fail] = channel->live_answers.back();
         if (c.succeeds)
@@ -891,7 +905,8 @@ TEST_F(ConferenceClientTest, StreamControlSendsOnlyObjects)
     client->StreamControl(R"({"id":"s1","operation":"mix"})", nullptr, failures.callback());
     drain();
     EXPECT_EQ(failures.seen, (std::vector<std::string>{"3001 The request is not a JSON object."}));
-    EXPECT_EQ(channel->requests, (std::vector<std::string>{R"(stream-control {"id":"s1","operation":"mix"})"}));
+    EXPECT_EQ(channel->requests,
+              (std::vector<std::string>{R"(stream-control {"id":"s1","operation":"mix"})"}));
 }
 
 TEST(ConferenceChannelConfiguration, SessionsTakeTheClientsIceServersAndTheFirstOptions)
@@ -970,12 +985,13 @@ TEST_F(ConferenceClientSessions, StreamChangesNeedASessionOfTheirOwnKind)
         std::function<void(ConferenceClient::Failure)> call;
         std::string failure;
     } cases[] = {
-        {"add to a subscription", [&](auto f) { client->AddPublishStream("pub-2", {local}, {PublishOptions{}}, nullptr, f); },
-         none},
+        {"add to a subscription",
+         [&](auto f) { client->AddPublishStream("pub-2", {local}, {PublishOptions{}}, nullptr, f); }, none},
         {"subscribe into a publication",
-         [&](auto f) { client->AddSubscribeStream("pub-1", {remote}, {SubscribeOptions{}}, nullptr, f); }, none},
-        {"remove from a subscription", [&](auto f) { client->RemovePublishStream("pub-2", {"s1"}, nullptr, f); },
+         [&](auto f) { client->AddSubscribeStream("pub-1", {remote}, {SubscribeOptions{}}, nullptr, f); },
          none},
+        {"remove from a subscription",
+         [&](auto f) { client->RemovePublishStream("pub-2", {"s1"}, nullptr, f); }, none},
         {"unknown session", [&](auto f) { client->RemoveSubscribeStream("", {"s1"}, nullptr, f); }, none},
         {"no streams", [&](auto f) { client->AddPublishStream("pub-1", {}, {}, nullptr, f); },
          "3001 stream_list is empty."},
@@ -985,9 +1001,10 @@ TEST_F(ConferenceClientSessions, StreamChangesNeedASessionOfTheirOwnKind)
          "3001 local_stream_ids is empty."},
         {"no remote ids", [&](auto f) { client->RemoveSubscribeStream("pub-2", {}, nullptr, f); },
          "3001 remote_stream_ids is empty."},
-        {"a missing stream", [&](auto f) { client->AddPublishStream("pub-1", {nullptr}, {PublishOptions{}}, nullptr, f); },
-         none},
-        {"options out of step", [&](auto f) { client->AddSubscribeStream("pub-2", {remote}, {}, nullptr, f); }, none},
+        {"a missing stream",
+         [&](auto f) { client->AddPublishStream("pub-1", {nullptr}, {PublishOptions{}}, nullptr, f); }, none},
+        {"options out of step",
+         [&](auto f) { client->AddSubscribeStream("pub-2", {remote}, {}, nullptr, f); }, none},
     };
     for (const auto& c : cases) {
         Failures failures;
@@ -1015,17 +1032,21 @@ TEST_F(ConferenceClientSessions, SubscribeInfoNamesTheVideoTrackOfTheStream)
     EXPECT_TRUE(channel->updates.empty());
 
     auto record = [&](const std::string& session, const std::string& track, const std::string& kind) {
-        client->OnSignalingMessage(msg(R"({"id":")" + session + R"(","status":"ready","extensionInfo":{"owner":"me",)"
-                                       R"("transportId":")" + session +
-                                       R"(","direction":"out","sessionType":"track-added","trackId":")" + track +
-                                       R"(","mediaType":")" + kind + R"(","streamFromId":"s1"}})"));
+        client->OnSignalingMessage(msg(R"({"id":")" + session +
+                                       R"(","status":"ready","extensionInfo":{"owner":"me",)"
+                                       R"("transportId":")" +
+                                       session +
+                                       R"(","direction":"out","sessionType":"track-added","trackId":")" +
+                                       track + R"(","mediaType":")" + kind + R"(","streamFromId":"s1"}})"));
         drain();
     };
     auto sentTrack = [&] {
         channel->updates.clear();
         client->UpdateSubscribeInfo(subscription, "s1", 640, 360, nullptr, nullptr);
         EXPECT_EQ(channel->updates.size(), 1u);
-        return channel->updates.empty() ? std::string() : channel->updates.back()["media"]["video"]["parameters"]["trackId"].asString();
+        return channel->updates.empty()
+                   ? std::string()
+                   : channel->updates.back()["media"]["video"]["parameters"]["trackId"].asString();
     };
     record(subscription, "t-audio", "audio");
     EXPECT_EQ(sentTrack(), subscription);  // no video track: the session names itself
