@@ -134,7 +134,7 @@ function register(ctx) {
     const body = args[0] && typeof args[0] === 'object' ? args[0] : {};
     const ROOM_EVENTS = ['text', 'updateConference', 'updateParticipant', 'participant-control', 'dropParticipant',
       'record', 'unrecord', 'freeLayout', 'getFreeLayouts', 'blackboardSnap', 'conferenceInfo', 'getResources',
-      'resource', 'closeConference'];
+      'resource', 'closeConference', 'live-control'];
     if (!ROOM_EVENTS.includes(event)) return null;
     if (!found) return refuse('Not logged in');
     const { room, p } = found;
@@ -249,6 +249,12 @@ function register(ctx) {
         category.set(item.no, stored);
         broadcast(room, 'message', { t: 'resource',
           data: { category: body.category, item: { no: item.no, ...stored, changeType: item.changeType } } });
+        return ok();
+      }
+      case 'live-control': {
+        if (!isHost(room, p)) return refuse('Not allowed');
+        if (body.operation !== 'start' && body.operation !== 'stop') return refuse('Unknown operation');
+        room.settings.inlivecast = body.operation === 'start';
         return ok();
       }
       case 'closeConference': {

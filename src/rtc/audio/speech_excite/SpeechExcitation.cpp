@@ -84,6 +84,12 @@ void SpeechExcitation::SetLocalMicrophoneMute(bool mute)
     GetInstance()->set_localMicrophone_Mute(mute);
 }
 
+bool SpeechExcitation::local_microphone_muted() const
+{
+    std::lock_guard lock(mutex_);
+    return local_microphone_muted_;
+}
+
 std::unique_ptr<SpeechExcitation> SpeechExcitation::Create(Options options)
 {
     return std::unique_ptr<SpeechExcitation>(new SpeechExcitation(options));

@@ -92,6 +92,7 @@ public:
 
     void Reset();
     void set_localMicrophone_Mute(bool mute);
+    bool local_microphone_muted() const;
     void set_capture_thread_on_work(bool on);
     void SetVadSumWindow(int n);
     void ProcessCaptureFrame(const zuv::media::AudioFrame& frame);

@@ -6,8 +6,7 @@ namespace zuv::rtc::api {
 
 namespace {
 
-// The conference client core of this process behind the interface's port. Requests the core
-// does not offer yet fail honestly (3001) on the core's event queue.
+// The conference client core of this process behind the interface's port.
 class ConferenceClientPort : public NativeConferenceClient {
 public:
     explicit ConferenceClientPort(std::shared_ptr<conference::ConferenceClient> core) : core_(std::move(core))
@@ -63,30 +62,35 @@ public:
     {
         core_->Subscribe(streams, options, std::move(onSuccess), std::move(onFailure));
     }
-    void UpdateSubscribeInfo(const std::string&, const std::string&, std::uint64_t, std::uint64_t, TextDone,
-                             Failure onFailure) override
+    void UpdateSubscribeInfo(const std::string& sessionId, const std::string& streamId, std::uint64_t width,
+                             std::uint64_t height, TextDone onSuccess, Failure onFailure) override
     {
-        unavailable("UpdateSubscribeInfo", std::move(onFailure));
+        core_->UpdateSubscribeInfo(sessionId, streamId, width, height, std::move(onSuccess),
+                                   std::move(onFailure));
     }
-    void AddPublishStream(const std::string&, const std::vector<std::shared_ptr<base::LocalStream>>&,
-                          const std::vector<base::PublishOptions>&, TextDone, Failure onFailure) override
+    void AddPublishStream(const std::string& sessionId,
+                          const std::vector<std::shared_ptr<base::LocalStream>>& streams,
+                          const std::vector<base::PublishOptions>& options, TextDone onSuccess,
+                          Failure onFailure) override
     {
-        unavailable("AddPublishStream", std::move(onFailure));
+        core_->AddPublishStream(sessionId, streams, options, std::move(onSuccess), std::move(onFailure));
     }
-    void RemovePublishStream(const std::string&, const std::vector<std::string>&, TextDone,
-                             Failure onFailure) override
+    void RemovePublishStream(const std::string& sessionId, const std::vector<std::string>& streamIds,
+                             TextDone onSuccess, Failure onFailure) override
     {
-        unavailable("RemovePublishStream", std::move(onFailure));
+        core_->RemovePublishStream(sessionId, streamIds, std::move(onSuccess), std::move(onFailure));
     }
-    void AddSubscribeStream(const std::string&, const std::vector<std::shared_ptr<base::RemoteStream>>&,
-                            const std::vector<base::SubscribeOptions>&, TextDone, Failure onFailure) override
+    void AddSubscribeStream(const std::string& sessionId,
+                            const std::vector<std::shared_ptr<base::RemoteStream>>& streams,
+                            const std::vector<base::SubscribeOptions>& options, TextDone onSuccess,
+                            Failure onFailure) override
     {
-        unavailable("AddSubscribeStream", std::move(onFailure));
+        core_->AddSubscribeStream(sessionId, streams, options, std::move(onSuccess), std::move(onFailure));
     }
-    void RemoveSubscribeStream(const std::string&, const std::vector<std::string>&, TextDone,
-                               Failure onFailure) override
+    void RemoveSubscribeStream(const std::string& sessionId, const std::vector<std::string>& streamIds,
+                               TextDone onSuccess, Failure onFailure) override
     {
-        unavailable("RemoveSubscribeStream", std::move(onFailure));
+        core_->RemoveSubscribeStream(sessionId, streamIds, std::move(onSuccess), std::move(onFailure));
     }
 
     void Send(const std::string& message, const std::optional<std::string>& receiver, bool /*useByte*/,
@@ -107,9 +111,9 @@ public:
     {
         core_->GetBlackboardSnap(snapId, layoutId, std::move(onSuccess), std::move(onFailure));
     }
-    void LiveControl(const std::string&, Done, Failure onFailure) override
+    void LiveControl(const std::string& json, Done onSuccess, Failure onFailure) override
     {
-        unavailable("LiveControl", std::move(onFailure));
+        core_->LiveControl(json, std::move(onSuccess), std::move(onFailure));
     }
     void UpdateParticipant(const std::string& json, Done onSuccess, Failure onFailure) override
     {
@@ -127,9 +131,9 @@ public:
     {
         core_->UpdateConference(json, dropText(std::move(onSuccess)), std::move(onFailure));
     }
-    void StreamControl(const std::string&, Done, Failure onFailure) override
+    void StreamControl(const std::string& json, Done onSuccess, Failure onFailure) override
     {
-        unavailable("StreamControl", std::move(onFailure));
+        core_->StreamControl(json, std::move(onSuccess), std::move(onFailure));
     }
     void ParticipantControl(const std::string& json, Done onSuccess, Failure onFailure) override
     {
@@ -166,17 +170,6 @@ private:
         return [onSuccess = std::move(onSuccess)](const std::string&) {
             if (onSuccess) onSuccess();
         };
-    }
-
-    void unavailable(const char* operation, Failure onFailure)
-    {
-        ZUV_RTC_LOG(Warning, operation << " is not offered by the conference client core");
-        auto queue = core_->EventQueue();
-        if (!queue || !onFailure) return;
-        std::string message = std::string(operation) + " is not available.";
-        queue->post([onFailure = std::move(onFailure), message] {
-            onFailure(std::make_unique<base::Exception>(base::kConferenceInvalidParam, message));
-        });
     }
 
     std::shared_ptr<conference::ConferenceClient> core_;

@@ -49,6 +49,8 @@ struct PublishOptions {
     bool enable_simulcast_on_demand = false;
     bool default_mute_audio = false;
     bool default_mute_video = false;
+    // Resolution and frame rate both give way under load.
+    bool enable_balanced_degradation = false;
 };
 
 struct AudioSubscriptionConstraints {
@@ -73,6 +75,7 @@ struct SubscribeOptions {
     AudioSubscriptionConstraints audio;
     VideoSubscriptionConstraints video;
     bool enable_single_pc = false;
+    bool enable_backpressure = false;
 };
 
 struct AudioPublicationSettings {

@@ -5,6 +5,8 @@
 
 #include "SignalingMessageConversion.h"
 #include "platform/webrtc/WebRtcLog.h"
+#include "rtc/audio/speech_excite/SpeechExcitation.h"
+#include "rtc/audio/speech_excite/SpeechExcitationInfo.h"
 #include "rtc/sdk/base/CommonTypes.h"
 
 namespace zuv::rtc::conference {
@@ -187,6 +189,9 @@ std::function<void(A...)> ConferenceClient::WrapOnEventQueue(std::function<void(
         self->Post([callback, args...] { callback(args...); });
     };
 }
+// The session operations wrap text callbacks too.
+template std::function<void(const std::string&)> ConferenceClient::WrapOnEventQueue(
+    std::function<void(const std::string&)>);
 
 bool ConferenceClient::CheckSignalingChannelOnline(const Failure& on_failure)
 {
@@ -1135,6 +1140,47 @@ void ConferenceClient::CloseConference(std::function<void(const std::string&)> o
     signaling_channel_->CloseConference(PostedText(std::move(on_success)), Posted(std::move(on_failure)));
 }
 
+void ConferenceClient::StreamControl(const std::string& json, std::function<void()> on_success,
+                                     Failure on_failure)
+{
+    if (!CheckSignalingChannelOnline(on_failure) || !CheckJsonObject(json, on_failure)) return;
+    signaling_channel_->StreamControl(json, WrapOnEventQueue(std::move(on_success)),
+                                      Posted(std::move(on_failure)));
+}
+
+void ConferenceClient::LiveControl(const std::string& json, std::function<void()> on_success,
+                                   Failure on_failure)
+{
+    if (!CheckSignalingChannelOnline(on_failure)) {
+        ZUV_RTC_LOG(Error, "LiveControl: Signaling channel disconnected.");
+        return;
+    }
+    Json::Value body;
+    if (!ParseJsonText(json, body) || !body.isObject()) {
+        PostFailure(on_failure, base::kConferenceUnknown, "json is wrong.");
+        return;
+    }
+    if (!body["operation"].isString() || body["operation"].asString().empty()) {
+        PostFailure(on_failure, base::kConferenceUnknown, "operation is empty.");
+        return;
+    }
+    const bool start = body["operation"].asString() == "start";
+    std::weak_ptr<ConferenceClient> weak = weak_from_this();
+    signaling_channel_->LiveControl(
+        json,
+        [weak, start, on_success] {
+            auto self = weak.lock();
+            if (!self) return;
+            if (auto room = self->CurrentConferenceInfo()) {
+                auto update = sio::object_message::create();
+                update->get_map()["inlivecast"] = sio::bool_message::create(start);
+                room->ApplyConferenceUpdate(update);
+            }
+            if (on_success) self->Post(on_success);
+        },
+        Posted(std::move(on_failure)));
+}
+
 void ConferenceClient::SendFreeLayout(const std::string& json, std::function<void()> on_success,
                                       Failure on_failure)
 {
@@ -1164,24 +1210,68 @@ void ConferenceClient::GetBlackboardSnap(const std::string& snap_id, const std::
 void ConferenceClient::MuteOrUnmute(const std::string& session_id, const std::string& stream_id,
                                     base::TrackKind kind, bool mute, Done on_success, Failed on_failure)
 {
+    const int k = static_cast<int>(kind);
+    ZUV_RTC_LOG(Verbose, (mute ? "Mute" : "Unmute") << " session_id:" << session_id
+                                                    << " stream_id:" << stream_id << " track_kind:" << k);
     if (!CheckSignalingChannelOnline(on_failure)) return;
     auto pc = GetConferencePeerConnectionChannel(session_id);
-    if (!pc) {
-        PostFailure(on_failure, base::kConferenceInvalidParam, "Invalid session id.");
+    if (!pc || k < 1 || k > 3) {
+        PostFailure(on_failure, base::kConferenceInvalidParam, "Invalid session id or track kind.");
         return;
     }
-    const std::string track = pc->IsEnabledSinglePc() ? stream_id : std::string();
+    std::string track_id;
+    std::vector<std::string> received_ssrcs;
+    {
+        std::lock_guard lock(track_records_mutex_);
+        for (const auto& r : track_records_) {
+            if (r->transport_id != session_id || r->stream_from_id != stream_id) continue;
+            if (r->track_kind != 3 && r->track_kind != k) continue;
+            track_id = r->track_id;
+            if (r->direction == "out") {
+                if (k != 2 && !r->audio_ssrc.empty()) received_ssrcs.push_back(r->audio_ssrc);
+                if (k != 1 && !r->video_ssrc.empty()) received_ssrcs.push_back(r->video_ssrc);
+            }
+            break;
+        }
+    }
+    if (!received_ssrcs.empty()) {
+        // The health checks read the statuses on the event queue only.
+        const std::string status = mute ? "inactive" : "active";
+        std::weak_ptr<ConferenceClient> weak = weak_from_this();
+        Post([weak, received_ssrcs, status] {
+            auto self = weak.lock();
+            if (!self) return;
+            for (const auto& ssrc : received_ssrcs) {
+                ZUV_RTC_LOG(Verbose, "ssrc " << ssrc << " is " << status);
+                self->track_status_by_ssrc_[ssrc] = status;
+            }
+        });
+    }
+    if (track_id.empty() && pc->IsEnabledSinglePc()) {
+        ZUV_RTC_LOG(Warning, "Can not find track id.");
+        PostFailure(on_failure, base::kConferenceInvalidParam, "Can not find track id.");
+        return;
+    }
     auto done = WrapOnEventQueue(std::move(on_success));
     switch (kind) {
         case base::TrackKind::kAudio:
-            mute ? pc->PauseAudio(track, done, on_failure) : pc->PlayAudio(track, done, on_failure);
+            mute ? pc->PauseAudio(track_id, done, on_failure) : pc->PlayAudio(track_id, done, on_failure);
+            pc->SetPublishedStreamAudioMuted(stream_id, mute);
             break;
         case base::TrackKind::kVideo:
-            mute ? pc->PauseVideo(track, done, on_failure) : pc->PlayVideo(track, done, on_failure);
+            mute ? pc->PauseVideo(track_id, done, on_failure) : pc->PlayVideo(track_id, done, on_failure);
+            pc->SetPublishedStreamVideoMuted(stream_id, mute);
             break;
         default:
-            mute ? pc->PauseAudioVideo(track, done, on_failure) : pc->PlayAudioVideo(track, done, on_failure);
+            mute ? pc->PauseAudioVideo(track_id, done, on_failure)
+                 : pc->PlayAudioVideo(track_id, done, on_failure);
+            pc->SetPublishedStreamAudioMuted(stream_id, mute);
+            pc->SetPublishedStreamVideoMuted(stream_id, mute);
             break;
+    }
+    if (kind != base::TrackKind::kVideo) {
+        zuv::rtc::SpeechExcitationInfo::GetInstance();
+        zuv::rtc::SpeechExcitation::SetLocalMicrophoneMute(mute);
     }
 }
 
@@ -1223,6 +1313,17 @@ void ConferenceClient::GetStats(
     pc->GetStats(std::move(on_success), std::move(on_failure));
 }
 
+std::string ConferenceClient::BitrateMultiplierText(double multiplier)
+{
+    // One decimal, cut: 1.25 is x1.2; the whole part is kept however long (10.5 is x10.5).
+    char printed[64];
+    std::snprintf(printed, sizeof printed, "%.6f", multiplier);
+    std::string text(printed);
+    const auto point = text.find('.');
+    if (point != std::string::npos && point + 2 <= text.size()) text.resize(point + 2);
+    return "x" + text;
+}
+
 void ConferenceClient::UpdateSubscription(const std::string& subscription_id, const std::string& stream_id,
                                           const SubscriptionUpdateOptions& options, Done on_success,
                                           Failed on_failure)
@@ -1240,24 +1341,24 @@ void ConferenceClient::UpdateSubscription(const std::string& subscription_id, co
         r->get_map()["height"] = sio::int_message::create(static_cast<std::int64_t>(v.resolution.height));
         parameters->get_map()["resolution"] = r;
     }
-    if (v.frame_rate > 0) parameters->get_map()["framerate"] = sio::double_message::create(v.frame_rate);
-    if (v.bitrate_multiplier > 0) {
-        std::ostringstream text;
-        text << 'x' << v.bitrate_multiplier;
-        parameters->get_map()["bitrate"] = sio::string_message::create(text.str());
-    }
+    if (v.frame_rate != 0)
+        parameters->get_map()["framerate"] =
+            sio::int_message::create(static_cast<std::int64_t>(v.frame_rate));
+    if (v.bitrate_multiplier != 0)
+        parameters->get_map()["bitrate"] =
+            sio::string_message::create(BitrateMultiplierText(v.bitrate_multiplier));
     if (v.keyframe_interval)
         parameters->get_map()["keyFrameInterval"] =
             sio::int_message::create(static_cast<std::int64_t>(v.keyframe_interval));
     auto video = sio::object_message::create();
     video->get_map()["parameters"] = parameters;
+    video->get_map()["from"] = sio::string_message::create(stream_id);
     auto data = sio::object_message::create();
     data->get_map()["video"] = video;
     auto request = sio::object_message::create();
     request->get_map()["id"] = sio::string_message::create(subscription_id);
     request->get_map()["operation"] = sio::string_message::create("update");
     request->get_map()["data"] = data;
-    (void)stream_id;
     signaling_channel_->SendSubscriptionUpdateMessage(request, WrapOnEventQueue(std::move(on_success)),
                                                       std::move(on_failure));
 }

@@ -153,6 +153,9 @@ public:
     void DropParticipant(const std::string& json, std::function<void(const std::string&)> on_success,
                          Failure on_failure);
     void CloseConference(std::function<void(const std::string&)> on_success, Failure on_failure);
+    void StreamControl(const std::string& json, std::function<void()> on_success, Failure on_failure);
+    // Starts or stops live streaming; the room's live flag follows a successful "start".
+    void LiveControl(const std::string& json, std::function<void()> on_success, Failure on_failure);
     void GetFreeLayouts(const std::string& version, std::function<void(const std::string&)> on_success,
                         Failure on_failure);
     void GetBlackboardSnap(const std::string& snap_id, const std::string& layout_id,
@@ -174,8 +177,35 @@ public:
                    const std::vector<base::SubscribeOptions>& options,
                    std::function<void(std::shared_ptr<ConferenceSubscription>)> on_success,
                    Failure on_failure);
+    // Restarts ICE on a session of either kind.
+    void IceRestart(const std::string& session_id, std::function<void(const std::string&)> on_success,
+                    Failure on_failure);
+    // Asks for another resolution of one stream received in a subscribe session.
+    void UpdateSubscribeInfo(const std::string& session_id, const std::string& stream_id, std::uint64_t width,
+                             std::uint64_t height, std::function<void(const std::string&)> on_success,
+                             Failure on_failure);
+    // Several streams on one connection: streams join and leave a session of their own kind; an
+    // addition succeeds once the server announced the last added stream's track in the session.
+    void AddPublishStream(const std::string& session_id,
+                          const std::vector<std::shared_ptr<base::LocalStream>>& streams,
+                          const std::vector<base::PublishOptions>& options,
+                          std::function<void(const std::string&)> on_success, Failure on_failure);
+    void RemovePublishStream(const std::string& session_id, const std::vector<std::string>& stream_ids,
+                             std::function<void(const std::string&)> on_success, Failure on_failure);
+    void AddSubscribeStream(const std::string& session_id,
+                            const std::vector<std::shared_ptr<base::RemoteStream>>& streams,
+                            const std::vector<base::SubscribeOptions>& options,
+                            std::function<void(const std::string&)> on_success, Failure on_failure);
+    void RemoveSubscribeStream(const std::string& session_id, const std::vector<std::string>& stream_ids,
+                               std::function<void(const std::string&)> on_success, Failure on_failure);
+    base::ChannelConfiguration MakeChannelConfiguration() const;
+    base::ChannelConfiguration MakeSubscribeChannelConfiguration(const base::SubscribeOptions& options) const;
     std::shared_ptr<base::RemoteStream> RemoteStreamById(const std::string& id) const;
     std::vector<std::shared_ptr<TrackRecord>> TrackRecords() const;
+    // The "bitrate" text of a subscription update for a multiplier.
+    static std::string BitrateMultiplierText(double multiplier);
+    // "active" or "inactive" as the health checks see the received ssrc; read on the event queue.
+    std::string TrackStatusBySsrc(const std::string& ssrc) const;
 
     // Confirms an operation on a session: checks the track records every 100 ms, 31 times.
     void CheckPccOperationSuccess(const std::string& session_id, const std::string& stream_id,
@@ -306,7 +336,6 @@ private:
     void CheckPccOnce(std::shared_ptr<int> count, const std::string& session_id, const std::string& stream_id,
                       const std::string& message, const std::string& operation,
                       std::function<void(const std::string&)> on_success, Failure on_failure);
-    base::ChannelConfiguration MakeChannelConfiguration() const;
     void EraseTrackRecordsOf(const std::string& session_id);
     // Statistics every second: publish sessions every 2nd tick, subscribe sessions every 5th.
     void StatisticsTick();
@@ -321,6 +350,18 @@ private:
                                std::shared_ptr<base::Exception> exception);
     // Ends a session of the given kind only: an id of the other kind is refused.
     void EndSession(bool publish, const std::string& session_id, Done on_success, Failed on_failure);
+    // The channel of a session of the given kind, or none.
+    std::shared_ptr<ConferencePeerConnectionChannel> SessionChannel(bool publish,
+                                                                    const std::string& session_id) const;
+    // Checks shared by the additions and removals of streams; the channel when they pass.
+    std::shared_ptr<ConferencePeerConnectionChannel> StreamChangeChannel(bool publish,
+                                                                         const std::string& session_id,
+                                                                         bool list_empty,
+                                                                         const char* empty_text,
+                                                                         const Failure& on_failure);
+    void ConfirmAddition(const std::string& session_id, const std::string& last_id,
+                         const std::string& message, const char* operation,
+                         std::function<void(const std::string&)> on_confirmed, Failure on_failure);
 
     ConferenceClientConfiguration configuration_;
     mutable std::mutex configuration_mutex_;  // ICE servers replaced by the room's

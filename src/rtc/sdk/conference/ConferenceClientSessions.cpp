@@ -7,6 +7,8 @@
 
 #include "ConferenceClient.h"
 #include "platform/webrtc/WebRtcLog.h"
+#include "rtc/audio/speech_excite/SpeechExcitation.h"
+#include "rtc/audio/speech_excite/SpeechExcitationInfo.h"
 
 namespace zuv::rtc::conference {
 
@@ -46,6 +48,22 @@ std::int32_t TrackKindOf(const std::string& media_type)
     return 4;
 }
 
+// The microphone's speaking state follows the first published stream that carries audio,
+// unless that stream is a screen share.
+void ApplySpeakingState(const std::vector<std::shared_ptr<base::LocalStream>>& streams,
+                        const std::vector<base::PublishOptions>& options)
+{
+    for (std::size_t i = 0; i < streams.size() && i < options.size(); ++i) {
+        const auto& s = streams[i];
+        if (!s || !s->MediaStream() || s->MediaStream()->audioTracks().empty()) continue;
+        if (!options[i].is_screencast) {
+            zuv::rtc::SpeechExcitationInfo::GetInstance();
+            zuv::rtc::SpeechExcitation::SetLocalMicrophoneMute(options[i].default_mute_audio);
+        }
+        return;
+    }
+}
+
 }  // namespace
 
 std::shared_ptr<base::RemoteStream> ConferenceClient::RemoteStreamById(const std::string& id) const
@@ -53,6 +71,12 @@ std::shared_ptr<base::RemoteStream> ConferenceClient::RemoteStreamById(const std
     std::lock_guard lock(stream_tables_mutex_);
     auto it = remote_stream_map_.find(id);
     return it == remote_stream_map_.end() ? nullptr : it->second;
+}
+
+std::string ConferenceClient::TrackStatusBySsrc(const std::string& ssrc) const
+{
+    auto it = track_status_by_ssrc_.find(ssrc);
+    return it == track_status_by_ssrc_.end() ? "active" : it->second;
 }
 
 std::vector<std::shared_ptr<TrackRecord>> ConferenceClient::TrackRecords() const
@@ -374,6 +398,16 @@ base::ChannelConfiguration ConferenceClient::MakeChannelConfiguration() const
     return c;
 }
 
+base::ChannelConfiguration ConferenceClient::MakeSubscribeChannelConfiguration(
+    const base::SubscribeOptions& options) const
+{
+    auto c = MakeChannelConfiguration();
+    for (const auto& v : options.video.codecs) c.video.push_back({v.name, 0});
+    for (const auto& a : options.audio.codecs) c.audio.push_back({a.name, 0});
+    c.enableSinglePc = options.enable_single_pc;
+    return c;
+}
+
 void ConferenceClient::Publish(const std::vector<std::shared_ptr<base::LocalStream>>& streams,
                                const std::vector<base::PublishOptions>& options,
                                std::function<void(std::shared_ptr<ConferencePublication>)> on_success,
@@ -408,6 +442,10 @@ void ConferenceClient::Publish(const std::vector<std::shared_ptr<base::LocalStre
     configuration.enableSinglePc = first.enable_single_pc;
     for (const auto& v : first.video) configuration.video.push_back({v.codec.name, v.max_bitrate});
     for (const auto& a : first.audio) configuration.audio.push_back({a.codec.name, a.max_bitrate});
+    if (first.enable_balanced_degradation) {
+        ZUV_RTC_LOG(Info, "enable_balanced_degradation:true ");
+        configuration.degradationPreference = zuv::webrtc::DegradationPreference::Balanced;
+    }
     auto pc =
         std::make_shared<ConferencePeerConnectionChannel>(configuration, signaling_channel_, EventQueue());
     pc->AddObserver(this);
@@ -421,7 +459,8 @@ void ConferenceClient::Publish(const std::vector<std::shared_ptr<base::LocalStre
     const bool single_pc = first.enable_single_pc;
     pc->Publish(
         streams, options,
-        [weak, first_id, last_id, single_pc, on_success, on_failure](const std::string& session_id) {
+        [weak, streams, options, first_id, last_id, single_pc, on_success,
+         on_failure](const std::string& session_id) {
             auto self = weak.lock();
             if (!self) {
                 ZUV_RTC_LOG(Info, " Publish weak_this is null.");
@@ -430,11 +469,17 @@ void ConferenceClient::Publish(const std::vector<std::shared_ptr<base::LocalStre
             ZUV_RTC_LOG(Info, "publish success.session_id:" << session_id);
             self->CheckPccOperationSuccess(
                 session_id, last_id, "", "publish",
-                [weak, session_id, first_id, single_pc, on_success](const std::string&) {
+                [weak, streams, options, session_id, first_id, single_pc, on_success](const std::string&) {
                     auto client = weak.lock();
-                    if (!client || !on_success) return;
-                    on_success(
-                        std::make_shared<ConferencePublication>(client, session_id, first_id, single_pc));
+                    if (!client) return;
+                    if (!on_success) {
+                        ZUV_RTC_LOG(Info, " Publish on_success is null.");
+                        return;
+                    }
+                    auto publication =
+                        std::make_shared<ConferencePublication>(client, session_id, first_id, single_pc);
+                    ApplySpeakingState(streams, options);
+                    on_success(publication);
                 },
                 on_failure);
         },
@@ -482,11 +527,10 @@ void ConferenceClient::Subscribe(const std::vector<std::shared_ptr<base::RemoteS
                        std::make_shared<Exception>(base::kConferenceUnknown, text), true);
         return;
     }
-    auto configuration = MakeChannelConfiguration();
     const auto& first = options.front();
-    for (const auto& v : first.video.codecs) configuration.video.push_back({v.name, 0});
-    for (const auto& a : first.audio.codecs) configuration.audio.push_back({a.name, 0});
-    configuration.enableSinglePc = first.enable_single_pc;
+    auto configuration = MakeSubscribeChannelConfiguration(first);
+    configuration.enableBackpressure = first.enable_backpressure;
+    ZUV_RTC_LOG(Info, "enable_backpressure:" << first.enable_backpressure);
     auto pc =
         std::make_shared<ConferencePeerConnectionChannel>(configuration, signaling_channel_, EventQueue());
     pc->AddObserver(this);
@@ -523,6 +567,181 @@ void ConferenceClient::Subscribe(const std::vector<std::shared_ptr<base::RemoteS
             auto self = weak.lock();
             if (self) self->PostFailure(on_failure, e->Type(), e->Message());
         });
+}
+
+void ConferenceClient::IceRestart(const std::string& session_id,
+                                  std::function<void(const std::string&)> on_success, Failure on_failure)
+{
+    if (!CheckSignalingChannelOnline(on_failure)) {
+        ZUV_RTC_LOG(Warning, "Signaling channel disconnected.");
+        return;
+    }
+    auto pc = GetConferencePeerConnectionChannel(session_id);
+    if (!pc) {
+        ZUV_RTC_LOG(Warning, "Invalid session_id, no matched pcc.");
+        return PostFailure(on_failure, base::kConferenceInvalidParam, "Null pointer is not allowed.");
+    }
+    pc->TryIceRestart(std::move(on_success), std::move(on_failure));
+}
+
+void ConferenceClient::UpdateSubscribeInfo(const std::string& session_id, const std::string& stream_id,
+                                           std::uint64_t width, std::uint64_t height,
+                                           std::function<void(const std::string&)> on_success,
+                                           Failure on_failure)
+{
+    ZUV_RTC_LOG(Info, "UpdateSubscribeInfo session_id: " << session_id << " ; stream_id: " << stream_id);
+    auto pc = SessionChannel(false, session_id);
+    if (!pc) {
+        ZUV_RTC_LOG(Info, "isUpdateSubscribeInfo false on_failure");
+        return PostFailure(on_failure, base::kConferenceInvalidParam, "Invalid subscription id.");
+    }
+    std::string track_id = session_id;
+    {
+        std::lock_guard lock(track_records_mutex_);
+        auto it = std::find_if(track_records_.begin(), track_records_.end(), [&](const auto& r) {
+            return r->stream_from_id == stream_id && (r->track_kind == 2 || r->track_kind == 3);
+        });
+        if (it != track_records_.end()) track_id = (*it)->track_id;
+    }
+    pc->UpdateSubscribeInfo(track_id, static_cast<std::int64_t>(width), static_cast<std::int64_t>(height),
+                            std::move(on_success), std::move(on_failure));
+}
+
+std::shared_ptr<ConferencePeerConnectionChannel> ConferenceClient::SessionChannel(
+    bool publish, const std::string& session_id) const
+{
+    if (session_id.empty()) return nullptr;
+    auto& mutex = publish ? publish_pcs_mutex_ : subscribe_pcs_mutex_;
+    const auto& list = publish ? publish_pcs_ : subscribe_pcs_;
+    std::lock_guard lock(mutex);
+    auto it = std::find_if(list.begin(), list.end(),
+                           [&](const auto& c) { return c->GetSessionId() == session_id; });
+    return it == list.end() ? nullptr : *it;
+}
+
+std::shared_ptr<ConferencePeerConnectionChannel> ConferenceClient::StreamChangeChannel(
+    bool publish, const std::string& session_id, bool list_empty, const char* empty_text,
+    const Failure& on_failure)
+{
+    if (!CheckSignalingChannelOnline(on_failure)) return nullptr;
+    // A session of the other kind is not this operation's to change.
+    auto pc = SessionChannel(publish, session_id);
+    if (!pc) {
+        PostFailure(on_failure, base::kConferenceInvalidParam, "Null pointer is not allowed.");
+        return nullptr;
+    }
+    if (list_empty) {
+        PostFailure(on_failure, base::kConferenceInvalidParam, empty_text);
+        return nullptr;
+    }
+    return pc;
+}
+
+void ConferenceClient::ConfirmAddition(const std::string& session_id, const std::string& last_id,
+                                       const std::string& message, const char* operation,
+                                       std::function<void(const std::string&)> on_confirmed,
+                                       Failure on_failure)
+{
+    ZUV_RTC_LOG(Info, operation << " success. session_id:" << session_id << ", stream_id:" << last_id
+                                << ", message:" << message);
+    CheckPccOperationSuccess(session_id, last_id, message, operation, std::move(on_confirmed),
+                             std::move(on_failure));
+}
+
+namespace {
+// Lists of an addition go in step, and every stream is there.
+template <typename Stream, typename Options>
+bool AdditionListsUsable(const std::vector<std::shared_ptr<Stream>>& streams,
+                         const std::vector<Options>& options)
+{
+    return streams.size() == options.size() &&
+           std::all_of(streams.begin(), streams.end(), [](const auto& s) { return s != nullptr; });
+}
+}  // namespace
+
+void ConferenceClient::AddPublishStream(const std::string& session_id,
+                                        const std::vector<std::shared_ptr<base::LocalStream>>& streams,
+                                        const std::vector<base::PublishOptions>& options,
+                                        std::function<void(const std::string&)> on_success,
+                                        Failure on_failure)
+{
+    auto pc = StreamChangeChannel(true, session_id, streams.empty(), "stream_list is empty.", on_failure);
+    if (!pc) return;
+    if (!AdditionListsUsable(streams, options))
+        return PostFailure(on_failure, base::kConferenceInvalidParam, "Null pointer is not allowed.");
+    std::weak_ptr<ConferenceClient> weak = weak_from_this();
+    const std::string last_id = streams.back()->Id();
+    pc->AddPublishStream(
+        streams, options,
+        [weak, session_id, last_id, streams, options, on_success, on_failure](const std::string& message) {
+            auto self = weak.lock();
+            if (!self) {
+                ZUV_RTC_LOG(Info, "AddPublishStream weak_this.lock() is null.");
+                return;
+            }
+            self->Post([weak, session_id, last_id, streams, options, on_success, on_failure, message] {
+                auto client = weak.lock();
+                if (!client) return;
+                client->ConfirmAddition(
+                    session_id, last_id, message, "AddPublishStream",
+                    [streams, options, on_success](const std::string& text) {
+                        ApplySpeakingState(streams, options);
+                        if (on_success) on_success(text);
+                    },
+                    on_failure);
+            });
+        },
+        Posted(on_failure));
+}
+
+void ConferenceClient::AddSubscribeStream(const std::string& session_id,
+                                          const std::vector<std::shared_ptr<base::RemoteStream>>& streams,
+                                          const std::vector<base::SubscribeOptions>& options,
+                                          std::function<void(const std::string&)> on_success,
+                                          Failure on_failure)
+{
+    auto pc = StreamChangeChannel(false, session_id, streams.empty(), "stream_list is empty.", on_failure);
+    if (!pc) return;
+    if (!AdditionListsUsable(streams, options))
+        return PostFailure(on_failure, base::kConferenceInvalidParam, "Null pointer is not allowed.");
+    std::weak_ptr<ConferenceClient> weak = weak_from_this();
+    const std::string last_id = streams.back()->Id();
+    pc->AddSubscribeStream(
+        streams, options,
+        [weak, session_id, last_id, on_success, on_failure](const std::string& message) {
+            auto self = weak.lock();
+            if (!self) {
+                ZUV_RTC_LOG(Info, "AddSubscribeStream weak_this.lock() is null.");
+                return;
+            }
+            self->Post([weak, session_id, last_id, on_success, on_failure, message] {
+                if (auto client = weak.lock())
+                    client->ConfirmAddition(session_id, last_id, message, "AddSubscribeStream", on_success,
+                                            on_failure);
+            });
+        },
+        Posted(on_failure));
+}
+
+void ConferenceClient::RemovePublishStream(const std::string& session_id,
+                                           const std::vector<std::string>& stream_ids,
+                                           std::function<void(const std::string&)> on_success,
+                                           Failure on_failure)
+{
+    auto pc =
+        StreamChangeChannel(true, session_id, stream_ids.empty(), "local_stream_ids is empty.", on_failure);
+    if (pc) pc->RemovePublishStream(stream_ids, WrapOnEventQueue(std::move(on_success)), Posted(on_failure));
+}
+
+void ConferenceClient::RemoveSubscribeStream(const std::string& session_id,
+                                             const std::vector<std::string>& stream_ids,
+                                             std::function<void(const std::string&)> on_success,
+                                             Failure on_failure)
+{
+    auto pc =
+        StreamChangeChannel(false, session_id, stream_ids.empty(), "remote_stream_ids is empty.", on_failure);
+    if (pc)
+        pc->RemoveSubscribeStream(stream_ids, WrapOnEventQueue(std::move(on_success)), Posted(on_failure));
 }
 
 void ConferenceClient::EndSession(bool publish, const std::string& session_id, Done on_success,

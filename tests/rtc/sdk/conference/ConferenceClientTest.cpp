@@ -10,8 +10,10 @@
 #include "ConferenceClientLog.h"
 #include "platform/dispatch/Clock.h"
 #include "platform/webrtc/MediaSource.h"
+#include "rtc/audio/speech_excite/SpeechExcitation.h"
 #include "rtc/sdk/base/PeerConnectionDependencyFactory.h"
 #include "rtc/sdk/conference/ConferenceClient.h"
+#include "rtc/sdk/conference/SignalingMessageConversion.h"
 #include "rtc/sioclient/sio_json.h"
 
 namespace {
@@ -80,6 +82,38 @@ public:
         }
         if (on_success) on_success();
     }
+
+    // Stream controls as "session|track|kind|operation"; the other requests as they were sent.
+    void SendStreamControlMessage(const std::string& id, const std::string& track_id, const std::string& data,
+                                  const std::string& operation, SuccessCallback, FailureCallback) override
+    {
+        std::lock_guard lock(mutex);
+        controls.push_back(id + "|" + track_id + "|" + data + "|" + operation);
+    }
+    void SendSubscriptionUpdateMessage(sio::message::ptr update, SuccessCallback, FailureCallback) override
+    {
+        std::lock_guard lock(mutex);
+        updates.push_back(SioMessageToJsonValue(update));
+    }
+    void StreamControl(const std::string& json, SuccessCallback, FailureCallback) override
+    {
+        std::lock_guard lock(mutex);
+        requests.push_back("stream-control " + json);
+    }
+    void LiveControl(const std::string& json, SuccessCallback on_success, FailureCallback on_failure) override
+    {
+        std::lock_guard lock(mutex);
+        requests.push_back("live-control " + json);
+        live_answers.emplace_back(std::move(on_success), std::move(on_failure));
+    }
+    void SendUpdateSubscribeInfo(sio::message::ptr info, TextCallback, FailureCallback) override
+    {
+        std::lock_guard lock(mutex);
+        updates.push_back(SioMessageToJsonValue(info));
+    }
+    std::vector<std::string> controls, requests;
+    std::vector<Json::Value> updates;
+    std::vector<std::pair<SuccessCallback, FailureCallback>> live_answers;
 
     std::mutex mutex;
     std::vector<std::string> tokens, info_requests, sent;
@@ -487,7 +521,13 @@ struct Publishing {
 
 class ConferenceClientSessions : public ConferenceClientTest {
 protected:
-    void publish(Publishing& out, const std::string& label)
+    void publish(Publishing& out, const std::string& label, bool single_pc = false)
+    {
+        zuv::rtc::base::PublishOptions options;
+        options.enable_single_pc = single_pc;
+        publish(out, label, options);
+    }
+    void publish(Publishing& out, const std::string& label, const zuv::rtc::base::PublishOptions& options)
     {
         auto factory = zuv::rtc::base::PeerConnectionDependencyFactory::GetInstance();
         auto media = factory->CreateLocalMediaStream(label);
@@ -495,7 +535,7 @@ protected:
         streams.push_back(
             std::make_shared<zuv::rtc::base::LocalStream>(media, zuv::rtc::base::StreamSourceInfo{}));
         client->Publish(
-            {streams.back()}, {zuv::rtc::base::PublishOptions{}},
+            {streams.back()}, {options},
             [&out](std::shared_ptr<ConferencePublication> p) { out.publication = p; },
             [&out](std::unique_ptr<Exception> e) {
                 ++out.failures;
@@ -526,6 +566,18 @@ protected:
             drain();  // the due checks
             drain();  // what they posted
         }
+    }
+    // Subscribes the login reply's stream "s1"; the session's id is the next "pub-N".
+    std::string subscribe(bool single_pc = false)
+    {
+        zuv::rtc::base::SubscribeOptions options;
+        options.enable_single_pc = single_pc;
+        client->Subscribe({client->RemoteStreamById("s1")}, {options}, nullptr, nullptr);
+        drain();
+        const std::string id = channel->answerPublish();
+        client->OnSignalingMessage(msg(R"({"id":")" + id + R"(","status":"ready"})"));
+        drain();
+        return id;
     }
     std::vector<std::shared_ptr<zuv::rtc::base::LocalStream>> streams;
 };
@@ -643,6 +695,375 @@ TEST_F(ConferenceClientSessions, SessionErrorsAreFilteredAndReportedOncePerChann
     client->NotifyPccError("", "s", "", std::make_shared<Exception>(3007, "forced"), true);
     drain();
     EXPECT_EQ(log.take(), (std::vector<std::string>{"pcError  s 3007 forced"}));
+}
+
+// Collects what reaches a failure callback as "code text".
+struct Failures {
+    std::vector<std::string> seen;
+    ConferenceClient::Failure callback()
+    {
+        return [this](std::unique_ptr<Exception> e) {
+            seen.push_back(std::to_string(e->Type()) + " " + e->Message());
+        };
+    }
+};
+
+TEST_F(ConferenceClientSessions, MuteFindsTheTrackAndMarksTheReceivedSsrcs)
+{
+    loggedIn();
+    Publishing out;
+    publish(out, "mic-a");
+    client->OnSignalingMessage(msg(R"({"id":"pub-1","status":"ready","extensionInfo":{"owner":"me",)"
+                                   R"("transportId":"pub-1","direction":"out","sessionType":"track-added",)"
+                                   R"("trackId":"t-av","mediaType":"av","streamFromId":"mic-a",)"
+                                   R"("audioSsrc":"111","videoSsrc":"222","videoStatus":"active"}})"));
+    drain();
+    auto pc = client->GetConferencePeerConnectionChannel("pub-1");
+    ASSERT_TRUE(pc);
+    using zuv::rtc::base::TrackKind;
+    auto* speech = zuv::rtc::SpeechExcitation::GetInstance();
+    speech->set_localMicrophone_Mute(false);
+    struct Case {
+        bool mute;
+        TrackKind kind;
+        std::string control, audio, video;
+        bool audio_muted, video_muted, microphone_muted;
+    } cases[] = {
+        {true, TrackKind::kAudio, "pub-1|t-av|audio|pause", "inactive", "active", true, false, true},
+        {false, TrackKind::kAudio, "pub-1|t-av|audio|play", "active", "active", false, false, false},
+        {true, TrackKind::kVideo, "pub-1|t-av|video|pause", "active", "inactive", false, true, false},
+        {false, TrackKind::kVideo, "pub-1|t-av|video|play", "active", "active", false, false, false},
+        {true, TrackKind::kAudioAndVideo, "pub-1|t-av|av|pause", "inactive", "inactive", true, true, true},
+        {false, TrackKind::kAudioAndVideo, "pub-1|t-av|av|play", "active", "active", false, false, false},
+    };
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.mute ? "mute " : "unmute ") + std::to_string(int(c.kind));
+        Failures failures;
+        c.mute ? client->Mute("pub-1", "mic-a", c.kind, nullptr, failures.callback())
+               : client->Unmute("pub-1", "mic-a", c.kind, nullptr, failures.callback());
+        drain();
+        EXPECT_TRUE(failures.seen.empty()) << what;
+        ASSERT_FALSE(channel->controls.empty()) << what;
+        EXPECT_EQ(channel->controls.back(), c.control) << what;
+        std::string audio, video;
+        client->EventQueue()->postSync([&] {
+            audio = client->TrackStatusBySsrc("111");
+            video = client->TrackStatusBySsrc("222");
+        });
+        EXPECT_EQ(audio, c.audio) << what;
+        EXPECT_EQ(video, c.video) << what;
+        EXPECT_EQ(pc->IsPublishedStreamAudioMuted("mic-a"), c.audio_muted) << what;
+        EXPECT_EQ(pc->IsPublishedStreamVideoMuted("mic-a"), c.video_muted) << what;
+        EXPECT_EQ(speech->local_microphone_muted(), c.microphone_muted) << what;
+    }
+}
+
+TEST_F(ConferenceClientSessions, MuteWithoutATrackRecord)
+{
+    Failures offline;
+    client->Mute("pub-1", "mic-a", zuv::rtc::base::TrackKind::kAudio, nullptr, offline.callback());
+    drain();
+    EXPECT_EQ(offline.seen, (std::vector<std::string>{"3001 Conference server is not connected."}));
+    loggedIn();
+    Publishing one, single;
+    publish(one, "mic-a");
+    publish(single, "mic-b", true);
+    struct Case {
+        std::string session;
+        int kind;
+        std::string failure, control;
+    } cases[] = {
+        {"pub-1", 0, "3001 Invalid session id or track kind.", ""},
+        {"pub-1", 4, "3001 Invalid session id or track kind.", ""},
+        {"nobody", 1, "3001 Invalid session id or track kind.", ""},
+        // One stream per session: the pause needs no track id.
+        {"pub-1", 1, "", "pub-1||audio|pause"},
+        // Several streams in one session: without its track nothing can be named.
+        {"pub-2", 1, "3001 Can not find track id.", ""},
+    };
+    for (const auto& c : cases) {
+        channel->controls.clear();
+        Failures failures;
+        client->Mute(c.session, c.session == "pub-1" ? "mic-a" : "mic-b",
+                     static_cast<zuv::rtc::base::TrackKind>(c.kind), nullptr, failures.callback());
+        drain();
+        EXPECT_EQ(failures.seen, c.failure.empty() ? std::vector<std::string>{} : std::vector{c.failure})
+            << c.session << " " << c.kind;
+        EXPECT_EQ(channel->controls, c.control.empty() ? std::vector<std::string>{} : std::vector{c.control})
+            << c.session << " " << c.kind;
+    }
+}
+
+TEST(ConferenceBitrateText, OneDecimalCutWholePartKept)
+{
+    const std::pair<double, const char*> cases[] = {{1.2, "x1.2"},   {0.8, "x0.8"}, {1.25, "x1.2"},
+                                                    {10.5, "x10.5"}, {2, "x2.0"},   {100.75, "x100.7"}};
+    for (const auto& [multiplier, text] : cases)
+        EXPECT_EQ(ConferenceClient::BitrateMultiplierText(multiplier), text) << multiplier;
+}
+
+TEST_F(ConferenceClientSessions, SubscriptionUpdatesCarryOnlyTheChangedParameters)
+{
+    Failures offline;
+    client->UpdateSubscription("pub-1", "s1", {}, nullptr, offline.callback());
+    drain();
+    // Offline is one failure, not two.
+    EXPECT_EQ(offline.seen, (std::vector<std::string>{"3001 Conference server is not connected."}));
+    loggedIn();
+    Publishing out;
+    publish(out, "mic-a");
+    using Options = SubscriptionUpdateOptions;
+    auto with = [](auto set) {
+        Options o;
+        set(o.video);
+        return o;
+    };
+    struct Case {
+        Options options;
+        std::string parameters;
+    } cases[] = {
+        {with([](auto& v) { v.frame_rate = 24.9; }), R"({"framerate":24})"},
+        {Options{}, "{}"},
+        {with([](auto& v) {
+             v.resolution = {640, 0};
+         }),
+         "{}"},
+        {with([](auto& v) {
+             v.resolution = {640, 480};
+         }),
+         R"({"resolution":{"width":640,"height":480}})"},
+        {with([](auto& v) { v.bitrate_multiplier = 10.5; }), R"({"bitrate":"x10.5"})"},
+        {with([](auto& v) { v.keyframe_interval = 5; }), R"({"keyFrameInterval":5})"},
+    };
+    for (const auto& c : cases) {
+        channel->updates.clear();
+        client->UpdateSubscription("pub-1", "s1", c.options, nullptr, nullptr);
+        ASSERT_EQ(channel->updates.size(), 1u) << c.parameters;
+        const auto& sent = channel->updates.front();
+        Json::Value parameters;
+        ASSERT_TRUE(ParseJsonText(c.parameters, parameters));
+        EXPECT_EQ(sent["id"].asString(), "pub-1");
+        EXPECT_EQ(sent["operation"].asString(), "update");
+        EXPECT_EQ(sent["data"]["video"]["from"].asString(), "s1");
+        EXPECT_EQ(sent["data"]["video"]["parameters"], parameters) << c.parameters;
+    }
+}
+
+TEST_F(ConferenceClientTest, LiveControlChecksItsBodyAndFollowsTheAnswer)
+{
+    Failures offline;
+    client->LiveControl(R"({"operation":"start"})", nullptr, offline.callback());
+    drain();
+    EXPECT_EQ(offline.seen, (std::vector<std::string>{"3001 Conference server is not connected."}));
+    loggedIn();
+    const std::pair<const char*, const char*> refused[] = {
+        {"not json", "3003 json is wrong."},
+        {"[1]", "3003 json is wrong."},
+        {"{}", "3003 operation is empty."},
+        {R"({"operation":3})", "3003 operation is empty."}};
+    for (const auto& [body, text] : refused) {
+        Failures failures;
+        client->LiveControl(body, nullptr, failures.callback());
+        drain();
+        EXPECT_EQ(failures.seen, std::vector<std::string>{text}) << body;
+    }
+    EXPECT_TRUE(channel->requests.empty());
+
+    auto live = [&] { return client->CurrentConferenceInfo()->Settings().in_livecast; };
+    struct Case {
+        const char* operation;
+        bool succeeds, live;
+    } cases[] = {{"start", true, true},
+                 {"stop", false, true},
+                 {"Start", true, false},
+                 {"start", true, true},
+                 {"stop", true, false}};
+    for (const auto& c : cases) {
+        int successes = 0;
+        Failures failures;
+        client->LiveControl(
+            std::string(R"({"operation":")") + c.operation + R"("})", [&] { ++successes; },
+            failures.callback());
+        ASSERT_FALSE(channel->live_answers.empty());
+        auto [ok, fail] = channel->live_answers.back();
+        if (c.succeeds)
+            ok();
+        else
+            fail(std::make_unique<Exception>(3003, "refused"));
+        drain();
+        EXPECT_EQ(successes, c.succeeds ? 1 : 0) << c.operation;
+        EXPECT_EQ(failures.seen.size(), c.succeeds ? 0u : 1u) << c.operation;
+        EXPECT_EQ(live(), c.live) << c.operation;
+    }
+}
+
+TEST_F(ConferenceClientTest, StreamControlSendsOnlyObjects)
+{
+    loggedIn();
+    Failures failures;
+    client->StreamControl("not json", nullptr, failures.callback());
+    client->StreamControl(R"({"id":"s1","operation":"mix"})", nullptr, failures.callback());
+    drain();
+    EXPECT_EQ(failures.seen, (std::vector<std::string>{"3001 The request is not a JSON object."}));
+    EXPECT_EQ(channel->requests,
+              (std::vector<std::string>{R"(stream-control {"id":"s1","operation":"mix"})"}));
+}
+
+TEST(ConferenceChannelConfiguration, SessionsTakeTheClientsIceServersAndTheFirstOptions)
+{
+    ConferenceClientConfiguration configuration;
+    configuration.ice_servers = {{{"turn:127.0.0.1:3478"}, "u", "p"}, {{"stun:127.0.0.1:3479"}, "", ""}};
+    auto client = ConferenceClient::Create(configuration, std::make_shared<ScriptedChannel>());
+    const auto plain = client->MakeChannelConfiguration();
+    ASSERT_EQ(plain.servers.size(), 2u);
+    EXPECT_EQ(plain.servers[0].urls, std::vector<std::string>{"turn:127.0.0.1:3478"});
+    EXPECT_EQ(plain.servers[0].username, "u");
+    EXPECT_EQ(plain.servers[1].urls, std::vector<std::string>{"stun:127.0.0.1:3479"});
+    EXPECT_EQ(plain.continualGatheringPolicy, zuv::webrtc::ContinualGatheringPolicy::GatherContinually);
+    EXPECT_TRUE(plain.video.empty() && plain.audio.empty());
+    EXPECT_FALSE(plain.enableSinglePc || plain.enableBackpressure || plain.degradationPreference);
+
+    zuv::rtc::base::SubscribeOptions options;
+    options.video.codecs = {{zuv::rtc::base::VideoCodec::kH264, ""}, {zuv::rtc::base::VideoCodec::kVp8, ""}};
+    options.audio.codecs = {{zuv::rtc::base::AudioCodec::kOpus, 2, 48000}};
+    options.enable_single_pc = true;
+    const auto sub = client->MakeSubscribeChannelConfiguration(options);
+    ASSERT_EQ(sub.video.size(), 2u);
+    EXPECT_EQ(sub.video[0].codec, zuv::rtc::base::VideoCodec::kH264);
+    EXPECT_EQ(sub.video[1].codec, zuv::rtc::base::VideoCodec::kVp8);
+    ASSERT_EQ(sub.audio.size(), 1u);
+    EXPECT_EQ(sub.audio[0].codec, zuv::rtc::base::AudioCodec::kOpus);
+    EXPECT_EQ(sub.video[0].maxBitrate + sub.audio[0].maxBitrate, 0u);
+    EXPECT_TRUE(sub.enableSinglePc);
+    EXPECT_FALSE(sub.degradationPreference);
+    client->ClearEventQueueTask();
+}
+
+TEST_F(ConferenceClientSessions, TheMicrophoneFollowsTheFirstAudioStreamOnceConfirmed)
+{
+    loggedIn();
+    auto* speech = zuv::rtc::SpeechExcitation::GetInstance();
+    struct Case {
+        bool screencast, default_mute;
+        bool before, after;
+    } cases[] = {{false, true, false, true}, {false, false, true, false}, {true, true, false, false}};
+    int n = 0;
+    for (const auto& c : cases) {
+        speech->set_localMicrophone_Mute(c.before);
+        zuv::rtc::base::PublishOptions options;
+        options.is_screencast = c.screencast;
+        options.default_mute_audio = c.default_mute;
+        Publishing out;
+        const std::string label = "mic-" + std::to_string(++n);
+        publish(out, label, options);
+        EXPECT_EQ(speech->local_microphone_muted(), c.before);  // nothing before the confirmation
+        trackAdded("pub-" + std::to_string(n), label);
+        checks(1);
+        ASSERT_TRUE(settle([&] { return out.publication != nullptr; })) << label;
+        EXPECT_EQ(speech->local_microphone_muted(), c.after) << label;
+    }
+}
+
+TEST_F(ConferenceClientSessions, StreamChangesNeedASessionOfTheirOwnKind)
+{
+    Failures offline;
+    client->RemovePublishStream("pub-1", {"mic-a"}, nullptr, offline.callback());
+    drain();
+    EXPECT_EQ(offline.seen, (std::vector<std::string>{"3001 Conference server is not connected."}));
+    loggedIn();
+    Publishing out;
+    publish(out, "mic-a", true);
+    const std::string subscription = subscribe(true);
+    ASSERT_EQ(subscription, "pub-2");
+    auto local = streams.back();
+    auto remote = client->RemoteStreamById("s1");
+    using zuv::rtc::base::PublishOptions;
+    using zuv::rtc::base::SubscribeOptions;
+    const std::string none = "3001 Null pointer is not allowed.";
+    struct Case {
+        std::string what;
+        std::function<void(ConferenceClient::Failure)> call;
+        std::string failure;
+    } cases[] = {
+        {"add to a subscription",
+         [&](auto f) { client->AddPublishStream("pub-2", {local}, {PublishOptions{}}, nullptr, f); }, none},
+        {"subscribe into a publication",
+         [&](auto f) { client->AddSubscribeStream("pub-1", {remote}, {SubscribeOptions{}}, nullptr, f); },
+         none},
+        {"remove from a subscription",
+         [&](auto f) { client->RemovePublishStream("pub-2", {"s1"}, nullptr, f); }, none},
+        {"unknown session", [&](auto f) { client->RemoveSubscribeStream("", {"s1"}, nullptr, f); }, none},
+        {"no streams", [&](auto f) { client->AddPublishStream("pub-1", {}, {}, nullptr, f); },
+         "3001 stream_list is empty."},
+        {"no remote streams", [&](auto f) { client->AddSubscribeStream("pub-2", {}, {}, nullptr, f); },
+         "3001 stream_list is empty."},
+        {"no local ids", [&](auto f) { client->RemovePublishStream("pub-1", {}, nullptr, f); },
+         "3001 local_stream_ids is empty."},
+        {"no remote ids", [&](auto f) { client->RemoveSubscribeStream("pub-2", {}, nullptr, f); },
+         "3001 remote_stream_ids is empty."},
+        {"a missing stream",
+         [&](auto f) { client->AddPublishStream("pub-1", {nullptr}, {PublishOptions{}}, nullptr, f); }, none},
+        {"options out of step",
+         [&](auto f) { client->AddSubscribeStream("pub-2", {remote}, {}, nullptr, f); }, none},
+    };
+    for (const auto& c : cases) {
+        Failures failures;
+        c.call(failures.callback());
+        drain();
+        EXPECT_EQ(failures.seen, std::vector<std::string>{c.failure}) << c.what;
+    }
+    std::vector<std::string> removed;
+    client->RemovePublishStream(
+        "pub-1", {"not-here"}, [&](const std::string& text) { removed.push_back(text); }, nullptr);
+    drain();
+    EXPECT_EQ(removed, std::vector<std::string>{"all streams have been removed"});
+}
+
+TEST_F(ConferenceClientSessions, SubscribeInfoNamesTheVideoTrackOfTheStream)
+{
+    loggedIn();
+    Publishing out;
+    publish(out, "mic-a");
+    const std::string subscription = subscribe();
+    Failures failures;
+    client->UpdateSubscribeInfo("pub-1", "s1", 640, 360, nullptr, failures.callback());  // a publication
+    drain();
+    EXPECT_EQ(failures.seen, (std::vector<std::string>{"3001 Invalid subscription id."}));
+    EXPECT_TRUE(channel->updates.empty());
+
+    auto record = [&](const std::string& session, const std::string& track, const std::string& kind) {
+        client->OnSignalingMessage(msg(R"({"id":")" + session +
+                                       R"(","status":"ready","extensionInfo":{"owner":"me",)"
+                                       R"("transportId":")" +
+                                       session +
+                                       R"(","direction":"out","sessionType":"track-added","trackId":")" +
+                                       track + R"(","mediaType":")" + kind + R"(","streamFromId":"s1"}})"));
+        drain();
+    };
+    auto sentTrack = [&] {
+        channel->updates.clear();
+        client->UpdateSubscribeInfo(subscription, "s1", 640, 360, nullptr, nullptr);
+        EXPECT_EQ(channel->updates.size(), 1u);
+        return channel->updates.empty()
+                   ? std::string()
+                   : channel->updates.back()["media"]["video"]["parameters"]["trackId"].asString();
+    };
+    record(subscription, "t-audio", "audio");
+    EXPECT_EQ(sentTrack(), subscription);  // no video track: the session names itself
+    record(subscription, "t-video", "video");
+    EXPECT_EQ(sentTrack(), "t-video");
+    EXPECT_EQ(channel->updates.back()["media"]["video"]["parameters"]["resolution"]["width"].asInt(), 640);
+}
+
+TEST_F(ConferenceClientSessions, IceRestartNeedsAKnownSession)
+{
+    Failures offline, unknown;
+    client->IceRestart("pub-1", nullptr, offline.callback());
+    loggedIn();
+    client->IceRestart("nobody", nullptr, unknown.callback());
+    drain();
+    EXPECT_EQ(offline.seen, (std::vector<std::string>{"3001 Conference server is not connected."}));
+    EXPECT_EQ(unknown.seen, (std::vector<std::string>{"3001 Null pointer is not allowed."}));
 }
 
 }  // namespace

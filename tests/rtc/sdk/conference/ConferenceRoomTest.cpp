@@ -1,7 +1,7 @@
 // Two conference clients in one room of the local conference server: each sees the other,
 // text to everybody else and to one participant, a room update with its author, host-only
-// participant control, leave and join again on the same client, and a connection reset that
-// the room re-synchronises after the relogin.
+// participant control, live and stream control, leave and join again on the same client, and a
+// connection reset that the room re-synchronises after the relogin.
 #include <gtest/gtest.h>
 
 #include "../../SignalingTestSupport.h"
@@ -215,6 +215,18 @@ TEST_F(ConferenceRoom, TwoClientsMeetTalkAreControlledAndLeave)
         EXPECT_EQ(fetched["7"]->status, "assigned");
     }
 
+    // Live streaming is the host's; the room remembers it for whoever joins later.
+    Result live, notHost, mixed;
+    host.client->LiveControl(R"({"operation":"start"})", live.ok(), live.fail());
+    guest.client->LiveControl(R"({"operation":"stop"})", notHost.ok(), notHost.fail());
+    host.client->StreamControl(R"({"id":"s1","operation":"mix","data":"common"})", mixed.ok(), mixed.fail());
+    ASSERT_TRUE(waitFor([&] { return live.count() == 1 && notHost.count() == 1 && mixed.count() == 1; }));
+    EXPECT_EQ(live.successes, 1) << live.text;
+    EXPECT_EQ(notHost.failures, 1);
+    EXPECT_EQ(mixed.successes, 1) << mixed.text;
+    EXPECT_TRUE(host.client->CurrentConferenceInfo()->Settings().in_livecast);
+    EXPECT_FALSE(guest.client->CurrentConferenceInfo()->Settings().in_livecast);
+
     const std::string firstGuestId = guest.id;
     Result left;
     guest.client->Leave(left.ok(), left.fail());
@@ -225,7 +237,9 @@ TEST_F(ConferenceRoom, TwoClientsMeetTalkAreControlledAndLeave)
     EXPECT_FALSE(host.client->CurrentConferenceInfo()->HasParticipant(firstGuestId));
 
     // The same client joins again.
-    ASSERT_TRUE(join(guest, "room-two"));
+    auto again = join(guest, "room-two");
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->Settings().in_livecast);
     EXPECT_NE(guest.id, firstGuestId);
     EXPECT_TRUE(guest.client->IsConnected());
     ASSERT_TRUE(waitFor([&] { return host.log.has("joined " + guest.id); }));
