@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <lua5.3/lua.hpp>
 
+#include "brush2/shape/addins/binluabind/ScriptBinding.h"
 #include "icore/BrushLog.h"
 
 namespace bin {
@@ -97,6 +98,7 @@ int CScriptHandle::Init()
     openLimited(L);
     m_pLua = L;
     m_owner = true;
+    ScriptExporterManager()->ExportModule("exporterManager", *this);
     return 1;
 }
 
