@@ -32,6 +32,7 @@ void registryTable(lua_State* L, const char* name)
 SScriptProxy* proxyAt(lua_State* L, int index)
 {
     if (lua_type(L, index) != LUA_TUSERDATA || lua_rawlen(L, index) != sizeof(SScriptProxy)) return nullptr;
+    index = lua_absindex(L, index);
     SCheckLuaStack guard(L);
     if (!lua_getmetatable(L, index)) return nullptr;
     lua_getfield(L, -1, kObjTable);
@@ -427,6 +428,7 @@ IScriptObjectHost* ToObject(lua_State* L, int index, const char* className)
 {
     SScriptProxy* proxy = proxyAt(L, index);
     if (!proxy || !proxy->objRef.pObject || !className) return nullptr;
+    index = lua_absindex(L, index);
     SCheckLuaStack guard(L);
     // The class metatable sits behind the per-object table; walk "super" up to the wanted class.
     lua_getmetatable(L, index);
