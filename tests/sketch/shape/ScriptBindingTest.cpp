@@ -205,7 +205,7 @@ TEST(ScriptProxies, MappedPointsBelongToTheScript)
     EXPECT_EQ(log.count("--------------"), 2 * 501);
     ASSERT_EQ(s.h.ExecString("collectgarbage() collectgarbage()"), 1);
     // Only the kept result is left among the script-owned objects.
-    lua_getfield(s.L(), LUA_REGISTRYINDEX, bin::SCRIPT_OWN_OBJECTS);
+    bin::CScriptExporterManager::CheckObjectsTable(s.L(), true);
     int left = 0;
     for (lua_pushnil(s.L()); lua_next(s.L(), -2); lua_pop(s.L(), 1)) left += lua_type(s.L(), -1) == LUA_TUSERDATA;
     lua_pop(s.L(), 1);
