@@ -424,6 +424,12 @@ int PushObject(lua_State* L, IScriptObjectHost* object)
     return 1;
 }
 
+bool IsLiveProxy(lua_State* L, int index)
+{
+    SScriptProxy* proxy = proxyAt(L, index);
+    return proxy && proxy->nMark == 1 && proxy->objRef.pObject;
+}
+
 IScriptObjectHost* ToObject(lua_State* L, int index, const char* className)
 {
     SScriptProxy* proxy = proxyAt(L, index);

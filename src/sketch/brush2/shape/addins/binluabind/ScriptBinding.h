@@ -147,6 +147,9 @@ public:
     virtual IScriptExporter* GetExporter() const = 0;
 };
 
+// Whether the value at `index` is a proxy of the binding whose object is still there.
+bool IsLiveProxy(lua_State* L, int index);
+
 // Makes a new proxy for an unbound object and leaves it pushed; 0 (nothing pushed) on failure.
 int AddScriptObject(IScriptObjectHost* object, lua_State* L);
 // Pushes the object's proxy (nil for null, or when it is bound to another state).
