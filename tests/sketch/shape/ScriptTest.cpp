@@ -2,6 +2,9 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <unistd.h>
 #include <lua5.3/lua.hpp>
 #include <string>
 #include <vector>
@@ -68,4 +71,128 @@ TEST(Script, EndlessLoopEndsWithALoggedError)
     ASSERT_EQ(log.lines.size(), 3u);
     EXPECT_NE(log.lines[0].find("instruction budget"), std::string::npos);
     EXPECT_EQ(h.ExecString("ok = 1"), 1);  // the state is still usable
+}
+
+namespace {
+
+std::string field(bin::CScriptTable& t, const char* key)
+{
+    lua_State* L = t.GetHandle();
+    t.PrepareStack();
+    lua_getfield(L, -1, key);
+    std::string out = luaL_tolstring(L, -1, nullptr);
+    lua_pop(L, 4);
+    return out;
+}
+
+std::string entry(bin::CScriptTable& t, int index)
+{
+    lua_State* L = t.GetHandle();
+    t.PrepareStack();
+    lua_rawgeti(L, -1, index);
+    std::string out = luaL_tolstring(L, -1, nullptr);
+    lua_pop(L, 4);
+    return out;
+}
+
+}  // namespace
+
+TEST(Script, ResultsComeBackInATable)
+{
+    bin::CScriptHandle h;
+    ASSERT_EQ(h.Init(), 1);
+    const int top = lua_gettop(h.GetHandle());
+    bin::CScriptTable ret;
+    ASSERT_EQ(h.ExecString("return 1, 'two', true", ret), 1);
+    ASSERT_TRUE(ret.IsReferd());
+    EXPECT_EQ(field(ret, "n"), "3");
+    EXPECT_EQ(entry(ret, 1) + entry(ret, 2) + entry(ret, 3), "1twotrue");
+    bin::CScriptTable gap;
+    ASSERT_EQ(h.ExecString("return 1, nil, 3", gap), 1);
+    EXPECT_EQ(field(gap, "n") + entry(gap, 2) + entry(gap, 3), "3nil3");
+    // Nothing returned: an unreferenced table stays so, a referenced one keeps its fields.
+    bin::CScriptTable none;
+    ASSERT_EQ(h.ExecString("x = 1", none), 1);
+    EXPECT_FALSE(none.IsReferd());
+    ASSERT_EQ(h.ExecString("x = 2", ret), 1);
+    EXPECT_EQ(field(ret, "n") + entry(ret, 2), "0two");
+    EXPECT_EQ(lua_gettop(h.GetHandle()), top);
+}
+
+TEST(Script, GlobalsAndNestedTables)
+{
+    bin::CScriptHandle h;
+    ASSERT_EQ(h.Init(), 1);
+    const int top = lua_gettop(h.GetHandle());
+    ASSERT_EQ(h.ExecString("cfg = {inner = {7}, list = {{1}}, num = 5} "
+                           "setmetatable(cfg, {__index = function() error('no') end, "
+                           "__newindex = function() error('no') end})"),
+              1);
+    bin::CScriptTable cfg, inner, first, missing, number;
+    EXPECT_EQ(h.Get("cfg", cfg), 1);
+    EXPECT_EQ(h.Get("nothing", missing), 0);
+    EXPECT_EQ(cfg.Get("num", number), 0);
+    EXPECT_FALSE(number.IsReferd());
+    // A script's metamethods never run inside library reads and writes.
+    EXPECT_EQ(cfg.Get("absent", missing), 0);
+    EXPECT_EQ(cfg.Set("count", 9), 1);
+    EXPECT_EQ(cfg.Get("inner", inner), 1);
+    EXPECT_EQ(entry(inner, 1), "7");
+    bin::CScriptTable list;
+    ASSERT_EQ(cfg.Get("list", list), 1);
+    EXPECT_EQ(list.Get(1, first), 1);
+    EXPECT_EQ(global(h, "x"), "nil");
+    bin::CScriptTable made;
+    EXPECT_EQ(h.NewTable("made", made), 1);
+    EXPECT_EQ(h.ExecString("assert(type(made) == 'table')"), 1);
+    bin::CScriptTable empty;
+    EXPECT_EQ(h.Set("made", empty), 1);
+    EXPECT_EQ(global(h, "made"), "nil");
+    // A global table is no proxy.
+    bin::CScriptUserData proxy;
+    EXPECT_EQ(h.Get("cfg", proxy), 0);
+    EXPECT_EQ(lua_gettop(h.GetHandle()), top);
+    // Releasing the handle lets go of every value taken through it, directly or not.
+    h.Release();
+    for (bin::CScriptTable* t : {&cfg, &inner, &first, &list, &made}) EXPECT_FALSE(t->IsReferd());
+}
+
+TEST(Script, FilesRunAsTextWithTheBudget)
+{
+    TagLog log("LuaError");
+    char dir[] = "/tmp/zuv-script-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string good = std::string(dir) + "/good.lua", bad = std::string(dir) + "/bad.lua",
+                      loop = std::string(dir) + "/loop.lua", binary = std::string(dir) + "/binary.luac";
+    std::ofstream(good) << "return 40 + 2";
+    std::ofstream(bad) << "return (";
+    std::ofstream(loop) << "while true do end";
+    {
+        bin::CScriptHandle h;
+        ASSERT_EQ(h.Init(), 1);
+        lua_State* L = h.GetHandle();
+        luaL_loadstring(L, "return 1");
+        lua_getglobal(L, "string");
+        lua_getfield(L, -1, "dump");
+        lua_pushvalue(L, -3);
+        lua_call(L, 1, 1);
+        size_t len = 0;
+        const char* bytes = lua_tolstring(L, -1, &len);
+        std::ofstream(binary, std::ios::binary).write(bytes, static_cast<std::streamsize>(len));
+        lua_settop(L, 0);
+
+        bin::CScriptTable ret;
+        ASSERT_EQ(h.Exec(good.c_str(), ret), 1);
+        EXPECT_EQ(entry(ret, 1), "42");
+        for (const std::string& path : {bad, loop, binary, std::string(dir) + "/missing.lua"}) {
+            log.lines.clear();
+            EXPECT_EQ(h.Exec(path.c_str(), ret), 0) << path;
+            ASSERT_EQ(log.lines.size(), 1u) << path;
+            EXPECT_EQ(log.lines[0].rfind("[ERROR] Exec File[" + path + "] : ", 0), 0u) << log.lines[0];
+        }
+        EXPECT_EQ(h.ExecString("return (", ret), 0);
+        EXPECT_EQ(log.lines.back().rfind("[ERROR] Exec String : ", 0), 0u);
+    }
+    std::string cmd = std::string("rm -rf '") + dir + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
 }

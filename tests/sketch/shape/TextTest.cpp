@@ -7,6 +7,7 @@
 #include "ViewFixture.h"
 #include "brush2/shape/TextShape.h"
 #include "brush2/shape/factory/ShapeFactory.h"
+#include "icore/Window.h"
 
 using namespace Brush2;
 
@@ -86,4 +87,119 @@ TEST(Text, EditedTextFindsNoShapeOnceItIsRemoved)
         EXPECT_FALSE(target.apply(0, 0, 100, 50, marker(u"second", 20)));
         EXPECT_EQ(text->getTextMarkerPtr()->text.size(), 5);
     });
+}
+
+namespace {
+
+// The host's editor as the text shape sees it: every call recorded.
+struct FakeEdit : AbsRichEdit {
+    FakeEdit() : AbsRichEdit(nullptr, false) {}
+    void onShow(ITextShape* s, int minWidth) override { calls.push_back("show " + std::to_string(minWidth) + (s ? "" : " null")); }
+    void onUpdate(ITextShape*, int) override { calls.push_back("update"); }
+    void onHide(ITextShape*, bool save) override { calls.push_back(save ? "hide save" : "hide"); }
+    gfx::TextMarker getTextMarker() override { return {}; }
+    std::vector<std::string> calls;
+};
+
+struct FakeEditBuilder : AbsRichEditBuilder {
+    AbsRichEdit* create(void*, bool) override { return &edit; }
+    void free(AbsRichEdit*) override {}
+    AbsRichEdit* getCurrentAbsRichEdit() override { return &edit; }
+    FakeEdit edit;
+};
+
+class EditWindow : public BaseBrushWindow {
+public:
+    void* getWindowId() override { return nullptr; }
+    int getWidth() override { return 1000; }
+    int getHeight() override { return 500; }
+    float getHiDpiRatio() override { return 1; }
+    bool getVisible() override { return true; }
+    void setVisible(bool) override {}
+    bool moveWindow(int, int, int, int) override { return false; }
+    bool setWindowPos(void*, int, int, int, int, unsigned) override { return false; }
+    void setEnableTransparent(bool) override {}
+    bool getEnableTransparent() override { return false; }
+    void setAbsRichEditBuilder(AbsRichEditBuilder*) override {}
+    AbsRichEdit* getAbsRichEdit() override { return nullptr; }
+    bool enableCursor() override { return true; }
+    void setCursor(tagBRUSH_CURSOR_TYPE) override {}
+    void resetCursor() override {}
+    void setWindowHideCallback(std::function<void(gfx::IWindow*, bool)>) override {}
+    void setWindowCloseCallback(std::function<void(gfx::IWindow*)>) override {}
+    RichEditViewBuilder* getRichEditViewBuilder() override { return &viewBuilder; }
+    FakeEditBuilder editBuilder;
+    RichEditViewBuilder viewBuilder{nullptr, &editBuilder};
+};
+
+}  // namespace
+
+TEST(Text, EditViewHidesTheShapeWhileTheHostEdits)
+{
+    test::ViewPage page(302);
+    EditWindow window;
+    test::onRender([&] {
+        page.view->bindWindow(&window);
+        auto text = std::make_shared<TextShape>(page.context());
+        text->init(Point(10, 10));
+        page.scene()->addShape(text, false);
+        text->showEditView("me");
+        EXPECT_TRUE(text->isShowEditView());
+        EXPECT_FALSE(text->getVisible());
+        Point lt(0, 0), rb(100, 50);
+        text->remoteUpdateText(lt, rb, marker(u"peer", 0.02f));
+        text->hideEditView(true, "me");
+        EXPECT_FALSE(text->isShowEditView());
+        EXPECT_TRUE(text->getVisible());
+        text->updateEditView();  // no editor any more: nothing reaches the host
+        const std::string minWidth = std::to_string(text->getMinWidth());
+        EXPECT_EQ(window.editBuilder.edit.calls, (std::vector<std::string>{"show " + minWidth, "update", "hide save"}));
+        // A shape that goes while its editor is shown hands the editor back unsaved.
+        text->showEditView("me");
+        page.scene()->removeShape(text);
+        text.reset();
+        EXPECT_EQ(window.editBuilder.edit.calls.back(), "hide");
+        page.view->unbindWindow();
+    });
+}
+
+TEST(Text, WithoutAHostEditorTheShapeStillHidesAndShows)
+{
+    test::Page page;
+    TextShape text(page.context());
+    text.init(Point(0, 0));
+    text.showEditView("me");
+    EXPECT_FALSE(text.getVisible());
+    text.hideEditView(false, "me");
+    EXPECT_TRUE(text.getVisible());
+}
+
+TEST(Text, WholeTextStyles)
+{
+    test::Page page;
+    TextShape text(page.context());
+    Point lt(0, 0), rb(100, 50);
+    gfx::TextMarker m = marker(u"ab", 0.02f);
+    m.styles.push_back(m.styles[0]);
+    m.styles[1].markup.backgroundColor = 0x123;
+    text.remoteUpdateText(lt, rb, m);
+    text.updateAllFontSize(0.05f);
+    text.updateAllFontColor(0xFF00FF);
+    text.updateAllFontBold(false);
+    text.updateAllFontItalic(true);
+    text.updateAllFontUnderline(true);
+    const gfx::StyleVector& runs = text.getTextMarkerPtr()->styles;
+    ASSERT_EQ(runs.size(), 2);
+    for (unsigned i = 0; i < 2; ++i) {
+        const gfx::Markup& r = runs[i].markup;
+        EXPECT_FLOAT_EQ(r.fontSizeF, 0.05f);
+        EXPECT_EQ(r.fontColor, 0xFF00FF);
+        EXPECT_EQ(r.overlineColor, 0xFF00FF);
+        EXPECT_EQ(r.strikethroughColor, 0xFF00FF);
+        EXPECT_EQ(r.underlineColor, 0xFF00FF);
+        EXPECT_FALSE(r.bold);
+        EXPECT_TRUE(r.italic);
+        EXPECT_TRUE(r.underline);
+    }
+    EXPECT_EQ(runs[1].markup.backgroundColor, 0x123);  // the background stays
 }

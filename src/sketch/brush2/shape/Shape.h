@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "brush2/BrushGeometry.h"
+#include "brush2/shape/addins/binluabind/ScriptBinding.h"
 #include "brush2/operation/BrushProperty.h"
 #include "icore/Matrix.h"
 
@@ -69,7 +70,7 @@ using AnchorCallback = void (*)(Shape*, Anchor*, const char*);
 
 // A shape of a page: a node of the page's shape tree. A page's root is a plain shape; the
 // drawing shapes derive from it and add their graphics.
-class Shape : public std::enable_shared_from_this<Shape> {
+class Shape : public std::enable_shared_from_this<Shape>, public bin::IScriptObjectHost {
 public:
     explicit Shape(BrushContext* context);
     Shape(const Shape& source, BrushContext* context, bool deep);
@@ -216,8 +217,13 @@ public:
     void post(std::function<void()> task);
     Point inverseMapPoint(const Point* p) const;
     static bool isClockWise(Point a, Point b, Point c);
+    // Shapes reach anchor scripts as "ShapeWrapper" objects; a copy starts without a proxy.
+    bin::SScriptObject* GetScriptObject() override { return &m_scriptObject; }
+    bin::IScriptExporter* GetExporter() const override { return ClassExporter(); }
+    static bin::IScriptExporter*& ClassExporter();
 
 protected:
+    bin::SScriptObject m_scriptObject;  // first, so it is cut last
     int m_zIndexStep = 1000;
     float m_unitExtent = 1.0f;
     float m_unitOrigin = 0.0f;

@@ -139,6 +139,94 @@ gfx::TextMarker TextShape::getTextMarker(bool forNotification) const
     return out;
 }
 
+TextShape::~TextShape()
+{
+    // An editor still shown would keep a pointer to this shape: hand it back unsaved.
+    RichEditViewBuilder* builder = m_richEditView ? editViewBuilder() : nullptr;
+    if (builder) {
+        m_richEditView->onHide(false);
+        builder->free(m_richEditView);
+    }
+}
+
+RichEditViewBuilder* TextShape::editViewBuilder() const
+{
+    Scene* scene = m_context ? m_context->getScene() : nullptr;
+    SceneCallback* callback = scene ? scene->getSceneCallback() : nullptr;
+    return callback ? callback->getRichEditViewBuilder() : nullptr;
+}
+
+void TextShape::showEditView(const char* contextId)
+{
+    m_editViewShown = true;
+    setVisible(false);
+    if (getIsCreating()) onShapeChanged(5, true, contextId);
+    onShapeChanged(6, true, contextId);
+    RichEditViewBuilder* builder = editViewBuilder();
+    if (!builder) return;
+    if (!m_richEditView) m_richEditView = builder->getRichEdit(getWordWarp());
+    if (m_richEditView) m_richEditView->onShow(this, getMinWidth());
+}
+
+void TextShape::updateEditView()
+{
+    if (m_editViewShown && m_richEditView && editViewBuilder()) m_richEditView->onUpdate(this, getMinWidth());
+}
+
+void TextShape::hideEditView(bool save, const char* contextId)
+{
+    m_editViewShown = false;
+    setVisible(true);
+    onShapeChanged(4, true, contextId);
+    RichEditViewBuilder* builder = editViewBuilder();
+    if (builder && m_richEditView) {
+        m_richEditView->onHide(save);
+        builder->free(m_richEditView);
+    }
+    m_richEditView = nullptr;
+}
+
+template <class F>
+void TextShape::forEachRun(F change)
+{
+    for (int i = 0; i < m_textMarker.styles.size(); ++i) change(m_textMarker.styles[static_cast<unsigned>(i)].markup);
+    Shape2D::rebuild();
+}
+
+void TextShape::updateAllFontSize(float size)
+{
+    forEachRun([size](gfx::Markup& m) { m.fontSizeF = size; });
+    updateAnchors();
+}
+
+void TextShape::updateAllFontColor(int colour)
+{
+    forEachRun([colour](gfx::Markup& m) {
+        m.fontColor = colour;
+        m.underlineColor = colour;
+        m.overlineColor = colour;
+        m.strikethroughColor = colour;
+    });
+}
+
+void TextShape::updateAllFontBold(bool on)
+{
+    forEachRun([on](gfx::Markup& m) { m.bold = on; });
+}
+
+void TextShape::updateAllFontItalic(bool on)
+{
+    forEachRun([on](gfx::Markup& m) { m.italic = on; });
+}
+
+void TextShape::updateAllFontUnderline(bool on)
+{
+    forEachRun([on](gfx::Markup& m) {
+        m.underline = on;
+        m.underlineColor = m.fontColor;
+    });
+}
+
 void TextShape::platformUpdateText(float x, float y, float w, float h, gfx::TextMarker marker)
 {
     if (m_editViewShown && marker.text.size() == 0) setText(marker.text, u" ");

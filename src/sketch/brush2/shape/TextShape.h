@@ -32,8 +32,25 @@ public:
     void setWordWarp(bool on);
     void setMouseUp(bool on) { m_isMouseUp = on; }
     void setEditViewShown(bool on) { m_editViewShown = on; }
+    ~TextShape() override;
+    // The host's editor: shown over the hidden shape, hidden again when editing ends.
+    void showEditView(const char* contextId);
+    void updateEditView();
+    void hideEditView(bool save, const char* contextId);
+    bool isShowEditView() const { return m_editViewShown; }
+    int getMinWidth() { return static_cast<int>(getAnchorWidth()); }
+    // Styles of the whole text; sizes are fractions of the view width.
+    void updateAllFontSize(float size);
+    void updateAllFontColor(int colour);
+    void updateAllFontBold(bool on);
+    void updateAllFontItalic(bool on);
+    void updateAllFontUnderline(bool on);
     void updateText(Point lt, Point rb, gfx::TextMarker marker, bool local);
-    void remoteUpdateText(Point& lt, Point& rb, gfx::TextMarker marker) { updateText(lt, rb, marker, false); }
+    void remoteUpdateText(Point& lt, Point& rb, gfx::TextMarker marker)
+    {
+        updateText(lt, rb, marker, false);
+        if (m_editViewShown) updateEditView();
+    }
     bool isEmpty() const { return m_textMarker.text.size() == 0 || m_textMarker.styles.size() == 0; }
     float getCanvasScale() const;
     float getViewTextPadding() const;
@@ -48,7 +65,11 @@ private:
     float m_shapeWidth = 0;
     bool m_editViewShown = false;
     bool m_wordWarp = false;
+    RichEditView* m_richEditView = nullptr;
     gfx::Markup defaultMarkup() const;
+    RichEditViewBuilder* editViewBuilder() const;
+    template <class F>
+    void forEachRun(F change);
 };
 
 // What the host's editor bridge keeps instead of a shape pointer: the edited text is applied

@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <type_traits>
 #include <lua5.3/lua.hpp>
 
+#include "brush2/shape/addins/binluabind/ScriptBinding.h"
 #include "icore/BrushLog.h"
 
 namespace bin {
@@ -97,6 +99,7 @@ int CScriptHandle::Init()
     openLimited(L);
     m_pLua = L;
     m_owner = true;
+    ScriptExporterManager()->ExportModule("exporterManager", *this);
     return 1;
 }
 
@@ -110,27 +113,239 @@ int CScriptHandle::Init(lua_State* L, bool owner)
 
 void CScriptHandle::Release()
 {
+    for (SDBLinkNode* node = m_head.pNxt; node;) {
+        SDBLinkNode* next = node->pNxt;
+        auto* ref = static_cast<SScriptHandleRefNode*>(node);
+        if (ref->unLinker) ref->unLinker(ref);
+        node = next;
+    }
+    m_head.pNxt = nullptr;
     if (m_pLua && m_owner) lua_close(m_pLua);
     m_pLua = nullptr;
     m_owner = true;
 }
 
+int CScriptHandle::Run(bool isFile, const char* source, int results)
+{
+    lua_pushinteger(m_pLua, kInstructionBudget);
+    lua_setfield(m_pLua, LUA_REGISTRYINDEX, kBudgetKey);
+    // Text chunks only: a precompiled chunk could break the virtual machine.
+    int status = isFile ? luaL_loadfilex(m_pLua, source, "t")
+                        : luaL_loadbufferx(m_pLua, source, std::strlen(source), "script", "t");
+    if (status == LUA_OK) {
+        lua_sethook(m_pLua, budgetHook, LUA_MASKCOUNT, 1000);
+        status = lua_pcall(m_pLua, 0, results, 0);
+        lua_sethook(m_pLua, nullptr, 0, 0);
+    }
+    return status == LUA_OK;
+}
+
+namespace {
+const char* errorText(lua_State* L)
+{
+    const char* message = lua_tostring(L, -1);
+    return message ? message : "(error value without text)";
+}
+}  // namespace
+
 int CScriptHandle::ExecString(const char* code)
 {
     if (!m_pLua || !code) return 0;
     SCheckLuaStack guard(m_pLua);
-    lua_pushinteger(m_pLua, kInstructionBudget);
-    lua_setfield(m_pLua, LUA_REGISTRYINDEX, kBudgetKey);
-    lua_sethook(m_pLua, budgetHook, LUA_MASKCOUNT, 1000);
-    int status = luaL_loadbufferx(m_pLua, code, std::strlen(code), "script", "t");
-    if (status == LUA_OK) status = lua_pcall(m_pLua, 0, 0, 0);
-    lua_sethook(m_pLua, nullptr, 0, 0);
-    if (status != LUA_OK) {
-        const char* message = lua_tostring(m_pLua, -1);
-        LOG_MESSAGE("%s", message ? message : "script error");
+    if (!Run(false, code, 0)) {
+        LOG_MESSAGE("%s", errorText(m_pLua));
         return 0;
     }
     return 1;
 }
+
+int CScriptHandle::ExecString(const char* code, CScriptTable& ret)
+{
+    if (!m_pLua || !code) return 0;
+    SCheckLuaStack guard(m_pLua);
+    const int base = lua_gettop(m_pLua);
+    if (!Run(false, code, LUA_MULTRET)) {
+        LOG_MESSAGE("[ERROR] Exec String : %s", errorText(m_pLua));
+        return 0;
+    }
+    return CollectResults(base, ret);
+}
+
+int CScriptHandle::Exec(const char* path, CScriptTable& ret)
+{
+    if (!m_pLua || !path) return 0;
+    SCheckLuaStack guard(m_pLua);
+    const int base = lua_gettop(m_pLua);
+    if (!Run(true, path, LUA_MULTRET)) {
+        LOG_MESSAGE("[ERROR] Exec File[%s] : %s", path, errorText(m_pLua));
+        return 0;
+    }
+    return CollectResults(base, ret);
+}
+
+int CScriptHandle::CollectResults(int base, CScriptTable& ret)
+{
+    const int n = lua_gettop(m_pLua) - base;
+    if (n == 0) {
+        if (ret.IsReferd()) ret.Set("n", 0);
+        return 1;
+    }
+    SCheckLuaStack guard(m_pLua);
+    if (!ret.IsReferd() && !NewTable(ret)) return 0;
+    if (ret.GetHandle() != m_pLua) return 0;
+    ret.PrepareStack();
+    lua_pushliteral(m_pLua, "n");
+    lua_pushinteger(m_pLua, n);
+    lua_rawset(m_pLua, -3);
+    for (int j = 1; j <= n; ++j) {
+        lua_pushvalue(m_pLua, base + j);
+        lua_rawseti(m_pLua, -2, j);
+    }
+    return 1;
+}
+
+int CScriptHandle::NewTable(CScriptTable& t)
+{
+    t.UnRef();
+    if (!m_pLua) return 0;
+    SCheckLuaStack guard(m_pLua);
+    lua_createtable(m_pLua, 0, 0);
+    return PostFmLua(t.Pin(m_pLua, -1), t);
+}
+
+int CScriptHandle::NewTable(const char* name, CScriptTable& t)
+{
+    if (NewTable(t) && !Set(name, t)) t.UnRef();
+    return t.IsReferd();
+}
+
+int CScriptHandle::GetGlobal(const char* name, IScriptADBase& out)
+{
+    out.UnRef();
+    if (!m_pLua || !name) return 0;
+    SCheckLuaStack guard(m_pLua);
+    lua_getglobal(m_pLua, name);
+    return PostFmLua(out.Pin(m_pLua, -1), out);
+}
+
+int CScriptHandle::Set(const char* name, CScriptTable& t)
+{
+    if (!m_pLua || !name) return 0;
+    SCheckLuaStack guard(m_pLua);
+    if (!t.IsReferd()) {
+        lua_pushnil(m_pLua);
+    } else {
+        if (t.GetHandle() != m_pLua) return 0;
+        t.PrepareStack();
+    }
+    lua_setglobal(m_pLua, name);
+    return 1;
+}
+
+int CScriptHandle::PostFmLua(int ok, IScriptADBase& v)
+{
+    if (ok)
+        v.m_node.LinkAfter(&m_head);
+    else
+        v.UnRef();
+    return ok;
+}
+
+void SDBLinkNode::LinkAfter(SDBLinkNode* node)
+{
+    Unlink();
+    pPre = node;
+    pNxt = node->pNxt;
+    if (pNxt) pNxt->pPre = this;
+    node->pNxt = this;
+}
+
+void SDBLinkNode::Unlink()
+{
+    if (pPre) pPre->pNxt = pNxt;
+    if (pNxt) pNxt->pPre = pPre;
+    pPre = pNxt = nullptr;
+}
+
+SScriptHandleRefNode* IScriptADBase::SRefNode::UnLinker(SScriptHandleRefNode* node)
+{
+    auto* ref = static_cast<SRefNode*>(node);
+    ref->Unlink();
+    if (ref->IsReferd()) {
+        SCheckLuaStack guard(ref->pLua);
+        CScriptExporterManager::CheckRefsTable(ref->pLua);
+        luaL_unref(ref->pLua, -1, ref->nRef);
+    }
+    ref->pLua = nullptr;
+    ref->nRef = LUA_NOREF;
+    return node;
+}
+
+bool IScriptADBase::PinValue(lua_State* L, int index)
+{
+    UnRef();
+    index = lua_absindex(L, index);
+    SCheckLuaStack guard(L);
+    CScriptExporterManager::CheckRefsTable(L);
+    lua_pushvalue(L, index);
+    m_node.nRef = luaL_ref(L, -2);
+    m_node.pLua = L;
+    return true;
+}
+
+bool CScriptTable::Pin(lua_State* L, int index) { return lua_type(L, index) == LUA_TTABLE && PinValue(L, index); }
+
+bool CScriptUserData::Pin(lua_State* L, int index) { return IsLiveProxy(L, index) && PinValue(L, index); }
+
+int IScriptADBase::PrepareStack()
+{
+    CScriptExporterManager::CheckRefsTable(m_node.pLua);
+    lua_rawgeti(m_node.pLua, -1, m_node.nRef);
+    return 1;
+}
+
+int IScriptADBase::Set(const char* key, int value)
+{
+    if (!IsReferd() || !key) return 0;
+    SCheckLuaStack guard(m_node.pLua);
+    PrepareStack();
+    lua_pushstring(m_node.pLua, key);
+    lua_pushinteger(m_node.pLua, value);
+    lua_rawset(m_node.pLua, -3);  // raw: no script metamethod runs outside a protected call
+    return 1;
+}
+
+int IScriptADBase::PostFmLua(int ok, IScriptADBase& v)
+{
+    if (ok)
+        v.m_node.LinkAfter(&m_node);
+    else
+        v.UnRef();
+    return ok;
+}
+
+template <class K>
+int IScriptADBase::GetField(K key, IScriptADBase& out)
+{
+    out.UnRef();
+    if (!IsReferd()) return 0;
+    lua_State* L = m_node.pLua;
+    SCheckLuaStack guard(L);
+    PrepareStack();
+    if constexpr (std::is_same_v<K, int>) {
+        lua_rawgeti(L, -1, key);
+    } else {
+        if (!key) return 0;
+        // Raw read: a script's metamethod must not run (or raise) inside library code.
+        lua_pushstring(L, key);
+        lua_rawget(L, -2);
+    }
+    return PostFmLua(out.Pin(L, -1), out);
+}
+
+int IScriptADBase::Get(const char* key, CScriptTable& out) { return GetField(key, out); }
+int IScriptADBase::Get(const char* key, CScriptUserData& out) { return GetField(key, out); }
+int IScriptADBase::Get(int index, CScriptTable& out) { return GetField(index, out); }
+int IScriptADBase::Get(int index, CScriptUserData& out) { return GetField(index, out); }
 
 }  // namespace bin
