@@ -4,6 +4,7 @@
 #include <BreakoutHelper.h>
 #include <RosterRegistry.h>
 #include <ConferenceManager.h>
+#include "CaptureMac.h"
 #include "ChatHub.h"
 #include <WebBridge.h>
 #include <ZUVWebWidget.h>
@@ -117,7 +118,6 @@ ChatPanelRoad ChatPanelRoad::conference()
         }
         return origins;
     };
-    r.startCapture = [] {};
     r.showNotification = [](const QJsonObject&) {};
     r.toCloudDrive = [](const QString&, const QString&) {};
     r.toTool = [](const QString&, const QString&, const QJsonObject&) {};
@@ -134,7 +134,7 @@ MeetingChatView::MeetingChatView(QWidget* parent, ChatPanelRoad road, ChatRoad b
               m_badgeMonitor = true;
               switchBadgeMonitor(topHidden());
           };
-          r.startCapture = [this] { m_road.startCapture(); };
+          r.startCapture = [this] { m_capture->startCapture(); };
           r.showImages = [this](const QStringList& urls, int index) {
               if (!m_imageView) return;
               QList<QVariant> list;
@@ -154,6 +154,9 @@ MeetingChatView::MeetingChatView(QWidget* parent, ChatPanelRoad road, ChatRoad b
     m_chatPage = new ZUVWebWidget(this, QString(), QStringLiteral("QCefBridge"), QSize(), profile);
     m_chatPage->setObjectName(QStringLiteral("chatPage"));
     m_tabs->widget(0)->layout()->addWidget(m_chatPage);
+    m_capture = QSharedPointer<CaptureMacBridge>::create(window());
+    connect(m_capture.data(), &CaptureMacBridge::captureEnded, this,
+            [this](QPixmap& pixmap) { sendScreenShot(pixmap, m_chatPage); });
     m_questionPage = new ZUVWebWidget(this, QString(), QStringLiteral("QCefBridge"), QSize(), profile);
     m_questionPage->setObjectName(QStringLiteral("questionPage"));
     m_questionPage->setProperty("webCtrlComponent", QStringLiteral("qa"));

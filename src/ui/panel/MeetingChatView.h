@@ -12,6 +12,7 @@
 #include "ChatBridgeRouter.h"
 #include "CustomMessageRouter.h"
 
+class CaptureMacBridge;
 class ChatHub;
 class ImageView;
 class QWebEngineProfile;
@@ -43,7 +44,6 @@ struct ChatPanelRoad {
     std::function<void(bool mute)> muteAllChat;
     // Origins ("scheme://host[:port]") whose pages get the bridge.
     std::function<QSet<QString>()> allowedOrigins;
-    std::function<void()> startCapture;
     // Deliveries of custom messages to targets outside the panel.
     std::function<void(const QJsonObject& message)> showNotification;
     std::function<void(const QString& event, const QString& json)> toCloudDrive;
@@ -130,6 +130,7 @@ private:
     QString m_questionAddress;
     bool m_badgeMonitor = false;
     QPointer<ImageView> m_imageView;
+    QSharedPointer<CaptureMacBridge> m_capture;
     ZUVWebWidget* m_chatPage = nullptr;
     ZUVWebWidget* m_questionPage = nullptr;
     QTabWidget* m_tabs = nullptr;

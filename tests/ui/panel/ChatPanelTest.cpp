@@ -80,7 +80,6 @@ struct Meeting {
         };
         r.muteAllChat = [this](bool mute) { muteAll << mute; };
         r.allowedOrigins = [this] { return QSet<QString>{ZUVWebWidget::originOf(QUrl(base))}; };
-        r.startCapture = [] {};
         r.showNotification = [this](const QJsonObject& m) { notifications << m; };
         r.toCloudDrive = [](const QString&, const QString&) {};
         r.toTool = [this](const QString& id, const QString&, const QJsonObject&) { tools << id; };
