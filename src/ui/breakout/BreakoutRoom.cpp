@@ -29,6 +29,8 @@ QString httpsOrigin(const wchar_t* address)
     return ZUVWebWidget::originOf(url);
 }
 
+QPointer<BreakoutRoom> g_room;
+
 const QStringList kMethods = {"listParticipant", "getGroup",  "updateGroup", "startGroup",  "finishGroup",
                               "delayGroup",      "joinGroup", "leaveGroup",  "assignGroup", "sendGroupMessage"};
 
@@ -69,6 +71,21 @@ BreakoutPageRoad BreakoutPageRoad::conference()
     };
     r.log = [m](int level, const QString& text) { m->outputLog(level, text); };
     return r;
+}
+
+void BreakoutRoom::install(QWidget* owner)
+{
+    if (!owner) return;
+    connect(BreakoutCoordinator::instance(), &BreakoutCoordinator::SgnShowBreakoutRoomDlg, owner, [owner] {
+        if (!g_room) g_room = new BreakoutRoom(owner);
+        g_room->show();
+        g_room->activateWindow();
+    }, Qt::QueuedConnection);
+}
+
+BreakoutRoom* BreakoutRoom::shown()
+{
+    return g_room;
 }
 
 std::optional<QString> BreakoutRoom::tableName(const QString& method)

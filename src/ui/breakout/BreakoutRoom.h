@@ -60,6 +60,11 @@ public:
     // Saved callback ids under a key, most recent first.
     QStringList saved(const QString& key) const { return m_callbacks.values(key); }
 
+    // Shows the window (made on first use, kept until the coordinator closes it) whenever the
+    // coordinator asks for it; the owner is its parent.
+    static void install(QWidget* owner);
+    static BreakoutRoom* shown();
+
     // The table's name of a method in any letter case, or nothing.
     static std::optional<QString> tableName(const QString& method);
 

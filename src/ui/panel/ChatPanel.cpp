@@ -13,21 +13,25 @@ QPointer<MeetingChatView> g_view;
 
 }  // namespace
 
-MeetingChatView* ChatPanel::install(QWidget* owner)
+static QPointer<QWidget> g_owner;
+
+void ChatPanel::install(QWidget* owner)
 {
-    if (g_view) return g_view;
-    g_view = new MeetingChatView(owner);
-    g_view->setWindowFlag(Qt::Window);
-    g_view->setWindowTitle(QCoreApplication::translate("MeetingChatView", "Chat"));
-    g_view->resize(500, 520);
-    g_view->hide();
-    if (QUIService* ui = QUIService::getInstance()) QObject::connect(ui, &QUIService::meetingChatBtnClicked, g_view, &open);
-    return g_view;
+    g_owner = owner;
+    if (QUIService* ui = QUIService::getInstance())
+        QObject::connect(ui, &QUIService::meetingChatBtnClicked, owner, [] { open(); });
 }
 
 void ChatPanel::open()
 {
-    if (!g_view) return;
+    if (!g_view) {
+        // Made on first use, so a window whose chat is never opened starts no web engine.
+        g_view = new MeetingChatView(g_owner);
+        g_view->setWindowFlag(Qt::Window);
+        g_view->setWindowTitle(QCoreApplication::translate("MeetingChatView", "Chat"));
+        g_view->resize(500, 520);
+        g_view->onMeetingStarted();
+    }
     g_view->show();
     g_view->raise();
     g_view->activateWindow();

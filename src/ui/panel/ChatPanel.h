@@ -3,12 +3,11 @@
 class QWidget;
 class MeetingChatView;
 
-// The meeting window's chat panel: made hidden by install(), so that it hears the meeting from the
-// start, and shown (500 x 520, titled "Chat") when the command hub's meetingChatBtnClicked() is
-// emitted. Main thread.
+// The meeting window's chat panel, shown (500 x 520, titled "Chat") when the command hub's
+// meetingChatBtnClicked() is emitted; made at the first opening, which loads its pages. Main thread.
 class ChatPanel {
 public:
-    static MeetingChatView* install(QWidget* owner);
+    static void install(QWidget* owner);
     static void open();
     static MeetingChatView* view();
 };
