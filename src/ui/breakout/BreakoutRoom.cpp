@@ -21,14 +21,6 @@ QString compact(const QJsonObject& o)
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 
-QString httpsOrigin(const wchar_t* address)
-{
-    if (!address) return {};
-    const QUrl url = QUrl::fromUserInput(QString::fromWCharArray(address));
-    if (url.scheme() != QLatin1String("https") || url.host().isEmpty()) return {};
-    return ZUVWebWidget::originOf(url);
-}
-
 QPointer<BreakoutRoom> g_room;
 
 const QStringList kMethods = {"listParticipant", "getGroup",  "updateGroup", "startGroup",  "finishGroup",
@@ -45,7 +37,9 @@ BreakoutPageRoad BreakoutPageRoad::conference()
         QSet<QString> origins;
         if (ZUVSDK::IMeetingInfo* info = m->getMeetingInfo())
             for (const wchar_t* server : {info->getMeetingServer(), info->getExtendServer()})
-                if (const QString o = httpsOrigin(server); !o.isEmpty()) origins.insert(o);
+                if (const QString o = ZUVWebWidget::httpsOriginOf(server ? QString::fromWCharArray(server) : QString());
+                    !o.isEmpty())
+                    origins.insert(o);
         return origins;
     };
     r.isMeHost = [m] { return m->isMeHost(); };

@@ -46,13 +46,6 @@ QString fromWide(const wchar_t* text)
     return text ? QString::fromWCharArray(text) : QString();
 }
 
-QString httpsOrigin(const QString& address)
-{
-    const QUrl url = QUrl::fromUserInput(address);
-    if (url.scheme() != QLatin1String("https") || url.host().isEmpty()) return {};
-    return ZUVWebWidget::originOf(url);
-}
-
 }  // namespace
 
 bool ChatPanelRoad::isPluginAvailable(const ChatToolConfig& config, const QString& scene, bool host)
@@ -112,7 +105,7 @@ ChatPanelRoad ChatPanelRoad::conference()
         QSet<QString> origins;
         if (ZUVSDK::IMeetingInfo* info = m->getMeetingInfo()) {
             for (const wchar_t* server : {info->getMeetingServer(), info->getExtendServer()}) {
-                const QString o = httpsOrigin(fromWide(server));
+                const QString o = ZUVWebWidget::httpsOriginOf(fromWide(server));
                 if (!o.isEmpty()) origins.insert(o);
             }
         }
