@@ -2,6 +2,7 @@
 
 #include <BreakoutCoordinator.h>
 #include <ConferenceManager.h>
+#include <PluginMgr.h>
 #include <RosterRegistry.h>
 #include <WebBridge.h>
 #include <ZUVWebWidget.h>
@@ -32,7 +33,11 @@ BreakoutPageRoad BreakoutPageRoad::conference()
 {
     BreakoutPageRoad r;
     ConferenceManager* m = ConferenceManager::getInstance();
-    r.pageUrl = [] { return std::optional<QString>(); };
+    r.pageUrl = []() -> std::optional<QString> {
+        const ToolPluginConfig config = PluginMgr::configOf(QStringLiteral("group_discussion_id"));
+        if (!config.enable) return std::nullopt;
+        return replaceUrlParam(config.url);
+    };
     r.allowedOrigins = [m] {
         QSet<QString> origins;
         if (ZUVSDK::IMeetingInfo* info = m->getMeetingInfo())

@@ -1,7 +1,6 @@
 #include "MeetingChatView.h"
 
 #include <AppData.h>
-#include <BreakoutHelper.h>
 #include <RosterRegistry.h>
 #include <ConferenceManager.h>
 #include "CaptureMac.h"
@@ -27,7 +26,6 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
-#include <QUuid>
 #include <QVBoxLayout>
 #include <thread>
 
@@ -48,36 +46,12 @@ QString fromWide(const wchar_t* text)
 
 }  // namespace
 
-bool ChatPanelRoad::isPluginAvailable(const ChatToolConfig& config, const QString& scene, bool host)
-{
-    if (!config.enable) return false;
-    if (config.available == QLatin1String("none")) return false;
-    if (!host && !config.available.isEmpty() && config.available != QLatin1String("all")) return false;
-    if (!config.scenes.isEmpty() && !config.scenes.contains(scene)) return false;
-    return true;
-}
-
 ChatPanelRoad ChatPanelRoad::conference()
 {
     ChatPanelRoad r;
     ConferenceManager* m = ConferenceManager::getInstance();
-    r.toolConfig = [](const QString&) { return std::optional<ChatToolConfig>(); };
-    r.replaceUrlParam = [m](const QString& url) {
-        QString out = url;
-        ZUVSDK::IMeetingInfo* info = m->getMeetingInfo();
-        const BreakoutHelper* breakout = BreakoutHelper::getInstance();
-        const QList<QPair<QString, QString>> values = {
-            {"{conferenceId}", info ? fromWide(info->getConferenceId()) : QString()},
-            {"{roomId}", info ? fromWide(info->getRoomId()) : QString()},
-            {"{uid}", m->selfUserId()},
-            {"{lang}", QLocale().name().replace('_', '-')},
-            {"{uuid}", QUuid::createUuid().toString(QUuid::WithoutBraces)},
-            {"{timestamp}", QString::number(QDateTime::currentMSecsSinceEpoch())},
-            {"{groupId}", QString::number(breakout ? const_cast<BreakoutHelper*>(breakout)->currentRoomId() : -1)},
-        };
-        for (const auto& [key, value] : values) out.replace(key, QString::fromUtf8(QUrl::toPercentEncoding(value)));
-        return out;
-    };
+    r.toolConfig = [](const QString& id) { return std::optional<ChatToolConfig>(PluginMgr::configOf(id)); };
+    r.replaceUrlParam = [](const QString& url) { return ::replaceUrlParam(url); };
     r.roomMode = [m] { return m->roomMode(); };
     r.isMeHost = [m] { return m->isMeHost(); };
     r.productType = [m] { return m->productType(); };
@@ -318,7 +292,7 @@ void MeetingChatView::tabBarOnModeChange(bool meetingMode)
 {
     const std::optional<ChatToolConfig> qa = m_road.toolConfig(QStringLiteral("qa_id"));
     const QString scene = m_road.roomMode() == 2 ? QStringLiteral("class") : QStringLiteral("meeting");
-    const bool available = qa && ChatPanelRoad::isPluginAvailable(*qa, scene, m_road.isMeHost());
+    const bool available = qa && PluginMgr::isPluginAvailable(*qa, scene, m_road.isMeHost());
     QTabBar* bar = m_tabs->tabBar();
     if (meetingMode || !available) {
         bar->setCursor(Qt::ArrowCursor);

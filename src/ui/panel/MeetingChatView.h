@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 
+#include <PluginMgr.h>
+
 #include "ChatBridgeRouter.h"
 #include "CustomMessageRouter.h"
 
@@ -21,17 +23,10 @@ class QTabWidget;
 class QToolButton;
 class ZUVWebWidget;
 
-// A tool of the meeting's tool list, as far as the chat reads it.
-struct ChatToolConfig {
-    bool enable = false;
-    QString url;
-    // "", "all", "none" or another setting that limits the tool to hosts.
-    QString available;
-    QStringList scenes;
-};
+using ChatToolConfig = ToolPluginConfig;
 
-// What the chat panel reaches in the meeting; by default the conference manager answers. The tool
-// list has no host yet: by default no tool is configured.
+// What the chat panel reaches in the meeting; by default the conference manager and the installed
+// tool list answer.
 struct ChatPanelRoad {
     std::function<std::optional<ChatToolConfig>(const QString& toolId)> toolConfig;
     std::function<QString(const QString& url)> replaceUrlParam;
@@ -51,8 +46,6 @@ struct ChatPanelRoad {
     std::function<void(int level, const QString& text)> log;
 
     static ChatPanelRoad conference();
-    // Whether a tool may be used in a scene ("class" or "meeting") by a host or not.
-    static bool isPluginAvailable(const ChatToolConfig& config, const QString& scene, bool host);
 };
 
 // The meeting's chat panel: the chat and question pages in two tabs, and the native side of both.
