@@ -115,3 +115,73 @@ TEST(SnipGeometry, ToolBarTipAndAnnotations)
 }
 
 }  // namespace
+
+#include <SnipSelection.h>
+
+namespace {
+
+// One display 1000 x 800, the primary one; a window at (100, 100) from the top, 300 x 200.
+SnipSelection selection()
+{
+    return SnipSelection(kDisplay, {{QRectF(100, 100, 300, 200), 0}}, 800);
+}
+
+TEST(SnipSelection, AClickTakesTheWindowAndADoubleClickDelivers)
+{
+    SnipSelection s = selection();
+    s.mouseMoved({150, 650});
+    EXPECT_EQ(s.captureRect(), QRectF(100, 500, 300, 200));
+    EXPECT_EQ(s.mouseDown({150, 650}, 1), SnipSelection::Outcome::None);
+    s.mouseUp({150, 650});
+    EXPECT_EQ(s.state(), SnipSelection::Selected);
+    EXPECT_TRUE(s.toolbarVisible());
+    EXPECT_EQ(s.outputRect(), QRect(100, 100, 300, 200));
+    EXPECT_EQ(s.mouseDown({150, 650}, 2), SnipSelection::Outcome::Ok);
+
+    SnipSelection desktop = selection();
+    desktop.mouseMoved({900, 100});
+    desktop.mouseDown({900, 100}, 1);
+    desktop.mouseUp({900, 100});
+    EXPECT_EQ(desktop.captureRect(), kDisplay);
+    EXPECT_EQ(desktop.mouseDown({900, 100}, 2), SnipSelection::Outcome::Ok);
+    SnipSelection hovering = selection();
+    EXPECT_EQ(hovering.mouseDown({1, 1}, 2), SnipSelection::Outcome::None);  // no double click while hovering
+}
+
+TEST(SnipSelection, DragResizeMoveAndAnnotate)
+{
+    SnipSelection s = selection();
+    s.mouseDown({500, 500}, 1);
+    s.mouseDragged({600, 450});
+    EXPECT_EQ(s.state(), SnipSelection::Selecting);
+    s.mouseUp({600, 450});
+    EXPECT_EQ(s.captureRect(), QRectF(500, 450, 101, 51));
+    EXPECT_EQ(s.outputRect(), QRect(500, 299, 101, 51));
+
+    s.mouseDown({550, 475}, 1);  // inside: move
+    s.mouseDragged({990, 475});
+    EXPECT_EQ(s.captureRect(), QRectF(899, 450, 101, 51));
+    EXPECT_TRUE(s.tipVisible());
+    s.mouseDragged({948, 475});  // back from the edge moves at once
+    EXPECT_EQ(s.captureRect(), QRectF(898, 450, 101, 51));
+    s.mouseUp({948, 475});
+    EXPECT_FALSE(s.tipVisible());
+
+    EXPECT_EQ(s.toolClicked(5), SnipSelection::Outcome::None);  // pen
+    EXPECT_EQ(s.state(), SnipSelection::Annotating);
+    s.mouseDown({900, 460}, 1);
+    s.mouseUp({900, 460});  // no drag: a pen line without points
+    s.mouseDown({910, 460}, 1);
+    s.mouseDragged({920, 470});
+    s.mouseDragged({930, 480});
+    s.mouseUp({940, 490});
+    ASSERT_EQ(s.annotations().size(), 2);
+    EXPECT_TRUE(s.annotations()[0].points.isEmpty());
+    EXPECT_EQ(s.annotations()[1].points, (QList<QPointF>{{920, 470}, {930, 480}}));
+    s.mouseDown({10, 10}, 1);  // outside the selection: nothing drawn
+    s.mouseUp({20, 20});
+    EXPECT_EQ(s.annotations().size(), 2);
+    EXPECT_EQ(s.toolClicked(0), SnipSelection::Outcome::Cancel);
+}
+
+}  // namespace
