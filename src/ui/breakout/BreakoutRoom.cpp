@@ -6,6 +6,7 @@
 #include <RosterRegistry.h>
 #include <WebBridge.h>
 #include <ZUVWebWidget.h>
+#include <zuvsdk/IMeetingInfo.h>
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -13,7 +14,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <zuvsdk/IMeetingInfo.h>
 
 namespace {
 
@@ -24,8 +24,9 @@ QString compact(const QJsonObject& o)
 
 QPointer<BreakoutRoom> g_room;
 
-const QStringList kMethods = {"listParticipant", "getGroup",  "updateGroup", "startGroup",  "finishGroup",
-                              "delayGroup",      "joinGroup", "leaveGroup",  "assignGroup", "sendGroupMessage"};
+const QStringList kMethods = {"listParticipant", "getGroup",        "updateGroup", "startGroup",
+                              "finishGroup",     "delayGroup",      "joinGroup",   "leaveGroup",
+                              "assignGroup",     "sendGroupMessage"};
 
 }  // namespace
 
@@ -42,7 +43,8 @@ BreakoutPageRoad BreakoutPageRoad::conference()
         QSet<QString> origins;
         if (ZUVSDK::IMeetingInfo* info = m->getMeetingInfo())
             for (const wchar_t* server : {info->getMeetingServer(), info->getExtendServer()})
-                if (const QString o = ZUVWebWidget::httpsOriginOf(server ? QString::fromWCharArray(server) : QString());
+                if (const QString o =
+                        ZUVWebWidget::httpsOriginOf(server ? QString::fromWCharArray(server) : QString());
                     !o.isEmpty())
                     origins.insert(o);
         return origins;
@@ -63,7 +65,8 @@ BreakoutPageRoad BreakoutPageRoad::conference()
     r.assignBreakoutRoom = [m](const QString& gid, const QString& pid) { m->assignBreakoutRoom(gid, pid); };
     // The conference manager does not hand out its breakout controller yet.
     r.sendGroupMessage = [m](const QString&) {
-        m->outputLog(3, QStringLiteral("[%1] no breakout controller").arg(QStringLiteral("sendGroupMessage")));
+        m->outputLog(3,
+                     QStringLiteral("[%1] no breakout controller").arg(QStringLiteral("sendGroupMessage")));
     };
     r.commonBridge = [](const QString& method, const QJsonObject& data, const QString& id, QWidget* page) {
         return handleCommonBridge(method, data, id, page);
@@ -75,11 +78,14 @@ BreakoutPageRoad BreakoutPageRoad::conference()
 void BreakoutRoom::install(QWidget* owner)
 {
     if (!owner) return;
-    connect(BreakoutCoordinator::instance(), &BreakoutCoordinator::SgnShowBreakoutRoomDlg, owner, [owner] {
-        if (!g_room) g_room = new BreakoutRoom(owner);
-        g_room->show();
-        g_room->activateWindow();
-    }, Qt::QueuedConnection);
+    connect(
+        BreakoutCoordinator::instance(), &BreakoutCoordinator::SgnShowBreakoutRoomDlg, owner,
+        [owner] {
+            if (!g_room) g_room = new BreakoutRoom(owner);
+            g_room->show();
+            g_room->activateWindow();
+        },
+        Qt::QueuedConnection);
 }
 
 BreakoutRoom* BreakoutRoom::shown()
@@ -100,8 +106,9 @@ BreakoutRoom::BreakoutRoom(QWidget* parent, BreakoutPageRoad road, QObject* coor
 {
     setObjectName(QStringLiteral("BreakoutRoom"));
     setProperty("DlgId", QStringLiteral("BreakoutRoomDlg"));
-    setStyleSheet(QStringLiteral("QPushButton{color:white;border:1px solid rgba(0,0,0,0.12);"
-                                 "background:rgb(0, 85, 255);min-height:30px;font-size:14px;}"));
+    setStyleSheet(
+        QStringLiteral("QPushButton{color:white;border:1px solid rgba(0,0,0,0.12);"
+                       "background:rgb(0, 85, 255);min-height:30px;font-size:14px;}"));
     m_web = new ZUVWebWidget(this, QString(), QString(), QSize(), profile);
     m_web->setObjectName(QStringLiteral("breakoutPage"));
     connect(m_web, &ZUVWebWidget::sigJsCalled, this,
@@ -138,33 +145,55 @@ BreakoutRoom::BreakoutRoom(QWidget* parent, BreakoutPageRoad road, QObject* coor
     auto group = [](int gid) { return compact(QJsonObject{{"gid", gid}}); };
     if (b) {
         connect(b, &BreakoutCoordinator::SgnBreakoutRoomData, this, &BreakoutRoom::sendGroupInfo, q);
-        connect(b, &BreakoutCoordinator::SgnBreakoutRoomStarted, this,
-                [this](int, const QString&, const QString& data) { sendGroupStatusToJs(1, data); }, q);
-        connect(b, &BreakoutCoordinator::SgnBreakoutRoomExited, this, [this](int) { sendGroupStatusToJs(2, {}); }, q);
-        connect(b, &BreakoutCoordinator::SgnBreakoutRoomFinished, this, [this](int) { sendGroupStatusToJs(4, {}); }, q);
-        connect(b, &BreakoutCoordinator::SgnBreakoutRoomAssigned, this, [this, group](int gid, const QString&) {
-            sendResultToJs(true, QStringLiteral("assignGroup"), group(gid));
-            sendSelfStatusToJs(QStringLiteral("assigned"), group(gid));
-        }, q);
-        connect(b, &BreakoutCoordinator::SgnBreakoutRoomJoined, this, [this, group](int gid, const QString&) {
-            sendResultToJs(true, QStringLiteral("joinGroup"), group(gid));
-            sendSelfStatusToJs(QStringLiteral("join"), group(gid));
-        }, q);
-        connect(b, &BreakoutCoordinator::SgnBreakoutRoomLeft, this, [this] {
-            sendResultToJs(true, QStringLiteral("leaveGroup"), QString());
-            sendSelfStatusToJs(QStringLiteral("leave"), QString());
-        }, q);
-        connect(b, &BreakoutCoordinator::SgnBreakoutRoomInvited, this, &BreakoutRoom::onHandleGroupInvited, q);
-        connect(b, &BreakoutCoordinator::SgnBreakoutRoomOperation, this, &BreakoutRoom::onHandleGroupOperateResult, q);
-        connect(b, &BreakoutCoordinator::SgnCloseBreakoutRoomDlg, this, [this] {
-            close();
-            deleteLater();
-        }, q);
+        connect(
+            b, &BreakoutCoordinator::SgnBreakoutRoomStarted, this,
+            [this](int, const QString&, const QString& data) { sendGroupStatusToJs(1, data); }, q);
+        connect(
+            b, &BreakoutCoordinator::SgnBreakoutRoomExited, this, [this](int) { sendGroupStatusToJs(2, {}); },
+            q);
+        connect(
+            b, &BreakoutCoordinator::SgnBreakoutRoomFinished, this,
+            [this](int) { sendGroupStatusToJs(4, {}); }, q);
+        connect(
+            b, &BreakoutCoordinator::SgnBreakoutRoomAssigned, this,
+            [this, group](int gid, const QString&) {
+                sendResultToJs(true, QStringLiteral("assignGroup"), group(gid));
+                sendSelfStatusToJs(QStringLiteral("assigned"), group(gid));
+            },
+            q);
+        connect(
+            b, &BreakoutCoordinator::SgnBreakoutRoomJoined, this,
+            [this, group](int gid, const QString&) {
+                sendResultToJs(true, QStringLiteral("joinGroup"), group(gid));
+                sendSelfStatusToJs(QStringLiteral("join"), group(gid));
+            },
+            q);
+        connect(
+            b, &BreakoutCoordinator::SgnBreakoutRoomLeft, this,
+            [this] {
+                sendResultToJs(true, QStringLiteral("leaveGroup"), QString());
+                sendSelfStatusToJs(QStringLiteral("leave"), QString());
+            },
+            q);
+        connect(b, &BreakoutCoordinator::SgnBreakoutRoomInvited, this, &BreakoutRoom::onHandleGroupInvited,
+                q);
+        connect(b, &BreakoutCoordinator::SgnBreakoutRoomOperation, this,
+                &BreakoutRoom::onHandleGroupOperateResult, q);
+        connect(
+            b, &BreakoutCoordinator::SgnCloseBreakoutRoomDlg, this,
+            [this] {
+                close();
+                deleteLater();
+            },
+            q);
     }
     if (auto* r = qobject_cast<RosterRegistry*>(list))
-        connect(r, &RosterRegistry::sig_listParticipant, this, [this](const QString& request, const QString& data) {
-            sendResultToJs(true, QStringLiteral("listParticipant-") + request, data);
-        }, q);
+        connect(
+            r, &RosterRegistry::sig_listParticipant, this,
+            [this](const QString& request, const QString& data) {
+                sendResultToJs(true, QStringLiteral("listParticipant-") + request, data);
+            },
+            q);
     setFixedSize(564, 560);
 }
 
@@ -197,8 +226,8 @@ void BreakoutRoom::handleBridge(const QString& method, const QJsonObject& data, 
     const QString& n = *name;
     auto has = [&](const char* key) { return data.contains(QLatin1String(key)); };
     // Every breakout operation but joining, leaving and reading is the host's; the server refuses too.
-    static const QStringList hostOnly = {"updateGroup", "startGroup", "finishGroup", "delayGroup", "assignGroup",
-                                         "sendGroupMessage"};
+    static const QStringList hostOnly = {"updateGroup", "startGroup",  "finishGroup",
+                                         "delayGroup",  "assignGroup", "sendGroupMessage"};
     if (hostOnly.contains(n) && !m_road.isMeHost()) return fail(callbackId, QStringLiteral("not host"));
 
     if (n == QLatin1String("listParticipant")) {
@@ -208,11 +237,14 @@ void BreakoutRoom::handleBridge(const QString& method, const QJsonObject& data, 
         m_road.listParticipant(request);
         return;
     }
-    if (n == QLatin1String("delayGroup") && !has("delay")) return fail(callbackId, QStringLiteral("no value of delay"));
-    if (n == QLatin1String("joinGroup") && !has("gid")) return fail(callbackId, QStringLiteral("no value of gid"));
+    if (n == QLatin1String("delayGroup") && !has("delay"))
+        return fail(callbackId, QStringLiteral("no value of delay"));
+    if (n == QLatin1String("joinGroup") && !has("gid"))
+        return fail(callbackId, QStringLiteral("no value of gid"));
     if (n == QLatin1String("leaveGroup") && !m_road.inBreakoutRoom())
         return fail(callbackId, QStringLiteral("not in group"));
-    if (n == QLatin1String("assignGroup") && !has("pid")) return fail(callbackId, QStringLiteral("no value of pid"));
+    if (n == QLatin1String("assignGroup") && !has("pid"))
+        return fail(callbackId, QStringLiteral("no value of pid"));
 
     if (n == QLatin1String("sendGroupMessage")) {
         if (has("msg")) sendGroupMessage(data.value(QStringLiteral("msg")).toString());
@@ -235,8 +267,9 @@ void BreakoutRoom::handleBridge(const QString& method, const QJsonObject& data, 
     else if (n == QLatin1String("leaveGroup"))
         m_road.leaveBreakoutRoom();
     else if (n == QLatin1String("assignGroup"))
-        m_road.assignBreakoutRoom(has("gid") ? QString::number(data.value(QStringLiteral("gid")).toInt()) : QString(),
-                                  data.value(QStringLiteral("pid")).toString());
+        m_road.assignBreakoutRoom(
+            has("gid") ? QString::number(data.value(QStringLiteral("gid")).toInt()) : QString(),
+            data.value(QStringLiteral("pid")).toString());
 }
 
 void BreakoutRoom::sendResultToJs(bool success, const QString& key, const QString& data)
@@ -266,8 +299,10 @@ void BreakoutRoom::sendGroupInfo(bool updated, const QString& data)
 
 void BreakoutRoom::sendGroupStatusToJs(int code, const QString& data)
 {
-    m_road.log(2, QStringLiteral("[%1]s:%2,data:%3").arg(QStringLiteral("sendGroupStatusToJs")).arg(code).arg(data));
-    static const QMap<int, QString> texts = {{0, "none"}, {1, "started"}, {2, "exited"}, {4, "finished"}, {5, "updated"}};
+    m_road.log(
+        2, QStringLiteral("[%1]s:%2,data:%3").arg(QStringLiteral("sendGroupStatusToJs")).arg(code).arg(data));
+    static const QMap<int, QString> texts = {
+        {0, "none"}, {1, "started"}, {2, "exited"}, {4, "finished"}, {5, "updated"}};
     QJsonObject payload{{"code", code}};
     if (texts.contains(code)) payload.insert(QStringLiteral("status"), texts.value(code));
     if (!data.isEmpty()) payload.insert(QStringLiteral("data"), data);

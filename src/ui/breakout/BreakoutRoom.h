@@ -1,10 +1,11 @@
 #pragma once
 
+#include <base/ZUVDialogExt.h>
+
 #include <QJsonObject>
 #include <QMultiMap>
 #include <QPointer>
 #include <QSet>
-#include <base/ZUVDialogExt.h>
 #include <functional>
 #include <optional>
 
@@ -30,7 +31,8 @@ struct BreakoutPageRoad {
     std::function<void(const QString& gid, const QString& pid)> assignBreakoutRoom;
     std::function<void(const QString& text)> sendGroupMessage;
     // The shared dispatcher: true when it served (and answered) the call.
-    std::function<bool(const QString& method, const QJsonObject& data, const QString& callbackId, QWidget* page)>
+    std::function<bool(const QString& method, const QJsonObject& data, const QString& callbackId,
+                       QWidget* page)>
         commonBridge;
     std::function<void(int level, const QString& text)> log;
 
@@ -48,7 +50,8 @@ public:
                           QWebEngineProfile* profile = nullptr);
     ~BreakoutRoom() override;
 
-    void handleBridge(const QString& method, const QJsonObject& data, const QString& callbackId, QWidget* page);
+    void handleBridge(const QString& method, const QJsonObject& data, const QString& callbackId,
+                      QWidget* page);
     void saveJsCallback(const QString& key, const QString& callbackId);
     void sendResultToJs(bool success, const QString& key, const QString& data);
     void sendGroupInfo(bool updated, const QString& data);

@@ -59,7 +59,8 @@ void CaptureMac::setCallback(CaptureMacBridge* bridge)
 
 QString CaptureMac::captureFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/screencapture");
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+           QStringLiteral("/screencapture");
 }
 
 void CaptureMac::p_dealImage(const QImage& image)

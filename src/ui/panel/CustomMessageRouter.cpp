@@ -13,7 +13,9 @@ CustomMessageRoute CustomMessageRouter::route(const QString& senderId, const QJs
     r.component = data.value(QStringLiteral("component")).toString();
     if (to == QLatin1String("others") && senderId == selfUserId()) return r;
 
-    auto same = [](const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; };
+    auto same = [](const QString& a, const char* b) {
+        return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+    };
     QJsonObject whole = message;
     whole.insert(QStringLiteral("senderId"), senderId);
     data.insert(QStringLiteral("senderId"), senderId);

@@ -1,10 +1,8 @@
 #include "MeetingChatView.h"
 
 #include <AppData.h>
-#include <RosterRegistry.h>
 #include <ConferenceManager.h>
-#include "CaptureMac.h"
-#include "ChatHub.h"
+#include <RosterRegistry.h>
 #include <WebBridge.h>
 #include <ZUVWebWidget.h>
 #include <preview/ImageView.h>
@@ -28,6 +26,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <thread>
+
+#include "CaptureMac.h"
+#include "ChatHub.h"
 
 const char* const MeetingChatView::PROPERTY_SCREEN_CAPTURE_RESULT = "screen_capture_result";
 const char* const MeetingChatView::PROPERTY_SCREEN_CAPTURE_FILE = "screen_capture_file";
@@ -92,8 +93,8 @@ ChatPanelRoad ChatPanelRoad::conference()
     return r;
 }
 
-MeetingChatView::MeetingChatView(QWidget* parent, ChatPanelRoad road, ChatRoad bridgeRoad, QWebEngineProfile* profile,
-                                 ChatHub* hub, RosterRegistry* roster)
+MeetingChatView::MeetingChatView(QWidget* parent, ChatPanelRoad road, ChatRoad bridgeRoad,
+                                 QWebEngineProfile* profile, ChatHub* hub, RosterRegistry* roster)
     : QDialog(parent), m_road(std::move(road)), m_hub(hub ? hub : ChatHub::instance()), m_router([&] {
           ChatRoad r = std::move(bridgeRoad);
           r.updateUnreadBadge = [this](const QString& text) { m_hub->updateUnreadBadge(text); };
@@ -136,7 +137,8 @@ MeetingChatView::MeetingChatView(QWidget* parent, ChatPanelRoad road, ChatRoad b
     m_messages.hasWebWindow = [](const QString& id) { return g_mapWebWindows.value(id) != nullptr; };
 
     connect(m_hub, &ChatHub::sigResetChatroom, this, [this](const QString&, const QString&) {
-        qInfo() << "operator()" << ",sigResetChatroom";
+        qInfo() << "operator()"
+                << ",sigResetChatroom";
         loginChatroom();
     });
     m_tabs->setStyleSheet(QStringLiteral("QTabBar::tab{min-height:30px;max-height:30px;visible:false}"));
@@ -147,15 +149,17 @@ MeetingChatView::MeetingChatView(QWidget* parent, ChatPanelRoad road, ChatRoad b
     connect(m_questionPage, &ZUVWebWidget::sigReady, this,
             [this](const QJsonObject&) { switchBadgeMonitor(topHidden()); });
     connect(m_chatPage, &ZUVWebWidget::sigJsCalled, this,
-            [this](const QString& m, const QJsonObject& d, const QString& id) { handleBridge(m, d, id, m_chatPage); });
-    connect(m_questionPage, &ZUVWebWidget::sigJsCalled, this, [this](const QString& m, const QJsonObject& d,
-                                                                     const QString& id) {
-        handleBridge(m, d, id, m_questionPage);
-    });
+            [this](const QString& m, const QJsonObject& d, const QString& id) {
+                handleBridge(m, d, id, m_chatPage);
+            });
+    connect(m_questionPage, &ZUVWebWidget::sigJsCalled, this,
+            [this](const QString& m, const QJsonObject& d, const QString& id) {
+                handleBridge(m, d, id, m_questionPage);
+            });
     connect(this, &MeetingChatView::sig_sendScreenPixmap, this, &MeetingChatView::on_sig_sendScreenPixmap,
             Qt::QueuedConnection);
-    connect(roster ? roster : RosterRegistry::instance(), &RosterRegistry::sig_chatroomMuteStatusChanged, this,
-            &MeetingChatView::on_allMuteState_changed);
+    connect(roster ? roster : RosterRegistry::instance(), &RosterRegistry::sig_chatroomMuteStatusChanged,
+            this, &MeetingChatView::on_allMuteState_changed);
 }
 
 MeetingChatView::~MeetingChatView()
@@ -187,7 +191,8 @@ void MeetingChatView::buildForm()
         auto* tab = new QWidget(m_tabs);
         tab->setObjectName(QString::fromLatin1(name));
         auto* l = new QVBoxLayout(tab);
-        l->setObjectName(name[3] == 'C' ? QStringLiteral("verticalLayout_3") : QStringLiteral("verticalLayout_4"));
+        l->setObjectName(name[3] == 'C' ? QStringLiteral("verticalLayout_3")
+                                        : QStringLiteral("verticalLayout_4"));
         l->setContentsMargins(0, 0, 0, 0);
         l->setSpacing(0);
         m_tabs->addTab(tab, name[3] == 'C' ? tr("Chat") : tr("Question"));
@@ -235,9 +240,9 @@ void MeetingChatView::buildForm()
     inner->addWidget(titleBar);
     QMetaObject::connectSlotsByName(this);
 
-    for (QWidget* w : {static_cast<QWidget*>(mini), static_cast<QWidget*>(maximize), static_cast<QWidget*>(m_close),
-                       static_cast<QWidget*>(restore), static_cast<QWidget*>(m_moveOutside),
-                       static_cast<QWidget*>(m_onTop)})
+    for (QWidget* w : {static_cast<QWidget*>(mini), static_cast<QWidget*>(maximize),
+                       static_cast<QWidget*>(m_close), static_cast<QWidget*>(restore),
+                       static_cast<QWidget*>(m_moveOutside), static_cast<QWidget*>(m_onTop)})
         w->hide();
     m_muteAll->setCursor(Qt::PointingHandCursor);
     m_reload->setCursor(Qt::PointingHandCursor);
@@ -346,7 +351,9 @@ void MeetingChatView::on_toolButtonChatMuteAll_clicked()
 {
     if (isFastClick(m_muteAll, 300)) return;
     const bool muted = m_muteAll->property("mute").toString() == QLatin1String("1");
-    m_road.log(3, QStringLiteral("[%1] in, muted:%2.").arg(QStringLiteral("on_toolButtonChatMuteAll_clicked")).arg(int(muted)));
+    m_road.log(3, QStringLiteral("[%1] in, muted:%2.")
+                      .arg(QStringLiteral("on_toolButtonChatMuteAll_clicked"))
+                      .arg(int(muted)));
     m_road.muteAllChat(!muted);
     m_muteAll->setEnabled(false);
 }
@@ -354,7 +361,8 @@ void MeetingChatView::on_toolButtonChatMuteAll_clicked()
 void MeetingChatView::switchBadgeMonitor(bool hidden)
 {
     callJS(QStringLiteral("monitor"), compact(QJsonObject{{"state", hidden}}), m_chatPage);
-    callJS(hidden ? QStringLiteral("onWindowHide") : QStringLiteral("onWindowShow"), QStringLiteral("{}"), m_chatPage);
+    callJS(hidden ? QStringLiteral("onWindowHide") : QStringLiteral("onWindowShow"), QStringLiteral("{}"),
+           m_chatPage);
     const QString visible = compact(QJsonObject{{"visible", !hidden}});
     callJS(QStringLiteral("onVisibilityChanged"), visible, m_chatPage);
     callJS(QStringLiteral("onVisibilityChanged"), visible, m_questionPage);
@@ -376,26 +384,26 @@ void MeetingChatView::onTextMessageReceived(const QString& senderId, QJsonObject
     using Target = CustomMessageRoute::Target;
     const CustomMessageRoute route = m_messages.route(senderId, message);
     switch (route.target) {
-    case Target::Notification:
-        m_road.showNotification(route.payload);
-        break;
-    case Target::Question:
-        onQuestionAction(QStringLiteral("onMessage"), route.payload);
-        break;
-    case Target::CloudDrive:
-        m_road.toCloudDrive(QStringLiteral("onMessage"), compact(route.payload));
-        break;
-    case Target::WebWindow: {
-        QWidget* window = g_mapWebWindows.value(route.id);
-        ZUVWebWidget* web = window ? window->findChild<ZUVWebWidget*>() : nullptr;
-        if (web) web->invokeJavaScript(QStringLiteral("onMessage"), compact(route.payload));
-        break;
-    }
-    case Target::Tool:
-        m_road.toTool(route.id, route.component, route.payload);
-        break;
-    case Target::Drop:
-        break;
+        case Target::Notification:
+            m_road.showNotification(route.payload);
+            break;
+        case Target::Question:
+            onQuestionAction(QStringLiteral("onMessage"), route.payload);
+            break;
+        case Target::CloudDrive:
+            m_road.toCloudDrive(QStringLiteral("onMessage"), compact(route.payload));
+            break;
+        case Target::WebWindow: {
+            QWidget* window = g_mapWebWindows.value(route.id);
+            ZUVWebWidget* web = window ? window->findChild<ZUVWebWidget*>() : nullptr;
+            if (web) web->invokeJavaScript(QStringLiteral("onMessage"), compact(route.payload));
+            break;
+        }
+        case Target::Tool:
+            m_road.toTool(route.id, route.component, route.payload);
+            break;
+        case Target::Drop:
+            break;
     }
 }
 
@@ -415,10 +423,10 @@ void MeetingChatView::sendScreenShot(const QPixmap& pixmap, QWidget* page)
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
         image.save(&buffer, "png", 0);
-        const QString json = compact(QJsonObject{
-            {"type", "image/png"},
-            {"url", QString::fromLatin1(png.toBase64())},
-            {"name", QStringLiteral("shot-%1.png").arg(QDateTime::currentMSecsSinceEpoch())}});
+        const QString json = compact(
+            QJsonObject{{"type", "image/png"},
+                        {"url", QString::fromLatin1(png.toBase64())},
+                        {"name", QStringLiteral("shot-%1.png").arg(QDateTime::currentMSecsSinceEpoch())}});
         // The panel may be gone by now; the signal queues to the main thread, where the page is
         // tested again.
         QMetaObject::invokeMethod(
@@ -438,9 +446,10 @@ void MeetingChatView::on_sig_sendScreenPixmap(const QString& json, QWidget* page
 void MeetingChatView::tip(const QString& text)
 {
     const QString english = text;
-    const QJsonObject payload{{"type", "info"},
-                              {"duration", 3},
-                              {"tip", QJsonObject{{"zh-CN", tr(text.toUtf8().constData())}, {"en-US", english}}}};
+    const QJsonObject payload{
+        {"type", "info"},
+        {"duration", 3},
+        {"tip", QJsonObject{{"zh-CN", tr(text.toUtf8().constData())}, {"en-US", english}}}};
     callJS(QStringLiteral("onTip"), compact(payload), m_chatPage);
 }
 
@@ -460,12 +469,15 @@ void MeetingChatView::on_sendImage(const QString&, const QString& path)
 
 void MeetingChatView::on_btnPopup_clicked(bool popup)
 {
-    m_road.log(3, QStringLiteral("[%1] in, popup:%2.").arg(QStringLiteral("on_btnPopup_clicked")).arg(int(popup)));
+    m_road.log(
+        3, QStringLiteral("[%1] in, popup:%2.").arg(QStringLiteral("on_btnPopup_clicked")).arg(int(popup)));
 }
 
 void MeetingChatView::on_toolButtonOnTop_clicked(bool onTop)
 {
-    m_road.log(3, QStringLiteral("[%1] in, on top:%2.").arg(QStringLiteral("on_toolButtonOnTop_clicked")).arg(int(onTop)));
+    m_road.log(3, QStringLiteral("[%1] in, on top:%2.")
+                      .arg(QStringLiteral("on_toolButtonOnTop_clicked"))
+                      .arg(int(onTop)));
     emit sig_popup(onTop);
     setProperty("popProperty", onTop);
     m_onTop->setToolTip(onTop ? tr("Cancel window on top") : tr("Always on top"));
@@ -474,9 +486,12 @@ void MeetingChatView::on_toolButtonOnTop_clicked(bool onTop)
 
 void MeetingChatView::on_toolButtonMoveOutside_clicked(bool out)
 {
-    m_road.log(3, QStringLiteral("[%1] in, move outside:%2.").arg(QStringLiteral("on_toolButtonMoveOutside_clicked")).arg(int(out)));
-    tip(out ? QStringLiteral("The chat window has been moved out of the classroom, it will not be recorded during "
-                             "lesson recording.")
+    m_road.log(3, QStringLiteral("[%1] in, move outside:%2.")
+                      .arg(QStringLiteral("on_toolButtonMoveOutside_clicked"))
+                      .arg(int(out)));
+    tip(out ? QStringLiteral(
+                  "The chat window has been moved out of the classroom, it will not be recorded during "
+                  "lesson recording.")
             : QStringLiteral("The chat window has been returned to the classroom."));
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <PluginMgr.h>
+
 #include <QDialog>
 #include <QJsonObject>
 #include <QPixmap>
@@ -8,8 +10,6 @@
 #include <QSharedPointer>
 #include <functional>
 #include <optional>
-
-#include <PluginMgr.h>
 
 #include "ChatBridgeRouter.h"
 #include "CustomMessageRouter.h"
@@ -56,8 +56,9 @@ class MeetingChatView : public QDialog {
 public:
     // Null hubs mean the process-wide ones.
     explicit MeetingChatView(QWidget* parent = nullptr, ChatPanelRoad road = ChatPanelRoad::conference(),
-                             ChatRoad bridgeRoad = ChatRoad::conference(), QWebEngineProfile* profile = nullptr,
-                             ChatHub* hub = nullptr, RosterRegistry* roster = nullptr);
+                             ChatRoad bridgeRoad = ChatRoad::conference(),
+                             QWebEngineProfile* profile = nullptr, ChatHub* hub = nullptr,
+                             RosterRegistry* roster = nullptr);
     ~MeetingChatView() override;
 
     void onMeetingStarted();
@@ -68,7 +69,8 @@ public:
     void tabBarOnModeChange(bool meetingMode);
     void switchBadgeMonitor(bool hidden);
     void updateChatMuteTooltip(bool muted);
-    void handleBridge(const QString& method, const QJsonObject& data, const QString& callbackId, QWidget* page);
+    void handleBridge(const QString& method, const QJsonObject& data, const QString& callbackId,
+                      QWidget* page);
     void onQuestionAction(const QString& event, const QJsonObject& data);
     void sendScreenShot(const QPixmap& pixmap, QWidget* page);
     bool isPanelPopup() const { return true; }

@@ -43,7 +43,8 @@ CloudRecordRoad CloudRecordRoad::conference()
     r.meeting = [m]() -> std::optional<Meeting> {
         ZUVSDK::IMeetingInfo* info = m()->getMeetingInfo();
         if (!info) return std::nullopt;
-        return Meeting{fromWide(info->getConferenceId()), fromWide(info->getRoomId()), fromWide(info->getName())};
+        return Meeting{fromWide(info->getConferenceId()), fromWide(info->getRoomId()),
+                       fromWide(info->getName())};
     };
     r.hasController = [m] { return m()->recordingController() != nullptr; };
     r.requestHostStart = [m] {
@@ -54,8 +55,9 @@ CloudRecordRoad CloudRecordRoad::conference()
     };
     r.start = [m](const Meeting& meeting) {
         auto* c = m()->recordingController();
-        return c && c->startCloudRecord(meeting.conferenceId.toUtf8().constData(), meeting.roomId.toUtf8().constData(),
-                                        meeting.name.toUtf8().constData());
+        return c &&
+               c->startCloudRecord(meeting.conferenceId.toUtf8().constData(),
+                                   meeting.roomId.toUtf8().constData(), meeting.name.toUtf8().constData());
     };
     r.end = [m](const Meeting& meeting) {
         if (auto* c = m()->recordingController())
@@ -63,13 +65,13 @@ CloudRecordRoad CloudRecordRoad::conference()
     };
     r.ask = [](const QString& text, const QString& confirm, const QString& cancel) {
         return CustomMessageBoxEx(Singleton<AppData>::instance()->mainWindow(),
-                                  QCoreApplication::translate("QApplication", "Warning"), text, confirm, cancel,
-                                  QMessageBox::NoIcon, 400, 200, true) == 1;
+                                  QCoreApplication::translate("QApplication", "Warning"), text, confirm,
+                                  cancel, QMessageBox::NoIcon, 400, 200, true) == 1;
     };
     r.event = [](const std::string& event) { SensorsDataInMeeting::addEvent(event); };
     r.answerEvent = [](bool noMoreTips, bool accepted) {
-        SensorsDataInMeeting::addEventValue3("com_meeting_request_cloud_record_result", "", "", "no_more_tips",
-                                             noMoreTips ? 1 : 0, "result", accepted ? 1 : 0);
+        SensorsDataInMeeting::addEventValue3("com_meeting_request_cloud_record_result", "", "",
+                                             "no_more_tips", noMoreTips ? 1 : 0, "result", accepted ? 1 : 0);
     };
     r.startEvent = [] {
         SensorsDataInMeeting::addEventValue("com_meeting_recording_start", "", "type", "cloud");

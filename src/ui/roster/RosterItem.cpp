@@ -7,10 +7,10 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QCursor>
-#include <QIcon>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QListWidget>
 #include <QMenu>
 #include <QPointer>
@@ -46,7 +46,11 @@ QPushButton* cell(QGridLayout* grid, QWidget* owner, int column, const char* box
 
 RosterItem::RosterItem(QSharedPointer<StudentInfo> record, QListWidget* list, QWidget* parent,
                        RosterRegistry* registry, RosterRoad road)
-    : QWidget(parent), m_record(std::move(record)), m_list(list), m_registry(registry), m_road(std::move(road))
+    : QWidget(parent),
+      m_record(std::move(record)),
+      m_list(list),
+      m_registry(registry),
+      m_road(std::move(road))
 {
     setObjectName(QStringLiteral("RosterItem"));
     resize(698, 74);
@@ -82,13 +86,16 @@ RosterItem::RosterItem(QSharedPointer<StudentInfo> record, QListWidget* list, QW
     if (m_registry) {
         connect(m_registry, &RosterRegistry::sig_onStageStatusChanged, this,
                 &RosterItem::on_sig_onStageStatusChanged);
-        connect(m_registry, &RosterRegistry::sig_authorizedChanged, this, &RosterItem::on_sig_authorizedChanged);
+        connect(m_registry, &RosterRegistry::sig_authorizedChanged, this,
+                &RosterItem::on_sig_authorizedChanged);
         connect(m_registry, &RosterRegistry::sig_userVideoStatusChanged, this,
                 [this](const QString& uid, const QString& device, bool off, bool) {
                     on_sig_userVideoStatusChanged(uid, device, off);
                 });
         connect(m_registry, &RosterRegistry::sig_userRaiseHandStatusChanged, this,
-                [this](const QString& uid, bool lowered, bool) { on_sig_userRaiseHandStatusChanged(uid, lowered); });
+                [this](const QString& uid, bool lowered, bool) {
+                    on_sig_userRaiseHandStatusChanged(uid, lowered);
+                });
         connect(m_registry, &RosterRegistry::sig_chatMutedStatusChanged, this,
                 &RosterItem::on_sig_chatMutedStatusChanged);
         connect(m_registry, &RosterRegistry::sig_rewardChanged, this, &RosterItem::on_sig_rewardChanged);
@@ -142,7 +149,8 @@ void RosterItem::p_updateAuthorizeStatus()
     if (state().authorized)
         setIcon(m_authorize, ":/res/roster/authorize_on.svg");
     else
-        setIcon(m_authorize, host ? ":/res/roster/authorize_off.svg" : ":/res/roster/authorize_off_student.svg");
+        setIcon(m_authorize,
+                host ? ":/res/roster/authorize_off.svg" : ":/res/roster/authorize_off_student.svg");
 }
 
 bool RosterItem::chatMuted(const StudentState& s, const RosterRoad::Meeting& meeting) const
@@ -213,7 +221,8 @@ void RosterItem::p_updatePrize()
 {
     const bool host = m_road.isMeHost();
     m_prize->setEnabled(host);
-    m_prize->setIcon(QIcon(QString::fromLatin1(host ? ":/res/roster/prize.svg" : ":/res/roster/prize_student.svg")));
+    m_prize->setIcon(
+        QIcon(QString::fromLatin1(host ? ":/res/roster/prize.svg" : ":/res/roster/prize_student.svg")));
     m_prize->setText(QStringLiteral("x%1").arg(state().reward));
 }
 
@@ -361,7 +370,9 @@ void RosterItem::on_forbidBtn_clicked()
     const bool muted = chatMuted(s, *meeting);
     // The worker holds copies only; the icon follows when the registry reports the new state.
     std::thread([road = m_road, uid = s.userId, muted, registry = QPointer<RosterRegistry>(m_registry)] {
-        road.log(3, QStringLiteral("[%1]: start forbid:%2 %3").arg(QStringLiteral("operator()"), uid).arg(int(muted)));
+        road.log(3, QStringLiteral("[%1]: start forbid:%2 %3")
+                        .arg(QStringLiteral("operator()"), uid)
+                        .arg(int(muted)));
         const bool ok = road.setUserChatMuted(uid, !muted);
         if (!ok && registry) registry->notifyNetworkError();
         road.log(3, QStringLiteral("[%1]: end forbid:%2 %3 result:%4")
@@ -386,12 +397,13 @@ void RosterItem::on_sig_nameMoreBtn_clicked(QMenu* menu, QPoint pos)
     if (self || m_road.isNameLabelEditable()) add(0, tr("Modify nickname"));
     if (host && !s.sipUser) add(1, teaching ? tr("Set as teacher") : tr("Set as host"));
     if (host && m_road.isMeetingStageEnabled() && !s.sipUser) {
-        const QString text = s.onStage ? tr("Set as Audience")
-                                       : (teaching ? tr("Set as attendee") : tr("Set as Participant"));
+        const QString text =
+            s.onStage ? tr("Set as Audience") : (teaching ? tr("Set as attendee") : tr("Set as Participant"));
         QAction* stage = add(2, text);
         stage->setIcon(QIcon(QStringLiteral(":/res/roster/help.svg")));
         const QString tip =
-            s.onStage ? tr("Viewers without permission to turn on microphones and cameras can raise their hands to apply")
+            s.onStage ? tr("Viewers without permission to turn on microphones and cameras can raise their "
+                           "hands to apply")
                       : (teaching ? tr("Attendee can turn on microphones and cameras,and showed on list")
                                   : tr("Participant can turn on microphones and cameras,and showed on list"));
         connect(stage, &QAction::hovered, this, [this, tip] {
@@ -420,7 +432,8 @@ void RosterItem::on_sig_nameMoreBtn_clicked(QMenu* menu, QPoint pos)
     }
     const QWidget* w = window();
     const bool lowerHalf = w->mapFromGlobal(pos).y() > w->height() / 2;
-    menu->popup(lowerHalf ? QPoint(pos.x(), pos.y() - menu->sizeHint().height()) : QPoint(pos.x(), pos.y() + 20));
+    menu->popup(lowerHalf ? QPoint(pos.x(), pos.y() - menu->sizeHint().height())
+                          : QPoint(pos.x(), pos.y() + 20));
 }
 
 void RosterItem::on_sig_moreMenuClicked(QAction* action)
@@ -428,20 +441,20 @@ void RosterItem::on_sig_moreMenuClicked(QAction* action)
     if (!action) return;
     const StudentState s = state();
     switch (action->property("id").toInt()) {
-    case 0:
-        m_name->startEdit();
-        break;
-    case 1:
-        m_road.makeNewHost(s.userId);
-        break;
-    case 2:
-        m_road.downstage(s.userId, !s.onStage);
-        break;
-    case 3:
-        emit kickout(s.userId);
-        break;
-    default:
-        break;
+        case 0:
+            m_name->startEdit();
+            break;
+        case 1:
+            m_road.makeNewHost(s.userId);
+            break;
+        case 2:
+            m_road.downstage(s.userId, !s.onStage);
+            break;
+        case 3:
+            emit kickout(s.userId);
+            break;
+        default:
+            break;
     }
 }
 

@@ -47,8 +47,9 @@ RosterListView::RosterListView(QWidget* parent, RosterRegistry* registry, Roster
     connect(m_registry, &RosterRegistry::sig_userLeave, this,
             [this](const QString& uid, QSharedPointer<StudentInfo>) { on_sig_removeStudent(uid); });
     connect(m_registry, &RosterRegistry::sig_networkError, this, &RosterListView::on_sig_networkError);
-    connect(m_registry, &RosterRegistry::sig_userRaiseHandStatusChanged, this,
-            [this](const QString& uid, bool lowered, bool) { on_sig_userRaiseHandStatusChanged(uid, lowered); });
+    connect(
+        m_registry, &RosterRegistry::sig_userRaiseHandStatusChanged, this,
+        [this](const QString& uid, bool lowered, bool) { on_sig_userRaiseHandStatusChanged(uid, lowered); });
     connect(m_registry, &RosterRegistry::sig_nameChanged, this, &RosterListView::on_sig_nameChanged);
     connect(m_registry, &RosterRegistry::sig_userAudioStatusChanged, this,
             [this](const QString& uid, bool muted, bool, bool) { on_userAudioStatusChanged(uid, muted); });
@@ -75,10 +76,11 @@ RosterListView::RosterListView(QWidget* parent, RosterRegistry* registry, Roster
     m_list->setAttribute(Qt::WA_MacShowFocusRect, false);
 
     if (QMeetingService* meeting = QMeetingService::getInstance())
-        connect(meeting, &QMeetingService::meetingStatusChanged, this, [this](int status, const QString&, int) {
-            if (status == 9) onMeetingLockedChanged(true);
-            if (status == 10) onMeetingLockedChanged(false);
-        });
+        connect(meeting, &QMeetingService::meetingStatusChanged, this,
+                [this](int status, const QString&, int) {
+                    if (status == 9) onMeetingLockedChanged(true);
+                    if (status == 10) onMeetingLockedChanged(false);
+                });
 
     auto* inEdit = new QHBoxLayout(m_searchEdit);
     inEdit->setContentsMargins(0, 0, 15, 0);
@@ -230,7 +232,8 @@ void RosterListView::onMeetingModeChanged()
 {
     p_refreshHeaderInformation();
     for (int i = 0; i < m_list->count(); ++i)
-        if (auto* row = qobject_cast<RosterItem*>(m_list->itemWidget(m_list->item(i)))) row->onMeetingModeChanged();
+        if (auto* row = qobject_cast<RosterItem*>(m_list->itemWidget(m_list->item(i))))
+            row->onMeetingModeChanged();
 }
 
 void RosterListView::p_refreshHeaderInformation()
@@ -303,9 +306,10 @@ void RosterListView::p_updateHandupNumber()
 
 void RosterListView::p_updateList(unsigned page, const QString& text)
 {
-    m_road.log(2, QStringLiteral("[%1],page:%2 text:%3").arg(QStringLiteral("p_updateList")).arg(page).arg(text));
-    const StudentPage result =
-        text.isEmpty() ? m_registry->getStudents(page, kPerPage) : m_registry->searchStudents(text, page, kPerPage);
+    m_road.log(
+        2, QStringLiteral("[%1],page:%2 text:%3").arg(QStringLiteral("p_updateList")).arg(page).arg(text));
+    const StudentPage result = text.isEmpty() ? m_registry->getStudents(page, kPerPage)
+                                              : m_registry->searchStudents(text, page, kPerPage);
     p_refreshStudents(result.first);
     const unsigned total = result.second > 0 ? unsigned(result.second) : 0u;
     const unsigned pages = (total + kPerPage - 1) / kPerPage;
@@ -320,7 +324,8 @@ void RosterListView::p_updateList(unsigned page, const QString& text)
 
 void RosterListView::p_refreshStudents(const QList<QSharedPointer<StudentInfo>>& records)
 {
-    m_road.log(2, QStringLiteral("[%1],size:[%2]").arg(QStringLiteral("p_refreshStudents")).arg(records.size()));
+    m_road.log(2,
+               QStringLiteral("[%1],size:[%2]").arg(QStringLiteral("p_refreshStudents")).arg(records.size()));
     m_list->clear();
     AppData* data = Singleton<AppData>::instance();
     int index = 0;
@@ -361,7 +366,8 @@ void RosterListView::on_sig_addStudent(QSharedPointer<StudentInfo> record)
 void RosterListView::on_sig_removeStudent(const QString& uid)
 {
     m_road.log(2, QStringLiteral("[%1]: %2").arg(QStringLiteral("on_sig_removeStudent"), uid));
-    if (m_currentPage * kPerPage >= unsigned(std::max(0, m_registry->count())) && m_currentPage > 0) --m_currentPage;
+    if (m_currentPage * kPerPage >= unsigned(std::max(0, m_registry->count())) && m_currentPage > 0)
+        --m_currentPage;
     p_updateStudentNumber();
     p_updateHandupNumber();
     m_needRefresh = true;
@@ -389,8 +395,8 @@ void RosterListView::on_userAudioStatusChanged(const QString& uid, bool muted)
     for (int i = 0; i < m_list->count(); ++i) {
         auto* row = qobject_cast<RosterItem*>(m_list->itemWidget(m_list->item(i)));
         if (row && row->rtcUid() == uid)
-            QMetaObject::invokeMethod(row, "on_sig_userAudioStatusChanged", Qt::QueuedConnection, Q_ARG(QString, uid),
-                                      Q_ARG(bool, muted));
+            QMetaObject::invokeMethod(row, "on_sig_userAudioStatusChanged", Qt::QueuedConnection,
+                                      Q_ARG(QString, uid), Q_ARG(bool, muted));
     }
 }
 
@@ -402,8 +408,9 @@ void RosterListView::on_searchTextChanged(const QString&)
 
 void RosterListView::on_searchEdit_textEdited(const QString& text)
 {
-    m_searchCancel->setStyleSheet(text.isEmpty() ? QStringLiteral("border-image:url(:/res/roster/search_hint.svg);")
-                                                 : QStringLiteral("border-image:url(:/res/roster/search_cancel.svg);"));
+    m_searchCancel->setStyleSheet(text.isEmpty()
+                                      ? QStringLiteral("border-image:url(:/res/roster/search_hint.svg);")
+                                      : QStringLiteral("border-image:url(:/res/roster/search_cancel.svg);"));
 }
 
 void RosterListView::on_searchCancelBtn_clicked()
@@ -474,7 +481,9 @@ void RosterListView::onMeetingLockedChanged(bool locked)
 
 void RosterListView::on_refresh_timeout()
 {
-    m_road.log(2, QStringLiteral("[%1]: needRefresh:%2").arg(QStringLiteral("on_refresh_timeout")).arg(int(m_needRefresh)));
+    m_road.log(2, QStringLiteral("[%1]: needRefresh:%2")
+                      .arg(QStringLiteral("on_refresh_timeout"))
+                      .arg(int(m_needRefresh)));
     if (!m_needRefresh) return;
     p_updateList(m_currentPage, m_searchEdit->text());
     p_updateHandupNumber();

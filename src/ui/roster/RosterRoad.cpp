@@ -74,7 +74,9 @@ RosterRoad RosterRoad::conference()
     r.reclaimHost = [m] { m->reclaimHost(); };
     r.downstageAll = [m] { m->downstageAll(); };
     r.putDownAllHands = [m] { m->putDownAllHands(); };
-    r.kickoutUser = [m](bool permanent, const QString& uid) { m->kickoutUser(permanent ? 1 : 0, uid.toStdWString()); };
+    r.kickoutUser = [m](bool permanent, const QString& uid) {
+        m->kickoutUser(permanent ? 1 : 0, uid.toStdWString());
+    };
     r.authorize = [m](const QString& uid, bool on) { m->authorize(uid, on); };
     r.controlUserDevice = [m](const QString& uid, int device, bool mute) {
         m->controlUserDevice(uid.toStdWString(), device, mute);

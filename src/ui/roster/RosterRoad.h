@@ -53,7 +53,8 @@ struct RosterRoad {
     // Asks how to remove a participant: nothing when cancelled, else whether for ever.
     std::function<std::optional<bool>(QWidget* parent)> askKick;
     std::function<void(QWidget* parent, const QString& text)> warn;
-    std::function<void(const std::string& event, const std::string& userId, const std::string& key, int value)>
+    std::function<void(const std::string& event, const std::string& userId, const std::string& key,
+                       int value)>
         usage;
     std::function<void(int level, const QString& text)> log;
 

@@ -10,7 +10,8 @@ SnipSelection::SnipSelection(const QRectF& display, QList<SnipUtil::WindowInfo> 
 void SnipSelection::mouseMoved(QPointF m)
 {
     if (m_state != Hovering) return;
-    m_capture = SnipUtil::intersect(SnipUtil::windowUnderMouse(m_windows, m, m_display, m_primaryHeight), m_display);
+    m_capture =
+        SnipUtil::intersect(SnipUtil::windowUnderMouse(m_windows, m, m_display, m_primaryHeight), m_display);
 }
 
 SnipSelection::Outcome SnipSelection::mouseDown(QPointF m, int clickCount)

@@ -60,15 +60,24 @@ QPointF SnipUtil::dragPointCenter(int direction, const QRectF& r)
 {
     const double x = r.x(), y = r.y(), w = r.width(), h = r.height();
     switch (direction) {
-    case 0: return {x, y + h};
-    case 1: return {x + w / 2, y + h};
-    case 2: return {x + w, y + h};
-    case 3: return {x, y + h / 2};
-    case 4: return {x + w, y + h / 2};
-    case 5: return {x, y};
-    case 6: return {x + w / 2, y};
-    case 7: return {x + w, y};
-    default: return {0, 0};
+        case 0:
+            return {x, y + h};
+        case 1:
+            return {x + w / 2, y + h};
+        case 2:
+            return {x + w, y + h};
+        case 3:
+            return {x, y + h / 2};
+        case 4:
+            return {x + w, y + h / 2};
+        case 5:
+            return {x, y};
+        case 6:
+            return {x + w / 2, y};
+        case 7:
+            return {x + w, y};
+        default:
+            return {0, 0};
     }
 }
 
@@ -95,27 +104,54 @@ SnipUtil::Adjusted SnipUtil::adjust(int direction, const QRectF& dragRect, QPoin
     const double dx = end.x() - start.x(), dy = end.y() - start.y();
     double x = dragRect.x(), y = dragRect.y(), w = dragRect.width(), h = dragRect.height();
     switch (direction) {
-    case 0: x += dx; w -= dx; h += dy; break;
-    case 1: h += dy; break;
-    case 2: w += dx; h += dy; break;
-    case 3: x += dx; w -= dx; break;
-    case 4: w += dx; break;
-    case 5: x += dx; y += dy; w -= dx; h -= dy; break;
-    case 6: y += dy; h -= dy; break;
-    case 7: y += dy; w += dx; h -= dy; break;
-    case 8: {
-        x += dx;
-        y += dy;
-        if (!containsRect(frame, QRectF(x, y, w, h))) {
-            if (frame.x() > x) x = frame.x();
-            if (frame.y() > y) y = frame.y();
-            if (x > frame.x() + frame.width() - w) x = frame.x() + frame.width() - w;
-            if (y > frame.y() + frame.height() - h) y = frame.y() + frame.height() - h;
-            end = start + QPointF(x - dragRect.x(), y - dragRect.y());
+        case 0:
+            x += dx;
+            w -= dx;
+            h += dy;
+            break;
+        case 1:
+            h += dy;
+            break;
+        case 2:
+            w += dx;
+            h += dy;
+            break;
+        case 3:
+            x += dx;
+            w -= dx;
+            break;
+        case 4:
+            w += dx;
+            break;
+        case 5:
+            x += dx;
+            y += dy;
+            w -= dx;
+            h -= dy;
+            break;
+        case 6:
+            y += dy;
+            h -= dy;
+            break;
+        case 7:
+            y += dy;
+            w += dx;
+            h -= dy;
+            break;
+        case 8: {
+            x += dx;
+            y += dy;
+            if (!containsRect(frame, QRectF(x, y, w, h))) {
+                if (frame.x() > x) x = frame.x();
+                if (frame.y() > y) y = frame.y();
+                if (x > frame.x() + frame.width() - w) x = frame.x() + frame.width() - w;
+                if (y > frame.y() + frame.height() - h) y = frame.y() + frame.height() - h;
+                end = start + QPointF(x - dragRect.x(), y - dragRect.y());
+            }
+            break;
         }
-        break;
-    }
-    default: break;
+        default:
+            break;
     }
     Adjusted a;
     a.dragRect = QRectF(x, y, w, h);
@@ -147,8 +183,8 @@ QRectF SnipUtil::windowUnderMouse(const QList<WindowInfo>& windows, QPointF m, c
 
 QRectF SnipUtil::toolbarFrame(const QRectF& r)
 {
-    return QRectF(std::max(r.x() + r.width(), kToolbarWidth) - kToolbarWidth, std::max(0.0, r.y() - 28), kToolbarWidth,
-                  kToolbarHeight);
+    return QRectF(std::max(r.x() + r.width(), kToolbarWidth) - kToolbarWidth, std::max(0.0, r.y() - 28),
+                  kToolbarWidth, kToolbarHeight);
 }
 
 QPointF SnipUtil::tipOrigin(QPointF m, const QRectF& w)
@@ -179,7 +215,7 @@ QPolygonF SnipUtil::arrowPath(QPointF tail, QPointF tip)
 {
     const double dx = tip.x() - tail.x(), dy = tip.y() - tail.y();
     const double length = std::sqrt(dx * dx + dy * dy);
-    const QPolygonF shape{QPointF(0, 0),           QPointF(length, 0),     QPointF(length - 8, 5),
+    const QPolygonF shape{QPointF(0, 0),          QPointF(length, 0),      QPointF(length - 8, 5),
                           QPointF(length - 2, 0), QPointF(length - 8, -5), QPointF(length, 0),
                           QPointF(0, 0)};
     QTransform t;

@@ -41,7 +41,8 @@ public:
         QRectF captureRect;  // normalised, at least 1 x 1
         QPointF endPoint;    // corrected when a move was stopped at the display's edge
     };
-    static Adjusted adjust(int direction, const QRectF& dragRect, QPointF start, QPointF end, const QRectF& frame);
+    static Adjusted adjust(int direction, const QRectF& dragRect, QPointF start, QPointF end,
+                           const QRectF& frame);
 
     // A new rectangle dragged out from start to end, on the display.
     static QRectF dragSelection(QPointF start, QPointF end, const QRectF& frame);

@@ -2,9 +2,9 @@
 #include <BreakoutRoom.h>
 #include <MiniHttpServer.h>
 #include <RosterRegistry.h>
+#include <WebBridge.h>
 #include <WebProfile.h>
 #include <WebView.h>
-#include <WebBridge.h>
 #include <ZUVWebWidget.h>
 #include <gtest/gtest.h>
 
@@ -70,7 +70,9 @@ struct Meeting {
         r.delayBreakoutRoom = [this](int d) { calls << QString("delay:%1").arg(d); };
         r.joinBreakoutRoom = [this](int g) { calls << QString("join:%1").arg(g); };
         r.leaveBreakoutRoom = [this] { calls << "leave"; };
-        r.assignBreakoutRoom = [this](const QString& g, const QString& p) { calls << "assign:" + g + ":" + p; };
+        r.assignBreakoutRoom = [this](const QString& g, const QString& p) {
+            calls << "assign:" + g + ":" + p;
+        };
         r.sendGroupMessage = [this](const QString& t) { calls << "msg:" + t; };
         r.commonBridge = [](const QString&, const QJsonObject&, const QString& id, QWidget* page) {
             sendBridgeError(id, page, QString());  // serves nothing, as the shared dispatcher now
@@ -124,8 +126,14 @@ struct Fixture : ::testing::Test {
                      .arg(zuv::platform::WebView::jsString(id), zuv::platform::WebView::jsString(method),
                           QString::fromUtf8(QJsonDocument(data).toJson(QJsonDocument::Compact))));
     }
-    QJsonObject answers() { return QJsonDocument::fromJson(evaluate("JSON.stringify(window.answers)").toUtf8()).object(); }
-    QJsonArray events() { return QJsonDocument::fromJson(evaluate("JSON.stringify(window.events)").toUtf8()).array(); }
+    QJsonObject answers()
+    {
+        return QJsonDocument::fromJson(evaluate("JSON.stringify(window.answers)").toUtf8()).object();
+    }
+    QJsonArray events()
+    {
+        return QJsonDocument::fromJson(evaluate("JSON.stringify(window.events)").toUtf8()).array();
+    }
     // Waits until a probe call, sent after the others, is answered: the earlier ones have been handled.
     QJsonObject settle()
     {
@@ -174,7 +182,8 @@ TEST_F(Fixture, ChecksFailOnlyTheirOwnCall)
     for (const Case& c : refused) call(QString("r%1").arg(i++), c.method, c.data);
     QJsonObject got = settle();
     i = 0;
-    for (const Case& c : refused) EXPECT_EQ(errorOf(got[QString("r%1").arg(i++)]), c.answer) << c.method.toStdString();
+    for (const Case& c : refused)
+        EXPECT_EQ(errorOf(got[QString("r%1").arg(i++)]), c.answer) << c.method.toStdString();
     EXPECT_TRUE(meeting.calls.isEmpty());
 
     // A failed join leaves the earlier one waiting; its answer still comes.
@@ -237,9 +246,11 @@ TEST_F(Fixture, ListsAnswerBothCallersAndEventsReachThePage)
     EXPECT_EQ(got["l1"].toArray().size(), 1);
     EXPECT_EQ(got["l2"].toArray().size(), 1);
     const QJsonArray ev = events();
-    auto payload = [&](int i) { return QJsonDocument::fromJson(ev[i][1].toString().toUtf8()).object().isEmpty()
-                                           ? ev[i][1].toObject()
-                                           : QJsonDocument::fromJson(ev[i][1].toString().toUtf8()).object(); };
+    auto payload = [&](int i) {
+        return QJsonDocument::fromJson(ev[i][1].toString().toUtf8()).object().isEmpty()
+                   ? ev[i][1].toObject()
+                   : QJsonDocument::fromJson(ev[i][1].toString().toUtf8()).object();
+    };
     EXPECT_EQ(ev[0][0].toString(), "onGroupStatus");
     EXPECT_EQ(payload(0), (QJsonObject{{"code", 5}, {"status", "updated"}, {"data", "rooms"}}));
     EXPECT_EQ(payload(1), (QJsonObject{{"code", 2}, {"status", "exited"}}));

@@ -62,8 +62,9 @@ TEST_F(Fixture, PictureArrivesAndTheFileIsGone)
     ASSERT_TRUE(QTest::qWaitFor([&] { return got.size() == 2; }, 5000));
     EXPECT_EQ(got, (QList<QRgb>{QColor(Qt::green).rgb(), QColor(Qt::blue).rgb()}));
     const QString folder = CaptureMac::captureFolder();
-    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
-                                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
     EXPECT_EQ(QFileInfo(folder).permissions() & others, QFileDevice::Permissions());
     EXPECT_FALSE(QFile::exists(folder + "/capture"));
 }

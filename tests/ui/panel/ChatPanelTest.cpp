@@ -134,11 +134,10 @@ struct Fixture : ::testing::Test {
     QList<QPair<QString, QJsonObject>> events(ZUVWebWidget* page)
     {
         QList<QPair<QString, QJsonObject>> out;
-        const QJsonArray all = QJsonDocument::fromJson(
-                                   evaluate(page, "JSON.stringify(window.events)").toString().toUtf8())
-                                   .array();
-        for (const QJsonValue& e : all)
-            out << qMakePair(e[0].toString(), e[1].toObject());
+        const QJsonArray all =
+            QJsonDocument::fromJson(evaluate(page, "JSON.stringify(window.events)").toString().toUtf8())
+                .array();
+        for (const QJsonValue& e : all) out << qMakePair(e[0].toString(), e[1].toObject());
         return out;
     }
     QStringList names(ZUVWebWidget* page)
@@ -286,8 +285,9 @@ TEST_F(Fixture, UnreadCountsReachTheHub)
 TEST_F(Fixture, CustomMessagesCarryTheConferenceSenderId)
 {
     start();
-    QJsonObject forQuestion{{"action", "any"},
-                            {"data", QJsonObject{{"id", "QA_ID"}, {"component", "QA"}, {"senderId", "forged"}}}};
+    QJsonObject forQuestion{
+        {"action", "any"},
+        {"data", QJsonObject{{"id", "QA_ID"}, {"component", "QA"}, {"senderId", "forged"}}}};
     panel->onTextMessageReceived("u1", forQuestion);
     QJsonObject stranger = forQuestion;
     panel->onTextMessageReceived("intruder", stranger);
@@ -305,8 +305,10 @@ TEST(CustomMessageRouter, RoutingTable)
     router.isParticipant = [](const QString& uid) { return uid == "me" || uid == "u1"; };
     router.selfUserId = [] { return QString("me"); };
     router.hasWebWindow = [](const QString& id) { return id == "win-7"; };
-    auto msg = [](const QString& to, const QString& action, const QString& id, const QString& component = {}) {
-        return QJsonObject{{"to", to}, {"action", action}, {"data", QJsonObject{{"id", id}, {"component", component}}}};
+    auto msg = [](const QString& to, const QString& action, const QString& id,
+                  const QString& component = {}) {
+        return QJsonObject{
+            {"to", to}, {"action", action}, {"data", QJsonObject{{"id", id}, {"component", component}}}};
     };
     struct Case {
         QString sender;

@@ -33,13 +33,17 @@ struct Cloud {
             calls << "start:" + m.conferenceId + "/" + m.roomId + "/" + m.name;
             return startAnswer;
         };
-        r.end = [this](const CloudRecordRoad::Meeting& m) { calls << "end:" + m.conferenceId + "/" + m.roomId; };
+        r.end = [this](const CloudRecordRoad::Meeting& m) {
+            calls << "end:" + m.conferenceId + "/" + m.roomId;
+        };
         r.ask = [this](const QString& text, const QString&, const QString&) {
             asked << text;
             return confirm;
         };
         r.event = [this](const std::string& e) { events << QString::fromStdString(e); };
-        r.answerEvent = [this](bool noMore, bool ok) { events << QString("answer:%1:%2").arg(noMore).arg(ok); };
+        r.answerEvent = [this](bool noMore, bool ok) {
+            events << QString("answer:%1:%2").arg(noMore).arg(ok);
+        };
         r.startEvent = [this] { events << "start"; };
         return r;
     }
@@ -85,7 +89,8 @@ TEST_F(Fixture, BeforeCloudRecordMatrix)
         {false, false, true, true, true, 2, false, "TeacherHasStartCloudRecoding", "", ""},
         {false, false, true, false, true, 1, false, "", "Request host to start cloud recording", "request"},
         {false, false, true, false, false, 2, false, "", "Request teacher to start cloud recording", ""},
-        {std::nullopt, false, true, false, true, 1, false, "", "Request host to start cloud recording", "request"},
+        {std::nullopt, false, true, false, true, 1, false, "", "Request host to start cloud recording",
+         "request"},
     };
     for (const Case& c : cases) {
         cloud = Cloud{};

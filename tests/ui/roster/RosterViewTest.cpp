@@ -24,11 +24,12 @@ struct TestUi : QUIService {
     void notifyPCAudioConnected() override {}
 };
 
-QSharedPointer<StudentInfo> record(const QString& uid, const QString& name, qint64 joinTime, bool onStage = true)
+QSharedPointer<StudentInfo> record(const QString& uid, const QString& name, qint64 joinTime,
+                                   bool onStage = true)
 {
-    return QSharedPointer<StudentInfo>::create(QString(), uid, QString(), QString(), name, onStage, false, false,
-                                               false, true, true, false, 0, 0, static_cast<quint64>(joinTime),
-                                               false, false, false);
+    return QSharedPointer<StudentInfo>::create(QString(), uid, QString(), QString(), name, onStage, false,
+                                               false, false, true, true, false, 0, 0,
+                                               static_cast<quint64>(joinTime), false, false, false);
 }
 
 // The meeting, scripted: what the list asks and what it was told to do.
@@ -37,7 +38,8 @@ struct Meeting {
     bool meHost = true;
     bool meCreator = false;
     QString self = QStringLiteral("me");
-    std::optional<RosterRoad::Host> host = RosterRoad::Host{QStringLiteral("h"), QStringLiteral("Hostess"), false};
+    std::optional<RosterRoad::Host> host =
+        RosterRoad::Host{QStringLiteral("h"), QStringLiteral("Hostess"), false};
     std::optional<RosterRoad::Meeting> meeting = RosterRoad::Meeting{1, false};
     bool locked = false;
     std::optional<bool> kickAnswer;
@@ -72,13 +74,21 @@ struct Meeting {
         r.kickoutUser = [note](bool permanent, const QString& uid) {
             note(QStringLiteral("kick:%1:%2").arg(uid).arg(int(permanent)));
         };
-        r.authorize = [note](const QString& uid, bool on) { note(QStringLiteral("authorize:%1:%2").arg(uid).arg(on)); };
+        r.authorize = [note](const QString& uid, bool on) {
+            note(QStringLiteral("authorize:%1:%2").arg(uid).arg(on));
+        };
         r.controlUserDevice = [note](const QString& uid, int device, bool mute) {
             note(QStringLiteral("device:%1:%2:%3").arg(uid).arg(device).arg(int(mute)));
         };
-        r.reward = [note](const QString& uid, int v) { note(QStringLiteral("reward:%1:%2").arg(uid).arg(v)); };
-        r.raiseUserHand = [note](const QString& uid, bool up) { note(QStringLiteral("hand:%1:%2").arg(uid).arg(up)); };
-        r.downstage = [note](const QString& uid, bool on) { note(QStringLiteral("stage:%1:%2").arg(uid).arg(on)); };
+        r.reward = [note](const QString& uid, int v) {
+            note(QStringLiteral("reward:%1:%2").arg(uid).arg(v));
+        };
+        r.raiseUserHand = [note](const QString& uid, bool up) {
+            note(QStringLiteral("hand:%1:%2").arg(uid).arg(up));
+        };
+        r.downstage = [note](const QString& uid, bool on) {
+            note(QStringLiteral("stage:%1:%2").arg(uid).arg(on));
+        };
         r.makeNewHost = [note](const QString& uid) { note("host:" + uid); };
         r.setUserChatMuted = [note](const QString& uid, bool mute) {
             note(QStringLiteral("chat:%1:%2").arg(uid).arg(int(mute)));
@@ -120,7 +130,8 @@ void joinOnWorker(RosterRegistry& registry, int from, int to)
 {
     std::unique_ptr<QThread> worker(QThread::create([&] {
         for (int i = from; i < to; ++i)
-            registry.notifyUserJoined(record(QStringLiteral("u%1").arg(i), QStringLiteral("User %1").arg(i), i));
+            registry.notifyUserJoined(
+                record(QStringLiteral("u%1").arg(i), QStringLiteral("User %1").arg(i), i));
     }));
     worker->start();
     worker->wait();
@@ -145,7 +156,10 @@ struct Fixture : ::testing::Test {
     }
     QString pageText() { return child<QLabel>(view.get(), "pageLabel")->text(); }
     bool enabled(const char* name) { return child<QPushButton>(view.get(), name)->isEnabled(); }
-    RosterItem* row(int i) { return qobject_cast<RosterItem*>(view->listWidget()->itemWidget(view->listWidget()->item(i))); }
+    RosterItem* row(int i)
+    {
+        return qobject_cast<RosterItem*>(view->listWidget()->itemWidget(view->listWidget()->item(i)));
+    }
 };
 
 TEST_F(Fixture, EmptyRosterShowsNoPages)
@@ -341,8 +355,9 @@ TEST_F(Fixture, RenameRefusesMarkupAndLongNames)
 
 TEST_F(Fixture, RowButtonsFollowTheRecordAndTheRole)
 {
-    auto sip = QSharedPointer<StudentInfo>::create(QString(), "s", QString(), QString(), "Sip", true, false, false,
-                                                   false, true, true, false, 0, 9, 1, false, false, true);
+    auto sip =
+        QSharedPointer<StudentInfo>::create(QString(), "s", QString(), QString(), "Sip", true, false, false,
+                                            false, true, true, false, 0, 9, 1, false, false, true);
     registry.notifyUserJoined(sip);
     registry.notifyUserJoined(record("off", "Off", 2, false));
     registry.notifyUserJoined(record("me", "Me", 3, true));

@@ -15,9 +15,10 @@ TEST(SnipGeometry, HandlesAndTheirReach)
     const Case cases[] = {
         {{100, 200}, 0},  {{200, 200}, 1}, {{300, 200}, 2}, {{100, 150}, 3}, {{300, 150}, 4},
         {{100, 100}, 5},  {{200, 100}, 6}, {{300, 100}, 7}, {{150, 150}, 8}, {{108, 108}, 8},
-        {{93, 150}, 3},   {{91, 150}, -1},  // outside the outset border (a point on its minimum edge is inside)
+        {{93, 150}, 3},   {{91, 150}, -1},  // outside the outset border (a point on its minimum edge is
+                                            // inside)
         {{150, 104}, -1},                   // on the border, 8 or more from every handle: nothing
-        {{105, 105}, 5},  {{305, 205}, 2},  {{50, 50}, -1},
+        {{105, 105}, 5},  {{305, 205}, 2}, {{50, 50}, -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SnipUtil::dragDirectionFromPoint(c.p, r), c.direction) << c.p.x() << "," << c.p.y();
@@ -67,8 +68,7 @@ TEST(SnipGeometry, NewSelectionsAndTheWindowUnderTheMouse)
     const QList<SnipUtil::WindowInfo> windows = {
         {QRectF(0, 0, 1000, 800), 25},  // a raised window as large as the display
         {QRectF(0, 0, 1000, 30), 25},   // a raised bar
-        {QRectF(100, 100, 300, 200), 0},
-        {QRectF(200, 150, 400, 400), 0},
+        {QRectF(100, 100, 300, 200), 0},        {QRectF(200, 150, 400, 400), 0},
         {QRectF(0, 0, 1000, 800), -2147483624},
     };
     struct Case {
