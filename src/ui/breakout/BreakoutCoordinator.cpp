@@ -1,5 +1,7 @@
 #include "BreakoutCoordinator.h"
 
+#include <PluginMgr.h>
+
 #include <ConferenceManager.h>
 
 #include <QDateTime>
@@ -17,7 +19,7 @@ QString wide(const wchar_t* text)
 BreakoutRoad BreakoutRoad::conference()
 {
     BreakoutRoad r;
-    r.isToolEnabled = [](const QString&) { return false; };
+    r.isToolEnabled = [](const QString& id) { return PluginMgr::configOf(id).enable; };
     r.isMeHost = [] { return ConferenceManager::getInstance()->isMeHost(); };
     r.meetingElapsedMs = [] {
         ConferenceManager* m = ConferenceManager::getInstance();

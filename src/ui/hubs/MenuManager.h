@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "HubInstance.h"
 
 // The meeting window's menus. Installed by the toolbar layer; main thread.
@@ -11,4 +13,11 @@ public:
     static void setInstance(MenuManager* hub) { HubInstance<MenuManager>::set(hub); }
 
     virtual void setMultiCameraStatus(bool on) = 0;
+    // Hands the host role over, asking first to stop a live stream; false when this manager does not
+    // do it, and the caller hands the role over itself.
+    virtual bool makeNewHost(const std::wstring& userId)
+    {
+        (void)userId;
+        return false;
+    }
 };

@@ -18,6 +18,9 @@
 #include "VideoLayouts.h"
 #include "hubs/QMeetingService.h"
 #include "hubs/QUIService.h"
+#include <BreakoutRoom.h>
+#include <ChatPanel.h>
+#include <RosterPanel.h>
 #include "labels/WarningBoard.h"
 #include "labels/ZUVBackgroundWidget.h"
 #include "labels/ZUVLoadingWidget.h"
@@ -158,6 +161,10 @@ void MeetingMainWindow::connectHubs()
     QUIService* ui = QUIService::getInstance();
     connectByName(ui, SIGNAL(SgnClosedBtnClicked(QPoint, int, bool)), SLOT(onCloseBtnClicked()));
     connectByName(ui, SIGNAL(endMeetingBtnClicked()), SLOT(onCloseBtnClicked()));
+    // The participant list, the chat and the breakout page open on the hubs' commands.
+    RosterPanel::install(this);
+    ChatPanel::install(this);
+    BreakoutRoom::install(this);
 }
 
 void MeetingMainWindow::onSlotMeetingStatusChanged(int status, const QString& text, int code)

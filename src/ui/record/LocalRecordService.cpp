@@ -1,13 +1,16 @@
 #include "LocalRecordService.h"
 
+#include <QCoreApplication>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
-LocalRecordService::LocalRecordService(RecordRoad road, QObject* parent)
-    : QObject(parent), m_road(std::move(road))
+LocalRecordService::LocalRecordService(RecordRoad road, QObject* parent, CloudRecordRoad cloud)
+    : QObject(parent), m_road(std::move(road)), m_cloud(std::move(cloud))
 {
+    connect(this, &LocalRecordService::sig_cloudRecordFailed, this, &LocalRecordService::onCloudRecordFailed);
     durationTimer.setInterval(1000);
     connect(&durationTimer, &QTimer::timeout, this, &LocalRecordService::onSigTimeout);
     connect(this, &LocalRecordService::sig_selfLocalRecordStatus, this,
@@ -131,6 +134,96 @@ void LocalRecordService::setIsCloudRecording(bool recording)
 {
     m_cloudRecording = recording;
     emit sig_cloudRecordStatus(recording);
+    emit sig_otherRecording(1, recording);
+}
+
+bool LocalRecordService::beforeCloudRecord(QWidget*)
+{
+    const bool teaching = m_cloud.roomMode() == 2;
+    if (m_cloud.ownRecordIsHost().value_or(false)) {
+        if (!m_road.allAudioMuted()) return true;
+        return m_road.message(QStringLiteral("ConfirmRecordMutedAudio"), true);
+    }
+    if (!m_cloud.hostPresent()) {
+        m_road.message(teaching ? QStringLiteral("WaitTeacherJoinToDoIt") : QStringLiteral("WaitHostJoinToDoIt"), false);
+        return false;
+    }
+    if (m_cloudRecording.load()) {
+        m_road.message(teaching ? QStringLiteral("TeacherHasStartCloudRecoding")
+                                : QStringLiteral("HostHasStartCloudRecoding"),
+                       false);
+        return false;
+    }
+    if (m_cloud.ask(CloudRecordRoad::text(teaching ? "Request teacher to start cloud recording"
+                                                   : "Request host to start cloud recording"),
+                    CloudRecordRoad::text("Send request"), QCoreApplication::translate("QApplication", "Cancel")))
+        requestStartCloudRecording();
+    return false;
+}
+
+void LocalRecordService::requestStartCloudRecording()
+{
+    m_cloud.requestHostStart();
+    m_cloud.event("com_meeting_request_cloud_record");
+}
+
+void LocalRecordService::refuseStartCloudRecording(const QString& uid)
+{
+    m_cloud.refuse(uid);
+}
+
+void LocalRecordService::startCloudRecord()
+{
+    m_road.log(2, QStringLiteral("%1").arg(QStringLiteral("startCloudRecord")));
+    if (!m_cloud.isMeHost() || !m_cloud.hasController()) return;
+    const std::optional<CloudRecordRoad::Meeting> meeting = m_cloud.meeting();
+    if (!meeting) return;
+    if (m_cloud.start(*meeting)) m_cloud.startEvent();
+}
+
+void LocalRecordService::endCloudRecord(bool confirm)
+{
+    m_road.log(2, QStringLiteral("%1").arg(QStringLiteral("endCloudRecord")));
+    if (!m_cloud.isMeHost() || !m_cloud.hasController() || !m_cloudRecording.load()) return;
+    if (confirm) {
+        const bool teaching = m_cloud.roomMode() == 2;
+        const QString text =
+            m_cloud.isMeCreator()
+                ? CloudRecordRoad::text(teaching ? "RecordSaveHintClass" : "RecordSaveHintMeeting")
+                : CloudRecordRoad::text(teaching ? "ContactCreatorClass" : "ContactCreatorMeeting").arg(m_cloud.creatorName());
+        if (!m_cloud.ask(text, CloudRecordRoad::text("EndRecording"), QCoreApplication::translate("QApplication", "Cancel")))
+            return;
+    }
+    m_road.log(2, QStringLiteral("%1, start to stop cloud record").arg(QStringLiteral("endCloudRecord")));
+    if (const std::optional<CloudRecordRoad::Meeting> meeting = m_cloud.meeting()) m_cloud.end(*meeting);
+}
+
+void LocalRecordService::p_showCloudRecordFailed()
+{
+    emit sig_cloudRecordFailed();
+}
+
+void LocalRecordService::onCloudRecordFailed()
+{
+    m_road.message(QStringLiteral("CloudRecordFailed"), false);
+}
+
+void LocalRecordService::SensorsData_onRequestCloudRecord(bool noMoreTips, bool accepted)
+{
+    m_cloud.answerEvent(noMoreTips, accepted);
+}
+
+void LocalRecordService::stopRecord()
+{
+    m_road.log(2, QStringLiteral("[%1]:cloud recording:%2.")
+                      .arg(QStringLiteral("stopRecord"))
+                      .arg(int(m_cloudRecording.load())));
+    if (m_cloud.isMeHost() && m_cloudRecording.load()) {
+        if (beforeStopLocalRecord()) endCloudRecord(true);
+    } else if (localRecordStatus.load() != 1 && beforeStopLocalRecord()) {
+        stopLocalRecord(true);
+    }
+    m_cloud.event("com_meeting_recording_end");
 }
 
 void LocalRecordService::onRecordPrivilegeChanged(bool allowed)

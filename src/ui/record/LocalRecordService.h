@@ -2,6 +2,10 @@
 
 #include <RecordService.h>
 
+#include "CloudRecord.h"
+
+class QWidget;
+
 #include <QMutex>
 #include <QObject>
 #include <QString>
@@ -45,7 +49,8 @@ struct RecordRoad {
 class LocalRecordService : public QObject, public RecordService {
     Q_OBJECT
 public:
-    explicit LocalRecordService(RecordRoad road = RecordRoad::conference(), QObject* parent = nullptr);
+    explicit LocalRecordService(RecordRoad road = RecordRoad::conference(), QObject* parent = nullptr,
+                                CloudRecordRoad cloud = CloudRecordRoad::conference());
 
     static LocalRecordService* instance();
 
@@ -64,6 +69,17 @@ public:
     void layoutChanged(int mode);
     void mainSpeakerChanged(const QString& uid);
     void startDurationTimer();
+
+    // The cloud recording: only the host starts and ends it; others ask the host.
+    bool beforeCloudRecord(QWidget* unused = nullptr);
+    void requestStartCloudRecording();
+    void refuseStartCloudRecording(const QString& uid);
+    void startCloudRecord();
+    void endCloudRecord(bool confirm);
+    void p_showCloudRecordFailed();
+    void SensorsData_onRequestCloudRecord(bool noMoreTips, bool accepted);
+    // The stop command of the toolbars and menus, for a cloud or a local recording.
+    void stopRecord();
 
     void setIsLocalRecording(bool self, int status) override;
     void setIsCloudRecording(bool recording) override;
@@ -88,6 +104,7 @@ public:
 public slots:
     void onSigTimeout();
     void onLocalRecordStatusChanged(int status);
+    void onCloudRecordFailed();
 
 signals:
     void sig_selfLocalRecordStatus(int status);
@@ -97,6 +114,7 @@ signals:
     void sig_recordPaused();
     void sig_recordResumed();
     void sig_recordPrivilegeChanged(bool, bool allowed);
+    void sig_cloudRecordFailed();
 
 private:
     QString p_getRecordingPath();
@@ -105,5 +123,6 @@ private:
     QString multistreamLayout();
 
     RecordRoad m_road;
+    CloudRecordRoad m_cloud;
     std::atomic<bool> m_cloudRecording{false};
 };

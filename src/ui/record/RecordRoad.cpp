@@ -125,10 +125,10 @@ RecordRoad RecordRoad::conference()
     };
     r.reconnecting = [m] { return m->isReconnecting(); };
     r.message = [](const QString& key, bool withCancel) {
-        const char* context = key == QLatin1String("RecordSpaceNotEnough") ||
-                                      key == QLatin1String("StopRecordBecauseNoSpaceLeft")
-                                  ? "RecordService"
-                                  : "QApplication";
+        static const QStringList own = {"RecordSpaceNotEnough",         "StopRecordBecauseNoSpaceLeft",
+                                        "WaitTeacherJoinToDoIt",        "WaitHostJoinToDoIt",
+                                        "TeacherHasStartCloudRecoding", "HostHasStartCloudRecoding"};
+        const char* context = own.contains(key) ? "RecordService" : "QApplication";
         return CustomMessageBox(Singleton<AppData>::instance()->mainWindow(),
                                 QCoreApplication::translate("QApplication", "Warning"),
                                 QCoreApplication::translate(context, key.toUtf8().constData()),

@@ -128,6 +128,26 @@ QList<QSharedPointer<StudentInfo>> RosterRegistry::getAllStudents()
     return m_students;
 }
 
+StudentState RosterRegistry::stateOf(const QSharedPointer<StudentInfo>& record)
+{
+    StudentState st;
+    if (!record) return st;
+    QMutexLocker lock(&m_mutex);
+    st.userId = record->userId;
+    st.userName = record->userName;
+    st.onStage = record->onStage;
+    st.authorized = record->authorized;
+    st.whiteMute = record->whiteMute;
+    st.blackMute = record->blackMute;
+    st.audioOn = record->audioOn;
+    st.videoOn = record->videoOn;
+    st.handUp = record->handUp;
+    st.sipUser = record->sipUser;
+    st.reward = record->reward;
+    st.osType = record->osType;
+    return st;
+}
+
 QSharedPointer<StudentInfo> RosterRegistry::getStudentByRtcUid(const QString& uid)
 {
     QSharedPointer<StudentInfo> found;

@@ -21,6 +21,22 @@ struct RosterSource {
 
 using StudentPage = QPair<QList<QSharedPointer<StudentInfo>>, int>;
 
+// A record's fields as one consistent copy, for readers on the main thread.
+struct StudentState {
+    QString userId;
+    QString userName;
+    bool onStage = false;
+    bool authorized = false;
+    bool whiteMute = false;
+    bool blackMute = false;
+    bool audioOn = false;
+    bool videoOn = false;
+    bool handUp = false;
+    bool sipUser = false;
+    int reward = 0;
+    int osType = 0;
+};
+
 // The roster of the meeting in progress. Notify operations run on the caller's thread; signals are
 // emitted there after the lock is released. One recursive mutex guards both lists and the field
 // writes of shared records.
@@ -41,6 +57,8 @@ public:
     int handupCount();
     QList<QSharedPointer<StudentInfo>> getAllStudents() override;
     QSharedPointer<StudentInfo> getStudentByRtcUid(const QString& uid);
+    // Reads the record under the registry's lock, which also guards its writes.
+    StudentState stateOf(const QSharedPointer<StudentInfo>& record);
     StudentPage getStudents(unsigned page, unsigned countPerPage);
     StudentPage searchStudents(const QString& key, unsigned page, unsigned countPerPage);
     QList<QSharedPointer<StudentInfo>> searchStudents(const QString& key);

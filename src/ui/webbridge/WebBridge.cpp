@@ -1,5 +1,14 @@
 #include "WebBridge.h"
 
+#include <BreakoutHelper.h>
+#include <ConferenceManager.h>
+#include <zuvsdk/IMeetingInfo.h>
+
+#include <QDateTime>
+#include <QLocale>
+#include <QUrl>
+#include <QUuid>
+
 #include <QJsonDocument>
 #include <QtDebug>
 
@@ -52,4 +61,25 @@ bool handleCommonBridge(const QString& method, const QJsonObject&, const QString
     qInfo().noquote() << "catch error, method: " << method;
     sendBridgeError(callbackId, widget, QString());
     return false;
+}
+
+QString replaceUrlParam(const QString& url)
+{
+    ConferenceManager* m = ConferenceManager::getInstance();
+    auto wide = [](const wchar_t* text) { return text ? QString::fromWCharArray(text) : QString(); };
+    ZUVSDK::IMeetingInfo* info = m->getMeetingInfo();
+    BreakoutHelper* breakout = BreakoutHelper::getInstance();
+    const QList<QPair<QString, QString>> values = {
+        {"{conferenceId}", info ? wide(info->getConferenceId()) : QString()},
+        {"{roomId}", info ? wide(info->getRoomId()) : QString()},
+        {"{uid}", m->selfUserId()},
+        {"{lang}", QLocale().name().replace('_', '-')},
+        {"{uuid}", QUuid::createUuid().toString(QUuid::WithoutBraces)},
+        {"{timestamp}", QString::number(QDateTime::currentMSecsSinceEpoch())},
+        {"{groupId}", QString::number(breakout ? breakout->currentRoomId() : -1)},
+    };
+    QString out = url;
+    // Values are encoded: a name or id holding "&" or "#" cannot change the address.
+    for (const auto& [key, value] : values) out.replace(key, QString::fromUtf8(QUrl::toPercentEncoding(value)));
+    return out;
 }

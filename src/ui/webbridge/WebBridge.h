@@ -18,5 +18,9 @@ void sendBridgeError(const QString& callbackId, QPointer<QWidget> widget, const 
 bool handleCommonBridge(const QString& method, const QJsonObject& data, const QString& callbackId,
                         QPointer<QWidget> widget);
 
+// The address with the placeholders {conferenceId}, {roomId}, {uid}, {lang}, {uuid}, {timestamp} and
+// {groupId} filled, each value query-encoded, from the meeting in progress.
+QString replaceUrlParam(const QString& url);
+
 // Separate web windows by id: the dialog hosting each window's page.
 extern QMap<QString, QPointer<QWidget>> g_mapWebWindows;

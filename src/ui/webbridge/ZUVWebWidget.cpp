@@ -45,6 +45,12 @@ QString ZUVWebWidget::originOf(const QUrl& url)
     return origin;
 }
 
+QString ZUVWebWidget::httpsOriginOf(const QString& address)
+{
+    const QUrl url = QUrl::fromUserInput(address);
+    return url.scheme() == QLatin1String("https") ? originOf(url) : QString();
+}
+
 bool ZUVWebWidget::originAllowed(const QUrl& pageUrl) const
 {
     const QString origin = originOf(pageUrl);

@@ -26,6 +26,8 @@ public:
     // Origins as "scheme://host[:port]".
     void setAllowedOrigins(const QSet<QString>& origins);
     static QString originOf(const QUrl& url);
+    // The origin of a configured server address when it is https, else empty.
+    static QString httpsOriginOf(const QString& address);
 
     void loadUrl(const QString& url, const QString& query = {});
     void reload();

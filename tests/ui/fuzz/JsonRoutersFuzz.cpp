@@ -1,12 +1,14 @@
 // The JSON that the routers take from pages and peers: link requests of live-stream viewers and the
-// chat pages' bridge calls. Bad input is refused or answered with an error, never a crash.
+// chat pages' bridge calls and the custom messages of participants. Bad input is refused or answered with an error, never a crash.
 #include <AdmissionService.h>
 #include <ChatBridgeRouter.h>
+#include <CustomMessageRouter.h>
 
 #include <QApplication>
 #include <QJsonDocument>
 #include <QWidget>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -42,6 +44,18 @@ ChatBridgeRouter& router()
     return r;
 }
 
+const CustomMessageRouter& messages()
+{
+    static const CustomMessageRouter r = [] {
+        CustomMessageRouter m;
+        m.isParticipant = [](const QString& uid) { return uid == "me" || uid == "peer"; };
+        m.selfUserId = [] { return QString("me"); };
+        m.hasWebWindow = [](const QString& id) { return id == "win"; };
+        return m;
+    }();
+    return r;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -65,6 +79,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (data[0] % 4 == 0) s.notifyApplierCancled(info);
         s.onSigTimeout();
         if (s.appliers().size() > 6) s.reset();
+    } else if (data[0] % 4 == 3) {
+        const QJsonObject message = QJsonDocument::fromJson(text.toUtf8()).object();
+        const CustomMessageRoute route = messages().route(data[0] % 8 == 3 ? "me" : "peer", message);
+        if (route.target != CustomMessageRoute::Target::Drop && route.payload.value("senderId").toString().isEmpty())
+            std::abort();
     } else {
         const QJsonObject call = QJsonDocument::fromJson(text.toUtf8()).object();
         router().handleBridge(call.value("methodName").toString(), call.value("data").toObject(),

@@ -16,6 +16,8 @@ int main(int argc, char** argv)
         R"({"methodName":"imagePreview","data":{"urls":["file:///x","data:,x",7],"index":-9}})",
         R"({"methodName":"chatMute","data":{"operation":"addToBlackList","uids":[null]}})",
         R"({"methodName":"onSomethingChanged","data":{"title":{}}})",
+        R"({"to":"others","action":"notification","data":{"id":"QA_ID","component":"qa","senderId":"x"}})",
+        R"({"to":7,"action":[],"data":{"id":{"a":1},"component":null}})",
     };
     std::mt19937 rng(2912);
     for (int i = 0; i < runs; ++i) {

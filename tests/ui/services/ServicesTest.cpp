@@ -1,5 +1,6 @@
 #include <AppData.h>
 #include <MeetingStatusHub.h>
+#include <PluginMgr.h>
 #include <UiCommandHub.h>
 #include <gtest/gtest.h>
 #include <util/Singleton.h>
@@ -98,4 +99,38 @@ TEST(UiCommandHub, CloseRequestPassesThrough)
     hub.notifyCloseBtnClicked(QPoint(3, 4), 64, true);
     ASSERT_EQ(closed.count(), 1);
     EXPECT_EQ(closed.at(0).at(1).toInt(), 64);
+}
+
+// The tool list as the chat panel, the breakout page and the breakout coordinator read it.
+TEST(PluginMgr, ConfigurationAndAvailability)
+{
+    EXPECT_FALSE(PluginMgr::configOf("qa_id").enable);  // nothing installed: no tool
+    struct List : PluginMgr {
+        ToolPluginConfig findCustomPluginConfig(const QString& id) override
+        {
+            return id == "qa_id" ? ToolPluginConfig{true, "https://qa.example/", "host", {"class"}}
+                                 : ToolPluginConfig{};
+        }
+    } list;
+    PluginMgr::setInstance(&list);
+    const ToolPluginConfig qa = PluginMgr::configOf("qa_id");
+    PluginMgr::setInstance(nullptr);
+    EXPECT_EQ(qa.url, "https://qa.example/");
+    struct Case {
+        ToolPluginConfig config;
+        QString scene;
+        bool host, available;
+    };
+    const Case cases[] = {
+        {qa, "class", true, true},
+        {qa, "class", false, false},  // limited to hosts
+        {qa, "meeting", true, false},
+        {{true, "", "all", {}}, "meeting", false, true},
+        {{true, "", "", {}}, "meeting", false, true},
+        {{true, "", "none", {}}, "meeting", true, false},
+        {{false, "", "", {}}, "class", true, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PluginMgr::isPluginAvailable(c.config, c.scene, c.host), c.available)
+            << c.config.available.toStdString() << " " << c.scene.toStdString();
 }

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "HubInstance.h"
+
+// One tool of the meeting's custom tool list, as far as the meeting UI reads it.
+struct ToolPluginConfig {
+    bool enable = false;
+    QString url;
+    // "", "all", "none" or another setting that limits the tool to hosts.
+    QString available;
+    QStringList scenes;
+};
+
+// The meeting's custom tool list. Installed by the tool host; until then no tool is configured.
+class PluginMgr {
+public:
+    virtual ~PluginMgr() = default;
+
+    static PluginMgr* getInstance() { return HubInstance<PluginMgr>::get(); }
+    static void setInstance(PluginMgr* hub) { HubInstance<PluginMgr>::set(hub); }
+
+    // The tool's configuration; the default one (not enabled, no address) when it is absent.
+    virtual ToolPluginConfig findCustomPluginConfig(const QString& toolId) = 0;
+
+    // The configuration of a tool id through the installed list, the default without one.
+    static ToolPluginConfig configOf(const QString& toolId)
+    {
+        PluginMgr* mgr = getInstance();
+        return mgr ? mgr->findCustomPluginConfig(toolId) : ToolPluginConfig{};
+    }
+
+    // Whether a tool may be used in a scene ("class" or "meeting") by a host or another participant.
+    static bool isPluginAvailable(const ToolPluginConfig& config, const QString& scene, bool host)
+    {
+        if (!config.enable || config.available == QLatin1String("none")) return false;
+        if (!host && !config.available.isEmpty() && config.available != QLatin1String("all")) return false;
+        return config.scenes.isEmpty() || config.scenes.contains(scene);
+    }
+};

@@ -1,0 +1,43 @@
+#include "ChatPanel.h"
+
+#include <QUIService.h>
+
+#include <QCoreApplication>
+#include <QPointer>
+
+#include "MeetingChatView.h"
+
+namespace {
+
+QPointer<MeetingChatView> g_view;
+
+}  // namespace
+
+static QPointer<QWidget> g_owner;
+
+void ChatPanel::install(QWidget* owner)
+{
+    g_owner = owner;
+    if (QUIService* ui = QUIService::getInstance())
+        QObject::connect(ui, &QUIService::meetingChatBtnClicked, owner, [] { open(); });
+}
+
+void ChatPanel::open()
+{
+    if (!g_view) {
+        // Made on first use, so a window whose chat is never opened starts no web engine.
+        g_view = new MeetingChatView(g_owner);
+        g_view->setWindowFlag(Qt::Window);
+        g_view->setWindowTitle(QCoreApplication::translate("MeetingChatView", "Chat"));
+        g_view->resize(500, 520);
+        g_view->onMeetingStarted();
+    }
+    g_view->show();
+    g_view->raise();
+    g_view->activateWindow();
+}
+
+MeetingChatView* ChatPanel::view()
+{
+    return g_view;
+}

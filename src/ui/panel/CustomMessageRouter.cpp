@@ -1,0 +1,40 @@
+#include "CustomMessageRouter.h"
+
+CustomMessageRoute CustomMessageRouter::route(const QString& senderId, const QJsonObject& message) const
+{
+    using Target = CustomMessageRoute::Target;
+    CustomMessageRoute r;
+    // Pages and tools act on these messages; a sender who is not in the meeting has no say.
+    if (senderId.isEmpty() || !isParticipant(senderId)) return r;
+    const QString to = message.value(QStringLiteral("to")).toString();
+    const QString action = message.value(QStringLiteral("action")).toString();
+    QJsonObject data = message.value(QStringLiteral("data")).toObject();
+    r.id = data.value(QStringLiteral("id")).toString();
+    r.component = data.value(QStringLiteral("component")).toString();
+    if (to == QLatin1String("others") && senderId == selfUserId()) return r;
+
+    auto same = [](const QString& a, const char* b) {
+        return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+    };
+    QJsonObject whole = message;
+    whole.insert(QStringLiteral("senderId"), senderId);
+    data.insert(QStringLiteral("senderId"), senderId);
+    if (same(action, "notification")) {
+        r.target = Target::Notification;
+        r.payload = whole;
+    } else if (same(r.id, "qa_id")) {
+        if (!same(r.component, "qa")) return r;
+        r.target = Target::Question;
+        r.payload = data;
+    } else if (same(r.id, "cloud_drive_id")) {
+        r.target = Target::CloudDrive;
+        r.payload = data;
+    } else if (hasWebWindow(r.id)) {
+        r.target = Target::WebWindow;
+        r.payload = data;
+    } else {
+        r.target = Target::Tool;
+        r.payload = whole;
+    }
+    return r;
+}

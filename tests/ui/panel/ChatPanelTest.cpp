@@ -1,0 +1,349 @@
+#include <ChatHub.h>
+#include <CustomMessageRouter.h>
+#include <MeetingChatView.h>
+#include <MiniHttpServer.h>
+#include <RosterRegistry.h>
+#include <WebBridge.h>
+#include <WebProfile.h>
+#include <WebView.h>
+#include <ZUVWebWidget.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using zuv::platform::WebProfile;
+
+namespace {
+
+bool waitFor(const std::function<bool()>& done, int ms = 15000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+// The page keeps every event it is sent and every answer, and calls the bridge on request.
+const char* kPage = R"(<html><head><script>
+    window.events = [];
+    window.answers = {};
+    window.H5CommonBridgeMethod = function(name, data) { window.events.push([name, data]); };
+    window.callbackEventHandler = function(id, answer) { window.answers[id] = answer; };
+    window.call = function(id, method, data) {
+        window.webkit.messageHandlers.commonbridge.postMessage({callbackId: id, methodName: method, data: data});
+    };
+    </script></head><body>page</body></html>)";
+
+RosterSource quietSource()
+{
+    RosterSource s;
+    s.isHost = [](const QString&) { return false; };
+    s.participants = [] { return std::vector<ZUVSDK::IParticipantInfo*>(); };
+    s.participantById = [](const QString&) -> ZUVSDK::IParticipantInfo* { return nullptr; };
+    s.log = [](int, const QString&) {};
+    return s;
+}
+
+struct Meeting {
+    QString base;
+    int roomMode = 1;
+    bool host = true;
+    bool qaEnabled = true;
+    QStringList participants{"u1", "me"};
+    QList<bool> muteAll;
+    QList<QJsonObject> notifications;
+    QStringList tools;
+
+    ChatPanelRoad road()
+    {
+        ChatPanelRoad r;
+        r.toolConfig = [this](const QString& id) -> std::optional<ChatToolConfig> {
+            if (id == "chat_id") return ChatToolConfig{true, base + "/chat?c={conferenceId}", "", {}};
+            if (id == "qa_id") return ChatToolConfig{qaEnabled, base + "/qa", "all", {"class"}};
+            return std::nullopt;
+        };
+        r.replaceUrlParam = [](const QString& url) { return QString(url).replace("{conferenceId}", "c1"); };
+        r.roomMode = [this] { return roomMode; };
+        r.isMeHost = [this] { return host; };
+        r.productType = [] { return 7; };
+        r.meetingUid = [] { return std::optional<QString>("creator"); };
+        r.participantJson = [this](const QString& uid) -> std::optional<QJsonObject> {
+            if (!participants.contains(uid)) return std::nullopt;
+            return QJsonObject{{"uid", uid}};
+        };
+        r.muteAllChat = [this](bool mute) { muteAll << mute; };
+        r.allowedOrigins = [this] { return QSet<QString>{ZUVWebWidget::originOf(QUrl(base))}; };
+        r.showNotification = [this](const QJsonObject& m) { notifications << m; };
+        r.toCloudDrive = [](const QString&, const QString&) {};
+        r.toTool = [this](const QString& id, const QString&, const QJsonObject&) { tools << id; };
+        r.log = [](int, const QString&) {};
+        return r;
+    }
+    ChatRoad bridge()
+    {
+        ChatRoad r;
+        r.isInMeeting = [] { return true; };
+        r.isMeHost = [this] { return host; };
+        r.muteUserChat = [](const QString&) {};
+        r.unmuteUserChat = [](const QString&) {};
+        r.carriedUnread = [] { return 0; };
+        r.log = [](int, const QString&) {};
+        return r;
+    }
+};
+
+struct Fixture : ::testing::Test {
+    MiniHttpServer server;
+    Meeting meeting;
+    ChatHub hub;
+    RosterRegistry roster{quietSource()};
+    std::unique_ptr<MeetingChatView> panel;
+
+    void SetUp() override
+    {
+        server.pages["/chat"] = kPage;
+        server.pages["/qa"] = kPage;
+        meeting.base = server.base();
+        panel = std::make_unique<MeetingChatView>(nullptr, meeting.road(), meeting.bridge(),
+                                                  WebProfile::create("chat-panel-test"), &hub, &roster);
+        panel->resize(500, 520);
+    }
+    bool loaded(ZUVWebWidget* page)
+    {
+        return waitFor([&] { return evaluate(page, "typeof window.events").toString() == "object"; });
+    }
+    QVariant evaluate(ZUVWebWidget* page, const QString& script)
+    {
+        QVariant out;
+        bool got = false;
+        page->view()->evaluateJavaScript(script, [&](const QVariant& v, bool) {
+            out = v;
+            got = true;
+        });
+        waitFor([&] { return got; }, 5000);
+        return out;
+    }
+    // The events a page got so far, as [name, payload] pairs; payloads arrive as objects.
+    QList<QPair<QString, QJsonObject>> events(ZUVWebWidget* page)
+    {
+        QList<QPair<QString, QJsonObject>> out;
+        const QJsonArray all =
+            QJsonDocument::fromJson(evaluate(page, "JSON.stringify(window.events)").toString().toUtf8())
+                .array();
+        for (const QJsonValue& e : all) out << qMakePair(e[0].toString(), e[1].toObject());
+        return out;
+    }
+    QStringList names(ZUVWebWidget* page)
+    {
+        QStringList out;
+        for (const auto& e : events(page)) out << e.first;
+        return out;
+    }
+    void clear(ZUVWebWidget* page) { evaluate(page, "window.events = []; 0"); }
+    // The events raised so far have reached the page once a marker sent after them has.
+    void settle(ZUVWebWidget* page)
+    {
+        page->invokeJavaScript("marker", "{}");
+        waitFor([&] { return names(page).contains("marker"); }, 5000);
+    }
+    void start()
+    {
+        panel->loginChatroom();
+        ASSERT_TRUE(loaded(panel->chatPage()));
+        ASSERT_TRUE(loaded(panel->questionPage()));
+    }
+};
+
+TEST_F(Fixture, PagesLoadFromTheToolListAndTheQuestionTabFollowsTheMode)
+{
+    start();
+    EXPECT_TRUE(server.requests.join().contains("GET /chat?c=c1 "));
+    EXPECT_EQ(panel->chatAddress(), meeting.base + "/chat?c=c1");
+    EXPECT_FALSE(panel->tabWidget()->isTabEnabled(1));  // meeting mode
+
+    meeting.roomMode = 2;
+    panel->onMeetingModeChanged(2);
+    EXPECT_TRUE(panel->tabWidget()->isTabEnabled(1));
+    settle(panel->chatPage());
+    const auto got = events(panel->chatPage());
+    ASSERT_EQ(got.first().first, "onMeetingChanged");
+    EXPECT_EQ(got.first().second["product_type"].toInt(), 7);
+    EXPECT_EQ(got.first().second["creator"].toObject()["uid"].toString(), "creator");
+
+    meeting.qaEnabled = false;  // configured but off: not available
+    panel->onMeetingModeChanged(2);
+    EXPECT_FALSE(panel->tabWidget()->isTabEnabled(1));
+    meeting.qaEnabled = true;
+    meeting.roomMode = 1;
+    panel->onMeetingModeChanged(1);
+    EXPECT_FALSE(panel->tabWidget()->isTabEnabled(1));
+}
+
+TEST_F(Fixture, VisibilityIsReportedOnlyAfterTheDeviceCall)
+{
+    start();
+    panel->show();
+    panel->hide();
+    settle(panel->chatPage());
+    EXPECT_EQ(names(panel->chatPage()), QStringList{"marker"});
+    clear(panel->chatPage());
+
+    evaluate(panel->chatPage(), "window.call('1', 'getDevice', {}); 0");
+    ASSERT_TRUE(waitFor([&] { return panel->badgeMonitor(); }));
+    settle(panel->chatPage());
+    EXPECT_EQ(names(panel->chatPage()),
+              (QStringList{"monitor", "onWindowHide", "onVisibilityChanged", "marker"}));
+    EXPECT_TRUE(events(panel->chatPage()).first().second["state"].toBool());
+    clear(panel->chatPage());
+    panel->show();
+    settle(panel->chatPage());
+    const auto shown = events(panel->chatPage());
+    EXPECT_EQ(shown.value(1).first, "onWindowShow");
+    EXPECT_TRUE(shown.value(2).second["visible"].toBool());
+}
+
+TEST_F(Fixture, ParticipantsAndTheMuteAllButton)
+{
+    auto* mute = panel->findChild<QToolButton*>("toolButtonChatMuteAll");
+    meeting.host = false;
+    panel->onMeetingStarted();
+    ASSERT_TRUE(loaded(panel->chatPage()));
+    ASSERT_TRUE(loaded(panel->questionPage()));
+    EXPECT_TRUE(mute->isHidden());
+    meeting.host = true;
+    panel->onHostChangeNotification("nobody");
+    EXPECT_FALSE(mute->isHidden());
+    panel->onUserJoinNotification("u1");
+    settle(panel->chatPage());
+    settle(panel->questionPage());
+    for (ZUVWebWidget* page : {panel->chatPage(), panel->questionPage()}) {
+        const auto got = events(page);
+        ASSERT_EQ(got.size(), 2);
+        EXPECT_EQ(got[0].first, "onParticipantChanged");
+        EXPECT_EQ(got[0].second["type"].toString(), "join");
+    }
+
+    panel->show();
+    QTest::mouseClick(mute, Qt::LeftButton);
+    QTest::mouseClick(mute, Qt::LeftButton);
+    EXPECT_EQ(meeting.muteAll, QList<bool>{true});
+    EXPECT_FALSE(mute->isEnabled());
+    emit roster.sig_chatroomMuteStatusChanged(true);
+    EXPECT_TRUE(mute->isEnabled());
+    EXPECT_EQ(mute->property("mute").toString(), "1");
+    EXPECT_EQ(mute->toolTip(), "unmute all chat");
+
+    QTest::keyClick(panel.get(), Qt::Key_Escape);
+    EXPECT_TRUE(panel->isVisible());
+}
+
+TEST_F(Fixture, ImagesAndScreenshotsReachTheChatPage)
+{
+    start();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pic.png");
+    QImage(4, 3, QImage::Format_RGB32).save(path);
+    panel->on_sendImage({}, path);
+    panel->on_sendImage({}, dir.filePath("missing.png"));
+    QPixmap shot(20, 10);
+    shot.fill(Qt::red);
+    panel->sendScreenShot(shot, panel->chatPage());
+    ASSERT_TRUE(waitFor([&] { return names(panel->chatPage()).size() == 3; }));
+    const auto got = events(panel->chatPage());
+    EXPECT_EQ(got[0].second["type"].toString(), "image/png");
+    QImage file;
+    file.loadFromData(QByteArray::fromBase64(got[0].second["url"].toString().toLatin1()));
+    EXPECT_EQ(file.size(), QSize(4, 3));
+    EXPECT_EQ(got[1].first, "onTip");
+    EXPECT_EQ(got[1].second["tip"].toObject()["en-US"].toString(), "Failed to open image file.");
+    EXPECT_EQ(got[2].first, "onSendImage");
+    EXPECT_TRUE(got[2].second["name"].toString().startsWith("shot-"));
+    QImage picture;
+    picture.loadFromData(QByteArray::fromBase64(got[2].second["url"].toString().toLatin1()));
+    EXPECT_EQ(picture.pixel(3, 3), QColor(Qt::red).rgb());
+
+    // A panel gone before its worker finished: the picture goes nowhere.
+    panel->sendScreenShot(shot, panel->chatPage());
+    panel.reset();
+    QTest::qWait(200);
+}
+
+TEST_F(Fixture, UnreadCountsReachTheHub)
+{
+    start();
+    evaluate(panel->chatPage(), "window.call('1', 'onMessage', {count: 100}); 0");
+    EXPECT_TRUE(waitFor([&] { return hub.unreadBadge == "99+"; }));
+}
+
+TEST_F(Fixture, CustomMessagesCarryTheConferenceSenderId)
+{
+    start();
+    QJsonObject forQuestion{
+        {"action", "any"},
+        {"data", QJsonObject{{"id", "QA_ID"}, {"component", "QA"}, {"senderId", "forged"}}}};
+    panel->onTextMessageReceived("u1", forQuestion);
+    QJsonObject stranger = forQuestion;
+    panel->onTextMessageReceived("intruder", stranger);
+    settle(panel->questionPage());
+    const auto got = events(panel->questionPage());
+    ASSERT_EQ(got.size(), 2);
+    EXPECT_EQ(got[0].first, "onMessage");
+    EXPECT_EQ(got[0].second["senderId"].toString(), "u1");
+}
+
+TEST(CustomMessageRouter, RoutingTable)
+{
+    using T = CustomMessageRoute::Target;
+    CustomMessageRouter router;
+    router.isParticipant = [](const QString& uid) { return uid == "me" || uid == "u1"; };
+    router.selfUserId = [] { return QString("me"); };
+    router.hasWebWindow = [](const QString& id) { return id == "win-7"; };
+    auto msg = [](const QString& to, const QString& action, const QString& id,
+                  const QString& component = {}) {
+        return QJsonObject{
+            {"to", to}, {"action", action}, {"data", QJsonObject{{"id", id}, {"component", component}}}};
+    };
+    struct Case {
+        QString sender;
+        QJsonObject message;
+        T target;
+    };
+    const Case cases[] = {
+        {"me", msg("others", "x", "qa_id", "qa"), T::Drop},
+        {"me", msg("Others", "x", "qa_id", "qa"), T::Question},
+        {"u1", msg("others", "x", "qa_id", "qa"), T::Question},
+        {"u1", msg("", "NOTIFICATION", "qa_id", "qa"), T::Notification},
+        {"u1", msg("", "x", "Qa_Id", "QA"), T::Question},
+        {"u1", msg("", "x", "qa_id", "board"), T::Drop},
+        {"u1", msg("", "x", "CLOUD_DRIVE_ID"), T::CloudDrive},
+        {"u1", msg("", "x", "win-7"), T::WebWindow},
+        {"u1", msg("", "x", "WIN-7"), T::Tool},
+        {"u1", msg("", "x", "vote_id", "vote"), T::Tool},
+        {"intruder", msg("", "notification", ""), T::Drop},
+        {"", msg("", "notification", ""), T::Drop},
+        {"u1", QJsonObject{{"data", "not an object"}}, T::Tool},
+    };
+    for (const Case& c : cases) {
+        const CustomMessageRoute r = router.route(c.sender, c.message);
+        EXPECT_EQ(int(r.target), int(c.target)) << QJsonDocument(c.message).toJson().toStdString();
+        if (r.target != T::Drop) {
+            EXPECT_EQ(r.payload["senderId"].toString(), c.sender);
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

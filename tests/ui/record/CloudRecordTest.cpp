@@ -1,0 +1,214 @@
+#include <LocalRecordService.h>
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QThread>
+#include <memory>
+
+namespace {
+
+// The meeting, the controller and the boxes, scripted.
+struct Cloud {
+    std::optional<bool> ownHost = false;
+    bool host = false, hostPresent = true, creator = true, controller = true, startAnswer = true;
+    bool confirm = true, muted = false, reconnecting = false;
+    int mode = 1;
+    std::optional<CloudRecordRoad::Meeting> meeting = CloudRecordRoad::Meeting{"c1", "r1", "Weekly"};
+    QStringList calls, messages, asked, events;
+
+    CloudRecordRoad road()
+    {
+        CloudRecordRoad r;
+        r.ownRecordIsHost = [this] { return ownHost; };
+        r.isMeHost = [this] { return host; };
+        r.hostPresent = [this] { return hostPresent; };
+        r.isMeCreator = [this] { return creator; };
+        r.creatorName = [] { return QString("Cora"); };
+        r.roomMode = [this] { return mode; };
+        r.meeting = [this] { return meeting; };
+        r.hasController = [this] { return controller; };
+        r.requestHostStart = [this] { calls << "request"; };
+        r.refuse = [this](const QString& uid) { calls << "refuse:" + uid; };
+        r.start = [this](const CloudRecordRoad::Meeting& m) {
+            calls << "start:" + m.conferenceId + "/" + m.roomId + "/" + m.name;
+            return startAnswer;
+        };
+        r.end = [this](const CloudRecordRoad::Meeting& m) {
+            calls << "end:" + m.conferenceId + "/" + m.roomId;
+        };
+        r.ask = [this](const QString& text, const QString&, const QString&) {
+            asked << text;
+            return confirm;
+        };
+        r.event = [this](const std::string& e) { events << QString::fromStdString(e); };
+        r.answerEvent = [this](bool noMore, bool ok) {
+            events << QString("answer:%1:%2").arg(noMore).arg(ok);
+        };
+        r.startEvent = [this] { events << "start"; };
+        return r;
+    }
+    RecordRoad record()
+    {
+        RecordRoad r;
+        r.allAudioMuted = [this] { return muted; };
+        r.reconnecting = [this] { return reconnecting; };
+        r.message = [this](const QString& key, bool) {
+            messages << key;
+            return confirm;
+        };
+        r.log = [](int, const QString&) {};
+        r.stop = [this] { calls << "localStop"; };
+        r.updateRow = [](const QString&, int) {};
+        r.resetRecording = [] {};
+        return r;
+    }
+};
+
+struct Fixture : ::testing::Test {
+    Cloud cloud;
+    std::unique_ptr<LocalRecordService> service;
+    void make() { service = std::make_unique<LocalRecordService>(cloud.record(), nullptr, cloud.road()); }
+};
+
+TEST_F(Fixture, BeforeCloudRecordMatrix)
+{
+    struct Case {
+        std::optional<bool> ownHost;
+        bool muted, hostPresent, recording, confirm;
+        int mode;
+        bool result;
+        QString message, asked, call;
+    };
+    const Case cases[] = {
+        {true, false, true, false, true, 1, true, "", "", ""},
+        {true, true, true, false, true, 1, true, "ConfirmRecordMutedAudio", "", ""},
+        {true, true, true, false, false, 1, false, "ConfirmRecordMutedAudio", "", ""},
+        {false, false, false, false, true, 1, false, "WaitHostJoinToDoIt", "", ""},
+        {false, false, false, false, true, 2, false, "WaitTeacherJoinToDoIt", "", ""},
+        {false, false, true, true, true, 1, false, "HostHasStartCloudRecoding", "", ""},
+        {false, false, true, true, true, 2, false, "TeacherHasStartCloudRecoding", "", ""},
+        {false, false, true, false, true, 1, false, "", "Request host to start cloud recording", "request"},
+        {false, false, true, false, false, 2, false, "", "Request teacher to start cloud recording", ""},
+        {std::nullopt, false, true, false, true, 1, false, "", "Request host to start cloud recording",
+         "request"},
+    };
+    for (const Case& c : cases) {
+        cloud = Cloud{};
+        cloud.ownHost = c.ownHost;
+        cloud.muted = c.muted;
+        cloud.hostPresent = c.hostPresent;
+        cloud.confirm = c.confirm;
+        cloud.mode = c.mode;
+        make();
+        service->setIsCloudRecording(c.recording);
+        EXPECT_EQ(service->beforeCloudRecord(), c.result) << c.message.toStdString() << c.asked.toStdString();
+        EXPECT_EQ(cloud.messages.value(0), c.message);
+        EXPECT_EQ(cloud.asked.value(0), c.asked);
+        EXPECT_EQ(cloud.calls.value(0), c.call);
+        EXPECT_EQ(cloud.events.contains("com_meeting_request_cloud_record"), !c.call.isEmpty());
+    }
+}
+
+TEST_F(Fixture, StartAndEndOnlyForTheHost)
+{
+    struct Case {
+        bool host, controller, meeting, startAnswer;
+        QString call;
+        bool event;
+    };
+    const Case cases[] = {{true, true, true, true, "start:c1/r1/Weekly", true},
+                          {true, true, true, false, "start:c1/r1/Weekly", false},
+                          {false, true, true, true, "", false},
+                          {true, false, true, true, "", false},
+                          {true, true, false, true, "", false}};
+    for (const Case& c : cases) {
+        cloud = Cloud{};
+        cloud.host = c.host;
+        cloud.controller = c.controller;
+        cloud.startAnswer = c.startAnswer;
+        if (!c.meeting) cloud.meeting.reset();
+        make();
+        service->startCloudRecord();
+        EXPECT_EQ(cloud.calls.value(0), c.call);
+        EXPECT_EQ(cloud.events.contains("start"), c.event);
+        EXPECT_FALSE(service->isCloudRecording());  // only the SDK's event changes it
+    }
+
+    struct End {
+        bool creator;
+        int mode;
+        bool confirm;
+        QString text, call;
+    };
+    const End ends[] = {{true, 1, true, "RecordSaveHintMeeting", "end:c1/r1"},
+                        {true, 2, true, "RecordSaveHintClass", "end:c1/r1"},
+                        {false, 1, true, "ContactCreatorMeeting", "end:c1/r1"},
+                        {false, 2, false, "ContactCreatorClass", ""}};
+    for (const End& e : ends) {
+        cloud = Cloud{};
+        cloud.host = true;
+        cloud.creator = e.creator;
+        cloud.mode = e.mode;
+        cloud.confirm = e.confirm;
+        make();
+        service->endCloudRecord(true);
+        EXPECT_TRUE(cloud.calls.isEmpty());  // nothing runs
+        service->setIsCloudRecording(true);
+        service->endCloudRecord(true);
+        EXPECT_EQ(cloud.asked.value(0), e.text);
+        EXPECT_EQ(cloud.calls.value(0), e.call);
+    }
+    cloud = Cloud{};
+    cloud.host = true;
+    make();
+    service->setIsCloudRecording(true);
+    service->endCloudRecord(false);
+    EXPECT_TRUE(cloud.asked.isEmpty());
+    EXPECT_EQ(cloud.calls, QStringList{"end:c1/r1"});
+}
+
+TEST_F(Fixture, StopRecordEndsTheCloudFirstAndAlwaysReports)
+{
+    cloud.host = true;
+    make();
+    service->setIsCloudRecording(true);
+    service->localRecordStatus = 0;
+    service->stopRecord();
+    EXPECT_EQ(cloud.calls, QStringList{"end:c1/r1"});
+    cloud.reconnecting = true;
+    service->stopRecord();
+    EXPECT_EQ(cloud.messages.last(), "Reconnecting, try later");
+    cloud.calls.clear();
+    cloud.reconnecting = false;
+    service->localRecordStatus = 1;
+    service->setIsCloudRecording(false);
+    service->stopRecord();  // nothing runs
+    EXPECT_TRUE(cloud.calls.isEmpty());
+    EXPECT_EQ(cloud.events.count("com_meeting_recording_end"), 3);
+
+    service->refuseStartCloudRecording("u7");
+    service->SensorsData_onRequestCloudRecord(true, false);
+    EXPECT_EQ(cloud.calls, QStringList{"refuse:u7"});
+    EXPECT_EQ(cloud.events.last(), "answer:1:0");
+}
+
+TEST_F(Fixture, CloudEventsFromTheSdkThreadArePassedOnEveryTime)
+{
+    make();
+    QSignalSpy status(service.get(), &LocalRecordService::sig_cloudRecordStatus);
+    QSignalSpy other(service.get(), &LocalRecordService::sig_otherRecording);
+    std::unique_ptr<QThread> worker(QThread::create([this] {
+        service->setIsCloudRecording(true);
+        service->setIsCloudRecording(true);
+    }));
+    worker->start();
+    worker->wait();
+    EXPECT_EQ(status.count(), 2);
+    ASSERT_EQ(other.count(), 2);
+    EXPECT_EQ(other.at(0).at(0).toInt(), 1);
+    EXPECT_TRUE(service->isCloudRecording());
+    service->p_showCloudRecordFailed();
+    EXPECT_EQ(cloud.messages, QStringList{"CloudRecordFailed"});
+}
+
+}  // namespace
