@@ -30,6 +30,9 @@
 #ifdef ZUV_HAVE_RTC_CANVAS
 #include "rtcadapter/canvas/VideoRenderElement.h"
 #endif
+#ifdef ZUV_HAVE_RTC_ENGINE
+#include "rtcadapter/engine/InstallRtcEngine.h"
+#endif
 
 #include <QMainWindow>
 #include <QMenu>
@@ -67,6 +70,10 @@ void bindSdk()
 #ifdef ZUV_HAVE_SDK_BINDING
     // The services behind the entry points; must precede initSDK.
     ZUVSDK::installSdkBindings();
+#endif
+#ifdef ZUV_HAVE_RTC_ENGINE
+    // The media engine behind the adapter; without it a join ends as "media engine unavailable".
+    zuv::rtc::native::installRtcEngine();
 #endif
 #ifdef ZUV_HAVE_RTC_ADAPTER
     zuv::rtc::adapter::installRtcAdapter();

@@ -35,7 +35,8 @@ function register(ctx) {
       participants: [...room.participants.values()].map(participantRecord),
       streams: [...room.streams.values()].map((s) => s.description),
       records: [...room.records.values()].map((r) => ({ id: r.id, info: { owner: r.owner, type: r.type } })),
-      roles: ['presenter', 'guest'], whiteboardStreamIds: room.whiteboardStreamIds,
+      roles: [{ role: 'presenter', publish: { audio: true, video: true } },
+        { role: 'guest', publish: { audio: true, video: true } }], whiteboardStreamIds: room.whiteboardStreamIds,
       iceServers: JSON.stringify([{ urls: ['turn:127.0.0.1:3478'], username: 'fixture', password: 'fixture-secret' }]) };
   }
 

@@ -9,6 +9,7 @@
 
 #include "platform/dispatch/SerialQueue.h"
 #include "rtc/sdk/api/NativeConferenceClient.h"
+#include "rtc/sdk/conference/ConferenceHandles.h"
 #include "rtc/sdk/conference/ConferenceInfo.h"
 
 namespace zuv::test {
@@ -17,7 +18,59 @@ using namespace zuv::rtc;
 
 class ScriptedConferenceClient : public api::NativeConferenceClient {
 public:
+    ScriptedConferenceClient() { handles = std::make_shared<Handles>(*this); }
     ~ScriptedConferenceClient() override { queue.shutdown(); }
+
+    // What publications and their mute requests reach; answers on the fake's thread.
+    class Handles : public conference::ConferenceHandleClient {
+    public:
+        explicit Handles(ScriptedConferenceClient& c) : client(c) {}
+        void Mute(const std::string&, const std::string& s, base::TrackKind k, Done ok, Failed) override
+        {
+            client.note("Mute " + s + " " + std::to_string(int(k)));
+            client.later(ok);
+        }
+        void Unmute(const std::string&, const std::string& s, base::TrackKind k, Done ok, Failed) override
+        {
+            client.note("Unmute " + s + " " + std::to_string(int(k)));
+            client.later(ok);
+        }
+        void GetConnectionStats(const std::string&, std::function<void(std::shared_ptr<base::ConnectionStats>)>,
+                                Failed) override
+        {
+        }
+        void GetStats(const std::string&, std::function<void(std::shared_ptr<const zuv::webrtc::RtcStatsReport>)>,
+                      Failed) override
+        {
+        }
+        void UpdateSubscription(const std::string&, const std::string&, const conference::SubscriptionUpdateOptions&,
+                                Done, Failed) override
+        {
+        }
+        void UnPublish(const std::string& id, Done, Failed) override { client.note("UnPublish " + id); }
+        void UnSubscribe(const std::string& id, Done, Failed) override { client.note("UnSubscribe " + id); }
+        void AddStreamUpdateObserver(conference::ConferenceStreamUpdateObserver&) override {}
+        void RemoveStreamUpdateObserver(conference::ConferenceStreamUpdateObserver&) override {}
+        std::shared_ptr<zuv::platform::SerialQueue> EventQueue() const override { return nullptr; }
+
+    private:
+        ScriptedConferenceClient& client;
+    };
+    std::shared_ptr<Handles> handles;
+
+    // Publishes refused before the next ones are answered with a publication; -1 refuses all.
+    int publishRefusals = -1;
+    // Publishes held unanswered until releaseHeldPublishes.
+    bool holdPublishes = false;
+    void releaseHeldPublishes()
+    {
+        std::vector<std::function<void()>> held;
+        {
+            std::lock_guard l(mutex);
+            held.swap(heldPublishes);
+        }
+        for (auto& h : held) queue.post(h);
+    }
 
     // Scripts.
     std::shared_ptr<conference::ConferenceInfo> joinInfo;  // null: the join fails with joinFailure
@@ -76,10 +129,26 @@ public:
         note("CloseConference");
         later(ok);
     }
-    void Publish(std::shared_ptr<base::LocalStream>, std::shared_ptr<base::PublishOptions>, PublicationDone,
-                 Failure f) override
+    void Publish(std::shared_ptr<base::LocalStream> stream, std::shared_ptr<base::PublishOptions>,
+                 PublicationDone ok, Failure f) override
     {
-        refuse("Publish", f);
+        const std::string id = stream ? stream->Id() : "";
+        std::lock_guard l(mutex);
+        if (publishRefusals != 0) {
+            if (publishRefusals > 0) --publishRefusals;
+            m_calls.push_back("Publish " + id + " refused");
+            queue.post([f] { f(std::make_unique<base::Exception>(0, "not scripted")); });
+            return;
+        }
+        const std::string pub = "pub-" + std::to_string(++m_publications);
+        m_calls.push_back("Publish " + id + " " + pub);
+        auto answer = [this, ok, pub, id] {
+            ok(std::make_shared<conference::ConferencePublication>(handles, pub, id, false));
+        };
+        if (holdPublishes)
+            heldPublishes.push_back(answer);
+        else
+            queue.post(answer);
     }
     void Publish(const std::vector<std::shared_ptr<base::LocalStream>>&,
                  const std::vector<base::PublishOptions>&, PublicationDone, Failure f) override
@@ -211,6 +280,8 @@ private:
     std::vector<std::string> m_calls;
     std::vector<conference::ConferenceClientObserver*> observers;
     std::vector<Done> heldAnswers;
+    std::vector<std::function<void()>> heldPublishes;
+    int m_publications = 0;
 };
 
 }  // namespace zuv::test

@@ -3,6 +3,7 @@
 // The engine kind that carries all media over one publication and one subscription. Its own
 // publish queue and subscription loop are not part of it yet: it behaves as the plain engine.
 
+#include "InstallRtcEngine.h"
 #include "ZuvRtcEngine.h"
 
 namespace zuv::rtc::native {
@@ -11,8 +12,5 @@ class ZUVRTCEngineSPC : public ZuvRtcEngine {
 public:
     ZUVRTCEngineSPC() = default;
 };
-
-// Installs the engine class in ZUVRTCEngineManager; afterwards newEngine makes these engines.
-void installRtcEngine();
 
 }  // namespace zuv::rtc::native

@@ -1,17 +1,191 @@
-// Local media of the engine: devices, microphone and camera streams, sharing and the main canvas.
-// Publishing of local media is not part of this engine yet: the requests are logged and the
-// adapter hears nothing, as with a publication still on its way.
+// Local media of the engine: the microphone, the cameras, the mixed stream and the screen or
+// window share, published through the conference client; devices and the main canvas.
+// Every state change runs on "engine.working": the SDK's answers hop there before they touch an
+// entity, and a share or a microphone is reported open only once its publication exists.
+
+#include <QGuiApplication>
+#include <QScreen>
 
 #include "ZuvRtcEngine.h"
 #include "ZuvRtcEngineDeviceDetect.h"
+#include "rtc/sdk/base/PeerConnectionDependencyFactory.h"
 #include "rtc/sdk/base/ZuvAdmManager.h"
+#include "rtc/video/RTCCameraVideoCapturer.h"
 #include "rtc/video/RTCScreenVideoCapturer.h"
+#include "rtc/video/RTCVideoSource.h"
 #include "rtc/video/RTCWindowVideoCapturer.h"
 #include "rtcadapter/manager/ZUVRTCManager.h"
+#include "rtcadapter/manager/ZUVRTCPrivacyManager.h"
 
 namespace zuv::rtc::native {
 
 using adapter::rtcLog;
+using adapter::ZUVRTCManager;
+using adapter::ZUVRTCPrivacyManager;
+
+namespace {
+
+constexpr int kShareFps = 10;
+constexpr int kOpus = 3;
+constexpr int kH264 = 3;
+
+// The index text of the second and later cameras; never reset while the process runs.
+std::atomic<int> g_videoDeviceCounter{1};
+
+std::shared_ptr<base::PeerConnectionDependencyFactory> factory()
+{
+    return base::PeerConnectionDependencyFactory::GetInstance();
+}
+
+api::ZRTCAudioEncodingParameters opus()
+{
+    api::ZRTCAudioEncodingParameters a;
+    a.codec.name = kOpus;
+    return a;
+}
+
+api::ZRTCVideoEncodingParameters h264(std::uint64_t maxBitrate = 0)
+{
+    api::ZRTCVideoEncodingParameters v;
+    v.codec.name = kH264;
+    v.maxBitrate = maxBitrate;
+    return v;
+}
+
+std::shared_ptr<api::ZRTCLocalStream> microphoneStream()
+{
+    auto media = factory()->CreateLocalMediaStream(api::ZRTCLocalStream::zuvrtcCreateRandomUuid());
+    if (!media) return nullptr;
+    media->addTrack(factory()->CreateLocalAudioTrack(api::ZRTCLocalStream::zuvrtcCreateRandomUuid()));
+    return api::ZRTCLocalStream::initWithMediaStream(media, api::ZRTCStreamSourceInfo{1, 0});
+}
+
+// A stream with one video track on `source`, and the microphone too when asked.
+std::shared_ptr<api::ZRTCLocalStream> videoStream(const std::shared_ptr<RTCVideoSource>& source,
+                                                  api::ZRTCStreamSourceInfo info, bool withAudio)
+{
+    auto media = factory()->CreateLocalMediaStream(api::ZRTCLocalStream::zuvrtcCreateRandomUuid());
+    if (!media || !source) return nullptr;
+    if (withAudio)
+        media->addTrack(factory()->CreateLocalAudioTrack(api::ZRTCLocalStream::zuvrtcCreateRandomUuid()));
+    media->addTrack(factory()->CreateLocalVideoTrack(api::ZRTCLocalStream::zuvrtcCreateRandomUuid(),
+                                                     source->nativeVideoSource()));
+    return api::ZRTCLocalStream::initWithMediaStream(media, info);
+}
+
+std::string streamIdOf(const LocalStreamEntity& entity)
+{
+    return entity.stream ? entity.stream->streamId() : std::string();
+}
+
+bool hasRecordingDevice()
+{
+    auto* adm = engine::ZuvRtcEngineDeviceDetect::admManager();
+    if (!adm) return false;
+    std::vector<base::AudioDeviceInfo> list;
+    adm->GetRecordingDevicesInfo(&list);
+    return !list.empty();
+}
+
+void setMicrophoneMute(bool mute)
+{
+    if (auto* adm = engine::ZuvRtcEngineDeviceDetect::admManager()) adm->SetMicrophoneMute(mute);
+}
+
+void startRecordingDevice()
+{
+    if (auto* adm = engine::ZuvRtcEngineDeviceDetect::admManager()) {
+        adm->InitRecording();
+        adm->StartRecording();
+    }
+}
+
+std::vector<std::pair<double, double>> qtDisplaySizes()
+{
+    std::vector<std::pair<double, double>> out;
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return out;
+    for (const QScreen* screen : QGuiApplication::screens())
+        out.emplace_back(screen->geometry().width(), screen->geometry().height());
+    return out;
+}
+
+}  // namespace
+
+std::uint64_t shareMaxBitrateKbps(double width, double height)
+{
+    if (width <= 0 || height <= 0) return 0;
+    const double nominal = height * 1920.0 / width;
+    return static_cast<std::uint64_t>(nominal * 1920.0 * 2.0 * 10.0 / 15360.0);
+}
+
+// ---- checks
+
+bool ZuvRtcEngine::hasPublishPermission() const
+{
+    if (!m_myselfParticipant) return false;
+    const auto it = m_publishPermission.find(m_myselfParticipant->role());
+    return it != m_publishPermission.end() && it->second;
+}
+
+bool ZuvRtcEngine::checkConnectingStatus() const
+{
+    if (m_isReconnecting) {
+        rtcLog("[checkConnectingStatus] reconnecting");
+        return false;
+    }
+    if (m_isDisconnected) {
+        rtcLog("[checkConnectingStatus] disconnected");
+        return false;
+    }
+    return true;
+}
+
+void ZuvRtcEngine::publishBounded(std::shared_ptr<api::ZRTCLocalStream> stream, api::ZRTCPublishOptions options,
+                                  StillWanted wanted, Published done, int attempt)
+{
+    requireWorkingQueue("publishBounded");
+    auto client = conferenceClient();
+    if (!client || !stream) return done(*this, nullptr);
+    std::weak_ptr<ZuvRtcEngine> weak = weak_from_this();
+    client->publish(
+        stream, options,
+        [weak, wanted, done](std::shared_ptr<api::ZRTCConferencePublication> publication) {
+            auto self = weak.lock();
+            if (!self) {
+                if (publication) publication->stop();
+                return;
+            }
+            self->post([publication, wanted, done](ZuvRtcEngine& e) {
+                if (e.m_lifeEnded || !wanted(e)) {
+                    rtcLog("[publish] no longer wanted: publication stopped");
+                    if (publication) publication->stop();
+                    return;
+                }
+                done(e, publication);
+            });
+        },
+        [weak, stream, options, wanted, done, attempt](const api::ZRTCError& error) {
+            auto self = weak.lock();
+            if (!self) return;
+            rtcLog("[publish] stream:" + stream->streamId() + " attempt " + std::to_string(attempt) +
+                   " refused: " + error.message);
+            if (attempt >= kPublishAttempts) {
+                self->post([wanted, done](ZuvRtcEngine& e) {
+                    if (!e.m_lifeEnded && wanted(e)) done(e, nullptr);
+                });
+                return;
+            }
+            const auto delay = self->publishRetryDelay * (1 << (attempt - 1));
+            ZUVRTCManager::shareInstance()->engineWorkingQueue().postDelayed(
+                delay, [weak, stream, options, wanted, done, attempt] {
+                    auto s = weak.lock();
+                    if (!s || s->m_lifeEnded || !wanted(*s)) return;
+                    s->publishBounded(stream, options, wanted, done, attempt + 1);
+                });
+        });
+}
+
+// ---- devices
 
 std::string ZuvRtcEngine::cameraDeviceId() const
 {
@@ -33,53 +207,412 @@ void ZuvRtcEngine::setMicDiviceId(const std::string& id)
 
 void ZuvRtcEngine::changeVideoDevice(const std::string& id)
 {
-    setCameraDeviceId(id);
+    rtcLog("[changeVideoDevice] in");
+    post([id](ZuvRtcEngine& e) {
+        if (e.m_isSplitStreamMode) {
+            if (e.m_videoEntities.size() > 1) return rtcLog("[changeVideoDevice] do not change when sending multi camers");
+            if (e.m_videoEntities.empty()) return rtcLog("[changeVideoDevice] empty video stream");
+            auto& entity = e.m_videoEntities.front();
+            entity.guid = engine::ZuvRtcEngineDeviceDetect::doCaptureVideo(entity.capturer.get(),
+                                                                         e.cameraDeviceId(), e.m_HDMode);
+            e.setCameraDeviceId(entity.guid);
+            return;
+        }
+        if (e.m_localMixedEntity.capturer && !e.m_shouldMuteVideo)
+            e.setCameraDeviceId(engine::ZuvRtcEngineDeviceDetect::doCaptureVideo(
+                e.m_localMixedEntity.capturer.get(), id, e.m_HDMode));
+    });
+}
+
+void ZuvRtcEngine::stopCameraCapture(const std::shared_ptr<RTCCameraVideoCapturer>& capturer)
+{
+    requireWorkingQueue("stopCameraCapture");
+    if (capturer) capturer->stopCapture();
+}
+
+// ---- microphone
+
+void ZuvRtcEngine::publishLocalAudioStream()
+{
+    requireWorkingQueue("publishLocalAudioStream");
+    rtcLog("[publishLocalAudioStream] in shouldMuteAudio:" + std::to_string(m_shouldMuteAudio));
+    if (!hasRecordingDevice()) {
+        rtcLog("[publishLocalAudioStream] no microphone");
+        if (auto* a = adapter()) a->onError(1359, "no recording device");
+        return;
+    }
+    if (!checkConnectingStatus()) return;
+    if (!hasPublishPermission()) {
+        rtcLog("[publishLocalAudioStream] return because no permission");
+        setShouldMuteAudio(true);
+        return;
+    }
+    if (m_shouldMuteAudio && !m_isSharingDesktopAudio)
+        return rtcLog("[publishLocalAudioStream] no need to send audio stream");
+    if (m_localAudioEntity.stream) {
+        rtcLog("[publishLocalAudioStream] local audio is publishing");
+        if (!adapter()) return;
+        if (!m_shouldMuteAudio && m_localAudioEntity.publication) notifyUIMicrophoneOpened();
+        if (m_isSharingDesktopAudio && m_localAudioEntity.publication) notifyUISharingPCAudio();
+        if (!m_localAudioEntity.publication) adapter()->onError(1803, "already in publishing");
+        return;
+    }
+    rtcLog("[publishLocalAudioStream] create new local audio stream");
+    auto stream = microphoneStream();
+    if (!stream) return rtcLog("[publishLocalAudioStream] the media engine is unavailable");
+    m_localAudioEntity.stream = stream;
+    std::weak_ptr<ZuvRtcEngine> weak = weak_from_this();
+    ZUVRTCPrivacyManager::hasMicrophonePrivacy([weak, stream](bool granted) {
+        auto self = weak.lock();
+        if (!self) return;
+        ZuvRtcEngine& e = *self;
+        rtcLog("[publishLocalAudioStream] granted: " + std::to_string(granted));
+        if (e.m_localAudioEntity.stream != stream)
+            return rtcLog("[publishLocalAudioStream] audio stream has already been removed");
+        if (!granted) {
+            e.m_localAudioEntity.stream.reset();
+            return;
+        }
+        startRecordingDevice();
+        setMicrophoneMute(e.m_shouldMuteAudio);
+        api::ZRTCPublishOptions options;
+        options.audio.push_back(opus());
+        e.m_localAudioEntity.option = options;
+        e.publishBounded(
+            stream, options, [stream](ZuvRtcEngine& x) { return x.m_localAudioEntity.stream == stream; },
+            [](ZuvRtcEngine& x, std::shared_ptr<api::ZRTCConferencePublication> publication) {
+                if (!publication) {
+                    // Refused for good: back to idle, so the next unmute starts afresh.
+                    rtcLog("[publishLocalAudioStream] publish failed");
+                    x.m_localAudioEntity.stream.reset();
+                    x.m_localAudioEntity.option.reset();
+                    x.setShouldMuteAudio(true);
+                    setMicrophoneMute(true);
+                    if (auto* a = x.adapter()) a->onLocalAudioStateChanged(3, 5);
+                    return;
+                }
+                x.m_localAudioEntity.publication = publication;
+                x.notifyPublishLocalAudioStreamSucceeded();
+            });
+    });
+}
+
+void ZuvRtcEngine::unpublishLocalAudioStream()
+{
+    requireWorkingQueue("unpublishLocalAudioStream");
+    rtcLog("[unpublishLocalAudioStream] in");
+    setShouldMuteAudio(true);
+    setMicrophoneMute(true);
+    if (m_localAudioEntity.publication) m_localAudioEntity.publication->stop();
+    m_localAudioEntity.publication.reset();
+    if (!m_localAudioEntity.stream) return;
+    if (auto* a = adapter()) {
+        const auto& s = *m_localAudioEntity.stream;
+        a->onLocalTrackRemoved(myUserId().c_str(), s.streamId().c_str(), s.audioDeviceID().c_str(), 1, 6);
+        a->onLocalAudioStateChanged(0, 0);
+    }
+    // Cleared with or without an adapter: a kept stream would block the next publish.
+    m_localAudioEntity.stream.reset();
+    if (m_isSharingDesktopAudio) {
+        rtcLog("[unpublishLocalAudioStream] is sharing desktop audio publish audio again");
+        publishLocalAudioStream();
+    }
+}
+
+void ZuvRtcEngine::notifyPublishLocalAudioStreamSucceeded()
+{
+    rtcLog("[notifyPublishLocalAudioStreamSucceeded] streamid:" + streamIdOf(m_localAudioEntity) +
+           " should mute audio:" + std::to_string(m_shouldMuteAudio) +
+           " is sharing pc audio:" + std::to_string(m_isSharingDesktopAudio));
+    if (!m_shouldMuteAudio) notifyUIMicrophoneOpened();
+    if (m_isSharingDesktopAudio) notifyUISharingPCAudio();
+}
+
+void ZuvRtcEngine::notifyUIMicrophoneOpened()
+{
+    rtcLog("[notifyUIMicrophoneOpened] in");
+    setMicrophoneMute(false);
+    auto* a = adapter();
+    if (!a) return;
+    if (!m_isSplitStreamMode) return a->onUserMuteAudio(myUserId().c_str(), false);
+    const std::string streamId = streamIdOf(m_localAudioEntity);
+    const std::string device = m_localAudioEntity.stream ? m_localAudioEntity.stream->audioDeviceID() : "";
+    a->onLocalTrackAvailable(myUserId().c_str(), streamId.c_str(), device.c_str(), 1, 6);
+    a->onLocalAudioStateChanged(2, 0);
+}
+
+void ZuvRtcEngine::notifyUISharingPCAudio()
+{
+    rtcLog("[notifyUISharingPCAudio] in");
+    if (auto* a = adapter()) a->onLoopbackCaptureStateChanged(1);
+}
+
+// ---- cameras
+
+LocalStreamEntity ZuvRtcEngine::createLocalVideoStreamEntity()
+{
+    requireWorkingQueue("createLocalVideoStreamEntity");
+    LocalStreamEntity entity;
+    entity.source = RTCVideoSource::create(false);
+    entity.capturer = std::make_shared<RTCCameraVideoCapturer>(entity.source);
+    entity.stream = videoStream(entity.source, api::ZRTCStreamSourceInfo{0, 1}, false);
+    if (entity.stream) entity.stream->capturer = entity.capturer;
+    return entity;
 }
 
 void ZuvRtcEngine::publishLocalVideoStream(const std::string& cameraId)
 {
-    rtcLog("[publishLocalVideoStream] not available in this engine: " + cameraId);
+    requireWorkingQueue("publishLocalVideoStream");
+    rtcLog("[publishLocalVideoStream] in guid:" + cameraId);
+    if (!checkConnectingStatus()) return;
+    if (!hasPublishPermission()) return rtcLog("[publishLocalVideoStream] return because no permission");
+    if (RTCCameraVideoCapturer::captureDevices().empty()) {
+        rtcLog("[publishLocalVideoStream] no camera");
+        if (auto* a = adapter()) a->onError(1500, "No camera device exists");
+        return;
+    }
+    std::string guid = cameraId;
+    if (guid.empty()) guid = engine::ZuvRtcEngineDeviceDetect::getDefautlCamera();
+    for (const auto& v : m_videoEntities)
+        if (v.guid == guid) return rtcLog("[publishLocalVideoStream] is publishing");
+    LocalStreamEntity entity = createLocalVideoStreamEntity();
+    if (!entity.stream) return rtcLog("[publishLocalVideoStream] the media engine is unavailable");
+    entity.stream->setVideoDeviceID(m_videoEntities.empty() ? "0" : std::to_string(g_videoDeviceCounter++));
+    api::ZRTCPublishOptions options;
+    options.video.push_back(h264());
+    entity.option = options;
+    entity.guid = guid;
+    if (m_videoEntities.empty()) {
+        setCameraDeviceId(guid);
+        if (!engine::ZuvRtcEngineDeviceDetect::containsCamera(guid)) {
+            entity.guid = engine::ZuvRtcEngineDeviceDetect::getDefautlCamera();
+            setCameraDeviceId(entity.guid);
+        }
+    }
+    auto stream = entity.stream;
+    m_videoEntities.push_back(entity);
+    rtcLog("[publishLocalVideoStream] new video entity created deviceid:" + stream->videoDeviceID() +
+           " guid:" + entity.guid);
+    std::weak_ptr<ZuvRtcEngine> weak = weak_from_this();
+    auto listed = [stream](ZuvRtcEngine& x) -> LocalStreamEntity* {
+        for (auto& v : x.m_videoEntities)
+            if (v.stream == stream) return &v;
+        return nullptr;
+    };
+    ZUVRTCPrivacyManager::hasCameraPrivacy([weak, stream, options, listed](bool granted) {
+        auto self = weak.lock();
+        if (!self) return;
+        ZuvRtcEngine& e = *self;
+        rtcLog("[publishLocalVideoStream] granted: " + std::to_string(granted));
+        if (!listed(e)) return rtcLog("[publishLocalVideoStream] video entity has already been removed");
+        if (!granted) {
+            std::erase_if(e.m_videoEntities, [&](const LocalStreamEntity& v) { return v.stream == stream; });
+            return;
+        }
+        e.publishBounded(
+            stream, options, [listed](ZuvRtcEngine& x) { return listed(x) != nullptr; },
+            [stream, listed](ZuvRtcEngine& x, std::shared_ptr<api::ZRTCConferencePublication> publication) {
+                LocalStreamEntity* entity = listed(x);
+                if (!entity) return;
+                const std::string index = stream->videoDeviceID();
+                auto* a = x.adapter();
+                if (!publication) {
+                    // Refused for good: the camera leaves the list so a later publish can try again.
+                    rtcLog("[publishLocalVideoStream] publish failed deviceid:" + index);
+                    std::erase_if(x.m_videoEntities,
+                                  [&](const LocalStreamEntity& v) { return v.stream == stream; });
+                    if (a) a->onLocalVideoStateChanged(index, 3, 3);
+                    return;
+                }
+                rtcLog("[publishLocalVideoStream] succeeded deviceid:" + index);
+                entity->guid = engine::ZuvRtcEngineDeviceDetect::doCaptureVideo(entity->capturer.get(),
+                                                                              entity->guid, x.m_HDMode);
+                entity->publication = publication;
+                if (!a) return;
+                a->onLocalTrackAvailable(x.myUserId().c_str(), stream->streamId().c_str(), index.c_str(), 5, 1);
+                a->onLocalVideoStateChanged(index, 2, 0);
+                a->onExternalVideoCaptureStateChanged(entity->guid.c_str(), 1);
+            });
+    });
 }
 
 void ZuvRtcEngine::unpublishLocalVideoStream(const std::string& cameraId, bool exceptFirstStream)
 {
     requireWorkingQueue("unpublishLocalVideoStream");
+    rtcLog("[unpublishLocalVideoStream] in, guid:" + cameraId + " except:" + std::to_string(exceptFirstStream));
     auto* a = adapter();
-    const std::string myUserId = m_myselfParticipant ? m_myselfParticipant->userId() : "";
+    auto* canvas = dynamic_cast<zuv::media::VideoSinkInterface*>(m_mainCanvas.load());
     for (std::size_t i = m_videoEntities.size(); i-- > 0;) {
         LocalStreamEntity& entity = m_videoEntities[i];
+        const bool newest = i + 1 == m_videoEntities.size();
+        if (cameraId.empty() && exceptFirstStream && newest) {
+            entity.guid =
+                engine::ZuvRtcEngineDeviceDetect::doCaptureVideo(entity.capturer.get(), cameraDeviceId(), m_HDMode);
+            continue;
+        }
         if (!cameraId.empty() && entity.guid != cameraId) continue;
-        if (cameraId.empty() && exceptFirstStream && i == 0) continue;
+        stopCameraCapture(entity.capturer);
         if (entity.publication) entity.publication->stop();
-        const std::string streamId = entity.stream ? entity.stream->streamId() : "";
+        const std::string streamId = streamIdOf(entity);
+        const std::string index = entity.stream ? entity.stream->videoDeviceID() : "";
         if (a) {
-            a->onLocalTrackRemoved(myUserId.c_str(), streamId.c_str(), entity.guid.c_str(), 5, 1);
+            a->onLocalTrackRemoved(myUserId().c_str(), streamId.c_str(), index.c_str(), 5, 1);
             a->onExternalVideoCaptureStateChanged(entity.guid.c_str(), 0);
         }
+        if (entity.stream) {
+            if (entity.stream->renderView) entity.stream->detach(entity.stream->renderView.get());
+            if (entity.stream->activeView) entity.stream->detach(entity.stream->activeView.get());
+            if (canvas) entity.stream->detach(canvas);
+        }
+        rtcLog("[unpublishLocalVideoStream] video entity removed deviceid:" + index + " guid:" + entity.guid);
         m_videoEntities.erase(m_videoEntities.begin() + std::ptrdiff_t(i));
     }
     if (!m_videoEntities.empty()) setCameraDeviceId(m_videoEntities.front().guid);
 }
 
-void ZuvRtcEngine::muteMixedStreamVideo(bool mute)
+// ---- mixed stream
+
+void ZuvRtcEngine::publishMixedStream()
 {
-    m_shouldMuteVideo = mute;
-}
-void ZuvRtcEngine::publishLocalAudioStream()
-{
-    rtcLog("[publishLocalAudioStream] not available in this engine");
+    requireWorkingQueue("publishMixedStream");
+    rtcLog("[publishMixedStream] is mix publish: " + std::to_string(m_isMixPublishing));
+    checkConnectingStatus();
+    if (!hasPublishPermission()) {
+        rtcLog("[publishMixedStream] return because no permission");
+        setShouldMuteAudio(true);
+        m_shouldMuteVideo = true;
+        return;
+    }
+    if (m_isMixPublishing.exchange(true)) return;
+    auto& entity = m_localMixedEntity;
+    if (!entity.stream) {
+        entity.source = RTCVideoSource::create(false);
+        entity.capturer = std::make_shared<RTCCameraVideoCapturer>(entity.source);
+        entity.stream = videoStream(entity.source, api::ZRTCStreamSourceInfo{1, 1}, true);
+        if (!entity.stream) {
+            m_isMixPublishing = false;
+            return rtcLog("[publishMixedStream] the media engine is unavailable");
+        }
+        entity.stream->capturer = entity.capturer;
+    }
+    api::ZRTCPublishOptions options;
+    options.audio.push_back(opus());
+    options.video.push_back(h264());
+    options.defaultMuteAudio = true;
+    options.defaultMuteVideo = true;
+    entity.option = options;
+    auto stream = entity.stream;
+    publishBounded(
+        stream, options,
+        [stream](ZuvRtcEngine& x) { return x.m_isMixPublishing && x.m_localMixedEntity.stream == stream; },
+        [stream](ZuvRtcEngine& x, std::shared_ptr<api::ZRTCConferencePublication> publication) {
+            if (!publication) {
+                // Refused for good: the flag goes so that a later publish may start over.
+                rtcLog("[publishMixedStream] publish failed");
+                x.m_isMixPublishing = false;
+                if (auto* a = x.adapter()) {
+                    a->onLocalAudioStateChanged(3, 5);
+                    a->onLocalVideoStateChanged(stream->videoDeviceID(), 3, 3);
+                }
+                return;
+            }
+            rtcLog("[publishMixedStream] publish mix stream onSuccess streamid:" + stream->streamId() +
+                   " shouldMuteAudio:" + std::to_string(x.m_shouldMuteAudio) +
+                   " shouldMuteVideo:" + std::to_string(x.m_shouldMuteVideo));
+            x.m_localMixedEntity.publication = publication;
+            if (auto* a = x.adapter()) a->onLocalTrackAvailable(x.myUserId().c_str(), stream->streamId().c_str(), "0", 1, 1);
+            x.muteMixedStreamAudio(x.m_shouldMuteAudio);
+            x.muteMixedStreamVideo(x.m_shouldMuteVideo);
+        });
 }
 
-void ZuvRtcEngine::unpublishLocalAudioStream()
+void ZuvRtcEngine::muteMixedTrack(api::ZRTCTrackKind kind, bool mute, std::function<void(ZuvRtcEngine&)> done)
 {
-    if (m_localAudioEntity.publication) m_localAudioEntity.publication->stop();
-    m_localAudioEntity.publication.reset();
+    auto publication = m_localMixedEntity.publication;
+    if (!publication) return;
+    const std::string streamId = streamIdOf(m_localMixedEntity);
+    std::weak_ptr<ZuvRtcEngine> weak = weak_from_this();
+    auto answered = [weak, done, streamId, mute](bool ok) {
+        rtcLog(std::string("[muteMixedStream] ") + (mute ? "mute " : "unmute ") + streamId +
+               (ok ? " succeeded" : " failed"));
+        if (!ok || !done) return;
+        if (auto self = weak.lock()) self->post([done](ZuvRtcEngine& e) { done(e); });
+    };
+    if (mute)
+        publication->mute(kind, streamId, [answered] { answered(true); },
+                          [answered](const api::ZRTCError&) { answered(false); });
+    else
+        publication->unmute(kind, streamId, [answered] { answered(true); },
+                            [answered](const api::ZRTCError&) { answered(false); });
 }
 
 void ZuvRtcEngine::muteMixedStreamAudio(bool mute)
 {
-    setShouldMuteAudio(mute);
+    requireWorkingQueue("muteMixedStreamAudio");
+    rtcLog("[muteMixedStreamAudio] in mute:" + std::to_string(mute));
+    if (!m_myselfParticipant || !adapter()) return;
+    if (mute) {
+        muteMixedTrack(api::ZRTCTrackKind::kAudio, true, [](ZuvRtcEngine& e) {
+            setMicrophoneMute(true);
+            if (auto* a = e.adapter()) a->onUserMuteAudio(e.myUserId().c_str(), true);
+        });
+        return;
+    }
+    if (!hasRecordingDevice()) {
+        adapter()->onError(1359, "no recording device");
+        return;
+    }
+    std::weak_ptr<ZuvRtcEngine> weak = weak_from_this();
+    ZUVRTCPrivacyManager::hasMicrophonePrivacy([weak](bool granted) {
+        auto self = weak.lock();
+        if (!self) return;
+        rtcLog("[muteMixedStreamAudio] granted:" + std::to_string(granted) +
+               " has publication:" + std::to_string(self->m_localMixedEntity.publication != nullptr));
+        if (!granted) return;
+        startRecordingDevice();
+        self->muteMixedTrack(api::ZRTCTrackKind::kAudio, false,
+                             [](ZuvRtcEngine& e) { e.notifyPublishLocalAudioStreamSucceeded(); });
+    });
 }
+
+void ZuvRtcEngine::muteMixedStreamVideo(bool mute)
+{
+    requireWorkingQueue("muteMixedStreamVideo");
+    rtcLog("[muteMixedStreamVideo] in mute:" + std::to_string(mute));
+    auto& entity = m_localMixedEntity;
+    const std::string streamId = streamIdOf(entity);
+    const std::string device = entity.stream ? entity.stream->videoDeviceID() : "0";
+    if (mute) {
+        stopCameraCapture(entity.capturer);
+        m_shouldMuteVideo = true;
+        if (auto* a = adapter()) {
+            a->onLocalTrackRemoved(myUserId().c_str(), streamId.c_str(), device.c_str(), 6, 1);
+            a->onLocalVideoStateChanged(device, 0, 0);
+        }
+        muteMixedTrack(api::ZRTCTrackKind::kVideo, true, {});
+        return;
+    }
+    if (RTCCameraVideoCapturer::captureDevices().empty()) {
+        if (auto* a = adapter()) a->onError(1500, "No camera device exists");
+        return;
+    }
+    std::weak_ptr<ZuvRtcEngine> weak = weak_from_this();
+    ZUVRTCPrivacyManager::hasCameraPrivacy([weak, streamId, device](bool granted) {
+        auto self = weak.lock();
+        if (!self || !granted) return;
+        self->muteMixedTrack(api::ZRTCTrackKind::kVideo, false, [streamId, device](ZuvRtcEngine& e) {
+            if (streamIdOf(e.m_localMixedEntity) != streamId) return;
+            e.m_shouldMuteVideo = false;
+            e.setCameraDeviceId(engine::ZuvRtcEngineDeviceDetect::doCaptureVideo(
+                e.m_localMixedEntity.capturer.get(), e.cameraDeviceId(), e.m_HDMode));
+            if (auto* a = e.adapter()) {
+                a->onLocalTrackAvailable(e.myUserId().c_str(), streamId.c_str(), device.c_str(), 5, 1);
+                a->onLocalVideoStateChanged(device, 2, 0);
+            }
+        });
+    });
+}
+
 void ZuvRtcEngine::muteAudioWhileSharingDesktopAudio()
 {
     setShouldMuteAudio(true);
@@ -107,25 +640,122 @@ void ZuvRtcEngine::attachCameraTestView(void* view)
 
 void ZuvRtcEngine::detachCameraTestView() {}
 
+// ---- screen and window share
+
+void ZuvRtcEngine::initScreenShareStream(bool isApp)
+{
+    auto* rtc = ZUVRTCManager::shareInstance();
+    if (rtc->screenCapture()) rtc->screenCapture()->stopCapture();
+    if (rtc->appCapture()) rtc->appCapture()->stopCapture();
+    m_localShareEntity.stream =
+        videoStream(isApp ? rtc->appSource() : rtc->screenSource(), api::ZRTCStreamSourceInfo{2, 2}, false);
+    m_localShareEntity.isApp = isApp;
+}
+
 void ZuvRtcEngine::publishScreen(int display)
 {
-    rtcLog("[publishScreen] not available in this engine: " + std::to_string(display));
+    requireWorkingQueue("publishScreen");
+    rtcLog("[publishScreen] isPublishScreen:" + std::to_string(m_isPublishScreenshare));
+    if (m_isPublishScreenshare) return;
+    if (m_isReconnecting) return rtcLog("[publishScreen] abandon publish screen when reconnecting");
+    if (m_isDisconnected) return rtcLog("[publishScreen] abandon publish screen when disconnected");
+    const auto sizes = m_displaySizes ? m_displaySizes() : qtDisplaySizes();
+    if (display < 0 || std::size_t(display) >= sizes.size())
+        return rtcLog("[publishScreen] screen does not match: idx:" + std::to_string(display) +
+                      ", count:" + std::to_string(sizes.size()));
+    api::ZRTCPublishOptions options;
+    options.audio.push_back(opus());
+    options.video.push_back(h264(shareMaxBitrateKbps(sizes[std::size_t(display)].first,
+                                                     sizes[std::size_t(display)].second)));
+    startShare(false, std::uint64_t(display), options);
 }
 
 void ZuvRtcEngine::publishApp(int window)
 {
-    rtcLog("[publishApp] not available in this engine: " + std::to_string(window));
+    requireWorkingQueue("publishApp");
+    rtcLog("[publishApp] in wid:" + std::to_string(window) + " isPublishScreen:" +
+           std::to_string(m_isPublishScreenshare));
+    auto* rtc = ZUVRTCManager::shareInstance();
+    if (m_isPublishScreenshare) {
+        if (!m_localShareEntity.isApp) {
+            stopPublishScreen();
+            post([window](ZuvRtcEngine& e) { e.publishApp(window); });
+            return;
+        }
+        if (!rtc->appCapture() || rtc->appCapture()->wid() == std::uint64_t(window)) return;
+        rtcLog("[publishApp] should change wid while sharing");
+        rtc->appCapture()->stopCapture();
+        rtc->appCapture()->startCapture(kShareFps, std::uint64_t(window));
+        return;
+    }
+    if (m_isReconnecting) return rtcLog("[publishApp] abandon publish screen when reconnecting");
+    if (m_isDisconnected) return rtcLog("[publishApp] abandon publish screen when disconnected");
+    api::ZRTCPublishOptions options;
+    options.audio.push_back(opus());
+    options.video.push_back(h264());
+    startShare(true, std::uint64_t(window), options);
+}
+
+void ZuvRtcEngine::startShare(bool isApp, std::uint64_t target, api::ZRTCPublishOptions options)
+{
+    auto* rtc = ZUVRTCManager::shareInstance();
+    initScreenShareStream(isApp);
+    m_localShareEntity.option = options;
+    const bool started = isApp ? rtc->appCapture() && rtc->appCapture()->startCapture(kShareFps, target)
+                               : rtc->screenCapture() && rtc->screenCapture()->startCapture(kShareFps, target);
+    if (!started || !m_localShareEntity.stream) {
+        rtcLog("[startShare] start screen capture failed");
+        if (rtc->screenCapture()) rtc->screenCapture()->stopCapture();
+        if (rtc->appCapture()) rtc->appCapture()->stopCapture();
+        m_localShareEntity.stream.reset();
+        return;
+    }
+    // The share counts from the capture's start; it is reported once the server took it.
+    m_isPublishScreenshare = true;
+    auto stream = m_localShareEntity.stream;
+    publishBounded(
+        stream, options,
+        [stream](ZuvRtcEngine& x) { return x.m_isPublishScreenshare && x.m_localShareEntity.stream == stream; },
+        [stream](ZuvRtcEngine& x, std::shared_ptr<api::ZRTCConferencePublication> publication) {
+            auto* a = x.adapter();
+            if (!publication) {
+                rtcLog("[startShare] publish failed: share ended");
+                auto* r = ZUVRTCManager::shareInstance();
+                if (r->screenCapture()) r->screenCapture()->stopCapture();
+                if (r->appCapture()) r->appCapture()->stopCapture();
+                x.m_localShareEntity.stream.reset();
+                x.m_isPublishScreenshare = false;
+                if (a) a->onLocalScreenCastStateChanged(3, 5);
+                return;
+            }
+            rtcLog("[startShare] publish screen onSuccess streamid:" + stream->streamId());
+            x.m_localShareEntity.publication = publication;
+            if (!a) return;
+            a->onLocalTrackAvailable(x.myUserId().c_str(), stream->streamId().c_str(),
+                                     stream->videoDeviceID().c_str(), 5, 2);
+            a->onLocalScreenCastStateChanged(2, 0);
+        });
 }
 
 int ZuvRtcEngine::stopPublishScreen()
 {
-    auto* rtc = adapter::ZUVRTCManager::shareInstance();
+    rtcLog("[stopPublishScreen] stop publish screen is sharing:" + std::to_string(m_isPublishScreenshare));
+    auto* rtc = ZUVRTCManager::shareInstance();
     if (rtc->screenCapture()) rtc->screenCapture()->stopCapture();
     if (rtc->appCapture()) rtc->appCapture()->stopCapture();
-    if (m_localShareEntity.publication) m_localShareEntity.publication->stop();
-    m_localShareEntity.publication.reset();
     const bool was = m_isPublishScreenshare.exchange(false);
-    if (was && adapter()) adapter()->onLocalScreenCastStateChanged(0, 0);
+    if (!was) return 0;
+    auto publication = std::move(m_localShareEntity.publication);
+    auto stream = std::move(m_localShareEntity.stream);
+    m_localShareEntity.publication.reset();
+    m_localShareEntity.stream.reset();
+    if (publication) publication->stop();
+    // Only a share the adapter heard of is reported ended.
+    if (publication && stream && adapter()) {
+        adapter()->onLocalTrackRemoved(myUserId().c_str(), stream->streamId().c_str(),
+                                       stream->videoDeviceID().c_str(), 5, 2);
+        adapter()->onLocalScreenCastStateChanged(0, 0);
+    }
     return 0;
 }
 

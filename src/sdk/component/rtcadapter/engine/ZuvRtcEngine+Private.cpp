@@ -381,7 +381,7 @@ std::shared_ptr<engine::IRtcStream> ZuvRtcEngine::findVideoStream(const std::str
     }
     if (m_myselfParticipant && userId == m_myselfParticipant->userId()) {
         for (const auto& v : m_videoEntities)
-            if (v.stream && (deviceId.empty() || v.guid == deviceId))
+            if (v.stream && (deviceId.empty() || v.stream->videoDeviceID() == deviceId || v.guid == deviceId))
                 return std::make_shared<RtcStreamView>(v.stream);
         if (m_localMixedEntity.stream) return std::make_shared<RtcStreamView>(m_localMixedEntity.stream);
         return nullptr;

@@ -3,7 +3,13 @@
 
 #include <json/reader.h>
 
+#include <QDateTime>
+#include <QDir>
+#include <QStandardPaths>
+
 #include "ZuvRtcEngine.h"
+#include "ZuvRtcEngineDeviceDetect.h"
+#include "rtc/sdk/base/ZuvAdmManager.h"
 #include "rtcadapter/manager/ZUVRTCManager.h"
 
 namespace zuv::rtc::native {
@@ -42,11 +48,29 @@ int ZuvRtcEngine::updateMultistreamLayoutInfo(const std::string&)
 
 // Audio dumps stay off here: they would hold the meeting's voice, and nothing of it may land in
 // the log folder that the uploader sends.
+std::string ZuvRtcEngine::audioDumpFolder()
+{
+    // Under the caches, never in the log folder: the log uploader sends that folder as a whole.
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
+        .filePath(QStringLiteral("audioDump/") +
+                  QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HH-mm-ss")))
+        .toStdString();
+}
+
 void ZuvRtcEngine::startAudioDump()
 {
-    rtcLog("[startAudioDump] audio dumps are not written by this engine");
+    rtcLog("[startAudioDump] in");
+    const std::string path = audioDumpFolder();
+    rtcLog("[startAudioDump] audio path:" + path);
+    if (!QDir().mkpath(QString::fromStdString(path))) return rtcLog("[startAudioDump] create folder failed");
+    if (auto* adm = engine::ZuvRtcEngineDeviceDetect::admManager()) adm->StartAudioDump(path);
 }
-void ZuvRtcEngine::stopAudioDump() {}
+
+void ZuvRtcEngine::stopAudioDump()
+{
+    rtcLog("[stopAudioDump] in");
+    if (auto* adm = engine::ZuvRtcEngineDeviceDetect::admManager()) adm->StopAudioDump();
+}
 
 void ZuvRtcEngine::startLiveStream(const std::string& json)
 {

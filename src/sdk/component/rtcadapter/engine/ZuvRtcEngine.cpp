@@ -14,6 +14,7 @@
 #include "platform/system/NotificationCenter.h"
 #include "platform/system/UserDefaults.h"
 #include "rtc/sdk/base/ZuvAdmManager.h"
+#include "rtc/video/RTCCameraVideoCapturer.h"
 #include "rtc/video/RTCScreenVideoCapturer.h"
 #include "rtc/video/RTCWindowVideoCapturer.h"
 #include "rtcadapter/engineapi/ZUVRTCEngineManager.h"
@@ -205,8 +206,17 @@ void ZuvRtcEngine::doEndEngine()
     if (rtc->screenCapture()) rtc->screenCapture()->stopCapture();
     if (rtc->appCapture()) rtc->appCapture()->stopCapture();
     if (rtc->whiteboardCapture()) rtc->whiteboardCapture()->stopCapture();
-    for (auto& entity : m_videoEntities) entity.publication.reset();
+    for (auto& entity : m_videoEntities) {
+        if (entity.capturer) entity.capturer->stopCapture();
+        entity.publication.reset();
+    }
     m_videoEntities.clear();
+    if (m_localMixedEntity.capturer) m_localMixedEntity.capturer->stopCapture();
+    m_localMixedEntity = {};
+    m_localAudioEntity = {};
+    m_localShareEntity = {};
+    m_isMixPublishing = false;
+    m_isPublishScreenshare = false;
     stopAudioDump();
 }
 
@@ -300,7 +310,7 @@ void ZuvRtcEngine::onJoined(std::shared_ptr<api::ZRTCConferenceInfo> info, const
         if (!m_shouldMuteAudio) publishLocalAudioStream();
         if (!m_shouldMuteVideo) publishLocalVideoStream({});
     } else {
-        muteMixedStreamAudio(m_shouldMuteAudio);
+        publishMixedStream();
     }
     if (info->isLocked() && a) a->onChannelLocked(true);
     if (!info->extension().empty() && a) a->onChannelExtension(info->extension().c_str());

@@ -8,6 +8,9 @@
 // (participant and stream registry), ...LocalStream.cpp, ...Recording.cpp, ...Group.cpp.
 
 #include <atomic>
+#include <chrono>
+#include <functional>
+#include <optional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -18,6 +21,11 @@
 #include "platform/dispatch/SerialQueue.h"
 #include "rtc/sdk/api/ZRTCConferenceClient.h"
 #include "rtcadapter/engineapi/ZuvRtcEngine.h"
+
+namespace zuv::rtc {
+class RTCCameraVideoCapturer;
+class RTCVideoSource;
+}  // namespace zuv::rtc
 
 namespace zuv::rtc::native {
 
@@ -30,8 +38,14 @@ struct LocalStreamEntity {
     bool isApp = false;
     std::shared_ptr<api::ZRTCLocalStream> stream;
     std::shared_ptr<api::ZRTCConferencePublication> publication;
+    std::optional<api::ZRTCPublishOptions> option;  // kept for a publish again
+    std::shared_ptr<RTCCameraVideoCapturer> capturer;
+    std::shared_ptr<RTCVideoSource> source;
     std::string guid;
 };
+
+// The cap of a display share: the display's height scaled to a 1920 wide picture, times 2.5.
+std::uint64_t shareMaxBitrateKbps(double width, double height);
 
 struct RemoteStreamEntity {
     bool isSubscribing = false;
@@ -123,6 +137,8 @@ public:
     }
     void startAudioDump() override;
     void stopAudioDump() override;
+    // A new folder for each start, named by the time.
+    static std::string audioDumpFolder();
 
     void publishScreen(int display) override;
     void publishApp(int window) override;
@@ -273,6 +289,27 @@ public:
 
     // The leave time-out (2 s); shorter in tests.
     std::chrono::milliseconds leaveTimeout{2000};
+    // A refused publish is asked again this many times in all, after a pause that doubles.
+    static constexpr int kPublishAttempts = 3;
+    std::chrono::milliseconds publishRetryDelay{500};
+
+    // ---- local publishing state, read on engine.working (tests)
+    const LocalStreamEntity& localAudioEntity() const { return m_localAudioEntity; }
+    const LocalStreamEntity& localShareEntity() const { return m_localShareEntity; }
+    const LocalStreamEntity& localMixedEntity() const { return m_localMixedEntity; }
+    const std::vector<LocalStreamEntity>& videoEntities() const { return m_videoEntities; }
+    bool isPublishScreenshare() const { return m_isPublishScreenshare; }
+    bool isMixPublishing() const { return m_isMixPublishing; }
+    // The displays' sizes in the screen list's order; Qt's screens unless set (tests).
+    using DisplaySizes = std::function<std::vector<std::pair<double, double>>()>;
+    void setDisplaySizes(DisplaySizes sizes) { m_displaySizes = std::move(sizes); }
+
+    bool hasPublishPermission() const;
+    bool checkConnectingStatus() const;
+    void publishMixedStream();
+    void notifyPublishLocalAudioStreamSucceeded();
+    void notifyUIMicrophoneOpened();
+    void notifyUISharingPCAudio();
 
 protected:
     // Runs `work` on "engine.working" while the engine exists; it holds the engine weakly.
@@ -295,6 +332,21 @@ protected:
                    std::string failureEvent, std::function<std::string(const std::string&)> payload = {});
     std::shared_ptr<api::ZRTCConferenceParticipant> participantByUserId(const std::string& userId) const;
 
+    // Local publishing (ZuvRtcEngine+LocalStream.cpp), all on engine.working.
+    using Published = std::function<void(ZuvRtcEngine&, std::shared_ptr<api::ZRTCConferencePublication>)>;
+    using StillWanted = std::function<bool(ZuvRtcEngine&)>;
+    // Publishes, asking again after a refusal within kPublishAttempts while `wanted` holds; `done`
+    // gets the publication, or null once the last attempt was refused. A publication that arrives
+    // when it is no longer wanted is stopped. Both run on engine.working.
+    void publishBounded(std::shared_ptr<api::ZRTCLocalStream> stream, api::ZRTCPublishOptions options,
+                        StillWanted wanted, Published done, int attempt = 1);
+    LocalStreamEntity createLocalVideoStreamEntity();
+    void stopCameraCapture(const std::shared_ptr<RTCCameraVideoCapturer>& capturer);
+    void initScreenShareStream(bool isApp);
+    void startShare(bool isApp, std::uint64_t target, api::ZRTCPublishOptions options);
+    void muteMixedTrack(api::ZRTCTrackKind kind, bool mute, std::function<void(ZuvRtcEngine&)> done);
+    std::string myUserId() const { return m_myselfParticipant ? m_myselfParticipant->userId() : ""; }
+
     std::atomic<ZUVSDK::IRtcSDKEventHandler*> m_adapter{nullptr};
     std::atomic<engine::IMainVideoCanvas*> m_mainCanvas{nullptr};
     ClientMaker m_clientMaker;
@@ -314,7 +366,8 @@ protected:
     std::vector<std::shared_ptr<api::ZRTCRemoteStream>> m_streamWithoutParticipant;
 
     std::atomic<bool> m_isPublishScreenshare{false}, m_isPublishWhiteboardShare{false},
-        m_isSharingDesktopAudio{false};
+        m_isSharingDesktopAudio{false}, m_isMixPublishing{false};
+    DisplaySizes m_displaySizes;
     std::atomic<bool> m_isSplitStreamMode{false}, m_isSinglePC{false};
     std::atomic<bool> m_shouldMuteAudio{true}, m_shouldMuteVideo{true},
         m_shouldReportRecordingNoDataError{false};

@@ -1,0 +1,163 @@
+// The engine in a room of the local conference server with real media: it joins, publishes the
+// microphone and the (synthetic) camera, subscribes the scripted participant and sees its
+// pictures, shares the X display, and leaves. What the server received is read from its control.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <atomic>
+#include <cstdlib>
+
+#include "../../../rtc/SignalingTestSupport.h"
+#include "RecordingRtcEventHandler.h"
+#include "rtcadapter/engine/ZuvRtcEngine.h"
+#include "rtcadapter/engineapi/ZUVRTCEngineManager.h"
+#include "rtcadapter/manager/ZUVRTCManager.h"
+
+using zuv::rtc::adapter::ZUVRTCManager;
+using zuv::rtc::native::ZuvRtcEngine;
+
+namespace {
+
+const zuv::test::ServiceInfo& service()
+{
+    return zuv::test::ServiceInfo::shared();
+}
+
+Json::Value control(const std::string& path, const std::string& body = {})
+{
+    return zuv::test::parseJson(body.empty() ? service().controlGet(path) : service().controlPost(path, body));
+}
+
+// The server's publish or subscribe session that carries this stream id.
+Json::Value sessionWith(const std::string& kind, const std::string& streamId)
+{
+    const Json::Value media = control("/conference/media");
+    for (const auto& s : media["sessions"]) {
+        if (s["kind"].asString() != kind) continue;
+        for (const auto& id : s["streamIds"])
+            if (id.asString() == streamId) return s;
+    }
+    return Json::Value();
+}
+
+class FrameCounter : public zuv::media::VideoSinkInterface {
+public:
+    std::atomic<int> frames{0};
+    std::atomic<int> width{0};
+    void onFrame(const zuv::media::VideoFrame& frame) override
+    {
+        width = frame.width();
+        ++frames;
+    }
+};
+
+// Waits while letting the main loop run: the engine's privacy answers pass it.
+bool waitFor(const std::function<bool()>& condition, int seconds = 30)
+{
+    return zuv::test::waitFor(
+        [&] {
+            QCoreApplication::processEvents();
+            return condition();
+        },
+        std::chrono::seconds(seconds));
+}
+
+}  // namespace
+
+TEST(EngineMedia, JoinPublishSubscribeShareAndLeave)
+{
+    ::setenv("SSL_CERT_FILE", service().caFile().c_str(), 1);
+    const std::string room = "s8-engine-media-" + std::to_string(::getpid());
+    const std::string token = control("/conference/token", R"({"roomId":")" + room + R"("})")["token"].asString();
+    ASSERT_FALSE(token.empty());
+
+    zuv::test::RecordingRtcEventHandler handler;
+    auto engine = ZuvRtcEngine::make(false);
+    engine->setEngineAdapter(&handler);
+    auto& queue = ZUVRTCManager::shareInstance()->engineWorkingQueue();
+    queue.postSync([&] {
+        engine->setShouldMuteAudio(false);
+        engine->setShouldMuteVideo(false);
+    });
+    std::atomic<bool> joined{false};
+    std::string participantId, userId;
+    engine->joinWithToken(
+        token, "Engine",
+        [&](const auto&, const auto& user) {
+            participantId = user.participantId.value_or("");
+            userId = user.userId.value_or("");
+            joined = true;
+        },
+        [](const auto& error) { ADD_FAILURE() << "join failed: " << error.description; });
+    ASSERT_TRUE(waitFor([&] { return joined.load(); }));
+    EXPECT_FALSE(engine->isSplitStreamMode());
+
+    // Microphone and camera go out in the mixed stream and reach the server.
+    ASSERT_TRUE(waitFor([&] { return handler.waitFor("onLocalVideoStateChanged(0,2,0)", 10); }));
+    EXPECT_TRUE(handler.waitFor("onUserMuteAudio(" + userId + ",0)", 10));
+    std::string mixedId;
+    queue.postSync([&] { mixedId = engine->localMixedEntity().stream->streamId(); });
+    ASSERT_TRUE(waitFor([&] {
+        const auto s = sessionWith("publish", mixedId);
+        return s["received"]["videoFrames"].asInt() > 10 && s["received"]["audioFrames"].asInt() > 10;
+    })) << service().controlGet("/conference/media");
+
+    // The scripted participant arrives with its stream; the engine subscribes it and its pictures come.
+    std::string sid;
+    const Json::Value sessions = control("/conference/sessions");
+    for (const auto& s : sessions)
+        if (s["participantId"].asString() == participantId) sid = s["sid"].asString();
+    ASSERT_FALSE(sid.empty());
+    const std::string scripted = control("/conference/media")["scriptedStreamId"].asString();
+    control("/conference/push",
+            R"({"sid":")" + sid + R"(","event":"participant","args":[{"action":"join","data":{"id":"p-scripted",)"
+            R"("user":"u-scripted","role":"guest","userId":"u-scripted","nickname":"Scripted","extension":{},)"
+            R"("permission":{"publish":{"audio":true,"video":true}}}}]})");
+    control("/conference/push",
+            R"({"sid":")" + sid + R"(","event":"stream","args":[{"id":")" + scripted +
+                R"(","status":"add","data":{"id":")" + scripted +
+                R"(","type":"forward","info":{"owner":"p-scripted","attributes":{}},"media":{)"
+                R"("audio":{"status":"active","source":"mic","format":{"codec":"opus","sampleRate":48000,"channelNum":2}},)"
+                R"("video":{"status":"active","source":"camera","original":[{"format":{"codec":"vp8"}}]}}}}]})");
+    ASSERT_TRUE(waitFor([&] { return handler.waitFor("onRemoteVideoStateChanged(u-scripted," + scripted, 10); }));
+    auto counter = std::make_shared<FrameCounter>();
+    ASSERT_TRUE(waitFor([&] {
+        bool subscribed = false;
+        queue.postSync([&] {
+            for (const auto& r : engine->remoteEntities())
+                if (r.stream && r.stream->streamId() == scripted && r.sub) subscribed = true;
+        });
+        return subscribed;
+    }));
+    queue.postSync([&] {
+        auto stream = engine->findVideoStream("u-scripted", "");
+        ASSERT_TRUE(stream);
+        stream->attach(counter);
+    });
+    EXPECT_TRUE(waitFor([&] { return counter->frames > 10; }));
+
+    // The X display is shared at its size, and the share is told only once the server has it.
+    queue.postSync([&] { engine->publishScreen(0); });
+    ASSERT_TRUE(waitFor([&] { return handler.waitFor("onLocalScreenCastStateChanged(2,0)", 10); }));
+    std::string shareId;
+    queue.postSync([&] { shareId = engine->localShareEntity().stream->streamId(); });
+    EXPECT_TRUE(waitFor([&] {
+        const auto s = sessionWith("publish", shareId);
+        return s["received"]["videoFrames"].asInt() > 3 && s["received"]["width"].asInt() >= 1280;
+    })) << service().controlGet("/conference/media");
+    queue.postSync([&] { engine->stopPublishScreen(); });
+    EXPECT_TRUE(waitFor([&] { return handler.waitFor("onLocalScreenCastStateChanged(0,0)", 10); }));
+
+    engine->leaveChannel(false);
+    ASSERT_TRUE(waitFor([&] { return handler.waitFor("onLeaveChannel", 10); }));
+    EXPECT_TRUE(waitFor([&] { return engine->lifeEnded(); }));
+    EXPECT_TRUE(waitFor([&] {
+        const Json::Value rooms = control("/conference/rooms");
+        for (const auto& r : rooms)
+            if (r["id"].asString() == room && !r["participants"].empty()) return false;
+        return true;
+    }));
+    queue.postSync([] {});
+    engine.reset();
+}

@@ -1,0 +1,383 @@
+// Local publishing of the engine against a scripted conference client core that answers on its
+// own thread: the microphone's idle, pending and published states, cameras and their indexes, the
+// mixed stream's mute requests, the share and its bitrate, and what a refused publish leaves.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <algorithm>
+
+#include "RecordingRtcEventHandler.h"
+#include "ScriptedConferenceClient.h"
+#include "rtc/sdk/base/ZuvAdmManager.h"
+#include "rtc/video/RTCScreenVideoCapturer.h"
+#include "rtcadapter/engine/ZuvRtcEngine.h"
+#include "rtcadapter/engine/ZuvRtcEngineDeviceDetect.h"
+#include "rtcadapter/engineapi/ZUVRTCEngineManager.h"
+#include "rtcadapter/manager/ZUVRTCManager.h"
+
+using namespace zuv::test;
+using zuv::rtc::adapter::ZUVRTCManager;
+using zuv::rtc::engine::ZuvRtcEngineDeviceDetect;
+using zuv::rtc::native::ZuvRtcEngine;
+namespace conference = zuv::rtc::conference;
+
+namespace {
+
+// The audio device manager with a scripted number of microphones.
+class ScriptedAdm : public zuv::rtc::base::ZuvAdmManager {
+public:
+    ScriptedAdm() : ZuvAdmManager([] { return std::shared_ptr<zuv::rtc::audio::AudioDeviceModule>(); }) {}
+    int microphones = 1;
+    std::atomic<int> muted{-1};
+    int GetRecordingDevicesInfo(std::vector<zuv::rtc::base::AudioDeviceInfo>* list) override
+    {
+        for (int i = 0; i < microphones; ++i) list->push_back({i, "mic", "mic-guid"});
+        return 0;
+    }
+    int GetPlayoutDevicesInfo(std::vector<zuv::rtc::base::AudioDeviceInfo>*) override { return -1; }
+    int SetMicrophoneMute(bool mute) override
+    {
+        muted = mute;
+        return 0;
+    }
+    std::string dumpFolder;
+    int StartAudioDump(const std::string& dir) override
+    {
+        dumpFolder = dir;
+        return 0;
+    }
+    int InitRecording() override { return 0; }
+    int StartRecording() override { return 0; }
+    int StopRecording() override { return 0; }
+    int StopPlayout() override { return 0; }
+};
+
+std::vector<std::string> only(const std::vector<std::string>& lines, const std::string& prefix)
+{
+    std::vector<std::string> out;
+    for (const auto& l : lines)
+        if (l.rfind(prefix, 0) == 0) out.push_back(l);
+    return out;
+}
+
+class LocalStreamTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ZuvRtcEngineDeviceDetect::setAdmManager(&adm);
+        core = std::make_shared<ScriptedConferenceClient>();
+        engine = ZuvRtcEngine::make(false);
+        engine->setEngineAdapter(&handler);
+        engine->publishRetryDelay = std::chrono::milliseconds(1);
+        engine->setDisplaySizes([] { return std::vector<std::pair<double, double>>{{1920, 1080}}; });
+        auto native = core;
+        engine->setClientMaker(
+            [native] { return zuv::rtc::api::ZRTCConferenceClient::initWithNativeClient(native, {}); });
+    }
+    void TearDown() override
+    {
+        settle();
+        engine->endEngine();
+        settle();
+        engine.reset();
+        ZuvRtcEngineDeviceDetect::setAdmManager(nullptr);
+    }
+
+    // The privacy answers pass the main event loop, which is this thread's.
+    void settle()
+    {
+        for (int i = 0; i < 6; ++i) {
+            QCoreApplication::processEvents();
+            core->queue.postSync([] {});
+            onQueue([] {});
+            zuv::rtc::engine::ZUVRTCEngineManager::shareInstance()->callbackQueue().postSync([] {});
+        }
+    }
+    void onQueue(const std::function<void()>& work)
+    {
+        ZUVRTCManager::shareInstance()->engineWorkingQueue().postSync(work);
+    }
+    // Waits for a publish that is refused for good: its retries are delayed posts.
+    void settleRetries(const std::string& event)
+    {
+        ASSERT_TRUE(waitFor(event));
+        settle();
+    }
+    bool waitFor(const std::string& event)
+    {
+        return waitUntil([&] { return handler.waitFor(event, 10); });
+    }
+    bool waitUntil(const std::function<bool()>& condition)
+    {
+        for (int i = 0; i < 500; ++i) {
+            settle();
+            if (condition()) return true;
+        }
+        return false;
+    }
+
+    void join(bool split)
+    {
+        auto info = std::make_shared<conference::ConferenceInfo>();
+        conference::RoomSettings s;
+        s.id = "room-1";
+        s.conf_id = "conf-1";
+        s.if_multi_cameras = split;
+        s.roles = {R"({"role":"presenter","publish":{"audio":true,"video":true}})"};
+        info->SetSettings(s);
+        conference::ParticipantFields f;
+        f.id = "p-me";
+        f.user_id = "u-me";
+        f.role = "presenter";
+        info->SetMyself(std::make_shared<conference::Participant>(f));
+        info->InsertParticipant(std::make_shared<conference::Participant>(f));
+        core->joinInfo = info;
+        engine->joinWithToken("tok", "Me", {}, {});
+        settle();
+    }
+    std::string micStreamId()
+    {
+        std::string id;
+        onQueue([&] { id = engine->localAudioEntity().stream ? engine->localAudioEntity().stream->streamId() : ""; });
+        return id;
+    }
+
+    ScriptedAdm adm;
+    RecordingRtcEventHandler handler;
+    std::shared_ptr<ScriptedConferenceClient> core;
+    std::shared_ptr<ZuvRtcEngine> engine;
+};
+
+TEST_F(LocalStreamTest, MicrophoneIsReportedOpenOnlyOnceItsPublicationExists)
+{
+    join(true);
+    core->publishRefusals = 1;  // the first request is refused, the second taken
+    core->holdPublishes = true;
+    onQueue([&] {
+        engine->setShouldMuteAudio(false);
+        engine->publishLocalAudioStream();
+    });
+    settle();
+    const std::string id = micStreamId();
+    ASSERT_FALSE(id.empty());  // pending
+    EXPECT_TRUE(only(handler.events(), "onLocalTrackAvailable").empty());
+    // Publishing while pending says so and sends nothing more.
+    onQueue([&] { engine->publishLocalAudioStream(); });
+    EXPECT_EQ(only(handler.events(), "onError"), std::vector<std::string>{"onError(1803,already in publishing)"});
+    ASSERT_TRUE(waitUntil([&] { return only(core->calls(), "Publish").size() == 2; }));
+    EXPECT_TRUE(only(handler.events(), "onLocalTrackAvailable").empty());
+    core->releaseHeldPublishes();
+    settle();
+    EXPECT_EQ(only(handler.events(), "onLocalTrackAvailable"),
+              std::vector<std::string>{"onLocalTrackAvailable(u-me," + id + ",0,1,6)"});
+    EXPECT_EQ(only(handler.events(), "onLocalAudioStateChanged"),
+              std::vector<std::string>{"onLocalAudioStateChanged(2,0)"});
+    EXPECT_EQ(adm.muted, 0);
+    EXPECT_EQ(only(core->calls(), "Publish").size(), 2u);
+
+    // Unpublishing stops the publication and goes back to idle.
+    onQueue([&] { engine->unpublishLocalAudioStream(); });
+    settle();
+    EXPECT_TRUE(micStreamId().empty());
+    EXPECT_EQ(only(core->calls(), "UnPublish").size(), 1u);
+    EXPECT_EQ(adm.muted, 1);
+    EXPECT_TRUE(engine->shouldMuteAudio());
+}
+
+TEST_F(LocalStreamTest, AMicrophoneRefusedForGoodEndsIdleAndMutedSoTheNextTryStartsAfresh)
+{
+    join(true);
+    onQueue([&] {
+        engine->setShouldMuteAudio(false);
+        engine->publishLocalAudioStream();
+    });
+    settleRetries("onLocalAudioStateChanged(3,5)");
+    EXPECT_EQ(only(core->calls(), "Publish").size(), std::size_t(ZuvRtcEngine::kPublishAttempts));
+    EXPECT_TRUE(micStreamId().empty());
+    EXPECT_TRUE(engine->shouldMuteAudio());
+    EXPECT_TRUE(only(handler.events(), "onLocalTrackAvailable").empty());
+    core->publishRefusals = 0;
+    onQueue([&] {
+        engine->setShouldMuteAudio(false);
+        engine->publishLocalAudioStream();
+    });
+    ASSERT_TRUE(waitFor("onLocalTrackAvailable"));
+    EXPECT_TRUE(only(handler.events(), "onError").empty());  // no "already in publishing"
+}
+
+TEST_F(LocalStreamTest, MicrophoneChecksComeInOrder)
+{
+    join(true);
+    adm.microphones = 0;
+    onQueue([&] {
+        engine->setShouldMuteAudio(false);
+        engine->publishLocalAudioStream();
+    });
+    EXPECT_EQ(only(handler.events(), "onError"), std::vector<std::string>{"onError(1359,no recording device)"});
+    adm.microphones = 1;
+    // Muted and no computer sound: nothing to send.
+    onQueue([&] {
+        engine->setShouldMuteAudio(true);
+        engine->publishLocalAudioStream();
+    });
+    settle();
+    EXPECT_TRUE(micStreamId().empty());
+    EXPECT_TRUE(only(core->calls(), "Publish").empty());
+}
+
+TEST_F(LocalStreamTest, AMicrophonePublicationArrivingAfterTheUnpublishIsStopped)
+{
+    join(true);
+    core->publishRefusals = 0;
+    core->holdPublishes = true;
+    onQueue([&] {
+        engine->setShouldMuteAudio(false);
+        engine->publishLocalAudioStream();
+    });
+    settle();
+    onQueue([&] { engine->unpublishLocalAudioStream(); });
+    core->releaseHeldPublishes();
+    settle();
+    EXPECT_EQ(only(core->calls(), "UnPublish"), std::vector<std::string>{"UnPublish pub-1"});
+    EXPECT_TRUE(only(handler.events(), "onLocalTrackAvailable").empty());
+}
+
+TEST_F(LocalStreamTest, CamerasGetIndexesAndARefusedCameraLeavesTheList)
+{
+    join(true);
+    core->publishRefusals = 0;
+    onQueue([&] { engine->publishLocalVideoStream({}); });
+    ASSERT_TRUE(waitFor("onExternalVideoCaptureStateChanged"));
+    std::string streamId, guid;
+    onQueue([&] {
+        ASSERT_EQ(engine->videoEntities().size(), 1u);
+        streamId = engine->videoEntities()[0].stream->streamId();
+        guid = engine->videoEntities()[0].guid;
+        EXPECT_TRUE(engine->videoEntities()[0].publication);
+    });
+    EXPECT_FALSE(guid.empty());
+    EXPECT_EQ(only(handler.events(), "onLocalTrackAvailable"),
+              std::vector<std::string>{"onLocalTrackAvailable(u-me," + streamId + ",0,5,1)"});
+    EXPECT_EQ(only(handler.events(), "onLocalVideoStateChanged"),
+              std::vector<std::string>{"onLocalVideoStateChanged(0,2,0)"});
+    // The same camera again adds nothing.
+    onQueue([&] { engine->publishLocalVideoStream(guid); });
+    settle();
+    onQueue([&] { EXPECT_EQ(engine->videoEntities().size(), 1u); });
+
+    // A second camera refused for good: out of the list, its failure reported with its index.
+    core->publishRefusals = -1;
+    onQueue([&] { engine->publishLocalVideoStream("another-camera"); });
+    ASSERT_TRUE(waitUntil([&] { return only(handler.events(), "onLocalVideoStateChanged").size() == 2; }));
+    settle();
+    const auto failed = only(handler.events(), "onLocalVideoStateChanged");
+    ASSERT_EQ(failed.size(), 2u);
+    EXPECT_NE(failed[1].find(",3,3)"), std::string::npos);
+    EXPECT_NE(failed[1], "onLocalVideoStateChanged(0,3,3)");
+    onQueue([&] { EXPECT_EQ(engine->videoEntities().size(), 1u); });
+
+    onQueue([&] { engine->unpublishLocalVideoStream({}, false); });
+    settle();
+    onQueue([&] { EXPECT_TRUE(engine->videoEntities().empty()); });
+    EXPECT_EQ(only(handler.events(), "onLocalTrackRemoved"),
+              std::vector<std::string>{"onLocalTrackRemoved(u-me," + streamId + ",0,5,1)"});
+}
+
+TEST_F(LocalStreamTest, MixedStreamGoesOutMutedThenTakesTheWantedStates)
+{
+    core->publishRefusals = 0;
+    onQueue([&] {
+        engine->setShouldMuteAudio(false);
+        engine->setShouldMuteVideo(true);
+    });
+    join(false);
+    ASSERT_TRUE(waitFor("onUserMuteAudio"));
+    settle();
+    std::string id;
+    onQueue([&] { id = engine->localMixedEntity().stream->streamId(); });
+    const auto events = handler.events();
+    EXPECT_EQ(only(events, "onLocalTrackAvailable"),
+              std::vector<std::string>{"onLocalTrackAvailable(u-me," + id + ",0,1,1)"});
+    EXPECT_EQ(only(events, "onUserMuteAudio"), std::vector<std::string>{"onUserMuteAudio(u-me,0)"});
+    EXPECT_EQ(only(events, "onLocalTrackRemoved"),
+              std::vector<std::string>{"onLocalTrackRemoved(u-me," + id + ",0,6,1)"});
+    const auto calls = core->calls();
+    EXPECT_EQ(only(calls, "Publish").size(), 1u);
+    EXPECT_EQ(only(calls, "Unmute"), std::vector<std::string>{"Unmute " + id + " 1"});
+    EXPECT_EQ(only(calls, "Mute"), std::vector<std::string>{"Mute " + id + " 2"});
+    // A second publish while one is under way sends nothing.
+    onQueue([&] { engine->publishMixedStream(); });
+    settle();
+    EXPECT_EQ(only(core->calls(), "Publish").size(), 1u);
+}
+
+TEST_F(LocalStreamTest, AMixedStreamRefusedForGoodClearsItsMark)
+{
+    join(false);
+    settleRetries("onLocalVideoStateChanged(0,3,3)");
+    EXPECT_TRUE(waitFor("onLocalAudioStateChanged(3,5)"));
+    onQueue([&] { EXPECT_FALSE(engine->isMixPublishing()); });
+    core->publishRefusals = 0;
+    onQueue([&] { engine->publishMixedStream(); });
+    EXPECT_TRUE(waitFor("onLocalTrackAvailable"));
+}
+
+TEST_F(LocalStreamTest, AudioDumpsAreOffByDefaultAndStayOutOfTheLogFolder)
+{
+    join(true);
+    EXPECT_TRUE(adm.dumpFolder.empty());
+    engine->startAudioDump();
+    const QString folder = QString::fromStdString(adm.dumpFolder);
+    ASSERT_FALSE(folder.isEmpty());
+    EXPECT_TRUE(QDir(folder).exists());
+    EXPECT_TRUE(folder.startsWith(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)));
+    EXPECT_FALSE(folder.startsWith(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/log"));
+}
+
+TEST(ShareBitrate, FollowsTheDisplaysHeightAtFullHdWidth)
+{
+    const struct {
+        double w, h;
+        std::uint64_t kbps;
+    } cases[] = {{1920, 1080, 2700}, {2560, 1440, 2700}, {1440, 900, 3000}, {1920, 1200, 3000}, {0, 1080, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(zuv::rtc::native::shareMaxBitrateKbps(c.w, c.h), c.kbps) << c.w << "x" << c.h;
+}
+
+TEST_F(LocalStreamTest, AShareIsReportedOnlyOnceItsPublicationExists)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X display (run inside scripts/test-env)";
+    join(true);
+    // Refused for good: never reported started, capture and mark cleared.
+    onQueue([&] { engine->publishScreen(0); });
+    settleRetries("onLocalScreenCastStateChanged(3,5)");
+    EXPECT_TRUE(only(handler.events(), "onLocalTrackAvailable").empty());
+    onQueue([&] {
+        EXPECT_FALSE(engine->isPublishScreenshare());
+        EXPECT_FALSE(engine->localShareEntity().stream);
+    });
+    EXPECT_FALSE(ZUVRTCManager::shareInstance()->screenCapture()->isRunning());
+
+    // An index past the displays is refused before anything starts.
+    onQueue([&] { engine->publishScreen(1); });
+    onQueue([&] { EXPECT_FALSE(engine->isPublishScreenshare()); });
+
+    handler.clear();
+    core->publishRefusals = 0;
+    onQueue([&] { engine->publishScreen(0); });
+    ASSERT_TRUE(waitFor("onLocalScreenCastStateChanged(2,0)"));
+    std::string id;
+    onQueue([&] { id = engine->localShareEntity().stream->streamId(); });
+    EXPECT_EQ(only(handler.events(), "onLocalTrackAvailable"),
+              std::vector<std::string>{"onLocalTrackAvailable(u-me," + id + ",0,5,2)"});
+    onQueue([&] { engine->stopPublishScreen(); });
+    settle();
+    EXPECT_EQ(only(handler.events(), "onLocalScreenCastStateChanged"),
+              (std::vector<std::string>{"onLocalScreenCastStateChanged(2,0)", "onLocalScreenCastStateChanged(0,0)"}));
+    EXPECT_EQ(only(core->calls(), "UnPublish").size(), 1u);
+}
+
+}  // namespace
