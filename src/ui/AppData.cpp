@@ -27,6 +27,7 @@ void AppData::initialize() {}
 void AppData::uninitialize()
 {
     meetingLeft = true;
+    uninitialized = true;
     modalWidgetParent = nullptr;
     secondMainWindow = nullptr;
     selfVideoMuted = true;
@@ -39,6 +40,7 @@ void AppData::uninitialize()
 void AppData::reset()
 {
     meetingLeft = false;
+    uninitialized = false;
     selfVideoMuted = true;
     selfAudioMuted = true;
     preferredVideoLayout = VideoLayoutGrid;

@@ -92,6 +92,8 @@ public:
     int liveStreamStatus = 0;
     int customizedShareState = 0;
     bool meetingLeft = false;
+    // Set by uninitialize, cleared by reset: notices are dropped in between.
+    bool uninitialized = false;
     int startType = 0;
     int displayMode = 1;
     bool fullScreen = false;

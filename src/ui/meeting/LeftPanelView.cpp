@@ -10,8 +10,10 @@
 #include "AppData.h"
 #include "ConferenceManager.h"
 #include "MeetingServices.h"
+#include "ToolbarRoad.h"
 #include "UserVideoManager.h"
 #include "VideoDockArea.h"
+#include "hubs/QUIService.h"
 #include "util/Singleton.h"
 
 namespace {
@@ -27,6 +29,17 @@ LeftPanelView::LeftPanelView(QWidget* bkWidget, MeetingServices* services)
     m_d.m_pBkWidget = bkWidget;
     m_d.m_pVideoDockArea = new VideoDockArea(bkWidget, m_services->configuredMaxPerPage());
     m_d.m_pVideoDockArea->hide();
+    // The share manager first: the toolbar's share button goes through its source choice.
+    m_share = std::make_unique<MeetingShareManager>();
+    m_share->init(bkWidget, &m_d);
+    m_toolbar = std::make_unique<MeetingToolbarManager>(makeDefaultToolbarRoad([this] {
+        if (m_share) m_share->showShareSelectUI();
+    }));
+    m_toolbar->init(bkWidget, &m_d);
+    if (QUIService* ui = QUIService::getInstance())
+        connect(ui, &QUIService::startShareBtnClicked, this, [this] {
+            if (m_share) m_share->showShareSelectUI();
+        });
     Singleton<AppData>::instance()->leftPanel = this;
     ConferenceManager::getInstance()->addSDKWrapperEventListener(this);
 }
@@ -35,6 +48,8 @@ LeftPanelView::~LeftPanelView()
 {
     // Waits for a fan-out in progress: no SDK event reaches this object after this line.
     ConferenceManager::getInstance()->removeSDKWrapperEventListener(this);
+    m_toolbar.reset();
+    m_share.reset();
     AppData* appData = Singleton<AppData>::instance();
     if (appData->leftPanel == this) appData->leftPanel = nullptr;
 }
@@ -43,36 +58,48 @@ void LeftPanelView::setGeometry(int x, int y, int w, int h)
 {
     m_d.m_rect = QRect(x, y, w, h);
     if (m_d.m_pVideoDockArea) m_d.m_pVideoDockArea->setGeometry(m_d.m_rect);
+    if (m_toolbar) m_toolbar->onSizeChanged(m_d.m_rect);
 }
 
 void LeftPanelView::setVisible(bool visible)
 {
     m_d.m_bVisible = visible;
     if (m_d.m_pVideoDockArea) m_d.m_pVideoDockArea->setVisible(visible);
+    if (m_toolbar) m_toolbar->onUpdateVisible(visible);
 }
 
 void LeftPanelView::raise()
 {
     if (m_d.m_pVideoDockArea) m_d.m_pVideoDockArea->raise();
+    // The bars stay over the videos.
+    if (m_d.m_pBottomBar && m_d.m_pBottomBar->isVisible()) m_d.m_pBottomBar->raise();
+    if (m_toolbar) m_toolbar->raiseToolbar();
 }
 
 void LeftPanelView::onMeetingStarted()
 {
     if (m_d.m_pVideoDockArea) m_d.m_pVideoDockArea->refresh();
+    if (m_toolbar) {
+        m_toolbar->onMeetingStarted();
+        m_toolbar->setBottomBarVisible(true);
+    }
 }
 
 void LeftPanelView::onMeetingReconnected()
 {
-    onMeetingStarted();
+    if (m_d.m_pVideoDockArea) m_d.m_pVideoDockArea->refresh();
+    if (m_toolbar) m_toolbar->onMeetingReconnected();
 }
 
 void LeftPanelView::hideMeetingViews()
 {
     setVisible(false);
+    if (m_d.m_pBottomBar) m_d.m_pBottomBar->hide();
 }
 
 void LeftPanelView::handleMeetingLeave()
 {
+    if (m_share) m_share->onMeetingEnded();
     hideMeetingViews();
     Singleton<UserVideoManager>::instance()->uninit();
     if (m_d.m_pVideoDockArea) m_d.m_pVideoDockArea->refresh();
@@ -121,6 +148,64 @@ void LeftPanelView::onSyncDataReceived(const wchar_t* senderId, const wchar_t* j
 {
     QMetaObject::invokeMethod(this, "applySyncData", Qt::QueuedConnection, Q_ARG(QString, copyText(senderId)),
                               Q_ARG(QString, copyText(json)));
+}
+
+void LeftPanelView::onUserAudioStatusChange(const wchar_t* userId, bool muted, bool byHost, bool failed)
+{
+    const QString uid = copyText(userId);
+    QMetaObject::invokeMethod(
+        this,
+        [this, uid, muted, byHost, failed] {
+            if (m_toolbar) m_toolbar->onUserAudioStatusChange(uid.toStdWString().c_str(), muted, byHost, failed);
+        },
+        Qt::QueuedConnection);
+}
+
+void LeftPanelView::onUserVideoStatusChange(const wchar_t* userId, ZUVSDK::IUserVideo*)
+{
+    const QString uid = copyText(userId);
+    QMetaObject::invokeMethod(
+        this,
+        [this, uid] {
+            // The camera state itself is read from the participant record.
+            if (m_toolbar) m_toolbar->onUserVideoStatusChange(uid.toStdWString().c_str(), true, false, false);
+        },
+        Qt::QueuedConnection);
+}
+
+void LeftPanelView::onSharingStatusChanged(ZUVSDK::SharingStatus status, const wchar_t*)
+{
+    const int value = static_cast<int>(status);
+    QMetaObject::invokeMethod(
+        this,
+        [this, value] {
+            if (m_share) m_share->onShareStatusChanged(value);
+            if (m_toolbar) m_toolbar->onShareStatusChanged(value);
+        },
+        Qt::QueuedConnection);
+}
+
+void LeftPanelView::onRoomModeChanged(const char*, bool)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const int mode = ConferenceManager::getInstance()->roomMode();
+            if (m_share) m_share->onMeetingModeChanged(mode);
+            if (m_toolbar) m_toolbar->onMeetingModeChanged(mode);
+        },
+        Qt::QueuedConnection);
+}
+
+void LeftPanelView::onUserRoleChanged(const wchar_t* userId)
+{
+    const QString uid = copyText(userId);
+    QMetaObject::invokeMethod(
+        this,
+        [this, uid] {
+            if (m_toolbar) m_toolbar->onUserRoleChanged(uid);
+        },
+        Qt::QueuedConnection);
 }
 
 void LeftPanelView::applySnapFile(const QString& senderId, const QString& path)

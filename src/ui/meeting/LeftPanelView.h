@@ -7,23 +7,17 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <memory>
 
 #include "ISDKMeetingEventWrapper.h"
+#include "LeftPanelViewPrivate.h"
+#include "MeetingShareManager.h"
+#include "MeetingToolbarManager.h"
 #include "VideoDockArea.h"
 
 class MeetingServices;
 class QWidget;
 
-// Guarded pointers to the content widgets, for the subsystems that work inside the content area.
-struct LeftPanelViewPrivate {
-    QPointer<QWidget> m_pBkWidget;
-    QPointer<VideoDockArea> m_pVideoDockArea;
-    QPointer<QWidget> m_pToolbar;
-    QPointer<QWidget> m_pShareView;
-    QPointer<QWidget> m_pBrushHelper;
-    QRect m_rect;
-    bool m_bVisible = false;
-};
 
 class LeftPanelView : public QObject, public ISDKMeetingEventWrapper {
     Q_OBJECT
@@ -32,6 +26,8 @@ public:
     ~LeftPanelView() override;
 
     LeftPanelViewPrivate* d() { return &m_d; }
+    MeetingToolbarManager* toolbarManager() { return m_toolbar.get(); }
+    MeetingShareManager* shareManager() { return m_share.get(); }
     void setGeometry(int x, int y, int w, int h);
     QRect geometry() const { return m_d.m_rect; }
     void setVisible(bool visible);
@@ -49,6 +45,11 @@ public:
     void onUserVideoRemoved(ZUVSDK::IUserVideo* video) override;
     void onSnapFileReceived(const wchar_t* senderId, const wchar_t* snapFile) override;
     void onSyncDataReceived(const wchar_t* senderId, const wchar_t* json) override;
+    void onUserAudioStatusChange(const wchar_t* userId, bool muted, bool byHost, bool failed) override;
+    void onUserVideoStatusChange(const wchar_t* userId, ZUVSDK::IUserVideo* video) override;
+    void onSharingStatusChanged(ZUVSDK::SharingStatus status, const wchar_t* userId) override;
+    void onRoomModeChanged(const char* mode, bool forced) override;
+    void onUserRoleChanged(const wchar_t* userId) override;
 
 public slots:
     void onParticipantInvited(const QString& userId, const QString& name, const QString& avatar);
@@ -68,4 +69,6 @@ protected:
 private:
     MeetingServices* m_services;
     LeftPanelViewPrivate m_d;
+    std::unique_ptr<MeetingShareManager> m_share;
+    std::unique_ptr<MeetingToolbarManager> m_toolbar;
 };

@@ -12,6 +12,7 @@
 #include "AppData.h"
 #include "ConferenceManager.h"
 #include "LeftPanelView.h"
+#include "MeetingToastManager.h"
 #include "MeetingServices.h"
 #include "TitleBarView.h"
 #include "VideoLayouts.h"
@@ -69,6 +70,8 @@ MeetingMainWindow::~MeetingMainWindow()
 {
     AppData* appData = Singleton<AppData>::instance();
     if (appData->modalWidgetParent == this) appData->modalWidgetParent = nullptr;
+    if (auto* toasts = dynamic_cast<MeetingToastManager*>(ToastManager::getInstance()))
+        toasts->setParent(QRect(), nullptr);
     // The left panel goes first: it stops SDK events before the services it calls go.
     delete m_pLeftPanelView;
     m_pLeftPanelView = nullptr;
@@ -85,6 +88,9 @@ QWidget* MeetingMainWindow::backgroundWidget() const
 
 void MeetingMainWindow::initWidgets()
 {
+    // Toasts are placed over this window.
+    if (auto* toasts = dynamic_cast<MeetingToastManager*>(ToastManager::getInstance()))
+        toasts->setParent(QRect(), this);
     m_pBkWidget = new ZUVBackgroundWidget(this);
     m_pBkWidget->setAttribute(Qt::WA_MouseTracking);
     Singleton<AppData>::instance()->contentWidget = m_pBkWidget;

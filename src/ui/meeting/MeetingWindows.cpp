@@ -4,11 +4,15 @@
 #include "ConferenceUiBinding.h"
 #include "MeetingMainWindow.h"
 #include "MeetingServices.h"
+#include "MeetingMenuManager.h"
+#include "MeetingToastManager.h"
 #include "SecondMainWindow.h"
 #include "util/Singleton.h"
 
 void installMeetingWindows()
 {
+    installToastManager();
+    installMenuManager();
     ConferenceWindowFactories windows;
     windows.mainWindow = [] { return new MeetingMainWindow(); };
     windows.secondWindow = [] { return new SecondMainWindow(); };

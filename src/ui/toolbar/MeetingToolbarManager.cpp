@@ -1,0 +1,545 @@
+#include "MeetingToolbarManager.h"
+
+#include <QCursor>
+#include <QEvent>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+#include <QtDebug>
+#include <cmath>
+
+#include "AppData.h"
+#include "ClassroomBars.h"
+#include "MeetingBottomBar.h"
+#include "ToolbarRoad.h"
+#include "hubs/BreakoutHelper.h"
+#include "hubs/ChatService.h"
+#include "hubs/QUIService.h"
+#include "hubs/RecordService.h"
+#include "hubs/RosterService.h"
+#include "hubs/ToastManager.h"
+#include "labels/AuthorLabel.h"
+#include "util/Singleton.h"
+#include "util/Utils.h"
+
+namespace {
+int ceilScaled(double n, float s)
+{
+    return static_cast<int>(std::ceil(n * s));
+}
+
+// Connects a hub signal by name: a hub of an older layer may not carry it.
+void connectByName(QObject* hub, const char* signal, QObject* receiver, const char* slot,
+                   Qt::ConnectionType type = Qt::AutoConnection)
+{
+    if (!hub) return;
+    const QByteArray normalized = QMetaObject::normalizedSignature(signal + 1);
+    if (hub->metaObject()->indexOfSignal(normalized) < 0) return;
+    QObject::connect(hub, signal, receiver, slot, type);
+}
+
+template <typename Hub>
+QObject* hubObject()
+{
+    return dynamic_cast<QObject*>(Hub::getInstance());
+}
+}  // namespace
+
+MeetingToolbarManager::MeetingToolbarManager(std::shared_ptr<ToolbarRoad> road)
+    : m_road(road ? std::move(road) : makeDefaultToolbarRoad())
+{
+    m_pAutoHideTimer = new QTimer(this);
+    m_pAutoHideTimer->setSingleShot(true);
+    m_pAutoHideTimer->setInterval(5000);
+    connect(m_pAutoHideTimer, &QTimer::timeout, this, [] {});
+    connectHubs();
+}
+
+MeetingToolbarManager::~MeetingToolbarManager()
+{
+    if (m_pAutoHideTimer->isActive()) m_pAutoHideTimer->stop();
+    m_authorLabels.clear();
+    m_bHistorySyncChecked = false;
+    delete m_pBottomBarAnimation;
+    delete m_pBottomSideCtrlAnimation;
+}
+
+void MeetingToolbarManager::connectHubs()
+{
+    QObject* record = hubObject<RecordService>();
+    connectByName(record, SIGNAL(sig_cloudRecordStatus(bool)), this, SLOT(onCloudRecordStatusChanged(bool)));
+    connectByName(record, SIGNAL(sig_selfLocalRecordStatus(int)), this, SLOT(onLocalRecordStatusChanged(int)));
+    connectByName(record, SIGNAL(sig_otherRecording(int, bool)), this, SLOT(onUserStartRecording(int, bool)));
+    QObject* roster = hubObject<RosterService>();
+    connectByName(roster, SIGNAL(sig_authorizedChanged(QString, bool)), this,
+                  SLOT(onAuthorizedChanged(QString, bool)));
+    QObject* chat = hubObject<ChatService>();
+    connectByName(chat, SIGNAL(sigRefreshUnreadBadge(QString)), this, SLOT(onRefreshChatUnreadBadge(QString)));
+    QObject* breakout = hubObject<BreakoutHelper>();
+    connectByName(breakout, SIGNAL(SgnShowBreakoutRoomBtn(bool)), this, SLOT(onShowBreakoutRoomBtn(bool)),
+                  Qt::QueuedConnection);
+    connectByName(breakout, SIGNAL(SgnBreakoutRoomData(bool, QString)), this,
+                  SLOT(onBreakoutRoomData(bool, QString)), Qt::QueuedConnection);
+    connectByName(breakout, SIGNAL(SgnBreakoutRoomInvited(int, int, QString, QString)), this,
+                  SLOT(onBreakoutRoomInvited(int, int, QString, QString)), Qt::QueuedConnection);
+}
+
+IBottomBar* MeetingToolbarManager::bottomBar() const
+{
+    if (!m_pPanelData || !m_pPanelData->m_pBottomBar) return nullptr;
+    return dynamic_cast<IBottomBar*>(m_pPanelData->m_pBottomBar.data());
+}
+
+float MeetingToolbarManager::scale() const
+{
+    return m_pPanelData ? m_pPanelData->m_scale : 1.0f;
+}
+
+void MeetingToolbarManager::init(QWidget* parent, LeftPanelViewPrivate* data)
+{
+    m_pPanelData = data;
+    m_pParentWidget = parent;
+    createBottomBar(parent);
+    createRecordToolbar(parent);
+    createTavoraToolbars(parent);
+}
+
+void MeetingToolbarManager::unInit()
+{
+    stopAutoHideTimer();
+    m_authorLabels.clear();
+    m_bHistorySyncChecked = false;
+}
+
+void MeetingToolbarManager::createBottomBar(QWidget* parent)
+{
+    if (!m_pPanelData) return;
+    if (!m_pPanelData->m_pBottomBar) {
+        const auto& makers = classroomBarMakers();
+        QWidget* bar = makers.bottomBar ? makers.bottomBar(parent) : new MeetingBottomBar(parent, m_road);
+        m_pPanelData->m_pBottomBar = bar;
+        if (bar) {
+            if (bar->metaObject()->indexOfSignal("entered(bool)") >= 0)
+                connect(bar, SIGNAL(entered(bool)), this, SLOT(onBottomBarEntered(bool)));
+            if (parent) bar->installEventFilter(parent);
+            bar->installEventFilter(this);
+        }
+    }
+    if (m_pBottomSideCtrl) return;
+    m_pBottomSideCtrl = new QPushButton(parent);
+    m_pBottomSideCtrl->setObjectName(QStringLiteral("BottomBarCtlBtn"));
+    m_pBottomSideCtrl->installEventFilter(this);
+    m_pBottomSideCtrl->setProperty("sideFlag", QStringLiteral("down"));
+    m_pBottomSideCtrl->hide();
+    m_pBottomSideCtrl->raise();
+    m_pBottomBarAnimation = new QPropertyAnimation(m_pPanelData->m_pBottomBar.data(), "geometry");
+    m_pBottomSideCtrlAnimation = new QPropertyAnimation(m_pBottomSideCtrl, "geometry");
+    for (QPropertyAnimation* animation : {m_pBottomBarAnimation, m_pBottomSideCtrlAnimation}) {
+        animation->setEasingCurve(QEasingCurve::InOutSine);
+        animation->setDuration(100);
+    }
+    connect(m_pBottomSideCtrl, &QPushButton::clicked, this, &MeetingToolbarManager::toggleBottomBar);
+}
+
+void MeetingToolbarManager::createRecordToolbar(QWidget*)
+{
+    // The record toolbar arrives with the recording bar widget.
+}
+
+void MeetingToolbarManager::createTavoraToolbars(QWidget* parent)
+{
+    if (!m_pPanelData) return;
+    const auto& makers = classroomBarMakers();
+    auto make = [parent](QPointer<QWidget>& slot, const std::function<QWidget*(QWidget*)>& maker) {
+        if (!slot && maker) slot = maker(parent);
+    };
+    make(m_pPanelData->m_pHandBar, makers.handBar);
+    make(m_pPanelData->m_pSideTaskbar, makers.sideTaskbar);
+    make(m_pPanelData->m_pMoreToolPanel, makers.moreToolPanel);
+    make(m_pPanelData->m_pSideBar, makers.sideBar);
+    for (QWidget* w : {m_pPanelData->m_pHandBar.data(), m_pPanelData->m_pSideBar.data(),
+                       m_pPanelData->m_pSideTaskbar.data(), m_pPanelData->m_pBottomBar.data(),
+                       m_pPanelData->m_pMoreToolPanel.data()})
+        if (w) w->hide();
+}
+
+void MeetingToolbarManager::onSizeChanged(QRect rect)
+{
+    qInfo() << "onSizeChanged" << rect;
+    m_rcArea = rect;
+    if (!m_pPanelData) return;
+    const float s = scale();
+    const int L = rect.left(), B = rect.bottom(), W = rect.width();
+    const int H = ceilScaled(56, s);
+    if (QWidget* bar = m_pPanelData->m_pBottomBar)
+        bar->setGeometry(L, m_bBottomBarHidden ? B + 1 : B + 1 - H, W, H);
+    if (m_pBottomSideCtrl) {
+        const double Y = m_bBottomBarHidden ? B - 1 : B + 1 - H;
+        m_pBottomSideCtrl->move(W / 2 - m_pBottomSideCtrl->width() / 2 + 1,
+                                static_cast<int>(Y - ceilScaled(20, s)));
+        m_pBottomSideCtrl->raise();
+    }
+    if (QWidget* mini = m_pPanelData->m_pMiniBottomBar) {
+        const int left = W / 2 - mini->width() / 2 + 1;
+        const int top = static_cast<int>((B + 1 - ceilScaled(48, s)) - std::ceil(s));
+        mini->setGeometry(left, top, ceilScaled(72, s), ceilScaled(48, s));
+        mini->raise();
+    }
+    if (QWidget* hand = m_pPanelData->m_pHandBar) {
+        QWidget* task = m_pPanelData->m_pSideTaskbar;
+        const int r0 = task ? B - H - task->height() - 4 : 0;
+        const int x = W - hand->width() - 4, y = r0 - hand->height() - 10;
+        hand->move(x, y);
+        m_road->log(3, QStringLiteral("[%1] ptHandBar.x:%2, ptHandBar.y:%3. ")
+                           .arg(QStringLiteral("onSizeChanged"))
+                           .arg(x)
+                           .arg(y));
+    }
+    onMoveTipView();
+}
+
+void MeetingToolbarManager::onMoveTipView()
+{
+    if (!m_pPanelData || !m_pParentWidget) return;
+    QWidget* main = Singleton<AppData>::instance()->mainWindow();
+    const QRect p = m_pParentWidget->geometry();
+    const QPoint g = main ? main->mapToGlobal(QPoint(p.left(), p.bottom())) : m_pParentWidget->mapToGlobal(QPoint(0, p.height() - 1));
+    qInfo() << "onMoveTipView" << g;
+    QWidget* bar = m_pPanelData->m_pBottomBar;
+    // The tip sits above the bottom bar; without one there is nothing to sit on.
+    if (QWidget* tip = m_pPanelData->m_pMainChatTip; tip && bar) {
+        qInfo() << "onMoveTipView" << m_pPanelData->m_rect.height() << bar->height() << tip->height();
+        tip->move(g.x() + 8, g.y() - bar->height() - tip->height() - 5);
+    }
+    if (QWidget* task = m_pPanelData->m_pSideTaskbar) {
+        task->raise();
+        task->move(g.x() + m_pParentWidget->width() - task->width() - 6,
+                   g.y() - ceilScaled(56, scale()) - task->height() - 5);
+    }
+    QWidget* active = m_pPanelData->m_pActiveVideoView;
+    if (QWidget* record = m_pPanelData->m_pRecordToolbar; active && record) {
+        const QPoint a = active->mapToGlobal(QPoint(0, 0));
+        record->move(a.x() + 10, a.y() + 10);
+    }
+}
+
+void MeetingToolbarManager::raiseToolbar()
+{
+    if (!m_pPanelData) return;
+    for (QWidget* w : {m_pPanelData->m_pRecordToolbar.data(), m_pPanelData->m_pHandBar.data(),
+                       m_pPanelData->m_pSideTaskbar.data()})
+        if (w) w->raise();
+}
+
+void MeetingToolbarManager::toggleBottomBar()
+{
+    QWidget* bar = m_pPanelData ? m_pPanelData->m_pBottomBar.data() : nullptr;
+    m_bBottomBarHidden = !m_bBottomBarHidden;
+    const int B = m_rcArea.bottom(), W = m_rcArea.width();
+    const int bw = m_pBottomSideCtrl->width(), bh = m_pBottomSideCtrl->height();
+    const int w = bar ? bar->width() : 0, h = bar ? bar->height() : 0;
+    const int bx = W / 2 - bw / 2;
+    if (!m_bBottomBarHidden) {
+        m_pBottomBarAnimation->setStartValue(QRect(1, B + 1, w, h));
+        m_pBottomBarAnimation->setEndValue(QRect(1, B + 2 - h, w, h));
+        if (bar) m_pBottomBarAnimation->start();
+        m_pBottomSideCtrlAnimation->setStartValue(QRect(bx, B - bh - 1, bw, bh));
+        m_pBottomSideCtrlAnimation->setEndValue(QRect(bx, B - h - bh + 3, bw, bh));
+    } else {
+        m_pBottomBarAnimation->setStartValue(QRect(1, B + 1 - h, w, h));
+        m_pBottomBarAnimation->setEndValue(QRect(1, B + 1, w, h));
+        if (bar) m_pBottomBarAnimation->start();
+        m_pBottomSideCtrlAnimation->setStartValue(QRect(bx, B - h - bh + 3, bw, bh));
+        m_pBottomSideCtrlAnimation->setEndValue(QRect(bx, B - bh - 1, bw, bh));
+    }
+    m_pBottomSideCtrlAnimation->start();
+    m_pBottomSideCtrl->setProperty("sideFlag", m_bBottomBarHidden ? QStringLiteral("up") : QStringLiteral("down"));
+    updateStyle(m_pBottomSideCtrl);
+    m_pBottomSideCtrl->setVisible(m_bBottomBarHidden);
+    qInfo() << "toggleBottomBar" << ", m_pBottomSideCtrl HIDE: " << (m_bBottomBarHidden ? "true" : "false");
+    if (IBottomBar* b = bottomBar()) b->setBarExpanded(!m_bBottomBarHidden);
+    QTimer::singleShot(10, this, [this] {
+        if (QUIService* ui = QUIService::getInstance()) emit ui->SgnBottomBarVisible(!m_bBottomBarHidden);
+    });
+}
+
+void MeetingToolbarManager::onBottomBarEntered(bool inside)
+{
+    m_bMouseInBottomBar = inside;
+    if (!inside) {
+        startAutoHideTimer();
+        return;
+    }
+    stopAutoHideTimer();
+    if (m_pBottomSideCtrl) {
+        m_pBottomSideCtrl->setVisible(m_road->roomMode() == 2);
+        m_pBottomSideCtrl->raise();
+    }
+}
+
+bool MeetingToolbarManager::eventFilter(QObject* watched, QEvent* event)
+{
+    QWidget* bar = m_pPanelData ? m_pPanelData->m_pBottomBar.data() : nullptr;
+    if ((watched == bar || watched == m_pBottomSideCtrl) && watched && event->type() == QEvent::Leave &&
+        m_pBottomSideCtrl && m_pBottomSideCtrl->isVisible()) {
+        QTimer::singleShot(200, this, [this] {
+            QWidget* bar = m_pPanelData ? m_pPanelData->m_pBottomBar.data() : nullptr;
+            if (!m_pBottomSideCtrl || !m_pParentWidget) return;
+            const QPoint cursor = QCursor::pos();
+            const QRect button(m_pParentWidget->mapToGlobal(m_pBottomSideCtrl->pos()), m_pBottomSideCtrl->size());
+            const QRect barRect = bar ? QRect(m_pParentWidget->mapToGlobal(bar->pos()), bar->size()) : QRect();
+            if (!button.contains(cursor) && !barRect.contains(cursor) && !m_bBottomBarHidden) {
+                m_pBottomSideCtrl->hide();
+                m_pBottomSideCtrl->raise();
+            }
+        });
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void MeetingToolbarManager::startAutoHideTimer()
+{
+    if (m_pAutoHideTimer->isActive()) m_pAutoHideTimer->stop();
+    if (m_road->roomMode() == 2 || m_bMouseInBottomBar || Singleton<AppData>::instance()->tipShowing) return;
+    if (!m_pAutoHideTimer->isActive()) m_pAutoHideTimer->start();
+}
+
+void MeetingToolbarManager::stopAutoHideTimer()
+{
+    if (m_pAutoHideTimer->isActive()) m_pAutoHideTimer->stop();
+}
+
+bool MeetingToolbarManager::isAutoHideTimerActive() const
+{
+    return m_pAutoHideTimer->isActive();
+}
+
+void MeetingToolbarManager::setBottomBarVisible(bool visible)
+{
+    QWidget* bar = m_pPanelData ? m_pPanelData->m_pBottomBar.data() : nullptr;
+    if (!visible || !bar) return;
+    if (m_road->isSelfSharing() && m_road->roomMode() == 2) {
+        IBottomBar* b = bottomBar();
+        if (!b || !b->isMenuShowing()) bar->hide();
+        return;
+    }
+    bar->show();
+    bar->raise();
+    if (m_road->roomMode() == 1)
+        startAutoHideTimer();
+    else
+        stopAutoHideTimer();
+}
+
+void MeetingToolbarManager::p_updateSideBarVisibility(bool show)
+{
+    QWidget* side = m_pPanelData ? m_pPanelData->m_pSideBar.data() : nullptr;
+    if (m_road->roomMode() != 2 || !show) {
+        if (side) side->hide();
+        return;
+    }
+    bool visible = m_road->isMeHost() || !m_road->isBrushEnabledWithAuthorize();
+    if (m_road->isBrushEnabledWithAuthorize() && !m_road->isMeHost()) {
+        visible = m_road->isLocalFreeLayout();
+        m_road->log(3, QStringLiteral("[%1], is self free layout:%2.")
+                           .arg(QStringLiteral("p_updateSideBarVisibility"))
+                           .arg(visible));
+    }
+    m_road->log(3, QStringLiteral("[%1], set sidebar visible:%2.")
+                       .arg(QStringLiteral("p_updateSideBarVisibility"))
+                       .arg(visible));
+    if (side) side->setVisible(visible);
+}
+
+void MeetingToolbarManager::p_updateHandBarVisibility(bool)
+{
+    QWidget* hand = m_pPanelData ? m_pPanelData->m_pHandBar.data() : nullptr;
+    if (m_road->roomMode() != 2) {
+        if (hand) hand->hide();
+        return;
+    }
+    const bool visible = !m_road->isMeHost();
+    m_road->log(3, QStringLiteral("[%1], set handbar visible:%2.")
+                       .arg(QStringLiteral("p_updateHandBarVisibility"))
+                       .arg(visible));
+    if (hand) hand->setVisible(visible);
+}
+
+void MeetingToolbarManager::onUpdateVisible(bool visible)
+{
+    m_road->log(2, QStringLiteral("[%1]:chat tip visible:%2.").arg(QStringLiteral("onUpdateVisible")).arg(visible));
+    setBottomBarVisible(visible);
+    p_updateHandBarVisibility(false);
+    p_updateSideBarVisibility(visible);
+    if (!m_pPanelData) return;
+    bool m = visible;
+    if (QWidget* main = Singleton<AppData>::instance()->mainWindow()) m = m && main->isVisible();
+    if (QWidget* tip = m_pPanelData->m_pMainChatTip) tip->setVisible(m && m_road->isChatroomReady());
+    if (!m) {
+        if (QWidget* task = m_pPanelData->m_pSideTaskbar) task->hide();
+    } else if (QWidget* panel = m_pPanelData->m_pMoreToolPanel) {
+        QMetaObject::invokeMethod(panel, "updateTaskBarStatus");
+    }
+}
+
+void MeetingToolbarManager::onMeetingStarted()
+{
+    if (IBottomBar* b = bottomBar()) b->onMeetingStarted();
+    if (m_pPanelData && m_pPanelData->m_pSideBar)
+        QMetaObject::invokeMethod(m_pPanelData->m_pSideBar, "onMeetingStarted");
+    raiseToolbar();
+    onUserPermissionChanged();
+}
+
+void MeetingToolbarManager::onMeetingModeChanged(int mode)
+{
+    stopAutoHideTimer();
+    if (IBottomBar* b = bottomBar()) {
+        b->setBarExpanded(true);
+        b->onMeetingModeChanged(mode);
+    }
+    setBottomBarVisible(true);
+    startAutoHideTimer();
+    p_updateSideBarVisibility(true);
+    p_updateHandBarVisibility(false);
+    m_bBottomBarHidden = false;
+    if (m_pBottomSideCtrl) {
+        m_pBottomSideCtrl->setProperty("sideFlag", QStringLiteral("down"));
+        updateStyle(m_pBottomSideCtrl);
+        m_pBottomSideCtrl->hide();
+    }
+    if (m_pPanelData && m_pPanelData->m_pMiniBottomBar) m_pPanelData->m_pMiniBottomBar->hide();
+    if (QUIService* ui = QUIService::getInstance()) emit ui->SgnBottomBarVisible(true);
+}
+
+void MeetingToolbarManager::onUserPermissionChanged()
+{
+    m_road->log(3, QStringLiteral("[%1],in. support:%2")
+                       .arg(QStringLiteral("onUserPermissionChanged"))
+                       .arg(m_road->supportMultiRoomMode() || m_road->roomMode() == 2));
+    p_updateSideBarVisibility(true);
+    p_updateHandBarVisibility(false);
+    const bool host = m_road->isMeHost();
+    if (m_pPanelData) {
+        for (QWidget* w : {m_pPanelData->m_pSideBar.data(), m_pPanelData->m_pMoreToolPanel.data()})
+            if (w) QMetaObject::invokeMethod(w, "onHostChanged", Q_ARG(bool, host));
+    }
+    m_road->log(3, QStringLiteral("[%1], is self free layout:%2.")
+                       .arg(QStringLiteral("onUserPermissionChanged"))
+                       .arg(m_road->isBrushEnabled()));
+}
+
+void MeetingToolbarManager::onUserRoleChanged(const QString&)
+{
+    onUserPermissionChanged();
+    if (m_pPanelData && m_pPanelData->m_pBottomBar)
+        QMetaObject::invokeMethod(m_pPanelData->m_pBottomBar, "onSlotHostChanged", Qt::QueuedConnection);
+}
+
+void MeetingToolbarManager::onMeetingReconnected()
+{
+    m_bHistorySyncChecked = false;
+}
+
+void MeetingToolbarManager::onShareStatusChanged(int status)
+{
+    if (auto* own = m_pPanelData ? qobject_cast<MeetingBottomBar*>(m_pPanelData->m_pBottomBar.data()) : nullptr)
+        own->onShareStatusChanged(status);
+    QWidget* desktopTip = m_pPanelData ? m_pPanelData->m_pDesktopChatTip.data() : nullptr;
+    if (status == 3) {
+        onUpdateVisible(true);
+        if (desktopTip) desktopTip->hide();
+        if (m_pBottomSideCtrl) {
+            m_pBottomSideCtrl->setVisible(m_bBottomBarHidden);
+            m_pBottomSideCtrl->raise();
+        }
+    } else if (status == 2) {
+        if (desktopTip) desktopTip->setVisible(m_road->roomMode() != 2 && m_road->isChatroomReady());
+        if (m_pBottomSideCtrl) m_pBottomSideCtrl->hide();
+        if (m_pPanelData && m_pPanelData->m_pMiniBottomBar) m_pPanelData->m_pMiniBottomBar->hide();
+    }
+    if (m_pBottomSideCtrl) m_pBottomSideCtrl->raise();
+}
+
+void MeetingToolbarManager::onUserJoinNotification(const QString& userId)
+{
+    if (IBottomBar* b = bottomBar()) b->onUserJoinNotification(userId);
+}
+
+void MeetingToolbarManager::onUserLeaveNotification(const QString& userId, bool flag)
+{
+    if (IBottomBar* b = bottomBar()) b->onUserLeaveNotification(userId, flag);
+}
+
+void MeetingToolbarManager::onUserAudioStatusChange(const wchar_t* userId, bool muted, bool byHost, bool failed)
+{
+    if (!userId || !m_road->isMySelf(QString::fromWCharArray(userId))) return;
+    if (IBottomBar* b = bottomBar()) b->onUserAudioStatusChange(userId, muted, byHost, failed);
+    if (m_pPanelData && m_pPanelData->m_pMiniBottomBar)
+        QMetaObject::invokeMethod(m_pPanelData->m_pMiniBottomBar, "setMicophoneMute", Q_ARG(bool, muted));
+}
+
+void MeetingToolbarManager::onUserVideoStatusChange(const wchar_t* userId, bool a, bool, bool)
+{
+    if (!userId || !m_road->isMySelf(QString::fromWCharArray(userId))) return;
+    const bool muted = a ? !m_road->isLocalVideoOn() : false;
+    m_road->log(2, QStringLiteral("[%1]:local video, muted:%2, bMuted:%3.")
+                       .arg(QStringLiteral("onUserVideoStatusChange"))
+                       .arg(a)
+                       .arg(muted));
+    if (IBottomBar* b = bottomBar()) b->onLocalVideoStatusChanged(muted);
+    if (m_pPanelData && m_pPanelData->m_pShareToolbar)
+        QMetaObject::invokeMethod(m_pPanelData->m_pShareToolbar, "onLocalVideoStatusChanged", Q_ARG(bool, muted));
+}
+
+void MeetingToolbarManager::onDPIChanged(int dpi)
+{
+    if (!m_pPanelData) return;
+    if (m_pPanelData->m_pMiniBottomBar)
+        QMetaObject::invokeMethod(m_pPanelData->m_pMiniBottomBar, "onDPIChanged", Q_ARG(int, dpi));
+    if (QWidget* tip = m_pPanelData->m_pMainChatTip)
+        tip->setFixedSize(static_cast<int>(dpi * 340.0 / 96), static_cast<int>(dpi * 540.0 / 96));
+}
+
+void MeetingToolbarManager::hideRecordToolbar()
+{
+    if (!m_pPanelData || !m_pPanelData->m_pRecordToolbar) return;
+    m_pPanelData->m_pRecordToolbar->hide();
+    QMetaObject::invokeMethod(m_pPanelData->m_pRecordToolbar, "showStopRecord");
+}
+
+void MeetingToolbarManager::onAuthorizedChanged(const QString& userId, bool authorized)
+{
+    const bool self = userId == m_road->selfUserId();
+    if (self && !m_road->isMeHost()) onUserPermissionChanged();
+    if (m_road->roomMode() == 2 && !m_road->isMeHost() && self && m_road->isBrushEnabledWithAuthorize()) {
+        if (ToastManager* toasts = ToastManager::getInstance())
+            toasts->showToast(0, authorized ? tr("can use brush") : tr("can not use brush"), QPoint(0, 0), 64);
+    }
+}
+
+void MeetingToolbarManager::onRefreshChatUnreadBadge(const QString& text)
+{
+    setBottomBarVisible(true);
+    if (IBottomBar* b = bottomBar()) b->onRefreshChatUnreadBadge(text);
+}
+
+void MeetingToolbarManager::onShowBreakoutRoomBtn(bool show)
+{
+    setBottomBarVisible(true);
+    if (IBottomBar* b = bottomBar()) b->setBreakoutBtnVisible(show);
+}
+
+void MeetingToolbarManager::onBreakoutRoomData(bool updated, const QString&)
+{
+    if (!updated) return;
+    setBottomBarVisible(true);
+    if (IBottomBar* b = bottomBar()) b->onBreakroomStatusChanged();
+}
+
+void MeetingToolbarManager::onBreakoutRoomInvited(int op, int groupId, const QString& groupName,
+                                                  const QString& userId)
+{
+    if (IBottomBar* b = bottomBar()) b->onRecvBOInvitedMessage(op, groupId, groupName, userId);
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+// The bars around the video area of the meeting window: creates the bottom bar with its collapse
+// button, the record toolbar and the classroom bars, places them on every resize and move, decides
+// which are visible from the room mode, role, rights and share state, and forwards the meeting's
+// events to them. A member of the left panel; main thread.
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <memory>
+
+#include "LeftPanelViewPrivate.h"
+
+class AuthorLabel;
+class IBottomBar;
+class QPropertyAnimation;
+class QPushButton;
+class QTimer;
+class ToolbarRoad;
+
+class MeetingToolbarManager : public QObject {
+    Q_OBJECT
+public:
+    explicit MeetingToolbarManager(std::shared_ptr<ToolbarRoad> road = {});
+    ~MeetingToolbarManager() override;
+
+    void init(QWidget* parent, LeftPanelViewPrivate* data);
+    void unInit();
+    void createBottomBar(QWidget* parent);
+    void createRecordToolbar(QWidget* parent);
+    void createTavoraToolbars(QWidget* parent);
+
+    void onSizeChanged(QRect rect);
+    void onMoveTipView();
+    void raiseToolbar();
+    void setBottomBarVisible(bool visible);
+    void onUpdateVisible(bool visible);
+    void p_updateSideBarVisibility(bool show);
+    void p_updateHandBarVisibility(bool unused);
+
+    void onMeetingStarted();
+    void onMeetingModeChanged(int mode);
+    void onMeetingReconnected();
+    void onUserRoleChanged(const QString& userId);
+    void onShareStatusChanged(int status);
+    void onUserJoinNotification(const QString& userId);
+    void onUserLeaveNotification(const QString& userId, bool flag);
+    void onUserAudioStatusChange(const wchar_t* userId, bool muted, bool byHost, bool failed);
+    void onUserVideoStatusChange(const wchar_t* userId, bool muted, bool byHost, bool failed);
+    void onDPIChanged(int dpi);
+    void hideRecordToolbar();
+    void updateRecordBarStatus() {}
+
+    // Test and neighbour views of the state.
+    bool isBottomBarHidden() const { return m_bBottomBarHidden; }
+    QPushButton* collapseButton() const { return m_pBottomSideCtrl; }
+    bool isAutoHideTimerActive() const;
+    void toggleBottomBar();
+
+public slots:
+    void onLocalRecordStatusChanged(int) {}
+    void onCloudRecordStatusChanged(bool) {}
+    void onUserStartRecording(int, bool) {}
+    void onUserPermissionChanged();
+    void onAuthorizedChanged(const QString& userId, bool authorized);
+    void onRefreshChatUnreadBadge(const QString& text);
+    void onShowBreakoutRoomBtn(bool show);
+    void onBreakoutRoomData(bool updated, const QString& data);
+    void onBreakoutRoomInvited(int op, int groupId, const QString& groupName, const QString& userId);
+
+public:
+    virtual void startAutoHideTimer();
+    virtual void stopAutoHideTimer();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private slots:
+    void onBottomBarEntered(bool inside);
+
+private:
+    IBottomBar* bottomBar() const;
+    void connectHubs();
+    float scale() const;
+
+    std::shared_ptr<ToolbarRoad> m_road;
+    QTimer* m_pAutoHideTimer = nullptr;
+    QWidget* m_pParentWidget = nullptr;
+    LeftPanelViewPrivate* m_pPanelData = nullptr;
+    bool m_bHistorySyncChecked = false;
+    bool m_bMouseInBottomBar = false;
+    QHash<QString, QPointer<AuthorLabel>> m_authorLabels;
+    QRect m_rcArea;
+    bool m_bBottomBarHidden = false;
+    QPushButton* m_pBottomSideCtrl = nullptr;
+    QPropertyAnimation* m_pBottomBarAnimation = nullptr;
+    QPropertyAnimation* m_pBottomSideCtrlAnimation = nullptr;
+};

@@ -1,0 +1,81 @@
+#include "ToolbarRoad.h"
+
+#include <QMetaObject>
+#include <QWidget>
+
+#include "ChatHub.h"
+#include "ConferenceManager.h"
+#include "hubs/ChatService.h"
+#include "hubs/QUIService.h"
+
+namespace {
+
+class ConferenceToolbarRoad : public ToolbarRoad {
+public:
+    explicit ConferenceToolbarRoad(std::function<void()> share) : m_startShare(std::move(share)) {}
+    std::function<void()> m_startShare;
+    ConferenceManager* cm() { return ConferenceManager::getInstance(); }
+
+    int roomMode() override { return cm()->roomMode(); }
+    bool isMeHost() override { return cm()->isMeHost(); }
+    bool isMySelf(const QString& userId) override { return cm()->isMySelf(userId); }
+    QString selfUserId() override { return cm()->selfUserId(); }
+    bool isSelfSharing() override { return cm()->isSelfSharing(); }
+    bool isChatroomReady() override
+    {
+        auto* hub = dynamic_cast<ChatHub*>(ChatService::getInstance());
+        return hub && hub->chatReady;
+    }
+    bool isBrushEnabled() override { return cm()->isBrushEnabled(); }
+    bool isBrushEnabledWithAuthorize() override { return cm()->isBrushEnabledWithAuthorize(); }
+    bool isLocalFreeLayout() override { return cm()->isLocalFreeLayout(); }
+    bool supportMultiRoomMode() override { return cm()->supportMultiRoomMode(); }
+    bool isLocalVideoOn() override
+    {
+        ZUVSDK::IParticipantInfo* me = cm()->getMyselfInfo();
+        return me && me->isVideoOn();
+    }
+    bool isLocalMicMuted() override
+    {
+        ZUVSDK::IParticipantInfo* me = cm()->getMyselfInfo();
+        return !me || me->isAudioMuted();
+    }
+
+    void muteMicrophone(bool mute) override { cm()->muteLocalMicrophone(mute, false); }
+    void muteVideo(bool mute) override { cm()->muteLocalVideo(mute); }
+    void startShare() override
+    {
+        if (m_startShare) {
+            m_startShare();
+            return;
+        }
+        if (!cm()->canStartShare()) return;
+        // The first display; the share picker, where installed, chooses another.
+        cm()->startMonitorShare(0, std::wstring());
+    }
+    void stopShare() override { cm()->stopShare(); }
+    void showParticipants() override
+    {
+        if (QUIService* ui = QUIService::getInstance()) emit ui->participantListBtnClicked();
+    }
+    void showChat() override
+    {
+        if (QUIService* ui = QUIService::getInstance()) emit ui->meetingChatBtnClicked();
+    }
+    void leave(QWidget* bar) override
+    {
+        QWidget* window = bar ? bar->window() : nullptr;
+        if (!window) return;
+        // The meeting window's close button path: it decides between leaving and ending.
+        if (!QMetaObject::invokeMethod(window, "onCloseBtnClicked", Qt::QueuedConnection))
+            QMetaObject::invokeMethod(window, "close", Qt::QueuedConnection);
+    }
+    void log(int level, const QString& text) override { cm()->outputLog(level, text); }
+};
+
+}  // namespace
+
+std::shared_ptr<ToolbarRoad> makeDefaultToolbarRoad(std::function<void()> startShare)
+{
+    return std::make_shared<ConferenceToolbarRoad>(std::move(startShare));
+}

@@ -1,0 +1,296 @@
+#include "MeetingShareManager.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include "AppData.h"
+#include "ConferenceManager.h"
+#include "hubs/QUIService.h"
+#include "util/Singleton.h"
+#include "util/Utils.h"
+
+namespace {
+
+ShareWidgetMakers& makers()
+{
+    static ShareWidgetMakers value;
+    return value;
+}
+
+class ConferenceShareRoad : public ShareRoad {
+public:
+    ConferenceManager* cm() { return ConferenceManager::getInstance(); }
+    // Screen capture needs no permission prompt on this desktop.
+    bool hasPermission() override { return true; }
+    bool canStartShare() override { return cm()->canStartShare(); }
+    bool isSelfSharing() override { return cm()->isSelfSharing(); }
+    bool isShowGreenBorderWhenShare() override { return cm()->isShowGreenBorderWhenShare(); }
+    void startMonitorShare(int index, const QString& name) override { cm()->startMonitorShare(index, name.toStdWString()); }
+    void startAppShare(quint64 window) override { cm()->startAppShare(reinterpret_cast<void*>(static_cast<quintptr>(window))); }
+    void stopShare() override { cm()->stopShare(); }
+    void blockWindowFromScreenShare(QWidget* widget) override
+    {
+        cm()->blockWindowFromScreenShare(true, reinterpret_cast<void*>(widget->winId()), true);
+    }
+    void leaveFullScreen() override
+    {
+        if (QWidget* main = Singleton<AppData>::instance()->mainWindow())
+            QMetaObject::invokeMethod(main, "onFullScreenBtnClicked", Q_ARG(bool, false), Q_ARG(bool, true));
+    }
+    QRect primaryAvailableGeometry() override
+    {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        return screen ? screen->availableGeometry() : QRect();
+    }
+    void log(int level, const QString& text) override { cm()->outputLog(level, text); }
+};
+
+void call(QWidget* widget, const char* slot)
+{
+    if (widget) QMetaObject::invokeMethod(widget, slot);
+}
+
+void call(QWidget* widget, const char* slot, bool value)
+{
+    if (widget) QMetaObject::invokeMethod(widget, slot, Q_ARG(bool, value));
+}
+
+}  // namespace
+
+std::shared_ptr<ShareRoad> makeDefaultShareRoad()
+{
+    return std::make_shared<ConferenceShareRoad>();
+}
+
+void setShareWidgetMakers(ShareWidgetMakers value)
+{
+    makers() = std::move(value);
+}
+
+MeetingShareManager::MeetingShareManager(std::shared_ptr<ShareRoad> road)
+    : m_road(road ? std::move(road) : makeDefaultShareRoad())
+{
+}
+
+MeetingShareManager::~MeetingShareManager()
+{
+    m_annotation.clear();
+}
+
+void MeetingShareManager::init(QWidget*, LeftPanelViewPrivate* d)
+{
+    m_d = d;
+    if (!m_d) return;
+    if (makers().toolbar && !m_d->m_pShareToolbar) {
+        m_d->m_pShareToolbar = makers().toolbar();
+        if (QWidget* t = toolbar()) {
+            t->hide();
+            t->move(0, 0);
+        }
+    }
+    if (makers().frame && !m_d->m_pShareFrame) {
+        m_d->m_pShareFrame = makers().frame();
+        if (QWidget* f = frame()) f->hide();
+    }
+    QWidget* t = toolbar();
+    QWidget* f = frame();
+    if (t && f && t->metaObject()->indexOfSignal("sigPauseSharing(bool)") >= 0 &&
+        f->metaObject()->indexOfSlot("onManualPauseSharing(bool)") >= 0)
+        connect(t, SIGNAL(sigPauseSharing(bool)), f, SLOT(onManualPauseSharing(bool)));
+    if (QUIService* ui = QUIService::getInstance()) {
+        connect(ui, &QUIService::SgnAeroStatusChanged, this, [this] {
+            if (!m_road->isSelfSharing()) return;
+            for (QWidget* w : {toolbar(), frame()}) {
+                if (!w) continue;
+                w->show();
+                w->activateWindow();
+            }
+        });
+        connect(ui, &QUIService::SgnUpdateShareInfo, this, [this] { call(frame(), "setShareInfo"); });
+    }
+}
+
+void MeetingShareManager::showShareSelectUI()
+{
+    m_road->log(3, QStringLiteral("[%1],in").arg(QStringLiteral("showShareSelectUI")));
+    if (!m_road->hasPermission()) {
+        m_road->log(3, QStringLiteral("[%1],no record permission").arg(QStringLiteral("showShareSelectUI")));
+        return;
+    }
+    if (!m_road->canStartShare() || !m_d) return;
+    if (!makers().selectDialog) {
+        // No source picker here: the first screen is what there is to share.
+        ShareSourceInfo& source = Singleton<AppData>::instance()->shareSource;
+        source.type = 2;
+        source.id = 0;
+        QScreen* screen = QGuiApplication::primaryScreen();
+        source.systemName = screen ? screen->name() : QString();
+        source.rect = screen ? screen->geometry() : QRect();
+        onSelfShareStarted();
+        return;
+    }
+    if (!dialog()) {
+        m_d->m_pShareSelectDialog = makers().selectDialog(Singleton<AppData>::instance()->contentWidget);
+        if (QWidget* dlg = dialog()) {
+            dlg->hide();
+            if (dlg->metaObject()->indexOfSignal("sgnShareBegined()") >= 0)
+                connect(dlg, SIGNAL(sgnShareBegined()), this, SLOT(onSelfShareStarted()));
+        }
+    }
+    QWidget* dlg = dialog();
+    if (!dlg || dlg->isVisible()) return;
+    call(dlg, "updateItemList");
+    dlg->show();
+    setDialogCenter(dlg, Singleton<AppData>::instance()->mainWindow());
+}
+
+void MeetingShareManager::onSelfShareStarted()
+{
+    const ShareSourceInfo& source = Singleton<AppData>::instance()->shareSource;
+    if (source.type == 2) {
+        m_road->startMonitorShare(static_cast<int>(source.id), source.systemName);
+    } else if (source.type == 1) {
+        m_road->leaveFullScreen();
+        m_road->startAppShare(source.id);
+    }
+}
+
+void MeetingShareManager::closeShareSelectUI()
+{
+    m_road->log(3, QStringLiteral("[%1],in").arg(QStringLiteral("closeShareSelectUI")));
+    if (QWidget* dlg = dialog()) {
+        m_road->log(3, QStringLiteral("[%1],hide share select dlg called").arg(QStringLiteral("closeShareSelectUI")));
+        dlg->hide();
+    }
+}
+
+void MeetingShareManager::blockWindowFromScreenShare()
+{
+    if (Singleton<AppData>::instance()->shareSource.type != 2) return;
+    for (QWidget* w : {frame(), toolbar()})
+        if (w) m_road->blockWindowFromScreenShare(w);
+}
+
+void MeetingShareManager::showShareFrameWindow()
+{
+    closeShareSelectUI();
+    blockWindowFromScreenShare();
+    if (m_road->isShowGreenBorderWhenShare()) {
+        if (QWidget* f = frame()) {
+            call(f, "setShareInfo");
+            f->raise();
+            f->show();
+        }
+    }
+    calcShareToolbarPos(Singleton<AppData>::instance()->shareSource);
+}
+
+void MeetingShareManager::calcShareToolbarPos(const ShareSourceInfo& info)
+{
+    const QRect r = info.type == 1 ? m_road->primaryAvailableGeometry() : info.rect;
+    if (QWidget* f = frame()) QMetaObject::invokeMethod(f, "setRecordToolbarRect", Q_ARG(QRect, r));
+    if (QWidget* t = toolbar()) QMetaObject::invokeMethod(t, "on_slot_updatePos", Qt::AutoConnection, Q_ARG(QRect, r));
+}
+
+void MeetingShareManager::closeShareFrameWindow()
+{
+    for (QWidget* w : {toolbar(), frame()})
+        if (w) w->hide();
+    stopAnnotate();
+}
+
+void MeetingShareManager::onShareStatusChanged(int status)
+{
+    switch (status) {
+        case 2:
+            showShareFrameWindow();
+            call(frame(), "updateShareStatus", false);
+            call(toolbar(), "updateShareStatus", false);
+            // This desktop has no separate native share toolbar: ours is the one shown.
+            if (QWidget* t = toolbar()) {
+                t->show();
+                t->raise();
+            }
+            if (Singleton<AppData>::instance()->shareComputerSound && toolbar())
+                QMetaObject::invokeMethod(toolbar(), "on_toolButtonSharePCAudio_clicked", Qt::QueuedConnection);
+            break;
+        case 3:
+            closeShareFrameWindow();
+            break;
+        case 4:
+            closeShareSelectUI();
+            break;
+        case 7:
+        case 8:
+            changePauseStatus(status == 7);
+            break;
+        default:
+            break;
+    }
+}
+
+void MeetingShareManager::changePauseStatus(bool paused)
+{
+    call(frame(), "updateShareStatus", paused);
+    call(toolbar(), "updateShareStatus", paused);
+}
+
+void MeetingShareManager::onUserCountChanged()
+{
+    call(toolbar(), "updateMemberCount");
+}
+
+void MeetingShareManager::onUserRoleChanged(const QString& role)
+{
+    if (QWidget* t = toolbar()) QMetaObject::invokeMethod(t, "onUserRoleChanged", Q_ARG(QString, role));
+}
+
+void MeetingShareManager::onMeetingEnded()
+{
+    if (m_road->isSelfSharing()) {
+        m_road->stopShare();
+        stopAnnotate();
+    }
+    closeShareFrameWindow();
+}
+
+void MeetingShareManager::onMeetingModeChanged(int)
+{
+    closeShareSelectUI();
+}
+
+void MeetingShareManager::startAnnotate(int)
+{
+    m_road->log(3, QStringLiteral("[%1], in").arg(QStringLiteral("startAnnotate")));
+}
+
+void MeetingShareManager::stopAnnotate()
+{
+    m_road->log(3, QStringLiteral("[%1], in").arg(QStringLiteral("stopAnnotate")));
+    if (!m_annotation) return;
+    disconnect(m_annotation, &QProcess::errorOccurred, this, &MeetingShareManager::onHanleProcessError);
+    m_annotation->kill();
+}
+
+void MeetingShareManager::onHandleProcessFinish(int exitCode, QProcess::ExitStatus status)
+{
+    m_road->log(3, QStringLiteral("[%1],exitCode:%2, exitStatus:%3.")
+                       .arg(QStringLiteral("onHandleProcessFinish"))
+                       .arg(exitCode)
+                       .arg(static_cast<int>(status)));
+    if (m_annotation) m_annotation->deleteLater();
+    m_annotation.clear();
+}
+
+void MeetingShareManager::onHanleProcessError(QProcess::ProcessError error)
+{
+    m_road->log(3, QStringLiteral("[%1],error:%2.").arg(QStringLiteral("onHanleProcessError")).arg(static_cast<int>(error)));
+    if (m_annotation) m_annotation->deleteLater();
+    m_annotation.clear();
+}
+
+void MeetingShareManager::onReadyReadFromClient()
+{
+    if (m_annotation) m_annotation->readAllStandardOutput();
+}

@@ -1,0 +1,292 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include "AppData.h"
+#include "CustomMenu.h"
+#include "MeetingMenuManager.h"
+#include "MenuFakes.h"
+#include "MenuLinks.h"
+#include "util/Singleton.h"
+
+namespace {
+
+QList<int> ids(QMenu* menu)
+{
+    QList<int> out;
+    if (!menu) return out;
+    for (QAction* a : menu->actions())
+        if (a->property("id").isValid()) out << a->property("id").toInt();
+    return out;
+}
+
+class MenuTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Singleton<AppData>::instance()->reset();
+        Singleton<AppData>::instance()->multiCameraEnabled = false;
+        Singleton<AppData>::instance()->currentVideoLayout = 0;
+        road = std::make_shared<FakeMenuRoad>();
+        road->users["me"] = MenuUser{"me", "Me", false, true};
+        road->users["boss"] = MenuUser{"boss", "Boss", true, false};
+        road->users["ann"] = MenuUser{"ann", "Ann", false, false};
+        manager = std::make_unique<MeetingMenuManager>(road);
+        parent = new QWidget;
+    }
+    void TearDown() override
+    {
+        delete parent;
+        manager.reset();
+    }
+    CustomMenu* tileMenu(const std::wstring& uid)
+    {
+        CustomMenu* menu = manager->showVideoMoreMenu(L"s1", uid, parent, nullptr, QPoint(400, 300));
+        if (menu) menu->hide();
+        return menu;
+    }
+    std::shared_ptr<FakeMenuRoad> road;
+    std::unique_ptr<MeetingMenuManager> manager;
+    QWidget* parent = nullptr;
+};
+
+TEST_F(MenuTest, TileMenuEntriesByModeRoleAndUser)
+{
+    road->users["ann"].audioMuted = true;
+    road->users["ann"].onStage = true;
+    road->users["sip"] = MenuUser{"sip", "Phone", false, false, false, false, false, true};
+    struct Case {
+        int mode;
+        bool host;
+        int layout;
+        std::wstring uid;
+        QList<int> expected;
+    };
+    const Case cases[] = {
+        {2, false, 0, L"ann", {}},
+        {2, true, 0, L"boss", {43, 45, 44, 46}},
+        {2, true, 3, L"me", {45, 44, 46}},
+        {2, true, 0, L"ann", {1, 3, 52, 51}},
+        {1, true, 0, L"sip", {0}},
+        {1, false, 0, L"ann", {}},
+        {1, false, 0, L"me", {0, 3}},
+        {1, true, 0, L"ann", {1, 3}},
+    };
+    for (const Case& c : cases) {
+        road->mode = c.mode;
+        road->host = c.host;
+        Singleton<AppData>::instance()->currentVideoLayout = c.layout;
+        CustomMenu* menu = tileMenu(c.uid);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(ids(menu), c.expected) << c.mode << c.host << QString::fromStdWString(c.uid).toStdString();
+        EXPECT_EQ(menu->property("uid").toString(), QString::fromStdWString(c.uid));
+    }
+    EXPECT_EQ(tileMenu(L"nobody"), nullptr);
+}
+
+TEST_F(MenuTest, ParticipantMenuAndMoreButton)
+{
+    road->host = true;
+    CustomMenu* menu = manager->showMoreMenuEx(L"ann", parent, nullptr, QPoint(10, 10), Qt::AlignLeft);
+    ASSERT_NE(menu, nullptr);
+    menu->hide();
+    EXPECT_EQ(ids(menu), QList<int>({0, 3, 6, 7, 8}));
+    road->host = false;
+    menu = manager->showMoreMenuEx(L"ann", parent, nullptr, QPoint(10, 10), Qt::AlignLeft);
+    ASSERT_NE(menu, nullptr);
+    menu->hide();
+    EXPECT_EQ(ids(menu), QList<int>({13}));
+    EXPECT_TRUE(manager->needShowMoreButton(L"me"));
+    EXPECT_FALSE(manager->needShowMoreButton(L"ann"));
+    road->host = true;
+    EXPECT_TRUE(manager->needShowMoreButton(L"ann"));
+    EXPECT_FALSE(manager->needShowMoreButton(L"boss"));
+    EXPECT_FALSE(manager->needShowMoreButton(L"nobody"));
+}
+
+TEST_F(MenuTest, DispatcherTurnsIdsIntoCalls)
+{
+    road->host = true;
+    road->users["ann"].reward = 4;
+    road->users["ann"].authorized = true;
+    const std::pair<int, QString> table[] = {
+        {0, "device ann 2 1"},  {1, "device ann 2 0"},     {2, "device ann 0 1"},   {3, "device ann 0 0"},
+        {7, "host ann"},        {8, "kick ann"},           {9, "hand ann 1"},       {10, "hand ann 0"},
+        {16, "record 16"},      {19, "record 19"},         {22, "record privilege 0"}, {23, "record privilege 1"},
+        {25, "invite link"},    {26, "invite call"},     {30, "display 0"},       {42, "live board 1"},
+        {43, "reset view"},     {46, "downstage all"},     {47, "authorize ann 0"}, {49, "device ann 2 1"},
+        {51, "downstage ann"},  {52, "reward ann 5"},      {606, "chat ann 1"},     {607, "chat ann 0"},
+    };
+    for (const auto& [id, call] : table) {
+        road->calls.clear();
+        manager->onMoreMenuClicked(id, L"ann", nullptr);
+        ASSERT_FALSE(road->calls.isEmpty()) << id;
+        EXPECT_EQ(road->calls.last(), call) << id;
+    }
+    QSignalSpy rename(manager.get(), &MeetingMenuManager::sigChangeNickName);
+    manager->onMoreMenuClicked(6, L"ann", parent);
+    ASSERT_EQ(rename.count(), 1);
+    EXPECT_EQ(rename.at(0).at(1).toString(), "Ann");
+    road->calls.clear();
+    manager->onMoreMenuClicked(999, L"ann", nullptr);
+    manager->onMoreMenuClicked(52, L"nobody", nullptr);
+    EXPECT_TRUE(road->calls.isEmpty());
+}
+
+TEST_F(MenuTest, HostCommandsNeedTheLocalHostRole)
+{
+    road->host = false;
+    for (int id : {0, 1, 2, 3, 6, 7, 8, 10, 22, 43, 44, 46, 47, 48, 49, 51, 52, 606, 607}) {
+        road->calls.clear();
+        manager->onMoreMenuClicked(id, L"ann", nullptr);
+        EXPECT_TRUE(road->calls.isEmpty()) << id;
+    }
+    // The own microphone, camera and hand stay the user's own.
+    road->calls.clear();
+    for (int id : {0, 3, 9, 10}) manager->onMoreMenuClicked(id, L"me", nullptr);
+    EXPECT_EQ(road->calls, QStringList({"device me 2 1", "device me 0 0", "hand me 1", "hand me 0"}));
+}
+
+TEST_F(MenuTest, SetHostAsksToStopTheLiveButHandsOverEitherWay)
+{
+    road->host = true;
+    road->stopLiveRule = true;
+    road->living = true;
+    manager->makeNewHost(L"ann");
+    EXPECT_EQ(road->calls, QStringList({"ask stop live", "host ann"}));
+    road->calls.clear();
+    road->stopLiveAnswer = true;
+    manager->makeNewHost(L"ann");
+    EXPECT_EQ(road->calls, QStringList({"ask stop live", "stop live", "host ann"}));
+    road->calls.clear();
+    road->modal = true;
+    manager->makeNewHost(L"ann");
+    EXPECT_TRUE(road->calls.isEmpty());
+}
+
+TEST_F(MenuTest, DeviceMenusCountRealDevices)
+{
+    const MenuDevice placeholder{"default", "Default", false};
+    const MenuDevice one{"alsa.out.1", "Built-in", true};
+    const MenuDevice two{"alsa.out.2", "USB default speaker", false};
+    // One real device is a device; only the placeholder or nothing is none.
+    road->speakerList = QList<MenuDevice>{one};
+    CustomMenu* menu = manager->showSpeakerDeviceMenuEx(parent, QPoint(100, 100), Qt::AlignLeft);
+    ASSERT_NE(menu, nullptr);
+    menu->hide();
+    EXPECT_EQ(ids(menu), QList<int>({200}));
+    for (const QList<MenuDevice>& none : {QList<MenuDevice>{}, QList<MenuDevice>{placeholder}}) {
+        road->speakerList = none;
+        EXPECT_EQ(manager->showSpeakerDeviceMenuEx(parent, QPoint(), Qt::AlignLeft), nullptr);
+        road->micList = none;
+        EXPECT_EQ(manager->showMicrophoneDeviceMenuEx(parent, QPoint(), Qt::AlignLeft), nullptr);
+    }
+    road->micList = QList<MenuDevice>{placeholder, one, two};
+    road->speakerList = QList<MenuDevice>{one, two};
+    menu = manager->showAudioDeviceMenu(parent, nullptr, QPoint(100, 100), Qt::AlignTop);
+    ASSERT_NE(menu, nullptr);
+    menu->hide();
+    EXPECT_EQ(ids(menu), QList<int>({300, 300, 300, 200, 200, 37, 34}));
+    EXPECT_EQ(menu->actions()[1]->text(), "default (Default)");
+    EXPECT_EQ(menu->actions()[1]->property("position").toString(), "bottom");
+    road->speakerList.reset();
+    EXPECT_EQ(manager->showAudioDeviceMenu(parent, nullptr, QPoint(), Qt::AlignTop), nullptr);
+}
+
+TEST_F(MenuTest, CameraMenuSingleAndMultiMode)
+{
+    road->cameraList = QList<MenuDevice>{{"cam1", "Front", false}, {"cam2", "Back", true}};
+    AppData* appData = Singleton<AppData>::instance();
+    appData->selfVideoMuted = true;
+    CustomMenu* menu = manager->showVideoDeviceMenu(parent, nullptr, QPoint(100, 100), Qt::AlignLeft);
+    ASSERT_NE(menu, nullptr);
+    menu->hide();
+    EXPECT_EQ(manager->selectedCameras(), QList<QString>({"cam2"}));
+    QList<QAction*> actions = menu->actions();
+    EXPECT_FALSE(actions[1]->isChecked());
+    EXPECT_TRUE(actions[2]->isChecked());
+    QAction* multi = nullptr;
+    for (QAction* a : actions)
+        if (a->property("id").toInt() == 33) multi = a;
+    ASSERT_NE(multi, nullptr);
+    EXPECT_FALSE(multi->isEnabled());
+    // Multi-camera mode: both captures running, both checked; unchecking one stops only it.
+    road->effectsOn = true;
+    manager->setMultiCameraStatus(true);
+    EXPECT_FALSE(road->effectsOn);
+    manager->onExternalVideoCaptureStateChanged("cam1", 1);
+    menu = manager->showVideoDeviceMenu(parent, nullptr, QPoint(100, 100), Qt::AlignLeft);
+    ASSERT_NE(menu, nullptr);
+    menu->hide();
+    actions = menu->actions();
+    EXPECT_TRUE(actions[1]->isChecked());
+    EXPECT_TRUE(actions[2]->isChecked());
+    road->calls.clear();
+    actions[1]->setChecked(false);
+    manager->onSlotDeviceMenuClicked(actions[1]);
+    EXPECT_EQ(road->calls, QStringList({"stop camera cam1"}));
+    manager->setMultiCameraStatus(false);
+    EXPECT_EQ(road->calls.last(), "stop camera ");
+    road->cameraList = QList<MenuDevice>{};
+    EXPECT_EQ(manager->showVideoDeviceMenu(parent, nullptr, QPoint(), Qt::AlignLeft), nullptr);
+}
+
+TEST_F(MenuTest, AddMenuActionAndCustomMenuBasics)
+{
+    AddMenuAction(":/x.png", "none", 1, nullptr, true, false);
+    CustomMenu* menu = new CustomMenu(nullptr, nullptr, -1);
+    AddMenuAction(":/x.png", "plain", 5, menu, false, false);
+    EXPECT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions()[0]->property("id").toInt(), 5);
+    EXPECT_TRUE(menu->actions()[0]->icon().isNull());
+    EXPECT_TRUE(menu->testAttribute(Qt::WA_DeleteOnClose));
+    QPointer<CustomMenu> guard(menu);
+    menu->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
+    CustomIconStyle style;
+    EXPECT_EQ(style.pixelMetric(QStyle::PM_SmallIconSize), 16);
+    style.SetCustomSize(24);
+    EXPECT_EQ(style.pixelMetric(QStyle::PM_SmallIconSize), 24);
+    CustomMenuItemAction row("Help", parent);
+    QSignalSpy hovered(&row, &CustomMenuItemAction::hovered);
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(row.row()->textLabel(), &enter);
+    EXPECT_TRUE(row.row()->isHovered());
+    EXPECT_EQ(hovered.count(), 0);
+    QCoreApplication::sendEvent(row.row()->iconLabel(), &enter);
+    EXPECT_EQ(hovered.count(), 1);
+}
+
+TEST(MenuLinksTest, FeedbackAddressEncodesEveryValue)
+{
+    const QUrl url = feedbackUrl("https://help.example.com/fb", {{"user_id", "a&b=c"}, {"uid", "x y"}, {"from", "0"}});
+    EXPECT_EQ(url.host(), "help.example.com");
+    const QUrlQuery query(url);
+    EXPECT_EQ(query.queryItemValue("user_id", QUrl::FullyDecoded), "a&b=c");
+    EXPECT_EQ(query.queryItemValue("uid", QUrl::FullyDecoded), "x y");
+    EXPECT_EQ(query.queryItems().size(), 3);
+    EXPECT_FALSE(feedbackUrl("", {{"a", "b"}}).isValid());
+}
+
+TEST(MenuLinksTest, ToolIconNamesThatLeaveTheFolderAreRefused)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile icon(dir.filePath("pen.png"));
+    ASSERT_TRUE(icon.open(QIODevice::WriteOnly));
+    icon.close();
+    EXPECT_EQ(cachedToolIcon("https://cdn.example.com/i/pen.png", dir.path()), dir.filePath("pen.png"));
+    EXPECT_EQ(cachedToolIcon("https://cdn.example.com/i/ruler.png", dir.path()), "https://cdn.example.com/i/ruler.png");
+    for (const char* bad : {"https://cdn.example.com/i/..%2F..%2Fetc%2Fpasswd", "https://cdn.example.com/i/%2E%2E",
+                            "https://cdn.example.com/i/a%2Fpen.png"})
+        EXPECT_EQ(cachedToolIcon(bad, dir.path()), QString(bad)) << bad;
+    EXPECT_EQ(cachedToolIcon("", dir.path()), "");
+}
+
+}  // namespace

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QStringList>
+
+#include "ToolbarRoad.h"
+
+// Answers from the fields, records the commands.
+class FakeToolbarRoad : public ToolbarRoad {
+public:
+    int mode = 1;
+    bool host = false, sharing = false, chatReady = false, brush = false, brushAuth = false, freeLayout = false;
+    bool videoOn = false, micMuted = true;
+    QString self = "me";
+    QStringList calls, logs;
+
+    int roomMode() override { return mode; }
+    bool isMeHost() override { return host; }
+    bool isMySelf(const QString& id) override { return id == self; }
+    QString selfUserId() override { return self; }
+    bool isSelfSharing() override { return sharing; }
+    bool isChatroomReady() override { return chatReady; }
+    bool isBrushEnabled() override { return brush; }
+    bool isBrushEnabledWithAuthorize() override { return brushAuth; }
+    bool isLocalFreeLayout() override { return freeLayout; }
+    bool supportMultiRoomMode() override { return false; }
+    bool isLocalVideoOn() override { return videoOn; }
+    bool isLocalMicMuted() override { return micMuted; }
+    void muteMicrophone(bool mute) override { calls << (mute ? "mute mic" : "unmute mic"); }
+    void muteVideo(bool mute) override { calls << (mute ? "stop video" : "start video"); }
+    void startShare() override { calls << "start share"; }
+    void stopShare() override { calls << "stop share"; }
+    void showParticipants() override { calls << "participants"; }
+    void showChat() override { calls << "chat"; }
+    void leave(QWidget*) override { calls << "leave"; }
+    void log(int, const QString& text) override { logs << text; }
+};

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include "AppData.h"
+#include "MeetingShareManager.h"
+#include "util/Singleton.h"
+
+namespace {
+
+class FakeShareRoad : public ShareRoad {
+public:
+    bool permission = true, canStart = true, sharing = false, border = true;
+    QStringList calls;
+    bool hasPermission() override { return permission; }
+    bool canStartShare() override { return canStart; }
+    bool isSelfSharing() override { return sharing; }
+    bool isShowGreenBorderWhenShare() override { return border; }
+    void startMonitorShare(int index, const QString&) override { calls << QString("screen %1").arg(index); }
+    void startAppShare(quint64 window) override { calls << QString("window %1").arg(window); }
+    void stopShare() override { calls << "stop"; }
+    void blockWindowFromScreenShare(QWidget* w) override { calls << "block " + w->objectName(); }
+    void leaveFullScreen() override { calls << "leave full screen"; }
+    QRect primaryAvailableGeometry() override { return QRect(0, 0, 1000, 700); }
+    void log(int, const QString&) override {}
+};
+
+// Stands in for the share layer's widgets: records the slots the manager drives.
+class FakeShareWidget : public QWidget {
+    Q_OBJECT
+public:
+    bool paused = false;
+    QRect placedFor;
+    int listUpdates = 0;
+public slots:
+    void updateShareStatus(bool p) { paused = p; }
+    void on_slot_updatePos(const QRect& r) { placedFor = r; }
+    void setRecordToolbarRect(const QRect& r) { placedFor = r; }
+    void setShareInfo() {}
+    void updateItemList() { ++listUpdates; }
+signals:
+    void sgnShareBegined();
+};
+
+class ShareManagerTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ShareWidgetMakers m;
+        m.toolbar = [] {
+            auto* w = new FakeShareWidget;
+            w->setObjectName("toolbar");
+            return w;
+        };
+        m.frame = [] {
+            auto* w = new FakeShareWidget;
+            w->setObjectName("frame");
+            return w;
+        };
+        setShareWidgetMakers(m);
+        road = std::make_shared<FakeShareRoad>();
+        manager = std::make_unique<MeetingShareManager>(road);
+        manager->init(nullptr, &data);
+        Singleton<AppData>::instance()->shareSource = ShareSourceInfo{};
+    }
+    void TearDown() override
+    {
+        manager.reset();
+        delete data.m_pShareToolbar.data();
+        delete data.m_pShareFrame.data();
+        delete data.m_pShareSelectDialog.data();
+        setShareWidgetMakers({});
+    }
+    FakeShareWidget* toolbar() { return static_cast<FakeShareWidget*>(data.m_pShareToolbar.data()); }
+    FakeShareWidget* frame() { return static_cast<FakeShareWidget*>(data.m_pShareFrame.data()); }
+
+    LeftPanelViewPrivate data;
+    std::shared_ptr<FakeShareRoad> road;
+    std::unique_ptr<MeetingShareManager> manager;
+};
+
+TEST_F(ShareManagerTest, ShareStartedHereShowsFrameAndToolbarUntilItStops)
+{
+    ASSERT_NE(toolbar(), nullptr);
+    EXPECT_TRUE(toolbar()->isHidden());
+    manager->showShareSelectUI();
+    EXPECT_EQ(road->calls, QStringList({"screen 0"}));
+    const QRect screen = Singleton<AppData>::instance()->shareSource.rect;
+    road->calls.clear();
+    road->sharing = true;
+    manager->onShareStatusChanged(2);
+    EXPECT_TRUE(frame()->isVisible());
+    EXPECT_TRUE(toolbar()->isVisible());
+    EXPECT_EQ(toolbar()->placedFor, screen);
+    EXPECT_EQ(road->calls, QStringList({"block frame", "block toolbar"}));
+    manager->onShareStatusChanged(7);
+    EXPECT_TRUE(toolbar()->paused);
+    EXPECT_TRUE(frame()->paused);
+    manager->onShareStatusChanged(8);
+    EXPECT_FALSE(toolbar()->paused);
+    manager->onShareStatusChanged(3);
+    EXPECT_FALSE(frame()->isVisible());
+    EXPECT_FALSE(toolbar()->isVisible());
+}
+
+TEST_F(ShareManagerTest, WindowShareLeavesFullScreenAndPlacesForTheScreen)
+{
+    ShareSourceInfo& source = Singleton<AppData>::instance()->shareSource;
+    source.type = 1;
+    source.id = 77;
+    manager->onSelfShareStarted();
+    EXPECT_EQ(road->calls, QStringList({"leave full screen", "window 77"}));
+    road->border = false;
+    manager->onShareStatusChanged(2);
+    EXPECT_FALSE(frame()->isVisible());
+    EXPECT_EQ(toolbar()->placedFor, QRect(0, 0, 1000, 700));
+}
+
+TEST_F(ShareManagerTest, RefusedChecksOpenNothingAndLeavingStopsTheShare)
+{
+    road->permission = false;
+    manager->showShareSelectUI();
+    road->permission = true;
+    road->canStart = false;
+    manager->showShareSelectUI();
+    EXPECT_TRUE(road->calls.isEmpty());
+    road->sharing = true;
+    manager->onShareStatusChanged(2);
+    manager->onMeetingEnded();
+    EXPECT_EQ(road->calls.last(), "stop");
+    EXPECT_FALSE(toolbar()->isVisible());
+}
+
+TEST_F(ShareManagerTest, SourceDialogOpensOnceAndClosesWhenAnotherShares)
+{
+    ShareWidgetMakers m;
+    m.selectDialog = [](QWidget*) { return new FakeShareWidget; };
+    setShareWidgetMakers(m);
+    manager->showShareSelectUI();
+    auto* dialog = static_cast<FakeShareWidget*>(data.m_pShareSelectDialog.data());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    manager->showShareSelectUI();
+    EXPECT_EQ(dialog->listUpdates, 1);
+    Singleton<AppData>::instance()->shareSource.type = 2;
+    emit dialog->sgnShareBegined();
+    EXPECT_EQ(road->calls, QStringList({"screen 0"}));
+    manager->onShareStatusChanged(4);
+    EXPECT_FALSE(dialog->isVisible());
+}
+
+}  // namespace
+
+#include "ShareManagerTest.moc"

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include "LayerList.h"
+#include "VideoAreaGeometry.h"
+
+namespace {
+
+using namespace videoarea;
+
+const QRect kPanel(0, 0, 1280, 720);
+
+TEST(VideoAreaTest, StripHeightFollowsWidthAndFallsBackOnFlatPanels)
+{
+    struct Case {
+        int w, h;
+        float s;
+        int expected;
+    };
+    const Case cases[] = {{1280, 720, 1, 98}, {1920, 1080, 1, 137}, {1000, 720, 1, 80},
+                          {1920, 400, 1, 98}, {1280, 720, 2, 118}};
+    for (const Case& c : cases) EXPECT_EQ(stripHeight(c.w, c.h, c.s), c.expected) << c.w << "x" << c.h;
+}
+
+TEST(VideoAreaTest, ViewsByLayoutAndRoomMode)
+{
+    struct Case {
+        bool teaching;
+        int layout;
+        bool strip;
+        int entries;
+        QRect gallery, active;
+        bool floating;
+    };
+    const Case cases[] = {
+        {false, 2, true, 3, QRect(1122, 0, 158, 720), QRect(0, 0, 1122, 664), false},
+        {false, 1, true, 3, QRect(0, 0, 1280, 98), QRect(0, 98, 1280, 566), false},
+        {false, 1, false, 2, QRect(), QRect(0, 16, 1280, 648), false},
+        {false, 1, false, 1, QRect(), QRect(0, 0, 1280, 664), false},
+        {false, 0, true, 3, kPanel, QRect(), false},
+        {false, 3, true, 3, QRect(), QRect(0, 0, 1280, 664), true},
+        {true, 2, true, 3, QRect(0, 0, 1280, 98), QRect(), false},
+        {true, 0, true, 3, QRect(0, 0, 1280, 98), QRect(), false},
+    };
+    for (const Case& c : cases) {
+        ViewsInput in;
+        in.panel = kPanel;
+        in.teaching = c.teaching;
+        in.layout = c.layout;
+        in.showGallery = c.strip;
+        in.registryCount = c.entries;
+        const ViewsRect out = viewsRect(in);
+        EXPECT_EQ(out.gallery, c.gallery) << c.teaching << c.layout << c.strip;
+        EXPECT_EQ(out.floating, c.floating);
+        if (c.active.isNull())
+            EXPECT_TRUE(out.active.isEmpty()) << c.layout;
+        else
+            EXPECT_EQ(out.active, c.active) << c.teaching << c.layout << c.strip;
+    }
+}
+
+TEST(VideoAreaTest, OperateAreaLeavesRoomForStripBarAndRightEdge)
+{
+    EXPECT_EQ(operateArea(kPanel, 1, true, 20, false, 50), QRect(0, 98, 1230, 566));
+    const QRect collapsed = operateArea(kPanel, 1, false, 20, true, 50);
+    EXPECT_EQ(collapsed.top(), 20);
+    EXPECT_EQ(collapsed.right(), 1229);
+    EXPECT_EQ(collapsed.bottom(), 694);
+}
+
+TEST(VideoAreaTest, PageCountsAndClamping)
+{
+    struct Case {
+        int count, perPage;
+        bool share;
+        int pages;
+    };
+    const Case cases[] = {{20, 9, false, 3}, {18, 9, false, 2}, {0, 9, false, 1}, {18, 9, true, 3},
+                          {5, 1, true, 5},   {5, 1, false, 5},  {0, 1, true, 1}};
+    for (const Case& c : cases) {
+        Paging p;
+        calculatePageData(p, c.count, c.perPage, c.share);
+        EXPECT_EQ(p.totalPages, c.pages) << c.count << "/" << c.perPage << " share " << c.share;
+    }
+    Paging p;
+    p.totalPages = 3;
+    p.currentPage = 3;
+    calculatePageData(p, 10, 9, false);
+    EXPECT_EQ(p.totalPages, 2);
+    EXPECT_EQ(p.currentPage, 2);
+    Paging untouched;
+    untouched.currentPage = 4;
+    calculatePageData(untouched, 10, 0, false);
+    EXPECT_EQ(untouched.currentPage, 4);
+}
+
+TEST(VideoAreaTest, PageMoves)
+{
+    Paging p{3, 2, 13, 17};
+    calculateCurrentPageNo(p, PreviousPage, 20, 9);
+    EXPECT_EQ(p.currentPage, 1);
+    EXPECT_EQ(p.beginPos, 0);
+    p = Paging{3, 3, 18, 19};
+    calculateCurrentPageNo(p, PreviousPage, 20, 9);
+    EXPECT_EQ(p.currentPage, 2);
+    EXPECT_EQ(p.beginPos, 9);
+    p = Paging{3, 3, 18, 19};
+    calculateCurrentPageNo(p, NextPage, 20, 9);
+    EXPECT_EQ(p.currentPage, 3);
+    EXPECT_EQ(p.beginPos, 20);
+    p = Paging{2, 1, 18, 17};
+    calculateCurrentPageNo(p, CurrentPage, 18, 9);
+    EXPECT_EQ(p.beginPos, 9);
+    EXPECT_EQ(p.currentPage, 2);
+}
+
+LayerView view(const QString& uid, const QString& did)
+{
+    return LayerView(layerWidgetId(uid, did), did, uid, LayerLayout{});
+}
+
+TEST(LayerListTest, UniqueIdsCaseRulesAndRemoval)
+{
+    LayerList list;
+    EXPECT_TRUE(list.insertLayerItem(view("u1", "d2")));
+    EXPECT_FALSE(list.insertLayerItem(view("u1", "d2")));
+    EXPECT_EQ(list.getLayerItemCount(), 1);
+    EXPECT_TRUE(list.isInLayerList("U1", "D2"));
+    LayerView out;
+    EXPECT_FALSE(list.isInLayerList("U1", out));
+    EXPECT_TRUE(list.isInLayerList("u1", out));
+    EXPECT_EQ(out.widgetId, "u1_d2");
+    LayerLayout moved;
+    moved.left = 0.5f;
+    list.updateLayout("U1_D2", moved);
+    EXPECT_FLOAT_EQ(list.items()[0].layout.left, 0.5f);
+    list.removeLayerItemById("u1_d2");
+    EXPECT_EQ(list.getLayerItemCount(), 0);
+}
+
+TEST(LayerListTest, LocalLimitOfSixWithOneNoticeASecond)
+{
+    LayerList list;
+    bool notify = false;
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_TRUE(list.acceptLocal(1000, notify));
+        list.insertLayerItem(view(QString("u%1").arg(i), "0"));
+    }
+    EXPECT_FALSE(list.acceptLocal(10'000, notify));
+    EXPECT_TRUE(notify);
+    EXPECT_FALSE(list.acceptLocal(10'500, notify));
+    EXPECT_FALSE(notify);
+    EXPECT_FALSE(list.acceptLocal(11'100, notify));
+    EXPECT_TRUE(notify);
+}
+
+TEST(LayerListTest, ReceivedWindowsOnlyFromTheHostAndWithinTheLimit)
+{
+    LayerList list;
+    EXPECT_FALSE(list.insertReceived(view("u1", "0"), false));
+    EXPECT_EQ(list.getLayerItemCount(), 0);
+    for (int i = 0; i < 6; ++i) EXPECT_TRUE(list.insertReceived(view(QString("u%1").arg(i), "0"), true));
+    EXPECT_FALSE(list.insertReceived(view("u9", "0"), true));
+    EXPECT_EQ(list.getLayerItemCount(), 6);
+}
+
+TEST(LayerListTest, WidgetIdsSplitByTheKnownUser)
+{
+    struct Case {
+        QString widgetId;
+        QStringList known;
+        QString uid, device;
+    };
+    const Case cases[] = {
+        {"u1_2", {"u1"}, "u1", "2"},
+        {"u1_usb_cam_0", {"u1", "u2"}, "u1", "usb_cam_0"},
+        {"team_a_cam_1", {"team", "team_a"}, "team_a", "cam_1"},
+        {"stranger_x_1", {"u1"}, "stranger_x", "1"},
+    };
+    for (const Case& c : cases) {
+        QString uid, device;
+        ASSERT_TRUE(splitLayerWidgetId(c.widgetId, c.known, uid, device)) << c.widgetId.toStdString();
+        EXPECT_EQ(uid, c.uid) << c.widgetId.toStdString();
+        EXPECT_EQ(device, c.device) << c.widgetId.toStdString();
+    }
+    QString uid, device;
+    EXPECT_FALSE(splitLayerWidgetId("nounderscore", {}, uid, device));
+}
+
+}  // namespace
