@@ -1,7 +1,6 @@
 #include "RoadDriver.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -23,6 +22,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <optional>
@@ -154,6 +154,20 @@ bool Desk::activate(unsigned long window)
     }, 5000, 50);
 }
 
+void Desk::close(unsigned long window)
+{
+    Display* d = dpy(m_display);
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, window, False, NoEventMask, &e);
+    XFlush(d);
+}
+
 void Desk::pointerTo(int x, int y)
 {
     Display* d = dpy(m_display);
@@ -275,9 +289,7 @@ bool PageProbe::attach(int devtoolsPort, const QString& urlPart)
         if (!socket->waitForReadyRead(5000)) return false;
         head += socket->readAll();
     }
-    const QByteArray accept =
-        QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC11B85", QCryptographicHash::Sha1).toBase64();
-    if (!head.startsWith("HTTP/1.1 101") || !head.contains(accept)) return false;
+    if (!head.startsWith("HTTP/1.1 101")) return false;
     m_pending = head.mid(head.indexOf("\r\n\r\n") + 4);
     m_socket = std::move(socket);
     return true;
@@ -406,7 +418,8 @@ QString buildTree() { return QStringLiteral(ZUV_BINARY_DIR); }
 
 }  // namespace
 
-Client::Client(const QString& name, const zuv::test::ServiceInfo& service) : m_name(name), m_service(service)
+Client::Client(const QString& name, const zuv::test::ServiceInfo& service, int toneHz)
+    : m_name(name), m_service(service), m_toneHz(toneHz)
 {
     m_root = QString::fromStdString(zuv::test::scratchDir("road-" + name.toStdString()));
     m_tree = m_root + "/tree";
@@ -464,6 +477,7 @@ bool Client::start()
     env.insert("XDG_CACHE_HOME", home + "/.cache");
     env.insert("XDG_RUNTIME_DIR", runtime);
     env.insert("ZUV_CA_FILE", QString::fromStdString(m_service.caFile()));
+    if (m_toneHz > 0) env.insert("ZUV_ROAD_TONE_HZ", QString::number(m_toneHz));
     m_devtoolsPort = freePort();
     env.insert("QTWEBENGINE_REMOTE_DEBUGGING", "127.0.0.1:" + QString::number(m_devtoolsPort));
     m_process.setProcessEnvironment(env);
@@ -507,9 +521,29 @@ QString Client::log() const
 
 unsigned long Client::homeWindow(Desk& desk) const
 {
-    for (const auto& w : desk.windowsOf(pid()))
-        if (w.title == QLatin1String("ZUVMeeting")) return w.id;
+    const auto windows = desk.windowsOf(pid());
+    if (!m_home) {  // the first window the program shows is the home window
+        for (const auto& w : windows)
+            if (w.title == QLatin1String("ZUVMeeting")) m_home = w.id;
+        return m_home;
+    }
+    for (const auto& w : windows)
+        if (w.id == m_home) return m_home;
     return 0;
+}
+
+unsigned long Client::meetingWindow(Desk& desk) const
+{
+    unsigned long best = 0;
+    int area = 0;
+    for (const auto& w : desk.windowsOf(pid())) {
+        if (w.id == m_home) continue;
+        if (w.frame.width() * w.frame.height() > area) {
+            area = w.frame.width() * w.frame.height();
+            best = w.id;
+        }
+    }
+    return best;
 }
 
 bool Client::pageShows(const QString& expression, int ms)
@@ -534,7 +568,7 @@ bool Client::calibrate(Desk& desk, unsigned long window)
         if (!waitUntil([&] { return m_page.read("window.__roadPointer").isArray(); }, 2000, 50)) return std::nullopt;
         const QJsonArray at = m_page.read("window.__roadPointer").toArray();
         if (at.size() != 2) return std::nullopt;
-        return QPoint(at[0].toInt(), at[1].toInt());
+        return QPoint(qRound(at[0].toDouble()), qRound(at[1].toDouble()));
     };
     const QPoint first = g.center(), second = g.center() + QPoint(17, 11);
     for (int attempt = 0; attempt < 10; ++attempt) {
@@ -564,20 +598,59 @@ bool Client::clickElement(Desk& desk, const QString& selector)
                                                   .mid(1).chopped(1)))
                              .toArray();
     if (r.size() != 2) return false;
-    desk.click(m_pageOrigin.x() + r[0].toInt(), m_pageOrigin.y() + r[1].toInt());
+    desk.click(m_pageOrigin.x() + qRound(r[0].toDouble()), m_pageOrigin.y() + qRound(r[1].toDouble()));
     return true;
 }
 
 bool Client::typeInto(Desk& desk, const QString& selector, const QString& text)
 {
-    if (!clickElement(desk, selector)) return false;
-    const QString focused = "document.activeElement === document.querySelector(" +
+    const QString element = "document.querySelector(" +
                             QString::fromUtf8(QJsonDocument(QJsonArray{selector}).toJson(QJsonDocument::Compact)).mid(1).chopped(1) +
                             ")";
-    if (!pageShows(focused, 5000)) return false;
-    desk.key("a", true);  // select what is there, so the typing replaces it
-    desk.type(text);
-    return true;
+    const QString typed = QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+    // A person looks at what landed in the field and types it again when a key got lost.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!clickElement(desk, selector)) return false;
+        if (!pageShows("document.activeElement === " + element, 5000)) continue;
+        desk.key("a", true);  // select what is there, so the typing replaces it
+        desk.type(text);
+        if (pageShows(element + ".value === " + typed, 5000)) return true;
+    }
+    return false;
+}
+
+Client::Level Client::hears(int hz, int ms) const
+{
+    QProcess rec;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PULSE_SERVER", "unix:" + m_root + "/run/pulse/native");
+    env.remove("PULSE_COOKIE");
+    rec.setProcessEnvironment(env);
+    rec.start("parec", {"-d", "road_speaker.monitor", "--rate=48000", "--channels=1", "--format=s16le", "--raw"});
+    QByteArray pcm;
+    if (!rec.waitForStarted(5000)) return {};
+    waitUntil([&] {
+        pcm += rec.readAllStandardOutput();
+        return pcm.size() >= 48000 * 2 * ms / 1000;
+    }, ms * 5, 20);
+    rec.kill();
+    rec.waitForFinished(5000);
+    const auto* s = reinterpret_cast<const qint16*>(pcm.constData());
+    const qsizetype n = pcm.size() / 2;
+    if (n == 0) return {};
+    double sum = 0, s1 = 0, s2 = 0;
+    const double k = 2 * std::cos(2 * M_PI * hz / 48000.0);
+    for (qsizetype i = 0; i < n; ++i) {
+        sum += double(s[i]) * s[i];
+        const double s0 = s[i] + k * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    Level level;
+    level.rms = std::sqrt(sum / double(n));
+    // Goertzel power turned into the RMS of a sine of that frequency.
+    level.atTone = std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - k * s1 * s2)) * std::sqrt(2.0) / double(n);
+    return level;
 }
 
 QImage Client::screenshot(Desk& desk) const

@@ -48,6 +48,9 @@ public:
     // Brings the window to the front with the focus, as a click on its frame would.
     bool activate(unsigned long window);
 
+    // Asks the window to close, as its frame's close button does.
+    void close(unsigned long window);
+
     void pointerTo(int x, int y);
     void click(int x, int y);
     // Types plain text (printable ASCII) into whatever has the focus.
@@ -99,7 +102,8 @@ private:
 // private tree whose deployment settings point at the given local meeting service.
 class Client {
 public:
-    Client(const QString& name, const zuv::test::ServiceInfo& service);
+    // toneHz > 0: the client gets a sound server of its own whose microphone plays that tone.
+    Client(const QString& name, const zuv::test::ServiceInfo& service, int toneHz = 0);
     ~Client();
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;
@@ -115,6 +119,8 @@ public:
 
     // The home window (the only one at first); 0 when it is not on the screen.
     unsigned long homeWindow(Desk& desk) const;
+    // The largest window on the screen that is not the home window (the meeting window); 0 if none.
+    unsigned long meetingWindow(Desk& desk) const;
     PageProbe& page() { return m_page; }
     // Reads the page until `expression` is true.
     bool pageShows(const QString& expression, int ms);
@@ -126,16 +132,26 @@ public:
 
     QImage screenshot(Desk& desk) const;
 
+    // What the client's speaker played over about `ms`: the RMS of its 16-bit samples and the
+    // part of it at `hz` (Goertzel, on the same scale). Needs a sound server of its own.
+    struct Level {
+        double rms = 0;
+        double atTone = 0;
+    };
+    Level hears(int hz, int ms = 1000) const;
+
 private:
     bool calibrate(Desk& desk, unsigned long window);
     bool prepareTree();
 
     QString m_name;
     const zuv::test::ServiceInfo& m_service;
+    int m_toneHz;
     QString m_root, m_tree;
     int m_devtoolsPort = 0;
     QProcess m_process;
     PageProbe m_page;
+    mutable unsigned long m_home = 0;
     QPoint m_pageOrigin;  // screen position of the page's (0, 0)
     QRect m_calibratedFor;  // the window's place when the origin was found
 };

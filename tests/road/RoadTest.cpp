@@ -28,19 +28,28 @@ struct Person {
 };
 constexpr Person kAlice{"a", "alice", "alice-pass", "Alice"};
 constexpr Person kBob{"b", "bob", "bob-pass", "Bob"};
+constexpr int kToneA = 440;
+constexpr int kToneB = 660;
+
+QJsonObject json(const std::string& text) { return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object(); }
 
 class Road : public ::testing::Test {
 protected:
     const zuv::test::ServiceInfo& service = zuv::test::ServiceInfo::shared();
     Desk desk;
     Artifacts artifacts{"road_two_clients_meet"};
-    Client a{"a", service};
-    Client b{"b", service};
+    Client a{"a", service, kToneA};
+    Client b{"b", service, kToneB};
 
+    // Each client's front window brought up and photographed.
     void shoot(const QString& step)
     {
-        for (Client* c : {&a, &b})
-            if (c->running()) artifacts.save(c->screenshot(desk), step, c->name());
+        for (Client* c : {&a, &b}) {
+            if (!c->running()) continue;
+            const unsigned long front = c->meetingWindow(desk) ? c->meetingWindow(desk) : c->homeWindow(desk);
+            if (front) desk.activate(front);
+            artifacts.save(c->screenshot(desk), step, c->name());
+        }
     }
     QString banner(Client& c) { return c.page().read("document.getElementById('banner').hidden ? '' : document.getElementById('banner').textContent").toString(); }
 
@@ -142,14 +151,6 @@ TEST_F(Road, TwoPeopleSignInAndMeetByNumber)
             << c->name().toStdString() << ": the join never started";
     shoot("joining");
 
-    // Both joins reached the meeting server for this number, each as its own person.
-    ASSERT_TRUE(waitUntil([&] {
-        const QJsonObject conf = QJsonDocument::fromJson(
-            QByteArray::fromStdString(service.controlGet("/meeting/conferences/" + number.toStdString()))).object();
-        const QJsonArray who = conf.value("participants").toArray();
-        return who.contains(QJsonValue("u-alice")) && who.contains(QJsonValue("u-bob"));
-    }, kStepMs * 2)) << service.controlGet("/meeting/conferences/" + number.toStdString());
-
     // Every join ends with a word to the person on the home page.
     const QString outcomeA = joinOutcome(a), outcomeB = joinOutcome(b);
     shoot("join-outcome");
@@ -157,8 +158,86 @@ TEST_F(Road, TwoPeopleSignInAndMeetByNumber)
     EXPECT_FALSE(outcomeB.isEmpty()) << "Bob's join never ended";
     RecordProperty("join_a", outcomeA.toStdString());
     RecordProperty("join_b", outcomeB.toStdString());
-    std::cout << "join: Alice \"" << outcomeA.toStdString() << "\", Bob \"" << outcomeB.toStdString() << "\"\n"
-              << "screenshots: " << artifacts.folder().toStdString() << std::endl;
+    std::cout << "join: Alice \"" << outcomeA.toStdString() << "\", Bob \"" << outcomeB.toStdString() << "\"" << std::endl;
+    ASSERT_TRUE(outcomeA.startsWith("You are in the meeting")) << outcomeA.toStdString();
+    ASSERT_TRUE(outcomeB.startsWith("You are in the meeting")) << outcomeB.toStdString();
+
+    // Both joined the meeting server for this number, each as its own person.
+    const std::string confPath = "/meeting/conferences/" + number.toStdString();
+    EXPECT_TRUE(waitUntil([&] {
+        const QJsonArray who = json(service.controlGet(confPath)).value("participants").toArray();
+        return who.contains(QJsonValue("u-alice")) && who.contains(QJsonValue("u-bob"));
+    }, kStepMs)) << service.controlGet(confPath);
+
+    // The meeting window opens in place of the home window.
+    for (Client* c : {&a, &b}) {
+        EXPECT_TRUE(waitUntil([&] { return c->meetingWindow(desk) != 0; }, kStepMs))
+            << c->name().toStdString() << ": no meeting window";
+        EXPECT_TRUE(waitUntil([&] { return c->homeWindow(desk) == 0; }, kStepMs))
+            << c->name().toStdString() << ": the home window stayed on the screen";
+    }
+    shoot("in-meeting");
+
+    // Camera and microphone of each reach the other through the conference server: each
+    // publishes moving pictures and its own tone, and takes the other's stream.
+    const std::string roomId = "room-" + number.toStdString();
+    auto media = [&] { return json(service.controlGet("/conference/media")).value("sessions").toArray(); };
+    auto room = [&] {
+        for (const QJsonValue& r : QJsonDocument::fromJson(QByteArray::fromStdString(service.controlGet("/conference/rooms"))).array())
+            if (r.toObject().value("id").toString().toStdString() == roomId) return r.toObject();
+        return QJsonObject();
+    };
+    EXPECT_TRUE(waitUntil([&] { return room().value("connected").toArray().size() == 2; }, kStepMs))
+        << service.controlGet("/conference/rooms");
+    auto publishing = [&](int minFrames) {
+        int live = 0;
+        for (const QJsonValue& s : media()) {
+            const QJsonObject o = s.toObject(), got = o.value("received").toObject();
+            live += o.value("kind") == "publish" && got.value("videoFrames").toInt() >= minFrames &&
+                    got.value("audioRms").toDouble() > 0;
+        }
+        return live;
+    };
+    EXPECT_TRUE(waitUntil([&] { return publishing(30) >= 2; }, kStepMs)) << service.controlGet("/conference/media");
+    EXPECT_TRUE(waitUntil([&] {
+        int subscribed = 0;
+        for (const QJsonValue& s : media()) subscribed += s.toObject().value("kind") == "subscribe";
+        return subscribed >= 2;
+    }, kStepMs)) << service.controlGet("/conference/media");
+
+    // Each hears the other's tone on its own speaker.
+    for (auto [who, hz] : {std::pair{&b, kToneA}, std::pair{&a, kToneB}}) {
+        Client::Level heard;
+        EXPECT_TRUE(waitUntil([&] {
+            heard = who->hears(hz);
+            return heard.atTone > 100 && heard.atTone > 0.5 * heard.rms;
+        }, kStepMs, 200)) << who->name().toStdString() << " does not hear the other's tone: rms " << heard.rms
+                          << ", at the tone " << heard.atTone;
+    }
+    shoot("media");
+
+    // Bob leaves by closing his meeting window; his home page comes back.
+    const unsigned long bobMeeting = b.meetingWindow(desk);
+    ASSERT_NE(bobMeeting, 0u);
+    desk.close(bobMeeting);
+    EXPECT_TRUE(waitUntil([&] { return b.homeWindow(desk) != 0 && b.meetingWindow(desk) == 0; }, kStepMs))
+        << "Bob's home window did not come back";
+    EXPECT_TRUE(b.pageShows("document.getElementById('banner').textContent === 'The meeting has ended.'", kStepMs))
+        << banner(b).toStdString();
+    EXPECT_TRUE(waitUntil([&] { return room().value("connected").toArray().size() == 1; }, kStepMs))
+        << service.controlGet("/conference/rooms");
+    shoot("bob-left");
+
+    // Alice leaves too.
+    const unsigned long aliceMeeting = a.meetingWindow(desk);
+    ASSERT_NE(aliceMeeting, 0u);
+    desk.close(aliceMeeting);
+    EXPECT_TRUE(waitUntil([&] { return a.homeWindow(desk) != 0 && a.meetingWindow(desk) == 0; }, kStepMs))
+        << "Alice's home window did not come back";
+    EXPECT_TRUE(a.pageShows("document.getElementById('banner').textContent === 'The meeting has ended.'", kStepMs))
+        << banner(a).toStdString();
+    shoot("alice-left");
+    std::cout << "screenshots: " << artifacts.folder().toStdString() << std::endl;
 }
 
 }  // namespace
