@@ -22,6 +22,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <csignal>
 #include <filesystem>
@@ -651,6 +653,92 @@ Client::Level Client::hears(int hz, int ms) const
     // Goertzel power turned into the RMS of a sine of that frequency.
     level.atTone = std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - k * s1 * s2)) * std::sqrt(2.0) / double(n);
     return level;
+}
+
+QString Client::signIn(Desk& desk, const QString& account, const QString& password, const QString& nick, int ms)
+{
+    if (!pageShows("document.getElementById('view-signin') && !document.getElementById('view-signin').hidden", ms))
+        return "the home page never showed its sign-in form";
+    if (!typeInto(desk, "#signin-name", account) || !typeInto(desk, "#signin-org", "zuv") ||
+        !typeInto(desk, "#signin-password", password))
+        return "could not fill in the sign-in form";
+    desk.key("Return");
+    const QString nickJs = QString::fromUtf8(QJsonDocument(QJsonArray{nick}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+    if (!pageShows("!document.getElementById('view-home').hidden && document.getElementById('who-name').textContent === " + nickJs, ms))
+        return "not signed in; the page says: " + m_page.read("document.getElementById('signin-error').textContent").toString();
+    return {};
+}
+
+QString Client::joinByNumber(Desk& desk, const QString& number, int ms)
+{
+    if (!typeInto(desk, "#join-number", number)) return "could not type the meeting number";
+    for (const char* box : {"#join-camera", "#join-mic"}) {
+        const QString checked = QString("document.querySelector('%1').checked").arg(box);
+        if (!m_page.read(checked).toBool() && !clickElement(desk, box)) return QString("could not tick ") + box;
+        if (!pageShows(checked, ms)) return QString(box) + " stayed unticked";
+    }
+    if (!clickElement(desk, "#join-submit")) return "could not click Join";
+    if (!pageShows("document.getElementById('join-submit').disabled || !document.getElementById('banner').hidden", ms))
+        return "the join never started";
+    return {};
+}
+
+QString Client::banner()
+{
+    return m_page.read("document.getElementById('banner').hidden ? '' : document.getElementById('banner').textContent").toString();
+}
+
+QString Client::joinOutcome(int ms)
+{
+    QString text;
+    waitUntil([&] {
+        text = banner();
+        return text.startsWith("You are in the meeting") || text.startsWith("Could not join");
+    }, ms);
+    return text.startsWith("Joining") ? QString() : text;
+}
+
+Client::Usage Client::usage() const
+{
+    // The program and every process below it, from /proc.
+    std::vector<qint64> tree{pid()};
+    bool grew = true;
+    while (grew) {
+        grew = false;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator("/proc", ec)) {
+            bool digits = true;
+            const std::string n = e.path().filename().string();
+            for (char c : n) digits = digits && std::isdigit(static_cast<unsigned char>(c));
+            if (!digits) continue;
+            const qint64 child = std::stoll(n);
+            if (std::find(tree.begin(), tree.end(), child) != tree.end()) continue;
+            QFile stat(QString::fromStdString(e.path().string() + "/stat"));
+            if (!stat.open(QIODevice::ReadOnly)) continue;
+            const QByteArray line = stat.readAll();
+            const QList<QByteArray> f = line.mid(line.lastIndexOf(')') + 2).split(' ');
+            if (f.size() > 1 && std::find(tree.begin(), tree.end(), f[1].toLongLong()) != tree.end()) {
+                tree.push_back(child);
+                grew = true;
+            }
+        }
+    }
+    Usage u;
+    const double tick = static_cast<double>(::sysconf(_SC_CLK_TCK));
+    const double page = static_cast<double>(::sysconf(_SC_PAGESIZE));
+    for (qint64 p : tree) {
+        QFile stat(QString("/proc/%1/stat").arg(p)), statm(QString("/proc/%1/statm").arg(p));
+        if (stat.open(QIODevice::ReadOnly)) {
+            const QByteArray line = stat.readAll();
+            const QList<QByteArray> f = line.mid(line.lastIndexOf(')') + 2).split(' ');
+            if (f.size() > 12) u.cpuSeconds += (f[11].toDouble() + f[12].toDouble()) / tick;  // utime, stime
+        }
+        if (statm.open(QIODevice::ReadOnly)) {
+            const QList<QByteArray> f = statm.readAll().split(' ');
+            if (f.size() > 1) u.rssMb += f[1].toDouble() * page / (1024.0 * 1024.0);
+        }
+    }
+    return u;
 }
 
 QImage Client::screenshot(Desk& desk) const

@@ -132,6 +132,22 @@ public:
 
     QImage screenshot(Desk& desk) const;
 
+    // What a person does on the home page. Each returns "" when done, else what went wrong.
+    QString signIn(Desk& desk, const QString& account, const QString& password, const QString& nick, int ms);
+    // Types the number, ticks camera and microphone, clicks Join.
+    QString joinByNumber(Desk& desk, const QString& number, int ms);
+    // The page's last word on a join ("You are in the meeting." or "Could not join: ..."); "" if none came.
+    QString joinOutcome(int ms);
+    // The banner text as shown; "" while it is hidden.
+    QString banner();
+
+    // Resident memory and CPU seconds of the program and the processes it started (web engine).
+    struct Usage {
+        double rssMb = 0;
+        double cpuSeconds = 0;
+    };
+    Usage usage() const;
+
     // What the client's speaker played over about `ms`: the RMS of its 16-bit samples and the
     // part of it at `hz` (Goertzel, on the same scale). Needs a sound server of its own.
     struct Level {
