@@ -78,16 +78,26 @@ bool meetOnce(int n, int settleSeconds, Figures& out)
         }
         if (i == n - 1) {
             joinSeconds = secondsSince(clicked);
+            // The window first settles (three equal pictures 100 ms apart); its next change is a
+            // remote picture arriving. A window that never settles or never changes gives n/a.
             QImage last;
+            int still = 0;
+            bool settled = false;
             waitUntil([&] {
                 const unsigned long w = c.meetingWindow(desk);
                 if (!w) return false;
                 const QImage now = desk.grab(desk.geometry(w));
-                const bool changed = !last.isNull() && now != last;
+                const bool same = !last.isNull() && now == last;
                 last = now;
-                return changed;
-            }, 10000, 30);
-            if (!last.isNull() && secondsSince(clicked) < joinSeconds + 10) firstPictureSeconds = secondsSince(clicked);
+                if (!settled) {
+                    still = same ? still + 1 : 0;
+                    settled = still >= 2;
+                    return false;
+                }
+                if (same) return false;
+                firstPictureSeconds = secondsSince(clicked);
+                return true;
+            }, 15000, 100);
         }
         waitUntil([&] { return c.meetingWindow(desk) != 0; }, kStepMs);
         if (c.meetingWindow(desk)) desk.moveTo(c.meetingWindow(desk), 0, 660);  // off the next home window
