@@ -214,7 +214,8 @@ function register(ctx) {
     sid: s.socket.id, loggedIn: s.loggedIn, participantId: s.participantId, roomId: s.roomId }))));
   r.post('/conference/token', (req, res) => {
     const roomId = (req.body && req.body.roomId) || 'room-fixture';
-    res.json({ token: channelToken(ctx, { conference_id: 'c-fixture', room_id: roomId }, { uid: 'u-fixture' }) });
+    const uid = (req.body && typeof req.body.uid === 'string' && req.body.uid) || 'u-fixture';
+    res.json({ token: channelToken(ctx, { conference_id: 'c-fixture', room_id: roomId }, { uid }) });
   });
   r.post('/conference/settings', (req, res) => {
     for (const k of Object.keys(DEFAULTS)) if (Number.isInteger(req.body[k])) settings[k] = req.body[k];

@@ -1,12 +1,14 @@
 // The engine in a room of the local conference server with real media: it joins, publishes the
 // microphone and the (synthetic) camera, subscribes the scripted participant and sees its
-// pictures, shares the X display, and leaves. What the server received is read from its control.
+// pictures, shares the X display, and leaves; and two engines in one room see each other. What
+// the server received is read from its control.
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <atomic>
 #include <cstdlib>
+#include <sstream>
 
 #include "../../../rtc/SignalingTestSupport.h"
 #include "RecordingRtcEventHandler.h"
@@ -160,4 +162,78 @@ TEST(EngineMedia, JoinPublishSubscribeShareAndLeave)
     }));
     queue.postSync([] {});
     engine.reset();
+}
+
+TEST(EngineMedia, TwoEnginesInOneRoomSeeEachOther)
+{
+    ::setenv("SSL_CERT_FILE", service().caFile().c_str(), 1);
+    const std::string room = "s8-engine-pair-" + std::to_string(::getpid());
+    auto& queue = ZUVRTCManager::shareInstance()->engineWorkingQueue();
+    struct Side {
+        zuv::test::RecordingRtcEventHandler handler;
+        std::shared_ptr<ZuvRtcEngine> engine = ZuvRtcEngine::make(false);
+        std::atomic<bool> joined{false};
+        std::string userId;
+    };
+    Side host, guest;
+    for (Side* side : {&host, &guest}) {
+        const std::string uid = side == &host ? "u-host" : "u-guest";
+        const std::string token =
+            control("/conference/token", R"({"roomId":")" + room + R"(","uid":")" + uid + R"("})")["token"].asString();
+        side->engine->setEngineAdapter(&side->handler);
+        queue.postSync([&] {
+            side->engine->setShouldMuteAudio(false);
+            side->engine->setShouldMuteVideo(false);
+        });
+        side->engine->joinWithToken(
+            token, side == &host ? "Host" : "Guest",
+            [side](const auto&, const auto& user) {
+                side->userId = user.userId.value_or("");
+                side->joined = true;
+            },
+            [](const auto& error) { ADD_FAILURE() << "join failed: " << error.description; });
+        ASSERT_TRUE(waitFor([&] { return side->joined.load(); }));
+        ASSERT_TRUE(waitFor([&] { return side->handler.waitFor("onLocalVideoStateChanged(0,2,0)", 10); }));
+    }
+    // The guest found the host's stream in the room; the host hears the guest's arrive.
+    for (Side* side : {&host, &guest}) {
+        // Remote streams carry the server's ids: the other side is found by its user.
+        const std::string otherUser = side == &host ? "u-guest" : "u-host";
+        ASSERT_TRUE(waitFor([&] {
+            bool subscribed = false;
+            queue.postSync([&] {
+                for (const auto& r : side->engine->remoteEntities())
+                    if (r.stream && r.userId == otherUser && r.sub) subscribed = true;
+            });
+            return subscribed;
+        })) << (side == &host ? "host" : "guest") << " " << [&] {
+            std::string d;
+            queue.postSync([&] {
+                std::ostringstream out;
+                out << "participants " << side->engine->participants().size() << " parked "
+                    << side->engine->parkedStreams();
+                for (const auto& r : side->engine->remoteEntities())
+                    out << " " << r.stream->streamId() << (r.sub ? "+sub" : "") << (r.isSubscribing ? "+ing" : "");
+                out << " want " << otherUser;
+                d = out.str();
+            });
+            return d;
+        }();
+        auto counter = std::make_shared<FrameCounter>();
+        queue.postSync([&] {
+            auto stream = side->engine->findVideoStream(otherUser, "");
+            ASSERT_TRUE(stream);
+            stream->attach(counter);
+        });
+        EXPECT_TRUE(waitFor([&] { return counter->frames > 5; })) << (side == &host ? "host" : "guest");
+        queue.postSync([&] {
+            auto stream = side->engine->findVideoStream(otherUser, "");
+            if (stream) stream->detach(counter);
+        });
+    }
+    for (Side* side : {&guest, &host}) {
+        side->engine->leaveChannel(false);
+        ASSERT_TRUE(waitFor([&] { return side->engine->lifeEnded(); }));
+    }
+    queue.postSync([] {});
 }

@@ -3,10 +3,12 @@
 // mixed stream's mute requests, the share and its bitrate, and what a refused publish leaves.
 
 #include <gtest/gtest.h>
+#include <json/json.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
+#include <QWindow>
 #include <algorithm>
 
 #include "RecordingRtcEventHandler.h"
@@ -49,6 +51,9 @@ public:
         dumpFolder = dir;
         return 0;
     }
+    int loopback = 0;  // the answer of StartLoopbackCapture
+    int StartLoopbackCapture() override { return loopback; }
+    int StopLoopbackCapture() override { return 0; }
     int InitRecording() override { return 0; }
     int StartRecording() override { return 0; }
     int StopRecording() override { return 0; }
@@ -337,6 +342,180 @@ TEST_F(LocalStreamTest, AudioDumpsAreOffByDefaultAndStayOutOfTheLogFolder)
     EXPECT_FALSE(folder.startsWith(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/log"));
 }
 
+TEST_F(LocalStreamTest, AConnectionErrorPublishesThatStreamAgainAndGivesUpAfterErrorsInARow)
+{
+    join(true);
+    core->publishRefusals = 0;
+    onQueue([&] {
+        engine->setShouldMuteAudio(false);
+        engine->publishLocalAudioStream();
+        engine->publishLocalVideoStream({});
+    });
+    ASSERT_TRUE(waitFor("onExternalVideoCaptureStateChanged"));
+    ASSERT_TRUE(waitFor("onLocalAudioStateChanged(2,0)"));
+    const std::string mic = micStreamId();
+    std::string camera;
+    onQueue([&] { camera = engine->videoEntities()[0].stream->streamId(); });
+
+    // One error: the camera alone goes out again on a new publication.
+    handler.clear();
+    const auto before = only(core->calls(), "Publish").size();
+    engine->conferenceClientDidPcChannelError({}, "pub-2", camera, 3001);
+    ASSERT_TRUE(waitFor("onLocalVideoStateChanged(0,2,0)"));
+    EXPECT_EQ(only(core->calls(), "Publish").size(), before + 1);
+    EXPECT_EQ(only(core->calls(), "UnPublish"), std::vector<std::string>{"UnPublish pub-2"});
+    EXPECT_TRUE(only(handler.events(), "onLocalAudioStateChanged").empty());
+    onQueue([&] { EXPECT_EQ(engine->recoveriesInARow(camera), 0); });
+
+    // Errors in a row with no publication taking: the microphone is given up after the last try.
+    core->holdPublishes = true;
+    for (int i = 0; i <= ZuvRtcEngine::kPublishAttempts; ++i) {
+        engine->conferenceClientDidPcChannelError({}, "pub-1", mic, 3001);
+        settle();
+    }
+    ASSERT_TRUE(waitFor("onLocalTrackRemoved(u-me," + mic + ",0,1,6)"));
+    EXPECT_TRUE(micStreamId().empty());
+    onQueue([&] { EXPECT_EQ(engine->recoveriesInARow(mic), 0); });
+    core->releaseHeldPublishes();
+    settle();
+    EXPECT_TRUE(only(handler.events(), "onLocalAudioStateChanged(2,0)").empty());
+}
+
+TEST_F(LocalStreamTest, AShareThatCannotBePublishedAgainEndsAndSaysSo)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X display (run inside scripts/test-env)";
+    join(true);
+    core->publishRefusals = 0;
+    onQueue([&] { engine->publishScreen(0); });
+    ASSERT_TRUE(waitFor("onLocalScreenCastStateChanged(2,0)"));
+    std::string id;
+    onQueue([&] { id = engine->localShareEntity().stream->streamId(); });
+    core->publishRefusals = -1;
+    engine->conferenceClientDidPcChannelError({}, "pub-1", id, 3001);
+    ASSERT_TRUE(waitFor("onLocalScreenCastStateChanged(0,0)"));
+    EXPECT_EQ(only(handler.events(), "onError"), std::vector<std::string>{"onError(1801,already in publishing)"});
+    EXPECT_EQ(only(handler.events(), "onLocalTrackRemoved"),
+              std::vector<std::string>{"onLocalTrackRemoved(u-me," + id + ",0,5,2)"});
+    onQueue([&] { EXPECT_FALSE(engine->isPublishScreenshare()); });
+    EXPECT_FALSE(ZUVRTCManager::shareInstance()->screenCapture()->isRunning());
+}
+
+Json::Value json(const std::string& text)
+{
+    Json::Value v;
+    Json::Reader().parse(text, v);
+    return v;
+}
+
+TEST_F(LocalStreamTest, ConferenceUpdatesReportTheirFirstKnownKey)
+{
+    join(true);
+    const struct {
+        const char* update;
+        std::vector<std::string> events;
+    } cases[] = {
+        {R"({"lock":true,"mode":"class"})", {"onChannelLocked(1)"}},
+        {R"({"audioMuted":true,"allowUnmuteBySelf":false})", {"onChannelAudioMuted(1,0)"}},  // presenter
+        {R"({"mode":"class"})", {"onChannelMode(class,0)"}},
+        {R"({"mode":"class","extension":{"forceMode":true}})", {"onChannelMode(class,1)"}},
+        {R"({"mode":"class","extension":"forceMode"})", {"onChannelMode(class,0)"}},
+        {R"({"inlivecast":false})", {"onLiveStateChanged(0,0)"}},
+        {R"({"recordPermission":"host"})", {"onChannelRecordPrivilegeChanged(host)"}},
+        {R"({"somethingElse":1})", {}},
+    };
+    for (const auto& c : cases) {
+        handler.clear();
+        engine->conferenceClientDidConferenceUpdate({}, json(c.update));
+        settle();
+        std::vector<std::string> seen;
+        for (const auto& e : handler.events())
+            if (e.rfind("onChannel", 0) == 0 || e.rfind("onLive", 0) == 0 || e.rfind("onLocalMutedByHost", 0) == 0)
+                seen.push_back(e);
+        EXPECT_EQ(seen, c.events) << c.update;
+    }
+}
+
+TEST_F(LocalStreamTest, AHostsMuteTakesTheMicrophoneDownAndMalformedRequestsAreIgnored)
+{
+    join(true);
+    core->publishRefusals = 0;
+    onQueue([&] {
+        engine->setShouldMuteAudio(false);
+        engine->publishLocalAudioStream();
+    });
+    ASSERT_TRUE(waitFor("onLocalAudioStateChanged(2,0)"));
+    engine->conferenceClientDidControlledMute({}, json(R"({"track":1})"));
+    engine->conferenceClientDidRequestOpenDevice({}, std::nullopt);
+    settle();
+    EXPECT_TRUE(only(handler.events(), "onLocalMutedByHost").empty());
+    engine->conferenceClientDidControlledMute({}, json(R"({"track":"audio"})"));
+    ASSERT_TRUE(waitFor("onLocalAudioStateChanged(0,0)"));
+    EXPECT_EQ(only(handler.events(), "onLocalMutedByHost"), std::vector<std::string>{"onLocalMutedByHost(1)"});
+    EXPECT_EQ(only(handler.events(), "onLoopbackCaptureStateChanged"),
+              std::vector<std::string>{"onLoopbackCaptureStateChanged(0)"});
+    EXPECT_TRUE(micStreamId().empty());
+    engine->conferenceClientDidRequestOpenDevice({}, json(R"({"track":"video"})"));
+    ASSERT_TRUE(waitFor("onRequestOpenDevice(2)"));
+
+    zuv::rtc::api::ZRTCConferenceRecord record{"rec-1", "p-me", "Server", "NoSpace"};
+    engine->conferenceClientDidRecordLeft({}, record);
+    ASSERT_TRUE(waitFor("onError(1829,no space)"));
+    EXPECT_EQ(only(handler.events(), "onCloudRecordingStateChanged"),
+              std::vector<std::string>{"onCloudRecordingStateChanged(u-me,rec-1,1,0)"});
+}
+
+TEST_F(LocalStreamTest, ComputerSoundKeepsTheAudioPublishedWhileTheMicrophoneIsMuted)
+{
+    join(true);
+    core->publishRefusals = 0;
+    onQueue([&] {
+        engine->setShouldMuteAudio(false);
+        engine->startDesktopAudio();
+        engine->publishLocalAudioStream();
+    });
+    ASSERT_TRUE(waitFor("onLoopbackCaptureStateChanged(1)"));
+    const std::string id = micStreamId();
+    onQueue([&] { engine->muteAudioWhileSharingDesktopAudio(); });
+    settle();
+    EXPECT_EQ(micStreamId(), id);  // still published, carrying the computer sound
+    EXPECT_EQ(adm.muted, 1);
+    EXPECT_EQ(only(handler.events(), "onLocalAudioStateChanged"),
+              (std::vector<std::string>{"onLocalAudioStateChanged(2,0)", "onLocalAudioStateChanged(0,0)"}));
+    onQueue([&] { engine->endDesktopAudio(); });
+    EXPECT_FALSE(engine->isSharingDesktopAudio());
+
+    // A loopback capture that does not start is not reported as shared.
+    handler.clear();
+    adm.loopback = -1;
+    onQueue([&] { engine->startDesktopAudio(); });
+    settle();
+    EXPECT_FALSE(engine->isSharingDesktopAudio());
+    EXPECT_EQ(only(handler.events(), "onLoopbackCaptureStateChanged"),
+              std::vector<std::string>{"onLoopbackCaptureStateChanged(0)"});
+}
+
+TEST_F(LocalStreamTest, AWhiteboardWindowStreamIsToldStartedOnceItsPublicationExists)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X display (run inside scripts/test-env)";
+    join(true);
+    core->publishRefusals = 0;
+    onQueue([&] { engine->startWhiteboardStream(0); });  // no such window
+    settle();
+    EXPECT_TRUE(only(core->calls(), "Publish").empty());
+    QWindow window;
+    window.resize(320, 240);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return window.isExposed(); }));
+    const int wid = int(window.winId());
+    onQueue([&] { engine->startWhiteboardStream(wid); });
+    ASSERT_TRUE(waitFor("onLiveStreamStateChanged(1,0)"));
+    onQueue([&] { engine->stopWhiteboardStream(); });
+    settle();
+    EXPECT_EQ(only(handler.events(), "onLiveStreamStateChanged"),
+              (std::vector<std::string>{"onLiveStreamStateChanged(1,0)", "onLiveStreamStateChanged(0,0)"}));
+    EXPECT_EQ(only(core->calls(), "UnPublish").size(), 1u);
+}
+
 TEST(ShareBitrate, FollowsTheDisplaysHeightAtFullHdWidth)
 {
     const struct {
@@ -373,10 +552,21 @@ TEST_F(LocalStreamTest, AShareIsReportedOnlyOnceItsPublicationExists)
     onQueue([&] { id = engine->localShareEntity().stream->streamId(); });
     EXPECT_EQ(only(handler.events(), "onLocalTrackAvailable"),
               std::vector<std::string>{"onLocalTrackAvailable(u-me," + id + ",0,5,2)"});
+    // Resume without a pause does nothing; pause and resume mute the share's video.
+    engine->resumePublishScreen();
+    settle();
+    EXPECT_TRUE(only(core->calls(), "Unmute").empty());
+    engine->pausePublishScreen();
+    ASSERT_TRUE(waitFor("onLocalScreenCastStateChanged(11,0)"));
+    engine->resumePublishScreen();
+    ASSERT_TRUE(waitFor("onLocalScreenCastStateChanged(12,0)"));
+    EXPECT_EQ(only(core->calls(), "Mute"), std::vector<std::string>{"Mute " + id + " 2"});
+    EXPECT_EQ(only(core->calls(), "Unmute"), std::vector<std::string>{"Unmute " + id + " 2"});
     onQueue([&] { engine->stopPublishScreen(); });
     settle();
     EXPECT_EQ(only(handler.events(), "onLocalScreenCastStateChanged"),
-              (std::vector<std::string>{"onLocalScreenCastStateChanged(2,0)", "onLocalScreenCastStateChanged(0,0)"}));
+              (std::vector<std::string>{"onLocalScreenCastStateChanged(2,0)", "onLocalScreenCastStateChanged(11,0)",
+                                        "onLocalScreenCastStateChanged(12,0)", "onLocalScreenCastStateChanged(0,0)"}));
     EXPECT_EQ(only(core->calls(), "UnPublish").size(), 1u);
 }
 

@@ -149,18 +149,19 @@ void ZuvRtcEngine::publishBounded(std::shared_ptr<api::ZRTCLocalStream> stream, 
     std::weak_ptr<ZuvRtcEngine> weak = weak_from_this();
     client->publish(
         stream, options,
-        [weak, wanted, done](std::shared_ptr<api::ZRTCConferencePublication> publication) {
+        [weak, stream, wanted, done](std::shared_ptr<api::ZRTCConferencePublication> publication) {
             auto self = weak.lock();
             if (!self) {
                 if (publication) publication->stop();
                 return;
             }
-            self->post([publication, wanted, done](ZuvRtcEngine& e) {
+            self->post([publication, stream, wanted, done](ZuvRtcEngine& e) {
                 if (e.m_lifeEnded || !wanted(e)) {
                     rtcLog("[publish] no longer wanted: publication stopped");
                     if (publication) publication->stop();
                     return;
                 }
+                e.m_recoveries.erase(stream->streamId());
                 done(e, publication);
             });
         },
@@ -347,6 +348,38 @@ void ZuvRtcEngine::notifyUISharingPCAudio()
     if (auto* a = adapter()) a->onLoopbackCaptureStateChanged(1);
 }
 
+void ZuvRtcEngine::republishLocalAudioStream()
+{
+    requireWorkingQueue("republishLocalAudioStream");
+    auto& entity = m_localAudioEntity;
+    rtcLog("[republishLocalAudioStream] in stream:" + streamIdOf(entity) +
+           " shouldMuteAudio:" + std::to_string(m_shouldMuteAudio));
+    if (entity.publication) entity.publication->stop();
+    entity.publication.reset();
+    if (!entity.stream || !entity.option) return;
+    if (m_shouldMuteAudio && !m_isSharingDesktopAudio) {
+        // Nothing to send: back to idle rather than a stream no publish will ever take.
+        rtcLog("[republishLocalAudioStream] no need to send audio stream");
+        entity.stream.reset();
+        return;
+    }
+    auto stream = entity.stream;
+    publishBounded(
+        stream, *entity.option, [stream](ZuvRtcEngine& x) { return x.m_localAudioEntity.stream == stream; },
+        [](ZuvRtcEngine& x, std::shared_ptr<api::ZRTCConferencePublication> publication) {
+            if (!publication) {
+                x.m_localAudioEntity.stream.reset();
+                x.setShouldMuteAudio(true);
+                setMicrophoneMute(true);
+                if (auto* a = x.adapter()) a->onLocalAudioStateChanged(3, 5);
+                return;
+            }
+            rtcLog("[republishLocalAudioStream] publish local audio streamid:" + streamIdOf(x.m_localAudioEntity));
+            x.m_localAudioEntity.publication = publication;
+            x.notifyPublishLocalAudioStreamSucceeded();
+        });
+}
+
 // ---- cameras
 
 LocalStreamEntity ZuvRtcEngine::createLocalVideoStreamEntity()
@@ -470,7 +503,56 @@ void ZuvRtcEngine::unpublishLocalVideoStream(const std::string& cameraId, bool e
     if (!m_videoEntities.empty()) setCameraDeviceId(m_videoEntities.front().guid);
 }
 
+void ZuvRtcEngine::republishLocalVideoStream(const std::string& streamId)
+{
+    requireWorkingQueue("republishLocalVideoStream");
+    rtcLog("[republishLocalVideoStream] in, stream:" + streamId);
+    for (auto& entity : m_videoEntities) {
+        if (!entity.stream || entity.stream->streamId() != streamId || !entity.option) continue;
+        rtcLog("[republishLocalVideoStream] found local stream:" + streamId + " guid:" + entity.guid);
+        if (entity.publication) entity.publication->stop();
+        entity.publication.reset();
+        auto stream = entity.stream;
+        auto listed = [stream](ZuvRtcEngine& x) -> LocalStreamEntity* {
+            for (auto& v : x.m_videoEntities)
+                if (v.stream == stream) return &v;
+            return nullptr;
+        };
+        publishBounded(
+            stream, *entity.option, [listed](ZuvRtcEngine& x) { return listed(x) != nullptr; },
+            [stream, listed](ZuvRtcEngine& x, std::shared_ptr<api::ZRTCConferencePublication> publication) {
+                LocalStreamEntity* v = listed(x);
+                if (!v) return;
+                if (!publication) {
+                    const std::string index = stream->videoDeviceID();
+                    x.unpublishLocalVideoStream(v->guid, false);
+                    if (auto* a = x.adapter()) a->onLocalVideoStateChanged(index, 3, 3);
+                    return;
+                }
+                v->guid = engine::ZuvRtcEngineDeviceDetect::doCaptureVideo(v->capturer.get(), v->guid, x.m_HDMode);
+                v->publication = publication;
+                if (auto* a = x.adapter()) {
+                    const std::string index = stream->videoDeviceID();
+                    a->onLocalTrackAvailable(x.myUserId().c_str(), stream->streamId().c_str(), index.c_str(), 5, 1);
+                    a->onLocalVideoStateChanged(index, 2, 0);
+                    a->onExternalVideoCaptureStateChanged(v->guid.c_str(), 1);
+                }
+            });
+        return;
+    }
+}
+
 // ---- mixed stream
+
+void ZuvRtcEngine::republishMixedStream()
+{
+    requireWorkingQueue("republishMixedStream");
+    rtcLog("[republishMixedStream] is publishing: " + std::to_string(m_isMixPublishing));
+    if (m_isMixPublishing) return rtcLog("[republishMixedStream] return because is publishing");
+    if (m_localMixedEntity.publication) m_localMixedEntity.publication->stop();
+    m_localMixedEntity.publication.reset();
+    publishMixedStream();
+}
 
 void ZuvRtcEngine::publishMixedStream()
 {
@@ -613,17 +695,42 @@ void ZuvRtcEngine::muteMixedStreamVideo(bool mute)
     });
 }
 
+// The audio publication carries the computer sound: only the microphone goes silent.
 void ZuvRtcEngine::muteAudioWhileSharingDesktopAudio()
 {
+    requireWorkingQueue("muteAudioWhileSharingDesktopAudio");
+    rtcLog("[muteAudioWhileSharingDesktopAudio] in");
     setShouldMuteAudio(true);
+    setMicrophoneMute(true);
+    auto* a = adapter();
+    if (!a) return;
+    if (!m_isSplitStreamMode) return a->onUserMuteAudio(myUserId().c_str(), true);
+    const std::string streamId = streamIdOf(m_localAudioEntity);
+    const std::string device = m_localAudioEntity.stream ? m_localAudioEntity.stream->audioDeviceID() : "";
+    a->onLocalTrackRemoved(myUserId().c_str(), streamId.c_str(), device.c_str(), 1, 6);
+    a->onLocalAudioStateChanged(0, 0);
 }
+
 void ZuvRtcEngine::startDesktopAudio()
 {
-    rtcLog("[startDesktopAudio] not available in this engine");
+    requireWorkingQueue("startDesktopAudio");
+    rtcLog("[startDesktopAudio] in");
+    auto* adm = engine::ZuvRtcEngineDeviceDetect::admManager();
+    // Shared only when the loopback capture really started: the publish reports it to the user.
+    const bool started = adm && adm->StartLoopbackCapture() == 0;
+    m_isSharingDesktopAudio = started;
+    if (!started) {
+        rtcLog("[startDesktopAudio] loopback capture did not start");
+        if (auto* a = adapter()) a->onLoopbackCaptureStateChanged(0);
+    }
 }
+
 void ZuvRtcEngine::endDesktopAudio()
 {
+    requireWorkingQueue("endDesktopAudio");
+    rtcLog("[endDesktopAudio] in");
     m_isSharingDesktopAudio = false;
+    if (auto* adm = engine::ZuvRtcEngineDeviceDetect::admManager()) adm->StopLoopbackCapture();
 }
 
 void ZuvRtcEngine::setPlaybackDeviceMute(bool mute)
@@ -731,9 +838,46 @@ void ZuvRtcEngine::startShare(bool isApp, std::uint64_t target, api::ZRTCPublish
             rtcLog("[startShare] publish screen onSuccess streamid:" + stream->streamId());
             x.m_localShareEntity.publication = publication;
             if (!a) return;
+            x.m_shareAnnounced = true;
             a->onLocalTrackAvailable(x.myUserId().c_str(), stream->streamId().c_str(),
                                      stream->videoDeviceID().c_str(), 5, 2);
             a->onLocalScreenCastStateChanged(2, 0);
+        });
+}
+
+void ZuvRtcEngine::republishShareStream()
+{
+    requireWorkingQueue("republishShareStream");
+    rtcLog("[republishShareStream] in: is publish share " + std::to_string(m_isPublishScreenshare));
+    if (!hasPublishPermission()) return (void)stopPublishScreen();
+    auto old = std::move(m_localShareEntity.publication);
+    m_localShareEntity.publication.reset();
+    if (old) old->stop();
+    if (!m_isPublishScreenshare || !m_localShareEntity.stream || !m_localShareEntity.option) return;
+    auto stream = m_localShareEntity.stream;
+    publishBounded(
+        stream, *m_localShareEntity.option,
+        [stream](ZuvRtcEngine& x) { return x.m_isPublishScreenshare && x.m_localShareEntity.stream == stream; },
+        [stream](ZuvRtcEngine& x, std::shared_ptr<api::ZRTCConferencePublication> publication) {
+            if (!publication) {
+                // The adapter knows this share: it hears it end.
+                rtcLog("[republishShareStream] publish failed: share ended");
+                x.m_localShareEntity.publication = nullptr;
+                auto* rtc = ZUVRTCManager::shareInstance();
+                if (rtc->screenCapture()) rtc->screenCapture()->stopCapture();
+                if (rtc->appCapture()) rtc->appCapture()->stopCapture();
+                x.m_isPublishScreenshare = false;
+                x.m_sharePaused = false;
+                x.m_localShareEntity.stream.reset();
+                if (auto* a = x.m_shareAnnounced.exchange(false) ? x.adapter() : nullptr) {
+                    a->onLocalTrackRemoved(x.myUserId().c_str(), stream->streamId().c_str(),
+                                           stream->videoDeviceID().c_str(), 5, 2);
+                    a->onLocalScreenCastStateChanged(0, 0);
+                }
+                return;
+            }
+            rtcLog("[republishShareStream] publish screen onSuccess streamid:" + stream->streamId());
+            x.m_localShareEntity.publication = publication;
         });
 }
 
@@ -744,6 +888,7 @@ int ZuvRtcEngine::stopPublishScreen()
     if (rtc->screenCapture()) rtc->screenCapture()->stopCapture();
     if (rtc->appCapture()) rtc->appCapture()->stopCapture();
     const bool was = m_isPublishScreenshare.exchange(false);
+    m_sharePaused = false;
     if (!was) return 0;
     auto publication = std::move(m_localShareEntity.publication);
     auto stream = std::move(m_localShareEntity.stream);
@@ -751,7 +896,7 @@ int ZuvRtcEngine::stopPublishScreen()
     m_localShareEntity.stream.reset();
     if (publication) publication->stop();
     // Only a share the adapter heard of is reported ended.
-    if (publication && stream && adapter()) {
+    if (m_shareAnnounced.exchange(false) && stream && adapter()) {
         adapter()->onLocalTrackRemoved(myUserId().c_str(), stream->streamId().c_str(),
                                        stream->videoDeviceID().c_str(), 5, 2);
         adapter()->onLocalScreenCastStateChanged(0, 0);
@@ -759,18 +904,126 @@ int ZuvRtcEngine::stopPublishScreen()
     return 0;
 }
 
-void ZuvRtcEngine::pausePublishScreen() {}
-void ZuvRtcEngine::resumePublishScreen() {}
-void ZuvRtcEngine::startWhiteboardStream(int)
+// Pause and resume come on the adapter's thread; the share is read on engine.working only.
+void ZuvRtcEngine::pausePublishScreen()
 {
-    rtcLog("[startWhiteboardStream] not available in this engine");
+    rtcLog("[pausePublishScreen] in");
+    post([](ZuvRtcEngine& e) { e.pauseOrResumeShare(true); });
 }
+
+void ZuvRtcEngine::resumePublishScreen()
+{
+    rtcLog("[resumePublishScreen] in");
+    post([](ZuvRtcEngine& e) { e.pauseOrResumeShare(false); });
+}
+
+void ZuvRtcEngine::pauseOrResumeShare(bool pause)
+{
+    auto publication = m_localShareEntity.publication;
+    if (!publication || !m_isPublishScreenshare) return;
+    if (!pause && !m_sharePaused) return;
+    const std::string streamId = streamIdOf(m_localShareEntity);
+    std::weak_ptr<ZuvRtcEngine> weak = weak_from_this();
+    auto done = [weak, pause, streamId] {
+        rtcLog(std::string("ZUVRTC ") + (pause ? "pause" : "resume") + " onSuccess");
+        if (auto self = weak.lock())
+            self->post([pause, streamId](ZuvRtcEngine& e) {
+                if (streamIdOf(e.m_localShareEntity) != streamId) return;
+                e.m_sharePaused = pause;
+                if (auto* a = e.adapter()) a->onLocalScreenCastStateChanged(pause ? 11 : 12, 0);
+            });
+    };
+    auto failed = [](const api::ZRTCError& error) { rtcLog("[pauseOrResumeShare] failed: " + error.message); };
+    if (pause)
+        publication->mute(api::ZRTCTrackKind::kVideo, streamId, done, failed);
+    else
+        publication->unmute(api::ZRTCTrackKind::kVideo, streamId, done, failed);
+}
+// ---- whiteboard window stream
+
+void ZuvRtcEngine::startWhiteboardStream(int window)
+{
+    rtcLog("[startWhiteboardStream] in wid:" + std::to_string(window) +
+           " isPublishWhiteboardShare:" + std::to_string(m_isPublishWhiteboardShare));
+    if (m_isPublishWhiteboardShare) return;
+    if (m_isReconnecting) return rtcLog("[startWhiteboardStream] abandon publish screen when reconnecting");
+    if (m_isDisconnected) return rtcLog("[startWhiteboardStream] abandon publish screen when disconnected");
+    auto* rtc = ZUVRTCManager::shareInstance();
+    if (rtc->whiteboardCapture()) rtc->whiteboardCapture()->stopCapture();
+    auto& entity = m_whiteboardShareEntity;
+    entity.stream = videoStream(rtc->whiteboardSource(), api::ZRTCStreamSourceInfo{5, 5}, false);
+    api::ZRTCPublishOptions options;
+    options.audio.push_back(opus());
+    options.video.push_back(h264());
+    entity.option = options;
+    if (!entity.stream || !rtc->whiteboardCapture() ||
+        !rtc->whiteboardCapture()->startCapture(kShareFps, std::uint64_t(std::uint32_t(window))))
+        return rtcLog("[startWhiteboardStream] start whiteboard capture failed");
+    m_isPublishWhiteboardShare = true;
+    auto stream = entity.stream;
+    publishBounded(
+        stream, options,
+        [stream](ZuvRtcEngine& x) {
+            return x.m_isPublishWhiteboardShare && x.m_whiteboardShareEntity.stream == stream;
+        },
+        [stream](ZuvRtcEngine& x, std::shared_ptr<api::ZRTCConferencePublication> publication) {
+            if (!publication) {
+                rtcLog("[startWhiteboardStream] publish failed");
+                if (auto c = ZUVRTCManager::shareInstance()->whiteboardCapture()) c->stopCapture();
+                x.m_isPublishWhiteboardShare = false;
+                return;
+            }
+            rtcLog("[startWhiteboardStream] publish screen onSuccess streamid:" + stream->streamId());
+            x.m_whiteboardShareEntity.publication = publication;
+            if (auto* a = x.adapter()) a->onLiveStreamStateChanged(1, 0);
+        });
+}
+
 void ZuvRtcEngine::stopWhiteboardStream()
 {
-    m_isPublishWhiteboardShare = false;
+    rtcLog("[stopWhiteboardStream] stop publish whiteboard is sharing:" + std::to_string(m_isPublishWhiteboardShare));
+    if (auto c = ZUVRTCManager::shareInstance()->whiteboardCapture()) c->stopCapture();
+    const bool was = m_isPublishWhiteboardShare.exchange(false);
+    auto publication = std::move(m_whiteboardShareEntity.publication);
+    m_whiteboardShareEntity.publication.reset();
+    if (!was) return;
+    if (publication) publication->stop();
+    // Told only when it was told started.
+    if (publication && adapter()) adapter()->onLiveStreamStateChanged(0, 0);
 }
-void ZuvRtcEngine::pauseWhiteboardStream() {}
-void ZuvRtcEngine::resumeWhiteboardStream() {}
+
+void ZuvRtcEngine::pauseWhiteboardStream()
+{
+    rtcLog("[pauseWhiteboardStream] in");
+    if (auto p = m_whiteboardShareEntity.publication)
+        p->mute(api::ZRTCTrackKind::kVideo, streamIdOf(m_whiteboardShareEntity),
+                [] { rtcLog("[pauseWhiteboardStream] succeeded"); },
+                [](const api::ZRTCError& e) { rtcLog("[pauseWhiteboardStream] failed " + e.message); });
+}
+
+void ZuvRtcEngine::resumeWhiteboardStream()
+{
+    rtcLog("[resumeWhiteboardStream] in");
+    if (auto p = m_whiteboardShareEntity.publication)
+        p->unmute(api::ZRTCTrackKind::kVideo, streamIdOf(m_whiteboardShareEntity),
+                  [] { rtcLog("[resumeWhiteboardStream] succeeded"); },
+                  [](const api::ZRTCError& e) { rtcLog("[resumeWhiteboardStream] failed " + e.message); });
+}
+
+void ZuvRtcEngine::switchHDMode(bool on)
+{
+    requireWorkingQueue("switchHDMode");
+    rtcLog("[switchHDMode] in:" + std::to_string(on));
+    m_HDMode = on;
+    if (auto& c = m_localMixedEntity.capturer) {
+        c->stopCapture();
+        if (!m_shouldMuteVideo)
+            engine::ZuvRtcEngineDeviceDetect::doCaptureVideo(c.get(), cameraDeviceId(), on);
+    }
+    for (auto& v : m_videoEntities)
+        if (v.capturer && v.publication)
+            engine::ZuvRtcEngineDeviceDetect::doCaptureVideo(v.capturer.get(), v.guid, on);
+}
 
 void ZuvRtcEngine::setMainSpeakerCanvasActive(bool active, const std::string& userId,
                                               const std::string& streamId)

@@ -232,6 +232,7 @@ void ZuvRtcEngine::subscribeEntity(RemoteStreamEntity& entity)
                         if (!r.stream || r.stream->streamId() != streamId) continue;
                         if (r.sub && r.sub != sub) r.sub->stop();
                         r.sub = sub;
+                        e.m_recoveries.erase(streamId);
                         auto* a = e.adapter();
                         if (!a || isShare(*r.stream)) return;
                         if (r.stream->hasAudio()) {

@@ -505,6 +505,221 @@ void ZuvRtcEngine::conferenceClientDidDisconnect(Client, const api::ZRTCConferen
     });
 }
 
+// ---- conference state, host control, recordings and live broadcast (all on engine.working, in order)
+
+namespace {
+// The "track" of a device request or a forced mute; empty when missing or not text.
+std::string trackOf(const api::ZRTCJson& body)
+{
+    if (!body || !body->isObject() || !(*body)["track"].isString()) return {};
+    return (*body)["track"].asString();
+}
+}  // namespace
+
+void ZuvRtcEngine::conferenceClientDidConferenceUpdate(Client, const api::ZRTCJson& update)
+{
+    if (!update || !update->isObject()) return;
+    post([u = *update](ZuvRtcEngine& e) {
+        if (!e.guardOk()) return;
+        auto* a = e.adapter();
+        // Only the first known key counts.
+        if (u.isMember("audioMuted")) {
+            const bool muted = u["audioMuted"].isBool() && u["audioMuted"].asBool();
+            const bool self = u["allowUnmuteBySelf"].isBool() && u["allowUnmuteBySelf"].asBool();
+            if (muted && (!e.m_myselfParticipant || e.m_myselfParticipant->role() != "presenter")) {
+                a->onLocalMutedByHost(1);
+                if (e.m_isSplitStreamMode) e.unpublishLocalAudioStream();
+            }
+            a->onChannelAudioMuted(muted, self);
+        } else if (u.isMember("lock")) {
+            a->onChannelLocked(u["lock"].isBool() && u["lock"].asBool());
+        } else if (u.isMember("inlivecast")) {
+            a->onLiveStateChanged(u["inlivecast"].isBool() && u["inlivecast"].asBool() ? 1 : 0, 0);
+        } else if (u.isMember("mode")) {
+            const auto& ext = u["extension"];
+            const bool forced = ext.isObject() && ext["forceMode"].isBool() && ext["forceMode"].asBool();
+            a->onChannelMode(u["mode"].isString() ? u["mode"].asCString() : "", forced);
+        } else if (u.isMember("extension")) {
+            Json::StreamWriterBuilder builder;
+            builder["indentation"] = "";
+            a->onChannelExtension(Json::writeString(builder, u).c_str());
+        } else if (u.isMember("recordPermission")) {
+            a->onChannelRecordPrivilegeChanged(u["recordPermission"].isString() ? u["recordPermission"].asCString() : "");
+        }
+    });
+}
+
+void ZuvRtcEngine::conferenceClientDidRequestOpenDevice(Client, const api::ZRTCJson& request)
+{
+    const std::string track = trackOf(request);
+    if (track.empty()) return;
+    post([track](ZuvRtcEngine& e) {
+        if (!e.guardOk()) return;
+        rtcLog("[didRequestOpenDevice] track:" + track);
+        if (track == "video") e.adapter()->onRequestOpenDevice(2);
+        if (track == "audio") e.adapter()->onRequestOpenDevice(1);
+    });
+}
+
+void ZuvRtcEngine::conferenceClientDidControlledMute(Client, const api::ZRTCJson& control)
+{
+    const std::string track = trackOf(control);
+    if (track.empty()) return;
+    post([track](ZuvRtcEngine& e) {
+        if (!e.guardOk()) return;
+        rtcLog("[didControlledMute] track:" + track);
+        auto* a = e.adapter();
+        if (track == "video") {
+            if (!e.m_isSplitStreamMode) return e.muteMixedStreamVideo(true);
+            a->onLocalMutedByHost(2);
+            e.unpublishLocalVideoStream({}, false);
+        } else if (track == "audio") {
+            a->onLoopbackCaptureStateChanged(0);
+            e.m_isSharingDesktopAudio = false;
+            if (auto* adm = engine::ZuvRtcEngineDeviceDetect::admManager()) adm->StopLoopbackCapture();
+            if (!e.m_isSplitStreamMode) return e.muteMixedStreamAudio(true);
+            a->onLocalMutedByHost(1);
+            e.unpublishLocalAudioStream();
+        }
+    });
+}
+
+void ZuvRtcEngine::conferenceClientDidRecordAdd(Client, const api::ZRTCConferenceRecord& record)
+{
+    post([record](ZuvRtcEngine& e) {
+        if (!e.guardOk()) return;
+        const std::string userId = e.getUserIdByParticipantId(record.owner);
+        rtcLog("[didRecordAdd] id:" + record.Id + " owner:" + record.owner + " type:" + record.type + " user:" + userId);
+        if (record.type == "local")
+            e.adapter()->onLocalRecordingStateChanged(userId.c_str(), record.Id.c_str(), 0, 0);
+        else
+            e.adapter()->onCloudRecordingStateChanged(userId.c_str(), record.Id.c_str(), 0, 0);
+    });
+}
+
+void ZuvRtcEngine::conferenceClientDidRecordLeft(Client, const api::ZRTCConferenceRecord& record)
+{
+    post([record](ZuvRtcEngine& e) {
+        if (!e.guardOk()) return;
+        rtcLog("[didRecordLeft] id:" + record.Id + " owner:" + record.owner + " type:" + record.type +
+               " reason:" + record.reason);
+        const std::string userId = e.getUserIdByParticipantId(record.owner);
+        auto* a = e.adapter();
+        if (record.type == "local")
+            a->onLocalRecordingStateChanged(userId.c_str(), record.Id.c_str(), 1, 0);
+        else
+            a->onCloudRecordingStateChanged(userId.c_str(), record.Id.c_str(), 1, 0);
+        if (lower(record.reason) == "nospace" && lower(record.type) == "server") a->onError(1829, "no space");
+    });
+}
+
+void ZuvRtcEngine::conferenceClientDidLiveChanged(Client, const std::string& sourceId, const std::string& liveId,
+                                                  const std::string& status, const std::string& reason)
+{
+    post([=](ZuvRtcEngine& e) {
+        rtcLog("[didLiveChanged] source:" + sourceId + " live:" + liveId + " status:" + status + " reason:" + reason);
+        auto* a = e.adapter();
+        if (!a) return;
+        if (status == "ready") a->onLiveStateChanged(1, 0);
+        if (status == "end") a->onLiveStateChanged(0, 0);
+        if (status == "error") a->onLiveStateChanged(0, 5);
+    });
+}
+
+void ZuvRtcEngine::conferenceClientDidPcChannelError(Client, const std::string& sessionId,
+                                                     const std::string& streamId, std::int32_t type)
+{
+    post([sessionId, streamId, type](ZuvRtcEngine& e) {
+        if (!e.guardOk()) return;
+        rtcLog("[didPcChannelError] stream:" + streamId + " type:" + std::to_string(type) + " session:" + sessionId);
+        const auto& wb = e.m_whiteboardShareEntity;
+        if (wb.stream && wb.stream->streamId() == streamId) {
+            rtcLog("this is whiteboard stream");
+            if (type != 3001) return e.stopWhiteboardStream();
+            if (auto c = ZUVRTCManager::shareInstance()->whiteboardCapture()) c->stopCapture();
+            if (e.m_isPublishWhiteboardShare.exchange(false) && wb.publication) wb.publication->stop();
+            return;
+        }
+        e.recoverStream(streamId);
+    });
+}
+
+void ZuvRtcEngine::recoverStream(const std::string& streamId)
+{
+    requireWorkingQueue("recoverStream");
+    const int inARow = ++m_recoveries[streamId];
+    if (inARow > kPublishAttempts) {
+        rtcLog("[recoverStream] " + streamId + " failed " + std::to_string(inARow - 1) + " times: given up");
+        m_recoveries.erase(streamId);
+        return p_recover(streamId, true);
+    }
+    if (inARow == 1) return p_recover(streamId, false);
+    std::weak_ptr<ZuvRtcEngine> weak = weak_from_this();
+    ZUVRTCManager::shareInstance()->engineWorkingQueue().postDelayed(
+        publishRetryDelay * (1 << (inARow - 2)), [weak, streamId] {
+            auto self = weak.lock();
+            if (self && !self->m_lifeEnded && self->adapter()) self->p_recover(streamId, false);
+        });
+}
+
+void ZuvRtcEngine::p_recover(const std::string& streamId, bool giveUp)
+{
+    auto* a = adapter();
+    auto same = [&](const LocalStreamEntity& entity) {
+        return entity.stream && entity.stream->streamId() == streamId;
+    };
+    if (same(m_localShareEntity)) {
+        if (giveUp) return (void)stopPublishScreen();
+        rtcLog("republish share");
+        if (a) a->onError(1801, "already in publishing");
+        return republishShareStream();
+    }
+    if (m_isSplitStreamMode) {
+        rtcLog("split stream mode");
+        if (same(m_localAudioEntity)) {
+            if (giveUp) return unpublishLocalAudioStream();
+            rtcLog("republish audio");
+            return republishLocalAudioStream();
+        }
+        for (const auto& v : m_videoEntities) {
+            if (!same(v)) continue;
+            if (giveUp) {
+                const std::string index = v.stream->videoDeviceID();
+                unpublishLocalVideoStream(v.guid, false);
+                if (a) a->onLocalVideoStateChanged(index, 3, 3);
+                return;
+            }
+            rtcLog("republish video");
+            return republishLocalVideoStream(streamId);
+        }
+    } else if (same(m_localMixedEntity)) {
+        if (giveUp) {
+            if (m_localMixedEntity.capturer) m_localMixedEntity.capturer->stopCapture();
+            if (m_localMixedEntity.publication) m_localMixedEntity.publication->stop();
+            m_localMixedEntity.publication.reset();
+            m_isMixPublishing = false;
+            if (a) {
+                a->onLocalAudioStateChanged(3, 5);
+                a->onLocalVideoStateChanged(m_localMixedEntity.stream->videoDeviceID(), 3, 3);
+            }
+            return;
+        }
+        rtcLog("republish mixed");
+        m_isMixPublishing = false;
+        return republishMixedStream();
+    }
+    rtcLog("can not find local stream");
+    for (auto& r : m_remoteEntities) {
+        if (!r.stream || r.stream->streamId() != streamId) continue;
+        if (r.sub) r.sub->stop();
+        r.sub.reset();
+        r.isSubscribing = false;
+        if (giveUp) return rtcLog("remote stream " + streamId + " left unsubscribed");
+        return subscribeEntity(r);
+    }
+    rtcLog("can not find remote stream");
+}
+
 void ZuvRtcEngine::conferenceClientDidReconnectServer(Client, const api::ZRTCConferenceError& error)
 {
     post([error](ZuvRtcEngine& e) {

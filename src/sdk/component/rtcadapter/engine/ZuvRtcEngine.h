@@ -128,7 +128,7 @@ public:
     void setPlaybackDeviceMute(bool mute) override;
     void attachCameraTestView(void* view) override;
     void detachCameraTestView() override;
-    void switchHDMode(bool on) override { m_HDMode = on; }
+    void switchHDMode(bool on) override;
     void switchBeautyMode(bool on) override { m_beautyMode = on; }
     void switchReplaceMode(bool on, const std::string& image) override
     {
@@ -222,6 +222,15 @@ public:
     void conferenceClientDidDisconnect(Client, const api::ZRTCConferenceError& error) override;
     void conferenceClientDidRelogin(Client client, const api::ZRTCJson& info) override;
     void conferenceClientDidReconnectServer(Client, const api::ZRTCConferenceError& error) override;
+    void conferenceClientDidConferenceUpdate(Client, const api::ZRTCJson& update) override;
+    void conferenceClientDidRequestOpenDevice(Client, const api::ZRTCJson& request) override;
+    void conferenceClientDidControlledMute(Client, const api::ZRTCJson& control) override;
+    void conferenceClientDidRecordAdd(Client, const api::ZRTCConferenceRecord& record) override;
+    void conferenceClientDidRecordLeft(Client, const api::ZRTCConferenceRecord& record) override;
+    void conferenceClientDidLiveChanged(Client, const std::string& sourceId, const std::string& liveId,
+                                        const std::string& status, const std::string& reason) override;
+    void conferenceClientDidPcChannelError(Client, const std::string& sessionId, const std::string& streamId,
+                                           std::int32_t type) override;
     void conferenceClientDidFreeLayout(Client, const std::string& text) override;
     void conferenceClientDidGetBlackboardSnap(Client, const std::string& text) override;
     void conferenceClientDidLogCommand(Client, const std::string& text) override;
@@ -311,6 +320,21 @@ public:
     void notifyUIMicrophoneOpened();
     void notifyUISharingPCAudio();
 
+    // Recovery after a connection error of one stream (engine.working): a publish or subscribe
+    // again, after a pause that doubles with each error in a row; past kPublishAttempts errors in
+    // a row without a success the stream is given up.
+    void recoverStream(const std::string& streamId);
+    void p_recover(const std::string& streamId, bool giveUp);
+    void republishLocalAudioStream();
+    void republishLocalVideoStream(const std::string& streamId);
+    void republishShareStream();
+    void republishMixedStream();
+    int recoveriesInARow(const std::string& streamId) const
+    {
+        const auto it = m_recoveries.find(streamId);
+        return it == m_recoveries.end() ? 0 : it->second;
+    }
+
 protected:
     // Runs `work` on "engine.working" while the engine exists; it holds the engine weakly.
     void post(std::function<void(ZuvRtcEngine&)> work);
@@ -344,6 +368,7 @@ protected:
     void stopCameraCapture(const std::shared_ptr<RTCCameraVideoCapturer>& capturer);
     void initScreenShareStream(bool isApp);
     void startShare(bool isApp, std::uint64_t target, api::ZRTCPublishOptions options);
+    void pauseOrResumeShare(bool pause);
     void muteMixedTrack(api::ZRTCTrackKind kind, bool mute, std::function<void(ZuvRtcEngine&)> done);
     std::string myUserId() const { return m_myselfParticipant ? m_myselfParticipant->userId() : ""; }
 
@@ -366,8 +391,10 @@ protected:
     std::vector<std::shared_ptr<api::ZRTCRemoteStream>> m_streamWithoutParticipant;
 
     std::atomic<bool> m_isPublishScreenshare{false}, m_isPublishWhiteboardShare{false},
-        m_isSharingDesktopAudio{false}, m_isMixPublishing{false};
+        m_isSharingDesktopAudio{false}, m_isMixPublishing{false}, m_sharePaused{false},
+        m_shareAnnounced{false};
     DisplaySizes m_displaySizes;
+    std::map<std::string, int> m_recoveries;  // stream id -> connection errors in a row
     std::atomic<bool> m_isSplitStreamMode{false}, m_isSinglePC{false};
     std::atomic<bool> m_shouldMuteAudio{true}, m_shouldMuteVideo{true},
         m_shouldReportRecordingNoDataError{false};
