@@ -450,6 +450,7 @@ public:
     // The controllers the recording service drives; null while the meeting service has none.
     ZUVSDK::IMeetingRecordingController* recordingController() const { return m_recordingController; }
     ZUVSDK::ISettingService* settingService() const { return m_settingService; }
+    ZUVSDK::IMeetingChatController* chatController() const { return m_chatController; }
 
 private slots:
     // Every 10 s between join completion and leave.

@@ -226,10 +226,11 @@ void MeetingMenuManager::onSlotShareMoreMenuClicked(QAction* action)
 {
     if (!action) return;
     const int id = action->property("id").toInt();
-    if (id >= 401 && id <= 599) {
-        // Tools open through the tool panel, which arrives with the tool host.
-        m_road->log(3, QStringLiteral("[%1]:tool %2.")
-                           .arg(QStringLiteral("onSlotShareMoreMenuClicked"), action->property("PluginId").toString()));
+    m_road->log(3, QStringLiteral("[%1],menu id:%2.").arg(QStringLiteral("onSlotShareMoreMenuClicked")).arg(id));
+    if (id > 400 && id < 600) {
+        const QString tool = action->property("PluginId").toString();
+        m_road->log(3, QStringLiteral("[%1],menu plugin Id:%2.").arg(QStringLiteral("onSlotShareMoreMenuClicked"), tool));
+        if (!tool.isEmpty()) m_road->openTool(tool);
         return;
     }
     onMoreMenuClicked(id, std::wstring(), nullptr);

@@ -53,8 +53,25 @@ public:
     CustomMenu* showVideoDeviceMenu(QWidget* parent, QToolButton* button, QPoint point, Qt::Alignment alignment);
     CustomMenu* showAudioDeviceMenu(QWidget* parent, QToolButton* button, QPoint point, Qt::Alignment alignment);
     void setMultiCameraStatus(bool enabled) override;
+
+    // The bars' menus; `flags` Qt::AlignTop opens a menu above the point.
+    CustomMenu* showBottomMoreMenu(QWidget* widget, QToolButton* button, QPoint point, Qt::Alignment flags);
+    CustomMenu* showTitlebarMoreMenu(QWidget* widget, QToolButton* button, QPoint point);
+    CustomMenu* showInviteMenu(QWidget* widget, QToolButton* button, QPoint point, Qt::Alignment flags);
+    CustomMenu* showLiveMenu(QWidget* widget, QToolButton* button, QPoint point, Qt::Alignment flags);
+    CustomMenu* showLivePlayQualityMenu(QWidget* widget, QToolButton* button, const QList<QPair<int, QString>>& sources,
+                                        int current, QPoint point, Qt::Alignment flags);
+    CustomMenu* showLivePlaySpeedMenu(QWidget* widget, QToolButton* button, QPoint point, int current,
+                                      Qt::Alignment flags);
+    CustomMenu* showRecordTypeMenuEx(QWidget* widget, QToolButton* button, QPoint point, Qt::Alignment flags);
+    CustomMenu* showRecordSettingMenu(QWidget* widget, QToolButton* button, QPoint point, Qt::Alignment flags);
+    CustomMenu* showShareMoreMenu(QWidget* widget, QToolButton* button, QPoint point, Qt::Alignment flags);
+    bool hasToolsList();
+    CustomMenu* showToolsListMenu(QWidget* widget, QToolButton* button, QPoint point, Qt::Alignment flags);
+    CustomMenu* showShareVideoZoomMenu(QWidget* widget, QToolButton* button, QPoint point, int current);
     void checkFaceBeautyAndReplace();
     QList<QString> selectedCameras() const { return m_selectedCameras; }
+    void clearSelectedCameras() { m_selectedCameras.clear(); }
 
 signals:
     void sigChangeNickName(const QString& uid, const QString& name, QWidget* widget);
@@ -69,6 +86,8 @@ public slots:
     void onSlotMoreMenuClicked(QAction* pAction);
     void onSlotDeviceMenuClicked(QAction* pAction);
     void onSlotShareMoreMenuClicked(QAction* pAction);
+    void onSlotVideoQualityMenuClicked(QAction* pAction);
+    void onSlotVideoSpeedMenuClicked(QAction* pAction);
     void onExternalVideoCaptureStateChanged(QString cameraGuid, int state);
 
 private:
@@ -80,6 +99,9 @@ private:
                           const QString& position, bool audioMenu);
     void placeBelowWhenAboveScreen(QPoint& at, QPoint point, QToolButton* button, CustomMenu* menu,
                                    Qt::Alignment alignment);
+
+    void popupBarMenu(CustomMenu* menu, QWidget* widget, QToolButton* button, QPoint point, bool above,
+                      bool screenTopFallback, bool aboutTo);
 
     std::shared_ptr<MenuRoad> m_road;
     std::mutex m_deviceLock;

@@ -3,33 +3,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-QUrl feedbackUrl(const QString& address, const QList<QPair<QString, QString>>& items)
-{
-    if (address.isEmpty()) return {};
-    QUrl url(address, QUrl::TolerantMode);
-    if (!url.isValid()) return {};
-    QUrlQuery query;
-    for (const auto& [key, value] : items)
-        query.addQueryItem(QString::fromLatin1(QUrl::toPercentEncoding(key)),
-                           QString::fromLatin1(QUrl::toPercentEncoding(value)));
-    url.setQuery(query);
-    return url;
-}
-
-QList<QPair<QString, QString>> feedbackQuery(const QString& userId, const QString& meetingUid, const QString& appId,
-                                             const QString& platform, const QString& conferenceId,
-                                             const QString& version, const QString& environment)
-{
-    return {{"user_id", userId},
-            {"uid", meetingUid},
-            {"mox-app-id", appId},
-            {"platform", platform},
-            {"conference_id", conferenceId},
-            {"version", version},
-            {"from", "0"},
-            {"env", environment == QLatin1String("pre") ? QStringLiteral("preproduction") : QStringLiteral("product")}};
-}
-
 QString cachedToolIcon(const QString& url, const QString& iconsFolder)
 {
     if (url.isEmpty()) return url;

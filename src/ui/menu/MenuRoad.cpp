@@ -1,6 +1,8 @@
 #include "MenuRoad.h"
 
+#include <QDir>
 #include <QGuiApplication>
+#include <QStandardPaths>
 #include <QWidget>
 #include <zuvsdk/IAudioSettingContext.h>
 #include <zuvsdk/ISettingService.h>
@@ -8,12 +10,15 @@
 
 #include "AppConfig.h"
 #include "AppData.h"
+#include "AdmissionService.h"
 #include "ChatHub.h"
 #include "ConferenceManager.h"
 #include "LocalRecordService.h"
 #include "RosterRegistry.h"
 #include "analytics/SensorsDataInMeeting.h"
 #include "dialogs/CustomMessageBox.h"
+#include "hubs/ApplyJoinService.h"
+#include "hubs/BreakoutHelper.h"
 #include "hubs/ChatService.h"
 #include "hubs/RecordService.h"
 #include "util/Singleton.h"
@@ -229,6 +234,56 @@ public:
                                                  position.toStdString(), "status", status);
     }
     void log(int level, const QString& text) override { cm()->outputLog(level, text); }
+
+    MenuState menuState() override
+    {
+        MenuState st;
+        AppData* appData = Singleton<AppData>::instance();
+        st.pluginMode = cm()->IsMeetingPluginEnabled();
+        st.selfSharing = cm()->isSelfSharing();
+        st.multiRoomSupported = cm()->supportMultiRoomMode();
+        st.dualScreen = cm()->isDualScreenEnabled();
+        QWidget* main = appData->mainWindow();
+        st.mainFullScreen = main && main->windowState() == Qt::WindowFullScreen;
+        BreakoutHelper* breakout = BreakoutHelper::getInstance();
+        st.inBreakout = breakout && breakout->isInBreakoutRoom();
+        st.localRecordEnabled = cm()->isLocalRecordEnabled();
+        st.cloudRecordEnabled = cm()->isCloudRecordEnabled();
+        if (auto* record = dynamic_cast<LocalRecordService*>(RecordService::getInstance())) {
+            st.cloudRecording = record->isCloudRecording();
+            st.recordPaused = record->isPaused;
+            st.localRecordStatus = record->localRecordStatus.load();
+        }
+        st.recordPrivilege = cm()->getLocalRecordPrivilege();
+        st.invitationEnabled = cm()->isInvitationEnabled();
+        st.avCallEnabled = Singleton<AppConfig>::instance()->isAvCallEnabled();
+        st.canShowLiveControl = cm()->canShowLiveControl();
+        st.canStartLive = cm()->canStartLive();
+        st.living = cm()->isInLiving();
+        st.liveWithBoard = appData->liveLayout;
+        if (auto* admission = dynamic_cast<AdmissionService*>(ApplyJoinService::getInstance()))
+            st.admissionBadge = admission->badgeText();
+        if (auto* chat = dynamic_cast<ChatHub*>(ChatService::getInstance())) st.chatBadge = chat->unreadBadge;
+        st.feedbackUrl = cm()->getFeedbackUrl();
+        return st;
+    }
+    ToolRegistry tools() override
+    {
+        // The tool registry arrives with the tool host; until then there are no tools.
+        ToolRegistry registry;
+        QDir dir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+        dir.cdUp();
+        dir.cd(Singleton<AppConfig>::instance()->GetStringValue(QStringLiteral("product_name")));
+        dir.cd(QStringLiteral("icons"));
+        registry.iconsFolder = dir.path();
+        return registry;
+    }
+    bool openTool(const QString& toolId) override
+    {
+        // The tool panel arrives with the tool host.
+        cm()->outputLog(3, QStringLiteral("[%1]:no tool panel for %2.").arg(QStringLiteral("openTool"), toolId));
+        return false;
+    }
 };
 
 }  // namespace

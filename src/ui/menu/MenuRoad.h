@@ -5,9 +5,12 @@
 // manager, the setting service and the UI hubs; tests give fakes.
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <memory>
 #include <optional>
+
+#include "ToolsList.h"
 
 class QWidget;
 
@@ -23,8 +26,30 @@ struct MenuDevice {
     bool selected = false;
 };
 
+// What the toolbar menus read at each opening.
+struct MenuState {
+    bool pluginMode = false, selfSharing = false, multiRoomSupported = false, dualScreen = false,
+         mainFullScreen = false, inBreakout = false, localRecordEnabled = false, cloudRecordEnabled = false,
+         cloudRecording = false, recordPaused = false, invitationEnabled = false, avCallEnabled = false,
+         noteTool = false, canShowLiveControl = false, canStartLive = false, living = false, liveWithBoard = false;
+    int localRecordStatus = 1;  // 1: not recording
+    int recordPrivilege = 0;
+    QString admissionBadge, chatBadge, feedbackUrl;
+};
+
+struct ToolRegistry {
+    bool toolBoxEnabled = false;
+    QMap<QString, ToolConfig> plugins;  // loaded plug-in libraries
+    QMap<QString, ToolConfig> customs;  // tools of types 2 to 4
+    QString iconsFolder;                // where downloaded tool icons are cached
+};
+
 class MenuRoad {
 public:
+    virtual ToolRegistry tools() = 0;
+    virtual MenuState menuState() = 0;
+    // Opens a tool of the tool panel; false without one.
+    virtual bool openTool(const QString& toolId) = 0;
     virtual ~MenuRoad() = default;
 
     virtual std::optional<MenuUser> user(const QString& userId) = 0;

@@ -8,10 +8,12 @@
 #include <QWidget>
 #include <QtDebug>
 #include <cmath>
+#include <thread>
 
 #include "AppData.h"
 #include "ClassroomBars.h"
 #include "MeetingBottomBar.h"
+#include "RecordToolbarWidget.h"
 #include "ToolbarRoad.h"
 #include "hubs/BreakoutHelper.h"
 #include "hubs/ChatService.h"
@@ -142,9 +144,12 @@ void MeetingToolbarManager::createBottomBar(QWidget* parent)
     connect(m_pBottomSideCtrl, &QPushButton::clicked, this, &MeetingToolbarManager::toggleBottomBar);
 }
 
-void MeetingToolbarManager::createRecordToolbar(QWidget*)
+void MeetingToolbarManager::createRecordToolbar(QWidget* parent)
 {
-    // The record toolbar arrives with the recording bar widget.
+    if (!m_pPanelData || m_pPanelData->m_pRecordToolbar) return;
+    auto* bar = new RecordToolbarWidget(parent);
+    m_pPanelData->m_pRecordToolbar = bar;
+    bar->show();
 }
 
 void MeetingToolbarManager::createTavoraToolbars(QWidget* parent)
@@ -389,12 +394,14 @@ void MeetingToolbarManager::onMeetingStarted()
     if (m_pPanelData && m_pPanelData->m_pSideBar)
         QMetaObject::invokeMethod(m_pPanelData->m_pSideBar, "onMeetingStarted");
     raiseToolbar();
+    if (!m_bHistorySyncChecked) checkIfNeedSyncHistory();
     onUserPermissionChanged();
 }
 
 void MeetingToolbarManager::onMeetingModeChanged(int mode)
 {
     stopAutoHideTimer();
+    if (!m_bHistorySyncChecked) checkIfNeedSyncHistory();
     if (IBottomBar* b = bottomBar()) {
         b->setBarExpanded(true);
         b->onMeetingModeChanged(mode);
@@ -440,6 +447,54 @@ void MeetingToolbarManager::onUserRoleChanged(const QString&)
 void MeetingToolbarManager::onMeetingReconnected()
 {
     m_bHistorySyncChecked = false;
+    checkIfNeedSyncHistory();
+}
+
+void MeetingToolbarManager::checkIfNeedSyncHistory()
+{
+    m_bHistorySyncChecked = true;
+    // The worker holds the synchronised-data manager itself: the window may go first.
+    std::shared_ptr<FreeLayoutSync> sync = m_pPanelData ? m_pPanelData->m_pSyncData : nullptr;
+    std::thread([sync] {
+        if (sync) sync->syncFreeLayouts();
+    }).detach();
+    if (m_road->roomMode() == 2)
+        if (ToastManager* toasts = ToastManager::getInstance())
+            toasts->showToast(7, tr("History data syncing, please wait"), QPoint(0, 0), Qt::AlignBottom);
+}
+
+void MeetingToolbarManager::sendChatMessage(const QJsonObject& request)
+{
+    if (request.value(QStringLiteral("cmd")).toString() != QLatin1String("onSendChatMsg")) return;
+    // A role in the request is the tip's claim; the host role is ours to say.
+    const QString role = m_road->isMeHost() ? QStringLiteral("teacher") : QString();
+    m_road->sendChatTo(request.value(QStringLiteral("uid")).toString(),
+                       request.value(QStringLiteral("content")).toString(), role);
+}
+
+void MeetingToolbarManager::showBrushAuthorLabel(const QString& userId, int x, int y)
+{
+    QWidget* main = Singleton<AppData>::instance()->mainWindow();
+    if (m_road->roomMode() != 2 || !main || main->isHidden() || main->isMinimized()) return;
+    QPointer<AuthorLabel> label = m_authorLabels.value(userId);
+    if (!label) {
+        const std::optional<QString> name = m_road->userName(userId);
+        if (!name || name->isEmpty()) return;
+        label = new AuthorLabel(main);
+        label->setText(*name);
+        m_authorLabels.insert(userId, label);
+    }
+    label->move(x, y);
+    label->show();
+}
+
+void MeetingToolbarManager::hideAuthorLabel(const QString& userId)
+{
+    m_road->log(2, QStringLiteral("[%1]:hid author label.").arg(QStringLiteral("hideAuthorLabel")));
+    auto it = m_authorLabels.find(userId);
+    if (it == m_authorLabels.end()) return;
+    if (it.value()) it.value()->hide();
+    m_authorLabels.erase(it);
 }
 
 void MeetingToolbarManager::onShareStatusChanged(int status)
@@ -506,7 +561,7 @@ void MeetingToolbarManager::hideRecordToolbar()
 {
     if (!m_pPanelData || !m_pPanelData->m_pRecordToolbar) return;
     m_pPanelData->m_pRecordToolbar->hide();
-    QMetaObject::invokeMethod(m_pPanelData->m_pRecordToolbar, "showStopRecord");
+    if (auto* bar = qobject_cast<RecordToolbarWidget*>(m_pPanelData->m_pRecordToolbar.data())) bar->showStopRecord();
 }
 
 void MeetingToolbarManager::onAuthorizedChanged(const QString& userId, bool authorized)

@@ -6,6 +6,7 @@
 // events to them. A member of the left panel; main thread.
 
 #include <QHash>
+#include <QJsonObject>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -52,6 +53,11 @@ public:
     void onDPIChanged(int dpi);
     void hideRecordToolbar();
     void updateRecordBarStatus() {}
+    void checkIfNeedSyncHistory();
+    // A chat tip's request: only "onSendChatMsg" sends; the role comes from the local role alone.
+    void sendChatMessage(const QJsonObject& request);
+    void showBrushAuthorLabel(const QString& userId, int x, int y);
+    void hideAuthorLabel(const QString& userId);
 
     // Test and neighbour views of the state.
     bool isBottomBarHidden() const { return m_bBottomBarHidden; }

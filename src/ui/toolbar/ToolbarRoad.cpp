@@ -41,6 +41,13 @@ public:
         return !me || me->isAudioMuted();
     }
 
+    std::optional<QString> userName(const QString& userId) override
+    {
+        ZUVSDK::IParticipantInfo* p = cm()->getParticipantById(userId.toStdWString());
+        if (!p) return std::nullopt;
+        const wchar_t* name = p->getUserName();
+        return name ? QString::fromWCharArray(name) : QString();
+    }
     void muteMicrophone(bool mute) override { cm()->muteLocalMicrophone(mute, false); }
     void muteVideo(bool mute) override { cm()->muteLocalVideo(mute); }
     void startShare() override
@@ -69,6 +76,11 @@ public:
         // The meeting window's close button path: it decides between leaving and ending.
         if (!QMetaObject::invokeMethod(window, "onCloseBtnClicked", Qt::QueuedConnection))
             QMetaObject::invokeMethod(window, "close", Qt::QueuedConnection);
+    }
+    void sendChatTo(const QString& receiver, const QString& content, const QString& role) override
+    {
+        if (ZUVSDK::IMeetingChatController* chat = cm()->chatController())
+            chat->sendChatTo(receiver.toStdWString().c_str(), content.toStdWString().c_str(), role.toStdWString().c_str());
     }
     void log(int level, const QString& text) override { cm()->outputLog(level, text); }
 };

@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -27,6 +28,8 @@ public:
     // The local participant's camera is on (false without a record).
     virtual bool isLocalVideoOn() = 0;
     virtual bool isLocalMicMuted() = 0;
+    // A participant's display name; none without a record.
+    virtual std::optional<QString> userName(const QString& userId) = 0;
 
     // User commands of the bottom bar.
     virtual void muteMicrophone(bool mute) = 0;
@@ -38,6 +41,7 @@ public:
     // Asks the meeting window that holds `bar` to close (its leave decision follows).
     virtual void leave(QWidget* bar) = 0;
 
+    virtual void sendChatTo(const QString& receiver, const QString& content, const QString& role) = 0;
     virtual void log(int level, const QString& text) = 0;
 };
 

@@ -6,6 +6,9 @@
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
+#include <memory>
+
+#include "FreeLayoutSync.h"
 
 class VideoDockArea;
 
@@ -29,6 +32,8 @@ struct LeftPanelViewPrivate {
     QPointer<QWidget> m_pActiveVideoView;
     QPointer<QWidget> m_pMainChatTip;
     QPointer<QWidget> m_pDesktopChatTip;
+    // Shared: a worker that resynchronises keeps it alive past the window.
+    std::shared_ptr<FreeLayoutSync> m_pSyncData;
     QRect m_rect;
     bool m_bVisible = false;
     // Screen DPI / 96.

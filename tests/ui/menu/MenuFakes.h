@@ -15,6 +15,16 @@ public:
     bool modal = false, stopLiveRule = false, living = false, stopLiveAnswer = false, effectsOn = false;
     std::optional<QList<MenuDevice>> speakerList, micList, cameraList;
     QStringList calls, logs;
+    MenuState state;
+
+    ToolRegistry registry;
+    MenuState menuState() override { return state; }
+    ToolRegistry tools() override { return registry; }
+    bool openTool(const QString& id) override
+    {
+        calls << "tool " + id;
+        return true;
+    }
 
     std::optional<MenuUser> user(const QString& id) override
     {

@@ -263,17 +263,6 @@ TEST_F(MenuTest, AddMenuActionAndCustomMenuBasics)
     EXPECT_EQ(hovered.count(), 1);
 }
 
-TEST(MenuLinksTest, FeedbackAddressEncodesEveryValue)
-{
-    const QUrl url = feedbackUrl("https://help.example.com/fb", {{"user_id", "a&b=c"}, {"uid", "x y"}, {"from", "0"}});
-    EXPECT_EQ(url.host(), "help.example.com");
-    const QUrlQuery query(url);
-    EXPECT_EQ(query.queryItemValue("user_id", QUrl::FullyDecoded), "a&b=c");
-    EXPECT_EQ(query.queryItemValue("uid", QUrl::FullyDecoded), "x y");
-    EXPECT_EQ(query.queryItems().size(), 3);
-    EXPECT_FALSE(feedbackUrl("", {{"a", "b"}}).isValid());
-}
-
 TEST(MenuLinksTest, ToolIconNamesThatLeaveTheFolderAreRefused)
 {
     QTemporaryDir dir;
@@ -287,6 +276,212 @@ TEST(MenuLinksTest, ToolIconNamesThatLeaveTheFolderAreRefused)
                             "https://cdn.example.com/i/a%2Fpen.png"})
         EXPECT_EQ(cachedToolIcon(bad, dir.path()), QString(bad)) << bad;
     EXPECT_EQ(cachedToolIcon("", dir.path()), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MenuTest, BarMenusFollowRoleModulesAndState)
+{
+    road->host = true;
+    road->state.feedbackUrl = "https://help.example.com";
+    CustomMenu* menu = manager->showBottomMoreMenu(parent, nullptr, QPoint(300, 500), Qt::AlignTop);
+    ASSERT_NE(menu, nullptr);
+    menu->hide();
+    EXPECT_EQ(ids(menu), QList<int>({27, 29, 31, 28}));
+    road->host = false;
+    road->state.feedbackUrl.clear();
+    menu = manager->showBottomMoreMenu(parent, nullptr, QPoint(300, 500), Qt::AlignTop);
+    menu->hide();
+    EXPECT_EQ(ids(menu), QList<int>({29, 31}));
+
+    road->state.multiRoomSupported = true;
+    menu = manager->showTitlebarMoreMenu(parent, nullptr, QPoint(10, 10));
+    menu->hide();
+    EXPECT_EQ(ids(menu), QList<int>({605, 53, 38, 624}));
+    road->state.selfSharing = true;
+    road->state.dualScreen = true;
+    menu = manager->showTitlebarMoreMenu(parent, nullptr, QPoint(10, 10));
+    menu->hide();
+    EXPECT_EQ(ids(menu), QList<int>({38, 624}));
+
+    road->state.inBreakout = true;
+    menu = manager->showInviteMenu(parent, nullptr, QPoint(300, 500), Qt::AlignLeft);
+    menu->hide();
+    EXPECT_EQ(ids(menu), QList<int>({25}));
+}
+
+TEST_F(MenuTest, RecordMenus)
+{
+    road->host = true;
+    road->state.cloudRecording = true;
+    CustomMenu* menu = manager->showRecordSettingMenu(parent, nullptr, QPoint(300, 500), Qt::AlignTop);
+    menu->hide();
+    EXPECT_EQ(ids(menu), QList<int>({18, 22, 23}));
+    road->host = false;
+    road->state.cloudRecording = false;
+    menu = manager->showRecordSettingMenu(parent, nullptr, QPoint(300, 500), Qt::AlignTop);
+    menu->hide();
+    EXPECT_TRUE(ids(menu).isEmpty());
+    road->state.localRecordStatus = 2;
+    road->state.recordPaused = true;
+    menu = manager->showRecordSettingMenu(parent, nullptr, QPoint(300, 500), Qt::AlignTop);
+    menu->hide();
+    EXPECT_EQ(ids(menu), QList<int>({17, 18}));
+    EXPECT_EQ(manager->showRecordTypeMenuEx(parent, nullptr, QPoint(300, 500), Qt::AlignTop), nullptr);
+    road->state.cloudRecordEnabled = true;
+    menu = manager->showRecordTypeMenuEx(parent, nullptr, QPoint(300, 500), Qt::AlignTop);
+    ASSERT_NE(menu, nullptr);
+    menu->hide();
+    EXPECT_EQ(ids(menu), QList<int>({21}));
+}
+
+TEST_F(MenuTest, ShareMoreSlotSplitsToolsFromCommands)
+{
+    QAction action;
+    for (int id : {400, 600}) {
+        road->logs.clear();
+        action.setProperty("id", id);
+        manager->onSlotShareMoreMenuClicked(&action);
+        EXPECT_TRUE(road->logs.contains(QString("[onMoreMenuClicked],menu id:%1.").arg(id))) << id;
+    }
+    road->calls.clear();
+    action.setProperty("id", 401);
+    action.setProperty("PluginId", "dice");
+    manager->onSlotShareMoreMenuClicked(&action);
+    action.setProperty("id", 599);
+    action.setProperty("PluginId", "");
+    manager->onSlotShareMoreMenuClicked(&action);
+    EXPECT_EQ(road->calls, QStringList({"tool dice"}));
+    QSignalSpy speed(manager.get(), &MeetingMenuManager::sigLivePlayerSpeedMenuClicked);
+    action.setProperty("id", 613);
+    action.setText("VideoSpeed150");
+    manager->onSlotVideoSpeedMenuClicked(&action);
+    manager->onSlotVideoSpeedMenuClicked(nullptr);
+    ASSERT_EQ(speed.count(), 1);
+    EXPECT_EQ(speed.at(0).at(0).toInt(), 613);
+}
+
+}  // namespace
+
+namespace {
+
+ToolConfig tool(const QString& id, int sort = 0)
+{
+    ToolConfig c;
+    c.id = id;
+    c.component = id;
+    c.title = id.toUpper();
+    c.sort = sort;
+    c.showInToolBox = true;
+    c.enable = true;
+    return c;
+}
+
+TEST(ToolsListTest, VisibilityRules)
+{
+    struct Case {
+        QString visibleMode, category;
+        QSet<QString> modes, scenes;
+        bool host, scopes, categoryChecked, offered;
+    };
+    const Case cases[] = {
+        {"", "", {}, {}, false, true, true, true},
+        {"none", "", {}, {}, true, true, true, false},
+        {"host", "", {}, {}, false, true, true, false},
+        {"host", "", {}, {}, true, true, true, true},
+        {"non_host", "", {}, {}, true, true, true, false},
+        {"", "", {"meeting"}, {}, false, true, true, false},
+        {"", "", {"class"}, {}, false, true, true, true},
+        {"", "", {}, {"conference"}, false, true, true, false},
+        {"", "", {}, {"conference"}, false, false, true, true},
+        {"", "others", {}, {}, false, true, true, false},
+        {"", "others", {}, {}, false, true, false, true},
+    };
+    const ToolViewer student{false, "class", "group"};
+    const ToolViewer teacher{true, "class", "group"};
+    for (const Case& c : cases) {
+        ToolConfig config = tool("t");
+        config.visibleMode = c.visibleMode;
+        config.category = c.category;
+        config.modes = c.modes;
+        config.activeScenes = c.scenes;
+        EXPECT_EQ(toolOffered(toolBoxItem(config), c.host ? teacher : student, c.scopes, c.categoryChecked), c.offered)
+            << c.visibleMode.toStdString() << "/" << c.category.toStdString();
+    }
+    ToolConfig hidden = tool("h");
+    hidden.showInToolBox = false;
+    EXPECT_FALSE(toolOffered(toolBoxItem(hidden), student, false, false));
+}
+
+TEST(ToolsListTest, CustomBoxesAreEnabledOnesSortedAndToolsListNeedsPlugins)
+{
+    QMap<QString, ToolConfig> customs{{"a", tool("a", 3)}, {"b", tool("b", 1)}, {"c", tool("c", 2)}};
+    customs["c"].enable = false;
+    QList<CustomToolBoxItem> list;
+    GetCustomToolBoxs(list, customs);
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list[0].id, "b");
+    EXPECT_EQ(list[1].id, "a");
+    const ToolViewer viewer{false, "meeting", "conference"};
+    QMap<QString, ToolConfig> plugins{{"dice", tool("dice")}};
+    EXPECT_TRUE(hasToolsList(true, plugins, {}, viewer));
+    EXPECT_FALSE(hasToolsList(false, plugins, {}, viewer));
+    EXPECT_FALSE(hasToolsList(true, {}, customs, viewer));
+    plugins["dice"].visibleMode = "host";
+    EXPECT_FALSE(hasToolsList(true, plugins, {}, viewer));
+    EXPECT_TRUE(hasToolsList(true, plugins, customs, viewer));
+}
+
+TEST_F(MenuTest, ToolsMenuNumbersEntriesAndStopsBeforeCommandIds)
+{
+    EXPECT_EQ(manager->showToolsListMenu(parent, nullptr, QPoint(300, 500), Qt::AlignTop), nullptr);
+    road->registry.plugins = {{"dice", tool("dice")}, {"clock", tool("clock")}};
+    road->registry.customs = {{"web", tool("web")}};
+    CustomMenu* menu = manager->showToolsListMenu(parent, nullptr, QPoint(300, 500), Qt::AlignTop);
+    ASSERT_NE(menu, nullptr);
+    menu->hide();
+    EXPECT_EQ(ids(menu), QList<int>({401, 402, 403}));
+    EXPECT_EQ(menu->actions()[0]->property("PluginId").toString(), "clock");
+    EXPECT_EQ(menu->actions()[2]->text(), "WEB");
+    for (int k = 0; k < 250; ++k) road->registry.plugins.insert(QString("p%1").arg(k, 3, 10, QChar('0')), tool(QString("p%1").arg(k)));
+    menu = manager->showToolsListMenu(parent, nullptr, QPoint(300, 500), Qt::AlignTop);
+    menu->hide();
+    const QList<int> all = ids(menu);
+    EXPECT_EQ(all.size(), 199);
+    EXPECT_EQ(all.last(), 599);
+}
+
+}  // namespace
+
+#include "MenuManagerMac.h"
+
+namespace {
+
+TEST_F(MenuTest, BarEntryOpensTheQtMenusAboveBottomAndBelowTitle)
+{
+    parent->setGeometry(100, 400, 800, 56);
+    parent->show();
+    MenuManagerMac bridge(manager.get());
+    road->state.localRecordEnabled = true;
+    CustomMenu* menu = bridge.showRecordSelect(parent, QPoint(50, 999));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_LE(menu->geometry().bottom(), parent->mapToGlobal(QPoint(0, 0)).y());
+    menu->hide();
+    menu = bridge.showTitleBarMoreMenu(parent, QPoint(50, 999));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->y(), parent->mapToGlobal(QPoint(0, parent->height() + 5)).y());
+    menu->hide();
+    road->cameraList = QList<MenuDevice>{{"cam1", "Front", true}};
+    menu = bridge.showVideoSelect(parent, QPoint(50, 0));
+    ASSERT_NE(menu, nullptr);
+    menu->hide();
+    EXPECT_EQ(manager->selectedCameras(), QList<QString>({"cam1"}));
+    Singleton<AppData>::instance()->multiCameraEnabled = true;
+    bridge.reset();
+    EXPECT_TRUE(manager->selectedCameras().isEmpty());
+    EXPECT_FALSE(Singleton<AppData>::instance()->multiCameraEnabled);
 }
 
 }  // namespace

@@ -175,6 +175,12 @@ TEST_F(ToastTest, StandaloneAndSyncingToastsSitOnTheTopLine)
     manager->showToast(TOAST_SYNCING, "History data syncing, please wait", QPoint(), Qt::AlignBottom);
     CommonToastWidget* syncing = manager->syncingToast();
     ASSERT_NE(syncing, nullptr);
+    // Its own frameless tool window over the meeting window, shown without taking the focus.
+    EXPECT_TRUE(syncing->isWindow());
+    EXPECT_TRUE(syncing->windowFlags() & Qt::Tool);
+    EXPECT_TRUE(syncing->testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_TRUE(syncing->isVisible());
+    EXPECT_TRUE(reference->geometry().contains(syncing->geometry().center()));
     EXPECT_EQ(syncing->pos(), QPoint(100 + 640 - syncing->width() / 2, 50 + 146));
     manager->showToast(TOAST_SYNCING, "again", QPoint(), Qt::AlignBottom);
     EXPECT_EQ(manager->syncingToast(), syncing);

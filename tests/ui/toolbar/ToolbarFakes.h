@@ -25,6 +25,11 @@ public:
     bool supportMultiRoomMode() override { return false; }
     bool isLocalVideoOn() override { return videoOn; }
     bool isLocalMicMuted() override { return micMuted; }
+    std::optional<QString> userName(const QString& id) override
+    {
+        if (id == "ann") return QString("Ann");
+        return std::nullopt;
+    }
     void muteMicrophone(bool mute) override { calls << (mute ? "mute mic" : "unmute mic"); }
     void muteVideo(bool mute) override { calls << (mute ? "stop video" : "start video"); }
     void startShare() override { calls << "start share"; }
@@ -32,5 +37,9 @@ public:
     void showParticipants() override { calls << "participants"; }
     void showChat() override { calls << "chat"; }
     void leave(QWidget*) override { calls << "leave"; }
+    void sendChatTo(const QString& to, const QString& content, const QString& role) override
+    {
+        calls << QString("chat to %1: %2 [%3]").arg(to, content, role);
+    }
     void log(int, const QString& text) override { logs << text; }
 };

@@ -187,3 +187,195 @@ TEST_F(ToolbarTest, SideAndHandBarsByRoleInTeachingMode)
 }
 
 }  // namespace
+
+#include <QLabel>
+#include <QSignalSpy>
+
+#include "DisplayModeWidget.h"
+#include "RecordToolbarWidget.h"
+
+namespace {
+
+class FakeRecordBarRoad : public RecordBarRoad {
+public:
+    bool cloud = false, other = false, paused = false, host = false, liveShown = true, allowPause = true;
+    int status = 1;
+    QStringList calls;
+    bool isCloudRecording() override { return cloud; }
+    int localRecordStatus() override { return status; }
+    bool isOtherLocalRecording() override { return other; }
+    bool isPaused() override { return paused; }
+    bool isMeHost() override { return host; }
+    bool canShowLiveStatus() override { return liveShown; }
+    void stopRecord() override { calls << "stop"; }
+    bool beforeStopLocalRecord(QWidget*) override { return allowPause; }
+    void pauseRecord() override { calls << "pause"; }
+    void resumeRecord() override { calls << "resume"; }
+    void startDurationTimer() override { calls << "timer"; }
+    void log(int, const QString&) override {}
+    QObject* recordSignals() override { return nullptr; }
+    QObject* meetingSignals() override { return nullptr; }
+};
+
+TEST(RecordToolbarTest, IconsFollowTheRecordStateAndPauseCanBeRefused)
+{
+    auto road = std::make_shared<FakeRecordBarRoad>();
+    RecordToolbarWidget bar(nullptr, road);
+    bar.show();
+    auto* pin = bar.findChild<QToolButton*>("toolButtonVideoPin");
+    auto* icons = bar.findChild<QFrame*>("frameStatusIcon");
+    EXPECT_FALSE(pin->isVisible());
+    EXPECT_FALSE(icons->isVisible());
+    EXPECT_FALSE(bar.findChild<QFrame*>("bgFrame")->isVisible());
+    bar.setLockBtnVisible(true);
+    bar.setIconFrameVisible(true);
+    EXPECT_TRUE(pin->isVisible());
+    auto* recording = bar.findChild<QPushButton*>("iconNewRecording");
+    struct Case {
+        bool cloud, other;
+        int status;
+        bool shown;
+    };
+    for (const Case& c : {Case{false, false, 1, false}, Case{true, false, 1, true}, Case{false, true, 1, true},
+                          Case{false, false, 2, true}}) {
+        road->cloud = c.cloud;
+        road->other = c.other;
+        road->status = c.status;
+        bar.onRecordLabelStatusUpdated();
+        EXPECT_EQ(recording->isVisible(), c.shown) << c.cloud << c.other << c.status;
+    }
+    auto* living = bar.findChild<QPushButton*>("iconLiving");
+    bar.onLiveStatusChanged(1);
+    EXPECT_TRUE(living->isVisible());
+    road->liveShown = false;
+    bar.onLiveStatusChanged(1);
+    EXPECT_FALSE(living->isVisible());
+    // A host while cloud recording gets complete but no pause.
+    road->host = true;
+    road->cloud = true;
+    bar.onHostChanged();
+    EXPECT_TRUE(bar.findChild<QPushButton*>("btnPauseRecord")->isHidden());
+    EXPECT_FALSE(bar.findChild<QPushButton*>("btnCompleteRecord")->isHidden());
+    auto* pause = bar.findChild<QPushButton*>("btnPauseRecord");
+    road->allowPause = false;
+    pause->setChecked(true);
+    bar.on_btnPauseRecord_clicked();
+    EXPECT_FALSE(pause->isChecked());
+    EXPECT_TRUE(road->calls.isEmpty());
+    QSignalSpy pinned(&bar, &RecordToolbarWidget::videoPinned);
+    pin->click();
+    EXPECT_EQ(pinned.count(), 1);
+}
+
+TEST(DisplayModeTest, ChoicesEmitOnlyOnChange)
+{
+    DisplayModeWidget widget;
+    QSignalSpy selected(&widget, &DisplayModeWidget::selected);
+    auto* gallery = widget.findChild<QToolButton*>("toolButtonGongGe");
+    auto* speaker = widget.findChild<QToolButton*>("toolButtonSpeaker");
+    speaker->click();
+    EXPECT_EQ(selected.count(), 0);
+    gallery->click();
+    ASSERT_EQ(selected.count(), 1);
+    EXPECT_EQ(selected.at(0).at(0).toInt(), 0);
+    EXPECT_TRUE(gallery->property("selected").toBool());
+    widget.on_layoutMode_changed(3);
+    EXPECT_EQ(widget.mode(), 1);
+    widget.on_layoutMode_changed(1);
+    widget.on_layoutMode_changed(0);
+    EXPECT_EQ(widget.mode(), 0);
+    speaker->click();
+    ASSERT_EQ(selected.count(), 2);
+    EXPECT_EQ(selected.at(1).at(0).toInt(), 1);
+    EXPECT_EQ(selected.count(), 2);
+}
+
+}  // namespace
+
+#include <condition_variable>
+#include <mutex>
+
+#include "hubs/ToastManager.h"
+
+namespace {
+
+// Blocks inside the resynchronisation until the test opens the gate; notes a destruction that
+// happens while a call is still running.
+class GatedSync : public FreeLayoutSync {
+public:
+    struct Shared {
+        std::mutex lock;
+        std::condition_variable cv;
+        bool open = false, inside = false, done = false, destroyedInside = false;
+        int calls = 0;
+    };
+    explicit GatedSync(std::shared_ptr<Shared> s) : st(std::move(s)) {}
+    ~GatedSync() override
+    {
+        std::lock_guard<std::mutex> g(st->lock);
+        if (st->inside) st->destroyedInside = true;
+    }
+    void syncFreeLayouts() override
+    {
+        std::unique_lock<std::mutex> g(st->lock);
+        st->inside = true;
+        ++st->calls;
+        st->cv.notify_all();
+        st->cv.wait(g, [this] { return st->open; });
+        st->inside = false;
+        st->done = true;
+        st->cv.notify_all();
+    }
+    std::shared_ptr<Shared> st;
+};
+
+class RecordingToasts : public ToastManager {
+public:
+    QStringList shown;
+    void showToast(int type, const QString& text, QPoint, int) override { shown << QString("%1 %2").arg(type).arg(text); }
+};
+
+TEST_F(ToolbarTest, HistorySyncWorkerKeepsTheSyncManagerAlive)
+{
+    RecordingToasts toasts;
+    ToastManager::setInstance(&toasts);
+    auto shared = std::make_shared<GatedSync::Shared>();
+    data.m_pSyncData = std::make_shared<GatedSync>(shared);
+    road->mode = 2;
+    manager->checkIfNeedSyncHistory();
+    {
+        std::unique_lock<std::mutex> g(shared->lock);
+        ASSERT_TRUE(shared->cv.wait_for(g, std::chrono::seconds(20), [&] { return shared->inside; }));
+    }
+    // The window lets go of its manager while the worker is still inside.
+    data.m_pSyncData.reset();
+    {
+        std::unique_lock<std::mutex> g(shared->lock);
+        shared->open = true;
+        shared->cv.notify_all();
+        ASSERT_TRUE(shared->cv.wait_for(g, std::chrono::seconds(20), [&] { return shared->done; }));
+    }
+    EXPECT_EQ(shared->calls, 1);
+    EXPECT_FALSE(shared->destroyedInside);
+    EXPECT_EQ(toasts.shown, QStringList({"7 History data syncing, please wait"}));
+    ToastManager::setInstance(nullptr);
+    // Without a sync manager the worker does nothing.
+    road->mode = 1;
+    manager->checkIfNeedSyncHistory();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ToolbarTest, ChatRequestsSendWithTheLocalRoleOnly)
+{
+    const QJsonObject claim{{"cmd", "onSendChatMsg"}, {"uid", "all"}, {"content", "hi"}, {"role", "teacher"}};
+    manager->sendChatMessage(claim);
+    manager->sendChatMessage(QJsonObject{{"cmd", "onSendchatmsg"}, {"uid", "all"}, {"content", "x"}});
+    road->host = true;
+    manager->sendChatMessage(QJsonObject{{"cmd", "onSendChatMsg"}, {"content", "class"}});
+    EXPECT_EQ(road->calls, QStringList({"chat to all: hi []", "chat to : class [teacher]"}));
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "GalleryFill.h"
 #include "LayerList.h"
 #include "VideoAreaGeometry.h"
 
@@ -184,6 +185,75 @@ TEST(LayerListTest, WidgetIdsSplitByTheKnownUser)
     }
     QString uid, device;
     EXPECT_FALSE(splitLayerWidgetId("nounderscore", {}, uid, device));
+}
+
+}  // namespace
+
+namespace {
+
+FillInput registryOf(int n, int perPage)
+{
+    FillInput in;
+    for (int k = 0; k < n; ++k) in.registry.append(FillVideo{QString("u%1").arg(k), "0"});
+    in.perPage = perPage;
+    return in;
+}
+
+QList<int> indices(const FillPlan& plan)
+{
+    QList<int> out;
+    for (const FillSlot& s : plan.entries) out << s.index;
+    return out;
+}
+
+TEST(GalleryFillTest, PagesFromTheBeginPositionAndStopAtTheEnd)
+{
+    FillInput in = registryOf(12, 9);
+    EXPECT_EQ(indices(planPageFill(in, 0)), QList<int>({0, 1, 2, 3, 4, 5, 6, 7, 8}));
+    in.beginPos = 9;
+    const FillPlan last = planPageFill(in, 8);
+    EXPECT_EQ(indices(last), QList<int>({9, 10, 11}));
+    EXPECT_EQ(last.viewsInPage, 3);
+    EXPECT_EQ(last.endPos, 11);
+    const FillPlan empty = planPageFill(registryOf(0, 9), 0);
+    EXPECT_EQ(empty.viewsInPage, 0);
+    EXPECT_TRUE(empty.entries.isEmpty());
+}
+
+TEST(GalleryFillTest, ViewedShareTakesTheFirstSlotWithoutAdvancing)
+{
+    FillInput in = registryOf(12, 4);
+    in.hasShare = true;
+    in.share = FillVideo{"sharer", "screen"};
+    in.viewingShare = in.shareShown = true;
+    EXPECT_EQ(indices(planPageFill(in, 0)), QList<int>({-1, 0, 1, 2}));
+    in.beginPos = 3;
+    EXPECT_EQ(indices(planPageFill(in, 2)), QList<int>({-1, 3, 4, 5}));
+}
+
+TEST(GalleryFillTest, StageAndLayerRulesOfTheClass)
+{
+    FillInput in = registryOf(5, 9);
+    in.registry[1].onStage = false;
+    in.registry[2].inLayer = true;
+    in.registry[2].layerTileAlive = true;
+    in.registry[3].inLayer = true;
+    in.registry[3].layerTileAlive = true;
+    in.registry[3].layerTileInLayer = false;
+    // Meeting mode: off-stage users are shown; a layered video gets no tile while its window waits.
+    FillPlan meeting = planPageFill(in, 0);
+    EXPECT_EQ(indices(meeting), QList<int>({0, 1, 2, 3, 4}));
+    EXPECT_EQ(meeting.entries[2].kind, FillSlot::HeldForLayer);
+    in.teaching = true;
+    const FillPlan teaching = planPageFill(in, 0);
+    EXPECT_EQ(indices(teaching), QList<int>({0, 2, 3, 4}));
+    EXPECT_EQ(teaching.entries[1].kind, FillSlot::Layered);
+    EXPECT_TRUE(teaching.needReLayer);
+    EXPECT_EQ(teaching.viewsInPage, 4);
+    in.classFloat = true;
+    const FillPlan floating = planPageFill(in, 0);
+    for (const FillSlot& s : floating.entries) EXPECT_EQ(s.kind, FillSlot::Attach);
+    EXPECT_FALSE(floating.needReLayer);
 }
 
 }  // namespace
