@@ -11,6 +11,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringList>
+
+#include <iostream>
 
 using namespace zuv::road;
 
@@ -170,6 +173,14 @@ TEST_F(Road, TwoPeopleSignInAndMeetByNumber)
         return subscribed >= 2;
     }, kStepMs)) << service.controlGet("/conference/media");
 
+    // The microphones' level as the server measured it, for the record (the sound check waits
+    // for the engine to send what it records).
+    QStringList levels;
+    for (const QJsonValue& s : media())
+        if (s.toObject().value("kind") == "publish" && ours(s.toObject().value("id").toString()))
+            levels << QString::number(s.toObject().value("received").toObject().value("audioRms").toDouble());
+    RecordProperty("published_audio_rms", levels.join(' ').toStdString());
+    std::cout << "published audio RMS: " << levels.join(' ').toStdString() << std::endl;
     shoot("media");
 
     // Bob leaves by closing his meeting window; his home page comes back.
