@@ -630,7 +630,7 @@ Client::Level Client::hears(int hz, int ms) const
     rec.setProcessEnvironment(env);
     rec.start("parec", {"-d", "road_speaker.monitor", "--rate=48000", "--channels=1", "--format=s16le", "--raw"});
     QByteArray pcm;
-    if (!rec.waitForStarted(5000)) return {};
+    if (!rec.waitForStarted(5000)) return {-1, -1};
     waitUntil([&] {
         pcm += rec.readAllStandardOutput();
         return pcm.size() >= 48000 * 2 * ms / 1000;
@@ -639,7 +639,7 @@ Client::Level Client::hears(int hz, int ms) const
     rec.waitForFinished(5000);
     const auto* s = reinterpret_cast<const qint16*>(pcm.constData());
     const qsizetype n = pcm.size() / 2;
-    if (n == 0) return {};
+    if (n == 0) return {-1, -1};  // nothing recorded: the probe itself failed
     double sum = 0, s1 = 0, s2 = 0;
     const double k = 2 * std::cos(2 * M_PI * hz / 48000.0);
     for (qsizetype i = 0; i < n; ++i) {

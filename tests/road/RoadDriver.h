@@ -149,7 +149,8 @@ public:
     Usage usage() const;
 
     // What the client's speaker played over about `ms`: the RMS of its 16-bit samples and the
-    // part of it at `hz` (Goertzel, on the same scale). Needs a sound server of its own.
+    // part of it at `hz` (Goertzel, on the same scale); both -1 when nothing could be recorded.
+    // Needs a sound server of its own.
     struct Level {
         double rms = 0;
         double atTone = 0;

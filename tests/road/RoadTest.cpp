@@ -180,7 +180,12 @@ TEST_F(Road, TwoPeopleSignInAndMeetByNumber)
         if (s.toObject().value("kind") == "publish" && ours(s.toObject().value("id").toString()))
             levels << QString::number(s.toObject().value("received").toObject().value("audioRms").toDouble());
     RecordProperty("published_audio_rms", levels.join(' ').toStdString());
-    std::cout << "published audio RMS: " << levels.join(' ').toStdString() << std::endl;
+    const Client::Level bobHears = b.hears(kToneA), aliceHears = a.hears(kToneB);
+    RecordProperty("bob_hears_alice_tone", bobHears.atTone);
+    RecordProperty("alice_hears_bob_tone", aliceHears.atTone);
+    std::cout << "published audio RMS: " << levels.join(' ').toStdString() << "; Bob's speaker: RMS " << bobHears.rms
+              << ", at Alice's tone " << bobHears.atTone << "; Alice's speaker: RMS " << aliceHears.rms
+              << ", at Bob's tone " << aliceHears.atTone << std::endl;
     shoot("media");
 
     // Bob leaves by closing his meeting window; his home page comes back.
