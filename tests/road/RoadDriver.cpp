@@ -604,6 +604,17 @@ bool Client::clickElement(Desk& desk, const QString& selector)
     return true;
 }
 
+bool Client::clickUntil(Desk& desk, const QString& selector, const QString& expression, int ms)
+{
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < end) {
+        if (pageShows(expression, 200)) return true;
+        clickElement(desk, selector);
+        if (pageShows(expression, 10000)) return true;
+    }
+    return pageShows(expression, 200);
+}
+
 bool Client::typeInto(Desk& desk, const QString& selector, const QString& text)
 {
     const QString element = "document.querySelector(" +
@@ -662,9 +673,11 @@ QString Client::signIn(Desk& desk, const QString& account, const QString& passwo
     if (!typeInto(desk, "#signin-name", account) || !typeInto(desk, "#signin-org", "zuv") ||
         !typeInto(desk, "#signin-password", password))
         return "could not fill in the sign-in form";
-    desk.key("Return");
     const QString nickJs = QString::fromUtf8(QJsonDocument(QJsonArray{nick}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
-    if (!pageShows("!document.getElementById('view-home').hidden && document.getElementById('who-name').textContent === " + nickJs, ms))
+    const QString home = "!document.getElementById('view-home').hidden && document.getElementById('who-name').textContent === " + nickJs;
+    // Signed in, or refused (an answer to read, not a click that got lost).
+    if (!clickUntil(desk, "#signin-submit", "(" + home + ") || !document.getElementById('signin-error').hidden", ms) ||
+        !pageShows(home, 1000))
         return "not signed in; the page says: " + m_page.read("document.getElementById('signin-error').textContent").toString();
     return {};
 }
@@ -674,11 +687,10 @@ QString Client::joinByNumber(Desk& desk, const QString& number, int ms)
     if (!typeInto(desk, "#join-number", number)) return "could not type the meeting number";
     for (const char* box : {"#join-camera", "#join-mic"}) {
         const QString checked = QString("document.querySelector('%1').checked").arg(box);
-        if (!m_page.read(checked).toBool() && !clickElement(desk, box)) return QString("could not tick ") + box;
-        if (!pageShows(checked, ms)) return QString(box) + " stayed unticked";
+        if (!clickUntil(desk, box, checked, ms)) return QString(box) + " stayed unticked";
     }
-    if (!clickElement(desk, "#join-submit")) return "could not click Join";
-    if (!pageShows("document.getElementById('join-submit').disabled || !document.getElementById('banner').hidden", ms))
+    if (!clickUntil(desk, "#join-submit",
+                    "document.getElementById('join-submit').disabled || !document.getElementById('banner').hidden", ms))
         return "the join never started";
     return {};
 }

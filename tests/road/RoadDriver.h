@@ -129,6 +129,9 @@ public:
     // report of a pointer move, so nothing of the page's layout is assumed.
     bool clickElement(Desk& desk, const QString& selector);
     bool typeInto(Desk& desk, const QString& selector, const QString& text);
+    // Clicks until the page shows `expression`, as a person clicks again when nothing happened
+    // (the shared X server may put another test's window in the way for a moment).
+    bool clickUntil(Desk& desk, const QString& selector, const QString& expression, int ms);
 
     QImage screenshot(Desk& desk) const;
 
