@@ -15,6 +15,7 @@
 #include "ScriptedConferenceClient.h"
 #include "rtc/sdk/base/ZuvAdmManager.h"
 #include "rtc/video/RTCScreenVideoCapturer.h"
+#include "rtc/video/ZUVVideoProcessor.h"
 #include "rtcadapter/engine/ZuvRtcEngine.h"
 #include "rtcadapter/engine/ZuvRtcEngineDeviceDetect.h"
 #include "rtcadapter/engineapi/ZUVRTCEngineManager.h"
@@ -514,6 +515,26 @@ TEST_F(LocalStreamTest, AWhiteboardWindowStreamIsToldStartedOnceItsPublicationEx
     EXPECT_EQ(only(handler.events(), "onLiveStreamStateChanged"),
               (std::vector<std::string>{"onLiveStreamStateChanged(1,0)", "onLiveStreamStateChanged(0,0)"}));
     EXPECT_EQ(only(core->calls(), "UnPublish").size(), 1u);
+}
+
+TEST_F(LocalStreamTest, CamerasTakeTheEffectSwitchesNowAndLater)
+{
+    join(true);
+    core->publishRefusals = 0;
+    onQueue([&] {
+        engine->switchBeautyMode(true);
+        engine->publishLocalVideoStream({});
+    });
+    ASSERT_TRUE(waitFor("onLocalVideoStateChanged(0,2,0)"));
+    onQueue([&] {
+        const auto& p = engine->videoEntities().at(0).videoProcessor;
+        ASSERT_TRUE(p);
+        EXPECT_TRUE(p->beautyMode());
+        engine->switchBeautyMode(false);
+        engine->switchReplaceMode(false, "/backgrounds/beach.png");
+        EXPECT_FALSE(p->beautyMode());
+        EXPECT_EQ(p->bgImagePath(), "/backgrounds/beach.png");
+    });
 }
 
 TEST(ShareBitrate, FollowsTheDisplaysHeightAtFullHdWidth)

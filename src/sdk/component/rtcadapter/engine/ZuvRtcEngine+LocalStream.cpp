@@ -14,6 +14,7 @@
 #include "rtc/video/RTCScreenVideoCapturer.h"
 #include "rtc/video/RTCVideoSource.h"
 #include "rtc/video/RTCWindowVideoCapturer.h"
+#include "rtc/video/ZUVVideoProcessor.h"
 #include "rtcadapter/manager/ZUVRTCManager.h"
 #include "rtcadapter/manager/ZUVRTCPrivacyManager.h"
 
@@ -382,15 +383,46 @@ void ZuvRtcEngine::republishLocalAudioStream()
 
 // ---- cameras
 
+void ZuvRtcEngine::makeCameraPath(LocalStreamEntity& entity)
+{
+    entity.source = RTCVideoSource::create(false);
+    entity.capturer = std::make_shared<RTCCameraVideoCapturer>(entity.source);
+    entity.videoProcessor = ZUVVideoProcessor::videoProcessorWithSource(entity.source);
+    entity.videoProcessor->setBgImagePath(m_replaceImage);
+    if (m_replaceMode) entity.videoProcessor->switchReplaceMode(true);
+    if (m_beautyMode) entity.videoProcessor->switchBeautyMode(true);
+}
+
 LocalStreamEntity ZuvRtcEngine::createLocalVideoStreamEntity()
 {
     requireWorkingQueue("createLocalVideoStreamEntity");
     LocalStreamEntity entity;
-    entity.source = RTCVideoSource::create(false);
-    entity.capturer = std::make_shared<RTCCameraVideoCapturer>(entity.source);
+    makeCameraPath(entity);
     entity.stream = videoStream(entity.source, api::ZRTCStreamSourceInfo{0, 1}, false);
     if (entity.stream) entity.stream->capturer = entity.capturer;
     return entity;
+}
+
+void ZuvRtcEngine::switchBeautyMode(bool on)
+{
+    rtcLog("[switchBeautyMode] in:" + std::to_string(on));
+    m_beautyMode = on;
+    if (m_localMixedEntity.videoProcessor) m_localMixedEntity.videoProcessor->switchBeautyMode(on);
+    for (auto& v : m_videoEntities)
+        if (v.videoProcessor) v.videoProcessor->switchBeautyMode(on);
+}
+
+void ZuvRtcEngine::switchReplaceMode(bool on, const std::string& image)
+{
+    m_replaceMode = on;
+    m_replaceImage = image;
+    auto apply = [&](const std::shared_ptr<ZUVVideoProcessor>& p) {
+        if (!p) return;
+        p->setBgImagePath(image);
+        p->switchReplaceMode(on);
+    };
+    apply(m_localMixedEntity.videoProcessor);
+    for (auto& v : m_videoEntities) apply(v.videoProcessor);
 }
 
 void ZuvRtcEngine::publishLocalVideoStream(const std::string& cameraId)
@@ -568,8 +600,7 @@ void ZuvRtcEngine::publishMixedStream()
     if (m_isMixPublishing.exchange(true)) return;
     auto& entity = m_localMixedEntity;
     if (!entity.stream) {
-        entity.source = RTCVideoSource::create(false);
-        entity.capturer = std::make_shared<RTCCameraVideoCapturer>(entity.source);
+        makeCameraPath(entity);
         entity.stream = videoStream(entity.source, api::ZRTCStreamSourceInfo{1, 1}, true);
         if (!entity.stream) {
             m_isMixPublishing = false;

@@ -25,6 +25,7 @@
 namespace zuv::rtc {
 class RTCCameraVideoCapturer;
 class RTCVideoSource;
+class ZUVVideoProcessor;
 }  // namespace zuv::rtc
 
 namespace zuv::rtc::native {
@@ -41,6 +42,7 @@ struct LocalStreamEntity {
     std::optional<api::ZRTCPublishOptions> option;  // kept for a publish again
     std::shared_ptr<RTCCameraVideoCapturer> capturer;
     std::shared_ptr<RTCVideoSource> source;
+    std::shared_ptr<ZUVVideoProcessor> videoProcessor;  // beauty and background of a camera
     std::string guid;
 };
 
@@ -129,12 +131,8 @@ public:
     void attachCameraTestView(void* view) override;
     void detachCameraTestView() override;
     void switchHDMode(bool on) override;
-    void switchBeautyMode(bool on) override { m_beautyMode = on; }
-    void switchReplaceMode(bool on, const std::string& image) override
-    {
-        m_replaceMode = on;
-        m_replaceImage = image;
-    }
+    void switchBeautyMode(bool on) override;
+    void switchReplaceMode(bool on, const std::string& image) override;
     void startAudioDump() override;
     void stopAudioDump() override;
     // A new folder for each start, named by the time.
@@ -365,6 +363,8 @@ protected:
     void publishBounded(std::shared_ptr<api::ZRTCLocalStream> stream, api::ZRTCPublishOptions options,
                         StillWanted wanted, Published done, int attempt = 1);
     LocalStreamEntity createLocalVideoStreamEntity();
+    // A camera entity's video path: source, capturer, and the processor with the current effects.
+    void makeCameraPath(LocalStreamEntity& entity);
     void stopCameraCapture(const std::shared_ptr<RTCCameraVideoCapturer>& capturer);
     void initScreenShareStream(bool isApp);
     void startShare(bool isApp, std::uint64_t target, api::ZRTCPublishOptions options);
