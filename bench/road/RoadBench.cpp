@@ -1,0 +1,168 @@
+// N real ZUVMeeting processes meet on a private local meeting service, driven like the road
+// test. Per meeting size and run: the last joiner's time from its click on Join to "You are in
+// the meeting." and to the first change of its meeting window's picture (a remote picture
+// arriving), then, after the meeting settled, CPU per participant and the resident memory of one
+// client (program and web engine processes). Prints min/median/max over the runs.
+// usage (inside scripts/test-env): zuv_road_bench [--clients 2,4,9] [--runs 3] [--settle 10]
+
+#include "RoadDriver.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+
+using namespace zuv::road;
+
+namespace {
+
+constexpr int kStepMs = 90000;
+
+double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+struct Figures {
+    std::map<std::string, std::vector<double>> rows;  // name -> one value per run (< 0: not seen)
+};
+
+// One meeting of n clients; false when a step did not work (said on stderr).
+bool meetOnce(int n, int settleSeconds, Figures& out)
+{
+    zuv::test::PrivateService service;
+    const auto& info = service.info();
+    Desk desk;
+    if (!desk.ok()) {
+        std::fprintf(stderr, "no X server: run inside scripts/test-env\n");
+        return false;
+    }
+    std::vector<std::unique_ptr<Client>> clients;
+    for (int i = 0; i < n; ++i) {
+        const std::string account = "bench" + std::to_string(i);
+        service.controlPost("/usercenter/users", R"({"login_name":")" + account + R"(","org_code":"zuv","password":")" +
+                                                     account + R"(-pass","nick_name":"Bench )" + std::to_string(i) + "\"}");
+        clients.push_back(std::make_unique<Client>(QString("bench%1").arg(i), info, 300 + 40 * i));
+        if (!clients.back()->start()) {
+            std::fprintf(stderr, "client %d did not start\n", i);
+            return false;
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        Client& c = *clients[i];
+        if (!waitUntil([&] { return c.homeWindow(desk) != 0; }, kStepMs)) return false;
+        desk.moveTo(c.homeWindow(desk), (i % 2) * 960, 0);
+        const QString who = QString("bench%1").arg(i);
+        const QString why = c.signIn(desk, who, who + "-pass", QString("Bench %1").arg(i), kStepMs);
+        if (!why.isEmpty()) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(who), qPrintable(why));
+            return false;
+        }
+    }
+    const QJsonObject conf = QJsonDocument::fromJson(QByteArray::fromStdString(
+        service.controlPost("/meeting/conferences", R"({"host_uid":"u-alice"})"))).object();
+    const QString number = conf.value("conference_id").toString();
+    if (number.isEmpty()) return false;
+
+    double joinSeconds = -1, firstPictureSeconds = -1;
+    for (int i = 0; i < n; ++i) {
+        Client& c = *clients[i];
+        const auto clicked = Clock::now();
+        const QString why = c.joinByNumber(desk, number, kStepMs);
+        const QString outcome = why.isEmpty() ? c.joinOutcome(kStepMs) : why;
+        if (!outcome.startsWith("You are in the meeting")) {
+            std::fprintf(stderr, "client %d: %s\n", i, qPrintable(outcome));
+            return false;
+        }
+        if (i == n - 1) {
+            joinSeconds = secondsSince(clicked);
+            // The window first settles (three equal pictures 100 ms apart); its next change is a
+            // remote picture arriving. A window that never settles or never changes gives n/a.
+            QImage last;
+            int still = 0;
+            bool settled = false;
+            waitUntil([&] {
+                const unsigned long w = c.meetingWindow(desk);
+                if (!w) return false;
+                const QImage now = desk.grab(desk.geometry(w));
+                const bool same = !last.isNull() && now == last;
+                last = now;
+                if (!settled) {
+                    still = same ? still + 1 : 0;
+                    settled = still >= 2;
+                    return false;
+                }
+                if (same) return false;
+                firstPictureSeconds = secondsSince(clicked);
+                return true;
+            }, 15000, 100);
+        }
+        waitUntil([&] { return c.meetingWindow(desk) != 0; }, kStepMs);
+        if (c.meetingWindow(desk)) desk.moveTo(c.meetingWindow(desk), 0, 660);  // off the next home window
+    }
+
+    waitUntil([] { return false; }, settleSeconds * 1000, 200);  // the meeting settles
+    std::vector<Client::Usage> before;
+    for (auto& c : clients) before.push_back(c->usage());
+    const auto t0 = Clock::now();
+    waitUntil([] { return false; }, settleSeconds * 1000, 200);
+    const double span = secondsSince(t0);
+    double cpu = 0;
+    for (int i = 0; i < n; ++i) cpu += (clients[i]->usage().cpuSeconds - before[i].cpuSeconds) / span;
+    out.rows["join to in-meeting (s)"].push_back(joinSeconds);
+    out.rows["join to first remote picture (s)"].push_back(firstPictureSeconds);
+    out.rows["CPU per participant (cores)"].push_back(cpu / n);
+    out.rows["RSS of one client (MB)"].push_back(clients[0]->usage().rssMb);
+    return true;
+}
+
+void print(int n, const Figures& f)
+{
+    std::printf("\n%d clients\n%-36s %10s %10s %10s %5s\n", n, "figure", "min", "median", "max", "runs");
+    for (const auto& [name, values] : f.rows) {
+        std::vector<double> seen;
+        for (double v : values)
+            if (v >= 0) seen.push_back(v);
+        std::sort(seen.begin(), seen.end());
+        if (seen.empty()) {
+            std::printf("%-36s %10s %10s %10s %5zu\n", name.c_str(), "n/a", "n/a", "n/a", values.size());
+            continue;
+        }
+        std::printf("%-36s %10.3f %10.3f %10.3f %5zu\n", name.c_str(), seen.front(), seen[seen.size() / 2], seen.back(),
+                    seen.size());
+    }
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QList<int> sizes{2, 4, 9};
+    int runs = 3, settle = 10;
+    const QStringList args = app.arguments();
+    for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == "--clients") {
+            sizes.clear();
+            for (const QString& s : args[i + 1].split(',')) sizes << std::clamp(s.toInt(), 1, 16);
+        } else if (args[i] == "--runs") {
+            runs = std::clamp(args[i + 1].toInt(), 1, 20);
+        } else if (args[i] == "--settle") {
+            settle = std::clamp(args[i + 1].toInt(), 1, 120);
+        } else {
+            std::fprintf(stderr, "usage: zuv_road_bench [--clients 2,4,9] [--runs 3] [--settle 10]\n");
+            return 2;
+        }
+    }
+    int failed = 0;
+    for (int n : sizes) {
+        Figures f;
+        for (int r = 0; r < runs; ++r)
+            if (!meetOnce(n, settle, f)) ++failed;
+        print(n, f);
+    }
+    return failed ? 1 : 0;
+}

@@ -1,0 +1,764 @@
+#include "RoadDriver.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QUrl>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <csignal>
+#include <filesystem>
+#include <optional>
+
+namespace fs = std::filesystem;
+
+namespace zuv::road {
+
+bool waitUntil(const std::function<bool()>& done, int ms, int everyMs)
+{
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (Clock::now() >= end) return done();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, everyMs);
+        QThread::msleep(static_cast<unsigned long>(everyMs));
+    }
+    return true;
+}
+
+// ---- the X server
+
+namespace {
+
+Display* dpy(void* d) { return static_cast<Display*>(d); }
+
+template <typename T>
+std::vector<T> property(Display* d, Window w, const char* name, Atom type)
+{
+    std::vector<T> out;
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 1 << 16, False, type, &actual, &format, &count,
+                           &after, &data) == Success && data) {
+        if (format == 32) {
+            const auto* longs = reinterpret_cast<const unsigned long*>(data);  // 32-bit items come as longs
+            for (unsigned long i = 0; i < count; ++i) out.push_back(static_cast<T>(longs[i]));
+        } else if (format == 8) {
+            for (unsigned long i = 0; i < count; ++i) out.push_back(static_cast<T>(data[i]));
+        }
+        XFree(data);
+    }
+    return out;
+}
+
+QString windowTitle(Display* d, Window w)
+{
+    const auto bytes = property<char>(d, w, "_NET_WM_NAME", XInternAtom(d, "UTF8_STRING", False));
+    if (!bytes.empty()) return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    const auto plain = property<char>(d, w, "WM_NAME", XA_STRING);
+    return QString::fromLatin1(plain.data(), static_cast<qsizetype>(plain.size()));
+}
+
+}  // namespace
+
+Desk::Desk() : m_display(XOpenDisplay(nullptr)) {}
+
+Desk::~Desk()
+{
+    if (m_display) XCloseDisplay(dpy(m_display));
+}
+
+std::vector<Desk::Window> Desk::windowsOf(qint64 pid) const
+{
+    std::vector<Window> out;
+    if (!m_display || pid <= 0) return out;
+    Display* d = dpy(m_display);
+    const ::Window root = DefaultRootWindow(d);
+    std::vector<::Window> candidates = property<::Window>(d, root, "_NET_CLIENT_LIST", XA_WINDOW);
+    if (candidates.empty()) {  // no window manager: the root's children are the top levels
+        ::Window r = 0, parent = 0, *children = nullptr;
+        unsigned int n = 0;
+        if (XQueryTree(d, root, &r, &parent, &children, &n)) {
+            candidates.assign(children, children + n);
+            XFree(children);
+        }
+    }
+    for (::Window w : candidates) {
+        const auto pids = property<long>(d, w, "_NET_WM_PID", XA_CARDINAL);
+        if (pids.empty() || pids.front() != pid) continue;
+        XWindowAttributes a{};
+        if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable) continue;
+        out.push_back({w, windowTitle(d, w), geometry(w)});
+    }
+    return out;
+}
+
+QRect Desk::geometry(unsigned long window) const
+{
+    Display* d = dpy(m_display);
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(d, window, &a)) return {};
+    int x = 0, y = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+    return QRect(x, y, a.width, a.height);
+}
+
+bool Desk::moveTo(unsigned long window, int x, int y)
+{
+    Display* d = dpy(m_display);
+    XMoveWindow(d, window, x, y);
+    XFlush(d);
+    return waitUntil([&] { return geometry(window).topLeft() == QPoint(x, y); }, 5000, 50);
+}
+
+bool Desk::activate(unsigned long window)
+{
+    Display* d = dpy(m_display);
+    const ::Window root = DefaultRootWindow(d);
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = 2;  // from a pager: the user asked for it
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XRaiseWindow(d, window);
+    XFlush(d);
+    return waitUntil([&] {
+        const auto active = property<::Window>(d, root, "_NET_ACTIVE_WINDOW", XA_WINDOW);
+        if (!active.empty()) return active.front() == window;
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(d, &focus, &revert);
+        return focus == window;
+    }, 5000, 50);
+}
+
+void Desk::close(unsigned long window)
+{
+    Display* d = dpy(m_display);
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, window, False, NoEventMask, &e);
+    XFlush(d);
+}
+
+void Desk::pointerTo(int x, int y)
+{
+    Display* d = dpy(m_display);
+    XTestFakeMotionEvent(d, -1, x, y, CurrentTime);
+    XFlush(d);
+}
+
+void Desk::click(int x, int y)
+{
+    Display* d = dpy(m_display);
+    XTestFakeMotionEvent(d, -1, x, y, CurrentTime);
+    XTestFakeButtonEvent(d, 1, True, CurrentTime);
+    XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    XFlush(d);
+}
+
+namespace {
+
+// The keycode and whether Shift is needed for a keysym on the server's current map.
+std::pair<KeyCode, bool> keyFor(Display* d, KeySym sym)
+{
+    const KeyCode code = XKeysymToKeycode(d, sym);
+    if (!code) return {0, false};
+    int perCode = 0;
+    KeySym* map = XGetKeyboardMapping(d, code, 1, &perCode);
+    const bool shifted = map && perCode > 1 && map[0] != sym && map[1] == sym;
+    if (map) XFree(map);
+    return {code, shifted};
+}
+
+void press(Display* d, KeySym sym, bool control)
+{
+    const auto [code, shifted] = keyFor(d, sym);
+    if (!code) return;
+    const KeyCode shift = XKeysymToKeycode(d, XK_Shift_L), ctrl = XKeysymToKeycode(d, XK_Control_L);
+    if (control) XTestFakeKeyEvent(d, ctrl, True, CurrentTime);
+    if (shifted) XTestFakeKeyEvent(d, shift, True, CurrentTime);
+    XTestFakeKeyEvent(d, code, True, CurrentTime);
+    XTestFakeKeyEvent(d, code, False, CurrentTime);
+    if (shifted) XTestFakeKeyEvent(d, shift, False, CurrentTime);
+    if (control) XTestFakeKeyEvent(d, ctrl, False, CurrentTime);
+    XFlush(d);
+}
+
+}  // namespace
+
+void Desk::type(const QString& text)
+{
+    Display* d = dpy(m_display);
+    for (const QChar c : text) {
+        // Printable ASCII keysyms are the characters themselves.
+        if (c.unicode() >= 0x20 && c.unicode() < 0x7f) press(d, c.unicode(), false);
+        XSync(d, False);
+        QThread::msleep(5);  // lets the client take each key in order under load
+    }
+}
+
+void Desk::key(const char* keysymName, bool control)
+{
+    Display* d = dpy(m_display);
+    press(d, XStringToKeysym(keysymName), control);
+    XSync(d, False);
+}
+
+QImage Desk::grab(const QRect& area) const
+{
+    Display* d = dpy(m_display);
+    const int screenW = DisplayWidth(d, DefaultScreen(d)), screenH = DisplayHeight(d, DefaultScreen(d));
+    const QRect r = area.intersected(QRect(0, 0, screenW, screenH));
+    if (r.isEmpty()) return {};
+    XImage* xi = XGetImage(d, DefaultRootWindow(d), r.x(), r.y(), static_cast<unsigned>(r.width()),
+                           static_cast<unsigned>(r.height()), AllPlanes, ZPixmap);
+    if (!xi) return {};
+    QImage image(r.width(), r.height(), QImage::Format_RGB32);
+    for (int y = 0; y < r.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < r.width(); ++x) {
+            const unsigned long p = XGetPixel(xi, x, y);
+            line[x] = qRgb(static_cast<int>((p & xi->red_mask) >> 16), static_cast<int>((p & xi->green_mask) >> 8),
+                           static_cast<int>(p & xi->blue_mask));
+        }
+    }
+    XDestroyImage(xi);
+    return image;
+}
+
+// ---- DevTools: one WebSocket (RFC 6455, client side) carrying Runtime.evaluate
+
+PageProbe::~PageProbe() = default;
+
+bool PageProbe::attach(int devtoolsPort, const QString& urlPart)
+{
+    m_socket.reset();
+    const auto list = zuv::test::httpRequest("GET", "http://127.0.0.1:" + std::to_string(devtoolsPort) + "/json/list");
+    if (list.status != 200) return false;
+    QString wsUrl;
+    for (const QJsonValue& t : QJsonDocument::fromJson(QByteArray::fromStdString(list.body)).array()) {
+        const QJsonObject o = t.toObject();
+        if (o.value("type").toString() == "page" && o.value("url").toString().contains(urlPart)) {
+            wsUrl = o.value("webSocketDebuggerUrl").toString();
+            break;
+        }
+    }
+    if (wsUrl.isEmpty()) return false;
+    const QUrl url(wsUrl);
+    auto socket = std::make_unique<QTcpSocket>();
+    socket->connectToHost(url.host(), static_cast<quint16>(url.port()));
+    if (!socket->waitForConnected(5000)) return false;
+    QByteArray nonce(16, Qt::Uninitialized);
+    for (char& c : nonce) c = static_cast<char>(QRandomGenerator::global()->bounded(256));
+    const QByteArray key = nonce.toBase64();
+    socket->write("GET " + url.path().toUtf8() + " HTTP/1.1\r\nHost: " + url.host().toUtf8() + ":" +
+                  QByteArray::number(url.port()) +
+                  "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: " + key +
+                  "\r\nSec-WebSocket-Version: 13\r\n\r\n");
+    socket->waitForBytesWritten(5000);
+    QByteArray head;
+    while (!head.contains("\r\n\r\n")) {
+        if (!socket->waitForReadyRead(5000)) return false;
+        head += socket->readAll();
+    }
+    if (!head.startsWith("HTTP/1.1 101")) return false;
+    m_pending = head.mid(head.indexOf("\r\n\r\n") + 4);
+    m_socket = std::move(socket);
+    return true;
+}
+
+bool PageProbe::send(const QByteArray& text)
+{
+    QByteArray frame;
+    frame.append(char(0x81));  // final text frame
+    const qint64 n = text.size();
+    if (n < 126) {
+        frame.append(char(0x80 | n));
+    } else if (n < 65536) {
+        frame.append(char(0x80 | 126));
+        frame.append(char(n >> 8));
+        frame.append(char(n & 0xff));
+    } else {
+        frame.append(char(0x80 | 127));
+        for (int i = 7; i >= 0; --i) frame.append(char((n >> (8 * i)) & 0xff));
+    }
+    char mask[4];
+    for (char& c : mask) c = static_cast<char>(QRandomGenerator::global()->bounded(256));
+    frame.append(mask, 4);
+    for (qint64 i = 0; i < n; ++i) frame.append(char(text[i] ^ mask[i % 4]));
+    m_socket->write(frame);
+    return m_socket->waitForBytesWritten(5000);
+}
+
+bool PageProbe::receive(QByteArray& text, int ms)
+{
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    QByteArray message;
+    for (;;) {
+        // One whole frame in m_pending?
+        if (m_pending.size() >= 2) {
+            const auto b0 = static_cast<unsigned char>(m_pending[0]), b1 = static_cast<unsigned char>(m_pending[1]);
+            qint64 len = b1 & 0x7f;
+            int at = 2;
+            if (len == 126 && m_pending.size() >= 4) {
+                len = (static_cast<unsigned char>(m_pending[2]) << 8) | static_cast<unsigned char>(m_pending[3]);
+                at = 4;
+            } else if (len == 127 && m_pending.size() >= 10) {
+                len = 0;
+                for (int i = 2; i < 10; ++i) len = (len << 8) | static_cast<unsigned char>(m_pending[i]);
+                at = 10;
+            } else if (len >= 126) {
+                len = -1;
+            }
+            if (len >= 0 && m_pending.size() >= at + len) {
+                const QByteArray payload = m_pending.mid(at, len);
+                m_pending.remove(0, at + len);
+                const int op = b0 & 0x0f;
+                if (op == 0x8) return false;  // closed
+                if (op == 0x9) {              // ping: answer, keep reading
+                    QByteArray pong;
+                    pong.append(char(0x8a));
+                    pong.append(char(0x80));
+                    pong.append("\0\0\0\0", 4);
+                    m_socket->write(pong);
+                    continue;
+                }
+                if (op == 0x1 || op == 0x0) message += payload;
+                if (b0 & 0x80) {
+                    text = message;
+                    return true;
+                }
+                continue;
+            }
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+        if (left <= 0 || m_socket->state() != QAbstractSocket::ConnectedState) return false;
+        if (m_socket->waitForReadyRead(static_cast<int>(std::min<long long>(left, 1000)))) m_pending += m_socket->readAll();
+    }
+}
+
+QJsonValue PageProbe::read(const QString& expression, int ms)
+{
+    if (!m_socket) return QJsonValue(QJsonValue::Undefined);
+    const int id = ++m_nextId;
+    const QJsonObject call{{"id", id}, {"method", "Runtime.evaluate"},
+                           {"params", QJsonObject{{"expression", expression}, {"returnByValue", true}}}};
+    if (!send(QJsonDocument(call).toJson(QJsonDocument::Compact))) return QJsonValue(QJsonValue::Undefined);
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < end) {
+        QByteArray text;
+        const int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
+        if (!receive(text, left)) break;
+        const QJsonObject answer = QJsonDocument::fromJson(text).object();
+        if (answer.value("id").toInt() != id) continue;  // an event or an older answer
+        const QJsonObject result = answer.value("result").toObject();
+        if (result.contains("exceptionDetails")) return QJsonValue(QJsonValue::Undefined);
+        return result.value("result").toObject().value("value");
+    }
+    m_socket.reset();  // a lost page: attach again
+    return QJsonValue(QJsonValue::Undefined);
+}
+
+// ---- artifacts
+
+Artifacts::Artifacts(const QString& name)
+{
+    m_folder = QStringLiteral(ZUV_BINARY_DIR "/test-artifacts/") + name;
+    QDir(m_folder).removeRecursively();
+    QDir().mkpath(m_folder);
+}
+
+QString Artifacts::save(const QImage& image, const QString& step, const QString& who)
+{
+    const QString file = QString("%1/%2-%3-%4.png").arg(m_folder).arg(++m_count, 2, 10, QChar('0')).arg(step, who);
+    if (image.isNull() || !image.save(file)) return {};
+    return file;
+}
+
+// ---- one client
+
+namespace {
+
+int freePort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+
+QString buildTree() { return QStringLiteral(ZUV_BINARY_DIR); }
+
+}  // namespace
+
+Client::Client(const QString& name, const zuv::test::ServiceInfo& service, int toneHz)
+    : m_name(name), m_service(service), m_toneHz(toneHz)
+{
+    m_root = QString::fromStdString(zuv::test::scratchDir("road-" + name.toStdString()));
+    m_tree = m_root + "/tree";
+}
+
+Client::~Client() { stop(); }
+
+// The install layout with the program hard-linked (so it finds "../Resources" here) and the
+// deployment settings rewritten for the service's ports; everything else is the build's own.
+bool Client::prepareTree()
+{
+    std::error_code ec;
+    const fs::path build = buildTree().toStdString(), tree = m_tree.toStdString();
+    fs::create_directories(tree / "bin", ec);
+    fs::create_directories(tree / "Resources", ec);
+    fs::create_hard_link(build / "bin" / "ZUVMeeting", tree / "bin" / "ZUVMeeting", ec);
+    if (ec) fs::copy_file(build / "bin" / "ZUVMeeting", tree / "bin" / "ZUVMeeting", ec);
+    if (ec) return false;
+    for (const auto& e : fs::directory_iterator(build / "bin"))
+        if (e.path().filename() != "ZUVMeeting") fs::create_symlink(e.path(), tree / "bin" / e.path().filename(), ec);
+    for (const char* dir : {"lib", "ClassPlugIns", "MeetingPlugIns"})
+        if (fs::exists(build / dir)) fs::create_directory_symlink(build / dir, tree / dir, ec);
+    for (const auto& e : fs::directory_iterator(build / "Resources"))
+        if (e.path().filename() != "AppSettings.ini")
+            fs::create_symlink(e.path(), tree / "Resources" / e.path().filename(), ec);
+
+    QFile in(buildTree() + "/Resources/AppSettings.ini");
+    if (!in.open(QIODevice::ReadOnly)) return false;
+    QString text = QString::fromUtf8(in.readAll());
+    const auto& rest = m_service.restBases();
+    const char* fixed[] = {"https://127.0.0.1:18441", "https://127.0.0.1:18442", "https://127.0.0.1:18443"};
+    for (size_t i = 0; i < 3; ++i) {
+        QString base = QString::fromStdString(rest.at(std::min(i, rest.size() - 1)));
+        while (base.endsWith('/')) base.chop(1);
+        text.replace(fixed[i], base);
+    }
+    text.replace("127.0.0.1:18450", "127.0.0.1:" + QString::number(m_service.conferencePort()));
+    QFile out(m_tree + "/Resources/AppSettings.ini");
+    return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(text.toUtf8()) > 0;
+}
+
+bool Client::start()
+{
+    if (!prepareTree()) return false;
+    const QString home = m_root + "/home", runtime = m_root + "/run";
+    for (const QString& d : {home + "/.config", home + "/.local/share", home + "/.cache", runtime}) QDir().mkpath(d);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // The sound server stays the shared one of the test environment.
+    if (!env.contains("PULSE_SERVER") && QFile::exists(env.value("XDG_RUNTIME_DIR") + "/pulse/native"))
+        env.insert("PULSE_SERVER", "unix:" + env.value("XDG_RUNTIME_DIR") + "/pulse/native");
+    env.insert("HOME", home);
+    env.insert("XDG_CONFIG_HOME", home + "/.config");
+    env.insert("XDG_DATA_HOME", home + "/.local/share");
+    env.insert("XDG_CACHE_HOME", home + "/.cache");
+    env.insert("XDG_RUNTIME_DIR", runtime);
+    env.insert("ZUV_CA_FILE", QString::fromStdString(m_service.caFile()));
+    if (m_toneHz > 0) env.insert("ZUV_ROAD_TONE_HZ", QString::number(m_toneHz));
+    m_devtoolsPort = freePort();
+    env.insert("QTWEBENGINE_REMOTE_DEBUGGING", "127.0.0.1:" + QString::number(m_devtoolsPort));
+    m_process.setProcessEnvironment(env);
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    m_process.setStandardOutputFile(m_root + "/output.txt");
+    QFile::remove(m_root + "/pid");
+    m_process.start(QStringLiteral(ZUV_SOURCE_DIR "/scripts/client-session"),
+                    {m_root + "/pid", m_tree + "/bin/ZUVMeeting"});
+    return m_process.waitForStarted(10000) && waitUntil([&] { return pid() > 0 || !running(); }, 20000) && pid() > 0;
+}
+
+qint64 Client::pid() const
+{
+    QFile f(m_root + "/pid");
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    return f.readAll().trimmed().toLongLong();
+}
+
+void Client::stop()
+{
+    if (m_process.state() == QProcess::NotRunning) return;
+    if (const qint64 p = pid(); p > 0) ::kill(static_cast<pid_t>(p), SIGTERM);
+    if (!m_process.waitForFinished(20000)) {
+        if (const qint64 p = pid(); p > 0) ::kill(static_cast<pid_t>(p), SIGKILL);
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+QString Client::log() const
+{
+    QString text;
+    QDirIterator it(m_root + "/home/.local/share/ZUVMeeting/log/main", {"*.log"}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly)) text += QString::fromUtf8(f.readAll());
+    }
+    return text;
+}
+
+unsigned long Client::homeWindow(Desk& desk) const
+{
+    const auto windows = desk.windowsOf(pid());
+    if (!m_home) {  // the first window the program shows is the home window
+        for (const auto& w : windows)
+            if (w.title == QLatin1String("ZUVMeeting")) m_home = w.id;
+        return m_home;
+    }
+    for (const auto& w : windows)
+        if (w.id == m_home) return m_home;
+    return 0;
+}
+
+unsigned long Client::meetingWindow(Desk& desk) const
+{
+    unsigned long best = 0;
+    int area = 0;
+    for (const auto& w : desk.windowsOf(pid())) {
+        if (w.id == m_home) continue;
+        if (w.frame.width() * w.frame.height() > area) {
+            area = w.frame.width() * w.frame.height();
+            best = w.id;
+        }
+    }
+    return best;
+}
+
+bool Client::pageShows(const QString& expression, int ms)
+{
+    return waitUntil([&] {
+        if (!m_page.attached() && !m_page.attach(m_devtoolsPort, "/portal/")) return false;
+        return m_page.read("!!(" + expression + ")").toBool();
+    }, ms, 200);
+}
+
+bool Client::calibrate(Desk& desk, unsigned long window)
+{
+    const QRect g = desk.geometry(window);
+    if (g == m_calibratedFor) return true;
+    m_calibratedFor = QRect();
+    m_page.read("if (!window.__roadWatch) { window.__roadWatch = true; document.addEventListener('mousemove',"
+                " function (e) { window.__roadPointer = [e.clientX, e.clientY]; }, true); } true");
+    auto seenAt = [&](const QPoint& p) -> std::optional<QPoint> {
+        m_page.read("window.__roadPointer = null; true");
+        desk.pointerTo(p.x() - 2, p.y() - 2);  // two moves: the page sees one even if the pointer stood at p
+        desk.pointerTo(p.x(), p.y());
+        if (!waitUntil([&] { return m_page.read("window.__roadPointer").isArray(); }, 2000, 50)) return std::nullopt;
+        const QJsonArray at = m_page.read("window.__roadPointer").toArray();
+        if (at.size() != 2) return std::nullopt;
+        return QPoint(qRound(at[0].toDouble()), qRound(at[1].toDouble()));
+    };
+    const QPoint first = g.center(), second = g.center() + QPoint(17, 11);
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const auto a = seenAt(first);
+        if (!a) continue;
+        const QPoint origin = first - *a;
+        const auto b = seenAt(second);
+        if (b && second - *b == origin) {  // two points agree: no late event misled us
+            m_pageOrigin = origin;
+            m_calibratedFor = g;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Client::clickElement(Desk& desk, const QString& selector)
+{
+    const unsigned long window = homeWindow(desk);
+    if (!window || !desk.activate(window) || !calibrate(desk, window)) return false;
+    const QJsonArray r = m_page.read(QString("(function () { var e = document.querySelector(%1);"
+                                             " if (!e || e.offsetParent === null) return null;"
+                                             " var r = e.getBoundingClientRect();"
+                                             " if (r.bottom > innerHeight || r.right > innerWidth) return null;"
+                                             " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+                                         .arg(QString::fromUtf8(QJsonDocument(QJsonArray{selector}).toJson(QJsonDocument::Compact))
+                                                  .mid(1).chopped(1)))
+                             .toArray();
+    if (r.size() != 2) return false;
+    desk.click(m_pageOrigin.x() + qRound(r[0].toDouble()), m_pageOrigin.y() + qRound(r[1].toDouble()));
+    return true;
+}
+
+bool Client::clickUntil(Desk& desk, const QString& selector, const QString& expression, int ms)
+{
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < end) {
+        if (pageShows(expression, 200)) return true;
+        clickElement(desk, selector);
+        if (pageShows(expression, 10000)) return true;
+    }
+    return pageShows(expression, 200);
+}
+
+bool Client::typeInto(Desk& desk, const QString& selector, const QString& text)
+{
+    const QString element = "document.querySelector(" +
+                            QString::fromUtf8(QJsonDocument(QJsonArray{selector}).toJson(QJsonDocument::Compact)).mid(1).chopped(1) +
+                            ")";
+    const QString typed = QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+    // A person looks at what landed in the field and types it again when a key got lost.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!clickElement(desk, selector)) return false;
+        if (!pageShows("document.activeElement === " + element, 5000)) continue;
+        desk.key("a", true);  // select what is there, so the typing replaces it
+        desk.type(text);
+        if (pageShows(element + ".value === " + typed, 5000)) return true;
+    }
+    return false;
+}
+
+Client::Level Client::hears(int hz, int ms) const
+{
+    QProcess rec;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PULSE_SERVER", "unix:" + m_root + "/run/pulse/native");
+    env.remove("PULSE_COOKIE");
+    rec.setProcessEnvironment(env);
+    rec.start("parec", {"-d", "road_speaker.monitor", "--rate=48000", "--channels=1", "--format=s16le", "--raw"});
+    QByteArray pcm;
+    if (!rec.waitForStarted(5000)) return {-1, -1};
+    waitUntil([&] {
+        pcm += rec.readAllStandardOutput();
+        return pcm.size() >= 48000 * 2 * ms / 1000;
+    }, ms * 5, 20);
+    rec.kill();
+    rec.waitForFinished(5000);
+    const auto* s = reinterpret_cast<const qint16*>(pcm.constData());
+    const qsizetype n = pcm.size() / 2;
+    if (n == 0) return {-1, -1};  // nothing recorded: the probe itself failed
+    double sum = 0, s1 = 0, s2 = 0;
+    const double k = 2 * std::cos(2 * M_PI * hz / 48000.0);
+    for (qsizetype i = 0; i < n; ++i) {
+        sum += double(s[i]) * s[i];
+        const double s0 = s[i] + k * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    Level level;
+    level.rms = std::sqrt(sum / double(n));
+    // Goertzel power turned into the RMS of a sine of that frequency.
+    level.atTone = std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - k * s1 * s2)) * std::sqrt(2.0) / double(n);
+    return level;
+}
+
+QString Client::signIn(Desk& desk, const QString& account, const QString& password, const QString& nick, int ms)
+{
+    if (!pageShows("document.getElementById('view-signin') && !document.getElementById('view-signin').hidden", ms))
+        return "the home page never showed its sign-in form";
+    if (!typeInto(desk, "#signin-name", account) || !typeInto(desk, "#signin-org", "zuv") ||
+        !typeInto(desk, "#signin-password", password))
+        return "could not fill in the sign-in form";
+    const QString nickJs = QString::fromUtf8(QJsonDocument(QJsonArray{nick}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+    const QString home = "!document.getElementById('view-home').hidden && document.getElementById('who-name').textContent === " + nickJs;
+    // Signed in, or refused (an answer to read, not a click that got lost).
+    if (!clickUntil(desk, "#signin-submit", "(" + home + ") || !document.getElementById('signin-error').hidden", ms) ||
+        !pageShows(home, 1000))
+        return "not signed in; the page says: " + m_page.read("document.getElementById('signin-error').textContent").toString();
+    return {};
+}
+
+QString Client::joinByNumber(Desk& desk, const QString& number, int ms)
+{
+    if (!typeInto(desk, "#join-number", number)) return "could not type the meeting number";
+    for (const char* box : {"#join-camera", "#join-mic"}) {
+        const QString checked = QString("document.querySelector('%1').checked").arg(box);
+        if (!clickUntil(desk, box, checked, ms)) return QString(box) + " stayed unticked";
+    }
+    if (!clickUntil(desk, "#join-submit",
+                    "document.getElementById('join-submit').disabled || !document.getElementById('banner').hidden", ms))
+        return "the join never started";
+    return {};
+}
+
+QString Client::banner()
+{
+    return m_page.read("document.getElementById('banner').hidden ? '' : document.getElementById('banner').textContent").toString();
+}
+
+QString Client::joinOutcome(int ms)
+{
+    QString text;
+    waitUntil([&] {
+        text = banner();
+        return text.startsWith("You are in the meeting") || text.startsWith("Could not join");
+    }, ms);
+    return text.startsWith("Joining") ? QString() : text;
+}
+
+Client::Usage Client::usage() const
+{
+    // The program and every process below it, from /proc.
+    std::vector<qint64> tree{pid()};
+    bool grew = true;
+    while (grew) {
+        grew = false;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator("/proc", ec)) {
+            bool digits = true;
+            const std::string n = e.path().filename().string();
+            for (char c : n) digits = digits && std::isdigit(static_cast<unsigned char>(c));
+            if (!digits) continue;
+            const qint64 child = std::stoll(n);
+            if (std::find(tree.begin(), tree.end(), child) != tree.end()) continue;
+            QFile stat(QString::fromStdString(e.path().string() + "/stat"));
+            if (!stat.open(QIODevice::ReadOnly)) continue;
+            const QByteArray line = stat.readAll();
+            const QList<QByteArray> f = line.mid(line.lastIndexOf(')') + 2).split(' ');
+            if (f.size() > 1 && std::find(tree.begin(), tree.end(), f[1].toLongLong()) != tree.end()) {
+                tree.push_back(child);
+                grew = true;
+            }
+        }
+    }
+    Usage u;
+    const double tick = static_cast<double>(::sysconf(_SC_CLK_TCK));
+    const double page = static_cast<double>(::sysconf(_SC_PAGESIZE));
+    for (qint64 p : tree) {
+        QFile stat(QString("/proc/%1/stat").arg(p)), statm(QString("/proc/%1/statm").arg(p));
+        if (stat.open(QIODevice::ReadOnly)) {
+            const QByteArray line = stat.readAll();
+            const QList<QByteArray> f = line.mid(line.lastIndexOf(')') + 2).split(' ');
+            if (f.size() > 12) u.cpuSeconds += (f[11].toDouble() + f[12].toDouble()) / tick;  // utime, stime
+        }
+        if (statm.open(QIODevice::ReadOnly)) {
+            const QList<QByteArray> f = statm.readAll().split(' ');
+            if (f.size() > 1) u.rssMb += f[1].toDouble() * page / (1024.0 * 1024.0);
+        }
+    }
+    return u;
+}
+
+QImage Client::screenshot(Desk& desk) const
+{
+    QImage shot;
+    QRect all;
+    for (const auto& w : desk.windowsOf(pid())) all = all.united(w.frame);
+    return all.isEmpty() ? shot : desk.grab(all);
+}
+
+}  // namespace zuv::road

@@ -1,0 +1,179 @@
+#pragma once
+
+// Drives real ZUVMeeting processes as a person would: X input through the X server's test
+// extension, screenshots off the screen, and the home page read (never changed) through the
+// web engine's DevTools port. Used by the road test and the road benchmark.
+
+#include "TestService.h"
+
+#include <QImage>
+#include <QJsonValue>
+#include <QProcess>
+#include <QRect>
+#include <QString>
+
+class QTcpSocket;
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zuv::road {
+
+using Clock = std::chrono::steady_clock;
+
+// Polls `done` until it holds or `ms` passed; never a fixed sleep.
+bool waitUntil(const std::function<bool()>& done, int ms, int everyMs = 100);
+
+// The X server of the test environment: windows, input, screenshots.
+class Desk {
+public:
+    Desk();
+    ~Desk();
+    Desk(const Desk&) = delete;
+    Desk& operator=(const Desk&) = delete;
+    bool ok() const { return m_display != nullptr; }
+
+    struct Window {
+        unsigned long id = 0;
+        QString title;
+        QRect frame;  // on the screen
+    };
+    // Mapped top-level windows of a process, as the window manager lists them.
+    std::vector<Window> windowsOf(qint64 pid) const;
+    QRect geometry(unsigned long window) const;
+    bool moveTo(unsigned long window, int x, int y);
+    // Brings the window to the front with the focus, as a click on its frame would.
+    bool activate(unsigned long window);
+
+    // Asks the window to close, as its frame's close button does.
+    void close(unsigned long window);
+
+    void pointerTo(int x, int y);
+    void click(int x, int y);
+    // Types plain text (printable ASCII) into whatever has the focus.
+    void type(const QString& text);
+    void key(const char* keysymName, bool control = false);
+
+    QImage grab(const QRect& area) const;
+
+private:
+    void* m_display = nullptr;
+};
+
+// A page of a client's web engine, read through its DevTools port.
+class PageProbe {
+public:
+    PageProbe() = default;
+    ~PageProbe();
+    PageProbe(const PageProbe&) = delete;
+    PageProbe& operator=(const PageProbe&) = delete;
+
+    // Connects to the first page whose address contains `urlPart`.
+    bool attach(int devtoolsPort, const QString& urlPart);
+    bool attached() const { return m_socket != nullptr; }
+    // The value of a side-effect free expression ("undefined" on failure).
+    QJsonValue read(const QString& expression, int ms = 10000);
+
+private:
+    bool send(const QByteArray& text);
+    bool receive(QByteArray& text, int ms);
+
+    std::unique_ptr<QTcpSocket> m_socket;
+    QByteArray m_pending;
+    int m_nextId = 0;
+};
+
+// Where the screenshots of a run go: <build>/test-artifacts/<name>/NN-step-client.png.
+class Artifacts {
+public:
+    explicit Artifacts(const QString& name);
+    QString folder() const { return m_folder; }
+    QString save(const QImage& image, const QString& step, const QString& who);
+
+private:
+    QString m_folder;
+    int m_count = 0;
+};
+
+// One ZUVMeeting process with a data folder, home and runtime folder of its own, installed in a
+// private tree whose deployment settings point at the given local meeting service.
+class Client {
+public:
+    // toneHz > 0: the client gets a sound server of its own whose microphone plays that tone.
+    Client(const QString& name, const zuv::test::ServiceInfo& service, int toneHz = 0);
+    ~Client();
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+
+    const QString& name() const { return m_name; }
+    bool start();
+    void stop();
+    bool running() const { return m_process.state() == QProcess::Running; }
+    // The program's own process id (it runs below a session launcher); 0 before it started.
+    qint64 pid() const;
+    int devtoolsPort() const { return m_devtoolsPort; }
+    QString log() const;
+
+    // The home window (the only one at first); 0 when it is not on the screen.
+    unsigned long homeWindow(Desk& desk) const;
+    // The largest window on the screen that is not the home window (the meeting window); 0 if none.
+    unsigned long meetingWindow(Desk& desk) const;
+    PageProbe& page() { return m_page; }
+    // Reads the page until `expression` is true.
+    bool pageShows(const QString& expression, int ms);
+
+    // Page element (CSS selector) under the pointer: found on the screen through the page's own
+    // report of a pointer move, so nothing of the page's layout is assumed.
+    bool clickElement(Desk& desk, const QString& selector);
+    bool typeInto(Desk& desk, const QString& selector, const QString& text);
+    // Clicks until the page shows `expression`, as a person clicks again when nothing happened
+    // (the shared X server may put another test's window in the way for a moment).
+    bool clickUntil(Desk& desk, const QString& selector, const QString& expression, int ms);
+
+    QImage screenshot(Desk& desk) const;
+
+    // What a person does on the home page. Each returns "" when done, else what went wrong.
+    QString signIn(Desk& desk, const QString& account, const QString& password, const QString& nick, int ms);
+    // Types the number, ticks camera and microphone, clicks Join.
+    QString joinByNumber(Desk& desk, const QString& number, int ms);
+    // The page's last word on a join ("You are in the meeting." or "Could not join: ..."); "" if none came.
+    QString joinOutcome(int ms);
+    // The banner text as shown; "" while it is hidden.
+    QString banner();
+
+    // Resident memory and CPU seconds of the program and the processes it started (web engine).
+    struct Usage {
+        double rssMb = 0;
+        double cpuSeconds = 0;
+    };
+    Usage usage() const;
+
+    // What the client's speaker played over about `ms`: the RMS of its 16-bit samples and the
+    // part of it at `hz` (Goertzel, on the same scale); both -1 when nothing could be recorded.
+    // Needs a sound server of its own.
+    struct Level {
+        double rms = 0;
+        double atTone = 0;
+    };
+    Level hears(int hz, int ms = 1000) const;
+
+private:
+    bool calibrate(Desk& desk, unsigned long window);
+    bool prepareTree();
+
+    QString m_name;
+    const zuv::test::ServiceInfo& m_service;
+    int m_toneHz;
+    QString m_root, m_tree;
+    int m_devtoolsPort = 0;
+    QProcess m_process;
+    PageProbe m_page;
+    mutable unsigned long m_home = 0;
+    QPoint m_pageOrigin;  // screen position of the page's (0, 0)
+    QRect m_calibratedFor;  // the window's place when the origin was found
+};
+
+}  // namespace zuv::road

@@ -1,0 +1,222 @@
+// The main road as two people take it: two ZUVMeeting processes, each with its own data folder,
+// home and credential store, against the local meeting service. Every action is X input on the
+// windows; the home page is only read. Screenshots of both windows after every step go to
+// <build>/test-artifacts/road_two_clients_meet/.
+
+#include "RoadDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+
+#include <iostream>
+
+using namespace zuv::road;
+
+namespace {
+
+// Generous: the CI machine runs everything at once.
+constexpr int kStartMs = 120000;
+constexpr int kStepMs = 60000;
+
+struct Person {
+    const char* tag;
+    const char* account;
+    const char* password;
+    const char* nick;
+};
+constexpr Person kAlice{"a", "alice", "alice-pass", "Alice"};
+constexpr Person kBob{"b", "bob", "bob-pass", "Bob"};
+constexpr int kToneA = 440;
+constexpr int kToneB = 660;
+
+QJsonObject json(const std::string& text) { return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object(); }
+
+class Road : public ::testing::Test {
+protected:
+    const zuv::test::ServiceInfo& service = zuv::test::ServiceInfo::shared();
+    Desk desk;
+    Artifacts artifacts{"road_two_clients_meet"};
+    Client a{"a", service, kToneA};
+    Client b{"b", service, kToneB};
+
+    // Each client's front window brought up and photographed.
+    void shoot(const QString& step)
+    {
+        for (Client* c : {&a, &b}) {
+            if (!c->running()) continue;
+            const unsigned long front = c->meetingWindow(desk) ? c->meetingWindow(desk) : c->homeWindow(desk);
+            if (front) desk.activate(front);
+            artifacts.save(c->screenshot(desk), step, c->name());
+        }
+    }
+    void startBoth()
+    {
+        ASSERT_TRUE(desk.ok()) << "no X server (run inside scripts/test-env)";
+        ASSERT_TRUE(a.start()) << "client a did not start";
+        ASSERT_TRUE(b.start()) << "client b did not start";
+        // Side by side, as a person arranges two windows on one screen.
+        int left = 0;
+        for (Client* c : {&a, &b}) {
+            ASSERT_TRUE(waitUntil([&] { return c->homeWindow(desk) != 0; }, kStartMs))
+                << "client " << c->name().toStdString() << " showed no home window\n" << c->log().toStdString();
+            const unsigned long w = c->homeWindow(desk);
+            desk.moveTo(w, left, 0);
+            left += desk.geometry(w).width() + 8;
+        }
+        for (Client* c : {&a, &b})
+            ASSERT_TRUE(c->pageShows("document.getElementById('view-signin') && !document.getElementById('view-signin').hidden",
+                                     kStartMs))
+                << "client " << c->name().toStdString() << ": the home page never showed its sign-in form";
+        shoot("started");
+    }
+
+    void signIn(Client& c, const Person& p)
+    {
+        const QString why = c.signIn(desk, p.account, p.password, p.nick, kStepMs);
+        ASSERT_TRUE(why.isEmpty()) << p.account << ": " << why.toStdString();
+    }
+};
+
+TEST_F(Road, TwoPeopleSignInAndMeetByNumber)
+{
+    startBoth();
+    if (HasFatalFailure()) return;
+
+    signIn(a, kAlice);
+    if (HasFatalFailure()) return;
+    signIn(b, kBob);
+    if (HasFatalFailure()) return;
+    shoot("signed-in");
+
+    // Alice makes a new meeting; its number is what she reads off her home page.
+    const QString listed = "document.querySelectorAll('#meeting-list li').length";
+    const int before = a.page().read(listed).toInt();
+    ASSERT_TRUE(a.clickUntil(desk, "#create-meeting",
+                             QString("%1 > %2 && /^[0-9]+$/.test(document.getElementById('join-number').value)")
+                                 .arg(listed).arg(before),
+                             kStepMs))
+        << "no new meeting on Alice's list";
+    const QString number = a.page().read("document.getElementById('join-number').value").toString();
+    ASSERT_FALSE(number.isEmpty());
+    ASSERT_TRUE(a.pageShows(QString("Array.from(document.querySelectorAll('#meeting-list li span'))"
+                                    ".some(function (s) { return s.textContent.endsWith(' %1'); })").arg(number),
+                            kStepMs));
+    shoot("created");
+
+    // Alice joins her meeting, and puts her meeting window below Bob's home window; then Bob types
+    // the number she told him.
+    QString outcome[2];
+    int i = 0;
+    for (Client* c : {&a, &b}) {
+        const QString why = c->joinByNumber(desk, number, kStepMs);
+        ASSERT_TRUE(why.isEmpty()) << c->name().toStdString() << ": " << why.toStdString();
+        shoot("joining");
+        outcome[i] = c->joinOutcome(kStepMs * 2);
+        RecordProperty("join_" + c->name().toStdString(), outcome[i].toStdString());
+        ASSERT_TRUE(outcome[i].startsWith("You are in the meeting")) << c->name().toStdString() << ": \""
+                                                                     << outcome[i].toStdString() << "\"";
+        // The meeting window opens in place of the home window.
+        EXPECT_TRUE(waitUntil([&] { return c->meetingWindow(desk) != 0; }, kStepMs))
+            << c->name().toStdString() << ": no meeting window";
+        EXPECT_TRUE(waitUntil([&] { return c->homeWindow(desk) == 0; }, kStepMs))
+            << c->name().toStdString() << ": the home window stayed on the screen";
+        if (c == &a && a.meetingWindow(desk)) desk.moveTo(a.meetingWindow(desk), 0, 660);
+        ++i;
+    }
+    if (a.meetingWindow(desk)) desk.moveTo(a.meetingWindow(desk), 0, 0);
+    if (b.meetingWindow(desk)) desk.moveTo(b.meetingWindow(desk), 640, 324);
+    shoot("in-meeting");
+
+    // Both joined the meeting server for this number, each as its own person.
+    const std::string confPath = "/meeting/conferences/" + number.toStdString();
+    EXPECT_TRUE(waitUntil([&] {
+        const QJsonArray who = json(service.controlGet(confPath)).value("participants").toArray();
+        return who.contains(QJsonValue("u-alice")) && who.contains(QJsonValue("u-bob"));
+    }, kStepMs)) << service.controlGet(confPath);
+
+    // Camera and microphone of each reach the other through the conference server: each
+    // publishes moving pictures with its sound and takes the other's stream.
+    const std::string roomId = "room-" + number.toStdString();
+    auto media = [&] { return json(service.controlGet("/conference/media")).value("sessions").toArray(); };
+    auto room = [&] {
+        for (const QJsonValue& r : QJsonDocument::fromJson(QByteArray::fromStdString(service.controlGet("/conference/rooms"))).array())
+            if (r.toObject().value("id").toString().toStdString() == roomId) return r.toObject();
+        return QJsonObject();
+    };
+    EXPECT_TRUE(waitUntil([&] { return room().value("connected").toArray().size() == 2; }, kStepMs))
+        << service.controlGet("/conference/rooms");
+    // The room's streams are the sessions of its publishers (other tests share the server).
+    auto ours = [&](const QString& stream) {
+        for (const QJsonValue& st : room().value("streams").toArray())
+            if (st.toObject().value("id").toString() == stream) return true;
+        return false;
+    };
+    auto publishing = [&](int minFrames) {
+        int live = 0;
+        for (const QJsonValue& s : media()) {
+            const QJsonObject o = s.toObject(), got = o.value("received").toObject();
+            live += o.value("kind") == "publish" && ours(o.value("id").toString()) &&
+                    got.value("videoFrames").toInt() >= minFrames && got.value("audioFrames").toInt() > 0;
+        }
+        return live;
+    };
+    EXPECT_TRUE(waitUntil([&] { return publishing(30) >= 2; }, kStepMs)) << service.controlGet("/conference/media");
+    EXPECT_TRUE(waitUntil([&] {
+        int subscribed = 0;
+        for (const QJsonValue& s : media())
+            subscribed += s.toObject().value("kind") == "subscribe" && ours(s.toObject().value("from").toString());
+        return subscribed >= 2;
+    }, kStepMs)) << service.controlGet("/conference/media");
+
+    // The microphones' level as the server measured it, for the record (the sound check waits
+    // for the engine to send what it records).
+    QStringList levels;
+    for (const QJsonValue& s : media())
+        if (s.toObject().value("kind") == "publish" && ours(s.toObject().value("id").toString()))
+            levels << QString::number(s.toObject().value("received").toObject().value("audioRms").toDouble());
+    RecordProperty("published_audio_rms", levels.join(' ').toStdString());
+    const Client::Level bobHears = b.hears(kToneA), aliceHears = a.hears(kToneB);
+    RecordProperty("bob_hears_alice_tone", bobHears.atTone);
+    RecordProperty("alice_hears_bob_tone", aliceHears.atTone);
+    std::cout << "published audio RMS: " << levels.join(' ').toStdString() << "; Bob's speaker: RMS " << bobHears.rms
+              << ", at Alice's tone " << bobHears.atTone << "; Alice's speaker: RMS " << aliceHears.rms
+              << ", at Bob's tone " << aliceHears.atTone << std::endl;
+    shoot("media");
+
+    // Bob leaves by closing his meeting window; his home page comes back.
+    const unsigned long bobMeeting = b.meetingWindow(desk);
+    ASSERT_NE(bobMeeting, 0u);
+    desk.close(bobMeeting);
+    EXPECT_TRUE(waitUntil([&] { return b.homeWindow(desk) != 0 && b.meetingWindow(desk) == 0; }, kStepMs))
+        << "Bob's home window did not come back";
+    EXPECT_TRUE(b.pageShows("document.getElementById('banner').textContent === 'The meeting has ended.'", kStepMs))
+        << b.banner().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return room().value("connected").toArray().size() == 1; }, kStepMs))
+        << service.controlGet("/conference/rooms");
+    shoot("bob-left");
+
+    // Alice leaves too.
+    const unsigned long aliceMeeting = a.meetingWindow(desk);
+    ASSERT_NE(aliceMeeting, 0u);
+    desk.close(aliceMeeting);
+    EXPECT_TRUE(waitUntil([&] { return a.homeWindow(desk) != 0 && a.meetingWindow(desk) == 0; }, kStepMs))
+        << "Alice's home window did not come back";
+    EXPECT_TRUE(a.pageShows("document.getElementById('banner').textContent === 'The meeting has ended.'", kStepMs))
+        << a.banner().toStdString();
+    shoot("alice-left");
+    std::cout << "screenshots: " << artifacts.folder().toStdString() << std::endl;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
