@@ -188,10 +188,26 @@ TEST_F(Road, TwoPeopleSignInAndMeetByNumber)
               << ", at Bob's tone " << aliceHears.atTone << std::endl;
     shoot("media");
 
+    // Closing the meeting window asks whether to leave; the person confirms with the box's
+    // default button.
+    auto closeAndConfirm = [&](Client& who, unsigned long meetingWindow) {
+        desk.close(meetingWindow);
+        unsigned long box = 0;
+        const bool asked = waitUntil([&] {
+            for (const Desk::Window& w : desk.windowsOf(who.pid()))
+                if (w.id != meetingWindow && w.title == QLatin1String("hint")) box = w.id;
+            return box != 0 || who.meetingWindow(desk) == 0;
+        }, kStepMs);
+        if (asked && box) {
+            desk.activate(box);
+            desk.key("Return");
+        }
+    };
+
     // Bob leaves by closing his meeting window; his home page comes back.
     const unsigned long bobMeeting = b.meetingWindow(desk);
     ASSERT_NE(bobMeeting, 0u);
-    desk.close(bobMeeting);
+    closeAndConfirm(b, bobMeeting);
     EXPECT_TRUE(waitUntil([&] { return b.homeWindow(desk) != 0 && b.meetingWindow(desk) == 0; }, kStepMs))
         << "Bob's home window did not come back";
     EXPECT_TRUE(b.pageShows("document.getElementById('banner').textContent === 'The meeting has ended.'", kStepMs))
@@ -203,7 +219,7 @@ TEST_F(Road, TwoPeopleSignInAndMeetByNumber)
     // Alice leaves too.
     const unsigned long aliceMeeting = a.meetingWindow(desk);
     ASSERT_NE(aliceMeeting, 0u);
-    desk.close(aliceMeeting);
+    closeAndConfirm(a, aliceMeeting);
     EXPECT_TRUE(waitUntil([&] { return a.homeWindow(desk) != 0 && a.meetingWindow(desk) == 0; }, kStepMs))
         << "Alice's home window did not come back";
     EXPECT_TRUE(a.pageShows("document.getElementById('banner').textContent === 'The meeting has ended.'", kStepMs))
