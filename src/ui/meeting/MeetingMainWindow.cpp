@@ -11,7 +11,9 @@
 
 #include "AppData.h"
 #include "ConferenceManager.h"
+#include "BreakoutCoordinator.h"
 #include "LeftPanelView.h"
+#include "MeetingBreakoutFlow.h"
 #include "MeetingToastManager.h"
 #include "MeetingServices.h"
 #include "TitleBarView.h"
@@ -137,6 +139,12 @@ void MeetingMainWindow::initWidgets()
             m_pLeftPanelView->raise();
         },
         Qt::QueuedConnection);
+    initBreakoutRooms();
+}
+
+void MeetingMainWindow::initBreakoutRooms()
+{
+    m_pBreakoutFlow = new MeetingBreakoutFlow(this, BreakoutCoordinator::instance(), m_services->breakoutFlowRoad());
 }
 
 void MeetingMainWindow::connectHubs()

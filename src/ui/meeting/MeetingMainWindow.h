@@ -12,6 +12,7 @@
 #include "base/ZUVMainWidget.h"
 
 class LeftPanelView;
+class MeetingBreakoutFlow;
 class MeetingServices;
 class TitleBarView;
 class WarningBoard;
@@ -39,6 +40,7 @@ public:
 
     TitleBarView* titleBar() const { return m_pTitleBarView; }
     LeftPanelView* leftPanel() const { return m_pLeftPanelView; }
+    MeetingBreakoutFlow* breakoutFlow() const { return m_pBreakoutFlow; }
     ZUVLoadingWidget* loadingWidget() const { return m_pLoadingWidget; }
     QWidget* warningBoard() const;
     QWidget* backgroundWidget() const;
@@ -74,6 +76,7 @@ protected:
 
 private:
     void initWidgets();
+    void initBreakoutRooms();
     void connectHubs();
     void onMeetingStarted();
     void onMeetingEnded(int reason);
@@ -87,6 +90,7 @@ private:
     QPointer<WarningBoard> m_pWarningBoard;
     ZUVLoadingWidget* m_pLoadingWidget = nullptr;
     LeftPanelView* m_pLeftPanelView = nullptr;
+    MeetingBreakoutFlow* m_pBreakoutFlow = nullptr;
     bool m_bMeetingStarted = false;
     bool m_bMeetingFinished = false;
     bool m_bJoined = false;

@@ -10,6 +10,7 @@
 #include "ConferenceManager.h"
 #include "dialogs/CustomMessageBox.h"
 #include "dialogs/CustomMessageDialog.h"
+#include "MeetingBreakoutFlow.h"
 #include "hubs/BreakoutHelper.h"
 #include "hubs/RecordService.h"
 #include "hubs/ToastManager.h"
@@ -182,4 +183,9 @@ void startPendingTranscodes(MeetingServices& services, const QString& applicatio
     settings.remove(kPendingKey);
     for (const QVariant& args : list)
         services.startDetached(transcoderProgram(applicationDir), args.toStringList());
+}
+
+BreakoutFlowRoad MeetingServices::breakoutFlowRoad()
+{
+    return BreakoutFlowRoad::conference();
 }

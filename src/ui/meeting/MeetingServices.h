@@ -11,6 +11,7 @@
 #include <memory>
 
 class QWidget;
+struct BreakoutFlowRoad;
 
 class MeetingServices {
 public:
@@ -41,6 +42,8 @@ public:
     virtual bool inBreakoutRoom() = 0;
     virtual bool canGoBackToMain() = 0;
     virtual void showExitOptions(QWidget* window) = 0;
+    // What the window's breakout flow reaches; the conference by default.
+    virtual BreakoutFlowRoad breakoutFlowRoad();
 
     // Toasts and the page size of the gallery.
     virtual void showToast(int kind, const QString& text) = 0;

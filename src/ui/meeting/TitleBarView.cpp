@@ -56,9 +56,42 @@ QString TitleBarView::elapsedText(qint64 elapsed, int roomMode, const QString& s
         .arg(prefix, two(e / 3600), two((e / 60) % 60), two(e % 60), suffix);
 }
 
+namespace {
+
+// Long names are cut to 15 characters and an ellipsis.
+QString shortName(const QString& name)
+{
+    return name.size() < 16 ? name : name.left(15) + QStringLiteral("...");
+}
+
+}  // namespace
+
 void TitleBarView::setSubject(const QString& subject)
 {
-    m_subject->setText(subject);
+    m_subjectText = subject;
+    if (m_roomStartMs == 0) m_subject->setText(subject);
+}
+
+QString TitleBarView::detailText() const
+{
+    return m_subject->text();
+}
+
+void TitleBarView::enterBreakoutRoom(int, const QString& name, qint64 startedMs)
+{
+    if (name.isEmpty()) {
+        m_roomStartMs = 0;
+        m_subject->setText(m_subjectText);
+    } else {
+        m_roomStartMs = startedMs > 0 ? startedMs : QDateTime::currentMSecsSinceEpoch();
+        updateBreakoutRoomName(name);
+    }
+    if (m_timer->isActive()) tick();
+}
+
+void TitleBarView::updateBreakoutRoomName(const QString& name)
+{
+    m_subject->setText(shortName(name));
 }
 
 void TitleBarView::onMeetingStarted()
@@ -94,5 +127,13 @@ QString TitleBarView::timeText() const
 void TitleBarView::tick()
 {
     const qint64 now = QDateTime::currentSecsSinceEpoch();
+    if (m_roomStartMs != 0) {
+        const qint64 e = qMax<qint64>(0, now - m_roomStartMs / 1000);
+        auto two = [](qint64 v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+        m_time->setText(e < 3600 ? QStringLiteral("%1 %2:%3").arg(tr("Discuss Started:"), two(e / 60), two(e % 60))
+                                 : QStringLiteral("%1 %2:%3:%4")
+                                       .arg(tr("Discuss Started:"), two(e / 3600), two((e / 60) % 60), two(e % 60)));
+        return;
+    }
     m_time->setText(elapsedText(now - m_startTime, ConferenceManager::getInstance()->roomMode()));
 }

@@ -23,6 +23,10 @@ public:
     void showMeetingTime(bool show);
     void reInit();
     QString timeText() const;
+    QString detailText() const;
+    // An empty name is the way back to the main session; `startedMs` is when the room's talk began.
+    void enterBreakoutRoom(int roomId, const QString& name, qint64 startedMs);
+    void updateBreakoutRoomName(const QString& name);
 
 signals:
     void fullScreen(bool);
@@ -37,4 +41,6 @@ private:
     QToolButton* m_layout = nullptr;
     QTimer* m_timer = nullptr;
     qint64 m_startTime = 0;
+    qint64 m_roomStartMs = 0;  // 0 in the main session
+    QString m_subjectText;
 };
