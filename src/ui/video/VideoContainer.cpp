@@ -7,7 +7,7 @@
 #include <QTimer>
 
 #include "ConferenceManager.h"
-#include "TileLabel.h"
+#include "VideoLabelView.h"
 
 VideoElementFactory& VideoElementFactory::current()
 {
@@ -56,7 +56,9 @@ VideoContainer::VideoContainer(int elementType, QWidget* parent) : IVideoContain
     // The render element of this system is a widget painting frames; it fills the tile.
     m_elementWidget = dynamic_cast<QWidget*>(m_element);
     if (m_elementWidget && m_elementWidget->parentWidget() != this) m_elementWidget->setParent(this);
-    m_label = new TileLabel(this);
+    m_label = new VideoLabelView(this);
+    m_rewards = new RewardsOnVideo(this);
+    m_rewards->showOrHide();
     m_streamTypeTimer = new QTimer(this);
     m_streamTypeTimer->setSingleShot(true);
     m_streamTypeTimer->setInterval(1000);
@@ -178,8 +180,11 @@ void VideoContainer::layoutChildren()
     if (m_elementWidget) m_elementWidget->setGeometry(2, 2, std::max(0, w - 4), std::max(0, h - 4));
     const int s = std::max(0, tileAvatarSize(h));
     m_avatar->setGeometry((w - s) / 2, (h - s - 4) / 2, s, s);
-    m_label->setGeometry(2, std::max(0, h - 26), std::max(0, w - 4), 24);
+    // The bar is as wide as its contents need, 2 px from the left and bottom edges.
+    m_label->setGeometry(2, std::max(0, h - 26), std::min(m_label->neededWidth(), std::max(0, w - 4)), 24);
     m_label->raise();
+    m_rewards->move(2, 2);
+    m_rewards->raise();
 }
 
 void VideoContainer::resizeEvent(QResizeEvent* event)

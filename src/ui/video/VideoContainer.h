@@ -19,7 +19,8 @@ class INormalVideoRenderElement;
 
 class QLabel;
 class QTimer;
-class TileLabel;
+class RewardsOnVideo;
+class VideoLabelView;
 
 // Makes and destroys render elements bound to a host widget; the default goes through the
 // conference manager and the RTC adapter.
@@ -56,7 +57,8 @@ public:
 
     quint64 viewId() const { return quint64(quintptr(this)); }
     ZUVSDK::IVideoRenderElement* element() const { return m_element; }
-    TileLabel* label() const { return m_label; }
+    VideoLabelView* label() const { return m_label; }
+    RewardsOnVideo* rewards() const { return m_rewards; }
     bool isShowingAvatar() const { return m_avatarShown; }
     bool m_bLayered = false;
     bool m_bIsShareVideo = false;
@@ -82,7 +84,8 @@ private:
     ZUVSDK::IVideoRenderElement* m_element = nullptr;
     QWidget* m_elementWidget = nullptr;
     QLabel* m_avatar = nullptr;
-    TileLabel* m_label = nullptr;
+    VideoLabelView* m_label = nullptr;
+    RewardsOnVideo* m_rewards = nullptr;
     QTimer* m_streamTypeTimer = nullptr;
     UserVideoPtr m_record;
     QString m_uid;
