@@ -166,6 +166,7 @@ void MeetingMainWindow::connectHubs()
     QUIService* ui = QUIService::getInstance();
     connectByName(ui, SIGNAL(SgnClosedBtnClicked(QPoint, int, bool)), SLOT(onCloseBtnClicked()));
     connectByName(ui, SIGNAL(endMeetingBtnClicked()), SLOT(onCloseBtnClicked()));
+    connectPromptHubs();
 }
 
 void MeetingMainWindow::onSlotMeetingStatusChanged(int status, const QString& text, int code)

@@ -66,6 +66,14 @@ public slots:
     void onCloseBtnClicked();
     void onFullScreenBtnClicked(bool checked, bool reLayout = true);
     void onBackTo2DMeeting() {}
+    // Prompts for live streaming, default device changes, audio howling and rewards.
+    void onLiveStatusChanged(int status);
+    void onDefaultCameraDeviceChanged(const QString& deviceId, const QString& deviceName);
+    void onDefaultMicphoneDeviceChanged(const QString& deviceId, const QString& deviceName);
+    void onDefaultSpeakerDeviceChanged(const QString& deviceId, const QString& deviceName);
+    void onSlotShowToast(int type, const QString& text);
+    void onAudioHowlingDetected();
+    void on_slot_rewardChanged(const QString& rtcUid, int value);
 
 signals:
     void sgnCloseModalDlg();
@@ -78,6 +86,8 @@ private:
     void initWidgets();
     void initBreakoutRooms();
     void connectHubs();
+    void connectPromptHubs();
+    void showDeviceChangedToast(const char* prefix, const QString& deviceName);
     void onMeetingStarted();
     void onMeetingEnded(int reason);
     void onMeetingFailed(const QString& text, int code);

@@ -45,6 +45,15 @@ public:
     // What the window's breakout flow reaches; the conference by default.
     virtual BreakoutFlowRoad breakoutFlowRoad();
 
+    // Live streaming, rewards and the audio howling prompt; the conference by default.
+    virtual bool isMeCreator();
+    virtual void updateLiveStreamStatus();
+    virtual bool isMyRtcUserId(const QString& rtcUid);
+    // The participant's name, empty when unknown.
+    virtual QString participantName(const QString& rtcUid);
+    virtual void disconnectPcAudio();
+    virtual void enableHowlingNotify(bool enable);
+
     // Toasts and the page size of the gallery.
     virtual void showToast(int kind, const QString& text) = 0;
     virtual void maxMemberPerPageChanged(int count) = 0;
