@@ -1,5 +1,7 @@
 #include "VideoContainer.h"
 
+#include <QFrame>
+
 #include <zuvsdk/IVideoRenderElement.h>
 
 #include <QLabel>
@@ -47,6 +49,14 @@ VideoContainer::VideoContainer(int elementType, QWidget* parent) : IVideoContain
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0x22, 0x22, 0x22));
     setPalette(pal);
+    m_borderFrame = new QFrame(this);
+    m_borderFrame->setObjectName("borderFrame");
+    m_borderFrame->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_borderFrame->setProperty("speakingProperty", QStringLiteral("0"));
+    m_clickTimer = new QTimer(this);
+    m_clickTimer->setSingleShot(true);
+    m_clickTimer->setInterval(300);
+    connect(m_clickTimer, &QTimer::timeout, this, &VideoContainer::dispatchClicks);
     m_avatar = new QLabel(this);
     m_avatar->setObjectName("iconAvatar");
     m_avatar->setAlignment(Qt::AlignCenter);
@@ -78,6 +88,7 @@ VideoContainer::~VideoContainer()
 
 void VideoContainer::setPos(const QRect& rect)
 {
+    m_posRect = rect;
     setGeometry(rect);
     show();
 }
@@ -91,6 +102,8 @@ void VideoContainer::subscribe(const UserVideoPtr& record)
     m_streamId = record->m_did;
     m_videoOff = record->m_bVideoOff || !record->m_bHasVideo;
     m_bIsShareVideo = record->m_bIsShare;
+    // Only the host of a class moves videos between the strip and the layers.
+    m_bCanDrag = TileFacts::current().roomMode() == 2 && TileFacts::current().isMeHost();
     record->attachView(viewId());
     if (isVisible()) record->setVisible(viewId(), true);
     const QString name = record->m_bInvited
@@ -177,6 +190,7 @@ void VideoContainer::showAvatar(bool avatar)
 void VideoContainer::layoutChildren()
 {
     const int w = width(), h = height();
+    m_borderFrame->setGeometry(0, 0, w, h);
     if (m_elementWidget) m_elementWidget->setGeometry(2, 2, std::max(0, w - 4), std::max(0, h - 4));
     const int s = std::max(0, tileAvatarSize(h));
     m_avatar->setGeometry((w - s) / 2, (h - s - 4) / 2, s, s);
@@ -212,8 +226,4 @@ void VideoContainer::closeEvent(QCloseEvent* event)
     IVideoContainer::closeEvent(event);
 }
 
-void VideoContainer::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton) emit sigViewClicked(m_uid, m_streamId, m_bIsShareVideo);
-    IVideoContainer::mouseReleaseEvent(event);
-}
+

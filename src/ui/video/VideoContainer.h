@@ -32,6 +32,14 @@ struct VideoElementFactory {
     static VideoElementFactory& current();
 };
 
+// What a tile's clicks and drags depend on; the default asks the conference manager.
+struct TileFacts {
+    std::function<int()> roomMode;
+    std::function<bool()> isMeHost;
+    std::function<int()> productType;
+    static TileFacts& current();
+};
+
 // Avatar edge for a tile `h` pixels high.
 int tileAvatarSize(int h);
 // Remote stream for a tile of w x h: 1 (low) below 400 pixels in either direction, else 0 (high).
@@ -66,19 +74,41 @@ public:
     // Test seam: picks the stream type now, as the timer would.
     void chooseStreamType();
 
+    // Clicks, drags and the layer look. A press sequence is counted for 300 ms, then dispatched.
+    void dispatchClicks();
+    void mouseSingleClicked();
+    void mouseDoubleClicked();
+    void changeLayerStatus(bool layered, const QString& layerType, QPoint pos);
+    void moveToOrginalPos();
+    void setLayerStatus(bool layered);
+    bool canDrag() const { return m_bCanDrag; }
+    bool isDragging() const { return m_bDragging; }
+    bool speakingMarkEnabled() const { return m_bSpeakingMarkEnabled; }
+    QWidget* borderFrame() const { return m_borderFrame; }
+    QTimer* clickTimer() const { return m_clickTimer; }
+
+public slots:
+    void onSlotDragUp();
+
 signals:
     void closed();
     void sigViewClicked(const QString& uid, const QString& streamId, bool share);
+    void sigViewLayered(bool layered, const QString& uid, const QString& streamId, const QString& layerType,
+                        QPoint pos);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void showAvatar(bool avatar);
+    void moveWidget(QMouseEvent* event);
     void layoutChildren();
 
     ZUVSDK::IVideoRenderElement* m_element = nullptr;
@@ -92,4 +122,12 @@ private:
     QString m_streamId;
     bool m_videoOff = true;
     bool m_avatarShown = true;
+    QWidget* m_borderFrame = nullptr;
+    QTimer* m_clickTimer = nullptr;
+    int m_clickCount = 0;
+    QPoint m_pressPos;
+    QRect m_posRect;
+    bool m_bCanDrag = false;
+    bool m_bDragging = false;
+    bool m_bSpeakingMarkEnabled = true;
 };
