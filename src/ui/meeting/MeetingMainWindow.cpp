@@ -14,6 +14,8 @@
 #include "BreakoutCoordinator.h"
 #include "LeftPanelView.h"
 #include "MeetingBreakoutFlow.h"
+#include "MeetingMenuManager.h"
+#include "VideoContainer.h"
 #include "MeetingToastManager.h"
 #include "MeetingServices.h"
 #include "TitleBarView.h"
@@ -47,6 +49,25 @@ void onMainWindow(std::function<void(MeetingMainWindow*)> fn)
             if (MeetingMainWindow* w = MeetingMainWindow::current()) fn(w);
         },
         Qt::QueuedConnection);
+}
+
+}  // namespace
+
+namespace {
+
+// The tiles open their more menus through the menu manager.
+void installTileMenus()
+{
+    TileFacts& facts = TileFacts::current();
+    if (facts.showMoreMenu) return;
+    facts.showMoreMenu = [](QWidget* tile, bool share, const QString& streamId, const QString& uid,
+                            QPushButton* button, QPoint anchor) {
+        MeetingMenuManager* menus = Singleton<MeetingMenuManager>::instance();
+        if (share)
+            menus->showShareMoreMenu(streamId.toStdWString(), uid.toStdWString(), tile, button, anchor);
+        else
+            menus->showVideoMoreMenu(streamId.toStdWString(), uid.toStdWString(), tile, button, anchor);
+    };
 }
 
 }  // namespace
@@ -140,6 +161,7 @@ void MeetingMainWindow::initWidgets()
         },
         Qt::QueuedConnection);
     initBreakoutRooms();
+    installTileMenus();
 }
 
 void MeetingMainWindow::initBreakoutRooms()

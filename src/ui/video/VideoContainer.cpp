@@ -1,6 +1,7 @@
 #include "VideoContainer.h"
 
 #include <QFrame>
+#include <QPushButton>
 
 #include <zuvsdk/IVideoRenderElement.h>
 
@@ -67,6 +68,13 @@ VideoContainer::VideoContainer(int elementType, QWidget* parent) : IVideoContain
     m_elementWidget = dynamic_cast<QWidget*>(m_element);
     if (m_elementWidget && m_elementWidget->parentWidget() != this) m_elementWidget->setParent(this);
     m_label = new VideoLabelView(this);
+    m_btnMore = new QPushButton(this);
+    m_btnMore->setObjectName("btnVideoMore");
+    m_btnMore->setFixedSize(20, 20);
+    m_btnMore->hide();
+    connect(m_btnMore, &QPushButton::clicked, this, &VideoContainer::on_btnVideoMore_clicked);
+    // The native view over the video reports hover by posted events.
+    if (m_elementWidget) m_elementWidget->installEventFilter(this);
     m_rewards = new RewardsOnVideo(this);
     m_rewards->showOrHide();
     m_streamTypeTimer = new QTimer(this);

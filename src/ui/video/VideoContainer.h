@@ -18,6 +18,7 @@ class INormalVideoRenderElement;
 }  // namespace ZUVSDK
 
 class QLabel;
+class QPushButton;
 class QTimer;
 class RewardsOnVideo;
 class VideoLabelView;
@@ -37,6 +38,13 @@ struct TileFacts {
     std::function<int()> roomMode;
     std::function<bool()> isMeHost;
     std::function<int()> productType;
+    std::function<bool()> canFullscreenProjector;
+    std::function<bool(const QString& uid)> isMySelf;
+    // Opens the tile's more menu (the share menu for a share tile) at the anchor; installed by the
+    // menu layer, nothing until then.
+    std::function<void(QWidget* tile, bool share, const QString& streamId, const QString& uid, QPushButton* button,
+                       QPoint anchor)>
+        showMoreMenu;
     static TileFacts& current();
 };
 
@@ -86,9 +94,16 @@ public:
     bool speakingMarkEnabled() const { return m_bSpeakingMarkEnabled; }
     QWidget* borderFrame() const { return m_borderFrame; }
     QTimer* clickTimer() const { return m_clickTimer; }
+    // The more button: shown on hover where the user may act on this tile.
+    void mouseEnterTriggered();
+    void setBtnMoreAvailable(bool available);
+    QPushButton* moreButton() const { return m_btnMore; }
+    bool m_bIsHost = false;
 
 public slots:
     void onSlotDragUp();
+    void on_btnVideoMore_clicked();
+    void onSlotMenuAboutToHide();
 
 signals:
     void closed();
@@ -105,6 +120,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     void showAvatar(bool avatar);
@@ -130,4 +148,6 @@ private:
     bool m_bCanDrag = false;
     bool m_bDragging = false;
     bool m_bSpeakingMarkEnabled = true;
+    bool m_bMoreAvailable = true;
+    QPushButton* m_btnMore = nullptr;
 };

@@ -1,9 +1,12 @@
 // The tile's clicks, drags between the strip and a layer, and its layer look. The tile only
 // reports what the user did; the video manager decides and tells the tile its layer state.
 
+#include <QCursor>
+#include <QEnterEvent>
 #include <QEvent>
 #include <QFrame>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTimer>
 
 #include "AppData.h"
@@ -19,6 +22,9 @@ TileFacts& TileFacts::current()
         [] { return ConferenceManager::getInstance()->roomMode(); },
         [] { return ConferenceManager::getInstance()->isMeHost(); },
         [] { return ConferenceManager::getInstance()->productType(); },
+        [] { return ConferenceManager::getInstance()->canFullscreenProjector(); },
+        [](const QString& uid) { return ConferenceManager::getInstance()->isMySelf(uid); },
+        {},
     };
     return facts;
 }
@@ -162,4 +168,65 @@ void VideoContainer::setLayerStatus(bool layered)
         m_borderFrame->setProperty("speakingProperty", QStringLiteral("0"));
     }
     updateStyle(m_borderFrame);
+}
+
+void VideoContainer::mouseEnterTriggered()
+{
+    if (!m_bMoreAvailable || isCallingPlaceholder(m_record)) return;
+    const TileFacts& f = TileFacts::current();
+    const bool host = f.isMeHost(), fs = f.canFullscreenProjector(), self = f.isMySelf(m_uid);
+    const bool mayAct = (host || (self && f.roomMode() == 1)) ? (!m_bIsShareVideo || fs) : fs;
+    const bool mayTouch = self || !m_bIsHost || fs;
+    if (mayAct && mayTouch) {
+        m_btnMore->show();
+        m_btnMore->raise();
+    }
+}
+
+void VideoContainer::setBtnMoreAvailable(bool available)
+{
+    m_bMoreAvailable = available;
+    if (!available) m_btnMore->hide();
+}
+
+void VideoContainer::on_btnVideoMore_clicked()
+{
+    const QPoint anchor = m_btnMore->mapToGlobal(QPoint(0, 0)) + QPoint(m_btnMore->width(), m_btnMore->height());
+    if (TileFacts::current().showMoreMenu)
+        TileFacts::current().showMoreMenu(this, m_bIsShareVideo, m_streamId, m_uid, m_btnMore, anchor);
+}
+
+void VideoContainer::onSlotMenuAboutToHide()
+{
+    if (QRect(mapToGlobal(QPoint(0, 0)), size()).contains(QCursor::pos())) return;
+    m_btnMore->hide();
+}
+
+bool VideoContainer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_elementWidget) {
+        if (event->type() == QEvent::User) {
+            mouseEnterTriggered();
+            m_btnMore->move(width() - 24, 4);
+        } else if (event->type() == QEvent::MaxUser || event->type() == QEvent::WindowDeactivate) {
+            m_btnMore->hide();
+        }
+    } else if (event->type() == QEvent::WindowDeactivate) {
+        m_btnMore->hide();
+    }
+    return IVideoContainer::eventFilter(watched, event);
+}
+
+void VideoContainer::enterEvent(QEnterEvent* event)
+{
+    // Our render element is an ordinary widget: the tile's own hover stands in for the native one.
+    mouseEnterTriggered();
+    m_btnMore->move(width() - 24, 4);
+    IVideoContainer::enterEvent(event);
+}
+
+void VideoContainer::leaveEvent(QEvent* event)
+{
+    m_btnMore->hide();
+    IVideoContainer::leaveEvent(event);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -19,6 +20,10 @@ protected:
         facts.roomMode = [this] { return mode; };
         facts.isMeHost = [this] { return host; };
         facts.productType = [this] { return product; };
+        facts.canFullscreenProjector = [this] { return projector; };
+        facts.isMySelf = [this](const QString& uid) { return uid == self; };
+        facts.showMoreMenu = [this](QWidget*, bool share, const QString& sid, const QString& uid, QPushButton*,
+                                    QPoint) { menus << QString("%1 %2/%3").arg(share).arg(uid, sid); };
         auto backend = std::make_unique<FakeVideoBackend>();
         backend->participants["a"] = ParticipantFacts{false, false, true, 10, "uc-a"};
         registry.setBackend(std::move(backend));
@@ -49,7 +54,9 @@ protected:
     TileFacts saved = TileFacts::current();
     TileFacts& facts = TileFacts::current();
     int mode = 1, product = 1;
-    bool host = false;
+    bool host = false, projector = false;
+    QString self;
+    QStringList menus;
     FakeElementScope elements;
     UserVideoManager registry;
     QWidget strip;
@@ -198,4 +205,50 @@ TEST_F(TileInteractionTest, LayerLookFollowsTheStateForProductOne)
     ASSERT_EQ(layers.size(), 1);
     EXPECT_FALSE(layers[0][0].toBool());
     EXPECT_EQ(layers[0][3].toString(), "custom");
+}
+
+TEST_F(TileInteractionTest, MoreButtonShowsWhereTheUserMayActOnTheTile)
+{
+    struct Case {
+        int mode;
+        bool host, self, tileHost, projector, shown;
+    };
+    const Case cases[] = {
+        {1, false, true, false, false, true},    // own tile in a meeting, without host rights
+        {2, false, true, false, false, false},   // own tile in a class: only with projection
+        {1, false, false, false, false, false},  // someone else's tile
+        {1, false, false, false, true, true},
+        {1, true, false, false, false, true},    // the host on a participant
+        {1, true, false, true, false, false},    // another host's tile: only with projection
+        {1, true, false, true, true, true},
+    };
+    for (const Case& c : cases) {
+        mode = c.mode;
+        host = c.host;
+        projector = c.projector;
+        self = c.self ? "a" : "me";
+        VideoContainer* t = tile();
+        t->m_bIsHost = c.tileHost;
+        t->moreButton()->hide();
+        t->mouseEnterTriggered();
+        EXPECT_EQ(!t->moreButton()->isHidden(), c.shown)
+            << c.mode << c.host << c.self << c.tileHost << c.projector;
+        t->detachVideo();
+        pool.pushContainer(t);
+    }
+
+    host = true;
+    VideoContainer* t = tile();
+    t->setBtnMoreAvailable(false);
+    t->mouseEnterTriggered();
+    EXPECT_TRUE(t->moreButton()->isHidden());
+    t->setBtnMoreAvailable(true);
+    t->mouseEnterTriggered();
+    ASSERT_FALSE(t->moreButton()->isHidden());
+    t->moreButton()->click();
+    EXPECT_EQ(menus, QStringList{"0 a/cam"});
+    // The menu closing with the cursor away from the tile takes the button with it.
+    QCursor::setPos(t->mapToGlobal(QPoint(-50, -50)));
+    t->onSlotMenuAboutToHide();
+    EXPECT_TRUE(t->moreButton()->isHidden());
 }
