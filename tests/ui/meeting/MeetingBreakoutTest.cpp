@@ -289,3 +289,18 @@ TEST_F(MeetingBreakoutTest, FinishClosesTheOpenBoxAndBringsTheRoomBack)
     EXPECT_EQ(log.joined().first(), -1);
     EXPECT_FALSE(helper->inBreakoutRoom.load());
 }
+
+TEST_F(MeetingBreakoutTest, WindowClosedWhileTheInvitationIsOpenEndsTheFlow)
+{
+    helper->freeChoice = true;
+    // The meeting ends while the box runs its loop: the window and its flow are deleted.
+    log.answer = [this](BreakoutMessageBoxDlg*) {
+        delete window;
+        window = nullptr;
+        return 1;
+    };
+    emit helper->SgnBreakoutRoomStarted(7, "Late", "{}");
+    ASSERT_TRUE(waitFor([&] { return window == nullptr; }));
+    QTest::qWait(50);
+    EXPECT_TRUE(log.joined().isEmpty());
+}
