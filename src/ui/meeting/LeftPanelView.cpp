@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "AppData.h"
+#include "ClassroomBars.h"
 #include "ConferenceManager.h"
 #include "MeetingServices.h"
 #include "ToolbarRoad.h"
@@ -103,6 +104,30 @@ void LeftPanelView::handleMeetingLeave()
     hideMeetingViews();
     Singleton<UserVideoManager>::instance()->uninit();
     if (m_d.m_pVideoDockArea) m_d.m_pVideoDockArea->refresh();
+}
+
+namespace {
+
+// The tool panel is the tool host's widget; its operations are reached by name when it has them.
+void callIfPresent(QWidget* widget, const char* method)
+{
+    if (!widget) return;
+    const QByteArray signature = QByteArray(method) + "()";
+    if (widget->metaObject()->indexOfMethod(signature.constData()) >= 0)
+        QMetaObject::invokeMethod(widget, method, Qt::DirectConnection);
+}
+
+}  // namespace
+
+void LeftPanelView::closeAllPluginWidgets()
+{
+    callIfPresent(m_d.m_pMoreToolPanel, "clearToolWidgets");
+}
+
+void LeftPanelView::onBreakroomStatusChanged()
+{
+    if (auto* bar = dynamic_cast<IBottomBar*>(m_d.m_pBottomBar.data())) bar->onBreakroomStatusChanged();
+    callIfPresent(m_d.m_pMoreToolPanel, "initWidgets");
 }
 
 void LeftPanelView::reInit()

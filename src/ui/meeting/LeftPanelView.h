@@ -39,6 +39,9 @@ public:
     void hideMeetingViews();
     void handleMeetingLeave();
     void reInit();
+    // Breakout rooms: the tool windows close, the bars follow the room.
+    void closeAllPluginWidgets();
+    void onBreakroomStatusChanged();
 
     // SDK thread.
     void onUserVideoAvalible(ZUVSDK::IUserVideo* video) override;

@@ -11,7 +11,11 @@
 
 #include "AppData.h"
 #include "ConferenceManager.h"
+#include "BreakoutCoordinator.h"
 #include "LeftPanelView.h"
+#include "MeetingBreakoutFlow.h"
+#include "MeetingMenuManager.h"
+#include "VideoContainer.h"
 #include "MeetingToastManager.h"
 #include "MeetingServices.h"
 #include "TitleBarView.h"
@@ -48,6 +52,25 @@ void onMainWindow(std::function<void(MeetingMainWindow*)> fn)
             if (MeetingMainWindow* w = MeetingMainWindow::current()) fn(w);
         },
         Qt::QueuedConnection);
+}
+
+}  // namespace
+
+namespace {
+
+// The tiles open their more menus through the menu manager.
+void installTileMenus()
+{
+    TileFacts& facts = TileFacts::current();
+    if (facts.showMoreMenu) return;
+    facts.showMoreMenu = [](QWidget* tile, bool share, const QString& streamId, const QString& uid,
+                            QPushButton* button, QPoint anchor) {
+        MeetingMenuManager* menus = Singleton<MeetingMenuManager>::instance();
+        if (share)
+            menus->showShareMoreMenu(streamId.toStdWString(), uid.toStdWString(), tile, button, anchor);
+        else
+            menus->showVideoMoreMenu(streamId.toStdWString(), uid.toStdWString(), tile, button, anchor);
+    };
 }
 
 }  // namespace
@@ -140,6 +163,13 @@ void MeetingMainWindow::initWidgets()
             m_pLeftPanelView->raise();
         },
         Qt::QueuedConnection);
+    initBreakoutRooms();
+    installTileMenus();
+}
+
+void MeetingMainWindow::initBreakoutRooms()
+{
+    m_pBreakoutFlow = new MeetingBreakoutFlow(this, BreakoutCoordinator::instance(), m_services->breakoutFlowRoad());
 }
 
 void MeetingMainWindow::connectHubs()
@@ -165,6 +195,7 @@ void MeetingMainWindow::connectHubs()
     RosterPanel::install(this);
     ChatPanel::install(this);
     BreakoutRoom::install(this);
+    connectPromptHubs();
 }
 
 void MeetingMainWindow::onSlotMeetingStatusChanged(int status, const QString& text, int code)

@@ -12,6 +12,7 @@
 #include "base/ZUVMainWidget.h"
 
 class LeftPanelView;
+class MeetingBreakoutFlow;
 class MeetingServices;
 class TitleBarView;
 class WarningBoard;
@@ -39,6 +40,7 @@ public:
 
     TitleBarView* titleBar() const { return m_pTitleBarView; }
     LeftPanelView* leftPanel() const { return m_pLeftPanelView; }
+    MeetingBreakoutFlow* breakoutFlow() const { return m_pBreakoutFlow; }
     ZUVLoadingWidget* loadingWidget() const { return m_pLoadingWidget; }
     QWidget* warningBoard() const;
     QWidget* backgroundWidget() const;
@@ -64,6 +66,14 @@ public slots:
     void onCloseBtnClicked();
     void onFullScreenBtnClicked(bool checked, bool reLayout = true);
     void onBackTo2DMeeting() {}
+    // Prompts for live streaming, default device changes, audio howling and rewards.
+    void onLiveStatusChanged(int status);
+    void onDefaultCameraDeviceChanged(const QString& deviceId, const QString& deviceName);
+    void onDefaultMicphoneDeviceChanged(const QString& deviceId, const QString& deviceName);
+    void onDefaultSpeakerDeviceChanged(const QString& deviceId, const QString& deviceName);
+    void onSlotShowToast(int type, const QString& text);
+    void onAudioHowlingDetected();
+    void on_slot_rewardChanged(const QString& rtcUid, int value);
 
 signals:
     void sgnCloseModalDlg();
@@ -74,7 +84,10 @@ protected:
 
 private:
     void initWidgets();
+    void initBreakoutRooms();
     void connectHubs();
+    void connectPromptHubs();
+    void showDeviceChangedToast(const char* prefix, const QString& deviceName);
     void onMeetingStarted();
     void onMeetingEnded(int reason);
     void onMeetingFailed(const QString& text, int code);
@@ -87,6 +100,7 @@ private:
     QPointer<WarningBoard> m_pWarningBoard;
     ZUVLoadingWidget* m_pLoadingWidget = nullptr;
     LeftPanelView* m_pLeftPanelView = nullptr;
+    MeetingBreakoutFlow* m_pBreakoutFlow = nullptr;
     bool m_bMeetingStarted = false;
     bool m_bMeetingFinished = false;
     bool m_bJoined = false;

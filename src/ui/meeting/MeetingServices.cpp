@@ -10,7 +10,10 @@
 #include "ConferenceManager.h"
 #include "dialogs/CustomMessageBox.h"
 #include "dialogs/CustomMessageDialog.h"
+#include "MeetingBreakoutFlow.h"
+#include "AppData.h"
 #include "hubs/BreakoutHelper.h"
+#include "hubs/QUIService.h"
 #include "hubs/RecordService.h"
 #include "hubs/ToastManager.h"
 #include "system/HelperPrograms.h"
@@ -182,4 +185,42 @@ void startPendingTranscodes(MeetingServices& services, const QString& applicatio
     settings.remove(kPendingKey);
     for (const QVariant& args : list)
         services.startDetached(transcoderProgram(applicationDir), args.toStringList());
+}
+
+BreakoutFlowRoad MeetingServices::breakoutFlowRoad()
+{
+    return BreakoutFlowRoad::conference();
+}
+
+bool MeetingServices::isMeCreator()
+{
+    return ConferenceManager::getInstance()->isMeCreator();
+}
+
+void MeetingServices::updateLiveStreamStatus()
+{
+    ConferenceManager::getInstance()->updateLiveStreamStatus(true);
+}
+
+bool MeetingServices::isMyRtcUserId(const QString& rtcUid)
+{
+    return !rtcUid.isEmpty() && rtcUid == ConferenceManager::getInstance()->selfUserId();
+}
+
+QString MeetingServices::participantName(const QString& rtcUid)
+{
+    ZUVSDK::IParticipantInfo* info = ConferenceManager::getInstance()->getParticipantById(rtcUid.toStdWString());
+    const wchar_t* name = info ? info->getUserName() : nullptr;
+    return name ? QString::fromWCharArray(name) : QString();
+}
+
+void MeetingServices::disconnectPcAudio()
+{
+    if (QUIService* ui = QUIService::getInstance()) ui->notifyPCAudioDisconnected(true);
+    Singleton<AppData>::instance()->micMutedToRestore = true;
+}
+
+void MeetingServices::enableHowlingNotify(bool enable)
+{
+    ConferenceManager::getInstance()->enableHowlingNotify(enable);
 }

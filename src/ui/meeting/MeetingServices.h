@@ -11,6 +11,7 @@
 #include <memory>
 
 class QWidget;
+struct BreakoutFlowRoad;
 
 class MeetingServices {
 public:
@@ -41,6 +42,17 @@ public:
     virtual bool inBreakoutRoom() = 0;
     virtual bool canGoBackToMain() = 0;
     virtual void showExitOptions(QWidget* window) = 0;
+    // What the window's breakout flow reaches; the conference by default.
+    virtual BreakoutFlowRoad breakoutFlowRoad();
+
+    // Live streaming, rewards and the audio howling prompt; the conference by default.
+    virtual bool isMeCreator();
+    virtual void updateLiveStreamStatus();
+    virtual bool isMyRtcUserId(const QString& rtcUid);
+    // The participant's name, empty when unknown.
+    virtual QString participantName(const QString& rtcUid);
+    virtual void disconnectPcAudio();
+    virtual void enableHowlingNotify(bool enable);
 
     // Toasts and the page size of the gallery.
     virtual void showToast(int kind, const QString& text) = 0;

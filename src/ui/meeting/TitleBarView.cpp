@@ -6,9 +6,50 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "ConferenceManager.h"
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 
-TitleBarView::TitleBarView(QWidget* parent) : QWidget(parent)
+#include "AppConfig.h"
+#include "ConferenceManager.h"
+#include "MenuManagerMac.h"
+#include "SkinManageDlg.h"
+#include "dialogs/CustomMessageBox.h"
+#include "hubs/QUIService.h"
+#include "util/Singleton.h"
+#include "util/Utils.h"
+
+TitleBarRoad TitleBarRoad::standard()
+{
+    TitleBarRoad r;
+    auto cm = [] { return ConferenceManager::getInstance(); };
+    r.roomMode = [cm] { return cm()->roomMode(); };
+    r.isMeHost = [cm] { return cm()->isMeHost(); };
+    r.isInMeeting = [cm] { return cm()->isInMeeting(); };
+    r.askSyncMode = [](QWidget* window) {
+        return CustomMessageBoxEx(window, QApplication::tr("hint"), TitleBarView::tr("IDS_SYNC_MODE_TO_OTHER"),
+                                  QApplication::tr("Yes"), QApplication::tr("No"), QMessageBox::NoIcon, 400, 200,
+                                  true) == 1;
+    };
+    r.changeRoomMode = [cm](int mode, bool sync) { cm()->changeRoomMode(mode, sync, true); };
+    r.showMoreMenu = [](QWidget* bar, QPoint pos) { MenuManagerMac().showTitleBarMoreMenu(bar, pos); };
+    r.makeSkinDialog = [](QWidget* parent) -> QWidget* { return new SkinManageDlg(parent); };
+    r.backgroundAllWhite = [] { return Singleton<AppConfig>::instance()->mainImageAllWhite(); };
+    r.storeBackground = [](const QString& image) { Singleton<AppConfig>::instance()->setBackgroundImage(image); };
+    r.loadBackground = [](const QString& path, bool allWhite) {
+        Singleton<AppConfig>::instance()->loadBackgroundImage(path, allWhite);
+    };
+    r.skinChanged = [](const QString& image) {
+        if (QUIService* hub = QUIService::getInstance()) emit hub->SgnSkinImageChanged(image);
+    };
+    r.transparenceChanged = [](bool allWhite) {
+        if (QUIService* hub = QUIService::getInstance()) emit hub->SgnTransparenceChanged(allWhite);
+    };
+    return r;
+}
+
+TitleBarView::TitleBarView(QWidget* parent) : QWidget(parent), m_road(TitleBarRoad::standard())
 {
     setObjectName("TitleBarView");
     setFixedHeight(36);
@@ -28,8 +69,19 @@ TitleBarView::TitleBarView(QWidget* parent) : QWidget(parent)
     layout->addWidget(m_subject);
     layout->addWidget(m_time);
     layout->addStretch(1);
+    m_more = new QToolButton(this);
+    m_more->setObjectName("toolButtonMore");
+    m_more->setText(tr("More"));
+    // The background dialog is reached through the "more" menu here.
+    m_skin = new QToolButton(this);
+    m_skin->setObjectName("toolButtonSkin");
+    m_skin->hide();
     layout->addWidget(m_layout);
     layout->addWidget(m_fullScreen);
+    layout->addWidget(m_more);
+    layout->addWidget(m_skin);
+    connect(m_more, &QToolButton::clicked, this, &TitleBarView::on_toolButtonMore_clicked);
+    connect(m_skin, &QToolButton::clicked, this, &TitleBarView::on_toolButtonSkin_clicked);
     connect(m_fullScreen, &QToolButton::clicked, this, &TitleBarView::fullScreen);
     // Gallery and speaker view in turn.
     connect(m_layout, &QToolButton::clicked, this, [this] {
@@ -56,9 +108,42 @@ QString TitleBarView::elapsedText(qint64 elapsed, int roomMode, const QString& s
         .arg(prefix, two(e / 3600), two((e / 60) % 60), two(e % 60), suffix);
 }
 
+namespace {
+
+// Long names are cut to 15 characters and an ellipsis.
+QString shortName(const QString& name)
+{
+    return name.size() < 16 ? name : name.left(15) + QStringLiteral("...");
+}
+
+}  // namespace
+
 void TitleBarView::setSubject(const QString& subject)
 {
-    m_subject->setText(subject);
+    m_subjectText = subject;
+    if (m_roomStartMs == 0) m_subject->setText(subject);
+}
+
+QString TitleBarView::detailText() const
+{
+    return m_subject->text();
+}
+
+void TitleBarView::enterBreakoutRoom(int, const QString& name, qint64 startedMs)
+{
+    if (name.isEmpty()) {
+        m_roomStartMs = 0;
+        m_subject->setText(m_subjectText);
+    } else {
+        m_roomStartMs = startedMs > 0 ? startedMs : QDateTime::currentMSecsSinceEpoch();
+        updateBreakoutRoomName(name);
+    }
+    if (m_timer->isActive()) tick();
+}
+
+void TitleBarView::updateBreakoutRoomName(const QString& name)
+{
+    m_subject->setText(shortName(name));
 }
 
 void TitleBarView::onMeetingStarted()
@@ -94,5 +179,80 @@ QString TitleBarView::timeText() const
 void TitleBarView::tick()
 {
     const qint64 now = QDateTime::currentSecsSinceEpoch();
+    if (m_roomStartMs != 0) {
+        const qint64 e = qMax<qint64>(0, now - m_roomStartMs / 1000);
+        auto two = [](qint64 v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+        m_time->setText(e < 3600 ? QStringLiteral("%1 %2:%3").arg(tr("Discuss Started:"), two(e / 60), two(e % 60))
+                                 : QStringLiteral("%1 %2:%3:%4")
+                                       .arg(tr("Discuss Started:"), two(e / 3600), two((e / 60) % 60), two(e % 60)));
+        return;
+    }
     m_time->setText(elapsedText(now - m_startTime, ConferenceManager::getInstance()->roomMode()));
+}
+
+void TitleBarView::meetingModeItemSelected(int menuId)
+{
+    ConferenceManager::getInstance()->outputLog(
+        3, QStringLiteral("[%1], menuId:%2.").arg(QStringLiteral("meetingModeItemSelected")).arg(menuId));
+    const int mode = menuId == 605 ? 2 : 1;
+    if (mode == m_road.roomMode()) return;
+    const bool sync = m_road.isMeHost() && m_road.askSyncMode(window());
+    if (!m_road.isInMeeting()) return;
+    m_road.changeRoomMode(mode, sync);
+    emit modeChanged(mode, sync);
+    if (m_skinDlg) m_skinDlg->hide();
+}
+
+void TitleBarView::on_toolButtonMore_clicked()
+{
+    if (isFastClick(m_more, 300)) return;
+    m_road.showMoreMenu(this, m_more->pos());
+}
+
+void TitleBarView::on_toolButtonSkin_clicked()
+{
+    if (!m_skinDlg) {
+        m_skinDlg = m_road.makeSkinDialog(window());
+        if (!m_skinDlg) return;
+        connect(m_skinDlg, SIGNAL(selected(QString, bool)), this, SLOT(onSkinSelected(QString, bool)));
+        m_skinDlg->hide();
+    }
+    m_skinDlg->showNormal();
+    m_skinDlg->raise();
+    setDialogCenter(m_skinDlg, window());
+}
+
+void TitleBarView::onMoreMenuClicked(QAction* action)
+{
+    if (!action) return;
+    switch (action->property("id").toInt()) {
+    case 604:
+    case 605:
+        meetingModeItemSelected(action->property("id").toInt());
+        break;
+    case 53:
+    case 54:
+        emit fullScreen(action->property("id").toInt() == 53);
+        break;
+    case 38:
+        on_toolButtonSkin_clicked();
+        break;
+    default:
+        break;
+    }
+}
+
+void TitleBarView::onSkinSelected(const QString& image, bool allWhite)
+{
+    m_road.storeBackground(image);
+    bool changed = false;
+    QString path = image;
+    if (m_road.roomMode() == 2) {
+        changed = allWhite != m_road.backgroundAllWhite();
+        // An all-white board paints the folder's own default picture.
+        if (allWhite) path = QDir::cleanPath(QFileInfo(image).path() + QStringLiteral("/default"));
+    }
+    m_road.loadBackground(path, allWhite);
+    m_road.skinChanged(image);
+    if (changed) m_road.transparenceChanged(allWhite);
 }

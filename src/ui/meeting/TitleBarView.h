@@ -3,11 +3,36 @@
 // The strip at the top of the meeting window: the subject, the elapsed meeting time and the
 // full-screen and layout buttons.
 
+#include <QPointer>
 #include <QWidget>
+#include <functional>
 
+class QAction;
 class QLabel;
 class QTimer;
 class QToolButton;
+
+// The room mode, the "more" menu and the classroom background as the title bar reaches them; the
+// default goes to the conference manager, the menus, the settings and the UI command hub.
+struct TitleBarRoad {
+    std::function<int()> roomMode;
+    std::function<bool()> isMeHost;
+    std::function<bool()> isInMeeting;
+    // The host's question whether the change applies to everybody.
+    std::function<bool(QWidget* window)> askSyncMode;
+    std::function<void(int mode, bool sync)> changeRoomMode;
+    std::function<void(QWidget* titleBar, QPoint pos)> showMoreMenu;
+    // The background dialog; it signals `selected(QString,bool)`.
+    std::function<QWidget*(QWidget* parent)> makeSkinDialog;
+    std::function<bool()> backgroundAllWhite;
+    // Keeps the chosen image in the settings; loads the painted background.
+    std::function<void(const QString& image)> storeBackground;
+    std::function<void(const QString& path, bool allWhite)> loadBackground;
+    std::function<void(const QString& image)> skinChanged;
+    std::function<void(bool allWhite)> transparenceChanged;
+
+    static TitleBarRoad standard();
+};
 
 class TitleBarView : public QWidget {
     Q_OBJECT
@@ -23,10 +48,27 @@ public:
     void showMeetingTime(bool show);
     void reInit();
     QString timeText() const;
+    QString detailText() const;
+    // An empty name is the way back to the main session; `startedMs` is when the room's talk began.
+    void enterBreakoutRoom(int roomId, const QString& name, qint64 startedMs);
+    void updateBreakoutRoomName(const QString& name);
+
+    void setRoad(TitleBarRoad road) { m_road = std::move(road); }
+    // 604 meeting mode, 605 teaching mode.
+    void meetingModeItemSelected(int menuId);
+    QWidget* skinDialog() const { return m_skinDlg; }
+
+public slots:
+    void on_toolButtonMore_clicked();
+    void on_toolButtonSkin_clicked();
+    // The items of the "more" menu, by their id.
+    void onMoreMenuClicked(QAction* action);
+    void onSkinSelected(const QString& image, bool allWhite);
 
 signals:
     void fullScreen(bool);
     void layoutChanged(int);
+    void modeChanged(int mode, bool sync);
 
 private:
     void tick();
@@ -35,6 +77,12 @@ private:
     QLabel* m_time = nullptr;
     QToolButton* m_fullScreen = nullptr;
     QToolButton* m_layout = nullptr;
+    QToolButton* m_more = nullptr;
+    QToolButton* m_skin = nullptr;
+    QPointer<QWidget> m_skinDlg;
+    TitleBarRoad m_road;
     QTimer* m_timer = nullptr;
     qint64 m_startTime = 0;
+    qint64 m_roomStartMs = 0;  // 0 in the main session
+    QString m_subjectText;
 };

@@ -1,5 +1,8 @@
 #include "VideoContainer.h"
 
+#include <QFrame>
+#include <QPushButton>
+
 #include <zuvsdk/IVideoRenderElement.h>
 
 #include <QLabel>
@@ -7,7 +10,7 @@
 #include <QTimer>
 
 #include "ConferenceManager.h"
-#include "TileLabel.h"
+#include "VideoLabelView.h"
 
 VideoElementFactory& VideoElementFactory::current()
 {
@@ -47,6 +50,14 @@ VideoContainer::VideoContainer(int elementType, QWidget* parent) : IVideoContain
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0x22, 0x22, 0x22));
     setPalette(pal);
+    m_borderFrame = new QFrame(this);
+    m_borderFrame->setObjectName("borderFrame");
+    m_borderFrame->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_borderFrame->setProperty("speakingProperty", QStringLiteral("0"));
+    m_clickTimer = new QTimer(this);
+    m_clickTimer->setSingleShot(true);
+    m_clickTimer->setInterval(300);
+    connect(m_clickTimer, &QTimer::timeout, this, &VideoContainer::dispatchClicks);
     m_avatar = new QLabel(this);
     m_avatar->setObjectName("iconAvatar");
     m_avatar->setAlignment(Qt::AlignCenter);
@@ -56,7 +67,16 @@ VideoContainer::VideoContainer(int elementType, QWidget* parent) : IVideoContain
     // The render element of this system is a widget painting frames; it fills the tile.
     m_elementWidget = dynamic_cast<QWidget*>(m_element);
     if (m_elementWidget && m_elementWidget->parentWidget() != this) m_elementWidget->setParent(this);
-    m_label = new TileLabel(this);
+    m_label = new VideoLabelView(this);
+    m_btnMore = new QPushButton(this);
+    m_btnMore->setObjectName("btnVideoMore");
+    m_btnMore->setFixedSize(20, 20);
+    m_btnMore->hide();
+    connect(m_btnMore, &QPushButton::clicked, this, &VideoContainer::on_btnVideoMore_clicked);
+    // The native view over the video reports hover by posted events.
+    if (m_elementWidget) m_elementWidget->installEventFilter(this);
+    m_rewards = new RewardsOnVideo(this);
+    m_rewards->showOrHide();
     m_streamTypeTimer = new QTimer(this);
     m_streamTypeTimer->setSingleShot(true);
     m_streamTypeTimer->setInterval(1000);
@@ -76,6 +96,7 @@ VideoContainer::~VideoContainer()
 
 void VideoContainer::setPos(const QRect& rect)
 {
+    m_posRect = rect;
     setGeometry(rect);
     show();
 }
@@ -89,6 +110,8 @@ void VideoContainer::subscribe(const UserVideoPtr& record)
     m_streamId = record->m_did;
     m_videoOff = record->m_bVideoOff || !record->m_bHasVideo;
     m_bIsShareVideo = record->m_bIsShare;
+    // Only the host of a class moves videos between the strip and the layers.
+    m_bCanDrag = TileFacts::current().roomMode() == 2 && TileFacts::current().isMeHost();
     record->attachView(viewId());
     if (isVisible()) record->setVisible(viewId(), true);
     const QString name = record->m_bInvited
@@ -175,11 +198,15 @@ void VideoContainer::showAvatar(bool avatar)
 void VideoContainer::layoutChildren()
 {
     const int w = width(), h = height();
+    m_borderFrame->setGeometry(0, 0, w, h);
     if (m_elementWidget) m_elementWidget->setGeometry(2, 2, std::max(0, w - 4), std::max(0, h - 4));
     const int s = std::max(0, tileAvatarSize(h));
     m_avatar->setGeometry((w - s) / 2, (h - s - 4) / 2, s, s);
-    m_label->setGeometry(2, std::max(0, h - 26), std::max(0, w - 4), 24);
+    // The bar is as wide as its contents need, 2 px from the left and bottom edges.
+    m_label->setGeometry(2, std::max(0, h - 26), std::min(m_label->neededWidth(), std::max(0, w - 4)), 24);
     m_label->raise();
+    m_rewards->move(2, 2);
+    m_rewards->raise();
 }
 
 void VideoContainer::resizeEvent(QResizeEvent* event)
@@ -207,8 +234,4 @@ void VideoContainer::closeEvent(QCloseEvent* event)
     IVideoContainer::closeEvent(event);
 }
 
-void VideoContainer::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton) emit sigViewClicked(m_uid, m_streamId, m_bIsShareVideo);
-    IVideoContainer::mouseReleaseEvent(event);
-}
+

@@ -18,8 +18,10 @@ class INormalVideoRenderElement;
 }  // namespace ZUVSDK
 
 class QLabel;
+class QPushButton;
 class QTimer;
-class TileLabel;
+class RewardsOnVideo;
+class VideoLabelView;
 
 // Makes and destroys render elements bound to a host widget; the default goes through the
 // conference manager and the RTC adapter.
@@ -29,6 +31,21 @@ struct VideoElementFactory {
     std::function<void(const QString& uid, const QString& streamId, int type, int w, int h)> setStreamType;
     std::function<bool(const QString& uid)> isSelf;
     static VideoElementFactory& current();
+};
+
+// What a tile's clicks and drags depend on; the default asks the conference manager.
+struct TileFacts {
+    std::function<int()> roomMode;
+    std::function<bool()> isMeHost;
+    std::function<int()> productType;
+    std::function<bool()> canFullscreenProjector;
+    std::function<bool(const QString& uid)> isMySelf;
+    // Opens the tile's more menu (the share menu for a share tile) at the anchor; installed by the
+    // menu layer, nothing until then.
+    std::function<void(QWidget* tile, bool share, const QString& streamId, const QString& uid, QPushButton* button,
+                       QPoint anchor)>
+        showMoreMenu;
+    static TileFacts& current();
 };
 
 // Avatar edge for a tile `h` pixels high.
@@ -56,7 +73,8 @@ public:
 
     quint64 viewId() const { return quint64(quintptr(this)); }
     ZUVSDK::IVideoRenderElement* element() const { return m_element; }
-    TileLabel* label() const { return m_label; }
+    VideoLabelView* label() const { return m_label; }
+    RewardsOnVideo* rewards() const { return m_rewards; }
     bool isShowingAvatar() const { return m_avatarShown; }
     bool m_bLayered = false;
     bool m_bIsShareVideo = false;
@@ -64,29 +82,72 @@ public:
     // Test seam: picks the stream type now, as the timer would.
     void chooseStreamType();
 
+    // Clicks, drags and the layer look. A press sequence is counted for 300 ms, then dispatched.
+    void dispatchClicks();
+    void mouseSingleClicked();
+    void mouseDoubleClicked();
+    void changeLayerStatus(bool layered, const QString& layerType, QPoint pos);
+    void moveToOrginalPos();
+    void setLayerStatus(bool layered);
+    bool canDrag() const { return m_bCanDrag; }
+    bool isDragging() const { return m_bDragging; }
+    bool speakingMarkEnabled() const { return m_bSpeakingMarkEnabled; }
+    QWidget* borderFrame() const { return m_borderFrame; }
+    QTimer* clickTimer() const { return m_clickTimer; }
+    // The more button: shown on hover where the user may act on this tile.
+    void mouseEnterTriggered();
+    void setBtnMoreAvailable(bool available);
+    QPushButton* moreButton() const { return m_btnMore; }
+    bool m_bIsHost = false;
+
+public slots:
+    void onSlotDragUp();
+    void on_btnVideoMore_clicked();
+    void onSlotMenuAboutToHide();
+
 signals:
     void closed();
     void sigViewClicked(const QString& uid, const QString& streamId, bool share);
+    void sigViewLayered(bool layered, const QString& uid, const QString& streamId, const QString& layerType,
+                        QPoint pos);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     void showAvatar(bool avatar);
+    void moveWidget(QMouseEvent* event);
     void layoutChildren();
 
     ZUVSDK::IVideoRenderElement* m_element = nullptr;
     QWidget* m_elementWidget = nullptr;
     QLabel* m_avatar = nullptr;
-    TileLabel* m_label = nullptr;
+    VideoLabelView* m_label = nullptr;
+    RewardsOnVideo* m_rewards = nullptr;
     QTimer* m_streamTypeTimer = nullptr;
     UserVideoPtr m_record;
     QString m_uid;
     QString m_streamId;
     bool m_videoOff = true;
     bool m_avatarShown = true;
+    QWidget* m_borderFrame = nullptr;
+    QTimer* m_clickTimer = nullptr;
+    int m_clickCount = 0;
+    QPoint m_pressPos;
+    QRect m_posRect;
+    bool m_bCanDrag = false;
+    bool m_bDragging = false;
+    bool m_bSpeakingMarkEnabled = true;
+    bool m_bMoreAvailable = true;
+    QPushButton* m_btnMore = nullptr;
 };

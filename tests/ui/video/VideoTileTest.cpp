@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <QToolButton>
 #include <QWidget>
 
-#include "TileLabel.h"
 #include "VideoContainerManager.h"
+#include "VideoLabelView.h"
 #include "VideoFakes.h"
 
 TEST(VideoTile, AvatarSizeAndStreamTypeTables)
@@ -139,4 +141,65 @@ TEST(VideoDockArea, PagesThroughTheOnStageTiles)
     EXPECT_EQ(dock.currentPage(), 0);
     EXPECT_EQ(ids().size(), 4);
     registry->uninit();
+}
+
+TEST(VideoTile, NameBarShowsWhatItIsToldAndGrowsWithTheName)
+{
+    VideoLabelView bar;
+    auto* role = bar.findChild<QLabel*>("labelRole");
+    auto* network = bar.findChild<QLabel*>("iconNetwork");
+    auto* mute = bar.findChild<QLabel*>("iconAudioMute");
+    auto* level = bar.findChild<QLabel*>("iconAudio");
+    auto* share = bar.findChild<QLabel*>("iconShare");
+    ASSERT_TRUE(role && network && mute && level && share);
+
+    bar.setUserName("Ann", {});
+    EXPECT_TRUE(role->isHidden());
+    const int shortWidth = bar.neededWidth();
+    const QString longName(60, QChar('W'));
+    bar.setUserName(longName, "(me)");
+    EXPECT_FALSE(role->isHidden());
+    EXPECT_EQ(bar.text(), longName);  // never shortened
+    EXPECT_GT(bar.neededWidth(), shortWidth);
+
+    for (auto [quality, shown] : {std::pair{2, false}, {3, true}, {5, true}, {0, false}}) {
+        bar.setNetworkQuality(quality);
+        EXPECT_EQ(!network->isHidden(), shown) << quality;
+    }
+
+    bar.changeAudioStatus(false);
+    EXPECT_TRUE(mute->isHidden());
+    EXPECT_FALSE(level->isHidden());
+    bar.setShareIconVisible(true);  // the share mark hides both microphone icons
+    EXPECT_TRUE(mute->isHidden() && level->isHidden());
+    bar.changeAudioStatus(true);
+    EXPECT_FALSE(mute->isHidden());
+    EXPECT_TRUE(level->isHidden());
+
+    bar.setNetworkQuality(4);
+    bar.reset();
+    EXPECT_TRUE(bar.text().isEmpty());
+    EXPECT_FALSE(mute->isHidden());
+    EXPECT_TRUE(share->isHidden() && network->isHidden());
+}
+
+TEST(VideoTile, RewardOverlaySaturatesAndHidesWhenEmpty)
+{
+    QWidget tile;
+    auto* overlay = new RewardsOnVideo(&tile);
+    tile.show();
+    auto* reward = overlay->findChild<QToolButton*>("toolButtonReward");
+    auto* authorize = overlay->findChild<QToolButton*>("toolButtonAuthorize");
+    ASSERT_TRUE(reward && authorize);
+    for (auto [count, text] : {std::pair{99, "99"}, {100, "99+"}, {5000, "99+"}, {0, "0"}}) {
+        overlay->setReward(true, count);
+        EXPECT_EQ(reward->text(), text) << count;
+        EXPECT_TRUE(overlay->isVisible());
+    }
+    overlay->setReward(false, 7);
+    EXPECT_FALSE(overlay->isVisible());
+    overlay->setAuthorize(true);
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_TRUE(reward->isHidden());
+    EXPECT_FALSE(authorize->isHidden());
 }

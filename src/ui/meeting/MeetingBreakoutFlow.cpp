@@ -1,0 +1,233 @@
+#include "MeetingBreakoutFlow.h"
+
+#include <QApplication>
+#include <QRandomGenerator>
+#include <thread>
+
+#include "AppData.h"
+#include "BreakoutCoordinator.h"
+#include "BreakoutMessageBoxDlg.h"
+#include "ConferenceManager.h"
+#include "LeftPanelView.h"
+#include "MeetingMainWindow.h"
+#include "MeetingToastManager.h"
+#include "TitleBarView.h"
+#include "hubs/ToastManager.h"
+#include "util/Singleton.h"
+
+namespace {
+
+// The window's texts keep the window's translation context.
+QString wtr(const char* text)
+{
+    return QCoreApplication::translate("MeetingMainWindow", text);
+}
+
+}  // namespace
+
+BreakoutFlowRoad BreakoutFlowRoad::conference()
+{
+    BreakoutFlowRoad r;
+    auto cm = [] { return ConferenceManager::getInstance(); };
+    r.isMeHost = [cm] { return cm()->isMeHost(); };
+    r.roomMode = [cm] { return cm()->roomMode(); };
+    r.joinRoom = [cm](int roomId) { cm()->joinBreakoutRoom(roomId); };
+    r.leaveRoom = [cm] { cm()->leaveBreakoutRoom(); };
+    r.getRooms = [cm] { cm()->getBreakoutRooms(); };
+    r.continueRooms = [cm] { cm()->continueBreakoutRoom(); };
+    r.finishRooms = [cm] { cm()->finishBreakoutRoom(); };
+    r.roomName = [cm] { return cm()->getBreakoutRoomName(); };
+    r.meetingEnded = [] { return Singleton<AppData>::instance()->meetingLeft; };
+    r.toast = [](const QString& text) {
+        if (ToastManager* t = ToastManager::getInstance()) t->showToast(0, text, QPoint(0, 0), Qt::AlignBottom);
+    };
+    r.windowToast = [](const QString& text, QWidget* window) {
+        if (auto* t = dynamic_cast<MeetingToastManager*>(ToastManager::getInstance()))
+            t->showToast(text, window, ICON_SUCCESS, Qt::AlignTop);
+        else if (ToastManager* hub = ToastManager::getInstance())
+            hub->showToast(0, text, QPoint(0, 0), Qt::AlignTop);
+    };
+    r.execBox = [](BreakoutMessageBoxDlg* box) { return box->exec(); };
+    r.joinDelayMs = [] { return 100 + int(QRandomGenerator::global()->bounded(1901)); };
+    r.closeRosterDialog = [] {};
+    r.chatRoomEntered = [] {};
+    return r;
+}
+
+MeetingBreakoutFlow::MeetingBreakoutFlow(MeetingMainWindow* window, BreakoutCoordinator* helper,
+                                         BreakoutFlowRoad road)
+    : QObject(window), m_window(window), m_helper(helper), m_road(std::move(road))
+{
+    m_helper->Init();
+    m_roleWord = m_road.roomMode() == 2 ? QApplication::tr("teacher") : QApplication::tr("host");
+    auto q = Qt::QueuedConnection;
+    connect(helper, &BreakoutCoordinator::SgnBreakoutRoomStarted, this, &MeetingBreakoutFlow::onRoomsStarted, q);
+    connect(helper, &BreakoutCoordinator::SgnBreakoutRoomExited, this, &MeetingBreakoutFlow::onRoomsExited, q);
+    connect(helper, &BreakoutCoordinator::SgnBreakoutRoomFinished, this, &MeetingBreakoutFlow::onRoomsFinished, q);
+    connect(helper, &BreakoutCoordinator::SgnBreakoutRoomAssigned, this, &MeetingBreakoutFlow::onRoomAssigned, q);
+    connect(helper, &BreakoutCoordinator::SgnBreakoutRoomTimeUp, this, &MeetingBreakoutFlow::onTimeUp, q);
+    connect(helper, &BreakoutCoordinator::SgnBreakoutRoomContinued, this, &MeetingBreakoutFlow::onContinued, q);
+    connect(helper, &BreakoutCoordinator::SgnBreakoutRoomDelayed, this, &MeetingBreakoutFlow::onDelayed, q);
+    connect(helper, &BreakoutCoordinator::SgnBreakoutRoomJoined, this, &MeetingBreakoutFlow::onRoomJoined, q);
+    connect(helper, &BreakoutCoordinator::SgnBreakoutRoomLeft, this, &MeetingBreakoutFlow::onRoomLeft, q);
+    connect(helper, &BreakoutCoordinator::SgnBreakoutRoomData, this, &MeetingBreakoutFlow::onRoomsData, q);
+}
+
+BreakoutMessageBoxDlg* MeetingBreakoutFlow::box()
+{
+    if (!m_pBreakoutMsgDlg) {
+        auto mode = m_road.roomMode;
+        m_pBreakoutMsgDlg = new BreakoutMessageBoxDlg(m_window, [mode] { return mode(); });
+    }
+    return m_pBreakoutMsgDlg;
+}
+
+void MeetingBreakoutFlow::closeBox()
+{
+    if (m_pBreakoutMsgDlg) m_pBreakoutMsgDlg->close();
+}
+
+int MeetingBreakoutFlow::runBox()
+{
+    // The box runs a nested loop: the window (and this flow with it) may go meanwhile.
+    QPointer<MeetingBreakoutFlow> self(this);
+    QPointer<BreakoutMessageBoxDlg> dlg(m_pBreakoutMsgDlg);
+    const int result = m_road.execBox(dlg);
+    return self ? result : -1;
+}
+
+void MeetingBreakoutFlow::syncBreakoutRoomData(int roomId, const QString& roomName, bool join)
+{
+    LeftPanelView* panel = m_window ? m_window->leftPanel() : nullptr;
+    TitleBarView* title = m_window ? m_window->titleBar() : nullptr;
+    if (panel) panel->closeAllPluginWidgets();
+    if (title) title->enterBreakoutRoom(roomId, roomName, m_helper->startedTime.load());
+    if (join) m_road.joinRoom(roomId);
+    if (panel) panel->onBreakroomStatusChanged();
+    m_road.closeRosterDialog();
+    m_road.chatRoomEntered();
+}
+
+void MeetingBreakoutFlow::join(int roomId, const QString& roomName, bool delayed)
+{
+    if (m_window) m_window->setLoadingWidgetVisible(true, wtr("Joining %1").arg(roomName));
+    const int pause = delayed ? m_road.joinDelayMs() : 0;
+    std::thread([pause, roomId, joinRoom = m_road.joinRoom] {
+        if (pause > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+        joinRoom(roomId);
+    }).detach();
+}
+
+void MeetingBreakoutFlow::onRoomsStarted(int roomId, const QString& roomName, const QString&)
+{
+    if (m_road.isMeHost()) {
+        m_road.windowToast(wtr("Create breakout rooms success"), m_window);
+        return;
+    }
+    if (roomId <= 0) {
+        if (m_helper->freeChoice.load()) emit m_helper->SgnShowBreakoutRoomBtn(true);
+        syncBreakoutRoomData(-1, QString(), false);
+        return;
+    }
+    if (m_helper->freeChoice.load()) {
+        BreakoutMessageBoxDlg* dlg = box();
+        dlg->setBreakoutDlgType(0);
+        dlg->setInvitedToGroup(roomName);
+        const int result = runBox();
+        if (result < 0) return;
+        if (result != 1) {
+            emit m_helper->SgnShowBreakoutRoomBtn(true);
+            return;
+        }
+        join(roomId, roomName, false);
+        return;
+    }
+    m_road.toast(wtr("The %1 is inviting you to join %2").arg(m_roleWord, roomName));
+    join(roomId, roomName, true);
+}
+
+void MeetingBreakoutFlow::onRoomsExited(int)
+{
+    if (m_road.isMeHost()) return;
+    if (m_helper->inBreakoutRoom.load()) {
+        if (const int seconds = m_helper->autoGoMainTime.load(); seconds != 0) {
+            BreakoutMessageBoxDlg* dlg = box();
+            dlg->setBreakoutDlgType(2);
+            dlg->setAutoGoMainTime(seconds);
+            if (runBox() < 0) return;
+        }
+        m_helper->inBreakoutRoom = false;
+        m_road.leaveRoom();
+    }
+    emit m_helper->SgnCloseBreakoutRoomDlg();
+}
+
+void MeetingBreakoutFlow::onRoomsFinished(int)
+{
+    closeBox();
+    if (!m_road.isMeHost()) emit m_helper->SgnCloseBreakoutRoomDlg();
+    if (m_helper->inBreakoutRoom.load()) {
+        m_helper->inBreakoutRoom = false;
+        syncBreakoutRoomData(-1, QString(), true);
+    } else if (LeftPanelView* panel = m_window ? m_window->leftPanel() : nullptr) {
+        panel->onBreakroomStatusChanged();
+    }
+}
+
+void MeetingBreakoutFlow::onRoomAssigned(int roomId, const QString& roomName)
+{
+    closeBox();
+    if (roomId <= 0) {
+        m_road.toast(wtr("You have returned to the main session"));
+        m_helper->inBreakoutRoom = false;
+    } else {
+        m_helper->inBreakoutRoom = true;
+        m_road.getRooms();
+        m_road.toast(wtr("The %1 is assign you to %2").arg(m_roleWord, roomName));
+    }
+    syncBreakoutRoomData(-1, roomName, true);
+}
+
+void MeetingBreakoutFlow::onTimeUp()
+{
+    if (!m_pBreakoutMsgDlg)
+        connect(box(), &BreakoutMessageBoxDlg::cancelClicked, this, [this] { m_road.continueRooms(); });
+    m_pBreakoutMsgDlg->setBreakoutDlgType(3);
+    if (runBox() == 1) m_road.finishRooms();
+}
+
+void MeetingBreakoutFlow::onContinued()
+{
+    m_road.toast(wtr("The time limit has been lifted by %1 and the discussion can continue").arg(m_roleWord));
+}
+
+void MeetingBreakoutFlow::onDelayed(int added, int remaining)
+{
+    m_road.toast(wtr("The %1 extends the time by %2 minutes, with %3 minutes remaining")
+                     .arg(m_roleWord)
+                     .arg(added)
+                     .arg(remaining));
+}
+
+void MeetingBreakoutFlow::onRoomJoined(int roomId, const QString& roomName)
+{
+    if (m_window) m_window->setLoadingWidgetVisible(false, QString());
+    syncBreakoutRoomData(-1, roomName, true);
+    if (roomId <= 0)
+        m_road.toast(wtr("You have returned to the main session"));
+    else
+        m_road.windowToast(wtr("You have joined %1").arg(roomName), m_window);
+}
+
+void MeetingBreakoutFlow::onRoomLeft()
+{
+    if (m_road.meetingEnded()) return;
+    m_road.toast(wtr("You have returned to the main session"));
+    syncBreakoutRoomData(-1, QString(), true);
+}
+
+void MeetingBreakoutFlow::onRoomsData(bool, const QString&)
+{
+    TitleBarView* title = m_window ? m_window->titleBar() : nullptr;
+    if (m_helper->inBreakoutRoom.load() && title) title->updateBreakoutRoomName(m_road.roomName());
+}

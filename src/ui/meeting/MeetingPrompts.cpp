@@ -1,0 +1,119 @@
+// The meeting window's prompts for live streaming, default device changes, audio howling and
+// rewards. Main thread.
+
+#include <QApplication>
+
+#include "ConferenceManager.h"
+#include "MeetingMainWindow.h"
+#include "MeetingServices.h"
+#include "dialogs/CustomMessageBox.h"
+#include "dialogs/CustomMessageDialog.h"
+#include "hubs/QMeetingService.h"
+#include "hubs/RosterService.h"
+#include "util/Utils.h"
+
+namespace {
+
+void log(int level, const QString& text)
+{
+    ConferenceManager::getInstance()->outputLog(level, text);
+}
+
+}  // namespace
+
+void MeetingMainWindow::connectPromptHubs()
+{
+    if (QMeetingService* meeting = QMeetingService::getInstance()) {
+        connect(meeting, &QMeetingService::liveStatusChanged, this, &MeetingMainWindow::onLiveStatusChanged);
+        connect(meeting, &QMeetingService::cameraDeviceChanged, this,
+                &MeetingMainWindow::onDefaultCameraDeviceChanged);
+        connect(meeting, &QMeetingService::micphoneDeviceChanged, this,
+                &MeetingMainWindow::onDefaultMicphoneDeviceChanged);
+        connect(meeting, &QMeetingService::speakerDeviceChanged, this,
+                &MeetingMainWindow::onDefaultSpeakerDeviceChanged);
+        connect(meeting, &QMeetingService::sgnAudioHowling, this, &MeetingMainWindow::onAudioHowlingDetected);
+    }
+    // The roster registry's signal, when the registry is installed.
+    if (auto* roster = dynamic_cast<QObject*>(RosterService::getInstance());
+        roster && roster->metaObject()->indexOfSignal("sig_rewardChanged(QString,int)") >= 0)
+        connect(roster, SIGNAL(sig_rewardChanged(QString, int)), this, SLOT(on_slot_rewardChanged(QString, int)));
+}
+
+void MeetingMainWindow::onLiveStatusChanged(int status)
+{
+    log(3, QStringLiteral("[%1]:receive live status event,status=%2.").arg(QStringLiteral("onLiveStatusChanged")).arg(status));
+    m_services->updateLiveStreamStatus();
+    if (status == 6 && m_services->isMeHost())
+        m_services->showIdentifiedBox(this, "DlgLiveBanOff", tr("Live ban off"));
+    else if (status == 5 && m_services->isMeHost())
+        m_services->showIdentifiedBox(this, "DlgLiveBanOn", tr("Live ban on"));
+    else if (status == 4 && m_services->isMeCreator())
+        m_services->showToast(6, tr("Live streaming error"));
+}
+
+void MeetingMainWindow::showDeviceChangedToast(const char* prefix, const QString& deviceName)
+{
+    if (!m_services->isInMeeting()) return;
+    // After the current event: the device lists settle first.
+    QMetaObject::invokeMethod(this, "onSlotShowToast", Qt::QueuedConnection, Q_ARG(int, 0),
+                              Q_ARG(QString, QApplication::tr(prefix) + deviceName));
+}
+
+void MeetingMainWindow::onDefaultCameraDeviceChanged(const QString&, const QString& deviceName)
+{
+    showDeviceChangedToast("Your camera has been changed to:", deviceName);
+}
+
+void MeetingMainWindow::onDefaultMicphoneDeviceChanged(const QString&, const QString& deviceName)
+{
+    showDeviceChangedToast("Your microphone has been changed to:", deviceName);
+}
+
+void MeetingMainWindow::onDefaultSpeakerDeviceChanged(const QString&, const QString& deviceName)
+{
+    showDeviceChangedToast("Your speaker device has been changed to:", deviceName);
+}
+
+void MeetingMainWindow::onSlotShowToast(int type, const QString& text)
+{
+    m_services->showToast(type, text);
+}
+
+void MeetingMainWindow::onAudioHowlingDetected()
+{
+    if (IsDialogExist("AudioEchoHint")) {
+        log(2, QStringLiteral("[%1]:hint dialog exist").arg(QStringLiteral("onAudioHowlingDetected")));
+        return;
+    }
+    auto* dlg = new CustomMessageDialog(this);
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    dlg->setProperty("DlgId", QStringLiteral("AudioEchoHint"));
+    dlg->setMessage(QApplication::tr("Warning"), tr("Audio echo detected"), false);
+    dlg->setBtnCancelText(QApplication::tr("Cancel"));
+    dlg->setBtnConfirmText(tr("Disconnect PC Audio"));
+    dlg->setFixedSize(420, 240);
+    dlg->setNonModal();
+    connect(dlg, &CustomMessageDialog::sgnAccepted, this, [this](bool) {
+        log(2, QStringLiteral("[%1]:accept").arg(QStringLiteral("operator()")));
+        m_services->disconnectPcAudio();
+    });
+    connect(dlg, &CustomMessageDialog::sgnRejected, this, [this](bool) {
+        log(2, QStringLiteral("[%1]:reject").arg(QStringLiteral("operator()")));
+        m_services->enableHowlingNotify(false);
+    });
+    dlg->show();
+    setDialogCenter(dlg, nullptr);
+}
+
+void MeetingMainWindow::on_slot_rewardChanged(const QString& rtcUid, int)
+{
+    if (m_services->roomMode() != 2) return;
+    if (m_services->isMyRtcUserId(rtcUid)) {
+        m_services->showToast(0, QCoreApplication::translate("RosterListView", "recieved reward, good job"));
+        return;
+    }
+    if (m_services->isMeHost()) return;
+    const QString name = m_services->participantName(rtcUid);
+    if (!name.isEmpty())
+        m_services->showToast(0, QCoreApplication::translate("RosterListView", "%1 recieved a reward").arg(name));
+}

@@ -1,0 +1,306 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMutex>
+#include <QScreen>
+#include <QTest>
+#include <thread>
+
+#include "AppData.h"
+#include "BreakoutCoordinator.h"
+#include "MeetingBreakoutFlow.h"
+#include "MeetingFakes.h"
+#include "MeetingMainWindow.h"
+#include "TitleBarView.h"
+#include "labels/ZUVLoadingWidget.h"
+#include "util/Singleton.h"
+
+namespace {
+
+bool waitFor(const std::function<bool()>& done, int ms = 3000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) QTest::qWait(10);
+    return done();
+}
+
+// What the breakout flow asked of the conference, and the answers it gets.
+struct BreakoutLog {
+    QMutex lock;
+    QList<int> joins;  // written by the join worker too
+    bool joinedOffMain = false;
+    QStringList calls, toasts, boxes;
+    int delayAsked = 0;
+    bool host = false, ended = false;
+    int mode = 1;
+    std::function<int(BreakoutMessageBoxDlg*)> answer = [](BreakoutMessageBoxDlg*) { return 1; };
+
+    QList<int> joined()
+    {
+        QMutexLocker l(&lock);
+        return joins;
+    }
+};
+
+class BreakoutServices : public FakeMeetingServices {
+public:
+    BreakoutServices(State* s, BreakoutLog* log) : FakeMeetingServices(s), b(log) {}
+    BreakoutFlowRoad breakoutFlowRoad() override
+    {
+        BreakoutLog* log = b;
+        BreakoutFlowRoad r;
+        r.isMeHost = [log] { return log->host; };
+        r.roomMode = [log] { return log->mode; };
+        const auto mainThread = std::this_thread::get_id();
+        r.joinRoom = [log, mainThread](int id) {
+            QMutexLocker l(&log->lock);
+            log->joins << id;
+            if (std::this_thread::get_id() != mainThread) log->joinedOffMain = true;
+        };
+        r.leaveRoom = [log] { log->calls << "leave"; };
+        r.getRooms = [log] { log->calls << "rooms"; };
+        r.continueRooms = [log] { log->calls << "continue"; };
+        r.finishRooms = [log] { log->calls << "finish"; };
+        r.roomName = [] { return QStringLiteral("Room renamed"); };
+        r.meetingEnded = [log] { return log->ended; };
+        r.toast = [log](const QString& t) { log->toasts << t; };
+        r.windowToast = [log](const QString& t, QWidget*) { log->toasts << "window: " + t; };
+        r.execBox = [log](BreakoutMessageBoxDlg* dlg) {
+            log->boxes << dlg->findChild<QLabel*>("labelText")->text();
+            return log->answer(dlg);
+        };
+        r.joinDelayMs = [log] {
+            ++log->delayAsked;
+            return 5;
+        };
+        r.closeRosterDialog = [log] { log->calls << "roster"; };
+        r.chatRoomEntered = [log] { log->calls << "chat"; };
+        return r;
+    }
+    BreakoutLog* b;
+};
+
+class MeetingBreakoutTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        helper = BreakoutCoordinator::instance();
+        helper->freeChoice = false;
+        helper->inBreakoutRoom = false;
+        helper->autoGoMainTime = 60;
+        helper->startedTime = 0;
+        Singleton<AppData>::instance()->meetingLeft = false;
+        build();
+    }
+    void TearDown() override
+    {
+        delete window;
+        QTest::qWait(20);
+    }
+    void build()
+    {
+        delete window;
+        window = new MeetingMainWindow(std::make_unique<BreakoutServices>(&st, &log));
+        window->show();
+        window->onSlotMeetingStatusChanged(3, {}, 0);
+    }
+    QString loadingText() const
+    {
+        QStringList texts;
+        for (QLabel* l : window->loadingWidget()->findChildren<QLabel*>()) texts << l->text();
+        return texts.join('|');
+    }
+
+    FakeMeetingServices::State st;
+    BreakoutLog log;
+    BreakoutCoordinator* helper = nullptr;
+    MeetingMainWindow* window = nullptr;
+};
+
+}  // namespace
+
+TEST_F(MeetingBreakoutTest, PlacedInARoomToastsWithTheRoleWordAndJoinsFromAWorkerAfterThePause)
+{
+    struct Case {
+        int mode;
+        const char* toast;
+    };
+    for (const Case& c : {Case{2, "The teacher is inviting you to join Room 3"},
+                          Case{1, "The host is inviting you to join Room 3"}}) {
+        log.mode = c.mode;
+        log.toasts.clear();
+        log.joins.clear();
+        log.joinedOffMain = false;
+        build();
+        // The SDK's breakout events come on its callback thread.
+        std::thread([this] { emit helper->SgnBreakoutRoomStarted(3, "Room 3", "{}"); }).join();
+        ASSERT_TRUE(waitFor([&] { return !log.joined().isEmpty(); })) << c.mode;
+        EXPECT_EQ(log.joined(), QList<int>{3});
+        EXPECT_TRUE(log.joinedOffMain);
+        EXPECT_EQ(log.toasts, QStringList{c.toast});
+        EXPECT_TRUE(window->loadingWidget()->isVisible());
+        EXPECT_TRUE(loadingText().contains("Joining Room 3")) << loadingText().toStdString();
+    }
+    EXPECT_EQ(log.delayAsked, 2);
+
+    // The room joined event takes the overlay down and names the room in the title bar.
+    emit helper->SgnBreakoutRoomJoined(3, "A rather long room name");
+    ASSERT_TRUE(waitFor([&] { return !window->loadingWidget()->isVisible(); }));
+    EXPECT_EQ(window->titleBar()->detailText(), "A rather long r...");
+    EXPECT_TRUE(log.toasts.contains("window: You have joined A rather long room name"));
+    EXPECT_TRUE(log.calls.contains("roster") && log.calls.contains("chat"));
+    const QImage shot = window->screen()->grabWindow(0).toImage();
+    ASSERT_FALSE(shot.isNull());
+    shot.save(QStringLiteral("%1/meeting-breakout-joined.png").arg(QDir::tempPath()));
+}
+
+TEST_F(MeetingBreakoutTest, FreeChoiceAsksFirstAndADeclineOnlyShowsTheBreakoutButton)
+{
+    helper->freeChoice = true;
+    QList<bool> buttons;
+    QObject::connect(helper, &BreakoutCoordinator::SgnShowBreakoutRoomBtn, window,
+                     [&](bool show) { buttons << show; });
+
+    log.answer = [](BreakoutMessageBoxDlg*) { return 0; };
+    emit helper->SgnBreakoutRoomStarted(4, "Blue", "{}");
+    ASSERT_TRUE(waitFor([&] { return !buttons.isEmpty(); }));
+    EXPECT_EQ(log.boxes.size(), 1);
+    EXPECT_TRUE(log.boxes.first().contains("Blue"));
+    QTest::qWait(50);
+    EXPECT_TRUE(log.joined().isEmpty());
+
+    log.answer = [](BreakoutMessageBoxDlg*) { return 1; };
+    emit helper->SgnBreakoutRoomStarted(4, "Blue", "{}");
+    ASSERT_TRUE(waitFor([&] { return !log.joined().isEmpty(); }));
+    EXPECT_EQ(log.joined(), QList<int>{4});
+    EXPECT_EQ(log.delayAsked, 0);  // a chosen room is joined at once
+
+    // No room for this participant: the button, the bars back to the main session, no join.
+    buttons.clear();
+    log.joins.clear();
+    emit helper->SgnBreakoutRoomStarted(0, "", "{}");
+    ASSERT_TRUE(waitFor([&] { return !buttons.isEmpty(); }));
+    QTest::qWait(30);
+    EXPECT_TRUE(log.joined().isEmpty());
+}
+
+TEST_F(MeetingBreakoutTest, HostGetsOnlyTheSuccessToastAndTheTimeUpQuestion)
+{
+    log.host = true;
+    emit helper->SgnBreakoutRoomStarted(2, "Red", "{}");
+    ASSERT_TRUE(waitFor([&] { return !log.toasts.isEmpty(); }));
+    EXPECT_EQ(log.toasts, QStringList{"window: Create breakout rooms success"});
+    EXPECT_TRUE(log.boxes.isEmpty());
+
+    emit helper->SgnBreakoutRoomTimeUp();
+    ASSERT_TRUE(waitFor([&] { return log.calls.contains("finish"); }));
+    // The box made by time up continues the rooms from its cancel button.
+    log.answer = [](BreakoutMessageBoxDlg* dlg) {
+        emit dlg->cancelClicked();
+        return 0;
+    };
+    emit helper->SgnBreakoutRoomTimeUp();
+    ASSERT_TRUE(waitFor([&] { return log.calls.contains("continue"); }));
+    EXPECT_EQ(log.calls.count("finish"), 1);
+
+    // Exits are for participants.
+    helper->inBreakoutRoom = true;
+    emit helper->SgnBreakoutRoomExited(0);
+    QTest::qWait(30);
+    EXPECT_FALSE(log.calls.contains("leave"));
+}
+
+TEST_F(MeetingBreakoutTest, ExitCountsDownOnlyWithAGoMainTime)
+{
+    for (int seconds : {60, 0}) {
+        log.boxes.clear();
+        log.calls.clear();
+        helper->inBreakoutRoom = true;
+        helper->autoGoMainTime = seconds;
+        emit helper->SgnBreakoutRoomExited(1);
+        ASSERT_TRUE(waitFor([&] { return log.calls.contains("leave"); })) << seconds;
+        EXPECT_EQ(log.boxes.size(), seconds ? 1 : 0) << seconds;
+        EXPECT_FALSE(helper->inBreakoutRoom.load());
+    }
+}
+
+TEST_F(MeetingBreakoutTest, AssignmentsMoveTheInRoomFlagAndTheTitle)
+{
+    emit helper->SgnBreakoutRoomAssigned(5, "Green");
+    ASSERT_TRUE(waitFor([&] { return helper->inBreakoutRoom.load(); }));
+    EXPECT_TRUE(log.calls.contains("rooms"));
+    EXPECT_TRUE(log.toasts.contains("The host is assign you to Green"));
+    EXPECT_EQ(window->titleBar()->detailText(), "Green");
+    EXPECT_TRUE(waitFor([&] { return window->titleBar()->timeText().startsWith("Discuss Started:"); }));
+
+    emit helper->SgnBreakoutRoomData(true, "{}");
+    ASSERT_TRUE(waitFor([&] { return window->titleBar()->detailText() == "Room renamed"; }));
+
+    emit helper->SgnBreakoutRoomAssigned(0, "");
+    ASSERT_TRUE(waitFor([&] { return !helper->inBreakoutRoom.load(); }));
+    EXPECT_TRUE(log.toasts.contains("You have returned to the main session"));
+    EXPECT_NE(window->titleBar()->detailText(), "Room renamed");
+    // Each step asks the conference for the room data again (-1) rather than joining.
+    EXPECT_EQ(log.joined(), (QList<int>{-1, -1}));
+
+    emit helper->SgnBreakoutRoomDelayed(10, 25);
+    emit helper->SgnBreakoutRoomContinued();
+    ASSERT_TRUE(waitFor([&] { return log.toasts.size() >= 4; }));
+    EXPECT_TRUE(log.toasts.contains("The host extends the time by 10 minutes, with 25 minutes remaining"));
+    EXPECT_TRUE(log.toasts.contains("The time limit has been lifted by host and the discussion can continue"));
+}
+
+TEST_F(MeetingBreakoutTest, RoleWordStaysTheOneOfConstructionAndLeavingDuringTheEndDoesNothing)
+{
+    log.mode = 2;
+    build();
+    log.mode = 1;
+    EXPECT_EQ(window->breakoutFlow()->roleWord(), "teacher");
+    emit helper->SgnBreakoutRoomContinued();
+    ASSERT_TRUE(waitFor([&] { return !log.toasts.isEmpty(); }));
+    EXPECT_TRUE(log.toasts.first().contains("teacher"));
+
+    log.toasts.clear();
+    log.ended = true;
+    emit helper->SgnBreakoutRoomLeft();
+    QTest::qWait(30);
+    EXPECT_TRUE(log.toasts.isEmpty());
+    EXPECT_TRUE(log.joined().isEmpty());
+    log.ended = false;
+    emit helper->SgnBreakoutRoomLeft();
+    ASSERT_TRUE(waitFor([&] { return !log.toasts.isEmpty(); }));
+    EXPECT_EQ(log.joined(), QList<int>{-1});
+}
+
+TEST_F(MeetingBreakoutTest, FinishClosesTheOpenBoxAndBringsTheRoomBack)
+{
+    helper->freeChoice = true;
+    // The box is still open when the rooms finish: the finish closes it from the nested loop.
+    log.answer = [this](BreakoutMessageBoxDlg* dlg) {
+        emit helper->SgnBreakoutRoomFinished(0);
+        return dlg->exec();
+    };
+    helper->inBreakoutRoom = true;
+    emit helper->SgnBreakoutRoomStarted(6, "Gold", "{}");
+    ASSERT_TRUE(waitFor([&] { return !log.joined().isEmpty(); }));
+    EXPECT_EQ(log.joined().first(), -1);
+    EXPECT_FALSE(helper->inBreakoutRoom.load());
+}
+
+TEST_F(MeetingBreakoutTest, WindowClosedWhileTheInvitationIsOpenEndsTheFlow)
+{
+    helper->freeChoice = true;
+    // The meeting ends while the box runs its loop: the window and its flow are deleted.
+    log.answer = [this](BreakoutMessageBoxDlg*) {
+        delete window;
+        window = nullptr;
+        return 1;
+    };
+    emit helper->SgnBreakoutRoomStarted(7, "Late", "{}");
+    ASSERT_TRUE(waitFor([&] { return window == nullptr; }));
+    QTest::qWait(50);
+    EXPECT_TRUE(log.joined().isEmpty());
+}

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTest>
+
+#include "AppData.h"
+#include "MeetingFakes.h"
+#include "MeetingMainWindow.h"
+#include "dialogs/CustomMessageBox.h"
+#include "util/Singleton.h"
+
+namespace {
+
+// The live, reward and howling answers on top of the window's usual fake.
+class PromptServices : public FakeMeetingServices {
+public:
+    struct Extra {
+        bool creator = false;
+        int liveUpdates = 0, pcAudioOff = 0;
+        QList<bool> howlingNotify;
+        QHash<QString, QString> names;
+    };
+    PromptServices(State* s, Extra* e) : FakeMeetingServices(s), x(e) {}
+    bool isMeCreator() override { return x->creator; }
+    void updateLiveStreamStatus() override { ++x->liveUpdates; }
+    bool isMyRtcUserId(const QString& id) override { return id == "rtc-me"; }
+    QString participantName(const QString& id) override { return x->names.value(id); }
+    void disconnectPcAudio() override { ++x->pcAudioOff; }
+    void enableHowlingNotify(bool on) override { x->howlingNotify << on; }
+    Extra* x;
+};
+
+class MeetingPromptsTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Singleton<AppData>::instance()->meetingLeft = false;
+        window = new MeetingMainWindow(std::make_unique<PromptServices>(&st, &extra));
+        window->show();
+        window->onSlotMeetingStatusChanged(3, {}, 0);
+        st.toasts.clear();
+    }
+    void TearDown() override
+    {
+        delete window;
+        QTest::qWait(20);
+    }
+    FakeMeetingServices::State st;
+    PromptServices::Extra extra;
+    MeetingMainWindow* window = nullptr;
+};
+
+}  // namespace
+
+TEST_F(MeetingPromptsTest, LiveStatusPromptsByRole)
+{
+    struct Case {
+        int status;
+        bool host, creator;
+        const char* box;
+        const char* toast;
+    };
+    const Case cases[] = {
+        {6, true, false, "DlgLiveBanOff", ""}, {6, false, true, "", ""},
+        {5, true, false, "DlgLiveBanOn", ""},  {5, false, false, "", ""},
+        {4, false, true, "", "6 Live streaming error"}, {4, true, false, "", ""},
+        {1, true, true, "", ""},
+    };
+    int updates = 0;
+    for (const Case& c : cases) {
+        st.boxes.clear();
+        st.toasts.clear();
+        st.meHost = c.host;
+        extra.creator = c.creator;
+        window->onLiveStatusChanged(c.status);
+        EXPECT_EQ(extra.liveUpdates, ++updates);  // every status refreshes the live stream state
+        EXPECT_EQ(st.boxes.join(','), QString(c.box)) << c.status << c.host;
+        EXPECT_EQ(st.toasts.join(','), QString(c.toast)) << c.status << c.host;
+    }
+}
+
+TEST_F(MeetingPromptsTest, DeviceChangesToastAfterTheEventAndOnlyInAMeeting)
+{
+    window->onDefaultCameraDeviceChanged("id-1", "Cam 2");
+    EXPECT_TRUE(st.toasts.isEmpty());  // queued
+    QTest::qWait(20);
+    window->onDefaultMicphoneDeviceChanged("id-2", "Mic");
+    window->onDefaultSpeakerDeviceChanged("id-3", "Spk");
+    QTest::qWait(20);
+    EXPECT_EQ(st.toasts, (QStringList{"0 Your camera has been changed to:Cam 2",
+                                      "0 Your microphone has been changed to:Mic",
+                                      "0 Your speaker device has been changed to:Spk"}));
+    st.toasts.clear();
+    st.inMeeting = false;
+    window->onDefaultCameraDeviceChanged("id-1", "Cam 3");
+    QTest::qWait(20);
+    EXPECT_TRUE(st.toasts.isEmpty());
+}
+
+TEST_F(MeetingPromptsTest, HowlingPromptIsSingleAndItsButtonsDisconnectOrSilence)
+{
+    window->onAudioHowlingDetected();
+    QWidget* first = GetMessageBoxPtr("AudioEchoHint");
+    ASSERT_TRUE(first);
+    window->onAudioHowlingDetected();
+    EXPECT_EQ(GetMessageBoxPtr("AudioEchoHint"), first);
+    int prompts = 0;
+    for (QWidget* w : QApplication::allWidgets()) prompts += w->property("DlgId").toString() == "AudioEchoHint";
+    EXPECT_EQ(prompts, 1);
+
+    first->findChild<QPushButton*>("btnConfirm")->click();
+    EXPECT_EQ(extra.pcAudioOff, 1);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !IsDialogExist("AudioEchoHint"); }, 2000));
+
+    window->onAudioHowlingDetected();
+    QWidget* second = GetMessageBoxPtr("AudioEchoHint");
+    ASSERT_TRUE(second);
+    second->findChild<QPushButton*>("btnCancel")->click();
+    EXPECT_EQ(extra.howlingNotify, QList<bool>{false});
+    EXPECT_EQ(extra.pcAudioOff, 1);
+}
+
+TEST_F(MeetingPromptsTest, RewardToastsOnlyInTeachingMode)
+{
+    extra.names["rtc-ann"] = "Ann";
+    struct Case {
+        int mode;
+        bool host;
+        const char* uid;
+        const char* toast;
+    };
+    const Case cases[] = {
+        {1, false, "rtc-me", ""},
+        {2, false, "rtc-me", "0 recieved reward, good job"},
+        {2, true, "rtc-me", "0 recieved reward, good job"},
+        {2, false, "rtc-ann", "0 Ann recieved a reward"},
+        {2, true, "rtc-ann", ""},     // the host sees no toast for others
+        {2, false, "rtc-gone", ""},   // unknown or nameless participant
+    };
+    for (const Case& c : cases) {
+        st.toasts.clear();
+        st.roomMode = c.mode;
+        st.meHost = c.host;
+        window->on_slot_rewardChanged(c.uid, 3);
+        EXPECT_EQ(st.toasts.join(','), QString(c.toast)) << c.mode << c.host << c.uid;
+    }
+}

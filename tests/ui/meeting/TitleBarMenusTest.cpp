@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include "SkinManageDlg.h"
+#include "TitleBarView.h"
+
+namespace {
+
+// What the title bar asked; the answers come from the fields.
+struct TitleLog {
+    int mode = 1;
+    bool host = false, inMeeting = true, answer = false, allWhite = false;
+    int asked = 0, menus = 0;
+    QStringList changes, stored, loaded, skins;
+    QList<bool> transparence;
+};
+
+TitleBarRoad fakeRoad(TitleLog* log, std::function<QWidget*(QWidget*)> dialog = {})
+{
+    TitleBarRoad r;
+    r.roomMode = [log] { return log->mode; };
+    r.isMeHost = [log] { return log->host; };
+    r.isInMeeting = [log] { return log->inMeeting; };
+    r.askSyncMode = [log](QWidget*) {
+        ++log->asked;
+        return log->answer;
+    };
+    r.changeRoomMode = [log](int mode, bool sync) { log->changes << QString("%1 %2").arg(mode).arg(sync); };
+    r.showMoreMenu = [log](QWidget*, QPoint) { ++log->menus; };
+    r.makeSkinDialog = std::move(dialog);
+    r.backgroundAllWhite = [log] { return log->allWhite; };
+    r.storeBackground = [log](const QString& image) { log->stored << image; };
+    r.loadBackground = [log](const QString& path, bool white) { log->loaded << QString("%1 %2").arg(path).arg(white); };
+    r.skinChanged = [log](const QString& image) { log->skins << image; };
+    r.transparenceChanged = [log](bool white) { log->transparence << white; };
+    return r;
+}
+
+}  // namespace
+
+TEST(TitleBarMenusTest, RoomModeChoiceAsksOnlyTheHostAndChangesOnlyInAMeeting)
+{
+    struct Case {
+        int current, menuId;
+        bool host, answer, inMeeting;
+        int asked;
+        const char* change;  // empty: no change
+    };
+    const Case cases[] = {
+        {2, 605, true, true, true, 0, ""},      // already teaching: nothing, no question
+        {1, 605, false, true, true, 0, "2 0"},  // a participant changes without a question, unsynchronised
+        {1, 605, true, false, true, 1, "2 0"},  // the host's "No" still changes, unsynchronised
+        {1, 605, true, true, true, 1, "2 1"},
+        {2, 604, true, true, false, 1, ""},     // asked, but out of the meeting nothing changes
+        {2, 604, false, false, true, 0, "1 0"},
+    };
+    for (const Case& c : cases) {
+        TitleLog log;
+        log.mode = c.current;
+        log.host = c.host;
+        log.answer = c.answer;
+        log.inMeeting = c.inMeeting;
+        TitleBarView bar;
+        bar.setRoad(fakeRoad(&log));
+        QSignalSpy modes(&bar, &TitleBarView::modeChanged);
+        bar.meetingModeItemSelected(c.menuId);
+        const QString change = QString::fromLatin1(c.change);
+        EXPECT_EQ(log.asked, c.asked) << c.current << " " << c.menuId;
+        EXPECT_EQ(log.changes, change.isEmpty() ? QStringList() : QStringList{change}) << c.current << " " << c.menuId;
+        ASSERT_EQ(modes.size(), change.isEmpty() ? 0 : 1);
+        if (!change.isEmpty()) {
+            EXPECT_EQ(modes[0][0].toInt(), change.left(1).toInt());
+            EXPECT_EQ(modes[0][1].toBool(), change.endsWith('1'));
+        }
+    }
+}
+
+TEST(TitleBarMenusTest, SkinChoicePaintsTheFoldersDefaultOnlyForAnAllWhiteClassroom)
+{
+    struct Case {
+        int mode;
+        bool wasWhite, white;
+        const char* loaded;
+        QList<bool> transparence;
+    };
+    const Case cases[] = {
+        {2, false, true, "/skins/default 1", {true}},
+        {2, true, true, "/skins/default 1", {}},
+        {2, true, false, "/skins/a.png 0", {false}},
+        {1, false, true, "/skins/a.png 1", {}},  // a meeting never changes the transparency
+    };
+    for (const Case& c : cases) {
+        TitleLog log;
+        log.mode = c.mode;
+        log.allWhite = c.wasWhite;
+        TitleBarView bar;
+        bar.setRoad(fakeRoad(&log));
+        bar.onSkinSelected("/skins/a.png", c.white);
+        EXPECT_EQ(log.stored, QStringList{"/skins/a.png"});
+        EXPECT_EQ(log.loaded, QStringList{c.loaded}) << c.mode << c.wasWhite << c.white;
+        EXPECT_EQ(log.skins, QStringList{"/skins/a.png"});
+        EXPECT_EQ(log.transparence, c.transparence) << c.mode << c.wasWhite << c.white;
+    }
+}
+
+TEST(TitleBarMenusTest, MoreMenuItemsReachTheSkinDialogTheModeAndFullScreen)
+{
+    QTemporaryDir builtIn, user;
+    TitleLog log;
+    int made = 0;
+    QWidget window;
+    auto* bar = new TitleBarView(&window);
+    bar->setRoad(fakeRoad(&log, [&](QWidget* parent) -> QWidget* {
+        ++made;
+        return new SkinManageDlg(parent, SkinFolders{builtIn.path(), user.path(), {}});
+    }));
+    window.show();
+    QSignalSpy full(bar, &TitleBarView::fullScreen);
+    QAction action;
+    for (int id : {38, 38}) {
+        action.setProperty("id", id);
+        bar->onMoreMenuClicked(&action);
+    }
+    EXPECT_EQ(made, 1);  // one dialog serves every request
+    auto* dlg = qobject_cast<SkinManageDlg*>(bar->skinDialog());
+    ASSERT_TRUE(dlg);
+    EXPECT_TRUE(dlg->isVisible());
+    emit dlg->selected(user.filePath("b.png"), false);
+    EXPECT_EQ(log.stored, QStringList{user.filePath("b.png")});
+
+    action.setProperty("id", 605);
+    bar->onMoreMenuClicked(&action);
+    EXPECT_EQ(log.changes, QStringList{"2 0"});
+    EXPECT_FALSE(dlg->isVisible());  // a mode change hides the dialog
+
+    action.setProperty("id", 53);
+    bar->onMoreMenuClicked(&action);
+    ASSERT_EQ(full.size(), 1);
+    EXPECT_TRUE(full[0][0].toBool());
+
+    // A second click within 300 ms of the first is ignored.
+    auto* more = bar->findChild<QToolButton*>("toolButtonMore");
+    ASSERT_TRUE(more);
+    more->click();
+    more->click();
+    EXPECT_EQ(log.menus, 1);
+}
