@@ -11,6 +11,8 @@
 #include "ZUVApp.h"
 #include "ZUVApplication.h"
 #include "ZuvmeetingManager.h"
+#include "native/DesktopAudio.h"
+#include "native/MacWindowPicker.h"
 
 #ifdef ZUV_HAVE_PREMEETING
 #include "PremeetingManager.h"
@@ -137,11 +139,21 @@ int main(int argc, char** argv)
 #ifdef ZUV_HAVE_RTC_ADAPTER
     {
         // Every join writes its RTC log into a folder of its own.
-        ZuvmeetingManager::UiHooks hooks;
+        ZuvmeetingManager::UiHooks hooks = ZuvmeetingManager::getInstance()->uiHooks();
         hooks.newRtcLogger = [] { zuv::rtc::adapter::ZUVRTCManager::shareInstance()->newLogger(); };
         ZuvmeetingManager::getInstance()->setUiHooks(std::move(hooks));
     }
 #endif
+    {
+        // Computer sound: the saved output is forgotten on join and put back on leave.
+        ZuvmeetingManager::UiHooks hooks = ZuvmeetingManager::getInstance()->uiHooks();
+        hooks.resetDesktopAudioFlag = [] { DesktopAudio::resetLastDefaultOutputFlag(); };
+        hooks.restoreDesktopAudio = [] { DesktopAudio::restoreAfterMeeting(); };
+        ZuvmeetingManager::getInstance()->setUiHooks(std::move(hooks));
+    }
+    // Window thumbnails, screen captures and icons of a share never outlive the program.
+    MacWindowPicker::clearCaptureFolder();
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { MacWindowPicker::clearCaptureFolder(); });
     app.delegate = ZuvmeetingManager::getInstance();
 
     // Never shown; its menu bar stands for the global one. The same menu lives in the tray.

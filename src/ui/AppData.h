@@ -78,6 +78,7 @@ public:
     bool shareComputerSound = false;
     bool networkHintDismissed = false;
     bool pcAudioConnected = true;
+    bool debugPageEnabled = false;  // the settings' Debug page, toggled by Ctrl+D; off at start-up
     bool handTipAcknowledged = false;
     bool tipShowing = false;
     int preferredVideoLayout = VideoLayoutGrid;

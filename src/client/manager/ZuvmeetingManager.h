@@ -57,6 +57,8 @@ public:
     void init();
     void setSdkEntryPoints(SdkEntryPoints points);
     void setUiHooks(UiHooks hooks);
+    // What is installed, so a later layer adds its hooks without dropping the others.
+    UiHooks uiHooks() const { return hooks; }
 
     void p_joinMeeting(QString meetingServer, QString loginServer, QString meetingAuth, QString accessToken,
                        QString macKey, QString serverTime, QString appId, QString appName, QString language,

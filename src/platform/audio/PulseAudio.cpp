@@ -705,3 +705,140 @@ int PulseAudio::playoutLatencyMs()
 }
 
 }  // namespace zuv::audio
+
+namespace zuv::audio {
+
+namespace {
+struct IndexResult {
+    std::uint32_t index = PA_INVALID_INDEX;
+};
+}  // namespace
+
+std::optional<std::uint32_t> PulseAudio::loadModule(const std::string& name, const std::string& arguments)
+{
+    Impl::Locked lock(*m_impl);
+    if (!lock || !m_impl->contextReady()) return std::nullopt;
+    IndexResult result;
+    auto cb = [](pa_context*, std::uint32_t index, void* u) { static_cast<IndexResult*>(u)->index = index; };
+    if (!m_impl->finish(pa_context_load_module(m_impl->context, name.c_str(), arguments.c_str(), cb, &result)) ||
+        result.index == PA_INVALID_INDEX) {
+        m_impl->setError("the server refused module " + name);
+        return std::nullopt;
+    }
+    return result.index;
+}
+
+bool PulseAudio::unloadModule(std::uint32_t index)
+{
+    Impl::Locked lock(*m_impl);
+    if (!lock || !m_impl->contextReady()) return false;
+    Impl::Success result;
+    return m_impl->finish(pa_context_unload_module(m_impl->context, index, &Impl::onSuccess, &result)) &&
+           result.ok;
+}
+
+std::optional<std::uint32_t> PulseAudio::sinkOwnerModule(const std::string& sink)
+{
+    Impl::Locked lock(*m_impl);
+    if (!lock || !m_impl->contextReady()) return std::nullopt;
+    Impl::Query<std::uint32_t> q{m_impl.get(), {}};
+    auto cb = [](pa_context*, const pa_sink_info* i, int eol, void* u) {
+        if (eol || !i || i->owner_module == PA_INVALID_INDEX) return;
+        static_cast<Impl::Query<std::uint32_t>*>(u)->info = i->owner_module;
+    };
+    if (!m_impl->finish(pa_context_get_sink_info_by_name(m_impl->context, sink.c_str(), cb, &q))) return std::nullopt;
+    return q.info;
+}
+
+std::string PulseAudio::sinkProperty(const std::string& sink, const std::string& key)
+{
+    Impl::Locked lock(*m_impl);
+    if (!lock || !m_impl->contextReady()) return {};
+    struct Ctx {
+        const std::string* key;
+        std::string value;
+    } ctx{&key, {}};
+    auto cb = [](pa_context*, const pa_sink_info* i, int eol, void* u) {
+        auto* c = static_cast<Ctx*>(u);
+        if (eol || !i || !i->proplist) return;
+        if (const char* v = pa_proplist_gets(i->proplist, c->key->c_str())) c->value = v;
+    };
+    m_impl->finish(pa_context_get_sink_info_by_name(m_impl->context, sink.c_str(), cb, &ctx));
+    return ctx.value;
+}
+
+bool PulseAudio::setDefaultSink(const std::string& sink)
+{
+    Impl::Locked lock(*m_impl);
+    if (!lock || !m_impl->contextReady()) return false;
+    Impl::Success result;
+    return m_impl->finish(pa_context_set_default_sink(m_impl->context, sink.c_str(), &Impl::onSuccess, &result)) &&
+           result.ok;
+}
+
+std::vector<PlaybackStreamEntry> PulseAudio::playbackStreams()
+{
+    Impl::Locked lock(*m_impl);
+    if (!lock || !m_impl->contextReady()) return {};
+    std::vector<PlaybackStreamEntry> out;
+    auto cb = [](pa_context*, const pa_sink_input_info* i, int eol, void* u) {
+        if (eol || !i) return;
+        PlaybackStreamEntry e;
+        e.index = i->index;
+        e.sink = i->sink;
+        e.ownerModule = i->owner_module;
+        e.name = i->name ? i->name : "";
+        if (i->proplist) {
+            if (const char* pid = pa_proplist_gets(i->proplist, PA_PROP_APPLICATION_PROCESS_ID)) e.processId = pid;
+        }
+        static_cast<std::vector<PlaybackStreamEntry>*>(u)->push_back(std::move(e));
+    };
+    m_impl->finish(pa_context_get_sink_input_info_list(m_impl->context, cb, &out));
+    return out;
+}
+
+bool PulseAudio::movePlaybackStream(std::uint32_t stream, const std::string& sink)
+{
+    Impl::Locked lock(*m_impl);
+    if (!lock || !m_impl->contextReady()) return false;
+    Impl::Success result;
+    return m_impl->finish(pa_context_move_sink_input_by_name(m_impl->context, stream, sink.c_str(),
+                                                             &Impl::onSuccess, &result)) &&
+           result.ok;
+}
+
+std::optional<std::uint32_t> PulseAudio::playbackStreamVolume(std::uint32_t stream)
+{
+    Impl::Locked lock(*m_impl);
+    if (!lock || !m_impl->contextReady()) return std::nullopt;
+    Impl::Query<std::uint32_t> q{m_impl.get(), {}};
+    auto cb = [](pa_context*, const pa_sink_input_info* i, int eol, void* u) {
+        if (eol || !i) return;
+        static_cast<Impl::Query<std::uint32_t>*>(u)->info = pa_cvolume_avg(&i->volume);
+    };
+    if (!m_impl->finish(pa_context_get_sink_input_info(m_impl->context, stream, cb, &q))) return std::nullopt;
+    return q.info;
+}
+
+bool PulseAudio::setPlaybackStreamVolume(std::uint32_t stream, std::uint32_t volume)
+{
+    Impl::Locked lock(*m_impl);
+    if (!lock || !m_impl->contextReady() || volume > kMaxVolume) return false;
+    struct Ctx {
+        std::uint8_t channels = 0;
+    } ctx;
+    auto cb = [](pa_context*, const pa_sink_input_info* i, int eol, void* u) {
+        if (eol || !i) return;
+        static_cast<Ctx*>(u)->channels = i->volume.channels;
+    };
+    if (!m_impl->finish(pa_context_get_sink_input_info(m_impl->context, stream, cb, &ctx)) || ctx.channels == 0)
+        return false;
+    pa_cvolume cv;
+    pa_cvolume_set(&cv, ctx.channels, volume);
+    Impl::Success result;
+    return m_impl->finish(pa_context_set_sink_input_volume(m_impl->context, stream, &cv, &Impl::onSuccess,
+                                                           &result)) &&
+           result.ok;
+}
+
+}  // namespace zuv::audio

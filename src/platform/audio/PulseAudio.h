@@ -35,6 +35,15 @@ enum class DeviceEvent {
     ServerChanged
 };
 
+// A playback stream of any client, as the server lists it.
+struct PlaybackStreamEntry {
+    std::uint32_t index = UINT32_MAX;
+    std::uint32_t sink = UINT32_MAX;          // index of the sink it plays on
+    std::uint32_t ownerModule = UINT32_MAX;   // the module that made it (a loopback), else none
+    std::string name;
+    std::string processId;                    // "application.process.id", empty when unknown
+};
+
 // A stream in the device's own rate and channels, as the server opened it.
 struct StreamFormat {
     int sampleRate = 0;
@@ -82,6 +91,19 @@ public:
     bool setSinkMute(const std::string& sink, bool mute);
     std::optional<bool> sourceMute(const std::string& source);
     bool setSourceMute(const std::string& source, bool mute);
+
+    // Modules of the server. loadModule answers the new module's index.
+    std::optional<std::uint32_t> loadModule(const std::string& name, const std::string& arguments);
+    bool unloadModule(std::uint32_t index);
+    // The module that owns a sink (a null sink's module), if any.
+    std::optional<std::uint32_t> sinkOwnerModule(const std::string& sink);
+    // A property of a sink's proplist ("" when absent).
+    std::string sinkProperty(const std::string& sink, const std::string& key);
+    bool setDefaultSink(const std::string& sink);
+    std::vector<PlaybackStreamEntry> playbackStreams();
+    bool movePlaybackStream(std::uint32_t stream, const std::string& sink);
+    bool setPlaybackStreamVolume(std::uint32_t stream, std::uint32_t volume);
+    std::optional<std::uint32_t> playbackStreamVolume(std::uint32_t stream);
 
     // Sink, source and server-default changes, on the connection's thread (no calls back into
     // this object from there). Set before connect().

@@ -1,0 +1,141 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+#include "labels/BaseDialogEx.h"
+
+class QAbstractButton;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QScrollArea;
+class QSlider;
+class QStackedWidget;
+class QTimer;
+class QListWidget;
+
+namespace ZUVSDK {
+class ISettingService;
+}
+
+// The meeting's settings window: page buttons on the left, the General, audio, Video (camera and
+// virtual background), Recording and Debug pages on the right. Modeless, deletes itself on close;
+// reaches the devices through the conference manager and the setting contexts.
+class SettingsDialog : public BaseDialogEx {
+    Q_OBJECT
+public:
+    // What the dialog asks of the meeting; the conference manager unless a test sets it.
+    struct Meeting {
+        std::function<int()> roomMode;
+        std::function<int()> maxVideoNumPerPage;
+        std::function<bool()> isAutoAdjustMicEnabled;
+        std::function<bool()> ifFHDVideoSupport;
+        std::function<bool()> isRecordEnabled;
+        std::function<int()> maxNumPerPageInGrid;
+    };
+    static void setMeeting(Meeting meeting);
+
+    explicit SettingsDialog(QWidget* parent = nullptr);
+    ~SettingsDialog() override;
+
+    void setCurrPageIndex(int page);
+    void initDialog();
+
+    // The meter value of a level 0..100 on a 0..255 meter.
+    static int meterValue(int level, int maximum = 255);
+    // A device's list text: "default (%1)" for the default id, then the translated "default".
+    static QString deviceText(const QString& id, const QString& name);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+public slots:
+    void on_stackedWidget_currentChanged(int index);
+    void onRoomModeChanged(int mode, bool flag);
+    void on_radioButtonGroup_buttonClicked(QAbstractButton* button);
+    void onVirtualBGVideoPlayEvent(int code);
+
+    void initCameraList();
+    void initSpeakerList();
+    void initMicrophoneList();
+    void enableMicrophoneVolumeCtrl();
+    void initVideoResolution();
+    void on_checkBoxEnableHD_clicked(bool checked);
+    void on_checkBoxEnableFullHD_clicked(bool checked);
+    void on_comboBoxCameraList_currentIndexChanged(int index);
+    void on_comboBoxSpeakerList_currentIndexChanged(int index);
+    void on_comboBoxMicrophoneList_currentIndexChanged(int index);
+    void onComputerMicDeviceChanged(int count);
+    void onComputerSpeakerDeviceChanged(int count);
+    void onComputerCameraDeviceChanged(int count);
+    bool handleSliderEvent(QSlider* slider, QEvent* event);
+    void on_btnSpeakerTest_clicked(bool checked);
+    void on_btnMicrTest_clicked(bool checked);
+    void stopSpeakerDeviceTest();
+    void stopMicrophoneDeviceTest();
+    void on_slot_timerout();
+    void startVideoPreview();
+    void stopVideoPreview();
+    void on_slot_micSpkVolumnChanged(uint mic, uint speaker);
+    void onMicSpkVolumnChanged(uint mic, uint speaker);
+
+private:
+    void buildForm();
+    void p_setupComboStyle();
+    void fillAudioList(bool speaker);
+    void setLayoutRowVisible(bool visible);
+    void log(int level, const QString& text);
+
+public:
+    // The form's widgets, by their object names.
+    QFrame* frameTitle = nullptr;
+    QButtonGroup* buttonGroup = nullptr;
+    QPushButton *btnGeneral = nullptr, *btnMicrophone = nullptr, *btnCamera = nullptr, *btnVirtualBg = nullptr,
+                *btnRecording = nullptr, *pushButtonDebugPage = nullptr;
+    QStackedWidget* stackedWidget = nullptr;
+    QStackedWidget* stackedWidget_2 = nullptr;
+    QCheckBox *checkBoxMuteAll = nullptr, *checkBoxSpeechExcitation = nullptr, *checkBoxShowTime = nullptr,
+              *checkBoxFullScreenWhenViewShare = nullptr, *checkBoxShowGalleryViewVideo = nullptr,
+              *checkBoxHighDPI = nullptr, *checkBoxDualMonitors = nullptr;
+    QPushButton *btnSpeechInfo = nullptr, *btnDPIInfo = nullptr, *btnLayoutInfo = nullptr;
+    QLabel* label_7 = nullptr;
+    QComboBox *comboBoxSpeakerList = nullptr, *comboBoxMicrophoneList = nullptr, *comboBoxCameraList = nullptr,
+              *comboBoxNosieCancelation = nullptr;
+    QPushButton *btnSpeakerTest = nullptr, *btnMicrTest = nullptr;
+    QProgressBar *progressBarSpeaker = nullptr, *progressBarMic = nullptr;
+    QSlider *sliderSpeakerVolume = nullptr, *sliderMicrophoneVolume = nullptr;
+    QCheckBox *checkBoxConnectSpeaker = nullptr, *checkBoxConnectDevice = nullptr, *checkBoxMuteDefault = nullptr,
+              *checkBoxAudioAnalogGain = nullptr;
+    QGroupBox *groupBox_3 = nullptr, *groupBox_4 = nullptr, *groupBoxNosieCancelation = nullptr;
+    QLabel* HLine2 = nullptr;
+    QWidget* widgetPreview = nullptr;
+    QLabel* labelWarning = nullptr;
+    QCheckBox *checkBoxEnableHD = nullptr, *checkBoxEnableFullHD = nullptr, *checkBoxBeautyFilter = nullptr,
+              *checkBoxEnableMirror = nullptr, *checkCloseVideoDefault = nullptr;
+    QLabel* label_12 = nullptr;
+    QButtonGroup* radioButtonGroup = nullptr;
+    QRadioButton *radioButton9Member = nullptr, *radioButton25Member = nullptr;
+    QListWidget* listWidgetBg = nullptr;
+    QScrollArea* scrollArea_2 = nullptr;
+    QLineEdit* lineEditSavePath = nullptr;
+    QPushButton* btnChangePath = nullptr;
+    QCheckBox *checkBoxEnableGreenBorder = nullptr, *checkBoxEnableAppShare = nullptr;
+
+private:
+    int m_pageIndex = 0;
+    QTimer* m_levelTimer = nullptr;
+    bool m_micTest = false;
+    bool m_speakerTest = false;
+    bool m_preview = false;
+    QString m_currentCameraId;
+    ZUVSDK::ISettingService* m_settingService = nullptr;
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdint>
+
+// The frame around the shared screen or window: four corner brackets, green while the share runs
+// and orange while paused, in a transparent top-most window that lets the mouse through. For a
+// shared window it follows the window every 2 seconds, pauses while the window is off screen and
+// stops the share when the window is gone.
+class ShareFrameWidget : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kArm = 140;
+    static constexpr qreal kPenWidth = 10.0;
+
+    explicit ShareFrameWidget(QWidget* parent = nullptr);
+    ~ShareFrameWidget() override;
+
+    void setShareInfo();
+    void updateShareStatus(bool paused);
+    bool paused() const { return m_paused; }
+    std::uint32_t sharedWindow() const { return m_windowId; }
+    QTimer* monitorTimer() { return &m_monitor; }
+    void setRecordToolbarRect(const QRect&) {}
+
+public slots:
+    void onManualPauseSharing(bool pause);
+    void onWindowsMonitorTimer();
+    void onCloudRecordStatusChanged(bool) {}
+    void onLocalRecordStatusChanged(int) {}
+    void onUserStartRecording(int, bool) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QTimer m_monitor;
+    std::uint32_t m_windowId = 0;
+    bool m_paused = false;
+};

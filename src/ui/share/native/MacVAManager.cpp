@@ -1,0 +1,304 @@
+#include "MacVAManager.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <mutex>
+
+#include "ConferenceManager.h"
+
+namespace {
+
+std::mutex g_countMutex;
+std::function<int()> g_count;
+
+int participants()
+{
+    std::function<int()> count;
+    {
+        std::lock_guard lock(g_countMutex);
+        count = g_count;
+    }
+    return count ? count() : ConferenceManager::getInstance()->getParticipantsCount();
+}
+
+void darkBackground(QWidget* w)
+{
+    w->setAutoFillBackground(true);
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, QColor(27, 32, 34));
+    w->setPalette(p);
+}
+
+}  // namespace
+
+// --- controller ---------------------------------------------------------------------------------
+
+VoiceActiveVC::VoiceActiveVC(QWidget* parent) : QWidget(parent)
+{
+    setObjectName("VoiceActiveVC");
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    titleView = new QWidget(this);
+    titleView->setObjectName("titleView");
+    titleView->setFixedHeight(kTitleHeight);
+    darkBackground(titleView);
+    auto* title = new QHBoxLayout(titleView);
+    title->setContentsMargins(6, 0, 6, 0);
+    memberLabel = new QLabel(titleView);
+    memberLabel->setObjectName("memberLabel");
+    title->addWidget(memberLabel, 1);
+    collapseBtn = new QPushButton(QIcon(QStringLiteral(":/images/va_mini.png")), QString(), titleView);
+    collapseBtn->setObjectName("collapseBtn");
+    title->addWidget(collapseBtn);
+    column->addWidget(titleView);
+    contentView = new QWidget(this);
+    contentView->setObjectName("contentView");
+    darkBackground(contentView);
+    auto* content = new QVBoxLayout(contentView);
+    content->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(contentView, 1);
+    activeView = new QWidget(this);
+    activeView->setObjectName("activeView");
+    activeView->setFixedHeight(kTitleHeight);
+    darkBackground(activeView);
+    auto* active = new QHBoxLayout(activeView);
+    active->setContentsMargins(6, 0, 6, 0);
+    expandBtn = new QPushButton(QIcon(QStringLiteral(":/images/va_talking.png")), QString(), activeView);
+    expandBtn->setObjectName("expandBtn");
+    active->addWidget(expandBtn);
+    activeLabel = new ClickThroughTextField(activeView);
+    activeLabel->setObjectName("activeLabel");
+    activeLabel->setText(QCoreApplication::translate("QApplication", "talking:"));
+    active->addWidget(activeLabel, 1);
+    column->addWidget(activeView);
+    connect(collapseBtn, &QPushButton::clicked, this, &VoiceActiveVC::collapseBtnClicked);
+    connect(expandBtn, &QPushButton::clicked, this, &VoiceActiveVC::expandBtnClicked);
+    autoCollapseTimer.setSingleShot(true);
+    autoCollapseTimer.setInterval(3000);
+    connect(&autoCollapseTimer, &QTimer::timeout, this, &VoiceActiveVC::autoHideFired);
+    autoCollapseMode = true;
+}
+
+void VoiceActiveVC::showSharingMode()
+{
+    isNormalMode = false;
+    contentView->show();
+    activeView->hide();
+    autoCollapseMode = true;
+    layoutRenderView(renderView);
+}
+
+void VoiceActiveVC::showNormalMode()
+{
+    titleView->hide();
+    activeView->show();
+    contentView->hide();
+    isNormalMode = true;
+    autoCollapseMode = false;
+}
+
+void VoiceActiveVC::updateInfo()
+{
+    memberLabel->setText(QCoreApplication::translate("QApplication", "Participants(%1)").arg(participants()));
+}
+
+void VoiceActiveVC::layoutRenderView(QWidget* view)
+{
+    if (renderView && renderView != view) renderView->setParent(nullptr);
+    renderView = view;
+    if (!view) return;
+    view->setParent(contentView);
+    contentView->layout()->addWidget(view);
+    view->show();
+}
+
+void VoiceActiveVC::collapseBtnClicked()
+{
+    if (!autoCollapseMode) return;
+    QWidget* panel = window();
+    titleView->show();
+    if (renderView) {
+        contentView->layout()->removeWidget(renderView);
+        renderView->hide();
+    }
+    contentView->hide();
+    activeView->show();
+    autoCollapseMode = false;
+    expandHeight = panel->height();
+    // The top edge stays where it is.
+    panel->setFixedSize(panel->width(), 2 * kTitleHeight);
+}
+
+void VoiceActiveVC::expandBtnClicked()
+{
+    if (autoCollapseMode) return;
+    QWidget* panel = window();
+    contentView->show();
+    activeView->hide();
+    autoCollapseMode = true;
+    panel->setFixedSize(panel->width(), expandHeight);
+    layoutRenderView(renderView);
+}
+
+void VoiceActiveVC::autoHideFired()
+{
+    titleView->hide();
+    update();
+}
+
+void VoiceActiveVC::enterEvent(QEnterEvent* event)
+{
+    autoCollapseTimer.stop();
+    if (!isNormalMode) {
+        titleView->show();
+        update();
+    }
+    QWidget::enterEvent(event);
+}
+
+void VoiceActiveVC::leaveEvent(QEvent* event)
+{
+    if (autoCollapseMode) autoCollapseTimer.start();
+    QWidget::leaveEvent(event);
+}
+
+void VoiceActiveVC::mousePressEvent(QMouseEvent* event)
+{
+    isDragging = true;
+    m_lastPointer = event->globalPosition();
+}
+
+void VoiceActiveVC::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!isDragging) return;
+    const QPointF delta = event->globalPosition() - m_lastPointer;
+    m_lastPointer = event->globalPosition();
+    window()->move(window()->pos() + delta.toPoint());
+}
+
+void VoiceActiveVC::mouseReleaseEvent(QMouseEvent*)
+{
+    isDragging = false;
+}
+
+// --- manager ------------------------------------------------------------------------------------
+
+MacVAManager* MacVAManager::shareInstance()
+{
+    static MacVAManager* instance = nullptr;
+    static std::once_flag once;
+    std::call_once(once, [] { instance = new MacVAManager(); });
+    return instance;
+}
+
+void MacVAManager::setParticipantCount(std::function<int()> count)
+{
+    std::lock_guard lock(g_countMutex);
+    g_count = std::move(count);
+}
+
+MacVAManager::MacVAManager() : m_vc(new VoiceActiveVC) {}
+
+void MacVAManager::initWindows(int screenIndex)
+{
+    const auto screens = QGuiApplication::screens();
+    if (screenIndex < 0 || screenIndex >= screens.size()) {
+        delete m_window.data();
+        m_hasScreen = false;
+        return;
+    }
+    if (!m_window) {
+        m_window = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                                            Qt::WindowDoesNotAcceptFocus);
+        m_window->setObjectName("VoiceActivePanel");
+        m_window->setAttribute(Qt::WA_ShowWithoutActivating);
+        m_window->setAttribute(Qt::WA_TranslucentBackground);
+        auto* layout = new QVBoxLayout(m_window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        if (!m_vc) m_vc = new VoiceActiveVC;
+        m_vc->setParent(m_window);
+        layout->addWidget(m_vc);
+    }
+    m_window->setScreen(screens.first());
+    m_hasScreen = true;
+}
+
+void MacVAManager::showNormal()
+{
+    if (!m_window || !m_hasScreen) return;
+    const QRect screen = m_window->screen() ? m_window->screen()->geometry() : QRect();
+    m_window->setFixedSize(200, 80);
+    m_window->move(screen.right() + 1 - 200, screen.top() + 80);
+    m_window->show();
+    m_vc->showNormalMode();
+    p_updateTrackingArea();
+}
+
+void MacVAManager::showVoiceActiveWindow(QWidget* view)
+{
+    if (!m_window || !m_hasScreen) return;
+    if (!m_originalWindow && view) m_originalWindow = view->parentWidget();
+    m_vc->updateInfo();
+    m_vc->layoutRenderView(view);
+    updateHeight(1);
+    m_vc->showSharingMode();
+    m_window->show();
+}
+
+void MacVAManager::hideVoiceActiveWindow()
+{
+    if (m_vc && m_vc->renderView) {
+        QWidget* view = m_vc->renderView;
+        view->setParent(m_originalWindow);
+        if (m_originalWindow && m_originalWindow->layout()) m_originalWindow->layout()->addWidget(view);
+        view->show();
+    }
+    m_originalWindow = nullptr;
+    if (m_vc) m_vc->renderView = nullptr;
+    if (m_window) m_window->hide();
+}
+
+void MacVAManager::hideShareToolbar()
+{
+    if (m_window) {
+        m_window->hide();
+        m_window->clearFocus();
+    }
+}
+
+void MacVAManager::onParticipantNumberChanged()
+{
+    if (m_vc) m_vc->updateInfo();
+}
+
+int MacVAManager::panelHeight(int count, int page)
+{
+    const int tiles = page == 1 ? std::min(count, 4) : count;
+    return tiles * 122 + 44;
+}
+
+void MacVAManager::updateHeight(int page)
+{
+    if (!m_window) return;
+    // The panel keeps its left and top edges.
+    m_window->setFixedSize(200, panelHeight(participants(), page));
+    p_updateTrackingArea();
+}
+
+void MacVAManager::updateSpeakerContent(const QString& text)
+{
+    if (m_vc) m_vc->activeLabel->setText(text);
+}
+
+void MacVAManager::p_updateTrackingArea()
+{
+    // Enter and leave events of the controller cover the whole panel: nothing to renew.
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QLabel>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+class QPushButton;
+
+// A label that never takes the mouse, so clicks and drags reach the panel behind it.
+class ClickThroughTextField : public QLabel {
+public:
+    explicit ClickThroughTextField(QWidget* parent = nullptr) : QLabel(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+};
+
+// The floating panel's content: title bar with the participant count, the borrowed render view,
+// and the talking bar; normal, sharing-expanded and sharing-collapsed looks.
+class VoiceActiveVC : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kTitleHeight = 22;
+    explicit VoiceActiveVC(QWidget* parent = nullptr);
+
+    void showSharingMode();
+    void showNormalMode();
+    void updateInfo();
+    void layoutRenderView(QWidget* view);
+    void collapseBtnClicked();
+    void expandBtnClicked();
+    void autoHideFired();
+
+    QWidget* titleView = nullptr;
+    QLabel* memberLabel = nullptr;
+    QPushButton* collapseBtn = nullptr;
+    QWidget* contentView = nullptr;
+    QWidget* activeView = nullptr;
+    QPushButton* expandBtn = nullptr;
+    ClickThroughTextField* activeLabel = nullptr;
+    QPointer<QWidget> renderView;
+    int expandHeight = 0;
+    bool isNormalMode = false;
+    bool autoCollapseMode = true;
+    bool isDragging = false;
+    // The pending title-bar hide; owned by the controller, so it ends with it.
+    QTimer autoCollapseTimer;
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QPointF m_lastPointer;
+};
+
+// The active-speaker panel kept above everything while the user shares (frameless, top-most, not
+// activating, on every desktop).
+class MacVAManager : public QObject {
+    Q_OBJECT
+public:
+    static MacVAManager* shareInstance();
+    // The participant count; the conference manager's unless a test sets it.
+    static void setParticipantCount(std::function<int()> count);
+
+    void initWindows(int screenIndex);
+    void showNormal();
+    void showVoiceActiveWindow(QWidget* view);
+    void hideVoiceActiveWindow();
+    void hideShareToolbar();
+    void onParticipantNumberChanged();
+    void updateHeight(int page);
+    void updateSpeakerContent(const QString& text);
+    void p_updateTrackingArea();
+
+    // Height of the panel for a number of video tiles on the first page.
+    static int panelHeight(int participants, int page = 1);
+
+    QWidget* window() const { return m_window; }
+    VoiceActiveVC* voiceActiveVC() const { return m_vc; }
+    QWidget* originalWindow() const { return m_originalWindow; }
+
+private:
+    MacVAManager();
+    QPointer<QWidget> m_window;
+    QPointer<VoiceActiveVC> m_vc;
+    QPointer<QWidget> m_originalWindow;
+    bool m_hasScreen = false;
+};

@@ -1,0 +1,168 @@
+// The invitation, rename and reclaim-host dialogs.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+
+#include "ConferenceManager.h"
+#include "AppConfig.h"
+#include "MeetingCloseDialog.h"
+#include "MeetingInvitationDialog.h"
+#include "util/Singleton.h"
+#include "NameChangeDialog.h"
+#include "ToastManager.h"
+#include "util/Utils.h"
+
+namespace {
+
+struct Toasts : ToastManager {
+    QStringList texts;
+    void showToast(int, const QString& text, QPoint, int) override { texts << text; }
+};
+
+TEST(InvitationTest, MeetingNumberGrouping)
+{
+    struct Case {
+        const char *in, *out;
+    } cases[] = {{" 12345 ", "123-45"}, {"1234567", "123-456-7"}, {"123", "123"}, {"12345678", "123-456-78"}};
+    for (const auto& c : cases) EXPECT_EQ(formatMeeingNumber(c.in, "-"), c.out) << c.in;
+}
+
+TEST(InvitationTest, LocalTextAndCopy)
+{
+    Toasts toasts;
+    ToastManager::setInstance(&toasts);
+    MeetingInvitationDialog::Invitation v{"Ann", "Weekly", "not a number", "1234567", "", ""};
+    auto* dialog = new MeetingInvitationDialog(nullptr, v);
+    // Without a translation the template stands as it is; no join address, no line break.
+    EXPECT_EQ(dialog->textEditInviteInfo->toPlainText(), "invitation content");
+    EXPECT_FALSE(dialog->textEditInviteInfo->toPlainText().contains("\n"));
+    dialog->btnCopyInfo->click();
+    dialog->btnCopyInfo->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), "invitation content");
+    EXPECT_EQ(toasts.texts, (QStringList{"Copy success", "Copy success"}));
+    delete dialog;
+
+    v.joinUrl = "https://meet.example/j/1";
+    EXPECT_EQ(MeetingInvitationDialog::invitationText(v), "invitation content\r\ninvite url:https://meet.example/j/1");
+    ToastManager::setInstance(nullptr);
+}
+
+TEST(InvitationTest, ServerHtmlIsFormattingOnly)
+{
+    QTemporaryDir dir;
+    const QString image = dir.filePath("pic.png");
+    QImage(4, 4, QImage::Format_RGB32).save(image);
+    const QUrl local = QUrl::fromLocalFile(image);
+    MeetingInvitationDialog::Invitation v;
+    v.inviteHtml = "<p><b>Join</b> <a href=\"https://evil.example/\">here</a><img src=\"" + local.toString() +
+                   "\"></p>";
+    auto* dialog = new MeetingInvitationDialog(nullptr, v);
+    QTextBrowser* browser = dialog->textEditInviteInfo;
+    EXPECT_TRUE(browser->toHtml().contains("font-weight"));
+    EXPECT_FALSE(browser->document()->resource(QTextDocument::ImageResource, local).isValid());
+    EXPECT_FALSE(browser->openLinks());
+    EXPECT_FALSE(browser->openExternalLinks());
+    dialog->btnCopyInfo->click();
+    EXPECT_TRUE(QApplication::clipboard()->text().startsWith("Join here"));
+    delete dialog;
+}
+
+TEST(NameChangeTest, ConfirmFollowsTheTextAndTheLimit)
+{
+    NameChangeDialog dialog(QString(40, 'x'));
+    EXPECT_EQ(dialog.getNewName().size(), 30);
+    dialog.lineEditName->clear();
+    EXPECT_FALSE(dialog.btnConfirm->isEnabled());
+    QTest::keyClicks(dialog.lineEditName, " ");
+    EXPECT_TRUE(dialog.btnConfirm->isEnabled());
+    dialog.lineEditName->setText(QString(30, 'y'));
+    QTest::keyClicks(dialog.lineEditName, "z");
+    EXPECT_EQ(dialog.getNewName(), QString(30, 'y'));
+    QSignalSpy accepted(&dialog, &QDialog::accepted);
+    dialog.show();
+    QTest::keyClick(dialog.lineEditName, Qt::Key_Return);
+    EXPECT_EQ(accepted.count(), 1);
+    NameChangeDialog empty("");
+    EXPECT_TRUE(empty.btnConfirm->isEnabled());
+}
+
+TEST(ReclaimTest, TextsByRoomModeAndConfirm)
+{
+    ConferenceManager* cm = ConferenceManager::getInstance();
+    cm->changeRoomMode(2, false, false);
+    auto* cls = new ReclaimDialog(nullptr, "Bob");
+    EXPECT_EQ(cls->lbDetail->text(), "AlsoInRoster");
+    EXPECT_EQ(cls->lbText->text(), "Are you sure to reclaim lecturer?");
+    delete cls;
+    cm->changeRoomMode(1, false, false);
+    auto* meeting = new ReclaimDialog(nullptr, "Bob");
+    EXPECT_EQ(meeting->lbDetail->text(), "AlsoInMemberlist");
+    QSignalSpy wanted(meeting, &ReclaimDialog::sgnAccepted);
+    meeting->btnCancel->click();
+    EXPECT_EQ(wanted.count(), 0);
+    meeting->btnConfirm->click();
+    EXPECT_EQ(wanted.count(), 1);
+    delete meeting;
+}
+
+TEST(MeetingCloseTest, KindsAndTheNoPromptSetting)
+{
+    ConferenceManager* cm = ConferenceManager::getInstance();
+    cm->changeRoomMode(1, false, false);
+    AppConfig* config = Singleton<AppConfig>::instance();
+    struct Case {
+        LeaveInfoType kind;
+        bool box;
+        const char *title, *text, *cancel, *confirm;
+    } cases[] = {
+        {CloseNoRecording, false, "LeaveMeetingTitle", "CloseWhenNoRecording", "Cancel", "LeaveMeeting"},
+        {CloseWhileRecording, false, "EndRecordingTitle", "CloseWhenRecording", "Cancel", "EndRecording"},
+        {CloseDefault, false, "LeaveMeetingTitle", "Are you sure to leave this meeting?", "Cancel", "LeaveMeeting"},
+        {OtherLocalRecording, true, "hint", "OtherIsLocalRecording", "BtnStayInMeet", "LeaveMeeting"},
+        {OtherCloudRecording, true, "hint", "OtherIsCloudRecordingMeeting", "BtnStayInMeet", "LeaveMeeting"},
+    };
+    for (const auto& c : cases) {
+        for (bool ticked : {true, false}) {
+            for (bool confirm : {true, false}) {
+                config->setNoPromptWhenOtherRecording(!ticked);
+                MeetingCloseDialog d(c.kind);
+                EXPECT_EQ(d.windowTitle(), c.title);
+                EXPECT_EQ(d.lbText->text(), c.text);
+                EXPECT_EQ(d.btnCancel->text(), c.cancel);
+                EXPECT_EQ(d.btnConfirm->text(), c.confirm);
+                EXPECT_EQ(!d.checkBoxNoPrompt->isHidden(), c.box);
+                d.checkBoxNoPrompt->setChecked(ticked);
+                QSignalSpy accepted(&d, &MeetingCloseDialog::sgnAccepted);
+                (confirm ? d.btnConfirm : d.btnCancel)->click();
+                EXPECT_EQ(accepted.count(), confirm ? 1 : 0);
+                // Only the two notices store the box; the others leave the setting alone.
+                EXPECT_EQ(config->NoPromptWhenOtherRecording(), c.box ? ticked : !ticked) << c.kind;
+            }
+        }
+    }
+    cm->changeRoomMode(2, false, false);
+    MeetingCloseDialog cls(OtherLocalRecording);
+    EXPECT_EQ(cls.btnCancel->text(), "BtnStayInClass");
+    EXPECT_EQ(cls.btnConfirm->text(), "ExitClass");
+    cm->changeRoomMode(1, false, false);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,548 @@
+// The settings dialog over the conference manager: page rules with a stand-in meeting, and the
+// device lists and device tests on a PulseAudio daemon of this test alone.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <cmath>
+#include <memory>
+
+#include <zuvsdk/ISettingService.h>
+#include <zuvsdk/IVideoSettingContext.h>
+
+#include "AppData.h"
+#include "ConferenceManager.h"
+#include "AudioTestSupport.h"
+#include "PrivatePulse.h"
+#include "DeviceControls.h"
+#include "DeviceDetect.h"
+#include "SettingsDialog.h"
+#include "platform/audio/PulseAudio.h"
+#include "rtcadapter/devicetest/DeviceTestHelper.h"
+#include "settings/AudioSettingContext.h"
+#include "util/Singleton.h"
+
+using zuv::test::PrivatePulse;
+using zuv::test::Shell;
+
+namespace {
+
+PrivatePulse* g_pulse = nullptr;
+QTemporaryDir* g_dir = nullptr;
+
+template <typename Item>
+struct Entry : Item {
+    std::wstring id, name;
+    bool selected = false;
+    const wchar_t* getDeviceId() override { return id.c_str(); }
+    const wchar_t* getDeviceName() override { return name.c_str(); }
+    bool isSelected() override { return selected; }
+};
+struct SpeakerEntry : Entry<ZUVSDK::ISpeakerInfo> {
+    const wchar_t* getDeviceInfo() override { return L""; }
+};
+struct MicEntry : Entry<ZUVSDK::IMicInfo> {
+    const wchar_t* getDeviceInfo() override { return L""; }
+};
+
+template <typename T, typename E>
+struct VectorList : ZUVSDK::IList<T*> {
+    std::vector<E> items;
+    int count() override { return int(items.size()); }
+    T* item(int i) override { return i >= 0 && i < count() ? &items[std::size_t(i)] : nullptr; }
+};
+
+// The real audio context (device tests over PulseAudio); its lists stand in for the engine's
+// device detection: the server's sinks and sources as they are now, or a fixed list.
+class TestAudioContext : public ZUVSDK::AudioSettingContext {
+public:
+    bool fromServer = true;
+    VectorList<ZUVSDK::ISpeakerInfo, SpeakerEntry> speakers;
+    VectorList<ZUVSDK::IMicInfo, MicEntry> mics;
+    std::string selectedSpeaker = "speakers", selectedMic = "mic.monitor";
+    float speakerVolume = 0;
+    QString chime;
+
+    ZUVSDK::IList<ZUVSDK::ISpeakerInfo*>* getSpeakerList() override
+    {
+        if (fromServer) {
+            speakers.items.clear();
+            zuv::audio::PulseAudio pa("lists");
+            if (pa.connect()) {
+                for (const auto& s : pa.sinks()) {
+                    SpeakerEntry e;
+                    e.id = QString::fromStdString(s.name).toStdWString();
+                    e.name = QString::fromStdString(s.description).toStdWString();
+                    e.selected = s.name == selectedSpeaker;
+                    speakers.items.push_back(e);
+                }
+            }
+        }
+        return &speakers;
+    }
+    ZUVSDK::IList<ZUVSDK::IMicInfo*>* getMicList() override
+    {
+        if (fromServer) {
+            mics.items.clear();
+            zuv::audio::PulseAudio pa("lists");
+            if (pa.connect()) {
+                for (const auto& s : pa.allSources()) {
+                    MicEntry e;
+                    e.id = QString::fromStdString(s.name).toStdWString();
+                    e.name = QString::fromStdString(s.description).toStdWString();
+                    e.selected = s.name == selectedMic;
+                    mics.items.push_back(e);
+                }
+            }
+        }
+        return &mics;
+    }
+    // The bundled chime is not part of the test build: a tone of the test's own stands for it.
+    ZUVSDK::SDKError testSpeakerStartPlaying(const wchar_t* speakerId) override
+    {
+        DeviceTestHelper::instance().playfile(chime.toStdString(), QString::fromWCharArray(speakerId).toStdString());
+        return ZUVSDK::SDKERR_SUCCESS;
+    }
+    ZUVSDK::SDKError setSpeakerVol(float& v) override
+    {
+        speakerVolume = v;
+        return ZUVSDK::SDKERR_SUCCESS;
+    }
+    ZUVSDK::SDKError getSpeakerMaxVol(float& v) override
+    {
+        v = 255;
+        return ZUVSDK::SDKERR_SUCCESS;
+    }
+    ZUVSDK::SDKError getMicMaxVol(float& v) override
+    {
+        v = 255;
+        return ZUVSDK::SDKERR_SUCCESS;
+    }
+};
+
+class TestVideoContext : public ZUVSDK::IVideoSettingContext {
+public:
+    struct Camera : ZUVSDK::ICameraInfo {
+        std::wstring id, name;
+        bool selected = false;
+        const wchar_t* getDeviceId() override { return id.c_str(); }
+        const wchar_t* getDeviceName() override { return name.c_str(); }
+        bool isSelected() override { return selected; }
+    };
+    VectorList<ZUVSDK::ICameraInfo, Camera> cameras;
+    std::mutex mutex;
+    int previews = 0, stops = 0;
+    bool fhd = false, hd = false;
+    std::vector<std::string> calls;
+    ZUVSDK::IList<ZUVSDK::ICameraInfo*>* getCameraList() override { return &cameras; }
+    std::mutex* getCameraListMutex() override { return &mutex; }
+    ZUVSDK::SDKError selectCamera(const wchar_t*) override { return ZUVSDK::SDKERR_SUCCESS; }
+    ZUVSDK::SDKError enableAutoTurnOffVideoWhenJoinMeeting(bool) override { return ZUVSDK::SDKERR_SUCCESS; }
+    bool isAutoTurnOffVideoWhenJoinMeetingEnabled() override { return false; }
+    ZUVSDK::SDKError setVideoPreviewParentWnd(void*) override
+    {
+        ++previews;
+        return ZUVSDK::SDKERR_SUCCESS;
+    }
+    ZUVSDK::SDKError testVideoStartPreview(const wchar_t*) override { return ZUVSDK::SDKERR_SUCCESS; }
+    ZUVSDK::SDKError testVideoStopPreview() override
+    {
+        ++stops;
+        return ZUVSDK::SDKERR_SUCCESS;
+    }
+    ZUVSDK::SDKError setVideoDeviceEvent(ZUVSDK::IVideoSettingContextEvent*) override { return ZUVSDK::SDKERR_SUCCESS; }
+    ZUVSDK::SDKError enableVideoMirrorEffect(bool) override { return ZUVSDK::SDKERR_SUCCESS; }
+    bool isVideoMirrorEffectEnabled() override { return false; }
+    ZUVSDK::SDKError enableFaceBeautyEffect(bool, bool) override { return ZUVSDK::SDKERR_SUCCESS; }
+    ZUVSDK::SDKError enableFaceReplaceEffect(bool, const char*, bool) override { return ZUVSDK::SDKERR_SUCCESS; }
+    bool isFaceBeautyEffectEnabled() override { return false; }
+    bool isFaceReplaceEffectEnabled() override { return false; }
+    ZUVSDK::SDKError enableHDVideo(bool on) override
+    {
+        calls.push_back(on ? "hd:1" : "hd:0");
+        return ZUVSDK::SDKERR_SUCCESS;
+    }
+    bool isHDVideoEnabled() override { return hd; }
+    ZUVSDK::SDKError enableFHDVideo(bool on) override
+    {
+        calls.push_back(on ? "fhd:1" : "fhd:0");
+        return ZUVSDK::SDKERR_SUCCESS;
+    }
+    bool isFHDVideoEnabled() override { return fhd; }
+};
+
+class TestSettings : public ZUVSDK::ISettingService {
+public:
+    ZUVSDK::IAudioSettingContext* audio = nullptr;
+    ZUVSDK::IVideoSettingContext* video = nullptr;
+    ZUVSDK::SDKError showSettingDlg(ZUVSDK::tagShowSettingDlgParam&) override { return ZUVSDK::SDKERR_SUCCESS; }
+    ZUVSDK::SDKError hideSettingDlg() override { return ZUVSDK::SDKERR_SUCCESS; }
+    ZUVSDK::IGeneralSettingContext* getGeneralSettings() override { return nullptr; }
+    ZUVSDK::IParticipantSettingContext* getParticipantSettings() override { return nullptr; }
+    ZUVSDK::IAudioSettingContext* getAudioSettings() override { return audio; }
+    ZUVSDK::IVideoSettingContext* getVideoSettings() override { return video; }
+    ZUVSDK::IRecordingSettingContext* getRecordingSettings() override { return nullptr; }
+    ZUVSDK::IAccessibilitySettingContext* getAccessibilitySettings() override { return nullptr; }
+    ZUVSDK::IChatSettingContext* getChatSettings() override { return nullptr; }
+};
+
+QString toneFile(const QString& name, int seconds) { return zuv::test::writeToneWav(g_dir->filePath(name), 660, seconds); }
+
+bool waitFor(const std::function<bool()>& done, int tries = 150)
+{
+    for (int i = 0; i < tries; ++i) {
+        QTest::qWait(20);
+        if (done()) return true;
+    }
+    return done();
+}
+
+struct MeetingState {
+    int mode = 1, n = 9, grid = 9;
+    bool fhdSupport = true;
+};
+MeetingState g_meeting;
+
+class SettingsDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_meeting = MeetingState{};
+        audio.chime = toneFile("chime.wav", 2);
+        settings.audio = &audio;
+        settings.video = &video;
+        ZUVSDK::tagInitParam param;
+        ZUVSDK::tagSDKEngine engine;
+        engine.settingService = &settings;
+        ConferenceManager::getInstance()->init(param, engine);
+        Singleton<AppData>::instance()->pcAudioConnected = true;
+        Singleton<AppData>::instance()->debugPageEnabled = false;
+    }
+    void TearDown() override
+    {
+        delete dialog.data();
+        ZUVSDK::tagInitParam param;
+        ConferenceManager::getInstance()->init(param, ZUVSDK::tagSDKEngine{});
+    }
+    SettingsDialog* open()
+    {
+        dialog = new SettingsDialog;
+        return dialog;
+    }
+    TestAudioContext audio;
+    TestVideoContext video;
+    TestSettings settings;
+    QPointer<SettingsDialog> dialog;
+};
+
+TEST(SettingsDialogTexts, DeviceTextsAndMeterScale)
+{
+    struct Case {
+        const char *id, *name, *text;
+    } cases[] = {
+        {"default", "Speakers", "default (Speakers)"},
+        {"DeFault", "", "default"},
+        {"usb-1", "my default mic", "my default mic"},
+        {"usb-2", "Headset", "Headset"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SettingsDialog::deviceText(c.id, c.name), c.text) << c.id;
+    EXPECT_EQ(SettingsDialog::meterValue(50), 127);
+    EXPECT_EQ(SettingsDialog::meterValue(100), 255);
+    EXPECT_EQ(SettingsDialog::meterValue(0), 0);
+}
+
+TEST_F(SettingsDialogTest, RoomModeRows)
+{
+    struct Case {
+        int mode, n;
+        bool speech, gallery, layout;
+        const char* second;
+    } cases[] = {
+        {2, 25, false, true, false, "25 participants"},
+        {1, 9, true, false, false, "9 participants"},
+        {1, 16, true, false, true, "16 participants"},
+        {1, 25, true, false, true, "25 participants"},
+    };
+    for (const auto& c : cases) {
+        g_meeting.mode = c.mode;
+        g_meeting.n = c.n;
+        SettingsDialog* d = open();
+        EXPECT_EQ(!d->checkBoxSpeechExcitation->isHidden(), c.speech) << c.mode << " " << c.n;
+        EXPECT_EQ(!d->checkBoxShowGalleryViewVideo->isHidden(), c.gallery) << c.mode << " " << c.n;
+        EXPECT_EQ(!d->radioButton25Member->isHidden(), c.layout) << c.mode << " " << c.n;
+        EXPECT_EQ(!d->label_12->isHidden(), c.layout);
+        if (c.layout) {
+            EXPECT_EQ(d->radioButton25Member->text(), c.second);
+        }
+        delete d;
+    }
+    g_meeting.grid = 16;
+    EXPECT_TRUE(open()->radioButton25Member->isChecked());
+}
+
+TEST_F(SettingsDialogTest, PageSelectionAndDebugToggle)
+{
+    SettingsDialog* d = open();
+    d->stackedWidget->setCurrentIndex(2);
+    d->stackedWidget_2->setCurrentIndex(1);
+    d->setCurrPageIndex(2);
+    EXPECT_TRUE(d->btnCamera->isChecked());
+    EXPECT_TRUE(waitFor([&] { return d->stackedWidget_2->currentIndex() == 0; }));
+    EXPECT_EQ(d->stackedWidget->currentIndex(), 2);
+    d->setCurrPageIndex(7);
+    QTest::qWait(300);
+    EXPECT_EQ(d->stackedWidget->currentIndex(), 2);
+    // The Debug page stays reachable while its button is hidden.
+    EXPECT_TRUE(d->pushButtonDebugPage->isHidden());
+    d->setCurrPageIndex(4);
+    EXPECT_TRUE(waitFor([&] { return d->stackedWidget->currentIndex() == 4; }));
+
+    QKeyEvent ctrlD(QEvent::KeyPress, Qt::Key_D, Qt::ControlModifier);
+    QApplication::sendEvent(d, &ctrlD);
+    EXPECT_FALSE(d->pushButtonDebugPage->isHidden());
+    EXPECT_FALSE(d->checkBoxHighDPI->isHidden());
+    QApplication::sendEvent(d, &ctrlD);
+    EXPECT_TRUE(d->pushButtonDebugPage->isHidden());
+}
+
+TEST_F(SettingsDialogTest, OneSpeakerDisablesTheTestAndHdExcludesFullHd)
+{
+    audio.fromServer = false;
+    SpeakerEntry one;
+    one.id = L"default";
+    one.name = L"Built-in";
+    audio.speakers.items = {one};
+    video.fhd = true;
+    SettingsDialog* d = open();
+    EXPECT_EQ(d->comboBoxSpeakerList->itemText(0), "default (Built-in)");
+    EXPECT_TRUE(d->checkBoxEnableFullHD->isChecked());
+    d->btnSpeakerTest->setEnabled(true);
+    d->btnSpeakerTest->click();
+    EXPECT_FALSE(d->btnSpeakerTest->isChecked());
+
+    d->checkBoxEnableHD->click();
+    EXPECT_TRUE(d->checkBoxEnableHD->isChecked());
+    EXPECT_FALSE(d->checkBoxEnableFullHD->isChecked());
+    d->checkBoxEnableFullHD->click();
+    EXPECT_FALSE(d->checkBoxEnableHD->isChecked());
+    EXPECT_EQ(video.calls, (std::vector<std::string>{"hd:1", "fhd:1"}));
+}
+
+TEST_F(SettingsDialogTest, FullHdWithoutSupportFallsBackToHd)
+{
+    g_meeting.fhdSupport = false;
+    video.fhd = true;
+    SettingsDialog* d = open();
+    EXPECT_TRUE(d->checkBoxEnableFullHD->isHidden());
+    EXPECT_EQ(video.calls, (std::vector<std::string>{"hd:1"}));
+}
+
+TEST_F(SettingsDialogTest, SliderJumpsToThePointerAndSendsOnRelease)
+{
+    audio.fromServer = false;
+    SpeakerEntry a, b;
+    a.id = L"one";
+    b.id = L"two";
+    audio.speakers.items = {a, b};
+    SettingsDialog* d = open();
+    d->show();
+    QSlider* slider = d->sliderSpeakerVolume;
+    ASSERT_TRUE(slider->isEnabled());
+    QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(slider->width(), slider->height() / 2));
+    EXPECT_EQ(slider->value(), 255);
+    EXPECT_EQ(audio.speakerVolume, 0.f);
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(slider->width(), slider->height() / 2));
+    EXPECT_EQ(audio.speakerVolume, 255.f);
+    QWheelEvent wheel(QPointF(5, 5), slider->mapToGlobal(QPointF(5, 5)), {}, QPoint(0, -120), Qt::NoButton, {},
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(slider, &wheel);
+    EXPECT_EQ(slider->value(), 255);
+}
+
+TEST_F(SettingsDialogTest, CameraCountZeroShowsNoCameraAndStopsThePreview)
+{
+    TestVideoContext::Camera cam;
+    cam.id = L"cam0";
+    cam.name = L"Synthetic camera";
+    cam.selected = true;
+    video.cameras.items = {cam};
+    SettingsDialog* d = open();
+    d->stackedWidget->setCurrentIndex(2);
+    EXPECT_EQ(video.previews, 1);
+    video.cameras.items.clear();
+    d->onComputerCameraDeviceChanged(0);
+    EXPECT_FALSE(d->labelWarning->isHidden());
+    EXPECT_EQ(d->labelWarning->text(), "No camera");
+    EXPECT_EQ(video.stops, 1);
+    video.cameras.items = {cam};
+    d->onComputerCameraDeviceChanged(1);
+    EXPECT_EQ(video.previews, 2);
+}
+
+// --- on the private PulseAudio daemon ---------------------------------------------------------------
+
+class SettingsDialogPulseTest : public SettingsDialogTest {
+protected:
+    void SetUp() override
+    {
+        if (!g_pulse) GTEST_SKIP() << "no PulseAudio daemon here";
+        SettingsDialogTest::SetUp();
+    }
+    static int indexOf(QComboBox* combo, const QString& id) { return combo->findData(id); }
+};
+
+TEST_F(SettingsDialogPulseTest, ListsFollowTheServer)
+{
+    SettingsDialog* d = open();
+    EXPECT_GE(indexOf(d->comboBoxSpeakerList, "speakers"), 0);
+    EXPECT_EQ(d->comboBoxSpeakerList->currentData().toString(), "speakers");
+    EXPECT_LT(indexOf(d->comboBoxSpeakerList, "plugged"), 0);
+    const std::string module = PrivatePulse::load("module-null-sink sink_name=plugged");
+    d->onComputerSpeakerDeviceChanged(d->comboBoxSpeakerList->count() + 1);
+    EXPECT_GE(indexOf(d->comboBoxSpeakerList, "plugged"), 0);
+    EXPECT_GE(indexOf(d->comboBoxMicrophoneList, "plugged.monitor"), -1);
+    d->onComputerMicDeviceChanged(d->comboBoxMicrophoneList->count() + 1);
+    EXPECT_GE(indexOf(d->comboBoxMicrophoneList, "plugged.monitor"), 0);
+    PrivatePulse::unload(module);
+    d->onComputerSpeakerDeviceChanged(d->comboBoxSpeakerList->count() - 1);
+    EXPECT_LT(indexOf(d->comboBoxSpeakerList, "plugged"), 0);
+}
+
+TEST_F(SettingsDialogPulseTest, SpeakerChimeReachesTheChosenSinkAndClosingStopsIt)
+{
+    SettingsDialog* d = open();
+    d->comboBoxSpeakerList->setCurrentIndex(indexOf(d->comboBoxSpeakerList, "headset"));
+    ASSERT_EQ(d->comboBoxSpeakerList->currentData().toString(), "headset");
+
+    zuv::test::PeakMeter meter("headset.monitor");
+    d->btnSpeakerTest->click();
+    EXPECT_TRUE(d->btnSpeakerTest->isChecked());
+    EXPECT_EQ(d->btnSpeakerTest->text(), "Stop Test");
+    EXPECT_TRUE(waitFor([&] { return meter.peak() > 0.1f && d->progressBarSpeaker->value() > 0; }))
+        << meter.peak() << " " << d->progressBarSpeaker->value();
+
+    // Starting the microphone test ends the speaker test.
+    d->btnMicrTest->click();
+    EXPECT_FALSE(d->btnSpeakerTest->isChecked());
+    EXPECT_EQ(d->btnSpeakerTest->text(), "Speaker Test");
+    EXPECT_EQ(d->progressBarSpeaker->value(), 0);
+    EXPECT_EQ(d->btnMicrTest->text(), "Stop Test");
+    d->btnMicrTest->click();
+
+    d->btnSpeakerTest->click();
+    ASSERT_TRUE(d->btnSpeakerTest->isChecked());
+    d->close();  // deletes itself
+    EXPECT_TRUE(waitFor([&] { return dialog.isNull(); }));
+    EXPECT_EQ(DeviceTestHelper::instance().speakerPowerLevel(), 0);
+    EXPECT_TRUE(waitFor([] { return Shell("pactl list short sink-inputs | wc -l") == "0"; }));
+}
+
+TEST_F(SettingsDialogPulseTest, ToneIntoTheMicrophoneMovesTheMeter)
+{
+    SettingsDialog* d = open();
+    ASSERT_EQ(d->comboBoxMicrophoneList->currentData().toString(), "mic.monitor");
+    QProcess player;
+    player.start("paplay", {"--device=mic", toneFile("long.wav", 20)});
+    ASSERT_TRUE(player.waitForStarted());
+    d->btnMicrTest->click();
+    EXPECT_TRUE(waitFor([&] { return d->progressBarMic->value() > 0; }));
+    // Changing the page stops the test.
+    d->stackedWidget->setCurrentIndex(3);
+    EXPECT_FALSE(d->btnMicrTest->isChecked());
+    EXPECT_EQ(d->progressBarMic->value(), 0);
+    player.kill();
+    player.waitForFinished();
+}
+
+// --- the device test dialog --------------------------------------------------------------------
+
+TEST(DeviceDetectScale, SixteenStepMeter)
+{
+    EXPECT_EQ(device_controls::meterValue(50, 16), 8);
+    EXPECT_EQ(device_controls::meterValue(100, 16), 16);
+    EXPECT_EQ(device_controls::meterValue(5, 16), 0);
+}
+
+TEST_F(SettingsDialogTest, DeviceDetectWithOneSpeakerRefusesTheTest)
+{
+    audio.fromServer = false;
+    SpeakerEntry one;
+    one.id = L"only";
+    one.name = L"my default speaker";
+    audio.speakers.items = {one};
+    DeviceDetect d;
+    EXPECT_EQ(d.comboBoxSpeaker->itemText(0), "my default speaker");
+    EXPECT_FALSE(d.pushButtonSpeakerTest->isEnabled());
+    EXPECT_EQ(d.progressBarSpeaker->maximum(), 16);
+    d.on_pushButtonSpeakerTest_clicked(true);
+    EXPECT_FALSE(d.pushButtonSpeakerTest->isChecked());
+}
+
+TEST_F(SettingsDialogPulseTest, DeviceDetectTestsOnTheServer)
+{
+    auto* d = new DeviceDetect;
+    QPointer<DeviceDetect> guard(d);
+    ASSERT_EQ(d->comboBoxMicrophone->currentData().toString(), "mic.monitor");
+    QProcess player;
+    player.start("paplay", {"--device=mic", toneFile("long.wav", 20)});
+    ASSERT_TRUE(player.waitForStarted());
+    d->pushButtonMicTest->click();
+    EXPECT_TRUE(waitFor([&] { return d->progressBarMic->value() > 0; }));
+    d->pushButtonSpeakerTest->click();
+    EXPECT_FALSE(d->pushButtonMicTest->isChecked());
+    EXPECT_EQ(d->progressBarMic->value(), 0);
+    EXPECT_EQ(d->pushButtonMicTest->text(), "Microphone Test");
+    EXPECT_TRUE(d->pushButtonSpeakerTest->isChecked());
+    // A plugged device rebuilds the list and stops the running test.
+    const std::string module = PrivatePulse::load("module-null-sink sink_name=usb");
+    d->onComputerSpeakerDeviceChanged(d->comboBoxSpeaker->count() + 1);
+    EXPECT_GE(d->comboBoxSpeaker->findData("usb"), 0);
+    EXPECT_FALSE(d->pushButtonSpeakerTest->isChecked());
+    d->pushButtonSpeakerTest->click();
+    ASSERT_TRUE(d->pushButtonSpeakerTest->isChecked());
+    d->pushButtonEnter->click();  // accepted and closed: deleted, which stops the test
+    EXPECT_TRUE(waitFor([&] { return guard.isNull(); }));
+    EXPECT_EQ(DeviceTestHelper::instance().speakerPowerLevel(), 0);
+    PrivatePulse::unload(module);
+    player.kill();
+    player.waitForFinished();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    SettingsDialog::setMeeting({[] { return g_meeting.mode; }, [] { return g_meeting.n; }, [] { return false; },
+                                [] { return g_meeting.fhdSupport; }, [] { return true; },
+                                [] { return g_meeting.grid; }});
+    PrivatePulse pulse;
+    QTemporaryDir dir;
+    g_dir = &dir;
+    if (zuv::test::startWithoutDisplay(pulse)) {
+        g_pulse = &pulse;
+        PrivatePulse::load("module-null-sink sink_name=speakers");
+        PrivatePulse::load("module-null-sink sink_name=headset");
+        PrivatePulse::load("module-null-sink sink_name=mic");
+        Shell("pactl set-default-sink speakers");
+    }
+    const int rc = RUN_ALL_TESTS();
+    pulse.stop();
+    return rc;
+}

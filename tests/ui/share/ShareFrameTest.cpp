@@ -1,0 +1,224 @@
+// The share frame: bracket drawing, and following a real window under Xvfb with the conference
+// behind fakes.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPointer>
+#include <QProcess>
+#include <QTest>
+#include <QWindow>
+
+#include "AppData.h"
+#include "ConferenceFakes.h"
+#include "ShareFrameWidget.h"
+#include "native/MacWindowPicker.h"
+#include "native/MeetingShareManagerMac.h"
+#include "util/Singleton.h"
+
+using namespace conference_test;
+
+namespace {
+
+struct RecordingShare : FakeShare {
+    explicit RecordingShare(CallLog& log) : FakeShare(log), calls(log) {}
+    CallLog& calls;
+    ZUVSDK::SDKError pauseCurrentSharing() override
+    {
+        calls.add("pause");
+        status = 7;
+        return ZUVSDK::SDKERR_SUCCESS;
+    }
+    ZUVSDK::SDKError resumeCurrentSharing() override
+    {
+        calls.add("resume");
+        status = 8;
+        return ZUVSDK::SDKERR_SUCCESS;
+    }
+    ZUVSDK::SDKError stopShare() override
+    {
+        calls.add("stop");
+        return ZUVSDK::SDKERR_SUCCESS;
+    }
+    ZUVSDK::SDKError startAppShare(void* w) override
+    {
+        calls.add("switch(" + std::to_string(reinterpret_cast<quintptr>(w)) + ")");
+        return ZUVSDK::SDKERR_SUCCESS;
+    }
+};
+
+struct Toasts : ToastManager {
+    QStringList texts;
+    void showToast(int type, const QString& text, QPoint, int) override
+    {
+        if (type == 6) texts << text;
+    }
+};
+
+QImage drawn(ShareFrameWidget& frame)
+{
+    QImage image(frame.size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    frame.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+TEST(ShareFrameDrawing, EightArmsOnTheEdges)
+{
+    ShareFrameWidget frame;
+    frame.resize(1920, 1080);
+    QImage image = drawn(frame);
+    const QRgb green = qRgb(52, 199, 36);
+    struct Case {
+        int x, y;
+        bool painted;
+    } cases[] = {
+        {2, 70, true},     {70, 2, true},     {1917, 70, true},  {1850, 2, true},
+        {2, 1010, true},   {70, 1077, true},  {1917, 1010, true}, {1850, 1077, true},
+        {2, 150, false},   {150, 2, false},   {960, 2, false},   {2, 540, false},
+        {960, 540, false}, {8, 70, false},    {1911, 70, false}, {1770, 1077, false},
+    };
+    for (const auto& c : cases) {
+        const QRgb p = image.pixel(c.x, c.y);
+        if (c.painted)
+            EXPECT_EQ(p | 0xff000000u, green) << c.x << "," << c.y;
+        else
+            EXPECT_EQ(qAlpha(p), 0) << c.x << "," << c.y;
+    }
+    frame.updateShareStatus(true);
+    image = drawn(frame);
+    EXPECT_EQ(image.pixel(2, 70) | 0xff000000u, qRgb(255, 136, 0));
+}
+
+class ShareFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X server";
+        meeting.share = &share;
+        ZUVSDK::tagInitParam param;
+        ZUVSDK::tagSDKEngine engine;
+        engine.meetingService = &meeting;
+        ConferenceManager::getInstance()->init(param, engine);
+        ConferenceManager::getInstance()->reInit();
+        ToastManager::setInstance(&toasts);
+        MeetingShareManagerMac::resumeShare(true);  // no hand pause left from before
+        log.take();
+        share.status = 2;
+
+        helper.start(QStringLiteral(ZUV_TEST_WINDOW_HELPER), {"Shared", "Editor", "cc3333", "400", "300", "normal"});
+        ASSERT_TRUE(helper.waitForStarted() && helper.waitForReadyRead(5000));
+        window = helper.readLine().trimmed().mid(6).toUInt();
+        ShareSourceInfo& info = Singleton<AppData>::instance()->shareSource;
+        info.type = 1;
+        info.id = window;
+        info.rect = MacWindowPicker::getWindowBounds(window);
+        frame = new ShareFrameWidget;
+        frame->setShareInfo();
+    }
+    void TearDown() override
+    {
+        delete frame.data();
+        helper.kill();
+        helper.waitForFinished();
+        ToastManager::setInstance(nullptr);
+        ZUVSDK::tagInitParam param;
+        ConferenceManager::getInstance()->init(param, ZUVSDK::tagSDKEngine{});
+    }
+    void send(const char* line)
+    {
+        helper.write(line);
+        helper.write("\n");
+        helper.waitForBytesWritten();
+    }
+    bool step(const std::function<bool()>& done)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                frame->onWindowsMonitorTimer();
+                return done();
+            },
+            5000);
+    }
+
+    CallLog log;
+    RecordingShare share{log};
+    FakeMeeting meeting;
+    Toasts toasts;
+    QProcess helper;
+    std::uint32_t window = 0;
+    QPointer<ShareFrameWidget> frame;
+};
+
+TEST_F(ShareFrameTest, SitsOnTheWindowAndLetsTheMouseThrough)
+{
+    EXPECT_EQ(frame->geometry(), MacWindowPicker::getWindowBounds(window));
+    EXPECT_EQ(frame->sharedWindow(), window);
+    frame->show();
+    EXPECT_TRUE(frame->windowHandle()->flags() & Qt::WindowTransparentForInput);
+    EXPECT_TRUE(frame->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_FALSE(frame->monitorTimer()->isActive());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame->monitorTimer()->isActive(); }, 2000));
+    EXPECT_EQ(frame->monitorTimer()->interval(), 2000);
+    frame->hide();
+    EXPECT_FALSE(frame->monitorTimer()->isActive());
+}
+
+TEST_F(ShareFrameTest, FollowsMovesAndSizes)
+{
+    send("move 300 200");
+    EXPECT_TRUE(step([&] { return frame->geometry().topLeft() == MacWindowPicker::getWindowBounds(window).topLeft() &&
+                                  frame->x() != 0; }));
+    send("size 500 350");
+    EXPECT_TRUE(step([&] { return frame->size() == QSize(500, 350); }));
+}
+
+TEST_F(ShareFrameTest, IconifiedPausesAndReturnResumesButNotAfterAHandPause)
+{
+    send("iconify");
+    EXPECT_TRUE(step([&] { return log.has("pause"); }));
+    EXPECT_FALSE(MeetingShareManagerMac::pausedByUser());
+    send("restore");
+    EXPECT_TRUE(step([&] { return log.has("resume"); }));
+
+    log.take();
+    MeetingShareManagerMac::pauseShare(true);
+    send("iconify");
+    QTest::qWait(300);
+    send("restore");
+    QTest::qWait(300);
+    frame->onWindowsMonitorTimer();
+    frame->onWindowsMonitorTimer();
+    EXPECT_EQ(log.take(), std::vector<std::string>{"pause"});
+}
+
+TEST_F(ShareFrameTest, AClosedWindowStopsTheShareWithAToast)
+{
+    helper.kill();
+    helper.waitForFinished();
+    EXPECT_TRUE(step([&] { return log.has("stop"); }));
+    EXPECT_TRUE(toasts.texts.isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !toasts.texts.isEmpty(); }, 1000));
+    EXPECT_EQ(toasts.texts.first(), "Unable to capture the window, the sharing will be stopped");
+}
+
+TEST_F(ShareFrameTest, AScreenShareNeverWatches)
+{
+    ShareSourceInfo& info = Singleton<AppData>::instance()->shareSource;
+    info.type = 2;
+    info.rect = QRect(0, 0, 1920, 1080);
+    frame->setShareInfo();
+    EXPECT_EQ(frame->geometry(), QRect(0, 0, 1920, 1080));
+    frame->show();
+    QTest::qWait(500);
+    EXPECT_FALSE(frame->monitorTimer()->isActive());
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,196 @@
+// The share selection dialog under Xvfb: screens, windows found by the worker, markers, confirming.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QCheckBox>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+#include <zuvsdk/ISettingService.h>
+
+#include "AppData.h"
+#include "ConferenceManager.h"
+#include "ShareSelectDialog.h"
+#include "labels/AutoElideLabel.h"
+#include "native/MacWindowPicker.h"
+#include "settings/OtherSettingContexts.h"
+#include "util/Singleton.h"
+
+namespace {
+
+class TestSettings : public ZUVSDK::ISettingService {
+public:
+    ZUVSDK::CGeneralSettingContext general;
+    ZUVSDK::SDKError showSettingDlg(ZUVSDK::tagShowSettingDlgParam&) override { return ZUVSDK::SDKERR_SUCCESS; }
+    ZUVSDK::SDKError hideSettingDlg() override { return ZUVSDK::SDKERR_SUCCESS; }
+    ZUVSDK::IGeneralSettingContext* getGeneralSettings() override { return &general; }
+    ZUVSDK::IParticipantSettingContext* getParticipantSettings() override { return nullptr; }
+    ZUVSDK::IAudioSettingContext* getAudioSettings() override { return nullptr; }
+    ZUVSDK::IVideoSettingContext* getVideoSettings() override { return nullptr; }
+    ZUVSDK::IRecordingSettingContext* getRecordingSettings() override { return nullptr; }
+    ZUVSDK::IAccessibilitySettingContext* getAccessibilitySettings() override { return nullptr; }
+    ZUVSDK::IChatSettingContext* getChatSettings() override { return nullptr; }
+};
+
+struct TestWindow {
+    QProcess process;
+    std::uint32_t id = 0;
+    ~TestWindow()
+    {
+        process.kill();
+        process.waitForFinished();
+    }
+};
+
+std::unique_ptr<TestWindow> openWindow(const QString& title)
+{
+    auto w = std::make_unique<TestWindow>();
+    w->process.start(QStringLiteral(ZUV_TEST_WINDOW_HELPER), {title, "Tester", "3366cc", "320", "240", "normal"});
+    if (!w->process.waitForStarted() || !w->process.waitForReadyRead(5000)) return nullptr;
+    const QByteArray line = w->process.readLine().trimmed();
+    if (!line.startsWith("ready ")) return nullptr;
+    w->id = line.mid(6).toUInt();
+    return w;
+}
+
+QStringList names(QListWidget* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i) {
+        if (auto* item = qobject_cast<ShareListItem*>(list->itemWidget(list->item(i))))
+            out << item->lbName->toolTip();
+    }
+    return out;
+}
+
+class ShareSelectDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X server";
+        ZUVSDK::tagInitParam param;
+        ZUVSDK::tagSDKEngine engine;
+        engine.settingService = &settings;
+        ConferenceManager::getInstance()->init(param, engine);
+        Singleton<AppData>::instance()->shareSource = ShareSourceInfo{};
+    }
+    void TearDown() override
+    {
+        ZUVSDK::tagInitParam param;
+        ConferenceManager::getInstance()->init(param, ZUVSDK::tagSDKEngine{});
+    }
+    TestSettings settings;
+};
+
+TEST_F(ShareSelectDialogTest, ScreensOnlyWithMarkersWhenWindowsAreNotAllowed)
+{
+    settings.general.enableShareApplication(false);
+    ShareSelectDialog dialog;
+    dialog.updateItemList();
+    dialog.show();
+    EXPECT_EQ(dialog.worker(), nullptr);
+    const auto screens = QGuiApplication::screens();
+    ASSERT_EQ(dialog.listWidget->count(), screens.size());
+    EXPECT_EQ(names(dialog.listWidget).first(), "screen 1");
+    EXPECT_EQ(dialog.listWidget->currentRow(), 0);
+    EXPECT_EQ(dialog.listWidget->item(0)->data(Qt::UserRole).toInt(), 2);
+    EXPECT_EQ(dialog.listWidget->item(0)->data(Qt::UserRole + 2).toRect(), screens[0]->geometry());
+
+    const auto markers = dialog.findChildren<ScreenMarkDlg*>();
+    ASSERT_EQ(markers.size(), screens.size());
+    EXPECT_EQ(markers[0]->findChild<QLabel*>("lbCtlText")->text(), "1");
+    EXPECT_EQ(markers[0]->pos(), screens[0]->geometry().topLeft() + QPoint(15, 15));
+    EXPECT_TRUE(markers[0]->isVisible());
+    QPointer<ScreenMarkDlg> marker = markers[0];
+    dialog.hide();
+    QTest::qWait(50);
+    EXPECT_TRUE(marker.isNull());  // closed and deleted
+}
+
+TEST_F(ShareSelectDialogTest, WindowsArriveFromTheWorkerAndConfirmingWritesTheChoice)
+{
+    auto window = openWindow("Shared Notes");
+    ASSERT_TRUE(window);
+    settings.general.enableShareApplication(true);
+    ShareSelectDialog dialog;
+    dialog.updateItemList();
+    WindowSourceThread* worker = dialog.worker();
+    ASSERT_NE(worker, nullptr);
+    // A second rebuild while the worker runs starts no second worker.
+    dialog.updateItemList();
+    EXPECT_EQ(dialog.worker(), worker);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return names(dialog.listWidget).contains("Shared Notes"); }, 5000));
+
+    const int row = int(names(dialog.listWidget).indexOf("Shared Notes"));
+    QListWidgetItem* item = dialog.listWidget->item(row);
+    EXPECT_EQ(item->data(Qt::UserRole).toInt(), 1);
+    EXPECT_EQ(item->data(Qt::UserRole + 2).toRect().size(), QSize(320, 240));
+    dialog.listWidget->setCurrentItem(item);
+    QSignalSpy begun(&dialog, &ShareSelectDialog::sgnShareBegined);
+    dialog.btnShareSelected->click();
+    EXPECT_EQ(begun.count(), 1);
+    const ShareSourceInfo& info = Singleton<AppData>::instance()->shareSource;
+    EXPECT_EQ(info.type, 1);
+    EXPECT_EQ(info.id, window->id);
+    EXPECT_FALSE(info.shareComputerSound);
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_F(ShareSelectDialogTest, ConfirmingAScreenWithComputerSound)
+{
+    ShareSelectDialog dialog;
+    dialog.updateItemList();
+    dialog.show();
+    dialog.checkBoxSharePCSound->setChecked(true);
+    QSignalSpy begun(&dialog, &ShareSelectDialog::sgnShareBegined);
+    // A double click confirms the item.
+    emit dialog.listWidget->itemDoubleClicked(dialog.listWidget->item(0));
+    EXPECT_EQ(begun.count(), 1);
+    const ShareSourceInfo& info = Singleton<AppData>::instance()->shareSource;
+    EXPECT_EQ(info.type, 2);
+    EXPECT_EQ(info.id, 0u);
+    EXPECT_EQ(info.rect, QGuiApplication::screens()[0]->geometry());
+    EXPECT_TRUE(info.shareComputerSound);
+}
+
+TEST_F(ShareSelectDialogTest, ClosingWithoutAShareEmptiesTheCaptures)
+{
+    ShareSelectDialog dialog;
+    dialog.updateItemList();
+    dialog.show();
+    EXPECT_FALSE(QDir(MacWindowPicker::captureFolder()).entryList(QDir::Files).isEmpty());
+    dialog.close();
+    EXPECT_TRUE(QDir(MacWindowPicker::captureFolder()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(ShareSelectDialogTest, DestroyingTheDialogWhileTheWorkerRunsIsSafe)
+{
+    std::vector<std::unique_ptr<TestWindow>> windows;
+    for (int i = 0; i < 4; ++i) windows.push_back(openWindow(QStringLiteral("Window %1").arg(i)));
+    settings.general.enableShareApplication(true);
+    for (int round = 0; round < 5; ++round) {
+        auto dialog = std::make_unique<ShareSelectDialog>();
+        dialog->updateItemList();
+        ASSERT_TRUE(dialog->worker()->isRunning() || dialog->worker()->isFinished());
+        dialog.reset();
+        QCoreApplication::processEvents();
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
