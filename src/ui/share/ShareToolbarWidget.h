@@ -22,7 +22,7 @@ public:
     explicit ShareToolbarWidget(QWidget* parent = nullptr);
     ~ShareToolbarWidget() override;
 
-    void setMicophoneMute(bool muted);
+    Q_INVOKABLE void setMicophoneMute(bool muted);
     void setCameraMute(bool muted);
     void setRecordingState(bool recording);
     Q_INVOKABLE void updateShareStatus(bool paused);

@@ -14,6 +14,7 @@
 #include "MeetingShareManager.h"
 #include "ShareFrameWidget.h"
 #include "ShareToolbarWidget.h"
+#include "buttons/ZUVMenuButton.h"
 #include "labels/ZUVAduioLabel.h"
 #include "native/MeetingShareManagerMac.h"
 #include "util/Singleton.h"
@@ -114,6 +115,19 @@ TEST_F(ShareToolbarWidgetTest, PauseAndMiniModeShowInTheStrip)
         EXPECT_EQ(toolbar->toolButtonSharePause->property("SharePause").toBool(), c.paused);
         EXPECT_EQ(toolbar->labelAudio->isVisibleTo(toolbar.get()), c.mini);
     }
+}
+
+TEST_F(ShareToolbarWidgetTest, TheMeetingsOwnStatesReachItByName)
+{
+    ASSERT_TRUE(QMetaObject::invokeMethod(toolbar.get(), "setMicophoneMute", Q_ARG(bool, false)));
+    EXPECT_FALSE(toolbar->toolButtonAudio->property("mute").toBool());
+    EXPECT_FALSE(toolbar->labelAudio->property("mute").toBool());
+    ASSERT_TRUE(QMetaObject::invokeMethod(toolbar.get(), "onLocalVideoStatusChanged", Q_ARG(bool, false)));
+    EXPECT_FALSE(toolbar->toolButtonCamera->property("mute").toBool());
+    ShareFrameWidget frame;
+    EXPECT_TRUE(QMetaObject::invokeMethod(&frame, "updateShareStatus", Q_ARG(bool, true)));
+    EXPECT_TRUE(frame.paused());
+    EXPECT_TRUE(QMetaObject::invokeMethod(&frame, "setRecordToolbarRect", Q_ARG(QRect, QRect())));
 }
 
 TEST_F(ShareToolbarWidgetTest, CentredOnTheAreaJustBelowItsLastRow)
