@@ -56,12 +56,14 @@ protected:
     bool hintShownOn(QPushButton* button)
     {
         bool shown = false;
-        QTimer::singleShot(100, [&] {
-            if (QWidget* box = QApplication::activeModalWidget()) {
-                shown = true;
-                box->close();
-            }
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box || !box->isVisible()) return;
+            shown = true;
+            box->close();
         });
+        poll.start(20);
         button->click();
         return shown;
     }
@@ -171,8 +173,7 @@ TEST(MemberTileTest, LongNameIsElidedAndWholeInTheToolTip)
     EXPECT_TRUE(tile.labelName->text().endsWith(QChar(0x2026)));
     const int shown = tile.labelName->text().size();
     tile.resize(400, 119);
-    QApplication::processEvents();
-    EXPECT_GT(tile.labelName->text().size(), shown);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tile.labelName->text().size() > shown; }, 5000));
 }
 
 }  // namespace
