@@ -13,6 +13,10 @@
 #include "ZuvmeetingManager.h"
 #include "native/DesktopAudio.h"
 #include "native/MacWindowPicker.h"
+#include "MeetingShareManager.h"
+#include "ShareFrameWidget.h"
+#include "ShareSelectDialog.h"
+#include "ShareToolbarWidget.h"
 
 #ifdef ZUV_HAVE_PREMEETING
 #include "PremeetingManager.h"
@@ -158,6 +162,10 @@ int main(int argc, char** argv)
         hooks.restoreDesktopAudio = [] { DesktopAudio::restoreAfterMeeting(); };
         ZuvmeetingManager::getInstance()->setUiHooks(std::move(hooks));
     }
+    // The own share's source dialog, frame and toolbar.
+    setShareWidgetMakers({[] { return static_cast<QWidget*>(new ShareToolbarWidget); },
+                          [] { return static_cast<QWidget*>(new ShareFrameWidget); },
+                          [](QWidget* parent) { return static_cast<QWidget*>(new ShareSelectDialog(parent)); }});
     // Window thumbnails, screen captures and icons of a share never outlive the program.
     MacWindowPicker::clearCaptureFolder();
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { MacWindowPicker::clearCaptureFolder(); });

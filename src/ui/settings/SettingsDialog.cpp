@@ -23,12 +23,17 @@
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 #include <cmath>
 #include <mutex>
 
 #include <zuvsdk/IAudioSettingContext.h>
+#include <zuvsdk/IOtherSettingContexts.h>
 #include <zuvsdk/ISettingService.h>
 #include <zuvsdk/IVideoSettingContext.h>
 
@@ -38,6 +43,7 @@
 #include "ConferenceManager.h"
 #include "QMeetingService.h"
 #include "QUIService.h"
+#include "analytics/SensorsDataInMeeting.h"
 #include "util/Singleton.h"
 
 namespace {
@@ -507,6 +513,19 @@ void SettingsDialog::initDialog()
     enableMicrophoneVolumeCtrl();
     initVideoResolution();
 
+    if (ZUVSDK::IParticipantSettingContext* p = m_settingService->getParticipantSettings())
+        checkBoxMuteAll->setChecked(p->isMuteOtherMicEnabled());
+    if (ZUVSDK::IGeneralSettingContext* g = m_settingService->getGeneralSettings()) {
+        checkBoxDualMonitors->setChecked(g->isDualScreenModeEnabled());
+        checkBoxFullScreenWhenViewShare->setChecked(g->isAutoFullScreenVideoWhenViewShareEnabled());
+    }
+    if (ZUVSDK::IAccessibilitySettingContext* a = m_settingService->getAccessibilitySettings()) {
+        checkBoxSpeechExcitation->setChecked(a->isSpeechExcitationTurnOn());
+        checkBoxShowTime->setChecked(a->isShowMyMeetingElapseTimeEnabled());
+    }
+    checkBoxShowTime->setVisible(ConferenceManager::getInstance()->canShowMeetingDuration());
+    checkBoxHighDPI->setChecked(QFileInfo::exists(highDpiMarkerPath()));
+
     checkBoxMuteAll->hide();
     btnRecording->setVisible(m.isRecordEnabled());
     btnSpeechInfo->setVisible(mode == 1);
@@ -867,4 +886,61 @@ void SettingsDialog::onMicSpkVolumnChanged(uint, uint) {}
 int SettingsDialog::meterValue(int level, int maximum)
 {
     return device_controls::meterValue(level, maximum);
+}
+
+QString SettingsDialog::highDpiMarkerPath()
+{
+    return QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                           QStringLiteral("/../ZUVHighDPI.dat"));
+}
+
+void SettingsDialog::on_checkBoxMuteAll_clicked(bool checked)
+{
+    ConferenceManager::getInstance()->muteAllWhenJoined(checked);
+    if (!m_settingService) return;
+    if (ZUVSDK::IParticipantSettingContext* p = m_settingService->getParticipantSettings()) p->enableMuteOtherMic(checked);
+}
+
+void SettingsDialog::on_checkBoxDualMonitors_clicked(bool checked)
+{
+    if (QUIService* ui = QUIService::getInstance()) emit ui->dualMonitorEnabledBtnClicked(checked);
+}
+
+void SettingsDialog::on_checkBoxSpeechExcitation_clicked(bool checked)
+{
+    ZUVSDK::IAccessibilitySettingContext* a = m_settingService ? m_settingService->getAccessibilitySettings() : nullptr;
+    if (!a) return;
+    a->turnOnSpeechExcitation(checked);
+    SensorsDataInMeeting::addEventValue("com_meeting_change_voice_stimulation_status", "", "status", int(checked));
+}
+
+void SettingsDialog::on_checkBoxShowTime_clicked(bool checked)
+{
+    ZUVSDK::IAccessibilitySettingContext* a = m_settingService ? m_settingService->getAccessibilitySettings() : nullptr;
+    if (a) a->enableShowMyMeetingElapseTime(checked);
+    if (QUIService* ui = QUIService::getInstance()) emit ui->meetingDurationShownBtnClicked(checked);
+}
+
+void SettingsDialog::on_checkBoxFullScreenWhenViewShare_clicked(bool checked)
+{
+    ZUVSDK::IGeneralSettingContext* g = m_settingService ? m_settingService->getGeneralSettings() : nullptr;
+    if (g) g->enableAutoFullScreenVideoWhenViewShare(checked);
+}
+
+void SettingsDialog::on_checkBoxShowGalleryViewVideo_clicked(bool checked)
+{
+    if (meeting().roomMode() != 2) return;
+    if (QUIService* ui = QUIService::getInstance()) emit ui->videoAreaEnabledBtnClicked(checked);
+}
+
+void SettingsDialog::on_checkBoxHighDPI_clicked(bool checked)
+{
+    const QString path = highDpiMarkerPath();
+    if (checked) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile marker(path);
+        if (marker.open(QIODevice::WriteOnly | QIODevice::Text)) marker.close();
+    } else {
+        QFile::remove(path);
+    }
 }

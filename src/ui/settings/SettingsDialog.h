@@ -55,6 +55,8 @@ public:
     static int meterValue(int level, int maximum = 255);
     // A device's list text: "default (%1)" for the default id, then the translated "default".
     static QString deviceText(const QString& id, const QString& name);
+    // The high-DPI marker file, next to the application data folder.
+    static QString highDpiMarkerPath();
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -71,6 +73,13 @@ public slots:
     void initVideoResolution();
     void on_checkBoxEnableHD_clicked(bool checked);
     void on_checkBoxEnableFullHD_clicked(bool checked);
+    void on_checkBoxMuteAll_clicked(bool checked);
+    void on_checkBoxDualMonitors_clicked(bool checked);
+    void on_checkBoxSpeechExcitation_clicked(bool checked);
+    void on_checkBoxShowTime_clicked(bool checked);
+    void on_checkBoxFullScreenWhenViewShare_clicked(bool checked);
+    void on_checkBoxShowGalleryViewVideo_clicked(bool checked);
+    void on_checkBoxHighDPI_clicked(bool checked);
     void on_comboBoxCameraList_currentIndexChanged(int index);
     void on_comboBoxSpeakerList_currentIndexChanged(int index);
     void on_comboBoxMicrophoneList_currentIndexChanged(int index);

@@ -60,10 +60,11 @@ void ShareFrameWidget::updateShareStatus(bool paused)
 
 void ShareFrameWidget::onManualPauseSharing(bool pause)
 {
+    // A pause from the toolbar is the user's: the window watch must not lift it.
     if (pause)
-        ConferenceManager::getInstance()->pauseShare();
+        MeetingShareManagerMac::pauseShare(true);
     else
-        ConferenceManager::getInstance()->resumeShare();
+        MeetingShareManagerMac::resumeShare(true);
 }
 
 void ShareFrameWidget::onWindowsMonitorTimer()

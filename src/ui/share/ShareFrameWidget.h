@@ -18,12 +18,12 @@ public:
     explicit ShareFrameWidget(QWidget* parent = nullptr);
     ~ShareFrameWidget() override;
 
-    void setShareInfo();
-    void updateShareStatus(bool paused);
+    Q_INVOKABLE void setShareInfo();
+    Q_INVOKABLE void updateShareStatus(bool paused);
     bool paused() const { return m_paused; }
     std::uint32_t sharedWindow() const { return m_windowId; }
     QTimer* monitorTimer() { return &m_monitor; }
-    void setRecordToolbarRect(const QRect&) {}
+    Q_INVOKABLE void setRecordToolbarRect(const QRect&) {}
 
 public slots:
     void onManualPauseSharing(bool pause);

@@ -533,6 +533,8 @@ void MeetingToolbarManager::onUserAudioStatusChange(const wchar_t* userId, bool 
     if (IBottomBar* b = bottomBar()) b->onUserAudioStatusChange(userId, muted, byHost, failed);
     if (m_pPanelData && m_pPanelData->m_pMiniBottomBar)
         QMetaObject::invokeMethod(m_pPanelData->m_pMiniBottomBar, "setMicophoneMute", Q_ARG(bool, muted));
+    if (m_pPanelData && m_pPanelData->m_pShareToolbar)
+        QMetaObject::invokeMethod(m_pPanelData->m_pShareToolbar, "setMicophoneMute", Q_ARG(bool, muted));
 }
 
 void MeetingToolbarManager::onUserVideoStatusChange(const wchar_t* userId, bool a, bool, bool)

@@ -212,7 +212,7 @@ void MeetingShareManager::onShareStatusChanged(int status)
                 t->show();
                 t->raise();
             }
-            if (Singleton<AppData>::instance()->shareComputerSound && toolbar())
+            if (Singleton<AppData>::instance()->shareSource.shareComputerSound && toolbar())
                 QMetaObject::invokeMethod(toolbar(), "on_toolButtonSharePCAudio_clicked", Qt::QueuedConnection);
             break;
         case 3:

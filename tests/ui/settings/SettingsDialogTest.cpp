@@ -7,6 +7,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProcess>
@@ -22,6 +24,7 @@
 #include <cmath>
 #include <memory>
 
+#include <zuvsdk/IOtherSettingContexts.h>
 #include <zuvsdk/ISettingService.h>
 #include <zuvsdk/IVideoSettingContext.h>
 
@@ -32,6 +35,7 @@
 #include "DeviceControls.h"
 #include "DeviceDetect.h"
 #include "SettingsDialog.h"
+#include "hubs/QUIService.h"
 #include "platform/audio/PulseAudio.h"
 #include "rtcadapter/devicetest/DeviceTestHelper.h"
 #include "settings/AudioSettingContext.h"
@@ -186,8 +190,35 @@ public:
     bool isFHDVideoEnabled() override { return fhd; }
 };
 
+class TestAccessibility : public ZUVSDK::IAccessibilitySettingContext {
+public:
+    bool speech = true, elapse = false;
+    ZUVSDK::SDKError enableAlwaysShowMeetingControls(bool) override { return ZUVSDK::SDKERR_SUCCESS; }
+    bool isAlwaysShowMeetingControlsEnable() override { return false; }
+    ZUVSDK::SDKError turnOnSpeechExcitation(bool on) override
+    {
+        speech = on;
+        return ZUVSDK::SDKERR_SUCCESS;
+    }
+    bool isSpeechExcitationTurnOn() override { return speech; }
+    ZUVSDK::SDKError enableMultiCameras(bool) override { return ZUVSDK::SDKERR_SUCCESS; }
+    bool isMultiCamerasEnabled() override { return false; }
+    ZUVSDK::SDKError enableShowMyMeetingElapseTime(bool on) override
+    {
+        elapse = on;
+        return ZUVSDK::SDKERR_SUCCESS;
+    }
+    bool isShowMyMeetingElapseTimeEnabled() override { return elapse; }
+};
+
+class CommandHub : public QUIService {
+public:
+    void notifyPCAudioConnected() override {}
+};
+
 class TestSettings : public ZUVSDK::ISettingService {
 public:
+    TestAccessibility accessibility;
     ZUVSDK::IAudioSettingContext* audio = nullptr;
     ZUVSDK::IVideoSettingContext* video = nullptr;
     ZUVSDK::SDKError showSettingDlg(ZUVSDK::tagShowSettingDlgParam&) override { return ZUVSDK::SDKERR_SUCCESS; }
@@ -197,7 +228,7 @@ public:
     ZUVSDK::IAudioSettingContext* getAudioSettings() override { return audio; }
     ZUVSDK::IVideoSettingContext* getVideoSettings() override { return video; }
     ZUVSDK::IRecordingSettingContext* getRecordingSettings() override { return nullptr; }
-    ZUVSDK::IAccessibilitySettingContext* getAccessibilitySettings() override { return nullptr; }
+    ZUVSDK::IAccessibilitySettingContext* getAccessibilitySettings() override { return &accessibility; }
     ZUVSDK::IChatSettingContext* getChatSettings() override { return nullptr; }
 };
 
@@ -293,6 +324,48 @@ TEST_F(SettingsDialogTest, RoomModeRows)
     }
     g_meeting.grid = 16;
     EXPECT_TRUE(open()->radioButton25Member->isChecked());
+}
+
+TEST_F(SettingsDialogTest, GeneralOptionsFollowTheContextsAndRoomMode)
+{
+    CommandHub hub;
+    QUIService::setInstance(&hub);
+    QSignalSpy videoArea(&hub, &QUIService::videoAreaEnabledBtnClicked);
+    QSignalSpy duration(&hub, &QUIService::meetingDurationShownBtnClicked);
+    QTemporaryDir data;
+    const QByteArray savedData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    const QString marker = SettingsDialog::highDpiMarkerPath();
+    EXPECT_TRUE(marker.startsWith(data.path()));
+    EXPECT_TRUE(marker.endsWith("/ZUVHighDPI.dat"));
+
+    SettingsDialog* d = open();
+    EXPECT_TRUE(d->checkBoxSpeechExcitation->isChecked());
+    EXPECT_FALSE(d->checkBoxHighDPI->isChecked());
+    d->checkBoxSpeechExcitation->click();
+    EXPECT_FALSE(settings.accessibility.speech);
+    d->on_checkBoxShowTime_clicked(true);
+    EXPECT_TRUE(settings.accessibility.elapse);
+    EXPECT_EQ(duration.count(), 1);
+    d->on_checkBoxShowGalleryViewVideo_clicked(false);  // meeting mode: nothing
+    EXPECT_EQ(videoArea.count(), 0);
+    d->on_checkBoxHighDPI_clicked(true);
+    EXPECT_TRUE(QFileInfo::exists(marker));
+    delete dialog.data();
+
+    g_meeting.mode = 2;
+    d = open();
+    EXPECT_TRUE(d->checkBoxHighDPI->isChecked());
+    d->on_checkBoxShowGalleryViewVideo_clicked(false);
+    ASSERT_EQ(videoArea.count(), 1);
+    EXPECT_FALSE(videoArea[0][0].toBool());
+    d->on_checkBoxHighDPI_clicked(false);
+    EXPECT_FALSE(QFileInfo::exists(marker));
+    QUIService::setInstance(nullptr);
+    if (savedData.isEmpty())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", savedData);
 }
 
 TEST_F(SettingsDialogTest, PageSelectionAndDebugToggle)

@@ -1,0 +1,296 @@
+// The sharer's widget toolbar: its states, placement and auto-hide, its pause and stop, and the
+// share manager driving it together with the real share frame; the conference behind fakes.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include "AppData.h"
+#include "ConferenceFakes.h"
+#include "MeetingShareManager.h"
+#include "ShareFrameWidget.h"
+#include "ShareToolbarWidget.h"
+#include "buttons/ZUVMenuButton.h"
+#include "labels/ZUVAduioLabel.h"
+#include "native/MeetingShareManagerMac.h"
+#include "util/Singleton.h"
+
+using namespace conference_test;
+
+namespace {
+
+struct LoggingShare : FakeShare {
+    explicit LoggingShare(CallLog& log) : FakeShare(log), calls(log) {}
+    CallLog& calls;
+    ZUVSDK::SDKError pauseCurrentSharing() override
+    {
+        calls.add("pause");
+        status = 7;
+        return ZUVSDK::SDKERR_SUCCESS;
+    }
+    ZUVSDK::SDKError resumeCurrentSharing() override
+    {
+        calls.add("resume");
+        status = 8;
+        return ZUVSDK::SDKERR_SUCCESS;
+    }
+    ZUVSDK::SDKError stopShare() override
+    {
+        calls.add("stop");
+        return ZUVSDK::SDKERR_SUCCESS;
+    }
+    ZUVSDK::SDKError enableShareComputerSound(bool on) override
+    {
+        calls.add(on ? "sound on" : "sound off");
+        return ZUVSDK::SDKERR_SUCCESS;
+    }
+};
+
+struct Toasts : ToastManager {
+    QStringList texts;
+    void showToast(int type, const QString& text, QPoint, int) override
+    {
+        if (type == 6) texts << text;
+    }
+};
+
+class ShareToolbarWidgetTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        meeting.share = &share;
+        meeting.participants = &participants;
+        ZUVSDK::tagInitParam param;
+        ZUVSDK::tagSDKEngine engine;
+        engine.meetingService = &meeting;
+        ConferenceManager::getInstance()->init(param, engine);
+        ConferenceManager::getInstance()->reInit();
+        ToastManager::setInstance(&toasts);
+        MeetingShareManagerMac::resumeShare(true);  // no hand pause left from before
+        Singleton<AppData>::instance()->shareComputerSound = false;
+        Singleton<AppData>::instance()->pcAudioConnected = true;
+        share.status = 2;
+        log.take();
+        toolbar = std::make_unique<ShareToolbarWidget>();
+    }
+    void TearDown() override
+    {
+        toolbar.reset();
+        ToastManager::setInstance(nullptr);
+        ZUVSDK::tagInitParam param;
+        ConferenceManager::getInstance()->init(param, ZUVSDK::tagSDKEngine{});
+    }
+
+    CallLog log;
+    LoggingShare share{log};
+    FakeParticipants participants{log};
+    FakeMeeting meeting;
+    Toasts toasts;
+    std::unique_ptr<ShareToolbarWidget> toolbar;
+};
+
+TEST_F(ShareToolbarWidgetTest, PauseAndMiniModeShowInTheStrip)
+{
+    struct Case {
+        bool paused, mini;
+        const char *status, *miniMode, *pauseText, *stripText;
+    } cases[] = {
+        {false, false, "Normal", "0", "Pause Share", "Your are sharing"},
+        {true, false, "PauseNormal", "0", "Resume Share", "Your sharing is paused"},
+        {false, true, "Mini", "1", "Pause Share", "Your are sharing"},
+        {true, true, "PauseMini", "1", "Resume Share", "Your sharing is paused"},
+    };
+    for (const Case& c : cases) {
+        toolbar->topFrame->setHidden(c.mini);
+        toolbar->updateShareStatus(c.paused);
+        SCOPED_TRACE(c.status);
+        EXPECT_EQ(toolbar->meetingInfoFrame->property("status").toString(), c.status);
+        EXPECT_EQ(toolbar->toolButtonShareStop->property("miniMode").toString(), c.miniMode);
+        EXPECT_EQ(toolbar->toolButtonSharePause->text(), c.pauseText);
+        EXPECT_EQ(toolbar->labPause->text(), c.stripText);
+        EXPECT_EQ(toolbar->toolButtonSharePause->property("SharePause").toBool(), c.paused);
+        EXPECT_EQ(toolbar->labelAudio->isVisibleTo(toolbar.get()), c.mini);
+    }
+}
+
+TEST_F(ShareToolbarWidgetTest, TheMeetingsOwnStatesReachItByName)
+{
+    ASSERT_TRUE(QMetaObject::invokeMethod(toolbar.get(), "setMicophoneMute", Q_ARG(bool, false)));
+    EXPECT_FALSE(toolbar->toolButtonAudio->property("mute").toBool());
+    EXPECT_FALSE(toolbar->labelAudio->property("mute").toBool());
+    ASSERT_TRUE(QMetaObject::invokeMethod(toolbar.get(), "onLocalVideoStatusChanged", Q_ARG(bool, false)));
+    EXPECT_FALSE(toolbar->toolButtonCamera->property("mute").toBool());
+    ShareFrameWidget frame;
+    EXPECT_TRUE(QMetaObject::invokeMethod(&frame, "updateShareStatus", Q_ARG(bool, true)));
+    EXPECT_TRUE(frame.paused());
+    EXPECT_TRUE(QMetaObject::invokeMethod(&frame, "setRecordToolbarRect", Q_ARG(QRect, QRect())));
+}
+
+TEST_F(ShareToolbarWidgetTest, CentredOnTheAreaJustBelowItsLastRow)
+{
+    const QRect area(100, 50, 1920, 1080);
+    const QSize size = toolbar->size();
+    toolbar->on_slot_updatePos(area);
+    EXPECT_EQ(toolbar->x(), 100 + (1920 - size.width()) / 2);
+    EXPECT_EQ(toolbar->geometry().bottom(), area.bottom() + 7);
+    EXPECT_TRUE(toolbar->autoHideTimer()->isActive());
+    toolbar->on_slot_updatePos(QRect(300, 0, 200, 400));
+    EXPECT_LT(toolbar->x(), 300);
+}
+
+TEST_F(ShareToolbarWidgetTest, ButtonRowHidesAfterSixSecondsButNotUnderAMenu)
+{
+    EXPECT_EQ(toolbar->autoHideTimer()->interval(), 6000);
+    toolbar->onSlotMenuAboutToShow();
+    toolbar->on_slot_timeout_autoHide();
+    EXPECT_FALSE(toolbar->topFrame->isHidden());
+    toolbar->onSlotMenuAboutToHide();
+    toolbar->on_slot_timeout_autoHide();
+    EXPECT_TRUE(toolbar->topFrame->isHidden());
+    EXPECT_EQ(toolbar->meetingInfoFrame->property("status").toString(), "Mini");
+    toolbar->showToolbar();
+    EXPECT_FALSE(toolbar->topFrame->isHidden());
+    EXPECT_EQ(toolbar->meetingInfoFrame->property("status").toString(), "Normal");
+}
+
+TEST_F(ShareToolbarWidgetTest, MemberCountByRoomMode)
+{
+    for (int i = 0; i < 5; ++i) participants.add(L"u" + std::to_wstring(i), L"n");
+    ConferenceManager::getInstance()->changeRoomMode(2, false, false);
+    toolbar->updateMemberCount();
+    EXPECT_EQ(toolbar->toolButtonMember->text(), "Roster(5)");
+    ConferenceManager::getInstance()->changeRoomMode(1, false, false);
+    toolbar->updateMemberCount();
+    EXPECT_EQ(toolbar->toolButtonMember->text(), "Participants(5)");
+}
+
+TEST_F(ShareToolbarWidgetTest, ComputerSoundToastsOnlyOnChange)
+{
+    toolbar->show();
+    toolbar->onPCSoundStatusChanged(true);
+    toolbar->onPCSoundStatusChanged(true);
+    EXPECT_EQ(toasts.texts, QStringList{"PC audio is sharing"});
+    EXPECT_TRUE(toolbar->toolButtonSharePCAudio->property("started").toBool());
+    toolbar->onPCSoundStatusChanged(false);
+    EXPECT_EQ(toasts.texts.last(), "PC audio sharing stopped");
+    toolbar->hide();
+    toolbar->onPCSoundStatusChanged(true);
+    toasts.texts.clear();
+    toolbar->onPCSoundStatusChanged(false);
+    EXPECT_TRUE(toasts.texts.isEmpty());
+    EXPECT_FALSE(Singleton<AppData>::instance()->shareComputerSound);
+    EXPECT_FALSE(toolbar->toolButtonSharePCAudio->property("started").toBool());
+}
+
+TEST_F(ShareToolbarWidgetTest, PauseAsksTheOppositeOfTheShareAndStopStops)
+{
+    QSignalSpy spy(toolbar.get(), &ShareToolbarWidget::sigPauseSharing);
+    toolbar->toolButtonSharePause->click();
+    share.status = 7;
+    toolbar->toolButtonSharePause->click();
+    ASSERT_EQ(spy.count(), 2);
+    EXPECT_TRUE(spy[0][0].toBool());
+    EXPECT_FALSE(spy[1][0].toBool());
+
+    toolbar->toolButtonShareStop->click();
+    QCloseEvent close;
+    QApplication::sendEvent(toolbar.get(), &close);
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"stop", "stop"}));
+}
+
+TEST_F(ShareToolbarWidgetTest, HidingResetsForTheNextShare)
+{
+    toolbar->show();
+    toolbar->updateShareStatus(true);
+    toolbar->onPCSoundStatusChanged(true);
+    toolbar->toolButtonViewWhiteboard->setChecked(true);
+    toolbar->hide();
+    EXPECT_EQ(toolbar->toolButtonSharePause->text(), "Pause Share");
+    EXPECT_FALSE(toolbar->toolButtonSharePCAudio->property("started").toBool());
+    EXPECT_FALSE(toolbar->toolButtonViewWhiteboard->isChecked());
+    EXPECT_FALSE(toolbar->autoHideTimer()->isActive());
+}
+
+// Stands in for the conference side of the share manager.
+struct Road : ShareRoad {
+    bool hasPermission() override { return true; }
+    bool canStartShare() override { return true; }
+    bool isSelfSharing() override { return true; }
+    bool isShowGreenBorderWhenShare() override { return false; }
+    void startMonitorShare(int, const QString&) override {}
+    void startAppShare(quint64) override {}
+    void stopShare() override {}
+    void blockWindowFromScreenShare(QWidget*) override {}
+    void leaveFullScreen() override {}
+    QRect primaryAvailableGeometry() override { return QRect(0, 0, 1000, 700); }
+    void log(int, const QString&) override {}
+};
+
+class SharedThroughTheManager : public ShareToolbarWidgetTest {
+protected:
+    void SetUp() override
+    {
+        ShareToolbarWidgetTest::SetUp();
+        setShareWidgetMakers({[] { return static_cast<QWidget*>(new ShareToolbarWidget); },
+                              [] { return static_cast<QWidget*>(new ShareFrameWidget); },
+                              {}});
+        manager = std::make_unique<MeetingShareManager>(std::make_shared<Road>());
+        manager->init(nullptr, &data);
+        ShareSourceInfo& source = Singleton<AppData>::instance()->shareSource;
+        source = ShareSourceInfo{};
+        source.type = 2;
+        source.rect = QRect(0, 0, 1000, 700);
+    }
+    void TearDown() override
+    {
+        manager.reset();
+        delete data.m_pShareToolbar.data();
+        delete data.m_pShareFrame.data();
+        setShareWidgetMakers({});
+        Singleton<AppData>::instance()->shareSource = ShareSourceInfo{};
+        ShareToolbarWidgetTest::TearDown();
+    }
+    ShareToolbarWidget* bar() { return static_cast<ShareToolbarWidget*>(data.m_pShareToolbar.data()); }
+    ShareFrameWidget* frame() { return static_cast<ShareFrameWidget*>(data.m_pShareFrame.data()); }
+
+    LeftPanelViewPrivate data;
+    std::unique_ptr<MeetingShareManager> manager;
+};
+
+TEST_F(SharedThroughTheManager, ToolbarPausesAndTheWindowWatchKeepsThatPause)
+{
+    manager->onShareStatusChanged(2);
+    ASSERT_TRUE(bar()->isVisible());
+    bar()->toolButtonSharePause->click();
+    EXPECT_EQ(log.take(), std::vector<std::string>{"pause"});
+    EXPECT_TRUE(MeetingShareManagerMac::pausedByUser());
+    manager->onShareStatusChanged(7);
+    EXPECT_EQ(bar()->toolButtonSharePause->text(), "Resume Share");
+    EXPECT_TRUE(frame()->paused());
+
+    // The shared window coming back on screen must not lift the user's pause.
+    MeetingShareManagerMac::resumeShare(false);
+    EXPECT_TRUE(log.take().empty());
+    bar()->toolButtonSharePause->click();
+    EXPECT_EQ(log.take(), std::vector<std::string>{"resume"});
+}
+
+TEST_F(SharedThroughTheManager, ComputerSoundChosenWithTheSourceStartsWithTheShare)
+{
+    Singleton<AppData>::instance()->shareSource.shareComputerSound = true;
+    manager->onShareStatusChanged(2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log.has("sound on"); }, 2000));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
