@@ -128,7 +128,8 @@ TEST_F(ShareSelectDialogTest, WindowsArriveFromTheWorkerAndConfirmingWritesTheCh
     // A second rebuild while the worker runs starts no second worker.
     dialog.updateItemList();
     EXPECT_EQ(dialog.worker(), worker);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return names(dialog.listWidget).contains("Shared Notes"); }, 5000));
+    // The worker grabs a thumbnail of every window on the display: other tests' windows too.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return names(dialog.listWidget).contains("Shared Notes"); }, 30000));
 
     const int row = int(names(dialog.listWidget).indexOf("Shared Notes"));
     QListWidgetItem* item = dialog.listWidget->item(row);
