@@ -188,19 +188,19 @@ TEST_F(Road, TwoPeopleSignInAndMeetByNumber)
               << ", at Bob's tone " << aliceHears.atTone << std::endl;
     shoot("media");
 
-    // Closing the meeting window asks whether to leave; the person confirms with the box's
-    // default button.
+    // Closing the meeting window asks whether to leave; the person clicks "Yes", the left one of
+    // the box's two buttons.
     auto closeAndConfirm = [&](Client& who, unsigned long meetingWindow) {
         desk.close(meetingWindow);
-        unsigned long box = 0;
+        Desk::Window box;
         const bool asked = waitUntil([&] {
             for (const Desk::Window& w : desk.windowsOf(who.pid()))
-                if (w.id != meetingWindow && w.title == QLatin1String("hint")) box = w.id;
-            return box != 0 || who.meetingWindow(desk) == 0;
+                if (w.id != meetingWindow && w.title == QLatin1String("hint")) box = w;
+            return box.id != 0 || who.meetingWindow(desk) == 0;
         }, kStepMs);
-        if (asked && box) {
-            desk.activate(box);
-            desk.key("Return");
+        if (asked && box.id) {
+            desk.activate(box.id);
+            desk.click(box.frame.x() + box.frame.width() * 35 / 100, box.frame.y() + box.frame.height() * 81 / 100);
         }
     };
 
