@@ -79,9 +79,19 @@ QString windowTitle(Display* d, Window w)
     return QString::fromLatin1(plain.data(), static_cast<qsizetype>(plain.size()));
 }
 
+// Windows come and go while the desk is read (a dialog closes, a client ends): a request about a
+// window that is gone fails that request only, instead of Xlib's default ending the process.
+int ignoreXErrors(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
 }  // namespace
 
-Desk::Desk() : m_display(XOpenDisplay(nullptr)) {}
+Desk::Desk() : m_display(XOpenDisplay(nullptr))
+{
+    if (m_display) XSetErrorHandler(ignoreXErrors);
+}
 
 Desk::~Desk()
 {
