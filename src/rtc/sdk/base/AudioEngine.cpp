@@ -34,9 +34,26 @@ AudioEngine::~AudioEngine()
 void AudioEngine::AttachDevice(audio::AudioDeviceModule* adm)
 {
     if (!adm) return;
-    adm->RegisterAudioCallback(&m_transport);
     if (auto* pulse = dynamic_cast<audio::AudioDevicePulse*>(adm))
         pulse->buffer().SetCaptureStoppedHandler([this] { m_processing.SetCaptureAudioState(1); });
+    if (adm->RegisterAudioCallback(&m_transport) == 0) return;
+    // The device refuses a new transport while it runs, and the microphone may have been
+    // started (device selection at joining) before the engine exists: without the transport
+    // every captured block is dropped and the speaker is never fed. Restart what runs around
+    // the registration.
+    const bool recording = adm->Recording(), playing = adm->Playing();
+    ZUV_RTC_LOG(Info, "AttachDevice: restarting the running device for the engine's transport, recording:"
+                          << recording << " playing:" << playing);
+    if (recording) adm->StopRecording();
+    if (playing) adm->StopPlayout();
+    if (adm->RegisterAudioCallback(&m_transport) != 0) {
+        ZUV_RTC_LOG(Error, "AttachDevice: the device module did not take the engine's transport");
+        return;
+    }
+    if (recording && (adm->InitRecording() != 0 || adm->StartRecording() != 0))
+        ZUV_RTC_LOG(Warning, "AttachDevice: the microphone did not restart");
+    if (playing && (adm->InitPlayout() != 0 || adm->StartPlayout() != 0))
+        ZUV_RTC_LOG(Warning, "AttachDevice: playout did not restart");
 }
 
 void AudioEngine::ApplyOptions()

@@ -32,7 +32,8 @@ public:
     audio::AudioMixer& mixer() { return *m_mixer; }
 
     // Makes the engine the device module's transport; a stopped capture reported by the
-    // device buffer reaches the processing module's echo controller.
+    // device buffer reaches the processing module's echo controller. A device already
+    // recording or playing is restarted around the registration, which it refuses while running.
     void AttachDevice(audio::AudioDeviceModule* adm);
 
     // The voice engine's option step: CommonConfig's AI noise-reduction and voice-activity

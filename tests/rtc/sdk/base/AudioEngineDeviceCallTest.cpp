@@ -19,6 +19,15 @@ using zuv::test::PrivatePulse;
 
 namespace {
 
+class Loudest : public zuv::media::AudioSinkInterface {
+public:
+    void onAudioFrame(const zuv::media::AudioFrame& f) override
+    {
+        for (auto v : f.samples) peak = std::max(peak.load(), std::abs(int(v)));
+    }
+    std::atomic<int> peak{0};
+};
+
 int IndexOf(AudioDevicePulse& d, bool input, const std::string& guid)
 {
     const int n = input ? d.RecordingDevices() : d.PlayoutDevices();
@@ -96,6 +105,47 @@ TEST(AudioEngineDeviceCallTest, SpeechIntoAsMicrophoneIsHeardOnBsSpeaker)
     }
     PrivatePulse::unload(speakerA);
     PrivatePulse::unload(speakerB);
+    pulse.stop();
+}
+
+// The application selects and starts the microphone when joining, before the media engine
+// exists: the engine attaching later still gets every block the device records.
+TEST(AudioEngineDeviceCallTest, MicrophoneStartedBeforeTheEngineReachesItsSource)
+{
+    signal(SIGPIPE, SIG_IGN);
+    const auto speech = zuv::test::Speech("the microphone was already open when the meeting began");
+    ASSERT_GT(speech.size(), 48000u) << "espeak-ng and sox are needed";
+    PrivatePulse pulse;
+    if (!pulse.start()) GTEST_SKIP() << "no PulseAudio daemon could be started";
+    {
+        zuv::test::PipeSource mic("early_mic", pulse.dir(), 48000, 1, [&](std::int64_t n, int) {
+            return speech[static_cast<size_t>(n) % speech.size()];
+        });
+        AudioDevicePulse device;
+        ASSERT_EQ(device.Init(), 0);
+        ASSERT_EQ(device.SetRecordingDevice(static_cast<std::uint16_t>(IndexOf(device, true, "early_mic"))), 0);
+        ASSERT_EQ(device.InitRecording(), 0);
+        ASSERT_EQ(device.StartRecording(), 0);
+
+        zuv::rtc::base::AudioEngine engine(nullptr);
+        engine.AttachDevice(&device);
+        EXPECT_TRUE(device.Recording());
+        auto factory = PeerConnectionFactory::Create();
+        auto microphone = factory->CreateAudioSource();
+        Loudest loudest;
+        microphone->addSink(&loudest);
+        engine.SetMicrophone(microphone, "mic-stream");
+        std::this_thread::sleep_for(2s);
+        RecordProperty("peak", loudest.peak.load());
+        EXPECT_GT(microphone->framesPushed(), 100u) << "captured blocks never reached the transport";
+        EXPECT_GT(loudest.peak.load(), 1000) << "the microphone's source carried silence";
+
+        device.StopRecording();
+        engine.SetMicrophone(nullptr, {});
+        microphone->removeSink(&loudest);
+        device.RegisterAudioCallback(nullptr);
+        device.Terminate();
+    }
     pulse.stop();
 }
 
