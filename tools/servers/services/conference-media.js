@@ -132,10 +132,8 @@ function register(ctx) {
   }
 
   // What a subscriber receives: the tracks a publisher sends, else the scripted participant's.
-  // Others know a publication by its session id (the room's stream id); its own labels match too.
   function sourceFor(streamId) {
-    const publisher = [...sessions.values()].find((p) => p.kind === 'publish' &&
-      (p.id === streamId || p.streamIds.includes(streamId)));
+    const publisher = [...sessions.values()].find((p) => p.kind === 'publish' && p.streamIds.includes(streamId));
     if (publisher && publisher.receivedTracks.length) {
       const { MediaStream } = engine();
       const audio = publisher.receivedTracks.find((t) => t.kind === 'audio');

@@ -140,9 +140,9 @@ struct Outcome {
 // A 440 Hz tone, pushed in 10 ms frames while it lives.
 class Tone {
 public:
-    explicit Tone(double amplitude = 9000) : source(zuv::webrtc::AudioSource::create())
+    Tone() : source(zuv::webrtc::AudioSource::create())
     {
-        thread = std::thread([this, amplitude] {
+        thread = std::thread([this] {
             int offset = 0;
             auto next = std::chrono::steady_clock::now();
             while (!stop) {
@@ -150,7 +150,7 @@ public:
                 frame.samples.resize(480);
                 for (int i = 0; i < 480; ++i)
                     frame.samples[i] =
-                        static_cast<std::int16_t>(amplitude * std::sin(2 * M_PI * 440 * (offset + i) / 48000.0));
+                        static_cast<std::int16_t>(9000 * std::sin(2 * M_PI * 440 * (offset + i) / 48000.0));
                 offset += 480;
                 source->pushFrame(frame);
                 next += 10ms;
@@ -347,35 +347,6 @@ TEST_F(ConferenceMedia, SubscribedScriptedParticipantDeliversPictureAndToneAndRe
     EXPECT_LE(frames.frames - stopped, 2);
     control->post("/conference/media/forwarding", R"({"enabled":true})");
     video[0]->removeSink(&frames);
-    audio[0]->removeSink(&energy);
-}
-
-// Other participants learn a publication by its session id and subscribe with that id: they
-// get the publisher's own media, not the scripted participant's louder tone.
-TEST_F(ConferenceMedia, SubscriptionByPublicationIdForwardsThePublishersMedia)
-{
-    Tone tone(2000);  // RMS about 1400; the scripted participant's is about 6950
-    auto publisher = channel();
-    Outcome published;
-    publisher->Publish({stream(true, &tone, "quiet-av")}, {base::PublishOptions{}}, published.ok(), published.fail());
-    ASSERT_TRUE(waitFor([&] { return published.done(); }));
-    const std::string id = publisher->GetSessionId();
-    ASSERT_TRUE(waitFor([&] { return serverSession(id)["received"]["audioFrames"].asInt() > 10; }));
-
-    auto remote = std::make_shared<base::RemoteStream>(id, "u-publisher");
-    auto subscriber = channel();
-    Outcome subscribed;
-    subscriber->Subscribe({remote}, {base::SubscribeOptions{}}, subscribed.ok(), subscribed.fail());
-    ASSERT_TRUE(waitFor([&] { return subscribed.done(); }));
-    ASSERT_EQ(subscribed.get()[0].rfind("ok ", 0), 0u) << subscribed.get()[0];
-    ASSERT_TRUE(waitFor([&] { return remote->MediaStream() != nullptr; }));
-    const auto audio = remote->MediaStream()->audioTracks();
-    ASSERT_EQ(audio.size(), 1u);
-    EnergyMeter energy;
-    audio[0]->addSink(&energy);
-    EXPECT_TRUE(waitFor([&] { return energy.frames > 200 && energy.loudest > 700; }))
-        << energy.frames << " frames, loudest " << energy.loudest;
-    EXPECT_LT(energy.loudest, 3000) << "the scripted participant's tone came instead of the publisher's";
     audio[0]->removeSink(&energy);
 }
 
