@@ -267,6 +267,8 @@ TEST_F(ConferenceRoom, AfterAConnectionResetTheRoomIsResynchronised)
     EXPECT_TRUE(waitFor([&] { return guest.client->CurrentConferenceInfo()->Settings().mode == "class"; }));
     EXPECT_TRUE(guest.client->IsConnected());
     EXPECT_FALSE(guest.client->IsReconnecting());
+    // The room model knows the late joiner before its notice has reached the observer's queue.
+    EXPECT_TRUE(waitFor([&] { return guest.log.has("joined " + late.id); }));
     const auto lines = guest.log.lines();
     auto at = [&](const std::string& prefix) {
         for (std::size_t i = 0; i < lines.size(); ++i)
