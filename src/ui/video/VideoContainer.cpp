@@ -173,7 +173,14 @@ void VideoContainer::onUserAudioStatusChange(const QString& uid, bool muted)
 void VideoContainer::onUserVideoStatusChange(const QString& uid, const QString& deviceId, bool muted)
 {
     if (uid != m_uid || deviceId != m_streamId) return;
+    const bool turnedOn = m_videoOff && !muted;
     m_videoOff = muted;
+    // A tile made while the camera was off has no picture yet: the render element takes the stream now.
+    if (turnedOn && m_element)
+        if (auto* normal = dynamic_cast<ZUVSDK::INormalVideoRenderElement*>(m_element)) {
+            const std::wstring u = m_uid.toStdWString(), d = m_streamId.toStdWString();
+            normal->subscribe(u.c_str(), d.c_str());
+        }
     showAvatar(muted);
     if (!muted) m_streamTypeTimer->start();
 }
