@@ -173,10 +173,11 @@ void VideoContainer::onUserAudioStatusChange(const QString& uid, bool muted)
 void VideoContainer::onUserVideoStatusChange(const QString& uid, const QString& deviceId, bool muted)
 {
     if (uid != m_uid || deviceId != m_streamId) return;
-    const bool turnedOn = m_videoOff && !muted;
     m_videoOff = muted;
-    // A tile made while the camera was off has no picture yet: the render element takes the stream now.
-    if (turnedOn && m_element)
+    // Each "on" hands the stream to the render element again: a tile made while the camera was off
+    // has none yet, and a remote stream gets its media only once the subscription answered (the
+    // engine reports "on" again then).
+    if (!muted && m_element)
         if (auto* normal = dynamic_cast<ZUVSDK::INormalVideoRenderElement*>(m_element)) {
             const std::wstring u = m_uid.toStdWString(), d = m_streamId.toStdWString();
             normal->subscribe(u.c_str(), d.c_str());

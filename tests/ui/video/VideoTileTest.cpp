@@ -222,6 +222,11 @@ TEST_F(TileTest, TileMadeWithTheCameraOffTakesTheStreamWhenItComesOn)
     EXPECT_EQ(element->did, L"0");
     EXPECT_FALSE(tile->isShowingAvatar());
 
+    // "On" once more (the subscription answered): handed to the element again.
+    element->did.clear();
+    tile->onUserVideoStatusChange("b", "0", false);
+    EXPECT_EQ(element->did, L"0");
+
     // Off again: the avatar; on again: the same stream once more.
     element->did.clear();
     tile->onUserVideoStatusChange("b", "0", true);
