@@ -285,6 +285,13 @@ void ConferenceManager::onUserJoin(std::vector<ZUVSDK::IParticipantInfo*>&, cons
         if (RosterService* roster = RosterService::getInstance()) roster->notifyUserJoined(record);
         MacWidgetHelper::notifyParticipantNumberChanged();
     });
+    // After the roster: the video area reads the participant it makes a tile for.
+    onMain([this, id = wideOrEmpty(userId)] {
+        fanOut([&](ISDKMeetingEventWrapper* sink) {
+            std::vector<ZUVSDK::IParticipantInfo*> none;
+            sink->onUserJoin(none, id.c_str(), nullptr);
+        });
+    });
 }
 
 void ConferenceManager::onUserLeft(std::vector<ZUVSDK::IParticipantInfo*>&, const wchar_t* userId,
@@ -334,6 +341,12 @@ void ConferenceManager::onUserLeft(std::vector<ZUVSDK::IParticipantInfo*>&, cons
         }
         if (RosterService* roster = RosterService::getInstance()) roster->notifyUserOffline(id, record);
         MacWidgetHelper::notifyParticipantNumberChanged();
+    });
+    onMain([this, wid = wideOrEmpty(userId)] {
+        fanOut([&](ISDKMeetingEventWrapper* sink) {
+            std::vector<ZUVSDK::IParticipantInfo*> none;
+            sink->onUserLeft(none, wid.c_str(), nullptr);
+        });
     });
 }
 
@@ -472,6 +485,10 @@ void ConferenceManager::onUserAudioStatusChange(const wchar_t* userId, bool mute
     if (!isInMeeting() || !userId) return;
     const QString id = fromWide(userId);
     TO_ROSTER(notifyUserAudioStatusChanged(id, muted, byHost, failed));
+    // The bars and tiles follow the microphone too.
+    onMain([this, wid = wideOrEmpty(userId), muted, byHost, failed] {
+        fanOut([&](ISDKMeetingEventWrapper* sink) { sink->onUserAudioStatusChange(wid.c_str(), muted, byHost, failed); });
+    });
 }
 
 void ConferenceManager::onUserActiveAudioChange(ZUVSDK::IList<wchar_t*>* speakers)
@@ -550,10 +567,18 @@ void ConferenceManager::onUserVideoStatusChange(const wchar_t* userId, ZUVSDK::I
     outputLog(2, QStringLiteral("[%1]:userId:%2, devId:%3, video status:%4.")
                      .arg(QStringLiteral("onUserVideoStatusChange"), id, device)
                      .arg(status));
+    UserVideoCopy copy(*video);
     delete video;
     const bool off = status != 0;
     const bool byHost = status == 2;
     TO_ROSTER(notifyUserVideoStatusChanged(id, device, off, byHost));
+    // After the roster: the camera button reads the participant's record.
+    onMain([this, wid = wideOrEmpty(userId), copy] {
+        fanOut([&](ISDKMeetingEventWrapper* sink) {
+            UserVideoCopy own(copy);
+            sink->onUserVideoStatusChange(wid.c_str(), &own);
+        });
+    });
 }
 
 void ConferenceManager::onHostRequestStartVideo()

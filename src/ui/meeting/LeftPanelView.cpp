@@ -14,6 +14,7 @@
 #include "ToolbarRoad.h"
 #include "UserVideoManager.h"
 #include "VideoDockArea.h"
+#include "VideoContainer.h"
 #include "hubs/QUIService.h"
 #include "util/Singleton.h"
 
@@ -136,6 +137,20 @@ void LeftPanelView::reInit()
     if (m_d.m_pVideoDockArea) m_d.m_pVideoDockArea->refresh();
 }
 
+void LeftPanelView::onUserJoin(std::vector<ZUVSDK::IParticipantInfo*>&, const wchar_t* userId, const wchar_t*)
+{
+    const QString uid = copyText(userId);
+    if (uid.isEmpty()) return;
+    QMetaObject::invokeMethod(this, "onUserOnline", Qt::QueuedConnection, Q_ARG(QString, uid));
+}
+
+void LeftPanelView::onUserLeft(std::vector<ZUVSDK::IParticipantInfo*>&, const wchar_t* userId, const wchar_t*)
+{
+    const QString uid = copyText(userId);
+    if (uid.isEmpty()) return;
+    QMetaObject::invokeMethod(this, "onUserOffline", Qt::QueuedConnection, Q_ARG(QString, uid));
+}
+
 void LeftPanelView::onUserVideoAvalible(ZUVSDK::IUserVideo* video)
 {
     if (!video) return;
@@ -181,17 +196,28 @@ void LeftPanelView::onUserAudioStatusChange(const wchar_t* userId, bool muted, b
     QMetaObject::invokeMethod(
         this,
         [this, uid, muted, byHost, failed] {
+            Singleton<UserVideoManager>::instance()->onUserAudioStatusChanged(uid, muted);
+            if (m_d.m_pVideoDockArea)
+                for (VideoContainer* tile : m_d.m_pVideoDockArea->shownTiles()) tile->onUserAudioStatusChange(uid, muted);
             if (m_toolbar) m_toolbar->onUserAudioStatusChange(uid.toStdWString().c_str(), muted, byHost, failed);
         },
         Qt::QueuedConnection);
 }
 
-void LeftPanelView::onUserVideoStatusChange(const wchar_t* userId, ZUVSDK::IUserVideo*)
+void LeftPanelView::onUserVideoStatusChange(const wchar_t* userId, ZUVSDK::IUserVideo* video)
 {
     const QString uid = copyText(userId);
+    const QString did = video ? copyText(video->getDeviceId()) : QString();
+    const bool off = !video || video->getVideoStatus() != 0;
     QMetaObject::invokeMethod(
         this,
-        [this, uid] {
+        [this, uid, did, off] {
+            if (!did.isEmpty()) {
+                Singleton<UserVideoManager>::instance()->onUserVideoStatusChanged(uid, did, off);
+                if (m_d.m_pVideoDockArea)
+                    for (VideoContainer* tile : m_d.m_pVideoDockArea->shownTiles())
+                        tile->onUserVideoStatusChange(uid, did, off);
+            }
             // The camera state itself is read from the participant record.
             if (m_toolbar) m_toolbar->onUserVideoStatusChange(uid.toStdWString().c_str(), true, false, false);
         },
@@ -280,7 +306,9 @@ void LeftPanelView::onInvitedStatusChanged(const QString& userId, int status)
 
 void LeftPanelView::onUserOnline(const QString& userId)
 {
-    Singleton<UserVideoManager>::instance()->onUserJoined(userId, {});
+    // A record made by the user's video already is kept: joining again would drop its device.
+    UserVideoManager* registry = Singleton<UserVideoManager>::instance();
+    if (!registry->getByUserId(userId)) registry->onUserJoined(userId, {});
     if (m_d.m_pVideoDockArea) m_d.m_pVideoDockArea->refresh();
 }
 

@@ -44,6 +44,10 @@ public:
     void onBreakroomStatusChanged();
 
     // SDK thread.
+    void onUserJoin(std::vector<ZUVSDK::IParticipantInfo*>& list, const wchar_t* userId,
+                    const wchar_t* json) override;
+    void onUserLeft(std::vector<ZUVSDK::IParticipantInfo*>& list, const wchar_t* userId,
+                    const wchar_t* json) override;
     void onUserVideoAvalible(ZUVSDK::IUserVideo* video) override;
     void onUserVideoRemoved(ZUVSDK::IUserVideo* video) override;
     void onSnapFileReceived(const wchar_t* senderId, const wchar_t* snapFile) override;

@@ -174,6 +174,14 @@ void VideoContainer::onUserVideoStatusChange(const QString& uid, const QString& 
 {
     if (uid != m_uid || deviceId != m_streamId) return;
     m_videoOff = muted;
+    // Each "on" hands the stream to the render element again: a tile made while the camera was off
+    // has none yet, and a remote stream gets its media only once the subscription answered (the
+    // engine reports "on" again then).
+    if (!muted && m_element)
+        if (auto* normal = dynamic_cast<ZUVSDK::INormalVideoRenderElement*>(m_element)) {
+            const std::wstring u = m_uid.toStdWString(), d = m_streamId.toStdWString();
+            normal->subscribe(u.c_str(), d.c_str());
+        }
     showAvatar(muted);
     if (!muted) m_streamTypeTimer->start();
 }

@@ -724,6 +724,53 @@ TEST_F(ConferenceFixture, VideoRecordsReachEveryWrapperListenerAndAreReleased)
     EXPECT_TRUE(log.has("roster.video(bob-pc,cam-1,1,1)"));
 }
 
+// The meeting window's video area and bars listen as wrappers: arrivals, departures and the
+// microphone and camera states reach them too, after the roster saw them.
+struct ParticipantWrapper : ISDKMeetingEventWrapper {
+    CallLog* log = nullptr;
+    void onUserJoin(std::vector<ZUVSDK::IParticipantInfo*>&, const wchar_t* id, const wchar_t*) override
+    {
+        log->add("w.join(" + u8(id) + ")");
+    }
+    void onUserLeft(std::vector<ZUVSDK::IParticipantInfo*>&, const wchar_t* id, const wchar_t*) override
+    {
+        log->add("w.left(" + u8(id) + ")");
+    }
+    void onUserAudioStatusChange(const wchar_t* id, bool muted, bool byHost, bool failed) override
+    {
+        log->add("w.audio(" + u8(id) + "," + std::to_string(muted) + std::to_string(byHost) +
+                 std::to_string(failed) + ")");
+    }
+    void onUserVideoStatusChange(const wchar_t* id, ZUVSDK::IUserVideo* video) override
+    {
+        log->add("w.video(" + u8(id) + "," + u8(video->getDeviceId()) + "," +
+                 std::to_string(video->getVideoStatus()) + ")");
+    }
+};
+
+TEST_F(ConferenceFixture, ParticipantAndDeviceEventsReachTheWrapperListenersAfterTheRoster)
+{
+    std::vector<ZUVSDK::IParticipantInfo*> list;
+    participants.add(L"bob-pc", L"Bob");
+    ParticipantWrapper wrapper;
+    wrapper.log = &log;
+    cm->addSDKWrapperEventListener(&wrapper);
+    cm->onUserJoin(list, L"bob-pc", nullptr);
+    cm->onUserAudioStatusChange(L"bob-pc", false, false, false);
+    cm->onUserVideoStatusChange(L"bob-pc", new CountedVideo);
+    cm->onUserLeft(list, L"bob-pc", nullptr);
+    drainMain();
+    cm->removeSDKWrapperEventListener(&wrapper);
+    std::vector<std::string> seen;
+    for (const std::string& line : log.take())
+        if (line.rfind("w.", 0) == 0 || line.rfind("roster.", 0) == 0) seen.push_back(line);
+    EXPECT_EQ(seen, (std::vector<std::string>{"roster.joined(bob-pc)", "w.join(bob-pc)", "roster.audio(bob-pc,0)",
+                                              "w.audio(bob-pc,000)", "roster.video(bob-pc,cam-1,1,1)",
+                                              "w.video(bob-pc,cam-1,2)", "roster.offline(bob-pc)",
+                                              "w.left(bob-pc)"}));
+    EXPECT_EQ(CountedVideo::alive, 0);
+}
+
 // --- roster records and meeting events -------------------------------------------------------------------
 
 TEST_F(ConferenceFixture, RosterRecordsOfArrivalsAndDepartures)

@@ -125,6 +125,33 @@ TEST_F(MeetingWindowTest, TilesAppearForParticipantsAndTheirVideo)
     EXPECT_EQ(dock->shownTiles().size(), 1);
 }
 
+TEST_F(MeetingWindowTest, ArrivalsAndDeparturesFromTheSdkThreadMakeAndDropTiles)
+{
+    start();
+    LeftPanelView* panel = window->leftPanel();
+    VideoDockArea* dock = panel->d()->m_pVideoDockArea;
+    auto hasDevice = [&](const QString& uid, const QString& did) {
+        for (VideoContainer* t : dock->shownTiles())
+            if (t->userId() == uid && t->deviceId() == did) return true;
+        return false;
+    };
+    std::vector<ZUVSDK::IParticipantInfo*> none;
+    // The local camera came before the local arrival: the arrival keeps its device.
+    fromWorker([] { ConferenceManager::getInstance()->onUserVideoAvalible(new SdkVideo(L"me", L"cam-0")); });
+    ASSERT_TRUE(waitFor([&] { return hasDevice("me", "cam-0"); }));
+    fromWorker([&] { panel->onUserJoin(none, L"me", nullptr); });
+    fromWorker([&] { panel->onUserJoin(none, L"ann", nullptr); });
+    ASSERT_TRUE(waitFor([&] { return dock->shownTiles().size() == 2; }));
+    EXPECT_TRUE(hasDevice("me", "cam-0"));
+    EXPECT_TRUE(hasDevice("ann", "0"));
+
+    fromWorker([] { ConferenceManager::getInstance()->onUserVideoAvalible(new SdkVideo(L"ann", L"cam-1")); });
+    EXPECT_TRUE(waitFor([&] { return hasDevice("ann", "cam-1"); }));
+    fromWorker([&] { panel->onUserLeft(none, L"ann", nullptr); });
+    EXPECT_TRUE(waitFor([&] { return dock->shownTiles().size() == 1; }));
+    EXPECT_TRUE(hasDevice("me", "cam-0"));
+}
+
 TEST_F(MeetingWindowTest, InvitationsFromAnotherThreadQueueAndOutliveTheWindow)
 {
     start();

@@ -203,3 +203,35 @@ TEST(VideoTile, RewardOverlaySaturatesAndHidesWhenEmpty)
     EXPECT_TRUE(reward->isHidden());
     EXPECT_FALSE(authorize->isHidden());
 }
+
+TEST_F(TileTest, TileMadeWithTheCameraOffTakesTheStreamWhenItComesOn)
+{
+    fake->participants["b"] = ParticipantFacts{false, false, true, 20, "uc-b"};
+    registry.onUserJoined("b", {});  // no video yet: device "0", camera off
+    VideoContainer* tile = pool.getNormalContainer();
+    tile->subscribe(registry.getByUserId("b"));
+    auto* element = dynamic_cast<FakeElement*>(tile->element());
+    ASSERT_NE(element, nullptr);
+    EXPECT_TRUE(element->did.empty());
+    EXPECT_TRUE(tile->isShowingAvatar());
+
+    tile->onUserVideoStatusChange("b", "1", false);  // another device: nothing
+    EXPECT_TRUE(element->did.empty());
+    tile->onUserVideoStatusChange("b", "0", false);
+    EXPECT_EQ(element->uid, L"b");
+    EXPECT_EQ(element->did, L"0");
+    EXPECT_FALSE(tile->isShowingAvatar());
+
+    // "On" once more (the subscription answered): handed to the element again.
+    element->did.clear();
+    tile->onUserVideoStatusChange("b", "0", false);
+    EXPECT_EQ(element->did, L"0");
+
+    // Off again: the avatar; on again: the same stream once more.
+    element->did.clear();
+    tile->onUserVideoStatusChange("b", "0", true);
+    EXPECT_TRUE(tile->isShowingAvatar());
+    EXPECT_TRUE(element->did.empty());
+    tile->onUserVideoStatusChange("b", "0", false);
+    EXPECT_EQ(element->did, L"0");
+}

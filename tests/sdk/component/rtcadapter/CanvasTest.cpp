@@ -141,6 +141,20 @@ TEST_F(CanvasTest, ATileShowsTheFramesOfItsStreamOnScreen)
     adapter.destroyVideoRender(element);
 }
 
+TEST_F(CanvasTest, ThePictureFollowsTheTilesSizeSetAfterTheCanvasWasMade)
+{
+    auto* element = make(1, &tile);
+    zuv::rtc::RTCVideoView* view = element->canvas()->renderView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->geometry(), tile.rect());
+    // The layouts place a tile after its canvas exists.
+    for (QSize size : {QSize(1262, 702), QSize(200, 120)}) {
+        tile.resize(size);
+        EXPECT_EQ(view->geometry(), QRect(QPoint(0, 0), size)) << size.width() << "x" << size.height();
+    }
+    adapter.destroyVideoRender(element);
+}
+
 TEST_F(CanvasTest, OverlayWidthRewardTextAndMicLevel)
 {
     auto* element = make(1, &tile);

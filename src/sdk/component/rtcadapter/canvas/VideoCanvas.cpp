@@ -330,7 +330,8 @@ std::string ZUVRTCVideoCanvas::divId() const
 
 bool ZUVRTCVideoCanvas::eventFilter(QObject* object, QEvent* event)
 {
-    if (object == m_view && event->type() == QEvent::Resize) frameChanged();
+    // The picture, avatar and bars follow the tile's size, which the layouts set after the canvas was made.
+    if (object == m_view && event->type() == QEvent::Resize) layoutChildren();
     return QObject::eventFilter(object, event);
 }
 
