@@ -56,6 +56,19 @@ void AudioEngine::AttachDevice(audio::AudioDeviceModule* adm)
         ZUV_RTC_LOG(Warning, "AttachDevice: playout did not restart");
 }
 
+void AudioEngine::DetachDevice(audio::AudioDeviceModule* adm)
+{
+    if (!adm) return;
+    if (auto* pulse = dynamic_cast<audio::AudioDevicePulse*>(adm)) pulse->buffer().SetCaptureStoppedHandler({});
+    if (adm->RegisterAudioCallback(nullptr) == 0) return;
+    // The device outlives the engine and refuses to drop a transport while it runs: stop it, or
+    // its workers go on calling into the transport being destroyed.
+    adm->StopRecording();
+    adm->StopPlayout();
+    if (adm->RegisterAudioCallback(nullptr) != 0)
+        ZUV_RTC_LOG(Error, "DetachDevice: the device module kept the engine's transport");
+}
+
 void AudioEngine::ApplyOptions()
 {
     audio::AudioProcessingConfig config = m_processing.GetConfig();

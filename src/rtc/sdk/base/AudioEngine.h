@@ -35,6 +35,8 @@ public:
     // device buffer reaches the processing module's echo controller. A device already
     // recording or playing is restarted around the registration, which it refuses while running.
     void AttachDevice(audio::AudioDeviceModule* adm);
+    // Takes the engine's transport and handlers off the device, stopping it first if it runs.
+    void DetachDevice(audio::AudioDeviceModule* adm);
 
     // The voice engine's option step: CommonConfig's AI noise-reduction and voice-activity
     // switches, when on, set the processing module's flags.

@@ -70,7 +70,7 @@ PeerConnectionDependencyFactory::PeerConnectionDependencyFactory()
 
 PeerConnectionDependencyFactory::~PeerConnectionDependencyFactory()
 {
-    if (auto* adm = ZuvAdmManager::GetInstance()->GetAdm()) adm->RegisterAudioCallback(nullptr);
+    if (auto* adm = ZuvAdmManager::GetInstance()->GetAdm()) m_audio->DetachDevice(adm);
     m_pcThread->shutdown();
 }
 

@@ -140,10 +140,13 @@ TEST(AudioEngineDeviceCallTest, MicrophoneStartedBeforeTheEngineReachesItsSource
         EXPECT_GT(microphone->framesPushed(), 100u) << "captured blocks never reached the transport";
         EXPECT_GT(loudest.peak.load(), 1000) << "the microphone's source carried silence";
 
-        device.StopRecording();
+        // The device outlives the engine: letting go of it while it records leaves it stopped
+        // and without the engine's transport, so no worker calls into an engine that is gone.
         engine.SetMicrophone(nullptr, {});
         microphone->removeSink(&loudest);
-        device.RegisterAudioCallback(nullptr);
+        engine.DetachDevice(&device);
+        EXPECT_FALSE(device.Recording());
+        EXPECT_EQ(device.RegisterAudioCallback(nullptr), 0);
         device.Terminate();
     }
     pulse.stop();
