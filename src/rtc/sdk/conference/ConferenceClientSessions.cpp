@@ -394,7 +394,13 @@ base::ChannelConfiguration ConferenceClient::MakeChannelConfiguration() const
     base::ChannelConfiguration c;
     std::lock_guard lock(configuration_mutex_);
     for (const auto& s : configuration_.ice_servers) c.servers.push_back({s.urls, s.username, s.password});
+    c.candidateNetworkPolicy = configuration_.candidate_network_policy == 2
+                                   ? zuv::webrtc::CandidateNetworkPolicy::LowCost
+                                   : zuv::webrtc::CandidateNetworkPolicy::All;
     c.continualGatheringPolicy = zuv::webrtc::ContinualGatheringPolicy::GatherContinually;
+    c.disableIpv6 = configuration_.disable_ipv6;
+    c.disableIpv6OnWifi = configuration_.disable_ipv6_on_wifi;
+    c.maxIpv6Networks = configuration_.max_ipv6_networks;
     return c;
 }
 

@@ -939,6 +939,38 @@ TEST(ConferenceChannelConfiguration, SessionsTakeTheClientsIceServersAndTheFirst
     client->ClearEventQueueTask();
 }
 
+TEST(ConferenceChannelConfiguration, SessionsTakeTheClientsNetworkPolicyAndIpv6Switches)
+{
+    using zuv::webrtc::CandidateNetworkPolicy;
+    struct Case {
+        std::int32_t policy;
+        bool noIpv6, noIpv6OnWifi;
+        std::int32_t maxIpv6;
+        CandidateNetworkPolicy expected;
+    };
+    const Case cases[] = {
+        {1, true, true, 5, CandidateNetworkPolicy::All},
+        {2, false, true, 0, CandidateNetworkPolicy::LowCost},
+        {3, true, false, 7, CandidateNetworkPolicy::All},  // only 2 means low-cost
+        {0, false, false, 1, CandidateNetworkPolicy::All},
+    };
+    for (const auto& c : cases) {
+        ConferenceClientConfiguration configuration;
+        configuration.candidate_network_policy = c.policy;
+        configuration.disable_ipv6 = c.noIpv6;
+        configuration.disable_ipv6_on_wifi = c.noIpv6OnWifi;
+        configuration.max_ipv6_networks = c.maxIpv6;
+        auto client = ConferenceClient::Create(configuration, std::make_shared<ScriptedChannel>());
+        for (const auto& made : {client->MakeChannelConfiguration(), client->MakeSubscribeChannelConfiguration({})}) {
+            EXPECT_EQ(made.candidateNetworkPolicy, c.expected) << c.policy;
+            EXPECT_EQ(made.disableIpv6, c.noIpv6) << c.policy;
+            EXPECT_EQ(made.disableIpv6OnWifi, c.noIpv6OnWifi) << c.policy;
+            EXPECT_EQ(made.maxIpv6Networks, c.maxIpv6) << c.policy;
+        }
+        client->ClearEventQueueTask();
+    }
+}
+
 TEST_F(ConferenceClientSessions, TheMicrophoneFollowsTheFirstAudioStreamOnceConfirmed)
 {
     loggedIn();
