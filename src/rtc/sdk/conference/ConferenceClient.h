@@ -41,6 +41,8 @@ struct TrackRecord {
     std::string audio_status = "active", video_status = "inactive";
     std::string stream_from_id, reason;
     std::vector<std::pair<std::int64_t, std::int64_t>> subscribe_resolutions;
+    // The participant the speaker table holds the audio ssrc under (empty: not in the table).
+    std::string speaker_id;
 };
 
 // One shared resource of the room.
