@@ -323,7 +323,7 @@ private:
                          bool joining);
     // Feeds what changed between the current room and a fresh room-information reply
     // through the ordinary handlers, so observers hear each change once.
-    void SynchroniseRoomFrom(const sio::message::ptr& reply, const std::shared_ptr<ConferenceInfo>& fresh);
+    void SyncConferenceInfo(const sio::message::ptr& reply, const std::shared_ptr<ConferenceInfo>& fresh);
     void HandleUserJoined(const sio::message::ptr& user);
     void HandleUserLeft(const sio::message::ptr& user);
     void TriggerOnUserUpdate(const sio::message::ptr& update);
