@@ -709,7 +709,8 @@ TEST_F(ConferenceClientSessions, AudioTracksKeepTheSpeakerTableInStep)
     added("out", "t-s1", "s1", "222");               // a received stream for its origin
     added("out", "t-share", "s1", "333", "screen_cast");
     added("out", "t-unknown", "nobody", "444");      // a stream the room does not know
-    added("out", "t-bad", "s1", "12ab");             // not an ssrc: never the local microphone's 0
+    added("out", "t-bad", "s1", "12ab");             // not an ssrc
+    added("out", "t-none", "s1", "abc");             // never the local microphone's 0
     added("out", "t-big", "s1", "4294967297");       // beyond 32 bits: not cut to 1
     struct Case {
         std::uint32_t ssrc;
