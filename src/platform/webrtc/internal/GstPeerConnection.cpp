@@ -3,6 +3,7 @@
 #include "GstDataChannel.h"
 #include "GstPeerConnectionFactory.h"
 #include "GstStatsBuilder.h"
+#include "LocalNetworks.h"
 #include "SteadyTime.h"
 #include "platform/webrtc/WebRtcLog.h"
 
@@ -268,7 +269,9 @@ bool GstPeerConnection::init()
     GstObject* ice = nullptr;
     g_object_get(m_webrtc, "ice-agent", &ice, nullptr);
     if (ice) {
-        for (const auto& address : m_configuration.localIpAddresses) {
+        // Handing the agent addresses limits it to them; without any it takes every interface.
+        const GatheringAddresses gathering = gatheringAddresses(m_configuration, localAddresses());
+        for (const auto& address : gathering.addresses) {
             gboolean ok = FALSE;
             g_signal_emit_by_name(ice, "add-local-ip-address", address.c_str(), &ok);
             if (!ok) ZUV_RTC_LOG(Warning, "CreatePeerConnection: local address refused: " << address);
