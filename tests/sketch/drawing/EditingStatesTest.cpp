@@ -948,6 +948,32 @@ TEST(TextState, EditorCommitReachesThePeer)
     p.tool(6033, -1);
     EXPECT_TRUE(Pair::shapes(p.a()).empty());
     EXPECT_TRUE(Pair::shapes(p.b()).empty());
+    // The text shape sent each commit itself: the text with its length in UTF-16 units, then
+    // the emptied text as a revert without text or runs, from the local user's context.
+    struct Unit {
+        std::string text;
+        int size;
+        int runs;
+        bool revert;
+        std::string context;
+    };
+    std::vector<Unit> units;
+    for (const auto& s : p.boards.channel->sentCode(7001)) {
+        BrushProto::Event unit;
+        unit.ParseFromString(s.bytes);
+        const BrushProto::TextEvent& t = unit.GetExtension(BrushProto::textEvent);
+        units.push_back({t.textdata().data(), t.textdata().size(), t.styles_size(), t.shape().revert(),
+                         unit.contextid()});
+    }
+    ASSERT_EQ(units.size(), 2u);
+    EXPECT_EQ(units[0].text, "hi");
+    EXPECT_EQ(units[0].size, 2);
+    EXPECT_EQ(units[0].runs, 1);
+    EXPECT_FALSE(units[0].revert);
+    EXPECT_EQ(units[1].text, "");
+    EXPECT_EQ(units[1].runs, 0);
+    EXPECT_TRUE(units[1].revert);
+    EXPECT_EQ(units[1].context, "uuid-A");
     p.a().unbindWindow();
 }
 

@@ -203,3 +203,23 @@ TEST(Text, WholeTextStyles)
     }
     EXPECT_EQ(runs[1].markup.backgroundColor, 0x123);  // the background stays
 }
+
+// The host's empty answer keeps a space while the editor is still shown; once it is closed, an
+// empty text deletes itself from its page.
+TEST(Text, EmptiedTextDeletesItselfOnceTheEditorIsClosed)
+{
+    test::ViewPage page(303);
+    test::onRender([&] {
+        auto text = std::make_shared<TextShape>(page.context());
+        text->init(Point(10, 10));
+        page.scene()->addShape(text, false);
+        text->setEditViewShown(true);
+        text->platformUpdateText(0, 0, 100, 50, marker(u"", 0.02f));
+        EXPECT_EQ(text->getTextMarkerPtr()->text.size(), 1);
+        EXPECT_NE(page.scene()->findShape(text->getShapeId()), nullptr);
+        text->setEditViewShown(false);
+        gfx::TextMarker empty;
+        text->platformUpdateText(0, 0, 100, 50, empty);
+        EXPECT_EQ(page.scene()->findShape(text->getShapeId()), nullptr);
+    });
+}

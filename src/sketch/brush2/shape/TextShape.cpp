@@ -8,6 +8,7 @@
 #include "brush2/BrushView.h"
 #include "brush2/Scene.h"
 #include "brush2/SceneManager.h"
+#include "brush2/operation/editing/DeleteShapeOperation.h"
 #include "common/StringUtils.h"
 #include "icore/BrushLog.h"
 
@@ -267,6 +268,63 @@ void TextShape::updateText(Point lt, Point rb, gfx::TextMarker marker, bool loca
     updateAnchors();
     Shape2D::rebuild();
     m_isPressAnchorScale = true;
+    const bool empty = isEmpty();
+    if (local) netSendTextData(empty);
+    if (!empty || !m_context) return;
+    // An emptied text deletes itself; peers delete theirs on the revert just sent.
+    Scene* page = m_context->getScene();
+    std::shared_ptr<Shape> self = page ? page->findShape(m_shapeId) : nullptr;
+    if (self) m_context->pushOperation(std::make_shared<DeleteShapeOperation>(m_context, self, false));
+}
+
+void TextShape::netSendTextData(bool revert)
+{
+    Scene* page = m_context ? m_context->getScene() : nullptr;
+    BrushContext* local = page && page->getBrushView() ? page->getLocalContext() : nullptr;
+    BrushCanvas* c = canvas();
+    if (!local || !c) return;
+    const float w = c->getCanvasWidth(), h = c->getCanvasHeight();
+    if (!(w > 0) || !(h > 0)) return;
+    TextEvent e{EventType(TEXT_UPDATE)};
+    if (!isEmpty()) {
+        const std::u16string text = textOf(m_textMarker.text);
+        e.textData.data = StringUtils::to_utf8(text);
+        e.textData.size = static_cast<int>(text.size());
+        for (int i = 0; i < m_textMarker.styles.size(); ++i) {
+            const gfx::TextStyleField& run = m_textMarker.styles[static_cast<unsigned>(i)];
+            const gfx::Markup& m = run.markup;
+            TextStyleEvent style;
+            style.start = run.start;
+            style.end = run.end;
+            style.markup.family = m.family.c_str() ? m.family.c_str() : "";
+            style.markup.fontSizeF = m.fontSizeF;
+            style.markup.fontSizeI = static_cast<int>(m.fontSizeF * w);
+            style.markup.bold = m.bold;
+            style.markup.italic = m.italic;
+            style.markup.background = m.background;
+            style.markup.underline = m.underline;
+            style.markup.overline = m.overline;
+            style.markup.strikethrough = m.strikethrough;
+            style.markup.fontColor = m.fontColor;
+            style.markup.backgroundColor = m.backgroundColor;
+            style.markup.underlineColor = m.underlineColor;
+            style.markup.overlineColor = m.overlineColor;
+            style.markup.strikethroughColor = m.strikethroughColor;
+            e.styles.push_back(style);
+        }
+    }
+    Point a, b;
+    getBounds(&a, &b);
+    e.shape.setShapeId(m_shapeId.c_str());
+    e.shape.setStartX(a.x / w);
+    e.shape.setStartY(a.y / h);
+    e.shape.setEndX(b.x / w);
+    e.shape.setEndY(b.y / h);
+    e.shape.setDegree(getRotate());
+    e.shape.setVisible(getVisible() || m_editViewShown);
+    e.shape.setRevert(revert);
+    // Time, business, page and the local user's context id are filled in on the way out.
+    local->sendEvent(&e);
 }
 
 bool TextShape::serialize(BrushProto::Shape& out)

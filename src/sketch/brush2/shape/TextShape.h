@@ -52,6 +52,8 @@ public:
         if (m_editViewShown) updateEditView();
     }
     bool isEmpty() const { return m_textMarker.text.size() == 0 || m_textMarker.styles.size() == 0; }
+    // The text as peers apply it (7001), recorded and sent; revert tells them to delete theirs.
+    void netSendTextData(bool revert);
     float getCanvasScale() const;
     float getViewTextPadding() const;
     gfx::TextMarker getTextMarker(bool forNotification) const;
