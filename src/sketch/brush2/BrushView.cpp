@@ -387,6 +387,19 @@ void BrushView::post(std::function<void()> fn)
     RenderThread::get()->post(std::move(fn));
 }
 
+void BrushView::setCallback(BrushCallback* callback)
+{
+    m_callback.store(callback);
+    // Pages belong to the render thread; the view is found again there by its business id.
+    auto hand = [callback](BrushView& view) {
+        if (Scene* page = view.getCurScene()) page->setCallback(callback);
+    };
+    if (RenderThread::get()->isRenderThread()) return hand(*this);
+    RenderThread::get()->post([id = getBusinessId(), hand] {
+        if (std::shared_ptr<BrushView> view = SceneManager::getInstance()->getBrushView(id)) hand(*view);
+    });
+}
+
 void BrushView::postIo(std::function<void()> fn)
 {
     BrushThreadManager::getIoThread()->post(std::move(fn));

@@ -25,6 +25,7 @@ class IScreenShot;
 
 namespace Brush2 {
 
+class BrushCallback;
 class BrushContext;
 class ResourceCacheManager;
 class Recognizer;
@@ -136,6 +137,9 @@ public:
     {
         m_maskLayerCallback = callback;
     }
+    // The host's data callback: kept by the view and handed to the current page.
+    void setCallback(BrushCallback* callback);
+    BrushCallback* getCallback() const { return m_callback.load(); }
     void setMaskLayerImageDir(std::string& dir) override { m_maskLayerImageDir = dir; }
     // Screen pixels per inch, set by the platform layer before the first gesture.
     void setDevicePPI(float ppi) { m_devicePPI = ppi; }
@@ -269,6 +273,7 @@ private:
     BrushCanvas m_canvas;
     BrushStateNotifyBiz m_stateNotifyBiz;
     BrushMaskLayerEventCallback* m_maskLayerCallback = nullptr;
+    std::atomic<BrushCallback*> m_callback{nullptr};
     BrushShapeCallback* m_brushShapeCallback = nullptr;
     ToolEvent m_curMode;
     IBrushSendChannel* m_sendChannel;

@@ -31,6 +31,7 @@ Scene::Scene(const Scene& other)
       m_shapeMutex(std::make_shared<std::recursive_mutex>()),
       m_zOrderManager(other.m_zOrderManager),
       m_sceneCallback(other.m_sceneCallback),
+      m_callback(other.m_callback.load()),
       m_canvas(other.m_canvas)
 {
     for (const auto& [id, context] : other.m_contexts) addContext(id);

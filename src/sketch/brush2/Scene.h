@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include <map>
 #include <memory>
 #include <mutex>
@@ -17,6 +19,8 @@ class Scene;
 }
 
 namespace Brush2 {
+
+class BrushCallback;
 
 class BrushContext;
 class Shape;
@@ -107,6 +111,9 @@ public:
     gfx::IWorld* getWorld();
 
     int getSceneId() const { return m_sceneId; }
+    // The host's data callback of this page; null unless the host set one.
+    BrushCallback* getCallback() const { return m_callback.load(); }
+    void setCallback(BrushCallback* callback) { m_callback.store(callback); }
     SceneCallback* getSceneCallback() const { return m_sceneCallback; }
     SceneCallback* getBrushView() const { return m_sceneCallback; }
     effects::ZOrderManager* getZOrderManager() { return &m_zOrderManager; }
@@ -122,6 +129,7 @@ private:
     BrushContext* m_localContext = nullptr;
     effects::ZOrderManager m_zOrderManager;
     SceneCallback* m_sceneCallback;
+    std::atomic<BrushCallback*> m_callback{nullptr};
     bool m_enableClean = false;
     bool m_enableEraser = false;
     BrushCanvas m_canvas;

@@ -351,6 +351,7 @@ void BrushV2View::postToolEvent(const BrushToolEvent& in, std::any userData, Res
                 value.intData2 = result->intData2;
                 value.floatData1 = result->floatData1;
                 value.floatData2 = result->floatData2;
+                value.str = result->text;  // the text of a query that answers with one (1022)
             }
             value.userData = userData;
             callback(value);
@@ -381,6 +382,7 @@ BrushResultValue BrushV2View::sendEventObtainReslut(const BrushEvent& in)
     value.intData2 = result.intData2;
     value.floatData1 = result.floatData1;
     value.floatData2 = result.floatData2;
+    value.str = result.text;
     return value;
 }
 

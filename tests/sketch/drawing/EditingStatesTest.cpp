@@ -12,6 +12,7 @@
 #include "BrushEvent.pb.h"
 #include "BrushState.pb.h"
 #include "brush2/BrushView.h"
+#include "brush2/callback/BrushCallback.h"
 #include "brush2/shape/ImageShape.h"
 #include "brush2/shape/PageImages.h"
 #include "brush2/shape/RectShape.h"
@@ -349,6 +350,23 @@ TEST(GetDataState, AnswersThroughTheResultCallback)
     std::string text;
     p.tool(1022, 0, 0, 0, 0, "", "", [&](BrushResult* r) { text = r->text; });
     EXPECT_EQ(text, R"({"data":[[12.5,30.0,13.0,31.5]]})");
+
+    // A host data callback set on the view gets the same text, with or without a result callback.
+    struct Data : BrushCallback {
+        std::vector<std::pair<int, std::string>> got;
+        void onDataResult(int code, const char* t) override { got.emplace_back(code, t); }
+    } data;
+    p.a().setCallback(&data);
+    drain();
+    onRender([&] { EXPECT_EQ(p.a().getCurScene()->getCallback(), &data); });
+    text.clear();
+    p.tool(1022, 0, 0, 0, 0, "", "", [&](BrushResult* r) { text = r->text; });
+    p.tool(1022);
+    ASSERT_EQ(data.got.size(), 2u);
+    EXPECT_EQ(data.got[1], std::make_pair(1022, std::string(R"({"data":[[12.5,30.0,13.0,31.5]]})")));
+    EXPECT_EQ(text, data.got[0].second);
+    p.a().setCallback(nullptr);
+    drain();
 }
 
 namespace {

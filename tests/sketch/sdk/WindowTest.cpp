@@ -115,6 +115,20 @@ TEST_F(WindowTest, ACommandResultComesBackWithTheCallersData)
     EXPECT_TRUE(value.str.empty());
 }
 
+// The page data query answers with text: it reaches the host as the result's str.
+TEST_F(WindowTest, PageDataComesBackAsTheResultText)
+{
+    ASSERT_TRUE(window->bindView(view));
+    auto got = std::make_shared<std::promise<BrushResultValue>>();
+    std::future<BrushResultValue> result = got->get_future();
+    view->postToolEvent(BrushToolEvent(1022), std::string("caller-8"),
+                        [got](const BrushResultValue& value) { got->set_value(value); });
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    BrushResultValue value = result.get();
+    EXPECT_EQ(value.str, R"({"data":[]})");
+    EXPECT_EQ(std::any_cast<std::string>(value.userData), "caller-8");
+}
+
 TEST_F(WindowTest, ABusinessIdInUseGivesNoView)
 {
     EXPECT_EQ(BrushV2View::create("other", view->businessId(), true, 100, 100), nullptr);
