@@ -15,7 +15,7 @@
 #include "brush2/shape/Shape.h"
 #include "common/JsonUtils.h"
 #include "common/UUID.h"
-#include "graphics/effects/IBrushGraphicsBuilder.h"
+#include "graphics/IBrushGraphicsBuilder.h"
 #include "icore/BrushLog.h"
 #include "icore/Window.h"
 

@@ -11,8 +11,8 @@
 #include "brush2/BrushGeometry.h"
 #include "brush2/SceneCallback.h"
 #include "brush2/draw2d/BrushCanvas.h"
-#include "graphics/effects/IBrushGraphicsBuilder.h"
-#include "graphics/effects/ZOrderManager.h"
+#include "graphics/IBrushGraphicsBuilder.h"
+#include "graphics/ZOrderManager.h"
 
 namespace BrushProto {
 class Scene;

@@ -374,13 +374,15 @@ namespace {
 struct Laser : effects::ILaserBase {
     std::vector<std::string>* log;
     explicit Laser(std::vector<std::string>* l) : log(l) {}
+    void setStayTimeOut(float) override {}
+    void setTouchUpTimeOut(float) override {}
     void touchDown(float x, float, int) override { log->push_back("down" + std::to_string(int(x))); }
     void touchMove(float, float, int) override { log->push_back("move"); }
     void touchUp(float, float, int) override { log->push_back("up"); }
     void resize(float s) override { log->push_back("size" + std::to_string(int(s * 100))); }
 };
-struct LaserBuilder : test::RecordingBuilder {
-    using test::RecordingBuilder::RecordingBuilder;
+struct LaserBuilder : test::WorldBuilder {
+    using test::WorldBuilder::WorldBuilder;
     std::vector<std::string>* log;
     int made = 0;
     effects::ILaserBase* newIceSnow(effects::ZOrderManager*) override { return ++made, new Laser(log); }
