@@ -443,6 +443,11 @@ gfx::IWorld* BrushView::getWorld()
 
 void BrushView::setGraphicsBuilder(effects::IBrushGraphicsBuilder* builder)
 {
+    // Effects of the builder that goes are let go with it.
+    if (builder != m_graphicsBuilder) {
+        for (Scene* page : m_pages) page->dropEffects();
+        if (m_bgPage) m_bgPage->dropEffects();
+    }
     m_graphicsBuilder = builder;
     if (!builder) return;
     m_screenShot = builder->newScreenShot();

@@ -5,6 +5,7 @@
 #include "BrushView.pb.h"
 #include "brush2/BrushContext.h"
 #include "brush2/BrushView.h"
+#include "brush2/biz/Effect.h"
 #include "brush2/callback/BrushShapeCallback.h"
 #include "brush2/callback/BrushStateNotifyBiz.h"
 #include "brush2/shape/Shape.h"
@@ -332,6 +333,22 @@ gfx::IWorld* Scene::getWorld()
 {
     effects::IBrushGraphicsBuilder* builder = getGraphicsBuilder();
     return builder ? builder->getWorld() : nullptr;
+}
+
+Effect* Scene::getEffects()
+{
+    if (m_effects) return m_effects.get();
+    effects::IBrushGraphicsBuilder* builder = getGraphicsBuilder();
+    if (!builder) return nullptr;
+    gfx::IWorld* world = builder->getWorld();
+    effects::IEraserEffect* eraser = builder->newEraserEffect();
+    // A builder without a world makes no effects: no holder then, rather than one holding null.
+    if (!world || !eraser) {
+        delete eraser;
+        return nullptr;
+    }
+    m_effects = std::make_shared<Effect>(world, eraser);
+    return m_effects.get();
 }
 
 }  // namespace Brush2

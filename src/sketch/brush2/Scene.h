@@ -21,6 +21,7 @@ class Scene;
 namespace Brush2 {
 
 class BrushCallback;
+class Effect;
 
 class BrushContext;
 class Shape;
@@ -109,6 +110,10 @@ public:
     }
     effects::IBrushGraphicsBuilder* getGraphicsBuilder();
     gfx::IWorld* getWorld();
+    // The page's effect holder, made on first need from the view's builder; null without one.
+    Effect* getEffects();
+    // Lets go of the holder (before the builder that made its effect goes).
+    void dropEffects() { m_effects.reset(); }
 
     int getSceneId() const { return m_sceneId; }
     // The host's data callback of this page; null unless the host set one.
@@ -130,6 +135,7 @@ private:
     effects::ZOrderManager m_zOrderManager;
     SceneCallback* m_sceneCallback;
     std::atomic<BrushCallback*> m_callback{nullptr};
+    std::shared_ptr<Effect> m_effects;
     bool m_enableClean = false;
     bool m_enableEraser = false;
     BrushCanvas m_canvas;

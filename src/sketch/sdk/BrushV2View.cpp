@@ -1,4 +1,5 @@
 #include "sdk/BrushV2View.h"
+#include "sdk/SketchSdk.h"
 
 #include "sdk/BrushV2ViewCallbacks.h"
 
@@ -284,6 +285,8 @@ bool BrushV2View::init(const std::string& uuid, int businessId, bool synergy, in
     m_shapeCallback = std::make_unique<BrushV2ShapeCallbackImpl>(shared_from_this());
     m_brushView->setBrushEventCallback(m_eventCallback.get());
     m_brushView->setBrushShapeCallback(m_shapeCallback.get());
+    if (const SketchSdk::GraphicsBuilderFactory& factory = SketchSdk::get()->getGraphicsBuilderFactory())
+        if (effects::IBrushGraphicsBuilder* builder = factory()) m_brushView->setGraphicsBuilder(builder);
     m_brushView->setDownloader(Brush2::BrushHttpDownloader::getInstance());
     const float density = screenPixelDensity();
     Brush2::BrushLog::w(kTag, "DPI is %0.2f", density);

@@ -141,6 +141,7 @@ TEST(DragRectState, JsonSetsReplaceAndRemove)
     });
     EXPECT_EQ(p.selected(p.localA()), Shapes{a[0]});
     EXPECT_EQ(Pair::shapes(p.b()).size(), 2u);
+    EXPECT_EQ(Pair::ids(p.b()), Pair::ids(p.a()));  // the host's rectangles go by one id on both boards
     EXPECT_EQ(currentState(p.a()), "RectState");
 
     p.tool(1040, 0, 0, 0, 0, R"({"count":1,"shapes":[{"id":1,"left":0,"top":0,"right":5,"bottom":5,"degrees":0,"selected":false}]})");
@@ -220,6 +221,32 @@ TEST(PressKeyState, ClearAndClearSelection)
     p.tool(1015);
     EXPECT_EQ(Pair::shapes(p.a()).size(), 1u);
     EXPECT_EQ(Pair::shapes(p.b()).size(), 1u);
+}
+
+// The clear command on the page shown plays the wipe once over the view, again on redo; a page
+// without clearable shapes plays nothing.
+TEST(PressKeyState, ClearPlaysTheWipeOnTheShownPage)
+{
+    Pair p;
+    test::CallLog log;
+    onRender([&] { p.a().setGraphicsBuilder(new test::RecordingBuilder(log)); });
+    p.tool(1004);
+    p.drag({{100, 100}, {200, 200}, {200, 200}});
+    auto wipes = [&] {
+        int n = 0;
+        onRender([&] {
+            for (const std::string& call : log.take()) n += call == "eraser.clean(1000,500)";
+        });
+        return n;
+    };
+    wipes();
+    p.key(3007);
+    EXPECT_EQ(wipes(), 1);
+    p.tool(1015);
+    p.tool(1016);
+    EXPECT_EQ(wipes(), 1);
+    p.key(3007);  // nothing left to clear
+    EXPECT_EQ(wipes(), 0);
 }
 
 // 1059 on a text: bold for all runs on both boards; undo gives the first run's value back.
@@ -1034,5 +1061,9 @@ TEST(EditingStates, PeersCannotCreateUnderAnExistingId)
     infos.push_back(info);
     image.setShapes(infos);
     onB(image);
+    ToolEvent drag(EventType(1040), 0, 0, 0, 0,
+                   R"({"count":1,"shapes":[{"id":1,"left":0,"top":0,"right":5,"bottom":5,"degrees":0,"selected":false}]})",
+                   "r1");
+    onB(drag);
     EXPECT_EQ(Pair::ids(p.b()), std::vector<std::string>{"r1"});
 }

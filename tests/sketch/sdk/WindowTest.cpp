@@ -1,3 +1,5 @@
+#include "../fakes/RecordingGraphics.h"
+#include "brush2/BrushView.h"
 #include <QMouseEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -127,6 +129,30 @@ TEST_F(WindowTest, PageDataComesBackAsTheResultText)
     BrushResultValue value = result.get();
     EXPECT_EQ(value.str, R"({"data":[]})");
     EXPECT_EQ(std::any_cast<std::string>(value.userData), "caller-8");
+}
+
+// A view made while the render kit's factory is installed draws through a builder of its own.
+TEST_F(WindowTest, NewViewsTakeTheirBuilderFromTheInstalledFactory)
+{
+    test::CallLog log;
+    std::vector<effects::IBrushGraphicsBuilder*> made;
+    SketchSdk::get()->setGraphicsBuilderFactory([&] {
+        made.push_back(new test::RecordingBuilder(log));
+        return made.back();
+    });
+    auto drawn = BrushV2View::create("drawn", 71, true, 1800, 1000);
+    SketchSdk::get()->setGraphicsBuilderFactory(nullptr);
+    auto plain = BrushV2View::create("plain", 72, true, 1800, 1000);
+    ASSERT_NE(drawn, nullptr);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_EQ(made.size(), 1u);
+    auto* core = dynamic_cast<Brush2::BrushView*>(drawn->nativeView());
+    ASSERT_NE(core, nullptr);
+    EXPECT_EQ(core->getGraphicsBuilder(), made[0]);
+    EXPECT_NE(core->getWorld(), nullptr);
+    EXPECT_EQ(dynamic_cast<Brush2::BrushView*>(plain->nativeView())->getGraphicsBuilder(), nullptr);
+    EXPECT_TRUE(drawn->destroy());
+    EXPECT_TRUE(plain->destroy());
 }
 
 TEST_F(WindowTest, ABusinessIdInUseGivesNoView)
