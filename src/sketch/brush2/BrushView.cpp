@@ -7,6 +7,7 @@
 #include "brush2/BrushContext.h"
 #include "brush2/Scene.h"
 #include "brush2/SceneManager.h"
+#include "brush2/biz/MouseHit.h"
 #include "brush2/biz/ResourceCacheManager.h"
 #include "brush2/event/ProtoEventHelper.h"
 #include "brush2/gesture/Recognizer.h"
@@ -62,6 +63,7 @@ BrushView::BrushView(std::string uuid, int businessId, bool synergy, IBrushSendC
       m_startTime(steadyMs())
 {
     m_stateNotifyBiz.init(m_synergy, m_uuid);
+    m_mouseHitCallback = std::make_unique<BrushMouseHitCallback>(this);
     // The background page takes id -1, which no page of the list ever has.
     m_sceneIdBuilder = -1;
     m_bgPage = new Scene(m_uuid, this);

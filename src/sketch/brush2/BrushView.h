@@ -79,7 +79,7 @@ public:
     BrushStateNotifyBiz* getBrushStateNotifyBiz() override { return &m_stateNotifyBiz; }
     BrushShapeCallback* getBrushShapeCallback() override { return m_brushShapeCallback; }
     BrushMaskLayerEventCallback* getMaskLayerCallback() override { return m_maskLayerCallback; }
-    BrushMouseHitCallback* getBrushMouseHitCallback() override { return nullptr; }
+    BrushMouseHitCallback* getBrushMouseHitCallback() override { return m_mouseHitCallback.get(); }
     bool isSyncingHistory() override;
     bool isOpeningPorject() override { return m_isOpeningProject.load(); }
     RichEditViewBuilder* getRichEditViewBuilder() override { return m_richEditViewBuilder; }
@@ -274,6 +274,7 @@ private:
     BrushStateNotifyBiz m_stateNotifyBiz;
     BrushMaskLayerEventCallback* m_maskLayerCallback = nullptr;
     std::atomic<BrushCallback*> m_callback{nullptr};
+    std::unique_ptr<BrushMouseHitCallback> m_mouseHitCallback;
     BrushShapeCallback* m_brushShapeCallback = nullptr;
     ToolEvent m_curMode;
     IBrushSendChannel* m_sendChannel;
