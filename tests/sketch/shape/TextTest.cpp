@@ -5,6 +5,7 @@
 #include "BrushShape.pb.h"
 #include "ShapeFixture.h"
 #include "ViewFixture.h"
+#include "brush2/callback/BrushShapeCallback.h"
 #include "brush2/shape/TextShape.h"
 #include "brush2/shape/factory/ShapeFactory.h"
 #include "icore/Window.h"
@@ -375,4 +376,30 @@ TEST(TextLayout, LayingTheSameFrameOutAgainKeepsTheBox)
         EXPECT_FALSE(t.text->autoLayer(true));
         expectRect(t.rect(), sent);
     });
+}
+
+// Shape notifications carry the text with sizes on a 1600-pixel reference; removals carry none.
+TEST(Text, NotificationsCarryTheText)
+{
+    struct Seen : BrushShapeCallback {
+        std::vector<std::pair<int, float>> got;  // operation type, first run's size (-1: no text)
+        void onShapeCreate(int, const char*) override {}
+        void onShapeChanged(BrushShapeChangedInfo* info, tagEventSource) override
+        {
+            got.emplace_back(info->operationType,
+                             info->textMarker ? info->textMarker->styles[0].markup.fontSizeF : -1.0f);
+        }
+        void onSelectNothing() override {}
+    } seen;
+    test::ViewPage page(305);
+    test::onRender([&] {
+        page.view->setBrushShapeCallback(&seen);
+        TextShape text(page.context());
+        Point lt(0, 0), rb(100, 50);
+        text.remoteUpdateText(lt, rb, marker(u"hi", 0.02f));
+        text.onShapeChanged(6, true, "me");
+        text.onShapeChanged(4, true, "me");
+        page.view->setBrushShapeCallback(nullptr);
+    });
+    EXPECT_EQ(seen.got, (std::vector<std::pair<int, float>>{{6, 32.0f}, {4, -1.0f}}));
 }

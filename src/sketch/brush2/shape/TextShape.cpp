@@ -9,6 +9,7 @@
 #include "brush2/BrushView.h"
 #include "brush2/Scene.h"
 #include "brush2/SceneManager.h"
+#include "brush2/callback/BrushShapeCallback.h"
 #include "brush2/operation/editing/DeleteShapeOperation.h"
 #include "common/StringUtils.h"
 #include "icore/BrushLog.h"
@@ -437,6 +438,15 @@ bool TextShape::afterModify(int type, bool flag)
     if (oldLeft.x < newRight.x && newLeft.x < oldRight.x && !autoLayer(true)) return true;
     roolbackModify();
     return false;
+}
+
+void TextShape::doShapeChanged(BrushShapeChangedInfo& info)
+{
+    if (info.operationType == 4) return Shape2D::doShapeChanged(info);
+    gfx::TextMarker marker = getTextMarker(true);
+    info.textMarker = &marker;
+    Shape2D::doShapeChanged(info);
+    info.textMarker = nullptr;
 }
 
 void TextShape::onDraw()

@@ -23,6 +23,8 @@ public:
     void rebuild() override;
     void setVisible(bool visible) override;
     void onDraw() override;
+    // Notifications other than removals carry the text (sizes on a 1600-pixel reference).
+    void doShapeChanged(BrushShapeChangedInfo& info) override;
     // An anchor resize the text cannot take (the sides crossed, or the layout refuses the box)
     // is rolled back.
     bool afterModify(int type, bool flag) override;
