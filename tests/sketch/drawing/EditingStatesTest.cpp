@@ -227,8 +227,8 @@ TEST(PressKeyState, ClearAndClearSelection)
 // without clearable shapes plays nothing.
 TEST(PressKeyState, ClearPlaysTheWipeOnTheShownPage)
 {
+    test::CallLog log;  // outlives the board, whose effects log into it as they go
     Pair p;
-    test::CallLog log;
     onRender([&] { p.a().setGraphicsBuilder(new test::RecordingBuilder(log)); });
     p.tool(1004);
     p.drag({{100, 100}, {200, 200}, {200, 200}});

@@ -134,7 +134,7 @@ TEST_F(WindowTest, PageDataComesBackAsTheResultText)
 // A view made while the render kit's factory is installed draws through a builder of its own.
 TEST_F(WindowTest, NewViewsTakeTheirBuilderFromTheInstalledFactory)
 {
-    test::CallLog log;
+    static test::CallLog log;  // the core view may go after this test: its builder logs into it
     std::vector<effects::IBrushGraphicsBuilder*> made;
     SketchSdk::get()->setGraphicsBuilderFactory([&] {
         made.push_back(new test::RecordingBuilder(log));
