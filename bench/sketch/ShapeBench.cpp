@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "../../tests/sketch/fakes/RecordingGraphics.h"
 #include "BrushShape.pb.h"
 #include "BrushView.pb.h"
 #include "brush2/BrushContext.h"
@@ -24,34 +25,14 @@ using namespace Brush2;
 
 namespace {
 
+// The path base draws nothing; it only keeps the configuration.
 class NoopPath : public effects::IPathEffects {
 public:
-    explicit NoopPath(const effects::PathConfig& c) : config(c) {}
-    effects::PathConfig& getPathConfig() override { return config; }
-    void setVisible(bool) override {}
-    void moveTo(float, float, int, float) override {}
-    void quadTo(float, float, int, bool, float) override {}
-    void cubicTo(float, float, float, float, float, float) override {}
-    void line(float, float, float, float, float, unsigned int) override {}
-    void arcLine(float, float, float, float, float) override {}
-    void rect(float, float, float, float, float, float, float, float, unsigned int) override {}
-    void rect2(float, float, float, float, float, float, float, float) override {}
-    void circle(int, int, int, float) override {}
-    void close() override {}
-    void clear() override {}
-    Result& getResult() override { return result; }
-    void moveComp(float, float) override {}
-    void scaleComp(float, float, float, float) override {}
-    void resetComp() override {}
-    effects::PathConfig config;
-    Result result;
+    explicit NoopPath(const effects::PathConfig& c) { m_config = c; }
 };
 
-class NoopBuilder : public effects::IBrushGraphicsBuilder {
+class NoopBuilder : public test::NullGraphicsBuilder {
 public:
-    gfx::IWorld* getWorld() override { return nullptr; }
-    effects::IEraserEffect* newEraserEffect() override { return nullptr; }
-    IScreenShot* newScreenShot() override { return nullptr; }
     effects::IPathEffects* newPathEffects(effects::PathConfig& c) override { return new NoopPath(c); }
 };
 

@@ -1,5 +1,7 @@
 #include "brush2/BrushContext.h"
 
+#include "brush2/biz/MouseHit.h"
+
 #include "brush2/BrushView.h"
 #include "brush2/Scene.h"
 #include "brush2/shape/Shape.h"
@@ -13,11 +15,13 @@ BrushContext::BrushContext(std::string contextId, Scene* page)
     m_history = new OperationHistory();
     m_selection = new SelectionManager(this);
     m_clipboard = new CopyPasteManager(this);
+    m_hover = std::make_unique<MouseMoveNotDownHitManager>(this);
     if (m_page) m_page->addContextProperty(m_contextId);
 }
 
 BrushContext::~BrushContext()
 {
+    m_hover.reset();
     delete m_history;
     m_history = nullptr;
     delete m_clipboard;

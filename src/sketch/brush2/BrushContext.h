@@ -11,6 +11,7 @@
 namespace Brush2 {
 
 class Event;
+class MouseMoveNotDownHitManager;
 class Scene;
 class Shape;
 
@@ -29,6 +30,7 @@ public:
     OperationHistory* getOperationHistory() const { return m_history; }
     SelectionManager* getSelectionManager() const { return m_selection; }
     CopyPasteManager* getCopyPasteManager() const { return m_clipboard; }
+    MouseMoveNotDownHitManager* getMouseMoveNotDownHitManager() const { return m_hover.get(); }
 
     void addShape(std::shared_ptr<Shape> shape, bool append);
     void removeShape(const std::shared_ptr<Shape>& shape);
@@ -54,6 +56,7 @@ private:
     OperationHistory* m_history = nullptr;
     SelectionManager* m_selection = nullptr;
     CopyPasteManager* m_clipboard = nullptr;
+    std::unique_ptr<MouseMoveNotDownHitManager> m_hover;
 };
 
 }  // namespace Brush2

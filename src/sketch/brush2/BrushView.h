@@ -25,6 +25,7 @@ class IScreenShot;
 
 namespace Brush2 {
 
+class BrushCallback;
 class BrushContext;
 class ResourceCacheManager;
 class Recognizer;
@@ -78,7 +79,7 @@ public:
     BrushStateNotifyBiz* getBrushStateNotifyBiz() override { return &m_stateNotifyBiz; }
     BrushShapeCallback* getBrushShapeCallback() override { return m_brushShapeCallback; }
     BrushMaskLayerEventCallback* getMaskLayerCallback() override { return m_maskLayerCallback; }
-    BrushMouseHitCallback* getBrushMouseHitCallback() override { return nullptr; }
+    BrushMouseHitCallback* getBrushMouseHitCallback() override { return m_mouseHitCallback.get(); }
     bool isSyncingHistory() override;
     bool isOpeningPorject() override { return m_isOpeningProject.load(); }
     RichEditViewBuilder* getRichEditViewBuilder() override { return m_richEditViewBuilder; }
@@ -136,6 +137,9 @@ public:
     {
         m_maskLayerCallback = callback;
     }
+    // The host's data callback: kept by the view and handed to the current page.
+    void setCallback(BrushCallback* callback);
+    BrushCallback* getCallback() const { return m_callback.load(); }
     void setMaskLayerImageDir(std::string& dir) override { m_maskLayerImageDir = dir; }
     // Screen pixels per inch, set by the platform layer before the first gesture.
     void setDevicePPI(float ppi) { m_devicePPI = ppi; }
@@ -269,6 +273,8 @@ private:
     BrushCanvas m_canvas;
     BrushStateNotifyBiz m_stateNotifyBiz;
     BrushMaskLayerEventCallback* m_maskLayerCallback = nullptr;
+    std::atomic<BrushCallback*> m_callback{nullptr};
+    std::unique_ptr<BrushMouseHitCallback> m_mouseHitCallback;
     BrushShapeCallback* m_brushShapeCallback = nullptr;
     ToolEvent m_curMode;
     IBrushSendChannel* m_sendChannel;

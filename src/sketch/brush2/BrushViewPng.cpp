@@ -6,7 +6,7 @@
 #include "brush2/io/BrushFileManager.h"
 #include "brush2/render/RenderThread.h"
 #include "common/HitTest.h"
-#include "graphics/effects/IScreenShot.h"
+#include "graphics/effects/misc/IScreenShot.h"
 #include "icore/BrushLog.h"
 
 namespace Brush2 {
@@ -178,7 +178,7 @@ bool BrushView::hookRenderOffscreen()
     if (world) world->updateFrame();
     if (m_screenShot)
         m_screenShot->captureScreen(bean.path, bean.x, bean.y, bean.width, bean.height, gfx::LAYER_FRONT,
-                                    static_cast<CompressionLevel>(bean.level), wrapped);
+                                    bean.level, wrapped);
     if (!current) {
         if (m_curScene) m_curScene->setVisible(true);
         page->setVisible(false);

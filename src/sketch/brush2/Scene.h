@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include <map>
 #include <memory>
 #include <mutex>
@@ -9,14 +11,17 @@
 #include "brush2/BrushGeometry.h"
 #include "brush2/SceneCallback.h"
 #include "brush2/draw2d/BrushCanvas.h"
-#include "graphics/effects/IBrushGraphicsBuilder.h"
-#include "graphics/effects/ZOrderManager.h"
+#include "graphics/IBrushGraphicsBuilder.h"
+#include "graphics/ZOrderManager.h"
 
 namespace BrushProto {
 class Scene;
 }
 
 namespace Brush2 {
+
+class BrushCallback;
+class Effect;
 
 class BrushContext;
 class Shape;
@@ -105,8 +110,15 @@ public:
     }
     effects::IBrushGraphicsBuilder* getGraphicsBuilder();
     gfx::IWorld* getWorld();
+    // The page's effect holder, made on first need from the view's builder; null without one.
+    Effect* getEffects();
+    // Lets go of the holder (before the builder that made its effect goes).
+    void dropEffects() { m_effects.reset(); }
 
     int getSceneId() const { return m_sceneId; }
+    // The host's data callback of this page; null unless the host set one.
+    BrushCallback* getCallback() const { return m_callback.load(); }
+    void setCallback(BrushCallback* callback) { m_callback.store(callback); }
     SceneCallback* getSceneCallback() const { return m_sceneCallback; }
     SceneCallback* getBrushView() const { return m_sceneCallback; }
     effects::ZOrderManager* getZOrderManager() { return &m_zOrderManager; }
@@ -122,6 +134,8 @@ private:
     BrushContext* m_localContext = nullptr;
     effects::ZOrderManager m_zOrderManager;
     SceneCallback* m_sceneCallback;
+    std::atomic<BrushCallback*> m_callback{nullptr};
+    std::shared_ptr<Effect> m_effects;
     bool m_enableClean = false;
     bool m_enableEraser = false;
     BrushCanvas m_canvas;

@@ -6,7 +6,7 @@
 #include "TwoBoards.h"
 #include "brush2/Scene.h"
 #include "brush2/biz/ResourceCacheManager.h"
-#include "graphics/effects/IBrushGraphicsBuilder.h"
+#include "../fakes/RecordingGraphics.h"
 
 using namespace Brush2;
 using test::Boards;
@@ -42,16 +42,15 @@ public:
         unloads.push_back(path);
         held.erase(path);
     }
+    geom::SizeI metricsTextSize(const gfx::TextMarker*, TextLineLayoutDesc&) override { return {}; }
     std::vector<std::string> loads, unloads;
     std::set<std::string> held;
     std::map<std::string, std::vector<int>> params;
 };
 
-class Builder : public effects::IBrushGraphicsBuilder {
+class Builder : public test::NullGraphicsBuilder {
 public:
     gfx::IWorld* getWorld() override { return &world; }
-    effects::IEraserEffect* newEraserEffect() override { return nullptr; }
-    IScreenShot* newScreenShot() override { return nullptr; }
     RecordingWorld world;
 };
 

@@ -5,7 +5,7 @@
 #include "brush2/callback/BrushShapeCallback.h"
 #include "brush2/io/BrushFileManager.h"
 #include "brush2/shape/Shape.h"
-#include "graphics/effects/IBrushGraphicsBuilder.h"
+#include "../fakes/RecordingGraphics.h"
 
 using namespace Brush2;
 using test::Boards;
@@ -21,7 +21,7 @@ struct Capture {
 // Captures nothing; records what it was asked and answers at once.
 class FakeShot : public IScreenShot {
 public:
-    void captureScreen(std::string path, int x, int y, int w, int h, gfx::LayerType, CompressionLevel,
+    void captureScreen(std::string path, int x, int y, int w, int h, gfx::LayerType, int,
                        std::function<void(bool, std::string)> callback) override
     {
         captures.push_back({path, x, y, w, h});
@@ -29,6 +29,7 @@ public:
     }
     bool isBusy() override { return false; }
     bool isPickColoring() override { return false; }
+    bool isSaving() override { return false; }
     int mergePng(std::string* paths, int rows, int columns, const char* path, int) override
     {
         merged.assign(paths, paths + rows * columns);
@@ -43,11 +44,10 @@ public:
     std::string mergedTo;
 };
 
-class ShotBuilder : public effects::IBrushGraphicsBuilder {
+class ShotBuilder : public test::NullGraphicsBuilder {
 public:
     explicit ShotBuilder(FakeShot* shot) : shot(shot) {}
     gfx::IWorld* getWorld() override { return nullptr; }
-    effects::IEraserEffect* newEraserEffect() override { return nullptr; }
     IScreenShot* newScreenShot() override { return shot; }
     FakeShot* shot;
 };

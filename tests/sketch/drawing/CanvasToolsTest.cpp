@@ -24,7 +24,7 @@ struct Installed {
 struct Canvas {
     Canvas()
     {
-        boards.a->setGraphicsBuilder(new test::RecordingBuilder(&world));
+        boards.a->setGraphicsBuilder(new test::WorldBuilder(&world));
         test::onRender([&] {
             page = boards.a->getPage(1);
             context = page->getLocalContext();

@@ -12,6 +12,7 @@
 #include "BrushEvent.pb.h"
 #include "BrushState.pb.h"
 #include "brush2/BrushView.h"
+#include "brush2/callback/BrushCallback.h"
 #include "brush2/shape/ImageShape.h"
 #include "brush2/shape/PageImages.h"
 #include "brush2/shape/RectShape.h"
@@ -140,6 +141,7 @@ TEST(DragRectState, JsonSetsReplaceAndRemove)
     });
     EXPECT_EQ(p.selected(p.localA()), Shapes{a[0]});
     EXPECT_EQ(Pair::shapes(p.b()).size(), 2u);
+    EXPECT_EQ(Pair::ids(p.b()), Pair::ids(p.a()));  // the host's rectangles go by one id on both boards
     EXPECT_EQ(currentState(p.a()), "RectState");
 
     p.tool(1040, 0, 0, 0, 0, R"({"count":1,"shapes":[{"id":1,"left":0,"top":0,"right":5,"bottom":5,"degrees":0,"selected":false}]})");
@@ -219,6 +221,32 @@ TEST(PressKeyState, ClearAndClearSelection)
     p.tool(1015);
     EXPECT_EQ(Pair::shapes(p.a()).size(), 1u);
     EXPECT_EQ(Pair::shapes(p.b()).size(), 1u);
+}
+
+// The clear command on the page shown plays the wipe once over the view, again on redo; a page
+// without clearable shapes plays nothing.
+TEST(PressKeyState, ClearPlaysTheWipeOnTheShownPage)
+{
+    test::CallLog log;  // outlives the board, whose effects log into it as they go
+    Pair p;
+    onRender([&] { p.a().setGraphicsBuilder(new test::RecordingBuilder(log)); });
+    p.tool(1004);
+    p.drag({{100, 100}, {200, 200}, {200, 200}});
+    auto wipes = [&] {
+        int n = 0;
+        onRender([&] {
+            for (const std::string& call : log.take()) n += call == "eraser.clean(1000,500)";
+        });
+        return n;
+    };
+    wipes();
+    p.key(3007);
+    EXPECT_EQ(wipes(), 1);
+    p.tool(1015);
+    p.tool(1016);
+    EXPECT_EQ(wipes(), 1);
+    p.key(3007);  // nothing left to clear
+    EXPECT_EQ(wipes(), 0);
 }
 
 // 1059 on a text: bold for all runs on both boards; undo gives the first run's value back.
@@ -349,6 +377,23 @@ TEST(GetDataState, AnswersThroughTheResultCallback)
     std::string text;
     p.tool(1022, 0, 0, 0, 0, "", "", [&](BrushResult* r) { text = r->text; });
     EXPECT_EQ(text, R"({"data":[[12.5,30.0,13.0,31.5]]})");
+
+    // A host data callback set on the view gets the same text, with or without a result callback.
+    struct Data : BrushCallback {
+        std::vector<std::pair<int, std::string>> got;
+        void onDataResult(int code, const char* t) override { got.emplace_back(code, t); }
+    } data;
+    p.a().setCallback(&data);
+    drain();
+    onRender([&] { EXPECT_EQ(p.a().getCurScene()->getCallback(), &data); });
+    text.clear();
+    p.tool(1022, 0, 0, 0, 0, "", "", [&](BrushResult* r) { text = r->text; });
+    p.tool(1022);
+    ASSERT_EQ(data.got.size(), 2u);
+    EXPECT_EQ(data.got[1], std::make_pair(1022, std::string(R"({"data":[[12.5,30.0,13.0,31.5]]})")));
+    EXPECT_EQ(text, data.got[0].second);
+    p.a().setCallback(nullptr);
+    drain();
 }
 
 namespace {
@@ -356,13 +401,15 @@ namespace {
 struct Laser : effects::ILaserBase {
     std::vector<std::string>* log;
     explicit Laser(std::vector<std::string>* l) : log(l) {}
+    void setStayTimeOut(float) override {}
+    void setTouchUpTimeOut(float) override {}
     void touchDown(float x, float, int) override { log->push_back("down" + std::to_string(int(x))); }
     void touchMove(float, float, int) override { log->push_back("move"); }
     void touchUp(float, float, int) override { log->push_back("up"); }
     void resize(float s) override { log->push_back("size" + std::to_string(int(s * 100))); }
 };
-struct LaserBuilder : test::RecordingBuilder {
-    using test::RecordingBuilder::RecordingBuilder;
+struct LaserBuilder : test::WorldBuilder {
+    using test::WorldBuilder::WorldBuilder;
     std::vector<std::string>* log;
     int made = 0;
     effects::ILaserBase* newIceSnow(effects::ZOrderManager*) override { return ++made, new Laser(log); }
@@ -948,6 +995,32 @@ TEST(TextState, EditorCommitReachesThePeer)
     p.tool(6033, -1);
     EXPECT_TRUE(Pair::shapes(p.a()).empty());
     EXPECT_TRUE(Pair::shapes(p.b()).empty());
+    // The text shape sent each commit itself: the text with its length in UTF-16 units, then
+    // the emptied text as a revert without text or runs, from the local user's context.
+    struct Unit {
+        std::string text;
+        int size;
+        int runs;
+        bool revert;
+        std::string context;
+    };
+    std::vector<Unit> units;
+    for (const auto& s : p.boards.channel->sentCode(7001)) {
+        BrushProto::Event unit;
+        unit.ParseFromString(s.bytes);
+        const BrushProto::TextEvent& t = unit.GetExtension(BrushProto::textEvent);
+        units.push_back({t.textdata().data(), t.textdata().size(), t.styles_size(), t.shape().revert(),
+                         unit.contextid()});
+    }
+    ASSERT_EQ(units.size(), 2u);
+    EXPECT_EQ(units[0].text, "hi");
+    EXPECT_EQ(units[0].size, 2);
+    EXPECT_EQ(units[0].runs, 1);
+    EXPECT_FALSE(units[0].revert);
+    EXPECT_EQ(units[1].text, "");
+    EXPECT_EQ(units[1].runs, 0);
+    EXPECT_TRUE(units[1].revert);
+    EXPECT_EQ(units[1].context, "uuid-A");
     p.a().unbindWindow();
 }
 
@@ -988,5 +1061,9 @@ TEST(EditingStates, PeersCannotCreateUnderAnExistingId)
     infos.push_back(info);
     image.setShapes(infos);
     onB(image);
+    ToolEvent drag(EventType(1040), 0, 0, 0, 0,
+                   R"({"count":1,"shapes":[{"id":1,"left":0,"top":0,"right":5,"bottom":5,"degrees":0,"selected":false}]})",
+                   "r1");
+    onB(drag);
     EXPECT_EQ(Pair::ids(p.b()), std::vector<std::string>{"r1"});
 }

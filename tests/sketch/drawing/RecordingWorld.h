@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/effects/IBrushGraphicsBuilder.h"
+#include "../fakes/RecordingGraphics.h"
 
 namespace test {
 
@@ -49,15 +49,14 @@ public:
     gfx::Tex2d* loadTex(const char*, int, int, int) override { return nullptr; }
     gfx::Tex2d* getTex(const char*) override { return nullptr; }
     void unload(const char*) override {}
+    geom::SizeI metricsTextSize(const gfx::TextMarker*, TextLineLayoutDesc&) override { return {}; }
 };
 
 // Handed to a view, which deletes it; the world outlives it in the test.
-class RecordingBuilder : public effects::IBrushGraphicsBuilder {
+class WorldBuilder : public NullGraphicsBuilder {
 public:
-    explicit RecordingBuilder(RecordingWorld* world) : m_world(world) {}
+    explicit WorldBuilder(RecordingWorld* world) : m_world(world) {}
     gfx::IWorld* getWorld() override { return m_world; }
-    effects::IEraserEffect* newEraserEffect() override { return nullptr; }
-    IScreenShot* newScreenShot() override { return nullptr; }
 
 private:
     RecordingWorld* m_world;

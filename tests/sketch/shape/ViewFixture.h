@@ -4,7 +4,7 @@
 #include <future>
 #include <memory>
 
-#include "Recording.h"
+#include "../fakes/RecordingGraphics.h"
 #include "brush2/BrushView.h"
 #include "brush2/Scene.h"
 #include "brush2/SceneManager.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "brush2/shape/RectShape.h"
-#include "graphics/effects/IBrushEffects.h"
+#include "graphics/effects/timer/IBrushTimer.h"
 
 namespace Brush2 {
 

@@ -270,7 +270,7 @@ MagicLineShape::MagicLineShape(BrushContext* context) : EffectLineShape(context)
 MagicLineShape::MagicLineShape(const MagicLineShape& other, BrushContext* context, bool copyPoints)
     : EffectLineShape(other, context, copyPoints), m_params(other.m_params), m_magic(other.m_magic)
 {
-    m_params.enableParticle = false;
+    m_params.particles = false;
 }
 
 std::shared_ptr<Shape> MagicLineShape::clone(BrushContext* context, bool copyPoints)
@@ -287,7 +287,7 @@ void MagicLineShape::init(PointF first, int bgZOrder, int fgZOrder, bool particl
     m_params.width = getLineWidth(true);
     m_params.bgZOrder = bgZOrder;
     m_params.fgZOrder = fgZOrder;
-    m_params.enableParticle = particles;
+    m_params.particles = particles;
     m_params.particleColor = m_magic.particleColor.value;
     m_params.bgColor = m_magic.bgColor.value;
     m_params.fgColor = m_magic.fgColor.value;
@@ -312,7 +312,7 @@ bool MagicLineShape::deserialize(const BrushProto::Shape& in)
         const auto& ext = in.GetExtension(BrushProto::magicLineShape);
         m_params.bgZOrder = ext.bgzorder();
         m_params.fgZOrder = ext.fgzorder();
-        m_params.enableParticle = false;
+        m_params.particles = false;
         m_magic = MagicBrush{fromProto(ext.magicwidth()), fromProto(ext.magicfgcolor()),
                              fromProto(ext.magicbgcolor()), fromProto(ext.magicparticlecolor())};
         m_params.fgColor = m_magic.fgColor.value;
@@ -331,7 +331,7 @@ void MagicLineShape::onDraw()
         effects::IBrushGraphicsBuilder* b = builder();
         m_params.width = getLineWidth(true);
         effects::MagicBrushParams params = m_params;
-        m_params.enableParticle = false;  // particles belong to the live drawing only
+        m_params.particles = false;  // particles belong to the live drawing only
         if (b) m_effect = b->newMagicBrush(params);
     }
     if (!m_effect) return;

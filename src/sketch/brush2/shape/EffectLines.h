@@ -1,7 +1,9 @@
 #pragma once
 
 #include "brush2/shape/LineShape.h"
-#include "graphics/effects/IBrushEffects.h"
+#include "graphics/effects/art/IArtBrush.h"
+#include "graphics/effects/brush/IBrushEffect.h"
+#include "graphics/effects/timer/IBrushTimer.h"
 
 namespace Brush2 {
 

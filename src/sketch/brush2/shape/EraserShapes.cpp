@@ -3,6 +3,8 @@
 #include "brush2/BrushContext.h"
 #include "brush2/BrushView.h"
 #include "brush2/Scene.h"
+#include "brush2/biz/Effect.h"
+#include "graphics/IBrushGraphicsBuilder.h"
 
 namespace Brush2 {
 
@@ -48,7 +50,10 @@ bool FreeEraserShape::calcEraserEffect(const PointF& p, int& x, int& y, int& w, 
     }
     if (x + w > vw) w = vw - x;
     if (y + h > vh) h = vh - y;
-    // The page's effect holder reads the pixels and emits the particles; pages have none yet.
+    // The effect reads the pixels of that rectangle back and emits particles in their colour.
+    Effect* holder = scene->getEffects();
+    if (!holder || !holder->getEraserEffect()) return false;
+    holder->getEraserEffect()->eraserEffect(x, y, w, h, 8);
     return true;
 }
 

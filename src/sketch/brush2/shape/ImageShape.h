@@ -6,7 +6,7 @@
 
 #include "brush2/shape/RectShape.h"
 #include "downloader/IDownloader.h"
-#include "graphics/effects/IGraphicsShape2d.h"
+#include "graphics/IGraphicsShape2d.h"
 
 namespace Brush2 {
 

@@ -2,7 +2,7 @@
 
 #include "brush2/draw2d/BrushCanvas.h"
 #include "brush2/shape/Shape.h"
-#include "graphics/effects/IBrushGraphicsBuilder.h"
+#include "graphics/IBrushGraphicsBuilder.h"
 
 namespace Brush2 {
 

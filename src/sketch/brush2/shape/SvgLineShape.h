@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "brush2/shape/Shape.h"
-#include "graphics/effects/IPathEffects.h"
+#include "graphics/effects/path/IPathEffects.h"
 
 namespace Brush2 {
 

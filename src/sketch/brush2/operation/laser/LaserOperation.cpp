@@ -2,7 +2,7 @@
 
 #include "brush2/BrushContext.h"
 #include "brush2/Scene.h"
-#include "graphics/effects/IBrushGraphicsBuilder.h"
+#include "graphics/IBrushGraphicsBuilder.h"
 
 namespace Brush2 {
 

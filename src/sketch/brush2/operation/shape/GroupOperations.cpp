@@ -2,6 +2,8 @@
 
 #include "brush2/BrushContext.h"
 #include "brush2/Scene.h"
+#include "brush2/biz/Effect.h"
+#include "graphics/IBrushGraphicsBuilder.h"
 #include "brush2/shape/Shape.h"
 #include "brush2/shape/ShapeGroup.h"
 #include "brush2/shape/StrokeShapes.h"
@@ -105,6 +107,8 @@ void UnGroupOperation::unExec()
 
 ClearOperation::ClearOperation(BrushContext* context, bool withEffect) : Operation(context), m_withEffect(withEffect)
 {
+    Effect* holder = context->getScene()->getEffects();
+    m_eraserEffect = holder ? holder->getEraserEffect() : nullptr;
     for (const auto& shape : context->getShapes())
         if (shape && shape->getEnableClean()) m_shapes.push_back(shape);
 }
@@ -117,8 +121,11 @@ void ClearOperation::reExec()
         shape->destory();
         m_context->removeShape(shape);
     }
-    // The wipe animation belongs to the page's effects, which this page does not have yet.
-    (void)m_withEffect;
+    if (m_eraserEffect && m_withEffect && !m_shapes.empty()) {
+        const Scene* page = m_context->getScene();
+        m_eraserEffect->cleanEffect([] {}, static_cast<uint32_t>(page->getViewWidth()),
+                                    static_cast<uint32_t>(page->getViewHeight()));
+    }
 }
 
 void ClearOperation::unExec()

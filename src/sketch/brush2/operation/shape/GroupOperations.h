@@ -5,6 +5,10 @@
 
 #include "brush2/operation/OperationHistory.h"
 
+namespace effects {
+class IEraserEffect;
+}
+
 namespace Brush2 {
 
 class Shape;
@@ -51,6 +55,7 @@ public:
 
 private:
     bool m_withEffect;
+    effects::IEraserEffect* m_eraserEffect = nullptr;  // the page's, not owned
     std::vector<std::shared_ptr<Shape>> m_shapes;
 };
 

@@ -5,6 +5,7 @@
 
 #include "BrushState.pb.h"
 #include "brush2/BrushContext.h"
+#include "brush2/biz/MouseHit.h"
 #include "brush2/BrushView.h"
 #include "brush2/Scene.h"
 #include "brush2/callback/BrushShapeCallback.h"
@@ -333,6 +334,40 @@ void SelectingState::switchTo(BrushContext* context, int code)
     triggerEvent(context, this, &e);
 }
 
+namespace {
+// The view's cursor feedback; with `enabled`, only when the window lets the cursor change.
+BrushMouseHitCallback* hitCallback(BrushContext* context, bool enabled)
+{
+    SceneCallback* view = context && context->getScene() ? context->getScene()->getSceneCallback() : nullptr;
+    BrushMouseHitCallback* callback = view ? view->getBrushMouseHitCallback() : nullptr;
+    return callback && (!enabled || callback->enable()) ? callback : nullptr;
+}
+}  // namespace
+
+void SelectingState::doMouseHitTest(BrushContext* context, float x, float y)
+{
+    BrushMouseHitCallback* callback = hitCallback(context, true);
+    if (!callback) return;
+    SelectionManager* selection = context->getSelectionManager();
+    MouseMoveNotDownHitManager* hover = context->getMouseMoveNotDownHitManager();
+    if (Anchor* anchor = selection->hitAnchorTest(x, y)) {
+        Shape* owner = anchor->getOwner();
+        const std::shared_ptr<Draw2d::Matrix> matrix = owner ? owner->getMatrix() : nullptr;
+        callback->mouseInsideAnchor(anchor->getAnchorType(), matrix ? *matrix : Draw2d::Matrix(), 0, 1);
+        hover->clearHitShape();
+        return;
+    }
+    std::shared_ptr<Shape> shape = hover->hitTest(selection->getSelected(), x, y);
+    if (!shape) shape = hover->hitTest(context->getRootShape()->getChildShapes(), x, y);
+    if (shape) {
+        hover->addShape(shape);
+        callback->mouseInsideShape(shape->selectable());
+    } else {
+        hover->clearHitShape();
+        callback->mouseOutsideShape();
+    }
+}
+
 State* SelectingState::triggerEvent(BrushContext* context, State*, Event* event)
 {
     if (!event || event->getVersion() == 2) return this;
@@ -359,6 +394,7 @@ State* SelectingState::triggerEvent(BrushContext* context, State*, Event* event)
     }
     if (target != this || code <= 2000 || code >= 2999) return this;
     auto* motion = dynamic_cast<MotionEvent*>(event);
+    if (motion && context && code == 2004) doMouseHitTest(context, motion->getX(), motion->getY());
     if (!motion || !context || code != 2001) return this;
     SelectionManager* selection = context->getSelectionManager();
     const float x = motion->getX(), y = motion->getY();
@@ -444,6 +480,7 @@ void PressShapeState::doMouseEvent(BrushContext* context, MotionEvent* event)
             m_shape = findShapeByMotionEvent(context, event);
             if (!m_shape) m_shape = selection->hitTest(x, y);
             if (!m_shape || !m_shape->selectable()) return;
+            if (BrushMouseHitCallback* callback = local ? hitCallback(context, true) : nullptr) callback->mouseMoveShape();
             m_center = m_shape->getCenterPoint();
             m_offsetX = x - m_center.x;
             m_offsetY = y - m_center.y;
@@ -496,6 +533,8 @@ void PressShapeState::doMouseEvent(BrushContext* context, MotionEvent* event)
                 }
                 m_center.x += move->getDeltaX();
                 m_center.y += move->getDeltaY();
+                if (BrushMouseHitCallback* callback = local ? hitCallback(context, true) : nullptr)
+                    callback->mouseMoveShape();
                 // During a preview the shadow stands for the shape and carries its frame.
                 std::shared_ptr<Shape> framed = m_shape;
                 std::vector<std::shared_ptr<Shape>> snapshot;
@@ -607,9 +646,11 @@ void PressAnchorState::doMouseEvent(BrushContext* context, MotionEvent* event)
                 selection->startShadow();
             }
             m_anchor = selection->hitAnchorTest(point.x, point.y);
-            if (m_anchor)
+            if (m_anchor) {
                 m_anchor->onPress(m_anchor->getCenterPoint());
-            else
+                if (BrushMouseHitCallback* callback = local ? hitCallback(context, false) : nullptr)
+                    callback->mouseMoveAnchor(m_anchor->getAnchorType());
+            } else
                 BrushLog::e("MoveAnchorOperation::reExec0", "error triggerEvent hitedAnchor = %d", 0);
             m_group = std::make_shared<OperationGroup>(context, std::vector<std::shared_ptr<Operation>>{});
             context->pushOperation(m_group);
@@ -635,6 +676,8 @@ void PressAnchorState::doMouseEvent(BrushContext* context, MotionEvent* event)
                 event->setIsSend(false);
                 return;
             }
+            if (BrushMouseHitCallback* callback = local ? hitCallback(context, false) : nullptr)
+                callback->mouseMoveAnchor(m_anchor->getAnchorType());
             addShapeFrameToMotionEvent(context, event);
             return;
         }
@@ -673,6 +716,8 @@ State* PressNothingState::triggerEvent(BrushContext* context, State* parent, Eve
 {
     if (!event || !context) return this;
     const int code = event->getEventType();
+    if (auto* motion = dynamic_cast<MotionEvent*>(event); motion && code > 2000 && code < 2999)
+        SelectingState::doMouseHitTest(context, motion->getX(), motion->getY());
     if (code == 2001) {
         m_pressTime = event->getEventTime();
         return this;

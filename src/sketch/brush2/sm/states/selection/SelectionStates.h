@@ -81,6 +81,8 @@ public:
     State* baseState() override { return this; }
     bool isPressShapeOrAnchorStae() const;
     bool isRangeSelection() const { return m_rangeSelection; }
+    // Hover feedback at canvas (x, y): the hovered shape and the cursor a press would get.
+    static void doMouseHitTest(BrushContext* context, float x, float y);
 
 private:
     void switchTo(BrushContext* context, int code);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -16,10 +17,14 @@ enum CompressionLevel : int {
 class IScreenShot {
 public:
     virtual ~IScreenShot() = default;
-    virtual void captureScreen(std::string path, int x, int y, int width, int height, gfx::LayerType layer,
-                               CompressionLevel level, std::function<void(bool, std::string)> callback) = 0;
+    // A read-back or a save is still running.
     virtual bool isBusy() = 0;
     virtual bool isPickColoring() = 0;
+    virtual bool isSaving() = 0;
+    virtual void captureScreen(std::string path, int32_t x, int32_t y, int32_t width, int32_t height,
+                               gfx::LayerType layer, int32_t level,
+                               std::function<void(bool, std::string)> callback) = 0;
     // 0 success, 1 a file cannot be opened, 5 a tile is no PNG, 7 total width or height 0.
-    virtual int mergePng(std::string* paths, int rows, int columns, const char* path, int level) = 0;
+    virtual int32_t mergePng(std::string* paths, int32_t rows, int32_t columns, const char* outPath,
+                             int32_t level) = 0;
 };

@@ -1,23 +1,27 @@
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 namespace effects {
 
 enum LayerLevel : int { LEVEL_BACKGROUND = 10, LEVEL_MASK = 50, LEVEL_BRUSH = 1010, LEVEL_LASER = 65335 };
 
-// Four 16-bit z-order counters, one per layer level; each starts at its level value.
+// Four 16-bit z-order counters, one per layer level; each starts at its level value. A page
+// holds one; levels are not fenced off, so a counter raised past the next level overlaps it.
 class ZOrderManager {
 public:
     uint16_t getLevel(LayerLevel level) const
     {
         const uint16_t* slot = slotOf(level);
+        assert(slot && "a level of the four");
         return slot ? *slot : 0;
     }
     // Raises the level's counter by one (wrapping at 16 bits) and returns it.
     uint16_t requestLevel(LayerLevel level)
     {
         uint16_t* slot = slotOf(level);
+        assert(slot && "a level of the four");
         if (!slot) return 0;
         return ++*slot;
     }
