@@ -21,6 +21,7 @@ namespace zuv::webrtc::internal {
 namespace {
 
 constexpr int kOpusPayload = 111;
+constexpr int kRedPayload = 63;
 constexpr int kVp8Payload = 96;
 constexpr int kH264Payload = 102;
 constexpr int kMidId = 4;
@@ -481,6 +482,11 @@ GstCaps* GstPeerConnection::codecPreferences(MediaKind kind, int index, std::uin
         caps << "application/x-rtp,media=audio,encoding-name=OPUS,payload=" << kOpusPayload
              << ",clock-rate=48000,encoding-params=(string)2,minptime=(string)10,useinbandfec=(string)1"
              << ",extmap-" << kMidId << "=" << kMidExtensionUri << ",a-mid=(string)" << mid << ",ssrc=(uint)" << ssrc;
+        // Redundant audio after Opus: a peer that does not want it keeps sending Opus.
+        if (m_factory->options().redEncoderFactory)
+            caps << ";application/x-rtp,media=audio,encoding-name=RED,payload=" << kRedPayload
+                 << ",clock-rate=48000,encoding-params=(string)2"
+                 << ",extmap-" << kMidId << "=" << kMidExtensionUri << ",a-mid=(string)" << mid << ",ssrc=(uint)" << ssrc;
     } else {
         bool first = true;
         for (const auto& name : m_factory->options().videoCodecs) {
@@ -707,7 +713,7 @@ std::shared_ptr<GstRtpTransceiver> GstPeerConnection::findTransceiver(GstWebRTCR
 void GstPeerConnection::createDescription(bool offer, std::shared_ptr<CreateSessionDescriptionObserver> observer)
 {
     if (m_closed) return;
-    auto promise = makePromise(shared_from_this(), signalingQueue(), [offer, observer](GstPeerConnection&,
+    auto promise = makePromise(shared_from_this(), signalingQueue(), [offer, observer](GstPeerConnection& pc,
                                                                                       const GstStructure* reply) {
         const char* field = offer ? "offer" : "answer";
         GstWebRTCSessionDescription* description = nullptr;
@@ -721,7 +727,15 @@ void GstPeerConnection::createDescription(bool offer, std::shared_ptr<CreateSess
             return;
         }
         gchar* text = gst_sdp_message_as_text(description->sdp);
-        SessionDescription out{offer ? SdpType::Offer : SdpType::Answer, text ? text : ""};
+        // GStreamer answers RED only as its own forward error correction: we keep the
+        // offer's RED ourselves when we take it.
+        std::optional<SdpInfo> answered;
+        if (!offer && pc.m_factory->options().redEncoderFactory) {
+            std::lock_guard lock(pc.m_mutex);
+            answered = pc.m_remoteInfo;
+        }
+        SessionDescription out{offer ? SdpType::Offer : SdpType::Answer,
+                               withRedFormatParameters(text ? text : "", answered ? &*answered : nullptr)};
         g_free(text);
         gst_webrtc_session_description_free(description);
         if (observer) observer->OnSuccess(out);
@@ -850,7 +864,9 @@ void GstPeerConnection::adoptOfferedMedia()
         std::ostringstream caps;
         bool first = true;
         for (const auto& f : media.formats) {
-            const bool ours = (media.kind == MediaKind::Audio && f.name == "OPUS") ||
+            const bool red = media.kind == MediaKind::Audio && f.name == "RED" && f.clockRate == 48000 &&
+                             m_factory->options().redEncoderFactory;
+            const bool ours = (media.kind == MediaKind::Audio && f.name == "OPUS") || red ||
                               (media.kind == MediaKind::Video && (f.name == "VP8" || f.name == "H264"));
             if (!ours) continue;
             if (f.name == "H264" && (f.fmtp.count("packetization-mode") == 0 || f.fmtp.at("packetization-mode") != "1"))
@@ -998,7 +1014,16 @@ void GstPeerConnection::rebuildSendBranch(const std::shared_ptr<GstRtpTransceive
     t->m_capsfilter = filter;
     t->m_sendCodec = codec;
     if (t->m_kind == MediaKind::Audio) {
-        t->m_audioSend = std::make_shared<AudioSendStream>(appsrc, m_factory->options().opusBitrateBps);
+        // With RED kept, the payloader stamps RED and the few packets sent bare get Opus back.
+        std::shared_ptr<PayloadTypeNotes> notes;
+        const auto& redFactory = m_factory->options().redEncoderFactory;
+        if (codec.redPayloadType >= 0 && redFactory) {
+            notes = std::make_shared<PayloadTypeNotes>();
+            PayloadTypeNotes::install(pay, notes);
+        }
+        t->m_audioSend = std::make_shared<AudioSendStream>(appsrc, m_factory->options().opusBitrateBps,
+                                                           codec.payloadType, codec.redPayloadType, redFactory,
+                                                           std::move(notes));
         t->m_audioSend->setTrack(std::dynamic_pointer_cast<AudioTrack>(t->m_track));
         t->m_audioSend->setMaxBitrate(t->m_parameters.encodings[0].maxBitrateBps);
     } else {
@@ -1123,13 +1148,18 @@ void GstPeerConnection::onPadAdded(GstPad* pad)
         const GstStructure* s = gst_caps_get_structure(caps, 0);
         if (const gchar* e = gst_structure_get_string(s, "encoding-name")) encoding = e;
     }
+    int payloadType = -1;
+    if (caps && gst_caps_get_size(caps) > 0)
+        gst_structure_get_int(gst_caps_get_structure(caps, 0), "payload", &payloadType);
     if (caps) gst_caps_unref(caps);
     GstWebRTCRTPTransceiver* gst = nullptr;
     if (hasProperty(pad, "transceiver")) g_object_get(pad, "transceiver", &gst, nullptr);
     auto t = gst ? findTransceiver(gst) : nullptr;
     if (gst) gst_object_unref(gst);
 
-    const char* depayName = encoding == "OPUS" ? "rtpopusdepay"
+    // Audio comes as RTP: the receive stream unpacks RED and conceals lost packets itself.
+    const bool audioRtp = t && t->m_kind == MediaKind::Audio && (encoding == "OPUS" || encoding == "RED");
+    const char* depayName = audioRtp ? "identity"
                             : encoding == "VP8" ? "rtpvp8depay"
                             : encoding == "H264" ? "rtph264depay"
                                                  : nullptr;
@@ -1167,7 +1197,15 @@ void GstPeerConnection::onPadAdded(GstPad* pad)
     std::shared_ptr<ReceiveStream> stream;
     MediaKind kind = t->m_kind;
     if (kind == MediaKind::Audio) {
-        stream = std::make_shared<AudioReceiveStream>(t->m_remoteAudio);
+        // A second payload type of the same sender (RED and bare Opus) shares its stream.
+        std::shared_ptr<AudioReceiveStream> audio;
+        {
+            std::lock_guard lock(t->m_mutex);
+            audio = std::dynamic_pointer_cast<AudioReceiveStream>(t->m_receiveStream);
+        }
+        if (!audio) audio = std::make_shared<AudioReceiveStream>(t->m_remoteAudio, m_factory->options().audioReceiveDrop);
+        if (payloadType >= 0) audio->addPayloadType(payloadType, encoding == "RED");
+        stream = audio;
     } else {
         auto decoder = m_factory->decoderFactory().createVideoDecoder({encoding, {}});
         // A weak reference: the request may come after the branch is gone.
@@ -1186,7 +1224,7 @@ void GstPeerConnection::onPadAdded(GstPad* pad)
     {
         std::lock_guard lock(t->m_mutex);
         t->m_receiveStream = stream;
-        t->m_receiveCodec = encoding;
+        t->m_receiveCodec = audioRtp ? "OPUS" : encoding;
     }
     GstAppSinkCallbacks callbacks{};
     callbacks.new_sample = [](GstAppSink* sink, gpointer data) -> GstFlowReturn {
