@@ -11,7 +11,9 @@
 #include <gst/sdp/sdp.h>
 #include <gst/video/video.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <chrono>
 #include <sstream>
@@ -401,6 +403,57 @@ bool GstPeerConnection::carriesMedia() const
         if (current && *current != D::Inactive && *current != D::Stopped) return true;
     }
     return false;
+}
+
+void GstPeerConnection::feedAudioSenders()
+{
+    if (m_feedingAudio.exchange(true)) return;
+    std::weak_ptr<GstPeerConnection> weak = weak_from_this();
+    signalingQueue().postDelayed(std::chrono::seconds(1), [weak] {
+        auto pc = weak.lock();
+        if (!pc || pc->m_closed) return;
+        pc->collectStats([weak](const GstStructure* reply) {
+            auto pc = weak.lock();
+            if (!pc || pc->m_closed) return;
+            pc->m_feedingAudio = false;
+            auto report = GstStatsBuilder(*pc, reply).standard();
+            std::vector<std::shared_ptr<GstRtpTransceiver>> transceivers;
+            {
+                std::lock_guard lock(pc->m_mutex);
+                transceivers = pc->m_transceivers;
+            }
+            bool any = false;
+            for (const auto& t : transceivers) {
+                std::shared_ptr<AudioSendStream> send;
+                {
+                    std::lock_guard lock(t->m_mutex);
+                    if (t->m_sendCodec.redPayloadType < 0) continue;
+                    send = t->m_audioSend;
+                }
+                if (!send) continue;
+                any = true;
+                for (const auto* s : report ? report->ofType("remote-inbound-rtp") : std::vector<const RtcStats*>{}) {
+                    if (static_cast<std::uint32_t>(s->intMember("ssrc")) != t->m_ssrc) continue;
+                    auto number = [s](const char* name) {
+                        auto it = s->members.find(name);
+                        if (it == s->members.end()) return 0.0;
+                        return std::visit(
+                            [](const auto& v) -> double {
+                                if constexpr (std::is_arithmetic_v<std::decay_t<decltype(v)>>)
+                                    return static_cast<double>(v);
+                                else
+                                    return 0.0;
+                            },
+                            it->second);
+                    };
+                    const double loss = number("fractionLost"), rtt = number("roundTripTime");
+                    send->onNetworkFeedback(static_cast<float>(std::clamp(loss, 0.0, 1.0)),
+                                            static_cast<int>(std::lround(rtt * 1000.0)));
+                }
+            }
+            if (any) pc->feedAudioSenders();
+        });
+    });
 }
 
 void GstPeerConnection::watchForSilence()
@@ -1020,6 +1073,9 @@ void GstPeerConnection::rebuildSendBranch(const std::shared_ptr<GstRtpTransceive
         if (codec.redPayloadType >= 0 && redFactory) {
             notes = std::make_shared<PayloadTypeNotes>();
             PayloadTypeNotes::install(pay, notes);
+            signalingQueue().post([weak = weak_from_this()] {
+                if (auto pc = weak.lock()) pc->feedAudioSenders();
+            });
         }
         t->m_audioSend = std::make_shared<AudioSendStream>(appsrc, m_factory->options().opusBitrateBps,
                                                            codec.payloadType, codec.redPayloadType, redFactory,

@@ -100,6 +100,9 @@ private:
     void createDescription(bool offer, std::shared_ptr<CreateSessionDescriptionObserver> observer);
     void collectStats(std::function<void(const GstStructure*)> done);
     void watchForSilence();
+    // Every second while a sender codes redundant audio: the receiver's loss and round-trip
+    // time from the reports go to its encoder.
+    void feedAudioSenders();
     bool carriesMedia() const;
 
     static void onIceCandidateCb(GstElement*, guint mline, gchar* candidate, gpointer self);
@@ -142,6 +145,7 @@ private:
     IceConnectionState m_agentIceState = IceConnectionState::New;
     PeerConnectionState m_agentConnectionState = PeerConnectionState::New;
     bool m_watchingSilence = false;
+    std::atomic<bool> m_feedingAudio{false};
     std::optional<IceConnectionState> m_silenceState;
 
     friend class GstStatsBuilder;

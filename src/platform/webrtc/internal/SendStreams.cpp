@@ -14,6 +14,10 @@
 
 namespace zuv::webrtc::internal {
 
+namespace {
+constexpr std::size_t kRtpOverheadBytes = 12 + 8;
+}  // namespace
+
 const char* dropReasonMember(DropReason reason)
 {
     switch (reason) {
@@ -148,6 +152,16 @@ AudioSendStream::AudioSendStream(GstElement* appsrc, int bitrateBps, int payload
         m_encoder = std::move(speech);
     }
     m_counters.targetBitrateBps = bitrateBps;
+    // RTP header and the mid extension in front of every payload.
+    if (m_encoder) m_encoder->OnReceivedOverhead(kRtpOverheadBytes);
+}
+
+void AudioSendStream::onNetworkFeedback(float lossFraction, int rttMs)
+{
+    std::lock_guard lock(m_encoderMutex);
+    if (!m_encoder) return;
+    m_encoder->OnReceivedRtt(rttMs);
+    m_encoder->OnReceivedUplinkPacketLossFraction(lossFraction);
 }
 
 AudioSendStream::~AudioSendStream() { setTrack(nullptr); }

@@ -101,6 +101,8 @@ public:
     void setSending(bool sending) { m_sending = sending; }
     void setMaxBitrate(std::optional<int> bps);
     void onAudioFrame(const media::AudioFrame& frame) override;
+    // The receiver's reports: loss fraction (0..1) and round-trip time, for the encoder.
+    void onNetworkFeedback(float lossFraction, int rttMs);
     const SendCounters& counters() const { return m_counters; }
 
 private:

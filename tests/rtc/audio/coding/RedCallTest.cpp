@@ -3,6 +3,8 @@
 // the way the receiver conceals far fewer frames than it does without RED.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "PeerHarness.h"
 #include "rtc/audio/coding/red/AudioEncoderCopyRed.h"
 
@@ -11,6 +13,18 @@ using namespace zuv::webrtc::test;
 using namespace std::chrono_literals;
 
 namespace {
+
+// Our redundant encoder, counting the receiver reports the layer hands it.
+std::atomic<int> g_reports{0};
+class CountingRed : public zuv::rtc::audio::AudioEncoderCopyRed {
+public:
+    using AudioEncoderCopyRed::AudioEncoderCopyRed;
+    void OnReceivedRtt(int rtt) override
+    {
+        ++g_reports;
+        AudioEncoderCopyRed::OnReceivedRtt(rtt);
+    }
+};
 
 struct CallResult {
     std::string offer, answer;
@@ -24,7 +38,7 @@ CallResult callUnderLoss(bool red)
     PeerConnectionFactoryOptions options;
     if (red)
         options.redEncoderFactory = [](int pt, std::unique_ptr<AudioEncoder> speech) -> std::unique_ptr<AudioEncoder> {
-            return std::make_unique<zuv::rtc::audio::AudioEncoderCopyRed>(pt, std::move(speech));
+            return std::make_unique<CountingRed>(pt, std::move(speech));
         };
     // Every fifth packet lost on the receiving side.
     options.audioReceiveDrop = [](std::uint16_t seq) { return seq % 5 == 2; };
@@ -67,6 +81,8 @@ TEST(RedCallTest, RedIsNegotiatedAndRecoversLostPackets)
     // A fifth lost: without RED about every fifth 20 ms frame is concealed.
     EXPECT_GT(plain.concealed, 0);
     EXPECT_LT(red.concealed * 4, plain.concealed) << "RED " << red.concealed << ", plain " << plain.concealed;
+    // The receiver's reports reach the encoder, so its level follows the path.
+    EXPECT_GT(g_reports.load(), 0);
 }
 
 }  // namespace
