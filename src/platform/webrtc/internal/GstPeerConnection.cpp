@@ -234,6 +234,11 @@ bool GstPeerConnection::init()
     g_signal_connect(m_webrtc, "notify::ice-gathering-state", G_CALLBACK(onNotifyCb), this);
     g_signal_connect(m_webrtc, "notify::connection-state", G_CALLBACK(onNotifyCb), this);
     g_signal_connect(m_webrtc, "pad-added", G_CALLBACK(onPadAddedCb), this);
+    if (GstElement* rtpbin = gst_bin_get_by_name(GST_BIN(m_webrtc), "rtpbin")) {
+        // After webrtcbin's own handler, which knows every type but RED.
+        g_signal_connect(rtpbin, "request-pt-map", G_CALLBACK(onRequestPtMapCb), this);
+        gst_object_unref(rtpbin);
+    }
     g_signal_connect(m_webrtc, "on-data-channel", G_CALLBACK(onDataChannelCb), this);
 
     GstBus* bus = gst_pipeline_get_bus(GST_PIPELINE(m_pipeline));
@@ -509,6 +514,28 @@ void GstPeerConnection::onDeepElementAddedCb(GstBin*, GstBin*, GstElement* eleme
         },
         stamp, [](gpointer data) { delete static_cast<Stamp*>(data); });
     gst_object_unref(pad);
+}
+
+GstCaps* GstPeerConnection::onRequestPtMapCb(GstElement*, guint, guint pt, gpointer self)
+{
+    auto* pc = static_cast<GstPeerConnection*>(self);
+    std::lock_guard lock(pc->m_redMutex);
+    if (std::find(pc->m_redPayloadTypes.begin(), pc->m_redPayloadTypes.end(), static_cast<int>(pt)) ==
+        pc->m_redPayloadTypes.end())
+        return nullptr;
+    std::ostringstream caps;
+    caps << "application/x-rtp,media=audio,encoding-name=RED,payload=" << pt << ",clock-rate=48000";
+    return gst_caps_from_string(caps.str().c_str());
+}
+
+void GstPeerConnection::noteRedPayloadTypes(const SdpInfo& info)
+{
+    std::lock_guard lock(m_redMutex);
+    for (const auto& media : info.media)
+        for (const auto& f : media.formats)
+            if (media.kind == MediaKind::Audio && f.name == "RED" && f.clockRate == 48000 &&
+                std::find(m_redPayloadTypes.begin(), m_redPayloadTypes.end(), f.payloadType) == m_redPayloadTypes.end())
+                m_redPayloadTypes.push_back(f.payloadType);
 }
 
 void GstPeerConnection::onDataChannelCb(GstElement*, GstWebRTCDataChannel* channel, gpointer self)
@@ -820,7 +847,9 @@ void GstPeerConnection::applyDescription(bool local, const SessionDescription& d
     auto info = parseSdp(description.sdp);
     if (!info) return fail("the description is not SDP");
     GstSDPMessage* message = nullptr;
-    if (gst_sdp_message_new_from_text(description.sdp.c_str(), &message) != GST_SDP_OK || !message)
+    // RED is ours to code and unpack: GStreamer does not see it (a payload type map for it
+    // comes from onRequestPtMap).
+    if (gst_sdp_message_new_from_text(withoutRed(description.sdp).c_str(), &message) != GST_SDP_OK || !message)
         return fail("the description is not SDP");
     GstWebRTCSDPType type = GST_WEBRTC_SDP_TYPE_OFFER;
     if (description.type == SdpType::Answer) type = GST_WEBRTC_SDP_TYPE_ANSWER;
@@ -845,6 +874,7 @@ void GstPeerConnection::applyDescription(bool local, const SessionDescription& d
                                            pc.m_remoteInfo = info;
                                        }
                                    }
+                                   pc.noteRedPayloadTypes(info);
                                    pc.afterDescriptionApplied(!local, sdpType);
                                    done(RtcError::OK());
                                });

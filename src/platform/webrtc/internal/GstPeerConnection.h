@@ -109,6 +109,8 @@ private:
     static void onNotifyCb(GObject*, GParamSpec* param, gpointer self);
     static void onPadAddedCb(GstElement*, GstPad* pad, gpointer self);
     static void onNewTransceiverCb(GstElement*, GstWebRTCRTPTransceiver* transceiver, gpointer self);
+    static GstCaps* onRequestPtMapCb(GstElement* rtpbin, guint session, guint pt, gpointer self);
+    void noteRedPayloadTypes(const SdpInfo& info);
     static void onDataChannelCb(GstElement*, GstWebRTCDataChannel* channel, gpointer self);
     static void onDeepElementAddedCb(GstBin*, GstBin*, GstElement* element, gpointer self);
 
@@ -146,6 +148,9 @@ private:
     PeerConnectionState m_agentConnectionState = PeerConnectionState::New;
     bool m_watchingSilence = false;
     std::atomic<bool> m_feedingAudio{false};
+    // RED payload types of the descriptions: GStreamer does not know them (streaming threads).
+    std::mutex m_redMutex;
+    std::vector<int> m_redPayloadTypes;
     std::optional<IceConnectionState> m_silenceState;
 
     friend class GstStatsBuilder;

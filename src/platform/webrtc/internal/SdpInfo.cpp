@@ -283,6 +283,51 @@ std::string withRedFormatParameters(const std::string& sdp, const SdpInfo* answe
     return text;
 }
 
+std::string withoutRed(const std::string& sdp)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(sdp);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    std::string text;
+    std::size_t section = 0;
+    while (section < lines.size()) {
+        std::size_t end = section + 1;
+        while (end < lines.size() && lines[end].rfind("m=", 0) != 0) ++end;
+        std::vector<std::string> red;
+        if (lines[section].rfind("m=audio", 0) == 0)
+            for (std::size_t i = section; i < end; ++i) {
+                if (lines[i].rfind("a=rtpmap:", 0) != 0) continue;
+                std::istringstream parts(lines[i].substr(9));
+                std::string pt, encoding;
+                parts >> pt >> encoding;
+                if (upper(encoding).rfind("RED/", 0) == 0) red.push_back(pt);
+            }
+        auto isRed = [&](const std::string& pt) { return std::find(red.begin(), red.end(), pt) != red.end(); };
+        for (std::size_t i = section; i < end; ++i) {
+            std::string line = lines[i];
+            if (i == section && !red.empty()) {
+                std::istringstream m(line);
+                std::string word;
+                line.clear();
+                for (int k = 0; m >> word; ++k)
+                    if (k < 3 || !isRed(word)) line += (line.empty() ? "" : " ") + word;
+            }
+            bool drop = false;
+            for (const char* prefix : {"a=rtpmap:", "a=fmtp:", "a=rtcp-fb:"})
+                if (line.rfind(prefix, 0) == 0) {
+                    const std::size_t at = std::string(prefix).size();
+                    drop = isRed(line.substr(at, line.find(' ', at) - at));
+                }
+            if (!drop) text += line + "\r\n";
+        }
+        section = end;
+    }
+    return text;
+}
+
 bool looksLikeCandidate(const std::string& candidate)
 {
     std::string line = candidate;

@@ -54,6 +54,10 @@ int redPayloadTypeFor(const SdpMediaInfo& media, int opusPayloadType);
 // RED for its Opus payload type and that lost it gets it back, right after Opus.
 std::string withRedFormatParameters(const std::string& sdp, const SdpInfo* answeredOffer = nullptr);
 
+// The description without its audio RED formats: GStreamer would otherwise put its own RED
+// encoder and decoder around ours.
+std::string withoutRed(const std::string& sdp);
+
 // A candidate line's parts, for validation before it reaches the ICE agent.
 bool looksLikeCandidate(const std::string& candidate);
 
