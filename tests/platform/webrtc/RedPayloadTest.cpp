@@ -128,6 +128,26 @@ TEST(RedPayload, DescriptionsGetTheFormatParametersAndAnswersKeepTheOffersRed)
     EXPECT_EQ(withRedFormatParameters(answer, &*plain), answer);
 }
 
+// GStreamer gets the descriptions without audio RED (else it wraps our RED in its own);
+// Opus, video and everything else stay as they were.
+TEST(RedPayload, GStreamerSeesNoRed)
+{
+    const std::string sdp = std::string(kRedOffer) + "a=rtcp-fb:63 nack\r\nm=video 9 UDP/TLS/RTP/SAVPF 96 63\r\n"
+                                                     "a=mid:1\r\na=rtpmap:96 VP8/90000\r\na=rtpmap:63 red/90000\r\n";
+    const std::string plain = withoutRed(sdp);
+    EXPECT_NE(plain.find("m=audio 9 UDP/TLS/RTP/SAVPF 111\r\n"), std::string::npos) << plain;
+    EXPECT_EQ(plain.find("a=rtpmap:63 red/48000/2"), std::string::npos) << plain;
+    EXPECT_EQ(plain.find("a=fmtp:63"), std::string::npos) << plain;
+    EXPECT_EQ(plain.find("a=rtcp-fb:63"), std::string::npos) << plain;
+    EXPECT_NE(plain.find("a=fmtp:111 minptime=10;useinbandfec=1"), std::string::npos) << plain;
+    EXPECT_NE(plain.find("m=video 9 UDP/TLS/RTP/SAVPF 96 63\r\n"), std::string::npos) << "video is not ours to change";
+    EXPECT_NE(plain.find("a=rtpmap:63 red/90000"), std::string::npos) << plain;
+    auto info = parseSdp(plain);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->media[0].formats.size(), 1u);
+    EXPECT_EQ(withoutRed(plain), plain);
+}
+
 // The receive stream on RED packets built by the writer: a loss is covered by the next
 // packet's copy, duplicates and late packets play nothing, malformed RED is refused.
 TEST(RedPayload, ReceiveStreamRecoversDropsDuplicatesAndRefusesMalformed)
