@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "rtc/common/FieldTrial.h"
 #include "rtc/sdk/base/ClientSystemInfo.h"
 #include "rtc/sdk/base/CommonTypes.h"
 #include "rtc/sdk/base/ConnectionStats.h"
 #include "rtc/sdk/base/DeviceUtils.h"
-#include "rtc/common/FieldTrial.h"
 #include "rtc/sdk/base/Exception.h"
 #include "rtc/sdk/base/PeerConnectionChannel.h"
 #include "rtc/sdk/base/PeerConnectionDependencyFactory.h"
