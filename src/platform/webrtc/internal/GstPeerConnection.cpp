@@ -12,7 +12,9 @@
 #include <gst/sdp/sdp.h>
 #include <gst/video/video.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <chrono>
 #include <sstream>
@@ -22,6 +24,7 @@ namespace zuv::webrtc::internal {
 namespace {
 
 constexpr int kOpusPayload = 111;
+constexpr int kRedPayload = 63;
 constexpr int kVp8Payload = 96;
 constexpr int kH264Payload = 102;
 constexpr int kMidId = 4;
@@ -232,6 +235,11 @@ bool GstPeerConnection::init()
     g_signal_connect(m_webrtc, "notify::ice-gathering-state", G_CALLBACK(onNotifyCb), this);
     g_signal_connect(m_webrtc, "notify::connection-state", G_CALLBACK(onNotifyCb), this);
     g_signal_connect(m_webrtc, "pad-added", G_CALLBACK(onPadAddedCb), this);
+    if (GstElement* rtpbin = gst_bin_get_by_name(GST_BIN(m_webrtc), "rtpbin")) {
+        // After webrtcbin's own handler, which knows every type but RED.
+        g_signal_connect(rtpbin, "request-pt-map", G_CALLBACK(onRequestPtMapCb), this);
+        gst_object_unref(rtpbin);
+    }
     g_signal_connect(m_webrtc, "on-data-channel", G_CALLBACK(onDataChannelCb), this);
 
     GstBus* bus = gst_pipeline_get_bus(GST_PIPELINE(m_pipeline));
@@ -405,6 +413,57 @@ bool GstPeerConnection::carriesMedia() const
     return false;
 }
 
+void GstPeerConnection::feedAudioSenders()
+{
+    if (m_feedingAudio.exchange(true)) return;
+    std::weak_ptr<GstPeerConnection> weak = weak_from_this();
+    signalingQueue().postDelayed(std::chrono::seconds(1), [weak] {
+        auto pc = weak.lock();
+        if (!pc || pc->m_closed) return;
+        pc->collectStats([weak](const GstStructure* reply) {
+            auto pc = weak.lock();
+            if (!pc || pc->m_closed) return;
+            pc->m_feedingAudio = false;
+            auto report = GstStatsBuilder(*pc, reply).standard();
+            std::vector<std::shared_ptr<GstRtpTransceiver>> transceivers;
+            {
+                std::lock_guard lock(pc->m_mutex);
+                transceivers = pc->m_transceivers;
+            }
+            bool any = false;
+            for (const auto& t : transceivers) {
+                std::shared_ptr<AudioSendStream> send;
+                {
+                    std::lock_guard lock(t->m_mutex);
+                    if (t->m_sendCodec.redPayloadType < 0) continue;
+                    send = t->m_audioSend;
+                }
+                if (!send) continue;
+                any = true;
+                for (const auto* s : report ? report->ofType("remote-inbound-rtp") : std::vector<const RtcStats*>{}) {
+                    if (static_cast<std::uint32_t>(s->intMember("ssrc")) != t->m_ssrc) continue;
+                    auto number = [s](const char* name) {
+                        auto it = s->members.find(name);
+                        if (it == s->members.end()) return 0.0;
+                        return std::visit(
+                            [](const auto& v) -> double {
+                                if constexpr (std::is_arithmetic_v<std::decay_t<decltype(v)>>)
+                                    return static_cast<double>(v);
+                                else
+                                    return 0.0;
+                            },
+                            it->second);
+                    };
+                    const double loss = number("fractionLost"), rtt = number("roundTripTime");
+                    send->onNetworkFeedback(static_cast<float>(std::clamp(loss, 0.0, 1.0)),
+                                            static_cast<int>(std::lround(rtt * 1000.0)));
+                }
+            }
+            if (any) pc->feedAudioSenders();
+        });
+    });
+}
+
 void GstPeerConnection::watchForSilence()
 {
     if (m_watchingSilence) return;
@@ -460,6 +519,28 @@ void GstPeerConnection::onDeepElementAddedCb(GstBin*, GstBin*, GstElement* eleme
     gst_object_unref(pad);
 }
 
+GstCaps* GstPeerConnection::onRequestPtMapCb(GstElement*, guint, guint pt, gpointer self)
+{
+    auto* pc = static_cast<GstPeerConnection*>(self);
+    std::lock_guard lock(pc->m_redMutex);
+    if (std::find(pc->m_redPayloadTypes.begin(), pc->m_redPayloadTypes.end(), static_cast<int>(pt)) ==
+        pc->m_redPayloadTypes.end())
+        return nullptr;
+    std::ostringstream caps;
+    caps << "application/x-rtp,media=audio,encoding-name=RED,payload=" << pt << ",clock-rate=48000";
+    return gst_caps_from_string(caps.str().c_str());
+}
+
+void GstPeerConnection::noteRedPayloadTypes(const SdpInfo& info)
+{
+    std::lock_guard lock(m_redMutex);
+    for (const auto& media : info.media)
+        for (const auto& f : media.formats)
+            if (media.kind == MediaKind::Audio && f.name == "RED" && f.clockRate == 48000 &&
+                std::find(m_redPayloadTypes.begin(), m_redPayloadTypes.end(), f.payloadType) == m_redPayloadTypes.end())
+                m_redPayloadTypes.push_back(f.payloadType);
+}
+
 void GstPeerConnection::onDataChannelCb(GstElement*, GstWebRTCDataChannel* channel, gpointer self)
 {
     static_cast<GstPeerConnection*>(self)->onDataChannel(channel);
@@ -484,6 +565,11 @@ GstCaps* GstPeerConnection::codecPreferences(MediaKind kind, int index, std::uin
         caps << "application/x-rtp,media=audio,encoding-name=OPUS,payload=" << kOpusPayload
              << ",clock-rate=48000,encoding-params=(string)2,minptime=(string)10,useinbandfec=(string)1"
              << ",extmap-" << kMidId << "=" << kMidExtensionUri << ",a-mid=(string)" << mid << ",ssrc=(uint)" << ssrc;
+        // Redundant audio after Opus: a peer that does not want it keeps sending Opus.
+        if (m_factory->options().redEncoderFactory)
+            caps << ";application/x-rtp,media=audio,encoding-name=RED,payload=" << kRedPayload
+                 << ",clock-rate=48000,encoding-params=(string)2"
+                 << ",extmap-" << kMidId << "=" << kMidExtensionUri << ",a-mid=(string)" << mid << ",ssrc=(uint)" << ssrc;
     } else {
         bool first = true;
         for (const auto& name : m_factory->options().videoCodecs) {
@@ -710,7 +796,7 @@ std::shared_ptr<GstRtpTransceiver> GstPeerConnection::findTransceiver(GstWebRTCR
 void GstPeerConnection::createDescription(bool offer, std::shared_ptr<CreateSessionDescriptionObserver> observer)
 {
     if (m_closed) return;
-    auto promise = makePromise(shared_from_this(), signalingQueue(), [offer, observer](GstPeerConnection&,
+    auto promise = makePromise(shared_from_this(), signalingQueue(), [offer, observer](GstPeerConnection& pc,
                                                                                       const GstStructure* reply) {
         const char* field = offer ? "offer" : "answer";
         GstWebRTCSessionDescription* description = nullptr;
@@ -724,7 +810,15 @@ void GstPeerConnection::createDescription(bool offer, std::shared_ptr<CreateSess
             return;
         }
         gchar* text = gst_sdp_message_as_text(description->sdp);
-        SessionDescription out{offer ? SdpType::Offer : SdpType::Answer, text ? text : ""};
+        // GStreamer answers RED only as its own forward error correction: we keep the
+        // offer's RED ourselves when we take it.
+        std::optional<SdpInfo> answered;
+        if (!offer && pc.m_factory->options().redEncoderFactory) {
+            std::lock_guard lock(pc.m_mutex);
+            answered = pc.m_remoteInfo;
+        }
+        SessionDescription out{offer ? SdpType::Offer : SdpType::Answer,
+                               withRedFormatParameters(text ? text : "", answered ? &*answered : nullptr)};
         g_free(text);
         gst_webrtc_session_description_free(description);
         if (observer) observer->OnSuccess(out);
@@ -756,7 +850,9 @@ void GstPeerConnection::applyDescription(bool local, const SessionDescription& d
     auto info = parseSdp(description.sdp);
     if (!info) return fail("the description is not SDP");
     GstSDPMessage* message = nullptr;
-    if (gst_sdp_message_new_from_text(description.sdp.c_str(), &message) != GST_SDP_OK || !message)
+    // RED is ours to code and unpack: GStreamer does not see it (a payload type map for it
+    // comes from onRequestPtMap).
+    if (gst_sdp_message_new_from_text(withoutRed(description.sdp).c_str(), &message) != GST_SDP_OK || !message)
         return fail("the description is not SDP");
     GstWebRTCSDPType type = GST_WEBRTC_SDP_TYPE_OFFER;
     if (description.type == SdpType::Answer) type = GST_WEBRTC_SDP_TYPE_ANSWER;
@@ -781,6 +877,7 @@ void GstPeerConnection::applyDescription(bool local, const SessionDescription& d
                                            pc.m_remoteInfo = info;
                                        }
                                    }
+                                   pc.noteRedPayloadTypes(info);
                                    pc.afterDescriptionApplied(!local, sdpType);
                                    done(RtcError::OK());
                                });
@@ -853,7 +950,9 @@ void GstPeerConnection::adoptOfferedMedia()
         std::ostringstream caps;
         bool first = true;
         for (const auto& f : media.formats) {
-            const bool ours = (media.kind == MediaKind::Audio && f.name == "OPUS") ||
+            const bool red = media.kind == MediaKind::Audio && f.name == "RED" && f.clockRate == 48000 &&
+                             m_factory->options().redEncoderFactory;
+            const bool ours = (media.kind == MediaKind::Audio && f.name == "OPUS") || red ||
                               (media.kind == MediaKind::Video && (f.name == "VP8" || f.name == "H264"));
             if (!ours) continue;
             if (f.name == "H264" && (f.fmtp.count("packetization-mode") == 0 || f.fmtp.at("packetization-mode") != "1"))
@@ -1001,7 +1100,19 @@ void GstPeerConnection::rebuildSendBranch(const std::shared_ptr<GstRtpTransceive
     t->m_capsfilter = filter;
     t->m_sendCodec = codec;
     if (t->m_kind == MediaKind::Audio) {
-        t->m_audioSend = std::make_shared<AudioSendStream>(appsrc, m_factory->options().opusBitrateBps);
+        // With RED kept, the payloader stamps RED and the few packets sent bare get Opus back.
+        std::shared_ptr<PayloadTypeNotes> notes;
+        const auto& redFactory = m_factory->options().redEncoderFactory;
+        if (codec.redPayloadType >= 0 && redFactory) {
+            notes = std::make_shared<PayloadTypeNotes>();
+            PayloadTypeNotes::install(pay, notes);
+            signalingQueue().post([weak = weak_from_this()] {
+                if (auto pc = weak.lock()) pc->feedAudioSenders();
+            });
+        }
+        t->m_audioSend = std::make_shared<AudioSendStream>(appsrc, m_factory->options().opusBitrateBps,
+                                                           codec.payloadType, codec.redPayloadType, redFactory,
+                                                           std::move(notes));
         t->m_audioSend->setTrack(std::dynamic_pointer_cast<AudioTrack>(t->m_track));
         t->m_audioSend->setMaxBitrate(t->m_parameters.encodings[0].maxBitrateBps);
     } else {
@@ -1126,13 +1237,18 @@ void GstPeerConnection::onPadAdded(GstPad* pad)
         const GstStructure* s = gst_caps_get_structure(caps, 0);
         if (const gchar* e = gst_structure_get_string(s, "encoding-name")) encoding = e;
     }
+    int payloadType = -1;
+    if (caps && gst_caps_get_size(caps) > 0)
+        gst_structure_get_int(gst_caps_get_structure(caps, 0), "payload", &payloadType);
     if (caps) gst_caps_unref(caps);
     GstWebRTCRTPTransceiver* gst = nullptr;
     if (hasProperty(pad, "transceiver")) g_object_get(pad, "transceiver", &gst, nullptr);
     auto t = gst ? findTransceiver(gst) : nullptr;
     if (gst) gst_object_unref(gst);
 
-    const char* depayName = encoding == "OPUS" ? "rtpopusdepay"
+    // Audio comes as RTP: the receive stream unpacks RED and conceals lost packets itself.
+    const bool audioRtp = t && t->m_kind == MediaKind::Audio && (encoding == "OPUS" || encoding == "RED");
+    const char* depayName = audioRtp ? "identity"
                             : encoding == "VP8" ? "rtpvp8depay"
                             : encoding == "H264" ? "rtph264depay"
                                                  : nullptr;
@@ -1170,7 +1286,15 @@ void GstPeerConnection::onPadAdded(GstPad* pad)
     std::shared_ptr<ReceiveStream> stream;
     MediaKind kind = t->m_kind;
     if (kind == MediaKind::Audio) {
-        stream = std::make_shared<AudioReceiveStream>(t->m_remoteAudio);
+        // A second payload type of the same sender (RED and bare Opus) shares its stream.
+        std::shared_ptr<AudioReceiveStream> audio;
+        {
+            std::lock_guard lock(t->m_mutex);
+            audio = std::dynamic_pointer_cast<AudioReceiveStream>(t->m_receiveStream);
+        }
+        if (!audio) audio = std::make_shared<AudioReceiveStream>(t->m_remoteAudio, m_factory->options().audioReceiveDrop);
+        if (payloadType >= 0) audio->addPayloadType(payloadType, encoding == "RED");
+        stream = audio;
     } else {
         auto decoder = m_factory->decoderFactory().createVideoDecoder({encoding, {}});
         // A weak reference: the request may come after the branch is gone.
@@ -1189,7 +1313,7 @@ void GstPeerConnection::onPadAdded(GstPad* pad)
     {
         std::lock_guard lock(t->m_mutex);
         t->m_receiveStream = stream;
-        t->m_receiveCodec = encoding;
+        t->m_receiveCodec = audioRtp ? "OPUS" : encoding;
     }
     GstAppSinkCallbacks callbacks{};
     callbacks.new_sample = [](GstAppSink* sink, gpointer data) -> GstFlowReturn {
