@@ -23,7 +23,6 @@ namespace {
 constexpr int kOpusPayload = 111;
 constexpr int kVp8Payload = 96;
 constexpr int kH264Payload = 102;
-constexpr int kH264Payloads[] = {kH264Payload, 127, 125, 108};
 constexpr int kMidId = 4;
 
 bool hasProperty(gpointer object, const char* name)
@@ -484,34 +483,18 @@ GstCaps* GstPeerConnection::codecPreferences(MediaKind kind, int index, std::uin
              << ",extmap-" << kMidId << "=" << kMidExtensionUri << ",a-mid=(string)" << mid << ",ssrc=(uint)" << ssrc;
     } else {
         bool first = true;
-        auto add = [&](const std::string& name, int payload, const std::string& profileLevelId) {
+        for (const auto& name : m_factory->options().videoCodecs) {
+            if (name != "VP8" && name != "H264") continue;
             if (!first) caps << ";";
             first = false;
-            caps << "application/x-rtp,media=video,encoding-name=" << name << ",payload=" << payload
-                 << ",clock-rate=90000";
-            if (name == "H264") {
+            caps << "application/x-rtp,media=video,encoding-name=" << name
+                 << ",payload=" << (name == "VP8" ? kVp8Payload : kH264Payload) << ",clock-rate=90000";
+            if (name == "H264")
+                // No profile-level-id: the payloader takes it from our encoder's SPS, and a
+                // fixed one here would refuse the stream.
                 caps << ",packetization-mode=(string)1,level-asymmetry-allowed=(string)1";
-                if (!profileLevelId.empty()) caps << ",profile-level-id=(string)" << profileLevelId;
-            }
             caps << ",rtcp-fb-nack-pli=(boolean)true,rtcp-fb-ccm-fir=(boolean)true,rtcp-fb-nack=(boolean)true"
                  << ",extmap-" << kMidId << "=" << kMidExtensionUri << ",a-mid=(string)" << mid << ",ssrc=(uint)" << ssrc;
-        };
-        for (const auto& name : m_factory->options().videoCodecs) {
-            if (name == "VP8") add(name, kVp8Payload, {});
-            if (name != "H264") continue;
-            // Every H.264 profile our encoder factory lists in packetization mode 1, each on a
-            // payload type of its own (RFC 6184: the answer keeps the profile it picks).
-            std::size_t offered = 0;
-            for (const auto& format : m_factory->encoderFactory().supportedFormats()) {
-                if (format.name != "H264" || offered == std::size(kH264Payloads)) continue;
-                auto mode = format.parameters.find("packetization-mode");
-                auto id = format.parameters.find("profile-level-id");
-                if (mode == format.parameters.end() || mode->second != "1" || id == format.parameters.end() ||
-                    !capsFieldName(id->second))
-                    continue;
-                add(name, kH264Payloads[offered++], id->second);
-            }
-            if (offered == 0) add(name, kH264Payloads[0], {});
         }
     }
     return gst_caps_from_string(caps.str().c_str());
