@@ -9,6 +9,7 @@
 #include "platform/webrtc/H264DecoderImpl.h"
 #include "platform/webrtc/H264EncoderImpl.h"
 #include "platform/webrtc/Metrics.h"
+#include "platform/webrtc/internal/H264Caps.h"
 
 using namespace zuv;
 using namespace zuv::webrtc;
@@ -318,4 +319,25 @@ TEST(H264DecoderImpl, ForeignStreamsAtTheirCroppedSize)
         EXPECT_EQ(c.decoded[0].width(), 1366);
         EXPECT_EQ(c.decoded[0].height(), 768);
     }
+}
+
+TEST(H264Caps, ProfileAndLevelNamesOfProfileLevelIds)
+{
+    const struct {
+        const char* id;
+        const char* profile;
+        const char* level;
+    } cases[] = {{"42e01f", "constrained-baseline", "3.1"}, {"42001f", "baseline", "3.1"},
+                 {"4d001f", "main", "3.1"},                 {"4d401f", "constrained-baseline", "3.1"},
+                 {"640c1f", "constrained-high", "3.1"},     {"64001f", "high", "3.1"},
+                 {"42f00b", "constrained-baseline", "1b"},  {"640c34", "constrained-high", "5.2"},
+                 {"42e00a", "constrained-baseline", "1"}};
+    for (const auto& c : cases) {
+        auto named = internal::h264CapsProfileLevel(c.id);
+        ASSERT_TRUE(named) << c.id;
+        EXPECT_EQ(named->first, c.profile) << c.id;
+        EXPECT_EQ(named->second, c.level) << c.id;
+    }
+    for (const char* bad : {"", "42e01", "42e01f0", "zze01f", "f4001f", "42e0ff"})
+        EXPECT_FALSE(internal::h264CapsProfileLevel(bad)) << bad;
 }
