@@ -54,6 +54,7 @@ bool H264DecoderImpl::configure(const Settings& settings)
         reportError();
         return false;
     }
+    m_settings = settings;
     release();
     av_log_set_level(AV_LOG_FATAL);
     const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
@@ -181,6 +182,26 @@ int H264DecoderImpl::decode(const EncodedImage& image, bool missingFrames)
     while ((received = avcodec_receive_frame(m_context, m_frame)) == 0) {
         if (deliver(image)) any = true;
         av_frame_unref(m_frame);
+    }
+    if (!any && image.frameType == VideoFrameType::Key) {
+        // Our streams never reorder, so a whole key frame that stays inside is held by state
+        // damaged input left (an assumed reordering delay, a field pairing), which would also
+        // delay every later picture: start a fresh decoder with this key frame.
+        const Settings settings = m_settings;
+        const bool reported = m_errorReported;
+        if (!configure(settings)) return codec_result::kError;
+        m_errorReported = reported;
+        m_needKeyFrame = false;
+        m_packet->data = m_padded.data();
+        m_packet->size = static_cast<int>(image.data.size());
+        m_packet->pts = image.rtpTimestamp;
+        received = avcodec_send_packet(m_context, m_packet);
+        m_packet->data = nullptr;
+        m_packet->size = 0;
+        while (received >= 0 && (received = avcodec_receive_frame(m_context, m_frame)) == 0) {
+            if (deliver(image)) any = true;
+            av_frame_unref(m_frame);
+        }
     }
     if (!any && received != AVERROR(EAGAIN)) {
         ZUV_RTC_LOG(Error, "avcodec_receive_frame error: " << received);

@@ -44,6 +44,7 @@ private:
     AVFrame* m_frame = nullptr;
     AVPacket* m_packet = nullptr;
     DecodedImageCallback* m_callback = nullptr;
+    Settings m_settings;
     std::vector<std::uint8_t> m_padded;  // the input with FFmpeg's read-ahead padding, reused
     bool m_needKeyFrame = true;
     bool m_initReported = false;
