@@ -13,6 +13,8 @@ extern "C" {
 #include <libyuv/convert.h>
 
 #include <climits>
+#include <initializer_list>
+#include <utility>
 #include <cstring>
 
 namespace zuv::webrtc {
@@ -21,6 +23,21 @@ namespace {
 constexpr const char* kEventHistogram = "WebRTC.Video.ZuvH264DecoderImpl.Event";
 constexpr int kEventBoundary = 16;
 }  // namespace
+
+media::ColorSpace h264ColorSpace(int primaries, int transfer, int matrix, int range)
+{
+    auto kept = [](int code, std::initializer_list<std::pair<int, int>> spans) {
+        for (auto [low, high] : spans)
+            if (code >= low && code <= high) return code;
+        return 2;
+    };
+    media::ColorSpace out;
+    out.primaries = kept(primaries, {{1, 1}, {4, 12}, {22, 22}});
+    out.transfer = kept(transfer, {{1, 1}, {4, 18}});
+    out.matrix = kept(matrix, {{0, 1}, {4, 11}});
+    out.range = range == 1 || range == 2 ? range : 0;
+    return out;
+}
 
 H264DecoderImpl::H264DecoderImpl() = default;
 H264DecoderImpl::~H264DecoderImpl() { release(); }
@@ -104,12 +121,16 @@ int H264DecoderImpl::registerDecodeCompleteCallback(DecodedImageCallback* callba
 bool H264DecoderImpl::deliver(const EncodedImage& image)
 {
     const int w = m_frame->width, h = m_frame->height;
+    const media::ColorSpace colorSpace =
+        image.colorSpace ? *image.colorSpace
+                         : h264ColorSpace(m_frame->color_primaries, m_frame->color_trc, m_frame->colorspace,
+                                          m_frame->color_range);
     switch (m_frame->format) {
         case AV_PIX_FMT_YUV420P:
         case AV_PIX_FMT_YUVJ420P:
             return internal::deliverDecoded(w, h, m_frame->data[0], m_frame->linesize[0], m_frame->data[1],
                                             m_frame->linesize[1], m_frame->data[2], m_frame->linesize[2], image,
-                                            m_callback);
+                                            m_callback, colorSpace);
         case AV_PIX_FMT_YUV422P:
         case AV_PIX_FMT_YUVJ422P:
         case AV_PIX_FMT_YUV444P:
@@ -128,6 +149,7 @@ bool H264DecoderImpl::deliver(const EncodedImage& image)
             frame.buffer = buffer;
             frame.rtpTimestamp = image.rtpTimestamp;
             frame.timestampUs = image.captureTimeUs;
+            frame.colorSpace = colorSpace;
             if (m_callback) m_callback->onDecoded(frame, -1);
             return true;
         }

@@ -13,6 +13,11 @@ namespace zuv::webrtc {
 // H.264 decoder over FFmpeg's libavcodec, one thread. 4:2:0 pictures are handed on at
 // their cropped size; 4:2:2 and 4:4:4 ones are converted to I420 first, other pixel
 // formats are refused. Receive thread only.
+// The colour space of a decoded picture from FFmpeg's codes: primaries, transfer and matrix
+// keep the values a WebRTC colour space has, anything else becomes unspecified (2); range 1
+// stays limited, 2 full, others invalid (0).
+media::ColorSpace h264ColorSpace(int primaries, int transfer, int matrix, int range);
+
 class H264DecoderImpl final : public VideoDecoder {
 public:
     struct Settings {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,9 @@ struct EncodedImage {
     int temporalIndex = kNoTemporalIndex;
     // A frame of a temporal layer above the base that refers to the base layer only.
     bool baseLayerSync = false;
+    // Set when the colour space came with the picture (a header extension); the decoder
+    // passes it on instead of the stream's own.
+    std::optional<media::ColorSpace> colorSpace;
 };
 
 struct VideoEncoderSettings {

@@ -341,3 +341,42 @@ TEST(H264Caps, ProfileAndLevelNamesOfProfileLevelIds)
     for (const char* bad : {"", "42e01", "42e01f0", "zze01f", "f4001f", "42e0ff"})
         EXPECT_FALSE(internal::h264CapsProfileLevel(bad)) << bad;
 }
+
+TEST(H264DecoderImpl, ColourSpaceCodesKeptOrUnspecified)
+{
+    const struct {
+        int primaries, transfer, matrix, range;
+        media::ColorSpace expected;
+    } cases[] = {
+        {1, 1, 1, 1, {1, 1, 1, 1}},     {3, 3, 3, 3, {2, 2, 2, 0}},     {22, 18, 11, 2, {22, 18, 11, 2}},
+        {13, 19, 12, 0, {2, 2, 2, 0}},  {4, 4, 0, 2, {4, 4, 0, 2}},     {12, 0, 14, 1, {12, 2, 2, 1}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(h264ColorSpace(c.primaries, c.transfer, c.matrix, c.range), c.expected)
+            << c.primaries << " " << c.transfer << " " << c.matrix << " " << c.range;
+}
+
+// The stream's own VUI reaches the frame; a colour space that came with the picture wins.
+TEST(H264DecoderImpl, ColourSpaceFromTheStreamOrTheInput)
+{
+    const std::string path = ::testing::TempDir() + "/h264_bt470bg.264";
+    const std::string command =
+        "ffmpeg -v error -y -f lavfi -i testsrc=size=320x240:rate=30 -frames:v 1 -c:v libx264 -bf 0 -pix_fmt yuv420p "
+        "-color_primaries bt470bg -color_trc smpte170m -colorspace bt470bg -color_range pc -f h264 " + path;
+    if (std::system(command.c_str()) != 0) GTEST_SKIP() << "ffmpeg cannot make the stream";
+    std::ifstream in(path, std::ios::binary);
+    EncodedImage image;
+    image.data.assign(std::istreambuf_iterator<char>(in), {});
+    image.frameType = VideoFrameType::Key;
+    for (bool given : {false, true}) {
+        H264DecoderImpl decoder;
+        Collect c;
+        ASSERT_TRUE(decoder.configure(1));
+        decoder.registerDecodeCompleteCallback(&c);
+        if (given) image.colorSpace = media::ColorSpace{9, 16, 9, 1};
+        EXPECT_EQ(decoder.decode(image, false), cr::kOk);
+        ASSERT_EQ(c.decoded.size(), 1u);
+        const media::ColorSpace expected = given ? media::ColorSpace{9, 16, 9, 1} : media::ColorSpace{5, 6, 5, 2};
+        EXPECT_EQ(c.decoded[0].colorSpace, expected);
+    }
+}
