@@ -269,8 +269,9 @@ void H264EncoderImpl::setRates(int targetBitrateBps, double framerateFps)
         return;
     }
     if (framerateFps < 1.0) {
+        // The rate still applies: a lowered target must be followed whatever the frame rate.
         ZUV_RTC_LOG(Warning, "Invalid frame rate: " << framerateFps);
-        return;
+        framerateFps = m_settings.maxFramerate;
     }
     if (targetBitrateBps <= 0) {
         for (auto& layer : m_layers) setSending(layer, false);

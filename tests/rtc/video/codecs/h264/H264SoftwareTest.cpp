@@ -237,6 +237,9 @@ TEST(H264EncoderImpl, SimulcastLayersScaledFromTheOneAbove)
     EXPECT_FALSE(encoder.layerSending(1));
     EXPECT_TRUE(encoder.layerSending(2));
     EXPECT_EQ(encoder.layerTargetBps(2), 120000);
+    // A frame rate below 1 keeps the last one; the bit rate still applies.
+    encoder.setRates(100000, 0.5);
+    EXPECT_EQ(encoder.layerTargetBps(2), 100000);
     // Streams out of order or of another shape are refused.
     for (auto streams : {std::vector<H264EncoderImpl::SimulcastStream>{{320, 180, 500, 400, 100, 1}, {160, 90, 200, 150, 30, 1}, {640, 360, 1500, 1200, 300, 1}},
                          std::vector<H264EncoderImpl::SimulcastStream>{{320, 240, 500, 400, 100, 1}, {640, 360, 1500, 1200, 300, 1}}}) {
