@@ -1,5 +1,7 @@
 #include "GstPeerConnection.h"
 
+#include "H264Caps.h"
+
 #include "GstDataChannel.h"
 #include "GstPeerConnectionFactory.h"
 #include "GstStatsBuilder.h"
@@ -27,6 +29,7 @@ constexpr int kOpusPayload = 111;
 constexpr int kRedPayload = 63;
 constexpr int kVp8Payload = 96;
 constexpr int kH264Payload = 102;
+constexpr int kH264Payloads[] = {kH264Payload, 127, 125, 108};
 constexpr int kMidId = 4;
 
 bool hasProperty(gpointer object, const char* name)
@@ -572,18 +575,34 @@ GstCaps* GstPeerConnection::codecPreferences(MediaKind kind, int index, std::uin
                  << ",extmap-" << kMidId << "=" << kMidExtensionUri << ",a-mid=(string)" << mid << ",ssrc=(uint)" << ssrc;
     } else {
         bool first = true;
-        for (const auto& name : m_factory->options().videoCodecs) {
-            if (name != "VP8" && name != "H264") continue;
+        auto add = [&](const std::string& name, int payload, const std::string& profileLevelId) {
             if (!first) caps << ";";
             first = false;
-            caps << "application/x-rtp,media=video,encoding-name=" << name
-                 << ",payload=" << (name == "VP8" ? kVp8Payload : kH264Payload) << ",clock-rate=90000";
-            if (name == "H264")
-                // No profile-level-id: the payloader takes it from our encoder's SPS, and a
-                // fixed one here would refuse the stream.
+            caps << "application/x-rtp,media=video,encoding-name=" << name << ",payload=" << payload
+                 << ",clock-rate=90000";
+            if (name == "H264") {
                 caps << ",packetization-mode=(string)1,level-asymmetry-allowed=(string)1";
+                if (!profileLevelId.empty()) caps << ",profile-level-id=(string)" << profileLevelId;
+            }
             caps << ",rtcp-fb-nack-pli=(boolean)true,rtcp-fb-ccm-fir=(boolean)true,rtcp-fb-nack=(boolean)true"
                  << ",extmap-" << kMidId << "=" << kMidExtensionUri << ",a-mid=(string)" << mid << ",ssrc=(uint)" << ssrc;
+        };
+        for (const auto& name : m_factory->options().videoCodecs) {
+            if (name == "VP8") add(name, kVp8Payload, {});
+            if (name != "H264") continue;
+            // Every H.264 profile our encoder factory lists in packetization mode 1, each on a
+            // payload type of its own (RFC 6184: the answer keeps the profile it picks).
+            std::size_t offered = 0;
+            for (const auto& format : m_factory->encoderFactory().supportedFormats()) {
+                if (format.name != "H264" || offered == std::size(kH264Payloads)) continue;
+                auto mode = format.parameters.find("packetization-mode");
+                auto id = format.parameters.find("profile-level-id");
+                if (mode == format.parameters.end() || mode->second != "1" || id == format.parameters.end() ||
+                    !capsFieldName(id->second))
+                    continue;
+                add(name, kH264Payloads[offered++], id->second);
+            }
+            if (offered == 0) add(name, kH264Payloads[0], {});
         }
     }
     return gst_caps_from_string(caps.str().c_str());
@@ -963,7 +982,7 @@ void GstPeerConnection::adoptOfferedMedia()
                  << ",payload=" << f.payloadType << ",clock-rate=" << f.clockRate;
             if (f.channels > 0) caps << ",encoding-params=(string)" << f.channels;
             for (const auto& [k, v] : f.fmtp)
-                if (k != "profile-level-id" && capsFieldName(k)) caps << "," << k << "=(string)" << capsStringValue(v);
+                if (capsFieldName(k)) caps << "," << k << "=(string)" << capsStringValue(v);
             if (f.nackPli) caps << ",rtcp-fb-nack-pli=(boolean)true";
             for (const auto& [uri, id] : media.extensions)
                 if (uri == kMidExtensionUri) caps << ",extmap-" << id << "=(string)" << uri;
@@ -1056,8 +1075,13 @@ void GstPeerConnection::rebuildSendBranch(const std::shared_ptr<GstRtpTransceive
         srcCaps = "audio/x-opus,channel-mapping-family=(int)0,channels=(int)1,rate=(int)48000";
     else if (codec.name == "VP8")
         srcCaps = "video/x-vp8";
-    else
+    else {
         srcCaps = "video/x-h264,stream-format=(string)byte-stream,alignment=(string)au";
+        auto id = codec.fmtp.find("profile-level-id");
+        if (id != codec.fmtp.end())
+            if (auto named = h264CapsProfileLevel(id->second))
+                srcCaps += ",profile=(string)" + named->first + ",level=(string)" + named->second;
+    }
     GstCaps* caps = gst_caps_from_string(srcCaps.c_str());
     g_object_set(appsrc, "caps", caps, "format", GST_FORMAT_TIME, "is-live", TRUE, "do-timestamp", FALSE,
                  "max-bytes", static_cast<guint64>(4 * 1024 * 1024), "block", FALSE, nullptr);
