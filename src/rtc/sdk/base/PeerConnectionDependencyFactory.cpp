@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "AudioEngine.h"
+#include "RecorderFeeds.h"
 #include "ZuvAdmManager.h"
 #include "platform/dispatch/SerialQueue.h"
 #include "platform/webrtc/WebRtcLog.h"
@@ -88,6 +89,8 @@ void PeerConnectionDependencyFactory::CreatePeerConnectionFactory()
 void PeerConnectionDependencyFactory::CreatePeerConnectionOnCurrentThread()
 {
     ZUV_RTC_LOG(Info, "CreatePeerConnectionOnCurrentThread");
+    // Before the first stream: a tap made earlier would never reach the recorder.
+    InstallRecorderFeeds();
     // Kept with the engine for its lifetime and installed as the process's trials.
     m_fieldTrials = BuildFieldTrials(kEchoCancellation, kAec3);
     zuv::rtc::field_trial::InitFieldTrialsFromString(m_fieldTrials);
