@@ -17,7 +17,9 @@
 #include "AppData.h"
 #include "ClassroomBars.h"
 #include "MeetingBottomBar.h"
+#include "bridge/QBrushHelper.h"
 #include "RecordToolbarWidget.h"
+#include "SideBar.h"
 #include "ToolbarRoad.h"
 #include "hubs/BreakoutHelper.h"
 #include "hubs/ChatService.h"
@@ -88,6 +90,7 @@ void MeetingToolbarManager::connectHubs()
     connectByName(roster, SIGNAL(sig_chatroomMuteStatusChanged(bool)), this,
                   SLOT(onChatroomMuteStatusChanged(bool)));
     QObject* breakout = hubObject<BreakoutHelper>();
+    connectByName(breakout, SIGNAL(SgnBlackboardId(int)), this, SLOT(recreateBrushHelper()), Qt::QueuedConnection);
     connectByName(breakout, SIGNAL(SgnShowBreakoutRoomBtn(bool)), this, SLOT(onShowBreakoutRoomBtn(bool)),
                   Qt::QueuedConnection);
     connectByName(breakout, SIGNAL(SgnBreakoutRoomData(bool, QString)), this,
@@ -399,17 +402,19 @@ void MeetingToolbarManager::onUpdateVisible(bool visible)
 
 void MeetingToolbarManager::onMeetingStarted()
 {
-    createChatOverlayBar();
+    if (m_road->roomMode() == 2) createBrushHelper();
     if (IBottomBar* b = bottomBar()) b->onMeetingStarted();
     if (m_pPanelData && m_pPanelData->m_pSideBar)
         QMetaObject::invokeMethod(m_pPanelData->m_pSideBar, "onMeetingStarted");
     raiseToolbar();
     if (!m_bHistorySyncChecked) checkIfNeedSyncHistory();
+    createChatOverlayBar();
     onUserPermissionChanged();
 }
 
 void MeetingToolbarManager::onMeetingModeChanged(int mode)
 {
+    if (mode == 2 && m_pPanelData && !m_pPanelData->m_pBrushHelper) createBrushHelper();
     stopAutoHideTimer();
     if (!m_bHistorySyncChecked) checkIfNeedSyncHistory();
     if (IBottomBar* b = bottomBar()) {
@@ -705,4 +710,130 @@ void MeetingToolbarManager::onChatMutedStatusChanged(const QString& userId)
 void MeetingToolbarManager::onChatroomMuteStatusChanged(bool)
 {
     if (!m_road->isMeHost()) updateChatPluginStatus(false);
+}
+
+namespace {
+QBrushHelper* boardOf(LeftPanelViewPrivate* d)
+{
+    return d ? qobject_cast<QBrushHelper*>(d->m_pBrushHelper.data()) : nullptr;
+}
+}  // namespace
+
+void MeetingToolbarManager::createBrushHelper(QWidget*)
+{
+    m_road->log(2, QStringLiteral("[%1]in.").arg(QStringLiteral("createBrushHelper")));
+    if (!m_pPanelData) return;
+    bool created = false;
+    if (!m_pPanelData->m_pBrushHelper) {
+        m_pPanelData->m_pBrushHelper = QSketchSdk::instance()->createBrushHelper(
+            m_road->selfUserId(), true, 0, Singleton<AppData>::instance()->contentWidget);
+        created = m_pPanelData->m_pBrushHelper != nullptr;
+        if (created) m_road->log(2, QStringLiteral("[%1] create brush helper.").arg(QStringLiteral("createBrushHelper")));
+    }
+    QBrushHelper* board = boardOf(m_pPanelData);
+    auto* side = qobject_cast<SideBar*>(m_pPanelData->m_pSideBar.data());
+    if (side) side->setBrushHelper(board);
+    if (!board) return;
+    const ToolbarRoad::BoardValues v = m_road->boardValues();
+    QWidget* main = Singleton<AppData>::instance()->mainWindow();
+    board->setMoxAppId(v.appId);
+    board->setMeetingToken(v.token);
+    board->setMeetingDomain(v.domain);
+    board->setBackgroundImage(v.background, v.thumbFolder, main ? main->size() : QSize());
+    checkIfNeedSyncHistory();
+    if (created) {
+        if (side) {
+            connect(board, &QBrushHelper::modeChanged, side, &SideBar::onModeChanged);
+            connect(board, &QBrushHelper::colorChanged, side, &SideBar::onColorChanged);
+            connect(board, &QBrushHelper::widthChanged, side, &SideBar::onWidthChanged);
+        }
+        connect(board, &QBrushHelper::brushError, this, [this](QBrushHelper::Error e) { onBrushError(int(e)); });
+        connect(board, &QBrushHelper::historySyncFinished, this, &MeetingToolbarManager::onHistorySyncFinished);
+        connect(board, &QBrushHelper::hideAuthorLabel, this, &MeetingToolbarManager::hideAuthorLabel);
+        connect(board, &QBrushHelper::updateAuthorLabel, this, &MeetingToolbarManager::showBrushAuthorLabel);
+        connect(board, &QBrushHelper::updateMovedAuthorLabel, this, [this](const QString& id, float, float) {
+            if (m_pParentWidget) showBrushAuthorLabel(id, m_pParentWidget->width() / 2, m_pParentWidget->height() / 2);
+        });
+        connect(board, &QBrushHelper::loadSnapFinished, this, &MeetingToolbarManager::onLoadSnapFinished);
+        connect(board, &QBrushHelper::errorMessage, this, &MeetingToolbarManager::onBrushErrorMessage);
+    }
+    board->setVisible(m_road->roomMode() == 2);
+    board->setEnabled(false);
+    QTimer::singleShot(1000, this, [this] {
+        if (QBrushHelper* b = boardOf(m_pPanelData)) b->checkEnvSupport();
+    });
+}
+
+void MeetingToolbarManager::recreateBrushHelper()
+{
+    m_road->log(2, QStringLiteral("[%1]").arg(QStringLiteral("recreateBrushHelper")));
+    if (!m_pPanelData) return;
+    m_bHistorySyncChecked = false;
+    delete m_pPanelData->m_pBrushHelper.data();
+    m_pPanelData->m_pBrushHelper = nullptr;
+    if (auto* side = qobject_cast<SideBar*>(m_pPanelData->m_pSideBar.data())) side->m_bNeedInitBrush = true;
+    if (m_road->roomMode() == 2) QTimer::singleShot(1000, this, [this] { createBrushHelper(); });
+}
+
+void MeetingToolbarManager::onBrushError(int error)
+{
+    auto toast = [](const QString& text) {
+        if (ToastManager* toasts = ToastManager::getInstance()) toasts->showToast(0, text, QPoint(0, 0), Qt::AlignBottom);
+    };
+    switch (error) {
+        case 1:
+            toast(tr("The brush work normally no less then win7"));
+            m_road->postErrorLog(QStringLiteral("ERROR-CREATE-BLACKBOARD-FAIL"), QStringLiteral("EnvLessThanWin7"));
+            break;
+        case 2:
+            m_road->postErrorLog(QStringLiteral("ERROR-CREATE-BLACKBOARD-FAIL"), QStringLiteral("EnvDWMDisable"));
+            break;
+        case 3:
+            toast(tr("No shape is selected"));
+            break;
+        case 4:
+            m_road->postErrorLog(QStringLiteral("ERROR-CREATE-BLACKBOARD-FAIL"), QStringLiteral("DirectXVersionTooOld"));
+            m_road->warn(tr("Warn"), tr("Your DirectX version is too low, please upgrade to the latest one."));
+            break;
+        case 6:
+            toast(tr("Failed to read the select shape file"));
+            break;
+        default:
+            break;
+    }
+}
+
+void MeetingToolbarManager::onHistorySyncFinished()
+{
+    m_road->log(2, QStringLiteral("history sync finished."));
+    QBrushHelper* board = boardOf(m_pPanelData);
+    auto* side = m_pPanelData ? qobject_cast<SideBar*>(m_pPanelData->m_pSideBar.data()) : nullptr;
+    if (board && side && side->m_bNeedInitBrush) {
+        m_road->log(3, QStringLiteral("history sync finished. init brush params."));
+        const QColor red(253, 44, 10);
+        board->setPenWidth(8);
+        board->setFontSize(30);
+        board->setEraserSize(30);
+        board->setPenColor(red);
+        board->setFontColor(red);
+        board->changeMode(QBrushHelper::FreePen);
+    }
+    const bool enabled = m_road->isBrushEnabled();
+    if (board) board->setEnabled(enabled);
+    m_road->log(2, QStringLiteral("[%1]:set brush enabled:%2.").arg(QStringLiteral("operator()")).arg(enabled));
+    if (ToastManager* toasts = ToastManager::getInstance()) toasts->closeSyncingToast();
+}
+
+void MeetingToolbarManager::onLoadSnapFinished(bool ok, int code)
+{
+    m_road->log(2, QStringLiteral("[%1]:load snap finished.").arg(QStringLiteral("operator()")));
+    if (m_pPanelData && m_pPanelData->m_pSyncData) m_pPanelData->m_pSyncData->recvSnapLoadFinished(ok);
+    if (!ok) m_road->postErrorLog(QStringLiteral("ERROR-OPEN-SNAPSHOT-FAIL"), QString::number(code));
+}
+
+void MeetingToolbarManager::onBrushErrorMessage(int code, const QString& text)
+{
+    m_road->log(2, QStringLiteral("[%1]:code:%2, text:%3.").arg(QStringLiteral("operator()")).arg(code).arg(text));
+    if (code == 0) return;
+    if (ToastManager* toasts = ToastManager::getInstance()) toasts->showToast(0, text, QPoint(0, 0), Qt::AlignBottom);
 }

@@ -9,4 +9,6 @@ public:
     virtual void syncFreeLayouts() = 0;
     // Shows or hides the screen-cast layer for every participant.
     virtual void sendLayerScreenCastEnabled(bool) {}
+    // A whiteboard snapshot finished loading: the board data buffered meanwhile may follow.
+    virtual void recvSnapLoadFinished(bool) {}
 };

@@ -17,7 +17,9 @@ struct LeftPanelViewPrivate {
     QPointer<VideoDockArea> m_pVideoDockArea;
     QPointer<QWidget> m_pToolbar;
     QPointer<QWidget> m_pShareView;
-    QPointer<QWidget> m_pBrushHelper;
+    // The whiteboard helper (a QBrushHelper of the whiteboard host bridge); the toolbar manager
+    // makes and deletes it.
+    QPointer<QObject> m_pBrushHelper;
     // Bars around the video area, made by the toolbar manager.
     QPointer<QWidget> m_pBottomBar;
     QPointer<QWidget> m_pMiniBottomBar;

@@ -46,4 +46,8 @@ public:
     std::optional<bool> chatMuted;
     bool isChatModuleValid() override { return chatModule; }
     std::optional<bool> isChatMuted() override { return chatMuted; }
+    QStringList errors;
+    BoardValues boardValues() override { return {"app-1", "token-1", "example.org", "bg.png", "/tmp/thumb"}; }
+    void postErrorLog(const QString& code, const QString& detail) override { errors << code + ":" + detail; }
+    void warn(const QString&, const QString& text) override { errors << "warn:" + text; }
 };

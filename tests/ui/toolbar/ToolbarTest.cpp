@@ -8,6 +8,8 @@
 #include "AppData.h"
 #include "MeetingBottomBar.h"
 #include "MeetingToolbarManager.h"
+#include "SideBar.h"
+#include "bridge/QBrushHelper.h"
 #include "hubs/PluginMgr.h"
 #include "ToolbarFakes.h"
 #include "util/Singleton.h"
@@ -519,4 +521,138 @@ TEST_F(ChatTipsTest, TheMuteStateReachesBothTips)
     EXPECT_TRUE(plugin->received.isEmpty());
     manager->onChatMutedStatusChanged("me");
     EXPECT_EQ(plugin->received.size(), 2);
+}
+
+namespace {
+
+// A board that records what the toolbar manager gives it.
+class FakeBoard : public QBrushHelper {
+public:
+    using QBrushHelper::QBrushHelper;
+    QStringList calls;
+    void setMoxAppId(const QString& v) override { calls << "app " + v; }
+    void setMeetingToken(const QString& v) override { calls << "token " + v; }
+    void setMeetingDomain(const QString& v) override { calls << "domain " + v; }
+    void setBackgroundImage(const QString& image, const QString& thumbs, QSize) override
+    {
+        calls << "background " + image + " " + thumbs;
+    }
+    void setPenWidth(int w) override { calls << QString("pen width %1").arg(w); }
+    void setFontSize(int s) override { calls << QString("font size %1").arg(s); }
+    void setEraserSize(int s) override { calls << QString("eraser %1").arg(s); }
+    void setPenColor(const QColor& c) override { calls << "pen colour " + c.name(); }
+    void setFontColor(const QColor& c) override { calls << "font colour " + c.name(); }
+    void changeMode(Mode m) override { calls << QString("mode %1").arg(int(m)); }
+};
+
+class BoardTest : public ToolbarTest {
+protected:
+    void SetUp() override
+    {
+        ToolbarTest::SetUp();
+        QSketchSdk::instance()->setMaker([this](const QString& id, bool, int, QWidget* parent) -> QBrushHelper* {
+            ++made;
+            boardIds << id;
+            return new FakeBoard(parent);
+        });
+        side = new SideBar(parent);
+        data.m_pSideBar = side;
+        road->mode = 2;
+    }
+    void TearDown() override
+    {
+        delete data.m_pBrushHelper.data();
+        QSketchSdk::instance()->setMaker({});
+        ToolbarTest::TearDown();
+    }
+    FakeBoard* board() { return dynamic_cast<FakeBoard*>(data.m_pBrushHelper.data()); }
+    int made = 0;
+    QStringList boardIds;
+    SideBar* side = nullptr;
+};
+
+}  // namespace
+
+TEST_F(BoardTest, TeachingModeMakesOneBoardWithTheMeetingsValues)
+{
+    manager->onMeetingStarted();
+    ASSERT_TRUE(board());
+    EXPECT_EQ(boardIds, QStringList{"me"});
+    EXPECT_EQ(board()->calls,
+              (QStringList{"app app-1", "token token-1", "domain example.org", "background bg.png /tmp/thumb"}));
+    EXPECT_TRUE(board()->isVisible());
+    EXPECT_FALSE(board()->isEnabled());
+    // Again: the same board, given the values again, drawing off until the history is in.
+    board()->setEnabled(true);
+    board()->calls.clear();
+    manager->createBrushHelper();
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(board()->calls.size(), 4);
+    EXPECT_FALSE(board()->isEnabled());
+    // A mode change to teaching mode with a board makes none.
+    manager->onMeetingModeChanged(2);
+    EXPECT_EQ(made, 1);
+}
+
+TEST_F(BoardTest, MeetingModeStartMakesNoBoard)
+{
+    road->mode = 1;
+    manager->onMeetingStarted();
+    EXPECT_EQ(made, 0);
+    manager->onMeetingModeChanged(2);
+    EXPECT_EQ(made, 1);
+}
+
+TEST_F(BoardTest, TheFirstHistoryGivesTheDefaultPensAndTheRightToDraw)
+{
+    manager->createBrushHelper();
+    road->brush = true;
+    emit board()->historySyncFinished();
+    EXPECT_EQ(board()->calls.mid(4), (QStringList{"pen width 8", "font size 30", "eraser 30", "pen colour #fd2c0a",
+                                                  "font colour #fd2c0a", "mode 1"}));
+    EXPECT_TRUE(board()->isEnabled());
+    // Once the board reported its tool, a later history keeps the user's pens.
+    emit board()->modeChanged(QBrushHelper::Line);
+    board()->calls.clear();
+    road->brush = false;
+    emit board()->historySyncFinished();
+    EXPECT_TRUE(board()->calls.isEmpty());
+    EXPECT_FALSE(board()->isEnabled());
+}
+
+TEST_F(BoardTest, AnotherBoardInMeetingModeOnlyDropsTheOldOne)
+{
+    manager->createBrushHelper();
+    side->m_bNeedInitBrush = false;
+    road->mode = 1;
+    manager->recreateBrushHelper();
+    EXPECT_FALSE(data.m_pBrushHelper);
+    EXPECT_TRUE(side->m_bNeedInitBrush);
+    EXPECT_EQ(made, 1);
+}
+
+TEST_F(BoardTest, BoardErrorsAreReported)
+{
+    manager->createBrushHelper();
+    const struct {
+        int error;
+        QStringList reports;
+    } cases[] = {
+        {1, {"ERROR-CREATE-BLACKBOARD-FAIL:EnvLessThanWin7"}},
+        {2, {"ERROR-CREATE-BLACKBOARD-FAIL:EnvDWMDisable"}},
+        {3, {}},
+        {4, {"ERROR-CREATE-BLACKBOARD-FAIL:DirectXVersionTooOld",
+             "warn:Your DirectX version is too low, please upgrade to the latest one."}},
+        {5, {}},
+        {6, {}},
+    };
+    for (const auto& c : cases) {
+        road->errors.clear();
+        emit board()->brushError(QBrushHelper::Error(c.error));
+        EXPECT_EQ(road->errors, c.reports) << c.error;
+    }
+    road->errors.clear();
+    emit board()->loadSnapFinished(false, 42);
+    emit board()->loadSnapFinished(true, 0);
+    EXPECT_EQ(road->errors, QStringList{"ERROR-OPEN-SNAPSHOT-FAIL:42"});
 }
