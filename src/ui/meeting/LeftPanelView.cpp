@@ -99,6 +99,7 @@ void LeftPanelView::onMeetingStarted()
 void LeftPanelView::onMeetingReconnected()
 {
     if (m_d.m_pVideoDockArea) m_d.m_pVideoDockArea->refresh();
+    if (m_video) m_video->onMeetingReconnected();
     if (m_toolbar) m_toolbar->onMeetingReconnected();
 }
 
@@ -291,6 +292,7 @@ void LeftPanelView::onRoomModeChanged(const char*, bool)
         [this] {
             const int mode = ConferenceManager::getInstance()->roomMode();
             if (m_share) m_share->onMeetingModeChanged(mode);
+            if (m_video) m_video->onMeetingModeChanged(mode);
             if (m_toolbar) m_toolbar->onMeetingModeChanged(mode);
         },
         Qt::QueuedConnection);
@@ -358,11 +360,13 @@ void LeftPanelView::onUserOnline(const QString& userId)
     // A record made by the user's video already is kept: joining again would drop its device.
     UserVideoManager* registry = Singleton<UserVideoManager>::instance();
     if (!registry->getByUserId(userId)) registry->onUserJoined(userId, {});
+    if (m_video) m_video->checkUserInLayer(userId);
     if (m_d.m_pVideoDockArea) m_d.m_pVideoDockArea->refresh();
 }
 
 void LeftPanelView::onUserOffline(const QString& userId)
 {
+    if (m_video) m_video->removeLayerItemByUid(userId);
     Singleton<UserVideoManager>::instance()->onUserOffline(userId);
     if (m_d.m_pVideoDockArea) m_d.m_pVideoDockArea->refresh();
 }

@@ -72,6 +72,7 @@ VideoManagerRoad makeDefaultVideoManagerRoad()
     r.spotlightNotice = [cm](const QString& uid, const QString& sid) { cm()->spotlightVideo(true, uid, sid); };
     r.mainSpeakerChanged = [](const QString&) {};
     r.log = [cm](int level, const QString& text) { cm()->outputLog(level, text); };
+    r.layerType = [] { return Singleton<AppData>::instance()->videoLayerType; };
     return r;
 }
 
@@ -641,4 +642,93 @@ void MeetingVideoManagerEx::onRecvLayerRemoved(const QString& widgetId)
         break;
     }
     m_layerList.removeLayerItemById(widgetId);
+}
+
+// --- the layer -----------------------------------------------------------------------------------
+
+LayerLayout layerGridCell(int k, int n)
+{
+    LayerLayout l;
+    if (n <= 0 || k < 0) return l;
+    const int c = n == 1 ? 1 : n == 2 ? 2 : 3;
+    const int r = n <= 2 ? 1 : n / 3 + (n % 3 ? 1 : 0);
+    l.left = float(k % c) / float(c);
+    l.top = float(k / c) / float(r);
+    l.width = 1.0f / float(c);
+    l.height = 1.0f / float(r);
+    return l;
+}
+
+void MeetingVideoManagerEx::updateToolWidgetsLayout()
+{
+    log(2, QStringLiteral("[%1] in.").arg("updateToolWidgetsLayout"));
+    const QList<LayerView> items = m_layerList.items();
+    const int n = items.size();
+    const bool movable = m_road.roomMode() == 2 && m_road.isMeHost() && m_road.layerType &&
+                         m_road.layerType() != QLatin1String("grid");
+    for (int k = 0; k < n; ++k) {
+        const LayerView& view = items[n - 1 - k];
+        LayerLayout l = view.layout;
+        const LayerLayout cell = layerGridCell(k, n);
+        l.left = cell.left;
+        l.top = cell.top;
+        l.width = cell.width;
+        l.height = cell.height;
+        l.scalable = false;
+        l.movable = movable;
+        m_layerList.updateLayout(view.widgetId, l);
+        log(3, QStringLiteral("[%1] userid:%2, x:%3, y:%4, w:%5, h:%6.")
+                   .arg("updateToolWidgetsLayout", view.widgetId)
+                   .arg(l.left)
+                   .arg(l.top)
+                   .arg(l.width)
+                   .arg(l.height));
+    }
+}
+
+void MeetingVideoManagerEx::checkUserInLayer(const QString& uid)
+{
+    log(2, QStringLiteral("[%1]in, user:%2.").arg("checkUserInLayer", uid));
+    LayerView entry;
+    if (m_layerList.isInLayerList(uid, entry)) {
+        UserVideoPtr video = registry()->getByUserId(uid);
+        if (!video) return;
+        video->m_bInLayer = true;
+    }
+    log(2, QStringLiteral("[%1]out, user:%2.").arg("checkUserInLayer", uid));
+}
+
+void MeetingVideoManagerEx::removeLayerItemByUid(const QString& uid)
+{
+    log(2, QStringLiteral("[%1], user id:%2. ").arg("removeLayerItemByUid", uid));
+    if (!m_road.isMeHost()) return;
+    QStringList gone;
+    for (const LayerView& view : m_layerList.items())
+        if (view.uid == uid) gone << view.widgetId;
+    for (const QString& id : gone) m_layerList.removeLayerItemById(id);
+    if (m_layerList.getLayerItemCount() == 0 && !gone.isEmpty()) appData()->videoLayerType = QStringLiteral("custom");
+}
+
+void MeetingVideoManagerEx::onMeetingReconnected()
+{
+    log(2, QStringLiteral("[%1] in.").arg("onMeetingReconnected"));
+    for (const LayerView& view : m_layerList.items())
+        if (UserVideoPtr v = registry()->getByDeviceId(view.uid, view.deviceId)) v->m_bInLayer = false;
+    m_layerList.clear();
+    if (m_pPrivate && m_pPrivate->m_pVideoDockArea) m_pPrivate->m_pVideoDockArea->refresh();
+}
+
+void MeetingVideoManagerEx::onMeetingModeChanged(int mode)
+{
+    if (!m_pPrivate) return;
+    log(3, QStringLiteral("[%1],in, mode=%2.").arg("onMeetingModeChanged").arg(mode));
+    registry()->showShareVideoInGallery(false);
+    if (mode == 1) {
+        m_bIsGalleryViewShown = true;
+        if (QToolButton* b = showGalleryButton()) b->setChecked(false);
+        for (const LayerView& view : m_layerList.items())
+            if (UserVideoPtr v = registry()->getByDeviceId(view.uid, view.deviceId)) v->m_bInLayer = false;
+    }
+    resetActiveViewVideo();
+    calculateViewsRect();
 }

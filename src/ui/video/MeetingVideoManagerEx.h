@@ -18,6 +18,9 @@
 #include "LayerList.h"
 
 struct LeftPanelViewPrivate;
+
+// The cell of the k-th newest of n camera windows in the layer grid, as fractions of the area.
+LayerLayout layerGridCell(int k, int n);
 class QToolButton;
 class ShareContainer;
 class FloatModeView;
@@ -45,6 +48,8 @@ struct VideoManagerRoad {
     std::function<void(const QString& uid, const QString& streamId)> spotlightNotice;
     std::function<void(const QString& uid)> mainSpeakerChanged;
     std::function<void(int level, const QString& text)> log;
+    // The current layer type ("grid" or "custom").
+    std::function<QString()> layerType;
 };
 
 VideoManagerRoad makeDefaultVideoManagerRoad();
@@ -87,6 +92,16 @@ public:
     void onRecvSyncData(const QString& senderId, const QJsonObject& message);
     void onRecvLayerAdded(const QJsonObject& message, const LayerLayout& layout, bool fromHost);
     void onRecvLayerRemoved(const QString& widgetId);
+
+    // The camera windows in a grid: the newest at the top left, three columns from three on.
+    void updateToolWidgetsLayout();
+    // A participant came back: the layer entry they left marks their video in the layer again.
+    void checkUserInLayer(const QString& uid);
+    // A participant left: the host drops their entries, everybody else keeps them for their return.
+    void removeLayerItemByUid(const QString& uid);
+    // The layer empties on a reconnection and on a switch to meeting mode.
+    void onMeetingReconnected();
+    void onMeetingModeChanged(int mode);
 
     bool isPinned() const { return m_pinned; }
     QString activeUserId() const { return m_activeUid; }

@@ -270,3 +270,80 @@ TEST_F(VideoManagerTest, FloatLayoutOpensTheFloatWindowWithTheGallery)
 }
 
 }  // namespace
+
+namespace {
+
+QJsonObject cameraAdd(const QString& uid, const QString& did)
+{
+    return QJsonObject{{"type", "add"},
+                       {"component", "camera"},
+                       {"id", uid + "_" + did},
+                       {"data", QJsonObject{{"uid", uid}, {"did", did}}},
+                       {"layout", QJsonObject{{"left", 0.5}, {"top", 0.5}, {"width", 0.2}, {"height", 0.2}}}};
+}
+
+}  // namespace
+
+TEST(LayerGridTest, CellsByCount)
+{
+    const struct {
+        int k, n;
+        float left, top, width, height;
+    } cases[] = {
+        {0, 1, 0, 0, 1, 1},
+        {1, 2, 0.5f, 0, 0.5f, 1},
+        {2, 3, 2 / 3.0f, 0, 1 / 3.0f, 1},
+        {3, 4, 0, 0.5f, 1 / 3.0f, 0.5f},
+        {6, 7, 0, 2 / 3.0f, 1 / 3.0f, 1 / 3.0f},
+    };
+    for (const auto& c : cases) {
+        const LayerLayout l = layerGridCell(c.k, c.n);
+        EXPECT_FLOAT_EQ(l.left, c.left) << c.k << "/" << c.n;
+        EXPECT_FLOAT_EQ(l.top, c.top) << c.k << "/" << c.n;
+        EXPECT_FLOAT_EQ(l.width, c.width) << c.k << "/" << c.n;
+        EXPECT_FLOAT_EQ(l.height, c.height) << c.k << "/" << c.n;
+    }
+}
+
+TEST_F(VideoManagerTest, TheGridPutsTheNewestWindowFirst)
+{
+    for (const char* uid : {"u1", "u2", "u3", "u4"}) manager->onRecvSyncData("host", cameraAdd(uid, "0"));
+    manager->updateToolWidgetsLayout();
+    const QList<LayerView>& items = manager->layerList().items();
+    ASSERT_EQ(items.size(), 4);
+    // u4 is the newest: top left; u1 the oldest: second row.
+    EXPECT_FLOAT_EQ(items[3].layout.left, 0);
+    EXPECT_FLOAT_EQ(items[3].layout.top, 0);
+    EXPECT_FLOAT_EQ(items[2].layout.left, 1 / 3.0f);
+    EXPECT_FLOAT_EQ(items[0].layout.left, 0);
+    EXPECT_FLOAT_EQ(items[0].layout.top, 0.5f);
+    for (const LayerView& v : items) EXPECT_FALSE(v.layout.scalable);
+}
+
+TEST_F(VideoManagerTest, TheLayerFollowsParticipantsWhoLeaveAndComeBack)
+{
+    addCamera("alice", "cam-a");
+    manager->onRecvSyncData("host", cameraAdd("alice", "cam-a"));
+    // Not host: the entry stays for the return, which marks the video in the layer again.
+    meeting.host = false;
+    manager->removeLayerItemByUid("alice");
+    EXPECT_EQ(manager->layerList().getLayerItemCount(), 1);
+    registry()->getByDeviceId("alice", "cam-a")->m_bInLayer = false;
+    manager->checkUserInLayer("alice");
+    EXPECT_TRUE(registry()->getByDeviceId("alice", "cam-a")->m_bInLayer);
+    // The host drops it; the empty layer is free again.
+    meeting.host = true;
+    Singleton<AppData>::instance()->videoLayerType = "grid";
+    manager->removeLayerItemByUid("alice");
+    EXPECT_EQ(manager->layerList().getLayerItemCount(), 0);
+    EXPECT_EQ(Singleton<AppData>::instance()->videoLayerType, "custom");
+}
+
+TEST_F(VideoManagerTest, ReconnectionEmptiesTheLayer)
+{
+    addCamera("alice", "cam-a");
+    manager->onRecvSyncData("host", cameraAdd("alice", "cam-a"));
+    manager->onMeetingReconnected();
+    EXPECT_EQ(manager->layerList().getLayerItemCount(), 0);
+    EXPECT_FALSE(registry()->getByDeviceId("alice", "cam-a")->m_bInLayer);
+}
