@@ -70,6 +70,17 @@ protected:
         QTest::qWait(20);  // queued close requests of the leave
         Singleton<UserVideoManager>::instance()->uninit();
     }
+    // Installs the meeting hub and rebuilds the window so that it connects to it.
+    struct HubScope {
+        ~HubScope() { QMeetingService::setInstance(nullptr); }
+    };
+    [[nodiscard]] HubScope withHub(TestMeetingHub& hub)
+    {
+        QMeetingService::setInstance(&hub);
+        delete window;
+        window = new MeetingMainWindow(std::make_unique<FakeMeetingServices>(&st));
+        return {};
+    }
     void start()
     {
         window->show();
@@ -86,12 +97,7 @@ protected:
 TEST_F(MeetingWindowTest, OpensDisabledAndStartsOnStatusThreeFromTheSdkThread)
 {
     TestMeetingHub hub;
-    QMeetingService::setInstance(&hub);
-    delete window;  // rebuilt now that the hub exists
-    window = new MeetingMainWindow(std::make_unique<FakeMeetingServices>(&st));
-    struct Uninstall {
-        ~Uninstall() { QMeetingService::setInstance(nullptr); }
-    } uninstall;
+    const HubScope scope = withHub(hub);
     window->show();
     EXPECT_FALSE(window->isEnabled());
     EXPECT_TRUE(window->loadingWidget()->isVisible());
@@ -505,12 +511,7 @@ TEST(TitleBar, ElapsedTimeTexts)
 TEST_F(MeetingWindowTest, AnotherParticipantsShareMovesTheVideosIntoTheStripOverTheActiveView)
 {
     TestMeetingHub hub;
-    QMeetingService::setInstance(&hub);
-    delete window;  // rebuilt now that the hub exists
-    window = new MeetingMainWindow(std::make_unique<FakeMeetingServices>(&st));
-    struct Uninstall {
-        ~Uninstall() { QMeetingService::setInstance(nullptr); }
-    } uninstall;
+    const HubScope scope = withHub(hub);
     start();
     LeftPanelView* panel = window->leftPanel();
     panel->onUserOnline("ann");
