@@ -28,6 +28,7 @@ void log(int level, const QString& text)
 
 void MeetingMainWindow::connectPromptHubs()
 {
+    connectSideDialogs();
     if (QMeetingService* meeting = QMeetingService::getInstance()) {
         connect(meeting, &QMeetingService::liveStatusChanged, this, &MeetingMainWindow::onLiveStatusChanged);
         connect(meeting, &QMeetingService::cameraDeviceChanged, this,

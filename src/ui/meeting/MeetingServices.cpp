@@ -101,6 +101,10 @@ public:
         CustomMessageBox(parent, id, QApplication::tr("Warning"), text, QMessageBox::Ok, QMessageBox::NoIcon,
                          400, 200, false);
     }
+    void changeNickName(const QString& userId, const QString& name) override
+    {
+        cm()->changeNickName(userId.toStdWString(), name.toStdWString());
+    }
     void onRecordRequest(const QString& userId) override
     {
         // The host's answer to a participant's request for a cloud recording.
