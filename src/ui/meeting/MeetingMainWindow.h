@@ -79,6 +79,7 @@ public slots:
     void onNameChangedMenuClick(const QString& userId, const QString& name, QWidget* parent);
     void onSettingBtnClicked(int index);
     void onInviteDlgBtnClicked();
+    void onApplyJoinPanelBtnClicked();
 
 signals:
     void sgnCloseModalDlg();
@@ -114,4 +115,5 @@ private:
     bool m_bMicErrorBoxShowing = false;
     QPointer<QWidget> m_pSettingsDlg;
     QPointer<QWidget> m_pInviteDlg;
+    QPointer<QWidget> m_pApplyJoinDlg;
 };

@@ -1,9 +1,11 @@
 // The meeting window's side dialogs opened from the bars and menus: renaming a participant, the
-// settings and the invitation. Main thread.
+// settings, the invitation and the join requests. Main thread.
 
-#include <QLineEdit>
+#include <QCoreApplication>
 
 #include "ConferenceManager.h"
+#include "MeetingApplyJoinListView.h"
+#include "MeetingDialog.h"
 #include "MeetingInvitationDialog.h"
 #include "MeetingMainWindow.h"
 #include "MeetingMenuManager.h"
@@ -29,6 +31,7 @@ void MeetingMainWindow::connectSideDialogs()
     if (QUIService* ui = QUIService::getInstance()) {
         connect(ui, &QUIService::settingBtnClicked, this, &MeetingMainWindow::onSettingBtnClicked);
         connect(ui, &QUIService::inviteBtnClicked, this, &MeetingMainWindow::onInviteDlgBtnClicked);
+        connect(ui, &QUIService::showApplyJoinViewMenuClicked, this, &MeetingMainWindow::onApplyJoinPanelBtnClicked);
     }
     connect(Singleton<MeetingMenuManager>::instance(), &MeetingMenuManager::sigChangeNickName, this,
             &MeetingMainWindow::onNameChangedMenuClick);
@@ -70,4 +73,22 @@ void MeetingMainWindow::onInviteDlgBtnClicked()
     m_pInviteDlg->raise();
     setDialogCenter(m_pInviteDlg, nullptr);
     SensorsDataInMeeting::addEventValue("com_meeting_invite", "", "type", std::string("link"));
+}
+
+void MeetingMainWindow::onApplyJoinPanelBtnClicked()
+{
+    log(3, QStringLiteral("[%1]").arg(QStringLiteral("onApplyJoinPanelBtnClicked")));
+    auto* dialog = qobject_cast<MeetingDialog*>(m_pApplyJoinDlg.data());
+    if (!dialog) {
+        auto* view = new MeetingApplyJoinListView(nullptr);
+        dialog = new MeetingDialog(view, QCoreApplication::translate("MeetingApplyJoinListView", "ApplyJoinList"), this, false);
+        dialog->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
+        dialog->setChatWndStyle();
+        dialog->resize(500, 560);
+        connect(view, SIGNAL(sig_titleChanged(QString)), dialog, SLOT(onSlotSetTitleText(QString)));
+        m_pApplyJoinDlg = dialog;
+    }
+    dialog->setVisible(true);
+    dialog->raise();
+    setDialogCenter(dialog, this);
 }

@@ -8,6 +8,7 @@
 
 #include "AppData.h"
 #include "MeetingFakes.h"
+#include "MeetingApplyJoinListView.h"
 #include "MeetingInvitationDialog.h"
 #include "MeetingMainWindow.h"
 #include "NameChangeDialog.h"
@@ -192,7 +193,7 @@ TEST_F(MeetingPromptsTest, RenameTrimsAndRefusesBlankNames)
     }
 }
 
-TEST_F(MeetingPromptsTest, SettingsAndInvitationOpenFromTheBarsOnce)
+TEST_F(MeetingPromptsTest, SideDialogsOpenFromTheBarsOnce)
 {
     UiHub hub;
     QUIService::setInstance(&hub);
@@ -203,6 +204,11 @@ TEST_F(MeetingPromptsTest, SettingsAndInvitationOpenFromTheBarsOnce)
     const auto invitations = window->findChildren<MeetingInvitationDialog*>();
     ASSERT_EQ(invitations.size(), 1);
     EXPECT_TRUE(invitations[0]->isVisible());
+    emit hub.showApplyJoinViewMenuClicked();
+    emit hub.showApplyJoinViewMenuClicked();
+    const auto requests = window->findChildren<MeetingApplyJoinListView*>();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_TRUE(requests[0]->isVisible());
     emit hub.settingBtnClicked(1);
     emit hub.settingBtnClicked(2);
     const auto settings = window->findChildren<SettingsDialog*>();
