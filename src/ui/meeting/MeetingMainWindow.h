@@ -80,6 +80,7 @@ public slots:
     void onSettingBtnClicked(int index);
     void onInviteDlgBtnClicked();
     void onApplyJoinPanelBtnClicked();
+    void onRoleChangeNotification(const QString& userId);
 
 signals:
     void sgnCloseModalDlg();

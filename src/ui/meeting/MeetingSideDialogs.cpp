@@ -2,6 +2,7 @@
 // settings, the invitation and the join requests. Main thread.
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include "ConferenceManager.h"
 #include "MeetingApplyJoinListView.h"
@@ -10,10 +11,14 @@
 #include "MeetingMainWindow.h"
 #include "MeetingMenuManager.h"
 #include "MeetingServices.h"
+#include "MeetingToastManager.h"
 #include "NameChangeDialog.h"
 #include "analytics/SensorsDataInMeeting.h"
+#include "dialogs/CustomMessageBox.h"
 #include "SettingsDialog.h"
 #include "hubs/QUIService.h"
+#include "hubs/RosterService.h"
+#include "hubs/ToastManager.h"
 #include "util/Singleton.h"
 #include "util/Utils.h"
 
@@ -35,6 +40,9 @@ void MeetingMainWindow::connectSideDialogs()
     }
     connect(Singleton<MeetingMenuManager>::instance(), &MeetingMenuManager::sigChangeNickName, this,
             &MeetingMainWindow::onNameChangedMenuClick);
+    if (auto* roster = dynamic_cast<QObject*>(RosterService::getInstance());
+        roster && roster->metaObject()->indexOfSignal("sig_userRoleChanged(QString)") >= 0)
+        connect(roster, SIGNAL(sig_userRoleChanged(QString)), this, SLOT(onRoleChangeNotification(QString)));
 }
 
 void MeetingMainWindow::onNameChangedMenuClick(const QString& userId, const QString& name, QWidget* parent)
@@ -91,4 +99,23 @@ void MeetingMainWindow::onApplyJoinPanelBtnClicked()
     dialog->setVisible(true);
     dialog->raise();
     setDialogCenter(dialog, this);
+}
+
+void MeetingMainWindow::onRoleChangeNotification(const QString& userId)
+{
+    const int status = int(ConferenceManager::getInstance()->getMeetingStatus());
+    if (status == 7 || status == 4) return;
+    log(2, QStringLiteral("[%1] userid:%2").arg(QStringLiteral("onRoleChangeNotification"), userId));
+    if (m_services->isMySelf(userId)) {
+        log(3, QStringLiteral("onRoleChangeNotification, my role has changed."));
+        QTimer::singleShot(200, this, [this] { m_services->updateLiveStreamStatus(); });
+    }
+    if (m_services->isMeHost()) {
+        // A request to speak is the host's to answer; a new host answers it anew.
+        if (QWidget* box = GetMessageBoxPtr(QStringLiteral("MuteRequestToSpeak"))) box->close();
+        return;
+    }
+    // The join requests and the raised hands are the host's business.
+    if (m_pApplyJoinDlg) m_pApplyJoinDlg->setVisible(false);
+    if (auto* toasts = dynamic_cast<MeetingToastManager*>(ToastManager::getInstance())) toasts->closeHandRaisingToast();
 }

@@ -216,3 +216,22 @@ TEST_F(MeetingPromptsTest, SideDialogsOpenFromTheBarsOnce)
     ASSERT_EQ(settings.size(), 1);
     EXPECT_TRUE(settings[0]->isVisible());
 }
+
+TEST_F(MeetingPromptsTest, RoleChangesCloseWhatBelongsToTheOtherRole)
+{
+    // Losing the host role: the join requests go out of sight.
+    window->onApplyJoinPanelBtnClicked();
+    auto* requests = window->findChild<MeetingApplyJoinListView*>();
+    ASSERT_TRUE(requests && requests->isVisible());
+    st.meHost = false;
+    window->onRoleChangeNotification("me");
+    EXPECT_FALSE(requests->isVisible());
+    // Becoming host: an open request to speak is closed.
+    CustomMessageBox(window, "MuteRequestToSpeak", "hint", "speak?", QMessageBox::Ok, QMessageBox::NoIcon, 400, 200,
+                     false);
+    ASSERT_TRUE(GetMessageBoxPtr("MuteRequestToSpeak"));
+    st.meHost = true;
+    window->onRoleChangeNotification("boss");
+    QTest::qWait(1);
+    EXPECT_FALSE(GetMessageBoxPtr("MuteRequestToSpeak") && GetMessageBoxPtr("MuteRequestToSpeak")->isVisible());
+}
