@@ -2,7 +2,6 @@
 // rewards, and its part of the share events. Main thread.
 
 #include <QApplication>
-#include <QCloseEvent>
 
 #include "AppData.h"
 #include "ConferenceManager.h"
@@ -129,10 +128,8 @@ void MeetingMainWindow::onSlotShareStatusChanged(int status, const QString& user
 {
     log(3, QStringLiteral("[%1]:status=%2, uid=%3.").arg(QStringLiteral("onSlotShareStatusChanged")).arg(status).arg(userId));
     ConferenceManager* cm = ConferenceManager::getInstance();
-    if (QWidget* modal = QApplication::activeModalWidget(); modal && m_services->isInMeeting()) {
-        QCloseEvent close;
-        QCoreApplication::sendEvent(modal, &close);
-    }
+    // A modal box open over the window goes: the share changes what it asked about.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && m_services->isInMeeting()) modal->close();
     switch (status) {
         case 2:
             // The own share: the speakers go to the float window, the meeting window out of the picture.

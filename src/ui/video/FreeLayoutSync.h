@@ -9,6 +9,8 @@ public:
     virtual void syncFreeLayouts() = 0;
     // Shows or hides the screen-cast layer for every participant.
     virtual void sendLayerScreenCastEnabled(bool) {}
+    // The host shows or hides the class's video area for everybody (nothing for others).
+    virtual void sendVideoAreaEnabled(bool) {}
     // A whiteboard snapshot finished loading: the board data buffered meanwhile may follow.
     virtual void recvSnapLoadFinished(bool) {}
 };

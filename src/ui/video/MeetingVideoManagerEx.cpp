@@ -2,6 +2,7 @@
 
 #include <zuvsdk/IParticipantInfo.h>
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QScreen>
@@ -15,6 +16,9 @@
 #include "UserVideoManager.h"
 #include "VideoAreaGeometry.h"
 #include "VideoDockArea.h"
+#include "dialogs/CustomMessageBox.h"
+#include "dialogs/CustomMessageDialog.h"
+#include "hubs/ToastManager.h"
 #include "hubs/QUIService.h"
 #include "util/Singleton.h"
 
@@ -89,6 +93,8 @@ MeetingVideoManagerEx::MeetingVideoManagerEx(VideoManagerRoad road) : m_road(std
             }
             m_pPrivate->m_pSyncData->sendLayerScreenCastEnabled(!checked);
         });
+        connect(ui, &QUIService::videoAreaEnabledBtnClicked, this,
+                [this](bool enabled) { onRecvVideoAreaEnabled(enabled, true, true); });
     }
 }
 
@@ -537,6 +543,9 @@ void MeetingVideoManagerEx::onShareStatusChanged(int status, const QString& user
     const QString speaker = m_road.activeSpeaker ? m_road.activeSpeaker() : QString();
     log(3, QStringLiteral("[%1], status:%2, userid:%3.").arg("onShareStatusChanged").arg(status).arg(userId));
     const bool shareShown = registry()->isShareVideoViewShowing();
+    // The hint closes once the event loop runs again.
+    if ((status == 5 || status == 3) && m_messageDialog)
+        QMetaObject::invokeMethod(m_messageDialog, "close", Qt::QueuedConnection);
     auto fallback = [&] {
         UserVideoPtr v = registry()->getByUserId(speaker);
         if (!v) v = registry()->getByIndex(0);
@@ -590,7 +599,50 @@ void MeetingVideoManagerEx::onShareStatusChanged(int status, const QString& user
         registry()->onShareStatusChanged(status, sharer, QString());
     }
     if (ShareContainer* active = activeView()) active->handleShareStatusChanged(status);
-    if (status == 5 && shareShown && m_pPrivate->m_pVideoDockArea) m_pPrivate->m_pVideoDockArea->refresh();
+    if (status == 5 && shareShown && m_pPrivate->m_pVideoDockArea) {
+        m_pPrivate->m_pVideoDockArea->refresh();
+    } else if ((status == 4 || status == 2) && m_road.roomMode() == 2 && m_pPrivate->m_pVideoDockArea &&
+               !m_pPrivate->m_pVideoDockArea->isHidden() && m_road.isMeHost() &&
+               !IsDialogExist(QStringLiteral("TavoraHideDockHint"))) {
+        auto* dialog = new CustomMessageDialog(appData()->mainWindow());
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        m_messageDialog = dialog;
+        dialog->setMessage(QApplication::tr("hint"), tr("You can hide the camera area to expand viewing area"), false);
+        dialog->setBtnConfirmText(tr("Hide now"));
+        dialog->setBtnCancelText(tr("I know"));
+        dialog->setWindowTitle(QApplication::tr("hint"));
+        dialog->setProperty("DlgId", QStringLiteral("TavoraHideDockHint"));
+        dialog->setFixedSize(dialog->sizeHint());
+        dialog->setNonModal();
+        connect(dialog, &CustomMessageDialog::sgnAccepted, this, [this](bool) {
+            onRecvVideoAreaEnabled(false, true, true);
+            if (QUIService* ui = QUIService::getInstance()) emit ui->showGalleryBtnClicked(true);
+        });
+        dialog->show();
+    }
+}
+
+void MeetingVideoManagerEx::onRecvVideoAreaEnabled(bool enabled, bool bySelf, bool updateBtn)
+{
+    log(3, QStringLiteral("[%1], show:%2.").arg("onRecvVideoAreaEnabled").arg(int(enabled)));
+    if (m_road.roomMode() != 2 || !m_pPrivate) return;
+    QWidget* main = appData()->mainWindow();
+    const bool minimised = main && main->isMinimized();
+    if (VideoDockArea* dock = m_pPrivate->m_pVideoDockArea) {
+        dock->setVisible(enabled || minimised);
+        dock->raise();
+    }
+    m_bIsGalleryViewShown = enabled;
+    appData()->videoAreaEnabled = enabled;
+    if (m_pPrivate->m_pSyncData) m_pPrivate->m_pSyncData->sendVideoAreaEnabled(enabled);
+    if (!bySelf && !m_road.isMeHost())
+        if (ToastManager* toasts = ToastManager::getInstance())
+            toasts->showToast(6, enabled ? tr("The presenter has expanded the video area") : tr("The presenter has closed the video area"),
+                              QPoint(0, 0), Qt::AlignBottom);
+    if (m_pPrivate->m_pRecordToolbar) m_pPrivate->m_pRecordToolbar->raise();
+    const bool dual = m_road.isDualScreenEnabled && m_road.isDualScreenEnabled();
+    if (QToolButton* button = showGalleryButton(); button && updateBtn) button->setChecked(!enabled && !dual);
+    updateBtnShowGalleryPos();
 }
 
 // --- free-layout messages ----------------------------------------------------------------------
@@ -599,6 +651,16 @@ void MeetingVideoManagerEx::onRecvSyncData(const QString& senderId, const QJsonO
 {
     const QString type = message.value("type").toString();
     const QString component = message.value("component").toString();
+    const bool fromHost = m_road.isUserHost && m_road.isUserHost(senderId);
+    // The class's video area, shown or hidden by the host.
+    if (message.value("id").toString() == QLatin1String("layer_video_list_id") &&
+        (type == QLatin1String("add") || type == QLatin1String("change"))) {
+        if (!fromHost) return;
+        const bool enabled = message.value("data").toObject().value("videoAreaEnabled").toBool(true);
+        onRecvVideoAreaEnabled(enabled, false, true);
+        if (QUIService* ui = QUIService::getInstance()) emit ui->showGalleryBtnClicked(!enabled);
+        return;
+    }
     if (component != QLatin1String("camera")) return;
     if (type == QLatin1String("add")) {
         const QJsonObject l = message.value("layout").toObject();
@@ -609,9 +671,9 @@ void MeetingVideoManagerEx::onRecvSyncData(const QString& senderId, const QJsonO
         layout.height = float(l.value("height").toDouble());
         layout.z = l.value("z").toInt();
         layout.hidden = !l.value("visible").toBool(true);
-        onRecvLayerAdded(message, layout, m_road.isUserHost && m_road.isUserHost(senderId));
+        onRecvLayerAdded(message, layout, fromHost);
     } else if (type == QLatin1String("remove")) {
-        if (m_road.isUserHost && m_road.isUserHost(senderId)) onRecvLayerRemoved(message.value("id").toString());
+        if (fromHost) onRecvLayerRemoved(message.value("id").toString());
     }
 }
 

@@ -102,6 +102,8 @@ public:
     // The layer empties on a reconnection and on a switch to meeting mode.
     void onMeetingReconnected();
     void onMeetingModeChanged(int mode);
+    // Teaching mode: the camera area shown or hidden, by the host for the class.
+    void onRecvVideoAreaEnabled(bool enabled, bool bySelf = false, bool updateBtn = true);
 
     bool isPinned() const { return m_pinned; }
     QString activeUserId() const { return m_activeUid; }
@@ -132,4 +134,5 @@ private:
     QString m_activeUid;
     QString m_activeSid;
     QRect m_activeRect;
+    QPointer<QWidget> m_messageDialog;
 };

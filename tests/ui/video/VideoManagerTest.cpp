@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -14,6 +15,7 @@
 #include "ShareContainer.h"
 #include "VideoDockArea.h"
 #include "VideoFakes.h"
+#include "dialogs/CustomMessageBox.h"
 #include "hubs/QUIService.h"
 #include "util/Singleton.h"
 
@@ -26,9 +28,10 @@ public:
 
 class FakeSync : public FreeLayoutSync {
 public:
-    QList<bool> screenCast;
+    QList<bool> screenCast, videoArea;
     void syncFreeLayouts() override {}
     void sendLayerScreenCastEnabled(bool visible) override { screenCast << visible; }
+    void sendVideoAreaEnabled(bool enabled) override { videoArea << enabled; }
 };
 
 // The meeting as the video manager sees it.
@@ -346,4 +349,55 @@ TEST_F(VideoManagerTest, ReconnectionEmptiesTheLayer)
     manager->onMeetingReconnected();
     EXPECT_EQ(manager->layerList().getLayerItemCount(), 0);
     EXPECT_FALSE(registry()->getByDeviceId("alice", "cam-a")->m_bInLayer);
+}
+
+TEST_F(VideoManagerTest, TheHostIsOfferedToHideTheCameraAreaOnAShareInClass)
+{
+    const struct {
+        int mode;
+        bool host, offered;
+    } cases[] = {{2, true, true}, {2, false, false}, {1, true, false}};
+    for (const auto& c : cases) {
+        meeting.roomMode = c.mode;
+        meeting.host = c.host;
+        d.m_pVideoDockArea->show();
+        manager->onShareStatusChanged(4, "SCREEN_CAST_alice");
+        EXPECT_EQ(GetMessageBoxPtr("TavoraHideDockHint") != nullptr, c.offered) << c.mode << c.host;
+        manager->onShareStatusChanged(5, "SCREEN_CAST_alice");
+        // The close is posted, the deletion follows it.
+        EXPECT_TRUE(QTest::qWaitFor([] { return !GetMessageBoxPtr("TavoraHideDockHint"); }));
+    }
+    // "Hide now" hides the camera area for the class.
+    meeting.roomMode = 2;
+    meeting.host = true;
+    QSignalSpy gallery(&hub, &QUIService::showGalleryBtnClicked);
+    manager->onShareStatusChanged(4, "SCREEN_CAST_alice");
+    manager->onShareStatusChanged(4, "SCREEN_CAST_alice");  // one hint at a time
+    QWidget* hint = GetMessageBoxPtr("TavoraHideDockHint");
+    ASSERT_TRUE(hint);
+    QMetaObject::invokeMethod(hint, "on_btnConfirm_clicked");
+    EXPECT_TRUE(d.m_pVideoDockArea->isHidden());
+    EXPECT_EQ(sync->videoArea, QList<bool>{false});
+    ASSERT_EQ(gallery.size(), 1);
+    EXPECT_TRUE(gallery[0][0].toBool());
+}
+
+TEST_F(VideoManagerTest, OnlyTheHostShowsOrHidesTheClassVideoArea)
+{
+    meeting.roomMode = 2;
+    d.m_pVideoDockArea->show();
+    auto change = [](bool enabled) {
+        return QJsonObject{{"type", "change"},
+                           {"id", "layer_video_list_id"},
+                           {"component", "layer_video_list"},
+                           {"data", QJsonObject{{"videoAreaEnabled", enabled}}}};
+    };
+    manager->onRecvSyncData("alice", change(false));
+    EXPECT_TRUE(d.m_pVideoDockArea->isVisible());
+    manager->onRecvSyncData("host", change(false));
+    EXPECT_TRUE(d.m_pVideoDockArea->isHidden());
+    EXPECT_TRUE(manager->showGalleryButton()->isChecked());
+    manager->onRecvSyncData("host", change(true));
+    EXPECT_TRUE(d.m_pVideoDockArea->isVisible());
+    EXPECT_FALSE(manager->showGalleryButton()->isChecked());
 }
