@@ -95,6 +95,11 @@ MeetingVideoManagerEx::MeetingVideoManagerEx(VideoManagerRoad road) : m_road(std
         });
         connect(ui, &QUIService::videoAreaEnabledBtnClicked, this,
                 [this](bool enabled) { onRecvVideoAreaEnabled(enabled, true, true); });
+        connect(ui, &QUIService::SgnMaxMemberPerPageChanged, this, [this](int perPage) {
+            if (m_pPrivate && m_pPrivate->m_pVideoDockArea) m_pPrivate->m_pVideoDockArea->setGridPerPage(perPage);
+        });
+        // The bars changed: the views are placed again once the bar has settled.
+        connect(ui, &QUIService::SgnBottomBarVisible, this, [this](bool) { calculateViewsRect(); }, Qt::QueuedConnection);
     }
 }
 

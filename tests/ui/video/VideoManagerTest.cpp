@@ -401,3 +401,14 @@ TEST_F(VideoManagerTest, OnlyTheHostShowsOrHidesTheClassVideoArea)
     EXPECT_TRUE(d.m_pVideoDockArea->isVisible());
     EXPECT_FALSE(manager->showGalleryButton()->isChecked());
 }
+
+TEST_F(VideoManagerTest, ANewGridPageSizePagesTheGalleryAgain)
+{
+    for (const char* uid : {"u1", "u2", "u3", "u4", "u5"}) {
+        videoBackend->participants[uid] = ParticipantFacts{};
+        addCamera(uid, "0");
+    }
+    EXPECT_EQ(d.m_pVideoDockArea->totalPageCount(), 1);
+    emit hub.SgnMaxMemberPerPageChanged(4);
+    EXPECT_EQ(d.m_pVideoDockArea->totalPageCount(), 2);
+}
