@@ -16,6 +16,7 @@
 #include "UserVideoManager.h"
 #include "VideoAreaGeometry.h"
 #include "VideoDockArea.h"
+#include "base/ZUVMainWidget.h"
 #include "dialogs/CustomMessageBox.h"
 #include "dialogs/CustomMessageDialog.h"
 #include "hubs/ToastManager.h"
@@ -77,6 +78,9 @@ VideoManagerRoad makeDefaultVideoManagerRoad()
     r.mainSpeakerChanged = [](const QString&) {};
     r.log = [cm](int level, const QString& text) { cm()->outputLog(level, text); };
     r.layerType = [] { return Singleton<AppData>::instance()->videoLayerType; };
+    r.setDualScreenEnabled = [cm](bool enable) { cm()->setDualScreenEnabled(enable); };
+    r.mainWindow = [] { return Singleton<AppData>::instance()->mainWindow(); };
+    r.secondWindow = [] { return Singleton<AppData>::instance()->secondMainWindow; };
     return r;
 }
 
@@ -98,6 +102,8 @@ MeetingVideoManagerEx::MeetingVideoManagerEx(VideoManagerRoad road) : m_road(std
         connect(ui, &QUIService::SgnMaxMemberPerPageChanged, this, [this](int perPage) {
             if (m_pPrivate && m_pPrivate->m_pVideoDockArea) m_pPrivate->m_pVideoDockArea->setGridPerPage(perPage);
         });
+        connect(ui, &QUIService::dualMonitorEnabledBtnClicked, this, &MeetingVideoManagerEx::onDualMonitorEnabled,
+                Qt::QueuedConnection);
         // The bars changed: the views are placed again once the bar has settled.
         connect(ui, &QUIService::SgnBottomBarVisible, this, [this](bool) { calculateViewsRect(); }, Qt::QueuedConnection);
     }
@@ -508,11 +514,21 @@ void MeetingVideoManagerEx::onVideoLayoutChanged(int mode)
     VideoDockArea* dock = m_pPrivate->m_pVideoDockArea;
     const int old = appData()->currentVideoLayout;
     appData()->currentVideoLayout = mode;
+    const bool dual = m_road.isDualScreenEnabled && m_road.isDualScreenEnabled();
     if (mode != VideoLayoutFloating) {
         setFloatVideoMode(false);
-        if (dock->parentWidget() != m_pVideoArea) dock->setParent(m_pVideoArea);
+        // On the second screen the gallery stays there.
+        if (!dual && dock->parentWidget() != m_pVideoArea) dock->setParent(m_pVideoArea);
     }
     const bool paused = m_road.sharingStatus() == 7;
+    if (dual) {
+        // The gallery is on the second screen: the active view takes the whole panel.
+        if (activeView()->userId().isEmpty() && !paused) resetActiveViewVideo();
+        setActiveViewVideoVisible(true);
+        activeView()->setGeometry(m_pPrivate->m_rect);
+        dock->setVideoLayoutMode(LayoutGrid);
+        return;
+    }
     switch (mode) {
         case VideoLayoutListTop:
         case VideoLayoutListRight:
@@ -798,4 +814,40 @@ void MeetingVideoManagerEx::onMeetingModeChanged(int mode)
     }
     resetActiveViewVideo();
     calculateViewsRect();
+}
+
+void MeetingVideoManagerEx::onDualMonitorEnabled(bool enable)
+{
+    log(2, QStringLiteral("[%1]dual mode enable:%2.").arg("onDualMonitorEnabled").arg(int(enable)));
+    QWidget* main = m_road.mainWindow ? m_road.mainWindow() : nullptr;
+    auto* second = qobject_cast<ZUVMainWidget*>(m_road.secondWindow ? m_road.secondWindow() : nullptr);
+    if (!main || !second || !m_pPrivate) return;
+    if (m_road.setDualScreenEnabled) m_road.setDualScreenEnabled(enable);
+    updateBtnShowGalleryPos();
+    VideoDockArea* dock = m_pPrivate->m_pVideoDockArea;
+    int next;
+    if (enable) {
+        m_layoutBeforeDual = appData()->currentVideoLayout;
+        if (m_layoutBeforeDual == VideoLayoutFloating) setFloatVideoMode(false);
+        m_bIsGalleryViewShown = true;
+        if (dock) {
+            dock->show();
+            dock->raise();
+            second->addCentralView(dock);
+            dock->setVideoLayoutMode(LayoutGrid);
+        }
+        next = VideoLayoutGrid;
+        second->showNormal();
+    } else {
+        if (appData()->fullScreen || appData()->currentVideoLayout == VideoLayoutFloating) {
+            next = m_layoutBeforeDual;
+            setFloatVideoMode(true);
+        } else {
+            if (dock && m_pVideoArea) dock->setParent(m_pVideoArea);
+            next = appData()->GetInitalLayoutByRoomMode(1);
+        }
+        second->hide();
+    }
+    main->raise();
+    onVideoLayoutChanged(next);
 }

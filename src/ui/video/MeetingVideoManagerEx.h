@@ -50,6 +50,10 @@ struct VideoManagerRoad {
     std::function<void(int level, const QString& text)> log;
     // The current layer type ("grid" or "custom").
     std::function<QString()> layerType;
+    std::function<void(bool enable)> setDualScreenEnabled;
+    // The meeting window and the window of the second screen (null when absent).
+    std::function<QWidget*()> mainWindow;
+    std::function<QWidget*()> secondWindow;
 };
 
 VideoManagerRoad makeDefaultVideoManagerRoad();
@@ -119,6 +123,8 @@ public slots:
     void onUpdateGeometry();
     void onUpdateVisible(bool visible);
     void onActiveVideoUserChanged(const QString& userId);
+    // The gallery moves to the second screen in a grid, or comes back to the layout it left.
+    void onDualMonitorEnabled(bool enable);
 
 private:
     void log(int level, const QString& text) const;
@@ -135,4 +141,5 @@ private:
     QString m_activeSid;
     QRect m_activeRect;
     QPointer<QWidget> m_messageDialog;
+    int m_layoutBeforeDual = 1;
 };

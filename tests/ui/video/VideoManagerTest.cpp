@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "AppData.h"
 #include "FloatModeView.h"
@@ -15,6 +16,7 @@
 #include "ShareContainer.h"
 #include "VideoDockArea.h"
 #include "VideoFakes.h"
+#include "base/ZUVMainWidget.h"
 #include "dialogs/CustomMessageBox.h"
 #include "hubs/QUIService.h"
 #include "util/Singleton.h"
@@ -42,6 +44,9 @@ struct FakeMeeting {
     QString speaker;
     QStringList hosts{"host"};
     QStringList notices;
+    bool dual = false;
+    QWidget* main = nullptr;
+    QWidget* second = nullptr;
 
     VideoManagerRoad road()
     {
@@ -51,7 +56,10 @@ struct FakeMeeting {
         r.isUserHost = [this](const QString& uid) { return hosts.contains(uid); };
         r.isViewOtherSharing = [this] { return !sharer.isEmpty(); };
         r.isSelfSharing = [] { return false; };
-        r.isDualScreenEnabled = [] { return false; };
+        r.isDualScreenEnabled = [this] { return dual; };
+        r.setDualScreenEnabled = [this](bool on) { dual = on; };
+        r.mainWindow = [this] { return main; };
+        r.secondWindow = [this] { return second; };
         r.sharingStatus = [this] { return sharer.isEmpty() ? 0 : 4; };
         r.shareHostUserId = [this] { return sharer; };
         r.screenTrackOf = [this](const QString& uid) -> std::optional<QString> {
@@ -411,4 +419,29 @@ TEST_F(VideoManagerTest, ANewGridPageSizePagesTheGalleryAgain)
     EXPECT_EQ(d.m_pVideoDockArea->totalPageCount(), 1);
     emit hub.SgnMaxMemberPerPageChanged(4);
     EXPECT_EQ(d.m_pVideoDockArea->totalPageCount(), 2);
+}
+
+TEST_F(VideoManagerTest, TheSecondScreenTakesTheGalleryAndGivesItBack)
+{
+    ZUVMainWidget second;
+    second.contentLayout = new QVBoxLayout(&second);  // as the second screen's window has
+    meeting.main = area;
+    meeting.second = &second;
+    addCamera("alice", "cam-a");
+    meeting.speaker = "alice";
+    manager->onVideoLayoutChanged(VideoLayoutListTop);
+    manager->onDualMonitorEnabled(true);
+    EXPECT_TRUE(meeting.dual);
+    EXPECT_TRUE(second.isVisible());
+    EXPECT_TRUE(second.isAncestorOf(d.m_pVideoDockArea));
+    EXPECT_EQ(Singleton<AppData>::instance()->currentVideoLayout, int(VideoLayoutGrid));
+    // The active view fills the meeting window's panel.
+    EXPECT_EQ(manager->activeView()->geometry(), d.m_rect);
+    EXPECT_TRUE(manager->activeView()->isVisible());
+
+    manager->onDualMonitorEnabled(false);
+    EXPECT_FALSE(meeting.dual);
+    EXPECT_TRUE(second.isHidden());
+    EXPECT_EQ(d.m_pVideoDockArea->parentWidget(), area);
+    EXPECT_EQ(Singleton<AppData>::instance()->currentVideoLayout, Singleton<AppData>::instance()->preferredVideoLayout);
 }
