@@ -212,6 +212,7 @@ void LeftPanelView::onUserAudioStatusChange(const wchar_t* userId, bool muted, b
             Singleton<UserVideoManager>::instance()->onUserAudioStatusChanged(uid, muted);
             if (m_d.m_pVideoDockArea)
                 for (VideoContainer* tile : m_d.m_pVideoDockArea->shownTiles()) tile->onUserAudioStatusChange(uid, muted);
+            if (m_video) m_video->onUserAudioStatusChange(uid, muted);
             if (m_toolbar) m_toolbar->onUserAudioStatusChange(uid.toStdWString().c_str(), muted, byHost, failed);
         },
         Qt::QueuedConnection);
@@ -230,6 +231,7 @@ void LeftPanelView::onUserVideoStatusChange(const wchar_t* userId, ZUVSDK::IUser
                 if (m_d.m_pVideoDockArea)
                     for (VideoContainer* tile : m_d.m_pVideoDockArea->shownTiles())
                         tile->onUserVideoStatusChange(uid, did, off);
+                if (m_video) m_video->onUserVideoStatusChange(uid, did, off);
             }
             // The camera state itself is read from the participant record.
             if (m_toolbar) m_toolbar->onUserVideoStatusChange(uid.toStdWString().c_str(), true, false, false);

@@ -444,6 +444,19 @@ void MeetingVideoManagerEx::onTileClicked(const QString& userId, const QString& 
     }
 }
 
+void MeetingVideoManagerEx::onUserAudioStatusChange(const QString& userId, bool muted)
+{
+    if (ShareContainer* active = activeView()) active->onUserAudioStatusChange(userId, muted, false, false);
+}
+
+void MeetingVideoManagerEx::onUserVideoStatusChange(const QString& userId, const QString& deviceId, bool videoOff)
+{
+    // Only the stream it shows: another camera of the same user changes nothing here.
+    ShareContainer* active = activeView();
+    if (active && active->userId() == userId && active->deviceId() == deviceId)
+        active->onUserVideoStatusChange(userId, deviceId, videoOff);
+}
+
 void MeetingVideoManagerEx::onActiveVideoUserChanged(const QString& userId)
 {
     log(3, QStringLiteral("[%1] in ,uid=%2.").arg("onActiveVideoUserChanged", userId));

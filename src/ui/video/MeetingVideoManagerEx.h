@@ -90,6 +90,9 @@ public:
     void onMeetingEnded();
     void onVideoLayoutChanged(int mode);
     void onTileClicked(const QString& userId, const QString& streamId, bool isShare);
+    // Microphone and camera marks of the participant the active view shows.
+    void onUserAudioStatusChange(const QString& userId, bool muted);
+    void onUserVideoStatusChange(const QString& userId, const QString& deviceId, bool videoOff);
 
     // A free-layout message that passed the left panel's sender check; only the host's camera
     // windows enter the layer list.

@@ -445,3 +445,17 @@ TEST_F(VideoManagerTest, TheSecondScreenTakesTheGalleryAndGivesItBack)
     EXPECT_EQ(d.m_pVideoDockArea->parentWidget(), area);
     EXPECT_EQ(Singleton<AppData>::instance()->currentVideoLayout, Singleton<AppData>::instance()->preferredVideoLayout);
 }
+
+TEST_F(VideoManagerTest, TheActiveViewFollowsTheCameraItShows)
+{
+    addCamera("alice", "cam-a");
+    manager->spotlightVideo(false, "alice", "cam-a", false);
+    ShareContainer* active = manager->activeView();
+    EXPECT_TRUE(active->showsAvatar());
+    manager->onUserVideoStatusChange("alice", "cam-b", false);
+    EXPECT_TRUE(active->showsAvatar());
+    manager->onUserVideoStatusChange("alice", "cam-a", false);
+    EXPECT_FALSE(active->showsAvatar());
+    manager->onUserVideoStatusChange("alice", "cam-a", true);
+    EXPECT_TRUE(active->showsAvatar());
+}
