@@ -16,6 +16,7 @@
 #include "UserVideoManager.h"
 #include "VideoAreaGeometry.h"
 #include "VideoDockArea.h"
+#include "analytics/SensorsDataInMeeting.h"
 #include "base/ZUVMainWidget.h"
 #include "dialogs/CustomMessageBox.h"
 #include "dialogs/CustomMessageDialog.h"
@@ -337,9 +338,15 @@ void MeetingVideoManagerEx::onUpdateVisible(bool visible)
 void MeetingVideoManagerEx::onShowGalleryClicked(bool checked)
 {
     log(2, QStringLiteral("[BtnShowGalleryView::click],checked:%1").arg(int(checked)));
-    m_bIsGalleryViewShown = !checked;
-    onVideoLayoutChanged(appData()->currentVideoLayout);
+    if (m_road.roomMode() == 2) {
+        // In class the host's choice goes to everybody.
+        onRecvVideoAreaEnabled(!checked, true, false);
+    } else {
+        m_bIsGalleryViewShown = !checked;
+        onVideoLayoutChanged(appData()->currentVideoLayout);
+    }
     if (QUIService* ui = QUIService::getInstance()) emit ui->showGalleryBtnClicked(checked);
+    SensorsDataInMeeting::addEventValue("com_meeting_change_video_list_status", "", "status", checked ? 0 : 1);
 }
 
 // --- the active view ---------------------------------------------------------------------------

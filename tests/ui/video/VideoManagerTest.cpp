@@ -459,3 +459,23 @@ TEST_F(VideoManagerTest, TheActiveViewFollowsTheCameraItShows)
     manager->onUserVideoStatusChange("alice", "cam-a", true);
     EXPECT_TRUE(active->showsAvatar());
 }
+
+TEST_F(VideoManagerTest, TheShowGalleryButtonHidesTheStripOrTheClassArea)
+{
+    QSignalSpy gallery(&hub, &QUIService::showGalleryBtnClicked);
+    // Meeting mode, strip on top: the strip goes, the active view takes the panel.
+    manager->onVideoLayoutChanged(VideoLayoutListTop);
+    manager->showGalleryButton()->click();
+    EXPECT_FALSE(manager->isGalleryViewShown());
+    EXPECT_TRUE(d.m_pVideoDockArea->isHidden());
+    // In class it is the camera area of everybody.
+    meeting.roomMode = 2;
+    meeting.host = true;
+    d.m_pVideoDockArea->show();
+    manager->showGalleryButton()->setChecked(false);
+    manager->showGalleryButton()->click();
+    EXPECT_TRUE(d.m_pVideoDockArea->isHidden());
+    EXPECT_EQ(sync->videoArea, QList<bool>{false});
+    ASSERT_EQ(gallery.size(), 2);
+    EXPECT_TRUE(gallery[1][0].toBool());
+}
