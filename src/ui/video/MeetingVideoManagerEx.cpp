@@ -22,6 +22,7 @@
 #include "dialogs/CustomMessageDialog.h"
 #include "hubs/ToastManager.h"
 #include "hubs/QUIService.h"
+#include "hubs/RosterService.h"
 #include "util/Singleton.h"
 
 namespace {
@@ -88,6 +89,10 @@ VideoManagerRoad makeDefaultVideoManagerRoad()
 MeetingVideoManagerEx::MeetingVideoManagerEx(VideoManagerRoad road) : m_road(std::move(road))
 {
     m_layerList.log = [this](int level, const QString& text) { log(level, text); };
+    // The roster's reset of every free-layout video.
+    if (auto* roster = dynamic_cast<QObject*>(RosterService::getInstance());
+        roster && roster->metaObject()->indexOfSignal("sig_resetAllFreeLayoutVideos()") >= 0)
+        connect(roster, SIGNAL(sig_resetAllFreeLayoutVideos()), this, SLOT(onResetAllFreeLayoutVideos()));
     if (QUIService* ui = QUIService::getInstance()) {
         // Opening the whiteboard hides the screen-cast layer for everybody: the host's call only.
         connect(ui, &QUIService::viewWhiteboardBtnClicked, this, [this](bool checked) {
@@ -870,4 +875,26 @@ void MeetingVideoManagerEx::onDualMonitorEnabled(bool enable)
     }
     main->raise();
     onVideoLayoutChanged(next);
+}
+
+void MeetingVideoManagerEx::onResetAllLayerVideos(bool, bool resetFlag)
+{
+    // Without tool windows there is no window to close; the videos leave the layer.
+    if (!resetFlag) return;
+    for (const LayerView& view : m_layerList.items())
+        if (UserVideoPtr v = registry()->getByDeviceId(view.uid, view.deviceId)) v->m_bInLayer = false;
+}
+
+void MeetingVideoManagerEx::syncVideoLayerType(const QString& type)
+{
+    if (m_road.roomMode() == 1 || !m_pPrivate || !m_pPrivate->m_pSyncData) return;
+    m_pPrivate->m_pSyncData->sendVideoLayerTypeChanged(type);
+}
+
+void MeetingVideoManagerEx::onResetAllFreeLayoutVideos()
+{
+    onResetAllLayerVideos(true, true);
+    clearLayerList();
+    if (m_pPrivate && m_pPrivate->m_pVideoDockArea) m_pPrivate->m_pVideoDockArea->refresh();
+    syncVideoLayerType(QStringLiteral("custom"));
 }

@@ -108,6 +108,10 @@ public:
     void removeLayerItemByUid(const QString& uid);
     // The layer empties on a reconnection and on a switch to meeting mode.
     void onMeetingReconnected();
+    // Every video leaves the layer; the layer list is kept unless cleared after.
+    void onResetAllLayerVideos(bool sendCmd = false, bool resetFlag = true);
+    void clearLayerList() { m_layerList.clear(); }
+    void syncVideoLayerType(const QString& type);
     void onMeetingModeChanged(int mode);
     // Teaching mode: the camera area shown or hidden, by the host for the class.
     void onRecvVideoAreaEnabled(bool enabled, bool bySelf = false, bool updateBtn = true);
@@ -128,6 +132,7 @@ public slots:
     void onActiveVideoUserChanged(const QString& userId);
     // The gallery moves to the second screen in a grid, or comes back to the layout it left.
     void onDualMonitorEnabled(bool enable);
+    void onResetAllFreeLayoutVideos();
 
 private:
     void log(int level, const QString& text) const;

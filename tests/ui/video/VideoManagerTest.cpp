@@ -31,6 +31,8 @@ public:
 class FakeSync : public FreeLayoutSync {
 public:
     QList<bool> screenCast, videoArea;
+    QStringList layerTypes;
+    void sendVideoLayerTypeChanged(const QString& type) override { layerTypes << type; }
     void syncFreeLayouts() override {}
     void sendLayerScreenCastEnabled(bool visible) override { screenCast << visible; }
     void sendVideoAreaEnabled(bool enabled) override { videoArea << enabled; }
@@ -478,4 +480,19 @@ TEST_F(VideoManagerTest, TheShowGalleryButtonHidesTheStripOrTheClassArea)
     EXPECT_EQ(sync->videoArea, QList<bool>{false});
     ASSERT_EQ(gallery.size(), 2);
     EXPECT_TRUE(gallery[1][0].toBool());
+}
+
+TEST_F(VideoManagerTest, ResettingAllFreeLayoutVideosEmptiesTheLayer)
+{
+    meeting.roomMode = 2;
+    addCamera("alice", "cam-a");
+    manager->onRecvSyncData("host", cameraAdd("alice", "cam-a"));
+    manager->onResetAllFreeLayoutVideos();
+    EXPECT_EQ(manager->layerList().getLayerItemCount(), 0);
+    EXPECT_FALSE(registry()->getByDeviceId("alice", "cam-a")->m_bInLayer);
+    EXPECT_EQ(sync->layerTypes, QStringList{"custom"});
+    // In a meeting the layer type is not sent.
+    meeting.roomMode = 1;
+    manager->onResetAllFreeLayoutVideos();
+    EXPECT_EQ(sync->layerTypes.size(), 1);
 }
