@@ -16,6 +16,7 @@
 #include "UserVideoManager.h"
 #include "VideoAreaGeometry.h"
 #include "VideoDockArea.h"
+#include "VideoLabelView.h"
 #include "analytics/SensorsDataInMeeting.h"
 #include "base/ZUVMainWidget.h"
 #include "dialogs/CustomMessageBox.h"
@@ -93,6 +94,12 @@ MeetingVideoManagerEx::MeetingVideoManagerEx(VideoManagerRoad road) : m_road(std
     if (auto* roster = dynamic_cast<QObject*>(RosterService::getInstance());
         roster && roster->metaObject()->indexOfSignal("sig_resetAllFreeLayoutVideos()") >= 0)
         connect(roster, SIGNAL(sig_resetAllFreeLayoutVideos()), this, SLOT(onResetAllFreeLayoutVideos()));
+    if (auto* roster = dynamic_cast<QObject*>(RosterService::getInstance());
+        roster && roster->metaObject()->indexOfSignal("sig_rewardChanged(QString,int)") >= 0) {
+        connect(roster, SIGNAL(sig_rewardChanged(QString, int)), this, SLOT(onUserRewardChanged(QString, int)));
+        connect(roster, SIGNAL(sig_authorizedChanged(QString, bool)), this,
+                SLOT(onUserAuthorizedChanged(QString, bool)));
+    }
     if (QUIService* ui = QUIService::getInstance()) {
         // Opening the whiteboard hides the screen-cast layer for everybody: the host's call only.
         connect(ui, &QUIService::viewWhiteboardBtnClicked, this, [this](bool checked) {
@@ -897,4 +904,28 @@ void MeetingVideoManagerEx::onResetAllFreeLayoutVideos()
     clearLayerList();
     if (m_pPrivate && m_pPrivate->m_pVideoDockArea) m_pPrivate->m_pVideoDockArea->refresh();
     syncVideoLayerType(QStringLiteral("custom"));
+}
+
+namespace {
+// The tool panel reads a participant's record again, when it can.
+void updateToolPanelUser(LeftPanelViewPrivate* d, const QString& userId)
+{
+    QWidget* panel = d ? d->m_pMoreToolPanel.data() : nullptr;
+    if (panel && panel->metaObject()->indexOfMethod("onUserInfoUpdate(QString,QString)") >= 0)
+        QMetaObject::invokeMethod(panel, "onUserInfoUpdate", Qt::QueuedConnection, Q_ARG(QString, userId),
+                                  Q_ARG(QString, QString()));
+}
+}  // namespace
+
+void MeetingVideoManagerEx::onUserRewardChanged(const QString& userId, int)
+{
+    updateToolPanelUser(m_pPrivate, userId);
+}
+
+void MeetingVideoManagerEx::onUserAuthorizedChanged(const QString& userId, bool value)
+{
+    if (m_pPrivate && m_pPrivate->m_pVideoDockArea)
+        for (VideoContainer* tile : m_pPrivate->m_pVideoDockArea->shownTiles())
+            if (tile->userId() == userId && tile->rewards()) tile->rewards()->setAuthorize(value);
+    updateToolPanelUser(m_pPrivate, userId);
 }

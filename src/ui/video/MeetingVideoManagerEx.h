@@ -133,6 +133,10 @@ public slots:
     // The gallery moves to the second screen in a grid, or comes back to the layout it left.
     void onDualMonitorEnabled(bool enable);
     void onResetAllFreeLayoutVideos();
+    // The roster's changes of a participant: the tool panel reads them again; the right to draw
+    // shows on the participant's tiles.
+    void onUserRewardChanged(const QString& userId, int reward);
+    void onUserAuthorizedChanged(const QString& userId, bool value);
 
 private:
     void log(int level, const QString& text) const;

@@ -16,6 +16,7 @@
 #include "ShareContainer.h"
 #include "VideoDockArea.h"
 #include "VideoFakes.h"
+#include "VideoLabelView.h"
 #include "base/ZUVMainWidget.h"
 #include "dialogs/CustomMessageBox.h"
 #include "hubs/QUIService.h"
@@ -495,4 +496,16 @@ TEST_F(VideoManagerTest, ResettingAllFreeLayoutVideosEmptiesTheLayer)
     meeting.roomMode = 1;
     manager->onResetAllFreeLayoutVideos();
     EXPECT_EQ(sync->layerTypes.size(), 1);
+}
+
+TEST_F(VideoManagerTest, TheRightToDrawShowsOnTheParticipantsTiles)
+{
+    addCamera("alice", "cam-a");
+    addCamera("bob", "cam-b");
+    d.m_pVideoDockArea->refresh();
+    manager->onUserAuthorizedChanged("alice", true);
+    for (VideoContainer* tile : d.m_pVideoDockArea->shownTiles())
+        EXPECT_EQ(tile->rewards()->isVisible(), tile->userId() == "alice") << tile->userId().toStdString();
+    manager->onUserAuthorizedChanged("alice", false);
+    for (VideoContainer* tile : d.m_pVideoDockArea->shownTiles()) EXPECT_FALSE(tile->rewards()->isVisible());
 }
