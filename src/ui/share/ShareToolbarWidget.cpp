@@ -286,6 +286,7 @@ void ShareToolbarWidget::setRecordingState(bool recording)
     setStyleProp(toolButtonRecord, "recording", recording);
     toolButtonRecord->setText(recording ? bar("Complete") : bar("Record"));
     labelRecord->setVisible(recording);
+    MeetingShareManagerMac::updateRecordingState(recording);
 }
 
 void ShareToolbarWidget::updateShareStatus(bool paused)
@@ -314,6 +315,7 @@ void ShareToolbarWidget::updateMemberCount()
     ConferenceManager* cm = ConferenceManager::getInstance();
     const int count = cm->getParticipantsCount();
     toolButtonMember->setText(cm->roomMode() == 2 ? bar("Roster(%1)").arg(count) : bar("Participants(%1)").arg(count));
+    MeetingShareManagerMac::updateMemberCount();
 }
 
 void ShareToolbarWidget::updateConferenceId()
@@ -405,6 +407,7 @@ void ShareToolbarWidget::onUserRoleChanged(QString)
 void ShareToolbarWidget::onLocalVideoStatusChanged(bool cameraOff)
 {
     setCameraMute(cameraOff);
+    MeetingShareManagerMac::updateSelfVideoState(cameraOff);
 }
 
 void ShareToolbarWidget::onAudioVolumeIndication(QString, unsigned volume, int)
@@ -412,12 +415,14 @@ void ShareToolbarWidget::onAudioVolumeIndication(QString, unsigned volume, int)
     const int level = int(2 * volume);
     labelAudio->setVolume(level);
     toolButtonAudio->setVolume(level);
+    MeetingShareManagerMac::updateSelfAudioVolumn(level);
 }
 
 void ShareToolbarWidget::onUserAudioStatusChanged(QString userId, bool muted, bool, bool)
 {
     if (!ConferenceManager::getInstance()->isMySelf(userId)) return;
     setMicophoneMute(muted);
+    MeetingShareManagerMac::updateSelfAudioState(muted);
 }
 
 void ShareToolbarWidget::onPCSoundStatusChanged(bool on)
@@ -437,7 +442,9 @@ void ShareToolbarWidget::onPCSoundStatusChanged(bool on)
 
 void ShareToolbarWidget::onLiveStatusChanged(int status)
 {
-    labelLive->setVisible(status == 1 && ConferenceManager::getInstance()->canShowLiveStatus());
+    const bool live = status == 1 && ConferenceManager::getInstance()->canShowLiveStatus();
+    labelLive->setVisible(live);
+    MeetingShareManagerMac::updateLivingState(live);
 }
 
 void ShareToolbarWidget::onPCAudioConnected()

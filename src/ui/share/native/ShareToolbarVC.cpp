@@ -1,7 +1,14 @@
 #include "ShareToolbarVC.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QSpacerItem>
+#include <QStandardPaths>
+#include <QVBoxLayout>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPushButton>
@@ -10,7 +17,11 @@
 #include <thread>
 
 #include "AppData.h"
+#include "AppConfig.h"
 #include "ConferenceManager.h"
+#include "MeetingMenuManager.h"
+#include "ZUVFlatButton.h"
+#include "rtcadapter/canvas/VideoCanvas.h"
 #include "QUIService.h"
 #include "analytics/SensorsDataInMeeting.h"
 #include "native/DesktopAudio.h"
@@ -28,6 +39,19 @@ ShareToolbarVC::AlertPresenter g_alerts;
 std::function<void()> g_muter;
 
 QString meetingText(const char* key) { return QCoreApplication::translate("Meeting", key); }
+
+// "images/name" from the bundle's resources; none when the file is missing.
+QPixmap bundleImage(const char* name)
+{
+    return QPixmap(QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources/") +
+                   QString::fromLatin1(name) + QStringLiteral(".png"));
+}
+
+void setImage(QAbstractButton* button, const char* name)
+{
+    button->setProperty("image", QString::fromLatin1(name));
+    button->setIcon(QIcon(bundleImage(name)));
+}
 
 void defaultAlert(QWidget* over, const QString& message, const QStringList& buttons, std::function<void(bool)> done)
 {
@@ -62,20 +86,252 @@ ShareToolbarVC::ShareToolbarVC(QWidget* parent) : QWidget(parent)
     setObjectName("ShareToolbarVC");
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
-    auto* row = new QHBoxLayout(this);
-    audioBtn = new QPushButton(this);
-    audioBtn->setObjectName("audioBtn");
-    micViewInButton = new QWidget(audioBtn);
+    setAttribute(Qt::WA_TranslucentBackground);
+    infoColor = QColor::fromRgbF(69 / 255.0, 74 / 255.0, 87 / 266.0, 1);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+
+    infoContainer = new QWidget(this);
+    infoContainer->setObjectName("infoContainer");
+    infoContainer->setFixedHeight(24);
+    auto* info = new QHBoxLayout(infoContainer);
+    info->setContentsMargins(8, 0, 0, 0);
+    info->setSpacing(6);
+    infoIcon = new QLabel(infoContainer);
+    infoIcon->setObjectName("infoIcon");
+    infoIcon->setPixmap(bundleImage("images/icon_share"));
+    infoLabel = new QLabel(infoContainer);
+    infoLabel->setObjectName("infoLabel");
+    infoLabel->setStyleSheet(QStringLiteral("color: white;"));
+    micView = new MicView(infoContainer);
+    micView->setObjectName("micView");
+    micView->setOffImage(bundleImage("images/toolbar_AudioOff"));
+    micView->setOnImage(bundleImage("images/toolbar_AudioOn"));
+    micView->setAnimationOrigin(QPointF(5, 5));
+    micView->setAnimationHeight(8);
+    micView->setAnimationWidth(6);
+    micView->setFixedSize(20, 20);
+    recordingView = new QWidget(infoContainer);
+    recordingView->setObjectName("recordingView");
+    recordingView->setFixedSize(8, 8);
+    recordingView->setStyleSheet(QStringLiteral("background: red; border-radius: 3px;"));
+    liveView = new QLabel(infoContainer);
+    liveView->setObjectName("liveView");
+    liveView->setScaledContents(true);
+    liveView->setFixedSize(16, 16);
+    liveView->setPixmap(bundleImage("images/icon_live"));
+    liveView->hide();
+    stopShareBtn = new ZUVFlatButton(infoContainer);
+    stopShareBtn->setObjectName("stopShareBtn");
+    stopShareBtn->setText(QCoreApplication::translate("ShareToolbarWidget", "Stop Share"));
+    stopShareBtn->setBackgroundColor(QColor(243, 71, 71));
+    stopShareBtn->setHoverBkColor(QColor(244, 90, 90));
+    stopShareBtn->setShowHand(true);
+    info->addWidget(infoIcon);
+    info->addWidget(infoLabel, 1);
+    info->addWidget(micView);
+    info->addWidget(recordingView);
+    info->addWidget(liveView);
+    m_marksGap = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    info->addItem(m_marksGap);
+    info->addWidget(stopShareBtn);
+    column->addWidget(infoContainer);
+
+    btnContainer = new QWidget(this);
+    btnContainer->setObjectName("btnContainer");
+    btnContainer->setStyleSheet(QStringLiteral("#btnContainer { background: white; border-radius: 6px; }"));
+    auto* row = new QHBoxLayout(btnContainer);
+    row->setContentsMargins(6, 2, 6, 2);
+    row->setSpacing(2);
+    auto tr = [](const char* context, const char* text) { return QCoreApplication::translate(context, text); };
+    pcAudioBtn = makeButton("pcAudioBtn", true, tr("ShareToolbarWidget", "Select PC audio"), "images/toolbar_UseAudio");
+    audioBtn = makeButton("audioBtn", true, tr("BottomBar", "Audio"), nullptr);
+    audioSelectBtn = makeButton("audioSelectBtn", false, QString(), "images/arrow_up");
+    videoBtn = makeButton("videoBtn", true, tr("ShareToolbarWidget", "Camera"), nullptr);
+    videoSelectBtn = makeButton("videoSelectBtn", false, QString(), "images/arrow_up");
+    shareStatusBtn = makeButton("shareStatusBtn", true, tr("ShareToolbarWidget", "Pause Share"), nullptr);
+    participantBtn =
+        makeButton("participantBtn", true, tr("ShareToolbarWidget", "Participants"), "images/toolbar_Member");
+    recordBtn = makeButton("recordBtn", true, tr("BottomBar", "Record"), "images/toolbar_record");
+    recordMoreBtn = makeButton("recordMoreBtn", false, QString(), "images/arrow_up");
+    desktopAudioBtn = makeButton("desktopAudioBtn", true, meetingText("DesktopAudio"), "images/toolbar_ShareAudioOff");
+    applicationBtn = makeButton("applicationBtn", true, tr("ShareToolbarWidget", "Apps"), "images/toolbar_Apps");
+    moreBtn = makeButton("moreBtn", true, tr("ShareToolbarWidget", "More"), "images/toolbar_More");
+    for (ZUVFlatButton* b : {pcAudioBtn, audioBtn, audioSelectBtn, videoBtn, videoSelectBtn, shareStatusBtn,
+                             participantBtn, recordBtn, recordMoreBtn, desktopAudioBtn, applicationBtn, moreBtn})
+        row->addWidget(b);
+    micViewInButton = new MicView(btnContainer);
     micViewInButton->setObjectName("micViewInButton");
-    pcAudioBtn = new QPushButton(this);
-    pcAudioBtn->setObjectName("pcAudioBtn");
-    desktopAudioBtn = new QPushButton(this);
-    desktopAudioBtn->setObjectName("desktopAudioBtn");
-    row->addWidget(audioBtn);
-    row->addWidget(pcAudioBtn);
-    row->addWidget(desktopAudioBtn);
-    connect(desktopAudioBtn, &QPushButton::clicked, this, [this] { desktopAudioClicked(desktopAudioBtn); });
+    micViewInButton->setOffImage(bundleImage("images/toolbar_AudioOff"));
+    micViewInButton->setOnImage(bundleImage("images/toolbar_AudioOn"));
+    micViewInButton->setAnimationOrigin(QPointF(8, 8));
+    micViewInButton->setAnimationHeight(10);
+    micViewInButton->setAnimationWidth(8);
+    for (QLabel* image : micViewInButton->findChildren<QLabel*>()) image->hide();  // only the level bar shows
+    column->addWidget(btnContainer, 1);
+    setFixedSize(kWidth, kHeight);
+
+    connect(desktopAudioBtn, &ZUVFlatButton::action, this, [this] { desktopAudioClicked(desktopAudioBtn); });
+    applyStripColour(infoColor);
+    updateRecordingState(false);
     p_updateDesktopAudioState();
+}
+
+ZUVFlatButton* ShareToolbarVC::makeButton(const char* name, bool tint, const QString& title, const char* image)
+{
+    auto* b = new ZUVFlatButton(btnContainer);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setHoverBkColor(QColor(203, 222, 255));
+    b->setHilightBkColor(QColor(203, 230, 255));
+    b->setText(title);
+    if (tint) b->setStyleSheet(QStringLiteral("color: rgb(51, 51, 51);"));
+    if (image) setImage(b, image);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+void ShareToolbarVC::applyStripColour(const QColor& colour)
+{
+    infoContainer->setStyleSheet(
+        QStringLiteral("#infoContainer { background: %1; border-radius: 6px; }").arg(colour.name(QColor::HexArgb)));
+}
+
+void ShareToolbarVC::showEvent(QShowEvent* event)
+{
+    const QPoint at = audioBtn ? audioBtn->geometry().topLeft() : QPoint();
+    micViewInButton->setGeometry(at.x() + 16, at.y() + 19, 24, 24);
+    micViewInButton->raise();
+    QWidget::showEvent(event);
+}
+
+void ShareToolbarVC::updateInfo()
+{
+    auto* menus = dynamic_cast<MeetingMenuManager*>(MenuManager::getInstance());
+    applicationBtn->setVisible(menus && menus->hasToolsList());
+    updateMemberCount();
+    ConferenceManager* cm = ConferenceManager::getInstance();
+    if (ZUVSDK::IParticipantInfo* self = cm->getMyselfInfo()) {
+        updateAudioState(cm->isLocalMicMute() || self->isAudioMuted());
+        updateVideoState(!self->isVideoOn());
+    }
+    isShareOn = true;
+    updateShareState();
+    isCollapsed = false;
+    p_startAutohideTimer();
+    endDesktopAudio();
+    updatePCAudioConnected(Singleton<AppData>::instance()->pcAudioConnected);
+}
+
+void ShareToolbarVC::updateMemberCount()
+{
+    ConferenceManager* cm = ConferenceManager::getInstance();
+    const QString format = QCoreApplication::translate("BottomBar", cm->roomMode() == 2 ? "Roster(%1)" : "Participants(%1)");
+    participantBtn->setText(format.arg(cm->getParticipantsCount()));
+}
+
+void ShareToolbarVC::updateAudioState(bool muted)
+{
+    setImage(audioBtn, muted ? "images/toolbar_AudioOff" : "images/toolbar_AudioOn");
+    isAudioOn = !muted;
+    if (muted) micView->setVolumn(0);
+    micView->setIsMicOpen(!muted);
+    micViewInButton->setIsMicOpen(!muted);
+}
+
+void ShareToolbarVC::updateAudioVolumn(int level)
+{
+    micView->setVolumn(level);
+    micViewInButton->setVolumn(level);
+}
+
+void ShareToolbarVC::updateVideoState(bool off)
+{
+    setImage(videoBtn, off ? "images/toolbar_VideoOff" : "images/toolbar_VideoOn");
+    isVideoOn = !off;
+}
+
+void ShareToolbarVC::updatePauseStatus(bool paused)
+{
+    isShareOn = !paused;
+    updateShareState();
+}
+
+void ShareToolbarVC::updateShareState()
+{
+    if (isShareOn) {
+        stopBecauseInvalid = false;
+        setImage(shareStatusBtn, "images/toolbar_SharePause");
+        shareStatusBtn->setText(QCoreApplication::translate("ShareToolbarWidget", "Pause Share"));
+    } else {
+        setImage(shareStatusBtn, "images/toolbar_ShareContinue");
+        shareStatusBtn->setText(QCoreApplication::translate("ShareToolbarWidget", "Resume Share"));
+    }
+    p_updateHintInfo();
+}
+
+void ShareToolbarVC::p_updateHintInfo()
+{
+    if (isShareOn) {
+        infoLabel->setText(meetingText("Share Hint"));
+        // Our choice: the strip takes its own colour back when the share runs again.
+        applyStripColour(infoColor);
+        return;
+    }
+    infoLabel->setText(stopBecauseInvalid ? meetingText("Share stopped, please bring ur window front most")
+                                          : meetingText("Share Pause Hint"));
+    applyStripColour(QColor::fromRgbF(1, 157 / 255.0, 16 / 255.0, 0.7));
+}
+
+void ShareToolbarVC::updateRecordingState(bool recording)
+{
+    isRecording = recording;
+    recordBtn->setText(QCoreApplication::translate("BottomBar", recording ? "Complete" : "Record"));
+    setImage(recordBtn, recording ? "images/toolbar_recordstop" : "images/toolbar_record");
+    recordingView->setVisible(recording);
+    recordMoreBtn->setVisible(ConferenceManager::getInstance()->isMeHost());
+    p_updateRecordviewAndLiveviewConstraint();
+}
+
+void ShareToolbarVC::updateLivingState(bool live)
+{
+    liveView->setVisible(live);
+    p_updateRecordviewAndLiveviewConstraint();
+}
+
+void ShareToolbarVC::p_updateRecordviewAndLiveviewConstraint()
+{
+    const bool live = !liveView->isHidden(), recording = !recordingView->isHidden();
+    recordViewRC = live ? (recording ? 32 : 16) : (recording ? 8 : -8);
+    m_marksGap->changeSize(std::max(0, recordViewRC), 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    infoContainer->layout()->invalidate();
+}
+
+QString ShareToolbarVC::p_iconPath(const QString& fileName)
+{
+    if (fileName.isEmpty()) return QString();
+    // The name comes decoded from a tool's address.
+    if (fileName.contains(QLatin1Char('/')) || fileName.contains(QLatin1Char('\\')) ||
+        fileName.contains(QLatin1String(".."))) {
+        TB_LOG("refused icon name");
+        return QString();
+    }
+    QDir dir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    dir.cd(QStringLiteral(".."));
+    dir.cd(Singleton<AppConfig>::instance()->GetStringValue(QStringLiteral("product_name")));
+    dir.cd(QStringLiteral("icons"));
+    const QString own = QDir::cleanPath(dir.absolutePath() + QLatin1Char('/') + fileName);
+    if (QFileInfo::exists(own)) return own;
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources/pluginIcons/") + fileName;
+}
+
+QImage ShareToolbarVC::p_imageResize(const QImage& image, QSize newSize)
+{
+    if (image.isNull()) {
+        TB_LOG("Invalid Image");
+        return QImage();
+    }
+    return image.scaled(newSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 void ShareToolbarVC::p_startAutohideTimer()
@@ -216,6 +472,5 @@ void ShareToolbarVC::updatePCAudioConnected(bool connected)
 
 void ShareToolbarVC::p_updateDesktopAudioState()
 {
-    desktopAudioBtn->setProperty("image", isDesktopAudioOn ? QStringLiteral("images/toolbar_ShareAudioOn")
-                                                           : QStringLiteral("images/toolbar_ShareAudioOff"));
+    setImage(desktopAudioBtn, isDesktopAudioOn ? "images/toolbar_ShareAudioOn" : "images/toolbar_ShareAudioOff");
 }

@@ -1,0 +1,244 @@
+// The sharer's native toolbar panel under Xvfb: what its controls show for the meeting's state, its
+// placement, the raise-hand toast and the tool icon paths; the conference behind fakes.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QScreen>
+
+#include "AppData.h"
+#include "ConferenceFakes.h"
+#include "ZUVFlatButton.h"
+#include "hubs/ToastManager.h"
+#include "native/MacWindowPicker.h"
+#include "native/MeetingShareManagerMac.h"
+#include "native/ShareToolbarVC.h"
+#include "rtcadapter/canvas/VideoCanvas.h"
+#include "util/Singleton.h"
+
+using namespace conference_test;
+
+namespace {
+
+struct Toasts : ToastManager {
+    struct Call {
+        int kind;
+        QString text;
+        QPoint at;
+    };
+    std::vector<Call> calls;
+    void showToast(int kind, const QString& text, QPoint at, int) override { calls.push_back({kind, text, at}); }
+};
+
+class ShareToolbarPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X server";
+        meeting.participants = &participants;
+        ZUVSDK::tagInitParam param;
+        ZUVSDK::tagSDKEngine engine;
+        engine.meetingService = &meeting;
+        ConferenceManager::getInstance()->init(param, engine);
+        ConferenceManager::getInstance()->reInit();
+        ToastManager::setInstance(&toasts);
+        participants.selfId = L"me";
+        manager = MacShareManager::shareInstance();
+        vc = manager->shareToolbarVC();
+    }
+    void TearDown() override
+    {
+        if (manager && manager->window()) manager->window()->hide();
+        ToastManager::setInstance(nullptr);
+        ZUVSDK::tagInitParam param;
+        ConferenceManager::getInstance()->init(param, ZUVSDK::tagSDKEngine{});
+    }
+    void beMe(bool host)
+    {
+        participants.records.clear();
+        participants.add(L"me", L"Me", host);
+        ConferenceManager::getInstance()->getMyselfInfo();  // learns the own user id
+    }
+    static QString image(QWidget* w) { return w->property("image").toString(); }
+
+    CallLog log;
+    FakeParticipants participants{log};
+    FakeMeeting meeting;
+    Toasts toasts;
+    MacShareManager* manager = nullptr;
+    ShareToolbarVC* vc = nullptr;
+};
+
+TEST_F(ShareToolbarPanelTest, MemberCountByRoomMode)
+{
+    for (int i = 0; i < 4; ++i) participants.add(L"u" + std::to_wstring(i), L"n");
+    participants.add(L"me", L"Me");
+    ConferenceManager::getInstance()->changeRoomMode(2, false, false);
+    vc->updateMemberCount();
+    EXPECT_EQ(vc->participantBtn->text(), "Roster(5)");
+    ConferenceManager::getInstance()->changeRoomMode(1, false, false);
+    vc->updateMemberCount();
+    EXPECT_EQ(vc->participantBtn->text(), "Participants(5)");
+}
+
+TEST_F(ShareToolbarPanelTest, MicrophoneAndCameraLooks)
+{
+    vc->updateAudioVolumn(60);
+    vc->updateAudioState(true);
+    EXPECT_EQ(image(vc->audioBtn), "images/toolbar_AudioOff");
+    EXPECT_FALSE(vc->isAudioOn);
+    EXPECT_EQ(vc->micView->volumn(), 0);
+    EXPECT_FALSE(vc->micView->isMicOpen());
+    EXPECT_FALSE(vc->micViewInButton->isMicOpen());
+    vc->updateAudioState(false);
+    EXPECT_EQ(image(vc->audioBtn), "images/toolbar_AudioOn");
+    EXPECT_TRUE(vc->isAudioOn);
+    EXPECT_TRUE(vc->micView->isMicOpen());
+    EXPECT_TRUE(vc->micViewInButton->isMicOpen());
+    vc->updateAudioVolumn(40);
+    EXPECT_EQ(vc->micView->volumn(), 40);
+    EXPECT_EQ(vc->micViewInButton->volumn(), 40);
+    vc->updateVideoState(true);
+    EXPECT_EQ(image(vc->videoBtn), "images/toolbar_VideoOff");
+    EXPECT_FALSE(vc->isVideoOn);
+    vc->updateVideoState(false);
+    EXPECT_EQ(image(vc->videoBtn), "images/toolbar_VideoOn");
+    EXPECT_TRUE(vc->isVideoOn);
+}
+
+TEST_F(ShareToolbarPanelTest, PauseLooksAndHints)
+{
+    struct Case {
+        bool paused, invalid;
+        const char *image, *hint;
+        bool invalidAfter;
+    } cases[] = {
+        {true, false, "images/toolbar_ShareContinue", "Share Pause Hint", false},
+        {true, true, "images/toolbar_ShareContinue", "Share stopped, please bring ur window front most", true},
+        {false, true, "images/toolbar_SharePause", "Share Hint", false},
+    };
+    const QString pausedStrip = QColor::fromRgbF(1, 157 / 255.0, 16 / 255.0, 0.7).name(QColor::HexArgb);
+    for (const Case& c : cases) {
+        vc->stopBecauseInvalid = c.invalid;
+        vc->updatePauseStatus(c.paused);
+        SCOPED_TRACE(c.hint);
+        EXPECT_EQ(vc->shareStatusBtn->text(), c.paused ? "Resume Share" : "Pause Share");
+        EXPECT_EQ(image(vc->shareStatusBtn), c.image);
+        EXPECT_EQ(vc->infoLabel->text(), c.hint);
+        EXPECT_EQ(vc->stopBecauseInvalid, c.invalidAfter);
+        EXPECT_EQ(vc->infoContainer->styleSheet().contains(pausedStrip), c.paused);
+    }
+}
+
+TEST_F(ShareToolbarPanelTest, RecordingAndLiveMarks)
+{
+    struct Case {
+        bool host, recording, live;
+        int constant;
+    } cases[] = {
+        {false, false, false, -8}, {true, true, false, 8}, {false, false, true, 16}, {true, true, true, 32}};
+    for (const Case& c : cases) {
+        beMe(c.host);
+        vc->updateLivingState(c.live);
+        vc->updateRecordingState(c.recording);
+        SCOPED_TRACE(c.constant);
+        EXPECT_EQ(vc->recordViewRC, c.constant);
+        EXPECT_EQ(vc->recordBtn->text(), c.recording ? "Complete" : "Record");
+        EXPECT_EQ(image(vc->recordBtn), c.recording ? "images/toolbar_recordstop" : "images/toolbar_record");
+        EXPECT_EQ(vc->recordingView->isHidden(), !c.recording);
+        EXPECT_EQ(vc->liveView->isHidden(), !c.live);
+        // Only the host gets the recording menu.
+        EXPECT_EQ(vc->recordMoreBtn->isHidden(), !c.host);
+    }
+}
+
+TEST_F(ShareToolbarPanelTest, ShownAtTheBottomCentreOfTheFirstScreenWithTheStoredMarks)
+{
+    manager->initWindows(int(QGuiApplication::screens().size()));
+    manager->showShareToolbar();
+    EXPECT_TRUE(!manager->window() || !manager->window()->isVisible());
+    beMe(false);
+    manager->initWindows(0);
+    ASSERT_NE(manager->window(), nullptr);
+    MeetingShareManagerMac::updateRecordingState(true);
+    MeetingShareManagerMac::updateLivingState(true);
+    vc->isShareOn = false;
+    manager->showShareToolbar();
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect whole = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_TRUE(manager->window()->isVisible());
+    EXPECT_EQ(manager->window()->geometry(),
+              QRect(whole.left() + (whole.width() - 720) / 2, free.bottom() + 1 - 72, 720, 72));
+    EXPECT_EQ(vc->windowPosition, manager->window()->geometry());
+    EXPECT_TRUE(vc->isShareOn);
+    EXPECT_TRUE(vc->isRecording);
+    EXPECT_FALSE(vc->liveView->isHidden());
+    MeetingShareManagerMac::updateRecordingState(false);
+    MeetingShareManagerMac::updateLivingState(false);
+    // The facade's pause tells the toolbar whether the window watch made it.
+    MeetingShareManagerMac::pauseShare(false);
+    EXPECT_TRUE(vc->stopBecauseInvalid);
+    MeetingShareManagerMac::pauseShare(true);
+    EXPECT_FALSE(vc->stopBecauseInvalid);
+    MeetingShareManagerMac::resumeShare(true);
+    MacWindowPicker::setShareWid(77);
+    EXPECT_EQ(vc->shareWid, 77u);
+    EXPECT_EQ(manager->shareWid(), 0u);
+}
+
+TEST_F(ShareToolbarPanelTest, RaisedHandsToastForTheHostWhileShown)
+{
+    participants.add(L"u1", L"Anna");
+    manager->initWindows(0);
+    ASSERT_NE(manager->window(), nullptr);
+    manager->window()->hide();
+    beMe(true);
+    participants.add(L"u1", L"Anna");
+    manager->onUserHandStatusChanged("u1", false);  // hidden
+    EXPECT_TRUE(toasts.calls.empty());
+    manager->showShareToolbar();
+    manager->onUserHandStatusChanged("nobody", false);
+    EXPECT_TRUE(toasts.calls.empty());
+    manager->onUserHandStatusChanged("u1", false);
+    manager->onUserHandStatusChanged("u1", true);
+    ASSERT_EQ(toasts.calls.size(), 2u);
+    const QRect panel = manager->window()->geometry();
+    EXPECT_EQ(toasts.calls[0].kind, 1);
+    EXPECT_EQ(toasts.calls[0].text, "u1");
+    EXPECT_EQ(toasts.calls[0].at, QPoint(int(panel.width() * 0.7 + panel.x()), 62));
+    EXPECT_EQ(toasts.calls[1].kind, 2);
+    EXPECT_EQ(toasts.calls[1].at, QPoint(-4000, -2500));
+    toasts.calls.clear();
+    beMe(false);
+    participants.add(L"u1", L"Anna");
+    manager->onUserHandStatusChanged("u1", false);
+    EXPECT_TRUE(toasts.calls.empty());
+}
+
+TEST_F(ShareToolbarPanelTest, ToolIconPathsStayInTheirFolders)
+{
+    const QString bundled = QCoreApplication::applicationDirPath() + "/../Resources/pluginIcons/";
+    struct Case {
+        const char* name;
+        QString path;
+    } cases[] = {{"", QString()},
+                 {"tool.png", bundled + "tool.png"},
+                 {"../../.ssh/id", QString()},
+                 {"a/b.png", QString()},
+                 {"a\\b.png", QString()},
+                 {"..", QString()}};
+    for (const Case& c : cases) EXPECT_EQ(ShareToolbarVC::p_iconPath(c.name), c.path) << c.name;
+    EXPECT_TRUE(ShareToolbarVC::p_imageResize(QImage(), QSize(20, 20)).isNull());
+    QImage square(64, 64, QImage::Format_ARGB32);
+    square.fill(Qt::red);
+    EXPECT_EQ(ShareToolbarVC::p_imageResize(square, QSize(20, 20)).size(), QSize(20, 20));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
