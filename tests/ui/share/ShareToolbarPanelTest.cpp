@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QScreen>
 
 #include "AppData.h"
@@ -199,7 +200,10 @@ TEST_F(ShareToolbarPanelTest, RaisedHandsToastForTheHostWhileShown)
     manager->showShareToolbar();
     manager->onUserHandStatusChanged("nobody", false);
     EXPECT_TRUE(toasts.calls.empty());
+    vc->autoHideFired();
+    ASSERT_TRUE(vc->isCollapsed);
     manager->onUserHandStatusChanged("u1", false);
+    EXPECT_FALSE(vc->isCollapsed);  // the whole toolbar shows with the toast
     manager->onUserHandStatusChanged("u1", true);
     ASSERT_EQ(toasts.calls.size(), 2u);
     const QRect panel = manager->window()->geometry();
@@ -213,6 +217,105 @@ TEST_F(ShareToolbarPanelTest, RaisedHandsToastForTheHostWhileShown)
     participants.add(L"u1", L"Anna");
     manager->onUserHandStatusChanged("u1", false);
     EXPECT_TRUE(toasts.calls.empty());
+}
+
+class ShownPanel : public ShareToolbarPanelTest {
+protected:
+    void SetUp() override
+    {
+        ShareToolbarPanelTest::SetUp();
+        if (IsSkipped()) return;
+        beMe(false);
+        manager->initWindows(0);
+        ASSERT_NE(manager->window(), nullptr);
+        vc->isShowingAlert = false;
+        manager->showShareToolbar();
+        panel = manager->window();
+    }
+    // What the timer does when it runs out.
+    void timerRunsOut()
+    {
+        ASSERT_TRUE(vc->autoCollapseTimer.isActive());
+        vc->autoCollapseTimer.stop();
+        vc->autoHideFired();
+    }
+    QWidget* panel = nullptr;
+};
+
+TEST_F(ShownPanel, CollapsesToTheStripThreeSecondsAfterShowingUnlessAnAlertIsOpen)
+{
+    EXPECT_FALSE(vc->isCollapsed);
+    EXPECT_EQ(vc->autoCollapseTimer.interval(), 3000);
+    const QRect frame = panel->geometry();
+    timerRunsOut();
+    EXPECT_TRUE(vc->isCollapsed);
+    EXPECT_TRUE(vc->btnContainer->isHidden());
+    EXPECT_FALSE(vc->micView->isHidden());
+    EXPECT_EQ(panel->geometry(), frame);  // only the buttons go
+    vc->uncollapse();
+    EXPECT_FALSE(vc->isCollapsed);
+    EXPECT_FALSE(vc->btnContainer->isHidden());
+    EXPECT_TRUE(vc->micView->isHidden());
+    vc->isShowingAlert = true;
+    timerRunsOut();
+    EXPECT_FALSE(vc->isCollapsed);
+    EXPECT_FALSE(vc->btnContainer->isHidden());
+    EXPECT_FALSE(vc->autoCollapseTimer.isActive());
+    vc->uncollapse();  // expanded already: starts nothing
+    EXPECT_FALSE(vc->autoCollapseTimer.isActive());
+    vc->isShowingAlert = false;
+}
+
+TEST_F(ShownPanel, ThePointerOnTheStripExpandsUntilItLeavesAgain)
+{
+    timerRunsOut();
+    const QPoint onButtons = vc->btnContainer->geometry().center();
+    QEnterEvent overButtons(onButtons, onButtons, vc->mapToGlobal(onButtons));
+    QApplication::sendEvent(vc, &overButtons);
+    EXPECT_TRUE(vc->isCollapsed);
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(vc->infoContainer, &enter);
+    EXPECT_FALSE(vc->isCollapsed);
+    EXPECT_FALSE(vc->autoCollapseTimer.isActive());
+    panel->move(panel->x() + 40, panel->y() - 30);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(vc, &leave);
+    EXPECT_TRUE(vc->autoCollapseTimer.isActive());
+    EXPECT_EQ(vc->windowPosition, panel->geometry());
+}
+
+TEST_F(ShownPanel, ADragIsPushedBackInsideTheScreen)
+{
+    const QRect s = panel->screen()->geometry();
+    struct Case {
+        const char* name;
+        QPoint at, expected;
+    } cases[] = {
+        {"above the top", QPoint(s.left() + 100, s.top() - 30), QPoint(s.left() + 100, s.top())},
+        {"half off the right", QPoint(s.right() - 360, s.top() + 200), QPoint(s.right() + 1 - 720, s.top() + 200)},
+        {"below the bottom", QPoint(s.left() + 100, s.bottom() - 10), QPoint(s.left() + 100, s.bottom() + 1 - 72)},
+        {"off the left", QPoint(s.left() - 100, s.top() + 200), QPoint(s.left(), s.top() + 200)},
+    };
+    for (const Case& c : cases) {
+        panel->move(c.at);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(c.at + QPoint(5, 5)), Qt::LeftButton,
+                            {}, {});
+        QApplication::sendEvent(vc, &release);
+        EXPECT_EQ(panel->pos(), c.expected) << c.name;
+    }
+    // Menus open downwards from the upper half.
+    manager->showShareToolbar();
+    EXPECT_FALSE(vc->p_isInUpper());
+    panel->move(s.left(), s.top());
+    EXPECT_TRUE(vc->p_isInUpper());
+}
+
+TEST_F(ShownPanel, ADisplayChangePutsTheExpandedToolbarBackAtItsPlace)
+{
+    const QRect place = vc->windowPosition;
+    panel->move(place.topLeft() + QPoint(50, -50));
+    MacShareManager::displayFollowUp(vc);
+    EXPECT_EQ(panel->geometry(), place);
 }
 
 TEST_F(ShareToolbarPanelTest, ToolIconPathsStayInTheirFolders)

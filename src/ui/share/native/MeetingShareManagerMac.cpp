@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <mutex>
@@ -26,8 +27,32 @@ MacShareManager* MacShareManager::shareInstance()
 
 ShareToolbarVC* MacShareManager::shareToolbarVC()
 {
-    if (!m_toolbar) m_toolbar = new ShareToolbarVC;
+    if (!m_toolbar) {
+        m_toolbar = new ShareToolbarVC;
+        // A display change puts the expanded toolbar back at its place a second later.
+        QPointer<ShareToolbarVC> toolbar = m_toolbar;
+        auto later = [toolbar] {
+            QTimer::singleShot(1000, toolbar, [toolbar] { MacShareManager::displayFollowUp(toolbar); });
+        };
+        auto watch = [toolbar, later](QScreen* screen) {
+            QObject::connect(screen, &QScreen::geometryChanged, toolbar, later);
+            QObject::connect(screen, &QScreen::availableGeometryChanged, toolbar, later);
+        };
+        for (QScreen* screen : QGuiApplication::screens()) watch(screen);
+        auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+        QObject::connect(app, &QGuiApplication::screenAdded, toolbar, [watch, later](QScreen* screen) {
+            watch(screen);
+            later();
+        });
+        QObject::connect(app, &QGuiApplication::screenRemoved, toolbar, later);
+    }
     return m_toolbar;
+}
+
+void MacShareManager::displayFollowUp(ShareToolbarVC* toolbar)
+{
+    qInfo("share toolbar: display changed");
+    if (toolbar && !toolbar->isHidden()) toolbar->updateCollapseState();
 }
 
 void MacShareManager::initWindows(int screenIndex)
@@ -91,6 +116,7 @@ void MacShareManager::onUserHandStatusChanged(const QString& userId, bool lowere
         toasts->showToast(2, userId, QPoint(-4000, -2500), Qt::AlignBottom);
         return;
     }
+    shareToolbarVC()->uncollapse();
     const QRect panel = m_window->geometry();
     toasts->showToast(1, userId, QPoint(int(panel.width() * 0.7 + panel.x()), int(panel.height() - 10)),
                       Qt::AlignBottom);

@@ -19,6 +19,8 @@ public:
     // Centred at the bottom of the first screen's free area, refreshed with the meeting's state.
     void showShareToolbar();
     void hideShareToolbar();
+    // What a display change does a second later: the expanded toolbar goes back to its place.
+    static void displayFollowUp(ShareToolbarVC* toolbar);
     // The host sees who raises a hand while the panel is up.
     void onUserHandStatusChanged(const QString& userId, bool lowered);
     void updatePauseStatus(bool paused);

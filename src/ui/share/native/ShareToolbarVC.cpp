@@ -6,6 +6,8 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QScreen>
 #include <QSpacerItem>
 #include <QStandardPaths>
 #include <QVBoxLayout>
@@ -170,9 +172,16 @@ ShareToolbarVC::ShareToolbarVC(QWidget* parent) : QWidget(parent)
     micViewInButton->setAnimationWidth(8);
     for (QLabel* image : micViewInButton->findChildren<QLabel*>()) image->hide();  // only the level bar shows
     column->addWidget(btnContainer, 1);
+    // Collapsed, the strip stays on top and the buttons' place stays empty.
+    column->addStretch(0);
     setFixedSize(kWidth, kHeight);
 
     connect(desktopAudioBtn, &ZUVFlatButton::action, this, [this] { desktopAudioClicked(desktopAudioBtn); });
+    autoCollapseTimer.setSingleShot(true);
+    autoCollapseTimer.setInterval(3000);
+    connect(&autoCollapseTimer, &QTimer::timeout, this, &ShareToolbarVC::autoHideFired);
+    infoContainer->installEventFilter(this);
+    micView->hide();
     applyStripColour(infoColor);
     updateRecordingState(false);
     p_updateDesktopAudioState();
@@ -191,10 +200,17 @@ ZUVFlatButton* ShareToolbarVC::makeButton(const char* name, bool tint, const QSt
     return b;
 }
 
+QColor ShareToolbarVC::pausedStripColour()
+{
+    return QColor::fromRgbF(1, 157 / 255.0, 16 / 255.0, 0.7);
+}
+
 void ShareToolbarVC::applyStripColour(const QColor& colour)
 {
+    const QString corners = isCollapsed ? QStringLiteral("border-radius: 6px;")
+                                        : QStringLiteral("border-top-left-radius: 6px; border-top-right-radius: 6px;");
     infoContainer->setStyleSheet(
-        QStringLiteral("#infoContainer { background: %1; border-radius: 6px; }").arg(colour.name(QColor::HexArgb)));
+        QStringLiteral("#infoContainer { background: %1; %2 }").arg(colour.name(QColor::HexArgb), corners));
 }
 
 void ShareToolbarVC::showEvent(QShowEvent* event)
@@ -218,6 +234,7 @@ void ShareToolbarVC::updateInfo()
     isShareOn = true;
     updateShareState();
     isCollapsed = false;
+    updateCollapseState();
     p_startAutohideTimer();
     endDesktopAudio();
     updatePCAudioConnected(Singleton<AppData>::instance()->pcAudioConnected);
@@ -280,7 +297,7 @@ void ShareToolbarVC::p_updateHintInfo()
     }
     infoLabel->setText(stopBecauseInvalid ? meetingText("Share stopped, please bring ur window front most")
                                           : meetingText("Share Pause Hint"));
-    applyStripColour(QColor::fromRgbF(1, 157 / 255.0, 16 / 255.0, 0.7));
+    applyStripColour(pausedStripColour());
 }
 
 void ShareToolbarVC::updateRecordingState(bool recording)
@@ -337,6 +354,122 @@ QImage ShareToolbarVC::p_imageResize(const QImage& image, QSize newSize)
 void ShareToolbarVC::p_startAutohideTimer()
 {
     ++autohideStarts;
+    autoCollapseTimer.start();
+}
+
+void ShareToolbarVC::autoHideFired()
+{
+    isCollapsed = true;
+    updateCollapseState();
+}
+
+void ShareToolbarVC::uncollapse()
+{
+    if (!isCollapsed) return;
+    isCollapsed = false;
+    updateCollapseState();
+    p_startAutohideTimer();
+}
+
+void ShareToolbarVC::updateCollapseState()
+{
+    if (isCollapsed && isShowingAlert) {
+        // Never collapse under an open alert.
+        isCollapsed = false;
+        return;
+    }
+    QWidget* panel = window();
+    if (isCollapsed) {
+        btnContainer->hide();
+        micView->show();
+    } else {
+        btnContainer->show();
+        if (panel != this && windowPosition.isValid()) panel->setGeometry(windowPosition);
+        micView->hide();
+    }
+    // The strip's corners: all four while alone, only the upper two above the buttons.
+    p_updateHintInfo();
+    TB_LOG("share toolbar frame: %d %d %d %d collapsed:%d", windowPosition.x(), windowPosition.y(), panel->width(),
+           panel->height(), isCollapsed ? 1 : 0);
+    update();
+}
+
+void ShareToolbarVC::p_wheatherShowButtonContainer(QPoint pointer)
+{
+    if (!infoContainer->geometry().contains(pointer)) return;
+    autoCollapseTimer.stop();
+    isCollapsed = false;
+    updateCollapseState();
+}
+
+void ShareToolbarVC::p_updateFrame()
+{
+    windowPosition = window()->geometry();
+}
+
+void ShareToolbarVC::clampAfterDrag()
+{
+    QWidget* panel = window();
+    const QScreen* screen = panel->screen();
+    const QRect s = screen ? screen->geometry() : QRect();
+    const int menuBar = menuBarHeight();
+    QRect p = panel->geometry();
+    if (p.top() < s.top() + menuBar) p.moveTop(s.top() + menuBar);
+    if (p.bottom() > s.bottom()) p.moveBottom(s.bottom());
+    if (p.left() < s.left()) p.moveLeft(s.left());
+    if (p.right() > s.right()) p.moveRight(s.right());
+    panel->setGeometry(p);
+}
+
+bool ShareToolbarVC::p_isInUpper() const
+{
+    const QWidget* panel = window();
+    const QScreen* screen = panel->screen();
+    const QRect s = screen ? screen->geometry() : QRect();
+    const int visibleHeight = screen ? screen->availableGeometry().height() : 0;
+    // The lower edge's height above the bottom of the screen, against half the free height.
+    const int lowerEdge = s.bottom() + 1 - panel->geometry().bottom() - 1;
+    return 2 * lowerEdge > visibleHeight;
+}
+
+void ShareToolbarVC::enterEvent(QEnterEvent* event)
+{
+    p_wheatherShowButtonContainer(event->position().toPoint());
+    QWidget::enterEvent(event);
+}
+
+void ShareToolbarVC::leaveEvent(QEvent* event)
+{
+    p_startAutohideTimer();
+    p_updateFrame();
+    QWidget::leaveEvent(event);
+}
+
+bool ShareToolbarVC::eventFilter(QObject* watched, QEvent* event)
+{
+    // The pointer coming onto the strip, also from the buttons below it.
+    if (watched == infoContainer && event->type() == QEvent::Enter)
+        p_wheatherShowButtonContainer(infoContainer->geometry().center());
+    return QWidget::eventFilter(watched, event);
+}
+
+void ShareToolbarVC::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) return;
+    m_dragging = true;
+    m_dragOffset = event->globalPosition().toPoint() - window()->pos();
+}
+
+void ShareToolbarVC::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_dragging) window()->move(event->globalPosition().toPoint() - m_dragOffset);
+}
+
+void ShareToolbarVC::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) return;
+    m_dragging = false;
+    clampAfterDrag();
 }
 
 void ShareToolbarVC::showAlert(const QString& message, const QStringList& buttons, std::function<void(bool)> done,

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -61,7 +62,21 @@ public:
     void updateDesktopAudioState(bool on);
     void updatePCAudioConnected(bool connected);
     void p_updateDesktopAudioState();
+    // Collapses to the information strip 3 s later; a new start replaces the pending one.
     void p_startAutohideTimer();
+    void autoHideFired();
+    void uncollapse();
+    void updateCollapseState();
+    // Expands when the pointer (in this view's coordinates) is over the information strip.
+    void p_wheatherShowButtonContainer(QPoint pointer);
+    void p_updateFrame();
+    // Pushes the dragged panel back inside its screen and below the menu bar.
+    void clampAfterDrag();
+    // Whether the panel sits in the upper half of its screen, so menus open downwards.
+    bool p_isInUpper() const;
+    // The height of the desktop's menu bar at the top of the screen; none here.
+    static int menuBarHeight() { return 0; }
+    QTimer autoCollapseTimer;
 
     bool isDesktopAudioOn = false;
     bool isVideoOn = false;
@@ -89,9 +104,18 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void applyStripColour(const QColor& colour);
+    static QColor pausedStripColour();
+    QPoint m_dragOffset;
+    bool m_dragging = false;
     class QSpacerItem* m_marksGap = nullptr;
     ZUVFlatButton* makeButton(const char* name, bool tint, const QString& title, const char* image);
     void showAlert(const QString& message, const QStringList& buttons, std::function<void(bool)> done,
