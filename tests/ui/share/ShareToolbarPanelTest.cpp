@@ -5,9 +5,13 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QMenu>
 #include <QScreen>
+#include <QSignalSpy>
 
 #include "AppData.h"
+#include "ChatHub.h"
+#include "UiCommandHub.h"
 #include "ConferenceFakes.h"
 #include "ZUVFlatButton.h"
 #include "hubs/ToastManager.h"
@@ -37,12 +41,17 @@ protected:
     {
         if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X server";
         meeting.participants = &participants;
+        meeting.audio = &audio;
+        meeting.tenantInfo = &tenant;
         ZUVSDK::tagInitParam param;
         ZUVSDK::tagSDKEngine engine;
         engine.meetingService = &meeting;
         ConferenceManager::getInstance()->init(param, engine);
         ConferenceManager::getInstance()->reInit();
         ToastManager::setInstance(&toasts);
+        QUIService::setInstance(&commands);
+        ChatService::setInstance(&chat);
+        Singleton<AppData>::instance()->pcAudioConnected = true;
         participants.selfId = L"me";
         manager = MacShareManager::shareInstance();
         vc = manager->shareToolbarVC();
@@ -51,6 +60,8 @@ protected:
     {
         if (manager && manager->window()) manager->window()->hide();
         ToastManager::setInstance(nullptr);
+        QUIService::setInstance(nullptr);
+        ChatService::setInstance(nullptr);
         ZUVSDK::tagInitParam param;
         ConferenceManager::getInstance()->init(param, ZUVSDK::tagSDKEngine{});
     }
@@ -64,8 +75,12 @@ protected:
 
     CallLog log;
     FakeParticipants participants{log};
+    FakeAudio audio{log};
+    FakeTenant tenant;
     FakeMeeting meeting;
     Toasts toasts;
+    UiCommandHub commands;
+    ChatHub chat;
     MacShareManager* manager = nullptr;
     ShareToolbarVC* vc = nullptr;
 };
@@ -316,6 +331,126 @@ TEST_F(ShownPanel, ADisplayChangePutsTheExpandedToolbarBackAtItsPlace)
     panel->move(place.topLeft() + QPoint(50, -50));
     MacShareManager::displayFollowUp(vc);
     EXPECT_EQ(panel->geometry(), place);
+}
+
+TEST_F(ShownPanel, MicrophoneAndCameraButtonsAskTheOpposite)
+{
+    struct Case {
+        bool on;
+        const char* call;
+    } cases[] = {{true, "muteAudio(me)"}, {false, "unMuteAudio(me)"}};
+    for (const Case& c : cases) {
+        vc->updateAudioState(!c.on);
+        log.take();
+        vc->audioBtnClicked();
+        EXPECT_EQ(log.take(), (std::vector<std::string>{c.call}));
+    }
+    // Back on computer audio, the microphone gets the state it had when computer audio left.
+    Singleton<AppData>::instance()->micMutedToRestore = true;
+    vc->pcAudioBtnClicked();
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"muteAudio(me)"}));
+}
+
+TEST_F(ShownPanel, PauseKeepsComputerSoundForTheResumeAndAGoneWindowStaysPaused)
+{
+    struct Case {
+        bool soundOn;
+        unsigned window;
+        bool resumed;
+        size_t toasts;
+    } cases[] = {
+        {true, 0, true, 0},  // a screen: no bounds to check
+        {false, 0, true, 0},
+        {true, 0xdead0001u, false, 1},  // no such window
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        vc->isShareOn = true;
+        vc->shareWid = c.window;
+        vc->isDesktopAudioOn = c.soundOn;
+        toasts.calls.clear();
+        vc->shareStatusBtnClicked();
+        EXPECT_FALSE(vc->isShareOn);
+        EXPECT_TRUE(MeetingShareManagerMac::pausedByUser());
+        EXPECT_FALSE(vc->isDesktopAudioOn);
+        EXPECT_EQ(vc->shouldStartDesktopAudioWhileResumeShare, c.soundOn);
+        EXPECT_EQ(vc->shareStatusBtn->text(), "Resume Share");
+        vc->shouldStartDesktopAudioWhileResumeShare = false;  // the facade's restart is tested on its own
+        vc->shareStatusBtnClicked();
+        EXPECT_EQ(vc->isShareOn, c.resumed);
+        EXPECT_EQ(vc->shareStatusBtn->text(), c.resumed ? "Pause Share" : "Resume Share");
+        ASSERT_EQ(toasts.calls.size(), c.toasts);
+        if (c.toasts) {
+            EXPECT_EQ(toasts.calls[0].text, "MakeShareWindowTopmost");
+        }
+    }
+    vc->shareWid = 0;
+    MeetingShareManagerMac::resumeShare(true);
+}
+
+TEST_F(ShownPanel, CommandsGoToTheMeetingWindow)
+{
+    struct Case {
+        void (ShareToolbarVC::*action)();
+        void (QUIService::*signal)();
+    } cases[] = {
+        {&ShareToolbarVC::participantBtnClicked, &QUIService::participantListBtnClicked},
+        {&ShareToolbarVC::invitationClicked, &QUIService::inviteBtnClicked},
+        {&ShareToolbarVC::applyJoinClicked, &QUIService::showApplyJoinViewMenuClicked},
+        {&ShareToolbarVC::startLiveClicked, &QUIService::startLiveBtnClicked},
+        {&ShareToolbarVC::stopLiveClicked, &QUIService::startLiveBtnClicked},
+        {&ShareToolbarVC::exitClicked, &QUIService::endMeetingBtnClicked},
+        {&ShareToolbarVC::notesClicked, &QUIService::openNoteMenuClicked},
+        {&ShareToolbarVC::chatClicked, &QUIService::meetingChatBtnClicked},
+    };
+    for (const Case& c : cases) {
+        QSignalSpy spy(&commands, c.signal);
+        (vc->*c.action)();
+        EXPECT_EQ(spy.count(), 1);
+    }
+    QSignalSpy settings(&commands, &QUIService::settingBtnClicked);
+    vc->settingClicked();
+    ASSERT_EQ(settings.count(), 1);
+    EXPECT_EQ(settings[0][0].toInt(), 0);
+}
+
+TEST_F(ShownPanel, TheMoreMenuRows)
+{
+    auto rows = [this] {
+        std::vector<std::pair<QString, QString>> out;
+        QMenu* menu = vc->buildMoreMenu();
+        if (!menu) return out;
+        for (QAction* a : menu->actions()) out.emplace_back(a->text(), a->property("image").toString());
+        delete menu;
+        return out;
+    };
+    using Rows = std::vector<std::pair<QString, QString>>;
+    participants.records.clear();
+    EXPECT_TRUE(rows().empty());  // no own record: no menu
+    beMe(false);
+    ConferenceManager::getInstance()->setChatToolEnabledQuery([] { return true; });
+    chat.updateUnreadBadge(QString());
+    const Rows plain = rows();
+    ASSERT_FALSE(plain.empty());
+    EXPECT_EQ(plain.back(), std::make_pair(QString("Settings"), QString("images/menu_settings")));
+    for (const auto& row : plain) EXPECT_NE(row.first, "ApplyJoin");  // never for a participant
+    chat.updateUnreadBadge(QStringLiteral("3"));
+    const Rows badged = rows();
+    auto chatRow = std::find_if(badged.begin(), badged.end(), [](const auto& r) { return r.first == "Chat"; });
+    ASSERT_NE(chatRow, badged.end());
+    EXPECT_EQ(chatRow->second, "images/icon_chat_badge");
+    vc->chatClicked();
+    EXPECT_TRUE(chat.unreadBadge.isEmpty());
+    ConferenceManager::getInstance()->setChatToolEnabledQuery({});
+    // Opening it: downwards from the lower edge in the upper half, else resting on the button row.
+    vc->moreBtnClicked();
+    ASSERT_TRUE(vc->moreMenu);
+    EXPECT_EQ(vc->menuPoint(vc->moreBtn, 100),
+              vc->mapToGlobal(QPoint(vc->moreBtn->mapTo(vc, QPoint()).x(), vc->btnContainer->y() - 100)));
+    vc->moreMenu->close();
+    panel->move(panel->x(), panel->screen()->geometry().top());
+    EXPECT_EQ(vc->menuPoint(vc->moreBtn, 100),
+              vc->mapToGlobal(QPoint(vc->moreBtn->mapTo(vc, QPoint()).x(), vc->height())));
 }
 
 TEST_F(ShareToolbarPanelTest, ToolIconPathsStayInTheirFolders)

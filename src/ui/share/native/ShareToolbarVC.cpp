@@ -11,6 +11,7 @@
 #include <QSpacerItem>
 #include <QStandardPaths>
 #include <QVBoxLayout>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPushButton>
@@ -18,7 +19,13 @@
 #include <mutex>
 #include <thread>
 
+#include "AdmissionService.h"
 #include "AppData.h"
+#include "ChatHub.h"
+#include "LocalRecordService.h"
+#include "hubs/ToastManager.h"
+#include "native/MacWindowPicker.h"
+#include "native/MeetingShareManagerMac.h"
 #include "AppConfig.h"
 #include "ConferenceManager.h"
 #include "MeetingMenuManager.h"
@@ -177,6 +184,20 @@ ShareToolbarVC::ShareToolbarVC(QWidget* parent) : QWidget(parent)
     setFixedSize(kWidth, kHeight);
 
     connect(desktopAudioBtn, &ZUVFlatButton::action, this, [this] { desktopAudioClicked(desktopAudioBtn); });
+    const std::pair<ZUVFlatButton*, void (ShareToolbarVC::*)()> wiring[] = {
+        {audioBtn, &ShareToolbarVC::audioBtnClicked},
+        {pcAudioBtn, &ShareToolbarVC::pcAudioBtnClicked},
+        {audioSelectBtn, &ShareToolbarVC::audioSelectBtnClicked},
+        {videoBtn, &ShareToolbarVC::videoBtnClicked},
+        {videoSelectBtn, &ShareToolbarVC::videoSelectBtnClicked},
+        {shareStatusBtn, &ShareToolbarVC::shareStatusBtnClicked},
+        {stopShareBtn, &ShareToolbarVC::stopShareClicked},
+        {participantBtn, &ShareToolbarVC::participantBtnClicked},
+        {recordBtn, &ShareToolbarVC::recordBtnClicked},
+        {recordMoreBtn, &ShareToolbarVC::recordMoreClicked},
+        {moreBtn, &ShareToolbarVC::moreBtnClicked},
+    };
+    for (const auto& [button, action] : wiring) connect(button, &ZUVFlatButton::action, this, action);
     autoCollapseTimer.setSingleShot(true);
     autoCollapseTimer.setInterval(3000);
     connect(&autoCollapseTimer, &QTimer::timeout, this, &ShareToolbarVC::autoHideFired);
@@ -349,6 +370,250 @@ QImage ShareToolbarVC::p_imageResize(const QImage& image, QSize newSize)
         return QImage();
     }
     return image.scaled(newSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+// --- actions ------------------------------------------------------------------------------------
+
+namespace {
+
+LocalRecordService* recorder()
+{
+    return dynamic_cast<LocalRecordService*>(RecordService::getInstance());
+}
+
+template <class Signal>
+void command(Signal signal)
+{
+    if (QUIService* ui = QUIService::getInstance()) emit(ui->*signal)();
+}
+
+}  // namespace
+
+void ShareToolbarVC::audioBtnClicked()
+{
+    TB_LOG("in");
+    ConferenceManager::getInstance()->muteLocalMicrophone(isAudioOn, false);
+}
+
+void ShareToolbarVC::pcAudioBtnClicked()
+{
+    TB_LOG("in");
+    ConferenceManager::getInstance()->muteLocalMicrophone(Singleton<AppData>::instance()->micMutedToRestore, false);
+}
+
+void ShareToolbarVC::audioSelectBtnClicked()
+{
+    if (auto* menus = dynamic_cast<MeetingMenuManager*>(MenuManager::getInstance()))
+        menus->showAudioDeviceMenu(this, nullptr, menuPoint(audioBtn, 0),
+                                   p_isInUpper() ? Qt::AlignBottom : Qt::AlignTop);
+}
+
+void ShareToolbarVC::videoBtnClicked()
+{
+    TB_LOG("in");
+    ConferenceManager::getInstance()->muteLocalVideo(isVideoOn);
+}
+
+void ShareToolbarVC::videoSelectBtnClicked()
+{
+    if (auto* menus = dynamic_cast<MeetingMenuManager*>(MenuManager::getInstance()))
+        menus->showVideoDeviceMenu(this, nullptr, menuPoint(videoBtn, 0),
+                                   p_isInUpper() ? Qt::AlignBottom : Qt::AlignTop);
+}
+
+void ShareToolbarVC::shareStatusBtnClicked()
+{
+    TB_LOG("in share on:%d", isShareOn ? 1 : 0);
+    if (isShareOn) {
+        isShareOn = false;
+        MeetingShareManagerMac::pauseShare(true);
+        const bool wasOn = isDesktopAudioOn;
+        endDesktopAudio();
+        // After the stop, which clears it: computer sound that was on comes back on resume.
+        shouldStartDesktopAudioWhileResumeShare = wasOn;
+        updateShareState();
+        return;
+    }
+    if (shareWid != 0) {
+        const QRect bounds = MacWindowPicker::getWindowBounds(shareWid);
+        if (bounds.width() <= 0 || bounds.height() <= 0) {
+            // The window is gone or has no area: nothing to resume into.
+            if (ToastManager* toasts = ToastManager::getInstance())
+                toasts->showToast(0, QCoreApplication::translate("InfoPlist", "MakeShareWindowTopmost"), QPoint(),
+                                  Qt::AlignTop);
+            return;
+        }
+    }
+    isShareOn = true;
+    MeetingShareManagerMac::resumeShare(true);
+    updateShareState();
+}
+
+void ShareToolbarVC::stopShareClicked()
+{
+    ConferenceManager::getInstance()->stopShare();
+    endDesktopAudio();
+    SensorsDataInMeeting::addEventValue("com_meeting_change_share_screen_status", "", "status", 0);
+}
+
+void ShareToolbarVC::participantBtnClicked()
+{
+    command(&QUIService::participantListBtnClicked);
+}
+
+void ShareToolbarVC::recordBtnClicked()
+{
+    if (isRecording) {
+        if (LocalRecordService* record = recorder()) record->stopRecord();
+        return;
+    }
+    if (auto* menus = dynamic_cast<MeetingMenuManager*>(MenuManager::getInstance()))
+        menus->showRecordTypeMenuEx(this, nullptr, menuPoint(recordBtn, 0),
+                                    p_isInUpper() ? Qt::AlignBottom : Qt::AlignTop);
+}
+
+void ShareToolbarVC::recordMoreClicked()
+{
+    if (auto* menus = dynamic_cast<MeetingMenuManager*>(MenuManager::getInstance()))
+        menus->showRecordSettingMenu(this, nullptr, menuPoint(recordMoreBtn, 0),
+                                     p_isInUpper() ? Qt::AlignBottom : Qt::AlignTop);
+}
+
+QMenu* ShareToolbarVC::buildMoreMenu()
+{
+    ConferenceManager* cm = ConferenceManager::getInstance();
+    if (!cm->getMyselfInfo()) return nullptr;
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    auto row = [this, menu](const char* title, void (ShareToolbarVC::*action)(), const char* image) {
+        QAction* a = menu->addAction(QIcon(bundleImage(image)), QCoreApplication::translate("QApplication", title));
+        a->setProperty("image", QString::fromLatin1(image));
+        connect(a, &QAction::triggered, this, action);
+    };
+    auto* chat = dynamic_cast<ChatHub*>(ChatService::getInstance());
+    auto* admission = dynamic_cast<AdmissionService*>(ApplyJoinService::getInstance());
+    if (cm->isMeetingModuleValid(2))
+        row("Chat", &ShareToolbarVC::chatClicked,
+            chat && !chat->unreadBadge.isEmpty() ? "images/icon_chat_badge" : "images/menu_chat");
+    if (cm->isInvitationEnabled()) row("Invitation", &ShareToolbarVC::invitationClicked, "images/menu_invitation");
+    if (cm->isMeetingModuleValid(3) && cm->isMeHost())
+        row("ApplyJoin", &ShareToolbarVC::applyJoinClicked,
+            admission && !admission->badgeText().isEmpty() ? "images/icon_handup_badge" : "images/menu_link");
+    if (cm->isMeetingModuleValid(9) && cm->canStartLive()) {
+        const int live = cm->currentLiveStatus();
+        if (live == 0 || live == 7)
+            row("Start live", &ShareToolbarVC::startLiveClicked, "images/menu_start_live");
+        else
+            row("Stop live", &ShareToolbarVC::stopLiveClicked, "images/menu_stop_live");
+    }
+    if (cm->isMeetingModuleValid(0)) row("Settings", &ShareToolbarVC::settingClicked, "images/menu_settings");
+    return menu;
+}
+
+void ShareToolbarVC::moreBtnClicked()
+{
+    QMenu* menu = buildMoreMenu();
+    if (!menu) return;
+    moreMenu = menu;
+    menu->popup(menuPoint(moreBtn, menu->sizeHint().height()));
+}
+
+QPoint ShareToolbarVC::menuPoint(QWidget* anchor, int menuHeight) const
+{
+    const int x = anchor ? anchor->mapTo(this, QPoint(0, 0)).x() : 0;
+    const int y = p_isInUpper() ? height() : btnContainer->y() - menuHeight;
+    return mapToGlobal(QPoint(x, y));
+}
+
+void ShareToolbarVC::chatClicked()
+{
+    command(&QUIService::meetingChatBtnClicked);
+    if (auto* chat = dynamic_cast<ChatHub*>(ChatService::getInstance())) chat->updateUnreadBadge(QString());
+}
+
+void ShareToolbarVC::invitationClicked()
+{
+    command(&QUIService::inviteBtnClicked);
+}
+
+void ShareToolbarVC::applyJoinClicked()
+{
+    command(&QUIService::showApplyJoinViewMenuClicked);
+}
+
+void ShareToolbarVC::startLiveClicked()
+{
+    command(&QUIService::startLiveBtnClicked);
+}
+
+void ShareToolbarVC::stopLiveClicked()
+{
+    // One live command: the meeting window starts or stops by the live state.
+    command(&QUIService::startLiveBtnClicked);
+}
+
+void ShareToolbarVC::settingClicked()
+{
+    if (QUIService* ui = QUIService::getInstance()) emit ui->settingBtnClicked(0);
+}
+
+void ShareToolbarVC::exitClicked()
+{
+    command(&QUIService::endMeetingBtnClicked);
+}
+
+void ShareToolbarVC::notesClicked()
+{
+    command(&QUIService::openNoteMenuClicked);
+}
+
+void ShareToolbarVC::resumeRecordClicked()
+{
+    if (LocalRecordService* record = recorder()) record->resumeRecord();
+}
+
+void ShareToolbarVC::pauseRecordClicked()
+{
+    if (LocalRecordService* record = recorder(); record && record->beforeStopLocalRecord()) record->pauseRecord();
+}
+
+void ShareToolbarVC::completeRecordClicked()
+{
+    LocalRecordService* record = recorder();
+    if (!record) return;
+    if (ConferenceManager::getInstance()->isMeHost() && record->isCloudRecording()) {
+        record->endCloudRecord(true);
+    } else if (record->localRecordStatus.load() != 1 && record->beforeStopLocalRecord()) {
+        record->stopLocalRecord(true);
+    }
+}
+
+void ShareToolbarVC::singleRecordClicked()
+{
+    if (LocalRecordService* record = recorder(); record && record->beforeLocalRecord()) record->startLocalRecord(true);
+}
+
+void ShareToolbarVC::multiRecordClicked()
+{
+    if (LocalRecordService* record = recorder(); record && record->beforeLocalRecord())
+        record->startLocalRecord(false);
+}
+
+void ShareToolbarVC::cloudRecordClicked()
+{
+    if (LocalRecordService* record = recorder();
+        record && record->beforeCloudRecord(Singleton<AppData>::instance()->contentWidget))
+        record->startCloudRecord();
+}
+
+void ShareToolbarVC::changeLocalRecordPermissionsToOnlyHost()
+{
+    ConferenceManager::getInstance()->setLocalRecordPrivilege(0);
+}
+
+void ShareToolbarVC::changeLocalRecordPermissionsToAll()
+{
+    ConferenceManager::getInstance()->setLocalRecordPrivilege(1);
 }
 
 void ShareToolbarVC::p_startAutohideTimer()

@@ -78,6 +78,42 @@ public:
     static int menuBarHeight() { return 0; }
     QTimer autoCollapseTimer;
 
+    // What the controls and menu rows do.
+    void audioBtnClicked();
+    void pcAudioBtnClicked();
+    void audioSelectBtnClicked();
+    void videoBtnClicked();
+    void videoSelectBtnClicked();
+    void shareStatusBtnClicked();
+    void stopShareClicked();
+    void participantBtnClicked();
+    void recordBtnClicked();
+    void recordMoreClicked();
+    void moreBtnClicked();
+    void chatClicked();
+    void invitationClicked();
+    void applyJoinClicked();
+    void startLiveClicked();
+    void stopLiveClicked();
+    void settingClicked();
+    void exitClicked();
+    void notesClicked();
+    void resumeRecordClicked();
+    void pauseRecordClicked();
+    void completeRecordClicked();
+    void singleRecordClicked();
+    void multiRecordClicked();
+    void cloudRecordClicked();
+    void changeLocalRecordPermissionsToOnlyHost();
+    void changeLocalRecordPermissionsToAll();
+    // The More menu for the meeting as it is now; none without the own participant record.
+    class QMenu* buildMoreMenu();
+    // Where a menu of the given height opens from an anchor button: downwards from the panel's lower
+    // edge in the upper half of the screen, else with its lower edge on the button row's top.
+    QPoint menuPoint(QWidget* anchor, int menuHeight) const;
+    // The More menu last opened, while it is open.
+    QPointer<class QMenu> moreMenu;
+
     bool isDesktopAudioOn = false;
     bool isVideoOn = false;
     bool isRecording = false;
