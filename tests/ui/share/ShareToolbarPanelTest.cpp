@@ -13,6 +13,9 @@
 #include "ChatHub.h"
 #include "UiCommandHub.h"
 #include "ConferenceFakes.h"
+#include "MenuFakes.h"
+#include "MeetingMenuManager.h"
+#include "ToolsList.h"
 #include "ZUVFlatButton.h"
 #include "hubs/ToastManager.h"
 #include "native/MacWindowPicker.h"
@@ -451,6 +454,82 @@ TEST_F(ShownPanel, TheMoreMenuRows)
     panel->move(panel->x(), panel->screen()->geometry().top());
     EXPECT_EQ(vc->menuPoint(vc->moreBtn, 100),
               vc->mapToGlobal(QPoint(vc->moreBtn->mapTo(vc, QPoint()).x(), vc->height())));
+}
+
+ToolConfig tool(const QString& id, int sort = 0)
+{
+    ToolConfig c;
+    c.id = c.component = c.title = id;
+    c.sort = sort;
+    c.showInToolBox = c.enable = true;
+    return c;
+}
+
+TEST(AppsMenuRules, TheVisibilityWordAndCategoryInAnyCase)
+{
+    struct Case {
+        QString visibleMode, category;
+        QSet<QString> modes, scenes;
+        bool host, teaching, inBreakout, offered;
+    } cases[] = {
+        {"HOST", "", {}, {}, false, false, false, false},
+        {"HOST", "", {}, {}, true, false, false, true},
+        {"host", "", {}, {}, false, false, false, false},
+        {"None", "", {}, {}, true, false, false, false},
+        {"", "", {}, {}, false, false, false, true},
+        {"anything", "", {}, {}, false, false, false, true},
+        {"NON_HOST", "", {}, {}, true, false, false, false},
+        {"", "", {"class"}, {}, false, true, false, true},
+        {"", "", {"class"}, {}, false, false, false, false},
+        {"", "", {"Class"}, {}, false, true, false, false},
+        {"", "", {}, {"group"}, false, false, true, true},
+        {"", "", {}, {"group"}, false, false, false, false},
+        {"", "", {}, {"conference"}, false, false, false, true},
+        {"", "Others", {}, {}, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        ToolConfig config = tool("t");
+        config.visibleMode = c.visibleMode;
+        config.category = c.category;
+        config.modes = c.modes;
+        config.activeScenes = c.scenes;
+        const ToolViewer viewer{c.host, c.teaching ? "class" : "meeting", c.inBreakout ? "group" : "conference", true};
+        EXPECT_EQ(toolOffered(toolBoxItem(config), viewer, true, true), c.offered)
+            << c.visibleMode.toStdString() << "/" << c.category.toStdString();
+    }
+    ToolConfig hidden = tool("h");
+    hidden.showInToolBox = false;
+    EXPECT_FALSE(toolOffered(toolBoxItem(hidden), ToolViewer{true, "meeting", "conference", true}, true, true));
+}
+
+TEST_F(ShownPanel, AppsListsPluginsThenCustomBoxesAndOpensThePick)
+{
+    auto road = std::make_shared<FakeMenuRoad>();
+    MeetingMenuManager menus(road);
+    MenuManager::setInstance(&menus);
+    auto opened = [this] {
+        QMenu* last = nullptr;
+        for (QMenu* m : vc->findChildren<QMenu*>())
+            if (m->isVisible()) last = m;
+        return last;
+    };
+    vc->applicationBtnClicked();
+    EXPECT_EQ(opened(), nullptr);  // no tool plug-in: no menu
+    road->registry.plugins = {{"b", tool("b")}, {"a", tool("a")}};
+    road->registry.plugins["b"].visibleMode = "HOST";
+    road->registry.customs = {{"c", tool("c", 2)}, {"d", tool("d", 1)}, {"e", tool("e", 3)}};
+    road->registry.customs["d"].category = "Others";
+    road->host = true;
+    vc->applicationBtnClicked();
+    QMenu* menu = opened();
+    ASSERT_NE(menu, nullptr);
+    QStringList ids;
+    for (QAction* a : menu->actions()) ids << a->property("PluginId").toString();
+    EXPECT_EQ(ids, QStringList({"a", "b", "c", "e"}));
+    menu->actions()[2]->trigger();
+    EXPECT_TRUE(road->calls.contains("tool c")) << road->calls.join(',').toStdString();
+    menu->close();
+    MenuManager::setInstance(nullptr);
 }
 
 TEST_F(ShareToolbarPanelTest, ToolIconPathsStayInTheirFolders)

@@ -196,6 +196,7 @@ ShareToolbarVC::ShareToolbarVC(QWidget* parent) : QWidget(parent)
         {recordBtn, &ShareToolbarVC::recordBtnClicked},
         {recordMoreBtn, &ShareToolbarVC::recordMoreClicked},
         {moreBtn, &ShareToolbarVC::moreBtnClicked},
+        {applicationBtn, &ShareToolbarVC::applicationBtnClicked},
     };
     for (const auto& [button, action] : wiring) connect(button, &ZUVFlatButton::action, this, action);
     autoCollapseTimer.setSingleShot(true);
@@ -477,6 +478,14 @@ void ShareToolbarVC::recordMoreClicked()
     if (auto* menus = dynamic_cast<MeetingMenuManager*>(MenuManager::getInstance()))
         menus->showRecordSettingMenu(this, nullptr, menuPoint(recordMoreBtn, 0),
                                      p_isInUpper() ? Qt::AlignBottom : Qt::AlignTop);
+}
+
+void ShareToolbarVC::applicationBtnClicked()
+{
+    TB_LOG("in");
+    if (auto* menus = dynamic_cast<MeetingMenuManager*>(MenuManager::getInstance()))
+        menus->showToolsListMenu(this, nullptr, menuPoint(applicationBtn, 0),
+                                 p_isInUpper() ? Qt::AlignBottom : Qt::AlignTop, true);
 }
 
 QMenu* ShareToolbarVC::buildMoreMenu()

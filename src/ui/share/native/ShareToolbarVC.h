@@ -90,6 +90,8 @@ public:
     void recordBtnClicked();
     void recordMoreClicked();
     void moreBtnClicked();
+    // The tools this user may open here, through the meeting's tool list.
+    void applicationBtnClicked();
     void chatClicked();
     void invitationClicked();
     void applyJoinClicked();
