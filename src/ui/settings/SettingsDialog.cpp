@@ -24,6 +24,9 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QCursor>
+#include <QDesktopServices>
+#include <QTemporaryFile>
+#include <QUrl>
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
@@ -47,6 +50,7 @@
 #include "DeviceControls.h"
 #include "AppData.h"
 #include "ConferenceManager.h"
+#include "LocalRecordService.h"
 #include "buttons/ZUVSkinButton.h"
 #include "dialogs/CustomMessageBox.h"
 #include "hubs/ToastManager.h"
@@ -371,6 +375,8 @@ void SettingsDialog::buildForm()
     pathRow->addWidget(frameRecordPath);
     auto* open = named<QPushButton>(record, "btnOpenPath");
     open->setText(tr("Open"));
+    connect(open, &QPushButton::clicked, this, &SettingsDialog::on_btnOpenPath_clicked);
+    connect(btnChangePath, &QPushButton::clicked, this, &SettingsDialog::on_btnChangePath_clicked);
     pathRow->addWidget(open);
     rl->addLayout(pathRow);
     rl->addStretch();
@@ -431,6 +437,13 @@ SettingsDialog::SettingsDialog(QWidget* parent) : BaseDialogEx(parent)
     btnChangePath->hide();
     checkBoxEnableMirror->hide();
     initDialog();
+    openFolder = [](const QString& folder) { return QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
+    chooseFolder = [](QWidget* parent, const QString& start) {
+        return QFileDialog::getExistingDirectory(parent, QString(), start, QFileDialog::ShowDirsOnly);
+    };
+    showMessage = [](QWidget* parent, const QString& title, const QString& text) {
+        CustomMessageBox(parent, title, text, QMessageBox::Ok, QMessageBox::NoIcon, 400, 200, true);
+    };
     chooseImage = [](QWidget* parent) {
         return QFileDialog::getOpenFileName(parent, tr("Open Image"), QString(), tr("Images (*.png *.jpg *.jpeg)"));
     };
@@ -498,6 +511,16 @@ void SettingsDialog::initDialog()
     labelWarning->hide();
 
     m_settingService = ConferenceManager::getInstance()->settingService();
+    if (m.isRecordEnabled())
+        if (ZUVSDK::IRecordingSettingContext* rec = m_settingService ? m_settingService->getRecordingSettings() : nullptr) {
+            const wchar_t* path = rec->getRecordPath();
+            const QString folder = path ? QString::fromWCharArray(path) : QString();
+            lineEditSavePath->setText(folder);
+            lineEditSavePath->setCursorPosition(0);
+            rec->setRecordPath(folder.toStdWString().c_str());
+        }
+    // The image folders are read once the dialog stands.
+    QTimer::singleShot(500, this, [this] { initCameraBackgroundList(); });
     ZUVSDK::IAudioSettingContext* audio = m_settingService ? m_settingService->getAudioSettings() : nullptr;
     if (!audio) return;
 
@@ -574,8 +597,6 @@ void SettingsDialog::initDialog()
                                                       checkBoxEnableHD, scrollArea_2})
         o->installEventFilter(this);
     scrollArea_2->verticalScrollBar()->hide();
-    // The image folders are read once the dialog stands.
-    QTimer::singleShot(500, this, [this] { initCameraBackgroundList(); });
 }
 
 void SettingsDialog::setCurrPageIndex(int page)
@@ -1122,4 +1143,48 @@ void SettingsDialog::onCameraBgClosed(ZUVSkinButton* button, const QString& path
     cameraBgGroup->removeButton(button);
     button->parentWidget()->deleteLater();
     delete item;
+}
+
+// --- recording folder ---------------------------------------------------------------------------
+
+void SettingsDialog::on_btnOpenPath_clicked()
+{
+    const QString folder = lineEditSavePath->text();
+    if (!folder.isEmpty() && (QDir(folder).exists() || QDir().mkpath(folder))) {
+        if (openFolder) openFolder(folder);
+        return;
+    }
+    if (showMessage)
+        showMessage(this, QCoreApplication::translate("QApplication", "Warning"),
+                    QCoreApplication::translate("QApplication", "FolderNotExist"));
+}
+
+void SettingsDialog::on_btnChangePath_clicked()
+{
+    auto* record = dynamic_cast<LocalRecordService*>(RecordService::getInstance());
+    if (record && record->hasLocalRecord) {
+        if (showMessage)
+            showMessage(this, QCoreApplication::translate("QApplication", "hint"),
+                        QCoreApplication::translate("QApplication", "ChangePathWhenRecording"));
+        return;
+    }
+    QString folder = chooseFolder ? chooseFolder(this, lineEditSavePath->text()) : QString();
+    if (folder.isEmpty()) {
+        lineEditSavePath->setCursorPosition(0);
+        return;
+    }
+    QTemporaryFile probe(folder + "/tmp");
+    if (!probe.open()) {
+        qDebug() << "Can not write!";
+        if (showMessage)
+            showMessage(this, QCoreApplication::translate("QApplication", "hint"),
+                        QCoreApplication::translate("QApplication", "NoCreateFileAccess"));
+        return;
+    }
+    probe.close();
+    if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+    lineEditSavePath->setText(folder);
+    if (ZUVSDK::IRecordingSettingContext* rec = m_settingService ? m_settingService->getRecordingSettings() : nullptr)
+        rec->setRecordPath(folder.toStdWString().c_str());
+    lineEditSavePath->setCursorPosition(0);
 }

@@ -141,6 +141,14 @@ public:
     QPushButton* btnChangePath = nullptr;
     QCheckBox *checkBoxEnableGreenBorder = nullptr, *checkBoxEnableAppShare = nullptr;
 
+    // The recording folder: opened in the file browser (made when missing), changed to a folder
+    // we can write to, never while a local recording of this meeting exists.
+    void on_btnOpenPath_clicked();
+    void on_btnChangePath_clicked();
+    std::function<bool(const QString& folder)> openFolder;
+    std::function<QString(QWidget*, const QString& start)> chooseFolder;
+    std::function<void(QWidget*, const QString& title, const QString& text)> showMessage;
+
     // The camera backgrounds: none, the bundled pictures, the user's own (oldest first), the add
     // button last. Built once, half a second after initDialog.
     void initCameraBackgroundList();

@@ -1,5 +1,6 @@
-// The camera background list of the settings dialog under Xvfb: entries and their order, the
-// stored choice, adding pictures (size rule, copies by date and time), choosing and deleting.
+// The files the settings dialog handles, under Xvfb: the camera background list (entries and their
+// order, the stored choice, adding pictures by the size rule, copies by date and time, choosing and
+// deleting) and the recording folder (open, change, refusals).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -7,12 +8,18 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <zuvsdk/IOtherSettingContexts.h>
+#include <zuvsdk/ISettingService.h>
+
 #include "AppConfig.h"
+#include "ConferenceManager.h"
+#include "LocalRecordService.h"
 #include "AppData.h"
 #include "SettingsDialog.h"
 #include "buttons/ZUVSkinButton.h"
@@ -161,6 +168,114 @@ TEST_F(CameraBackgroundTest, TheChosenPictureIsNotDeleted)
     emit mine->closed(mine->property("image").toString());
     EXPECT_TRUE(QFile::exists(user + "/mine.png"));
     EXPECT_EQ(entries(dialog).size(), 5);
+}
+
+class Recording : public ZUVSDK::IRecordingSettingContext {
+public:
+    std::wstring path;
+    ZUVSDK::SDKError setRecordPath(const wchar_t* p) override
+    {
+        path = p;
+        return ZUVSDK::SDKERR_SUCCESS;
+    }
+    const wchar_t* getRecordPath() override { return path.c_str(); }
+    ZUVSDK::SDKError setRecordFlag(bool) override { return ZUVSDK::SDKERR_SUCCESS; }
+    bool getRecordFlag() override { return false; }
+    bool isCloudRecordEnabled() override { return false; }
+    bool isLocalRecordEnabled() override { return true; }
+};
+
+class Settings : public ZUVSDK::ISettingService {
+public:
+    Recording recording;
+    ZUVSDK::SDKError showSettingDlg(ZUVSDK::tagShowSettingDlgParam&) override { return ZUVSDK::SDKERR_SUCCESS; }
+    ZUVSDK::SDKError hideSettingDlg() override { return ZUVSDK::SDKERR_SUCCESS; }
+    ZUVSDK::IGeneralSettingContext* getGeneralSettings() override { return nullptr; }
+    ZUVSDK::IParticipantSettingContext* getParticipantSettings() override { return nullptr; }
+    ZUVSDK::IAudioSettingContext* getAudioSettings() override { return nullptr; }
+    ZUVSDK::IVideoSettingContext* getVideoSettings() override { return nullptr; }
+    ZUVSDK::IRecordingSettingContext* getRecordingSettings() override { return &recording; }
+    ZUVSDK::IAccessibilitySettingContext* getAccessibilitySettings() override { return nullptr; }
+    ZUVSDK::IChatSettingContext* getChatSettings() override { return nullptr; }
+};
+
+class RecordFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X server";
+        settings.recording.path = (root.path() + "/records/").toStdWString();
+        ZUVSDK::tagInitParam param;
+        ZUVSDK::tagSDKEngine engine;
+        engine.settingService = &settings;
+        ConferenceManager::getInstance()->init(param, engine);
+        RecordService::setInstance(&record);
+        dialog = std::make_unique<SettingsDialog>();
+        dialog->openFolder = [this](const QString& folder) {
+            opened << folder;
+            return true;
+        };
+        dialog->chooseFolder = [this](QWidget*, const QString&) { return chosen; };
+        dialog->showMessage = [this](QWidget*, const QString& title, const QString& text) {
+            messages << title + ":" + text;
+        };
+        dialog->initDialog();
+    }
+    void TearDown() override
+    {
+        dialog.reset();
+        RecordService::setInstance(nullptr);
+        ZUVSDK::tagInitParam param;
+        ConferenceManager::getInstance()->init(param, ZUVSDK::tagSDKEngine{});
+    }
+    QTemporaryDir root;
+    Settings settings;
+    LocalRecordService record;
+    std::unique_ptr<SettingsDialog> dialog;
+    QStringList opened, messages;
+    QString chosen;
+};
+
+TEST_F(RecordFolderTest, ShownOnOpenAndOpenedEvenWhenItWasMissing)
+{
+    const QString folder = root.path() + "/records/";
+    EXPECT_EQ(dialog->lineEditSavePath->text(), folder);
+    EXPECT_EQ(dialog->lineEditSavePath->cursorPosition(), 0);
+    dialog->on_btnOpenPath_clicked();
+    EXPECT_TRUE(QDir(folder).exists());
+    EXPECT_EQ(opened, QStringList({folder}));
+    QFile(root.path() + "/file").open(QIODevice::WriteOnly);
+    dialog->lineEditSavePath->setText(root.path() + "/file/sub");  // cannot be made under a file
+    dialog->on_btnOpenPath_clicked();
+    EXPECT_EQ(messages, QStringList({"Warning:FolderNotExist"}));
+}
+
+TEST_F(RecordFolderTest, ChangedOnlyToAWritableFolderAndNeverAfterALocalRecording)
+{
+    const QString before = QString::fromStdWString(settings.recording.path);
+    QFile(root.path() + "/file").open(QIODevice::WriteOnly);
+    struct Case {
+        QString chosen;
+        bool recorded;
+        QString path, message;
+    } cases[] = {
+        {"", false, before, ""},
+        {root.path() + "/file/sub", false, before, "hint:NoCreateFileAccess"},  // nothing can be written there
+        {root.path() + "/mine", false, root.path() + "/mine/", ""},
+        {root.path() + "/other", true, root.path() + "/mine/", "hint:ChangePathWhenRecording"},
+    };
+    for (const Case& c : cases) {
+        if (!c.chosen.isEmpty() && !c.chosen.contains("/file/")) QDir().mkpath(c.chosen);
+        chosen = c.chosen;
+        record.hasLocalRecord = c.recorded;
+        messages.clear();
+        dialog->on_btnChangePath_clicked();
+        SCOPED_TRACE(c.chosen.toStdString());
+        EXPECT_EQ(QString::fromStdWString(settings.recording.path), c.path);
+        EXPECT_EQ(dialog->lineEditSavePath->text(), c.path);
+        EXPECT_EQ(messages.join(','), c.message);
+    }
+    EXPECT_TRUE(QDir(root.path() + "/mine").entryList(QDir::Files).isEmpty());  // the probe is gone
 }
 
 }  // namespace
