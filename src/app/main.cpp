@@ -12,6 +12,7 @@
 #include "ZUVApplication.h"
 #include "ZuvmeetingManager.h"
 #include "native/DesktopAudio.h"
+#include "native/MacVAManager.h"
 #include "native/MacWindowPicker.h"
 #include "MeetingShareManager.h"
 #include "ShareFrameWidget.h"
@@ -166,6 +167,8 @@ int main(int argc, char** argv)
     setShareWidgetMakers({[] { return static_cast<QWidget*>(new ShareToolbarWidget); },
                           [] { return static_cast<QWidget*>(new ShareFrameWidget); },
                           [](QWidget* parent) { return static_cast<QWidget*>(new ShareSelectDialog(parent)); }});
+    // The active-speaker panel follows the own share and who is talking.
+    MacVAManager::install();
     // Window thumbnails, screen captures and icons of a share never outlive the program.
     MacWindowPicker::clearCaptureFolder();
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { MacWindowPicker::clearCaptureFolder(); });

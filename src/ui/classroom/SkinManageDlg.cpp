@@ -1,5 +1,7 @@
 #include "SkinManageDlg.h"
 
+#include "util/UserImages.h"
+
 #include <QButtonGroup>
 #include <QDir>
 #include <QFile>
@@ -65,8 +67,7 @@ QStringList SkinManageDlg::imageFiles(const QString& folder)
 
 bool SkinManageDlg::acceptableSize(const QSize& size)
 {
-    const qint64 pixels = qint64(size.width()) * size.height();
-    return pixels >= 40000 && pixels <= 4000000;
+    return userImageSizeAccepted(size);
 }
 
 bool SkinManageDlg::isRemovable(const QString& file, const QString& builtInFolder)
@@ -77,9 +78,7 @@ bool SkinManageDlg::isRemovable(const QString& file, const QString& builtInFolde
 
 QString SkinManageDlg::copyTarget(const QString& userFolder, const QString& fileName, const QDateTime& now)
 {
-    const QString plain = userFolder + "/" + fileName;
-    if (!QFileInfo::exists(plain)) return plain;
-    return userFolder + "/" + now.toString("yyyyMMdd-HHmmss") + "-" + fileName;
+    return userImageCopyTarget(userFolder, fileName, now);
 }
 
 SkinManageDlg::SkinManageDlg(QWidget* parent) : SkinManageDlg(parent, SkinFolders::standard()) {}

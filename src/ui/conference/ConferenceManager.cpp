@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <thread>
 
+#include <zuvsdk/IVideoSettingContext.h>
+
 #include "AppConfig.h"
 #include "AppData.h"
 #include "ConferencePrompts.h"
@@ -669,6 +671,15 @@ bool ConferenceManager::canStartRecording(bool cloud, const QString& userId)
 int ConferenceManager::getLocalRecordPrivilege()
 {
     return m_recordingController ? m_recordingController->currentLocalRecordingPrivilege() : 0;
+}
+
+int ConferenceManager::enableFaceReplaceEffect(bool enable, const QString& image)
+{
+    if (image.size() <= 512) Singleton<AppConfig>::instance()->setCameraBgImage(image);
+    ZUVSDK::IVideoSettingContext* video = m_settingService ? m_settingService->getVideoSettings() : nullptr;
+    if (!video) return -1;
+    const QByteArray path = image.toUtf8();
+    return video->enableFaceReplaceEffect(enable, path.constData(), false);
 }
 
 void ConferenceManager::setLocalRecordPrivilege(int privilege)

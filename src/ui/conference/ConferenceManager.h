@@ -294,6 +294,9 @@ public:
     bool canStartRecording(bool cloud, const QString& userId);
     int getLocalRecordPrivilege();
     void setLocalRecordPrivilege(int privilege);
+    // Keeps the chosen camera background (CameraBg/image, up to 512 characters) and switches the
+    // camera's background replacement on with it, or off.
+    int enableFaceReplaceEffect(bool enable, const QString& image);
 
     // --- error texts, logs and crash reports ------------------------------------------------------
     QString getSDKErrorString(ZUVSDK::SDKError code);

@@ -67,7 +67,9 @@ public:
     CustomMenu* showRecordSettingMenu(QWidget* widget, QToolButton* button, QPoint point, Qt::Alignment flags);
     CustomMenu* showShareMoreMenu(QWidget* widget, QToolButton* button, QPoint point, Qt::Alignment flags);
     bool hasToolsList();
-    CustomMenu* showToolsListMenu(QWidget* widget, QToolButton* button, QPoint point, Qt::Alignment flags);
+    // anyCase: the visibility word and the category are read in any letter case.
+    CustomMenu* showToolsListMenu(QWidget* widget, QToolButton* button, QPoint point, Qt::Alignment flags,
+                                  bool anyCase = false);
     CustomMenu* showShareVideoZoomMenu(QWidget* widget, QToolButton* button, QPoint point, int current);
     void checkFaceBeautyAndReplace();
     QList<QString> selectedCameras() const { return m_selectedCameras; }

@@ -323,12 +323,13 @@ bool MeetingMenuManager::hasToolsList()
 }
 
 CustomMenu* MeetingMenuManager::showToolsListMenu(QWidget* widget, QToolButton* button, QPoint point,
-                                                  Qt::Alignment flags)
+                                                  Qt::Alignment flags, bool anyCase)
 {
     const ToolRegistry registry = m_road->tools();
     if (registry.plugins.isEmpty()) return nullptr;
     auto* menu = new CustomMenu(widget, button, -1);
-    const ToolViewer viewer = viewerOf(*m_road, m_road->menuState());
+    ToolViewer viewer = viewerOf(*m_road, m_road->menuState());
+    viewer.anyCase = anyCase;
     int n = 0;
     auto add = [&](const CustomToolBoxItem& tool, const QString& text) {
         // Past the last tool id the entries would read as commands.

@@ -22,13 +22,17 @@ void GetCustomToolBoxs(QList<CustomToolBoxItem>& list, const QMap<QString, ToolC
 
 bool toolOffered(const CustomToolBoxItem& t, const ToolViewer& viewer, bool scopes, bool category)
 {
+    const Qt::CaseSensitivity cs = viewer.anyCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    auto is = [cs](const QString& value, const char* word) {
+        return value.compare(QLatin1String(word), cs) == 0;
+    };
     if (!t.showInToolBox) return false;
-    if (t.visibleMode == QLatin1String("none")) return false;
-    if (t.visibleMode == QLatin1String("host") && !viewer.host) return false;
-    if (t.visibleMode == QLatin1String("non_host") && viewer.host) return false;
+    if (is(t.visibleMode, "none")) return false;
+    if (is(t.visibleMode, "host") && !viewer.host) return false;
+    if (is(t.visibleMode, "non_host") && viewer.host) return false;
     if (!t.modes.isEmpty() && !t.modes.contains(viewer.scene)) return false;
     if (scopes && !t.activeScenes.isEmpty() && !t.activeScenes.contains(viewer.scope)) return false;
-    if (category && t.category == QLatin1String("others")) return false;
+    if (category && is(t.category, "others")) return false;
     return true;
 }
 

@@ -39,6 +39,8 @@ struct ToolViewer {
     bool host = false;
     QString scene;  // "class" or "meeting"
     QString scope;  // "group" in a breakout room, else "conference"
+    // The share toolbar reads the visibility word and the category in any letter case.
+    bool anyCase = false;
 };
 
 // The visibility rules; `scopes` and `category` say whether the breakout scope and the category

@@ -23,13 +23,22 @@
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QTemporaryFile>
+#include <QUrl>
+#include <QDateTime>
 #include <QDir>
+#include <QFileDialog>
+#include <QImage>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <mutex>
 
 #include <zuvsdk/IAudioSettingContext.h>
@@ -41,6 +50,11 @@
 #include "DeviceControls.h"
 #include "AppData.h"
 #include "ConferenceManager.h"
+#include "LocalRecordService.h"
+#include "buttons/ZUVSkinButton.h"
+#include "dialogs/CustomMessageBox.h"
+#include "hubs/ToastManager.h"
+#include "util/UserImages.h"
 #include "QMeetingService.h"
 #include "QUIService.h"
 #include "analytics/SensorsDataInMeeting.h"
@@ -361,6 +375,8 @@ void SettingsDialog::buildForm()
     pathRow->addWidget(frameRecordPath);
     auto* open = named<QPushButton>(record, "btnOpenPath");
     open->setText(tr("Open"));
+    connect(open, &QPushButton::clicked, this, &SettingsDialog::on_btnOpenPath_clicked);
+    connect(btnChangePath, &QPushButton::clicked, this, &SettingsDialog::on_btnChangePath_clicked);
     pathRow->addWidget(open);
     rl->addLayout(pathRow);
     rl->addStretch();
@@ -421,6 +437,20 @@ SettingsDialog::SettingsDialog(QWidget* parent) : BaseDialogEx(parent)
     btnChangePath->hide();
     checkBoxEnableMirror->hide();
     initDialog();
+    openFolder = [](const QString& folder) { return QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
+    chooseFolder = [](QWidget* parent, const QString& start) {
+        return QFileDialog::getExistingDirectory(parent, QString(), start, QFileDialog::ShowDirsOnly);
+    };
+    showMessage = [](QWidget* parent, const QString& title, const QString& text) {
+        CustomMessageBox(parent, title, text, QMessageBox::Ok, QMessageBox::NoIcon, 400, 200, true);
+    };
+    chooseImage = [](QWidget* parent) {
+        return QFileDialog::getOpenFileName(parent, tr("Open Image"), QString(), tr("Images (*.png *.jpg *.jpeg)"));
+    };
+    refuseImage = [](QWidget* dialog) {
+        CustomMessageBox(dialog, dialog->windowTitle(), tr("Fail to add skin image"), QMessageBox::Ok,
+                         QMessageBox::NoIcon, 400, 200, true);
+    };
     m_levelTimer = new QTimer(this);
     m_levelTimer->setInterval(50);
     connect(m_levelTimer, &QTimer::timeout, this, &SettingsDialog::on_slot_timerout);
@@ -481,6 +511,16 @@ void SettingsDialog::initDialog()
     labelWarning->hide();
 
     m_settingService = ConferenceManager::getInstance()->settingService();
+    if (m.isRecordEnabled())
+        if (ZUVSDK::IRecordingSettingContext* rec = m_settingService ? m_settingService->getRecordingSettings() : nullptr) {
+            const wchar_t* path = rec->getRecordPath();
+            const QString folder = path ? QString::fromWCharArray(path) : QString();
+            lineEditSavePath->setText(folder);
+            lineEditSavePath->setCursorPosition(0);
+            rec->setRecordPath(folder.toStdWString().c_str());
+        }
+    // The image folders are read once the dialog stands.
+    QTimer::singleShot(500, this, [this] { initCameraBackgroundList(); });
     ZUVSDK::IAudioSettingContext* audio = m_settingService ? m_settingService->getAudioSettings() : nullptr;
     if (!audio) return;
 
@@ -943,4 +983,208 @@ void SettingsDialog::on_checkBoxHighDPI_clicked(bool checked)
     } else {
         QFile::remove(path);
     }
+}
+
+// --- camera backgrounds -------------------------------------------------------------------------
+
+namespace {
+
+std::mutex g_bgMutex;
+std::optional<SettingsDialog::CameraBgFolders> g_bgFolders;
+
+const QStringList& cameraBgFilters()
+{
+    static const QStringList filters{"*.png", "*.jpg", "*.jpeg"};
+    return filters;
+}
+
+QFileInfoList cameraBgFiles(const QString& folder)
+{
+    QDir dir(folder);
+    dir.setNameFilters(cameraBgFilters());
+    // Only regular files; the name rule ignores case.
+    return dir.entryInfoList(QDir::Files | QDir::NoSymLinks, QDir::Name | QDir::IgnoreCase);
+}
+
+}  // namespace
+
+void SettingsDialog::setCameraBgFolders(CameraBgFolders folders)
+{
+    std::lock_guard lock(g_bgMutex);
+    g_bgFolders = std::move(folders);
+}
+
+SettingsDialog::CameraBgFolders SettingsDialog::cameraBgFolders()
+{
+    {
+        std::lock_guard lock(g_bgMutex);
+        if (g_bgFolders) return *g_bgFolders;
+    }
+    return {QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../Resources/camerabg"),
+            QDir::cleanPath(ConferenceManager::getInstance()->configFilePath() + "/camerabg")};
+}
+
+QListWidgetItem* SettingsDialog::CreateListWidgetItem(QPushButton* button, QWidget* container)
+{
+    auto* item = new QListWidgetItem(listWidgetBg);
+    auto* layout = new QVBoxLayout(container);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(0);
+    layout->addWidget(button);
+    listWidgetBg->setFlow(QListView::LeftToRight);
+    listWidgetBg->setProperty("isWrapping", true);
+    item->setSizeHint(container->sizeHint());
+    listWidgetBg->setItemWidget(item, container);
+    return item;
+}
+
+ZUVSkinButton* SettingsDialog::addCameraBgItem(const QString& image, bool deletable, const QString& objectName)
+{
+    auto* container = new QWidget(listWidgetBg);
+    auto* button = new ZUVSkinButton(container);
+    const QString name = objectName.isEmpty() ? QStringLiteral("CameraBgItemButton") : objectName;
+    button->setObjectName(name);
+    button->setProperty("image", name == QLatin1String("CameraBgSelectNoneButton") ? QString() : image);
+    if (!image.isEmpty()) button->setBackgroundImage(image);
+    if (deletable) button->setCloseImage(QStringLiteral(":/res/common/close.png"));
+    CreateListWidgetItem(button, container);
+    cameraBgGroup->addButton(button);
+    connect(button, &QPushButton::clicked, this, [this, button] { onCameraBgClicked(button); });
+    connect(button, &ZUVSkinButton::closed, this, [this, button](QString path) { onCameraBgClosed(button, path); });
+    return button;
+}
+
+void SettingsDialog::appendCameraBgAddButton()
+{
+    auto* container = new QWidget(listWidgetBg);
+    if (!cameraBgAdd) {
+        cameraBgAdd = new QPushButton(container);
+        cameraBgAdd->setObjectName("CameraBgAddButton");
+        cameraBgAdd->setCursor(Qt::PointingHandCursor);
+        connect(cameraBgAdd, &QPushButton::clicked, this, [this] {
+            const QString file = chooseImage ? chooseImage(this) : QString();
+            if (file.isEmpty() || !QFileInfo(file).isFile()) return;
+            addCameraBgFile(file);
+        });
+    } else {
+        cameraBgAdd->setParent(container);
+    }
+    cameraBgAddItem = CreateListWidgetItem(cameraBgAdd, container);
+}
+
+void SettingsDialog::initCameraBackgroundList()
+{
+    if (cameraBgGroup) return;
+    cameraBgGroup = new QButtonGroup(this);
+    const CameraBgFolders folders = cameraBgFolders();
+    QFileInfoList builtIn;
+    if (QDir(folders.builtIn).exists()) builtIn = cameraBgFiles(folders.builtIn);
+    if (!QDir(folders.user).exists()) QDir().mkpath(folders.user);
+    QFileInfoList own = cameraBgFiles(folders.user);
+    std::stable_sort(own.begin(), own.end(),
+                     [](const QFileInfo& a, const QFileInfo& b) { return a.birthTime() < b.birthTime(); });
+    const QString stored = Singleton<AppConfig>::instance()->cameraBgImage();
+    cameraBgNone = addCameraBgItem(QStringLiteral(":/res/settings/none.svg"), false, "CameraBgSelectNoneButton");
+    cameraBgNone->setChecked(stored.isEmpty());
+    auto add = [&](const QFileInfoList& files, bool deletable) {
+        for (const QFileInfo& f : files) {
+            const QString path = QDir::cleanPath(f.absoluteFilePath());
+            ZUVSkinButton* b = addCameraBgItem(path, deletable, QString());
+            if (path == stored) b->setChecked(true);
+        }
+    };
+    add(builtIn, false);
+    add(own, true);
+    appendCameraBgAddButton();
+}
+
+bool SettingsDialog::addCameraBgFile(const QString& file)
+{
+    const QFileInfo info(file);
+    qInfo() << "operator()" << ", file size:" << info.size();
+    const QImage image(file);
+    if (image.isNull() || !userImageSizeAccepted(image.size())) {
+        if (refuseImage) refuseImage(this);
+        return false;
+    }
+    const QString target = userImageCopyTarget(cameraBgFolders().user, info.fileName(), QDateTime::currentDateTime());
+    if (!QFile::copy(file, target)) return false;
+    // The add button moves behind the new picture.
+    QWidget* oldContainer = listWidgetBg->itemWidget(cameraBgAddItem);
+    cameraBgAdd->setParent(nullptr);
+    delete cameraBgAddItem;
+    cameraBgAddItem = nullptr;
+    if (oldContainer) oldContainer->deleteLater();
+    addCameraBgItem(QDir::cleanPath(QFileInfo(target).absoluteFilePath()), true, QString());
+    appendCameraBgAddButton();
+    return true;
+}
+
+void SettingsDialog::onCameraBgClicked(ZUVSkinButton* button)
+{
+    if (Singleton<AppData>::instance()->multiCameraEnabled) {
+        if (ToastManager* toasts = ToastManager::getInstance())
+            toasts->showToast(0, tr("Not support VirtualBackground when Multi camera enabled"), QPoint(0, 0),
+                              Qt::AlignBottom);
+        cameraBgNone->setChecked(true);
+        return;
+    }
+    const QString image = button->property("image").toString();
+    ConferenceManager::getInstance()->enableFaceReplaceEffect(!image.isEmpty(), image);
+}
+
+void SettingsDialog::onCameraBgClosed(ZUVSkinButton* button, const QString& path)
+{
+    // The background in use cannot be deleted.
+    if (button->isChecked()) return;
+    QListWidgetItem* item = listWidgetBg->itemAt(listWidgetBg->viewport()->mapFromGlobal(QCursor::pos()));
+    if (!item || listWidgetBg->itemWidget(item) != button->parentWidget()) return;
+    QFile::remove(path);
+    cameraBgGroup->removeButton(button);
+    button->parentWidget()->deleteLater();
+    delete item;
+}
+
+// --- recording folder ---------------------------------------------------------------------------
+
+void SettingsDialog::on_btnOpenPath_clicked()
+{
+    const QString folder = lineEditSavePath->text();
+    if (!folder.isEmpty() && (QDir(folder).exists() || QDir().mkpath(folder))) {
+        if (openFolder) openFolder(folder);
+        return;
+    }
+    if (showMessage)
+        showMessage(this, QCoreApplication::translate("QApplication", "Warning"),
+                    QCoreApplication::translate("QApplication", "FolderNotExist"));
+}
+
+void SettingsDialog::on_btnChangePath_clicked()
+{
+    auto* record = dynamic_cast<LocalRecordService*>(RecordService::getInstance());
+    if (record && record->hasLocalRecord) {
+        if (showMessage)
+            showMessage(this, QCoreApplication::translate("QApplication", "hint"),
+                        QCoreApplication::translate("QApplication", "ChangePathWhenRecording"));
+        return;
+    }
+    QString folder = chooseFolder ? chooseFolder(this, lineEditSavePath->text()) : QString();
+    if (folder.isEmpty()) {
+        lineEditSavePath->setCursorPosition(0);
+        return;
+    }
+    QTemporaryFile probe(folder + "/tmp");
+    if (!probe.open()) {
+        qDebug() << "Can not write!";
+        if (showMessage)
+            showMessage(this, QCoreApplication::translate("QApplication", "hint"),
+                        QCoreApplication::translate("QApplication", "NoCreateFileAccess"));
+        return;
+    }
+    probe.close();
+    if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+    lineEditSavePath->setText(folder);
+    if (ZUVSDK::IRecordingSettingContext* rec = m_settingService ? m_settingService->getRecordingSettings() : nullptr)
+        rec->setRecordPath(folder.toStdWString().c_str());
+    lineEditSavePath->setCursorPosition(0);
 }

@@ -23,6 +23,8 @@ class QSlider;
 class QStackedWidget;
 class QTimer;
 class QListWidget;
+class QListWidgetItem;
+class ZUVSkinButton;
 
 namespace ZUVSDK {
 class ISettingService;
@@ -139,7 +141,39 @@ public:
     QPushButton* btnChangePath = nullptr;
     QCheckBox *checkBoxEnableGreenBorder = nullptr, *checkBoxEnableAppShare = nullptr;
 
+    // The recording folder: opened in the file browser (made when missing), changed to a folder
+    // we can write to, never while a local recording of this meeting exists.
+    void on_btnOpenPath_clicked();
+    void on_btnChangePath_clicked();
+    std::function<bool(const QString& folder)> openFolder;
+    std::function<QString(QWidget*, const QString& start)> chooseFolder;
+    std::function<void(QWidget*, const QString& title, const QString& text)> showMessage;
+
+    // The camera backgrounds: none, the bundled pictures, the user's own (oldest first), the add
+    // button last. Built once, half a second after initDialog.
+    void initCameraBackgroundList();
+    ZUVSkinButton* addCameraBgItem(const QString& image, bool deletable, const QString& objectName);
+    QListWidgetItem* CreateListWidgetItem(QPushButton* button, QWidget* container);
+    // Copies a picture into the user's backgrounds; false when refused or not copied.
+    bool addCameraBgFile(const QString& file);
+    // The folders of the bundled and of the user's backgrounds.
+    struct CameraBgFolders {
+        QString builtIn, user;
+    };
+    static void setCameraBgFolders(CameraBgFolders folders);
+    static CameraBgFolders cameraBgFolders();
+    // The picture to add (the open-file dialog) and the refusal of one (a message box).
+    std::function<QString(QWidget*)> chooseImage;
+    std::function<void(QWidget*)> refuseImage;
+    QButtonGroup* cameraBgGroup = nullptr;
+    ZUVSkinButton* cameraBgNone = nullptr;
+    QPushButton* cameraBgAdd = nullptr;
+    QListWidgetItem* cameraBgAddItem = nullptr;
+
 private:
+    void onCameraBgClicked(ZUVSkinButton* button);
+    void onCameraBgClosed(ZUVSkinButton* button, const QString& path);
+    void appendCameraBgAddButton();
     int m_pageIndex = 0;
     QTimer* m_levelTimer = nullptr;
     bool m_micTest = false;

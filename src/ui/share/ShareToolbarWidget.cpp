@@ -25,6 +25,9 @@
 #include "util/Singleton.h"
 #include "util/Utils.h"
 
+#include "AdmissionService.h"
+#include "ChatHub.h"
+#include "LocalRecordService.h"
 #include "MeetingMenuManager.h"
 
 namespace {
@@ -37,6 +40,11 @@ QString tr_(const char* text)
 QString bar(const char* text)
 {
     return QCoreApplication::translate("BottomBar", text);
+}
+
+LocalRecordService* recorder()
+{
+    return dynamic_cast<LocalRecordService*>(RecordService::getInstance());
 }
 
 void uiLog(int level, const QString& text)
@@ -96,6 +104,17 @@ ShareToolbarWidget::ShareToolbarWidget(QWidget* parent) : ZUVWidgetExt(parent)
         connect(meeting, &QMeetingService::PCSoundStatusChanged, this, &ShareToolbarWidget::onPCSoundStatusChanged);
         connect(meeting, &QMeetingService::liveStatusChanged, this, &ShareToolbarWidget::onLiveStatusChanged);
     }
+    if (LocalRecordService* record = recorder()) {
+        connect(record, &LocalRecordService::sig_otherRecording, this, &ShareToolbarWidget::onSlotRecordStatusChanged);
+        connect(record, &LocalRecordService::sig_cloudRecordStatus, this,
+                &ShareToolbarWidget::onSlotRecordStatusChanged);
+        connect(record, &LocalRecordService::sig_selfLocalRecordStatus, this,
+                &ShareToolbarWidget::onSlotRecordStatusChanged);
+    }
+    if (auto* chat = dynamic_cast<ChatHub*>(ChatService::getInstance()))
+        connect(chat, &ChatHub::sigRefreshUnreadBadge, this, &ShareToolbarWidget::onRefreshChatUnreadBadge);
+    if (auto* admission = dynamic_cast<AdmissionService*>(ApplyJoinService::getInstance()))
+        connect(admission, &AdmissionService::sig_updateBadge, this, &ShareToolbarWidget::on_sig_updateApplyJoinBadge);
     if (QUIService* ui = QUIService::getInstance()) {
         connect(ui, &QUIService::SgnPCAudioConnected, this, &ShareToolbarWidget::onPCAudioConnected,
                 Qt::QueuedConnection);
@@ -267,6 +286,7 @@ void ShareToolbarWidget::setRecordingState(bool recording)
     setStyleProp(toolButtonRecord, "recording", recording);
     toolButtonRecord->setText(recording ? bar("Complete") : bar("Record"));
     labelRecord->setVisible(recording);
+    MeetingShareManagerMac::updateRecordingState(recording);
 }
 
 void ShareToolbarWidget::updateShareStatus(bool paused)
@@ -295,6 +315,7 @@ void ShareToolbarWidget::updateMemberCount()
     ConferenceManager* cm = ConferenceManager::getInstance();
     const int count = cm->getParticipantsCount();
     toolButtonMember->setText(cm->roomMode() == 2 ? bar("Roster(%1)").arg(count) : bar("Participants(%1)").arg(count));
+    MeetingShareManagerMac::updateMemberCount();
 }
 
 void ShareToolbarWidget::updateConferenceId()
@@ -379,11 +400,14 @@ void ShareToolbarWidget::onSlotSpeakerMuteChanged(bool muted)
 void ShareToolbarWidget::onUserRoleChanged(QString)
 {
     uiLog(3, QStringLiteral("onUserRoleChanged"));
+    ConferenceManager* cm = ConferenceManager::getInstance();
+    if (cm->isLocalRecordEnabled() || cm->isCloudRecordEnabled()) onSlotRecordStatusChanged();
 }
 
 void ShareToolbarWidget::onLocalVideoStatusChanged(bool cameraOff)
 {
     setCameraMute(cameraOff);
+    MeetingShareManagerMac::updateSelfVideoState(cameraOff);
 }
 
 void ShareToolbarWidget::onAudioVolumeIndication(QString, unsigned volume, int)
@@ -391,12 +415,14 @@ void ShareToolbarWidget::onAudioVolumeIndication(QString, unsigned volume, int)
     const int level = int(2 * volume);
     labelAudio->setVolume(level);
     toolButtonAudio->setVolume(level);
+    MeetingShareManagerMac::updateSelfAudioVolumn(level);
 }
 
 void ShareToolbarWidget::onUserAudioStatusChanged(QString userId, bool muted, bool, bool)
 {
     if (!ConferenceManager::getInstance()->isMySelf(userId)) return;
     setMicophoneMute(muted);
+    MeetingShareManagerMac::updateSelfAudioState(muted);
 }
 
 void ShareToolbarWidget::onPCSoundStatusChanged(bool on)
@@ -416,7 +442,9 @@ void ShareToolbarWidget::onPCSoundStatusChanged(bool on)
 
 void ShareToolbarWidget::onLiveStatusChanged(int status)
 {
-    labelLive->setVisible(status == 1 && ConferenceManager::getInstance()->canShowLiveStatus());
+    const bool live = status == 1 && ConferenceManager::getInstance()->canShowLiveStatus();
+    labelLive->setVisible(live);
+    MeetingShareManagerMac::updateLivingState(live);
 }
 
 void ShareToolbarWidget::onPCAudioConnected()
@@ -517,8 +545,52 @@ void ShareToolbarWidget::on_toolButtonMore_clicked()
 
 void ShareToolbarWidget::on_toolButtonRecord_clicked()
 {
-    // Stopping a recording from here needs the recording service's stop, which it does not offer yet.
     uiLog(3, QStringLiteral("on_toolButtonRecord_clicked"));
+    if (isFastClick(toolButtonRecord, 300)) return;
+    if (!toolButtonRecord->property("recording").toBool()) return;
+    if (LocalRecordService* record = recorder()) record->stopRecord();
+}
+
+void ShareToolbarWidget::onSlotRecordStatusChanged()
+{
+    LocalRecordService* record = recorder();
+    const bool cloud = record && record->isCloudRecording();
+    const bool selfLocal = record && record->localRecordStatus.load() != 1;
+    const bool otherLocal = record && record->isOtherLocalRecording.load();
+    const bool recording = cloud || selfLocal || otherLocal;
+    uiLog(2, QStringLiteral("[%1]recording:%2,cloud:%3,selfLocal:%4,otherLocal:%5")
+                 .arg(QStringLiteral("onSlotRecordStatusChanged"))
+                 .arg(recording)
+                 .arg(cloud)
+                 .arg(selfLocal)
+                 .arg(otherLocal));
+    const bool host = ConferenceManager::getInstance()->isMeHost();
+    toolButtonRecord->setVisible(true);
+    toolButtonRecord->setMenuButtonVisible(selfLocal || host);
+    setRecordingState((host && cloud) || selfLocal);
+    labelRecord->setVisible(cloud || selfLocal || otherLocal);
+    toolButtonRecord->update();
+}
+
+void ShareToolbarWidget::onRefreshChatUnreadBadge(const QString&)
+{
+    updateMoreBadge();
+}
+
+void ShareToolbarWidget::on_sig_updateApplyJoinBadge(const QString&)
+{
+    updateMoreBadge();
+}
+
+void ShareToolbarWidget::updateMoreBadge()
+{
+    auto* chat = dynamic_cast<ChatHub*>(ChatService::getInstance());
+    auto* admission = dynamic_cast<AdmissionService*>(ApplyJoinService::getInstance());
+    const bool unread = (chat && !chat->unreadBadge.isEmpty()) || (admission && !admission->badgeText().isEmpty());
+    if (unread)
+        toolButtonMore->showCornerDot();
+    else
+        toolButtonMore->hideCornerDot();
 }
 
 void ShareToolbarWidget::on_toolButtonRecordSetting_clicked(QPoint)
@@ -566,13 +638,15 @@ void ShareToolbarWidget::on_slot_menuItem_clicked(int id)
 {
     uiLog(3, QStringLiteral("[%1],menu id:%2.").arg(QStringLiteral("on_slot_menuItem_clicked")).arg(id));
     QUIService* ui = QUIService::getInstance();
+    if (id >= 16 && id <= 18) {
+        onRecordMenuItem(id);
+        return;
+    }
     if (!ui) return;
     switch (id) {
         case 13:
             emit ui->meetingChatBtnClicked();
-            break;
-        case 14:
-            emit ui->inviteBtnClicked();
+            if (auto* chat = dynamic_cast<ChatHub*>(ChatService::getInstance())) chat->updateUnreadBadge(QString());
             break;
         case 31:
             emit ui->settingBtnClicked(0);
@@ -583,6 +657,17 @@ void ShareToolbarWidget::on_slot_menuItem_clicked(int id)
         default:
             break;
     }
+}
+
+void ShareToolbarWidget::onRecordMenuItem(int id)
+{
+    setFocus(Qt::OtherFocusReason);
+    LocalRecordService* record = recorder();
+    if (!record) return;
+    if (id == 17)
+        record->resumeRecord();
+    else if (record->beforeStopLocalRecord())
+        id == 16 ? record->pauseRecord() : record->stopLocalRecord(true);
 }
 
 void ShareToolbarWidget::on_slot_devMenu_clicked(int kind, int index, QString deviceId)

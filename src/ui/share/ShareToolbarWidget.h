@@ -80,6 +80,9 @@ public slots:
     void on_toolButtonMore_clicked();
     void on_toolButtonRecord_clicked();
     void on_toolButtonRecordSetting_clicked(QPoint);
+    void onSlotRecordStatusChanged();
+    void onRefreshChatUnreadBadge(const QString& text);
+    void on_sig_updateApplyJoinBadge(const QString& text);
     void on_toolButtonTagging_clicked();
     void on_toolButtonViewWhiteboard_clicked(bool checked);
     void on_toolButtonSharePCAudio_clicked();
@@ -97,6 +100,10 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // The red corner dot of "More": unread chat, else people waiting to be admitted.
+    void updateMoreBadge();
+    // Pause (16), resume (17) and stop (18) of the own local recording.
+    void onRecordMenuItem(int id);
     void buildForm();
     void initWidgets();
     void setStyleProp(QWidget* widget, const char* name, const QVariant& value);

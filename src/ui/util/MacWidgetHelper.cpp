@@ -107,6 +107,11 @@ void MacWidgetHelper::setNativeWindowHandlers(NativeWindowHandlers replacement)
     g_handlers = std::move(replacement);
 }
 
+NativeWindowHandlers MacWidgetHelper::nativeWindowHandlers()
+{
+    return handlers();
+}
+
 void MacWidgetHelper::notifyParticipantNumberChanged()
 {
     zuv::platform::MainQueue::post([] {

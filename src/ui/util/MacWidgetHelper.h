@@ -35,6 +35,8 @@ public:
     static void notifyParticipantNumberChanged();
     static void setParticipantNumberChangedHandler(std::function<void()> handler);
     static void setNativeWindowHandlers(NativeWindowHandlers handlers);
+    // What is installed now, so one installer can add its own without dropping another's.
+    static NativeWindowHandlers nativeWindowHandlers();
     static void muteLocalVideo();
     static void notifyExternalVideoCaptureStateChanged(const QString& deviceId, int state);
     static void enterFloatModeView(QWidget* widget);

@@ -6,7 +6,9 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "MeetingStatusHub.h"
 #include "native/MacVAManager.h"
+#include "util/MacWidgetHelper.h"
 
 namespace {
 
@@ -109,6 +111,66 @@ TEST_F(ActiveSpeakerTest, DraggingMovesThePanelByThePointer)
     QApplication::sendEvent(vc, &release);
     EXPECT_EQ(va->window()->pos(), start + QPoint(5, -10));
     EXPECT_FALSE(vc->isDragging);
+}
+
+TEST_F(ActiveSpeakerTest, TheOwnShareShowsTheSharingLookUntilItEnds)
+{
+    MeetingStatusHub* hub = MeetingStatusHub::instance();
+    MacVAManager::install();
+    g_count = 2;
+    struct Case {
+        int status;
+        bool shown;
+    } cases[] = {{4, false}, {2, true}, {7, true}, {8, true}, {5, true}, {3, false}, {5, false}};
+    for (const auto& c : cases) {
+        hub->notifySharingStatusChanged(c.status, QStringLiteral("me"));
+        EXPECT_EQ(va->window()->isVisible(), c.shown) << c.status;
+    }
+    hub->notifySharingStatusChanged(2, QStringLiteral("me"));
+    EXPECT_FALSE(vc->isNormalMode);
+    EXPECT_FALSE(vc->contentView->isHidden());
+    EXPECT_EQ(vc->memberLabel->text(), "Participants(2)");
+    EXPECT_EQ(va->window()->height(), 2 * 122 + 44);
+    // A view the meeting hands over while the share runs is borrowed, and stays on a repeated start.
+    QWidget home;
+    auto* layout = new QVBoxLayout(&home);
+    auto* view = new QWidget;
+    layout->addWidget(view);
+    MacWidgetHelper::enterFloatModeView(view);
+    hub->notifySharingStatusChanged(2, QStringLiteral("me"));
+    EXPECT_EQ(view->parentWidget(), vc->contentView);
+    // The count follows arrivals and departures (posted to the main queue).
+    g_count = 5;
+    MacWidgetHelper::notifyParticipantNumberChanged();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(vc->memberLabel->text(), "Participants(5)");
+    MacWidgetHelper::updateSpeakerName(QStringLiteral("talking: Anna"));
+    EXPECT_EQ(vc->activeLabel->text(), "talking: Anna");
+    hub->notifySharingStatusChanged(3, QStringLiteral("me"));
+    EXPECT_EQ(view->parentWidget(), &home);
+    EXPECT_FALSE(va->window()->isVisible());
+}
+
+TEST_F(ActiveSpeakerTest, TheTalkingBarNamesWhoIsTalking)
+{
+    MacVAManager::setNameLookup([](const QString& id) {
+        return id == "u1" ? QStringLiteral("Anna") : id == "u2" ? QStringLiteral("<b>Joan</b>") : QString();
+    });
+    struct Case {
+        QStringList ids;
+        QString text;
+    } cases[] = {{{}, "talking:"},
+                 {{"u1"}, "talking: Anna"},
+                 {{"u1", "u2"}, "talking: Anna, <b>Joan</b>"},
+                 {{"nobody"}, "talking:"}};
+    for (const auto& c : cases) {
+        va->onSpeakers(c.ids);
+        EXPECT_EQ(vc->activeLabel->text(), c.text) << c.ids.join(',').toStdString();
+    }
+    // A name is shown as it is typed, never as markup.
+    EXPECT_EQ(vc->activeLabel->textFormat(), Qt::PlainText);
+    MacVAManager::setNameLookup({});
 }
 
 TEST_F(ActiveSpeakerTest, NoPanelBeyondTheScreens)

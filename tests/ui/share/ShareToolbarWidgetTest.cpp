@@ -5,15 +5,21 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
+#include "AdmissionService.h"
 #include "AppData.h"
+#include "ChatHub.h"
+#include "UiCommandHub.h"
+#include "LocalRecordService.h"
 #include "ConferenceFakes.h"
 #include "MeetingShareManager.h"
 #include "ShareFrameWidget.h"
 #include "ShareToolbarWidget.h"
+#include "buttons/IconButton.h"
 #include "buttons/ZUVMenuButton.h"
 #include "labels/ZUVAduioLabel.h"
 #include "native/MeetingShareManagerMac.h"
@@ -92,6 +98,120 @@ protected:
     Toasts toasts;
     std::unique_ptr<ShareToolbarWidget> toolbar;
 };
+
+// The recording service, the chat hub and the admission list behind the toolbar.
+class ShareToolbarWithServices : public ShareToolbarWidgetTest {
+protected:
+    void SetUp() override
+    {
+        ShareToolbarWidgetTest::SetUp();
+        RecordRoad road;
+        road.stop = [this] { log.add("record stop"); };
+        road.pause = [this] { log.add("record pause"); };
+        road.resume = [this] { log.add("record resume"); };
+        road.updateRow = [](const QString&, int) {};
+        road.meeting = [] { return std::optional<RecordRoad::Meeting>(); };
+        road.freeBytes = [](const QString&) { return qint64(1) << 40; };
+        road.reconnecting = [] { return false; };
+        road.message = [](const QString&, bool) { return true; };
+        road.log = [](int, const QString&) {};
+        record = std::make_unique<LocalRecordService>(road);
+        AdmissionSource source;
+        source.linkRequestMax = [] { return 10; };
+        source.participantMeetingUids = [] { return QStringList(); };
+        source.storeLinkSwitch = [](int) { return true; };
+        source.log = [](int, const QString&) {};
+        admission = std::make_unique<AdmissionService>(source);
+        RecordService::setInstance(record.get());
+        ChatService::setInstance(&chat);
+        ApplyJoinService::setInstance(admission.get());
+        QUIService::setInstance(&commands);
+        participants.selfId = L"me";
+        // Built again so that it hears the services.
+        toolbar = std::make_unique<ShareToolbarWidget>();
+    }
+    void TearDown() override
+    {
+        ShareToolbarWidgetTest::TearDown();
+        RecordService::setInstance(nullptr);
+        ChatService::setInstance(nullptr);
+        ApplyJoinService::setInstance(nullptr);
+        QUIService::setInstance(nullptr);
+    }
+    QPushButton* recordArrow() const { return toolbar->toolButtonRecord->findChild<QPushButton*>(); }
+    std::unique_ptr<LocalRecordService> record;
+    std::unique_ptr<AdmissionService> admission;
+    ChatHub chat;
+    UiCommandHub commands;
+};
+
+TEST_F(ShareToolbarWithServices, RecordingMarksFollowTheRecordingService)
+{
+    struct Case {
+        bool host, cloud;
+        int selfStatus;  // 1: not recording
+        bool otherLocal;
+        bool recordingState, mark, arrow;
+    } cases[] = {
+        {false, false, 1, false, false, false, false},
+        {true, false, 1, false, false, false, true},
+        {false, true, 1, false, false, true, false},
+        {true, true, 1, false, true, true, true},
+        {false, false, 0, false, true, true, true},
+        {false, false, 1, true, false, true, false},
+    };
+    for (const Case& c : cases) {
+        participants.records.clear();
+        participants.add(L"me", L"Me", c.host);
+        ConferenceManager::getInstance()->getMyselfInfo();  // learns the own user id
+        record->setIsLocalRecording(false, c.otherLocal ? 0 : 1);
+        record->isOtherLocalRecording = c.otherLocal;
+        record->setIsLocalRecording(true, c.selfStatus);
+        record->setIsCloudRecording(c.cloud);  // each report refreshes the marks
+        SCOPED_TRACE(testing::Message() << c.host << c.cloud << c.selfStatus << c.otherLocal);
+        EXPECT_EQ(toolbar->toolButtonRecord->property("recording").toBool(), c.recordingState);
+        EXPECT_EQ(toolbar->toolButtonRecord->text(), c.recordingState ? "Complete" : "Record");
+        EXPECT_EQ(toolbar->labelRecord->isVisibleTo(toolbar.get()), c.mark);
+        EXPECT_TRUE(toolbar->toolButtonRecord->isVisibleTo(toolbar.get()));
+        ASSERT_NE(recordArrow(), nullptr);
+        EXPECT_EQ(recordArrow()->isVisibleTo(toolbar.get()), c.arrow);
+    }
+}
+
+TEST_F(ShareToolbarWithServices, RecordControlsReachTheRecordingService)
+{
+    participants.add(L"me", L"Me");
+    toolbar->on_toolButtonRecord_clicked();  // not recording: nothing to stop
+    toolbar->on_slot_menuItem_clicked(16);
+    toolbar->on_slot_menuItem_clicked(17);
+    record->setIsLocalRecording(true, 0);
+    EXPECT_TRUE(toolbar->toolButtonRecord->property("recording").toBool());
+    toolbar->toolButtonRecord->setProperty("tick", 0);  // the click guard would take it for a double click
+    toolbar->on_toolButtonRecord_clicked();
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"record pause", "record resume", "record stop"}));
+    EXPECT_FALSE(toolbar->toolButtonRecord->property("recording").toBool());
+    record->setIsLocalRecording(true, 0);
+    toolbar->on_slot_menuItem_clicked(18);
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"record stop"}));
+}
+
+TEST_F(ShareToolbarWithServices, MoreCarriesADotForUnreadChatOrWaitingPeople)
+{
+    auto dot = [this] { return toolbar->toolButtonMore->cornerDot()->isVisibleTo(toolbar.get()); };
+    EXPECT_FALSE(dot());
+    chat.updateUnreadBadge(QStringLiteral("3"));
+    EXPECT_TRUE(dot());
+    // Opening the chat from the menu reads the messages.
+    toolbar->on_slot_menuItem_clicked(13);
+    EXPECT_TRUE(chat.unreadBadge.isEmpty());
+    EXPECT_FALSE(dot());
+    auto applier = QSharedPointer<ApplyUserInfo>::create();
+    applier->uid = QStringLiteral("a1");
+    admission->addApplier(applier);
+    EXPECT_TRUE(dot());
+    admission->removeApplier(applier);
+    EXPECT_FALSE(dot());
+}
 
 TEST_F(ShareToolbarWidgetTest, PauseAndMiniModeShowInTheStrip)
 {

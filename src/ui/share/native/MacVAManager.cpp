@@ -11,11 +11,41 @@
 #include <mutex>
 
 #include "ConferenceManager.h"
+#include "ISDKMeetingEventWrapper.h"
+#include "hubs/QMeetingService.h"
+#include "util/MacWidgetHelper.h"
 
 namespace {
 
 std::mutex g_countMutex;
 std::function<int()> g_count;
+
+std::function<QString(const QString&)> g_names;
+
+QString nameOf(const QString& userId)
+{
+    std::function<QString(const QString&)> lookup;
+    {
+        std::lock_guard lock(g_countMutex);
+        lookup = g_names;
+    }
+    return lookup ? lookup(userId) : ConferenceManager::getInstance()->getUserNameFromList(userId.toStdWString());
+}
+
+// Hears who is talking for the panel; the reports may come from any thread, the panel is touched
+// on the main thread only.
+class ActiveSpeakerListener : public ISDKMeetingEventWrapper {
+public:
+    void onUserActiveAudioChange(ZUVSDK::IList<wchar_t*>* speakers) override
+    {
+        if (!speakers) return;
+        QStringList ids;
+        for (int i = 0; i < speakers->count(); ++i)
+            if (const wchar_t* id = speakers->item(i)) ids << QString::fromWCharArray(id);
+        MacVAManager* va = MacVAManager::shareInstance();
+        QMetaObject::invokeMethod(va, [va, ids] { va->onSpeakers(ids); }, Qt::QueuedConnection);
+    }
+};
 
 int participants()
 {
@@ -203,6 +233,62 @@ void MacVAManager::setParticipantCount(std::function<int()> count)
 {
     std::lock_guard lock(g_countMutex);
     g_count = std::move(count);
+}
+
+void MacVAManager::setNameLookup(std::function<QString(const QString&)> lookup)
+{
+    std::lock_guard lock(g_countMutex);
+    g_names = std::move(lookup);
+}
+
+void MacVAManager::install()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        MacVAManager* va = shareInstance();
+        NativeWindowHandlers handlers = MacWidgetHelper::nativeWindowHandlers();
+        handlers.participantNumberChanged = [va] { va->onParticipantNumberChanged(); };
+        handlers.showVoiceActiveWindow = [va](QWidget* view) {
+            if (!va->window()) va->initWindows(0);
+            va->showVoiceActiveWindow(view);
+        };
+        handlers.hideVoiceActiveWindow = [va] { va->hideVoiceActiveWindow(); };
+        handlers.updateSpeakerContent = [va](const QString& text) { va->updateSpeakerContent(text); };
+        MacWidgetHelper::setNativeWindowHandlers(std::move(handlers));
+        // Kept for the process, like the panel.
+        ConferenceManager::getInstance()->addSDKWrapperEventListener(new ActiveSpeakerListener);
+        if (QMeetingService* hub = QMeetingService::getInstance())
+            connect(hub, &QMeetingService::sharingStatusChanged, va, [va](int status) { va->onSharingStatus(status); });
+    });
+}
+
+void MacVAManager::onSharingStatus(int status)
+{
+    if (status == ZUVSDK::Sharing_Self_Send_Begin) {
+        if (!m_window) initWindows(0);
+        // A view the meeting already handed over stays; otherwise the panel starts without video.
+        showVoiceActiveWindow(m_vc ? m_vc->renderView.data() : nullptr);
+    } else if (status == ZUVSDK::Sharing_Self_Send_End) {
+        hideVoiceActiveWindow();
+    }
+}
+
+QString MacVAManager::talkingText(const QStringList& names)
+{
+    const QString format = QCoreApplication::translate("QApplication", "talking:");
+    const QString joined = names.join(QStringLiteral(", "));
+    if (format.contains(QLatin1String("%1"))) return format.arg(joined);
+    return joined.isEmpty() ? format : format + QLatin1Char(' ') + joined;
+}
+
+void MacVAManager::onSpeakers(const QStringList& userIds)
+{
+    QStringList names;
+    for (const QString& id : userIds) {
+        const QString name = nameOf(id);
+        if (!name.isEmpty()) names << name;
+    }
+    updateSpeakerContent(talkingText(names));
 }
 
 MacVAManager::MacVAManager() : m_vc(new VoiceActiveVC) {}

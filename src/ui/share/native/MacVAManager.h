@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
@@ -16,6 +17,8 @@ public:
     explicit ClickThroughTextField(QWidget* parent = nullptr) : QLabel(parent)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
+        // Participants choose their names: never read as markup.
+        setTextFormat(Qt::PlainText);
     }
 };
 
@@ -79,6 +82,18 @@ public:
     void updateHeight(int page);
     void updateSpeakerContent(const QString& text);
     void p_updateTrackingArea();
+
+    // Installs the panel where the meeting reaches it: the native window handlers (participant
+    // count, borrowed view, talking name) and a listener of the conference that shows the sharing
+    // look while the own share runs and names who is talking. Once; main thread.
+    static void install();
+    // The display name of a participant; the conference manager's unless a test sets it.
+    static void setNameLookup(std::function<QString(const QString& userId)> lookup);
+    // What the listener does on a share report and on the list of who is talking.
+    void onSharingStatus(int status);
+    void onSpeakers(const QStringList& userIds);
+    // The talking bar's text for the names of who is talking.
+    static QString talkingText(const QStringList& names);
 
     // Height of the panel for a number of video tiles on the first page.
     static int panelHeight(int participants, int page = 1);

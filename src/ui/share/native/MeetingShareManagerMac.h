@@ -16,15 +16,25 @@ public:
     QWidget* window() const { return m_window; }
     // Builds the toolbar panel for a screen share; an index beyond the screens drops it.
     void initWindows(int screenIndex);
+    // Centred at the bottom of the first screen's free area, refreshed with the meeting's state.
     void showShareToolbar();
-    void setShareWid(std::uint32_t windowId) { m_shareWid = windowId; }
-    std::uint32_t shareWid() const { return m_shareWid; }
+    void hideShareToolbar();
+    // What a display change does a second later: the expanded toolbar goes back to its place.
+    static void displayFollowUp(ShareToolbarVC* toolbar);
+    // The host sees who raises a hand while the panel is up.
+    void onUserHandStatusChanged(const QString& userId, bool lowered);
+    void updatePauseStatus(bool paused);
+    // The shared window goes to the toolbar, which pauses by it.
+    void setShareWid(std::uint32_t windowId);
+    std::uint32_t shareWid() const { return 0; }
+    bool recordingState = false;
+    bool liveState = false;
 
 private:
     MacShareManager() = default;
     QPointer<QWidget> m_window;
     QPointer<ShareToolbarVC> m_toolbar;
-    std::uint32_t m_shareWid = 0;
+    bool m_hasScreen = false;
 };
 
 // The door through which the widget side drives the native share toolbar.
@@ -38,6 +48,14 @@ public:
     // automatically.
     static void pauseShare(bool byUser);
     static void resumeShare(bool byUser);
+    static void updateSelfAudioState(bool muted);
+    static void updateSelfAudioVolumn(int level);
+    static void updateSelfVideoState(bool cameraMuted);
+    static void showUserHandStatusChanged(const QString& userId, bool lowered);
+    static void updateSharePauseStatus(bool paused);
+    static void updateRecordingState(bool recording);
+    static void updateMemberCount();
+    static void updateLivingState(bool living);
     static void updateDesktopAudioState(bool on);
     static void updatePCAudioConnected(bool connected);
     static void startDesktopAudio();
