@@ -661,18 +661,28 @@ Client::Level Client::hears(int hz, int ms) const
     const auto* s = reinterpret_cast<const qint16*>(pcm.constData());
     const qsizetype n = pcm.size() / 2;
     if (n == 0) return {-1, -1};  // nothing recorded: the probe itself failed
-    double sum = 0, s1 = 0, s2 = 0;
-    const double k = 2 * std::cos(2 * M_PI * hz / 48000.0);
-    for (qsizetype i = 0; i < n; ++i) {
-        sum += double(s[i]) * s[i];
-        const double s0 = s[i] + k * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
+    // Goertzel power at f turned into the RMS of a sine of that frequency.
+    auto at = [&](double f) {
+        double s1 = 0, s2 = 0;
+        const double k = 2 * std::cos(2 * M_PI * f / 48000.0);
+        for (qsizetype i = 0; i < n; ++i) {
+            const double s0 = s[i] + k * s1 - s2;
+            s2 = s1;
+            s1 = s0;
+        }
+        return std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - k * s1 * s2)) * std::sqrt(2.0) / double(n);
+    };
+    double sum = 0;
+    for (qsizetype i = 0; i < n; ++i) sum += double(s[i]) * s[i];
     Level level;
     level.rms = std::sqrt(sum / double(n));
-    // Goertzel power turned into the RMS of a sine of that frequency.
-    level.atTone = std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - k * s1 * s2)) * std::sqrt(2.0) / double(n);
+    level.atTone = at(hz);
+    double loudest = -1;
+    for (int f = 100; f <= 2000; f += 10)
+        if (const double v = at(f); v > loudest) {
+            loudest = v;
+            level.loudestHz = f;
+        }
     return level;
 }
 

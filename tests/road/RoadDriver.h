@@ -152,11 +152,13 @@ public:
     Usage usage() const;
 
     // What the client's speaker played over about `ms`: the RMS of its 16-bit samples and the
-    // part of it at `hz` (Goertzel, on the same scale); both -1 when nothing could be recorded.
+    // part of it at `hz` (Goertzel, on the same scale), and the loudest frequency between 100 and
+    // 2000 Hz in 10 Hz steps; rms and atTone are -1 when nothing could be recorded.
     // Needs a sound server of its own.
     struct Level {
         double rms = 0;
         double atTone = 0;
+        int loudestHz = 0;
     };
     Level hears(int hz, int ms = 1000) const;
 

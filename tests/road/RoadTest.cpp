@@ -13,7 +13,9 @@
 #include <QJsonObject>
 #include <QStringList>
 
+#include <cmath>
 #include <iostream>
+#include <sstream>
 
 using namespace zuv::road;
 
@@ -173,19 +175,25 @@ TEST_F(Road, TwoPeopleSignInAndMeetByNumber)
         return subscribed >= 2;
     }, kStepMs)) << service.controlGet("/conference/media");
 
-    // The microphones' level as the server measured it, for the record (the sound check waits
-    // for the engine to send what it records).
+    // Each hears the other's tone: the other's microphone frequency carries the most of what the
+    // speaker plays (the sound check waits for the engine to send what it records).
+    auto hearsTone = [](const Client::Level& l, int hz) { return l.atTone > 100 && std::abs(l.loudestHz - hz) <= 10; };
+    Client::Level bobHears, aliceHears;
+    const bool bobHearsAlice = waitUntil([&] { return hearsTone(bobHears = b.hears(kToneA), kToneA); }, kStepMs);
+    const bool aliceHearsBob = waitUntil([&] { return hearsTone(aliceHears = a.hears(kToneB), kToneB); }, kStepMs);
     QStringList levels;
     for (const QJsonValue& s : media())
         if (s.toObject().value("kind") == "publish" && ours(s.toObject().value("id").toString()))
             levels << QString::number(s.toObject().value("received").toObject().value("audioRms").toDouble());
-    RecordProperty("published_audio_rms", levels.join(' ').toStdString());
-    const Client::Level bobHears = b.hears(kToneA), aliceHears = a.hears(kToneB);
-    RecordProperty("bob_hears_alice_tone", bobHears.atTone);
-    RecordProperty("alice_hears_bob_tone", aliceHears.atTone);
-    std::cout << "published audio RMS: " << levels.join(' ').toStdString() << "; Bob's speaker: RMS " << bobHears.rms
-              << ", at Alice's tone " << bobHears.atTone << "; Alice's speaker: RMS " << aliceHears.rms
-              << ", at Bob's tone " << aliceHears.atTone << std::endl;
+    std::ostringstream heard;
+    heard << "published audio RMS: " << levels.join(' ').toStdString() << "; Bob's speaker: RMS " << bobHears.rms
+          << ", at Alice's tone " << bobHears.atTone << ", loudest at " << bobHears.loudestHz
+          << " Hz; Alice's speaker: RMS " << aliceHears.rms << ", at Bob's tone " << aliceHears.atTone
+          << ", loudest at " << aliceHears.loudestHz << " Hz";
+    std::cout << heard.str() << std::endl;
+    RecordProperty("heard", heard.str());
+    EXPECT_TRUE(bobHearsAlice) << "Bob does not hear Alice's " << kToneA << " Hz tone: " << heard.str();
+    EXPECT_TRUE(aliceHearsBob) << "Alice does not hear Bob's " << kToneB << " Hz tone: " << heard.str();
     shoot("media");
 
     // Bob sees Alice's moving camera picture: her tile fills the middle of his video area (his own
