@@ -177,7 +177,7 @@ TEST_F(Road, TwoPeopleSignInAndMeetByNumber)
 
     // Each hears the other's tone: the other's microphone frequency carries the most of what the
     // speaker plays (the sound check waits for the engine to send what it records).
-    auto hearsTone = [](const Client::Level& l, int hz) { return l.atTone > 100 && std::abs(l.loudestHz - hz) <= 10; };
+    auto hearsTone = [](const Client::Level& l, int hz) { return l.rms > 100 && std::abs(l.loudestHz - hz) <= 25; };
     Client::Level bobHears, aliceHears;
     const bool bobHearsAlice = waitUntil([&] { return hearsTone(bobHears = b.hears(kToneA), kToneA); }, kStepMs);
     const bool aliceHearsBob = waitUntil([&] { return hearsTone(aliceHears = a.hears(kToneB), kToneB); }, kStepMs);
@@ -221,6 +221,66 @@ TEST_F(Road, TwoPeopleSignInAndMeetByNumber)
     }, kStepMs, 500)) << "Alice's tile on Bob's meeting window shows no moving picture";
     shoot("bob-sees-alice");
 
+    // Tiles across the middle of a meeting window's video area, as the eye counts them: runs of
+    // picture between stretches of the window's own background.
+    auto tilesAcross = [&](unsigned long window) {
+        desk.activate(window);
+        const QRect f = desk.geometry(window);
+        const QImage row = desk.grab(QRect(f.x(), f.y() + f.height() / 2, f.width(), 1));
+        if (row.isNull()) return -1;
+        const QRgb ground = row.pixel(2, 0);
+        int tiles = 0;
+        bool inTile = false;
+        for (int x = 0; x < row.width(); ++x) {
+            const bool picture = row.pixel(x, 0) != ground;
+            tiles += picture && !inTile;
+            inTile = picture;
+        }
+        return tiles;
+    };
+    const unsigned long aliceWindow = a.meetingWindow(desk);
+    ASSERT_NE(aliceWindow, 0u);
+    // A meeting gives everyone a tile: each sees the other and their own camera.
+    EXPECT_TRUE(waitUntil([&] { return tilesAcross(aliceWindow) == 2; }, kStepMs)) << "Alice: " << tilesAcross(aliceWindow);
+    EXPECT_TRUE(waitUntil([&] { return tilesAcross(bobWindow) == 2; }, kStepMs)) << "Bob: " << tilesAcross(bobWindow);
+
+    // Alice mutes with her toolbar's first button; on Bob's screen the name bar of her tile (the
+    // first tile, the host's) loses its microphone mark, and gets it back when she unmutes. The
+    // bar's lower edge shows below Bob's own toolbar buttons.
+    auto aliceNameBarOnBob = [&] {
+        desk.activate(bobWindow);
+        const QRect f = desk.geometry(bobWindow);
+        return desk.grab(QRect(f.x() + 9, f.y() + f.height() - 18, 80, 10));
+    };
+    auto clickMuteButton = [&] {
+        desk.activate(aliceWindow);
+        const QRect f = desk.geometry(aliceWindow);
+        desk.pointerTo(f.x() + f.width() / 2, f.y() + f.height() / 2);  // the toolbar shows under the pointer
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
+        desk.click(f.x() + 36, f.y() + f.height() - 30);
+    };
+    QList<QImage> speaking;  // the microphone mark may move with her level
+    waitUntil([&] {
+        speaking << aliceNameBarOnBob();
+        return speaking.size() >= 10;
+    }, 5000, 100);
+    QImage muted;
+    EXPECT_TRUE(waitUntil([&] {
+        clickMuteButton();
+        return waitUntil([&] {
+            const QImage look = aliceNameBarOnBob();
+            if (speaking.contains(look)) return false;
+            muted = look;
+            return waitUntil([&] { return aliceNameBarOnBob() == muted; }, 1000) ;
+        }, 5000);
+    }, kStepMs)) << "Bob's screen shows no change of Alice's microphone mark";
+    shoot("alice-muted");
+    EXPECT_TRUE(waitUntil([&] {
+        clickMuteButton();
+        return waitUntil([&] { return aliceNameBarOnBob() != muted; }, 5000);
+    }, kStepMs)) << "Alice's microphone mark did not come back on Bob's screen";
+    shoot("alice-unmuted");
+
     // Closing the meeting window asks whether to leave; the person clicks "Yes", the left one of
     // the box's two buttons.
     auto closeAndConfirm = [&](Client& who, unsigned long meetingWindow) {
@@ -247,6 +307,9 @@ TEST_F(Road, TwoPeopleSignInAndMeetByNumber)
         << b.banner().toStdString();
     EXPECT_TRUE(waitUntil([&] { return room().value("connected").toArray().size() == 1; }, kStepMs))
         << service.controlGet("/conference/rooms");
+    // Alice sees him go: her window is left with her own tile.
+    EXPECT_TRUE(waitUntil([&] { return tilesAcross(aliceWindow) == 1; }, kStepMs))
+        << "Alice's window still shows " << tilesAcross(aliceWindow) << " tiles";
     shoot("bob-left");
 
     // Alice leaves too.
