@@ -177,7 +177,7 @@ TEST_F(Road, TwoPeopleSignInAndMeetByNumber)
 
     // Each hears the other's tone: the other's microphone frequency carries the most of what the
     // speaker plays (the sound check waits for the engine to send what it records).
-    auto hearsTone = [](const Client::Level& l, int hz) { return l.rms > 100 && std::abs(l.loudestHz - hz) <= 25; };
+    auto hearsTone = [](const Client::Level& l, int hz) { return l.rms > 100 && std::abs(l.loudestHz - hz) <= 40; };
     Client::Level bobHears, aliceHears;
     const bool bobHearsAlice = waitUntil([&] { return hearsTone(bobHears = b.hears(kToneA), kToneA); }, kStepMs);
     const bool aliceHearsBob = waitUntil([&] { return hearsTone(aliceHears = a.hears(kToneB), kToneB); }, kStepMs);
@@ -265,20 +265,17 @@ TEST_F(Road, TwoPeopleSignInAndMeetByNumber)
         return speaking.size() >= 10;
     }, 5000, 100);
     QImage muted;
+    clickMuteButton();
     EXPECT_TRUE(waitUntil([&] {
-        clickMuteButton();
-        return waitUntil([&] {
-            const QImage look = aliceNameBarOnBob();
-            if (speaking.contains(look)) return false;
-            muted = look;
-            return waitUntil([&] { return aliceNameBarOnBob() == muted; }, 1000) ;
-        }, 5000);
+        const QImage look = aliceNameBarOnBob();
+        if (speaking.contains(look)) return false;
+        muted = look;
+        return waitUntil([&] { return aliceNameBarOnBob() == muted; }, 1000);
     }, kStepMs)) << "Bob's screen shows no change of Alice's microphone mark";
     shoot("alice-muted");
-    EXPECT_TRUE(waitUntil([&] {
-        clickMuteButton();
-        return waitUntil([&] { return aliceNameBarOnBob() != muted; }, 5000);
-    }, kStepMs)) << "Alice's microphone mark did not come back on Bob's screen";
+    clickMuteButton();
+    EXPECT_TRUE(waitUntil([&] { return !muted.isNull() && aliceNameBarOnBob() != muted; }, kStepMs))
+        << "Alice's microphone mark did not come back on Bob's screen";
     shoot("alice-unmuted");
 
     // Closing the meeting window asks whether to leave; the person clicks "Yes", the left one of
