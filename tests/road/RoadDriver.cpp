@@ -702,11 +702,15 @@ QString Client::signIn(Desk& desk, const QString& account, const QString& passwo
     return {};
 }
 
-QString Client::joinByNumber(Desk& desk, const QString& number, int ms)
+QString Client::joinByNumber(Desk& desk, const QString& number, int ms, bool camera)
 {
     if (!typeInto(desk, "#join-number", number)) return "could not type the meeting number";
     for (const char* box : {"#join-camera", "#join-mic"}) {
         const QString checked = QString("document.querySelector('%1').checked").arg(box);
+        if (!camera && QLatin1String(box) == QLatin1String("#join-camera")) {
+            if (!pageShows("!" + checked, 1000) && !clickUntil(desk, box, "!" + checked, ms)) return "#join-camera stayed ticked";
+            continue;
+        }
         if (!clickUntil(desk, box, checked, ms)) return QString(box) + " stayed unticked";
     }
     if (!clickUntil(desk, "#join-submit",
@@ -765,11 +769,21 @@ Client::Usage Client::usage() const
             const QList<QByteArray> f = line.mid(line.lastIndexOf(')') + 2).split(' ');
             if (f.size() > 12) u.cpuSeconds += (f[11].toDouble() + f[12].toDouble()) / tick;  // utime, stime
         }
-        if (statm.open(QIODevice::ReadOnly)) {
-            const QList<QByteArray> f = statm.readAll().split(' ');
-            if (f.size() > 1) u.rssMb += f[1].toDouble() * page / (1024.0 * 1024.0);
+        if (p == tree.front()) {
+            if (statm.open(QIODevice::ReadOnly)) {
+                const QList<QByteArray> f = statm.readAll().split(' ');
+                if (f.size() > 1) u.programMb = f[1].toDouble() * page / (1024.0 * 1024.0);
+            }
+            continue;
         }
+        ++u.helpers;
+        QFile rollup(QString("/proc/%1/smaps_rollup").arg(p));
+        if (!rollup.open(QIODevice::ReadOnly)) continue;
+        for (const QByteArray& line : rollup.readAll().split('\n'))
+            if (line.startsWith("Private_Clean:") || line.startsWith("Private_Dirty:"))
+                u.helpersMb += line.simplified().split(' ').value(1).toDouble() / 1024.0;  // kB
     }
+    u.rssMb = u.programMb + u.helpersMb;
     return u;
 }
 
