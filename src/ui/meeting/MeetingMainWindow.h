@@ -74,6 +74,7 @@ public slots:
     void onSlotShowToast(int type, const QString& text);
     void onAudioHowlingDetected();
     void on_slot_rewardChanged(const QString& rtcUid, int value);
+    void onSlotShareStatusChanged(int status, const QString& userId);
 
 signals:
     void sgnCloseModalDlg();

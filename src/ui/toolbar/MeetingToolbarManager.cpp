@@ -1,9 +1,13 @@
 #include "MeetingToolbarManager.h"
 
+#include <QApplication>
+#include <QGuiApplication>
+#include <QJsonObject>
 #include <QCursor>
 #include <QEvent>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QtDebug>
@@ -21,6 +25,7 @@
 #include "hubs/RecordService.h"
 #include "hubs/RosterService.h"
 #include "hubs/ToastManager.h"
+#include "hubs/PluginMgr.h"
 #include "labels/AuthorLabel.h"
 #include "util/Singleton.h"
 #include "util/Utils.h"
@@ -78,6 +83,10 @@ void MeetingToolbarManager::connectHubs()
                   SLOT(onAuthorizedChanged(QString, bool)));
     QObject* chat = hubObject<ChatService>();
     connectByName(chat, SIGNAL(sigRefreshUnreadBadge(QString)), this, SLOT(onRefreshChatUnreadBadge(QString)));
+    connectByName(chat, SIGNAL(sigChatroomReady()), this, SLOT(onChatroomReady()), Qt::QueuedConnection);
+    connectByName(roster, SIGNAL(sig_chatMutedStatusChanged(QString)), this, SLOT(onChatMutedStatusChanged(QString)));
+    connectByName(roster, SIGNAL(sig_chatroomMuteStatusChanged(bool)), this,
+                  SLOT(onChatroomMuteStatusChanged(bool)));
     QObject* breakout = hubObject<BreakoutHelper>();
     connectByName(breakout, SIGNAL(SgnShowBreakoutRoomBtn(bool)), this, SLOT(onShowBreakoutRoomBtn(bool)),
                   Qt::QueuedConnection);
@@ -390,6 +399,7 @@ void MeetingToolbarManager::onUpdateVisible(bool visible)
 
 void MeetingToolbarManager::onMeetingStarted()
 {
+    createChatOverlayBar();
     if (IBottomBar* b = bottomBar()) b->onMeetingStarted();
     if (m_pPanelData && m_pPanelData->m_pSideBar)
         QMetaObject::invokeMethod(m_pPanelData->m_pSideBar, "onMeetingStarted");
@@ -599,4 +609,100 @@ void MeetingToolbarManager::onBreakoutRoomInvited(int op, int groupId, const QSt
                                                   const QString& userId)
 {
     if (IBottomBar* b = bottomBar()) b->onRecvBOInvitedMessage(op, groupId, groupName, userId);
+}
+
+namespace {
+const char* const kChatOverlayId = "chat_overlay_id";
+}
+
+void MeetingToolbarManager::createChatOverlayBar()
+{
+    if (!m_pPanelData || !m_road->isChatModuleValid()) return;
+    auto connectTip = [this](const QSharedPointer<IToolPlugin>& plugin, QWidget* tip, bool desktop) {
+        // Both tips share the plug-in: each handler sends only its own tip's requests.
+        connect(plugin.data(), &IToolPlugin::dataRequested, this,
+                [this, tip = QPointer<QWidget>(tip), desktop](QWidget* widget, const QJsonObject& request) {
+                    if (!tip || widget != tip) return;
+                    m_road->log(2, QStringLiteral("[%1]:%2 chat tip request.")
+                                       .arg(QStringLiteral("operator()"), desktop ? "desktop" : "main"));
+                    sendChatMessage(request);
+                });
+    };
+    if (!m_pPanelData->m_pMainChatTip && m_pPanelData->m_pMoreToolPanel) {
+        if (QSharedPointer<IToolPlugin> plugin = PluginMgr::pluginOf(kChatOverlayId)) {
+            if (QWidget* tip = plugin->createWidget(QSize(0, 0), true)) {
+                m_pPanelData->m_pMainChatTip = tip;
+                tip->setParent(m_pParentWidget, Qt::Tool | Qt::FramelessWindowHint);
+                tip->hide();
+                onMoveTipView();
+                connectTip(plugin, tip, false);
+            }
+        }
+    }
+    if (!m_pPanelData->m_pDesktopChatTip && m_pPanelData->m_pMoreToolPanel) {
+        if (QSharedPointer<IToolPlugin> plugin = PluginMgr::pluginOf(kChatOverlayId)) {
+            if (QWidget* tip = plugin->createWidget(QSize(0, 0), true)) {
+                m_pPanelData->m_pDesktopChatTip = tip;
+                tip->setParent(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+                tip->hide();
+                tip->setProperty("movable", true);
+                if (QScreen* screen = QGuiApplication::primaryScreen()) {
+                    const QRect a = screen->availableGeometry();
+                    tip->move(a.left() + 5, a.bottom() - tip->height() - 99);
+                }
+                connectTip(plugin, tip, true);
+            }
+        }
+    }
+}
+
+void MeetingToolbarManager::updateChatPluginStatus(bool showToast)
+{
+    const std::optional<bool> muted = m_road->isChatMuted();
+    if (!muted) return;
+    if (showToast)
+        if (ToastManager* toasts = ToastManager::getInstance())
+            toasts->showToast(0, *muted ? QApplication::tr("You have been muted") : QApplication::tr("You have been un-muted"),
+                              QPoint(0, 0), Qt::AlignBottom);
+    const QSharedPointer<IToolPlugin> plugin = PluginMgr::pluginOf(kChatOverlayId);
+    if (!plugin || !m_pPanelData) return;
+    const QJsonObject message{{QStringLiteral("chatMute"), *muted}};
+    if (QWidget* tip = m_pPanelData->m_pMainChatTip) plugin->recvData(tip, message);
+    if (QWidget* tip = m_pPanelData->m_pDesktopChatTip) plugin->recvData(tip, message);
+}
+
+void MeetingToolbarManager::p_updateMainChatTipVisibility(bool visible)
+{
+    if (QWidget* tip = m_pPanelData ? m_pPanelData->m_pMainChatTip.data() : nullptr)
+        tip->setVisible(visible && m_road->isChatroomReady());
+}
+
+void MeetingToolbarManager::p_updateDesktopChatTipVisibility(bool visible)
+{
+    QWidget* tip = m_pPanelData ? m_pPanelData->m_pDesktopChatTip.data() : nullptr;
+    if (!tip) return;
+    tip->setVisible(m_road->roomMode() != 2 && visible && m_road->isChatroomReady());
+}
+
+void MeetingToolbarManager::onChatroomReady()
+{
+    const bool ready = m_road->isChatroomReady();
+    const bool teaching = m_road->roomMode() == 2;
+    if (m_road->isSelfSharing()) {
+        p_updateMainChatTipVisibility(teaching && ready);
+        p_updateDesktopChatTipVisibility(!teaching && ready);
+    } else {
+        p_updateMainChatTipVisibility(ready);
+        p_updateDesktopChatTipVisibility(false);
+    }
+}
+
+void MeetingToolbarManager::onChatMutedStatusChanged(const QString& userId)
+{
+    if (m_road->isMySelf(userId)) updateChatPluginStatus(false);
+}
+
+void MeetingToolbarManager::onChatroomMuteStatusChanged(bool)
+{
+    if (!m_road->isMeHost()) updateChatPluginStatus(false);
 }

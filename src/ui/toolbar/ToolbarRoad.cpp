@@ -83,6 +83,14 @@ public:
             chat->sendChatTo(receiver.toStdWString().c_str(), content.toStdWString().c_str(), role.toStdWString().c_str());
     }
     void log(int level, const QString& text) override { cm()->outputLog(level, text); }
+    bool isChatModuleValid() override { return cm()->isMeetingModuleValid(2); }
+    std::optional<bool> isChatMuted() override
+    {
+        ZUVSDK::IParticipantInfo* self = cm()->getMyselfInfo();
+        ZUVSDK::IMeetingInfo* meeting = cm()->getMeetingInfo();
+        if (!self || !meeting) return std::nullopt;
+        return meeting->isChatWhiteList() ? !self->isWhiteMute() : self->isBlackMute();
+    }
 };
 
 }  // namespace

@@ -42,6 +42,11 @@ public:
     virtual void leave(QWidget* bar) = 0;
 
     virtual void sendChatTo(const QString& receiver, const QString& content, const QString& role) = 0;
+    // The chat module of the meeting is on.
+    virtual bool isChatModuleValid() { return false; }
+    // Whether the local user may not chat (the room-wide mute spares the white list, else the
+    // black list is muted); none without the local or the meeting record.
+    virtual std::optional<bool> isChatMuted() { return std::nullopt; }
     virtual void log(int level, const QString& text) = 0;
 };
 

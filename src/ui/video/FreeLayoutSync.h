@@ -7,4 +7,6 @@ class FreeLayoutSync {
 public:
     virtual ~FreeLayoutSync() = default;
     virtual void syncFreeLayouts() = 0;
+    // Shows or hides the screen-cast layer for every participant.
+    virtual void sendLayerScreenCastEnabled(bool) {}
 };

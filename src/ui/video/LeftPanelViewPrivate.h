@@ -30,6 +30,8 @@ struct LeftPanelViewPrivate {
     QPointer<QWidget> m_pSideTaskbar;
     QPointer<QWidget> m_pMoreToolPanel;
     QPointer<QWidget> m_pActiveVideoView;
+    QPointer<QWidget> m_pFloatVideoView;
+    QPointer<QWidget> m_pBtnShowGallery;
     QPointer<QWidget> m_pMainChatTip;
     QPointer<QWidget> m_pDesktopChatTip;
     // Shared: a worker that resynchronises keeps it alive past the window.

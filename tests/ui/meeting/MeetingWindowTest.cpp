@@ -14,6 +14,8 @@
 #include "LeftPanelView.h"
 #include "MeetingFakes.h"
 #include "MeetingMainWindow.h"
+#include "MeetingVideoManagerEx.h"
+#include "ShareContainer.h"
 #include "TitleBarView.h"
 #include "UserVideoManager.h"
 #include "VideoDockArea.h"
@@ -498,4 +500,34 @@ TEST(TitleBar, ElapsedTimeTexts)
     };
     for (const auto& row : table)
         EXPECT_EQ(TitleBarView::elapsedText(row.elapsed, row.roomMode, row.suffix), row.text) << row.elapsed;
+}
+
+TEST_F(MeetingWindowTest, AnotherParticipantsShareMovesTheVideosIntoTheStripOverTheActiveView)
+{
+    TestMeetingHub hub;
+    QMeetingService::setInstance(&hub);
+    delete window;  // rebuilt now that the hub exists
+    window = new MeetingMainWindow(std::make_unique<FakeMeetingServices>(&st));
+    struct Uninstall {
+        ~Uninstall() { QMeetingService::setInstance(nullptr); }
+    } uninstall;
+    start();
+    LeftPanelView* panel = window->leftPanel();
+    panel->onUserOnline("ann");
+    MeetingVideoManagerEx* videos = panel->videoManager();
+    ASSERT_TRUE(videos && videos->activeView());
+    EXPECT_FALSE(videos->activeView()->isVisible());
+
+    emit hub.sharingStatusChanged(4, "SCREEN_CAST_ann");
+    EXPECT_EQ(Singleton<AppData>::instance()->currentVideoLayout, int(VideoLayoutListTop));
+    const QRect strip = panel->d()->m_pVideoDockArea->geometry();
+    EXPECT_EQ(strip.top(), panel->geometry().top());
+    EXPECT_LT(strip.height(), panel->geometry().height() / 3);
+    ASSERT_TRUE(videos->activeView()->isVisible());
+    EXPECT_EQ(videos->activeView()->geometry().top(), strip.bottom() + 1);
+
+    emit hub.sharingStatusChanged(5, "SCREEN_CAST_ann");
+    EXPECT_EQ(Singleton<AppData>::instance()->currentVideoLayout, int(VideoLayoutGrid));
+    EXPECT_EQ(panel->d()->m_pVideoDockArea->geometry(), panel->geometry());
+    EXPECT_FALSE(videos->activeView()->isVisible());
 }

@@ -42,4 +42,8 @@ public:
         calls << QString("chat to %1: %2 [%3]").arg(to, content, role);
     }
     void log(int, const QString& text) override { logs << text; }
+    bool chatModule = false;
+    std::optional<bool> chatMuted;
+    bool isChatModuleValid() override { return chatModule; }
+    std::optional<bool> isChatMuted() override { return chatMuted; }
 };

@@ -8,6 +8,7 @@
 #include "AppData.h"
 #include "MeetingBottomBar.h"
 #include "MeetingToolbarManager.h"
+#include "hubs/PluginMgr.h"
 #include "ToolbarFakes.h"
 #include "util/Singleton.h"
 
@@ -379,3 +380,143 @@ TEST_F(ToolbarTest, ChatRequestsSendWithTheLocalRoleOnly)
 }
 
 }  // namespace
+
+namespace {
+
+// The chat overlay plug-in: widgets it made and the events it was handed.
+class FakeChatPlugin : public IToolPlugin {
+public:
+    QList<QWidget*> made;
+    QList<QPair<QWidget*, QJsonObject>> received;
+    QWidget* createWidget(QSize, bool) override
+    {
+        auto* w = new QWidget;
+        w->resize(340, 540);
+        made << w;
+        return w;
+    }
+    void recvData(QWidget* w, const QJsonObject& e) override { received << qMakePair(w, e); }
+};
+
+class FakePlugins : public PluginMgr {
+public:
+    QSharedPointer<IToolPlugin> chat;
+    ToolPluginConfig findCustomPluginConfig(const QString&) override { return {}; }
+    QSharedPointer<IToolPlugin> find(const QString& id) override
+    {
+        return id == "chat_overlay_id" ? chat : QSharedPointer<IToolPlugin>();
+    }
+};
+
+class ChatTipsTest : public ToolbarTest {
+protected:
+    void SetUp() override
+    {
+        ToolbarTest::SetUp();
+        plugins.chat = plugin;
+        PluginMgr::setInstance(&plugins);
+        data.m_pMoreToolPanel = new QWidget(parent);
+        road->chatModule = true;
+    }
+    void TearDown() override
+    {
+        PluginMgr::setInstance(nullptr);
+        delete data.m_pDesktopChatTip.data();
+        ToolbarTest::TearDown();
+    }
+    QSharedPointer<FakeChatPlugin> plugin = QSharedPointer<FakeChatPlugin>::create();
+    FakePlugins plugins;
+};
+
+}  // namespace
+
+TEST_F(ChatTipsTest, TwoTipsFromTheOverlayPlugin)
+{
+    manager->createChatOverlayBar();
+    QWidget* main = data.m_pMainChatTip;
+    QWidget* desktop = data.m_pDesktopChatTip;
+    ASSERT_TRUE(main && desktop);
+    EXPECT_EQ(plugin->made.size(), 2);
+    EXPECT_EQ(main->parentWidget(), parent);
+    EXPECT_TRUE(main->windowFlags() & Qt::Tool);
+    EXPECT_TRUE(main->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(desktop->parentWidget(), nullptr);
+    EXPECT_TRUE(desktop->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(desktop->property("movable").toBool());
+    EXPECT_TRUE(main->isHidden());
+    EXPECT_TRUE(desktop->isHidden());
+    // A second call makes nothing new.
+    manager->createChatOverlayBar();
+    EXPECT_EQ(plugin->made.size(), 2);
+}
+
+TEST_F(ChatTipsTest, NoTipsWithoutTheChatModuleOrTheToolPanel)
+{
+    road->chatModule = false;
+    manager->createChatOverlayBar();
+    road->chatModule = true;
+    delete data.m_pMoreToolPanel.data();
+    manager->createChatOverlayBar();
+    EXPECT_TRUE(plugin->made.isEmpty());
+    EXPECT_FALSE(data.m_pMainChatTip);
+}
+
+TEST_F(ChatTipsTest, TipsShowOnceTheRoomIsReadyByModeAndShare)
+{
+    manager->createChatOverlayBar();
+    parent->show();
+    const struct {
+        bool ready, sharing;
+        int mode;
+        bool main, desktop;
+    } cases[] = {
+        {false, false, 1, false, false}, {false, true, 1, false, false}, {true, false, 1, true, false},
+        {true, true, 1, false, true},    {true, true, 2, true, false},   {true, false, 2, true, false},
+    };
+    for (const auto& c : cases) {
+        road->chatReady = c.ready;
+        road->sharing = c.sharing;
+        road->mode = c.mode;
+        manager->onChatroomReady();
+        EXPECT_EQ(data.m_pMainChatTip->isVisible(), c.main) << c.ready << c.sharing << c.mode;
+        EXPECT_EQ(data.m_pDesktopChatTip->isVisible(), c.desktop) << c.ready << c.sharing << c.mode;
+    }
+}
+
+TEST_F(ChatTipsTest, EachTipSendsItsOwnRequestsOnly)
+{
+    manager->createChatOverlayBar();
+    road->host = true;
+    const QJsonObject request{{"cmd", "onSendChatMsg"}, {"uid", "all"}, {"content", "hi"}};
+    QWidget other;
+    emit plugin->dataRequested(&other, request);
+    EXPECT_TRUE(road->calls.isEmpty());
+    emit plugin->dataRequested(data.m_pMainChatTip, request);
+    emit plugin->dataRequested(data.m_pDesktopChatTip, request);
+    EXPECT_EQ(road->calls, (QStringList{"chat to all: hi [teacher]", "chat to all: hi [teacher]"}));
+}
+
+TEST_F(ChatTipsTest, TheMuteStateReachesBothTips)
+{
+    manager->createChatOverlayBar();
+    for (bool muted : {true, false}) {
+        plugin->received.clear();
+        road->chatMuted = muted;
+        manager->updateChatPluginStatus(false);
+        ASSERT_EQ(plugin->received.size(), 2);
+        EXPECT_EQ(plugin->received[0].first, data.m_pMainChatTip.data());
+        EXPECT_EQ(plugin->received[1].first, data.m_pDesktopChatTip.data());
+        for (const auto& r : plugin->received) EXPECT_EQ(r.second, QJsonObject({{"chatMute", muted}}));
+    }
+    // Without the records nothing is sent.
+    plugin->received.clear();
+    road->chatMuted.reset();
+    manager->updateChatPluginStatus(false);
+    EXPECT_TRUE(plugin->received.isEmpty());
+    // Only the local user's own chat mute counts.
+    road->chatMuted = true;
+    manager->onChatMutedStatusChanged("ann");
+    EXPECT_TRUE(plugin->received.isEmpty());
+    manager->onChatMutedStatusChanged("me");
+    EXPECT_EQ(plugin->received.size(), 2);
+}
