@@ -278,6 +278,81 @@ TEST_F(Road, TwoPeopleSignInAndMeetByNumber)
         << "Alice's microphone mark did not come back on Bob's screen";
     shoot("alice-unmuted");
 
+    // Alice shares her screen: Share on her toolbar, the first source of the picker (the screen),
+    // then "Start Share".
+    auto clickToolbar = [&](unsigned long window, int fromCentre) {
+        desk.activate(window);
+        const QRect f = desk.geometry(window);
+        desk.pointerTo(f.x() + f.width() / 2, f.y() + f.height() / 2);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
+        desk.click(f.x() + f.width() / 2 + fromCentre, f.y() + f.height() - 30);
+    };
+    // Writing in the middle of the top bar of Bob's window.
+    auto captionOnBob = [&] {
+        desk.activate(bobWindow);
+        const QRect f = desk.geometry(bobWindow);
+        const QImage look = desk.grab(QRect(f.x() + f.width() * 35 / 100, f.y() + 2, f.width() * 30 / 100, 22));
+        int ink = 0;
+        for (int y = 0; y < look.height(); ++y)
+            for (int x = 0; x < look.width(); ++x) ink += qGray(look.pixel(x, y)) < 100;
+        return ink > 30;
+    };
+    EXPECT_FALSE(captionOnBob());
+    clickToolbar(aliceWindow, -58);  // "Share"
+    Desk::Window picker;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const Desk::Window& w : desk.windowsOf(a.pid()))
+            if (w.title == QLatin1String("Select a window that you want to share")) picker = w;
+        return picker.id != 0;
+    }, kStepMs)) << "Alice's share button opened no source picker";
+    desk.activate(picker.id);
+    artifacts.save(desk.grab(picker.frame), "share-picker", "a");
+    desk.click(picker.frame.x() + 122, picker.frame.y() + 99);  // the first source: the screen
+    desk.click(picker.frame.x() + 353, picker.frame.y() + 475);  // "Start Share"
+    // The server gets a picture of the screen's size from her.
+    auto sharing = [&] {
+        for (const QJsonValue& s : media()) {
+            const QJsonObject o = s.toObject(), got = o.value("received").toObject();
+            if (o.value("kind") == "publish" && ours(o.value("id").toString()) && got.value("width").toInt() >= 1280 &&
+                got.value("videoFrames").toInt() > 0)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(waitUntil(sharing, kStepMs)) << service.controlGet("/conference/media");
+    // Bob's window gives her share its large view under a strip of the camera tiles, with the
+    // caption "Alice is sharing" in the middle of the top bar, where there was nothing written.
+    EXPECT_TRUE(waitUntil([&] { return captionOnBob(); }, kStepMs)) << "Bob's window shows no share caption";
+    // Whether the shared screen's picture is drawn in it (its windows are light, the camera tiles
+    // before were a dark ground with a thin bar): recorded, not yet required.
+    auto lightPart = [](const QImage& look) {
+        int light = 0, all = 0;
+        for (int y = 0; y < look.height(); y += 4)
+            for (int x = 0; x < look.width(); x += 4, ++all) light += qGray(look.pixel(x, y)) > 150;
+        return all ? double(light) / all : 0.0;
+    };
+    double lightShared = 0;
+    waitUntil([&] { return (lightShared = lightPart(bobsVideoArea())) > lightPart(firstLook) + 0.2; }, 10000);
+    RecordProperty("bob_share_view_light_part", std::to_string(lightShared));
+    std::cout << "light part of Bob's share view: " << lightShared << " (camera tiles: " << lightPart(firstLook) << ")"
+              << std::endl;
+    shoot("alice-shares");
+    // She stops with "Stop Share" on her share controls; her meeting window comes back and Bob's
+    // large view goes.
+    Desk::Window controls;
+    for (const Desk::Window& w : desk.windowsOf(a.pid()))
+        if (w.title == QLatin1String("Meeting Share Controls")) controls = w;
+    ASSERT_NE(controls.id, 0u) << "no share controls on Alice's screen";
+    desk.activate(controls.id);
+    desk.pointerTo(controls.frame.x() + 594, controls.frame.y() + 30);  // a hidden bar shows under the pointer
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 500);
+    desk.click(controls.frame.x() + 594, controls.frame.y() + 30);
+    EXPECT_TRUE(waitUntil([&] { return !sharing(); }, kStepMs)) << service.controlGet("/conference/media");
+    EXPECT_TRUE(waitUntil([&] { return !captionOnBob() && tilesAcross(bobWindow) == 2; }, kStepMs))
+        << "Bob: " << tilesAcross(bobWindow);
+    EXPECT_TRUE(waitUntil([&] { return a.meetingWindow(desk) && tilesAcross(a.meetingWindow(desk)) == 2; }, kStepMs));
+    shoot("alice-stopped-sharing");
+
     // Closing the meeting window asks whether to leave; the person clicks "Yes", the left one of
     // the box's two buttons.
     auto closeAndConfirm = [&](Client& who, unsigned long meetingWindow) {
@@ -305,8 +380,8 @@ TEST_F(Road, TwoPeopleSignInAndMeetByNumber)
     EXPECT_TRUE(waitUntil([&] { return room().value("connected").toArray().size() == 1; }, kStepMs))
         << service.controlGet("/conference/rooms");
     // Alice sees him go: her window is left with her own tile.
-    EXPECT_TRUE(waitUntil([&] { return tilesAcross(aliceWindow) == 1; }, kStepMs))
-        << "Alice's window still shows " << tilesAcross(aliceWindow) << " tiles";
+    EXPECT_TRUE(waitUntil([&] { return tilesAcross(a.meetingWindow(desk)) == 1; }, kStepMs))
+        << "Alice's window still shows " << tilesAcross(a.meetingWindow(desk)) << " tiles";
     shoot("bob-left");
 
     // Alice leaves too.
