@@ -70,7 +70,9 @@ bool meetOnce(int n, int settleSeconds, Figures& out)
     for (int i = 0; i < n; ++i) {
         Client& c = *clients[i];
         const auto clicked = Clock::now();
-        const QString why = c.joinByNumber(desk, number, kStepMs);
+        // The last joiner comes without camera: its window then changes only when a remote
+        // picture arrives.
+        const QString why = c.joinByNumber(desk, number, kStepMs, i != n - 1);
         const QString outcome = why.isEmpty() ? c.joinOutcome(kStepMs) : why;
         if (!outcome.startsWith("You are in the meeting")) {
             std::fprintf(stderr, "client %d: %s\n", i, qPrintable(outcome));
@@ -114,7 +116,11 @@ bool meetOnce(int n, int settleSeconds, Figures& out)
     out.rows["join to in-meeting (s)"].push_back(joinSeconds);
     out.rows["join to first remote picture (s)"].push_back(firstPictureSeconds);
     out.rows["CPU per participant (cores)"].push_back(cpu / n);
-    out.rows["RSS of one client (MB)"].push_back(clients[0]->usage().rssMb);
+    const Client::Usage one = clients[0]->usage();
+    out.rows["memory of one client (MB)"].push_back(one.rssMb);
+    out.rows["  program resident (MB)"].push_back(one.programMb);
+    out.rows["  web engine processes private (MB)"].push_back(one.helpersMb);
+    out.rows["  web engine processes (count)"].push_back(one.helpers);
     return true;
 }
 

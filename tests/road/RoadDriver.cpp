@@ -661,18 +661,28 @@ Client::Level Client::hears(int hz, int ms) const
     const auto* s = reinterpret_cast<const qint16*>(pcm.constData());
     const qsizetype n = pcm.size() / 2;
     if (n == 0) return {-1, -1};  // nothing recorded: the probe itself failed
-    double sum = 0, s1 = 0, s2 = 0;
-    const double k = 2 * std::cos(2 * M_PI * hz / 48000.0);
-    for (qsizetype i = 0; i < n; ++i) {
-        sum += double(s[i]) * s[i];
-        const double s0 = s[i] + k * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
+    // Goertzel power at f turned into the RMS of a sine of that frequency.
+    auto at = [&](double f) {
+        double s1 = 0, s2 = 0;
+        const double k = 2 * std::cos(2 * M_PI * f / 48000.0);
+        for (qsizetype i = 0; i < n; ++i) {
+            const double s0 = s[i] + k * s1 - s2;
+            s2 = s1;
+            s1 = s0;
+        }
+        return std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - k * s1 * s2)) * std::sqrt(2.0) / double(n);
+    };
+    double sum = 0;
+    for (qsizetype i = 0; i < n; ++i) sum += double(s[i]) * s[i];
     Level level;
     level.rms = std::sqrt(sum / double(n));
-    // Goertzel power turned into the RMS of a sine of that frequency.
-    level.atTone = std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - k * s1 * s2)) * std::sqrt(2.0) / double(n);
+    level.atTone = at(hz);
+    double loudest = -1;
+    for (int f = 100; f <= 2000; f += 10)
+        if (const double v = at(f); v > loudest) {
+            loudest = v;
+            level.loudestHz = f;
+        }
     return level;
 }
 
@@ -692,11 +702,15 @@ QString Client::signIn(Desk& desk, const QString& account, const QString& passwo
     return {};
 }
 
-QString Client::joinByNumber(Desk& desk, const QString& number, int ms)
+QString Client::joinByNumber(Desk& desk, const QString& number, int ms, bool camera)
 {
     if (!typeInto(desk, "#join-number", number)) return "could not type the meeting number";
     for (const char* box : {"#join-camera", "#join-mic"}) {
         const QString checked = QString("document.querySelector('%1').checked").arg(box);
+        if (!camera && QLatin1String(box) == QLatin1String("#join-camera")) {
+            if (!pageShows("!" + checked, 1000) && !clickUntil(desk, box, "!" + checked, ms)) return "#join-camera stayed ticked";
+            continue;
+        }
         if (!clickUntil(desk, box, checked, ms)) return QString(box) + " stayed unticked";
     }
     if (!clickUntil(desk, "#join-submit",
@@ -755,11 +769,21 @@ Client::Usage Client::usage() const
             const QList<QByteArray> f = line.mid(line.lastIndexOf(')') + 2).split(' ');
             if (f.size() > 12) u.cpuSeconds += (f[11].toDouble() + f[12].toDouble()) / tick;  // utime, stime
         }
-        if (statm.open(QIODevice::ReadOnly)) {
-            const QList<QByteArray> f = statm.readAll().split(' ');
-            if (f.size() > 1) u.rssMb += f[1].toDouble() * page / (1024.0 * 1024.0);
+        if (p == tree.front()) {
+            if (statm.open(QIODevice::ReadOnly)) {
+                const QList<QByteArray> f = statm.readAll().split(' ');
+                if (f.size() > 1) u.programMb = f[1].toDouble() * page / (1024.0 * 1024.0);
+            }
+            continue;
         }
+        ++u.helpers;
+        QFile rollup(QString("/proc/%1/smaps_rollup").arg(p));
+        if (!rollup.open(QIODevice::ReadOnly)) continue;
+        for (const QByteArray& line : rollup.readAll().split('\n'))
+            if (line.startsWith("Private_Clean:") || line.startsWith("Private_Dirty:"))
+                u.helpersMb += line.simplified().split(' ').value(1).toDouble() / 1024.0;  // kB
     }
+    u.rssMb = u.programMb + u.helpersMb;
     return u;
 }
 

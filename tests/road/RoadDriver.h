@@ -137,8 +137,8 @@ public:
 
     // What a person does on the home page. Each returns "" when done, else what went wrong.
     QString signIn(Desk& desk, const QString& account, const QString& password, const QString& nick, int ms);
-    // Types the number, ticks camera and microphone, clicks Join.
-    QString joinByNumber(Desk& desk, const QString& number, int ms);
+    // Types the number, ticks camera (unless told not to) and microphone, clicks Join.
+    QString joinByNumber(Desk& desk, const QString& number, int ms, bool camera = true);
     // The page's last word on a join ("You are in the meeting." or "Could not join: ..."); "" if none came.
     QString joinOutcome(int ms);
     // The banner text as shown; "" while it is hidden.
@@ -148,15 +148,22 @@ public:
     struct Usage {
         double rssMb = 0;
         double cpuSeconds = 0;
+        double programMb = 0, helpersMb = 0;  // the two parts of rssMb
+        int helpers = 0;  // processes below the program
     };
+    // Counted once per client, as on a machine of its own: the program's resident memory (its
+    // libraries included) plus the private memory of the processes it started, whose pages of
+    // shared libraries the program already counts.
     Usage usage() const;
 
     // What the client's speaker played over about `ms`: the RMS of its 16-bit samples and the
-    // part of it at `hz` (Goertzel, on the same scale); both -1 when nothing could be recorded.
+    // part of it at `hz` (Goertzel, on the same scale), and the loudest frequency between 100 and
+    // 2000 Hz in 10 Hz steps; rms and atTone are -1 when nothing could be recorded.
     // Needs a sound server of its own.
     struct Level {
         double rms = 0;
         double atTone = 0;
+        int loudestHz = 0;
     };
     Level hears(int hz, int ms = 1000) const;
 

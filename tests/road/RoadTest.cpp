@@ -13,7 +13,9 @@
 #include <QJsonObject>
 #include <QStringList>
 
+#include <cmath>
 #include <iostream>
+#include <sstream>
 
 using namespace zuv::road;
 
@@ -173,19 +175,25 @@ TEST_F(Road, TwoPeopleSignInAndMeetByNumber)
         return subscribed >= 2;
     }, kStepMs)) << service.controlGet("/conference/media");
 
-    // The microphones' level as the server measured it, for the record (the sound check waits
-    // for the engine to send what it records).
+    // Each hears the other's tone: the other's microphone frequency carries the most of what the
+    // speaker plays (the sound check waits for the engine to send what it records).
+    auto hearsTone = [](const Client::Level& l, int hz) { return l.rms > 100 && std::abs(l.loudestHz - hz) <= 40; };
+    Client::Level bobHears, aliceHears;
+    const bool bobHearsAlice = waitUntil([&] { return hearsTone(bobHears = b.hears(kToneA), kToneA); }, kStepMs);
+    const bool aliceHearsBob = waitUntil([&] { return hearsTone(aliceHears = a.hears(kToneB), kToneB); }, kStepMs);
     QStringList levels;
     for (const QJsonValue& s : media())
         if (s.toObject().value("kind") == "publish" && ours(s.toObject().value("id").toString()))
             levels << QString::number(s.toObject().value("received").toObject().value("audioRms").toDouble());
-    RecordProperty("published_audio_rms", levels.join(' ').toStdString());
-    const Client::Level bobHears = b.hears(kToneA), aliceHears = a.hears(kToneB);
-    RecordProperty("bob_hears_alice_tone", bobHears.atTone);
-    RecordProperty("alice_hears_bob_tone", aliceHears.atTone);
-    std::cout << "published audio RMS: " << levels.join(' ').toStdString() << "; Bob's speaker: RMS " << bobHears.rms
-              << ", at Alice's tone " << bobHears.atTone << "; Alice's speaker: RMS " << aliceHears.rms
-              << ", at Bob's tone " << aliceHears.atTone << std::endl;
+    std::ostringstream heard;
+    heard << "published audio RMS: " << levels.join(' ').toStdString() << "; Bob's speaker: RMS " << bobHears.rms
+          << ", at Alice's tone " << bobHears.atTone << ", loudest at " << bobHears.loudestHz
+          << " Hz; Alice's speaker: RMS " << aliceHears.rms << ", at Bob's tone " << aliceHears.atTone
+          << ", loudest at " << aliceHears.loudestHz << " Hz";
+    std::cout << heard.str() << std::endl;
+    RecordProperty("heard", heard.str());
+    EXPECT_TRUE(bobHearsAlice) << "Bob does not hear Alice's " << kToneA << " Hz tone: " << heard.str();
+    EXPECT_TRUE(aliceHearsBob) << "Alice does not hear Bob's " << kToneB << " Hz tone: " << heard.str();
     shoot("media");
 
     // Bob sees Alice's moving camera picture: her tile fills the middle of his video area (his own
@@ -213,6 +221,138 @@ TEST_F(Road, TwoPeopleSignInAndMeetByNumber)
     }, kStepMs, 500)) << "Alice's tile on Bob's meeting window shows no moving picture";
     shoot("bob-sees-alice");
 
+    // Tiles across the middle of a meeting window's video area, as the eye counts them: runs of
+    // picture between stretches of the window's own background.
+    auto tilesAcross = [&](unsigned long window) {
+        desk.activate(window);
+        const QRect f = desk.geometry(window);
+        const QImage row = desk.grab(QRect(f.x(), f.y() + f.height() / 2, f.width(), 1));
+        if (row.isNull()) return -1;
+        const QRgb ground = row.pixel(2, 0);
+        int tiles = 0;
+        bool inTile = false;
+        for (int x = 0; x < row.width(); ++x) {
+            const bool picture = row.pixel(x, 0) != ground;
+            tiles += picture && !inTile;
+            inTile = picture;
+        }
+        return tiles;
+    };
+    const unsigned long aliceWindow = a.meetingWindow(desk);
+    ASSERT_NE(aliceWindow, 0u);
+    // A meeting gives everyone a tile: each sees the other and their own camera.
+    EXPECT_TRUE(waitUntil([&] { return tilesAcross(aliceWindow) == 2; }, kStepMs)) << "Alice: " << tilesAcross(aliceWindow);
+    EXPECT_TRUE(waitUntil([&] { return tilesAcross(bobWindow) == 2; }, kStepMs)) << "Bob: " << tilesAcross(bobWindow);
+
+    // Alice mutes with her toolbar's first button; on Bob's screen the name bar of her tile (the
+    // first tile, the host's) loses its microphone mark, and gets it back when she unmutes. The
+    // bar's lower edge shows below Bob's own toolbar buttons.
+    auto aliceNameBarOnBob = [&] {
+        desk.activate(bobWindow);
+        const QRect f = desk.geometry(bobWindow);
+        return desk.grab(QRect(f.x() + 9, f.y() + f.height() - 18, 80, 10));
+    };
+    auto clickMuteButton = [&] {
+        desk.activate(aliceWindow);
+        const QRect f = desk.geometry(aliceWindow);
+        desk.pointerTo(f.x() + f.width() / 2, f.y() + f.height() / 2);  // the toolbar shows under the pointer
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
+        desk.click(f.x() + 36, f.y() + f.height() - 30);
+    };
+    QList<QImage> speaking;  // the microphone mark may move with her level
+    waitUntil([&] {
+        speaking << aliceNameBarOnBob();
+        return speaking.size() >= 10;
+    }, 5000, 100);
+    QImage muted;
+    clickMuteButton();
+    EXPECT_TRUE(waitUntil([&] {
+        const QImage look = aliceNameBarOnBob();
+        if (speaking.contains(look)) return false;
+        muted = look;
+        return waitUntil([&] { return aliceNameBarOnBob() == muted; }, 1000);
+    }, kStepMs)) << "Bob's screen shows no change of Alice's microphone mark";
+    shoot("alice-muted");
+    clickMuteButton();
+    EXPECT_TRUE(waitUntil([&] { return !muted.isNull() && aliceNameBarOnBob() != muted; }, kStepMs))
+        << "Alice's microphone mark did not come back on Bob's screen";
+    shoot("alice-unmuted");
+
+    // Alice shares her screen: Share on her toolbar, the first source of the picker (the screen),
+    // then "Start Share".
+    auto clickToolbar = [&](unsigned long window, int fromCentre) {
+        desk.activate(window);
+        const QRect f = desk.geometry(window);
+        desk.pointerTo(f.x() + f.width() / 2, f.y() + f.height() / 2);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
+        desk.click(f.x() + f.width() / 2 + fromCentre, f.y() + f.height() - 30);
+    };
+    // Writing in the middle of the top bar of Bob's window.
+    auto captionOnBob = [&] {
+        desk.activate(bobWindow);
+        const QRect f = desk.geometry(bobWindow);
+        const QImage look = desk.grab(QRect(f.x() + f.width() * 35 / 100, f.y() + 2, f.width() * 30 / 100, 22));
+        int ink = 0;
+        for (int y = 0; y < look.height(); ++y)
+            for (int x = 0; x < look.width(); ++x) ink += qGray(look.pixel(x, y)) < 100;
+        return ink > 30;
+    };
+    EXPECT_FALSE(captionOnBob());
+    clickToolbar(aliceWindow, -58);  // "Share"
+    Desk::Window picker;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const Desk::Window& w : desk.windowsOf(a.pid()))
+            if (w.title == QLatin1String("Select a window that you want to share")) picker = w;
+        return picker.id != 0;
+    }, kStepMs)) << "Alice's share button opened no source picker";
+    desk.activate(picker.id);
+    artifacts.save(desk.grab(picker.frame), "share-picker", "a");
+    desk.click(picker.frame.x() + 122, picker.frame.y() + 99);  // the first source: the screen
+    desk.click(picker.frame.x() + 353, picker.frame.y() + 475);  // "Start Share"
+    // The server gets a picture of the screen's size from her.
+    auto sharing = [&] {
+        for (const QJsonValue& s : media()) {
+            const QJsonObject o = s.toObject(), got = o.value("received").toObject();
+            if (o.value("kind") == "publish" && ours(o.value("id").toString()) && got.value("width").toInt() >= 1280 &&
+                got.value("videoFrames").toInt() > 0)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(waitUntil(sharing, kStepMs)) << service.controlGet("/conference/media");
+    // Bob's window gives her share its large view under a strip of the camera tiles, with the
+    // caption "Alice is sharing" in the middle of the top bar, where there was nothing written.
+    EXPECT_TRUE(waitUntil([&] { return captionOnBob(); }, kStepMs)) << "Bob's window shows no share caption";
+    // Whether the shared screen's picture is drawn in it (its windows are light, the camera tiles
+    // before were a dark ground with a thin bar): recorded, not yet required.
+    auto lightPart = [](const QImage& look) {
+        int light = 0, all = 0;
+        for (int y = 0; y < look.height(); y += 4)
+            for (int x = 0; x < look.width(); x += 4, ++all) light += qGray(look.pixel(x, y)) > 150;
+        return all ? double(light) / all : 0.0;
+    };
+    double lightShared = 0;
+    waitUntil([&] { return (lightShared = lightPart(bobsVideoArea())) > lightPart(firstLook) + 0.2; }, 10000);
+    RecordProperty("bob_share_view_light_part", std::to_string(lightShared));
+    std::cout << "light part of Bob's share view: " << lightShared << " (camera tiles: " << lightPart(firstLook) << ")"
+              << std::endl;
+    shoot("alice-shares");
+    // She stops with "Stop Share" on her share controls; her meeting window comes back and Bob's
+    // large view goes.
+    Desk::Window controls;
+    for (const Desk::Window& w : desk.windowsOf(a.pid()))
+        if (w.title == QLatin1String("Meeting Share Controls")) controls = w;
+    ASSERT_NE(controls.id, 0u) << "no share controls on Alice's screen";
+    desk.activate(controls.id);
+    desk.pointerTo(controls.frame.x() + 594, controls.frame.y() + 30);  // a hidden bar shows under the pointer
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 500);
+    desk.click(controls.frame.x() + 594, controls.frame.y() + 30);
+    EXPECT_TRUE(waitUntil([&] { return !sharing(); }, kStepMs)) << service.controlGet("/conference/media");
+    EXPECT_TRUE(waitUntil([&] { return !captionOnBob() && tilesAcross(bobWindow) == 2; }, kStepMs))
+        << "Bob: " << tilesAcross(bobWindow);
+    EXPECT_TRUE(waitUntil([&] { return a.meetingWindow(desk) && tilesAcross(a.meetingWindow(desk)) == 2; }, kStepMs));
+    shoot("alice-stopped-sharing");
+
     // Closing the meeting window asks whether to leave; the person clicks "Yes", the left one of
     // the box's two buttons.
     auto closeAndConfirm = [&](Client& who, unsigned long meetingWindow) {
@@ -239,6 +379,9 @@ TEST_F(Road, TwoPeopleSignInAndMeetByNumber)
         << b.banner().toStdString();
     EXPECT_TRUE(waitUntil([&] { return room().value("connected").toArray().size() == 1; }, kStepMs))
         << service.controlGet("/conference/rooms");
+    // Alice sees him go: her window is left with her own tile.
+    EXPECT_TRUE(waitUntil([&] { return tilesAcross(a.meetingWindow(desk)) == 1; }, kStepMs))
+        << "Alice's window still shows " << tilesAcross(a.meetingWindow(desk)) << " tiles";
     shoot("bob-left");
 
     // Alice leaves too.

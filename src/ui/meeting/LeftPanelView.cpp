@@ -88,7 +88,10 @@ void LeftPanelView::raise()
 
 void LeftPanelView::onMeetingStarted()
 {
-    if (m_d.m_pVideoDockArea) m_d.m_pVideoDockArea->refresh();
+    if (m_d.m_pVideoDockArea) {
+        m_d.m_pVideoDockArea->setTeachingMode(ConferenceManager::getInstance()->roomMode() == 2);
+        m_d.m_pVideoDockArea->refresh();
+    }
     if (m_video) m_video->onMeetingStarted();
     if (m_toolbar) {
         m_toolbar->onMeetingStarted();
@@ -293,6 +296,10 @@ void LeftPanelView::onRoomModeChanged(const char*, bool)
         this,
         [this] {
             const int mode = ConferenceManager::getInstance()->roomMode();
+            if (m_d.m_pVideoDockArea) {
+                m_d.m_pVideoDockArea->setTeachingMode(mode == 2);
+                m_d.m_pVideoDockArea->refresh();
+            }
             if (m_share) m_share->onMeetingModeChanged(mode);
             if (m_video) m_video->onMeetingModeChanged(mode);
             if (m_toolbar) m_toolbar->onMeetingModeChanged(mode);

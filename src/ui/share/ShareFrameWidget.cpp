@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPointer>
+#include <QRegion>
+#include <QResizeEvent>
 
 #include "AppData.h"
 #include "ConferenceManager.h"
@@ -114,6 +116,24 @@ void ShareFrameWidget::paintEvent(QPaintEvent*)
     painter.drawLine(0, H, kArm, H);
     painter.drawLine(W, H, W, H - kArm);
     painter.drawLine(W, H, W - kArm, H);
+}
+
+QRegion ShareFrameWidget::armsRegion() const
+{
+    // The pen is centred on the edges: half of it is inside, the square caps add as much.
+    const int t = int(kPenWidth / 2 + 0.5), a = kArm + t, W = width(), H = height();
+    QRegion r;
+    for (const QRect& arm : {QRect(0, 0, a, t), QRect(0, 0, t, a), QRect(W - a, 0, a, t), QRect(W - t, 0, t, a),
+                             QRect(0, H - t, a, t), QRect(0, H - a, t, a), QRect(W - a, H - t, a, t),
+                             QRect(W - t, H - a, t, a)})
+        r += arm;
+    return r;
+}
+
+void ShareFrameWidget::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    setMask(armsRegion());
 }
 
 void ShareFrameWidget::showEvent(QShowEvent* event)

@@ -32,8 +32,13 @@ public slots:
     void onLocalRecordStatusChanged(int) {}
     void onUserStartRecording(int, bool) {}
 
+    // The window's shape: only the arms. Without a compositor the transparent rest of a
+    // translucent window comes out black, hiding the shared screen from the sharer and the others.
+    QRegion armsRegion() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

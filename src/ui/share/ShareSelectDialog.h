@@ -81,7 +81,8 @@ public:
     explicit ShareSelectDialog(QWidget* parent = nullptr);
     ~ShareSelectDialog() override;
 
-    void updateItemList();
+    // Reached by name from the share manager, which knows the dialog only as a widget.
+    Q_INVOKABLE void updateItemList();
     void clearItems();
     void initSourceList();
     void addScreensItem();

@@ -27,8 +27,9 @@ VideoDockArea::VideoDockArea(QWidget* parent, int gridPerPage) : QWidget(parent)
 int VideoDockArea::totalPageCount()
 {
     const int perPage = m_layouts.getLayoutByMode(m_mode)->getMaxViewsPerPage();
-    const int onStage = Singleton<UserVideoManager>::instance()->getOnStageCount();
-    return std::max(1, (onStage + perPage - 1) / perPage);
+    UserVideoManager* registry = Singleton<UserVideoManager>::instance();
+    const int shown = m_teaching ? registry->getOnStageCount() : registry->getCount();
+    return std::max(1, (shown + perPage - 1) / perPage);
 }
 
 void VideoDockArea::showGalleryViewVideo(int type)
@@ -88,7 +89,7 @@ void VideoDockArea::refresh()
     int first = -1, after = registry->getCount();
     for (int i = 0; i < registry->getCount(); ++i) {
         UserVideoPtr record = registry->getByIndex(i);
-        if (!record || !record->m_bOnStage) continue;
+        if (!record || (m_teaching && !record->m_bOnStage)) continue;
         if (skip > 0) {
             --skip;
             continue;
@@ -117,7 +118,11 @@ void VideoDockArea::refresh()
     layout->setPageCount(totalPageCount());
     layout->onSizeChanged(rect());
     layout->updateElementsRect();
-    updatePageButtonStatus(first > 0 && registry->canPageUp(first), registry->canPageDown(after));
+    // The registry pages by its on-stage records; a meeting pages by all of them.
+    if (m_teaching)
+        updatePageButtonStatus(first > 0 && registry->canPageUp(first), registry->canPageDown(after));
+    else
+        updatePageButtonStatus(m_page > 0, after < registry->getCount());
     updatePageButtonPos();
 }
 

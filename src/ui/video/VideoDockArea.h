@@ -21,8 +21,12 @@ public:
 
     void setVideoLayoutMode(int mode);
     int videoLayoutMode() const { return m_mode; }
-    // Shows the first page of the registry's on-stage records again.
+    // Shows the current page of the registry's records again: in a class only those on stage, in a
+    // meeting everyone.
     void refresh();
+    // Room mode 2 (teaching) shows only the users on stage; a meeting shows every participant.
+    void setTeachingMode(bool teaching) { m_teaching = teaching; }
+    bool teachingMode() const { return m_teaching; }
     QList<VideoContainer*> shownTiles() const;
     VideoContainerManager& pool() { return m_pool; }
     // A new grid page size from the settings.
@@ -53,6 +57,7 @@ private:
 
     int m_mode = LayoutGrid;
     int m_page = 0;
+    bool m_teaching = false;
     QToolButton* m_prev = nullptr;
     QToolButton* m_next = nullptr;
     QHash<QString, QPointer<VideoContainer>> m_tiles;  // "uid/did" -> tile shown

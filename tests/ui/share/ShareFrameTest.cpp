@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QProcess>
+#include <QResizeEvent>
 #include <QTest>
 #include <QWindow>
 
@@ -63,22 +64,25 @@ QImage drawn(ShareFrameWidget& frame)
     return image;
 }
 
+// Points of a 1920x1080 frame on an arm or not.
+struct ArmCase {
+    int x, y;
+    bool painted;
+};
+constexpr ArmCase kArmCases[] = {
+    {2, 70, true},     {70, 2, true},     {1917, 70, true},  {1850, 2, true},
+    {2, 1010, true},   {70, 1077, true},  {1917, 1010, true}, {1850, 1077, true},
+    {2, 150, false},   {150, 2, false},   {960, 2, false},   {2, 540, false},
+    {960, 540, false}, {8, 70, false},    {1911, 70, false}, {1770, 1077, false},
+};
+
 TEST(ShareFrameDrawing, EightArmsOnTheEdges)
 {
     ShareFrameWidget frame;
     frame.resize(1920, 1080);
     QImage image = drawn(frame);
     const QRgb green = qRgb(52, 199, 36);
-    struct Case {
-        int x, y;
-        bool painted;
-    } cases[] = {
-        {2, 70, true},     {70, 2, true},     {1917, 70, true},  {1850, 2, true},
-        {2, 1010, true},   {70, 1077, true},  {1917, 1010, true}, {1850, 1077, true},
-        {2, 150, false},   {150, 2, false},   {960, 2, false},   {2, 540, false},
-        {960, 540, false}, {8, 70, false},    {1911, 70, false}, {1770, 1077, false},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : kArmCases) {
         const QRgb p = image.pixel(c.x, c.y);
         if (c.painted)
             EXPECT_EQ(p | 0xff000000u, green) << c.x << "," << c.y;
@@ -88,6 +92,16 @@ TEST(ShareFrameDrawing, EightArmsOnTheEdges)
     frame.updateShareStatus(true);
     image = drawn(frame);
     EXPECT_EQ(image.pixel(2, 70) | 0xff000000u, qRgb(255, 136, 0));
+}
+
+// The window is only its arms: the screen between them stays visible without a compositor too.
+TEST(ShareFrameDrawing, TheWindowIsShapedToItsArms)
+{
+    ShareFrameWidget frame;
+    frame.resize(1920, 1080);
+    QResizeEvent resized(frame.size(), QSize());
+    QCoreApplication::sendEvent(&frame, &resized);
+    for (const auto& c : kArmCases) EXPECT_EQ(frame.mask().contains(QPoint(c.x, c.y)), c.painted) << c.x << "," << c.y;
 }
 
 class ShareFrameTest : public ::testing::Test {

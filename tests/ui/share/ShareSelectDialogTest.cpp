@@ -116,6 +116,17 @@ TEST_F(ShareSelectDialogTest, ScreensOnlyWithMarkersWhenWindowsAreNotAllowed)
     EXPECT_TRUE(marker.isNull());  // closed and deleted
 }
 
+// The share manager rebuilds the list by name, knowing the dialog only as a widget: the call
+// must reach it, or the picker opens empty and nothing can be shared.
+TEST_F(ShareSelectDialogTest, TheListIsRebuiltWhenAskedByName)
+{
+    settings.general.enableShareApplication(false);
+    ShareSelectDialog dialog;
+    ASSERT_TRUE(QMetaObject::invokeMethod(&dialog, "updateItemList"));
+    EXPECT_EQ(dialog.listWidget->count(), QGuiApplication::screens().size());
+    EXPECT_EQ(dialog.listWidget->currentRow(), 0);
+}
+
 TEST_F(ShareSelectDialogTest, WindowsArriveFromTheWorkerAndConfirmingWritesTheChoice)
 {
     auto window = openWindow("Shared Notes");

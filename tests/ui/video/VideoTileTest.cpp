@@ -114,6 +114,7 @@ TEST(VideoDockArea, PagesThroughTheOnStageTiles)
     registry->onUserStageStatusChanged("u2", false);
 
     VideoDockArea dock(nullptr, 4);
+    dock.setTeachingMode(true);
     dock.resize(1280, 720);
     dock.show();
     dock.refresh();
@@ -140,6 +141,41 @@ TEST(VideoDockArea, PagesThroughTheOnStageTiles)
     dock.refresh();
     EXPECT_EQ(dock.currentPage(), 0);
     EXPECT_EQ(ids().size(), 4);
+    registry->uninit();
+}
+
+// A meeting shows every participant, on stage or not; teaching mode only those on stage.
+TEST(VideoDockArea, MeetingShowsEveryParticipantAndAClassOnlyTheStage)
+{
+    FakeElementScope elements;
+    UserVideoManager* registry = Singleton<UserVideoManager>::instance();
+    auto backend = std::make_unique<FakeVideoBackend>();
+    FakeVideoBackend* fake = backend.get();
+    registry->setBackend(std::move(backend));
+    fake->participants["host"] = ParticipantFacts{true, false, true, 100, {}};
+    fake->participants["guest"] = ParticipantFacts{false, false, false, 101, {}};
+    registry->onUserJoined("host", {});
+    registry->onUserJoined("guest", {});
+
+    VideoDockArea dock(nullptr, 1);
+    dock.resize(1280, 720);
+    dock.show();
+    dock.refresh();
+    QStringList seen;
+    for (VideoContainer* t : dock.shownTiles()) seen << t->userId();
+    EXPECT_EQ(dock.totalPageCount(), 2);
+    EXPECT_TRUE(dock.nextPageButton()->isEnabled());
+    dock.nextPageButton()->click();
+    for (VideoContainer* t : dock.shownTiles()) seen << t->userId();
+    seen.sort();
+    EXPECT_EQ(seen, (QStringList{"guest", "host"}));
+    EXPECT_FALSE(dock.nextPageButton()->isEnabled());
+
+    dock.setTeachingMode(true);
+    dock.refresh();
+    EXPECT_EQ(dock.totalPageCount(), 1);
+    ASSERT_EQ(dock.shownTiles().size(), 1);
+    EXPECT_EQ(dock.shownTiles()[0]->userId(), "host");
     registry->uninit();
 }
 

@@ -111,6 +111,7 @@ function register(ctx) {
   function watchReceived(s, track) {
     const { nonstandard } = engine();
     s.receivedTracks.push(track);
+    forwardArrived(s, track);
     if (track.kind === 'audio') {
       const sink = new nonstandard.RTCAudioSink(track);
       sink.ondata = (d) => {
@@ -132,16 +133,36 @@ function register(ctx) {
     }
   }
 
+  // The publication a subscriber names: others know it by its session id (the room's stream id),
+  // its own client by the labels of its stream infos.
+  function publisherOf(streamId) {
+    return [...sessions.values()].find((p) => p.kind === 'publish' &&
+      (p.id === streamId || p.streamIds.includes(streamId)));
+  }
+
   // What a subscriber receives: the tracks a publisher sends, else the scripted participant's.
+  // A publisher's track that has not arrived yet is handed over when it does (forwardArrived).
   function sourceFor(streamId) {
-    const publisher = [...sessions.values()].find((p) => p.kind === 'publish' && p.streamIds.includes(streamId));
-    if (publisher && publisher.receivedTracks.length) {
-      const { MediaStream } = engine();
-      const audio = publisher.receivedTracks.find((t) => t.kind === 'audio');
-      const video = publisher.receivedTracks.find((t) => t.kind === 'video');
-      return { audio, video, stream: new MediaStream(publisher.receivedTracks) };
+    const publisher = publisherOf(streamId);
+    if (!publisher) return scriptedTracks();
+    const { MediaStream } = engine();
+    // One stream per publisher: the subscriber's audio and video sections must carry the same
+    // msid, or its client sees two streams and loses one of the tracks.
+    if (!publisher.forwardStream) publisher.forwardStream = new MediaStream();
+    return { publisher, stream: publisher.forwardStream,
+      audio: publisher.receivedTracks.find((t) => t.kind === 'audio'),
+      video: publisher.receivedTracks.find((t) => t.kind === 'video') };
+  }
+
+  function forwardArrived(publisher, track) {
+    for (const s of sessions.values()) {
+      if (s.kind !== 'subscribe') continue;
+      for (const sent of s.sent) {
+        if (sent.publisher !== publisher || sent.kind !== track.kind || sent.track) continue;
+        sent.track = track;
+        if (forwarding) sent.sender.replaceTrack(track).catch(() => {});
+      }
     }
-    return scriptedTracks();
   }
 
   function waitForGathering(pc) {
@@ -178,9 +199,9 @@ function register(ctx) {
         const source = sourceFor(streamId);
         const kind = t.receiver.track.kind;
         const track = kind === 'audio' ? source.audio : source.video;
-        if (!track) continue;
-        await t.sender.replaceTrack(forwarding ? track : null);
-        s.sent.push({ sender: t.sender, kind, streamId });
+        if (!track && !source.publisher) continue;
+        if (track) await t.sender.replaceTrack(forwarding ? track : null);
+        s.sent.push({ sender: t.sender, kind, streamId, publisher: source.publisher || null, track: track || null });
         t.direction = 'sendonly';
         if (t.sender.setStreams) t.sender.setStreams(source.stream);
       }
@@ -259,9 +280,11 @@ function register(ctx) {
     forwarding = !(req.body && req.body.enabled === false);
     for (const s of sessions.values()) {
       if (s.kind !== 'subscribe') continue;
-      for (const { sender, kind, streamId } of s.sent) {
-        const source = forwarding ? sourceFor(streamId) : null;
-        await sender.replaceTrack(source ? (kind === 'audio' ? source.audio : source.video) : null);
+      for (const sent of s.sent) {
+        const source = forwarding ? sourceFor(sent.streamId) : null;
+        const track = source ? (sent.kind === 'audio' ? source.audio : source.video) : null;
+        if (source) sent.track = track || null;
+        await sent.sender.replaceTrack(track || null);
       }
     }
     res.json({ forwarding });

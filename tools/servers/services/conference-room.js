@@ -283,6 +283,16 @@ function register(ctx) {
     } else if (event === 'unpublish' && room.streams.has(body.id) && room.streams.get(body.id).owner === p.id) {
       room.streams.delete(body.id);
       broadcast(room, 'stream', { id: body.id, status: 'remove' }, p.id);
+    } else if (event === 'stream-control' && (body.operation === 'pause' || body.operation === 'play') &&
+      room.streams.has(body.id) && room.streams.get(body.id).owner === p.id) {
+      // The owner's pause or play of a track is news for everyone else in the room.
+      const { media } = room.streams.get(body.id).description;
+      const value = body.operation === 'pause' ? 'inactive' : 'active';
+      for (const kind of body.data === 'av' ? ['audio', 'video'] : [body.data]) {
+        if (!media[kind]) continue;
+        media[kind].status = value;
+        broadcast(room, 'stream', { id: body.id, status: 'update', data: { field: `${kind}.status`, value } }, p.id);
+      }
     }
     return null;
   }

@@ -140,9 +140,9 @@ struct Outcome {
 // A 440 Hz tone, pushed in 10 ms frames while it lives.
 class Tone {
 public:
-    Tone() : source(zuv::webrtc::AudioSource::create())
+    explicit Tone(double amplitude = 9000) : source(zuv::webrtc::AudioSource::create())
     {
-        thread = std::thread([this] {
+        thread = std::thread([this, amplitude] {
             int offset = 0;
             auto next = std::chrono::steady_clock::now();
             while (!stop) {
@@ -150,7 +150,7 @@ public:
                 frame.samples.resize(480);
                 for (int i = 0; i < 480; ++i)
                     frame.samples[i] =
-                        static_cast<std::int16_t>(9000 * std::sin(2 * M_PI * 440 * (offset + i) / 48000.0));
+                        static_cast<std::int16_t>(amplitude * std::sin(2 * M_PI * 440 * (offset + i) / 48000.0));
                 offset += 480;
                 source->pushFrame(frame);
                 next += 10ms;
@@ -346,6 +346,43 @@ TEST_F(ConferenceMedia, SubscribedScriptedParticipantDeliversPictureAndToneAndRe
     std::this_thread::sleep_for(700ms);
     EXPECT_LE(frames.frames - stopped, 2);
     control->post("/conference/media/forwarding", R"({"enabled":true})");
+    video[0]->removeSink(&frames);
+    audio[0]->removeSink(&energy);
+}
+
+// Other participants know a publication by its session id and subscribe with it: they get the
+// publisher's own picture and tone in one stream, not the scripted participant's louder tone.
+TEST_F(ConferenceMedia, SubscriptionByPublicationIdForwardsThePublishersPictureAndTone)
+{
+    Tone tone(2000);  // RMS about 1400; the scripted participant's is about 6950
+    auto publisher = channel();
+    Outcome published;
+    publisher->Publish({stream(true, &tone, "quiet-av")}, {base::PublishOptions{}}, published.ok(), published.fail());
+    ASSERT_TRUE(waitFor([&] { return published.done(); }));
+    const std::string id = publisher->GetSessionId();
+    ASSERT_TRUE(waitFor([&] {
+        const auto s = serverSession(id);
+        return s["received"]["audioFrames"].asInt() > 10 && s["received"]["videoFrames"].asInt() > 10;
+    }));
+
+    auto remote = std::make_shared<base::RemoteStream>(id, "u-publisher");
+    auto subscriber = channel();
+    Outcome subscribed;
+    subscriber->Subscribe({remote}, {base::SubscribeOptions{}}, subscribed.ok(), subscribed.fail());
+    ASSERT_TRUE(waitFor([&] { return subscribed.done(); }));
+    ASSERT_EQ(subscribed.get()[0].rfind("ok ", 0), 0u) << subscribed.get()[0];
+    ASSERT_TRUE(waitFor([&] { return remote->MediaStream() != nullptr; }));
+    const auto video = remote->MediaStream()->videoTracks();
+    const auto audio = remote->MediaStream()->audioTracks();
+    ASSERT_EQ(video.size(), 1u);
+    ASSERT_EQ(audio.size(), 1u);
+    FrameCounter frames;
+    EnergyMeter energy;
+    video[0]->addOrUpdateSink(&frames, {});
+    audio[0]->addSink(&energy);
+    EXPECT_TRUE(waitFor([&] { return frames.frames > 10 && energy.frames > 200 && energy.loudest > 700; }))
+        << frames.frames << " frames, " << energy.frames << " audio frames, loudest " << energy.loudest;
+    EXPECT_LT(energy.loudest, 3000) << "the scripted participant's tone came instead of the publisher's";
     video[0]->removeSink(&frames);
     audio[0]->removeSink(&energy);
 }

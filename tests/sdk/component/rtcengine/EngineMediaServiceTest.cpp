@@ -231,6 +231,10 @@ TEST(EngineMedia, TwoEnginesInOneRoomSeeEachOther)
             if (stream) stream->detach(counter);
         });
     }
+    // The host mutes the microphone: the guest hears of it from the room.
+    EXPECT_FALSE(guest.handler.waitFor("onUserMuteAudio(u-host,1)", 0));
+    queue.postSync([&] { host.engine->muteMixedStreamAudio(true); });
+    EXPECT_TRUE(waitFor([&] { return guest.handler.waitFor("onUserMuteAudio(u-host,1)", 1); }));
     for (Side* side : {&guest, &host}) {
         side->engine->leaveChannel(false);
         ASSERT_TRUE(waitFor([&] { return side->engine->lifeEnded(); }));
