@@ -81,7 +81,7 @@ public:
     void setEngineAdapter(ZUVSDK::IRtcSDKEventHandler* adapter) override { m_adapter = adapter; }
     bool isSinglePC() const override { return m_isSinglePC; }
     void setIsSinglePC(bool on) { m_isSinglePC = on; }
-    void setMainCanvas(engine::IMainVideoCanvas* canvas) override { m_mainCanvas = canvas; }
+    void setMainCanvas(engine::IMainVideoCanvas* canvas) override;
     engine::IMainVideoCanvas* mainCanvas() const override { return m_mainCanvas; }
     void joinWithToken(const std::string& token, const std::string& nickName, JoinSuccess onSuccess,
                        JoinFailure onFailure) override;
@@ -150,8 +150,9 @@ public:
     void setMainSpeakerCanvasActive(bool active, const std::string& userId,
                                     const std::string& streamId) override;
 
-    int startRecording(bool single, const std::string& rtcUid, const std::string& folder,
-                       const std::string& tmpFolder) override;
+    // The temporary folder, then the layout of a multi-stream recording.
+    int startRecording(bool single, const std::string& rtcUid, const std::string& tmpFolder,
+                       const std::string& layout) override;
     int switchRecording(const std::string& rtcUid) override;
     int stopRecordind() override;
     int notifyLocalRecordBegin() override;
@@ -159,6 +160,9 @@ public:
     int pauseRecord() override;
     int resumeRecord() override;
     int updateMultistreamLayoutInfo(const std::string& layout) override;
+    static void resetRecording();
+    std::string recordingId() const;
+    std::string recordingStreamId() const { return m_recordingStreamId; }  // engine.working
     void startLiveStream(const std::string& json) override;
     void stopLiveStream(const std::string& json) override;
     void sendFreeLayout(const std::string& layout) override;
@@ -265,7 +269,10 @@ public:
     std::string getParticipantIdByUserId(const std::string& userId) const;
     void addParticipant(std::shared_ptr<api::ZRTCConferenceParticipant> participant);
     void addRemoteStream(std::shared_ptr<api::ZRTCRemoteStream> stream);
-    void removeStream(const std::string& streamId);
+    virtual void removeStream(const std::string& streamId);
+    // The stream id that a recording follows for a user: the own camera, mixed stream or share,
+    // else the first stream of that user; a remote share is named "SCREEN_CAST_" + its owner's id.
+    std::string getStreamIdByRtcUid(const std::string& userId) const;
     engine::ZUVRTCUserInfo createUserInfo(const api::ZRTCConferenceParticipant& participant) const;
 
     ZUVSDK::IRtcSDKEventHandler* adapter() const { return m_adapter; }
@@ -313,7 +320,9 @@ public:
 
     bool hasPublishPermission() const;
     bool checkConnectingStatus() const;
-    void publishMixedStream();
+    virtual void publishMixedStream();
+    // The own role lost the right to publish: every local stream but the whiteboard leaves.
+    virtual void stopAllpublishDuetoPermission();
     void notifyPublishLocalAudioStreamSucceeded();
     void notifyUIMicrophoneOpened();
     void notifyUISharingPCAudio();
@@ -322,11 +331,22 @@ public:
     // again, after a pause that doubles with each error in a row; past kPublishAttempts errors in
     // a row without a success the stream is given up.
     void recoverStream(const std::string& streamId);
-    void p_recover(const std::string& streamId, bool giveUp);
-    void republishLocalAudioStream();
-    void republishLocalVideoStream(const std::string& streamId);
-    void republishShareStream();
-    void republishMixedStream();
+    virtual void p_recover(const std::string& streamId, bool giveUp);
+    // What the errors of one channel are counted under: the stream id here.
+    virtual std::string recoveryKey(const std::string& sessionId, const std::string& streamId) const
+    {
+        (void)sessionId;
+        return streamId;
+    }
+    virtual void republishLocalAudioStream();
+    virtual void republishLocalVideoStream(const std::string& streamId);
+    virtual void republishShareStream();
+    virtual void republishMixedStream();
+    // Subscribes a remote stream again after an error of its connection.
+    virtual void resubscribeRemoteEntity(const std::string& streamId);
+    // The stream and device shown on the main canvas (engine.working).
+    std::string mainStreamUserId() const { return m_mainStreamUserId; }
+    std::string mainStreamDeviceId() const { return m_mainStreamDeviceId; }
     int recoveriesInARow(const std::string& streamId) const
     {
         const auto it = m_recoveries.find(streamId);
@@ -341,7 +361,7 @@ protected:
     static bool onWorkingQueue();
     void requireWorkingQueue(const char* what) const;
 
-    void initJoinProperty();
+    virtual void initJoinProperty();
     virtual void doEndEngine();
     void onJoined(std::shared_ptr<api::ZRTCConferenceInfo> info, const JoinSuccess& onSuccess);
     void p_parseRolePermissions(const api::ZRTCConferenceInfo& info);
@@ -349,10 +369,18 @@ protected:
     void p_leaveConference();
     void reportStreamMute(const std::shared_ptr<api::ZRTCRemoteStream>& stream, api::ZRTCTrackKind kind,
                           bool muted);
-    void subscribeEntity(RemoteStreamEntity& entity);
+    virtual void subscribeRemoteEntity(RemoteStreamEntity& entity);
+    // A subscribed stream: its audio and video states to the adapter (not for a share).
+    void callbackSubscriptionState(const RemoteStreamEntity& entity);
+    // A subscribed stream goes onto the main canvas when it is the main stream, and onto the views
+    // that wait for it.
+    void attachSubscribedViews(const RemoteStreamEntity& entity);
+    void attachToMainCanvas(const std::shared_ptr<api::ZRTCStream>& stream);
     void sendGroup(const std::string& name, const std::string& body, std::string successEvent,
                    std::string failureEvent, std::function<std::string(const std::string&)> payload = {});
     std::shared_ptr<api::ZRTCConferenceParticipant> participantByUserId(const std::string& userId) const;
+    // The video stream of a user and device (or, for "SCREEN_CAST_" + user, of a share's stream id).
+    std::shared_ptr<api::ZRTCStream> findStreamOf(const std::string& userId, const std::string& deviceId) const;
 
     // Local publishing (ZuvRtcEngine+LocalStream.cpp), all on engine.working.
     using Published = std::function<void(ZuvRtcEngine&, std::shared_ptr<api::ZRTCConferencePublication>)>;
@@ -360,8 +388,10 @@ protected:
     // Publishes, asking again after a refusal within kPublishAttempts while `wanted` holds; `done`
     // gets the publication, or null once the last attempt was refused. A publication that arrives
     // when it is no longer wanted is stopped. Both run on engine.working.
-    void publishBounded(std::shared_ptr<api::ZRTCLocalStream> stream, api::ZRTCPublishOptions options,
-                        StillWanted wanted, Published done, int attempt = 1);
+    virtual void publishBounded(std::shared_ptr<api::ZRTCLocalStream> stream, api::ZRTCPublishOptions options,
+                                StillWanted wanted, Published done, int attempt = 1);
+    // Takes the entity's stream out of what is sent: its own publication stops here.
+    virtual void withdrawPublication(LocalStreamEntity& entity);
     LocalStreamEntity createLocalVideoStreamEntity();
     // A camera entity's video path: source, capturer, and the processor with the current effects.
     void makeCameraPath(LocalStreamEntity& entity);
@@ -374,6 +404,9 @@ protected:
 
     std::atomic<ZUVSDK::IRtcSDKEventHandler*> m_adapter{nullptr};
     std::atomic<engine::IMainVideoCanvas*> m_mainCanvas{nullptr};
+    mutable std::mutex m_mainSinkMutex;
+    std::shared_ptr<zuv::media::VideoSinkInterface> m_mainSink;  // the main canvas's, taken when it is set
+    std::weak_ptr<api::ZRTCStream> m_mainStream;                  // the stream drawn into it
     ClientMaker m_clientMaker;
 
     mutable std::mutex m_clientMutex;  // the client is read from the SDK's threads too
@@ -400,11 +433,14 @@ protected:
         m_shouldReportRecordingNoDataError{false};
     std::atomic<bool> m_beautyMode{false}, m_HDMode{false}, m_replaceMode{false};
     std::string m_replaceImage;
+    std::string m_mainStreamUserId, m_mainStreamDeviceId;
+    std::string m_recordingStreamId;
     mutable std::mutex m_deviceMutex;
     std::string m_cameraDeviceId, m_micDiviceId;
 
     std::atomic<bool> m_isReconnecting{false}, m_isDisconnected{false}, m_isLeaving{false},
         m_lifeEnded{false};
+    mutable std::mutex m_recordMutex;  // the record answer comes on the client's thread
     std::string m_recordingId;
     std::unique_ptr<engine::BlackboardSnapReceiver> m_snap =
         std::make_unique<engine::BlackboardSnapReceiver>();

@@ -83,6 +83,10 @@ class IMainVideoCanvas {
 public:
     virtual ~IMainVideoCanvas() = default;
     virtual void setScale(double scale) = 0;  // 0 fits the video to the view
+    // What the main stream draws into; shared, so the engine may hold it past the canvas.
+    virtual std::shared_ptr<zuv::media::VideoSinkInterface> renderSink() const { return nullptr; }
+    // Main thread: the user now shown, whose avatar the canvas draws while no picture comes.
+    virtual void showUser(const std::string& userId) { (void)userId; }
 };
 
 class ZuvRtcEngine {
