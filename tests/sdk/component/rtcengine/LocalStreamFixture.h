@@ -16,6 +16,7 @@
 #include "RecordingRtcEventHandler.h"
 #include "ScriptedConferenceClient.h"
 #include "rtc/sdk/base/ZuvAdmManager.h"
+#include "rtc/video/RTCCameraVideoCapturer.h"
 #include "rtc/video/RTCScreenVideoCapturer.h"
 #include "rtc/video/ZUVVideoProcessor.h"
 #include "rtcadapter/engine/ZUVRTCEngineSPC.h"

@@ -446,4 +446,60 @@ TEST_F(LocalStreamTest, AShareIsReportedOnlyOnceItsPublicationExists)
     EXPECT_EQ(only(core->calls(), "UnPublish").size(), 1u);
 }
 
+// The settings dialog's preview: a view made by the canvas library, here a frame counter.
+class CountingTestView : public zuv::rtc::engine::ICameraTestView {
+public:
+    struct Sink : zuv::media::VideoSinkInterface {
+        std::atomic<int> frames{0};
+        void onFrame(const zuv::media::VideoFrame&) override { ++frames; }
+    };
+    explicit CountingTestView(std::shared_ptr<Sink> s) : m_sink(std::move(s)) {}
+    std::shared_ptr<zuv::media::VideoSinkInterface> sink() const override { return m_sink; }
+
+private:
+    std::shared_ptr<Sink> m_sink;
+};
+
+TEST_F(LocalStreamTest, TheCameraPreviewShowsThePublishedCameraOrAnOwnCaptureThatStopsWithIt)
+{
+    auto sink = std::make_shared<CountingTestView::Sink>();
+    zuv::rtc::engine::setCameraTestViewMaker(
+        [sink](void*) { return std::make_unique<CountingTestView>(sink); });
+    join(true);
+    int parent = 0;
+    engine->attachCameraTestView(nullptr);  // no parent: nothing
+    settle();
+    onQueue([&] { EXPECT_FALSE(engine->testEntity().stream); });
+
+    // No camera published: the preview runs a capture of its own, stopped when it goes.
+    engine->attachCameraTestView(&parent);
+    settle();
+    std::shared_ptr<zuv::rtc::RTCCameraVideoCapturer> own;
+    onQueue([&] { own = engine->testEntity().capturer; });
+    ASSERT_TRUE(own);
+    ASSERT_TRUE(waitUntil([&] { return sink->frames > 3; }));
+    engine->detachCameraTestView();
+    settle();
+    EXPECT_FALSE(own->willBeRunning());
+
+    // A published camera is shown as it is and keeps running after the preview.
+    core->publishRefusals = 0;
+    onQueue([&] {
+        engine->setShouldMuteVideo(false);
+        engine->publishLocalVideoStream({});
+    });
+    ASSERT_TRUE(waitFor("onLocalVideoStateChanged(0,2,0)"));
+    engine->attachCameraTestView(&parent);
+    settle();
+    std::shared_ptr<zuv::rtc::RTCCameraVideoCapturer> published;
+    onQueue([&] {
+        published = engine->videoEntities().front().capturer;
+        EXPECT_EQ(engine->testEntity().stream, engine->videoEntities().front().stream);
+    });
+    engine->detachCameraTestView();
+    settle();
+    EXPECT_TRUE(published->willBeRunning());
+    zuv::rtc::engine::setCameraTestViewMaker({});
+}
+
 }  // namespace

@@ -806,11 +806,68 @@ void ZuvRtcEngine::setPlaybackDeviceMute(bool mute)
 
 void ZuvRtcEngine::attachCameraTestView(void* view)
 {
+    rtcLog("[attachCameraTestView] in");
     if (!view) return;
-    rtcLog("[attachCameraTestView] not available in this engine");
+    auto maker = engine::cameraTestViewMaker();
+    if (!maker) return rtcLog("[attachCameraTestView] no preview view in this build");
+    // A second attach moves the preview: the old view goes, a new one fills the new parent.
+    m_testVideoView.reset();
+    m_testVideoView = maker(view);
+    auto sink = m_testVideoView ? m_testVideoView->sink() : nullptr;
+    post([sink](ZuvRtcEngine& e) {
+        e.destroyTestCameraEntity();
+        e.m_testSink = sink;
+        e.createTestCameraEntity();
+        if (!e.m_testEntity.stream || !sink) return;
+        e.m_testEntity.stream->attach(sink.get());
+        engine::ZuvRtcEngineDeviceDetect::doCaptureVideo(e.m_testEntity.capturer.get(), e.m_testEntity.guid,
+                                                       e.m_HDMode);
+    });
 }
 
-void ZuvRtcEngine::detachCameraTestView() {}
+void ZuvRtcEngine::detachCameraTestView()
+{
+    rtcLog("[detachCameraTestView] in");
+    m_testVideoView.reset();
+    post([](ZuvRtcEngine& e) {
+        rtcLog("[detachCameraTestView] in");
+        e.destroyTestCameraEntity();
+    });
+}
+
+void ZuvRtcEngine::createTestCameraEntity()
+{
+    requireWorkingQueue("createTestCameraEntity");
+    m_testSharesStream = false;
+    if (!m_isSplitStreamMode && m_localMixedEntity.stream) {
+        rtcLog("[attachCameraTestView] use mixed stream");
+        m_testEntity.stream = m_localMixedEntity.stream;
+        m_testEntity.capturer = m_localMixedEntity.capturer;
+        // The camera the user chose, not the first one: the preview shows what the meeting gets.
+        m_testEntity.guid = cameraDeviceId();
+        m_testSharesStream = true;
+        return;
+    }
+    if (m_isSplitStreamMode && !m_videoEntities.empty() && m_videoEntities.front().stream) {
+        m_testEntity = m_videoEntities.front();
+        m_testSharesStream = true;
+        return;
+    }
+    m_testEntity = createLocalVideoStreamEntity();
+    m_testEntity.guid = cameraDeviceId();
+}
+
+void ZuvRtcEngine::destroyTestCameraEntity()
+{
+    requireWorkingQueue("destroyTestCameraEntity");
+    if (m_testEntity.stream && m_testSink) m_testEntity.stream->detach(m_testSink.get());
+    // A published camera keeps running; so does the mixed stream's while the camera is wanted on.
+    const bool keep = m_testSharesStream && (m_isSplitStreamMode || !m_shouldMuteVideo);
+    if (m_testEntity.capturer && !keep) m_testEntity.capturer->stopCapture();
+    m_testEntity = {};
+    m_testSink.reset();
+    m_testSharesStream = false;
+}
 
 // ---- screen and window share
 

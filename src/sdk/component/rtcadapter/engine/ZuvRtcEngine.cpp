@@ -202,6 +202,7 @@ void ZuvRtcEngine::doEndEngine()
         }
         m_lifeEnded = true;
     }
+    destroyTestCameraEntity();
     auto* rtc = ZUVRTCManager::shareInstance();
     if (rtc->screenCapture()) rtc->screenCapture()->stopCapture();
     if (rtc->appCapture()) rtc->appCapture()->stopCapture();

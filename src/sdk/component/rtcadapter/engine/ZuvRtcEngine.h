@@ -130,6 +130,7 @@ public:
     void setPlaybackDeviceMute(bool mute) override;
     void attachCameraTestView(void* view) override;
     void detachCameraTestView() override;
+    const LocalStreamEntity& testEntity() const { return m_testEntity; }  // engine.working
     void switchHDMode(bool on) override;
     void switchBeautyMode(bool on) override;
     void switchReplaceMode(bool on, const std::string& image) override;
@@ -393,6 +394,8 @@ protected:
     // Takes the entity's stream out of what is sent: its own publication stops here.
     virtual void withdrawPublication(LocalStreamEntity& entity);
     LocalStreamEntity createLocalVideoStreamEntity();
+    void createTestCameraEntity();
+    void destroyTestCameraEntity();
     // A camera entity's video path: source, capturer, and the processor with the current effects.
     void makeCameraPath(LocalStreamEntity& entity);
     void stopCameraCapture(const std::shared_ptr<RTCCameraVideoCapturer>& capturer);
@@ -434,6 +437,11 @@ protected:
     std::atomic<bool> m_beautyMode{false}, m_HDMode{false}, m_replaceMode{false};
     std::string m_replaceImage;
     std::string m_mainStreamUserId, m_mainStreamDeviceId;
+    // The camera preview: its view belongs to the user interface thread, the rest to engine.working.
+    std::unique_ptr<engine::ICameraTestView> m_testVideoView;
+    std::shared_ptr<zuv::media::VideoSinkInterface> m_testSink;
+    LocalStreamEntity m_testEntity;
+    bool m_testSharesStream = false;  // the preview shows a published camera or the mixed stream
     std::string m_recordingStreamId;
     mutable std::mutex m_deviceMutex;
     std::string m_cameraDeviceId, m_micDiviceId;

@@ -89,6 +89,17 @@ public:
     virtual void showUser(const std::string& userId) { (void)userId; }
 };
 
+// The settings dialog's camera preview: a view inside a native parent window that a stream draws
+// into. The canvas library makes it (on the user interface thread); the view goes with the object.
+class ICameraTestView {
+public:
+    virtual ~ICameraTestView() = default;
+    virtual std::shared_ptr<zuv::media::VideoSinkInterface> sink() const = 0;
+};
+using CameraTestViewMaker = std::function<std::unique_ptr<ICameraTestView>(void* parent)>;
+void setCameraTestViewMaker(CameraTestViewMaker maker);
+CameraTestViewMaker cameraTestViewMaker();
+
 class ZuvRtcEngine {
 public:
     using JoinSuccess = std::function<void(const ZUVRTCChannelInfo&, const ZUVRTCUserInfo&)>;
