@@ -502,4 +502,42 @@ TEST_F(LocalStreamTest, TheCameraPreviewShowsThePublishedCameraOrAnOwnCaptureTha
     zuv::rtc::engine::setCameraTestViewMaker({});
 }
 
+TEST_F(LocalStreamTest, ACameraThatGoesTakesItsStreamAlongAndOneThatComesChangesNothing)
+{
+    join(true);
+    core->publishRefusals = 0;
+    const std::string first = ZuvRtcEngineDeviceDetect::getDefautlCamera();
+    onQueue([&] {
+        engine->setShouldMuteVideo(false);
+        engine->publishLocalVideoStream({});
+        engine->publishLocalVideoStream("cam-b");
+    });
+    ASSERT_TRUE(waitUntil([&] { return only(handler.events(), "onLocalTrackAvailable").size() == 2; }));
+    // Both streams run on the one camera there is (an unknown id captures the first camera).
+    struct Step {
+        std::vector<std::string> cameras;
+        std::vector<std::string> reports;  // onLocalTrackRemoved, onComputerCameraDeviceChanged, onError
+        std::size_t left;
+        std::string chosen;
+    } steps[] = {
+        {{first, "cam-x"}, {}, 2, first},
+        {{"cam-x"}, {"onLocalTrackRemoved", "onLocalTrackRemoved", "onComputerCameraDeviceChanged(1)"}, 0, "cam-x"},
+        {{}, {"onError(1500,No camera device exists)", "onComputerCameraDeviceChanged(0)"}, 0, ""},
+    };
+    for (const auto& step : steps) {
+        handler.clear();
+        onQueue([&] { engine->cameraListChanged(step.cameras); });
+        settle();
+        std::vector<std::string> reports;
+        for (const auto& e : handler.events())
+            if (e.rfind("onLocalTrackRemoved", 0) == 0)
+                reports.push_back("onLocalTrackRemoved");
+            else if (e.rfind("onComputerCameraDeviceChanged", 0) == 0 || e.rfind("onError", 0) == 0)
+                reports.push_back(e);
+        EXPECT_EQ(reports, step.reports) << step.cameras.size();
+        onQueue([&] { EXPECT_EQ(engine->videoEntities().size(), step.left); });
+        EXPECT_EQ(engine->cameraDeviceId(), step.chosen);
+    }
+}
+
 }  // namespace

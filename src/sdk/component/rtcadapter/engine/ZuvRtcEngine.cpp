@@ -93,6 +93,7 @@ ZuvRtcEngine::~ZuvRtcEngine()
 int ZuvRtcEngine::initEngine()
 {
     watchDevices();
+    m_cameraCount = RTCCameraVideoCapturer::captureDevices().size();
     m_isPublishScreenshare = false;
     m_shouldMuteAudio = true;
     m_shouldMuteVideo = true;

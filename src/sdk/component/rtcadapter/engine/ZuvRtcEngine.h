@@ -209,6 +209,10 @@ public:
     void refreshAudioDevice();
     // The defaults changed: the first speaker is told to the adapter once per name.
     void autoOpenSpeaker();
+    // The cameras now listed, by unique id (engine.working): a camera that went takes its streams
+    // and the preview's capture along; one that came changes nothing.
+    void cameraListChanged(const std::vector<std::string>& cameras);
+    std::size_t cameraCount() const { return m_cameraCount; }
     std::string micDiviceId() const
     {
         std::lock_guard lock(m_deviceMutex);
@@ -454,6 +458,7 @@ protected:
         std::make_unique<engine::BlackboardSnapReceiver>();
     std::mutex m_snapMutex;
     int m_screenSleepToken = 0;
+    std::size_t m_cameraCount = 0;
 };
 
 }  // namespace zuv::rtc::native
