@@ -525,4 +525,23 @@ TEST_F(EngineTest, ParticipantsJoinAgainChangeAndLeave)
     });
 }
 
+TEST_F(EngineTest, RefusedLiveRequestsAndHowlingAreTold)
+{
+    join(false);
+    handler.clear();
+    engine->startLiveStream(R"({"token":"secret"})");
+    engine->stopLiveStream("{}");
+    settle();
+    EXPECT_EQ(handler.events(), (std::vector<std::string>{"onLiveEvent(,1)", "onError(1815,not scripted)",
+                                                          "onLiveEvent(,0)", "onError(1816,not scripted)"}));
+    // Howling is told only while the microphone is meant to be open.
+    for (const bool muted : {true, false}) {
+        handler.clear();
+        ZUVRTCManager::shareInstance()->engineWorkingQueue().postSync([&] { engine->setShouldMuteAudio(muted); });
+        zuv::rtc::api::ZRTCCommonConfig::sharedInstance().notifyHowling();
+        settle();
+        EXPECT_EQ(has(handler.events(), "onWarning(1051,howling detect)"), !muted) << muted;
+    }
+}
+
 }  // namespace

@@ -540,4 +540,54 @@ TEST_F(LocalStreamTest, ACameraThatGoesTakesItsStreamAlongAndOneThatComesChanges
     }
 }
 
+TEST_F(LocalStreamTest, AServerMuteOfTheMicrophoneIsFollowed)
+{
+    core->publishRefusals = 0;
+    struct Case {
+        bool split;
+        zuv::rtc::api::ZRTCTrackKind kind;
+        std::string told;  // the first report after the mute, or none
+    } cases[] = {
+        {false, zuv::rtc::api::ZRTCTrackKind::kAudio, "onUserMuteAudio(u-me,1)"},
+        {true, zuv::rtc::api::ZRTCTrackKind::kAudio, "onLocalTrackRemoved"},
+        {true, zuv::rtc::api::ZRTCTrackKind::kVideo, ""},
+    };
+    bool first = true;
+    for (const auto& c : cases) {
+        if (!std::exchange(first, false)) {
+            engine->endEngine();
+            settle();
+            engine->setEngineAdapter(&handler);  // an ended engine has let its adapter go
+        }
+        join(c.split);
+        onQueue([&] {
+            engine->setShouldMuteAudio(false);
+            if (c.split) engine->publishLocalAudioStream();
+        });
+        ASSERT_TRUE(waitUntil([&] {
+            bool published = false;
+            onQueue([&] {
+                published = c.split ? engine->localAudioEntity().publication != nullptr
+                                    : engine->localMixedEntity().publication != nullptr;
+            });
+            return published;
+        })) << c.split;
+        settle();
+        handler.clear();
+        onQueue([&] {
+            const auto& entity = c.split ? engine->localAudioEntity() : engine->localMixedEntity();
+            engine->publicationDidMute(entity.publication, entity.stream->streamId(), c.kind);
+        });
+        settle();
+        const auto events = handler.events();
+        if (c.told.empty()) {
+            EXPECT_TRUE(events.empty()) << ::testing::PrintToString(events);
+            continue;
+        }
+        ASSERT_FALSE(events.empty()) << c.told;
+        EXPECT_EQ(events.front().rfind(c.told, 0), 0u) << events.front();
+        EXPECT_TRUE(engine->shouldMuteAudio());
+    }
+}
+
 }  // namespace

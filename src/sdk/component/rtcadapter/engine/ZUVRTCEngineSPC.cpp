@@ -491,7 +491,10 @@ void ZUVRTCEngineSPC::p_checkCachedPublish()
                     return;
                 }
                 // Stored before the mark goes: no pump may start a second publication.
-                if (publication) spc.m_SPCPublication = publication;
+                if (publication) {
+                    spc.m_SPCPublication = publication;
+                    publication->setDelegate(spc.shared_from_this());
+                }
                 spc.m_SPCIsPublishing = false;
                 spc.m_recoveries.erase(kPublicationKey);
                 Queued done = std::move(*spc.m_inFlight);

@@ -164,6 +164,7 @@ void ZuvRtcEngine::publishBounded(std::shared_ptr<api::ZRTCLocalStream> stream, 
                     return;
                 }
                 e.m_recoveries.erase(stream->streamId());
+                if (publication) publication->setDelegate(e.shared_from_this());
                 done(e, publication);
             });
         },

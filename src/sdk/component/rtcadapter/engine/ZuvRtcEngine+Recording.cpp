@@ -3,6 +3,7 @@
 
 #include <json/reader.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QStandardPaths>
@@ -148,32 +149,80 @@ void ZuvRtcEngine::stopAudioDump()
     if (auto* adm = engine::ZuvRtcEngineDeviceDetect::admManager()) adm->StopAudioDump();
 }
 
+namespace {
+// A refused live request: the live event and the error, on the main thread as the user sees them.
+void liveRefused(std::weak_ptr<ZuvRtcEngine> weak, bool start, const std::string& message)
+{
+    QString lower = QString::fromStdString(message).toLower();
+    auto report = [weak, start, text = lower.toStdString()] {
+        auto self = weak.lock();
+        auto* a = self ? self->adapter() : nullptr;
+        if (!a) return;
+        a->onLiveEvent("", start ? 1 : 0);
+        a->onError(start ? 1815 : 1816, text.c_str());
+    };
+    if (QCoreApplication::instance())
+        QMetaObject::invokeMethod(QCoreApplication::instance(), report);
+    else
+        report();
+}
+}  // namespace
+
 void ZuvRtcEngine::startLiveStream(const std::string& json)
 {
-    rtcLog("[startLiveStream] " + redactToken(json));
+    rtcLog("[startLiveStream] json: " + redactToken(json));
     auto client = conferenceClient();
     if (!client) return;
     std::weak_ptr<ZuvRtcEngine> weak = weak_from_this();
     client->liveControl(
         json, [] { rtcLog("[startLiveStream] succeeded"); },
         [weak](const api::ZRTCError& error) {
-            auto self = weak.lock();
-            if (auto* a = self ? self->adapter() : nullptr) a->onError(1815, error.message.c_str());
+            rtcLog("[startLiveStream] failed: " + error.message);
+            liveRefused(weak, true, error.message);
         });
 }
 
 void ZuvRtcEngine::stopLiveStream(const std::string& json)
 {
-    rtcLog("[stopLiveStream] " + redactToken(json));
+    rtcLog("[stopLiveStream] json: " + redactToken(json));
     auto client = conferenceClient();
     if (!client) return;
     std::weak_ptr<ZuvRtcEngine> weak = weak_from_this();
     client->liveControl(
         json, [] { rtcLog("[stopLiveStream] succeeded"); },
         [weak](const api::ZRTCError& error) {
-            auto self = weak.lock();
-            if (auto* a = self ? self->adapter() : nullptr) a->onError(1816, error.message.c_str());
+            rtcLog("[stopLiveStream] failed: " + error.message);
+            liveRefused(weak, false, error.message);
         });
+}
+
+void ZuvRtcEngine::publicationDidMute(std::shared_ptr<api::ZRTCConferencePublication> publication,
+                                      const std::string& streamId, api::ZRTCTrackKind kind)
+{
+    rtcLog("[publicationDidMute] in streamid:" + streamId);
+    post([publication, streamId, kind](ZuvRtcEngine& e) {
+        if (kind != api::ZRTCTrackKind::kAudio || !e.adapter() || !publication) return;
+        auto same = [&](const LocalStreamEntity& entity) {
+            return entity.publication == publication && entity.stream && entity.stream->streamId() == streamId;
+        };
+        if (!e.m_isSplitStreamMode && same(e.m_localMixedEntity)) {
+            // The mixed stream stays published; only its microphone is off now.
+            RecorderApi::SetLocalMicrophoneMuted(true);
+            e.setShouldMuteAudio(true);
+            e.adapter()->onUserMuteAudio(e.myUserId().c_str(), true);
+        } else if (same(e.m_localAudioEntity)) {
+            e.unpublishLocalAudioStream();
+        }
+    });
+}
+
+void ZuvRtcEngine::onHowlingNotify()
+{
+    post([](ZuvRtcEngine& e) {
+        rtcLog("[onHowlingNotify] in, shouldMuteAudio:" + std::to_string(e.m_shouldMuteAudio));
+        if (e.m_lifeEnded || !e.adapter() || !e.m_hasConferenceInfo || e.m_shouldMuteAudio) return;
+        e.adapter()->onWarning(1051, "howling detect");
+    });
 }
 
 bool ZuvRtcEngine::getIsBeingLocalRecorded()

@@ -93,6 +93,7 @@ ZuvRtcEngine::~ZuvRtcEngine()
 int ZuvRtcEngine::initEngine()
 {
     watchDevices();
+    api::ZRTCCommonConfig::sharedInstance().addObserver(shared_from_this());
     m_cameraCount = RTCCameraVideoCapturer::captureDevices().size();
     m_isPublishScreenshare = false;
     m_shouldMuteAudio = true;

@@ -19,6 +19,7 @@
 
 #include "BlackboardSnapReceiver.h"
 #include "platform/dispatch/SerialQueue.h"
+#include "rtc/sdk/api/ZRTCCommonConfig.h"
 #include "rtc/sdk/api/ZRTCConferenceClient.h"
 #include "rtcadapter/engineapi/ZuvRtcEngine.h"
 
@@ -66,6 +67,8 @@ class ZuvRtcEngine : public engine::ZuvRtcEngine,
                      public api::ZRTCConferenceClientDelegate,
                      public api::ZRTCConferenceParticipantDelegate,
                      public api::ZRTCRemoteStreamDelegate,
+                     public api::ZRTCConferencePublicationDelegate,
+                     public api::ZRTCCommonConfigDelegate,
                      public std::enable_shared_from_this<ZuvRtcEngine> {
 public:
     // The client of each join; a real conference client unless set (tests).
@@ -267,6 +270,11 @@ public:
     void participantDidPermissionUpdate(std::shared_ptr<api::ZRTCConferenceParticipant> p,
                                         const api::ZRTCJson& update) override;
     void streamDidMute(std::shared_ptr<api::ZRTCRemoteStream> stream, api::ZRTCTrackKind kind) override;
+    // The server muted a local publication's track.
+    void publicationDidMute(std::shared_ptr<api::ZRTCConferencePublication> publication, const std::string& streamId,
+                            api::ZRTCTrackKind kind) override;
+    // Howling while the microphone is open: a warning to the user.
+    void onHowlingNotify() override;
     void streamDidUnmute(std::shared_ptr<api::ZRTCRemoteStream> stream, api::ZRTCTrackKind kind) override;
 
     // ---- registry (engine.working only)
