@@ -544,4 +544,36 @@ TEST_F(EngineTest, RefusedLiveRequestsAndHowlingAreTold)
     }
 }
 
+TEST_F(EngineTest, AVideoOffRequestKeepsStreamsWithAudioAndTheMainStreamWanted)
+{
+    join(true, {participant("p-2", "u-2")});
+    core->fire([&](auto& o) {
+        o.OnStreamAdded(remoteStream("s-av", "p-2", true, true));
+        o.OnStreamAdded(remoteStream("s-cam", "p-2", false, true));
+    });
+    settle();
+    auto& queue = ZUVRTCManager::shareInstance()->engineWorkingQueue();
+    auto muted = [&](const std::string& id) {
+        bool m = false;
+        queue.postSync([&] {
+            for (const auto& r : engine->remoteEntities())
+                if (r.stream->streamId() == id) m = r.shouldBeMuted;
+        });
+        return m;
+    };
+    queue.postSync([&] { engine->subscribeRemoteVideoStream("u-2", "cam-s-cam"); });
+    engine->setMainSpeakerCanvasActive(true, "u-2", "cam-s-cam");
+    settle();
+    queue.postSync([&] {
+        engine->unsubscribeRemoteVideoStream("u-2", "cam-s-av");
+        engine->unsubscribeRemoteVideoStream("u-2", "cam-s-cam");
+    });
+    EXPECT_FALSE(muted("s-av"));   // its audio is still wanted
+    EXPECT_FALSE(muted("s-cam"));  // on the main canvas
+    engine->setMainSpeakerCanvasActive(true, "u-9", "");
+    settle();
+    queue.postSync([&] { engine->unsubscribeRemoteVideoStream("u-2", "cam-s-cam"); });
+    EXPECT_TRUE(muted("s-cam"));
+}
+
 }  // namespace

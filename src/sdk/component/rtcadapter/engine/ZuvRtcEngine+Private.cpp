@@ -321,24 +321,31 @@ void ZuvRtcEngine::subscribeRemoteVideoStream(const std::string& userId, const s
 
 void ZuvRtcEngine::unsubscribeRemoteVideoStream(const std::string& userId, const std::string& deviceId)
 {
+    rtcLog("[unsubscribeRemoteVideoStream] userid:" + userId + " deviceid:" + deviceId);
+    // The stream on the main canvas stays subscribed.
+    if (userId == m_mainStreamUserId && deviceId == m_mainStreamDeviceId)
+        return rtcLog("[unsubscribeRemoteVideoStream] same uid and deviceid with main stream");
     requireWorkingQueue("unsubscribeRemoteVideoStream");
     for (auto& r : m_remoteEntities)
         if (r.stream && r.stream->hasVideo() && r.userId == userId && r.stream->videoDeviceID() == deviceId &&
             !isShare(*r.stream)) {
+            if (r.stream->hasAudio())
+                return rtcLog("[unsubscribeRemoteVideoStream] stream found but should not be muted because has audio:" +
+                              r.stream->streamId());
             r.shouldBeMuted = true;
-            if (!r.stream->hasAudio()) {
-                if (r.sub) r.sub->stop();
-                r.sub.reset();
-                r.isSubscribing = false;
-            }
+            if (r.sub) r.sub->stop();
+            r.sub.reset();
+            r.isSubscribing = false;
             return;
         }
 }
 
 void ZuvRtcEngine::muteRemoteVideoStream(const std::string& userId)
 {
+    rtcLog("[muteRemoteVideoStream] userid:" + userId);
+    if (userId == m_mainStreamUserId) return rtcLog("[muteRemoteVideoStream] same uid with main canvas");
     for (auto& r : m_remoteEntities)
-        if (r.userId == userId && r.sub && r.stream && r.stream->hasVideo())
+        if (r.userId == userId && r.sub && r.stream && r.stream->hasVideo() && !isShare(*r.stream))
             r.sub->mute(
                 api::ZRTCTrackKind::kVideo, r.stream->streamId(), [] {}, [](const api::ZRTCError&) {});
 }
@@ -346,7 +353,7 @@ void ZuvRtcEngine::muteRemoteVideoStream(const std::string& userId)
 void ZuvRtcEngine::unmuteRemoteVideoStream(const std::string& userId)
 {
     for (auto& r : m_remoteEntities)
-        if (r.userId == userId && r.sub && r.stream && r.stream->hasVideo())
+        if (r.userId == userId && r.sub && r.stream && r.stream->hasVideo() && !isShare(*r.stream))
             r.sub->unmute(
                 api::ZRTCTrackKind::kVideo, r.stream->streamId(), [] {}, [](const api::ZRTCError&) {});
 }
