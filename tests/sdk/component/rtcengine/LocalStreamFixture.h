@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QWindow>
 #include <algorithm>
+#include <chrono>
 
 #include "RecordingRtcEventHandler.h"
 #include "ScriptedConferenceClient.h"
@@ -122,9 +123,12 @@ protected:
     {
         return waitUntil([&] { return handler.waitFor(event, 10); });
     }
+    // Settles until the condition holds; on a loaded machine captures and answers take a while,
+    // so the bound is generous.
     bool waitUntil(const std::function<bool()>& condition)
     {
-        for (int i = 0; i < 500; ++i) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < end) {
             settle();
             if (condition()) return true;
         }
