@@ -98,11 +98,12 @@ function register(ctx) {
       if (info.video_num > 0) kinds.push('video');
       progress(s, { status: 'ready', extensionInfo: {
         owner: s.participantId || '', transportId: s.id, direction: s.kind === 'publish' ? 'in' : 'out',
-        sessionType, trackId: `${info.stream_id}-track`, mediaType: kinds.join(','),
+        sessionType, trackId: `${info.stream_id}-track`, mediaType: kinds.length === 2 ? 'av' : kinds.join(''),
         audioSource: info.audio_source, videoSource: info.video_source,
         audioSsrcs: info.audio_mid >= 0 ? ssrcsOf(info.audio_mid) : [],
         videoSsrcs: info.video_mid >= 0 ? ssrcsOf(info.video_mid) : [],
-        streamFromId: s.kind === 'publish' ? info.stream_id : s.from || SCRIPTED_STREAM,
+        // A subscription's notice names the stream each info asks for (one session may carry several).
+        streamFromId: s.kind === 'publish' ? info.stream_id : info.stream_id || s.from || SCRIPTED_STREAM,
         audioStatus: info.audio_num > 0 ? 'active' : 'inactive',
         videoStatus: info.video_num > 0 ? 'active' : 'inactive' } });
     }

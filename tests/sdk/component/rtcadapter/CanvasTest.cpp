@@ -141,6 +141,33 @@ TEST_F(CanvasTest, ATileShowsTheFramesOfItsStreamOnScreen)
     adapter.destroyVideoRender(element);
 }
 
+TEST_F(CanvasTest, TheCameraPreviewFillsTheWindowItIsGivenAndDrawsItsFrames)
+{
+    auto maker = zuv::rtc::engine::cameraTestViewMaker();
+    ASSERT_TRUE(maker);
+    EXPECT_FALSE(maker(reinterpret_cast<void*>(quintptr(0x7fffffff))));  // no such window
+    auto view = maker(reinterpret_cast<void*>(quintptr(tile.winId())));
+    ASSERT_TRUE(view);
+    tile.resize(400, 240);
+    settle();
+    auto* preview = tile.findChild<zuv::rtc::RTCVideoView*>();
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->geometry(), tile.rect());
+    ASSERT_TRUE(spinUntil([&] {
+        view->sink()->onFrame(solid(320, 180, 82, 90, 240));  // red
+        QImage shot = tile.screen()->grabWindow(tile.winId()).toImage();
+        if (shot.isNull()) return false;
+        QRgb px = shot.pixel(shot.width() / 2, shot.height() / 2);
+        return qRed(px) > 200 && qGreen(px) < 60 && qBlue(px) < 60;
+    }));
+    // The sink outlives the view: late frames go nowhere.
+    auto sink = view->sink();
+    view.reset();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(tile.findChild<zuv::rtc::RTCVideoView*>());
+    sink->onFrame(solid(320, 180, 82, 90, 240));
+}
+
 TEST_F(CanvasTest, ThePictureFollowsTheTilesSizeSetAfterTheCanvasWasMade)
 {
     auto* element = make(1, &tile);

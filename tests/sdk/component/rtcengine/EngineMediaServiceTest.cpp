@@ -1,7 +1,8 @@
 // The engine in a room of the local conference server with real media: it joins, publishes the
 // microphone and the (synthetic) camera, subscribes the scripted participant and sees its
-// pictures, shares the X display, and leaves; and two engines in one room see each other. What
-// the server received is read from its control.
+// pictures, shares the X display, and leaves; two engines in one room see each other; and the
+// single-connection engine sends and receives over one session each. What the server received
+// is read from its control.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 
 #include "../../../rtc/SignalingTestSupport.h"
 #include "RecordingRtcEventHandler.h"
+#include "rtcadapter/engine/ZUVRTCEngineSPC.h"
 #include "rtcadapter/engine/ZuvRtcEngine.h"
 #include "rtcadapter/engineapi/ZUVRTCEngineManager.h"
 #include "rtcadapter/manager/ZUVRTCManager.h"
@@ -53,6 +55,34 @@ public:
         ++frames;
     }
 };
+
+// The main canvas as the engine sees it: frames drawn into it are counted.
+class CountingMainCanvas : public zuv::rtc::engine::IMainVideoCanvas {
+public:
+    std::shared_ptr<FrameCounter> sink = std::make_shared<FrameCounter>();
+    void setScale(double) override {}
+    std::shared_ptr<zuv::media::VideoSinkInterface> renderSink() const override { return sink; }
+};
+
+void pushStream(const std::string& sid, const std::string& id, const std::string& status)
+{
+    const std::string data =
+        status == "add"
+            ? R"(,"data":{"id":")" + id +
+                  R"(","type":"forward","info":{"owner":"p-scripted","attributes":{}},"media":{)"
+                  R"("audio":{"status":"active","source":"mic","format":{"codec":"opus","sampleRate":48000,"channelNum":2}},)"
+                  R"("video":{"status":"active","source":"camera","original":[{"format":{"codec":"vp8"}}]}}})"
+            : std::string();
+    control("/conference/push", R"({"sid":")" + sid + R"(","event":"stream","args":[{"id":")" + id +
+                                    R"(","status":")" + status + "\"" + data + "}]}");
+}
+
+std::string sidOf(const std::string& participantId)
+{
+    for (const auto& s : control("/conference/sessions"))
+        if (s["participantId"].asString() == participantId) return s["sid"].asString();
+    return {};
+}
 
 // Waits while letting the main loop run: the engine's privacy answers pass it.
 bool waitFor(const std::function<bool()>& condition, int seconds = 30)
@@ -240,4 +270,127 @@ TEST(EngineMedia, TwoEnginesInOneRoomSeeEachOther)
         ASSERT_TRUE(waitFor([&] { return side->engine->lifeEnded(); }));
     }
     queue.postSync([] {});
+}
+
+TEST(EngineMedia, SingleConnectionEngineSendsAndReceivesOverOneSessionEach)
+{
+    ::setenv("SSL_CERT_FILE", service().caFile().c_str(), 1);
+    const std::string room = "s8-engine-spc-" + std::to_string(::getpid());
+    auto& queue = ZUVRTCManager::shareInstance()->engineWorkingQueue();
+    auto join = [&](const std::shared_ptr<ZuvRtcEngine>& engine, zuv::test::RecordingRtcEventHandler& handler,
+                    const std::string& uid) {
+        const std::string token =
+            control("/conference/token", R"({"roomId":")" + room + R"(","uid":")" + uid + R"("})")["token"].asString();
+        engine->setEngineAdapter(&handler);
+        queue.postSync([&] {
+            engine->setShouldMuteAudio(false);
+            engine->setShouldMuteVideo(false);
+        });
+        std::string participantId;
+        std::atomic<bool> joined{false};
+        engine->joinWithToken(
+            token, uid,
+            [&](const auto&, const auto& user) {
+                participantId = user.participantId.value_or("");
+                joined = true;
+            },
+            [](const auto& error) { ADD_FAILURE() << "join failed: " << error.description; });
+        EXPECT_TRUE(waitFor([&] { return joined.load(); }));
+        return participantId;
+    };
+
+    // Mixed mode: the mixed stream goes out through the queue's first publish.
+    {
+        zuv::test::RecordingRtcEventHandler handler;
+        auto engine = ZuvRtcEngine::make(true);
+        ASSERT_TRUE(std::dynamic_pointer_cast<zuv::rtc::native::ZUVRTCEngineSPC>(engine));
+        join(engine, handler, "u-first");
+        ASSERT_FALSE(engine->isSplitStreamMode());
+        ASSERT_TRUE(waitFor([&] { return handler.waitFor("onLocalVideoStateChanged(0,2,0)", 10); }));
+        std::string mixedId;
+        queue.postSync([&] { mixedId = engine->localMixedEntity().stream->streamId(); });
+        EXPECT_TRUE(waitFor([&] {
+            const auto s = sessionWith("publish", mixedId);
+            return s["received"]["videoFrames"].asInt() > 10 && s["received"]["audioFrames"].asInt() > 10;
+        })) << service().controlGet("/conference/media");
+        // The next join of the room sends microphone and cameras apart.
+        Json::Value update(Json::objectValue);
+        update["ifMultiCameras"] = true;
+        queue.postSync([&] { engine->updateConference(update); });
+        EXPECT_TRUE(waitFor([&] {
+            for (const auto& r : control("/conference/rooms"))
+                if (r["id"].asString() == room) return r["ifMultiCameras"].asBool();
+            return false;
+        }));
+        engine->leaveChannel(false);
+        ASSERT_TRUE(waitFor([&] { return engine->lifeEnded(); }));
+        queue.postSync([] {});
+    }
+
+    zuv::test::RecordingRtcEventHandler handler;
+    auto engine = ZuvRtcEngine::make(true);
+    auto spc = std::dynamic_pointer_cast<zuv::rtc::native::ZUVRTCEngineSPC>(engine);
+    auto canvas = std::make_shared<CountingMainCanvas>();
+    engine->setMainCanvas(canvas.get());
+    const std::string participantId = join(engine, handler, "u-spc");
+    ASSERT_TRUE(engine->isSplitStreamMode());
+
+    // Microphone and camera travel in one publish session.
+    ASSERT_TRUE(waitFor([&] { return handler.waitFor("onLocalVideoStateChanged(0,2,0)", 10); }));
+    ASSERT_TRUE(waitFor([&] { return handler.waitFor("onLocalAudioStateChanged(2,0)", 10); }));
+    std::string micId, camId;
+    queue.postSync([&] {
+        micId = engine->localAudioEntity().stream->streamId();
+        camId = engine->videoEntities().front().stream->streamId();
+    });
+    EXPECT_TRUE(waitFor([&] {
+        const auto s = sessionWith("publish", micId);
+        bool both = false;
+        for (const auto& id : s["streamIds"]) both = both || id.asString() == camId;
+        return both && s["received"]["videoFrames"].asInt() > 10 && s["received"]["audioFrames"].asInt() > 10;
+    })) << service().controlGet("/conference/media");
+
+    // Two streams of a scripted participant: the loop starts the subscription with the first and
+    // adds the second; the second is the main canvas's and its pictures reach it.
+    const std::string sid = sidOf(participantId);
+    ASSERT_FALSE(sid.empty());
+    const std::string first = control("/conference/media")["scriptedStreamId"].asString(), second = first + "-second";
+    control("/conference/push",
+            R"({"sid":")" + sid + R"(","event":"participant","args":[{"action":"join","data":{"id":"p-scripted",)"
+            R"("user":"u-scripted","role":"guest","userId":"u-scripted","nickname":"Scripted","extension":{},)"
+            R"("permission":{"publish":{"audio":true,"video":true}}}}]})");
+    pushStream(sid, first, "add");
+    ASSERT_TRUE(waitFor([&] { return handler.waitFor("onRemoteAudioStateChanged(u-scripted," + first + ",2", 10); }));
+    std::string device;
+    queue.postSync([&] {
+        for (const auto& r : engine->remoteEntities())
+            if (r.stream->streamId() == first) device = r.stream->videoDeviceID();
+    });
+    engine->setMainSpeakerCanvasActive(true, "u-scripted", device);
+    pushStream(sid, second, "add");
+    ASSERT_TRUE(waitFor([&] { return handler.waitFor("onRemoteAudioStateChanged(u-scripted," + second + ",2", 10); }))
+        << service().controlGet("/conference/media");
+    const Json::Value subscription = sessionWith("subscribe", second);
+    ASSERT_TRUE(subscription.isObject());
+    EXPECT_EQ(subscription["streamIds"].size(), 2u);
+    queue.postSync([&] {
+        ASSERT_TRUE(spc->SPCSubscription());
+        EXPECT_EQ(spc->SPCSubscription()->subscriptionId(), subscription["id"].asString());
+    });
+    EXPECT_TRUE(waitFor([&] { return canvas->sink->frames > 10; })) << canvas->sink->frames;
+
+    // The second leaves: the next tick takes it out of the same session.
+    pushStream(sid, second, "remove");
+    EXPECT_TRUE(waitFor([&] {
+        const Json::Value session = sessionWith("subscribe", first);
+        for (const auto& n : session["negotiations"])
+            if (n["offerType"].asString() == "remove") return true;
+        return false;
+    })) << service().controlGet("/conference/media");
+
+    engine->setMainCanvas(nullptr);
+    engine->leaveChannel(false);
+    ASSERT_TRUE(waitFor([&] { return engine->lifeEnded(); }));
+    queue.postSync([] {});
+    EXPECT_FALSE(spc->subscribeThreadRunning());
 }

@@ -532,4 +532,55 @@ TEST_F(EngineTest, ParticipantsJoinAgainChangeAndLeave)
     });
 }
 
+TEST_F(EngineTest, RefusedLiveRequestsAndHowlingAreTold)
+{
+    join(false);
+    handler.clear();
+    engine->startLiveStream(R"({"token":"secret"})");
+    engine->stopLiveStream("{}");
+    settle();
+    EXPECT_EQ(handler.events(), (std::vector<std::string>{"onLiveEvent(,1)", "onError(1815,not scripted)",
+                                                          "onLiveEvent(,0)", "onError(1816,not scripted)"}));
+    // Howling is told only while the microphone is meant to be open.
+    for (const bool muted : {true, false}) {
+        handler.clear();
+        ZUVRTCManager::shareInstance()->engineWorkingQueue().postSync([&] { engine->setShouldMuteAudio(muted); });
+        zuv::rtc::api::ZRTCCommonConfig::sharedInstance().notifyHowling();
+        settle();
+        EXPECT_EQ(has(handler.events(), "onWarning(1051,howling detect)"), !muted) << muted;
+    }
+}
+
+TEST_F(EngineTest, AVideoOffRequestKeepsStreamsWithAudioAndTheMainStreamWanted)
+{
+    join(true, {participant("p-2", "u-2")});
+    core->fire([&](auto& o) {
+        o.OnStreamAdded(remoteStream("s-av", "p-2", true, true));
+        o.OnStreamAdded(remoteStream("s-cam", "p-2", false, true));
+    });
+    settle();
+    auto& queue = ZUVRTCManager::shareInstance()->engineWorkingQueue();
+    auto muted = [&](const std::string& id) {
+        bool m = false;
+        queue.postSync([&] {
+            for (const auto& r : engine->remoteEntities())
+                if (r.stream->streamId() == id) m = r.shouldBeMuted;
+        });
+        return m;
+    };
+    queue.postSync([&] { engine->subscribeRemoteVideoStream("u-2", "cam-s-cam"); });
+    engine->setMainSpeakerCanvasActive(true, "u-2", "cam-s-cam");
+    settle();
+    queue.postSync([&] {
+        engine->unsubscribeRemoteVideoStream("u-2", "cam-s-av");
+        engine->unsubscribeRemoteVideoStream("u-2", "cam-s-cam");
+    });
+    EXPECT_FALSE(muted("s-av"));   // its audio is still wanted
+    EXPECT_FALSE(muted("s-cam"));  // on the main canvas
+    engine->setMainSpeakerCanvasActive(true, "u-9", "");
+    settle();
+    queue.postSync([&] { engine->unsubscribeRemoteVideoStream("u-2", "cam-s-cam"); });
+    EXPECT_TRUE(muted("s-cam"));
+}
+
 }  // namespace

@@ -2,24 +2,7 @@
 // own thread: the microphone's idle, pending and published states, cameras and their indexes, the
 // mixed stream's mute requests, the share and its bitrate, and what a refused publish leaves.
 
-#include <gtest/gtest.h>
-#include <json/json.h>
-
-#include <QCoreApplication>
-#include <QDir>
-#include <QStandardPaths>
-#include <QWindow>
-#include <algorithm>
-
-#include "RecordingRtcEventHandler.h"
-#include "ScriptedConferenceClient.h"
-#include "rtc/sdk/base/ZuvAdmManager.h"
-#include "rtc/video/RTCScreenVideoCapturer.h"
-#include "rtc/video/ZUVVideoProcessor.h"
-#include "rtcadapter/engine/ZuvRtcEngine.h"
-#include "rtcadapter/engine/ZuvRtcEngineDeviceDetect.h"
-#include "rtcadapter/engineapi/ZUVRTCEngineManager.h"
-#include "rtcadapter/manager/ZUVRTCManager.h"
+#include "LocalStreamFixture.h"
 
 using namespace zuv::test;
 using zuv::rtc::adapter::ZUVRTCManager;
@@ -28,134 +11,6 @@ using zuv::rtc::native::ZuvRtcEngine;
 namespace conference = zuv::rtc::conference;
 
 namespace {
-
-// The audio device manager with a scripted number of microphones.
-class ScriptedAdm : public zuv::rtc::base::ZuvAdmManager {
-public:
-    ScriptedAdm() : ZuvAdmManager([] { return std::shared_ptr<zuv::rtc::audio::AudioDeviceModule>(); }) {}
-    int microphones = 1;
-    std::atomic<int> muted{-1};
-    int GetRecordingDevicesInfo(std::vector<zuv::rtc::base::AudioDeviceInfo>* list) override
-    {
-        for (int i = 0; i < microphones; ++i) list->push_back({i, "mic", "mic-guid"});
-        return 0;
-    }
-    int GetPlayoutDevicesInfo(std::vector<zuv::rtc::base::AudioDeviceInfo>*) override { return -1; }
-    int SetMicrophoneMute(bool mute) override
-    {
-        muted = mute;
-        return 0;
-    }
-    std::string dumpFolder;
-    int StartAudioDump(const std::string& dir) override
-    {
-        dumpFolder = dir;
-        return 0;
-    }
-    int loopback = 0;  // the answer of StartLoopbackCapture
-    int StartLoopbackCapture() override { return loopback; }
-    int StopLoopbackCapture() override { return 0; }
-    int InitRecording() override { return 0; }
-    int StartRecording() override { return 0; }
-    int StopRecording() override { return 0; }
-    int StopPlayout() override { return 0; }
-};
-
-std::vector<std::string> only(const std::vector<std::string>& lines, const std::string& prefix)
-{
-    std::vector<std::string> out;
-    for (const auto& l : lines)
-        if (l.rfind(prefix, 0) == 0) out.push_back(l);
-    return out;
-}
-
-class LocalStreamTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ZuvRtcEngineDeviceDetect::setAdmManager(&adm);
-        core = std::make_shared<ScriptedConferenceClient>();
-        engine = ZuvRtcEngine::make(false);
-        engine->setEngineAdapter(&handler);
-        engine->publishRetryDelay = std::chrono::milliseconds(1);
-        engine->setDisplaySizes([] { return std::vector<std::pair<double, double>>{{1920, 1080}}; });
-        auto native = core;
-        engine->setClientMaker(
-            [native] { return zuv::rtc::api::ZRTCConferenceClient::initWithNativeClient(native, {}); });
-    }
-    void TearDown() override
-    {
-        settle();
-        engine->endEngine();
-        settle();
-        engine.reset();
-        ZuvRtcEngineDeviceDetect::setAdmManager(nullptr);
-    }
-
-    // The privacy answers pass the main event loop, which is this thread's.
-    void settle()
-    {
-        for (int i = 0; i < 6; ++i) {
-            QCoreApplication::processEvents();
-            core->queue.postSync([] {});
-            onQueue([] {});
-            zuv::rtc::engine::ZUVRTCEngineManager::shareInstance()->callbackQueue().postSync([] {});
-        }
-    }
-    void onQueue(const std::function<void()>& work)
-    {
-        ZUVRTCManager::shareInstance()->engineWorkingQueue().postSync(work);
-    }
-    // Waits for a publish that is refused for good: its retries are delayed posts.
-    void settleRetries(const std::string& event)
-    {
-        ASSERT_TRUE(waitFor(event));
-        settle();
-    }
-    bool waitFor(const std::string& event)
-    {
-        return waitUntil([&] { return handler.waitFor(event, 10); });
-    }
-    bool waitUntil(const std::function<bool()>& condition)
-    {
-        for (int i = 0; i < 500; ++i) {
-            settle();
-            if (condition()) return true;
-        }
-        return false;
-    }
-
-    void join(bool split)
-    {
-        auto info = std::make_shared<conference::ConferenceInfo>();
-        conference::RoomSettings s;
-        s.id = "room-1";
-        s.conf_id = "conf-1";
-        s.if_multi_cameras = split;
-        s.roles = {R"({"role":"presenter","publish":{"audio":true,"video":true}})"};
-        info->SetSettings(s);
-        conference::ParticipantFields f;
-        f.id = "p-me";
-        f.user_id = "u-me";
-        f.role = "presenter";
-        info->SetMyself(std::make_shared<conference::Participant>(f));
-        info->InsertParticipant(std::make_shared<conference::Participant>(f));
-        core->joinInfo = info;
-        engine->joinWithToken("tok", "Me", {}, {});
-        settle();
-    }
-    std::string micStreamId()
-    {
-        std::string id;
-        onQueue([&] { id = engine->localAudioEntity().stream ? engine->localAudioEntity().stream->streamId() : ""; });
-        return id;
-    }
-
-    ScriptedAdm adm;
-    RecordingRtcEventHandler handler;
-    std::shared_ptr<ScriptedConferenceClient> core;
-    std::shared_ptr<ZuvRtcEngine> engine;
-};
 
 TEST_F(LocalStreamTest, MicrophoneIsReportedOpenOnlyOnceItsPublicationExists)
 {
@@ -589,6 +444,150 @@ TEST_F(LocalStreamTest, AShareIsReportedOnlyOnceItsPublicationExists)
               (std::vector<std::string>{"onLocalScreenCastStateChanged(2,0)", "onLocalScreenCastStateChanged(11,0)",
                                         "onLocalScreenCastStateChanged(12,0)", "onLocalScreenCastStateChanged(0,0)"}));
     EXPECT_EQ(only(core->calls(), "UnPublish").size(), 1u);
+}
+
+// The settings dialog's preview: a view made by the canvas library, here a frame counter.
+class CountingTestView : public zuv::rtc::engine::ICameraTestView {
+public:
+    struct Sink : zuv::media::VideoSinkInterface {
+        std::atomic<int> frames{0};
+        void onFrame(const zuv::media::VideoFrame&) override { ++frames; }
+    };
+    explicit CountingTestView(std::shared_ptr<Sink> s) : m_sink(std::move(s)) {}
+    std::shared_ptr<zuv::media::VideoSinkInterface> sink() const override { return m_sink; }
+
+private:
+    std::shared_ptr<Sink> m_sink;
+};
+
+TEST_F(LocalStreamTest, TheCameraPreviewShowsThePublishedCameraOrAnOwnCaptureThatStopsWithIt)
+{
+    auto sink = std::make_shared<CountingTestView::Sink>();
+    zuv::rtc::engine::setCameraTestViewMaker(
+        [sink](void*) { return std::make_unique<CountingTestView>(sink); });
+    join(true);
+    int parent = 0;
+    engine->attachCameraTestView(nullptr);  // no parent: nothing
+    settle();
+    onQueue([&] { EXPECT_FALSE(engine->testEntity().stream); });
+
+    // No camera published: the preview runs a capture of its own, stopped when it goes.
+    engine->attachCameraTestView(&parent);
+    settle();
+    std::shared_ptr<zuv::rtc::RTCCameraVideoCapturer> own;
+    onQueue([&] { own = engine->testEntity().capturer; });
+    ASSERT_TRUE(own);
+    ASSERT_TRUE(waitUntil([&] { return sink->frames > 3; }));
+    engine->detachCameraTestView();
+    settle();
+    EXPECT_FALSE(own->willBeRunning());
+
+    // A published camera is shown as it is and keeps running after the preview.
+    core->publishRefusals = 0;
+    onQueue([&] {
+        engine->setShouldMuteVideo(false);
+        engine->publishLocalVideoStream({});
+    });
+    ASSERT_TRUE(waitFor("onLocalVideoStateChanged(0,2,0)"));
+    engine->attachCameraTestView(&parent);
+    settle();
+    std::shared_ptr<zuv::rtc::RTCCameraVideoCapturer> published;
+    onQueue([&] {
+        published = engine->videoEntities().front().capturer;
+        EXPECT_EQ(engine->testEntity().stream, engine->videoEntities().front().stream);
+    });
+    engine->detachCameraTestView();
+    settle();
+    EXPECT_TRUE(published->willBeRunning());
+    zuv::rtc::engine::setCameraTestViewMaker({});
+}
+
+TEST_F(LocalStreamTest, ACameraThatGoesTakesItsStreamAlongAndOneThatComesChangesNothing)
+{
+    join(true);
+    core->publishRefusals = 0;
+    const std::string first = ZuvRtcEngineDeviceDetect::getDefautlCamera();
+    onQueue([&] {
+        engine->setShouldMuteVideo(false);
+        engine->publishLocalVideoStream({});
+        engine->publishLocalVideoStream("cam-b");
+    });
+    ASSERT_TRUE(waitUntil([&] { return only(handler.events(), "onLocalTrackAvailable").size() == 2; }));
+    // Both streams run on the one camera there is (an unknown id captures the first camera).
+    struct Step {
+        std::vector<std::string> cameras;
+        std::vector<std::string> reports;  // onLocalTrackRemoved, onComputerCameraDeviceChanged, onError
+        std::size_t left;
+        std::string chosen;
+    } steps[] = {
+        {{first, "cam-x"}, {}, 2, first},
+        {{"cam-x"}, {"onLocalTrackRemoved", "onLocalTrackRemoved", "onComputerCameraDeviceChanged(1)"}, 0, "cam-x"},
+        {{}, {"onError(1500,No camera device exists)", "onComputerCameraDeviceChanged(0)"}, 0, ""},
+    };
+    for (const auto& step : steps) {
+        handler.clear();
+        onQueue([&] { engine->cameraListChanged(step.cameras); });
+        settle();
+        std::vector<std::string> reports;
+        for (const auto& e : handler.events())
+            if (e.rfind("onLocalTrackRemoved", 0) == 0)
+                reports.push_back("onLocalTrackRemoved");
+            else if (e.rfind("onComputerCameraDeviceChanged", 0) == 0 || e.rfind("onError", 0) == 0)
+                reports.push_back(e);
+        EXPECT_EQ(reports, step.reports) << step.cameras.size();
+        onQueue([&] { EXPECT_EQ(engine->videoEntities().size(), step.left); });
+        EXPECT_EQ(engine->cameraDeviceId(), step.chosen);
+    }
+}
+
+TEST_F(LocalStreamTest, AServerMuteOfTheMicrophoneIsFollowed)
+{
+    core->publishRefusals = 0;
+    struct Case {
+        bool split;
+        zuv::rtc::api::ZRTCTrackKind kind;
+        std::string told;  // the first report after the mute, or none
+    } cases[] = {
+        {false, zuv::rtc::api::ZRTCTrackKind::kAudio, "onUserMuteAudio(u-me,1)"},
+        {true, zuv::rtc::api::ZRTCTrackKind::kAudio, "onLocalTrackRemoved"},
+        {true, zuv::rtc::api::ZRTCTrackKind::kVideo, ""},
+    };
+    bool first = true;
+    for (const auto& c : cases) {
+        if (!std::exchange(first, false)) {
+            engine->endEngine();
+            settle();
+            engine->setEngineAdapter(&handler);  // an ended engine has let its adapter go
+        }
+        join(c.split);
+        onQueue([&] {
+            engine->setShouldMuteAudio(false);
+            if (c.split) engine->publishLocalAudioStream();
+        });
+        ASSERT_TRUE(waitUntil([&] {
+            bool published = false;
+            onQueue([&] {
+                published = c.split ? engine->localAudioEntity().publication != nullptr
+                                    : engine->localMixedEntity().publication != nullptr;
+            });
+            return published;
+        })) << c.split;
+        settle();
+        handler.clear();
+        onQueue([&] {
+            const auto& entity = c.split ? engine->localAudioEntity() : engine->localMixedEntity();
+            engine->publicationDidMute(entity.publication, entity.stream->streamId(), c.kind);
+        });
+        settle();
+        const auto events = handler.events();
+        if (c.told.empty()) {
+            EXPECT_TRUE(events.empty()) << ::testing::PrintToString(events);
+            continue;
+        }
+        ASSERT_FALSE(events.empty()) << c.told;
+        EXPECT_EQ(events.front().rfind(c.told, 0), 0u) << events.front();
+        EXPECT_TRUE(engine->shouldMuteAudio());
+    }
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // A conference client core for the engine's tests: answers are scripted by the test and every
 // answer and event comes from the fake's own thread, as the real core's event queue would.
 
+#include <atomic>
 #include <map>
+#include <optional>
 #include <mutex>
 #include <vector>
 
@@ -72,6 +74,26 @@ public:
         for (auto& h : held) queue.post(h);
     }
 
+    // Single-connection sessions (subscribe, additions and removals) are answered only when set:
+    // each takes its answer from the front of `sessionAnswers` ("ok" or "refuse"), "ok" when empty.
+    bool answerSessions = false;
+    std::vector<std::string> sessionAnswers;
+    // Session requests and publishes that asked for one connection.
+    std::atomic<int> singlePcRequests{0};
+    // Session answers held until releaseHeldSessions (requests outstanding meanwhile).
+    bool holdSessions = false;
+    void releaseHeldSessions()
+    {
+        std::vector<std::function<void()>> held;
+        {
+            std::lock_guard l(mutex);
+            held.swap(heldSessions);
+        }
+        for (auto& h : held) queue.post(h);
+    }
+    // The recording id a record request is answered with; none refuses it.
+    std::optional<std::string> recordAnswer;
+
     // Scripts.
     std::shared_ptr<conference::ConferenceInfo> joinInfo;  // null: the join fails with joinFailure
     base::Exception joinFailure{2101, "Conference server is not connected."};
@@ -129,11 +151,12 @@ public:
         note("CloseConference");
         later(ok);
     }
-    void Publish(std::shared_ptr<base::LocalStream> stream, std::shared_ptr<base::PublishOptions>,
+    void Publish(std::shared_ptr<base::LocalStream> stream, std::shared_ptr<base::PublishOptions> options,
                  PublicationDone ok, Failure f) override
     {
         const std::string id = stream ? stream->Id() : "";
         std::lock_guard l(mutex);
+        if (options && options->enable_single_pc) ++singlePcRequests;
         if (publishRefusals != 0) {
             if (publishRefusals > 0) --publishRefusals;
             m_calls.push_back("Publish " + id + " refused");
@@ -155,10 +178,19 @@ public:
     {
         refuse("Publish", f);
     }
-    void Subscribe(std::shared_ptr<base::RemoteStream> stream, std::shared_ptr<base::SubscribeOptions>,
-                   SubscriptionDone, Failure f) override
+    void Subscribe(std::shared_ptr<base::RemoteStream> stream, std::shared_ptr<base::SubscribeOptions> options,
+                   SubscriptionDone ok, Failure f) override
     {
-        refuse("Subscribe " + stream->Id(), f);
+        if (!answerSessions) return refuse("Subscribe " + stream->Id(), f);
+        const std::string id = stream->Id();
+        std::lock_guard l(mutex);
+        if (options && options->enable_single_pc) ++singlePcRequests;
+        if (nextSessionRefused()) return refuseLocked("Subscribe " + id + " refused", f);
+        const std::string sub = "sub-" + std::to_string(++m_subscriptions);
+        m_calls.push_back("Subscribe " + id + " " + sub);
+        answerSession([this, ok, sub, id] {
+            ok(std::make_shared<conference::ConferenceSubscription>(handles, sub, id, true));
+        });
     }
     void Subscribe(const std::vector<std::shared_ptr<base::RemoteStream>>&,
                    const std::vector<base::SubscribeOptions>&, SubscriptionDone, Failure f) override
@@ -170,25 +202,31 @@ public:
     {
         refuse("UpdateSubscribeInfo", f);
     }
-    void AddPublishStream(const std::string&, const std::vector<std::shared_ptr<base::LocalStream>>&,
-                          const std::vector<base::PublishOptions>&, TextDone, Failure f) override
+    void AddPublishStream(const std::string& session, const std::vector<std::shared_ptr<base::LocalStream>>& streams,
+                          const std::vector<base::PublishOptions>& options, TextDone ok, Failure f) override
     {
-        refuse("AddPublishStream", f);
+        std::vector<std::string> ids;
+        for (const auto& s : streams) ids.push_back(s ? s->Id() : "");
+        for (const auto& o : options) singlePcRequests += o.enable_single_pc ? 1 : 0;
+        sessionChange("AddPublishStream " + session, ids, ok, f);
     }
-    void RemovePublishStream(const std::string&, const std::vector<std::string>&, TextDone,
+    void RemovePublishStream(const std::string& session, const std::vector<std::string>& ids, TextDone ok,
                              Failure f) override
     {
-        refuse("RemovePublishStream", f);
+        sessionChange("RemovePublishStream " + session, ids, ok, f);
     }
-    void AddSubscribeStream(const std::string&, const std::vector<std::shared_ptr<base::RemoteStream>>&,
-                            const std::vector<base::SubscribeOptions>&, TextDone, Failure f) override
+    void AddSubscribeStream(const std::string& session, const std::vector<std::shared_ptr<base::RemoteStream>>& streams,
+                            const std::vector<base::SubscribeOptions>& options, TextDone ok, Failure f) override
     {
-        refuse("AddSubscribeStream", f);
+        std::vector<std::string> ids;
+        for (const auto& s : streams) ids.push_back(s ? s->Id() : "");
+        for (const auto& o : options) singlePcRequests += o.enable_single_pc ? 1 : 0;
+        sessionChange("AddSubscribeStream " + session, ids, ok, f);
     }
-    void RemoveSubscribeStream(const std::string&, const std::vector<std::string>&, TextDone,
+    void RemoveSubscribeStream(const std::string& session, const std::vector<std::string>& ids, TextDone ok,
                                Failure f) override
     {
-        refuse("RemoveSubscribeStream", f);
+        sessionChange("RemoveSubscribeStream " + session, ids, ok, f);
     }
     void Send(const std::string& message, const std::optional<std::string>& receiver, bool, Done ok,
               Failure) override
@@ -245,8 +283,17 @@ public:
         for (auto& a : heldAnswers) queue.post(a);
         heldAnswers.clear();
     }
-    void Record(const std::string&, TextDone, Failure f) override { refuse("Record", f); }
-    void UnRecord(const std::string&, Done, Failure f) override { refuse("UnRecord", f); }
+    void Record(const std::string& json, TextDone ok, Failure f) override
+    {
+        if (!recordAnswer) return refuse("Record " + json, f);
+        note("Record " + json);
+        later([ok, id = *recordAnswer] { ok(id); });
+    }
+    void UnRecord(const std::string& json, Done ok, Failure) override
+    {
+        note("UnRecord " + json);
+        later(ok);
+    }
     void SyncResources(const std::string&, ResourcesDone, Failure f) override { refuse("SyncResources", f); }
     void SendCommonCommand(const std::string& name, const std::string& json, TextDone ok,
                            Failure failed) override
@@ -275,13 +322,48 @@ private:
         note(what);
         later([f] { f(std::make_unique<base::Exception>(0, "not scripted")); });
     }
+    void refuseLocked(const std::string& what, const Failure& f)
+    {
+        m_calls.push_back(what);
+        queue.post([f] { f(std::make_unique<base::Exception>(0, "refused")); });
+    }
+    bool nextSessionRefused()
+    {
+        if (sessionAnswers.empty()) return false;
+        const bool refused = sessionAnswers.front() == "refuse";
+        sessionAnswers.erase(sessionAnswers.begin());
+        return refused;
+    }
+    // "<what> [id,id]", answered as scripted.
+    void sessionChange(const std::string& what, const std::vector<std::string>& ids, const TextDone& ok,
+                       const Failure& f)
+    {
+        std::string line = what + " [";
+        for (std::size_t i = 0; i < ids.size(); ++i) line += (i ? "," : "") + ids[i];
+        line += "]";
+        if (!answerSessions) return refuse(line, f);
+        std::lock_guard l(mutex);
+        if (nextSessionRefused()) return refuseLocked(line + " refused", f);
+        m_calls.push_back(line);
+        answerSession([ok] { ok("ok"); });
+    }
+    // Called with the mutex held.
+    void answerSession(std::function<void()> answer)
+    {
+        if (holdSessions)
+            heldSessions.push_back(std::move(answer));
+        else
+            queue.post(std::move(answer));
+    }
 
     mutable std::mutex mutex;
     std::vector<std::string> m_calls;
     std::vector<conference::ConferenceClientObserver*> observers;
     std::vector<Done> heldAnswers;
     std::vector<std::function<void()>> heldPublishes;
+    std::vector<std::function<void()>> heldSessions;
     int m_publications = 0;
+    int m_subscriptions = 0;
 };
 
 }  // namespace zuv::test

@@ -127,4 +127,14 @@ void ZUVRTCMainVideoCanvas::showAvatar(bool show)
     }
 }
 
+void ZUVRTCMainVideoCanvas::showUser(const std::string& userId)
+{
+    {
+        std::lock_guard lock(m_sub->mutex);
+        m_sub->userId = userId;
+    }
+    resetAvatar();
+    updateAvatar();
+}
+
 }  // namespace zuv::rtc::canvas

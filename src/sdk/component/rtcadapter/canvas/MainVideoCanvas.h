@@ -38,6 +38,8 @@ public:
     explicit ZUVRTCMainVideoCanvas(QWidget* parentWnd);
 
     void setScale(double scale) override;
+    std::shared_ptr<zuv::media::VideoSinkInterface> renderSink() const override { return sink(); }
+    void showUser(const std::string& userId) override;
     double scale() const { return m_scale; }
     void videoViewDidChangeVideoSize(RTCVideoView* view, QSize size) override;
     void showAvatar(bool show) override;

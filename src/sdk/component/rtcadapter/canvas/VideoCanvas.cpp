@@ -316,6 +316,11 @@ ZUVRTCVideoCanvas::~ZUVRTCVideoCanvas()
     delete m_spin;
 }
 
+std::shared_ptr<zuv::media::VideoSinkInterface> ZUVRTCVideoCanvas::sink() const
+{
+    return m_sink;
+}
+
 std::string ZUVRTCVideoCanvas::userId() const
 {
     std::lock_guard lock(m_sub->mutex);

@@ -159,6 +159,7 @@ public:
 protected:
     bool eventFilter(QObject* object, QEvent* event) override;
     void placeRenderedContent();  // the render view's own place in the tile
+    std::shared_ptr<zuv::media::VideoSinkInterface> sink() const;
     virtual void layoutChildren();
 
     // Shared with the tasks on "engine.working"; they may outlive the canvas.

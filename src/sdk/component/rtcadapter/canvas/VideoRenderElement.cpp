@@ -124,6 +124,7 @@ std::vector<ZUVRTCVideoCanvas*> ZUVRTCCanvasManager::canvasArray() const
 
 void installVideoCanvases()
 {
+    installCameraTestView();
     adapter::VideoRenderHooks hooks;
     hooks.create = [](ZUVSDK::VideoRenderElementType type, void* parent,
                       engine::IMainVideoCanvas** main) -> ZUVSDK::IVideoRenderElement* {

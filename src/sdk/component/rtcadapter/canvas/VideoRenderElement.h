@@ -61,5 +61,7 @@ private:
 
 // Puts the canvases behind the adapter's createVideoRender / destroyVideoRender.
 void installVideoCanvases();
+// Puts the settings dialog's camera preview view in place; installVideoCanvases does it too.
+void installCameraTestView();
 
 }  // namespace zuv::rtc::canvas

@@ -9,6 +9,7 @@
 #include "ZuvRtcEngine.h"
 #include "ZuvRtcEngineDeviceDetect.h"
 #include "rtc/sdk/base/PeerConnectionDependencyFactory.h"
+#include "rtc/recorder/RecorderApi.h"
 #include "rtc/sdk/base/ZuvAdmManager.h"
 #include "rtc/video/RTCCameraVideoCapturer.h"
 #include "rtc/video/RTCScreenVideoCapturer.h"
@@ -163,6 +164,7 @@ void ZuvRtcEngine::publishBounded(std::shared_ptr<api::ZRTCLocalStream> stream, 
                     return;
                 }
                 e.m_recoveries.erase(stream->streamId());
+                if (publication) publication->setDelegate(e.shared_from_this());
                 done(e, publication);
             });
         },
@@ -230,6 +232,35 @@ void ZuvRtcEngine::stopCameraCapture(const std::shared_ptr<RTCCameraVideoCapture
 {
     requireWorkingQueue("stopCameraCapture");
     if (capturer) capturer->stopCapture();
+}
+
+void ZuvRtcEngine::withdrawPublication(LocalStreamEntity& entity)
+{
+    if (entity.publication) entity.publication->stop();
+    entity.publication.reset();
+}
+
+void ZuvRtcEngine::stopAllpublishDuetoPermission()
+{
+    requireWorkingQueue("stopAllpublishDuetoPermission");
+    rtcLog("[stopAllpublishDuetoPermission] in");
+    stopPublishScreen();
+    if (m_isSplitStreamMode) {
+        unpublishLocalAudioStream();
+        unpublishLocalVideoStream({}, false);
+    } else {
+        stopCameraCapture(m_localMixedEntity.capturer);
+        withdrawPublication(m_localMixedEntity);
+        const bool wasPublishing = m_isMixPublishing.exchange(false);
+        if (auto* a = adapter(); a && wasPublishing && m_localMixedEntity.stream) {
+            const auto& s = *m_localMixedEntity.stream;
+            a->onLocalTrackRemoved(myUserId().c_str(), s.streamId().c_str(), s.audioDeviceID().c_str(), 1, 1);
+            a->onLocalAudioStateChanged(0, 0);
+            a->onLocalVideoStateChanged(s.videoDeviceID(), 0, 0);
+        }
+    }
+    setShouldMuteAudio(true);
+    m_shouldMuteVideo = true;
 }
 
 // ---- microphone
@@ -304,9 +335,9 @@ void ZuvRtcEngine::unpublishLocalAudioStream()
     requireWorkingQueue("unpublishLocalAudioStream");
     rtcLog("[unpublishLocalAudioStream] in");
     setShouldMuteAudio(true);
+    zuv::recorder::RecorderApi::SetLocalMicrophoneMuted(true);
     setMicrophoneMute(true);
-    if (m_localAudioEntity.publication) m_localAudioEntity.publication->stop();
-    m_localAudioEntity.publication.reset();
+    withdrawPublication(m_localAudioEntity);
     if (!m_localAudioEntity.stream) return;
     if (auto* a = adapter()) {
         const auto& s = *m_localAudioEntity.stream;
@@ -326,6 +357,7 @@ void ZuvRtcEngine::notifyPublishLocalAudioStreamSucceeded()
     rtcLog("[notifyPublishLocalAudioStreamSucceeded] streamid:" + streamIdOf(m_localAudioEntity) +
            " should mute audio:" + std::to_string(m_shouldMuteAudio) +
            " is sharing pc audio:" + std::to_string(m_isSharingDesktopAudio));
+    zuv::recorder::RecorderApi::SetLocalMicrophoneMuted(false);
     if (!m_shouldMuteAudio) notifyUIMicrophoneOpened();
     if (m_isSharingDesktopAudio) notifyUISharingPCAudio();
 }
@@ -474,6 +506,8 @@ void ZuvRtcEngine::publishLocalVideoStream(const std::string& cameraId)
             std::erase_if(e.m_videoEntities, [&](const LocalStreamEntity& v) { return v.stream == stream; });
             return;
         }
+        if (e.m_mainStreamUserId == e.myUserId() && e.m_mainStreamDeviceId == stream->videoDeviceID())
+            e.attachToMainCanvas(stream);
         e.publishBounded(
             stream, options, [listed](ZuvRtcEngine& x) { return listed(x) != nullptr; },
             [stream, listed](ZuvRtcEngine& x, std::shared_ptr<api::ZRTCConferencePublication> publication) {
@@ -517,7 +551,7 @@ void ZuvRtcEngine::unpublishLocalVideoStream(const std::string& cameraId, bool e
         }
         if (!cameraId.empty() && entity.guid != cameraId) continue;
         stopCameraCapture(entity.capturer);
-        if (entity.publication) entity.publication->stop();
+        withdrawPublication(entity);
         const std::string streamId = streamIdOf(entity);
         const std::string index = entity.stream ? entity.stream->videoDeviceID() : "";
         if (a) {
@@ -666,6 +700,7 @@ void ZuvRtcEngine::muteMixedStreamAudio(bool mute)
     if (!m_myselfParticipant || !adapter()) return;
     if (mute) {
         muteMixedTrack(api::ZRTCTrackKind::kAudio, true, [](ZuvRtcEngine& e) {
+            zuv::recorder::RecorderApi::SetLocalMicrophoneMuted(true);
             setMicrophoneMute(true);
             if (auto* a = e.adapter()) a->onUserMuteAudio(e.myUserId().c_str(), true);
         });
@@ -772,11 +807,68 @@ void ZuvRtcEngine::setPlaybackDeviceMute(bool mute)
 
 void ZuvRtcEngine::attachCameraTestView(void* view)
 {
+    rtcLog("[attachCameraTestView] in");
     if (!view) return;
-    rtcLog("[attachCameraTestView] not available in this engine");
+    auto maker = engine::cameraTestViewMaker();
+    if (!maker) return rtcLog("[attachCameraTestView] no preview view in this build");
+    // A second attach moves the preview: the old view goes, a new one fills the new parent.
+    m_testVideoView.reset();
+    m_testVideoView = maker(view);
+    auto sink = m_testVideoView ? m_testVideoView->sink() : nullptr;
+    post([sink](ZuvRtcEngine& e) {
+        e.destroyTestCameraEntity();
+        e.m_testSink = sink;
+        e.createTestCameraEntity();
+        if (!e.m_testEntity.stream || !sink) return;
+        e.m_testEntity.stream->attach(sink.get());
+        engine::ZuvRtcEngineDeviceDetect::doCaptureVideo(e.m_testEntity.capturer.get(), e.m_testEntity.guid,
+                                                       e.m_HDMode);
+    });
 }
 
-void ZuvRtcEngine::detachCameraTestView() {}
+void ZuvRtcEngine::detachCameraTestView()
+{
+    rtcLog("[detachCameraTestView] in");
+    m_testVideoView.reset();
+    post([](ZuvRtcEngine& e) {
+        rtcLog("[detachCameraTestView] in");
+        e.destroyTestCameraEntity();
+    });
+}
+
+void ZuvRtcEngine::createTestCameraEntity()
+{
+    requireWorkingQueue("createTestCameraEntity");
+    m_testSharesStream = false;
+    if (!m_isSplitStreamMode && m_localMixedEntity.stream) {
+        rtcLog("[attachCameraTestView] use mixed stream");
+        m_testEntity.stream = m_localMixedEntity.stream;
+        m_testEntity.capturer = m_localMixedEntity.capturer;
+        // The camera the user chose, not the first one: the preview shows what the meeting gets.
+        m_testEntity.guid = cameraDeviceId();
+        m_testSharesStream = true;
+        return;
+    }
+    if (m_isSplitStreamMode && !m_videoEntities.empty() && m_videoEntities.front().stream) {
+        m_testEntity = m_videoEntities.front();
+        m_testSharesStream = true;
+        return;
+    }
+    m_testEntity = createLocalVideoStreamEntity();
+    m_testEntity.guid = cameraDeviceId();
+}
+
+void ZuvRtcEngine::destroyTestCameraEntity()
+{
+    requireWorkingQueue("destroyTestCameraEntity");
+    if (m_testEntity.stream && m_testSink) m_testEntity.stream->detach(m_testSink.get());
+    // A published camera keeps running; so does the mixed stream's while the camera is wanted on.
+    const bool keep = m_testSharesStream && (m_isSplitStreamMode || !m_shouldMuteVideo);
+    if (m_testEntity.capturer && !keep) m_testEntity.capturer->stopCapture();
+    m_testEntity = {};
+    m_testSink.reset();
+    m_testSharesStream = false;
+}
 
 // ---- screen and window share
 
@@ -868,8 +960,8 @@ void ZuvRtcEngine::startShare(bool isApp, std::uint64_t target, api::ZRTCPublish
             }
             rtcLog("[startShare] publish screen onSuccess streamid:" + stream->streamId());
             x.m_localShareEntity.publication = publication;
-            if (!a) return;
-            x.m_shareAnnounced = true;
+            // A share already told (a publication built anew) is not told again.
+            if (!a || x.m_shareAnnounced.exchange(true)) return;
             a->onLocalTrackAvailable(x.myUserId().c_str(), stream->streamId().c_str(),
                                      stream->videoDeviceID().c_str(), 5, 2);
             a->onLocalScreenCastStateChanged(2, 0);
@@ -921,11 +1013,9 @@ int ZuvRtcEngine::stopPublishScreen()
     const bool was = m_isPublishScreenshare.exchange(false);
     m_sharePaused = false;
     if (!was) return 0;
-    auto publication = std::move(m_localShareEntity.publication);
+    withdrawPublication(m_localShareEntity);
     auto stream = std::move(m_localShareEntity.stream);
-    m_localShareEntity.publication.reset();
     m_localShareEntity.stream.reset();
-    if (publication) publication->stop();
     // Only a share the adapter heard of is reported ended.
     if (m_shareAnnounced.exchange(false) && stream && adapter()) {
         adapter()->onLocalTrackRemoved(myUserId().c_str(), stream->streamId().c_str(),
@@ -1015,12 +1105,11 @@ void ZuvRtcEngine::stopWhiteboardStream()
     rtcLog("[stopWhiteboardStream] stop publish whiteboard is sharing:" + std::to_string(m_isPublishWhiteboardShare));
     if (auto c = ZUVRTCManager::shareInstance()->whiteboardCapture()) c->stopCapture();
     const bool was = m_isPublishWhiteboardShare.exchange(false);
-    auto publication = std::move(m_whiteboardShareEntity.publication);
-    m_whiteboardShareEntity.publication.reset();
+    const bool told = m_whiteboardShareEntity.publication != nullptr;
+    withdrawPublication(m_whiteboardShareEntity);
     if (!was) return;
-    if (publication) publication->stop();
     // Told only when it was told started.
-    if (publication && adapter()) adapter()->onLiveStreamStateChanged(0, 0);
+    if (told && adapter()) adapter()->onLiveStreamStateChanged(0, 0);
 }
 
 void ZuvRtcEngine::pauseWhiteboardStream()
@@ -1056,11 +1145,63 @@ void ZuvRtcEngine::switchHDMode(bool on)
             engine::ZuvRtcEngineDeviceDetect::doCaptureVideo(v.capturer.get(), v.guid, on);
 }
 
+void ZuvRtcEngine::setMainCanvas(engine::IMainVideoCanvas* canvas)
+{
+    auto sink = canvas ? canvas->renderSink() : nullptr;
+    std::lock_guard lock(m_mainSinkMutex);
+    m_mainCanvas = canvas;
+    m_mainSink = std::move(sink);
+}
+
+void ZuvRtcEngine::attachToMainCanvas(const std::shared_ptr<api::ZRTCStream>& stream)
+{
+    std::shared_ptr<zuv::media::VideoSinkInterface> sink;
+    {
+        std::lock_guard lock(m_mainSinkMutex);
+        sink = m_mainSink;
+    }
+    if (!sink || !stream) return;
+    if (auto old = m_mainStream.lock(); old && old != stream) old->detach(sink.get());
+    stream->attach(sink.get());
+    m_mainStream = stream;
+}
+
 void ZuvRtcEngine::setMainSpeakerCanvasActive(bool active, const std::string& userId,
                                               const std::string& streamId)
 {
     rtcLog("[setMainSpeakerCanvasActive] active:" + std::to_string(active) + " userid:" + userId +
            " deviceId:" + streamId);
+    post([active, userId, streamId](ZuvRtcEngine& e) {
+        if (active && userId == e.m_mainStreamUserId && streamId == e.m_mainStreamDeviceId)
+            return rtcLog("[setMainSpeakerCanvasActive] return because set same userid and deviceid");
+        std::shared_ptr<zuv::media::VideoSinkInterface> sink;
+        {
+            std::lock_guard lock(e.m_mainSinkMutex);
+            sink = e.m_mainSink;
+        }
+        if (auto old = e.m_mainStream.lock()) {
+            if (sink) old->detach(sink.get());
+            e.m_mainStream.reset();
+        } else {
+            rtcLog("[setMainSpeakerCanvasActive] old stream not found");
+        }
+        if (active) {
+            // A stream that comes later is bound when it is subscribed or published.
+            e.m_mainStreamUserId = userId;
+            e.m_mainStreamDeviceId = streamId;
+        }
+        auto stream = e.findStreamOf(userId, streamId);
+        if (!stream) rtcLog("[setMainSpeakerCanvasActive] new stream not found");
+        if (stream && active) e.attachToMainCanvas(stream);
+        auto* canvas = e.m_mainCanvas.load();
+        if (!canvas || !QCoreApplication::instance()) return;
+        std::weak_ptr<ZuvRtcEngine> weak = e.weak_from_this();
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [weak, canvas, userId] {
+            // The canvas is taken out of the engine on this thread before it goes.
+            auto self = weak.lock();
+            if (self && self->m_mainCanvas.load() == canvas) canvas->showUser(userId);
+        });
+    });
 }
 
 }  // namespace zuv::rtc::native

@@ -166,7 +166,7 @@ void ZuvRtcEngine::addRemoteStream(std::shared_ptr<api::ZRTCRemoteStream> stream
         const std::string shareUser = kScreenCastPrefix + userId;
         added.shouldBeMuted = false;
         if (a) a->onRemoteScreenCastStateChanged(shareUser, streamId.c_str(), 1, 0, 0);
-        subscribeEntity(added);
+        subscribeRemoteEntity(added);
         if (a && stream->isVideoMuted())
             a->onRemoteScreenCastStateChanged(shareUser, streamId.c_str(), 0, 5, 0);
         return;
@@ -179,7 +179,7 @@ void ZuvRtcEngine::addRemoteStream(std::shared_ptr<api::ZRTCRemoteStream> stream
     if (!m_isSplitStreamMode || stream->hasAudio()) {
         rtcLog("should subscribe from beginning");
         added.shouldBeMuted = false;
-        subscribeEntity(added);
+        subscribeRemoteEntity(added);
     } else {
         added.shouldBeMuted = true;
     }
@@ -212,7 +212,7 @@ void ZuvRtcEngine::removeStream(const std::string& streamId)
                                      0);
 }
 
-void ZuvRtcEngine::subscribeEntity(RemoteStreamEntity& entity)
+void ZuvRtcEngine::subscribeRemoteEntity(RemoteStreamEntity& entity)
 {
     if (!entity.stream) return;
     rtcLog("subscribe stream:" + entity.stream->streamId());
@@ -233,21 +233,8 @@ void ZuvRtcEngine::subscribeEntity(RemoteStreamEntity& entity)
                         if (r.sub && r.sub != sub) r.sub->stop();
                         r.sub = sub;
                         e.m_recoveries.erase(streamId);
-                        auto* a = e.adapter();
-                        if (!a || isShare(*r.stream)) return;
-                        if (r.stream->hasAudio()) {
-                            const bool muted = r.stream->isAudioMuted();
-                            a->onRemoteAudioStateChanged(r.userId.c_str(), streamId.c_str(), muted ? 0 : 2,
-                                                         muted ? 5 : 0, 0);
-                            a->onUserMuteAudio(r.userId.c_str(), muted);
-                        }
-                        if (r.stream->hasVideo()) {
-                            const bool muted = r.stream->isVideoMuted();
-                            a->onRemoteVideoStateChanged(r.userId, streamId.c_str(),
-                                                         r.stream->videoDeviceID(), muted ? 0 : 2,
-                                                         muted ? 5 : 0, 0);
-                            a->onUserMuteVideo(r.userId.c_str(), r.stream->videoDeviceID().c_str(), muted);
-                        }
+                        e.attachSubscribedViews(r);
+                        if (!isShare(*r.stream)) e.callbackSubscriptionState(r);
                         return;
                     }
                     // The stream went while the subscription was on its way.
@@ -265,6 +252,61 @@ void ZuvRtcEngine::subscribeEntity(RemoteStreamEntity& entity)
         });
 }
 
+void ZuvRtcEngine::callbackSubscriptionState(const RemoteStreamEntity& r)
+{
+    auto* a = adapter();
+    if (!a || !r.stream) return;
+    const std::string streamId = r.stream->streamId();
+    if (r.stream->hasAudio()) {
+        const bool muted = r.stream->isAudioMuted();
+        a->onRemoteAudioStateChanged(r.userId.c_str(), streamId.c_str(), muted ? 0 : 2, muted ? 5 : 0, 0);
+        a->onUserMuteAudio(r.userId.c_str(), muted);
+    }
+    if (r.stream->hasVideo()) {
+        const bool muted = r.stream->isVideoMuted();
+        a->onRemoteVideoStateChanged(r.userId, streamId.c_str(), r.stream->videoDeviceID(), muted ? 0 : 2,
+                                     muted ? 5 : 0, 0);
+        a->onUserMuteVideo(r.userId.c_str(), r.stream->videoDeviceID().c_str(), muted);
+    }
+}
+
+void ZuvRtcEngine::attachSubscribedViews(const RemoteStreamEntity& r)
+{
+    if (!r.stream || !r.stream->hasVideo()) return;
+    const bool main = isShare(*r.stream)
+                          ? kScreenCastPrefix + r.userId == m_mainStreamUserId &&
+                                r.stream->streamId() == m_mainStreamDeviceId
+                          : r.userId == m_mainStreamUserId && r.stream->videoDeviceID() == m_mainStreamDeviceId;
+    if (main) attachToMainCanvas(r.stream);
+    // A view that asked for the stream before its media came is fed now.
+    if (r.stream->renderView) r.stream->attach(r.stream->renderView.get());
+    if (r.stream->activeView) r.stream->attach(r.stream->activeView.get());
+}
+
+std::string ZuvRtcEngine::getStreamIdByRtcUid(const std::string& userId) const
+{
+    requireWorkingQueue("getStreamIdByRtcUid");
+    rtcLog("[getStreamIdByRtcUid] in uid:" + userId);
+    const std::string prefix = kScreenCastPrefix;
+    const bool share = userId.rfind(prefix, 0) == 0;
+    if (m_myselfParticipant && (userId == myUserId() || (share && userId.substr(prefix.size()) == myUserId()))) {
+        if (share) return m_localShareEntity.stream ? m_localShareEntity.stream->streamId() : "";
+        if (m_isSplitStreamMode)
+            return !m_videoEntities.empty() && m_videoEntities.front().stream
+                       ? m_videoEntities.front().stream->streamId()
+                       : "";
+        return m_localMixedEntity.stream ? m_localMixedEntity.stream->streamId() : "";
+    }
+    // A remote share is found by its owner's exact id.
+    const std::string owner = share ? userId.substr(prefix.size()) : userId;
+    for (const auto& r : m_remoteEntities)
+        if (r.stream && r.userId == owner && isShare(*r.stream) == share) {
+            rtcLog("[getStreamIdByRtcUid] result is " + r.stream->streamId());
+            return r.stream->streamId();
+        }
+    return {};
+}
+
 void ZuvRtcEngine::subscribeRemoteVideoStream(const std::string& userId, const std::string& deviceId)
 {
     requireWorkingQueue("subscribeRemoteVideoStream");
@@ -272,31 +314,38 @@ void ZuvRtcEngine::subscribeRemoteVideoStream(const std::string& userId, const s
         if (r.stream && r.stream->hasVideo() && r.userId == userId && r.stream->videoDeviceID() == deviceId &&
             !isShare(*r.stream)) {
             r.shouldBeMuted = false;
-            subscribeEntity(r);
+            subscribeRemoteEntity(r);
             return;
         }
 }
 
 void ZuvRtcEngine::unsubscribeRemoteVideoStream(const std::string& userId, const std::string& deviceId)
 {
+    rtcLog("[unsubscribeRemoteVideoStream] userid:" + userId + " deviceid:" + deviceId);
+    // The stream on the main canvas stays subscribed.
+    if (userId == m_mainStreamUserId && deviceId == m_mainStreamDeviceId)
+        return rtcLog("[unsubscribeRemoteVideoStream] same uid and deviceid with main stream");
     requireWorkingQueue("unsubscribeRemoteVideoStream");
     for (auto& r : m_remoteEntities)
         if (r.stream && r.stream->hasVideo() && r.userId == userId && r.stream->videoDeviceID() == deviceId &&
             !isShare(*r.stream)) {
+            if (r.stream->hasAudio())
+                return rtcLog("[unsubscribeRemoteVideoStream] stream found but should not be muted because has audio:" +
+                              r.stream->streamId());
             r.shouldBeMuted = true;
-            if (!r.stream->hasAudio()) {
-                if (r.sub) r.sub->stop();
-                r.sub.reset();
-                r.isSubscribing = false;
-            }
+            if (r.sub) r.sub->stop();
+            r.sub.reset();
+            r.isSubscribing = false;
             return;
         }
 }
 
 void ZuvRtcEngine::muteRemoteVideoStream(const std::string& userId)
 {
+    rtcLog("[muteRemoteVideoStream] userid:" + userId);
+    if (userId == m_mainStreamUserId) return rtcLog("[muteRemoteVideoStream] same uid with main canvas");
     for (auto& r : m_remoteEntities)
-        if (r.userId == userId && r.sub && r.stream && r.stream->hasVideo())
+        if (r.userId == userId && r.sub && r.stream && r.stream->hasVideo() && !isShare(*r.stream))
             r.sub->mute(
                 api::ZRTCTrackKind::kVideo, r.stream->streamId(), [] {}, [](const api::ZRTCError&) {});
 }
@@ -304,7 +353,7 @@ void ZuvRtcEngine::muteRemoteVideoStream(const std::string& userId)
 void ZuvRtcEngine::unmuteRemoteVideoStream(const std::string& userId)
 {
     for (auto& r : m_remoteEntities)
-        if (r.userId == userId && r.sub && r.stream && r.stream->hasVideo())
+        if (r.userId == userId && r.sub && r.stream && r.stream->hasVideo() && !isShare(*r.stream))
             r.sub->unmute(
                 api::ZRTCTrackKind::kVideo, r.stream->streamId(), [] {}, [](const api::ZRTCError&) {});
 }
@@ -370,27 +419,36 @@ private:
 std::shared_ptr<engine::IRtcStream> ZuvRtcEngine::findVideoStream(const std::string& userId,
                                                                   const std::string& deviceId)
 {
+    auto stream = findStreamOf(userId, deviceId);
+    return stream ? std::make_shared<RtcStreamView>(stream) : nullptr;
+}
+
+std::shared_ptr<api::ZRTCStream> ZuvRtcEngine::findStreamOf(const std::string& userId,
+                                                           const std::string& deviceId) const
+{
     requireWorkingQueue("findVideoStream");
     const std::string prefix = kScreenCastPrefix;
     if (userId.rfind(prefix, 0) == 0) {
         // A share is named by its publisher's exact user id and found by its stream id.
         const std::string owner = userId.substr(prefix.size());
+        if (m_myselfParticipant && owner == myUserId() && m_localShareEntity.stream &&
+            m_localShareEntity.stream->streamId() == deviceId)
+            return m_localShareEntity.stream;
         for (const auto& r : m_remoteEntities)
             if (r.stream && isShare(*r.stream) && r.userId == owner && r.stream->streamId() == deviceId)
-                return std::make_shared<RtcStreamView>(r.stream);
+                return r.stream;
         return nullptr;
     }
     if (m_myselfParticipant && userId == m_myselfParticipant->userId()) {
         for (const auto& v : m_videoEntities)
             if (v.stream && (deviceId.empty() || v.stream->videoDeviceID() == deviceId || v.guid == deviceId))
-                return std::make_shared<RtcStreamView>(v.stream);
-        if (m_localMixedEntity.stream) return std::make_shared<RtcStreamView>(m_localMixedEntity.stream);
-        return nullptr;
+                return v.stream;
+        return m_localMixedEntity.stream;
     }
     for (const auto& r : m_remoteEntities)
         if (r.stream && !isShare(*r.stream) && r.stream->hasVideo() && r.userId == userId &&
             (!m_isSplitStreamMode || r.stream->videoDeviceID() == deviceId))
-            return std::make_shared<RtcStreamView>(r.stream);
+            return r.stream;
     return nullptr;
 }
 

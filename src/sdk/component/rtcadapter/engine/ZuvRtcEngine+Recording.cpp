@@ -1,49 +1,126 @@
-// Recording state and live streaming of the engine. The local recorder is not driven from here
-// yet: its requests answer -1.
+// Recording state and live streaming of the engine, and the local recorder's control: the
+// recorder follows streams by their ids, which only the engine knows for a user.
 
 #include <json/reader.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QStandardPaths>
 
 #include "ZuvRtcEngine.h"
 #include "ZuvRtcEngineDeviceDetect.h"
+#include "rtc/recorder/RecorderApi.h"
 #include "rtc/sdk/base/ZuvAdmManager.h"
 #include "rtcadapter/manager/ZUVRTCManager.h"
 
 namespace zuv::rtc::native {
 
 using adapter::rtcLog;
+namespace RecorderApi = zuv::recorder::RecorderApi;
 
-int ZuvRtcEngine::startRecording(bool, const std::string&, const std::string&, const std::string&)
+int ZuvRtcEngine::startRecording(bool single, const std::string& rtcUid, const std::string& tmp,
+                                 const std::string& layout)
 {
-    return -1;
+    rtcLog("[startRecording] single:" + std::to_string(single) + " uid:" + rtcUid + " tmp:" + tmp +
+           " layout:" + layout);
+    if (tmp.empty() || (rtcUid.empty() && layout.empty())) return 0;
+    std::weak_ptr<ZuvRtcEngine> weak = weak_from_this();
+    adapter::ZUVRTCManager::shareInstance()->engineWorkingQueue().post([weak, single, rtcUid, tmp, layout] {
+        auto self = weak.lock();
+        const std::string streamId = single && self ? self->getStreamIdByRtcUid(rtcUid) : std::string();
+        if (self) self->m_recordingStreamId = streamId;
+        RecorderApi::Start(single, streamId, tmp, layout);
+    });
+    return 0;
 }
-int ZuvRtcEngine::switchRecording(const std::string&)
+
+int ZuvRtcEngine::switchRecording(const std::string& rtcUid)
 {
-    return -1;
+    rtcLog("[switchRecording] rtcUid:" + rtcUid);
+    if (rtcUid.empty()) return 0;
+    post([rtcUid](ZuvRtcEngine& e) {
+        const std::string streamId = e.getStreamIdByRtcUid(rtcUid);
+        if (!streamId.empty() && streamId == e.m_recordingStreamId)
+            return rtcLog("[switchRecording] same rtcUid:" + rtcUid);
+        e.m_recordingStreamId = streamId;
+        if (streamId.empty()) return rtcLog("[switchRecording] empty streamid");
+        RecorderApi::Switch(streamId);
+    });
+    return 0;
 }
+
 int ZuvRtcEngine::stopRecordind()
 {
-    return -1;
+    rtcLog("[stopRecordind] in");
+    return RecorderApi::Stop();
 }
-int ZuvRtcEngine::notifyLocalRecordBegin()
-{
-    return -1;
-}
-void ZuvRtcEngine::notifyLocalRecordEnd() {}
+
 int ZuvRtcEngine::pauseRecord()
 {
-    return -1;
+    rtcLog("[pauseRecord] in");
+    return RecorderApi::Pause();
 }
+
 int ZuvRtcEngine::resumeRecord()
 {
-    return -1;
+    rtcLog("[resumeRecord] in");
+    return RecorderApi::Resume();
 }
-int ZuvRtcEngine::updateMultistreamLayoutInfo(const std::string&)
+
+int ZuvRtcEngine::updateMultistreamLayoutInfo(const std::string& layout)
 {
-    return -1;
+    rtcLog("[updateMultistreamLayoutInfo] in");
+    return RecorderApi::UpdateLayout(layout);
+}
+
+void ZuvRtcEngine::resetRecording()
+{
+    rtcLog("[resetRecording] in");
+    RecorderApi::Reset();
+}
+
+int ZuvRtcEngine::notifyLocalRecordBegin()
+{
+    {
+        std::lock_guard lock(m_recordMutex);
+        m_recordingId.clear();
+    }
+    rtcLog("[notifyLocalRecordBegin] in");
+    auto client = conferenceClient();
+    if (!client) return 0;
+    std::weak_ptr<ZuvRtcEngine> weak = weak_from_this();
+    client->record(
+        R"({"type":"local"})",
+        [weak](const std::optional<std::string>& id) {
+            rtcLog("[notifyLocalRecordBegin] recordingid:" + id.value_or(""));
+            if (auto self = weak.lock()) {
+                std::lock_guard lock(self->m_recordMutex);
+                self->m_recordingId = id.value_or("");
+            }
+        },
+        [](const api::ZRTCError& error) { rtcLog("[notifyLocalRecordBegin] failed:" + error.message); });
+    return 0;
+}
+
+void ZuvRtcEngine::notifyLocalRecordEnd()
+{
+    rtcLog("[notifyLocalRecordEnd] in");
+    auto client = conferenceClient();
+    if (!client) return;
+    Json::Value body(Json::objectValue);
+    body["id"] = recordingId();
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    client->unrecord(
+        Json::writeString(builder, body), [] { rtcLog("[notifyLocalRecordEnd] succeeded"); },
+        [](const api::ZRTCError& error) { rtcLog("[notifyLocalRecordEnd] failed:" + error.message); });
+}
+
+std::string ZuvRtcEngine::recordingId() const
+{
+    std::lock_guard lock(m_recordMutex);
+    return m_recordingId;
 }
 
 // Audio dumps stay off here: they would hold the meeting's voice, and nothing of it may land in
@@ -72,32 +149,80 @@ void ZuvRtcEngine::stopAudioDump()
     if (auto* adm = engine::ZuvRtcEngineDeviceDetect::admManager()) adm->StopAudioDump();
 }
 
+namespace {
+// A refused live request: the live event and the error, on the main thread as the user sees them.
+void liveRefused(std::weak_ptr<ZuvRtcEngine> weak, bool start, const std::string& message)
+{
+    QString lower = QString::fromStdString(message).toLower();
+    auto report = [weak, start, text = lower.toStdString()] {
+        auto self = weak.lock();
+        auto* a = self ? self->adapter() : nullptr;
+        if (!a) return;
+        a->onLiveEvent("", start ? 1 : 0);
+        a->onError(start ? 1815 : 1816, text.c_str());
+    };
+    if (QCoreApplication::instance())
+        QMetaObject::invokeMethod(QCoreApplication::instance(), report);
+    else
+        report();
+}
+}  // namespace
+
 void ZuvRtcEngine::startLiveStream(const std::string& json)
 {
-    rtcLog("[startLiveStream] " + redactToken(json));
+    rtcLog("[startLiveStream] json: " + redactToken(json));
     auto client = conferenceClient();
     if (!client) return;
     std::weak_ptr<ZuvRtcEngine> weak = weak_from_this();
     client->liveControl(
         json, [] { rtcLog("[startLiveStream] succeeded"); },
         [weak](const api::ZRTCError& error) {
-            auto self = weak.lock();
-            if (auto* a = self ? self->adapter() : nullptr) a->onError(1815, error.message.c_str());
+            rtcLog("[startLiveStream] failed: " + error.message);
+            liveRefused(weak, true, error.message);
         });
 }
 
 void ZuvRtcEngine::stopLiveStream(const std::string& json)
 {
-    rtcLog("[stopLiveStream] " + redactToken(json));
+    rtcLog("[stopLiveStream] json: " + redactToken(json));
     auto client = conferenceClient();
     if (!client) return;
     std::weak_ptr<ZuvRtcEngine> weak = weak_from_this();
     client->liveControl(
         json, [] { rtcLog("[stopLiveStream] succeeded"); },
         [weak](const api::ZRTCError& error) {
-            auto self = weak.lock();
-            if (auto* a = self ? self->adapter() : nullptr) a->onError(1816, error.message.c_str());
+            rtcLog("[stopLiveStream] failed: " + error.message);
+            liveRefused(weak, false, error.message);
         });
+}
+
+void ZuvRtcEngine::publicationDidMute(std::shared_ptr<api::ZRTCConferencePublication> publication,
+                                      const std::string& streamId, api::ZRTCTrackKind kind)
+{
+    rtcLog("[publicationDidMute] in streamid:" + streamId);
+    post([publication, streamId, kind](ZuvRtcEngine& e) {
+        if (kind != api::ZRTCTrackKind::kAudio || !e.adapter() || !publication) return;
+        auto same = [&](const LocalStreamEntity& entity) {
+            return entity.publication == publication && entity.stream && entity.stream->streamId() == streamId;
+        };
+        if (!e.m_isSplitStreamMode && same(e.m_localMixedEntity)) {
+            // The mixed stream stays published; only its microphone is off now.
+            RecorderApi::SetLocalMicrophoneMuted(true);
+            e.setShouldMuteAudio(true);
+            e.adapter()->onUserMuteAudio(e.myUserId().c_str(), true);
+        } else if (same(e.m_localAudioEntity)) {
+            e.unpublishLocalAudioStream();
+        }
+    });
+}
+
+void ZuvRtcEngine::onHowlingNotify()
+{
+    post([](ZuvRtcEngine& e) {
+        rtcLog("[onHowlingNotify] in, shouldMuteAudio:" + std::to_string(e.m_shouldMuteAudio));
+        if (e.m_lifeEnded || !e.adapter() || !e.m_hasConferenceInfo || e.m_shouldMuteAudio) return;
+        e.adapter()->onWarning(1051, "howling detect");
+    });
 }
 
 bool ZuvRtcEngine::getIsBeingLocalRecorded()

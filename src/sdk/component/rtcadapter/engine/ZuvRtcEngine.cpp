@@ -93,6 +93,8 @@ ZuvRtcEngine::~ZuvRtcEngine()
 int ZuvRtcEngine::initEngine()
 {
     watchDevices();
+    api::ZRTCCommonConfig::sharedInstance().addObserver(shared_from_this());
+    m_cameraCount = RTCCameraVideoCapturer::captureDevices().size();
     m_isPublishScreenshare = false;
     m_shouldMuteAudio = true;
     m_shouldMuteVideo = true;
@@ -202,6 +204,7 @@ void ZuvRtcEngine::doEndEngine()
         }
         m_lifeEnded = true;
     }
+    destroyTestCameraEntity();
     auto* rtc = ZUVRTCManager::shareInstance();
     if (rtc->screenCapture()) rtc->screenCapture()->stopCapture();
     if (rtc->appCapture()) rtc->appCapture()->stopCapture();
@@ -632,15 +635,15 @@ void ZuvRtcEngine::conferenceClientDidPcChannelError(Client, const std::string& 
     post([sessionId, streamId, type](ZuvRtcEngine& e) {
         if (!e.guardOk()) return;
         rtcLog("[didPcChannelError] stream:" + streamId + " type:" + std::to_string(type) + " session:" + sessionId);
-        const auto& wb = e.m_whiteboardShareEntity;
+        auto& wb = e.m_whiteboardShareEntity;
         if (wb.stream && wb.stream->streamId() == streamId) {
             rtcLog("this is whiteboard stream");
             if (type != 3001) return e.stopWhiteboardStream();
             if (auto c = ZUVRTCManager::shareInstance()->whiteboardCapture()) c->stopCapture();
-            if (e.m_isPublishWhiteboardShare.exchange(false) && wb.publication) wb.publication->stop();
+            if (e.m_isPublishWhiteboardShare.exchange(false)) e.withdrawPublication(wb);
             return;
         }
-        e.recoverStream(streamId);
+        e.recoverStream(e.recoveryKey(sessionId, streamId));
     });
 }
 
@@ -695,8 +698,7 @@ void ZuvRtcEngine::p_recover(const std::string& streamId, bool giveUp)
     } else if (same(m_localMixedEntity)) {
         if (giveUp) {
             if (m_localMixedEntity.capturer) m_localMixedEntity.capturer->stopCapture();
-            if (m_localMixedEntity.publication) m_localMixedEntity.publication->stop();
-            m_localMixedEntity.publication.reset();
+            withdrawPublication(m_localMixedEntity);
             m_isMixPublishing = false;
             if (a) {
                 a->onLocalAudioStateChanged(3, 5);
@@ -711,13 +713,27 @@ void ZuvRtcEngine::p_recover(const std::string& streamId, bool giveUp)
     rtcLog("can not find local stream");
     for (auto& r : m_remoteEntities) {
         if (!r.stream || r.stream->streamId() != streamId) continue;
+        if (giveUp) {
+            if (r.sub) r.sub->stop();
+            r.sub.reset();
+            r.isSubscribing = false;
+            return rtcLog("remote stream " + streamId + " left unsubscribed");
+        }
+        return resubscribeRemoteEntity(streamId);
+    }
+    rtcLog("can not find remote stream");
+}
+
+void ZuvRtcEngine::resubscribeRemoteEntity(const std::string& streamId)
+{
+    requireWorkingQueue("resubscribeRemoteEntity");
+    for (auto& r : m_remoteEntities) {
+        if (!r.stream || r.stream->streamId() != streamId) continue;
         if (r.sub) r.sub->stop();
         r.sub.reset();
         r.isSubscribing = false;
-        if (giveUp) return rtcLog("remote stream " + streamId + " left unsubscribed");
-        return subscribeEntity(r);
+        return subscribeRemoteEntity(r);
     }
-    rtcLog("can not find remote stream");
 }
 
 void ZuvRtcEngine::conferenceClientDidReconnectServer(Client, const api::ZRTCConferenceError& error)
@@ -923,9 +939,7 @@ void ZuvRtcEngine::participantDidRoleUpdate(std::shared_ptr<api::ZRTCConferenceP
         const auto role = e.m_publishPermission.find(p->role());
         if (role != e.m_publishPermission.end() && role->second) return;
         // The new role may not publish: every local publication stops.
-        e.stopPublishScreen();
-        e.unpublishLocalAudioStream();
-        e.unpublishLocalVideoStream({}, false);
+        e.stopAllpublishDuetoPermission();
     });
 }
 

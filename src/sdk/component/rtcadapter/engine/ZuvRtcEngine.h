@@ -19,6 +19,7 @@
 
 #include "BlackboardSnapReceiver.h"
 #include "platform/dispatch/SerialQueue.h"
+#include "rtc/sdk/api/ZRTCCommonConfig.h"
 #include "rtc/sdk/api/ZRTCConferenceClient.h"
 #include "rtcadapter/engineapi/ZuvRtcEngine.h"
 
@@ -66,6 +67,8 @@ class ZuvRtcEngine : public engine::ZuvRtcEngine,
                      public api::ZRTCConferenceClientDelegate,
                      public api::ZRTCConferenceParticipantDelegate,
                      public api::ZRTCRemoteStreamDelegate,
+                     public api::ZRTCConferencePublicationDelegate,
+                     public api::ZRTCCommonConfigDelegate,
                      public std::enable_shared_from_this<ZuvRtcEngine> {
 public:
     // The client of each join; a real conference client unless set (tests).
@@ -81,7 +84,7 @@ public:
     void setEngineAdapter(ZUVSDK::IRtcSDKEventHandler* adapter) override { m_adapter = adapter; }
     bool isSinglePC() const override { return m_isSinglePC; }
     void setIsSinglePC(bool on) { m_isSinglePC = on; }
-    void setMainCanvas(engine::IMainVideoCanvas* canvas) override { m_mainCanvas = canvas; }
+    void setMainCanvas(engine::IMainVideoCanvas* canvas) override;
     engine::IMainVideoCanvas* mainCanvas() const override { return m_mainCanvas; }
     void joinWithToken(const std::string& token, const std::string& nickName, JoinSuccess onSuccess,
                        JoinFailure onFailure) override;
@@ -130,6 +133,7 @@ public:
     void setPlaybackDeviceMute(bool mute) override;
     void attachCameraTestView(void* view) override;
     void detachCameraTestView() override;
+    const LocalStreamEntity& testEntity() const { return m_testEntity; }  // engine.working
     void switchHDMode(bool on) override;
     void switchBeautyMode(bool on) override;
     void switchReplaceMode(bool on, const std::string& image) override;
@@ -150,8 +154,9 @@ public:
     void setMainSpeakerCanvasActive(bool active, const std::string& userId,
                                     const std::string& streamId) override;
 
-    int startRecording(bool single, const std::string& rtcUid, const std::string& folder,
-                       const std::string& tmpFolder) override;
+    // The temporary folder, then the layout of a multi-stream recording.
+    int startRecording(bool single, const std::string& rtcUid, const std::string& tmpFolder,
+                       const std::string& layout) override;
     int switchRecording(const std::string& rtcUid) override;
     int stopRecordind() override;
     int notifyLocalRecordBegin() override;
@@ -159,6 +164,9 @@ public:
     int pauseRecord() override;
     int resumeRecord() override;
     int updateMultistreamLayoutInfo(const std::string& layout) override;
+    static void resetRecording();
+    std::string recordingId() const;
+    std::string recordingStreamId() const { return m_recordingStreamId; }  // engine.working
     void startLiveStream(const std::string& json) override;
     void stopLiveStream(const std::string& json) override;
     void sendFreeLayout(const std::string& layout) override;
@@ -204,6 +212,10 @@ public:
     void refreshAudioDevice();
     // The defaults changed: the first speaker is told to the adapter once per name.
     void autoOpenSpeaker();
+    // The cameras now listed, by unique id (engine.working): a camera that went takes its streams
+    // and the preview's capture along; one that came changes nothing.
+    void cameraListChanged(const std::vector<std::string>& cameras);
+    std::size_t cameraCount() const { return m_cameraCount; }
     std::string micDiviceId() const
     {
         std::lock_guard lock(m_deviceMutex);
@@ -258,6 +270,11 @@ public:
     void participantDidPermissionUpdate(std::shared_ptr<api::ZRTCConferenceParticipant> p,
                                         const api::ZRTCJson& update) override;
     void streamDidMute(std::shared_ptr<api::ZRTCRemoteStream> stream, api::ZRTCTrackKind kind) override;
+    // The server muted a local publication's track.
+    void publicationDidMute(std::shared_ptr<api::ZRTCConferencePublication> publication, const std::string& streamId,
+                            api::ZRTCTrackKind kind) override;
+    // Howling while the microphone is open: a warning to the user.
+    void onHowlingNotify() override;
     void streamDidUnmute(std::shared_ptr<api::ZRTCRemoteStream> stream, api::ZRTCTrackKind kind) override;
 
     // ---- registry (engine.working only)
@@ -265,7 +282,10 @@ public:
     std::string getParticipantIdByUserId(const std::string& userId) const;
     void addParticipant(std::shared_ptr<api::ZRTCConferenceParticipant> participant);
     void addRemoteStream(std::shared_ptr<api::ZRTCRemoteStream> stream);
-    void removeStream(const std::string& streamId);
+    virtual void removeStream(const std::string& streamId);
+    // The stream id that a recording follows for a user: the own camera, mixed stream or share,
+    // else the first stream of that user; a remote share is named "SCREEN_CAST_" + its owner's id.
+    std::string getStreamIdByRtcUid(const std::string& userId) const;
     engine::ZUVRTCUserInfo createUserInfo(const api::ZRTCConferenceParticipant& participant) const;
 
     ZUVSDK::IRtcSDKEventHandler* adapter() const { return m_adapter; }
@@ -313,7 +333,9 @@ public:
 
     bool hasPublishPermission() const;
     bool checkConnectingStatus() const;
-    void publishMixedStream();
+    virtual void publishMixedStream();
+    // The own role lost the right to publish: every local stream but the whiteboard leaves.
+    virtual void stopAllpublishDuetoPermission();
     void notifyPublishLocalAudioStreamSucceeded();
     void notifyUIMicrophoneOpened();
     void notifyUISharingPCAudio();
@@ -322,11 +344,22 @@ public:
     // again, after a pause that doubles with each error in a row; past kPublishAttempts errors in
     // a row without a success the stream is given up.
     void recoverStream(const std::string& streamId);
-    void p_recover(const std::string& streamId, bool giveUp);
-    void republishLocalAudioStream();
-    void republishLocalVideoStream(const std::string& streamId);
-    void republishShareStream();
-    void republishMixedStream();
+    virtual void p_recover(const std::string& streamId, bool giveUp);
+    // What the errors of one channel are counted under: the stream id here.
+    virtual std::string recoveryKey(const std::string& sessionId, const std::string& streamId) const
+    {
+        (void)sessionId;
+        return streamId;
+    }
+    virtual void republishLocalAudioStream();
+    virtual void republishLocalVideoStream(const std::string& streamId);
+    virtual void republishShareStream();
+    virtual void republishMixedStream();
+    // Subscribes a remote stream again after an error of its connection.
+    virtual void resubscribeRemoteEntity(const std::string& streamId);
+    // The stream and device shown on the main canvas (engine.working).
+    std::string mainStreamUserId() const { return m_mainStreamUserId; }
+    std::string mainStreamDeviceId() const { return m_mainStreamDeviceId; }
     int recoveriesInARow(const std::string& streamId) const
     {
         const auto it = m_recoveries.find(streamId);
@@ -341,7 +374,7 @@ protected:
     static bool onWorkingQueue();
     void requireWorkingQueue(const char* what) const;
 
-    void initJoinProperty();
+    virtual void initJoinProperty();
     virtual void doEndEngine();
     void onJoined(std::shared_ptr<api::ZRTCConferenceInfo> info, const JoinSuccess& onSuccess);
     void p_parseRolePermissions(const api::ZRTCConferenceInfo& info);
@@ -349,10 +382,18 @@ protected:
     void p_leaveConference();
     void reportStreamMute(const std::shared_ptr<api::ZRTCRemoteStream>& stream, api::ZRTCTrackKind kind,
                           bool muted);
-    void subscribeEntity(RemoteStreamEntity& entity);
+    virtual void subscribeRemoteEntity(RemoteStreamEntity& entity);
+    // A subscribed stream: its audio and video states to the adapter (not for a share).
+    void callbackSubscriptionState(const RemoteStreamEntity& entity);
+    // A subscribed stream goes onto the main canvas when it is the main stream, and onto the views
+    // that wait for it.
+    void attachSubscribedViews(const RemoteStreamEntity& entity);
+    void attachToMainCanvas(const std::shared_ptr<api::ZRTCStream>& stream);
     void sendGroup(const std::string& name, const std::string& body, std::string successEvent,
                    std::string failureEvent, std::function<std::string(const std::string&)> payload = {});
     std::shared_ptr<api::ZRTCConferenceParticipant> participantByUserId(const std::string& userId) const;
+    // The video stream of a user and device (or, for "SCREEN_CAST_" + user, of a share's stream id).
+    std::shared_ptr<api::ZRTCStream> findStreamOf(const std::string& userId, const std::string& deviceId) const;
 
     // Local publishing (ZuvRtcEngine+LocalStream.cpp), all on engine.working.
     using Published = std::function<void(ZuvRtcEngine&, std::shared_ptr<api::ZRTCConferencePublication>)>;
@@ -360,9 +401,13 @@ protected:
     // Publishes, asking again after a refusal within kPublishAttempts while `wanted` holds; `done`
     // gets the publication, or null once the last attempt was refused. A publication that arrives
     // when it is no longer wanted is stopped. Both run on engine.working.
-    void publishBounded(std::shared_ptr<api::ZRTCLocalStream> stream, api::ZRTCPublishOptions options,
-                        StillWanted wanted, Published done, int attempt = 1);
+    virtual void publishBounded(std::shared_ptr<api::ZRTCLocalStream> stream, api::ZRTCPublishOptions options,
+                                StillWanted wanted, Published done, int attempt = 1);
+    // Takes the entity's stream out of what is sent: its own publication stops here.
+    virtual void withdrawPublication(LocalStreamEntity& entity);
     LocalStreamEntity createLocalVideoStreamEntity();
+    void createTestCameraEntity();
+    void destroyTestCameraEntity();
     // A camera entity's video path: source, capturer, and the processor with the current effects.
     void makeCameraPath(LocalStreamEntity& entity);
     void stopCameraCapture(const std::shared_ptr<RTCCameraVideoCapturer>& capturer);
@@ -374,6 +419,9 @@ protected:
 
     std::atomic<ZUVSDK::IRtcSDKEventHandler*> m_adapter{nullptr};
     std::atomic<engine::IMainVideoCanvas*> m_mainCanvas{nullptr};
+    mutable std::mutex m_mainSinkMutex;
+    std::shared_ptr<zuv::media::VideoSinkInterface> m_mainSink;  // the main canvas's, taken when it is set
+    std::weak_ptr<api::ZRTCStream> m_mainStream;                  // the stream drawn into it
     ClientMaker m_clientMaker;
 
     mutable std::mutex m_clientMutex;  // the client is read from the SDK's threads too
@@ -400,16 +448,25 @@ protected:
         m_shouldReportRecordingNoDataError{false};
     std::atomic<bool> m_beautyMode{false}, m_HDMode{false}, m_replaceMode{false};
     std::string m_replaceImage;
+    std::string m_mainStreamUserId, m_mainStreamDeviceId;
+    // The camera preview: its view belongs to the user interface thread, the rest to engine.working.
+    std::unique_ptr<engine::ICameraTestView> m_testVideoView;
+    std::shared_ptr<zuv::media::VideoSinkInterface> m_testSink;
+    LocalStreamEntity m_testEntity;
+    bool m_testSharesStream = false;  // the preview shows a published camera or the mixed stream
+    std::string m_recordingStreamId;
     mutable std::mutex m_deviceMutex;
     std::string m_cameraDeviceId, m_micDiviceId;
 
     std::atomic<bool> m_isReconnecting{false}, m_isDisconnected{false}, m_isLeaving{false},
         m_lifeEnded{false};
+    mutable std::mutex m_recordMutex;  // the record answer comes on the client's thread
     std::string m_recordingId;
     std::unique_ptr<engine::BlackboardSnapReceiver> m_snap =
         std::make_unique<engine::BlackboardSnapReceiver>();
     std::mutex m_snapMutex;
     int m_screenSleepToken = 0;
+    std::size_t m_cameraCount = 0;
 };
 
 }  // namespace zuv::rtc::native

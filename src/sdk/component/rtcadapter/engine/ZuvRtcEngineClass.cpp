@@ -11,7 +11,7 @@ public:
     {
         return ZuvRtcEngine::make(singlePc);
     }
-    void resetRecording() override {}
+    void resetRecording() override { ZuvRtcEngine::resetRecording(); }
     void switchSpeaker(const std::string& id) override
     {
         engine::ZuvRtcEngineDeviceDetect::switchSpeaker(id);

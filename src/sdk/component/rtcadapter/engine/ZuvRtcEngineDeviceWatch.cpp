@@ -1,14 +1,20 @@
-// Follows the sound server's devices for the current engine: a microphone that comes or goes
-// makes the engine choose its microphone again, a change of the defaults follows the speaker.
+// Follows the devices for the current engine: a microphone that comes or goes makes the engine
+// choose its microphone again, a change of the sound server's defaults follows the speaker, and a
+// camera node that comes or goes under /dev hands the engine the cameras now listed.
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "ZuvRtcEngine.h"
 #include "ZuvRtcEngineDeviceDetect.h"
 #include "platform/audio/PulseAudio.h"
 #include "rtc/sdk/base/ZuvAdmManager.h"
+#include "rtc/video/RTCCameraVideoCapturer.h"
 #include "rtcadapter/engineapi/ZUVRTCEngineManager.h"
 #include "rtcadapter/manager/ZUVRTCManager.h"
 
@@ -28,11 +34,48 @@ std::shared_ptr<ZuvRtcEngine> currentNativeEngine()
 
 std::mutex g_speakerMutex;
 std::string g_lastSpeakerName;
+
+std::vector<std::string> listedCameras()
+{
+    std::vector<std::string> ids;
+    for (const auto& c : RTCCameraVideoCapturer::captureDevices()) ids.push_back(c.uniqueId);
+    return ids;
+}
+
+// Camera nodes coming and going under /dev; the thread lives as long as the process.
+void watchCameraNodes()
+{
+    const int fd = inotify_init1(IN_CLOEXEC);
+    if (fd < 0 || inotify_add_watch(fd, "/dev", IN_CREATE | IN_DELETE) < 0) {
+        if (fd >= 0) ::close(fd);
+        return rtcLog("[watchDevices] camera nodes are not followed");
+    }
+    std::thread([fd] {
+        alignas(inotify_event) char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n <= 0) return;
+            bool camera = false;
+            for (ssize_t at = 0; at + ssize_t(sizeof(inotify_event)) <= n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len && std::string_view(event->name).rfind("video", 0) == 0) camera = true;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+            if (!camera) continue;
+            adapter::ZUVRTCManager::shareInstance()->engineWorkingQueue().post([] {
+                auto engine = currentNativeEngine();
+                if (engine && !engine->lifeEnded()) engine->cameraListChanged(listedCameras());
+            });
+        }
+    }).detach();
+}
 }  // namespace
 
 void ZuvRtcEngine::watchDevices()
 {
     std::lock_guard lock(g_watchMutex);
+    static std::once_flag cameras;
+    std::call_once(cameras, watchCameraNodes);
     if (g_watch) return;
     auto watch = std::make_unique<zuv::audio::PulseAudio>("ZUVMeeting device watch");
     // Volume and state changes of a device are "changed" events: only arrivals, removals and the
@@ -97,6 +140,42 @@ void ZuvRtcEngine::autoOpenSpeaker()
         g_lastSpeakerName = list.front().name;
     }
     if (auto* a = adapter()) a->onAudioDeviceStateChanged(list.front().guid, list.front().name, 0, 1);
+}
+
+void ZuvRtcEngine::cameraListChanged(const std::vector<std::string>& cameras)
+{
+    requireWorkingQueue("cameraListChanged");
+    rtcLog("[deviceNotification] cameras:" + std::to_string(cameras.size()) +
+           " ended:" + std::to_string(m_lifeEnded));
+    if (m_lifeEnded) return;
+    const std::size_t before = m_cameraCount;
+    m_cameraCount = cameras.size();
+    // A camera that came changes nothing: the one in use stays.
+    if (cameras.size() >= before) return;
+    auto listed = [&](const std::string& id) { return std::find(cameras.begin(), cameras.end(), id) != cameras.end(); };
+    auto* a = adapter();
+    rtcLog("[p_refreshVideoDevice]");
+    if (a && cameras.empty()) {
+        rtcLog("[p_refreshVideoDevice] mute and set device empty");
+        a->onError(1500, "No camera device exists");
+        unpublishLocalVideoStream({}, false);
+        setCameraDeviceId({});
+    } else if (m_isSplitStreamMode) {
+        std::vector<std::string> gone;
+        for (const auto& v : m_videoEntities)
+            if (!listed(v.guid)) gone.push_back(v.guid);
+        for (const auto& guid : gone) {
+            rtcLog("[refreshLocalVideoStream] guid " + guid + " not exits anymore, remove stream");
+            unpublishLocalVideoStream(guid, false);
+        }
+    } else if (!m_shouldMuteVideo && m_localMixedEntity.capturer) {
+        setCameraDeviceId(
+            engine::ZuvRtcEngineDeviceDetect::doCaptureVideo(m_localMixedEntity.capturer.get(), {}, m_HDMode));
+    }
+    if (a) a->onComputerCameraDeviceChanged(int(cameras.size()));
+    if (!listed(cameraDeviceId())) setCameraDeviceId(cameras.empty() ? std::string() : cameras.front());
+    if (!cameras.empty() && m_testEntity.capturer && m_testEntity.capturer->willBeRunning())
+        engine::ZuvRtcEngineDeviceDetect::doCaptureVideo(m_testEntity.capturer.get(), cameras.front(), m_HDMode);
 }
 
 }  // namespace zuv::rtc::native

@@ -1,5 +1,6 @@
 #include "ZUVRTCEngineManager.h"
 
+#include <mutex>
 #include <utility>
 
 #include "platform/power/DisplayPower.h"
@@ -149,6 +150,23 @@ ZRTCCommonConfig* ZRTCCommonConfig::shared()
 {
     static ZRTCCommonConfig config;
     return &config;
+}
+
+namespace {
+std::mutex g_testViewMutex;
+CameraTestViewMaker g_testViewMaker;
+}  // namespace
+
+void setCameraTestViewMaker(CameraTestViewMaker maker)
+{
+    std::lock_guard lock(g_testViewMutex);
+    g_testViewMaker = std::move(maker);
+}
+
+CameraTestViewMaker cameraTestViewMaker()
+{
+    std::lock_guard lock(g_testViewMutex);
+    return g_testViewMaker;
 }
 
 }  // namespace zuv::rtc::engine

@@ -83,7 +83,22 @@ class IMainVideoCanvas {
 public:
     virtual ~IMainVideoCanvas() = default;
     virtual void setScale(double scale) = 0;  // 0 fits the video to the view
+    // What the main stream draws into; shared, so the engine may hold it past the canvas.
+    virtual std::shared_ptr<zuv::media::VideoSinkInterface> renderSink() const { return nullptr; }
+    // Main thread: the user now shown, whose avatar the canvas draws while no picture comes.
+    virtual void showUser(const std::string& userId) { (void)userId; }
 };
+
+// The settings dialog's camera preview: a view inside a native parent window that a stream draws
+// into. The canvas library makes it (on the user interface thread); the view goes with the object.
+class ICameraTestView {
+public:
+    virtual ~ICameraTestView() = default;
+    virtual std::shared_ptr<zuv::media::VideoSinkInterface> sink() const = 0;
+};
+using CameraTestViewMaker = std::function<std::unique_ptr<ICameraTestView>(void* parent)>;
+void setCameraTestViewMaker(CameraTestViewMaker maker);
+CameraTestViewMaker cameraTestViewMaker();
 
 class ZuvRtcEngine {
 public:

@@ -1,0 +1,178 @@
+#pragma once
+
+// The fixture of the engine's local publishing tests: a scripted conference client core that
+// answers on its own thread, an audio device manager with a scripted number of microphones, and
+// helpers that let the queues run dry.
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <QWindow>
+#include <algorithm>
+#include <chrono>
+
+#include "RecordingRtcEventHandler.h"
+#include "ScriptedConferenceClient.h"
+#include "rtc/sdk/base/ZuvAdmManager.h"
+#include "rtc/video/RTCCameraVideoCapturer.h"
+#include "rtc/video/RTCScreenVideoCapturer.h"
+#include "rtc/video/ZUVVideoProcessor.h"
+#include "rtcadapter/engine/ZUVRTCEngineSPC.h"
+#include "rtcadapter/engine/ZuvRtcEngine.h"
+#include "rtcadapter/engine/ZuvRtcEngineDeviceDetect.h"
+#include "rtcadapter/engineapi/ZUVRTCEngineManager.h"
+#include "rtcadapter/manager/ZUVRTCManager.h"
+
+namespace zuv::test {
+
+using zuv::rtc::adapter::ZUVRTCManager;
+using zuv::rtc::engine::ZuvRtcEngineDeviceDetect;
+using zuv::rtc::native::ZuvRtcEngine;
+namespace conference = zuv::rtc::conference;
+
+// The audio device manager with a scripted number of microphones.
+class ScriptedAdm : public zuv::rtc::base::ZuvAdmManager {
+public:
+    ScriptedAdm() : ZuvAdmManager([] { return std::shared_ptr<zuv::rtc::audio::AudioDeviceModule>(); }) {}
+    int microphones = 1;
+    std::atomic<int> muted{-1};
+    int GetRecordingDevicesInfo(std::vector<zuv::rtc::base::AudioDeviceInfo>* list) override
+    {
+        for (int i = 0; i < microphones; ++i) list->push_back({i, "mic", "mic-guid"});
+        return 0;
+    }
+    int GetPlayoutDevicesInfo(std::vector<zuv::rtc::base::AudioDeviceInfo>*) override { return -1; }
+    int SetMicrophoneMute(bool mute) override
+    {
+        muted = mute;
+        return 0;
+    }
+    std::string dumpFolder;
+    int StartAudioDump(const std::string& dir) override
+    {
+        dumpFolder = dir;
+        return 0;
+    }
+    int loopback = 0;  // the answer of StartLoopbackCapture
+    int StartLoopbackCapture() override { return loopback; }
+    int StopLoopbackCapture() override { return 0; }
+    int InitRecording() override { return 0; }
+    int StartRecording() override { return 0; }
+    int StopRecording() override { return 0; }
+    int StopPlayout() override { return 0; }
+};
+
+inline std::vector<std::string> only(const std::vector<std::string>& lines, const std::string& prefix)
+{
+    std::vector<std::string> out;
+    for (const auto& l : lines)
+        if (l.rfind(prefix, 0) == 0) out.push_back(l);
+    return out;
+}
+
+// The engine of a test over the scripted core; the single-connection kind ticks by hand.
+class LocalStreamTest : public ::testing::Test {
+protected:
+    explicit LocalStreamTest(bool singlePc = false) : m_singlePc(singlePc) {}
+    void SetUp() override
+    {
+        ZuvRtcEngineDeviceDetect::setAdmManager(&adm);
+        core = std::make_shared<ScriptedConferenceClient>();
+        engine = ZuvRtcEngine::make(m_singlePc);
+        if (auto spc = std::dynamic_pointer_cast<zuv::rtc::native::ZUVRTCEngineSPC>(engine)) spc->setManualTicks(true);
+        engine->setEngineAdapter(&handler);
+        engine->publishRetryDelay = std::chrono::milliseconds(1);
+        engine->setDisplaySizes([] { return std::vector<std::pair<double, double>>{{1920, 1080}}; });
+        auto native = core;
+        engine->setClientMaker(
+            [native] { return zuv::rtc::api::ZRTCConferenceClient::initWithNativeClient(native, {}); });
+    }
+    void TearDown() override
+    {
+        settle();
+        engine->endEngine();
+        settle();
+        engine.reset();
+        ZuvRtcEngineDeviceDetect::setAdmManager(nullptr);
+    }
+
+    // The privacy answers pass the main event loop, which is this thread's.
+    void settle()
+    {
+        for (int i = 0; i < 6; ++i) {
+            QCoreApplication::processEvents();
+            core->queue.postSync([] {});
+            onQueue([] {});
+            zuv::rtc::engine::ZUVRTCEngineManager::shareInstance()->callbackQueue().postSync([] {});
+        }
+    }
+    void onQueue(const std::function<void()>& work)
+    {
+        ZUVRTCManager::shareInstance()->engineWorkingQueue().postSync(work);
+    }
+    // Waits for a publish that is refused for good: its retries are delayed posts.
+    void settleRetries(const std::string& event)
+    {
+        ASSERT_TRUE(waitFor(event));
+        settle();
+    }
+    bool waitFor(const std::string& event)
+    {
+        return waitUntil([&] { return handler.waitFor(event, 10); });
+    }
+    // Settles until the condition holds; on a loaded machine captures and answers take a while,
+    // so the bound is generous.
+    bool waitUntil(const std::function<bool()>& condition)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < end) {
+            settle();
+            if (condition()) return true;
+        }
+        return false;
+    }
+
+    void join(bool split, const std::vector<std::pair<std::string, std::string>>& others = {})
+    {
+        auto info = std::make_shared<conference::ConferenceInfo>();
+        conference::RoomSettings s;
+        s.id = "room-1";
+        s.conf_id = "conf-1";
+        s.if_multi_cameras = split;
+        s.roles = {R"({"role":"presenter","publish":{"audio":true,"video":true}})"};
+        info->SetSettings(s);
+        conference::ParticipantFields f;
+        f.id = "p-me";
+        f.user_id = "u-me";
+        f.role = "presenter";
+        info->SetMyself(std::make_shared<conference::Participant>(f));
+        info->InsertParticipant(std::make_shared<conference::Participant>(f));
+        for (const auto& [pid, uid] : others) {
+            conference::ParticipantFields o;
+            o.id = pid;
+            o.user_id = uid;
+            o.role = "presenter";
+            info->InsertParticipant(std::make_shared<conference::Participant>(o));
+        }
+        core->joinInfo = info;
+        engine->joinWithToken("tok", "Me", {}, {});
+        settle();
+    }
+    std::string micStreamId()
+    {
+        std::string id;
+        onQueue([&] { id = engine->localAudioEntity().stream ? engine->localAudioEntity().stream->streamId() : ""; });
+        return id;
+    }
+
+    ScriptedAdm adm;
+    RecordingRtcEventHandler handler;
+    std::shared_ptr<ScriptedConferenceClient> core;
+    std::shared_ptr<ZuvRtcEngine> engine;
+    bool m_singlePc;
+};
+
+}  // namespace zuv::test

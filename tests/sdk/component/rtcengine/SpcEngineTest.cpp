@@ -1,0 +1,357 @@
+// The single-connection engine against the scripted conference client core: the publish queue
+// (one request at a time, removals first, additions to the one publication, the rebuild), the
+// subscription loop driven by hand-made ticks (start with one stream, batch additions, removals,
+// per-device wants, the reset) and what refused requests leave; the recorder's stream choice.
+
+#include "LocalStreamFixture.h"
+
+using namespace zuv::test;
+using zuv::rtc::native::ZUVRTCEngineSPC;
+namespace base = zuv::rtc::base;
+
+namespace {
+
+std::shared_ptr<base::RemoteStream> remoteStream(const std::string& id, bool audio, bool video,
+                                                 base::VideoSourceInfo kind = base::VideoSourceInfo::kCamera)
+{
+    auto s = std::make_shared<base::RemoteStream>(id, "p-2");
+    s->has_audio_ = audio;
+    s->has_video_ = video;
+    s->SetSource({audio ? base::AudioSourceInfo::kMic : base::AudioSourceInfo::kUnknown,
+                  video ? kind : base::VideoSourceInfo::kUnknown});
+    s->set_video_device_id("cam-" + id);
+    return s;
+}
+
+class SpcEngineTest : public LocalStreamTest {
+protected:
+    SpcEngineTest() : LocalStreamTest(true) {}
+    void SetUp() override
+    {
+        LocalStreamTest::SetUp();
+        spc = std::dynamic_pointer_cast<ZUVRTCEngineSPC>(engine);
+        core->publishRefusals = 0;
+        core->answerSessions = true;
+    }
+    void TearDown() override
+    {
+        spc.reset();
+        LocalStreamTest::TearDown();
+    }
+    void tick()
+    {
+        onQueue([&] { spc->p_checkSubscribe(); });
+        settle();
+    }
+    // Split mode with the microphone and `cameras` cameras asked for, all in the publication.
+    void publishMicrophoneAndCameras(const std::vector<std::string>& cameras,
+                                     const std::vector<std::pair<std::string, std::string>>& others = {})
+    {
+        join(true, others);
+        onQueue([&] {
+            engine->setShouldMuteAudio(false);
+            engine->publishLocalAudioStream();
+            for (const auto& c : cameras) engine->publishLocalVideoStream(c);
+        });
+        ASSERT_TRUE(waitUntil([&] {
+            return only(core->calls(), "AddPublishStream").size() == cameras.size() &&
+                   !only(handler.events(), "onLocalAudioStateChanged(2,0)").empty() &&
+                   only(handler.events(), "onLocalVideoStateChanged").size() == cameras.size();
+        })) << ::testing::PrintToString(core->calls());
+        settle();
+    }
+    std::vector<std::string> cameraIds()
+    {
+        std::vector<std::string> ids;
+        onQueue([&] {
+            for (const auto& v : engine->videoEntities()) ids.push_back(v.stream->streamId());
+        });
+        return ids;
+    }
+    void addRemote(std::vector<std::shared_ptr<base::RemoteStream>> streams)
+    {
+        core->fire([&](auto& o) {
+            for (auto& s : streams) o.OnStreamAdded(s);
+        });
+        settle();
+    }
+    bool subscribing(const std::string& streamId)
+    {
+        bool on = false;
+        onQueue([&] {
+            for (const auto& r : engine->remoteEntities())
+                if (r.stream->streamId() == streamId) on = r.isSubscribing;
+        });
+        return on;
+    }
+
+    std::shared_ptr<ZUVRTCEngineSPC> spc;
+};
+
+TEST_F(SpcEngineTest, LocalStreamsGoIntoOnePublicationOneRequestAtATime)
+{
+    publishMicrophoneAndCameras({"", "cam-b"});
+    const auto cams = cameraIds();
+    ASSERT_EQ(cams.size(), 2u);
+    const std::vector<std::string> sent = only(core->calls(), "Publish");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent.front(), "Publish " + micStreamId() + " pub-1");
+    EXPECT_EQ(only(core->calls(), "AddPublishStream"),
+              (std::vector<std::string>{"AddPublishStream pub-1 [" + cams[0] + "]",
+                                        "AddPublishStream pub-1 [" + cams[1] + "]"}));
+    EXPECT_EQ(core->singlePcRequests, 3);
+    // Each stream is told once it is part of the publication; the first camera is "0".
+    EXPECT_EQ(only(handler.events(), "onLocalAudioStateChanged"), std::vector<std::string>{"onLocalAudioStateChanged(2,0)"});
+    EXPECT_EQ(only(handler.events(), "onLocalVideoStateChanged(0,2,0)").size(), 1u);
+    EXPECT_EQ(only(handler.events(), "onLocalTrackAvailable").size(), 3u);
+    onQueue([&] {
+        EXPECT_FALSE(spc->SPCIsPublishing());
+        ASSERT_TRUE(spc->SPCPublication());
+        EXPECT_EQ(spc->SPCPublication()->publicationId(), "pub-1");
+    });
+
+    // Every camera out: the newest leaves in its own request, the others wait and leave together.
+    handler.clear();
+    onQueue([&] { engine->unpublishLocalVideoStream({}, false); });
+    settle();
+    EXPECT_EQ(only(core->calls(), "RemovePublishStream"),
+              (std::vector<std::string>{"RemovePublishStream pub-1 [" + cams[1] + "]",
+                                        "RemovePublishStream pub-1 [" + cams[0] + "]"}));
+    EXPECT_EQ(only(handler.events(), "onLocalTrackRemoved").size(), 2u);
+    EXPECT_TRUE(only(core->calls(), "UnPublish").empty());  // the one publication stays
+}
+
+TEST_F(SpcEngineTest, ACameraUnpublishedWhileItsAdditionIsOutstandingIsTakenOutAgain)
+{
+    publishMicrophoneAndCameras({});
+    core->holdSessions = true;
+    onQueue([&] { engine->publishLocalVideoStream({}); });
+    ASSERT_TRUE(waitUntil([&] { return only(core->calls(), "AddPublishStream").size() == 1; }));
+    const std::string cam = cameraIds().front();
+    onQueue([&] { engine->unpublishLocalVideoStream({}, false); });
+    settle();
+    EXPECT_TRUE(only(core->calls(), "RemovePublishStream").empty());  // one request at a time
+    core->holdSessions = false;
+    core->releaseHeldSessions();
+    settle();
+    EXPECT_EQ(only(core->calls(), "RemovePublishStream"),
+              std::vector<std::string>{"RemovePublishStream pub-1 [" + cam + "]"});
+    EXPECT_TRUE(only(handler.events(), "onLocalVideoStateChanged(0,2,0)").empty());
+}
+
+TEST_F(SpcEngineTest, ARefusedAdditionIsAskedAgainAndThenGivenUpWithoutBlockingTheQueue)
+{
+    publishMicrophoneAndCameras({});
+    // Three refusals: the camera is given up, told so, and the queue goes on with the share.
+    core->sessionAnswers = {"refuse", "refuse", "refuse"};
+    onQueue([&] { engine->publishLocalVideoStream({}); });
+    ASSERT_TRUE(waitUntil([&] { return !only(core->calls(), "AddPublishStream").empty(); }));
+    onQueue([&] { engine->publishScreen(0); });
+    ASSERT_TRUE(waitFor("onLocalVideoStateChanged(0,3,3)"));
+    ASSERT_TRUE(waitFor("onLocalScreenCastStateChanged(2,0)"));
+    const auto adds = only(core->calls(), "AddPublishStream");
+    ASSERT_EQ(adds.size(), std::size_t(ZuvRtcEngine::kPublishAttempts) + 1);
+    for (int i = 0; i < ZuvRtcEngine::kPublishAttempts; ++i) EXPECT_NE(adds[std::size_t(i)].find("refused"), std::string::npos);
+    EXPECT_EQ(adds.back().find("refused"), std::string::npos);
+    EXPECT_TRUE(cameraIds().empty());
+    onQueue([&] { EXPECT_FALSE(spc->SPCIsPublishing()); });
+}
+
+TEST_F(SpcEngineTest, ARebuildStartsAFreshPublicationWithShareAudioAndCamerasInThatOrder)
+{
+    publishMicrophoneAndCameras({""});
+    onQueue([&] { engine->publishScreen(0); });
+    ASSERT_TRUE(waitUntil([&] { return only(core->calls(), "AddPublishStream").size() == 2; }));
+    std::string share;
+    onQueue([&] { share = engine->localShareEntity().stream->streamId(); });
+    const std::string mic = micStreamId(), cam = cameraIds().front();
+    // An error of the one publication's connection rebuilds it.
+    onQueue([&] { engine->conferenceClientDidPcChannelError(nullptr, "pub-1", mic, 0); });
+    ASSERT_TRUE(waitUntil([&] { return only(core->calls(), "AddPublishStream pub-2").size() == 2; }));
+    EXPECT_EQ(only(core->calls(), "UnPublish"), std::vector<std::string>{"UnPublish pub-1"});
+    EXPECT_EQ(only(core->calls(), "Publish ").back(), "Publish " + share + " pub-2");
+    EXPECT_EQ(only(core->calls(), "AddPublishStream pub-2"),
+              (std::vector<std::string>{"AddPublishStream pub-2 [" + mic + "]", "AddPublishStream pub-2 [" + cam + "]"}));
+    // The share was told started once, not again for the new publication.
+    EXPECT_EQ(only(handler.events(), "onLocalScreenCastStateChanged(2,0)").size(), 1u);
+}
+
+TEST_F(SpcEngineTest, LostRightsTakeEverythingOutOfThePublication)
+{
+    publishMicrophoneAndCameras({""});
+    const std::string mic = micStreamId(), cam = cameraIds().front();
+    onQueue([&] { engine->stopAllpublishDuetoPermission(); });
+    settle();
+    // The removals still go out: nothing stays sent once the right is gone.
+    EXPECT_EQ(only(core->calls(), "RemovePublishStream"),
+              (std::vector<std::string>{"RemovePublishStream pub-1 [" + mic + "]",
+                                        "RemovePublishStream pub-1 [" + cam + "]"}));
+    EXPECT_TRUE(engine->shouldMuteAudio());
+    EXPECT_TRUE(micStreamId().empty());
+    EXPECT_TRUE(cameraIds().empty());
+}
+
+TEST_F(SpcEngineTest, TheLoopStartsWithOneStreamAndAddsTheOthersInOneRequest)
+{
+    join(true, {{"p-2", "u-2"}});
+    addRemote({remoteStream("s-1", true, true), remoteStream("s-2", true, false), remoteStream("s-3", true, true)});
+    EXPECT_TRUE(only(core->calls(), "Subscribe").empty());  // nothing before the tick
+    handler.clear();
+    tick();
+    EXPECT_EQ(only(core->calls(), "Subscribe"), std::vector<std::string>{"Subscribe s-1 sub-1"});
+    tick();
+    EXPECT_EQ(only(core->calls(), "AddSubscribeStream"), std::vector<std::string>{"AddSubscribeStream sub-1 [s-2,s-3]"});
+    EXPECT_EQ(core->singlePcRequests, 3);
+    EXPECT_EQ(only(handler.events(), "onRemoteAudioStateChanged"),
+              (std::vector<std::string>{"onRemoteAudioStateChanged(u-2,s-1,2,0,0)", "onRemoteAudioStateChanged(u-2,s-2,2,0,0)",
+                                        "onRemoteAudioStateChanged(u-2,s-3,2,0,0)"}));
+    // A tick while a request is outstanding sends nothing, not even a removal.
+    core->holdSessions = true;
+    addRemote({remoteStream("s-4", true, false)});
+    tick();
+    core->fire([&](auto& o) { o.OnStreamRemoved("s-1"); });
+    settle();
+    tick();
+    EXPECT_EQ(only(core->calls(), "AddSubscribeStream").size(), 2u);
+    EXPECT_TRUE(only(core->calls(), "RemoveSubscribeStream").empty());
+    core->holdSessions = false;
+    core->releaseHeldSessions();
+    settle();
+    tick();
+    EXPECT_EQ(only(core->calls(), "RemoveSubscribeStream"), std::vector<std::string>{"RemoveSubscribeStream sub-1 [s-1]"});
+}
+
+TEST_F(SpcEngineTest, PerDeviceWantsMarkStreamsAndTheRemovalTakesThemOut)
+{
+    join(true, {{"p-2", "u-2"}});
+    auto share = remoteStream("s-share", false, true, base::VideoSourceInfo::kScreenCast);
+    addRemote({remoteStream("s-mic", true, false), remoteStream("s-av", true, true), remoteStream("s-cam", false, true),
+               share});
+    // A video-only camera starts unwanted in split mode; the share is wanted.
+    onQueue([&] { engine->subscribeRemoteVideoStream("u-2", "cam-s-cam"); });
+    tick();
+    tick();
+    ASSERT_TRUE(subscribing("s-cam"));
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        std::vector<std::string> cache;
+    } cases[] = {
+        {"a stream with audio stays", [&] { engine->unsubscribeRemoteVideoStream("u-2", "cam-s-av"); }, {}},
+        {"a share is never touched", [&] { engine->unsubscribeRemoteVideoStream("u-2", "cam-s-share"); }, {}},
+        {"a camera without audio leaves", [&] { engine->unsubscribeRemoteVideoStream("u-2", "cam-s-cam"); }, {"s-cam"}},
+        {"wanted again before the tick: it stays", [&] { engine->subscribeRemoteVideoStream("u-2", "cam-s-cam"); }, {}},
+    };
+    for (const auto& c : cases) {
+        onQueue(c.act);
+        onQueue([&] { EXPECT_EQ(spc->cachedMuteSubscribe(), c.cache) << c.what; });
+    }
+    tick();
+    EXPECT_TRUE(only(core->calls(), "RemoveSubscribeStream").empty());
+    EXPECT_TRUE(subscribing("s-cam"));
+
+    // The main canvas's stream is never dropped.
+    onQueue([&] { engine->setMainSpeakerCanvasActive(true, "u-2", "cam-s-cam"); });
+    settle();
+    onQueue([&] { engine->unsubscribeRemoteVideoStream("u-2", "cam-s-cam"); });
+    onQueue([&] { EXPECT_TRUE(spc->cachedMuteSubscribe().empty()); });
+
+    // Streams that leave are told gone: a share by its "SCREEN_CAST_" name only, a camera with
+    // audio first by the audio mute; the next tick takes both out in one request.
+    handler.clear();
+    core->fire([&](auto& o) {
+        o.OnStreamRemoved("s-share");
+        o.OnStreamRemoved("s-av");
+    });
+    settle();
+    EXPECT_EQ(handler.events(), (std::vector<std::string>{"onRemoteScreenCastStateChanged(SCREEN_CAST_u-2,s-share,0,7,0)",
+                                                          "onUserMuteAudio(u-2,1)",
+                                                          "onRemoteVideoStateChanged(u-2,s-av,cam-s-av,0,7,0)"}));
+    tick();
+    EXPECT_EQ(only(core->calls(), "RemoveSubscribeStream"),
+              std::vector<std::string>{"RemoveSubscribeStream sub-1 [s-share,s-av]"});
+}
+
+TEST_F(SpcEngineTest, ARefusedStartIsAskedAgainAfterPausesThatDoubleAndThenLeftOut)
+{
+    join(true, {{"p-2", "u-2"}});
+    core->sessionAnswers = {"refuse", "refuse", "refuse"};
+    addRemote({remoteStream("s-1", true, false)});
+    std::vector<int> askedAt;
+    for (int t = 1; t <= 7; ++t) {
+        const auto before = only(core->calls(), "Subscribe").size();
+        tick();
+        if (only(core->calls(), "Subscribe").size() != before) askedAt.push_back(t);
+    }
+    EXPECT_EQ(askedAt, (std::vector<int>{1, 2, 4}));
+    onQueue([&] { EXPECT_FALSE(spc->SPCIsSubscribing()); });
+    // The loop is not blocked: another stream still gets its subscription.
+    addRemote({remoteStream("s-2", true, false)});
+    tick();
+    EXPECT_EQ(only(core->calls(), "Subscribe").back(), "Subscribe s-2 sub-1");
+}
+
+TEST_F(SpcEngineTest, AResetStartsANewSubscriptionAndKeepsUnwantedStreamsOut)
+{
+    join(true, {{"p-2", "u-2"}});
+    addRemote({remoteStream("s-1", true, false), remoteStream("s-2", true, false), remoteStream("s-cam", false, true)});
+    tick();
+    tick();
+    // An error of the subscription's connection resets the loop.
+    onQueue([&] { engine->conferenceClientDidPcChannelError(nullptr, "sub-1", "", 0); });
+    settle();
+    onQueue([&] {
+        EXPECT_FALSE(spc->SPCSubscription());
+        EXPECT_TRUE(spc->cachedMuteSubscribe().empty());
+    });
+    EXPECT_FALSE(subscribing("s-1"));
+    tick();
+    EXPECT_EQ(only(core->calls(), "Subscribe").back(), "Subscribe s-1 sub-2");
+    tick();
+    EXPECT_EQ(only(core->calls(), "AddSubscribeStream").back(), "AddSubscribeStream sub-2 [s-2]");
+    EXPECT_FALSE(subscribing("s-cam"));
+}
+
+TEST_F(SpcEngineTest, TheSubscribeThreadRunsFromTheJoinToTheEnd)
+{
+    spc->setManualTicks(false);
+    join(true);
+    onQueue([&] { EXPECT_TRUE(spc->subscribeThreadRunning()); });
+    engine->endEngine();
+    settle();
+    onQueue([&] { EXPECT_FALSE(spc->subscribeThreadRunning()); });
+}
+
+TEST_F(SpcEngineTest, TheRecorderFollowsTheStreamOfTheUserItIsGiven)
+{
+    publishMicrophoneAndCameras({""}, {{"p-2", "u-2"}});
+    addRemote({remoteStream("s-2", true, true), remoteStream("s-share", false, true, base::VideoSourceInfo::kScreenCast)});
+    const std::string cam = cameraIds().empty() ? "" : cameraIds().front();
+    struct Case {
+        std::string user, stream;
+    } cases[] = {{"u-me", cam}, {"u-2", "s-2"}, {"SCREEN_CAST_u-2", "s-share"}, {"u-nobody", ""}};
+    for (const auto& c : cases)
+        onQueue([&] { EXPECT_EQ(engine->getStreamIdByRtcUid(c.user), c.stream) << c.user; });
+
+    EXPECT_EQ(engine->startRecording(true, "u-2", "", "{}"), 0);  // no folder: nothing
+    settle();
+    onQueue([&] { EXPECT_EQ(engine->recordingStreamId(), ""); });
+    engine->switchRecording("SCREEN_CAST_u-2");
+    settle();
+    onQueue([&] { EXPECT_EQ(engine->recordingStreamId(), "s-share"); });
+    engine->switchRecording("u-nobody");
+    settle();
+    onQueue([&] { EXPECT_EQ(engine->recordingStreamId(), ""); });
+
+    // The server's recording id is kept and sent back when the recording ends.
+    core->recordAnswer = "rec-7";
+    engine->notifyLocalRecordBegin();
+    settle();
+    EXPECT_EQ(engine->recordingId(), "rec-7");
+    engine->notifyLocalRecordEnd();
+    settle();
+    EXPECT_EQ(only(core->calls(), "Record"), std::vector<std::string>{R"(Record {"type":"local"})"});
+    EXPECT_EQ(only(core->calls(), "UnRecord"), std::vector<std::string>{R"(UnRecord {"id":"rec-7"})"});
+}
+
+}  // namespace
