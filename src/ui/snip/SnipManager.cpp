@@ -319,6 +319,11 @@ SnipManager::SnipManager()
     });
     connect(qApp, &QGuiApplication::screenRemoved, this,
             [this](QScreen*) { screenChanged(QStringLiteral("removed")); });
+    // A switch to another desktop cancels too: the frozen picture no longer shows what is there.
+    auto* desktops = new SnipScreen::DesktopWatch(this);
+    connect(desktops, &SnipScreen::DesktopWatch::desktopChanged, this,
+            [this] { screenChanged(QStringLiteral("desktop")); });
+    m_desktopWatch = desktops;
 }
 
 int SnipManager::captureState() const

@@ -103,5 +103,6 @@ private:
 
     std::vector<std::unique_ptr<SnipWindowController>> m_controllers;
     bool m_working = false;
+    QObject* m_desktopWatch = nullptr;
     int m_lastState = SnipSelection::Never;
 };

@@ -5,9 +5,13 @@
 #include "platform/screen/X11ImageGrabber.h"
 
 #include <QGuiApplication>
+#include <QSocketNotifier>
 #include <QPixmap>
 #include <QScreen>
 #include <unistd.h>
+
+// Last: Xlib's macros clash with Qt's names.
+#include <X11/Xlib.h>
 
 using namespace zuv::platform::screen;
 
@@ -58,4 +62,39 @@ QImage SnipScreen::grab(QScreen* screen)
         }
     }
     return screen->grabWindow(0).toImage();
+}
+
+struct SnipScreen::DesktopWatch::X {
+    std::unique_ptr<X11Display> display;
+    Atom currentDesktop = None;
+    QSocketNotifier* notifier = nullptr;
+};
+
+SnipScreen::DesktopWatch::DesktopWatch(QObject* parent) : QObject(parent)
+{
+    if (!onX11()) return;
+    auto display = X11Display::open();
+    if (!display) return;
+    m_x = std::make_unique<X>();
+    m_x->display = std::move(display);
+    Display* d = m_x->display->display();
+    m_x->currentDesktop = XInternAtom(d, "_NET_CURRENT_DESKTOP", False);
+    XSelectInput(d, m_x->display->rootWindow(), PropertyChangeMask);
+    XFlush(d);
+    m_x->notifier = new QSocketNotifier(ConnectionNumber(d), QSocketNotifier::Read, this);
+    connect(m_x->notifier, &QSocketNotifier::activated, this, [this] { drain(); });
+}
+
+SnipScreen::DesktopWatch::~DesktopWatch() = default;
+
+void SnipScreen::DesktopWatch::drain()
+{
+    Display* d = m_x->display->display();
+    bool changed = false;
+    while (XPending(d) > 0) {
+        XEvent event;
+        XNextEvent(d, &event);
+        if (event.type == PropertyNotify && event.xproperty.atom == m_x->currentDesktop) changed = true;
+    }
+    if (changed) emit desktopChanged();
 }

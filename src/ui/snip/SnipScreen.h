@@ -4,6 +4,8 @@
 
 #include <QImage>
 #include <QList>
+#include <QObject>
+#include <memory>
 
 class QScreen;
 
@@ -18,5 +20,22 @@ QList<SnipUtil::WindowInfo> windowList();
 
 // The screen's picture at its device pixel ratio; null when it cannot be read.
 QImage grab(QScreen* screen);
+
+// Tells when the user switches to another desktop (_NET_CURRENT_DESKTOP changes), through a
+// connection of its own. Quiet where there is no X server.
+class DesktopWatch : public QObject {
+    Q_OBJECT
+public:
+    explicit DesktopWatch(QObject* parent = nullptr);
+    ~DesktopWatch() override;
+
+signals:
+    void desktopChanged();
+
+private:
+    void drain();
+    struct X;
+    std::unique_ptr<X> m_x;
+};
 
 }  // namespace SnipScreen

@@ -59,6 +59,20 @@ public:
         button(true);
         button(false);
     }
+    // Asks the window manager for another desktop, as a pager does.
+    void switchDesktop(long desktop)
+    {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = DefaultRootWindow(m_display);
+        e.xclient.message_type = XInternAtom(m_display, "_NET_CURRENT_DESKTOP", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = desktop;
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(m_display, DefaultRootWindow(m_display), False,
+                   SubstructureRedirectMask | SubstructureNotifyMask, &e);
+        settle();
+    }
     void key(KeySym sym)
     {
         const KeyCode code = XKeysymToKeycode(m_display, sym);
@@ -206,6 +220,17 @@ TEST_F(SnipTool, EscapeDeliversNothingAndLeavesTheClipboard)
     EXPECT_FALSE(m_ended->contains(QStringLiteral("image")));
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("kept"));
     EXPECT_FALSE(SnipManager::sharedInstance()->isWorking());
+}
+
+TEST_F(SnipTool, ADesktopSwitchCancels)
+{
+    start();
+    m_person.click(m_window.center());
+    m_person.switchDesktop(1);
+    ASSERT_TRUE(waitFor([this] { return m_ended.has_value(); }));
+    EXPECT_FALSE(m_ended->contains(QStringLiteral("image")));
+    EXPECT_FALSE(SnipManager::sharedInstance()->isWorking());
+    m_person.switchDesktop(0);
 }
 
 TEST_F(SnipTool, AnnotationsAreDrawnIntoThePicture)
