@@ -36,6 +36,12 @@ bool waitFor(const std::function<bool()>& done, int ms = 10000)
     return true;
 }
 
+bool near(QColor a, QColor b)
+{
+    return std::abs(a.red() - b.red()) < 16 && std::abs(a.green() - b.green()) < 16 &&
+           std::abs(a.blue() - b.blue()) < 16;
+}
+
 class Person {
 public:
     Person() : m_display(XOpenDisplay(nullptr)) {}
@@ -121,6 +127,14 @@ protected:
     void start()
     {
         m_ended.reset();
+        // The last capture's panels are gone and the window has drawn itself again.
+        ASSERT_TRUE(waitFor([this] {
+            const QImage screen = SnipScreen::grab(QApplication::primaryScreen());
+            for (QPoint p : {m_window.topLeft() + QPoint(2, 2), m_window.center(),
+                             m_window.bottomRight() - QPoint(2, 2)})
+                if (!near(screen.pixelColor(p), kWindowColour)) return false;
+            return true;
+        }));
         m_person.moveTo(m_window.center());
         SnipManager::sharedInstance()->startCapture();
         ASSERT_TRUE(waitFor([] {
@@ -147,12 +161,6 @@ protected:
     std::optional<QVariantMap> m_ended;
     int m_token = 0;
 };
-
-bool near(QColor a, QColor b)
-{
-    return std::abs(a.red() - b.red()) < 16 && std::abs(a.green() - b.green()) < 16 &&
-           std::abs(a.blue() - b.blue()) < 16;
-}
 
 int redPixels(const QImage& image)
 {
@@ -261,7 +269,7 @@ TEST_F(SnipTool, AnnotationsAreDrawnIntoThePicture)
         const QImage image = delivered();
         ASSERT_EQ(image.size(), kWindowSize);
         EXPECT_GT(redPixels(image), 20);
-        EXPECT_TRUE(near(image.pixelColor(380, 280), kWindowColour));
+        EXPECT_TRUE(near(image.pixelColor(60, 60), kWindowColour));
     }
 }
 
@@ -271,7 +279,8 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     if (argc > 1 && QByteArray(argv[1]) == "--colour-window") {
-        QWidget w;
+        // Above the windows other tests open on the shared display.
+        QWidget w(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
         w.setWindowTitle(QStringLiteral("colour"));
         w.setAutoFillBackground(true);
         QPalette p = w.palette();
