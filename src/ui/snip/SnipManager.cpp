@@ -153,7 +153,10 @@ void SnipWindowController::redrawView(bool withImage)
 void SnipWindowController::mouseMoved(QPointF desktop)
 {
     Q_UNUSED(desktop);
-    if (m_selection.state() != SnipSelection::Hovering) return;
+    // The capture state is one for all screens: once a selection began anywhere, no screen hovers.
+    if (m_selection.state() != SnipSelection::Hovering ||
+        SnipManager::sharedInstance()->captureState() != SnipSelection::Hovering)
+        return;
     captureAppScreen();
     SnipManager::sharedInstance()->mouseMovedFrom(this);
 }
@@ -162,6 +165,9 @@ void SnipWindowController::mouseDown(QPointF desktop, int clickCount)
 {
     const QPointF m = global(desktop);
     const SnipSelection::State before = m_selection.state();
+    if (before == SnipSelection::Hovering &&
+        SnipManager::sharedInstance()->captureState() != SnipSelection::Hovering)
+        return;  // the selection is on another screen
     // The keyboard follows the panel the user works on (Escape, the text tool).
     m_window->activateWindow();
     m_window->grabKeyboard();
@@ -352,6 +358,7 @@ void SnipManager::startCapture()
 
 void SnipManager::mouseMovedFrom(SnipWindowController* from)
 {
+    if (captureState() != SnipSelection::Hovering) return;
     for (const auto& c : m_controllers) {
         if (c.get() == from || c->selection().state() != SnipSelection::Hovering) continue;
         c->captureAppScreen();
