@@ -63,10 +63,12 @@ BreakoutPageRoad BreakoutPageRoad::conference()
     r.joinBreakoutRoom = [m](int gid) { m->joinBreakoutRoom(gid); };
     r.leaveBreakoutRoom = [m] { m->leaveBreakoutRoom(); };
     r.assignBreakoutRoom = [m](const QString& gid, const QString& pid) { m->assignBreakoutRoom(gid, pid); };
-    // The conference manager does not hand out its breakout controller yet.
-    r.sendGroupMessage = [m](const QString&) {
-        m->outputLog(3,
-                     QStringLiteral("[%1] no breakout controller").arg(QStringLiteral("sendGroupMessage")));
+    // To every group (empty target); nothing while the meeting has no breakout controller.
+    r.sendGroupMessage = [m](const QString& text) {
+        ZUVSDK::IMeetingBreakoutRoomsController* controller = m->breakoutController();
+        if (!controller) return;
+        const std::wstring message = text.toStdWString();
+        controller->sendMessage(L"", message.c_str());
     };
     r.commonBridge = [](const QString& method, const QJsonObject& data, const QString& id, QWidget* page) {
         return handleCommonBridge(method, data, id, page);

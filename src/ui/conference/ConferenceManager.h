@@ -454,6 +454,8 @@ public:
     ZUVSDK::IMeetingRecordingController* recordingController() const { return m_recordingController; }
     ZUVSDK::ISettingService* settingService() const { return m_settingService; }
     ZUVSDK::IMeetingChatController* chatController() const { return m_chatController; }
+    // The breakout management page sends its messages to the groups through it.
+    ZUVSDK::IMeetingBreakoutRoomsController* breakoutController() const { return m_breakoutController; }
 
 private slots:
     // Every 10 s between join completion and leave.

@@ -1,5 +1,6 @@
 #include "CaptureMac.h"
 
+#include <SnipManager.h>
 #include <system/NotificationCenter.h>
 
 #include <QBuffer>
@@ -19,6 +20,7 @@ CaptureMac* CaptureMac::shareInstance()
 
 CaptureMac::CaptureMac()
 {
+    m_starter = [] { SnipManager::sharedInstance()->startCapture(); };
     QPointer<CaptureMac> self(this);
     m_token = NotificationCenter::defaultCenter().addObserver(
         QString::fromLatin1(kNotifyCaptureEnd), [self](const QString&, const QVariantMap& info) {

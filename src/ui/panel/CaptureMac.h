@@ -19,7 +19,8 @@ public:
 
     static CaptureMac* shareInstance();
 
-    // What starts the region screenshot tool. Without one a capture ends at once, cancelled.
+    // What starts the region screenshot tool (ours by default). Without one a capture ends at once,
+    // cancelled.
     void setStarter(std::function<void()> starter);
     void startCapture();
 

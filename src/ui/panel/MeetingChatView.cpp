@@ -1,5 +1,7 @@
 #include "MeetingChatView.h"
 
+#include "CustomMessageTargets.h"
+
 #include <AppData.h>
 #include <ConferenceManager.h>
 #include <RosterRegistry.h>
@@ -86,9 +88,9 @@ ChatPanelRoad ChatPanelRoad::conference()
         }
         return origins;
     };
-    r.showNotification = [](const QJsonObject&) {};
-    r.toCloudDrive = [](const QString&, const QString&) {};
-    r.toTool = [](const QString&, const QString&, const QJsonObject&) {};
+    r.showNotification = [](const QJsonObject& message) { handleCustomMessage(message); };
+    r.toCloudDrive = CustomMessageTargets::toCloudDrive;
+    r.toTool = CustomMessageTargets::toTool;
     r.log = [m](int level, const QString& text) { m->outputLog(level, text); };
     return r;
 }

@@ -96,6 +96,17 @@ SnipSelection::Outcome SnipSelection::toolClicked(int tag)
     return Outcome::None;
 }
 
+void SnipSelection::addText(QPointF begin, QPointF end, const QString& text)
+{
+    m_drawing = false;
+    Annotation a;
+    a.type = Text;
+    a.begin = begin;
+    a.end = end;
+    a.text = text;
+    m_annotations.append(a);
+}
+
 QRect SnipSelection::outputRect() const
 {
     const QRectF r = SnipUtil::intersect(m_capture, m_display);

@@ -4,6 +4,7 @@
 #include <QPointF>
 #include <QRect>
 #include <QRectF>
+#include <QString>
 #include <optional>
 
 #include "SnipUtil.h"
@@ -21,6 +22,7 @@ public:
         int type = Rectangle;
         QPointF begin, end;
         QList<QPointF> points;
+        QString text;
     };
 
     SnipSelection(const QRectF& display, QList<SnipUtil::WindowInfo> windows, double primaryHeight);
@@ -32,6 +34,8 @@ public:
     void mouseUp(QPointF m);
     // Tags of the tool bar: 0 cancel, 1 OK, 2 to 6 the drawing tools.
     Outcome toolClicked(int tag);
+    // A finished text box: begin its top-left, end its bottom-right corner.
+    void addText(QPointF begin, QPointF end, const QString& text);
 
     State state() const { return m_state; }
     QRectF captureRect() const { return m_capture; }

@@ -56,6 +56,23 @@ QRectF SnipUtil::cgWindowRectToScreenRect(const QRectF& r, double primaryHeight)
     return QRectF(r.x(), primaryHeight - r.y() - r.height(), r.width(), r.height());
 }
 
+QPointF SnipUtil::toPanel(QPointF p, const QRectF& display)
+{
+    return {p.x() - display.x(), display.y() + display.height() - p.y() - 1};
+}
+
+QRectF SnipUtil::toPanel(const QRectF& r, const QRectF& display)
+{
+    return QRectF(r.x() - display.x(), display.y() + display.height() - (r.y() + r.height()), r.width(),
+                  r.height());
+}
+
+QPointF SnipUtil::fromDesktop(QPointF p, double primaryHeight)
+{
+    // The pixel row under a desktop position spans [y, y + 1) downwards, [H - y - 1, H - y) upwards.
+    return {p.x(), primaryHeight - p.y() - 1};
+}
+
 QPointF SnipUtil::dragPointCenter(int direction, const QRectF& r)
 {
     const double x = r.x(), y = r.y(), w = r.width(), h = r.height();

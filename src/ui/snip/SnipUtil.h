@@ -30,6 +30,11 @@ public:
     // Between window-list and global coordinates (the same flip both ways); the one place where the
     // y axis turns, with H the primary display's height.
     static QRectF cgWindowRectToScreenRect(const QRectF& r, double primaryHeight);
+    // A global point or rectangle in the coordinates of a display's own panel (top-left origin, y
+    // down), and a Qt desktop position (top-left origin of the primary display, y down) as global.
+    static QPointF toPanel(QPointF p, const QRectF& display);
+    static QRectF toPanel(const QRectF& r, const QRectF& display);
+    static QPointF fromDesktop(QPointF p, double primaryHeight);
 
     // The handle centre of a direction (0 top-left ... 7 bottom-right), (0, 0) for any other.
     static QPointF dragPointCenter(int direction, const QRectF& r);

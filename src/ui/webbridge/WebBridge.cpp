@@ -63,6 +63,28 @@ bool handleCommonBridge(const QString& method, const QJsonObject&, const QString
     return false;
 }
 
+namespace {
+std::function<void(const QJsonObject&)>& customMessagePresenter()
+{
+    static std::function<void(const QJsonObject&)> presenter;  // main thread only
+    return presenter;
+}
+}  // namespace
+
+void setCustomMessagePresenter(std::function<void(const QJsonObject&)> presenter)
+{
+    customMessagePresenter() = std::move(presenter);
+}
+
+void handleCustomMessage(const QJsonObject& message)
+{
+    if (const auto& presenter = customMessagePresenter()) {
+        presenter(message);
+        return;
+    }
+    qInfo().noquote() << "[handleCustomMessage] no notification view, dropped";
+}
+
 QString replaceUrlParam(const QString& url)
 {
     ConferenceManager* m = ConferenceManager::getInstance();

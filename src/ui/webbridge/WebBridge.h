@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 // Answers and events for hosted pages; each does nothing when the widget is gone or is no web widget.
 void callJS(const QString& event, const QString& json, QPointer<QWidget> widget);
@@ -21,6 +22,11 @@ bool handleCommonBridge(const QString& method, const QJsonObject& data, const QS
 // The address with the placeholders {conferenceId}, {roomId}, {uid}, {lang}, {uuid}, {timestamp} and
 // {groupId} filled, each value query-encoded, from the meeting in progress.
 QString replaceUrlParam(const QString& url);
+
+// Shows the notification of a custom message whose "action" is "notification". The web bridge's
+// notification view installs its presenter; until it exists the message is logged and dropped.
+void handleCustomMessage(const QJsonObject& message);
+void setCustomMessagePresenter(std::function<void(const QJsonObject&)> presenter);
 
 // Separate web windows by id: the dialog hosting each window's page.
 extern QMap<QString, QPointer<QWidget>> g_mapWebWindows;

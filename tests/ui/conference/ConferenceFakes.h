@@ -384,6 +384,29 @@ public:
     void onRecordPrivilegeChanged(bool) override {}
 };
 
+// Keeps the messages sent to the groups as (target, text).
+class FakeBreakoutRooms : public ZUVSDK::IMeetingBreakoutRoomsController {
+public:
+    std::vector<std::pair<std::wstring, std::wstring>> messages;
+    ZUVSDK::SDKError setEvent(ZUVSDK::IMeetingBreakoutRoomsEvent*) override { return ZUVSDK::SDKERR_SUCCESS; }
+    ZUVSDK::SDKError updateBreakoutRooms(const wchar_t*) override { return ZUVSDK::SDKERR_SUCCESS; }
+    ZUVSDK::SDKError startBreakoutRoom(const wchar_t*) override { return ZUVSDK::SDKERR_SUCCESS; }
+    ZUVSDK::SDKError finishBreakoutRoom() override { return ZUVSDK::SDKERR_SUCCESS; }
+    ZUVSDK::SDKError delayBreakoutRoom(int) override { return ZUVSDK::SDKERR_SUCCESS; }
+    ZUVSDK::SDKError inviteBreakoutRoom(ZUVSDK::BREAKOUT_ROOM_OPERATION) override { return ZUVSDK::SDKERR_SUCCESS; }
+    ZUVSDK::SDKError assignBreakoutRoom(const wchar_t*, const wchar_t*) override { return ZUVSDK::SDKERR_SUCCESS; }
+    ZUVSDK::SDKError continueBreakoutRoom() override { return ZUVSDK::SDKERR_SUCCESS; }
+    ZUVSDK::SDKError joinBreakoutRoom(int) override { return ZUVSDK::SDKERR_SUCCESS; }
+    ZUVSDK::SDKError leaveBreakoutRoom() override { return ZUVSDK::SDKERR_SUCCESS; }
+    ZUVSDK::SDKError getBreakoutRoomsInfoList() override { return ZUVSDK::SDKERR_SUCCESS; }
+    const wchar_t* getBreakoutRoomName() override { return L""; }
+    ZUVSDK::SDKError sendMessage(const wchar_t* target, const wchar_t* text) override
+    {
+        messages.emplace_back(target ? target : L"", text ? text : L"");
+        return ZUVSDK::SDKERR_SUCCESS;
+    }
+};
+
 class FakeMeeting : public ZUVSDK::IMeetingService {
 public:
     ZUVSDK::MeetingStatus status = ZUVSDK::MEETING_STATUS_INMEETING;
@@ -394,6 +417,7 @@ public:
     ZUVSDK::IMeetingShareController* share = nullptr;
     ZUVSDK::IMeetingLiveStreamController* live = nullptr;
     ZUVSDK::IMeetingChatController* chat = nullptr;
+    ZUVSDK::IMeetingBreakoutRoomsController* breakoutRooms = nullptr;
     ZUVSDK::SDKError lockResult = ZUVSDK::SDKERR_SUCCESS;
     std::vector<std::string> sent;  // room-mode changes and joins
     std::wstring joinedAttendeeKey;
@@ -429,7 +453,7 @@ public:
     }
     ZUVSDK::IMeetingSyncController* getMeetingSyncController() override { return nullptr; }
     ZUVSDK::IMeetingLiveStreamController* getMeetingLiveStreamController() override { return live; }
-    ZUVSDK::IMeetingBreakoutRoomsController* GetMeetingBreakoutRoomsController() override { return nullptr; }
+    ZUVSDK::IMeetingBreakoutRoomsController* GetMeetingBreakoutRoomsController() override { return breakoutRooms; }
     void setInMeetingServiceCallback(ZUVSDK::IMeetingServiceCallback*) override {}
     ZUVSDK::IMeetingServiceCallback* getInMeetingServiceCallback() override { return nullptr; }
     ZUVSDK::SDKError changeRoomMode(ZUVSDK::RoomMode mode, bool) override

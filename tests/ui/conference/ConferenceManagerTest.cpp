@@ -1,5 +1,6 @@
 // The conference manager against fakes of the SDK services and recording hubs.
 
+#include <BreakoutRoom.h>
 #include <CItemConfigAPI.h>
 #include <CZUVUIApp.h>
 #include <ItemConfigContext.h>
@@ -171,6 +172,23 @@ TEST_F(ConferenceFixture, InitWithoutMeetingServiceLeavesNoController)
     EXPECT_EQ(cm->muteLocalMicrophone(true, false), -1);
     EXPECT_EQ(cm->getMeetingStatus(), ZUVSDK::MEETING_STATUS_INMEETING);
     EXPECT_FALSE(cm->isInMeeting());
+}
+
+TEST_F(ConferenceFixture, BreakoutPageMessagesReachEveryGroupThroughTheController)
+{
+    // Without a breakout controller nothing is sent and nothing breaks.
+    initWith(&meeting);
+    BreakoutPageRoad::conference().sendGroupMessage(QStringLiteral("ignored"));
+
+    FakeBreakoutRooms rooms;
+    meeting.breakoutRooms = &rooms;
+    initWith(&meeting);
+    BreakoutPageRoad::conference().sendGroupMessage(QStringLiteral("Back in 5 minutes, all"));
+    ASSERT_EQ(rooms.messages.size(), 1u);
+    EXPECT_EQ(rooms.messages[0].first, L"");
+    EXPECT_EQ(rooms.messages[0].second, L"Back in 5 minutes, all");
+    meeting.breakoutRooms = nullptr;
+    initWith(&meeting);
 }
 
 // --- join completion, rejoin and leave ------------------------------------------------------------------

@@ -4,6 +4,8 @@
 #include <MiniHttpServer.h>
 #include <RosterRegistry.h>
 #include <WebBridge.h>
+#include <ToolPanelHub.h>
+#include <WebBridge.h>
 #include <WebProfile.h>
 #include <WebView.h>
 #include <ZUVWebWidget.h>
@@ -296,6 +298,64 @@ TEST_F(Fixture, CustomMessagesCarryTheConferenceSenderId)
     ASSERT_EQ(got.size(), 2);
     EXPECT_EQ(got[0].first, "onMessage");
     EXPECT_EQ(got[0].second["senderId"].toString(), "u1");
+}
+
+struct FakeTool : ToolWidget, IToolPlugin {
+    QWidget centre;
+    QList<QPair<QWidget*, QJsonObject>> received;
+    QWidget* centerWidget() const override { return const_cast<QWidget*>(&centre); }
+    IToolPlugin* toolPlugin() const override { return const_cast<FakeTool*>(this); }
+    QWidget* createWidget(QSize, bool) override { return nullptr; }
+    void recvData(QWidget* widget, const QJsonObject& message) override { received << qMakePair(widget, message); }
+};
+
+struct FakeToolPanel : ToolPanelHub {
+    FakeTool tool;
+    QWidget cloudDrive;
+    ZUVWebWidget* cloudPage = nullptr;
+    ToolWidget* find(const QString& widgetId, const QString& pluginId) const override
+    {
+        return widgetId == "vote" && pluginId == "poll" ? const_cast<FakeTool*>(&tool) : nullptr;
+    }
+    QWidget* getCloudDiskWidget() override { return cloudPage ? &cloudDrive : nullptr; }
+};
+
+TEST_F(Fixture, ToolsCloudDriveAndNotificationsGetTheirMessages)
+{
+    const ChatPanelRoad road = ChatPanelRoad::conference();
+    const QJsonObject message{{"action", "vote"}, {"senderId", "u1"}};
+    // Nothing installed: every target drops the message.
+    road.toTool("vote", "poll", message);
+    road.toCloudDrive("onMessage", "{}");
+    road.showNotification(message);
+
+    FakeToolPanel tools;
+    ToolPanelHub::setInstance(&tools);
+    QList<QJsonObject> shown;
+    setCustomMessagePresenter([&](const QJsonObject& m) { shown << m; });
+
+    road.toTool("vote", "poll", message);
+    road.toTool("vote", "other", message);
+    ASSERT_EQ(tools.tool.received.size(), 1);
+    EXPECT_EQ(tools.tool.received[0].first, &tools.tool.centre);
+    EXPECT_EQ(tools.tool.received[0].second, message);
+
+    road.showNotification(message);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0], message);
+
+    tools.cloudPage = new ZUVWebWidget(&tools.cloudDrive);
+    tools.cloudPage->loadUrl(server.base() + "/chat");
+    ASSERT_TRUE(loaded(tools.cloudPage));
+    road.toCloudDrive("onMessage", R"({"file":"a.pdf","senderId":"u1"})");
+    settle(tools.cloudPage);
+    const auto got = events(tools.cloudPage);
+    ASSERT_FALSE(got.isEmpty());
+    EXPECT_EQ(got[0].first, "onMessage");
+    EXPECT_EQ(got[0].second["file"].toString(), "a.pdf");
+
+    setCustomMessagePresenter(nullptr);
+    ToolPanelHub::setInstance(nullptr);
 }
 
 TEST(CustomMessageRouter, RoutingTable)
