@@ -1,5 +1,7 @@
 #include "brush2/BrushContext.h"
 
+#include "brush2/biz/MouseMoveNotDownHitManager.h"
+
 #include "brush2/BrushView.h"
 #include "brush2/Scene.h"
 #include "brush2/shape/Shape.h"
@@ -13,6 +15,7 @@ BrushContext::BrushContext(std::string contextId, Scene* page)
     m_history = new OperationHistory();
     m_selection = new SelectionManager(this);
     m_clipboard = new CopyPasteManager(this);
+    m_hitManager = new MouseMoveNotDownHitManager(this);
     if (m_page) m_page->addContextProperty(m_contextId);
 }
 
@@ -22,6 +25,8 @@ BrushContext::~BrushContext()
     m_history = nullptr;
     delete m_clipboard;
     m_clipboard = nullptr;
+    delete m_hitManager;
+    m_hitManager = nullptr;
     delete m_selection;
     m_selection = nullptr;
 }

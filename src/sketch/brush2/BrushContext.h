@@ -16,6 +16,8 @@ class Shape;
 
 // One participant's drawing context on one page: its undo history and selection, and the road
 // by which its states publish the events they make.
+class MouseMoveNotDownHitManager;
+
 class BrushContext {
 public:
     BrushContext(std::string contextId, Scene* page);
@@ -29,6 +31,7 @@ public:
     OperationHistory* getOperationHistory() const { return m_history; }
     SelectionManager* getSelectionManager() const { return m_selection; }
     CopyPasteManager* getCopyPasteManager() const { return m_clipboard; }
+    MouseMoveNotDownHitManager* getMouseMoveNotDownHitManager() const { return m_hitManager; }
 
     void addShape(std::shared_ptr<Shape> shape, bool append);
     void removeShape(const std::shared_ptr<Shape>& shape);
@@ -54,6 +57,7 @@ private:
     OperationHistory* m_history = nullptr;
     SelectionManager* m_selection = nullptr;
     CopyPasteManager* m_clipboard = nullptr;
+    MouseMoveNotDownHitManager* m_hitManager = nullptr;
 };
 
 }  // namespace Brush2

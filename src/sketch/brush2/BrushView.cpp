@@ -60,7 +60,8 @@ BrushView::BrushView(std::string uuid, int businessId, bool synergy, IBrushSendC
       m_curMode(TOOL_FREE_LINE, 0, 0, 0, 0, "", nullptr),
       m_sendChannel(sendChannel),
       m_startTime(steadyMs()),
-      m_taskQueue(std::make_unique<TaskQueue<std::function<void()>>>(1000))
+      m_taskQueue(std::make_unique<TaskQueue<std::function<void()>>>(1000)),
+      m_mouseHitCallback(std::make_unique<BrushMouseHitCallback>(this))
 {
     m_stateNotifyBiz.init(m_synergy, m_uuid);
     // The background page takes id -1, which no page of the list ever has.

@@ -17,6 +17,7 @@
 #include "BrushView.pb.h"
 #include "brush2/IBrushView.h"
 #include "brush2/SceneCallback.h"
+#include "brush2/callback/BrushMouseHitCallback.h"
 #include "brush2/callback/BrushStateNotifyBiz.h"
 #include "brush2/draw2d/BrushCanvas.h"
 #include "brush2/gesture/Recognizer.h"
@@ -79,7 +80,7 @@ public:
     BrushStateNotifyBiz* getBrushStateNotifyBiz() override { return &m_stateNotifyBiz; }
     BrushShapeCallback* getBrushShapeCallback() override { return m_brushShapeCallback; }
     BrushMaskLayerEventCallback* getMaskLayerCallback() override { return m_maskLayerCallback; }
-    BrushMouseHitCallback* getBrushMouseHitCallback() override { return nullptr; }
+    BrushMouseHitCallback* getBrushMouseHitCallback() override { return m_mouseHitCallback.get(); }
     bool isSyncingHistory() override;
     bool isOpeningPorject() override { return m_isOpeningProject.load(); }
     RichEditViewBuilder* getRichEditViewBuilder() override { return m_richEditViewBuilder; }
@@ -300,6 +301,7 @@ private:
     ResourceCacheManager* m_resourceCacheManager = nullptr;
     std::vector<OffScreenBean> m_offScreenBeans;
     std::unique_ptr<TaskQueue<std::function<void()>>> m_taskQueue;
+    std::unique_ptr<BrushMouseHitCallback> m_mouseHitCallback;
     std::chrono::steady_clock::time_point m_pageAnimStart;
     bool m_isPageAnimating = false;
     int m_pageAnimFromPage = 0;

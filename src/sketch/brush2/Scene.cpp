@@ -1,5 +1,7 @@
 #include "brush2/Scene.h"
 
+#include "brush2/biz/Effect.h"
+
 #include <cmath>
 
 #include "BrushView.pb.h"
@@ -47,11 +49,23 @@ Scene::Scene(const Scene& other)
 
 Scene::~Scene()
 {
-    // Shapes go before the contexts they point to.
+    // Shapes go before the contexts they point to, the effects after the shapes that use them.
     m_rootShape.reset();
+    m_effects.reset();
     for (auto& [id, context] : m_contexts) delete context;
     m_contexts.clear();
     m_localContext = nullptr;
+}
+
+Effect* Scene::getEffects()
+{
+    effects::IBrushGraphicsBuilder* builder = getGraphicsBuilder();
+    if (!builder) return nullptr;
+    if (!m_effects) {
+        gfx::IWorld* world = getWorld();
+        m_effects = std::make_shared<Effect>(world, builder->newEraserEffect());
+    }
+    return m_effects.get();
 }
 
 BrushContext* Scene::addContext(const std::string& contextId)

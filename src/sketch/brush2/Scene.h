@@ -19,6 +19,7 @@ class Scene;
 namespace Brush2 {
 
 class BrushContext;
+class Effect;
 class Shape;
 class BrushView;
 struct BrushShapeChangedInfo;
@@ -105,6 +106,8 @@ public:
     }
     effects::IBrushGraphicsBuilder* getGraphicsBuilder();
     gfx::IWorld* getWorld();
+    // The page's effect holder, made on first request; null while the view has no effects factory.
+    Effect* getEffects();
 
     int getSceneId() const { return m_sceneId; }
     SceneCallback* getSceneCallback() const { return m_sceneCallback; }
@@ -121,6 +124,7 @@ private:
     std::map<std::string, BrushContext*> m_contexts;
     BrushContext* m_localContext = nullptr;
     effects::ZOrderManager m_zOrderManager;
+    std::shared_ptr<Effect> m_effects;
     SceneCallback* m_sceneCallback;
     bool m_enableClean = false;
     bool m_enableEraser = false;

@@ -1,6 +1,7 @@
 #include "brush2/operation/editing/ClipboardOperations.h"
 
 #include "brush2/BrushContext.h"
+#include "brush2/biz/MouseMoveNotDownHitManager.h"
 #include "brush2/shape/Shape.h"
 #include "brush2/shape/ShapeGroup.h"
 
@@ -119,7 +120,7 @@ CopyShapeOperation::CopyShapeOperation(BrushContext* context, const std::shared_
         selection->unselectedShapes(shape, context->getContextId().c_str(), true);
         selection->addSelectedShapes({m_copy});
     }
-    if (shape->getMouseIn()) shape->setMouseIn(false);
+    if (MouseMoveNotDownHitManager* hover = context->getMouseMoveNotDownHitManager()) hover->removeShape(shape);
 }
 
 void CopyShapeOperation::reExec()
