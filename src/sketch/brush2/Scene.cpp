@@ -160,7 +160,11 @@ void Scene::addShape(std::shared_ptr<Shape> shape, bool append)
 {
     {
         std::lock_guard lock(*m_shapeMutex);
+        const Shape* added = shape.get();
+        const size_t before = m_rootShape->getChildShapes().size();
+        if (m_counts.counted != before) recountShapes();
         m_rootShape->addShape(std::move(shape), append);
+        if (m_counts.counted == before && m_rootShape->getChildShapes().size() == before + 1) countShape(added, 1);
     }
     onShapesChanges(true);
 }
@@ -169,9 +173,54 @@ void Scene::removeShape(const std::shared_ptr<Shape>& shape)
 {
     {
         std::lock_guard lock(*m_shapeMutex);
+        const size_t before = m_rootShape->getChildShapes().size();
+        if (m_counts.counted != before) recountShapes();
         m_rootShape->removeShape(shape);
+        if (m_counts.counted == before && m_rootShape->getChildShapes().size() + 1 == before)
+            countShape(shape.get(), -1);
     }
     onShapesChanges(false);
+}
+
+void Scene::countShape(const Shape* shape, int sign)
+{
+    uint8_t flags = 0;
+    if (sign > 0) {
+        if (!shape) return;
+        flags = static_cast<uint8_t>((shape->getEnableClean() ? 1 : 0) | (shape->getShapeType() != 1004 ? 2 : 0) |
+                                     (shape->isGroupType() ? 4 : 0));
+        m_countedFlags[shape] = flags;
+    } else {
+        auto it = m_countedFlags.find(shape);
+        if (it == m_countedFlags.end()) {
+            m_counts.counted = static_cast<size_t>(-1);
+            return;
+        }
+        flags = it->second;
+        m_countedFlags.erase(it);
+    }
+    if (flags & 1) m_counts.clearable += sign;
+    if (flags & 2) m_counts.erasable += sign;
+    if (flags & 4)
+        m_counts.groups += sign;
+    else
+        m_counts.singles += sign;
+    m_counts.counted = static_cast<size_t>(static_cast<long>(m_counts.counted) + sign);
+}
+
+void Scene::recountShapes()
+{
+    m_counts = FlagCounts();
+    m_countedFlags.clear();
+    bool hasNull = false;
+    for (const auto& child : m_rootShape->getChildShapes()) {
+        if (child)
+            countShape(child.get(), 1);
+        else
+            hasNull = true;
+    }
+    // With a null entry the sizes never agree, so every change counts again.
+    if (hasNull) m_counts.counted = static_cast<size_t>(-1);
 }
 
 void Scene::removeShape(int shapeType)
@@ -183,16 +232,9 @@ void Scene::removeShape(int shapeType)
 
 void Scene::onShapesChanges(bool)
 {
-    bool canClear = false, canErase = false, grouped = false;
-    int ungrouped = 0;
-    for (const auto& child : m_rootShape->getChildShapes()) {
-        canClear = canClear || child->getEnableClean();
-        canErase = canErase || child->getShapeType() != 1004;
-        if (child->isGroupType())
-            grouped = true;
-        else
-            ++ungrouped;
-    }
+    if (m_counts.counted != m_rootShape->getChildShapes().size()) recountShapes();
+    const bool canClear = m_counts.clearable > 0, canErase = m_counts.erasable > 0, grouped = m_counts.groups > 0;
+    const int ungrouped = m_counts.singles;
     if (BrushStateNotifyBiz* notifier = getBrushStateNotifyBiz()) {
         notifier->onUnGroupChanged(ungrouped > 1, grouped);
         if (canErase != m_enableEraser) notifier->onEraserChanged(canErase);

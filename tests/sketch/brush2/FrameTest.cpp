@@ -3,7 +3,9 @@
 #include "../drawing/LogCapture.h"
 #include "../fakes/RecordingGraphics.h"
 #include "TwoBoards.h"
+#include "brush2/BrushContext.h"
 #include "brush2/Scene.h"
+#include "brush2/shape/Shape.h"
 #include "brush2/operation/BrushProperty.h"
 
 using namespace Brush2;
@@ -162,5 +164,39 @@ TEST(BrushViewFrame, PageSlideWithoutAWorld)
         v.gotoPage(2, true, EVENT_SOURCE_LOCAL);
         EXPECT_FALSE(v.doPageAnimation(v.getPageAnimStart() + std::chrono::milliseconds(10)));
         EXPECT_TRUE(v.isPageAnimating());
+    });
+}
+
+// The page flags follow every add and remove, also after the list was changed directly.
+TEST(BrushViewFrame, PageFlagsFollowAddsAndRemoves)
+{
+    Boards boards(false);
+    onRender([&] {
+        Scene* page = boards.a->getCurScene();
+        BrushContext* me = page->getLocalContext();
+        auto background = std::make_shared<Shape>(me);
+        background->setShapeType(1004);
+        background->setEnableClean(false);
+        auto stroke = std::make_shared<Shape>(me);
+        struct Step {
+            std::shared_ptr<Shape> shape;
+            bool add;
+            bool clean, erase;
+        } steps[] = {
+            {background, true, false, false}, {stroke, true, true, true}, {stroke, true, true, true},
+            {stroke, false, false, false},    {background, false, false, false}, {stroke, true, true, true},
+        };
+        for (const Step& s : steps) {
+            if (s.add)
+                page->addShape(s.shape, false);
+            else
+                page->removeShape(s.shape);
+            EXPECT_EQ(page->getEnableClean(), s.clean) << (&s - steps);
+            EXPECT_EQ(page->getEnableEraser(), s.erase) << (&s - steps);
+        }
+        page->getShapes()->clear();  // changed behind the page's back
+        page->addShape(background, false);
+        EXPECT_FALSE(page->getEnableClean());
+        EXPECT_FALSE(page->getEnableEraser());
     });
 }
