@@ -57,6 +57,14 @@ Scene::~Scene()
     m_localContext = nullptr;
 }
 
+void Scene::draw(float)
+{
+    if (!m_rootShape) return;
+    m_rootShape->beforeDraw();
+    m_rootShape->draw();
+    m_rootShape->afterDraw();
+}
+
 Effect* Scene::getEffects()
 {
     effects::IBrushGraphicsBuilder* builder = getGraphicsBuilder();

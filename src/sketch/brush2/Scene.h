@@ -69,7 +69,8 @@ public:
     void removeSelectedShapes(BrushContext* context, const std::shared_ptr<Shape>& shape);
     void clearAllSelection();
 
-    void draw(float) {}
+    // One frame of the page: the root shape's before-draw, draw and after-draw walks.
+    void draw(float dt);
     void refresh();
     void setVisible(bool visible);
     bool getVisible() const { return m_visible; }

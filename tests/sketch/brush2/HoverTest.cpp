@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "../fakes/CursorWindow.h"
 #include "../fakes/RecordingGraphics.h"
 #include "TwoBoards.h"
 #include "brush2/BrushContext.h"
@@ -24,31 +25,6 @@ public:
     Strip(BrushContext* c, float x0, float x1) : Shape(c), from(x0), to(x1) {}
     bool hitTest(float x, float) override { return from <= x && x < to; }
     float from, to;
-};
-
-// Records the cursors it is given.
-class CursorWindow : public BaseBrushWindow {
-public:
-    void* getWindowId() override { return nullptr; }
-    int getWidth() override { return 1000; }
-    int getHeight() override { return 500; }
-    float getHiDpiRatio() override { return 1; }
-    bool getVisible() override { return true; }
-    void setVisible(bool) override {}
-    bool moveWindow(int, int, int, int) override { return false; }
-    bool setWindowPos(void*, int, int, int, int, unsigned) override { return false; }
-    void setEnableTransparent(bool) override {}
-    bool getEnableTransparent() override { return false; }
-    void setAbsRichEditBuilder(AbsRichEditBuilder*) override {}
-    AbsRichEdit* getAbsRichEdit() override { return nullptr; }
-    bool enableCursor() override { return cursors; }
-    void setCursor(tagBRUSH_CURSOR_TYPE c) override { set.push_back(c); }
-    void resetCursor() override { set.push_back(0); }
-    void setWindowHideCallback(std::function<void(gfx::IWindow*, bool)>) override {}
-    void setWindowCloseCallback(std::function<void(gfx::IWindow*)>) override {}
-    RichEditViewBuilder* getRichEditViewBuilder() override { return nullptr; }
-    bool cursors = true;
-    std::vector<int> set;
 };
 
 }  // namespace
@@ -121,7 +97,7 @@ TEST(Hover, HandleCursors)
         {"rotation", 0, false, 2, 7},
     };
     Boards boards(false);
-    CursorWindow window;
+    test::CursorWindow window;
     onRender([&] { boards.a->bindWindow(&window); });
     BrushMouseHitCallback* hit = boards.a->getBrushMouseHitCallback();
     ASSERT_NE(hit, nullptr);

@@ -3,6 +3,8 @@
 #include "brush2/BrushContext.h"
 #include "brush2/BrushView.h"
 #include "brush2/Scene.h"
+#include "brush2/biz/Effect.h"
+#include "graphics/effects/misc/IEraserEffect.h"
 
 namespace Brush2 {
 
@@ -48,7 +50,6 @@ bool FreeEraserShape::calcEraserEffect(const PointF& p, int& x, int& y, int& w, 
     }
     if (x + w > vw) w = vw - x;
     if (y + h > vh) h = vh - y;
-    // The page's effect holder reads the pixels and emits the particles; pages have none yet.
     return true;
 }
 
@@ -60,7 +61,10 @@ void FreeEraserShape::onDraw()
             float vx = 0, vy = 0;
             localToView(m_points[static_cast<size_t>(i)], vx, vy);
             int x, y, w, h;
-            calcEraserEffect(PointF{vx, vy, 0}, x, y, w, h);
+            if (!calcEraserEffect(PointF{vx, vy, 0}, x, y, w, h)) continue;
+            // The page's effect holder reads the ink under the square and emits its particles.
+            Effect* effects = m_context && m_context->getScene() ? m_context->getScene()->getEffects() : nullptr;
+            if (effects && effects->getEraserEffect()) effects->getEraserEffect()->eraserEffect(x, y, w, h, 8);
         }
         m_effectCount = n;
     }
