@@ -722,7 +722,7 @@ int BrushView::handleMotionEvent(MotionEvent event)
 {
     event.setEventTime(stamp(getCurrentEventTime()));
     const BrushGlobalProperty& g = m_globalProperty;
-    if (g.EnableDraw || g.EnableTranslate || g.EnableScale || g.EnableRotate || g.EnableMultiFinger) {
+    if (g.enableDraw || g.enableTranslate || g.enableScale || g.enableRotate || g.enableMultiFinger) {
         std::lock_guard lock(m_recognizerMutex);
         if (m_recognizer) return m_recognizer->addPoint(event);
     }
@@ -958,14 +958,14 @@ bool BrushView::triggerEventNotInState(Event* event)
                 m_globalProperty.saveEventHistory = on;
                 BrushLog::w(kTag, "LOCAL_SAVE_EVENT_HISTORY enable %s", on ? "true" : "false");
             } else if (code == LOCAL_ENABLE_UNDO) {
-                m_globalProperty.undoEnabled = on;
+                m_globalProperty.enableUndo = on;
                 BrushLog::w(kTag, "LOCAL_ENABLE_UNDO enable = %s", on ? "true" : "false");
             } else if (code == LOCAL_IS_SHAPE_INSIDE_THE_VIEW) {
-                m_globalProperty.keepShapesInView = on;
+                m_globalProperty.isShapeInsideTheView = on;
                 BrushLog::w(kTag, "LOCAL_IS_SHAPE_INSIDE_THE_VIEW enable = %s", on ? "true" : "false");
             } else {
                 const float f = tool->getFloatData1();
-                if (finite(f) && f > -2e9f && f < 2e9f) m_globalProperty.moveMargin = static_cast<int>(f);
+                if (finite(f) && f > -2e9f && f < 2e9f) m_globalProperty.moveShapeViewPadding = static_cast<int>(f);
                 BrushLog::w(kTag, "LOCAL_MOVE_SHAPE_VIEW_PADDING padding = %f", f);
             }
             return true;
@@ -975,7 +975,7 @@ bool BrushView::triggerEventNotInState(Event* event)
                 m_globalProperty.minMoveDistanceSquared = tool->getFloatData1() * tool->getFloatData1();
             return true;
         case LOCAL_ERASER_HOVER:
-            if (tool) m_globalProperty.eraserFollowsHover = tool->getIntData1() == 1;
+            if (tool) m_globalProperty.eraserHover = tool->getIntData1() == 1;
             return true;
         case LOCAL_SET_ERASER_ICON: {
             if (!tool) return true;
@@ -984,7 +984,7 @@ bool BrushView::triggerEventNotInState(Event* event)
                 path.erase(0, 7);
             else if (path.rfind("asset://", 0) == 0)
                 path.erase(0, 8);
-            m_globalProperty.eraserCursorIcon = path;
+            m_globalProperty.eraserIcon = path;
             return true;
         }
         case LOCAL_SHOW_FPS:
@@ -1003,11 +1003,11 @@ bool BrushView::triggerEventNotInState(Event* event)
         case LOCAL_GESTURE_ENABLE:
             if (tool) {
                 const int bits = tool->getIntData1();
-                m_globalProperty.EnableDraw = bits & 0x10000;
-                m_globalProperty.EnableMultiFinger = bits & 0x1000;
-                m_globalProperty.EnableRotate = bits & 0x100;
-                m_globalProperty.EnableTranslate = bits & 0x10;
-                m_globalProperty.EnableScale = bits & 0x1;
+                m_globalProperty.enableDraw = bits & 0x10000;
+                m_globalProperty.enableMultiFinger = bits & 0x1000;
+                m_globalProperty.enableRotate = bits & 0x100;
+                m_globalProperty.enableTranslate = bits & 0x10;
+                m_globalProperty.enableScale = bits & 0x1;
                 initGesture();
             }
             return true;

@@ -536,17 +536,17 @@ void Scene::settingProperty(BrushContext* context, Event* event, tagEventSource 
             if (p) p->isArtBrushVirtualWidth = on;
             break;
         case 6001:
-            if (global) global->shape2dInBackgroundLayer = on;
+            if (global) global->shape2dInBgLayer = on;
             BrushLog::w("Scene", "settingProperty PROPERTY_SHAPE2D_IN_BG_LAYER %s remoteTag = %s",
                         on ? "true" : "false", source == EVENT_SOURCE_NET ? "true" : "false");
             break;
         case 6004:
-            if (global) global->backgroundColor = static_cast<unsigned>(tool->getIntData2());
+            if (global) global->backgroundColor = tool->getIntData2();
             if (gfx::IWorld* world = getWorld())
                 world->setBackgroundColor(static_cast<uint32_t>(tool->getIntData2()));
             break;
         case 6005:
-            if (global) global->widthFollowsScale = on;
+            if (global) global->widthRelativeToCreateScale = on;
             break;
         default:
             break;

@@ -6,7 +6,7 @@
 #include "brush2/BrushContext.h"
 #include "brush2/Scene.h"
 #include "brush2/shape/Shape.h"
-#include "brush2/operation/BrushProperty.h"
+#include "brush2/property/BrushProperty.h"
 
 using namespace Brush2;
 using test::Boards;

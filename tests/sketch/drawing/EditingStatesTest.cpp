@@ -298,10 +298,10 @@ TEST(SettingStates, TablesShadowColourAndQueries)
     EXPECT_GE(BrushConfigNew::getInstance()->getRegisterSize(301), 0);
     p.tool(1041, 2);
     bool shadow = false;
-    onRender([&] { shadow = p.localA()->getGlobalProperty()->shape2dShadow; });
+    onRender([&] { shadow = p.localA()->getGlobalProperty()->enableShape2dShadow; });
     EXPECT_TRUE(shadow);
     p.tool(1041, 0);
-    onRender([&] { shadow = p.localA()->getGlobalProperty()->shape2dShadow; });
+    onRender([&] { shadow = p.localA()->getGlobalProperty()->enableShape2dShadow; });
     EXPECT_FALSE(shadow);
 
     // 1024 recolours the selected shapes (red, high byte first) on both boards.
@@ -850,8 +850,8 @@ TEST(PressShapeState, KeepInsideViewTakesAMoveBack)
     p.tool(1004);
     p.drag({{10, 10}, {60, 60}, {60, 60}});
     onRender([&] {
-        p.a().getGlobalProperty()->keepShapesInView = true;
-        p.a().getGlobalProperty()->moveMargin = 4;
+        p.a().getGlobalProperty()->isShapeInsideTheView = true;
+        p.a().getGlobalProperty()->moveShapeViewPadding = 4;
     });
     p.tool(1001);
     p.drag({{30, 30}, {-500, 30}, {-900, 30}, {-900, 30}});

@@ -143,15 +143,15 @@ TEST(SelectionOperations, SelectUndoAndKeepInsideView)
     EXPECT_TRUE(r->isSelected());
     onRender([&] {
         BrushGlobalProperty* g = p.ctx()->getGlobalProperty();
-        g->keepShapesInView = true;
-        g->moveMargin = 4;
+        g->isShapeInsideTheView = true;
+        g->moveShapeViewPadding = 4;
         MoveSelectedShapesOperation move(p.ctx(), r, -200, 0);
         EXPECT_TRUE(move.makeSureShapeInsideView_ReturnShape4PointIsInsideView());
         EXPECT_NEAR(move.getDeltaX(), -96, 1e-3);
         MoveSelectedShapesOperation small(p.ctx(), r, -5, 0);
         small.makeSureShapeInsideView_ReturnShape4PointIsInsideView();
         EXPECT_FLOAT_EQ(small.getDeltaX(), -5);
-        g->keepShapesInView = false;
+        g->isShapeInsideTheView = false;
         MoveSelectedShapesOperation free(p.ctx(), r, -200, 0);
         EXPECT_TRUE(free.makeSureShapeInsideView_ReturnShape4PointIsInsideView());
         EXPECT_FLOAT_EQ(free.getDeltaX(), -200);

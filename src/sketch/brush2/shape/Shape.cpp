@@ -227,7 +227,7 @@ float Shape::getLineWidth(bool toView)
     BrushCanvas* canvas = canvasOf(m_context);
     if (!canvas) return 0;
     BrushGlobalProperty* global = globalProperty();
-    const bool perCreation = global ? global->widthFollowsScale : true;
+    const bool perCreation = global ? global->widthRelativeToCreateScale : true;
     const float created = m_createCanvasScaleX != 0 ? m_createCanvasScaleX : 1.0f;
     float scale;
     float reference;

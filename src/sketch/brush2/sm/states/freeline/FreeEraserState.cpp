@@ -25,7 +25,7 @@ State* FreeEraserState::triggerEvent(BrushContext* context, State*, Event* event
     if (!event || !context) return this;
     const int code = event->getEventType();
     BrushGlobalProperty* global = context->getGlobalProperty();
-    if (code == 2004 && global && !global->eraserFollowsHover) return this;
+    if (code == 2004 && global && !global->eraserHover) return this;
     if (code == 1009) {
         if (auto* tool = dynamic_cast<ToolEvent*>(event)) changeEraserModel(tool);
         return this;

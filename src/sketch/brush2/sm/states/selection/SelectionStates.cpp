@@ -35,7 +35,7 @@ BrushGlobalProperty* global(BrushContext* c)
 bool shadowOn(BrushContext* c)
 {
     BrushGlobalProperty* g = global(c);
-    return g && g->shape2dShadow;
+    return g && g->enableShape2dShadow;
 }
 BrushShapeCallback* shapeCallback(BrushContext* c)
 {
@@ -185,10 +185,10 @@ bool PressBaseState::isShapeInsideView(BrushContext* context, const std::shared_
 {
     BrushGlobalProperty* g = global(context);
     auto* shape2d = dynamic_cast<Shape2D*>(shape.get());
-    if (!g || !g->keepShapesInView || !shape2d) return true;
+    if (!g || !g->isShapeInsideTheView || !shape2d) return true;
     Scene* page = context->getScene();
     BrushCanvas* canvas = page->getCanvas();
-    const float p = static_cast<float>(g->moveMargin) - 0.5f;
+    const float p = static_cast<float>(g->moveShapeViewPadding) - 0.5f;
     Bound box(p, p);
     box.update(page->getViewWidth() - p, page->getViewHeight() - p);
     for (int type : {5, 7, 11, 9}) {
@@ -342,7 +342,7 @@ State* SelectingState::triggerEvent(BrushContext* context, State*, Event* event)
         m_current = this;
         if (auto* tool = dynamic_cast<ToolEvent*>(event)) {
             m_rangeSelection = tool->getIntData1() == 1;
-            if (BrushGlobalProperty* g = global(context)) g->showShapeFrame = tool->getIntData2() != 1;
+            if (BrushGlobalProperty* g = global(context)) g->showShapeOuter = tool->getIntData2() != 1;
         }
     }
     ReachableStates* map = m_current->getReachableStates();
