@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Editing.h"
+#include "../fakes/CursorWindow.h"
 #include "RecordingWorld.h"
 #include "BrushEvent.pb.h"
 #include "BrushState.pb.h"
@@ -991,4 +992,41 @@ TEST(EditingStates, PeersCannotCreateUnderAnExistingId)
     image.setShapes(infos);
     onB(image);
     EXPECT_EQ(Pair::ids(p.b()), std::vector<std::string>{"r1"});
+}
+
+namespace {
+// A shape hit inside [x0, x1) along x.
+class HoverStrip : public Shape {
+public:
+    HoverStrip(BrushContext* c, float x0, float x1) : Shape(c), from(x0), to(x1) {}
+    bool hitTest(float x, float) override { return from <= x && x < to; }
+    float from, to;
+};
+}  // namespace
+
+// The selection tool's hover: the shape under the pointer is marked and gets the open-hand
+// cursor; leaving it clears the mark and resets the cursor.
+TEST(SelectingState, HoverMarksTheShapeUnderThePointer)
+{
+    Pair p(false);
+    test::CursorWindow window;
+    std::shared_ptr<Shape> strip;
+    onRender([&] {
+        p.a().bindWindow(&window);
+        BrushContext* me = p.a().getCurScene()->getLocalContext();
+        strip = std::make_shared<HoverStrip>(me, 0, 300);
+        me->addShape(strip, false);
+    });
+    p.tool(1001);
+    window.set.clear();
+    p.motion(2004, 100, 100, -1);
+    EXPECT_EQ(window.set, std::vector<int>{9});
+    bool marked = false;
+    onRender([&] { marked = strip->getMouseIn(); });
+    EXPECT_TRUE(marked);
+    p.motion(2004, 600, 100, -1);
+    EXPECT_EQ(window.set, (std::vector<int>{9, 0}));
+    onRender([&] { marked = strip->getMouseIn(); });
+    EXPECT_FALSE(marked);
+    onRender([&] { p.a().unbindWindow(); });
 }

@@ -5,6 +5,8 @@
 
 #include "BrushState.pb.h"
 #include "brush2/BrushContext.h"
+#include "brush2/biz/MouseMoveNotDownHitManager.h"
+#include "brush2/callback/BrushMouseHitCallback.h"
 #include "brush2/BrushView.h"
 #include "brush2/Scene.h"
 #include "brush2/callback/BrushShapeCallback.h"
@@ -359,6 +361,7 @@ State* SelectingState::triggerEvent(BrushContext* context, State*, Event* event)
     }
     if (target != this || code <= 2000 || code >= 2999) return this;
     auto* motion = dynamic_cast<MotionEvent*>(event);
+    if (motion && context && code == 2004) doMouseHitTest(context, motion->getX(), motion->getY());
     if (!motion || !context || code != 2001) return this;
     SelectionManager* selection = context->getSelectionManager();
     const float x = motion->getX(), y = motion->getY();
@@ -376,6 +379,32 @@ State* SelectingState::triggerEvent(BrushContext* context, State*, Event* event)
     }
     switchTo(context, next);
     return triggerEvent(context, this, event);
+}
+
+void SelectingState::doMouseHitTest(BrushContext* context, float x, float y)
+{
+    SceneCallback* view = context && context->getScene() ? context->getScene()->getSceneCallback() : nullptr;
+    BrushMouseHitCallback* cursor = view ? view->getBrushMouseHitCallback() : nullptr;
+    if (!cursor || !cursor->enable()) return;
+    SelectionManager* selection = context->getSelectionManager();
+    MouseMoveNotDownHitManager* hover = context->getMouseMoveNotDownHitManager();
+    if (!selection || !hover) return;
+    if (Anchor* anchor = selection->hitAnchorTest(x, y)) {
+        Shape* owner = anchor->getOwner();
+        std::shared_ptr<Draw2d::Matrix> matrix = owner ? owner->getMatrix() : nullptr;
+        if (matrix) cursor->mouseInsideAnchor(anchor->getAnchorType(), *matrix, 0, 1);
+        hover->clearHitShape();
+        return;
+    }
+    std::shared_ptr<Shape> hit = hover->hitTest(selection->getSelected(), x, y);
+    if (!hit) hit = hover->hitTest(context->getShapes(), x, y);
+    if (hit) {
+        hover->addShape(hit);
+        cursor->mouseInsideShape(hit->selectable());
+    } else {
+        hover->clearHitShape();
+        cursor->mouseOutsideShape();
+    }
 }
 
 bool SelectingState::serialize(BrushProto::State& out)

@@ -82,6 +82,9 @@ public:
     bool isPressShapeOrAnchorStae() const;
     bool isRangeSelection() const { return m_rangeSelection; }
 
+    // Hover feedback at a canvas point: the handle's or shape's cursor and the hovered shape.
+    static void doMouseHitTest(BrushContext* context, float x, float y);
+
 private:
     void switchTo(BrushContext* context, int code);
     bool m_rangeSelection = false;
