@@ -107,7 +107,7 @@ TEST(Hover, HandleCursors)
         m.setScale(c.mirror ? -100 : 100, 100);
         m.postRotate(c.rotate);
         window.set.clear();
-        hit->mouseInsideAnchor(c.anchor, m, 0, 1);
+        hit->mouseInsideAnchor(c.anchor, &m, 0, 1);
         EXPECT_EQ(window.set, std::vector<int>{c.cursor}) << c.name;
     }
     window.set.clear();

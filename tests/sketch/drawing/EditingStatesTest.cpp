@@ -1028,5 +1028,10 @@ TEST(SelectingState, HoverMarksTheShapeUnderThePointer)
     EXPECT_EQ(window.set, (std::vector<int>{9, 0}));
     onRender([&] { marked = strip->getMouseIn(); });
     EXPECT_FALSE(marked);
+    // Dragging the shape shows the closed hand.
+    window.set.clear();
+    p.drag({{100, 100}, {120, 100}, {140, 100}});
+    EXPECT_FALSE(window.set.empty());
+    EXPECT_TRUE(std::all_of(window.set.begin(), window.set.end(), [](int c) { return c == 6; }));
     onRender([&] { p.a().unbindWindow(); });
 }

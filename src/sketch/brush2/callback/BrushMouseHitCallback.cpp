@@ -75,7 +75,7 @@ int BrushMouseHitCallback::cursorOfDegree(int degree)
     return 0;
 }
 
-void BrushMouseHitCallback::mouseInsideAnchor(int anchorType, const Draw2d::Matrix& matrix, float low, float high)
+void BrushMouseHitCallback::mouseInsideAnchor(int anchorType, const Draw2d::Matrix* matrix, float low, float high)
 {
     if (anchorType == 2) {
         setCursor(7);
@@ -83,11 +83,13 @@ void BrushMouseHitCallback::mouseInsideAnchor(int anchorType, const Draw2d::Matr
     }
     int degree = 0;
     if (anchorType == 4 || anchorType == 6 || anchorType == 8 || anchorType == 10) {
-        degree = getAnchorDegree(anchorType, matrix, low, high);
+        if (!matrix) return;
+        degree = getAnchorDegree(anchorType, *matrix, low, high);
     } else if (anchorType == 5 || anchorType == 7 || anchorType == 9 || anchorType == 11) {
         const int a = anchorType == 11 ? 10 : anchorType - 1;
         const int b = anchorType == 11 ? 4 : anchorType + 1;
-        const int da = getAnchorDegree(a, matrix, low, high), db = getAnchorDegree(b, matrix, low, high);
+        if (!matrix) return;
+        const int da = getAnchorDegree(a, *matrix, low, high), db = getAnchorDegree(b, *matrix, low, high);
         int diff = da - db;
         if (diff < 0) diff += 360;
         degree = diff > 180 ? da + 45 : da - 45;

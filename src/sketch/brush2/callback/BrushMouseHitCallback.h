@@ -18,7 +18,7 @@ public:
     // Whether the window shows cursors at all; callers give no feedback otherwise.
     virtual bool enable();
     // Over a handle of a shape; `low`/`high` bound the shape's local box.
-    virtual void mouseInsideAnchor(int anchorType, const Draw2d::Matrix& matrix, float low, float high);
+    virtual void mouseInsideAnchor(int anchorType, const Draw2d::Matrix* matrix, float low, float high);
     virtual void mouseMoveAnchor(int anchorType);
     virtual void mouseInsideShape(bool selectable);
     virtual void mouseOutsideShape();

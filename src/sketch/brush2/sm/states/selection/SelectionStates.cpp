@@ -27,6 +27,17 @@
 namespace Brush2 {
 
 namespace {
+// The view's cursor feedback when the window shows cursors.
+BrushMouseHitCallback* hitCallback(BrushContext* context)
+{
+    SceneCallback* view = context && context->getScene() ? context->getScene()->getSceneCallback() : nullptr;
+    BrushMouseHitCallback* cursor = view ? view->getBrushMouseHitCallback() : nullptr;
+    return cursor && cursor->enable() ? cursor : nullptr;
+}
+}  // namespace
+
+
+namespace {
 
 constexpr int COMBINATION = 1012;
 
@@ -383,16 +394,15 @@ State* SelectingState::triggerEvent(BrushContext* context, State*, Event* event)
 
 void SelectingState::doMouseHitTest(BrushContext* context, float x, float y)
 {
-    SceneCallback* view = context && context->getScene() ? context->getScene()->getSceneCallback() : nullptr;
-    BrushMouseHitCallback* cursor = view ? view->getBrushMouseHitCallback() : nullptr;
-    if (!cursor || !cursor->enable()) return;
+    BrushMouseHitCallback* cursor = hitCallback(context);
+    if (!cursor) return;
     SelectionManager* selection = context->getSelectionManager();
     MouseMoveNotDownHitManager* hover = context->getMouseMoveNotDownHitManager();
     if (!selection || !hover) return;
     if (Anchor* anchor = selection->hitAnchorTest(x, y)) {
         Shape* owner = anchor->getOwner();
         std::shared_ptr<Draw2d::Matrix> matrix = owner ? owner->getMatrix() : nullptr;
-        if (matrix) cursor->mouseInsideAnchor(anchor->getAnchorType(), *matrix, 0, 1);
+        cursor->mouseInsideAnchor(anchor->getAnchorType(), matrix.get(), 0, 1);
         hover->clearHitShape();
         return;
     }
@@ -473,6 +483,7 @@ void PressShapeState::doMouseEvent(BrushContext* context, MotionEvent* event)
             m_shape = findShapeByMotionEvent(context, event);
             if (!m_shape) m_shape = selection->hitTest(x, y);
             if (!m_shape || !m_shape->selectable()) return;
+            if (BrushMouseHitCallback* cursor = local ? hitCallback(context) : nullptr) cursor->mouseMoveShape();
             m_center = m_shape->getCenterPoint();
             m_offsetX = x - m_center.x;
             m_offsetY = y - m_center.y;
@@ -525,6 +536,7 @@ void PressShapeState::doMouseEvent(BrushContext* context, MotionEvent* event)
                 }
                 m_center.x += move->getDeltaX();
                 m_center.y += move->getDeltaY();
+                if (BrushMouseHitCallback* cursor = local ? hitCallback(context) : nullptr) cursor->mouseMoveShape();
                 // During a preview the shadow stands for the shape and carries its frame.
                 std::shared_ptr<Shape> framed = m_shape;
                 std::vector<std::shared_ptr<Shape>> snapshot;
@@ -636,9 +648,11 @@ void PressAnchorState::doMouseEvent(BrushContext* context, MotionEvent* event)
                 selection->startShadow();
             }
             m_anchor = selection->hitAnchorTest(point.x, point.y);
-            if (m_anchor)
+            if (m_anchor) {
                 m_anchor->onPress(m_anchor->getCenterPoint());
-            else
+                if (BrushMouseHitCallback* cursor = local ? hitCallback(context) : nullptr)
+                    cursor->mouseMoveAnchor(m_anchor->getAnchorType());
+            } else
                 BrushLog::e("MoveAnchorOperation::reExec0", "error triggerEvent hitedAnchor = %d", 0);
             m_group = std::make_shared<OperationGroup>(context, std::vector<std::shared_ptr<Operation>>{});
             context->pushOperation(m_group);
@@ -664,6 +678,8 @@ void PressAnchorState::doMouseEvent(BrushContext* context, MotionEvent* event)
                 event->setIsSend(false);
                 return;
             }
+            if (BrushMouseHitCallback* cursor = local ? hitCallback(context) : nullptr)
+                cursor->mouseMoveAnchor(m_anchor->getAnchorType());
             addShapeFrameToMotionEvent(context, event);
             return;
         }
