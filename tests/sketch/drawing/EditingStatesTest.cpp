@@ -1035,3 +1035,27 @@ TEST(SelectingState, HoverMarksTheShapeUnderThePointer)
     EXPECT_TRUE(std::all_of(window.set.begin(), window.set.end(), [](int c) { return c == 6; }));
     onRender([&] { p.a().unbindWindow(); });
 }
+
+// Clearing the shown page bursts it into particles, once per run (again on redo); clearing an
+// empty page does not.
+TEST(PressKeyState, ClearBurstsThePageIntoParticles)
+{
+    test::CallLog log;
+    {
+        Pair p(false);
+        auto* builder = new test::RecordingBuilder(log);
+        onRender([&] { p.a().setGraphicsBuilder(builder); });
+        p.tool(1004);
+        p.drag({{100, 100}, {200, 200}, {200, 200}});
+        p.key(3007);
+        p.tool(1015);
+        p.tool(1016);
+        int bursts = 0;
+        for (const std::string& call : log.take())
+            if (call.rfind("eraser.clean(", 0) == 0) ++bursts;
+        EXPECT_EQ(bursts, 2);
+        p.key(3007);  // nothing left to clear
+        for (const std::string& call : log.take()) EXPECT_NE(call.rfind("eraser.clean(", 0), 0u) << call;
+    }
+    drain();
+}

@@ -1,6 +1,8 @@
 #include "brush2/operation/shape/GroupOperations.h"
 
 #include "brush2/BrushContext.h"
+#include "brush2/biz/Effect.h"
+#include "graphics/effects/misc/IEraserEffect.h"
 #include "brush2/Scene.h"
 #include "brush2/shape/Shape.h"
 #include "brush2/shape/ShapeGroup.h"
@@ -117,8 +119,12 @@ void ClearOperation::reExec()
         shape->destory();
         m_context->removeShape(shape);
     }
-    // The wipe animation belongs to the page's effects, which this page does not have yet.
-    (void)m_withEffect;
+    // The page bursts into particles of the colours that were on it.
+    Scene* page = m_context->getScene();
+    Effect* effects = m_withEffect && page && !m_shapes.empty() ? page->getEffects() : nullptr;
+    if (effects && effects->getEraserEffect())
+        effects->getEraserEffect()->cleanEffect([] {}, static_cast<uint32_t>(m_context->getViewWidth()),
+                                                static_cast<uint32_t>(m_context->getViewHeight()));
 }
 
 void ClearOperation::unExec()

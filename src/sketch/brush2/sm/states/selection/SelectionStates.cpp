@@ -718,6 +718,9 @@ State* PressNothingState::triggerEvent(BrushContext* context, State* parent, Eve
 {
     if (!event || !context) return this;
     const int code = event->getEventType();
+    if (code > 2000 && code < 2999)
+        if (auto* motion = dynamic_cast<MotionEvent*>(event))
+            SelectingState::doMouseHitTest(context, motion->getX(), motion->getY());
     if (code == 2001) {
         m_pressTime = event->getEventTime();
         return this;
