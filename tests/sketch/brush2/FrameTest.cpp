@@ -117,9 +117,9 @@ TEST(BrushViewFrame, FrameQueueDrainsInDrawnFrames)
 // The page slide on an 800 x 600 view: what the main camera is told, frame by frame.
 TEST(BrushViewFrame, PageSlide)
 {
+    TextWorld world;  // outlives the view, which the fixture ends
     Boards boards(false);
     BrushView& v = *boards.a;
-    TextWorld world;
     using ms = std::chrono::milliseconds;
     struct Case {
         int from, to, at;
