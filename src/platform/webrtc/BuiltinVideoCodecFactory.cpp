@@ -1,5 +1,5 @@
-#include "FfmpegH264Decoder.h"
-#include "OpenH264Encoder.h"
+#include "H264DecoderImpl.h"
+#include "H264EncoderImpl.h"
 #include "VideoCodec.h"
 #include "VpxVp8Encoder.h"
 
@@ -13,13 +13,21 @@ std::vector<SdpVideoFormat> builtinFormats()
             {"H264", {{"level-asymmetry-allowed", "1"}, {"packetization-mode", "1"}, {"profile-level-id", "42e01f"}}}};
 }
 
+// The layer packetizes in mode 1 (the payloader fragments); a format that names no mode
+// is coded that way too.
+SdpVideoFormat withPacketizationMode(SdpVideoFormat format)
+{
+    format.parameters.emplace("packetization-mode", "1");
+    return format;
+}
+
 class BuiltinEncoderFactory final : public VideoEncoderFactory {
 public:
     std::vector<SdpVideoFormat> supportedFormats() const override { return builtinFormats(); }
     std::unique_ptr<VideoEncoder> createVideoEncoder(const SdpVideoFormat& format) override
     {
         if (format.name == "VP8") return std::make_unique<VpxVp8Encoder>();
-        if (format.name == "H264") return std::make_unique<OpenH264Encoder>();
+        if (format.name == "H264") return createH264Encoder(withPacketizationMode(format));
         return nullptr;
     }
 };
@@ -30,7 +38,7 @@ public:
     std::unique_ptr<VideoDecoder> createVideoDecoder(const SdpVideoFormat& format) override
     {
         if (format.name == "VP8") return std::make_unique<VpxVp8Decoder>();
-        if (format.name == "H264") return std::make_unique<FfmpegH264Decoder>();
+        if (format.name == "H264") return createH264Decoder();
         return nullptr;
     }
 };

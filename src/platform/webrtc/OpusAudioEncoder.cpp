@@ -61,3 +61,68 @@ bool OpusAudioEncoder::encode(const media::AudioFrame& frame, std::vector<std::u
 }
 
 }  // namespace zuv::webrtc
+
+#include "AudioEncoder.h"
+
+namespace zuv::webrtc {
+
+namespace {
+std::unique_ptr<OpusAudioEncoder> makeOpus(int bitrateBps)
+{
+    OpusAudioEncoder::Settings settings;
+    settings.bitrateBps = bitrateBps;
+    return OpusAudioEncoder::create(settings);
+}
+}  // namespace
+
+OpusSpeechEncoder::OpusSpeechEncoder(int payloadType, std::unique_ptr<OpusAudioEncoder> opus)
+    : m_payloadType(payloadType), m_bitrateBps(opus->bitrate()), m_opus(std::move(opus))
+{
+}
+
+OpusSpeechEncoder::~OpusSpeechEncoder() = default;
+
+std::unique_ptr<OpusSpeechEncoder> OpusSpeechEncoder::create(int payloadType, int bitrateBps)
+{
+    auto opus = makeOpus(bitrateBps);
+    if (!opus) return nullptr;
+    return std::unique_ptr<OpusSpeechEncoder>(new OpusSpeechEncoder(payloadType, std::move(opus)));
+}
+
+int OpusSpeechEncoder::SampleRateHz() const { return m_opus->settings().sampleRate; }
+
+std::size_t OpusSpeechEncoder::NumChannels() const { return static_cast<std::size_t>(m_opus->settings().channels); }
+
+int OpusSpeechEncoder::bitrate() const { return m_opus->bitrate(); }
+
+EncodedInfo OpusSpeechEncoder::Encode(std::uint32_t rtp_timestamp, const media::AudioFrame& audio,
+                                      std::vector<std::uint8_t>* encoded)
+{
+    EncodedInfo info;
+    info.payload_type = m_payloadType;
+    if (!m_collecting) {
+        m_collecting = true;
+        m_firstTimestamp = rtp_timestamp;
+    }
+    if (!m_opus->encode(audio, m_packet)) return info;
+    m_collecting = false;
+    info.encoded_timestamp = m_firstTimestamp;
+    info.encoded_bytes = m_packet.size();
+    encoded->insert(encoded->end(), m_packet.begin(), m_packet.end());
+    return info;
+}
+
+void OpusSpeechEncoder::Reset()
+{
+    if (auto fresh = makeOpus(m_bitrateBps)) m_opus = std::move(fresh);
+    m_collecting = false;
+}
+
+void OpusSpeechEncoder::OnReceivedUplinkAllocation(BitrateAllocationUpdate update)
+{
+    if (update.target_bitrate_bps <= 0) return;
+    m_opus->setBitrate(static_cast<int>(update.target_bitrate_bps));
+    m_bitrateBps = m_opus->bitrate();
+}
+
+}  // namespace zuv::webrtc

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AudioEncoder.h"
 #include "MediaSource.h"
 #include "MediaStream.h"
 #include "MediaStreamTrack.h"
@@ -8,6 +9,8 @@
 #include "VideoCodec.h"
 #include "WebRtcTypes.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,6 +27,15 @@ struct PeerConnectionFactoryOptions {
     // Video codecs offered, in preference order ("VP8", "H264").
     std::vector<std::string> videoCodecs = {"VP8", "H264"};
     int opusBitrateBps = 32000;
+    // Redundant audio (RFC 2198). Set: "red/48000/2" is offered after Opus (its format
+    // parameters naming the Opus payload type) and accepted, and when the answer keeps it
+    // the audio sender codes through the encoder this makes around its Opus encoder.
+    // Null: neither offered nor accepted. RED that arrives is unpacked either way.
+    std::function<std::unique_ptr<AudioEncoder>(int redPayloadType, std::unique_ptr<AudioEncoder> speech)>
+        redEncoderFactory;
+    // Tests: a received audio RTP packet whose sequence number this answers true for is
+    // dropped before it is unpacked (loss on the path).
+    std::function<bool(std::uint16_t sequenceNumber)> audioReceiveDrop;
     // Start (and ceiling without caps) of our video encoders.
     int videoStartBitrateBps = 1200000;
     // Name of the signaling queue every observer callback runs on.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,11 @@ struct SdpVideoFormat {
     }
 };
 
-enum class VideoFrameType { Key, Delta };
+// Empty: the encoder codes nothing for that stream this time.
+enum class VideoFrameType { Key, Delta, Empty };
+
+// No temporal layering (an encoder with one temporal layer).
+constexpr int kNoTemporalIndex = 255;
 
 // One encoded access unit (H.264 in Annex B, VP8 as one frame).
 struct EncodedImage {
@@ -44,6 +49,13 @@ struct EncodedImage {
     std::uint32_t rtpTimestamp = 0;  // 90 kHz
     std::int64_t captureTimeUs = 0;
     int qp = -1;
+    int spatialIndex = 0;  // the simulcast stream
+    int temporalIndex = kNoTemporalIndex;
+    // A frame of a temporal layer above the base that refers to the base layer only.
+    bool baseLayerSync = false;
+    // Set when the colour space came with the picture (a header extension); the decoder
+    // passes it on instead of the stream's own.
+    std::optional<media::ColorSpace> colorSpace;
 };
 
 struct VideoEncoderSettings {

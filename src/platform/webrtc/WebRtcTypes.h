@@ -66,6 +66,9 @@ enum class IceTransportPolicy { All, Relay };
 enum class BundlePolicy { Balanced, MaxBundle, MaxCompat };
 enum class SdpSemantics { UnifiedPlan, PlanB };
 enum class ContinualGatheringPolicy { GatherOnce, GatherContinually };
+// LowCost gathers on wired, Wi-Fi and loopback interfaces only (no cellular, no interface of
+// unknown kind such as tunnels or PPP links).
+enum class CandidateNetworkPolicy { All, LowCost };
 
 // The peer-connection configuration. Only unified plan is carried.
 struct RtcConfiguration {
@@ -81,6 +84,12 @@ struct RtcConfiguration {
     // Extra local addresses the ICE agent gathers on. The agent skips loopback on
     // its own; tests and the local meeting service add "127.0.0.1" here.
     std::vector<std::string> localIpAddresses;
+    // Which local networks candidates are gathered on. Any restriction makes the layer hand
+    // the agent the addresses it may use (the explicit list above, else the interfaces').
+    CandidateNetworkPolicy candidateNetworkPolicy = CandidateNetworkPolicy::All;
+    bool disableIpv6 = false;        // no IPv6 candidates at all
+    bool disableIpv6OnWifi = false;  // no IPv6 candidates on Wi-Fi interfaces
+    int maxIpv6Networks = 5;         // IPv6 addresses of the first this many interfaces only
 };
 
 struct SessionDescription {

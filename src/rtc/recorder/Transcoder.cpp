@@ -12,6 +12,7 @@ extern "C" {
 
 #include <cmath>
 #include <cstdio>
+#include <thread>
 
 namespace zuv::recorder {
 
@@ -74,16 +75,16 @@ std::string Transcoder::AudioOnlyOutput(const std::string& stream_name)
     return output_path_ + record_name_ + "_" + stream_name + ".mp3";
 }
 
-void Transcoder::Report(double x, std::uint64_t& last, const char* what, std::uint64_t d)
+void Transcoder::Advance(std::uint64_t units, const char* what)
 {
+    const std::uint64_t done = done_frames_ += units;
     if (total_frames_ == 0) return;
-    const std::uint64_t p = static_cast<std::uint64_t>(std::trunc(x * 100.0 / static_cast<double>(total_frames_)));
-    if (p <= last) return;
-    last = p;
+    const std::uint64_t p = static_cast<std::uint64_t>(std::trunc(done * 100.0 / static_cast<double>(total_frames_)));
+    std::lock_guard lock(progress_mutex_);
+    if (p <= reported_percent_) return;
+    reported_percent_ = p;
     if (progress_callback_) progress_callback_(0, std::to_string(p));
-    TLOG(Info, what, "feedback transcode " << (std::string(what) == "TranscodeAudio" ? "audio" : "video")
-                                           << " progress: " << p << "%, base " << done_frames_ << ", done " << d
-                                           << ", total " << total_frames_);
+    TLOG(Info, what, "feedback transcode progress: " << p << "%, done " << done << ", total " << total_frames_);
 }
 
 int Transcoder::Transcode(const std::string& tmp, const std::string& out, const std::string& name,
@@ -91,6 +92,7 @@ int Transcoder::Transcode(const std::string& tmp, const std::string& out, const 
 {
     TLOG(Info, "Transcode", "******* recorder transcode begin *******");
     audio_.Reset(tmp);
+    mp3_audio_.Reset(tmp);
     tmp_path_ = tmp;
     output_path_ = out;
     progress_callback_ = callback ? std::move(callback) : [](int, const std::string&) {};
@@ -128,6 +130,7 @@ int Transcoder::Transcode(const std::string& tmp, const std::string& out, const 
 
     Totals();
     done_frames_ = 0;
+    reported_percent_ = 0;
     int result = 0;
     if (total_frames_ == 0) {
         TLOG(Warning, "Transcode", "no frames to be transcoded");
@@ -152,11 +155,18 @@ int Transcoder::Transcode(const std::string& tmp, const std::string& out, const 
                 result = r;
                 continue;
             }
-            const std::int64_t audioCount = TranscodeAudio(audio, packet);
-            if (audioCount < 0) {
-                result = -1;
-                TLOG(Error, "Transcode", "transcode audio failed: " << audioCount);
-            }
+            // The segment's audio, its AAC track and then its MP3, is encoded beside its video.
+            std::int64_t audioCount = 0;
+            int mp3 = 0;
+            std::thread audioThread([&, i] {
+                AVPacket* audioPacket = av_packet_alloc();
+                audioCount = TranscodeAudio(audio, audioPacket);
+                if (audioCount == 0)
+                    TLOG(Warning, "Transcode", "no audio not need genenate mp3");
+                else if (!quitRequested())
+                    mp3 = Mp3Pass(i, audioPacket);
+                av_packet_free(&audioPacket);
+            });
             TLOG(Info, "Transcode", "transcode video ");
             int v;
             if (hardware_encoded_) {
@@ -167,10 +177,16 @@ int Transcoder::Transcode(const std::string& tmp, const std::string& out, const 
                 TLOG(Info, "Transcode", "start TranscodeVideo2 ");
                 v = TranscodeVideo2(i);
             }
+            audioThread.join();
+            if (audioCount < 0) {
+                result = -1;
+                TLOG(Error, "Transcode", "transcode audio failed: " << audioCount);
+            }
             if (v < 0) {
                 TLOG(Error, "Transcode", "transcode video failed: " << v);
                 result = v;
             }
+            if (mp3 != 0) result = mp3;
             TLOG(Info, "Transcode", "end TranscodeVideo2 ");
             r = av_write_trailer(format_context_);
             if (r < 0) {
@@ -183,30 +199,6 @@ int Transcoder::Transcode(const std::string& tmp, const std::string& out, const 
                 TLOG(Warning, "Transcode", "forced to quit transcoding");
                 break;
             }
-            if (audioCount == 0) {
-                TLOG(Warning, "Transcode", "no audio not need genenate mp3");
-                continue;
-            }
-            r = Init(i, Pass::Mp3, audio);
-            if (r != 0) {
-                TLOG(Error, "Transcode", "init failed: " << r);
-                result = r;
-                FreeAudio(audio);
-                ClosePass(i);
-                continue;
-            }
-            const std::int64_t mp3 = TranscodeAudio(audio, packet);
-            if (mp3 < 0) {
-                result = -1;
-                TLOG(Error, "Transcode", "transcode audio failed: " << mp3);
-            }
-            r = av_write_trailer(format_context_);
-            if (r < 0) {
-                TLOG(Error, "Transcode", "av_write_trailer failed: " << r);
-                result = r;
-            }
-            FreeAudio(audio);
-            ClosePass(i);
         }
         av_packet_free(&packet);
     }
@@ -303,20 +295,22 @@ void Transcoder::Totals()
             video_frames_ += static_cast<std::uint64_t>((s.time_stop - s.time_start) / 60 + 1);
         times.push_back(SegmentTimes{s.time_start, s.time_stop, s.pauses});
     }
+    mp3_audio_.PrepareFrames(times);
     const std::int64_t audio = audio_.PrepareFrames(times);
     audio_frames_ = audio > 0 ? static_cast<std::uint64_t>(audio) : 0;
     total_frames_ = 2 * audio_frames_ + video_frames_;
 }
 
-int Transcoder::OpenOutput(const std::string& path)
+int Transcoder::OpenOutput(AVFormatContext* muxer, const std::string& path)
 {
-    const int r = avio_open(&format_context_->pb, path.c_str(), AVIO_FLAG_WRITE);
+    const int r = avio_open(&muxer->pb, path.c_str(), AVIO_FLAG_WRITE);
     if (r < 0) {
         char text[256] = {};
         av_strerror(r, text, sizeof text);
         TLOG(Error, "Init", "avio_open failed: " << r << " detail:" << text << " url:" << path);
         return r;
     }
+    std::lock_guard lock(mux_mutex_);
     created_outputs_.insert(path);
     return 0;
 }
@@ -333,6 +327,8 @@ int Transcoder::Init(int i, Pass pass, AudioOutputStream& audio)
         TLOG(Error, "Init", "avformat_alloc_output_context2 failed: " << r);
         return r < 0 ? r : -1;
     }
+    audio.muxer = format_context_;
+    audio.reader = &audio_;
     if ((r = InitAudio(audio, 2)) != 0) {
         TLOG(Error, "Init", "init audio failed: " << r);
         return r;
@@ -345,12 +341,55 @@ int Transcoder::Init(int i, Pass pass, AudioOutputStream& audio)
         TLOG(Error, "Init", "init video failed: " << r);
         return r;
     }
-    if ((r = OpenOutput(path)) != 0) return r;
+    if ((r = OpenOutput(format_context_, path)) != 0) return r;
     if ((r = avformat_write_header(format_context_, nullptr)) < 0) {
         TLOG(Error, "Init", "avformat_write_header failed: " << r);
         return r;
     }
     return 0;
+}
+
+int Transcoder::Mp3Pass(int i, AVPacket* packet)
+{
+    const std::string path = SegmentOutput(i, ".mp3");
+    if (path.empty()) {
+        TLOG(Error, "Init", "record name refused: it would leave the output folder");
+        return -1;
+    }
+    AudioOutputStream out;
+    int result = 0;
+    int r = avformat_alloc_output_context2(&out.muxer, nullptr, nullptr, path.c_str());
+    if (r < 0 || !out.muxer) {
+        TLOG(Error, "Init", "avformat_alloc_output_context2 failed: " << r);
+        result = r < 0 ? r : -1;
+    } else if ((out.reader = &mp3_audio_, r = InitAudio(out, 2)) != 0) {
+        TLOG(Error, "Init", "init audio failed: " << r);
+        result = r;
+    } else if (mp3_audio_.OpenAudioFilewithOffset(i) != 0) {
+        TLOG(Error, "Init", "open audio tmp file failed");
+        result = -1;
+    } else if ((r = OpenOutput(out.muxer, path)) != 0) {
+        result = r;
+    } else if ((r = avformat_write_header(out.muxer, nullptr)) < 0) {
+        TLOG(Error, "Init", "avformat_write_header failed: " << r);
+        result = r;
+    } else {
+        if (TranscodeAudio(out, packet) < 0) {
+            TLOG(Error, "Transcode", "transcode mp3 audio failed");
+            result = -1;
+        }
+        if ((r = av_write_trailer(out.muxer)) < 0) {
+            TLOG(Error, "Transcode", "av_write_trailer failed: " << r);
+            result = r;
+        }
+    }
+    FreeAudio(out);
+    mp3_audio_.Close();
+    if (out.muxer) {
+        if (out.muxer->pb) avio_closep(&out.muxer->pb);
+        avformat_free_context(out.muxer);
+    }
+    return result;
 }
 
 void Transcoder::ClosePass(int i)

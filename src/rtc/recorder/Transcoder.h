@@ -1,10 +1,12 @@
 #pragma once
 
 #include "AudioTranscoder.h"
+#include "DecodeAheadQueue.h"
 #include "FFmpegDrawText.h"
 #include "RecorderTypes.h"
 #include "platform/dispatch/SerialQueue.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
@@ -33,6 +35,8 @@ inline constexpr const char* kHardwareH264Encoder = "h264_qsv";
 // Chosen by quality per bit at the 1.5 Mbit/s target (720p30 test pattern, 10 s, PSNR):
 // ultrafast 37.9 dB, superfast 38.3, veryfast 39.2, faster 39.4, medium 39.5 at equal size.
 inline constexpr const char* kSoftwareH264Preset = "veryfast";
+// Pictures decoded ahead of the encoder on the single-stream road.
+inline constexpr std::size_t kDecodeAheadPictures = 8;
 
 struct AudioOutputStream {
     const AVCodec* codec = nullptr;
@@ -46,6 +50,8 @@ struct AudioOutputStream {
     std::int64_t samples_count = 0;  // samples read in this pass
     std::int64_t samples_sent = 0;   // samples given to the encoder in this pass
     int read_samples = 0;            // samples per reader frame
+    AVFormatContext* muxer = nullptr;      // where the packets go
+    AudioTranscoder* reader = nullptr;     // where the samples come from
 };
 
 // Turns the temporary files of one local recording into one MP4 and one MP3 per segment
@@ -86,9 +92,12 @@ private:
     void Totals();
     int Init(int i, Pass pass, AudioOutputStream& audio);
     void ClosePass(int i);
-    int OpenOutput(const std::string& path);
+    int OpenOutput(AVFormatContext* muxer, const std::string& path);
+    int Mp3Pass(int i, AVPacket* packet);  // beside the segment's video
     void RemoveMediaFiles();
-    void Report(double x, std::uint64_t& last, const char* what, std::uint64_t d);
+    // Counts units done (audio frames, pictures, composite steps) from any thread and reports
+    // each new whole percent once.
+    void Advance(std::uint64_t units, const char* what);
 
     // audio
     int InitAudio(AudioOutputStream& out, int mode);
@@ -107,6 +116,9 @@ private:
     int InitVideoStream();
     int TranscodeVideoMsdk(int i);
     int TranscodeVideo(int i);
+    void ReadAndDecodeAhead(int i, DecodeAheadQueue& queue);  // on its own thread
+    int EncodeDecoded(AVFrame* decoded, AVFrame* canvas, AVPacket* output, std::int64_t fallback_ms,
+                      std::int64_t frame_index);
     int InterpolateDefaultVideoFrames(int i);
     int EncodeVideoFrame(AVPacket* packet, AVFrame* frame);  // frame null drains
     int WriteEncodedPackets(AVPacket* packet);
@@ -159,7 +171,11 @@ private:
     std::uint64_t total_frames_ = 0;
     std::uint64_t video_frames_ = 0;
     std::uint64_t audio_frames_ = 0;
-    std::uint64_t done_frames_ = 0;
+    std::atomic<std::uint64_t> done_frames_{0};
+    std::uint64_t reported_percent_ = 0;
+    std::mutex progress_mutex_;
+    std::mutex mux_mutex_;       // packets from the audio and video threads, and the output list
+    AudioTranscoder mp3_audio_;  // the MP3 pass reads on its own
     std::int64_t last_video_pts_ = -1;  // encoder input, ms on the segment's media timeline
     std::int64_t video_write_error_ = 0;
     std::set<std::string> created_outputs_;  // opened for writing by this run

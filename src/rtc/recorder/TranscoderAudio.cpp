@@ -55,7 +55,8 @@ AVFrame* AllocAudioFrame(AVSampleFormat format, const AVChannelLayout& layout, i
 
 int Transcoder::InitAudio(AudioOutputStream& out, int mode)
 {
-    const AVCodecID id = format_context_->oformat->audio_codec;
+    if (!out.muxer) return -1;
+    const AVCodecID id = out.muxer->oformat->audio_codec;
     if (id == AV_CODEC_ID_NONE) {
         ZUV_RTC_LOG(Error, "context audio_codec is AV_CODEC_ID_NONE");
         return -1;
@@ -67,7 +68,7 @@ int Transcoder::InitAudio(AudioOutputStream& out, int mode)
         ZUV_RTC_LOG(Error, "Could not find encoder for" << avcodec_get_name(id));
         return -1;
     }
-    out.stream = avformat_new_stream(format_context_, nullptr);
+    out.stream = avformat_new_stream(out.muxer, nullptr);
     if (!out.stream) {
         TLOG(Error, "InitAudio", "audio_stream new failed: ");
         return -1;
@@ -101,7 +102,7 @@ int Transcoder::InitAudio(AudioOutputStream& out, int mode)
     }
     c->time_base = AVRational{1, c->sample_rate};
     out.stream->time_base = c->time_base;
-    if (format_context_->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (out.muxer->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     c->strict_std_compliance = FF_COMPLIANCE_EXPERIMENTAL;
     AVDictionary* options = nullptr;
     const int r = avcodec_open2(c, out.codec, &options);
@@ -157,7 +158,11 @@ int Transcoder::DrainAudio(AudioOutputStream& out, AVPacket* packet)
         av_packet_rescale_ts(packet, out.encoder->time_base, out.stream->time_base);
         packet->stream_index = out.stream->index;
         // A full disk shows here first: the file would silently end early.
-        const int w = av_interleaved_write_frame(format_context_, packet);
+        int w;
+        {
+            std::lock_guard lock(mux_mutex_);
+            w = av_interleaved_write_frame(out.muxer, packet);
+        }
         if (w < 0) {
             TLOG(Error, "GetAudioPacket", "av_interleaved_write_frame failed: " << w);
             return w;
@@ -211,17 +216,14 @@ std::int64_t Transcoder::TranscodeAudio(AudioOutputStream& out, AVPacket* packet
         TLOG(Warning, "TranscodeAudio", "forced to quit audio transcoding");
         return 0;
     }
-    std::uint64_t last = total_frames_ ? static_cast<std::uint64_t>(static_cast<std::int16_t>(
-                                             static_cast<float>(done_frames_) * 100.0f / total_frames_))
-                                       : 0;
+    AudioTranscoder& reader = out.reader ? *out.reader : audio_;
     std::int64_t d = 0;
     auto end = [&](std::int64_t result) {
-        audio_.Close();
-        done_frames_ += static_cast<std::uint64_t>(d);
+        reader.Close();
         return result;
     };
     for (;;) {
-        const int n = audio_.ReadAudioFrame(reinterpret_cast<std::int16_t*>(out.tmp_frame->data[0]),
+        const int n = reader.ReadAudioFrame(reinterpret_cast<std::int16_t*>(out.tmp_frame->data[0]),
                                             out.tmp_frame->ch_layout.nb_channels, out.read_samples, &out.samples_count);
         if (n != out.read_samples) {
             TLOG(Info, "TranscodeAudio", "AudioTransform returned with returnvalue: " << n);
@@ -241,7 +243,7 @@ std::int64_t Transcoder::TranscodeAudio(AudioOutputStream& out, AVPacket* packet
             TLOG(Error, "TranscodeAudio", "audio Process failed");
             return end(-1);
         }
-        Report(static_cast<double>(done_frames_ + d + 1), last, "TranscodeAudio", static_cast<std::uint64_t>(d));
+        Advance(1, "TranscodeAudio");
         ++d;
         if (quitRequested()) {
             TLOG(Warning, "TranscodeAudio", "forced to quit audio transcoding");
@@ -259,11 +261,13 @@ int Transcoder::OnlyAudioInit(AudioOutputStream& out, const std::string& name)
         TLOG(Error, "OnlyAudioInit", "avformat_alloc_output_context2 failed: " << r);
         return r < 0 ? r : -1;
     }
+    out.muxer = format_context_;
+    out.reader = &audio_;
     if (InitAudio(out, 1) != 0) {
         TLOG(Error, "OnlyAudioInit", "init audio failed: " << -1);
         return -1;
     }
-    if ((r = OpenOutput(path)) != 0) return r;
+    if ((r = OpenOutput(format_context_, path)) != 0) return r;
     if ((r = avformat_write_header(format_context_, nullptr)) < 0) {
         TLOG(Error, "OnlyAudioInit", "OnlyAudioInit avformat_write_header failed: " << r);
         return r;

@@ -302,7 +302,7 @@ int Transcoder::TranscodeVideo2(int i)
     std::uint64_t queued = 0, done = 0;
     int result = 0;
     bool throttled = false;
-    std::uint64_t last = static_cast<std::uint64_t>(std::trunc(done_frames_ * 100.0 / std::max<std::uint64_t>(1, total_frames_)));
+    std::uint64_t counted = 0;  // steps already given to the progress
     {
         std::lock_guard lock(video_queue_mutex_);
         processing_ = true;
@@ -400,17 +400,8 @@ int Transcoder::TranscodeVideo2(int i)
                 av_frame_free(&frame);
             }
         }
-        const double x = static_cast<double>(done_frames_ + done);
-        if (total_frames_) {
-            const std::uint64_t p = static_cast<std::uint64_t>(std::trunc(x * 100.0 / total_frames_));
-            if (p > last) {
-                last = p;
-                progress_callback_(0, std::to_string(p));
-                TLOG(Info, "TranscodeVideo2", "feedback transcode video progress: " << p << "%, base " << done_frames_
-                                                                                    << ", done " << done << "(" << queued
-                                                                                    << "), total " << total_frames_);
-            }
-        }
+        Advance(done - counted, "TranscodeVideo2");
+        counted = done;
     }
     TLOG(Warning, "TranscodeVideo2", "waiting video_queue_.size is 0");
     {
@@ -423,7 +414,7 @@ int Transcoder::TranscodeVideo2(int i)
         video_queue_.clear();
     }
     TLOG(Warning, "TranscodeVideo2", "video_queue_.size is 0");
-    done_frames_ += done;
+    Advance(done - counted, "TranscodeVideo2");
     TLOG(Info, "TranscodeVideo2", "transcoded video frames: " << done << "(" << queued << ")");
     if (video_write_error_ < 0) result = static_cast<int>(video_write_error_);
     return result;

@@ -14,6 +14,7 @@ extern "C" {
 #include <libyuv.h>
 
 #include <cmath>
+#include <thread>
 
 namespace zuv::recorder {
 
@@ -177,7 +178,11 @@ int Transcoder::WriteEncodedPackets(AVPacket* packet)
         }
         av_packet_rescale_ts(packet, video_encoder_->time_base, video_stream_->time_base);
         packet->stream_index = video_stream_->index;
-        const int w = av_interleaved_write_frame(format_context_, packet);
+        int w;
+        {
+            std::lock_guard lock(mux_mutex_);
+            w = av_interleaved_write_frame(format_context_, packet);
+        }
         if (w < 0) {
             TLOG(Error, "EncodeVideoFrame", "av_interleaved_write_frame failed: " << w);
             video_write_error_ = w;
@@ -359,7 +364,7 @@ int Transcoder::TranscodeVideoMsdk(int i)
     VideoRecordFrame record, previous;
     std::int64_t removed = 0;
     int result = 0;
-    std::uint64_t last = 0, d = 0;
+    std::uint64_t d = 0;
     while (ReadRecordedFrame(info_file_, stream_file_, &record) == 0) {
         AdjustFrameForPauses(i, record.timestamp, record.duration, removed, previous.timestamp);
         packet->data = record.data.data();
@@ -368,17 +373,80 @@ int Transcoder::TranscodeVideoMsdk(int i)
                                                  video_stream_->time_base);
         packet->stream_index = video_stream_->index;
         if (record.is_key_frame) packet->flags |= AV_PKT_FLAG_KEY;
-        const int r = av_write_frame(format_context_, packet);
+        int r;
+        {
+            std::lock_guard lock(mux_mutex_);
+            r = av_write_frame(format_context_, packet);
+        }
         if (r < 0) result = r;
         av_packet_unref(packet);
         CopyFrameInfo(previous, record);
-        Report(static_cast<double>(done_frames_ + d + 1), last, "TranscodeVideoMsdk", d);
+        Advance(1, "TranscodeVideoMsdk");
         ++d;
         if (quitRequested()) break;
     }
-    done_frames_ += d;
     av_packet_free(&packet);
     return result;
+}
+
+void Transcoder::ReadAndDecodeAhead(int i, DecodeAheadQueue& queue)
+{
+    const VideoSummary& s = summaries_[i];
+    AVPacket* input = av_packet_alloc();
+    VideoRecordFrame record;
+    std::int64_t previousTimestamp = 0;
+    std::int64_t removed = 0;
+    auto receive = [this](DecodedRecord& item) {
+        for (;;) {
+            AVFrame* frame = av_frame_alloc();
+            if (!frame || avcodec_receive_frame(video_decoder_, frame) < 0) {
+                av_frame_free(&frame);
+                return;
+            }
+            item.frames.push_back(frame);
+        }
+    };
+    while (!queue.cancelled()) {
+        DecodedRecord item;
+        if (ReadRecordedFrame(info_file_, stream_file_, &record) != 0) {
+            // What the decoder still holds belongs before the segment's ending.
+            avcodec_send_packet(video_decoder_, nullptr);
+            receive(item);
+            item.end = true;
+            item.removed = removed;
+            queue.push(std::move(item));
+            break;
+        }
+        AdjustFrameForPauses(i, record.timestamp, record.duration, removed, previousTimestamp);
+        previousTimestamp = record.timestamp;
+        input->data = record.data.data();
+        input->size = static_cast<int>(record.length);
+        input->pts = record.timestamp - s.time_start;
+        input->flags = record.is_key_frame ? AV_PKT_FLAG_KEY : 0;
+        if (const int r = avcodec_send_packet(video_decoder_, input); r < 0)
+            TLOG(Error, "TranscodeVideo", "frame[" << record.frame_index << "]: decode video frame failed: " << r);
+        else
+            receive(item);
+        av_packet_unref(input);
+        CopyFrameInfo(item.record, record);
+        if (!queue.push(std::move(item))) break;
+    }
+    av_packet_free(&input);
+    queue.finish();
+}
+
+int Transcoder::EncodeDecoded(AVFrame* decoded, AVFrame* canvas, AVPacket* output, std::int64_t fallback_ms,
+                              std::int64_t frame_index)
+{
+    AVFrame* encode = nullptr;
+    if (SetVideoFrame(&encode, decoded, canvas) != 0) {
+        TLOG(Error, "TranscodeVideo", "frame[" << frame_index << "]: set video frame failed: " << -1);
+        return 0;
+    }
+    const std::int64_t ms = decoded->pts != AV_NOPTS_VALUE ? decoded->pts : fallback_ms;
+    const int e = EncodeAt(encode, output, ms, false);
+    if (e < 0) TLOG(Error, "TranscodeVideo", "frame[" << frame_index << "]: encode video frame failed: " << e);
+    return e;
 }
 
 int Transcoder::TranscodeVideo(int i)
@@ -386,51 +454,44 @@ int Transcoder::TranscodeVideo(int i)
     const VideoSummary& s = summaries_[i];
     AVFrame* canvas = AllocPicture(video_encoder_->width, video_encoder_->height);
     if (!canvas) ZUV_RTC_LOG(Error, "allocate video buffer failed");
-    AVFrame* decoded = av_frame_alloc();
-    AVPacket* input = av_packet_alloc();
     AVPacket* output = av_packet_alloc();
-    VideoRecordFrame record, previous;
+    VideoRecordFrame previous;
     previous.timestamp = 0;
     previous.duration = 0;
     std::int64_t removed = 0;
     int result = 0;
     std::uint64_t d = 0;
-    std::uint64_t last = static_cast<std::uint64_t>(std::trunc(done_frames_ * 100.0 / std::max<std::uint64_t>(1, total_frames_)));
     bool quit = false;
-    while (ReadRecordedFrame(info_file_, stream_file_, &record) == 0) {
-        AdjustFrameForPauses(i, record.timestamp, record.duration, removed, previous.timestamp);
-        int r = InterpolateVideoFrames(i, record, previous, canvas, output);
+
+    // Reading and decoding run a few pictures ahead on their own thread, beside the encoder.
+    DecodeAheadQueue queue(kDecodeAheadPictures);
+    std::thread reader([this, i, &queue] { ReadAndDecodeAhead(i, queue); });
+    DecodedRecord item;
+    while (queue.pop(item)) {
+        if (item.end) {
+            removed = item.removed;
+            for (AVFrame* frame : item.frames) {
+                const int e = EncodeDecoded(frame, canvas, output, previous.timestamp - s.time_start, previous.frame_index);
+                if (e < 0) result = e;
+            }
+            DecodeAheadQueue::FreeFrames(item);
+            break;
+        }
+        VideoRecordFrame& record = item.record;
+        const int r = InterpolateVideoFrames(i, record, previous, canvas, output);
         if (r < 0) {
             TLOG(Error, "TranscodeVideo", "frame[" << record.frame_index << "]: interpolate middle video frame failed: "
                                                    << r);
             result = r;
         } else {
             CopyFrameInfo(previous, record);
-            input->data = record.data.data();
-            input->size = static_cast<int>(record.length);
-            input->pts = record.timestamp - s.time_start;
-            input->flags = record.is_key_frame ? AV_PKT_FLAG_KEY : 0;
-            r = avcodec_send_packet(video_decoder_, input);
-            if (r < 0) TLOG(Error, "TranscodeVideo", "frame[" << record.frame_index << "]: decode video frame failed: " << r);
-            while (r >= 0) {
-                r = avcodec_receive_frame(video_decoder_, decoded);
-                if (r < 0) break;
-                AVFrame* encode = nullptr;
-                if (SetVideoFrame(&encode, decoded, canvas) != 0) {
-                    TLOG(Error, "TranscodeVideo", "frame[" << record.frame_index << "]: set video frame failed: " << -1);
-                } else {
-                    const std::int64_t ms = decoded->pts != AV_NOPTS_VALUE ? decoded->pts : record.timestamp - s.time_start;
-                    const int e = EncodeAt(encode, output, ms, false);
-                    if (e < 0) {
-                        TLOG(Error, "TranscodeVideo", "frame[" << record.frame_index << "]: encode video frame failed: " << e);
-                        result = e;
-                    }
-                }
-                av_frame_unref(decoded);
+            for (AVFrame* frame : item.frames) {
+                const int e = EncodeDecoded(frame, canvas, output, record.timestamp - s.time_start, record.frame_index);
+                if (e < 0) result = e;
             }
-            av_packet_unref(input);
         }
-        Report(static_cast<double>(done_frames_ + d + 1), last, "TranscodeVideo", d);
+        DecodeAheadQueue::FreeFrames(item);
+        Advance(1, "TranscodeVideo");
         ++d;
         if (quitRequested()) {
             TLOG(Warning, "TranscodeVideo", "forced to quit video transcoding");
@@ -438,6 +499,9 @@ int Transcoder::TranscodeVideo(int i)
             break;
         }
     }
+    queue.cancel();
+    reader.join();
+    DecodeAheadQueue::FreeFrames(item);
     if (!quit) {
         const bool stoppedWhilePaused = !s.pauses.empty() && s.pauses.back().time_pause_end == s.time_stop;
         if (!stoppedWhilePaused) {
@@ -455,11 +519,8 @@ int Transcoder::TranscodeVideo(int i)
     const int f = FinishVideoTrack(output);
     if (f < 0) result = f;
     if (video_write_error_ < 0) result = static_cast<int>(video_write_error_);
-    done_frames_ += d;
     TLOG(Info, "TranscodeVideo", "transcoded video frames: " << d);
     av_frame_free(&canvas);
-    av_frame_free(&decoded);
-    av_packet_free(&input);
     av_packet_free(&output);
     return result;
 }

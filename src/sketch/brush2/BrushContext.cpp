@@ -15,18 +15,17 @@ BrushContext::BrushContext(std::string contextId, Scene* page)
     m_history = new OperationHistory();
     m_selection = new SelectionManager(this);
     m_clipboard = new CopyPasteManager(this);
-    m_hitManager = new MouseMoveNotDownHitManager(this);
+    m_hover = std::make_unique<MouseMoveNotDownHitManager>(this);
     if (m_page) m_page->addContextProperty(m_contextId);
 }
 
 BrushContext::~BrushContext()
 {
+    m_hover.reset();
     delete m_history;
     m_history = nullptr;
     delete m_clipboard;
     m_clipboard = nullptr;
-    delete m_hitManager;
-    m_hitManager = nullptr;
     delete m_selection;
     m_selection = nullptr;
 }

@@ -11,13 +11,12 @@
 namespace Brush2 {
 
 class Event;
+class MouseMoveNotDownHitManager;
 class Scene;
 class Shape;
 
 // One participant's drawing context on one page: its undo history and selection, and the road
 // by which its states publish the events they make.
-class MouseMoveNotDownHitManager;
-
 class BrushContext {
 public:
     BrushContext(std::string contextId, Scene* page);
@@ -31,7 +30,7 @@ public:
     OperationHistory* getOperationHistory() const { return m_history; }
     SelectionManager* getSelectionManager() const { return m_selection; }
     CopyPasteManager* getCopyPasteManager() const { return m_clipboard; }
-    MouseMoveNotDownHitManager* getMouseMoveNotDownHitManager() const { return m_hitManager; }
+    MouseMoveNotDownHitManager* getMouseMoveNotDownHitManager() const { return m_hover.get(); }
 
     void addShape(std::shared_ptr<Shape> shape, bool append);
     void removeShape(const std::shared_ptr<Shape>& shape);
@@ -57,7 +56,7 @@ private:
     OperationHistory* m_history = nullptr;
     SelectionManager* m_selection = nullptr;
     CopyPasteManager* m_clipboard = nullptr;
-    MouseMoveNotDownHitManager* m_hitManager = nullptr;
+    std::unique_ptr<MouseMoveNotDownHitManager> m_hover;
 };
 
 }  // namespace Brush2

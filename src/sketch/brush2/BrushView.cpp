@@ -60,10 +60,10 @@ BrushView::BrushView(std::string uuid, int businessId, bool synergy, IBrushSendC
       m_curMode(TOOL_FREE_LINE, 0, 0, 0, 0, "", nullptr),
       m_sendChannel(sendChannel),
       m_startTime(steadyMs()),
-      m_taskQueue(std::make_unique<TaskQueue<std::function<void()>>>(1000)),
-      m_mouseHitCallback(std::make_unique<BrushMouseHitCallback>(this))
+      m_taskQueue(std::make_unique<TaskQueue<std::function<void()>>>(1000))
 {
     m_stateNotifyBiz.init(m_synergy, m_uuid);
+    m_mouseHitCallback = std::make_unique<BrushMouseHitCallback>(this);
     // The background page takes id -1, which no page of the list ever has.
     m_sceneIdBuilder = -1;
     m_bgPage = new Scene(m_uuid, this);
@@ -391,6 +391,19 @@ void BrushView::post(std::function<void()> fn)
     RenderThread::get()->post(std::move(fn));
 }
 
+void BrushView::setCallback(BrushCallback* callback)
+{
+    m_callback.store(callback);
+    // Pages belong to the render thread; the view is found again there by its business id.
+    auto hand = [callback](BrushView& view) {
+        if (Scene* page = view.getCurScene()) page->setCallback(callback);
+    };
+    if (RenderThread::get()->isRenderThread()) return hand(*this);
+    RenderThread::get()->post([id = getBusinessId(), hand] {
+        if (std::shared_ptr<BrushView> view = SceneManager::getInstance()->getBrushView(id)) hand(*view);
+    });
+}
+
 void BrushView::postIo(std::function<void()> fn)
 {
     BrushThreadManager::getIoThread()->post(std::move(fn));
@@ -503,6 +516,11 @@ gfx::IWorld* BrushView::getWorld()
 
 void BrushView::setGraphicsBuilder(effects::IBrushGraphicsBuilder* builder)
 {
+    // Effects of the builder that goes are let go with it.
+    if (builder != m_graphicsBuilder) {
+        for (Scene* page : m_pages) page->dropEffects();
+        if (m_bgPage) m_bgPage->dropEffects();
+    }
     m_graphicsBuilder = builder;
     if (!builder) return;
     m_screenShot = builder->newScreenShot();

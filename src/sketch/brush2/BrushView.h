@@ -27,6 +27,7 @@ class IScreenShot;
 
 namespace Brush2 {
 
+class BrushCallback;
 class BrushContext;
 class ResourceCacheManager;
 class Recognizer;
@@ -147,6 +148,9 @@ public:
     {
         m_maskLayerCallback = callback;
     }
+    // The host's data callback: kept by the view and handed to the current page.
+    void setCallback(BrushCallback* callback);
+    BrushCallback* getCallback() const { return m_callback.load(); }
     void setMaskLayerImageDir(std::string& dir) override { m_maskLayerImageDir = dir; }
     // Screen pixels per inch, set by the platform layer before the first gesture.
     void setDevicePPI(float ppi);
@@ -282,6 +286,8 @@ private:
     BrushCanvas m_canvas;
     BrushStateNotifyBiz m_stateNotifyBiz;
     BrushMaskLayerEventCallback* m_maskLayerCallback = nullptr;
+    std::atomic<BrushCallback*> m_callback{nullptr};
+    std::unique_ptr<BrushMouseHitCallback> m_mouseHitCallback;
     BrushShapeCallback* m_brushShapeCallback = nullptr;
     ToolEvent m_curMode;
     IBrushSendChannel* m_sendChannel;
@@ -301,7 +307,6 @@ private:
     ResourceCacheManager* m_resourceCacheManager = nullptr;
     std::vector<OffScreenBean> m_offScreenBeans;
     std::unique_ptr<TaskQueue<std::function<void()>>> m_taskQueue;
-    std::unique_ptr<BrushMouseHitCallback> m_mouseHitCallback;
     std::chrono::steady_clock::time_point m_pageAnimStart;
     bool m_isPageAnimating = false;
     int m_pageAnimFromPage = 0;

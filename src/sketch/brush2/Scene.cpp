@@ -1,12 +1,11 @@
 #include "brush2/Scene.h"
 
-#include "brush2/biz/Effect.h"
-
 #include <cmath>
 
 #include "BrushView.pb.h"
 #include "brush2/BrushContext.h"
 #include "brush2/BrushView.h"
+#include "brush2/biz/Effect.h"
 #include "brush2/callback/BrushShapeCallback.h"
 #include "brush2/callback/BrushStateNotifyBiz.h"
 #include "brush2/shape/Shape.h"
@@ -33,6 +32,7 @@ Scene::Scene(const Scene& other)
       m_shapeMutex(std::make_shared<std::recursive_mutex>()),
       m_zOrderManager(other.m_zOrderManager),
       m_sceneCallback(other.m_sceneCallback),
+      m_callback(other.m_callback.load()),
       m_canvas(other.m_canvas)
 {
     for (const auto& [id, context] : other.m_contexts) addContext(id);
@@ -63,17 +63,6 @@ void Scene::draw(float)
     m_rootShape->beforeDraw();
     m_rootShape->draw();
     m_rootShape->afterDraw();
-}
-
-Effect* Scene::getEffects()
-{
-    effects::IBrushGraphicsBuilder* builder = getGraphicsBuilder();
-    if (!builder) return nullptr;
-    if (!m_effects) {
-        gfx::IWorld* world = getWorld();
-        m_effects = std::make_shared<Effect>(world, builder->newEraserEffect());
-    }
-    return m_effects.get();
 }
 
 BrushContext* Scene::addContext(const std::string& contextId)
@@ -395,6 +384,23 @@ gfx::IWorld* Scene::getWorld()
 {
     effects::IBrushGraphicsBuilder* builder = getGraphicsBuilder();
     return builder ? builder->getWorld() : nullptr;
+}
+
+Effect* Scene::getEffects()
+{
+    effects::IBrushGraphicsBuilder* builder = getGraphicsBuilder();
+    if (!builder) return nullptr;
+    if (!m_effects) {
+        gfx::IWorld* world = getWorld();
+        effects::IEraserEffect* eraser = builder->newEraserEffect();
+        // A builder without a world makes no effects: no holder then, rather than one holding null.
+        if (!world || !eraser) {
+            delete eraser;
+            return nullptr;
+        }
+        m_effects = std::make_shared<Effect>(world, eraser);
+    }
+    return m_effects.get();
 }
 
 }  // namespace Brush2

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -19,6 +20,7 @@ class Scene;
 
 namespace Brush2 {
 
+class BrushCallback;
 class BrushContext;
 class Effect;
 class Shape;
@@ -108,10 +110,15 @@ public:
     }
     effects::IBrushGraphicsBuilder* getGraphicsBuilder();
     gfx::IWorld* getWorld();
-    // The page's effect holder, made on first request; null while the view has no effects factory.
+    // The page's effect holder, made on first need from the view's builder; null without one.
     Effect* getEffects();
+    // Lets go of the holder (before the builder that made its effect goes).
+    void dropEffects() { m_effects.reset(); }
 
     int getSceneId() const { return m_sceneId; }
+    // The host's data callback of this page; null unless the host set one.
+    BrushCallback* getCallback() const { return m_callback.load(); }
+    void setCallback(BrushCallback* callback) { m_callback.store(callback); }
     SceneCallback* getSceneCallback() const { return m_sceneCallback; }
     SceneCallback* getBrushView() const { return m_sceneCallback; }
     effects::ZOrderManager* getZOrderManager() { return &m_zOrderManager; }
@@ -126,8 +133,9 @@ private:
     std::map<std::string, BrushContext*> m_contexts;
     BrushContext* m_localContext = nullptr;
     effects::ZOrderManager m_zOrderManager;
-    std::shared_ptr<Effect> m_effects;
     SceneCallback* m_sceneCallback;
+    std::atomic<BrushCallback*> m_callback{nullptr};
+    std::shared_ptr<Effect> m_effects;
     bool m_enableClean = false;
     bool m_enableEraser = false;
     BrushCanvas m_canvas;

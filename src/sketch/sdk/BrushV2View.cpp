@@ -1,4 +1,5 @@
 #include "sdk/BrushV2View.h"
+#include "sdk/SketchSdk.h"
 
 #include "sdk/BrushV2ViewCallbacks.h"
 
@@ -284,6 +285,8 @@ bool BrushV2View::init(const std::string& uuid, int businessId, bool synergy, in
     m_shapeCallback = std::make_unique<BrushV2ShapeCallbackImpl>(shared_from_this());
     m_brushView->setBrushEventCallback(m_eventCallback.get());
     m_brushView->setBrushShapeCallback(m_shapeCallback.get());
+    if (const SketchSdk::GraphicsBuilderFactory& factory = SketchSdk::get()->getGraphicsBuilderFactory())
+        if (effects::IBrushGraphicsBuilder* builder = factory()) m_brushView->setGraphicsBuilder(builder);
     m_brushView->setDownloader(Brush2::BrushHttpDownloader::getInstance());
     const float density = screenPixelDensity();
     Brush2::BrushLog::w(kTag, "DPI is %0.2f", density);
@@ -351,6 +354,7 @@ void BrushV2View::postToolEvent(const BrushToolEvent& in, std::any userData, Res
                 value.intData2 = result->intData2;
                 value.floatData1 = result->floatData1;
                 value.floatData2 = result->floatData2;
+                value.str = result->text;  // the text of a query that answers with one (1022)
             }
             value.userData = userData;
             callback(value);
@@ -381,6 +385,7 @@ BrushResultValue BrushV2View::sendEventObtainReslut(const BrushEvent& in)
     value.intData2 = result.intData2;
     value.floatData1 = result.floatData1;
     value.floatData2 = result.floatData2;
+    value.str = result.text;
     return value;
 }
 

@@ -12,6 +12,7 @@
 #include "brush2/io/BrushOperationThread.h"
 #include "brush2/io/FileReaderWriter.h"
 #include "brush2/render/RenderThread.h"
+#include "brush2/sm/DrawingStates.h"
 #include "icore/AssetIO.h"
 #include "icore/BrushLog.h"
 #include "sdk/BrushV2Log.h"
@@ -66,6 +67,8 @@ void SketchSdk::initSdk(std::shared_ptr<SdkConfig> config)
         std::fputs("Create Directory Failed.\n", stderr);
     Brush2::BrushFileManager::getInstance()->setTempDir(temp);
 
+    // The core's state table is filled by the drawing states: without them no tool answers.
+    Brush2::installDrawingStates();
     Brush2::RenderThread* render = Brush2::RenderThread::get();
     if (!render->isRunning()) render->start();
 }

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QRect>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -10,6 +11,9 @@
 
 class BrushV2View;
 class BrushV2Window;
+namespace effects {
+class IBrushGraphicsBuilder;
+}
 
 // The host's entry into the whiteboard library; one per process. Main thread, except recvData.
 class SKETCH_EXPORT SketchSdk {
@@ -42,6 +46,13 @@ public:
     // The folder for temporary files: "temp_brush" under the user's cache folder, mode 0700.
     static std::string tempFolder();
 
+    // Where each new view gets its effects factory (with its graphics world): the render kit
+    // installs one; each call makes a new builder that the view's core takes over. Without one,
+    // views draw nothing.
+    using GraphicsBuilderFactory = std::function<effects::IBrushGraphicsBuilder*()>;
+    void setGraphicsBuilderFactory(GraphicsBuilderFactory factory) { m_builderFactory = std::move(factory); }
+    const GraphicsBuilderFactory& getGraphicsBuilderFactory() const { return m_builderFactory; }
+
 private:
     SketchSdk() = default;
     void clearPair();
@@ -49,4 +60,5 @@ private:
     std::shared_ptr<SdkConfig> m_config;
     std::shared_ptr<BrushV2View> m_currentView;
     QPointer<BrushV2Window> m_currentWindow;
+    GraphicsBuilderFactory m_builderFactory;
 };

@@ -326,6 +326,7 @@ void SideBar::onModeChanged(QBrushHelper::Mode eMode)
     svc()->log(2, QStringLiteral("[%1]:brush mode changed:%2, no need to init brush.")
                       .arg("onModeChanged")
                       .arg(int(eMode)));
+    m_bNeedInitBrush = false;
     const std::pair<int, QToolButton*> plainModes[] = {{QBrushHelper::Text, m_text},
                                                        {QBrushHelper::Mouse, m_mouse},
                                                        {QBrushHelper::Select, m_selection},

@@ -31,6 +31,8 @@ public:
 
     // The delay of the hide check after the cursor leaves a panel or its button.
     static constexpr int kHideDelayMs = 500;
+    // A new board still needs the default pens: cleared when the board reports its first tool.
+    bool m_bNeedInitBrush = true;
 
 public slots:
     void onMeetingStarted();

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QSharedPointer>
 #include <QString>
 #include <QStringList>
 
 #include "HubInstance.h"
+#include "IToolPlugin.h"
 
 // One tool of the meeting's custom tool list, as far as the meeting UI reads it.
 struct ToolPluginConfig {
@@ -24,6 +26,14 @@ public:
 
     // The tool's configuration; the default one (not enabled, no address) when it is absent.
     virtual ToolPluginConfig findCustomPluginConfig(const QString& toolId) = 0;
+    // The loaded plug-in of a tool id; none until the tool host loads it.
+    virtual QSharedPointer<IToolPlugin> find(const QString&) { return {}; }
+
+    static QSharedPointer<IToolPlugin> pluginOf(const QString& toolId)
+    {
+        PluginMgr* mgr = getInstance();
+        return mgr ? mgr->find(toolId) : QSharedPointer<IToolPlugin>();
+    }
 
     // The configuration of a tool id through the installed list, the default without one.
     static ToolPluginConfig configOf(const QString& toolId)

@@ -15,4 +15,6 @@ public:
 
     // Type 0 the common text toast, 6 a standalone one; alignment 64 is the bottom.
     virtual void showToast(int type, const QString& text, QPoint point, int alignment) = 0;
+    // Closes the history-syncing toast when it shows.
+    virtual void closeSyncingToast() {}
 };

@@ -38,6 +38,9 @@ LeftPanelView::LeftPanelView(QWidget* bkWidget, MeetingServices* services)
         if (m_share) m_share->showShareSelectUI();
     }));
     m_toolbar->init(bkWidget, &m_d);
+    // Last: the active view connects to the bars the toolbar manager made.
+    m_video = std::make_unique<MeetingVideoManagerEx>();
+    m_video->init(bkWidget, &m_d);
     if (QUIService* ui = QUIService::getInstance())
         connect(ui, &QUIService::startShareBtnClicked, this, [this] {
             if (m_share) m_share->showShareSelectUI();
@@ -50,8 +53,11 @@ LeftPanelView::~LeftPanelView()
 {
     // Waits for a fan-out in progress: no SDK event reaches this object after this line.
     ConferenceManager::getInstance()->removeSDKWrapperEventListener(this);
+    m_video.reset();
     m_toolbar.reset();
     m_share.reset();
+    // The float window is a top-level window of ours.
+    if (m_d.m_pFloatVideoView) delete m_d.m_pFloatVideoView.data();
     AppData* appData = Singleton<AppData>::instance();
     if (appData->leftPanel == this) appData->leftPanel = nullptr;
 }
@@ -60,6 +66,7 @@ void LeftPanelView::setGeometry(int x, int y, int w, int h)
 {
     m_d.m_rect = QRect(x, y, w, h);
     if (m_d.m_pVideoDockArea) m_d.m_pVideoDockArea->setGeometry(m_d.m_rect);
+    if (m_video) m_video->onUpdateGeometry();
     if (m_toolbar) m_toolbar->onSizeChanged(m_d.m_rect);
 }
 
@@ -67,6 +74,7 @@ void LeftPanelView::setVisible(bool visible)
 {
     m_d.m_bVisible = visible;
     if (m_d.m_pVideoDockArea) m_d.m_pVideoDockArea->setVisible(visible);
+    if (m_video) m_video->onUpdateVisible(visible);
     if (m_toolbar) m_toolbar->onUpdateVisible(visible);
 }
 
@@ -81,6 +89,7 @@ void LeftPanelView::raise()
 void LeftPanelView::onMeetingStarted()
 {
     if (m_d.m_pVideoDockArea) m_d.m_pVideoDockArea->refresh();
+    if (m_video) m_video->onMeetingStarted();
     if (m_toolbar) {
         m_toolbar->onMeetingStarted();
         m_toolbar->setBottomBarVisible(true);
@@ -90,18 +99,21 @@ void LeftPanelView::onMeetingStarted()
 void LeftPanelView::onMeetingReconnected()
 {
     if (m_d.m_pVideoDockArea) m_d.m_pVideoDockArea->refresh();
+    if (m_video) m_video->onMeetingReconnected();
     if (m_toolbar) m_toolbar->onMeetingReconnected();
 }
 
 void LeftPanelView::hideMeetingViews()
 {
     setVisible(false);
+    if (m_d.m_pFloatVideoView) m_d.m_pFloatVideoView->hide();
     if (m_d.m_pBottomBar) m_d.m_pBottomBar->hide();
 }
 
 void LeftPanelView::handleMeetingLeave()
 {
     if (m_share) m_share->onMeetingEnded();
+    if (m_video) m_video->onMeetingEnded();
     hideMeetingViews();
     Singleton<UserVideoManager>::instance()->uninit();
     if (m_d.m_pVideoDockArea) m_d.m_pVideoDockArea->refresh();
@@ -133,6 +145,7 @@ void LeftPanelView::onBreakroomStatusChanged()
 
 void LeftPanelView::reInit()
 {
+    if (m_video) m_video->reInit();
     Singleton<UserVideoManager>::instance()->uninit();
     if (m_d.m_pVideoDockArea) m_d.m_pVideoDockArea->refresh();
 }
@@ -199,6 +212,7 @@ void LeftPanelView::onUserAudioStatusChange(const wchar_t* userId, bool muted, b
             Singleton<UserVideoManager>::instance()->onUserAudioStatusChanged(uid, muted);
             if (m_d.m_pVideoDockArea)
                 for (VideoContainer* tile : m_d.m_pVideoDockArea->shownTiles()) tile->onUserAudioStatusChange(uid, muted);
+            if (m_video) m_video->onUserAudioStatusChange(uid, muted);
             if (m_toolbar) m_toolbar->onUserAudioStatusChange(uid.toStdWString().c_str(), muted, byHost, failed);
         },
         Qt::QueuedConnection);
@@ -217,6 +231,7 @@ void LeftPanelView::onUserVideoStatusChange(const wchar_t* userId, ZUVSDK::IUser
                 if (m_d.m_pVideoDockArea)
                     for (VideoContainer* tile : m_d.m_pVideoDockArea->shownTiles())
                         tile->onUserVideoStatusChange(uid, did, off);
+                if (m_video) m_video->onUserVideoStatusChange(uid, did, off);
             }
             // The camera state itself is read from the participant record.
             if (m_toolbar) m_toolbar->onUserVideoStatusChange(uid.toStdWString().c_str(), true, false, false);
@@ -224,14 +239,50 @@ void LeftPanelView::onUserVideoStatusChange(const wchar_t* userId, ZUVSDK::IUser
         Qt::QueuedConnection);
 }
 
-void LeftPanelView::onSharingStatusChanged(ZUVSDK::SharingStatus status, const wchar_t*)
+void LeftPanelView::handleUserShareStatusChanged(int status, const QString& userId)
 {
-    const int value = static_cast<int>(status);
+    AppData* appData = Singleton<AppData>::instance();
+    ConferenceManager* cm = ConferenceManager::getInstance();
+    const bool teaching = cm->roomMode() == 2;
+    auto changeVideoLayout = [this](int mode) {
+        if (m_video) m_video->onVideoLayoutChanged(mode);
+    };
+    switch (status) {
+        case 2:
+            // Sharing our own screen: the speakers go to the float window.
+            if (!teaching) changeVideoLayout(VideoLayoutFloating);
+            break;
+        case 3:
+            changeVideoLayout(teaching ? VideoLayoutListTop : appData->preferredVideoLayout);
+            break;
+        case 4:
+            if (appData->fullScreen) break;
+            changeVideoLayout(!teaching && cm->isAutoFullScreenWhenViewShare() ? VideoLayoutFloating
+                                                                                : VideoLayoutListTop);
+            break;
+        case 5:
+            if (!teaching && appData->currentVideoLayout != VideoLayoutFloating)
+                changeVideoLayout(appData->preferredVideoLayout);
+            break;
+        default:
+            break;
+    }
+    if (m_share) m_share->onShareStatusChanged(status);
+    if (m_video) m_video->onShareStatusChanged(status, userId);
+    if (m_toolbar) {
+        m_toolbar->raiseToolbar();
+        m_toolbar->onShareStatusChanged(status);
+    }
+}
+
+void LeftPanelView::onActiveVideoUserChanged(const wchar_t* userId)
+{
+    const QString uid = copyText(userId);
+    if (uid.isEmpty()) return;
     QMetaObject::invokeMethod(
         this,
-        [this, value] {
-            if (m_share) m_share->onShareStatusChanged(value);
-            if (m_toolbar) m_toolbar->onShareStatusChanged(value);
+        [this, uid] {
+            if (m_video) m_video->onActiveVideoUserChanged(uid);
         },
         Qt::QueuedConnection);
 }
@@ -243,6 +294,7 @@ void LeftPanelView::onRoomModeChanged(const char*, bool)
         [this] {
             const int mode = ConferenceManager::getInstance()->roomMode();
             if (m_share) m_share->onMeetingModeChanged(mode);
+            if (m_video) m_video->onMeetingModeChanged(mode);
             if (m_toolbar) m_toolbar->onMeetingModeChanged(mode);
         },
         Qt::QueuedConnection);
@@ -291,6 +343,7 @@ void LeftPanelView::applySyncData(const QString& senderId, const QString& json)
         return;
     }
     m_services->receiveSyncData(senderId, doc.object());
+    if (m_video) m_video->onRecvSyncData(senderId, doc.object());
 }
 
 void LeftPanelView::onParticipantInvited(const QString& userId, const QString& name, const QString& avatar)
@@ -309,11 +362,13 @@ void LeftPanelView::onUserOnline(const QString& userId)
     // A record made by the user's video already is kept: joining again would drop its device.
     UserVideoManager* registry = Singleton<UserVideoManager>::instance();
     if (!registry->getByUserId(userId)) registry->onUserJoined(userId, {});
+    if (m_video) m_video->checkUserInLayer(userId);
     if (m_d.m_pVideoDockArea) m_d.m_pVideoDockArea->refresh();
 }
 
 void LeftPanelView::onUserOffline(const QString& userId)
 {
+    if (m_video) m_video->removeLayerItemByUid(userId);
     Singleton<UserVideoManager>::instance()->onUserOffline(userId);
     if (m_d.m_pVideoDockArea) m_d.m_pVideoDockArea->refresh();
 }

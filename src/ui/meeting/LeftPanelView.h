@@ -12,6 +12,7 @@
 #include "ISDKMeetingEventWrapper.h"
 #include "LeftPanelViewPrivate.h"
 #include "MeetingShareManager.h"
+#include "MeetingVideoManagerEx.h"
 #include "MeetingToolbarManager.h"
 #include "VideoDockArea.h"
 
@@ -28,6 +29,7 @@ public:
     LeftPanelViewPrivate* d() { return &m_d; }
     MeetingToolbarManager* toolbarManager() { return m_toolbar.get(); }
     MeetingShareManager* shareManager() { return m_share.get(); }
+    MeetingVideoManagerEx* videoManager() { return m_video.get(); }
     void setGeometry(int x, int y, int w, int h);
     QRect geometry() const { return m_d.m_rect; }
     void setVisible(bool visible);
@@ -54,11 +56,13 @@ public:
     void onSyncDataReceived(const wchar_t* senderId, const wchar_t* json) override;
     void onUserAudioStatusChange(const wchar_t* userId, bool muted, bool byHost, bool failed) override;
     void onUserVideoStatusChange(const wchar_t* userId, ZUVSDK::IUserVideo* video) override;
-    void onSharingStatusChanged(ZUVSDK::SharingStatus status, const wchar_t* userId) override;
     void onRoomModeChanged(const char* mode, bool forced) override;
+    void onActiveVideoUserChanged(const wchar_t* userId) override;
     void onUserRoleChanged(const wchar_t* userId) override;
 
 public slots:
+    // A share event from the meeting window: the video layout first, then the managers in order.
+    void handleUserShareStatusChanged(int status, const QString& userId);
     void onParticipantInvited(const QString& userId, const QString& name, const QString& avatar);
     void onInvitedStatusChanged(const QString& userId, int status);
     void onUserOnline(const QString& userId);
@@ -78,4 +82,5 @@ private:
     LeftPanelViewPrivate m_d;
     std::unique_ptr<MeetingShareManager> m_share;
     std::unique_ptr<MeetingToolbarManager> m_toolbar;
+    std::unique_ptr<MeetingVideoManagerEx> m_video;
 };

@@ -87,6 +87,8 @@ MeetingMainWindow::MeetingMainWindow(std::unique_ptr<MeetingServices> services, 
     setEnabled(false);
     resize(1280, 756);
     Singleton<AppData>::instance()->modalWidgetParent = this;
+    // Each meeting window hears the participants' recording requests again.
+    Singleton<AppData>::instance()->ignoreCloudRecordRequests = false;
     currentWindow() = this;
     initWidgets();
     connectHubs();

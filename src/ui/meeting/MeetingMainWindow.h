@@ -74,6 +74,13 @@ public slots:
     void onSlotShowToast(int type, const QString& text);
     void onAudioHowlingDetected();
     void on_slot_rewardChanged(const QString& rtcUid, int value);
+    void onSlotShareStatusChanged(int status, const QString& userId);
+    // The side dialogs: rename (for this call), settings and invitation (made once, shown again).
+    void onNameChangedMenuClick(const QString& userId, const QString& name, QWidget* parent);
+    void onSettingBtnClicked(int index);
+    void onInviteDlgBtnClicked();
+    void onApplyJoinPanelBtnClicked();
+    void onRoleChangeNotification(const QString& userId);
 
 signals:
     void sgnCloseModalDlg();
@@ -87,6 +94,7 @@ private:
     void initBreakoutRooms();
     void connectHubs();
     void connectPromptHubs();
+    void connectSideDialogs();
     void showDeviceChangedToast(const char* prefix, const QString& deviceName);
     void onMeetingStarted();
     void onMeetingEnded(int reason);
@@ -106,4 +114,7 @@ private:
     bool m_bJoined = false;
     bool m_bKeepRatio = false;
     bool m_bMicErrorBoxShowing = false;
+    QPointer<QWidget> m_pSettingsDlg;
+    QPointer<QWidget> m_pInviteDlg;
+    QPointer<QWidget> m_pApplyJoinDlg;
 };

@@ -1,15 +1,19 @@
 // The meeting window's prompts for live streaming, default device changes, audio howling and
-// rewards. Main thread.
+// rewards, and its part of the share events. Main thread.
 
 #include <QApplication>
 
+#include "AppData.h"
 #include "ConferenceManager.h"
+#include "LeftPanelView.h"
 #include "MeetingMainWindow.h"
 #include "MeetingServices.h"
 #include "dialogs/CustomMessageBox.h"
 #include "dialogs/CustomMessageDialog.h"
 #include "hubs/QMeetingService.h"
 #include "hubs/RosterService.h"
+#include "TitleBarView.h"
+#include "util/Singleton.h"
 #include "util/Utils.h"
 
 namespace {
@@ -23,6 +27,7 @@ void log(int level, const QString& text)
 
 void MeetingMainWindow::connectPromptHubs()
 {
+    connectSideDialogs();
     if (QMeetingService* meeting = QMeetingService::getInstance()) {
         connect(meeting, &QMeetingService::liveStatusChanged, this, &MeetingMainWindow::onLiveStatusChanged);
         connect(meeting, &QMeetingService::cameraDeviceChanged, this,
@@ -32,6 +37,7 @@ void MeetingMainWindow::connectPromptHubs()
         connect(meeting, &QMeetingService::speakerDeviceChanged, this,
                 &MeetingMainWindow::onDefaultSpeakerDeviceChanged);
         connect(meeting, &QMeetingService::sgnAudioHowling, this, &MeetingMainWindow::onAudioHowlingDetected);
+        connect(meeting, &QMeetingService::sharingStatusChanged, this, &MeetingMainWindow::onSlotShareStatusChanged);
     }
     // The roster registry's signal, when the registry is installed.
     if (auto* roster = dynamic_cast<QObject*>(RosterService::getInstance());
@@ -116,4 +122,45 @@ void MeetingMainWindow::on_slot_rewardChanged(const QString& rtcUid, int)
     const QString name = m_services->participantName(rtcUid);
     if (!name.isEmpty())
         m_services->showToast(0, QCoreApplication::translate("RosterListView", "%1 recieved a reward").arg(name));
+}
+
+void MeetingMainWindow::onSlotShareStatusChanged(int status, const QString& userId)
+{
+    log(3, QStringLiteral("[%1]:status=%2, uid=%3.").arg(QStringLiteral("onSlotShareStatusChanged")).arg(status).arg(userId));
+    ConferenceManager* cm = ConferenceManager::getInstance();
+    // A modal box open over the window goes: the share changes what it asked about.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && m_services->isInMeeting()) modal->close();
+    switch (status) {
+        case 2:
+            // The own share: the speakers go to the float window, the meeting window out of the picture.
+            if (m_services->roomMode() != 2) hide();
+            break;
+        case 3:
+            if (m_pTitleBarView) m_pTitleBarView->show();
+            if (!Singleton<AppData>::instance()->meetingLeft) {
+                show();
+                activateWindow();
+            }
+            moveFloatWidget();
+            break;
+        case 4:
+            if (isHidden() || isMinimized()) {
+                showNormal();
+                raise();
+                activateWindow();
+            }
+            if (m_services->roomMode() == 1 && cm->isAutoFullScreenWhenViewShare()) onFullScreenBtnClicked(true, true);
+            break;
+        case 5:
+            if (!cm->getShareHostUserId().empty()) {
+                if (m_pLeftPanelView) m_pLeftPanelView->handleUserShareStatusChanged(5, userId);
+                return;
+            }
+            onFullScreenBtnClicked(false, true);
+            break;
+        default:
+            break;
+    }
+    cm->check2StartCustomizedShare();
+    if (m_pLeftPanelView) m_pLeftPanelView->handleUserShareStatusChanged(status, userId);
 }

@@ -1,6 +1,10 @@
 #include "MeetingServices.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
 #include <QDir>
 #include <QProcess>
 #include <QSettings>
@@ -10,7 +14,9 @@
 #include "ConferenceManager.h"
 #include "dialogs/CustomMessageBox.h"
 #include "dialogs/CustomMessageDialog.h"
+#include "LocalRecordService.h"
 #include "MeetingBreakoutFlow.h"
+#include "MeetingMainWindow.h"
 #include "AppData.h"
 #include "hubs/BreakoutHelper.h"
 #include "hubs/QUIService.h"
@@ -95,7 +101,57 @@ public:
         CustomMessageBox(parent, id, QApplication::tr("Warning"), text, QMessageBox::Ok, QMessageBox::NoIcon,
                          400, 200, false);
     }
-    void onRecordRequest(const QString&) override {}
+    void changeNickName(const QString& userId, const QString& name) override
+    {
+        cm()->changeNickName(userId.toStdWString(), name.toStdWString());
+    }
+    void onRecordRequest(const QString& userId) override
+    {
+        // The host's answer to a participant's request for a cloud recording.
+        AppData* appData = Singleton<AppData>::instance();
+        if (appData->ignoreCloudRecordRequests) {
+            cm()->outputLog(2, QStringLiteral("[%1]:no handle request anymore").arg("onAttendeeRequestStartCloudRecording"));
+            return;
+        }
+        if (IsDialogExist(QStringLiteral("RequestCloudRecord"))) {
+            cm()->outputLog(2, QStringLiteral("[%1]:request dialog exist").arg("onAttendeeRequestStartCloudRecording"));
+            return;
+        }
+        QWidget* main = appData->mainWindow();
+        auto* dialog = new CustomMessageDialog(main);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setProperty("DlgId", QStringLiteral("RequestCloudRecord"));
+        dialog->setMessage(QApplication::tr("Warning"),
+                           cm()->getUserNameFromList(userId.toStdWString()) +
+                               MeetingMainWindow::tr("asks you to start cloud recording"),
+                           false);
+        dialog->setCheckboxText(MeetingMainWindow::tr("No more receiving requests"));
+        dialog->setBtnCancelText(MeetingMainWindow::tr("Refuse"));
+        dialog->setBtnConfirmText(MeetingMainWindow::tr("Agree"));
+        dialog->setFixedSize(450, 240);
+        dialog->setNonModal();
+        QObject::connect(dialog, &CustomMessageDialog::sgnAccepted, dialog, [this, main = QPointer<QWidget>(main)](bool checked) {
+            cm()->outputLog(2, QStringLiteral("[%1]:accept").arg("operator()"));
+            Singleton<AppData>::instance()->ignoreCloudRecordRequests = checked;
+            QTimer::singleShot(10, main ? static_cast<QObject*>(main) : qApp, [main, checked] {
+                auto* record = dynamic_cast<LocalRecordService*>(RecordService::getInstance());
+                if (!record || !record->beforeCloudRecord(main)) return;
+                record->startCloudRecord();
+                record->SensorsData_onRequestCloudRecord(checked, true);
+            });
+        });
+        QObject::connect(dialog, &CustomMessageDialog::sgnRejected, dialog, [this, userId](bool checked) {
+            cm()->outputLog(2, QStringLiteral("[%1]:reject").arg("operator()"));
+            auto* record = dynamic_cast<LocalRecordService*>(RecordService::getInstance());
+            if (record) record->refuseStartCloudRecording(userId);
+            Singleton<AppData>::instance()->ignoreCloudRecordRequests = checked;
+            if (record) record->SensorsData_onRequestCloudRecord(checked, false);
+        });
+        dialog->show();
+        dialog->setFixedSize(450, 200);
+        if (QScreen* screen = dialog->screen() ? dialog->screen() : QGuiApplication::primaryScreen())
+            dialog->move(screen->geometry().center() - dialog->rect().center());
+    }
     bool showRecordingPrompt(QWidget* parent, int type, std::function<void()> onLeave) override
     {
         if (IsDialogExist("RecordPromptDlg")) return false;

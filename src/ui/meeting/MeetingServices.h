@@ -64,6 +64,8 @@ public:
     virtual void showMessage(QWidget* parent, const QString& text) = 0;
     virtual void showIdentifiedBox(QWidget* parent, const QString& dlgId, const QString& text) = 0;
     virtual void onRecordRequest(const QString& userId) = 0;
+    // Renames a participant (the host renames others, everybody themselves).
+    virtual void changeNickName(const QString&, const QString&) {}
     // The non-modal prompt that someone records (type 3 local, 4 cloud); false when one is open.
     virtual bool showRecordingPrompt(QWidget* parent, int type, std::function<void()> onLeave) = 0;
 

@@ -167,14 +167,18 @@ public:
                 record->resumeRecord();
                 break;
             case 18:
-                record->stopLocalRecord(true);
+                // The host ends a cloud recording, anybody their own local one.
+                record->stopRecord();
                 break;
             case 19:
             case 20:
                 if (record->beforeLocalRecord()) record->startLocalRecord(id == 19);
                 break;
+            case 21:
+                // A participant who is not host asks the host instead.
+                if (record->beforeCloudRecord(Singleton<AppData>::instance()->mainWindow())) record->startCloudRecord();
+                break;
             default:
-                cm()->outputLog(3, QStringLiteral("[%1]:cloud recording is not offered here.").arg("recordCommand"));
                 break;
         }
     }

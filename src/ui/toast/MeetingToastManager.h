@@ -39,7 +39,7 @@ public:
     void showCommonToast(const QString& text, IconType icon);
     void showExitScreenToast();
     void closeExitScreenToast();
-    void closeSyncingToast();
+    void closeSyncingToast() override;
     void closeHandRaisingToast();
     void moveHandRaisingToast(QPoint) {}
     void showOpenPluginTip(const QString& id, const QString& icon, const QString& text, const QJsonObject& data);

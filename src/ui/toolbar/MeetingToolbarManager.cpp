@@ -1,9 +1,13 @@
 #include "MeetingToolbarManager.h"
 
+#include <QApplication>
+#include <QGuiApplication>
+#include <QJsonObject>
 #include <QCursor>
 #include <QEvent>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QtDebug>
@@ -13,7 +17,9 @@
 #include "AppData.h"
 #include "ClassroomBars.h"
 #include "MeetingBottomBar.h"
+#include "bridge/QBrushHelper.h"
 #include "RecordToolbarWidget.h"
+#include "SideBar.h"
 #include "ToolbarRoad.h"
 #include "hubs/BreakoutHelper.h"
 #include "hubs/ChatService.h"
@@ -21,6 +27,7 @@
 #include "hubs/RecordService.h"
 #include "hubs/RosterService.h"
 #include "hubs/ToastManager.h"
+#include "hubs/PluginMgr.h"
 #include "labels/AuthorLabel.h"
 #include "util/Singleton.h"
 #include "util/Utils.h"
@@ -78,7 +85,12 @@ void MeetingToolbarManager::connectHubs()
                   SLOT(onAuthorizedChanged(QString, bool)));
     QObject* chat = hubObject<ChatService>();
     connectByName(chat, SIGNAL(sigRefreshUnreadBadge(QString)), this, SLOT(onRefreshChatUnreadBadge(QString)));
+    connectByName(chat, SIGNAL(sigChatroomReady()), this, SLOT(onChatroomReady()), Qt::QueuedConnection);
+    connectByName(roster, SIGNAL(sig_chatMutedStatusChanged(QString)), this, SLOT(onChatMutedStatusChanged(QString)));
+    connectByName(roster, SIGNAL(sig_chatroomMuteStatusChanged(bool)), this,
+                  SLOT(onChatroomMuteStatusChanged(bool)));
     QObject* breakout = hubObject<BreakoutHelper>();
+    connectByName(breakout, SIGNAL(SgnBlackboardId(int)), this, SLOT(recreateBrushHelper()), Qt::QueuedConnection);
     connectByName(breakout, SIGNAL(SgnShowBreakoutRoomBtn(bool)), this, SLOT(onShowBreakoutRoomBtn(bool)),
                   Qt::QueuedConnection);
     connectByName(breakout, SIGNAL(SgnBreakoutRoomData(bool, QString)), this,
@@ -390,16 +402,19 @@ void MeetingToolbarManager::onUpdateVisible(bool visible)
 
 void MeetingToolbarManager::onMeetingStarted()
 {
+    if (m_road->roomMode() == 2) createBrushHelper();
     if (IBottomBar* b = bottomBar()) b->onMeetingStarted();
     if (m_pPanelData && m_pPanelData->m_pSideBar)
         QMetaObject::invokeMethod(m_pPanelData->m_pSideBar, "onMeetingStarted");
     raiseToolbar();
     if (!m_bHistorySyncChecked) checkIfNeedSyncHistory();
+    createChatOverlayBar();
     onUserPermissionChanged();
 }
 
 void MeetingToolbarManager::onMeetingModeChanged(int mode)
 {
+    if (mode == 2 && m_pPanelData && !m_pPanelData->m_pBrushHelper) createBrushHelper();
     stopAutoHideTimer();
     if (!m_bHistorySyncChecked) checkIfNeedSyncHistory();
     if (IBottomBar* b = bottomBar()) {
@@ -599,4 +614,226 @@ void MeetingToolbarManager::onBreakoutRoomInvited(int op, int groupId, const QSt
                                                   const QString& userId)
 {
     if (IBottomBar* b = bottomBar()) b->onRecvBOInvitedMessage(op, groupId, groupName, userId);
+}
+
+namespace {
+const char* const kChatOverlayId = "chat_overlay_id";
+}
+
+void MeetingToolbarManager::createChatOverlayBar()
+{
+    if (!m_pPanelData || !m_road->isChatModuleValid()) return;
+    auto connectTip = [this](const QSharedPointer<IToolPlugin>& plugin, QWidget* tip, bool desktop) {
+        // Both tips share the plug-in: each handler sends only its own tip's requests.
+        connect(plugin.data(), &IToolPlugin::dataRequested, this,
+                [this, tip = QPointer<QWidget>(tip), desktop](QWidget* widget, const QJsonObject& request) {
+                    if (!tip || widget != tip) return;
+                    m_road->log(2, QStringLiteral("[%1]:%2 chat tip request.")
+                                       .arg(QStringLiteral("operator()"), desktop ? "desktop" : "main"));
+                    sendChatMessage(request);
+                });
+    };
+    if (!m_pPanelData->m_pMainChatTip && m_pPanelData->m_pMoreToolPanel) {
+        if (QSharedPointer<IToolPlugin> plugin = PluginMgr::pluginOf(kChatOverlayId)) {
+            if (QWidget* tip = plugin->createWidget(QSize(0, 0), true)) {
+                m_pPanelData->m_pMainChatTip = tip;
+                tip->setParent(m_pParentWidget, Qt::Tool | Qt::FramelessWindowHint);
+                tip->hide();
+                onMoveTipView();
+                connectTip(plugin, tip, false);
+            }
+        }
+    }
+    if (!m_pPanelData->m_pDesktopChatTip && m_pPanelData->m_pMoreToolPanel) {
+        if (QSharedPointer<IToolPlugin> plugin = PluginMgr::pluginOf(kChatOverlayId)) {
+            if (QWidget* tip = plugin->createWidget(QSize(0, 0), true)) {
+                m_pPanelData->m_pDesktopChatTip = tip;
+                tip->setParent(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+                tip->hide();
+                tip->setProperty("movable", true);
+                if (QScreen* screen = QGuiApplication::primaryScreen()) {
+                    const QRect a = screen->availableGeometry();
+                    tip->move(a.left() + 5, a.bottom() - tip->height() - 99);
+                }
+                connectTip(plugin, tip, true);
+            }
+        }
+    }
+}
+
+void MeetingToolbarManager::updateChatPluginStatus(bool showToast)
+{
+    const std::optional<bool> muted = m_road->isChatMuted();
+    if (!muted) return;
+    if (showToast)
+        if (ToastManager* toasts = ToastManager::getInstance())
+            toasts->showToast(0, *muted ? QApplication::tr("You have been muted") : QApplication::tr("You have been un-muted"),
+                              QPoint(0, 0), Qt::AlignBottom);
+    const QSharedPointer<IToolPlugin> plugin = PluginMgr::pluginOf(kChatOverlayId);
+    if (!plugin || !m_pPanelData) return;
+    const QJsonObject message{{QStringLiteral("chatMute"), *muted}};
+    if (QWidget* tip = m_pPanelData->m_pMainChatTip) plugin->recvData(tip, message);
+    if (QWidget* tip = m_pPanelData->m_pDesktopChatTip) plugin->recvData(tip, message);
+}
+
+void MeetingToolbarManager::p_updateMainChatTipVisibility(bool visible)
+{
+    if (QWidget* tip = m_pPanelData ? m_pPanelData->m_pMainChatTip.data() : nullptr)
+        tip->setVisible(visible && m_road->isChatroomReady());
+}
+
+void MeetingToolbarManager::p_updateDesktopChatTipVisibility(bool visible)
+{
+    QWidget* tip = m_pPanelData ? m_pPanelData->m_pDesktopChatTip.data() : nullptr;
+    if (!tip) return;
+    tip->setVisible(m_road->roomMode() != 2 && visible && m_road->isChatroomReady());
+}
+
+void MeetingToolbarManager::onChatroomReady()
+{
+    const bool ready = m_road->isChatroomReady();
+    const bool teaching = m_road->roomMode() == 2;
+    if (m_road->isSelfSharing()) {
+        p_updateMainChatTipVisibility(teaching && ready);
+        p_updateDesktopChatTipVisibility(!teaching && ready);
+    } else {
+        p_updateMainChatTipVisibility(ready);
+        p_updateDesktopChatTipVisibility(false);
+    }
+}
+
+void MeetingToolbarManager::onChatMutedStatusChanged(const QString& userId)
+{
+    if (m_road->isMySelf(userId)) updateChatPluginStatus(false);
+}
+
+void MeetingToolbarManager::onChatroomMuteStatusChanged(bool)
+{
+    if (!m_road->isMeHost()) updateChatPluginStatus(false);
+}
+
+namespace {
+QBrushHelper* boardOf(LeftPanelViewPrivate* d)
+{
+    return d ? qobject_cast<QBrushHelper*>(d->m_pBrushHelper.data()) : nullptr;
+}
+}  // namespace
+
+void MeetingToolbarManager::createBrushHelper(QWidget*)
+{
+    m_road->log(2, QStringLiteral("[%1]in.").arg(QStringLiteral("createBrushHelper")));
+    if (!m_pPanelData) return;
+    bool created = false;
+    if (!m_pPanelData->m_pBrushHelper) {
+        m_pPanelData->m_pBrushHelper = QSketchSdk::instance()->createBrushHelper(
+            m_road->selfUserId(), true, 0, Singleton<AppData>::instance()->contentWidget);
+        created = m_pPanelData->m_pBrushHelper != nullptr;
+        if (created) m_road->log(2, QStringLiteral("[%1] create brush helper.").arg(QStringLiteral("createBrushHelper")));
+    }
+    QBrushHelper* board = boardOf(m_pPanelData);
+    auto* side = qobject_cast<SideBar*>(m_pPanelData->m_pSideBar.data());
+    if (side) side->setBrushHelper(board);
+    if (!board) return;
+    const ToolbarRoad::BoardValues v = m_road->boardValues();
+    QWidget* main = Singleton<AppData>::instance()->mainWindow();
+    board->setMoxAppId(v.appId);
+    board->setMeetingToken(v.token);
+    board->setMeetingDomain(v.domain);
+    board->setBackgroundImage(v.background, v.thumbFolder, main ? main->size() : QSize());
+    checkIfNeedSyncHistory();
+    if (created) {
+        if (side) {
+            connect(board, &QBrushHelper::modeChanged, side, &SideBar::onModeChanged);
+            connect(board, &QBrushHelper::colorChanged, side, &SideBar::onColorChanged);
+            connect(board, &QBrushHelper::widthChanged, side, &SideBar::onWidthChanged);
+        }
+        connect(board, &QBrushHelper::brushError, this, [this](QBrushHelper::Error e) { onBrushError(int(e)); });
+        connect(board, &QBrushHelper::historySyncFinished, this, &MeetingToolbarManager::onHistorySyncFinished);
+        connect(board, &QBrushHelper::hideAuthorLabel, this, &MeetingToolbarManager::hideAuthorLabel);
+        connect(board, &QBrushHelper::updateAuthorLabel, this, &MeetingToolbarManager::showBrushAuthorLabel);
+        connect(board, &QBrushHelper::updateMovedAuthorLabel, this, [this](const QString& id, float, float) {
+            if (m_pParentWidget) showBrushAuthorLabel(id, m_pParentWidget->width() / 2, m_pParentWidget->height() / 2);
+        });
+        connect(board, &QBrushHelper::loadSnapFinished, this, &MeetingToolbarManager::onLoadSnapFinished);
+        connect(board, &QBrushHelper::errorMessage, this, &MeetingToolbarManager::onBrushErrorMessage);
+    }
+    board->setVisible(m_road->roomMode() == 2);
+    board->setEnabled(false);
+    QTimer::singleShot(1000, this, [this] {
+        if (QBrushHelper* b = boardOf(m_pPanelData)) b->checkEnvSupport();
+    });
+}
+
+void MeetingToolbarManager::recreateBrushHelper()
+{
+    m_road->log(2, QStringLiteral("[%1]").arg(QStringLiteral("recreateBrushHelper")));
+    if (!m_pPanelData) return;
+    m_bHistorySyncChecked = false;
+    delete m_pPanelData->m_pBrushHelper.data();
+    m_pPanelData->m_pBrushHelper = nullptr;
+    if (auto* side = qobject_cast<SideBar*>(m_pPanelData->m_pSideBar.data())) side->m_bNeedInitBrush = true;
+    if (m_road->roomMode() == 2) QTimer::singleShot(1000, this, [this] { createBrushHelper(); });
+}
+
+void MeetingToolbarManager::onBrushError(int error)
+{
+    auto toast = [](const QString& text) {
+        if (ToastManager* toasts = ToastManager::getInstance()) toasts->showToast(0, text, QPoint(0, 0), Qt::AlignBottom);
+    };
+    switch (error) {
+        case 1:
+            toast(tr("The brush work normally no less then win7"));
+            m_road->postErrorLog(QStringLiteral("ERROR-CREATE-BLACKBOARD-FAIL"), QStringLiteral("EnvLessThanWin7"));
+            break;
+        case 2:
+            m_road->postErrorLog(QStringLiteral("ERROR-CREATE-BLACKBOARD-FAIL"), QStringLiteral("EnvDWMDisable"));
+            break;
+        case 3:
+            toast(tr("No shape is selected"));
+            break;
+        case 4:
+            m_road->postErrorLog(QStringLiteral("ERROR-CREATE-BLACKBOARD-FAIL"), QStringLiteral("DirectXVersionTooOld"));
+            m_road->warn(tr("Warn"), tr("Your DirectX version is too low, please upgrade to the latest one."));
+            break;
+        case 6:
+            toast(tr("Failed to read the select shape file"));
+            break;
+        default:
+            break;
+    }
+}
+
+void MeetingToolbarManager::onHistorySyncFinished()
+{
+    m_road->log(2, QStringLiteral("history sync finished."));
+    QBrushHelper* board = boardOf(m_pPanelData);
+    auto* side = m_pPanelData ? qobject_cast<SideBar*>(m_pPanelData->m_pSideBar.data()) : nullptr;
+    if (board && side && side->m_bNeedInitBrush) {
+        m_road->log(3, QStringLiteral("history sync finished. init brush params."));
+        const QColor red(253, 44, 10);
+        board->setPenWidth(8);
+        board->setFontSize(30);
+        board->setEraserSize(30);
+        board->setPenColor(red);
+        board->setFontColor(red);
+        board->changeMode(QBrushHelper::FreePen);
+    }
+    const bool enabled = m_road->isBrushEnabled();
+    if (board) board->setEnabled(enabled);
+    m_road->log(2, QStringLiteral("[%1]:set brush enabled:%2.").arg(QStringLiteral("operator()")).arg(enabled));
+    if (ToastManager* toasts = ToastManager::getInstance()) toasts->closeSyncingToast();
+}
+
+void MeetingToolbarManager::onLoadSnapFinished(bool ok, int code)
+{
+    m_road->log(2, QStringLiteral("[%1]:load snap finished.").arg(QStringLiteral("operator()")));
+    if (m_pPanelData && m_pPanelData->m_pSyncData) m_pPanelData->m_pSyncData->recvSnapLoadFinished(ok);
+    if (!ok) m_road->postErrorLog(QStringLiteral("ERROR-OPEN-SNAPSHOT-FAIL"), QString::number(code));
+}
+
+void MeetingToolbarManager::onBrushErrorMessage(int code, const QString& text)
+{
+    m_road->log(2, QStringLiteral("[%1]:code:%2, text:%3.").arg(QStringLiteral("operator()")).arg(code).arg(text));
+    if (code == 0) return;
+    if (ToastManager* toasts = ToastManager::getInstance()) toasts->showToast(0, text, QPoint(0, 0), Qt::AlignBottom);
 }

@@ -58,6 +58,16 @@ public:
     void sendChatMessage(const QJsonObject& request);
     void showBrushAuthorLabel(const QString& userId, int x, int y);
     void hideAuthorLabel(const QString& userId);
+    // The chat overlay's two tips from its plug-in: one over the bottom bar, one on the desktop
+    // while sharing; shown only once the chat room is ready.
+    void createChatOverlayBar();
+    // The whiteboard of teaching mode: made once, bound to the side bar, given the meeting's
+    // values; re-made 1000 ms after another board is announced.
+    void createBrushHelper(QWidget* = nullptr);
+    void recreateBrushHelper();
+    void updateChatPluginStatus(bool showToast);
+    void p_updateMainChatTipVisibility(bool visible);
+    void p_updateDesktopChatTipVisibility(bool visible);
 
     // Test and neighbour views of the state.
     bool isBottomBarHidden() const { return m_bBottomBarHidden; }
@@ -75,6 +85,13 @@ public slots:
     void onShowBreakoutRoomBtn(bool show);
     void onBreakoutRoomData(bool updated, const QString& data);
     void onBreakoutRoomInvited(int op, int groupId, const QString& groupName, const QString& userId);
+    void onChatroomReady();
+    void onBrushError(int error);
+    void onHistorySyncFinished();
+    void onLoadSnapFinished(bool ok, int code);
+    void onBrushErrorMessage(int code, const QString& text);
+    void onChatMutedStatusChanged(const QString& userId);
+    void onChatroomMuteStatusChanged(bool muted);
 
 public:
     virtual void startAutoHideTimer();

@@ -1,12 +1,19 @@
 #include "ToolbarRoad.h"
 
+#include <zuvsdk/IMeetingInfo.h>
+#include <zuvsdk/IParticipantInfo.h>
+
+#include <QDir>
 #include <QMetaObject>
 #include <QWidget>
 
+#include "AppData.h"
 #include "ChatHub.h"
 #include "ConferenceManager.h"
+#include "dialogs/CustomMessageBox.h"
 #include "hubs/ChatService.h"
 #include "hubs/QUIService.h"
+#include "util/Singleton.h"
 
 namespace {
 
@@ -83,6 +90,32 @@ public:
             chat->sendChatTo(receiver.toStdWString().c_str(), content.toStdWString().c_str(), role.toStdWString().c_str());
     }
     void log(int level, const QString& text) override { cm()->outputLog(level, text); }
+    bool isChatModuleValid() override { return cm()->isMeetingModuleValid(2); }
+    BoardValues boardValues() override
+    {
+        BoardValues v;
+        v.appId = cm()->getMoxAppID();
+        v.token = cm()->getMeetingToken();
+        v.domain = cm()->getMeetingDomain();
+        v.thumbFolder = QDir::cleanPath(cm()->configFilePath() + QStringLiteral("/thumb"));
+        return v;
+    }
+    void postErrorLog(const QString& code, const QString& detail) override
+    {
+        cm()->postErrorLog(code.toStdString(), detail.toStdString(), std::string());
+    }
+    void warn(const QString& title, const QString& text) override
+    {
+        CustomMessageBox(qobject_cast<QWidget*>(Singleton<AppData>::instance()->getModalWidgetParent()), title, text,
+                         QMessageBox::Ok, QMessageBox::NoIcon, 400, 200, true);
+    }
+    std::optional<bool> isChatMuted() override
+    {
+        ZUVSDK::IParticipantInfo* self = cm()->getMyselfInfo();
+        ZUVSDK::IMeetingInfo* meeting = cm()->getMeetingInfo();
+        if (!self || !meeting) return std::nullopt;
+        return meeting->isChatWhiteList() ? !self->isWhiteMute() : self->isBlackMute();
+    }
 };
 
 }  // namespace

@@ -42,6 +42,19 @@ public:
     virtual void leave(QWidget* bar) = 0;
 
     virtual void sendChatTo(const QString& receiver, const QString& content, const QString& role) = 0;
+    // The chat module of the meeting is on.
+    virtual bool isChatModuleValid() { return false; }
+    // Whether the local user may not chat (the room-wide mute spares the white list, else the
+    // black list is muted); none without the local or the meeting record.
+    virtual std::optional<bool> isChatMuted() { return std::nullopt; }
+
+    // What the whiteboard board of the meeting is given.
+    struct BoardValues {
+        QString appId, token, domain, background, thumbFolder;
+    };
+    virtual BoardValues boardValues() { return {}; }
+    virtual void postErrorLog(const QString&, const QString&) {}
+    virtual void warn(const QString&, const QString&) {}
     virtual void log(int level, const QString& text) = 0;
 };
 

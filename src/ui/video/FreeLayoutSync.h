@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // What the bars need of the meeting window's synchronised-data manager: resynchronising the free
 // layouts and the whiteboard history. The synchronised-data layer implements it; it guards its
 // buffers itself, so the call may come from a worker thread.
@@ -7,4 +9,12 @@ class FreeLayoutSync {
 public:
     virtual ~FreeLayoutSync() = default;
     virtual void syncFreeLayouts() = 0;
+    // Shows or hides the screen-cast layer for every participant.
+    virtual void sendLayerScreenCastEnabled(bool) {}
+    // The layer type ("grid" or "custom") of everybody; only the host's is sent.
+    virtual void sendVideoLayerTypeChanged(const QString&) {}
+    // The host shows or hides the class's video area for everybody (nothing for others).
+    virtual void sendVideoAreaEnabled(bool) {}
+    // A whiteboard snapshot finished loading: the board data buffered meanwhile may follow.
+    virtual void recvSnapLoadFinished(bool) {}
 };

@@ -17,7 +17,9 @@ struct LeftPanelViewPrivate {
     QPointer<VideoDockArea> m_pVideoDockArea;
     QPointer<QWidget> m_pToolbar;
     QPointer<QWidget> m_pShareView;
-    QPointer<QWidget> m_pBrushHelper;
+    // The whiteboard helper (a QBrushHelper of the whiteboard host bridge); the toolbar manager
+    // makes and deletes it.
+    QPointer<QObject> m_pBrushHelper;
     // Bars around the video area, made by the toolbar manager.
     QPointer<QWidget> m_pBottomBar;
     QPointer<QWidget> m_pMiniBottomBar;
@@ -30,6 +32,8 @@ struct LeftPanelViewPrivate {
     QPointer<QWidget> m_pSideTaskbar;
     QPointer<QWidget> m_pMoreToolPanel;
     QPointer<QWidget> m_pActiveVideoView;
+    QPointer<QWidget> m_pFloatVideoView;
+    QPointer<QWidget> m_pBtnShowGallery;
     QPointer<QWidget> m_pMainChatTip;
     QPointer<QWidget> m_pDesktopChatTip;
     // Shared: a worker that resynchronises keeps it alive past the window.

@@ -25,6 +25,12 @@ public:
     void refresh();
     QList<VideoContainer*> shownTiles() const;
     VideoContainerManager& pool() { return m_pool; }
+    // A new grid page size from the settings.
+    void setGridPerPage(int perPage)
+    {
+        m_layouts.SetMaxViewsPerPage(LayoutGrid, perPage);
+        refresh();
+    }
 
     void onVideoDockAreaResized(const QRect& rect) override;
     void showGalleryViewVideo(int type) override;

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
 #include <strings.h>
 
 #include <cstdio>
@@ -129,6 +132,27 @@ protected:
     ReceiverSinks sinks;
 };
 
+// The profile-level-id of each H.264 payload type of a description ("" when the fmtp has none).
+std::map<std::string, std::string> h264ProfileLevelIds(const std::string& sdp)
+{
+    std::map<std::string, std::string> out;
+    std::istringstream lines(sdp);
+    std::string line;
+    std::vector<std::string> h264;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind("a=rtpmap:", 0) == 0 && line.find(" H264/90000") != std::string::npos) {
+            const std::string pt = line.substr(9, line.find(' ') - 9);
+            out.emplace(pt, "");
+        } else if (line.rfind("a=fmtp:", 0) == 0) {
+            const std::string pt = line.substr(7, line.find(' ') - 7);
+            const auto at = line.find("profile-level-id=");
+            if (out.count(pt) && at != std::string::npos) out[pt] = line.substr(at + 17, 6);
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 TEST_F(ChromiumH264, WeOfferChromiumAnswers)
@@ -146,6 +170,17 @@ TEST_F(ChromiumH264, WeOfferChromiumAnswers)
     ASSERT_TRUE(answer);
     const std::string sdp = (*answer)["sdp"].asString();
     EXPECT_NE(sdp.find(" H264/90000"), std::string::npos) << "Chromium must accept our H.264";
+    // Each H.264 format is offered with its profile-level-id, and the answer keeps the profile
+    // (the first four digits) of the payload type it took.
+    const auto offered = h264ProfileLevelIds(offer->sdp);
+    ASSERT_FALSE(offered.empty());
+    for (const auto& [pt, id] : offered) EXPECT_EQ(id, "42e01f") << pt;
+    const auto answered = h264ProfileLevelIds(sdp);
+    ASSERT_FALSE(answered.empty());
+    for (const auto& [pt, id] : answered) {
+        ASSERT_TRUE(offered.count(pt)) << pt;
+        EXPECT_EQ(id.substr(0, 4), offered.at(pt).substr(0, 4)) << pt;
+    }
     ASSERT_TRUE(setRemote(*pc, {SdpType::Answer, sdp}).ok());
     relay->flush();
     ASSERT_EQ(pc->signaling_state(), SignalingState::Stable);
@@ -166,6 +201,15 @@ TEST_F(ChromiumH264, ChromiumOffersWeAnswer)
     auto answer = createAnswer(*pc);
     ASSERT_TRUE(answer);
     EXPECT_NE(answer->sdp.find(" H264/90000"), std::string::npos);
+    // Our answer names the profile-level-id Chromium offered on each payload type we took.
+    const auto offered = h264ProfileLevelIds((*offer)["sdp"].asString());
+    const auto answered = h264ProfileLevelIds(answer->sdp);
+    ASSERT_FALSE(answered.empty());
+    for (const auto& [pt, id] : answered) {
+        ASSERT_TRUE(offered.count(pt)) << pt;
+        EXPECT_FALSE(id.empty()) << pt;
+        EXPECT_EQ(id, offered.at(pt)) << pt;
+    }
     ASSERT_TRUE(setLocal(*pc, *answer).ok());
     relay->flush();
     Json::Value remote;

@@ -1,5 +1,6 @@
 #include "NodePeer.h"
 #include "PeerHarness.h"
+#include "platform/webrtc/RedPayload.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +15,16 @@ namespace {
 // Our connection against the libwebrtc peer; candidates flow both ways as they come.
 class LibWebRtcPeer : public ::testing::Test {
 protected:
-    void SetUp() override
+    virtual PeerConnectionFactoryOptions factoryOptions()
     {
         PeerConnectionFactoryOptions options;
         options.videoCodecs = {"VP8"};
+        return options;
+    }
+
+    void SetUp() override
+    {
+        const PeerConnectionFactoryOptions options = factoryOptions();
         factory = PeerConnectionFactory::Create(options);
         ASSERT_TRUE(factory);
         observer.expectedQueue = &factory->signalingQueue();
@@ -261,4 +268,72 @@ TEST_F(LibWebRtcPeer, AddsAndThenRemovesVideoByRenegotiation)
     report = node->report();
     EXPECT_LE(report["videoFrames"].asInt(), framesAfterRemoval + 2) << "video must stop";
     EXPECT_GT(report["audioFrames"].asInt(), 100) << "audio goes on";
+}
+
+namespace {
+
+// A redundant encoder of the least kind: each packet carries the previous frame as well.
+class OneCopyRed : public AudioEncoder {
+public:
+    OneCopyRed(int pt, std::unique_ptr<AudioEncoder> speech) : m_pt(pt), m_speech(std::move(speech)) {}
+    int SampleRateHz() const override { return m_speech->SampleRateHz(); }
+    std::size_t NumChannels() const override { return m_speech->NumChannels(); }
+    void Reset() override { m_speech->Reset(); }
+    EncodedInfo Encode(std::uint32_t ts, const zuv::media::AudioFrame& audio, std::vector<std::uint8_t>* out) override
+    {
+        std::vector<std::uint8_t> primary;
+        EncodedInfo info = m_speech->Encode(ts, audio, &primary);
+        if (info.encoded_bytes == 0) return info;
+        const RedSourceBlock previous{info.payload_type, m_lastTimestamp, m_last.data(), m_last.size()};
+        const std::size_t start = out->size();
+        WriteRedPayload({info.payload_type, info.encoded_timestamp, primary.data(), primary.size()}, &previous, 1, 1,
+                        1200 - primary.size(), ts, *out);
+        m_last = primary;
+        m_lastTimestamp = info.encoded_timestamp;
+        info.payload_type = m_pt;
+        info.encoded_bytes = out->size() - start;
+        return info;
+    }
+
+private:
+    int m_pt;
+    std::unique_ptr<AudioEncoder> m_speech;
+    std::vector<std::uint8_t> m_last;
+    std::uint32_t m_lastTimestamp = 0;
+};
+
+class LibWebRtcPeerRed : public LibWebRtcPeer {
+protected:
+    PeerConnectionFactoryOptions factoryOptions() override
+    {
+        auto options = LibWebRtcPeer::factoryOptions();
+        options.redEncoderFactory = [](int pt, std::unique_ptr<AudioEncoder> speech) -> std::unique_ptr<AudioEncoder> {
+            return std::make_unique<OneCopyRed>(pt, std::move(speech));
+        };
+        return options;
+    }
+};
+
+}  // namespace
+
+// libwebrtc takes our RED offer: it decodes what we send wrapped, and we play what it sends.
+TEST_F(LibWebRtcPeerRed, RedAudioBothWays)
+{
+    ASSERT_TRUE(pc->AddTransceiver(audioTrack, {TransceiverDirection::SendRecv, {"ours"}, {}}));
+    ASSERT_TRUE(offerToNode());
+    ASSERT_NE(lastOffer.find("a=fmtp:63 111/111"), std::string::npos) << lastOffer;
+    auto answer = pc->remote_description();
+    ASSERT_TRUE(answer);
+    // libwebrtc keeps RED after Opus.
+    EXPECT_NE(answer->sdp.find("a=fmtp:63 111/111"), std::string::npos) << answer->sdp;
+    ReceiverSinks sinks;
+    sinks.attach(pc->GetReceivers());
+    startMedia();
+    EXPECT_TRUE(waitFor([&] { return sinks.audio.frames() > 100; }, 15s)) << "from libwebrtc: " << sinks.audio.frames();
+    EXPECT_GT(sinks.audio.maxRms(), 1000.0);
+    Json::Value report;
+    EXPECT_TRUE(waitFor([&] {
+        report = node->report();
+        return report["audioFrames"].asInt() > 100 && report["audioRms"].asInt() > 1000;
+    }, 15s)) << "our wrapped tone must arrive: " << report.toStyledString();
 }

@@ -4,7 +4,7 @@
 #include "RecorderUtils.h"
 #include "VideoTmpFiles.h"
 #include "platform/media/TestPattern.h"
-#include "platform/webrtc/OpenH264Encoder.h"
+#include "platform/webrtc/H264EncoderImpl.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -24,7 +24,7 @@ struct H264Source::Impl final : webrtc::EncodedImageCallback {
         last = image.data;
         lastKey = image.frameType == webrtc::VideoFrameType::Key;
     }
-    webrtc::OpenH264Encoder encoder;
+    webrtc::H264EncoderImpl encoder;
     int width, height, index = 0;
     std::vector<std::uint8_t> last;
     bool lastKey = false;

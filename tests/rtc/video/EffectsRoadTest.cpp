@@ -26,7 +26,7 @@ media::VideoFrame grey(int w, int h, std::uint8_t y)
     std::memset(buffer->mutableDataY(), y, std::size_t(w) * h);
     std::memset(buffer->mutableDataU(), 128, std::size_t(w / 2) * (h / 2));
     std::memset(buffer->mutableDataV(), 128, std::size_t(w / 2) * (h / 2));
-    return {buffer, 1, 0, 0, 0};
+    return {buffer, 1, 0, 0, 0, {}};
 }
 
 }  // namespace

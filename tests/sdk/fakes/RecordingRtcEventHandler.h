@@ -25,6 +25,7 @@ public:
     {
         std::lock_guard l(m_mutex);
         m_events.clear();
+        m_authors.clear();
     }
     bool waitFor(const std::string& prefix, int timeoutMs = 5000) const
     {
@@ -74,6 +75,20 @@ public:
     void onUserInfoUpdate(std::string u, std::string k, std::string v, bool self) override
     {
         note("onUserInfoUpdate", {u, k, v, n(self)});
+    }
+    // Recorded as the plain update; the authors are kept in their own list.
+    void onUserInfoUpdatedBy(std::string u, std::string k, std::string v, bool self, std::string author) override
+    {
+        {
+            std::lock_guard l(m_mutex);
+            m_authors.push_back(author);
+        }
+        onUserInfoUpdate(std::move(u), std::move(k), std::move(v), self);
+    }
+    std::vector<std::string> authors() const
+    {
+        std::lock_guard l(m_mutex);
+        return m_authors;
     }
     void onAudioDeviceStateChanged(const char* id, const char* name, int type, int s) override
     {
@@ -160,6 +175,7 @@ private:
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
     std::vector<std::string> m_events;
+    std::vector<std::string> m_authors;
 };
 
 }  // namespace zuv::test

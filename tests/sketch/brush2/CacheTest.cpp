@@ -42,6 +42,7 @@ public:
         unloads.push_back(path);
         held.erase(path);
     }
+    geom::SizeI metricsTextSize(const gfx::TextMarker*, TextLineLayoutDesc&) override { return {}; }
     std::vector<std::string> loads, unloads;
     std::set<std::string> held;
     std::map<std::string, std::vector<int>> params;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "../fakes/CursorWindow.h"
+#include "../fakes/HitStrip.h"
 #include "../fakes/RecordingGraphics.h"
 #include "TwoBoards.h"
 #include "brush2/BrushContext.h"
@@ -17,17 +18,7 @@ using namespace Brush2;
 using test::Boards;
 using test::onRender;
 
-namespace {
-
-// A shape hit inside [x0, x1) along x.
-class Strip : public Shape {
-public:
-    Strip(BrushContext* c, float x0, float x1) : Shape(c), from(x0), to(x1) {}
-    bool hitTest(float x, float) override { return from <= x && x < to; }
-    float from, to;
-};
-
-}  // namespace
+using Strip = test::HitStrip;
 
 TEST(Hover, HitTestPassesOverBackgroundsAndOthersSelections)
 {

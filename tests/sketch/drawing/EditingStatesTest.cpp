@@ -9,10 +9,12 @@
 
 #include "Editing.h"
 #include "../fakes/CursorWindow.h"
+#include "../fakes/HitStrip.h"
 #include "RecordingWorld.h"
 #include "BrushEvent.pb.h"
 #include "BrushState.pb.h"
 #include "brush2/BrushView.h"
+#include "brush2/callback/BrushCallback.h"
 #include "brush2/shape/ImageShape.h"
 #include "brush2/shape/PageImages.h"
 #include "brush2/shape/RectShape.h"
@@ -141,6 +143,7 @@ TEST(DragRectState, JsonSetsReplaceAndRemove)
     });
     EXPECT_EQ(p.selected(p.localA()), Shapes{a[0]});
     EXPECT_EQ(Pair::shapes(p.b()).size(), 2u);
+    EXPECT_EQ(Pair::ids(p.b()), Pair::ids(p.a()));  // the host's rectangles go by one id on both boards
     EXPECT_EQ(currentState(p.a()), "RectState");
 
     p.tool(1040, 0, 0, 0, 0, R"({"count":1,"shapes":[{"id":1,"left":0,"top":0,"right":5,"bottom":5,"degrees":0,"selected":false}]})");
@@ -220,6 +223,32 @@ TEST(PressKeyState, ClearAndClearSelection)
     p.tool(1015);
     EXPECT_EQ(Pair::shapes(p.a()).size(), 1u);
     EXPECT_EQ(Pair::shapes(p.b()).size(), 1u);
+}
+
+// The clear command on the page shown plays the wipe once over the view, again on redo; a page
+// without clearable shapes plays nothing.
+TEST(PressKeyState, ClearPlaysTheWipeOnTheShownPage)
+{
+    test::CallLog log;  // outlives the board, whose effects log into it as they go
+    Pair p;
+    onRender([&] { p.a().setGraphicsBuilder(new test::RecordingBuilder(log)); });
+    p.tool(1004);
+    p.drag({{100, 100}, {200, 200}, {200, 200}});
+    auto wipes = [&] {
+        int n = 0;
+        onRender([&] {
+            for (const std::string& call : log.take()) n += call == "eraser.clean(1000,500)";
+        });
+        return n;
+    };
+    wipes();
+    p.key(3007);
+    EXPECT_EQ(wipes(), 1);
+    p.tool(1015);
+    p.tool(1016);
+    EXPECT_EQ(wipes(), 1);
+    p.key(3007);  // nothing left to clear
+    EXPECT_EQ(wipes(), 0);
 }
 
 // 1059 on a text: bold for all runs on both boards; undo gives the first run's value back.
@@ -350,6 +379,23 @@ TEST(GetDataState, AnswersThroughTheResultCallback)
     std::string text;
     p.tool(1022, 0, 0, 0, 0, "", "", [&](BrushResult* r) { text = r->text; });
     EXPECT_EQ(text, R"({"data":[[12.5,30.0,13.0,31.5]]})");
+
+    // A host data callback set on the view gets the same text, with or without a result callback.
+    struct Data : BrushCallback {
+        std::vector<std::pair<int, std::string>> got;
+        void onDataResult(int code, const char* t) override { got.emplace_back(code, t); }
+    } data;
+    p.a().setCallback(&data);
+    drain();
+    onRender([&] { EXPECT_EQ(p.a().getCurScene()->getCallback(), &data); });
+    text.clear();
+    p.tool(1022, 0, 0, 0, 0, "", "", [&](BrushResult* r) { text = r->text; });
+    p.tool(1022);
+    ASSERT_EQ(data.got.size(), 2u);
+    EXPECT_EQ(data.got[1], std::make_pair(1022, std::string(R"({"data":[[12.5,30.0,13.0,31.5]]})")));
+    EXPECT_EQ(text, data.got[0].second);
+    p.a().setCallback(nullptr);
+    drain();
 }
 
 namespace {
@@ -951,6 +997,32 @@ TEST(TextState, EditorCommitReachesThePeer)
     p.tool(6033, -1);
     EXPECT_TRUE(Pair::shapes(p.a()).empty());
     EXPECT_TRUE(Pair::shapes(p.b()).empty());
+    // The text shape sent each commit itself: the text with its length in UTF-16 units, then
+    // the emptied text as a revert without text or runs, from the local user's context.
+    struct Unit {
+        std::string text;
+        int size;
+        int runs;
+        bool revert;
+        std::string context;
+    };
+    std::vector<Unit> units;
+    for (const auto& s : p.boards.channel->sentCode(7001)) {
+        BrushProto::Event unit;
+        unit.ParseFromString(s.bytes);
+        const BrushProto::TextEvent& t = unit.GetExtension(BrushProto::textEvent);
+        units.push_back({t.textdata().data(), t.textdata().size(), t.styles_size(), t.shape().revert(),
+                         unit.contextid()});
+    }
+    ASSERT_EQ(units.size(), 2u);
+    EXPECT_EQ(units[0].text, "hi");
+    EXPECT_EQ(units[0].size, 2);
+    EXPECT_EQ(units[0].runs, 1);
+    EXPECT_FALSE(units[0].revert);
+    EXPECT_EQ(units[1].text, "");
+    EXPECT_EQ(units[1].runs, 0);
+    EXPECT_TRUE(units[1].revert);
+    EXPECT_EQ(units[1].context, "uuid-A");
     p.a().unbindWindow();
 }
 
@@ -991,18 +1063,12 @@ TEST(EditingStates, PeersCannotCreateUnderAnExistingId)
     infos.push_back(info);
     image.setShapes(infos);
     onB(image);
+    ToolEvent drag(EventType(1040), 0, 0, 0, 0,
+                   R"({"count":1,"shapes":[{"id":1,"left":0,"top":0,"right":5,"bottom":5,"degrees":0,"selected":false}]})",
+                   "r1");
+    onB(drag);
     EXPECT_EQ(Pair::ids(p.b()), std::vector<std::string>{"r1"});
 }
-
-namespace {
-// A shape hit inside [x0, x1) along x.
-class HoverStrip : public Shape {
-public:
-    HoverStrip(BrushContext* c, float x0, float x1) : Shape(c), from(x0), to(x1) {}
-    bool hitTest(float x, float) override { return from <= x && x < to; }
-    float from, to;
-};
-}  // namespace
 
 // The selection tool's hover: the shape under the pointer is marked and gets the open-hand
 // cursor; leaving it clears the mark and resets the cursor.
@@ -1014,7 +1080,7 @@ TEST(SelectingState, HoverMarksTheShapeUnderThePointer)
     onRender([&] {
         p.a().bindWindow(&window);
         BrushContext* me = p.a().getCurScene()->getLocalContext();
-        strip = std::make_shared<HoverStrip>(me, 0, 300);
+        strip = std::make_shared<test::HitStrip>(me, 0, 300);
         me->addShape(strip, false);
     });
     p.tool(1001);
@@ -1056,6 +1122,32 @@ TEST(PressKeyState, ClearBurstsThePageIntoParticles)
         EXPECT_EQ(bursts, 2);
         p.key(3007);  // nothing left to clear
         for (const std::string& call : log.take()) EXPECT_NE(call.rfind("eraser.clean(", 0), 0u) << call;
+    }
+    drain();
+}
+
+// A new builder lets the page's effects go: a clear redone after it wipes through the new
+// builder's effect, not the one that was let go.
+TEST(PressKeyState, ClearRedoneAfterANewBuilderWipesThroughTheNewOne)
+{
+    test::CallLog first, second;
+    {
+        Pair p(false);
+        onRender([&] { p.a().setGraphicsBuilder(new test::RecordingBuilder(first)); });
+        p.tool(1004);
+        p.drag({{100, 100}, {200, 200}, {200, 200}});
+        p.key(3007);
+        p.tool(1015);
+        onRender([&] { p.a().setGraphicsBuilder(new test::RecordingBuilder(second)); });
+        first.take();
+        p.tool(1016);
+        auto wipes = [](test::CallLog& log) {
+            int n = 0;
+            for (const std::string& call : log.take()) n += call.rfind("eraser.clean(", 0) == 0;
+            return n;
+        };
+        EXPECT_EQ(wipes(first), 0);
+        EXPECT_EQ(wipes(second), 1);
     }
     drain();
 }

@@ -49,6 +49,7 @@ public:
     gfx::Tex2d* loadTex(const char*, int, int, int) override { return nullptr; }
     gfx::Tex2d* getTex(const char*) override { return nullptr; }
     void unload(const char*) override {}
+    geom::SizeI metricsTextSize(const gfx::TextMarker*, TextLineLayoutDesc&) override { return {}; }
 };
 
 // Handed to a view, which deletes it; the world outlives it in the test.

@@ -6,6 +6,11 @@
 
 #include "BrushView.pb.h"
 #include "Editing.h"
+#include "../fakes/CursorWindow.h"
+#include "brush2/biz/MouseMoveNotDownHitManager.h"
+#include "brush2/callback/BrushMouseHitCallback.h"
+#include "icore/RichEdit.h"
+#include "icore/Window.h"
 #include "brush2/operation/anchor/MoveAnchorOperation.h"
 #include "brush2/operation/editing/ClipboardOperations.h"
 #include "brush2/operation/editing/SelectionOperations.h"
@@ -316,4 +321,106 @@ TEST(UpdateOperations, TextStyleUndoTakesTheFirstRun)
     EXPECT_EQ(runs(size), (std::vector<float>{0.05f, 0.05f}));
     p.undo();
     EXPECT_EQ(runs(size), (std::vector<float>{0.02f, 0.02f}));
+}
+
+// The hovered shape: the topmost hit, never one another participant holds; one mark at a time.
+TEST(MouseHover, OneMarkedShapeAndOthersSelectionsSkipped)
+{
+    Page p;
+    auto a = p.rect(10, 10, 50, 50), b = p.rect(30, 30, 80, 80);
+    onRender([&] {
+        MouseMoveNotDownHitManager* hover = p.ctx()->getMouseMoveNotDownHitManager();
+        const Shapes page = p.ctx()->getRootShape()->getChildShapes();
+        EXPECT_EQ(hover->hitTest(page, 40, 40), b);
+        BrushContext* other = p.ctx()->getScene()->addContext("someone-else");
+        other->getSelectionManager()->addSelectedShapes({b});
+        EXPECT_EQ(hover->hitTest(page, 40, 40), a);  // b is held by someone else
+        EXPECT_EQ(hover->hitTest(page, 70, 70), nullptr);
+        EXPECT_EQ(hover->hitTest({}, 40, 40), nullptr);
+        other->getSelectionManager()->clearSelection(false);
+
+        hover->addShape(a);
+        hover->addShape(b);
+        EXPECT_FALSE(a->getMouseIn());
+        EXPECT_TRUE(b->getMouseIn());
+        EXPECT_EQ(hover->getHitShapes(), Shapes{b});
+        hover->removeShape(b);  // the mark goes, the entry stays
+        EXPECT_FALSE(b->getMouseIn());
+        hover->addShape(b);
+        EXPECT_FALSE(b->getMouseIn());
+        EXPECT_EQ(hover->getHitShapes(), Shapes{b});
+        hover->addShape(nullptr);
+        hover->clearHitShape();
+        EXPECT_TRUE(hover->getHitShapes().empty());
+    });
+}
+
+// Handle cursors follow the handle's direction on screen.
+TEST(MouseHover, HandleCursorsFollowTheirDirection)
+{
+    Page p;
+    test::CursorWindow window;
+    p.pair.a().bindWindow(&window);
+    BrushMouseHitCallback* cb = p.pair.a().getBrushMouseHitCallback();
+    ASSERT_NE(cb, nullptr);
+    Draw2d::Matrix plain, turned, mirrored;
+    turned.postRotate(45);
+    mirrored.postScale(-1, 1);
+    struct Case {
+        const Draw2d::Matrix* m;
+        int anchor, cursor;
+    } cases[] = {
+        {&plain, 4, 2},   {&plain, 8, 2},  {&plain, 6, 4},    {&plain, 10, 4},  {&plain, 5, 3},
+        {&plain, 7, 1},   {&plain, 9, 3},  {&plain, 11, 1},   {&turned, 8, 3},  {&turned, 6, 1},
+        {&mirrored, 5, 1}, {&plain, 12, 2}, {&plain, 2, 7},
+    };
+    onRender([&] {
+        EXPECT_TRUE(cb->enable());
+        for (const Case& c : cases) {
+            window.set.clear();
+            cb->mouseInsideAnchor(c.anchor, c.m, 0, 1);
+            EXPECT_EQ(window.set, std::vector<int>{c.cursor}) << "anchor " << c.anchor;
+        }
+        window.set.clear();
+        cb->mouseMoveAnchor(2);
+        cb->mouseMoveAnchor(9);
+        cb->mouseInsideShape(true);
+        cb->mouseInsideShape(false);
+        cb->mouseMoveShape();
+        cb->mouseOutsideShape();
+        cb->mouseInLineShape();
+        EXPECT_EQ(window.set, (std::vector<int>{8, 5, 9, 10, 6, 0, 11}));
+        window.cursors = false;
+        EXPECT_FALSE(cb->enable());
+    });
+    p.pair.a().unbindWindow();
+}
+
+// The selection tool's hover: over a shape the open hand and its mark, off it the arrow; over a
+// handle of the selection its resize cursor and no mark.
+TEST(MouseHover, SelectionToolHoverFeedback)
+{
+    Page p;
+    test::CursorWindow window;
+    p.pair.a().bindWindow(&window);
+    auto r = p.rect(100, 100, 200, 200);
+    p.pair.tool(1001);
+    p.pair.motion(2004, 150, 150, -1);
+    EXPECT_EQ(window.set, std::vector<int>{9});
+    onRender([&] { EXPECT_TRUE(r->getMouseIn()); });
+    p.pair.motion(2004, 400, 400, -1);
+    EXPECT_EQ(window.set.back(), 0);
+    onRender([&] {
+        EXPECT_FALSE(r->getMouseIn());
+        p.sel()->addSelectedShapes({r});
+    });
+    Point right;
+    onRender([&] { right = r->getAnchorPoint(ANCHOR_RIGHT); });
+    p.pair.motion(2004, right.x, right.y, -1);
+    EXPECT_EQ(window.set.back(), 2);
+    window.cursors = false;  // a window that keeps its cursor gets no feedback
+    const size_t before = window.set.size();
+    p.pair.motion(2004, 150, 150, -1);
+    EXPECT_EQ(window.set.size(), before);
+    p.pair.a().unbindWindow();
 }

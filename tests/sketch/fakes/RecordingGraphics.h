@@ -9,6 +9,7 @@
 
 #include "graphics/IBrushGraphicsBuilder.h"
 #include "graphics/world/Tex2d.h"
+#include "icore/TextMarker.h"
 
 namespace test {
 
@@ -292,6 +293,29 @@ public:
         return &tex;
     }
     void unload(const char* path) override { unloads.push_back(path); }
+    // A fixed-pitch layout: every UTF-16 unit `advance` wide, lines `lineHeight` high, broken
+    // where the next unit would pass the maximum width.
+    geom::SizeI metricsTextSize(const gfx::TextMarker* marker, TextLineLayoutDesc& desc) override
+    {
+        const int n = marker ? marker->text.size() : 0;
+        const double fit = desc.maxWidth / advance;
+        const int perLine = fit >= n ? (n > 0 ? n : 1) : (fit >= 1 ? static_cast<int>(fit) : 1);
+        const int lines = n > 0 ? (n + perLine - 1) / perLine : 0;
+        capacity = desc.lineCount;
+        const int written = lines < desc.lineCount ? lines : desc.lineCount;
+        for (int i = 0; i < written && desc.lines; ++i) {
+            desc.lines[i].start = i * perLine;
+            desc.lines[i].count = (i + 1) * perLine <= n ? perLine : n - i * perLine;
+            desc.lines[i].height = lineHeight;
+        }
+        desc.lineCount = written;
+        desc.width = static_cast<float>((n < perLine ? n : perLine) * advance);
+        desc.height = static_cast<float>(lines * lineHeight);
+        ++measures;
+        return {static_cast<int>(desc.width), static_cast<int>(desc.height)};
+    }
+    float advance = 10, lineHeight = 20;
+    int measures = 0, capacity = 0;
     gfx::Tex2d tex;
     std::vector<std::string> missing, loads, unloads;
 };

@@ -1,3 +1,5 @@
+#include "../fakes/RecordingGraphics.h"
+#include "brush2/BrushView.h"
 #include <QMouseEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -113,6 +115,44 @@ TEST_F(WindowTest, ACommandResultComesBackWithTheCallersData)
     EXPECT_EQ(value.intData1, 1);
     EXPECT_EQ(std::any_cast<std::string>(value.userData), "caller-7");
     EXPECT_TRUE(value.str.empty());
+}
+
+// The page data query answers with text: it reaches the host as the result's str.
+TEST_F(WindowTest, PageDataComesBackAsTheResultText)
+{
+    ASSERT_TRUE(window->bindView(view));
+    auto got = std::make_shared<std::promise<BrushResultValue>>();
+    std::future<BrushResultValue> result = got->get_future();
+    view->postToolEvent(BrushToolEvent(1022), std::string("caller-8"),
+                        [got](const BrushResultValue& value) { got->set_value(value); });
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    BrushResultValue value = result.get();
+    EXPECT_EQ(value.str, R"({"data":[]})");
+    EXPECT_EQ(std::any_cast<std::string>(value.userData), "caller-8");
+}
+
+// A view made while the render kit's factory is installed draws through a builder of its own.
+TEST_F(WindowTest, NewViewsTakeTheirBuilderFromTheInstalledFactory)
+{
+    static test::CallLog log;  // the core view may go after this test: its builder logs into it
+    std::vector<effects::IBrushGraphicsBuilder*> made;
+    SketchSdk::get()->setGraphicsBuilderFactory([&] {
+        made.push_back(new test::RecordingBuilder(log));
+        return made.back();
+    });
+    auto drawn = BrushV2View::create("drawn", 71, true, 1800, 1000);
+    SketchSdk::get()->setGraphicsBuilderFactory(nullptr);
+    auto plain = BrushV2View::create("plain", 72, true, 1800, 1000);
+    ASSERT_NE(drawn, nullptr);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_EQ(made.size(), 1u);
+    auto* core = dynamic_cast<Brush2::BrushView*>(drawn->nativeView());
+    ASSERT_NE(core, nullptr);
+    EXPECT_EQ(core->getGraphicsBuilder(), made[0]);
+    EXPECT_NE(core->getWorld(), nullptr);
+    EXPECT_EQ(dynamic_cast<Brush2::BrushView*>(plain->nativeView())->getGraphicsBuilder(), nullptr);
+    EXPECT_TRUE(drawn->destroy());
+    EXPECT_TRUE(plain->destroy());
 }
 
 TEST_F(WindowTest, ABusinessIdInUseGivesNoView)

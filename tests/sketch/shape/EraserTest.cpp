@@ -40,6 +40,27 @@ TEST(Eraser, ParticleRectangleStaysInsideTheView)
             EXPECT_EQ(w, c.w);
             EXPECT_EQ(h, c.h);
         }
+        // Each rectangle reached the page's eraser effect, made once with the page's holder.
+        EXPECT_EQ(page.log.take(), (std::vector<std::string>{"new eraser", "eraser.erase(490,240,20,20,8)",
+                                                             "eraser.erase(0,0,15,13,8)",
+                                                             "eraser.erase(985,489,15,11,8)"}));
+        const auto& loads = page.builder->textures.loads;
+        EXPECT_EQ(std::count(loads.begin(), loads.end(), "texture\\particle_texture.png"), 1);
+    });
+}
+
+// Without effects (a builder without a world) the eraser starts no particles.
+TEST(Eraser, NoParticlesWithoutTheEffectHolder)
+{
+    test::ViewPage page(304);
+    test::onRender([&] {
+        page.builder->world = nullptr;
+        page.context()->getProperty()->eraserWidth = HandleValue<float>{-1, 0.02f};
+        FreeEraserShape eraser(page.context(), PointF{100, 100, 0}, true);
+        int x = 0, y = 0, w = 0, h = 0;
+        EXPECT_FALSE(eraser.calcEraserEffect(PointF{321, 123, 0}, x, y, w, h));
+        EXPECT_EQ(page.scene()->getEffects(), nullptr);
+        EXPECT_TRUE(page.log.take().empty());
     });
 }
 

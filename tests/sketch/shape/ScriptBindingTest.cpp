@@ -14,6 +14,7 @@
 #include "brush2/shape/SvgLineShape.h"
 #include "brush2/shape/SvgShape.h"
 #include "brush2/shape/addins/binluabind/ScriptBinding.h"
+#include "brush2/shape/addins/binluabind/ScriptMarshal.h"
 #include "brush2/shape/anchor/LuaAnchor.h"
 #include "icore/BrushLog.h"
 
@@ -329,4 +330,111 @@ TEST(ScriptAnchors, LogAndNormalPoints)
     ASSERT_NE(anchor, nullptr);
     EXPECT_NE(anchor->getScriptHandle().GetHandle(), c.anchor(12)->getScriptHandle().GetHandle());
     EXPECT_TRUE(anchor->invokeLuaCallback(copy.get()));
+}
+
+// Plain values from Lua: what converts and what is stored; nothing is pushed either way.
+TEST(ScriptMarshal, PlainValuesFromLua)
+{
+    LuaState s;
+    lua_State* L = s.L();
+    struct Case {
+        const char* lua;
+        int intOk, intValue;
+        int numberOk;
+        double number;
+        int textOk;
+        const char* text;
+    } cases[] = {
+        {"7", 1, 7, 1, 7, 1, "7"},
+        {"'7'", 1, 7, 1, 7, 1, "7"},
+        {"2.5", 1, 0, 1, 2.5, 1, "2.5"},
+        {"'0x10'", 1, 16, 1, 16, 1, "0x10"},
+        {"2^32 + 3", 1, 3, 1, 4294967299.0, 1, "4294967299.0"},
+        {"true", 0, -1, 0, -1, 0, "-"},
+        {"nil", 0, -1, 0, -1, 0, "-"},
+        {"'a\\0b'", 0, -1, 0, -1, 1, "a"},
+        {"{}", 0, -1, 0, -1, 0, "-"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(luaL_dostring(L, (std::string("return ") + c.lua).c_str()), 0) << c.lua;
+        const int top = lua_gettop(L);
+        int i = -1;
+        double d = -1;
+        std::string text = "-";
+        EXPECT_EQ(bin::TFmLua<int>::Make(L, -1, i), c.intOk) << c.lua;
+        EXPECT_EQ(i, c.intValue) << c.lua;
+        EXPECT_EQ(bin::TFmLua<double>::Make(L, -1, d), c.numberOk) << c.lua;
+        EXPECT_DOUBLE_EQ(d, c.number) << c.lua;
+        EXPECT_EQ(bin::TFmLua<std::string>::Make(L, -1, text), c.textOk) << c.lua;
+        EXPECT_EQ(text, c.text) << c.lua;
+        EXPECT_EQ(lua_gettop(L), top) << c.lua;
+        lua_settop(L, 0);
+    }
+    EXPECT_EQ(bin::ArgOr<int>(L, 1, 42), 42);  // an absent argument keeps the fallback
+}
+
+// Values to Lua: one value each; a pinned table of another state pushes nothing.
+TEST(ScriptMarshal, ValuesToLuaAndPinnedReferences)
+{
+    LuaState s, other;
+    lua_State* L = s.L();
+    EXPECT_EQ(bin::TToLua<bool>::Make(true, L), 1);
+    EXPECT_EQ(bin::TToLua<int>::Make(-3, L), 1);
+    EXPECT_EQ(bin::TToLua<double>::Make(0.5, L), 1);
+    EXPECT_EQ(bin::TToLua<bin::SVoidType>::Make({}, L), 1);
+    ASSERT_EQ(lua_gettop(L), 4);
+    EXPECT_TRUE(lua_toboolean(L, 1));
+    EXPECT_TRUE(lua_isinteger(L, 2));
+    EXPECT_EQ(lua_tointeger(L, 2), -3);
+    EXPECT_FALSE(lua_isinteger(L, 3));
+    EXPECT_TRUE(lua_isnil(L, 4));
+    lua_settop(L, 0);
+
+    bin::CScriptTable mine, theirs, none;
+    ASSERT_TRUE(s.h.NewTable(mine));
+    ASSERT_TRUE(other.h.NewTable(theirs));
+    EXPECT_EQ(bin::SetField(mine, "k", 5), 1);
+    EXPECT_EQ(bin::SetField(none, "k", 5), 0);
+    EXPECT_EQ(bin::TToLua<bin::CScriptTable>::Make(mine, L), 1);
+    lua_getfield(L, -1, "k");
+    EXPECT_EQ(lua_tointeger(L, -1), 5);
+    lua_settop(L, 0);
+    EXPECT_EQ(bin::TToLua<bin::CScriptTable>::Make(theirs, L), 0);
+    EXPECT_EQ(lua_gettop(L), 0);
+    EXPECT_EQ(bin::TToLua<bin::CScriptTable>::Make(none, L), 1);
+    EXPECT_TRUE(lua_isnil(L, -1));
+    lua_settop(L, 0);
+    // A table converts into a reference (unlinked); a number does not and leaves it unreferenced.
+    bin::CScriptTable got;
+    lua_newtable(L);
+    EXPECT_EQ(bin::TFmLua<bin::CScriptTable>::Make(L, -1, got), 1);
+    EXPECT_TRUE(got.IsReferd());
+    lua_pushinteger(L, 1);
+    EXPECT_EQ(bin::TFmLua<bin::CScriptTable>::Make(L, -1, got), 0);
+    EXPECT_FALSE(got.IsReferd());
+    lua_settop(L, 0);
+}
+
+// Object pointers: any userdata converts, but only to an object of the wanted class.
+TEST(ScriptMarshal, ObjectPointersCheckTheirClass)
+{
+    test::Page page;
+    LuaState s;
+    lua_State* L = s.L();
+    auto shape = std::make_shared<Shape>(page.context());
+    ScriptPoint point(Point(1, 2));
+    EXPECT_EQ(bin::TToLua<Shape*>::Make(shape.get(), L), 1);
+    EXPECT_EQ(bin::TToLua<ScriptPoint*>::Make(&point, L), 1);
+    EXPECT_EQ(bin::TToLua<Shape*>::Make(nullptr, L), 1);
+    Shape* asShape = shape.get();
+    ScriptPoint* asPoint = &point;
+    EXPECT_EQ(bin::TFmLua<Shape*>::Make(L, 1, asShape), 1);
+    EXPECT_EQ(asShape, shape.get());
+    EXPECT_EQ(bin::TFmLua<ScriptPoint*>::Make(L, 1, asPoint), 1);
+    EXPECT_EQ(asPoint, nullptr);  // a shape's proxy is no point
+    EXPECT_EQ(bin::TFmLua<Shape*>::Make(L, 2, asShape), 1);
+    EXPECT_EQ(asShape, nullptr);
+    EXPECT_EQ(bin::TFmLua<Shape*>::Make(L, 3, asShape), 0);  // nil
+    EXPECT_EQ(lua_gettop(L), 3);
+    lua_settop(L, 0);
 }

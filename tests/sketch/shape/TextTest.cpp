@@ -5,6 +5,7 @@
 #include "BrushShape.pb.h"
 #include "ShapeFixture.h"
 #include "ViewFixture.h"
+#include "brush2/callback/BrushShapeCallback.h"
 #include "brush2/shape/TextShape.h"
 #include "brush2/shape/factory/ShapeFactory.h"
 #include "icore/Window.h"
@@ -202,4 +203,203 @@ TEST(Text, WholeTextStyles)
         EXPECT_TRUE(r.underline);
     }
     EXPECT_EQ(runs[1].markup.backgroundColor, 0x123);  // the background stays
+}
+
+// The host's empty answer keeps a space while the editor is still shown; once it is closed, an
+// empty text deletes itself from its page.
+TEST(Text, EmptiedTextDeletesItselfOnceTheEditorIsClosed)
+{
+    test::ViewPage page(303);
+    test::onRender([&] {
+        auto text = std::make_shared<TextShape>(page.context());
+        text->init(Point(10, 10));
+        page.scene()->addShape(text, false);
+        text->setEditViewShown(true);
+        text->platformUpdateText(0, 0, 100, 50, marker(u"", 0.02f));
+        EXPECT_EQ(text->getTextMarkerPtr()->text.size(), 1);
+        EXPECT_NE(page.scene()->findShape(text->getShapeId()), nullptr);
+        text->setEditViewShown(false);
+        gfx::TextMarker empty;
+        text->platformUpdateText(0, 0, 100, 50, empty);
+        EXPECT_EQ(page.scene()->findShape(text->getShapeId()), nullptr);
+    });
+}
+
+namespace {
+
+// A text on a real view (1000 wide, padding 8.33125 px) whose world lays text out at 40 px per
+// UTF-16 unit and 20 px per line.
+struct LaidOut {
+    explicit LaidOut(int id, bool wrap) : page(id)
+    {
+        test::onRender([&] {
+            page.builder->textures.advance = 40;
+            text = std::make_shared<TextShape>(page.context());
+            text->setWordWarp(wrap);
+            text->init(Point(100, 100));
+            text->setMouseUp(true);
+        });
+    }
+    ~LaidOut()
+    {
+        test::onRender([&] { text.reset(); });
+    }
+    void put(const std::u16string& words, float x1, float y1, float x2, float y2)
+    {
+        Point lt(x1, y1), rb(x2, y2);
+        text->remoteUpdateText(lt, rb, marker(words, 0.02f));
+    }
+    std::vector<float> rect()
+    {
+        float x, y, w, h;
+        text->getRect(x, y, w, h);
+        return {x, y, w, h};
+    }
+    // An anchor drag as the anchor operation makes it: saved, moved, checked.
+    bool drag(int anchor, Point to)
+    {
+        text->beforeModify(anchor);
+        text->moveAnchorTo(anchor, to);
+        return text->afterModify(anchor, true);
+    }
+    test::ViewPage page;
+    std::shared_ptr<TextShape> text;
+};
+
+constexpr float kPad = 0.00833125f * 1000;
+
+void expectRect(const std::vector<float>& got, std::vector<float> want)
+{
+    ASSERT_EQ(got.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(got[i], want[i], 0.05) << "at " << i;
+}
+
+}  // namespace
+
+// The laid-out text sizes the box: without word wrap to the text's width, with it to the
+// dragged width, padded on both sides either way; a text too wide for its box is refused only
+// with word wrap.
+TEST(TextLayout, BoxFollowsTheLaidOutText)
+{
+    struct Case {
+        bool wrap;
+        std::u16string words;
+        float dragWidth;
+        std::vector<float> rect;
+        bool refused;
+    } cases[] = {
+        {false, u"hello", 300, {0, 0, 200 + 2 * kPad, 20 + 2 * kPad}, false},
+        {true, u"hello", 300, {0, 0, 300, 20 + 2 * kPad}, false},
+        {true, u"hello world!", 160 + 2 * kPad, {0, 0, 160 + 2 * kPad, 60 + 2 * kPad}, false},
+        {true, u"hi", 2 * kPad + 30, {0, 0, 2 * kPad + 40, 40 + 2 * kPad}, true},  // one unit does not fit
+        {true, u"hi", 2 * kPad - 1, {0, 0, 2 * kPad + 40, 40 + 2 * kPad}, true},  // narrower than the padding
+    };
+    int id = 310;
+    for (const Case& c : cases) {
+        LaidOut t(id++, c.wrap);
+        test::onRender([&] {
+            t.put(c.words, 0, 0, c.dragWidth, 100);
+            expectRect(t.rect(), c.rect);
+            EXPECT_EQ(t.text->autoLayer(false), c.refused);
+        });
+    }
+}
+
+// After the creating release, an anchor drag that crosses the other side or that the layout
+// refuses is rolled back; a drag the text can take is kept and the box fits the text again.
+TEST(TextLayout, AnchorResizesTheTextCannotTakeRollBack)
+{
+    LaidOut t(320, true);
+    test::onRender([&] {
+        t.put(u"hello world!", 0, 0, 300, 100);
+        const std::vector<float> before = t.rect();
+        EXPECT_FALSE(t.drag(ANCHOR_RIGHT, Point(-50, 18)));  // right edge left of the old left edge
+        expectRect(t.rect(), before);
+        EXPECT_FALSE(t.drag(ANCHOR_RIGHT, Point(2 * kPad + 30, 18)));  // no unit fits any more
+        expectRect(t.rect(), before);
+        EXPECT_TRUE(t.drag(ANCHOR_RIGHT, Point(160 + 2 * kPad, 18)));
+        // Three lines now; the box kept its vertical middle while the anchor dragged it.
+        expectRect(t.rect(), {0, -10, 160 + 2 * kPad, 60 + 2 * kPad});
+        EXPECT_EQ(t.page.builder->textures.capacity, TextShape::kLineCapacity);
+    });
+}
+
+// Until the creating pointer is released, and without a bound world, the box is not laid out.
+TEST(TextLayout, NoLayoutWithoutAWorldOrBeforeTheRelease)
+{
+    LaidOut t(321, true);
+    test::onRender([&] {
+        t.page.builder->world = nullptr;
+        t.put(u"hello", 0, 0, 300, 100);
+        expectRect(t.rect(), {0, 0, 300, 100});
+        EXPECT_TRUE(t.drag(ANCHOR_RIGHT, Point(-50, 50)));  // no world: nothing to check against
+        EXPECT_FALSE(t.text->autoLayer(true));
+    });
+}
+
+// A released text draws through the text component: its runs in view pixels, its padded bound.
+TEST(TextLayout, DrawsThroughTheTextComponent)
+{
+    LaidOut t(322, false);
+    test::onRender([&] {
+        t.put(u"hello", 0, 0, 300, 100);
+        t.page.log.take();
+        t.text->rebuild();
+        t.text->onDraw();
+        const std::vector<float> r = t.rect();
+        const int left = static_cast<int>(kPad), w = static_cast<int>(r[2] - 2 * kPad),
+                  h = static_cast<int>(r[3] - 2 * kPad);
+        const std::vector<std::string> calls = t.page.log.take();
+        const std::vector<std::string> tail(calls.end() - 6, calls.end());
+        EXPECT_EQ(tail, (std::vector<std::string>{"text.layout(200,20)", "text.show", "text.stable(2)", "text.text",
+                                                  test::fmt("text.bound(%g,%g,%g,%g)", left, left, left + w, left + h),
+                                                  test::fmt("text.position(%g,%g)", left, left)}));
+        auto* comp = static_cast<test::RecordingText*>(t.text->getTextComp(false));
+        ASSERT_NE(comp, nullptr);
+        EXPECT_FLOAT_EQ(comp->text.styles[0].markup.fontSizeF, 20);  // 0.02 of the view width
+        t.text->setVisible(false);  // hidden for the editor: the component goes
+        EXPECT_EQ(t.text->getTextComp(false), nullptr);
+        EXPECT_EQ(t.page.log.calls.back(), "text.delete");
+    });
+}
+
+// A peer lays the sender's frame out again: the box it gets is the sender's (it used to narrow
+// by twice the padding on every layout).
+TEST(TextLayout, LayingTheSameFrameOutAgainKeepsTheBox)
+{
+    LaidOut t(323, true);
+    test::onRender([&] {
+        t.put(u"hello world!", 0, 0, 300, 100);
+        const std::vector<float> sent = t.rect();
+        t.put(u"hello world!", sent[0], sent[1], sent[0] + sent[2], sent[1] + sent[3]);
+        expectRect(t.rect(), sent);
+        EXPECT_FALSE(t.text->autoLayer(true));
+        expectRect(t.rect(), sent);
+    });
+}
+
+// Shape notifications carry the text with sizes on a 1600-pixel reference; removals carry none.
+TEST(Text, NotificationsCarryTheText)
+{
+    struct Seen : BrushShapeCallback {
+        std::vector<std::pair<int, float>> got;  // operation type, first run's size (-1: no text)
+        void onShapeCreate(int, const char*) override {}
+        void onShapeChanged(BrushShapeChangedInfo* info, tagEventSource) override
+        {
+            got.emplace_back(info->operationType,
+                             info->textMarker ? info->textMarker->styles[0].markup.fontSizeF : -1.0f);
+        }
+        void onSelectNothing() override {}
+    } seen;
+    test::ViewPage page(305);
+    test::onRender([&] {
+        page.view->setBrushShapeCallback(&seen);
+        TextShape text(page.context());
+        Point lt(0, 0), rb(100, 50);
+        text.remoteUpdateText(lt, rb, marker(u"hi", 0.02f));
+        text.onShapeChanged(6, true, "me");
+        text.onShapeChanged(4, true, "me");
+        page.view->setBrushShapeCallback(nullptr);
+    });
+    EXPECT_EQ(seen.got, (std::vector<std::pair<int, float>>{{6, 32.0f}, {4, -1.0f}}));
 }

@@ -18,7 +18,7 @@ public:
         QString downloads;
         // Written by the window.
         QStringList asked, toasts, messages, boxes, leaves, started, pending, recordRequests, snaps, syncs,
-            errors;
+            errors, renames;
         QList<int> perPage, prompts;
         bool otherLocalRecording = false, noPrompt = false;
         std::function<void()> promptLeave;
@@ -71,6 +71,7 @@ public:
     void showMessage(QWidget*, const QString& text) override { st->messages << text; }
     void showIdentifiedBox(QWidget*, const QString& id, const QString&) override { st->boxes << id; }
     void onRecordRequest(const QString& id) override { st->recordRequests << id; }
+    void changeNickName(const QString& id, const QString& name) override { st->renames << id + "=" + name; }
     bool showRecordingPrompt(QWidget*, int type, std::function<void()> onLeave) override
     {
         st->prompts << type;

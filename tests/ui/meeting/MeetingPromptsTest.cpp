@@ -1,12 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "AppData.h"
 #include "MeetingFakes.h"
+#include "MeetingApplyJoinListView.h"
+#include "MeetingInvitationDialog.h"
 #include "MeetingMainWindow.h"
+#include "NameChangeDialog.h"
+#include "SettingsDialog.h"
 #include "dialogs/CustomMessageBox.h"
+#include "hubs/QUIService.h"
 #include "util/Singleton.h"
 
 namespace {
@@ -144,4 +152,86 @@ TEST_F(MeetingPromptsTest, RewardToastsOnlyInTeachingMode)
         window->on_slot_rewardChanged(c.uid, 3);
         EXPECT_EQ(st.toasts.join(','), QString(c.toast)) << c.mode << c.host << c.uid;
     }
+}
+
+namespace {
+
+class UiHub : public QUIService {
+public:
+    void notifyPCAudioConnected() override {}
+};
+
+// Answers the next modal rename box with a name.
+void answerRename(const QString& name)
+{
+    QTimer::singleShot(0, [name] {
+        auto* box = qobject_cast<NameChangeDialog*>(QApplication::activeModalWidget());
+        if (!box) return;
+        box->lineEditName->setText(name);
+        box->done(1);
+    });
+}
+
+}  // namespace
+
+TEST_F(MeetingPromptsTest, RenameTrimsAndRefusesBlankNames)
+{
+    const struct {
+        QString typed;
+        QStringList renames, toasts;
+    } cases[] = {
+        {"  Ann B  ", {"ann=Ann B"}, {}},
+        {"   ", {}, {"0 The nickname cannot be spaces."}},
+    };
+    for (const auto& c : cases) {
+        st.renames.clear();
+        st.toasts.clear();
+        answerRename(c.typed);
+        window->onNameChangedMenuClick("ann", "Ann", nullptr);
+        EXPECT_EQ(st.renames, c.renames) << c.typed.toStdString();
+        EXPECT_EQ(st.toasts, c.toasts) << c.typed.toStdString();
+    }
+}
+
+TEST_F(MeetingPromptsTest, SideDialogsOpenFromTheBarsOnce)
+{
+    UiHub hub;
+    QUIService::setInstance(&hub);
+    delete window;  // rebuilt now that the hub exists
+    window = new MeetingMainWindow(std::make_unique<PromptServices>(&st, &extra));
+    emit hub.inviteBtnClicked();
+    emit hub.inviteBtnClicked();
+    const auto invitations = window->findChildren<MeetingInvitationDialog*>();
+    ASSERT_EQ(invitations.size(), 1);
+    EXPECT_TRUE(invitations[0]->isVisible());
+    emit hub.showApplyJoinViewMenuClicked();
+    emit hub.showApplyJoinViewMenuClicked();
+    const auto requests = window->findChildren<MeetingApplyJoinListView*>();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_TRUE(requests[0]->isVisible());
+    emit hub.settingBtnClicked(1);
+    emit hub.settingBtnClicked(2);
+    const auto settings = window->findChildren<SettingsDialog*>();
+    QUIService::setInstance(nullptr);
+    ASSERT_EQ(settings.size(), 1);
+    EXPECT_TRUE(settings[0]->isVisible());
+}
+
+TEST_F(MeetingPromptsTest, RoleChangesCloseWhatBelongsToTheOtherRole)
+{
+    // Losing the host role: the join requests go out of sight.
+    window->onApplyJoinPanelBtnClicked();
+    auto* requests = window->findChild<MeetingApplyJoinListView*>();
+    ASSERT_TRUE(requests && requests->isVisible());
+    st.meHost = false;
+    window->onRoleChangeNotification("me");
+    EXPECT_FALSE(requests->isVisible());
+    // Becoming host: an open request to speak is closed.
+    CustomMessageBox(window, "MuteRequestToSpeak", "hint", "speak?", QMessageBox::Ok, QMessageBox::NoIcon, 400, 200,
+                     false);
+    ASSERT_TRUE(GetMessageBoxPtr("MuteRequestToSpeak"));
+    st.meHost = true;
+    window->onRoleChangeNotification("boss");
+    QTest::qWait(1);
+    EXPECT_FALSE(GetMessageBoxPtr("MuteRequestToSpeak") && GetMessageBoxPtr("MuteRequestToSpeak")->isVisible());
 }

@@ -14,6 +14,8 @@
 #include "LeftPanelView.h"
 #include "MeetingFakes.h"
 #include "MeetingMainWindow.h"
+#include "MeetingVideoManagerEx.h"
+#include "ShareContainer.h"
 #include "TitleBarView.h"
 #include "UserVideoManager.h"
 #include "VideoDockArea.h"
@@ -68,6 +70,17 @@ protected:
         QTest::qWait(20);  // queued close requests of the leave
         Singleton<UserVideoManager>::instance()->uninit();
     }
+    // Installs the meeting hub and rebuilds the window so that it connects to it.
+    struct HubScope {
+        ~HubScope() { QMeetingService::setInstance(nullptr); }
+    };
+    [[nodiscard]] HubScope withHub(TestMeetingHub& hub)
+    {
+        QMeetingService::setInstance(&hub);
+        delete window;
+        window = new MeetingMainWindow(std::make_unique<FakeMeetingServices>(&st));
+        return {};
+    }
     void start()
     {
         window->show();
@@ -84,12 +97,7 @@ protected:
 TEST_F(MeetingWindowTest, OpensDisabledAndStartsOnStatusThreeFromTheSdkThread)
 {
     TestMeetingHub hub;
-    QMeetingService::setInstance(&hub);
-    delete window;  // rebuilt now that the hub exists
-    window = new MeetingMainWindow(std::make_unique<FakeMeetingServices>(&st));
-    struct Uninstall {
-        ~Uninstall() { QMeetingService::setInstance(nullptr); }
-    } uninstall;
+    const HubScope scope = withHub(hub);
     window->show();
     EXPECT_FALSE(window->isEnabled());
     EXPECT_TRUE(window->loadingWidget()->isVisible());
@@ -498,4 +506,29 @@ TEST(TitleBar, ElapsedTimeTexts)
     };
     for (const auto& row : table)
         EXPECT_EQ(TitleBarView::elapsedText(row.elapsed, row.roomMode, row.suffix), row.text) << row.elapsed;
+}
+
+TEST_F(MeetingWindowTest, AnotherParticipantsShareMovesTheVideosIntoTheStripOverTheActiveView)
+{
+    TestMeetingHub hub;
+    const HubScope scope = withHub(hub);
+    start();
+    LeftPanelView* panel = window->leftPanel();
+    panel->onUserOnline("ann");
+    MeetingVideoManagerEx* videos = panel->videoManager();
+    ASSERT_TRUE(videos && videos->activeView());
+    EXPECT_FALSE(videos->activeView()->isVisible());
+
+    emit hub.sharingStatusChanged(4, "SCREEN_CAST_ann");
+    EXPECT_EQ(Singleton<AppData>::instance()->currentVideoLayout, int(VideoLayoutListTop));
+    const QRect strip = panel->d()->m_pVideoDockArea->geometry();
+    EXPECT_EQ(strip.top(), panel->geometry().top());
+    EXPECT_LT(strip.height(), panel->geometry().height() / 3);
+    ASSERT_TRUE(videos->activeView()->isVisible());
+    EXPECT_EQ(videos->activeView()->geometry().top(), strip.bottom() + 1);
+
+    emit hub.sharingStatusChanged(5, "SCREEN_CAST_ann");
+    EXPECT_EQ(Singleton<AppData>::instance()->currentVideoLayout, int(VideoLayoutGrid));
+    EXPECT_EQ(panel->d()->m_pVideoDockArea->geometry(), panel->geometry());
+    EXPECT_FALSE(videos->activeView()->isVisible());
 }

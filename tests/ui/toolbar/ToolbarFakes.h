@@ -42,4 +42,12 @@ public:
         calls << QString("chat to %1: %2 [%3]").arg(to, content, role);
     }
     void log(int, const QString& text) override { logs << text; }
+    bool chatModule = false;
+    std::optional<bool> chatMuted;
+    bool isChatModuleValid() override { return chatModule; }
+    std::optional<bool> isChatMuted() override { return chatMuted; }
+    QStringList errors;
+    BoardValues boardValues() override { return {"app-1", "token-1", "example.org", "bg.png", "/tmp/thumb"}; }
+    void postErrorLog(const QString& code, const QString& detail) override { errors << code + ":" + detail; }
+    void warn(const QString&, const QString& text) override { errors << "warn:" + text; }
 };

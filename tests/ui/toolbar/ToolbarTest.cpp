@@ -8,6 +8,9 @@
 #include "AppData.h"
 #include "MeetingBottomBar.h"
 #include "MeetingToolbarManager.h"
+#include "SideBar.h"
+#include "bridge/QBrushHelper.h"
+#include "hubs/PluginMgr.h"
 #include "ToolbarFakes.h"
 #include "util/Singleton.h"
 
@@ -379,3 +382,277 @@ TEST_F(ToolbarTest, ChatRequestsSendWithTheLocalRoleOnly)
 }
 
 }  // namespace
+
+namespace {
+
+// The chat overlay plug-in: widgets it made and the events it was handed.
+class FakeChatPlugin : public IToolPlugin {
+public:
+    QList<QWidget*> made;
+    QList<QPair<QWidget*, QJsonObject>> received;
+    QWidget* createWidget(QSize, bool) override
+    {
+        auto* w = new QWidget;
+        w->resize(340, 540);
+        made << w;
+        return w;
+    }
+    void recvData(QWidget* w, const QJsonObject& e) override { received << qMakePair(w, e); }
+};
+
+class FakePlugins : public PluginMgr {
+public:
+    QSharedPointer<IToolPlugin> chat;
+    ToolPluginConfig findCustomPluginConfig(const QString&) override { return {}; }
+    QSharedPointer<IToolPlugin> find(const QString& id) override
+    {
+        return id == "chat_overlay_id" ? chat : QSharedPointer<IToolPlugin>();
+    }
+};
+
+class ChatTipsTest : public ToolbarTest {
+protected:
+    void SetUp() override
+    {
+        ToolbarTest::SetUp();
+        plugins.chat = plugin;
+        PluginMgr::setInstance(&plugins);
+        data.m_pMoreToolPanel = new QWidget(parent);
+        road->chatModule = true;
+    }
+    void TearDown() override
+    {
+        PluginMgr::setInstance(nullptr);
+        delete data.m_pDesktopChatTip.data();
+        ToolbarTest::TearDown();
+    }
+    QSharedPointer<FakeChatPlugin> plugin = QSharedPointer<FakeChatPlugin>::create();
+    FakePlugins plugins;
+};
+
+}  // namespace
+
+TEST_F(ChatTipsTest, TwoTipsFromTheOverlayPlugin)
+{
+    manager->createChatOverlayBar();
+    QWidget* main = data.m_pMainChatTip;
+    QWidget* desktop = data.m_pDesktopChatTip;
+    ASSERT_TRUE(main && desktop);
+    EXPECT_EQ(plugin->made.size(), 2);
+    EXPECT_EQ(main->parentWidget(), parent);
+    EXPECT_TRUE(main->windowFlags() & Qt::Tool);
+    EXPECT_TRUE(main->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(desktop->parentWidget(), nullptr);
+    EXPECT_TRUE(desktop->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(desktop->property("movable").toBool());
+    EXPECT_TRUE(main->isHidden());
+    EXPECT_TRUE(desktop->isHidden());
+    // A second call makes nothing new.
+    manager->createChatOverlayBar();
+    EXPECT_EQ(plugin->made.size(), 2);
+}
+
+TEST_F(ChatTipsTest, NoTipsWithoutTheChatModuleOrTheToolPanel)
+{
+    road->chatModule = false;
+    manager->createChatOverlayBar();
+    road->chatModule = true;
+    delete data.m_pMoreToolPanel.data();
+    manager->createChatOverlayBar();
+    EXPECT_TRUE(plugin->made.isEmpty());
+    EXPECT_FALSE(data.m_pMainChatTip);
+}
+
+TEST_F(ChatTipsTest, TipsShowOnceTheRoomIsReadyByModeAndShare)
+{
+    manager->createChatOverlayBar();
+    parent->show();
+    const struct {
+        bool ready, sharing;
+        int mode;
+        bool main, desktop;
+    } cases[] = {
+        {false, false, 1, false, false}, {false, true, 1, false, false}, {true, false, 1, true, false},
+        {true, true, 1, false, true},    {true, true, 2, true, false},   {true, false, 2, true, false},
+    };
+    for (const auto& c : cases) {
+        road->chatReady = c.ready;
+        road->sharing = c.sharing;
+        road->mode = c.mode;
+        manager->onChatroomReady();
+        EXPECT_EQ(data.m_pMainChatTip->isVisible(), c.main) << c.ready << c.sharing << c.mode;
+        EXPECT_EQ(data.m_pDesktopChatTip->isVisible(), c.desktop) << c.ready << c.sharing << c.mode;
+    }
+}
+
+TEST_F(ChatTipsTest, EachTipSendsItsOwnRequestsOnly)
+{
+    manager->createChatOverlayBar();
+    road->host = true;
+    const QJsonObject request{{"cmd", "onSendChatMsg"}, {"uid", "all"}, {"content", "hi"}};
+    QWidget other;
+    emit plugin->dataRequested(&other, request);
+    EXPECT_TRUE(road->calls.isEmpty());
+    emit plugin->dataRequested(data.m_pMainChatTip, request);
+    emit plugin->dataRequested(data.m_pDesktopChatTip, request);
+    EXPECT_EQ(road->calls, (QStringList{"chat to all: hi [teacher]", "chat to all: hi [teacher]"}));
+}
+
+TEST_F(ChatTipsTest, TheMuteStateReachesBothTips)
+{
+    manager->createChatOverlayBar();
+    for (bool muted : {true, false}) {
+        plugin->received.clear();
+        road->chatMuted = muted;
+        manager->updateChatPluginStatus(false);
+        ASSERT_EQ(plugin->received.size(), 2);
+        EXPECT_EQ(plugin->received[0].first, data.m_pMainChatTip.data());
+        EXPECT_EQ(plugin->received[1].first, data.m_pDesktopChatTip.data());
+        for (const auto& r : plugin->received) EXPECT_EQ(r.second, QJsonObject({{"chatMute", muted}}));
+    }
+    // Without the records nothing is sent.
+    plugin->received.clear();
+    road->chatMuted.reset();
+    manager->updateChatPluginStatus(false);
+    EXPECT_TRUE(plugin->received.isEmpty());
+    // Only the local user's own chat mute counts.
+    road->chatMuted = true;
+    manager->onChatMutedStatusChanged("ann");
+    EXPECT_TRUE(plugin->received.isEmpty());
+    manager->onChatMutedStatusChanged("me");
+    EXPECT_EQ(plugin->received.size(), 2);
+}
+
+namespace {
+
+// A board that records what the toolbar manager gives it.
+class FakeBoard : public QBrushHelper {
+public:
+    using QBrushHelper::QBrushHelper;
+    QStringList calls;
+    void setMoxAppId(const QString& v) override { calls << "app " + v; }
+    void setMeetingToken(const QString& v) override { calls << "token " + v; }
+    void setMeetingDomain(const QString& v) override { calls << "domain " + v; }
+    void setBackgroundImage(const QString& image, const QString& thumbs, QSize) override
+    {
+        calls << "background " + image + " " + thumbs;
+    }
+    void setPenWidth(int w) override { calls << QString("pen width %1").arg(w); }
+    void setFontSize(int s) override { calls << QString("font size %1").arg(s); }
+    void setEraserSize(int s) override { calls << QString("eraser %1").arg(s); }
+    void setPenColor(const QColor& c) override { calls << "pen colour " + c.name(); }
+    void setFontColor(const QColor& c) override { calls << "font colour " + c.name(); }
+    void changeMode(Mode m) override { calls << QString("mode %1").arg(int(m)); }
+};
+
+class BoardTest : public ToolbarTest {
+protected:
+    void SetUp() override
+    {
+        ToolbarTest::SetUp();
+        QSketchSdk::instance()->setMaker([this](const QString& id, bool, int, QWidget* parent) -> QBrushHelper* {
+            ++made;
+            boardIds << id;
+            return new FakeBoard(parent);
+        });
+        side = new SideBar(parent);
+        data.m_pSideBar = side;
+        road->mode = 2;
+    }
+    void TearDown() override
+    {
+        delete data.m_pBrushHelper.data();
+        QSketchSdk::instance()->setMaker({});
+        ToolbarTest::TearDown();
+    }
+    FakeBoard* board() { return dynamic_cast<FakeBoard*>(data.m_pBrushHelper.data()); }
+    int made = 0;
+    QStringList boardIds;
+    SideBar* side = nullptr;
+};
+
+}  // namespace
+
+TEST_F(BoardTest, TeachingModeMakesOneBoardWithTheMeetingsValues)
+{
+    manager->onMeetingStarted();
+    ASSERT_TRUE(board());
+    EXPECT_EQ(boardIds, QStringList{"me"});
+    EXPECT_EQ(board()->calls,
+              (QStringList{"app app-1", "token token-1", "domain example.org", "background bg.png /tmp/thumb"}));
+    EXPECT_TRUE(board()->isVisible());
+    EXPECT_FALSE(board()->isEnabled());
+    // Again: the same board, given the values again, drawing off until the history is in.
+    board()->setEnabled(true);
+    board()->calls.clear();
+    manager->createBrushHelper();
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(board()->calls.size(), 4);
+    EXPECT_FALSE(board()->isEnabled());
+    // A mode change to teaching mode with a board makes none.
+    manager->onMeetingModeChanged(2);
+    EXPECT_EQ(made, 1);
+}
+
+TEST_F(BoardTest, MeetingModeStartMakesNoBoard)
+{
+    road->mode = 1;
+    manager->onMeetingStarted();
+    EXPECT_EQ(made, 0);
+    manager->onMeetingModeChanged(2);
+    EXPECT_EQ(made, 1);
+}
+
+TEST_F(BoardTest, TheFirstHistoryGivesTheDefaultPensAndTheRightToDraw)
+{
+    manager->createBrushHelper();
+    road->brush = true;
+    emit board()->historySyncFinished();
+    EXPECT_EQ(board()->calls.mid(4), (QStringList{"pen width 8", "font size 30", "eraser 30", "pen colour #fd2c0a",
+                                                  "font colour #fd2c0a", "mode 1"}));
+    EXPECT_TRUE(board()->isEnabled());
+    // Once the board reported its tool, a later history keeps the user's pens.
+    emit board()->modeChanged(QBrushHelper::Line);
+    board()->calls.clear();
+    road->brush = false;
+    emit board()->historySyncFinished();
+    EXPECT_TRUE(board()->calls.isEmpty());
+    EXPECT_FALSE(board()->isEnabled());
+}
+
+TEST_F(BoardTest, AnotherBoardInMeetingModeOnlyDropsTheOldOne)
+{
+    manager->createBrushHelper();
+    side->m_bNeedInitBrush = false;
+    road->mode = 1;
+    manager->recreateBrushHelper();
+    EXPECT_FALSE(data.m_pBrushHelper);
+    EXPECT_TRUE(side->m_bNeedInitBrush);
+    EXPECT_EQ(made, 1);
+}
+
+TEST_F(BoardTest, BoardErrorsAreReported)
+{
+    manager->createBrushHelper();
+    const struct {
+        int error;
+        QStringList reports;
+    } cases[] = {
+        {1, {"ERROR-CREATE-BLACKBOARD-FAIL:EnvLessThanWin7"}},
+        {2, {"ERROR-CREATE-BLACKBOARD-FAIL:EnvDWMDisable"}},
+        {3, {}},
+        {4, {"ERROR-CREATE-BLACKBOARD-FAIL:DirectXVersionTooOld",
+             "warn:Your DirectX version is too low, please upgrade to the latest one."}},
+        {5, {}},
+        {6, {}},
+    };
+    for (const auto& c : cases) {
+        road->errors.clear();
+        emit board()->brushError(QBrushHelper::Error(c.error));
+        EXPECT_EQ(road->errors, c.reports) << c.error;
+    }
+    road->errors.clear();
+    emit board()->loadSnapFinished(false, 42);
+    emit board()->loadSnapFinished(true, 0);
+    EXPECT_EQ(road->errors, QStringList{"ERROR-OPEN-SNAPSHOT-FAIL:42"});
+}

@@ -94,7 +94,7 @@ public:
     void setFrameDropEnabled(bool) override {}
     void setHostIdentify(bool) override {}
     void updateReward(bool, int) override {}
-    void setIsSharing(bool, const wchar_t*) override {}
+    void setIsSharing(bool s, const wchar_t*) override { sharing = s; }
     void showAvatar(bool a) override { avatar = a; }
     void updateShareStatus(bool) override {}
     void setHandup(bool) override {}
@@ -105,13 +105,14 @@ public:
     }
     void unsubscribe(const wchar_t*) override { uid.clear(), did.clear(); }
     std::wstring uid, did, name;
-    bool mic = true, avatar = true;
+    bool mic = true, avatar = true, sharing = false;
 };
 
 // Installs fake elements for the tiles made while it lives.
 struct FakeElementScope {
     VideoElementFactory saved = VideoElementFactory::current();
     QList<QString> streamTypes;
+    QList<QString> streamRequests;  // "uid/stream:type:wxh"
     int destroyed = 0;
     FakeElementScope()
     {
@@ -121,10 +122,52 @@ struct FakeElementScope {
             ++destroyed;
             delete e;
         };
-        f.setStreamType = [this](const QString& uid, const QString&, int type, int, int) {
+        f.setStreamType = [this](const QString& uid, const QString& sid, int type, int w, int h) {
             streamTypes << QString("%1:%2").arg(uid).arg(type);
+            streamRequests << QString("%1/%2:%3:%4x%5").arg(uid, sid).arg(type).arg(w).arg(h);
         };
         f.isSelf = [](const QString& uid) { return uid == "me"; };
     }
     ~FakeElementScope() { VideoElementFactory::current() = saved; }
+};
+
+#include "ShareContainer.h"
+
+// The meeting as the share tile sees it: participants by id, the sharer and what it was told.
+struct ShareFactsScope {
+    ShareTileFacts saved = ShareTileFacts::current();
+    std::map<QString, ShareParticipant> people;
+    QString sharer;
+    int status = 4;
+    bool projector = false;
+    QList<int> scales;
+    ShareFactsScope()
+    {
+        ShareTileFacts& f = ShareTileFacts::current();
+        f.participant = [this](const QString& uid) -> std::optional<ShareParticipant> {
+            auto it = people.find(uid);
+            if (it == people.end()) return std::nullopt;
+            return it->second;
+        };
+        f.sharingUser = [this]() -> std::optional<ShareParticipant> {
+            auto it = people.find(sharer);
+            if (it == people.end()) return std::nullopt;
+            return it->second;
+        };
+        f.sharingStatus = [this] { return status; };
+        f.setShareVideoScaled = [this](int percent) { scales << percent; };
+        f.canFullscreenProjector = [this] { return projector; };
+        f.roleText = [](bool self) { return self ? QStringLiteral("(me)") : QString(); };
+        f.showZoomMenu = {};
+    }
+    ~ShareFactsScope() { ShareTileFacts::current() = saved; }
+    void add(const QString& uid, const QString& name, bool self = false)
+    {
+        ShareParticipant p;
+        p.userId = uid;
+        p.name = name;
+        p.self = self;
+        p.hasAudio = true;
+        people[uid] = p;
+    }
 };

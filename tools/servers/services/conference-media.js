@@ -75,6 +75,7 @@ function register(ctx) {
   const sessions = new Map(); // session id -> media session
   let scripted = null;
   let forwarding = true;
+  let noticeDelayMs = 0; // holds back the track-added notices, for tests of the client's confirmation
 
   function scriptedTracks() {
     if (!scripted) scripted = makeScripted();
@@ -192,7 +193,10 @@ function register(ctx) {
       s.ready = true;
       progress(s, { status: 'ready' });
     }
-    if (signaling.offer_type !== 'remove') trackNotices(s, signaling.stream_infos, signaling.sdp, 'track-added');
+    if (signaling.offer_type === 'remove') return;
+    const notify = () => trackNotices(s, signaling.stream_infos, signaling.sdp, 'track-added');
+    if (noticeDelayMs > 0) setTimeout(notify, noticeDelayMs);
+    else notify();
   }
 
   function close(s, notice) {
@@ -262,9 +266,15 @@ function register(ctx) {
     }
     res.json({ forwarding });
   });
+  // { ms }: track-added notices follow the answer after ms (0: at once).
+  control.post('/conference/media/notice-delay', (req, res) => {
+    noticeDelayMs = Math.max(0, Math.min(10000, Number(req.body && req.body.ms) | 0));
+    res.json({ ms: noticeDelayMs });
+  });
   ctx.onReset(() => {
     for (const s of [...sessions.values()]) close(s, false);
     forwarding = true;
+    noticeDelayMs = 0;
     if (scripted) scripted.stop();
     scripted = null;
   });

@@ -23,12 +23,13 @@ inline void deliverEncoded(EncodedImage& encoded, int codedWidth, int codedHeigh
 // make no picture (a size the buffer refuses).
 inline bool deliverDecoded(int width, int height, const std::uint8_t* y, int strideY, const std::uint8_t* u,
                            int strideU, const std::uint8_t* v, int strideV, const EncodedImage& image,
-                           DecodedImageCallback* callback)
+                           DecodedImageCallback* callback, const media::ColorSpace& colorSpace = {})
 {
     auto buffer = media::I420Buffer::copy(width, height, y, strideY, u, strideU, v, strideV);
     if (!buffer) return false;
     media::VideoFrame frame;
     frame.buffer = buffer;
+    frame.colorSpace = colorSpace;
     frame.rtpTimestamp = image.rtpTimestamp;
     frame.timestampUs = image.captureTimeUs;
     if (callback) callback->onDecoded(frame, -1);

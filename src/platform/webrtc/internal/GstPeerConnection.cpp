@@ -1,8 +1,11 @@
 #include "GstPeerConnection.h"
 
+#include "H264Caps.h"
+
 #include "GstDataChannel.h"
 #include "GstPeerConnectionFactory.h"
 #include "GstStatsBuilder.h"
+#include "LocalNetworks.h"
 #include "SteadyTime.h"
 #include "platform/webrtc/WebRtcLog.h"
 
@@ -11,7 +14,9 @@
 #include <gst/sdp/sdp.h>
 #include <gst/video/video.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <chrono>
 #include <sstream>
@@ -21,8 +26,10 @@ namespace zuv::webrtc::internal {
 namespace {
 
 constexpr int kOpusPayload = 111;
+constexpr int kRedPayload = 63;
 constexpr int kVp8Payload = 96;
 constexpr int kH264Payload = 102;
+constexpr int kH264Payloads[] = {kH264Payload, 127, 125, 108};
 constexpr int kMidId = 4;
 
 bool hasProperty(gpointer object, const char* name)
@@ -231,6 +238,11 @@ bool GstPeerConnection::init()
     g_signal_connect(m_webrtc, "notify::ice-gathering-state", G_CALLBACK(onNotifyCb), this);
     g_signal_connect(m_webrtc, "notify::connection-state", G_CALLBACK(onNotifyCb), this);
     g_signal_connect(m_webrtc, "pad-added", G_CALLBACK(onPadAddedCb), this);
+    if (GstElement* rtpbin = gst_bin_get_by_name(GST_BIN(m_webrtc), "rtpbin")) {
+        // After webrtcbin's own handler, which knows every type but RED.
+        g_signal_connect(rtpbin, "request-pt-map", G_CALLBACK(onRequestPtMapCb), this);
+        gst_object_unref(rtpbin);
+    }
     g_signal_connect(m_webrtc, "on-data-channel", G_CALLBACK(onDataChannelCb), this);
 
     GstBus* bus = gst_pipeline_get_bus(GST_PIPELINE(m_pipeline));
@@ -268,7 +280,9 @@ bool GstPeerConnection::init()
     GstObject* ice = nullptr;
     g_object_get(m_webrtc, "ice-agent", &ice, nullptr);
     if (ice) {
-        for (const auto& address : m_configuration.localIpAddresses) {
+        // Handing the agent addresses limits it to them; without any it takes every interface.
+        const GatheringAddresses gathering = gatheringAddresses(m_configuration, localAddresses());
+        for (const auto& address : gathering.addresses) {
             gboolean ok = FALSE;
             g_signal_emit_by_name(ice, "add-local-ip-address", address.c_str(), &ok);
             if (!ok) ZUV_RTC_LOG(Warning, "CreatePeerConnection: local address refused: " << address);
@@ -402,6 +416,57 @@ bool GstPeerConnection::carriesMedia() const
     return false;
 }
 
+void GstPeerConnection::feedAudioSenders()
+{
+    if (m_feedingAudio.exchange(true)) return;
+    std::weak_ptr<GstPeerConnection> weak = weak_from_this();
+    signalingQueue().postDelayed(std::chrono::seconds(1), [weak] {
+        auto pc = weak.lock();
+        if (!pc || pc->m_closed) return;
+        pc->collectStats([weak](const GstStructure* reply) {
+            auto pc = weak.lock();
+            if (!pc || pc->m_closed) return;
+            pc->m_feedingAudio = false;
+            auto report = GstStatsBuilder(*pc, reply).standard();
+            std::vector<std::shared_ptr<GstRtpTransceiver>> transceivers;
+            {
+                std::lock_guard lock(pc->m_mutex);
+                transceivers = pc->m_transceivers;
+            }
+            bool any = false;
+            for (const auto& t : transceivers) {
+                std::shared_ptr<AudioSendStream> send;
+                {
+                    std::lock_guard lock(t->m_mutex);
+                    if (t->m_sendCodec.redPayloadType < 0) continue;
+                    send = t->m_audioSend;
+                }
+                if (!send) continue;
+                any = true;
+                for (const auto* s : report ? report->ofType("remote-inbound-rtp") : std::vector<const RtcStats*>{}) {
+                    if (static_cast<std::uint32_t>(s->intMember("ssrc")) != t->m_ssrc) continue;
+                    auto number = [s](const char* name) {
+                        auto it = s->members.find(name);
+                        if (it == s->members.end()) return 0.0;
+                        return std::visit(
+                            [](const auto& v) -> double {
+                                if constexpr (std::is_arithmetic_v<std::decay_t<decltype(v)>>)
+                                    return static_cast<double>(v);
+                                else
+                                    return 0.0;
+                            },
+                            it->second);
+                    };
+                    const double loss = number("fractionLost"), rtt = number("roundTripTime");
+                    send->onNetworkFeedback(static_cast<float>(std::clamp(loss, 0.0, 1.0)),
+                                            static_cast<int>(std::lround(rtt * 1000.0)));
+                }
+            }
+            if (any) pc->feedAudioSenders();
+        });
+    });
+}
+
 void GstPeerConnection::watchForSilence()
 {
     if (m_watchingSilence) return;
@@ -457,6 +522,28 @@ void GstPeerConnection::onDeepElementAddedCb(GstBin*, GstBin*, GstElement* eleme
     gst_object_unref(pad);
 }
 
+GstCaps* GstPeerConnection::onRequestPtMapCb(GstElement*, guint, guint pt, gpointer self)
+{
+    auto* pc = static_cast<GstPeerConnection*>(self);
+    std::lock_guard lock(pc->m_redMutex);
+    if (std::find(pc->m_redPayloadTypes.begin(), pc->m_redPayloadTypes.end(), static_cast<int>(pt)) ==
+        pc->m_redPayloadTypes.end())
+        return nullptr;
+    std::ostringstream caps;
+    caps << "application/x-rtp,media=audio,encoding-name=RED,payload=" << pt << ",clock-rate=48000";
+    return gst_caps_from_string(caps.str().c_str());
+}
+
+void GstPeerConnection::noteRedPayloadTypes(const SdpInfo& info)
+{
+    std::lock_guard lock(m_redMutex);
+    for (const auto& media : info.media)
+        for (const auto& f : media.formats)
+            if (media.kind == MediaKind::Audio && f.name == "RED" && f.clockRate == 48000 &&
+                std::find(m_redPayloadTypes.begin(), m_redPayloadTypes.end(), f.payloadType) == m_redPayloadTypes.end())
+                m_redPayloadTypes.push_back(f.payloadType);
+}
+
 void GstPeerConnection::onDataChannelCb(GstElement*, GstWebRTCDataChannel* channel, gpointer self)
 {
     static_cast<GstPeerConnection*>(self)->onDataChannel(channel);
@@ -481,20 +568,41 @@ GstCaps* GstPeerConnection::codecPreferences(MediaKind kind, int index, std::uin
         caps << "application/x-rtp,media=audio,encoding-name=OPUS,payload=" << kOpusPayload
              << ",clock-rate=48000,encoding-params=(string)2,minptime=(string)10,useinbandfec=(string)1"
              << ",extmap-" << kMidId << "=" << kMidExtensionUri << ",a-mid=(string)" << mid << ",ssrc=(uint)" << ssrc;
+        // Redundant audio after Opus: a peer that does not want it keeps sending Opus.
+        if (m_factory->options().redEncoderFactory)
+            caps << ";application/x-rtp,media=audio,encoding-name=RED,payload=" << kRedPayload
+                 << ",clock-rate=48000,encoding-params=(string)2"
+                 << ",extmap-" << kMidId << "=" << kMidExtensionUri << ",a-mid=(string)" << mid << ",ssrc=(uint)" << ssrc;
     } else {
         bool first = true;
-        for (const auto& name : m_factory->options().videoCodecs) {
-            if (name != "VP8" && name != "H264") continue;
+        auto add = [&](const std::string& name, int payload, const std::string& profileLevelId) {
             if (!first) caps << ";";
             first = false;
-            caps << "application/x-rtp,media=video,encoding-name=" << name
-                 << ",payload=" << (name == "VP8" ? kVp8Payload : kH264Payload) << ",clock-rate=90000";
-            if (name == "H264")
-                // No profile-level-id: the payloader takes it from our encoder's SPS, and a
-                // fixed one here would refuse the stream.
+            caps << "application/x-rtp,media=video,encoding-name=" << name << ",payload=" << payload
+                 << ",clock-rate=90000";
+            if (name == "H264") {
                 caps << ",packetization-mode=(string)1,level-asymmetry-allowed=(string)1";
+                if (!profileLevelId.empty()) caps << ",profile-level-id=(string)" << profileLevelId;
+            }
             caps << ",rtcp-fb-nack-pli=(boolean)true,rtcp-fb-ccm-fir=(boolean)true,rtcp-fb-nack=(boolean)true"
                  << ",extmap-" << kMidId << "=" << kMidExtensionUri << ",a-mid=(string)" << mid << ",ssrc=(uint)" << ssrc;
+        };
+        for (const auto& name : m_factory->options().videoCodecs) {
+            if (name == "VP8") add(name, kVp8Payload, {});
+            if (name != "H264") continue;
+            // Every H.264 profile our encoder factory lists in packetization mode 1, each on a
+            // payload type of its own (RFC 6184: the answer keeps the profile it picks).
+            std::size_t offered = 0;
+            for (const auto& format : m_factory->encoderFactory().supportedFormats()) {
+                if (format.name != "H264" || offered == std::size(kH264Payloads)) continue;
+                auto mode = format.parameters.find("packetization-mode");
+                auto id = format.parameters.find("profile-level-id");
+                if (mode == format.parameters.end() || mode->second != "1" || id == format.parameters.end() ||
+                    !capsFieldName(id->second))
+                    continue;
+                add(name, kH264Payloads[offered++], id->second);
+            }
+            if (offered == 0) add(name, kH264Payloads[0], {});
         }
     }
     return gst_caps_from_string(caps.str().c_str());
@@ -707,7 +815,7 @@ std::shared_ptr<GstRtpTransceiver> GstPeerConnection::findTransceiver(GstWebRTCR
 void GstPeerConnection::createDescription(bool offer, std::shared_ptr<CreateSessionDescriptionObserver> observer)
 {
     if (m_closed) return;
-    auto promise = makePromise(shared_from_this(), signalingQueue(), [offer, observer](GstPeerConnection&,
+    auto promise = makePromise(shared_from_this(), signalingQueue(), [offer, observer](GstPeerConnection& pc,
                                                                                       const GstStructure* reply) {
         const char* field = offer ? "offer" : "answer";
         GstWebRTCSessionDescription* description = nullptr;
@@ -721,7 +829,15 @@ void GstPeerConnection::createDescription(bool offer, std::shared_ptr<CreateSess
             return;
         }
         gchar* text = gst_sdp_message_as_text(description->sdp);
-        SessionDescription out{offer ? SdpType::Offer : SdpType::Answer, text ? text : ""};
+        // GStreamer answers RED only as its own forward error correction: we keep the
+        // offer's RED ourselves when we take it.
+        std::optional<SdpInfo> answered;
+        if (!offer && pc.m_factory->options().redEncoderFactory) {
+            std::lock_guard lock(pc.m_mutex);
+            answered = pc.m_remoteInfo;
+        }
+        SessionDescription out{offer ? SdpType::Offer : SdpType::Answer,
+                               withRedFormatParameters(text ? text : "", answered ? &*answered : nullptr)};
         g_free(text);
         gst_webrtc_session_description_free(description);
         if (observer) observer->OnSuccess(out);
@@ -753,7 +869,9 @@ void GstPeerConnection::applyDescription(bool local, const SessionDescription& d
     auto info = parseSdp(description.sdp);
     if (!info) return fail("the description is not SDP");
     GstSDPMessage* message = nullptr;
-    if (gst_sdp_message_new_from_text(description.sdp.c_str(), &message) != GST_SDP_OK || !message)
+    // RED is ours to code and unpack: GStreamer does not see it (a payload type map for it
+    // comes from onRequestPtMap).
+    if (gst_sdp_message_new_from_text(withoutRed(description.sdp).c_str(), &message) != GST_SDP_OK || !message)
         return fail("the description is not SDP");
     GstWebRTCSDPType type = GST_WEBRTC_SDP_TYPE_OFFER;
     if (description.type == SdpType::Answer) type = GST_WEBRTC_SDP_TYPE_ANSWER;
@@ -778,6 +896,7 @@ void GstPeerConnection::applyDescription(bool local, const SessionDescription& d
                                            pc.m_remoteInfo = info;
                                        }
                                    }
+                                   pc.noteRedPayloadTypes(info);
                                    pc.afterDescriptionApplied(!local, sdpType);
                                    done(RtcError::OK());
                                });
@@ -850,7 +969,9 @@ void GstPeerConnection::adoptOfferedMedia()
         std::ostringstream caps;
         bool first = true;
         for (const auto& f : media.formats) {
-            const bool ours = (media.kind == MediaKind::Audio && f.name == "OPUS") ||
+            const bool red = media.kind == MediaKind::Audio && f.name == "RED" && f.clockRate == 48000 &&
+                             m_factory->options().redEncoderFactory;
+            const bool ours = (media.kind == MediaKind::Audio && f.name == "OPUS") || red ||
                               (media.kind == MediaKind::Video && (f.name == "VP8" || f.name == "H264"));
             if (!ours) continue;
             if (f.name == "H264" && (f.fmtp.count("packetization-mode") == 0 || f.fmtp.at("packetization-mode") != "1"))
@@ -861,7 +982,7 @@ void GstPeerConnection::adoptOfferedMedia()
                  << ",payload=" << f.payloadType << ",clock-rate=" << f.clockRate;
             if (f.channels > 0) caps << ",encoding-params=(string)" << f.channels;
             for (const auto& [k, v] : f.fmtp)
-                if (k != "profile-level-id" && capsFieldName(k)) caps << "," << k << "=(string)" << capsStringValue(v);
+                if (capsFieldName(k)) caps << "," << k << "=(string)" << capsStringValue(v);
             if (f.nackPli) caps << ",rtcp-fb-nack-pli=(boolean)true";
             for (const auto& [uri, id] : media.extensions)
                 if (uri == kMidExtensionUri) caps << ",extmap-" << id << "=(string)" << uri;
@@ -954,8 +1075,13 @@ void GstPeerConnection::rebuildSendBranch(const std::shared_ptr<GstRtpTransceive
         srcCaps = "audio/x-opus,channel-mapping-family=(int)0,channels=(int)1,rate=(int)48000";
     else if (codec.name == "VP8")
         srcCaps = "video/x-vp8";
-    else
+    else {
         srcCaps = "video/x-h264,stream-format=(string)byte-stream,alignment=(string)au";
+        auto id = codec.fmtp.find("profile-level-id");
+        if (id != codec.fmtp.end())
+            if (auto named = h264CapsProfileLevel(id->second))
+                srcCaps += ",profile=(string)" + named->first + ",level=(string)" + named->second;
+    }
     GstCaps* caps = gst_caps_from_string(srcCaps.c_str());
     g_object_set(appsrc, "caps", caps, "format", GST_FORMAT_TIME, "is-live", TRUE, "do-timestamp", FALSE,
                  "max-bytes", static_cast<guint64>(4 * 1024 * 1024), "block", FALSE, nullptr);
@@ -998,7 +1124,19 @@ void GstPeerConnection::rebuildSendBranch(const std::shared_ptr<GstRtpTransceive
     t->m_capsfilter = filter;
     t->m_sendCodec = codec;
     if (t->m_kind == MediaKind::Audio) {
-        t->m_audioSend = std::make_shared<AudioSendStream>(appsrc, m_factory->options().opusBitrateBps);
+        // With RED kept, the payloader stamps RED and the few packets sent bare get Opus back.
+        std::shared_ptr<PayloadTypeNotes> notes;
+        const auto& redFactory = m_factory->options().redEncoderFactory;
+        if (codec.redPayloadType >= 0 && redFactory) {
+            notes = std::make_shared<PayloadTypeNotes>();
+            PayloadTypeNotes::install(pay, notes);
+            signalingQueue().post([weak = weak_from_this()] {
+                if (auto pc = weak.lock()) pc->feedAudioSenders();
+            });
+        }
+        t->m_audioSend = std::make_shared<AudioSendStream>(appsrc, m_factory->options().opusBitrateBps,
+                                                           codec.payloadType, codec.redPayloadType, redFactory,
+                                                           std::move(notes));
         t->m_audioSend->setTrack(std::dynamic_pointer_cast<AudioTrack>(t->m_track));
         t->m_audioSend->setMaxBitrate(t->m_parameters.encodings[0].maxBitrateBps);
     } else {
@@ -1123,13 +1261,18 @@ void GstPeerConnection::onPadAdded(GstPad* pad)
         const GstStructure* s = gst_caps_get_structure(caps, 0);
         if (const gchar* e = gst_structure_get_string(s, "encoding-name")) encoding = e;
     }
+    int payloadType = -1;
+    if (caps && gst_caps_get_size(caps) > 0)
+        gst_structure_get_int(gst_caps_get_structure(caps, 0), "payload", &payloadType);
     if (caps) gst_caps_unref(caps);
     GstWebRTCRTPTransceiver* gst = nullptr;
     if (hasProperty(pad, "transceiver")) g_object_get(pad, "transceiver", &gst, nullptr);
     auto t = gst ? findTransceiver(gst) : nullptr;
     if (gst) gst_object_unref(gst);
 
-    const char* depayName = encoding == "OPUS" ? "rtpopusdepay"
+    // Audio comes as RTP: the receive stream unpacks RED and conceals lost packets itself.
+    const bool audioRtp = t && t->m_kind == MediaKind::Audio && (encoding == "OPUS" || encoding == "RED");
+    const char* depayName = audioRtp ? "identity"
                             : encoding == "VP8" ? "rtpvp8depay"
                             : encoding == "H264" ? "rtph264depay"
                                                  : nullptr;
@@ -1167,7 +1310,15 @@ void GstPeerConnection::onPadAdded(GstPad* pad)
     std::shared_ptr<ReceiveStream> stream;
     MediaKind kind = t->m_kind;
     if (kind == MediaKind::Audio) {
-        stream = std::make_shared<AudioReceiveStream>(t->m_remoteAudio);
+        // A second payload type of the same sender (RED and bare Opus) shares its stream.
+        std::shared_ptr<AudioReceiveStream> audio;
+        {
+            std::lock_guard lock(t->m_mutex);
+            audio = std::dynamic_pointer_cast<AudioReceiveStream>(t->m_receiveStream);
+        }
+        if (!audio) audio = std::make_shared<AudioReceiveStream>(t->m_remoteAudio, m_factory->options().audioReceiveDrop);
+        if (payloadType >= 0) audio->addPayloadType(payloadType, encoding == "RED");
+        stream = audio;
     } else {
         auto decoder = m_factory->decoderFactory().createVideoDecoder({encoding, {}});
         // A weak reference: the request may come after the branch is gone.
@@ -1186,7 +1337,7 @@ void GstPeerConnection::onPadAdded(GstPad* pad)
     {
         std::lock_guard lock(t->m_mutex);
         t->m_receiveStream = stream;
-        t->m_receiveCodec = encoding;
+        t->m_receiveCodec = audioRtp ? "OPUS" : encoding;
     }
     GstAppSinkCallbacks callbacks{};
     callbacks.new_sample = [](GstAppSink* sink, gpointer data) -> GstFlowReturn {

@@ -100,12 +100,17 @@ private:
     void createDescription(bool offer, std::shared_ptr<CreateSessionDescriptionObserver> observer);
     void collectStats(std::function<void(const GstStructure*)> done);
     void watchForSilence();
+    // Every second while a sender codes redundant audio: the receiver's loss and round-trip
+    // time from the reports go to its encoder.
+    void feedAudioSenders();
     bool carriesMedia() const;
 
     static void onIceCandidateCb(GstElement*, guint mline, gchar* candidate, gpointer self);
     static void onNotifyCb(GObject*, GParamSpec* param, gpointer self);
     static void onPadAddedCb(GstElement*, GstPad* pad, gpointer self);
     static void onNewTransceiverCb(GstElement*, GstWebRTCRTPTransceiver* transceiver, gpointer self);
+    static GstCaps* onRequestPtMapCb(GstElement* rtpbin, guint session, guint pt, gpointer self);
+    void noteRedPayloadTypes(const SdpInfo& info);
     static void onDataChannelCb(GstElement*, GstWebRTCDataChannel* channel, gpointer self);
     static void onDeepElementAddedCb(GstBin*, GstBin*, GstElement* element, gpointer self);
 
@@ -142,6 +147,10 @@ private:
     IceConnectionState m_agentIceState = IceConnectionState::New;
     PeerConnectionState m_agentConnectionState = PeerConnectionState::New;
     bool m_watchingSilence = false;
+    std::atomic<bool> m_feedingAudio{false};
+    // RED payload types of the descriptions: GStreamer does not know them (streaming threads).
+    std::mutex m_redMutex;
+    std::vector<int> m_redPayloadTypes;
     std::optional<IceConnectionState> m_silenceState;
 
     friend class GstStatsBuilder;

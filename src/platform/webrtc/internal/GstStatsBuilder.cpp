@@ -191,6 +191,8 @@ std::shared_ptr<const RtcStatsReport> GstStatsBuilder::standard()
                     } else {
                         stats.members["audioLevel"] = std::pow(10.0, -c.audioLevel / 20.0);
                         stats.members["totalSamplesReceived"] = static_cast<std::uint64_t>(c.totalSamplesReceived);
+                        stats.members["concealedSamples"] = static_cast<std::uint64_t>(c.concealedSamples);
+                        stats.members["concealmentEvents"] = static_cast<std::uint64_t>(c.concealmentEvents);
                     }
                 }
                 stats.members["codecName"] = codecDisplayName(t->m_receiveCodec);

@@ -19,11 +19,12 @@ struct NegotiatedCodec {
     int midExtensionId = 0;         // 0: not negotiated
     int audioLevelExtensionId = 0;  // 0: not negotiated
     bool nackPli = false;
+    int redPayloadType = -1;  // Opus: redundant audio kept by the answer; -1 none
 
     bool valid() const { return payloadType >= 0 && !name.empty(); }
     bool sameFormat(const NegotiatedCodec& other) const
     {
-        return name == other.name && payloadType == other.payloadType &&
+        return name == other.name && payloadType == other.payloadType && redPayloadType == other.redPayloadType &&
                midExtensionId == other.midExtensionId && audioLevelExtensionId == other.audioLevelExtensionId;
     }
 };

@@ -2,27 +2,91 @@
 
 #include "SteadyTime.h"
 
+#include <gst/rtp/rtp.h>
+
 namespace zuv::webrtc::internal {
 
-AudioReceiveStream::AudioReceiveStream(std::shared_ptr<RemoteAudioTrack> track)
-    : m_track(std::move(track)), m_decoder(OpusAudioDecoder::create(48000, 1))
+AudioReceiveStream::AudioReceiveStream(std::shared_ptr<RemoteAudioTrack> track, DropFilter drop)
+    : m_track(std::move(track)), m_decoder(OpusAudioDecoder::create(48000, 1)), m_drop(std::move(drop))
 {
+}
+
+void AudioReceiveStream::addPayloadType(int payloadType, bool red)
+{
+    if (payloadType >= 0 && payloadType < 128) m_red[static_cast<std::size_t>(payloadType)] = red;
 }
 
 void AudioReceiveStream::onBuffer(GstBuffer* buffer)
 {
-    GstMapInfo map;
-    if (!gst_buffer_map(buffer, &map, GST_MAP_READ)) return;
-    ++m_counters.framesReceived;
-    m_counters.bytesReceived += map.size;
-    m_frames.clear();
-    const bool ok = m_decoder && m_decoder->decode(map.data, map.size, m_frames);
-    gst_buffer_unmap(buffer, &map);
-    if (!ok) {
+    GstRTPBuffer rtp = GST_RTP_BUFFER_INIT;
+    if (!gst_rtp_buffer_map(buffer, GST_MAP_READ, &rtp)) {
         ++m_counters.decodeErrors;
         return;
     }
+    onRtp(gst_rtp_buffer_get_seq(&rtp), gst_rtp_buffer_get_timestamp(&rtp), gst_rtp_buffer_get_payload_type(&rtp),
+          static_cast<const std::uint8_t*>(gst_rtp_buffer_get_payload(&rtp)), gst_rtp_buffer_get_payload_len(&rtp));
+    gst_rtp_buffer_unmap(&rtp);
+}
+
+bool AudioReceiveStream::onRtp(std::uint16_t sequenceNumber, std::uint32_t timestamp, int payloadType,
+                               const std::uint8_t* payload, std::size_t size)
+{
+    if (payloadType < 0 || payloadType >= 128) return false;
+    if (m_drop && m_drop(sequenceNumber)) return true;
+    ++m_counters.framesReceived;
+    m_counters.bytesReceived += size;
+    if (!m_red[static_cast<std::size_t>(payloadType)]) {
+        if (m_redReceiver.OnPlainFrame(timestamp)) decodeFrame(timestamp, payload, size);
+        return true;
+    }
+    m_redFrames.clear();
+    if (!m_redReceiver.OnPacket(timestamp, payload, size, m_redFrames)) {
+        // Malformed: nothing of it is played.
+        ++m_counters.decodeErrors;
+        return true;
+    }
+    for (const auto& frame : m_redFrames) {
+        // A block on a RED type would nest RED: not ours to decode.
+        if (frame.payload_type < 128 && m_red[static_cast<std::size_t>(frame.payload_type)]) continue;
+        if (frame.recovered) ++m_counters.redundantFramesUsed;
+        decodeFrame(frame.timestamp, frame.bytes.data(), frame.bytes.size());
+    }
+    return true;
+}
+
+void AudioReceiveStream::decodeFrame(std::uint32_t timestamp, const std::uint8_t* data, std::size_t size)
+{
+    if (!m_decoder) return;
     const std::int64_t now = steadyNowUs();
+    if (m_haveLast) {
+        const auto ahead = static_cast<std::int32_t>(timestamp - m_lastTimestamp);
+        if (ahead <= 0) return;  // a duplicate or a late copy
+        const std::int32_t missing = ahead / static_cast<std::int32_t>(m_frameTicks) - 1;
+        if (missing > 0 && missing <= kMaxConcealedFrames) {
+            ++m_counters.concealmentEvents;
+            for (std::int32_t i = 0; i < missing; ++i) {
+                m_frames.clear();
+                if (!m_decoder->decode(nullptr, 0, m_frames)) break;
+                for (const auto& f : m_frames) m_counters.concealedSamples += static_cast<std::uint64_t>(f.samplesPerChannel);
+                deliver(now);
+            }
+        }
+    }
+    m_haveLast = true;
+    m_lastTimestamp = timestamp;
+    m_frames.clear();
+    if (!m_decoder->decode(data, size, m_frames)) {
+        ++m_counters.decodeErrors;
+        return;
+    }
+    std::uint32_t samples = 0;
+    for (const auto& f : m_frames) samples += static_cast<std::uint32_t>(f.samplesPerChannel);
+    if (samples > 0) m_frameTicks = samples;
+    deliver(now);
+}
+
+void AudioReceiveStream::deliver(std::int64_t now)
+{
     for (auto& frame : m_frames) {
         frame.timestampUs = now;
         ++m_counters.framesDecoded;

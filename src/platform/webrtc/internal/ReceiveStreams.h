@@ -2,11 +2,13 @@
 
 #include "Tracks.h"
 #include "platform/webrtc/AudioCodec.h"
+#include "platform/webrtc/RedPayload.h"
 #include "platform/webrtc/VideoCodec.h"
 #include "platform/webrtc/VideoRecordingTap.h"
 
 #include <gst/gst.h>
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -28,6 +30,9 @@ struct ReceiveCounters {
     std::atomic<int> framerateOutput{0};
     std::atomic<int> audioLevel{127};
     std::atomic<std::uint64_t> totalSamplesReceived{0};
+    std::atomic<std::uint64_t> concealedSamples{0};  // audio: made up for lost packets
+    std::atomic<std::uint64_t> concealmentEvents{0};
+    std::atomic<std::uint64_t> redundantFramesUsed{0};  // audio: RED copies that stood in for lost ones
 };
 
 // Receives depayloaded frames from an appsink on the pipeline's streaming thread,
@@ -44,15 +49,34 @@ protected:
     ReceiveCounters m_counters;
 };
 
+// Audio arrives as RTP packets (after the jitter buffer): bare Opus or RED, whose copies
+// stand in for lost packets; what is still missing is concealed by the decoder.
 class AudioReceiveStream final : public ReceiveStream {
 public:
-    explicit AudioReceiveStream(std::shared_ptr<RemoteAudioTrack> track);
+    static constexpr int kMaxConcealedFrames = 5;  // per gap: a longer one is a pause, not loss
+    using DropFilter = std::function<bool(std::uint16_t sequenceNumber)>;
+    explicit AudioReceiveStream(std::shared_ptr<RemoteAudioTrack> track, DropFilter drop = {});
+    // Which payload types carry RED (the pad that brings each type tells).
+    void addPayloadType(int payloadType, bool red);
     void onBuffer(GstBuffer* buffer) override;
+    // An RTP packet's parts; false for a packet that is not RTP.
+    bool onRtp(std::uint16_t sequenceNumber, std::uint32_t timestamp, int payloadType, const std::uint8_t* payload,
+               std::size_t size);
     std::string implementationName() const override { return "libopus"; }
 
 private:
+    void decodeFrame(std::uint32_t timestamp, const std::uint8_t* data, std::size_t size);
+    void deliver(std::int64_t now);
+
     std::shared_ptr<RemoteAudioTrack> m_track;
     std::unique_ptr<OpusAudioDecoder> m_decoder;
+    DropFilter m_drop;
+    std::array<std::atomic<bool>, 128> m_red{};
+    RedReceiver m_redReceiver{960};
+    std::vector<RedReceiver::Frame> m_redFrames;
+    bool m_haveLast = false;
+    std::uint32_t m_lastTimestamp = 0;
+    std::uint32_t m_frameTicks = 960;
     std::vector<media::AudioFrame> m_frames;
 };
 

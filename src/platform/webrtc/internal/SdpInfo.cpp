@@ -118,7 +118,12 @@ std::optional<SdpInfo> parseSdp(const std::string& sdp)
                 while (std::getline(ps, kv, ';')) {
                     kv.erase(0, kv.find_first_not_of(' '));
                     const auto eq = kv.find('=');
-                    if (eq == std::string::npos) continue;
+                    // A bare value (RED's "111/111") is kept under the empty name.
+                    if (eq == std::string::npos) {
+                        while (!kv.empty() && (kv.back() == ' ' || kv.back() == '\r')) kv.pop_back();
+                        if (!kv.empty()) formats[pt].fmtp[""] = kv;
+                        continue;
+                    }
                     formats[pt].fmtp[kv.substr(0, eq)] = kv.substr(eq + 1);
                 }
             } else if (key == "rtcp-fb") {
@@ -150,6 +155,26 @@ std::optional<SdpInfo> parseSdp(const std::string& sdp)
     return info;
 }
 
+int redPayloadTypeFor(const SdpMediaInfo& media, int opusPayloadType)
+{
+    for (const auto& format : media.formats) {
+        if (format.name != "RED" || format.clockRate != 48000) continue;
+        auto it = format.fmtp.find("");
+        if (it == format.fmtp.end() || it->second.empty()) continue;
+        // Every block of the chain on the Opus payload type: "111/111".
+        std::istringstream blocks(it->second);
+        std::string block;
+        bool ours = true;
+        int count = 0;
+        while (std::getline(blocks, block, '/')) {
+            ++count;
+            if (toInt(block, -1) != opusPayloadType) ours = false;
+        }
+        if (ours && count > 0) return format.payloadType;
+    }
+    return -1;
+}
+
 NegotiatedCodec negotiatedCodec(const SdpMediaInfo& media)
 {
     NegotiatedCodec codec;
@@ -170,11 +195,137 @@ NegotiatedCodec negotiatedCodec(const SdpMediaInfo& media)
         codec.nackPli = format.nackPli;
         break;
     }
+    if (codec.name == "OPUS") codec.redPayloadType = redPayloadTypeFor(media, codec.payloadType);
     if (auto it = media.extensions.find(kMidExtensionUri); it != media.extensions.end())
         codec.midExtensionId = it->second;
     if (auto it = media.extensions.find(kAudioLevelExtensionUri); it != media.extensions.end())
         codec.audioLevelExtensionId = it->second;
     return codec;
+}
+
+std::string withRedFormatParameters(const std::string& sdp, const SdpInfo* answeredOffer)
+{
+    // Lines of the description, each without its line end.
+    std::vector<std::string> lines;
+    std::istringstream in(sdp);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    auto rtpmapOf = [](const std::string& line, std::string& name) {
+        if (line.rfind("a=rtpmap:", 0) != 0) return -1;
+        std::istringstream parts(line.substr(9));
+        int pt = -1;
+        std::string encoding;
+        parts >> pt >> encoding;
+        name = upper(encoding);
+        return pt;
+    };
+    std::vector<std::string> out;
+    std::size_t section = 0;
+    while (section < lines.size()) {
+        std::size_t end = section + 1;
+        while (end < lines.size() && lines[end].rfind("m=", 0) != 0) ++end;
+        int opus = -1, red = -1;
+        std::size_t opusLine = 0, redLine = 0;
+        bool redHasFmtp = false;
+        std::string mid;
+        const bool audio = lines[section].rfind("m=audio", 0) == 0;
+        for (std::size_t i = section; audio && i < end; ++i) {
+            std::string name;
+            const int pt = rtpmapOf(lines[i], name);
+            if (name == "OPUS/48000/2") {
+                opus = pt;
+                opusLine = i;
+            }
+            if (name == "RED/48000/2") {
+                red = pt;
+                redLine = i;
+            }
+            if (lines[i].rfind("a=mid:", 0) == 0) mid = lines[i].substr(6);
+        }
+        if (red >= 0)
+            for (std::size_t i = section; i < end; ++i)
+                if (lines[i].rfind("a=fmtp:" + std::to_string(red) + " ", 0) == 0) redHasFmtp = true;
+        // An answer keeps the offer's RED for Opus, right after Opus.
+        std::string redLines;
+        if (answeredOffer && audio && opus >= 0 && red < 0) {
+            const SdpMediaInfo* offered = answeredOffer->findMid(mid);
+            const int offeredRed = offered ? redPayloadTypeFor(*offered, opus) : -1;
+            if (offeredRed >= 0) {
+                std::istringstream m(lines[section]);
+                std::string word, mline;
+                for (int k = 0; m >> word; ++k) {
+                    mline += (k ? " " : "") + word;
+                    if (k >= 3 && word == std::to_string(opus)) mline += " " + std::to_string(offeredRed);
+                }
+                lines[section] = mline;
+                red = offeredRed;
+                redLines = "a=rtpmap:" + std::to_string(red) + " red/48000/2";
+                redLine = opusLine;
+            }
+        }
+        for (std::size_t i = section; i < end; ++i) {
+            out.push_back(lines[i]);
+            if (i != redLine || red < 0 || opus < 0 || redHasFmtp) continue;
+            if (!redLines.empty()) {
+                // After Opus's own format parameters, if it has them.
+                if (i + 1 < end && lines[i + 1].rfind("a=fmtp:" + std::to_string(opus) + " ", 0) == 0)
+                    out.push_back(lines[++i]);
+                out.push_back(redLines);
+            }
+            out.push_back("a=fmtp:" + std::to_string(red) + " " + std::to_string(opus) + "/" + std::to_string(opus));
+        }
+        section = end;
+    }
+    std::string text;
+    for (const auto& line : out) text += line + "\r\n";
+    return text;
+}
+
+std::string withoutRed(const std::string& sdp)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(sdp);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    std::string text;
+    std::size_t section = 0;
+    while (section < lines.size()) {
+        std::size_t end = section + 1;
+        while (end < lines.size() && lines[end].rfind("m=", 0) != 0) ++end;
+        std::vector<std::string> red;
+        if (lines[section].rfind("m=audio", 0) == 0)
+            for (std::size_t i = section; i < end; ++i) {
+                if (lines[i].rfind("a=rtpmap:", 0) != 0) continue;
+                std::istringstream parts(lines[i].substr(9));
+                std::string pt, encoding;
+                parts >> pt >> encoding;
+                if (upper(encoding).rfind("RED/", 0) == 0) red.push_back(pt);
+            }
+        auto isRed = [&](const std::string& pt) { return std::find(red.begin(), red.end(), pt) != red.end(); };
+        for (std::size_t i = section; i < end; ++i) {
+            std::string line = lines[i];
+            if (i == section && !red.empty()) {
+                std::istringstream m(line);
+                std::string word;
+                line.clear();
+                for (int k = 0; m >> word; ++k)
+                    if (k < 3 || !isRed(word)) line += (line.empty() ? "" : " ") + word;
+            }
+            bool drop = false;
+            for (const char* prefix : {"a=rtpmap:", "a=fmtp:", "a=rtcp-fb:"})
+                if (line.rfind(prefix, 0) == 0) {
+                    const std::size_t at = std::string(prefix).size();
+                    drop = isRed(line.substr(at, line.find(' ', at) - at));
+                }
+            if (!drop) text += line + "\r\n";
+        }
+        section = end;
+    }
+    return text;
 }
 
 bool looksLikeCandidate(const std::string& candidate)

@@ -6,12 +6,17 @@
 
 #include <gst/app/gstappsrc.h>
 #include <gst/audio/audio.h>
+#include <gst/rtp/rtp.h>
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
 namespace zuv::webrtc::internal {
+
+namespace {
+constexpr std::size_t kRtpOverheadBytes = 12 + 8;
+}  // namespace
 
 const char* dropReasonMember(DropReason reason)
 {
@@ -81,12 +86,82 @@ bool AppSrcPusher::push(const std::uint8_t* data, std::size_t size, std::int64_t
     return gst_app_src_push_buffer(GST_APP_SRC(m_appsrc), buffer) == GST_FLOW_OK;
 }
 
-AudioSendStream::AudioSendStream(GstElement* appsrc, int bitrateBps) : m_bitrateBps(bitrateBps), m_pusher(appsrc)
+void PayloadTypeNotes::note(std::size_t size, int payloadType)
 {
-    OpusAudioEncoder::Settings settings;
-    settings.bitrateBps = bitrateBps;
-    m_encoder = OpusAudioEncoder::create(settings);
+    std::lock_guard lock(m_mutex);
+    // Packets the payloader never passed on must not pile up.
+    if (m_notes.size() >= 64) m_notes.pop_front();
+    m_notes.emplace_back(size, payloadType);
+}
+
+void PayloadTypeNotes::unnote()
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_notes.empty()) m_notes.pop_back();
+}
+
+int PayloadTypeNotes::take(std::size_t size)
+{
+    std::lock_guard lock(m_mutex);
+    while (!m_notes.empty()) {
+        const auto [noted, pt] = m_notes.front();
+        m_notes.pop_front();
+        if (noted == size) return pt;
+    }
+    return -1;
+}
+
+void PayloadTypeNotes::install(GstElement* payloader, std::shared_ptr<PayloadTypeNotes> notes)
+{
+    GstPad* pad = gst_element_get_static_pad(payloader, "src");
+    if (!pad) return;
+    gst_pad_add_probe(
+        pad, GST_PAD_PROBE_TYPE_BUFFER,
+        [](GstPad*, GstPadProbeInfo* info, gpointer data) -> GstPadProbeReturn {
+            auto& notes = *static_cast<std::shared_ptr<PayloadTypeNotes>*>(data);
+            GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+            GstRTPBuffer rtp = GST_RTP_BUFFER_INIT;
+            if (!buffer || !gst_rtp_buffer_map(buffer, GST_MAP_READ, &rtp)) return GST_PAD_PROBE_OK;
+            const std::size_t size = gst_rtp_buffer_get_payload_len(&rtp);
+            const int current = gst_rtp_buffer_get_payload_type(&rtp);
+            gst_rtp_buffer_unmap(&rtp);
+            const int pt = notes->take(size);
+            if (pt < 0 || pt == current) return GST_PAD_PROBE_OK;
+            buffer = gst_buffer_make_writable(buffer);
+            GST_PAD_PROBE_INFO_DATA(info) = buffer;
+            if (gst_rtp_buffer_map(buffer, GST_MAP_WRITE, &rtp)) {
+                gst_rtp_buffer_set_payload_type(&rtp, static_cast<guint8>(pt));
+                gst_rtp_buffer_unmap(&rtp);
+            }
+            return GST_PAD_PROBE_OK;
+        },
+        new std::shared_ptr<PayloadTypeNotes>(std::move(notes)),
+        [](gpointer data) { delete static_cast<std::shared_ptr<PayloadTypeNotes>*>(data); });
+    gst_object_unref(pad);
+}
+
+AudioSendStream::AudioSendStream(GstElement* appsrc, int bitrateBps, int payloadType, int redPayloadType,
+                                 const RedEncoderFactory& redFactory, std::shared_ptr<PayloadTypeNotes> notes)
+    : m_notes(std::move(notes)), m_bitrateBps(bitrateBps), m_pusher(appsrc)
+{
+    std::unique_ptr<AudioEncoder> speech = OpusSpeechEncoder::create(payloadType, bitrateBps);
+    if (speech && redPayloadType >= 0 && redFactory) {
+        m_encoder = redFactory(redPayloadType, std::move(speech));
+        ZUV_RTC_LOG(Info, "AudioSendStream: redundant audio on payload type " << redPayloadType);
+    } else {
+        m_encoder = std::move(speech);
+    }
     m_counters.targetBitrateBps = bitrateBps;
+    // RTP header and the mid extension in front of every payload.
+    if (m_encoder) m_encoder->OnReceivedOverhead(kRtpOverheadBytes);
+}
+
+void AudioSendStream::onNetworkFeedback(float lossFraction, int rttMs)
+{
+    std::lock_guard lock(m_encoderMutex);
+    if (!m_encoder) return;
+    m_encoder->OnReceivedRtt(rttMs);
+    m_encoder->OnReceivedUplinkPacketLossFraction(lossFraction);
 }
 
 AudioSendStream::~AudioSendStream() { setTrack(nullptr); }
@@ -109,7 +184,7 @@ void AudioSendStream::setMaxBitrate(std::optional<int> bps)
 {
     std::lock_guard lock(m_encoderMutex);
     const int target = bps && *bps > 0 ? std::min(*bps, m_bitrateBps) : m_bitrateBps;
-    if (m_encoder) m_encoder->setBitrate(target);
+    if (m_encoder) m_encoder->OnReceivedUplinkAllocation({target, target});
     m_counters.targetBitrateBps = target;
 }
 
@@ -146,12 +221,18 @@ void AudioSendStream::onAudioFrame(const media::AudioFrame& frame)
     }
     const int level = input->levelDbov();
     m_counters.audioLevel = level;
-    if (!m_encoder->encode(*input, m_packet)) return;
+    m_packet.clear();
+    const EncodedInfo info = m_encoder->Encode(m_rtpTimestamp, *input, &m_packet);
+    m_rtpTimestamp += static_cast<std::uint32_t>(input->samplesPerChannel);
+    if (info.encoded_bytes == 0 || m_packet.empty()) return;
     // The packet covers 20 ms that ended with this frame.
     const std::int64_t captureUs = input->timestampUs > 0 ? input->timestampUs - 10000 : 0;
+    if (m_notes) m_notes->note(m_packet.size(), info.payload_type);
     if (m_pusher.push(m_packet.data(), m_packet.size(), captureUs, false, level)) {
         ++m_counters.framesEncoded;
         m_counters.bytesEncoded += m_packet.size();
+    } else if (m_notes) {
+        m_notes->unnote();
     }
 }
 

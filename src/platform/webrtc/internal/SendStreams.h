@@ -3,6 +3,7 @@
 #include "NegotiatedCodec.h"
 #include "platform/dispatch/SerialQueue.h"
 #include "platform/webrtc/AudioCodec.h"
+#include "platform/webrtc/AudioEncoder.h"
 #include "platform/webrtc/MediaStreamTrack.h"
 #include "platform/webrtc/VideoCodec.h"
 #include "platform/webrtc/VideoRecordingTap.h"
@@ -11,6 +12,8 @@
 
 #include <array>
 #include <atomic>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -65,23 +68,50 @@ private:
     GstClockTime m_lastPts = 0;
 };
 
-// Audio sender: 10 ms frames of the track's source -> Opus (libopus) -> appsrc.
+// The payload type of each audio packet as it leaves the payloader, which stamps its own
+// on all of them: the sender notes each pushed packet's size and type, the payloader's
+// output probe takes them back in order (a size that does not match skips the note).
+class PayloadTypeNotes {
+public:
+    void note(std::size_t size, int payloadType);
+    // The last note, for a packet the pipeline refused.
+    void unnote();
+    // -1 when nothing noted matches.
+    int take(std::size_t size);
+    // Installs the probe on the payloader's source pad that rewrites the payload type.
+    static void install(GstElement* payloader, std::shared_ptr<PayloadTypeNotes> notes);
+
+private:
+    std::mutex m_mutex;
+    std::deque<std::pair<std::size_t, int>> m_notes;
+};
+
+// Audio sender: 10 ms frames of the track's source -> the audio encoder (Opus over
+// libopus, or the redundant encoder around it) -> appsrc.
 // Frames arrive on the audio engine's thread; control calls from any thread.
 class AudioSendStream final : public media::AudioSinkInterface {
 public:
-    AudioSendStream(GstElement* appsrc, int bitrateBps);
+    using RedEncoderFactory = std::function<std::unique_ptr<AudioEncoder>(int, std::unique_ptr<AudioEncoder>)>;
+    // redPayloadType -1 (or no factory): Opus alone. notes: where each packet's payload
+    // type goes when it is not always the payloader's.
+    AudioSendStream(GstElement* appsrc, int bitrateBps, int payloadType = 111, int redPayloadType = -1,
+                    const RedEncoderFactory& redFactory = {}, std::shared_ptr<PayloadTypeNotes> notes = {});
     ~AudioSendStream() override;
     void setTrack(std::shared_ptr<AudioTrack> track);
     void setSending(bool sending) { m_sending = sending; }
     void setMaxBitrate(std::optional<int> bps);
     void onAudioFrame(const media::AudioFrame& frame) override;
+    // The receiver's reports: loss fraction (0..1) and round-trip time, for the encoder.
+    void onNetworkFeedback(float lossFraction, int rttMs);
     const SendCounters& counters() const { return m_counters; }
 
 private:
     std::mutex m_trackMutex;
     std::shared_ptr<AudioTrack> m_track;
     std::mutex m_encoderMutex;
-    std::unique_ptr<OpusAudioEncoder> m_encoder;
+    std::unique_ptr<AudioEncoder> m_encoder;
+    std::uint32_t m_rtpTimestamp = 0;  // 48 kHz ticks of the audio coded so far
+    std::shared_ptr<PayloadTypeNotes> m_notes;
     int m_bitrateBps;
     AppSrcPusher m_pusher;
     std::atomic<bool> m_sending{false};

@@ -45,45 +45,60 @@ BandFilterBank::BandFilterBank(size_t num_bands) : num_bands_(num_bands)
         }
     }
     analysis_history_.assign(taps_ - 1 + full_band_length(), 0.f);
+    analysis_phases_.assign(analysis_history_.size(), 0.f);
+    synthesis_sum_.assign(kBandLength, 0.f);
     synthesis_history_.assign(num_bands_, std::vector<float>(kTapsPerPhase + kBandLength, 0.f));
 }
 
-void BandFilterBank::Analysis(const float* in, float* const* bands)
+// Both directions run tap by tap over all 160 outputs of a band at once, on the inputs split
+// into their N phases so each pass reads contiguous samples: the passes vectorise, and every
+// output still sums its taps in the order of a plain FIR.
+// Wider vectors where the processor has them (chosen once at load).
+[[gnu::target_clones("avx2", "default")]] void BandFilterBank::Analysis(const float* in, float* const* bands)
 {
     const size_t old = taps_ - 1;
     std::copy(in, in + full_band_length(), analysis_history_.begin() + old);
-    // Output m of band k is the filtered signal at full-band sample N*m (decimation by N).
+    // Phase r holds history samples N*i + r.
+    const size_t per_phase = analysis_history_.size() / num_bands_;
+    for (size_t r = 0; r < num_bands_; ++r)
+        for (size_t i = 0; i < per_phase; ++i) analysis_phases_[r * per_phase + i] = analysis_history_[num_bands_ * i + r];
+    // Output m of band k is the filtered signal at full-band sample N*m (decimation by N):
+    // tap j meets history sample old + N*m - j.
     for (size_t k = 0; k < num_bands_; ++k) {
         const float* h = filters_[k].data();
-        for (size_t m = 0; m < kBandLength; ++m) {
-            const float* x = analysis_history_.data() + old + num_bands_ * m;  // newest input of this output
-            float sum = 0.f;
-            for (size_t j = 0; j < taps_; ++j) sum += h[j] * x[-static_cast<std::ptrdiff_t>(j)];
-            bands[k][m] = sum;
+        float* out = bands[k];
+        std::fill(out, out + kBandLength, 0.f);
+        for (size_t j = 0; j < taps_; ++j) {
+            const size_t first = old - j;  // sample of output 0
+            const float* x = analysis_phases_.data() + (first % num_bands_) * per_phase + first / num_bands_;
+            const float hj = h[j];
+            for (size_t m = 0; m < kBandLength; ++m) out[m] += hj * x[m];
         }
     }
     std::copy(analysis_history_.end() - old, analysis_history_.end(), analysis_history_.begin());
 }
 
-void BandFilterBank::Synthesis(const float* const* bands, float* out)
+[[gnu::target_clones("avx2", "default")]] void BandFilterBank::Synthesis(const float* const* bands, float* out)
 {
     const size_t old = kTapsPerPhase;
     for (size_t k = 0; k < num_bands_; ++k) {
         std::copy(bands[k], bands[k] + kBandLength, synthesis_history_[k].begin() + old);
     }
     const float gain = static_cast<float>(num_bands_);  // makes up for the zeros of up-sampling
-    for (size_t n = 0; n < full_band_length(); ++n) {
-        // Up-sampled band samples sit at multiples of N: tap j meets band sample (n - j) / N.
-        const size_t phase = n % num_bands_;
-        const size_t newest = n / num_bands_;
-        float sum = 0.f;
+    // Output n = N*newest + phase: up-sampled band samples sit at multiples of N, so tap
+    // j = phase + N*i meets band sample newest - i.
+    float* sum = synthesis_sum_.data();
+    for (size_t phase = 0; phase < num_bands_; ++phase) {
+        std::fill(sum, sum + kBandLength, 0.f);
         for (size_t k = 0; k < num_bands_; ++k) {
             const float* h = filters_[k].data();
-            const float* b = synthesis_history_[k].data() + old + newest;
-            for (size_t i = 0, j = phase; j < taps_; ++i, j += num_bands_)
-                sum += h[j] * b[-static_cast<std::ptrdiff_t>(i)];
+            for (size_t i = 0, j = phase; j < taps_; ++i, j += num_bands_) {
+                const float* b = synthesis_history_[k].data() + old - i;
+                const float hj = h[j];
+                for (size_t m = 0; m < kBandLength; ++m) sum[m] += hj * b[m];
+            }
         }
-        out[n] = gain * sum;
+        for (size_t m = 0; m < kBandLength; ++m) out[num_bands_ * m + phase] = gain * sum[m];
     }
     for (auto& history : synthesis_history_) {
         std::copy(history.end() - old, history.end(), history.begin());

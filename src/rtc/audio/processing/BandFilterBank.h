@@ -35,7 +35,9 @@ private:
     size_t taps_;                                        // filter length, odd
     std::vector<std::vector<float>> filters_;            // per band, taps_ values
     std::vector<float> analysis_history_;                // taps_ - 1 old inputs followed by the new frame
+    std::vector<float> analysis_phases_;                 // the history split into its N phases
     std::vector<std::vector<float>> synthesis_history_;  // per band, old band samples then the new ones
+    std::vector<float> synthesis_sum_;                   // one phase of the output being summed
 };
 
 }  // namespace zuv::audio

@@ -13,7 +13,6 @@ using zuv::media::AudioFrame;
 
 namespace {
 std::atomic<RecorderAudioFeed*> g_recorder{nullptr};
-std::atomic<SpeechFeed*> g_speech{nullptr};
 
 std::int16_t saturate(std::int32_t v)
 {
@@ -36,11 +35,6 @@ bool allZero(const AudioFrame& f)
 void SetRecorderAudioFeed(RecorderAudioFeed* feed)
 {
     g_recorder = feed;
-}
-
-void SetSpeechFeed(SpeechFeed* feed)
-{
-    g_speech = feed;
 }
 
 void SpeechExcitationFeed::ProcessCaptureFrame(const AudioFrame& frame)
@@ -181,7 +175,7 @@ std::int32_t MeetingAudioTransport::RecordedDataIsAvailable(const void* audioSam
                 recorder->RecordCapureAudioData(copy);
         }
     }
-    if (auto* speech = g_speech.load()) speech->ProcessCaptureFrame(frame);
+    if (auto* speech = m_speech.load()) speech->ProcessCaptureFrame(frame);
     m_typing = keyPressed && m_processing && m_processing->voice_detection_enabled() &&
                m_processing->voice_detected();
     newMicLevel = 0;
@@ -286,7 +280,7 @@ std::int32_t MeetingAudioTransport::NeedMorePlayData(std::size_t nSamples, std::
         m_mixed = AudioFrame::silence(rate, channels, rate / 100);
     if (elapsedTimeMs) *elapsedTimeMs = -1;
     if (ntpTimeMs) *ntpTimeMs = -1;
-    if (auto* speech = g_speech.load()) speech->ProcessRenderFrames(m_mixedSources);
+    if (auto* speech = m_speech.load()) speech->ProcessRenderFrames(m_mixedSources);
     if (m_processing) m_processing->ProcessReverseStream(m_mixed);
     if (m_loopbackMode) gate(m_mixed);
     const std::size_t n = std::min(nSamples, static_cast<std::size_t>(m_mixed.samplesPerChannel));

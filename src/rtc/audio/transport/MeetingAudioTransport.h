@@ -37,7 +37,6 @@ public:
     virtual void ProcessRenderFrames(const AudioMixer::MixedFrames& frames) = 0;
     virtual ~SpeechFeed() = default;
 };
-void SetSpeechFeed(SpeechFeed* feed);
 
 // The feed into the process's speaker detection (SpeechExcitation::GetInstance()).
 class SpeechExcitationFeed : public SpeechFeed {
@@ -77,6 +76,10 @@ public:
 
     void UpdateAudioSenders(std::vector<AudioSender> senders, int sendSampleRate, std::size_t sendChannels);
     void SetStereoChannelSwapping(bool enable);
+    // This transport's speech-excitation feed; null detaches. The feed must outlive its
+    // registration. Each engine's transport has its own, so one engine going leaves the
+    // others' feeds in place.
+    void SetSpeechFeed(SpeechFeed* feed) { m_speech = feed; }
     bool typing_noise_detected() const { return m_typing; }
 
     std::int32_t RecordedDataIsAvailable(const void* audioSamples, std::size_t nSamples,
@@ -121,6 +124,7 @@ private:
     std::size_t m_sendChannels = 1;
     bool m_swap = false;
     std::atomic<bool> m_typing{false};
+    std::atomic<SpeechFeed*> m_speech{nullptr};
 
     FrameResampler m_captureResampler;   // capture thread
     FrameResampler m_recorderResampler;  // capture thread

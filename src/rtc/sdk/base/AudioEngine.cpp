@@ -20,12 +20,12 @@ AudioEngine::AudioEngine(ZuvAdmManager* manager)
       m_mixer(std::make_shared<audio::AudioMixer>()),
       m_transport(m_mixer, &m_processing)
 {
-    audio::SetSpeechFeed(&m_speechFeed);
+    m_transport.SetSpeechFeed(&m_speechFeed);
 }
 
 AudioEngine::~AudioEngine()
 {
-    audio::SetSpeechFeed(nullptr);
+    m_transport.SetSpeechFeed(nullptr);
     std::lock_guard lock(m_mutex);
     for (auto& [id, remote] : m_remotes)
         if (remote.track) remote.track->removeSink(remote.source.get());

@@ -3,9 +3,12 @@
 #include <cstdlib>
 
 #include "AudioEngine.h"
+#include "RecorderFeeds.h"
 #include "ZuvAdmManager.h"
 #include "platform/dispatch/SerialQueue.h"
 #include "platform/webrtc/WebRtcLog.h"
+#include "rtc/audio/coding/red/AudioEncoderCopyRed.h"
+#include "rtc/common/FieldTrial.h"
 #include "rtc/video/codecs/h264/ZRTCVideoCodecFactory.h"
 
 namespace zuv::rtc::base {
@@ -86,14 +89,23 @@ void PeerConnectionDependencyFactory::CreatePeerConnectionFactory()
 void PeerConnectionDependencyFactory::CreatePeerConnectionOnCurrentThread()
 {
     ZUV_RTC_LOG(Info, "CreatePeerConnectionOnCurrentThread");
-    // Kept with the engine for its lifetime; this media engine has no trial switches of
-    // its own, so the string documents what the SDK asks for.
+    // Before the first stream: a tap made earlier would never reach the recorder.
+    InstallRecorderFeeds();
+    // Kept with the engine for its lifetime and installed as the process's trials.
     m_fieldTrials = BuildFieldTrials(kEchoCancellation, kAec3);
+    zuv::rtc::field_trial::InitFieldTrialsFromString(m_fieldTrials);
     // Hardware H.264 first with the software codecs behind it; H.264 is offered before VP8.
     zuv::webrtc::PeerConnectionFactoryOptions options;
     options.videoEncoderFactory = zuv::rtc::makeZuvVideoEncoderFactory();
     options.videoDecoderFactory = zuv::rtc::makeZuvVideoDecoderFactory();
     options.videoCodecs = {"H264", "VP8"};
+    // Redundant audio: the layer offers RED after Opus and, when the answer keeps it,
+    // codes through our redundant encoder around its Opus encoder.
+    if (zuv::rtc::field_trial::IsEnabled("WebRTC-Audio-Red-For-Opus"))
+        options.redEncoderFactory = [](int redPayloadType, std::unique_ptr<zuv::webrtc::AudioEncoder> speech)
+            -> std::unique_ptr<zuv::webrtc::AudioEncoder> {
+            return std::make_unique<zuv::rtc::audio::AudioEncoderCopyRed>(redPayloadType, std::move(speech));
+        };
     m_pcFactory = zuv::webrtc::PeerConnectionFactory::Create(options);
     if (!m_pcFactory) return;
     if (auto* adm = ZuvAdmManager::GetInstance()->GetAdm()) {

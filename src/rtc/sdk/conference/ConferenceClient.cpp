@@ -525,7 +525,7 @@ void ConferenceClient::GetConferenceInfo(JoinSuccess on_success, Failure on_fail
                 },
                 ice, has_ice);
             // The fresh model keeps the raw descriptions for the comparison below.
-            self->SynchroniseRoomFrom(reply, fresh);
+            self->SyncConferenceInfo(reply, fresh);
             if (on_success) self->Post([on_success, fresh] { on_success(fresh); });
         },
         on_failure ? Failure([weak, on_failure](std::unique_ptr<Exception> e) {
@@ -534,7 +534,7 @@ void ConferenceClient::GetConferenceInfo(JoinSuccess on_success, Failure on_fail
                    : Failure());
 }
 
-void ConferenceClient::SynchroniseRoomFrom(const sio::message::ptr& reply,
+void ConferenceClient::SyncConferenceInfo(const sio::message::ptr& reply,
                                            const std::shared_ptr<ConferenceInfo>& fresh)
 {
     auto current = CurrentConferenceInfo();

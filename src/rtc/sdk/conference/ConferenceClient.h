@@ -41,6 +41,8 @@ struct TrackRecord {
     std::string audio_status = "active", video_status = "inactive";
     std::string stream_from_id, reason;
     std::vector<std::pair<std::int64_t, std::int64_t>> subscribe_resolutions;
+    // The participant the speaker table holds the audio ssrc under (empty: not in the table).
+    std::string speaker_id;
 };
 
 // One shared resource of the room.
@@ -321,7 +323,7 @@ private:
                          bool joining);
     // Feeds what changed between the current room and a fresh room-information reply
     // through the ordinary handlers, so observers hear each change once.
-    void SynchroniseRoomFrom(const sio::message::ptr& reply, const std::shared_ptr<ConferenceInfo>& fresh);
+    void SyncConferenceInfo(const sio::message::ptr& reply, const std::shared_ptr<ConferenceInfo>& fresh);
     void HandleUserJoined(const sio::message::ptr& user);
     void HandleUserLeft(const sio::message::ptr& user);
     void TriggerOnUserUpdate(const sio::message::ptr& update);

@@ -167,6 +167,19 @@ void ConferenceClient::OnSignalingMessage(ConstMessage message)
     });
 }
 
+namespace {
+// An audio ssrc as the speaker table keys it: a whole decimal 32-bit number. Anything else, and 0
+// (the table's local microphone), gives 0: such a track is not put in the table.
+std::uint32_t SpeakerSsrc(const std::string& text)
+{
+    if (text.empty() || text.size() > 10 ||
+        !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); }))
+        return 0;
+    const unsigned long long value = std::stoull(text);
+    return value > 0xFFFFFFFFull ? 0 : static_cast<std::uint32_t>(value);
+}
+}  // namespace
+
 void ConferenceClient::NotifyTrackInfo(std::shared_ptr<TrackRecord> record, const std::string& session_type)
 {
     if (session_type == "track-updated") {
@@ -186,9 +199,24 @@ void ConferenceClient::NotifyTrackInfo(std::shared_ptr<TrackRecord> record, cons
             [&](ConferenceClientObserver& o) { o.OnTrackRemoved(record->transport_id, record->track_id); });
     auto pc = GetConferencePeerConnectionChannel(record->transport_id);
     if (session_type == "track-added") {
+        // Who speaks on this audio: the owner of a publication, the origin of a received stream.
+        std::string speaker = record->owner;
+        if (record->direction == "out") {
+            auto room = CurrentConferenceInfo();
+            speaker = room ? room->RemoteStreamOrigin(record->stream_from_id) : std::string();
+        }
+        ZUV_RTC_LOG(Info, "NotifyTrackInfo audio added speecher id: " << speaker);
+        const std::uint32_t speaker_ssrc = SpeakerSsrc(record->audio_ssrc);
+        if (speaker_ssrc != 0 && !speaker.empty() && record->audio_source != "screen_cast")
+            record->speaker_id = speaker;
         {
             std::lock_guard lock(track_records_mutex_);
             track_records_.push_back(record);
+        }
+        if (!record->speaker_id.empty()) {
+            ZUV_RTC_LOG(Info, "NotifyTrackInfo audio added setspeecherInfo " << speaker);
+            if (auto* table = zuv::rtc::SpeechExcitationInfo::GetInstance())
+                table->SetSpeecherInfo(speaker_ssrc, speaker);
         }
         if (pc && record->direction == "out") {
             if (!record->audio_ssrc.empty()) {
@@ -219,6 +247,12 @@ void ConferenceClient::NotifyTrackInfo(std::shared_ptr<TrackRecord> record, cons
     if (found && found->direction == "out") {
         if (!found->audio_ssrc.empty()) subscribe_audio_health_.erase(found->audio_ssrc);
         if (!found->video_ssrc.empty()) subscribe_video_health_.erase(found->video_ssrc);
+    }
+    // The entry the addition made goes with the track: the removal names its owner and ssrc.
+    if (found && !found->speaker_id.empty()) {
+        ZUV_RTC_LOG(Info, "NotifyTrackInfo audio remove RemoveSpeecher " << found->speaker_id);
+        if (auto* table = zuv::rtc::SpeechExcitationInfo::GetInstance())
+            table->RemoveSpeecher(found->speaker_id, SpeakerSsrc(found->audio_ssrc));
     }
     if (!pc || !found) return;
     if (found->direction == "in")
@@ -326,10 +360,18 @@ void ConferenceClient::CheckPccOnce(std::shared_ptr<int> count, const std::strin
 
 void ConferenceClient::EraseTrackRecordsOf(const std::string& session_id)
 {
-    std::lock_guard lock(track_records_mutex_);
-    track_records_.erase(std::remove_if(track_records_.begin(), track_records_.end(),
-                                        [&](const auto& r) { return r->transport_id == session_id; }),
-                         track_records_.end());
+    std::vector<std::shared_ptr<TrackRecord>> erased;
+    {
+        std::lock_guard lock(track_records_mutex_);
+        auto gone = std::stable_partition(track_records_.begin(), track_records_.end(),
+                                          [&](const auto& r) { return r->transport_id != session_id; });
+        erased.assign(gone, track_records_.end());
+        track_records_.erase(gone, track_records_.end());
+    }
+    // A session that ends takes its speakers with it.
+    if (auto* table = zuv::rtc::SpeechExcitationInfo::GetInstance())
+        for (const auto& r : erased)
+            if (!r->speaker_id.empty()) table->RemoveSpeecher(r->speaker_id, SpeakerSsrc(r->audio_ssrc));
 }
 
 void ConferenceClient::NotifyPccError(const std::string& session_id, const std::string& stream_id,
@@ -394,7 +436,13 @@ base::ChannelConfiguration ConferenceClient::MakeChannelConfiguration() const
     base::ChannelConfiguration c;
     std::lock_guard lock(configuration_mutex_);
     for (const auto& s : configuration_.ice_servers) c.servers.push_back({s.urls, s.username, s.password});
+    c.candidateNetworkPolicy = configuration_.candidate_network_policy == 2
+                                   ? zuv::webrtc::CandidateNetworkPolicy::LowCost
+                                   : zuv::webrtc::CandidateNetworkPolicy::All;
     c.continualGatheringPolicy = zuv::webrtc::ContinualGatheringPolicy::GatherContinually;
+    c.disableIpv6 = configuration_.disable_ipv6;
+    c.disableIpv6OnWifi = configuration_.disable_ipv6_on_wifi;
+    c.maxIpv6Networks = configuration_.max_ipv6_networks;
     return c;
 }
 

@@ -277,6 +277,39 @@ void CMeetingServiceImpl::onWarning(int code, const char*)
 
 void CMeetingServiceImpl::onUserInfoUpdate(std::string userId, std::string key, std::string value, bool updatedBySelf)
 {
+    // Without the author: the local user when it was this client, else the conference.
+    onUserInfoUpdatedBy(std::move(userId), std::move(key), std::move(value), updatedBySelf,
+                        updatedBySelf ? localUserId() : std::string());
+}
+
+bool CMeetingServiceImpl::authorMayChange(const std::string& userId, const std::string& key,
+                                          const std::string& value, const std::string& authorId)
+{
+    if (authorId.empty())
+        return true;
+    auto* roster = m_participants.get();
+    const std::wstring author = util::utf8_to_unicode(authorId.c_str());
+    const bool host = roster->isMeetingHost(author.c_str());
+    if (key == "handL")
+        return authorId == userId || host;
+    // Roles come from the host, or the creator reclaiming it. A host handing the role over may step
+    // down before the promotion of the new host arrives: that one promotion is still its own.
+    std::lock_guard<std::mutex> guard(m_handOverLock);
+    if (host || roster->isMeetingCreator(author.c_str())) {
+        if (userId == authorId && value != "presenter" && host)
+            m_steppedDownHost = authorId;
+        return true;
+    }
+    if (value == "presenter" && !m_steppedDownHost.empty() && m_steppedDownHost == authorId) {
+        m_steppedDownHost.clear();
+        return true;
+    }
+    return false;
+}
+
+void CMeetingServiceImpl::onUserInfoUpdatedBy(std::string userId, std::string key, std::string value,
+                                              bool updatedBySelf, std::string authorId)
+{
     if (!isInMeeting() || !m_participants)
         return;
     auto* roster = m_participants.get();
@@ -285,19 +318,10 @@ void CMeetingServiceImpl::onUserInfoUpdate(std::string userId, std::string key, 
         notifyMyNameChanged2App(userId, value);
     } else if (key == "role") {
         DbgPrint("[%s]:userId=%s, role=%s.", "onUserInfoUpdate", userId.c_str(), value.c_str());
-        // Roles are given by the host or the conference. A change this client made is applied when it
-        // held the right: host or creator, giving up its own role, or handing the host role over
-        // (its own step down may arrive before the new host's promotion).
-        if (updatedBySelf) {
-            bool self = userId == localUserId();
-            bool allowed = roster->amITheHost() || roster->isMeTheCreator() || (self && value != "presenter") ||
-                           (!self && value == "presenter" && m_handedOverHost.exchange(false));
-            if (!allowed) {
-                DbgPrint("[%s]:role change without right ignored, userId=%s.", "onUserInfoUpdate", userId.c_str());
-                return;
-            }
-            if (self && value != "presenter" && roster->amITheHost())
-                m_handedOverHost = true;
+        if (!authorMayChange(userId, key, value, authorId)) {
+            DbgPrint("[%s]:role change without right ignored, userId=%s, by=%s.", "onUserInfoUpdate",
+                     userId.c_str(), authorId.c_str());
+            return;
         }
         if (value == "presenter")
             roster->notifyHostChanged(userId.c_str(), value.c_str());
@@ -305,9 +329,10 @@ void CMeetingServiceImpl::onUserInfoUpdate(std::string userId, std::string key, 
             roster->notifyRoleChanged(userId.c_str(), value.c_str());
     } else if (key == "handL") {
         DbgPrint("[%s]:userId=%s, _hand=%s.", "onUserInfoUpdate", userId.c_str(), value.c_str());
-        // Only the host moves another participant's hand.
-        if (updatedBySelf && userId != localUserId() && !roster->amITheHost()) {
-            DbgPrint("[%s]:hand change without right ignored, userId=%s.", "onUserInfoUpdate", userId.c_str());
+        // A hand moves by its user or by the host.
+        if (!authorMayChange(userId, key, value, authorId)) {
+            DbgPrint("[%s]:hand change without right ignored, userId=%s, by=%s.", "onUserInfoUpdate",
+                     userId.c_str(), authorId.c_str());
             return;
         }
         roster->notifyUserHandRaiseChanged(userId.c_str(), value == "up", !updatedBySelf);

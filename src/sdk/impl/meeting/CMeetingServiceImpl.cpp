@@ -124,6 +124,10 @@ void CMeetingServiceImpl::clearMeetingData()
         m_share->resetSharingStatus();
     if (m_participants)
         m_participants->clearParticipantsData();
+    {
+        std::lock_guard<std::mutex> guard(m_handOverLock);
+        m_steppedDownHost.clear();
+    }
     if (m_audio)
         m_audio->clearSpeakerList();
     if (m_liveStream)

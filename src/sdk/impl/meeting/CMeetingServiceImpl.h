@@ -103,6 +103,8 @@ public:
     void onError(int code, const char* message) override;
     void onWarning(int code, const char* message) override;
     void onUserInfoUpdate(std::string userId, std::string key, std::string value, bool updatedBySelf) override;
+    void onUserInfoUpdatedBy(std::string userId, std::string key, std::string value, bool updatedBySelf,
+                             std::string authorId) override;
     void onAudioDeviceStateChanged(const char* deviceId, const char* deviceName, int type, int state) override;
     void onVideoDeviceStateChanged(const char* deviceId, const char* deviceName, int type, int state) override;
     void onRequestOpenDevice(int type) override;
@@ -215,7 +217,11 @@ private:
     std::atomic<bool> m_audioOffAtJoin{false};
     std::atomic<int> m_startType{0};
     std::atomic<int> m_displayMode{1};
-    std::atomic<bool> m_handedOverHost{false};  // this client stepped down as host; its promotion of another follows
+    // Whether the author may make this role or hand change (an empty author is the conference).
+    bool authorMayChange(const std::string& userId, const std::string& key, const std::string& value,
+                         const std::string& authorId);
+    std::mutex m_handOverLock;
+    std::string m_steppedDownHost;  // a host who just gave the role up; its promotion of another follows
     WorkerThreads m_workers;
 };
 

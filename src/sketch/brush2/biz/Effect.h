@@ -12,7 +12,8 @@ class IWorld;
 namespace Brush2 {
 
 // The page's eraser particles, shared by the erasing shapes and the clear operation; made on the
-// page's first request and deleted with the page, before the view's effects factory.
+// page's first request and deleted with the page (or when the view's builder changes), before the
+// view's effects factory.
 class Effect {
 public:
     Effect(gfx::IWorld* world, effects::IEraserEffect* eraser);

@@ -50,6 +50,10 @@ bool FreeEraserShape::calcEraserEffect(const PointF& p, int& x, int& y, int& w, 
     }
     if (x + w > vw) w = vw - x;
     if (y + h > vh) h = vh - y;
+    // The effect reads the pixels of that rectangle back and emits particles in their colour.
+    Effect* holder = scene->getEffects();
+    if (!holder || !holder->getEraserEffect()) return false;
+    holder->getEraserEffect()->eraserEffect(x, y, w, h, 8);
     return true;
 }
 
@@ -61,10 +65,7 @@ void FreeEraserShape::onDraw()
             float vx = 0, vy = 0;
             localToView(m_points[static_cast<size_t>(i)], vx, vy);
             int x, y, w, h;
-            if (!calcEraserEffect(PointF{vx, vy, 0}, x, y, w, h)) continue;
-            // The page's effect holder reads the ink under the square and emits its particles.
-            Effect* effects = m_context && m_context->getScene() ? m_context->getScene()->getEffects() : nullptr;
-            if (effects && effects->getEraserEffect()) effects->getEraserEffect()->eraserEffect(x, y, w, h, 8);
+            calcEraserEffect(PointF{vx, vy, 0}, x, y, w, h);
         }
         m_effectCount = n;
     }

@@ -72,6 +72,7 @@ using AnchorCallback = void (*)(Shape*, Anchor*, const char*);
 // drawing shapes derive from it and add their graphics.
 class Shape : public std::enable_shared_from_this<Shape>, public bin::IScriptObjectHost {
 public:
+    static constexpr const char* kScriptClass = "ShapeWrapper";
     explicit Shape(BrushContext* context);
     Shape(const Shape& source, BrushContext* context, bool deep);
     Shape& operator=(const Shape&) = delete;

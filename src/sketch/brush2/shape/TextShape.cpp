@@ -1,6 +1,7 @@
 #include "brush2/shape/TextShape.h"
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "BrushShape.pb.h"
@@ -8,6 +9,8 @@
 #include "brush2/BrushView.h"
 #include "brush2/Scene.h"
 #include "brush2/SceneManager.h"
+#include "brush2/callback/BrushShapeCallback.h"
+#include "brush2/operation/editing/DeleteShapeOperation.h"
 #include "common/StringUtils.h"
 #include "icore/BrushLog.h"
 
@@ -143,6 +146,8 @@ gfx::TextMarker TextShape::getTextMarker(bool forNotification) const
 
 TextShape::~TextShape()
 {
+    delete m_textComp;
+    m_textComp = nullptr;
     // An editor still shown would keep a pointer to this shape: hand it back unsaved.
     RichEditViewBuilder* builder = m_richEditView ? editViewBuilder() : nullptr;
     if (builder) {
@@ -197,7 +202,9 @@ void TextShape::forEachRun(F change)
 
 void TextShape::updateAllFontSize(float size)
 {
-    forEachRun([size](gfx::Markup& m) { m.fontSizeF = size; });
+    for (int i = 0; i < m_textMarker.styles.size(); ++i) m_textMarker.styles[static_cast<unsigned>(i)].markup.fontSizeF = size;
+    autoLayer(false);
+    Shape2D::rebuild();
     updateAnchors();
 }
 
@@ -263,12 +270,220 @@ void TextShape::updateText(Point lt, Point rb, gfx::TextMarker marker, bool loca
         beforeModify(ANCHOR_BOTTOM_RIGHT);
         moveAnchorTo(ANCHOR_TOP_LEFT, lt);
         moveAnchorTo(ANCHOR_BOTTOM_RIGHT, rb);
+        afterModify(ANCHOR_BOTTOM_RIGHT, true);
     } else {
         setBounds(lt, rb);
+        autoLayer(true);
     }
     updateAnchors();
     Shape2D::rebuild();
     m_isPressAnchorScale = true;
+    const bool empty = isEmpty();
+    if (local) netSendTextData(empty);
+    if (!empty || !m_context) return;
+    // An emptied text deletes itself; peers delete theirs on the revert just sent.
+    Scene* page = m_context->getScene();
+    std::shared_ptr<Shape> self = page ? page->findShape(m_shapeId) : nullptr;
+    if (self) m_context->pushOperation(std::make_shared<DeleteShapeOperation>(m_context, self, false));
+}
+
+void TextShape::netSendTextData(bool revert)
+{
+    Scene* page = m_context ? m_context->getScene() : nullptr;
+    BrushContext* local = page && page->getBrushView() ? page->getLocalContext() : nullptr;
+    BrushCanvas* c = canvas();
+    if (!local || !c) return;
+    const float w = c->getCanvasWidth(), h = c->getCanvasHeight();
+    if (!(w > 0) || !(h > 0)) return;
+    TextEvent e{EventType(TEXT_UPDATE)};
+    if (!isEmpty()) {
+        const std::u16string text = textOf(m_textMarker.text);
+        e.textData.data = StringUtils::to_utf8(text);
+        e.textData.size = static_cast<int>(text.size());
+        for (int i = 0; i < m_textMarker.styles.size(); ++i) {
+            const gfx::TextStyleField& run = m_textMarker.styles[static_cast<unsigned>(i)];
+            const gfx::Markup& m = run.markup;
+            TextStyleEvent style;
+            style.start = run.start;
+            style.end = run.end;
+            style.markup.family = m.family.c_str() ? m.family.c_str() : "";
+            style.markup.fontSizeF = m.fontSizeF;
+            style.markup.fontSizeI = static_cast<int>(m.fontSizeF * w);
+            style.markup.bold = m.bold;
+            style.markup.italic = m.italic;
+            style.markup.background = m.background;
+            style.markup.underline = m.underline;
+            style.markup.overline = m.overline;
+            style.markup.strikethrough = m.strikethrough;
+            style.markup.fontColor = m.fontColor;
+            style.markup.backgroundColor = m.backgroundColor;
+            style.markup.underlineColor = m.underlineColor;
+            style.markup.overlineColor = m.overlineColor;
+            style.markup.strikethroughColor = m.strikethroughColor;
+            e.styles.push_back(style);
+        }
+    }
+    Point a, b;
+    getBounds(&a, &b);
+    e.shape.setShapeId(m_shapeId.c_str());
+    e.shape.setStartX(a.x / w);
+    e.shape.setStartY(a.y / h);
+    e.shape.setEndX(b.x / w);
+    e.shape.setEndY(b.y / h);
+    e.shape.setDegree(getRotate());
+    e.shape.setVisible(getVisible() || m_editViewShown);
+    e.shape.setRevert(revert);
+    // Time, business, page and the local user's context id are filled in on the way out.
+    local->sendEvent(&e);
+}
+
+gfx::IWorld* TextShape::boundWorld() const
+{
+    effects::IBrushGraphicsBuilder* b = builder();
+    gfx::IWorld* world = b ? b->getWorld() : nullptr;
+    return world && world->isBind() ? world : nullptr;
+}
+
+TextLineLayoutDesc TextShape::layoutDesc(float maxWidth)
+{
+    TextLineLayoutDesc desc;
+    desc.maxWidth = m_wordWarp ? maxWidth : std::numeric_limits<float>::max();
+    desc.lineCount = kLineCapacity;
+    desc.lines = m_lineLayouts;
+    return desc;
+}
+
+effects::IGraphicsText* TextShape::getTextComp(bool create)
+{
+    if (m_textComp || !create) return m_textComp;
+    effects::IBrushGraphicsBuilder* b = builder();
+    m_textComp = b ? b->newGraphicsText() : nullptr;
+    if (m_textComp) {
+        m_textComp->setZOrder(m_zIndex);
+        m_textComp->setLayer(m_layerType);
+    }
+    return m_textComp;
+}
+
+void TextShape::destory()
+{
+    Shape2D::destory();
+    delete m_textComp;
+    m_textComp = nullptr;
+}
+
+void TextShape::rebuild()
+{
+    if (!m_visible) return;
+    Shape2D::rebuild();
+    if (m_textComp) m_textComp->setVisible(true);
+    m_textMarker.scale = getCanvasScale();
+}
+
+void TextShape::setVisible(bool visible)
+{
+    Shape2D::setVisible(visible);
+    if (visible)
+        rebuild();
+    else
+        destory();
+}
+
+bool TextShape::autoLayer(bool updateWidth)
+{
+    const float pad = getViewTextPadding();
+    Point a, b;
+    getBounds(&a, &b);
+    Point tl = a, br = b;
+    toView(a, tl.x, tl.y);
+    toView(b, br.x, br.y);
+    const bool flipped = tl.x >= br.x;
+    const float inner = std::fabs(br.x - tl.x) - 2 * pad;
+    const bool tooNarrow = 2 * pad > inner;
+    if (updateWidth) m_shapeWidth = inner;
+    const float avail = std::fmax(std::fmin(inner, m_shapeWidth), 2 * pad);
+    gfx::TextMarker marker = getTextMarker(false);
+    gfx::IWorld* world = boundWorld();
+    if (!world || marker.text.size() == 0) return false;
+    const float scale = marker.scale != 0 ? marker.scale : 1;
+    TextLineLayoutDesc desc = layoutDesc(avail / scale);
+    const geom::SizeI size = world->metricsTextSize(&marker, desc);
+    if (effects::IGraphicsText* comp = getTextComp(true)) comp->setLayoutDesc(desc);
+    const int tw = static_cast<int>(size.width * scale), th = static_cast<int>(size.height * scale);
+    const bool overflow = tw > avail;
+    // The padding goes on both sides in either mode: a box that lost it at every layout would
+    // narrow by twice the padding on each peer that lays the sender's frame out again.
+    const float w = (m_wordWarp ? std::fmax(avail, static_cast<float>(tw)) : tw) + 2 * pad;
+    const float h = th + 2 * pad;
+    Point corner(br.x <= tl.x ? tl.x - w : tl.x + w, br.y <= tl.y ? tl.y - h : tl.y + h);
+    if (BrushCanvas* c = canvas()) c->viewToCanvas(corner.x, corner.y, &corner.x, &corner.y);
+    Shape2D::moveAnchorTo(ANCHOR_BOTTOM_RIGHT, corner);
+    if (m_isPressAnchorScale) {
+        // The box keeps its vertical middle while an anchor drags it.
+        const float d = std::fabs(b.y - a.y) - std::fabs(corner.y - a.y);
+        move(0, d / 2);
+    }
+    return m_wordWarp && (flipped || tooNarrow || overflow);
+}
+
+bool TextShape::afterModify(int type, bool flag)
+{
+    if (!m_isMouseUp) return Shape2D::afterModify(type, flag);
+    if (!boundWorld()) return true;
+    auto mapSaved = [this](float x, float y) {
+        Point p;
+        m_savedMatrix.mapPoint(x, y, p.x, p.y);
+        return p;
+    };
+    const Point oldLeft = mapSaved(0, m_unitExtent / 2), oldRight = mapSaved(m_unitExtent, m_unitExtent / 2);
+    const Point newRight = getAnchorPoint(ANCHOR_RIGHT), newLeft = getAnchorPoint(ANCHOR_LEFT);
+    if (oldLeft.x < newRight.x && newLeft.x < oldRight.x && !autoLayer(true)) return true;
+    roolbackModify();
+    return false;
+}
+
+void TextShape::doShapeChanged(BrushShapeChangedInfo& info)
+{
+    if (info.operationType == 4) return Shape2D::doShapeChanged(info);
+    gfx::TextMarker marker = getTextMarker(true);
+    info.textMarker = &marker;
+    Shape2D::doShapeChanged(info);
+    info.textMarker = nullptr;
+}
+
+void TextShape::onDraw()
+{
+    if (!m_needsRebuild) return;
+    Shape2D::onDraw();
+    if (!m_isMouseUp) return;
+    Point a, b;
+    getBounds(&a, &b);
+    Point tl = a, br = b;
+    toView(a, tl.x, tl.y);
+    toView(b, br.x, br.y);
+    const float pad = getViewTextPadding();
+    const int left = static_cast<int>(static_cast<float>(static_cast<int>(std::fmin(tl.x, br.x))) + pad);
+    const int top = static_cast<int>(static_cast<float>(static_cast<int>(std::fmin(tl.y, br.y))) + pad);
+    const int innerW = static_cast<int>(std::fabs(br.x - tl.x) - 2 * pad);
+    const int innerH = static_cast<int>(std::fabs(br.y - tl.y) - 2 * pad);
+    effects::IGraphicsText* comp = getTextComp(true);
+    gfx::IWorld* world = boundWorld();
+    if (!comp) return;
+    BrushCanvas* c = canvas();
+    const float viewWidth = c ? c->getViewWidth() : 0;
+    gfx::TextMarker copy = m_textMarker;
+    copy.scale = getCanvasScale();
+    copy.padding = pad;
+    for (int i = 0; i < copy.styles.size(); ++i)
+        copy.styles[static_cast<unsigned>(i)].markup.fontSizeF *= viewWidth * copy.scale;
+    TextLineLayoutDesc desc = layoutDesc(static_cast<float>(innerW));
+    if (world) world->metricsTextSize(&copy, desc);
+    comp->setLayoutDesc(desc);
+    comp->setVisible(true);
+    comp->setStable(gfx::STABLE_DONE);
+    comp->setText(copy);
+    comp->setBound(geom::Rect{left, top, left + innerW, top + innerH});
+    comp->setPosition(geom::PointI{left, top});
 }
 
 bool TextShape::serialize(BrushProto::Shape& out)

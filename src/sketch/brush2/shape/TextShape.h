@@ -3,6 +3,7 @@
 #include <string>
 
 #include "brush2/shape/Shape2D.h"
+#include "graphics/IGraphicsText.h"
 #include "icore/RichEdit.h"
 #include "icore/TextMarker.h"
 
@@ -18,6 +19,15 @@ public:
     bool serialize(BrushProto::Shape& out) override;
     bool deserialize(const BrushProto::Shape& in) override;
     void drawInner() override {}
+    void destory() override;
+    void rebuild() override;
+    void setVisible(bool visible) override;
+    void onDraw() override;
+    // Notifications other than removals carry the text (sizes on a 1600-pixel reference).
+    void doShapeChanged(BrushShapeChangedInfo& info) override;
+    // An anchor resize the text cannot take (the sides crossed, or the layout refuses the box)
+    // is rolled back.
+    bool afterModify(int type, bool flag) override;
 
     gfx::BString getId() override { return gfx::BString(m_shapeId.c_str()); }
     int getSceneId() override;
@@ -51,7 +61,14 @@ public:
         updateText(lt, rb, marker, false);
         if (m_editViewShown) updateEditView();
     }
+    // Fits the box to the laid-out text; true when the layout refuses the box (word wrap only).
+    bool autoLayer(bool updateWidth);
+    // The engine's text component, made on first need; null without a graphics builder.
+    effects::IGraphicsText* getTextComp(bool create);
+    static constexpr int kLineCapacity = 100;
     bool isEmpty() const { return m_textMarker.text.size() == 0 || m_textMarker.styles.size() == 0; }
+    // The text as peers apply it (7001), recorded and sent; revert tells them to delete theirs.
+    void netSendTextData(bool revert);
     float getCanvasScale() const;
     float getViewTextPadding() const;
     gfx::TextMarker getTextMarker(bool forNotification) const;
@@ -66,6 +83,10 @@ private:
     bool m_editViewShown = false;
     bool m_wordWarp = false;
     RichEditView* m_richEditView = nullptr;
+    effects::IGraphicsText* m_textComp = nullptr;
+    TextLineDesc m_lineLayouts[kLineCapacity];
+    gfx::IWorld* boundWorld() const;
+    TextLineLayoutDesc layoutDesc(float maxWidth);
     gfx::Markup defaultMarkup() const;
     RichEditViewBuilder* editViewBuilder() const;
     template <class F>

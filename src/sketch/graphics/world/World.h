@@ -2,6 +2,12 @@
 
 #include <cstdint>
 
+#include "graphics/world/Geometry.h"
+
+namespace gfx {
+struct TextMarker;
+}
+
 namespace gfx {
 
 // A texture the world holds; opaque to the view.
@@ -38,6 +44,9 @@ public:
     virtual Tex2d* loadTex(const char* path, int widthLimit, int heightLimit, int flags) = 0;
     virtual Tex2d* getTex(const char* path) = 0;
     virtual void unload(const char* path) = 0;
+    // Lays the text out with `desc` (its maximum width and line records) and answers the laid-out
+    // width and height, truncated; the line breaks are left in `desc`.
+    virtual geom::SizeI metricsTextSize(const TextMarker* marker, TextLineLayoutDesc& desc) = 0;
 };
 
 }  // namespace gfx

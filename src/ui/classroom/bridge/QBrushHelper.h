@@ -2,6 +2,11 @@
 
 #include <QColor>
 #include <QObject>
+#include <QSize>
+#include <QString>
+#include <functional>
+
+class QWidget;
 
 // One whiteboard board of the meeting window, as the classroom bars drive it. The whiteboard host
 // bridge derives the real board from it; every operation here does nothing, as the real one does
@@ -22,7 +27,13 @@ public:
         Other = 9,
     };
     Q_ENUM(Mode)
-    enum Error { NoSelection = 3 };
+    enum Error {
+        EnvLessThanWin7 = 1,
+        DwmDisabled = 2,
+        NoSelection = 3,
+        DirectXTooOld = 4,
+        ReadShapeFileFailed = 6,
+    };
     Q_ENUM(Error)
 
     explicit QBrushHelper(QObject* parent = nullptr);
@@ -37,6 +48,18 @@ public:
     virtual void setFontColor(const QColor& color);
     // 0 arrow ... 3 circle, 4 rectangle ... 14 trapezoid.
     virtual void setSVGFile(int index);
+    // Whether the board shows and takes drawing.
+    virtual void setVisible(bool visible) { m_visible = visible; }
+    virtual void setEnabled(bool enabled) { m_enabled = enabled; }
+    bool isVisible() const { return m_visible; }
+    bool isEnabled() const { return m_enabled; }
+    // The meeting's values; nothing to do while the board has no library view.
+    virtual void setMoxAppId(const QString&) {}
+    virtual void setMeetingToken(const QString&) {}
+    virtual void setMeetingDomain(const QString&) {}
+    virtual void setBackgroundImage(const QString&, const QString&, QSize) {}
+    virtual void checkEnvSupport() {}
+    virtual void refloatWidgets() {}
 
 signals:
     void modeChanged(QBrushHelper::Mode mode);
@@ -44,4 +67,29 @@ signals:
     void colorChanged(QBrushHelper::Mode mode, int color);
     void widthChanged(QBrushHelper::Mode mode, float width);
     void brushError(QBrushHelper::Error error);
+    void historySyncFinished();
+    void hideAuthorLabel(const QString& userId);
+    void updateAuthorLabel(const QString& userId, int x, int y);
+    void updateMovedAuthorLabel(const QString& userId, float x, float y);
+    void loadSnapFinished(bool ok, int code);
+    void errorMessage(int code, const QString& text);
+
+private:
+    bool m_visible = false;
+    bool m_enabled = true;
+};
+
+// The whiteboard library's entry as the meeting window uses it: it makes the board of a meeting.
+// The whiteboard host bridge installs its maker; until then a board is this least one.
+class QSketchSdk {
+public:
+    using Maker = std::function<QBrushHelper*(const QString& boardId, bool synergy, int canvasSizeHint, QWidget* parent)>;
+    static QSketchSdk* instance();
+    void setMaker(Maker maker) { m_maker = std::move(maker); }
+    void init(const QString&, const QString&) {}
+    // Null on failure.
+    QBrushHelper* createBrushHelper(const QString& boardId, bool synergy, int canvasSizeHint, QWidget* parent);
+
+private:
+    Maker m_maker;
 };

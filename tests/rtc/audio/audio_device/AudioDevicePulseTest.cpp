@@ -483,3 +483,60 @@ TEST_F(AudioDevicePulseTest, LaptopSpeakersPanRight)
 }
 
 }  // namespace
+
+#ifdef ZUV_TEST_XTEST
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+// Typing on the X server the capture worker reads: a key going down marks exactly the one
+// block in which it went down; held, it marks no more, and letting go marks nothing. The key
+// is one the keyboard map leaves without a symbol, so no window of the shared display reacts.
+TEST_F(AudioDevicePulseTest, AKeyGoingDownMarksExactlyOneBlock)
+{
+    Display* x = XOpenDisplay(nullptr);
+    if (!x) GTEST_SKIP() << "no X display: typing detection is off";
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(x, &event, &error, &major, &minor)) {
+        XCloseDisplay(x);
+        GTEST_SKIP() << "no X test extension";
+    }
+    int low = 0, high = 0, perCode = 0;
+    XDisplayKeycodes(x, &low, &high);
+    KeySym* map = XGetKeyboardMapping(x, static_cast<KeyCode>(low), high - low + 1, &perCode);
+    KeyCode key = 0;
+    for (int code = high; code >= low && !key; --code) {
+        bool bare = true;
+        for (int i = 0; i < perCode; ++i) bare = bare && map[(code - low) * perCode + i] == NoSymbol;
+        if (bare) key = static_cast<KeyCode>(code);
+    }
+    XFree(map);
+    if (!key) {
+        XCloseDisplay(x);
+        GTEST_SKIP() << "every key code has a symbol";
+    }
+    auto& d = device();
+    startRecording(d, "s13_mic");
+    ASSERT_TRUE(waitFor([&] { return m_transport.blocks > 20; }));
+    const int before = m_transport.typed;
+    auto blocksPass = [&](int n) {
+        const int from = m_transport.blocks;
+        return waitFor([&] { return m_transport.blocks >= from + n; });
+    };
+    XTestFakeKeyEvent(x, key, True, CurrentTime);
+    XSync(x, False);
+    ASSERT_TRUE(blocksPass(30));  // held for 300 ms
+    EXPECT_EQ(m_transport.typed, before + 1);
+    XTestFakeKeyEvent(x, key, False, CurrentTime);
+    XSync(x, False);
+    ASSERT_TRUE(blocksPass(10));
+    EXPECT_EQ(m_transport.typed, before + 1) << "letting go is no typing";
+    XTestFakeKeyEvent(x, key, True, CurrentTime);
+    XSync(x, False);
+    ASSERT_TRUE(blocksPass(10));
+    XTestFakeKeyEvent(x, key, False, CurrentTime);
+    XSync(x, False);
+    EXPECT_EQ(m_transport.typed, before + 2);
+    d.StopRecording();
+    XCloseDisplay(x);
+}
+#endif

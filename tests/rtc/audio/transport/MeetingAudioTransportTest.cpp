@@ -132,6 +132,37 @@ TEST(MeetingAudioTransportTest, DesktopAudioGoesOnlyToScreenCastSenders)
     }
 }
 
+// Each transport feeds its own speaker detection: two engines in one process keep their
+// feeds, and one detaching leaves the other's in place.
+TEST(MeetingAudioTransportTest, EachTransportFeedsItsOwnSpeechFeed)
+{
+    struct Counting : SpeechFeed {
+        void ProcessCaptureFrame(const AudioFrame&) override { ++capture; }
+        void ProcessRenderFrames(const AudioMixer::MixedFrames&) override { ++render; }
+        int capture = 0, render = 0;
+    };
+    Counting feedA, feedB;
+    MeetingAudioTransport a(nullptr, nullptr), b(nullptr, nullptr);
+    a.SetSpeechFeed(&feedA);
+    b.SetSpeechFeed(&feedB);
+    auto pull = [](MeetingAudioTransport& t) {
+        std::vector<std::int16_t> out(480);
+        std::size_t n = 0;
+        t.NeedMorePlayData(480, 2, 1, 48000, out.data(), n, nullptr, nullptr);
+    };
+    capture(a, constant(480, 100), 48000);
+    pull(a);
+    EXPECT_EQ(feedA.capture, 1);
+    EXPECT_EQ(feedA.render, 1);
+    EXPECT_EQ(feedB.capture + feedB.render, 0);
+    b.SetSpeechFeed(nullptr);
+    capture(a, constant(480, 100), 48000);
+    capture(b, constant(480, 100), 48000);
+    pull(b);
+    EXPECT_EQ(feedA.capture, 2);
+    EXPECT_EQ(feedB.capture + feedB.render, 0);
+}
+
 // Microphone 1000, computer sound 400: a quarter (100) before processing while the counters
 // run, then half and half (200 + 1100 / 2) once per loopback frame.
 TEST(MeetingAudioTransportTest, LoopbackIsMixedAtAQuarterFirstThenHalfAndHalfOncePerFrame)

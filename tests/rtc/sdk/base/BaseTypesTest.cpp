@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "rtc/common/FieldTrial.h"
 #include "rtc/sdk/base/ClientSystemInfo.h"
 #include "rtc/sdk/base/CommonTypes.h"
 #include "rtc/sdk/base/ConnectionStats.h"
@@ -201,6 +202,25 @@ TEST(PeerConnectionDependencyFactoryTest, FieldTrials)
     EXPECT_EQ(trials.rfind("WebRTC-H264HighProfile/Enabled/ZRTC-EchoCanceller3/Enabled/", 0), 0u);
     EXPECT_EQ(trials.substr(trials.size() - 37), "WebRTC-Video-QualityScaling/Disabled/");
     EXPECT_EQ(BuildFieldTrials(true, false).find("ZRTC-EchoCanceller3"), std::string::npos);
+}
+
+// The engine installs its trials, and with them redundant audio in the media layer.
+TEST(PeerConnectionDependencyFactoryTest, TrialsAreInstalledAndRedIsOffered)
+{
+    auto factory = PeerConnectionDependencyFactory::GetInstance()->GetPeerConnectionFactory();
+    ASSERT_TRUE(factory);
+    EXPECT_EQ(zuv::rtc::field_trial::FindFullName("WebRTC-Audio-Red-For-Opus"), "Enabled");
+    ASSERT_TRUE(factory->options().redEncoderFactory);
+    auto red = factory->options().redEncoderFactory(63, zuv::webrtc::OpusSpeechEncoder::create(111, 32000));
+    ASSERT_TRUE(red);
+    // Five copies ("Enabled" names no count); every packet wrapped on the RED type.
+    std::vector<std::uint8_t> out;
+    zuv::webrtc::EncodedInfo info;
+    for (int i = 0; i < 2; ++i)
+        info = red->Encode(static_cast<std::uint32_t>(i * 480), zuv::media::AudioFrame::silence(48000, 1, 480), &out);
+    EXPECT_EQ(info.payload_type, 63);
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out[0], 111) << "a 1-byte header before the first primary";
 }
 
 // --- ApplyBitrateSettings against senders of our own ------------------------------------

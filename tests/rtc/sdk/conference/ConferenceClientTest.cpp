@@ -11,6 +11,7 @@
 #include "platform/dispatch/Clock.h"
 #include "platform/webrtc/MediaSource.h"
 #include "rtc/audio/speech_excite/SpeechExcitation.h"
+#include "rtc/audio/speech_excite/SpeechExcitationInfo.h"
 #include "rtc/sdk/base/PeerConnectionDependencyFactory.h"
 #include "rtc/sdk/conference/ConferenceClient.h"
 #include "rtc/sdk/conference/SignalingMessageConversion.h"
@@ -668,6 +669,62 @@ TEST_F(ConferenceClientSessions, ProgressMessagesBuildTrackRecords)
     drain();
 }
 
+// Names whoever speaks, as the speaker table resolves an ssrc.
+struct SpeakerNames : zuv::rtc::SpeechExcitationObserver {
+    std::vector<std::string> names;
+    void OnSpeecherChanged(std::string participantId) override { names.push_back(participantId); }
+    void OnEnableSpeecherAlert(std::string, std::uint16_t) override {}
+    void OnUpdateSpeecher(std::string, std::uint16_t) override {}
+    void OnDisableSpeecherAlert(std::string) override {}
+    std::string of(std::uint32_t ssrc)
+    {
+        names.clear();
+        zuv::rtc::SpeechExcitationInfo::GetInstance()->OnSpeecherChanged(ssrc);
+        return names.empty() ? "-" : names.back();
+    }
+};
+
+TEST_F(ConferenceClientSessions, AudioTracksKeepTheSpeakerTableInStep)
+{
+    loggedIn();
+    Publishing out;
+    publish(out, "mic-a");
+    auto* table = zuv::rtc::SpeechExcitationInfo::GetInstance();
+    table->Reset();
+    SpeakerNames speakers;
+    table->set_observer(&speakers);
+    auto notice = [&](const std::string& fields) {
+        client->OnSignalingMessage(msg(R"({"id":"pub-1","status":"ready","extensionInfo":{"owner":"me",)"
+                                       R"("transportId":"pub-1",)" +
+                                       fields + "}}"));
+        drain();
+    };
+    auto added = [&](const std::string& direction, const std::string& track, const std::string& stream,
+                     const std::string& ssrc, const std::string& source = "mic") {
+        notice(R"("direction":")" + direction + R"(","sessionType":"track-added","trackId":")" + track +
+               R"(","mediaType":"audio","streamFromId":")" + stream + R"(","audioSsrc":")" + ssrc +
+               R"(","audioSource":")" + source + R"(")");
+    };
+    added("in", "t-own", "mic-a", "111");            // a publication speaks for its owner
+    added("out", "t-s1", "s1", "222");               // a received stream for its origin
+    added("out", "t-share", "s1", "333", "screen_cast");
+    added("out", "t-unknown", "nobody", "444");      // a stream the room does not know
+    added("out", "t-bad", "s1", "12ab");             // not an ssrc
+    added("out", "t-none", "s1", "abc");             // never the local microphone's 0
+    added("out", "t-big", "s1", "4294967297");       // beyond 32 bits: not cut to 1
+    struct Case {
+        std::uint32_t ssrc;
+        std::string speaker;
+    } cases[] = {{111, "me"}, {222, "p2"}, {333, "-"}, {444, "-"}, {12, "-"}, {1, "-"}, {0, "local_user"}};
+    for (const auto& c : cases) EXPECT_EQ(speakers.of(c.ssrc), c.speaker) << c.ssrc;
+
+    // A removed track leaves the table, with the ssrc it was stored under.
+    notice(R"("direction":"out","sessionType":"track-removed","trackId":"t-s1")");
+    EXPECT_EQ(speakers.of(222), "-");
+    EXPECT_EQ(speakers.of(111), "me");
+    table->Reset();
+}
+
 TEST_F(ConferenceClientSessions, SessionErrorsAreFilteredAndReportedOncePerChannel)
 {
     loggedIn();
@@ -937,6 +994,38 @@ TEST(ConferenceChannelConfiguration, SessionsTakeTheClientsIceServersAndTheFirst
     EXPECT_TRUE(sub.enableSinglePc);
     EXPECT_FALSE(sub.degradationPreference);
     client->ClearEventQueueTask();
+}
+
+TEST(ConferenceChannelConfiguration, SessionsTakeTheClientsNetworkPolicyAndIpv6Switches)
+{
+    using zuv::webrtc::CandidateNetworkPolicy;
+    struct Case {
+        std::int32_t policy;
+        bool noIpv6, noIpv6OnWifi;
+        std::int32_t maxIpv6;
+        CandidateNetworkPolicy expected;
+    };
+    const Case cases[] = {
+        {1, true, true, 5, CandidateNetworkPolicy::All},
+        {2, false, true, 0, CandidateNetworkPolicy::LowCost},
+        {3, true, false, 7, CandidateNetworkPolicy::All},  // only 2 means low-cost
+        {0, false, false, 1, CandidateNetworkPolicy::All},
+    };
+    for (const auto& c : cases) {
+        ConferenceClientConfiguration configuration;
+        configuration.candidate_network_policy = c.policy;
+        configuration.disable_ipv6 = c.noIpv6;
+        configuration.disable_ipv6_on_wifi = c.noIpv6OnWifi;
+        configuration.max_ipv6_networks = c.maxIpv6;
+        auto client = ConferenceClient::Create(configuration, std::make_shared<ScriptedChannel>());
+        for (const auto& made : {client->MakeChannelConfiguration(), client->MakeSubscribeChannelConfiguration({})}) {
+            EXPECT_EQ(made.candidateNetworkPolicy, c.expected) << c.policy;
+            EXPECT_EQ(made.disableIpv6, c.noIpv6) << c.policy;
+            EXPECT_EQ(made.disableIpv6OnWifi, c.noIpv6OnWifi) << c.policy;
+            EXPECT_EQ(made.maxIpv6Networks, c.maxIpv6) << c.policy;
+        }
+        client->ClearEventQueueTask();
+    }
 }
 
 TEST_F(ConferenceClientSessions, TheMicrophoneFollowsTheFirstAudioStreamOnceConfirmed)

@@ -356,4 +356,63 @@ TEST_F(ConferenceRoom, APublishedStreamIsSeenSubscribedAndEndedByItsOwnKind)
     EXPECT_EQ(unsubscribed.successes, 1);
 }
 
+
+// One connection carrying several streams: a stream added to the session is reported added only
+// once the server announced its track there, even when that notice comes well after the answer.
+TEST_F(ConferenceRoom, AStreamAddedToOneConnectionIsConfirmedOnlyAfterItsTrackNotice)
+{
+    Member host;
+    ASSERT_TRUE(join(host, "room-single"));
+    auto factory = zuv::rtc::base::PeerConnectionDependencyFactory::GetInstance();
+    auto localStream = [&](const std::string& id) {
+        auto media = factory->CreateLocalMediaStream(id);
+        media->addTrack(factory->CreateLocalAudioTrack(id + "-audio", zuv::webrtc::AudioSource::create()));
+        return std::make_shared<zuv::rtc::base::LocalStream>(
+            media, zuv::rtc::base::StreamSourceInfo{zuv::rtc::base::AudioSourceInfo::kMic,
+                                                    zuv::rtc::base::VideoSourceInfo::kUnknown});
+    };
+    zuv::rtc::base::PublishOptions options;
+    options.enable_single_pc = true;
+
+    std::mutex mutex;
+    std::shared_ptr<ConferencePublication> publication;
+    Result published;
+    host.client->Publish(
+        {localStream("single-first")}, {options},
+        [&](std::shared_ptr<ConferencePublication> p) {
+            std::lock_guard lock(mutex);
+            publication = p;
+        },
+        published.fail());
+    ASSERT_TRUE(waitFor([&] {
+        std::lock_guard lock(mutex);
+        return publication != nullptr || published.count() > 0;
+    })) << "no publish outcome";
+    ASSERT_TRUE(publication) << published.text;
+    const std::string session = publication->Id();
+    auto announced = [&](const std::string& stream) {
+        for (const auto& r : host.client->TrackRecords())
+            if (r->transport_id == session && r->stream_from_id == stream) return true;
+        return false;
+    };
+
+    control->post("/conference/media/notice-delay", R"({"ms":1500})");
+    Result added;
+    bool announcedWhenAdded = false;
+    host.client->AddPublishStream(
+        session, {localStream("single-second")}, {options},
+        [&](const std::string& text) {
+            {
+                std::lock_guard lock(mutex);
+                announcedWhenAdded = announced("single-second");
+            }
+            added.okText()(text);
+        },
+        added.fail());
+    ASSERT_TRUE(waitFor([&] { return added.count() == 1; }, 10s)) << "no addition outcome";
+    EXPECT_EQ(added.successes, 1) << added.text;
+    std::lock_guard lock(mutex);
+    EXPECT_TRUE(announcedWhenAdded);
+}
+
 }  // namespace

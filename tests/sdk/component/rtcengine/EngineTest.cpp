@@ -480,9 +480,10 @@ TEST_F(EngineTest, StreamLookupComparesIdsExactly)
 
 TEST_F(EngineTest, ParticipantsJoinAgainChangeAndLeave)
 {
-    auto p2 = participant("p-2", "u-2");
+    auto p2 = participant("p-2", "u-2"), p4 = participant("p-4", "u-4");
     join(true, {p2});
     core->fire([&](auto& o) {
+        o.OnParticipantJoined(p4);
         o.OnStreamAdded(remoteStream("s-cam", "p-2", true, true));
         o.OnStreamAdded(remoteStream("s-share", "p-2", false, true, base::VideoSourceInfo::kScreenCast));
     });
@@ -497,11 +498,17 @@ TEST_F(EngineTest, ParticipantsJoinAgainChangeAndLeave)
     update({{"nickname", "New"}});                       // nobody named: the local user's change
     update({{"updateBy", "p-other"}, {"handL", "up"}});  // another participant's change
     update({{"updateBy", "p-me"}, {"role", "guest"}});
+    update({{"updateBy", "p-4"}, {"handL", "down"}});
     EXPECT_EQ(handler.events(), (std::vector<std::string>{
                                     "onUserInfoUpdate(u-2,nickname,New,1)",
                                     "onUserInfoUpdate(u-2,handL,up,0)",
                                     "onUserInfoUpdate(u-2,role,guest,1)",
+                                    "onUserInfoUpdate(u-2,handL,down,0)",
                                 }));
+    // Each with its author's user id: none for the conference, a mark for a participant nobody knows.
+    EXPECT_EQ(handler.authors(), (std::vector<std::string>{"", ZUVSDK::kUnknownAuthorId, "u-me", "u-4"}));
+    core->fire([&](auto&) { p4->TriggerOnParticipantLeft(); });
+    settle();
 
     handler.clear();
     core->fire([&](auto&) { p2->TriggerOnParticipantLeft(); });

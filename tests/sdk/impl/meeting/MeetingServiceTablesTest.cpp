@@ -234,6 +234,62 @@ TEST_F(ServiceTables, UserAttributeUpdates)
     EXPECT_TRUE(roster->isMeetingHost(L"u2-pc")) << "no right left to change another's role";
 }
 
+TEST_F(ServiceTables, RoleAndHandChangesAreAppliedOnlyFromAnAuthorWithTheRight)
+{
+    inMeeting();
+    auto* roster = service.participantsController();
+    roster->addParticipant(makeUser("u1-pc", "guest", "Me"), true);
+    roster->addParticipant(makeUser("u2-pc", "guest", "Bob"), false);
+    roster->addParticipant(makeUser("u3-pc", "presenter", "Carol"), false);
+    auto record = [&](const wchar_t* id) { return dynamic_cast<Participant*>(roster->getByUserID(id)); };
+    ASSERT_TRUE(record(L"u3-pc") && record(L"u3-pc")->isHost());
+
+    struct Case {
+        const char* what;
+        const char* user;
+        const char* key;
+        const char* value;
+        std::string author;
+        bool applied;
+    } cases[] = {
+        {"own hand", "u2-pc", "handL", "up", "u2-pc", true},
+        {"the host lowers a hand", "u2-pc", "handL", "down", "u3-pc", true},
+        {"the conference", "u2-pc", "handL", "up", "", true},
+        {"forged: another participant's hand", "u2-pc", "handL", "up", "u1-pc", false},
+        {"forged: an author nobody knows", "u2-pc", "handL", "up", ZUVSDK::kUnknownAuthorId, false},
+        {"the host makes a host", "u2-pc", "role", "presenter", "u3-pc", true},
+        {"the conference makes a host", "u2-pc", "role", "presenter", "", true},
+        {"forged: self-promotion", "u2-pc", "role", "presenter", "u2-pc", false},
+        {"forged: a guest promotes another", "u2-pc", "role", "presenter", "u1-pc", false},
+        {"forged: a guest demotes the host", "u3-pc", "role", "guest", "u2-pc", false},
+        {"forged: an author nobody knows", "u2-pc", "role", "presenter", ZUVSDK::kUnknownAuthorId, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* target = record(util::utf8_to_unicode(c.user).c_str());
+        ASSERT_NE(target, nullptr);
+        const bool hand = std::string(c.key) == "handL";
+        const bool wanted = std::string(c.value) == (hand ? "up" : "presenter");
+        record(L"u2-pc")->setHost(false);
+        record(L"u3-pc")->setHost(true);
+        if (hand)
+            target->setHandUp(!wanted);
+        service.onUserInfoUpdatedBy(c.user, c.key, c.value, false, c.author);
+        const bool now = hand ? target->isHandUp() : target->isHost();
+        EXPECT_EQ(now, c.applied ? wanted : !wanted);
+    }
+
+    // A host handing the role over may step down before the promotion arrives: that one promotion
+    // is still the host's, a second is not.
+    record(L"u2-pc")->setHost(false);
+    service.onUserInfoUpdatedBy("u3-pc", "role", "guest", false, "u3-pc");
+    EXPECT_FALSE(record(L"u3-pc")->isHost());
+    service.onUserInfoUpdatedBy("u2-pc", "role", "presenter", false, "u3-pc");
+    EXPECT_TRUE(record(L"u2-pc")->isHost());
+    service.onUserInfoUpdatedBy("u1-pc", "role", "presenter", false, "u3-pc");
+    EXPECT_FALSE(roster->amITheHost());
+}
+
 TEST_F(ServiceTables, LiveEventsAndChannelReports)
 {
     auto* live = service.liveStreamController();

@@ -98,6 +98,7 @@ AudioEncoderCopyRed::AudioEncoderCopyRed(int red_payload_type, std::unique_ptr<A
     primary_.reserve(kMaxPacketBytes);
     slots_.resize(RedundancyFromFieldTrial());
     for (auto& s : slots_) s.bytes.reserve(kMaxPacketBytes);
+    earlier_.reserve(slots_.size());
 }
 
 EncodedInfo AudioEncoderCopyRed::Encode(std::uint32_t rtp_timestamp, const zuv::media::AudioFrame& audio,
@@ -118,38 +119,21 @@ EncodedInfo AudioEncoderCopyRed::Encode(std::uint32_t rtp_timestamp, const zuv::
     } else {
         const int level = controller_.redundancy_level();
         copies_in_use_ = level;
-        std::size_t available =
+        const std::size_t available =
             max_packet_length_ > primary_.size() ? max_packet_length_ - primary_.size() : 0;
-        std::size_t header = 1;
-        std::size_t taken = 0;
-        for (const Slot& s : slots_) {
-            const std::size_t size = s.info.encoded_bytes;
-            if (size == 0 || size + 4 > available || size > kMaxBlockBytes ||
-                rtp_timestamp - s.info.encoded_timestamp >= kMaxTimestampOffset ||
-                taken >= static_cast<std::size_t>(std::max(level, 0)))
-                break;
-            available -= size + 4;
-            header += 4;
-            ++taken;
-        }
-        encoded->resize(start + header);
+        std::vector<zuv::webrtc::RedSourceBlock>& earlier = earlier_;
+        earlier.clear();
+        for (const Slot& s : slots_)
+            earlier.push_back({s.info.payload_type, s.info.encoded_timestamp, s.bytes.data(), s.info.encoded_bytes});
+        const zuv::webrtc::RedSourceBlock primary{info.payload_type, info.encoded_timestamp, primary_.data(),
+                                                   primary_.size()};
+        const std::size_t taken =
+            zuv::webrtc::WriteRedPayload(primary, earlier.data(), earlier.size(),
+                                         static_cast<std::size_t>(std::max(level, 0)), available, rtp_timestamp,
+                                         *encoded);
         std::vector<EncodedInfo> parts;
-        for (std::size_t k = taken; k-- > 0;) {  // oldest first
-            const Slot& s = slots_[k];
-            const std::size_t size = s.info.encoded_bytes;
-            const std::uint32_t offset = info.encoded_timestamp - s.info.encoded_timestamp;
-            std::uint8_t* h = encoded->data() + start + (taken - 1 - k) * 4;
-            h[0] = static_cast<std::uint8_t>(0x80 | (s.info.payload_type & 0x7f));
-            const std::uint16_t v = static_cast<std::uint16_t>((offset << 2) | (size >> 8));
-            h[1] = static_cast<std::uint8_t>(v >> 8);
-            h[2] = static_cast<std::uint8_t>(v & 0xff);
-            h[3] = static_cast<std::uint8_t>(size & 0xff);
-            encoded->insert(encoded->end(), s.bytes.begin(), s.bytes.end());
-            parts.push_back(s.info);
-        }
+        for (std::size_t k = taken; k-- > 0;) parts.push_back(slots_[k].info);  // oldest first
         if (taken > 0) parts.push_back(info);
-        (*encoded)[start + header - 1] = static_cast<std::uint8_t>(info.payload_type & 0x7f);
-        encoded->insert(encoded->end(), primary_.begin(), primary_.end());
         info.redundant = std::move(parts);
     }
     // Age the list: the newest slot gets this primary.
@@ -204,73 +188,6 @@ void AudioEncoderCopyRed::OnReceivedUplinkAllocation(BitrateAllocationUpdate upd
     update.target_bitrate_bps = v;
     update.stable_target_bitrate_bps = v;
     speech_->OnReceivedUplinkAllocation(update);
-}
-
-bool ParseRedPayload(const std::uint8_t* payload, std::size_t size, std::vector<RedBlock>& blocks)
-{
-    blocks.clear();
-    std::size_t pos = 0;
-    std::size_t redundantBytes = 0;
-    // Headers: 4 bytes while the F bit is set, then the 1-byte primary header.
-    while (true) {
-        if (pos >= size || blocks.size() >= kMaxRedBlocks) {
-            blocks.clear();
-            return false;
-        }
-        const std::uint8_t b0 = payload[pos];
-        RedBlock block;
-        block.payload_type = b0 & 0x7f;
-        if (!(b0 & 0x80)) {
-            ++pos;
-            blocks.push_back(block);
-            break;
-        }
-        if (size - pos < 4) {
-            blocks.clear();
-            return false;
-        }
-        const std::uint32_t v = (static_cast<std::uint32_t>(payload[pos + 1]) << 16) |
-                                (static_cast<std::uint32_t>(payload[pos + 2]) << 8) | payload[pos + 3];
-        block.timestamp_offset = v >> 10;
-        block.size = v & 0x3ff;
-        redundantBytes += block.size;
-        blocks.push_back(block);
-        pos += 4;
-    }
-    if (redundantBytes > size - pos) {
-        blocks.clear();
-        return false;
-    }
-    for (auto& b : blocks) {
-        b.data = payload + pos;
-        if (&b == &blocks.back()) b.size = size - pos;
-        pos += b.size;
-    }
-    return true;
-}
-
-bool RedReceiver::OnPacket(std::uint32_t rtp_timestamp, const std::uint8_t* payload, std::size_t size,
-                           std::vector<Frame>& out)
-{
-    std::vector<RedBlock> blocks;
-    if (!ParseRedPayload(payload, size, blocks)) return false;
-    // Only what is newer than the last frame handed on, each once; an old packet is late.
-    const auto newer = [&](std::uint32_t ts) {
-        return !have_last_ || static_cast<std::int32_t>(ts - last_) > 0;
-    };
-    for (const RedBlock& b : blocks) {
-        const std::uint32_t ts = rtp_timestamp - b.timestamp_offset;
-        const bool primary = &b == &blocks.back();
-        if (!newer(ts) || (!primary && b.size == 0)) continue;
-        // A copy stands in only for a frame that was lost: one before the primary.
-        if (!primary && have_last_ &&
-            static_cast<std::int32_t>(ts - last_) < static_cast<std::int32_t>(frame_ticks_))
-            continue;
-        out.push_back({ts, b.payload_type, std::vector<std::uint8_t>(b.data, b.data + b.size), !primary});
-        last_ = ts;
-        have_last_ = true;
-    }
-    return true;
 }
 
 }  // namespace zuv::rtc::audio

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AudioEncoder.h"
+#include "platform/webrtc/RedPayload.h"
 
 namespace zuv::rtc::audio {
 
@@ -49,8 +50,8 @@ private:
 class AudioEncoderCopyRed : public AudioEncoder {
 public:
     static constexpr std::size_t kMaxPacketBytes = 1200;
-    static constexpr std::uint32_t kMaxTimestampOffset = 16384;  // 14 bits
-    static constexpr std::size_t kMaxBlockBytes = 1023;          // 10 bits
+    static constexpr std::uint32_t kMaxTimestampOffset = zuv::webrtc::kMaxRedTimestampOffset;
+    static constexpr std::size_t kMaxBlockBytes = zuv::webrtc::kMaxRedBlockBytes;
 
     // The slot count: "WebRTC-Audio-Red-For-Opus" of the field trials, "Enabled-N" with N below 10.
     static std::size_t RedundancyFromFieldTrial();
@@ -84,44 +85,16 @@ private:
     std::size_t max_packet_length_ = kMaxPacketBytes;
     std::vector<std::uint8_t> primary_;
     std::vector<Slot> slots_;  // newest first
+    std::vector<zuv::webrtc::RedSourceBlock> earlier_;  // the slots as the payload writer takes them
     std::int64_t smoothed_bitrate_ = 32000;
     int copies_in_use_ = 2;
     AudioNetworkController controller_;
 };
 
-// One block of a received RED payload; the primary is the last.
-struct RedBlock {
-    int payload_type = 0;
-    std::uint32_t timestamp_offset = 0;  // 0 for the primary
-    const std::uint8_t* data = nullptr;
-    std::size_t size = 0;
-};
-
-// Splits an RFC 2198 payload into its blocks; false (blocks cleared) when a header is cut off,
-// a length points past the payload or the chain has more than kMaxRedBlocks blocks.
-constexpr std::size_t kMaxRedBlocks = 32;
-bool ParseRedPayload(const std::uint8_t* payload, std::size_t size, std::vector<RedBlock>& blocks);
-
-// The receive side: hands on the primary of each packet and, when packets were lost, the
-// redundant copies that stand in for them (oldest first), each frame once.
-class RedReceiver {
-public:
-    struct Frame {
-        std::uint32_t timestamp = 0;
-        int payload_type = 0;
-        std::vector<std::uint8_t> bytes;
-        bool recovered = false;
-    };
-    // frameTicks: RTP ticks per encoded frame (960 for 20 ms at 48 kHz).
-    explicit RedReceiver(std::uint32_t frameTicks) : frame_ticks_(frameTicks) {}
-    // False for a malformed payload (nothing handed on).
-    bool OnPacket(std::uint32_t rtp_timestamp, const std::uint8_t* payload, std::size_t size,
-                  std::vector<Frame>& out);
-
-private:
-    std::uint32_t frame_ticks_;
-    bool have_last_ = false;
-    std::uint32_t last_ = 0;  // timestamp of the newest frame handed on
-};
+// The payload format and the receive side are the WebRTC layer's, which unpacks RED.
+using zuv::webrtc::kMaxRedBlocks;
+using zuv::webrtc::ParseRedPayload;
+using zuv::webrtc::RedBlock;
+using zuv::webrtc::RedReceiver;
 
 }  // namespace zuv::rtc::audio

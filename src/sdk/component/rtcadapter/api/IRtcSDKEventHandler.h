@@ -7,6 +7,9 @@
 
 namespace ZUVSDK {
 
+// The author of an update that no participant of the meeting made; never a user id.
+inline constexpr const char* kUnknownAuthorId = "?";
+
 // RTC events for the SDK layer. The adapter calls every callback on the serial queue "webrtc.callback",
 // one at a time. Slot order is fixed: the engine and the adapter call through the table.
 class IRtcSDKEventHandler {
@@ -76,9 +79,10 @@ public:
     virtual void onReceiveListParticipantData(const char* request, const char* data) = 0;
     virtual void onSwitchTo2D(bool on) = 0;
     virtual void onMeetingIDUpdated(std::wstring meetingId) = 0;
-    // An attribute update with the user id of its author (empty when the conference server made it or
-    // the author is unknown), so that role and hand changes can be checked against the author's right.
-    // A handler that does not take the author gets the update without it.
+    // An attribute update with the user id of its author (empty when the conference server made it,
+    // kUnknownAuthorId when the author is no participant the engine knows), so that role and hand
+    // changes can be checked against the author's right. A handler that does not take the author
+    // gets the update without it.
     virtual void onUserInfoUpdatedBy(std::string userId, std::string key, std::string value, bool updatedBySelf,
                                      std::string authorId)
     {

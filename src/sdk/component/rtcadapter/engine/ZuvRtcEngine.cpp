@@ -856,14 +856,29 @@ bool changedBySelf(const api::ZRTCConferenceParticipant& p,
     const std::string by = p.updateBy();
     return by.empty() || (me && by == me->participantId());
 }
+
+// The user id of whoever made the participant's latest change: empty when the conference made it,
+// the unknown-author mark when no participant of the meeting has that id.
+std::string authorUserId(const ZuvRtcEngine& e, const api::ZRTCConferenceParticipant& p)
+{
+    const std::string by = p.updateBy();
+    if (by.empty()) return {};
+    const std::string user = e.getUserIdByParticipantId(by);
+    return user.empty() ? std::string(ZUVSDK::kUnknownAuthorId) : user;
+}
+
+void reportUpdate(ZuvRtcEngine& e, const api::ZRTCConferenceParticipant& p,
+                  const std::shared_ptr<api::ZRTCConferenceParticipant>& me, const char* key, std::string value)
+{
+    e.adapter()->onUserInfoUpdatedBy(p.userId(), key, std::move(value), changedBySelf(p, me), authorUserId(e, p));
+}
 }  // namespace
 
 void ZuvRtcEngine::participantDidNickNameUpdate(std::shared_ptr<api::ZRTCConferenceParticipant> p)
 {
     post([p](ZuvRtcEngine& e) {
         if (e.guardOk() && p)
-            e.adapter()->onUserInfoUpdate(p->userId(), "nickname", p->nickName(),
-                                          changedBySelf(*p, e.m_myselfParticipant));
+            reportUpdate(e, *p, e.m_myselfParticipant, "nickname", p->nickName());
     });
 }
 
@@ -871,8 +886,7 @@ void ZuvRtcEngine::participantDidHandLyUpdate(std::shared_ptr<api::ZRTCConferenc
 {
     post([p](ZuvRtcEngine& e) {
         if (e.guardOk() && p)
-            e.adapter()->onUserInfoUpdate(p->userId(), "handL", p->handL(),
-                                          changedBySelf(*p, e.m_myselfParticipant));
+            reportUpdate(e, *p, e.m_myselfParticipant, "handL", p->handL());
     });
 }
 
@@ -883,8 +897,7 @@ void ZuvRtcEngine::participantDidExtensionUpdate(std::shared_ptr<api::ZRTCConfer
     const std::string text = prettyJson(*update);
     post([p, text](ZuvRtcEngine& e) {
         if (e.guardOk() && p)
-            e.adapter()->onUserInfoUpdate(p->userId(), "extension", text,
-                                          changedBySelf(*p, e.m_myselfParticipant));
+            reportUpdate(e, *p, e.m_myselfParticipant, "extension", text);
     });
 }
 
@@ -896,8 +909,7 @@ void ZuvRtcEngine::participantDidPermissionUpdate(std::shared_ptr<api::ZRTCConfe
         return;
     post([p](ZuvRtcEngine& e) {
         if (e.guardOk() && p)
-            e.adapter()->onUserInfoUpdate(p->userId(), "freeLayout", p->freeLayout() ? "true" : "false",
-                                          changedBySelf(*p, e.m_myselfParticipant));
+            reportUpdate(e, *p, e.m_myselfParticipant, "freeLayout", p->freeLayout() ? "true" : "false");
     });
 }
 
@@ -906,8 +918,7 @@ void ZuvRtcEngine::participantDidRoleUpdate(std::shared_ptr<api::ZRTCConferenceP
     post([p](ZuvRtcEngine& e) {
         if (e.m_isLeaving || !e.adapter() || e.m_lifeEnded || !p) return;
         rtcLog("[participantDidRoleUpdate] " + p->userId() + " " + p->role());
-        e.adapter()->onUserInfoUpdate(p->userId(), "role", p->role(),
-                                      changedBySelf(*p, e.m_myselfParticipant));
+        reportUpdate(e, *p, e.m_myselfParticipant, "role", p->role());
         if (!e.m_myselfParticipant || p->userId() != e.m_myselfParticipant->userId()) return;
         const auto role = e.m_publishPermission.find(p->role());
         if (role != e.m_publishPermission.end() && role->second) return;

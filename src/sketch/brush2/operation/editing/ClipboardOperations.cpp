@@ -7,19 +7,6 @@
 
 namespace Brush2 {
 
-namespace {
-void rebuildWhole(const std::shared_ptr<Shape>& shape)
-{
-    shape->rebuild();
-    if (auto* combination = dynamic_cast<ShapeCombination*>(shape.get())) combination->rebuildChild();
-}
-void destroyWhole(const std::shared_ptr<Shape>& shape)
-{
-    shape->destory();
-    if (auto* combination = dynamic_cast<ShapeCombination*>(shape.get())) combination->destoryChild();
-}
-}  // namespace
-
 void CopyOperation::exec()
 {
     std::vector<std::shared_ptr<Shape>> shapes;
@@ -142,26 +129,6 @@ void CopyShapeOperation::unExec()
     m_context->removeShape(m_copy);
     destroyWhole(m_copy);
     m_copy->onShapeChanged(4, true, uuid);
-}
-
-DeleteShapeOperation::DeleteShapeOperation(BrushContext* context, const std::shared_ptr<Shape>& shape, bool undoable)
-    : Operation(context), m_shape(shape), m_isUndoable(undoable)
-{
-    if (shape) context->getSelectionManager()->unselectedShapes(shape, context->getContextId().c_str(), false);
-}
-
-void DeleteShapeOperation::reExec()
-{
-    if (!m_shape) return;
-    m_context->removeShape(m_shape);
-    destroyWhole(m_shape);
-}
-
-void DeleteShapeOperation::unExec()
-{
-    if (!m_shape) return;
-    m_context->addShape(m_shape, false);
-    rebuildWhole(m_shape);
 }
 
 }  // namespace Brush2

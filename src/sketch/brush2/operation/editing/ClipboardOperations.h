@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "brush2/operation/OperationHistory.h"
+#include "brush2/operation/editing/DeleteShapeOperation.h"
 
 namespace Brush2 {
 
@@ -79,16 +80,5 @@ private:
     std::shared_ptr<Shape> m_copy;
 };
 
-class DeleteShapeOperation : public Operation {
-public:
-    DeleteShapeOperation(BrushContext* context, const std::shared_ptr<Shape>& shape, bool undoable = false);
-    void reExec() override;
-    void unExec() override;
-    bool undoable() override { return m_isUndoable; }
-
-private:
-    std::shared_ptr<Shape> m_shape;
-    bool m_isUndoable;
-};
 
 }  // namespace Brush2

@@ -1,9 +1,9 @@
 #include "brush2/operation/shape/GroupOperations.h"
 
 #include "brush2/BrushContext.h"
+#include "brush2/Scene.h"
 #include "brush2/biz/Effect.h"
 #include "graphics/effects/misc/IEraserEffect.h"
-#include "brush2/Scene.h"
 #include "brush2/shape/Shape.h"
 #include "brush2/shape/ShapeGroup.h"
 #include "brush2/shape/StrokeShapes.h"
@@ -119,12 +119,13 @@ void ClearOperation::reExec()
         shape->destory();
         m_context->removeShape(shape);
     }
-    // The page bursts into particles of the colours that were on it.
+    // The page bursts into particles of the colours that were on it. The effect is looked up on each
+    // run, not kept: a new builder lets the page's effects go, and a kept one would dangle on redo.
     Scene* page = m_context->getScene();
     Effect* effects = m_withEffect && page && !m_shapes.empty() ? page->getEffects() : nullptr;
     if (effects && effects->getEraserEffect())
-        effects->getEraserEffect()->cleanEffect([] {}, static_cast<uint32_t>(m_context->getViewWidth()),
-                                                static_cast<uint32_t>(m_context->getViewHeight()));
+        effects->getEraserEffect()->cleanEffect([] {}, static_cast<uint32_t>(page->getViewWidth()),
+                                                static_cast<uint32_t>(page->getViewHeight()));
 }
 
 void ClearOperation::unExec()

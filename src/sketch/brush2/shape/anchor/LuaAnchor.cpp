@@ -4,6 +4,7 @@
 
 #include "brush2/shape/Shape2D.h"
 #include "brush2/shape/SvgLineShape.h"
+#include "brush2/shape/addins/binluabind/ScriptMarshal.h"
 #include "icore/BrushLog.h"
 
 namespace Brush2 {
@@ -19,12 +20,7 @@ Point canvasPoint(Shape* owner, const Point& origin)
 }
 
 // Arguments from scripts: a number that is not one counts as 0, a text that is not one as "".
-double numberArg(lua_State* L, int index)
-{
-    int isNumber = 0;
-    const double value = lua_tonumberx(L, index, &isNumber);
-    return isNumber ? value : 0.0;
-}
+double numberArg(lua_State* L, int index) { return bin::ArgOr<double>(L, index, 0.0); }
 
 lua_Integer integerArg(lua_State* L, int index)
 {
@@ -33,13 +29,20 @@ lua_Integer integerArg(lua_State* L, int index)
     return isInteger ? value : 0;
 }
 
-const char* kShapeClass = "ShapeWrapper";
-const char* kAnchorClass = "LuaAnchorWrapper";
-const char* kPointClass = "PointWrapper";
+const char* kShapeClass = Shape::kScriptClass;
+const char* kAnchorClass = LuaAnchor::kScriptClass;
+const char* kPointClass = ScriptPoint::kScriptClass;
 
-Shape* shapeArg(lua_State* L, int index) { return bin::ToObjectAs<Shape>(L, index, kShapeClass); }
-LuaAnchor* anchorArg(lua_State* L, int index) { return bin::ToObjectAs<LuaAnchor>(L, index, kAnchorClass); }
-ScriptPoint* pointArg(lua_State* L, int index) { return bin::ToObjectAs<ScriptPoint>(L, index, kPointClass); }
+template <class T>
+T* objectArg(lua_State* L, int index)
+{
+    T* object = nullptr;
+    bin::TFmLua<T*>::Make(L, index, object);
+    return object;
+}
+Shape* shapeArg(lua_State* L, int index) { return objectArg<Shape>(L, index); }
+LuaAnchor* anchorArg(lua_State* L, int index) { return objectArg<LuaAnchor>(L, index); }
+ScriptPoint* pointArg(lua_State* L, int index) { return objectArg<ScriptPoint>(L, index); }
 
 // Errors are raised only with plain values alive (the raise unwinds past this frame).
 int logD(lua_State* L)
@@ -50,7 +53,7 @@ int logD(lua_State* L)
     return 1;
 }
 
-int anchorCurrent(lua_State* L) { return bin::PushObject(L, LuaAnchor::getCurrentAnchor()); }
+int anchorCurrent(lua_State* L) { return bin::TToLua<LuaAnchor*>::Make(LuaAnchor::getCurrentAnchor(), L); }
 
 int anchorShape(lua_State* L)
 {

@@ -11,6 +11,7 @@ namespace Brush2 {
 // anchor's origin or temporary point) or a value of its own that the script owns.
 class ScriptPoint : public bin::IScriptObjectHost {
 public:
+    static constexpr const char* kScriptClass = "PointWrapper";
     explicit ScriptPoint(Point* target) : m_point(target) {}
     explicit ScriptPoint(Point value) : m_value(value), m_point(&m_value) {}
     ScriptPoint(const ScriptPoint&) = delete;
@@ -30,6 +31,7 @@ private:
 // carries the script its description gives.
 class LuaAnchor : public PointAnchor {
 public:
+    static constexpr const char* kScriptClass = "LuaAnchorWrapper";
     LuaAnchor(BrushContext* context, Shape* owner, int type, Point origin, std::string script,
               AnchorCallback callback);
     LuaAnchor(const LuaAnchor& source, Shape* owner, BrushContext* context);

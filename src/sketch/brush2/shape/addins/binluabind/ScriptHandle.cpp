@@ -1,4 +1,5 @@
 #include "brush2/shape/addins/binluabind/ScriptHandle.h"
+#include "brush2/shape/addins/binluabind/ScriptMarshal.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -232,12 +233,7 @@ int CScriptHandle::Set(const char* name, CScriptTable& t)
 {
     if (!m_pLua || !name) return 0;
     SCheckLuaStack guard(m_pLua);
-    if (!t.IsReferd()) {
-        lua_pushnil(m_pLua);
-    } else {
-        if (t.GetHandle() != m_pLua) return 0;
-        t.PrepareStack();
-    }
+    if (!TToLua<CScriptTable>::Make(t, m_pLua)) return 0;
     lua_setglobal(m_pLua, name);
     return 1;
 }
@@ -304,16 +300,7 @@ int IScriptADBase::PrepareStack()
     return 1;
 }
 
-int IScriptADBase::Set(const char* key, int value)
-{
-    if (!IsReferd() || !key) return 0;
-    SCheckLuaStack guard(m_node.pLua);
-    PrepareStack();
-    lua_pushstring(m_node.pLua, key);
-    lua_pushinteger(m_node.pLua, value);
-    lua_rawset(m_node.pLua, -3);  // raw: no script metamethod runs outside a protected call
-    return 1;
-}
+int IScriptADBase::Set(const char* key, int value) { return SetField(*this, key, value); }
 
 int IScriptADBase::PostFmLua(int ok, IScriptADBase& v)
 {

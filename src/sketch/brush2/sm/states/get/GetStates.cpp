@@ -4,6 +4,9 @@
 #include <rapidjson/writer.h>
 
 #include "brush2/BrushContext.h"
+#include "brush2/BrushView.h"
+#include "brush2/Scene.h"
+#include "brush2/callback/BrushCallback.h"
 #include "brush2/SceneCallback.h"
 #include "brush2/shape/LineShape.h"
 #include "brush2/shape/StrokeShapes.h"
@@ -40,12 +43,20 @@ State* GetDataState::triggerEvent(BrushContext* context, State* current, Event* 
 {
     auto* tool = eventOf<ToolEvent>(*this, event);
     if (!context || !tool || tool->getEventType() != 1022) return current;
-    // No page data callback is installed anywhere: the command's own result callback answers.
+    Scene* page = context->getScene();
+    BrushCallback* pageCallback = page ? page->getCallback() : nullptr;
+    if (!pageCallback && page)
+        if (auto* view = dynamic_cast<BrushView*>(page->getBrushView())) pageCallback = view->getCallback();
+    // The command's own result callback answers too, so a host without a data callback gets it.
     auto callback = tool->getResultCallback();
-    if (!callback) return current;
-    BrushResult result;
-    result.text = pageData(context);
-    callback(&result);
+    if (!callback && !pageCallback) return current;
+    const std::string text = pageData(context);
+    if (pageCallback) pageCallback->onDataResult(1022, text.c_str());
+    if (callback) {
+        BrushResult result;
+        result.text = text;
+        callback(&result);
+    }
     return current;
 }
 

@@ -55,21 +55,38 @@ void DragRectState::revertOperation(BrushContext* context)
     m_group.reset();
 }
 
-void DragRectState::place(BrushContext* context, int id, Point p1, Point p2, float degrees, bool selected,
-                          bool enableSelect, bool enableRotate, bool enableResize)
+std::string DragRectState::place(BrushContext* context, int id, const std::string& shapeId, Point p1, Point p2,
+                                 float degrees, bool selected, bool enableSelect, bool enableRotate, bool enableResize)
 {
+    if (!shapeId.empty() && context->getScene()->findShape(shapeId)) {
+        BrushLog::e(NAME, "DragRectState::triggerEvent refused rectangle: shapeId = %s exists", shapeId.c_str());
+        return "";
+    }
     auto op = std::make_shared<DrawDragRectOperation>(context, p1, p2, degrees, selected, enableSelect, enableRotate,
                                                       enableResize);
+    if (!op->getShape()) return "";
+    if (!shapeId.empty()) op->getShape()->setShapeId(shapeId);
     m_group->appendOperation(op);
     SceneCallback* view = context->getScene()->getSceneCallback();
     BrushShapeCallback* callback = view ? view->getBrushShapeCallback() : nullptr;
-    if (callback && op->getShape()) callback->onShapeCreate(id, op->getShape()->getShapeId().c_str());
+    if (callback) callback->onShapeCreate(id, op->getShape()->getShapeId().c_str());
+    return op->getShape()->getShapeId();
 }
 
 namespace {
 bool finite(const rapidjson::Value& item, const char* key)
 {
     return item[key].IsNumber() && std::isfinite(item[key].GetDouble());
+}
+
+std::vector<std::string> splitIds(const std::string& text)
+{
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (size_t comma; (comma = text.find(',', start)) != std::string::npos; start = comma + 1)
+        out.push_back(text.substr(start, comma - start));
+    out.push_back(text.substr(start));
+    return out;
 }
 }  // namespace
 
@@ -89,6 +106,13 @@ State* DragRectState::triggerEvent(BrushContext* context, State* current, Event*
             doc.HasMember("shapes") && doc["shapes"].IsArray()) {
             const auto& shapes = doc["shapes"];
             const int count = doc["count"].GetInt();
+            // The sender's new ids travel in the command (one per rectangle made, in order), so
+            // every board knows the rectangles by the same ids.
+            const bool replayed = m_eventSource != EVENT_SOURCE_LOCAL;
+            std::vector<std::string> ids;
+            if (replayed && tool->getAdditional2()) ids = splitIds(tool->getAdditional2());
+            std::string made;
+            size_t next = 0;  // usable items so far
             for (rapidjson::SizeType i = 0; i < shapes.Size() && static_cast<int>(i) < count; ++i) {
                 const auto& item = shapes[i];
                 const bool usable = item.IsObject() && item.HasMember("id") && item["id"].IsInt() &&
@@ -104,11 +128,16 @@ State* DragRectState::triggerEvent(BrushContext* context, State* current, Event*
                     continue;
                 }
                 const bool rotate = !item.HasMember("is_rotate") || item["is_rotate"].GetBool();
-                place(context, item["id"].GetInt(),
-                      Point(item["left"].GetFloat(), item["top"].GetFloat()),
-                      Point(item["right"].GetFloat(), item["bottom"].GetFloat()), item["degrees"].GetFloat(),
-                      item["selected"].GetBool(), true, rotate, true);
+                const std::string wanted = next < ids.size() ? ids[next] : "";
+                ++next;
+                const std::string got = place(context, item["id"].GetInt(), wanted,
+                                              Point(item["left"].GetFloat(), item["top"].GetFloat()),
+                                              Point(item["right"].GetFloat(), item["bottom"].GetFloat()),
+                                              item["degrees"].GetFloat(), item["selected"].GetBool(), true, rotate,
+                                              true);
+                made += (next > 1 ? "," : "") + got;
             }
+            if (!replayed) tool->setAdditional2(made.c_str());
         } else {
             BrushLog::w(NAME, "DragRectState::triggerEvent no rectangles: the text has no count or shapes");
         }
@@ -119,7 +148,7 @@ State* DragRectState::triggerEvent(BrushContext* context, State* current, Event*
         revertOperation(context);
         m_group = std::make_shared<OperationGroup>(context, std::vector<std::shared_ptr<Operation>>{});
         for (const tagDragShapeBean& bean : drag->getShapes())
-            place(context, bean.id, Point(bean.left, bean.top), Point(bean.right, bean.bottom), bean.degrees,
+            place(context, bean.id, "", Point(bean.left, bean.top), Point(bean.right, bean.bottom), bean.degrees,
                   bean.selected, bean.shapeFlag, bean.isRotate, bean.transformFlag);
         context->pushOperation(m_group);
     } else if (code == 1057 || code == 6018) {

@@ -36,8 +36,10 @@ public:
     void revertOperation(BrushContext* context);
 
 private:
-    void place(BrushContext* context, int id, Point p1, Point p2, float degrees, bool selected, bool enableSelect,
-               bool enableRotate, bool enableResize);
+    // Makes one rectangle under `shapeId` (a new id when empty); the id it got, or "" when the
+    // id is taken on the page.
+    std::string place(BrushContext* context, int id, const std::string& shapeId, Point p1, Point p2, float degrees,
+                      bool selected, bool enableSelect, bool enableRotate, bool enableResize);
     std::shared_ptr<OperationGroup> m_group;
 };
 

@@ -27,17 +27,6 @@
 namespace Brush2 {
 
 namespace {
-// The view's cursor feedback when the window shows cursors.
-BrushMouseHitCallback* hitCallback(BrushContext* context)
-{
-    SceneCallback* view = context && context->getScene() ? context->getScene()->getSceneCallback() : nullptr;
-    BrushMouseHitCallback* cursor = view ? view->getBrushMouseHitCallback() : nullptr;
-    return cursor && cursor->enable() ? cursor : nullptr;
-}
-}  // namespace
-
-
-namespace {
 
 constexpr int COMBINATION = 1012;
 
@@ -346,6 +335,16 @@ void SelectingState::switchTo(BrushContext* context, int code)
     triggerEvent(context, this, &e);
 }
 
+namespace {
+// The view's cursor feedback; with `enabled`, only when the window lets the cursor change.
+BrushMouseHitCallback* hitCallback(BrushContext* context, bool enabled)
+{
+    SceneCallback* view = context && context->getScene() ? context->getScene()->getSceneCallback() : nullptr;
+    BrushMouseHitCallback* callback = view ? view->getBrushMouseHitCallback() : nullptr;
+    return callback && (!enabled || callback->enable()) ? callback : nullptr;
+}
+}  // namespace
+
 State* SelectingState::triggerEvent(BrushContext* context, State*, Event* event)
 {
     if (!event || event->getVersion() == 2) return this;
@@ -394,7 +393,7 @@ State* SelectingState::triggerEvent(BrushContext* context, State*, Event* event)
 
 void SelectingState::doMouseHitTest(BrushContext* context, float x, float y)
 {
-    BrushMouseHitCallback* cursor = hitCallback(context);
+    BrushMouseHitCallback* cursor = hitCallback(context, true);
     if (!cursor) return;
     SelectionManager* selection = context->getSelectionManager();
     MouseMoveNotDownHitManager* hover = context->getMouseMoveNotDownHitManager();
@@ -407,7 +406,7 @@ void SelectingState::doMouseHitTest(BrushContext* context, float x, float y)
         return;
     }
     std::shared_ptr<Shape> hit = hover->hitTest(selection->getSelected(), x, y);
-    if (!hit) hit = hover->hitTest(context->getShapes(), x, y);
+    if (!hit) hit = hover->hitTest(context->getRootShape()->getChildShapes(), x, y);
     if (hit) {
         hover->addShape(hit);
         cursor->mouseInsideShape(hit->selectable());
@@ -483,7 +482,8 @@ void PressShapeState::doMouseEvent(BrushContext* context, MotionEvent* event)
             m_shape = findShapeByMotionEvent(context, event);
             if (!m_shape) m_shape = selection->hitTest(x, y);
             if (!m_shape || !m_shape->selectable()) return;
-            if (BrushMouseHitCallback* cursor = local ? hitCallback(context) : nullptr) cursor->mouseMoveShape();
+            if (BrushMouseHitCallback* callback = local ? hitCallback(context, true) : nullptr)
+                callback->mouseMoveShape();
             m_center = m_shape->getCenterPoint();
             m_offsetX = x - m_center.x;
             m_offsetY = y - m_center.y;
@@ -536,7 +536,8 @@ void PressShapeState::doMouseEvent(BrushContext* context, MotionEvent* event)
                 }
                 m_center.x += move->getDeltaX();
                 m_center.y += move->getDeltaY();
-                if (BrushMouseHitCallback* cursor = local ? hitCallback(context) : nullptr) cursor->mouseMoveShape();
+                if (BrushMouseHitCallback* callback = local ? hitCallback(context, true) : nullptr)
+                    callback->mouseMoveShape();
                 // During a preview the shadow stands for the shape and carries its frame.
                 std::shared_ptr<Shape> framed = m_shape;
                 std::vector<std::shared_ptr<Shape>> snapshot;
@@ -650,8 +651,8 @@ void PressAnchorState::doMouseEvent(BrushContext* context, MotionEvent* event)
             m_anchor = selection->hitAnchorTest(point.x, point.y);
             if (m_anchor) {
                 m_anchor->onPress(m_anchor->getCenterPoint());
-                if (BrushMouseHitCallback* cursor = local ? hitCallback(context) : nullptr)
-                    cursor->mouseMoveAnchor(m_anchor->getAnchorType());
+                if (BrushMouseHitCallback* callback = local ? hitCallback(context, false) : nullptr)
+                    callback->mouseMoveAnchor(m_anchor->getAnchorType());
             } else
                 BrushLog::e("MoveAnchorOperation::reExec0", "error triggerEvent hitedAnchor = %d", 0);
             m_group = std::make_shared<OperationGroup>(context, std::vector<std::shared_ptr<Operation>>{});
@@ -678,8 +679,8 @@ void PressAnchorState::doMouseEvent(BrushContext* context, MotionEvent* event)
                 event->setIsSend(false);
                 return;
             }
-            if (BrushMouseHitCallback* cursor = local ? hitCallback(context) : nullptr)
-                cursor->mouseMoveAnchor(m_anchor->getAnchorType());
+            if (BrushMouseHitCallback* callback = local ? hitCallback(context, false) : nullptr)
+                callback->mouseMoveAnchor(m_anchor->getAnchorType());
             addShapeFrameToMotionEvent(context, event);
             return;
         }

@@ -37,53 +37,6 @@ void TextState::showEditor(BrushContext* context)
     m_editView->onShow(m_editedText.get(), 0);
 }
 
-namespace {
-// The committed edit as the 7001 peers apply; an emptied text goes out as a revert.
-void sendTextUpdate(BrushContext* context, TextShape& text, bool revert)
-{
-    BrushCanvas* canvas = context->getScene()->getCanvas();
-    const float w = canvas->getCanvasWidth(), h = canvas->getCanvasHeight();
-    TextEvent e(EventType(7001));
-    Point a, b;
-    text.getBounds(&a, &b);
-    e.shape.setShapeId(text.getShapeId().c_str());
-    e.shape.setStartX(a.x / w);
-    e.shape.setStartY(a.y / h);
-    e.shape.setEndX(b.x / w);
-    e.shape.setEndY(b.y / h);
-    e.shape.setRevert(revert);
-    e.shape.setVisible(true);
-    const gfx::TextMarker* marker = text.getTextMarkerPtr();
-    std::u16string utf16(reinterpret_cast<const char16_t*>(marker->text.data()),
-                         static_cast<size_t>(marker->text.size()));
-    e.textData.data = StringUtils::to_utf8(utf16);
-    e.textData.size = static_cast<int>(e.textData.data.size());
-    for (int i = 0; i < marker->styles.size(); ++i) {
-        const gfx::TextStyleField& run = marker->styles.at(static_cast<unsigned>(i));
-        TextStyleEvent style;
-        style.start = run.start;
-        style.end = run.end;
-        const gfx::Markup& m = run.markup;
-        style.markup.family = m.family.c_str() ? m.family.c_str() : "";
-        style.markup.fontSizeF = m.fontSizeF;
-        style.markup.fontSizeI = static_cast<int>(m.fontSizeF * w);
-        style.markup.bold = m.bold;
-        style.markup.italic = m.italic;
-        style.markup.background = m.background;
-        style.markup.underline = m.underline;
-        style.markup.overline = m.overline;
-        style.markup.strikethrough = m.strikethrough;
-        style.markup.fontColor = m.fontColor;
-        style.markup.backgroundColor = m.backgroundColor;
-        style.markup.underlineColor = m.underlineColor;
-        style.markup.overlineColor = m.overlineColor;
-        style.markup.strikethroughColor = m.strikethroughColor;
-        e.styles.push_back(style);
-    }
-    context->sendEvent(&e);
-}
-}  // namespace
-
 void TextState::hideLocalTextShape(BrushContext* context, bool commit)
 {
     if (m_editedText && m_editView) {
@@ -91,11 +44,10 @@ void TextState::hideLocalTextShape(BrushContext* context, bool commit)
         if (commit && edit && context) {
             float x = 0, y = 0, w = 0, h = 0;
             edit->getRect(x, y, w, h);
-            gfx::TextMarker edited = edit->getTextMarker();
-            const bool empty = edited.text.size() == 0;
-            if (!empty) m_editedText->platformUpdateText(x, y, w, h, edited);
-            sendTextUpdate(context, *m_editedText, empty);
-            if (empty) context->pushOperation(std::make_shared<DeleteShapeOperation>(context, m_editedText, false));
+            // Closed first, so an emptied text deletes itself (and tells the peers) instead of
+            // keeping a space for the editor.
+            m_editedText->setEditViewShown(false);
+            m_editedText->platformUpdateText(x, y, w, h, edit->getTextMarker());
         }
         m_editView->onHide(commit);
         m_editedText->setEditViewShown(false);

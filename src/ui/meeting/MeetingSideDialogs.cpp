@@ -1,0 +1,121 @@
+// The meeting window's side dialogs opened from the bars and menus: renaming a participant, the
+// settings, the invitation and the join requests. Main thread.
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include "ConferenceManager.h"
+#include "MeetingApplyJoinListView.h"
+#include "MeetingDialog.h"
+#include "MeetingInvitationDialog.h"
+#include "MeetingMainWindow.h"
+#include "MeetingMenuManager.h"
+#include "MeetingServices.h"
+#include "MeetingToastManager.h"
+#include "NameChangeDialog.h"
+#include "analytics/SensorsDataInMeeting.h"
+#include "dialogs/CustomMessageBox.h"
+#include "SettingsDialog.h"
+#include "hubs/QUIService.h"
+#include "hubs/RosterService.h"
+#include "hubs/ToastManager.h"
+#include "util/Singleton.h"
+#include "util/Utils.h"
+
+namespace {
+
+void log(int level, const QString& text)
+{
+    ConferenceManager::getInstance()->outputLog(level, text);
+}
+
+}  // namespace
+
+void MeetingMainWindow::connectSideDialogs()
+{
+    if (QUIService* ui = QUIService::getInstance()) {
+        connect(ui, &QUIService::settingBtnClicked, this, &MeetingMainWindow::onSettingBtnClicked);
+        connect(ui, &QUIService::inviteBtnClicked, this, &MeetingMainWindow::onInviteDlgBtnClicked);
+        connect(ui, &QUIService::showApplyJoinViewMenuClicked, this, &MeetingMainWindow::onApplyJoinPanelBtnClicked);
+    }
+    connect(Singleton<MeetingMenuManager>::instance(), &MeetingMenuManager::sigChangeNickName, this,
+            &MeetingMainWindow::onNameChangedMenuClick);
+    if (auto* roster = dynamic_cast<QObject*>(RosterService::getInstance());
+        roster && roster->metaObject()->indexOfSignal("sig_userRoleChanged(QString)") >= 0)
+        connect(roster, SIGNAL(sig_userRoleChanged(QString)), this, SLOT(onRoleChangeNotification(QString)));
+}
+
+void MeetingMainWindow::onNameChangedMenuClick(const QString& userId, const QString& name, QWidget* parent)
+{
+    log(3, QStringLiteral("onNameChangedMenuClick"));
+    NameChangeDialog dialog(name, parent ? parent : this);
+    log(2, QStringLiteral("[%1]:popup dialog[name change].").arg(QStringLiteral("onNameChangedMenuClick")));
+    if (dialog.exec() != 1) return;
+    const QString newName = dialog.getNewName().trimmed();
+    if (newName.isEmpty()) {
+        m_services->showToast(0, tr("The nickname cannot be spaces."));
+        return;
+    }
+    m_services->changeNickName(userId, newName);
+}
+
+void MeetingMainWindow::onSettingBtnClicked(int index)
+{
+    log(3, QStringLiteral("onSettingBtnClicked"));
+    auto* dialog = qobject_cast<SettingsDialog*>(m_pSettingsDlg.data());
+    if (!dialog) {
+        // It deletes itself on close: the next click makes a new one.
+        dialog = new SettingsDialog(this);
+        m_pSettingsDlg = dialog;
+    }
+    dialog->setCurrPageIndex(index);
+    dialog->show();
+    dialog->raise();
+}
+
+void MeetingMainWindow::onInviteDlgBtnClicked()
+{
+    log(3, QStringLiteral("onInviteDlgBtnClicked"));
+    if (!m_pInviteDlg) m_pInviteDlg = new MeetingInvitationDialog(this);
+    m_pInviteDlg->showNormal();
+    m_pInviteDlg->raise();
+    setDialogCenter(m_pInviteDlg, nullptr);
+    SensorsDataInMeeting::addEventValue("com_meeting_invite", "", "type", std::string("link"));
+}
+
+void MeetingMainWindow::onApplyJoinPanelBtnClicked()
+{
+    log(3, QStringLiteral("[%1]").arg(QStringLiteral("onApplyJoinPanelBtnClicked")));
+    auto* dialog = qobject_cast<MeetingDialog*>(m_pApplyJoinDlg.data());
+    if (!dialog) {
+        auto* view = new MeetingApplyJoinListView(nullptr);
+        dialog = new MeetingDialog(view, QCoreApplication::translate("MeetingApplyJoinListView", "ApplyJoinList"), this, false);
+        dialog->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
+        dialog->setChatWndStyle();
+        dialog->resize(500, 560);
+        connect(view, SIGNAL(sig_titleChanged(QString)), dialog, SLOT(onSlotSetTitleText(QString)));
+        m_pApplyJoinDlg = dialog;
+    }
+    dialog->setVisible(true);
+    dialog->raise();
+    setDialogCenter(dialog, this);
+}
+
+void MeetingMainWindow::onRoleChangeNotification(const QString& userId)
+{
+    const int status = int(ConferenceManager::getInstance()->getMeetingStatus());
+    if (status == 7 || status == 4) return;
+    log(2, QStringLiteral("[%1] userid:%2").arg(QStringLiteral("onRoleChangeNotification"), userId));
+    if (m_services->isMySelf(userId)) {
+        log(3, QStringLiteral("onRoleChangeNotification, my role has changed."));
+        QTimer::singleShot(200, this, [this] { m_services->updateLiveStreamStatus(); });
+    }
+    if (m_services->isMeHost()) {
+        // A request to speak is the host's to answer; a new host answers it anew.
+        if (QWidget* box = GetMessageBoxPtr(QStringLiteral("MuteRequestToSpeak"))) box->close();
+        return;
+    }
+    // The join requests and the raised hands are the host's business.
+    if (m_pApplyJoinDlg) m_pApplyJoinDlg->setVisible(false);
+    if (auto* toasts = dynamic_cast<MeetingToastManager*>(ToastManager::getInstance())) toasts->closeHandRaisingToast();
+}

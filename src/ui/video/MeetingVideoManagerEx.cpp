@@ -1,0 +1,931 @@
+#include "MeetingVideoManagerEx.h"
+
+#include <zuvsdk/IParticipantInfo.h>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QScreen>
+#include <QToolButton>
+
+#include "AppData.h"
+#include "ConferenceManager.h"
+#include "FloatModeView.h"
+#include "LeftPanelViewPrivate.h"
+#include "ShareContainer.h"
+#include "UserVideoManager.h"
+#include "VideoAreaGeometry.h"
+#include "VideoDockArea.h"
+#include "VideoLabelView.h"
+#include "analytics/SensorsDataInMeeting.h"
+#include "base/ZUVMainWidget.h"
+#include "dialogs/CustomMessageBox.h"
+#include "dialogs/CustomMessageDialog.h"
+#include "hubs/ToastManager.h"
+#include "hubs/QUIService.h"
+#include "hubs/RosterService.h"
+#include "util/Singleton.h"
+
+namespace {
+
+QString wideText(const wchar_t* text)
+{
+    return text ? QString::fromWCharArray(text) : QString();
+}
+
+UserVideoManager* registry()
+{
+    return Singleton<UserVideoManager>::instance();
+}
+
+AppData* appData()
+{
+    return Singleton<AppData>::instance();
+}
+
+}  // namespace
+
+VideoManagerRoad makeDefaultVideoManagerRoad()
+{
+    auto cm = [] { return ConferenceManager::getInstance(); };
+    VideoManagerRoad r;
+    r.roomMode = [cm] { return cm()->roomMode(); };
+    r.isMeHost = [cm] { return cm()->isMeHost(); };
+    r.isUserHost = [cm](const QString& uid) {
+        ZUVSDK::IParticipantInfo* p = cm()->getParticipantById(uid.toStdWString());
+        return p && p->isHost();
+    };
+    r.isViewOtherSharing = [cm] { return cm()->isViewOtherSharing(); };
+    r.isSelfSharing = [cm] { return cm()->isSelfSharing(); };
+    r.isDualScreenEnabled = [cm] { return cm()->isDualScreenEnabled(); };
+    r.sharingStatus = [cm] { return cm()->getSharingStatus(); };
+    r.shareHostUserId = [cm] { return QString::fromStdWString(cm()->getShareHostUserId()); };
+    r.screenTrackOf = [cm](const QString& uid) -> std::optional<QString> {
+        ZUVSDK::IParticipantInfo* p = cm()->getParticipantById(uid.toStdWString());
+        if (!p) return std::nullopt;
+        return wideText(p->getScreenVideoTrack());
+    };
+    r.sharerIsSelf = [cm]() -> std::optional<bool> {
+        ZUVSDK::IParticipantInfo* p = cm()->getSharingUserInfo();
+        if (!p) return std::nullopt;
+        return p->isMyself();
+    };
+    r.isSharingStream = [cm](const QString& uid, const QString& sid) { return cm()->isSharingStream(uid, sid); };
+    r.activeSpeaker = [cm] { return cm()->activeVideoUserId(); };
+    r.myself = [cm]() -> std::optional<std::pair<QString, QString>> {
+        ZUVSDK::IParticipantInfo* p = cm()->getMyselfInfo();
+        if (!p) return std::nullopt;
+        return std::make_pair(wideText(p->getUserId()), wideText(p->getThirdPartyUid()));
+    };
+    r.spotlightNotice = [cm](const QString& uid, const QString& sid) { cm()->spotlightVideo(true, uid, sid); };
+    r.mainSpeakerChanged = [](const QString&) {};
+    r.log = [cm](int level, const QString& text) { cm()->outputLog(level, text); };
+    r.layerType = [] { return Singleton<AppData>::instance()->videoLayerType; };
+    r.setDualScreenEnabled = [cm](bool enable) { cm()->setDualScreenEnabled(enable); };
+    r.mainWindow = [] { return Singleton<AppData>::instance()->mainWindow(); };
+    r.secondWindow = [] { return Singleton<AppData>::instance()->secondMainWindow; };
+    return r;
+}
+
+MeetingVideoManagerEx::MeetingVideoManagerEx(VideoManagerRoad road) : m_road(std::move(road))
+{
+    m_layerList.log = [this](int level, const QString& text) { log(level, text); };
+    // The roster's reset of every free-layout video.
+    if (auto* roster = dynamic_cast<QObject*>(RosterService::getInstance());
+        roster && roster->metaObject()->indexOfSignal("sig_resetAllFreeLayoutVideos()") >= 0)
+        connect(roster, SIGNAL(sig_resetAllFreeLayoutVideos()), this, SLOT(onResetAllFreeLayoutVideos()));
+    if (auto* roster = dynamic_cast<QObject*>(RosterService::getInstance());
+        roster && roster->metaObject()->indexOfSignal("sig_rewardChanged(QString,int)") >= 0) {
+        connect(roster, SIGNAL(sig_rewardChanged(QString, int)), this, SLOT(onUserRewardChanged(QString, int)));
+        connect(roster, SIGNAL(sig_authorizedChanged(QString, bool)), this,
+                SLOT(onUserAuthorizedChanged(QString, bool)));
+    }
+    if (QUIService* ui = QUIService::getInstance()) {
+        // Opening the whiteboard hides the screen-cast layer for everybody: the host's call only.
+        connect(ui, &QUIService::viewWhiteboardBtnClicked, this, [this](bool checked) {
+            if (!m_pPrivate || !m_pPrivate->m_pSyncData) return;
+            if (!m_road.isMeHost || !m_road.isMeHost()) {
+                log(2, QStringLiteral("[viewWhiteboardBtnClicked]:not host, layer left alone."));
+                return;
+            }
+            m_pPrivate->m_pSyncData->sendLayerScreenCastEnabled(!checked);
+        });
+        connect(ui, &QUIService::videoAreaEnabledBtnClicked, this,
+                [this](bool enabled) { onRecvVideoAreaEnabled(enabled, true, true); });
+        connect(ui, &QUIService::SgnMaxMemberPerPageChanged, this, [this](int perPage) {
+            if (m_pPrivate && m_pPrivate->m_pVideoDockArea) m_pPrivate->m_pVideoDockArea->setGridPerPage(perPage);
+        });
+        connect(ui, &QUIService::dualMonitorEnabledBtnClicked, this, &MeetingVideoManagerEx::onDualMonitorEnabled,
+                Qt::QueuedConnection);
+        // The bars changed: the views are placed again once the bar has settled.
+        connect(ui, &QUIService::SgnBottomBarVisible, this, [this](bool) { calculateViewsRect(); }, Qt::QueuedConnection);
+    }
+}
+
+MeetingVideoManagerEx::~MeetingVideoManagerEx()
+{
+    unInit();
+}
+
+void MeetingVideoManagerEx::log(int level, const QString& text) const
+{
+    if (m_road.log) m_road.log(level, text);
+}
+
+ShareContainer* MeetingVideoManagerEx::activeView() const
+{
+    return m_pPrivate ? qobject_cast<ShareContainer*>(m_pPrivate->m_pActiveVideoView.data()) : nullptr;
+}
+
+FloatModeView* MeetingVideoManagerEx::floatView() const
+{
+    return m_pPrivate ? qobject_cast<FloatModeView*>(m_pPrivate->m_pFloatVideoView.data()) : nullptr;
+}
+
+QToolButton* MeetingVideoManagerEx::showGalleryButton() const
+{
+    return m_pPrivate ? qobject_cast<QToolButton*>(m_pPrivate->m_pBtnShowGallery.data()) : nullptr;
+}
+
+void MeetingVideoManagerEx::init(QWidget* videoArea, LeftPanelViewPrivate* d)
+{
+    m_pPrivate = d;
+    m_pVideoArea = videoArea;
+    createFloatVideoWnd();
+    createActiveViewVideo(videoArea);
+    if (d && !d->m_pBtnShowGallery) {
+        auto* button = new QToolButton(videoArea);
+        button->setObjectName("toolButtonShowGallery");
+        button->setCheckable(true);
+        button->setFocusPolicy(Qt::ClickFocus);
+        button->hide();
+        connect(button, &QToolButton::clicked, this, &MeetingVideoManagerEx::onShowGalleryClicked);
+        d->m_pBtnShowGallery = button;
+    }
+}
+
+void MeetingVideoManagerEx::createFloatVideoWnd(QWidget*)
+{
+    if (!m_pPrivate) return;
+    if (!m_pPrivate->m_pFloatVideoView) m_pPrivate->m_pFloatVideoView = new FloatModeView(nullptr);
+    if (FloatModeView* view = floatView()) {
+        view->hide();
+        if (m_pPrivate->m_pVideoDockArea) view->setVideoViewManager(&m_pPrivate->m_pVideoDockArea->pool());
+        setFloatVideoWndPos();
+    }
+}
+
+void MeetingVideoManagerEx::createActiveViewVideo(QWidget* videoArea)
+{
+    if (!m_pPrivate) return;
+    if (!m_pPrivate->m_pActiveVideoView) {
+        auto* tile = new ShareContainer(2, videoArea);
+        if (videoArea) tile->installEventFilter(videoArea);
+        m_pPrivate->m_pActiveVideoView = tile;
+    }
+    if (ShareContainer* tile = activeView()) {
+        tile->setWindowTitle(tr("Share Render"));
+        connect(tile, &ShareContainer::sigVideoPinned, this, [this](bool pinned) {
+            log(3, QStringLiteral("[%1]pinned:%2").arg("operator()").arg(int(pinned)));
+            if (!pinned) resetActiveViewVideo();
+        });
+        if (m_pPrivate->m_pRecordToolbar &&
+            m_pPrivate->m_pRecordToolbar->metaObject()->indexOfSignal("videoPinned()") >= 0)
+            connect(m_pPrivate->m_pRecordToolbar, SIGNAL(videoPinned()), tile, SLOT(on_btnVideoPin_clicked()));
+    }
+    setActiveViewVideoVisible(false);
+}
+
+void MeetingVideoManagerEx::unInit()
+{
+    m_layerList.clear();
+    m_activeUid = QString();
+    m_activeSid = QString();
+}
+
+void MeetingVideoManagerEx::reInit()
+{
+    unInit();
+    setLockBtnVisible(false);
+    m_pinned = false;
+}
+
+void MeetingVideoManagerEx::setLockBtnVisible(bool visible)
+{
+    QWidget* bar = m_pPrivate ? m_pPrivate->m_pRecordToolbar.data() : nullptr;
+    if (bar && bar->metaObject()->indexOfMethod("setLockBtnVisible(bool)") >= 0)
+        QMetaObject::invokeMethod(bar, "setLockBtnVisible", Qt::DirectConnection, Q_ARG(bool, visible));
+}
+
+void MeetingVideoManagerEx::setVideoLockStatus(bool lockButtonVisible, bool pinned)
+{
+    setLockBtnVisible(lockButtonVisible);
+    m_pinned = pinned;
+}
+
+// --- placement ---------------------------------------------------------------------------------
+
+bool MeetingVideoManagerEx::needShowGalleryView() const
+{
+    if (m_road.roomMode() == 1 && appData()->currentVideoLayout == VideoLayoutGrid) return true;
+    return m_bIsGalleryViewShown;
+}
+
+void MeetingVideoManagerEx::calculateViewsRect()
+{
+    if (!m_pVideoArea || !m_pPrivate || !m_pPrivate->m_pVideoDockArea || !activeView()) return;
+    const QRect panel = m_pPrivate->m_rect;
+    if (panel.width() <= 0 || panel.height() <= 0) return;
+    VideoDockArea* dock = m_pPrivate->m_pVideoDockArea;
+    ShareContainer* active = activeView();
+    const bool teaching = m_road.roomMode() == 2;
+    if (!teaching) {
+        if (active->parentWidget() != m_pVideoArea) active->setParent(m_pVideoArea);
+        dock->setVisible(m_pPrivate->m_bVisible);
+        dock->raise();
+    }
+    if (m_road.isDualScreenEnabled && m_road.isDualScreenEnabled()) {
+        active->setGeometry(panel);
+        return;
+    }
+    videoarea::ViewsInput in;
+    in.panel = panel;
+    in.scale = m_pPrivate->m_scale;
+    in.teaching = teaching;
+    in.layout = appData()->currentVideoLayout;
+    in.showGallery = needShowGalleryView();
+    in.registryCount = registry()->getCount();
+    const videoarea::ViewsRect r = videoarea::viewsRect(in);
+    if (teaching) resetShareViewLayout(m_road.isViewOtherSharing());
+    if (!r.floating) {
+        if (!r.gallery.isNull())
+            dock->setGeometry(r.gallery);
+        else
+            dock->hide();
+    }
+    if (teaching) {
+        setActiveViewVideoVisible(m_road.isViewOtherSharing());
+    } else {
+        m_activeRect = r.active;
+        if (m_pPrivate->m_bVisible && !r.active.isEmpty()) {
+            active->setGeometry(r.active);
+            setActiveViewVideoVisible(true);
+        } else {
+            setActiveViewVideoVisible(false);
+        }
+    }
+    updateBtnShowGalleryPos();
+    log(3, QStringLiteral("[%1]:gallery view(%2, %3, %4, %5)")
+               .arg("calculateViewsRect")
+               .arg(r.gallery.left())
+               .arg(r.gallery.top())
+               .arg(r.gallery.width())
+               .arg(r.gallery.height()));
+    log(3, QStringLiteral("[%1]:active view(%2, %3, %4, %5)")
+               .arg("calculateViewsRect")
+               .arg(r.active.left())
+               .arg(r.active.top())
+               .arg(r.active.width())
+               .arg(r.active.height()));
+    // The bars stay over the videos.
+    dock->raise();
+    for (QWidget* w : {m_pPrivate->m_pRecordToolbar.data(), m_pPrivate->m_pHandBar.data(),
+                       m_pPrivate->m_pSideTaskbar.data(), m_pPrivate->m_pBtnShowGallery.data(),
+                       m_pPrivate->m_pBottomBar.data()})
+        if (w) w->raise();
+}
+
+void MeetingVideoManagerEx::resetShareViewLayout(bool inViewSharing)
+{
+    log(3, QStringLiteral("[%1], in view sharing:%2. ").arg("resetShareViewLayout").arg(int(inViewSharing)));
+    ShareContainer* active = activeView();
+    if (!active) return;
+    if (m_road.roomMode() != 2) {
+        if (active->parentWidget() != m_pVideoArea) active->setParent(m_pVideoArea);
+        if (m_pPrivate && m_pPrivate->m_pBottomBar) m_pPrivate->m_pBottomBar->raise();
+        return;
+    }
+    // In class the share is a tool window of the host's layer; without the tool host the tile
+    // stays in the video area.
+    if (active->parentWidget() != m_pVideoArea) active->setParent(m_pVideoArea);
+    if (inViewSharing) {
+        active->show();
+        active->raise();
+    } else {
+        active->hide();
+    }
+}
+
+void MeetingVideoManagerEx::updateBtnShowGalleryPos()
+{
+    QToolButton* button = showGalleryButton();
+    if (!button || !m_pPrivate) return;
+    const QRect panel = m_pPrivate->m_rect;
+    int top = panel.top();
+    if (m_bIsGalleryViewShown && m_pPrivate->m_pVideoDockArea)
+        top = m_pPrivate->m_pVideoDockArea->geometry().bottom() + 1 - button->height();
+    button->setGeometry(panel.left(), top, panel.width(), button->height());
+    const bool dual = m_road.isDualScreenEnabled && m_road.isDualScreenEnabled();
+    button->setVisible((appData()->currentVideoLayout == VideoLayoutListTop && !dual) || m_road.roomMode() == 2);
+    if (dual) button->setChecked(false);
+    button->raise();
+}
+
+void MeetingVideoManagerEx::onUpdateGeometry()
+{
+    calculateViewsRect();
+}
+
+void MeetingVideoManagerEx::onUpdateVisible(bool visible)
+{
+    if (!m_pPrivate) return;
+    if (!visible) {
+        setActiveViewVideoVisible(false);
+        if (QToolButton* b = showGalleryButton()) b->hide();
+        return;
+    }
+    calculateViewsRect();
+}
+
+void MeetingVideoManagerEx::onShowGalleryClicked(bool checked)
+{
+    log(2, QStringLiteral("[BtnShowGalleryView::click],checked:%1").arg(int(checked)));
+    if (m_road.roomMode() == 2) {
+        // In class the host's choice goes to everybody.
+        onRecvVideoAreaEnabled(!checked, true, false);
+    } else {
+        m_bIsGalleryViewShown = !checked;
+        onVideoLayoutChanged(appData()->currentVideoLayout);
+    }
+    if (QUIService* ui = QUIService::getInstance()) emit ui->showGalleryBtnClicked(checked);
+    SensorsDataInMeeting::addEventValue("com_meeting_change_video_list_status", "", "status", checked ? 0 : 1);
+}
+
+// --- the active view ---------------------------------------------------------------------------
+
+void MeetingVideoManagerEx::setActiveViewVideoVisible(bool visible)
+{
+    log(2, QStringLiteral("[%1]visible:%2").arg("setActiveViewVideoVisible").arg(int(visible)));
+    if (ShareContainer* active = activeView()) {
+        active->setVisible(visible);
+        if (visible) active->raise();
+    }
+}
+
+void MeetingVideoManagerEx::startPreviewVideo()
+{
+    const auto me = m_road.myself ? m_road.myself() : std::nullopt;
+    if (!me) return;
+    registry()->onUserJoined(me->first, me->second);
+    spotlightVideo(false, me->first, QStringLiteral("0"), false);
+}
+
+void MeetingVideoManagerEx::spotlightVideo(bool, const QString& userId, const QString& streamId, bool byClick)
+{
+    const bool pinned = m_pinned;
+    log(2, QStringLiteral("[%1] in ,uid:%2, streamid:%3, has pinned:%4, by click:%5.")
+               .arg("spotlightVideo", userId, streamId)
+               .arg(int(pinned))
+               .arg(int(byClick)));
+    ShareContainer* active = activeView();
+    if (!active) {
+        log(2, QStringLiteral("[%1] active view is not exist.").arg("spotlightVideo"));
+        return;
+    }
+    const QString curUid = active->userId(), curSid = active->deviceId();
+    if (curUid == userId && curSid == streamId) {
+        log(2, QStringLiteral("[%1] no changed and return, uid:%2, streamid:%3.").arg("spotlightVideo", userId, streamId));
+        return;
+    }
+    UserVideoPtr next = registry()->getByDeviceId(userId, streamId);
+    const bool isShare = next ? next->m_bIsShare : (m_road.isSharingStream && m_road.isSharingStream(userId, streamId));
+    active->setShareVideo(isShare);
+    const quint64 viewId = quint64(quintptr(active));
+    // The stream the active view leaves lets go of it, pinned or not: otherwise it stays
+    // subscribed for a view that no longer shows it.
+    if (UserVideoPtr previous = registry()->getByDeviceId(curUid, curSid); previous && previous != next)
+        previous->detachView(viewId);
+    if (next) next->attachView(viewId);
+    active->subscribe(userId, streamId);
+    m_activeUid = userId;
+    m_activeSid = streamId;
+    if (m_road.spotlightNotice) m_road.spotlightNotice(userId, streamId);
+    if ((!pinned || byClick) && m_road.mainSpeakerChanged) m_road.mainSpeakerChanged(userId);
+}
+
+void MeetingVideoManagerEx::resetActiveViewVideo()
+{
+    log(3, QStringLiteral("[%1]:in, share status=%2.").arg("resetActiveViewVideo").arg(m_road.sharingStatus()));
+    setVideoLockStatus(false, false);
+    QString uid = m_road.activeSpeaker ? m_road.activeSpeaker() : QString();
+    QString sid = QStringLiteral("0");
+    if (m_road.isViewOtherSharing()) {
+        uid = m_road.shareHostUserId();
+        if (const auto track = m_road.screenTrackOf(uid)) sid = *track;
+        if (registry()->isShareVideoViewShowing()) registry()->showShareVideoInGallery(false);
+    } else if (m_road.isSelfSharing()) {
+        return;
+    } else if (m_road.roomMode() == 2) {
+        uid = QString();
+        sid = QString();
+    } else if (UserVideoPtr speaker = registry()->getByUserId(uid)) {
+        sid = speaker->m_did;
+    } else if (UserVideoPtr current = activeView() ? registry()->getByDeviceId(activeView()->userId(), activeView()->deviceId()) : UserVideoPtr()) {
+        log(2, QStringLiteral("[%1]:has no speaker.").arg("resetActiveViewVideo"));
+        uid = current->m_uid;
+        sid = current->m_did;
+    } else if (UserVideoPtr first = registry()->getByIndex(0)) {
+        log(2, QStringLiteral("[%1]:user offline, use first value.").arg("resetActiveViewVideo"));
+        uid = first->m_uid;
+        sid = first->m_did;
+    } else if (activeView()) {
+        uid = activeView()->userId();
+        sid = activeView()->deviceId();
+    }
+    spotlightVideo(false, uid, sid, false);
+    log(3, QStringLiteral("[%1]:out,uid:%2,devid:%3.").arg("resetActiveViewVideo", uid, sid));
+}
+
+void MeetingVideoManagerEx::onTileClicked(const QString& userId, const QString& streamId, bool isShare)
+{
+    log(3, QStringLiteral("[MeetingVideoManager::connectVideoViewEvent]single clicked, userid:%1, streamid:%2, is share:%3")
+               .arg(userId, streamId)
+               .arg(int(isShare)));
+    if (m_road.roomMode() == 2) return;
+    QWidget* main = appData()->mainWindow();
+    if (main && !main->isVisible()) return;
+    const int mode = appData()->currentVideoLayout;
+    const bool dual = m_road.isDualScreenEnabled && m_road.isDualScreenEnabled();
+    if (mode == VideoLayoutListTop || mode == VideoLayoutListRight || mode == VideoLayoutFloating || dual) {
+        spotlightVideo(false, userId, streamId, true);
+        setLockBtnVisible(!isShare);
+        m_pinned = true;
+    }
+}
+
+void MeetingVideoManagerEx::onUserAudioStatusChange(const QString& userId, bool muted)
+{
+    if (ShareContainer* active = activeView()) active->onUserAudioStatusChange(userId, muted, false, false);
+}
+
+void MeetingVideoManagerEx::onUserVideoStatusChange(const QString& userId, const QString& deviceId, bool videoOff)
+{
+    // Only the stream it shows: another camera of the same user changes nothing here.
+    ShareContainer* active = activeView();
+    if (active && active->userId() == userId && active->deviceId() == deviceId)
+        active->onUserVideoStatusChange(userId, deviceId, videoOff);
+}
+
+void MeetingVideoManagerEx::onActiveVideoUserChanged(const QString& userId)
+{
+    log(3, QStringLiteral("[%1] in ,uid=%2.").arg("onActiveVideoUserChanged", userId));
+    if (m_pinned || m_road.isViewOtherSharing()) return;
+    if (UserVideoPtr v = registry()->getByUserId(userId)) spotlightVideo(false, userId, v->m_did, false);
+}
+
+// --- float window ------------------------------------------------------------------------------
+
+void MeetingVideoManagerEx::setFloatVideoMode(bool enter)
+{
+    FloatModeView* view = floatView();
+    if (!view) return;
+    QWidget* dock = m_pPrivate->m_pVideoDockArea;
+    if (enter) {
+        view->enterMode(dock);
+        view->show();
+        view->raise();
+    } else {
+        // Out of float mode the window has nothing to show.
+        const bool wasFloating = view->inFloatMode();
+        view->leaveMode(dock);
+        if (wasFloating) view->hide();
+    }
+}
+
+void MeetingVideoManagerEx::setFloatVideoWndVisible(bool visible)
+{
+    if (FloatModeView* view = floatView()) {
+        view->setVisible(visible);
+        view->raise();
+    }
+}
+
+void MeetingVideoManagerEx::setFloatVideoWndPos()
+{
+    FloatModeView* view = floatView();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!view || !screen) return;
+    view->move(screen->geometry().width() - view->width() - 10, 60);
+}
+
+// --- meeting, layout and share events ----------------------------------------------------------
+
+void MeetingVideoManagerEx::onMeetingStarted()
+{
+    startPreviewVideo();
+    setFloatVideoMode(false);
+    if (m_road.roomMode() == 1 && appData()->currentVideoLayout != VideoLayoutGrid)
+        onVideoLayoutChanged(appData()->currentVideoLayout);
+    else
+        calculateViewsRect();
+}
+
+void MeetingVideoManagerEx::onMeetingEnded()
+{
+    log(3, QStringLiteral("[%1]. ").arg("onMeetingEnded"));
+    if (FloatModeView* view = floatView()) view->hide();
+    setActiveViewVideoVisible(false);
+    if (QToolButton* b = showGalleryButton()) b->hide();
+    m_layerList.clear();
+}
+
+void MeetingVideoManagerEx::onVideoLayoutChanged(int mode)
+{
+    log(2, QStringLiteral("[%1],in mode:%2.").arg("onVideoLayoutChanged").arg(mode));
+    if (!m_pVideoArea || !m_pPrivate || !m_pPrivate->m_pVideoDockArea || !activeView()) return;
+    VideoDockArea* dock = m_pPrivate->m_pVideoDockArea;
+    const int old = appData()->currentVideoLayout;
+    appData()->currentVideoLayout = mode;
+    const bool dual = m_road.isDualScreenEnabled && m_road.isDualScreenEnabled();
+    if (mode != VideoLayoutFloating) {
+        setFloatVideoMode(false);
+        // On the second screen the gallery stays there.
+        if (!dual && dock->parentWidget() != m_pVideoArea) dock->setParent(m_pVideoArea);
+    }
+    const bool paused = m_road.sharingStatus() == 7;
+    if (dual) {
+        // The gallery is on the second screen: the active view takes the whole panel.
+        if (activeView()->userId().isEmpty() && !paused) resetActiveViewVideo();
+        setActiveViewVideoVisible(true);
+        activeView()->setGeometry(m_pPrivate->m_rect);
+        dock->setVideoLayoutMode(LayoutGrid);
+        return;
+    }
+    switch (mode) {
+        case VideoLayoutListTop:
+        case VideoLayoutListRight:
+            dock->setVideoLayoutMode(LayoutListOnTop);
+            calculateViewsRect();
+            if (mode != old && !paused) resetActiveViewVideo();
+            break;
+        case VideoLayoutFloating:
+            dock->setVideoLayoutMode(LayoutFloat);
+            calculateViewsRect();
+            setFloatVideoMode(true);
+            if (activeView()->userId().isEmpty())
+                if (UserVideoPtr self = registry()->getSelf()) spotlightVideo(false, self->m_uid, self->m_did, false);
+            break;
+        default:
+            dock->setVideoLayoutMode(LayoutGrid);
+            calculateViewsRect();
+            if (mode != old && !m_road.isViewOtherSharing()) {
+                spotlightVideo(false, QString(), QString(), false);
+                setVideoLockStatus(false, false);
+            }
+            break;
+    }
+    if (m_pPrivate->m_pRecordToolbar) m_pPrivate->m_pRecordToolbar->raise();
+}
+
+void MeetingVideoManagerEx::onShareStatusChanged(int status, const QString& userId)
+{
+    if (!m_pPrivate) return;
+    // Every share event ends a pin.
+    m_pinned = false;
+    QString sharer = userId, stream;
+    const QString speaker = m_road.activeSpeaker ? m_road.activeSpeaker() : QString();
+    log(3, QStringLiteral("[%1], status:%2, userid:%3.").arg("onShareStatusChanged").arg(status).arg(userId));
+    const bool shareShown = registry()->isShareVideoViewShowing();
+    // The hint closes once the event loop runs again.
+    if ((status == 5 || status == 3) && m_messageDialog)
+        QMetaObject::invokeMethod(m_messageDialog, "close", Qt::QueuedConnection);
+    auto fallback = [&] {
+        UserVideoPtr v = registry()->getByUserId(speaker);
+        if (!v) v = registry()->getByIndex(0);
+        sharer = v ? v->m_uid : QString();
+        stream = v ? v->m_did : QString();
+    };
+    auto screenStream = [&] {
+        sharer = m_road.shareHostUserId();
+        stream = m_road.screenTrackOf(sharer).value_or(QString());
+    };
+    bool other = false;
+    if (status == 5) {
+        registry()->onShareStatusChanged(5, sharer, QString());
+        const std::optional<bool> selfSharer = m_road.sharerIsSelf();
+        if (!selfSharer || *selfSharer) {
+            fallback();
+        } else {
+            screenStream();
+            if (!sharer.isEmpty() && sharer.contains(QLatin1String("SCREEN_CAST_"), Qt::CaseInsensitive))
+                registry()->onShareStatusChanged(4, sharer, stream);
+            other = true;
+        }
+        log(2, QStringLiteral("[%1]userid:%2,streamid:%3.").arg("onShareStatusChanged", sharer, stream));
+        resetShareViewLayout(m_road.isViewOtherSharing());
+        if (!other && !sharer.isEmpty()) spotlightVideo(false, sharer, stream, false);
+    } else if (status == 3 || status == 4) {
+        bool known;
+        if (status == 4) {
+            setVideoLockStatus(false, true);
+            known = m_road.screenTrackOf(userId).has_value();
+        } else {
+            known = m_road.sharerIsSelf().has_value();
+        }
+        if (known) {
+            screenStream();
+            // The event names the share itself; the host id may still be the previous sharer's.
+            if (status == 4 && sharer.isEmpty()) {
+                sharer = userId;
+                stream = m_road.screenTrackOf(userId).value_or(QString());
+            }
+        } else {
+            log(2, QStringLiteral("[%1], can't find user:%2.").arg("onShareStatusChanged", sharer));
+            fallback();
+        }
+        resetShareViewLayout(m_road.isViewOtherSharing());
+        if (status == 4 && known) registry()->onShareStatusChanged(4, userId, stream);
+        if (!sharer.isEmpty()) spotlightVideo(false, sharer, stream, false);
+    } else if (status == 2) {
+        if (m_road.roomMode() == 2 && m_pPrivate->m_pSyncData) m_pPrivate->m_pSyncData->sendLayerScreenCastEnabled(true);
+    } else {
+        registry()->onShareStatusChanged(status, sharer, QString());
+    }
+    if (ShareContainer* active = activeView()) active->handleShareStatusChanged(status);
+    if (status == 5 && shareShown && m_pPrivate->m_pVideoDockArea) {
+        m_pPrivate->m_pVideoDockArea->refresh();
+    } else if ((status == 4 || status == 2) && m_road.roomMode() == 2 && m_pPrivate->m_pVideoDockArea &&
+               !m_pPrivate->m_pVideoDockArea->isHidden() && m_road.isMeHost() &&
+               !IsDialogExist(QStringLiteral("TavoraHideDockHint"))) {
+        auto* dialog = new CustomMessageDialog(appData()->mainWindow());
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        m_messageDialog = dialog;
+        dialog->setMessage(QApplication::tr("hint"), tr("You can hide the camera area to expand viewing area"), false);
+        dialog->setBtnConfirmText(tr("Hide now"));
+        dialog->setBtnCancelText(tr("I know"));
+        dialog->setWindowTitle(QApplication::tr("hint"));
+        dialog->setProperty("DlgId", QStringLiteral("TavoraHideDockHint"));
+        dialog->setFixedSize(dialog->sizeHint());
+        dialog->setNonModal();
+        connect(dialog, &CustomMessageDialog::sgnAccepted, this, [this](bool) {
+            onRecvVideoAreaEnabled(false, true, true);
+            if (QUIService* ui = QUIService::getInstance()) emit ui->showGalleryBtnClicked(true);
+        });
+        dialog->show();
+    }
+}
+
+void MeetingVideoManagerEx::onRecvVideoAreaEnabled(bool enabled, bool bySelf, bool updateBtn)
+{
+    log(3, QStringLiteral("[%1], show:%2.").arg("onRecvVideoAreaEnabled").arg(int(enabled)));
+    if (m_road.roomMode() != 2 || !m_pPrivate) return;
+    QWidget* main = appData()->mainWindow();
+    const bool minimised = main && main->isMinimized();
+    if (VideoDockArea* dock = m_pPrivate->m_pVideoDockArea) {
+        dock->setVisible(enabled || minimised);
+        dock->raise();
+    }
+    m_bIsGalleryViewShown = enabled;
+    appData()->videoAreaEnabled = enabled;
+    if (m_pPrivate->m_pSyncData) m_pPrivate->m_pSyncData->sendVideoAreaEnabled(enabled);
+    if (!bySelf && !m_road.isMeHost())
+        if (ToastManager* toasts = ToastManager::getInstance())
+            toasts->showToast(6, enabled ? tr("The presenter has expanded the video area") : tr("The presenter has closed the video area"),
+                              QPoint(0, 0), Qt::AlignBottom);
+    if (m_pPrivate->m_pRecordToolbar) m_pPrivate->m_pRecordToolbar->raise();
+    const bool dual = m_road.isDualScreenEnabled && m_road.isDualScreenEnabled();
+    if (QToolButton* button = showGalleryButton(); button && updateBtn) button->setChecked(!enabled && !dual);
+    updateBtnShowGalleryPos();
+}
+
+// --- free-layout messages ----------------------------------------------------------------------
+
+void MeetingVideoManagerEx::onRecvSyncData(const QString& senderId, const QJsonObject& message)
+{
+    const QString type = message.value("type").toString();
+    const QString component = message.value("component").toString();
+    const bool fromHost = m_road.isUserHost && m_road.isUserHost(senderId);
+    // The class's video area, shown or hidden by the host.
+    if (message.value("id").toString() == QLatin1String("layer_video_list_id") &&
+        (type == QLatin1String("add") || type == QLatin1String("change"))) {
+        if (!fromHost) return;
+        const bool enabled = message.value("data").toObject().value("videoAreaEnabled").toBool(true);
+        onRecvVideoAreaEnabled(enabled, false, true);
+        if (QUIService* ui = QUIService::getInstance()) emit ui->showGalleryBtnClicked(!enabled);
+        return;
+    }
+    if (component != QLatin1String("camera")) return;
+    if (type == QLatin1String("add")) {
+        const QJsonObject l = message.value("layout").toObject();
+        LayerLayout layout;
+        layout.left = float(l.value("left").toDouble());
+        layout.top = float(l.value("top").toDouble());
+        layout.width = float(l.value("width").toDouble());
+        layout.height = float(l.value("height").toDouble());
+        layout.z = l.value("z").toInt();
+        layout.hidden = !l.value("visible").toBool(true);
+        onRecvLayerAdded(message, layout, fromHost);
+    } else if (type == QLatin1String("remove")) {
+        if (fromHost) onRecvLayerRemoved(message.value("id").toString());
+    }
+}
+
+void MeetingVideoManagerEx::onRecvLayerAdded(const QJsonObject& message, const LayerLayout& layout, bool fromHost)
+{
+    if (message.value("component").toString() != QLatin1String("camera")) return;
+    const QString widgetId = message.value("id").toString();
+    const QJsonObject data = message.value("data").toObject();
+    const QString uid = data.value("uid").toString();
+    QString did = QString::number(data.value("no").toInt());
+    if (data.contains("did")) did = data.value("did").toString();
+    log(2, QStringLiteral("[%1] in, widget id:%2, did:%3.").arg("onRecvLayerAdded", widgetId, did));
+    if (!m_layerList.insertReceived(LayerView(widgetId, did, uid, layout), fromHost)) return;
+    UserVideoPtr v = registry()->getByDeviceId(uid, did);
+    if (!v) {
+        log(2, QStringLiteral("[%1] can't find video info").arg("onRecvLayerAdded"));
+        return;
+    }
+    v->m_bInLayer = true;
+}
+
+void MeetingVideoManagerEx::onRecvLayerRemoved(const QString& widgetId)
+{
+    log(2, QStringLiteral("[%1] widget id:%2.").arg("onRecvLayerRemoved", widgetId));
+    for (const LayerView& view : m_layerList.items()) {
+        if (view.widgetId != widgetId) continue;
+        if (UserVideoPtr v = registry()->getByDeviceId(view.uid, view.deviceId)) v->m_bInLayer = false;
+        break;
+    }
+    m_layerList.removeLayerItemById(widgetId);
+}
+
+// --- the layer -----------------------------------------------------------------------------------
+
+LayerLayout layerGridCell(int k, int n)
+{
+    LayerLayout l;
+    if (n <= 0 || k < 0) return l;
+    const int c = n == 1 ? 1 : n == 2 ? 2 : 3;
+    const int r = n <= 2 ? 1 : n / 3 + (n % 3 ? 1 : 0);
+    l.left = float(k % c) / float(c);
+    l.top = float(k / c) / float(r);
+    l.width = 1.0f / float(c);
+    l.height = 1.0f / float(r);
+    return l;
+}
+
+void MeetingVideoManagerEx::updateToolWidgetsLayout()
+{
+    log(2, QStringLiteral("[%1] in.").arg("updateToolWidgetsLayout"));
+    const QList<LayerView> items = m_layerList.items();
+    const int n = items.size();
+    const bool movable = m_road.roomMode() == 2 && m_road.isMeHost() && m_road.layerType &&
+                         m_road.layerType() != QLatin1String("grid");
+    for (int k = 0; k < n; ++k) {
+        const LayerView& view = items[n - 1 - k];
+        LayerLayout l = view.layout;
+        const LayerLayout cell = layerGridCell(k, n);
+        l.left = cell.left;
+        l.top = cell.top;
+        l.width = cell.width;
+        l.height = cell.height;
+        l.scalable = false;
+        l.movable = movable;
+        m_layerList.updateLayout(view.widgetId, l);
+        log(3, QStringLiteral("[%1] userid:%2, x:%3, y:%4, w:%5, h:%6.")
+                   .arg("updateToolWidgetsLayout", view.widgetId)
+                   .arg(l.left)
+                   .arg(l.top)
+                   .arg(l.width)
+                   .arg(l.height));
+    }
+}
+
+void MeetingVideoManagerEx::checkUserInLayer(const QString& uid)
+{
+    log(2, QStringLiteral("[%1]in, user:%2.").arg("checkUserInLayer", uid));
+    LayerView entry;
+    if (m_layerList.isInLayerList(uid, entry)) {
+        UserVideoPtr video = registry()->getByUserId(uid);
+        if (!video) return;
+        video->m_bInLayer = true;
+    }
+    log(2, QStringLiteral("[%1]out, user:%2.").arg("checkUserInLayer", uid));
+}
+
+void MeetingVideoManagerEx::removeLayerItemByUid(const QString& uid)
+{
+    log(2, QStringLiteral("[%1], user id:%2. ").arg("removeLayerItemByUid", uid));
+    if (!m_road.isMeHost()) return;
+    QStringList gone;
+    for (const LayerView& view : m_layerList.items())
+        if (view.uid == uid) gone << view.widgetId;
+    for (const QString& id : gone) m_layerList.removeLayerItemById(id);
+    if (m_layerList.getLayerItemCount() == 0 && !gone.isEmpty()) appData()->videoLayerType = QStringLiteral("custom");
+}
+
+void MeetingVideoManagerEx::onMeetingReconnected()
+{
+    log(2, QStringLiteral("[%1] in.").arg("onMeetingReconnected"));
+    for (const LayerView& view : m_layerList.items())
+        if (UserVideoPtr v = registry()->getByDeviceId(view.uid, view.deviceId)) v->m_bInLayer = false;
+    m_layerList.clear();
+    if (m_pPrivate && m_pPrivate->m_pVideoDockArea) m_pPrivate->m_pVideoDockArea->refresh();
+}
+
+void MeetingVideoManagerEx::onMeetingModeChanged(int mode)
+{
+    if (!m_pPrivate) return;
+    log(3, QStringLiteral("[%1],in, mode=%2.").arg("onMeetingModeChanged").arg(mode));
+    registry()->showShareVideoInGallery(false);
+    if (mode == 1) {
+        m_bIsGalleryViewShown = true;
+        if (QToolButton* b = showGalleryButton()) b->setChecked(false);
+        for (const LayerView& view : m_layerList.items())
+            if (UserVideoPtr v = registry()->getByDeviceId(view.uid, view.deviceId)) v->m_bInLayer = false;
+    }
+    resetActiveViewVideo();
+    calculateViewsRect();
+}
+
+void MeetingVideoManagerEx::onDualMonitorEnabled(bool enable)
+{
+    log(2, QStringLiteral("[%1]dual mode enable:%2.").arg("onDualMonitorEnabled").arg(int(enable)));
+    QWidget* main = m_road.mainWindow ? m_road.mainWindow() : nullptr;
+    auto* second = qobject_cast<ZUVMainWidget*>(m_road.secondWindow ? m_road.secondWindow() : nullptr);
+    if (!main || !second || !m_pPrivate) return;
+    if (m_road.setDualScreenEnabled) m_road.setDualScreenEnabled(enable);
+    updateBtnShowGalleryPos();
+    VideoDockArea* dock = m_pPrivate->m_pVideoDockArea;
+    int next;
+    if (enable) {
+        m_layoutBeforeDual = appData()->currentVideoLayout;
+        if (m_layoutBeforeDual == VideoLayoutFloating) setFloatVideoMode(false);
+        m_bIsGalleryViewShown = true;
+        if (dock) {
+            dock->show();
+            dock->raise();
+            second->addCentralView(dock);
+            dock->setVideoLayoutMode(LayoutGrid);
+        }
+        next = VideoLayoutGrid;
+        second->showNormal();
+    } else {
+        if (appData()->fullScreen || appData()->currentVideoLayout == VideoLayoutFloating) {
+            next = m_layoutBeforeDual;
+            setFloatVideoMode(true);
+        } else {
+            if (dock && m_pVideoArea) dock->setParent(m_pVideoArea);
+            next = appData()->GetInitalLayoutByRoomMode(1);
+        }
+        second->hide();
+    }
+    main->raise();
+    onVideoLayoutChanged(next);
+}
+
+void MeetingVideoManagerEx::onResetAllLayerVideos(bool, bool resetFlag)
+{
+    // Without tool windows there is no window to close; the videos leave the layer.
+    if (!resetFlag) return;
+    for (const LayerView& view : m_layerList.items())
+        if (UserVideoPtr v = registry()->getByDeviceId(view.uid, view.deviceId)) v->m_bInLayer = false;
+}
+
+void MeetingVideoManagerEx::syncVideoLayerType(const QString& type)
+{
+    if (m_road.roomMode() == 1 || !m_pPrivate || !m_pPrivate->m_pSyncData) return;
+    m_pPrivate->m_pSyncData->sendVideoLayerTypeChanged(type);
+}
+
+void MeetingVideoManagerEx::onResetAllFreeLayoutVideos()
+{
+    onResetAllLayerVideos(true, true);
+    clearLayerList();
+    if (m_pPrivate && m_pPrivate->m_pVideoDockArea) m_pPrivate->m_pVideoDockArea->refresh();
+    syncVideoLayerType(QStringLiteral("custom"));
+}
+
+namespace {
+// The tool panel reads a participant's record again, when it can.
+void updateToolPanelUser(LeftPanelViewPrivate* d, const QString& userId)
+{
+    QWidget* panel = d ? d->m_pMoreToolPanel.data() : nullptr;
+    if (panel && panel->metaObject()->indexOfMethod("onUserInfoUpdate(QString,QString)") >= 0)
+        QMetaObject::invokeMethod(panel, "onUserInfoUpdate", Qt::QueuedConnection, Q_ARG(QString, userId),
+                                  Q_ARG(QString, QString()));
+}
+}  // namespace
+
+void MeetingVideoManagerEx::onUserRewardChanged(const QString& userId, int)
+{
+    updateToolPanelUser(m_pPrivate, userId);
+}
+
+void MeetingVideoManagerEx::onUserAuthorizedChanged(const QString& userId, bool value)
+{
+    if (m_pPrivate && m_pPrivate->m_pVideoDockArea)
+        for (VideoContainer* tile : m_pPrivate->m_pVideoDockArea->shownTiles())
+            if (tile->userId() == userId && tile->rewards()) tile->rewards()->setAuthorize(value);
+    updateToolPanelUser(m_pPrivate, userId);
+}

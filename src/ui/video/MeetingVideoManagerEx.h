@@ -1,0 +1,157 @@
+#pragma once
+
+// The meeting window's video manager: it creates the active view (the share tile), the float
+// window and the show-gallery button in the left panel's window set, decides which stream the
+// active view shows (speaker, pinned participant or another participant's screen share), places
+// the active view and the gallery dock by room and layout mode, enters and leaves float mode, and
+// keeps the layer list of camera windows from the host's free-layout messages. Main thread.
+
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "LayerList.h"
+
+struct LeftPanelViewPrivate;
+
+// The cell of the k-th newest of n camera windows in the layer grid, as fractions of the area.
+LayerLayout layerGridCell(int k, int n);
+class QToolButton;
+class ShareContainer;
+class FloatModeView;
+
+// What the video manager asks of the meeting; the default goes to the conference manager.
+struct VideoManagerRoad {
+    std::function<int()> roomMode;
+    std::function<bool()> isMeHost;
+    std::function<bool(const QString& uid)> isUserHost;
+    std::function<bool()> isViewOtherSharing;
+    std::function<bool()> isSelfSharing;
+    std::function<bool()> isDualScreenEnabled;
+    std::function<int()> sharingStatus;
+    std::function<QString()> shareHostUserId;
+    // The screen track of the participant (a share's owner found by the share's id); nullopt when
+    // the participant is unknown.
+    std::function<std::optional<QString>(const QString& uid)> screenTrackOf;
+    // Whether the current sharer exists and whether it is the local user.
+    std::function<std::optional<bool>()> sharerIsSelf;
+    std::function<bool(const QString& uid, const QString& streamId)> isSharingStream;
+    std::function<QString()> activeSpeaker;
+    // The local user's id and external id; nullopt before the local record exists.
+    std::function<std::optional<std::pair<QString, QString>>()> myself;
+    // Tells the meeting service and the recording layout which stream is in the spotlight.
+    std::function<void(const QString& uid, const QString& streamId)> spotlightNotice;
+    std::function<void(const QString& uid)> mainSpeakerChanged;
+    std::function<void(int level, const QString& text)> log;
+    // The current layer type ("grid" or "custom").
+    std::function<QString()> layerType;
+    std::function<void(bool enable)> setDualScreenEnabled;
+    // The meeting window and the window of the second screen (null when absent).
+    std::function<QWidget*()> mainWindow;
+    std::function<QWidget*()> secondWindow;
+};
+
+VideoManagerRoad makeDefaultVideoManagerRoad();
+
+class MeetingVideoManagerEx : public QObject {
+    Q_OBJECT
+public:
+    explicit MeetingVideoManagerEx(VideoManagerRoad road = makeDefaultVideoManagerRoad());
+    ~MeetingVideoManagerEx() override;
+
+    void init(QWidget* videoArea, LeftPanelViewPrivate* d);
+    void createFloatVideoWnd(QWidget* = nullptr);
+    void createActiveViewVideo(QWidget* videoArea);
+    void reInit();
+    void unInit();
+
+    // Placement of the active view and the gallery dock for the panel rectangle.
+    void calculateViewsRect();
+    void resetShareViewLayout(bool inViewSharing);
+    void updateBtnShowGalleryPos();
+    bool needShowGalleryView() const;
+
+    void startPreviewVideo();
+    void spotlightVideo(bool, const QString& userId, const QString& streamId, bool byClick);
+    void resetActiveViewVideo();
+    void setActiveViewVideoVisible(bool visible);
+    void setFloatVideoMode(bool enter);
+    void setFloatVideoWndVisible(bool visible);
+    void setFloatVideoWndPos();
+    void setVideoLockStatus(bool lockButtonVisible, bool pinned);
+
+    void onShareStatusChanged(int status, const QString& userId);
+    void onMeetingStarted();
+    void onMeetingEnded();
+    void onVideoLayoutChanged(int mode);
+    void onTileClicked(const QString& userId, const QString& streamId, bool isShare);
+    // Microphone and camera marks of the participant the active view shows.
+    void onUserAudioStatusChange(const QString& userId, bool muted);
+    void onUserVideoStatusChange(const QString& userId, const QString& deviceId, bool videoOff);
+
+    // A free-layout message that passed the left panel's sender check; only the host's camera
+    // windows enter the layer list.
+    void onRecvSyncData(const QString& senderId, const QJsonObject& message);
+    void onRecvLayerAdded(const QJsonObject& message, const LayerLayout& layout, bool fromHost);
+    void onRecvLayerRemoved(const QString& widgetId);
+
+    // The camera windows in a grid: the newest at the top left, three columns from three on.
+    void updateToolWidgetsLayout();
+    // A participant came back: the layer entry they left marks their video in the layer again.
+    void checkUserInLayer(const QString& uid);
+    // A participant left: the host drops their entries, everybody else keeps them for their return.
+    void removeLayerItemByUid(const QString& uid);
+    // The layer empties on a reconnection and on a switch to meeting mode.
+    void onMeetingReconnected();
+    // Every video leaves the layer; the layer list is kept unless cleared after.
+    void onResetAllLayerVideos(bool sendCmd = false, bool resetFlag = true);
+    void clearLayerList() { m_layerList.clear(); }
+    void syncVideoLayerType(const QString& type);
+    void onMeetingModeChanged(int mode);
+    // Teaching mode: the camera area shown or hidden, by the host for the class.
+    void onRecvVideoAreaEnabled(bool enabled, bool bySelf = false, bool updateBtn = true);
+
+    bool isPinned() const { return m_pinned; }
+    QString activeUserId() const { return m_activeUid; }
+    QString activeStreamId() const { return m_activeSid; }
+    const LayerList& layerList() const { return m_layerList; }
+    ShareContainer* activeView() const;
+    FloatModeView* floatView() const;
+    QToolButton* showGalleryButton() const;
+    QRect activeRect() const { return m_activeRect; }
+    bool isGalleryViewShown() const { return m_bIsGalleryViewShown; }
+
+public slots:
+    void onUpdateGeometry();
+    void onUpdateVisible(bool visible);
+    void onActiveVideoUserChanged(const QString& userId);
+    // The gallery moves to the second screen in a grid, or comes back to the layout it left.
+    void onDualMonitorEnabled(bool enable);
+    void onResetAllFreeLayoutVideos();
+    // The roster's changes of a participant: the tool panel reads them again; the right to draw
+    // shows on the participant's tiles.
+    void onUserRewardChanged(const QString& userId, int reward);
+    void onUserAuthorizedChanged(const QString& userId, bool value);
+
+private:
+    void log(int level, const QString& text) const;
+    void setLockBtnVisible(bool visible);
+    void onShowGalleryClicked(bool checked);
+
+    VideoManagerRoad m_road;
+    LeftPanelViewPrivate* m_pPrivate = nullptr;
+    QPointer<QWidget> m_pVideoArea;
+    LayerList m_layerList;
+    bool m_bIsGalleryViewShown = true;
+    bool m_pinned = false;
+    QString m_activeUid;
+    QString m_activeSid;
+    QRect m_activeRect;
+    QPointer<QWidget> m_messageDialog;
+    int m_layoutBeforeDual = 1;
+};

@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "AppData.h"
+#include "ShareContainer.h"
+#include "VideoFakes.h"
+#include "util/Singleton.h"
+
+namespace {
+
+class ShareTileTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        bk = new QWidget;
+        bk->resize(1280, 720);
+        Singleton<AppData>::instance()->contentWidget = bk;
+        facts.add("SCREEN_CAST_alice", "Alice");
+        facts.add("alice", "Alice");
+        facts.add("me", "Me", true);
+        facts.add("SCREEN_CAST_me", "Me", true);
+        tile = new ShareContainer(2, bk);
+        tile->setGeometry(0, 98, 1280, 566);
+    }
+    void TearDown() override
+    {
+        delete bk;
+        Singleton<AppData>::instance()->contentWidget = nullptr;
+    }
+    FakeElement* element() { return dynamic_cast<FakeElement*>(tile->element()); }
+
+    FakeElementScope elements;
+    ShareFactsScope facts;
+    QWidget* bk = nullptr;
+    ShareContainer* tile = nullptr;
+};
+
+TEST_F(ShareTileTest, ARemoteShareIsDrawnWithItsCaption)
+{
+    bk->show();
+    tile->setShareVideo(true);
+    tile->subscribe("SCREEN_CAST_alice", "s1");
+    tile->show();
+    EXPECT_EQ(element()->uid, L"SCREEN_CAST_alice");
+    EXPECT_EQ(element()->did, L"s1");
+    EXPECT_TRUE(element()->sharing);
+    EXPECT_FALSE(tile->showsAvatar());
+    ASSERT_TRUE(tile->shareLabel());
+    EXPECT_TRUE(tile->shareLabel()->isVisible());
+    EXPECT_EQ(tile->shareLabel()->infoLabel()->text(), "Alice is sharing");
+    EXPECT_TRUE(tile->shareLabel()->zoomButton()->isEnabled());
+    // A share gets no stream-type request of its own.
+    EXPECT_TRUE(elements.streamRequests.isEmpty());
+    // Centred at the top of the background widget.
+    EXPECT_EQ(tile->shareLabel()->y(), 0);
+    EXPECT_EQ(tile->shareLabel()->x(), 640 - tile->shareLabel()->width() / 2);
+}
+
+TEST_F(ShareTileTest, TheOwnShareShowsNoCaptionAndNoZoom)
+{
+    tile->setShareVideo(true);
+    tile->subscribe("SCREEN_CAST_me", "s2");
+    EXPECT_TRUE(tile->shareLabel()->isHidden());
+    EXPECT_FALSE(tile->shareLabel()->zoomButton()->isEnabled());
+}
+
+TEST_F(ShareTileTest, CameraStreamsAreRaisedAndTheLeftOneLowered)
+{
+    tile->subscribe("alice", "cam");
+    EXPECT_EQ(elements.streamRequests, QList<QString>{"alice/cam:0:1920x1080"});
+    EXPECT_EQ(element()->uid, L"alice");
+    EXPECT_TRUE(tile->showsAvatar());
+    tile->onUserVideoStatusChange("alice", "cam", false);
+    EXPECT_FALSE(tile->showsAvatar());
+    // The same stream again: lowered and raised again, the zoom untouched.
+    elements.streamRequests.clear();
+    facts.scales.clear();
+    tile->subscribe("alice", "cam");
+    EXPECT_EQ(elements.streamRequests, (QList<QString>{"alice/cam:1:160x120", "alice/cam:0:1920x1080"}));
+    EXPECT_TRUE(facts.scales.isEmpty());
+    // The camera stream going: the avatar, no stream.
+    tile->detachRenderStreamId();
+    EXPECT_TRUE(tile->showsAvatar());
+    EXPECT_TRUE(tile->deviceId().isEmpty());
+    EXPECT_TRUE(element()->uid.empty());
+}
+
+TEST_F(ShareTileTest, ANewShareResetsTheZoomToFit)
+{
+    tile->setShareVideo(true);
+    tile->subscribe("SCREEN_CAST_alice", "s1");
+    QAction zoom200;
+    zoom200.setProperty("id", 621);
+    tile->shareLabel()->onMoreMenuClicked(&zoom200);
+    EXPECT_EQ(tile->shareLabel()->zoomButton()->text(), "200%");
+    facts.scales.clear();
+    tile->subscribe("SCREEN_CAST_alice", "s9");
+    EXPECT_EQ(facts.scales, QList<int>{0});
+    EXPECT_EQ(tile->shareLabel()->zoomIndex(), 0);
+    EXPECT_EQ(tile->shareLabel()->zoomButton()->text(), "AutoFit window");
+}
+
+TEST(ShareLabelTest, ZoomEntries)
+{
+    ShareFactsScope facts;
+    ShareLabelView bar;
+    const struct {
+        int id, percent;
+        const char* text;
+    } cases[] = {{617, 0, "AutoFit window"}, {618, 50, "50%"},   {619, 100, "100%"},
+                 {620, 150, "150%"},          {621, 200, "200%"}, {622, 300, "300%"}};
+    for (const auto& c : cases) {
+        facts.scales.clear();
+        QAction action;
+        action.setProperty("id", c.id);
+        bar.onMoreMenuClicked(&action);
+        EXPECT_EQ(facts.scales, QList<int>{c.percent}) << c.id;
+        EXPECT_EQ(bar.zoomButton()->text(), c.text) << c.id;
+        EXPECT_EQ(bar.zoomIndex(), c.id - 617);
+    }
+    // Another id moves only the index; no action does nothing.
+    facts.scales.clear();
+    QAction other;
+    other.setProperty("id", 600);
+    bar.onMoreMenuClicked(&other);
+    bar.onMoreMenuClicked(nullptr);
+    EXPECT_TRUE(facts.scales.isEmpty());
+    EXPECT_EQ(bar.zoomIndex(), -17);
+    EXPECT_EQ(bar.zoomButton()->text(), "300%");
+}
+
+TEST(ShareLabelTest, CaptionByStatusAndNameLength)
+{
+    ShareFactsScope facts;
+    ShareLabelView bar;
+    const QString thirty(30, 'a'), thirtyOne = QString(30, 'b') + 'c';
+    const struct {
+        int status;
+        QString name, text;
+        bool paused;
+    } cases[] = {
+        {4, thirty, thirty + " is sharing", false},
+        {4, thirtyOne, QString(30, 'b') + "... is sharing", false},
+        {7, "Alice", "Alice pause sharing", true},
+        {8, "Alice", "Alice is sharing", false},
+    };
+    for (const auto& c : cases) {
+        bar.setShareStatus(c.status, "SCREEN_CAST_alice", c.name);
+        EXPECT_EQ(bar.infoLabel()->text(), c.text) << c.status;
+        EXPECT_EQ(bar.frame()->property("pause").toBool(), c.paused) << c.status;
+        EXPECT_EQ(bar.line()->isHidden(), c.paused) << c.status;
+        EXPECT_EQ(bar.zoomButton()->isHidden(), c.paused) << c.status;
+    }
+    // A rename reaches the caption for the sharer only, by any letter case of a part of its id.
+    bar.updateUserName("ALICE", "Alicia");
+    EXPECT_EQ(bar.infoLabel()->text(), "Alicia is sharing");
+    bar.updateUserName("bob", "Bob");
+    EXPECT_EQ(bar.infoLabel()->text(), "Alicia is sharing");
+    // A stop puts the zoom back to fit.
+    QAction zoom;
+    zoom.setProperty("id", 622);
+    bar.onMoreMenuClicked(&zoom);
+    bar.setShareStatus(5, "", "");
+    EXPECT_EQ(bar.zoomIndex(), 0);
+    EXPECT_EQ(bar.zoomButton()->text(), "AutoFit window");
+}
+
+TEST_F(ShareTileTest, AvatarSizeByTileHeight)
+{
+    const struct {
+        int h, size;
+    } cases[] = {{139, 60}, {140, 60}, {200, 85}, {326, 139}, {327, 140}, {700, 140}};
+    bk->show();
+    tile->show();
+    for (const auto& c : cases) {
+        EXPECT_EQ(shareTileAvatarSize(c.h), c.size) << c.h;
+        tile->resize(400, c.h);
+        EXPECT_EQ(tile->avatar()->width(), c.size) << c.h;
+        EXPECT_EQ(tile->avatar()->pos(), QPoint((400 - c.size) / 2, (c.h - c.size) / 2 - 5)) << c.h;
+    }
+}
+
+TEST_F(ShareTileTest, ShareStatusReachesCaptionAndStopHidesIt)
+{
+    bk->show();
+    tile->setShareVideo(true);
+    tile->subscribe("SCREEN_CAST_alice", "s1");
+    facts.sharer = "SCREEN_CAST_alice";
+    tile->handleShareStatusChanged(7);
+    EXPECT_EQ(tile->shareLabel()->infoLabel()->text(), "Alice pause sharing");
+    tile->handleShareStatusChanged(8);
+    EXPECT_EQ(tile->shareLabel()->infoLabel()->text(), "Alice is sharing");
+    tile->handleShareStatusChanged(5);
+    EXPECT_TRUE(tile->shareLabel()->isHidden());
+    EXPECT_EQ(tile->shareLabel()->shareStatus(), 5);
+}
+
+TEST_F(ShareTileTest, NameRefreshByPartOfTheIdAudioByExactId)
+{
+    tile->subscribe("alice", "cam");
+    facts.people["alice"].name = "Alicia";
+    tile->onUserNameChanged("ALICE", "Alicia");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(element()->name, L"Alicia");
+    facts.people["alice"].audioMuted = false;
+    tile->onUserAudioStatusChange("ALICE", false, false, false);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(element()->mic);
+    tile->onUserAudioStatusChange("alice", false, false, false);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(element()->mic);
+}
+
+TEST_F(ShareTileTest, ProjectorButtonOnHoverWhenAllowed)
+{
+    for (bool allowed : {false, true}) {
+        facts.projector = allowed;
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(tile, &enter);
+        EXPECT_EQ(!tile->projectorButton()->isHidden(), allowed);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(tile, &leave);
+        EXPECT_TRUE(tile->projectorButton()->isHidden());
+    }
+}
+
+TEST_F(ShareTileTest, UnknownUserShowsTheAvatar)
+{
+    tile->subscribe("nobody", "x");
+    EXPECT_TRUE(tile->showsAvatar());
+    EXPECT_EQ(tile->userId(), "nobody");
+}
+
+}  // namespace

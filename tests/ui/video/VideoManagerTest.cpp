@@ -1,0 +1,511 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "AppData.h"
+#include "FloatModeView.h"
+#include "LeftPanelViewPrivate.h"
+#include "MeetingVideoManagerEx.h"
+#include "ShareContainer.h"
+#include "VideoDockArea.h"
+#include "VideoFakes.h"
+#include "VideoLabelView.h"
+#include "base/ZUVMainWidget.h"
+#include "dialogs/CustomMessageBox.h"
+#include "hubs/QUIService.h"
+#include "util/Singleton.h"
+
+namespace {
+
+class UiHub : public QUIService {
+public:
+    void notifyPCAudioConnected() override {}
+};
+
+class FakeSync : public FreeLayoutSync {
+public:
+    QList<bool> screenCast, videoArea;
+    QStringList layerTypes;
+    void sendVideoLayerTypeChanged(const QString& type) override { layerTypes << type; }
+    void syncFreeLayouts() override {}
+    void sendLayerScreenCastEnabled(bool visible) override { screenCast << visible; }
+    void sendVideoAreaEnabled(bool enabled) override { videoArea << enabled; }
+};
+
+// The meeting as the video manager sees it.
+struct FakeMeeting {
+    int roomMode = 1;
+    bool host = false;
+    QString sharer;  // the share's id ("SCREEN_CAST_<owner>") while another participant shares
+    QString speaker;
+    QStringList hosts{"host"};
+    QStringList notices;
+    bool dual = false;
+    QWidget* main = nullptr;
+    QWidget* second = nullptr;
+
+    VideoManagerRoad road()
+    {
+        VideoManagerRoad r;
+        r.roomMode = [this] { return roomMode; };
+        r.isMeHost = [this] { return host; };
+        r.isUserHost = [this](const QString& uid) { return hosts.contains(uid); };
+        r.isViewOtherSharing = [this] { return !sharer.isEmpty(); };
+        r.isSelfSharing = [] { return false; };
+        r.isDualScreenEnabled = [this] { return dual; };
+        r.setDualScreenEnabled = [this](bool on) { dual = on; };
+        r.mainWindow = [this] { return main; };
+        r.secondWindow = [this] { return second; };
+        r.sharingStatus = [this] { return sharer.isEmpty() ? 0 : 4; };
+        r.shareHostUserId = [this] { return sharer; };
+        r.screenTrackOf = [this](const QString& uid) -> std::optional<QString> {
+            if (uid.startsWith("SCREEN_CAST_") && uid == sharer) return QStringLiteral("screen-1");
+            if (uid == "me" || uid == "alice" || uid == "bob") return QString();
+            return std::nullopt;
+        };
+        r.sharerIsSelf = [this]() -> std::optional<bool> {
+            if (sharer.isEmpty()) return std::nullopt;
+            return false;
+        };
+        r.isSharingStream = [](const QString& uid, const QString&) { return uid.startsWith("SCREEN_CAST_"); };
+        r.activeSpeaker = [this] { return speaker; };
+        r.myself = [] { return std::make_optional(std::make_pair(QStringLiteral("me"), QStringLiteral("me-ext"))); };
+        r.spotlightNotice = [this](const QString& uid, const QString& sid) { notices << uid + "/" + sid; };
+        r.mainSpeakerChanged = [](const QString&) {};
+        r.log = [](int, const QString&) {};
+        return r;
+    }
+};
+
+class VideoManagerTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        QUIService::setInstance(&hub);
+        auto backend = std::make_unique<FakeVideoBackend>();
+        videoBackend = backend.get();
+        for (const char* uid : {"me", "alice", "bob"}) videoBackend->participants[uid] = ParticipantFacts{};
+        shareFacts.add("SCREEN_CAST_alice", "Alice");
+        shareFacts.add("alice", "Alice");
+        videoBackend->participants["me"].self = true;
+        registry()->setBackend(std::move(backend));
+        area = new QWidget;
+        area->resize(1280, 720);
+        Singleton<AppData>::instance()->contentWidget = area;
+        Singleton<AppData>::instance()->currentVideoLayout = VideoLayoutGrid;
+        d.m_pBkWidget = area;
+        d.m_pVideoDockArea = new VideoDockArea(area);
+        d.m_rect = QRect(0, 0, 1280, 720);
+        d.m_bVisible = true;
+        d.m_pSyncData = sync;
+        manager = std::make_unique<MeetingVideoManagerEx>(meeting.road());
+        manager->init(area, &d);
+        area->show();
+    }
+    void TearDown() override
+    {
+        manager.reset();
+        delete d.m_pFloatVideoView.data();
+        delete area;
+        registry()->uninit();
+        registry()->setBackend(makeConferenceUserVideoBackend());
+        Singleton<AppData>::instance()->contentWidget = nullptr;
+        QUIService::setInstance(nullptr);
+    }
+    static UserVideoManager* registry() { return Singleton<UserVideoManager>::instance(); }
+    quint64 activeViewId() { return quint64(quintptr(manager->activeView())); }
+    FakeElement* activeElement() { return dynamic_cast<FakeElement*>(manager->activeView()->element()); }
+    void addCamera(const QString& uid, const QString& did)
+    {
+        registry()->onUserJoined(uid, {});
+        registry()->onVideoAdded(uid, did);
+    }
+
+    UiHub hub;
+    FakeElementScope elements;
+    ShareFactsScope shareFacts;
+    FakeMeeting meeting;
+    FakeVideoBackend* videoBackend = nullptr;
+    std::shared_ptr<FakeSync> sync = std::make_shared<FakeSync>();
+    LeftPanelViewPrivate d;
+    QWidget* area = nullptr;
+    std::unique_ptr<MeetingVideoManagerEx> manager;
+};
+
+TEST_F(VideoManagerTest, InitMakesTheWindowSet)
+{
+    QToolButton* button = manager->showGalleryButton();
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->objectName(), "toolButtonShowGallery");
+    EXPECT_TRUE(button->isHidden());
+    EXPECT_TRUE(button->isCheckable());
+    EXPECT_EQ(button->focusPolicy(), Qt::ClickFocus);
+    FloatModeView* view = manager->floatView();
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->isWindow());
+    EXPECT_TRUE(view->isHidden());
+    const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
+    EXPECT_EQ(view->pos(), QPoint(screenWidth - view->width() - 10, 60));
+    ASSERT_TRUE(manager->activeView());
+    EXPECT_TRUE(manager->activeView()->isHidden());
+    EXPECT_EQ(manager->activeView()->parentWidget(), area);
+}
+
+TEST_F(VideoManagerTest, ARemoteShareFillsTheActiveViewUnderTheStrip)
+{
+    addCamera("alice", "cam-a");
+    meeting.sharer = "SCREEN_CAST_alice";
+    // The left panel switches to the strip first, then tells the manager.
+    manager->onVideoLayoutChanged(VideoLayoutListTop);
+    manager->onShareStatusChanged(4, "SCREEN_CAST_alice");
+    ShareContainer* active = manager->activeView();
+    EXPECT_TRUE(active->isVisible());
+    EXPECT_TRUE(active->isShareVideo());
+    EXPECT_EQ(active->userId(), "SCREEN_CAST_alice");
+    EXPECT_EQ(active->deviceId(), "screen-1");
+    EXPECT_EQ(activeElement()->uid, L"SCREEN_CAST_alice");
+    EXPECT_EQ(activeElement()->did, L"screen-1");
+    // Strip of 98 on top, the share below it down to the bottom bar.
+    EXPECT_EQ(d.m_pVideoDockArea->geometry(), QRect(0, 0, 1280, 98));
+    EXPECT_EQ(active->geometry(), QRect(QPoint(0, 98), QPoint(1279, 719 - 56)));
+    EXPECT_TRUE(registry()->hasShareVideoView());
+    EXPECT_TRUE(manager->isPinned());
+    EXPECT_TRUE(active->shareLabel()->isVisible());
+
+    // The share ends: the active speaker takes the view again.
+    meeting.sharer.clear();
+    meeting.speaker = "alice";
+    manager->onShareStatusChanged(5, "SCREEN_CAST_alice");
+    EXPECT_FALSE(registry()->hasShareVideoView());
+    EXPECT_EQ(active->userId(), "alice");
+    EXPECT_EQ(active->deviceId(), "cam-a");
+    EXPECT_FALSE(active->isShareVideo());
+    EXPECT_TRUE(active->shareLabel()->isHidden());
+}
+
+TEST_F(VideoManagerTest, AShareOfAnUnknownUserFallsBackToTheSpeaker)
+{
+    addCamera("bob", "cam-b");
+    meeting.speaker = "bob";
+    manager->onShareStatusChanged(4, "SCREEN_CAST_ghost");
+    EXPECT_FALSE(registry()->hasShareVideoView());
+    EXPECT_EQ(manager->activeView()->userId(), "bob");
+    EXPECT_EQ(manager->activeView()->deviceId(), "cam-b");
+}
+
+TEST_F(VideoManagerTest, ThePinnedStreamLetsGoOfTheActiveView)
+{
+    addCamera("alice", "cam-a");
+    addCamera("bob", "cam-b");
+    Singleton<AppData>::instance()->currentVideoLayout = VideoLayoutListTop;
+    manager->onTileClicked("alice", "cam-a", false);
+    ASSERT_TRUE(manager->isPinned());
+    UserVideoPtr alice = registry()->getByDeviceId("alice", "cam-a");
+    EXPECT_TRUE(alice->m_views.contains(activeViewId()));
+    // A speaker change while pinned moves the view without a click.
+    manager->spotlightVideo(false, "bob", "cam-b", false);
+    EXPECT_EQ(manager->activeView()->userId(), "bob");
+    EXPECT_FALSE(alice->m_views.contains(activeViewId()));
+    EXPECT_TRUE(registry()->getByDeviceId("bob", "cam-b")->m_views.contains(activeViewId()));
+}
+
+TEST_F(VideoManagerTest, SpotlightOfTheShownStreamChangesNothing)
+{
+    addCamera("alice", "cam-a");
+    manager->spotlightVideo(false, "alice", "cam-a", false);
+    meeting.notices.clear();
+    manager->spotlightVideo(false, "alice", "cam-a", false);
+    EXPECT_TRUE(meeting.notices.isEmpty());
+}
+
+TEST_F(VideoManagerTest, TheWhiteboardButtonHidesTheScreenCastLayerForTheHostOnly)
+{
+    const struct {
+        bool host, checked;
+        QList<bool> sent;
+    } cases[] = {{true, true, {false}}, {true, false, {true}}, {false, true, {}}, {false, false, {}}};
+    for (const auto& c : cases) {
+        meeting.host = c.host;
+        sync->screenCast.clear();
+        emit hub.viewWhiteboardBtnClicked(c.checked);
+        EXPECT_EQ(sync->screenCast, c.sent) << c.host << c.checked;
+    }
+}
+
+TEST_F(VideoManagerTest, CameraWindowsOnlyFromTheHostAndSixAtMost)
+{
+    auto add = [](const QString& id, const QString& uid, const QString& did) {
+        return QJsonObject{{"type", "add"},
+                           {"component", "camera"},
+                           {"id", id},
+                           {"data", QJsonObject{{"uid", uid}, {"did", did}}},
+                           {"layout", QJsonObject{{"left", 0.1}, {"top", 0.2}, {"width", 0.3}, {"height", 0.3}}}};
+    };
+    addCamera("alice", "cam-a");
+    manager->onRecvSyncData("alice", add("alice_cam-a", "alice", "cam-a"));
+    EXPECT_EQ(manager->layerList().getLayerItemCount(), 0);
+    EXPECT_FALSE(registry()->getByDeviceId("alice", "cam-a")->m_bInLayer);
+    manager->onRecvSyncData("host", add("alice_cam-a", "alice", "cam-a"));
+    EXPECT_EQ(manager->layerList().getLayerItemCount(), 1);
+    EXPECT_TRUE(registry()->getByDeviceId("alice", "cam-a")->m_bInLayer);
+    for (int i = 0; i < 8; ++i) manager->onRecvSyncData("host", add(QString("u%1_0").arg(i), QString("u%1").arg(i), "0"));
+    EXPECT_EQ(manager->layerList().getLayerItemCount(), 6);
+    // Removals too are the host's.
+    manager->onRecvSyncData("alice", QJsonObject{{"type", "remove"}, {"component", "camera"}, {"id", "alice_cam-a"}});
+    EXPECT_EQ(manager->layerList().getLayerItemCount(), 6);
+    manager->onRecvSyncData("host", QJsonObject{{"type", "remove"}, {"component", "camera"}, {"id", "alice_cam-a"}});
+    EXPECT_EQ(manager->layerList().getLayerItemCount(), 5);
+    EXPECT_FALSE(registry()->getByDeviceId("alice", "cam-a")->m_bInLayer);
+}
+
+TEST_F(VideoManagerTest, FloatLayoutOpensTheFloatWindowWithTheGallery)
+{
+    manager->onMeetingStarted();
+    EXPECT_EQ(manager->activeView()->userId(), "me");
+    manager->onVideoLayoutChanged(VideoLayoutFloating);
+    FloatModeView* view = manager->floatView();
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_TRUE(view->inFloatMode());
+    EXPECT_TRUE(view->isAncestorOf(d.m_pVideoDockArea));
+    manager->onVideoLayoutChanged(VideoLayoutGrid);
+    EXPECT_FALSE(view->inFloatMode());
+    EXPECT_TRUE(view->isHidden());
+    EXPECT_EQ(d.m_pVideoDockArea->parentWidget(), area);
+    EXPECT_EQ(d.m_pVideoDockArea->geometry(), QRect(0, 0, 1280, 720));
+    // Grid without another's share empties the active view.
+    EXPECT_TRUE(manager->activeView()->userId().isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+QJsonObject cameraAdd(const QString& uid, const QString& did)
+{
+    return QJsonObject{{"type", "add"},
+                       {"component", "camera"},
+                       {"id", uid + "_" + did},
+                       {"data", QJsonObject{{"uid", uid}, {"did", did}}},
+                       {"layout", QJsonObject{{"left", 0.5}, {"top", 0.5}, {"width", 0.2}, {"height", 0.2}}}};
+}
+
+}  // namespace
+
+TEST(LayerGridTest, CellsByCount)
+{
+    const struct {
+        int k, n;
+        float left, top, width, height;
+    } cases[] = {
+        {0, 1, 0, 0, 1, 1},
+        {1, 2, 0.5f, 0, 0.5f, 1},
+        {2, 3, 2 / 3.0f, 0, 1 / 3.0f, 1},
+        {3, 4, 0, 0.5f, 1 / 3.0f, 0.5f},
+        {6, 7, 0, 2 / 3.0f, 1 / 3.0f, 1 / 3.0f},
+    };
+    for (const auto& c : cases) {
+        const LayerLayout l = layerGridCell(c.k, c.n);
+        EXPECT_FLOAT_EQ(l.left, c.left) << c.k << "/" << c.n;
+        EXPECT_FLOAT_EQ(l.top, c.top) << c.k << "/" << c.n;
+        EXPECT_FLOAT_EQ(l.width, c.width) << c.k << "/" << c.n;
+        EXPECT_FLOAT_EQ(l.height, c.height) << c.k << "/" << c.n;
+    }
+}
+
+TEST_F(VideoManagerTest, TheGridPutsTheNewestWindowFirst)
+{
+    for (const char* uid : {"u1", "u2", "u3", "u4"}) manager->onRecvSyncData("host", cameraAdd(uid, "0"));
+    manager->updateToolWidgetsLayout();
+    const QList<LayerView>& items = manager->layerList().items();
+    ASSERT_EQ(items.size(), 4);
+    // u4 is the newest: top left; u1 the oldest: second row.
+    EXPECT_FLOAT_EQ(items[3].layout.left, 0);
+    EXPECT_FLOAT_EQ(items[3].layout.top, 0);
+    EXPECT_FLOAT_EQ(items[2].layout.left, 1 / 3.0f);
+    EXPECT_FLOAT_EQ(items[0].layout.left, 0);
+    EXPECT_FLOAT_EQ(items[0].layout.top, 0.5f);
+    for (const LayerView& v : items) EXPECT_FALSE(v.layout.scalable);
+}
+
+TEST_F(VideoManagerTest, TheLayerFollowsParticipantsWhoLeaveAndComeBack)
+{
+    addCamera("alice", "cam-a");
+    manager->onRecvSyncData("host", cameraAdd("alice", "cam-a"));
+    // Not host: the entry stays for the return, which marks the video in the layer again.
+    meeting.host = false;
+    manager->removeLayerItemByUid("alice");
+    EXPECT_EQ(manager->layerList().getLayerItemCount(), 1);
+    registry()->getByDeviceId("alice", "cam-a")->m_bInLayer = false;
+    manager->checkUserInLayer("alice");
+    EXPECT_TRUE(registry()->getByDeviceId("alice", "cam-a")->m_bInLayer);
+    // The host drops it; the empty layer is free again.
+    meeting.host = true;
+    Singleton<AppData>::instance()->videoLayerType = "grid";
+    manager->removeLayerItemByUid("alice");
+    EXPECT_EQ(manager->layerList().getLayerItemCount(), 0);
+    EXPECT_EQ(Singleton<AppData>::instance()->videoLayerType, "custom");
+}
+
+TEST_F(VideoManagerTest, ReconnectionEmptiesTheLayer)
+{
+    addCamera("alice", "cam-a");
+    manager->onRecvSyncData("host", cameraAdd("alice", "cam-a"));
+    manager->onMeetingReconnected();
+    EXPECT_EQ(manager->layerList().getLayerItemCount(), 0);
+    EXPECT_FALSE(registry()->getByDeviceId("alice", "cam-a")->m_bInLayer);
+}
+
+TEST_F(VideoManagerTest, TheHostIsOfferedToHideTheCameraAreaOnAShareInClass)
+{
+    const struct {
+        int mode;
+        bool host, offered;
+    } cases[] = {{2, true, true}, {2, false, false}, {1, true, false}};
+    for (const auto& c : cases) {
+        meeting.roomMode = c.mode;
+        meeting.host = c.host;
+        d.m_pVideoDockArea->show();
+        manager->onShareStatusChanged(4, "SCREEN_CAST_alice");
+        EXPECT_EQ(GetMessageBoxPtr("TavoraHideDockHint") != nullptr, c.offered) << c.mode << c.host;
+        manager->onShareStatusChanged(5, "SCREEN_CAST_alice");
+        // The close is posted, the deletion follows it.
+        EXPECT_TRUE(QTest::qWaitFor([] { return !GetMessageBoxPtr("TavoraHideDockHint"); }));
+    }
+    // "Hide now" hides the camera area for the class.
+    meeting.roomMode = 2;
+    meeting.host = true;
+    QSignalSpy gallery(&hub, &QUIService::showGalleryBtnClicked);
+    manager->onShareStatusChanged(4, "SCREEN_CAST_alice");
+    manager->onShareStatusChanged(4, "SCREEN_CAST_alice");  // one hint at a time
+    QWidget* hint = GetMessageBoxPtr("TavoraHideDockHint");
+    ASSERT_TRUE(hint);
+    QMetaObject::invokeMethod(hint, "on_btnConfirm_clicked");
+    EXPECT_TRUE(d.m_pVideoDockArea->isHidden());
+    EXPECT_EQ(sync->videoArea, QList<bool>{false});
+    ASSERT_EQ(gallery.size(), 1);
+    EXPECT_TRUE(gallery[0][0].toBool());
+}
+
+TEST_F(VideoManagerTest, OnlyTheHostShowsOrHidesTheClassVideoArea)
+{
+    meeting.roomMode = 2;
+    d.m_pVideoDockArea->show();
+    auto change = [](bool enabled) {
+        return QJsonObject{{"type", "change"},
+                           {"id", "layer_video_list_id"},
+                           {"component", "layer_video_list"},
+                           {"data", QJsonObject{{"videoAreaEnabled", enabled}}}};
+    };
+    manager->onRecvSyncData("alice", change(false));
+    EXPECT_TRUE(d.m_pVideoDockArea->isVisible());
+    manager->onRecvSyncData("host", change(false));
+    EXPECT_TRUE(d.m_pVideoDockArea->isHidden());
+    EXPECT_TRUE(manager->showGalleryButton()->isChecked());
+    manager->onRecvSyncData("host", change(true));
+    EXPECT_TRUE(d.m_pVideoDockArea->isVisible());
+    EXPECT_FALSE(manager->showGalleryButton()->isChecked());
+}
+
+TEST_F(VideoManagerTest, ANewGridPageSizePagesTheGalleryAgain)
+{
+    for (const char* uid : {"u1", "u2", "u3", "u4", "u5"}) {
+        videoBackend->participants[uid] = ParticipantFacts{};
+        addCamera(uid, "0");
+    }
+    EXPECT_EQ(d.m_pVideoDockArea->totalPageCount(), 1);
+    emit hub.SgnMaxMemberPerPageChanged(4);
+    EXPECT_EQ(d.m_pVideoDockArea->totalPageCount(), 2);
+}
+
+TEST_F(VideoManagerTest, TheSecondScreenTakesTheGalleryAndGivesItBack)
+{
+    ZUVMainWidget second;
+    second.contentLayout = new QVBoxLayout(&second);  // as the second screen's window has
+    meeting.main = area;
+    meeting.second = &second;
+    addCamera("alice", "cam-a");
+    meeting.speaker = "alice";
+    manager->onVideoLayoutChanged(VideoLayoutListTop);
+    manager->onDualMonitorEnabled(true);
+    EXPECT_TRUE(meeting.dual);
+    EXPECT_TRUE(second.isVisible());
+    EXPECT_TRUE(second.isAncestorOf(d.m_pVideoDockArea));
+    EXPECT_EQ(Singleton<AppData>::instance()->currentVideoLayout, int(VideoLayoutGrid));
+    // The active view fills the meeting window's panel.
+    EXPECT_EQ(manager->activeView()->geometry(), d.m_rect);
+    EXPECT_TRUE(manager->activeView()->isVisible());
+
+    manager->onDualMonitorEnabled(false);
+    EXPECT_FALSE(meeting.dual);
+    EXPECT_TRUE(second.isHidden());
+    EXPECT_EQ(d.m_pVideoDockArea->parentWidget(), area);
+    EXPECT_EQ(Singleton<AppData>::instance()->currentVideoLayout, Singleton<AppData>::instance()->preferredVideoLayout);
+}
+
+TEST_F(VideoManagerTest, TheActiveViewFollowsTheCameraItShows)
+{
+    addCamera("alice", "cam-a");
+    manager->spotlightVideo(false, "alice", "cam-a", false);
+    ShareContainer* active = manager->activeView();
+    EXPECT_TRUE(active->showsAvatar());
+    manager->onUserVideoStatusChange("alice", "cam-b", false);
+    EXPECT_TRUE(active->showsAvatar());
+    manager->onUserVideoStatusChange("alice", "cam-a", false);
+    EXPECT_FALSE(active->showsAvatar());
+    manager->onUserVideoStatusChange("alice", "cam-a", true);
+    EXPECT_TRUE(active->showsAvatar());
+}
+
+TEST_F(VideoManagerTest, TheShowGalleryButtonHidesTheStripOrTheClassArea)
+{
+    QSignalSpy gallery(&hub, &QUIService::showGalleryBtnClicked);
+    // Meeting mode, strip on top: the strip goes, the active view takes the panel.
+    manager->onVideoLayoutChanged(VideoLayoutListTop);
+    manager->showGalleryButton()->click();
+    EXPECT_FALSE(manager->isGalleryViewShown());
+    EXPECT_TRUE(d.m_pVideoDockArea->isHidden());
+    // In class it is the camera area of everybody.
+    meeting.roomMode = 2;
+    meeting.host = true;
+    d.m_pVideoDockArea->show();
+    manager->showGalleryButton()->setChecked(false);
+    manager->showGalleryButton()->click();
+    EXPECT_TRUE(d.m_pVideoDockArea->isHidden());
+    EXPECT_EQ(sync->videoArea, QList<bool>{false});
+    ASSERT_EQ(gallery.size(), 2);
+    EXPECT_TRUE(gallery[1][0].toBool());
+}
+
+TEST_F(VideoManagerTest, ResettingAllFreeLayoutVideosEmptiesTheLayer)
+{
+    meeting.roomMode = 2;
+    addCamera("alice", "cam-a");
+    manager->onRecvSyncData("host", cameraAdd("alice", "cam-a"));
+    manager->onResetAllFreeLayoutVideos();
+    EXPECT_EQ(manager->layerList().getLayerItemCount(), 0);
+    EXPECT_FALSE(registry()->getByDeviceId("alice", "cam-a")->m_bInLayer);
+    EXPECT_EQ(sync->layerTypes, QStringList{"custom"});
+    // In a meeting the layer type is not sent.
+    meeting.roomMode = 1;
+    manager->onResetAllFreeLayoutVideos();
+    EXPECT_EQ(sync->layerTypes.size(), 1);
+}
+
+TEST_F(VideoManagerTest, TheRightToDrawShowsOnTheParticipantsTiles)
+{
+    addCamera("alice", "cam-a");
+    addCamera("bob", "cam-b");
+    d.m_pVideoDockArea->refresh();
+    manager->onUserAuthorizedChanged("alice", true);
+    for (VideoContainer* tile : d.m_pVideoDockArea->shownTiles())
+        EXPECT_EQ(tile->rewards()->isVisible(), tile->userId() == "alice") << tile->userId().toStdString();
+    manager->onUserAuthorizedChanged("alice", false);
+    for (VideoContainer* tile : d.m_pVideoDockArea->shownTiles()) EXPECT_FALSE(tile->rewards()->isVisible());
+}
