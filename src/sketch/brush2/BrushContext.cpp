@@ -1,6 +1,6 @@
 #include "brush2/BrushContext.h"
 
-#include "brush2/biz/MouseHit.h"
+#include "brush2/biz/MouseMoveNotDownHitManager.h"
 
 #include "brush2/BrushView.h"
 #include "brush2/Scene.h"

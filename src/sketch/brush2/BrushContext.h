@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "brush2/operation/BrushProperty.h"
+#include "brush2/property/BrushProperty.h"
 #include "brush2/operation/OperationHistory.h"
 #include "brush2/operation/editing/CopyPasteManager.h"
 

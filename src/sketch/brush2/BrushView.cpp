@@ -7,7 +7,6 @@
 #include "brush2/BrushContext.h"
 #include "brush2/Scene.h"
 #include "brush2/SceneManager.h"
-#include "brush2/biz/MouseHit.h"
 #include "brush2/biz/ResourceCacheManager.h"
 #include "brush2/event/ProtoEventHelper.h"
 #include "brush2/gesture/Recognizer.h"
@@ -60,7 +59,8 @@ BrushView::BrushView(std::string uuid, int businessId, bool synergy, IBrushSendC
       m_synergy(synergy),
       m_curMode(TOOL_FREE_LINE, 0, 0, 0, 0, "", nullptr),
       m_sendChannel(sendChannel),
-      m_startTime(steadyMs())
+      m_startTime(steadyMs()),
+      m_taskQueue(std::make_unique<TaskQueue<std::function<void()>>>(1000))
 {
     m_stateNotifyBiz.init(m_synergy, m_uuid);
     m_mouseHitCallback = std::make_unique<BrushMouseHitCallback>(this);
@@ -111,6 +111,8 @@ BrushView::~BrushView()
         delete m_recognizer;
         m_recognizer = nullptr;
     }
+    if (m_taskQueue) m_taskQueue->quit();
+    m_taskQueue.reset();
     delete m_graphicsBuilder;
     m_graphicsBuilder = nullptr;
     std::lock_guard outbox(m_outboxMutex);
@@ -419,13 +421,25 @@ void BrushView::requestRender()
 
 void BrushView::update()
 {
+    draw(0);
+}
+
+void BrushView::run()
+{
+    std::function<void()> task;
+    while (m_taskQueue && m_taskQueue->size() > 0 && m_taskQueue->pop(task)) {
+        if (task) task();
+    }
+}
+
+void BrushView::draw(float dt)
+{
     std::lock_guard lock(m_mutex);
-    // The slide itself is drawn by the engine; here the animation only runs out its 200 ms.
-    if (m_isPageAnimating &&
-        std::chrono::steady_clock::now() - m_pageAnimStart > std::chrono::milliseconds(200))
-        endPageAnimation();
+    const auto now = std::chrono::steady_clock::now();
+    if (m_isPageAnimating && doPageAnimation(now)) return;
     if (hookRenderOffscreen()) return;
     if (isSyncingHistory() || isOpeningPorject()) return;
+    run();
     if (gfx::IWorld* world = getWorld()) {
         const int w = static_cast<int>(m_viewWidth), h = static_cast<int>(m_viewHeight);
         if (m_screenShot && !m_screenShot->isPickColoring()) world->requestOffscreenLayerSize(w, h);
@@ -433,9 +447,66 @@ void BrushView::update()
         world->setRenderTarget(m_window && m_window->getTransparentWindow() == 2 ? gfx::SCREEN_OFFSCREEN
                                                                                  : gfx::SCREEN_WINDOW);
     }
-    if (m_bgPage) m_bgPage->draw(0);
-    if (m_curScene) m_curScene->draw(0);
+    if (m_bgPage) m_bgPage->draw(dt);
+    if (m_curScene) m_curScene->draw(dt);
     if (gfx::IWorld* world = getWorld()) world->updateFrame();
+}
+
+bool BrushView::doPageAnimation(std::chrono::steady_clock::time_point now)
+{
+    std::lock_guard lock(m_mutex);
+    gfx::IWorld* world = getWorld();
+    if (!world) return false;
+    const double total = 200000;
+    const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(now - m_pageAnimStart).count();
+    const double progress = elapsed > total ? 1.0 : static_cast<double>(elapsed) / total;
+    const float offset = m_viewHeight * static_cast<float>(progress);
+    if (progress >= 1) {
+        endPageAnimation();
+        return false;
+    }
+    Scene* old = getPage(m_pageAnimFromPage);
+    if (!old) old = m_curScene;
+    gfx::Camera* camera = world->getMainCamera();
+    if (!camera || !m_curScene) return false;
+    const float w = static_cast<float>(static_cast<int>(m_viewWidth));
+    const float h = m_viewHeight;
+    auto drawOld = [&] {
+        old->setVisible(true);
+        if (m_curScene != old) m_curScene->setVisible(false);
+        old->draw(0);
+        world->updateFrame();
+    };
+    auto drawNew = [&] {
+        if (m_curScene != old) old->setVisible(false);
+        m_curScene->setVisible(true);
+        m_curScene->draw(0);
+        world->updateFrame();
+    };
+    if (m_pageAnimFromPage < m_curPage) {
+        // Forward: the old page slides up and out, the new one comes in from below.
+        camera->setScissor(0, 0, w, static_cast<float>(static_cast<int>(h - offset)));
+        camera->translate(0, -offset);
+        drawOld();
+        camera->setScissor(0, static_cast<float>(static_cast<int>(h - offset)), w,
+                           static_cast<float>(static_cast<int>(h)));
+        camera->translate(0, h - offset);
+        drawNew();
+    } else {
+        camera->resetScissor();
+        camera->translate(0, offset);
+        drawOld();
+        camera->setScissor(0, 0, w, static_cast<float>(static_cast<int>(offset)));
+        camera->translate(0, -(h - offset));
+        drawNew();
+    }
+    return true;
+}
+
+void BrushView::setDevicePPI(float ppi)
+{
+    m_devicePPI = ppi;
+    BrushLog::w(kTag, "setDevicePPI 10px=%fmm", static_cast<double>(10.0f / ppi * 25.4f));
 }
 
 gfx::IWorld* BrushView::getWorld()
@@ -669,7 +740,7 @@ int BrushView::handleMotionEvent(MotionEvent event)
 {
     event.setEventTime(stamp(getCurrentEventTime()));
     const BrushGlobalProperty& g = m_globalProperty;
-    if (g.EnableDraw || g.EnableTranslate || g.EnableScale || g.EnableRotate || g.EnableMultiFinger) {
+    if (g.enableDraw || g.enableTranslate || g.enableScale || g.enableRotate || g.enableMultiFinger) {
         std::lock_guard lock(m_recognizerMutex);
         if (m_recognizer) return m_recognizer->addPoint(event);
     }
@@ -800,10 +871,67 @@ BrushResult BrushView::triggerEventObtainReslut(Event* event, int pageNo)
         result.intData1 = isCurHistoryCntChange() ? 1 : 0;
     } else if (code == 6031) {
         if (tool && page) result.intData1 = page->getEnableClean() ? 1 : 0;
+    } else if (code == 1033) {
+        if (tool) result = propertyQuery(tool->getIntData1());
     } else if (code == LOCAL_SAVE_FILE && tool) {
         BrushLog::w(kTag, "EventLog BrushView::triggerEvent saveFile %s", tool->getAdditional());
         result.intData1 = saveFile(tool->getAdditional());
         if (result.intData1 == 1) recordEventHistoryCnt();
+    }
+    return result;
+}
+
+BrushResult BrushView::propertyQuery(int id)
+{
+    BrushResult result;
+    if (id < 1001 || id >= 9999) return result;
+    if (properties.find(m_uuid) == properties.end()) {
+        BrushLog::e(kTag, "BrushView::triggerEventObtainReslut error localContextId = %s, cmd = %d", m_uuid.c_str(),
+                    id);
+        return result;
+    }
+    const BrushProperty& p = *properties[m_uuid];
+    auto width = [&](const HandleValue<float>& v) {
+        result.intData1 = v.handle;
+        result.floatData1 = v.value;
+    };
+    auto colour = [&](const HandleValue<unsigned>& v) {
+        result.intData1 = v.handle;
+        result.floatData1 = static_cast<float>(v.value);
+    };
+    switch (id) {
+        case 1001:
+        case 3001:
+        case 3002:
+            width(p.normalWidth);
+            break;
+        case 1002:
+        case 1003:
+            width(p.magicWidth);
+            break;
+        case 1004:
+            width(p.smileWidth);
+            break;
+        case 1006:
+            width(p.eraserWidth);
+            break;
+        case 1007:
+            width(p.dazzlingWidth);
+            break;
+        case 2001:
+            colour(p.normalColor);
+            break;
+        case 2002:
+            colour(p.magicFgColor);
+            break;
+        case 2003:
+            colour(p.magicBgColor);
+            break;
+        case 2004:
+            colour(p.magicParticleColor);
+            break;
+        default:
+            break;
     }
     return result;
 }
@@ -848,14 +976,14 @@ bool BrushView::triggerEventNotInState(Event* event)
                 m_globalProperty.saveEventHistory = on;
                 BrushLog::w(kTag, "LOCAL_SAVE_EVENT_HISTORY enable %s", on ? "true" : "false");
             } else if (code == LOCAL_ENABLE_UNDO) {
-                m_globalProperty.undoEnabled = on;
+                m_globalProperty.enableUndo = on;
                 BrushLog::w(kTag, "LOCAL_ENABLE_UNDO enable = %s", on ? "true" : "false");
             } else if (code == LOCAL_IS_SHAPE_INSIDE_THE_VIEW) {
-                m_globalProperty.keepShapesInView = on;
+                m_globalProperty.isShapeInsideTheView = on;
                 BrushLog::w(kTag, "LOCAL_IS_SHAPE_INSIDE_THE_VIEW enable = %s", on ? "true" : "false");
             } else {
                 const float f = tool->getFloatData1();
-                if (finite(f) && f > -2e9f && f < 2e9f) m_globalProperty.moveMargin = static_cast<int>(f);
+                if (finite(f) && f > -2e9f && f < 2e9f) m_globalProperty.moveShapeViewPadding = static_cast<int>(f);
                 BrushLog::w(kTag, "LOCAL_MOVE_SHAPE_VIEW_PADDING padding = %f", f);
             }
             return true;
@@ -865,7 +993,7 @@ bool BrushView::triggerEventNotInState(Event* event)
                 m_globalProperty.minMoveDistanceSquared = tool->getFloatData1() * tool->getFloatData1();
             return true;
         case LOCAL_ERASER_HOVER:
-            if (tool) m_globalProperty.eraserFollowsHover = tool->getIntData1() == 1;
+            if (tool) m_globalProperty.eraserHover = tool->getIntData1() == 1;
             return true;
         case LOCAL_SET_ERASER_ICON: {
             if (!tool) return true;
@@ -874,7 +1002,7 @@ bool BrushView::triggerEventNotInState(Event* event)
                 path.erase(0, 7);
             else if (path.rfind("asset://", 0) == 0)
                 path.erase(0, 8);
-            m_globalProperty.eraserCursorIcon = path;
+            m_globalProperty.eraserIcon = path;
             return true;
         }
         case LOCAL_SHOW_FPS:
@@ -893,11 +1021,11 @@ bool BrushView::triggerEventNotInState(Event* event)
         case LOCAL_GESTURE_ENABLE:
             if (tool) {
                 const int bits = tool->getIntData1();
-                m_globalProperty.EnableDraw = bits & 0x10000;
-                m_globalProperty.EnableMultiFinger = bits & 0x1000;
-                m_globalProperty.EnableRotate = bits & 0x100;
-                m_globalProperty.EnableTranslate = bits & 0x10;
-                m_globalProperty.EnableScale = bits & 0x1;
+                m_globalProperty.enableDraw = bits & 0x10000;
+                m_globalProperty.enableMultiFinger = bits & 0x1000;
+                m_globalProperty.enableRotate = bits & 0x100;
+                m_globalProperty.enableTranslate = bits & 0x10;
+                m_globalProperty.enableScale = bits & 0x1;
                 initGesture();
             }
             return true;

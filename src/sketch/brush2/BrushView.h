@@ -17,9 +17,11 @@
 #include "BrushView.pb.h"
 #include "brush2/IBrushView.h"
 #include "brush2/SceneCallback.h"
+#include "brush2/callback/BrushMouseHitCallback.h"
 #include "brush2/callback/BrushStateNotifyBiz.h"
 #include "brush2/draw2d/BrushCanvas.h"
 #include "brush2/gesture/Recognizer.h"
+#include "brush2/io/TaskQueue.h"
 
 class IScreenShot;
 
@@ -94,6 +96,15 @@ public:
     void startPageAnimation(int previous, int current);
     void endPageAnimation();
     bool isPageAnimating() const { return m_isPageAnimating; }
+    std::chrono::steady_clock::time_point getPageAnimStart() const { return m_pageAnimStart; }
+    // One frame of the 200 ms page slide through the world's main camera; false when the frame is
+    // to be drawn normally (no world, or the slide is over and has just ended).
+    bool doPageAnimation(std::chrono::steady_clock::time_point now);
+    // One frame: the page slide, a pending offscreen rendering, the frame queue, then both pages.
+    void draw(float dt);
+    // Functions run at the start of the next drawn frame (1000 slots; waits while full).
+    TaskQueue<std::function<void()>>* getTaskQueue() { return m_taskQueue.get(); }
+    void run();
 
     // IBrushView
     void setGraphicsBuilder(effects::IBrushGraphicsBuilder* builder) override;
@@ -142,7 +153,9 @@ public:
     BrushCallback* getCallback() const { return m_callback.load(); }
     void setMaskLayerImageDir(std::string& dir) override { m_maskLayerImageDir = dir; }
     // Screen pixels per inch, set by the platform layer before the first gesture.
-    void setDevicePPI(float ppi) { m_devicePPI = ppi; }
+    void setDevicePPI(float ppi);
+    // The local user's pen property `id` (1033): its handle and value, zero for other ids.
+    BrushResult propertyQuery(int id);
     float getDevicePPI() const { return m_devicePPI; }
 
     // Event entry on the render thread.
@@ -293,6 +306,7 @@ private:
     effects::IBrushGraphicsBuilder* m_graphicsBuilder = nullptr;
     ResourceCacheManager* m_resourceCacheManager = nullptr;
     std::vector<OffScreenBean> m_offScreenBeans;
+    std::unique_ptr<TaskQueue<std::function<void()>>> m_taskQueue;
     std::chrono::steady_clock::time_point m_pageAnimStart;
     bool m_isPageAnimating = false;
     int m_pageAnimFromPage = 0;

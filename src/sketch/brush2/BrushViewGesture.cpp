@@ -36,7 +36,7 @@ void BrushView::initGesture()
                                         [] { BrushLog::d(kTag, "end default"); });
     }
     const BrushGlobalProperty& g = m_globalProperty;
-    if (g.EnableDraw)
+    if (g.enableDraw)
         m_recognizer->addDrawGesture([] { BrushLog::d(kTag, "begin draw"); },
                                      [weak](MotionEvent e) {
                                          if (auto self = weak.lock())
@@ -47,7 +47,7 @@ void BrushView::initGesture()
                                      [] { BrushLog::d(kTag, "end draw"); });
     else
         m_recognizer->removeDrawGesture();
-    if (g.EnableTranslate)
+    if (g.enableTranslate)
         m_recognizer->addDragGesture(
             [](DragGesture::Context) { BrushLog::d(kTag, "begin move"); },
             [weak](DragGesture::Context c) {
@@ -63,10 +63,10 @@ void BrushView::initGesture()
                 self->postToolEvent(&e, -1);
                 BrushLog::d(kTag, "end move");
             },
-            g.EnableScale ? 3 : 2);
+            g.enableScale ? 3 : 2);
     else
         m_recognizer->removeDragGesture();
-    if (g.EnableScale)
+    if (g.enableScale)
         m_recognizer->addScaleGesture(
             [](ScaleGesture::Context) { BrushLog::d(kTag, "begin scale"); },
             [weak](ScaleGesture::Context c) {
@@ -86,8 +86,8 @@ void BrushView::initGesture()
             });
     else
         m_recognizer->removeScaleGesture();
-    if (!g.EnableRotate) m_recognizer->removeRotateGesture();
-    if (g.EnableMultiFinger) {
+    if (!g.enableRotate) m_recognizer->removeRotateGesture();
+    if (g.enableMultiFinger) {
         auto onRender = [weak](void (BrushView::*step)(const MultiFingerGesture::Context&)) {
             return [weak, step](MultiFingerGesture::Context c) {
                 if (auto self = weak.lock())

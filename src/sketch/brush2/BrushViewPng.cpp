@@ -177,7 +177,7 @@ bool BrushView::hookRenderOffscreen()
     page->draw(0);
     if (world) world->updateFrame();
     if (m_screenShot)
-        m_screenShot->captureScreen(bean.path, bean.x, bean.y, bean.width, bean.height, gfx::LAYER_FRONT,
+        m_screenShot->captureScreen(bean.path, bean.x, bean.y, bean.width, bean.height, gfx::LAYER_MAIN,
                                     bean.level, wrapped);
     if (!current) {
         if (m_curScene) m_curScene->setVisible(true);

@@ -49,11 +49,20 @@ Scene::Scene(const Scene& other)
 
 Scene::~Scene()
 {
-    // Shapes go before the contexts they point to.
+    // Shapes go before the contexts they point to, the effects after the shapes that use them.
     m_rootShape.reset();
+    m_effects.reset();
     for (auto& [id, context] : m_contexts) delete context;
     m_contexts.clear();
     m_localContext = nullptr;
+}
+
+void Scene::draw(float)
+{
+    if (!m_rootShape) return;
+    m_rootShape->beforeDraw();
+    m_rootShape->draw();
+    m_rootShape->afterDraw();
 }
 
 BrushContext* Scene::addContext(const std::string& contextId)
@@ -148,7 +157,11 @@ void Scene::addShape(std::shared_ptr<Shape> shape, bool append)
 {
     {
         std::lock_guard lock(*m_shapeMutex);
+        const Shape* added = shape.get();
+        const size_t before = m_rootShape->getChildShapes().size();
+        if (m_counts.counted != before) recountShapes();
         m_rootShape->addShape(std::move(shape), append);
+        if (m_counts.counted == before && m_rootShape->getChildShapes().size() == before + 1) countShape(added, 1);
     }
     onShapesChanges(true);
 }
@@ -157,9 +170,54 @@ void Scene::removeShape(const std::shared_ptr<Shape>& shape)
 {
     {
         std::lock_guard lock(*m_shapeMutex);
+        const size_t before = m_rootShape->getChildShapes().size();
+        if (m_counts.counted != before) recountShapes();
         m_rootShape->removeShape(shape);
+        if (m_counts.counted == before && m_rootShape->getChildShapes().size() + 1 == before)
+            countShape(shape.get(), -1);
     }
     onShapesChanges(false);
+}
+
+void Scene::countShape(const Shape* shape, int sign)
+{
+    uint8_t flags = 0;
+    if (sign > 0) {
+        if (!shape) return;
+        flags = static_cast<uint8_t>((shape->getEnableClean() ? 1 : 0) | (shape->getShapeType() != 1004 ? 2 : 0) |
+                                     (shape->isGroupType() ? 4 : 0));
+        m_countedFlags[shape] = flags;
+    } else {
+        auto it = m_countedFlags.find(shape);
+        if (it == m_countedFlags.end()) {
+            m_counts.counted = static_cast<size_t>(-1);
+            return;
+        }
+        flags = it->second;
+        m_countedFlags.erase(it);
+    }
+    if (flags & 1) m_counts.clearable += sign;
+    if (flags & 2) m_counts.erasable += sign;
+    if (flags & 4)
+        m_counts.groups += sign;
+    else
+        m_counts.singles += sign;
+    m_counts.counted = static_cast<size_t>(static_cast<long>(m_counts.counted) + sign);
+}
+
+void Scene::recountShapes()
+{
+    m_counts = FlagCounts();
+    m_countedFlags.clear();
+    bool hasNull = false;
+    for (const auto& child : m_rootShape->getChildShapes()) {
+        if (child)
+            countShape(child.get(), 1);
+        else
+            hasNull = true;
+    }
+    // With a null entry the sizes never agree, so every change counts again.
+    if (hasNull) m_counts.counted = static_cast<size_t>(-1);
 }
 
 void Scene::removeShape(int shapeType)
@@ -171,16 +229,9 @@ void Scene::removeShape(int shapeType)
 
 void Scene::onShapesChanges(bool)
 {
-    bool canClear = false, canErase = false, grouped = false;
-    int ungrouped = 0;
-    for (const auto& child : m_rootShape->getChildShapes()) {
-        canClear = canClear || child->getEnableClean();
-        canErase = canErase || child->getShapeType() != 1004;
-        if (child->isGroupType())
-            grouped = true;
-        else
-            ++ungrouped;
-    }
+    if (m_counts.counted != m_rootShape->getChildShapes().size()) recountShapes();
+    const bool canClear = m_counts.clearable > 0, canErase = m_counts.erasable > 0, grouped = m_counts.groups > 0;
+    const int ungrouped = m_counts.singles;
     if (BrushStateNotifyBiz* notifier = getBrushStateNotifyBiz()) {
         notifier->onUnGroupChanged(ungrouped > 1, grouped);
         if (canErase != m_enableEraser) notifier->onEraserChanged(canErase);
@@ -337,17 +388,18 @@ gfx::IWorld* Scene::getWorld()
 
 Effect* Scene::getEffects()
 {
-    if (m_effects) return m_effects.get();
     effects::IBrushGraphicsBuilder* builder = getGraphicsBuilder();
     if (!builder) return nullptr;
-    gfx::IWorld* world = builder->getWorld();
-    effects::IEraserEffect* eraser = builder->newEraserEffect();
-    // A builder without a world makes no effects: no holder then, rather than one holding null.
-    if (!world || !eraser) {
-        delete eraser;
-        return nullptr;
+    if (!m_effects) {
+        gfx::IWorld* world = getWorld();
+        effects::IEraserEffect* eraser = builder->newEraserEffect();
+        // A builder without a world makes no effects: no holder then, rather than one holding null.
+        if (!world || !eraser) {
+            delete eraser;
+            return nullptr;
+        }
+        m_effects = std::make_shared<Effect>(world, eraser);
     }
-    m_effects = std::make_shared<Effect>(world, eraser);
     return m_effects.get();
 }
 
@@ -490,17 +542,17 @@ void Scene::settingProperty(BrushContext* context, Event* event, tagEventSource 
             if (p) p->isArtBrushVirtualWidth = on;
             break;
         case 6001:
-            if (global) global->shape2dInBackgroundLayer = on;
+            if (global) global->shape2dInBgLayer = on;
             BrushLog::w("Scene", "settingProperty PROPERTY_SHAPE2D_IN_BG_LAYER %s remoteTag = %s",
                         on ? "true" : "false", source == EVENT_SOURCE_NET ? "true" : "false");
             break;
         case 6004:
-            if (global) global->backgroundColor = static_cast<unsigned>(tool->getIntData2());
+            if (global) global->backgroundColor = tool->getIntData2();
             if (gfx::IWorld* world = getWorld())
                 world->setBackgroundColor(static_cast<uint32_t>(tool->getIntData2()));
             break;
         case 6005:
-            if (global) global->widthFollowsScale = on;
+            if (global) global->widthRelativeToCreateScale = on;
             break;
         default:
             break;

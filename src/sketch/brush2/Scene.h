@@ -1,9 +1,9 @@
 #pragma once
 
 #include <atomic>
-
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -21,9 +21,8 @@ class Scene;
 namespace Brush2 {
 
 class BrushCallback;
-class Effect;
-
 class BrushContext;
+class Effect;
 class Shape;
 class BrushView;
 struct BrushShapeChangedInfo;
@@ -72,7 +71,8 @@ public:
     void removeSelectedShapes(BrushContext* context, const std::shared_ptr<Shape>& shape);
     void clearAllSelection();
 
-    void draw(float) {}
+    // One frame of the page: the root shape's before-draw, draw and after-draw walks.
+    void draw(float dt);
     void refresh();
     void setVisible(bool visible);
     bool getVisible() const { return m_visible; }
@@ -145,6 +145,18 @@ private:
     std::string m_eventContextId;
     int m_curOptCntSmallImage = -1;
     int m_curOptCntBigImage = -1;
+
+    // The page flags' counts over the root's children, kept per added and removed shape so an
+    // add or remove costs the same on a full page as on an empty one; rebuilt whenever the list
+    // was changed some other way (its size then differs from what was counted).
+    struct FlagCounts {
+        int clearable = 0, erasable = 0, groups = 0, singles = 0;
+        size_t counted = 0;
+    };
+    void countShape(const Shape* shape, int sign);
+    void recountShapes();
+    FlagCounts m_counts;
+    std::unordered_map<const Shape*, uint8_t> m_countedFlags;
 };
 
 }  // namespace Brush2

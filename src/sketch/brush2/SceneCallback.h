@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "brush2/operation/BrushProperty.h"
+#include "brush2/property/BrushProperty.h"
 #include "brush2/state/StateManager.h"
 #include "icore/Event.h"
 

@@ -299,7 +299,7 @@ TEST(BrushViewSettings, SettingProperty)
         set(6004, 0, 0, 0x7f7f7f7f);
         EXPECT_EQ(v.getGlobalProperty()->backgroundColor, 0x7f7f7f7fu);
         set(6005, 0, 0, 0);
-        EXPECT_FALSE(v.getGlobalProperty()->widthFollowsScale);
+        EXPECT_FALSE(v.getGlobalProperty()->widthRelativeToCreateScale);
         // Without synergy another participant's setting lands on the local pen, told in its name.
         set(2002, -1, 0, 0x99, "peer");
         EXPECT_EQ(p->magicFgColor.value, 0x99u);
@@ -329,20 +329,20 @@ TEST(BrushViewCommands, LocalCommandsAndQueries)
     command(LOCAL_MIN_MOVE_DISTANCE, 0, 3);
     EXPECT_FLOAT_EQ(v.getGlobalProperty()->minMoveDistanceSquared, 9);
     command(LOCAL_SET_ERASER_ICON, 0, 0, "asset://texture/e.png");
-    EXPECT_EQ(v.getGlobalProperty()->eraserCursorIcon, "texture/e.png");
+    EXPECT_EQ(v.getGlobalProperty()->eraserIcon, "texture/e.png");
     command(LOCAL_GESTURE_ENABLE, 0x10011);
-    EXPECT_TRUE(v.getGlobalProperty()->EnableDraw);
-    EXPECT_TRUE(v.getGlobalProperty()->EnableTranslate);
-    EXPECT_TRUE(v.getGlobalProperty()->EnableScale);
-    EXPECT_FALSE(v.getGlobalProperty()->EnableRotate);
+    EXPECT_TRUE(v.getGlobalProperty()->enableDraw);
+    EXPECT_TRUE(v.getGlobalProperty()->enableTranslate);
+    EXPECT_TRUE(v.getGlobalProperty()->enableScale);
+    EXPECT_FALSE(v.getGlobalProperty()->enableRotate);
     command(LOCAL_MOVE_SHAPE_VIEW_PADDING, 0, 7.9f);
-    EXPECT_EQ(v.getGlobalProperty()->moveMargin, 7);
+    EXPECT_EQ(v.getGlobalProperty()->moveShapeViewPadding, 7);
     command(NET_EVENT_HISTORY_BEGIN, 0);  // the host marks a replay on its own view
     EXPECT_EQ(v.getSyncState(), 1);
     command(LOCAL_SAVE_EVENT_HISTORY, 1);
     command(LOCAL_ENABLE_UNDO, 0);
     EXPECT_FALSE(v.getGlobalProperty()->saveEventHistory);
-    EXPECT_TRUE(v.getGlobalProperty()->undoEnabled);
+    EXPECT_TRUE(v.getGlobalProperty()->enableUndo);
     command(NET_EVENT_HISTORY_END, 0);
     command(LOCAL_SAVE_EVENT_HISTORY, 1);
     EXPECT_TRUE(v.getGlobalProperty()->saveEventHistory);

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "Editing.h"
+#include "../fakes/CursorWindow.h"
+#include "../fakes/HitStrip.h"
 #include "RecordingWorld.h"
 #include "BrushEvent.pb.h"
 #include "BrushState.pb.h"
@@ -326,10 +328,10 @@ TEST(SettingStates, TablesShadowColourAndQueries)
     EXPECT_GE(BrushConfigNew::getInstance()->getRegisterSize(301), 0);
     p.tool(1041, 2);
     bool shadow = false;
-    onRender([&] { shadow = p.localA()->getGlobalProperty()->shape2dShadow; });
+    onRender([&] { shadow = p.localA()->getGlobalProperty()->enableShape2dShadow; });
     EXPECT_TRUE(shadow);
     p.tool(1041, 0);
-    onRender([&] { shadow = p.localA()->getGlobalProperty()->shape2dShadow; });
+    onRender([&] { shadow = p.localA()->getGlobalProperty()->enableShape2dShadow; });
     EXPECT_FALSE(shadow);
 
     // 1024 recolours the selected shapes (red, high byte first) on both boards.
@@ -895,8 +897,8 @@ TEST(PressShapeState, KeepInsideViewTakesAMoveBack)
     p.tool(1004);
     p.drag({{10, 10}, {60, 60}, {60, 60}});
     onRender([&] {
-        p.a().getGlobalProperty()->keepShapesInView = true;
-        p.a().getGlobalProperty()->moveMargin = 4;
+        p.a().getGlobalProperty()->isShapeInsideTheView = true;
+        p.a().getGlobalProperty()->moveShapeViewPadding = 4;
     });
     p.tool(1001);
     p.drag({{30, 30}, {-500, 30}, {-900, 30}, {-900, 30}});
@@ -1066,4 +1068,86 @@ TEST(EditingStates, PeersCannotCreateUnderAnExistingId)
                    "r1");
     onB(drag);
     EXPECT_EQ(Pair::ids(p.b()), std::vector<std::string>{"r1"});
+}
+
+// The selection tool's hover: the shape under the pointer is marked and gets the open-hand
+// cursor; leaving it clears the mark and resets the cursor.
+TEST(SelectingState, HoverMarksTheShapeUnderThePointer)
+{
+    Pair p(false);
+    test::CursorWindow window;
+    std::shared_ptr<Shape> strip;
+    onRender([&] {
+        p.a().bindWindow(&window);
+        BrushContext* me = p.a().getCurScene()->getLocalContext();
+        strip = std::make_shared<test::HitStrip>(me, 0, 300);
+        me->addShape(strip, false);
+    });
+    p.tool(1001);
+    window.set.clear();
+    p.motion(2004, 100, 100, -1);
+    EXPECT_EQ(window.set, std::vector<int>{9});
+    bool marked = false;
+    onRender([&] { marked = strip->getMouseIn(); });
+    EXPECT_TRUE(marked);
+    p.motion(2004, 600, 100, -1);
+    EXPECT_EQ(window.set, (std::vector<int>{9, 0}));
+    onRender([&] { marked = strip->getMouseIn(); });
+    EXPECT_FALSE(marked);
+    // Dragging the shape shows the closed hand.
+    window.set.clear();
+    p.drag({{100, 100}, {120, 100}, {140, 100}});
+    EXPECT_FALSE(window.set.empty());
+    EXPECT_TRUE(std::all_of(window.set.begin(), window.set.end(), [](int c) { return c == 6; }));
+    onRender([&] { p.a().unbindWindow(); });
+}
+
+// Clearing the shown page bursts it into particles, once per run (again on redo); clearing an
+// empty page does not.
+TEST(PressKeyState, ClearBurstsThePageIntoParticles)
+{
+    test::CallLog log;
+    {
+        Pair p(false);
+        auto* builder = new test::RecordingBuilder(log);
+        onRender([&] { p.a().setGraphicsBuilder(builder); });
+        p.tool(1004);
+        p.drag({{100, 100}, {200, 200}, {200, 200}});
+        p.key(3007);
+        p.tool(1015);
+        p.tool(1016);
+        int bursts = 0;
+        for (const std::string& call : log.take())
+            if (call.rfind("eraser.clean(", 0) == 0) ++bursts;
+        EXPECT_EQ(bursts, 2);
+        p.key(3007);  // nothing left to clear
+        for (const std::string& call : log.take()) EXPECT_NE(call.rfind("eraser.clean(", 0), 0u) << call;
+    }
+    drain();
+}
+
+// A new builder lets the page's effects go: a clear redone after it wipes through the new
+// builder's effect, not the one that was let go.
+TEST(PressKeyState, ClearRedoneAfterANewBuilderWipesThroughTheNewOne)
+{
+    test::CallLog first, second;
+    {
+        Pair p(false);
+        onRender([&] { p.a().setGraphicsBuilder(new test::RecordingBuilder(first)); });
+        p.tool(1004);
+        p.drag({{100, 100}, {200, 200}, {200, 200}});
+        p.key(3007);
+        p.tool(1015);
+        onRender([&] { p.a().setGraphicsBuilder(new test::RecordingBuilder(second)); });
+        first.take();
+        p.tool(1016);
+        auto wipes = [](test::CallLog& log) {
+            int n = 0;
+            for (const std::string& call : log.take()) n += call.rfind("eraser.clean(", 0) == 0;
+            return n;
+        };
+        EXPECT_EQ(wipes(first), 0);
+        EXPECT_EQ(wipes(second), 1);
+    }
+    drain();
 }

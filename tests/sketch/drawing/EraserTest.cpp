@@ -13,6 +13,10 @@
 #include "brush2/shape/LineShape.h"
 #include "brush2/shape/StrokeShapes.h"
 #include "brush2/sm/DrawingStates.h"
+#include "brush2/sm/states/freeline/FreeEraserState.h"
+#include "brush2/state/StateManager.h"
+#include "../fakes/CursorWindow.h"
+#include "../fakes/RecordingGraphics.h"
 
 using namespace Brush2;
 using test::drain;
@@ -184,4 +188,128 @@ TEST(Erasers, ObjectEraserSendsOneSession)
 
     b.stroke({{900, 400}, {900, 450}, {900, 450}});
     EXPECT_EQ(b.boards.channel->sentCode(1058).size(), 4u);
+}
+
+namespace {
+
+FreeEraserState* eraserOf(BrushView& v)
+{
+    FreeEraserState* state = nullptr;
+    onRender([&] { state = dynamic_cast<FreeEraserState*>(v.getStateManager("uuid-A")->getCurrentState()); });
+    return state;
+}
+
+bool hasCursor(BrushView& v, int pointer)
+{
+    bool has = false;
+    onRender([&] {
+        auto* state = dynamic_cast<FreeEraserState*>(v.getStateManager("uuid-A")->getCurrentState());
+        has = state && state->findCycleShape("uuid-A", pointer) != nullptr;
+    });
+    return has;
+}
+
+}  // namespace
+
+// The model and the effect switch from the command's integers.
+TEST(Erasers, ModelAndEffectFromTheCommand)
+{
+    struct Case {
+        int i1, i2, model;
+        bool effect;
+    } cases[] = {{1, 0, 0, false}, {0, 3, 0, true}, {5, -1, 0, true}, {0, 1, 1, true}, {1, 2, 2, false}};
+    Board b;
+    for (const Case& c : cases) {
+        b.tool(1009, c.i1, c.i2);
+        FreeEraserState* state = eraserOf(b.v());
+        ASSERT_NE(state, nullptr);
+        EXPECT_EQ(state->getEraserModel(), c.model) << c.i1 << "," << c.i2;
+        EXPECT_EQ(state->getShowEffect(), c.effect) << c.i1 << "," << c.i2;
+    }
+}
+
+// Model 0 draws an eraser stroke: one undoable line of the eraser kind, its pointer events sent.
+TEST(Erasers, EraserStrokeIsOneUndoableLine)
+{
+    Board b(false);
+    b.tool(1009, 1, 0);
+    int before = 0;
+    onRender([&] { before = b.v().getCurScene()->getLocalContext()->getOperationHistory()->getHistoryCnt(); });
+    b.stroke({{100, 100}, {150, 120}, {200, 140}});
+    auto lines = b.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]->getShapeType(), 2015);
+    EXPECT_EQ(b.canvasPoints(lines[0]).size(), 3u);
+    int after = 0;
+    onRender([&] { after = b.v().getCurScene()->getLocalContext()->getOperationHistory()->getHistoryCnt(); });
+    EXPECT_EQ(after, before + 1);
+    EXPECT_EQ(b.boards.channel->sentCode(2001).size(), 1u);
+    b.tool(1015);
+    EXPECT_TRUE(b.lines().empty());
+}
+
+// The cursor: a hover cursor for pointer -1 in model 0, replaced by the pressed pointer's cursor,
+// which goes at the release; none while hover is off; a new command clears them all.
+TEST(Erasers, CursorFollowsEachPointer)
+{
+    Board b;
+    b.tool(1009, 1, 0);
+    b.motion(2004, 50, 50, -1);
+    EXPECT_TRUE(hasCursor(b.v(), -1));
+    b.motion(2001, 60, 60, 0);
+    EXPECT_FALSE(hasCursor(b.v(), -1));
+    EXPECT_TRUE(hasCursor(b.v(), 0));
+    b.motion(2002, 70, 60, 0);
+    b.motion(2003, 80, 60, 0);
+    EXPECT_FALSE(hasCursor(b.v(), 0));
+    b.motion(2004, 50, 50, -1);
+    b.tool(1009, 1, 1);  // re-entered: no cursor left on the page
+    EXPECT_FALSE(hasCursor(b.v(), -1));
+    b.motion(2004, 50, 50, -1);  // model 1: the cursor follows only a pressed pointer
+    EXPECT_FALSE(hasCursor(b.v(), -1));
+    b.tool(1009, 1, 0);
+    b.tool(6035, 0);  // eraser hover off
+    b.motion(2004, 50, 50, -1);
+    EXPECT_FALSE(hasCursor(b.v(), -1));
+}
+
+// Local pen events show the pen cursor, eraser events reset it, leaving the pen resets it.
+TEST(Erasers, PenAndEraserCursorFeedback)
+{
+    Board b;
+    test::CursorWindow window;
+    onRender([&] { b.v().bindWindow(&window); });
+    b.tool(1002);
+    window.set.clear();
+    b.motion(2001, 10, 10);
+    b.motion(2003, 20, 10);
+    EXPECT_EQ(window.set, (std::vector<int>{11, 11}));
+    window.set.clear();
+    b.tool(1009, 0, 1);  // leaving the pen resets the cursor
+    EXPECT_FALSE(window.set.empty());
+    EXPECT_EQ(window.set.front(), 0);
+    window.set.clear();
+    b.motion(2001, 10, 10);
+    EXPECT_EQ(window.set, std::vector<int>{0});
+    onRender([&] { b.v().unbindWindow(); });
+}
+
+// An eraser stroke with its effect on hands each new point's square to the page's particles.
+TEST(Erasers, EraserStrokeFeedsTheParticles)
+{
+    test::CallLog log;
+    {
+        Board b;
+        auto* builder = new test::RecordingBuilder(log);
+        onRender([&] { b.v().setGraphicsBuilder(builder); });
+        b.tool(1009, 0, 0);
+        b.stroke({{100, 100}, {150, 120}, {200, 140}});
+        onRender([&] { b.v().draw(0); });
+        int particles = 0;
+        for (const std::string& call : log.take()) {
+            if (call.rfind("eraser.erase(", 0) == 0) ++particles;
+        }
+        EXPECT_EQ(particles, 3);
+    }
+    drain();
 }

@@ -145,7 +145,7 @@ TEST(OperationHistory, CallOrderAndReports)
 TEST(OperationHistory, UndoSwitchedOffRunsWithoutRecording)
 {
     Fixture f;
-    f.boards.a->getGlobalProperty()->undoEnabled = false;
+    f.boards.a->getGlobalProperty()->enableUndo = false;
     f.run([&](OperationHistory& h) {
         h.addOperation(f.context, f.op("a"));
         EXPECT_FALSE(h.undoable());

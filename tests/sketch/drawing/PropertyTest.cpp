@@ -6,7 +6,7 @@
 #include "../brush2/TwoBoards.h"
 #include "BrushView.pb.h"
 #include "brush2/Scene.h"
-#include "brush2/operation/BrushProperty.h"
+#include "brush2/property/BrushProperty.h"
 #include "common/BrushConfigNew.h"
 
 using namespace Brush2;
@@ -97,4 +97,24 @@ TEST(BrushProperty, SettingRefusesUnusableWidths)
         set(1006, 0);  // zero is a width
         EXPECT_FLOAT_EQ(p->eraserWidth.value, 0);
     });
+}
+
+// The view-wide switches start at their documented values.
+TEST(GlobalProperty, Defaults)
+{
+    const BrushGlobalProperty g;
+    EXPECT_FLOAT_EQ(g.minScale, 0.3334f);
+    EXPECT_FLOAT_EQ(g.maxScale, 3.0f);
+    EXPECT_FLOAT_EQ(g.minMoveDistanceSquared, 25.0f);
+    EXPECT_FLOAT_EQ(g.textPadding, 0.00833125f);
+    EXPECT_FLOAT_EQ(g.copyOffsetRatio, 1.0f / 96);
+    EXPECT_EQ(g.backgroundColor, 0);
+    EXPECT_EQ(g.moveShapeViewPadding, 4);
+    EXPECT_EQ(g.eraserIcon, "texture\\cursor-eraser-large.png");
+    const bool on[] = {g.widthRelativeToCreateScale, g.showShapeOuter, g.eraserHover, g.enableUndo};
+    for (bool b : on) EXPECT_TRUE(b);
+    const bool off[] = {g.enableShape2dShadow, g.shape2dInBgLayer, g.enableDraw,          g.enableTranslate,
+                        g.enableScale,         g.enableRotate,     g.enableMultiFinger,   g.netSendMoveNotDown,
+                        g.saveEventHistory,    g.isShapeInsideTheView};
+    for (bool b : off) EXPECT_FALSE(b);
 }

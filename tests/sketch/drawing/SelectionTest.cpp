@@ -6,7 +6,9 @@
 
 #include "BrushView.pb.h"
 #include "Editing.h"
-#include "brush2/biz/MouseHit.h"
+#include "../fakes/CursorWindow.h"
+#include "brush2/biz/MouseMoveNotDownHitManager.h"
+#include "brush2/callback/BrushMouseHitCallback.h"
 #include "icore/RichEdit.h"
 #include "icore/Window.h"
 #include "brush2/operation/anchor/MoveAnchorOperation.h"
@@ -146,15 +148,15 @@ TEST(SelectionOperations, SelectUndoAndKeepInsideView)
     EXPECT_TRUE(r->isSelected());
     onRender([&] {
         BrushGlobalProperty* g = p.ctx()->getGlobalProperty();
-        g->keepShapesInView = true;
-        g->moveMargin = 4;
+        g->isShapeInsideTheView = true;
+        g->moveShapeViewPadding = 4;
         MoveSelectedShapesOperation move(p.ctx(), r, -200, 0);
         EXPECT_TRUE(move.makeSureShapeInsideView_ReturnShape4PointIsInsideView());
         EXPECT_NEAR(move.getDeltaX(), -96, 1e-3);
         MoveSelectedShapesOperation small(p.ctx(), r, -5, 0);
         small.makeSureShapeInsideView_ReturnShape4PointIsInsideView();
         EXPECT_FLOAT_EQ(small.getDeltaX(), -5);
-        g->keepShapesInView = false;
+        g->isShapeInsideTheView = false;
         MoveSelectedShapesOperation free(p.ctx(), r, -200, 0);
         EXPECT_TRUE(free.makeSureShapeInsideView_ReturnShape4PointIsInsideView());
         EXPECT_FLOAT_EQ(free.getDeltaX(), -200);
@@ -321,34 +323,6 @@ TEST(UpdateOperations, TextStyleUndoTakesTheFirstRun)
     EXPECT_EQ(runs(size), (std::vector<float>{0.02f, 0.02f}));
 }
 
-namespace {
-
-// A window that only records the cursors asked of it.
-struct CursorWindow : BaseBrushWindow {
-    std::vector<int> cursors;
-    bool allowed = true;
-    void* getWindowId() override { return this; }
-    int getWidth() override { return 1000; }
-    int getHeight() override { return 500; }
-    float getHiDpiRatio() override { return 1; }
-    bool getVisible() override { return true; }
-    void setVisible(bool) override {}
-    bool moveWindow(int, int, int, int) override { return false; }
-    bool setWindowPos(void*, int, int, int, int, unsigned) override { return false; }
-    void setEnableTransparent(bool) override {}
-    bool getEnableTransparent() override { return false; }
-    void setAbsRichEditBuilder(AbsRichEditBuilder*) override {}
-    AbsRichEdit* getAbsRichEdit() override { return nullptr; }
-    bool enableCursor() override { return allowed; }
-    void setCursor(tagBRUSH_CURSOR_TYPE c) override { cursors.push_back(c); }
-    void resetCursor() override { cursors.push_back(0); }
-    void setWindowHideCallback(std::function<void(gfx::IWindow*, bool)>) override {}
-    void setWindowCloseCallback(std::function<void(gfx::IWindow*)>) override {}
-    RichEditViewBuilder* getRichEditViewBuilder() override { return nullptr; }
-};
-
-}  // namespace
-
 // The hovered shape: the topmost hit, never one another participant holds; one mark at a time.
 TEST(MouseHover, OneMarkedShapeAndOthersSelectionsSkipped)
 {
@@ -385,7 +359,7 @@ TEST(MouseHover, OneMarkedShapeAndOthersSelectionsSkipped)
 TEST(MouseHover, HandleCursorsFollowTheirDirection)
 {
     Page p;
-    CursorWindow window;
+    test::CursorWindow window;
     p.pair.a().bindWindow(&window);
     BrushMouseHitCallback* cb = p.pair.a().getBrushMouseHitCallback();
     ASSERT_NE(cb, nullptr);
@@ -403,11 +377,11 @@ TEST(MouseHover, HandleCursorsFollowTheirDirection)
     onRender([&] {
         EXPECT_TRUE(cb->enable());
         for (const Case& c : cases) {
-            window.cursors.clear();
-            cb->mouseInsideAnchor(c.anchor, *c.m, 0, 1);
-            EXPECT_EQ(window.cursors, std::vector<int>{c.cursor}) << "anchor " << c.anchor;
+            window.set.clear();
+            cb->mouseInsideAnchor(c.anchor, c.m, 0, 1);
+            EXPECT_EQ(window.set, std::vector<int>{c.cursor}) << "anchor " << c.anchor;
         }
-        window.cursors.clear();
+        window.set.clear();
         cb->mouseMoveAnchor(2);
         cb->mouseMoveAnchor(9);
         cb->mouseInsideShape(true);
@@ -415,8 +389,8 @@ TEST(MouseHover, HandleCursorsFollowTheirDirection)
         cb->mouseMoveShape();
         cb->mouseOutsideShape();
         cb->mouseInLineShape();
-        EXPECT_EQ(window.cursors, (std::vector<int>{8, 5, 9, 10, 6, 0, 11}));
-        window.allowed = false;
+        EXPECT_EQ(window.set, (std::vector<int>{8, 5, 9, 10, 6, 0, 11}));
+        window.cursors = false;
         EXPECT_FALSE(cb->enable());
     });
     p.pair.a().unbindWindow();
@@ -427,15 +401,15 @@ TEST(MouseHover, HandleCursorsFollowTheirDirection)
 TEST(MouseHover, SelectionToolHoverFeedback)
 {
     Page p;
-    CursorWindow window;
+    test::CursorWindow window;
     p.pair.a().bindWindow(&window);
     auto r = p.rect(100, 100, 200, 200);
     p.pair.tool(1001);
     p.pair.motion(2004, 150, 150, -1);
-    EXPECT_EQ(window.cursors, std::vector<int>{9});
+    EXPECT_EQ(window.set, std::vector<int>{9});
     onRender([&] { EXPECT_TRUE(r->getMouseIn()); });
     p.pair.motion(2004, 400, 400, -1);
-    EXPECT_EQ(window.cursors.back(), 0);
+    EXPECT_EQ(window.set.back(), 0);
     onRender([&] {
         EXPECT_FALSE(r->getMouseIn());
         p.sel()->addSelectedShapes({r});
@@ -443,10 +417,10 @@ TEST(MouseHover, SelectionToolHoverFeedback)
     Point right;
     onRender([&] { right = r->getAnchorPoint(ANCHOR_RIGHT); });
     p.pair.motion(2004, right.x, right.y, -1);
-    EXPECT_EQ(window.cursors.back(), 2);
-    window.allowed = false;  // a window that keeps its cursor gets no feedback
-    const size_t before = window.cursors.size();
+    EXPECT_EQ(window.set.back(), 2);
+    window.cursors = false;  // a window that keeps its cursor gets no feedback
+    const size_t before = window.set.size();
     p.pair.motion(2004, 150, 150, -1);
-    EXPECT_EQ(window.cursors.size(), before);
+    EXPECT_EQ(window.set.size(), before);
     p.pair.a().unbindWindow();
 }

@@ -330,7 +330,7 @@ TEST(StateManager, UndoRedoRetiredAndUnknownCodes)
     EXPECT_EQ(runs, 0);
     f.send(m, tool(1016));
     EXPECT_EQ(runs, 1);
-    f.boards.a->getGlobalProperty()->undoEnabled = false;
+    f.boards.a->getGlobalProperty()->enableUndo = false;
     f.send(m, tool(1015));
     EXPECT_EQ(runs, 1);
     EXPECT_TRUE(logs.has("StateManager::handleEvent disable undo"));

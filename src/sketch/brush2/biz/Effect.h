@@ -11,18 +11,19 @@ class IWorld;
 
 namespace Brush2 {
 
-// A page's effect holder: the eraser effect that erasing shapes and the clear operation start.
+// The page's eraser particles, shared by the erasing shapes and the clear operation; made on the
+// page's first request and deleted with the page (or when the view's builder changes), before the
+// view's effects factory.
 class Effect {
 public:
-    // Takes the eraser effect; the world loads the particles' texture (it must exist).
-    Effect(gfx::IWorld* world, effects::IEraserEffect* eraserEffect);
+    Effect(gfx::IWorld* world, effects::IEraserEffect* eraser);
     ~Effect();
     Effect(const Effect&) = delete;
     Effect& operator=(const Effect&) = delete;
-    effects::IEraserEffect* getEraserEffect() const { return m_eraserEffect.get(); }
+    effects::IEraserEffect* getEraserEffect() const { return *m_eraser; }
 
 private:
-    std::unique_ptr<effects::IEraserEffect> m_eraserEffect;
+    std::unique_ptr<effects::IEraserEffect*> m_eraser;
 };
 
 }  // namespace Brush2

@@ -104,7 +104,7 @@ void OperationHistory::addOperation(BrushContext* context, std::shared_ptr<Opera
     if (!operation) return;
     BrushLock lock(&m_mutex);
     BrushGlobalProperty* global = context ? context->getGlobalProperty() : nullptr;
-    if (global && !global->undoEnabled) {
+    if (global && !global->enableUndo) {
         operation->onAdd();
         operation->exec();
         return;

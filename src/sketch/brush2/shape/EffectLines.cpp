@@ -390,7 +390,7 @@ void SmileShape::onDraw()
     if (!m_effect) {
         BrushGlobalProperty* global = globalProperty();
         const float s =
-            (!global || global->widthFollowsScale) && m_createCanvasScaleX != 0 ? m_createCanvasScaleX : 1.0f;
+            (!global || global->widthRelativeToCreateScale) && m_createCanvasScaleX != 0 ? m_createCanvasScaleX : 1.0f;
         BrushConfigNew* config = BrushConfigNew::getInstance();
         const float size = config->getSizePx(c->getScaleX() / s, m_smile.width.value, c->getViewWidth());
         const float gap = config->getSizePx(c->getScaleX() / s, m_smile.gap.value, c->getViewWidth());

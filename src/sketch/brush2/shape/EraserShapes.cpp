@@ -4,7 +4,7 @@
 #include "brush2/BrushView.h"
 #include "brush2/Scene.h"
 #include "brush2/biz/Effect.h"
-#include "graphics/IBrushGraphicsBuilder.h"
+#include "graphics/effects/misc/IEraserEffect.h"
 
 namespace Brush2 {
 
@@ -120,7 +120,7 @@ void EraserCycleShape::onDraw()
     auto* view = dynamic_cast<BrushView*>(scene->getSceneCallback());
     if (!m_pathConfig.texture && m_useIcon) {
         BrushGlobalProperty* global = globalProperty();
-        const std::string icon = global ? global->eraserCursorIcon : "texture\\cursor-eraser-large.png";
+        const std::string icon = global ? global->eraserIcon : "texture\\cursor-eraser-large.png";
         if (view) {
             view->load(m_sceneId, icon, 0, 0, 0);
             m_pathConfig.texture = view->getTex(m_sceneId, icon);

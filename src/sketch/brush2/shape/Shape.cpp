@@ -148,8 +148,11 @@ void Shape::addShape(std::shared_ptr<Shape> child, bool append)
 
 void Shape::removeShape(const std::shared_ptr<Shape>& child)
 {
-    auto it = std::find(m_children.begin(), m_children.end(), child);
-    if (it == m_children.end() || !child) return;
+    if (!child) return;
+    // From the top: undo takes away the newest shape first.
+    auto rit = std::find(m_children.rbegin(), m_children.rend(), child);
+    if (rit == m_children.rend()) return;
+    auto it = std::prev(rit.base());
     std::shared_ptr<Shape> keep = *it;
     m_children.erase(it);
     keep->m_parent.reset();
@@ -224,7 +227,7 @@ float Shape::getLineWidth(bool toView)
     BrushCanvas* canvas = canvasOf(m_context);
     if (!canvas) return 0;
     BrushGlobalProperty* global = globalProperty();
-    const bool perCreation = global ? global->widthFollowsScale : true;
+    const bool perCreation = global ? global->widthRelativeToCreateScale : true;
     const float created = m_createCanvasScaleX != 0 ? m_createCanvasScaleX : 1.0f;
     float scale;
     float reference;

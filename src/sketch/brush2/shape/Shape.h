@@ -7,7 +7,7 @@
 
 #include "brush2/BrushGeometry.h"
 #include "brush2/shape/addins/binluabind/ScriptBinding.h"
-#include "brush2/operation/BrushProperty.h"
+#include "brush2/property/BrushProperty.h"
 #include "icore/Matrix.h"
 
 namespace BrushProto {

@@ -80,7 +80,7 @@ bool Shape2D::toView(const Point& p, float& x, float& y) const
 bool Shape2D::showsFrames() const
 {
     BrushGlobalProperty* global = globalProperty();
-    return global ? global->showShapeFrame : true;
+    return global ? global->showShapeOuter : true;
 }
 
 bool Shape2D::inLocalSelection() const
@@ -111,7 +111,7 @@ Point Shape2D::getAnchorPoint(int type) const
         float dist = getRotationDist();
         BrushGlobalProperty* global = globalProperty();
         BrushCanvas* c = canvas();
-        if ((!global || global->widthFollowsScale) && c && c->getScaleX() != 0) dist /= c->getScaleX();
+        if ((!global || global->widthRelativeToCreateScale) && c && c->getScaleX() != 0) dist /= c->getScaleX();
         const Point t = getAnchorPoint(ANCHOR_TOP), b = getAnchorPoint(ANCHOR_BOTTOM);
         if (t.x == b.x) return t.y > b.y ? Point(t.x, t.y + dist) : Point(t.x, t.y - dist);
         const float a = std::atan((t.y - b.y) / (t.x - b.x));

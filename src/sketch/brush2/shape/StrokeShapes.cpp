@@ -91,7 +91,7 @@ float PenLineShape::getPointWidth(int index, bool inView)
     if (!c) return w;
     BrushGlobalProperty* global = globalProperty();
     const float s =
-        (!global || global->widthFollowsScale) && m_createCanvasScaleX != 0 ? m_createCanvasScaleX : 1.0f;
+        (!global || global->widthRelativeToCreateScale) && m_createCanvasScaleX != 0 ? m_createCanvasScaleX : 1.0f;
     w *= c->getScaleX() / s;
     if (inView && c->getCanvasWidth() != 0) w = w * c->getViewWidth() / c->getCanvasWidth();
     return w;

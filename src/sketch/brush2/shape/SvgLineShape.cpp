@@ -81,7 +81,7 @@ float SvgLineShape::getLineWidth()
     BrushCanvas* c = scene->getCanvas();
     BrushGlobalProperty* global = globalProperty();
     const float s =
-        (!global || global->widthFollowsScale) && m_createCanvasScaleX != 0 ? m_createCanvasScaleX : 1.0f;
+        (!global || global->widthRelativeToCreateScale) && m_createCanvasScaleX != 0 ? m_createCanvasScaleX : 1.0f;
     return BrushConfigNew::getInstance()->getSizePx(c->getScaleX() / s, m_width.value, c->getViewWidth());
 }
 

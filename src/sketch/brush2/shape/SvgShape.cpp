@@ -88,7 +88,7 @@ std::shared_ptr<Shape> SvgShape::toLineShape(NSVGshape* shape, float sx, float s
     int z = -1, layer = 1;
     BrushGlobalProperty* global = globalProperty();
     Scene* scene = m_context ? m_context->getScene() : nullptr;
-    if (global && global->shape2dInBackgroundLayer) {
+    if (global && global->shape2dInBgLayer) {
         layer = 0;
         if (scene) z = scene->getZOrderManager()->requestLevel(effects::LEVEL_BACKGROUND);
     }

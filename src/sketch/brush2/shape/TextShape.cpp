@@ -35,6 +35,8 @@ TextShape::TextShape(BrushContext* context) : Shape2D(context)
 {
     m_shapeType = SHAPE_TEXT;
     m_metaType = 3;
+    if (BrushGlobalProperty* global = context ? context->getGlobalProperty() : nullptr)
+        m_textPadding = global->textPadding;
     gfx::TextStyleField run;
     run.start = -1;
     run.end = -1;
@@ -117,7 +119,7 @@ float TextShape::getCanvasScale() const
     if (!c) return 1;
     BrushGlobalProperty* global = globalProperty();
     const float s =
-        (!global || global->widthFollowsScale) && m_createCanvasScaleX != 0 ? m_createCanvasScaleX : 1.0f;
+        (!global || global->widthRelativeToCreateScale) && m_createCanvasScaleX != 0 ? m_createCanvasScaleX : 1.0f;
     return c->getScaleX() / s;
 }
 

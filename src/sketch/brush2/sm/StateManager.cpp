@@ -80,7 +80,7 @@ void StateManager::handleEvent(BrushContext* context, Event* event, tagEventSour
     if (code == 1015 || code == 1016) {
         BrushGlobalProperty* global = context ? context->getGlobalProperty() : nullptr;
         OperationHistory* history = context ? context->getOperationHistory() : nullptr;
-        if (global && !global->undoEnabled) {
+        if (global && !global->enableUndo) {
             BrushLog::e("StateManager", code == 1015 ? "StateManager::handleEvent disable undo"
                                                      : "StateManager::handleEvent disable redo");
             return;

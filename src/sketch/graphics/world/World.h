@@ -14,7 +14,7 @@ namespace gfx {
 class Tex2d;
 
 enum ScreenType : int { SCREEN_WINDOW = 0, SCREEN_OFFSCREEN = 1 };
-enum LayerType : int { LAYER_BACK = 0, LAYER_MAIN = 1, LAYER_FRONT = 2 };
+enum LayerType : int { LAYER_BACK = 0, LAYER_FRONT = 1, LAYER_MAIN = 2 };
 
 // The world's main camera: scissor and model transform of what is drawn next.
 class Camera {

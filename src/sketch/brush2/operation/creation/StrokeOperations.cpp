@@ -1,5 +1,7 @@
 #include "brush2/operation/creation/StrokeOperations.h"
 
+#include "brush2/shape/EraserShapes.h"
+
 #include "brush2/BrushContext.h"
 #include "brush2/Scene.h"
 #include "brush2/shape/EffectLines.h"
@@ -53,6 +55,12 @@ DrawFreeLineOperation::DrawFreeLineOperation(BrushContext* context, PointF point
     line->moveTo(point);
     line->initAnchors();
     m_shape = line;
+}
+
+DrawFreeEraserOperation::DrawFreeEraserOperation(BrushContext* context, const PointF& point, bool showEffect)
+    : DrawLineOperation(context, point)
+{
+    m_shape = std::make_shared<FreeEraserShape>(context, point, showEffect);
 }
 
 DrawPenLineOperation::DrawPenLineOperation(BrushContext* context, PointF point)

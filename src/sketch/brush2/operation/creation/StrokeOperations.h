@@ -39,6 +39,12 @@ public:
     DrawFreeLineOperation(BrushContext* context, PointF point);
 };
 
+// The eraser stroke: a line of the eraser kind along the pointer path at the eraser width.
+class DrawFreeEraserOperation : public DrawLineOperation {
+public:
+    DrawFreeEraserOperation(BrushContext* context, const PointF& point, bool showEffect);
+};
+
 class DrawPenLineOperation : public DrawLineOperation {
 public:
     DrawPenLineOperation(BrushContext* context, PointF point);

@@ -1,12 +1,11 @@
 #include "brush2/operation/editing/ClipboardOperations.h"
 
 #include "brush2/BrushContext.h"
-#include "brush2/biz/MouseHit.h"
+#include "brush2/biz/MouseMoveNotDownHitManager.h"
 #include "brush2/shape/Shape.h"
 #include "brush2/shape/ShapeGroup.h"
 
 namespace Brush2 {
-
 
 void CopyOperation::exec()
 {

@@ -70,7 +70,7 @@ MoveSelectedShapesOperation::MoveSelectedShapesOperation(BrushContext* context, 
 bool MoveSelectedShapesOperation::makeSureShapeInsideView_ReturnShape4PointIsInsideView()
 {
     BrushGlobalProperty* global = m_context->getGlobalProperty();
-    if (!global || !global->keepShapesInView) return true;
+    if (!global || !global->isShapeInsideTheView) return true;
     auto first = std::find_if(m_movedShapes.begin(), m_movedShapes.end(),
                               [](const auto& s) { return s && s->getEnableChange(); });
     if (first == m_movedShapes.end()) return true;
@@ -78,7 +78,7 @@ bool MoveSelectedShapesOperation::makeSureShapeInsideView_ReturnShape4PointIsIns
     if (!shape || !shape->hasAnchor(5)) return true;
     Scene* page = m_context->getScene();
     BrushCanvas* canvas = page->getCanvas();
-    const float p = static_cast<float>(global->moveMargin);
+    const float p = static_cast<float>(global->moveShapeViewPadding);
     const float w = page->getViewWidth(), h = page->getViewHeight();
     const float vx[4] = {p, w - p, w - p, p}, vy[4] = {p, p, h - p, h - p};
     float vMinX = INFINITY, vMinY = INFINITY, vMaxX = -INFINITY, vMaxY = -INFINITY;
@@ -159,7 +159,7 @@ MoveSelectedShapesOperation2::MoveSelectedShapesOperation2(BrushContext* context
                         Point(frame.getEndX() * w, frame.getEndY() * h), frame.getDegree()};
         m_oldInfos.push_back(before);
         m_newInfos.push_back(after);
-        if (global && global->shape2dShadow) {
+        if (global && global->enableShape2dShadow) {
             if (!shadow && first) shadow = context->getSelectionManager()->addShadow(shape);
             before.shape = shadow;
             after.shape = shadow;

@@ -22,7 +22,7 @@ float eraserWidthOf(BrushContext* context)
     BrushCanvas* canvas = context->getScene()->getCanvas();
     float width = context->getProperty()->eraserWidth.value * canvas->getCanvasWidth();
     BrushGlobalProperty* global = context->getGlobalProperty();
-    if (global && global->widthFollowsScale && canvas->getScaleX() != 0) width /= canvas->getScaleX();
+    if (global && global->widthRelativeToCreateScale && canvas->getScaleX() != 0) width /= canvas->getScaleX();
     return width;
 }
 

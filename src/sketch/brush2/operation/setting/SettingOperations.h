@@ -1,6 +1,6 @@
 #pragma once
 
-#include "brush2/operation/BrushProperty.h"
+#include "brush2/property/BrushProperty.h"
 #include "brush2/operation/OperationHistory.h"
 #include "brush2/sm/core/State.h"
 #include "icore/Event.h"

@@ -3,7 +3,7 @@
 #include "brush2/BrushContext.h"
 #include "brush2/Scene.h"
 #include "brush2/biz/Effect.h"
-#include "graphics/IBrushGraphicsBuilder.h"
+#include "graphics/effects/misc/IEraserEffect.h"
 #include "brush2/shape/Shape.h"
 #include "brush2/shape/ShapeGroup.h"
 #include "brush2/shape/StrokeShapes.h"
@@ -107,8 +107,6 @@ void UnGroupOperation::unExec()
 
 ClearOperation::ClearOperation(BrushContext* context, bool withEffect) : Operation(context), m_withEffect(withEffect)
 {
-    Effect* holder = context->getScene()->getEffects();
-    m_eraserEffect = holder ? holder->getEraserEffect() : nullptr;
     for (const auto& shape : context->getShapes())
         if (shape && shape->getEnableClean()) m_shapes.push_back(shape);
 }
@@ -121,11 +119,13 @@ void ClearOperation::reExec()
         shape->destory();
         m_context->removeShape(shape);
     }
-    if (m_eraserEffect && m_withEffect && !m_shapes.empty()) {
-        const Scene* page = m_context->getScene();
-        m_eraserEffect->cleanEffect([] {}, static_cast<uint32_t>(page->getViewWidth()),
-                                    static_cast<uint32_t>(page->getViewHeight()));
-    }
+    // The page bursts into particles of the colours that were on it. The effect is looked up on each
+    // run, not kept: a new builder lets the page's effects go, and a kept one would dangle on redo.
+    Scene* page = m_context->getScene();
+    Effect* effects = m_withEffect && page && !m_shapes.empty() ? page->getEffects() : nullptr;
+    if (effects && effects->getEraserEffect())
+        effects->getEraserEffect()->cleanEffect([] {}, static_cast<uint32_t>(page->getViewWidth()),
+                                                static_cast<uint32_t>(page->getViewHeight()));
 }
 
 void ClearOperation::unExec()

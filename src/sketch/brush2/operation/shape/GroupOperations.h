@@ -5,10 +5,6 @@
 
 #include "brush2/operation/OperationHistory.h"
 
-namespace effects {
-class IEraserEffect;
-}
-
 namespace Brush2 {
 
 class Shape;
@@ -55,7 +51,6 @@ public:
 
 private:
     bool m_withEffect;
-    effects::IEraserEffect* m_eraserEffect = nullptr;  // the page's, not owned
     std::vector<std::shared_ptr<Shape>> m_shapes;
 };
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "brush2/operation/BrushProperty.h"
+#include "brush2/property/BrushProperty.h"
 #include "brush2/operation/OperationHistory.h"
 
 namespace Brush2 {

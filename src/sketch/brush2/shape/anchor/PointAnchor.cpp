@@ -51,7 +51,7 @@ void PointAnchor::setCenterPoint(Point centre)
     const float scale = scene ? scene->getCanvas()->getScaleX() : 1.0f;
     m_createCanvasScaleX = scale;
     BrushGlobalProperty* global = globalProperty();
-    const float k = (global ? global->widthFollowsScale : true) && scale != 0 ? scale : 1.0f;
+    const float k = (global ? global->widthRelativeToCreateScale : true) && scale != 0 ? scale : 1.0f;
     const float h = getAnchorWidth() / 2 / k;
     m_matrix->reset();
     moveAnchorTo(ANCHOR_TOP_LEFT, Point(centre.x - h, centre.y - h));
@@ -76,7 +76,7 @@ void PointAnchor::setSelected(bool selected)
     RectShape::setSelected(selected);
     if (!selected) return;
     BrushGlobalProperty* global = globalProperty();
-    if (global && !global->widthFollowsScale) return;
+    if (global && !global->widthRelativeToCreateScale) return;
     Scene* scene = m_context ? m_context->getScene() : nullptr;
     if (!scene || m_createCanvasScaleX == scene->getCanvas()->getScaleX()) return;
     if (auto* owner = dynamic_cast<Shape2D*>(m_owner)) {

@@ -3,6 +3,9 @@
 #include "brush2/BrushContext.h"
 #include "brush2/BrushView.h"
 #include "brush2/Scene.h"
+#include "brush2/callback/BrushMouseHitCallback.h"
+#include "brush2/operation/creation/StrokeOperations.h"
+#include "brush2/shape/EraserShapes.h"
 #include "brush2/operation/eraser/EraserOperations.h"
 #include "brush2/shape/ShapeGroup.h"
 #include "common/CrcUtils.h"
@@ -22,12 +25,19 @@ State* FreeEraserState::triggerEvent(BrushContext* context, State*, Event* event
     if (!event || !context) return this;
     const int code = event->getEventType();
     BrushGlobalProperty* global = context->getGlobalProperty();
-    if (code == 2004 && global && !global->eraserFollowsHover) return this;
+    if (code == 2004 && global && !global->eraserHover) return this;
     if (code == 1009) {
         if (auto* tool = dynamic_cast<ToolEvent*>(event)) changeEraserModel(tool);
         return this;
     }
     if (code < 2001 || code > 2998) return this;
+    if (m_eraserModel != 1 && m_eraserModel != 2) {
+        triggerStyle(context, event);
+        FreeLineState::triggerEvent(context, this, event);
+        return this;
+    }
+    if (code != 2004) triggerStyle(context, event);
+    reportCursor(context);
     auto* motion = dynamic_cast<MotionEvent*>(event);
     if (!motion) {
         BrushLog::w(NAME, "FreeEraserState::triggerEvent ignored event %d of another kind", code);
@@ -35,11 +45,105 @@ State* FreeEraserState::triggerEvent(BrushContext* context, State*, Event* event
     }
     if (m_eraserModel == 1)
         doEraser2(context, motion);
-    else if (m_eraserModel == 2)
+    else
         doEraser3(context, motion);
-    else if (code == 2001)
-        BrushLog::w(NAME, "FreeEraserState::triggerEvent the eraser stroke is not available");
     return this;
+}
+
+void FreeEraserState::reportCursor(BrushContext* context)
+{
+    if (BrushMouseHitCallback* cursor = localCursor(context)) cursor->mouseOutLineShape();
+}
+
+std::shared_ptr<DrawLineOperation> FreeEraserState::createOperation(BrushContext* context, PointF& point)
+{
+    Scene* page = context ? context->getScene() : nullptr;
+    auto* view = page ? dynamic_cast<BrushView*>(page->getSceneCallback()) : nullptr;
+    const bool current = view && view->getCurScene() && view->getCurScene()->getSceneId() == page->getSceneId();
+    const bool effect = current && m_eventSource != EVENT_SOURCE_RESTORE && !view->isSyncingHistory() && m_showEffect;
+    return std::make_shared<DrawFreeEraserOperation>(context, point, effect);
+}
+
+void FreeEraserState::outState(BrushContext* context, Event* event)
+{
+    FreeLineState::outState(context, event);
+    if (!context) return;
+    auto it = m_cycleShapes.find(context->getContextId());
+    if (it == m_cycleShapes.end()) return;
+    for (auto& [pointer, cursor] : it->second) {
+        cursor->destory();
+        context->removeShape(cursor);
+    }
+    it->second.clear();
+    m_hoverContextId.clear();
+}
+
+void FreeEraserState::triggerStyle(BrushContext* context, Event* event)
+{
+    Scene* page = context ? context->getScene() : nullptr;
+    SceneCallback* view = page ? page->getSceneCallback() : nullptr;
+    if (!view || view->isSyncingHistory() || view->isOpeningPorject()) return;
+    const int code = event->getEventType();
+    auto* motion = dynamic_cast<MotionEvent*>(event);
+    if (code < 2001 || code > 2998 || !motion) return;
+    const int pointer = motion->getPointId();
+    const std::string who = context->getContextId();
+    if (code == 2003) {
+        freeCycleShape(context, who, pointer);
+        return;
+    }
+    if (std::shared_ptr<EraserCycleShape> cursor = getCycleShape(context, who, pointer))
+        cursor->setPoint(motion->getX(), motion->getY());
+    if (code == 2004) {
+        m_hoverContextId = who;
+        m_hoverPointerId = pointer;
+    } else if (!m_hoverContextId.empty()) {
+        freeCycleShape(context, m_hoverContextId, m_hoverPointerId);
+        m_hoverContextId.clear();
+    }
+}
+
+std::shared_ptr<EraserCycleShape> FreeEraserState::findCycleShape(const std::string& contextId, int pointerId) const
+{
+    auto it = m_cycleShapes.find(contextId);
+    if (it == m_cycleShapes.end()) return nullptr;
+    auto at = it->second.find(pointerId);
+    return at == it->second.end() ? nullptr : at->second;
+}
+
+std::shared_ptr<EraserCycleShape> FreeEraserState::getCycleShape(BrushContext* context, const std::string& contextId,
+                                                                 int pointerId)
+{
+    std::map<int, std::shared_ptr<EraserCycleShape>>& cursors = m_cycleShapes[contextId];
+    std::shared_ptr<EraserCycleShape>& cursor = cursors[pointerId];
+    if (!cursor) cursor = createCycleShape(context);
+    if (!cursor) {
+        cursors.erase(pointerId);
+        return nullptr;
+    }
+    HandleValue<float>& width = context->getProperty()->eraserWidth;
+    if (cursor->getWidth().value != width.value) cursor->updateWidth(width);
+    return cursor;
+}
+
+std::shared_ptr<EraserCycleShape> FreeEraserState::createCycleShape(BrushContext* context)
+{
+    auto cursor =
+        std::make_shared<EraserCycleShape>(context, context->getProperty()->eraserWidth, 65534, m_eraserModel != 0);
+    context->addShape(cursor, false);
+    return cursor;
+}
+
+void FreeEraserState::freeCycleShape(BrushContext* context, const std::string& contextId, int pointerId)
+{
+    auto it = m_cycleShapes.find(contextId);
+    if (it == m_cycleShapes.end()) return;
+    auto at = it->second.find(pointerId);
+    if (at == it->second.end()) return;
+    std::shared_ptr<EraserCycleShape> cursor = at->second;
+    it->second.erase(at);
+    cursor->destory();
+    context->removeShape(cursor);
 }
 
 void FreeEraserState::changeEraserModel(ToolEvent* event)

@@ -11,6 +11,7 @@ namespace Brush2 {
 
 class DrawFreeEraserOperation2;
 class DrawFreeEraserOperation3;
+class EraserCycleShape;
 class Shape;
 
 struct tagFreeEraserStateSessionInfo {
@@ -18,17 +19,31 @@ struct tagFreeEraserStateSessionInfo {
     std::shared_ptr<DrawFreeEraserOperation3> operation;
 };
 
-// The eraser tool. Model 1 cuts strokes (one undo step per gesture); model 2 deletes whole
-// shapes through delete events, one session per gesture.
+// The eraser tool. Model 0 draws an eraser stroke through the pen machinery, model 1 cuts strokes
+// (one undo step per gesture), model 2 deletes whole shapes through delete events, one session
+// per gesture. A cursor per context and pointer follows the pointer.
 class FreeEraserState : public FreeLineState {
 public:
     static constexpr const char* NAME = "FreeEraserState";
     FreeEraserState(StatePool* pool, const std::string& contextId);
     std::string getName() override { return NAME; }
     State* triggerEvent(BrushContext* context, State* current, Event* event) override;
+    void outState(BrushContext* context, Event* event) override;
+    std::shared_ptr<DrawLineOperation> createOperation(BrushContext* context, PointF& point) override;
     int getEraserModel() const { return m_eraserModel; }
+    bool getShowEffect() const { return m_showEffect; }
+    // The cursor of a context's pointer, or null.
+    std::shared_ptr<EraserCycleShape> findCycleShape(const std::string& contextId, int pointerId) const;
+
+protected:
+    virtual void triggerStyle(BrushContext* context, Event* event);
+    virtual std::shared_ptr<EraserCycleShape> createCycleShape(BrushContext* context);
 
 private:
+    std::shared_ptr<EraserCycleShape> getCycleShape(BrushContext* context, const std::string& contextId,
+                                                    int pointerId);
+    void freeCycleShape(BrushContext* context, const std::string& contextId, int pointerId);
+    void reportCursor(BrushContext* context);
     void changeEraserModel(ToolEvent* event);
     void doEraser2(BrushContext* context, MotionEvent* event);
     void doEraser3(BrushContext* context, MotionEvent* event);
@@ -36,7 +51,10 @@ private:
                          bool alreadyHit, int sessionId);
     void triggerDeleteEvent(BrushContext* context, ToolEvent* event);
 
+    std::map<std::string, std::map<int, std::shared_ptr<EraserCycleShape>>> m_cycleShapes;
     bool m_showEffect = false;
+    std::string m_hoverContextId;
+    int m_hoverPointerId = 0;
     int m_eraserModel = 0;
     std::map<std::string, std::map<int, std::shared_ptr<DrawFreeEraserOperation2>>> m_operations2;
     std::map<std::string, tagFreeEraserStateSessionInfo> m_sessions;

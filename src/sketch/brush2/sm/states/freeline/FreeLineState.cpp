@@ -4,6 +4,7 @@
 #include "brush2/BrushContext.h"
 #include "brush2/BrushView.h"
 #include "brush2/Scene.h"
+#include "brush2/callback/BrushMouseHitCallback.h"
 #include "brush2/operation/creation/StrokeOperations.h"
 #include "brush2/shape/LineShape.h"
 #include "icore/BrushLog.h"
@@ -15,6 +16,20 @@ FreeLineState::FreeLineState(StatePool* pool, const std::string& contextId) : St
     ToolEvent tool(EventType(1002), 0, 0, 0, 0, "", nullptr);
     tool.setContextId(contextId.c_str());
     setInStateEvent(&tool);
+}
+
+BrushMouseHitCallback* FreeLineState::localCursor(BrushContext* context) const
+{
+    if (m_eventSource != EVENT_SOURCE_LOCAL || !context || !context->getScene()) return nullptr;
+    SceneCallback* view = context->getScene()->getSceneCallback();
+    BrushMouseHitCallback* cursor = view ? view->getBrushMouseHitCallback() : nullptr;
+    return cursor && cursor->enable() ? cursor : nullptr;
+}
+
+void FreeLineState::outState(BrushContext* context, Event* event)
+{
+    State::outState(context, event);
+    if (BrushMouseHitCallback* cursor = localCursor(context)) cursor->mouseOutLineShape();
 }
 
 bool FreeLineState::serialize(BrushProto::State& out)
@@ -53,7 +68,14 @@ State* FreeLineState::triggerEvent(BrushContext* context, State*, Event* event)
         }
         return this;
     }
-    if (code < 2001 || code > 2998 || code == 2004 || !context) return this;
+    if (code < 2001 || code > 2998 || !context) return this;
+    if (BrushMouseHitCallback* cursor = localCursor(context)) {
+        if (m_useLineCursor)
+            cursor->mouseInLineShape();
+        else
+            cursor->mouseOutLineShape();
+    }
+    if (code == 2004) return this;
     auto* motion = dynamic_cast<MotionEvent*>(event);
     if (!motion) {
         BrushLog::e(NAME, "FreeLineState::triggerEvent event error, is not MotionEvent eventType = %d", code);

@@ -18,6 +18,7 @@ enum LineType : int {
     LINE_PEN = 5
 };
 
+class BrushMouseHitCallback;
 class DrawLineOperation;
 class Scene;
 
@@ -32,6 +33,7 @@ public:
     bool serialize(BrushProto::State& out) override;
     bool deserialize(BrushContext* context, const BrushProto::State& in) override;
     State* triggerEvent(BrushContext* context, State* current, Event* event) override;
+    void outState(BrushContext* context, Event* event) override;
     std::string getName() override { return NAME; }
     int getLineType() const { return m_lineType; }
     virtual std::shared_ptr<DrawLineOperation> createOperation(BrushContext* context, PointF& point);
@@ -40,6 +42,9 @@ public:
                                                             MotionEvent* event);
 
 protected:
+    // The view's cursor feedback when the event is local and the window shows cursors.
+    BrushMouseHitCallback* localCursor(BrushContext* context) const;
+
     std::map<std::string, std::shared_ptr<DrawLineOperation>> m_drawLineOperations;
     int m_lineType = LINE_NORMAL;
     bool m_useLineCursor = true;

@@ -56,7 +56,7 @@ void ImageState::place(BrushContext* context, Event* event, bool onBackgroundPag
         page->removeShape(1004);
         layer = 0;
         z = 10;
-    } else if (global && global->shape2dInBackgroundLayer) {
+    } else if (global && global->shape2dInBgLayer) {
         layer = 0;
         z = page->getZOrderManager()->requestLevel(effects::LayerLevel(10)) & 0xFFFF;
     } else {

@@ -5,7 +5,8 @@
 
 #include "BrushState.pb.h"
 #include "brush2/BrushContext.h"
-#include "brush2/biz/MouseHit.h"
+#include "brush2/biz/MouseMoveNotDownHitManager.h"
+#include "brush2/callback/BrushMouseHitCallback.h"
 #include "brush2/BrushView.h"
 #include "brush2/Scene.h"
 #include "brush2/callback/BrushShapeCallback.h"
@@ -36,7 +37,7 @@ BrushGlobalProperty* global(BrushContext* c)
 bool shadowOn(BrushContext* c)
 {
     BrushGlobalProperty* g = global(c);
-    return g && g->shape2dShadow;
+    return g && g->enableShape2dShadow;
 }
 BrushShapeCallback* shapeCallback(BrushContext* c)
 {
@@ -186,10 +187,10 @@ bool PressBaseState::isShapeInsideView(BrushContext* context, const std::shared_
 {
     BrushGlobalProperty* g = global(context);
     auto* shape2d = dynamic_cast<Shape2D*>(shape.get());
-    if (!g || !g->keepShapesInView || !shape2d) return true;
+    if (!g || !g->isShapeInsideTheView || !shape2d) return true;
     Scene* page = context->getScene();
     BrushCanvas* canvas = page->getCanvas();
-    const float p = static_cast<float>(g->moveMargin) - 0.5f;
+    const float p = static_cast<float>(g->moveShapeViewPadding) - 0.5f;
     Bound box(p, p);
     box.update(page->getViewWidth() - p, page->getViewHeight() - p);
     for (int type : {5, 7, 11, 9}) {
@@ -344,30 +345,6 @@ BrushMouseHitCallback* hitCallback(BrushContext* context, bool enabled)
 }
 }  // namespace
 
-void SelectingState::doMouseHitTest(BrushContext* context, float x, float y)
-{
-    BrushMouseHitCallback* callback = hitCallback(context, true);
-    if (!callback) return;
-    SelectionManager* selection = context->getSelectionManager();
-    MouseMoveNotDownHitManager* hover = context->getMouseMoveNotDownHitManager();
-    if (Anchor* anchor = selection->hitAnchorTest(x, y)) {
-        Shape* owner = anchor->getOwner();
-        const std::shared_ptr<Draw2d::Matrix> matrix = owner ? owner->getMatrix() : nullptr;
-        callback->mouseInsideAnchor(anchor->getAnchorType(), matrix ? *matrix : Draw2d::Matrix(), 0, 1);
-        hover->clearHitShape();
-        return;
-    }
-    std::shared_ptr<Shape> shape = hover->hitTest(selection->getSelected(), x, y);
-    if (!shape) shape = hover->hitTest(context->getRootShape()->getChildShapes(), x, y);
-    if (shape) {
-        hover->addShape(shape);
-        callback->mouseInsideShape(shape->selectable());
-    } else {
-        hover->clearHitShape();
-        callback->mouseOutsideShape();
-    }
-}
-
 State* SelectingState::triggerEvent(BrushContext* context, State*, Event* event)
 {
     if (!event || event->getVersion() == 2) return this;
@@ -377,7 +354,7 @@ State* SelectingState::triggerEvent(BrushContext* context, State*, Event* event)
         m_current = this;
         if (auto* tool = dynamic_cast<ToolEvent*>(event)) {
             m_rangeSelection = tool->getIntData1() == 1;
-            if (BrushGlobalProperty* g = global(context)) g->showShapeFrame = tool->getIntData2() != 1;
+            if (BrushGlobalProperty* g = global(context)) g->showShapeOuter = tool->getIntData2() != 1;
         }
     }
     ReachableStates* map = m_current->getReachableStates();
@@ -412,6 +389,31 @@ State* SelectingState::triggerEvent(BrushContext* context, State*, Event* event)
     }
     switchTo(context, next);
     return triggerEvent(context, this, event);
+}
+
+void SelectingState::doMouseHitTest(BrushContext* context, float x, float y)
+{
+    BrushMouseHitCallback* cursor = hitCallback(context, true);
+    if (!cursor) return;
+    SelectionManager* selection = context->getSelectionManager();
+    MouseMoveNotDownHitManager* hover = context->getMouseMoveNotDownHitManager();
+    if (!selection || !hover) return;
+    if (Anchor* anchor = selection->hitAnchorTest(x, y)) {
+        Shape* owner = anchor->getOwner();
+        std::shared_ptr<Draw2d::Matrix> matrix = owner ? owner->getMatrix() : nullptr;
+        cursor->mouseInsideAnchor(anchor->getAnchorType(), matrix.get(), 0, 1);
+        hover->clearHitShape();
+        return;
+    }
+    std::shared_ptr<Shape> hit = hover->hitTest(selection->getSelected(), x, y);
+    if (!hit) hit = hover->hitTest(context->getRootShape()->getChildShapes(), x, y);
+    if (hit) {
+        hover->addShape(hit);
+        cursor->mouseInsideShape(hit->selectable());
+    } else {
+        hover->clearHitShape();
+        cursor->mouseOutsideShape();
+    }
 }
 
 bool SelectingState::serialize(BrushProto::State& out)
@@ -480,7 +482,8 @@ void PressShapeState::doMouseEvent(BrushContext* context, MotionEvent* event)
             m_shape = findShapeByMotionEvent(context, event);
             if (!m_shape) m_shape = selection->hitTest(x, y);
             if (!m_shape || !m_shape->selectable()) return;
-            if (BrushMouseHitCallback* callback = local ? hitCallback(context, true) : nullptr) callback->mouseMoveShape();
+            if (BrushMouseHitCallback* callback = local ? hitCallback(context, true) : nullptr)
+                callback->mouseMoveShape();
             m_center = m_shape->getCenterPoint();
             m_offsetX = x - m_center.x;
             m_offsetY = y - m_center.y;
@@ -716,8 +719,9 @@ State* PressNothingState::triggerEvent(BrushContext* context, State* parent, Eve
 {
     if (!event || !context) return this;
     const int code = event->getEventType();
-    if (auto* motion = dynamic_cast<MotionEvent*>(event); motion && code > 2000 && code < 2999)
-        SelectingState::doMouseHitTest(context, motion->getX(), motion->getY());
+    if (code > 2000 && code < 2999)
+        if (auto* motion = dynamic_cast<MotionEvent*>(event))
+            SelectingState::doMouseHitTest(context, motion->getX(), motion->getY());
     if (code == 2001) {
         m_pressTime = event->getEventTime();
         return this;

@@ -81,7 +81,8 @@ public:
     State* baseState() override { return this; }
     bool isPressShapeOrAnchorStae() const;
     bool isRangeSelection() const { return m_rangeSelection; }
-    // Hover feedback at canvas (x, y): the hovered shape and the cursor a press would get.
+
+    // Hover feedback at a canvas point: the handle's or shape's cursor and the hovered shape.
     static void doMouseHitTest(BrushContext* context, float x, float y);
 
 private:

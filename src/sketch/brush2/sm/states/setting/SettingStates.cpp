@@ -54,7 +54,7 @@ State* SettingShape2dShadowState::triggerEvent(BrushContext* context, State* cur
 {
     auto* tool = eventOf<ToolEvent>(*this, event);
     if (!context || !tool || tool->getEventType() != 1041) return current;
-    if (BrushGlobalProperty* global = context->getGlobalProperty()) global->shape2dShadow = tool->getIntData1() != 0;
+    if (BrushGlobalProperty* global = context->getGlobalProperty()) global->enableShape2dShadow = tool->getIntData1() != 0;
     return current;
 }
 

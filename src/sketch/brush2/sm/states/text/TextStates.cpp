@@ -120,7 +120,7 @@ std::shared_ptr<TextShape> TextState::createText(BrushContext* context, Point at
 {
     Scene* page = context->getScene();
     BrushGlobalProperty* global = context->getGlobalProperty();
-    const bool bg = global && global->shape2dInBackgroundLayer;
+    const bool bg = global && global->shape2dInBgLayer;
     const unsigned short z =
         page->getZOrderManager()->requestLevel(effects::LayerLevel(bg ? 10 : 1010));
     auto op = std::make_shared<DrawTextOperation>(context, at, z, bg ? 0 : 1, m_wordWrap);

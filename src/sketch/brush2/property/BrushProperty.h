@@ -44,29 +44,36 @@ struct BrushProperty {
     static bool isUsableWidth(float width);
 };
 
-// View-wide switches and limits, one per view.
+// The switches that hold for a whole view, whoever draws; one per view, never saved. Readers
+// decide what each means.
 struct BrushGlobalProperty {
-    bool EnableDraw = false, EnableTranslate = false, EnableScale = false, EnableRotate = false,
-         EnableMultiFinger = false;
-    float minMoveDistanceSquared = 25.0f;
-    bool eraserFollowsHover = true;
-    std::string eraserCursorIcon = "texture\\cursor-eraser-large.png";
-    bool netSendMoveNotDown = false;
-    bool saveEventHistory = false;
-    bool undoEnabled = true;
-    bool keepShapesInView = false;
-    int moveMargin = 4;
+    virtual ~BrushGlobalProperty() = default;
+
     float minScale = 0.3334f;
     float maxScale = 3.0f;
-    bool shape2dInBackgroundLayer = false;
-    unsigned backgroundColor = 0;
-    bool widthFollowsScale = true;
-    // Off: a shape's frame and handles are hidden while it is being changed.
-    bool showShapeFrame = true;
-    // Drags of two-dimensional shapes move translucent stand-ins until the release.
-    bool shape2dShadow = false;
+    // Moves of two-dimensional shapes drag translucent stand-ins until the release.
+    bool enableShape2dShadow = false;
+    float minMoveDistanceSquared = 25.0f;
+    bool shape2dInBgLayer = false;
+    int backgroundColor = 0;
+    bool widthRelativeToCreateScale = true;
+    float textPadding = 0.00833125f;
+    bool enableDraw = false;
+    bool enableTranslate = false;
+    bool enableScale = false;
+    bool enableRotate = false;
+    bool enableMultiFinger = false;
     // A copied shape lands this fraction of the view width right and down of its source.
     float copyOffsetRatio = 1.0f / 96;
+    // Off: a shape's frame and handles are hidden while it is being changed.
+    bool showShapeOuter = true;
+    bool eraserHover = true;
+    bool netSendMoveNotDown = false;
+    bool saveEventHistory = false;
+    bool enableUndo = true;
+    std::string eraserIcon = "texture\\cursor-eraser-large.png";
+    bool isShapeInsideTheView = false;
+    int moveShapeViewPadding = 4;
 };
 
 }  // namespace Brush2

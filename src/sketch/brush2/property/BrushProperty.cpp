@@ -1,4 +1,4 @@
-#include "brush2/operation/BrushProperty.h"
+#include "brush2/property/BrushProperty.h"
 
 #include <cmath>
 
