@@ -470,6 +470,7 @@ bool AudioDevicePulse::RecordingIsInitialized() const
 
 std::int32_t AudioDevicePulse::StartPlayout()
 {
+    std::lock_guard control(m_renderControlMutex);
     std::lock_guard lock(m_mutex);
     ZUV_RTC_LOG(Info, "StartPlayout: " << m_outputName);
     if (!m_playoutInitialized) {
@@ -502,6 +503,7 @@ std::int32_t AudioDevicePulse::StartPlayout()
 
 std::int32_t AudioDevicePulse::StartRecording()
 {
+    std::lock_guard control(m_captureControlMutex);
     std::lock_guard lock(m_mutex);
     ZUV_RTC_LOG(Info, "StartRecording: " << m_inputName);
     if (!m_recordingInitialized) {
@@ -539,6 +541,8 @@ std::int32_t AudioDevicePulse::StartRecording()
 std::int32_t AudioDevicePulse::StopPlayout()
 {
     ZUV_RTC_LOG(Info, "StopPlayout");
+    // A second stop waits for the first: both would join the one worker.
+    std::lock_guard control(m_renderControlMutex);
     std::unique_lock lock(m_mutex);
     return stopPlayoutLocked(lock);
 }
@@ -583,6 +587,8 @@ std::int32_t AudioDevicePulse::stopPlayoutLocked(std::unique_lock<std::mutex>& l
 std::int32_t AudioDevicePulse::StopRecording()
 {
     ZUV_RTC_LOG(Info, "StopRecording");
+    // A second stop waits for the first: both would join the one worker.
+    std::lock_guard control(m_captureControlMutex);
     std::unique_lock lock(m_mutex);
     return stopRecordingLocked(lock);
 }

@@ -161,6 +161,9 @@ private:
     mutable zuv::audio::PulseAudio m_pulse;
     AudioDeviceBuffer m_buffer;
     mutable std::mutex m_mutex;  // control state
+    // Starting and stopping each direction, whole: only one caller ever joins its worker.
+    std::mutex m_captureControlMutex;
+    std::mutex m_renderControlMutex;
 
     bool m_initialized = false;
     bool m_shutDown = false;

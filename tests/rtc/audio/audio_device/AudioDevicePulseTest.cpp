@@ -268,6 +268,28 @@ TEST_F(AudioDevicePulseTest, BothDirectionsStartOnceAndTerminateWaitsForTheirSto
     EXPECT_EQ(d.Terminate(), 0);
 }
 
+// The application's leave and the engine's teardown may stop the device from two threads at
+// once: each stop must find its worker joined once, and both must return.
+TEST_F(AudioDevicePulseTest, TwoStopsAtOnceBothReturn)
+{
+    auto& d = device();
+    for (int round = 0; round < 20; ++round) {
+        startRecording(d, "s13_mic");
+        startPlayout(d, "s13_speaker");
+        std::thread other([&] {
+            d.StopRecording();
+            d.StopPlayout();
+        });
+        d.StopRecording();
+        d.StopPlayout();
+        other.join();
+        ASSERT_FALSE(d.Recording()) << round;
+        ASSERT_FALSE(d.Playing()) << round;
+    }
+    EXPECT_EQ(threadsNamed("CaptureWorkerThread"), 0);
+    EXPECT_EQ(threadsNamed("RenderWorkerThread"), 0);
+}
+
 TEST_F(AudioDevicePulseTest, MicrophoneToneArrivesInBlocksAndEnginePlayoutReachesTheSink)
 {
     auto& d = device();
