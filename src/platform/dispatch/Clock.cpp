@@ -6,8 +6,10 @@ namespace zuv::platform {
 
 SteadyClock& SteadyClock::instance()
 {
-    static SteadyClock clock;
-    return clock;
+    // Never destroyed: queues that live to the end of the process read it after static
+    // objects are gone.
+    static SteadyClock* clock = new SteadyClock;
+    return *clock;
 }
 
 Clock::time_point ManualClock::now() const

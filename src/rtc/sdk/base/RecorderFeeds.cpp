@@ -55,11 +55,11 @@ void InstallRecorderFeeds()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        // Both live as long as the process: the transport and the device buffer may call them
-        // from their workers until the very end.
-        static RecorderAudioBridge bridge;
-        audio::SetRecorderAudioFeed(&bridge);
-        audio::SetDeviceStopListener(&bridge);
+        // Never destroyed: the transport and the device buffer may call it from their workers
+        // until the very end of the process, after static objects are gone.
+        auto* bridge = new RecorderAudioBridge;
+        audio::SetRecorderAudioFeed(bridge);
+        audio::SetDeviceStopListener(bridge);
         webrtc::setVideoTapObserver(std::make_shared<recorder::RecorderVideoTaps>());
     });
 }
