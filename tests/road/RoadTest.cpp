@@ -252,12 +252,26 @@ TEST_F(Road, TwoPeopleSignInAndMeetByNumber)
         const QRect f = desk.geometry(bobWindow);
         return desk.grab(QRect(f.x() + 9, f.y() + f.height() - 18, 80, 10));
     };
+    // As a person does on a slow machine: wait for the toolbar to show and settle, click, and
+    // click again when the button did not change.
     auto clickMuteButton = [&] {
-        desk.activate(aliceWindow);
-        const QRect f = desk.geometry(aliceWindow);
-        desk.pointerTo(f.x() + f.width() / 2, f.y() + f.height() / 2);  // the toolbar shows under the pointer
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
-        desk.click(f.x() + 36, f.y() + f.height() - 30);
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            desk.activate(aliceWindow);
+            const QRect f = desk.geometry(aliceWindow);
+            const QRect button(f.x() + 20, f.y() + f.height() - 46, 32, 32);
+            // the toolbar shows under a moving pointer
+            desk.pointerTo(f.x() + f.width() / 2 + attempt * 7, f.y() + f.height() / 2);
+            QImage before = desk.grab(button);
+            waitUntil([&] {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
+                const QImage now = desk.grab(button);
+                const bool settled = now == before;
+                before = now;
+                return settled;
+            }, 5000, 300);
+            desk.click(f.x() + 36, f.y() + f.height() - 30);
+            if (waitUntil([&] { return desk.grab(button) != before; }, 3000)) return;
+        }
     };
     QList<QImage> speaking;  // the microphone mark may move with her level
     waitUntil([&] {
