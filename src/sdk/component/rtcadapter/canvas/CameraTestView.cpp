@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "VideoRenderElement.h"
+#include "ViewFrameSink.h"
 #include "rtc/video/view/RTCVideoView.h"
 #include "rtcadapter/engineapi/ZuvRtcEngine.h"
 
@@ -14,25 +15,6 @@ namespace zuv::rtc::canvas {
 
 namespace {
 
-// Frames come from the capture thread; the view may already be gone.
-class PreviewSink final : public zuv::media::VideoSinkInterface {
-public:
-    explicit PreviewSink(RTCVideoView* view) : m_view(view) {}
-    void onFrame(const zuv::media::VideoFrame& frame) override
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_view) m_view->renderFrame(frame);
-    }
-    void clear()
-    {
-        std::lock_guard lock(m_mutex);
-        m_view = nullptr;
-    }
-
-private:
-    std::mutex m_mutex;
-    RTCVideoView* m_view;
-};
 
 // Keeps the preview as large as its parent.
 class FillParent final : public QObject {
@@ -57,7 +39,7 @@ public:
         m_view->setGeometry(parent->rect());
         new FillParent(parent, m_view);
         m_view->show();
-        m_sink = std::make_shared<PreviewSink>(m_view);
+        m_sink = std::make_shared<ViewFrameSink>(m_view);
     }
     ~CameraTestView() override
     {
@@ -68,7 +50,7 @@ public:
 
 private:
     QPointer<RTCVideoView> m_view;
-    std::shared_ptr<PreviewSink> m_sink;
+    std::shared_ptr<ViewFrameSink> m_sink;
 };
 
 }  // namespace

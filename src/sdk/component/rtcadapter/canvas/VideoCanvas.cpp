@@ -220,25 +220,6 @@ bool TrackingView::eventFilter(QObject* object, QEvent* event)
 
 // ---- the canvas
 
-// Frames from the engine's threads reach the view only while the canvas lives.
-class ZUVRTCVideoCanvas::RenderSink final : public zuv::media::VideoSinkInterface {
-public:
-    explicit RenderSink(RTCVideoView* view) : m_view(view) {}
-    void onFrame(const zuv::media::VideoFrame& frame) override
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_view) m_view->renderFrame(frame);
-    }
-    void clear()
-    {
-        std::lock_guard lock(m_mutex);
-        m_view = nullptr;
-    }
-
-private:
-    std::mutex m_mutex;
-    RTCVideoView* m_view;
-};
 
 ZUVRTCVideoCanvas::ZUVRTCVideoCanvas(QWidget* parentWnd, bool isMain) : m_view(parentWnd), m_isMain(isMain)
 {
@@ -249,7 +230,7 @@ ZUVRTCVideoCanvas::ZUVRTCVideoCanvas(QWidget* parentWnd, bool isMain) : m_view(p
     m_render = new RTCVideoView(m_view);
     m_render->setDelegate(this);
     m_render->lower();
-    m_sink = std::make_shared<RenderSink>(m_render);
+    m_sink = std::make_shared<ViewFrameSink>(m_render);
 
     m_avatar = new QLabel(m_view);
     m_avatar->setScaledContents(true);

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 
+#include "ViewFrameSink.h"
 #include "rtc/video/view/RTCVideoView.h"
 #include "rtcadapter/engineapi/ZuvRtcEngine.h"
 
@@ -168,7 +169,6 @@ protected:
         std::string userId, divId;
         std::weak_ptr<engine::IRtcStream> stream;
     };
-    class RenderSink;
 
     QPointer<QWidget> m_view;
     bool m_isMain;
@@ -186,7 +186,7 @@ protected:
     Spinner* m_spin = nullptr;  // owned; parented to the view only while shown
     TrackingView* m_tracking = nullptr;
     std::shared_ptr<Subscription> m_sub = std::make_shared<Subscription>();
-    std::shared_ptr<RenderSink> m_sink;
+    std::shared_ptr<ViewFrameSink> m_sink;  // frames reach the view only while the canvas lives
     int m_avatarToken = 0;
 };
 

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <mutex>
+
+#include "rtc/video/view/RTCVideoView.h"
+
+namespace zuv::rtc::canvas {
+
+// Hands frames from a media thread to a view that may go first: `clear` cuts it off.
+class ViewFrameSink final : public zuv::media::VideoSinkInterface {
+public:
+    explicit ViewFrameSink(RTCVideoView* view) : m_view(view) {}
+    void onFrame(const zuv::media::VideoFrame& frame) override
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_view) m_view->renderFrame(frame);
+    }
+    void clear()
+    {
+        std::lock_guard lock(m_mutex);
+        m_view = nullptr;
+    }
+
+private:
+    std::mutex m_mutex;
+    RTCVideoView* m_view;
+};
+
+}  // namespace zuv::rtc::canvas
