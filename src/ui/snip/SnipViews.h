@@ -100,6 +100,7 @@ public:
     // Shows the picture inside the rectangle (panel coordinates), or no selection at all.
     void setDrawing(bool showImage, const QRectF& drawingRect);
     bool showsImage() const { return m_showImage; }
+    QRectF drawingRect() const { return m_drawingRect; }
 
     void setupTool();
     void setupDrawPath();

@@ -1,103 +1,18 @@
 // The region screenshot used as a person does: the pointer and keys go through the X test
 // extension onto real panels over a real X display; a window of a known colour comes from a
 // helper process (this binary started again), since the tool leaves its own process's windows out.
+#include "SnipPerson.h"
+
 #include <SnipManager.h>
-#include <SnipScreen.h>
-#include <SnipViews.h>
 #include <gtest/gtest.h>
 #include "platform/system/NotificationCenter.h"
 
-#include <QApplication>
 #include <QClipboard>
-#include <QCursor>
-#include <QElapsedTimer>
-#include <QProcess>
 #include <QScreen>
-#include <QWidget>
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
-#include <functional>
-#include <optional>
 
 namespace {
 
-const QColor kWindowColour(20, 200, 40);
-const QSize kWindowSize(400, 300);
-
-bool waitFor(const std::function<bool()>& done, int ms = 10000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-bool near(QColor a, QColor b)
-{
-    return std::abs(a.red() - b.red()) < 16 && std::abs(a.green() - b.green()) < 16 &&
-           std::abs(a.blue() - b.blue()) < 16;
-}
-
-class Person {
-public:
-    Person() : m_display(XOpenDisplay(nullptr)) {}
-    ~Person()
-    {
-        if (m_display) XCloseDisplay(m_display);
-    }
-    void moveTo(QPoint p)
-    {
-        XTestFakeMotionEvent(m_display, -1, p.x(), p.y(), CurrentTime);
-        settle();
-    }
-    void button(bool down)
-    {
-        XTestFakeButtonEvent(m_display, 1, down, CurrentTime);
-        settle();
-    }
-    void click(QPoint p)
-    {
-        moveTo(p);
-        button(true);
-        button(false);
-    }
-    // Asks the window manager for another desktop, as a pager does.
-    void switchDesktop(long desktop)
-    {
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = DefaultRootWindow(m_display);
-        e.xclient.message_type = XInternAtom(m_display, "_NET_CURRENT_DESKTOP", False);
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = desktop;
-        e.xclient.data.l[1] = CurrentTime;
-        XSendEvent(m_display, DefaultRootWindow(m_display), False,
-                   SubstructureRedirectMask | SubstructureNotifyMask, &e);
-        settle();
-    }
-    void key(KeySym sym)
-    {
-        const KeyCode code = XKeysymToKeycode(m_display, sym);
-        XTestFakeKeyEvent(m_display, code, True, CurrentTime);
-        XTestFakeKeyEvent(m_display, code, False, CurrentTime);
-        settle();
-    }
-
-private:
-    void settle()
-    {
-        XSync(m_display, False);
-        // Let the panels see each step before the next one.
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 60) QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    Display* m_display;
-};
+using namespace sniptest;
 
 class SnipTool : public testing::Test {
 protected:
@@ -106,10 +21,9 @@ protected:
         m_token = zuv::platform::NotificationCenter::defaultCenter().addObserver(
             QString::fromLatin1(SnipManager::kNotifyCaptureEnd),
             [this](const QString&, const QVariantMap& info) { m_ended = info; });
-        m_helper.start(QApplication::applicationFilePath(), {QStringLiteral("--colour-window")});
-        ASSERT_TRUE(m_helper.waitForStarted());
-        ASSERT_TRUE(waitFor([this] { return helperWindow().has_value(); })) << "no helper window";
-        m_window = *helperWindow();
+        ASSERT_TRUE(startColourWindow(m_helper, QPoint(300, 200)));
+        ASSERT_TRUE(waitFor([] { return colourWindow().has_value(); })) << "no helper window";
+        m_window = *colourWindow();
     }
     void TearDown() override
     {
@@ -117,12 +31,6 @@ protected:
         zuv::platform::NotificationCenter::defaultCenter().removeObserver(m_token);
         m_helper.kill();
         m_helper.waitForFinished();
-    }
-    static std::optional<QRect> helperWindow()
-    {
-        for (const SnipUtil::WindowInfo& w : SnipScreen::windowList())
-            if (w.bounds.size().toSize() == kWindowSize) return w.bounds.toRect();
-        return std::nullopt;
     }
     void start()
     {
@@ -277,20 +185,8 @@ TEST_F(SnipTool, AnnotationsAreDrawnIntoThePicture)
 
 int main(int argc, char** argv)
 {
+    if (isColourWindowRun(argc, argv)) return runColourWindow(argc, argv);
     QApplication app(argc, argv);
-    if (argc > 1 && QByteArray(argv[1]) == "--colour-window") {
-        // Above the windows other tests open on the shared display.
-        QWidget w(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
-        w.setWindowTitle(QStringLiteral("colour"));
-        w.setAutoFillBackground(true);
-        QPalette p = w.palette();
-        p.setColor(QPalette::Window, kWindowColour);
-        w.setPalette(p);
-        w.setFixedSize(kWindowSize);
-        w.move(300, 200);
-        w.show();
-        return app.exec();
-    }
     app.setQuitOnLastWindowClosed(false);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

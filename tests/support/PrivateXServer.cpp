@@ -1,0 +1,71 @@
+#include "PrivateXServer.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace zuv::test {
+
+PrivateXServer::PrivateXServer(const std::vector<std::string>& args)
+{
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    std::vector<std::string> argv{"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-noreset"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const pid_t server = spawn(argv, fds[1]);
+    close(fds[1]);
+    if (server <= 0) {
+        close(fds[0]);
+        return;
+    }
+    m_pids.push_back(server);
+    // The server writes its number and a newline once it takes clients; a read may return part of it.
+    std::string number;
+    char c = 0;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (!number.empty()) m_display = ":" + number;
+}
+
+PrivateXServer::~PrivateXServer()
+{
+    // Clients before the server, newest first.
+    for (auto it = m_pids.rbegin(); it != m_pids.rend(); ++it) {
+        kill(*it, SIGTERM);
+        waitpid(*it, nullptr, 0);
+    }
+}
+
+bool PrivateXServer::startClient(const std::vector<std::string>& argv)
+{
+    if (m_display.empty()) return false;
+    const pid_t pid = spawn(argv, -1);
+    if (pid > 0) m_pids.push_back(pid);
+    return pid > 0;
+}
+
+pid_t PrivateXServer::spawn(const std::vector<std::string>& argv, int keepFd)
+{
+    std::vector<char*> list;
+    for (const std::string& a : argv) list.push_back(const_cast<char*>(a.c_str()));
+    list.push_back(nullptr);
+    const std::string display = m_display;
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    // Nothing outlives the test, even when it crashes.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(1);
+    if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 1);
+    dup2(null, 2);
+    for (int fd = 3; fd < 256; ++fd)
+        if (fd != keepFd) close(fd);
+    execvp(list[0], list.data());
+    _exit(127);
+}
+
+}  // namespace zuv::test
