@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QtDebug>
 
+#include "CustomNotification.h"
 #include "ZUVWebWidget.h"
 
 QMap<QString, QPointer<QWidget>> g_mapWebWindows;
@@ -82,7 +83,7 @@ void handleCustomMessage(const QJsonObject& message)
         presenter(message);
         return;
     }
-    qInfo().noquote() << "[handleCustomMessage] no notification view, dropped";
+    showCustomNotification(message, CustomNotificationRoad::conference());
 }
 
 QString replaceUrlParam(const QString& url)

@@ -23,8 +23,8 @@ bool handleCommonBridge(const QString& method, const QJsonObject& data, const QS
 // {groupId} filled, each value query-encoded, from the meeting in progress.
 QString replaceUrlParam(const QString& url);
 
-// Shows the notification of a custom message whose "action" is "notification". The web bridge's
-// notification view installs its presenter; until it exists the message is logged and dropped.
+// Shows the notification of a custom message whose "action" is "notification" (CustomNotification.h);
+// a presenter set here replaces that.
 void handleCustomMessage(const QJsonObject& message);
 void setCustomMessagePresenter(std::function<void(const QJsonObject&)> presenter);
 
