@@ -1,0 +1,108 @@
+// The local recording on a real small disk (a tmpfs) with the real free-space measure and the real
+// local database; only the recorder is scripted: it fills the recording's folder as it records.
+#include <DBManager.h>
+#include <DBService.h>
+#include <LocalRecordService.h>
+#include <RecordDBEntity.h>
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <sys/mount.h>
+
+namespace {
+
+constexpr qint64 MiB = 1 << 20;
+
+struct SmallDisk {
+    explicit SmallDisk(const QString& at) : path(at)
+    {
+        QDir().mkpath(path);
+        mounted = ::mount("tmpfs", path.toUtf8().constData(), "tmpfs", 0, "size=160m") == 0;
+    }
+    ~SmallDisk()
+    {
+        if (mounted) ::umount(path.toUtf8().constData());
+    }
+    QString path;
+    bool mounted = false;
+};
+
+bool write(const QString& file, qint64 bytes)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::Append)) return false;
+    const QByteArray chunk(MiB, 'x');
+    for (qint64 done = 0; done < bytes; done += MiB)
+        if (f.write(chunk) != MiB) return false;
+    return true;
+}
+
+TEST(RecordDisk, TheSpaceWatchStopsTheRecordingAndItsRowKeepsItsDuration)
+{
+    QTemporaryDir root;
+    SmallDisk disk(root.path() + "/disk");
+    if (!disk.mounted) GTEST_SKIP() << "cannot mount a small tmpfs here";
+    ASSERT_TRUE(DBManager::shareInstance()->initWithDBFolder(root.path() + "/db", "u1"));
+
+    RecordRoad road = RecordRoad::conference();  // the disk's free space and the database as they are
+    QString tmpFolder;
+    QStringList messages;
+    int stops = 0;
+    road.canStartRecording = [] { return true; };
+    road.allAudioMuted = [] { return false; };
+    road.recordPath = [&] { return disk.path + "/records/"; };  // made by the first recording
+    road.meeting = [] { return std::optional<RecordRoad::Meeting>({"Weekly", "c42", "rtc42"}); };
+    road.singleStreamUid = [](int) { return QStringLiteral("me"); };
+    road.start = [&](bool, const QString&, const QString& tmp, const QString&) {
+        tmpFolder = tmp;
+        return 0;
+    };
+    road.stop = [&] { ++stops; };
+    road.reconnecting = [] { return false; };
+    road.message = [&](const QString& key, bool) {
+        messages << key;
+        return true;
+    };
+    road.log = [](int, const QString&) {};
+    LocalRecordService service(road);
+
+    ASSERT_TRUE(service.beforeLocalRecord()) << messages.join(",").toStdString();
+    service.startLocalRecord(true);
+    service.setIsLocalRecording(true, 0);
+    ASSERT_FALSE(tmpFolder.isEmpty());
+    const QString ours = service.rowId;
+    ASSERT_FALSE(ours.isEmpty());
+    // Another recording's row written after ours is the newest one.
+    RecordDBEntity other{"c7", "Other(c7)", "other.mp4", "2026-01-01T00:00:00", 3, "/x/other.mp4", "", "rtc7"};
+    ASSERT_TRUE(DBService::GetInstance()->addRecord(other));
+
+    // 20 MiB a second for five seconds (60 MiB left at the check), then 3 MiB a second.
+    for (int second = 1; second <= 10 && stops == 0; ++second) {
+        ASSERT_TRUE(write(tmpFolder + "video.data", second <= 5 ? 20 * MiB : 3 * MiB)) << second;
+        service.onSigTimeout();
+        EXPECT_EQ(stops, second < 10 ? 0 : 1) << second;
+    }
+    EXPECT_EQ(messages, QStringList{"StopRecordBecauseNoSpaceLeft"});
+    EXPECT_EQ(service.localRecordStatus.load(), 1);
+
+    QMap<QString, QString> durations;
+    for (const QJsonValue& row : DBManager::shareInstance()->getRecordingList(0, 10))
+        durations[row["file_id"].toString()] = row["duration"].toString();
+    EXPECT_EQ(durations.value(ours), "10");
+    EXPECT_EQ(durations.value(other.fileId), "3");
+    DBManager::shareInstance()->uninit();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
