@@ -1,6 +1,7 @@
-// The JSON that the routers take from pages and peers: link requests of live-stream viewers and the
-// chat pages' bridge calls and the custom messages of participants. Bad input is refused or answered with an error, never a crash.
+// The JSON that the routers take from pages and peers: link requests of live-stream viewers, the
+// chat and breakout pages' bridge calls and the custom messages of participants. Bad input is refused or answered with an error, never a crash.
 #include <AdmissionService.h>
+#include <BreakoutRoom.h>
 #include <ChatBridgeRouter.h>
 #include <CustomMessageRouter.h>
 
@@ -56,6 +57,27 @@ const CustomMessageRouter& messages()
     return r;
 }
 
+// The breakout page's bridge with every meeting operation scripted; no page is loaded.
+BreakoutRoom& breakout()
+{
+    static BreakoutRoom* room = [] {
+        BreakoutPageRoad road;
+        road.pageUrl = [] { return std::optional<QString>(); };
+        road.allowedOrigins = [] { return QSet<QString>(); };
+        road.isMeHost = [] { return true; };
+        road.inBreakoutRoom = [] { return true; };
+        road.listParticipant = road.updateBreakoutRooms = road.startBreakoutRoom = road.sendGroupMessage =
+            [](const QString&) {};
+        road.getBreakoutRooms = road.finishBreakoutRoom = road.leaveBreakoutRoom = [] {};
+        road.delayBreakoutRoom = road.joinBreakoutRoom = [](int) {};
+        road.assignBreakoutRoom = [](const QString&, const QString&) {};
+        road.commonBridge = [](const QString&, const QJsonObject&, const QString&, QWidget*) { return false; };
+        road.log = [](int, const QString&) {};
+        return new BreakoutRoom(nullptr, road);  // lives as long as the process
+    }();
+    return *room;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -84,6 +106,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const CustomMessageRoute route = messages().route(data[0] % 8 == 3 ? "me" : "peer", message);
         if (route.target != CustomMessageRoute::Target::Drop && route.payload.value("senderId").toString().isEmpty())
             std::abort();
+    } else if (data[0] % 8 == 5) {
+        // A call, then the outcome the breakout service reports for the method it named.
+        const QJsonObject call = QJsonDocument::fromJson(text.toUtf8()).object();
+        const QString method = call.value("methodName").toString();
+        breakout().handleBridge(method, call.value("data").toObject(), call.value("callbackId").toString(), &page);
+        breakout().onHandleGroupOperateResult(data[0] % 16 == 5, method, call.value("result").toString());
+        if (data[0] % 32 == 13) breakout().sendGroupInfo(data[0] % 64 == 13, text);
     } else {
         const QJsonObject call = QJsonDocument::fromJson(text.toUtf8()).object();
         router().handleBridge(call.value("methodName").toString(), call.value("data").toObject(),

@@ -16,6 +16,9 @@ int main(int argc, char** argv)
         R"({"methodName":"imagePreview","data":{"urls":["file:///x","data:,x",7],"index":-9}})",
         R"({"methodName":"chatMute","data":{"operation":"addToBlackList","uids":[null]}})",
         R"({"methodName":"onSomethingChanged","data":{"title":{}}})",
+        R"({"methodName":"DELAYGROUP","data":{"delay":"x"},"callbackId":"7","result":"{}"})",
+        R"({"methodName":"listParticipant","data":{"pids":[1,{}]},"callbackId":"","result":7})",
+        R"({"methodName":"assignGroup","data":{"gid":1e308,"pid":[]},"callbackId":"9"})",
         R"({"to":"others","action":"notification","data":{"id":"QA_ID","component":"qa","senderId":"x"}})",
         R"({"to":7,"action":[],"data":{"id":{"a":1},"component":null}})",
     };
@@ -36,8 +39,9 @@ int main(int argc, char** argv)
                     break;
             }
         }
-        s.insert(s.begin(),
-                 static_cast<char>(rng() % 2 == 0 ? (s.find("method") != std::string::npos) : rng()));
+        // Half the runs go where their seed belongs: bridge calls to the chat or the breakout page.
+        const bool call = s.find("method") != std::string::npos;
+        s.insert(s.begin(), static_cast<char>(rng() % 2 == 0 ? (call ? (rng() % 2 ? 1 : 5) : 0) : rng()));
         LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
     }
     return 0;
