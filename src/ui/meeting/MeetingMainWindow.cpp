@@ -473,6 +473,9 @@ void MeetingMainWindow::onSlotTextMessageReceived(const QString& senderId, const
                                           tr("Teacher refuse to start cloud recording"));
         else
             m_services->showIdentifiedBox(this, "DlgDenyRecord2", tr("Host refuse to start cloud recording"));
+    } else {
+        // Everything else is for the participants' pages, notifications and tools.
+        ChatPanel::onTextMessageReceived(senderId, payload);
     }
 }
 

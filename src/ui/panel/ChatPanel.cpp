@@ -3,13 +3,21 @@
 #include <QUIService.h>
 
 #include <QCoreApplication>
+#include <QJsonObject>
 #include <QPointer>
+#include <optional>
 
 #include "MeetingChatView.h"
 
 namespace {
 
 QPointer<MeetingChatView> g_view;
+std::optional<ChatPanelRoad> g_road;
+
+ChatPanelRoad road()
+{
+    return g_road ? *g_road : ChatPanelRoad::conference();
+}
 
 }  // namespace
 
@@ -26,7 +34,7 @@ void ChatPanel::open()
 {
     if (!g_view) {
         // Made on first use, so a window whose chat is never opened starts no web engine.
-        g_view = new MeetingChatView(g_owner);
+        g_view = new MeetingChatView(g_owner, road());
         g_view->setWindowFlag(Qt::Window);
         g_view->setWindowTitle(QCoreApplication::translate("MeetingChatView", "Chat"));
         g_view->resize(500, 520);
@@ -40,4 +48,17 @@ void ChatPanel::open()
 MeetingChatView* ChatPanel::view()
 {
     return g_view;
+}
+
+void ChatPanel::onTextMessageReceived(const QString& senderId, QJsonObject& message)
+{
+    if (g_view)
+        g_view->onTextMessageReceived(senderId, message);
+    else
+        MeetingChatView::deliverWithoutPanel(road(), senderId, message);
+}
+
+void ChatPanel::setRoad(const ChatPanelRoad* r)
+{
+    g_road = r ? std::optional<ChatPanelRoad>(*r) : std::nullopt;
 }

@@ -47,6 +47,43 @@ QString fromWide(const wchar_t* text)
     return text ? QString::fromWCharArray(text) : QString();
 }
 
+CustomMessageRouter messageRouter(const ChatPanelRoad& road)
+{
+    CustomMessageRouter r;
+    r.isParticipant = [participant = road.participantJson](const QString& uid) {
+        return participant(uid).has_value();
+    };
+    r.selfUserId = [] { return ConferenceManager::getInstance()->selfUserId(); };
+    r.hasWebWindow = [](const QString& id) { return g_mapWebWindows.value(id) != nullptr; };
+    return r;
+}
+
+// Every target but the question page, which belongs to a panel.
+void deliverOutsidePanel(const ChatPanelRoad& road, const CustomMessageRoute& route)
+{
+    using Target = CustomMessageRoute::Target;
+    switch (route.target) {
+        case Target::Notification:
+            road.showNotification(route.payload);
+            break;
+        case Target::CloudDrive:
+            road.toCloudDrive(QStringLiteral("onMessage"), compact(route.payload));
+            break;
+        case Target::WebWindow: {
+            QWidget* window = g_mapWebWindows.value(route.id);
+            ZUVWebWidget* web = window ? window->findChild<ZUVWebWidget*>() : nullptr;
+            if (web) web->invokeJavaScript(QStringLiteral("onMessage"), compact(route.payload));
+            break;
+        }
+        case Target::Tool:
+            road.toTool(route.id, route.component, route.payload);
+            break;
+        case Target::Question:
+        case Target::Drop:
+            break;
+    }
+}
+
 }  // namespace
 
 ChatPanelRoad ChatPanelRoad::conference()
@@ -134,9 +171,7 @@ MeetingChatView::MeetingChatView(QWidget* parent, ChatPanelRoad road, ChatRoad b
     m_tabs->widget(1)->layout()->addWidget(m_questionPage);
     m_router.setPages(m_chatPage, m_questionPage);
 
-    m_messages.isParticipant = [this](const QString& uid) { return m_road.participantJson(uid).has_value(); };
-    m_messages.selfUserId = [] { return ConferenceManager::getInstance()->selfUserId(); };
-    m_messages.hasWebWindow = [](const QString& id) { return g_mapWebWindows.value(id) != nullptr; };
+    m_messages = messageRouter(m_road);
 
     connect(m_hub, &ChatHub::sigResetChatroom, this, [this](const QString&, const QString&) {
         qInfo() << "operator()"
@@ -383,30 +418,17 @@ void MeetingChatView::onQuestionAction(const QString& event, const QJsonObject& 
 
 void MeetingChatView::onTextMessageReceived(const QString& senderId, QJsonObject& message)
 {
-    using Target = CustomMessageRoute::Target;
     const CustomMessageRoute route = m_messages.route(senderId, message);
-    switch (route.target) {
-        case Target::Notification:
-            m_road.showNotification(route.payload);
-            break;
-        case Target::Question:
-            onQuestionAction(QStringLiteral("onMessage"), route.payload);
-            break;
-        case Target::CloudDrive:
-            m_road.toCloudDrive(QStringLiteral("onMessage"), compact(route.payload));
-            break;
-        case Target::WebWindow: {
-            QWidget* window = g_mapWebWindows.value(route.id);
-            ZUVWebWidget* web = window ? window->findChild<ZUVWebWidget*>() : nullptr;
-            if (web) web->invokeJavaScript(QStringLiteral("onMessage"), compact(route.payload));
-            break;
-        }
-        case Target::Tool:
-            m_road.toTool(route.id, route.component, route.payload);
-            break;
-        case Target::Drop:
-            break;
-    }
+    if (route.target == CustomMessageRoute::Target::Question)
+        onQuestionAction(QStringLiteral("onMessage"), route.payload);
+    else
+        deliverOutsidePanel(m_road, route);
+}
+
+void MeetingChatView::deliverWithoutPanel(const ChatPanelRoad& road, const QString& senderId,
+                                          const QJsonObject& message)
+{
+    deliverOutsidePanel(road, messageRouter(road).route(senderId, message));
 }
 
 void MeetingChatView::setReceivedMsgNotifyOptions(bool enable, int limit, bool self)

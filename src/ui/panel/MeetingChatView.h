@@ -65,6 +65,10 @@ public:
     void onBreakoutRoomEntered();
     void onMeetingModeChanged(int mode);
     void onTextMessageReceived(const QString& senderId, QJsonObject& message);
+    // The same routing while no panel exists: the question page's messages are dropped, as for any
+    // target that is not there.
+    static void deliverWithoutPanel(const ChatPanelRoad& road, const QString& senderId,
+                                    const QJsonObject& message);
     void loginChatroom();
     void tabBarOnModeChange(bool meetingMode);
     void switchBadgeMonitor(bool hidden);

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "AppData.h"
+#include "ChatPanel.h"
 #include "ConferenceManager.h"
 #include "LeftPanelView.h"
 #include "MeetingFakes.h"
@@ -20,6 +21,8 @@
 #include "UserVideoManager.h"
 #include "VideoDockArea.h"
 #include "VideoFakes.h"
+#include "MeetingChatView.h"
+#include "WebBridge.h"
 #include "labels/ZUVLoadingWidget.h"
 #include "util/Singleton.h"
 
@@ -381,6 +384,30 @@ TEST_F(MeetingWindowTest, RecordRequestsAndRefusals)
     for (const char* bad : {"not json", "[1]", R"({"data":""})", R"({"data":{}})", R"({"data":7})"})
         window->onSlotTextMessageReceived("ann", bad);
     EXPECT_EQ(st.recordRequests, (QStringList{"ann"}));
+}
+
+TEST_F(MeetingWindowTest, NotificationsReachThePresenterWithTheChatNeverOpened)
+{
+    start();
+    ChatPanelRoad road = ChatPanelRoad::conference();
+    road.participantJson = [](const QString& uid) -> std::optional<QJsonObject> {
+        if (uid != "ann") return std::nullopt;
+        return QJsonObject{{"uid", uid}};
+    };
+    ChatPanel::setRoad(&road);
+    QList<QJsonObject> shown;
+    setCustomMessagePresenter([&](const QJsonObject& m) { shown << m; });
+    const auto note =
+        QString(R"({"data":{"action":"Notification","senderId":"boss","data":{"title":"Vote now"}}})");
+    window->onSlotTextMessageReceived("ann", note);
+    window->onSlotTextMessageReceived("stranger", note);  // not in the meeting
+    setCustomMessagePresenter(nullptr);
+    ChatPanel::setRoad(nullptr);
+
+    EXPECT_EQ(ChatPanel::view(), nullptr);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0]["senderId"].toString(), "ann");
+    EXPECT_EQ(shown[0]["data"].toObject()["title"].toString(), "Vote now");
 }
 
 TEST_F(MeetingWindowTest, WhiteboardDataOnlyFromTheHostAndOnlyOurDownloads)
