@@ -162,6 +162,7 @@ void Scene::addShape(std::shared_ptr<Shape> shape, bool append)
         if (m_counts.counted != before) recountShapes();
         m_rootShape->addShape(std::move(shape), append);
         if (m_counts.counted == before && m_rootShape->getChildShapes().size() == before + 1) countShape(added, 1);
+        m_bounds.added(m_rootShape->getChildShapes(), added);
     }
     onShapesChanges(true);
 }
@@ -175,6 +176,7 @@ void Scene::removeShape(const std::shared_ptr<Shape>& shape)
         m_rootShape->removeShape(shape);
         if (m_counts.counted == before && m_rootShape->getChildShapes().size() + 1 == before)
             countShape(shape.get(), -1);
+        m_bounds.removed(m_rootShape->getChildShapes(), shape.get());
     }
     onShapesChanges(false);
 }
@@ -256,6 +258,12 @@ std::shared_ptr<Shape> Scene::findShape(const std::string& id) const
 std::vector<std::shared_ptr<Shape>>* Scene::getShapes()
 {
     return &m_rootShape->getChildShapes();
+}
+
+void Scene::shapesNear(const HitTest::FastRegion& box, std::vector<std::shared_ptr<Shape>>& out)
+{
+    std::lock_guard lock(*m_shapeMutex);
+    m_bounds.collect(m_rootShape->getChildShapes(), &m_canvas, getGlobalProperty(), box, out);
 }
 
 void Scene::clean()
