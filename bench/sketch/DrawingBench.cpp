@@ -5,6 +5,7 @@
 // input event; undo and redo cost flat per step (the last 100 steps within 10 % of the first
 // 100) with no growth in allocations per step.
 // Usage: sketch_drawing_bench [--smoke]
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <future>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "brush2/BrushContext.h"
 #include "brush2/BrushView.h"
@@ -167,20 +169,33 @@ int main(int argc, char** argv)
         OperationHistory own;
         for (int i = 0; i < steps; ++i) own.addOperation(nullptr, std::make_shared<Step>(&sink));
         history = &own;
-        for (int round = 0; round < 2; ++round)
-            for (bool undo : {true, false}) {
+        // A window of 100 steps takes microseconds: the median of several walks stands for it.
+        const int rounds = smoke ? 2 : 9;
+        std::vector<double> firsts[2], lasts[2];
+        long allocFirst[2] = {0, 0}, allocLast[2] = {0, 0};
+        for (int round = 0; round < rounds; ++round)
+            for (int undo : {1, 0}) {
                 double first = 0, last = 0;
-                long allocFirst = 0, allocLast = 0;
-                walk(undo, first, last, allocFirst, allocLast);
+                long af = 0, al = 0;
+                walk(undo, first, last, af, al);
                 if (round == 0) continue;  // the first walk grows the stacks to their size
-                std::printf(
-                    "history %s first %d steps %8.2f us, last %8.2f us (%+.1f %%), allocations %ld then "
-                    "%ld\n",
-                    undo ? "undo" : "redo", window, first, last,
-                    first > 0 ? 100 * (last - first) / first : 0.0, allocFirst, allocLast);
-                ok = ok && allocLast <= allocFirst;
-                if (!smoke) ok = ok && last <= first * 1.1;
+                firsts[undo].push_back(first), lasts[undo].push_back(last);
+                allocFirst[undo] += af, allocLast[undo] += al;
             }
+        auto median = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            return v[v.size() / 2];
+        };
+        for (int undo : {1, 0}) {
+            const double first = median(firsts[undo]), last = median(lasts[undo]);
+            std::printf(
+                "history %s first %d steps %8.2f us, last %8.2f us (%+.1f %%, medians of %zu walks), "
+                "allocations %ld then %ld\n",
+                undo ? "undo" : "redo", window, first, last, first > 0 ? 100 * (last - first) / first : 0.0,
+                firsts[undo].size(), allocFirst[undo], allocLast[undo]);
+            ok = ok && allocLast[undo] <= allocFirst[undo];
+            if (!smoke) ok = ok && last <= first * 1.1;
+        }
     });
     view.reset();
     SceneManager::getInstance()->destroyBrushView(1);
