@@ -131,13 +131,21 @@ int main(int argc, char** argv)
         std::printf("object eraser move  %8.2f us per event\n", model2);
         ok = ok && pen <= 1000 && model1 <= 1000 && model2 <= 1000;
 
-        // Undo then redo through the whole history, timing the first and the last 100 steps.
+        // Undo then redo through the whole history, timing the first and the last 100 steps. Each
+        // window starts with cold caches (the steps just walked would otherwise make the first
+        // window of a walk the cheapest); a window takes microseconds, so the median of several
+        // walks stands for it.
         OperationHistory* history = context->getOperationHistory();
         const int steps = history->getHistoryCnt();
         const int window = steps >= 200 ? 100 : steps / 2;
+        std::vector<char> flush(smoke ? 1 : 64 << 20, 1);
+        auto evict = [&] {
+            for (size_t k = 0; k < flush.size(); k += 64) flush[k] = static_cast<char>(flush[k] + 1);
+        };
         auto walk = [&](bool undo, double& first, double& last, long& allocFirst, long& allocLast) {
             for (int i = 0; i < steps; ++i) {
                 const bool inFirst = i < window, inLast = i >= steps - window;
+                if (i == 0 || i == steps - window) evict();
                 const long a0 = g_allocations.load();
                 const auto s = steady_clock::now();
                 undo ? history->undo(context) : history->redo(context);
@@ -147,15 +155,38 @@ int main(int argc, char** argv)
                 if (inLast) last += us, allocLast += a;
             }
         };
-        // The page's own share (finding and placing each shape in its list) grows with the page.
-        for (bool undo : {true, false}) {
-            double first = 0, last = 0;
-            long allocFirst = 0, allocLast = 0;
-            walk(undo, first, last, allocFirst, allocLast);
-            std::printf("page %s first %d steps %8.2f us, last %8.2f us, allocations %ld then %ld\n",
-                        undo ? "undo" : "redo", window, first, last, allocFirst, allocLast);
-            ok = ok && allocLast <= allocFirst;
-        }
+        const int rounds = smoke ? 2 : 9;
+        // flat: the per-step cost must stay within 10 % (the page's share is shown, its
+        // allocations checked).
+        auto check = [&](const char* what, bool flat) {
+            std::vector<double> firsts[2], lasts[2];
+            long allocFirst[2] = {0, 0}, allocLast[2] = {0, 0};
+            for (int round = 0; round < rounds; ++round)
+                for (int undo : {1, 0}) {
+                    double first = 0, last = 0;
+                    long af = 0, al = 0;
+                    walk(undo, first, last, af, al);
+                    if (round == 0) continue;  // the first walk grows the stacks to their size
+                    firsts[undo].push_back(first), lasts[undo].push_back(last);
+                    allocFirst[undo] += af, allocLast[undo] += al;
+                }
+            for (int undo : {1, 0}) {
+                std::sort(firsts[undo].begin(), firsts[undo].end());
+                std::sort(lasts[undo].begin(), lasts[undo].end());
+                const auto& f = firsts[undo];
+                const auto& l = lasts[undo];
+                const double first = f[f.size() / 2], last = l[l.size() / 2];
+                std::printf("%s %s %d steps: first %.1f us (%.1f-%.1f), last %.1f us (%.1f-%.1f), %+.1f %% by "
+                            "median of %zu walks; allocations %ld then %ld\n",
+                            what, undo ? "undo" : "redo", window, first, f.front(), f.back(), last, l.front(),
+                            l.back(), first > 0 ? 100 * (last - first) / first : 0.0, f.size(), allocFirst[undo],
+                            allocLast[undo]);
+                ok = ok && allocLast[undo] <= allocFirst[undo];
+                if (!smoke && flat) ok = ok && last <= first * 1.1;
+            }
+        };
+        // The page: each step takes its stroke off the page or puts it back.
+        check("page   ", false);
 
         // The history alone: the same number of steps whose own work is constant.
         struct Step : Operation {
@@ -169,33 +200,7 @@ int main(int argc, char** argv)
         OperationHistory own;
         for (int i = 0; i < steps; ++i) own.addOperation(nullptr, std::make_shared<Step>(&sink));
         history = &own;
-        // A window of 100 steps takes microseconds: the median of several walks stands for it.
-        const int rounds = smoke ? 2 : 9;
-        std::vector<double> firsts[2], lasts[2];
-        long allocFirst[2] = {0, 0}, allocLast[2] = {0, 0};
-        for (int round = 0; round < rounds; ++round)
-            for (int undo : {1, 0}) {
-                double first = 0, last = 0;
-                long af = 0, al = 0;
-                walk(undo, first, last, af, al);
-                if (round == 0) continue;  // the first walk grows the stacks to their size
-                firsts[undo].push_back(first), lasts[undo].push_back(last);
-                allocFirst[undo] += af, allocLast[undo] += al;
-            }
-        auto median = [](std::vector<double> v) {
-            std::sort(v.begin(), v.end());
-            return v[v.size() / 2];
-        };
-        for (int undo : {1, 0}) {
-            const double first = median(firsts[undo]), last = median(lasts[undo]);
-            std::printf(
-                "history %s first %d steps %8.2f us, last %8.2f us (%+.1f %%, medians of %zu walks), "
-                "allocations %ld then %ld\n",
-                undo ? "undo" : "redo", window, first, last, first > 0 ? 100 * (last - first) / first : 0.0,
-                firsts[undo].size(), allocFirst[undo], allocLast[undo]);
-            ok = ok && allocLast[undo] <= allocFirst[undo];
-            if (!smoke) ok = ok && last <= first * 1.1;
-        }
+        check("history", true);
     });
     view.reset();
     SceneManager::getInstance()->destroyBrushView(1);
