@@ -155,10 +155,8 @@ int main(int argc, char** argv)
                 if (inLast) last += us, allocLast += a;
             }
         };
-        const int rounds = smoke ? 2 : 9;
-        // flat: the per-step cost must stay within 10 % (the page's share is shown, its
-        // allocations checked).
-        auto check = [&](const char* what, bool flat) {
+        const int rounds = smoke ? 2 : 15;
+        auto check = [&](const char* what) {
             std::vector<double> firsts[2], lasts[2];
             long allocFirst[2] = {0, 0}, allocLast[2] = {0, 0};
             for (int round = 0; round < rounds; ++round)
@@ -182,11 +180,11 @@ int main(int argc, char** argv)
                             l.back(), first > 0 ? 100 * (last - first) / first : 0.0, f.size(), allocFirst[undo],
                             allocLast[undo]);
                 ok = ok && allocLast[undo] <= allocFirst[undo];
-                if (!smoke && flat) ok = ok && last <= first * 1.1;
+                if (!smoke) ok = ok && last <= first * 1.1;
             }
         };
         // The page: each step takes its stroke off the page or puts it back.
-        check("page   ", false);
+        check("page   ");
 
         // The history alone: the same number of steps whose own work is constant.
         struct Step : Operation {
@@ -197,10 +195,13 @@ int main(int argc, char** argv)
             bool undoable() override { return true; }
         };
         long sink = 0;
+        // One block of steps, so where each one happens to lie in the heap does not weigh on
+        // one end of the walk (the steps own nothing; the block outlives the history).
+        std::vector<Step> block(steps, Step(&sink));
         OperationHistory own;
-        for (int i = 0; i < steps; ++i) own.addOperation(nullptr, std::make_shared<Step>(&sink));
+        for (int i = 0; i < steps; ++i) own.addOperation(nullptr, std::shared_ptr<Operation>(std::shared_ptr<void>(), &block[i]));
         history = &own;
-        check("history", true);
+        check("history");
     });
     view.reset();
     SceneManager::getInstance()->destroyBrushView(1);

@@ -157,7 +157,7 @@ void Scene::addShape(std::shared_ptr<Shape> shape, bool append)
 {
     {
         std::lock_guard lock(*m_shapeMutex);
-        const Shape* added = shape.get();
+        Shape* added = shape.get();
         const size_t before = m_rootShape->getChildShapes().size();
         if (m_counts.counted != before) recountShapes();
         m_rootShape->addShape(std::move(shape), append);
@@ -181,22 +181,28 @@ void Scene::removeShape(const std::shared_ptr<Shape>& shape)
     onShapesChanges(false);
 }
 
-void Scene::countShape(const Shape* shape, int sign)
+uint64_t Scene::newCountingId()
 {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+void Scene::countShape(Shape* shape, int sign)
+{
+    if (!shape) return;
     uint8_t flags = 0;
     if (sign > 0) {
-        if (!shape) return;
         flags = static_cast<uint8_t>((shape->getEnableClean() ? 1 : 0) | (shape->getShapeType() != 1004 ? 2 : 0) |
                                      (shape->isGroupType() ? 4 : 0));
-        m_countedFlags[shape] = flags;
+        shape->m_countedBy = m_countingId;
+        shape->m_countedFlags = flags;
     } else {
-        auto it = m_countedFlags.find(shape);
-        if (it == m_countedFlags.end()) {
+        if (shape->m_countedBy != m_countingId) {
             m_counts.counted = static_cast<size_t>(-1);
             return;
         }
-        flags = it->second;
-        m_countedFlags.erase(it);
+        flags = shape->m_countedFlags;
+        shape->m_countedBy = 0;
     }
     if (flags & 1) m_counts.clearable += sign;
     if (flags & 2) m_counts.erasable += sign;
@@ -210,7 +216,8 @@ void Scene::countShape(const Shape* shape, int sign)
 void Scene::recountShapes()
 {
     m_counts = FlagCounts();
-    m_countedFlags.clear();
+    // Shapes counted before and no longer listed must not be taken back by their old flags.
+    m_countingId = newCountingId();
     bool hasNull = false;
     for (const auto& child : m_rootShape->getChildShapes()) {
         if (child)

@@ -157,10 +157,12 @@ private:
         int clearable = 0, erasable = 0, groups = 0, singles = 0;
         size_t counted = 0;
     };
-    void countShape(const Shape* shape, int sign);
+    void countShape(Shape* shape, int sign);
     void recountShapes();
     FlagCounts m_counts;
-    std::unordered_map<const Shape*, uint8_t> m_countedFlags;
+    // Tells pages (and their recounts) apart in the shapes they counted.
+    static uint64_t newCountingId();
+    uint64_t m_countingId = newCountingId();
     ShapeBoundsIndex m_bounds;
 };
 

@@ -232,6 +232,11 @@ public:
     bin::IScriptExporter* GetExporter() const override { return ClassExporter(); }
     static bin::IScriptExporter*& ClassExporter();
 
+    // The page that counted this shape's flags when it was listed, and those flags: taken back
+    // as they were counted when the shape leaves the page.
+    uint64_t m_countedBy = 0;
+    uint8_t m_countedFlags = 0;
+
 protected:
     bin::SScriptObject m_scriptObject;  // first, so it is cut last
     int m_zIndexStep = 1000;
