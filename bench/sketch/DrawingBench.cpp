@@ -126,10 +126,26 @@ int main(int argc, char** argv)
             whole->addPoint(&e);
         }
         const double model2 = usSince(t, moves);
+        // The cutting eraser across the middle of the page, cutting what it passes over; undone
+        // afterwards, so the history holds the page's strokes only.
+        const float middle = static_cast<float>(strokes / 100) * 5 / 2;
+        const long sweep = smoke ? 100 : 1000;
+        auto through = std::make_shared<DrawFreeEraserOperation2>(context, PointF{0, middle, 0});
+        double worst = 0;
+        t = steady_clock::now();
+        for (long i = 1; i <= sweep; ++i) {
+            MotionEvent e = motion(2002, static_cast<float>(i), middle, who);
+            const auto s = steady_clock::now();
+            through->addPoint(&e);
+            worst = std::max(worst, duration<double, std::micro>(steady_clock::now() - s).count());
+        }
+        const double cutting = usSince(t, sweep);
+        through->unExec();
         std::printf("pen move            %8.2f us per event\n", pen);
         std::printf("cutting eraser move %8.2f us per event\n", model1);
         std::printf("object eraser move  %8.2f us per event\n", model2);
-        ok = ok && pen <= 1000 && model1 <= 1000 && model2 <= 1000;
+        std::printf("cutting eraser move through strokes %8.2f us per event (slowest %.2f us)\n", cutting, worst);
+        ok = ok && pen <= 1000 && model1 <= 1000 && model2 <= 1000 && cutting <= 1000;
 
         // Undo then redo through the whole history, timing the first and the last 100 steps. Each
         // window starts with cold caches (the steps just walked would otherwise make the first
@@ -142,17 +158,23 @@ int main(int argc, char** argv)
         auto evict = [&] {
             for (size_t k = 0; k < flush.size(); k += 64) flush[k] = static_cast<char>(flush[k] + 1);
         };
+        // A window is timed as a whole: a clock read per step would weigh as much as the step.
         auto walk = [&](bool undo, double& first, double& last, long& allocFirst, long& allocLast) {
+            auto s = steady_clock::now();
+            long a0 = 0;
             for (int i = 0; i < steps; ++i) {
-                const bool inFirst = i < window, inLast = i >= steps - window;
-                if (i == 0 || i == steps - window) evict();
-                const long a0 = g_allocations.load();
-                const auto s = steady_clock::now();
+                if (i == 0 || i == steps - window) {
+                    evict();
+                    a0 = g_allocations.load();
+                    s = steady_clock::now();
+                }
                 undo ? history->undo(context) : history->redo(context);
-                const double us = duration<double, std::micro>(steady_clock::now() - s).count();
-                const long a = g_allocations.load() - a0;
-                if (inFirst) first += us, allocFirst += a;
-                if (inLast) last += us, allocLast += a;
+                if (i == window - 1 || i == steps - 1) {
+                    const double us = duration<double, std::micro>(steady_clock::now() - s).count();
+                    const long a = g_allocations.load() - a0;
+                    if (i == window - 1) first += us, allocFirst += a;
+                    if (i == steps - 1) last += us, allocLast += a;
+                }
             }
         };
         const int rounds = smoke ? 2 : 15;
