@@ -5,6 +5,7 @@
 // input event; undo and redo cost flat per step (the last 100 steps within 10 % of the first
 // 100) with no growth in allocations per step.
 // Usage: sketch_drawing_bench [--smoke]
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <future>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "brush2/BrushContext.h"
 #include "brush2/BrushView.h"
@@ -124,36 +126,87 @@ int main(int argc, char** argv)
             whole->addPoint(&e);
         }
         const double model2 = usSince(t, moves);
+        // The cutting eraser across the middle of the page, cutting what it passes over; undone
+        // afterwards, so the history holds the page's strokes only.
+        const float middle = static_cast<float>(strokes / 100) * 5 / 2;
+        const long sweep = smoke ? 100 : 1000;
+        auto through = std::make_shared<DrawFreeEraserOperation2>(context, PointF{0, middle, 0});
+        double worst = 0;
+        t = steady_clock::now();
+        for (long i = 1; i <= sweep; ++i) {
+            MotionEvent e = motion(2002, static_cast<float>(i), middle, who);
+            const auto s = steady_clock::now();
+            through->addPoint(&e);
+            worst = std::max(worst, duration<double, std::micro>(steady_clock::now() - s).count());
+        }
+        const double cutting = usSince(t, sweep);
+        through->unExec();
         std::printf("pen move            %8.2f us per event\n", pen);
         std::printf("cutting eraser move %8.2f us per event\n", model1);
         std::printf("object eraser move  %8.2f us per event\n", model2);
-        ok = ok && pen <= 1000 && model1 <= 1000 && model2 <= 1000;
+        std::printf("cutting eraser move through strokes %8.2f us per event (slowest %.2f us)\n", cutting, worst);
+        ok = ok && pen <= 1000 && model1 <= 1000 && model2 <= 1000 && cutting <= 1000;
 
-        // Undo then redo through the whole history, timing the first and the last 100 steps.
+        // Undo then redo through the whole history, timing the first and the last 100 steps. Each
+        // window starts with cold caches (the steps just walked would otherwise make the first
+        // window of a walk the cheapest); a window takes microseconds, so the median of several
+        // walks stands for it.
         OperationHistory* history = context->getOperationHistory();
         const int steps = history->getHistoryCnt();
         const int window = steps >= 200 ? 100 : steps / 2;
+        std::vector<char> flush(smoke ? 1 : 64 << 20, 1);
+        auto evict = [&] {
+            for (size_t k = 0; k < flush.size(); k += 64) flush[k] = static_cast<char>(flush[k] + 1);
+        };
+        // A window is timed as a whole: a clock read per step would weigh as much as the step.
         auto walk = [&](bool undo, double& first, double& last, long& allocFirst, long& allocLast) {
+            auto s = steady_clock::now();
+            long a0 = 0;
             for (int i = 0; i < steps; ++i) {
-                const bool inFirst = i < window, inLast = i >= steps - window;
-                const long a0 = g_allocations.load();
-                const auto s = steady_clock::now();
+                if (i == 0 || i == steps - window) {
+                    evict();
+                    a0 = g_allocations.load();
+                    s = steady_clock::now();
+                }
                 undo ? history->undo(context) : history->redo(context);
-                const double us = duration<double, std::micro>(steady_clock::now() - s).count();
-                const long a = g_allocations.load() - a0;
-                if (inFirst) first += us, allocFirst += a;
-                if (inLast) last += us, allocLast += a;
+                if (i == window - 1 || i == steps - 1) {
+                    const double us = duration<double, std::micro>(steady_clock::now() - s).count();
+                    const long a = g_allocations.load() - a0;
+                    if (i == window - 1) first += us, allocFirst += a;
+                    if (i == steps - 1) last += us, allocLast += a;
+                }
             }
         };
-        // The page's own share (finding and placing each shape in its list) grows with the page.
-        for (bool undo : {true, false}) {
-            double first = 0, last = 0;
-            long allocFirst = 0, allocLast = 0;
-            walk(undo, first, last, allocFirst, allocLast);
-            std::printf("page %s first %d steps %8.2f us, last %8.2f us, allocations %ld then %ld\n",
-                        undo ? "undo" : "redo", window, first, last, allocFirst, allocLast);
-            ok = ok && allocLast <= allocFirst;
-        }
+        const int rounds = smoke ? 2 : 15;
+        auto check = [&](const char* what) {
+            std::vector<double> firsts[2], lasts[2];
+            long allocFirst[2] = {0, 0}, allocLast[2] = {0, 0};
+            for (int round = 0; round < rounds; ++round)
+                for (int undo : {1, 0}) {
+                    double first = 0, last = 0;
+                    long af = 0, al = 0;
+                    walk(undo, first, last, af, al);
+                    if (round == 0) continue;  // the first walk grows the stacks to their size
+                    firsts[undo].push_back(first), lasts[undo].push_back(last);
+                    allocFirst[undo] += af, allocLast[undo] += al;
+                }
+            for (int undo : {1, 0}) {
+                std::sort(firsts[undo].begin(), firsts[undo].end());
+                std::sort(lasts[undo].begin(), lasts[undo].end());
+                const auto& f = firsts[undo];
+                const auto& l = lasts[undo];
+                const double first = f[f.size() / 2], last = l[l.size() / 2];
+                std::printf("%s %s %d steps: first %.1f us (%.1f-%.1f), last %.1f us (%.1f-%.1f), %+.1f %% by "
+                            "median of %zu walks; allocations %ld then %ld\n",
+                            what, undo ? "undo" : "redo", window, first, f.front(), f.back(), last, l.front(),
+                            l.back(), first > 0 ? 100 * (last - first) / first : 0.0, f.size(), allocFirst[undo],
+                            allocLast[undo]);
+                ok = ok && allocLast[undo] <= allocFirst[undo];
+                if (!smoke) ok = ok && last <= first * 1.1;
+            }
+        };
+        // The page: each step takes its stroke off the page or puts it back.
+        check("page   ");
 
         // The history alone: the same number of steps whose own work is constant.
         struct Step : Operation {
@@ -164,23 +217,13 @@ int main(int argc, char** argv)
             bool undoable() override { return true; }
         };
         long sink = 0;
+        // One block of steps, so where each one happens to lie in the heap does not weigh on
+        // one end of the walk (the steps own nothing; the block outlives the history).
+        std::vector<Step> block(steps, Step(&sink));
         OperationHistory own;
-        for (int i = 0; i < steps; ++i) own.addOperation(nullptr, std::make_shared<Step>(&sink));
+        for (int i = 0; i < steps; ++i) own.addOperation(nullptr, std::shared_ptr<Operation>(std::shared_ptr<void>(), &block[i]));
         history = &own;
-        for (int round = 0; round < 2; ++round)
-            for (bool undo : {true, false}) {
-                double first = 0, last = 0;
-                long allocFirst = 0, allocLast = 0;
-                walk(undo, first, last, allocFirst, allocLast);
-                if (round == 0) continue;  // the first walk grows the stacks to their size
-                std::printf(
-                    "history %s first %d steps %8.2f us, last %8.2f us (%+.1f %%), allocations %ld then "
-                    "%ld\n",
-                    undo ? "undo" : "redo", window, first, last,
-                    first > 0 ? 100 * (last - first) / first : 0.0, allocFirst, allocLast);
-                ok = ok && allocLast <= allocFirst;
-                if (!smoke) ok = ok && last <= first * 1.1;
-            }
+        check("history");
     });
     view.reset();
     SceneManager::getInstance()->destroyBrushView(1);

@@ -157,11 +157,12 @@ void Scene::addShape(std::shared_ptr<Shape> shape, bool append)
 {
     {
         std::lock_guard lock(*m_shapeMutex);
-        const Shape* added = shape.get();
+        Shape* added = shape.get();
         const size_t before = m_rootShape->getChildShapes().size();
         if (m_counts.counted != before) recountShapes();
         m_rootShape->addShape(std::move(shape), append);
         if (m_counts.counted == before && m_rootShape->getChildShapes().size() == before + 1) countShape(added, 1);
+        m_bounds.added(m_rootShape->getChildShapes(), added);
     }
     onShapesChanges(true);
 }
@@ -175,26 +176,33 @@ void Scene::removeShape(const std::shared_ptr<Shape>& shape)
         m_rootShape->removeShape(shape);
         if (m_counts.counted == before && m_rootShape->getChildShapes().size() + 1 == before)
             countShape(shape.get(), -1);
+        m_bounds.removed(m_rootShape->getChildShapes(), shape.get());
     }
     onShapesChanges(false);
 }
 
-void Scene::countShape(const Shape* shape, int sign)
+uint64_t Scene::newCountingId()
 {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+void Scene::countShape(Shape* shape, int sign)
+{
+    if (!shape) return;
     uint8_t flags = 0;
     if (sign > 0) {
-        if (!shape) return;
         flags = static_cast<uint8_t>((shape->getEnableClean() ? 1 : 0) | (shape->getShapeType() != 1004 ? 2 : 0) |
                                      (shape->isGroupType() ? 4 : 0));
-        m_countedFlags[shape] = flags;
+        shape->m_countedBy = m_countingId;
+        shape->m_countedFlags = flags;
     } else {
-        auto it = m_countedFlags.find(shape);
-        if (it == m_countedFlags.end()) {
+        if (shape->m_countedBy != m_countingId) {
             m_counts.counted = static_cast<size_t>(-1);
             return;
         }
-        flags = it->second;
-        m_countedFlags.erase(it);
+        flags = shape->m_countedFlags;
+        shape->m_countedBy = 0;
     }
     if (flags & 1) m_counts.clearable += sign;
     if (flags & 2) m_counts.erasable += sign;
@@ -208,7 +216,8 @@ void Scene::countShape(const Shape* shape, int sign)
 void Scene::recountShapes()
 {
     m_counts = FlagCounts();
-    m_countedFlags.clear();
+    // Shapes counted before and no longer listed must not be taken back by their old flags.
+    m_countingId = newCountingId();
     bool hasNull = false;
     for (const auto& child : m_rootShape->getChildShapes()) {
         if (child)
@@ -256,6 +265,12 @@ std::shared_ptr<Shape> Scene::findShape(const std::string& id) const
 std::vector<std::shared_ptr<Shape>>* Scene::getShapes()
 {
     return &m_rootShape->getChildShapes();
+}
+
+void Scene::shapesNear(const HitTest::FastRegion& box, std::vector<std::shared_ptr<Shape>>& out)
+{
+    std::lock_guard lock(*m_shapeMutex);
+    m_bounds.collect(m_rootShape->getChildShapes(), &m_canvas, getGlobalProperty(), box, out);
 }
 
 void Scene::clean()

@@ -10,6 +10,7 @@
 
 #include "brush2/BrushGeometry.h"
 #include "brush2/SceneCallback.h"
+#include "brush2/ShapeBoundsIndex.h"
 #include "brush2/draw2d/BrushCanvas.h"
 #include "graphics/IBrushGraphicsBuilder.h"
 #include "graphics/ZOrderManager.h"
@@ -60,6 +61,9 @@ public:
     std::shared_ptr<Shape> findShape(const std::string& id) const;
     std::shared_ptr<Shape> getRootShape() const { return m_rootShape; }
     std::vector<std::shared_ptr<Shape>>* getShapes();
+    // The shapes, in page order, that may meet the box: strokes whose bounds meet it and every
+    // other shape; the caller tests each one itself.
+    void shapesNear(const HitTest::FastRegion& box, std::vector<std::shared_ptr<Shape>>& out);
     void clean();
     bool getEnableClean() const { return m_enableClean; }
     // Completes a shape's change report with where it came from and where it is, for the host.
@@ -153,10 +157,13 @@ private:
         int clearable = 0, erasable = 0, groups = 0, singles = 0;
         size_t counted = 0;
     };
-    void countShape(const Shape* shape, int sign);
+    void countShape(Shape* shape, int sign);
     void recountShapes();
     FlagCounts m_counts;
-    std::unordered_map<const Shape*, uint8_t> m_countedFlags;
+    // Tells pages (and their recounts) apart in the shapes they counted.
+    static uint64_t newCountingId();
+    uint64_t m_countingId = newCountingId();
+    ShapeBoundsIndex m_bounds;
 };
 
 }  // namespace Brush2

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "icore/ChangeJournal.h"
+
 namespace Draw2d {
 namespace {
 constexpr float kIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
@@ -23,58 +25,86 @@ void multiply(const float* a, const float* b, float* out) {
 }
 }  // namespace
 
-void Matrix::reset() { std::memcpy(m, kIdentity, sizeof(m)); }
-void Matrix::setMatrix(const float* v) { std::memmove(m, v, sizeof(m)); }
+void Matrix::changed() const { ChangeJournal::note(this); }
+void Matrix::identity() { std::memcpy(m, kIdentity, sizeof(m)); }
+
+Matrix& Matrix::operator=(const Matrix& other) {
+    if (this != &other) std::memcpy(m, other.m, sizeof(m));
+    changed();
+    return *this;
+}
+
+void Matrix::reset() {
+    identity();
+    changed();
+}
+
+void Matrix::setMatrix(const float* v) {
+    std::memmove(m, v, sizeof(m));
+    changed();
+}
 void Matrix::copy(float* out) const { std::memmove(out, m, sizeof(m)); }
 
 void Matrix::setMatrixFrom(const float* values, int n) {
-    reset();
+    identity();
     for (int i = 0; i < 9 && i < n; ++i) m[i] = values[i];
+    changed();
 }
 
 void Matrix::setTranslate(float dx, float dy) {
     m[2] = dx;
     m[5] = dy;
+    changed();
 }
 
 void Matrix::setScale(float sx, float sy) {
     m[0] = sx;
     m[4] = sy;
+    changed();
 }
 
-void Matrix::setConcat(const float* a, const float* b) { multiply(a, b, m); }
+void Matrix::setConcat(const float* a, const float* b) {
+    multiply(a, b, m);
+    changed();
+}
 
 void Matrix::preTranslate(float dx, float dy) {
     const float t[9] = {1, 0, dx, 0, 1, dy, 0, 0, 1};
     multiply(t, m, m);
+    changed();
 }
 
 void Matrix::postTranslate(float dx, float dy) {
     if (dx == 0 && dy == 0) return;
     const float t[9] = {1, 0, dx, 0, 1, dy, 0, 0, 1};
     multiply(m, t, m);
+    changed();
 }
 
 void Matrix::preScale(float sx, float sy) {
     const float s[9] = {sx, 0, 0, 0, sy, 0, 0, 0, 1};
     multiply(s, m, m);
+    changed();
 }
 
 void Matrix::postScale(float sx, float sy) {
     const float s[9] = {sx, 0, 0, 0, sy, 0, 0, 0, 1};
     multiply(m, s, m);
+    changed();
 }
 
 void Matrix::preRotate(float deg) {
     float r[9];
     rotation(deg, r);
     multiply(r, m, m);
+    changed();
 }
 
 void Matrix::postRotate(float deg) {
     float r[9];
     rotation(deg, r);
     multiply(m, r, m);
+    changed();
 }
 
 void Matrix::postRotate(float deg, float px, float py) {
@@ -84,6 +114,7 @@ void Matrix::postRotate(float deg, float px, float py) {
     r[2] = (1 - c) * px + s * py;
     r[5] = (1 - c) * py - s * px;
     multiply(m, r, m);
+    changed();
 }
 
 void Matrix::mapPoint(float x, float y, float& ox, float& oy) const {

@@ -8,12 +8,20 @@ enum tagMatrixType : int {
 
 // Affine 3x3 transform of shapes and canvases, nine floats in row order, acting on column
 // vectors. "pre" multiplies on the left, "post" on the right; angles in degrees.
+// Every change is noted in the change journal (readers keep bounds derived from it); raw
+// access to the values counts as a change.
 class Matrix {
 public:
-    Matrix() { reset(); }
+    Matrix() { identity(); }
+    Matrix(const Matrix& other) = default;
+    Matrix& operator=(const Matrix& other);
 
     void reset();
-    float* getMatrix() { return m; }
+    float* getMatrix()
+    {
+        changed();
+        return m;
+    }
     const float* getMatrix() const { return m; }
     float getItem(tagMatrixType k) const { return m[k]; }
     void setMatrix(const float* v);
@@ -21,8 +29,16 @@ public:
 
     void setTranslate(float dx, float dy);
     void setScale(float sx, float sy);
-    void zoomX(float f) { m[0] = (1 + f) * m[0]; }
-    void zoomY(float f) { m[4] = (1 + f) * m[4]; }
+    void zoomX(float f)
+    {
+        m[0] = (1 + f) * m[0];
+        changed();
+    }
+    void zoomY(float f)
+    {
+        m[4] = (1 + f) * m[4];
+        changed();
+    }
     void setConcat(const float* a, const float* b);
 
     void preTranslate(float dx, float dy);
@@ -43,6 +59,9 @@ public:
     void setMatrixFrom(const float* values, int n);
 
 private:
+    void identity();
+    void changed() const;
+
     float m[9];
 };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -137,6 +138,64 @@ TEST(Erasers, StrokeArrivingMidGestureIsRestored)
     EXPECT_EQ(b.lines().size(), 2u);
     b.tool(1015);
     EXPECT_EQ(b.ids(), peer);
+}
+
+// The eraser tests only the strokes whose kept bounds meet its box: a stroke that came into the
+// box's way after the page's bounds were taken (moved, its matrix written, taken back and
+// redone, put into the list directly) is still cut.
+TEST(Erasers, StrokeThatCameIntoThePathIsCut)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Scene&, const std::shared_ptr<LineShape>&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"moved", [](Scene&, const std::shared_ptr<LineShape>& l) { l->move(0, 130); }},
+        {"matrix values written", [](Scene&, const std::shared_ptr<LineShape>& l) { l->getMatrix()->getMatrix()[5] += 130; }},
+        {"matrix replaced",
+         [](Scene&, const std::shared_ptr<LineShape>& l) {
+             auto m = std::make_shared<Draw2d::Matrix>(*l->getMatrix());
+             m->postTranslate(0, 130);
+             l->setMatrix(m);
+         }},
+        {"point added", [](Scene&, const std::shared_ptr<LineShape>& l) { l->addPoint(PointF{300, 150, 0}); }},
+        {"listed directly",
+         [](Scene& page, const std::shared_ptr<LineShape>& l) {
+             auto copy = std::dynamic_pointer_cast<LineShape>(l->clone(l->getContext(), true));
+             copy->move(0, 130);
+             copy->setShapeId("listed");
+             page.getShapes()->push_back(copy);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Board b;
+        b.stroke({{100, 20}, {200, 20}, {300, 20}, {400, 20}});
+        b.tool(1009, 0, 1);
+        // Passes above the stroke: cuts nothing, the page's bounds are taken.
+        b.stroke({{300, 100}, {300, 200}, {300, 200}});
+        ASSERT_EQ(b.lines().size(), 1u);
+        const auto line = b.lines().front();
+        onRender([&] { c.change(*b.v().getCurScene(), line); });
+        b.stroke({{300, 100}, {300, 200}, {300, 200}});
+        size_t cut = 0;
+        for (auto& l : b.lines()) cut += l->getShapeId().find("-eraser-") != std::string::npos;
+        EXPECT_GE(cut, 1u);
+    }
+
+    // Taken back by undo and redone: listed again, cut again.
+    Board b;
+    b.stroke(kAcross);
+    b.tool(1009, 0, 1);
+    b.stroke({{300, 100}, {300, 300}, {300, 300}});
+    ASSERT_EQ(b.lines().size(), 2u);
+    b.tool(1015);
+    b.tool(1015);
+    EXPECT_TRUE(b.lines().empty());
+    b.tool(1016);
+    ASSERT_EQ(b.lines().size(), 1u);
+    b.stroke({{300, 100}, {300, 300}, {300, 300}});
+    EXPECT_EQ(b.lines().size(), 2u);
 }
 
 // Between two stroke points on one spot with different widths the cut takes the first width.

@@ -76,6 +76,7 @@ void LineShape::setZIndex(int z)
 
 bool LineShape::addPoint(const PointF& p)
 {
+    geometryChanged();
     const float dx = p.x < m_minPoint.x ? p.x - m_minPoint.x : 0;
     const float dy = p.y < m_minPoint.y ? p.y - m_minPoint.y : 0;
     if (m_points.empty()) {
@@ -324,6 +325,7 @@ void LineShape::updateColor(HandleValue<unsigned int>& colour)
 void LineShape::updateWidth(HandleValue<float>& width)
 {
     m_width = width;
+    geometryChanged();
     if (m_visible) rebuild();
 }
 

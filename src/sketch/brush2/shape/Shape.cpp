@@ -85,6 +85,7 @@ void Shape::cloneProperties(std::shared_ptr<Shape> target)
 {
     if (!target) return;
     target->m_width = m_width;
+    target->geometryChanged();
     target->m_color = m_color;
 }
 
@@ -346,6 +347,7 @@ void Shape::updateColor(HandleValue<unsigned int>& colour)
 void Shape::updateWidth(HandleValue<float>& width)
 {
     m_width = width;
+    geometryChanged();
     for (auto& child : m_children)
         if (child) child->updateWidth(width);
 }
@@ -388,6 +390,7 @@ bool Shape::deserialize(const BrushProto::Shape& in)
     m_color.value = in.color().value();
     m_width.handle = in.width().handle();
     m_width.value = in.width().value();
+    geometryChanged();
     // A record may carry fewer than nine values: read only those present.
     float* m = m_matrix->getMatrix();
     for (int i = 0; i < 9 && i < in.matrix_size(); ++i) m[i] = in.matrix(i);

@@ -8,6 +8,7 @@
 #include "brush2/BrushGeometry.h"
 #include "brush2/shape/addins/binluabind/ScriptBinding.h"
 #include "brush2/property/BrushProperty.h"
+#include "icore/ChangeJournal.h"
 #include "icore/Matrix.h"
 
 namespace BrushProto {
@@ -85,7 +86,11 @@ public:
     virtual void drawAnchors();
     virtual void afterDraw();
     virtual float getLineWidth(bool toView);
-    virtual void setWidth(HandleValue<float>& width) { m_width = width; }
+    virtual void setWidth(HandleValue<float>& width)
+    {
+        m_width = width;
+        geometryChanged();
+    }
     virtual void setColor(HandleValue<unsigned int>& colour) { m_color = colour; }
     virtual void setZIndex(int z)
     {
@@ -120,12 +125,16 @@ public:
     virtual void setMatrix(std::shared_ptr<Draw2d::Matrix> m)
     {
         if (m) m_matrix = std::move(m);
+        geometryChanged();
     }
     virtual void setMatrixWithCopy(std::shared_ptr<Draw2d::Matrix> m)
     {
         if (m) m_matrix->setMatrix(m->getMatrix());
     }
     virtual bool serializable() const { return true; }
+    // Bounds kept by the page follow the journal: every change of points, width or matrix
+    // object is noted (the matrix notes its own value changes).
+    void geometryChanged() const { Draw2d::ChangeJournal::note(this); }
     // The existing pointer form; both write the same record.
     bool serialize(BrushProto::Shape* out) { return out ? serialize(*out) : false; }
     virtual bool serialize(BrushProto::Shape& out);
@@ -222,6 +231,11 @@ public:
     bin::SScriptObject* GetScriptObject() override { return &m_scriptObject; }
     bin::IScriptExporter* GetExporter() const override { return ClassExporter(); }
     static bin::IScriptExporter*& ClassExporter();
+
+    // The page that counted this shape's flags when it was listed, and those flags: taken back
+    // as they were counted when the shape leaves the page.
+    uint64_t m_countedBy = 0;
+    uint8_t m_countedFlags = 0;
 
 protected:
     bin::SScriptObject m_scriptObject;  // first, so it is cut last

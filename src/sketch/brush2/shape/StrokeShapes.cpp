@@ -151,6 +151,7 @@ std::shared_ptr<Shape> StraightLineShape::clone(BrushContext* context, bool copy
 
 bool StraightLineShape::addPoint(const PointF& p)
 {
+    geometryChanged();
     if (m_points.empty()) {
         m_minPoint = m_maxPoint = Point(p.x, p.y);
         m_points.push_back(PointF{0, 0, p.dt});

@@ -215,6 +215,7 @@ void SvgLineShape::updateColor(HandleValue<unsigned int>& colour)
 void SvgLineShape::updateWidth(HandleValue<float>& width)
 {
     m_width = width;
+    geometryChanged();
     if (getVisible()) rebuild();
 }
 

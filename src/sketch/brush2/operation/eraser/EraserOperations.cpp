@@ -113,10 +113,12 @@ void DrawFreeEraserOperation2::addPoint(MotionEvent* event)
     if (!event || !m_context) return;
     ++m_pointCount;
     int counter = 0;
-    const std::vector<std::shared_ptr<Shape>> shapes = m_context->getShapes();
     m_previous = m_current;
     m_current = PointF{event->getX(), event->getY(), event->getDt()};
     m_box.build(m_previous, m_current, m_width);
+    // Only what the box may touch; the list is ours, the page changes as strokes are cut.
+    std::vector<std::shared_ptr<Shape>> shapes;
+    m_context->getScene()->shapesNear(m_box.bounds, shapes);
     for (const std::shared_ptr<Shape>& shape : shapes) {
         auto* line = dynamic_cast<LineShape*>(shape.get());
         if (!line || !line->getVisible() || line->getShapeType() == 2010 || line->getShapeType() == 2015)
@@ -256,12 +258,13 @@ std::vector<std::shared_ptr<Shape>> DrawFreeEraserOperation3::addPoint(MotionEve
 {
     std::vector<std::shared_ptr<Shape>> hits;
     if (!event || !m_context) return hits;
-    const std::vector<std::shared_ptr<Shape>> shapes = m_context->getShapes();
     m_previous = m_current;
     m_current = PointF{event->getX(), event->getY(), event->getDt()};
     ++m_pointCount;
     EraserBox box;
     box.build(m_previous, m_current, m_width);
+    std::vector<std::shared_ptr<Shape>> shapes;
+    m_context->getScene()->shapesNear(box.bounds, shapes);
     const std::vector<PointF> polygon(box.polygon, box.polygon + box.size);
     for (const std::shared_ptr<Shape>& shape : shapes) {
         if (!shape->getVisible() || !shape->getEnableEraser() || shape->getShapeType() == 1012) continue;

@@ -50,6 +50,7 @@ void PointAnchor::setCenterPoint(Point centre)
     Scene* scene = m_context ? m_context->getScene() : nullptr;
     const float scale = scene ? scene->getCanvas()->getScaleX() : 1.0f;
     m_createCanvasScaleX = scale;
+    geometryChanged();
     BrushGlobalProperty* global = globalProperty();
     const float k = (global ? global->widthRelativeToCreateScale : true) && scale != 0 ? scale : 1.0f;
     const float h = getAnchorWidth() / 2 / k;
