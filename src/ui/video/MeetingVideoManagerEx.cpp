@@ -6,11 +6,14 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QScreen>
+#include <QTimer>
 #include <QToolButton>
 
+#include "AppConfig.h"
 #include "AppData.h"
 #include "ConferenceManager.h"
 #include "FloatModeView.h"
+#include "GalleryFill.h"
 #include "LeftPanelViewPrivate.h"
 #include "ShareContainer.h"
 #include "UserVideoManager.h"
@@ -84,11 +87,23 @@ VideoManagerRoad makeDefaultVideoManagerRoad()
     r.setDualScreenEnabled = [cm](bool enable) { cm()->setDualScreenEnabled(enable); };
     r.mainWindow = [] { return Singleton<AppData>::instance()->mainWindow(); };
     r.secondWindow = [] { return Singleton<AppData>::instance()->secondMainWindow; };
+    r.isInMeeting = [cm] { return cm()->isInMeeting(); };
+    r.isMeetingStageEnabled = [cm] { return cm()->isMeetingStageEnabled(); };
+    r.gridPerPage = [] { return Singleton<AppConfig>::instance()->maxNumPerPageInGrid(); };
+    r.setGridPerPage = [](int n) { Singleton<AppConfig>::instance()->setMaxNumPerPageInGrid(n); };
     return r;
 }
 
-MeetingVideoManagerEx::MeetingVideoManagerEx(VideoManagerRoad road) : m_road(std::move(road))
+MeetingVideoManagerEx::MeetingVideoManagerEx(VideoManagerRoad road)
+    : m_road(std::move(road)), m_layoutManager(1.0f, m_road.gridPerPage ? m_road.gridPerPage() : 9)
 {
+    m_pCurrLayout = m_layoutManager.getLayoutByMode(appData()->currentVideoLayout);
+    m_pReLayoutTimer = new QTimer(this);
+    m_pReLayoutTimer->setInterval(50);
+    m_pReLayoutTimer->setSingleShot(true);
+    connect(m_pReLayoutTimer, &QTimer::timeout, this, &MeetingVideoManagerEx::onReLayoutUserVideo);
+    connect(&m_videoContainerManager, &VideoContainerManager::sgnVideoViewClicked, this,
+            &MeetingVideoManagerEx::onTileClicked);
     m_layerList.log = [this](int level, const QString& text) { log(level, text); };
     // The roster's reset of every free-layout video.
     if (auto* roster = dynamic_cast<QObject*>(RosterService::getInstance());
@@ -113,7 +128,12 @@ MeetingVideoManagerEx::MeetingVideoManagerEx(VideoManagerRoad road) : m_road(std
         connect(ui, &QUIService::videoAreaEnabledBtnClicked, this,
                 [this](bool enabled) { onRecvVideoAreaEnabled(enabled, true, true); });
         connect(ui, &QUIService::SgnMaxMemberPerPageChanged, this, [this](int perPage) {
-            if (m_pPrivate && m_pPrivate->m_pVideoDockArea) m_pPrivate->m_pVideoDockArea->setGridPerPage(perPage);
+            if (!m_pCurrLayout || perPage < 1) return;
+            if (m_road.gridPerPage && perPage == m_road.gridPerPage()) return;
+            if (m_road.setGridPerPage) m_road.setGridPerPage(perPage);
+            m_layoutManager.SetMaxViewsPerPage(LayoutGrid, perPage);
+            const bool dual = m_road.isDualScreenEnabled && m_road.isDualScreenEnabled();
+            if (appData()->currentVideoLayout == VideoLayoutGrid || dual) resetGalleryVideoLayout();
         });
         connect(ui, &QUIService::dualMonitorEnabledBtnClicked, this, &MeetingVideoManagerEx::onDualMonitorEnabled,
                 Qt::QueuedConnection);
@@ -151,8 +171,10 @@ void MeetingVideoManagerEx::init(QWidget* videoArea, LeftPanelViewPrivate* d)
 {
     m_pPrivate = d;
     m_pVideoArea = videoArea;
+    m_videoContainerManager.setMainContainer(videoArea);
     createFloatVideoWnd();
     createActiveViewVideo(videoArea);
+    createGalleryViewsContainer(videoArea);
     if (d && !d->m_pBtnShowGallery) {
         auto* button = new QToolButton(videoArea);
         button->setObjectName("toolButtonShowGallery");
@@ -167,10 +189,15 @@ void MeetingVideoManagerEx::init(QWidget* videoArea, LeftPanelViewPrivate* d)
 void MeetingVideoManagerEx::createFloatVideoWnd(QWidget*)
 {
     if (!m_pPrivate) return;
-    if (!m_pPrivate->m_pFloatVideoView) m_pPrivate->m_pFloatVideoView = new FloatModeView(nullptr);
+    if (!m_pPrivate->m_pFloatVideoView) {
+        auto* view = new FloatModeView(nullptr);
+        m_pPrivate->m_pFloatVideoView = view;
+        connect(this, &MeetingVideoManagerEx::sgnPageBtnStatus, view, [view] { view->onRezieFloatView(); });
+    }
     if (FloatModeView* view = floatView()) {
         view->hide();
-        if (m_pPrivate->m_pVideoDockArea) view->setVideoViewManager(&m_pPrivate->m_pVideoDockArea->pool());
+        view->m_layoutController = this;
+        view->setVideoViewManager(&m_videoContainerManager);
         setFloatVideoWndPos();
     }
 }
@@ -196,18 +223,52 @@ void MeetingVideoManagerEx::createActiveViewVideo(QWidget* videoArea)
     setActiveViewVideoVisible(false);
 }
 
+void MeetingVideoManagerEx::createGalleryViewsContainer(QWidget* videoArea)
+{
+    if (!m_pPrivate) return;
+    if (!m_pPrivate->m_pVideoDockArea) {
+        auto* dock = new VideoDockArea(videoArea);
+        if (videoArea) dock->installEventFilter(videoArea);
+        m_pPrivate->m_pVideoDockArea = dock;
+    }
+    VideoDockArea* dock = m_pPrivate->m_pVideoDockArea;
+    if (dock) {
+        connect(this, &MeetingVideoManagerEx::sgnPageBtnStatus, dock, &VideoDockArea::onPageStatusChanged,
+                Qt::UniqueConnection);
+        m_nDockHeight = int(m_pPrivate->m_scale * 98);
+        dock->setGeometry(0, 0, videoArea ? videoArea->width() : dock->width(), m_nDockHeight);
+        dock->m_layoutController = this;
+        dock->setVideoLayoutMode(appData()->currentVideoLayout);
+    }
+    // New tiles are made inside the dock from here on.
+    m_videoContainerManager.setMainContainer(dock);
+}
+
 void MeetingVideoManagerEx::unInit()
 {
+    if (m_pReLayoutTimer) m_pReLayoutTimer->stop();
+    log(2, QStringLiteral("[%1]").arg("destroyFloatVideoWnd"));
     m_layerList.clear();
+    if (m_pCurrLayout) m_pCurrLayout->resetElements();
     m_activeUid = QString();
     m_activeSid = QString();
+    m_videoContainers.clear();
+    registry()->uninit();
+    m_videoContainerManager.uninit();
 }
 
 void MeetingVideoManagerEx::reInit()
 {
-    unInit();
+    if (m_pReLayoutTimer) m_pReLayoutTimer->stop();
+    m_layerList.clear();
+    if (m_pCurrLayout) m_pCurrLayout->resetElements();
+    m_activeUid = QString();
+    m_activeSid = QString();
     setLockBtnVisible(false);
     m_pinned = false;
+    m_videoContainers.clear();
+    registry()->uninit();
+    m_videoContainerManager.uninit();
 }
 
 void MeetingVideoManagerEx::setLockBtnVisible(bool visible)
@@ -275,6 +336,7 @@ void MeetingVideoManagerEx::calculateViewsRect()
         }
     }
     updateBtnShowGalleryPos();
+    const QRect o = calculateOperateAreaGeometry();
     log(3, QStringLiteral("[%1]:gallery view(%2, %3, %4, %5)")
                .arg("calculateViewsRect")
                .arg(r.gallery.left())
@@ -287,6 +349,12 @@ void MeetingVideoManagerEx::calculateViewsRect()
                .arg(r.active.top())
                .arg(r.active.width())
                .arg(r.active.height()));
+    log(3, QStringLiteral("[%1]:operate view(%2, %3, %4, %5)")
+               .arg("calculateViewsRect")
+               .arg(o.left())
+               .arg(o.top())
+               .arg(o.width())
+               .arg(o.height()));
     // The bars stay over the videos.
     dock->raise();
     for (QWidget* w : {m_pPrivate->m_pRecordToolbar.data(), m_pPrivate->m_pHandBar.data(),
@@ -331,9 +399,286 @@ void MeetingVideoManagerEx::updateBtnShowGalleryPos()
     button->raise();
 }
 
+int MeetingVideoManagerEx::calculateDockHeight() const
+{
+    if (!m_pPrivate) return 0;
+    return videoarea::stripHeight(m_pPrivate->m_rect.width(), m_pPrivate->m_rect.height(), m_pPrivate->m_scale);
+}
+
+QRect MeetingVideoManagerEx::calculateOperateAreaGeometry()
+{
+    if (!m_pPrivate) return QRect();
+    QToolButton* button = showGalleryButton();
+    const bool collapsed = m_pPrivate->m_pBottomBar && !m_pPrivate->m_bBottomBarExpanded;
+    m_operateArea = videoarea::operateArea(m_pPrivate->m_rect, m_pPrivate->m_scale, m_bIsGalleryViewShown,
+                                           button ? button->height() : 0, collapsed, appData()->Scale(50));
+    return m_operateArea;
+}
+
+// --- paging ------------------------------------------------------------------------------------
+
+namespace {
+videoarea::Paging pagingOf(int total, int current, int begin, int end)
+{
+    videoarea::Paging p;
+    p.totalPages = total;
+    p.currentPage = current;
+    p.beginPos = begin;
+    p.endPos = end;
+    return p;
+}
+}  // namespace
+
+void MeetingVideoManagerEx::calculatePageData()
+{
+    if (!m_pCurrLayout || m_pCurrLayout->getMaxViewsPerPage() <= 0) return;
+    int n = registry()->getCount();
+    log(3, QStringLiteral("[%1]:total count:%2.").arg("calculatePageData").arg(n));
+    if (m_road.roomMode() == 2 && m_road.isMeetingStageEnabled && m_road.isMeetingStageEnabled()) {
+        n = registry()->getOnStageCount();
+        log(3, QStringLiteral("[%1]:on stage count:%2.").arg("calculatePageData").arg(n));
+    }
+    const int perPage = m_pCurrLayout->getMaxViewsPerPage();
+    const bool shareTakesTile = registry()->hasShareVideoView() && registry()->isShareVideoViewShowing();
+    videoarea::Paging p = pagingOf(m_nTotalPages, m_nCurrPage, m_nBeginPos, m_nEndPos);
+    videoarea::calculatePageData(p, n, perPage, shareTakesTile);
+    m_nTotalPages = p.totalPages;
+    m_nCurrPage = p.currentPage;
+    m_pCurrLayout->setPageCount(m_nTotalPages);
+    log(3, QString::asprintf("[%s]:currDisplayMode=%d, nViewsPerPage=%d, nTotalPages=%d.", "calculatePageData",
+                             appData()->currentVideoLayout, perPage, m_nTotalPages));
+}
+
+void MeetingVideoManagerEx::calculateCurrentPageNo(int type)
+{
+    log(2, QStringLiteral("[%1] in ,nType=%2.").arg("calculateCurrentPageNo").arg(type));
+    if (!m_pCurrLayout) return;
+    videoarea::Paging p = pagingOf(m_nTotalPages, m_nCurrPage, m_nBeginPos, m_nEndPos);
+    videoarea::calculateCurrentPageNo(p, videoarea::PageMove(type), registry()->getCount(),
+                                      m_pCurrLayout->getMaxViewsPerPage());
+    m_nCurrPage = p.currentPage;
+    m_nBeginPos = p.beginPos;
+    log(2, QStringLiteral("[%1] in ,curr page:%2,begin pos:%3.").arg("calculateCurrentPageNo").arg(m_nCurrPage).arg(m_nBeginPos));
+}
+
+void MeetingVideoManagerEx::updatePageButtonStatus()
+{
+    bool previous = m_nCurrPage > 1, next = m_nCurrPage < m_nTotalPages;
+    // The stage pages by who is on it, not by page numbers.
+    if (m_road.roomMode() == 2 && m_road.isMeetingStageEnabled && m_road.isMeetingStageEnabled()) {
+        previous = registry()->canPageUp(m_nBeginPos);
+        next = registry()->canPageDown(m_nEndPos + 1);
+    }
+    emit sgnPageBtnStatus(previous, next);
+    if (m_pPrivate && m_pPrivate->m_pBottomBar) m_pPrivate->m_pBottomBar->raise();
+}
+
+void MeetingVideoManagerEx::showGalleryViewVideo(int type)
+{
+    log(2, QStringLiteral("[%1] in ,nType=%2.").arg("showGalleryViewVideo").arg(type));
+    calculateCurrentPageNo(type);
+    resetGalleryVideoLayout();
+}
+
+void MeetingVideoManagerEx::onVideoDockAreaResized(const QRect& rect)
+{
+    log(3, QString::asprintf("[%s]video dock area rect(%d, %d, %d, %d)", "onVideoDockAreaResized", rect.left(),
+                             rect.top(), rect.width(), rect.height()));
+    m_nDockHeight = rect.height();
+    if (m_pCurrLayout) {
+        m_pCurrLayout->onSizeChanged(rect);
+        m_pCurrLayout->updateElementsRect();
+    }
+}
+
+void MeetingVideoManagerEx::updateDPIScale(float scale)
+{
+    if (!m_pCurrLayout) return;
+    for (int mode : {int(LayoutFloat), int(LayoutListOnTop)})
+        if (VideoViewLayout* l = m_layoutManager.getLayoutByMode(mode)) l->onDpiChanged(scale);
+    if (m_road.isDualScreenEnabled && m_road.isDualScreenEnabled()) return;
+    if (VideoViewLayout* grid = m_layoutManager.getLayoutByMode(LayoutGrid)) grid->onDpiChanged(scale);
+}
+
+void MeetingVideoManagerEx::setCurrentLayout(int mode)
+{
+    m_pCurrLayout = m_layoutManager.getLayoutByMode(mode);
+    // The new layout lays out in the dock as it is now.
+    VideoDockArea* dock = m_pPrivate ? m_pPrivate->m_pVideoDockArea.data() : nullptr;
+    if (m_pCurrLayout && dock) m_pCurrLayout->onSizeChanged(QRect(QPoint(0, 0), dock->size()));
+}
+
+void MeetingVideoManagerEx::resetGalleryVideoLayout()
+{
+    log(3, QString::asprintf("<===========[%s]:in.", "resetGalleryVideoLayout"));
+    m_pReLayoutTimer->stop();
+    m_pReLayoutTimer->start();
+}
+
+bool MeetingVideoManagerEx::isReLayoutPending() const
+{
+    return m_pReLayoutTimer->isActive();
+}
+
+QList<VideoContainer*> MeetingVideoManagerEx::videoContainers() const
+{
+    QList<VideoContainer*> out;
+    for (const QPointer<VideoContainer>& tile : m_videoContainers)
+        if (tile) out << tile.data();
+    return out;
+}
+
+VideoContainer* MeetingVideoManagerEx::findVideoContainer(const QString& userId, const QString& streamId) const
+{
+    for (const QPointer<VideoContainer>& tile : m_videoContainers)
+        if (tile && tile->userId() == userId && tile->deviceId() == streamId) return tile.data();
+    return nullptr;
+}
+
+// --- gallery re-layout -------------------------------------------------------------------------
+
+void MeetingVideoManagerEx::onReLayoutUserVideo()
+{
+    log(3, QString::asprintf("<===========[%s]:in.", "onReLayoutUserVideo"));
+    m_nViewsInPage = 0;
+    if (!m_road.isInMeeting || !m_road.isInMeeting()) return;
+    calculatePageData();
+    if (!m_pCurrLayout) return;
+    m_pCurrLayout->resetElements();
+    const int perPage = m_pCurrLayout->getMaxViewsPerPage();
+    const int total = registry()->getCount();
+    const bool teaching = m_road.roomMode() == 2;
+    const bool classFloat = teaching && m_pCurrLayout == m_layoutManager.getLayoutByMode(LayoutFloat);
+    if (classFloat) onResetAllLayerVideos(false, false);
+    log(3, QString::asprintf("[%s]:nCurrentPage=%d.", "onReLayoutUserVideo", m_nCurrPage));
+
+    const bool viewingShare = m_road.isViewOtherSharing();
+    const bool shareShown = registry()->isShareVideoViewShowing();
+    log(2, QStringLiteral("[%1],view sharing:%2, is share view showing:%3, curr page:%4.")
+               .arg("onReLayoutUserVideo")
+               .arg(int(viewingShare))
+               .arg(int(shareShown))
+               .arg(m_nCurrPage));
+    if (teaching && m_road.isMeetingStageEnabled && m_road.isMeetingStageEnabled()) {
+        if (registry()->isLastVideoView(m_nBeginPos)) calculateCurrentPageNo(GALLERY_PREV_PAGE);
+    } else if (m_nBeginPos > total) {
+        calculateCurrentPageNo(GALLERY_CURRENT_PAGE);
+    }
+
+    // What the page shows; the tiles follow below.
+    FillInput in;
+    QList<UserVideoPtr> videos;
+    for (int i = 0; i < total; ++i) {
+        UserVideoPtr v = registry()->getByIndex(i);
+        videos << v;
+        FillVideo f;
+        if (v) {
+            f.uid = v->m_uid;
+            f.stream = v->m_did;
+            f.onStage = v->m_bOnStage;
+            f.inLayer = v->m_bInLayer;
+            if (VideoContainer* tile = f.inLayer ? findVideoContainer(f.uid, f.stream) : nullptr) {
+                f.layerTileAlive = true;
+                f.layerTileInLayer = tile->m_bLayered;
+            }
+        } else {
+            f.onStage = false;
+        }
+        in.registry << f;
+    }
+    const UserVideoPtr share = registry()->shareVideo();
+    in.hasShare = share != nullptr;
+    if (share) in.share = FillVideo{share->m_uid, share->m_did, share->m_bOnStage};
+    in.viewingShare = viewingShare;
+    in.shareShown = shareShown;
+    in.teaching = teaching;
+    in.classFloat = classFloat;
+    in.perPage = perPage;
+    in.beginPos = m_nBeginPos;
+    const FillPlan plan = planPageFill(in, m_nEndPos);
+    m_nEndPos = plan.endPos;
+
+    // Tiles keep the video they show when the page still shows it: our render element lets go of
+    // a stream at once, so freeing every tile first would drop and ask again for every stream.
+    QList<VideoContainer*> held;
+    for (VideoContainer* tile : videoContainers())
+        if (!tile->m_bLayered) held << tile;
+    QList<VideoContainer*> claimed(plan.entries.size(), nullptr);
+    auto videoOf = [&](const FillSlot& slot) { return slot.index < 0 ? share : videos.value(slot.index); };
+    for (int k = 0; k < plan.entries.size(); ++k) {
+        const UserVideoPtr v = videoOf(plan.entries[k]);
+        if (!v || plan.entries[k].kind == FillSlot::Layered) continue;
+        for (VideoContainer* tile : held)
+            if (tile->userId() == v->m_uid && tile->deviceId() == v->m_did) {
+                claimed[k] = tile;
+                held.removeOne(tile);
+                break;
+            }
+    }
+    for (int k = 0; k < plan.entries.size(); ++k) {
+        const FillSlot& slot = plan.entries[k];
+        const UserVideoPtr v = videoOf(slot);
+        if (!v) continue;
+        if (slot.kind == FillSlot::Layered) {
+            v->setVisible(0, true);
+            ++m_nViewsInPage;
+            continue;
+        }
+        if (v->m_bInLayer) v->setVisible(0, true);
+        VideoContainer* tile = claimed[k];
+        if (!tile && !held.isEmpty()) tile = held.takeFirst();
+        if (!tile) {
+            tile = m_videoContainerManager.getNormalContainer();
+            if (!tile) continue;
+            m_videoContainers << tile;
+        }
+        tile->subscribe(v);
+        if (slot.kind == FillSlot::Attach) m_pCurrLayout->attachViewToElement(v->m_uid, tile, v->m_did);
+        ++m_nViewsInPage;
+    }
+    // What the page no longer needs goes back to the pool.
+    for (VideoContainer* tile : held) {
+        log(2, QStringLiteral("[%1]:wid:%2,user id:%3").arg("onReLayoutUserVideo").arg(tile->viewId()).arg(tile->userId()));
+        tile->detachVideo();
+        m_videoContainerManager.pushContainer(tile);
+        tile->hide();
+    }
+    m_videoContainers.removeIf([&held](const QPointer<VideoContainer>& t) { return !t || held.contains(t.data()); });
+    if (plan.needReLayer) onReLayerAllVideoViews();
+    for (VideoContainer* tile : videoContainers()) tile->show();
+    m_pCurrLayout->updateElementsRect();
+    updatePageButtonStatus();
+    if (QToolButton* button = showGalleryButton()) button->raise();
+}
+
+void MeetingVideoManagerEx::onReLayerAllVideoViews()
+{
+    // The camera windows live in the tool-window host, which this window does not have yet.
+    log(2, QStringLiteral("[%1] layer items:%2.").arg("onReLayerAllVideoViews").arg(m_layerList.getLayerItemCount()));
+}
+
+void MeetingVideoManagerEx::updatesize()
+{
+    if (!m_pVideoArea || !m_pPrivate) return;
+    const QRect panel = m_pPrivate->m_rect;
+    if (panel.right() < panel.left() || panel.bottom() < panel.top()) return;
+    calculateViewsRect();
+    if (m_road.isDualScreenEnabled && m_road.isDualScreenEnabled()) return;
+    for (QWidget* w : {m_pPrivate->m_pBottomBar.data(), m_pPrivate->m_pRecordToolbar.data(),
+                       m_pPrivate->m_pBtnShowGallery.data(), m_pPrivate->m_pHandBar.data(),
+                       m_pPrivate->m_pSideTaskbar.data()})
+        if (w) w->raise();
+}
+
 void MeetingVideoManagerEx::onUpdateGeometry()
 {
-    calculateViewsRect();
+    log(3, QStringLiteral("[%1] ptTLParent.x:%2, ptTLParent.y:%3. ").arg("onUpdateGeometry").arg(0).arg(0));
+    if (m_pVideoArea)
+        log(3, QStringLiteral("[%1] sizeParent.w:%2, sizeParent.h:%3. ")
+                   .arg("onUpdateGeometry")
+                   .arg(m_pVideoArea->width())
+                   .arg(m_pVideoArea->height()));
+    updatesize();
 }
 
 void MeetingVideoManagerEx::onUpdateVisible(bool visible)
@@ -533,10 +878,20 @@ void MeetingVideoManagerEx::onMeetingStarted()
 void MeetingVideoManagerEx::onMeetingEnded()
 {
     log(3, QStringLiteral("[%1]. ").arg("onMeetingEnded"));
+    m_pReLayoutTimer->stop();
     if (FloatModeView* view = floatView()) view->hide();
+    if (m_pPrivate && m_pPrivate->m_pVideoDockArea) m_pPrivate->m_pVideoDockArea->hide();
     setActiveViewVideoVisible(false);
     if (QToolButton* b = showGalleryButton()) b->hide();
     m_layerList.clear();
+    // The tiles of the meeting that ended let go of their streams.
+    for (VideoContainer* tile : videoContainers()) {
+        tile->detachVideo();
+        tile->hide();
+        m_videoContainerManager.pushContainer(tile);
+    }
+    m_videoContainers.clear();
+    if (m_pCurrLayout) m_pCurrLayout->resetElements();
 }
 
 void MeetingVideoManagerEx::onVideoLayoutChanged(int mode)
@@ -545,7 +900,12 @@ void MeetingVideoManagerEx::onVideoLayoutChanged(int mode)
     if (!m_pVideoArea || !m_pPrivate || !m_pPrivate->m_pVideoDockArea || !activeView()) return;
     VideoDockArea* dock = m_pPrivate->m_pVideoDockArea;
     const int old = appData()->currentVideoLayout;
+    if (mode != old) {
+        m_nBeginPos = 0;
+        m_nCurrPage = 1;
+    }
     appData()->currentVideoLayout = mode;
+    dock->setVideoLayoutMode(VideoLayoutListTop);
     const bool dual = m_road.isDualScreenEnabled && m_road.isDualScreenEnabled();
     if (mode != VideoLayoutFloating) {
         setFloatVideoMode(false);
@@ -558,26 +918,27 @@ void MeetingVideoManagerEx::onVideoLayoutChanged(int mode)
         if (activeView()->userId().isEmpty() && !paused) resetActiveViewVideo();
         setActiveViewVideoVisible(true);
         activeView()->setGeometry(m_pPrivate->m_rect);
-        dock->setVideoLayoutMode(LayoutGrid);
+        dock->setVideoLayoutMode(VideoLayoutGrid);
+        setCurrentLayout(VideoLayoutGrid);
         return;
     }
+    setCurrentLayout(mode);
+    resetGalleryVideoLayout();
+    calculateViewsRect();
     switch (mode) {
         case VideoLayoutListTop:
         case VideoLayoutListRight:
-            dock->setVideoLayoutMode(LayoutListOnTop);
-            calculateViewsRect();
             if (mode != old && !paused) resetActiveViewVideo();
+            if (mode == VideoLayoutListRight) dock->setVideoLayoutMode(VideoLayoutFloating);
             break;
         case VideoLayoutFloating:
-            dock->setVideoLayoutMode(LayoutFloat);
-            calculateViewsRect();
+            dock->setVideoLayoutMode(VideoLayoutFloating);
             setFloatVideoMode(true);
             if (activeView()->userId().isEmpty())
                 if (UserVideoPtr self = registry()->getSelf()) spotlightVideo(false, self->m_uid, self->m_did, false);
             break;
         default:
-            dock->setVideoLayoutMode(LayoutGrid);
-            calculateViewsRect();
+            dock->setVideoLayoutMode(VideoLayoutGrid);
             if (mode != old && !m_road.isViewOtherSharing()) {
                 spotlightVideo(false, QString(), QString(), false);
                 setVideoLockStatus(false, false);
@@ -652,8 +1013,8 @@ void MeetingVideoManagerEx::onShareStatusChanged(int status, const QString& user
         registry()->onShareStatusChanged(status, sharer, QString());
     }
     if (ShareContainer* active = activeView()) active->handleShareStatusChanged(status);
-    if (status == 5 && shareShown && m_pPrivate->m_pVideoDockArea) {
-        m_pPrivate->m_pVideoDockArea->refresh();
+    if (status == 5 && shareShown) {
+        resetGalleryVideoLayout();
     } else if ((status == 4 || status == 2) && m_road.roomMode() == 2 && m_pPrivate->m_pVideoDockArea &&
                !m_pPrivate->m_pVideoDockArea->isHidden() && m_road.isMeHost() &&
                !IsDialogExist(QStringLiteral("TavoraHideDockHint"))) {
@@ -827,10 +1188,11 @@ void MeetingVideoManagerEx::removeLayerItemByUid(const QString& uid)
 void MeetingVideoManagerEx::onMeetingReconnected()
 {
     log(2, QStringLiteral("[%1] in.").arg("onMeetingReconnected"));
+    m_pReLayoutTimer->stop();
     for (const LayerView& view : m_layerList.items())
         if (UserVideoPtr v = registry()->getByDeviceId(view.uid, view.deviceId)) v->m_bInLayer = false;
     m_layerList.clear();
-    if (m_pPrivate && m_pPrivate->m_pVideoDockArea) m_pPrivate->m_pVideoDockArea->refresh();
+    resetGalleryVideoLayout();
 }
 
 void MeetingVideoManagerEx::onMeetingModeChanged(int mode)
@@ -856,6 +1218,8 @@ void MeetingVideoManagerEx::onDualMonitorEnabled(bool enable)
     if (!main || !second || !m_pPrivate) return;
     if (m_road.setDualScreenEnabled) m_road.setDualScreenEnabled(enable);
     updateBtnShowGalleryPos();
+    m_nBeginPos = 0;
+    m_nCurrPage = 1;
     VideoDockArea* dock = m_pPrivate->m_pVideoDockArea;
     int next;
     if (enable) {
@@ -866,11 +1230,13 @@ void MeetingVideoManagerEx::onDualMonitorEnabled(bool enable)
             dock->show();
             dock->raise();
             second->addCentralView(dock);
-            dock->setVideoLayoutMode(LayoutGrid);
+            dock->setVideoLayoutMode(VideoLayoutGrid);
         }
+        setCurrentLayout(VideoLayoutGrid);
         next = VideoLayoutGrid;
         second->showNormal();
     } else {
+        for (VideoContainer* tile : videoContainers()) tile->hide();
         if (appData()->fullScreen || appData()->currentVideoLayout == VideoLayoutFloating) {
             next = m_layoutBeforeDual;
             setFloatVideoMode(true);
@@ -879,9 +1245,12 @@ void MeetingVideoManagerEx::onDualMonitorEnabled(bool enable)
             next = appData()->GetInitalLayoutByRoomMode(1);
         }
         second->hide();
+        setCurrentLayout(appData()->currentVideoLayout);
     }
     main->raise();
     onVideoLayoutChanged(next);
+    if (dock) onVideoDockAreaResized(QRect(QPoint(0, 0), dock->size()));
+    onReLayoutUserVideo();
 }
 
 void MeetingVideoManagerEx::onResetAllLayerVideos(bool, bool resetFlag)
@@ -902,7 +1271,7 @@ void MeetingVideoManagerEx::onResetAllFreeLayoutVideos()
 {
     onResetAllLayerVideos(true, true);
     clearLayerList();
-    if (m_pPrivate && m_pPrivate->m_pVideoDockArea) m_pPrivate->m_pVideoDockArea->refresh();
+    resetGalleryVideoLayout();
     syncVideoLayerType(QStringLiteral("custom"));
 }
 
@@ -925,7 +1294,7 @@ void MeetingVideoManagerEx::onUserRewardChanged(const QString& userId, int)
 void MeetingVideoManagerEx::onUserAuthorizedChanged(const QString& userId, bool value)
 {
     if (m_pPrivate && m_pPrivate->m_pVideoDockArea)
-        for (VideoContainer* tile : m_pPrivate->m_pVideoDockArea->shownTiles())
+        for (VideoContainer* tile : videoContainers())
             if (tile->userId() == userId && tile->rewards()) tile->rewards()->setAuthorize(value);
     updateToolPanelUser(m_pPrivate, userId);
 }

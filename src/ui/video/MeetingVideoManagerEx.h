@@ -15,7 +15,10 @@
 #include <memory>
 #include <optional>
 
+#include "ILayoutController.h"
 #include "LayerList.h"
+#include "VideoContainerManager.h"
+#include "VideoLayouts.h"
 
 struct LeftPanelViewPrivate;
 
@@ -24,6 +27,7 @@ LayerLayout layerGridCell(int k, int n);
 class QToolButton;
 class ShareContainer;
 class FloatModeView;
+class QTimer;
 
 // What the video manager asks of the meeting; the default goes to the conference manager.
 struct VideoManagerRoad {
@@ -54,11 +58,17 @@ struct VideoManagerRoad {
     // The meeting window and the window of the second screen (null when absent).
     std::function<QWidget*()> mainWindow;
     std::function<QWidget*()> secondWindow;
+    std::function<bool()> isInMeeting;
+    // Teaching mode pages by the users on stage while the stage is enabled.
+    std::function<bool()> isMeetingStageEnabled;
+    // The configured tiles per page of the grid, and storing a new one.
+    std::function<int()> gridPerPage;
+    std::function<void(int)> setGridPerPage;
 };
 
 VideoManagerRoad makeDefaultVideoManagerRoad();
 
-class MeetingVideoManagerEx : public QObject {
+class MeetingVideoManagerEx : public QObject, public ILayoutController {
     Q_OBJECT
 public:
     explicit MeetingVideoManagerEx(VideoManagerRoad road = makeDefaultVideoManagerRoad());
@@ -67,6 +77,7 @@ public:
     void init(QWidget* videoArea, LeftPanelViewPrivate* d);
     void createFloatVideoWnd(QWidget* = nullptr);
     void createActiveViewVideo(QWidget* videoArea);
+    void createGalleryViewsContainer(QWidget* videoArea);
     void reInit();
     void unInit();
 
@@ -75,6 +86,30 @@ public:
     void resetShareViewLayout(bool inViewSharing);
     void updateBtnShowGalleryPos();
     bool needShowGalleryView() const;
+    int calculateDockHeight() const;
+    // The area tool windows live in; kept for the tool host.
+    QRect calculateOperateAreaGeometry();
+
+    // Paging of the gallery, in the order of the user-video registry.
+    void calculatePageData();
+    void calculateCurrentPageNo(int type);
+    void updatePageButtonStatus();
+    // Asks for one gallery re-layout 50 ms after the last of a burst of requests.
+    void resetGalleryVideoLayout();
+    bool isReLayoutPending() const;
+
+    void updateDPIScale(float scale) override;
+    void onVideoDockAreaResized(const QRect& rect) override;
+    void showGalleryViewVideo(int type) override;
+    int getTotalPages() override { return m_nTotalPages; }
+    int getCurrPage() override { return m_nCurrPage; }
+    int getViewsInPage() override { return m_nViewsInPage; }
+    int beginPos() const { return m_nBeginPos; }
+    int endPos() const { return m_nEndPos; }
+    VideoViewLayout* currentLayout() const { return m_pCurrLayout; }
+    VideoContainerManager& videoContainerManager() { return m_videoContainerManager; }
+    QList<VideoContainer*> videoContainers() const;
+    QRect operateArea() const { return m_operateArea; }
 
     void startPreviewVideo();
     void spotlightVideo(bool, const QString& userId, const QString& streamId, bool byClick);
@@ -126,7 +161,15 @@ public:
     QRect activeRect() const { return m_activeRect; }
     bool isGalleryViewShown() const { return m_bIsGalleryViewShown; }
 
+signals:
+    void sgnReLayout();
+    void sgnPageBtnStatus(bool previous, bool next);
+
 public slots:
+    void updatesize();
+    void onReLayoutUserVideo();
+    // Camera windows are made again for the layer list (needs the tool-window host).
+    void onReLayerAllVideoViews();
     void onUpdateGeometry();
     void onUpdateVisible(bool visible);
     void onActiveVideoUserChanged(const QString& userId);
@@ -143,7 +186,22 @@ private:
     void setLockBtnVisible(bool visible);
     void onShowGalleryClicked(bool checked);
 
+    void setCurrentLayout(int mode);
+    VideoContainer* findVideoContainer(const QString& userId, const QString& streamId) const;
+
     VideoManagerRoad m_road;
+    MeetingLayoutManager m_layoutManager;
+    VideoContainerManager m_videoContainerManager;
+    QList<QPointer<VideoContainer>> m_videoContainers;
+    int m_nTotalPages = 1;
+    int m_nCurrPage = 1;
+    int m_nViewsInPage = 7;
+    VideoViewLayout* m_pCurrLayout = nullptr;
+    QTimer* m_pReLayoutTimer = nullptr;
+    int m_nBeginPos = 0;
+    int m_nEndPos = 0;
+    int m_nDockHeight = 0;
+    QRect m_operateArea;
     LeftPanelViewPrivate* m_pPrivate = nullptr;
     QPointer<QWidget> m_pVideoArea;
     LayerList m_layerList;

@@ -48,6 +48,7 @@ struct FakeMeeting {
     QStringList hosts{"host"};
     QStringList notices;
     bool dual = false;
+    bool stage = false;
     QWidget* main = nullptr;
     QWidget* second = nullptr;
 
@@ -80,6 +81,8 @@ struct FakeMeeting {
         r.spotlightNotice = [this](const QString& uid, const QString& sid) { notices << uid + "/" + sid; };
         r.mainSpeakerChanged = [](const QString&) {};
         r.log = [](int, const QString&) {};
+        r.isInMeeting = [] { return true; };
+        r.isMeetingStageEnabled = [this] { return stage; };
         return r;
     }
 };
@@ -419,9 +422,12 @@ TEST_F(VideoManagerTest, ANewGridPageSizePagesTheGalleryAgain)
         videoBackend->participants[uid] = ParticipantFacts{};
         addCamera(uid, "0");
     }
-    EXPECT_EQ(d.m_pVideoDockArea->totalPageCount(), 1);
+    manager->onReLayoutUserVideo();
+    EXPECT_EQ(manager->getTotalPages(), 1);
     emit hub.SgnMaxMemberPerPageChanged(4);
-    EXPECT_EQ(d.m_pVideoDockArea->totalPageCount(), 2);
+    EXPECT_TRUE(manager->isReLayoutPending());
+    manager->onReLayoutUserVideo();
+    EXPECT_EQ(manager->getTotalPages(), 2);
 }
 
 TEST_F(VideoManagerTest, TheSecondScreenTakesTheGalleryAndGivesItBack)
@@ -502,10 +508,189 @@ TEST_F(VideoManagerTest, TheRightToDrawShowsOnTheParticipantsTiles)
 {
     addCamera("alice", "cam-a");
     addCamera("bob", "cam-b");
-    d.m_pVideoDockArea->refresh();
+    manager->onReLayoutUserVideo();
+    ASSERT_EQ(d.m_pVideoDockArea->shownTiles().size(), 2);
     manager->onUserAuthorizedChanged("alice", true);
     for (VideoContainer* tile : d.m_pVideoDockArea->shownTiles())
         EXPECT_EQ(tile->rewards()->isVisible(), tile->userId() == "alice") << tile->userId().toStdString();
     manager->onUserAuthorizedChanged("alice", false);
     for (VideoContainer* tile : d.m_pVideoDockArea->shownTiles()) EXPECT_FALSE(tile->rewards()->isVisible());
+}
+
+namespace {
+
+QStringList shownIds(VideoDockArea* dock)
+{
+    QStringList out;
+    for (VideoContainer* t : dock->shownTiles()) out << t->userId();
+    out.sort();
+    return out;
+}
+
+}  // namespace
+
+// The panel of 1280 x 720 in each layout: where the dock and the active view go, and how many
+// pages the gallery has for its page size, the share taking a tile or not.
+TEST_F(VideoManagerTest, TheVideoAreaPlacesAndPagesByLayout)
+{
+    struct Case {
+        int layout, perPage, entries;
+        bool share;
+        QRect dock, active;
+        int pages;
+    };
+    const QRect none;
+    const Case cases[] = {
+        {VideoLayoutListRight, 9, 3, false, QRect(1122, 0, 158, 720), QRect(0, 0, 1122, 664), 1},
+        {VideoLayoutListTop, 9, 3, false, QRect(0, 0, 1280, 98), QRect(0, 98, 1280, 566), 1},
+        {VideoLayoutGrid, 9, 20, false, QRect(0, 0, 1280, 720), none, 3},
+        {VideoLayoutGrid, 9, 18, false, QRect(0, 0, 1280, 720), none, 2},
+        {VideoLayoutGrid, 9, 18, true, QRect(0, 0, 1280, 720), none, 3},
+        // One tile a page, and the share takes it: still a page per participant.
+        {VideoLayoutGrid, 1, 3, true, QRect(0, 0, 1280, 720), none, 3},
+    };
+    for (const Case& c : cases) {
+        registry()->uninit();
+        meeting.sharer.clear();
+        for (int k = 0; k < c.entries; ++k) {
+            const QString uid = QString("p%1").arg(k);
+            videoBackend->participants[uid] = ParticipantFacts{};
+            addCamera(uid, "0");
+        }
+        if (c.share) {
+            meeting.sharer = "SCREEN_CAST_alice";
+            registry()->onShareStatusChanged(4, "SCREEN_CAST_alice", "screen-1");
+            registry()->showShareVideoInGallery(true);
+        }
+        emit hub.SgnMaxMemberPerPageChanged(c.perPage);
+        manager->onVideoLayoutChanged(c.layout);
+        manager->onReLayoutUserVideo();
+        const std::string row = std::to_string(c.layout) + "/" + std::to_string(c.perPage) + "/" +
+                                std::to_string(c.entries) + (c.share ? " share" : "");
+        EXPECT_EQ(d.m_pVideoDockArea->geometry(), c.dock) << row;
+        if (c.active.isNull())
+            EXPECT_TRUE(manager->activeRect().isEmpty()) << row;
+        else
+            EXPECT_EQ(manager->activeView()->geometry(), c.active) << row;
+        EXPECT_EQ(manager->getTotalPages(), c.pages) << row;
+        EXPECT_EQ(manager->getCurrPage(), 1) << row;
+    }
+    // The operate area under the strip, clear of the bar and the right edge.
+    manager->onVideoLayoutChanged(VideoLayoutListTop);
+    EXPECT_EQ(manager->operateArea(), QRect(0, 98, 1280 - Singleton<AppData>::instance()->Scale(50), 566));
+}
+
+// Teaching mode with the stage: pages hold those on stage, the buttons follow the registry, and a
+// page that empties gives way to the one before.
+TEST_F(VideoManagerTest, TheGalleryPagesThroughTheStage)
+{
+    meeting.roomMode = 2;
+    meeting.stage = true;
+    for (int i = 0; i < 6; ++i) {
+        const QString id = QString("u%1").arg(i);
+        videoBackend->participants[id] = ParticipantFacts{false, false, true, 100 + i, {}};
+        registry()->onUserJoined(id, {});
+    }
+    registry()->onUserStageStatusChanged("u2", false);
+    emit hub.SgnMaxMemberPerPageChanged(4);
+    manager->onReLayoutUserVideo();
+    VideoDockArea* dock = d.m_pVideoDockArea;
+    EXPECT_EQ(manager->getTotalPages(), 2);
+    EXPECT_EQ(shownIds(dock), (QStringList{"u0", "u1", "u3", "u4"}));
+    EXPECT_FALSE(dock->previousPageButton()->isEnabled());
+    EXPECT_TRUE(dock->nextPageButton()->isEnabled());
+
+    dock->nextPageButton()->click();
+    EXPECT_TRUE(manager->isReLayoutPending());
+    manager->onReLayoutUserVideo();
+    EXPECT_EQ(manager->getCurrPage(), 2);
+    EXPECT_EQ(shownIds(dock), (QStringList{"u5"}));
+    EXPECT_TRUE(dock->previousPageButton()->isEnabled());
+    EXPECT_FALSE(dock->nextPageButton()->isEnabled());
+
+    registry()->onUserOffline("u5");
+    manager->onReLayoutUserVideo();
+    EXPECT_EQ(manager->getCurrPage(), 1);
+    EXPECT_EQ(manager->beginPos(), 0);
+    EXPECT_EQ(shownIds(dock).size(), 4);
+}
+
+// A meeting shows every participant, on stage or not; the class only those on stage.
+TEST_F(VideoManagerTest, AMeetingShowsEveryoneAndAClassOnlyTheStage)
+{
+    videoBackend->participants["host"] = ParticipantFacts{true, false, true, 100, {}};
+    videoBackend->participants["guest"] = ParticipantFacts{false, false, false, 101, {}};
+    registry()->onUserJoined("host", {});
+    registry()->onUserJoined("guest", {});
+    emit hub.SgnMaxMemberPerPageChanged(1);
+    manager->onReLayoutUserVideo();
+    QStringList seen = shownIds(d.m_pVideoDockArea);
+    EXPECT_EQ(manager->getTotalPages(), 2);
+    d.m_pVideoDockArea->nextPageButton()->click();
+    manager->onReLayoutUserVideo();
+    seen << shownIds(d.m_pVideoDockArea);
+    seen.sort();
+    EXPECT_EQ(seen, (QStringList{"guest", "host"}));
+    EXPECT_FALSE(d.m_pVideoDockArea->nextPageButton()->isEnabled());
+
+    meeting.roomMode = 2;
+    meeting.stage = true;
+    manager->onVideoLayoutChanged(VideoLayoutGrid);
+    manager->showGalleryViewVideo(GALLERY_PREV_PAGE);
+    manager->onReLayoutUserVideo();
+    EXPECT_EQ(manager->getTotalPages(), 1);
+    EXPECT_EQ(shownIds(d.m_pVideoDockArea), (QStringList{"host"}));
+}
+
+// A re-layout keeps the tiles that still show their video, gives back what the page no longer
+// needs, drops tiles destroyed elsewhere, and a begin position past the end moves to the last page.
+TEST_F(VideoManagerTest, TheReLayoutReusesTilesAndFollowsTheRegistry)
+{
+    for (const char* uid : {"u1", "u2", "u3", "u4", "u5"}) {
+        videoBackend->participants[uid] = ParticipantFacts{};
+        addCamera(uid, "0");
+    }
+    emit hub.SgnMaxMemberPerPageChanged(2);
+    manager->onReLayoutUserVideo();
+    const QList<VideoContainer*> first = manager->videoContainers();
+    ASSERT_EQ(first.size(), 2);
+    manager->onReLayoutUserVideo();
+    EXPECT_EQ(manager->videoContainers(), first);
+    EXPECT_EQ(manager->getViewsInPage(), 2);
+
+    // To the last page (one tile), then two leave: the begin position is past the end.
+    manager->showGalleryViewVideo(GALLERY_NEXT_PAGE);
+    manager->onReLayoutUserVideo();
+    manager->showGalleryViewVideo(GALLERY_NEXT_PAGE);
+    manager->onReLayoutUserVideo();
+    EXPECT_EQ(manager->getCurrPage(), 3);
+    EXPECT_EQ(manager->videoContainers().size(), 1);
+    EXPECT_EQ(manager->videoContainerManager().freeCount(), 1);
+    registry()->onUserOffline("u4");
+    registry()->onUserOffline("u5");
+    manager->onReLayoutUserVideo();
+    EXPECT_EQ(manager->getCurrPage(), 2);
+    EXPECT_EQ(manager->beginPos(), 2);
+    EXPECT_EQ(shownIds(d.m_pVideoDockArea), (QStringList{"u3"}));
+
+    delete manager->videoContainers().value(0);
+    registry()->uninit();
+    manager->onReLayoutUserVideo();
+    EXPECT_TRUE(manager->videoContainers().isEmpty());
+    EXPECT_EQ(manager->getViewsInPage(), 0);
+    EXPECT_FALSE(d.m_pVideoDockArea->previousPageButton()->isEnabled());
+}
+
+// Requests within the coalescing window give one re-layout; ending the meeting cancels it.
+TEST_F(VideoManagerTest, ReLayoutRequestsCoalesceAndStopWithTheMeeting)
+{
+    addCamera("alice", "cam-a");
+    QSignalSpy pages(manager.get(), &MeetingVideoManagerEx::sgnPageBtnStatus);
+    for (int i = 0; i < 3; ++i) manager->resetGalleryVideoLayout();
+    EXPECT_TRUE(manager->isReLayoutPending());
+    EXPECT_TRUE(pages.wait(2000));
+    EXPECT_EQ(pages.size(), 1);
+    manager->resetGalleryVideoLayout();
+    manager->onMeetingEnded();
+    EXPECT_FALSE(manager->isReLayoutPending());
 }
