@@ -346,7 +346,10 @@ void LeftPanelView::applySyncData(const QString& senderId, const QString& json)
         return;
     }
     m_services->receiveSyncData(senderId, doc.object());
-    if (m_video) m_video->onRecvSyncData(senderId, doc.object());
+    if (m_d.m_pSyncData)
+        m_d.m_pSyncData->recvData(senderId, doc.object());
+    else if (m_video)
+        m_video->onRecvSyncData(senderId, doc.object());
 }
 
 void LeftPanelView::onParticipantInvited(const QString& userId, const QString& name, const QString& avatar)

@@ -16,6 +16,7 @@
 #include "GalleryFill.h"
 #include "LeftPanelViewPrivate.h"
 #include "ShareContainer.h"
+#include "SyncDataMgr.h"
 #include "UserVideoManager.h"
 #include "VideoAreaGeometry.h"
 #include "VideoDockArea.h"
@@ -175,6 +176,7 @@ void MeetingVideoManagerEx::init(QWidget* videoArea, LeftPanelViewPrivate* d)
     createFloatVideoWnd();
     createActiveViewVideo(videoArea);
     createGalleryViewsContainer(videoArea);
+    createOperateAreaView();
     if (d && !d->m_pBtnShowGallery) {
         auto* button = new QToolButton(videoArea);
         button->setObjectName("toolButtonShowGallery");
@@ -242,6 +244,23 @@ void MeetingVideoManagerEx::createGalleryViewsContainer(QWidget* videoArea)
     }
     // New tiles are made inside the dock from here on.
     m_videoContainerManager.setMainContainer(dock);
+}
+
+void MeetingVideoManagerEx::createOperateAreaView(QWidget*)
+{
+    if (!m_pPrivate) return;
+    if (!m_pPrivate->m_pSyncData) m_pPrivate->m_pSyncData = std::make_shared<SyncDataMgr>();
+    auto* sync = dynamic_cast<SyncDataMgr*>(m_pPrivate->m_pSyncData.get());
+    if (!sync) return;
+    // The manager lets through tool and layer messages of hosts only.
+    connect(sync, &SyncDataMgr::layerAdded, this, [this](const QJsonObject& message, const QVariant& layout) {
+        onRecvLayerAdded(message, layerLayoutFromJson(layout.toJsonObject()), true);
+    });
+    connect(sync, &SyncDataMgr::layerRemoved, this, &MeetingVideoManagerEx::onRecvLayerRemoved);
+    connect(sync, &SyncDataMgr::videoAreaEnabled, this, [this](bool enabled) {
+        onRecvVideoAreaEnabled(enabled, false, true);
+        if (QUIService* ui = QUIService::getInstance()) emit ui->showGalleryBtnClicked(!enabled);
+    });
 }
 
 void MeetingVideoManagerEx::unInit()
@@ -1077,15 +1096,7 @@ void MeetingVideoManagerEx::onRecvSyncData(const QString& senderId, const QJsonO
     }
     if (component != QLatin1String("camera")) return;
     if (type == QLatin1String("add")) {
-        const QJsonObject l = message.value("layout").toObject();
-        LayerLayout layout;
-        layout.left = float(l.value("left").toDouble());
-        layout.top = float(l.value("top").toDouble());
-        layout.width = float(l.value("width").toDouble());
-        layout.height = float(l.value("height").toDouble());
-        layout.z = l.value("z").toInt();
-        layout.hidden = !l.value("visible").toBool(true);
-        onRecvLayerAdded(message, layout, fromHost);
+        onRecvLayerAdded(message, layerLayoutFromJson(message.value("layout").toObject()), fromHost);
     } else if (type == QLatin1String("remove")) {
         if (fromHost) onRecvLayerRemoved(message.value("id").toString());
     }
@@ -1121,6 +1132,18 @@ void MeetingVideoManagerEx::onRecvLayerRemoved(const QString& widgetId)
 }
 
 // --- the layer -----------------------------------------------------------------------------------
+
+LayerLayout layerLayoutFromJson(const QJsonObject& l)
+{
+    LayerLayout layout;
+    layout.left = float(l.value("left").toDouble());
+    layout.top = float(l.value("top").toDouble());
+    layout.width = float(l.value("width").toDouble());
+    layout.height = float(l.value("height").toDouble());
+    layout.z = l.value("z").toInt();
+    layout.hidden = !l.value("visible").toBool(true);
+    return layout;
+}
 
 LayerLayout layerGridCell(int k, int n)
 {

@@ -24,6 +24,7 @@ struct LeftPanelViewPrivate;
 
 // The cell of the k-th newest of n camera windows in the layer grid, as fractions of the area.
 LayerLayout layerGridCell(int k, int n);
+LayerLayout layerLayoutFromJson(const QJsonObject& layout);
 class QToolButton;
 class ShareContainer;
 class FloatModeView;
@@ -78,6 +79,8 @@ public:
     void createFloatVideoWnd(QWidget* = nullptr);
     void createActiveViewVideo(QWidget* videoArea);
     void createGalleryViewsContainer(QWidget* videoArea);
+    // The synchronised-data manager of the window, made when the window set has none.
+    void createOperateAreaView(QWidget* = nullptr);
     void reInit();
     void unInit();
 
