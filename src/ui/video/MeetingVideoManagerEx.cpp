@@ -249,7 +249,8 @@ void MeetingVideoManagerEx::createGalleryViewsContainer(QWidget* videoArea)
 void MeetingVideoManagerEx::createOperateAreaView(QWidget*)
 {
     if (!m_pPrivate) return;
-    if (!m_pPrivate->m_pSyncData) m_pPrivate->m_pSyncData = std::make_shared<SyncDataMgr>();
+    if (!m_pPrivate->m_pSyncData)
+        m_pPrivate->m_pSyncData = m_road.makeSyncData ? m_road.makeSyncData() : std::make_shared<SyncDataMgr>();
     auto* sync = dynamic_cast<SyncDataMgr*>(m_pPrivate->m_pSyncData.get());
     if (!sync) return;
     // The manager lets through tool and layer messages of hosts only.

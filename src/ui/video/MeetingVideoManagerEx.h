@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+#include "FreeLayoutSync.h"
 #include "ILayoutController.h"
 #include "LayerList.h"
 #include "VideoContainerManager.h"
@@ -65,6 +66,8 @@ struct VideoManagerRoad {
     // The configured tiles per page of the grid, and storing a new one.
     std::function<int()> gridPerPage;
     std::function<void(int)> setGridPerPage;
+    // Makes the window's synchronised-data manager.
+    std::function<std::shared_ptr<FreeLayoutSync>()> makeSyncData;
 };
 
 VideoManagerRoad makeDefaultVideoManagerRoad();

@@ -14,6 +14,7 @@
 #include "LeftPanelViewPrivate.h"
 #include "MeetingVideoManagerEx.h"
 #include "ShareContainer.h"
+#include "SyncDataMgr.h"
 #include "VideoDockArea.h"
 #include "VideoFakes.h"
 #include "VideoLabelView.h"
@@ -693,4 +694,45 @@ TEST_F(VideoManagerTest, ReLayoutRequestsCoalesceAndStopWithTheMeeting)
     manager->resetGalleryVideoLayout();
     manager->onMeetingEnded();
     EXPECT_FALSE(manager->isReLayoutPending());
+}
+
+// The window's own synchronised-data manager, made by the video manager, carries the host's camera
+// windows and class video area into it; anybody else's change nothing.
+TEST_F(VideoManagerTest, TheSyncManagerOfTheWindowBringsTheHostsLayers)
+{
+    LeftPanelViewPrivate own;
+    own.m_pVideoDockArea = new VideoDockArea(area);
+    own.m_rect = d.m_rect;
+    own.m_bVisible = true;
+    VideoManagerRoad road = meeting.road();
+    road.makeSyncData = [this] {
+        SyncDataRoad r;
+        r.isUserHost = [this](const QString& uid) { return meeting.hosts.contains(uid); };
+        r.selfUserId = [] { return QStringLiteral("me"); };
+        return std::make_shared<SyncDataMgr>(nullptr, r);
+    };
+    MeetingVideoManagerEx second(road);
+    second.init(area, &own);
+    ASSERT_TRUE(dynamic_cast<SyncDataMgr*>(own.m_pSyncData.get()));
+    addCamera("alice", "cam-a");
+    const QJsonObject add{{"type", "add"},
+                          {"component", "camera"},
+                          {"id", "alice_cam-a"},
+                          {"data", QJsonObject{{"uid", "alice"}, {"did", "cam-a"}}},
+                          {"layout", QJsonObject{{"left", 0.1}, {"width", 0.3}}}};
+    own.m_pSyncData->recvData("alice", add);
+    EXPECT_EQ(second.layerList().getLayerItemCount(), 0);
+    own.m_pSyncData->recvData("host", add);
+    ASSERT_EQ(second.layerList().getLayerItemCount(), 1);
+    EXPECT_FLOAT_EQ(second.layerList().items()[0].layout.left, 0.1f);
+    EXPECT_TRUE(registry()->getByDeviceId("alice", "cam-a")->m_bInLayer);
+    own.m_pSyncData->recvData("host", QJsonObject{{"type", "remove"}, {"component", "camera"}, {"id", "alice_cam-a"}});
+    EXPECT_EQ(second.layerList().getLayerItemCount(), 0);
+
+    meeting.roomMode = 2;
+    own.m_pSyncData->recvData("host", QJsonObject{{"type", "change"},
+                                                   {"id", "layer_video_list_id"},
+                                                   {"data", QJsonObject{{"videoAreaEnabled", false}}}});
+    EXPECT_FALSE(second.isGalleryViewShown());
+    delete own.m_pFloatVideoView.data();
 }
