@@ -1,6 +1,7 @@
 #include "LeftPanelView.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QEvent>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -177,8 +178,7 @@ void LeftPanelView::onUserVideoAvalible(ZUVSDK::IUserVideo* video)
     QMetaObject::invokeMethod(
         this,
         [this, uid, did] {
-            Singleton<UserVideoManager>::instance()->onVideoAdded(uid, did);
-            if (m_video) m_video->resetGalleryVideoLayout();
+            if (m_video) m_video->onUserVideoAdded(uid, did);
         },
         Qt::QueuedConnection);
 }
@@ -190,8 +190,9 @@ void LeftPanelView::onUserVideoRemoved(ZUVSDK::IUserVideo* video)
     QMetaObject::invokeMethod(
         this,
         [this, uid, did] {
-            Singleton<UserVideoManager>::instance()->onVideoRemoved(uid, did);
-            if (m_video) m_video->resetGalleryVideoLayout();
+            // What the user keeps after this one.
+            const int left = Singleton<UserVideoManager>::instance()->getVideoCount(uid) - 1;
+            if (m_video) m_video->onUserVideoRemoved(uid, did, std::max(0, left));
         },
         Qt::QueuedConnection);
 }
@@ -354,8 +355,7 @@ void LeftPanelView::applySyncData(const QString& senderId, const QString& json)
 
 void LeftPanelView::onParticipantInvited(const QString& userId, const QString& name, const QString& avatar)
 {
-    Singleton<UserVideoManager>::instance()->onUserInvited(userId, name, avatar);
-    if (m_video) m_video->resetGalleryVideoLayout();
+    if (m_video) m_video->onUserInvited(userId, name, avatar);
 }
 
 void LeftPanelView::onInvitedStatusChanged(const QString& userId, int status)
@@ -365,18 +365,12 @@ void LeftPanelView::onInvitedStatusChanged(const QString& userId, int status)
 
 void LeftPanelView::onUserOnline(const QString& userId)
 {
-    // A record made by the user's video already is kept: joining again would drop its device.
-    UserVideoManager* registry = Singleton<UserVideoManager>::instance();
-    if (!registry->getByUserId(userId)) registry->onUserJoined(userId, {});
-    if (m_video) m_video->checkUserInLayer(userId);
-    if (m_video) m_video->resetGalleryVideoLayout();
+    if (m_video) m_video->onUserOnline(userId, {});
 }
 
 void LeftPanelView::onUserOffline(const QString& userId)
 {
-    if (m_video) m_video->removeLayerItemByUid(userId);
-    Singleton<UserVideoManager>::instance()->onUserOffline(userId);
-    if (m_video) m_video->resetGalleryVideoLayout();
+    if (m_video) m_video->onUserOffline(userId);
 }
 
 bool LeftPanelView::eventFilter(QObject* watched, QEvent* event)

@@ -560,6 +560,8 @@ VideoContainer* MeetingVideoManagerEx::findVideoContainer(const QString& userId,
 void MeetingVideoManagerEx::onReLayoutUserVideo()
 {
     log(3, QString::asprintf("<===========[%s]:in.", "onReLayoutUserVideo"));
+    // A run now answers the requests still waiting.
+    m_pReLayoutTimer->stop();
     m_nViewsInPage = 0;
     if (!m_road.isInMeeting || !m_road.isInMeeting()) return;
     calculatePageData();
@@ -1299,14 +1301,171 @@ void MeetingVideoManagerEx::onResetAllFreeLayoutVideos()
     syncVideoLayerType(QStringLiteral("custom"));
 }
 
+// --- participants ------------------------------------------------------------------------------
+
 namespace {
-// The tool panel reads a participant's record again, when it can.
-void updateToolPanelUser(LeftPanelViewPrivate* d, const QString& userId)
+void queueToFloatView(FloatModeView* view)
+{
+    if (view) QMetaObject::invokeMethod(view, "onParticipantCountChanged", Qt::QueuedConnection);
+}
+
+// The tool panel is the tool host's widget: it is told by method name when it has the method.
+void queueToToolPanel(LeftPanelViewPrivate* d, const char* method, const QStringList& args)
 {
     QWidget* panel = d ? d->m_pMoreToolPanel.data() : nullptr;
-    if (panel && panel->metaObject()->indexOfMethod("onUserInfoUpdate(QString,QString)") >= 0)
-        QMetaObject::invokeMethod(panel, "onUserInfoUpdate", Qt::QueuedConnection, Q_ARG(QString, userId),
-                                  Q_ARG(QString, QString()));
+    if (!panel || args.isEmpty() || args.size() > 3) return;
+    const QByteArray signature = QByteArray(method) + "(" + QStringList(args.size(), "QString").join(',').toLatin1() + ")";
+    if (panel->metaObject()->indexOfMethod(signature.constData()) < 0) return;
+    if (args.size() == 1)
+        QMetaObject::invokeMethod(panel, method, Qt::QueuedConnection, Q_ARG(QString, args[0]));
+    else if (args.size() == 2)
+        QMetaObject::invokeMethod(panel, method, Qt::QueuedConnection, Q_ARG(QString, args[0]), Q_ARG(QString, args[1]));
+    else
+        QMetaObject::invokeMethod(panel, method, Qt::QueuedConnection, Q_ARG(QString, args[0]), Q_ARG(QString, args[1]),
+                                  Q_ARG(QString, args[2]));
+}
+}  // namespace
+
+bool MeetingVideoManagerEx::isVideoShowing(const QString& userId) const
+{
+    for (const QPointer<VideoContainer>& tile : m_videoContainers)
+        if (tile && tile->userId() == userId) return true;
+    return false;
+}
+
+void MeetingVideoManagerEx::onUserOnline(const QString& userId, const QString& ucUserId)
+{
+    log(3, QStringLiteral("[%1], in uid:%2, uc uid:%3.").arg("onUserOnline", userId, ucUserId));
+    const int before = registry()->getCount();
+    // A record made by the user's video already is kept: joining again would drop its device.
+    if (!registry()->getByUserId(userId)) registry()->onUserJoined(userId, ucUserId);
+    queueToToolPanel(m_pPrivate, "onUserJoined", {userId});
+    queueToFloatView(floatView());
+    if (before == 1) calculateViewsRect();
+    // Somebody joining on a page the user does not look at changes nothing there.
+    const bool host = m_road.isUserHost && m_road.isUserHost(userId);
+    if (m_nTotalPages < 2 || host || m_nCurrPage == m_nTotalPages) resetGalleryVideoLayout();
+    checkUserInLayer(userId);
+}
+
+void MeetingVideoManagerEx::onUserOffline(const QString& userId, bool keepRegistry)
+{
+    log(3, QStringLiteral("[%1], in uid:%2.").arg("onUserOffline", userId));
+    removeLayerItemByUid(userId);
+    int remaining = -1;
+    if (!keepRegistry) {
+        remaining = registry()->onUserOffline(userId);
+        queueToToolPanel(m_pPrivate, "onUserOffline", {userId, QString(), QString()});
+    }
+    if (registry()->getCount() == 1 && m_road.roomMode() == 1) calculateViewsRect();
+    if (isVideoShowing(userId) || m_nEndPos >= remaining) {
+        resetGalleryVideoLayout();
+    } else {
+        calculatePageData();
+        updatePageButtonStatus();
+    }
+    if (ShareContainer* active = activeView(); active && active->userId() == userId) resetActiveViewVideo();
+    if (FloatModeView* view = floatView()) view->onUserLeft(userId);
+    queueToFloatView(floatView());
+}
+
+void MeetingVideoManagerEx::onUserInvited(const QString& ucUserId, const QString& name, const QString& avatarUrl)
+{
+    log(3, QStringLiteral("[%1]in, uc uid:%2, name:%3, avatar:%4.").arg("onUserInvited", ucUserId, name, avatarUrl));
+    if (registry()->getByUserId(ucUserId)) return;
+    const int before = registry()->getCount();
+    registry()->onUserInvited(ucUserId, name, avatarUrl);
+    if (before == 1) calculateViewsRect();
+    resetGalleryVideoLayout();
+}
+
+void MeetingVideoManagerEx::onUserVideoAdded(const QString& userId, const QString& streamId)
+{
+    log(3, QStringLiteral("[%1],uid:%2, sid:%3.").arg("onUserVideoAdded", userId, streamId));
+    if (!activeView()) return;
+    VideoContainer* tile = findVideoContainer(userId, streamId);
+    const int before = registry()->getCount();
+    registry()->onVideoAdded(userId, streamId);
+    const int after = registry()->getCount();
+    const bool calcRect = before == 1 && after != 1;
+    const bool reLayout = (isVideoShowing(userId) && !tile) || calcRect;
+    log(3, QStringLiteral("[%1],calcRect:%2, reLayout:%3.").arg("onUserVideoAdded").arg(int(calcRect)).arg(int(reLayout)));
+    if (calcRect) calculateViewsRect();
+    if (reLayout)
+        resetGalleryVideoLayout();
+    else if (UserVideoPtr v = tile ? registry()->getByDeviceId(userId, streamId) : UserVideoPtr())
+        tile->subscribe(v);
+    if (ShareContainer* active = activeView(); active->userId() == userId && active->deviceId().isEmpty())
+        spotlightVideo(false, userId, streamId, false);
+}
+
+void MeetingVideoManagerEx::onUserVideoRemoved(const QString& userId, const QString& deviceId, int trackCount)
+{
+    log(3, QStringLiteral("[%1]:uid:%2, deviceid:%3.").arg("onUserVideoRemoved", userId, deviceId));
+    const int before = registry()->getVideoCount(userId);
+    log(2, QStringLiteral("[%1]:uid:%2, track count:%3.").arg("onUserVideoRemoved", userId).arg(trackCount));
+    VideoContainer* tile = findVideoContainer(userId, deviceId);
+    const bool showing = tile && !tile->isHidden();
+    if (tile) tile->detachVideo();
+    registry()->onVideoRemoved(userId, deviceId, trackCount > 0);
+    if (registry()->getCount() == 1) calculateViewsRect();
+    const int after = registry()->getVideoCount(userId);
+    if (after <= 1)
+        if (UserVideoPtr placeholder = registry()->getByDeviceId(userId, QStringLiteral("0")))
+            placeholder->m_bInLayer = m_layerList.isInLayerList(userId, QStringLiteral("0"));
+    // The tile let go of the stream: the page shows the user's next video, or the placeholder.
+    if (showing) resetGalleryVideoLayout();
+    if (ShareContainer* active = activeView(); active && active->userId() == userId && active->deviceId() == deviceId) {
+        if (trackCount > 0)
+            resetActiveViewVideo();
+        else
+            active->detachRenderStreamId();
+    }
+    if (FloatModeView* view = floatView()) view->onUserVideoRemoved(userId, deviceId);
+    Q_UNUSED(before);
+}
+
+void MeetingVideoManagerEx::onUserNameChanged(const QString& userId, const QString& name)
+{
+    queueToToolPanel(m_pPrivate, "onUserInfoUpdate", {userId, name});
+    m_videoContainerManager.onUserNameChanged(userId, name);
+}
+
+void MeetingVideoManagerEx::onUserStageStatusChanged(const QString& userId, bool onStage)
+{
+    log(3, QStringLiteral("[%1],uid:[%2], stage:[%3].").arg("onUserStageStatusChanged", userId).arg(int(onStage)));
+    queueToToolPanel(m_pPrivate, "onUserInfoUpdate", {userId, QString()});
+    registry()->onUserStageStatusChanged(userId, onStage);
+    // Every stage change takes the user's videos out of the layer.
+    QStringList gone;
+    for (const LayerView& view : m_layerList.items())
+        if (view.uid == userId) gone << view.widgetId;
+    for (const QString& id : gone) {
+        if (VideoContainer* tile = findVideoContainer(userId, id.mid(userId.size() + 1))) tile->setLayerStatus(false);
+        m_layerList.removeLayerItemById(id);
+    }
+    if (m_road.roomMode() != 2) return;
+    if (!onStage && m_road.isMeHost()) {
+        if (m_layerList.getLayerItemCount() == 0)
+            syncVideoLayerType(QStringLiteral("custom"));
+        else if (m_road.layerType && m_road.layerType() == QLatin1String("grid"))
+            updateToolWidgetsLayout();
+    }
+    resetGalleryVideoLayout();
+}
+
+void MeetingVideoManagerEx::onUserRoleChanged(const QString& userId)
+{
+    queueToToolPanel(m_pPrivate, "onUserInfoUpdate", {userId, QString()});
+    registry()->onHostChangeNotification(userId);
+    resetGalleryVideoLayout();
+}
+
+namespace {
+// The tool panel reads a participant's record again.
+void updateToolPanelUser(LeftPanelViewPrivate* d, const QString& userId)
+{
+    queueToToolPanel(d, "onUserInfoUpdate", {userId, QString()});
 }
 }  // namespace
 

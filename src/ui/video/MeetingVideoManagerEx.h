@@ -135,6 +135,18 @@ public:
     void onUserAudioStatusChange(const QString& userId, bool muted);
     void onUserVideoStatusChange(const QString& userId, const QString& deviceId, bool videoOff);
 
+    // Participants and their cameras: the registry, the gallery (re-laid out only when the page
+    // shown changes) and the active view follow.
+    void onUserOnline(const QString& userId, const QString& ucUserId);
+    void onUserOffline(const QString& userId, bool keepRegistry = false);
+    void onUserInvited(const QString& ucUserId, const QString& name, const QString& avatarUrl);
+    void onUserVideoAdded(const QString& userId, const QString& streamId);
+    void onUserVideoRemoved(const QString& userId, const QString& deviceId, int trackCount);
+    void onUserNameChanged(const QString& userId, const QString& name);
+    void onUserStageStatusChanged(const QString& userId, bool onStage);
+    void onUserRoleChanged(const QString& userId);
+    bool isVideoShowing(const QString& userId) const;
+
     // A free-layout message that passed the left panel's sender check; only the host's camera
     // windows enter the layer list.
     void onRecvSyncData(const QString& senderId, const QJsonObject& message);

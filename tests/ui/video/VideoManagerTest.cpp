@@ -736,3 +736,59 @@ TEST_F(VideoManagerTest, TheSyncManagerOfTheWindowBringsTheHostsLayers)
     EXPECT_FALSE(second.isGalleryViewShown());
     delete own.m_pFloatVideoView.data();
 }
+
+// Arrivals, departures and new cameras lay the gallery out again only where the page shown
+// changes; elsewhere the page count follows.
+TEST_F(VideoManagerTest, ParticipantsChangeThePageOnlyWhereItIsShown)
+{
+    for (const char* uid : {"u1", "u2", "u3", "u4", "u5", "u6", "host"}) videoBackend->participants[uid] = ParticipantFacts{};
+    for (const char* uid : {"u1", "u2", "u3", "u4", "u5"}) registry()->onUserJoined(uid, {});
+    emit hub.SgnMaxMemberPerPageChanged(2);
+    manager->onReLayoutUserVideo();
+    ASSERT_EQ(manager->getTotalPages(), 3);
+    ASSERT_EQ(manager->getCurrPage(), 1);
+
+    manager->onUserOnline("u6", {});
+    EXPECT_FALSE(manager->isReLayoutPending());
+    manager->onUserOnline("host", {});
+    EXPECT_TRUE(manager->isReLayoutPending());
+    manager->onReLayoutUserVideo();
+    const int pages = manager->getTotalPages();
+
+    // Not on the page shown: only the page count changes.
+    manager->onUserOffline("u6");
+    EXPECT_FALSE(manager->isReLayoutPending());
+    EXPECT_LE(manager->getTotalPages(), pages);
+    const QString shown = manager->videoContainers().value(0)->userId();
+    manager->onUserOffline(shown);
+    EXPECT_TRUE(manager->isReLayoutPending());
+    manager->onReLayoutUserVideo();
+
+    // The first camera of a user on the page: the page shows it after a re-layout.
+    const QString other = manager->videoContainers().value(0)->userId();
+    manager->onUserVideoAdded(other, "cam-2");
+    EXPECT_TRUE(manager->isReLayoutPending());
+    manager->onReLayoutUserVideo();
+    bool seen = false;
+    for (VideoContainer* t : manager->videoContainers()) seen |= t->userId() == other && t->deviceId() == "cam-2";
+    EXPECT_TRUE(seen);
+}
+
+// A stage change takes the user's videos out of the layer; in a meeting nothing else follows.
+TEST_F(VideoManagerTest, AStageChangeInAMeetingLeavesTheGalleryAlone)
+{
+    addCamera("alice", "cam-a");
+    sync->layerTypes.clear();
+    manager->onRecvSyncData("host", QJsonObject{{"type", "add"},
+                                                {"component", "camera"},
+                                                {"id", "alice_cam-a"},
+                                                {"data", QJsonObject{{"uid", "alice"}, {"did", "cam-a"}}}});
+    ASSERT_EQ(manager->layerList().getLayerItemCount(), 1);
+    manager->onUserStageStatusChanged("alice", false);
+    EXPECT_EQ(manager->layerList().getLayerItemCount(), 0);
+    EXPECT_FALSE(manager->isReLayoutPending());
+    meeting.roomMode = 2;
+    meeting.host = true;
+    manager->onUserStageStatusChanged("alice", true);
+    EXPECT_TRUE(manager->isReLayoutPending());
+}
