@@ -3,6 +3,9 @@
 #include <zuvsdk/IParticipantInfo.h>
 
 #include <QApplication>
+#include <cmath>
+#include <QCursor>
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QScreen>
@@ -28,6 +31,7 @@
 #include "hubs/ToastManager.h"
 #include "hubs/QUIService.h"
 #include "hubs/RosterService.h"
+#include "hubs/ToolPanelHub.h"
 #include "util/Singleton.h"
 
 namespace {
@@ -90,6 +94,12 @@ VideoManagerRoad makeDefaultVideoManagerRoad()
     r.secondWindow = [] { return Singleton<AppData>::instance()->secondMainWindow; };
     r.isInMeeting = [cm] { return cm()->isInMeeting(); };
     r.isMeetingStageEnabled = [cm] { return cm()->isMeetingStageEnabled(); };
+    r.isReconnecting = [cm] { return cm()->isReconnecting(); };
+    r.now = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    r.cursorInContent = [] {
+        QWidget* content = Singleton<AppData>::instance()->contentWidget;
+        return content ? content->mapFromGlobal(QCursor::pos()) : QCursor::pos();
+    };
     r.gridPerPage = [] { return Singleton<AppConfig>::instance()->maxNumPerPageInGrid(); };
     r.setGridPerPage = [](int n) { Singleton<AppConfig>::instance()->setMaxNumPerPageInGrid(n); };
     return r;
@@ -105,6 +115,16 @@ MeetingVideoManagerEx::MeetingVideoManagerEx(VideoManagerRoad road)
     connect(m_pReLayoutTimer, &QTimer::timeout, this, &MeetingVideoManagerEx::onReLayoutUserVideo);
     connect(&m_videoContainerManager, &VideoContainerManager::sgnVideoViewClicked, this,
             &MeetingVideoManagerEx::onTileClicked);
+    connect(&m_videoContainerManager, &VideoContainerManager::sgnVideoViewLayered, this,
+            [this](bool layered, const QString& uid, const QString& did, const QString& type, QPoint offset) {
+                if (m_road.roomMode() != 2) return;
+                if (m_road.isReconnecting && m_road.isReconnecting()) {
+                    if (ToastManager* toasts = ToastManager::getInstance())
+                        toasts->showToast(0, tr("Reconnecting, try later"), QPoint(), Qt::AlignBottom);
+                    return;
+                }
+                setVideoVidewLayer(layered, uid, did, type, offset);
+            });
     m_layerList.log = [this](int level, const QString& text) { log(level, text); };
     // The roster's reset of every free-layout video.
     if (auto* roster = dynamic_cast<QObject*>(RosterService::getInstance());
@@ -258,6 +278,10 @@ void MeetingVideoManagerEx::createOperateAreaView(QWidget*)
         onRecvLayerAdded(message, layerLayoutFromJson(layout.toJsonObject()), true);
     });
     connect(sync, &SyncDataMgr::layerRemoved, this, &MeetingVideoManagerEx::onRecvLayerRemoved);
+    connect(sync, &SyncDataMgr::layerStarted, this, &MeetingVideoManagerEx::onRecvLayerStarted);
+    connect(sync, &SyncDataMgr::layoutChanged, this, [this](const QJsonObject& message, const QVariant& layout) {
+        onRecvLayoutChanged(message, layout.toJsonObject());
+    });
     connect(sync, &SyncDataMgr::videoAreaEnabled, this, [this](bool enabled) {
         onRecvVideoAreaEnabled(enabled, false, true);
         if (QUIService* ui = QUIService::getInstance()) emit ui->showGalleryBtnClicked(!enabled);
@@ -675,10 +699,125 @@ void MeetingVideoManagerEx::onReLayoutUserVideo()
 
 void MeetingVideoManagerEx::onReLayerAllVideoViews()
 {
-    // The camera windows live in the tool-window host, which this window does not have yet.
-    log(2, QStringLiteral("[%1] layer items:%2.").arg("onReLayerAllVideoViews").arg(m_layerList.getLayerItemCount()));
+    if (m_road.roomMode() != 2) return;
+    for (const LayerView& entry : m_layerList.items()) {
+        VideoContainer* tile = findVideoContainer(entry.uid, entry.deviceId);
+        UserVideoPtr video = registry()->getByDeviceId(entry.uid, entry.deviceId);
+        if (video)
+            video->m_bInLayer = true;
+        else
+            log(3, QStringLiteral("[%1],pUserVideo not found, is null.").arg("onReLayerAllVideoViews"));
+        if (!tile) {
+            log(3, QStringLiteral("[%1],VideoContainerWnd not found uid:[%2], ctrlid:[%3].")
+                       .arg("onReLayerAllVideoViews", entry.uid, entry.widgetId));
+            if (!video) continue;
+            tile = m_videoContainerManager.getNormalContainer();
+            if (!tile) continue;
+            tile->subscribe(video);
+            m_videoContainers << tile;
+        }
+        if (tile->m_bLayered) continue;
+        updateViewLayerStatus(true, tile);
+        ToolWidget* window = addToolWidget(entry.widgetId, QStringLiteral("camera"), tile, nullptr);
+        if (!window) continue;
+        if (IToolPlugin* plugin = window->toolPlugin()) {
+            bool number = false;
+            const int no = entry.deviceId.toInt(&number);
+            plugin->recvData(window->centerWidget(),
+                             QJsonObject{{"no", number ? no : 0}, {"uid", entry.uid}, {"did", entry.deviceId}});
+        }
+        window->setLayoutEx(layerLayoutToJson(entry.layout));
+        window->setMovable(m_road.isMeHost() && (!m_road.layerType || m_road.layerType() != QLatin1String("grid")));
+    }
 }
 
+void MeetingVideoManagerEx::updateViewLayerStatus(bool on, VideoContainer* tile)
+{
+    if (!tile) return;
+    tile->setLayerStatus(on);
+    QWidget* parent = on ? m_pVideoArea.data() : (m_pPrivate ? m_pPrivate->m_pVideoDockArea.data() : nullptr);
+    if (tile->parentWidget() != parent) tile->setParent(parent);
+    tile->setVisible(on);
+}
+
+ToolWidget* MeetingVideoManagerEx::addToolWidget(const QString& widgetId, const QString& pluginId, QWidget* content,
+                                                 const QPoint* pos)
+{
+    log(3, QStringLiteral("[%1], widgetId:%2, pluginId.h:%3. ").arg("addToolWidget", widgetId, pluginId));
+    ToolPanelHub* panel = ToolPanelHub::getInstance();
+    if (!m_pPrivate || !panel) return nullptr;
+    ToolWidget* window = panel->find(widgetId, pluginId);
+    if (window) {
+        log(3, QStringLiteral("[%1] toolWidget alreay exist.").arg("addToolWidget"));
+    } else {
+        window = panel->create(widgetId, pluginId, content, pos, QJsonObject());
+        if (!window) {
+            log(3, QStringLiteral("[%1] create widget failed, toolWidget is null.").arg("addToolWidget"));
+            return nullptr;
+        }
+    }
+    window->updateView();
+    return window;
+}
+
+void MeetingVideoManagerEx::removeToolWidget(const QString& widgetId)
+{
+    log(3, QStringLiteral("[%1], widgetId:%2. ").arg("removeToolWidget", widgetId));
+    m_layerList.removeLayerItemById(widgetId);
+    const bool share = widgetId == QLatin1String("sharevideo");
+    if (ToolPanelHub* panel = ToolPanelHub::getInstance(); panel && m_pPrivate)
+        panel->removeToolWidget(widgetId, !share, false, QStringLiteral("camera"));
+    if (!share && m_layerList.getLayerItemCount() == 0) syncVideoLayerType(QStringLiteral("custom"));
+}
+
+void MeetingVideoManagerEx::setVideoVidewLayer(bool layered, const QString& uid, const QString& deviceId,
+                                               const QString& layerType, QPoint offset)
+{
+    log(3, QStringLiteral("[%1], userid:%2, deviceid:%3, layerType:%4.").arg("setVideoVidewLayer", uid, deviceId, layerType));
+    const QString currentType = m_road.layerType ? m_road.layerType() : appData()->videoLayerType;
+    // No free placement while the windows stand in the grid.
+    if (layerType == QLatin1String("custom") && currentType == QLatin1String("grid")) return;
+    UserVideoPtr video = registry()->getByDeviceId(uid, deviceId);
+    VideoContainer* tile = findVideoContainer(uid, deviceId);
+    if (!video || !tile) return;
+    const QString device = tile->deviceId().isEmpty() ? QStringLiteral("0") : tile->deviceId();
+    const QString widgetId = layerWidgetId(uid, device);
+    if (layered) {
+        bool notify = false;
+        if (!m_layerList.acceptLocal(m_road.now ? m_road.now() : QDateTime::currentMSecsSinceEpoch(), notify)) {
+            tile->setLayerStatus(false);
+            if (notify)
+                if (ToastManager* toasts = ToastManager::getInstance())
+                    toasts->showToast(0, tr("The view number can't be more than 6"), QPoint(), Qt::AlignBottom);
+            return;
+        }
+        video->m_bInLayer = true;
+        updateViewLayerStatus(true, tile);
+        if ((currentType == QLatin1String("custom") && layerType == QLatin1String("grid")) ||
+            m_layerList.getLayerItemCount() == 0)
+            syncVideoLayerType(layerType);
+        const QPoint pos = (m_road.cursorInContent ? m_road.cursorInContent() : QPoint()) - offset;
+        ToolWidget* window = addToolWidget(widgetId, QStringLiteral("camera"), tile, &pos);
+        if (!window) return;
+        if (IToolPlugin* plugin = window->toolPlugin()) {
+            bool number = false;
+            const int no = device.toInt(&number);
+            plugin->recvData(window->centerWidget(), QJsonObject{{"no", number ? no : 0}, {"uid", uid}, {"did", device}});
+            window->setMovable(layerType != QLatin1String("grid"));
+            window->setVisible(true);
+        }
+        m_layerList.insertLayerItem(LayerView(widgetId, device, uid, layerLayoutFromJson(window->layout())));
+        // The panel's listeners announce the new window to the others.
+        if (ToolPanelHub* panel = ToolPanelHub::getInstance()) panel->notifyCreated(window);
+    } else {
+        updateViewLayerStatus(false, tile);
+        video->m_bInLayer = false;
+        removeToolWidget(widgetId);
+    }
+    resetGalleryVideoLayout();
+    if (layerType == QLatin1String("grid")) updateToolWidgetsLayout();
+    if (m_pPrivate && m_pPrivate->m_pRecordToolbar) m_pPrivate->m_pRecordToolbar->raise();
+}
 void MeetingVideoManagerEx::updatesize()
 {
     if (!m_pVideoArea || !m_pPrivate) return;
@@ -686,6 +825,7 @@ void MeetingVideoManagerEx::updatesize()
     if (panel.right() < panel.left() || panel.bottom() < panel.top()) return;
     calculateViewsRect();
     if (m_road.isDualScreenEnabled && m_road.isDualScreenEnabled()) return;
+    updateSideBarPos();
     for (QWidget* w : {m_pPrivate->m_pBottomBar.data(), m_pPrivate->m_pRecordToolbar.data(),
                        m_pPrivate->m_pBtnShowGallery.data(), m_pPrivate->m_pHandBar.data(),
                        m_pPrivate->m_pSideTaskbar.data()})
@@ -1070,7 +1210,9 @@ void MeetingVideoManagerEx::onRecvVideoAreaEnabled(bool enabled, bool bySelf, bo
     }
     m_bIsGalleryViewShown = enabled;
     appData()->videoAreaEnabled = enabled;
+    calculateOperateAreaGeometry();
     if (m_pPrivate->m_pSyncData) m_pPrivate->m_pSyncData->sendVideoAreaEnabled(enabled);
+    updateSideBarPos();
     if (!bySelf && !m_road.isMeHost())
         if (ToastManager* toasts = ToastManager::getInstance())
             toasts->showToast(6, enabled ? tr("The presenter has expanded the video area") : tr("The presenter has closed the video area"),
@@ -1121,8 +1263,22 @@ void MeetingVideoManagerEx::onRecvLayerAdded(const QJsonObject& message, const L
         return;
     }
     v->m_bInLayer = true;
+    if (m_road.roomMode() != 2) return;
+    VideoContainer* tile = findVideoContainer(uid, did);
+    if (!tile) {
+        tile = m_videoContainerManager.getNormalContainer();
+        if (!tile) return;
+        m_videoContainers << tile;
+        tile->subscribe(v);
+    }
+    if (tile->m_bLayered) return;
+    updateViewLayerStatus(true, tile);
+    ToolWidget* window = addToolWidget(layerWidgetId(uid, did), QStringLiteral("camera"), tile, nullptr);
+    if (!window) return;
+    window->setLayoutEx(layerLayoutToJson(layout));
+    if (IToolPlugin* plugin = window->toolPlugin()) plugin->recvData(window->centerWidget(), message);
+    window->setMovable(m_road.isMeHost() && (!m_road.layerType || m_road.layerType() != QLatin1String("grid")));
 }
-
 void MeetingVideoManagerEx::onRecvLayerRemoved(const QString& widgetId)
 {
     log(2, QStringLiteral("[%1] widget id:%2.").arg("onRecvLayerRemoved", widgetId));
@@ -1132,8 +1288,58 @@ void MeetingVideoManagerEx::onRecvLayerRemoved(const QString& widgetId)
         break;
     }
     m_layerList.removeLayerItemById(widgetId);
+    ToolPanelHub* panel = ToolPanelHub::getInstance();
+    if (ToolWidget* window = panel ? panel->find(widgetId, QStringLiteral("camera")) : nullptr) {
+        updateViewLayerStatus(false, qobject_cast<VideoContainer*>(window->centerWidget()));
+        panel->removeToolWidget(widgetId, false, false, QStringLiteral("camera"));
+        resetGalleryVideoLayout();
+    }
 }
 
+void MeetingVideoManagerEx::onRecvLayerStarted(const QJsonObject& message)
+{
+    appData()->videoLayerType = message.value("data").toObject().value("type").toString();
+}
+
+void MeetingVideoManagerEx::onRecvLayoutChanged(const QJsonObject& message, const QJsonObject& layout)
+{
+    const QString id = message.value("id").toString(), component = message.value("component").toString();
+    log(2, QStringLiteral("[%1] widget id:%2.").arg("onRecvLayoutChanged", id));
+    ToolPanelHub* panel = ToolPanelHub::getInstance();
+    if (id == QLatin1String("layer_screen_cast_id")) {
+        // The host put the whiteboard or the shared screen in front.
+        if (ToastManager* toasts = ToastManager::getInstance())
+            toasts->showToast(6, layout.value("visible").toBool(true) ? tr("screen cast displaying") : tr("whiteboard displaying"),
+                              QPoint(), Qt::AlignBottom);
+        return;
+    }
+    if (component == QLatin1String("camera")) m_layerList.updateLayout(id, layerLayoutFromJson(layout));
+    ToolWidget* window = panel ? panel->find(id, component) : nullptr;
+    if (!window) {
+        log(2, QStringLiteral("[%1] no find toolwidget, id:%2.").arg("onRecvLayoutChanged", id));
+        return;
+    }
+    if (component != QLatin1String("camera")) return;
+    if (auto* tile = qobject_cast<VideoContainer*>(window->centerWidget())) {
+        if (tile->isHidden()) tile->show();
+        window->setLayoutEx(layout);
+    } else {
+        log(2, QStringLiteral("[%1] toolwidget has no centerwidget, id:%2.").arg("onRecvLayoutChanged", id));
+    }
+}
+
+void MeetingVideoManagerEx::updateSideBarPos()
+{
+    QWidget* main = appData()->mainWindow();
+    if ((main && main->isHidden()) || !m_pPrivate || !m_pPrivate->m_pSideBar) return;
+    const QRect r = m_pPrivate->m_rect;
+    const int t = m_pPrivate->m_pVideoDockArea && m_bIsGalleryViewShown ? m_nDockHeight : 0;
+    log(2, QStringLiteral("[%1] in ,nTopH=%2.").arg("updateSideBarPos").arg(t));
+    const int h = int(std::ceil(56.0f * m_pPrivate->m_scale));
+    QWidget* bar = m_pPrivate->m_pSideBar;
+    const int w = bar->geometry().width(), p = bar->sizeHint().height();
+    bar->move(r.right() - w - 3, r.top() + t + (r.bottom() - r.top() - t - h - p + 1) / 2);
+}
 // --- the layer -----------------------------------------------------------------------------------
 
 LayerLayout layerLayoutFromJson(const QJsonObject& l)
@@ -1146,6 +1352,15 @@ LayerLayout layerLayoutFromJson(const QJsonObject& l)
     layout.z = l.value("z").toInt();
     layout.hidden = !l.value("visible").toBool(true);
     return layout;
+}
+
+QJsonObject layerLayoutToJson(const LayerLayout& l)
+{
+    QJsonObject out{{"left", l.left},         {"top", l.top},           {"width", l.width},
+                    {"height", l.height},     {"z", l.z},               {"visible", !l.hidden},
+                    {"movable", l.movable},   {"scalable", l.scalable}, {"actionBarVisible", l.actionBarVisible}};
+    if (!l.layerName.isEmpty()) out.insert("layer", l.layerName);
+    return out;
 }
 
 LayerLayout layerGridCell(int k, int n)
@@ -1179,6 +1394,8 @@ void MeetingVideoManagerEx::updateToolWidgetsLayout()
         l.scalable = false;
         l.movable = movable;
         m_layerList.updateLayout(view.widgetId, l);
+        if (ToolPanelHub* panel = ToolPanelHub::getInstance())
+            panel->changeToolWidgetLayout(view.widgetId, layerLayoutToJson(l));
         log(3, QStringLiteral("[%1] userid:%2, x:%3, y:%4, w:%5, h:%6.")
                    .arg("updateToolWidgetsLayout", view.widgetId)
                    .arg(l.left)
@@ -1193,24 +1410,49 @@ void MeetingVideoManagerEx::checkUserInLayer(const QString& uid)
     log(2, QStringLiteral("[%1]in, user:%2.").arg("checkUserInLayer", uid));
     LayerView entry;
     if (m_layerList.isInLayerList(uid, entry)) {
+        VideoContainer* tile = findVideoContainer(uid, entry.deviceId);
         UserVideoPtr video = registry()->getByUserId(uid);
         if (!video) return;
         video->m_bInLayer = true;
+        const bool found = tile != nullptr;
+        if (!tile) {
+            tile = m_videoContainerManager.getNormalContainer();
+            if (tile) {
+                tile->subscribe(video);
+                m_videoContainers << tile;
+            }
+        }
+        if (tile && !tile->m_bLayered && m_road.roomMode() == 2) {
+            log(2, QStringLiteral("[%1], find user in layer list:%2. ").arg("checkUserInLayer", uid));
+            updateViewLayerStatus(true, tile);
+            if (ToolWidget* window = addToolWidget(entry.widgetId, QStringLiteral("camera"), tile, nullptr)) {
+                window->setLayoutEx(layerLayoutToJson(entry.layout));
+                if (IToolPlugin* plugin = window->toolPlugin())
+                    plugin->recvData(window->centerWidget(), QJsonObject{{"no", entry.deviceId}, {"uid", entry.uid}});
+                window->setMovable(m_road.isMeHost() && (!m_road.layerType || m_road.layerType() != QLatin1String("grid")));
+            }
+        }
+        if (found) resetGalleryVideoLayout();
     }
     log(2, QStringLiteral("[%1]out, user:%2.").arg("checkUserInLayer", uid));
 }
-
 void MeetingVideoManagerEx::removeLayerItemByUid(const QString& uid)
 {
     log(2, QStringLiteral("[%1], user id:%2. ").arg("removeLayerItemByUid", uid));
-    if (!m_road.isMeHost()) return;
+    const bool host = m_road.isMeHost();
+    ToolPanelHub* panel = ToolPanelHub::getInstance();
     QStringList gone;
-    for (const LayerView& view : m_layerList.items())
-        if (view.uid == uid) gone << view.widgetId;
+    for (const LayerView& view : m_layerList.items()) {
+        if (view.uid != uid) continue;
+        if (ToolWidget* window = panel ? panel->find(view.widgetId, QStringLiteral("camera")) : nullptr)
+            updateViewLayerStatus(false, qobject_cast<VideoContainer*>(window->centerWidget()));
+        if (panel) panel->removeToolWidget(view.widgetId, false, false, QStringLiteral("camera"));
+        // Others keep the entry: the window comes back when the participant does.
+        if (host) gone << view.widgetId;
+    }
     for (const QString& id : gone) m_layerList.removeLayerItemById(id);
-    if (m_layerList.getLayerItemCount() == 0 && !gone.isEmpty()) appData()->videoLayerType = QStringLiteral("custom");
+    if (m_layerList.getLayerItemCount() == 0 && !gone.isEmpty()) syncVideoLayerType(QStringLiteral("custom"));
 }
-
 void MeetingVideoManagerEx::onMeetingReconnected()
 {
     log(2, QStringLiteral("[%1] in.").arg("onMeetingReconnected"));
@@ -1279,14 +1521,22 @@ void MeetingVideoManagerEx::onDualMonitorEnabled(bool enable)
     onReLayoutUserVideo();
 }
 
-void MeetingVideoManagerEx::onResetAllLayerVideos(bool, bool resetFlag)
+void MeetingVideoManagerEx::onResetAllLayerVideos(bool sendCmd, bool resetFlag)
 {
-    // Without tool windows there is no window to close; the videos leave the layer.
-    if (!resetFlag) return;
-    for (const LayerView& view : m_layerList.items())
-        if (UserVideoPtr v = registry()->getByDeviceId(view.uid, view.deviceId)) v->m_bInLayer = false;
+    ToolPanelHub* panel = ToolPanelHub::getInstance();
+    QStringList known;
+    for (int i = 0; i < registry()->getCount(); ++i)
+        if (UserVideoPtr v = registry()->getByIndex(i)) known << v->m_uid;
+    for (const LayerView& view : m_layerList.items()) {
+        QString uid = view.uid, did = view.deviceId;
+        if (uid.isEmpty()) splitLayerWidgetId(view.widgetId, known, uid, did);
+        VideoContainer* tile = findVideoContainer(uid, did);
+        if (panel) panel->removeToolWidget(view.widgetId, sendCmd, false, QStringLiteral("camera"));
+        if (tile) updateViewLayerStatus(false, tile);
+        if (resetFlag)
+            if (UserVideoPtr v = registry()->getByDeviceId(uid, did)) v->m_bInLayer = false;
+    }
 }
-
 void MeetingVideoManagerEx::syncVideoLayerType(const QString& type)
 {
     if (m_road.roomMode() == 1 || !m_pPrivate || !m_pPrivate->m_pSyncData) return;

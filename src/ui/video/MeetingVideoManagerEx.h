@@ -26,10 +26,12 @@ struct LeftPanelViewPrivate;
 // The cell of the k-th newest of n camera windows in the layer grid, as fractions of the area.
 LayerLayout layerGridCell(int k, int n);
 LayerLayout layerLayoutFromJson(const QJsonObject& layout);
+QJsonObject layerLayoutToJson(const LayerLayout& layout);
 class QToolButton;
 class ShareContainer;
 class FloatModeView;
 class QTimer;
+class ToolWidget;
 
 // What the video manager asks of the meeting; the default goes to the conference manager.
 struct VideoManagerRoad {
@@ -68,6 +70,10 @@ struct VideoManagerRoad {
     std::function<void(int)> setGridPerPage;
     // Makes the window's synchronised-data manager.
     std::function<std::shared_ptr<FreeLayoutSync>()> makeSyncData;
+    std::function<bool()> isReconnecting;
+    std::function<qint64()> now;  // milliseconds since the epoch
+    // Where the cursor is in the meeting window's content widget.
+    std::function<QPoint()> cursorInContent;
 };
 
 VideoManagerRoad makeDefaultVideoManagerRoad();
@@ -152,6 +158,18 @@ public:
     void onRecvSyncData(const QString& senderId, const QJsonObject& message);
     void onRecvLayerAdded(const QJsonObject& message, const LayerLayout& layout, bool fromHost);
     void onRecvLayerRemoved(const QString& widgetId);
+
+    // The host's layering: a tile goes into a camera window of the layer (six at most, a notice
+    // at most once a second) or comes back to the gallery.
+    void setVideoVidewLayer(bool layered, const QString& uid, const QString& deviceId, const QString& layerType,
+                            QPoint offset);
+    void updateViewLayerStatus(bool on, VideoContainer* tile);
+    ToolWidget* addToolWidget(const QString& widgetId, const QString& pluginId, QWidget* content, const QPoint* pos);
+    void removeToolWidget(const QString& widgetId);
+    void onRecvLayerStarted(const QJsonObject& message);
+    void onRecvLayoutChanged(const QJsonObject& message, const QJsonObject& layout);
+    // The side bar hangs at the right edge, centred between the dock and the bottom bar's rows.
+    void updateSideBarPos();
 
     // The camera windows in a grid: the newest at the top left, three columns from three on.
     void updateToolWidgetsLayout();

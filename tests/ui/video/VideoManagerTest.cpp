@@ -21,6 +21,8 @@
 #include "base/ZUVMainWidget.h"
 #include "dialogs/CustomMessageBox.h"
 #include "hubs/QUIService.h"
+#include "hubs/ToastManager.h"
+#include "hubs/ToolPanelHub.h"
 #include "util/Singleton.h"
 
 namespace {
@@ -349,12 +351,13 @@ TEST_F(VideoManagerTest, TheLayerFollowsParticipantsWhoLeaveAndComeBack)
     registry()->getByDeviceId("alice", "cam-a")->m_bInLayer = false;
     manager->checkUserInLayer("alice");
     EXPECT_TRUE(registry()->getByDeviceId("alice", "cam-a")->m_bInLayer);
-    // The host drops it; the empty layer is free again.
+    // The host drops it; the empty layer is free again, for everybody in the class.
     meeting.host = true;
-    Singleton<AppData>::instance()->videoLayerType = "grid";
+    meeting.roomMode = 2;
+    sync->layerTypes.clear();
     manager->removeLayerItemByUid("alice");
     EXPECT_EQ(manager->layerList().getLayerItemCount(), 0);
-    EXPECT_EQ(Singleton<AppData>::instance()->videoLayerType, "custom");
+    EXPECT_EQ(sync->layerTypes, QStringList{"custom"});
 }
 
 TEST_F(VideoManagerTest, ReconnectionEmptiesTheLayer)
@@ -791,4 +794,144 @@ TEST_F(VideoManagerTest, AStageChangeInAMeetingLeavesTheGalleryAlone)
     meeting.host = true;
     manager->onUserStageStatusChanged("alice", true);
     EXPECT_TRUE(manager->isReLayoutPending());
+}
+
+namespace {
+
+// The tool host's panel as the layering sees it: windows made around the tiles, closed by id.
+struct FakeWindow : ToolWidget {
+    QString id;
+    QWidget* content = nullptr;
+    QJsonObject lay{{"left", 0.25}, {"top", 0.5}, {"width", 0.25}, {"height", 0.25}};
+    bool movable = false;
+    QWidget* centerWidget() const override { return content; }
+    IToolPlugin* toolPlugin() const override { return nullptr; }
+    QString widgetId() const override { return id; }
+    QString pluginId() const override { return QStringLiteral("camera"); }
+    QJsonObject layout() const override { return lay; }
+    void setLayoutEx(const QJsonObject& l) override { lay = l; }
+    void setMovable(bool m) override { movable = m; }
+};
+
+struct FakeToolPanel : ToolPanelHub {
+    std::map<QString, std::unique_ptr<FakeWindow>> windows;
+    QStringList created, removed;
+    ToolWidget* find(const QString& widgetId, const QString&) const override
+    {
+        auto it = windows.find(widgetId);
+        return it == windows.end() ? nullptr : it->second.get();
+    }
+    QWidget* getCloudDiskWidget() override { return nullptr; }
+    ToolWidget* create(const QString& widgetId, const QString&, QWidget* content, const QPoint*,
+                       const QJsonObject&) override
+    {
+        auto w = std::make_unique<FakeWindow>();
+        w->id = widgetId;
+        w->content = content;
+        return (windows[widgetId] = std::move(w)).get();
+    }
+    void removeToolWidget(const QString& widgetId, bool, bool, const QString&) override
+    {
+        if (windows.erase(widgetId)) removed << widgetId;
+    }
+    void notifyCreated(ToolWidget* window) override { created << window->widgetId(); }
+};
+
+struct FakeToasts : ToastManager {
+    QStringList texts;
+    void showToast(int, const QString& text, QPoint, int) override { texts << text; }
+};
+
+}  // namespace
+
+// The class host puts tiles into camera windows: six at most with one notice a second, the first
+// window sets the grid, a free drag is refused while the windows stand in the grid, and taking a
+// video out closes its window.
+TEST_F(VideoManagerTest, TheHostLayersTilesIntoCameraWindowsSixAtMost)
+{
+    FakeToolPanel panel;
+    FakeToasts toasts;
+    ToolPanelHub::setInstance(&panel);
+    ToastManager::setInstance(&toasts);
+    qint64 now = 10'000;
+    VideoManagerRoad road = meeting.road();
+    road.now = [&now] { return now; };
+    road.cursorInContent = [] { return QPoint(); };
+    manager.reset();
+    manager = std::make_unique<MeetingVideoManagerEx>(road);
+    manager->init(area, &d);
+    meeting.roomMode = 2;
+    meeting.host = true;
+    for (int i = 0; i < 8; ++i) {
+        const QString uid = QString("s%1").arg(i);
+        videoBackend->participants[uid] = ParticipantFacts{};
+        addCamera(uid, "0");
+    }
+    manager->onReLayoutUserVideo();
+    sync->layerTypes.clear();
+    manager->setVideoVidewLayer(true, "s0", "0", "grid", QPoint());
+    EXPECT_EQ(sync->layerTypes, QStringList{"grid"});
+    EXPECT_EQ(panel.created, QStringList{"s0_0"});
+    EXPECT_TRUE(registry()->getByDeviceId("s0", "0")->m_bInLayer);
+    ASSERT_EQ(manager->layerList().getLayerItemCount(), 1);
+    // One window fills the operate area.
+    EXPECT_FLOAT_EQ(manager->layerList().items()[0].layout.width, 1.0f);
+    Singleton<AppData>::instance()->videoLayerType = "grid";
+    manager->setVideoVidewLayer(true, "s1", "0", "custom", QPoint(4, 4));
+    EXPECT_EQ(manager->layerList().getLayerItemCount(), 1);
+    for (int i = 1; i < 6; ++i) manager->setVideoVidewLayer(true, QString("s%1").arg(i), "0", "grid", QPoint());
+    EXPECT_EQ(manager->layerList().getLayerItemCount(), 6);
+    EXPECT_TRUE(toasts.texts.isEmpty());
+
+    manager->setVideoVidewLayer(true, "s6", "0", "grid", QPoint());
+    now += 500;
+    manager->setVideoVidewLayer(true, "s7", "0", "grid", QPoint());
+    now += 600;
+    manager->setVideoVidewLayer(true, "s7", "0", "grid", QPoint());
+    EXPECT_EQ(toasts.texts.size(), 2);
+    EXPECT_EQ(manager->layerList().getLayerItemCount(), 6);
+    EXPECT_FALSE(registry()->getByDeviceId("s6", "0")->m_bInLayer);
+
+    manager->setVideoVidewLayer(false, "s2", "0", "grid", QPoint());
+    EXPECT_EQ(panel.removed, QStringList{"s2_0"});
+    EXPECT_EQ(manager->layerList().getLayerItemCount(), 5);
+    EXPECT_FALSE(registry()->getByDeviceId("s2", "0")->m_bInLayer);
+    EXPECT_TRUE(manager->isReLayoutPending());
+    ToolPanelHub::setInstance(nullptr);
+    ToastManager::setInstance(nullptr);
+}
+
+// On a student's client the class's camera windows come from the host; one whose owner leaves
+// closes, and returns with its layout when the owner comes back.
+TEST_F(VideoManagerTest, AStudentsCameraWindowReturnsWithItsOwner)
+{
+    FakeToolPanel panel;
+    ToolPanelHub::setInstance(&panel);
+    meeting.roomMode = 2;
+    addCamera("alice", "cam-a");
+    manager->onRecvSyncData("host", QJsonObject{{"type", "add"},
+                                                {"component", "camera"},
+                                                {"id", "alice_cam-a"},
+                                                {"data", QJsonObject{{"uid", "alice"}, {"did", "cam-a"}}},
+                                                {"layout", QJsonObject{{"left", 0.5}, {"width", 0.5}, {"height", 0.5}}}});
+    ASSERT_TRUE(panel.find("alice_cam-a", "camera"));
+    EXPECT_DOUBLE_EQ(panel.windows["alice_cam-a"]->lay.value("left").toDouble(), 0.5);
+    auto* tile = qobject_cast<VideoContainer*>(panel.find("alice_cam-a", "camera")->centerWidget());
+    ASSERT_TRUE(tile);
+    EXPECT_TRUE(tile->m_bLayered);
+    EXPECT_EQ(tile->parentWidget(), area);
+
+    manager->onUserOffline("alice");
+    EXPECT_FALSE(panel.find("alice_cam-a", "camera"));
+    EXPECT_EQ(manager->layerList().getLayerItemCount(), 1);
+    EXPECT_FALSE(tile->m_bLayered);
+    addCamera("alice", "cam-a");
+    manager->onUserOnline("alice", {});
+    ASSERT_TRUE(panel.find("alice_cam-a", "camera"));
+    EXPECT_DOUBLE_EQ(panel.windows["alice_cam-a"]->lay.value("left").toDouble(), 0.5);
+
+    manager->onRecvLayerRemoved("alice_cam-a");
+    EXPECT_FALSE(panel.find("alice_cam-a", "camera"));
+    EXPECT_EQ(manager->layerList().getLayerItemCount(), 0);
+    ToolPanelHub::setInstance(nullptr);
 }
