@@ -92,10 +92,7 @@ void LeftPanelView::raise()
 
 void LeftPanelView::onMeetingStarted()
 {
-    if (m_video) {
-        m_video->resetGalleryVideoLayout();
-        m_video->onMeetingStarted();
-    }
+    if (m_video) m_video->onMeetingStarted();
     if (m_toolbar) {
         m_toolbar->onMeetingStarted();
         m_toolbar->setBottomBarVisible(true);

@@ -95,6 +95,8 @@ VideoManagerRoad makeDefaultVideoManagerRoad()
     r.isInMeeting = [cm] { return cm()->isInMeeting(); };
     r.isMeetingStageEnabled = [cm] { return cm()->isMeetingStageEnabled(); };
     r.isReconnecting = [cm] { return cm()->isReconnecting(); };
+    r.floatPerPage = [cm] { return cm()->getMaxVideoNumPerPageInFloat(); };
+    r.supportMultiRoomMode = [cm] { return cm()->supportMultiRoomMode(); };
     r.now = [] { return QDateTime::currentMSecsSinceEpoch(); };
     r.cursorInContent = [] {
         QWidget* content = Singleton<AppData>::instance()->contentWidget;
@@ -1029,8 +1031,16 @@ void MeetingVideoManagerEx::setFloatVideoWndPos()
 
 void MeetingVideoManagerEx::onMeetingStarted()
 {
+    if (m_road.floatPerPage) m_layoutManager.SetMaxViewsPerPage(LayoutFloat, m_road.floatPerPage());
     startPreviewVideo();
     setFloatVideoMode(false);
+    setCurrentLayout(appData()->GetInitalLayoutByRoomMode(m_road.roomMode()));
+    if ((m_road.supportMultiRoomMode && m_road.supportMultiRoomMode()) || m_road.roomMode() == 2) {
+        onUserRoleChanged(QString());
+        onUpdateGeometry();
+    } else {
+        resetGalleryVideoLayout();
+    }
     if (m_road.roomMode() == 1 && appData()->currentVideoLayout != VideoLayoutGrid)
         onVideoLayoutChanged(appData()->currentVideoLayout);
     else

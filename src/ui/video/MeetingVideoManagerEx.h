@@ -71,6 +71,9 @@ struct VideoManagerRoad {
     // Makes the window's synchronised-data manager.
     std::function<std::shared_ptr<FreeLayoutSync>()> makeSyncData;
     std::function<bool()> isReconnecting;
+    // Tiles a page of the float window, from the meeting.
+    std::function<int()> floatPerPage;
+    std::function<bool()> supportMultiRoomMode;
     std::function<qint64()> now;  // milliseconds since the epoch
     // Where the cursor is in the meeting window's content widget.
     std::function<QPoint()> cursorInContent;
