@@ -293,7 +293,6 @@ void LeftPanelView::onRoomModeChanged(const char*, bool)
         this,
         [this] {
             const int mode = ConferenceManager::getInstance()->roomMode();
-            if (m_video) m_video->resetGalleryVideoLayout();
             if (m_share) m_share->onMeetingModeChanged(mode);
             if (m_video) m_video->onMeetingModeChanged(mode);
             if (m_toolbar) m_toolbar->onMeetingModeChanged(mode);

@@ -348,6 +348,7 @@ void MeetingVideoManagerEx::calculateViewsRect()
     const bool teaching = m_road.roomMode() == 2;
     if (!teaching) {
         if (active->parentWidget() != m_pVideoArea) active->setParent(m_pVideoArea);
+        if (ToolPanelHub::getInstance()) removeToolWidget(QStringLiteral("sharevideo"));
         dock->setVisible(m_pPrivate->m_bVisible);
         dock->raise();
     }
@@ -419,14 +420,17 @@ void MeetingVideoManagerEx::resetShareViewLayout(bool inViewSharing)
         if (m_pPrivate && m_pPrivate->m_pBottomBar) m_pPrivate->m_pBottomBar->raise();
         return;
     }
-    // In class the share is a tool window of the host's layer; without the tool host the tile
+    // In class the share is a tool window of the meeting area; without the tool host the tile
     // stays in the video area.
-    if (active->parentWidget() != m_pVideoArea) active->setParent(m_pVideoArea);
     if (inViewSharing) {
+        if (!ToolPanelHub::getInstance() || !addToolWidget(QStringLiteral("sharevideo"), QStringLiteral("share"), active, nullptr))
+            if (active->parentWidget() != m_pVideoArea) active->setParent(m_pVideoArea);
         active->show();
         active->raise();
     } else {
+        if (active->parentWidget() != m_pVideoArea) active->setParent(m_pVideoArea);
         active->hide();
+        removeToolWidget(QStringLiteral("sharevideo"));
     }
 }
 
@@ -1477,14 +1481,24 @@ void MeetingVideoManagerEx::onMeetingModeChanged(int mode)
 {
     if (!m_pPrivate) return;
     log(3, QStringLiteral("[%1],in, mode=%2.").arg("onMeetingModeChanged").arg(mode));
+    if (m_road.isDualScreenEnabled && m_road.isDualScreenEnabled()) onDualMonitorEnabled(false);
     registry()->showShareVideoInGallery(false);
+    calculatePageData();
     if (mode == 1) {
         m_bIsGalleryViewShown = true;
+        appData()->videoAreaEnabled = true;
         if (QToolButton* b = showGalleryButton()) b->setChecked(false);
-        for (const LayerView& view : m_layerList.items())
-            if (UserVideoPtr v = registry()->getByDeviceId(view.uid, view.deviceId)) v->m_bInLayer = false;
+        // A meeting has no camera windows: every video goes back to the gallery.
+        onResetAllLayerVideos(false, true);
+    } else {
+        const bool shown = appData()->videoAreaEnabled;
+        m_bIsGalleryViewShown = shown;
+        if (QToolButton* b = showGalleryButton()) b->setChecked(!shown);
+        onReLayerAllVideoViews();
+        if (!shown) QTimer::singleShot(500, this, [this] { onRecvVideoAreaEnabled(false, false, true); });
     }
     resetActiveViewVideo();
+    resetGalleryVideoLayout();
     calculateViewsRect();
 }
 

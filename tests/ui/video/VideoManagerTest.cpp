@@ -935,3 +935,24 @@ TEST_F(VideoManagerTest, AStudentsCameraWindowReturnsWithItsOwner)
     EXPECT_EQ(manager->layerList().getLayerItemCount(), 0);
     ToolPanelHub::setInstance(nullptr);
 }
+
+// In class another participant's share shows in a share window of the meeting area, which closes
+// when the share ends.
+TEST_F(VideoManagerTest, AShareInClassOpensTheShareWindow)
+{
+    FakeToolPanel panel;
+    ToolPanelHub::setInstance(&panel);
+    meeting.roomMode = 2;
+    addCamera("alice", "cam-a");
+    meeting.sharer = "SCREEN_CAST_alice";
+    manager->onShareStatusChanged(4, "SCREEN_CAST_alice");
+    ToolWidget* window = panel.find("sharevideo", "share");
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->centerWidget(), manager->activeView());
+    EXPECT_TRUE(manager->activeView()->isVisible());
+    meeting.sharer.clear();
+    manager->onShareStatusChanged(5, "SCREEN_CAST_alice");
+    EXPECT_FALSE(panel.find("sharevideo", "share"));
+    EXPECT_TRUE(manager->activeView()->isHidden());
+    ToolPanelHub::setInstance(nullptr);
+}
