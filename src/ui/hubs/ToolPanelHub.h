@@ -59,4 +59,8 @@ public:
     // Tells the panel's listeners that a window was created (the synchronised-data manager
     // announces it).
     virtual void notifyCreated(ToolWidget* window) { (void)window; }
+    // Tool windows other participants opened, closed or changed (`layout`: the tool layout object).
+    virtual void onRecvToolAdded(const QJsonObject& message, const QJsonObject& layout) { (void)message, (void)layout; }
+    virtual void onRecvToolRemoved(const QJsonObject& message) { (void)message; }
+    virtual void onRecvToolDataChanged(const QJsonObject& message) { (void)message; }
 };

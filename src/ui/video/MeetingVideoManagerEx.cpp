@@ -281,6 +281,16 @@ void MeetingVideoManagerEx::createOperateAreaView(QWidget*)
     });
     connect(sync, &SyncDataMgr::layerRemoved, this, &MeetingVideoManagerEx::onRecvLayerRemoved);
     connect(sync, &SyncDataMgr::layerStarted, this, &MeetingVideoManagerEx::onRecvLayerStarted);
+    // Tool windows go to the tool panel, when the tool host installed one.
+    connect(sync, &SyncDataMgr::toolAdded, this, [](const QJsonObject& message, const QVariant& layout) {
+        if (ToolPanelHub* panel = ToolPanelHub::getInstance()) panel->onRecvToolAdded(message, layout.toJsonObject());
+    });
+    connect(sync, &SyncDataMgr::toolRemoved, this, [](const QJsonObject& message) {
+        if (ToolPanelHub* panel = ToolPanelHub::getInstance()) panel->onRecvToolRemoved(message);
+    });
+    connect(sync, &SyncDataMgr::toolDataChanged, this, [](const QJsonObject& message) {
+        if (ToolPanelHub* panel = ToolPanelHub::getInstance()) panel->onRecvToolDataChanged(message);
+    });
     connect(sync, &SyncDataMgr::layoutChanged, this, [this](const QJsonObject& message, const QVariant& layout) {
         onRecvLayoutChanged(message, layout.toJsonObject());
     });
@@ -1340,6 +1350,12 @@ void MeetingVideoManagerEx::onRecvLayoutChanged(const QJsonObject& message, cons
     } else {
         log(2, QStringLiteral("[%1] toolwidget has no centerwidget, id:%2.").arg("onRecvLayoutChanged", id));
     }
+}
+
+void MeetingVideoManagerEx::onToolWidgetLayoutChanged(ToolWidget* window)
+{
+    if (!window || window->pluginId() != QLatin1String("camera") || window->widgetId().isEmpty()) return;
+    m_layerList.updateLayout(window->widgetId(), layerLayoutFromJson(window->layout()));
 }
 
 void MeetingVideoManagerEx::updateSideBarPos()

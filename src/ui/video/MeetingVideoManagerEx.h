@@ -171,6 +171,8 @@ public:
     void removeToolWidget(const QString& widgetId);
     void onRecvLayerStarted(const QJsonObject& message);
     void onRecvLayoutChanged(const QJsonObject& message, const QJsonObject& layout);
+    // The tool panel moved or resized a window: a camera window's layer entry takes its layout.
+    void onToolWidgetLayoutChanged(ToolWidget* window);
     // The side bar hangs at the right edge, centred between the dock and the bottom bar's rows.
     void updateSideBarPos();
 

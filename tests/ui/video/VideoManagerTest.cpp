@@ -956,3 +956,26 @@ TEST_F(VideoManagerTest, AShareInClassOpensTheShareWindow)
     EXPECT_TRUE(manager->activeView()->isHidden());
     ToolPanelHub::setInstance(nullptr);
 }
+
+// A moved camera window gives its layer entry the new layout, whatever the case of its id; other
+// tool windows change no entry.
+TEST_F(VideoManagerTest, MovedCameraWindowsKeepTheirLayoutInTheLayer)
+{
+    addCamera("alice", "cam-a");
+    manager->onRecvSyncData("host", QJsonObject{{"type", "add"},
+                                                {"component", "camera"},
+                                                {"id", "alice_cam-a"},
+                                                {"data", QJsonObject{{"uid", "alice"}, {"did", "cam-a"}}}});
+    FakeWindow camera;
+    camera.id = "alice_cam-a";
+    struct Other : FakeWindow {
+        QString pluginId() const override { return QStringLiteral("clock"); }
+    } other;
+    other.id = "alice_cam-a";
+    other.lay = QJsonObject{{"left", 0.9}};
+    manager->onToolWidgetLayoutChanged(&other);
+    EXPECT_FLOAT_EQ(manager->layerList().items()[0].layout.left, 0.0f);
+    camera.id = "ALICE_CAM-A";
+    manager->onToolWidgetLayoutChanged(&camera);
+    EXPECT_FLOAT_EQ(manager->layerList().items()[0].layout.left, 0.25f);
+}
