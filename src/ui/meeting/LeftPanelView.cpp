@@ -1,6 +1,7 @@
 #include "LeftPanelView.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QEvent>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -29,7 +30,7 @@ LeftPanelView::LeftPanelView(QWidget* bkWidget, MeetingServices* services)
     : QObject(bkWidget), m_services(services)
 {
     m_d.m_pBkWidget = bkWidget;
-    m_d.m_pVideoDockArea = new VideoDockArea(bkWidget, m_services->configuredMaxPerPage());
+    m_d.m_pVideoDockArea = new VideoDockArea(bkWidget);
     m_d.m_pVideoDockArea->hide();
     // The share manager first: the toolbar's share button goes through its source choice.
     m_share = std::make_unique<MeetingShareManager>();
@@ -39,7 +40,10 @@ LeftPanelView::LeftPanelView(QWidget* bkWidget, MeetingServices* services)
     }));
     m_toolbar->init(bkWidget, &m_d);
     // Last: the active view connects to the bars the toolbar manager made.
-    m_video = std::make_unique<MeetingVideoManagerEx>();
+    VideoManagerRoad videoRoad = makeDefaultVideoManagerRoad();
+    videoRoad.isInMeeting = [services] { return services->isInMeeting(); };
+    videoRoad.gridPerPage = [services] { return services->configuredMaxPerPage(); };
+    m_video = std::make_unique<MeetingVideoManagerEx>(std::move(videoRoad));
     m_video->init(bkWidget, &m_d);
     if (QUIService* ui = QUIService::getInstance())
         connect(ui, &QUIService::startShareBtnClicked, this, [this] {
@@ -88,10 +92,6 @@ void LeftPanelView::raise()
 
 void LeftPanelView::onMeetingStarted()
 {
-    if (m_d.m_pVideoDockArea) {
-        m_d.m_pVideoDockArea->setTeachingMode(ConferenceManager::getInstance()->roomMode() == 2);
-        m_d.m_pVideoDockArea->refresh();
-    }
     if (m_video) m_video->onMeetingStarted();
     if (m_toolbar) {
         m_toolbar->onMeetingStarted();
@@ -101,7 +101,7 @@ void LeftPanelView::onMeetingStarted()
 
 void LeftPanelView::onMeetingReconnected()
 {
-    if (m_d.m_pVideoDockArea) m_d.m_pVideoDockArea->refresh();
+    if (m_video) m_video->resetGalleryVideoLayout();
     if (m_video) m_video->onMeetingReconnected();
     if (m_toolbar) m_toolbar->onMeetingReconnected();
 }
@@ -119,7 +119,7 @@ void LeftPanelView::handleMeetingLeave()
     if (m_video) m_video->onMeetingEnded();
     hideMeetingViews();
     Singleton<UserVideoManager>::instance()->uninit();
-    if (m_d.m_pVideoDockArea) m_d.m_pVideoDockArea->refresh();
+    if (m_video) m_video->resetGalleryVideoLayout();
 }
 
 namespace {
@@ -150,7 +150,7 @@ void LeftPanelView::reInit()
 {
     if (m_video) m_video->reInit();
     Singleton<UserVideoManager>::instance()->uninit();
-    if (m_d.m_pVideoDockArea) m_d.m_pVideoDockArea->refresh();
+    if (m_video) m_video->resetGalleryVideoLayout();
 }
 
 void LeftPanelView::onUserJoin(std::vector<ZUVSDK::IParticipantInfo*>&, const wchar_t* userId, const wchar_t*)
@@ -175,8 +175,7 @@ void LeftPanelView::onUserVideoAvalible(ZUVSDK::IUserVideo* video)
     QMetaObject::invokeMethod(
         this,
         [this, uid, did] {
-            Singleton<UserVideoManager>::instance()->onVideoAdded(uid, did);
-            if (m_d.m_pVideoDockArea) m_d.m_pVideoDockArea->refresh();
+            if (m_video) m_video->onUserVideoAdded(uid, did);
         },
         Qt::QueuedConnection);
 }
@@ -188,8 +187,9 @@ void LeftPanelView::onUserVideoRemoved(ZUVSDK::IUserVideo* video)
     QMetaObject::invokeMethod(
         this,
         [this, uid, did] {
-            Singleton<UserVideoManager>::instance()->onVideoRemoved(uid, did);
-            if (m_d.m_pVideoDockArea) m_d.m_pVideoDockArea->refresh();
+            // What the user keeps after this one.
+            const int left = Singleton<UserVideoManager>::instance()->getVideoCount(uid) - 1;
+            if (m_video) m_video->onUserVideoRemoved(uid, did, std::max(0, left));
         },
         Qt::QueuedConnection);
 }
@@ -213,8 +213,7 @@ void LeftPanelView::onUserAudioStatusChange(const wchar_t* userId, bool muted, b
         this,
         [this, uid, muted, byHost, failed] {
             Singleton<UserVideoManager>::instance()->onUserAudioStatusChanged(uid, muted);
-            if (m_d.m_pVideoDockArea)
-                for (VideoContainer* tile : m_d.m_pVideoDockArea->shownTiles()) tile->onUserAudioStatusChange(uid, muted);
+            if (m_video) m_video->videoContainerManager().onUserAudioStatusChange(uid, muted);
             if (m_video) m_video->onUserAudioStatusChange(uid, muted);
             if (m_toolbar) m_toolbar->onUserAudioStatusChange(uid.toStdWString().c_str(), muted, byHost, failed);
         },
@@ -231,9 +230,7 @@ void LeftPanelView::onUserVideoStatusChange(const wchar_t* userId, ZUVSDK::IUser
         [this, uid, did, off] {
             if (!did.isEmpty()) {
                 Singleton<UserVideoManager>::instance()->onUserVideoStatusChanged(uid, did, off);
-                if (m_d.m_pVideoDockArea)
-                    for (VideoContainer* tile : m_d.m_pVideoDockArea->shownTiles())
-                        tile->onUserVideoStatusChange(uid, did, off);
+                if (m_video) m_video->videoContainerManager().onUserVideoStatusChange(uid, did, off);
                 if (m_video) m_video->onUserVideoStatusChange(uid, did, off);
             }
             // The camera state itself is read from the participant record.
@@ -296,10 +293,6 @@ void LeftPanelView::onRoomModeChanged(const char*, bool)
         this,
         [this] {
             const int mode = ConferenceManager::getInstance()->roomMode();
-            if (m_d.m_pVideoDockArea) {
-                m_d.m_pVideoDockArea->setTeachingMode(mode == 2);
-                m_d.m_pVideoDockArea->refresh();
-            }
             if (m_share) m_share->onMeetingModeChanged(mode);
             if (m_video) m_video->onMeetingModeChanged(mode);
             if (m_toolbar) m_toolbar->onMeetingModeChanged(mode);
@@ -350,13 +343,15 @@ void LeftPanelView::applySyncData(const QString& senderId, const QString& json)
         return;
     }
     m_services->receiveSyncData(senderId, doc.object());
-    if (m_video) m_video->onRecvSyncData(senderId, doc.object());
+    if (m_d.m_pSyncData)
+        m_d.m_pSyncData->recvData(senderId, doc.object());
+    else if (m_video)
+        m_video->onRecvSyncData(senderId, doc.object());
 }
 
 void LeftPanelView::onParticipantInvited(const QString& userId, const QString& name, const QString& avatar)
 {
-    Singleton<UserVideoManager>::instance()->onUserInvited(userId, name, avatar);
-    if (m_d.m_pVideoDockArea) m_d.m_pVideoDockArea->refresh();
+    if (m_video) m_video->onUserInvited(userId, name, avatar);
 }
 
 void LeftPanelView::onInvitedStatusChanged(const QString& userId, int status)
@@ -366,18 +361,12 @@ void LeftPanelView::onInvitedStatusChanged(const QString& userId, int status)
 
 void LeftPanelView::onUserOnline(const QString& userId)
 {
-    // A record made by the user's video already is kept: joining again would drop its device.
-    UserVideoManager* registry = Singleton<UserVideoManager>::instance();
-    if (!registry->getByUserId(userId)) registry->onUserJoined(userId, {});
-    if (m_video) m_video->checkUserInLayer(userId);
-    if (m_d.m_pVideoDockArea) m_d.m_pVideoDockArea->refresh();
+    if (m_video) m_video->onUserOnline(userId, {});
 }
 
 void LeftPanelView::onUserOffline(const QString& userId)
 {
-    if (m_video) m_video->removeLayerItemByUid(userId);
-    Singleton<UserVideoManager>::instance()->onUserOffline(userId);
-    if (m_d.m_pVideoDockArea) m_d.m_pVideoDockArea->refresh();
+    if (m_video) m_video->onUserOffline(userId);
 }
 
 bool LeftPanelView::eventFilter(QObject* watched, QEvent* event)

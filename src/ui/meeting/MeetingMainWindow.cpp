@@ -134,9 +134,10 @@ void MeetingMainWindow::initWidgets()
     connect(m_pTitleBarView, &TitleBarView::fullScreen, this,
             [this](bool full) { onFullScreenBtnClicked(full); });
     connect(m_pTitleBarView, &TitleBarView::layoutChanged, this, [this](int mode) {
-        if (m_pLeftPanelView && m_pLeftPanelView->d()->m_pVideoDockArea)
-            m_pLeftPanelView->d()->m_pVideoDockArea->setVideoLayoutMode(mode);
-        Singleton<AppData>::instance()->currentVideoLayout = mode;
+        if (m_pLeftPanelView && m_pLeftPanelView->videoManager())
+            m_pLeftPanelView->videoManager()->onVideoLayoutChanged(mode);
+        else
+            Singleton<AppData>::instance()->currentVideoLayout = mode;
     });
 
     m_pWarningBoard = new WarningBoard(this);

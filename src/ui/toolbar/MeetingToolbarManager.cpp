@@ -276,6 +276,7 @@ void MeetingToolbarManager::toggleBottomBar()
     m_pBottomSideCtrl->setVisible(m_bBottomBarHidden);
     qInfo() << "toggleBottomBar" << ", m_pBottomSideCtrl HIDE: " << (m_bBottomBarHidden ? "true" : "false");
     if (IBottomBar* b = bottomBar()) b->setBarExpanded(!m_bBottomBarHidden);
+    if (m_pPanelData) m_pPanelData->m_bBottomBarExpanded = !m_bBottomBarHidden;
     QTimer::singleShot(10, this, [this] {
         if (QUIService* ui = QUIService::getInstance()) emit ui->SgnBottomBarVisible(!m_bBottomBarHidden);
     });
@@ -421,6 +422,7 @@ void MeetingToolbarManager::onMeetingModeChanged(int mode)
         b->setBarExpanded(true);
         b->onMeetingModeChanged(mode);
     }
+    if (m_pPanelData) m_pPanelData->m_bBottomBarExpanded = true;
     setBottomBarVisible(true);
     startAutoHideTimer();
     p_updateSideBarVisibility(true);

@@ -7,6 +7,7 @@
 #include <QMetaObject>
 #include <QWidget>
 
+#include "AppConfig.h"
 #include "AppData.h"
 #include "ChatHub.h"
 #include "ConferenceManager.h"
@@ -97,6 +98,7 @@ public:
         v.appId = cm()->getMoxAppID();
         v.token = cm()->getMeetingToken();
         v.domain = cm()->getMeetingDomain();
+        v.background = Singleton<AppConfig>::instance()->brushBackgroundImage();
         v.thumbFolder = QDir::cleanPath(cm()->configFilePath() + QStringLiteral("/thumb"));
         return v;
     }

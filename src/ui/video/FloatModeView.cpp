@@ -210,9 +210,9 @@ void FloatModeView::resizeView()
     log(3, QStringLiteral("[%1]").arg(QStringLiteral("resizeView")));
     int n = 1, m = 8;
     if (m_layoutController) {
-        n = m_layoutController->viewCountOnPage();
+        n = m_layoutController->getViewsInPage();
         if (n <= 0) n = 1;
-        m = m_layoutController->totalPageCount() >= 2 ? 32 : 8;
+        m = m_layoutController->getTotalPages() >= 2 ? 32 : 8;
     }
     const float s = dpiScale;
     const int h = int(2 * (m * s) + (m_talkingHeight + m_titleHeight + n * m_videoHeight) + (n - 1) * (s * 12));

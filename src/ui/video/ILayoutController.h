@@ -4,14 +4,16 @@
 
 #include <QRect>
 
-enum GalleryViewSubscribeType { GalleryPreviousPage = 1, GalleryNextPage = 2 };
+// The page move of the gallery, carried as int.
+enum GalleryViewSubscribeType { GALLERY_CURRENT_PAGE = 0, GALLERY_PREV_PAGE = 1, GALLERY_NEXT_PAGE = 2 };
 
 class ILayoutController {
 public:
     virtual ~ILayoutController() = default;
+    virtual void updateDPIScale(float scale) = 0;
     virtual void onVideoDockAreaResized(const QRect& rect) = 0;
     virtual void showGalleryViewVideo(int type) = 0;
-    virtual int totalPageCount() = 0;
-    virtual int currentPage() = 0;
-    virtual int viewCountOnPage() = 0;
+    virtual int getTotalPages() = 0;
+    virtual int getCurrPage() = 0;
+    virtual int getViewsInPage() = 0;
 };

@@ -40,6 +40,8 @@ struct LeftPanelViewPrivate {
     std::shared_ptr<FreeLayoutSync> m_pSyncData;
     QRect m_rect;
     bool m_bVisible = false;
+    // The bottom bar is expanded, not collapsed below the area (the toolbar manager keeps it).
+    bool m_bBottomBarExpanded = true;
     // Screen DPI / 96.
     float m_scale = 1.0f;
 };

@@ -3,16 +3,23 @@
 #include <zuvsdk/IParticipantInfo.h>
 
 #include <QApplication>
+#include <cmath>
+#include <QCursor>
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QScreen>
+#include <QTimer>
 #include <QToolButton>
 
+#include "AppConfig.h"
 #include "AppData.h"
 #include "ConferenceManager.h"
 #include "FloatModeView.h"
+#include "GalleryFill.h"
 #include "LeftPanelViewPrivate.h"
 #include "ShareContainer.h"
+#include "SyncDataMgr.h"
 #include "UserVideoManager.h"
 #include "VideoAreaGeometry.h"
 #include "VideoDockArea.h"
@@ -24,6 +31,7 @@
 #include "hubs/ToastManager.h"
 #include "hubs/QUIService.h"
 #include "hubs/RosterService.h"
+#include "hubs/ToolPanelHub.h"
 #include "util/Singleton.h"
 
 namespace {
@@ -84,11 +92,41 @@ VideoManagerRoad makeDefaultVideoManagerRoad()
     r.setDualScreenEnabled = [cm](bool enable) { cm()->setDualScreenEnabled(enable); };
     r.mainWindow = [] { return Singleton<AppData>::instance()->mainWindow(); };
     r.secondWindow = [] { return Singleton<AppData>::instance()->secondMainWindow; };
+    r.isInMeeting = [cm] { return cm()->isInMeeting(); };
+    r.isMeetingStageEnabled = [cm] { return cm()->isMeetingStageEnabled(); };
+    r.isReconnecting = [cm] { return cm()->isReconnecting(); };
+    r.floatPerPage = [cm] { return cm()->getMaxVideoNumPerPageInFloat(); };
+    r.supportMultiRoomMode = [cm] { return cm()->supportMultiRoomMode(); };
+    r.now = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    r.cursorInContent = [] {
+        QWidget* content = Singleton<AppData>::instance()->contentWidget;
+        return content ? content->mapFromGlobal(QCursor::pos()) : QCursor::pos();
+    };
+    r.gridPerPage = [] { return Singleton<AppConfig>::instance()->maxNumPerPageInGrid(); };
+    r.setGridPerPage = [](int n) { Singleton<AppConfig>::instance()->setMaxNumPerPageInGrid(n); };
     return r;
 }
 
-MeetingVideoManagerEx::MeetingVideoManagerEx(VideoManagerRoad road) : m_road(std::move(road))
+MeetingVideoManagerEx::MeetingVideoManagerEx(VideoManagerRoad road)
+    : m_road(std::move(road)), m_layoutManager(1.0f, m_road.gridPerPage ? m_road.gridPerPage() : 9)
 {
+    m_pCurrLayout = m_layoutManager.getLayoutByMode(appData()->currentVideoLayout);
+    m_pReLayoutTimer = new QTimer(this);
+    m_pReLayoutTimer->setInterval(50);
+    m_pReLayoutTimer->setSingleShot(true);
+    connect(m_pReLayoutTimer, &QTimer::timeout, this, &MeetingVideoManagerEx::onReLayoutUserVideo);
+    connect(&m_videoContainerManager, &VideoContainerManager::sgnVideoViewClicked, this,
+            &MeetingVideoManagerEx::onTileClicked);
+    connect(&m_videoContainerManager, &VideoContainerManager::sgnVideoViewLayered, this,
+            [this](bool layered, const QString& uid, const QString& did, const QString& type, QPoint offset) {
+                if (m_road.roomMode() != 2) return;
+                if (m_road.isReconnecting && m_road.isReconnecting()) {
+                    if (ToastManager* toasts = ToastManager::getInstance())
+                        toasts->showToast(0, tr("Reconnecting, try later"), QPoint(), Qt::AlignBottom);
+                    return;
+                }
+                setVideoVidewLayer(layered, uid, did, type, offset);
+            });
     m_layerList.log = [this](int level, const QString& text) { log(level, text); };
     // The roster's reset of every free-layout video.
     if (auto* roster = dynamic_cast<QObject*>(RosterService::getInstance());
@@ -113,7 +151,12 @@ MeetingVideoManagerEx::MeetingVideoManagerEx(VideoManagerRoad road) : m_road(std
         connect(ui, &QUIService::videoAreaEnabledBtnClicked, this,
                 [this](bool enabled) { onRecvVideoAreaEnabled(enabled, true, true); });
         connect(ui, &QUIService::SgnMaxMemberPerPageChanged, this, [this](int perPage) {
-            if (m_pPrivate && m_pPrivate->m_pVideoDockArea) m_pPrivate->m_pVideoDockArea->setGridPerPage(perPage);
+            if (!m_pCurrLayout || perPage < 1) return;
+            if (m_road.gridPerPage && perPage == m_road.gridPerPage()) return;
+            if (m_road.setGridPerPage) m_road.setGridPerPage(perPage);
+            m_layoutManager.SetMaxViewsPerPage(LayoutGrid, perPage);
+            const bool dual = m_road.isDualScreenEnabled && m_road.isDualScreenEnabled();
+            if (appData()->currentVideoLayout == VideoLayoutGrid || dual) resetGalleryVideoLayout();
         });
         connect(ui, &QUIService::dualMonitorEnabledBtnClicked, this, &MeetingVideoManagerEx::onDualMonitorEnabled,
                 Qt::QueuedConnection);
@@ -151,8 +194,11 @@ void MeetingVideoManagerEx::init(QWidget* videoArea, LeftPanelViewPrivate* d)
 {
     m_pPrivate = d;
     m_pVideoArea = videoArea;
+    m_videoContainerManager.setMainContainer(videoArea);
     createFloatVideoWnd();
     createActiveViewVideo(videoArea);
+    createGalleryViewsContainer(videoArea);
+    createOperateAreaView();
     if (d && !d->m_pBtnShowGallery) {
         auto* button = new QToolButton(videoArea);
         button->setObjectName("toolButtonShowGallery");
@@ -167,10 +213,15 @@ void MeetingVideoManagerEx::init(QWidget* videoArea, LeftPanelViewPrivate* d)
 void MeetingVideoManagerEx::createFloatVideoWnd(QWidget*)
 {
     if (!m_pPrivate) return;
-    if (!m_pPrivate->m_pFloatVideoView) m_pPrivate->m_pFloatVideoView = new FloatModeView(nullptr);
+    if (!m_pPrivate->m_pFloatVideoView) {
+        auto* view = new FloatModeView(nullptr);
+        m_pPrivate->m_pFloatVideoView = view;
+        connect(this, &MeetingVideoManagerEx::sgnPageBtnStatus, view, [view] { view->onRezieFloatView(); });
+    }
     if (FloatModeView* view = floatView()) {
         view->hide();
-        if (m_pPrivate->m_pVideoDockArea) view->setVideoViewManager(&m_pPrivate->m_pVideoDockArea->pool());
+        view->m_layoutController = this;
+        view->setVideoViewManager(&m_videoContainerManager);
         setFloatVideoWndPos();
     }
 }
@@ -196,18 +247,84 @@ void MeetingVideoManagerEx::createActiveViewVideo(QWidget* videoArea)
     setActiveViewVideoVisible(false);
 }
 
+void MeetingVideoManagerEx::createGalleryViewsContainer(QWidget* videoArea)
+{
+    if (!m_pPrivate) return;
+    if (!m_pPrivate->m_pVideoDockArea) {
+        auto* dock = new VideoDockArea(videoArea);
+        if (videoArea) dock->installEventFilter(videoArea);
+        m_pPrivate->m_pVideoDockArea = dock;
+    }
+    VideoDockArea* dock = m_pPrivate->m_pVideoDockArea;
+    if (dock) {
+        connect(this, &MeetingVideoManagerEx::sgnPageBtnStatus, dock, &VideoDockArea::onPageStatusChanged,
+                Qt::UniqueConnection);
+        m_nDockHeight = int(m_pPrivate->m_scale * 98);
+        dock->setGeometry(0, 0, videoArea ? videoArea->width() : dock->width(), m_nDockHeight);
+        dock->m_layoutController = this;
+        dock->setVideoLayoutMode(appData()->currentVideoLayout);
+    }
+    // New tiles are made inside the dock from here on.
+    m_videoContainerManager.setMainContainer(dock);
+}
+
+void MeetingVideoManagerEx::createOperateAreaView(QWidget*)
+{
+    if (!m_pPrivate) return;
+    if (!m_pPrivate->m_pSyncData)
+        m_pPrivate->m_pSyncData = m_road.makeSyncData ? m_road.makeSyncData() : std::make_shared<SyncDataMgr>();
+    auto* sync = dynamic_cast<SyncDataMgr*>(m_pPrivate->m_pSyncData.get());
+    if (!sync) return;
+    // The manager lets through tool and layer messages of hosts only.
+    connect(sync, &SyncDataMgr::layerAdded, this, [this](const QJsonObject& message, const QVariant& layout) {
+        onRecvLayerAdded(message, layerLayoutFromJson(layout.toJsonObject()), true);
+    });
+    connect(sync, &SyncDataMgr::layerRemoved, this, &MeetingVideoManagerEx::onRecvLayerRemoved);
+    connect(sync, &SyncDataMgr::layerStarted, this, &MeetingVideoManagerEx::onRecvLayerStarted);
+    // Tool windows go to the tool panel, when the tool host installed one.
+    connect(sync, &SyncDataMgr::toolAdded, this, [](const QJsonObject& message, const QVariant& layout) {
+        if (ToolPanelHub* panel = ToolPanelHub::getInstance()) panel->onRecvToolAdded(message, layout.toJsonObject());
+    });
+    connect(sync, &SyncDataMgr::toolRemoved, this, [](const QJsonObject& message) {
+        if (ToolPanelHub* panel = ToolPanelHub::getInstance()) panel->onRecvToolRemoved(message);
+    });
+    connect(sync, &SyncDataMgr::toolDataChanged, this, [](const QJsonObject& message) {
+        if (ToolPanelHub* panel = ToolPanelHub::getInstance()) panel->onRecvToolDataChanged(message);
+    });
+    connect(sync, &SyncDataMgr::layoutChanged, this, [this](const QJsonObject& message, const QVariant& layout) {
+        onRecvLayoutChanged(message, layout.toJsonObject());
+    });
+    connect(sync, &SyncDataMgr::videoAreaEnabled, this, [this](bool enabled) {
+        onRecvVideoAreaEnabled(enabled, false, true);
+        if (QUIService* ui = QUIService::getInstance()) emit ui->showGalleryBtnClicked(!enabled);
+    });
+}
+
 void MeetingVideoManagerEx::unInit()
 {
+    if (m_pReLayoutTimer) m_pReLayoutTimer->stop();
+    log(2, QStringLiteral("[%1]").arg("destroyFloatVideoWnd"));
     m_layerList.clear();
+    if (m_pCurrLayout) m_pCurrLayout->resetElements();
     m_activeUid = QString();
     m_activeSid = QString();
+    m_videoContainers.clear();
+    registry()->uninit();
+    m_videoContainerManager.uninit();
 }
 
 void MeetingVideoManagerEx::reInit()
 {
-    unInit();
+    if (m_pReLayoutTimer) m_pReLayoutTimer->stop();
+    m_layerList.clear();
+    if (m_pCurrLayout) m_pCurrLayout->resetElements();
+    m_activeUid = QString();
+    m_activeSid = QString();
     setLockBtnVisible(false);
     m_pinned = false;
+    m_videoContainers.clear();
+    registry()->uninit();
+    m_videoContainerManager.uninit();
 }
 
 void MeetingVideoManagerEx::setLockBtnVisible(bool visible)
@@ -241,6 +358,7 @@ void MeetingVideoManagerEx::calculateViewsRect()
     const bool teaching = m_road.roomMode() == 2;
     if (!teaching) {
         if (active->parentWidget() != m_pVideoArea) active->setParent(m_pVideoArea);
+        if (ToolPanelHub::getInstance()) removeToolWidget(QStringLiteral("sharevideo"));
         dock->setVisible(m_pPrivate->m_bVisible);
         dock->raise();
     }
@@ -275,6 +393,7 @@ void MeetingVideoManagerEx::calculateViewsRect()
         }
     }
     updateBtnShowGalleryPos();
+    const QRect o = calculateOperateAreaGeometry();
     log(3, QStringLiteral("[%1]:gallery view(%2, %3, %4, %5)")
                .arg("calculateViewsRect")
                .arg(r.gallery.left())
@@ -287,6 +406,12 @@ void MeetingVideoManagerEx::calculateViewsRect()
                .arg(r.active.top())
                .arg(r.active.width())
                .arg(r.active.height()));
+    log(3, QStringLiteral("[%1]:operate view(%2, %3, %4, %5)")
+               .arg("calculateViewsRect")
+               .arg(o.left())
+               .arg(o.top())
+               .arg(o.width())
+               .arg(o.height()));
     // The bars stay over the videos.
     dock->raise();
     for (QWidget* w : {m_pPrivate->m_pRecordToolbar.data(), m_pPrivate->m_pHandBar.data(),
@@ -305,14 +430,17 @@ void MeetingVideoManagerEx::resetShareViewLayout(bool inViewSharing)
         if (m_pPrivate && m_pPrivate->m_pBottomBar) m_pPrivate->m_pBottomBar->raise();
         return;
     }
-    // In class the share is a tool window of the host's layer; without the tool host the tile
+    // In class the share is a tool window of the meeting area; without the tool host the tile
     // stays in the video area.
-    if (active->parentWidget() != m_pVideoArea) active->setParent(m_pVideoArea);
     if (inViewSharing) {
+        if (!ToolPanelHub::getInstance() || !addToolWidget(QStringLiteral("sharevideo"), QStringLiteral("share"), active, nullptr))
+            if (active->parentWidget() != m_pVideoArea) active->setParent(m_pVideoArea);
         active->show();
         active->raise();
     } else {
+        if (active->parentWidget() != m_pVideoArea) active->setParent(m_pVideoArea);
         active->hide();
+        removeToolWidget(QStringLiteral("sharevideo"));
     }
 }
 
@@ -331,9 +459,404 @@ void MeetingVideoManagerEx::updateBtnShowGalleryPos()
     button->raise();
 }
 
+int MeetingVideoManagerEx::calculateDockHeight() const
+{
+    if (!m_pPrivate) return 0;
+    return videoarea::stripHeight(m_pPrivate->m_rect.width(), m_pPrivate->m_rect.height(), m_pPrivate->m_scale);
+}
+
+QRect MeetingVideoManagerEx::calculateOperateAreaGeometry()
+{
+    if (!m_pPrivate) return QRect();
+    QToolButton* button = showGalleryButton();
+    const bool collapsed = m_pPrivate->m_pBottomBar && !m_pPrivate->m_bBottomBarExpanded;
+    m_operateArea = videoarea::operateArea(m_pPrivate->m_rect, m_pPrivate->m_scale, m_bIsGalleryViewShown,
+                                           button ? button->height() : 0, collapsed, appData()->Scale(50));
+    return m_operateArea;
+}
+
+// --- paging ------------------------------------------------------------------------------------
+
+namespace {
+videoarea::Paging pagingOf(int total, int current, int begin, int end)
+{
+    videoarea::Paging p;
+    p.totalPages = total;
+    p.currentPage = current;
+    p.beginPos = begin;
+    p.endPos = end;
+    return p;
+}
+}  // namespace
+
+void MeetingVideoManagerEx::calculatePageData()
+{
+    if (!m_pCurrLayout || m_pCurrLayout->getMaxViewsPerPage() <= 0) return;
+    int n = registry()->getCount();
+    log(3, QStringLiteral("[%1]:total count:%2.").arg("calculatePageData").arg(n));
+    if (m_road.roomMode() == 2 && m_road.isMeetingStageEnabled && m_road.isMeetingStageEnabled()) {
+        n = registry()->getOnStageCount();
+        log(3, QStringLiteral("[%1]:on stage count:%2.").arg("calculatePageData").arg(n));
+    }
+    const int perPage = m_pCurrLayout->getMaxViewsPerPage();
+    const bool shareTakesTile = registry()->hasShareVideoView() && registry()->isShareVideoViewShowing();
+    videoarea::Paging p = pagingOf(m_nTotalPages, m_nCurrPage, m_nBeginPos, m_nEndPos);
+    videoarea::calculatePageData(p, n, perPage, shareTakesTile);
+    m_nTotalPages = p.totalPages;
+    m_nCurrPage = p.currentPage;
+    m_pCurrLayout->setPageCount(m_nTotalPages);
+    log(3, QString::asprintf("[%s]:currDisplayMode=%d, nViewsPerPage=%d, nTotalPages=%d.", "calculatePageData",
+                             appData()->currentVideoLayout, perPage, m_nTotalPages));
+}
+
+void MeetingVideoManagerEx::calculateCurrentPageNo(int type)
+{
+    log(2, QStringLiteral("[%1] in ,nType=%2.").arg("calculateCurrentPageNo").arg(type));
+    if (!m_pCurrLayout) return;
+    videoarea::Paging p = pagingOf(m_nTotalPages, m_nCurrPage, m_nBeginPos, m_nEndPos);
+    videoarea::calculateCurrentPageNo(p, videoarea::PageMove(type), registry()->getCount(),
+                                      m_pCurrLayout->getMaxViewsPerPage());
+    m_nCurrPage = p.currentPage;
+    m_nBeginPos = p.beginPos;
+    log(2, QStringLiteral("[%1] in ,curr page:%2,begin pos:%3.").arg("calculateCurrentPageNo").arg(m_nCurrPage).arg(m_nBeginPos));
+}
+
+void MeetingVideoManagerEx::updatePageButtonStatus()
+{
+    bool previous = m_nCurrPage > 1, next = m_nCurrPage < m_nTotalPages;
+    // The stage pages by who is on it, not by page numbers.
+    if (m_road.roomMode() == 2 && m_road.isMeetingStageEnabled && m_road.isMeetingStageEnabled()) {
+        previous = registry()->canPageUp(m_nBeginPos);
+        next = registry()->canPageDown(m_nEndPos + 1);
+    }
+    emit sgnPageBtnStatus(previous, next);
+    if (m_pPrivate && m_pPrivate->m_pBottomBar) m_pPrivate->m_pBottomBar->raise();
+}
+
+void MeetingVideoManagerEx::showGalleryViewVideo(int type)
+{
+    log(2, QStringLiteral("[%1] in ,nType=%2.").arg("showGalleryViewVideo").arg(type));
+    calculateCurrentPageNo(type);
+    resetGalleryVideoLayout();
+}
+
+void MeetingVideoManagerEx::onVideoDockAreaResized(const QRect& rect)
+{
+    log(3, QString::asprintf("[%s]video dock area rect(%d, %d, %d, %d)", "onVideoDockAreaResized", rect.left(),
+                             rect.top(), rect.width(), rect.height()));
+    m_nDockHeight = rect.height();
+    if (m_pCurrLayout) {
+        m_pCurrLayout->onSizeChanged(rect);
+        m_pCurrLayout->updateElementsRect();
+    }
+}
+
+void MeetingVideoManagerEx::updateDPIScale(float scale)
+{
+    if (!m_pCurrLayout) return;
+    for (int mode : {int(LayoutFloat), int(LayoutListOnTop)})
+        if (VideoViewLayout* l = m_layoutManager.getLayoutByMode(mode)) l->onDpiChanged(scale);
+    if (m_road.isDualScreenEnabled && m_road.isDualScreenEnabled()) return;
+    if (VideoViewLayout* grid = m_layoutManager.getLayoutByMode(LayoutGrid)) grid->onDpiChanged(scale);
+}
+
+void MeetingVideoManagerEx::setCurrentLayout(int mode)
+{
+    m_pCurrLayout = m_layoutManager.getLayoutByMode(mode);
+    // The new layout lays out in the dock as it is now.
+    VideoDockArea* dock = m_pPrivate ? m_pPrivate->m_pVideoDockArea.data() : nullptr;
+    if (m_pCurrLayout && dock) m_pCurrLayout->onSizeChanged(QRect(QPoint(0, 0), dock->size()));
+}
+
+void MeetingVideoManagerEx::resetGalleryVideoLayout()
+{
+    log(3, QString::asprintf("<===========[%s]:in.", "resetGalleryVideoLayout"));
+    m_pReLayoutTimer->stop();
+    m_pReLayoutTimer->start();
+}
+
+bool MeetingVideoManagerEx::isReLayoutPending() const
+{
+    return m_pReLayoutTimer->isActive();
+}
+
+QList<VideoContainer*> MeetingVideoManagerEx::videoContainers() const
+{
+    QList<VideoContainer*> out;
+    for (const QPointer<VideoContainer>& tile : m_videoContainers)
+        if (tile) out << tile.data();
+    return out;
+}
+
+VideoContainer* MeetingVideoManagerEx::findVideoContainer(const QString& userId, const QString& streamId) const
+{
+    for (const QPointer<VideoContainer>& tile : m_videoContainers)
+        if (tile && tile->userId() == userId && tile->deviceId() == streamId) return tile.data();
+    return nullptr;
+}
+
+// --- gallery re-layout -------------------------------------------------------------------------
+
+void MeetingVideoManagerEx::onReLayoutUserVideo()
+{
+    log(3, QString::asprintf("<===========[%s]:in.", "onReLayoutUserVideo"));
+    // A run now answers the requests still waiting.
+    m_pReLayoutTimer->stop();
+    m_nViewsInPage = 0;
+    if (!m_road.isInMeeting || !m_road.isInMeeting()) return;
+    calculatePageData();
+    if (!m_pCurrLayout) return;
+    m_pCurrLayout->resetElements();
+    const int perPage = m_pCurrLayout->getMaxViewsPerPage();
+    const int total = registry()->getCount();
+    const bool teaching = m_road.roomMode() == 2;
+    const bool classFloat = teaching && m_pCurrLayout == m_layoutManager.getLayoutByMode(LayoutFloat);
+    if (classFloat) onResetAllLayerVideos(false, false);
+    log(3, QString::asprintf("[%s]:nCurrentPage=%d.", "onReLayoutUserVideo", m_nCurrPage));
+
+    const bool viewingShare = m_road.isViewOtherSharing();
+    const bool shareShown = registry()->isShareVideoViewShowing();
+    log(2, QStringLiteral("[%1],view sharing:%2, is share view showing:%3, curr page:%4.")
+               .arg("onReLayoutUserVideo")
+               .arg(int(viewingShare))
+               .arg(int(shareShown))
+               .arg(m_nCurrPage));
+    if (teaching && m_road.isMeetingStageEnabled && m_road.isMeetingStageEnabled()) {
+        if (registry()->isLastVideoView(m_nBeginPos)) calculateCurrentPageNo(GALLERY_PREV_PAGE);
+    } else if (m_nBeginPos > total) {
+        calculateCurrentPageNo(GALLERY_CURRENT_PAGE);
+    }
+
+    // What the page shows; the tiles follow below.
+    FillInput in;
+    QList<UserVideoPtr> videos;
+    for (int i = 0; i < total; ++i) {
+        UserVideoPtr v = registry()->getByIndex(i);
+        videos << v;
+        FillVideo f;
+        if (v) {
+            f.uid = v->m_uid;
+            f.stream = v->m_did;
+            f.onStage = v->m_bOnStage;
+            f.inLayer = v->m_bInLayer;
+            if (VideoContainer* tile = f.inLayer ? findVideoContainer(f.uid, f.stream) : nullptr) {
+                f.layerTileAlive = true;
+                f.layerTileInLayer = tile->m_bLayered;
+            }
+        } else {
+            f.onStage = false;
+        }
+        in.registry << f;
+    }
+    const UserVideoPtr share = registry()->shareVideo();
+    in.hasShare = share != nullptr;
+    if (share) in.share = FillVideo{share->m_uid, share->m_did, share->m_bOnStage};
+    in.viewingShare = viewingShare;
+    in.shareShown = shareShown;
+    in.teaching = teaching;
+    in.classFloat = classFloat;
+    in.perPage = perPage;
+    in.beginPos = m_nBeginPos;
+    const FillPlan plan = planPageFill(in, m_nEndPos);
+    m_nEndPos = plan.endPos;
+
+    // Tiles keep the video they show when the page still shows it: our render element lets go of
+    // a stream at once, so freeing every tile first would drop and ask again for every stream.
+    QList<VideoContainer*> held;
+    for (VideoContainer* tile : videoContainers())
+        if (!tile->m_bLayered) held << tile;
+    QList<VideoContainer*> claimed(plan.entries.size(), nullptr);
+    auto videoOf = [&](const FillSlot& slot) { return slot.index < 0 ? share : videos.value(slot.index); };
+    for (int k = 0; k < plan.entries.size(); ++k) {
+        const UserVideoPtr v = videoOf(plan.entries[k]);
+        if (!v || plan.entries[k].kind == FillSlot::Layered) continue;
+        for (VideoContainer* tile : held)
+            if (tile->userId() == v->m_uid && tile->deviceId() == v->m_did) {
+                claimed[k] = tile;
+                held.removeOne(tile);
+                break;
+            }
+    }
+    for (int k = 0; k < plan.entries.size(); ++k) {
+        const FillSlot& slot = plan.entries[k];
+        const UserVideoPtr v = videoOf(slot);
+        if (!v) continue;
+        if (slot.kind == FillSlot::Layered) {
+            v->setVisible(0, true);
+            ++m_nViewsInPage;
+            continue;
+        }
+        if (v->m_bInLayer) v->setVisible(0, true);
+        VideoContainer* tile = claimed[k];
+        if (!tile && !held.isEmpty()) tile = held.takeFirst();
+        if (!tile) {
+            tile = m_videoContainerManager.getNormalContainer();
+            if (!tile) continue;
+            m_videoContainers << tile;
+        }
+        tile->subscribe(v);
+        if (slot.kind == FillSlot::Attach) m_pCurrLayout->attachViewToElement(v->m_uid, tile, v->m_did);
+        ++m_nViewsInPage;
+    }
+    // What the page no longer needs goes back to the pool.
+    for (VideoContainer* tile : held) {
+        log(2, QStringLiteral("[%1]:wid:%2,user id:%3").arg("onReLayoutUserVideo").arg(tile->viewId()).arg(tile->userId()));
+        tile->detachVideo();
+        m_videoContainerManager.pushContainer(tile);
+        tile->hide();
+    }
+    m_videoContainers.removeIf([&held](const QPointer<VideoContainer>& t) { return !t || held.contains(t.data()); });
+    if (plan.needReLayer) onReLayerAllVideoViews();
+    for (VideoContainer* tile : videoContainers()) tile->show();
+    m_pCurrLayout->updateElementsRect();
+    updatePageButtonStatus();
+    if (QToolButton* button = showGalleryButton()) button->raise();
+}
+
+void MeetingVideoManagerEx::onReLayerAllVideoViews()
+{
+    if (m_road.roomMode() != 2) return;
+    for (const LayerView& entry : m_layerList.items()) {
+        VideoContainer* tile = findVideoContainer(entry.uid, entry.deviceId);
+        UserVideoPtr video = registry()->getByDeviceId(entry.uid, entry.deviceId);
+        if (video)
+            video->m_bInLayer = true;
+        else
+            log(3, QStringLiteral("[%1],pUserVideo not found, is null.").arg("onReLayerAllVideoViews"));
+        if (!tile) {
+            log(3, QStringLiteral("[%1],VideoContainerWnd not found uid:[%2], ctrlid:[%3].")
+                       .arg("onReLayerAllVideoViews", entry.uid, entry.widgetId));
+            if (!video) continue;
+            tile = m_videoContainerManager.getNormalContainer();
+            if (!tile) continue;
+            tile->subscribe(video);
+            m_videoContainers << tile;
+        }
+        if (tile->m_bLayered) continue;
+        updateViewLayerStatus(true, tile);
+        ToolWidget* window = addToolWidget(entry.widgetId, QStringLiteral("camera"), tile, nullptr);
+        if (!window) continue;
+        if (IToolPlugin* plugin = window->toolPlugin()) {
+            bool number = false;
+            const int no = entry.deviceId.toInt(&number);
+            plugin->recvData(window->centerWidget(),
+                             QJsonObject{{"no", number ? no : 0}, {"uid", entry.uid}, {"did", entry.deviceId}});
+        }
+        window->setLayoutEx(layerLayoutToJson(entry.layout));
+        window->setMovable(m_road.isMeHost() && (!m_road.layerType || m_road.layerType() != QLatin1String("grid")));
+    }
+}
+
+void MeetingVideoManagerEx::updateViewLayerStatus(bool on, VideoContainer* tile)
+{
+    if (!tile) return;
+    tile->setLayerStatus(on);
+    QWidget* parent = on ? m_pVideoArea.data() : (m_pPrivate ? m_pPrivate->m_pVideoDockArea.data() : nullptr);
+    if (tile->parentWidget() != parent) tile->setParent(parent);
+    tile->setVisible(on);
+}
+
+ToolWidget* MeetingVideoManagerEx::addToolWidget(const QString& widgetId, const QString& pluginId, QWidget* content,
+                                                 const QPoint* pos)
+{
+    log(3, QStringLiteral("[%1], widgetId:%2, pluginId.h:%3. ").arg("addToolWidget", widgetId, pluginId));
+    ToolPanelHub* panel = ToolPanelHub::getInstance();
+    if (!m_pPrivate || !panel) return nullptr;
+    ToolWidget* window = panel->find(widgetId, pluginId);
+    if (window) {
+        log(3, QStringLiteral("[%1] toolWidget alreay exist.").arg("addToolWidget"));
+    } else {
+        window = panel->create(widgetId, pluginId, content, pos, QJsonObject());
+        if (!window) {
+            log(3, QStringLiteral("[%1] create widget failed, toolWidget is null.").arg("addToolWidget"));
+            return nullptr;
+        }
+    }
+    window->updateView();
+    return window;
+}
+
+void MeetingVideoManagerEx::removeToolWidget(const QString& widgetId)
+{
+    log(3, QStringLiteral("[%1], widgetId:%2. ").arg("removeToolWidget", widgetId));
+    m_layerList.removeLayerItemById(widgetId);
+    const bool share = widgetId == QLatin1String("sharevideo");
+    if (ToolPanelHub* panel = ToolPanelHub::getInstance(); panel && m_pPrivate)
+        panel->removeToolWidget(widgetId, !share, false, QStringLiteral("camera"));
+    if (!share && m_layerList.getLayerItemCount() == 0) syncVideoLayerType(QStringLiteral("custom"));
+}
+
+void MeetingVideoManagerEx::setVideoVidewLayer(bool layered, const QString& uid, const QString& deviceId,
+                                               const QString& layerType, QPoint offset)
+{
+    log(3, QStringLiteral("[%1], userid:%2, deviceid:%3, layerType:%4.").arg("setVideoVidewLayer", uid, deviceId, layerType));
+    const QString currentType = m_road.layerType ? m_road.layerType() : appData()->videoLayerType;
+    // No free placement while the windows stand in the grid.
+    if (layerType == QLatin1String("custom") && currentType == QLatin1String("grid")) return;
+    UserVideoPtr video = registry()->getByDeviceId(uid, deviceId);
+    VideoContainer* tile = findVideoContainer(uid, deviceId);
+    if (!video || !tile) return;
+    const QString device = tile->deviceId().isEmpty() ? QStringLiteral("0") : tile->deviceId();
+    const QString widgetId = layerWidgetId(uid, device);
+    if (layered) {
+        bool notify = false;
+        if (!m_layerList.acceptLocal(m_road.now ? m_road.now() : QDateTime::currentMSecsSinceEpoch(), notify)) {
+            tile->setLayerStatus(false);
+            if (notify)
+                if (ToastManager* toasts = ToastManager::getInstance())
+                    toasts->showToast(0, tr("The view number can't be more than 6"), QPoint(), Qt::AlignBottom);
+            return;
+        }
+        video->m_bInLayer = true;
+        updateViewLayerStatus(true, tile);
+        if ((currentType == QLatin1String("custom") && layerType == QLatin1String("grid")) ||
+            m_layerList.getLayerItemCount() == 0)
+            syncVideoLayerType(layerType);
+        const QPoint pos = (m_road.cursorInContent ? m_road.cursorInContent() : QPoint()) - offset;
+        ToolWidget* window = addToolWidget(widgetId, QStringLiteral("camera"), tile, &pos);
+        if (!window) return;
+        if (IToolPlugin* plugin = window->toolPlugin()) {
+            bool number = false;
+            const int no = device.toInt(&number);
+            plugin->recvData(window->centerWidget(), QJsonObject{{"no", number ? no : 0}, {"uid", uid}, {"did", device}});
+            window->setMovable(layerType != QLatin1String("grid"));
+            window->setVisible(true);
+        }
+        m_layerList.insertLayerItem(LayerView(widgetId, device, uid, layerLayoutFromJson(window->layout())));
+        // The panel's listeners announce the new window to the others.
+        if (ToolPanelHub* panel = ToolPanelHub::getInstance()) panel->notifyCreated(window);
+    } else {
+        updateViewLayerStatus(false, tile);
+        video->m_bInLayer = false;
+        removeToolWidget(widgetId);
+    }
+    resetGalleryVideoLayout();
+    if (layerType == QLatin1String("grid")) updateToolWidgetsLayout();
+    if (m_pPrivate && m_pPrivate->m_pRecordToolbar) m_pPrivate->m_pRecordToolbar->raise();
+}
+void MeetingVideoManagerEx::updatesize()
+{
+    if (!m_pVideoArea || !m_pPrivate) return;
+    const QRect panel = m_pPrivate->m_rect;
+    if (panel.right() < panel.left() || panel.bottom() < panel.top()) return;
+    calculateViewsRect();
+    if (m_road.isDualScreenEnabled && m_road.isDualScreenEnabled()) return;
+    updateSideBarPos();
+    for (QWidget* w : {m_pPrivate->m_pBottomBar.data(), m_pPrivate->m_pRecordToolbar.data(),
+                       m_pPrivate->m_pBtnShowGallery.data(), m_pPrivate->m_pHandBar.data(),
+                       m_pPrivate->m_pSideTaskbar.data()})
+        if (w) w->raise();
+}
+
 void MeetingVideoManagerEx::onUpdateGeometry()
 {
-    calculateViewsRect();
+    log(3, QStringLiteral("[%1] ptTLParent.x:%2, ptTLParent.y:%3. ").arg("onUpdateGeometry").arg(0).arg(0));
+    if (m_pVideoArea)
+        log(3, QStringLiteral("[%1] sizeParent.w:%2, sizeParent.h:%3. ")
+                   .arg("onUpdateGeometry")
+                   .arg(m_pVideoArea->width())
+                   .arg(m_pVideoArea->height()));
+    updatesize();
 }
 
 void MeetingVideoManagerEx::onUpdateVisible(bool visible)
@@ -522,8 +1045,16 @@ void MeetingVideoManagerEx::setFloatVideoWndPos()
 
 void MeetingVideoManagerEx::onMeetingStarted()
 {
+    if (m_road.floatPerPage) m_layoutManager.SetMaxViewsPerPage(LayoutFloat, m_road.floatPerPage());
     startPreviewVideo();
     setFloatVideoMode(false);
+    setCurrentLayout(appData()->GetInitalLayoutByRoomMode(m_road.roomMode()));
+    if ((m_road.supportMultiRoomMode && m_road.supportMultiRoomMode()) || m_road.roomMode() == 2) {
+        onUserRoleChanged(QString());
+        onUpdateGeometry();
+    } else {
+        resetGalleryVideoLayout();
+    }
     if (m_road.roomMode() == 1 && appData()->currentVideoLayout != VideoLayoutGrid)
         onVideoLayoutChanged(appData()->currentVideoLayout);
     else
@@ -533,10 +1064,20 @@ void MeetingVideoManagerEx::onMeetingStarted()
 void MeetingVideoManagerEx::onMeetingEnded()
 {
     log(3, QStringLiteral("[%1]. ").arg("onMeetingEnded"));
+    m_pReLayoutTimer->stop();
     if (FloatModeView* view = floatView()) view->hide();
+    if (m_pPrivate && m_pPrivate->m_pVideoDockArea) m_pPrivate->m_pVideoDockArea->hide();
     setActiveViewVideoVisible(false);
     if (QToolButton* b = showGalleryButton()) b->hide();
     m_layerList.clear();
+    // The tiles of the meeting that ended let go of their streams.
+    for (VideoContainer* tile : videoContainers()) {
+        tile->detachVideo();
+        tile->hide();
+        m_videoContainerManager.pushContainer(tile);
+    }
+    m_videoContainers.clear();
+    if (m_pCurrLayout) m_pCurrLayout->resetElements();
 }
 
 void MeetingVideoManagerEx::onVideoLayoutChanged(int mode)
@@ -545,7 +1086,12 @@ void MeetingVideoManagerEx::onVideoLayoutChanged(int mode)
     if (!m_pVideoArea || !m_pPrivate || !m_pPrivate->m_pVideoDockArea || !activeView()) return;
     VideoDockArea* dock = m_pPrivate->m_pVideoDockArea;
     const int old = appData()->currentVideoLayout;
+    if (mode != old) {
+        m_nBeginPos = 0;
+        m_nCurrPage = 1;
+    }
     appData()->currentVideoLayout = mode;
+    dock->setVideoLayoutMode(VideoLayoutListTop);
     const bool dual = m_road.isDualScreenEnabled && m_road.isDualScreenEnabled();
     if (mode != VideoLayoutFloating) {
         setFloatVideoMode(false);
@@ -558,26 +1104,27 @@ void MeetingVideoManagerEx::onVideoLayoutChanged(int mode)
         if (activeView()->userId().isEmpty() && !paused) resetActiveViewVideo();
         setActiveViewVideoVisible(true);
         activeView()->setGeometry(m_pPrivate->m_rect);
-        dock->setVideoLayoutMode(LayoutGrid);
+        dock->setVideoLayoutMode(VideoLayoutGrid);
+        setCurrentLayout(VideoLayoutGrid);
         return;
     }
+    setCurrentLayout(mode);
+    resetGalleryVideoLayout();
+    calculateViewsRect();
     switch (mode) {
         case VideoLayoutListTop:
         case VideoLayoutListRight:
-            dock->setVideoLayoutMode(LayoutListOnTop);
-            calculateViewsRect();
             if (mode != old && !paused) resetActiveViewVideo();
+            if (mode == VideoLayoutListRight) dock->setVideoLayoutMode(VideoLayoutFloating);
             break;
         case VideoLayoutFloating:
-            dock->setVideoLayoutMode(LayoutFloat);
-            calculateViewsRect();
+            dock->setVideoLayoutMode(VideoLayoutFloating);
             setFloatVideoMode(true);
             if (activeView()->userId().isEmpty())
                 if (UserVideoPtr self = registry()->getSelf()) spotlightVideo(false, self->m_uid, self->m_did, false);
             break;
         default:
-            dock->setVideoLayoutMode(LayoutGrid);
-            calculateViewsRect();
+            dock->setVideoLayoutMode(VideoLayoutGrid);
             if (mode != old && !m_road.isViewOtherSharing()) {
                 spotlightVideo(false, QString(), QString(), false);
                 setVideoLockStatus(false, false);
@@ -652,8 +1199,8 @@ void MeetingVideoManagerEx::onShareStatusChanged(int status, const QString& user
         registry()->onShareStatusChanged(status, sharer, QString());
     }
     if (ShareContainer* active = activeView()) active->handleShareStatusChanged(status);
-    if (status == 5 && shareShown && m_pPrivate->m_pVideoDockArea) {
-        m_pPrivate->m_pVideoDockArea->refresh();
+    if (status == 5 && shareShown) {
+        resetGalleryVideoLayout();
     } else if ((status == 4 || status == 2) && m_road.roomMode() == 2 && m_pPrivate->m_pVideoDockArea &&
                !m_pPrivate->m_pVideoDockArea->isHidden() && m_road.isMeHost() &&
                !IsDialogExist(QStringLiteral("TavoraHideDockHint"))) {
@@ -687,7 +1234,9 @@ void MeetingVideoManagerEx::onRecvVideoAreaEnabled(bool enabled, bool bySelf, bo
     }
     m_bIsGalleryViewShown = enabled;
     appData()->videoAreaEnabled = enabled;
+    calculateOperateAreaGeometry();
     if (m_pPrivate->m_pSyncData) m_pPrivate->m_pSyncData->sendVideoAreaEnabled(enabled);
+    updateSideBarPos();
     if (!bySelf && !m_road.isMeHost())
         if (ToastManager* toasts = ToastManager::getInstance())
             toasts->showToast(6, enabled ? tr("The presenter has expanded the video area") : tr("The presenter has closed the video area"),
@@ -716,15 +1265,7 @@ void MeetingVideoManagerEx::onRecvSyncData(const QString& senderId, const QJsonO
     }
     if (component != QLatin1String("camera")) return;
     if (type == QLatin1String("add")) {
-        const QJsonObject l = message.value("layout").toObject();
-        LayerLayout layout;
-        layout.left = float(l.value("left").toDouble());
-        layout.top = float(l.value("top").toDouble());
-        layout.width = float(l.value("width").toDouble());
-        layout.height = float(l.value("height").toDouble());
-        layout.z = l.value("z").toInt();
-        layout.hidden = !l.value("visible").toBool(true);
-        onRecvLayerAdded(message, layout, fromHost);
+        onRecvLayerAdded(message, layerLayoutFromJson(message.value("layout").toObject()), fromHost);
     } else if (type == QLatin1String("remove")) {
         if (fromHost) onRecvLayerRemoved(message.value("id").toString());
     }
@@ -746,8 +1287,22 @@ void MeetingVideoManagerEx::onRecvLayerAdded(const QJsonObject& message, const L
         return;
     }
     v->m_bInLayer = true;
+    if (m_road.roomMode() != 2) return;
+    VideoContainer* tile = findVideoContainer(uid, did);
+    if (!tile) {
+        tile = m_videoContainerManager.getNormalContainer();
+        if (!tile) return;
+        m_videoContainers << tile;
+        tile->subscribe(v);
+    }
+    if (tile->m_bLayered) return;
+    updateViewLayerStatus(true, tile);
+    ToolWidget* window = addToolWidget(layerWidgetId(uid, did), QStringLiteral("camera"), tile, nullptr);
+    if (!window) return;
+    window->setLayoutEx(layerLayoutToJson(layout));
+    if (IToolPlugin* plugin = window->toolPlugin()) plugin->recvData(window->centerWidget(), message);
+    window->setMovable(m_road.isMeHost() && (!m_road.layerType || m_road.layerType() != QLatin1String("grid")));
 }
-
 void MeetingVideoManagerEx::onRecvLayerRemoved(const QString& widgetId)
 {
     log(2, QStringLiteral("[%1] widget id:%2.").arg("onRecvLayerRemoved", widgetId));
@@ -757,9 +1312,86 @@ void MeetingVideoManagerEx::onRecvLayerRemoved(const QString& widgetId)
         break;
     }
     m_layerList.removeLayerItemById(widgetId);
+    ToolPanelHub* panel = ToolPanelHub::getInstance();
+    if (ToolWidget* window = panel ? panel->find(widgetId, QStringLiteral("camera")) : nullptr) {
+        updateViewLayerStatus(false, qobject_cast<VideoContainer*>(window->centerWidget()));
+        panel->removeToolWidget(widgetId, false, false, QStringLiteral("camera"));
+        resetGalleryVideoLayout();
+    }
 }
 
+void MeetingVideoManagerEx::onRecvLayerStarted(const QJsonObject& message)
+{
+    appData()->videoLayerType = message.value("data").toObject().value("type").toString();
+}
+
+void MeetingVideoManagerEx::onRecvLayoutChanged(const QJsonObject& message, const QJsonObject& layout)
+{
+    const QString id = message.value("id").toString(), component = message.value("component").toString();
+    log(2, QStringLiteral("[%1] widget id:%2.").arg("onRecvLayoutChanged", id));
+    ToolPanelHub* panel = ToolPanelHub::getInstance();
+    if (id == QLatin1String("layer_screen_cast_id")) {
+        // The host put the whiteboard or the shared screen in front.
+        if (ToastManager* toasts = ToastManager::getInstance())
+            toasts->showToast(6, layout.value("visible").toBool(true) ? tr("screen cast displaying") : tr("whiteboard displaying"),
+                              QPoint(), Qt::AlignBottom);
+        return;
+    }
+    if (component == QLatin1String("camera")) m_layerList.updateLayout(id, layerLayoutFromJson(layout));
+    ToolWidget* window = panel ? panel->find(id, component) : nullptr;
+    if (!window) {
+        log(2, QStringLiteral("[%1] no find toolwidget, id:%2.").arg("onRecvLayoutChanged", id));
+        return;
+    }
+    if (component != QLatin1String("camera")) return;
+    if (auto* tile = qobject_cast<VideoContainer*>(window->centerWidget())) {
+        if (tile->isHidden()) tile->show();
+        window->setLayoutEx(layout);
+    } else {
+        log(2, QStringLiteral("[%1] toolwidget has no centerwidget, id:%2.").arg("onRecvLayoutChanged", id));
+    }
+}
+
+void MeetingVideoManagerEx::onToolWidgetLayoutChanged(ToolWidget* window)
+{
+    if (!window || window->pluginId() != QLatin1String("camera") || window->widgetId().isEmpty()) return;
+    m_layerList.updateLayout(window->widgetId(), layerLayoutFromJson(window->layout()));
+}
+
+void MeetingVideoManagerEx::updateSideBarPos()
+{
+    QWidget* main = appData()->mainWindow();
+    if ((main && main->isHidden()) || !m_pPrivate || !m_pPrivate->m_pSideBar) return;
+    const QRect r = m_pPrivate->m_rect;
+    const int t = m_pPrivate->m_pVideoDockArea && m_bIsGalleryViewShown ? m_nDockHeight : 0;
+    log(2, QStringLiteral("[%1] in ,nTopH=%2.").arg("updateSideBarPos").arg(t));
+    const int h = int(std::ceil(56.0f * m_pPrivate->m_scale));
+    QWidget* bar = m_pPrivate->m_pSideBar;
+    const int w = bar->geometry().width(), p = bar->sizeHint().height();
+    bar->move(r.right() - w - 3, r.top() + t + (r.bottom() - r.top() - t - h - p + 1) / 2);
+}
 // --- the layer -----------------------------------------------------------------------------------
+
+LayerLayout layerLayoutFromJson(const QJsonObject& l)
+{
+    LayerLayout layout;
+    layout.left = float(l.value("left").toDouble());
+    layout.top = float(l.value("top").toDouble());
+    layout.width = float(l.value("width").toDouble());
+    layout.height = float(l.value("height").toDouble());
+    layout.z = l.value("z").toInt();
+    layout.hidden = !l.value("visible").toBool(true);
+    return layout;
+}
+
+QJsonObject layerLayoutToJson(const LayerLayout& l)
+{
+    QJsonObject out{{"left", l.left},         {"top", l.top},           {"width", l.width},
+                    {"height", l.height},     {"z", l.z},               {"visible", !l.hidden},
+                    {"movable", l.movable},   {"scalable", l.scalable}, {"actionBarVisible", l.actionBarVisible}};
+    if (!l.layerName.isEmpty()) out.insert("layer", l.layerName);
+    return out;
+}
 
 LayerLayout layerGridCell(int k, int n)
 {
@@ -792,6 +1424,8 @@ void MeetingVideoManagerEx::updateToolWidgetsLayout()
         l.scalable = false;
         l.movable = movable;
         m_layerList.updateLayout(view.widgetId, l);
+        if (ToolPanelHub* panel = ToolPanelHub::getInstance())
+            panel->changeToolWidgetLayout(view.widgetId, layerLayoutToJson(l));
         log(3, QStringLiteral("[%1] userid:%2, x:%3, y:%4, w:%5, h:%6.")
                    .arg("updateToolWidgetsLayout", view.widgetId)
                    .arg(l.left)
@@ -806,45 +1440,81 @@ void MeetingVideoManagerEx::checkUserInLayer(const QString& uid)
     log(2, QStringLiteral("[%1]in, user:%2.").arg("checkUserInLayer", uid));
     LayerView entry;
     if (m_layerList.isInLayerList(uid, entry)) {
+        VideoContainer* tile = findVideoContainer(uid, entry.deviceId);
         UserVideoPtr video = registry()->getByUserId(uid);
         if (!video) return;
         video->m_bInLayer = true;
+        const bool found = tile != nullptr;
+        if (!tile) {
+            tile = m_videoContainerManager.getNormalContainer();
+            if (tile) {
+                tile->subscribe(video);
+                m_videoContainers << tile;
+            }
+        }
+        if (tile && !tile->m_bLayered && m_road.roomMode() == 2) {
+            log(2, QStringLiteral("[%1], find user in layer list:%2. ").arg("checkUserInLayer", uid));
+            updateViewLayerStatus(true, tile);
+            if (ToolWidget* window = addToolWidget(entry.widgetId, QStringLiteral("camera"), tile, nullptr)) {
+                window->setLayoutEx(layerLayoutToJson(entry.layout));
+                if (IToolPlugin* plugin = window->toolPlugin())
+                    plugin->recvData(window->centerWidget(), QJsonObject{{"no", entry.deviceId}, {"uid", entry.uid}});
+                window->setMovable(m_road.isMeHost() && (!m_road.layerType || m_road.layerType() != QLatin1String("grid")));
+            }
+        }
+        if (found) resetGalleryVideoLayout();
     }
     log(2, QStringLiteral("[%1]out, user:%2.").arg("checkUserInLayer", uid));
 }
-
 void MeetingVideoManagerEx::removeLayerItemByUid(const QString& uid)
 {
     log(2, QStringLiteral("[%1], user id:%2. ").arg("removeLayerItemByUid", uid));
-    if (!m_road.isMeHost()) return;
+    const bool host = m_road.isMeHost();
+    ToolPanelHub* panel = ToolPanelHub::getInstance();
     QStringList gone;
-    for (const LayerView& view : m_layerList.items())
-        if (view.uid == uid) gone << view.widgetId;
+    for (const LayerView& view : m_layerList.items()) {
+        if (view.uid != uid) continue;
+        if (ToolWidget* window = panel ? panel->find(view.widgetId, QStringLiteral("camera")) : nullptr)
+            updateViewLayerStatus(false, qobject_cast<VideoContainer*>(window->centerWidget()));
+        if (panel) panel->removeToolWidget(view.widgetId, false, false, QStringLiteral("camera"));
+        // Others keep the entry: the window comes back when the participant does.
+        if (host) gone << view.widgetId;
+    }
     for (const QString& id : gone) m_layerList.removeLayerItemById(id);
-    if (m_layerList.getLayerItemCount() == 0 && !gone.isEmpty()) appData()->videoLayerType = QStringLiteral("custom");
+    if (m_layerList.getLayerItemCount() == 0 && !gone.isEmpty()) syncVideoLayerType(QStringLiteral("custom"));
 }
-
 void MeetingVideoManagerEx::onMeetingReconnected()
 {
     log(2, QStringLiteral("[%1] in.").arg("onMeetingReconnected"));
+    m_pReLayoutTimer->stop();
     for (const LayerView& view : m_layerList.items())
         if (UserVideoPtr v = registry()->getByDeviceId(view.uid, view.deviceId)) v->m_bInLayer = false;
     m_layerList.clear();
-    if (m_pPrivate && m_pPrivate->m_pVideoDockArea) m_pPrivate->m_pVideoDockArea->refresh();
+    resetGalleryVideoLayout();
 }
 
 void MeetingVideoManagerEx::onMeetingModeChanged(int mode)
 {
     if (!m_pPrivate) return;
     log(3, QStringLiteral("[%1],in, mode=%2.").arg("onMeetingModeChanged").arg(mode));
+    if (m_road.isDualScreenEnabled && m_road.isDualScreenEnabled()) onDualMonitorEnabled(false);
     registry()->showShareVideoInGallery(false);
+    calculatePageData();
     if (mode == 1) {
         m_bIsGalleryViewShown = true;
+        appData()->videoAreaEnabled = true;
         if (QToolButton* b = showGalleryButton()) b->setChecked(false);
-        for (const LayerView& view : m_layerList.items())
-            if (UserVideoPtr v = registry()->getByDeviceId(view.uid, view.deviceId)) v->m_bInLayer = false;
+        // A meeting has no camera windows: every video goes back to the gallery.
+        onResetAllLayerVideos(false, true);
+    } else {
+        const bool shown = appData()->videoAreaEnabled;
+        m_bIsGalleryViewShown = shown;
+        if (QToolButton* b = showGalleryButton()) b->setChecked(!shown);
+        onReLayerAllVideoViews();
+        if (!shown) QTimer::singleShot(500, this, [this] { onRecvVideoAreaEnabled(false, false, true); });
     }
     resetActiveViewVideo();
+    resetGalleryVideoLayout();
     calculateViewsRect();
 }
 
@@ -856,6 +1526,8 @@ void MeetingVideoManagerEx::onDualMonitorEnabled(bool enable)
     if (!main || !second || !m_pPrivate) return;
     if (m_road.setDualScreenEnabled) m_road.setDualScreenEnabled(enable);
     updateBtnShowGalleryPos();
+    m_nBeginPos = 0;
+    m_nCurrPage = 1;
     VideoDockArea* dock = m_pPrivate->m_pVideoDockArea;
     int next;
     if (enable) {
@@ -866,11 +1538,13 @@ void MeetingVideoManagerEx::onDualMonitorEnabled(bool enable)
             dock->show();
             dock->raise();
             second->addCentralView(dock);
-            dock->setVideoLayoutMode(LayoutGrid);
+            dock->setVideoLayoutMode(VideoLayoutGrid);
         }
+        setCurrentLayout(VideoLayoutGrid);
         next = VideoLayoutGrid;
         second->showNormal();
     } else {
+        for (VideoContainer* tile : videoContainers()) tile->hide();
         if (appData()->fullScreen || appData()->currentVideoLayout == VideoLayoutFloating) {
             next = m_layoutBeforeDual;
             setFloatVideoMode(true);
@@ -879,19 +1553,30 @@ void MeetingVideoManagerEx::onDualMonitorEnabled(bool enable)
             next = appData()->GetInitalLayoutByRoomMode(1);
         }
         second->hide();
+        setCurrentLayout(appData()->currentVideoLayout);
     }
     main->raise();
     onVideoLayoutChanged(next);
+    if (dock) onVideoDockAreaResized(QRect(QPoint(0, 0), dock->size()));
+    onReLayoutUserVideo();
 }
 
-void MeetingVideoManagerEx::onResetAllLayerVideos(bool, bool resetFlag)
+void MeetingVideoManagerEx::onResetAllLayerVideos(bool sendCmd, bool resetFlag)
 {
-    // Without tool windows there is no window to close; the videos leave the layer.
-    if (!resetFlag) return;
-    for (const LayerView& view : m_layerList.items())
-        if (UserVideoPtr v = registry()->getByDeviceId(view.uid, view.deviceId)) v->m_bInLayer = false;
+    ToolPanelHub* panel = ToolPanelHub::getInstance();
+    QStringList known;
+    for (int i = 0; i < registry()->getCount(); ++i)
+        if (UserVideoPtr v = registry()->getByIndex(i)) known << v->m_uid;
+    for (const LayerView& view : m_layerList.items()) {
+        QString uid = view.uid, did = view.deviceId;
+        if (uid.isEmpty()) splitLayerWidgetId(view.widgetId, known, uid, did);
+        VideoContainer* tile = findVideoContainer(uid, did);
+        if (panel) panel->removeToolWidget(view.widgetId, sendCmd, false, QStringLiteral("camera"));
+        if (tile) updateViewLayerStatus(false, tile);
+        if (resetFlag)
+            if (UserVideoPtr v = registry()->getByDeviceId(uid, did)) v->m_bInLayer = false;
+    }
 }
-
 void MeetingVideoManagerEx::syncVideoLayerType(const QString& type)
 {
     if (m_road.roomMode() == 1 || !m_pPrivate || !m_pPrivate->m_pSyncData) return;
@@ -902,18 +1587,175 @@ void MeetingVideoManagerEx::onResetAllFreeLayoutVideos()
 {
     onResetAllLayerVideos(true, true);
     clearLayerList();
-    if (m_pPrivate && m_pPrivate->m_pVideoDockArea) m_pPrivate->m_pVideoDockArea->refresh();
+    resetGalleryVideoLayout();
     syncVideoLayerType(QStringLiteral("custom"));
 }
 
+// --- participants ------------------------------------------------------------------------------
+
 namespace {
-// The tool panel reads a participant's record again, when it can.
-void updateToolPanelUser(LeftPanelViewPrivate* d, const QString& userId)
+void queueToFloatView(FloatModeView* view)
+{
+    if (view) QMetaObject::invokeMethod(view, "onParticipantCountChanged", Qt::QueuedConnection);
+}
+
+// The tool panel is the tool host's widget: it is told by method name when it has the method.
+void queueToToolPanel(LeftPanelViewPrivate* d, const char* method, const QStringList& args)
 {
     QWidget* panel = d ? d->m_pMoreToolPanel.data() : nullptr;
-    if (panel && panel->metaObject()->indexOfMethod("onUserInfoUpdate(QString,QString)") >= 0)
-        QMetaObject::invokeMethod(panel, "onUserInfoUpdate", Qt::QueuedConnection, Q_ARG(QString, userId),
-                                  Q_ARG(QString, QString()));
+    if (!panel || args.isEmpty() || args.size() > 3) return;
+    const QByteArray signature = QByteArray(method) + "(" + QStringList(args.size(), "QString").join(',').toLatin1() + ")";
+    if (panel->metaObject()->indexOfMethod(signature.constData()) < 0) return;
+    if (args.size() == 1)
+        QMetaObject::invokeMethod(panel, method, Qt::QueuedConnection, Q_ARG(QString, args[0]));
+    else if (args.size() == 2)
+        QMetaObject::invokeMethod(panel, method, Qt::QueuedConnection, Q_ARG(QString, args[0]), Q_ARG(QString, args[1]));
+    else
+        QMetaObject::invokeMethod(panel, method, Qt::QueuedConnection, Q_ARG(QString, args[0]), Q_ARG(QString, args[1]),
+                                  Q_ARG(QString, args[2]));
+}
+}  // namespace
+
+bool MeetingVideoManagerEx::isVideoShowing(const QString& userId) const
+{
+    for (const QPointer<VideoContainer>& tile : m_videoContainers)
+        if (tile && tile->userId() == userId) return true;
+    return false;
+}
+
+void MeetingVideoManagerEx::onUserOnline(const QString& userId, const QString& ucUserId)
+{
+    log(3, QStringLiteral("[%1], in uid:%2, uc uid:%3.").arg("onUserOnline", userId, ucUserId));
+    const int before = registry()->getCount();
+    // A record made by the user's video already is kept: joining again would drop its device.
+    if (!registry()->getByUserId(userId)) registry()->onUserJoined(userId, ucUserId);
+    queueToToolPanel(m_pPrivate, "onUserJoined", {userId});
+    queueToFloatView(floatView());
+    if (before == 1) calculateViewsRect();
+    // Somebody joining on a page the user does not look at changes nothing there.
+    const bool host = m_road.isUserHost && m_road.isUserHost(userId);
+    if (m_nTotalPages < 2 || host || m_nCurrPage == m_nTotalPages) resetGalleryVideoLayout();
+    checkUserInLayer(userId);
+}
+
+void MeetingVideoManagerEx::onUserOffline(const QString& userId, bool keepRegistry)
+{
+    log(3, QStringLiteral("[%1], in uid:%2.").arg("onUserOffline", userId));
+    removeLayerItemByUid(userId);
+    int remaining = -1;
+    if (!keepRegistry) {
+        remaining = registry()->onUserOffline(userId);
+        queueToToolPanel(m_pPrivate, "onUserOffline", {userId, QString(), QString()});
+    }
+    if (registry()->getCount() == 1 && m_road.roomMode() == 1) calculateViewsRect();
+    if (isVideoShowing(userId) || m_nEndPos >= remaining) {
+        resetGalleryVideoLayout();
+    } else {
+        calculatePageData();
+        updatePageButtonStatus();
+    }
+    if (ShareContainer* active = activeView(); active && active->userId() == userId) resetActiveViewVideo();
+    if (FloatModeView* view = floatView()) view->onUserLeft(userId);
+    queueToFloatView(floatView());
+}
+
+void MeetingVideoManagerEx::onUserInvited(const QString& ucUserId, const QString& name, const QString& avatarUrl)
+{
+    log(3, QStringLiteral("[%1]in, uc uid:%2, name:%3, avatar:%4.").arg("onUserInvited", ucUserId, name, avatarUrl));
+    if (registry()->getByUserId(ucUserId)) return;
+    const int before = registry()->getCount();
+    registry()->onUserInvited(ucUserId, name, avatarUrl);
+    if (before == 1) calculateViewsRect();
+    resetGalleryVideoLayout();
+}
+
+void MeetingVideoManagerEx::onUserVideoAdded(const QString& userId, const QString& streamId)
+{
+    log(3, QStringLiteral("[%1],uid:%2, sid:%3.").arg("onUserVideoAdded", userId, streamId));
+    if (!activeView()) return;
+    VideoContainer* tile = findVideoContainer(userId, streamId);
+    const int before = registry()->getCount();
+    registry()->onVideoAdded(userId, streamId);
+    const int after = registry()->getCount();
+    const bool calcRect = before == 1 && after != 1;
+    const bool reLayout = (isVideoShowing(userId) && !tile) || calcRect;
+    log(3, QStringLiteral("[%1],calcRect:%2, reLayout:%3.").arg("onUserVideoAdded").arg(int(calcRect)).arg(int(reLayout)));
+    if (calcRect) calculateViewsRect();
+    if (reLayout)
+        resetGalleryVideoLayout();
+    else if (UserVideoPtr v = tile ? registry()->getByDeviceId(userId, streamId) : UserVideoPtr())
+        tile->subscribe(v);
+    if (ShareContainer* active = activeView(); active->userId() == userId && active->deviceId().isEmpty())
+        spotlightVideo(false, userId, streamId, false);
+}
+
+void MeetingVideoManagerEx::onUserVideoRemoved(const QString& userId, const QString& deviceId, int trackCount)
+{
+    log(3, QStringLiteral("[%1]:uid:%2, deviceid:%3.").arg("onUserVideoRemoved", userId, deviceId));
+    const int before = registry()->getVideoCount(userId);
+    log(2, QStringLiteral("[%1]:uid:%2, track count:%3.").arg("onUserVideoRemoved", userId).arg(trackCount));
+    VideoContainer* tile = findVideoContainer(userId, deviceId);
+    const bool showing = tile && !tile->isHidden();
+    if (tile) tile->detachVideo();
+    registry()->onVideoRemoved(userId, deviceId, trackCount > 0);
+    if (registry()->getCount() == 1) calculateViewsRect();
+    const int after = registry()->getVideoCount(userId);
+    if (after <= 1)
+        if (UserVideoPtr placeholder = registry()->getByDeviceId(userId, QStringLiteral("0")))
+            placeholder->m_bInLayer = m_layerList.isInLayerList(userId, QStringLiteral("0"));
+    // The tile let go of the stream: the page shows the user's next video, or the placeholder.
+    if (showing) resetGalleryVideoLayout();
+    if (ShareContainer* active = activeView(); active && active->userId() == userId && active->deviceId() == deviceId) {
+        if (trackCount > 0)
+            resetActiveViewVideo();
+        else
+            active->detachRenderStreamId();
+    }
+    if (FloatModeView* view = floatView()) view->onUserVideoRemoved(userId, deviceId);
+    Q_UNUSED(before);
+}
+
+void MeetingVideoManagerEx::onUserNameChanged(const QString& userId, const QString& name)
+{
+    queueToToolPanel(m_pPrivate, "onUserInfoUpdate", {userId, name});
+    m_videoContainerManager.onUserNameChanged(userId, name);
+}
+
+void MeetingVideoManagerEx::onUserStageStatusChanged(const QString& userId, bool onStage)
+{
+    log(3, QStringLiteral("[%1],uid:[%2], stage:[%3].").arg("onUserStageStatusChanged", userId).arg(int(onStage)));
+    queueToToolPanel(m_pPrivate, "onUserInfoUpdate", {userId, QString()});
+    registry()->onUserStageStatusChanged(userId, onStage);
+    // Every stage change takes the user's videos out of the layer.
+    QStringList gone;
+    for (const LayerView& view : m_layerList.items())
+        if (view.uid == userId) gone << view.widgetId;
+    for (const QString& id : gone) {
+        if (VideoContainer* tile = findVideoContainer(userId, id.mid(userId.size() + 1))) tile->setLayerStatus(false);
+        m_layerList.removeLayerItemById(id);
+    }
+    if (m_road.roomMode() != 2) return;
+    if (!onStage && m_road.isMeHost()) {
+        if (m_layerList.getLayerItemCount() == 0)
+            syncVideoLayerType(QStringLiteral("custom"));
+        else if (m_road.layerType && m_road.layerType() == QLatin1String("grid"))
+            updateToolWidgetsLayout();
+    }
+    resetGalleryVideoLayout();
+}
+
+void MeetingVideoManagerEx::onUserRoleChanged(const QString& userId)
+{
+    queueToToolPanel(m_pPrivate, "onUserInfoUpdate", {userId, QString()});
+    registry()->onHostChangeNotification(userId);
+    resetGalleryVideoLayout();
+}
+
+namespace {
+// The tool panel reads a participant's record again.
+void updateToolPanelUser(LeftPanelViewPrivate* d, const QString& userId)
+{
+    queueToToolPanel(d, "onUserInfoUpdate", {userId, QString()});
 }
 }  // namespace
 
@@ -925,7 +1767,7 @@ void MeetingVideoManagerEx::onUserRewardChanged(const QString& userId, int)
 void MeetingVideoManagerEx::onUserAuthorizedChanged(const QString& userId, bool value)
 {
     if (m_pPrivate && m_pPrivate->m_pVideoDockArea)
-        for (VideoContainer* tile : m_pPrivate->m_pVideoDockArea->shownTiles())
+        for (VideoContainer* tile : videoContainers())
             if (tile->userId() == userId && tile->rewards()) tile->rewards()->setAuthorize(value);
     updateToolPanelUser(m_pPrivate, userId);
 }

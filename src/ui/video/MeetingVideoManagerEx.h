@@ -15,15 +15,23 @@
 #include <memory>
 #include <optional>
 
+#include "FreeLayoutSync.h"
+#include "ILayoutController.h"
 #include "LayerList.h"
+#include "VideoContainerManager.h"
+#include "VideoLayouts.h"
 
 struct LeftPanelViewPrivate;
 
 // The cell of the k-th newest of n camera windows in the layer grid, as fractions of the area.
 LayerLayout layerGridCell(int k, int n);
+LayerLayout layerLayoutFromJson(const QJsonObject& layout);
+QJsonObject layerLayoutToJson(const LayerLayout& layout);
 class QToolButton;
 class ShareContainer;
 class FloatModeView;
+class QTimer;
+class ToolWidget;
 
 // What the video manager asks of the meeting; the default goes to the conference manager.
 struct VideoManagerRoad {
@@ -54,11 +62,26 @@ struct VideoManagerRoad {
     // The meeting window and the window of the second screen (null when absent).
     std::function<QWidget*()> mainWindow;
     std::function<QWidget*()> secondWindow;
+    std::function<bool()> isInMeeting;
+    // Teaching mode pages by the users on stage while the stage is enabled.
+    std::function<bool()> isMeetingStageEnabled;
+    // The configured tiles per page of the grid, and storing a new one.
+    std::function<int()> gridPerPage;
+    std::function<void(int)> setGridPerPage;
+    // Makes the window's synchronised-data manager.
+    std::function<std::shared_ptr<FreeLayoutSync>()> makeSyncData;
+    std::function<bool()> isReconnecting;
+    // Tiles a page of the float window, from the meeting.
+    std::function<int()> floatPerPage;
+    std::function<bool()> supportMultiRoomMode;
+    std::function<qint64()> now;  // milliseconds since the epoch
+    // Where the cursor is in the meeting window's content widget.
+    std::function<QPoint()> cursorInContent;
 };
 
 VideoManagerRoad makeDefaultVideoManagerRoad();
 
-class MeetingVideoManagerEx : public QObject {
+class MeetingVideoManagerEx : public QObject, public ILayoutController {
     Q_OBJECT
 public:
     explicit MeetingVideoManagerEx(VideoManagerRoad road = makeDefaultVideoManagerRoad());
@@ -67,6 +90,9 @@ public:
     void init(QWidget* videoArea, LeftPanelViewPrivate* d);
     void createFloatVideoWnd(QWidget* = nullptr);
     void createActiveViewVideo(QWidget* videoArea);
+    void createGalleryViewsContainer(QWidget* videoArea);
+    // The synchronised-data manager of the window, made when the window set has none.
+    void createOperateAreaView(QWidget* = nullptr);
     void reInit();
     void unInit();
 
@@ -75,6 +101,30 @@ public:
     void resetShareViewLayout(bool inViewSharing);
     void updateBtnShowGalleryPos();
     bool needShowGalleryView() const;
+    int calculateDockHeight() const;
+    // The area tool windows live in; kept for the tool host.
+    QRect calculateOperateAreaGeometry();
+
+    // Paging of the gallery, in the order of the user-video registry.
+    void calculatePageData();
+    void calculateCurrentPageNo(int type);
+    void updatePageButtonStatus();
+    // Asks for one gallery re-layout 50 ms after the last of a burst of requests.
+    void resetGalleryVideoLayout();
+    bool isReLayoutPending() const;
+
+    void updateDPIScale(float scale) override;
+    void onVideoDockAreaResized(const QRect& rect) override;
+    void showGalleryViewVideo(int type) override;
+    int getTotalPages() override { return m_nTotalPages; }
+    int getCurrPage() override { return m_nCurrPage; }
+    int getViewsInPage() override { return m_nViewsInPage; }
+    int beginPos() const { return m_nBeginPos; }
+    int endPos() const { return m_nEndPos; }
+    VideoViewLayout* currentLayout() const { return m_pCurrLayout; }
+    VideoContainerManager& videoContainerManager() { return m_videoContainerManager; }
+    QList<VideoContainer*> videoContainers() const;
+    QRect operateArea() const { return m_operateArea; }
 
     void startPreviewVideo();
     void spotlightVideo(bool, const QString& userId, const QString& streamId, bool byClick);
@@ -94,11 +144,37 @@ public:
     void onUserAudioStatusChange(const QString& userId, bool muted);
     void onUserVideoStatusChange(const QString& userId, const QString& deviceId, bool videoOff);
 
+    // Participants and their cameras: the registry, the gallery (re-laid out only when the page
+    // shown changes) and the active view follow.
+    void onUserOnline(const QString& userId, const QString& ucUserId);
+    void onUserOffline(const QString& userId, bool keepRegistry = false);
+    void onUserInvited(const QString& ucUserId, const QString& name, const QString& avatarUrl);
+    void onUserVideoAdded(const QString& userId, const QString& streamId);
+    void onUserVideoRemoved(const QString& userId, const QString& deviceId, int trackCount);
+    void onUserNameChanged(const QString& userId, const QString& name);
+    void onUserStageStatusChanged(const QString& userId, bool onStage);
+    void onUserRoleChanged(const QString& userId);
+    bool isVideoShowing(const QString& userId) const;
+
     // A free-layout message that passed the left panel's sender check; only the host's camera
     // windows enter the layer list.
     void onRecvSyncData(const QString& senderId, const QJsonObject& message);
     void onRecvLayerAdded(const QJsonObject& message, const LayerLayout& layout, bool fromHost);
     void onRecvLayerRemoved(const QString& widgetId);
+
+    // The host's layering: a tile goes into a camera window of the layer (six at most, a notice
+    // at most once a second) or comes back to the gallery.
+    void setVideoVidewLayer(bool layered, const QString& uid, const QString& deviceId, const QString& layerType,
+                            QPoint offset);
+    void updateViewLayerStatus(bool on, VideoContainer* tile);
+    ToolWidget* addToolWidget(const QString& widgetId, const QString& pluginId, QWidget* content, const QPoint* pos);
+    void removeToolWidget(const QString& widgetId);
+    void onRecvLayerStarted(const QJsonObject& message);
+    void onRecvLayoutChanged(const QJsonObject& message, const QJsonObject& layout);
+    // The tool panel moved or resized a window: a camera window's layer entry takes its layout.
+    void onToolWidgetLayoutChanged(ToolWidget* window);
+    // The side bar hangs at the right edge, centred between the dock and the bottom bar's rows.
+    void updateSideBarPos();
 
     // The camera windows in a grid: the newest at the top left, three columns from three on.
     void updateToolWidgetsLayout();
@@ -126,7 +202,15 @@ public:
     QRect activeRect() const { return m_activeRect; }
     bool isGalleryViewShown() const { return m_bIsGalleryViewShown; }
 
+signals:
+    void sgnReLayout();
+    void sgnPageBtnStatus(bool previous, bool next);
+
 public slots:
+    void updatesize();
+    void onReLayoutUserVideo();
+    // Camera windows are made again for the layer list (needs the tool-window host).
+    void onReLayerAllVideoViews();
     void onUpdateGeometry();
     void onUpdateVisible(bool visible);
     void onActiveVideoUserChanged(const QString& userId);
@@ -143,7 +227,22 @@ private:
     void setLockBtnVisible(bool visible);
     void onShowGalleryClicked(bool checked);
 
+    void setCurrentLayout(int mode);
+    VideoContainer* findVideoContainer(const QString& userId, const QString& streamId) const;
+
     VideoManagerRoad m_road;
+    MeetingLayoutManager m_layoutManager;
+    VideoContainerManager m_videoContainerManager;
+    QList<QPointer<VideoContainer>> m_videoContainers;
+    int m_nTotalPages = 1;
+    int m_nCurrPage = 1;
+    int m_nViewsInPage = 7;
+    VideoViewLayout* m_pCurrLayout = nullptr;
+    QTimer* m_pReLayoutTimer = nullptr;
+    int m_nBeginPos = 0;
+    int m_nEndPos = 0;
+    int m_nDockHeight = 0;
+    QRect m_operateArea;
     LeftPanelViewPrivate* m_pPrivate = nullptr;
     QPointer<QWidget> m_pVideoArea;
     LayerList m_layerList;

@@ -19,6 +19,7 @@ VideoContainer* VideoContainerManager::createVideoContainer()
     tile->hide();
     if (m_mainContainer) tile->installEventFilter(m_mainContainer);
     connect(tile, &VideoContainer::sigViewClicked, this, &VideoContainerManager::sgnVideoViewClicked);
+    connect(tile, &VideoContainer::sigViewLayered, this, &VideoContainerManager::sgnVideoViewLayered);
     // Direct: a list must never hold a tile that is gone, not even until a queued handler runs.
     connect(tile, &QObject::destroyed, this, &VideoContainerManager::forget, Qt::DirectConnection);
     connect(

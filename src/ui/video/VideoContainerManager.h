@@ -32,6 +32,8 @@ public:
 
 signals:
     void sgnVideoViewClicked(const QString& uid, const QString& streamId, bool share);
+    void sgnVideoViewLayered(bool layered, const QString& uid, const QString& streamId, const QString& layerType,
+                             QPoint offset);
 
 private:
     void forget(QObject* tile);

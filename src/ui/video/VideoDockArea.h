@@ -1,64 +1,44 @@
 #pragma once
 
-// The area that carries the tiles of the current page: it lends tiles from the pool for the
-// registry's records, attaches them to the current layout and lays them out on every resize.
+// The area that carries the tiles of the current gallery page, with its previous-page and
+// next-page buttons. The video manager fills it (the tiles are its children) and pages it; the
+// area reports its size and the page button clicks to its layout controller.
 
-#include <QHash>
-#include <QPointer>
 #include <QWidget>
 
 #include "ILayoutController.h"
-#include "VideoContainerManager.h"
-#include "VideoLayouts.h"
 
 class QToolButton;
+class VideoContainer;
 
-// Until the video manager takes the paging over, the dock area is its own layout controller.
-class VideoDockArea : public QWidget, public ILayoutController {
+class VideoDockArea : public QWidget {
     Q_OBJECT
 public:
-    explicit VideoDockArea(QWidget* parent = nullptr, int gridPerPage = 9);
+    explicit VideoDockArea(QWidget* parent = nullptr);
 
+    // Styles the page buttons for a layout mode: across a strip, or down a column.
     void setVideoLayoutMode(int mode);
     int videoLayoutMode() const { return m_mode; }
-    // Shows the current page of the registry's records again: in a class only those on stage, in a
-    // meeting everyone.
-    void refresh();
-    // Room mode 2 (teaching) shows only the users on stage; a meeting shows every participant.
-    void setTeachingMode(bool teaching) { m_teaching = teaching; }
-    bool teachingMode() const { return m_teaching; }
+    void setVerticalMode(bool vertical);
+    bool isVerticalMode() const { return m_vertical; }
+    // The tiles that show somebody now.
     QList<VideoContainer*> shownTiles() const;
-    VideoContainerManager& pool() { return m_pool; }
-    // A new grid page size from the settings.
-    void setGridPerPage(int perPage)
-    {
-        m_layouts.SetMaxViewsPerPage(LayoutGrid, perPage);
-        refresh();
-    }
-
-    void onVideoDockAreaResized(const QRect& rect) override;
-    void showGalleryViewVideo(int type) override;
-    int totalPageCount() override;
-    int currentPage() override { return m_page; }
-    int viewCountOnPage() override { return int(m_tiles.size()); }
-    void updatePageButtonStatus(bool canPageUp, bool canPageDown);
     QToolButton* previousPageButton() const { return m_prev; }
     QToolButton* nextPageButton() const { return m_next; }
 
-    ILayoutController* m_layoutController = this;
+    ILayoutController* m_layoutController = nullptr;
+
+public slots:
+    void onPageStatusChanged(bool previous, bool next);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    VideoContainerManager m_pool;
-    MeetingLayoutManager m_layouts;
     void updatePageButtonPos();
 
-    int m_mode = LayoutGrid;
-    int m_page = 0;
-    bool m_teaching = false;
+    int m_mode = 0;
+    bool m_vertical = false;
     QToolButton* m_prev = nullptr;
     QToolButton* m_next = nullptr;
-    QHash<QString, QPointer<VideoContainer>> m_tiles;  // "uid/did" -> tile shown
 };

@@ -121,7 +121,7 @@ TEST_F(MeetingWindowTest, TilesAppearForParticipantsAndTheirVideo)
     panel->onUserOnline("me");
     panel->onUserOnline("ann");
     VideoDockArea* dock = panel->d()->m_pVideoDockArea;
-    ASSERT_EQ(dock->shownTiles().size(), 2);
+    ASSERT_TRUE(waitFor([&] { return dock->shownTiles().size() == 2; }));
     EXPECT_TRUE(dock->isVisible());
 
     fromWorker([] { ConferenceManager::getInstance()->onUserVideoAvalible(new SdkVideo(L"ann", L"cam-1")); });
@@ -133,7 +133,7 @@ TEST_F(MeetingWindowTest, TilesAppearForParticipantsAndTheirVideo)
     for (VideoContainer* t : dock->shownTiles()) EXPECT_FALSE(t->geometry().isEmpty());
 
     panel->onUserOffline("ann");
-    EXPECT_EQ(dock->shownTiles().size(), 1);
+    EXPECT_TRUE(waitFor([&] { return dock->shownTiles().size() == 1; }));
 }
 
 TEST_F(MeetingWindowTest, ArrivalsAndDeparturesFromTheSdkThreadMakeAndDropTiles)

@@ -16,11 +16,12 @@ namespace {
 
 struct FakePaging : ILayoutController {
     int views = 1, pages = 1;
+    void updateDPIScale(float) override {}
     void onVideoDockAreaResized(const QRect&) override {}
     void showGalleryViewVideo(int) override {}
-    int totalPageCount() override { return pages; }
-    int currentPage() override { return 0; }
-    int viewCountOnPage() override { return views; }
+    int getTotalPages() override { return pages; }
+    int getCurrPage() override { return 1; }
+    int getViewsInPage() override { return views; }
 };
 
 bool waitFor(const std::function<bool()>& done, int ms = 2000)

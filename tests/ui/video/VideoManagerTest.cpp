@@ -14,12 +14,15 @@
 #include "LeftPanelViewPrivate.h"
 #include "MeetingVideoManagerEx.h"
 #include "ShareContainer.h"
+#include "SyncDataMgr.h"
 #include "VideoDockArea.h"
 #include "VideoFakes.h"
 #include "VideoLabelView.h"
 #include "base/ZUVMainWidget.h"
 #include "dialogs/CustomMessageBox.h"
 #include "hubs/QUIService.h"
+#include "hubs/ToastManager.h"
+#include "hubs/ToolPanelHub.h"
 #include "util/Singleton.h"
 
 namespace {
@@ -48,6 +51,7 @@ struct FakeMeeting {
     QStringList hosts{"host"};
     QStringList notices;
     bool dual = false;
+    bool stage = false;
     QWidget* main = nullptr;
     QWidget* second = nullptr;
 
@@ -80,6 +84,8 @@ struct FakeMeeting {
         r.spotlightNotice = [this](const QString& uid, const QString& sid) { notices << uid + "/" + sid; };
         r.mainSpeakerChanged = [](const QString&) {};
         r.log = [](int, const QString&) {};
+        r.isInMeeting = [] { return true; };
+        r.isMeetingStageEnabled = [this] { return stage; };
         return r;
     }
 };
@@ -345,12 +351,13 @@ TEST_F(VideoManagerTest, TheLayerFollowsParticipantsWhoLeaveAndComeBack)
     registry()->getByDeviceId("alice", "cam-a")->m_bInLayer = false;
     manager->checkUserInLayer("alice");
     EXPECT_TRUE(registry()->getByDeviceId("alice", "cam-a")->m_bInLayer);
-    // The host drops it; the empty layer is free again.
+    // The host drops it; the empty layer is free again, for everybody in the class.
     meeting.host = true;
-    Singleton<AppData>::instance()->videoLayerType = "grid";
+    meeting.roomMode = 2;
+    sync->layerTypes.clear();
     manager->removeLayerItemByUid("alice");
     EXPECT_EQ(manager->layerList().getLayerItemCount(), 0);
-    EXPECT_EQ(Singleton<AppData>::instance()->videoLayerType, "custom");
+    EXPECT_EQ(sync->layerTypes, QStringList{"custom"});
 }
 
 TEST_F(VideoManagerTest, ReconnectionEmptiesTheLayer)
@@ -419,9 +426,12 @@ TEST_F(VideoManagerTest, ANewGridPageSizePagesTheGalleryAgain)
         videoBackend->participants[uid] = ParticipantFacts{};
         addCamera(uid, "0");
     }
-    EXPECT_EQ(d.m_pVideoDockArea->totalPageCount(), 1);
+    manager->onReLayoutUserVideo();
+    EXPECT_EQ(manager->getTotalPages(), 1);
     emit hub.SgnMaxMemberPerPageChanged(4);
-    EXPECT_EQ(d.m_pVideoDockArea->totalPageCount(), 2);
+    EXPECT_TRUE(manager->isReLayoutPending());
+    manager->onReLayoutUserVideo();
+    EXPECT_EQ(manager->getTotalPages(), 2);
 }
 
 TEST_F(VideoManagerTest, TheSecondScreenTakesTheGalleryAndGivesItBack)
@@ -502,10 +512,470 @@ TEST_F(VideoManagerTest, TheRightToDrawShowsOnTheParticipantsTiles)
 {
     addCamera("alice", "cam-a");
     addCamera("bob", "cam-b");
-    d.m_pVideoDockArea->refresh();
+    manager->onReLayoutUserVideo();
+    ASSERT_EQ(d.m_pVideoDockArea->shownTiles().size(), 2);
     manager->onUserAuthorizedChanged("alice", true);
     for (VideoContainer* tile : d.m_pVideoDockArea->shownTiles())
         EXPECT_EQ(tile->rewards()->isVisible(), tile->userId() == "alice") << tile->userId().toStdString();
     manager->onUserAuthorizedChanged("alice", false);
     for (VideoContainer* tile : d.m_pVideoDockArea->shownTiles()) EXPECT_FALSE(tile->rewards()->isVisible());
+}
+
+namespace {
+
+QStringList shownIds(VideoDockArea* dock)
+{
+    QStringList out;
+    for (VideoContainer* t : dock->shownTiles()) out << t->userId();
+    out.sort();
+    return out;
+}
+
+}  // namespace
+
+// The panel of 1280 x 720 in each layout: where the dock and the active view go, and how many
+// pages the gallery has for its page size, the share taking a tile or not.
+TEST_F(VideoManagerTest, TheVideoAreaPlacesAndPagesByLayout)
+{
+    struct Case {
+        int layout, perPage, entries;
+        bool share;
+        QRect dock, active;
+        int pages;
+    };
+    const QRect none;
+    const Case cases[] = {
+        {VideoLayoutListRight, 9, 3, false, QRect(1122, 0, 158, 720), QRect(0, 0, 1122, 664), 1},
+        {VideoLayoutListTop, 9, 3, false, QRect(0, 0, 1280, 98), QRect(0, 98, 1280, 566), 1},
+        {VideoLayoutGrid, 9, 20, false, QRect(0, 0, 1280, 720), none, 3},
+        {VideoLayoutGrid, 9, 18, false, QRect(0, 0, 1280, 720), none, 2},
+        {VideoLayoutGrid, 9, 18, true, QRect(0, 0, 1280, 720), none, 3},
+        // One tile a page, and the share takes it: still a page per participant.
+        {VideoLayoutGrid, 1, 3, true, QRect(0, 0, 1280, 720), none, 3},
+    };
+    for (const Case& c : cases) {
+        registry()->uninit();
+        meeting.sharer.clear();
+        for (int k = 0; k < c.entries; ++k) {
+            const QString uid = QString("p%1").arg(k);
+            videoBackend->participants[uid] = ParticipantFacts{};
+            addCamera(uid, "0");
+        }
+        if (c.share) {
+            meeting.sharer = "SCREEN_CAST_alice";
+            registry()->onShareStatusChanged(4, "SCREEN_CAST_alice", "screen-1");
+            registry()->showShareVideoInGallery(true);
+        }
+        emit hub.SgnMaxMemberPerPageChanged(c.perPage);
+        manager->onVideoLayoutChanged(c.layout);
+        manager->onReLayoutUserVideo();
+        const std::string row = std::to_string(c.layout) + "/" + std::to_string(c.perPage) + "/" +
+                                std::to_string(c.entries) + (c.share ? " share" : "");
+        EXPECT_EQ(d.m_pVideoDockArea->geometry(), c.dock) << row;
+        if (c.active.isNull())
+            EXPECT_TRUE(manager->activeRect().isEmpty()) << row;
+        else
+            EXPECT_EQ(manager->activeView()->geometry(), c.active) << row;
+        EXPECT_EQ(manager->getTotalPages(), c.pages) << row;
+        EXPECT_EQ(manager->getCurrPage(), 1) << row;
+    }
+    // The operate area under the strip, clear of the bar and the right edge.
+    manager->onVideoLayoutChanged(VideoLayoutListTop);
+    EXPECT_EQ(manager->operateArea(), QRect(0, 98, 1280 - Singleton<AppData>::instance()->Scale(50), 566));
+}
+
+// Teaching mode with the stage: pages hold those on stage, the buttons follow the registry, and a
+// page that empties gives way to the one before.
+TEST_F(VideoManagerTest, TheGalleryPagesThroughTheStage)
+{
+    meeting.roomMode = 2;
+    meeting.stage = true;
+    for (int i = 0; i < 6; ++i) {
+        const QString id = QString("u%1").arg(i);
+        videoBackend->participants[id] = ParticipantFacts{false, false, true, 100 + i, {}};
+        registry()->onUserJoined(id, {});
+    }
+    registry()->onUserStageStatusChanged("u2", false);
+    emit hub.SgnMaxMemberPerPageChanged(4);
+    manager->onReLayoutUserVideo();
+    VideoDockArea* dock = d.m_pVideoDockArea;
+    EXPECT_EQ(manager->getTotalPages(), 2);
+    EXPECT_EQ(shownIds(dock), (QStringList{"u0", "u1", "u3", "u4"}));
+    EXPECT_FALSE(dock->previousPageButton()->isEnabled());
+    EXPECT_TRUE(dock->nextPageButton()->isEnabled());
+
+    dock->nextPageButton()->click();
+    EXPECT_TRUE(manager->isReLayoutPending());
+    manager->onReLayoutUserVideo();
+    EXPECT_EQ(manager->getCurrPage(), 2);
+    EXPECT_EQ(shownIds(dock), (QStringList{"u5"}));
+    EXPECT_TRUE(dock->previousPageButton()->isEnabled());
+    EXPECT_FALSE(dock->nextPageButton()->isEnabled());
+
+    registry()->onUserOffline("u5");
+    manager->onReLayoutUserVideo();
+    EXPECT_EQ(manager->getCurrPage(), 1);
+    EXPECT_EQ(manager->beginPos(), 0);
+    EXPECT_EQ(shownIds(dock).size(), 4);
+}
+
+// A meeting shows every participant, on stage or not; the class only those on stage.
+TEST_F(VideoManagerTest, AMeetingShowsEveryoneAndAClassOnlyTheStage)
+{
+    videoBackend->participants["host"] = ParticipantFacts{true, false, true, 100, {}};
+    videoBackend->participants["guest"] = ParticipantFacts{false, false, false, 101, {}};
+    registry()->onUserJoined("host", {});
+    registry()->onUserJoined("guest", {});
+    emit hub.SgnMaxMemberPerPageChanged(1);
+    manager->onReLayoutUserVideo();
+    QStringList seen = shownIds(d.m_pVideoDockArea);
+    EXPECT_EQ(manager->getTotalPages(), 2);
+    d.m_pVideoDockArea->nextPageButton()->click();
+    manager->onReLayoutUserVideo();
+    seen << shownIds(d.m_pVideoDockArea);
+    seen.sort();
+    EXPECT_EQ(seen, (QStringList{"guest", "host"}));
+    EXPECT_FALSE(d.m_pVideoDockArea->nextPageButton()->isEnabled());
+
+    meeting.roomMode = 2;
+    meeting.stage = true;
+    manager->onVideoLayoutChanged(VideoLayoutGrid);
+    manager->showGalleryViewVideo(GALLERY_PREV_PAGE);
+    manager->onReLayoutUserVideo();
+    EXPECT_EQ(manager->getTotalPages(), 1);
+    EXPECT_EQ(shownIds(d.m_pVideoDockArea), (QStringList{"host"}));
+}
+
+// A re-layout keeps the tiles that still show their video, gives back what the page no longer
+// needs, drops tiles destroyed elsewhere, and a begin position past the end moves to the last page.
+TEST_F(VideoManagerTest, TheReLayoutReusesTilesAndFollowsTheRegistry)
+{
+    for (const char* uid : {"u1", "u2", "u3", "u4", "u5"}) {
+        videoBackend->participants[uid] = ParticipantFacts{};
+        addCamera(uid, "0");
+    }
+    emit hub.SgnMaxMemberPerPageChanged(2);
+    manager->onReLayoutUserVideo();
+    const QList<VideoContainer*> first = manager->videoContainers();
+    ASSERT_EQ(first.size(), 2);
+    manager->onReLayoutUserVideo();
+    EXPECT_EQ(manager->videoContainers(), first);
+    EXPECT_EQ(manager->getViewsInPage(), 2);
+
+    // To the last page (one tile), then two leave: the begin position is past the end.
+    manager->showGalleryViewVideo(GALLERY_NEXT_PAGE);
+    manager->onReLayoutUserVideo();
+    manager->showGalleryViewVideo(GALLERY_NEXT_PAGE);
+    manager->onReLayoutUserVideo();
+    EXPECT_EQ(manager->getCurrPage(), 3);
+    EXPECT_EQ(manager->videoContainers().size(), 1);
+    EXPECT_EQ(manager->videoContainerManager().freeCount(), 1);
+    registry()->onUserOffline("u4");
+    registry()->onUserOffline("u5");
+    manager->onReLayoutUserVideo();
+    EXPECT_EQ(manager->getCurrPage(), 2);
+    EXPECT_EQ(manager->beginPos(), 2);
+    EXPECT_EQ(shownIds(d.m_pVideoDockArea), (QStringList{"u3"}));
+
+    delete manager->videoContainers().value(0);
+    registry()->uninit();
+    manager->onReLayoutUserVideo();
+    EXPECT_TRUE(manager->videoContainers().isEmpty());
+    EXPECT_EQ(manager->getViewsInPage(), 0);
+    EXPECT_FALSE(d.m_pVideoDockArea->previousPageButton()->isEnabled());
+}
+
+// Requests within the coalescing window give one re-layout; ending the meeting cancels it.
+TEST_F(VideoManagerTest, ReLayoutRequestsCoalesceAndStopWithTheMeeting)
+{
+    addCamera("alice", "cam-a");
+    QSignalSpy pages(manager.get(), &MeetingVideoManagerEx::sgnPageBtnStatus);
+    for (int i = 0; i < 3; ++i) manager->resetGalleryVideoLayout();
+    EXPECT_TRUE(manager->isReLayoutPending());
+    EXPECT_TRUE(pages.wait(2000));
+    EXPECT_EQ(pages.size(), 1);
+    manager->resetGalleryVideoLayout();
+    manager->onMeetingEnded();
+    EXPECT_FALSE(manager->isReLayoutPending());
+}
+
+// The window's own synchronised-data manager, made by the video manager, carries the host's camera
+// windows and class video area into it; anybody else's change nothing.
+TEST_F(VideoManagerTest, TheSyncManagerOfTheWindowBringsTheHostsLayers)
+{
+    LeftPanelViewPrivate own;
+    own.m_pVideoDockArea = new VideoDockArea(area);
+    own.m_rect = d.m_rect;
+    own.m_bVisible = true;
+    VideoManagerRoad road = meeting.road();
+    road.makeSyncData = [this] {
+        SyncDataRoad r;
+        r.isUserHost = [this](const QString& uid) { return meeting.hosts.contains(uid); };
+        r.selfUserId = [] { return QStringLiteral("me"); };
+        return std::make_shared<SyncDataMgr>(nullptr, r);
+    };
+    MeetingVideoManagerEx second(road);
+    second.init(area, &own);
+    ASSERT_TRUE(dynamic_cast<SyncDataMgr*>(own.m_pSyncData.get()));
+    addCamera("alice", "cam-a");
+    const QJsonObject add{{"type", "add"},
+                          {"component", "camera"},
+                          {"id", "alice_cam-a"},
+                          {"data", QJsonObject{{"uid", "alice"}, {"did", "cam-a"}}},
+                          {"layout", QJsonObject{{"left", 0.1}, {"width", 0.3}}}};
+    own.m_pSyncData->recvData("alice", add);
+    EXPECT_EQ(second.layerList().getLayerItemCount(), 0);
+    own.m_pSyncData->recvData("host", add);
+    ASSERT_EQ(second.layerList().getLayerItemCount(), 1);
+    EXPECT_FLOAT_EQ(second.layerList().items()[0].layout.left, 0.1f);
+    EXPECT_TRUE(registry()->getByDeviceId("alice", "cam-a")->m_bInLayer);
+    own.m_pSyncData->recvData("host", QJsonObject{{"type", "remove"}, {"component", "camera"}, {"id", "alice_cam-a"}});
+    EXPECT_EQ(second.layerList().getLayerItemCount(), 0);
+
+    meeting.roomMode = 2;
+    own.m_pSyncData->recvData("host", QJsonObject{{"type", "change"},
+                                                   {"id", "layer_video_list_id"},
+                                                   {"data", QJsonObject{{"videoAreaEnabled", false}}}});
+    EXPECT_FALSE(second.isGalleryViewShown());
+    delete own.m_pFloatVideoView.data();
+}
+
+// Arrivals, departures and new cameras lay the gallery out again only where the page shown
+// changes; elsewhere the page count follows.
+TEST_F(VideoManagerTest, ParticipantsChangeThePageOnlyWhereItIsShown)
+{
+    for (const char* uid : {"u1", "u2", "u3", "u4", "u5", "u6", "host"}) videoBackend->participants[uid] = ParticipantFacts{};
+    for (const char* uid : {"u1", "u2", "u3", "u4", "u5"}) registry()->onUserJoined(uid, {});
+    emit hub.SgnMaxMemberPerPageChanged(2);
+    manager->onReLayoutUserVideo();
+    ASSERT_EQ(manager->getTotalPages(), 3);
+    ASSERT_EQ(manager->getCurrPage(), 1);
+
+    manager->onUserOnline("u6", {});
+    EXPECT_FALSE(manager->isReLayoutPending());
+    manager->onUserOnline("host", {});
+    EXPECT_TRUE(manager->isReLayoutPending());
+    manager->onReLayoutUserVideo();
+    const int pages = manager->getTotalPages();
+
+    // Not on the page shown: only the page count changes.
+    manager->onUserOffline("u6");
+    EXPECT_FALSE(manager->isReLayoutPending());
+    EXPECT_LE(manager->getTotalPages(), pages);
+    const QString shown = manager->videoContainers().value(0)->userId();
+    manager->onUserOffline(shown);
+    EXPECT_TRUE(manager->isReLayoutPending());
+    manager->onReLayoutUserVideo();
+
+    // The first camera of a user on the page: the page shows it after a re-layout.
+    const QString other = manager->videoContainers().value(0)->userId();
+    manager->onUserVideoAdded(other, "cam-2");
+    EXPECT_TRUE(manager->isReLayoutPending());
+    manager->onReLayoutUserVideo();
+    bool seen = false;
+    for (VideoContainer* t : manager->videoContainers()) seen |= t->userId() == other && t->deviceId() == "cam-2";
+    EXPECT_TRUE(seen);
+}
+
+// A stage change takes the user's videos out of the layer; in a meeting nothing else follows.
+TEST_F(VideoManagerTest, AStageChangeInAMeetingLeavesTheGalleryAlone)
+{
+    addCamera("alice", "cam-a");
+    sync->layerTypes.clear();
+    manager->onRecvSyncData("host", QJsonObject{{"type", "add"},
+                                                {"component", "camera"},
+                                                {"id", "alice_cam-a"},
+                                                {"data", QJsonObject{{"uid", "alice"}, {"did", "cam-a"}}}});
+    ASSERT_EQ(manager->layerList().getLayerItemCount(), 1);
+    manager->onUserStageStatusChanged("alice", false);
+    EXPECT_EQ(manager->layerList().getLayerItemCount(), 0);
+    EXPECT_FALSE(manager->isReLayoutPending());
+    meeting.roomMode = 2;
+    meeting.host = true;
+    manager->onUserStageStatusChanged("alice", true);
+    EXPECT_TRUE(manager->isReLayoutPending());
+}
+
+namespace {
+
+// The tool host's panel as the layering sees it: windows made around the tiles, closed by id.
+struct FakeWindow : ToolWidget {
+    QString id;
+    QWidget* content = nullptr;
+    QJsonObject lay{{"left", 0.25}, {"top", 0.5}, {"width", 0.25}, {"height", 0.25}};
+    bool movable = false;
+    QWidget* centerWidget() const override { return content; }
+    IToolPlugin* toolPlugin() const override { return nullptr; }
+    QString widgetId() const override { return id; }
+    QString pluginId() const override { return QStringLiteral("camera"); }
+    QJsonObject layout() const override { return lay; }
+    void setLayoutEx(const QJsonObject& l) override { lay = l; }
+    void setMovable(bool m) override { movable = m; }
+};
+
+struct FakeToolPanel : ToolPanelHub {
+    std::map<QString, std::unique_ptr<FakeWindow>> windows;
+    QStringList created, removed;
+    ToolWidget* find(const QString& widgetId, const QString&) const override
+    {
+        auto it = windows.find(widgetId);
+        return it == windows.end() ? nullptr : it->second.get();
+    }
+    QWidget* getCloudDiskWidget() override { return nullptr; }
+    ToolWidget* create(const QString& widgetId, const QString&, QWidget* content, const QPoint*,
+                       const QJsonObject&) override
+    {
+        auto w = std::make_unique<FakeWindow>();
+        w->id = widgetId;
+        w->content = content;
+        return (windows[widgetId] = std::move(w)).get();
+    }
+    void removeToolWidget(const QString& widgetId, bool, bool, const QString&) override
+    {
+        if (windows.erase(widgetId)) removed << widgetId;
+    }
+    void notifyCreated(ToolWidget* window) override { created << window->widgetId(); }
+};
+
+struct FakeToasts : ToastManager {
+    QStringList texts;
+    void showToast(int, const QString& text, QPoint, int) override { texts << text; }
+};
+
+}  // namespace
+
+// The class host puts tiles into camera windows: six at most with one notice a second, the first
+// window sets the grid, a free drag is refused while the windows stand in the grid, and taking a
+// video out closes its window.
+TEST_F(VideoManagerTest, TheHostLayersTilesIntoCameraWindowsSixAtMost)
+{
+    FakeToolPanel panel;
+    FakeToasts toasts;
+    ToolPanelHub::setInstance(&panel);
+    ToastManager::setInstance(&toasts);
+    qint64 now = 10'000;
+    VideoManagerRoad road = meeting.road();
+    road.now = [&now] { return now; };
+    road.cursorInContent = [] { return QPoint(); };
+    manager.reset();
+    manager = std::make_unique<MeetingVideoManagerEx>(road);
+    manager->init(area, &d);
+    meeting.roomMode = 2;
+    meeting.host = true;
+    for (int i = 0; i < 8; ++i) {
+        const QString uid = QString("s%1").arg(i);
+        videoBackend->participants[uid] = ParticipantFacts{};
+        addCamera(uid, "0");
+    }
+    manager->onReLayoutUserVideo();
+    sync->layerTypes.clear();
+    manager->setVideoVidewLayer(true, "s0", "0", "grid", QPoint());
+    EXPECT_EQ(sync->layerTypes, QStringList{"grid"});
+    EXPECT_EQ(panel.created, QStringList{"s0_0"});
+    EXPECT_TRUE(registry()->getByDeviceId("s0", "0")->m_bInLayer);
+    ASSERT_EQ(manager->layerList().getLayerItemCount(), 1);
+    // One window fills the operate area.
+    EXPECT_FLOAT_EQ(manager->layerList().items()[0].layout.width, 1.0f);
+    Singleton<AppData>::instance()->videoLayerType = "grid";
+    manager->setVideoVidewLayer(true, "s1", "0", "custom", QPoint(4, 4));
+    EXPECT_EQ(manager->layerList().getLayerItemCount(), 1);
+    for (int i = 1; i < 6; ++i) manager->setVideoVidewLayer(true, QString("s%1").arg(i), "0", "grid", QPoint());
+    EXPECT_EQ(manager->layerList().getLayerItemCount(), 6);
+    EXPECT_TRUE(toasts.texts.isEmpty());
+
+    manager->setVideoVidewLayer(true, "s6", "0", "grid", QPoint());
+    now += 500;
+    manager->setVideoVidewLayer(true, "s7", "0", "grid", QPoint());
+    now += 600;
+    manager->setVideoVidewLayer(true, "s7", "0", "grid", QPoint());
+    EXPECT_EQ(toasts.texts.size(), 2);
+    EXPECT_EQ(manager->layerList().getLayerItemCount(), 6);
+    EXPECT_FALSE(registry()->getByDeviceId("s6", "0")->m_bInLayer);
+
+    manager->setVideoVidewLayer(false, "s2", "0", "grid", QPoint());
+    EXPECT_EQ(panel.removed, QStringList{"s2_0"});
+    EXPECT_EQ(manager->layerList().getLayerItemCount(), 5);
+    EXPECT_FALSE(registry()->getByDeviceId("s2", "0")->m_bInLayer);
+    EXPECT_TRUE(manager->isReLayoutPending());
+    ToolPanelHub::setInstance(nullptr);
+    ToastManager::setInstance(nullptr);
+}
+
+// On a student's client the class's camera windows come from the host; one whose owner leaves
+// closes, and returns with its layout when the owner comes back.
+TEST_F(VideoManagerTest, AStudentsCameraWindowReturnsWithItsOwner)
+{
+    FakeToolPanel panel;
+    ToolPanelHub::setInstance(&panel);
+    meeting.roomMode = 2;
+    addCamera("alice", "cam-a");
+    manager->onRecvSyncData("host", QJsonObject{{"type", "add"},
+                                                {"component", "camera"},
+                                                {"id", "alice_cam-a"},
+                                                {"data", QJsonObject{{"uid", "alice"}, {"did", "cam-a"}}},
+                                                {"layout", QJsonObject{{"left", 0.5}, {"width", 0.5}, {"height", 0.5}}}});
+    ASSERT_TRUE(panel.find("alice_cam-a", "camera"));
+    EXPECT_DOUBLE_EQ(panel.windows["alice_cam-a"]->lay.value("left").toDouble(), 0.5);
+    auto* tile = qobject_cast<VideoContainer*>(panel.find("alice_cam-a", "camera")->centerWidget());
+    ASSERT_TRUE(tile);
+    EXPECT_TRUE(tile->m_bLayered);
+    EXPECT_EQ(tile->parentWidget(), area);
+
+    manager->onUserOffline("alice");
+    EXPECT_FALSE(panel.find("alice_cam-a", "camera"));
+    EXPECT_EQ(manager->layerList().getLayerItemCount(), 1);
+    EXPECT_FALSE(tile->m_bLayered);
+    addCamera("alice", "cam-a");
+    manager->onUserOnline("alice", {});
+    ASSERT_TRUE(panel.find("alice_cam-a", "camera"));
+    EXPECT_DOUBLE_EQ(panel.windows["alice_cam-a"]->lay.value("left").toDouble(), 0.5);
+
+    manager->onRecvLayerRemoved("alice_cam-a");
+    EXPECT_FALSE(panel.find("alice_cam-a", "camera"));
+    EXPECT_EQ(manager->layerList().getLayerItemCount(), 0);
+    ToolPanelHub::setInstance(nullptr);
+}
+
+// In class another participant's share shows in a share window of the meeting area, which closes
+// when the share ends.
+TEST_F(VideoManagerTest, AShareInClassOpensTheShareWindow)
+{
+    FakeToolPanel panel;
+    ToolPanelHub::setInstance(&panel);
+    meeting.roomMode = 2;
+    addCamera("alice", "cam-a");
+    meeting.sharer = "SCREEN_CAST_alice";
+    manager->onShareStatusChanged(4, "SCREEN_CAST_alice");
+    ToolWidget* window = panel.find("sharevideo", "share");
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->centerWidget(), manager->activeView());
+    EXPECT_TRUE(manager->activeView()->isVisible());
+    meeting.sharer.clear();
+    manager->onShareStatusChanged(5, "SCREEN_CAST_alice");
+    EXPECT_FALSE(panel.find("sharevideo", "share"));
+    EXPECT_TRUE(manager->activeView()->isHidden());
+    ToolPanelHub::setInstance(nullptr);
+}
+
+// A moved camera window gives its layer entry the new layout, whatever the case of its id; other
+// tool windows change no entry.
+TEST_F(VideoManagerTest, MovedCameraWindowsKeepTheirLayoutInTheLayer)
+{
+    addCamera("alice", "cam-a");
+    manager->onRecvSyncData("host", QJsonObject{{"type", "add"},
+                                                {"component", "camera"},
+                                                {"id", "alice_cam-a"},
+                                                {"data", QJsonObject{{"uid", "alice"}, {"did", "cam-a"}}}});
+    FakeWindow camera;
+    camera.id = "alice_cam-a";
+    struct Other : FakeWindow {
+        QString pluginId() const override { return QStringLiteral("clock"); }
+    } other;
+    other.id = "alice_cam-a";
+    other.lay = QJsonObject{{"left", 0.9}};
+    manager->onToolWidgetLayoutChanged(&other);
+    EXPECT_FLOAT_EQ(manager->layerList().items()[0].layout.left, 0.0f);
+    camera.id = "ALICE_CAM-A";
+    manager->onToolWidgetLayoutChanged(&camera);
+    EXPECT_FLOAT_EQ(manager->layerList().items()[0].layout.left, 0.25f);
 }

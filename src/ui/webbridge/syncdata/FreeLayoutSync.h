@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 
 // What the bars need of the meeting window's synchronised-data manager: resynchronising the free
@@ -17,4 +18,6 @@ public:
     virtual void sendVideoAreaEnabled(bool) {}
     // A whiteboard snapshot finished loading: the board data buffered meanwhile may follow.
     virtual void recvSnapLoadFinished(bool) {}
+    // A message another participant sent, or the service's full list; main thread.
+    virtual void recvData(const QString&, const QJsonObject&) {}
 };

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+
+#include "AppData.h"
+#include "SyncDataMgr.h"
+#include "util/Singleton.h"
+
+namespace {
+
+struct FakeConference {
+    QList<QJsonObject> sent;
+    bool host = false;
+    QStringList hosts{"host"};
+    int listRequests = 0;
+
+    SyncDataRoad road()
+    {
+        SyncDataRoad r;
+        r.sendFreeLayout = [this](const QString& json) { sent << QJsonDocument::fromJson(json.toUtf8()).object(); };
+        r.getFreeLayouts = [this] { ++listRequests; };
+        r.isMeHost = [this] { return host; };
+        r.isUserHost = [this](const QString& uid) { return hosts.contains(uid); };
+        r.selfUserId = [] { return QStringLiteral("me"); };
+        r.now = [] { return qint64(1700000000123); };
+        return r;
+    }
+};
+
+class SyncDataTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Singleton<AppData>::instance()->videoLayerType = "custom";
+        Singleton<AppData>::instance()->videoAreaEnabled = true;
+    }
+    FakeConference conference;
+    SyncDataMgr sync{nullptr, conference.road()};
+};
+
+QJsonObject message(const QString& type, const QString& id, const QString& component, QJsonObject data = {},
+                    QJsonObject layout = {})
+{
+    return QJsonObject{{"type", type}, {"id", id}, {"component", component}, {"data", data}, {"layout", layout}};
+}
+
+TEST_F(SyncDataTest, MessagesCarryTheirKeysAndOnlyTheHostSendsTheClassState)
+{
+    sync.sendSyncData("w1", "add", "clock", "", {}, {});
+    ASSERT_EQ(conference.sent.size(), 1);
+    EXPECT_TRUE(conference.sent[0].value("timestamp").isString());
+    EXPECT_EQ(conference.sent[0].value("timestamp").toString(), "1700000000123");
+    EXPECT_FALSE(conference.sent[0].contains("changeMode"));
+
+    // Not host: the layer type is kept here, nothing of the class state leaves.
+    sync.sendVideoLayerTypeChanged("grid");
+    sync.sendVideoAreaEnabled(false);
+    EXPECT_EQ(conference.sent.size(), 1);
+    EXPECT_EQ(Singleton<AppData>::instance()->videoLayerType, "grid");
+    EXPECT_TRUE(Singleton<AppData>::instance()->videoAreaEnabled);
+
+    conference.host = true;
+    sync.sendVideoAreaEnabled(false);
+    sync.sendLayerScreenCastEnabled(true);
+    ASSERT_EQ(conference.sent.size(), 3);
+    EXPECT_EQ(conference.sent[1].value("id").toString(), "layer_video_list_id");
+    EXPECT_EQ(conference.sent[1].value("type").toString(), "change");
+    EXPECT_FALSE(conference.sent[1].value("data").toObject().value("videoAreaEnabled").toBool(true));
+    const QJsonObject cast = conference.sent[2];
+    EXPECT_EQ(cast.value("type").toString(), "layoutChange");
+    EXPECT_EQ(cast.value("component").toString(), "layer_screen_cast");
+    EXPECT_EQ(cast.value("data").toObject().value("type").toString(), "grid");
+    EXPECT_EQ(cast.value("layout").toObject(),
+              (QJsonObject{{"z", 300500}, {"left", 0}, {"top", 0}, {"width", 1}, {"height", 1}, {"visible", true}}));
+}
+
+TEST_F(SyncDataTest, ToolAndVideoWindowsStackAboveEverythingSentOrSeen)
+{
+    const QJsonObject tools{{"layer", "layer_tools_id"}, {"z", 5}};
+    EXPECT_EQ(sync.layoutToJson(tools).value("z").toInt(), 300300);
+    EXPECT_EQ(sync.layoutToJson(tools).value("z").toInt(), 300301);
+    EXPECT_EQ(sync.layoutToJson(QJsonObject{{"layer", "layer_default_id"}, {"z", 7}}).value("z").toInt(), 7);
+    sync.jsonToLayout(QJsonObject{{"layer", "layer_video_id"}, {"z", 300310}});
+    EXPECT_EQ(sync.layoutToJson(tools).value("z").toInt(), 300310);
+    EXPECT_EQ(sync.zCounter(), 300311);
+}
+
+// Camera windows and layers are the host's: our own messages and anybody else's are dropped; the
+// whiteboard's data passes from every participant.
+TEST_F(SyncDataTest, ReceivedMessagesGoWhereTheirTypeAndIdSay)
+{
+    QSignalSpy layers(&sync, &SyncDataMgr::layerAdded), removed(&sync, &SyncDataMgr::layerRemoved),
+        area(&sync, &SyncDataMgr::videoAreaEnabled), tools(&sync, &SyncDataMgr::toolAdded),
+        started(&sync, &SyncDataMgr::layerStarted), data(&sync, &SyncDataMgr::toolDataChanged),
+        layouts(&sync, &SyncDataMgr::layoutChanged), board(&sync, &SyncDataMgr::boardDataReceived);
+    const QJsonObject camera = message("add", "alice_0", "camera", {{"uid", "alice"}}, {{"z", 3}});
+    sync.recvData("me", camera);
+    sync.recvData("alice", camera);
+    EXPECT_EQ(layers.size(), 0);
+    sync.recvData("host", camera);
+    ASSERT_EQ(layers.size(), 1);
+    EXPECT_EQ(layers[0][1].value<QVariant>().toJsonObject().value("z").toInt(), 3);
+
+    sync.recvData("host", message("remove", "alice_0", "camera"));
+    sync.recvData("host", message("add", "layer_video_list_id", "layer_video_list", {{"videoAreaEnabled", false}}));
+    sync.recvData("host", message("add", "layer_video_id", "layer_video", {{"type", "grid"}}));
+    sync.recvData("host", message("add", "w1", "clock"));
+    sync.recvData("host", message("change", "layer_documents_id", "layer_documents"));
+    sync.recvData("host", message("change", "w1", "clock"));
+    sync.recvData("host", message("layoutChange", "w1", "clock"));
+    sync.recvData("host", message("rename", "w1", "clock"));
+    sync.recvData("me", message("change", "main-big-blackboard", "big-blackboard", {{"items", QJsonArray{}}}));
+    EXPECT_EQ(removed.size(), 1);
+    EXPECT_EQ(removed[0][0].toString(), "alice_0");
+    ASSERT_EQ(area.size(), 1);
+    EXPECT_FALSE(area[0][0].toBool());
+    EXPECT_FALSE(Singleton<AppData>::instance()->videoAreaEnabled);
+    EXPECT_EQ(Singleton<AppData>::instance()->videoLayerType, "grid");
+    ASSERT_EQ(tools.size(), 1);
+    EXPECT_FALSE(tools[0][0].toJsonObject().value("fromSnap").toBool(true));
+    EXPECT_EQ(started.size(), 1);
+    EXPECT_EQ(data.size(), 1);
+    EXPECT_EQ(layouts.size(), 1);
+    EXPECT_EQ(board.size(), 1);
+}
+
+TEST_F(SyncDataTest, AFullListOpensLowestFirstAndNotesTheAnnouncedLayers)
+{
+    QSignalSpy tools(&sync, &SyncDataMgr::toolAdded);
+    QJsonArray result{message("add", "high", "clock", {}, {{"z", 300350}}),
+                      message("add", "mid", "clock", {}, {{"z", 300310}}), message("add", "none", "clock"),
+                      message("add", "layer_default_id", "layer_default", {}, {{"z", 300100}})};
+    EXPECT_FALSE(sync.layersAnnounced());
+    sync.recvData(QString(), QJsonObject{{"result", result}});
+    QStringList order;
+    for (const QList<QVariant>& call : tools) order << call[0].toJsonObject().value("id").toString();
+    EXPECT_EQ(order, (QStringList{"none", "layer_default_id", "mid", "high"}));
+    EXPECT_TRUE(tools[0][0].toJsonObject().value("fromSnap").toBool());
+    EXPECT_TRUE(sync.layersAnnounced());
+    sync.syncFreeLayouts();
+    EXPECT_EQ(conference.listRequests, 1);
+}
+
+}  // namespace
