@@ -47,6 +47,7 @@
 #include <zuvsdk/IVideoSettingContext.h>
 
 #include "AppConfig.h"
+#include "MacHelper.h"
 #include "DeviceControls.h"
 #include "AppData.h"
 #include "ConferenceManager.h"
@@ -429,8 +430,8 @@ SettingsDialog::SettingsDialog(QWidget* parent) : BaseDialogEx(parent)
     listWidgetBg->setSpacing(8);
     listWidgetBg->setContentsMargins(0, 0, 0, 0);
     listWidgetBg->setUniformItemSizes(true);
-    // The background replacement's capability decides; it is not offered here yet.
-    btnVirtualBg->setVisible(false);
+    // Offered only where the camera background can be replaced.
+    btnVirtualBg->setVisible(MacHelper::canReplaceBackground());
     frameTitle->hide();
     setWindowTitle(QCoreApplication::translate("QApplication", "Settings"));
     checkBoxEnableAppShare->hide();

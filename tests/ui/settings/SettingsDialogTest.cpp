@@ -34,6 +34,7 @@
 #include "PrivatePulse.h"
 #include "DeviceControls.h"
 #include "DeviceDetect.h"
+#include "MacHelper.h"
 #include "SettingsDialog.h"
 #include "hubs/QUIService.h"
 #include "platform/audio/PulseAudio.h"
@@ -391,6 +392,23 @@ TEST_F(SettingsDialogTest, PageSelectionAndDebugToggle)
     EXPECT_FALSE(d->checkBoxHighDPI->isHidden());
     QApplication::sendEvent(d, &ctrlD);
     EXPECT_TRUE(d->pushButtonDebugPage->isHidden());
+}
+
+TEST_F(SettingsDialogTest, VirtualBackgroundOnlyWhereTheBackgroundCanBeReplaced)
+{
+    for (bool available : {false, true}) {
+        MacHelper::setBackgroundReplaceCheck([available] { return available; });
+        SettingsDialog* d = open();
+        EXPECT_EQ(d->btnVirtualBg->isHidden(), !available);
+        if (available) {
+            d->btnVirtualBg->click();
+            EXPECT_EQ(d->stackedWidget->currentIndex(), 2);
+            EXPECT_EQ(d->stackedWidget_2->currentIndex(), 1);
+        }
+        delete dialog.data();
+    }
+    MacHelper::setBackgroundReplaceCheck({});
+    EXPECT_FALSE(MacHelper::canReplaceBackground());
 }
 
 TEST_F(SettingsDialogTest, OneSpeakerDisablesTheTestAndHdExcludesFullHd)
