@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QToolButton>
 
 #include "AppData.h"
 #include "ChatHub.h"
@@ -15,6 +16,7 @@
 #include "ConferenceFakes.h"
 #include "MenuFakes.h"
 #include "MeetingMenuManager.h"
+#include "ShareToolbarWidget.h"
 #include "ToolsList.h"
 #include "ZUVFlatButton.h"
 #include "hubs/ToastManager.h"
@@ -234,6 +236,39 @@ TEST_F(ShareToolbarPanelTest, RaisedHandsToastForTheHostWhileShown)
     beMe(false);
     participants.add(L"u1", L"Anna");
     manager->onUserHandStatusChanged("u1", false);
+    EXPECT_TRUE(toasts.calls.empty());
+}
+
+// While the user shares, the widget toolbar stays hidden and the panel is what the host sees: a
+// raised hand still reaches the panel's toast through the widget.
+TEST_F(ShareToolbarPanelTest, TheHiddenWidgetToolbarRelaysHandsToThePanel)
+{
+    beMe(true);
+    participants.add(L"u1", L"Anna");
+    manager->initWindows(0);
+    manager->showShareToolbar();
+    ShareToolbarWidget widget;
+    widget.hide();
+    widget.onUserHandStatusChanged("u1", false);
+    ASSERT_EQ(toasts.calls.size(), 1u);
+    EXPECT_EQ(toasts.calls[0].kind, 1);
+    EXPECT_EQ(toasts.calls[0].text, "u1");
+    widget.onUserHandStatusChanged("nobody", false);
+    EXPECT_EQ(toasts.calls.size(), 1u);
+    // Shown, the widget has its own toast below its member button, and the panel still hears.
+    widget.show();
+    widget.on_slot_timeout_autoHide();
+    widget.onUserHandStatusChanged("u1", false);
+    ASSERT_EQ(toasts.calls.size(), 3u);
+    const QRect member = widget.toolButtonMember->rect();
+    EXPECT_EQ(toasts.calls[1].at, widget.toolButtonMember->mapToGlobal(QPoint(member.center().x(), member.bottom())));
+    EXPECT_FALSE(widget.topFrame->isHidden());
+    EXPECT_EQ(toasts.calls[2].kind, 1);
+    toasts.calls.clear();
+    widget.hide();
+    beMe(false);
+    participants.add(L"u1", L"Anna");
+    widget.onUserHandStatusChanged("u1", false);
     EXPECT_TRUE(toasts.calls.empty());
 }
 
