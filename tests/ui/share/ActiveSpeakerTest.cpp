@@ -125,10 +125,14 @@ TEST_F(ActiveSpeakerTest, TheOwnShareShowsTheSharingLookUntilItEnds)
     EXPECT_EQ(va->window()->height(), 2 * 122 + 44);
     // A top-level window handed over rides in the panel and is a window of its own again after.
     QWidget floating(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    floating.setFixedSize(226, 40);
+    floating.move(300, 200);
     floating.show();
+    const QRect before = floating.geometry();
     MacWidgetHelper::enterFloatModeView(&floating);
     EXPECT_EQ(floating.parentWidget(), vc->contentView);
     EXPECT_TRUE(floating.isVisible());
+    EXPECT_EQ(va->window()->width(), 226);  // never narrower than what it holds
     // The count follows arrivals and departures (posted to the main queue).
     g_count = 5;
     MacWidgetHelper::notifyParticipantNumberChanged();
@@ -143,6 +147,7 @@ TEST_F(ActiveSpeakerTest, TheOwnShareShowsTheSharingLookUntilItEnds)
     EXPECT_TRUE(floating.isWindow());
     EXPECT_TRUE(floating.windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_TRUE(floating.isVisible());
+    EXPECT_EQ(floating.geometry(), before);
     // Hidden by its owner while borrowed (the share ended first): it stays hidden.
     MacWidgetHelper::enterFloatModeView(&floating);
     floating.hide();

@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <mutex>
 
 #include "ConferenceManager.h"
@@ -145,6 +146,7 @@ void VoiceActiveVC::layoutRenderView(QWidget* view)
     if (view && view != renderView) {
         renderHome = view->parentWidget();
         m_renderHomeFlags = view->windowFlags();
+        m_renderHomeGeometry = view->geometry();
         m_renderShownAtHome = !view->isHidden();
     }
     renderView = view;
@@ -152,6 +154,8 @@ void VoiceActiveVC::layoutRenderView(QWidget* view)
     if (!view) return;
     view->setParent(contentView);
     contentView->layout()->addWidget(view);
+    // A view of fixed size (the float window) sits at the top of the content.
+    contentView->layout()->setAlignment(view, Qt::AlignTop | Qt::AlignHCenter);
     view->show();
 }
 
@@ -163,7 +167,10 @@ void VoiceActiveVC::giveBackRenderView()
         contentView->layout()->removeWidget(view);
         // A window (the float window) becomes a window again, with its own flags.
         view->setParent(renderHome, m_renderHomeFlags);
-        if (renderHome && renderHome->layout()) renderHome->layout()->addWidget(view);
+        if (renderHome && renderHome->layout())
+            renderHome->layout()->addWidget(view);
+        else
+            view->setGeometry(m_renderHomeGeometry);
         view->setVisible(show);
     }
     renderView = nullptr;
@@ -330,7 +337,7 @@ void MacVAManager::showNormal()
 {
     if (!m_window || !m_hasScreen) return;
     const QRect screen = m_window->screen() ? m_window->screen()->geometry() : QRect();
-    m_window->setFixedSize(200, 80);
+    m_window->setFixedSize(kWidth, 80);
     m_window->move(screen.right() + 1 - 200, screen.top() + 80);
     m_window->show();
     m_vc->showNormalMode();
@@ -375,8 +382,9 @@ int MacVAManager::panelHeight(int count, int page)
 void MacVAManager::updateHeight(int page)
 {
     if (!m_window) return;
-    // The panel keeps its left and top edges.
-    m_window->setFixedSize(200, panelHeight(participants(), page));
+    // The panel keeps its left and top edges; it is never narrower than the view it holds.
+    const int viewWidth = m_vc && m_vc->renderView ? m_vc->renderView->minimumWidth() : 0;
+    m_window->setFixedSize(std::max(kWidth, viewWidth), panelHeight(participants(), page));
     p_updateTrackingArea();
 }
 

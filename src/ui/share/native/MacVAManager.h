@@ -70,6 +70,7 @@ private:
     QPointF m_lastPointer;
     bool m_renderShownAtHome = false;
     Qt::WindowFlags m_renderHomeFlags;
+    QRect m_renderHomeGeometry;
     // Our own collapse hid the view, not its owner.
     bool m_hiddenByCollapse = false;
 };
@@ -79,6 +80,7 @@ private:
 class MacVAManager : public QObject {
     Q_OBJECT
 public:
+    static constexpr int kWidth = 200;
     static MacVAManager* shareInstance();
     // The participant count; the conference manager's unless a test sets it.
     static void setParticipantCount(std::function<int()> count);
