@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <QTest>
 
 #include "AppData.h"
 #include "ChatHub.h"
