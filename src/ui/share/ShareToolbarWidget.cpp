@@ -112,11 +112,16 @@ ShareToolbarWidget::ShareToolbarWidget(QWidget* parent) : ZUVWidgetExt(parent)
         connect(record, &LocalRecordService::sig_selfLocalRecordStatus, this,
                 &ShareToolbarWidget::onSlotRecordStatusChanged);
     }
-    // The roster registry's signal, when the registry is installed.
-    if (auto* roster = dynamic_cast<QObject*>(RosterService::getInstance());
-        roster && roster->metaObject()->indexOfSignal("sig_userRaiseHandStatusChanged(QString,bool,bool)") >= 0)
-        connect(roster, SIGNAL(sig_userRaiseHandStatusChanged(QString, bool, bool)), this,
-                SLOT(onUserHandStatusChanged(QString, bool)));
+    // The roster registry's signals, when the registry is installed. The native panel learns the
+    // own microphone from here: it decides the re-mute after computer sound.
+    if (auto* roster = dynamic_cast<QObject*>(RosterService::getInstance())) {
+        if (roster->metaObject()->indexOfSignal("sig_userRaiseHandStatusChanged(QString,bool,bool)") >= 0)
+            connect(roster, SIGNAL(sig_userRaiseHandStatusChanged(QString, bool, bool)), this,
+                    SLOT(onUserHandStatusChanged(QString, bool)));
+        if (roster->metaObject()->indexOfSignal("sig_userAudioStatusChanged(QString,bool,bool,bool)") >= 0)
+            connect(roster, SIGNAL(sig_userAudioStatusChanged(QString, bool, bool, bool)), this,
+                    SLOT(onUserAudioStatusChanged(QString, bool, bool, bool)));
+    }
     if (auto* chat = dynamic_cast<ChatHub*>(ChatService::getInstance()))
         connect(chat, &ChatHub::sigRefreshUnreadBadge, this, &ShareToolbarWidget::onRefreshChatUnreadBadge);
     if (auto* admission = dynamic_cast<AdmissionService*>(ApplyJoinService::getInstance()))

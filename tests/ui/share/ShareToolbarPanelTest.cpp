@@ -17,6 +17,7 @@
 #include "ConferenceFakes.h"
 #include "MenuFakes.h"
 #include "MeetingMenuManager.h"
+#include "RosterRegistry.h"
 #include "ShareToolbarWidget.h"
 #include "ToolsList.h"
 #include "ZUVFlatButton.h"
@@ -271,6 +272,29 @@ TEST_F(ShareToolbarPanelTest, TheHiddenWidgetToolbarRelaysHandsToThePanel)
     participants.add(L"u1", L"Anna");
     widget.onUserHandStatusChanged("u1", false);
     EXPECT_TRUE(toasts.calls.empty());
+}
+
+// The roster registry's reports reach the panel through the hidden widget: the own microphone
+// (which decides the re-mute after computer sound) and raised hands.
+TEST_F(ShareToolbarPanelTest, TheRosterFeedsThePanelThroughTheWidget)
+{
+    beMe(true);
+    participants.add(L"u1", L"Anna");
+    manager->initWindows(0);
+    manager->showShareToolbar();
+    RosterRegistry roster;
+    RosterService::setInstance(&roster);
+    ShareToolbarWidget widget;
+    RosterService::setInstance(nullptr);
+    roster.notifyUserAudioStatusChanged("me", false, false, false);
+    EXPECT_TRUE(vc->isAudioOn);
+    roster.notifyUserAudioStatusChanged("u1", true, false, false);
+    EXPECT_TRUE(vc->isAudioOn);
+    roster.notifyUserAudioStatusChanged("me", true, false, false);
+    EXPECT_FALSE(vc->isAudioOn);
+    roster.notifyUserRaiseHandStatusChanged("u1", false, false);
+    ASSERT_EQ(toasts.calls.size(), 1u);
+    EXPECT_EQ(toasts.calls[0].kind, 1);
 }
 
 class ShownPanel : public ShareToolbarPanelTest {
