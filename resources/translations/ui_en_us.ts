@@ -154,5 +154,41 @@
         <source>Paused sharing</source>
         <translation>Paused sharing</translation>
     </message>
+    <message>
+        <source>Share Hint</source>
+        <translation>You are sharing your screen</translation>
+    </message>
+    <message>
+        <source>Share Pause Hint</source>
+        <translation>Your sharing is paused</translation>
+    </message>
+    <message>
+        <source>Share stopped, please bring ur window front most</source>
+        <translation>Sharing stopped: bring the shared window to the front</translation>
+    </message>
+    <message>
+        <source>DesktopAudio</source>
+        <translation>Share Sound</translation>
+    </message>
+    <message>
+        <source>DesktopAudioShareHint</source>
+        <translation>The sound of your computer will be heard by everyone in the meeting.</translation>
+    </message>
+    <message>
+        <source>Please resume share first</source>
+        <translation>Please resume sharing first</translation>
+    </message>
+    <message>
+        <source>Create player failed</source>
+        <translation>The computer sound output could not be made</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
 </context>
 </TS>

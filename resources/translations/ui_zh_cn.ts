@@ -154,5 +154,41 @@
         <source>Paused sharing</source>
         <translation>已暂停共享</translation>
     </message>
+    <message>
+        <source>Share Hint</source>
+        <translation>您正在共享屏幕</translation>
+    </message>
+    <message>
+        <source>Share Pause Hint</source>
+        <translation>您的共享已暂停</translation>
+    </message>
+    <message>
+        <source>Share stopped, please bring ur window front most</source>
+        <translation>共享已停止，请将共享的窗口置于最前</translation>
+    </message>
+    <message>
+        <source>DesktopAudio</source>
+        <translation>共享声音</translation>
+    </message>
+    <message>
+        <source>DesktopAudioShareHint</source>
+        <translation>会议中的所有人将听到您电脑的声音。</translation>
+    </message>
+    <message>
+        <source>Please resume share first</source>
+        <translation>请先恢复共享</translation>
+    </message>
+    <message>
+        <source>Create player failed</source>
+        <translation>无法创建电脑声音输出</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
 </context>
 </TS>

@@ -39,7 +39,13 @@
 #endif
 #ifdef ZUV_HAVE_RTC_ENGINE
 #include "rtcadapter/engine/InstallRtcEngine.h"
+#include "rtc/sdk/base/ZuvAdmManager.h"
 #endif
+#ifdef ZUV_HAVE_RTC_BACKGROUND
+#include "rtc/video/VideoEffectEngines.h"
+#include "rtc/video/background/BGChange.h"
+#endif
+#include "native/ShareToolbarVC.h"
 
 #include <QMainWindow>
 #include <QMenu>
@@ -167,8 +173,20 @@ int main(int argc, char** argv)
     setShareWidgetMakers({[] { return static_cast<QWidget*>(new ShareToolbarWidget); },
                           [] { return static_cast<QWidget*>(new ShareFrameWidget); },
                           [](QWidget* parent) { return static_cast<QWidget*>(new ShareSelectDialog(parent)); }});
-    // The active-speaker panel follows the own share and who is talking.
+    // The active-speaker panel: the share manager shows it while the own share runs.
     MacVAManager::install();
+#ifdef ZUV_HAVE_RTC_ENGINE
+    // A muted microphone stays muted at the device once computer sound ends.
+    ShareToolbarVC::setMicrophoneMuter([] { zuv::rtc::base::ZuvAdmManager::GetInstance()->SetMicrophoneMute(true); });
+#endif
+#ifdef ZUV_HAVE_RTC_BACKGROUND
+    // Camera backgrounds are offered once the replacement is in.
+    zuv::rtc::background::installBackgroundReplaceEngine();
+    MacHelper::setBackgroundReplaceCheck([] {
+        return zuv::rtc::background::virtualBackgroundAvailable() &&
+               static_cast<bool>(zuv::rtc::defaultVideoEffectEngineMakers().makeReplace);
+    });
+#endif
     // Window thumbnails, screen captures and icons of a share never outlive the program.
     MacWindowPicker::clearCaptureFolder();
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { MacWindowPicker::clearCaptureFolder(); });

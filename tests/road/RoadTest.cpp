@@ -351,16 +351,17 @@ TEST_F(Road, TwoPeopleSignInAndMeetByNumber)
     std::cout << "light part of Bob's share view: " << lightShared << " (camera tiles: " << lightPart(firstLook) << ")"
               << std::endl;
     shoot("alice-shares");
-    // She stops with "Stop Share" on her share controls; her meeting window comes back and Bob's
-    // large view goes.
+    // She stops with "Stop Share" at the right end of the strip of her share controls (the strip
+    // stays when the buttons below it fold away); her meeting window comes back and Bob's large
+    // view goes.
     Desk::Window controls;
     for (const Desk::Window& w : desk.windowsOf(a.pid()))
         if (w.title == QLatin1String("Meeting Share Controls")) controls = w;
     ASSERT_NE(controls.id, 0u) << "no share controls on Alice's screen";
-    desk.activate(controls.id);
-    desk.pointerTo(controls.frame.x() + 594, controls.frame.y() + 30);  // a hidden bar shows under the pointer
+    artifacts.save(desk.grab(controls.frame), "share-controls", "a");
+    desk.pointerTo(controls.frame.x() + 696, controls.frame.y() + 12);
     QCoreApplication::processEvents(QEventLoop::AllEvents, 500);
-    desk.click(controls.frame.x() + 594, controls.frame.y() + 30);
+    desk.click(controls.frame.x() + 696, controls.frame.y() + 12);
     EXPECT_TRUE(waitUntil([&] { return !sharing(); }, kStepMs)) << service.controlGet("/conference/media");
     EXPECT_TRUE(waitUntil([&] { return !captionOnBob() && tilesAcross(bobWindow) == 2; }, kStepMs))
         << "Bob: " << tilesAcross(bobWindow);

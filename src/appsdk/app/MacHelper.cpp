@@ -1,5 +1,7 @@
 #include "MacHelper.h"
 
+#include <mutex>
+
 #include "BundleInfo.h"
 #include "MacLogger.h"
 #include "ZUVApp.h"
@@ -202,6 +204,27 @@ void MacHelper::initAppLogger()
 void MacHelper::logInfo(const QString& text) { MacLogger::shareInstance()->logInfo(text.toStdString()); }
 
 void MacHelper::initMatrixMonitor() {}
+
+namespace {
+std::mutex g_backgroundCheckMutex;
+std::function<bool()> g_backgroundCheck;
+}  // namespace
+
+bool MacHelper::canReplaceBackground()
+{
+    std::function<bool()> check;
+    {
+        std::lock_guard lock(g_backgroundCheckMutex);
+        check = g_backgroundCheck;
+    }
+    return check && check();
+}
+
+void MacHelper::setBackgroundReplaceCheck(std::function<bool()> check)
+{
+    std::lock_guard lock(g_backgroundCheckMutex);
+    g_backgroundCheck = std::move(check);
+}
 
 bool MacHelper::isMChip()
 {

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class QWidget;
@@ -48,4 +49,8 @@ public:
     static void logInfo(const QString& text);
     static void initMatrixMonitor();
     static bool isMChip();
+    // Whether the camera background can be replaced here (the video layer's background
+    // replacement is in); the application installs the check, false until it does.
+    static bool canReplaceBackground();
+    static void setBackgroundReplaceCheck(std::function<bool()> check);
 };

@@ -47,6 +47,8 @@
 #include <zuvsdk/IVideoSettingContext.h>
 
 #include "AppConfig.h"
+#include "ArrowTooltip.h"
+#include "MacHelper.h"
 #include "DeviceControls.h"
 #include "AppData.h"
 #include "ConferenceManager.h"
@@ -59,6 +61,7 @@
 #include "QUIService.h"
 #include "analytics/SensorsDataInMeeting.h"
 #include "util/Singleton.h"
+#include "util/Utils.h"
 
 namespace {
 
@@ -183,8 +186,10 @@ void SettingsDialog::buildForm()
     notification->setTitle(tr("Notification"));
     auto* nl = new QVBoxLayout(notification);
     checkBoxMuteAll = checkBox(notification, nl, "checkBoxMuteAll", tr("Auto mute member when join"));
-    checkBox(notification, nl, "checkBoxPlayToneWhenJoin", tr("Play ring when user join meeting"));
-    checkBox(notification, nl, "checkBoxPlayToneWhenLeft", tr("Play ring when user leave meeting"));
+    checkBoxPlayToneWhenJoin =
+        checkBox(notification, nl, "checkBoxPlayToneWhenJoin", tr("Play ring when user join meeting"));
+    checkBoxPlayToneWhenLeft =
+        checkBox(notification, nl, "checkBoxPlayToneWhenLeft", tr("Play ring when user leave meeting"));
     generalLayout->addWidget(notification);
     auto* common = named<QGroupBox>(general, "groupBox_2");
     common->setTitle(tr("Common"));
@@ -385,10 +390,45 @@ void SettingsDialog::buildForm()
     // 4 debug
     auto* debug = named<QWidget>(stackedWidget, "pageDebug");
     auto* dl = new QVBoxLayout(debug);
-    checkBox(debug, dl, "checkBoxAeroMode", tr("Turn off Windows 7 Aero mode in screen sharing"));
+    dl->setSpacing(12);
+    dl->setContentsMargins(40, 20, 40, 30);
+    checkBoxAeroMode = checkBox(debug, dl, "checkBoxAeroMode", tr("Turn off Windows 7 Aero mode in screen sharing"));
     checkBoxEnableGreenBorder = checkBox(debug, dl, "checkBoxEnableGreenBorder", tr("Show green border when share"));
     checkBoxEnableAppShare = checkBox(debug, dl, "checkBoxEnableAppShare", tr("Enable to share application"));
-    checkBox(debug, dl, "checkBoxEnableMouseCursor", tr("Enable capture mouse cursor when share"));
+    checkBoxEnableDirectX = checkBox(debug, dl, "checkBoxEnableDirectX", tr("Enable DirectX capture when share"));
+    checkBoxEnableMouseCursor =
+        checkBox(debug, dl, "checkBoxEnableMouseCursor", tr("Enable capture mouse cursor when share"));
+    checkBoxLayeredWindow = checkBox(debug, dl, "checkBoxLayeredWindow", tr("Enable capture layered windows"));
+    checkBoxVideoFilter =
+        checkBox(debug, dl, "checkBoxVideoFilter", tr("Enable video filter when viewing screen shared by others"));
+    auto* fpsRow = new QHBoxLayout;
+    fpsRow->addWidget(named<QLabel>(debug, "label_10", new QLabel(tr("Screen capture frame"), debug)));
+    comboBoxShareFps = named<QComboBox>(debug, "comboBoxShareFps");
+    comboBoxShareFps->addItems({QStringLiteral("15"), QStringLiteral("10"), QStringLiteral("5"), QStringLiteral("3")});
+    fpsRow->addWidget(comboBoxShareFps);
+    fpsRow->addStretch();
+    dl->addLayout(fpsRow);
+    auto* logRow = new QHBoxLayout;
+    checkBoxEnableZRTCLog = checkBox(debug, logRow, "checkBoxEnableZRTCLog", QStringLiteral("开启zrtc log输出"));
+    pushButtonClearLog = named<QPushButton>(debug, "pushButtonClearLog");
+    pushButtonClearLog->setText(QStringLiteral("清除log"));
+    logRow->addWidget(pushButtonClearLog);
+    pushButtonCreateShortCut = named<QPushButton>(debug, "pushButtonCreateShortCut");
+    pushButtonCreateShortCut->setText(tr("Create ShortCut"));
+    logRow->addWidget(pushButtonCreateShortCut);
+    logRow->addStretch();
+    dl->addLayout(logRow);
+    checkBoxBigDropFrame = checkBox(debug, dl, "checkBoxBigDropFrame", QStringLiteral("视频大窗口启用丢帧"));
+    checkBoxSmallDropFrame = checkBox(debug, dl, "checkBoxSmallDropFrame", QStringLiteral("视频小窗口启用丢帧"));
+    auto* musicRow = new QHBoxLayout;
+    musicRow->addWidget(named<QLabel>(debug, "label_11", new QLabel(QStringLiteral("直播背景音乐"), debug)));
+    lineEditLiveMusic = named<QLineEdit>(debug, "lineEditLiveMusic");
+    lineEditLiveMusic->setReadOnly(true);
+    musicRow->addWidget(lineEditLiveMusic, 1);
+    pushButtonLiveMusic = named<QPushButton>(debug, "pushButtonLiveMusic");
+    pushButtonLiveMusic->setText(QStringLiteral("修改"));
+    musicRow->addWidget(pushButtonLiveMusic);
+    dl->addLayout(musicRow);
     dl->addStretch();
     stackedWidget->addWidget(debug);
 
@@ -407,6 +447,7 @@ void SettingsDialog::buildForm()
     });
     connect(btnRecording, &QPushButton::clicked, this, [this] { stackedWidget->setCurrentIndex(3); });
     connect(pushButtonDebugPage, &QPushButton::clicked, this, [this] { stackedWidget->setCurrentIndex(4); });
+    connect(buttonGroup, &QButtonGroup::buttonToggled, this, &SettingsDialog::onPageButtonToggled);
     QMetaObject::connectSlotsByName(this);
 }
 
@@ -429,8 +470,8 @@ SettingsDialog::SettingsDialog(QWidget* parent) : BaseDialogEx(parent)
     listWidgetBg->setSpacing(8);
     listWidgetBg->setContentsMargins(0, 0, 0, 0);
     listWidgetBg->setUniformItemSizes(true);
-    // The background replacement's capability decides; it is not offered here yet.
-    btnVirtualBg->setVisible(false);
+    // Offered only where the camera background can be replaced.
+    btnVirtualBg->setVisible(MacHelper::canReplaceBackground());
     frameTitle->hide();
     setWindowTitle(QCoreApplication::translate("QApplication", "Settings"));
     checkBoxEnableAppShare->hide();
@@ -443,6 +484,9 @@ SettingsDialog::SettingsDialog(QWidget* parent) : BaseDialogEx(parent)
     };
     showMessage = [](QWidget* parent, const QString& title, const QString& text) {
         CustomMessageBox(parent, title, text, QMessageBox::Ok, QMessageBox::NoIcon, 400, 200, true);
+    };
+    chooseMusic = [](QWidget* parent) {
+        return QFileDialog::getOpenFileName(parent, QString(), QString(), tr("Music File (*.mp3 *.wav *.mp4)"));
     };
     chooseImage = [](QWidget* parent) {
         return QFileDialog::getOpenFileName(parent, tr("Open Image"), QString(), tr("Images (*.png *.jpg *.jpeg)"));
@@ -553,12 +597,38 @@ void SettingsDialog::initDialog()
     enableMicrophoneVolumeCtrl();
     initVideoResolution();
 
-    if (ZUVSDK::IParticipantSettingContext* p = m_settingService->getParticipantSettings())
+    if (ZUVSDK::IParticipantSettingContext* p = m_settingService->getParticipantSettings()) {
         checkBoxMuteAll->setChecked(p->isMuteOtherMicEnabled());
+        checkBoxPlayToneWhenJoin->setChecked(p->isPlayEnterToneEnabled());
+        checkBoxPlayToneWhenLeft->setChecked(p->isPlayExitToneEnabled());
+    }
+    checkBoxConnectSpeaker->setChecked(audio->isJoinWithComputerAudioEnabled());
+    checkBoxConnectDevice->setChecked(audio->isJoinWithComputerAudioEnabled());
+    checkBoxMuteDefault->setChecked(audio->isAutoMuteSelfWhenJoinEnabled());
+    checkBoxAudioAnalogGain->setChecked(audio->isAutoAdjustMicEnabled());
+    {
+        QSignalBlocker block(comboBoxNosieCancelation);
+        comboBoxNosieCancelation->setCurrentIndex(audio->getSuppressBackgroundNoiseLevel());
+    }
+    groupBoxNosieCancelation->setVisible(audio->isBackgroundNoiseSuppressEnabled());
+    HLine2->setVisible(audio->isBackgroundNoiseSuppressEnabled());
     if (ZUVSDK::IGeneralSettingContext* g = m_settingService->getGeneralSettings()) {
         checkBoxDualMonitors->setChecked(g->isDualScreenModeEnabled());
         checkBoxFullScreenWhenViewShare->setChecked(g->isAutoFullScreenVideoWhenViewShareEnabled());
+        checkBoxAeroMode->setChecked(g->isAeroModeInSharingTurnOff());
+        checkBoxEnableGreenBorder->setChecked(g->isGreenBorderEnabledWhenShare());
+        checkBoxEnableAppShare->setChecked(g->isApplicationShareEnabled());
+        checkBoxEnableDirectX->setChecked(g->isDirectXCaptureEnabled());
+        checkBoxEnableMouseCursor->setChecked(g->isMouseCaptureEnabledWhenShare());
+        checkBoxLayeredWindow->setChecked(g->isLayeredWindowsCaptureEnabled());
+        checkBoxEnableZRTCLog->setChecked(g->isLogOutputEnabled());
+        {
+            QSignalBlocker block(comboBoxShareFps);
+            comboBoxShareFps->setCurrentText(QString::number(g->getScreenCaptureFps()));
+        }
+        lineEditLiveMusic->setText(fromWide(g->getLiveBackgroundMusic()));
     }
+    checkBoxVideoFilter->setChecked(Singleton<AppConfig>::instance()->isVideoFilterEnabledWhenViewShare());
     if (ZUVSDK::IAccessibilitySettingContext* a = m_settingService->getAccessibilitySettings()) {
         checkBoxSpeechExcitation->setChecked(a->isSpeechExcitationTurnOn());
         checkBoxShowTime->setChecked(a->isShowMyMeetingElapseTimeEnabled());
@@ -641,8 +711,14 @@ bool SettingsDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == sliderSpeakerVolume || watched == sliderMicrophoneVolume)
         return handleSliderEvent(static_cast<QSlider*>(watched), event);
-    if (event->type() == QEvent::Leave && watched == scrollArea_2) scrollArea_2->verticalScrollBar()->hide();
-    if (event->type() == QEvent::Enter && watched == scrollArea_2) scrollArea_2->verticalScrollBar()->show();
+    if (event->type() == QEvent::Leave) {
+        if (watched == scrollArea_2) scrollArea_2->verticalScrollBar()->hide();
+        if (QPointer<QWidget>* tip = tooltipSlot(watched); tip && *tip) (*tip)->close();
+    }
+    if (event->type() == QEvent::Enter) {
+        if (watched == scrollArea_2) scrollArea_2->verticalScrollBar()->show();
+        showTooltip(watched);
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_D && (key->modifiers() & Qt::ControlModifier)) {
@@ -654,6 +730,52 @@ bool SettingsDialog::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return BaseDialogEx::eventFilter(watched, event);
+}
+
+QPointer<QWidget>* SettingsDialog::tooltipSlot(QObject* control)
+{
+    if (control == btnLayoutInfo) return &m_tipLayout;
+    if (control == btnSpeechInfo) return &m_tipSpeech;
+    if (control == checkBoxEnableHD) return &m_tipHD;
+    if (control == btnMicrTest) return &m_tipMic;
+    if (control == btnSpeakerTest) return &m_tipSpeaker;
+    return nullptr;
+}
+
+void SettingsDialog::showTooltip(QObject* control)
+{
+    QPointer<QWidget>* slot = tooltipSlot(control);
+    if (!slot) return;
+    auto* widget = static_cast<QWidget*>(control);
+    const bool test = control == btnMicrTest || control == btnSpeakerTest;
+    if (!*slot) {
+        QString text;
+        if (control == btnLayoutInfo) text = tr("Maximum participants displayed per screen in grid view");
+        if (control == btnSpeechInfo)
+            text = tr("After trun on speech excitation, participant who are speaking will be shown first");
+        if (control == checkBoxEnableHD)
+            text = tr("如果摄像头不支持1280*720分辨率，可能会导致长时间没有显示视频图像");
+        auto* tip = new ArrowTooltip(text, test ? ArrowPos::Top : ArrowPos::Bottom, this);
+        tip->setStartPos(26);
+        *slot = tip;
+    }
+    auto* tip = static_cast<ArrowTooltip*>(slot->data());
+    if (control == btnMicrTest)
+        tip->setTipText(m_micTest ? tr("Please speak into the microphone")
+                                  : tr("Click Test to make sure others can hear you"));
+    if (control == btnSpeakerTest)
+        tip->setTipText(m_speakerTest ? tr("Playing chime,click to stop playing")
+                                      : tr("Click Test to make sure you can hear others"));
+    tip->adjustSize();
+    if (test) {
+        QWidget* group = control == btnMicrTest ? groupBox_4 : groupBox_3;
+        const QPoint corner = group->mapToGlobal(widget->geometry().bottomLeft());
+        tip->move(corner.x() + 20, corner.y());
+    } else {
+        const QPoint at = widget->parentWidget()->mapToGlobal(widget->pos());
+        tip->move(at.x() - 26, at.y() - tip->height());
+    }
+    tip->show();
 }
 
 // --- devices ------------------------------------------------------------------------------------
@@ -971,6 +1093,137 @@ void SettingsDialog::on_checkBoxShowGalleryViewVideo_clicked(bool checked)
 {
     if (meeting().roomMode() != 2) return;
     if (QUIService* ui = QUIService::getInstance()) emit ui->videoAreaEnabledBtnClicked(checked);
+}
+
+namespace {
+
+ZUVSDK::IGeneralSettingContext* generalOf(ZUVSDK::ISettingService* service)
+{
+    return service ? service->getGeneralSettings() : nullptr;
+}
+
+}  // namespace
+
+void SettingsDialog::on_checkBoxPlayToneWhenJoin_clicked(bool checked)
+{
+    if (auto* p = m_settingService ? m_settingService->getParticipantSettings() : nullptr) p->enablePlayEnterTone(checked);
+}
+
+void SettingsDialog::on_checkBoxPlayToneWhenLeft_clicked(bool checked)
+{
+    if (auto* p = m_settingService ? m_settingService->getParticipantSettings() : nullptr) p->enablePlayExitTone(checked);
+}
+
+void SettingsDialog::on_checkBoxMuteDefault_clicked(bool checked)
+{
+    if (auto* a = m_settingService ? m_settingService->getAudioSettings() : nullptr) a->enableAutoMuteSelfWhenJoin(checked);
+}
+
+void SettingsDialog::on_checkBoxAudioAnalogGain_clicked(bool checked)
+{
+    log(3, QStringLiteral("[%1] in, checked:%2.").arg(QStringLiteral("on_checkBoxAudioAnalogGain_clicked")).arg(int(checked)));
+    auto* a = m_settingService ? m_settingService->getAudioSettings() : nullptr;
+    if (!a) return;
+    a->enableAutoAdjustMic(checked);
+    enableMicrophoneVolumeCtrl();
+}
+
+void SettingsDialog::on_checkBoxBeautyFilter_clicked(bool checked)
+{
+    if (auto* v = m_settingService ? m_settingService->getVideoSettings() : nullptr) v->enableFaceBeautyEffect(checked, false);
+}
+
+void SettingsDialog::on_checkBoxEnableMirror_clicked(bool checked)
+{
+    if (auto* v = m_settingService ? m_settingService->getVideoSettings() : nullptr) v->enableVideoMirrorEffect(checked);
+}
+
+void SettingsDialog::on_checkCloseVideoDefault_clicked(bool checked)
+{
+    if (auto* v = m_settingService ? m_settingService->getVideoSettings() : nullptr)
+        v->enableAutoTurnOffVideoWhenJoinMeeting(checked);
+}
+
+void SettingsDialog::on_comboBoxNosieCancelation_currentIndexChanged(int index)
+{
+    if (auto* a = m_settingService ? m_settingService->getAudioSettings() : nullptr) a->setSuppressBackgroundNoiseLevel(index);
+}
+
+void SettingsDialog::on_checkBoxAeroMode_clicked(bool checked)
+{
+    if (auto* g = generalOf(m_settingService)) g->turnOffAeroModeInSharing(checked);
+}
+
+void SettingsDialog::on_checkBoxEnableGreenBorder_clicked(bool checked)
+{
+    if (auto* g = generalOf(m_settingService)) g->enableGreenBorderWhenShare(checked);
+}
+
+void SettingsDialog::on_checkBoxEnableAppShare_clicked(bool checked)
+{
+    if (auto* g = generalOf(m_settingService)) g->enableShareApplication(checked);
+}
+
+void SettingsDialog::on_checkBoxEnableDirectX_clicked(bool checked)
+{
+    if (auto* g = generalOf(m_settingService)) g->enableDirectXCapture(checked);
+}
+
+void SettingsDialog::on_checkBoxEnableMouseCursor_clicked(bool checked)
+{
+    if (auto* g = generalOf(m_settingService)) g->enableMouseCaptureWhenShare(checked);
+}
+
+void SettingsDialog::on_checkBoxLayeredWindow_clicked(bool checked)
+{
+    if (auto* g = generalOf(m_settingService)) g->enableLayeredWindowsCapture(checked);
+}
+
+void SettingsDialog::on_checkBoxVideoFilter_clicked(bool checked)
+{
+    Singleton<AppConfig>::instance()->enableVideoFilterWhenViewShare(checked);
+    if (!checked) ConferenceManager::getInstance()->setShareFilterParam(QString());
+}
+
+void SettingsDialog::on_checkBoxEnableZRTCLog_clicked(bool checked)
+{
+    if (auto* g = generalOf(m_settingService)) g->enableLogOutput(checked);
+}
+
+void SettingsDialog::on_checkBoxBigDropFrame_clicked(bool checked)
+{
+    if (QUIService* ui = QUIService::getInstance()) emit ui->frameDropEnabled(true, checked);
+}
+
+void SettingsDialog::on_checkBoxSmallDropFrame_clicked(bool checked)
+{
+    if (QUIService* ui = QUIService::getInstance()) emit ui->frameDropEnabled(false, checked);
+}
+
+void SettingsDialog::on_comboBoxShareFps_currentIndexChanged(int)
+{
+    // Not a number: 0.
+    if (auto* g = generalOf(m_settingService)) g->setScreenCaptureFps(comboBoxShareFps->currentText().toInt());
+}
+
+void SettingsDialog::on_pushButtonClearLog_clicked()
+{
+    ConferenceManager::getInstance()->clearCacheData();
+}
+
+void SettingsDialog::on_pushButtonLiveMusic_clicked()
+{
+    const QString path = chooseMusic ? chooseMusic(this) : QString();
+    if (path.isEmpty() || !QFileInfo(path).isFile()) return;
+    lineEditLiveMusic->setText(path);
+    if (auto* g = generalOf(m_settingService)) g->setLiveBackgroundMusic(path.toStdWString().c_str());
+}
+
+void SettingsDialog::onPageButtonToggled(QAbstractButton* button, bool checked)
+{
+    // "checked" is the button's own property here: the style sheet only needs a re-polish.
+    if (button == pushButtonDebugPage || button->isChecked() != checked) return;
+    updateStyle(button);
 }
 
 void SettingsDialog::on_checkBoxHighDPI_clicked(bool checked)

@@ -82,6 +82,29 @@ public slots:
     void on_checkBoxFullScreenWhenViewShare_clicked(bool checked);
     void on_checkBoxShowGalleryViewVideo_clicked(bool checked);
     void on_checkBoxHighDPI_clicked(bool checked);
+    void on_checkBoxPlayToneWhenJoin_clicked(bool checked);
+    void on_checkBoxPlayToneWhenLeft_clicked(bool checked);
+    void on_checkBoxMuteDefault_clicked(bool checked);
+    void on_checkBoxAudioAnalogGain_clicked(bool checked);
+    void on_checkBoxBeautyFilter_clicked(bool checked);
+    void on_checkBoxEnableMirror_clicked(bool checked);
+    void on_checkCloseVideoDefault_clicked(bool checked);
+    void on_comboBoxNosieCancelation_currentIndexChanged(int index);
+    void on_checkBoxAeroMode_clicked(bool checked);
+    void on_checkBoxEnableGreenBorder_clicked(bool checked);
+    void on_checkBoxEnableAppShare_clicked(bool checked);
+    void on_checkBoxEnableDirectX_clicked(bool checked);
+    void on_checkBoxEnableMouseCursor_clicked(bool checked);
+    void on_checkBoxLayeredWindow_clicked(bool checked);
+    void on_checkBoxVideoFilter_clicked(bool checked);
+    void on_checkBoxEnableZRTCLog_clicked(bool checked);
+    void on_checkBoxBigDropFrame_clicked(bool checked);
+    void on_checkBoxSmallDropFrame_clicked(bool checked);
+    void on_comboBoxShareFps_currentIndexChanged(int index);
+    void on_pushButtonClearLog_clicked();
+    void on_pushButtonLiveMusic_clicked();
+    // The page buttons restyle on their "checked" property.
+    void onPageButtonToggled(QAbstractButton* button, bool checked);
     void on_comboBoxCameraList_currentIndexChanged(int index);
     void on_comboBoxSpeakerList_currentIndexChanged(int index);
     void on_comboBoxMicrophoneList_currentIndexChanged(int index);
@@ -105,6 +128,10 @@ private:
     void fillAudioList(bool speaker);
     void setLayoutRowVisible(bool visible);
     void log(int level, const QString& text);
+    // The hover tooltips of the info buttons, the HD box and the two test buttons.
+    QPointer<QWidget>* tooltipSlot(QObject* control);
+    void showTooltip(QObject* control);
+    QPointer<QWidget> m_tipLayout, m_tipSpeech, m_tipHD, m_tipMic, m_tipSpeaker;
 
 public:
     // The form's widgets, by their object names.
@@ -140,6 +167,15 @@ public:
     QLineEdit* lineEditSavePath = nullptr;
     QPushButton* btnChangePath = nullptr;
     QCheckBox *checkBoxEnableGreenBorder = nullptr, *checkBoxEnableAppShare = nullptr;
+    QCheckBox *checkBoxPlayToneWhenJoin = nullptr, *checkBoxPlayToneWhenLeft = nullptr;
+    QCheckBox *checkBoxAeroMode = nullptr, *checkBoxEnableDirectX = nullptr, *checkBoxEnableMouseCursor = nullptr,
+              *checkBoxLayeredWindow = nullptr, *checkBoxVideoFilter = nullptr, *checkBoxEnableZRTCLog = nullptr,
+              *checkBoxBigDropFrame = nullptr, *checkBoxSmallDropFrame = nullptr;
+    QComboBox* comboBoxShareFps = nullptr;
+    QPushButton *pushButtonClearLog = nullptr, *pushButtonCreateShortCut = nullptr, *pushButtonLiveMusic = nullptr;
+    QLineEdit* lineEditLiveMusic = nullptr;
+    // The live background music file; an open-file dialog unless a test sets it.
+    std::function<QString(QWidget*)> chooseMusic;
 
     // The recording folder: opened in the file browser (made when missing), changed to a folder
     // we can write to, never while a local recording of this meeting exists.

@@ -19,6 +19,7 @@
 #include "dialogs/CustomMessageBox.h"
 #include "hubs/QMeetingService.h"
 #include "hubs/QUIService.h"
+#include "hubs/RosterService.h"
 #include "hubs/ToastManager.h"
 #include "labels/ZUVAduioLabel.h"
 #include "native/MeetingShareManagerMac.h"
@@ -110,6 +111,16 @@ ShareToolbarWidget::ShareToolbarWidget(QWidget* parent) : ZUVWidgetExt(parent)
                 &ShareToolbarWidget::onSlotRecordStatusChanged);
         connect(record, &LocalRecordService::sig_selfLocalRecordStatus, this,
                 &ShareToolbarWidget::onSlotRecordStatusChanged);
+    }
+    // The roster registry's signals, when the registry is installed. The native panel learns the
+    // own microphone from here: it decides the re-mute after computer sound.
+    if (auto* roster = dynamic_cast<QObject*>(RosterService::getInstance())) {
+        if (roster->metaObject()->indexOfSignal("sig_userRaiseHandStatusChanged(QString,bool,bool)") >= 0)
+            connect(roster, SIGNAL(sig_userRaiseHandStatusChanged(QString, bool, bool)), this,
+                    SLOT(onUserHandStatusChanged(QString, bool)));
+        if (roster->metaObject()->indexOfSignal("sig_userAudioStatusChanged(QString,bool,bool,bool)") >= 0)
+            connect(roster, SIGNAL(sig_userAudioStatusChanged(QString, bool, bool, bool)), this,
+                    SLOT(onUserAudioStatusChanged(QString, bool, bool, bool)));
     }
     if (auto* chat = dynamic_cast<ChatHub*>(ChatService::getInstance()))
         connect(chat, &ChatHub::sigRefreshUnreadBadge, this, &ShareToolbarWidget::onRefreshChatUnreadBadge);
@@ -423,6 +434,29 @@ void ShareToolbarWidget::onUserAudioStatusChanged(QString userId, bool muted, bo
     if (!ConferenceManager::getInstance()->isMySelf(userId)) return;
     setMicophoneMute(muted);
     MeetingShareManagerMac::updateSelfAudioState(muted);
+}
+
+void ShareToolbarWidget::onUserHandStatusChanged(QString userId, bool lowered)
+{
+    ConferenceManager* cm = ConferenceManager::getInstance();
+    if (!cm->getParticipantById(userId.toStdWString()) || !cm->isMeHost()) return;
+    if (!isHidden()) {
+        m_autoHide.stop();
+        topFrame->show();
+        updateInfoFrameStyle();
+        if (!geometry().contains(QCursor::pos())) m_autoHide.start();
+        if (ToastManager* toasts = ToastManager::getInstance()) {
+            if (lowered) {
+                toasts->showToast(2, userId, QPoint(-4000, -2500), Qt::AlignBottom);
+            } else {
+                const QRect member = toolButtonMember->rect();
+                toasts->showToast(1, userId, toolButtonMember->mapToGlobal(QPoint(member.center().x(), member.bottom())),
+                                  Qt::AlignBottom);
+            }
+        }
+    }
+    // Hidden or not: the panel checks for itself whether it is up.
+    MeetingShareManagerMac::showUserHandStatusChanged(userId, lowered);
 }
 
 void ShareToolbarWidget::onPCSoundStatusChanged(bool on)

@@ -61,6 +61,9 @@ public slots:
     void onLocalVideoStatusChanged(bool cameraOff);
     void onAudioVolumeIndication(QString userId, unsigned volume, int);
     void onUserAudioStatusChanged(QString userId, bool muted, bool, bool);
+    // The host sees raised hands while sharing, on this widget when shown and always on the
+    // native panel, which the user sees while this widget stays hidden.
+    void onUserHandStatusChanged(QString userId, bool lowered);
     void onPCSoundStatusChanged(bool on);
     void onLiveStatusChanged(int status);
     void onPCAudioConnected();

@@ -7,6 +7,9 @@
 #include "AppData.h"
 #include "ConferenceManager.h"
 #include "hubs/QUIService.h"
+#include "native/MacWindowPicker.h"
+#include "native/MeetingShareManagerMac.h"
+#include "util/MacWidgetHelper.h"
 #include "util/Singleton.h"
 #include "util/Utils.h"
 
@@ -21,8 +24,7 @@ ShareWidgetMakers& makers()
 class ConferenceShareRoad : public ShareRoad {
 public:
     ConferenceManager* cm() { return ConferenceManager::getInstance(); }
-    // Screen capture needs no permission prompt on this desktop.
-    bool hasPermission() override { return true; }
+    bool hasPermission() override { return MacWindowPicker::hasPermission(); }
     bool canStartShare() override { return cm()->canStartShare(); }
     bool isSelfSharing() override { return cm()->isSelfSharing(); }
     bool isShowGreenBorderWhenShare() override { return cm()->isShowGreenBorderWhenShare(); }
@@ -149,9 +151,11 @@ void MeetingShareManager::onSelfShareStarted()
 {
     const ShareSourceInfo& source = Singleton<AppData>::instance()->shareSource;
     if (source.type == 2) {
+        MeetingShareManagerMac::setShareScreenIndex(static_cast<int>(source.id));
         m_road->startMonitorShare(static_cast<int>(source.id), source.systemName);
     } else if (source.type == 1) {
         m_road->leaveFullScreen();
+        MeetingShareManagerMac::setAppShareIndex(static_cast<unsigned>(source.id));
         m_road->startAppShare(source.id);
     }
 }
@@ -183,6 +187,7 @@ void MeetingShareManager::showShareFrameWindow()
             f->show();
         }
     }
+    MeetingShareManagerMac::showShareToolbarWindow();
     calcShareToolbarPos(Singleton<AppData>::instance()->shareSource);
 }
 
@@ -198,6 +203,9 @@ void MeetingShareManager::closeShareFrameWindow()
     for (QWidget* w : {toolbar(), frame()})
         if (w) w->hide();
     stopAnnotate();
+    MeetingShareManagerMac::hideShareToolbarWindow();
+    // The float window goes back to the meeting.
+    MacWidgetHelper::hideVOAView();
 }
 
 void MeetingShareManager::onShareStatusChanged(int status)
@@ -205,15 +213,15 @@ void MeetingShareManager::onShareStatusChanged(int status)
     switch (status) {
         case 2:
             showShareFrameWindow();
-            call(frame(), "updateShareStatus", false);
-            call(toolbar(), "updateShareStatus", false);
-            // This desktop has no separate native share toolbar: ours is the one shown.
-            if (QWidget* t = toolbar()) {
-                t->show();
-                t->raise();
+            changePauseStatus(false);
+            if (Singleton<AppData>::instance()->shareSource.shareComputerSound) {
+                if (toolbar())
+                    QMetaObject::invokeMethod(toolbar(), "on_toolButtonSharePCAudio_clicked", Qt::QueuedConnection);
+                MeetingShareManagerMac::startDesktopAudio();
             }
-            if (Singleton<AppData>::instance()->shareSource.shareComputerSound && toolbar())
-                QMetaObject::invokeMethod(toolbar(), "on_toolButtonSharePCAudio_clicked", Qt::QueuedConnection);
+            // While the meeting window is out of sight the float window rides in the
+            // active-speaker panel.
+            MacWidgetHelper::enterFloatModeView(m_d ? m_d->m_pFloatVideoView.data() : nullptr);
             break;
         case 3:
             closeShareFrameWindow();
@@ -233,7 +241,10 @@ void MeetingShareManager::onShareStatusChanged(int status)
 void MeetingShareManager::changePauseStatus(bool paused)
 {
     call(frame(), "updateShareStatus", paused);
-    call(toolbar(), "updateShareStatus", paused);
+    if (QWidget* t = toolbar()) {
+        call(t, "updateShareStatus", paused);
+        MeetingShareManagerMac::updateSharePauseStatus(paused);
+    }
 }
 
 void MeetingShareManager::onUserCountChanged()

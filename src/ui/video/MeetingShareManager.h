@@ -2,9 +2,11 @@
 
 // The local user's own screen share on the meeting window's side: the source dialog after the
 // permission and right checks, the start of the chosen screen or window, the frame around the
-// shared area and the share toolbar while it runs, and their paused state and member count.
-// The share widgets come from the share layer through `setShareWidgetMakers` and are driven by
-// their slots; without a source dialog the first screen is shared. A member of the left panel.
+// shared area and the native share toolbar panel while it runs (the widget toolbar is only placed
+// and relays the meeting's state to the panel), the float window in the active-speaker panel, and
+// their paused state and member count. The share widgets come from the share layer through
+// `setShareWidgetMakers` and are driven by their slots; without a source dialog the first screen
+// is shared. A member of the left panel.
 
 #include <QObject>
 #include <QPointer>

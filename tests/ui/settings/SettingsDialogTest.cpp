@@ -8,6 +8,8 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QKeyEvent>
 #include <QLabel>
@@ -33,12 +35,15 @@
 #include "AudioTestSupport.h"
 #include "PrivatePulse.h"
 #include "DeviceControls.h"
+#include "ArrowTooltip.h"
 #include "DeviceDetect.h"
+#include "MacHelper.h"
 #include "SettingsDialog.h"
 #include "hubs/QUIService.h"
 #include "platform/audio/PulseAudio.h"
 #include "rtcadapter/devicetest/DeviceTestHelper.h"
 #include "settings/AudioSettingContext.h"
+#include "settings/OtherSettingContexts.h"
 #include "util/Singleton.h"
 
 using zuv::test::PrivatePulse;
@@ -223,8 +228,10 @@ public:
     ZUVSDK::IVideoSettingContext* video = nullptr;
     ZUVSDK::SDKError showSettingDlg(ZUVSDK::tagShowSettingDlgParam&) override { return ZUVSDK::SDKERR_SUCCESS; }
     ZUVSDK::SDKError hideSettingDlg() override { return ZUVSDK::SDKERR_SUCCESS; }
-    ZUVSDK::IGeneralSettingContext* getGeneralSettings() override { return nullptr; }
-    ZUVSDK::IParticipantSettingContext* getParticipantSettings() override { return nullptr; }
+    ZUVSDK::IGeneralSettingContext* general = nullptr;
+    ZUVSDK::IParticipantSettingContext* participant = nullptr;
+    ZUVSDK::IGeneralSettingContext* getGeneralSettings() override { return general; }
+    ZUVSDK::IParticipantSettingContext* getParticipantSettings() override { return participant; }
     ZUVSDK::IAudioSettingContext* getAudioSettings() override { return audio; }
     ZUVSDK::IVideoSettingContext* getVideoSettings() override { return video; }
     ZUVSDK::IRecordingSettingContext* getRecordingSettings() override { return nullptr; }
@@ -368,6 +375,126 @@ TEST_F(SettingsDialogTest, GeneralOptionsFollowTheContextsAndRoomMode)
         qputenv("XDG_DATA_HOME", savedData);
 }
 
+// Every option box shows its context's value on open and writes its click back to it.
+TEST_F(SettingsDialogTest, OptionBoxesMirrorTheirContexts)
+{
+    ZUVSDK::CGeneralSettingContext general;
+    ZUVSDK::ParticipantSettingContext participant;
+    settings.general = &general;
+    settings.participant = &participant;
+    general.enableDirectXCapture(false);
+    participant.enablePlayExitTone(true);
+    audio.enableAutoMuteSelfWhenJoin(true);
+    CommandHub hub;
+    QUIService::setInstance(&hub);
+    QSignalSpy drops(&hub, &QUIService::frameDropEnabled);
+    SettingsDialog* d = open();
+    struct Case {
+        QCheckBox* box;
+        std::function<bool()> stored;
+    } cases[] = {
+        {d->checkBoxPlayToneWhenJoin, [&] { return participant.isPlayEnterToneEnabled(); }},
+        {d->checkBoxPlayToneWhenLeft, [&] { return participant.isPlayExitToneEnabled(); }},
+        {d->checkBoxMuteDefault, [&] { return audio.isAutoMuteSelfWhenJoinEnabled(); }},
+        {d->checkBoxAudioAnalogGain, [&] { return audio.isAutoAdjustMicEnabled(); }},
+        {d->checkBoxAeroMode, [&] { return general.isAeroModeInSharingTurnOff(); }},
+        {d->checkBoxEnableGreenBorder, [&] { return general.isGreenBorderEnabledWhenShare(); }},
+        {d->checkBoxEnableAppShare, [&] { return general.isApplicationShareEnabled(); }},
+        {d->checkBoxEnableDirectX, [&] { return general.isDirectXCaptureEnabled(); }},
+        {d->checkBoxEnableMouseCursor, [&] { return general.isMouseCaptureEnabledWhenShare(); }},
+        {d->checkBoxLayeredWindow, [&] { return general.isLayeredWindowsCaptureEnabled(); }},
+        {d->checkBoxEnableZRTCLog, [&] { return general.isLogOutputEnabled(); }},
+    };
+    for (const Case& c : cases) {
+        const bool before = c.stored();
+        EXPECT_EQ(c.box->isChecked(), before) << c.box->objectName().toStdString();
+        c.box->click();
+        EXPECT_EQ(c.stored(), !before) << c.box->objectName().toStdString();
+    }
+    d->checkBoxBigDropFrame->click();
+    d->checkBoxSmallDropFrame->click();
+    ASSERT_EQ(drops.count(), 2);
+    EXPECT_EQ(drops[0], QVariantList({true, true}));
+    EXPECT_EQ(drops[1], QVariantList({false, true}));
+    QUIService::setInstance(nullptr);
+}
+
+TEST_F(SettingsDialogTest, FrameRateNoiseLevelAndLiveMusic)
+{
+    ZUVSDK::CGeneralSettingContext general;
+    settings.general = &general;
+    general.setScreenCaptureFps(5);
+    general.setLiveBackgroundMusic(L"/music/old.mp3");
+    audio.setSuppressBackgroundNoiseLevel(2);
+    SettingsDialog* d = open();
+    EXPECT_EQ(d->comboBoxShareFps->count(), 4);
+    EXPECT_EQ(d->comboBoxShareFps->currentText(), "5");
+    EXPECT_EQ(general.getScreenCaptureFps(), 5);
+    d->comboBoxShareFps->setCurrentText("15");
+    EXPECT_EQ(general.getScreenCaptureFps(), 15);
+    EXPECT_EQ(d->comboBoxNosieCancelation->currentIndex(), 2);
+    EXPECT_TRUE(d->groupBoxNosieCancelation->isHidden());
+    d->comboBoxNosieCancelation->setCurrentIndex(0);
+    EXPECT_EQ(audio.getSuppressBackgroundNoiseLevel(), 0);
+
+    EXPECT_EQ(d->lineEditLiveMusic->text(), "/music/old.mp3");
+    EXPECT_TRUE(d->lineEditLiveMusic->isReadOnly());
+    QTemporaryDir dir;
+    QString chosen;
+    d->chooseMusic = [&](QWidget*) { return chosen; };
+    for (const QString& refused : {QString(), dir.filePath("missing.mp3")}) {
+        chosen = refused;
+        d->pushButtonLiveMusic->click();
+        EXPECT_EQ(QString::fromWCharArray(general.getLiveBackgroundMusic()), "/music/old.mp3");
+    }
+    chosen = dir.filePath("song.mp3");
+    QFile song(chosen);
+    ASSERT_TRUE(song.open(QIODevice::WriteOnly));
+    song.close();
+    d->pushButtonLiveMusic->click();
+    EXPECT_EQ(d->lineEditLiveMusic->text(), chosen);
+    EXPECT_EQ(QString::fromWCharArray(general.getLiveBackgroundMusic()), chosen);
+    d->pushButtonClearLog->click();
+    d->pushButtonCreateShortCut->click();
+}
+
+TEST_F(SettingsDialogTest, HoverTooltips)
+{
+    SettingsDialog* d = open();
+    d->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+    auto tipOf = [&](QWidget* control) {
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(control, &enter);
+        const auto tips = d->findChildren<ArrowTooltip*>();
+        for (ArrowTooltip* tip : tips)
+            if (tip->isVisible()) return tip;
+        return static_cast<ArrowTooltip*>(nullptr);
+    };
+    auto leave = [&](QWidget* control) {
+        QEvent out(QEvent::Leave);
+        QApplication::sendEvent(control, &out);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    d->stackedWidget->setCurrentIndex(2);
+    ArrowTooltip* hd = tipOf(d->checkBoxEnableHD);
+    ASSERT_NE(hd, nullptr);
+    EXPECT_EQ(hd->tipText(), QString::fromUtf8("如果摄像头不支持1280*720分辨率，可能会导致长时间没有显示视频图像"));
+    EXPECT_EQ(hd->arrowPos(), ArrowPos::Bottom);
+    EXPECT_EQ(hd->startPos(), 26);
+    const QPoint at = d->checkBoxEnableHD->parentWidget()->mapToGlobal(d->checkBoxEnableHD->pos());
+    EXPECT_EQ(hd->pos(), QPoint(at.x() - 26, at.y() - hd->height()));
+    leave(d->checkBoxEnableHD);
+    EXPECT_TRUE(d->findChildren<ArrowTooltip*>().isEmpty());
+
+    d->stackedWidget->setCurrentIndex(1);
+    ArrowTooltip* mic = tipOf(d->btnMicrTest);
+    ASSERT_NE(mic, nullptr);
+    EXPECT_EQ(mic->arrowPos(), ArrowPos::Top);
+    EXPECT_EQ(mic->tipText(), "Click Test to make sure others can hear you");
+    leave(d->btnMicrTest);
+}
+
 TEST_F(SettingsDialogTest, PageSelectionAndDebugToggle)
 {
     SettingsDialog* d = open();
@@ -391,6 +518,23 @@ TEST_F(SettingsDialogTest, PageSelectionAndDebugToggle)
     EXPECT_FALSE(d->checkBoxHighDPI->isHidden());
     QApplication::sendEvent(d, &ctrlD);
     EXPECT_TRUE(d->pushButtonDebugPage->isHidden());
+}
+
+TEST_F(SettingsDialogTest, VirtualBackgroundOnlyWhereTheBackgroundCanBeReplaced)
+{
+    for (bool available : {false, true}) {
+        MacHelper::setBackgroundReplaceCheck([available] { return available; });
+        SettingsDialog* d = open();
+        EXPECT_EQ(d->btnVirtualBg->isHidden(), !available);
+        if (available) {
+            d->btnVirtualBg->click();
+            EXPECT_EQ(d->stackedWidget->currentIndex(), 2);
+            EXPECT_EQ(d->stackedWidget_2->currentIndex(), 1);
+        }
+        delete dialog.data();
+    }
+    MacHelper::setBackgroundReplaceCheck({});
+    EXPECT_FALSE(MacHelper::canReplaceBackground());
 }
 
 TEST_F(SettingsDialogTest, OneSpeakerDisablesTheTestAndHdExcludesFullHd)

@@ -6,7 +6,6 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "MeetingStatusHub.h"
 #include "native/MacVAManager.h"
 #include "util/MacWidgetHelper.h"
 
@@ -113,32 +112,27 @@ TEST_F(ActiveSpeakerTest, DraggingMovesThePanelByThePointer)
     EXPECT_FALSE(vc->isDragging);
 }
 
+// What the share manager calls when the own share starts and ends.
 TEST_F(ActiveSpeakerTest, TheOwnShareShowsTheSharingLookUntilItEnds)
 {
-    MeetingStatusHub* hub = MeetingStatusHub::instance();
     MacVAManager::install();
     g_count = 2;
-    struct Case {
-        int status;
-        bool shown;
-    } cases[] = {{4, false}, {2, true}, {7, true}, {8, true}, {5, true}, {3, false}, {5, false}};
-    for (const auto& c : cases) {
-        hub->notifySharingStatusChanged(c.status, QStringLiteral("me"));
-        EXPECT_EQ(va->window()->isVisible(), c.shown) << c.status;
-    }
-    hub->notifySharingStatusChanged(2, QStringLiteral("me"));
+    MacWidgetHelper::enterFloatModeView(nullptr);
+    EXPECT_TRUE(va->window()->isVisible());
     EXPECT_FALSE(vc->isNormalMode);
     EXPECT_FALSE(vc->contentView->isHidden());
     EXPECT_EQ(vc->memberLabel->text(), "Participants(2)");
     EXPECT_EQ(va->window()->height(), 2 * 122 + 44);
-    // A view the meeting hands over while the share runs is borrowed, and stays on a repeated start.
-    QWidget home;
-    auto* layout = new QVBoxLayout(&home);
-    auto* view = new QWidget;
-    layout->addWidget(view);
-    MacWidgetHelper::enterFloatModeView(view);
-    hub->notifySharingStatusChanged(2, QStringLiteral("me"));
-    EXPECT_EQ(view->parentWidget(), vc->contentView);
+    // A top-level window handed over rides in the panel and is a window of its own again after.
+    QWidget floating(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    floating.setFixedSize(226, 40);
+    floating.move(300, 200);
+    floating.show();
+    const QRect before = floating.geometry();
+    MacWidgetHelper::enterFloatModeView(&floating);
+    EXPECT_EQ(floating.parentWidget(), vc->contentView);
+    EXPECT_TRUE(floating.isVisible());
+    EXPECT_EQ(va->window()->width(), 226);  // never narrower than what it holds
     // The count follows arrivals and departures (posted to the main queue).
     g_count = 5;
     MacWidgetHelper::notifyParticipantNumberChanged();
@@ -147,9 +141,35 @@ TEST_F(ActiveSpeakerTest, TheOwnShareShowsTheSharingLookUntilItEnds)
     EXPECT_EQ(vc->memberLabel->text(), "Participants(5)");
     MacWidgetHelper::updateSpeakerName(QStringLiteral("talking: Anna"));
     EXPECT_EQ(vc->activeLabel->text(), "talking: Anna");
-    hub->notifySharingStatusChanged(3, QStringLiteral("me"));
-    EXPECT_EQ(view->parentWidget(), &home);
+    MacWidgetHelper::hideVOAView();
     EXPECT_FALSE(va->window()->isVisible());
+    EXPECT_EQ(floating.parentWidget(), nullptr);
+    EXPECT_TRUE(floating.isWindow());
+    EXPECT_TRUE(floating.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(floating.isVisible());
+    EXPECT_EQ(floating.geometry(), before);
+    // Hidden by its owner while borrowed (the share ended first): it stays hidden.
+    MacWidgetHelper::enterFloatModeView(&floating);
+    floating.hide();
+    MacWidgetHelper::hideVOAView();
+    EXPECT_FALSE(floating.isVisible());
+}
+
+TEST_F(ActiveSpeakerTest, AnotherViewSendsTheEarlierOneHome)
+{
+    QWidget homeA, homeB;
+    auto* a = new QWidget;
+    (new QVBoxLayout(&homeA))->addWidget(a);
+    auto* b = new QWidget;
+    (new QVBoxLayout(&homeB))->addWidget(b);
+    va->showVoiceActiveWindow(a);
+    va->showVoiceActiveWindow(b);
+    EXPECT_EQ(a->parentWidget(), &homeA);
+    EXPECT_EQ(homeA.layout()->indexOf(a), 0);
+    EXPECT_EQ(b->parentWidget(), vc->contentView);
+    EXPECT_EQ(va->originalWindow(), &homeB);
+    va->hideVoiceActiveWindow();
+    EXPECT_EQ(b->parentWidget(), &homeB);
 }
 
 TEST_F(ActiveSpeakerTest, TheTalkingBarNamesWhoIsTalking)

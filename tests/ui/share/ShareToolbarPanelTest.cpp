@@ -8,6 +8,8 @@
 #include <QMenu>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QToolButton>
+#include <QTest>
 
 #include "AppData.h"
 #include "ChatHub.h"
@@ -15,6 +17,8 @@
 #include "ConferenceFakes.h"
 #include "MenuFakes.h"
 #include "MeetingMenuManager.h"
+#include "RosterRegistry.h"
+#include "ShareToolbarWidget.h"
 #include "ToolsList.h"
 #include "ZUVFlatButton.h"
 #include "hubs/ToastManager.h"
@@ -235,6 +239,62 @@ TEST_F(ShareToolbarPanelTest, RaisedHandsToastForTheHostWhileShown)
     participants.add(L"u1", L"Anna");
     manager->onUserHandStatusChanged("u1", false);
     EXPECT_TRUE(toasts.calls.empty());
+}
+
+// While the user shares, the widget toolbar stays hidden and the panel is what the host sees: a
+// raised hand still reaches the panel's toast through the widget.
+TEST_F(ShareToolbarPanelTest, TheHiddenWidgetToolbarRelaysHandsToThePanel)
+{
+    beMe(true);
+    participants.add(L"u1", L"Anna");
+    manager->initWindows(0);
+    manager->showShareToolbar();
+    ShareToolbarWidget widget;
+    widget.hide();
+    widget.onUserHandStatusChanged("u1", false);
+    ASSERT_EQ(toasts.calls.size(), 1u);
+    EXPECT_EQ(toasts.calls[0].kind, 1);
+    EXPECT_EQ(toasts.calls[0].text, "u1");
+    widget.onUserHandStatusChanged("nobody", false);
+    EXPECT_EQ(toasts.calls.size(), 1u);
+    // Shown, the widget has its own toast below its member button, and the panel still hears.
+    widget.show();
+    widget.on_slot_timeout_autoHide();
+    widget.onUserHandStatusChanged("u1", false);
+    ASSERT_EQ(toasts.calls.size(), 3u);
+    const QRect member = widget.toolButtonMember->rect();
+    EXPECT_EQ(toasts.calls[1].at, widget.toolButtonMember->mapToGlobal(QPoint(member.center().x(), member.bottom())));
+    EXPECT_FALSE(widget.topFrame->isHidden());
+    EXPECT_EQ(toasts.calls[2].kind, 1);
+    toasts.calls.clear();
+    widget.hide();
+    beMe(false);
+    participants.add(L"u1", L"Anna");
+    widget.onUserHandStatusChanged("u1", false);
+    EXPECT_TRUE(toasts.calls.empty());
+}
+
+// The roster registry's reports reach the panel through the hidden widget: the own microphone
+// (which decides the re-mute after computer sound) and raised hands.
+TEST_F(ShareToolbarPanelTest, TheRosterFeedsThePanelThroughTheWidget)
+{
+    beMe(true);
+    participants.add(L"u1", L"Anna");
+    manager->initWindows(0);
+    manager->showShareToolbar();
+    RosterRegistry roster;
+    RosterService::setInstance(&roster);
+    ShareToolbarWidget widget;
+    RosterService::setInstance(nullptr);
+    roster.notifyUserAudioStatusChanged("me", false, false, false);
+    EXPECT_TRUE(vc->isAudioOn);
+    roster.notifyUserAudioStatusChanged("u1", true, false, false);
+    EXPECT_TRUE(vc->isAudioOn);
+    roster.notifyUserAudioStatusChanged("me", true, false, false);
+    EXPECT_FALSE(vc->isAudioOn);
+    roster.notifyUserRaiseHandStatusChanged("u1", false, false);
+    ASSERT_EQ(toasts.calls.size(), 1u);
+    EXPECT_EQ(toasts.calls[0].kind, 1);
 }
 
 class ShownPanel : public ShareToolbarPanelTest {

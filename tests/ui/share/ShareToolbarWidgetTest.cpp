@@ -23,6 +23,8 @@
 #include "buttons/ZUVMenuButton.h"
 #include "labels/ZUVAduioLabel.h"
 #include "native/MeetingShareManagerMac.h"
+#include "native/ShareToolbarVC.h"
+#include "ZUVFlatButton.h"
 #include "util/Singleton.h"
 
 using namespace conference_test;
@@ -383,20 +385,41 @@ protected:
 
 TEST_F(SharedThroughTheManager, ToolbarPausesAndTheWindowWatchKeepsThatPause)
 {
+    manager->onSelfShareStarted();
     manager->onShareStatusChanged(2);
-    ASSERT_TRUE(bar()->isVisible());
-    bar()->toolButtonSharePause->click();
-    EXPECT_EQ(log.take(), std::vector<std::string>{"pause"});
+    // The panel is the toolbar the user sees; the widget stays hidden and relays.
+    QWidget* panel = MacShareManager::shareInstance()->window();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    EXPECT_FALSE(bar()->isVisible());
+    ShareToolbarVC* vc = MacShareManager::shareInstance()->shareToolbarVC();
+    QTest::mouseClick(vc->shareStatusBtn, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log.has("pause"); }, 2000));
+    log.take();
     EXPECT_TRUE(MeetingShareManagerMac::pausedByUser());
     manager->onShareStatusChanged(7);
     EXPECT_EQ(bar()->toolButtonSharePause->text(), "Resume Share");
+    EXPECT_EQ(vc->shareStatusBtn->text(), "Resume Share");
     EXPECT_TRUE(frame()->paused());
 
     // The shared window coming back on screen must not lift the user's pause.
     MeetingShareManagerMac::resumeShare(false);
     EXPECT_TRUE(log.take().empty());
-    bar()->toolButtonSharePause->click();
+    vc->shareStatusBtnClicked();
     EXPECT_EQ(log.take(), std::vector<std::string>{"resume"});
+    manager->onShareStatusChanged(3);
+    EXPECT_FALSE(panel->isVisible());
+}
+
+TEST_F(SharedThroughTheManager, TheWidgetToolbarsPauseGoesTheSameWay)
+{
+    manager->onShareStatusChanged(2);
+    bar()->toolButtonSharePause->click();
+    EXPECT_TRUE(log.has("pause"));
+    log.take();
+    EXPECT_TRUE(MeetingShareManagerMac::pausedByUser());
+    MeetingShareManagerMac::resumeShare(false);
+    EXPECT_TRUE(log.take().empty());
 }
 
 TEST_F(SharedThroughTheManager, ComputerSoundChosenWithTheSourceStartsWithTheShare)

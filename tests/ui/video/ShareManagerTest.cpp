@@ -5,6 +5,9 @@
 
 #include "AppData.h"
 #include "MeetingShareManager.h"
+#include "native/MeetingShareManagerMac.h"
+#include "native/ShareToolbarVC.h"
+#include "util/MacWidgetHelper.h"
 #include "util/Singleton.h"
 
 namespace {
@@ -72,6 +75,7 @@ protected:
         delete data.m_pShareSelectDialog.data();
         setShareWidgetMakers({});
     }
+    static QWidget* panel() { return MacShareManager::shareInstance()->window(); }
     FakeShareWidget* toolbar() { return static_cast<FakeShareWidget*>(data.m_pShareToolbar.data()); }
     FakeShareWidget* frame() { return static_cast<FakeShareWidget*>(data.m_pShareFrame.data()); }
 
@@ -91,17 +95,43 @@ TEST_F(ShareManagerTest, ShareStartedHereShowsFrameAndToolbarUntilItStops)
     road->sharing = true;
     manager->onShareStatusChanged(2);
     EXPECT_TRUE(frame()->isVisible());
-    EXPECT_TRUE(toolbar()->isVisible());
+    // The user sees the native panel; the widget toolbar is only placed and relays.
+    ASSERT_NE(panel(), nullptr);
+    EXPECT_TRUE(panel()->isVisible());
+    EXPECT_FALSE(toolbar()->isVisible());
     EXPECT_EQ(toolbar()->placedFor, screen);
     EXPECT_EQ(road->calls, QStringList({"block frame", "block toolbar"}));
     manager->onShareStatusChanged(7);
     EXPECT_TRUE(toolbar()->paused);
     EXPECT_TRUE(frame()->paused);
+    EXPECT_FALSE(MacShareManager::shareInstance()->shareToolbarVC()->isShareOn);
     manager->onShareStatusChanged(8);
     EXPECT_FALSE(toolbar()->paused);
+    EXPECT_TRUE(MacShareManager::shareInstance()->shareToolbarVC()->isShareOn);
     manager->onShareStatusChanged(3);
     EXPECT_FALSE(frame()->isVisible());
     EXPECT_FALSE(toolbar()->isVisible());
+    EXPECT_FALSE(panel()->isVisible());
+}
+
+TEST_F(ShareManagerTest, TheFloatWindowRidesInTheActiveSpeakerPanelWhileSharing)
+{
+    QStringList seen;
+    NativeWindowHandlers saved = MacWidgetHelper::nativeWindowHandlers();
+    NativeWindowHandlers handlers;
+    handlers.showVoiceActiveWindow = [&seen](QWidget* view) { seen << "show " + (view ? view->objectName() : "none"); };
+    handlers.hideVoiceActiveWindow = [&seen] { seen << "hide"; };
+    MacWidgetHelper::setNativeWindowHandlers(handlers);
+    QWidget floating;
+    floating.setObjectName("float");
+    data.m_pFloatVideoView = &floating;
+    road->sharing = true;
+    manager->onShareStatusChanged(2);
+    manager->onShareStatusChanged(3);
+    manager->onShareStatusChanged(2);
+    manager->onMeetingEnded();
+    MacWidgetHelper::setNativeWindowHandlers(saved);
+    EXPECT_EQ(seen, QStringList({"show float", "hide", "show float", "hide"}));
 }
 
 TEST_F(ShareManagerTest, WindowShareLeavesFullScreenAndPlacesForTheScreen)

@@ -8,11 +8,11 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <mutex>
 
 #include "ConferenceManager.h"
 #include "ISDKMeetingEventWrapper.h"
-#include "hubs/QMeetingService.h"
 #include "util/MacWidgetHelper.h"
 
 namespace {
@@ -142,12 +142,40 @@ void VoiceActiveVC::updateInfo()
 
 void VoiceActiveVC::layoutRenderView(QWidget* view)
 {
-    if (renderView && renderView != view) renderView->setParent(nullptr);
+    if (renderView && renderView != view) giveBackRenderView();
+    if (view && view != renderView) {
+        renderHome = view->parentWidget();
+        m_renderHomeFlags = view->windowFlags();
+        m_renderHomeGeometry = view->geometry();
+        m_renderShownAtHome = !view->isHidden();
+    }
     renderView = view;
+    m_hiddenByCollapse = false;
     if (!view) return;
     view->setParent(contentView);
     contentView->layout()->addWidget(view);
+    // A view of fixed size (the float window) sits at the top of the content.
+    contentView->layout()->setAlignment(view, Qt::AlignTop | Qt::AlignHCenter);
     view->show();
+}
+
+void VoiceActiveVC::giveBackRenderView()
+{
+    QWidget* view = renderView;
+    if (view) {
+        const bool show = m_renderShownAtHome && (!view->isHidden() || m_hiddenByCollapse);
+        contentView->layout()->removeWidget(view);
+        // A window (the float window) becomes a window again, with its own flags.
+        view->setParent(renderHome, m_renderHomeFlags);
+        if (renderHome && renderHome->layout())
+            renderHome->layout()->addWidget(view);
+        else
+            view->setGeometry(m_renderHomeGeometry);
+        view->setVisible(show);
+    }
+    renderView = nullptr;
+    renderHome = nullptr;
+    m_hiddenByCollapse = false;
 }
 
 void VoiceActiveVC::collapseBtnClicked()
@@ -158,6 +186,7 @@ void VoiceActiveVC::collapseBtnClicked()
     if (renderView) {
         contentView->layout()->removeWidget(renderView);
         renderView->hide();
+        m_hiddenByCollapse = true;
     }
     contentView->hide();
     activeView->show();
@@ -257,20 +286,7 @@ void MacVAManager::install()
         MacWidgetHelper::setNativeWindowHandlers(std::move(handlers));
         // Kept for the process, like the panel.
         ConferenceManager::getInstance()->addSDKWrapperEventListener(new ActiveSpeakerListener);
-        if (QMeetingService* hub = QMeetingService::getInstance())
-            connect(hub, &QMeetingService::sharingStatusChanged, va, [va](int status) { va->onSharingStatus(status); });
     });
-}
-
-void MacVAManager::onSharingStatus(int status)
-{
-    if (status == ZUVSDK::Sharing_Self_Send_Begin) {
-        if (!m_window) initWindows(0);
-        // A view the meeting already handed over stays; otherwise the panel starts without video.
-        showVoiceActiveWindow(m_vc ? m_vc->renderView.data() : nullptr);
-    } else if (status == ZUVSDK::Sharing_Self_Send_End) {
-        hideVoiceActiveWindow();
-    }
 }
 
 QString MacVAManager::talkingText(const QStringList& names)
@@ -321,7 +337,7 @@ void MacVAManager::showNormal()
 {
     if (!m_window || !m_hasScreen) return;
     const QRect screen = m_window->screen() ? m_window->screen()->geometry() : QRect();
-    m_window->setFixedSize(200, 80);
+    m_window->setFixedSize(kWidth, 80);
     m_window->move(screen.right() + 1 - 200, screen.top() + 80);
     m_window->show();
     m_vc->showNormalMode();
@@ -331,7 +347,6 @@ void MacVAManager::showNormal()
 void MacVAManager::showVoiceActiveWindow(QWidget* view)
 {
     if (!m_window || !m_hasScreen) return;
-    if (!m_originalWindow && view) m_originalWindow = view->parentWidget();
     m_vc->updateInfo();
     m_vc->layoutRenderView(view);
     updateHeight(1);
@@ -341,14 +356,7 @@ void MacVAManager::showVoiceActiveWindow(QWidget* view)
 
 void MacVAManager::hideVoiceActiveWindow()
 {
-    if (m_vc && m_vc->renderView) {
-        QWidget* view = m_vc->renderView;
-        view->setParent(m_originalWindow);
-        if (m_originalWindow && m_originalWindow->layout()) m_originalWindow->layout()->addWidget(view);
-        view->show();
-    }
-    m_originalWindow = nullptr;
-    if (m_vc) m_vc->renderView = nullptr;
+    if (m_vc) m_vc->giveBackRenderView();
     if (m_window) m_window->hide();
 }
 
@@ -374,8 +382,9 @@ int MacVAManager::panelHeight(int count, int page)
 void MacVAManager::updateHeight(int page)
 {
     if (!m_window) return;
-    // The panel keeps its left and top edges.
-    m_window->setFixedSize(200, panelHeight(participants(), page));
+    // The panel keeps its left and top edges; it is never narrower than the view it holds.
+    const int viewWidth = m_vc && m_vc->renderView ? m_vc->renderView->minimumWidth() : 0;
+    m_window->setFixedSize(std::max(kWidth, viewWidth), panelHeight(participants(), page));
     p_updateTrackingArea();
 }
 

@@ -33,7 +33,11 @@ public:
     void showSharingMode();
     void showNormalMode();
     void updateInfo();
+    // Borrows the view into the content; an earlier borrowed view goes back where it came from.
     void layoutRenderView(QWidget* view);
+    // The borrowed view back into the window it came from, shown again only if it was shown
+    // when borrowed and nobody else hid it meanwhile.
+    void giveBackRenderView();
     void collapseBtnClicked();
     void expandBtnClicked();
     void autoHideFired();
@@ -46,6 +50,8 @@ public:
     QPushButton* expandBtn = nullptr;
     ClickThroughTextField* activeLabel = nullptr;
     QPointer<QWidget> renderView;
+    // Where the borrowed view came from.
+    QPointer<QWidget> renderHome;
     int expandHeight = 0;
     bool isNormalMode = false;
     bool autoCollapseMode = true;
@@ -62,6 +68,11 @@ protected:
 
 private:
     QPointF m_lastPointer;
+    bool m_renderShownAtHome = false;
+    Qt::WindowFlags m_renderHomeFlags;
+    QRect m_renderHomeGeometry;
+    // Our own collapse hid the view, not its owner.
+    bool m_hiddenByCollapse = false;
 };
 
 // The active-speaker panel kept above everything while the user shares (frameless, top-most, not
@@ -69,6 +80,7 @@ private:
 class MacVAManager : public QObject {
     Q_OBJECT
 public:
+    static constexpr int kWidth = 200;
     static MacVAManager* shareInstance();
     // The participant count; the conference manager's unless a test sets it.
     static void setParticipantCount(std::function<int()> count);
@@ -84,13 +96,12 @@ public:
     void p_updateTrackingArea();
 
     // Installs the panel where the meeting reaches it: the native window handlers (participant
-    // count, borrowed view, talking name) and a listener of the conference that shows the sharing
-    // look while the own share runs and names who is talking. Once; main thread.
+    // count, borrowed view, talking name; the share manager shows the sharing look while the own
+    // share runs) and a listener of the conference that names who is talking. Once; main thread.
     static void install();
     // The display name of a participant; the conference manager's unless a test sets it.
     static void setNameLookup(std::function<QString(const QString& userId)> lookup);
-    // What the listener does on a share report and on the list of who is talking.
-    void onSharingStatus(int status);
+    // What the listener does with the list of who is talking.
     void onSpeakers(const QStringList& userIds);
     // The talking bar's text for the names of who is talking.
     static QString talkingText(const QStringList& names);
@@ -100,12 +111,11 @@ public:
 
     QWidget* window() const { return m_window; }
     VoiceActiveVC* voiceActiveVC() const { return m_vc; }
-    QWidget* originalWindow() const { return m_originalWindow; }
+    QWidget* originalWindow() const { return m_vc ? m_vc->renderHome.data() : nullptr; }
 
 private:
     MacVAManager();
     QPointer<QWidget> m_window;
     QPointer<VoiceActiveVC> m_vc;
-    QPointer<QWidget> m_originalWindow;
     bool m_hasScreen = false;
 };

@@ -1,5 +1,6 @@
 #include "MeetingShareManagerMac.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -68,6 +69,7 @@ void MacShareManager::initWindows(int screenIndex)
         m_window = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                                             Qt::WindowDoesNotAcceptFocus);
         m_window->setObjectName("ShareToolbarPanel");
+        m_window->setWindowTitle(QCoreApplication::translate("ShareToolbarWidget", "Meeting Share Controls"));
         m_window->setAttribute(Qt::WA_ShowWithoutActivating);
         m_window->setAttribute(Qt::WA_TranslucentBackground);
         auto* layout = new QVBoxLayout(m_window);

@@ -1,5 +1,7 @@
 #include "ShareToolbarVC.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -137,6 +139,12 @@ ShareToolbarVC::ShareToolbarVC(QWidget* parent) : QWidget(parent)
     stopShareBtn->setBackgroundColor(QColor(243, 71, 71));
     stopShareBtn->setHoverBkColor(QColor(244, 90, 90));
     stopShareBtn->setShowHand(true);
+    {
+        QPalette white = stopShareBtn->palette();
+        white.setColor(QPalette::ButtonText, Qt::white);
+        stopShareBtn->setPalette(white);
+        stopShareBtn->setFixedSize(stopShareBtn->fontMetrics().horizontalAdvance(stopShareBtn->text()) + 20, 20);
+    }
     info->addWidget(infoIcon);
     info->addWidget(infoLabel, 1);
     info->addWidget(micView);
@@ -219,6 +227,14 @@ ZUVFlatButton* ShareToolbarVC::makeButton(const char* name, bool tint, const QSt
     if (tint) b->setStyleSheet(QStringLiteral("color: rgb(51, 51, 51);"));
     if (image) setImage(b, image);
     b->setFocusPolicy(Qt::NoFocus);
+    // The flat button has no size of its own: a titled one takes its title's width, an arrow a
+    // narrow column, both the row's height.
+    if (title.isEmpty())
+        b->setFixedWidth(16);
+    else
+        b->setMinimumWidth(std::max(44, b->fontMetrics().horizontalAdvance(title) + 12));
+    b->setMinimumHeight(40);
+    b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     return b;
 }
 
