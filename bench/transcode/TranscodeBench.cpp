@@ -198,6 +198,12 @@ void Compare(const char* title,
         Print("ffmpeg command line", theirs);
         Print("  processor time", theirsCpu);
         std::printf("  speed vs ffmpeg (median): %.2fx (goal 1.2x)\n", Median(theirs) / Median(ours));
+        // Each run's pair ran back to back, so its ratio saw nearly the same load on both sides.
+        std::vector<double> ratios;
+        for (std::size_t r = 0; r < ours.size() && r < theirs.size(); ++r) ratios.push_back(theirs[r] / ours[r]);
+        std::sort(ratios.begin(), ratios.end());
+        std::printf("  speed vs ffmpeg run by run: min %.2fx  median %.2fx  max %.2fx\n", ratios.front(),
+                    ratios[ratios.size() / 2], ratios.back());
     }
     if (keep.empty()) fs::remove_all(root);
 }
