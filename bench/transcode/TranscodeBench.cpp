@@ -6,7 +6,9 @@
 //    overlay and drawtext graph, one picture per 60 ms).
 // Both with the same x264, AAC and MP3 settings. Prints min / median / max seconds of each
 // over several runs and the speed ratio.
-// usage: zuv_transcode_bench [--seconds N] [--runs N] [--smoke]
+// usage: zuv_transcode_bench [--seconds N] [--runs N] [--smoke] [--only single|composite]
+//        [--no-ffmpeg] [--keep DIR]  (--keep leaves the last outputs of both in DIR/<case>/)
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,11 +34,22 @@ namespace {
 
 constexpr std::int64_t T = 1700000000000;
 
-double Seconds(const std::function<void()>& f)
+double CpuSeconds(int who)
 {
+    rusage u{};
+    ::getrusage(who, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Wall seconds of f; its processor seconds (this process's threads or its children's) go to *cpu.
+double Seconds(const std::function<void()>& f, int who, double* cpu)
+{
+    const double cpuStart = CpuSeconds(who);
     const auto start = std::chrono::steady_clock::now();
     f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    *cpu = CpuSeconds(who) - cpuStart;
+    return wall;
 }
 
 void Print(const char* what, std::vector<double> t)
@@ -143,36 +156,56 @@ std::string Composite(const std::string& tmp, const std::string& out, int second
 
 void Compare(const char* title,
              const std::function<std::string(const std::string&, const std::string&, int)>& make, int seconds,
-             int runs, bool haveFfmpeg)
+             int runs, bool haveFfmpeg, const std::string& keep, const char* tag)
 {
-    const fs::path root = fs::temp_directory_path() / ("zuv_tbench_" + std::to_string(::getpid()));
+    const fs::path root = keep.empty() ? fs::temp_directory_path() / ("zuv_tbench_" + std::to_string(::getpid()))
+                                       : fs::path(keep) / tag;
     fs::remove_all(root);
     fs::create_directories(root / "tmp");
     const std::string out = root.string() + "/", tmp = out + "tmp/";
     const std::string mp4 = make(tmp, out, seconds), mp3 = Mp3Command(tmp, out);
-    std::vector<double> ours, theirs;
+    std::vector<double> ours, theirs, oursCpu, theirsCpu;
+    double cpu = 0;
     for (int r = 0; r < runs; ++r) {
         Transcoder t;
         int final = 0;
-        ours.push_back(Seconds([&] {
-            t.Transcode(tmp, out, "bench", [&](int code, const std::string&) {
-                if (code != 0) final = code;
-            });
-        }));
+        ours.push_back(Seconds(
+            [&] {
+                t.Transcode(tmp, out, "bench", [&](int code, const std::string&) {
+                    if (code != 0) final = code;
+                });
+            },
+            RUSAGE_SELF, &cpu));
+        oursCpu.push_back(cpu);
         if (final != 1) std::fprintf(stderr, "%s: the transcoder failed\n", title);
-        if (haveFfmpeg)
-            theirs.push_back(Seconds([&] {
-                if (std::system(mp4.c_str()) != 0 || std::system(mp3.c_str()) != 0)
-                    std::fprintf(stderr, "%s: ffmpeg failed\n", title);
-            }));
+        if (haveFfmpeg) {
+            theirs.push_back(Seconds(
+                [&] {
+                    if (std::system(mp4.c_str()) != 0 || std::system(mp3.c_str()) != 0)
+                        std::fprintf(stderr, "%s: ffmpeg failed\n", title);
+                },
+                RUSAGE_CHILDREN, &cpu));
+            theirsCpu.push_back(cpu);
+        }
     }
-    std::printf("%s, %d s, %d runs\n", title, seconds, runs);
+    double load[3] = {};
+    ::getloadavg(load, 3);
+    std::printf("%s, %d s, %d runs (load average at the end %.1f / %.1f / %.1f, %ld processors)\n", title, seconds,
+                runs, load[0], load[1], load[2], ::sysconf(_SC_NPROCESSORS_ONLN));
     Print("transcoder", ours);
+    Print("  processor time", oursCpu);
     if (!theirs.empty()) {
         Print("ffmpeg command line", theirs);
+        Print("  processor time", theirsCpu);
         std::printf("  speed vs ffmpeg (median): %.2fx (goal 1.2x)\n", Median(theirs) / Median(ours));
+        // Each run's pair ran back to back, so its ratio saw nearly the same load on both sides.
+        std::vector<double> ratios;
+        for (std::size_t r = 0; r < ours.size() && r < theirs.size(); ++r) ratios.push_back(theirs[r] / ours[r]);
+        std::sort(ratios.begin(), ratios.end());
+        std::printf("  speed vs ffmpeg run by run: min %.2fx  median %.2fx  max %.2fx\n", ratios.front(),
+                    ratios[ratios.size() / 2], ratios.back());
     }
-    fs::remove_all(root);
+    if (keep.empty()) fs::remove_all(root);
 }
 
 }  // namespace
@@ -180,14 +213,21 @@ void Compare(const char* title,
 int main(int argc, char** argv)
 {
     int seconds = 30, runs = 5;
+    std::string only, keep;
+    bool useFfmpeg = true;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--smoke") seconds = 3, runs = 1;
         if (a == "--seconds" && i + 1 < argc) seconds = std::atoi(argv[++i]);
         if (a == "--runs" && i + 1 < argc) runs = std::atoi(argv[++i]);
+        if (a == "--only" && i + 1 < argc) only = argv[++i];
+        if (a == "--keep" && i + 1 < argc) keep = argv[++i];
+        if (a == "--no-ffmpeg") useFfmpeg = false;
     }
-    const bool haveFfmpeg = std::system("ffmpeg -version >/dev/null 2>&1") == 0;
-    Compare("single stream 720p30 + 48 kHz audio", SingleStream, seconds, runs, haveFfmpeg);
-    Compare("four-stream composite 1280x720", Composite, seconds, runs, haveFfmpeg);
+    const bool haveFfmpeg = useFfmpeg && std::system("ffmpeg -version >/dev/null 2>&1") == 0;
+    if (only.empty() || only == "single")
+        Compare("single stream 720p30 + 48 kHz audio", SingleStream, seconds, runs, haveFfmpeg, keep, "single");
+    if (only.empty() || only == "composite")
+        Compare("four-stream composite 1280x720", Composite, seconds, runs, haveFfmpeg, keep, "composite");
     return 0;
 }
