@@ -311,6 +311,8 @@ void BrushV2View::postMotionEvent(const BrushMotionEvent& in)
     event.setPointId(in.pointId);
     event.setDt(in.dt);
     event.setPressure(static_cast<float>(in.pressure));
+    event.setSize(in.size);
+    event.setTouchMajor(in.touchMajor);
     m_brushView->sendMotionEvent(&event, -1);
 }
 
