@@ -198,8 +198,12 @@ public:
     void setDt(int v) { m_dt = v; }
     float getPressure() const { return m_pressure; }
     void setPressure(float v) { m_pressure = v; }
+    // Contact size as a fraction of the screen, and the contact's major axis in view pixels;
+    // 0 for input that has no contact area (mouse, peers, files).
     float getSize() const { return m_size; }
+    void setSize(float v) { m_size = v; }
     float getTouchMajor() const { return m_touchMajor; }
+    void setTouchMajor(float v) { m_touchMajor = v; }
 
     void addShape(const ShapeFrame& f) { m_shape.push_back(f); }
     void addShape2(const ShapeFrame& f) { m_shape2.push_back(f); }

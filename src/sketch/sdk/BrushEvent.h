@@ -51,6 +51,10 @@ public:
     float y = 0;
     int32_t dt = 0;
     int32_t pressure = 0;
+    // Touch contacts only: the contact's size as a fraction of the screen's larger side, and its
+    // major axis in window pixels. 0 when the input has no contact area.
+    float size = 0;
+    float touchMajor = 0;
 };
 
 struct BrushRect {

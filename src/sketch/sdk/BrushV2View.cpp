@@ -255,6 +255,9 @@ float BrushV2View::screenPixelDensity()
             density = widthPoints / widthMm * static_cast<double>(25.4f);
         else if (screen->logicalDotsPerInchX() > 0)
             density = screen->logicalDotsPerInchX();
+        // Pointer events arrive in pixels: a density in points would halve every millimetre on
+        // a screen of backing scale 2.
+        if (screen->devicePixelRatio() > 0) density *= screen->devicePixelRatio();
     }
     return static_cast<float>(density);
 }
@@ -311,6 +314,8 @@ void BrushV2View::postMotionEvent(const BrushMotionEvent& in)
     event.setPointId(in.pointId);
     event.setDt(in.dt);
     event.setPressure(static_cast<float>(in.pressure));
+    event.setSize(in.size);
+    event.setTouchMajor(in.touchMajor);
     m_brushView->sendMotionEvent(&event, -1);
 }
 

@@ -107,8 +107,9 @@ public:
     std::shared_ptr<BrushV2ShapeDelegate> brushV2ShapeDelegate() const;
     void setBrushV2ShapeDelegate(const std::shared_ptr<BrushV2ShapeDelegate>& delegate);
 
-    // Pixels per inch of the primary screen; the logical DPI (96 without one) when the screen
-    // reports no physical width.
+    // Pixels per inch of the primary screen, in the view's pixels (points times the backing
+    // scale), since the core measures its pointer distances in those; from the logical DPI (96
+    // without one) when the screen reports no physical width.
     static float screenPixelDensity();
 
 protected:

@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QTouchEvent>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <future>
@@ -81,6 +83,7 @@ BrushV2Window::BrushV2Window(const QRect& frame, QWidget* parent) : QWidget(pare
     setGeometry(frame);
     setAttribute(Qt::WA_TranslucentBackground, true);
     setMouseTracking(true);
+    setAttribute(Qt::WA_AcceptTouchEvents, true);
     void* windowId = nullptr;
     // Only a native window gives the engine a surface; elsewhere the render kit draws offscreen.
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
@@ -266,10 +269,106 @@ void BrushV2Window::postMotion(int type, int pointId, const QPointF& at)
     m_view->postMotionEvent(event);
 }
 
+namespace {
+// A mouse event that the system made from a touch contact the window already takes as touch.
+bool fromTouch(const QMouseEvent* event)
+{
+    const QPointingDevice* device = event->pointingDevice();
+    return event->source() != Qt::MouseEventNotSynthesized && device &&
+           device->type() == QInputDevice::DeviceType::TouchScreen;
+}
+}  // namespace
+
+bool BrushV2Window::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+        handleTouch(static_cast<QTouchEvent*>(event));
+        event->accept();
+        return true;
+    case QEvent::TouchCancel:
+        releaseTouches();
+        event->accept();
+        return true;
+    default:
+        return QWidget::event(event);
+    }
+}
+
+int BrushV2Window::freePointId() const
+{
+    // The mouse's pointer is 0; 1 stands for "no pointer" in the view's single-pointer gate, so
+    // a contact numbered 1 would slip through it without a press.
+    for (int id = 0;; id = id == 0 ? 2 : id + 1) {
+        const bool used = std::any_of(m_contacts.begin(), m_contacts.end(),
+                                      [id](const TouchPoint& t) { return t.pointId == id; });
+        if (!used) return id;
+    }
+}
+
+void BrushV2Window::handleTouch(QTouchEvent* event)
+{
+    const QScreen* s = screen();
+    const double side = s ? std::max(s->size().width(), s->size().height()) : 0.0;
+    for (const QEventPoint& point : event->points()) {
+        auto it = std::find_if(m_contacts.begin(), m_contacts.end(),
+                               [&point](const TouchPoint& t) { return t.qtId == point.id(); });
+        int type = 0;
+        switch (point.state()) {
+        case QEventPoint::Pressed:
+            if (it == m_contacts.end()) {
+                m_contacts.push_back(TouchPoint{point.id(), freePointId(), {}});
+                it = m_contacts.end() - 1;
+            }
+            type = 2001;
+            break;
+        case QEventPoint::Updated:
+            type = 2002;
+            break;
+        case QEventPoint::Released:
+            type = 2003;
+            break;
+        default:  // stationary: nothing new
+            continue;
+        }
+        // A contact that went down before the window took touch is not ours to follow.
+        if (it == m_contacts.end()) continue;
+        it->at = mapToScene(point.position());
+        if (m_view) {
+            BrushMotionEvent motion(static_cast<uint64_t>(type));
+            motion.pointId = it->pointId;
+            motion.x = static_cast<float>(it->at.x());
+            motion.y = static_cast<float>(it->at.y());
+            motion.pressure = static_cast<int32_t>(point.pressure());
+            const QSizeF d = point.ellipseDiameters();
+            const double major = std::max(d.width(), d.height());
+            if (major > 0) {
+                motion.touchMajor = static_cast<float>(major * static_cast<double>(m_scale));
+                if (side > 0) motion.size = static_cast<float>(std::min(1.0, major / side));
+            }
+            m_view->postMotionEvent(motion);
+        }
+        if (type == 2003) m_contacts.erase(it);
+    }
+    // The sequence is over: a contact it never released would hold its pointer forever.
+    if (event->type() == QEvent::TouchEnd) releaseTouches();
+}
+
+void BrushV2Window::releaseTouches()
+{
+    // Each contact still down is lifted where it was last seen, so no stroke or gesture is left
+    // waiting for a release that will never come.
+    std::vector<TouchPoint> down = std::move(m_contacts);
+    m_contacts.clear();
+    for (const TouchPoint& t : down) postMotion(2003, t.pointId, t.at);
+}
+
 void BrushV2Window::mousePressEvent(QMouseEvent* event)
 {
     QWidget::mousePressEvent(event);
-    if (event->button() != Qt::LeftButton) return;
+    if (event->button() != Qt::LeftButton || fromTouch(event)) return;
     if (auto d = m_touches.lock(); d && d->mouseDown(event)) return;
     postMotion(2001, 0, mapToScene(event->position()));
 }
@@ -277,6 +376,7 @@ void BrushV2Window::mousePressEvent(QMouseEvent* event)
 void BrushV2Window::mouseMoveEvent(QMouseEvent* event)
 {
     QWidget::mouseMoveEvent(event);
+    if (fromTouch(event)) return;
     if (auto d = m_touches.lock(); d && d->mouseMoved(event)) return;
     const QPointF at = mapToScene(event->position());
     if (event->buttons() == Qt::NoButton)
@@ -288,7 +388,7 @@ void BrushV2Window::mouseMoveEvent(QMouseEvent* event)
 void BrushV2Window::mouseReleaseEvent(QMouseEvent* event)
 {
     QWidget::mouseReleaseEvent(event);
-    if (event->button() != Qt::LeftButton) return;
+    if (event->button() != Qt::LeftButton || fromTouch(event)) return;
     if (auto d = m_touches.lock(); d && d->mouseUp(event)) return;
     const QPointF at = mapToScene(event->position());
     postMotion(2003, 0, at);

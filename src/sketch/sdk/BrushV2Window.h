@@ -8,6 +8,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "icore/Window.h"
 #include "sdk/SketchExport.h"
@@ -19,6 +20,7 @@ class BrushV2RichEditImpl;
 class DisplayLink;
 class MacRichEditBridge;
 class QMouseEvent;
+class QTouchEvent;
 
 // Lets the host take mouse input before the whiteboard does; true consumes the event.
 class SKETCH_EXPORT BrushV2TouchesDelegate {
@@ -76,7 +78,7 @@ private:
     std::atomic<int> m_cursorType{0};
 };
 
-// The surface one whiteboard is drawn on and takes mouse input through. Main thread only,
+// The surface one whiteboard is drawn on and takes mouse and touch input through. Main thread only,
 // except the display link's ticks. Made by SketchSdk::newBrushWindow; the host places it in
 // its widget tree before binding and calls destory before deleting it.
 class SKETCH_EXPORT BrushV2Window : public QWidget {
@@ -122,7 +124,11 @@ public:
     // cursor check on the main queue.
     static void displayLinkOutputCallback(BrushV2Window* window);
 
+    // Touch contacts now down, in the order they went down.
+    int touchCount() const { return static_cast<int>(m_contacts.size()); }
+
 protected:
+    bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -131,6 +137,16 @@ protected:
 private:
     void storePixelSize();
     void postMotion(int type, int pointId, const QPointF& at);
+    void handleTouch(QTouchEvent* event);
+    void releaseTouches();
+    int freePointId() const;
+
+    // One touch contact: Qt's id, the whiteboard's pointer id and where it was last seen.
+    struct TouchPoint {
+        int qtId = 0;
+        int pointId = 0;
+        QPointF at;
+    };
 
     std::shared_ptr<BrushV2View> m_view;
     std::unique_ptr<WindowImpl> m_impl;
@@ -138,6 +154,7 @@ private:
     std::unique_ptr<DisplayLink> m_displayLink;
     std::array<QCursor, kCursorCount> m_cursors;
     std::weak_ptr<BrushV2TouchesDelegate> m_touches;
+    std::vector<TouchPoint> m_contacts;
     QTimer m_resizeEnd;
     float m_scale = 1.0f;
     bool m_running = false;
