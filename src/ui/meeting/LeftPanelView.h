@@ -59,6 +59,10 @@ public:
     void onRoomModeChanged(const char* mode, bool forced) override;
     void onActiveVideoUserChanged(const wchar_t* userId) override;
     void onUserRoleChanged(const wchar_t* userId) override;
+    void onUserNameChanged(const wchar_t* userId, const wchar_t* name) override;
+    void onLowOrRaiseHandStatusChanged(const wchar_t* userId, bool lowered, bool byOther) override;
+    void onAudioVolumeIndication(const wchar_t* userId, unsigned int volume, int totalVolume) override;
+    void onUserActiveAudioChange(ZUVSDK::IList<wchar_t*>* list) override;
 
 public slots:
     // A share event from the meeting window: the video layout first, then the managers in order.
@@ -70,6 +74,11 @@ public slots:
     // Main thread, after the hop.
     void applySnapFile(const QString& senderId, const QString& path);
     void applySyncData(const QString& senderId, const QString& json);
+    // Names, hands, levels and speakers reach the tiles, the active view and the bars.
+    void onNameChangeNotification(const QString& userId, const QString& newName);
+    void onHandStatusChangeNotification(const QString& userId, bool lowered, bool byOther);
+    void onVolumeIndication(const QString& userId, unsigned int volume, int totalVolume);
+    void onSpeakerChanged(const QStringList& speakers, const QString& names);
 
 signals:
     void sgnEnterFullscreen(bool);
@@ -78,6 +87,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Every tile of the pool (shown or free) and the active view get the event.
+    template <class Fn>
+    void forEachTile(Fn&& fn);
+
     MeetingServices* m_services;
     LeftPanelViewPrivate m_d;
     std::unique_ptr<MeetingShareManager> m_share;

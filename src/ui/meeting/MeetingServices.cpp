@@ -263,6 +263,11 @@ bool MeetingServices::isMyRtcUserId(const QString& rtcUid)
     return !rtcUid.isEmpty() && rtcUid == ConferenceManager::getInstance()->selfUserId();
 }
 
+bool MeetingServices::hasParticipant(const QString& rtcUid)
+{
+    return ConferenceManager::getInstance()->getParticipantById(rtcUid.toStdWString()) != nullptr;
+}
+
 QString MeetingServices::participantName(const QString& rtcUid)
 {
     ZUVSDK::IParticipantInfo* info = ConferenceManager::getInstance()->getParticipantById(rtcUid.toStdWString());

@@ -51,6 +51,8 @@ public:
     virtual bool isMyRtcUserId(const QString& rtcUid);
     // The participant's name, empty when unknown.
     virtual QString participantName(const QString& rtcUid);
+    // Whether the meeting has a record of the participant.
+    virtual bool hasParticipant(const QString& rtcUid);
     virtual void disconnectPcAudio();
     virtual void enableHowlingNotify(bool enable);
 

@@ -25,6 +25,12 @@ TileFacts& TileFacts::current()
         [] { return ConferenceManager::getInstance()->canFullscreenProjector(); },
         [](const QString& uid) { return ConferenceManager::getInstance()->isMySelf(uid); },
         {},
+        [] { return Singleton<AppData>::instance()->IsMemberFull(); },
+        [](qint64 ucUid) {
+            UserIdsList ids;
+            ids.add(ucUid);
+            ConferenceManager::getInstance()->groupInvite(ids);
+        },
     };
     return facts;
 }

@@ -16,6 +16,7 @@ public:
         QString self = "me";
         QStringList hostIds = {"boss"};
         QString downloads;
+        QStringList strangers;  // participants the meeting has no record of
         // Written by the window.
         QStringList asked, toasts, messages, boxes, leaves, started, pending, recordRequests, snaps, syncs,
             errors, renames;
@@ -35,6 +36,7 @@ public:
     bool isMeHost() override { return st->meHost; }
     bool isMySelf(const QString& id) override { return id == st->self; }
     bool isUserHost(const QString& id) override { return st->hostIds.contains(id); }
+    bool hasParticipant(const QString& id) override { return !st->strangers.contains(id); }
     int hostCount() override { return st->hosts; }
     int validParticipantCount() override { return st->valid; }
     int meetingMaxPerPage() override { return st->meetingMax; }

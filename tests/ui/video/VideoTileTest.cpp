@@ -94,6 +94,99 @@ TEST_F(TileTest, EventsReachOnlyTheTileOfThatExactUser)
     EXPECT_TRUE(a->label()->audioMuted());
 }
 
+TEST_F(TileTest, HandLevelAndSpeakingMarkFollowOnlyTheTilesOwnUser)
+{
+    fake->participants["b"] = ParticipantFacts{false, false, true, 20, "uc-b"};
+    registry.onUserJoined("b", {});
+    VideoContainer* a = pool.getNormalContainer();
+    VideoContainer* b = pool.getNormalContainer();
+    a->subscribe(registry.getByDeviceId("a", "cam"));
+    b->subscribe(registry.getByUserId("b"));
+    auto* ea = dynamic_cast<FakeElement*>(a->element());
+    auto* eb = dynamic_cast<FakeElement*>(b->element());
+    ASSERT_TRUE(ea && eb);
+
+    a->onLowOrRaiseHandStatusChanged("a", false, false);
+    b->onLowOrRaiseHandStatusChanged("a", false, false);
+    EXPECT_TRUE(ea->hand && a->handRaised());
+    EXPECT_FALSE(eb->hand || b->handRaised());
+    a->onLowOrRaiseHandStatusChanged("a", true, true);
+    EXPECT_FALSE(ea->hand);
+
+    a->onAudioVolumeIndication("a", 37);
+    b->onAudioVolumeIndication("a", 37);
+    EXPECT_EQ(ea->volume, 37);
+    EXPECT_EQ(eb->volume, -1);
+
+    for (VideoContainer* t : {a, b}) t->onUserTalkingStatusChange({"b", "c"});
+    EXPECT_EQ(a->speakingMark(), "0");
+    EXPECT_EQ(b->speakingMark(), "1");
+    b->enableSpeakingMark(false);
+    b->onUserTalkingStatusChange({"b"});
+    EXPECT_EQ(b->speakingMark(), "2");
+    // Handed back: the tile forgets the hand and the mark.
+    a->onLowOrRaiseHandStatusChanged("a", false, false);
+    a->onUserTalkingStatusChange({"a"});
+    a->detachVideo();
+    EXPECT_FALSE(a->handRaised());
+    EXPECT_EQ(a->speakingMark(), "0");
+}
+
+#include "buttons/ZUVMovieButton.h"
+
+TEST_F(TileTest, InvitedUsersTileRingsAndItsButtonCallsAgain)
+{
+    TileFacts saved = TileFacts::current();
+    bool full = false;
+    QList<qint64> calls;
+    TileFacts::current().isMemberFull = [&] { return full; };
+    TileFacts::current().inviteAgain = [&](qint64 id) { calls << id; };
+    registry.onUserInvited("4711", "Guest", "");
+    VideoContainer* tile = pool.getNormalContainer();
+    tile->subscribe(registry.getByUserId("4711"));
+    tile->setPos(QRect(0, 0, 320, 180));
+    ZUVMovieButton* button = tile->inviteButton();
+    ASSERT_TRUE(tile->isInvitePlaceholder());
+    EXPECT_TRUE(button->isVisible());
+
+    const struct {
+        int status;
+        const char* text;
+        bool enabled, ringing;
+    } rows[] = {{0, "Guest(calling...)", false, true}, {1, "Guest(busy)", true, false},
+                {2, "Guest(rejected)", true, false},   {3, "Guest(no answer)", true, false},
+                {5, "Guest(calling...)", false, true}};
+    for (const auto& r : rows) {
+        tile->updateInviteStatus(r.status);
+        EXPECT_EQ(tile->label()->text() + tile->label()->findChild<QLabel*>("labelRole")->text(), r.text) << r.status;
+        EXPECT_EQ(button->isEnabled(), r.enabled) << r.status;
+        EXPECT_EQ(button->isPlaying(), r.ringing) << r.status;
+    }
+    // The button sits on the avatar, two thirds of its size.
+    EXPECT_EQ(button->width(), tileAvatarSize(180) * 2 / 3);
+
+    tile->updateInviteStatus(2);
+    button->click();
+    full = true;
+    button->click();  // a full meeting calls nobody
+    EXPECT_EQ(calls, QList<qint64>{4711});
+
+    // An id that is no account number is never called.
+    full = false;
+    registry.onUserInvited("uc-x", "Other", "");
+    VideoContainer* other = pool.getNormalContainer();
+    other->subscribe(registry.getByUserId("uc-x"));
+    other->updateInviteStatus(2);
+    other->inviteButton()->click();
+    EXPECT_EQ(calls.size(), 1);
+
+    // The user joined: the tile is an ordinary tile again.
+    tile->subscribe(registry.getByDeviceId("a", "cam"));
+    EXPECT_FALSE(tile->isInvitePlaceholder());
+    EXPECT_FALSE(button->isVisible());
+    TileFacts::current() = saved;
+}
+
 #include <QToolButton>
 
 #include "VideoDockArea.h"
