@@ -319,7 +319,10 @@ void LeftPanelView::onHandStatusChangeNotification(const QString& userId, bool l
         if (self && !host) {
             if (byOther) {
                 const QString role = m_services->roomMode() == 2 ? QApplication::tr("teacher") : QApplication::tr("host");
-                m_services->showToast(0, QApplication::tr("Please put down you hand").arg(role));
+                // The text names no role; a translation may.
+                QString text = QApplication::tr("Please put down you hand");
+                if (text.contains(QLatin1String("%1"))) text = text.arg(role);
+                m_services->showToast(0, text);
             }
             if (auto* box = qobject_cast<CustomMessageDialog*>(GetMessageBoxPtr(QStringLiteral("HandRaisedAlready")))) {
                 box->close();
@@ -479,6 +482,9 @@ void LeftPanelView::onParticipantInvited(const QString& userId, const QString& n
 void LeftPanelView::onInvitedStatusChanged(const QString& userId, int status)
 {
     Singleton<UserVideoManager>::instance()->onUserInvitedStatusChanged(userId, status);
+    forEachTile([&](VideoContainer* tile) {
+        if (tile->userId() == userId) tile->updateInviteStatus(status);
+    });
 }
 
 void LeftPanelView::onUserOnline(const QString& userId)

@@ -20,6 +20,9 @@
 #include "UserVideoManager.h"
 #include "VideoDockArea.h"
 #include "VideoFakes.h"
+#include "VideoLabelView.h"
+#include "dialogs/CustomMessageBox.h"
+#include "dialogs/CustomMessageDialog.h"
 #include "labels/ZUVLoadingWidget.h"
 #include "util/Singleton.h"
 
@@ -531,4 +534,90 @@ TEST_F(MeetingWindowTest, AnotherParticipantsShareMovesTheVideosIntoTheStripOver
     EXPECT_EQ(Singleton<AppData>::instance()->currentVideoLayout, int(VideoLayoutGrid));
     EXPECT_EQ(panel->d()->m_pVideoDockArea->geometry(), panel->geometry());
     EXPECT_FALSE(videos->activeView()->isVisible());
+}
+
+namespace {
+
+class SpeakerList : public ZUVSDK::IList<wchar_t*> {
+public:
+    explicit SpeakerList(std::vector<std::wstring> ids) : m_ids(std::move(ids)) {}
+    int count() override { return int(m_ids.size()); }
+    wchar_t* item(int i) override { return m_ids[size_t(i)].data(); }
+
+private:
+    std::vector<std::wstring> m_ids;
+};
+
+}  // namespace
+
+TEST_F(MeetingWindowTest, NamesHandsLevelsAndSpeakersFromTheSdkThreadReachTheTiles)
+{
+    FakeElementScope elements;
+    start();
+    LeftPanelView* panel = window->leftPanel();
+    panel->onUserOnline("me");
+    panel->onUserOnline("ann");
+    VideoDockArea* dock = panel->d()->m_pVideoDockArea;
+    auto tileOf = [&](const QString& uid) -> VideoContainer* {
+        for (VideoContainer* t : dock->shownTiles())
+            if (t->userId() == uid) return t;
+        return nullptr;
+    };
+    VideoContainer *ann = tileOf("ann"), *me = tileOf("me");
+    ASSERT_TRUE(ann && me);
+    auto* annElement = dynamic_cast<FakeElement*>(ann->element());
+    ASSERT_TRUE(annElement);
+    fromWorker([&] {
+        panel->onUserNameChanged(L"ann", L"Annie");
+        panel->onLowOrRaiseHandStatusChanged(L"ann", false, false);
+        panel->onAudioVolumeIndication(L"ann", 40, 40);
+        SpeakerList speakers({L"ann"});
+        panel->onUserActiveAudioChange(&speakers);
+    });
+    ASSERT_TRUE(waitFor([&] { return ann->speakingMark() == "1"; }));
+    EXPECT_EQ(ann->label()->text(), "Annie");
+    EXPECT_NE(me->label()->text(), "Annie");
+    EXPECT_TRUE(annElement->hand);
+    EXPECT_EQ(annElement->volume, 40);
+    EXPECT_FALSE(me->handRaised());
+    EXPECT_EQ(me->speakingMark(), "0");
+    EXPECT_TRUE(st.toasts.isEmpty());  // another's name and hand: no toast for a participant
+
+    fromWorker([&] { panel->onUserNameChanged(L"me", L"Me Two"); });
+    EXPECT_TRUE(waitFor([&] { return me->label()->text() == "Me Two"; }));
+    EXPECT_EQ(st.toasts, QStringList{"0 Your name has been changed toMe Two"});
+}
+
+TEST_F(MeetingWindowTest, HandToastsByRoleAndWhoseHand)
+{
+    start();
+    LeftPanelView* panel = window->leftPanel();
+    st.strangers = {"ghost"};
+    const struct {
+        const char* uid;
+        bool lowered, byOther, host;
+        QStringList toasts;
+    } rows[] = {
+        {"ann", true, false, false, {"2 ann"}},
+        {"ann", false, false, true, {"1 ann"}},
+        {"ann", false, false, false, {}},
+        {"me", true, true, false, {"2 me", "0 Please put down you hand"}},
+        {"me", true, true, true, {"2 me"}},
+        {"me", true, false, false, {"2 me"}},
+        {"ghost", false, false, true, {}},
+    };
+    for (const auto& r : rows) {
+        st.toasts.clear();
+        st.meHost = r.host;
+        panel->onHandStatusChangeNotification(r.uid, r.lowered, r.byOther);
+        EXPECT_EQ(st.toasts, r.toasts) << r.uid << r.lowered << r.byOther << r.host;
+    }
+    // The own hand put down closes the hint that it is up already.
+    auto* hint = new CustomMessageDialog(window);
+    hint->setProperty("DlgId", QStringLiteral("HandRaisedAlready"));
+    hint->setNonModal();
+    hint->show();
+    st.meHost = false;
+    panel->onHandStatusChangeNotification("me", true, false);
+    EXPECT_EQ(GetMessageBoxPtr("HandRaisedAlready"), nullptr);
 }
