@@ -14,6 +14,7 @@
 #include "ConferenceManager.h"
 #include "dialogs/CustomMessageBox.h"
 #include "dialogs/CustomMessageDialog.h"
+#include "LiveSettingDialog.h"
 #include "LocalRecordService.h"
 #include "MeetingBreakoutFlow.h"
 #include "MeetingMainWindow.h"
@@ -256,6 +257,36 @@ bool MeetingServices::isMeCreator()
 void MeetingServices::updateLiveStreamStatus()
 {
     ConferenceManager::getInstance()->updateLiveStreamStatus(true);
+}
+
+int MeetingServices::currentLiveStatus()
+{
+    return ConferenceManager::getInstance()->currentLiveStatus();
+}
+
+bool MeetingServices::isOpenLive()
+{
+    return ConferenceManager::getInstance()->isOpenLive();
+}
+
+void MeetingServices::startLive()
+{
+    ConferenceManager::getInstance()->startLive();
+}
+
+void MeetingServices::stopLive()
+{
+    ConferenceManager::getInstance()->stopLive();
+}
+
+void MeetingServices::check2StartCustomizedShare()
+{
+    ConferenceManager::getInstance()->check2StartCustomizedShare();
+}
+
+QWidget* MeetingServices::makeLiveSettingPage(bool idle)
+{
+    return new LiveSettingDialog(&ConferenceManager::getInstance()->liveStreamInfo(), nullptr, idle);
 }
 
 bool MeetingServices::isMyRtcUserId(const QString& rtcUid)

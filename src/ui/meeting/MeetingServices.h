@@ -48,6 +48,15 @@ public:
     // Live streaming, rewards and the audio howling prompt; the conference by default.
     virtual bool isMeCreator();
     virtual void updateLiveStreamStatus();
+    // 1 live, 0 or 7 not live (7 also without a live controller).
+    virtual int currentLiveStatus();
+    // The meeting streams live on its own (the tenant's live mode).
+    virtual bool isOpenLive();
+    virtual void startLive();
+    virtual void stopLive();
+    virtual void check2StartCustomizedShare();
+    // The live-settings page for the dialog; `idle` when nothing streams.
+    virtual QWidget* makeLiveSettingPage(bool idle);
     virtual bool isMyRtcUserId(const QString& rtcUid);
     // The participant's name, empty when unknown.
     virtual QString participantName(const QString& rtcUid);

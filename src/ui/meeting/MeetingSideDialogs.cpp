@@ -13,6 +13,7 @@
 #include "MeetingServices.h"
 #include "MeetingToastManager.h"
 #include "NameChangeDialog.h"
+#include "base/FramelessHelper.h"
 #include "analytics/SensorsDataInMeeting.h"
 #include "dialogs/CustomMessageBox.h"
 #include "SettingsDialog.h"
@@ -107,6 +108,9 @@ void MeetingMainWindow::onRoleChangeNotification(const QString& userId)
     if (status == 7 || status == 4) return;
     log(2, QStringLiteral("[%1] userid:%2").arg(QStringLiteral("onRoleChangeNotification"), userId));
     if (m_services->isMySelf(userId)) {
+        // The live stream's hold on the window belongs to the old role.
+        if (m_pLiveTimer && m_pLiveTimer->isActive()) m_pLiveTimer->stop();
+        if (framelessHelper) framelessHelper->setWidgetCanMoveOutsideScreen(true);
         log(3, QStringLiteral("onRoleChangeNotification, my role has changed."));
         QTimer::singleShot(200, this, [this] { m_services->updateLiveStreamStatus(); });
     }
@@ -117,5 +121,6 @@ void MeetingMainWindow::onRoleChangeNotification(const QString& userId)
     }
     // The join requests and the raised hands are the host's business.
     if (m_pApplyJoinDlg) m_pApplyJoinDlg->setVisible(false);
+    if (m_pLiveSettingDialog) m_pLiveSettingDialog->close();
     if (auto* toasts = dynamic_cast<MeetingToastManager*>(ToastManager::getInstance())) toasts->closeHandRaisingToast();
 }
