@@ -1,27 +1,116 @@
 #include "VideoDockArea.h"
 
+#include <QPainter>
 #include <QToolButton>
+
+#include "AppConfig.h"
+#include "AppData.h"
+#include "hubs/QUIService.h"
+#include "util/Utils.h"
 
 #include "UserVideoManager.h"
 #include "util/Singleton.h"
 
+namespace {
+
+// The strip and grid arrows are one image per button with a state per 42 rows; the vertical bars
+// have their own background.
+QString pageButtonSheet(const char* image)
+{
+    const QString png = QStringLiteral(":/Resources/theme1/image/%1").arg(QLatin1String(image));
+    return QStringLiteral(
+               "QToolButton[modeProperty=\"grid\"]{border-image:url(%1) 0 0 126 0;}"
+               "QToolButton[modeProperty=\"grid\"]:hover{border-image:url(%1) 42 0 84 0;}"
+               "QToolButton[modeProperty=\"grid\"]:pressed{border-image:url(%1) 84 0 42 0;}"
+               "QToolButton[modeProperty=\"float\"],QToolButton[modeProperty=\"float\"]:hover,"
+               "QToolButton[modeProperty=\"float\"]:pressed"
+               "{border-image:url(:/Resources/theme1/ArrowBg_mac.svg);}")
+        .arg(png);
+}
+
+}  // namespace
+
 VideoDockArea::VideoDockArea(QWidget* parent, int gridPerPage) : QWidget(parent), m_layouts(1.0f, gridPerPage)
 {
-    setObjectName("VideoDockArea");
+    if (objectName().isEmpty()) setObjectName("VideoDockArea");
+    resize(386, 382);
+    setWindowTitle(tr("DockVideo"));
     m_pool.setMainContainer(this);
     m_prev = new QToolButton(this);
     m_prev->setObjectName("toolButtonPrePage");
-    m_prev->setText(QStringLiteral("<"));
+    m_prev->setGeometry(200, 120, 61, 41);
     m_next = new QToolButton(this);
     m_next->setObjectName("toolButtonNextPage");
-    m_next->setText(QStringLiteral(">"));
+    m_next->setGeometry(200, 190, 61, 41);
     connect(m_prev, &QToolButton::clicked, this, [this] {
         if (m_layoutController) m_layoutController->showGalleryViewVideo(GalleryPreviousPage);
     });
     connect(m_next, &QToolButton::clicked, this, [this] {
         if (m_layoutController) m_layoutController->showGalleryViewVideo(GalleryNextPage);
     });
+    updatePageButtonStyle();
+    m_prev->hide();
+    m_next->hide();
+    setAttribute(Qt::WA_TranslucentBackground);
+    setCursor(Qt::ArrowCursor);
+    m_prev->setStyleSheet(pageButtonSheet("general_arrow_left_bg_mac.png"));
+    m_next->setStyleSheet(pageButtonSheet("general_arrow_right_bg_mac.png"));
+    if (QUIService* ui = QUIService::getInstance())
+        connect(ui, &QUIService::SgnSkinImageChanged, this, [this](const QString&) { updateBkImage(); });
     updatePageButtonStatus(false, false);
+}
+
+void VideoDockArea::setVerticalMode(bool vertical)
+{
+    m_bVerticalMode = vertical;
+    updatePageButtonStyle();
+}
+
+void VideoDockArea::updatePageButtonStyle()
+{
+    const QString wanted = m_bVerticalMode ? QStringLiteral("float")
+                           : m_bHorizontalGrid ? QStringLiteral("grid")
+                                               : QStringLiteral("gallery");
+    if (m_prev->property("modeProperty").toString() != wanted) {
+        m_prev->setProperty("modeProperty", wanted);
+        m_next->setProperty("modeProperty", wanted);
+        updateStyle(this);
+        updateStyle(m_prev);
+        updateStyle(m_next);
+        ++m_styleUpdates;
+    }
+    m_prev->raise();
+    m_next->raise();
+}
+
+void VideoDockArea::updateBkImage()
+{
+    const QImage& image = Singleton<AppConfig>::instance()->blurredMainImage();
+    AppData* appData = Singleton<AppData>::instance();
+    m_bkImage = image.isNull() ? QImage()
+                               : image.scaled(appData->contentWidth, appData->contentHeight,
+                                              Qt::KeepAspectRatioByExpanding, Qt::FastTransformation);
+}
+
+void VideoDockArea::paintEvent(QPaintEvent*)
+{
+    // The vertical column floats over the content: nothing behind its tiles.
+    if (m_bVerticalMode) return;
+    QPainter painter(this);
+    AppConfig* config = Singleton<AppConfig>::instance();
+    if (config->mainImageAllWhite()) {
+        painter.fillRect(rect(), Qt::white);
+        return;
+    }
+    // The part of the window background under us, then the veil over it.
+    if (!m_bkImage.isNull()) painter.drawImage(rect(), m_bkImage, QRect(pos(), size()));
+    if (!config->overlayImage().isNull()) painter.drawImage(rect(), config->overlayImage());
+}
+
+void VideoDockArea::showEvent(QShowEvent*)
+{
+    updatePageButtonPos();
+    raise();
 }
 
 int VideoDockArea::totalPageCount()
@@ -46,26 +135,48 @@ void VideoDockArea::onVideoDockAreaResized(const QRect& rect)
 
 void VideoDockArea::updatePageButtonStatus(bool canPageUp, bool canPageDown)
 {
+    m_prev->hide();
+    m_next->hide();
+    if (!m_layoutController) return;
+    const int total = m_layoutController->totalPageCount();
     m_prev->setEnabled(canPageUp);
-    m_prev->setVisible(canPageUp);
+    m_prev->setVisible(total > 1);
     m_next->setEnabled(canPageDown);
-    m_next->setVisible(canPageDown);
+    m_next->setVisible(total > 1);
     m_prev->raise();
     m_next->raise();
 }
 
 void VideoDockArea::updatePageButtonPos()
 {
-    const int h = 41, w = 32;
-    const int y = (height() - h) / 2;
-    m_prev->setGeometry(0, y, w, h);
-    m_next->setGeometry(width() - w, y, w, h);
+    const int w = width(), h = height();
+    const float s = m_dpiScale;
+    if (m_bVerticalMode) {
+        // Full-width bars at the top and the bottom of the column.
+        const int e = int(8 * s);
+        m_prev->setGeometry(e, e, w - 2 * e, m_prev->height());
+        m_next->setGeometry(e, h - e - m_next->height(), w - 2 * e, m_next->height());
+    } else if (m_bHorizontalGrid) {
+        m_prev->move(0, h / 2 - m_prev->height() / 2);
+        m_next->move(w - m_next->width(), h / 2 - m_next->height() / 2);
+    } else {
+        // Full-height arrows inside the strip's ends, clear of the space below the tiles.
+        const int f = int(12 * s), bh = int(h - 20 * s);
+        m_prev->setGeometry(f, 0, m_prev->width(), bh);
+        m_next->setGeometry(w - f - m_next->width(), 0, m_next->width(), bh);
+    }
+    m_prev->raise();
+    m_next->raise();
 }
 
 void VideoDockArea::setVideoLayoutMode(int mode)
 {
     if (!m_layouts.getLayoutByMode(mode)) return;
     m_mode = mode;
+    m_bHorizontalGrid = mode == LayoutGrid;
+    m_bVerticalMode = mode == LayoutListOnRight || mode == LayoutFloat;
+    updatePageButtonStyle();
+    updatePageButtonPos();
     refresh();
 }
 
@@ -131,4 +242,5 @@ void VideoDockArea::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     updatePageButtonPos();
     if (m_layoutController) m_layoutController->onVideoDockAreaResized(QRect(0, 0, width(), height()));
+    updateBkImage();
 }

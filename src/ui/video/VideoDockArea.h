@@ -4,6 +4,7 @@
 // registry's records, attaches them to the current layout and lays them out on every resize.
 
 #include <QHash>
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -19,7 +20,16 @@ class VideoDockArea : public QWidget, public ILayoutController {
 public:
     explicit VideoDockArea(QWidget* parent = nullptr, int gridPerPage = 9);
 
+    // Mode 0 is the grid, 2 and 3 the vertical modes; the page buttons follow the mode.
     void setVideoLayoutMode(int mode);
+    void setVerticalMode(bool vertical);
+    bool isVerticalMode() const { return m_bVerticalMode; }
+    bool isHorizontalGrid() const { return m_bHorizontalGrid; }
+    // The buttons' look: "float" in the vertical modes, "grid" in the grid, else "gallery".
+    void updatePageButtonStyle();
+    int styleUpdates() const { return m_styleUpdates; }
+    void updateBkImage();
+    const QImage& backgroundImage() const { return m_bkImage; }
     int videoLayoutMode() const { return m_mode; }
     // Shows the current page of the registry's records again: in a class only those on stage, in a
     // meeting everyone.
@@ -41,19 +51,31 @@ public:
     int totalPageCount() override;
     int currentPage() override { return m_page; }
     int viewCountOnPage() override { return int(m_tiles.size()); }
+    // Both buttons show with more than one page; each is usable in its direction only.
     void updatePageButtonStatus(bool canPageUp, bool canPageDown);
+    void updatePageButtonPos();
     QToolButton* previousPageButton() const { return m_prev; }
     QToolButton* nextPageButton() const { return m_next; }
 
     ILayoutController* m_layoutController = this;
 
+public slots:
+    void onPageStatusChanged(bool canPageUp, bool canPageDown) { updatePageButtonStatus(canPageUp, canPageDown); }
+    void onSlotArrowPosChanged(const QRect&) { updatePageButtonPos(); }
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     VideoContainerManager m_pool;
     MeetingLayoutManager m_layouts;
-    void updatePageButtonPos();
+    bool m_bHorizontalGrid = false;
+    bool m_bVerticalMode = false;
+    const float m_dpiScale = 1.0f;
+    QImage m_bkImage;
+    int m_styleUpdates = 0;
 
     int m_mode = LayoutGrid;
     int m_page = 0;

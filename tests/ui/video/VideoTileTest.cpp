@@ -364,3 +364,74 @@ TEST_F(TileTest, TileMadeWithTheCameraOffTakesTheStreamWhenItComesOn)
     tile->onUserVideoStatusChange("b", "0", false);
     EXPECT_EQ(element->did, L"0");
 }
+
+namespace {
+
+struct PagesController : ILayoutController {
+    int pages = 1;
+    void onVideoDockAreaResized(const QRect&) override {}
+    void showGalleryViewVideo(int) override {}
+    int totalPageCount() override { return pages; }
+    int currentPage() override { return 0; }
+    int viewCountOnPage() override { return 0; }
+};
+
+}  // namespace
+
+TEST(VideoDockArea, PageButtonsLookAndPlaceByMode)
+{
+    const struct {
+        QList<int> modes;
+        QSize size;
+        const char* look;
+        QRect prev, next;
+    } rows[] = {
+        {{0, 1}, {1000, 200}, "gallery", {12, 0, 61, 180}, {927, 0, 61, 180}},
+        {{3}, {220, 500}, "float", {8, 8, 204, 41}, {8, 451, 204, 41}},
+        {{2}, {220, 500}, "float", {8, 8, 204, 41}, {8, 451, 204, 41}},
+        {{0}, {1000, 600}, "grid", {0, 280, 61, 41}, {939, 280, 61, 41}},
+    };
+    for (const auto& r : rows) {
+        VideoDockArea dock;
+        dock.resize(r.size);
+        for (int mode : r.modes) dock.setVideoLayoutMode(mode);
+        EXPECT_EQ(dock.previousPageButton()->property("modeProperty").toString(), r.look) << r.look;
+        EXPECT_EQ(dock.nextPageButton()->property("modeProperty").toString(), r.look) << r.look;
+        EXPECT_EQ(dock.previousPageButton()->geometry(), r.prev) << r.look;
+        EXPECT_EQ(dock.nextPageButton()->geometry(), r.next) << r.look;
+    }
+    // The look is set again only when it changes.
+    VideoDockArea dock;
+    const int before = dock.styleUpdates();
+    dock.setVerticalMode(true);
+    dock.setVerticalMode(true);
+    dock.updatePageButtonStyle();
+    EXPECT_EQ(dock.styleUpdates(), before + 1);
+    EXPECT_TRUE(dock.isVerticalMode());
+}
+
+TEST(VideoDockArea, PageButtonsShowWithSeveralPagesAndEnableByDirection)
+{
+    VideoDockArea dock;
+    dock.resize(800, 200);
+    dock.show();
+    PagesController pages;
+    dock.m_layoutController = &pages;
+    const struct {
+        int total;
+        bool up, down, shown;
+    } rows[] = {{1, true, false, false}, {3, true, false, true}, {3, false, true, true}, {2, false, false, true}};
+    for (const auto& r : rows) {
+        pages.pages = r.total;
+        dock.onPageStatusChanged(r.up, r.down);
+        EXPECT_EQ(dock.previousPageButton()->isVisible(), r.shown) << r.total;
+        EXPECT_EQ(dock.nextPageButton()->isVisible(), r.shown) << r.total;
+        if (!r.shown) continue;
+        EXPECT_EQ(dock.previousPageButton()->isEnabled(), r.up) << r.total;
+        EXPECT_EQ(dock.nextPageButton()->isEnabled(), r.down) << r.total;
+    }
+    // Without a controller the buttons stay hidden.
+    dock.m_layoutController = nullptr;
+    dock.onPageStatusChanged(true, true);
+    EXPECT_FALSE(dock.previousPageButton()->isVisible() || dock.nextPageButton()->isVisible());
+}
