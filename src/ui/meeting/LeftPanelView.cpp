@@ -54,6 +54,7 @@ LeftPanelView::LeftPanelView(QWidget* bkWidget, MeetingServices* services)
         connect(ui, &QUIService::startShareBtnClicked, this, [this] {
             if (m_share) m_share->showShareSelectUI();
         });
+    connectStagePrompts();
     Singleton<AppData>::instance()->leftPanel = this;
     ConferenceManager::getInstance()->addSDKWrapperEventListener(this);
 }
@@ -221,6 +222,7 @@ void LeftPanelView::onUserAudioStatusChange(const wchar_t* userId, bool muted, b
     QMetaObject::invokeMethod(
         this,
         [this, uid, muted, byHost, failed] {
+            if (m_services->isMySelf(uid)) onOwnAudioStatusChanged(muted, byHost);
             Singleton<UserVideoManager>::instance()->onUserAudioStatusChanged(uid, muted);
             if (m_d.m_pVideoDockArea)
                 for (VideoContainer* tile : m_d.m_pVideoDockArea->shownTiles()) tile->onUserAudioStatusChange(uid, muted);

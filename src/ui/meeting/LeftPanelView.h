@@ -79,6 +79,11 @@ public slots:
     void onHandStatusChangeNotification(const QString& userId, bool lowered, bool byOther);
     void onVolumeIndication(const QString& userId, unsigned int volume, int totalVolume);
     void onSpeakerChanged(const QStringList& speakers, const QString& names);
+    // The host asks us to open the microphone or the camera (modal; one of each at a time).
+    void on_slot_requestAudioEnabled();
+    void on_slot_requestVideoEnabled();
+    // On or off stage: the registry, the tiles and, for ourselves, the stage hint.
+    void onUserStageStatusChanged(const QString& userId, bool onStage);
 
 signals:
     void sgnEnterFullscreen(bool);
@@ -91,8 +96,20 @@ private:
     template <class Fn>
     void forEachTile(Fn&& fn);
 
+    void connectStagePrompts();
+    // The host closed or opened our microphone: the request goes, a toast tells us.
+    void onOwnAudioStatusChanged(bool muted, bool byHost);
+    // "teacher" in a class, else "host".
+    QString roleWord() const;
+
     MeetingServices* m_services;
     LeftPanelViewPrivate m_d;
+    QPointer<QWidget> m_pAudioRequestDlg;
+    QPointer<QWidget> m_pVideoRequestDlg;
+
+public:
+    QWidget* audioRequestDialog() const { return m_pAudioRequestDlg; }
+    QWidget* videoRequestDialog() const { return m_pVideoRequestDlg; }
     std::unique_ptr<MeetingShareManager> m_share;
     std::unique_ptr<MeetingToolbarManager> m_toolbar;
     std::unique_ptr<MeetingVideoManagerEx> m_video;

@@ -294,6 +294,31 @@ bool MeetingServices::isMyRtcUserId(const QString& rtcUid)
     return !rtcUid.isEmpty() && rtcUid == ConferenceManager::getInstance()->selfUserId();
 }
 
+bool MeetingServices::isMyAudioMuted()
+{
+    return ConferenceManager::getInstance()->isMyAudioMuted();
+}
+
+bool MeetingServices::isLocalOnStage()
+{
+    return ConferenceManager::getInstance()->isLocalOnStage();
+}
+
+void MeetingServices::putDownMyHand()
+{
+    ConferenceManager::getInstance()->putDownMyHand();
+}
+
+void MeetingServices::muteLocalMicrophone(bool mute)
+{
+    ConferenceManager::getInstance()->muteLocalMicrophone(mute, true);
+}
+
+void MeetingServices::muteLocalVideo(bool mute)
+{
+    ConferenceManager::getInstance()->muteLocalVideo(mute);
+}
+
 bool MeetingServices::hasParticipant(const QString& rtcUid)
 {
     return ConferenceManager::getInstance()->getParticipantById(rtcUid.toStdWString()) != nullptr;

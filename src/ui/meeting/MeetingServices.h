@@ -60,6 +60,12 @@ public:
     virtual bool isMyRtcUserId(const QString& rtcUid);
     // The participant's name, empty when unknown.
     virtual QString participantName(const QString& rtcUid);
+    // The own microphone and camera as the host's requests need them; the conference by default.
+    virtual bool isMyAudioMuted();
+    virtual bool isLocalOnStage();
+    virtual void putDownMyHand();
+    virtual void muteLocalMicrophone(bool mute);
+    virtual void muteLocalVideo(bool mute);
     // Whether the meeting has a record of the participant.
     virtual bool hasParticipant(const QString& rtcUid);
     virtual void disconnectPcAudio();

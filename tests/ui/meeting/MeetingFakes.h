@@ -17,6 +17,9 @@ public:
         QStringList hostIds = {"boss"};
         QString downloads;
         QStringList strangers;  // participants the meeting has no record of
+        bool myAudioMuted = true, onStage = true;
+        int handsDown = 0;
+        QStringList devices;  // "mic on", "camera on", ...
         // Written by the window.
         QStringList asked, toasts, messages, boxes, leaves, started, pending, recordRequests, snaps, syncs,
             errors, renames;
@@ -37,6 +40,11 @@ public:
     bool isMySelf(const QString& id) override { return id == st->self; }
     bool isUserHost(const QString& id) override { return st->hostIds.contains(id); }
     bool hasParticipant(const QString& id) override { return !st->strangers.contains(id); }
+    bool isMyAudioMuted() override { return st->myAudioMuted; }
+    bool isLocalOnStage() override { return st->onStage; }
+    void putDownMyHand() override { ++st->handsDown; }
+    void muteLocalMicrophone(bool mute) override { st->devices << (mute ? "mic off" : "mic on"); }
+    void muteLocalVideo(bool mute) override { st->devices << (mute ? "camera off" : "camera on"); }
     int hostCount() override { return st->hosts; }
     int validParticipantCount() override { return st->valid; }
     int meetingMaxPerPage() override { return st->meetingMax; }

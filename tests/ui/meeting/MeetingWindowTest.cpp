@@ -6,7 +6,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QLabel>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <thread>
 
 #include "AppData.h"
@@ -620,4 +623,114 @@ TEST_F(MeetingWindowTest, HandToastsByRoleAndWhoseHand)
     st.meHost = false;
     panel->onHandStatusChangeNotification("me", true, false);
     EXPECT_EQ(GetMessageBoxPtr("HandRaisedAlready"), nullptr);
+}
+
+namespace {
+
+// Answers the next modal box with its confirm or cancel button, after running `meanwhile` in it.
+void answerBox(bool confirm, std::function<void()> meanwhile = {})
+{
+    QTimer::singleShot(0, [confirm, meanwhile] {
+        auto* box = qobject_cast<CustomMessageDialog*>(QApplication::activeModalWidget());
+        if (!box) return;
+        if (meanwhile) meanwhile();
+        box->findChild<QPushButton*>(confirm ? "btnConfirm" : "btnCancel")->click();
+    });
+}
+
+}  // namespace
+
+TEST_F(MeetingWindowTest, TheHostsRequestsToOpenOurMicrophoneAndCamera)
+{
+    start();
+    LeftPanelView* panel = window->leftPanel();
+    // No box while the microphone is on, off stage or when we host: the hand goes down instead.
+    const struct {
+        bool muted, onStage, host;
+    } refused[] = {{false, true, false}, {true, false, false}, {true, true, true}};
+    for (const auto& r : refused) {
+        st.myAudioMuted = r.muted;
+        st.onStage = r.onStage;
+        st.meHost = r.host;
+        st.handsDown = 0;
+        panel->on_slot_requestAudioEnabled();
+        EXPECT_EQ(st.handsDown, 1) << r.muted << r.onStage << r.host;
+        EXPECT_TRUE(st.devices.isEmpty());
+    }
+    st.myAudioMuted = true;
+    st.onStage = true;
+    st.meHost = false;
+    st.handsDown = 0;
+    QString text;
+    answerBox(true, [&] {
+        if (QLabel* label = panel->audioRequestDialog()->findChild<QLabel*>("lbText")) text = label->text();
+        panel->on_slot_requestAudioEnabled();  // a second request while the first is open
+    });
+    panel->on_slot_requestAudioEnabled();
+    EXPECT_EQ(text, "The host want to open your microphone");
+    EXPECT_EQ(st.devices, QStringList{"mic on"});
+    EXPECT_EQ(st.handsDown, 1);
+    EXPECT_EQ(panel->audioRequestDialog(), nullptr);
+
+    st.devices.clear();
+    answerBox(false);
+    panel->on_slot_requestVideoEnabled();
+    EXPECT_TRUE(st.devices.isEmpty());  // "Keep off"
+    answerBox(true);
+    panel->on_slot_requestVideoEnabled();
+    EXPECT_EQ(st.devices, QStringList{"camera on"});
+    st.onStage = false;
+    panel->on_slot_requestVideoEnabled();  // the audience is never asked
+    EXPECT_EQ(st.devices.size(), 1);
+}
+
+TEST_F(MeetingWindowTest, MovedToTheAudienceTheOpenRequestGoesAndOneHintSaysSo)
+{
+    start();
+    LeftPanelView* panel = window->leftPanel();
+    panel->onUserOnline("me");
+    bool requestClosed = false;
+    QWidget* hint = nullptr;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(panel->audioRequestDialog());
+        panel->onUserStageStatusChanged("me", false);
+        requestClosed = panel->audioRequestDialog() == nullptr;
+        hint = GetMessageBoxPtr("StageStatusHint");
+    });
+    panel->on_slot_requestAudioEnabled();
+    EXPECT_TRUE(requestClosed);
+    EXPECT_TRUE(st.devices.isEmpty());
+    ASSERT_TRUE(hint);
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_EQ(hint->size(), QSize(400, 200));
+    EXPECT_FALSE(Singleton<UserVideoManager>::instance()->getByUserId("me")->m_bOnStage);
+    // Back on stage in a class: the same hint with the class text.
+    st.roomMode = 2;
+    panel->onUserStageStatusChanged("me", true);
+    EXPECT_EQ(GetMessageBoxPtr("StageStatusHint"), hint);
+    bool classText = false;
+    for (QLabel* l : hint->findChildren<QLabel*>())
+        classText |= l->text() == "You have been set as a class participant";
+    EXPECT_TRUE(classText);
+    hint->close();
+    delete hint;
+    // The host is told nothing.
+    st.meHost = true;
+    panel->onUserStageStatusChanged("me", false);
+    EXPECT_EQ(GetMessageBoxPtr("StageStatusHint"), nullptr);
+}
+
+TEST_F(MeetingWindowTest, MutedByTheHostTwiceToldOnce)
+{
+    start();
+    Singleton<AppData>::instance()->selfAudioMuted = false;
+    LeftPanelView* panel = window->leftPanel();
+    fromWorker([&] {
+        panel->onUserAudioStatusChange(L"me", true, true, false);
+        panel->onUserAudioStatusChange(L"me", true, true, false);
+        panel->onUserAudioStatusChange(L"ann", true, true, false);
+    });
+    QTest::qWait(30);
+    EXPECT_EQ(st.toasts, QStringList{"0 Your microphone has been closed by host"});
+    EXPECT_TRUE(Singleton<AppData>::instance()->selfAudioMuted);
 }

@@ -1,0 +1,159 @@
+// The left panel's prompts about the stage: the host's requests to open our microphone or camera
+// and the hint that we were moved on or off stage. Main thread.
+
+#include <QApplication>
+
+#include "AppData.h"
+#include "LeftPanelView.h"
+#include "MeetingServices.h"
+#include "UserVideoManager.h"
+#include "VideoDockArea.h"
+#include "dialogs/CustomMessageBox.h"
+#include "dialogs/CustomMessageDialog.h"
+#include "hubs/QMeetingService.h"
+#include "hubs/RosterService.h"
+#include "util/Singleton.h"
+#include "util/Utils.h"
+
+namespace {
+
+// Closes and deletes the dialog with that id at once, when it is one of ours.
+void closeDialog(const QString& id)
+{
+    if (auto* dialog = qobject_cast<CustomMessageDialog*>(GetMessageBoxPtr(id))) {
+        dialog->close();
+        delete dialog;
+    }
+}
+
+void closeDialog(QPointer<QWidget>& dialog)
+{
+    if (QWidget* w = dialog.data()) {
+        dialog = nullptr;
+        w->close();
+        delete w;
+    }
+}
+
+}  // namespace
+
+void LeftPanelView::connectStagePrompts()
+{
+    if (QMeetingService* meeting = QMeetingService::getInstance()) {
+        connect(meeting, &QMeetingService::hostRequestStartAudio, this, &LeftPanelView::on_slot_requestAudioEnabled,
+                Qt::QueuedConnection);
+        connect(meeting, &QMeetingService::hostRequestStartVideo, this, &LeftPanelView::on_slot_requestVideoEnabled,
+                Qt::QueuedConnection);
+    }
+    if (auto* roster = dynamic_cast<QObject*>(RosterService::getInstance());
+        roster && roster->metaObject()->indexOfSignal("sig_onStageStatusChanged(QString,bool)") >= 0)
+        connect(roster, SIGNAL(sig_onStageStatusChanged(QString, bool)), this,
+                SLOT(onUserStageStatusChanged(QString, bool)));
+}
+
+QString LeftPanelView::roleWord() const
+{
+    return m_services->roomMode() == 2 ? QApplication::tr("teacher") : QApplication::tr("host");
+}
+
+void LeftPanelView::on_slot_requestAudioEnabled()
+{
+    if (m_pAudioRequestDlg || !m_services->isMyAudioMuted() || !m_services->isLocalOnStage() ||
+        m_services->isMeHost()) {
+        m_services->putDownMyHand();
+        return;
+    }
+    closeDialog(QStringLiteral("StageStatusHint"));
+    auto* dialog = new CustomMessageDialog(Singleton<AppData>::instance()->mainWindow());
+    m_pAudioRequestDlg = dialog;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setMessage(QApplication::tr("hint"), tr("The %1 want to open your microphone").arg(roleWord()), false);
+    dialog->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+    dialog->setSubTextVisible(true);
+    dialog->setSubText(tr("Other members will hear your voice"));
+    dialog->setBtnConfirmText(tr("Turn on microphone"));
+    dialog->setBtnCancelText(tr("Keep silent"));
+    dialog->setFixedSize(400, 200);
+    setDialogCenter(dialog, nullptr);
+    // The window may be gone when the box returns: nothing of ours is touched unless it lives.
+    QPointer<LeftPanelView> self(this);
+    const int answer = dialog->exec();
+    if (!self) return;
+    if (answer == QDialog::Accepted) m_services->muteLocalMicrophone(false);
+    m_pAudioRequestDlg = nullptr;
+}
+
+void LeftPanelView::on_slot_requestVideoEnabled()
+{
+    if (m_pVideoRequestDlg || !m_services->isLocalOnStage()) return;
+    auto* dialog = new CustomMessageDialog(Singleton<AppData>::instance()->mainWindow());
+    m_pVideoRequestDlg = dialog;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setMessage(QApplication::tr("hint"), tr("The %1 want to open your video").arg(roleWord()), false);
+    dialog->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+    dialog->setBtnConfirmText(tr("Turn on video"));
+    dialog->setBtnCancelText(tr("Keep off"));
+    dialog->setFixedSize(400, 200);
+    setDialogCenter(dialog, nullptr);
+    QPointer<LeftPanelView> self(this);
+    const int answer = dialog->exec();
+    if (!self) return;
+    if (answer == QDialog::Accepted) m_services->muteLocalVideo(false);
+    m_pVideoRequestDlg = nullptr;
+}
+
+void LeftPanelView::onUserStageStatusChanged(const QString& userId, bool onStage)
+{
+    if (m_services->isMySelf(userId) && !m_services->isMeHost()) {
+        if (onStage) {
+            closeDialog(QStringLiteral("StageRequestToSpeak"));
+        } else {
+            // In the audience nothing of the stage is asked any more.
+            closeDialog(m_pAudioRequestDlg);
+            closeDialog(m_pVideoRequestDlg);
+            closeDialog(QStringLiteral("AudioEchoHint"));
+            closeDialog(QStringLiteral("MyNetworkBad"));
+            if (m_share) m_share->closeShareSelectUI();
+        }
+        auto* hint = qobject_cast<CustomMessageDialog*>(GetMessageBoxPtr(QStringLiteral("StageStatusHint")));
+        if (!hint) {
+            hint = new CustomMessageDialog(Singleton<AppData>::instance()->mainWindow());
+            hint->setProperty("DlgId", QStringLiteral("StageStatusHint"));
+            hint->setSubTextVisible(true);
+            hint->setTitleBarVisible(false);
+            hint->setBtnConfirmText(tr("got it"));
+            hint->setStandardButtons(QMessageBox::Ok);
+            hint->setNonModal();
+        }
+        const bool teaching = m_services->roomMode() == 2;
+        const QString message = onStage ? (teaching ? tr("You have been set as a class participant")
+                                                    : tr("You have been set as a participant"))
+                                        : (teaching ? tr("You have been set as a class audience")
+                                                    : tr("You have been set as a audience"));
+        const QString sub = onStage ? (teaching ? tr("You are a class participant") : tr("You are a participant"))
+                                    : (teaching ? tr("You are a class audience") : tr("You are a audience"));
+        hint->setMessage(QApplication::tr("hint"), message, false);
+        hint->setSubText(sub);
+        hint->setFixedSize(400, 200);
+        hint->show();
+        setDialogCenter(hint, nullptr);
+    }
+    // A class shows the stage only: the tiles follow.
+    Singleton<UserVideoManager>::instance()->onUserStageStatusChanged(userId, onStage);
+    if (m_d.m_pVideoDockArea) m_d.m_pVideoDockArea->refresh();
+}
+
+void LeftPanelView::onOwnAudioStatusChanged(bool muted, bool byHost)
+{
+    AppData* appData = Singleton<AppData>::instance();
+    if (byHost) {
+        closeDialog(m_pAudioRequestDlg);
+        // Told once: a second mute by the host finds the flag set already.
+        if (!appData->selfAudioMuted)
+            m_services->showToast(0, (muted ? tr("Your microphone has been closed by %1")
+                                            : tr("Your microphone has been opened by %1"))
+                                         .arg(roleWord()));
+    }
+    if (m_services->isInMeeting() && m_toolbar) m_toolbar->setBottomBarVisible(true);
+    appData->selfAudioMuted = muted;
+}
