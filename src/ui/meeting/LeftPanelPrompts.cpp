@@ -9,6 +9,7 @@
 #include "UserVideoManager.h"
 #include "VideoDockArea.h"
 #include "dialogs/CustomMessageBox.h"
+#include "hubs/StudentInfo.h"
 #include "dialogs/CustomMessageDialog.h"
 #include "hubs/QMeetingService.h"
 #include "hubs/RosterService.h"
@@ -49,6 +50,9 @@ void LeftPanelView::connectStagePrompts()
         roster && roster->metaObject()->indexOfSignal("sig_onStageStatusChanged(QString,bool)") >= 0)
         connect(roster, SIGNAL(sig_onStageStatusChanged(QString, bool)), this,
                 SLOT(onUserStageStatusChanged(QString, bool)));
+    if (auto* roster = dynamic_cast<QObject*>(RosterService::getInstance());
+        roster && roster->metaObject()->indexOfSignal("sig_hostMuteAllAudio(bool,bool)") >= 0)
+        connect(roster, SIGNAL(sig_hostMuteAllAudio(bool, bool)), this, SLOT(onHostMuteAllAudio(bool, bool)));
 }
 
 QString LeftPanelView::roleWord() const
@@ -156,4 +160,62 @@ void LeftPanelView::onOwnAudioStatusChanged(bool muted, bool byHost)
     }
     if (m_services->isInMeeting() && m_toolbar) m_toolbar->setBottomBarVisible(true);
     appData->selfAudioMuted = muted;
+}
+
+void LeftPanelView::onUserJoinNotification(const QString& userId, const QString&, bool notify)
+{
+    if (m_toolbar) m_toolbar->raiseToolbar();
+    if (m_share) m_share->onUserCountChanged();
+    if (m_toolbar) m_toolbar->onUserJoinNotification(userId);
+    // Those who were here before us are not news.
+    if (!notify || !m_services->joinedAfterMe(userId)) return;
+    const QString name = m_services->participantName(userId);
+    m_services->showToast(4, (m_services->roomMode() == 2 ? tr("%1 join the class") : tr("%1 join the meeting"))
+                                 .arg(name.isEmpty() ? userId : name));
+}
+
+void LeftPanelView::onUserLeaveNotification(const QString& userId, QSharedPointer<StudentInfo> info)
+{
+    m_services->showToast(2, userId);  // off the raise-hand list, record or not
+    if (!info) return;
+    if (m_share) m_share->onUserCountChanged();
+    if (m_toolbar) {
+        m_toolbar->onUserLeaveNotification(userId, info->host);
+        m_toolbar->raiseToolbar();
+    }
+    m_services->showToast(5, (m_services->roomMode() == 2 ? tr("%1 leave the class") : tr("%1 leave the meeting"))
+                                 .arg(info->userName));
+}
+
+void LeftPanelView::onHostChangeNotification(const QString& userId)
+{
+    if (!m_services->hasParticipant(userId)) return;
+    if (m_toolbar) m_toolbar->onUserRoleChanged(userId);
+    if (!m_services->isUserHost(userId)) return;
+    const bool teaching = m_services->roomMode() == 2;
+    if (m_services->isMySelf(userId)) {
+        // What the audience is asked belongs to the old role.
+        closeDialog(QStringLiteral("StageRequestToSpeak"));
+        closeDialog(m_pAudioRequestDlg);
+        closeDialog(m_pVideoRequestDlg);
+        closeDialog(QStringLiteral("StageStatusHint"));
+        const QString text = m_services->isMeCreator()
+                                 ? (teaching ? tr("You have reclaimed teacher") : tr("You have reclaimed host"))
+                                 : (teaching ? tr("You have been teacher") : tr("You have been host"));
+        m_services->showToast(0, text);
+        return;
+    }
+    m_services->showToast(0, (teaching ? tr("Teacher has been changed to %1") : tr("Host has been changed to %1"))
+                                 .arg(m_services->participantName(userId)));
+}
+
+void LeftPanelView::onHostMuteAllAudio(bool allMuted, bool)
+{
+    // The host's own room-wide switch tells the host nothing.
+    if (m_services->isMeHost()) return;
+    const bool meeting = m_services->roomMode() == 1;
+    if (allMuted)
+        m_services->showToast(0, meeting ? tr("Host has set all mutes") : tr("Teacher has set all mutes"));
+    else if (m_services->isLocalOnStage())
+        m_services->showToast(0, meeting ? tr("Host has removed all muting") : tr("Teacher has removed all muting"));
 }

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QSharedPointer>
 #include <memory>
 
 #include "ISDKMeetingEventWrapper.h"
@@ -17,6 +18,7 @@
 #include "VideoDockArea.h"
 
 class MeetingServices;
+class StudentInfo;
 class QWidget;
 
 
@@ -84,6 +86,11 @@ public slots:
     void on_slot_requestVideoEnabled();
     // On or off stage: the registry, the tiles and, for ourselves, the stage hint.
     void onUserStageStatusChanged(const QString& userId, bool onStage);
+    // Arrivals, departures, a new host and the host's mute-all: the bars and the toasts.
+    void onUserJoinNotification(const QString& userId, const QString& externalUid, bool notify);
+    void onUserLeaveNotification(const QString& userId, QSharedPointer<StudentInfo> info);
+    void onHostChangeNotification(const QString& userId);
+    void onHostMuteAllAudio(bool allMuted, bool second);
 
 signals:
     void sgnEnterFullscreen(bool);

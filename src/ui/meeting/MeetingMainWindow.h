@@ -6,12 +6,14 @@
 // stopped when a local recording was made.
 
 #include <QPointer>
+#include <QSharedPointer>
 #include <memory>
 
 #include "MeetingServices.h"
 #include "base/ZUVMainWidget.h"
 
 class LeftPanelView;
+class StudentInfo;
 class QTimer;
 class MeetingBreakoutFlow;
 class MeetingServices;
@@ -82,6 +84,9 @@ public slots:
     void onInviteDlgBtnClicked();
     void onApplyJoinPanelBtnClicked();
     void onRoleChangeNotification(const QString& userId);
+    // The roster's arrivals and departures go on to the left panel.
+    void onUserJoinNotification(QSharedPointer<StudentInfo> record);
+    void onUserLeaveNotification(const QString& userId, QSharedPointer<StudentInfo> info);
     // Live streaming: the bars' live button, the stream's state and the settings window.
     void onLiveBtnClicked();
     void onLiveStreamStatusChanged(int status);

@@ -319,6 +319,14 @@ void MeetingServices::muteLocalVideo(bool mute)
     ConferenceManager::getInstance()->muteLocalVideo(mute);
 }
 
+bool MeetingServices::joinedAfterMe(const QString& rtcUid)
+{
+    ConferenceManager* cm = ConferenceManager::getInstance();
+    ZUVSDK::IParticipantInfo* other = cm->getParticipantById(rtcUid.toStdWString());
+    ZUVSDK::IParticipantInfo* me = cm->getMyselfInfo();
+    return other && me && quint64(other->getJoinTime()) > quint64(me->getJoinTime());
+}
+
 bool MeetingServices::hasParticipant(const QString& rtcUid)
 {
     return ConferenceManager::getInstance()->getParticipantById(rtcUid.toStdWString()) != nullptr;

@@ -66,6 +66,8 @@ public:
     virtual void putDownMyHand();
     virtual void muteLocalMicrophone(bool mute);
     virtual void muteLocalVideo(bool mute);
+    // The participant joined after us (their join time is the later one); false when unknown.
+    virtual bool joinedAfterMe(const QString& rtcUid);
     // Whether the meeting has a record of the participant.
     virtual bool hasParticipant(const QString& rtcUid);
     virtual void disconnectPcAudio();

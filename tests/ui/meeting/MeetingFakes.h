@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QStringList>
 #include <QWidget>
 
@@ -19,6 +20,8 @@ public:
         QStringList strangers;  // participants the meeting has no record of
         bool myAudioMuted = true, onStage = true;
         int handsDown = 0;
+        QStringList earlier;  // participants who joined before us
+        QHash<QString, QString> names;
         QStringList devices;  // "mic on", "camera on", ...
         // Written by the window.
         QStringList asked, toasts, messages, boxes, leaves, started, pending, recordRequests, snaps, syncs,
@@ -40,6 +43,8 @@ public:
     bool isMySelf(const QString& id) override { return id == st->self; }
     bool isUserHost(const QString& id) override { return st->hostIds.contains(id); }
     bool hasParticipant(const QString& id) override { return !st->strangers.contains(id); }
+    bool joinedAfterMe(const QString& id) override { return !st->earlier.contains(id); }
+    QString participantName(const QString& id) override { return st->names.value(id); }
     bool isMyAudioMuted() override { return st->myAudioMuted; }
     bool isLocalOnStage() override { return st->onStage; }
     void putDownMyHand() override { ++st->handsDown; }

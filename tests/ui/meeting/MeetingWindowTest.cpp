@@ -734,3 +734,56 @@ TEST_F(MeetingWindowTest, MutedByTheHostTwiceToldOnce)
     EXPECT_EQ(st.toasts, QStringList{"0 Your microphone has been closed by host"});
     EXPECT_TRUE(Singleton<AppData>::instance()->selfAudioMuted);
 }
+
+#include "hubs/StudentInfo.h"
+
+TEST_F(MeetingWindowTest, ArrivalDepartureHostAndMuteAllToasts)
+{
+    start();
+    LeftPanelView* panel = window->leftPanel();
+    st.names = {{"ann", "Ann"}, {"boss", "Boss"}};
+    st.earlier = {"old"};
+    auto record = [](const QString& uid, const QString& name, bool host, bool self = false) {
+        return QSharedPointer<StudentInfo>::create("m-" + uid, uid, uid, "uc-" + uid, name, true, false, false,
+                                                   false, true, false, false, 0, 0, 0, host, self, false);
+    };
+    const struct {
+        std::function<void()> event;
+        int roomMode;
+        bool host, creator;
+        QStringList toasts;
+    } rows[] = {
+        {[&] { window->onUserJoinNotification(record("ann", "Ann", false)); }, 1, false, false,
+         {"4 Ann join the meeting"}},
+        {[&] { window->onUserJoinNotification(record("ann", "Ann", false)); }, 2, false, false,
+         {"4 Ann join the class"}},
+        {[&] { window->onUserJoinNotification(record("old", "Old", false)); }, 1, false, false, {}},
+        {[&] { window->onUserJoinNotification(record("me", "Me", false, true)); }, 1, false, false, {}},
+        {[&] { window->onUserLeaveNotification("ann", record("ann", "Ann", false)); }, 1, false, false,
+         {"2 ann", "5 Ann leave the meeting"}},
+        {[&] { window->onUserLeaveNotification("gone", {}); }, 1, false, false, {"2 gone"}},
+        {[&] { panel->onHostChangeNotification("boss"); }, 1, false, false, {"0 Host has been changed to Boss"}},
+        {[&] { panel->onHostChangeNotification("boss"); }, 2, false, false, {"0 Teacher has been changed to Boss"}},
+        {[&] { panel->onHostChangeNotification("ann"); }, 1, false, false, {}},  // not the host
+        {[&] { panel->onHostMuteAllAudio(true, false); }, 1, false, false, {"0 Host has set all mutes"}},
+        {[&] { panel->onHostMuteAllAudio(false, false); }, 2, false, false, {"0 Teacher has removed all muting"}},
+        {[&] { panel->onHostMuteAllAudio(true, false); }, 1, true, false, {}},
+    };
+    for (const auto& r : rows) {
+        st.toasts.clear();
+        st.roomMode = r.roomMode;
+        st.meHost = r.host;
+        r.event();
+        EXPECT_EQ(st.toasts, r.toasts) << (&r - rows);
+    }
+    // Becoming host ourselves: the stage hint goes and the toast says how.
+    st.toasts.clear();
+    st.roomMode = 1;
+    st.meHost = false;
+    panel->onUserStageStatusChanged("me", false);
+    st.hostIds = {"me"};
+    ASSERT_TRUE(GetMessageBoxPtr("StageStatusHint"));
+    panel->onHostChangeNotification("me");
+    EXPECT_EQ(GetMessageBoxPtr("StageStatusHint"), nullptr);
+    EXPECT_EQ(st.toasts, QStringList{"0 You have been host"});
+}
