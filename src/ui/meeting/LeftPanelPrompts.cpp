@@ -5,6 +5,7 @@
 
 #include "AppData.h"
 #include "LeftPanelView.h"
+#include "MeetingMenuManager.h"
 #include "MeetingServices.h"
 #include "UserVideoManager.h"
 #include "VideoDockArea.h"
@@ -45,6 +46,14 @@ void LeftPanelView::connectStagePrompts()
                 Qt::QueuedConnection);
         connect(meeting, &QMeetingService::hostRequestStartVideo, this, &LeftPanelView::on_slot_requestVideoEnabled,
                 Qt::QueuedConnection);
+        // A camera of another program started or stopped: the camera menu's marks follow.
+        connect(
+            meeting, &QMeetingService::videoCaptureStateChanged, this,
+            [](const QString& cameraGuid, int state) {
+                QMetaObject::invokeMethod(Singleton<MeetingMenuManager>::instance(), "onExternalVideoCaptureStateChanged",
+                                          Qt::QueuedConnection, Q_ARG(QString, cameraGuid), Q_ARG(int, state));
+            },
+            Qt::QueuedConnection);
     }
     if (auto* roster = dynamic_cast<QObject*>(RosterService::getInstance());
         roster && roster->metaObject()->indexOfSignal("sig_onStageStatusChanged(QString,bool)") >= 0)
@@ -53,6 +62,10 @@ void LeftPanelView::connectStagePrompts()
     if (auto* roster = dynamic_cast<QObject*>(RosterService::getInstance());
         roster && roster->metaObject()->indexOfSignal("sig_hostMuteAllAudio(bool,bool)") >= 0)
         connect(roster, SIGNAL(sig_hostMuteAllAudio(bool, bool)), this, SLOT(onHostMuteAllAudio(bool, bool)));
+    if (auto* roster = dynamic_cast<QObject*>(RosterService::getInstance());
+        roster && roster->metaObject()->indexOfSignal("sig_userVideoStatusChanged(QString,QString,bool,bool)") >= 0)
+        connect(roster, SIGNAL(sig_userVideoStatusChanged(QString, QString, bool, bool)), this,
+                SLOT(onUserVideoStatusNotification(QString, QString, bool, bool)));
 }
 
 QString LeftPanelView::roleWord() const
@@ -218,4 +231,19 @@ void LeftPanelView::onHostMuteAllAudio(bool allMuted, bool)
         m_services->showToast(0, meeting ? tr("Host has set all mutes") : tr("Teacher has set all mutes"));
     else if (m_services->isLocalOnStage())
         m_services->showToast(0, meeting ? tr("Host has removed all muting") : tr("Teacher has removed all muting"));
+}
+
+void LeftPanelView::onUserVideoStatusNotification(const QString& userId, const QString&, bool off, bool byHost)
+{
+    if (!m_services->isMySelf(userId)) return;
+    AppData* appData = Singleton<AppData>::instance();
+    if (byHost) {
+        closeDialog(m_pVideoRequestDlg);
+        // With several cameras the host's "off" stops all of them.
+        if (off && appData->multiCameraEnabled) m_services->muteLocalVideo(true);
+        m_services->showToast(0, (off ? tr("Your camera has been closed by %1") : tr("Your camera has been opened by %1"))
+                                     .arg(roleWord()));
+    }
+    if (m_services->isInMeeting() && m_toolbar) m_toolbar->setBottomBarVisible(true);
+    appData->selfVideoMuted = off;
 }

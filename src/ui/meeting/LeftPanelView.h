@@ -91,6 +91,8 @@ public slots:
     void onUserLeaveNotification(const QString& userId, QSharedPointer<StudentInfo> info);
     void onHostChangeNotification(const QString& userId);
     void onHostMuteAllAudio(bool allMuted, bool second);
+    // The roster's camera states: ours closed or opened by the host is told (the tiles follow the SDK's).
+    void onUserVideoStatusNotification(const QString& userId, const QString& deviceId, bool off, bool byHost);
 
 signals:
     void sgnEnterFullscreen(bool);

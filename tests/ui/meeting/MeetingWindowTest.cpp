@@ -787,3 +787,32 @@ TEST_F(MeetingWindowTest, ArrivalDepartureHostAndMuteAllToasts)
     EXPECT_EQ(GetMessageBoxPtr("StageStatusHint"), nullptr);
     EXPECT_EQ(st.toasts, QStringList{"0 You have been host"});
 }
+
+TEST_F(MeetingWindowTest, CameraClosedByTheHostIsToldAndStopsEveryCamera)
+{
+    start();
+    LeftPanelView* panel = window->leftPanel();
+    AppData* appData = Singleton<AppData>::instance();
+    const struct {
+        const char* uid;
+        bool off, byHost, multi;
+        QStringList toasts, devices;
+        bool stored;
+    } rows[] = {
+        {"me", true, true, false, {"0 Your camera has been closed by host"}, {}, true},
+        {"me", true, true, true, {"0 Your camera has been closed by host"}, {"camera off"}, true},
+        {"me", false, true, true, {"0 Your camera has been opened by host"}, {}, false},
+        {"me", true, false, true, {}, {}, true},
+        {"ann", false, true, false, {}, {}, true},  // another's camera changes nothing of ours
+    };
+    for (const auto& r : rows) {
+        st.toasts.clear();
+        st.devices.clear();
+        appData->multiCameraEnabled = r.multi;
+        panel->onUserVideoStatusNotification(r.uid, "cam", r.off, r.byHost);
+        EXPECT_EQ(st.toasts, r.toasts) << (&r - rows);
+        EXPECT_EQ(st.devices, r.devices) << (&r - rows);
+        EXPECT_EQ(appData->selfVideoMuted, r.stored) << (&r - rows);
+    }
+    appData->multiCameraEnabled = false;
+}
