@@ -7,7 +7,9 @@
 #include "LeftPanelView.h"
 #include "MeetingMenuManager.h"
 #include "MeetingServices.h"
+#include "ShareContainer.h"
 #include "UserVideoManager.h"
+#include "VideoContainer.h"
 #include "VideoDockArea.h"
 #include "dialogs/CustomMessageBox.h"
 #include "hubs/StudentInfo.h"
@@ -204,6 +206,8 @@ void LeftPanelView::onHostChangeNotification(const QString& userId)
 {
     if (!m_services->hasParticipant(userId)) return;
     if (m_toolbar) m_toolbar->onUserRoleChanged(userId);
+    forEachTile([&](VideoContainer* tile) { tile->onHostChangeNotification(userId); });
+    if (auto* active = qobject_cast<ShareContainer*>(m_d.m_pActiveVideoView.data())) active->onHostChangeNotification(userId);
     if (!m_services->isUserHost(userId)) return;
     const bool teaching = m_services->roomMode() == 2;
     if (m_services->isMySelf(userId)) {

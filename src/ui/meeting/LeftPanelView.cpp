@@ -295,12 +295,6 @@ void LeftPanelView::onUserActiveAudioChange(ZUVSDK::IList<wchar_t*>* list)
                               Q_ARG(QString, names));
 }
 
-template <class Fn>
-void LeftPanelView::forEachTile(Fn&& fn)
-{
-    if (m_d.m_pVideoDockArea)
-        for (VideoContainer* tile : m_d.m_pVideoDockArea->pool().tiles()) fn(tile);
-}
 
 void LeftPanelView::onNameChangeNotification(const QString& userId, const QString& newName)
 {

@@ -103,7 +103,11 @@ protected:
 private:
     // Every tile of the pool (shown or free) and the active view get the event.
     template <class Fn>
-    void forEachTile(Fn&& fn);
+    void forEachTile(Fn&& fn)
+    {
+        if (m_d.m_pVideoDockArea)
+            for (VideoContainer* tile : m_d.m_pVideoDockArea->pool().tiles()) fn(tile);
+    }
 
     void connectStagePrompts();
     // The host closed or opened our microphone: the request goes, a toast tells us.

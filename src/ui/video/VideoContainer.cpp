@@ -136,6 +136,7 @@ void VideoContainer::subscribe(const UserVideoPtr& record)
             normal->subscribe(uid.c_str(), did.c_str());
         }
     }
+    onHostChangeNotification(m_uid);
     if (record->m_bInvited) {
         setUserInfo(record->m_name, record->m_avatar);
         updateInviteStatus(record->m_inviteStatus);
@@ -233,6 +234,15 @@ void VideoContainer::onLowOrRaiseHandStatusChanged(const QString& uid, bool lowe
     ConferenceManager::getInstance()->outputLog(
         3, QStringLiteral("[%1],user:%2, hand raise:%3.").arg(QStringLiteral("p_updateHandUp"), m_uid).arg(m_handUp));
     if (m_element) m_element->setHandup(m_handUp);
+}
+
+void VideoContainer::onHostChangeNotification(const QString&)
+{
+    // Any change of host may concern this tile's user: the old host loses the mark too.
+    const TileFacts& f = TileFacts::current();
+    m_bIsHost = !m_uid.isEmpty() && !m_bIsInvite && !m_bIsShareVideo && f.isUserHost && f.isUserHost(m_uid);
+    m_label->setNameLabelColor(m_bIsHost);
+    if (m_element) m_element->setHostIdentify(m_bIsHost);
 }
 
 void VideoContainer::onAudioVolumeIndication(const QString& uid, unsigned int volume)

@@ -49,6 +49,7 @@ struct TileFacts {
     // A calling placeholder's button calls the user again unless the meeting is full.
     std::function<bool()> isMemberFull;
     std::function<void(qint64 ucUid)> inviteAgain;
+    std::function<bool(const QString& uid)> isUserHost;
     static TileFacts& current();
 };
 
@@ -75,6 +76,8 @@ public:
     void onUserAudioStatusChange(const QString& uid, bool muted);
     void onUserVideoStatusChange(const QString& uid, const QString& deviceId, bool muted);
     void onLowOrRaiseHandStatusChanged(const QString& uid, bool lowered, bool byOther);
+    // The host changed: the tile shows whether its own user is host now.
+    void onHostChangeNotification(const QString& uid);
     void onAudioVolumeIndication(const QString& uid, unsigned int volume);
     // The speakers now talking, first the loudest: the tile's speaking mark follows its user.
     void onUserTalkingStatusChange(const QStringList& speakers);

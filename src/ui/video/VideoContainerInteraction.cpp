@@ -31,6 +31,10 @@ TileFacts& TileFacts::current()
             ids.add(ucUid);
             ConferenceManager::getInstance()->groupInvite(ids);
         },
+        [](const QString& uid) {
+            ZUVSDK::IParticipantInfo* p = ConferenceManager::getInstance()->getParticipantById(uid.toStdWString());
+            return p && p->isHost();
+        },
     };
     return facts;
 }

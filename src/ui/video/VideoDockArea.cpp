@@ -51,7 +51,6 @@ VideoDockArea::VideoDockArea(QWidget* parent, int gridPerPage) : QWidget(parent)
     updatePageButtonStyle();
     m_prev->hide();
     m_next->hide();
-    setAttribute(Qt::WA_TranslucentBackground);
     setCursor(Qt::ArrowCursor);
     m_prev->setStyleSheet(pageButtonSheet("general_arrow_left_bg_mac.png"));
     m_next->setStyleSheet(pageButtonSheet("general_arrow_right_bg_mac.png"));
@@ -94,8 +93,9 @@ void VideoDockArea::updateBkImage()
 
 void VideoDockArea::paintEvent(QPaintEvent*)
 {
-    // The vertical column floats over the content: nothing behind its tiles.
-    if (m_bVerticalMode) return;
+    // The vertical column floats over the content: nothing behind its tiles. Without a window
+    // picture the window's own ground shows through.
+    if (m_bVerticalMode || m_bkImage.isNull()) return;
     QPainter painter(this);
     AppConfig* config = Singleton<AppConfig>::instance();
     if (config->mainImageAllWhite()) {
@@ -103,7 +103,7 @@ void VideoDockArea::paintEvent(QPaintEvent*)
         return;
     }
     // The part of the window background under us, then the veil over it.
-    if (!m_bkImage.isNull()) painter.drawImage(rect(), m_bkImage, QRect(pos(), size()));
+    painter.drawImage(rect(), m_bkImage, QRect(pos(), size()));
     if (!config->overlayImage().isNull()) painter.drawImage(rect(), config->overlayImage());
 }
 

@@ -816,3 +816,21 @@ TEST_F(MeetingWindowTest, CameraClosedByTheHostIsToldAndStopsEveryCamera)
     }
     appData->multiCameraEnabled = false;
 }
+
+TEST_F(MeetingWindowTest, TheVideoAreaNeverHidesItsTiles)
+{
+    FakeElementScope elements;
+    start();
+    LeftPanelView* panel = window->leftPanel();
+    panel->onUserOnline("me");
+    panel->onUserOnline("ann");
+    VideoDockArea* dock = panel->d()->m_pVideoDockArea;
+    ASSERT_EQ(dock->shownTiles().size(), 2);
+    ASSERT_TRUE(waitFor([&] { return !window->loadingWidget()->isVisible(); }));
+    const QImage shot = window->grab().toImage();
+    for (VideoContainer* tile : dock->shownTiles()) {
+        const QPoint centre = tile->mapTo(window, tile->rect().center() + QPoint(0, tile->height() / 3));
+        // The tile's own dark ground shows, not the area's background over it.
+        EXPECT_LT(qGray(shot.pixel(centre)), 100) << tile->userId().toStdString();
+    }
+}

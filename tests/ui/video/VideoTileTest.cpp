@@ -132,6 +132,28 @@ TEST_F(TileTest, HandLevelAndSpeakingMarkFollowOnlyTheTilesOwnUser)
     EXPECT_EQ(a->speakingMark(), "0");
 }
 
+TEST_F(TileTest, TheHostMarkFollowsTheHost)
+{
+    TileFacts saved = TileFacts::current();
+    QString host = "a";
+    TileFacts::current().isUserHost = [&](const QString& uid) { return uid == host; };
+    fake->participants["b"] = ParticipantFacts{false, false, true, 20, "uc-b"};
+    registry.onUserJoined("b", {});
+    VideoContainer* a = pool.getNormalContainer();
+    VideoContainer* b = pool.getNormalContainer();
+    a->subscribe(registry.getByDeviceId("a", "cam"));
+    b->subscribe(registry.getByUserId("b"));
+    auto hostMark = [](VideoContainer* t) { return !t->label()->findChild<QLabel*>("iconHost")->isHidden(); };
+    EXPECT_TRUE(hostMark(a));
+    EXPECT_FALSE(hostMark(b));
+    host = "b";
+    // Told about the new host, the old host's tile loses the mark as well.
+    for (VideoContainer* t : {a, b}) t->onHostChangeNotification("b");
+    EXPECT_FALSE(hostMark(a));
+    EXPECT_TRUE(hostMark(b));
+    TileFacts::current() = saved;
+}
+
 #include "buttons/ZUVMovieButton.h"
 
 TEST_F(TileTest, InvitedUsersTileRingsAndItsButtonCallsAgain)
