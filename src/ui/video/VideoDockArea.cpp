@@ -1,11 +1,8 @@
 #include "VideoDockArea.h"
 
-#include <QPainter>
 #include <QToolButton>
 
-#include "AppConfig.h"
 #include "AppData.h"
-#include "hubs/QUIService.h"
 #include "util/Utils.h"
 
 #include "UserVideoManager.h"
@@ -54,8 +51,6 @@ VideoDockArea::VideoDockArea(QWidget* parent, int gridPerPage) : QWidget(parent)
     setCursor(Qt::ArrowCursor);
     m_prev->setStyleSheet(pageButtonSheet("general_arrow_left_bg_mac.png"));
     m_next->setStyleSheet(pageButtonSheet("general_arrow_right_bg_mac.png"));
-    if (QUIService* ui = QUIService::getInstance())
-        connect(ui, &QUIService::SgnSkinImageChanged, this, [this](const QString&) { updateBkImage(); });
     updatePageButtonStatus(false, false);
 }
 
@@ -80,31 +75,6 @@ void VideoDockArea::updatePageButtonStyle()
     }
     m_prev->raise();
     m_next->raise();
-}
-
-void VideoDockArea::updateBkImage()
-{
-    const QImage& image = Singleton<AppConfig>::instance()->blurredMainImage();
-    AppData* appData = Singleton<AppData>::instance();
-    m_bkImage = image.isNull() ? QImage()
-                               : image.scaled(appData->contentWidth, appData->contentHeight,
-                                              Qt::KeepAspectRatioByExpanding, Qt::FastTransformation);
-}
-
-void VideoDockArea::paintEvent(QPaintEvent*)
-{
-    // The vertical column floats over the content: nothing behind its tiles. Without a window
-    // picture the window's own ground shows through.
-    if (m_bVerticalMode || m_bkImage.isNull()) return;
-    QPainter painter(this);
-    AppConfig* config = Singleton<AppConfig>::instance();
-    if (config->mainImageAllWhite()) {
-        painter.fillRect(rect(), Qt::white);
-        return;
-    }
-    // The part of the window background under us, then the veil over it.
-    painter.drawImage(rect(), m_bkImage, QRect(pos(), size()));
-    if (!config->overlayImage().isNull()) painter.drawImage(rect(), config->overlayImage());
 }
 
 void VideoDockArea::showEvent(QShowEvent*)
@@ -242,5 +212,4 @@ void VideoDockArea::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     updatePageButtonPos();
     if (m_layoutController) m_layoutController->onVideoDockAreaResized(QRect(0, 0, width(), height()));
-    updateBkImage();
 }

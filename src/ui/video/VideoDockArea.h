@@ -4,7 +4,6 @@
 // registry's records, attaches them to the current layout and lays them out on every resize.
 
 #include <QHash>
-#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -28,8 +27,7 @@ public:
     // The buttons' look: "float" in the vertical modes, "grid" in the grid, else "gallery".
     void updatePageButtonStyle();
     int styleUpdates() const { return m_styleUpdates; }
-    void updateBkImage();
-    const QImage& backgroundImage() const { return m_bkImage; }
+
     int videoLayoutMode() const { return m_mode; }
     // Shows the current page of the registry's records again: in a class only those on stage, in a
     // meeting everyone.
@@ -66,7 +64,6 @@ public slots:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     VideoContainerManager m_pool;
@@ -74,7 +71,6 @@ private:
     bool m_bHorizontalGrid = false;
     bool m_bVerticalMode = false;
     const float m_dpiScale = 1.0f;
-    QImage m_bkImage;
     int m_styleUpdates = 0;
 
     int m_mode = LayoutGrid;
