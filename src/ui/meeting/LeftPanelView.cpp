@@ -9,15 +9,24 @@
 #include <QWidget>
 
 #include "AppData.h"
+#include "BottomBar.h"
 #include "ClassroomBars.h"
+#include "FloatModeView.h"
+#include "HandBar.h"
+#include "ShareContainer.h"
 #include "ConferenceManager.h"
 #include "MeetingServices.h"
 #include "ToolbarRoad.h"
 #include "UserVideoManager.h"
 #include "VideoDockArea.h"
 #include "VideoContainer.h"
+#include "dialogs/CustomMessageBox.h"
+#include "dialogs/CustomMessageDialog.h"
 #include "hubs/QUIService.h"
 #include "util/Singleton.h"
+#include "util/Utils.h"
+
+#include <QApplication>
 
 namespace {
 QString copyText(const wchar_t* text)
@@ -49,6 +58,7 @@ LeftPanelView::LeftPanelView(QWidget* bkWidget, MeetingServices* services)
         connect(ui, &QUIService::startShareBtnClicked, this, [this] {
             if (m_share) m_share->showShareSelectUI();
         });
+    connectStagePrompts();
     Singleton<AppData>::instance()->leftPanel = this;
     ConferenceManager::getInstance()->addSDKWrapperEventListener(this);
 }
@@ -212,6 +222,7 @@ void LeftPanelView::onUserAudioStatusChange(const wchar_t* userId, bool muted, b
     QMetaObject::invokeMethod(
         this,
         [this, uid, muted, byHost, failed] {
+            if (m_services->isMySelf(uid)) onOwnAudioStatusChanged(muted, byHost);
             Singleton<UserVideoManager>::instance()->onUserAudioStatusChanged(uid, muted);
             if (m_video) m_video->videoContainerManager().onUserAudioStatusChange(uid, muted);
             if (m_video) m_video->onUserAudioStatusChange(uid, muted);
@@ -237,6 +248,111 @@ void LeftPanelView::onUserVideoStatusChange(const wchar_t* userId, ZUVSDK::IUser
             if (m_toolbar) m_toolbar->onUserVideoStatusChange(uid.toStdWString().c_str(), true, false, false);
         },
         Qt::QueuedConnection);
+}
+
+void LeftPanelView::onUserNameChanged(const wchar_t* userId, const wchar_t* name)
+{
+    const QString uid = copyText(userId), text = copyText(name);
+    if (uid.isEmpty()) return;
+    QMetaObject::invokeMethod(this, "onNameChangeNotification", Qt::QueuedConnection, Q_ARG(QString, uid),
+                              Q_ARG(QString, text));
+}
+
+void LeftPanelView::onLowOrRaiseHandStatusChanged(const wchar_t* userId, bool lowered, bool byOther)
+{
+    const QString uid = copyText(userId);
+    if (uid.isEmpty()) return;
+    QMetaObject::invokeMethod(this, "onHandStatusChangeNotification", Qt::QueuedConnection, Q_ARG(QString, uid),
+                              Q_ARG(bool, lowered), Q_ARG(bool, byOther));
+}
+
+void LeftPanelView::onAudioVolumeIndication(const wchar_t* userId, unsigned int volume, int totalVolume)
+{
+    const QString uid = copyText(userId);
+    QMetaObject::invokeMethod(this, "onVolumeIndication", Qt::QueuedConnection, Q_ARG(QString, uid),
+                              Q_ARG(unsigned int, volume), Q_ARG(int, totalVolume));
+}
+
+void LeftPanelView::onUserActiveAudioChange(ZUVSDK::IList<wchar_t*>* list)
+{
+    if (!list) return;
+    QStringList speakers;
+    QString names;
+    ConferenceManager* cm = ConferenceManager::getInstance();
+    for (int i = 0; i < list->count(); ++i) {
+        const QString uid = copyText(list->item(i));
+        speakers << uid;
+        names += cm->getUserNameFromList(uid.toStdWString()) + QLatin1Char(';');
+    }
+    cm->outputLog(3, QStringLiteral("[%1] size:%2, name:%3.")
+                         .arg(QStringLiteral("onUserActiveAudioChange"))
+                         .arg(speakers.size())
+                         .arg(names));
+    QMetaObject::invokeMethod(this, "onSpeakerChanged", Qt::QueuedConnection, Q_ARG(QStringList, speakers),
+                              Q_ARG(QString, names));
+}
+
+
+void LeftPanelView::onNameChangeNotification(const QString& userId, const QString& newName)
+{
+    if (m_services->isMySelf(userId))
+        m_services->showToast(0, QApplication::tr("Your name has been changed to%1").arg(newName));
+    forEachTile([&](VideoContainer* tile) { tile->onUserNameChanged(userId, newName); });
+    if (auto* active = qobject_cast<ShareContainer*>(m_d.m_pActiveVideoView.data()))
+        active->onUserNameChanged(userId, newName);
+}
+
+void LeftPanelView::onHandStatusChangeNotification(const QString& userId, bool lowered, bool byOther)
+{
+    // A hand of someone the meeting does not know is nobody's.
+    if (!m_services->hasParticipant(userId)) return;
+    const bool self = m_services->isMySelf(userId), host = m_services->isMeHost();
+    if (lowered) {
+        m_services->showToast(2, userId);  // off the raise-hand list
+        if (self && !host) {
+            if (byOther) {
+                const QString role = m_services->roomMode() == 2 ? QApplication::tr("teacher") : QApplication::tr("host");
+                // The text names no role; a translation may.
+                QString text = QApplication::tr("Please put down you hand");
+                if (text.contains(QLatin1String("%1"))) text = text.arg(role);
+                m_services->showToast(0, text);
+            }
+            if (auto* box = qobject_cast<CustomMessageDialog*>(GetMessageBoxPtr(QStringLiteral("HandRaisedAlready")))) {
+                box->close();
+                delete box;
+            }
+        }
+    } else if (host) {
+        m_services->showToast(1, userId);  // onto the raise-hand list
+    }
+    if (self)
+        if (auto* bar = qobject_cast<HandBar*>(m_d.m_pHandBar.data())) bar->updateHandStatus(!lowered);
+    forEachTile([&](VideoContainer* tile) { tile->onLowOrRaiseHandStatusChanged(userId, lowered, byOther); });
+    if (auto* active = qobject_cast<ShareContainer*>(m_d.m_pActiveVideoView.data()))
+        active->onLowOrRaiseHandStatusChanged(userId, lowered, byOther);
+}
+
+void LeftPanelView::onVolumeIndication(const QString& userId, unsigned int volume, int totalVolume)
+{
+    forEachTile([&](VideoContainer* tile) { tile->onAudioVolumeIndication(userId, volume); });
+    if (auto* active = qobject_cast<ShareContainer*>(m_d.m_pActiveVideoView.data()))
+        active->onAudioVolumeIndication(userId, volume, totalVolume);
+    if (!m_services->isMySelf(userId)) return;
+    // The own level also shows on the bars' microphone buttons.
+    if (auto* bar = qobject_cast<BottomBar*>(m_d.m_pBottomBar.data()))
+        bar->onAudioVolumeIndication(userId, volume, totalVolume);
+    for (QWidget* w : {m_d.m_pMiniBottomBar.data(), m_d.m_pShareToolbar.data()})
+        if (w && w->metaObject()->indexOfMethod("onAudioVolumeIndication(QString,uint,int)") >= 0)
+            QMetaObject::invokeMethod(w, "onAudioVolumeIndication", Qt::DirectConnection, Q_ARG(QString, userId),
+                                      Q_ARG(uint, volume), Q_ARG(int, totalVolume));
+}
+
+void LeftPanelView::onSpeakerChanged(const QStringList& speakers, const QString& names)
+{
+    if (auto* floatView = qobject_cast<FloatModeView*>(m_d.m_pFloatVideoView.data()))
+        floatView->onSlotSpeakerChanged(speakers.value(0), names);
+    forEachTile([&](VideoContainer* tile) { tile->onUserTalkingStatusChange(speakers); });
+    if (auto* active = qobject_cast<ShareContainer*>(m_d.m_pActiveVideoView.data())) active->onUserTalkingStatusChange();
 }
 
 void LeftPanelView::handleUserShareStatusChanged(int status, const QString& userId)
@@ -357,6 +473,9 @@ void LeftPanelView::onParticipantInvited(const QString& userId, const QString& n
 void LeftPanelView::onInvitedStatusChanged(const QString& userId, int status)
 {
     Singleton<UserVideoManager>::instance()->onUserInvitedStatusChanged(userId, status);
+    forEachTile([&](VideoContainer* tile) {
+        if (tile->userId() == userId) tile->updateInviteStatus(status);
+    });
 }
 
 void LeftPanelView::onUserOnline(const QString& userId)

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QSharedPointer>
 #include <memory>
 
 #include "ISDKMeetingEventWrapper.h"
@@ -17,6 +18,7 @@
 #include "VideoDockArea.h"
 
 class MeetingServices;
+class StudentInfo;
 class QWidget;
 
 
@@ -59,6 +61,10 @@ public:
     void onRoomModeChanged(const char* mode, bool forced) override;
     void onActiveVideoUserChanged(const wchar_t* userId) override;
     void onUserRoleChanged(const wchar_t* userId) override;
+    void onUserNameChanged(const wchar_t* userId, const wchar_t* name) override;
+    void onLowOrRaiseHandStatusChanged(const wchar_t* userId, bool lowered, bool byOther) override;
+    void onAudioVolumeIndication(const wchar_t* userId, unsigned int volume, int totalVolume) override;
+    void onUserActiveAudioChange(ZUVSDK::IList<wchar_t*>* list) override;
 
 public slots:
     // A share event from the meeting window: the video layout first, then the managers in order.
@@ -70,6 +76,23 @@ public slots:
     // Main thread, after the hop.
     void applySnapFile(const QString& senderId, const QString& path);
     void applySyncData(const QString& senderId, const QString& json);
+    // Names, hands, levels and speakers reach the tiles, the active view and the bars.
+    void onNameChangeNotification(const QString& userId, const QString& newName);
+    void onHandStatusChangeNotification(const QString& userId, bool lowered, bool byOther);
+    void onVolumeIndication(const QString& userId, unsigned int volume, int totalVolume);
+    void onSpeakerChanged(const QStringList& speakers, const QString& names);
+    // The host asks us to open the microphone or the camera (modal; one of each at a time).
+    void on_slot_requestAudioEnabled();
+    void on_slot_requestVideoEnabled();
+    // On or off stage: the registry, the tiles and, for ourselves, the stage hint.
+    void onUserStageStatusChanged(const QString& userId, bool onStage);
+    // Arrivals, departures, a new host and the host's mute-all: the bars and the toasts.
+    void onUserJoinNotification(const QString& userId, const QString& externalUid, bool notify);
+    void onUserLeaveNotification(const QString& userId, QSharedPointer<StudentInfo> info);
+    void onHostChangeNotification(const QString& userId);
+    void onHostMuteAllAudio(bool allMuted, bool second);
+    // The roster's camera states: ours closed or opened by the host is told (the tiles follow the SDK's).
+    void onUserVideoStatusNotification(const QString& userId, const QString& deviceId, bool off, bool byHost);
 
 signals:
     void sgnEnterFullscreen(bool);
@@ -78,8 +101,28 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Every tile of the pool (shown or free) and the active view get the event.
+    template <class Fn>
+    void forEachTile(Fn&& fn)
+    {
+        if (m_d.m_pVideoDockArea)
+            for (VideoContainer* tile : m_d.m_pVideoDockArea->pool().tiles()) fn(tile);
+    }
+
+    void connectStagePrompts();
+    // The host closed or opened our microphone: the request goes, a toast tells us.
+    void onOwnAudioStatusChanged(bool muted, bool byHost);
+    // "teacher" in a class, else "host".
+    QString roleWord() const;
+
     MeetingServices* m_services;
     LeftPanelViewPrivate m_d;
+    QPointer<QWidget> m_pAudioRequestDlg;
+    QPointer<QWidget> m_pVideoRequestDlg;
+
+public:
+    QWidget* audioRequestDialog() const { return m_pAudioRequestDlg; }
+    QWidget* videoRequestDialog() const { return m_pVideoRequestDlg; }
     std::unique_ptr<MeetingShareManager> m_share;
     std::unique_ptr<MeetingToolbarManager> m_toolbar;
     std::unique_ptr<MeetingVideoManagerEx> m_video;

@@ -6,12 +6,15 @@
 // stopped when a local recording was made.
 
 #include <QPointer>
+#include <QSharedPointer>
 #include <memory>
 
 #include "MeetingServices.h"
 #include "base/ZUVMainWidget.h"
 
 class LeftPanelView;
+class StudentInfo;
+class QTimer;
 class MeetingBreakoutFlow;
 class MeetingServices;
 class TitleBarView;
@@ -81,6 +84,14 @@ public slots:
     void onInviteDlgBtnClicked();
     void onApplyJoinPanelBtnClicked();
     void onRoleChangeNotification(const QString& userId);
+    // The roster's arrivals and departures go on to the left panel.
+    void onUserJoinNotification(QSharedPointer<StudentInfo> record);
+    void onUserLeaveNotification(const QString& userId, QSharedPointer<StudentInfo> info);
+    // Live streaming: the bars' live button, the stream's state and the settings window.
+    void onLiveBtnClicked();
+    void onLiveStreamStatusChanged(int status);
+    void onLiveTimeout() {}
+    void showLiveSettingWnd(bool idle);
 
 signals:
     void sgnCloseModalDlg();
@@ -117,4 +128,11 @@ private:
     QPointer<QWidget> m_pSettingsDlg;
     QPointer<QWidget> m_pInviteDlg;
     QPointer<QWidget> m_pApplyJoinDlg;
+    QPointer<QWidget> m_pLiveSettingDialog;
+    // Ticks only while we host a running live stream.
+    QTimer* m_pLiveTimer = nullptr;
+
+public:
+    QWidget* liveSettingDialog() const { return m_pLiveSettingDialog; }
+    QTimer* liveTimer() const { return m_pLiveTimer; }
 };

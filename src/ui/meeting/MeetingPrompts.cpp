@@ -2,15 +2,20 @@
 // rewards, and its part of the share events. Main thread.
 
 #include <QApplication>
+#include <QTimer>
 
 #include "AppData.h"
 #include "ConferenceManager.h"
 #include "LeftPanelView.h"
 #include "MeetingMainWindow.h"
+#include "LiveSettingDialog.h"
+#include "MeetingDialog.h"
 #include "MeetingServices.h"
+#include "base/FramelessHelper.h"
 #include "dialogs/CustomMessageBox.h"
 #include "dialogs/CustomMessageDialog.h"
 #include "hubs/QMeetingService.h"
+#include "hubs/QUIService.h"
 #include "hubs/RosterService.h"
 #include "TitleBarView.h"
 #include "util/Singleton.h"
@@ -28,8 +33,15 @@ void log(int level, const QString& text)
 void MeetingMainWindow::connectPromptHubs()
 {
     connectSideDialogs();
+    m_pLiveTimer = new QTimer(this);
+    m_pLiveTimer->setInterval(1000);
+    connect(m_pLiveTimer, &QTimer::timeout, this, &MeetingMainWindow::onLiveTimeout);
+    if (QUIService* ui = QUIService::getInstance())
+        connect(ui, &QUIService::startLiveBtnClicked, this, &MeetingMainWindow::onLiveBtnClicked);
     if (QMeetingService* meeting = QMeetingService::getInstance()) {
         connect(meeting, &QMeetingService::liveStatusChanged, this, &MeetingMainWindow::onLiveStatusChanged);
+        connect(meeting, &QMeetingService::liveStreamStatusChanged, this,
+                &MeetingMainWindow::onLiveStreamStatusChanged);
         connect(meeting, &QMeetingService::cameraDeviceChanged, this,
                 &MeetingMainWindow::onDefaultCameraDeviceChanged);
         connect(meeting, &QMeetingService::micphoneDeviceChanged, this,
@@ -55,6 +67,67 @@ void MeetingMainWindow::onLiveStatusChanged(int status)
         m_services->showIdentifiedBox(this, "DlgLiveBanOn", tr("Live ban on"));
     else if (status == 4 && m_services->isMeCreator())
         m_services->showToast(6, tr("Live streaming error"));
+}
+
+void MeetingMainWindow::onLiveBtnClicked()
+{
+    log(3, QStringLiteral("onLiveBtnClicked"));
+    const int status = m_services->currentLiveStatus();
+    if (!m_services->isOpenLive())
+        showLiveSettingWnd(status == 0 || status == 7);
+    else if (status == 1)
+        m_services->stopLive();
+    else
+        m_services->startLive();
+}
+
+void MeetingMainWindow::showLiveSettingWnd(bool idle)
+{
+    auto* dialog = qobject_cast<MeetingDialog*>(m_pLiveSettingDialog.data());
+    if (!dialog) {
+        QWidget* page = m_services->makeLiveSettingPage(idle);
+        if (!page) return;
+        dialog = new MeetingDialog(page, QCoreApplication::translate("LiveSettingDialog", "Live settings"), this, true);
+        m_pLiveSettingDialog = dialog;
+        dialog->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
+        dialog->setReloadable(true);
+        if (auto* live = qobject_cast<LiveSettingDialog*>(page)) {
+            connect(dialog, &MeetingDialog::Reload, live, &LiveSettingDialog::onReload);
+            connect(live, &LiveSettingDialog::sgnClosed, this, [this] {
+                if (m_pLiveSettingDialog) m_pLiveSettingDialog->close();
+            });
+        }
+        dialog->setResizable(false);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    dialog->resize(550, std::min(height(), 600));
+    if (!dialog->isVisible()) emit dialog->Reload();
+    dialog->show();
+    setDialogCenter(dialog, this);
+    dialog->activateWindow();
+    dialog->raise();
+}
+
+void MeetingMainWindow::onLiveStreamStatusChanged(int status)
+{
+    log(3, QStringLiteral("[%1], live stream status changed[%2].").arg(QStringLiteral("onLiveStreamStatusChanged")).arg(status));
+    if (m_pLiveTimer->isActive()) m_pLiveTimer->stop();
+    if (framelessHelper) framelessHelper->setWidgetCanMoveOutsideScreen(true);
+    if (!m_services->isMeHost()) {
+        log(3, QStringLiteral("[%1], not host.").arg(QStringLiteral("onLiveStreamStatusChanged")));
+        return;
+    }
+    if (status == 1) {
+        // While we stream, the window stays wholly on screen.
+        if (isMinimized()) setWidgetForeground(this);
+        if (framelessHelper) framelessHelper->setWidgetCanMoveOutsideScreen(false);
+        checkInsideScreen(this);
+        if (!m_pLiveTimer->isActive()) m_pLiveTimer->start();
+    } else if (status == 0) {
+        m_pLiveTimer->stop();
+        if (framelessHelper) framelessHelper->setWidgetCanMoveOutsideScreen(true);
+    }
+    m_services->check2StartCustomizedShare();
 }
 
 void MeetingMainWindow::showDeviceChangedToast(const char* prefix, const QString& deviceName)

@@ -14,6 +14,7 @@
 #include "ConferenceManager.h"
 #include "dialogs/CustomMessageBox.h"
 #include "dialogs/CustomMessageDialog.h"
+#include "LiveSettingDialog.h"
 #include "LocalRecordService.h"
 #include "MeetingBreakoutFlow.h"
 #include "MeetingMainWindow.h"
@@ -258,9 +259,77 @@ void MeetingServices::updateLiveStreamStatus()
     ConferenceManager::getInstance()->updateLiveStreamStatus(true);
 }
 
+int MeetingServices::currentLiveStatus()
+{
+    return ConferenceManager::getInstance()->currentLiveStatus();
+}
+
+bool MeetingServices::isOpenLive()
+{
+    return ConferenceManager::getInstance()->isOpenLive();
+}
+
+void MeetingServices::startLive()
+{
+    ConferenceManager::getInstance()->startLive();
+}
+
+void MeetingServices::stopLive()
+{
+    ConferenceManager::getInstance()->stopLive();
+}
+
+void MeetingServices::check2StartCustomizedShare()
+{
+    ConferenceManager::getInstance()->check2StartCustomizedShare();
+}
+
+QWidget* MeetingServices::makeLiveSettingPage(bool idle)
+{
+    return new LiveSettingDialog(&ConferenceManager::getInstance()->liveStreamInfo(), nullptr, idle);
+}
+
 bool MeetingServices::isMyRtcUserId(const QString& rtcUid)
 {
     return !rtcUid.isEmpty() && rtcUid == ConferenceManager::getInstance()->selfUserId();
+}
+
+bool MeetingServices::isMyAudioMuted()
+{
+    return ConferenceManager::getInstance()->isMyAudioMuted();
+}
+
+bool MeetingServices::isLocalOnStage()
+{
+    return ConferenceManager::getInstance()->isLocalOnStage();
+}
+
+void MeetingServices::putDownMyHand()
+{
+    ConferenceManager::getInstance()->putDownMyHand();
+}
+
+void MeetingServices::muteLocalMicrophone(bool mute)
+{
+    ConferenceManager::getInstance()->muteLocalMicrophone(mute, true);
+}
+
+void MeetingServices::muteLocalVideo(bool mute)
+{
+    ConferenceManager::getInstance()->muteLocalVideo(mute);
+}
+
+bool MeetingServices::joinedAfterMe(const QString& rtcUid)
+{
+    ConferenceManager* cm = ConferenceManager::getInstance();
+    ZUVSDK::IParticipantInfo* other = cm->getParticipantById(rtcUid.toStdWString());
+    ZUVSDK::IParticipantInfo* me = cm->getMyselfInfo();
+    return other && me && quint64(other->getJoinTime()) > quint64(me->getJoinTime());
+}
+
+bool MeetingServices::hasParticipant(const QString& rtcUid)
+{
+    return ConferenceManager::getInstance()->getParticipantById(rtcUid.toStdWString()) != nullptr;
 }
 
 QString MeetingServices::participantName(const QString& rtcUid)

@@ -48,9 +48,28 @@ public:
     // Live streaming, rewards and the audio howling prompt; the conference by default.
     virtual bool isMeCreator();
     virtual void updateLiveStreamStatus();
+    // 1 live, 0 or 7 not live (7 also without a live controller).
+    virtual int currentLiveStatus();
+    // The meeting streams live on its own (the tenant's live mode).
+    virtual bool isOpenLive();
+    virtual void startLive();
+    virtual void stopLive();
+    virtual void check2StartCustomizedShare();
+    // The live-settings page for the dialog; `idle` when nothing streams.
+    virtual QWidget* makeLiveSettingPage(bool idle);
     virtual bool isMyRtcUserId(const QString& rtcUid);
     // The participant's name, empty when unknown.
     virtual QString participantName(const QString& rtcUid);
+    // The own microphone and camera as the host's requests need them; the conference by default.
+    virtual bool isMyAudioMuted();
+    virtual bool isLocalOnStage();
+    virtual void putDownMyHand();
+    virtual void muteLocalMicrophone(bool mute);
+    virtual void muteLocalVideo(bool mute);
+    // The participant joined after us (their join time is the later one); false when unknown.
+    virtual bool joinedAfterMe(const QString& rtcUid);
+    // Whether the meeting has a record of the participant.
+    virtual bool hasParticipant(const QString& rtcUid);
     virtual void disconnectPcAudio();
     virtual void enableHowlingNotify(bool enable);
 

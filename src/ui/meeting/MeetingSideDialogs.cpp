@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "ConferenceManager.h"
+#include "LeftPanelView.h"
 #include "MeetingApplyJoinListView.h"
 #include "MeetingDialog.h"
 #include "MeetingInvitationDialog.h"
@@ -13,11 +14,13 @@
 #include "MeetingServices.h"
 #include "MeetingToastManager.h"
 #include "NameChangeDialog.h"
+#include "base/FramelessHelper.h"
 #include "analytics/SensorsDataInMeeting.h"
 #include "dialogs/CustomMessageBox.h"
 #include "SettingsDialog.h"
 #include "hubs/QUIService.h"
 #include "hubs/RosterService.h"
+#include "hubs/StudentInfo.h"
 #include "hubs/ToastManager.h"
 #include "util/Singleton.h"
 #include "util/Utils.h"
@@ -43,6 +46,14 @@ void MeetingMainWindow::connectSideDialogs()
     if (auto* roster = dynamic_cast<QObject*>(RosterService::getInstance());
         roster && roster->metaObject()->indexOfSignal("sig_userRoleChanged(QString)") >= 0)
         connect(roster, SIGNAL(sig_userRoleChanged(QString)), this, SLOT(onRoleChangeNotification(QString)));
+    if (auto* roster = dynamic_cast<QObject*>(RosterService::getInstance())) {
+        if (roster->metaObject()->indexOfSignal("sig_userJoin(QSharedPointer<StudentInfo>)") >= 0)
+            connect(roster, SIGNAL(sig_userJoin(QSharedPointer<StudentInfo>)), this,
+                    SLOT(onUserJoinNotification(QSharedPointer<StudentInfo>)));
+        if (roster->metaObject()->indexOfSignal("sig_userLeave(QString,QSharedPointer<StudentInfo>)") >= 0)
+            connect(roster, SIGNAL(sig_userLeave(QString, QSharedPointer<StudentInfo>)), this,
+                    SLOT(onUserLeaveNotification(QString, QSharedPointer<StudentInfo>)));
+    }
 }
 
 void MeetingMainWindow::onNameChangedMenuClick(const QString& userId, const QString& name, QWidget* parent)
@@ -106,7 +117,11 @@ void MeetingMainWindow::onRoleChangeNotification(const QString& userId)
     const int status = int(ConferenceManager::getInstance()->getMeetingStatus());
     if (status == 7 || status == 4) return;
     log(2, QStringLiteral("[%1] userid:%2").arg(QStringLiteral("onRoleChangeNotification"), userId));
+    if (m_pLeftPanelView) m_pLeftPanelView->onHostChangeNotification(userId);
     if (m_services->isMySelf(userId)) {
+        // The live stream's hold on the window belongs to the old role.
+        if (m_pLiveTimer && m_pLiveTimer->isActive()) m_pLiveTimer->stop();
+        if (framelessHelper) framelessHelper->setWidgetCanMoveOutsideScreen(true);
         log(3, QStringLiteral("onRoleChangeNotification, my role has changed."));
         QTimer::singleShot(200, this, [this] { m_services->updateLiveStreamStatus(); });
     }
@@ -117,5 +132,22 @@ void MeetingMainWindow::onRoleChangeNotification(const QString& userId)
     }
     // The join requests and the raised hands are the host's business.
     if (m_pApplyJoinDlg) m_pApplyJoinDlg->setVisible(false);
+    if (m_pLiveSettingDialog) m_pLiveSettingDialog->close();
     if (auto* toasts = dynamic_cast<MeetingToastManager*>(ToastManager::getInstance())) toasts->closeHandRaisingToast();
+}
+
+void MeetingMainWindow::onUserJoinNotification(QSharedPointer<StudentInfo> record)
+{
+    if (!record || record->myself) return;
+    log(3, QStringLiteral("[%1],user join[%2].").arg(QStringLiteral("onUserJoinNotification"), record->userId));
+    if (m_pLeftPanelView)
+        m_pLeftPanelView->onUserJoinNotification(record->userId, record->thirdPartyUid, m_services->isInMeeting());
+}
+
+void MeetingMainWindow::onUserLeaveNotification(const QString& userId, QSharedPointer<StudentInfo> info)
+{
+    log(3, QStringLiteral("[%1],user leave[%2].").arg(QStringLiteral("onUserLeaveNotification"), userId));
+    if (m_pLeftPanelView) m_pLeftPanelView->onUserLeaveNotification(userId, info);
+    // The host's going may end the live stream.
+    if (info && info->host) m_services->updateLiveStreamStatus();
 }

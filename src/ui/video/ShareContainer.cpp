@@ -1,5 +1,7 @@
 #include "ShareContainer.h"
 
+#include "UserVideoManager.h"
+
 #include <zuvsdk/IParticipantInfo.h>
 #include <zuvsdk/IVideoRenderElement.h>
 
@@ -165,7 +167,7 @@ void ShareLabelView::updateUserName(const QString& name)
 
 void ShareLabelView::updateUserName(const QString& uid, const QString& name)
 {
-    if (!uid.isEmpty() && m_uid.contains(uid, Qt::CaseInsensitive)) updateUserName(name);
+    if (idOfUser(m_uid, uid)) updateUserName(name);
 }
 
 void ShareLabelView::setZoomBtnEnabled(bool enabled)
@@ -490,7 +492,7 @@ void ShareContainer::onLowOrRaiseHandStatusChanged(const QString&, bool, bool)
 
 void ShareContainer::onUserNameChanged(const QString& uid, const QString& name)
 {
-    if (!uid.isEmpty() && m_uid.contains(uid, Qt::CaseInsensitive)) postStatus(0);
+    if (idOfUser(m_uid, uid)) postStatus(0);
     if (m_shareLabelView) m_shareLabelView->updateUserName(uid, name);
 }
 

@@ -9,12 +9,19 @@
 
 #include "ConferenceManager.h"
 
-namespace {
-
 bool sameId(const QString& a, const QString& b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
+
+bool idOfUser(const QString& id, const QString& uid)
+{
+    static const QString prefix = QStringLiteral("SCREEN_CAST_");
+    if (uid.isEmpty()) return false;
+    return sameId(id, uid) || sameId(id, prefix + uid);
+}
+
+namespace {
 
 void log(int level, const QString& text)
 {

@@ -18,6 +18,11 @@
 #include <memory>
 #include <optional>
 
+// Ids compare without regard to letter case, everywhere.
+bool sameId(const QString& a, const QString& b);
+// The id is the user's own or that of the user's screen share ("SCREEN_CAST_" and the user id).
+bool idOfUser(const QString& id, const QString& uid);
+
 // The one-shot 1000 ms timer of a record; restart() re-arms it.
 class SubscribeTimer {
 public:

@@ -11,6 +11,8 @@
 
 #include "ConferenceManager.h"
 #include "VideoLabelView.h"
+#include "buttons/ZUVMovieButton.h"
+#include "util/Utils.h"
 
 VideoElementFactory& VideoElementFactory::current()
 {
@@ -73,6 +75,10 @@ VideoContainer::VideoContainer(int elementType, QWidget* parent) : IVideoContain
     m_btnMore->setFixedSize(20, 20);
     m_btnMore->hide();
     connect(m_btnMore, &QPushButton::clicked, this, &VideoContainer::on_btnVideoMore_clicked);
+    m_btnInviteStatus = new ZUVMovieButton(this);
+    m_btnInviteStatus->setObjectName("btnInviteStatus");
+    m_btnInviteStatus->hide();
+    connect(m_btnInviteStatus, &QPushButton::clicked, this, &VideoContainer::on_btnInviteStatus_clicked);
     // The native view over the video reports hover by posted events.
     if (m_elementWidget) m_elementWidget->installEventFilter(this);
     m_rewards = new RewardsOnVideo(this);
@@ -130,6 +136,16 @@ void VideoContainer::subscribe(const UserVideoPtr& record)
             normal->subscribe(uid.c_str(), did.c_str());
         }
     }
+    onHostChangeNotification(m_uid);
+    if (record->m_bInvited) {
+        setUserInfo(record->m_name, record->m_avatar);
+        updateInviteStatus(record->m_inviteStatus);
+    } else if (m_bIsInvite) {
+        // The invited user joined: the same tile shows them now.
+        m_bIsInvite = false;
+        m_btnInviteStatus->stopMovie();
+        m_btnInviteStatus->hide();
+    }
     showAvatar(m_videoOff);
     if (!m_videoOff) m_streamTypeTimer->start();
 }
@@ -149,8 +165,116 @@ void VideoContainer::detachVideo()
     m_streamId.clear();
     m_bLayered = false;
     m_bIsShareVideo = false;
+    m_bIsInvite = false;
+    m_handUp = false;
+    m_userName.clear();
+    m_btnInviteStatus->stopMovie();
+    m_btnInviteStatus->hide();
+    setSpeaking(m_bSpeakingMarkEnabled ? 0 : 2);
     m_label->reset();
     showAvatar(true);
+}
+
+void VideoContainer::setUserInfo(const QString& name, const QString& avatarUrl)
+{
+    ConferenceManager::getInstance()->outputLog(
+        3, QStringLiteral("[%1]in, name:%2, avatar:%3.").arg(QStringLiteral("setUserInfo"), name, avatarUrl));
+    m_userName = name;
+    m_bCanDrag = false;
+    m_bLayered = false;
+    m_bIsInvite = true;
+    m_handUp = false;
+    if (m_element) m_element->setHandup(false);
+    QList<QString> frames{":/res/common/waiting_1.png", ":/res/common/waiting_2.png", ":/res/common/waiting_3.png"};
+    m_btnInviteStatus->setMovie(frames);
+    m_btnInviteStatus->show();
+    m_btnInviteStatus->raise();
+    m_btnInviteStatus->startMovie();
+    updateInviteStatus(0);
+    layoutChildren();
+}
+
+void VideoContainer::updateInviteStatus(int status)
+{
+    if (!m_bIsInvite) return;
+    m_btnInviteStatus->stopMovie();
+    m_btnInviteStatus->setEnabled(true);
+    if (status != 0) m_btnInviteStatus->setPixmap(QStringLiteral(":/res/video/callAccpet.svg"));
+    switch (status) {
+        case 1: m_label->setUserName(m_userName, tr("(busy)")); break;
+        case 2: m_label->setUserName(m_userName, tr("(rejected)")); break;
+        case 3: m_label->setUserName(m_userName, tr("(no answer)")); break;
+        default:
+            // Still ringing: no second call until it is answered.
+            m_btnInviteStatus->setIcon(QIcon());
+            m_label->setUserName(m_userName, tr("(calling...)"));
+            m_btnInviteStatus->startMovie();
+            m_btnInviteStatus->setEnabled(false);
+            break;
+    }
+    layoutChildren();
+}
+
+void VideoContainer::on_btnInviteStatus_clicked()
+{
+    if (!m_bIsInvite) return;
+    const TileFacts& f = TileFacts::current();
+    if (f.isMemberFull && f.isMemberFull()) return;
+    bool ok = false;
+    const qint64 ucUid = m_uid.toLongLong(&ok);
+    // The placeholder's id is the user's account number; anything else cannot be called.
+    if (!ok) return;
+    if (f.inviteAgain) f.inviteAgain(ucUid);
+}
+
+void VideoContainer::onLowOrRaiseHandStatusChanged(const QString& uid, bool lowered, bool)
+{
+    if (uid != m_uid || m_bIsShareVideo || m_bIsInvite) return;
+    m_handUp = !lowered;
+    ConferenceManager::getInstance()->outputLog(
+        3, QStringLiteral("[%1],user:%2, hand raise:%3.").arg(QStringLiteral("p_updateHandUp"), m_uid).arg(m_handUp));
+    if (m_element) m_element->setHandup(m_handUp);
+}
+
+void VideoContainer::onHostChangeNotification(const QString&)
+{
+    // Any change of host may concern this tile's user: the old host loses the mark too.
+    const TileFacts& f = TileFacts::current();
+    m_bIsHost = !m_uid.isEmpty() && !m_bIsInvite && !m_bIsShareVideo && f.isUserHost && f.isUserHost(m_uid);
+    m_label->setNameLabelColor(m_bIsHost);
+    if (m_element) m_element->setHostIdentify(m_bIsHost);
+}
+
+void VideoContainer::onAudioVolumeIndication(const QString& uid, unsigned int volume)
+{
+    if (uid.isEmpty() || uid != m_uid) return;
+    m_label->setAudioVolume(int(volume));
+    if (m_element) m_element->setAudioVolume(int(volume));
+}
+
+void VideoContainer::onUserTalkingStatusChange(const QStringList& speakers)
+{
+    if (m_bIsShareVideo || !m_bSpeakingMarkEnabled) return;
+    setSpeaking(!m_uid.isEmpty() && speakers.contains(m_uid) ? 1 : 0);
+}
+
+void VideoContainer::setSpeaking(int mark)
+{
+    const QString value = QString::number(mark);
+    if (m_borderFrame->property("speakingProperty").toString() == value) return;
+    m_borderFrame->setProperty("speakingProperty", value);
+    updateStyle(m_borderFrame);
+}
+
+void VideoContainer::enableSpeakingMark(bool enable)
+{
+    m_bSpeakingMarkEnabled = enable;
+    if (!enable) setSpeaking(2);
+}
+
+QString VideoContainer::speakingMark() const
+{
+    return m_borderFrame->property("speakingProperty").toString();
 }
 
 void VideoContainer::onUserNameChanged(const QString& uid, const QString& name)
@@ -213,6 +337,12 @@ void VideoContainer::layoutChildren()
     // The bar is as wide as its contents need, 2 px from the left and bottom edges.
     m_label->setGeometry(2, std::max(0, h - 26), std::min(m_label->neededWidth(), std::max(0, w - 4)), 24);
     m_label->raise();
+    // The call button: two thirds of the avatar, centred on it.
+    const int b = int(s / 1.5);
+    m_btnInviteStatus->setFixedSize(b, b);
+    m_btnInviteStatus->move(m_avatar->x() + (m_avatar->width() - 1) / 2 - (b - 1) / 2,
+                            m_avatar->y() + (m_avatar->height() - 1) / 2 - (b - 1) / 2);
+    m_btnInviteStatus->raise();
     m_rewards->move(2, 2);
     m_rewards->raise();
 }

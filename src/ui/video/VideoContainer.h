@@ -19,6 +19,7 @@ class INormalVideoRenderElement;
 
 class QLabel;
 class QPushButton;
+class ZUVMovieButton;
 class QTimer;
 class RewardsOnVideo;
 class VideoLabelView;
@@ -45,6 +46,10 @@ struct TileFacts {
     std::function<void(QWidget* tile, bool share, const QString& streamId, const QString& uid, QPushButton* button,
                        QPoint anchor)>
         showMoreMenu;
+    // A calling placeholder's button calls the user again unless the meeting is full.
+    std::function<bool()> isMemberFull;
+    std::function<void(qint64 ucUid)> inviteAgain;
+    std::function<bool(const QString& uid)> isUserHost;
     static TileFacts& current();
 };
 
@@ -70,6 +75,23 @@ public:
     void onUserNameChanged(const QString& uid, const QString& name);
     void onUserAudioStatusChange(const QString& uid, bool muted);
     void onUserVideoStatusChange(const QString& uid, const QString& deviceId, bool muted);
+    void onLowOrRaiseHandStatusChanged(const QString& uid, bool lowered, bool byOther);
+    // The host changed: the tile shows whether its own user is host now.
+    void onHostChangeNotification(const QString& uid);
+    void onAudioVolumeIndication(const QString& uid, unsigned int volume);
+    // The speakers now talking, first the loudest: the tile's speaking mark follows its user.
+    void onUserTalkingStatusChange(const QStringList& speakers);
+    // 0 not speaking, 1 speaking, 2 no mark; the border is re-polished only on a change.
+    void setSpeaking(int mark);
+    void enableSpeakingMark(bool enable);
+    QString speakingMark() const;
+    bool handRaised() const { return m_handUp; }
+
+    // The calling placeholder of an invited user: 1 busy, 2 rejected, 3 no answer, else calling.
+    void setUserInfo(const QString& name, const QString& avatarUrl);
+    void updateInviteStatus(int status);
+    bool isInvitePlaceholder() const { return m_bIsInvite; }
+    ZUVMovieButton* inviteButton() const { return m_btnInviteStatus; }
 
     quint64 viewId() const { return quint64(quintptr(this)); }
     ZUVSDK::IVideoRenderElement* element() const { return m_element; }
@@ -104,6 +126,7 @@ public slots:
     void onSlotDragUp();
     void on_btnVideoMore_clicked();
     void onSlotMenuAboutToHide();
+    void on_btnInviteStatus_clicked();
 
 signals:
     void closed();
@@ -150,4 +173,8 @@ private:
     bool m_bSpeakingMarkEnabled = true;
     bool m_bMoreAvailable = true;
     QPushButton* m_btnMore = nullptr;
+    ZUVMovieButton* m_btnInviteStatus = nullptr;
+    QString m_userName;
+    bool m_bIsInvite = false;
+    bool m_handUp = false;
 };

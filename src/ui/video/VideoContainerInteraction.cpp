@@ -25,6 +25,16 @@ TileFacts& TileFacts::current()
         [] { return ConferenceManager::getInstance()->canFullscreenProjector(); },
         [](const QString& uid) { return ConferenceManager::getInstance()->isMySelf(uid); },
         {},
+        [] { return Singleton<AppData>::instance()->IsMemberFull(); },
+        [](qint64 ucUid) {
+            UserIdsList ids;
+            ids.add(ucUid);
+            ConferenceManager::getInstance()->groupInvite(ids);
+        },
+        [](const QString& uid) {
+            ZUVSDK::IParticipantInfo* p = ConferenceManager::getInstance()->getParticipantById(uid.toStdWString());
+            return p && p->isHost();
+        },
     };
     return facts;
 }

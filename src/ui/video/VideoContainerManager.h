@@ -27,6 +27,8 @@ public:
     void onUserAudioStatusChange(const QString& uid, bool muted);
     void onUserVideoStatusChange(const QString& uid, const QString& deviceId, bool muted);
 
+    // Every tile the pool made that still lives.
+    const QList<VideoContainer*>& tiles() const { return m_totalList; }
     int freeCount() const { return m_freeList.size(); }
     int totalCount() const { return m_totalList.size(); }
 

@@ -1,71 +1,119 @@
 #include "VideoDockArea.h"
 
-#include <QStyle>
 #include <QToolButton>
 
 #include "ConferenceManager.h"
 #include "VideoContainer.h"
+#include "VideoLayouts.h"
+#include "util/Utils.h"
+
+namespace {
+
+// The strip and grid arrows are one image per button with a state per 42 rows; the vertical bars
+// have their own background.
+QString pageButtonSheet(const char* image)
+{
+    const QString png = QStringLiteral(":/Resources/theme1/image/%1").arg(QLatin1String(image));
+    return QStringLiteral(
+               "QToolButton[modeProperty=\"grid\"]{border-image:url(%1) 0 0 126 0;}"
+               "QToolButton[modeProperty=\"grid\"]:hover{border-image:url(%1) 42 0 84 0;}"
+               "QToolButton[modeProperty=\"grid\"]:pressed{border-image:url(%1) 84 0 42 0;}"
+               "QToolButton[modeProperty=\"float\"],QToolButton[modeProperty=\"float\"]:hover,"
+               "QToolButton[modeProperty=\"float\"]:pressed"
+               "{border-image:url(:/Resources/theme1/ArrowBg_mac.svg);}")
+        .arg(png);
+}
+
+}  // namespace
 
 VideoDockArea::VideoDockArea(QWidget* parent) : QWidget(parent)
 {
-    setObjectName("VideoDockArea");
+    if (objectName().isEmpty()) setObjectName("VideoDockArea");
+    resize(386, 382);
+    setWindowTitle(tr("DockVideo"));
     m_prev = new QToolButton(this);
     m_prev->setObjectName("toolButtonPrePage");
-    m_prev->setText(QStringLiteral("<"));
+    m_prev->setGeometry(200, 120, 61, 41);
     m_next = new QToolButton(this);
     m_next->setObjectName("toolButtonNextPage");
-    m_next->setText(QStringLiteral(">"));
+    m_next->setGeometry(200, 190, 61, 41);
     connect(m_prev, &QToolButton::clicked, this, [this] {
         if (m_layoutController) m_layoutController->showGalleryViewVideo(GALLERY_PREV_PAGE);
     });
     connect(m_next, &QToolButton::clicked, this, [this] {
         if (m_layoutController) m_layoutController->showGalleryViewVideo(GALLERY_NEXT_PAGE);
     });
-    onPageStatusChanged(false, false);
-}
-
-void VideoDockArea::onPageStatusChanged(bool previous, bool next)
-{
-    m_prev->setEnabled(previous);
-    m_prev->setVisible(previous);
-    m_next->setEnabled(next);
-    m_next->setVisible(next);
-    updatePageButtonPos();
-    m_prev->raise();
-    m_next->raise();
-}
-
-void VideoDockArea::updatePageButtonPos()
-{
-    // Across a strip the buttons sit at its ends; down a column at its top and bottom.
-    const int thick = 32, length = 41;
-    if (m_vertical) {
-        const int x = (width() - length) / 2;
-        m_prev->setGeometry(x, 0, length, thick);
-        m_next->setGeometry(x, height() - thick, length, thick);
-    } else {
-        const int y = (height() - length) / 2;
-        m_prev->setGeometry(0, y, thick, length);
-        m_next->setGeometry(width() - thick, y, thick, length);
-    }
+    updatePageButtonStyle();
+    setCursor(Qt::ArrowCursor);
+    m_prev->setStyleSheet(pageButtonSheet("general_arrow_left_bg_mac.png"));
+    m_next->setStyleSheet(pageButtonSheet("general_arrow_right_bg_mac.png"));
+    updatePageButtonStatus(false, false);
 }
 
 void VideoDockArea::setVideoLayoutMode(int mode)
 {
     ConferenceManager::getInstance()->outputLog(3, QStringLiteral("[%1], layout:%2").arg("setVideoLayoutMode").arg(mode));
     m_mode = mode;
-    setVerticalMode(mode == 2 || mode == 3);
+    m_bHorizontalGrid = mode == LayoutGrid;
+    m_bVerticalMode = mode == LayoutListOnRight || mode == LayoutFloat;
+    updatePageButtonStyle();
+    updatePageButtonPos();
 }
 
 void VideoDockArea::setVerticalMode(bool vertical)
 {
-    m_vertical = vertical;
-    for (QToolButton* b : {m_prev, m_next}) {
-        b->setProperty("vertical", vertical);
-        b->style()->unpolish(b);
-        b->style()->polish(b);
-    }
+    m_bVerticalMode = vertical;
+    updatePageButtonStyle();
     updatePageButtonPos();
+}
+
+void VideoDockArea::updatePageButtonStyle()
+{
+    const QString wanted = m_bVerticalMode ? QStringLiteral("float")
+                           : m_bHorizontalGrid ? QStringLiteral("grid")
+                                               : QStringLiteral("gallery");
+    if (m_prev->property("modeProperty").toString() != wanted) {
+        m_prev->setProperty("modeProperty", wanted);
+        m_next->setProperty("modeProperty", wanted);
+        updateStyle(this);
+        updateStyle(m_prev);
+        updateStyle(m_next);
+        ++m_styleUpdates;
+    }
+    m_prev->raise();
+    m_next->raise();
+}
+
+void VideoDockArea::updatePageButtonStatus(bool canPageUp, bool canPageDown)
+{
+    const int total = m_layoutController ? m_layoutController->getTotalPages() : 0;
+    m_prev->setEnabled(canPageUp);
+    m_prev->setVisible(total > 1);
+    m_next->setEnabled(canPageDown);
+    m_next->setVisible(total > 1);
+    updatePageButtonPos();
+}
+
+void VideoDockArea::updatePageButtonPos()
+{
+    const int w = width(), h = height();
+    const float s = m_dpiScale;
+    if (m_bVerticalMode) {
+        // Full-width bars at the top and the bottom of the column.
+        const int e = int(8 * s);
+        m_prev->setGeometry(e, e, w - 2 * e, m_prev->height());
+        m_next->setGeometry(e, h - e - m_next->height(), w - 2 * e, m_next->height());
+    } else if (m_bHorizontalGrid) {
+        m_prev->move(0, h / 2 - m_prev->height() / 2);
+        m_next->move(w - m_next->width(), h / 2 - m_next->height() / 2);
+    } else {
+        // Full-height arrows inside the strip's ends, clear of the space below the tiles.
+        const int f = int(12 * s), bh = int(h - 20 * s);
+        m_prev->setGeometry(f, 0, m_prev->width(), bh);
+        m_next->setGeometry(w - f - m_next->width(), 0, m_next->width(), bh);
+    }
+    m_prev->raise();
+    m_next->raise();
 }
 
 QList<VideoContainer*> VideoDockArea::shownTiles() const
@@ -74,6 +122,12 @@ QList<VideoContainer*> VideoDockArea::shownTiles() const
     for (VideoContainer* tile : findChildren<VideoContainer*>(Qt::FindDirectChildrenOnly))
         if (!tile->userId().isEmpty() && !tile->isHidden()) out << tile;
     return out;
+}
+
+void VideoDockArea::showEvent(QShowEvent*)
+{
+    updatePageButtonPos();
+    raise();
 }
 
 void VideoDockArea::resizeEvent(QResizeEvent* event)

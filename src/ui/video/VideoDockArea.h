@@ -16,29 +16,39 @@ class VideoDockArea : public QWidget {
 public:
     explicit VideoDockArea(QWidget* parent = nullptr);
 
-    // Styles the page buttons for a layout mode: across a strip, or down a column.
+    // Mode 0 is the grid, 2 and 3 the vertical modes; the page buttons follow the mode.
     void setVideoLayoutMode(int mode);
     int videoLayoutMode() const { return m_mode; }
     void setVerticalMode(bool vertical);
-    bool isVerticalMode() const { return m_vertical; }
+    bool isVerticalMode() const { return m_bVerticalMode; }
+    bool isHorizontalGrid() const { return m_bHorizontalGrid; }
+    // The buttons' look: "float" in the vertical modes, "grid" in the grid, else "gallery".
+    void updatePageButtonStyle();
+    int styleUpdates() const { return m_styleUpdates; }
     // The tiles that show somebody now.
     QList<VideoContainer*> shownTiles() const;
+    // Both buttons show with more than one page; each is usable in its direction only.
+    void updatePageButtonStatus(bool canPageUp, bool canPageDown);
+    void updatePageButtonPos();
     QToolButton* previousPageButton() const { return m_prev; }
     QToolButton* nextPageButton() const { return m_next; }
 
     ILayoutController* m_layoutController = nullptr;
 
 public slots:
-    void onPageStatusChanged(bool previous, bool next);
+    void onPageStatusChanged(bool canPageUp, bool canPageDown) { updatePageButtonStatus(canPageUp, canPageDown); }
+    void onSlotArrowPosChanged(const QRect&) { updatePageButtonPos(); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
-    void updatePageButtonPos();
-
+    bool m_bHorizontalGrid = true;
+    bool m_bVerticalMode = false;
+    const float m_dpiScale = 1.0f;
+    int m_styleUpdates = 0;
     int m_mode = 0;
-    bool m_vertical = false;
     QToolButton* m_prev = nullptr;
     QToolButton* m_next = nullptr;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QStringList>
 #include <QWidget>
 
@@ -16,6 +17,12 @@ public:
         QString self = "me";
         QStringList hostIds = {"boss"};
         QString downloads;
+        QStringList strangers;  // participants the meeting has no record of
+        bool myAudioMuted = true, onStage = true;
+        int handsDown = 0;
+        QStringList earlier;  // participants who joined before us
+        QHash<QString, QString> names;
+        QStringList devices;  // "mic on", "camera on", ...
         // Written by the window.
         QStringList asked, toasts, messages, boxes, leaves, started, pending, recordRequests, snaps, syncs,
             errors, renames;
@@ -35,6 +42,14 @@ public:
     bool isMeHost() override { return st->meHost; }
     bool isMySelf(const QString& id) override { return id == st->self; }
     bool isUserHost(const QString& id) override { return st->hostIds.contains(id); }
+    bool hasParticipant(const QString& id) override { return !st->strangers.contains(id); }
+    bool joinedAfterMe(const QString& id) override { return !st->earlier.contains(id); }
+    QString participantName(const QString& id) override { return st->names.value(id); }
+    bool isMyAudioMuted() override { return st->myAudioMuted; }
+    bool isLocalOnStage() override { return st->onStage; }
+    void putDownMyHand() override { ++st->handsDown; }
+    void muteLocalMicrophone(bool mute) override { st->devices << (mute ? "mic off" : "mic on"); }
+    void muteLocalVideo(bool mute) override { st->devices << (mute ? "camera off" : "camera on"); }
     int hostCount() override { return st->hosts; }
     int validParticipantCount() override { return st->valid; }
     int meetingMaxPerPage() override { return st->meetingMax; }

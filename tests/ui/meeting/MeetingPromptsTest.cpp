@@ -27,6 +27,9 @@ public:
         int liveUpdates = 0, pcAudioOff = 0;
         QList<bool> howlingNotify;
         QHash<QString, QString> names;
+        int liveStatus = 0, customizedShare = 0;
+        bool openLive = false;
+        QStringList live;  // "start", "stop", "page idle=1"
     };
     PromptServices(State* s, Extra* e) : FakeMeetingServices(s), x(e) {}
     bool isMeCreator() override { return x->creator; }
@@ -35,6 +38,16 @@ public:
     QString participantName(const QString& id) override { return x->names.value(id); }
     void disconnectPcAudio() override { ++x->pcAudioOff; }
     void enableHowlingNotify(bool on) override { x->howlingNotify << on; }
+    int currentLiveStatus() override { return x->liveStatus; }
+    bool isOpenLive() override { return x->openLive; }
+    void startLive() override { x->live << "start"; }
+    void stopLive() override { x->live << "stop"; }
+    void check2StartCustomizedShare() override { ++x->customizedShare; }
+    QWidget* makeLiveSettingPage(bool idle) override
+    {
+        x->live << QString("page idle=%1").arg(idle);
+        return new QWidget;
+    }
     Extra* x;
 };
 
@@ -234,4 +247,57 @@ TEST_F(MeetingPromptsTest, RoleChangesCloseWhatBelongsToTheOtherRole)
     window->onRoleChangeNotification("boss");
     QTest::qWait(1);
     EXPECT_FALSE(GetMessageBoxPtr("MuteRequestToSpeak") && GetMessageBoxPtr("MuteRequestToSpeak")->isVisible());
+}
+
+TEST_F(MeetingPromptsTest, LiveButtonOpensTheSettingsOrStartsAndStopsTheStream)
+{
+    const struct {
+        bool openLive;
+        int status;
+        const char* action;
+    } rows[] = {{false, 0, "page idle=1"}, {false, 7, "page idle=1"}, {false, 1, "page idle=0"},
+                {true, 1, "stop"},         {true, 0, "start"},        {true, 7, "start"}};
+    for (const auto& r : rows) {
+        extra.live.clear();
+        extra.openLive = r.openLive;
+        extra.liveStatus = r.status;
+        if (window->liveSettingDialog()) delete window->liveSettingDialog();
+        window->onLiveBtnClicked();
+        EXPECT_EQ(extra.live.join(','), QString(r.action)) << r.openLive << r.status;
+    }
+    // The settings window is made once and shown again while it lives.
+    extra.openLive = false;
+    extra.live.clear();
+    window->onLiveBtnClicked();
+    QWidget* first = window->liveSettingDialog();
+    ASSERT_TRUE(first && first->isVisible());
+    window->onLiveBtnClicked();
+    EXPECT_EQ(window->liveSettingDialog(), first);
+    EXPECT_EQ(extra.live.size(), 1);
+    // Losing the host role closes it.
+    st.meHost = false;
+    window->onRoleChangeNotification("boss");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->liveSettingDialog(); }, 2000));
+}
+
+TEST_F(MeetingPromptsTest, TheLiveTimerRunsOnlyWhileWeHostARunningStream)
+{
+    const struct {
+        bool host;
+        int status;
+        bool ticking;
+        int shareChecks;
+    } rows[] = {{true, 1, true, 1}, {true, 1, true, 1}, {true, 0, false, 1}, {false, 1, false, 0},
+                {true, 1, true, 1}};
+    for (const auto& r : rows) {
+        extra.customizedShare = 0;
+        st.meHost = r.host;
+        window->onLiveStreamStatusChanged(r.status);
+        EXPECT_EQ(window->liveTimer()->isActive(), r.ticking) << r.host << r.status;
+        EXPECT_EQ(window->liveTimer()->interval(), 1000);
+        EXPECT_EQ(extra.customizedShare, r.shareChecks) << r.host << r.status;
+    }
+    // A change of our own role stops it.
+    window->onRoleChangeNotification("me");
+    EXPECT_FALSE(window->liveTimer()->isActive());
 }

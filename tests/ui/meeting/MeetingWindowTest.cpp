@@ -6,7 +6,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QLabel>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <thread>
 
 #include "AppData.h"
@@ -23,6 +26,9 @@
 #include "VideoFakes.h"
 #include "MeetingChatView.h"
 #include "WebBridge.h"
+#include "VideoLabelView.h"
+#include "dialogs/CustomMessageBox.h"
+#include "dialogs/CustomMessageDialog.h"
 #include "labels/ZUVLoadingWidget.h"
 #include "util/Singleton.h"
 
@@ -558,4 +564,300 @@ TEST_F(MeetingWindowTest, AnotherParticipantsShareMovesTheVideosIntoTheStripOver
     EXPECT_EQ(Singleton<AppData>::instance()->currentVideoLayout, int(VideoLayoutGrid));
     EXPECT_EQ(panel->d()->m_pVideoDockArea->geometry(), panel->geometry());
     EXPECT_FALSE(videos->activeView()->isVisible());
+}
+
+namespace {
+
+class SpeakerList : public ZUVSDK::IList<wchar_t*> {
+public:
+    explicit SpeakerList(std::vector<std::wstring> ids) : m_ids(std::move(ids)) {}
+    int count() override { return int(m_ids.size()); }
+    wchar_t* item(int i) override { return m_ids[size_t(i)].data(); }
+
+private:
+    std::vector<std::wstring> m_ids;
+};
+
+}  // namespace
+
+TEST_F(MeetingWindowTest, NamesHandsLevelsAndSpeakersFromTheSdkThreadReachTheTiles)
+{
+    FakeElementScope elements;
+    start();
+    LeftPanelView* panel = window->leftPanel();
+    panel->onUserOnline("me");
+    panel->onUserOnline("ann");
+    VideoDockArea* dock = panel->d()->m_pVideoDockArea;
+    auto tileOf = [&](const QString& uid) -> VideoContainer* {
+        for (VideoContainer* t : dock->shownTiles())
+            if (t->userId() == uid) return t;
+        return nullptr;
+    };
+    VideoContainer *ann = tileOf("ann"), *me = tileOf("me");
+    ASSERT_TRUE(ann && me);
+    auto* annElement = dynamic_cast<FakeElement*>(ann->element());
+    ASSERT_TRUE(annElement);
+    fromWorker([&] {
+        panel->onUserNameChanged(L"ann", L"Annie");
+        panel->onLowOrRaiseHandStatusChanged(L"ann", false, false);
+        panel->onAudioVolumeIndication(L"ann", 40, 40);
+        SpeakerList speakers({L"ann"});
+        panel->onUserActiveAudioChange(&speakers);
+    });
+    ASSERT_TRUE(waitFor([&] { return ann->speakingMark() == "1"; }));
+    EXPECT_EQ(ann->label()->text(), "Annie");
+    EXPECT_NE(me->label()->text(), "Annie");
+    EXPECT_TRUE(annElement->hand);
+    EXPECT_EQ(annElement->volume, 40);
+    EXPECT_FALSE(me->handRaised());
+    EXPECT_EQ(me->speakingMark(), "0");
+    EXPECT_TRUE(st.toasts.isEmpty());  // another's name and hand: no toast for a participant
+
+    fromWorker([&] { panel->onUserNameChanged(L"me", L"Me Two"); });
+    EXPECT_TRUE(waitFor([&] { return me->label()->text() == "Me Two"; }));
+    EXPECT_EQ(st.toasts, QStringList{"0 Your name has been changed toMe Two"});
+}
+
+TEST_F(MeetingWindowTest, HandToastsByRoleAndWhoseHand)
+{
+    start();
+    LeftPanelView* panel = window->leftPanel();
+    st.strangers = {"ghost"};
+    const struct {
+        const char* uid;
+        bool lowered, byOther, host;
+        QStringList toasts;
+    } rows[] = {
+        {"ann", true, false, false, {"2 ann"}},
+        {"ann", false, false, true, {"1 ann"}},
+        {"ann", false, false, false, {}},
+        {"me", true, true, false, {"2 me", "0 Please put down you hand"}},
+        {"me", true, true, true, {"2 me"}},
+        {"me", true, false, false, {"2 me"}},
+        {"ghost", false, false, true, {}},
+    };
+    for (const auto& r : rows) {
+        st.toasts.clear();
+        st.meHost = r.host;
+        panel->onHandStatusChangeNotification(r.uid, r.lowered, r.byOther);
+        EXPECT_EQ(st.toasts, r.toasts) << r.uid << r.lowered << r.byOther << r.host;
+    }
+    // The own hand put down closes the hint that it is up already.
+    auto* hint = new CustomMessageDialog(window);
+    hint->setProperty("DlgId", QStringLiteral("HandRaisedAlready"));
+    hint->setNonModal();
+    hint->show();
+    st.meHost = false;
+    panel->onHandStatusChangeNotification("me", true, false);
+    EXPECT_EQ(GetMessageBoxPtr("HandRaisedAlready"), nullptr);
+}
+
+namespace {
+
+// Answers the next modal box with its confirm or cancel button, after running `meanwhile` in it.
+void answerBox(bool confirm, std::function<void()> meanwhile = {})
+{
+    QTimer::singleShot(0, [confirm, meanwhile] {
+        auto* box = qobject_cast<CustomMessageDialog*>(QApplication::activeModalWidget());
+        if (!box) return;
+        if (meanwhile) meanwhile();
+        box->findChild<QPushButton*>(confirm ? "btnConfirm" : "btnCancel")->click();
+    });
+}
+
+}  // namespace
+
+TEST_F(MeetingWindowTest, TheHostsRequestsToOpenOurMicrophoneAndCamera)
+{
+    start();
+    LeftPanelView* panel = window->leftPanel();
+    // No box while the microphone is on, off stage or when we host: the hand goes down instead.
+    const struct {
+        bool muted, onStage, host;
+    } refused[] = {{false, true, false}, {true, false, false}, {true, true, true}};
+    for (const auto& r : refused) {
+        st.myAudioMuted = r.muted;
+        st.onStage = r.onStage;
+        st.meHost = r.host;
+        st.handsDown = 0;
+        panel->on_slot_requestAudioEnabled();
+        EXPECT_EQ(st.handsDown, 1) << r.muted << r.onStage << r.host;
+        EXPECT_TRUE(st.devices.isEmpty());
+    }
+    st.myAudioMuted = true;
+    st.onStage = true;
+    st.meHost = false;
+    st.handsDown = 0;
+    QString text;
+    answerBox(true, [&] {
+        if (QLabel* label = panel->audioRequestDialog()->findChild<QLabel*>("lbText")) text = label->text();
+        panel->on_slot_requestAudioEnabled();  // a second request while the first is open
+    });
+    panel->on_slot_requestAudioEnabled();
+    EXPECT_EQ(text, "The host want to open your microphone");
+    EXPECT_EQ(st.devices, QStringList{"mic on"});
+    EXPECT_EQ(st.handsDown, 1);
+    EXPECT_EQ(panel->audioRequestDialog(), nullptr);
+
+    st.devices.clear();
+    answerBox(false);
+    panel->on_slot_requestVideoEnabled();
+    EXPECT_TRUE(st.devices.isEmpty());  // "Keep off"
+    answerBox(true);
+    panel->on_slot_requestVideoEnabled();
+    EXPECT_EQ(st.devices, QStringList{"camera on"});
+    st.onStage = false;
+    panel->on_slot_requestVideoEnabled();  // the audience is never asked
+    EXPECT_EQ(st.devices.size(), 1);
+}
+
+TEST_F(MeetingWindowTest, MovedToTheAudienceTheOpenRequestGoesAndOneHintSaysSo)
+{
+    start();
+    LeftPanelView* panel = window->leftPanel();
+    panel->onUserOnline("me");
+    bool requestClosed = false;
+    QWidget* hint = nullptr;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(panel->audioRequestDialog());
+        panel->onUserStageStatusChanged("me", false);
+        requestClosed = panel->audioRequestDialog() == nullptr;
+        hint = GetMessageBoxPtr("StageStatusHint");
+    });
+    panel->on_slot_requestAudioEnabled();
+    EXPECT_TRUE(requestClosed);
+    EXPECT_TRUE(st.devices.isEmpty());
+    ASSERT_TRUE(hint);
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_EQ(hint->size(), QSize(400, 200));
+    EXPECT_FALSE(Singleton<UserVideoManager>::instance()->getByUserId("me")->m_bOnStage);
+    // Back on stage in a class: the same hint with the class text.
+    st.roomMode = 2;
+    panel->onUserStageStatusChanged("me", true);
+    EXPECT_EQ(GetMessageBoxPtr("StageStatusHint"), hint);
+    bool classText = false;
+    for (QLabel* l : hint->findChildren<QLabel*>())
+        classText |= l->text() == "You have been set as a class participant";
+    EXPECT_TRUE(classText);
+    hint->close();
+    delete hint;
+    // The host is told nothing.
+    st.meHost = true;
+    panel->onUserStageStatusChanged("me", false);
+    EXPECT_EQ(GetMessageBoxPtr("StageStatusHint"), nullptr);
+}
+
+TEST_F(MeetingWindowTest, MutedByTheHostTwiceToldOnce)
+{
+    start();
+    Singleton<AppData>::instance()->selfAudioMuted = false;
+    LeftPanelView* panel = window->leftPanel();
+    fromWorker([&] {
+        panel->onUserAudioStatusChange(L"me", true, true, false);
+        panel->onUserAudioStatusChange(L"me", true, true, false);
+        panel->onUserAudioStatusChange(L"ann", true, true, false);
+    });
+    QTest::qWait(30);
+    EXPECT_EQ(st.toasts, QStringList{"0 Your microphone has been closed by host"});
+    EXPECT_TRUE(Singleton<AppData>::instance()->selfAudioMuted);
+}
+
+#include "hubs/StudentInfo.h"
+
+TEST_F(MeetingWindowTest, ArrivalDepartureHostAndMuteAllToasts)
+{
+    start();
+    LeftPanelView* panel = window->leftPanel();
+    st.names = {{"ann", "Ann"}, {"boss", "Boss"}};
+    st.earlier = {"old"};
+    auto record = [](const QString& uid, const QString& name, bool host, bool self = false) {
+        return QSharedPointer<StudentInfo>::create("m-" + uid, uid, uid, "uc-" + uid, name, true, false, false,
+                                                   false, true, false, false, 0, 0, 0, host, self, false);
+    };
+    const struct {
+        std::function<void()> event;
+        int roomMode;
+        bool host, creator;
+        QStringList toasts;
+    } rows[] = {
+        {[&] { window->onUserJoinNotification(record("ann", "Ann", false)); }, 1, false, false,
+         {"4 Ann join the meeting"}},
+        {[&] { window->onUserJoinNotification(record("ann", "Ann", false)); }, 2, false, false,
+         {"4 Ann join the class"}},
+        {[&] { window->onUserJoinNotification(record("old", "Old", false)); }, 1, false, false, {}},
+        {[&] { window->onUserJoinNotification(record("me", "Me", false, true)); }, 1, false, false, {}},
+        {[&] { window->onUserLeaveNotification("ann", record("ann", "Ann", false)); }, 1, false, false,
+         {"2 ann", "5 Ann leave the meeting"}},
+        {[&] { window->onUserLeaveNotification("gone", {}); }, 1, false, false, {"2 gone"}},
+        {[&] { panel->onHostChangeNotification("boss"); }, 1, false, false, {"0 Host has been changed to Boss"}},
+        {[&] { panel->onHostChangeNotification("boss"); }, 2, false, false, {"0 Teacher has been changed to Boss"}},
+        {[&] { panel->onHostChangeNotification("ann"); }, 1, false, false, {}},  // not the host
+        {[&] { panel->onHostMuteAllAudio(true, false); }, 1, false, false, {"0 Host has set all mutes"}},
+        {[&] { panel->onHostMuteAllAudio(false, false); }, 2, false, false, {"0 Teacher has removed all muting"}},
+        {[&] { panel->onHostMuteAllAudio(true, false); }, 1, true, false, {}},
+    };
+    for (const auto& r : rows) {
+        st.toasts.clear();
+        st.roomMode = r.roomMode;
+        st.meHost = r.host;
+        r.event();
+        EXPECT_EQ(st.toasts, r.toasts) << (&r - rows);
+    }
+    // Becoming host ourselves: the stage hint goes and the toast says how.
+    st.toasts.clear();
+    st.roomMode = 1;
+    st.meHost = false;
+    panel->onUserStageStatusChanged("me", false);
+    st.hostIds = {"me"};
+    ASSERT_TRUE(GetMessageBoxPtr("StageStatusHint"));
+    panel->onHostChangeNotification("me");
+    EXPECT_EQ(GetMessageBoxPtr("StageStatusHint"), nullptr);
+    EXPECT_EQ(st.toasts, QStringList{"0 You have been host"});
+}
+
+TEST_F(MeetingWindowTest, CameraClosedByTheHostIsToldAndStopsEveryCamera)
+{
+    start();
+    LeftPanelView* panel = window->leftPanel();
+    AppData* appData = Singleton<AppData>::instance();
+    const struct {
+        const char* uid;
+        bool off, byHost, multi;
+        QStringList toasts, devices;
+        bool stored;
+    } rows[] = {
+        {"me", true, true, false, {"0 Your camera has been closed by host"}, {}, true},
+        {"me", true, true, true, {"0 Your camera has been closed by host"}, {"camera off"}, true},
+        {"me", false, true, true, {"0 Your camera has been opened by host"}, {}, false},
+        {"me", true, false, true, {}, {}, true},
+        {"ann", false, true, false, {}, {}, true},  // another's camera changes nothing of ours
+    };
+    for (const auto& r : rows) {
+        st.toasts.clear();
+        st.devices.clear();
+        appData->multiCameraEnabled = r.multi;
+        panel->onUserVideoStatusNotification(r.uid, "cam", r.off, r.byHost);
+        EXPECT_EQ(st.toasts, r.toasts) << (&r - rows);
+        EXPECT_EQ(st.devices, r.devices) << (&r - rows);
+        EXPECT_EQ(appData->selfVideoMuted, r.stored) << (&r - rows);
+    }
+    appData->multiCameraEnabled = false;
+}
+
+TEST_F(MeetingWindowTest, TheVideoAreaNeverHidesItsTiles)
+{
+    FakeElementScope elements;
+    start();
+    LeftPanelView* panel = window->leftPanel();
+    panel->onUserOnline("me");
+    panel->onUserOnline("ann");
+    VideoDockArea* dock = panel->d()->m_pVideoDockArea;
+    ASSERT_EQ(dock->shownTiles().size(), 2);
+    ASSERT_TRUE(waitFor([&] { return !window->loadingWidget()->isVisible(); }));
+    const QImage shot = window->grab().toImage();
+    for (VideoContainer* tile : dock->shownTiles()) {
+        const QPoint centre = tile->mapTo(window, tile->rect().center() + QPoint(0, tile->height() / 3));
+        // The tile's own dark ground shows, not the area's background over it.
+        EXPECT_LT(qGray(shot.pixel(centre)), 100) << tile->userId().toStdString();
+    }
 }

@@ -158,10 +158,14 @@ TEST(ShareLabelTest, CaptionByStatusAndNameLength)
         EXPECT_EQ(bar.line()->isHidden(), c.paused) << c.status;
         EXPECT_EQ(bar.zoomButton()->isHidden(), c.paused) << c.status;
     }
-    // A rename reaches the caption for the sharer only, by any letter case of a part of its id.
+    // A rename reaches the caption for the sharer only, by its id in any letter case.
     bar.updateUserName("ALICE", "Alicia");
     EXPECT_EQ(bar.infoLabel()->text(), "Alicia is sharing");
     bar.updateUserName("bob", "Bob");
+    EXPECT_EQ(bar.infoLabel()->text(), "Alicia is sharing");
+    // A user whose id is only a part of the sharer's is somebody else.
+    bar.updateUserName("ali", "Ali");
+    bar.updateUserName("CAST_alice", "Cast");
     EXPECT_EQ(bar.infoLabel()->text(), "Alicia is sharing");
     // A stop puts the zoom back to fit.
     QAction zoom;
@@ -202,11 +206,16 @@ TEST_F(ShareTileTest, ShareStatusReachesCaptionAndStopHidesIt)
     EXPECT_EQ(tile->shareLabel()->shareStatus(), 5);
 }
 
-TEST_F(ShareTileTest, NameRefreshByPartOfTheIdAudioByExactId)
+TEST_F(ShareTileTest, NameRefreshByTheIdInAnyCaseAudioByExactId)
 {
     tile->subscribe("alice", "cam");
     facts.people["alice"].name = "Alicia";
     tile->onUserNameChanged("ALICE", "Alicia");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(element()->name, L"Alicia");
+    // Another user whose id is a part of this one's refreshes nothing.
+    facts.people["alice"].name = "Changed";
+    tile->onUserNameChanged("ali", "Ali");
     QCoreApplication::processEvents();
     EXPECT_EQ(element()->name, L"Alicia");
     facts.people["alice"].audioMuted = false;

@@ -90,14 +90,14 @@ public:
     void setUserName(const wchar_t* n) override { name = n; }
     void setIsSelf(bool) override {}
     void setMicMute(bool m) override { mic = m; }
-    void setAudioVolume(int) override {}
+    void setAudioVolume(int v) override { volume = v; }
     void setFrameDropEnabled(bool) override {}
     void setHostIdentify(bool) override {}
     void updateReward(bool, int) override {}
     void setIsSharing(bool s, const wchar_t*) override { sharing = s; }
     void showAvatar(bool a) override { avatar = a; }
     void updateShareStatus(bool) override {}
-    void setHandup(bool) override {}
+    void setHandup(bool h) override { hand = h; }
     void subscribe(const wchar_t* u, const wchar_t* d) override
     {
         uid = u;
@@ -105,7 +105,8 @@ public:
     }
     void unsubscribe(const wchar_t*) override { uid.clear(), did.clear(); }
     std::wstring uid, did, name;
-    bool mic = true, avatar = true, sharing = false;
+    bool mic = true, avatar = true, sharing = false, hand = false;
+    int volume = -1;
 };
 
 // Installs fake elements for the tiles made while it lives.

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "VideoContainerManager.h"
+#include "VideoDockArea.h"
 #include "VideoLabelView.h"
 #include "VideoFakes.h"
 
@@ -92,6 +93,121 @@ TEST_F(TileTest, EventsReachOnlyTheTileOfThatExactUser)
     pool.onUserAudioStatusChange("ab", false);
     EXPECT_FALSE(ab->label()->audioMuted());
     EXPECT_TRUE(a->label()->audioMuted());
+}
+
+TEST_F(TileTest, HandLevelAndSpeakingMarkFollowOnlyTheTilesOwnUser)
+{
+    fake->participants["b"] = ParticipantFacts{false, false, true, 20, "uc-b"};
+    registry.onUserJoined("b", {});
+    VideoContainer* a = pool.getNormalContainer();
+    VideoContainer* b = pool.getNormalContainer();
+    a->subscribe(registry.getByDeviceId("a", "cam"));
+    b->subscribe(registry.getByUserId("b"));
+    auto* ea = dynamic_cast<FakeElement*>(a->element());
+    auto* eb = dynamic_cast<FakeElement*>(b->element());
+    ASSERT_TRUE(ea && eb);
+
+    a->onLowOrRaiseHandStatusChanged("a", false, false);
+    b->onLowOrRaiseHandStatusChanged("a", false, false);
+    EXPECT_TRUE(ea->hand && a->handRaised());
+    EXPECT_FALSE(eb->hand || b->handRaised());
+    a->onLowOrRaiseHandStatusChanged("a", true, true);
+    EXPECT_FALSE(ea->hand);
+
+    a->onAudioVolumeIndication("a", 37);
+    b->onAudioVolumeIndication("a", 37);
+    EXPECT_EQ(ea->volume, 37);
+    EXPECT_EQ(eb->volume, -1);
+
+    for (VideoContainer* t : {a, b}) t->onUserTalkingStatusChange({"b", "c"});
+    EXPECT_EQ(a->speakingMark(), "0");
+    EXPECT_EQ(b->speakingMark(), "1");
+    b->enableSpeakingMark(false);
+    b->onUserTalkingStatusChange({"b"});
+    EXPECT_EQ(b->speakingMark(), "2");
+    // Handed back: the tile forgets the hand and the mark.
+    a->onLowOrRaiseHandStatusChanged("a", false, false);
+    a->onUserTalkingStatusChange({"a"});
+    a->detachVideo();
+    EXPECT_FALSE(a->handRaised());
+    EXPECT_EQ(a->speakingMark(), "0");
+}
+
+TEST_F(TileTest, TheHostMarkFollowsTheHost)
+{
+    TileFacts saved = TileFacts::current();
+    QString host = "a";
+    TileFacts::current().isUserHost = [&](const QString& uid) { return uid == host; };
+    fake->participants["b"] = ParticipantFacts{false, false, true, 20, "uc-b"};
+    registry.onUserJoined("b", {});
+    VideoContainer* a = pool.getNormalContainer();
+    VideoContainer* b = pool.getNormalContainer();
+    a->subscribe(registry.getByDeviceId("a", "cam"));
+    b->subscribe(registry.getByUserId("b"));
+    auto hostMark = [](VideoContainer* t) { return !t->label()->findChild<QLabel*>("iconHost")->isHidden(); };
+    EXPECT_TRUE(hostMark(a));
+    EXPECT_FALSE(hostMark(b));
+    host = "b";
+    // Told about the new host, the old host's tile loses the mark as well.
+    for (VideoContainer* t : {a, b}) t->onHostChangeNotification("b");
+    EXPECT_FALSE(hostMark(a));
+    EXPECT_TRUE(hostMark(b));
+    TileFacts::current() = saved;
+}
+
+#include "buttons/ZUVMovieButton.h"
+
+TEST_F(TileTest, InvitedUsersTileRingsAndItsButtonCallsAgain)
+{
+    TileFacts saved = TileFacts::current();
+    bool full = false;
+    QList<qint64> calls;
+    TileFacts::current().isMemberFull = [&] { return full; };
+    TileFacts::current().inviteAgain = [&](qint64 id) { calls << id; };
+    registry.onUserInvited("4711", "Guest", "");
+    VideoContainer* tile = pool.getNormalContainer();
+    tile->subscribe(registry.getByUserId("4711"));
+    tile->setPos(QRect(0, 0, 320, 180));
+    ZUVMovieButton* button = tile->inviteButton();
+    ASSERT_TRUE(tile->isInvitePlaceholder());
+    EXPECT_TRUE(button->isVisible());
+
+    const struct {
+        int status;
+        const char* text;
+        bool enabled, ringing;
+    } rows[] = {{0, "Guest(calling...)", false, true}, {1, "Guest(busy)", true, false},
+                {2, "Guest(rejected)", true, false},   {3, "Guest(no answer)", true, false},
+                {5, "Guest(calling...)", false, true}};
+    for (const auto& r : rows) {
+        tile->updateInviteStatus(r.status);
+        EXPECT_EQ(tile->label()->text() + tile->label()->findChild<QLabel*>("labelRole")->text(), r.text) << r.status;
+        EXPECT_EQ(button->isEnabled(), r.enabled) << r.status;
+        EXPECT_EQ(button->isPlaying(), r.ringing) << r.status;
+    }
+    // The button sits on the avatar, two thirds of its size.
+    EXPECT_EQ(button->width(), tileAvatarSize(180) * 2 / 3);
+
+    tile->updateInviteStatus(2);
+    button->click();
+    full = true;
+    button->click();  // a full meeting calls nobody
+    EXPECT_EQ(calls, QList<qint64>{4711});
+
+    // An id that is no account number is never called.
+    full = false;
+    registry.onUserInvited("uc-x", "Other", "");
+    VideoContainer* other = pool.getNormalContainer();
+    other->subscribe(registry.getByUserId("uc-x"));
+    other->updateInviteStatus(2);
+    other->inviteButton()->click();
+    EXPECT_EQ(calls.size(), 1);
+
+    // The user joined: the tile is an ordinary tile again.
+    tile->subscribe(registry.getByDeviceId("a", "cam"));
+    EXPECT_FALSE(tile->isInvitePlaceholder());
+    EXPECT_FALSE(button->isVisible());
+    TileFacts::current() = saved;
 }
 
 TEST(VideoTile, NameBarShowsWhatItIsToldAndGrowsWithTheName)
@@ -185,4 +301,76 @@ TEST_F(TileTest, TileMadeWithTheCameraOffTakesTheStreamWhenItComesOn)
     EXPECT_TRUE(element->did.empty());
     tile->onUserVideoStatusChange("b", "0", false);
     EXPECT_EQ(element->did, L"0");
+}
+
+namespace {
+
+struct PagesController : ILayoutController {
+    int pages = 1;
+    void updateDPIScale(float) override {}
+    void onVideoDockAreaResized(const QRect&) override {}
+    void showGalleryViewVideo(int) override {}
+    int getTotalPages() override { return pages; }
+    int getCurrPage() override { return 0; }
+    int getViewsInPage() override { return 0; }
+};
+
+}  // namespace
+
+TEST(VideoDockArea, PageButtonsLookAndPlaceByMode)
+{
+    const struct {
+        QList<int> modes;
+        QSize size;
+        const char* look;
+        QRect prev, next;
+    } rows[] = {
+        {{0, 1}, {1000, 200}, "gallery", {12, 0, 61, 180}, {927, 0, 61, 180}},
+        {{3}, {220, 500}, "float", {8, 8, 204, 41}, {8, 451, 204, 41}},
+        {{2}, {220, 500}, "float", {8, 8, 204, 41}, {8, 451, 204, 41}},
+        {{0}, {1000, 600}, "grid", {0, 280, 61, 41}, {939, 280, 61, 41}},
+    };
+    for (const auto& r : rows) {
+        VideoDockArea dock;
+        dock.resize(r.size);
+        for (int mode : r.modes) dock.setVideoLayoutMode(mode);
+        EXPECT_EQ(dock.previousPageButton()->property("modeProperty").toString(), r.look) << r.look;
+        EXPECT_EQ(dock.nextPageButton()->property("modeProperty").toString(), r.look) << r.look;
+        EXPECT_EQ(dock.previousPageButton()->geometry(), r.prev) << r.look;
+        EXPECT_EQ(dock.nextPageButton()->geometry(), r.next) << r.look;
+    }
+    // The look is set again only when it changes.
+    VideoDockArea dock;
+    const int before = dock.styleUpdates();
+    dock.setVerticalMode(true);
+    dock.setVerticalMode(true);
+    dock.updatePageButtonStyle();
+    EXPECT_EQ(dock.styleUpdates(), before + 1);
+    EXPECT_TRUE(dock.isVerticalMode());
+}
+
+TEST(VideoDockArea, PageButtonsShowWithSeveralPagesAndEnableByDirection)
+{
+    VideoDockArea dock;
+    dock.resize(800, 200);
+    dock.show();
+    PagesController pages;
+    dock.m_layoutController = &pages;
+    const struct {
+        int total;
+        bool up, down, shown;
+    } rows[] = {{1, true, false, false}, {3, true, false, true}, {3, false, true, true}, {2, false, false, true}};
+    for (const auto& r : rows) {
+        pages.pages = r.total;
+        dock.onPageStatusChanged(r.up, r.down);
+        EXPECT_EQ(dock.previousPageButton()->isVisible(), r.shown) << r.total;
+        EXPECT_EQ(dock.nextPageButton()->isVisible(), r.shown) << r.total;
+        if (!r.shown) continue;
+        EXPECT_EQ(dock.previousPageButton()->isEnabled(), r.up) << r.total;
+        EXPECT_EQ(dock.nextPageButton()->isEnabled(), r.down) << r.total;
+    }
+    // Without a controller the buttons stay hidden.
+    dock.m_layoutController = nullptr;
+    dock.onPageStatusChanged(true, true);
+    EXPECT_FALSE(dock.previousPageButton()->isVisible() || dock.nextPageButton()->isVisible());
 }
