@@ -157,9 +157,8 @@ void LeftPanelView::onUserStageStatusChanged(const QString& userId, bool onStage
         hint->show();
         setDialogCenter(hint, nullptr);
     }
-    // A class shows the stage only: the tiles follow.
-    Singleton<UserVideoManager>::instance()->onUserStageStatusChanged(userId, onStage);
-    if (m_d.m_pVideoDockArea) m_d.m_pVideoDockArea->refresh();
+    // A class shows the stage only: the video manager pages the gallery again.
+    if (m_video) m_video->onUserStageStatusChanged(userId, onStage);
 }
 
 void LeftPanelView::onOwnAudioStatusChanged(bool muted, bool byHost)

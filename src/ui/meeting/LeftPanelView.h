@@ -105,8 +105,8 @@ private:
     template <class Fn>
     void forEachTile(Fn&& fn)
     {
-        if (m_d.m_pVideoDockArea)
-            for (VideoContainer* tile : m_d.m_pVideoDockArea->pool().tiles()) fn(tile);
+        if (m_video)
+            for (VideoContainer* tile : m_video->videoContainerManager().tiles()) fn(tile);
     }
 
     void connectStagePrompts();

@@ -588,6 +588,8 @@ TEST_F(MeetingWindowTest, NamesHandsLevelsAndSpeakersFromTheSdkThreadReachTheTil
     panel->onUserOnline("me");
     panel->onUserOnline("ann");
     VideoDockArea* dock = panel->d()->m_pVideoDockArea;
+    // The video manager fills the page on its next re-layout.
+    ASSERT_TRUE(waitFor([&] { return dock->shownTiles().size() == 2; }));
     auto tileOf = [&](const QString& uid) -> VideoContainer* {
         for (VideoContainer* t : dock->shownTiles())
             if (t->userId() == uid) return t;
@@ -852,7 +854,7 @@ TEST_F(MeetingWindowTest, TheVideoAreaNeverHidesItsTiles)
     panel->onUserOnline("me");
     panel->onUserOnline("ann");
     VideoDockArea* dock = panel->d()->m_pVideoDockArea;
-    ASSERT_EQ(dock->shownTiles().size(), 2);
+    ASSERT_TRUE(waitFor([&] { return dock->shownTiles().size() == 2; }));
     ASSERT_TRUE(waitFor([&] { return !window->loadingWidget()->isVisible(); }));
     const QImage shot = window->grab().toImage();
     for (VideoContainer* tile : dock->shownTiles()) {
