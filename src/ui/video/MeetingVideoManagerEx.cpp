@@ -1018,11 +1018,14 @@ void MeetingVideoManagerEx::setFloatVideoMode(bool enter)
         view->enterMode(dock);
         view->show();
         view->raise();
+        updateDPIScale(appData()->GetDPIScale(view));
     } else {
         // Out of float mode the window has nothing to show.
         const bool wasFloating = view->inFloatMode();
         view->leaveMode(dock);
         if (wasFloating) view->hide();
+        // Back to the main window's scale as the panel last heard it.
+        updateDPIScale(m_pPrivate->m_scale);
     }
 }
 
