@@ -22,6 +22,7 @@ public:
     virtual void setLayoutEx(const QJsonObject&) {}
     virtual void setMovable(bool) {}
     virtual void setVisible(bool) {}
+    virtual bool isMinimized() const { return false; }
     // Places and sizes the window again in the operate area.
     virtual void updateView() {}
 };
@@ -63,4 +64,14 @@ public:
     virtual void onRecvToolAdded(const QJsonObject& message, const QJsonObject& layout) { (void)message, (void)layout; }
     virtual void onRecvToolRemoved(const QJsonObject& message) { (void)message; }
     virtual void onRecvToolDataChanged(const QJsonObject& message) { (void)message; }
+    virtual void onRecvToolLayoutChanged(ToolWidget* window, const QJsonObject& message, const QJsonObject& layout)
+    {
+        (void)window, (void)message, (void)layout;
+    }
+    // Minimises every share window.
+    virtual void onShareToolWidgetMinimized() {}
+    // Brings back the minimised windows the local user may see; the argument is not used.
+    virtual void restoreToolWidgets(int which) { (void)which; }
+    // Refreshes the side task bar's count of minimised windows.
+    virtual void updateTaskBarStatus() {}
 };

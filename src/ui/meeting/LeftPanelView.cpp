@@ -54,6 +54,7 @@ LeftPanelView::LeftPanelView(QWidget* bkWidget, MeetingServices* services)
     videoRoad.gridPerPage = [services] { return services->configuredMaxPerPage(); };
     m_video = std::make_unique<MeetingVideoManagerEx>(std::move(videoRoad));
     m_video->init(bkWidget, &m_d);
+    onDPIChanged(Singleton<AppData>::instance()->getDpiFromDeviceCaps());
     if (QUIService* ui = QUIService::getInstance())
         connect(ui, &QUIService::startShareBtnClicked, this, [this] {
             if (m_share) m_share->showShareSelectUI();
@@ -74,6 +75,13 @@ LeftPanelView::~LeftPanelView()
     if (m_d.m_pFloatVideoView) delete m_d.m_pFloatVideoView.data();
     AppData* appData = Singleton<AppData>::instance();
     if (appData->leftPanel == this) appData->leftPanel = nullptr;
+}
+
+void LeftPanelView::onDPIChanged(int dpi)
+{
+    m_d.m_scale = float(dpi) / 96.0f;
+    if (m_toolbar) m_toolbar->onDPIChanged(dpi);
+    if (m_video) m_video->updateDPIScale(m_d.m_scale);
 }
 
 void LeftPanelView::setGeometry(int x, int y, int w, int h)

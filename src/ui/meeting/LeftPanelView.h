@@ -33,6 +33,8 @@ public:
     MeetingShareManager* shareManager() { return m_share.get(); }
     MeetingVideoManagerEx* videoManager() { return m_video.get(); }
     void setGeometry(int x, int y, int w, int h);
+    // The screen's DPI (96 is a scale of 1): bars and video layouts follow it.
+    void onDPIChanged(int dpi);
     QRect geometry() const { return m_d.m_rect; }
     void setVisible(bool visible);
     bool isVisible() const { return m_d.m_bVisible; }

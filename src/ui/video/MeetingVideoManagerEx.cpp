@@ -66,6 +66,7 @@ VideoManagerRoad makeDefaultVideoManagerRoad()
     r.isViewOtherSharing = [cm] { return cm()->isViewOtherSharing(); };
     r.isSelfSharing = [cm] { return cm()->isSelfSharing(); };
     r.isDualScreenEnabled = [cm] { return cm()->isDualScreenEnabled(); };
+    r.canMinimizeShareView = [cm] { return cm()->canMinimizeShareView(); };
     r.sharingStatus = [cm] { return cm()->getSharingStatus(); };
     r.shareHostUserId = [cm] { return QString::fromStdWString(cm()->getShareHostUserId()); };
     r.screenTrackOf = [cm](const QString& uid) -> std::optional<QString> {
@@ -1017,11 +1018,14 @@ void MeetingVideoManagerEx::setFloatVideoMode(bool enter)
         view->enterMode(dock);
         view->show();
         view->raise();
+        updateDPIScale(appData()->GetDPIScale(view));
     } else {
         // Out of float mode the window has nothing to show.
         const bool wasFloating = view->inFloatMode();
         view->leaveMode(dock);
         if (wasFloating) view->hide();
+        // Back to the main window's scale as the panel last heard it.
+        updateDPIScale(m_pPrivate->m_scale);
     }
 }
 
@@ -1331,10 +1335,19 @@ void MeetingVideoManagerEx::onRecvLayoutChanged(const QJsonObject& message, cons
     log(2, QStringLiteral("[%1] widget id:%2.").arg("onRecvLayoutChanged", id));
     ToolPanelHub* panel = ToolPanelHub::getInstance();
     if (id == QLatin1String("layer_screen_cast_id")) {
-        // The host put the whiteboard or the shared screen in front.
+        // The host put the whiteboard (share window minimised) or the shared screen in front.
+        const bool hidden = !layout.value("visible").toBool(true);
+        ToolWidget* share = panel ? panel->find(QStringLiteral("sharevideo"), QStringLiteral("share")) : nullptr;
+        if (share && share->isMinimized() == hidden) return;
+        if (hidden) {
+            if (panel) panel->onShareToolWidgetMinimized();
+        } else if (panel) {
+            panel->restoreToolWidgets(1);
+        }
         if (ToastManager* toasts = ToastManager::getInstance())
-            toasts->showToast(6, layout.value("visible").toBool(true) ? tr("screen cast displaying") : tr("whiteboard displaying"),
-                              QPoint(), Qt::AlignBottom);
+            toasts->showToast(6, hidden ? tr("whiteboard displaying") : tr("screen cast displaying"), QPoint(),
+                              Qt::AlignBottom);
+        if (panel && !(m_road.canMinimizeShareView && m_road.canMinimizeShareView())) panel->updateTaskBarStatus();
         return;
     }
     if (component == QLatin1String("camera")) m_layerList.updateLayout(id, layerLayoutFromJson(layout));
@@ -1343,7 +1356,10 @@ void MeetingVideoManagerEx::onRecvLayoutChanged(const QJsonObject& message, cons
         log(2, QStringLiteral("[%1] no find toolwidget, id:%2.").arg("onRecvLayoutChanged", id));
         return;
     }
-    if (component != QLatin1String("camera")) return;
+    if (component != QLatin1String("camera")) {
+        panel->onRecvToolLayoutChanged(window, message, layout);
+        return;
+    }
     if (auto* tile = qobject_cast<VideoContainer*>(window->centerWidget())) {
         if (tile->isHidden()) tile->show();
         window->setLayoutEx(layout);

@@ -41,6 +41,7 @@ struct VideoManagerRoad {
     std::function<bool()> isViewOtherSharing;
     std::function<bool()> isSelfSharing;
     std::function<bool()> isDualScreenEnabled;
+    std::function<bool()> canMinimizeShareView;
     std::function<int()> sharingStatus;
     std::function<QString()> shareHostUserId;
     // The screen track of the participant (a share's owner found by the share's id); nullopt when

@@ -863,3 +863,23 @@ TEST_F(MeetingWindowTest, TheVideoAreaNeverHidesItsTiles)
         EXPECT_LT(qGray(shot.pixel(centre)), 100) << tile->userId().toStdString();
     }
 }
+
+// At twice the DPI the strip over a share and its tiles follow the scale: eight tiles a page in
+// (1278 - 64 * 2 - 7 * 16 * 2) / 8 = 116 px, 9:16 high.
+TEST_F(MeetingWindowTest, TheVideoStripFollowsTheScreensDpi)
+{
+    TestMeetingHub hub;
+    const HubScope scope = withHub(hub);
+    start();
+    LeftPanelView* panel = window->leftPanel();
+    panel->onUserOnline("ann");
+    emit hub.sharingStatusChanged(4, "SCREEN_CAST_ann");
+    VideoDockArea* dock = panel->d()->m_pVideoDockArea;
+    ASSERT_TRUE(waitFor([&] { return !dock->shownTiles().isEmpty(); }));
+    panel->onDPIChanged(192);
+    EXPECT_FLOAT_EQ(panel->d()->m_scale, 2.0f);
+    const QRect r = panel->geometry();
+    panel->setGeometry(r.x(), r.y(), r.width(), r.height());
+    ASSERT_EQ(dock->geometry().width(), 1278);
+    EXPECT_EQ(dock->shownTiles().front()->size(), QSize(116, 65));
+}

@@ -803,7 +803,8 @@ struct FakeWindow : ToolWidget {
     QString id;
     QWidget* content = nullptr;
     QJsonObject lay{{"left", 0.25}, {"top", 0.5}, {"width", 0.25}, {"height", 0.25}};
-    bool movable = false;
+    bool movable = false, minimised = false;
+    bool isMinimized() const override { return minimised; }
     QWidget* centerWidget() const override { return content; }
     IToolPlugin* toolPlugin() const override { return nullptr; }
     QString widgetId() const override { return id; }
@@ -835,6 +836,14 @@ struct FakeToolPanel : ToolPanelHub {
         if (windows.erase(widgetId)) removed << widgetId;
     }
     void notifyCreated(ToolWidget* window) override { created << window->widgetId(); }
+    void onShareToolWidgetMinimized() override { calls << "minimise"; }
+    void restoreToolWidgets(int) override { calls << "restore"; }
+    void updateTaskBarStatus() override { calls << "taskbar"; }
+    void onRecvToolLayoutChanged(ToolWidget* window, const QJsonObject&, const QJsonObject&) override
+    {
+        calls << "layout " + window->widgetId();
+    }
+    QStringList calls;
 };
 
 struct FakeToasts : ToastManager {
@@ -955,6 +964,45 @@ TEST_F(VideoManagerTest, AShareInClassOpensTheShareWindow)
     EXPECT_FALSE(panel.find("sharevideo", "share"));
     EXPECT_TRUE(manager->activeView()->isHidden());
     ToolPanelHub::setInstance(nullptr);
+}
+
+// The host's whiteboard in front minimises the share window, the shared screen in front restores it;
+// a share window already in that state is left alone, a missing one still gets the notice.
+TEST_F(VideoManagerTest, TheHostsScreenCastLayerMinimisesOrRestoresTheShareWindow)
+{
+    FakeToolPanel panel;
+    FakeToasts toasts;
+    ToolPanelHub::setInstance(&panel);
+    ToastManager::setInstance(&toasts);
+    auto front = [&](bool visible) {
+        manager->onRecvLayoutChanged(QJsonObject{{"type", "layoutChange"},
+                                                 {"component", "layer_screen_cast"},
+                                                 {"id", "layer_screen_cast_id"},
+                                                 {"data", QJsonObject{{"type", "custom"}}}},
+                                     QJsonObject{{"z", 300500}, {"visible", visible}});
+    };
+    front(false);
+    EXPECT_EQ(panel.calls, (QStringList{"minimise", "taskbar"}));
+    EXPECT_EQ(toasts.texts, QStringList{"whiteboard displaying"});
+
+    panel.create("sharevideo", "share", nullptr, nullptr, {});
+    panel.windows["sharevideo"]->minimised = true;
+    panel.calls.clear();
+    toasts.texts.clear();
+    front(false);
+    EXPECT_TRUE(panel.calls.isEmpty());
+    EXPECT_TRUE(toasts.texts.isEmpty());
+    front(true);
+    EXPECT_EQ(panel.calls, (QStringList{"restore", "taskbar"}));
+    EXPECT_EQ(toasts.texts, QStringList{"screen cast displaying"});
+
+    // Another tool's window is laid out by the tool panel.
+    panel.create("clock_1", "clock", nullptr, nullptr, {});
+    panel.calls.clear();
+    manager->onRecvLayoutChanged(QJsonObject{{"type", "layoutChange"}, {"component", "clock"}, {"id", "clock_1"}}, {});
+    EXPECT_EQ(panel.calls, QStringList{"layout clock_1"});
+    ToolPanelHub::setInstance(nullptr);
+    ToastManager::setInstance(nullptr);
 }
 
 // A moved camera window gives its layer entry the new layout, whatever the case of its id; other
