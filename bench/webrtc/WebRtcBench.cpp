@@ -6,8 +6,8 @@
 // halved target, and the frames our sender dropped, by reason. Also the cost of our H.264
 // coding alone and the memory of idle connections.
 // Usage: zuv_webrtc_bench [--codec H264|VP8|OPUS] [--audio] [--rounds N] [--seconds N]
-//                         [--bitrate BPS] [--no-reference] [--threads] [--smoke]
-// --threads adds our CPU per thread.
+//                         [--bitrate BPS] [--no-reference] [--threads] [--codec-cost] [--smoke]
+// --threads adds our CPU per thread; --codec-cost prints only the codec pair's own cost.
 #include "BenchPicture.h"
 #include "LoopbackPair.h"
 #include "OurStream.h"
@@ -49,13 +49,13 @@ struct Collect : EncodedImageCallback, DecodedImageCallback {
 };
 
 // Codec cost alone, on this thread: what one stream costs our encoder and decoder.
-void codecCost(int seconds)
+void codecCost(const std::string& codec, int seconds)
 {
     const int frames = 30 * seconds;
     std::vector<VideoFrame> input;
     for (int i = 0; i < 30; ++i) input.push_back(benchPicture(1280, 720, i));
-    auto encoder = createBuiltinVideoEncoderFactory()->createVideoEncoder({"H264", {}});
-    auto decoder = createBuiltinVideoDecoderFactory()->createVideoDecoder({"H264", {}});
+    auto encoder = createBuiltinVideoEncoderFactory()->createVideoEncoder({codec, {}});
+    auto decoder = createBuiltinVideoDecoderFactory()->createVideoDecoder({codec, {}});
     Collect c;
     VideoEncoderSettings settings;
     settings.width = 1280;
@@ -78,9 +78,11 @@ void codecCost(int seconds)
     const double decodeMs = processCpuMs() - t0;
     std::size_t bytes = 0;
     for (const auto& e : c.encoded) bytes += e.data.size();
-    std::printf("h264_720p30_encode_cpu_ms_per_s %.1f\n", encodeMs / seconds);
-    std::printf("h264_720p30_decode_cpu_ms_per_s %.1f\n", decodeMs / seconds);
-    std::printf("h264_720p30_bitrate_kbps %.0f\n", bytes * 8.0 / 1000.0 / seconds);
+    std::string name = codec;
+    std::transform(name.begin(), name.end(), name.begin(), ::tolower);
+    std::printf("%s_720p30_encode_cpu_ms_per_s %.1f\n", name.c_str(), encodeMs / seconds);
+    std::printf("%s_720p30_decode_cpu_ms_per_s %.1f\n", name.c_str(), decodeMs / seconds);
+    std::printf("%s_720p30_bitrate_kbps %.0f\n", name.c_str(), bytes * 8.0 / 1000.0 / seconds);
 }
 
 void idleMemory(int count)
@@ -200,13 +202,14 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     StreamSettings settings;
     int rounds = 5;
-    bool smoke = false, reference = true, threads = false;
+    bool smoke = false, reference = true, threads = false, codecOnly = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
         if (a == "--smoke") smoke = true;
         else if (a == "--no-reference") reference = false;
         else if (a == "--threads") threads = true;
+        else if (a == "--codec-cost") codecOnly = true;
         else if (a == "--audio") settings.codec = "OPUS";
         else if (a == "--codec" && hasValue) settings.codec = argv[++i];
         else if (a == "--rounds" && hasValue) rounds = std::max(1, std::atoi(argv[++i]));
@@ -214,7 +217,7 @@ int main(int argc, char** argv)
         else if (a == "--bitrate" && hasValue) settings.bitrateBps = std::max(100000, std::atoi(argv[++i]));
         else {
             std::fprintf(stderr, "usage: %s [--codec H264|VP8|OPUS] [--audio] [--rounds N] [--seconds N] "
-                                 "[--bitrate BPS] [--no-reference] [--threads] [--smoke]\n", argv[0]);
+                                 "[--bitrate BPS] [--no-reference] [--threads] [--codec-cost] [--smoke]\n", argv[0]);
             return 2;
         }
     }
@@ -239,7 +242,12 @@ int main(int argc, char** argv)
         const bool sound = compare(audio, 1, false, false);
         return video && sound ? 0 : 1;
     }
-    if (settings.codec == "H264" && reference) codecCost(settings.seconds);
+    if (codecOnly) {
+        if (settings.codec == "OPUS") return 2;
+        codecCost(settings.codec, settings.seconds);
+        return 0;
+    }
+    if (settings.codec == "H264" && reference) codecCost(settings.codec, settings.seconds);
     const bool streamed = compare(settings, rounds, reference, threads);
     idleMemory(20);
     return streamed ? 0 : 1;

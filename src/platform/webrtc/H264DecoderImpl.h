@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VideoCodec.h"
+#include "platform/media/I420BufferPool.h"
 
 #include <vector>
 
@@ -10,9 +11,10 @@ struct AVPacket;
 
 namespace zuv::webrtc {
 
-// H.264 decoder over FFmpeg's libavcodec, one thread. 4:2:0 pictures are handed on at
-// their cropped size; 4:2:2 and 4:4:4 ones are converted to I420 first, other pixel
-// formats are refused. Receive thread only.
+// H.264 decoder over FFmpeg's libavcodec, one thread. 4:2:0 pictures are decoded straight
+// into pooled `I420Buffer`s, which are handed on at their cropped size without a copy;
+// 4:2:2 and 4:4:4 ones are converted to I420 first, other pixel formats are refused.
+// Receive thread only.
 // The colour space of a decoded picture from FFmpeg's codes: primaries, transfer and matrix
 // keep the values a WebRTC colour space has, anything else becomes unspecified (2); range 1
 // stays limited, 2 full, others invalid (0).
@@ -39,12 +41,17 @@ public:
     std::string implementationName() const override { return "FFmpeg"; }
 
     bool configured() const { return m_context != nullptr; }
+    // The pictures' pool: buffers are out while FFmpeg keeps them as references or a frame
+    // handed on still holds them.
+    const media::I420BufferPool& pool() const { return m_pool; }
 
 private:
     void reportInit();
     void reportError();
     bool deliver(const EncodedImage& image);
+    static int getBuffer(AVCodecContext* context, AVFrame* frame, int flags);
 
+    media::I420BufferPool m_pool;  // before the context: FFmpeg gives its buffers back when freed
     AVCodecContext* m_context = nullptr;
     AVFrame* m_frame = nullptr;
     AVPacket* m_packet = nullptr;

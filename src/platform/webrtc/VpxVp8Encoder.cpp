@@ -39,7 +39,10 @@ int VpxVp8Encoder::initEncode(const VideoEncoderSettings& settings)
     cfg.rc_end_usage = VPX_CBR;
     cfg.g_error_resilient = VPX_ERROR_RESILIENT_DEFAULT;
     cfg.g_lag_in_frames = 0;
-    cfg.g_threads = static_cast<unsigned>(settings.numberOfCores > 1 ? 2 : 1);
+    // One thread up to 720p: libvpx's threads wait for each other's rows by spinning, which
+    // costs more CPU per frame than it saves time. Above that a second thread keeps the pace.
+    const bool large = settings.width * settings.height > 1280 * 720;
+    cfg.g_threads = static_cast<unsigned>(large && settings.numberOfCores > 1 ? 2 : 1);
     cfg.kf_mode = VPX_KF_AUTO;
     cfg.kf_max_dist = static_cast<unsigned>(settings.keyFrameIntervalFrames);
     cfg.rc_min_quantizer = 2;
