@@ -337,8 +337,9 @@ TEST_F(Road, TwoPeopleSignInAndMeetByNumber)
     // Bob's window gives her share its large view under a strip of the camera tiles, with the
     // caption "Alice is sharing" in the middle of the top bar, where there was nothing written.
     EXPECT_TRUE(waitUntil([&] { return captionOnBob(); }, kStepMs)) << "Bob's window shows no share caption";
-    // Whether the shared screen's picture is drawn in it (its windows are light, the camera tiles
-    // before were a dark ground with a thin bar): recorded, not yet required.
+    // The large view draws her screen, live: the screen holds Bob's own window with its light
+    // bars (so a picture of it is far from black, where an empty view is dark with at most its
+    // small spinner), and the meeting clock in it moves, so a later look differs.
     auto lightPart = [](const QImage& look) {
         int light = 0, all = 0;
         for (int y = 0; y < look.height(); y += 4)
@@ -346,10 +347,15 @@ TEST_F(Road, TwoPeopleSignInAndMeetByNumber)
         return all ? double(light) / all : 0.0;
     };
     double lightShared = 0;
-    waitUntil([&] { return (lightShared = lightPart(bobsVideoArea())) > lightPart(firstLook) + 0.2; }, 10000);
+    QImage sharedLook;
+    EXPECT_TRUE(waitUntil([&] {
+        const QImage look = bobsVideoArea();
+        lightShared = lightPart(look);
+        if (lightShared < 0.05) return false;
+        if (sharedLook.isNull()) sharedLook = look;
+        return look != sharedLook;
+    }, kStepMs, 500)) << "Bob's share view shows no live picture of Alice's screen (light part " << lightShared << ")";
     RecordProperty("bob_share_view_light_part", std::to_string(lightShared));
-    std::cout << "light part of Bob's share view: " << lightShared << " (camera tiles: " << lightPart(firstLook) << ")"
-              << std::endl;
     shoot("alice-shares");
     // She stops with "Stop Share" on her share controls; her meeting window comes back and Bob's
     // large view goes.
