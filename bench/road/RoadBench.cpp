@@ -1,8 +1,8 @@
 // N real ZUVMeeting processes meet on a private local meeting service, driven like the road
 // test. Per meeting size and run: the last joiner's time from its click on Join to "You are in
-// the meeting." and to the first change of its meeting window's picture (a remote picture
-// arriving), then, after the meeting settled, CPU per participant and the resident memory of one
-// client (program and web engine processes). Prints min/median/max over the runs.
+// the meeting." and to the first remote camera picture in its meeting window, then, after the
+// meeting settled, CPU per participant and the resident memory of one client (program and web
+// engine processes). Prints min/median/max over the runs.
 // usage (inside scripts/test-env): zuv_road_bench [--clients 2,4,9] [--runs 3] [--settle 10]
 
 #include "RoadDriver.h"
@@ -80,26 +80,29 @@ bool meetOnce(int n, int settleSeconds, Figures& out)
         }
         if (i == n - 1) {
             joinSeconds = secondsSince(clicked);
-            // The window first settles (three equal pictures 100 ms apart); its next change is a
-            // remote picture arriving. A window that never settles or never changes gives n/a.
-            QImage last;
-            int still = 0;
-            bool settled = false;
+            // The other clients' test cameras draw a white bar on a dark ground: the first look
+            // at the middle of its video area that shows one (more than 1 % bright pixels) is the
+            // first remote picture. Its own window has no such light there (no camera of its own;
+            // the waiting spinner is grey; the loading cover is white all over). A picture that
+            // never comes gives n/a.
             waitUntil([&] {
                 const unsigned long w = c.meetingWindow(desk);
                 if (!w) return false;
-                const QImage now = desk.grab(desk.geometry(w));
-                const bool same = !last.isNull() && now == last;
-                last = now;
-                if (!settled) {
-                    still = same ? still + 1 : 0;
-                    settled = still >= 2;
-                    return false;
-                }
-                if (same) return false;
+                const QRect f = desk.geometry(w);
+                const QImage look =
+                    desk.grab(QRect(f.x() + f.width() / 8, f.y() + f.height() / 5, f.width() * 3 / 4, f.height() / 2));
+                int bright = 0, dark = 0, all = 0;
+                for (int y = 0; y < look.height(); y += 4)
+                    for (int x = 0; x < look.width(); x += 4, ++all) {
+                        const int g = qGray(look.pixel(x, y));
+                        bright += g > 200;
+                        dark += g < 60;
+                    }
+                // a bar, not the white loading cover: mostly dark with a little bright
+                if (all == 0 || bright * 100 <= all || bright * 100 >= all * 30 || dark * 100 <= all * 30) return false;
                 firstPictureSeconds = secondsSince(clicked);
                 return true;
-            }, 15000, 100);
+            }, 15000, 50);
         }
         waitUntil([&] { return c.meetingWindow(desk) != 0; }, kStepMs);
         if (c.meetingWindow(desk)) desk.moveTo(c.meetingWindow(desk), 0, 660);  // off the next home window

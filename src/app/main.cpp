@@ -38,6 +38,7 @@
 #include "rtcadapter/canvas/VideoRenderElement.h"
 #endif
 #ifdef ZUV_HAVE_RTC_ENGINE
+#include "platform/webrtc/PeerConnectionFactory.h"
 #include "rtcadapter/engine/InstallRtcEngine.h"
 #include "rtc/sdk/base/ZuvAdmManager.h"
 #endif
@@ -87,6 +88,7 @@ void bindSdk()
 #ifdef ZUV_HAVE_RTC_ENGINE
     // The media engine behind the adapter; without it a join ends as "media engine unavailable".
     zuv::rtc::native::installRtcEngine();
+    zuv::webrtc::PeerConnectionFactory::prepare();
 #endif
 #ifdef ZUV_HAVE_RTC_ADAPTER
     zuv::rtc::adapter::installRtcAdapter();

@@ -176,8 +176,11 @@ TEST_F(Road, TwoPeopleSignInAndMeetByNumber)
     }, kStepMs)) << service.controlGet("/conference/media");
 
     // Each hears the other's tone: the other's microphone frequency carries the most of what the
-    // speaker plays (the sound check waits for the engine to send what it records).
-    auto hearsTone = [](const Client::Level& l, int hz) { return l.rms > 100 && std::abs(l.loudestHz - hz) <= 40; };
+    // speaker plays, and plays it whole (a tone in pieces spreads over other frequencies); the
+    // sound check waits for the engine to send what it records.
+    auto hearsTone = [](const Client::Level& l, int hz) {
+        return l.rms > 100 && std::abs(l.loudestHz - hz) <= 10 && l.atTone * 2 > l.rms;
+    };
     Client::Level bobHears, aliceHears;
     const bool bobHearsAlice = waitUntil([&] { return hearsTone(bobHears = b.hears(kToneA), kToneA); }, kStepMs);
     const bool aliceHearsBob = waitUntil([&] { return hearsTone(aliceHears = a.hears(kToneB), kToneB); }, kStepMs);
@@ -337,8 +340,9 @@ TEST_F(Road, TwoPeopleSignInAndMeetByNumber)
     // Bob's window gives her share its large view under a strip of the camera tiles, with the
     // caption "Alice is sharing" in the middle of the top bar, where there was nothing written.
     EXPECT_TRUE(waitUntil([&] { return captionOnBob(); }, kStepMs)) << "Bob's window shows no share caption";
-    // Whether the shared screen's picture is drawn in it (its windows are light, the camera tiles
-    // before were a dark ground with a thin bar): recorded, not yet required.
+    // The large view draws her screen, live: the screen holds Bob's own window with its light
+    // bars (so a picture of it is far from black, where an empty view is dark with at most its
+    // small spinner), and the meeting clock in it moves, so a later look differs.
     auto lightPart = [](const QImage& look) {
         int light = 0, all = 0;
         for (int y = 0; y < look.height(); y += 4)
@@ -346,10 +350,15 @@ TEST_F(Road, TwoPeopleSignInAndMeetByNumber)
         return all ? double(light) / all : 0.0;
     };
     double lightShared = 0;
-    waitUntil([&] { return (lightShared = lightPart(bobsVideoArea())) > lightPart(firstLook) + 0.2; }, 10000);
+    QImage sharedLook;
+    EXPECT_TRUE(waitUntil([&] {
+        const QImage look = bobsVideoArea();
+        lightShared = lightPart(look);
+        if (lightShared < 0.05) return false;
+        if (sharedLook.isNull()) sharedLook = look;
+        return look != sharedLook;
+    }, kStepMs, 500)) << "Bob's share view shows no live picture of Alice's screen (light part " << lightShared << ")";
     RecordProperty("bob_share_view_light_part", std::to_string(lightShared));
-    std::cout << "light part of Bob's share view: " << lightShared << " (camera tiles: " << lightPart(firstLook) << ")"
-              << std::endl;
     shoot("alice-shares");
     // She stops with "Stop Share" at the right end of the strip of her share controls (the strip
     // stays when the buttons below it fold away); her meeting window comes back and Bob's large

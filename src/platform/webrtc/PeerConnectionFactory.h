@@ -50,6 +50,9 @@ public:
     // Null when the media engine cannot start (e.g. a GStreamer element is missing);
     // the reason is logged.
     static std::shared_ptr<PeerConnectionFactory> Create(const PeerConnectionFactoryOptions& options = {});
+    // Starts the media runtime and makes the process's DTLS certificate on a worker of its own,
+    // so the first connection's offer does not wait for them. Once per process; any thread.
+    static void prepare();
     virtual ~PeerConnectionFactory() = default;
 
     virtual std::shared_ptr<PeerConnection> CreatePeerConnection(const RtcConfiguration& configuration,

@@ -72,3 +72,38 @@ void expectMediaBothWays(const std::string& codec)
 TEST(LocalMedia, OpusAndVp8BothWays) { expectMediaBothWays("VP8"); }
 
 TEST(LocalMedia, OpusAndH264BothWays) { expectMediaBothWays("H264"); }
+
+// A sound device hands its blocks over in bursts (several 10 ms blocks at once, then nothing
+// for as long). Every sample sent arrives and nothing is made up for packets thought lost:
+// the stream's times follow its samples, not the moments its blocks came.
+TEST(LocalMedia, AudioPushedInBurstsArrivesWholeWithoutConcealment)
+{
+    auto factory = PeerConnectionFactory::Create({});
+    ASSERT_TRUE(factory);
+    LocalPair pair(factory);
+    ASSERT_TRUE(pair.a && pair.b);
+    auto source = AudioSource::create();
+    ReceiverSinks sinks;
+    ASSERT_TRUE(pair.sendOneWay(factory->CreateAudioTrack("audio-bursts", source), sinks));
+    constexpr int kBurst = 6, kBursts = 40;
+    std::int64_t sent = 0;
+    for (int b = 0; b < kBursts; ++b) {
+        for (int i = 0; i < kBurst; ++i, sent += 480)
+            source->pushFrame(zuv::media::TestPattern::tone(48000, 1, 440.0, 0.3, sent, 0));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10 * kBurst));
+    }
+    std::int64_t received = 0, concealed = 0;
+    auto inbound = [&] {
+        auto report = standardStats(*pair.b);
+        if (!report) return false;
+        for (const auto* s : report->ofType("inbound-rtp"))
+            if (s->stringMember("kind") == "audio") {
+                received = s->intMember("totalSamplesReceived");
+                concealed = s->intMember("concealedSamples");
+            }
+        return received >= sent - 4 * 960;  // the first packets may go before the path is up
+    };
+    EXPECT_TRUE(waitFor(inbound, 5s)) << "received " << received << " of " << sent << "\n" << statsJson(*pair.b);
+    EXPECT_EQ(concealed, 0) << "received " << received << " of " << sent;
+    EXPECT_LE(received, sent);
+}

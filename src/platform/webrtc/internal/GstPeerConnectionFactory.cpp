@@ -7,6 +7,7 @@
 #include <gst/gst.h>
 
 #include <mutex>
+#include <thread>
 
 namespace zuv::webrtc {
 
@@ -14,6 +15,20 @@ std::shared_ptr<PeerConnectionFactory> PeerConnectionFactory::Create(const PeerC
 {
     if (!internal::GstPeerConnectionFactory::runtimeAvailable()) return nullptr;
     return std::make_shared<internal::GstPeerConnectionFactory>(options);
+}
+
+void PeerConnectionFactory::prepare()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Every connection shares one certificate, made with the first DTLS element (a key
+        // pair: a few hundred milliseconds on a busy machine, which every first offer waited for).
+        std::thread([] {
+            if (!internal::GstPeerConnectionFactory::runtimeAvailable()) return;
+            if (GstElement* dtls = gst_element_factory_make("dtlsdec", nullptr))
+                gst_object_unref(gst_object_ref_sink(dtls));
+        }).detach();
+    });
 }
 
 }  // namespace zuv::webrtc

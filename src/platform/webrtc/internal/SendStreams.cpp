@@ -221,12 +221,26 @@ void AudioSendStream::onAudioFrame(const media::AudioFrame& frame)
     }
     const int level = input->levelDbov();
     m_counters.audioLevel = level;
+    // The frame's last sample was taken when it came, at the latest. A frame that came sooner
+    // than the clock says (the anchor frame was late) or long after (the device stopped or the
+    // process stalled) moves the clock there.
+    const std::int64_t samples = input->samplesPerChannel;
+    const std::int64_t cameUs = input->timestampUs > 0 ? input->timestampUs : steadyNowUs();
+    const std::int64_t lagUs = cameUs - timeOfSample(m_samplesCoded + samples);
+    if (m_samplesCoded == 0 || lagUs < 0 || lagUs > kMaxClockLagUs) {
+        m_clockSample = m_samplesCoded + samples;
+        m_clockUs = cameUs;
+    }
     m_packet.clear();
-    const EncodedInfo info = m_encoder->Encode(m_rtpTimestamp, *input, &m_packet);
-    m_rtpTimestamp += static_cast<std::uint32_t>(input->samplesPerChannel);
+    const std::uint32_t frameTimestamp = m_rtpTimestamp;
+    const EncodedInfo info = m_encoder->Encode(frameTimestamp, *input, &m_packet);
+    m_rtpTimestamp += static_cast<std::uint32_t>(samples);
+    const std::int64_t frameSample = m_samplesCoded;
+    m_samplesCoded += samples;
     if (info.encoded_bytes == 0 || m_packet.empty()) return;
-    // The packet covers 20 ms that ended with this frame.
-    const std::int64_t captureUs = input->timestampUs > 0 ? input->timestampUs - 10000 : 0;
+    // The packet starts with the frame its encoder time names (the one before this, for 20 ms).
+    const std::int64_t captureUs =
+        timeOfSample(frameSample - static_cast<std::int32_t>(frameTimestamp - info.encoded_timestamp));
     if (m_notes) m_notes->note(m_packet.size(), info.payload_type);
     if (m_pusher.push(m_packet.data(), m_packet.size(), captureUs, false, level)) {
         ++m_counters.framesEncoded;

@@ -111,6 +111,16 @@ private:
     std::mutex m_encoderMutex;
     std::unique_ptr<AudioEncoder> m_encoder;
     std::uint32_t m_rtpTimestamp = 0;  // 48 kHz ticks of the audio coded so far
+    // The send times follow the samples: a sound device hands its blocks over in bursts, and
+    // the payloader makes the RTP time, the receiver's clock for the audio, of each packet's
+    // send time. The clock is anchored at one sample and moved only when it must be.
+    static constexpr std::int64_t kMaxClockLagUs = 500000;  // longer behind: a real gap
+    std::int64_t m_samplesCoded = 0;
+    std::int64_t m_clockSample = 0, m_clockUs = 0;  // that sample was taken at that time
+    std::int64_t timeOfSample(std::int64_t sample) const
+    {
+        return m_clockUs + (sample - m_clockSample) * 1000000 / 48000;
+    }
     std::shared_ptr<PayloadTypeNotes> m_notes;
     int m_bitrateBps;
     AppSrcPusher m_pusher;

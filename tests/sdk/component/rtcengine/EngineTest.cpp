@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <mutex>
 
 #include "RecordingRtcEventHandler.h"
 #include "ScriptedConferenceClient.h"
 #include "platform/power/DisplayPower.h"
+#include "platform/webrtc/MediaStream.h"
 #include "rtc/sioclient/sio_message.h"
 #include "rtcadapter/engine/ZuvRtcEngine.h"
 #include "rtcadapter/engineapi/ZUVRTCEngineManager.h"
@@ -329,6 +331,88 @@ TEST_F(EngineTest, RemoteStreamsTheirMuteTableAndShareNaming)
     settle();
     EXPECT_EQ(only(handler.events(), "onRemoteScreenCast"),
               (std::vector<std::string>{"onRemoteScreenCastStateChanged(SCREEN_CAST_u-2,s-share,0,7,0)"}));
+}
+
+// A remote video track that only records who draws it.
+class SinkRecordingTrack final : public zuv::webrtc::VideoTrack {
+public:
+    std::vector<zuv::media::VideoSinkInterface*> sinks() const
+    {
+        std::lock_guard l(m_mutex);
+        return m_sinks;
+    }
+    std::string id() const override { return "t-video"; }
+    bool enabled() const override { return true; }
+    bool setEnabled(bool) override { return true; }
+    zuv::webrtc::TrackState state() const override { return zuv::webrtc::TrackState::Live; }
+    bool remote() const override { return true; }
+    void addOrUpdateSink(zuv::media::VideoSinkInterface* sink, const zuv::media::VideoSinkWants&) override
+    {
+        std::lock_guard l(m_mutex);
+        if (std::find(m_sinks.begin(), m_sinks.end(), sink) == m_sinks.end()) m_sinks.push_back(sink);
+    }
+    void removeSink(zuv::media::VideoSinkInterface* sink) override
+    {
+        std::lock_guard l(m_mutex);
+        std::erase(m_sinks, sink);
+    }
+    std::shared_ptr<zuv::webrtc::VideoSource> source() const override { return nullptr; }
+    ContentHint contentHint() const override { return ContentHint::None; }
+    void setContentHint(ContentHint) override {}
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<zuv::media::VideoSinkInterface*> m_sinks;
+};
+
+class NoPictures : public zuv::media::VideoSinkInterface {
+public:
+    void onFrame(const zuv::media::VideoFrame&) override {}
+};
+
+class MainCanvas : public zuv::rtc::engine::IMainVideoCanvas {
+public:
+    std::shared_ptr<NoPictures> sink = std::make_shared<NoPictures>();
+    void setScale(double) override {}
+    std::shared_ptr<zuv::media::VideoSinkInterface> renderSink() const override { return sink; }
+};
+
+// A viewer's share view asks for the share as soon as it is announced, while its subscription is
+// still on its way and the stream has no media; both the view and the main canvas it is shown on
+// are drawn once the subscription answers (before, the view stayed black).
+TEST_F(EngineTest, ViewsThatAskedForAShareBeforeItsSubscriptionAnsweredAreDrawnWhenItDoes)
+{
+    MainCanvas canvas;
+    engine->setMainCanvas(&canvas);
+    join(true, {participant("p-2", "u-2")});
+    core->answerSessions = true;
+    core->holdSessions = true;
+    auto share = remoteStream("s-share", "p-2", false, true, base::VideoSourceInfo::kScreenCast);
+    core->fire([&](auto& o) { o.OnStreamAdded(share); });
+    settle();
+    ASSERT_TRUE(has(core->calls(), "Subscribe s-share"));
+
+    auto view = std::make_shared<NoPictures>();
+    ZUVRTCManager::shareInstance()->engineWorkingQueue().postSync([&] {
+        auto stream = engine->findVideoStream("SCREEN_CAST_u-2", "s-share");
+        ASSERT_TRUE(stream);
+        stream->setRenderView(view);
+        stream->attach(view);  // no media yet: nothing to draw
+    });
+    engine->setMainSpeakerCanvasActive(true, "SCREEN_CAST_u-2", "s-share");
+    settle();
+
+    auto track = std::make_shared<SinkRecordingTrack>();
+    auto media = zuv::webrtc::MediaStream::create("s-share");
+    media->addTrack(std::static_pointer_cast<zuv::webrtc::VideoTrack>(track));
+    share->MediaStream(media);
+    EXPECT_TRUE(track->sinks().empty());
+    core->releaseHeldSessions();
+    settle();
+    const auto drawn = track->sinks();
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), view.get()), drawn.end()) << "the share view";
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), canvas.sink.get()), drawn.end()) << "the main canvas";
+    engine->setMainCanvas(nullptr);
 }
 
 TEST_F(EngineTest, EveryStreamWaitingForItsParticipantIsRegistered)
