@@ -228,5 +228,8 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     const int code = QApplication::exec();
     delete tray;
+#ifdef ZUV_HAVE_RTC_ENGINE
+    zuv::webrtc::PeerConnectionFactory::finishPreparing();
+#endif
     return code;
 }

@@ -53,6 +53,8 @@ public:
     // Starts the media runtime and makes the process's DTLS certificate on a worker of its own,
     // so the first connection's offer does not wait for them. Once per process; any thread.
     static void prepare();
+    // Waits for the work prepare() started; call before the process exits.
+    static void finishPreparing();
     virtual ~PeerConnectionFactory() = default;
 
     virtual std::shared_ptr<PeerConnection> CreatePeerConnection(const RtcConfiguration& configuration,

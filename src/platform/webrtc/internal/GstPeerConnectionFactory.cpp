@@ -17,18 +17,31 @@ std::shared_ptr<PeerConnectionFactory> PeerConnectionFactory::Create(const PeerC
     return std::make_shared<internal::GstPeerConnectionFactory>(options);
 }
 
+namespace {
+std::mutex g_prepareMutex;
+std::thread g_prepareWorker;
+}  // namespace
+
 void PeerConnectionFactory::prepare()
 {
     static std::once_flag once;
     std::call_once(once, [] {
         // Every connection shares one certificate, made with the first DTLS element (a key
         // pair: a few hundred milliseconds on a busy machine, which every first offer waited for).
-        std::thread([] {
+        std::lock_guard lock(g_prepareMutex);
+        g_prepareWorker = std::thread([] {
             if (!internal::GstPeerConnectionFactory::runtimeAvailable()) return;
             if (GstElement* dtls = gst_element_factory_make("dtlsdec", nullptr))
                 gst_object_unref(gst_object_ref_sink(dtls));
-        }).detach();
+        });
     });
+}
+
+void PeerConnectionFactory::finishPreparing()
+{
+    // Joined before the process exits: the crypto library's exit handlers must not run under the key's making.
+    std::lock_guard lock(g_prepareMutex);
+    if (g_prepareWorker.joinable()) g_prepareWorker.join();
 }
 
 }  // namespace zuv::webrtc
