@@ -446,6 +446,25 @@ TEST_F(LocalStreamTest, AShareIsReportedOnlyOnceItsPublicationExists)
     EXPECT_EQ(only(core->calls(), "UnPublish").size(), 1u);
 }
 
+TEST_F(LocalStreamTest, AShareStoppedBeforeItsPublicationArrivesIsAbandoned)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X display (run inside scripts/test-env)";
+    join(true);
+    core->publishRefusals = 0;
+    core->holdPublishes = true;
+    onQueue([&] { engine->publishScreen(0); });
+    settle();
+    onQueue([&] { engine->stopPublishScreen(); });
+    core->releaseHeldPublishes();
+    settle();
+    EXPECT_EQ(only(core->calls(), "UnPublish"), std::vector<std::string>{"UnPublish pub-1"});
+    EXPECT_TRUE(only(handler.events(), "onLocalScreenCastStateChanged(2").empty());
+    onQueue([&] {
+        EXPECT_FALSE(engine->isPublishScreenshare());
+        EXPECT_FALSE(engine->localShareEntity().publication);
+    });
+}
+
 // The settings dialog's preview: a view made by the canvas library, here a frame counter.
 class CountingTestView : public zuv::rtc::engine::ICameraTestView {
 public:
