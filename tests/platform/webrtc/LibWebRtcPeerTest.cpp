@@ -69,6 +69,19 @@ protected:
 
     void startMedia() { pump = std::make_unique<MediaPump>(audio, video); }
 
+    // Our audio goes out alone until the node peer hears it.
+    void sendAudioUntilHeard()
+    {
+        ASSERT_TRUE(pc->AddTransceiver(audioTrack, {TransceiverDirection::SendOnly, {"ours"}, {}}));
+        ASSERT_TRUE(offerToNode());
+        startMedia();
+        Json::Value report;
+        ASSERT_TRUE(waitFor([&] {
+            report = node->report();
+            return report["audioFrames"].asInt() > 50;
+        }, 15s)) << report.toStyledString();
+    }
+
     std::shared_ptr<PeerConnectionFactory> factory;
     RecordingObserver observer;
     std::shared_ptr<PeerConnection> pc;
@@ -227,14 +240,8 @@ TEST_F(LibWebRtcPeer, AnswersTheirOfferAndSendsBack)
 
 TEST_F(LibWebRtcPeer, AddsAndThenRemovesVideoByRenegotiation)
 {
-    ASSERT_TRUE(pc->AddTransceiver(audioTrack, {TransceiverDirection::SendOnly, {"ours"}, {}}));
-    ASSERT_TRUE(offerToNode());
-    startMedia();
-    Json::Value report;
-    ASSERT_TRUE(waitFor([&] {
-        report = node->report();
-        return report["audioFrames"].asInt() > 50;
-    }, 15s)) << report.toStyledString();
+    ASSERT_NO_FATAL_FAILURE(sendAudioUntilHeard());
+    Json::Value report = node->report();
     EXPECT_EQ(report["videoFrames"].asInt(), 0);
 
     const int before = observer.renegotiationNeeded();
@@ -352,15 +359,11 @@ TEST_F(LibWebRtcPeerRed, AnAudioSenderRebuiltByARenegotiationGoesOnWithoutReplay
         if (line.find("pipeline ") != std::string::npos) errors.push_back(line);
         if (line.find("send branch: mid 0 OPUS") != std::string::npos) branches.push_back(line);
     });
+    struct SinkReset {
+        ~SinkReset() { setLogSink(nullptr); }
+    } sinkReset;
     setMinLogSeverity(LogSeverity::Info);
-    ASSERT_TRUE(pc->AddTransceiver(audioTrack, {TransceiverDirection::SendOnly, {"ours"}, {}}));
-    ASSERT_TRUE(offerToNode());
-    startMedia();
-    Json::Value report;
-    ASSERT_TRUE(waitFor([&] {
-        report = node->report();
-        return report["audioFrames"].asInt() > 50;
-    }, 15s)) << report.toStyledString();
+    ASSERT_NO_FATAL_FAILURE(sendAudioUntilHeard());
     ASSERT_TRUE(pc->AddTransceiver(videoTrack, {TransceiverDirection::SendOnly, {"ours"}, {}}));
     ASSERT_TRUE(offerToNode());
     EXPECT_TRUE(waitFor([&] { return node->report()["videoFrames"].asInt() > 30; }, 15s));
