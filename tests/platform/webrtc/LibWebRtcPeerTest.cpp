@@ -1,6 +1,7 @@
 #include "NodePeer.h"
 #include "PeerHarness.h"
 #include "platform/webrtc/RedPayload.h"
+#include "platform/webrtc/WebRtcLog.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +68,19 @@ protected:
     }
 
     void startMedia() { pump = std::make_unique<MediaPump>(audio, video); }
+
+    // Our audio goes out alone until the node peer hears it.
+    void sendAudioUntilHeard()
+    {
+        ASSERT_TRUE(pc->AddTransceiver(audioTrack, {TransceiverDirection::SendOnly, {"ours"}, {}}));
+        ASSERT_TRUE(offerToNode());
+        startMedia();
+        Json::Value report;
+        ASSERT_TRUE(waitFor([&] {
+            report = node->report();
+            return report["audioFrames"].asInt() > 50;
+        }, 15s)) << report.toStyledString();
+    }
 
     std::shared_ptr<PeerConnectionFactory> factory;
     RecordingObserver observer;
@@ -226,14 +240,8 @@ TEST_F(LibWebRtcPeer, AnswersTheirOfferAndSendsBack)
 
 TEST_F(LibWebRtcPeer, AddsAndThenRemovesVideoByRenegotiation)
 {
-    ASSERT_TRUE(pc->AddTransceiver(audioTrack, {TransceiverDirection::SendOnly, {"ours"}, {}}));
-    ASSERT_TRUE(offerToNode());
-    startMedia();
-    Json::Value report;
-    ASSERT_TRUE(waitFor([&] {
-        report = node->report();
-        return report["audioFrames"].asInt() > 50;
-    }, 15s)) << report.toStyledString();
+    ASSERT_NO_FATAL_FAILURE(sendAudioUntilHeard());
+    Json::Value report = node->report();
     EXPECT_EQ(report["videoFrames"].asInt(), 0);
 
     const int before = observer.renegotiationNeeded();
@@ -336,4 +344,31 @@ TEST_F(LibWebRtcPeerRed, RedAudioBothWays)
         report = node->report();
         return report["audioFrames"].asInt() > 100 && report["audioRms"].asInt() > 1000;
     }, 15s)) << "our wrapped tone must arrive: " << report.toStyledString();
+}
+
+// A renegotiation that changes an audio sender's format (the answer to the re-offer drops RED)
+// rebuilds its branch on the same ssrc: the packets must go on where the old branch stopped, or
+// the SRTP sender takes them for old replays and stops the transport. (A fresh payloader starts
+// at a random sequence number: without the carry-over this fails about half the time.)
+TEST_F(LibWebRtcPeerRed, AnAudioSenderRebuiltByARenegotiationGoesOnWithoutReplays)
+{
+    std::mutex mutex;
+    std::vector<std::string> errors, branches;
+    setLogSink([&](LogSeverity, const std::string& line) {
+        std::lock_guard lock(mutex);
+        if (line.find("pipeline ") != std::string::npos) errors.push_back(line);
+        if (line.find("send branch: mid 0 OPUS") != std::string::npos) branches.push_back(line);
+    });
+    struct SinkReset {
+        ~SinkReset() { setLogSink(nullptr); }
+    } sinkReset;
+    setMinLogSeverity(LogSeverity::Info);
+    ASSERT_NO_FATAL_FAILURE(sendAudioUntilHeard());
+    ASSERT_TRUE(pc->AddTransceiver(videoTrack, {TransceiverDirection::SendOnly, {"ours"}, {}}));
+    ASSERT_TRUE(offerToNode());
+    EXPECT_TRUE(waitFor([&] { return node->report()["videoFrames"].asInt() > 30; }, 15s));
+    setLogSink(nullptr);
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(branches.size(), 2u) << "the audio sender is rebuilt once";
+    EXPECT_TRUE(errors.empty()) << errors.front();
 }

@@ -258,7 +258,8 @@ bool GstPeerConnection::init()
                 else
                     gst_message_parse_warning(message, &error, &debug);
                 ZUV_RTC_LOG(Warning, "pipeline " << GST_OBJECT_NAME(GST_MESSAGE_SRC(message)) << ": "
-                                                 << (error ? error->message : ""));
+                                                 << (error ? error->message : "") << " (" << (debug ? debug : "")
+                                                 << ")");
                 if (error) g_error_free(error);
                 g_free(debug);
             } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_LATENCY && !self->m_closed) {
@@ -1058,6 +1059,14 @@ void GstPeerConnection::rebuildSendBranch(const std::shared_ptr<GstRtpTransceive
 {
     std::lock_guard lock(t->m_mutex);
     if (t->m_appsrc && t->m_sendCodec.sameFormat(codec)) return;
+    // The new branch sends on the same ssrc: its packets go on where the old ones stopped, or
+    // the SRTP sender takes them for replays and the whole transport stops.
+    std::optional<guint> nextSeqnum;
+    if (t->m_payloader) {
+        guint last = 0;
+        g_object_get(t->m_payloader, "seqnum", &last, nullptr);
+        nextSeqnum = (last + 1) & 0xFFFFu;
+    }
     removeSendBranch(t);
 
     const char* payloaderName = codec.name == "OPUS" ? "rtpopuspay" : codec.name == "VP8" ? "rtpvp8pay" : "rtph264pay";
@@ -1087,6 +1096,7 @@ void GstPeerConnection::rebuildSendBranch(const std::shared_ptr<GstRtpTransceive
                  "max-bytes", static_cast<guint64>(4 * 1024 * 1024), "block", FALSE, nullptr);
     gst_caps_unref(caps);
     g_object_set(pay, "pt", static_cast<guint>(codec.payloadType), "ssrc", t->m_ssrc, "mtu", 1200u, nullptr);
+    if (nextSeqnum) g_object_set(pay, "seqnum-offset", static_cast<gint>(*nextSeqnum), nullptr);
     if (hasProperty(pay, "auto-header-extension")) g_object_set(pay, "auto-header-extension", FALSE, nullptr);
     if (codec.name == "VP8") g_object_set(pay, "picture-id-mode", 2, nullptr);
     if (codec.name == "H264") g_object_set(pay, "config-interval", -1, "aggregate-mode", 0, nullptr);

@@ -45,6 +45,15 @@ Json::Value sessionWith(const std::string& kind, const std::string& streamId)
     return Json::Value();
 }
 
+// The server's session of this id.
+Json::Value sessionById(const std::string& sessionId)
+{
+    const Json::Value media = control("/conference/media");
+    for (const auto& s : media["sessions"])
+        if (s["id"].asString() == sessionId) return s;
+    return Json::Value();
+}
+
 class FrameCounter : public zuv::media::VideoSinkInterface {
 public:
     std::atomic<int> frames{0};
@@ -370,19 +379,23 @@ TEST(EngineMedia, SingleConnectionEngineSendsAndReceivesOverOneSessionEach)
     pushStream(sid, second, "add");
     ASSERT_TRUE(waitFor([&] { return handler.waitFor("onRemoteAudioStateChanged(u-scripted," + second + ",2", 10); }))
         << service().controlGet("/conference/media");
-    const Json::Value subscription = sessionWith("subscribe", second);
-    ASSERT_TRUE(subscription.isObject());
-    EXPECT_EQ(subscription["streamIds"].size(), 2u);
+    // Found by the engine's subscription id: a session another run left behind may carry the same ids.
+    std::string subscriptionId;
     queue.postSync([&] {
         ASSERT_TRUE(spc->SPCSubscription());
-        EXPECT_EQ(spc->SPCSubscription()->subscriptionId(), subscription["id"].asString());
+        subscriptionId = spc->SPCSubscription()->subscriptionId();
     });
+    const Json::Value subscription = sessionById(subscriptionId);
+    ASSERT_TRUE(subscription.isObject()) << subscriptionId << " " << service().controlGet("/conference/media");
+    EXPECT_EQ(subscription["kind"].asString(), "subscribe");
+    EXPECT_EQ(subscription["streamIds"].size(), 2u);
+    EXPECT_EQ(subscription["streamIds"][1].asString(), second);
     EXPECT_TRUE(waitFor([&] { return canvas->sink->frames > 10; })) << canvas->sink->frames;
 
     // The second leaves: the next tick takes it out of the same session.
     pushStream(sid, second, "remove");
     EXPECT_TRUE(waitFor([&] {
-        const Json::Value session = sessionWith("subscribe", first);
+        const Json::Value session = sessionById(subscriptionId);
         for (const auto& n : session["negotiations"])
             if (n["offerType"].asString() == "remove") return true;
         return false;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <mutex>
 
@@ -443,6 +446,7 @@ TEST_F(EngineTest, SignalingRelays)
         o.OnMessageReceived("who", "p-stranger", "others");  // unknown sender
         o.OnFreeLayout(R"({"pid":"p-2","v":1})");
         o.OnFreeLayout(R"([1,2])");  // no author
+        o.OnFreeLayout(R"({"pid":"p-stranger","v":2})");  // unknown author
         o.OnLink("l1");
     });
     settle();
@@ -464,6 +468,32 @@ TEST_F(EngineTest, SignalingRelays)
     EXPECT_EQ(sends[1].rfind("Send to[p-2] ", 0), 0u);
     EXPECT_NE(sends[1].find(R"("k" : 1)"), std::string::npos);  // the object, not its text
     EXPECT_EQ(sends[2].rfind("Send all ", 0), 0u);
+}
+
+TEST_F(EngineTest, TheRtcLogCarriesNeitherTokensNorMessageBodies)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    auto* manager = ZUVRTCManager::shareInstance();
+    manager->setLogBaseFolder(folder.path());
+    manager->newLogger();
+    join(false, {participant("p-2", "u-2")});
+    engine->startLiveStream(R"({"name":"Class","token":"tok-SECRET-1"})");
+    engine->stopLiveStream("tok-SECRET-2");  // not even an object
+    core->fire([](auto& o) { o.OnMessageReceived("in-SECRET", "p-2", "me"); });
+    engine->sendFreeLayout(R"({"pid":"p-me","layout-SECRET":1})");
+    ZUVRTCManager::shareInstance()->engineWorkingQueue().postSync(
+        [&] { engine->sendMessage("u-2", "out-SECRET"); });
+    settle();
+    manager->flushLog();
+    QFile log(QDir(manager->logFolder()).filePath("webrtc.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    manager->removeLogger();
+    manager->setLogBaseFolder({});
+    EXPECT_TRUE(text.contains("[startLiveStream]")) << text.toStdString();
+    EXPECT_TRUE(text.contains("<redacted>"));
+    EXPECT_FALSE(text.contains("SECRET")) << text.toStdString();
 }
 
 TEST_F(EngineTest, GroupCommandBodiesAndRights)

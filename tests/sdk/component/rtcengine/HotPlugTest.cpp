@@ -1,14 +1,20 @@
 // Microphones coming and going on the test environment's PulseAudio while the engine is in a
 // meeting: the engine follows the sound server and keeps the user's microphone while it exists.
+// Camera nodes coming and going in a folder standing in for /dev reach the watcher's handler.
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
 #include <thread>
 
 #include "RecordingRtcEventHandler.h"
 #include "ScriptedConferenceClient.h"
 #include "rtc/sdk/base/ZuvAdmManager.h"
+#include "rtcadapter/engine/CameraNodeWatcher.h"
 #include "rtcadapter/engine/ZuvRtcEngine.h"
 #include "rtcadapter/engine/ZuvRtcEngineDeviceDetect.h"
 #include "rtcadapter/engineapi/ZUVRTCEngineManager.h"
@@ -120,6 +126,36 @@ TEST(HotPlug, TheUsersMicrophoneStaysWhileItExists)
     ZuvRtcEngineDeviceDetect::setCanManipulateAdm(false);
     for (auto& m : modules)
         if (!m.empty()) run("pactl unload-module " + m);
+}
+
+TEST(HotPlug, CameraNodesThatComeAndGoAreReportedAndOtherNodesAreNot)
+{
+    namespace fs = std::filesystem;
+    char pattern[] = "/tmp/s8-dev-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(pattern));
+    const fs::path folder = pattern;
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::vector<std::string> nodes;
+    zuv::rtc::native::CameraNodeWatcher watcher;
+    ASSERT_TRUE(watcher.start(folder.string(), [&](const std::vector<std::string>& batch) {
+        std::lock_guard lock(mutex);
+        nodes.insert(nodes.end(), batch.begin(), batch.end());
+        arrived.notify_all();
+    }));
+    std::ofstream(folder / "audio0").put('x');
+    std::ofstream(folder / "video3").put('x');
+    fs::create_directory(folder / "snd");
+    fs::remove(folder / "video3");
+    {
+        std::unique_lock lock(mutex);
+        arrived.wait_for(lock, std::chrono::seconds(10), [&] { return nodes.size() >= 2; });
+        EXPECT_EQ(nodes, (std::vector<std::string>{"video3", "video3"}));
+    }
+    watcher.stop();
+    fs::remove_all(folder);
+    // A folder that cannot be followed says so; nothing runs.
+    EXPECT_FALSE(watcher.start((folder / "gone").string(), [](const std::vector<std::string>&) {}));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <chrono>
+#include <map>
 
 #include "RecordingRtcEventHandler.h"
 #include "ScriptedConferenceClient.h"
@@ -154,7 +155,7 @@ protected:
             conference::ParticipantFields o;
             o.id = pid;
             o.user_id = uid;
-            o.role = "presenter";
+            o.role = roleOf.count(pid) ? roleOf.at(pid) : "presenter";
             info->InsertParticipant(std::make_shared<conference::Participant>(o));
         }
         core->joinInfo = info;
@@ -168,6 +169,7 @@ protected:
         return id;
     }
 
+    std::map<std::string, std::string> roleOf;  // others' roles by participant id; presenter when absent
     ScriptedAdm adm;
     RecordingRtcEventHandler handler;
     std::shared_ptr<ScriptedConferenceClient> core;

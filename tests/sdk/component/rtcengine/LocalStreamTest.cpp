@@ -446,6 +446,48 @@ TEST_F(LocalStreamTest, AShareIsReportedOnlyOnceItsPublicationExists)
     EXPECT_EQ(only(core->calls(), "UnPublish").size(), 1u);
 }
 
+TEST_F(LocalStreamTest, AShareStoppedBeforeItsPublicationArrivesIsAbandoned)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X display (run inside scripts/test-env)";
+    join(true);
+    core->publishRefusals = 0;
+    core->holdPublishes = true;
+    onQueue([&] { engine->publishScreen(0); });
+    settle();
+    onQueue([&] { engine->stopPublishScreen(); });
+    core->releaseHeldPublishes();
+    settle();
+    EXPECT_EQ(only(core->calls(), "UnPublish"), std::vector<std::string>{"UnPublish pub-1"});
+    EXPECT_TRUE(only(handler.events(), "onLocalScreenCastStateChanged(2").empty());
+    onQueue([&] {
+        EXPECT_FALSE(engine->isPublishScreenshare());
+        EXPECT_FALSE(engine->localShareEntity().publication);
+    });
+}
+
+TEST_F(LocalStreamTest, ARemoteShareEndsTheOwnOnlyWhenItsOwnerMayShare)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X display (run inside scripts/test-env)";
+    roleOf["p-audience"] = "audience";
+    join(true, {{"p-audience", "u-audience"}, {"p-presenter", "u-presenter"}});
+    core->publishRefusals = 0;
+    onQueue([&] { engine->publishScreen(0); });
+    ASSERT_TRUE(waitFor("onLocalScreenCastStateChanged(2,0)"));
+    auto share = [](const std::string& id, const std::string& owner) {
+        auto s = std::make_shared<zuv::rtc::base::RemoteStream>(id, owner);
+        s->has_audio_ = false;
+        s->has_video_ = true;
+        s->SetSource({zuv::rtc::base::AudioSourceInfo::kUnknown, zuv::rtc::base::VideoSourceInfo::kScreenCast});
+        return s;
+    };
+    core->fire([&](auto& o) { o.OnStreamAdded(share("s-audience", "p-audience")); });
+    settle();
+    onQueue([&] { EXPECT_TRUE(engine->isPublishScreenshare()); });
+    core->fire([&](auto& o) { o.OnStreamAdded(share("s-presenter", "p-presenter")); });
+    ASSERT_TRUE(waitFor("onLocalScreenCastStateChanged(0,0)"));
+    onQueue([&] { EXPECT_FALSE(engine->isPublishScreenshare()); });
+}
+
 // The settings dialog's preview: a view made by the canvas library, here a frame counter.
 class CountingTestView : public zuv::rtc::engine::ICameraTestView {
 public:

@@ -565,10 +565,9 @@ void ZUVRTCEngineSPC::withdrawPublication(LocalStreamEntity& entity)
     p_checkCachedPublish();
 }
 
-void ZUVRTCEngineSPC::p_republishAllStream()
+std::vector<ZUVRTCEngineSPC::Queued> ZUVRTCEngineSPC::dropPublication()
 {
-    requireWorkingQueue("p_republishAllStream");
-    rtcLog("[p_republishAllStream] is publishing share: " + std::to_string(m_isPublishScreenshare));
+    // Answers still on their way belong to the dropped publication and are ignored.
     ++m_publishGeneration;
     if (m_SPCPublication) m_SPCPublication->stop();
     m_SPCPublication.reset();
@@ -585,6 +584,14 @@ void ZUVRTCEngineSPC::p_republishAllStream()
     m_cachedPublishEntities.clear();
     m_cachedRemovePublish.clear();
     m_removeFailures.clear();
+    return all;
+}
+
+void ZUVRTCEngineSPC::p_republishAllStream()
+{
+    requireWorkingQueue("p_republishAllStream");
+    rtcLog("[p_republishAllStream] is publishing share: " + std::to_string(m_isPublishScreenshare));
+    std::vector<Queued> all = dropPublication();
     // The new publication carries the share first, then the audio and the cameras, or the mixed
     // stream; the whiteboard too, which would otherwise stay marked shared but unsent.
     auto take = [&](const std::shared_ptr<api::ZRTCLocalStream>& stream) {
@@ -669,19 +676,7 @@ void ZUVRTCEngineSPC::p_recover(const std::string& key, bool giveUp)
         }
         // The publication keeps failing: every stream in it is told its real outcome.
         rtcLog("[p_recover] single publication given up");
-        ++m_publishGeneration;
-        if (m_SPCPublication) m_SPCPublication->stop();
-        m_SPCPublication.reset();
-        m_SPCIsPublishing = false;
-        std::vector<Queued> all;
-        if (m_inFlight) all.push_back(std::move(*m_inFlight));
-        m_inFlight.reset();
-        for (auto& q : m_published) all.push_back(std::move(q));
-        for (auto& q : m_cachedPublishEntities) all.push_back(std::move(q));
-        m_published.clear();
-        m_cachedPublishEntities.clear();
-        m_cachedRemovePublish.clear();
-        for (auto& q : all)
+        for (auto& q : dropPublication())
             if (q.wanted && q.wanted(*this)) q.done(*this, nullptr);
         return;
     }

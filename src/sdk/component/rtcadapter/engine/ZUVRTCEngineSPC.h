@@ -84,6 +84,8 @@ private:
     void p_subscribeRemoved(const RemoteStreamEntity& entity);
     void p_subscribeRefused(const std::vector<std::string>& streamIds, bool removal);
     void pumpLater(int failures);
+    // Stops and forgets the publication; returns every stream it carried, sent or waiting.
+    std::vector<Queued> dropPublication();
     void stopSubscribeThread();
     std::weak_ptr<ZUVRTCEngineSPC> spcWeak()
     {

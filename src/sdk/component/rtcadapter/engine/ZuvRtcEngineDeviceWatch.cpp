@@ -2,14 +2,12 @@
 // choose its microphone again, a change of the sound server's defaults follows the speaker, and a
 // camera node that comes or goes under /dev hands the engine the cameras now listed.
 
-#include <sys/inotify.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <memory>
 #include <mutex>
 #include <thread>
 
+#include "CameraNodeWatcher.h"
 #include "ZuvRtcEngine.h"
 #include "ZuvRtcEngineDeviceDetect.h"
 #include "platform/audio/PulseAudio.h"
@@ -42,32 +40,17 @@ std::vector<std::string> listedCameras()
     return ids;
 }
 
-// Camera nodes coming and going under /dev; the thread lives as long as the process.
+// Camera nodes coming and going under /dev; the watcher lives as long as the process.
 void watchCameraNodes()
 {
-    const int fd = inotify_init1(IN_CLOEXEC);
-    if (fd < 0 || inotify_add_watch(fd, "/dev", IN_CREATE | IN_DELETE) < 0) {
-        if (fd >= 0) ::close(fd);
-        return rtcLog("[watchDevices] camera nodes are not followed");
-    }
-    std::thread([fd] {
-        alignas(inotify_event) char buffer[4096];
-        for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n <= 0) return;
-            bool camera = false;
-            for (ssize_t at = 0; at + ssize_t(sizeof(inotify_event)) <= n;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                if (event->len && std::string_view(event->name).rfind("video", 0) == 0) camera = true;
-                at += ssize_t(sizeof(inotify_event) + event->len);
-            }
-            if (!camera) continue;
-            adapter::ZUVRTCManager::shareInstance()->engineWorkingQueue().post([] {
-                auto engine = currentNativeEngine();
-                if (engine && !engine->lifeEnded()) engine->cameraListChanged(listedCameras());
-            });
-        }
-    }).detach();
+    static CameraNodeWatcher* watcher = new CameraNodeWatcher;
+    const bool watching = watcher->start("/dev", [](const std::vector<std::string>&) {
+        adapter::ZUVRTCManager::shareInstance()->engineWorkingQueue().post([] {
+            auto engine = currentNativeEngine();
+            if (engine && !engine->lifeEnded()) engine->cameraListChanged(listedCameras());
+        });
+    });
+    if (!watching) rtcLog("[watchDevices] camera nodes are not followed");
 }
 }  // namespace
 
