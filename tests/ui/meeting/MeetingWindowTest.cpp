@@ -764,6 +764,7 @@ TEST_F(MeetingWindowTest, MutedByTheHostTwiceToldOnce)
     EXPECT_TRUE(Singleton<AppData>::instance()->selfAudioMuted);
 }
 
+#include "hubs/ApplyJoinService.h"
 #include "hubs/StudentInfo.h"
 
 TEST_F(MeetingWindowTest, ArrivalDepartureHostAndMuteAllToasts)
@@ -815,6 +816,29 @@ TEST_F(MeetingWindowTest, ArrivalDepartureHostAndMuteAllToasts)
     panel->onHostChangeNotification("me");
     EXPECT_EQ(GetMessageBoxPtr("StageStatusHint"), nullptr);
     EXPECT_EQ(st.toasts, QStringList{"0 You have been host"});
+    EXPECT_EQ(st.modeChecks, 1);
+    st.hostIds = {"boss"};
+    panel->onHostChangeNotification("boss");
+    EXPECT_EQ(st.modeChecks, 1) << "only our own promotion checks the room mode";
+}
+
+TEST_F(MeetingWindowTest, JoinRequestsAreToldToTheHostOnly)
+{
+    start();
+    LeftPanelView* panel = window->leftPanel();
+    auto applier = QSharedPointer<ApplyUserInfo>::create();
+    applier->userName = "Zoe";
+    const QString told = "0 " + LeftPanelView::tr("IDS_SOMEONE_APPLY_LINK").arg("Zoe");
+    const struct {
+        bool host, withApplier;
+        QStringList toasts;
+    } rows[] = {{true, true, {told}}, {false, true, {}}, {true, false, {}}};
+    for (const auto& r : rows) {
+        st.toasts.clear();
+        st.meHost = r.host;
+        panel->onApplyJoinRequest(r.withApplier ? applier : nullptr);
+        EXPECT_EQ(st.toasts, r.toasts) << r.host << r.withApplier;
+    }
 }
 
 TEST_F(MeetingWindowTest, CameraClosedByTheHostIsToldAndStopsEveryCamera)
