@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <thread>
 
 #include "AppData.h"
@@ -820,6 +821,27 @@ TEST_F(MeetingWindowTest, ArrivalDepartureHostAndMuteAllToasts)
     st.hostIds = {"boss"};
     panel->onHostChangeNotification("boss");
     EXPECT_EQ(st.modeChecks, 1) << "only our own promotion checks the room mode";
+}
+
+TEST_F(MeetingWindowTest, HostChangesReachTheOpenedChat)
+{
+    start();
+    bool host = false;
+    ChatPanelRoad road = ChatPanelRoad::conference();
+    road.isMeHost = [&] { return host; };
+    road.allowedOrigins = [] { return QSet<QString>(); };
+    ChatPanel::setRoad(&road);
+    ChatPanel::open();
+    MeetingChatView* chat = ChatPanel::view();
+    ASSERT_TRUE(chat);
+    auto* muteAll = chat->findChild<QToolButton*>("toolButtonChatMuteAll");
+    ASSERT_TRUE(muteAll);
+    EXPECT_FALSE(muteAll->isVisible());
+    host = st.meHost = true;
+    window->onRoleChangeNotification("me");
+    EXPECT_TRUE(muteAll->isVisible()) << "the new host gets the chat's mute-all";
+    delete chat;
+    ChatPanel::setRoad(nullptr);
 }
 
 TEST_F(MeetingWindowTest, JoinRequestsAreToldToTheHostOnly)
