@@ -46,6 +46,9 @@
 #include "rtc/video/VideoEffectEngines.h"
 #include "rtc/video/background/BGChange.h"
 #endif
+#ifdef ZUV_HAVE_RTC_FACE
+#include "rtc/video/face/FaceChangeLib.h"
+#endif
 #include "native/ShareToolbarVC.h"
 
 #include <QMainWindow>
@@ -188,6 +191,10 @@ int main(int argc, char** argv)
         return zuv::rtc::background::virtualBackgroundAvailable() &&
                static_cast<bool>(zuv::rtc::defaultVideoEffectEngineMakers().makeReplace);
     });
+#endif
+#ifdef ZUV_HAVE_RTC_FACE
+    // The settings' beauty filter needs an engine for the camera's processors to make.
+    zuv::rtc::face::installFaceBeautyEngine();
 #endif
     // Window thumbnails, screen captures and icons of a share never outlive the program.
     MacWindowPicker::clearCaptureFolder();

@@ -14,6 +14,7 @@
 #include "dialogs/CustomMessageBox.h"
 #include "hubs/StudentInfo.h"
 #include "dialogs/CustomMessageDialog.h"
+#include "hubs/ApplyJoinService.h"
 #include "hubs/QMeetingService.h"
 #include "hubs/RosterService.h"
 #include "util/Singleton.h"
@@ -68,6 +69,10 @@ void LeftPanelView::connectStagePrompts()
         roster && roster->metaObject()->indexOfSignal("sig_userVideoStatusChanged(QString,QString,bool,bool)") >= 0)
         connect(roster, SIGNAL(sig_userVideoStatusChanged(QString, QString, bool, bool)), this,
                 SLOT(onUserVideoStatusNotification(QString, QString, bool, bool)));
+    if (auto* admission = dynamic_cast<QObject*>(ApplyJoinService::getInstance());
+        admission && admission->metaObject()->indexOfSignal("sig_addUserItem(QSharedPointer<ApplyUserInfo>)") >= 0)
+        connect(admission, SIGNAL(sig_addUserItem(QSharedPointer<ApplyUserInfo>)), this,
+                SLOT(onApplyJoinRequest(QSharedPointer<ApplyUserInfo>)), Qt::QueuedConnection);
 }
 
 QString LeftPanelView::roleWord() const
@@ -212,6 +217,7 @@ void LeftPanelView::onHostChangeNotification(const QString& userId)
     if (m_services->isMySelf(userId)) {
         // What the audience is asked belongs to the old role.
         closeDialog(QStringLiteral("StageRequestToSpeak"));
+        m_services->checkMeetingMode();
         closeDialog(m_pAudioRequestDlg);
         closeDialog(m_pVideoRequestDlg);
         closeDialog(QStringLiteral("StageStatusHint"));
@@ -223,6 +229,12 @@ void LeftPanelView::onHostChangeNotification(const QString& userId)
     }
     m_services->showToast(0, (teaching ? tr("Teacher has been changed to %1") : tr("Host has been changed to %1"))
                                  .arg(m_services->participantName(userId)));
+}
+
+void LeftPanelView::onApplyJoinRequest(QSharedPointer<ApplyUserInfo> applier)
+{
+    if (!applier || !m_services->isMeHost()) return;
+    m_services->showToast(0, tr("IDS_SOMEONE_APPLY_LINK").arg(applier->userName));
 }
 
 void LeftPanelView::onHostMuteAllAudio(bool allMuted, bool)

@@ -19,6 +19,7 @@
 
 class MeetingServices;
 class StudentInfo;
+struct ApplyUserInfo;
 class QWidget;
 
 
@@ -93,6 +94,8 @@ public slots:
     void onUserLeaveNotification(const QString& userId, QSharedPointer<StudentInfo> info);
     void onHostChangeNotification(const QString& userId);
     void onHostMuteAllAudio(bool allMuted, bool second);
+    // Someone asks to be admitted: the host hears of it.
+    void onApplyJoinRequest(QSharedPointer<ApplyUserInfo> applier);
     // The roster's camera states: ours closed or opened by the host is told (the tiles follow the SDK's).
     void onUserVideoStatusNotification(const QString& userId, const QString& deviceId, bool off, bool byHost);
 

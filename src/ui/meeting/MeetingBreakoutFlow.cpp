@@ -162,6 +162,12 @@ void MeetingBreakoutFlow::onRoomsExited(int)
     emit m_helper->SgnCloseBreakoutRoomDlg();
 }
 
+void MeetingBreakoutFlow::onOwnRoleChanged()
+{
+    closeBox();
+    emit m_helper->SgnCloseBreakoutRoomDlg();
+}
+
 void MeetingBreakoutFlow::onRoomsFinished(int)
 {
     closeBox();

@@ -58,6 +58,8 @@ public:
     void onRoomsFinished(int);
     void onRoomAssigned(int roomId, const QString& roomName);
     void onTimeUp();
+    // Our own role changed: the room prompts of the old role go.
+    void onOwnRoleChanged();
     void onContinued();
     void onDelayed(int added, int remaining);
     void onRoomJoined(int roomId, const QString& roomName);

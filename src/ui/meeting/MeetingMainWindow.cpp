@@ -265,6 +265,7 @@ void MeetingMainWindow::onMeetingStarted()
     QTimer::singleShot(1500, this, [this] {
         m_bMeetingStarted = true;
         onUserStartRecording(2, true);
+        offerReclaim();
     });
     if (isFullScreen()) showNormal();
 }

@@ -108,6 +108,7 @@ private:
     void connectSideDialogs();
     void showDeviceChangedToast(const char* prefix, const QString& deviceName);
     void onMeetingStarted();
+    void offerReclaim();
     void onMeetingEnded(int reason);
     void onMeetingFailed(const QString& text, int code);
     void rejoinMeeting();
@@ -129,10 +130,13 @@ private:
     QPointer<QWidget> m_pInviteDlg;
     QPointer<QWidget> m_pApplyJoinDlg;
     QPointer<QWidget> m_pLiveSettingDialog;
+    // Offered to the meeting's creator while someone else hosts.
+    QPointer<QWidget> m_pReclaimDialog;
     // Ticks only while we host a running live stream.
     QTimer* m_pLiveTimer = nullptr;
 
 public:
     QWidget* liveSettingDialog() const { return m_pLiveSettingDialog; }
+    QWidget* reclaimDialog() const { return m_pReclaimDialog; }
     QTimer* liveTimer() const { return m_pLiveTimer; }
 };

@@ -254,6 +254,27 @@ bool MeetingServices::isMeCreator()
     return ConferenceManager::getInstance()->isMeCreator();
 }
 
+QString MeetingServices::hostName()
+{
+    ZUVSDK::IParticipantInfo* host = ConferenceManager::getInstance()->getHostInfo();
+    const wchar_t* name = host ? host->getUserName() : nullptr;
+    return name ? QString::fromWCharArray(name) : QString();
+}
+
+void MeetingServices::reclaimHost()
+{
+    ConferenceManager::getInstance()->reclaimHost();
+}
+
+void MeetingServices::checkMeetingMode()
+{
+    ConferenceManager* conference = ConferenceManager::getInstance();
+    ZUVSDK::IMeetingInfo* info = conference->getMeetingInfo();
+    if (!info) return;
+    // The current mode stands: changing to it again does nothing.
+    if (info->getAppMode() != conference->roomMode()) conference->changeRoomMode(conference->roomMode(), false, true);
+}
+
 void MeetingServices::updateLiveStreamStatus()
 {
     ConferenceManager::getInstance()->updateLiveStreamStatus(true);

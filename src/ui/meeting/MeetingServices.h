@@ -47,6 +47,11 @@ public:
 
     // Live streaming, rewards and the audio howling prompt; the conference by default.
     virtual bool isMeCreator();
+    // The host's name, empty when the meeting has no host record.
+    virtual QString hostName();
+    virtual void reclaimHost();
+    // Brings the room mode in line with the meeting record's after we became host.
+    virtual void checkMeetingMode();
     virtual void updateLiveStreamStatus();
     // 1 live, 0 or 7 not live (7 also without a live controller).
     virtual int currentLiveStatus();

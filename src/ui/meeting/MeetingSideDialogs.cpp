@@ -4,9 +4,12 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include "ChatPanel.h"
 #include "ConferenceManager.h"
 #include "LeftPanelView.h"
 #include "MeetingApplyJoinListView.h"
+#include "MeetingBreakoutFlow.h"
+#include "MeetingChatView.h"
 #include "MeetingDialog.h"
 #include "MeetingInvitationDialog.h"
 #include "MeetingMainWindow.h"
@@ -117,13 +120,23 @@ void MeetingMainWindow::onRoleChangeNotification(const QString& userId)
     const int status = int(ConferenceManager::getInstance()->getMeetingStatus());
     if (status == 7 || status == 4) return;
     log(2, QStringLiteral("[%1] userid:%2").arg(QStringLiteral("onRoleChangeNotification"), userId));
+    if (MeetingChatView* chat = ChatPanel::view()) {
+        // The chat window's extend button is the host's; only a window that has one is told.
+        QWidget* chatWindow = chat->window();
+        if (chatWindow->metaObject()->indexOfSlot("onExtendButtonShowed(bool)") >= 0)
+            QMetaObject::invokeMethod(chatWindow, "onExtendButtonShowed", Qt::QueuedConnection,
+                                      Q_ARG(bool, m_services->isMeHost()));
+    }
     if (m_pLeftPanelView) m_pLeftPanelView->onHostChangeNotification(userId);
+    if (MeetingChatView* chat = ChatPanel::view()) chat->onHostChangeNotification(userId);
+    if (m_pReclaimDialog && m_services->isMeHost()) m_pReclaimDialog->close();
     if (m_services->isMySelf(userId)) {
         // The live stream's hold on the window belongs to the old role.
         if (m_pLiveTimer && m_pLiveTimer->isActive()) m_pLiveTimer->stop();
         if (framelessHelper) framelessHelper->setWidgetCanMoveOutsideScreen(true);
         log(3, QStringLiteral("onRoleChangeNotification, my role has changed."));
         QTimer::singleShot(200, this, [this] { m_services->updateLiveStreamStatus(); });
+        if (m_pBreakoutFlow) m_pBreakoutFlow->onOwnRoleChanged();
     }
     if (m_services->isMeHost()) {
         // A request to speak is the host's to answer; a new host answers it anew.
@@ -134,6 +147,21 @@ void MeetingMainWindow::onRoleChangeNotification(const QString& userId)
     if (m_pApplyJoinDlg) m_pApplyJoinDlg->setVisible(false);
     if (m_pLiveSettingDialog) m_pLiveSettingDialog->close();
     if (auto* toasts = dynamic_cast<MeetingToastManager*>(ToastManager::getInstance())) toasts->closeHandRaisingToast();
+}
+
+void MeetingMainWindow::offerReclaim()
+{
+    // The creator may take the role back from whoever hosts.
+    if (!m_services->isMeCreator() || m_services->isMeHost()) return;
+    const QString host = m_services->hostName();
+    if (host.isEmpty()) return;
+    if (!m_pReclaimDialog) {
+        auto* dialog = new ReclaimDialog(this, host);
+        connect(dialog, &ReclaimDialog::sgnAccepted, this, [this] { m_services->reclaimHost(); });
+        m_pReclaimDialog = dialog;
+    }
+    m_pReclaimDialog->setFixedSize(450, 250);
+    m_pReclaimDialog->setVisible(true);
 }
 
 void MeetingMainWindow::onUserJoinNotification(QSharedPointer<StudentInfo> record)

@@ -30,7 +30,7 @@ public:
         bool otherLocalRecording = false, noPrompt = false;
         std::function<void()> promptLeave;
         std::function<void()> recorderStopped;
-        int rejoins = 0;
+        int rejoins = 0, modeChecks = 0;
     };
     explicit FakeMeetingServices(State* s) : st(s) {}
     State* st;
@@ -61,6 +61,7 @@ public:
         st->leaves << QString("%1 %2").arg(cmd).arg(reason);
     }
     void rejoin() override { ++st->rejoins; }
+    void checkMeetingMode() override { ++st->modeChecks; }
     int languageId() override { return 2; }
     QString logFolder() override { return "/logs"; }
     QString downloadFolder() override { return st->downloads; }

@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
 #include "AppData.h"
+#include "BreakoutCoordinator.h"
 #include "MeetingFakes.h"
 #include "MeetingApplyJoinListView.h"
 #include "MeetingInvitationDialog.h"
@@ -30,9 +32,13 @@ public:
         int liveStatus = 0, customizedShare = 0;
         bool openLive = false;
         QStringList live;  // "start", "stop", "page idle=1"
+        QString hostName;
+        int reclaims = 0;
     };
     PromptServices(State* s, Extra* e) : FakeMeetingServices(s), x(e) {}
     bool isMeCreator() override { return x->creator; }
+    QString hostName() override { return x->hostName; }
+    void reclaimHost() override { ++x->reclaims; }
     void updateLiveStreamStatus() override { ++x->liveUpdates; }
     bool isMyRtcUserId(const QString& id) override { return id == "rtc-me"; }
     QString participantName(const QString& id) override { return x->names.value(id); }
@@ -247,6 +253,34 @@ TEST_F(MeetingPromptsTest, RoleChangesCloseWhatBelongsToTheOtherRole)
     window->onRoleChangeNotification("boss");
     QTest::qWait(1);
     EXPECT_FALSE(GetMessageBoxPtr("MuteRequestToSpeak") && GetMessageBoxPtr("MuteRequestToSpeak")->isVisible());
+}
+
+TEST_F(MeetingPromptsTest, TheCreatorIsOfferedTheRoleBackUntilItIsTheirs)
+{
+    // Read when the start's deferred steps run.
+    extra.creator = true;
+    extra.hostName = "Boss";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->reclaimDialog() && window->reclaimDialog()->isVisible(); }, 3000));
+    auto* dialog = qobject_cast<ReclaimDialog*>(window->reclaimDialog());
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->size(), QSize(450, 250));
+    emit dialog->sgnAccepted();
+    EXPECT_EQ(extra.reclaims, 1);
+    // Someone else becoming host keeps the offer; our own promotion closes it.
+    window->onRoleChangeNotification("ann");
+    EXPECT_TRUE(dialog->isVisible());
+    st.meHost = true;
+    window->onRoleChangeNotification("me");
+    EXPECT_FALSE(window->reclaimDialog() && window->reclaimDialog()->isVisible());
+}
+
+TEST_F(MeetingPromptsTest, OurOwnRoleChangeClosesTheBreakoutPrompts)
+{
+    QSignalSpy closes(BreakoutCoordinator::instance(), &BreakoutCoordinator::SgnCloseBreakoutRoomDlg);
+    window->onRoleChangeNotification("boss");
+    EXPECT_EQ(closes.count(), 0);
+    window->onRoleChangeNotification("me");
+    EXPECT_EQ(closes.count(), 1);
 }
 
 TEST_F(MeetingPromptsTest, LiveButtonOpensTheSettingsOrStartsAndStopsTheStream)

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <thread>
 
 #include "AppData.h"
@@ -764,6 +765,7 @@ TEST_F(MeetingWindowTest, MutedByTheHostTwiceToldOnce)
     EXPECT_TRUE(Singleton<AppData>::instance()->selfAudioMuted);
 }
 
+#include "hubs/ApplyJoinService.h"
 #include "hubs/StudentInfo.h"
 
 TEST_F(MeetingWindowTest, ArrivalDepartureHostAndMuteAllToasts)
@@ -815,6 +817,50 @@ TEST_F(MeetingWindowTest, ArrivalDepartureHostAndMuteAllToasts)
     panel->onHostChangeNotification("me");
     EXPECT_EQ(GetMessageBoxPtr("StageStatusHint"), nullptr);
     EXPECT_EQ(st.toasts, QStringList{"0 You have been host"});
+    EXPECT_EQ(st.modeChecks, 1);
+    st.hostIds = {"boss"};
+    panel->onHostChangeNotification("boss");
+    EXPECT_EQ(st.modeChecks, 1) << "only our own promotion checks the room mode";
+}
+
+TEST_F(MeetingWindowTest, HostChangesReachTheOpenedChat)
+{
+    start();
+    bool host = false;
+    ChatPanelRoad road = ChatPanelRoad::conference();
+    road.isMeHost = [&] { return host; };
+    road.allowedOrigins = [] { return QSet<QString>(); };
+    ChatPanel::setRoad(&road);
+    ChatPanel::open();
+    MeetingChatView* chat = ChatPanel::view();
+    ASSERT_TRUE(chat);
+    auto* muteAll = chat->findChild<QToolButton*>("toolButtonChatMuteAll");
+    ASSERT_TRUE(muteAll);
+    EXPECT_FALSE(muteAll->isVisible());
+    host = st.meHost = true;
+    window->onRoleChangeNotification("me");
+    EXPECT_TRUE(muteAll->isVisible()) << "the new host gets the chat's mute-all";
+    delete chat;
+    ChatPanel::setRoad(nullptr);
+}
+
+TEST_F(MeetingWindowTest, JoinRequestsAreToldToTheHostOnly)
+{
+    start();
+    LeftPanelView* panel = window->leftPanel();
+    auto applier = QSharedPointer<ApplyUserInfo>::create();
+    applier->userName = "Zoe";
+    const QString told = "0 " + LeftPanelView::tr("IDS_SOMEONE_APPLY_LINK").arg("Zoe");
+    const struct {
+        bool host, withApplier;
+        QStringList toasts;
+    } rows[] = {{true, true, {told}}, {false, true, {}}, {true, false, {}}};
+    for (const auto& r : rows) {
+        st.toasts.clear();
+        st.meHost = r.host;
+        panel->onApplyJoinRequest(r.withApplier ? applier : nullptr);
+        EXPECT_EQ(st.toasts, r.toasts) << r.host << r.withApplier;
+    }
 }
 
 TEST_F(MeetingWindowTest, CameraClosedByTheHostIsToldAndStopsEveryCamera)

@@ -173,6 +173,18 @@ TEST_F(SettingServiceTest, OutsideBackgroundImagesAreIgnored)
     EXPECT_TRUE(video->replacementImage().empty());
 }
 
+TEST_F(SettingServiceTest, TheBeautyFilterReachesTheMediaLayerUnlessOnlyStored)
+{
+    g_adapter->clearCalls();
+    video->enableFaceBeautyEffect(true, true);
+    EXPECT_TRUE(video->isFaceBeautyEffectEnabled());
+    EXPECT_FALSE(g_adapter->wasCalled("setBeautyEffectOptions"));
+    video->enableFaceBeautyEffect(true, false);
+    video->enableFaceBeautyEffect(false, false);
+    EXPECT_EQ(g_adapter->callsNamed("setBeautyEffectOptions"),
+              (std::vector<std::string>{"setBeautyEffectOptions(true)", "setBeautyEffectOptions(false)"}));
+}
+
 TEST_F(SettingServiceTest, VideoQualityRules)
 {
     writeIni(QStringLiteral("[Settings]\nDefaultRes=2\n"));
