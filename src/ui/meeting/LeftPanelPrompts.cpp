@@ -225,8 +225,9 @@ void LeftPanelView::onHostChangeNotification(const QString& userId)
                                  .arg(m_services->participantName(userId)));
 }
 
-void LeftPanelView::onHostMuteAllAudio(bool allMuted, bool)
+void LeftPanelView::onHostMuteAllAudio(bool allMuted, bool allowUnmuteBySelf)
 {
+    if (m_video) m_video->onHostMuteAllAudio(allMuted, allowUnmuteBySelf);
     // The host's own room-wide switch tells the host nothing.
     if (m_services->isMeHost()) return;
     const bool meeting = m_services->roomMode() == 1;

@@ -70,6 +70,13 @@ VideoContainer::VideoContainer(int elementType, QWidget* parent) : IVideoContain
     m_elementWidget = dynamic_cast<QWidget*>(m_element);
     if (m_elementWidget && m_elementWidget->parentWidget() != this) m_elementWidget->setParent(this);
     m_label = new VideoLabelView(this);
+    m_shareStatus = new QLabel(this);
+    m_shareStatus->setObjectName("lbShareStatus");
+    m_shareStatus->setTextFormat(Qt::PlainText);
+    m_shareStatus->setAlignment(Qt::AlignCenter);
+    m_shareStatus->setWordWrap(true);
+    m_shareStatus->setTextInteractionFlags(Qt::NoTextInteraction);
+    m_shareStatus->hide();
     m_btnMore = new QPushButton(this);
     m_btnMore->setObjectName("btnVideoMore");
     m_btnMore->setFixedSize(20, 20);
@@ -345,6 +352,27 @@ void VideoContainer::layoutChildren()
     m_btnInviteStatus->raise();
     m_rewards->move(2, 2);
     m_rewards->raise();
+    if (m_label->isVisibleTo(this))
+        m_shareStatus->setGeometry(0, 0, std::max(0, w - 5), h);
+    else
+        m_shareStatus->setGeometry(2, 2, std::max(0, w - 4), std::max(0, h - 4));
+}
+
+void VideoContainer::setNetworkStatus(int quality)
+{
+    m_label->setNetworkQuality(quality);
+}
+
+void VideoContainer::setPhoneCallStatus(bool inCall)
+{
+    if (m_bIsShareVideo) return;
+    m_shareStatus->setVisible(inCall);
+    if (!inCall) {
+        m_shareStatus->clear();
+        return;
+    }
+    m_shareStatus->setText(tr("using phone call"));
+    m_shareStatus->raise();
 }
 
 void VideoContainer::resizeEvent(QResizeEvent* event)

@@ -90,6 +90,11 @@ public:
     // The calling placeholder of an invited user: 1 busy, 2 rejected, 3 no answer, else calling.
     void setUserInfo(const QString& name, const QString& avatarUrl);
     void updateInviteStatus(int status);
+    // The name bar's network bars.
+    void setNetworkStatus(int quality);
+    // The caption over the avatar while the user is on a phone call.
+    void setPhoneCallStatus(bool inCall);
+    QLabel* shareStatusLabel() const { return m_shareStatus; }
     bool isInvitePlaceholder() const { return m_bIsInvite; }
     ZUVMovieButton* inviteButton() const { return m_btnInviteStatus; }
 
@@ -156,6 +161,7 @@ private:
     QWidget* m_elementWidget = nullptr;
     QLabel* m_avatar = nullptr;
     VideoLabelView* m_label = nullptr;
+    QLabel* m_shareStatus = nullptr;
     RewardsOnVideo* m_rewards = nullptr;
     QTimer* m_streamTypeTimer = nullptr;
     UserVideoPtr m_record;
