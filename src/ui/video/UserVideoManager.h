@@ -37,6 +37,9 @@ struct ParticipantFacts {
     bool onStage = true;
     qint64 joinTime = 0;
     QString thirdPartyUid;
+    bool phoneCall = false;
+    int networkQuality = 0;
+    QString avatarUrl = {};
 };
 
 // What the registry asks of the meeting: the participants, the sort keys and the subscriptions.
@@ -101,6 +104,8 @@ public:
 
     // Replaces the backend (tests); drops every record first.
     void setBackend(std::unique_ptr<UserVideoBackend> backend);
+    // What the meeting knows of a participant now, nothing for one it does not know.
+    std::optional<ParticipantFacts> participantFacts(const QString& uid) const;
 
     void onUserJoined(const QString& uid, const QString& ucUid);
     UserVideoPtr getByUserId(const QString& uid, const QString& ucUid);

@@ -11,7 +11,9 @@
 
 #include "ConferenceManager.h"
 #include "VideoLabelView.h"
+#include "labels/AvatarLabel.h"
 #include "buttons/ZUVMovieButton.h"
+#include "util/Singleton.h"
 #include "util/Utils.h"
 
 VideoElementFactory& VideoElementFactory::current()
@@ -60,7 +62,7 @@ VideoContainer::VideoContainer(int elementType, QWidget* parent) : IVideoContain
     m_clickTimer->setSingleShot(true);
     m_clickTimer->setInterval(300);
     connect(m_clickTimer, &QTimer::timeout, this, &VideoContainer::dispatchClicks);
-    m_avatar = new QLabel(this);
+    m_avatar = new AvatarLabel(this);
     m_avatar->setObjectName("iconAvatar");
     m_avatar->setAlignment(Qt::AlignCenter);
     m_avatar->setStyleSheet("background: #555; color: white; border-radius: 4px;");
@@ -133,6 +135,18 @@ void VideoContainer::subscribe(const UserVideoPtr& record)
     m_label->setUserName(name.isEmpty() ? m_uid : name);
     m_label->changeAudioStatus(record->m_bAudioMuted);
     m_avatar->setText(name.isEmpty() ? m_uid.left(1).toUpper() : name.left(1).toUpper());
+    if (!record->m_bInvited && !m_bIsShareVideo) {
+        // The picture, the phone call and the network bars as the meeting knows them now.
+        const std::optional<ParticipantFacts> facts = Singleton<UserVideoManager>::instance()->participantFacts(m_uid);
+        if (facts) {
+            if (facts->avatarUrl.isEmpty())
+                m_avatar->resetDefault();
+            else
+                m_avatar->setAvatarUrl(m_uid, facts->avatarUrl);
+            setNetworkStatus(facts->networkQuality);
+            setPhoneCallStatus(facts->phoneCall);
+        }
+    }
     if (m_element) {
         const std::wstring wname = (name.isEmpty() ? m_uid : name).toStdWString();
         m_element->setUserName(wname.c_str());
@@ -179,6 +193,10 @@ void VideoContainer::detachVideo()
     m_btnInviteStatus->hide();
     setSpeaking(m_bSpeakingMarkEnabled ? 0 : 2);
     m_label->reset();
+    m_avatar->enableMask(false);
+    m_avatar->resetDefault();
+    m_shareStatus->hide();
+    m_shareStatus->clear();
     showAvatar(true);
 }
 
@@ -192,6 +210,11 @@ void VideoContainer::setUserInfo(const QString& name, const QString& avatarUrl)
     m_bIsInvite = true;
     m_handUp = false;
     if (m_element) m_element->setHandup(false);
+    m_avatar->enableMask(true);
+    if (avatarUrl.isEmpty())
+        m_avatar->resetDefault();
+    else
+        m_avatar->setAvatarUrl(m_uid, avatarUrl);
     QList<QString> frames{":/res/common/waiting_1.png", ":/res/common/waiting_2.png", ":/res/common/waiting_3.png"};
     m_btnInviteStatus->setMovie(frames);
     m_btnInviteStatus->show();

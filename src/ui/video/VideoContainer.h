@@ -18,6 +18,7 @@ class INormalVideoRenderElement;
 }  // namespace ZUVSDK
 
 class QLabel;
+class AvatarLabel;
 class QPushButton;
 class ZUVMovieButton;
 class QTimer;
@@ -159,7 +160,7 @@ private:
 
     ZUVSDK::IVideoRenderElement* m_element = nullptr;
     QWidget* m_elementWidget = nullptr;
-    QLabel* m_avatar = nullptr;
+    AvatarLabel* m_avatar = nullptr;
     VideoLabelView* m_label = nullptr;
     QLabel* m_shareStatus = nullptr;
     RewardsOnVideo* m_rewards = nullptr;
