@@ -485,8 +485,8 @@ void UserVideoManager::uninit()
     m_shareVideo.reset();
 }
 
-std::optional<ParticipantFacts> UserVideoManager::participantFacts(const QString& uid) const
+std::optional<ParticipantFacts> UserVideo::participant() const
 {
-    if (!m_backend || uid.isEmpty()) return std::nullopt;
-    return m_backend->participant(uid);
+    if (!m_backend || m_uid.isEmpty()) return std::nullopt;
+    return m_backend->participant(m_uid);
 }

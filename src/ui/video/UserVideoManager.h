@@ -87,6 +87,8 @@ public:
     void detachView(quint64 windowId);
     void setVisible(quint64 windowId, bool visible);
     void updateVideoStatus(bool muted);
+    // What the meeting knows of this record's participant now, nothing for one it does not know.
+    std::optional<ParticipantFacts> participant() const;
 
 private:
     void onTimer();
@@ -104,8 +106,6 @@ public:
 
     // Replaces the backend (tests); drops every record first.
     void setBackend(std::unique_ptr<UserVideoBackend> backend);
-    // What the meeting knows of a participant now, nothing for one it does not know.
-    std::optional<ParticipantFacts> participantFacts(const QString& uid) const;
 
     void onUserJoined(const QString& uid, const QString& ucUid);
     UserVideoPtr getByUserId(const QString& uid, const QString& ucUid);

@@ -13,7 +13,6 @@
 #include "VideoLabelView.h"
 #include "labels/AvatarLabel.h"
 #include "buttons/ZUVMovieButton.h"
-#include "util/Singleton.h"
 #include "util/Utils.h"
 
 VideoElementFactory& VideoElementFactory::current()
@@ -137,7 +136,7 @@ void VideoContainer::subscribe(const UserVideoPtr& record)
     m_avatar->setText(name.isEmpty() ? m_uid.left(1).toUpper() : name.left(1).toUpper());
     if (!record->m_bInvited && !m_bIsShareVideo) {
         // The picture, the phone call and the network bars as the meeting knows them now.
-        const std::optional<ParticipantFacts> facts = Singleton<UserVideoManager>::instance()->participantFacts(m_uid);
+        const std::optional<ParticipantFacts> facts = record->participant();
         if (facts) {
             if (facts->avatarUrl.isEmpty())
                 m_avatar->resetDefault();

@@ -102,6 +102,7 @@ public:
     quint64 viewId() const { return quint64(quintptr(this)); }
     ZUVSDK::IVideoRenderElement* element() const { return m_element; }
     VideoLabelView* label() const { return m_label; }
+    AvatarLabel* avatar() const { return m_avatar; }
     RewardsOnVideo* rewards() const { return m_rewards; }
     bool isShowingAvatar() const { return m_avatarShown; }
     bool m_bLayered = false;
