@@ -237,8 +237,9 @@ void LeftPanelView::onApplyJoinRequest(QSharedPointer<ApplyUserInfo> applier)
     m_services->showToast(0, tr("IDS_SOMEONE_APPLY_LINK").arg(applier->userName));
 }
 
-void LeftPanelView::onHostMuteAllAudio(bool allMuted, bool)
+void LeftPanelView::onHostMuteAllAudio(bool allMuted, bool allowUnmuteBySelf)
 {
+    if (m_video) m_video->onHostMuteAllAudio(allMuted, allowUnmuteBySelf);
     // The host's own room-wide switch tells the host nothing.
     if (m_services->isMeHost()) return;
     const bool meeting = m_services->roomMode() == 1;

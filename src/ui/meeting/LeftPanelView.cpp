@@ -305,7 +305,7 @@ void LeftPanelView::onNameChangeNotification(const QString& userId, const QStrin
 {
     if (m_services->isMySelf(userId))
         m_services->showToast(0, QApplication::tr("Your name has been changed to%1").arg(newName));
-    forEachTile([&](VideoContainer* tile) { tile->onUserNameChanged(userId, newName); });
+    if (m_video) m_video->onUserNameChanged(userId, newName);
     if (auto* active = qobject_cast<ShareContainer*>(m_d.m_pActiveVideoView.data()))
         active->onUserNameChanged(userId, newName);
 }
@@ -335,14 +335,14 @@ void LeftPanelView::onHandStatusChangeNotification(const QString& userId, bool l
     }
     if (self)
         if (auto* bar = qobject_cast<HandBar*>(m_d.m_pHandBar.data())) bar->updateHandStatus(!lowered);
-    forEachTile([&](VideoContainer* tile) { tile->onLowOrRaiseHandStatusChanged(userId, lowered, byOther); });
+    if (m_video) m_video->onLowOrRaiseHandStatusChanged(userId, lowered, byOther);
     if (auto* active = qobject_cast<ShareContainer*>(m_d.m_pActiveVideoView.data()))
         active->onLowOrRaiseHandStatusChanged(userId, lowered, byOther);
 }
 
 void LeftPanelView::onVolumeIndication(const QString& userId, unsigned int volume, int totalVolume)
 {
-    forEachTile([&](VideoContainer* tile) { tile->onAudioVolumeIndication(userId, volume); });
+    if (m_video) m_video->onAudioVolumeIndication(userId, volume, totalVolume);
     if (auto* active = qobject_cast<ShareContainer*>(m_d.m_pActiveVideoView.data()))
         active->onAudioVolumeIndication(userId, volume, totalVolume);
     if (!m_services->isMySelf(userId)) return;
@@ -359,7 +359,7 @@ void LeftPanelView::onSpeakerChanged(const QStringList& speakers, const QString&
 {
     if (auto* floatView = qobject_cast<FloatModeView*>(m_d.m_pFloatVideoView.data()))
         floatView->onSlotSpeakerChanged(speakers.value(0), names);
-    forEachTile([&](VideoContainer* tile) { tile->onUserTalkingStatusChange(speakers); });
+    if (m_video) m_video->onUserActiveAudioChange(speakers);
     if (auto* active = qobject_cast<ShareContainer*>(m_d.m_pActiveVideoView.data())) active->onUserTalkingStatusChange();
 }
 

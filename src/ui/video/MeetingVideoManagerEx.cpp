@@ -99,6 +99,8 @@ VideoManagerRoad makeDefaultVideoManagerRoad()
     r.floatPerPage = [cm] { return cm()->getMaxVideoNumPerPageInFloat(); };
     r.supportMultiRoomMode = [cm] { return cm()->supportMultiRoomMode(); };
     r.now = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    r.isMySelf = [cm](const QString& uid) { return cm()->isMySelf(uid); };
+    r.muteLocalVideo = [cm](bool mute) { cm()->muteLocalVideo(mute); };
     r.cursorInContent = [] {
         QWidget* content = Singleton<AppData>::instance()->contentWidget;
         return content ? content->mapFromGlobal(QCursor::pos()) : QCursor::pos();
@@ -138,6 +140,12 @@ MeetingVideoManagerEx::MeetingVideoManagerEx(VideoManagerRoad road)
         connect(roster, SIGNAL(sig_rewardChanged(QString, int)), this, SLOT(onUserRewardChanged(QString, int)));
         connect(roster, SIGNAL(sig_authorizedChanged(QString, bool)), this,
                 SLOT(onUserAuthorizedChanged(QString, bool)));
+    }
+    if (auto* roster = dynamic_cast<QObject*>(RosterService::getInstance());
+        roster && roster->metaObject()->indexOfSignal("sig_phoneCall(QString,bool)") >= 0) {
+        connect(roster, SIGNAL(sig_phoneCall(QString, bool)), this, SLOT(onUserPhoneCallChanged(QString, bool)));
+        connect(roster, SIGNAL(sig_networkQuality(QString, int)), this,
+                SLOT(onUserNetworkQualityChanged(QString, int)));
     }
     if (QUIService* ui = QUIService::getInstance()) {
         // Opening the whiteboard hides the screen-cast layer for everybody: the host's call only.
@@ -1786,4 +1794,69 @@ void MeetingVideoManagerEx::onUserAuthorizedChanged(const QString& userId, bool 
         for (VideoContainer* tile : videoContainers())
             if (tile->userId() == userId && tile->rewards()) tile->rewards()->setAuthorize(value);
     updateToolPanelUser(m_pPrivate, userId);
+}
+
+void MeetingVideoManagerEx::onLowOrRaiseHandStatusChanged(const QString& userId, bool lowered, bool byOther)
+{
+    m_videoContainerManager.onLowOrRaiseHandStatusChanged(userId, lowered, byOther);
+}
+
+void MeetingVideoManagerEx::onUserActiveAudioChange(const QStringList& speakers)
+{
+    m_videoContainerManager.onUserActiveAudioChange(speakers);
+}
+
+void MeetingVideoManagerEx::onAudioVolumeIndication(const QString& userId, unsigned int volume, int totalVolume)
+{
+    m_videoContainerManager.onAudioVolumeIndication(userId, volume, totalVolume);
+}
+
+void MeetingVideoManagerEx::onHostMuteAllAudio(bool muted, bool allowUnmuteBySelf)
+{
+    m_videoContainerManager.onHostMuteAllAudio(muted, allowUnmuteBySelf);
+}
+
+void MeetingVideoManagerEx::onUserPhoneCallChanged(const QString& userId, bool inCall)
+{
+    m_videoContainerManager.onUserPhoneCallChanged(userId, inCall);
+}
+
+void MeetingVideoManagerEx::onUserNetworkQualityChanged(const QString& userId, int quality)
+{
+    m_videoContainerManager.onUserNetworkQualityChanged(userId, quality);
+    if (!m_road.isMySelf || !m_road.isMySelf(userId)) return;
+    static const QString kDlgId = QStringLiteral("MyNetworkBad");
+    auto* open = qobject_cast<CustomMessageDialog*>(GetMessageBoxPtr(kDlgId));
+    if (quality <= 2) {
+        if (open) {
+            open->close();
+            delete open;
+        }
+        return;
+    }
+    if (open) {
+        log(2, QStringLiteral("[%1]:NetworkBad hint dialog exist").arg(QStringLiteral("onUserNetworkQualityChanged")));
+        return;
+    }
+    AppData* appData = Singleton<AppData>::instance();
+    if (appData->networkHintDismissed || appData->selfVideoMuted) return;
+    auto* dlg = new CustomMessageDialog(m_road.mainWindow ? m_road.mainWindow() : nullptr);
+    dlg->setProperty("DlgId", kDlgId);
+    dlg->setMessage(QApplication::tr("Warning"),
+                    tr("Your network is bad,we recommend you turn off your video for better quality."), false);
+    dlg->setBtnConfirmText(tr("Turn off"));
+    dlg->setBtnCancelText(tr("Ignore"));
+    dlg->setFixedSize(450, 240);
+    dlg->setNonModal();
+    QPointer<MeetingVideoManagerEx> self(this);
+    connect(dlg, &CustomMessageDialog::sgnAccepted, this, [self](bool) {
+        if (!self) return;
+        self->log(2, QStringLiteral("[onUserNetworkQualityChanged]:turn off the camera"));
+        if (self->m_road.muteLocalVideo) self->m_road.muteLocalVideo(true);
+    });
+    connect(dlg, &CustomMessageDialog::sgnRejected, this, [self](bool) {
+        Singleton<AppData>::instance()->networkHintDismissed = true;
+        if (self) self->log(2, QStringLiteral("[onUserNetworkQualityChanged]:ignored"));
+    });
+    dlg->show();
 }

@@ -78,6 +78,8 @@ struct VideoManagerRoad {
     std::function<qint64()> now;  // milliseconds since the epoch
     // Where the cursor is in the meeting window's content widget.
     std::function<QPoint()> cursorInContent;
+    std::function<bool(const QString& uid)> isMySelf;
+    std::function<void(bool mute)> muteLocalVideo;
 };
 
 VideoManagerRoad makeDefaultVideoManagerRoad();
@@ -155,6 +157,11 @@ public:
     void onUserNameChanged(const QString& userId, const QString& name);
     void onUserStageStatusChanged(const QString& userId, bool onStage);
     void onUserRoleChanged(const QString& userId);
+    // Passed on to the tiles showing the user.
+    void onLowOrRaiseHandStatusChanged(const QString& userId, bool lowered, bool byOther);
+    void onUserActiveAudioChange(const QStringList& speakers);
+    void onAudioVolumeIndication(const QString& userId, unsigned int volume, int totalVolume);
+    void onHostMuteAllAudio(bool muted, bool allowUnmuteBySelf);
     bool isVideoShowing(const QString& userId) const;
 
     // A free-layout message that passed the left panel's sender check; only the host's camera
@@ -222,6 +229,10 @@ public slots:
     // shows on the participant's tiles.
     void onUserRewardChanged(const QString& userId, int reward);
     void onUserAuthorizedChanged(const QString& userId, bool value);
+    void onUserPhoneCallChanged(const QString& userId, bool inCall);
+    // A bad network of our own asks once whether to turn the camera off, unless we said "Ignore"
+    // or the camera is off already.
+    void onUserNetworkQualityChanged(const QString& userId, int quality);
 
 private:
     void log(int level, const QString& text) const;

@@ -62,6 +62,9 @@ public:
         facts.joinTime = info->getJoinTime();
         if (const wchar_t* third = info->getThirdPartyUid())
             facts.thirdPartyUid = QString::fromWCharArray(third);
+        facts.phoneCall = info->isPhoneCall();
+        facts.networkQuality = info->getNetworkQuality();
+        if (const wchar_t* avatar = info->getAvatarUrl()) facts.avatarUrl = QString::fromWCharArray(avatar);
         return facts;
     }
     qint64 userJoinTime(bool host, bool self, qint64 joinTime) override
@@ -480,4 +483,10 @@ void UserVideoManager::uninit()
     QMutexLocker lock(&m_mutex);
     m_videos.clear();
     m_shareVideo.reset();
+}
+
+std::optional<ParticipantFacts> UserVideo::participant() const
+{
+    if (!m_backend || m_uid.isEmpty()) return std::nullopt;
+    return m_backend->participant(m_uid);
 }

@@ -37,6 +37,9 @@ struct ParticipantFacts {
     bool onStage = true;
     qint64 joinTime = 0;
     QString thirdPartyUid;
+    bool phoneCall = false;
+    int networkQuality = 0;
+    QString avatarUrl = {};
 };
 
 // What the registry asks of the meeting: the participants, the sort keys and the subscriptions.
@@ -84,6 +87,8 @@ public:
     void detachView(quint64 windowId);
     void setVisible(quint64 windowId, bool visible);
     void updateVideoStatus(bool muted);
+    // What the meeting knows of this record's participant now, nothing for one it does not know.
+    std::optional<ParticipantFacts> participant() const;
 
 private:
     void onTimer();

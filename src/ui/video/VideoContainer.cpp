@@ -11,6 +11,7 @@
 
 #include "ConferenceManager.h"
 #include "VideoLabelView.h"
+#include "labels/AvatarLabel.h"
 #include "buttons/ZUVMovieButton.h"
 #include "util/Utils.h"
 
@@ -60,7 +61,7 @@ VideoContainer::VideoContainer(int elementType, QWidget* parent) : IVideoContain
     m_clickTimer->setSingleShot(true);
     m_clickTimer->setInterval(300);
     connect(m_clickTimer, &QTimer::timeout, this, &VideoContainer::dispatchClicks);
-    m_avatar = new QLabel(this);
+    m_avatar = new AvatarLabel(this);
     m_avatar->setObjectName("iconAvatar");
     m_avatar->setAlignment(Qt::AlignCenter);
     m_avatar->setStyleSheet("background: #555; color: white; border-radius: 4px;");
@@ -70,6 +71,13 @@ VideoContainer::VideoContainer(int elementType, QWidget* parent) : IVideoContain
     m_elementWidget = dynamic_cast<QWidget*>(m_element);
     if (m_elementWidget && m_elementWidget->parentWidget() != this) m_elementWidget->setParent(this);
     m_label = new VideoLabelView(this);
+    m_shareStatus = new QLabel(this);
+    m_shareStatus->setObjectName("lbShareStatus");
+    m_shareStatus->setTextFormat(Qt::PlainText);
+    m_shareStatus->setAlignment(Qt::AlignCenter);
+    m_shareStatus->setWordWrap(true);
+    m_shareStatus->setTextInteractionFlags(Qt::NoTextInteraction);
+    m_shareStatus->hide();
     m_btnMore = new QPushButton(this);
     m_btnMore->setObjectName("btnVideoMore");
     m_btnMore->setFixedSize(20, 20);
@@ -126,6 +134,18 @@ void VideoContainer::subscribe(const UserVideoPtr& record)
     m_label->setUserName(name.isEmpty() ? m_uid : name);
     m_label->changeAudioStatus(record->m_bAudioMuted);
     m_avatar->setText(name.isEmpty() ? m_uid.left(1).toUpper() : name.left(1).toUpper());
+    if (!record->m_bInvited && !m_bIsShareVideo) {
+        // The picture, the phone call and the network bars as the meeting knows them now.
+        const std::optional<ParticipantFacts> facts = record->participant();
+        if (facts) {
+            if (facts->avatarUrl.isEmpty())
+                m_avatar->resetDefault();
+            else
+                m_avatar->setAvatarUrl(m_uid, facts->avatarUrl);
+            setNetworkStatus(facts->networkQuality);
+            setPhoneCallStatus(facts->phoneCall);
+        }
+    }
     if (m_element) {
         const std::wstring wname = (name.isEmpty() ? m_uid : name).toStdWString();
         m_element->setUserName(wname.c_str());
@@ -172,6 +192,10 @@ void VideoContainer::detachVideo()
     m_btnInviteStatus->hide();
     setSpeaking(m_bSpeakingMarkEnabled ? 0 : 2);
     m_label->reset();
+    m_avatar->enableMask(false);
+    m_avatar->resetDefault();
+    m_shareStatus->hide();
+    m_shareStatus->clear();
     showAvatar(true);
 }
 
@@ -185,6 +209,11 @@ void VideoContainer::setUserInfo(const QString& name, const QString& avatarUrl)
     m_bIsInvite = true;
     m_handUp = false;
     if (m_element) m_element->setHandup(false);
+    m_avatar->enableMask(true);
+    if (avatarUrl.isEmpty())
+        m_avatar->resetDefault();
+    else
+        m_avatar->setAvatarUrl(m_uid, avatarUrl);
     QList<QString> frames{":/res/common/waiting_1.png", ":/res/common/waiting_2.png", ":/res/common/waiting_3.png"};
     m_btnInviteStatus->setMovie(frames);
     m_btnInviteStatus->show();
@@ -345,6 +374,27 @@ void VideoContainer::layoutChildren()
     m_btnInviteStatus->raise();
     m_rewards->move(2, 2);
     m_rewards->raise();
+    if (m_label->isVisibleTo(this))
+        m_shareStatus->setGeometry(0, 0, std::max(0, w - 5), h);
+    else
+        m_shareStatus->setGeometry(2, 2, std::max(0, w - 4), std::max(0, h - 4));
+}
+
+void VideoContainer::setNetworkStatus(int quality)
+{
+    m_label->setNetworkQuality(quality);
+}
+
+void VideoContainer::setPhoneCallStatus(bool inCall)
+{
+    if (m_bIsShareVideo) return;
+    m_shareStatus->setVisible(inCall);
+    if (!inCall) {
+        m_shareStatus->clear();
+        return;
+    }
+    m_shareStatus->setText(tr("using phone call"));
+    m_shareStatus->raise();
 }
 
 void VideoContainer::resizeEvent(QResizeEvent* event)

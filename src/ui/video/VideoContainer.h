@@ -18,6 +18,7 @@ class INormalVideoRenderElement;
 }  // namespace ZUVSDK
 
 class QLabel;
+class AvatarLabel;
 class QPushButton;
 class ZUVMovieButton;
 class QTimer;
@@ -90,12 +91,18 @@ public:
     // The calling placeholder of an invited user: 1 busy, 2 rejected, 3 no answer, else calling.
     void setUserInfo(const QString& name, const QString& avatarUrl);
     void updateInviteStatus(int status);
+    // The name bar's network bars.
+    void setNetworkStatus(int quality);
+    // The caption over the avatar while the user is on a phone call.
+    void setPhoneCallStatus(bool inCall);
+    QLabel* shareStatusLabel() const { return m_shareStatus; }
     bool isInvitePlaceholder() const { return m_bIsInvite; }
     ZUVMovieButton* inviteButton() const { return m_btnInviteStatus; }
 
     quint64 viewId() const { return quint64(quintptr(this)); }
     ZUVSDK::IVideoRenderElement* element() const { return m_element; }
     VideoLabelView* label() const { return m_label; }
+    AvatarLabel* avatar() const { return m_avatar; }
     RewardsOnVideo* rewards() const { return m_rewards; }
     bool isShowingAvatar() const { return m_avatarShown; }
     bool m_bLayered = false;
@@ -154,8 +161,9 @@ private:
 
     ZUVSDK::IVideoRenderElement* m_element = nullptr;
     QWidget* m_elementWidget = nullptr;
-    QLabel* m_avatar = nullptr;
+    AvatarLabel* m_avatar = nullptr;
     VideoLabelView* m_label = nullptr;
+    QLabel* m_shareStatus = nullptr;
     RewardsOnVideo* m_rewards = nullptr;
     QTimer* m_streamTypeTimer = nullptr;
     UserVideoPtr m_record;

@@ -66,3 +66,32 @@ void VideoContainerManager::onUserVideoStatusChange(const QString& uid, const QS
 {
     for (VideoContainer* tile : m_totalList) tile->onUserVideoStatusChange(uid, deviceId, muted);
 }
+
+void VideoContainerManager::onUserPhoneCallChanged(const QString& uid, bool inCall)
+{
+    for (VideoContainer* tile : m_totalList)
+        if (!uid.isEmpty() && tile->userId() == uid) tile->setPhoneCallStatus(inCall);
+}
+
+void VideoContainerManager::onUserNetworkQualityChanged(const QString& uid, int quality)
+{
+    for (VideoContainer* tile : m_totalList)
+        if (!uid.isEmpty() && tile->userId() == uid) tile->setNetworkStatus(quality);
+}
+
+void VideoContainerManager::onLowOrRaiseHandStatusChanged(const QString& uid, bool lowered, bool byOther)
+{
+    for (VideoContainer* tile : m_totalList) tile->onLowOrRaiseHandStatusChanged(uid, lowered, byOther);
+}
+
+void VideoContainerManager::onUserActiveAudioChange(const QStringList& speakers)
+{
+    for (VideoContainer* tile : m_totalList) tile->onUserTalkingStatusChange(speakers);
+}
+
+void VideoContainerManager::onAudioVolumeIndication(const QString& uid, unsigned int volume, int)
+{
+    for (VideoContainer* tile : m_totalList) tile->onAudioVolumeIndication(uid, volume);
+}
+
+void VideoContainerManager::onHostMuteAllAudio(bool, bool) {}

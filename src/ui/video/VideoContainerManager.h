@@ -26,6 +26,13 @@ public:
     void onUserNameChanged(const QString& uid, const QString& name);
     void onUserAudioStatusChange(const QString& uid, bool muted);
     void onUserVideoStatusChange(const QString& uid, const QString& deviceId, bool muted);
+    void onUserPhoneCallChanged(const QString& uid, bool inCall);
+    void onUserNetworkQualityChanged(const QString& uid, int quality);
+    void onLowOrRaiseHandStatusChanged(const QString& uid, bool lowered, bool byOther);
+    void onUserActiveAudioChange(const QStringList& speakers);
+    void onAudioVolumeIndication(const QString& uid, unsigned int volume, int totalVolume);
+    // Tiles draw nothing for the room-wide mute; kept so every event has the same road.
+    void onHostMuteAllAudio(bool muted, bool allowUnmuteBySelf);
 
     // Every tile the pool made that still lives.
     const QList<VideoContainer*>& tiles() const { return m_totalList; }

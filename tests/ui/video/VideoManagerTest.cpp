@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QJsonArray>
+#include <QLabel>
 #include <QJsonDocument>
 #include <QScreen>
 #include <QSignalSpy>
@@ -20,6 +21,7 @@
 #include "VideoLabelView.h"
 #include "base/ZUVMainWidget.h"
 #include "dialogs/CustomMessageBox.h"
+#include "dialogs/CustomMessageDialog.h"
 #include "hubs/QUIService.h"
 #include "hubs/ToastManager.h"
 #include "hubs/ToolPanelHub.h"
@@ -519,6 +521,87 @@ TEST_F(VideoManagerTest, TheRightToDrawShowsOnTheParticipantsTiles)
         EXPECT_EQ(tile->rewards()->isVisible(), tile->userId() == "alice") << tile->userId().toStdString();
     manager->onUserAuthorizedChanged("alice", false);
     for (VideoContainer* tile : d.m_pVideoDockArea->shownTiles()) EXPECT_FALSE(tile->rewards()->isVisible());
+}
+
+// Hands, levels, speakers, phone calls and network bars reach only the tiles of their user.
+TEST_F(VideoManagerTest, ParticipantMarksReachOnlyTheirUsersTiles)
+{
+    addCamera("alice", "cam-a");
+    addCamera("bob", "cam-b");
+    manager->onReLayoutUserVideo();
+    ASSERT_EQ(d.m_pVideoDockArea->shownTiles().size(), 2);
+    manager->onLowOrRaiseHandStatusChanged("alice", false, false);
+    manager->onAudioVolumeIndication("alice", 7, 255);
+    manager->onUserActiveAudioChange({"alice"});
+    manager->onUserPhoneCallChanged("alice", true);
+    manager->onUserNetworkQualityChanged("alice", 4);
+    for (VideoContainer* tile : d.m_pVideoDockArea->shownTiles()) {
+        const bool a = tile->userId() == "alice";
+        auto* el = dynamic_cast<FakeElement*>(tile->element());
+        ASSERT_NE(el, nullptr);
+        EXPECT_EQ(el->hand, a);
+        EXPECT_EQ(el->volume, a ? 7 : -1);
+        EXPECT_EQ(tile->speakingMark(), a ? "1" : "0") << tile->userId().toStdString();
+        EXPECT_EQ(tile->shareStatusLabel()->isVisibleTo(tile), a);
+        EXPECT_EQ(tile->shareStatusLabel()->text(), a ? tile->tr("using phone call") : QString());
+        EXPECT_EQ(tile->label()->findChild<QWidget*>("iconNetwork")->isVisibleTo(tile->label()), a);
+    }
+    manager->onUserPhoneCallChanged("alice", false);
+    manager->onUserNetworkQualityChanged("alice", 1);
+    for (VideoContainer* tile : d.m_pVideoDockArea->shownTiles()) {
+        EXPECT_FALSE(tile->shareStatusLabel()->isVisibleTo(tile));
+        EXPECT_TRUE(tile->shareStatusLabel()->text().isEmpty());
+        EXPECT_FALSE(tile->label()->findChild<QWidget*>("iconNetwork")->isVisibleTo(tile->label()));
+    }
+}
+
+// Our own bad network asks once whether to turn the camera off; a good one closes the question;
+// "Ignore" or a camera already off ask nothing; somebody else's network asks nothing.
+TEST_F(VideoManagerTest, OwnBadNetworkAsksOnceToTurnTheCameraOff)
+{
+    QWidget window;
+    meeting.main = &window;
+    int mutes = 0;
+    VideoManagerRoad road = meeting.road();
+    road.isMySelf = [](const QString& uid) { return uid == "me"; };
+    road.muteLocalVideo = [&mutes](bool mute) { mutes += mute ? 1 : 0; };
+    manager.reset();
+    manager = std::make_unique<MeetingVideoManagerEx>(road);
+    manager->init(area, &d);
+    AppData* app = Singleton<AppData>::instance();
+    app->networkHintDismissed = false;
+    app->selfVideoMuted = false;
+    auto box = [] { return qobject_cast<CustomMessageDialog*>(GetMessageBoxPtr("MyNetworkBad")); };
+
+    manager->onUserNetworkQualityChanged("alice", 5);
+    EXPECT_EQ(box(), nullptr);
+    manager->onUserNetworkQualityChanged("me", 3);
+    CustomMessageDialog* first = box();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->parentWidget(), &window);
+    EXPECT_EQ(first->size(), QSize(450, 240));
+    manager->onUserNetworkQualityChanged("me", 4);
+    EXPECT_EQ(box(), first);
+    QMetaObject::invokeMethod(first, "on_btnConfirm_clicked");
+    EXPECT_EQ(mutes, 1);
+    manager->onUserNetworkQualityChanged("me", 2);
+    EXPECT_EQ(box(), nullptr);
+
+    app->selfVideoMuted = true;
+    manager->onUserNetworkQualityChanged("me", 5);
+    EXPECT_EQ(box(), nullptr);
+    app->selfVideoMuted = false;
+    manager->onUserNetworkQualityChanged("me", 5);
+    ASSERT_NE(box(), nullptr);
+    QMetaObject::invokeMethod(box(), "on_btnCancel_clicked");
+    EXPECT_TRUE(app->networkHintDismissed);
+    manager->onUserNetworkQualityChanged("me", 1);
+    manager->onUserNetworkQualityChanged("me", 5);
+    EXPECT_EQ(box(), nullptr);
+    app->networkHintDismissed = false;
+    app->selfVideoMuted = true;
+    manager.reset();
+    meeting.main = nullptr;
 }
 
 namespace {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QImage>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QWidget>
 
@@ -8,6 +11,7 @@
 #include "VideoDockArea.h"
 #include "VideoLabelView.h"
 #include "VideoFakes.h"
+#include "labels/AvatarLabel.h"
 
 TEST(VideoTile, AvatarSizeAndStreamTypeTables)
 {
@@ -41,6 +45,60 @@ protected:
     QWidget host;
     VideoContainerManager pool;
 };
+
+// A tile showing a user takes the picture, the phone call and the network bars from the
+// participant; an address that gives no picture keeps the default head; a given-back tile forgets them.
+TEST_F(TileTest, AvatarPhoneCallAndNetworkComeFromTheParticipant)
+{
+    QTemporaryDir dir;
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(qRgb(220, 10, 10));
+    const QString picture = dir.filePath("a.png"), text = dir.filePath("b.png");
+    ASSERT_TRUE(red.save(picture));
+    QFile notImage(text);
+    ASSERT_TRUE(notImage.open(QIODevice::WriteOnly));
+    notImage.write("<html>not found</html>");
+    notImage.close();
+    const QImage head = AvatarLabel().sourcePixmap().toImage();
+
+    struct Case {
+        const char* uid;
+        QString url;
+        bool phone;
+        int network;
+        bool picture;
+    };
+    const Case cases[] = {
+        {"a", picture, true, 4, true},
+        {"b", text, false, 1, false},
+        {"c", "http://127.0.0.1:1/none.png", false, 3, false},
+        {"d", "not a url", true, 0, false},
+    };
+    for (const Case& c : cases) {
+        ParticipantFacts facts{false, false, true, 10, QString("uc-") + c.uid};
+        facts.phoneCall = c.phone;
+        facts.networkQuality = c.network;
+        facts.avatarUrl = c.url;
+        fake->participants[c.uid] = facts;
+        registry.onUserJoined(c.uid, {});
+        VideoContainer* tile = pool.getNormalContainer();
+        tile->subscribe(registry.getByUserId(c.uid, {}));
+        tile->setPos(QRect(0, 0, 320, 180));
+        const QImage shown = tile->avatar()->sourcePixmap().toImage();
+        if (c.picture)
+            EXPECT_EQ(shown.pixel(4, 4), qRgb(220, 10, 10)) << c.uid;
+        else
+            EXPECT_EQ(shown, head) << c.uid;
+        EXPECT_EQ(tile->shareStatusLabel()->isVisibleTo(tile), c.phone) << c.uid;
+        EXPECT_EQ(tile->shareStatusLabel()->text(), c.phone ? tile->tr("using phone call") : QString()) << c.uid;
+        EXPECT_EQ(tile->label()->findChild<QWidget*>("iconNetwork")->isVisibleTo(tile->label()), c.network > 2)
+            << c.uid;
+        tile->detachVideo();
+        EXPECT_EQ(tile->avatar()->sourcePixmap().toImage(), head) << c.uid;
+        EXPECT_FALSE(tile->shareStatusLabel()->isVisibleTo(tile)) << c.uid;
+        pool.pushContainer(tile);
+    }
+}
 
 TEST_F(TileTest, TileFollowsTheRecordAndGivesItBack)
 {
