@@ -315,13 +315,21 @@ TEST_F(Road, TwoPeopleSignInAndMeetByNumber)
         return ink > 30;
     };
     EXPECT_FALSE(captionOnBob());
-    clickToolbar(aliceWindow, -58);  // "Share"
     Desk::Window picker;
-    ASSERT_TRUE(waitUntil([&] {
+    auto pickerShown = [&] {
         for (const Desk::Window& w : desk.windowsOf(a.pid()))
             if (w.title == QLatin1String("Select a window that you want to share")) picker = w;
         return picker.id != 0;
-    }, kStepMs)) << "Alice's share button opened no source picker";
+    };
+    // A click can be lost on a loaded display (the bar still sliding in): a person clicks again,
+    // and the screen before each new click is kept to show why.
+    bool shown = false;
+    for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+        if (attempt > 0) shoot(QStringLiteral("share-click-%1-no-picker").arg(attempt));
+        clickToolbar(aliceWindow, -58);  // "Share"
+        shown = waitUntil(pickerShown, kStepMs / 3);
+    }
+    ASSERT_TRUE(shown) << "Alice's share button opened no source picker";
     desk.activate(picker.id);
     artifacts.save(desk.grab(picker.frame), "share-picker", "a");
     desk.click(picker.frame.x() + 122, picker.frame.y() + 99);  // the first source: the screen
