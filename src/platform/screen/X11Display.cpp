@@ -22,6 +22,16 @@ int recordError(Display*, XErrorEvent*)
     return 0;
 }
 
+// libXext keeps one process-wide list of the connections each extension has seen, added to when a
+// connection first queries the extension and pruned when it closes, and not safe against two
+// threads changing it at once: opening and closing connections on several threads (the share
+// picker's worker beside the main thread) corrupted the heap. Opens and closes take turns.
+std::mutex& lifetimeMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
 void installErrorHandlerOnce()
 {
     static std::once_flag once;
@@ -33,6 +43,7 @@ void installErrorHandlerOnce()
 std::unique_ptr<X11Display> X11Display::open(const char* name)
 {
     installErrorHandlerOnce();
+    std::lock_guard lock(lifetimeMutex());
     Display* display = XOpenDisplay(name);
     if (!display) return nullptr;
     return std::unique_ptr<X11Display>(new X11Display(display));
@@ -53,7 +64,11 @@ X11Display::X11Display(Display* display) : m_display(display)
     m_hasRandr = XRRQueryExtension(display, &event, &error);
 }
 
-X11Display::~X11Display() { XCloseDisplay(m_display); }
+X11Display::~X11Display()
+{
+    std::lock_guard lock(lifetimeMutex());
+    XCloseDisplay(m_display);
+}
 
 unsigned long X11Display::rootWindow() const { return DefaultRootWindow(m_display); }
 

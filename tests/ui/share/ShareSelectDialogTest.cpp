@@ -13,7 +13,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <atomic>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include <zuvsdk/ISettingService.h>
 
@@ -196,6 +199,25 @@ TEST_F(ShareSelectDialogTest, DestroyingTheDialogWhileTheWorkerRunsIsSafe)
         dialog.reset();
         QCoreApplication::processEvents();
     }
+}
+
+// The worker's look-ups open and close X connections while the main thread opens its own for the
+// screen captures: many at once on several threads must not corrupt the process.
+TEST_F(ShareSelectDialogTest, PickerLookUpsOnSeveralThreadsAtOnce)
+{
+    auto window = openWindow("Busy Window");
+    ASSERT_TRUE(window);
+    std::atomic<int> valid{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 150; ++i) {
+                if (MacWindowPicker::isWindowValid(window->id)) ++valid;
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(valid.load(), 4 * 150);
 }
 
 }  // namespace
