@@ -176,12 +176,7 @@ bool H264DecoderImpl::deliver(const EncodedImage& image)
             const Held& held = *static_cast<Held*>(av_buffer_get_opaque(m_frame->buf[0]));
             if (m_frame->data[0] == held->dataY() && m_frame->data[1] == held->dataU() &&
                 m_frame->data[2] == held->dataV() && held->setVisibleSize(w, h)) {
-                media::VideoFrame frame;
-                frame.buffer = held;
-                frame.colorSpace = colorSpace;
-                frame.rtpTimestamp = image.rtpTimestamp;
-                frame.timestampUs = image.captureTimeUs;
-                if (m_callback) m_callback->onDecoded(frame, -1);
+                internal::deliverDecodedBuffer(held, image, m_callback, colorSpace);
                 return true;
             }
             return internal::deliverDecoded(w, h, m_frame->data[0], m_frame->linesize[0], m_frame->data[1],

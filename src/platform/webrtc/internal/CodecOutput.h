@@ -3,6 +3,8 @@
 #include "platform/webrtc/VideoCodec.h"
 
 #include <cstdint>
+#include <memory>
+#include <utility>
 
 namespace zuv::webrtc::internal {
 
@@ -18,21 +20,27 @@ inline void deliverEncoded(EncodedImage& encoded, int codedWidth, int codedHeigh
     if (callback) callback->onEncodedImage(encoded);
 }
 
-// What every decoder does with a decoded I420 picture: copy it out of the decoder's
-// memory, give it the encoded image's times and hand it on. False when the planes
-// make no picture (a size the buffer refuses).
+// Hands a decoded picture on with the encoded image's times.
+inline void deliverDecodedBuffer(std::shared_ptr<media::I420Buffer> buffer, const EncodedImage& image,
+                                 DecodedImageCallback* callback, const media::ColorSpace& colorSpace = {})
+{
+    media::VideoFrame frame;
+    frame.buffer = std::move(buffer);
+    frame.colorSpace = colorSpace;
+    frame.rtpTimestamp = image.rtpTimestamp;
+    frame.timestampUs = image.captureTimeUs;
+    if (callback) callback->onDecoded(frame, -1);
+}
+
+// What every decoder does with a decoded I420 picture in its own memory: copy it out and
+// hand it on. False when the planes make no picture (a size the buffer refuses).
 inline bool deliverDecoded(int width, int height, const std::uint8_t* y, int strideY, const std::uint8_t* u,
                            int strideU, const std::uint8_t* v, int strideV, const EncodedImage& image,
                            DecodedImageCallback* callback, const media::ColorSpace& colorSpace = {})
 {
     auto buffer = media::I420Buffer::copy(width, height, y, strideY, u, strideU, v, strideV);
     if (!buffer) return false;
-    media::VideoFrame frame;
-    frame.buffer = buffer;
-    frame.colorSpace = colorSpace;
-    frame.rtpTimestamp = image.rtpTimestamp;
-    frame.timestampUs = image.captureTimeUs;
-    if (callback) callback->onDecoded(frame, -1);
+    deliverDecodedBuffer(std::move(buffer), image, callback, colorSpace);
     return true;
 }
 
