@@ -6,6 +6,7 @@
 #include "GstPeerConnectionFactory.h"
 #include "GstStatsBuilder.h"
 #include "LocalNetworks.h"
+#include "SendBranch.h"
 #include "SteadyTime.h"
 #include "platform/webrtc/WebRtcLog.h"
 
@@ -1036,23 +1037,16 @@ void GstPeerConnection::updateNegotiatedState()
     }
 }
 
-void GstPeerConnection::removeSendBranch(const std::shared_ptr<GstRtpTransceiver>& t)
+std::optional<std::uint16_t> GstPeerConnection::removeSendBranch(const std::shared_ptr<GstRtpTransceiver>& t)
 {
-    GstElement* elements[] = {t->m_appsrc, t->m_payloader, t->m_capsfilter};
-    if (!t->m_appsrc) return;
+    if (!t->m_appsrc) return std::nullopt;
     if (t->m_videoSend) t->m_framesEncodedBefore += t->m_videoSend->counters().framesEncoded;
     if (t->m_audioSend) t->m_framesEncodedBefore += t->m_audioSend->counters().framesEncoded;
     t->m_audioSend.reset();
     t->m_videoSend.reset();
-    GstPad* src = gst_element_get_static_pad(t->m_capsfilter, "src");
-    if (src && t->m_sinkPad) gst_pad_unlink(src, t->m_sinkPad);
-    if (src) gst_object_unref(src);
-    for (GstElement* e : elements) {
-        gst_element_set_locked_state(e, TRUE);
-        gst_element_set_state(e, GST_STATE_NULL);
-        gst_bin_remove(GST_BIN(m_pipeline), e);
-    }
+    const std::uint16_t next = takeOutSendBranch(m_pipeline, t->m_appsrc, t->m_payloader, t->m_capsfilter, t->m_sinkPad);
     t->m_appsrc = t->m_payloader = t->m_capsfilter = nullptr;
+    return next;
 }
 
 void GstPeerConnection::rebuildSendBranch(const std::shared_ptr<GstRtpTransceiver>& t, const NegotiatedCodec& codec)
@@ -1061,13 +1055,7 @@ void GstPeerConnection::rebuildSendBranch(const std::shared_ptr<GstRtpTransceive
     if (t->m_appsrc && t->m_sendCodec.sameFormat(codec)) return;
     // The new branch sends on the same ssrc: its packets go on where the old ones stopped, or
     // the SRTP sender takes them for replays and the whole transport stops.
-    std::optional<guint> nextSeqnum;
-    if (t->m_payloader) {
-        guint last = 0;
-        g_object_get(t->m_payloader, "seqnum", &last, nullptr);
-        nextSeqnum = (last + 1) & 0xFFFFu;
-    }
-    removeSendBranch(t);
+    const std::optional<std::uint16_t> nextSeqnum = removeSendBranch(t);
 
     const char* payloaderName = codec.name == "OPUS" ? "rtpopuspay" : codec.name == "VP8" ? "rtpvp8pay" : "rtph264pay";
     GstElement* appsrc = gst_element_factory_make("appsrc", nullptr);

@@ -89,7 +89,8 @@ private:
                                       int attempt);
     void updateNegotiatedState();
     void rebuildSendBranch(const std::shared_ptr<GstRtpTransceiver>& t, const NegotiatedCodec& codec);
-    void removeSendBranch(const std::shared_ptr<GstRtpTransceiver>& t);
+    // Returns where a successor's sequence numbers start; nothing when there was no branch.
+    std::optional<std::uint16_t> removeSendBranch(const std::shared_ptr<GstRtpTransceiver>& t);
     void updateRemoteTracks(const SdpInfo& remote);
     void onPadAdded(GstPad* pad);
     void onNewTransceiver(GstWebRTCRTPTransceiver* transceiver);
