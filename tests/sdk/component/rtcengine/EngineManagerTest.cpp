@@ -11,7 +11,10 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <mutex>
+#include <unistd.h>
+#include <vector>
 
 #include "FakeEngine.h"
 #include "platform/power/DisplayPower.h"
@@ -163,7 +166,7 @@ TEST_F(EngineManagerTest, DisplayKeptAwakeOverTheSessionBusWhileAnEngineIsHeld)
     EXPECT_EQ(manager->displaySleepAssertionID(), 0u);
     manager->releaseEngine();
 
-    ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "the tests run on a private session bus";
+    ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "the test runs on a session bus of its own";
     QThread serviceThread;
     serviceThread.start();
     ScreenSaverService service;
@@ -223,6 +226,18 @@ TEST_F(EngineManagerTest, DisplayKeptAwakeOverTheSessionBusWhileAnEngineIsHeld)
 
 int main(int argc, char** argv)
 {
+    // The screen saver this test plays lives on a session bus of its own: on the shared one,
+    // another process's Inhibit was counted as ours, and its "screens asleep" reached every
+    // engine of the other tests.
+    if (!qEnvironmentVariableIsSet("ZUV_OWN_SESSION_BUS")) {
+        qputenv("ZUV_OWN_SESSION_BUS", "1");
+        std::vector<char*> args{const_cast<char*>("dbus-run-session"), const_cast<char*>("--")};
+        args.insert(args.end(), argv, argv + argc);
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        std::perror("dbus-run-session");
+        return 1;
+    }
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
