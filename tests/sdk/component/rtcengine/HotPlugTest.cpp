@@ -1,6 +1,7 @@
 // Microphones coming and going on the test environment's PulseAudio while the engine is in a
 // meeting: the engine follows the sound server and keeps the user's microphone while it exists.
-// Camera nodes coming and going in a folder standing in for /dev reach the watcher's handler.
+// Camera nodes coming and going in a folder standing in for /dev reach the watcher's handler,
+// and through it the current engine.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "RecordingRtcEventHandler.h"
 #include "ScriptedConferenceClient.h"
 #include "rtc/sdk/base/ZuvAdmManager.h"
+#include "rtc/video/RTCCameraVideoCapturer.h"
 #include "rtcadapter/engine/CameraNodeWatcher.h"
 #include "rtcadapter/engine/ZuvRtcEngine.h"
 #include "rtcadapter/engine/ZuvRtcEngineDeviceDetect.h"
@@ -156,6 +158,42 @@ TEST(HotPlug, CameraNodesThatComeAndGoAreReportedAndOtherNodesAreNot)
     fs::remove_all(folder);
     // A folder that cannot be followed says so; nothing runs.
     EXPECT_FALSE(watcher.start((folder / "gone").string(), [](const std::vector<std::string>&) {}));
+}
+
+// A camera node that appears in the followed folder reaches the current engine, which then
+// holds the cameras listed and tells the adapter that one went (it held more before).
+TEST(HotPlug, ACameraNodeThatAppearsReachesTheCurrentEngine)
+{
+    namespace fs = std::filesystem;
+    char pattern[] = "/tmp/s8-dev-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(pattern));
+    const fs::path folder = pattern;
+    RecordingRtcEventHandler handler;
+    auto engine = ZuvRtcEngine::make(false);
+    engine->setEngineAdapter(&handler);
+    auto engines = std::make_shared<PreparedEngines>();
+    engines->next = engine;
+    auto* manager = zuv::rtc::engine::ZUVRTCEngineManager::shareInstance();
+    manager->setEngineClass(engines);
+    manager->newEngine();
+    onQueue([&] {
+        engine->cameraListChanged({"cam-1", "cam-2", "cam-3", "cam-4", "cam-5", "cam-6", "cam-7", "cam-8"});
+        return std::string();
+    });
+    const std::size_t listed = zuv::rtc::RTCCameraVideoCapturer::captureDevices().size();
+    ASSERT_LT(listed, 8u);
+    handler.clear();
+
+    zuv::rtc::native::CameraNodeWatcher watcher;
+    ASSERT_TRUE(ZuvRtcEngine::followCameraNodes(watcher, folder.string()));
+    std::ofstream(folder / "video7").put('x');
+    EXPECT_TRUE(handler.waitFor("onComputerCameraDeviceChanged(" + std::to_string(listed)));
+    EXPECT_EQ(onQueue([&] { return std::to_string(engine->cameraCount()); }), std::to_string(listed));
+
+    watcher.stop();
+    manager->releaseEngine();
+    ZUVRTCManager::shareInstance()->engineWorkingQueue().postSync([] {});
+    fs::remove_all(folder);
 }
 
 }  // namespace

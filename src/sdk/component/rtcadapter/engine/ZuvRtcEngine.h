@@ -31,6 +31,8 @@ class ZUVVideoProcessor;
 
 namespace zuv::rtc::native {
 
+class CameraNodeWatcher;
+
 namespace api = zuv::rtc::api;
 
 // The prefix naming a participant's screen share towards the SDK layer.
@@ -208,6 +210,9 @@ public:
     // ---- devices (ZuvRtcEngineDeviceWatch.cpp)
     // Starts following the sound server's devices for the current engine; once per process.
     static void watchDevices();
+    // Whenever a camera node comes or goes in `folder` (/dev in the application), the current
+    // engine gets the cameras then listed, on engine.working. False when it cannot be followed.
+    static bool followCameraNodes(CameraNodeWatcher& watcher, const std::string& folder);
     // A microphone came or went: the user's microphone stays while it exists (engine.working).
     void refreshAudioDevice();
     // The defaults changed: the first speaker is told to the adapter once per name.

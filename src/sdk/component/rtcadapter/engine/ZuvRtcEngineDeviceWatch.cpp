@@ -44,15 +44,19 @@ std::vector<std::string> listedCameras()
 void watchCameraNodes()
 {
     static CameraNodeWatcher* watcher = new CameraNodeWatcher;
-    const bool watching = watcher->start("/dev", [](const std::vector<std::string>&) {
+    if (!ZuvRtcEngine::followCameraNodes(*watcher, "/dev")) rtcLog("[watchDevices] camera nodes are not followed");
+}
+}  // namespace
+
+bool ZuvRtcEngine::followCameraNodes(CameraNodeWatcher& watcher, const std::string& folder)
+{
+    return watcher.start(folder, [](const std::vector<std::string>&) {
         adapter::ZUVRTCManager::shareInstance()->engineWorkingQueue().post([] {
             auto engine = currentNativeEngine();
             if (engine && !engine->lifeEnded()) engine->cameraListChanged(listedCameras());
         });
     });
-    if (!watching) rtcLog("[watchDevices] camera nodes are not followed");
 }
-}  // namespace
 
 void ZuvRtcEngine::watchDevices()
 {
