@@ -418,6 +418,32 @@ TEST_F(EngineTest, ViewsThatAskedForAShareBeforeItsSubscriptionAnsweredAreDrawnW
     engine->setMainCanvas(nullptr);
 }
 
+// Clearing takes every remote stream out in order, each told as its own removal would be.
+TEST_F(EngineTest, ClearingTheRemoteStreamsRemovesEachInOrder)
+{
+    join(true, {participant("p-2", "u-2")});
+    core->fire([&](auto& o) {
+        o.OnStreamAdded(remoteStream("s-cam", "p-2", true, true));
+        o.OnStreamAdded(remoteStream("s-share", "p-2", false, true, base::VideoSourceInfo::kScreenCast));
+    });
+    settle();
+    handler.clear();
+    ZUVRTCManager::shareInstance()->engineWorkingQueue().postSync([&] {
+        ASSERT_NE(engine->findRemoteStreamEntity("s-share"), nullptr);
+        EXPECT_EQ(engine->findRemoteStreamEntity("s-shar"), nullptr);
+        engine->clearRemoteStreams();
+        EXPECT_TRUE(engine->remoteEntities().empty());
+        EXPECT_EQ(engine->findRemoteStreamEntity("s-share"), nullptr);
+    });
+    settle();
+    EXPECT_EQ(handler.events(), (std::vector<std::string>{
+                                    "onRemoteAudioStateChanged(u-2,s-cam,0,7,0)",
+                                    "onUserMuteAudio(u-2,1)",
+                                    "onRemoteVideoStateChanged(u-2,s-cam,cam-s-cam,0,7,0)",
+                                    "onRemoteScreenCastStateChanged(SCREEN_CAST_u-2,s-share,0,7,0)",
+                                }));
+}
+
 TEST_F(EngineTest, EveryStreamWaitingForItsParticipantIsRegistered)
 {
     join(true);

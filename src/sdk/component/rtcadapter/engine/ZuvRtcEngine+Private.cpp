@@ -212,6 +212,28 @@ void ZuvRtcEngine::removeStream(const std::string& streamId)
                                      0);
 }
 
+void ZuvRtcEngine::clearRemoteStreams()
+{
+    rtcLog("[clearRemoteStreams] in");
+    requireWorkingQueue("clearRemoteStreams");
+    std::vector<std::string> ids;
+    for (const auto& r : m_remoteEntities)
+        if (r.stream) ids.push_back(r.stream->streamId());
+    for (const auto& id : ids) removeStream(id);
+}
+
+RemoteStreamEntity* ZuvRtcEngine::findRemoteStreamEntity(const std::string& streamId)
+{
+    rtcLog("[findRemoteStreamEntity] streamid: " + streamId);
+    requireWorkingQueue("findRemoteStreamEntity");
+    for (auto& r : m_remoteEntities)
+        if (r.stream && r.stream->streamId() == streamId) {
+            rtcLog("[findRemoteStreamEntity] found remote stream");
+            return &r;
+        }
+    return nullptr;
+}
+
 void ZuvRtcEngine::subscribeRemoteEntity(RemoteStreamEntity& entity)
 {
     if (!entity.stream) return;
@@ -228,17 +250,17 @@ void ZuvRtcEngine::subscribeRemoteEntity(RemoteStreamEntity& entity)
         [weak, streamId](std::shared_ptr<api::ZRTCConferenceSubscription> sub) {
             if (auto self = weak.lock())
                 self->post([streamId, sub](ZuvRtcEngine& e) {
-                    for (auto& r : e.m_remoteEntities) {
-                        if (!r.stream || r.stream->streamId() != streamId) continue;
-                        if (r.sub && r.sub != sub) r.sub->stop();
-                        r.sub = sub;
-                        e.m_recoveries.erase(streamId);
-                        e.attachSubscribedViews(r);
-                        if (!isShare(*r.stream)) e.callbackSubscriptionState(r);
+                    RemoteStreamEntity* r = e.findRemoteStreamEntity(streamId);
+                    if (!r) {
+                        // The stream went while the subscription was on its way.
+                        if (sub) sub->stop();
                         return;
                     }
-                    // The stream went while the subscription was on its way.
-                    if (sub) sub->stop();
+                    if (r->sub && r->sub != sub) r->sub->stop();
+                    r->sub = sub;
+                    e.m_recoveries.erase(streamId);
+                    e.attachSubscribedViews(*r);
+                    if (!isShare(*r->stream)) e.callbackSubscriptionState(*r);
                 });
         },
         [weak, streamId](const api::ZRTCError& error) {
@@ -246,8 +268,7 @@ void ZuvRtcEngine::subscribeRemoteEntity(RemoteStreamEntity& entity)
                 self->post([streamId, error](ZuvRtcEngine& e) {
                     rtcLog("subscribe failed " + streamId + ": " + error.message);
                     // The mark is cleared so a later request (or the resolution switch) can try again.
-                    for (auto& r : e.m_remoteEntities)
-                        if (r.stream && r.stream->streamId() == streamId) r.isSubscribing = false;
+                    if (RemoteStreamEntity* r = e.findRemoteStreamEntity(streamId)) r->isSubscribing = false;
                 });
         });
 }

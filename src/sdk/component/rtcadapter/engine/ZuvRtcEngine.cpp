@@ -711,17 +711,15 @@ void ZuvRtcEngine::p_recover(const std::string& streamId, bool giveUp)
         return republishMixedStream();
     }
     rtcLog("can not find local stream");
-    for (auto& r : m_remoteEntities) {
-        if (!r.stream || r.stream->streamId() != streamId) continue;
-        if (giveUp) {
-            if (r.sub) r.sub->stop();
-            r.sub.reset();
-            r.isSubscribing = false;
-            return rtcLog("remote stream " + streamId + " left unsubscribed");
-        }
-        return resubscribeRemoteEntity(streamId);
+    RemoteStreamEntity* r = findRemoteStreamEntity(streamId);
+    if (!r) return rtcLog("can not find remote stream");
+    if (giveUp) {
+        if (r->sub) r->sub->stop();
+        r->sub.reset();
+        r->isSubscribing = false;
+        return rtcLog("remote stream " + streamId + " left unsubscribed");
     }
-    rtcLog("can not find remote stream");
+    resubscribeRemoteEntity(streamId);
 }
 
 void ZuvRtcEngine::resubscribeRemoteEntity(const std::string& streamId)

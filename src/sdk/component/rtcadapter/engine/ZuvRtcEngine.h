@@ -288,6 +288,10 @@ public:
     void addParticipant(std::shared_ptr<api::ZRTCConferenceParticipant> participant);
     void addRemoteStream(std::shared_ptr<api::ZRTCRemoteStream> stream);
     virtual void removeStream(const std::string& streamId);
+    // Every remote stream taken out, in order, as its removal would.
+    void clearRemoteStreams();
+    // The remote stream's entity by its stream id, or none.
+    RemoteStreamEntity* findRemoteStreamEntity(const std::string& streamId);
     // The stream id that a recording follows for a user: the own camera, mixed stream or share,
     // else the first stream of that user; a remote share is named "SCREEN_CAST_" + its owner's id.
     std::string getStreamIdByRtcUid(const std::string& userId) const;
