@@ -7,7 +7,9 @@
 // Both with the same x264, AAC and MP3 settings. Prints min / median / max seconds of each
 // over several runs and the speed ratio.
 // usage: zuv_transcode_bench [--seconds N] [--runs N] [--smoke] [--only single|composite]
-//        [--no-ffmpeg] [--keep DIR]  (--keep leaves the last outputs of both in DIR/<case>/)
+//        [--no-ffmpeg] [--keep DIR] [--lanes N]
+// --keep leaves the last outputs of both in DIR/<case>/; --lanes sets the encoders a long
+// single stream may be split over (0: as the processors allow, the default; 1: one).
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -156,7 +158,7 @@ std::string Composite(const std::string& tmp, const std::string& out, int second
 
 void Compare(const char* title,
              const std::function<std::string(const std::string&, const std::string&, int)>& make, int seconds,
-             int runs, bool haveFfmpeg, const std::string& keep, const char* tag)
+             int runs, bool haveFfmpeg, const std::string& keep, const char* tag, int lanes)
 {
     const fs::path root = keep.empty() ? fs::temp_directory_path() / ("zuv_tbench_" + std::to_string(::getpid()))
                                        : fs::path(keep) / tag;
@@ -165,9 +167,11 @@ void Compare(const char* title,
     const std::string out = root.string() + "/", tmp = out + "tmp/";
     const std::string mp4 = make(tmp, out, seconds), mp3 = Mp3Command(tmp, out);
     std::vector<double> ours, theirs, oursCpu, theirsCpu;
+    int lastLanes = 1;
     double cpu = 0;
     for (int r = 0; r < runs; ++r) {
         Transcoder t;
+        t.SetVideoLanes(lanes);
         int final = 0;
         ours.push_back(Seconds(
             [&] {
@@ -178,6 +182,7 @@ void Compare(const char* title,
             RUSAGE_SELF, &cpu));
         oursCpu.push_back(cpu);
         if (final != 1) std::fprintf(stderr, "%s: the transcoder failed\n", title);
+        lastLanes = t.LastVideoLanes();
         if (haveFfmpeg) {
             theirs.push_back(Seconds(
                 [&] {
@@ -192,6 +197,7 @@ void Compare(const char* title,
     ::getloadavg(load, 3);
     std::printf("%s, %d s, %d runs (load average at the end %.1f / %.1f / %.1f, %ld processors)\n", title, seconds,
                 runs, load[0], load[1], load[2], ::sysconf(_SC_NPROCESSORS_ONLN));
+    if (lastLanes > 1) std::printf("  single stream split over %d encoders\n", lastLanes);
     Print("transcoder", ours);
     Print("  processor time", oursCpu);
     if (!theirs.empty()) {
@@ -212,7 +218,7 @@ void Compare(const char* title,
 
 int main(int argc, char** argv)
 {
-    int seconds = 30, runs = 5;
+    int seconds = 30, runs = 5, lanes = 0;
     std::string only, keep;
     bool useFfmpeg = true;
     for (int i = 1; i < argc; ++i) {
@@ -223,11 +229,12 @@ int main(int argc, char** argv)
         if (a == "--only" && i + 1 < argc) only = argv[++i];
         if (a == "--keep" && i + 1 < argc) keep = argv[++i];
         if (a == "--no-ffmpeg") useFfmpeg = false;
+        if (a == "--lanes" && i + 1 < argc) lanes = std::atoi(argv[++i]);
     }
     const bool haveFfmpeg = useFfmpeg && std::system("ffmpeg -version >/dev/null 2>&1") == 0;
     if (only.empty() || only == "single")
-        Compare("single stream 720p30 + 48 kHz audio", SingleStream, seconds, runs, haveFfmpeg, keep, "single");
+        Compare("single stream 720p30 + 48 kHz audio", SingleStream, seconds, runs, haveFfmpeg, keep, "single", lanes);
     if (only.empty() || only == "composite")
-        Compare("four-stream composite 1280x720", Composite, seconds, runs, haveFfmpeg, keep, "composite");
+        Compare("four-stream composite 1280x720", Composite, seconds, runs, haveFfmpeg, keep, "composite", lanes);
     return 0;
 }
