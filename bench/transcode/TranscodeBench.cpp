@@ -262,7 +262,8 @@ void Compare(const char* title,
         Print("  processor time", theirsCpu);
     }
     for (std::size_t l = 0; l < lanes.size(); ++l) {
-        std::printf("  transcoder, %d encoder%s for the single stream:\n", used[l], used[l] > 1 ? "s" : "");
+        if (lanes.size() > 1 || used[l] > 1)
+            std::printf("  transcoder, %d encoder%s for the single stream:\n", used[l], used[l] > 1 ? "s" : "");
         Print("transcoder", ours[l]);
         Print("  processor time", oursCpu[l]);
         if (theirs.empty()) continue;

@@ -149,7 +149,7 @@ private:
                       std::int64_t fallback_ms, std::int64_t frame_index);
     int VideoLanesFor(const VideoSummary& s);
     int TranscodeVideoLanes(int i, int lanes);
-    int RunVideoLane(int i, VideoLane& lane, bool* quit);  // the walk over the segment's pictures
+    int RunVideoLane(int i, VideoLane& lane);  // the walk over the segment's pictures
     int StartChunk(VideoLane& lane, std::int64_t chunk, AVPacket* packet);
     int EndChunk(VideoLane& lane, AVPacket* packet, bool whole);
     AVCodecContext* OpenVideoEncoder(int width, int height);

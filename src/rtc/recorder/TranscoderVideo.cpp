@@ -522,7 +522,7 @@ int Transcoder::EncodeDecoded(VideoLane& lane, AVFrame* decoded, AVFrame* canvas
     return e;
 }
 
-int Transcoder::RunVideoLane(int i, VideoLane& lane, bool* quitOut)
+int Transcoder::RunVideoLane(int i, VideoLane& lane)
 {
     const VideoSummary& s = summaries_[i];
     AVFrame* canvas = AllocPicture(video_encoder_->width, video_encoder_->height);
@@ -601,7 +601,6 @@ int Transcoder::RunVideoLane(int i, VideoLane& lane, bool* quitOut)
                                                              << (lane.count > 1 ? std::to_string(lane.index) : ""));
     av_frame_free(&canvas);
     av_packet_free(&output);
-    *quitOut = quit;
     return result;
 }
 
@@ -624,8 +623,7 @@ int Transcoder::TranscodeVideo(int i)
         if (r != kFallBackToOneLane) return r;
         TLOG(Warning, "TranscodeVideo", "encoders of the runs differ: one encoder for the segment");
     }
-    bool quit = false;
-    int result = RunVideoLane(i, serial_lane_, &quit);
+    int result = RunVideoLane(i, serial_lane_);
     if (video_write_error_ < 0) result = static_cast<int>(video_write_error_);
     return result;
 }
@@ -665,10 +663,7 @@ int Transcoder::TranscodeVideoLanes(int i, int count)
     std::vector<std::thread> threads;
     for (std::size_t k = 0; k < lanes.size(); ++k) {
         lanes[k].writer = &writer;
-        threads.emplace_back([this, i, k, &lanes, &results] {
-            bool quit = false;
-            results[k] = RunVideoLane(i, lanes[k], &quit);
-        });
+        threads.emplace_back([this, i, k, &lanes, &results] { results[k] = RunVideoLane(i, lanes[k]); });
     }
     for (std::thread& t : threads) t.join();
     release();
