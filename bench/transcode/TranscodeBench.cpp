@@ -145,6 +145,49 @@ std::uint64_t FramesFromFile(const std::string& tmp, const std::string& file, in
     return n;
 }
 
+// The video track's bit rate, overall and per run of 384 pictures in decoding order, and the
+// packets replayed through the rate-control buffer of the shared settings (2.4 Mbit filled at
+// 2.4 Mbit/s, starting 90 % full): its lowest fill and the pictures that found it short.
+std::string RateFacts(const std::string& file)
+{
+    AVFormatContext* in = nullptr;
+    if (avformat_open_input(&in, file.c_str(), nullptr, nullptr) < 0) return "unreadable";
+    avformat_find_stream_info(in, nullptr);
+    const int v = av_find_best_stream(in, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    std::vector<std::pair<double, double>> packets;  // dts s, bits
+    AVPacket* p = av_packet_alloc();
+    while (v >= 0 && av_read_frame(in, p) >= 0) {
+        if (p->stream_index == v) packets.emplace_back(p->dts * av_q2d(in->streams[v]->time_base), p->size * 8.0);
+        av_packet_unref(p);
+    }
+    av_packet_free(&p);
+    avformat_close_input(&in);
+    if (packets.size() < 2) return "no pictures";
+    const double frame = 1.0 / 30, size = 2.4e6, rate = 2.4e6;
+    double bits = 0, fill = 0.9 * size, lowest = fill, runMin = 1e18, runMax = 0;
+    int short_ = 0;
+    for (std::size_t k = 0; k < packets.size(); ++k) {
+        bits += packets[k].second;
+        fill -= packets[k].second;
+        lowest = std::min(lowest, fill);
+        if (fill < 0) ++short_;
+        fill = std::min(size, fill + rate * (k + 1 < packets.size() ? packets[k + 1].first - packets[k].first : frame));
+    }
+    for (std::size_t a = 0; a < packets.size(); a += kVideoGopPictures) {
+        const std::size_t b = std::min(packets.size(), a + kVideoGopPictures);
+        double runBits = 0;
+        for (std::size_t k = a; k < b; ++k) runBits += packets[k].second;
+        const double mbps = runBits / (packets[b - 1].first - packets[a].first + frame) / 1e6;
+        runMin = std::min(runMin, mbps);
+        runMax = std::max(runMax, mbps);
+    }
+    char text[200];
+    std::snprintf(text, sizeof text, "%.3f Mbit/s, runs of 384 %.2f-%.2f, buffer lowest %.2f Mbit, %d short",
+                  bits / (packets.back().first - packets.front().first + frame) / 1e6, runMin, runMax, lowest / 1e6,
+                  short_);
+    return text;
+}
+
 // The single-stream recording and ffmpeg's MP4 command for it.
 std::string SingleStream(const std::string& tmp, const std::string& out, int seconds)
 {
@@ -222,6 +265,8 @@ void Compare(const char* title,
     std::vector<std::vector<double>> ours(lanes.size()), oursCpu(lanes.size());
     std::vector<double> theirs, theirsCpu;
     std::vector<int> used(lanes.size(), 1);
+    std::vector<std::string> rates(lanes.size());
+    std::string theirRate;
     double cpu = 0;
     for (int r = 0; r < runs; ++r) {
         for (std::size_t l = 0; l < lanes.size(); ++l) {
@@ -238,6 +283,7 @@ void Compare(const char* title,
             oursCpu[l].push_back(cpu);
             if (final != 1) std::fprintf(stderr, "%s: the transcoder failed\n", title);
             used[l] = t.LastVideoLanes();
+            if (r == 0) rates[l] = RateFacts((root / "bench_0.mp4").string());
             if (lanes.size() > 1 && !keep.empty()) {
                 std::error_code ec;
                 fs::rename(root / "bench_0.mp4", root / ("bench_0_lanes" + std::to_string(used[l]) + ".mp4"), ec);
@@ -251,6 +297,7 @@ void Compare(const char* title,
                 },
                 RUSAGE_CHILDREN, &cpu));
             theirsCpu.push_back(cpu);
+            if (r == 0) theirRate = RateFacts(out + "ff.mp4");
         }
     }
     double load[3] = {};
@@ -260,12 +307,14 @@ void Compare(const char* title,
     if (!theirs.empty()) {
         Print("ffmpeg command line", theirs);
         Print("  processor time", theirsCpu);
+        std::printf("    video %s\n", theirRate.c_str());
     }
     for (std::size_t l = 0; l < lanes.size(); ++l) {
         if (lanes.size() > 1 || used[l] > 1)
             std::printf("  transcoder, %d encoder%s for the single stream:\n", used[l], used[l] > 1 ? "s" : "");
         Print("transcoder", ours[l]);
         Print("  processor time", oursCpu[l]);
+        std::printf("    video %s\n", rates[l].c_str());
         if (theirs.empty()) continue;
         std::printf("  speed vs ffmpeg (median): %.2fx (goal 1.2x)\n", Median(theirs) / Median(ours[l]));
         // Each run's pair ran back to back, so its ratio saw nearly the same load on both sides.
