@@ -7,7 +7,12 @@
 // Both with the same x264, AAC and MP3 settings. Prints min / median / max seconds of each
 // over several runs and the speed ratio.
 // usage: zuv_transcode_bench [--seconds N] [--runs N] [--smoke] [--only single|composite]
-//        [--no-ffmpeg] [--keep DIR]  (--keep leaves the last outputs of both in DIR/<case>/)
+//        [--no-ffmpeg] [--keep DIR] [--lanes N[,N...]] [--source FILE.h264]
+// --keep leaves the last outputs of both in DIR/<case>/; --lanes sets the encoders a long
+// single stream may be split over (0: as the processors allow, the default; 1: one); with
+// several values each run times the transcoder once per value, then ffmpeg, back to back.
+// --source takes the single stream's pictures from an Annex B file (no B-frames, as a call
+// sends them) instead of the moving bar, one every 33 ms.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -21,7 +26,12 @@
 #include <string>
 #include <vector>
 
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
 #include "FFmpegDrawText.h"
+#include "RecorderUtils.h"
 #include "RecordingFixture.h"
 #include "Transcoder.h"
 #include "VideoCompositor.h"
@@ -96,13 +106,101 @@ std::string Mp3Command(const std::string& tmp, const std::string& out)
            "audio_stream_0.pcm -c:a libmp3lame -b:a 64k -ac 2 " + out + "ff.mp3";
 }
 
+std::string g_source;  // --source
+
+// Records of the access units of an Annex B file, one every 33 ms, at most `seconds` long.
+std::uint64_t FramesFromFile(const std::string& tmp, const std::string& file, int seconds, int* w, int* h)
+{
+    AVFormatContext* in = nullptr;
+    if (avformat_open_input(&in, file.c_str(), av_find_input_format("h264"), nullptr) < 0 ||
+        avformat_find_stream_info(in, nullptr) < 0) {
+        std::fprintf(stderr, "cannot read %s\n", file.c_str());
+        std::exit(2);
+    }
+    *w = in->streams[0]->codecpar->width;
+    *h = in->streams[0]->codecpar->height;
+    FILE *info = nullptr, *stream = nullptr;
+    OpenSegmentTmpFiles(&info, &stream, tmp, 0, true);
+    AVPacket* p = av_packet_alloc();
+    std::uint64_t n = 0;
+    while (static_cast<std::int64_t>(n) * 33 < seconds * 1000 && av_read_frame(in, p) >= 0) {
+        VideoRecordFrame f;
+        f.data.assign(p->data, p->data + p->size);
+        f.length = static_cast<std::uint32_t>(p->size);
+        f.frame_index = static_cast<std::int64_t>(n);
+        f.stream_id = "cam";
+        f.is_key_frame = (p->flags & AV_PKT_FLAG_KEY) != 0;
+        f.width = *w;
+        f.height = *h;
+        f.timestamp = T + static_cast<std::int64_t>(n) * 33;
+        f.duration = n ? 33 : 1;
+        WriteRecordedFrame(info, stream, f);
+        av_packet_unref(p);
+        ++n;
+    }
+    av_packet_free(&p);
+    avformat_close_input(&in);
+    CloseFile(&info);
+    CloseFile(&stream);
+    return n;
+}
+
+// The video track's bit rate, overall and per run of 384 pictures in decoding order, and the
+// packets replayed through the rate-control buffer of the shared settings (2.4 Mbit filled at
+// 2.4 Mbit/s, starting 90 % full): its lowest fill and the pictures that found it short.
+std::string RateFacts(const std::string& file)
+{
+    AVFormatContext* in = nullptr;
+    if (avformat_open_input(&in, file.c_str(), nullptr, nullptr) < 0) return "unreadable";
+    avformat_find_stream_info(in, nullptr);
+    const int v = av_find_best_stream(in, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    std::vector<std::pair<double, double>> packets;  // dts s, bits
+    AVPacket* p = av_packet_alloc();
+    while (v >= 0 && av_read_frame(in, p) >= 0) {
+        if (p->stream_index == v) packets.emplace_back(p->dts * av_q2d(in->streams[v]->time_base), p->size * 8.0);
+        av_packet_unref(p);
+    }
+    av_packet_free(&p);
+    avformat_close_input(&in);
+    if (packets.size() < 2) return "no pictures";
+    const double frame = 1.0 / 30, size = 2.4e6, rate = 2.4e6;
+    double bits = 0, fill = 0.9 * size, lowest = fill, runMin = 1e18, runMax = 0;
+    int short_ = 0;
+    for (std::size_t k = 0; k < packets.size(); ++k) {
+        bits += packets[k].second;
+        fill -= packets[k].second;
+        lowest = std::min(lowest, fill);
+        if (fill < 0) ++short_;
+        fill = std::min(size, fill + rate * (k + 1 < packets.size() ? packets[k + 1].first - packets[k].first : frame));
+    }
+    for (std::size_t a = 0; a < packets.size(); a += kVideoGopPictures) {
+        const std::size_t b = std::min(packets.size(), a + kVideoGopPictures);
+        double runBits = 0;
+        for (std::size_t k = a; k < b; ++k) runBits += packets[k].second;
+        const double mbps = runBits / (packets[b - 1].first - packets[a].first + frame) / 1e6;
+        runMin = std::min(runMin, mbps);
+        runMax = std::max(runMax, mbps);
+    }
+    char text[200];
+    std::snprintf(text, sizeof text, "%.3f Mbit/s, runs of 384 %.2f-%.2f, buffer lowest %.2f Mbit, %d short",
+                  bits / (packets.back().first - packets.front().first + frame) / 1e6, runMin, runMax, lowest / 1e6,
+                  short_);
+    return text;
+}
+
 // The single-stream recording and ffmpeg's MP4 command for it.
 std::string SingleStream(const std::string& tmp, const std::string& out, int seconds)
 {
     test::RecordingFixture fx(tmp);
-    const std::vector<std::int64_t> times = Times(seconds);
-    fx.frames(0, -1, "cam", times, 1280, 720);
-    fx.segment(Summary(1, seconds, 1280, 720, times.size()));
+    if (!g_source.empty()) {
+        int w = 0, h = 0;
+        const std::uint64_t n = FramesFromFile(tmp, g_source, seconds, &w, &h);
+        fx.segment(Summary(1, seconds, w, h, n));
+    } else {
+        const std::vector<std::int64_t> times = Times(seconds);
+        fx.frames(0, -1, "cam", times, 1280, 720);
+        fx.segment(Summary(1, seconds, 1280, 720, times.size()));
+    }
     fx.audio(0, T, seconds * 1000);
     return "ffmpeg -loglevel error -y -f h264 -framerate 30 -i " + tmp + SegmentStreamName(0) +
            " -f s16le -ar 48000 -ac 1 -i " + tmp + "audio_stream_0.pcm " + kX264 +
@@ -156,7 +254,7 @@ std::string Composite(const std::string& tmp, const std::string& out, int second
 
 void Compare(const char* title,
              const std::function<std::string(const std::string&, const std::string&, int)>& make, int seconds,
-             int runs, bool haveFfmpeg, const std::string& keep, const char* tag)
+             int runs, bool haveFfmpeg, const std::string& keep, const char* tag, const std::vector<int>& lanes)
 {
     const fs::path root = keep.empty() ? fs::temp_directory_path() / ("zuv_tbench_" + std::to_string(::getpid()))
                                        : fs::path(keep) / tag;
@@ -164,20 +262,33 @@ void Compare(const char* title,
     fs::create_directories(root / "tmp");
     const std::string out = root.string() + "/", tmp = out + "tmp/";
     const std::string mp4 = make(tmp, out, seconds), mp3 = Mp3Command(tmp, out);
-    std::vector<double> ours, theirs, oursCpu, theirsCpu;
+    std::vector<std::vector<double>> ours(lanes.size()), oursCpu(lanes.size());
+    std::vector<double> theirs, theirsCpu;
+    std::vector<int> used(lanes.size(), 1);
+    std::vector<std::string> rates(lanes.size());
+    std::string theirRate;
     double cpu = 0;
     for (int r = 0; r < runs; ++r) {
-        Transcoder t;
-        int final = 0;
-        ours.push_back(Seconds(
-            [&] {
-                t.Transcode(tmp, out, "bench", [&](int code, const std::string&) {
-                    if (code != 0) final = code;
-                });
-            },
-            RUSAGE_SELF, &cpu));
-        oursCpu.push_back(cpu);
-        if (final != 1) std::fprintf(stderr, "%s: the transcoder failed\n", title);
+        for (std::size_t l = 0; l < lanes.size(); ++l) {
+            Transcoder t;
+            t.SetVideoLanes(lanes[l]);
+            int final = 0;
+            ours[l].push_back(Seconds(
+                [&] {
+                    t.Transcode(tmp, out, "bench", [&](int code, const std::string&) {
+                        if (code != 0) final = code;
+                    });
+                },
+                RUSAGE_SELF, &cpu));
+            oursCpu[l].push_back(cpu);
+            if (final != 1) std::fprintf(stderr, "%s: the transcoder failed\n", title);
+            used[l] = t.LastVideoLanes();
+            if (r == 0) rates[l] = RateFacts((root / "bench_0.mp4").string());
+            if (lanes.size() > 1 && !keep.empty()) {
+                std::error_code ec;
+                fs::rename(root / "bench_0.mp4", root / ("bench_0_lanes" + std::to_string(used[l]) + ".mp4"), ec);
+            }
+        }
         if (haveFfmpeg) {
             theirs.push_back(Seconds(
                 [&] {
@@ -186,21 +297,30 @@ void Compare(const char* title,
                 },
                 RUSAGE_CHILDREN, &cpu));
             theirsCpu.push_back(cpu);
+            if (r == 0) theirRate = RateFacts(out + "ff.mp4");
         }
     }
     double load[3] = {};
     ::getloadavg(load, 3);
     std::printf("%s, %d s, %d runs (load average at the end %.1f / %.1f / %.1f, %ld processors)\n", title, seconds,
                 runs, load[0], load[1], load[2], ::sysconf(_SC_NPROCESSORS_ONLN));
-    Print("transcoder", ours);
-    Print("  processor time", oursCpu);
     if (!theirs.empty()) {
         Print("ffmpeg command line", theirs);
         Print("  processor time", theirsCpu);
-        std::printf("  speed vs ffmpeg (median): %.2fx (goal 1.2x)\n", Median(theirs) / Median(ours));
+        std::printf("    video %s\n", theirRate.c_str());
+    }
+    for (std::size_t l = 0; l < lanes.size(); ++l) {
+        if (lanes.size() > 1 || used[l] > 1)
+            std::printf("  transcoder, %d encoder%s for the single stream:\n", used[l], used[l] > 1 ? "s" : "");
+        Print("transcoder", ours[l]);
+        Print("  processor time", oursCpu[l]);
+        std::printf("    video %s\n", rates[l].c_str());
+        if (theirs.empty()) continue;
+        std::printf("  speed vs ffmpeg (median): %.2fx (goal 1.2x)\n", Median(theirs) / Median(ours[l]));
         // Each run's pair ran back to back, so its ratio saw nearly the same load on both sides.
         std::vector<double> ratios;
-        for (std::size_t r = 0; r < ours.size() && r < theirs.size(); ++r) ratios.push_back(theirs[r] / ours[r]);
+        for (std::size_t r = 0; r < ours[l].size() && r < theirs.size(); ++r)
+            ratios.push_back(theirs[r] / ours[l][r]);
         std::sort(ratios.begin(), ratios.end());
         std::printf("  speed vs ffmpeg run by run: min %.2fx  median %.2fx  max %.2fx\n", ratios.front(),
                     ratios[ratios.size() / 2], ratios.back());
@@ -213,6 +333,7 @@ void Compare(const char* title,
 int main(int argc, char** argv)
 {
     int seconds = 30, runs = 5;
+    std::vector<int> lanes{0};
     std::string only, keep;
     bool useFfmpeg = true;
     for (int i = 1; i < argc; ++i) {
@@ -223,11 +344,18 @@ int main(int argc, char** argv)
         if (a == "--only" && i + 1 < argc) only = argv[++i];
         if (a == "--keep" && i + 1 < argc) keep = argv[++i];
         if (a == "--no-ffmpeg") useFfmpeg = false;
+        if (a == "--source" && i + 1 < argc) g_source = argv[++i];
+        if (a == "--lanes" && i + 1 < argc) {
+            lanes.clear();
+            std::stringstream list(argv[++i]);
+            for (std::string n; std::getline(list, n, ',');) lanes.push_back(std::atoi(n.c_str()));
+            if (lanes.empty()) lanes.push_back(0);
+        }
     }
     const bool haveFfmpeg = useFfmpeg && std::system("ffmpeg -version >/dev/null 2>&1") == 0;
     if (only.empty() || only == "single")
-        Compare("single stream 720p30 + 48 kHz audio", SingleStream, seconds, runs, haveFfmpeg, keep, "single");
+        Compare("single stream 720p30 + 48 kHz audio", SingleStream, seconds, runs, haveFfmpeg, keep, "single", lanes);
     if (only.empty() || only == "composite")
-        Compare("four-stream composite 1280x720", Composite, seconds, runs, haveFfmpeg, keep, "composite");
+        Compare("four-stream composite 1280x720", Composite, seconds, runs, haveFfmpeg, keep, "composite", lanes);
     return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AudioTranscoder.h"
+#include "ChunkedVideoWriter.h"
 #include "DecodeAheadQueue.h"
 #include "FFmpegDrawText.h"
 #include "RecorderTypes.h"
@@ -37,6 +38,9 @@ inline constexpr const char* kHardwareH264Encoder = "h264_qsv";
 inline constexpr const char* kSoftwareH264Preset = "veryfast";
 // Pictures decoded ahead of the encoder on the single-stream road.
 inline constexpr std::size_t kDecodeAheadPictures = 8;
+// Pictures between key frames; also the run of pictures one encoder takes when a long
+// single stream is encoded by several encoders side by side.
+inline constexpr int kVideoGopPictures = 384;
 
 struct AudioOutputStream {
     const AVCodec* codec = nullptr;
@@ -68,6 +72,12 @@ public:
                   TranscodeCallback callback);
     void Quit(TranscodeCallback callback);
 
+    // Encoders a long single stream may be split over: 0 lets the processors decide, 1 keeps
+    // one encoder.
+    void SetVideoLanes(int lanes) { video_lanes_ = lanes; }
+    // Encoders the last single-stream segment actually used.
+    int LastVideoLanes() const { return last_video_lanes_; }
+
     // Output names; empty when the name would leave the output folder.
     std::string SegmentOutput(int segment, const char* extension);
     std::string AudioOnlyOutput(const std::string& stream_name);
@@ -84,6 +94,24 @@ private:
         std::int64_t duration = 0;
     };
     enum class Pass { Mp4, Mp3 };
+    // One encoder's share of a single-stream segment. Every lane reads and decodes the whole
+    // stream and walks the same pictures with the same times; it encodes only the runs of
+    // kVideoGopPictures pictures that fall to it (run n to lane n % count), each run by a
+    // fresh encoder starting with a key frame. The serial road is the one lane of count 1.
+    struct VideoLane {
+        FILE* info = nullptr;
+        FILE* stream = nullptr;
+        AVCodecContext* decoder = nullptr;
+        AVCodecContext* encoder = nullptr;
+        AVCodecContext* first_encoder = nullptr;  // opened ahead for the lane's first run
+        std::int64_t last_pts = -1;  // encoder input, ms on the segment's media timeline
+        std::int64_t pictures = 0;   // pictures walked so far, taken or not
+        int index = 0;
+        int count = 1;
+        std::int64_t chunk = -1;     // the run being encoded
+        ChunkedVideoWriter* writer = nullptr;  // null: packets go straight to the muxer
+        bool takesNext() const { return count == 1 || (pictures / kVideoGopPictures) % count == index; }
+    };
 
     bool quitRequested();
     int ReadVideoSummaries();
@@ -116,21 +144,31 @@ private:
     int InitVideoStream();
     int TranscodeVideoMsdk(int i);
     int TranscodeVideo(int i);
-    void ReadAndDecodeAhead(int i, DecodeAheadQueue& queue);  // on its own thread
-    int EncodeDecoded(AVFrame* decoded, AVFrame* canvas, AVPacket* output, std::int64_t fallback_ms,
-                      std::int64_t frame_index);
+    void ReadAndDecodeAhead(int i, VideoLane& lane, DecodeAheadQueue& queue);  // on its own thread
+    int EncodeDecoded(VideoLane& lane, AVFrame* decoded, AVFrame* canvas, AVPacket* output,
+                      std::int64_t fallback_ms, std::int64_t frame_index);
+    int VideoLanesFor(const VideoSummary& s);
+    int TranscodeVideoLanes(int i, int lanes);
+    int RunVideoLane(int i, VideoLane& lane);  // the walk over the segment's pictures
+    int StartChunk(VideoLane& lane, std::int64_t chunk, AVPacket* packet);
+    int EndChunk(VideoLane& lane, AVPacket* packet, bool whole);
+    AVCodecContext* OpenVideoEncoder(int width, int height);
+    bool SameHeaders(const AVCodecContext* encoder) const;
     int InterpolateDefaultVideoFrames(int i);
-    int EncodeVideoFrame(AVPacket* packet, AVFrame* frame);  // frame null drains
-    int WriteEncodedPackets(AVPacket* packet);
+    int EncodeVideoFrame(VideoLane& lane, AVPacket* packet, AVFrame* frame);  // frame null drains
+    int WriteEncodedPackets(VideoLane& lane, AVPacket* packet);
+    int MuxVideoPacket(AVPacket* packet, const AVCodecContext* encoder);
     int DecodeVideoFrame(AVFrame* frame, AVPacket* packet, AVCodecContext* decoder);
     int SetVideoFrame(AVFrame** out, AVFrame* decoded, AVFrame* canvas);
-    int InterpolateVideoFrames(int i, VideoRecordFrame& current, const VideoRecordFrame& previous, AVFrame* canvas,
-                               AVPacket* packet);
+    int InterpolateVideoFrames(int i, VideoLane& lane, VideoRecordFrame& current, const VideoRecordFrame& previous,
+                               AVFrame* canvas, AVPacket* packet);
     std::int64_t RemovePauseTimestamp(const VideoSummary& s, std::int64_t last_t, std::int64_t curr_t,
                                       std::int64_t removed_before);
     void AdjustFrameForPauses(int i, std::int64_t& timestamp, std::int64_t& duration, std::int64_t& removed,
                               std::int64_t previous_timestamp);
-    int EncodeAt(AVFrame* frame, AVPacket* packet, std::int64_t media_ms, bool key);
+    // Hands the lane its next picture; a picture of another lane's run is only counted.
+    int EncodeAt(VideoLane& lane, AVFrame* frame, AVPacket* packet, std::int64_t media_ms, bool key);
+    int EncodeAt(AVFrame* frame, AVPacket* packet, std::int64_t media_ms, bool key);  // the serial lane
     int FinishVideoTrack(AVPacket* packet);
 
     // composite
@@ -176,7 +214,9 @@ private:
     std::mutex progress_mutex_;
     std::mutex mux_mutex_;       // packets from the audio and video threads, and the output list
     AudioTranscoder mp3_audio_;  // the MP3 pass reads on its own
-    std::int64_t last_video_pts_ = -1;  // encoder input, ms on the segment's media timeline
+    VideoLane serial_lane_;
+    int video_lanes_ = 0;
+    int last_video_lanes_ = 1;
     std::int64_t video_write_error_ = 0;
     std::set<std::string> created_outputs_;  // opened for writing by this run
 

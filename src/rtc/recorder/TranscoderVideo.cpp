@@ -13,12 +13,18 @@ extern "C" {
 }
 #include <libyuv.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <thread>
 
 namespace zuv::recorder {
 
 #define TLOG(sev, op, expr) ZUV_RTC_LOG(sev, "transcoder " << op << ": " << expr)
+
+namespace {
+constexpr int kFallBackToOneLane = 1;
+}
 
 
 int Transcoder::InitVideo(int i)
@@ -54,7 +60,11 @@ int Transcoder::InitVideo(int i)
         TLOG(Error, "InitVideo", "InitVideoStream failed: " << -1);
         return -1;
     }
-    last_video_pts_ = -1;
+    serial_lane_ = VideoLane{};
+    serial_lane_.info = info_file_;
+    serial_lane_.stream = stream_file_;
+    serial_lane_.decoder = video_decoder_;
+    serial_lane_.encoder = video_encoder_;
     video_write_error_ = 0;
     return 0;
 }
@@ -80,19 +90,24 @@ int Transcoder::InitVideoEncoder(int width, int height)
         TLOG(Info, "DeinitVideoEncoder", "DeinitVideoEncoder");
         avcodec_free_context(&video_encoder_);
     }
+    video_encoder_ = OpenVideoEncoder(width, height);
+    return video_encoder_ ? 0 : -1;
+}
+
+AVCodecContext* Transcoder::OpenVideoEncoder(int width, int height)
+{
     const char* name = hardware_encoded_ ? kHardwareH264Encoder : kSoftwareH264Encoder;
     const AVCodec* codec = avcodec_find_encoder_by_name(name);
     TLOG(Info, "InitVideoEncoder", "InitVideoEncoder");
     if (!codec) {
         TLOG(Error, "InitVideoEncoder", "video encoder not found");
-        return -1;
+        return nullptr;
     }
-    video_encoder_ = avcodec_alloc_context3(codec);
-    if (!video_encoder_) {
+    AVCodecContext* c = avcodec_alloc_context3(codec);
+    if (!c) {
         TLOG(Error, "InitVideoEncoder", "allocate video encoder context failed");
-        return -1;
+        return nullptr;
     }
-    AVCodecContext* c = video_encoder_;
     c->width = width;
     c->height = height;
     // Packet times are the recording's milliseconds; the nominal rate only steers rate control.
@@ -101,7 +116,7 @@ int Transcoder::InitVideoEncoder(int width, int height)
     c->bit_rate = 1500000;
     c->rc_max_rate = 2400000;
     c->rc_buffer_size = 2400000;
-    c->gop_size = 384;
+    c->gop_size = kVideoGopPictures;
     c->max_b_frames = 2;
     if (hardware_encoded_) {
         c->pix_fmt = AV_PIX_FMT_NV12;
@@ -119,10 +134,17 @@ int Transcoder::InitVideoEncoder(int width, int height)
     const int r = avcodec_open2(c, codec, nullptr);
     if (r < 0) {
         TLOG(Error, "InitVideoEncoder", "could not open video encoder, ret:" << r);
-        avcodec_free_context(&video_encoder_);
-        return -1;
+        avcodec_free_context(&c);
+        return nullptr;
     }
-    return 0;
+    return c;
+}
+
+bool Transcoder::SameHeaders(const AVCodecContext* encoder) const
+{
+    const AVCodecParameters* p = video_stream_ ? video_stream_->codecpar : nullptr;
+    return p && encoder && encoder->extradata_size == p->extradata_size &&
+           (p->extradata_size == 0 || std::memcmp(encoder->extradata, p->extradata, p->extradata_size) == 0);
 }
 
 int Transcoder::InitVideoDecoder(AVCodecContext** place)
@@ -166,53 +188,103 @@ int Transcoder::InitVideoStream()
     return 0;
 }
 
-int Transcoder::WriteEncodedPackets(AVPacket* packet)
+int Transcoder::MuxVideoPacket(AVPacket* packet, const AVCodecContext* encoder)
+{
+    av_packet_rescale_ts(packet, encoder->time_base, video_stream_->time_base);
+    packet->stream_index = video_stream_->index;
+    int w;
+    {
+        std::lock_guard lock(mux_mutex_);
+        w = av_interleaved_write_frame(format_context_, packet);
+        if (w < 0) video_write_error_ = w;
+    }
+    if (w < 0) TLOG(Error, "EncodeVideoFrame", "av_interleaved_write_frame failed: " << w);
+    return w;
+}
+
+int Transcoder::WriteEncodedPackets(VideoLane& lane, AVPacket* packet)
 {
     for (;;) {
-        const int r = avcodec_receive_packet(video_encoder_, packet);
+        const int r = avcodec_receive_packet(lane.encoder, packet);
         if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return 0;
         if (r < 0) {
-            TLOG(Error, "EncodeVideoFrame", "avcodec_receive_packet " << video_encoder_->frame_number
+            TLOG(Error, "EncodeVideoFrame", "avcodec_receive_packet " << lane.encoder->frame_number
                                                                       << " failed: " << r);
             return r;
         }
-        av_packet_rescale_ts(packet, video_encoder_->time_base, video_stream_->time_base);
-        packet->stream_index = video_stream_->index;
-        int w;
-        {
-            std::lock_guard lock(mux_mutex_);
-            w = av_interleaved_write_frame(format_context_, packet);
-        }
-        if (w < 0) {
-            TLOG(Error, "EncodeVideoFrame", "av_interleaved_write_frame failed: " << w);
-            video_write_error_ = w;
-            return w;
-        }
+        const int w = lane.writer ? lane.writer->Put(lane.chunk, packet) : MuxVideoPacket(packet, lane.encoder);
+        if (w < 0) return w;
     }
 }
 
-int Transcoder::EncodeVideoFrame(AVPacket* packet, AVFrame* frame)
+int Transcoder::EncodeVideoFrame(VideoLane& lane, AVPacket* packet, AVFrame* frame)
 {
-    if (!video_encoder_) return -1;
+    if (!lane.encoder) return -1;
     // Every packet the encoder has is taken (B-frames and look-ahead hold several).
-    const int r = avcodec_send_frame(video_encoder_, frame);
+    const int r = avcodec_send_frame(lane.encoder, frame);
     if (r < 0 && r != AVERROR_EOF) {
         TLOG(Error, "EncodeVideoFrame", "avcodec_send_frame failed: " << r);
         return r;
     }
-    return WriteEncodedPackets(packet);
+    return WriteEncodedPackets(lane, packet);
+}
+
+int Transcoder::EncodeAt(VideoLane& lane, AVFrame* frame, AVPacket* packet, std::int64_t media_ms, bool key)
+{
+    // Every lane walks the same pictures, so each keeps the same times and counts.
+    if (media_ms <= lane.last_pts) media_ms = lane.last_pts + 1;
+    lane.last_pts = media_ms;
+    const bool mine = lane.takesNext();
+    const std::int64_t chunk = lane.pictures++ / kVideoGopPictures;
+    if (!mine) return 0;
+    if (lane.count > 1 && chunk != lane.chunk) {
+        const int r = StartChunk(lane, chunk, packet);
+        if (r < 0) return r;
+        key = true;
+    }
+    frame->pts = media_ms;
+    frame->pict_type = key ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+    return EncodeVideoFrame(lane, packet, frame);
 }
 
 int Transcoder::EncodeAt(AVFrame* frame, AVPacket* packet, std::int64_t media_ms, bool key)
 {
-    if (media_ms <= last_video_pts_) media_ms = last_video_pts_ + 1;
-    last_video_pts_ = media_ms;
-    frame->pts = media_ms;
-    frame->pict_type = key ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
-    return EncodeVideoFrame(packet, frame);
+    return EncodeAt(serial_lane_, frame, packet, media_ms, key);
 }
 
-int Transcoder::FinishVideoTrack(AVPacket* packet) { return EncodeVideoFrame(packet, nullptr); }
+int Transcoder::FinishVideoTrack(AVPacket* packet) { return EncodeVideoFrame(serial_lane_, packet, nullptr); }
+
+int Transcoder::EndChunk(VideoLane& lane, AVPacket* packet, bool whole)
+{
+    if (lane.chunk < 0) return 0;
+    int r = EncodeVideoFrame(lane, packet, nullptr);
+    if (r < 0) whole = false;
+    const int w = lane.writer->End(lane.chunk, whole);
+    if (r >= 0 && w < 0) r = w;
+    avcodec_free_context(&lane.encoder);
+    lane.chunk = -1;
+    return r;
+}
+
+int Transcoder::StartChunk(VideoLane& lane, std::int64_t chunk, AVPacket* packet)
+{
+    int r = EndChunk(lane, packet, true);
+    if (r < 0) return r;
+    if (lane.first_encoder) {
+        lane.encoder = lane.first_encoder;
+        lane.first_encoder = nullptr;
+    } else {
+        lane.encoder = OpenVideoEncoder(video_encoder_->width, video_encoder_->height);
+        // The track has one set of parameter sets; every run's encoder must write the same.
+        if (lane.encoder && !SameHeaders(lane.encoder)) {
+            TLOG(Error, "TranscodeVideo", "run " << chunk << ": the encoder's parameter sets differ");
+            avcodec_free_context(&lane.encoder);
+        }
+        if (!lane.encoder) return -1;
+    }
+    lane.chunk = chunk;
+    return 0;
+}
 
 int Transcoder::DecodeVideoFrame(AVFrame* frame, AVPacket* packet, AVCodecContext* decoder)
 {
@@ -277,8 +349,8 @@ int Transcoder::SetVideoFrame(AVFrame** out, AVFrame* decoded, AVFrame* canvas)
     return 0;
 }
 
-int Transcoder::InterpolateVideoFrames(int i, VideoRecordFrame& current, const VideoRecordFrame& previous,
-                                       AVFrame* canvas, AVPacket* packet)
+int Transcoder::InterpolateVideoFrames(int i, VideoLane& lane, VideoRecordFrame& current,
+                                       const VideoRecordFrame& previous, AVFrame* canvas, AVPacket* packet)
 {
     const std::int64_t gap = current.duration;
     if (gap < 1024) return 0;
@@ -313,7 +385,7 @@ int Transcoder::InterpolateVideoFrames(int i, VideoRecordFrame& current, const V
         const std::int64_t step = k == 0 ? firstStep : 1000;
         if (current.duration < step) break;
         fillerTs += step;
-        r = EncodeAt(canvas, packet, fillerTs - start, k == 0);
+        r = EncodeAt(lane, canvas, packet, fillerTs - start, k == 0);
         if (r < 0) {
             TLOG(Error, "InterpolateVideoFrames", "encode video frame failed: " << r);
             return r;
@@ -389,17 +461,17 @@ int Transcoder::TranscodeVideoMsdk(int i)
     return result;
 }
 
-void Transcoder::ReadAndDecodeAhead(int i, DecodeAheadQueue& queue)
+void Transcoder::ReadAndDecodeAhead(int i, VideoLane& lane, DecodeAheadQueue& queue)
 {
     const VideoSummary& s = summaries_[i];
     AVPacket* input = av_packet_alloc();
     VideoRecordFrame record;
     std::int64_t previousTimestamp = 0;
     std::int64_t removed = 0;
-    auto receive = [this](DecodedRecord& item) {
+    auto receive = [&lane](DecodedRecord& item) {
         for (;;) {
             AVFrame* frame = av_frame_alloc();
-            if (!frame || avcodec_receive_frame(video_decoder_, frame) < 0) {
+            if (!frame || avcodec_receive_frame(lane.decoder, frame) < 0) {
                 av_frame_free(&frame);
                 return;
             }
@@ -408,9 +480,9 @@ void Transcoder::ReadAndDecodeAhead(int i, DecodeAheadQueue& queue)
     };
     while (!queue.cancelled()) {
         DecodedRecord item;
-        if (ReadRecordedFrame(info_file_, stream_file_, &record) != 0) {
+        if (ReadRecordedFrame(lane.info, lane.stream, &record) != 0) {
             // What the decoder still holds belongs before the segment's ending.
-            avcodec_send_packet(video_decoder_, nullptr);
+            avcodec_send_packet(lane.decoder, nullptr);
             receive(item);
             item.end = true;
             item.removed = removed;
@@ -423,7 +495,7 @@ void Transcoder::ReadAndDecodeAhead(int i, DecodeAheadQueue& queue)
         input->size = static_cast<int>(record.length);
         input->pts = record.timestamp - s.time_start;
         input->flags = record.is_key_frame ? AV_PKT_FLAG_KEY : 0;
-        if (const int r = avcodec_send_packet(video_decoder_, input); r < 0)
+        if (const int r = avcodec_send_packet(lane.decoder, input); r < 0)
             TLOG(Error, "TranscodeVideo", "frame[" << record.frame_index << "]: decode video frame failed: " << r);
         else
             receive(item);
@@ -435,21 +507,22 @@ void Transcoder::ReadAndDecodeAhead(int i, DecodeAheadQueue& queue)
     queue.finish();
 }
 
-int Transcoder::EncodeDecoded(AVFrame* decoded, AVFrame* canvas, AVPacket* output, std::int64_t fallback_ms,
-                              std::int64_t frame_index)
+int Transcoder::EncodeDecoded(VideoLane& lane, AVFrame* decoded, AVFrame* canvas, AVPacket* output,
+                              std::int64_t fallback_ms, std::int64_t frame_index)
 {
-    AVFrame* encode = nullptr;
-    if (SetVideoFrame(&encode, decoded, canvas) != 0) {
+    AVFrame* encode = decoded;
+    // A picture of another lane's run needs no fitting to the canvas.
+    if (lane.takesNext() && SetVideoFrame(&encode, decoded, canvas) != 0) {
         TLOG(Error, "TranscodeVideo", "frame[" << frame_index << "]: set video frame failed: " << -1);
         return 0;
     }
     const std::int64_t ms = decoded->pts != AV_NOPTS_VALUE ? decoded->pts : fallback_ms;
-    const int e = EncodeAt(encode, output, ms, false);
+    const int e = EncodeAt(lane, encode, output, ms, false);
     if (e < 0) TLOG(Error, "TranscodeVideo", "frame[" << frame_index << "]: encode video frame failed: " << e);
     return e;
 }
 
-int Transcoder::TranscodeVideo(int i)
+int Transcoder::RunVideoLane(int i, VideoLane& lane)
 {
     const VideoSummary& s = summaries_[i];
     AVFrame* canvas = AllocPicture(video_encoder_->width, video_encoder_->height);
@@ -465,20 +538,21 @@ int Transcoder::TranscodeVideo(int i)
 
     // Reading and decoding run a few pictures ahead on their own thread, beside the encoder.
     DecodeAheadQueue queue(kDecodeAheadPictures);
-    std::thread reader([this, i, &queue] { ReadAndDecodeAhead(i, queue); });
+    std::thread reader([this, i, &lane, &queue] { ReadAndDecodeAhead(i, lane, queue); });
     DecodedRecord item;
     while (queue.pop(item)) {
         if (item.end) {
             removed = item.removed;
             for (AVFrame* frame : item.frames) {
-                const int e = EncodeDecoded(frame, canvas, output, previous.timestamp - s.time_start, previous.frame_index);
+                const int e = EncodeDecoded(lane, frame, canvas, output, previous.timestamp - s.time_start,
+                                            previous.frame_index);
                 if (e < 0) result = e;
             }
             DecodeAheadQueue::FreeFrames(item);
             break;
         }
         VideoRecordFrame& record = item.record;
-        const int r = InterpolateVideoFrames(i, record, previous, canvas, output);
+        const int r = InterpolateVideoFrames(i, lane, record, previous, canvas, output);
         if (r < 0) {
             TLOG(Error, "TranscodeVideo", "frame[" << record.frame_index << "]: interpolate middle video frame failed: "
                                                    << r);
@@ -486,13 +560,18 @@ int Transcoder::TranscodeVideo(int i)
         } else {
             CopyFrameInfo(previous, record);
             for (AVFrame* frame : item.frames) {
-                const int e = EncodeDecoded(frame, canvas, output, record.timestamp - s.time_start, record.frame_index);
+                const int e = EncodeDecoded(lane, frame, canvas, output, record.timestamp - s.time_start,
+                                            record.frame_index);
                 if (e < 0) result = e;
             }
         }
         DecodeAheadQueue::FreeFrames(item);
-        Advance(1, "TranscodeVideo");
-        ++d;
+        // A recorded picture counts once: for the lane whose run holds the last picture walked.
+        if (lane.count == 1 || (std::max<std::int64_t>(lane.pictures - 1, 0) / kVideoGopPictures) % lane.count ==
+                                   lane.index) {
+            Advance(1, "TranscodeVideo");
+            ++d;
+        }
         if (quitRequested()) {
             TLOG(Warning, "TranscodeVideo", "forced to quit video transcoding");
             quit = true;
@@ -508,7 +587,7 @@ int Transcoder::TranscodeVideo(int i)
             VideoRecordFrame ending;
             ending.timestamp = s.time_stop - removed;
             ending.duration = ending.timestamp - previous.timestamp;
-            const int r = InterpolateVideoFrames(i, ending, previous, canvas, output);
+            const int r = InterpolateVideoFrames(i, lane, ending, previous, canvas, output);
             if (r < 0) {
                 TLOG(Error, "TranscodeVideo", "interpolate ending video frame failed: " << r);
                 result = r;
@@ -516,12 +595,84 @@ int Transcoder::TranscodeVideo(int i)
         }
         TLOG(Info, "TranscodeVideo", "no valid video frames anymore");
     }
-    const int f = FinishVideoTrack(output);
+    const int f = lane.count == 1 ? FinishVideoTrack(output) : EndChunk(lane, output, !quit && result >= 0);
     if (f < 0) result = f;
-    if (video_write_error_ < 0) result = static_cast<int>(video_write_error_);
-    TLOG(Info, "TranscodeVideo", "transcoded video frames: " << d);
+    TLOG(Info, "TranscodeVideo", "transcoded video frames: " << d << (lane.count > 1 ? " on lane " : "")
+                                                             << (lane.count > 1 ? std::to_string(lane.index) : ""));
     av_frame_free(&canvas);
     av_packet_free(&output);
+    return result;
+}
+
+int Transcoder::VideoLanesFor(const VideoSummary& s)
+{
+    // Worth it only with at least two runs of pictures, and only where the processors can
+    // carry several encoders of four threads each beside the audio.
+    if (hardware_encoded_ || s.frames < 2 * static_cast<std::uint64_t>(kVideoGopPictures)) return 1;
+    int lanes = video_lanes_;
+    if (lanes <= 0) lanes = std::min(3, static_cast<int>(std::thread::hardware_concurrency() / 5));
+    return std::max(1, lanes);
+}
+
+int Transcoder::TranscodeVideo(int i)
+{
+    const int lanes = VideoLanesFor(summaries_[i]);
+    last_video_lanes_ = 1;
+    if (lanes > 1) {
+        const int r = TranscodeVideoLanes(i, lanes);
+        if (r != kFallBackToOneLane) return r;
+        TLOG(Warning, "TranscodeVideo", "encoders of the runs differ: one encoder for the segment");
+    }
+    int result = RunVideoLane(i, serial_lane_);
+    if (video_write_error_ < 0) result = static_cast<int>(video_write_error_);
+    return result;
+}
+
+int Transcoder::TranscodeVideoLanes(int i, int count)
+{
+    std::vector<VideoLane> lanes(static_cast<std::size_t>(count));
+    auto release = [&lanes] {
+        for (VideoLane& lane : lanes) {
+            avcodec_free_context(&lane.first_encoder);
+            avcodec_free_context(&lane.encoder);
+            avcodec_free_context(&lane.decoder);
+            CloseFile(&lane.info);
+            CloseFile(&lane.stream);
+        }
+    };
+    // Every lane's first encoder is opened before anything is encoded, so that parameter sets
+    // differing from the track's turn the segment over to one encoder with nothing lost.
+    for (int k = 0; k < count; ++k) {
+        VideoLane& lane = lanes[static_cast<std::size_t>(k)];
+        lane.index = k;
+        lane.count = count;
+        lane.first_encoder = OpenVideoEncoder(video_encoder_->width, video_encoder_->height);
+        if (!lane.first_encoder || !SameHeaders(lane.first_encoder)) {
+            release();
+            return kFallBackToOneLane;
+        }
+        if (OpenSegmentTmpFiles(&lane.info, &lane.stream, tmp_path_, i, false) != 0 ||
+            InitVideoDecoder(&lane.decoder) != 0) {
+            TLOG(Error, "TranscodeVideo", "lane " << k << ": cannot read the segment");
+            release();
+            return kFallBackToOneLane;
+        }
+    }
+    ChunkedVideoWriter writer([this](AVPacket* packet) { return MuxVideoPacket(packet, video_encoder_); });
+    std::vector<int> results(lanes.size(), 0);
+    std::vector<std::thread> threads;
+    for (std::size_t k = 0; k < lanes.size(); ++k) {
+        lanes[k].writer = &writer;
+        threads.emplace_back([this, i, k, &lanes, &results] { results[k] = RunVideoLane(i, lanes[k]); });
+    }
+    for (std::thread& t : threads) t.join();
+    release();
+    last_video_lanes_ = count;
+    TLOG(Info, "TranscodeVideo", count << " encoders side by side, runs written: " << writer.written());
+    int result = 0;
+    for (int r : results)
+        if (r < 0) result = r;
+    if (video_write_error_ < 0) result = static_cast<int>(video_write_error_);
     return result;
 }
 
@@ -538,7 +689,7 @@ int Transcoder::InterpolateDefaultVideoFrames(int i)
     AVFrame* canvas = AllocPicture(video_encoder_->width, video_encoder_->height);
     if (!canvas) ZUV_RTC_LOG(Error, "allocate default video buffer failed");
     AVPacket* packet = av_packet_alloc();
-    int r = InterpolateVideoFrames(i, current, previous, canvas, packet);
+    int r = InterpolateVideoFrames(i, serial_lane_, current, previous, canvas, packet);
     if (r < 0) TLOG(Error, "InterpolateDefaultVideoFrames", "interpolate default size frame failed: " << r);
     const int f = FinishVideoTrack(packet);
     if (r >= 0 && f < 0) r = f;

@@ -12,6 +12,7 @@ extern "C" {
 }
 
 #include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <fstream>
 #include <stdexcept>
@@ -182,6 +183,7 @@ MediaFacts Probe(const std::string& path)
         s.bit_rate = p->bit_rate;
         s.width = p->width;
         s.height = p->height;
+        s.extradata.assign(p->extradata, p->extradata + p->extradata_size);
         facts.streams.push_back(s);
     }
     AVPacket* pkt = av_packet_alloc();
@@ -194,9 +196,21 @@ MediaFacts Probe(const std::string& path)
             seen[pkt->stream_index] = true;
         }
         ++s.packets;
+        if (s.codec == "h264" && !s.extradata.empty()) {
+            // Units with 4-byte lengths, as the MP4 muxer stores them.
+            for (int at = 0; at + 4 < pkt->size;) {
+                const std::uint8_t* d = pkt->data + at;
+                const int length = (d[0] << 24) | (d[1] << 16) | (d[2] << 8) | d[3];
+                const int type = d[4] & 0x1f;
+                if (type == 7 || type == 8) ++s.inband_parameter_sets;
+                if (length <= 0) break;
+                at += 4 + length;
+            }
+        }
         if (pkt->pts != AV_NOPTS_VALUE) {
             const double ms = pkt->pts * av_q2d(tb) * 1000.0;
             s.pts_ms.push_back(ms);
+            if (pkt->flags & AV_PKT_FLAG_KEY) s.key_pts_ms.push_back(ms);
             s.duration_s = std::max(s.duration_s, (pkt->pts + pkt->duration) * av_q2d(tb));
         }
         av_packet_unref(pkt);
@@ -205,6 +219,18 @@ MediaFacts Probe(const std::string& path)
     avformat_close_input(&ctx);
     for (auto& s : facts.streams) std::sort(s.pts_ms.begin(), s.pts_ms.end());
     return facts;
+}
+
+std::string DecodeErrors(const std::string& path)
+{
+    const std::string cmd = "ffmpeg -nostdin -v error -i '" + path + "' -f null - 2>&1";
+    std::string text;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return "cannot run ffmpeg";
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, p)) text += buffer;
+    if (::pclose(p) != 0) text += "ffmpeg failed";
+    return text;
 }
 
 std::vector<std::uint8_t> DecodeLumaAt(const std::string& path, double at_ms, int* width, int* height)

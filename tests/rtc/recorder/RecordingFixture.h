@@ -54,6 +54,9 @@ struct StreamFacts {
     std::int64_t first_pts = 0;
     double duration_s = 0;  // end of the last packet
     std::vector<double> pts_ms;
+    std::vector<double> key_pts_ms;        // of the packets marked key
+    std::vector<std::uint8_t> extradata;   // the codec's global header (avcC for H.264)
+    int inband_parameter_sets = 0;         // H.264 SPS and PPS units inside the packets
 };
 
 struct MediaFacts {
@@ -66,6 +69,9 @@ struct MediaFacts {
 
 // What ffprobe would say: container duration, streams and their packets.
 MediaFacts Probe(const std::string& path);
+
+// What "ffmpeg -v error" prints decoding the whole file (empty when it decodes cleanly).
+std::string DecodeErrors(const std::string& path);
 
 // The wall clock in milliseconds, as the recorder stamps segments and pauses.
 std::int64_t WallMs();

@@ -295,3 +295,107 @@ TEST_F(Transcode, QuitFinishesTheCurrentFileAndKeepsEarlierOutputs)
     EXPECT_TRUE(Probe(out + "rec_1.mp4").opened);
     EXPECT_TRUE(Probe(out + "rec_0.mp4").opened);
 }
+
+namespace {
+
+// A 44 s single-stream recording of three runs of pictures, with a gap the default
+// picture fills and a pause, so every encoder walks fillers and cut times alike; audio for
+// the whole of it, or for its first second only (then the pictures carry the progress).
+std::vector<std::int64_t> LongStream(RecordingFixture& fx, bool fullAudio = true)
+{
+    // The first run ends just before the gap: the second starts on widely spaced fillers.
+    std::vector<std::int64_t> times = Every(T, T + 383 * 33, 33);
+    for (std::int64_t t : Every(T + 17500, T + 44000, 33))
+        if (t < T + 30000 || t >= T + 32000) times.push_back(t);
+    fx.frames(0, -1, "cam", times);
+    VideoSummary s;
+    s.single = 1;
+    s.time_start = T;
+    s.time_stop = T + 44000;
+    s.pauses = {{T + 30000, T + 32000}};
+    s.max_w = 320;
+    s.max_h = 240;
+    s.frames = times.size();
+    fx.segment(s);
+    if (fullAudio) {
+        fx.audio(0, T, 30000);
+        fx.audio(0, T + 32000, 12000);
+    } else {
+        fx.audio(0, T, 1000);
+    }
+    return times;
+}
+
+}  // namespace
+
+TEST_F(Transcode, LongSingleStreamOverSeveralEncodersMatchesOneEncoder)
+{
+    RecordingFixture fx(tmp);
+    LongStream(fx);
+    Transcoder t;
+    t.SetVideoLanes(1);
+    ASSERT_EQ(run(t).result, 0);
+    EXPECT_EQ(t.LastVideoLanes(), 1);
+    fs::rename(out + "rec_0.mp4", root / "serial.mp4");
+    const MediaFacts serial = Probe((root / "serial.mp4").string());
+
+    t.SetVideoLanes(3);
+    const Run r = run(t);
+    EXPECT_EQ(r.result, 0);
+    EXPECT_EQ(t.LastVideoLanes(), 3);
+    EXPECT_TRUE(std::is_sorted(r.progress.begin(), r.progress.end()));
+    ASSERT_FALSE(r.progress.empty());
+    EXPECT_EQ(r.progress.back(), 100);
+    const MediaFacts split = Probe(out + "rec_0.mp4");
+    ASSERT_TRUE(serial.opened && split.opened && serial.video() && split.video() && split.audio());
+    const StreamFacts& v = *split.video();
+    EXPECT_GT(v.packets, 2 * kVideoGopPictures);
+    EXPECT_EQ(v.packets, serial.video()->packets);
+    EXPECT_EQ(v.pts_ms, serial.video()->pts_ms);
+    EXPECT_DOUBLE_EQ(split.duration_s, serial.duration_s);
+    EXPECT_DOUBLE_EQ(v.duration_s, serial.video()->duration_s);
+    EXPECT_EQ(split.audio()->packets, serial.audio()->packets);
+    EXPECT_DOUBLE_EQ(split.audio()->duration_s, serial.audio()->duration_s);
+    // One SPS and one PPS, in the header only, the same as one encoder writes.
+    ASSERT_GT(v.extradata.size(), 6u);
+    EXPECT_EQ(v.extradata[5] & 0x1f, 1);
+    EXPECT_EQ(v.extradata, serial.video()->extradata);
+    EXPECT_EQ(v.inband_parameter_sets, 0);
+    // Each run begins with a key frame.
+    for (int run = 0; run * kVideoGopPictures < v.packets; ++run)
+        EXPECT_TRUE(Near(v.key_pts_ms, v.pts_ms[static_cast<std::size_t>(run * kVideoGopPictures)])) << run;
+    EXPECT_EQ(DecodeErrors(out + "rec_0.mp4"), "");
+}
+
+TEST_F(Transcode, QuitDuringASplitStreamFinishesAnUnbrokenFile)
+{
+    RecordingFixture fx(tmp);
+    LongStream(fx, false);
+    Transcoder t;
+    t.SetVideoLanes(3);
+    ASSERT_EQ(run(t).result, 0);
+    const MediaFacts whole = Probe(out + "rec_0.mp4");
+    ASSERT_TRUE(whole.opened && whole.video());
+    bool asked = false;
+    const Run r = run(t, "rec", [&](int p) {
+        if (!asked && p >= 40) {
+            asked = true;
+            // The run's file goes at the quit; a second name keeps what was finished.
+            fs::create_hard_link(out + "rec_0.mp4", root / "kept.mp4");
+            t.Quit(nullptr);
+        }
+    });
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(r.finals, std::vector<int>{1});
+    EXPECT_EQ(t.LastVideoLanes(), 3);
+    EXPECT_FALSE(fs::exists(out + "rec_0.mp4"));
+    const std::string kept = (root / "kept.mp4").string();
+    const MediaFacts f = Probe(kept);
+    ASSERT_TRUE(f.opened && f.video());
+    EXPECT_EQ(DecodeErrors(kept), "");
+    const std::vector<double>& pts = f.video()->pts_ms;
+    // Whatever runs were done, the track has no hole: it is the start of the whole one.
+    ASSERT_GT(pts.size(), 1u);
+    EXPECT_LT(pts.size(), whole.video()->pts_ms.size());
+    EXPECT_TRUE(std::equal(pts.begin(), pts.end(), whole.video()->pts_ms.begin()));
+}
