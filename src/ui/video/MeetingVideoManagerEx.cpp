@@ -170,7 +170,10 @@ MeetingVideoManagerEx::MeetingVideoManagerEx(VideoManagerRoad road)
         connect(ui, &QUIService::dualMonitorEnabledBtnClicked, this, &MeetingVideoManagerEx::onDualMonitorEnabled,
                 Qt::QueuedConnection);
         // The bars changed: the views are placed again once the bar has settled.
-        connect(ui, &QUIService::SgnBottomBarVisible, this, [this](bool) { calculateViewsRect(); }, Qt::QueuedConnection);
+        connect(ui, &QUIService::SgnBottomBarVisible, this, [this](bool) {
+            calculateViewsRect();
+            if (ToolPanelHub* panel = ToolPanelHub::getInstance()) panel->resizeToolWidgets();
+        }, Qt::QueuedConnection);
     }
 }
 
@@ -307,6 +310,11 @@ void MeetingVideoManagerEx::createOperateAreaView(QWidget*)
         onRecvVideoAreaEnabled(enabled, false, true);
         if (QUIService* ui = QUIService::getInstance()) emit ui->showGalleryBtnClicked(!enabled);
     });
+    // A camera window the panel moved keeps its new layout in the layer list.
+    if (ToolPanelHub* panel = ToolPanelHub::getInstance())
+        if (ToolPanelEvents* events = panel->events())
+            connect(events, &ToolPanelEvents::layoutChanged, this, &MeetingVideoManagerEx::onToolWidgetLayoutChanged,
+                    Qt::UniqueConnection);
 }
 
 void MeetingVideoManagerEx::unInit()
@@ -481,6 +489,7 @@ QRect MeetingVideoManagerEx::calculateOperateAreaGeometry()
     const bool collapsed = m_pPrivate->m_pBottomBar && !m_pPrivate->m_bBottomBarExpanded;
     m_operateArea = videoarea::operateArea(m_pPrivate->m_rect, m_pPrivate->m_scale, m_bIsGalleryViewShown,
                                            button ? button->height() : 0, collapsed, appData()->Scale(50));
+    ToolWidget::updateOperateArea(m_operateArea.x(), m_operateArea.y(), m_operateArea.width(), m_operateArea.height());
     return m_operateArea;
 }
 
@@ -866,11 +875,15 @@ void MeetingVideoManagerEx::onUpdateGeometry()
                    .arg(m_pVideoArea->width())
                    .arg(m_pVideoArea->height()));
     updatesize();
+    if (ToolPanelHub* panel = ToolPanelHub::getInstance()) panel->resizeToolWidgets();
 }
 
 void MeetingVideoManagerEx::onUpdateVisible(bool visible)
 {
     if (!m_pPrivate) return;
+    // The operate area shows only in class.
+    if (m_road.roomMode() == 2)
+        if (ToolPanelHub* panel = ToolPanelHub::getInstance()) panel->setToolWidgetsVisible(visible);
     if (!visible) {
         setActiveViewVideoVisible(false);
         if (QToolButton* b = showGalleryButton()) b->hide();
@@ -1061,6 +1074,7 @@ void MeetingVideoManagerEx::onMeetingStarted()
     startPreviewVideo();
     setFloatVideoMode(false);
     setCurrentLayout(appData()->GetInitalLayoutByRoomMode(m_road.roomMode()));
+    if (ToolPanelHub* panel = ToolPanelHub::getInstance()) panel->onMeetingStarted();
     if ((m_road.supportMultiRoomMode && m_road.supportMultiRoomMode()) || m_road.roomMode() == 2) {
         onUserRoleChanged(QString());
         onUpdateGeometry();
@@ -1249,6 +1263,7 @@ void MeetingVideoManagerEx::onRecvVideoAreaEnabled(bool enabled, bool bySelf, bo
     calculateOperateAreaGeometry();
     if (m_pPrivate->m_pSyncData) m_pPrivate->m_pSyncData->sendVideoAreaEnabled(enabled);
     updateSideBarPos();
+    if (ToolPanelHub* panel = ToolPanelHub::getInstance()) panel->resizeToolWidgets();
     if (!bySelf && !m_road.isMeHost())
         if (ToastManager* toasts = ToastManager::getInstance())
             toasts->showToast(6, enabled ? tr("The presenter has expanded the video area") : tr("The presenter has closed the video area"),
@@ -1374,6 +1389,13 @@ void MeetingVideoManagerEx::onRecvLayoutChanged(const QJsonObject& message, cons
     } else {
         log(2, QStringLiteral("[%1] toolwidget has no centerwidget, id:%2.").arg("onRecvLayoutChanged", id));
     }
+}
+
+void MeetingVideoManagerEx::raiseShareToolWidget()
+{
+    if (m_road.roomMode() != 2) return;
+    if (ToolPanelHub* panel = ToolPanelHub::getInstance())
+        if (ToolWidget* share = panel->find(QStringLiteral("sharevideo"), QStringLiteral("share"))) share->raise();
 }
 
 void MeetingVideoManagerEx::onToolWidgetLayoutChanged(ToolWidget* window)

@@ -179,6 +179,8 @@ public:
     void removeToolWidget(const QString& widgetId);
     void onRecvLayerStarted(const QJsonObject& message);
     void onRecvLayoutChanged(const QJsonObject& message, const QJsonObject& layout);
+    // In class the share window goes on top of the other tool windows.
+    void raiseShareToolWidget();
     // The tool panel moved or resized a window: a camera window's layer entry takes its layout.
     void onToolWidgetLayoutChanged(ToolWidget* window);
     // The side bar hangs at the right edge, centred between the dock and the bottom bar's rows.

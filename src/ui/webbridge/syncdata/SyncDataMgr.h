@@ -11,8 +11,11 @@
 #include <QVariant>
 #include <atomic>
 #include <functional>
+#include <utility>
 
 #include "FreeLayoutSync.h"
+
+class ToolWidget;
 
 // What the manager asks of the meeting; the default goes to the conference manager.
 struct SyncDataRoad {
@@ -23,6 +26,9 @@ struct SyncDataRoad {
     std::function<QString()> selfUserId;
     std::function<qint64()> now;  // milliseconds since the epoch
     std::function<void(int level, const QString& text)> log;
+    // A usage event with its text properties.
+    std::function<void(const QString& event, const QList<std::pair<QString, QString>>& properties)> analytics;
+    std::function<QString()> meetingId;
 };
 
 SyncDataRoad makeDefaultSyncDataRoad();
@@ -53,6 +59,18 @@ public:
     void onRecvDataChanged(const QString& senderId, const QJsonObject& message);
     void onRecvLayoutChanged(const QJsonObject& message);
 
+    // What the local tool panel announces goes out to the others.
+    void onSendAdded(ToolWidget* window);
+    void onSendRemoved(ToolWidget* window, const QString& id, const QString& component);
+    void onSendDataChanged(ToolWidget* window, const QString& id, const QString& component, const QJsonObject& data);
+    void onSendLayoutChanged(ToolWidget* window);
+    void onSendVideoLayoutChanged(const QString& component, const QString& id, const QJsonObject& layout);
+    // The host's request that everybody open a tool, sent as it stands.
+    void onSendOpenTool(QJsonObject message);
+    // The data a window's message carries: the given data, else the tool's own state, and the
+    // tool's open modes.
+    static QJsonObject dataToJson(ToolWidget* window, const QJsonObject& data);
+
     static bool isLayerId(const QString& id);
     static bool hasLayerZ(const QString& id);
 
@@ -70,6 +88,7 @@ signals:
 
 private:
     void log(int level, const QString& text) const;
+    void analytics(const QString& event, const QList<std::pair<QString, QString>>& properties) const;
 
     SyncDataRoad m_road;
     std::atomic<int> m_z{300300};
