@@ -1,8 +1,6 @@
 #include "MenuRoad.h"
 
-#include <QDir>
 #include <QGuiApplication>
-#include <QStandardPaths>
 #include <QWidget>
 #include <zuvsdk/IAudioSettingContext.h>
 #include <zuvsdk/ISettingService.h>
@@ -21,6 +19,8 @@
 #include "hubs/BreakoutHelper.h"
 #include "hubs/ChatService.h"
 #include "hubs/RecordService.h"
+#include "hubs/ToolPanelHub.h"
+#include "MenuLinks.h"
 #include "util/Singleton.h"
 
 namespace {
@@ -197,8 +197,10 @@ public:
     }
     void showUserSelector() override
     {
-        // The tool panel's user selector arrives with the tool host.
-        cm()->outputLog(3, QStringLiteral("[%1]:no tool panel.").arg(QStringLiteral("showUserSelector")));
+        if (ToolPanelHub* panel = ToolPanelHub::getInstance())
+            panel->showUserSelector();
+        else
+            cm()->outputLog(3, QStringLiteral("[%1]:no tool panel.").arg(QStringLiteral("showUserSelector")));
     }
     void switchDisplayMode(int mode) override { cm()->switchDisplayMode(static_cast<ZUVSDK::DisplayMode>(mode)); }
     void invitationAnalytics(const QString& type) override
@@ -275,18 +277,19 @@ public:
     {
         // The tool registry arrives with the tool host; until then there are no tools.
         ToolRegistry registry;
-        QDir dir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
-        dir.cdUp();
-        dir.cd(Singleton<AppConfig>::instance()->GetStringValue(QStringLiteral("product_name")));
-        dir.cd(QStringLiteral("icons"));
-        registry.iconsFolder = dir.path();
+        registry.iconsFolder = toolIconsFolder();
         return registry;
     }
     bool openTool(const QString& toolId) override
     {
-        // The tool panel arrives with the tool host.
-        cm()->outputLog(3, QStringLiteral("[%1]:no tool panel for %2.").arg(QStringLiteral("openTool"), toolId));
-        return false;
+        ToolPanelHub* panel = ToolPanelHub::getInstance();
+        if (!panel) {
+            cm()->outputLog(3, QStringLiteral("[%1]:no tool panel for %2.").arg(QStringLiteral("openTool"), toolId));
+            return false;
+        }
+        // A tool chosen from a menu opens in a window of its own.
+        panel->openToolWidget(toolId, nullptr, true);
+        return true;
     }
 };
 

@@ -285,6 +285,11 @@ void MeetingVideoManagerEx::createOperateAreaView(QWidget*)
     if (!m_pPrivate) return;
     if (!m_pPrivate->m_pSyncData)
         m_pPrivate->m_pSyncData = m_road.makeSyncData ? m_road.makeSyncData() : std::make_shared<SyncDataMgr>();
+    // A camera window the panel moved keeps its new layout in the layer list.
+    if (ToolPanelHub* panel = ToolPanelHub::getInstance())
+        if (ToolPanelEvents* events = panel->events())
+            connect(events, &ToolPanelEvents::layoutChanged, this, &MeetingVideoManagerEx::onToolWidgetLayoutChanged,
+                    Qt::UniqueConnection);
     auto* sync = dynamic_cast<SyncDataMgr*>(m_pPrivate->m_pSyncData.get());
     if (!sync) return;
     // The manager lets through tool and layer messages of hosts only.
@@ -310,11 +315,6 @@ void MeetingVideoManagerEx::createOperateAreaView(QWidget*)
         onRecvVideoAreaEnabled(enabled, false, true);
         if (QUIService* ui = QUIService::getInstance()) emit ui->showGalleryBtnClicked(!enabled);
     });
-    // A camera window the panel moved keeps its new layout in the layer list.
-    if (ToolPanelHub* panel = ToolPanelHub::getInstance())
-        if (ToolPanelEvents* events = panel->events())
-            connect(events, &ToolPanelEvents::layoutChanged, this, &MeetingVideoManagerEx::onToolWidgetLayoutChanged,
-                    Qt::UniqueConnection);
 }
 
 void MeetingVideoManagerEx::unInit()

@@ -4,6 +4,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QDir>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -12,6 +14,8 @@
 #include "MeetingMenuManager.h"
 #include "MenuFakes.h"
 #include "MenuLinks.h"
+#include "AppConfig.h"
+#include "hubs/ToolPanelHub.h"
 #include "util/Singleton.h"
 
 namespace {
@@ -276,6 +280,52 @@ TEST(MenuLinksTest, ToolIconNamesThatLeaveTheFolderAreRefused)
                             "https://cdn.example.com/i/a%2Fpen.png"})
         EXPECT_EQ(cachedToolIcon(bad, dir.path()), QString(bad)) << bad;
     EXPECT_EQ(cachedToolIcon("", dir.path()), "");
+}
+
+// The icons folder is the product's folder beside the application's data folder.
+TEST(MenuLinksTest, ToolIconsComeFromTheProductsIconsFolder)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QDir data(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    ASSERT_TRUE(data.mkpath("."));
+    data.cdUp();
+    const QString folder = data.filePath(Singleton<AppConfig>::instance()->GetStringValue("product_name") + "/icons");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile icon(folder + "/dice.png");
+    ASSERT_TRUE(icon.open(QIODevice::WriteOnly));
+    icon.close();
+    EXPECT_EQ(toolIconsFolder().toStdString(), QDir::cleanPath(folder).toStdString());
+    EXPECT_EQ(getToolIcons("https://cdn.example.com/t/dice.png").toStdString(),
+              QDir::cleanPath(folder + "/dice.png").toStdString());
+    EXPECT_EQ(getToolIcons("https://cdn.example.com/t/vote.png"), "https://cdn.example.com/t/vote.png");
+    QDir(folder).removeRecursively();
+    QStandardPaths::setTestModeEnabled(false);
+}
+
+// The meeting's own menu road hands chosen tools and the call invitation to the tool panel.
+TEST(MenuRoadTest, ToolsAndTheCallInvitationReachTheToolPanel)
+{
+    struct Panel : ToolPanelHub {
+        QStringList calls;
+        ToolWidget* find(const QString&, const QString&) const override { return nullptr; }
+        QWidget* getCloudDiskWidget() override { return nullptr; }
+        void openToolWidget(const QString& id, const QString* start, bool window) override
+        {
+            calls << QString("open %1 %2 %3").arg(id).arg(start ? "start" : "none").arg(int(window));
+        }
+        void showUserSelector() override { calls << "selector"; }
+    } panel;
+    std::shared_ptr<MenuRoad> road = makeDefaultMenuRoad();
+    EXPECT_FALSE(road->openTool("dice"));
+    ToolPanelHub::setInstance(&panel);
+    MeetingMenuManager manager(road);
+    QAction action;
+    action.setProperty("id", 403);
+    action.setProperty("PluginId", "dice");
+    manager.onSlotShareMoreMenuClicked(&action);
+    road->showUserSelector();
+    EXPECT_EQ(panel.calls, (QStringList{"open dice none 1", "selector"}));
+    ToolPanelHub::setInstance(nullptr);
 }
 
 }  // namespace

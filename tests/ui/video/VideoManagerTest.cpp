@@ -887,6 +887,8 @@ struct FakeWindow : ToolWidget {
     QWidget* content = nullptr;
     QJsonObject lay{{"left", 0.25}, {"top", 0.5}, {"width", 0.25}, {"height", 0.25}};
     bool movable = false, minimised = false;
+    int raised = 0;
+    void raise() override { ++raised; }
     bool isMinimized() const override { return minimised; }
     QWidget* centerWidget() const override { return content; }
     IToolPlugin* toolPlugin() const override { return nullptr; }
@@ -926,7 +928,12 @@ struct FakeToolPanel : ToolPanelHub {
     {
         calls << "layout " + window->widgetId();
     }
+    ToolPanelEvents* events() override { return &announcements; }
+    void resizeToolWidgets() override { calls << "resize"; }
+    void setToolWidgetsVisible(bool visible) override { calls << QString("visible %1").arg(int(visible)); }
+    void onMeetingStarted() override { calls << "started"; }
     QStringList calls;
+    ToolPanelEvents announcements;
 };
 
 struct FakeToasts : ToastManager {
@@ -1109,4 +1116,75 @@ TEST_F(VideoManagerTest, MovedCameraWindowsKeepTheirLayoutInTheLayer)
     camera.id = "ALICE_CAM-A";
     manager->onToolWidgetLayoutChanged(&camera);
     EXPECT_FLOAT_EQ(manager->layerList().items()[0].layout.left, 0.25f);
+}
+
+// Every layout of the meeting window hands the operate area to the tool windows, which follow it
+// when the window, the bar or the class's video area changes; in class the tool windows hear when
+// the area is shown or hidden.
+TEST_F(VideoManagerTest, TheToolWindowsFollowTheOperateArea)
+{
+    FakeToolPanel panel;
+    ToolPanelHub::setInstance(&panel);
+    ToolWidget::updateOperateArea(0, 0, 0, 0);
+    manager->calculateViewsRect();
+    EXPECT_EQ(ToolWidget::operateArea(), QRect(0, 98, 1230, 566));
+    EXPECT_EQ(ToolWidget::operateArea(), manager->operateArea());
+
+    manager->onUpdateGeometry();
+    EXPECT_EQ(panel.calls, QStringList{"resize"});
+    panel.calls.clear();
+    emit hub.SgnBottomBarVisible(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel.calls, QStringList{"resize"});
+
+    // A meeting has no operate area to show.
+    panel.calls.clear();
+    manager->onUpdateVisible(true);
+    EXPECT_TRUE(panel.calls.isEmpty());
+    meeting.roomMode = 2;
+    manager->onUpdateVisible(false);
+    EXPECT_EQ(panel.calls, QStringList{"visible 0"});
+
+    // The class's video area closed: the area grows by the strip and the windows follow.
+    panel.calls.clear();
+    manager->onRecvVideoAreaEnabled(false, true, true);
+    EXPECT_EQ(panel.calls, QStringList{"resize"});
+    EXPECT_LT(ToolWidget::operateArea().top(), 98);
+    EXPECT_EQ(ToolWidget::operateArea(), manager->operateArea());
+
+    panel.calls.clear();
+    manager->onMeetingStarted();
+    EXPECT_TRUE(panel.calls.contains("started"));
+    ToolPanelHub::setInstance(nullptr);
+}
+
+// The share window goes on top in class only; a camera window the panel reports as moved keeps
+// its layout in the layer list.
+TEST_F(VideoManagerTest, TheShareWindowIsRaisedInClassAndMovedCameraWindowsAreHeard)
+{
+    FakeToolPanel panel;
+    ToolPanelHub::setInstance(&panel);
+    manager.reset();
+    manager = std::make_unique<MeetingVideoManagerEx>(meeting.road());
+    manager->init(area, &d);
+    manager->raiseShareToolWidget();
+    panel.create("sharevideo", "share", nullptr, nullptr, {});
+    manager->raiseShareToolWidget();
+    EXPECT_EQ(panel.windows["sharevideo"]->raised, 0);
+    meeting.roomMode = 2;
+    manager->raiseShareToolWidget();
+    EXPECT_EQ(panel.windows["sharevideo"]->raised, 1);
+
+    addCamera("alice", "cam-a");
+    manager->onRecvSyncData("host", QJsonObject{{"type", "add"},
+                                                {"component", "camera"},
+                                                {"id", "alice_cam-a"},
+                                                {"data", QJsonObject{{"uid", "alice"}, {"did", "cam-a"}}}});
+    ASSERT_EQ(manager->layerList().getLayerItemCount(), 1);
+    FakeWindow* camera = panel.windows["alice_cam-a"].get();
+    ASSERT_TRUE(camera);
+    camera->lay = QJsonObject{{"left", 0.75}, {"width", 0.25}, {"height", 0.25}};
+    emit panel.announcements.layoutChanged(camera);
+    EXPECT_FLOAT_EQ(manager->layerList().items()[0].layout.left, 0.75f);
+    ToolPanelHub::setInstance(nullptr);
 }
