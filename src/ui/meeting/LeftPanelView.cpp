@@ -480,6 +480,10 @@ void LeftPanelView::onParticipantInvited(const QString& userId, const QString& n
 
 void LeftPanelView::onInvitedStatusChanged(const QString& userId, int status)
 {
+    if (m_video) {
+        m_video->onInvitedStatusChanged(userId, status);
+        return;
+    }
     Singleton<UserVideoManager>::instance()->onUserInvitedStatusChanged(userId, status);
     forEachTile([&](VideoContainer* tile) {
         if (tile->userId() == userId) tile->updateInviteStatus(status);

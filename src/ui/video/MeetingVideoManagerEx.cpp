@@ -1687,6 +1687,8 @@ void MeetingVideoManagerEx::onUserOnline(const QString& userId, const QString& u
 void MeetingVideoManagerEx::onUserOffline(const QString& userId, bool keepRegistry)
 {
     log(3, QStringLiteral("[%1], in uid:%2.").arg("onUserOffline", userId));
+    const UserVideoPtr leaving = registry()->getByUserId(userId);
+    const QString ucUserId = leaving ? leaving->m_ucUid : QString();
     removeLayerItemByUid(userId);
     int remaining = -1;
     if (!keepRegistry) {
@@ -1702,15 +1704,46 @@ void MeetingVideoManagerEx::onUserOffline(const QString& userId, bool keepRegist
     }
     if (ShareContainer* active = activeView(); active && active->userId() == userId) resetActiveViewVideo();
     if (FloatModeView* view = floatView()) view->onUserLeft(userId);
+    if (!ucUserId.isEmpty()) appData()->invitedUsers.remove(ucUserId);
     queueToFloatView(floatView());
+}
+
+void MeetingVideoManagerEx::onInvitedStatusChanged(const QString& userId, int status)
+{
+    log(3, QStringLiteral("[%1],uid:%2, status:%3.").arg("onInvitedStatusChanged", userId).arg(status));
+    registry()->onUserInvitedStatusChanged(userId, status);
+    if (userId == QLatin1String("0") && status == -2) {
+        if (ToastManager* toasts = ToastManager::getInstance())
+            toasts->showToast(0, tr("The invitation failed. Please check Parlo is online!"), QPoint(0, 0),
+                              Qt::AlignBottom);
+        return;
+    }
+    log(3, QStringLiteral("[%1],uid:%2, update status:%3.").arg("onInvitedStatusChanged", userId).arg(status));
+    if (QSharedPointer<StudentInfo> record = appData()->invitedUsers.value(userId)) record->inviteStatus = status;
+    if (VideoContainer* tile = findVideoContainer(userId, QString())) tile->updateInviteStatus(status);
 }
 
 void MeetingVideoManagerEx::onUserInvited(const QString& ucUserId, const QString& name, const QString& avatarUrl)
 {
     log(3, QStringLiteral("[%1]in, uc uid:%2, name:%3, avatar:%4.").arg("onUserInvited", ucUserId, name, avatarUrl));
     if (registry()->getByUserId(ucUserId)) return;
+    QHash<QString, QSharedPointer<StudentInfo>>& invited = appData()->invitedUsers;
+    log(3, QStringLiteral("[%1]in, list size:%2.").arg("onUserInvited").arg(invited.size()));
+    QString shownName = name, shownAvatar = avatarUrl;
+    if (QSharedPointer<StudentInfo> record = invited.value(ucUserId)) {
+        // Called again: what we knew of the user stands in for what the new call lacks.
+        if (shownName.isEmpty() || shownAvatar.isEmpty()) {
+            shownName = record->userName;
+            shownAvatar = record->avatarUrl;
+        }
+        record->inviteStatus = 0;
+    } else {
+        record = QSharedPointer<StudentInfo>::create(ucUserId, name, avatarUrl);
+        record->inviteStatus = 0;
+        invited.insert(ucUserId, record);
+    }
     const int before = registry()->getCount();
-    registry()->onUserInvited(ucUserId, name, avatarUrl);
+    registry()->onUserInvited(ucUserId, shownName, shownAvatar);
     if (before == 1) calculateViewsRect();
     resetGalleryVideoLayout();
 }

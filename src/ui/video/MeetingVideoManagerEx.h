@@ -151,7 +151,9 @@ public:
     // shown changes) and the active view follow.
     void onUserOnline(const QString& userId, const QString& ucUserId);
     void onUserOffline(const QString& userId, bool keepRegistry = false);
+    // Invited users are kept in the application data's table while they are called.
     void onUserInvited(const QString& ucUserId, const QString& name, const QString& avatarUrl);
+    void onInvitedStatusChanged(const QString& userId, int status);
     void onUserVideoAdded(const QString& userId, const QString& streamId);
     void onUserVideoRemoved(const QString& userId, const QString& deviceId, int trackCount);
     void onUserNameChanged(const QString& userId, const QString& name);

@@ -24,6 +24,7 @@
 #include "dialogs/CustomMessageDialog.h"
 #include "hubs/QUIService.h"
 #include "hubs/ToastManager.h"
+#include "hubs/StudentInfo.h"
 #include "hubs/ToolPanelHub.h"
 #include "util/Singleton.h"
 
@@ -1187,4 +1188,48 @@ TEST_F(VideoManagerTest, TheShareWindowIsRaisedInClassAndMovedCameraWindowsAreHe
     emit panel.announcements.layoutChanged(camera);
     EXPECT_FLOAT_EQ(manager->layerList().items()[0].layout.left, 0.75f);
     ToolPanelHub::setInstance(nullptr);
+}
+
+// Invited users are kept while they are called: a new call of a known user keeps what we knew of
+// them, their call's outcome reaches the record and the calling tile, and the record goes when
+// the user, having joined, leaves; a failed call to nobody in particular only tells the user.
+TEST_F(VideoManagerTest, InvitedUsersAreKeptWhileTheyAreCalled)
+{
+    FakeToasts toasts;
+    ToastManager::setInstance(&toasts);
+    QHash<QString, QSharedPointer<StudentInfo>>& invited = Singleton<AppData>::instance()->invitedUsers;
+    invited.clear();
+    manager->onUserInvited("4711", "Guest", "g.png");
+    ASSERT_TRUE(invited.value("4711"));
+    EXPECT_EQ(invited.value("4711")->inviteStatus, 0);
+    manager->onReLayoutUserVideo();
+    VideoContainer* tile = nullptr;
+    for (VideoContainer* t : manager->videoContainers())
+        if (t->userId() == "4711") tile = t;
+    ASSERT_TRUE(tile);
+    ASSERT_TRUE(tile->isInvitePlaceholder());
+
+    manager->onInvitedStatusChanged("4711", 2);
+    EXPECT_EQ(invited.value("4711")->inviteStatus, 2);
+    EXPECT_EQ(registry()->getByUserId("4711")->m_inviteStatus, 2);
+    EXPECT_EQ(tile->label()->text() + tile->label()->findChild<QLabel*>("labelRole")->text(), "Guest(rejected)");
+    manager->onInvitedStatusChanged("0", -2);
+    EXPECT_EQ(toasts.texts, QStringList{"The invitation failed. Please check Parlo is online!"});
+    EXPECT_EQ(invited.value("4711")->inviteStatus, 2);
+
+    // Called again without a name: the known name and picture, calling once more.
+    registry()->onUserOffline("4711");
+    manager->onUserInvited("4711", "", "");
+    EXPECT_EQ(invited.size(), 1);
+    EXPECT_EQ(invited.value("4711")->inviteStatus, 0);
+    EXPECT_EQ(registry()->getByUserId("4711")->m_name, "Guest");
+    EXPECT_EQ(registry()->getByUserId("4711")->m_avatar, "g.png");
+
+    // The guest answers and joins under a meeting id; leaving ends the record.
+    registry()->onUserOffline("4711");
+    videoBackend->participants["guest"] = ParticipantFacts{};
+    manager->onUserOnline("guest", "4711");
+    manager->onUserOffline("guest");
+    EXPECT_FALSE(invited.contains("4711"));
+    ToastManager::setInstance(nullptr);
 }
