@@ -19,6 +19,7 @@
 #include "hubs/BreakoutHelper.h"
 #include "hubs/ChatService.h"
 #include "hubs/RecordService.h"
+#include "hubs/PluginMgr.h"
 #include "hubs/ToolPanelHub.h"
 #include "MenuLinks.h"
 #include "util/Singleton.h"
@@ -275,8 +276,13 @@ public:
     }
     ToolRegistry tools() override
     {
-        // The tool registry arrives with the tool host; until then there are no tools.
+        // The tool host installs the registry; until then there are no tools.
         ToolRegistry registry;
+        registry.toolBoxEnabled = cm()->isToolBoxEnabled();
+        if (PluginMgr* tools = PluginMgr::getInstance()) {
+            registry.plugins = tools->pluginConfigs();
+            registry.customs = tools->customPluginConfigs();
+        }
         registry.iconsFolder = toolIconsFolder();
         return registry;
     }

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QDir>
+#include <QImage>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -15,6 +16,7 @@
 #include "MenuFakes.h"
 #include "MenuLinks.h"
 #include "AppConfig.h"
+#include "hubs/PluginMgr.h"
 #include "hubs/ToolPanelHub.h"
 #include "util/Singleton.h"
 
@@ -326,6 +328,58 @@ TEST(MenuRoadTest, ToolsAndTheCallInvitationReachTheToolPanel)
     road->showUserSelector();
     EXPECT_EQ(panel.calls, (QStringList{"open dice none 1", "selector"}));
     ToolPanelHub::setInstance(nullptr);
+}
+
+// The tools list of the meeting's menu road comes from the tool registry: plug-ins first, then the
+// configured tools, each with its cached icon when there is one.
+TEST(MenuRoadTest, TheToolsListComesFromTheRegistryWithCachedIcons)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QDir data(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    ASSERT_TRUE(data.mkpath("."));
+    data.cdUp();
+    const QString folder = data.filePath(Singleton<AppConfig>::instance()->GetStringValue("product_name") + "/icons");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QImage picture(4, 4, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(folder + "/dice.png"));
+    struct Registry : PluginMgr {
+        ToolPluginConfig findCustomPluginConfig(const QString&) override { return {}; }
+        QMap<QString, ToolConfig> pluginConfigs() override
+        {
+            ToolConfig dice;
+            dice.id = dice.component = "dice";
+            dice.icon = "https://cdn.example.com/t/dice.png";
+            dice.showInToolBox = dice.enable = true;
+            return {{"dice", dice}};
+        }
+        QMap<QString, ToolConfig> customPluginConfigs() override
+        {
+            ToolConfig vote;
+            vote.id = "vote";
+            vote.title = "Vote";
+            vote.icon = "https://cdn.example.com/t/vote.png";
+            vote.showInToolBox = vote.enable = true;
+            return {{"vote", vote}};
+        }
+    } registry;
+    PluginMgr::setInstance(&registry);
+    QWidget parent;
+    MeetingMenuManager manager(makeDefaultMenuRoad());
+    EXPECT_TRUE(manager.hasToolsList());
+    CustomMenu* menu = manager.showToolsListMenu(&parent, nullptr, QPoint(100, 400), Qt::AlignTop);
+    ASSERT_TRUE(menu);
+    menu->hide();
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[0]->property("PluginId").toString(), "dice");
+    EXPECT_EQ(menu->actions()[0]->property("id").toInt(), 401);
+    EXPECT_FALSE(menu->actions()[0]->icon().pixmap(QSize(4, 4)).isNull());
+    EXPECT_EQ(menu->actions()[1]->property("PluginId").toString(), "vote");
+    EXPECT_EQ(menu->actions()[1]->property("id").toInt(), 402);
+    EXPECT_TRUE(menu->actions()[1]->icon().pixmap(QSize(4, 4)).isNull());
+    PluginMgr::setInstance(nullptr);
+    QDir(folder).removeRecursively();
+    QStandardPaths::setTestModeEnabled(false);
 }
 
 }  // namespace
