@@ -137,4 +137,8 @@ public:
     virtual void showUserSelector() {}
     virtual void onMeetingStarted() {}
     virtual void onHostChanged(bool host) { (void)host; }
+    // The panel as a pop-up widget (null while it has none) and its tools of the "others" group,
+    // offered only from the bottom bar.
+    virtual QWidget* panelWidget() { return nullptr; }
+    virtual void setOtherToolsVisible(bool visible) { (void)visible; }
 };

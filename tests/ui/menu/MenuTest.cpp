@@ -386,6 +386,30 @@ TEST(MenuRoadTest, TheToolsListComesFromTheRegistryWithCachedIcons)
 
 namespace {
 
+// With plug-ins the bottom bar's more button shows the tool panel, its "others" tools included,
+// centred 10 px above the point.
+TEST_F(MenuTest, PlugInModeShowsTheToolPanelAboveTheButton)
+{
+    struct Panel : ToolPanelHub {
+        QWidget popup;
+        QList<bool> others;
+        ToolWidget* find(const QString&, const QString&) const override { return nullptr; }
+        QWidget* getCloudDiskWidget() override { return nullptr; }
+        QWidget* panelWidget() override { return &popup; }
+        void setOtherToolsVisible(bool visible) override { others << visible; }
+    } panel;
+    panel.popup.setWindowFlags(Qt::FramelessWindowHint);
+    panel.popup.resize(200, 100);
+    road->state.pluginMode = true;
+    EXPECT_EQ(manager->showBottomMoreMenu(parent, nullptr, QPoint(300, 500), Qt::AlignTop), nullptr);
+    ToolPanelHub::setInstance(&panel);
+    EXPECT_EQ(manager->showBottomMoreMenu(parent, nullptr, QPoint(300, 500), Qt::AlignTop), nullptr);
+    EXPECT_EQ(panel.others, QList<bool>{true});
+    EXPECT_TRUE(panel.popup.isVisible());
+    EXPECT_EQ(panel.popup.pos(), QPoint(200, 390));
+    ToolPanelHub::setInstance(nullptr);
+}
+
 TEST_F(MenuTest, BarMenusFollowRoleModulesAndState)
 {
     road->host = true;
