@@ -461,6 +461,12 @@ void MeetingVideoManagerEx::resetShareViewLayout(bool inViewSharing)
     }
 }
 
+void MeetingVideoManagerEx::setGalleryViewStatus(bool shown)
+{
+    m_bIsGalleryViewShown = shown;
+    appData()->videoAreaEnabled = shown;
+}
+
 void MeetingVideoManagerEx::updateBtnShowGalleryPos()
 {
     QToolButton* button = showGalleryButton();

@@ -101,6 +101,10 @@ public:
 
     // Placement of the active view and the gallery dock for the panel rectangle.
     void calculateViewsRect();
+    // The views placed again; the rectangle is not used (the panel's own is).
+    void onResizeEvent(const QRect&) { calculateViewsRect(); }
+    // The gallery strip shown or not, here and in the application data.
+    void setGalleryViewStatus(bool shown);
     void resetShareViewLayout(bool inViewSharing);
     void updateBtnShowGalleryPos();
     bool needShowGalleryView() const;

@@ -1153,6 +1153,13 @@ TEST_F(VideoManagerTest, TheToolWindowsFollowTheOperateArea)
     EXPECT_LT(ToolWidget::operateArea().top(), 98);
     EXPECT_EQ(ToolWidget::operateArea(), manager->operateArea());
 
+    // Back in a meeting with the strip shown again: a re-layout takes the area below the strip.
+    meeting.roomMode = 1;
+    manager->setGalleryViewStatus(true);
+    EXPECT_TRUE(Singleton<AppData>::instance()->videoAreaEnabled);
+    manager->onResizeEvent(QRect());
+    EXPECT_EQ(ToolWidget::operateArea().top(), 98);
+
     panel.calls.clear();
     manager->onMeetingStarted();
     EXPECT_TRUE(panel.calls.contains("started"));
