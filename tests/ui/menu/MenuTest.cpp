@@ -284,18 +284,25 @@ TEST(MenuLinksTest, ToolIconNamesThatLeaveTheFolderAreRefused)
     EXPECT_EQ(cachedToolIcon("", dir.path()), "");
 }
 
-// The icons folder is the product's folder beside the application's data folder.
-TEST(MenuLinksTest, ToolIconsComeFromTheProductsIconsFolder)
+// The product's icons folder in the test's data folder, holding a picture "dice.png"; empty when
+// it could not be made.
+QString cachedIconsFolder()
 {
     QStandardPaths::setTestModeEnabled(true);
     QDir data(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
-    ASSERT_TRUE(data.mkpath("."));
-    data.cdUp();
+    if (!data.mkpath(".") || !data.cdUp()) return {};
     const QString folder = data.filePath(Singleton<AppConfig>::instance()->GetStringValue("product_name") + "/icons");
-    ASSERT_TRUE(QDir().mkpath(folder));
-    QFile icon(folder + "/dice.png");
-    ASSERT_TRUE(icon.open(QIODevice::WriteOnly));
-    icon.close();
+    QImage picture(4, 4, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    if (!QDir().mkpath(folder) || !picture.save(folder + "/dice.png")) return {};
+    return folder;
+}
+
+// The icons folder is the product's folder beside the application's data folder.
+TEST(MenuLinksTest, ToolIconsComeFromTheProductsIconsFolder)
+{
+    const QString folder = cachedIconsFolder();
+    ASSERT_FALSE(folder.isEmpty());
     EXPECT_EQ(toolIconsFolder().toStdString(), QDir::cleanPath(folder).toStdString());
     EXPECT_EQ(getToolIcons("https://cdn.example.com/t/dice.png").toStdString(),
               QDir::cleanPath(folder + "/dice.png").toStdString());
@@ -334,15 +341,8 @@ TEST(MenuRoadTest, ToolsAndTheCallInvitationReachTheToolPanel)
 // configured tools, each with its cached icon when there is one.
 TEST(MenuRoadTest, TheToolsListComesFromTheRegistryWithCachedIcons)
 {
-    QStandardPaths::setTestModeEnabled(true);
-    QDir data(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
-    ASSERT_TRUE(data.mkpath("."));
-    data.cdUp();
-    const QString folder = data.filePath(Singleton<AppConfig>::instance()->GetStringValue("product_name") + "/icons");
-    ASSERT_TRUE(QDir().mkpath(folder));
-    QImage picture(4, 4, QImage::Format_ARGB32);
-    picture.fill(Qt::red);
-    ASSERT_TRUE(picture.save(folder + "/dice.png"));
+    const QString folder = cachedIconsFolder();
+    ASSERT_FALSE(folder.isEmpty());
     struct Registry : PluginMgr {
         ToolPluginConfig findCustomPluginConfig(const QString&) override { return {}; }
         QMap<QString, ToolConfig> pluginConfigs() override
