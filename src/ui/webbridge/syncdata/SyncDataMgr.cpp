@@ -214,9 +214,33 @@ void SyncDataMgr::sendVideoAreaEnabled(bool enabled)
 
 void SyncDataMgr::syncFreeLayouts()
 {
-    // Worker thread: only the conference's request goes out from here; the answer comes back as a
-    // full list on the main thread.
+    // Worker thread: only conference messages go out from here; the answer comes back as a full
+    // list on the main thread.
+    log(3, QStringLiteral("[%1], layers announced:%2.").arg("syncFreeLayouts").arg(int(m_layersAnnounced.load())));
+    if (m_road.isMeHost && m_road.isMeHost() && !m_layersAnnounced.load()) sendToolsLayerAdded();
     if (m_road.getFreeLayouts) m_road.getFreeLayouts();
+}
+
+void SyncDataMgr::sendToolsLayerAdded()
+{
+    m_layersAnnounced = true;
+    static const QList<std::pair<QString, int>> layers{
+        {"layer_default_id", 300100}, {"layer_documents_id", 300200}, {"layer_screen_cast_id", 300500},
+        {"layer_tools_id", 300300},   {"layer_video_id", 300400},     {"layer_video_list_id", 1},
+        {"layer_windows_id", 999999}, {"screen_cast_id", 1}};
+    for (const auto& [id, z] : layers) {
+        QJsonObject layout{{"z", z}, {"left", 0}, {"top", 0}, {"width", 1}, {"height", 1}, {"visible", true}};
+        QJsonObject data;
+        if (id == QLatin1String("layer_video_id")) {
+            data.insert("type", appData()->videoLayerType);
+        } else if (id == QLatin1String("screen_cast_id")) {
+            data.insert("title", QStringLiteral("共享屏幕"));
+            layout.insert("layer", "layer_screen_cast_id");
+        } else if (id == QLatin1String("layer_video_list_id")) {
+            data.insert("videoAreaEnabled", true);
+        }
+        sendSyncData(id, "add", id.chopped(3), "replace", data, layout);
+    }
 }
 
 QJsonObject SyncDataMgr::layoutToJson(QJsonObject layout)

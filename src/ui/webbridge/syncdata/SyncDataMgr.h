@@ -44,7 +44,10 @@ public:
     void sendLayerScreenCastEnabled(bool visible) override;
     void sendVideoLayerTypeChanged(const QString& type) override;
     void sendVideoAreaEnabled(bool enabled) override;
+    // Any thread: the host announces the layers once, then the full list is asked for.
     void syncFreeLayouts() override;
+    // The host's announcement of the meeting area's layers, in the order of their ids.
+    void sendToolsLayerAdded();
     void recvData(const QString& senderId, const QJsonObject& message) override;
 
     // A window layout as sent: tool and video windows stacked above everything sent or seen.
@@ -52,7 +55,7 @@ public:
     // A received layout; raises the stacking counter to what the tool and video layers hold.
     QJsonObject jsonToLayout(const QJsonObject& layout);
     int zCounter() const { return m_z.load(); }
-    bool layersAnnounced() const { return m_layersAnnounced; }
+    bool layersAnnounced() const { return m_layersAnnounced.load(); }
 
     void onRecvAdded(const QJsonObject& message, bool fromList);
     void onRecvRemoved(const QJsonObject& message);
@@ -92,5 +95,5 @@ private:
 
     SyncDataRoad m_road;
     std::atomic<int> m_z{300300};
-    bool m_layersAnnounced = false;
+    std::atomic<bool> m_layersAnnounced{false};
 };

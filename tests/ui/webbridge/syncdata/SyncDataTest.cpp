@@ -255,3 +255,40 @@ TEST_F(SyncDataTest, TheToolPanelsAnnouncementsGoOutAsMessages)
                                    "com_meeting_change_component_layout:a_0"}));
     ToolPanelHub::setInstance(nullptr);
 }
+
+// Resynchronising: the host announces the layers once, in the order of their ids, before the full
+// list is asked for; a participant who is not host, or a host after a full list that held a layer,
+// only asks.
+TEST_F(SyncDataTest, TheHostAnnouncesTheLayersOnceBeforeAskingForTheList)
+{
+    sync.syncFreeLayouts();
+    EXPECT_TRUE(conference.sent.isEmpty());
+    EXPECT_EQ(conference.listRequests, 1);
+
+    conference.host = true;
+    sync.syncFreeLayouts();
+    ASSERT_EQ(conference.sent.size(), 8);
+    QStringList ids;
+    for (const QJsonObject& m : conference.sent) ids << m.value("id").toString();
+    EXPECT_EQ(ids, (QStringList{"layer_default_id", "layer_documents_id", "layer_screen_cast_id", "layer_tools_id",
+                                "layer_video_id", "layer_video_list_id", "layer_windows_id", "screen_cast_id"}));
+    const QJsonObject video = conference.sent[4], list = conference.sent[5], cast = conference.sent[7];
+    EXPECT_EQ(video.value("type").toString(), "add");
+    EXPECT_EQ(video.value("component").toString(), "layer_video");
+    EXPECT_EQ(video.value("changeMode").toString(), "replace");
+    EXPECT_EQ(video.value("data").toObject(), (QJsonObject{{"type", "custom"}}));
+    EXPECT_EQ(video.value("layout").toObject(),
+              (QJsonObject{{"z", 300400}, {"left", 0}, {"top", 0}, {"width", 1}, {"height", 1}, {"visible", true}}));
+    EXPECT_TRUE(list.value("data").toObject().value("videoAreaEnabled").toBool());
+    EXPECT_EQ(cast.value("layout").toObject().value("layer").toString(), "layer_screen_cast_id");
+    EXPECT_EQ(cast.value("layout").toObject().value("z").toInt(), 1);
+    EXPECT_EQ(conference.sent[6].value("layout").toObject().value("z").toInt(), 999999);
+    EXPECT_EQ(conference.listRequests, 2);
+    sync.syncFreeLayouts();
+    EXPECT_EQ(conference.sent.size(), 8);
+
+    SyncDataMgr later(nullptr, conference.road());
+    later.recvData("host", QJsonObject{{"result", QJsonArray{message("add", "layer_tools_id", "layer_tools")}}});
+    later.syncFreeLayouts();
+    EXPECT_EQ(conference.sent.size(), 8);
+}
