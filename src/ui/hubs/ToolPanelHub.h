@@ -40,6 +40,10 @@ public:
     // The tool's configured change mode ("replace", "append" or empty) and open modes.
     virtual QString changeMode() const { return {}; }
     virtual QList<ToolOpenMode> modes() const { return {}; }
+    // What a window whose tool keeps no state of its own carries in its messages (a camera window
+    // without its plug-in: the user and device it shows).
+    virtual void setWindowData(const QJsonObject& data) { (void)data; }
+    virtual QJsonObject windowData() const { return {}; }
 
     // The area every embedded tool window is placed in, in pixels of the windows' parent; empty
     // until the video manager first lays out the meeting window.

@@ -839,12 +839,16 @@ void MeetingVideoManagerEx::setVideoVidewLayer(bool layered, const QString& uid,
         const QPoint pos = (m_road.cursorInContent ? m_road.cursorInContent() : QPoint()) - offset;
         ToolWidget* window = addToolWidget(widgetId, QStringLiteral("camera"), tile, &pos);
         if (!window) return;
+        bool number = false;
+        const int no = device.toInt(&number);
+        const QJsonObject shown{{"no", number ? no : 0}, {"uid", uid}, {"did", device}};
         if (IToolPlugin* plugin = window->toolPlugin()) {
-            bool number = false;
-            const int no = device.toInt(&number);
-            plugin->recvData(window->centerWidget(), QJsonObject{{"no", number ? no : 0}, {"uid", uid}, {"did", device}});
+            plugin->recvData(window->centerWidget(), shown);
             window->setMovable(layerType != QLatin1String("grid"));
             window->setVisible(true);
+        } else {
+            // The others find the video by these keys in the window's "add" message.
+            window->setWindowData(shown);
         }
         m_layerList.insertLayerItem(LayerView(widgetId, device, uid, layerLayoutFromJson(window->layout())));
         // The panel's listeners announce the new window to the others.

@@ -889,7 +889,10 @@ struct FakeWindow : ToolWidget {
     QJsonObject lay{{"left", 0.25}, {"top", 0.5}, {"width", 0.25}, {"height", 0.25}};
     bool movable = false, minimised = false;
     int raised = 0;
+    QJsonObject shown;
     void raise() override { ++raised; }
+    void setWindowData(const QJsonObject& data) override { shown = data; }
+    QJsonObject windowData() const override { return shown; }
     bool isMinimized() const override { return minimised; }
     QWidget* centerWidget() const override { return content; }
     IToolPlugin* toolPlugin() const override { return nullptr; }
@@ -972,6 +975,8 @@ TEST_F(VideoManagerTest, TheHostLayersTilesIntoCameraWindowsSixAtMost)
     manager->setVideoVidewLayer(true, "s0", "0", "grid", QPoint());
     EXPECT_EQ(sync->layerTypes, QStringList{"grid"});
     EXPECT_EQ(panel.created, QStringList{"s0_0"});
+    // Without its plug-in the window carries what the others look the video up by.
+    EXPECT_EQ(panel.windows["s0_0"]->shown, (QJsonObject{{"no", 0}, {"uid", "s0"}, {"did", "0"}}));
     EXPECT_TRUE(registry()->getByDeviceId("s0", "0")->m_bInLayer);
     ASSERT_EQ(manager->layerList().getLayerItemCount(), 1);
     // One window fills the operate area.

@@ -91,7 +91,8 @@ void SyncDataMgr::analytics(const QString& event, const QList<std::pair<QString,
 
 QJsonObject SyncDataMgr::dataToJson(ToolWidget* window, const QJsonObject& data)
 {
-    if (!window || !window->toolPlugin()) return data;
+    if (!window) return data;
+    if (!window->toolPlugin()) return data.isEmpty() ? window->windowData() : data;
     QJsonObject out = data.isEmpty() ? window->toolPlugin()->data(window->centerWidget()) : data;
     QJsonArray modes;
     for (const ToolOpenMode& m : window->modes())

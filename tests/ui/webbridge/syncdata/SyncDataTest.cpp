@@ -241,6 +241,14 @@ TEST_F(SyncDataTest, TheToolPanelsAnnouncementsGoOutAsMessages)
     ASSERT_EQ(conference.sent.size(), 7);
     EXPECT_EQ(conference.sent[6].value("layout").toObject().value("z").toInt(), z + 2);
 
+    // A window whose tool keeps no state sends its own data.
+    struct Bare : FakeWindow {
+        QJsonObject windowData() const override { return {{"uid", "ann"}, {"did", "cam"}}; }
+    } bare;
+    emit panel.announcements.created(&bare);
+    EXPECT_EQ(conference.sent.takeLast().value("data").toObject(), (QJsonObject{{"uid", "ann"}, {"did", "cam"}}));
+    events.removeLast();
+
     emit panel.announcements.toolAdded(QJsonObject{{"id", "vote_1"}, {"component", "vote"}, {"type", "open"}});
     ASSERT_EQ(conference.sent.size(), 8);
     EXPECT_EQ(conference.sent[7].value("type").toString(), "add");
