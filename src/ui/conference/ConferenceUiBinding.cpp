@@ -12,6 +12,7 @@
 #include "AppData.h"
 #include "ConferenceManager.h"
 #include "ConferencePrompts.h"
+#include "StudentInfo.h"
 #include "util/Singleton.h"
 
 namespace {
@@ -110,6 +111,7 @@ void installConferenceUi(ConferenceWindowFactories windows)
     AppDataHooks appHooks = AppData::hooks();
     appHooks.participantsCount = [] { return ConferenceManager::getInstance()->getParticipantsCount(); };
     appHooks.isViewOtherSharing = [] { return ConferenceManager::getInstance()->isViewOtherSharing(); };
+    appHooks.inviteStatus = [](const StudentInfo& record) { return record.inviteStatus; };
     appHooks.appName = [] { return ConferenceManager::getInstance()->getAppName(); };
     appHooks.thumbFilePath = [] { return ConferenceManager::getInstance()->thumbFilePath(); };
     appHooks.leaveConference = [](int command, const QString& reason) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMap>
+#include <QSet>
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
@@ -16,6 +18,18 @@ struct ToolPluginConfig {
     QStringList scenes;
 };
 
+// A tool's configuration as the tool registry keeps it, as far as the toolbars read it.
+struct ToolConfig {
+    QString id, component, title, description;
+    int sort = 0;
+    QString icon, category, visibleMode;
+    bool showInToolBox = false;
+    QSet<QString> activeScenes;
+    bool isNew = false;
+    QSet<QString> modes;  // scene names with an open mode
+    bool enable = false;
+};
+
 // The meeting's custom tool list. Installed by the tool host; until then no tool is configured.
 class PluginMgr {
 public:
@@ -28,6 +42,10 @@ public:
     virtual ToolPluginConfig findCustomPluginConfig(const QString& toolId) = 0;
     // The loaded plug-in of a tool id; none until the tool host loads it.
     virtual QSharedPointer<IToolPlugin> find(const QString&) { return {}; }
+    // By tool id: the configurations of the loaded plug-ins, and of the configured tools that are
+    // no plug-in library (types 2 to 4).
+    virtual QMap<QString, ToolConfig> pluginConfigs() { return {}; }
+    virtual QMap<QString, ToolConfig> customPluginConfigs() { return {}; }
 
     static QSharedPointer<IToolPlugin> pluginOf(const QString& toolId)
     {

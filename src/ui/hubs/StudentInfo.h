@@ -33,4 +33,6 @@ public:
     bool host = false;
     bool myself = false;
     bool sipUser = false;
+    // Of an invited user: -1 not invited, 0 being called, else the call's outcome.
+    int inviteStatus = -1;
 };

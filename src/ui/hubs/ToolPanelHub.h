@@ -1,13 +1,22 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QList>
+#include <QObject>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 
 #include "HubInstance.h"
 #include "IToolPlugin.h"
 
 class QWidget;
+
+// One open mode of a tool by scene name.
+struct ToolOpenMode {
+    QString name, remoteOpenType, localOpenType;
+    bool local = false;
+};
 
 // One tool window of the tool panel.
 class ToolWidget {
@@ -25,6 +34,46 @@ public:
     virtual bool isMinimized() const { return false; }
     // Places and sizes the window again in the operate area.
     virtual void updateView() {}
+    // Recomputes the window's rectangle from its relative layout after the operate area changed.
+    virtual void updateGeometry() {}
+    virtual void raise() {}
+    // The tool's configured change mode ("replace", "append" or empty) and open modes.
+    virtual QString changeMode() const { return {}; }
+    virtual QList<ToolOpenMode> modes() const { return {}; }
+    // What a window whose tool keeps no state of its own carries in its messages (a camera window
+    // without its plug-in: the user and device it shows).
+    virtual void setWindowData(const QJsonObject& data) { (void)data; }
+    virtual QJsonObject windowData() const { return {}; }
+
+    // The area every embedded tool window is placed in, in pixels of the windows' parent; empty
+    // until the video manager first lays out the meeting window.
+    static void updateOperateArea(int x, int y, int width, int height) { operateAreaRef() = QRect(x, y, width, height); }
+    static QRect operateArea() { return operateAreaRef(); }
+
+private:
+    static QRect& operateAreaRef()
+    {
+        static QRect area(0, 0, 0, 0);
+        return area;
+    }
+};
+
+// What the tool panel announces; the synchronised-data manager sends it on to the others and the
+// video manager keeps camera windows' layouts from it.
+class ToolPanelEvents : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+signals:
+    void created(ToolWidget* window);
+    void removed(ToolWidget* window, const QString& widgetId, const QString& component);
+    void layoutChanged(ToolWidget* window);
+    // A layout change for which the panel has no window (`layout`: the tool layout object).
+    void videoLayoutChanged(const QString& pluginId, const QString& widgetId, const QJsonObject& layout);
+    void dataChanged(ToolWidget* window, const QString& widgetId, const QString& component, const QJsonObject& data);
+    // The host asks every participant to open a tool.
+    void toolAdded(const QJsonObject& message);
 };
 
 // What the meeting UI reaches of the main window's tool panel. The tool host installs its panel
@@ -59,7 +108,10 @@ public:
     }
     // Tells the panel's listeners that a window was created (the synchronised-data manager
     // announces it).
-    virtual void notifyCreated(ToolWidget* window) { (void)window; }
+    virtual void notifyCreated(ToolWidget* window)
+    {
+        if (ToolPanelEvents* e = events()) emit e->created(window);
+    }
     // Tool windows other participants opened, closed or changed (`layout`: the tool layout object).
     virtual void onRecvToolAdded(const QJsonObject& message, const QJsonObject& layout) { (void)message, (void)layout; }
     virtual void onRecvToolRemoved(const QJsonObject& message) { (void)message; }
@@ -74,4 +126,23 @@ public:
     virtual void restoreToolWidgets(int which) { (void)which; }
     // Refreshes the side task bar's count of minimised windows.
     virtual void updateTaskBarStatus() {}
+    // The panel's announcements; null while the panel makes none.
+    virtual ToolPanelEvents* events() { return nullptr; }
+    // Embedded windows follow a new operate area; separate windows keep their place.
+    virtual void resizeToolWidgets() {}
+    // The video area was shown or hidden (class mode).
+    virtual void setToolWidgetsVisible(bool visible) { (void)visible; }
+    // Opens the configured tool in a window (`startText`: the plug-in's start text, may be null).
+    virtual void openToolWidget(const QString& toolId, const QString* startText, bool asWindow)
+    {
+        (void)toolId, (void)startText, (void)asWindow;
+    }
+    // The call-invitation page of the panel.
+    virtual void showUserSelector() {}
+    virtual void onMeetingStarted() {}
+    virtual void onHostChanged(bool host) { (void)host; }
+    // The panel as a pop-up widget (null while it has none) and its tools of the "others" group,
+    // offered only from the bottom bar.
+    virtual QWidget* panelWidget() { return nullptr; }
+    virtual void setOtherToolsVisible(bool visible) { (void)visible; }
 };

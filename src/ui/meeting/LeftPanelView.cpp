@@ -14,6 +14,7 @@
 #include "FloatModeView.h"
 #include "HandBar.h"
 #include "ShareContainer.h"
+#include "SideBar.h"
 #include "ConferenceManager.h"
 #include "MeetingServices.h"
 #include "ToolbarRoad.h"
@@ -82,6 +83,18 @@ void LeftPanelView::onDPIChanged(int dpi)
     m_d.m_scale = float(dpi) / 96.0f;
     if (m_toolbar) m_toolbar->onDPIChanged(dpi);
     if (m_video) m_video->updateDPIScale(m_d.m_scale);
+    // The bars take the new size in their sheets.
+    auto reload = [dpi](QWidget* w) {
+        if (w) ReloadStyleSheet(w, QStringLiteral(":/qss/%1.qss").arg(w->metaObject()->className()), dpi);
+    };
+    if (auto* bar = qobject_cast<BottomBar*>(m_d.m_pBottomBar.data())) bar->onDPIChanged(dpi);
+    reload(m_d.m_pBottomBar);
+    if (auto* side = qobject_cast<SideBar*>(m_d.m_pSideBar.data())) side->onDPIChanged(dpi);
+    reload(m_d.m_pSideBar);
+    reload(m_d.m_pHandBar);
+    reload(m_d.m_pSideTaskbar);
+    if (auto* active = qobject_cast<ShareContainer*>(m_d.m_pActiveVideoView.data())) active->onDpiChanged(dpi);
+    if (m_d.m_pBtnShowGallery) m_d.m_pBtnShowGallery->setFixedHeight(int(16.0 * dpi / 96.0));
 }
 
 void LeftPanelView::setGeometry(int x, int y, int w, int h)
@@ -480,6 +493,10 @@ void LeftPanelView::onParticipantInvited(const QString& userId, const QString& n
 
 void LeftPanelView::onInvitedStatusChanged(const QString& userId, int status)
 {
+    if (m_video) {
+        m_video->onInvitedStatusChanged(userId, status);
+        return;
+    }
     Singleton<UserVideoManager>::instance()->onUserInvitedStatusChanged(userId, status);
     forEachTile([&](VideoContainer* tile) {
         if (tile->userId() == userId) tile->updateInviteStatus(status);

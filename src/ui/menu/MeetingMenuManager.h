@@ -56,6 +56,8 @@ public:
 
     // The bars' menus; `flags` Qt::AlignTop opens a menu above the point.
     CustomMenu* showBottomMoreMenu(QWidget* widget, QToolButton* button, QPoint point, Qt::Alignment flags);
+    // The tool panel with its "others" tools, centred 10 px above the point.
+    void showToolPanelAbove(QWidget* widget, QPoint point);
     CustomMenu* showTitlebarMoreMenu(QWidget* widget, QToolButton* button, QPoint point);
     CustomMenu* showInviteMenu(QWidget* widget, QToolButton* button, QPoint point, Qt::Alignment flags);
     CustomMenu* showLiveMenu(QWidget* widget, QToolButton* button, QPoint point, Qt::Alignment flags);

@@ -2,6 +2,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
+
+#include "AppConfig.h"
+#include "util/Singleton.h"
 
 QString cachedToolIcon(const QString& url, const QString& iconsFolder)
 {
@@ -16,4 +20,18 @@ QString cachedToolIcon(const QString& url, const QString& iconsFolder)
         return url;
     const QString candidate = QDir::cleanPath(iconsFolder + QLatin1Char('/') + name);
     return QFileInfo(candidate).isFile() ? candidate : url;
+}
+
+QString toolIconsFolder()
+{
+    QDir dir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    dir.cdUp();
+    dir.cd(Singleton<AppConfig>::instance()->GetStringValue(QStringLiteral("product_name")));
+    dir.cd(QStringLiteral("icons"));
+    return dir.path();
+}
+
+QString getToolIcons(const QString& url)
+{
+    return cachedToolIcon(url, toolIconsFolder());
 }

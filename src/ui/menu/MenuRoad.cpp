@@ -1,8 +1,6 @@
 #include "MenuRoad.h"
 
-#include <QDir>
 #include <QGuiApplication>
-#include <QStandardPaths>
 #include <QWidget>
 #include <zuvsdk/IAudioSettingContext.h>
 #include <zuvsdk/ISettingService.h>
@@ -21,6 +19,9 @@
 #include "hubs/BreakoutHelper.h"
 #include "hubs/ChatService.h"
 #include "hubs/RecordService.h"
+#include "hubs/PluginMgr.h"
+#include "hubs/ToolPanelHub.h"
+#include "MenuLinks.h"
 #include "util/Singleton.h"
 
 namespace {
@@ -197,8 +198,10 @@ public:
     }
     void showUserSelector() override
     {
-        // The tool panel's user selector arrives with the tool host.
-        cm()->outputLog(3, QStringLiteral("[%1]:no tool panel.").arg(QStringLiteral("showUserSelector")));
+        if (ToolPanelHub* panel = ToolPanelHub::getInstance())
+            panel->showUserSelector();
+        else
+            cm()->outputLog(3, QStringLiteral("[%1]:no tool panel.").arg(QStringLiteral("showUserSelector")));
     }
     void switchDisplayMode(int mode) override { cm()->switchDisplayMode(static_cast<ZUVSDK::DisplayMode>(mode)); }
     void invitationAnalytics(const QString& type) override
@@ -273,20 +276,26 @@ public:
     }
     ToolRegistry tools() override
     {
-        // The tool registry arrives with the tool host; until then there are no tools.
+        // The tool host installs the registry; until then there are no tools.
         ToolRegistry registry;
-        QDir dir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
-        dir.cdUp();
-        dir.cd(Singleton<AppConfig>::instance()->GetStringValue(QStringLiteral("product_name")));
-        dir.cd(QStringLiteral("icons"));
-        registry.iconsFolder = dir.path();
+        registry.toolBoxEnabled = cm()->isToolBoxEnabled();
+        if (PluginMgr* tools = PluginMgr::getInstance()) {
+            registry.plugins = tools->pluginConfigs();
+            registry.customs = tools->customPluginConfigs();
+        }
+        registry.iconsFolder = toolIconsFolder();
         return registry;
     }
     bool openTool(const QString& toolId) override
     {
-        // The tool panel arrives with the tool host.
-        cm()->outputLog(3, QStringLiteral("[%1]:no tool panel for %2.").arg(QStringLiteral("openTool"), toolId));
-        return false;
+        ToolPanelHub* panel = ToolPanelHub::getInstance();
+        if (!panel) {
+            cm()->outputLog(3, QStringLiteral("[%1]:no tool panel for %2.").arg(QStringLiteral("openTool"), toolId));
+            return false;
+        }
+        // A tool chosen from a menu opens in a window of its own.
+        panel->openToolWidget(toolId, nullptr, true);
+        return true;
     }
 };
 

@@ -3,6 +3,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScreen>
+#include <QPointer>
+#include <QTimer>
 #include <QToolButton>
 #include <QWidgetAction>
 
@@ -11,6 +13,7 @@
 #include "MenuLinks.h"
 #include "ToolsList.h"
 #include "MeetingMenuManager.h"
+#include "hubs/ToolPanelHub.h"
 #include "util/Singleton.h"
 
 // The menus of the meeting window's bars.
@@ -57,13 +60,32 @@ void MeetingMenuManager::popupBarMenu(CustomMenu* menu, QWidget* widget, QToolBu
     menu->popup(at);
 }
 
+void MeetingMenuManager::showToolPanelAbove(QWidget* widget, QPoint point)
+{
+    // With plug-ins the tool panel stands in for the menu, centred above the point.
+    ToolPanelHub* hub = ToolPanelHub::getInstance();
+    QWidget* panel = hub ? hub->panelWidget() : nullptr;
+    if (!panel) return;
+    if (widget) panel->installEventFilter(widget);
+    hub->setOtherToolsVisible(true);
+    auto place = [point](QWidget* p) {
+        const QRect g = p->geometry();
+        p->move(point.x() - g.width() / 2, point.y() - g.height() - 10);
+    };
+    place(panel);
+    panel->show();
+    place(panel);
+    QTimer::singleShot(50, this, [panel = QPointer<QWidget>(panel), place] {
+        if (panel) place(panel);
+    });
+}
+
 CustomMenu* MeetingMenuManager::showBottomMoreMenu(QWidget* widget, QToolButton* button, QPoint point,
                                                    Qt::Alignment flags)
 {
     const MenuState st = m_road->menuState();
     if (st.pluginMode) {
-        // The tool panel stands in for the menu; it arrives with the tool host.
-        m_road->openTool(QString());
+        showToolPanelAbove(widget, point);
         return nullptr;
     }
     auto* menu = new CustomMenu(widget, button, -1);

@@ -8,17 +8,7 @@
 #include <QSet>
 #include <QString>
 
-// A tool's configuration as the tool registry keeps it.
-struct ToolConfig {
-    QString id, component, title, description;
-    int sort = 0;
-    QString icon, category, visibleMode;
-    bool showInToolBox = false;
-    QSet<QString> activeScenes;
-    bool isNew = false;
-    QSet<QString> modes;  // scene names with an open mode
-    bool enable = false;
-};
+#include "PluginMgr.h"
 
 struct CustomToolBoxItem {
     QString id, component, title, description;

@@ -170,7 +170,10 @@ MeetingVideoManagerEx::MeetingVideoManagerEx(VideoManagerRoad road)
         connect(ui, &QUIService::dualMonitorEnabledBtnClicked, this, &MeetingVideoManagerEx::onDualMonitorEnabled,
                 Qt::QueuedConnection);
         // The bars changed: the views are placed again once the bar has settled.
-        connect(ui, &QUIService::SgnBottomBarVisible, this, [this](bool) { calculateViewsRect(); }, Qt::QueuedConnection);
+        connect(ui, &QUIService::SgnBottomBarVisible, this, [this](bool) {
+            calculateViewsRect();
+            if (ToolPanelHub* panel = ToolPanelHub::getInstance()) panel->resizeToolWidgets();
+        }, Qt::QueuedConnection);
     }
 }
 
@@ -282,6 +285,11 @@ void MeetingVideoManagerEx::createOperateAreaView(QWidget*)
     if (!m_pPrivate) return;
     if (!m_pPrivate->m_pSyncData)
         m_pPrivate->m_pSyncData = m_road.makeSyncData ? m_road.makeSyncData() : std::make_shared<SyncDataMgr>();
+    // A camera window the panel moved keeps its new layout in the layer list.
+    if (ToolPanelHub* panel = ToolPanelHub::getInstance())
+        if (ToolPanelEvents* events = panel->events())
+            connect(events, &ToolPanelEvents::layoutChanged, this, &MeetingVideoManagerEx::onToolWidgetLayoutChanged,
+                    Qt::UniqueConnection);
     auto* sync = dynamic_cast<SyncDataMgr*>(m_pPrivate->m_pSyncData.get());
     if (!sync) return;
     // The manager lets through tool and layer messages of hosts only.
@@ -453,6 +461,12 @@ void MeetingVideoManagerEx::resetShareViewLayout(bool inViewSharing)
     }
 }
 
+void MeetingVideoManagerEx::setGalleryViewStatus(bool shown)
+{
+    m_bIsGalleryViewShown = shown;
+    appData()->videoAreaEnabled = shown;
+}
+
 void MeetingVideoManagerEx::updateBtnShowGalleryPos()
 {
     QToolButton* button = showGalleryButton();
@@ -481,6 +495,7 @@ QRect MeetingVideoManagerEx::calculateOperateAreaGeometry()
     const bool collapsed = m_pPrivate->m_pBottomBar && !m_pPrivate->m_bBottomBarExpanded;
     m_operateArea = videoarea::operateArea(m_pPrivate->m_rect, m_pPrivate->m_scale, m_bIsGalleryViewShown,
                                            button ? button->height() : 0, collapsed, appData()->Scale(50));
+    ToolWidget::updateOperateArea(m_operateArea.x(), m_operateArea.y(), m_operateArea.width(), m_operateArea.height());
     return m_operateArea;
 }
 
@@ -824,12 +839,16 @@ void MeetingVideoManagerEx::setVideoVidewLayer(bool layered, const QString& uid,
         const QPoint pos = (m_road.cursorInContent ? m_road.cursorInContent() : QPoint()) - offset;
         ToolWidget* window = addToolWidget(widgetId, QStringLiteral("camera"), tile, &pos);
         if (!window) return;
+        bool number = false;
+        const int no = device.toInt(&number);
+        const QJsonObject shown{{"no", number ? no : 0}, {"uid", uid}, {"did", device}};
         if (IToolPlugin* plugin = window->toolPlugin()) {
-            bool number = false;
-            const int no = device.toInt(&number);
-            plugin->recvData(window->centerWidget(), QJsonObject{{"no", number ? no : 0}, {"uid", uid}, {"did", device}});
+            plugin->recvData(window->centerWidget(), shown);
             window->setMovable(layerType != QLatin1String("grid"));
             window->setVisible(true);
+        } else {
+            // The others find the video by these keys in the window's "add" message.
+            window->setWindowData(shown);
         }
         m_layerList.insertLayerItem(LayerView(widgetId, device, uid, layerLayoutFromJson(window->layout())));
         // The panel's listeners announce the new window to the others.
@@ -866,11 +885,15 @@ void MeetingVideoManagerEx::onUpdateGeometry()
                    .arg(m_pVideoArea->width())
                    .arg(m_pVideoArea->height()));
     updatesize();
+    if (ToolPanelHub* panel = ToolPanelHub::getInstance()) panel->resizeToolWidgets();
 }
 
 void MeetingVideoManagerEx::onUpdateVisible(bool visible)
 {
     if (!m_pPrivate) return;
+    // The operate area shows only in class.
+    if (m_road.roomMode() == 2)
+        if (ToolPanelHub* panel = ToolPanelHub::getInstance()) panel->setToolWidgetsVisible(visible);
     if (!visible) {
         setActiveViewVideoVisible(false);
         if (QToolButton* b = showGalleryButton()) b->hide();
@@ -1061,6 +1084,7 @@ void MeetingVideoManagerEx::onMeetingStarted()
     startPreviewVideo();
     setFloatVideoMode(false);
     setCurrentLayout(appData()->GetInitalLayoutByRoomMode(m_road.roomMode()));
+    if (ToolPanelHub* panel = ToolPanelHub::getInstance()) panel->onMeetingStarted();
     if ((m_road.supportMultiRoomMode && m_road.supportMultiRoomMode()) || m_road.roomMode() == 2) {
         onUserRoleChanged(QString());
         onUpdateGeometry();
@@ -1249,6 +1273,7 @@ void MeetingVideoManagerEx::onRecvVideoAreaEnabled(bool enabled, bool bySelf, bo
     calculateOperateAreaGeometry();
     if (m_pPrivate->m_pSyncData) m_pPrivate->m_pSyncData->sendVideoAreaEnabled(enabled);
     updateSideBarPos();
+    if (ToolPanelHub* panel = ToolPanelHub::getInstance()) panel->resizeToolWidgets();
     if (!bySelf && !m_road.isMeHost())
         if (ToastManager* toasts = ToastManager::getInstance())
             toasts->showToast(6, enabled ? tr("The presenter has expanded the video area") : tr("The presenter has closed the video area"),
@@ -1374,6 +1399,13 @@ void MeetingVideoManagerEx::onRecvLayoutChanged(const QJsonObject& message, cons
     } else {
         log(2, QStringLiteral("[%1] toolwidget has no centerwidget, id:%2.").arg("onRecvLayoutChanged", id));
     }
+}
+
+void MeetingVideoManagerEx::raiseShareToolWidget()
+{
+    if (m_road.roomMode() != 2) return;
+    if (ToolPanelHub* panel = ToolPanelHub::getInstance())
+        if (ToolWidget* share = panel->find(QStringLiteral("sharevideo"), QStringLiteral("share"))) share->raise();
 }
 
 void MeetingVideoManagerEx::onToolWidgetLayoutChanged(ToolWidget* window)
@@ -1665,6 +1697,8 @@ void MeetingVideoManagerEx::onUserOnline(const QString& userId, const QString& u
 void MeetingVideoManagerEx::onUserOffline(const QString& userId, bool keepRegistry)
 {
     log(3, QStringLiteral("[%1], in uid:%2.").arg("onUserOffline", userId));
+    const UserVideoPtr leaving = registry()->getByUserId(userId);
+    const QString ucUserId = leaving ? leaving->m_ucUid : QString();
     removeLayerItemByUid(userId);
     int remaining = -1;
     if (!keepRegistry) {
@@ -1680,15 +1714,46 @@ void MeetingVideoManagerEx::onUserOffline(const QString& userId, bool keepRegist
     }
     if (ShareContainer* active = activeView(); active && active->userId() == userId) resetActiveViewVideo();
     if (FloatModeView* view = floatView()) view->onUserLeft(userId);
+    if (!ucUserId.isEmpty()) appData()->invitedUsers.remove(ucUserId);
     queueToFloatView(floatView());
+}
+
+void MeetingVideoManagerEx::onInvitedStatusChanged(const QString& userId, int status)
+{
+    log(3, QStringLiteral("[%1],uid:%2, status:%3.").arg("onInvitedStatusChanged", userId).arg(status));
+    registry()->onUserInvitedStatusChanged(userId, status);
+    if (userId == QLatin1String("0") && status == -2) {
+        if (ToastManager* toasts = ToastManager::getInstance())
+            toasts->showToast(0, tr("The invitation failed. Please check Parlo is online!"), QPoint(0, 0),
+                              Qt::AlignBottom);
+        return;
+    }
+    log(3, QStringLiteral("[%1],uid:%2, update status:%3.").arg("onInvitedStatusChanged", userId).arg(status));
+    if (QSharedPointer<StudentInfo> record = appData()->invitedUsers.value(userId)) record->inviteStatus = status;
+    if (VideoContainer* tile = findVideoContainer(userId, QString())) tile->updateInviteStatus(status);
 }
 
 void MeetingVideoManagerEx::onUserInvited(const QString& ucUserId, const QString& name, const QString& avatarUrl)
 {
     log(3, QStringLiteral("[%1]in, uc uid:%2, name:%3, avatar:%4.").arg("onUserInvited", ucUserId, name, avatarUrl));
     if (registry()->getByUserId(ucUserId)) return;
+    QHash<QString, QSharedPointer<StudentInfo>>& invited = appData()->invitedUsers;
+    log(3, QStringLiteral("[%1]in, list size:%2.").arg("onUserInvited").arg(invited.size()));
+    QString shownName = name, shownAvatar = avatarUrl;
+    if (QSharedPointer<StudentInfo> record = invited.value(ucUserId)) {
+        // Called again: what we knew of the user stands in for what the new call lacks.
+        if (shownName.isEmpty() || shownAvatar.isEmpty()) {
+            shownName = record->userName;
+            shownAvatar = record->avatarUrl;
+        }
+        record->inviteStatus = 0;
+    } else {
+        record = QSharedPointer<StudentInfo>::create(ucUserId, name, avatarUrl);
+        record->inviteStatus = 0;
+        invited.insert(ucUserId, record);
+    }
     const int before = registry()->getCount();
-    registry()->onUserInvited(ucUserId, name, avatarUrl);
+    registry()->onUserInvited(ucUserId, shownName, shownAvatar);
     if (before == 1) calculateViewsRect();
     resetGalleryVideoLayout();
 }

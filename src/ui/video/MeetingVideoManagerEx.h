@@ -101,6 +101,10 @@ public:
 
     // Placement of the active view and the gallery dock for the panel rectangle.
     void calculateViewsRect();
+    // The views placed again; the rectangle is not used (the panel's own is).
+    void onResizeEvent(const QRect&) { calculateViewsRect(); }
+    // The gallery strip shown or not, here and in the application data.
+    void setGalleryViewStatus(bool shown);
     void resetShareViewLayout(bool inViewSharing);
     void updateBtnShowGalleryPos();
     bool needShowGalleryView() const;
@@ -151,7 +155,9 @@ public:
     // shown changes) and the active view follow.
     void onUserOnline(const QString& userId, const QString& ucUserId);
     void onUserOffline(const QString& userId, bool keepRegistry = false);
+    // Invited users are kept in the application data's table while they are called.
     void onUserInvited(const QString& ucUserId, const QString& name, const QString& avatarUrl);
+    void onInvitedStatusChanged(const QString& userId, int status);
     void onUserVideoAdded(const QString& userId, const QString& streamId);
     void onUserVideoRemoved(const QString& userId, const QString& deviceId, int trackCount);
     void onUserNameChanged(const QString& userId, const QString& name);
@@ -179,6 +185,8 @@ public:
     void removeToolWidget(const QString& widgetId);
     void onRecvLayerStarted(const QJsonObject& message);
     void onRecvLayoutChanged(const QJsonObject& message, const QJsonObject& layout);
+    // In class the share window goes on top of the other tool windows.
+    void raiseShareToolWidget();
     // The tool panel moved or resized a window: a camera window's layer entry takes its layout.
     void onToolWidgetLayoutChanged(ToolWidget* window);
     // The side bar hangs at the right edge, centred between the dock and the bottom bar's rows.

@@ -928,4 +928,5 @@ TEST_F(MeetingWindowTest, TheVideoStripFollowsTheScreensDpi)
     panel->setGeometry(r.x(), r.y(), r.width(), r.height());
     ASSERT_EQ(dock->geometry().width(), 1278);
     EXPECT_EQ(dock->shownTiles().front()->size(), QSize(116, 65));
+    EXPECT_EQ(panel->d()->m_pBtnShowGallery->height(), 32);
 }

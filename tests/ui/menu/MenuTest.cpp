@@ -4,6 +4,9 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QDir>
+#include <QImage>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -12,6 +15,9 @@
 #include "MeetingMenuManager.h"
 #include "MenuFakes.h"
 #include "MenuLinks.h"
+#include "AppConfig.h"
+#include "hubs/PluginMgr.h"
+#include "hubs/ToolPanelHub.h"
 #include "util/Singleton.h"
 
 namespace {
@@ -278,9 +284,131 @@ TEST(MenuLinksTest, ToolIconNamesThatLeaveTheFolderAreRefused)
     EXPECT_EQ(cachedToolIcon("", dir.path()), "");
 }
 
+// The product's icons folder in the test's data folder, holding a picture "dice.png"; empty when
+// it could not be made.
+QString cachedIconsFolder()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QDir data(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    if (!data.mkpath(".") || !data.cdUp()) return {};
+    const QString folder = data.filePath(Singleton<AppConfig>::instance()->GetStringValue("product_name") + "/icons");
+    QImage picture(4, 4, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    if (!QDir().mkpath(folder) || !picture.save(folder + "/dice.png")) return {};
+    return folder;
+}
+
+// The icons folder is the product's folder beside the application's data folder.
+TEST(MenuLinksTest, ToolIconsComeFromTheProductsIconsFolder)
+{
+    const QString folder = cachedIconsFolder();
+    ASSERT_FALSE(folder.isEmpty());
+    EXPECT_EQ(toolIconsFolder().toStdString(), QDir::cleanPath(folder).toStdString());
+    EXPECT_EQ(getToolIcons("https://cdn.example.com/t/dice.png").toStdString(),
+              QDir::cleanPath(folder + "/dice.png").toStdString());
+    EXPECT_EQ(getToolIcons("https://cdn.example.com/t/vote.png"), "https://cdn.example.com/t/vote.png");
+    QDir(folder).removeRecursively();
+    QStandardPaths::setTestModeEnabled(false);
+}
+
+// The meeting's own menu road hands chosen tools and the call invitation to the tool panel.
+TEST(MenuRoadTest, ToolsAndTheCallInvitationReachTheToolPanel)
+{
+    struct Panel : ToolPanelHub {
+        QStringList calls;
+        ToolWidget* find(const QString&, const QString&) const override { return nullptr; }
+        QWidget* getCloudDiskWidget() override { return nullptr; }
+        void openToolWidget(const QString& id, const QString* start, bool window) override
+        {
+            calls << QString("open %1 %2 %3").arg(id).arg(start ? "start" : "none").arg(int(window));
+        }
+        void showUserSelector() override { calls << "selector"; }
+    } panel;
+    std::shared_ptr<MenuRoad> road = makeDefaultMenuRoad();
+    EXPECT_FALSE(road->openTool("dice"));
+    ToolPanelHub::setInstance(&panel);
+    MeetingMenuManager manager(road);
+    QAction action;
+    action.setProperty("id", 403);
+    action.setProperty("PluginId", "dice");
+    manager.onSlotShareMoreMenuClicked(&action);
+    road->showUserSelector();
+    EXPECT_EQ(panel.calls, (QStringList{"open dice none 1", "selector"}));
+    ToolPanelHub::setInstance(nullptr);
+}
+
+// The tools list of the meeting's menu road comes from the tool registry: plug-ins first, then the
+// configured tools, each with its cached icon when there is one.
+TEST(MenuRoadTest, TheToolsListComesFromTheRegistryWithCachedIcons)
+{
+    const QString folder = cachedIconsFolder();
+    ASSERT_FALSE(folder.isEmpty());
+    struct Registry : PluginMgr {
+        ToolPluginConfig findCustomPluginConfig(const QString&) override { return {}; }
+        QMap<QString, ToolConfig> pluginConfigs() override
+        {
+            ToolConfig dice;
+            dice.id = dice.component = "dice";
+            dice.icon = "https://cdn.example.com/t/dice.png";
+            dice.showInToolBox = dice.enable = true;
+            return {{"dice", dice}};
+        }
+        QMap<QString, ToolConfig> customPluginConfigs() override
+        {
+            ToolConfig vote;
+            vote.id = "vote";
+            vote.title = "Vote";
+            vote.icon = "https://cdn.example.com/t/vote.png";
+            vote.showInToolBox = vote.enable = true;
+            return {{"vote", vote}};
+        }
+    } registry;
+    PluginMgr::setInstance(&registry);
+    QWidget parent;
+    MeetingMenuManager manager(makeDefaultMenuRoad());
+    EXPECT_TRUE(manager.hasToolsList());
+    CustomMenu* menu = manager.showToolsListMenu(&parent, nullptr, QPoint(100, 400), Qt::AlignTop);
+    ASSERT_TRUE(menu);
+    menu->hide();
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[0]->property("PluginId").toString(), "dice");
+    EXPECT_EQ(menu->actions()[0]->property("id").toInt(), 401);
+    EXPECT_FALSE(menu->actions()[0]->icon().pixmap(QSize(4, 4)).isNull());
+    EXPECT_EQ(menu->actions()[1]->property("PluginId").toString(), "vote");
+    EXPECT_EQ(menu->actions()[1]->property("id").toInt(), 402);
+    EXPECT_TRUE(menu->actions()[1]->icon().pixmap(QSize(4, 4)).isNull());
+    PluginMgr::setInstance(nullptr);
+    QDir(folder).removeRecursively();
+    QStandardPaths::setTestModeEnabled(false);
+}
+
 }  // namespace
 
 namespace {
+
+// With plug-ins the bottom bar's more button shows the tool panel, its "others" tools included,
+// centred 10 px above the point.
+TEST_F(MenuTest, PlugInModeShowsTheToolPanelAboveTheButton)
+{
+    struct Panel : ToolPanelHub {
+        QWidget popup;
+        QList<bool> others;
+        ToolWidget* find(const QString&, const QString&) const override { return nullptr; }
+        QWidget* getCloudDiskWidget() override { return nullptr; }
+        QWidget* panelWidget() override { return &popup; }
+        void setOtherToolsVisible(bool visible) override { others << visible; }
+    } panel;
+    panel.popup.setWindowFlags(Qt::FramelessWindowHint);
+    panel.popup.resize(200, 100);
+    road->state.pluginMode = true;
+    EXPECT_EQ(manager->showBottomMoreMenu(parent, nullptr, QPoint(300, 500), Qt::AlignTop), nullptr);
+    ToolPanelHub::setInstance(&panel);
+    EXPECT_EQ(manager->showBottomMoreMenu(parent, nullptr, QPoint(300, 500), Qt::AlignTop), nullptr);
+    EXPECT_EQ(panel.others, QList<bool>{true});
+    EXPECT_TRUE(panel.popup.isVisible());
+    EXPECT_EQ(panel.popup.pos(), QPoint(200, 390));
+    ToolPanelHub::setInstance(nullptr);
+}
 
 TEST_F(MenuTest, BarMenusFollowRoleModulesAndState)
 {

@@ -24,6 +24,7 @@
 #include "dialogs/CustomMessageDialog.h"
 #include "hubs/QUIService.h"
 #include "hubs/ToastManager.h"
+#include "hubs/StudentInfo.h"
 #include "hubs/ToolPanelHub.h"
 #include "util/Singleton.h"
 
@@ -887,6 +888,11 @@ struct FakeWindow : ToolWidget {
     QWidget* content = nullptr;
     QJsonObject lay{{"left", 0.25}, {"top", 0.5}, {"width", 0.25}, {"height", 0.25}};
     bool movable = false, minimised = false;
+    int raised = 0;
+    QJsonObject shown;
+    void raise() override { ++raised; }
+    void setWindowData(const QJsonObject& data) override { shown = data; }
+    QJsonObject windowData() const override { return shown; }
     bool isMinimized() const override { return minimised; }
     QWidget* centerWidget() const override { return content; }
     IToolPlugin* toolPlugin() const override { return nullptr; }
@@ -926,7 +932,12 @@ struct FakeToolPanel : ToolPanelHub {
     {
         calls << "layout " + window->widgetId();
     }
+    ToolPanelEvents* events() override { return &announcements; }
+    void resizeToolWidgets() override { calls << "resize"; }
+    void setToolWidgetsVisible(bool visible) override { calls << QString("visible %1").arg(int(visible)); }
+    void onMeetingStarted() override { calls << "started"; }
     QStringList calls;
+    ToolPanelEvents announcements;
 };
 
 struct FakeToasts : ToastManager {
@@ -964,6 +975,8 @@ TEST_F(VideoManagerTest, TheHostLayersTilesIntoCameraWindowsSixAtMost)
     manager->setVideoVidewLayer(true, "s0", "0", "grid", QPoint());
     EXPECT_EQ(sync->layerTypes, QStringList{"grid"});
     EXPECT_EQ(panel.created, QStringList{"s0_0"});
+    // Without its plug-in the window carries what the others look the video up by.
+    EXPECT_EQ(panel.windows["s0_0"]->shown, (QJsonObject{{"no", 0}, {"uid", "s0"}, {"did", "0"}}));
     EXPECT_TRUE(registry()->getByDeviceId("s0", "0")->m_bInLayer);
     ASSERT_EQ(manager->layerList().getLayerItemCount(), 1);
     // One window fills the operate area.
@@ -1109,4 +1122,126 @@ TEST_F(VideoManagerTest, MovedCameraWindowsKeepTheirLayoutInTheLayer)
     camera.id = "ALICE_CAM-A";
     manager->onToolWidgetLayoutChanged(&camera);
     EXPECT_FLOAT_EQ(manager->layerList().items()[0].layout.left, 0.25f);
+}
+
+// Every layout of the meeting window hands the operate area to the tool windows, which follow it
+// when the window, the bar or the class's video area changes; in class the tool windows hear when
+// the area is shown or hidden.
+TEST_F(VideoManagerTest, TheToolWindowsFollowTheOperateArea)
+{
+    FakeToolPanel panel;
+    ToolPanelHub::setInstance(&panel);
+    ToolWidget::updateOperateArea(0, 0, 0, 0);
+    manager->calculateViewsRect();
+    EXPECT_EQ(ToolWidget::operateArea(), QRect(0, 98, 1230, 566));
+    EXPECT_EQ(ToolWidget::operateArea(), manager->operateArea());
+
+    manager->onUpdateGeometry();
+    EXPECT_EQ(panel.calls, QStringList{"resize"});
+    panel.calls.clear();
+    emit hub.SgnBottomBarVisible(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel.calls, QStringList{"resize"});
+
+    // A meeting has no operate area to show.
+    panel.calls.clear();
+    manager->onUpdateVisible(true);
+    EXPECT_TRUE(panel.calls.isEmpty());
+    meeting.roomMode = 2;
+    manager->onUpdateVisible(false);
+    EXPECT_EQ(panel.calls, QStringList{"visible 0"});
+
+    // The class's video area closed: the area grows by the strip and the windows follow.
+    panel.calls.clear();
+    manager->onRecvVideoAreaEnabled(false, true, true);
+    EXPECT_EQ(panel.calls, QStringList{"resize"});
+    EXPECT_LT(ToolWidget::operateArea().top(), 98);
+    EXPECT_EQ(ToolWidget::operateArea(), manager->operateArea());
+
+    // Back in a meeting with the strip shown again: a re-layout takes the area below the strip.
+    meeting.roomMode = 1;
+    manager->setGalleryViewStatus(true);
+    EXPECT_TRUE(Singleton<AppData>::instance()->videoAreaEnabled);
+    manager->onResizeEvent(QRect());
+    EXPECT_EQ(ToolWidget::operateArea().top(), 98);
+
+    panel.calls.clear();
+    manager->onMeetingStarted();
+    EXPECT_TRUE(panel.calls.contains("started"));
+    ToolPanelHub::setInstance(nullptr);
+}
+
+// The share window goes on top in class only; a camera window the panel reports as moved keeps
+// its layout in the layer list.
+TEST_F(VideoManagerTest, TheShareWindowIsRaisedInClassAndMovedCameraWindowsAreHeard)
+{
+    FakeToolPanel panel;
+    ToolPanelHub::setInstance(&panel);
+    manager.reset();
+    manager = std::make_unique<MeetingVideoManagerEx>(meeting.road());
+    manager->init(area, &d);
+    manager->raiseShareToolWidget();
+    panel.create("sharevideo", "share", nullptr, nullptr, {});
+    manager->raiseShareToolWidget();
+    EXPECT_EQ(panel.windows["sharevideo"]->raised, 0);
+    meeting.roomMode = 2;
+    manager->raiseShareToolWidget();
+    EXPECT_EQ(panel.windows["sharevideo"]->raised, 1);
+
+    addCamera("alice", "cam-a");
+    manager->onRecvSyncData("host", QJsonObject{{"type", "add"},
+                                                {"component", "camera"},
+                                                {"id", "alice_cam-a"},
+                                                {"data", QJsonObject{{"uid", "alice"}, {"did", "cam-a"}}}});
+    ASSERT_EQ(manager->layerList().getLayerItemCount(), 1);
+    FakeWindow* camera = panel.windows["alice_cam-a"].get();
+    ASSERT_TRUE(camera);
+    camera->lay = QJsonObject{{"left", 0.75}, {"width", 0.25}, {"height", 0.25}};
+    emit panel.announcements.layoutChanged(camera);
+    EXPECT_FLOAT_EQ(manager->layerList().items()[0].layout.left, 0.75f);
+    ToolPanelHub::setInstance(nullptr);
+}
+
+// Invited users are kept while they are called: a new call of a known user keeps what we knew of
+// them, their call's outcome reaches the record and the calling tile, and the record goes when
+// the user, having joined, leaves; a failed call to nobody in particular only tells the user.
+TEST_F(VideoManagerTest, InvitedUsersAreKeptWhileTheyAreCalled)
+{
+    FakeToasts toasts;
+    ToastManager::setInstance(&toasts);
+    QHash<QString, QSharedPointer<StudentInfo>>& invited = Singleton<AppData>::instance()->invitedUsers;
+    invited.clear();
+    manager->onUserInvited("4711", "Guest", "g.png");
+    ASSERT_TRUE(invited.value("4711"));
+    EXPECT_EQ(invited.value("4711")->inviteStatus, 0);
+    manager->onReLayoutUserVideo();
+    VideoContainer* tile = nullptr;
+    for (VideoContainer* t : manager->videoContainers())
+        if (t->userId() == "4711") tile = t;
+    ASSERT_TRUE(tile);
+    ASSERT_TRUE(tile->isInvitePlaceholder());
+
+    manager->onInvitedStatusChanged("4711", 2);
+    EXPECT_EQ(invited.value("4711")->inviteStatus, 2);
+    EXPECT_EQ(registry()->getByUserId("4711")->m_inviteStatus, 2);
+    EXPECT_EQ(tile->label()->text() + tile->label()->findChild<QLabel*>("labelRole")->text(), "Guest(rejected)");
+    manager->onInvitedStatusChanged("0", -2);
+    EXPECT_EQ(toasts.texts, QStringList{"The invitation failed. Please check Parlo is online!"});
+    EXPECT_EQ(invited.value("4711")->inviteStatus, 2);
+
+    // Called again without a name: the known name and picture, calling once more.
+    registry()->onUserOffline("4711");
+    manager->onUserInvited("4711", "", "");
+    EXPECT_EQ(invited.size(), 1);
+    EXPECT_EQ(invited.value("4711")->inviteStatus, 0);
+    EXPECT_EQ(registry()->getByUserId("4711")->m_name, "Guest");
+    EXPECT_EQ(registry()->getByUserId("4711")->m_avatar, "g.png");
+
+    // The guest answers and joins under a meeting id; leaving ends the record.
+    registry()->onUserOffline("4711");
+    videoBackend->participants["guest"] = ParticipantFacts{};
+    manager->onUserOnline("guest", "4711");
+    manager->onUserOffline("guest");
+    EXPECT_FALSE(invited.contains("4711"));
+    ToastManager::setInstance(nullptr);
 }

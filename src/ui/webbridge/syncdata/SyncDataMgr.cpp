@@ -7,6 +7,9 @@
 
 #include "AppData.h"
 #include "ConferenceManager.h"
+#include "IToolPlugin.h"
+#include "ToolPanelHub.h"
+#include "analytics/SensorsDataInMeeting.h"
 #include "util/Singleton.h"
 
 namespace {
@@ -30,6 +33,17 @@ int zOf(const QJsonObject& message)
     return layout.toObject().value("z").toInt();
 }
 
+QString compact(const QJsonObject& o)
+{
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+QString changeModeOf(const ToolWidget* window, const QString& otherwise)
+{
+    const QString mode = window ? window->changeMode() : QString();
+    return mode.isEmpty() ? otherwise : mode;
+}
+
 }  // namespace
 
 SyncDataRoad makeDefaultSyncDataRoad()
@@ -46,10 +60,101 @@ SyncDataRoad makeDefaultSyncDataRoad()
     r.selfUserId = [cm] { return cm()->selfUserId(); };
     r.now = [] { return QDateTime::currentMSecsSinceEpoch(); };
     r.log = [cm](int level, const QString& text) { cm()->outputLog(level, text); };
+    r.analytics = [](const QString& event, const QList<std::pair<QString, QString>>& properties) {
+        std::vector<EventProperty> list;
+        for (const auto& [key, value] : properties)
+            list.emplace_back(key.toStdString(), value.toStdString(), EVENT_VALUE_STRING);
+        SensorsDataInMeeting::addEvent(event.toStdString(), list);
+    };
+    r.meetingId = [cm] { return cm()->getMeetingID(); };
     return r;
 }
 
-SyncDataMgr::SyncDataMgr(QObject* parent, SyncDataRoad road) : QObject(parent), m_road(std::move(road)) {}
+SyncDataMgr::SyncDataMgr(QObject* parent, SyncDataRoad road) : QObject(parent), m_road(std::move(road))
+{
+    // The tool panel exists before the manager; what it announces goes out from here.
+    ToolPanelHub* panel = ToolPanelHub::getInstance();
+    ToolPanelEvents* events = panel ? panel->events() : nullptr;
+    if (!events) return;
+    connect(events, &ToolPanelEvents::created, this, &SyncDataMgr::onSendAdded);
+    connect(events, &ToolPanelEvents::removed, this, &SyncDataMgr::onSendRemoved);
+    connect(events, &ToolPanelEvents::dataChanged, this, &SyncDataMgr::onSendDataChanged);
+    connect(events, &ToolPanelEvents::layoutChanged, this, &SyncDataMgr::onSendLayoutChanged);
+    connect(events, &ToolPanelEvents::videoLayoutChanged, this, &SyncDataMgr::onSendVideoLayoutChanged);
+    connect(events, &ToolPanelEvents::toolAdded, this, &SyncDataMgr::onSendOpenTool);
+}
+
+void SyncDataMgr::analytics(const QString& event, const QList<std::pair<QString, QString>>& properties) const
+{
+    if (m_road.analytics) m_road.analytics(event, properties);
+}
+
+QJsonObject SyncDataMgr::dataToJson(ToolWidget* window, const QJsonObject& data)
+{
+    if (!window) return data;
+    if (!window->toolPlugin()) return data.isEmpty() ? window->windowData() : data;
+    QJsonObject out = data.isEmpty() ? window->toolPlugin()->data(window->centerWidget()) : data;
+    QJsonArray modes;
+    for (const ToolOpenMode& m : window->modes())
+        modes.append(QJsonObject{{"local", m.local}, {"name", m.name}, {"remoteOpenType", m.remoteOpenType}});
+    if (!modes.isEmpty()) out.insert("modes", modes);
+    return out;
+}
+
+void SyncDataMgr::onSendAdded(ToolWidget* window)
+{
+    if (!window) return;
+    const QJsonObject data = dataToJson(window, {}), layout = layoutToJson(window->layout());
+    sendSyncData(window->widgetId(), "add", window->pluginId(), changeModeOf(window, "replace"), data, layout);
+    analytics("com_meeting_add_component", {{"conference_id", m_road.meetingId ? m_road.meetingId() : QString()},
+                                            {"component_id", window->widgetId()},
+                                            {"component", window->pluginId()},
+                                            {"data", compact(data)},
+                                            {"layout", compact(layout)}});
+}
+
+void SyncDataMgr::onSendRemoved(ToolWidget* window, const QString& id, const QString& component)
+{
+    sendSyncData(id, "remove", component, changeModeOf(window, "replace"), dataToJson(window, {}), {});
+    analytics("com_meeting_remove_component", {{"component_id", id}});
+}
+
+void SyncDataMgr::onSendDataChanged(ToolWidget* window, const QString& id, const QString& component,
+                                    const QJsonObject& data)
+{
+    // A list that grows is appended by the receivers unless the tool says otherwise.
+    const QString mode =
+        changeModeOf(window, !data.isEmpty() && data.contains("items") ? QStringLiteral("append") : QStringLiteral("replace"));
+    sendSyncData(id, "change", component, mode, dataToJson(window, data), {});
+    analytics("com_meeting_change_component", {{"component_id", id}, {"data", compact(data)}});
+}
+
+void SyncDataMgr::onSendLayoutChanged(ToolWidget* window)
+{
+    if (!window || window->pluginId() == QLatin1String("share")) return;
+    const QJsonObject layout = layoutToJson(window->layout());
+    sendSyncData(window->widgetId(), "layoutChange", window->pluginId(), changeModeOf(window, "replace"),
+                 dataToJson(window, {}), layout);
+    analytics("com_meeting_change_component_layout", {{"component_id", window->widgetId()}, {"layout", compact(layout)}});
+    if (IToolPlugin* plugin = window->toolPlugin())
+        plugin->recvData(window->centerWidget(), QJsonObject{{"action", "onSomethingLayoutChanged"}, {"layout", layout}});
+}
+
+void SyncDataMgr::onSendVideoLayoutChanged(const QString& component, const QString& id, const QJsonObject& layout)
+{
+    if (component == QLatin1String("share")) return;
+    const QJsonObject sent = layoutToJson(layout);
+    sendSyncData(id, "layoutChange", component, "replace", {}, sent);
+    analytics("com_meeting_change_component_layout", {{"component_id", id}, {"layout", compact(sent)}});
+}
+
+void SyncDataMgr::onSendOpenTool(QJsonObject message)
+{
+    message.insert("type", "add");
+    message.insert("timestamp", QString::number(m_road.now ? m_road.now() : QDateTime::currentMSecsSinceEpoch()));
+    message.insert("changeMode", "replace");
+    if (m_road.sendFreeLayout) m_road.sendFreeLayout(compact(message));
+}
 
 void SyncDataMgr::log(int level, const QString& text) const
 {
@@ -83,8 +188,7 @@ void SyncDataMgr::sendSyncData(const QString& id, const QString& type, const QSt
     message.insert("data", data);
     message.insert("layout", layout);
     if (!changeMode.isEmpty()) message.insert("changeMode", changeMode);
-    if (m_road.sendFreeLayout)
-        m_road.sendFreeLayout(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+    if (m_road.sendFreeLayout) m_road.sendFreeLayout(compact(message));
 }
 
 void SyncDataMgr::sendLayerScreenCastEnabled(bool visible)
@@ -111,9 +215,33 @@ void SyncDataMgr::sendVideoAreaEnabled(bool enabled)
 
 void SyncDataMgr::syncFreeLayouts()
 {
-    // Worker thread: only the conference's request goes out from here; the answer comes back as a
-    // full list on the main thread.
+    // Worker thread: only conference messages go out from here; the answer comes back as a full
+    // list on the main thread.
+    log(3, QStringLiteral("[%1], layers announced:%2.").arg("syncFreeLayouts").arg(int(m_layersAnnounced.load())));
+    if (m_road.isMeHost && m_road.isMeHost() && !m_layersAnnounced.load()) sendToolsLayerAdded();
     if (m_road.getFreeLayouts) m_road.getFreeLayouts();
+}
+
+void SyncDataMgr::sendToolsLayerAdded()
+{
+    m_layersAnnounced = true;
+    static const QList<std::pair<QString, int>> layers{
+        {"layer_default_id", 300100}, {"layer_documents_id", 300200}, {"layer_screen_cast_id", 300500},
+        {"layer_tools_id", 300300},   {"layer_video_id", 300400},     {"layer_video_list_id", 1},
+        {"layer_windows_id", 999999}, {"screen_cast_id", 1}};
+    for (const auto& [id, z] : layers) {
+        QJsonObject layout{{"z", z}, {"left", 0}, {"top", 0}, {"width", 1}, {"height", 1}, {"visible", true}};
+        QJsonObject data;
+        if (id == QLatin1String("layer_video_id")) {
+            data.insert("type", appData()->videoLayerType);
+        } else if (id == QLatin1String("screen_cast_id")) {
+            data.insert("title", QStringLiteral("共享屏幕"));
+            layout.insert("layer", "layer_screen_cast_id");
+        } else if (id == QLatin1String("layer_video_list_id")) {
+            data.insert("videoAreaEnabled", true);
+        }
+        sendSyncData(id, "add", id.chopped(3), "replace", data, layout);
+    }
 }
 
 QJsonObject SyncDataMgr::layoutToJson(QJsonObject layout)

@@ -5,7 +5,9 @@
 #include <QSignalSpy>
 
 #include "AppData.h"
+#include "IToolPlugin.h"
 #include "SyncDataMgr.h"
+#include "ToolPanelHub.h"
 #include "util/Singleton.h"
 
 namespace {
@@ -144,3 +146,157 @@ TEST_F(SyncDataTest, AFullListOpensLowestFirstAndNotesTheAnnouncedLayers)
 }
 
 }  // namespace
+
+namespace {
+
+struct FakePlugin : IToolPlugin {
+    QList<QJsonObject> received;
+    QJsonObject state{{"page", 2}};
+    QWidget* createWidget(QSize, bool) override { return nullptr; }
+    void recvData(QWidget*, const QJsonObject& event) override { received << event; }
+    QJsonObject data(QWidget*) override { return state; }
+};
+
+struct FakeWindow : ToolWidget {
+    QString id = "clock_1", plugin = "clock", mode;
+    IToolPlugin* tool = nullptr;
+    QList<ToolOpenMode> openModes;
+    QWidget* centerWidget() const override { return nullptr; }
+    IToolPlugin* toolPlugin() const override { return tool; }
+    QString widgetId() const override { return id; }
+    QString pluginId() const override { return plugin; }
+    QJsonObject layout() const override { return {{"layer", "layer_tools_id"}, {"left", 0.5}, {"z", 7}}; }
+    QString changeMode() const override { return mode; }
+    QList<ToolOpenMode> modes() const override { return openModes; }
+};
+
+struct AnnouncingPanel : ToolPanelHub {
+    ToolPanelEvents announcements;
+    ToolWidget* find(const QString&, const QString&) const override { return nullptr; }
+    QWidget* getCloudDiskWidget() override { return nullptr; }
+    ToolPanelEvents* events() override { return &announcements; }
+};
+
+}  // namespace
+
+// What the local tool panel announces leaves as one message each, with the tool's change mode,
+// its data and open modes, a fresh stacking value, and a usage event; share windows' layouts stay
+// local and a moved tool hears of its own new layout.
+TEST_F(SyncDataTest, TheToolPanelsAnnouncementsGoOutAsMessages)
+{
+    AnnouncingPanel panel;
+    ToolPanelHub::setInstance(&panel);
+    QStringList events;
+    SyncDataRoad road = conference.road();
+    road.analytics = [&](const QString& event, const QList<std::pair<QString, QString>>& props) {
+        events << event + ":" + props.value(0).second;
+    };
+    road.meetingId = [] { return QStringLiteral("m-1"); };
+    SyncDataMgr mgr(nullptr, road);
+    FakePlugin plugin;
+    FakeWindow window;
+    window.tool = &plugin;
+    window.openModes = {ToolOpenMode{"class", "tip", "window", true}};
+    const int z = mgr.zCounter();
+
+    emit panel.announcements.created(&window);
+    ASSERT_EQ(conference.sent.size(), 1);
+    QJsonObject m = conference.sent[0];
+    EXPECT_EQ(m.value("type").toString(), "add");
+    EXPECT_EQ(m.value("id").toString(), "clock_1");
+    EXPECT_EQ(m.value("component").toString(), "clock");
+    EXPECT_EQ(m.value("changeMode").toString(), "replace");
+    EXPECT_EQ(m.value("data").toObject().value("page").toInt(), 2);
+    EXPECT_EQ(m.value("data").toObject().value("modes").toArray(),
+              (QJsonArray{QJsonObject{{"local", true}, {"name", "class"}, {"remoteOpenType", "tip"}}}));
+    EXPECT_EQ(m.value("layout").toObject().value("z").toInt(), z);
+
+    window.mode = "append";
+    emit panel.announcements.removed(&window, "clock_1", "clock");
+    emit panel.announcements.removed(nullptr, "gone_1", "dice");
+    EXPECT_EQ(conference.sent[1].value("changeMode").toString(), "append");
+    EXPECT_EQ(conference.sent[2].value("type").toString(), "remove");
+    EXPECT_EQ(conference.sent[2].value("changeMode").toString(), "replace");
+    EXPECT_TRUE(conference.sent[2].value("data").toObject().isEmpty());
+
+    window.mode.clear();
+    emit panel.announcements.dataChanged(&window, "clock_1", "clock", QJsonObject{{"items", QJsonArray{1}}});
+    emit panel.announcements.dataChanged(&window, "clock_1", "clock", QJsonObject{{"time", 3}});
+    EXPECT_EQ(conference.sent[3].value("changeMode").toString(), "append");
+    EXPECT_EQ(conference.sent[4].value("changeMode").toString(), "replace");
+    EXPECT_EQ(conference.sent[4].value("data").toObject().value("time").toInt(), 3);
+
+    emit panel.announcements.layoutChanged(&window);
+    ASSERT_EQ(conference.sent.size(), 6);
+    EXPECT_EQ(conference.sent[5].value("type").toString(), "layoutChange");
+    EXPECT_EQ(conference.sent[5].value("layout").toObject().value("z").toInt(), z + 1);
+    ASSERT_EQ(plugin.received.size(), 1);
+    EXPECT_EQ(plugin.received[0].value("action").toString(), "onSomethingLayoutChanged");
+    EXPECT_EQ(plugin.received[0].value("layout").toObject(), conference.sent[5].value("layout").toObject());
+    window.plugin = "share";
+    emit panel.announcements.layoutChanged(&window);
+    emit panel.announcements.videoLayoutChanged("share", "sharevideo", QJsonObject{});
+    EXPECT_EQ(conference.sent.size(), 6);
+    emit panel.announcements.videoLayoutChanged("camera", "a_0", QJsonObject{{"layer", "layer_video_id"}});
+    ASSERT_EQ(conference.sent.size(), 7);
+    EXPECT_EQ(conference.sent[6].value("layout").toObject().value("z").toInt(), z + 2);
+
+    // A window whose tool keeps no state sends its own data.
+    struct Bare : FakeWindow {
+        QJsonObject windowData() const override { return {{"uid", "ann"}, {"did", "cam"}}; }
+    } bare;
+    emit panel.announcements.created(&bare);
+    EXPECT_EQ(conference.sent.takeLast().value("data").toObject(), (QJsonObject{{"uid", "ann"}, {"did", "cam"}}));
+    events.removeLast();
+
+    emit panel.announcements.toolAdded(QJsonObject{{"id", "vote_1"}, {"component", "vote"}, {"type", "open"}});
+    ASSERT_EQ(conference.sent.size(), 8);
+    EXPECT_EQ(conference.sent[7].value("type").toString(), "add");
+    EXPECT_EQ(conference.sent[7].value("changeMode").toString(), "replace");
+    EXPECT_EQ(conference.sent[7].value("timestamp").toString(), "1700000000123");
+    EXPECT_EQ(conference.sent[7].value("id").toString(), "vote_1");
+
+    EXPECT_EQ(events, (QStringList{"com_meeting_add_component:m-1", "com_meeting_remove_component:clock_1",
+                                   "com_meeting_remove_component:gone_1", "com_meeting_change_component:clock_1",
+                                   "com_meeting_change_component:clock_1",
+                                   "com_meeting_change_component_layout:clock_1",
+                                   "com_meeting_change_component_layout:a_0"}));
+    ToolPanelHub::setInstance(nullptr);
+}
+
+// Resynchronising: the host announces the layers once, in the order of their ids, before the full
+// list is asked for; a participant who is not host, or a host after a full list that held a layer,
+// only asks.
+TEST_F(SyncDataTest, TheHostAnnouncesTheLayersOnceBeforeAskingForTheList)
+{
+    sync.syncFreeLayouts();
+    EXPECT_TRUE(conference.sent.isEmpty());
+    EXPECT_EQ(conference.listRequests, 1);
+
+    conference.host = true;
+    sync.syncFreeLayouts();
+    ASSERT_EQ(conference.sent.size(), 8);
+    QStringList ids;
+    for (const QJsonObject& m : conference.sent) ids << m.value("id").toString();
+    EXPECT_EQ(ids, (QStringList{"layer_default_id", "layer_documents_id", "layer_screen_cast_id", "layer_tools_id",
+                                "layer_video_id", "layer_video_list_id", "layer_windows_id", "screen_cast_id"}));
+    const QJsonObject video = conference.sent[4], list = conference.sent[5], cast = conference.sent[7];
+    EXPECT_EQ(video.value("type").toString(), "add");
+    EXPECT_EQ(video.value("component").toString(), "layer_video");
+    EXPECT_EQ(video.value("changeMode").toString(), "replace");
+    EXPECT_EQ(video.value("data").toObject(), (QJsonObject{{"type", "custom"}}));
+    EXPECT_EQ(video.value("layout").toObject(),
+              (QJsonObject{{"z", 300400}, {"left", 0}, {"top", 0}, {"width", 1}, {"height", 1}, {"visible", true}}));
+    EXPECT_TRUE(list.value("data").toObject().value("videoAreaEnabled").toBool());
+    EXPECT_EQ(cast.value("layout").toObject().value("layer").toString(), "layer_screen_cast_id");
+    EXPECT_EQ(cast.value("layout").toObject().value("z").toInt(), 1);
+    EXPECT_EQ(conference.sent[6].value("layout").toObject().value("z").toInt(), 999999);
+    EXPECT_EQ(conference.listRequests, 2);
+    sync.syncFreeLayouts();
+    EXPECT_EQ(conference.sent.size(), 8);
+
+    SyncDataMgr later(nullptr, conference.road());
+    later.recvData("host", QJsonObject{{"result", QJsonArray{message("add", "layer_tools_id", "layer_tools")}}});
+    later.syncFreeLayouts();
+    EXPECT_EQ(conference.sent.size(), 8);
+}
