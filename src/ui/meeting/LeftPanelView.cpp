@@ -258,14 +258,6 @@ void LeftPanelView::onUserVideoStatusChange(const wchar_t* userId, ZUVSDK::IUser
         Qt::QueuedConnection);
 }
 
-void LeftPanelView::onUserNameChanged(const wchar_t* userId, const wchar_t* name)
-{
-    const QString uid = copyText(userId), text = copyText(name);
-    if (uid.isEmpty()) return;
-    QMetaObject::invokeMethod(this, "onNameChangeNotification", Qt::QueuedConnection, Q_ARG(QString, uid),
-                              Q_ARG(QString, text));
-}
-
 void LeftPanelView::onLowOrRaiseHandStatusChanged(const wchar_t* userId, bool lowered, bool byOther)
 {
     const QString uid = copyText(userId);

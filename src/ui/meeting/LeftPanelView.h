@@ -64,7 +64,6 @@ public:
     void onRoomModeChanged(const char* mode, bool forced) override;
     void onActiveVideoUserChanged(const wchar_t* userId) override;
     void onUserRoleChanged(const wchar_t* userId) override;
-    void onUserNameChanged(const wchar_t* userId, const wchar_t* name) override;
     void onLowOrRaiseHandStatusChanged(const wchar_t* userId, bool lowered, bool byOther) override;
     void onAudioVolumeIndication(const wchar_t* userId, unsigned int volume, int totalVolume) override;
     void onUserActiveAudioChange(ZUVSDK::IList<wchar_t*>* list) override;

@@ -24,6 +24,8 @@
 #include "hubs/QUIService.h"
 #include <BreakoutRoom.h>
 #include <ChatPanel.h>
+#include <MeetingChatView.h>
+#include <MeetingDialog.h>
 #include <RosterPanel.h>
 #include "labels/WarningBoard.h"
 #include "labels/ZUVBackgroundWidget.h"
@@ -196,7 +198,7 @@ void MeetingMainWindow::connectHubs()
     connectByName(ui, SIGNAL(endMeetingBtnClicked()), SLOT(onCloseBtnClicked()));
     // The participant list, the chat and the breakout page open on the hubs' commands.
     RosterPanel::install(this);
-    ChatPanel::install(this);
+    ChatPanel::install(this, [this] { onChatPanelBtnClicked(); });
     BreakoutRoom::install(this);
     connectPromptHubs();
 }
@@ -254,6 +256,9 @@ void MeetingMainWindow::onMeetingStarted()
         m_services->maxMemberPerPageChanged(m);
     if (m_pTitleBarView) m_pTitleBarView->onMeetingStarted();
     if (m_pLeftPanelView) m_pLeftPanelView->onMeetingStarted();
+    if (MeetingChatView* chat = ChatPanel::view()) chat->onMeetingStarted();
+    if (auto* dialog = qobject_cast<MeetingDialog*>(m_pChatDialog.data()))
+        dialog->onExtendButtonShowed(m_services->isMeHost());
     if (m_pTitleBarView) m_pTitleBarView->setVisible(true);
     m_bKeepRatio = m_services->roomMode() == 2;
     resizeWidget();

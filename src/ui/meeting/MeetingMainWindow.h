@@ -84,6 +84,10 @@ public slots:
     void onInviteDlgBtnClicked();
     void onApplyJoinPanelBtnClicked();
     void onRoleChangeNotification(const QString& userId);
+    // The chat in its window: made on the first opening, shown again after.
+    void onChatPanelBtnClicked();
+    // The roster's renames go on to the left panel and the chat.
+    void onNameChangeNotification(const QString& userId, const QString& userName);
     // The roster's arrivals and departures go on to the left panel.
     void onUserJoinNotification(QSharedPointer<StudentInfo> record);
     void onUserLeaveNotification(const QString& userId, QSharedPointer<StudentInfo> info);
@@ -129,6 +133,7 @@ private:
     QPointer<QWidget> m_pSettingsDlg;
     QPointer<QWidget> m_pInviteDlg;
     QPointer<QWidget> m_pApplyJoinDlg;
+    QPointer<QWidget> m_pChatDialog;
     QPointer<QWidget> m_pLiveSettingDialog;
     // Offered to the meeting's creator while someone else hosts.
     QPointer<QWidget> m_pReclaimDialog;
@@ -138,5 +143,6 @@ private:
 public:
     QWidget* liveSettingDialog() const { return m_pLiveSettingDialog; }
     QWidget* reclaimDialog() const { return m_pReclaimDialog; }
+    QWidget* chatDialog() const { return m_pChatDialog; }
     QTimer* liveTimer() const { return m_pLiveTimer; }
 };

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include "AppData.h"
 #include "ChatPanel.h"
 #include "ConferenceManager.h"
 #include "LeftPanelView.h"
@@ -56,6 +57,9 @@ void MeetingMainWindow::connectSideDialogs()
         if (roster->metaObject()->indexOfSignal("sig_userLeave(QString,QSharedPointer<StudentInfo>)") >= 0)
             connect(roster, SIGNAL(sig_userLeave(QString, QSharedPointer<StudentInfo>)), this,
                     SLOT(onUserLeaveNotification(QString, QSharedPointer<StudentInfo>)));
+        if (roster->metaObject()->indexOfSignal("sig_nameChanged(QString,QString)") >= 0)
+            connect(roster, SIGNAL(sig_nameChanged(QString, QString)), this,
+                    SLOT(onNameChangeNotification(QString, QString)), Qt::QueuedConnection);
     }
 }
 
@@ -120,13 +124,10 @@ void MeetingMainWindow::onRoleChangeNotification(const QString& userId)
     const int status = int(ConferenceManager::getInstance()->getMeetingStatus());
     if (status == 7 || status == 4) return;
     log(2, QStringLiteral("[%1] userid:%2").arg(QStringLiteral("onRoleChangeNotification"), userId));
-    if (MeetingChatView* chat = ChatPanel::view()) {
-        // The chat window's extend button is the host's; only a window that has one is told.
-        QWidget* chatWindow = chat->window();
-        if (chatWindow->metaObject()->indexOfSlot("onExtendButtonShowed(bool)") >= 0)
-            QMetaObject::invokeMethod(chatWindow, "onExtendButtonShowed", Qt::QueuedConnection,
-                                      Q_ARG(bool, m_services->isMeHost()));
-    }
+    // The chat window's extend button is the host's.
+    if (m_pChatDialog)
+        QMetaObject::invokeMethod(m_pChatDialog, "onExtendButtonShowed", Qt::QueuedConnection,
+                                  Q_ARG(bool, m_services->isMeHost()));
     if (m_pLeftPanelView) m_pLeftPanelView->onHostChangeNotification(userId);
     if (MeetingChatView* chat = ChatPanel::view()) chat->onHostChangeNotification(userId);
     if (m_pReclaimDialog && m_services->isMeHost()) m_pReclaimDialog->close();
@@ -147,6 +148,40 @@ void MeetingMainWindow::onRoleChangeNotification(const QString& userId)
     if (m_pApplyJoinDlg) m_pApplyJoinDlg->setVisible(false);
     if (m_pLiveSettingDialog) m_pLiveSettingDialog->close();
     if (auto* toasts = dynamic_cast<MeetingToastManager*>(ToastManager::getInstance())) toasts->closeHandRaisingToast();
+}
+
+void MeetingMainWindow::onChatPanelBtnClicked()
+{
+    MeetingChatView* chat = ChatPanel::make();
+    auto* dialog = qobject_cast<MeetingDialog*>(m_pChatDialog.data());
+    if (!dialog) {
+        dialog = new MeetingDialog(chat, QCoreApplication::translate("MeetingChatView", "Chat"), this, true);
+        dialog->setChatWndStyle();
+        dialog->resize(500, 520);
+        connect(chat, &MeetingChatView::sig_popup, dialog, &MeetingDialog::onSetAlwaysOnTop);
+        dialog->onExtendButtonShowed(m_services->isMeHost());
+        m_pChatDialog = dialog;
+    }
+    if (chat->window() != dialog) {
+        // Popped out on top: the chat is a window of its own then.
+        chat->window()->showNormal();
+        chat->window()->raise();
+    } else if (dialog->isMaximized()) {
+        dialog->showMaximized();
+    } else {
+        dialog->resize(500, 520);
+        dialog->showNormal();
+        dialog->raise();
+        setDialogCenter(dialog, this);
+    }
+    Singleton<AppData>::instance()->unreadChatCount = 0;
+    SensorsDataInMeeting::addEvent("com_meeting_view_chat_message");
+}
+
+void MeetingMainWindow::onNameChangeNotification(const QString& userId, const QString& userName)
+{
+    if (m_pLeftPanelView) m_pLeftPanelView->onNameChangeNotification(userId, userName);
+    if (MeetingChatView* chat = ChatPanel::view()) chat->onNameChangeNotification(userId, userName);
 }
 
 void MeetingMainWindow::offerReclaim()
@@ -170,6 +205,7 @@ void MeetingMainWindow::onUserJoinNotification(QSharedPointer<StudentInfo> recor
     log(3, QStringLiteral("[%1],user join[%2].").arg(QStringLiteral("onUserJoinNotification"), record->userId));
     if (m_pLeftPanelView)
         m_pLeftPanelView->onUserJoinNotification(record->userId, record->thirdPartyUid, m_services->isInMeeting());
+    if (MeetingChatView* chat = ChatPanel::view()) chat->onUserJoinNotification(record->userId);
 }
 
 void MeetingMainWindow::onUserLeaveNotification(const QString& userId, QSharedPointer<StudentInfo> info)

@@ -26,6 +26,8 @@
 #include "VideoDockArea.h"
 #include "VideoFakes.h"
 #include "MeetingChatView.h"
+#include "MeetingDialog.h"
+#include "RosterRegistry.h"
 #include "WebBridge.h"
 #include "VideoLabelView.h"
 #include "dialogs/CustomMessageBox.h"
@@ -600,8 +602,32 @@ TEST_F(MeetingWindowTest, NamesHandsLevelsAndSpeakersFromTheSdkThreadReachTheTil
     ASSERT_TRUE(ann && me);
     auto* annElement = dynamic_cast<FakeElement*>(ann->element());
     ASSERT_TRUE(annElement);
+    // Renames come through the roster, which the window relays.
+    RosterRegistry roster;
+    RosterService::setInstance(&roster);
+    struct RosterScope {
+        MeetingMainWindow*& window;
+        ~RosterScope()
+        {
+            delete window;
+            window = nullptr;
+            RosterService::setInstance(nullptr);
+        }
+    } rosterScope{window};
+    delete window;
+    window = new MeetingMainWindow(std::make_unique<FakeMeetingServices>(&st));
+    start();
+    panel = window->leftPanel();
+    panel->onUserOnline("me");
+    panel->onUserOnline("ann");
+    dock = panel->d()->m_pVideoDockArea;
+    ASSERT_TRUE(waitFor([&] { return dock->shownTiles().size() == 2; }));
+    ann = tileOf("ann"), me = tileOf("me");
+    ASSERT_TRUE(ann && me);
+    annElement = dynamic_cast<FakeElement*>(ann->element());
+    ASSERT_TRUE(annElement);
+    roster.notifyNameChanged("ann", "Annie");
     fromWorker([&] {
-        panel->onUserNameChanged(L"ann", L"Annie");
         panel->onLowOrRaiseHandStatusChanged(L"ann", false, false);
         panel->onAudioVolumeIndication(L"ann", 40, 40);
         SpeakerList speakers({L"ann"});
@@ -616,7 +642,7 @@ TEST_F(MeetingWindowTest, NamesHandsLevelsAndSpeakersFromTheSdkThreadReachTheTil
     EXPECT_EQ(me->speakingMark(), "0");
     EXPECT_TRUE(st.toasts.isEmpty());  // another's name and hand: no toast for a participant
 
-    fromWorker([&] { panel->onUserNameChanged(L"me", L"Me Two"); });
+    roster.notifyNameChanged("me", "Me Two");
     EXPECT_TRUE(waitFor([&] { return me->label()->text() == "Me Two"; }));
     EXPECT_EQ(st.toasts, QStringList{"0 Your name has been changed toMe Two"});
 }
@@ -841,6 +867,44 @@ TEST_F(MeetingWindowTest, HostChangesReachTheOpenedChat)
     window->onRoleChangeNotification("me");
     EXPECT_TRUE(muteAll->isVisible()) << "the new host gets the chat's mute-all";
     delete chat;
+    ChatPanel::setRoad(nullptr);
+}
+
+TEST_F(MeetingWindowTest, TheChatOpensInItsWindowWhoseExtendButtonIsTheHosts)
+{
+    start();
+    QStringList told;
+    ChatPanelRoad road = ChatPanelRoad::conference();
+    road.isMeHost = [&] { return st.meHost; };
+    road.allowedOrigins = [] { return QSet<QString>(); };
+    road.participantJson = [&](const QString& uid) -> std::optional<QJsonObject> {
+        told << uid;
+        return QJsonObject{{"uid", uid}};
+    };
+    ChatPanel::setRoad(&road);
+    window->onChatPanelBtnClicked();
+    auto* dialog = qobject_cast<MeetingDialog*>(window->chatDialog());
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    ASSERT_TRUE(ChatPanel::view());
+    EXPECT_EQ(ChatPanel::view()->window(), dialog);
+    EXPECT_TRUE(dialog->toolButtonChatMuteAll->isHidden());
+
+    st.meHost = true;
+    window->onRoleChangeNotification("me");
+    EXPECT_TRUE(waitFor([&] { return !dialog->toolButtonChatMuteAll->isHidden(); }));
+    st.meHost = false;
+    window->onRoleChangeNotification("me");
+    EXPECT_TRUE(waitFor([&] { return dialog->toolButtonChatMuteAll->isHidden(); }));
+
+    dialog->hide();
+    window->onChatPanelBtnClicked();
+    EXPECT_EQ(window->chatDialog(), dialog) << "made once, shown again";
+    EXPECT_TRUE(dialog->isVisible());
+
+    told.clear();
+    window->onNameChangeNotification("ann", "Annie");
+    EXPECT_EQ(told, QStringList{"ann"}) << "the chat hears the rename";
     ChatPanel::setRoad(nullptr);
 }
 
