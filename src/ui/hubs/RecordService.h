@@ -14,4 +14,7 @@ public:
     virtual void setIsCloudRecording(bool recording) = 0;
     virtual bool isCloudRecording() = 0;
     virtual void onRecordPrivilegeChanged(bool allowed) = 0;
+    // The local recording's layout follows the meeting's streams and participants.
+    virtual void videoStreamChanged() = 0;
+    virtual void participantChanged() = 0;
 };

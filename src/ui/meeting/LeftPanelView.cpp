@@ -23,6 +23,7 @@
 #include "dialogs/CustomMessageBox.h"
 #include "dialogs/CustomMessageDialog.h"
 #include "hubs/QUIService.h"
+#include "hubs/RecordService.h"
 #include "util/Singleton.h"
 #include "util/Utils.h"
 
@@ -194,6 +195,7 @@ void LeftPanelView::onUserVideoAvalible(ZUVSDK::IUserVideo* video)
         this,
         [this, uid, did] {
             if (m_video) m_video->onUserVideoAdded(uid, did);
+            if (RecordService* record = RecordService::getInstance()) record->videoStreamChanged();
         },
         Qt::QueuedConnection);
 }
@@ -208,6 +210,7 @@ void LeftPanelView::onUserVideoRemoved(ZUVSDK::IUserVideo* video)
             // What the user keeps after this one.
             const int left = Singleton<UserVideoManager>::instance()->getVideoCount(uid) - 1;
             if (m_video) m_video->onUserVideoRemoved(uid, did, std::max(0, left));
+            if (RecordService* record = RecordService::getInstance()) record->videoStreamChanged();
         },
         Qt::QueuedConnection);
 }

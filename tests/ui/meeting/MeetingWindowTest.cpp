@@ -28,6 +28,8 @@
 #include "MeetingChatView.h"
 #include "MeetingDialog.h"
 #include "RosterRegistry.h"
+#include "hubs/RecordService.h"
+#include "hubs/StudentInfo.h"
 #include "WebBridge.h"
 #include "VideoLabelView.h"
 #include "dialogs/CustomMessageBox.h"
@@ -143,6 +145,49 @@ TEST_F(MeetingWindowTest, TilesAppearForParticipantsAndTheirVideo)
 
     panel->onUserOffline("ann");
     EXPECT_TRUE(waitFor([&] { return dock->shownTiles().size() == 1; }));
+}
+
+namespace {
+
+class CountingRecorder : public RecordService {
+public:
+    int streams = 0, participants = 0;
+    void setIsLocalRecording(bool, int) override {}
+    void setIsCloudRecording(bool) override {}
+    bool isCloudRecording() override { return false; }
+    void onRecordPrivilegeChanged(bool) override {}
+    void videoStreamChanged() override { ++streams; }
+    void participantChanged() override { ++participants; }
+};
+
+}  // namespace
+
+TEST_F(MeetingWindowTest, StreamsAndParticipantsThatChangeAreToldToTheRecorder)
+{
+    TestMeetingHub hub;
+    const HubScope scope = withHub(hub);
+    CountingRecorder recorder;
+    RecordService::setInstance(&recorder);
+    struct Uninstall {
+        ~Uninstall() { RecordService::setInstance(nullptr); }
+    } uninstall;
+    start();
+    LeftPanelView* panel = window->leftPanel();
+    fromWorker([] { ConferenceManager::getInstance()->onUserVideoAvalible(new SdkVideo(L"ann", L"cam-1")); });
+    EXPECT_TRUE(waitFor([&] { return recorder.streams == 1; }));
+    fromWorker([] { ConferenceManager::getInstance()->onUserVideoRemoved(new SdkVideo(L"ann", L"cam-1")); });
+    EXPECT_TRUE(waitFor([&] { return recorder.streams == 2; }));
+    emit hub.videoCaptureStateChanged("cam-9", 1);
+    EXPECT_TRUE(waitFor([&] { return recorder.streams == 3; }));
+
+    panel->onUserJoinNotification("ann", {}, true);
+    EXPECT_EQ(recorder.participants, 1);
+    panel->onUserLeaveNotification("ghost", nullptr);  // no record: nobody the recording showed
+    EXPECT_EQ(recorder.participants, 1);
+    auto info = QSharedPointer<StudentInfo>::create(QString(), QStringLiteral("Ann"), QString());
+    panel->onUserLeaveNotification("ann", info);
+    EXPECT_EQ(recorder.participants, 2);
+    EXPECT_EQ(recorder.streams, 3);
 }
 
 TEST_F(MeetingWindowTest, ArrivalsAndDeparturesFromTheSdkThreadMakeAndDropTiles)
