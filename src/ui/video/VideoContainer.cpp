@@ -9,10 +9,12 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+#include "AppData.h"
 #include "ConferenceManager.h"
 #include "VideoLabelView.h"
 #include "labels/AvatarLabel.h"
 #include "buttons/ZUVMovieButton.h"
+#include "util/Singleton.h"
 #include "util/Utils.h"
 
 VideoElementFactory& VideoElementFactory::current()
@@ -77,6 +79,9 @@ VideoContainer::VideoContainer(int elementType, QWidget* parent) : IVideoContain
     m_shareStatus->setAlignment(Qt::AlignCenter);
     m_shareStatus->setWordWrap(true);
     m_shareStatus->setTextInteractionFlags(Qt::NoTextInteraction);
+    m_shareStatus->setContentsMargins(2, 2, 2, 2);
+    m_shareStatus->setStyleSheet(QStringLiteral("color:white;"));
+    m_shareStatus->setMouseTracking(true);
     m_shareStatus->hide();
     m_btnMore = new QPushButton(this);
     m_btnMore->setObjectName("btnVideoMore");
@@ -95,7 +100,8 @@ VideoContainer::VideoContainer(int elementType, QWidget* parent) : IVideoContain
     m_streamTypeTimer->setSingleShot(true);
     m_streamTypeTimer->setInterval(1000);
     connect(m_streamTypeTimer, &QTimer::timeout, this, &VideoContainer::chooseStreamType);
-    showAvatar(true);
+    m_label->onDPIChanged(Singleton<AppData>::instance()->GetDPI(parent));
+    resetView();
 }
 
 VideoContainer::~VideoContainer()
@@ -150,6 +156,8 @@ void VideoContainer::subscribe(const UserVideoPtr& record)
         const std::wstring wname = (name.isEmpty() ? m_uid : name).toStdWString();
         m_element->setUserName(wname.c_str());
         m_element->setMicMute(record->m_bAudioMuted);
+        // A share record's "video off" is a paused share.
+        m_element->updateShareStatus(m_bIsShareVideo && record->m_bVideoOff);
         if (auto* normal = dynamic_cast<ZUVSDK::INormalVideoRenderElement*>(m_element);
             normal && !m_videoOff) {
             const std::wstring uid = m_uid.toStdWString(), did = m_streamId.toStdWString();
@@ -166,6 +174,7 @@ void VideoContainer::subscribe(const UserVideoPtr& record)
         m_btnInviteStatus->stopMovie();
         m_btnInviteStatus->hide();
     }
+    if (m_bIsShareVideo && !record->m_bInvited) m_shareStatus->setVisible(record->m_bVideoOff);
     showAvatar(m_videoOff);
     if (!m_videoOff) m_streamTypeTimer->start();
 }
@@ -181,22 +190,40 @@ void VideoContainer::detachVideo()
         }
     }
     m_record.reset();
-    m_uid = QString();
     m_streamId.clear();
-    m_bLayered = false;
-    m_bIsShareVideo = false;
-    m_bIsInvite = false;
-    m_handUp = false;
-    m_userName.clear();
+    resetView();
+}
+
+void VideoContainer::resetView()
+{
+    ConferenceManager::getInstance()->outputLog(
+        3, QStringLiteral("[%1],uid:%2,streamid:%3.").arg(QStringLiteral("resetView"), m_uid, m_streamId));
+    m_streamTypeTimer->stop();
+    m_clickTimer->stop();
+    m_clickCount = 0;
+    m_btnMore->hide();
     m_btnInviteStatus->stopMovie();
     m_btnInviteStatus->hide();
-    setSpeaking(m_bSpeakingMarkEnabled ? 0 : 2);
+    showAvatar(true);
     m_label->reset();
+    m_avatar->setExtendText(QString());
     m_avatar->enableMask(false);
     m_avatar->resetDefault();
+    m_uid = QString();
+    setSpeaking(m_bSpeakingMarkEnabled ? 0 : 2);
+    m_bLayered = false;
+    m_bIsInvite = false;
+    m_bIsShareVideo = false;
+    m_handUp = false;
+    m_userName.clear();
     m_shareStatus->hide();
     m_shareStatus->clear();
-    showAvatar(true);
+}
+
+void VideoContainer::updateShareStatus(int status)
+{
+    if (m_element) m_element->updateShareStatus(status == 7);
+    if (m_bIsShareVideo) m_shareStatus->setVisible(status == 7);
 }
 
 void VideoContainer::setUserInfo(const QString& name, const QString& avatarUrl)

@@ -73,6 +73,10 @@ public:
     void subscribe(const UserVideoPtr& record);
     // Gives the record back and empties the tile.
     void detachVideo();
+    // Empties the tile: avatar look, controls hidden, marks and flags cleared; the stream id stays.
+    void resetView();
+    // A share shown as a gallery tile reads "paused" for status 7.
+    void updateShareStatus(int status);
     void onUserNameChanged(const QString& uid, const QString& name);
     void onUserAudioStatusChange(const QString& uid, bool muted);
     void onUserVideoStatusChange(const QString& uid, const QString& deviceId, bool muted);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QPushButton>
+#include <QTimer>
 #include <QImage>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -11,7 +14,9 @@
 #include "VideoDockArea.h"
 #include "VideoLabelView.h"
 #include "VideoFakes.h"
+#include "labels/ZUVAduioLabel.h"
 #include "labels/AvatarLabel.h"
+#include "buttons/ZUVMovieButton.h"
 
 TEST(VideoTile, AvatarSizeAndStreamTypeTables)
 {
@@ -122,6 +127,86 @@ TEST_F(TileTest, TileFollowsTheRecordAndGivesItBack)
     EXPECT_TRUE(tile->isShowingAvatar());
     EXPECT_EQ(pool.getNormalContainer(), tile);  // reused, not rebuilt
     EXPECT_EQ(pool.totalCount(), 1);
+}
+
+TEST_F(TileTest, AShareShownAsATileReadsPausedOnlyWhilePaused)
+{
+    registry.onShareStatusChanged(4, "a", "screen");
+    VideoContainer* share = pool.getNormalContainer();
+    VideoContainer* camera = pool.getNormalContainer();
+    share->subscribe(registry.shareVideo());
+    camera->subscribe(registry.getByDeviceId("a", "cam"));
+    share->setPos(QRect(0, 0, 320, 180));
+    camera->setPos(QRect(320, 0, 320, 180));
+    auto* shareElement = dynamic_cast<FakeElement*>(share->element());
+    auto* cameraElement = dynamic_cast<FakeElement*>(camera->element());
+    ASSERT_TRUE(shareElement && cameraElement);
+    EXPECT_FALSE(share->shareStatusLabel()->isVisibleTo(share));
+
+    const struct {
+        int status;
+        bool paused;
+    } steps[] = {{7, true}, {8, false}, {7, true}, {3, false}};
+    for (const auto& step : steps) {
+        pool.onShareStatusChanged(step.status);
+        EXPECT_EQ(share->shareStatusLabel()->isVisibleTo(share), step.paused) << step.status;
+        EXPECT_EQ(shareElement->paused, step.paused) << step.status;
+        EXPECT_FALSE(camera->shareStatusLabel()->isVisibleTo(camera)) << step.status;
+        EXPECT_FALSE(cameraElement->paused) << step.status;
+    }
+
+    // A tile handed a paused share shows it paused at once.
+    registry.onShareStatusChanged(7, "a", {});
+    share->detachVideo();
+    share->subscribe(registry.shareVideo());
+    EXPECT_TRUE(share->shareStatusLabel()->isVisibleTo(share));
+    EXPECT_TRUE(shareElement->paused);
+}
+
+TEST_F(TileTest, ResetViewEmptiesTheTileButKeepsItsStream)
+{
+    VideoContainer* tile = pool.getNormalContainer();
+    tile->subscribe(registry.getByDeviceId("a", "cam"));
+    tile->setPos(QRect(0, 0, 320, 180));
+    tile->moreButton()->show();
+    tile->avatar()->setExtendText("x");
+    tile->avatar()->enableMask(true);
+    tile->setPhoneCallStatus(true);
+    tile->setSpeaking(1);
+    tile->m_bLayered = true;
+    tile->clickTimer()->start();
+    tile->resetView();
+    EXPECT_TRUE(tile->userId().isNull());
+    EXPECT_EQ(tile->deviceId(), "cam");
+    EXPECT_TRUE(tile->isShowingAvatar());
+    EXPECT_TRUE(tile->moreButton()->isHidden());
+    EXPECT_TRUE(tile->inviteButton()->isHidden());
+    EXPECT_TRUE(tile->avatar()->extendText().isEmpty());
+    EXPECT_FALSE(tile->avatar()->maskEnabled());
+    EXPECT_FALSE(tile->shareStatusLabel()->isVisibleTo(tile));
+    EXPECT_EQ(tile->speakingMark(), "0");
+    EXPECT_FALSE(tile->m_bLayered || tile->m_bIsShareVideo || tile->isInvitePlaceholder());
+    EXPECT_FALSE(tile->clickTimer()->isActive());
+    EXPECT_TRUE(tile->label()->text().isEmpty());
+    tile->enableSpeakingMark(false);
+    tile->resetView();
+    EXPECT_EQ(tile->speakingMark(), "2");
+}
+
+TEST(VideoTile, TheLevelIndicatorsMarginsScaleWithTheDpi)
+{
+    VideoLabelView bar;
+    ZUVAduioLabel* level = bar.levelIndicator();
+    level->resize(40, 30);
+    QCoreApplication::processEvents();
+    const struct {
+        int dpi;
+        QRectF track;
+    } rows[] = {{96, {5, 1, 30, 23.5}}, {192, {10, 2, 20, 17}}, {144, {7.5, 1.5, 26, 20.25}}, {0, {7.5, 1.5, 26, 20.25}}};
+    for (const auto& r : rows) {
+        bar.onDPIChanged(r.dpi);
+        EXPECT_EQ(level->track(), r.track) << r.dpi;
+    }
 }
 
 TEST_F(TileTest, DestroyedTileLeavesThePoolAtOnce)
