@@ -11,6 +11,7 @@
 
 #include "AppData.h"
 #include "ConferenceManager.h"
+#include "hubs/RosterService.h"
 #include "VideoLabelView.h"
 #include "labels/AvatarLabel.h"
 #include "buttons/ZUVMovieButton.h"
@@ -101,6 +102,9 @@ VideoContainer::VideoContainer(int elementType, QWidget* parent) : IVideoContain
     m_streamTypeTimer->setInterval(1000);
     connect(m_streamTypeTimer, &QTimer::timeout, this, &VideoContainer::chooseStreamType);
     m_label->onDPIChanged(Singleton<AppData>::instance()->GetDPI(parent));
+    if (auto* roster = dynamic_cast<QObject*>(RosterService::getInstance());
+        roster && roster->metaObject()->indexOfSignal("sig_rewardChanged(QString,int)") >= 0)
+        connect(roster, SIGNAL(sig_rewardChanged(QString, int)), this, SLOT(on_slot_rewardChanged(QString, int)));
     resetView();
 }
 
@@ -165,6 +169,13 @@ void VideoContainer::subscribe(const UserVideoPtr& record)
         }
     }
     onHostChangeNotification(m_uid);
+    if (record->m_bInvited || m_bIsShareVideo) {
+        // No reward or authorisation on a share or a calling placeholder.
+        m_rewards->setReward(false, 0);
+        m_rewards->setAuthorize(false);
+    } else {
+        updateToolsVisible();
+    }
     if (record->m_bInvited) {
         setUserInfo(record->m_name, record->m_avatar);
         updateInviteStatus(record->m_inviteStatus);
@@ -410,6 +421,75 @@ void VideoContainer::layoutChildren()
 void VideoContainer::setNetworkStatus(int quality)
 {
     m_label->setNetworkQuality(quality);
+}
+
+void VideoContainer::setViewVisible(bool visible)
+{
+    m_bViewVisible = visible;
+    ConferenceManager::getInstance()->outputLog(3, QStringLiteral("[%1]:user=%2, streamid:%3, visible=%4")
+                                                       .arg(QStringLiteral("setViewVisible"), m_uid, m_streamId)
+                                                       .arg(visible));
+    setVisible(visible);
+    setRewardEnabled(TileFacts::current().roomMode && TileFacts::current().roomMode() == 2);
+}
+
+void VideoContainer::resubscribe()
+{
+    if (m_uid.isEmpty() || m_streamId.isEmpty()) return;
+    if (auto* normal = dynamic_cast<ZUVSDK::INormalVideoRenderElement*>(m_element)) {
+        const std::wstring u = m_uid.toStdWString(), d = m_streamId.toStdWString();
+        normal->subscribe(u.c_str(), d.c_str());
+    }
+}
+
+void VideoContainer::setRewardEnabled(bool enabled)
+{
+    if (!m_record) return;
+    const std::optional<ParticipantFacts> facts = m_record->participant();
+    if (!facts) return;
+    m_rewards->setReward(facts->reward > 0 && enabled && !m_bIsHost, facts->reward);
+    m_rewards->raise();
+}
+
+void VideoContainer::updateReward(bool show, int count)
+{
+    m_rewards->setReward(show, count);
+    m_rewards->raise();
+}
+
+void VideoContainer::setAuthorized(bool authorized)
+{
+    m_rewards->setAuthorize(authorized && TileFacts::current().roomMode && TileFacts::current().roomMode() == 2);
+}
+
+void VideoContainer::updateToolsVisible()
+{
+    const std::optional<ParticipantFacts> facts = m_record ? m_record->participant() : std::nullopt;
+    if (facts) {
+        const TileFacts& f = TileFacts::current();
+        const bool teaching = f.roomMode && f.roomMode() == 2;
+        // The host as the meeting knows it now, as the host mark reads it.
+        m_bIsHost = f.isUserHost ? f.isUserHost(m_uid) : facts->host;
+        m_rewards->setReward(facts->reward > 0 && teaching && !m_bIsHost, facts->reward);
+        m_rewards->setAuthorize(teaching && facts->authorized && !m_bIsHost);
+        m_rewards->raise();
+    }
+    m_label->setNameLabelColor(m_bIsHost);
+}
+
+void VideoContainer::on_slot_rewardChanged(const QString& uid, int count)
+{
+    if (uid.isEmpty() || uid != m_uid) return;
+    const bool teaching = TileFacts::current().roomMode && TileFacts::current().roomMode() == 2;
+    m_rewards->setReward(teaching && count > 0 && !m_bIsHost, std::max(0, count));
+    m_rewards->raise();
+}
+
+void VideoContainer::setNameLabelAvailable(bool available)
+{
+    m_bNameLabelAvailable = available;
+    m_label->setVisible(available);
+    layoutChildren();
 }
 
 void VideoContainer::setPhoneCallStatus(bool inCall)

@@ -209,6 +209,79 @@ TEST(VideoTile, TheLevelIndicatorsMarginsScaleWithTheDpi)
     }
 }
 
+TEST_F(TileTest, RewardsAndAuthorisationShowInAClassForParticipantsOnly)
+{
+    TileFacts saved = TileFacts::current();
+    int mode = 2;
+    TileFacts::current().roomMode = [&] { return mode; };
+    TileFacts::current().isUserHost = [](const QString& uid) { return uid == "h"; };
+    ParticipantFacts pupil{false, false, true, 20, "uc-p"};
+    pupil.reward = 7;
+    pupil.authorized = true;
+    ParticipantFacts host = pupil;
+    host.host = true;
+    fake->participants["p"] = pupil;
+    fake->participants["h"] = host;
+    registry.onUserJoined("p", {});
+    registry.onUserJoined("h", {});
+    auto marks = [](VideoContainer* t) {
+        auto* reward = t->rewards()->findChild<QToolButton*>("toolButtonReward");
+        auto* authorize = t->rewards()->findChild<QToolButton*>("toolButtonAuthorize");
+        return QString("%1 %2 %3")
+            .arg(reward->isHidden() ? QString("-") : reward->text())
+            .arg(authorize->isHidden() ? "-" : "A")
+            .arg(t->rewards()->isHidden() ? "hidden" : "shown");
+    };
+    VideoContainer* p = pool.getNormalContainer();
+    VideoContainer* h = pool.getNormalContainer();
+    p->subscribe(registry.getByUserId("p"));
+    h->subscribe(registry.getByUserId("h"));
+    EXPECT_EQ(marks(p), "7 A shown");
+    EXPECT_EQ(marks(h), "- - hidden") << "a host's tile shows neither";
+
+    const struct {
+        const char* uid;
+        int count;
+        const char* shown;
+    } rewards[] = {{"p", 150, "99+ A shown"}, {"x", 3, "99+ A shown"}, {"p", -3, "- A shown"}, {"p", 99, "99 A shown"}};
+    for (const auto& r : rewards) {
+        p->on_slot_rewardChanged(r.uid, r.count);
+        EXPECT_EQ(marks(p), r.shown) << r.uid << " " << r.count;
+    }
+    h->on_slot_rewardChanged("h", 5);
+    EXPECT_EQ(marks(h), "- - hidden");
+
+    // Shown by the layouts, a pupil's tile reads the reward again; outside a class nothing shows.
+    p->setViewVisible(true);
+    EXPECT_TRUE(p->viewVisible() && p->isVisible());
+    EXPECT_EQ(marks(p), "7 A shown");
+    mode = 1;
+    p->updateToolsVisible();
+    EXPECT_EQ(marks(p), "- - hidden");
+    p->setViewVisible(false);
+    EXPECT_TRUE(p->isHidden());
+
+    // A share never carries them.
+    mode = 2;
+    registry.onShareStatusChanged(4, "p", "screen");
+    p->subscribe(registry.shareVideo());
+    EXPECT_EQ(marks(p), "- - hidden");
+    TileFacts::current() = saved;
+}
+
+TEST_F(TileTest, ResubscribeHandsTheStreamToTheElementAgain)
+{
+    VideoContainer* tile = pool.getNormalContainer();
+    tile->resubscribe();  // nothing to take
+    tile->subscribe(registry.getByDeviceId("a", "cam"));
+    auto* element = dynamic_cast<FakeElement*>(tile->element());
+    ASSERT_TRUE(element);
+    element->unsubscribe(L"a");
+    tile->resubscribe();
+    EXPECT_EQ(element->uid, L"a");
+    EXPECT_EQ(element->did, L"cam");
+}
+
 TEST_F(TileTest, DestroyedTileLeavesThePoolAtOnce)
 {
     VideoContainer* kept = pool.getNormalContainer();
