@@ -17,4 +17,6 @@ public:
     // The local recording's layout follows the meeting's streams and participants.
     virtual void videoStreamChanged() = 0;
     virtual void participantChanged() = 0;
+    // The video layout the recording follows (3: our screen, the speakers floating).
+    virtual void layoutChanged(int mode) = 0;
 };

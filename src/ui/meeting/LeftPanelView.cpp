@@ -358,18 +358,33 @@ void LeftPanelView::onSpeakerChanged(const QStringList& speakers, const QString&
     if (auto* active = qobject_cast<ShareContainer*>(m_d.m_pActiveVideoView.data())) active->onUserTalkingStatusChange();
 }
 
+void LeftPanelView::changeVideoLayout(int layout)
+{
+    ConferenceManager::getInstance()->outputLog(
+        3, QStringLiteral("[%1]:display mode changed, mode=%2").arg(QStringLiteral("changeVideoLayout")).arg(layout));
+    if (m_video) m_video->onVideoLayoutChanged(layout);
+    if (m_toolbar) m_toolbar->raiseToolbar();
+    // A local recording follows the layout.
+    if (RecordService* record = RecordService::getInstance(); record && m_services->isInMeeting())
+        record->layoutChanged(layout);
+}
+
 void LeftPanelView::handleUserShareStatusChanged(int status, const QString& userId)
 {
     AppData* appData = Singleton<AppData>::instance();
     ConferenceManager* cm = ConferenceManager::getInstance();
     const bool teaching = cm->roomMode() == 2;
-    auto changeVideoLayout = [this](int mode) {
-        if (m_video) m_video->onVideoLayoutChanged(mode);
+    auto recordLayout = [this](int mode) {
+        if (RecordService* record = RecordService::getInstance(); record && m_services->isInMeeting())
+            record->layoutChanged(mode);
     };
     switch (status) {
         case 2:
-            // Sharing our own screen: the speakers go to the float window.
-            if (!teaching) changeVideoLayout(VideoLayoutFloating);
+            // Sharing our own screen: the speakers go to the float window; a class keeps its layout.
+            if (teaching)
+                recordLayout(VideoLayoutFloating);
+            else
+                changeVideoLayout(VideoLayoutFloating);
             break;
         case 3:
             changeVideoLayout(teaching ? VideoLayoutListTop : appData->preferredVideoLayout);
@@ -380,7 +395,11 @@ void LeftPanelView::handleUserShareStatusChanged(int status, const QString& user
                                                                                 : VideoLayoutListTop);
             break;
         case 5:
-            if (!teaching && appData->currentVideoLayout != VideoLayoutFloating)
+            if (appData->currentVideoLayout == VideoLayoutFloating)
+                recordLayout(VideoLayoutFloating);
+            else if (teaching)
+                recordLayout(VideoLayoutListTop);
+            else
                 changeVideoLayout(appData->preferredVideoLayout);
             break;
         default:

@@ -70,6 +70,8 @@ public:
 
 public slots:
     // A share event from the meeting window: the video layout first, then the managers in order.
+    // The video area's layout, with the recording following it.
+    void changeVideoLayout(int layout);
     void handleUserShareStatusChanged(int status, const QString& userId);
     void onParticipantInvited(const QString& userId, const QString& name, const QString& avatar);
     void onInvitedStatusChanged(const QString& userId, int status);

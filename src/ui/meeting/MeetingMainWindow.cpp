@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "AppData.h"
+#include "analytics/SensorsDataInMeeting.h"
 #include "ConferenceManager.h"
 #include "BreakoutCoordinator.h"
 #include "LeftPanelView.h"
@@ -136,10 +137,10 @@ void MeetingMainWindow::initWidgets()
     connect(m_pTitleBarView, &TitleBarView::fullScreen, this,
             [this](bool full) { onFullScreenBtnClicked(full); });
     connect(m_pTitleBarView, &TitleBarView::layoutChanged, this, [this](int mode) {
-        if (m_pLeftPanelView && m_pLeftPanelView->videoManager())
-            m_pLeftPanelView->videoManager()->onVideoLayoutChanged(mode);
-        else
-            Singleton<AppData>::instance()->currentVideoLayout = mode;
+        if (!m_pLeftPanelView) return;
+        m_pLeftPanelView->changeVideoLayout(mode);
+        SensorsDataInMeeting::addEventValue("com_meeting_change_view", "", "view_mode",
+                                            std::string(mode == 1 ? "lecturer" : "gallery"));
     });
 
     m_pWarningBoard = new WarningBoard(this);

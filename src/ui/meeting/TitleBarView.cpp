@@ -203,7 +203,7 @@ void TitleBarView::handleShareStatusChanged(int status, const QString&)
         m_layout->setProperty("layout", QStringLiteral("sp_disabled"));
         m_layout->setEnabled(false);
     } else if (status == 3 || status == 5) {
-        updateVideoLayoutText(Singleton<AppData>::instance()->currentVideoLayout);
+        updateVideoLayoutText(Singleton<AppData>::instance()->preferredVideoLayout);
         m_layout->setEnabled(true);
     }
     updateStyle(m_layout);
@@ -222,7 +222,7 @@ void TitleBarView::onDualMonitorEnabled(bool enabled)
         return;
     }
     m_layout->setVisible(m_road.roomMode && m_road.roomMode() == 1);
-    updateVideoLayoutText(Singleton<AppData>::instance()->currentVideoLayout);
+    updateVideoLayoutText(Singleton<AppData>::instance()->preferredVideoLayout);
 }
 
 void TitleBarView::on_toolButtonLayoutType_clicked()
@@ -251,7 +251,7 @@ void TitleBarView::onLayoutSelected(int layout)
             3, QStringLiteral("[%1], is viewing other sharing,return.").arg(QStringLiteral("onLayoutSelected")));
         return;
     }
-    Singleton<AppData>::instance()->currentVideoLayout = layout;
+    Singleton<AppData>::instance()->preferredVideoLayout = layout;
     emit layoutChanged(layout);
     updateVideoLayoutText(layout);
 }

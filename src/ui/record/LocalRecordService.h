@@ -66,7 +66,7 @@ public:
     void stopLocalRecord(bool userAction);
     void pauseRecord();
     void resumeRecord();
-    void layoutChanged(int mode);
+    void layoutChanged(int mode) override;
     void mainSpeakerChanged(const QString& uid);
     void startDurationTimer();
 

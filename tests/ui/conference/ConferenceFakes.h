@@ -384,6 +384,7 @@ public:
     void onRecordPrivilegeChanged(bool) override {}
     void videoStreamChanged() override {}
     void participantChanged() override {}
+    void layoutChanged(int) override {}
 };
 
 // Keeps the messages sent to the groups as (target, text).

@@ -152,12 +152,14 @@ namespace {
 class CountingRecorder : public RecordService {
 public:
     int streams = 0, participants = 0;
+    QList<int> layouts;
     void setIsLocalRecording(bool, int) override {}
     void setIsCloudRecording(bool) override {}
     bool isCloudRecording() override { return false; }
     void onRecordPrivilegeChanged(bool) override {}
     void videoStreamChanged() override { ++streams; }
     void participantChanged() override { ++participants; }
+    void layoutChanged(int mode) override { layouts << mode; }
 };
 
 }  // namespace
@@ -188,6 +190,15 @@ TEST_F(MeetingWindowTest, StreamsAndParticipantsThatChangeAreToldToTheRecorder)
     panel->onUserLeaveNotification("ann", info);
     EXPECT_EQ(recorder.participants, 2);
     EXPECT_EQ(recorder.streams, 3);
+
+    // The layout: chosen on the title bar, or our own share's.
+    window->titleBar()->onLayoutSelected(1);
+    panel->handleUserShareStatusChanged(2, "me");
+    EXPECT_EQ(recorder.layouts, (QList<int>{1, 3}));
+    st.inMeeting = false;
+    panel->changeVideoLayout(0);
+    EXPECT_EQ(recorder.layouts.size(), 2) << "out of the meeting nothing records";
+    Singleton<AppData>::instance()->reset();
 }
 
 TEST_F(MeetingWindowTest, ArrivalsAndDeparturesFromTheSdkThreadMakeAndDropTiles)

@@ -6,8 +6,10 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "AppData.h"
 #include "SkinManageDlg.h"
 #include "TitleBarView.h"
+#include "util/Singleton.h"
 
 namespace {
 
@@ -199,4 +201,5 @@ TEST(TitleBarMenusTest, TheLayoutButtonFollowsTheChoiceAndGreysWhileAnothersShar
     EXPECT_TRUE(button->isHidden());
     bar.onDualMonitorEnabled(false);
     EXPECT_FALSE(button->isHidden());
+    Singleton<AppData>::instance()->reset();
 }
