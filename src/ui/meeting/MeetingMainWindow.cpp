@@ -150,6 +150,11 @@ void MeetingMainWindow::initWidgets()
     m_pLeftPanelView = new LeftPanelView(m_pBkWidget, m_services.get());
     m_pBkWidget->installEventFilter(m_pLeftPanelView);
     installEventFilter(m_pLeftPanelView);
+    // A minimised class pauses its live stream; shown again, it resumes. A share streams on.
+    connect(this, &ZUVMainWidget::windowStateChanged, this, [this] {
+        if (!m_services->isMeetingInSharing() && m_services->roomMode() != 1)
+            m_services->pauseLiveStream(isMinimized());
+    });
     connect(
         m_pLeftPanelView, &LeftPanelView::sgnEnterFullscreen, this,
         [this](bool full) { onFullScreenBtnClicked(full); }, Qt::QueuedConnection);

@@ -280,6 +280,16 @@ void MeetingServices::updateLiveStreamStatus()
     ConferenceManager::getInstance()->updateLiveStreamStatus(true);
 }
 
+bool MeetingServices::isMeetingInSharing()
+{
+    return ConferenceManager::getInstance()->isMeetingInSharing();
+}
+
+void MeetingServices::pauseLiveStream(bool pause)
+{
+    ConferenceManager::getInstance()->pauseLiveStream(pause);
+}
+
 int MeetingServices::currentLiveStatus()
 {
     return ConferenceManager::getInstance()->currentLiveStatus();

@@ -31,11 +31,15 @@ public:
         std::function<void()> promptLeave;
         std::function<void()> recorderStopped;
         int rejoins = 0, modeChecks = 0;
+        bool sharing = false;
+        QList<bool> livePauses;
     };
     explicit FakeMeetingServices(State* s) : st(s) {}
     State* st;
 
     bool isInMeeting() override { return st->inMeeting; }
+    bool isMeetingInSharing() override { return st->sharing; }
+    void pauseLiveStream(bool pause) override { st->livePauses << pause; }
     bool isReconnecting() override { return st->reconnecting; }
     void setReconnecting(bool r) override { st->reconnecting = r; }
     int roomMode() override { return st->roomMode; }

@@ -335,3 +335,22 @@ TEST_F(MeetingPromptsTest, TheLiveTimerRunsOnlyWhileWeHostARunningStream)
     window->onRoleChangeNotification("me");
     EXPECT_FALSE(window->liveTimer()->isActive());
 }
+
+TEST_F(MeetingPromptsTest, AMinimisedClassPausesItsLiveStreamUnlessItShares)
+{
+    const struct {
+        int roomMode;
+        bool sharing;
+        QList<bool> pauses;
+    } rows[] = {{2, false, {true, false}}, {1, false, {}}, {2, true, {}}};
+    for (const auto& r : rows) {
+        st.roomMode = r.roomMode;
+        st.sharing = r.sharing;
+        st.livePauses.clear();
+        window->showMinimized();
+        QTest::qWait(50);
+        window->showNormal();
+        QTest::qWait(50);
+        EXPECT_EQ(st.livePauses, r.pauses) << r.roomMode << " " << r.sharing;
+    }
+}
