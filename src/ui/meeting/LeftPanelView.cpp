@@ -19,6 +19,7 @@
 #include "ToolbarRoad.h"
 #include "UserVideoManager.h"
 #include "VideoDockArea.h"
+#include "WebBridge.h"
 #include "VideoContainer.h"
 #include "dialogs/CustomMessageBox.h"
 #include "dialogs/CustomMessageDialog.h"
@@ -134,6 +135,7 @@ void LeftPanelView::hideMeetingViews()
 
 void LeftPanelView::handleMeetingLeave()
 {
+    closeAllWebWindow();
     if (m_share) m_share->onMeetingEnded();
     if (m_video) m_video->onMeetingEnded();
     hideMeetingViews();
@@ -434,6 +436,8 @@ void LeftPanelView::onRoomModeChanged(const char*, bool)
             if (m_share) m_share->onMeetingModeChanged(mode);
             if (m_video) m_video->onMeetingModeChanged(mode);
             if (m_toolbar) m_toolbar->onMeetingModeChanged(mode);
+            // The page windows belong to a class.
+            setAllWebWindowVisible(mode == 2);
         },
         Qt::QueuedConnection);
 }

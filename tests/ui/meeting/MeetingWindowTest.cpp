@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -962,6 +963,27 @@ TEST_F(MeetingWindowTest, TheChatOpensInItsWindowWhoseExtendButtonIsTheHosts)
     window->onNameChangeNotification("ann", "Annie");
     EXPECT_EQ(told, QStringList{"ann"}) << "the chat hears the rename";
     ChatPanel::setRoad(nullptr);
+}
+
+TEST_F(MeetingWindowTest, PageWindowsShowOnlyInAClassAndCloseWithTheMeeting)
+{
+    start();
+    LeftPanelView* panel = window->leftPanel();
+    QPointer<QWidget> a = new QWidget, b = new QWidget;
+    b->setAttribute(Qt::WA_DeleteOnClose);
+    g_mapWebWindows.insert("a", a);
+    g_mapWebWindows.insert("b", b);
+    g_mapWebWindows.insert("gone", nullptr);
+    ConferenceManager* cm = ConferenceManager::getInstance();
+    cm->changeRoomMode(2, false, false);
+    panel->onRoomModeChanged("2", false);
+    EXPECT_TRUE(waitFor([&] { return a->isVisible() && b->isVisible(); }));
+    cm->changeRoomMode(1, false, false);
+    panel->onRoomModeChanged("1", false);
+    EXPECT_TRUE(waitFor([&] { return a->isHidden() && b->isHidden(); }));
+    window->leaveMeeting(0, "Leave meeting");
+    EXPECT_TRUE(a.isNull() && b.isNull());
+    EXPECT_TRUE(g_mapWebWindows.isEmpty());
 }
 
 TEST_F(MeetingWindowTest, JoinRequestsAreToldToTheHostOnly)
