@@ -16,6 +16,7 @@
 #include "ShareContainer.h"
 #include "ConferenceManager.h"
 #include "MeetingServices.h"
+#include "RecordToolbarWidget.h"
 #include "ToolbarRoad.h"
 #include "UserVideoManager.h"
 #include "VideoDockArea.h"
@@ -369,6 +370,30 @@ void LeftPanelView::changeVideoLayout(int layout)
     // A local recording follows the layout.
     if (RecordService* record = RecordService::getInstance(); record && m_services->isInMeeting())
         record->layoutChanged(layout);
+}
+
+void LeftPanelView::onEnterFullScreenMode(bool enter, bool relayout)
+{
+    m_bFullScreen = enter;
+    if (relayout) {
+        ConferenceManager* cm = ConferenceManager::getInstance();
+        int layout = VideoLayoutFloating;
+        if (enter)
+            cm->outputLog(3, QStringLiteral("[%1]:is sharing(%2)")
+                                 .arg(QStringLiteral("onEnterFullScreenMode"))
+                                 .arg(cm->isViewOtherSharing() ? 1 : 0));
+        else
+            layout = Singleton<AppData>::instance()->GetInitalLayoutByRoomMode(m_services->roomMode());
+        changeVideoLayout(layout);
+        if (auto* bar = qobject_cast<RecordToolbarWidget*>(m_d.m_pRecordToolbar.data())) bar->setIconFrameVisible(enter);
+    } else if (m_services->isInMeeting() && m_toolbar) {
+        m_toolbar->setBottomBarVisible(m_services->roomMode() == 2);
+    }
+}
+
+void LeftPanelView::showBottomToolbar(bool show)
+{
+    if (m_services->isInMeeting() && m_toolbar) m_toolbar->setBottomBarVisible(show);
 }
 
 void LeftPanelView::handleUserShareStatusChanged(int status, const QString& userId)

@@ -72,6 +72,11 @@ public slots:
     // A share event from the meeting window: the video layout first, then the managers in order.
     // The video area's layout, with the recording following it.
     void changeVideoLayout(int layout);
+    // Full screen: the float layout (back to the room's own when leaving), or with no re-layout only
+    // the bottom bar, kept in a class.
+    void onEnterFullScreenMode(bool enter, bool relayout);
+    bool fullScreenMode() const { return m_bFullScreen; }
+    void showBottomToolbar(bool show);
     void handleUserShareStatusChanged(int status, const QString& userId);
     void onParticipantInvited(const QString& userId, const QString& name, const QString& avatar);
     void onInvitedStatusChanged(const QString& userId, int status);
@@ -132,4 +137,5 @@ public:
     std::unique_ptr<MeetingShareManager> m_share;
     std::unique_ptr<MeetingToolbarManager> m_toolbar;
     std::unique_ptr<MeetingVideoManagerEx> m_video;
+    bool m_bFullScreen = false;
 };

@@ -11,6 +11,7 @@
 
 #include "AppData.h"
 #include "analytics/SensorsDataInMeeting.h"
+#include "base/FramelessHelper.h"
 #include "ConferenceManager.h"
 #include "BreakoutCoordinator.h"
 #include "LeftPanelView.h"
@@ -685,15 +686,26 @@ void MeetingMainWindow::onFullScreenBtnClicked(bool checked, bool reLayout)
     if (checked == (windowState() == Qt::WindowFullScreen)) return;
     AppData* appData = Singleton<AppData>::instance();
     appData->fullScreen = checked;
+    if (framelessHelper) framelessHelper->setFullScreen(checked);
     if (m_pTitleBarView) m_pTitleBarView->onFullScreenStateChanged(checked);
     if (checked) {
-        if (m_services->roomMode() == 1 && m_pTitleBarView) m_pTitleBarView->hide();
+        // A class keeps its title bar and its layout.
+        if (m_services->roomMode() == 1) {
+            if (m_pTitleBarView) m_pTitleBarView->hide();
+        } else {
+            reLayout = false;
+        }
         showFullScreen();
+        if (m_pLeftPanelView) {
+            m_pLeftPanelView->raise();
+            m_pLeftPanelView->onEnterFullScreenMode(true, reLayout);
+        }
     } else {
+        if (m_pLeftPanelView) m_pLeftPanelView->onEnterFullScreenMode(false, reLayout);
         if (m_pTitleBarView && m_bJoined) m_pTitleBarView->show();
         showNormal();
     }
-    if (reLayout) resizeWidget();
+    resizeWidget();
 }
 
 void MeetingMainWindow::moveToScreen(QScreen* screen)

@@ -515,10 +515,26 @@ TEST_F(MeetingWindowTest, FullScreenAndBack)
     EXPECT_TRUE(waitFor([&] { return window->isFullScreen(); }));
     EXPECT_TRUE(Singleton<AppData>::instance()->fullScreen);
     EXPECT_FALSE(window->titleBar()->isVisible());  // meeting mode gives the room to the videos
+    AppData* appData = Singleton<AppData>::instance();
+    EXPECT_TRUE(window->leftPanel()->fullScreenMode());
+    EXPECT_EQ(appData->currentVideoLayout, int(VideoLayoutFloating)) << "the speakers float over the view";
     window->onFullScreenBtnClicked(false);
     EXPECT_TRUE(waitFor([&] { return !window->isFullScreen(); }));
     EXPECT_TRUE(window->titleBar()->isVisible());
-    EXPECT_FALSE(Singleton<AppData>::instance()->fullScreen);
+    EXPECT_FALSE(appData->fullScreen);
+    EXPECT_FALSE(window->leftPanel()->fullScreenMode());
+    EXPECT_EQ(appData->currentVideoLayout, appData->GetInitalLayoutByRoomMode(1));
+
+    // A class keeps its title bar and its layout.
+    st.roomMode = 2;
+    const int before = appData->currentVideoLayout;
+    window->onFullScreenBtnClicked(true);
+    EXPECT_TRUE(waitFor([&] { return window->isFullScreen(); }));
+    EXPECT_TRUE(window->titleBar()->isVisible());
+    EXPECT_EQ(appData->currentVideoLayout, before);
+    window->onFullScreenBtnClicked(false, false);
+    EXPECT_TRUE(waitFor([&] { return !window->isFullScreen(); }));
+    EXPECT_EQ(appData->currentVideoLayout, before);
 }
 
 TEST_F(MeetingWindowTest, ErrorCodesToTextsAndForms)
