@@ -80,6 +80,8 @@ public slots:
     void onSlotShareStatusChanged(int status, const QString& userId);
     // The side dialogs: rename (for this call), settings and invitation (made once, shown again).
     void onNameChangedMenuClick(const QString& userId, const QString& name, QWidget* parent);
+    // A rename asked through the UI hub: trimmed, never to blanks.
+    void onModifyNickName(const QString& userId, const QString& name);
     void onSettingBtnClicked(int index);
     void onInviteDlgBtnClicked();
     void onApplyJoinPanelBtnClicked();

@@ -18,6 +18,7 @@
 #include "MeetingServices.h"
 #include "MeetingToastManager.h"
 #include "NameChangeDialog.h"
+#include "TitleBarView.h"
 #include "base/FramelessHelper.h"
 #include "analytics/SensorsDataInMeeting.h"
 #include "dialogs/CustomMessageBox.h"
@@ -44,6 +45,9 @@ void MeetingMainWindow::connectSideDialogs()
         connect(ui, &QUIService::settingBtnClicked, this, &MeetingMainWindow::onSettingBtnClicked);
         connect(ui, &QUIService::inviteBtnClicked, this, &MeetingMainWindow::onInviteDlgBtnClicked);
         connect(ui, &QUIService::showApplyJoinViewMenuClicked, this, &MeetingMainWindow::onApplyJoinPanelBtnClicked);
+        connect(ui, &QUIService::SgnModifyNickName, this, &MeetingMainWindow::onModifyNickName);
+        if (m_pTitleBarView)
+            connect(ui, &QUIService::meetingDurationShownBtnClicked, m_pTitleBarView, &TitleBarView::showMeetingTime);
     }
     connect(Singleton<MeetingMenuManager>::instance(), &MeetingMenuManager::sigChangeNickName, this,
             &MeetingMainWindow::onNameChangedMenuClick);
@@ -75,6 +79,19 @@ void MeetingMainWindow::onNameChangedMenuClick(const QString& userId, const QStr
         return;
     }
     m_services->changeNickName(userId, newName);
+}
+
+void MeetingMainWindow::onModifyNickName(const QString& userId, const QString& name)
+{
+    const QString newName = name.trimmed();
+    if (newName.isEmpty()) {
+        m_services->showToast(0, tr("The nickname cannot be spaces."));
+        return;
+    }
+    m_services->changeNickName(userId, newName);
+    const bool self = m_services->isMySelf(userId);
+    SensorsDataInMeeting::addEventValue(self ? "com_meeting_change_name" : "com_meeting_host_change_name",
+                                        self ? std::string() : userId.toStdString(), "data", newName.toStdString());
 }
 
 void MeetingMainWindow::onSettingBtnClicked(int index)

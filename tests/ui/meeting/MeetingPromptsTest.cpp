@@ -16,6 +16,7 @@
 #include "NameChangeDialog.h"
 #include "SettingsDialog.h"
 #include "dialogs/CustomMessageBox.h"
+#include "TitleBarView.h"
 #include "hubs/QUIService.h"
 #include "util/Singleton.h"
 
@@ -353,4 +354,26 @@ TEST_F(MeetingPromptsTest, AMinimisedClassPausesItsLiveStreamUnlessItShares)
         QTest::qWait(50);
         EXPECT_EQ(st.livePauses, r.pauses) << r.roomMode << " " << r.sharing;
     }
+}
+
+TEST_F(MeetingPromptsTest, RenamesAndTheMeetingTimeSwitchFromTheUiHub)
+{
+    UiHub hub;
+    QUIService::setInstance(&hub);
+    delete window;  // rebuilt now that the hub exists
+    window = new MeetingMainWindow(std::make_unique<PromptServices>(&st, &extra));
+    window->show();
+    window->onSlotMeetingStatusChanged(3, {}, 0);
+    st.toasts.clear();
+    emit hub.SgnModifyNickName("ann", "  Ann B ");
+    emit hub.SgnModifyNickName("ann", "   ");
+    EXPECT_EQ(st.renames, QStringList{"ann=Ann B"});
+    EXPECT_EQ(st.toasts, QStringList{"0 The nickname cannot be spaces."});
+    QWidget* time = window->titleBar()->findChild<QWidget*>("labelTime");
+    ASSERT_TRUE(time);
+    emit hub.meetingDurationShownBtnClicked(false);
+    EXPECT_TRUE(time->isHidden());
+    emit hub.meetingDurationShownBtnClicked(true);
+    EXPECT_FALSE(time->isHidden());
+    QUIService::setInstance(nullptr);
 }
