@@ -391,6 +391,16 @@ void LeftPanelView::onEnterFullScreenMode(bool enter, bool relayout)
     }
 }
 
+void LeftPanelView::onMeetingModeChanged(int mode)
+{
+    if (m_share) m_share->onMeetingModeChanged(mode);
+    if (m_video) m_video->onMeetingModeChanged(mode);
+    if (m_toolbar) m_toolbar->onMeetingModeChanged(mode);
+    m_services->putDownMyHand();
+    // The page windows belong to a class.
+    setAllWebWindowVisible(mode == 2);
+}
+
 void LeftPanelView::showBottomToolbar(bool show)
 {
     if (m_services->isInMeeting() && m_toolbar) m_toolbar->setBottomBarVisible(show);
@@ -456,14 +466,7 @@ void LeftPanelView::onRoomModeChanged(const char*, bool)
 {
     QMetaObject::invokeMethod(
         this,
-        [this] {
-            const int mode = ConferenceManager::getInstance()->roomMode();
-            if (m_share) m_share->onMeetingModeChanged(mode);
-            if (m_video) m_video->onMeetingModeChanged(mode);
-            if (m_toolbar) m_toolbar->onMeetingModeChanged(mode);
-            // The page windows belong to a class.
-            setAllWebWindowVisible(mode == 2);
-        },
+        [this] { onMeetingModeChanged(ConferenceManager::getInstance()->roomMode()); },
         Qt::QueuedConnection);
 }
 

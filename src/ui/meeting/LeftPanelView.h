@@ -75,6 +75,8 @@ public slots:
     // Full screen: the float layout (back to the room's own when leaving), or with no re-layout only
     // the bottom bar, kept in a class.
     void onEnterFullScreenMode(bool enter, bool relayout);
+    // The room mode changed: the managers follow, our hand goes down, page windows only in a class.
+    void onMeetingModeChanged(int mode);
     bool fullScreenMode() const { return m_bFullScreen; }
     void showBottomToolbar(bool show);
     void handleUserShareStatusChanged(int status, const QString& userId);

@@ -82,6 +82,9 @@ public slots:
     void onNameChangedMenuClick(const QString& userId, const QString& name, QWidget* parent);
     // A rename asked through the UI hub: trimmed, never to blanks.
     void onModifyNickName(const QString& userId, const QString& name);
+    // The room mode: sent by others (applied when imposed, never over our own share), or chosen here.
+    void onRoomModeReceived(int mode, bool locked);
+    void onRoomModeChosen(int mode, bool sync);
     void onSettingBtnClicked(int index);
     void onInviteDlgBtnClicked();
     void onApplyJoinPanelBtnClicked();

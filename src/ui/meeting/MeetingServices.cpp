@@ -285,6 +285,16 @@ bool MeetingServices::isMeetingInSharing()
     return ConferenceManager::getInstance()->isMeetingInSharing();
 }
 
+bool MeetingServices::isSelfSharing()
+{
+    return ConferenceManager::getInstance()->isSelfSharing();
+}
+
+void MeetingServices::applyRoomMode(int mode)
+{
+    ConferenceManager::getInstance()->changeRoomMode(mode, true, false);
+}
+
 void MeetingServices::pauseLiveStream(bool pause)
 {
     ConferenceManager::getInstance()->pauseLiveStream(pause);

@@ -18,11 +18,14 @@
 #include "MeetingServices.h"
 #include "MeetingToastManager.h"
 #include "NameChangeDialog.h"
+#include "RosterListView.h"
+#include "RosterPanel.h"
 #include "TitleBarView.h"
 #include "base/FramelessHelper.h"
 #include "analytics/SensorsDataInMeeting.h"
 #include "dialogs/CustomMessageBox.h"
 #include "SettingsDialog.h"
+#include "hubs/QMeetingService.h"
 #include "hubs/QUIService.h"
 #include "hubs/RosterService.h"
 #include "hubs/StudentInfo.h"
@@ -49,6 +52,9 @@ void MeetingMainWindow::connectSideDialogs()
         if (m_pTitleBarView)
             connect(ui, &QUIService::meetingDurationShownBtnClicked, m_pTitleBarView, &TitleBarView::showMeetingTime);
     }
+    if (QMeetingService* meeting = QMeetingService::getInstance())
+        connect(meeting, &QMeetingService::sgnRoomModeChanged, this, &MeetingMainWindow::onRoomModeReceived);
+    if (m_pTitleBarView) connect(m_pTitleBarView, &TitleBarView::modeChanged, this, &MeetingMainWindow::onRoomModeChosen);
     connect(Singleton<MeetingMenuManager>::instance(), &MeetingMenuManager::sigChangeNickName, this,
             &MeetingMainWindow::onNameChangedMenuClick);
     if (auto* roster = dynamic_cast<QObject*>(RosterService::getInstance());
@@ -92,6 +98,48 @@ void MeetingMainWindow::onModifyNickName(const QString& userId, const QString& n
     const bool self = m_services->isMySelf(userId);
     SensorsDataInMeeting::addEventValue(self ? "com_meeting_change_name" : "com_meeting_host_change_name",
                                         self ? std::string() : userId.toStdString(), "data", newName.toStdString());
+}
+
+void MeetingMainWindow::onRoomModeReceived(int mode, bool locked)
+{
+    if (locked) {
+        if (!m_services->isMeHost())
+            QMetaObject::invokeMethod(this, "onSlotShowToast", Qt::QueuedConnection, Q_ARG(int, 0),
+                                      Q_ARG(QString, tr("IDS_MODE_BE_LOCKED_BY_HOST")));
+        if (mode == m_services->roomMode()) return;
+        m_services->applyRoomMode(mode);
+    } else if (mode == m_services->roomMode()) {
+        return;
+    }
+    // Our own share keeps the room as it is.
+    if (m_services->isSelfSharing()) return;
+    if (m_pTitleBarView) m_pTitleBarView->onRecvModeChanged(mode, locked);
+}
+
+void MeetingMainWindow::onRoomModeChosen(int mode, bool sync)
+{
+    SensorsDataInMeeting::addEventValue3("com_meeting_change_mode", "app_mode",
+                                         std::string(mode == 2 ? "class" : "meeting"), "", std::string(), "sync",
+                                         int(sync));
+    emit sgnCloseModalDlg();
+    if (framelessHelper) {
+        // A class keeps its aspect ratio and is not resized from the left edge.
+        framelessHelper->setRatioOnResize(mode == 2);
+        framelessHelper->setResizableOnLeftEdge(mode != 2);
+    }
+    onFullScreenBtnClicked(false, false);
+    if (m_pLeftPanelView) {
+        m_pLeftPanelView->onMeetingModeChanged(mode);
+        m_pLeftPanelView->changeVideoLayout(Singleton<AppData>::instance()->GetInitalLayoutByRoomMode(mode));
+    }
+    if (MeetingChatView* chat = ChatPanel::view()) chat->onMeetingModeChanged(mode);
+    if (RosterListView* list = RosterPanel::view()) list->onMeetingModeChanged();
+    resizeWidget();
+    if (m_pLiveSettingDialog) m_pLiveSettingDialog->close();
+    if (MeetingChatView* chat = ChatPanel::view()) chat->window()->hide();
+    if (QDialog* roster = RosterPanel::dialog()) roster->hide();
+    if (m_pApplyJoinDlg) m_pApplyJoinDlg->hide();
+    m_services->updateLiveStreamStatus();
 }
 
 void MeetingMainWindow::onSettingBtnClicked(int index)

@@ -215,6 +215,14 @@ void TitleBarView::handleShareStatusChanged(int status, const QString&)
     updateMeetingModeText(*appMode);
 }
 
+void TitleBarView::onRecvModeChanged(int roomMode, bool imposed)
+{
+    if (!imposed) return;
+    emit modeChanged(roomMode, true);
+    updateMeetingModeText(roomMode);
+    if (m_skinDlg) m_skinDlg->hide();
+}
+
 void TitleBarView::onDualMonitorEnabled(bool enabled)
 {
     if (enabled) {

@@ -70,6 +70,8 @@ public:
     void updateMeetingModeText(int roomMode);
     void handleShareStatusChanged(int status, const QString& sharer);
     void onDualMonitorEnabled(bool enabled);
+    // A room mode received from the meeting: applied only when it is imposed.
+    void onRecvModeChanged(int roomMode, bool imposed);
     DisplayModeWidget* displayModeWidget() const { return m_displayModeWidget; }
     QWidget* skinDialog() const { return m_skinDlg; }
 

@@ -1002,6 +1002,39 @@ TEST_F(MeetingWindowTest, PageWindowsShowOnlyInAClassAndCloseWithTheMeeting)
     EXPECT_TRUE(g_mapWebWindows.isEmpty());
 }
 
+TEST_F(MeetingWindowTest, AnImposedRoomModeFromOthersTurnsTheWindowIntoAClass)
+{
+    TestMeetingHub hub;
+    const HubScope scope = withHub(hub);
+    start();
+    QWidget* layoutButton = window->titleBar()->findChild<QWidget*>("toolButtonLayoutType");
+    ASSERT_TRUE(layoutButton);
+    st.toasts.clear();
+    emit hub.sgnRoomModeChanged(2, false);  // offered, not imposed
+    QTest::qWait(20);
+    EXPECT_EQ(st.roomMode, 1);
+    EXPECT_FALSE(layoutButton->isHidden());
+    EXPECT_TRUE(st.toasts.isEmpty());
+
+    st.selfSharing = true;  // imposed while we share: the meeting's mode changes, the window waits
+    emit hub.sgnRoomModeChanged(2, true);
+    EXPECT_EQ(st.roomMode, 2);
+    EXPECT_FALSE(layoutButton->isHidden());
+    EXPECT_TRUE(waitFor([&] { return st.toasts == QStringList{"0 IDS_MODE_BE_LOCKED_BY_HOST"}; }));
+
+    st.roomMode = 1;
+    st.selfSharing = false;
+    st.meHost = true;
+    st.toasts.clear();
+    emit hub.sgnRoomModeChanged(2, true);
+    EXPECT_EQ(st.roomMode, 2);
+    EXPECT_TRUE(layoutButton->isHidden()) << "no layout choice in a class";
+    EXPECT_EQ(Singleton<AppData>::instance()->currentVideoLayout,
+              Singleton<AppData>::instance()->GetInitalLayoutByRoomMode(2));
+    QTest::qWait(20);
+    EXPECT_TRUE(st.toasts.isEmpty()) << "the host is not told";
+}
+
 TEST_F(MeetingWindowTest, JoinRequestsAreToldToTheHostOnly)
 {
     start();
