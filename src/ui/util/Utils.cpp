@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
@@ -24,7 +23,6 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <mutex>
@@ -179,32 +177,7 @@ void checkWidgetInsideScreen(QWidget* widget)
     widget->move(insideScreenPosition(widget->geometry(), handle->screen()->availableGeometry()));
 }
 
-void checkInsideScreen(QWidget* widget)
-{
-    if (!widget)
-        return;
-    QWidget* window = widget->window();
-    if (!window->isVisible() || window->isMaximized() || window->isFullScreen())
-        return;
-    // The screen under the window's centre; off every screen, the nearest one.
-    const QRect frame = window->frameGeometry();
-    QScreen* screen = QGuiApplication::screenAt(frame.center());
-    qint64 best = -1;
-    for (QScreen* s : screen ? QList<QScreen*>{} : QGuiApplication::screens()) {
-        const QRect g = s->geometry();
-        const qint64 dx = std::max({g.left() - frame.center().x(), 0, frame.center().x() - g.right()});
-        const qint64 dy = std::max({g.top() - frame.center().y(), 0, frame.center().y() - g.bottom()});
-        if (best < 0 || dx * dx + dy * dy < best) {
-            best = dx * dx + dy * dy;
-            screen = s;
-        }
-    }
-    if (!screen)
-        return;
-    const QPoint to = insideScreenPosition(frame, screen->availableGeometry());
-    if (to != frame.topLeft())
-        window->move(to);
-}
+void checkInsideScreen(QWidget*) {}
 
 void setWidgetForeground(QWidget* widget)
 {

@@ -36,8 +36,6 @@ QPoint centredTopLeft(const QRect& area, int w, int h);
 void checkWidgetInsideScreen(QWidget* widget);
 // The position checkWidgetInsideScreen moves a window with geometry g to inside area a.
 QPoint insideScreenPosition(const QRect& g, const QRect& a);
-// Brings the widget's window wholly onto the screen under its centre (the nearest screen when it is
-// off every screen); maximised, full-screen and hidden windows stay.
 void checkInsideScreen(QWidget* widget);
 void setWidgetForeground(QWidget* widget);
 void CloseModalWindow();
