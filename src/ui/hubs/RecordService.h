@@ -14,4 +14,9 @@ public:
     virtual void setIsCloudRecording(bool recording) = 0;
     virtual bool isCloudRecording() = 0;
     virtual void onRecordPrivilegeChanged(bool allowed) = 0;
+    // The local recording's layout follows the meeting's streams and participants.
+    virtual void videoStreamChanged() = 0;
+    virtual void participantChanged() = 0;
+    // The video layout the recording follows (3: our screen, the speakers floating).
+    virtual void layoutChanged(int mode) = 0;
 };

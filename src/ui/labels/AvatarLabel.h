@@ -26,6 +26,8 @@ public:
     QString cachePath() const { return m_cachePath; }
     const QPixmap& displayPixmap() const { return m_display; }
     const QPixmap& sourcePixmap() const { return m_source; }
+    QString extendText() const { return m_extendText; }
+    bool maskEnabled() const { return m_mask; }
     // The cache file of a user id, or empty when the id cannot name a file safely.
     static QString cacheFileFor(const QString& folder, const QString& userId);
 

@@ -37,10 +37,12 @@ void ZUVAduioLabel::setMargins(double left, double top, double right, double bot
 
 void ZUVAduioLabel::resizeEvent(QResizeEvent*)
 {
-    int w = static_cast<int>(width() - m_left - m_right);
+    const double left = m_left * m_scale, top = m_top * m_scale, right = m_right * m_scale,
+                 bottom = m_bottom * m_scale;
+    int w = static_cast<int>(width() - left - right);
     if (w % 2)
         ++w;
-    m_track = QRectF(m_left, m_top, w, height() - m_top - m_bottom);
+    m_track = QRectF(left, top, w, height() - top - bottom);
 }
 
 double ZUVAduioLabel::levelHeight() const

@@ -20,6 +20,9 @@ public:
     // The filled height for the current volume (0 when nothing is drawn).
     double levelHeight() const;
 
+    // The screen's DPI / 96: the margins are given at 96 DPI.
+    double m_scale = 1.0;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

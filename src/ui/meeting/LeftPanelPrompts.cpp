@@ -16,6 +16,7 @@
 #include "dialogs/CustomMessageDialog.h"
 #include "hubs/ApplyJoinService.h"
 #include "hubs/QMeetingService.h"
+#include "hubs/RecordService.h"
 #include "hubs/RosterService.h"
 #include "util/Singleton.h"
 #include "util/Utils.h"
@@ -55,6 +56,7 @@ void LeftPanelView::connectStagePrompts()
             [](const QString& cameraGuid, int state) {
                 QMetaObject::invokeMethod(Singleton<MeetingMenuManager>::instance(), "onExternalVideoCaptureStateChanged",
                                           Qt::QueuedConnection, Q_ARG(QString, cameraGuid), Q_ARG(int, state));
+                if (RecordService* record = RecordService::getInstance()) record->videoStreamChanged();
             },
             Qt::QueuedConnection);
     }
@@ -186,6 +188,7 @@ void LeftPanelView::onUserJoinNotification(const QString& userId, const QString&
     if (m_toolbar) m_toolbar->raiseToolbar();
     if (m_share) m_share->onUserCountChanged();
     if (m_toolbar) m_toolbar->onUserJoinNotification(userId);
+    if (RecordService* record = RecordService::getInstance()) record->participantChanged();
     // Those who were here before us are not news.
     if (!notify || !m_services->joinedAfterMe(userId)) return;
     const QString name = m_services->participantName(userId);
@@ -202,6 +205,7 @@ void LeftPanelView::onUserLeaveNotification(const QString& userId, QSharedPointe
         m_toolbar->onUserLeaveNotification(userId, info->host);
         m_toolbar->raiseToolbar();
     }
+    if (RecordService* record = RecordService::getInstance()) record->participantChanged();
     m_services->showToast(5, (m_services->roomMode() == 2 ? tr("%1 leave the class") : tr("%1 leave the meeting"))
                                  .arg(info->userName));
 }

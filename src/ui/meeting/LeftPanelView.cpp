@@ -17,13 +17,16 @@
 #include "SideBar.h"
 #include "ConferenceManager.h"
 #include "MeetingServices.h"
+#include "RecordToolbarWidget.h"
 #include "ToolbarRoad.h"
 #include "UserVideoManager.h"
 #include "VideoDockArea.h"
+#include "WebBridge.h"
 #include "VideoContainer.h"
 #include "dialogs/CustomMessageBox.h"
 #include "dialogs/CustomMessageDialog.h"
 #include "hubs/QUIService.h"
+#include "hubs/RecordService.h"
 #include "util/Singleton.h"
 #include "util/Utils.h"
 
@@ -146,6 +149,7 @@ void LeftPanelView::hideMeetingViews()
 
 void LeftPanelView::handleMeetingLeave()
 {
+    closeAllWebWindow();
     if (m_share) m_share->onMeetingEnded();
     if (m_video) m_video->onMeetingEnded();
     hideMeetingViews();
@@ -207,6 +211,7 @@ void LeftPanelView::onUserVideoAvalible(ZUVSDK::IUserVideo* video)
         this,
         [this, uid, did] {
             if (m_video) m_video->onUserVideoAdded(uid, did);
+            if (RecordService* record = RecordService::getInstance()) record->videoStreamChanged();
         },
         Qt::QueuedConnection);
 }
@@ -221,6 +226,7 @@ void LeftPanelView::onUserVideoRemoved(ZUVSDK::IUserVideo* video)
             // What the user keeps after this one.
             const int left = Singleton<UserVideoManager>::instance()->getVideoCount(uid) - 1;
             if (m_video) m_video->onUserVideoRemoved(uid, did, std::max(0, left));
+            if (RecordService* record = RecordService::getInstance()) record->videoStreamChanged();
         },
         Qt::QueuedConnection);
 }
@@ -269,14 +275,6 @@ void LeftPanelView::onUserVideoStatusChange(const wchar_t* userId, ZUVSDK::IUser
             if (m_toolbar) m_toolbar->onUserVideoStatusChange(uid.toStdWString().c_str(), true, false, false);
         },
         Qt::QueuedConnection);
-}
-
-void LeftPanelView::onUserNameChanged(const wchar_t* userId, const wchar_t* name)
-{
-    const QString uid = copyText(userId), text = copyText(name);
-    if (uid.isEmpty()) return;
-    QMetaObject::invokeMethod(this, "onNameChangeNotification", Qt::QueuedConnection, Q_ARG(QString, uid),
-                              Q_ARG(QString, text));
 }
 
 void LeftPanelView::onLowOrRaiseHandStatusChanged(const wchar_t* userId, bool lowered, bool byOther)
@@ -376,18 +374,67 @@ void LeftPanelView::onSpeakerChanged(const QStringList& speakers, const QString&
     if (auto* active = qobject_cast<ShareContainer*>(m_d.m_pActiveVideoView.data())) active->onUserTalkingStatusChange();
 }
 
+void LeftPanelView::changeVideoLayout(int layout)
+{
+    ConferenceManager::getInstance()->outputLog(
+        3, QStringLiteral("[%1]:display mode changed, mode=%2").arg(QStringLiteral("changeVideoLayout")).arg(layout));
+    if (m_video) m_video->onVideoLayoutChanged(layout);
+    if (m_toolbar) m_toolbar->raiseToolbar();
+    // A local recording follows the layout.
+    if (RecordService* record = RecordService::getInstance(); record && m_services->isInMeeting())
+        record->layoutChanged(layout);
+}
+
+void LeftPanelView::onEnterFullScreenMode(bool enter, bool relayout)
+{
+    m_bFullScreen = enter;
+    if (relayout) {
+        ConferenceManager* cm = ConferenceManager::getInstance();
+        int layout = VideoLayoutFloating;
+        if (enter)
+            cm->outputLog(3, QStringLiteral("[%1]:is sharing(%2)")
+                                 .arg(QStringLiteral("onEnterFullScreenMode"))
+                                 .arg(cm->isViewOtherSharing() ? 1 : 0));
+        else
+            layout = Singleton<AppData>::instance()->GetInitalLayoutByRoomMode(m_services->roomMode());
+        changeVideoLayout(layout);
+        if (auto* bar = qobject_cast<RecordToolbarWidget*>(m_d.m_pRecordToolbar.data())) bar->setIconFrameVisible(enter);
+    } else if (m_services->isInMeeting() && m_toolbar) {
+        m_toolbar->setBottomBarVisible(m_services->roomMode() == 2);
+    }
+}
+
+void LeftPanelView::onMeetingModeChanged(int mode)
+{
+    if (m_share) m_share->onMeetingModeChanged(mode);
+    if (m_video) m_video->onMeetingModeChanged(mode);
+    if (m_toolbar) m_toolbar->onMeetingModeChanged(mode);
+    m_services->putDownMyHand();
+    // The page windows belong to a class.
+    setAllWebWindowVisible(mode == 2);
+}
+
+void LeftPanelView::showBottomToolbar(bool show)
+{
+    if (m_services->isInMeeting() && m_toolbar) m_toolbar->setBottomBarVisible(show);
+}
+
 void LeftPanelView::handleUserShareStatusChanged(int status, const QString& userId)
 {
     AppData* appData = Singleton<AppData>::instance();
     ConferenceManager* cm = ConferenceManager::getInstance();
     const bool teaching = cm->roomMode() == 2;
-    auto changeVideoLayout = [this](int mode) {
-        if (m_video) m_video->onVideoLayoutChanged(mode);
+    auto recordLayout = [this](int mode) {
+        if (RecordService* record = RecordService::getInstance(); record && m_services->isInMeeting())
+            record->layoutChanged(mode);
     };
     switch (status) {
         case 2:
-            // Sharing our own screen: the speakers go to the float window.
-            if (!teaching) changeVideoLayout(VideoLayoutFloating);
+            // Sharing our own screen: the speakers go to the float window; a class keeps its layout.
+            if (teaching)
+                recordLayout(VideoLayoutFloating);
+            else
+                changeVideoLayout(VideoLayoutFloating);
             break;
         case 3:
             changeVideoLayout(teaching ? VideoLayoutListTop : appData->preferredVideoLayout);
@@ -398,7 +445,11 @@ void LeftPanelView::handleUserShareStatusChanged(int status, const QString& user
                                                                                 : VideoLayoutListTop);
             break;
         case 5:
-            if (!teaching && appData->currentVideoLayout != VideoLayoutFloating)
+            if (appData->currentVideoLayout == VideoLayoutFloating)
+                recordLayout(VideoLayoutFloating);
+            else if (teaching)
+                recordLayout(VideoLayoutListTop);
+            else
                 changeVideoLayout(appData->preferredVideoLayout);
             break;
         default:
@@ -428,12 +479,7 @@ void LeftPanelView::onRoomModeChanged(const char*, bool)
 {
     QMetaObject::invokeMethod(
         this,
-        [this] {
-            const int mode = ConferenceManager::getInstance()->roomMode();
-            if (m_share) m_share->onMeetingModeChanged(mode);
-            if (m_video) m_video->onMeetingModeChanged(mode);
-            if (m_toolbar) m_toolbar->onMeetingModeChanged(mode);
-        },
+        [this] { onMeetingModeChanged(ConferenceManager::getInstance()->roomMode()); },
         Qt::QueuedConnection);
 }
 

@@ -64,13 +64,21 @@ public:
     void onRoomModeChanged(const char* mode, bool forced) override;
     void onActiveVideoUserChanged(const wchar_t* userId) override;
     void onUserRoleChanged(const wchar_t* userId) override;
-    void onUserNameChanged(const wchar_t* userId, const wchar_t* name) override;
     void onLowOrRaiseHandStatusChanged(const wchar_t* userId, bool lowered, bool byOther) override;
     void onAudioVolumeIndication(const wchar_t* userId, unsigned int volume, int totalVolume) override;
     void onUserActiveAudioChange(ZUVSDK::IList<wchar_t*>* list) override;
 
 public slots:
     // A share event from the meeting window: the video layout first, then the managers in order.
+    // The video area's layout, with the recording following it.
+    void changeVideoLayout(int layout);
+    // Full screen: the float layout (back to the room's own when leaving), or with no re-layout only
+    // the bottom bar, kept in a class.
+    void onEnterFullScreenMode(bool enter, bool relayout);
+    // The room mode changed: the managers follow, our hand goes down, page windows only in a class.
+    void onMeetingModeChanged(int mode);
+    bool fullScreenMode() const { return m_bFullScreen; }
+    void showBottomToolbar(bool show);
     void handleUserShareStatusChanged(int status, const QString& userId);
     void onParticipantInvited(const QString& userId, const QString& name, const QString& avatar);
     void onInvitedStatusChanged(const QString& userId, int status);
@@ -131,4 +139,5 @@ public:
     std::unique_ptr<MeetingShareManager> m_share;
     std::unique_ptr<MeetingToolbarManager> m_toolbar;
     std::unique_ptr<MeetingVideoManagerEx> m_video;
+    bool m_bFullScreen = false;
 };

@@ -10,6 +10,8 @@
 #include <QVBoxLayout>
 
 #include "AppData.h"
+#include "analytics/SensorsDataInMeeting.h"
+#include "base/FramelessHelper.h"
 #include "ConferenceManager.h"
 #include "BreakoutCoordinator.h"
 #include "LeftPanelView.h"
@@ -24,6 +26,8 @@
 #include "hubs/QUIService.h"
 #include <BreakoutRoom.h>
 #include <ChatPanel.h>
+#include <MeetingChatView.h>
+#include <MeetingDialog.h>
 #include <RosterPanel.h>
 #include "labels/WarningBoard.h"
 #include "labels/ZUVBackgroundWidget.h"
@@ -134,10 +138,10 @@ void MeetingMainWindow::initWidgets()
     connect(m_pTitleBarView, &TitleBarView::fullScreen, this,
             [this](bool full) { onFullScreenBtnClicked(full); });
     connect(m_pTitleBarView, &TitleBarView::layoutChanged, this, [this](int mode) {
-        if (m_pLeftPanelView && m_pLeftPanelView->videoManager())
-            m_pLeftPanelView->videoManager()->onVideoLayoutChanged(mode);
-        else
-            Singleton<AppData>::instance()->currentVideoLayout = mode;
+        if (!m_pLeftPanelView) return;
+        m_pLeftPanelView->changeVideoLayout(mode);
+        SensorsDataInMeeting::addEventValue("com_meeting_change_view", "", "view_mode",
+                                            std::string(mode == 1 ? "lecturer" : "gallery"));
     });
 
     m_pWarningBoard = new WarningBoard(this);
@@ -147,6 +151,11 @@ void MeetingMainWindow::initWidgets()
     m_pLeftPanelView = new LeftPanelView(m_pBkWidget, m_services.get());
     m_pBkWidget->installEventFilter(m_pLeftPanelView);
     installEventFilter(m_pLeftPanelView);
+    // A minimised class pauses its live stream; shown again, it resumes. A share streams on.
+    connect(this, &ZUVMainWidget::windowStateChanged, this, [this] {
+        if (!m_services->isMeetingInSharing() && m_services->roomMode() != 1)
+            m_services->pauseLiveStream(isMinimized());
+    });
     connect(
         m_pLeftPanelView, &LeftPanelView::sgnEnterFullscreen, this,
         [this](bool full) { onFullScreenBtnClicked(full); }, Qt::QueuedConnection);
@@ -196,7 +205,7 @@ void MeetingMainWindow::connectHubs()
     connectByName(ui, SIGNAL(endMeetingBtnClicked()), SLOT(onCloseBtnClicked()));
     // The participant list, the chat and the breakout page open on the hubs' commands.
     RosterPanel::install(this);
-    ChatPanel::install(this);
+    ChatPanel::install(this, [this] { onChatPanelBtnClicked(); });
     BreakoutRoom::install(this);
     connectPromptHubs();
 }
@@ -254,6 +263,9 @@ void MeetingMainWindow::onMeetingStarted()
         m_services->maxMemberPerPageChanged(m);
     if (m_pTitleBarView) m_pTitleBarView->onMeetingStarted();
     if (m_pLeftPanelView) m_pLeftPanelView->onMeetingStarted();
+    if (MeetingChatView* chat = ChatPanel::view()) chat->onMeetingStarted();
+    if (auto* dialog = qobject_cast<MeetingDialog*>(m_pChatDialog.data()))
+        dialog->onExtendButtonShowed(m_services->isMeHost());
     if (m_pTitleBarView) m_pTitleBarView->setVisible(true);
     m_bKeepRatio = m_services->roomMode() == 2;
     resizeWidget();
@@ -674,15 +686,26 @@ void MeetingMainWindow::onFullScreenBtnClicked(bool checked, bool reLayout)
     if (checked == (windowState() == Qt::WindowFullScreen)) return;
     AppData* appData = Singleton<AppData>::instance();
     appData->fullScreen = checked;
+    if (framelessHelper) framelessHelper->setFullScreen(checked);
     if (m_pTitleBarView) m_pTitleBarView->onFullScreenStateChanged(checked);
     if (checked) {
-        if (m_services->roomMode() == 1 && m_pTitleBarView) m_pTitleBarView->hide();
+        // A class keeps its title bar and its layout.
+        if (m_services->roomMode() == 1) {
+            if (m_pTitleBarView) m_pTitleBarView->hide();
+        } else {
+            reLayout = false;
+        }
         showFullScreen();
+        if (m_pLeftPanelView) {
+            m_pLeftPanelView->raise();
+            m_pLeftPanelView->onEnterFullScreenMode(true, reLayout);
+        }
     } else {
+        if (m_pLeftPanelView) m_pLeftPanelView->onEnterFullScreenMode(false, reLayout);
         if (m_pTitleBarView && m_bJoined) m_pTitleBarView->show();
         showNormal();
     }
-    if (reLayout) resizeWidget();
+    resizeWidget();
 }
 
 void MeetingMainWindow::moveToScreen(QScreen* screen)

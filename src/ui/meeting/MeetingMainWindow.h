@@ -80,10 +80,19 @@ public slots:
     void onSlotShareStatusChanged(int status, const QString& userId);
     // The side dialogs: rename (for this call), settings and invitation (made once, shown again).
     void onNameChangedMenuClick(const QString& userId, const QString& name, QWidget* parent);
+    // A rename asked through the UI hub: trimmed, never to blanks.
+    void onModifyNickName(const QString& userId, const QString& name);
+    // The room mode: sent by others (applied when imposed, never over our own share), or chosen here.
+    void onRoomModeReceived(int mode, bool locked);
+    void onRoomModeChosen(int mode, bool sync);
     void onSettingBtnClicked(int index);
     void onInviteDlgBtnClicked();
     void onApplyJoinPanelBtnClicked();
     void onRoleChangeNotification(const QString& userId);
+    // The chat in its window: made on the first opening, shown again after.
+    void onChatPanelBtnClicked();
+    // The roster's renames go on to the left panel and the chat.
+    void onNameChangeNotification(const QString& userId, const QString& userName);
     // The roster's arrivals and departures go on to the left panel.
     void onUserJoinNotification(QSharedPointer<StudentInfo> record);
     void onUserLeaveNotification(const QString& userId, QSharedPointer<StudentInfo> info);
@@ -129,6 +138,7 @@ private:
     QPointer<QWidget> m_pSettingsDlg;
     QPointer<QWidget> m_pInviteDlg;
     QPointer<QWidget> m_pApplyJoinDlg;
+    QPointer<QWidget> m_pChatDialog;
     QPointer<QWidget> m_pLiveSettingDialog;
     // Offered to the meeting's creator while someone else hosts.
     QPointer<QWidget> m_pReclaimDialog;
@@ -138,5 +148,6 @@ private:
 public:
     QWidget* liveSettingDialog() const { return m_pLiveSettingDialog; }
     QWidget* reclaimDialog() const { return m_pReclaimDialog; }
+    QWidget* chatDialog() const { return m_pChatDialog; }
     QTimer* liveTimer() const { return m_pLiveTimer; }
 };

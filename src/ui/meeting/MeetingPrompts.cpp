@@ -235,5 +235,6 @@ void MeetingMainWindow::onSlotShareStatusChanged(int status, const QString& user
             break;
     }
     cm->check2StartCustomizedShare();
+    if (m_pTitleBarView) m_pTitleBarView->handleShareStatusChanged(status, userId);
     if (m_pLeftPanelView) m_pLeftPanelView->handleUserShareStatusChanged(status, userId);
 }

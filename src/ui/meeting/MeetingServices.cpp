@@ -280,6 +280,26 @@ void MeetingServices::updateLiveStreamStatus()
     ConferenceManager::getInstance()->updateLiveStreamStatus(true);
 }
 
+bool MeetingServices::isMeetingInSharing()
+{
+    return ConferenceManager::getInstance()->isMeetingInSharing();
+}
+
+bool MeetingServices::isSelfSharing()
+{
+    return ConferenceManager::getInstance()->isSelfSharing();
+}
+
+void MeetingServices::applyRoomMode(int mode)
+{
+    ConferenceManager::getInstance()->changeRoomMode(mode, true, false);
+}
+
+void MeetingServices::pauseLiveStream(bool pause)
+{
+    ConferenceManager::getInstance()->pauseLiveStream(pause);
+}
+
 int MeetingServices::currentLiveStatus()
 {
     return ConferenceManager::getInstance()->currentLiveStatus();

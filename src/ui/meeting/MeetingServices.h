@@ -53,6 +53,11 @@ public:
     // Brings the room mode in line with the meeting record's after we became host.
     virtual void checkMeetingMode();
     virtual void updateLiveStreamStatus();
+    virtual bool isMeetingInSharing();
+    virtual bool isSelfSharing();
+    // A room mode that others set, applied here without telling the meeting again.
+    virtual void applyRoomMode(int mode);
+    virtual void pauseLiveStream(bool pause);
     // 1 live, 0 or 7 not live (7 also without a live controller).
     virtual int currentLiveStatus();
     // The meeting streams live on its own (the tenant's live mode).

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include "AppData.h"
 #include "ChatPanel.h"
 #include "ConferenceManager.h"
 #include "LeftPanelView.h"
@@ -17,10 +18,14 @@
 #include "MeetingServices.h"
 #include "MeetingToastManager.h"
 #include "NameChangeDialog.h"
+#include "RosterListView.h"
+#include "RosterPanel.h"
+#include "TitleBarView.h"
 #include "base/FramelessHelper.h"
 #include "analytics/SensorsDataInMeeting.h"
 #include "dialogs/CustomMessageBox.h"
 #include "SettingsDialog.h"
+#include "hubs/QMeetingService.h"
 #include "hubs/QUIService.h"
 #include "hubs/RosterService.h"
 #include "hubs/StudentInfo.h"
@@ -43,7 +48,13 @@ void MeetingMainWindow::connectSideDialogs()
         connect(ui, &QUIService::settingBtnClicked, this, &MeetingMainWindow::onSettingBtnClicked);
         connect(ui, &QUIService::inviteBtnClicked, this, &MeetingMainWindow::onInviteDlgBtnClicked);
         connect(ui, &QUIService::showApplyJoinViewMenuClicked, this, &MeetingMainWindow::onApplyJoinPanelBtnClicked);
+        connect(ui, &QUIService::SgnModifyNickName, this, &MeetingMainWindow::onModifyNickName);
+        if (m_pTitleBarView)
+            connect(ui, &QUIService::meetingDurationShownBtnClicked, m_pTitleBarView, &TitleBarView::showMeetingTime);
     }
+    if (QMeetingService* meeting = QMeetingService::getInstance())
+        connect(meeting, &QMeetingService::sgnRoomModeChanged, this, &MeetingMainWindow::onRoomModeReceived);
+    if (m_pTitleBarView) connect(m_pTitleBarView, &TitleBarView::modeChanged, this, &MeetingMainWindow::onRoomModeChosen);
     connect(Singleton<MeetingMenuManager>::instance(), &MeetingMenuManager::sigChangeNickName, this,
             &MeetingMainWindow::onNameChangedMenuClick);
     if (auto* roster = dynamic_cast<QObject*>(RosterService::getInstance());
@@ -56,6 +67,9 @@ void MeetingMainWindow::connectSideDialogs()
         if (roster->metaObject()->indexOfSignal("sig_userLeave(QString,QSharedPointer<StudentInfo>)") >= 0)
             connect(roster, SIGNAL(sig_userLeave(QString, QSharedPointer<StudentInfo>)), this,
                     SLOT(onUserLeaveNotification(QString, QSharedPointer<StudentInfo>)));
+        if (roster->metaObject()->indexOfSignal("sig_nameChanged(QString,QString)") >= 0)
+            connect(roster, SIGNAL(sig_nameChanged(QString, QString)), this,
+                    SLOT(onNameChangeNotification(QString, QString)), Qt::QueuedConnection);
     }
 }
 
@@ -71,6 +85,61 @@ void MeetingMainWindow::onNameChangedMenuClick(const QString& userId, const QStr
         return;
     }
     m_services->changeNickName(userId, newName);
+}
+
+void MeetingMainWindow::onModifyNickName(const QString& userId, const QString& name)
+{
+    const QString newName = name.trimmed();
+    if (newName.isEmpty()) {
+        m_services->showToast(0, tr("The nickname cannot be spaces."));
+        return;
+    }
+    m_services->changeNickName(userId, newName);
+    const bool self = m_services->isMySelf(userId);
+    SensorsDataInMeeting::addEventValue(self ? "com_meeting_change_name" : "com_meeting_host_change_name",
+                                        self ? std::string() : userId.toStdString(), "data", newName.toStdString());
+}
+
+void MeetingMainWindow::onRoomModeReceived(int mode, bool locked)
+{
+    if (locked) {
+        if (!m_services->isMeHost())
+            QMetaObject::invokeMethod(this, "onSlotShowToast", Qt::QueuedConnection, Q_ARG(int, 0),
+                                      Q_ARG(QString, tr("IDS_MODE_BE_LOCKED_BY_HOST")));
+        if (mode == m_services->roomMode()) return;
+        m_services->applyRoomMode(mode);
+    } else if (mode == m_services->roomMode()) {
+        return;
+    }
+    // Our own share keeps the room as it is.
+    if (m_services->isSelfSharing()) return;
+    if (m_pTitleBarView) m_pTitleBarView->onRecvModeChanged(mode, locked);
+}
+
+void MeetingMainWindow::onRoomModeChosen(int mode, bool sync)
+{
+    SensorsDataInMeeting::addEventValue3("com_meeting_change_mode", "app_mode",
+                                         std::string(mode == 2 ? "class" : "meeting"), "", std::string(), "sync",
+                                         int(sync));
+    emit sgnCloseModalDlg();
+    if (framelessHelper) {
+        // A class keeps its aspect ratio and is not resized from the left edge.
+        framelessHelper->setRatioOnResize(mode == 2);
+        framelessHelper->setResizableOnLeftEdge(mode != 2);
+    }
+    onFullScreenBtnClicked(false, false);
+    if (m_pLeftPanelView) {
+        m_pLeftPanelView->onMeetingModeChanged(mode);
+        m_pLeftPanelView->changeVideoLayout(Singleton<AppData>::instance()->GetInitalLayoutByRoomMode(mode));
+    }
+    if (MeetingChatView* chat = ChatPanel::view()) chat->onMeetingModeChanged(mode);
+    if (RosterListView* list = RosterPanel::view()) list->onMeetingModeChanged();
+    resizeWidget();
+    if (m_pLiveSettingDialog) m_pLiveSettingDialog->close();
+    if (MeetingChatView* chat = ChatPanel::view()) chat->window()->hide();
+    if (QDialog* roster = RosterPanel::dialog()) roster->hide();
+    if (m_pApplyJoinDlg) m_pApplyJoinDlg->hide();
+    m_services->updateLiveStreamStatus();
 }
 
 void MeetingMainWindow::onSettingBtnClicked(int index)
@@ -120,13 +189,10 @@ void MeetingMainWindow::onRoleChangeNotification(const QString& userId)
     const int status = int(ConferenceManager::getInstance()->getMeetingStatus());
     if (status == 7 || status == 4) return;
     log(2, QStringLiteral("[%1] userid:%2").arg(QStringLiteral("onRoleChangeNotification"), userId));
-    if (MeetingChatView* chat = ChatPanel::view()) {
-        // The chat window's extend button is the host's; only a window that has one is told.
-        QWidget* chatWindow = chat->window();
-        if (chatWindow->metaObject()->indexOfSlot("onExtendButtonShowed(bool)") >= 0)
-            QMetaObject::invokeMethod(chatWindow, "onExtendButtonShowed", Qt::QueuedConnection,
-                                      Q_ARG(bool, m_services->isMeHost()));
-    }
+    // The chat window's extend button is the host's.
+    if (m_pChatDialog)
+        QMetaObject::invokeMethod(m_pChatDialog, "onExtendButtonShowed", Qt::QueuedConnection,
+                                  Q_ARG(bool, m_services->isMeHost()));
     if (m_pLeftPanelView) m_pLeftPanelView->onHostChangeNotification(userId);
     if (MeetingChatView* chat = ChatPanel::view()) chat->onHostChangeNotification(userId);
     if (m_pReclaimDialog && m_services->isMeHost()) m_pReclaimDialog->close();
@@ -147,6 +213,40 @@ void MeetingMainWindow::onRoleChangeNotification(const QString& userId)
     if (m_pApplyJoinDlg) m_pApplyJoinDlg->setVisible(false);
     if (m_pLiveSettingDialog) m_pLiveSettingDialog->close();
     if (auto* toasts = dynamic_cast<MeetingToastManager*>(ToastManager::getInstance())) toasts->closeHandRaisingToast();
+}
+
+void MeetingMainWindow::onChatPanelBtnClicked()
+{
+    MeetingChatView* chat = ChatPanel::make();
+    auto* dialog = qobject_cast<MeetingDialog*>(m_pChatDialog.data());
+    if (!dialog) {
+        dialog = new MeetingDialog(chat, QCoreApplication::translate("MeetingChatView", "Chat"), this, true);
+        dialog->setChatWndStyle();
+        dialog->resize(500, 520);
+        connect(chat, &MeetingChatView::sig_popup, dialog, &MeetingDialog::onSetAlwaysOnTop);
+        dialog->onExtendButtonShowed(m_services->isMeHost());
+        m_pChatDialog = dialog;
+    }
+    if (chat->window() != dialog) {
+        // Popped out on top: the chat is a window of its own then.
+        chat->window()->showNormal();
+        chat->window()->raise();
+    } else if (dialog->isMaximized()) {
+        dialog->showMaximized();
+    } else {
+        dialog->resize(500, 520);
+        dialog->showNormal();
+        dialog->raise();
+        setDialogCenter(dialog, this);
+    }
+    Singleton<AppData>::instance()->unreadChatCount = 0;
+    SensorsDataInMeeting::addEvent("com_meeting_view_chat_message");
+}
+
+void MeetingMainWindow::onNameChangeNotification(const QString& userId, const QString& userName)
+{
+    if (m_pLeftPanelView) m_pLeftPanelView->onNameChangeNotification(userId, userName);
+    if (MeetingChatView* chat = ChatPanel::view()) chat->onNameChangeNotification(userId, userName);
 }
 
 void MeetingMainWindow::offerReclaim()
@@ -170,6 +270,7 @@ void MeetingMainWindow::onUserJoinNotification(QSharedPointer<StudentInfo> recor
     log(3, QStringLiteral("[%1],user join[%2].").arg(QStringLiteral("onUserJoinNotification"), record->userId));
     if (m_pLeftPanelView)
         m_pLeftPanelView->onUserJoinNotification(record->userId, record->thirdPartyUid, m_services->isInMeeting());
+    if (MeetingChatView* chat = ChatPanel::view()) chat->onUserJoinNotification(record->userId);
 }
 
 void MeetingMainWindow::onUserLeaveNotification(const QString& userId, QSharedPointer<StudentInfo> info)

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 
 #include "AppConfig.h"
+#include "AppData.h"
+#include "DisplayModeWidget.h"
 #include "ConferenceManager.h"
 #include "MenuManagerMac.h"
 #include "SkinManageDlg.h"
@@ -46,6 +48,13 @@ TitleBarRoad TitleBarRoad::standard()
     r.transparenceChanged = [](bool allWhite) {
         if (QUIService* hub = QUIService::getInstance()) emit hub->SgnTransparenceChanged(allWhite);
     };
+    r.isViewOtherSharing = [cm] { return cm()->isViewOtherSharing(); };
+    r.isDualScreenEnabled = [cm] { return cm()->isDualScreenEnabled(); };
+    r.recordAppMode = [cm]() -> std::optional<int> {
+        ZUVSDK::IMeetingInfo* info = cm()->getMeetingInfo();
+        if (!info) return std::nullopt;
+        return int(info->getAppMode());
+    };
     return r;
 }
 
@@ -60,8 +69,10 @@ TitleBarView::TitleBarView(QWidget* parent) : QWidget(parent), m_road(TitleBarRo
     m_time = new QLabel(this);
     m_time->setObjectName("labelTime");
     m_layout = new QToolButton(this);
-    m_layout->setObjectName("toolButtonLayout");
-    m_layout->setText(tr("Layout"));
+    m_layout->setObjectName("toolButtonLayoutType");
+    m_layout->setFocusPolicy(Qt::NoFocus);
+    m_layout->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_layout->setText(tr("View"));
     m_fullScreen = new QToolButton(this);
     m_fullScreen->setObjectName("toolButtonFullScreen");
     m_fullScreen->setCheckable(true);
@@ -83,11 +94,14 @@ TitleBarView::TitleBarView(QWidget* parent) : QWidget(parent), m_road(TitleBarRo
     connect(m_more, &QToolButton::clicked, this, &TitleBarView::on_toolButtonMore_clicked);
     connect(m_skin, &QToolButton::clicked, this, &TitleBarView::on_toolButtonSkin_clicked);
     connect(m_fullScreen, &QToolButton::clicked, this, &TitleBarView::fullScreen);
-    // Gallery and speaker view in turn.
-    connect(m_layout, &QToolButton::clicked, this, [this] {
-        emit layoutChanged(property("layout").toInt() == 0 ? 1 : 0);
-        setProperty("layout", property("layout").toInt() == 0 ? 1 : 0);
-    });
+    // The gallery or speaker choice opens under the layout button.
+    m_displayModeWidget = new DisplayModeWidget(this);
+    m_displayModeWidget->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
+    m_displayModeWidget->hide();
+    connect(m_displayModeWidget, &DisplayModeWidget::selected, this, &TitleBarView::onLayoutSelected);
+    connect(m_layout, &QToolButton::clicked, this, &TitleBarView::on_toolButtonLayoutType_clicked);
+    if (QUIService* ui = QUIService::getInstance())
+        connect(ui, &QUIService::dualMonitorEnabledBtnClicked, this, &TitleBarView::onDualMonitorEnabled);
     m_timer = new QTimer(this);
     m_timer->setInterval(1000);
     connect(m_timer, &QTimer::timeout, this, &TitleBarView::tick);
@@ -151,12 +165,103 @@ void TitleBarView::onMeetingStarted()
     if (m_startTime == 0) m_startTime = QDateTime::currentSecsSinceEpoch();
     tick();
     m_timer->start();
+    if (m_road.roomMode) updateMeetingModeText(m_road.roomMode());
 }
 
 void TitleBarView::onFullScreenStateChanged(bool full)
 {
     m_fullScreen->setChecked(full);
     m_fullScreen->setText(full ? tr("Exit Full Screen") : tr("Full Screen"));
+    if (!full && m_road.roomMode)
+        updateVideoLayoutText(Singleton<AppData>::instance()->GetInitalLayoutByRoomMode(m_road.roomMode()));
+}
+
+void TitleBarView::updateVideoLayoutText(int layout)
+{
+    m_layout->setText(tr("View"));
+    m_layout->setProperty("layout", layout == 1 ? QStringLiteral("speaker") : QStringLiteral("grid"));
+    QMetaObject::invokeMethod(m_displayModeWidget, "on_layoutMode_changed", Qt::QueuedConnection, Q_ARG(int, layout));
+    updateStyle(m_layout);
+    m_displayModeWidget->hide();
+    m_displayModeWidget->raise();
+}
+
+void TitleBarView::updateMeetingModeText(int roomMode)
+{
+    if (roomMode == 2) {
+        m_layout->hide();
+    } else {
+        m_layout->setVisible(!(m_road.isDualScreenEnabled && m_road.isDualScreenEnabled()));
+        updateVideoLayoutText(Singleton<AppData>::instance()->GetInitalLayoutByRoomMode(roomMode));
+    }
+}
+
+void TitleBarView::handleShareStatusChanged(int status, const QString&)
+{
+    if (status == 4) {
+        updateVideoLayoutText(1);
+        m_layout->setProperty("layout", QStringLiteral("sp_disabled"));
+        m_layout->setEnabled(false);
+    } else if (status == 3 || status == 5) {
+        updateVideoLayoutText(Singleton<AppData>::instance()->preferredVideoLayout);
+        m_layout->setEnabled(true);
+    }
+    updateStyle(m_layout);
+    if (status != 3 || !m_road.recordAppMode || !m_road.roomMode) return;
+    // Our share's end brings the room mode back to the meeting record's.
+    const std::optional<int> appMode = m_road.recordAppMode();
+    if (!appMode || *appMode == m_road.roomMode()) return;
+    emit modeChanged(*appMode, m_road.roomModeSynced && m_road.roomModeSynced());
+    updateMeetingModeText(*appMode);
+}
+
+void TitleBarView::onRecvModeChanged(int roomMode, bool imposed)
+{
+    if (!imposed) return;
+    emit modeChanged(roomMode, true);
+    updateMeetingModeText(roomMode);
+    if (m_skinDlg) m_skinDlg->hide();
+}
+
+void TitleBarView::onDualMonitorEnabled(bool enabled)
+{
+    if (enabled) {
+        m_layout->hide();
+        return;
+    }
+    m_layout->setVisible(m_road.roomMode && m_road.roomMode() == 1);
+    updateVideoLayoutText(Singleton<AppData>::instance()->preferredVideoLayout);
+}
+
+void TitleBarView::on_toolButtonLayoutType_clicked()
+{
+    if (m_displayModeWidget->isVisible()) {
+        m_displayModeWidget->hide();
+        return;
+    }
+    const QPoint g = m_layout->mapToGlobal(QPoint(0, 0));
+    const int y = g.y() + m_layout->height() + 10;
+    m_displayModeWidget->move(g.x() + m_layout->width() - m_displayModeWidget->width(), y);
+    m_displayModeWidget->show();
+    // Its width is known once shown: right edges aligned again, and once more when it has settled.
+    m_displayModeWidget->move(g.x() + m_layout->width() - m_displayModeWidget->width(), y);
+    QTimer::singleShot(100, m_displayModeWidget, [this, g, y] {
+        m_displayModeWidget->move(g.x() + m_layout->width() - m_displayModeWidget->width(), y);
+    });
+}
+
+void TitleBarView::onLayoutSelected(int layout)
+{
+    ConferenceManager::getInstance()->outputLog(
+        3, QStringLiteral("[%1], mode:%2.").arg(QStringLiteral("onLayoutSelected")).arg(layout));
+    if (m_road.isViewOtherSharing && m_road.isViewOtherSharing()) {
+        ConferenceManager::getInstance()->outputLog(
+            3, QStringLiteral("[%1], is viewing other sharing,return.").arg(QStringLiteral("onLayoutSelected")));
+        return;
+    }
+    Singleton<AppData>::instance()->preferredVideoLayout = layout;
+    emit layoutChanged(layout);
+    updateVideoLayoutText(layout);
 }
 
 void TitleBarView::showMeetingTime(bool show)

@@ -6,8 +6,10 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QAction;
+class DisplayModeWidget;
 class QLabel;
 class QTimer;
 class QToolButton;
@@ -30,6 +32,12 @@ struct TitleBarRoad {
     std::function<void(const QString& path, bool allWhite)> loadBackground;
     std::function<void(const QString& image)> skinChanged;
     std::function<void(bool allWhite)> transparenceChanged;
+    // The layout button's answers; unset ones read false or nothing.
+    std::function<bool()> isViewOtherSharing;
+    std::function<bool()> isDualScreenEnabled;
+    std::function<bool()> roomModeSynced;
+    // The meeting record's app mode; nothing without a record.
+    std::function<std::optional<int>()> recordAppMode;
 
     static TitleBarRoad standard();
 };
@@ -56,10 +64,21 @@ public:
     void setRoad(TitleBarRoad road) { m_road = std::move(road); }
     // 604 meeting mode, 605 teaching mode.
     void meetingModeItemSelected(int menuId);
+
+    // The layout button: "speaker" for 1, else "grid"; greyed while another's share is viewed.
+    void updateVideoLayoutText(int layout);
+    void updateMeetingModeText(int roomMode);
+    void handleShareStatusChanged(int status, const QString& sharer);
+    void onDualMonitorEnabled(bool enabled);
+    // A room mode received from the meeting: applied only when it is imposed.
+    void onRecvModeChanged(int roomMode, bool imposed);
+    DisplayModeWidget* displayModeWidget() const { return m_displayModeWidget; }
     QWidget* skinDialog() const { return m_skinDlg; }
 
 public slots:
     void on_toolButtonMore_clicked();
+    void on_toolButtonLayoutType_clicked();
+    void onLayoutSelected(int layout);
     void on_toolButtonSkin_clicked();
     // The items of the "more" menu, by their id.
     void onMoreMenuClicked(QAction* action);
@@ -80,6 +99,7 @@ private:
     QToolButton* m_more = nullptr;
     QToolButton* m_skin = nullptr;
     QPointer<QWidget> m_skinDlg;
+    DisplayModeWidget* m_displayModeWidget = nullptr;
     TitleBarRoad m_road;
     QTimer* m_timer = nullptr;
     qint64 m_startTime = 0;

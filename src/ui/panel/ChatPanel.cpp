@@ -23,14 +23,23 @@ ChatPanelRoad road()
 
 static QPointer<QWidget> g_owner;
 
-void ChatPanel::install(QWidget* owner)
+void ChatPanel::install(QWidget* owner, std::function<void()> opener)
 {
     g_owner = owner;
+    if (!opener) opener = [] { open(); };
     if (QUIService* ui = QUIService::getInstance())
-        QObject::connect(ui, &QUIService::meetingChatBtnClicked, owner, [] { open(); });
+        QObject::connect(ui, &QUIService::meetingChatBtnClicked, owner, std::move(opener));
 }
 
 void ChatPanel::open()
+{
+    QWidget* window = make()->window();
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+MeetingChatView* ChatPanel::make()
 {
     if (!g_view) {
         // Made on first use, so a window whose chat is never opened starts no web engine.
@@ -40,9 +49,7 @@ void ChatPanel::open()
         g_view->resize(500, 520);
         g_view->onMeetingStarted();
     }
-    g_view->show();
-    g_view->raise();
-    g_view->activateWindow();
+    return g_view;
 }
 
 MeetingChatView* ChatPanel::view()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class QJsonObject;
 class QString;
 class QWidget;
@@ -10,8 +12,11 @@ struct ChatPanelRoad;
 // meetingChatBtnClicked() is emitted; made at the first opening, which loads its pages. Main thread.
 class ChatPanel {
 public:
-    static void install(QWidget* owner);
+    // With an opener, the command runs it instead of open(): the owner then frames the chat itself.
+    static void install(QWidget* owner, std::function<void()> opener = {});
     static void open();
+    // Makes the chat on first use without showing it.
+    static MeetingChatView* make();
     static MeetingChatView* view();
     // A custom message from a participant. Before the first opening, notifications, the cloud drive,
     // web windows and tools still get theirs; the chat is not made for it.

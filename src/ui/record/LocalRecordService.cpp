@@ -325,6 +325,18 @@ void LocalRecordService::layoutChanged(int mode)
     p_updateRecord();
 }
 
+void LocalRecordService::videoStreamChanged()
+{
+    m_road.log(3, QStringLiteral("[%1]").arg(QStringLiteral("videoStreamChanged")));
+    p_updateRecord();
+}
+
+void LocalRecordService::participantChanged()
+{
+    m_road.log(3, QStringLiteral("[%1]").arg(QStringLiteral("participantChanged")));
+    p_updateRecord();
+}
+
 void LocalRecordService::mainSpeakerChanged(const QString& uid)
 {
     if (uid == mainSpeakerUid) return;

@@ -66,7 +66,7 @@ public:
     void stopLocalRecord(bool userAction);
     void pauseRecord();
     void resumeRecord();
-    void layoutChanged(int mode);
+    void layoutChanged(int mode) override;
     void mainSpeakerChanged(const QString& uid);
     void startDurationTimer();
 
@@ -85,6 +85,8 @@ public:
     void setIsCloudRecording(bool recording) override;
     bool isCloudRecording() override { return m_cloudRecording.load(); }
     void onRecordPrivilegeChanged(bool allowed) override;
+    void videoStreamChanged() override;
+    void participantChanged() override;
 
     std::atomic<int> localRecordStatus{1};
     std::atomic<bool> isOtherLocalRecording{false};

@@ -1235,6 +1235,7 @@ void MeetingVideoManagerEx::onShareStatusChanged(int status, const QString& user
         registry()->onShareStatusChanged(status, sharer, QString());
     }
     if (ShareContainer* active = activeView()) active->handleShareStatusChanged(status);
+    m_videoContainerManager.onShareStatusChanged(status);
     if (status == 5 && shareShown) {
         resetGalleryVideoLayout();
     } else if ((status == 4 || status == 2) && m_road.roomMode() == 2 && m_pPrivate->m_pVideoDockArea &&

@@ -65,6 +65,8 @@ public:
         facts.phoneCall = info->isPhoneCall();
         facts.networkQuality = info->getNetworkQuality();
         if (const wchar_t* avatar = info->getAvatarUrl()) facts.avatarUrl = QString::fromWCharArray(avatar);
+        facts.reward = info->getReward();
+        facts.authorized = info->isAuthorized();
         return facts;
     }
     qint64 userJoinTime(bool host, bool self, qint64 joinTime) override

@@ -40,6 +40,8 @@ struct ParticipantFacts {
     bool phoneCall = false;
     int networkQuality = 0;
     QString avatarUrl = {};
+    int reward = 0;
+    bool authorized = false;
 };
 
 // What the registry asks of the meeting: the participants, the sort keys and the subscriptions.

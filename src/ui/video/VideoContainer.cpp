@@ -9,10 +9,13 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+#include "AppData.h"
 #include "ConferenceManager.h"
+#include "hubs/RosterService.h"
 #include "VideoLabelView.h"
 #include "labels/AvatarLabel.h"
 #include "buttons/ZUVMovieButton.h"
+#include "util/Singleton.h"
 #include "util/Utils.h"
 
 VideoElementFactory& VideoElementFactory::current()
@@ -77,6 +80,9 @@ VideoContainer::VideoContainer(int elementType, QWidget* parent) : IVideoContain
     m_shareStatus->setAlignment(Qt::AlignCenter);
     m_shareStatus->setWordWrap(true);
     m_shareStatus->setTextInteractionFlags(Qt::NoTextInteraction);
+    m_shareStatus->setContentsMargins(2, 2, 2, 2);
+    m_shareStatus->setStyleSheet(QStringLiteral("color:white;"));
+    m_shareStatus->setMouseTracking(true);
     m_shareStatus->hide();
     m_btnMore = new QPushButton(this);
     m_btnMore->setObjectName("btnVideoMore");
@@ -95,7 +101,11 @@ VideoContainer::VideoContainer(int elementType, QWidget* parent) : IVideoContain
     m_streamTypeTimer->setSingleShot(true);
     m_streamTypeTimer->setInterval(1000);
     connect(m_streamTypeTimer, &QTimer::timeout, this, &VideoContainer::chooseStreamType);
-    showAvatar(true);
+    m_label->onDPIChanged(Singleton<AppData>::instance()->GetDPI(parent));
+    if (auto* roster = dynamic_cast<QObject*>(RosterService::getInstance());
+        roster && roster->metaObject()->indexOfSignal("sig_rewardChanged(QString,int)") >= 0)
+        connect(roster, SIGNAL(sig_rewardChanged(QString, int)), this, SLOT(on_slot_rewardChanged(QString, int)));
+    resetView();
 }
 
 VideoContainer::~VideoContainer()
@@ -150,6 +160,8 @@ void VideoContainer::subscribe(const UserVideoPtr& record)
         const std::wstring wname = (name.isEmpty() ? m_uid : name).toStdWString();
         m_element->setUserName(wname.c_str());
         m_element->setMicMute(record->m_bAudioMuted);
+        // A share record's "video off" is a paused share.
+        m_element->updateShareStatus(m_bIsShareVideo && record->m_bVideoOff);
         if (auto* normal = dynamic_cast<ZUVSDK::INormalVideoRenderElement*>(m_element);
             normal && !m_videoOff) {
             const std::wstring uid = m_uid.toStdWString(), did = m_streamId.toStdWString();
@@ -157,6 +169,13 @@ void VideoContainer::subscribe(const UserVideoPtr& record)
         }
     }
     onHostChangeNotification(m_uid);
+    if (record->m_bInvited || m_bIsShareVideo) {
+        // No reward or authorisation on a share or a calling placeholder.
+        m_rewards->setReward(false, 0);
+        m_rewards->setAuthorize(false);
+    } else {
+        updateToolsVisible();
+    }
     if (record->m_bInvited) {
         setUserInfo(record->m_name, record->m_avatar);
         updateInviteStatus(record->m_inviteStatus);
@@ -166,6 +185,7 @@ void VideoContainer::subscribe(const UserVideoPtr& record)
         m_btnInviteStatus->stopMovie();
         m_btnInviteStatus->hide();
     }
+    if (m_bIsShareVideo && !record->m_bInvited) m_shareStatus->setVisible(record->m_bVideoOff);
     showAvatar(m_videoOff);
     if (!m_videoOff) m_streamTypeTimer->start();
 }
@@ -181,22 +201,40 @@ void VideoContainer::detachVideo()
         }
     }
     m_record.reset();
-    m_uid = QString();
     m_streamId.clear();
-    m_bLayered = false;
-    m_bIsShareVideo = false;
-    m_bIsInvite = false;
-    m_handUp = false;
-    m_userName.clear();
+    resetView();
+}
+
+void VideoContainer::resetView()
+{
+    ConferenceManager::getInstance()->outputLog(
+        3, QStringLiteral("[%1],uid:%2,streamid:%3.").arg(QStringLiteral("resetView"), m_uid, m_streamId));
+    m_streamTypeTimer->stop();
+    m_clickTimer->stop();
+    m_clickCount = 0;
+    m_btnMore->hide();
     m_btnInviteStatus->stopMovie();
     m_btnInviteStatus->hide();
-    setSpeaking(m_bSpeakingMarkEnabled ? 0 : 2);
+    showAvatar(true);
     m_label->reset();
+    m_avatar->setExtendText(QString());
     m_avatar->enableMask(false);
     m_avatar->resetDefault();
+    m_uid = QString();
+    setSpeaking(m_bSpeakingMarkEnabled ? 0 : 2);
+    m_bLayered = false;
+    m_bIsInvite = false;
+    m_bIsShareVideo = false;
+    m_handUp = false;
+    m_userName.clear();
     m_shareStatus->hide();
     m_shareStatus->clear();
-    showAvatar(true);
+}
+
+void VideoContainer::updateShareStatus(int status)
+{
+    if (m_element) m_element->updateShareStatus(status == 7);
+    if (m_bIsShareVideo) m_shareStatus->setVisible(status == 7);
 }
 
 void VideoContainer::setUserInfo(const QString& name, const QString& avatarUrl)
@@ -383,6 +421,75 @@ void VideoContainer::layoutChildren()
 void VideoContainer::setNetworkStatus(int quality)
 {
     m_label->setNetworkQuality(quality);
+}
+
+void VideoContainer::setViewVisible(bool visible)
+{
+    m_bViewVisible = visible;
+    ConferenceManager::getInstance()->outputLog(3, QStringLiteral("[%1]:user=%2, streamid:%3, visible=%4")
+                                                       .arg(QStringLiteral("setViewVisible"), m_uid, m_streamId)
+                                                       .arg(visible));
+    setVisible(visible);
+    setRewardEnabled(TileFacts::current().roomMode && TileFacts::current().roomMode() == 2);
+}
+
+void VideoContainer::resubscribe()
+{
+    if (m_uid.isEmpty() || m_streamId.isEmpty()) return;
+    if (auto* normal = dynamic_cast<ZUVSDK::INormalVideoRenderElement*>(m_element)) {
+        const std::wstring u = m_uid.toStdWString(), d = m_streamId.toStdWString();
+        normal->subscribe(u.c_str(), d.c_str());
+    }
+}
+
+void VideoContainer::setRewardEnabled(bool enabled)
+{
+    if (!m_record) return;
+    const std::optional<ParticipantFacts> facts = m_record->participant();
+    if (!facts) return;
+    m_rewards->setReward(facts->reward > 0 && enabled && !m_bIsHost, facts->reward);
+    m_rewards->raise();
+}
+
+void VideoContainer::updateReward(bool show, int count)
+{
+    m_rewards->setReward(show, count);
+    m_rewards->raise();
+}
+
+void VideoContainer::setAuthorized(bool authorized)
+{
+    m_rewards->setAuthorize(authorized && TileFacts::current().roomMode && TileFacts::current().roomMode() == 2);
+}
+
+void VideoContainer::updateToolsVisible()
+{
+    const std::optional<ParticipantFacts> facts = m_record ? m_record->participant() : std::nullopt;
+    if (facts) {
+        const TileFacts& f = TileFacts::current();
+        const bool teaching = f.roomMode && f.roomMode() == 2;
+        // The host as the meeting knows it now, as the host mark reads it.
+        m_bIsHost = f.isUserHost ? f.isUserHost(m_uid) : facts->host;
+        m_rewards->setReward(facts->reward > 0 && teaching && !m_bIsHost, facts->reward);
+        m_rewards->setAuthorize(teaching && facts->authorized && !m_bIsHost);
+        m_rewards->raise();
+    }
+    m_label->setNameLabelColor(m_bIsHost);
+}
+
+void VideoContainer::on_slot_rewardChanged(const QString& uid, int count)
+{
+    if (uid.isEmpty() || uid != m_uid) return;
+    const bool teaching = TileFacts::current().roomMode && TileFacts::current().roomMode() == 2;
+    m_rewards->setReward(teaching && count > 0 && !m_bIsHost, std::max(0, count));
+    m_rewards->raise();
+}
+
+void VideoContainer::setNameLabelAvailable(bool available)
+{
+    m_bNameLabelAvailable = available;
+    m_label->setVisible(available);
+    layoutChildren();
 }
 
 void VideoContainer::setPhoneCallStatus(bool inCall)

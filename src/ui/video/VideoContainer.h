@@ -73,6 +73,10 @@ public:
     void subscribe(const UserVideoPtr& record);
     // Gives the record back and empties the tile.
     void detachVideo();
+    // Empties the tile: avatar look, controls hidden, marks and flags cleared; the stream id stays.
+    void resetView();
+    // A share shown as a gallery tile reads "paused" for status 7.
+    void updateShareStatus(int status);
     void onUserNameChanged(const QString& uid, const QString& name);
     void onUserAudioStatusChange(const QString& uid, bool muted);
     void onUserVideoStatusChange(const QString& uid, const QString& deviceId, bool muted);
@@ -93,6 +97,17 @@ public:
     void updateInviteStatus(int status);
     // The name bar's network bars.
     void setNetworkStatus(int quality);
+    // Shown or hidden by the layouts; a shown tile of a class shows its user's reward.
+    void setViewVisible(bool visible);
+    bool viewVisible() const { return m_bViewVisible; }
+    // The element takes the stream again (both ids set).
+    void resubscribe();
+    // Reward and authorisation marks: never for a host, only in a class.
+    void setRewardEnabled(bool enabled);
+    void updateReward(bool show, int count);
+    void setAuthorized(bool authorized);
+    void updateToolsVisible();
+    void setNameLabelAvailable(bool available);
     // The caption over the avatar while the user is on a phone call.
     void setPhoneCallStatus(bool inCall);
     QLabel* shareStatusLabel() const { return m_shareStatus; }
@@ -131,6 +146,7 @@ public:
 
 public slots:
     void onSlotDragUp();
+    void on_slot_rewardChanged(const QString& uid, int count);
     void on_btnVideoMore_clicked();
     void onSlotMenuAboutToHide();
     void on_btnInviteStatus_clicked();
@@ -185,4 +201,6 @@ private:
     QString m_userName;
     bool m_bIsInvite = false;
     bool m_handUp = false;
+    bool m_bViewVisible = false;
+    bool m_bNameLabelAvailable = true;
 };

@@ -73,6 +73,12 @@ void VideoContainerManager::onUserPhoneCallChanged(const QString& uid, bool inCa
         if (!uid.isEmpty() && tile->userId() == uid) tile->setPhoneCallStatus(inCall);
 }
 
+void VideoContainerManager::onShareStatusChanged(int status)
+{
+    for (VideoContainer* tile : m_totalList)
+        if (tile->m_bIsShareVideo) tile->updateShareStatus(status);
+}
+
 void VideoContainerManager::onUserNetworkQualityChanged(const QString& uid, int quality)
 {
     for (VideoContainer* tile : m_totalList)

@@ -33,6 +33,8 @@ public:
     void onAudioVolumeIndication(const QString& uid, unsigned int volume, int totalVolume);
     // Tiles draw nothing for the room-wide mute; kept so every event has the same road.
     void onHostMuteAllAudio(bool muted, bool allowUnmuteBySelf);
+    // The tiles that show a share as a gallery video follow its pause and resume.
+    void onShareStatusChanged(int status);
 
     // Every tile the pool made that still lives.
     const QList<VideoContainer*>& tiles() const { return m_totalList; }

@@ -3,6 +3,8 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QCoreApplication>
+#include <QResizeEvent>
 #include <QToolButton>
 
 #include "ConferenceManager.h"
@@ -115,9 +117,13 @@ void VideoLabelView::setAudioVolume(int level)
     m_iconAudio->setVolume(level * 2);
 }
 
-void VideoLabelView::onDPIChanged(int)
+void VideoLabelView::onDPIChanged(int dpi)
 {
-    // The level label draws in device-independent pixels; Qt scales it with the screen.
+    if (dpi <= 0) return;
+    m_iconAudio->m_scale = dpi / 96.0;
+    // The pill is measured on resize; a label of the same size is measured again now.
+    QResizeEvent event(m_iconAudio->size(), m_iconAudio->size());
+    QCoreApplication::sendEvent(m_iconAudio, &event);
 }
 
 void VideoLabelView::reset()

@@ -32,6 +32,7 @@ public:
     int neededWidth() const { return m_width; }
     QString text() const;
     bool audioMuted() const;
+    ZUVAduioLabel* levelIndicator() const { return m_iconAudio; }
 
 public slots:
     void setAudioVolume(int level);

@@ -17,6 +17,27 @@
 
 QMap<QString, QPointer<QWidget>> g_mapWebWindows;
 
+void closeAllWebWindow()
+{
+    // The map is copied: a window that closes may reach the map on its way out.
+    const QMap<QString, QPointer<QWidget>> windows = g_mapWebWindows;
+    for (const QPointer<QWidget>& window : windows) {
+        if (!window) continue;
+        window->close();
+        delete window.data();
+    }
+    g_mapWebWindows.clear();
+}
+
+void setAllWebWindowVisible(bool visible)
+{
+    for (const QPointer<QWidget>& window : std::as_const(g_mapWebWindows)) {
+        if (!window) continue;
+        window->setVisible(visible);
+        window->raise();
+    }
+}
+
 namespace {
 
 QString compact(const QJsonObject& o)

@@ -30,3 +30,7 @@ void setCustomMessagePresenter(std::function<void(const QJsonObject&)> presenter
 
 // Separate web windows by id: the dialog hosting each window's page.
 extern QMap<QString, QPointer<QWidget>> g_mapWebWindows;
+// Closes and deletes every web window, then forgets them all.
+void closeAllWebWindow();
+// Shows and raises, or hides, every web window.
+void setAllWebWindowVisible(bool visible);

@@ -382,6 +382,9 @@ public:
     void setIsCloudRecording(bool recording) override { cloud = recording; }
     bool isCloudRecording() override { return cloud; }
     void onRecordPrivilegeChanged(bool) override {}
+    void videoStreamChanged() override {}
+    void participantChanged() override {}
+    void layoutChanged(int) override {}
 };
 
 // Keeps the messages sent to the groups as (target, text).

@@ -31,11 +31,17 @@ public:
         std::function<void()> promptLeave;
         std::function<void()> recorderStopped;
         int rejoins = 0, modeChecks = 0;
+        bool sharing = false, selfSharing = false;
+        QList<bool> livePauses;
     };
     explicit FakeMeetingServices(State* s) : st(s) {}
     State* st;
 
     bool isInMeeting() override { return st->inMeeting; }
+    bool isMeetingInSharing() override { return st->sharing; }
+    bool isSelfSharing() override { return st->selfSharing; }
+    void applyRoomMode(int mode) override { st->roomMode = mode; }
+    void pauseLiveStream(bool pause) override { st->livePauses << pause; }
     bool isReconnecting() override { return st->reconnecting; }
     void setReconnecting(bool r) override { st->reconnecting = r; }
     int roomMode() override { return st->roomMode; }

@@ -16,6 +16,7 @@
 #include "NameChangeDialog.h"
 #include "SettingsDialog.h"
 #include "dialogs/CustomMessageBox.h"
+#include "TitleBarView.h"
 #include "hubs/QUIService.h"
 #include "util/Singleton.h"
 
@@ -334,4 +335,45 @@ TEST_F(MeetingPromptsTest, TheLiveTimerRunsOnlyWhileWeHostARunningStream)
     // A change of our own role stops it.
     window->onRoleChangeNotification("me");
     EXPECT_FALSE(window->liveTimer()->isActive());
+}
+
+TEST_F(MeetingPromptsTest, AMinimisedClassPausesItsLiveStreamUnlessItShares)
+{
+    const struct {
+        int roomMode;
+        bool sharing;
+        QList<bool> pauses;
+    } rows[] = {{2, false, {true, false}}, {1, false, {}}, {2, true, {}}};
+    for (const auto& r : rows) {
+        st.roomMode = r.roomMode;
+        st.sharing = r.sharing;
+        st.livePauses.clear();
+        window->showMinimized();
+        QTest::qWait(50);
+        window->showNormal();
+        QTest::qWait(50);
+        EXPECT_EQ(st.livePauses, r.pauses) << r.roomMode << " " << r.sharing;
+    }
+}
+
+TEST_F(MeetingPromptsTest, RenamesAndTheMeetingTimeSwitchFromTheUiHub)
+{
+    UiHub hub;
+    QUIService::setInstance(&hub);
+    delete window;  // rebuilt now that the hub exists
+    window = new MeetingMainWindow(std::make_unique<PromptServices>(&st, &extra));
+    window->show();
+    window->onSlotMeetingStatusChanged(3, {}, 0);
+    st.toasts.clear();
+    emit hub.SgnModifyNickName("ann", "  Ann B ");
+    emit hub.SgnModifyNickName("ann", "   ");
+    EXPECT_EQ(st.renames, QStringList{"ann=Ann B"});
+    EXPECT_EQ(st.toasts, QStringList{"0 The nickname cannot be spaces."});
+    QWidget* time = window->titleBar()->findChild<QWidget*>("labelTime");
+    ASSERT_TRUE(time);
+    emit hub.meetingDurationShownBtnClicked(false);
+    EXPECT_TRUE(time->isHidden());
+    emit hub.meetingDurationShownBtnClicked(true);
+    EXPECT_FALSE(time->isHidden());
+    QUIService::setInstance(nullptr);
 }

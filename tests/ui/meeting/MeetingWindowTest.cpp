@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -26,6 +27,10 @@
 #include "VideoDockArea.h"
 #include "VideoFakes.h"
 #include "MeetingChatView.h"
+#include "MeetingDialog.h"
+#include "RosterRegistry.h"
+#include "hubs/RecordService.h"
+#include "hubs/StudentInfo.h"
 #include "WebBridge.h"
 #include "VideoLabelView.h"
 #include "dialogs/CustomMessageBox.h"
@@ -141,6 +146,60 @@ TEST_F(MeetingWindowTest, TilesAppearForParticipantsAndTheirVideo)
 
     panel->onUserOffline("ann");
     EXPECT_TRUE(waitFor([&] { return dock->shownTiles().size() == 1; }));
+}
+
+namespace {
+
+class CountingRecorder : public RecordService {
+public:
+    int streams = 0, participants = 0;
+    QList<int> layouts;
+    void setIsLocalRecording(bool, int) override {}
+    void setIsCloudRecording(bool) override {}
+    bool isCloudRecording() override { return false; }
+    void onRecordPrivilegeChanged(bool) override {}
+    void videoStreamChanged() override { ++streams; }
+    void participantChanged() override { ++participants; }
+    void layoutChanged(int mode) override { layouts << mode; }
+};
+
+}  // namespace
+
+TEST_F(MeetingWindowTest, StreamsAndParticipantsThatChangeAreToldToTheRecorder)
+{
+    TestMeetingHub hub;
+    const HubScope scope = withHub(hub);
+    CountingRecorder recorder;
+    RecordService::setInstance(&recorder);
+    struct Uninstall {
+        ~Uninstall() { RecordService::setInstance(nullptr); }
+    } uninstall;
+    start();
+    LeftPanelView* panel = window->leftPanel();
+    fromWorker([] { ConferenceManager::getInstance()->onUserVideoAvalible(new SdkVideo(L"ann", L"cam-1")); });
+    EXPECT_TRUE(waitFor([&] { return recorder.streams == 1; }));
+    fromWorker([] { ConferenceManager::getInstance()->onUserVideoRemoved(new SdkVideo(L"ann", L"cam-1")); });
+    EXPECT_TRUE(waitFor([&] { return recorder.streams == 2; }));
+    emit hub.videoCaptureStateChanged("cam-9", 1);
+    EXPECT_TRUE(waitFor([&] { return recorder.streams == 3; }));
+
+    panel->onUserJoinNotification("ann", {}, true);
+    EXPECT_EQ(recorder.participants, 1);
+    panel->onUserLeaveNotification("ghost", nullptr);  // no record: nobody the recording showed
+    EXPECT_EQ(recorder.participants, 1);
+    auto info = QSharedPointer<StudentInfo>::create(QString(), QStringLiteral("Ann"), QString());
+    panel->onUserLeaveNotification("ann", info);
+    EXPECT_EQ(recorder.participants, 2);
+    EXPECT_EQ(recorder.streams, 3);
+
+    // The layout: chosen on the title bar, or our own share's.
+    window->titleBar()->onLayoutSelected(1);
+    panel->handleUserShareStatusChanged(2, "me");
+    EXPECT_EQ(recorder.layouts, (QList<int>{1, 3}));
+    st.inMeeting = false;
+    panel->changeVideoLayout(0);
+    EXPECT_EQ(recorder.layouts.size(), 2) << "out of the meeting nothing records";
+    Singleton<AppData>::instance()->reset();
 }
 
 TEST_F(MeetingWindowTest, ArrivalsAndDeparturesFromTheSdkThreadMakeAndDropTiles)
@@ -456,10 +515,26 @@ TEST_F(MeetingWindowTest, FullScreenAndBack)
     EXPECT_TRUE(waitFor([&] { return window->isFullScreen(); }));
     EXPECT_TRUE(Singleton<AppData>::instance()->fullScreen);
     EXPECT_FALSE(window->titleBar()->isVisible());  // meeting mode gives the room to the videos
+    AppData* appData = Singleton<AppData>::instance();
+    EXPECT_TRUE(window->leftPanel()->fullScreenMode());
+    EXPECT_EQ(appData->currentVideoLayout, int(VideoLayoutFloating)) << "the speakers float over the view";
     window->onFullScreenBtnClicked(false);
     EXPECT_TRUE(waitFor([&] { return !window->isFullScreen(); }));
     EXPECT_TRUE(window->titleBar()->isVisible());
-    EXPECT_FALSE(Singleton<AppData>::instance()->fullScreen);
+    EXPECT_FALSE(appData->fullScreen);
+    EXPECT_FALSE(window->leftPanel()->fullScreenMode());
+    EXPECT_EQ(appData->currentVideoLayout, appData->GetInitalLayoutByRoomMode(1));
+
+    // A class keeps its title bar and its layout.
+    st.roomMode = 2;
+    const int before = appData->currentVideoLayout;
+    window->onFullScreenBtnClicked(true);
+    EXPECT_TRUE(waitFor([&] { return window->isFullScreen(); }));
+    EXPECT_TRUE(window->titleBar()->isVisible());
+    EXPECT_EQ(appData->currentVideoLayout, before);
+    window->onFullScreenBtnClicked(false, false);
+    EXPECT_TRUE(waitFor([&] { return !window->isFullScreen(); }));
+    EXPECT_EQ(appData->currentVideoLayout, before);
 }
 
 TEST_F(MeetingWindowTest, ErrorCodesToTextsAndForms)
@@ -600,8 +675,32 @@ TEST_F(MeetingWindowTest, NamesHandsLevelsAndSpeakersFromTheSdkThreadReachTheTil
     ASSERT_TRUE(ann && me);
     auto* annElement = dynamic_cast<FakeElement*>(ann->element());
     ASSERT_TRUE(annElement);
+    // Renames come through the roster, which the window relays.
+    RosterRegistry roster;
+    RosterService::setInstance(&roster);
+    struct RosterScope {
+        MeetingMainWindow*& window;
+        ~RosterScope()
+        {
+            delete window;
+            window = nullptr;
+            RosterService::setInstance(nullptr);
+        }
+    } rosterScope{window};
+    delete window;
+    window = new MeetingMainWindow(std::make_unique<FakeMeetingServices>(&st));
+    start();
+    panel = window->leftPanel();
+    panel->onUserOnline("me");
+    panel->onUserOnline("ann");
+    dock = panel->d()->m_pVideoDockArea;
+    ASSERT_TRUE(waitFor([&] { return dock->shownTiles().size() == 2; }));
+    ann = tileOf("ann"), me = tileOf("me");
+    ASSERT_TRUE(ann && me);
+    annElement = dynamic_cast<FakeElement*>(ann->element());
+    ASSERT_TRUE(annElement);
+    roster.notifyNameChanged("ann", "Annie");
     fromWorker([&] {
-        panel->onUserNameChanged(L"ann", L"Annie");
         panel->onLowOrRaiseHandStatusChanged(L"ann", false, false);
         panel->onAudioVolumeIndication(L"ann", 40, 40);
         SpeakerList speakers({L"ann"});
@@ -616,7 +715,7 @@ TEST_F(MeetingWindowTest, NamesHandsLevelsAndSpeakersFromTheSdkThreadReachTheTil
     EXPECT_EQ(me->speakingMark(), "0");
     EXPECT_TRUE(st.toasts.isEmpty());  // another's name and hand: no toast for a participant
 
-    fromWorker([&] { panel->onUserNameChanged(L"me", L"Me Two"); });
+    roster.notifyNameChanged("me", "Me Two");
     EXPECT_TRUE(waitFor([&] { return me->label()->text() == "Me Two"; }));
     EXPECT_EQ(st.toasts, QStringList{"0 Your name has been changed toMe Two"});
 }
@@ -842,6 +941,98 @@ TEST_F(MeetingWindowTest, HostChangesReachTheOpenedChat)
     EXPECT_TRUE(muteAll->isVisible()) << "the new host gets the chat's mute-all";
     delete chat;
     ChatPanel::setRoad(nullptr);
+}
+
+TEST_F(MeetingWindowTest, TheChatOpensInItsWindowWhoseExtendButtonIsTheHosts)
+{
+    start();
+    QStringList told;
+    ChatPanelRoad road = ChatPanelRoad::conference();
+    road.isMeHost = [&] { return st.meHost; };
+    road.allowedOrigins = [] { return QSet<QString>(); };
+    road.participantJson = [&](const QString& uid) -> std::optional<QJsonObject> {
+        told << uid;
+        return QJsonObject{{"uid", uid}};
+    };
+    ChatPanel::setRoad(&road);
+    window->onChatPanelBtnClicked();
+    auto* dialog = qobject_cast<MeetingDialog*>(window->chatDialog());
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    ASSERT_TRUE(ChatPanel::view());
+    EXPECT_EQ(ChatPanel::view()->window(), dialog);
+    EXPECT_TRUE(dialog->toolButtonChatMuteAll->isHidden());
+
+    st.meHost = true;
+    window->onRoleChangeNotification("me");
+    EXPECT_TRUE(waitFor([&] { return !dialog->toolButtonChatMuteAll->isHidden(); }));
+    st.meHost = false;
+    window->onRoleChangeNotification("me");
+    EXPECT_TRUE(waitFor([&] { return dialog->toolButtonChatMuteAll->isHidden(); }));
+
+    dialog->hide();
+    window->onChatPanelBtnClicked();
+    EXPECT_EQ(window->chatDialog(), dialog) << "made once, shown again";
+    EXPECT_TRUE(dialog->isVisible());
+
+    told.clear();
+    window->onNameChangeNotification("ann", "Annie");
+    EXPECT_EQ(told, QStringList{"ann"}) << "the chat hears the rename";
+    ChatPanel::setRoad(nullptr);
+}
+
+TEST_F(MeetingWindowTest, PageWindowsShowOnlyInAClassAndCloseWithTheMeeting)
+{
+    start();
+    LeftPanelView* panel = window->leftPanel();
+    QPointer<QWidget> a = new QWidget, b = new QWidget;
+    b->setAttribute(Qt::WA_DeleteOnClose);
+    g_mapWebWindows.insert("a", a);
+    g_mapWebWindows.insert("b", b);
+    g_mapWebWindows.insert("gone", nullptr);
+    ConferenceManager* cm = ConferenceManager::getInstance();
+    cm->changeRoomMode(2, false, false);
+    panel->onRoomModeChanged("2", false);
+    EXPECT_TRUE(waitFor([&] { return a->isVisible() && b->isVisible(); }));
+    cm->changeRoomMode(1, false, false);
+    panel->onRoomModeChanged("1", false);
+    EXPECT_TRUE(waitFor([&] { return a->isHidden() && b->isHidden(); }));
+    window->leaveMeeting(0, "Leave meeting");
+    EXPECT_TRUE(a.isNull() && b.isNull());
+    EXPECT_TRUE(g_mapWebWindows.isEmpty());
+}
+
+TEST_F(MeetingWindowTest, AnImposedRoomModeFromOthersTurnsTheWindowIntoAClass)
+{
+    TestMeetingHub hub;
+    const HubScope scope = withHub(hub);
+    start();
+    QWidget* layoutButton = window->titleBar()->findChild<QWidget*>("toolButtonLayoutType");
+    ASSERT_TRUE(layoutButton);
+    st.toasts.clear();
+    emit hub.sgnRoomModeChanged(2, false);  // offered, not imposed
+    QTest::qWait(20);
+    EXPECT_EQ(st.roomMode, 1);
+    EXPECT_FALSE(layoutButton->isHidden());
+    EXPECT_TRUE(st.toasts.isEmpty());
+
+    st.selfSharing = true;  // imposed while we share: the meeting's mode changes, the window waits
+    emit hub.sgnRoomModeChanged(2, true);
+    EXPECT_EQ(st.roomMode, 2);
+    EXPECT_FALSE(layoutButton->isHidden());
+    EXPECT_TRUE(waitFor([&] { return st.toasts == QStringList{"0 IDS_MODE_BE_LOCKED_BY_HOST"}; }));
+
+    st.roomMode = 1;
+    st.selfSharing = false;
+    st.meHost = true;
+    st.toasts.clear();
+    emit hub.sgnRoomModeChanged(2, true);
+    EXPECT_EQ(st.roomMode, 2);
+    EXPECT_TRUE(layoutButton->isHidden()) << "no layout choice in a class";
+    EXPECT_EQ(Singleton<AppData>::instance()->currentVideoLayout,
+              Singleton<AppData>::instance()->GetInitalLayoutByRoomMode(2));
+    QTest::qWait(20);
+    EXPECT_TRUE(st.toasts.isEmpty()) << "the host is not told";
 }
 
 TEST_F(MeetingWindowTest, JoinRequestsAreToldToTheHostOnly)

@@ -6,8 +6,10 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "AppData.h"
 #include "SkinManageDlg.h"
 #include "TitleBarView.h"
+#include "util/Singleton.h"
 
 namespace {
 
@@ -149,4 +151,55 @@ TEST(TitleBarMenusTest, MoreMenuItemsReachTheSkinDialogTheModeAndFullScreen)
     more->click();
     more->click();
     EXPECT_EQ(log.menus, 1);
+}
+
+TEST(TitleBarMenusTest, TheLayoutButtonFollowsTheChoiceAndGreysWhileAnothersShareIsViewed)
+{
+    TitleLog log;
+    bool viewingOther = false;
+    std::optional<int> appMode = 1;
+    TitleBarRoad road = fakeRoad(&log);
+    road.isViewOtherSharing = [&] { return viewingOther; };
+    road.recordAppMode = [&] { return appMode; };
+    TitleBarView bar;
+    bar.setRoad(road);
+    auto* button = bar.findChild<QToolButton*>("toolButtonLayoutType");
+    ASSERT_TRUE(button && bar.displayModeWidget());
+    QSignalSpy layouts(&bar, &TitleBarView::layoutChanged);
+    QSignalSpy modes(&bar, &TitleBarView::modeChanged);
+
+    bar.onLayoutSelected(0);
+    EXPECT_EQ(button->property("layout").toString(), "grid");
+    bar.onLayoutSelected(1);
+    EXPECT_EQ(button->property("layout").toString(), "speaker");
+    ASSERT_EQ(layouts.size(), 2);
+    EXPECT_EQ(layouts[1][0].toInt(), 1);
+
+    // Another's share: the speaker look, greyed; a choice meanwhile changes nothing.
+    bar.handleShareStatusChanged(4, "ann");
+    EXPECT_EQ(button->property("layout").toString(), "sp_disabled");
+    EXPECT_FALSE(button->isEnabled());
+    viewingOther = true;
+    bar.onLayoutSelected(0);
+    EXPECT_EQ(layouts.size(), 2);
+    viewingOther = false;
+    bar.handleShareStatusChanged(5, "ann");
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(button->property("layout").toString(), "speaker") << "the layout chosen before";
+
+    // Our own share's end brings the room mode back to the meeting record's.
+    bar.handleShareStatusChanged(3, {});
+    EXPECT_TRUE(modes.isEmpty()) << "the record's mode is the room's";
+    appMode = 2;
+    bar.handleShareStatusChanged(3, {});
+    ASSERT_EQ(modes.size(), 1);
+    EXPECT_EQ(modes[0][0].toInt(), 2);
+    EXPECT_TRUE(button->isHidden()) << "no layout choice in a class";
+
+    log.mode = 1;
+    bar.onDualMonitorEnabled(true);
+    EXPECT_TRUE(button->isHidden());
+    bar.onDualMonitorEnabled(false);
+    EXPECT_FALSE(button->isHidden());
+    Singleton<AppData>::instance()->reset();
 }

@@ -153,6 +153,21 @@ TEST_F(Fixture, MultiStreamNeedsALayoutMode)
     EXPECT_EQ(rec.layouts, QStringList{"{\"mode\":0}"});
 }
 
+TEST_F(Fixture, StreamAndParticipantChangesRebuildTheRunningRecordingsLayout)
+{
+    service.videoStreamChanged();
+    service.participantChanged();
+    EXPECT_TRUE(rec.layouts.isEmpty()) << "nothing records yet";
+    service.layoutChanged(0);
+    startRunning(false);
+    service.videoStreamChanged();
+    service.participantChanged();
+    EXPECT_EQ(rec.layouts, (QStringList{"{\"mode\":0}", "{\"mode\":0}"}));
+    service.stopLocalRecord(true);
+    service.participantChanged();
+    EXPECT_EQ(rec.layouts.size(), 2);
+}
+
 TEST_F(Fixture, StatusChangesOnceAndStopWhileIdleDoesNothing)
 {
     QSignalSpy status(&service, &LocalRecordService::sig_selfLocalRecordStatus);

@@ -96,7 +96,7 @@ public:
     void updateReward(bool, int) override {}
     void setIsSharing(bool s, const wchar_t*) override { sharing = s; }
     void showAvatar(bool a) override { avatar = a; }
-    void updateShareStatus(bool) override {}
+    void updateShareStatus(bool p) override { paused = p; }
     void setHandup(bool h) override { hand = h; }
     void subscribe(const wchar_t* u, const wchar_t* d) override
     {
@@ -105,7 +105,7 @@ public:
     }
     void unsubscribe(const wchar_t*) override { uid.clear(), did.clear(); }
     std::wstring uid, did, name;
-    bool mic = true, avatar = true, sharing = false, hand = false;
+    bool mic = true, avatar = true, sharing = false, hand = false, paused = false;
     int volume = -1;
 };
 

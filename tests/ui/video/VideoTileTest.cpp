@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QPushButton>
+#include <QTimer>
 #include <QImage>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -11,7 +14,9 @@
 #include "VideoDockArea.h"
 #include "VideoLabelView.h"
 #include "VideoFakes.h"
+#include "labels/ZUVAduioLabel.h"
 #include "labels/AvatarLabel.h"
+#include "buttons/ZUVMovieButton.h"
 
 TEST(VideoTile, AvatarSizeAndStreamTypeTables)
 {
@@ -122,6 +127,159 @@ TEST_F(TileTest, TileFollowsTheRecordAndGivesItBack)
     EXPECT_TRUE(tile->isShowingAvatar());
     EXPECT_EQ(pool.getNormalContainer(), tile);  // reused, not rebuilt
     EXPECT_EQ(pool.totalCount(), 1);
+}
+
+TEST_F(TileTest, AShareShownAsATileReadsPausedOnlyWhilePaused)
+{
+    registry.onShareStatusChanged(4, "a", "screen");
+    VideoContainer* share = pool.getNormalContainer();
+    VideoContainer* camera = pool.getNormalContainer();
+    share->subscribe(registry.shareVideo());
+    camera->subscribe(registry.getByDeviceId("a", "cam"));
+    share->setPos(QRect(0, 0, 320, 180));
+    camera->setPos(QRect(320, 0, 320, 180));
+    auto* shareElement = dynamic_cast<FakeElement*>(share->element());
+    auto* cameraElement = dynamic_cast<FakeElement*>(camera->element());
+    ASSERT_TRUE(shareElement && cameraElement);
+    EXPECT_FALSE(share->shareStatusLabel()->isVisibleTo(share));
+
+    const struct {
+        int status;
+        bool paused;
+    } steps[] = {{7, true}, {8, false}, {7, true}, {3, false}};
+    for (const auto& step : steps) {
+        pool.onShareStatusChanged(step.status);
+        EXPECT_EQ(share->shareStatusLabel()->isVisibleTo(share), step.paused) << step.status;
+        EXPECT_EQ(shareElement->paused, step.paused) << step.status;
+        EXPECT_FALSE(camera->shareStatusLabel()->isVisibleTo(camera)) << step.status;
+        EXPECT_FALSE(cameraElement->paused) << step.status;
+    }
+
+    // A tile handed a paused share shows it paused at once.
+    registry.onShareStatusChanged(7, "a", {});
+    share->detachVideo();
+    share->subscribe(registry.shareVideo());
+    EXPECT_TRUE(share->shareStatusLabel()->isVisibleTo(share));
+    EXPECT_TRUE(shareElement->paused);
+}
+
+TEST_F(TileTest, ResetViewEmptiesTheTileButKeepsItsStream)
+{
+    VideoContainer* tile = pool.getNormalContainer();
+    tile->subscribe(registry.getByDeviceId("a", "cam"));
+    tile->setPos(QRect(0, 0, 320, 180));
+    tile->moreButton()->show();
+    tile->avatar()->setExtendText("x");
+    tile->avatar()->enableMask(true);
+    tile->setPhoneCallStatus(true);
+    tile->setSpeaking(1);
+    tile->m_bLayered = true;
+    tile->clickTimer()->start();
+    tile->resetView();
+    EXPECT_TRUE(tile->userId().isNull());
+    EXPECT_EQ(tile->deviceId(), "cam");
+    EXPECT_TRUE(tile->isShowingAvatar());
+    EXPECT_TRUE(tile->moreButton()->isHidden());
+    EXPECT_TRUE(tile->inviteButton()->isHidden());
+    EXPECT_TRUE(tile->avatar()->extendText().isEmpty());
+    EXPECT_FALSE(tile->avatar()->maskEnabled());
+    EXPECT_FALSE(tile->shareStatusLabel()->isVisibleTo(tile));
+    EXPECT_EQ(tile->speakingMark(), "0");
+    EXPECT_FALSE(tile->m_bLayered || tile->m_bIsShareVideo || tile->isInvitePlaceholder());
+    EXPECT_FALSE(tile->clickTimer()->isActive());
+    EXPECT_TRUE(tile->label()->text().isEmpty());
+    tile->enableSpeakingMark(false);
+    tile->resetView();
+    EXPECT_EQ(tile->speakingMark(), "2");
+}
+
+TEST(VideoTile, TheLevelIndicatorsMarginsScaleWithTheDpi)
+{
+    VideoLabelView bar;
+    ZUVAduioLabel* level = bar.levelIndicator();
+    level->resize(40, 30);
+    QCoreApplication::processEvents();
+    const struct {
+        int dpi;
+        QRectF track;
+    } rows[] = {{96, {5, 1, 30, 23.5}}, {192, {10, 2, 20, 17}}, {144, {7.5, 1.5, 26, 20.25}}, {0, {7.5, 1.5, 26, 20.25}}};
+    for (const auto& r : rows) {
+        bar.onDPIChanged(r.dpi);
+        EXPECT_EQ(level->track(), r.track) << r.dpi;
+    }
+}
+
+TEST_F(TileTest, RewardsAndAuthorisationShowInAClassForParticipantsOnly)
+{
+    TileFacts saved = TileFacts::current();
+    int mode = 2;
+    TileFacts::current().roomMode = [&] { return mode; };
+    TileFacts::current().isUserHost = [](const QString& uid) { return uid == "h"; };
+    ParticipantFacts pupil{false, false, true, 20, "uc-p"};
+    pupil.reward = 7;
+    pupil.authorized = true;
+    ParticipantFacts host = pupil;
+    host.host = true;
+    fake->participants["p"] = pupil;
+    fake->participants["h"] = host;
+    registry.onUserJoined("p", {});
+    registry.onUserJoined("h", {});
+    auto marks = [](VideoContainer* t) {
+        auto* reward = t->rewards()->findChild<QToolButton*>("toolButtonReward");
+        auto* authorize = t->rewards()->findChild<QToolButton*>("toolButtonAuthorize");
+        return QString("%1 %2 %3")
+            .arg(reward->isHidden() ? QString("-") : reward->text())
+            .arg(authorize->isHidden() ? "-" : "A")
+            .arg(t->rewards()->isHidden() ? "hidden" : "shown");
+    };
+    VideoContainer* p = pool.getNormalContainer();
+    VideoContainer* h = pool.getNormalContainer();
+    p->subscribe(registry.getByUserId("p"));
+    h->subscribe(registry.getByUserId("h"));
+    EXPECT_EQ(marks(p), "7 A shown");
+    EXPECT_EQ(marks(h), "- - hidden") << "a host's tile shows neither";
+
+    const struct {
+        const char* uid;
+        int count;
+        const char* shown;
+    } rewards[] = {{"p", 150, "99+ A shown"}, {"x", 3, "99+ A shown"}, {"p", -3, "- A shown"}, {"p", 99, "99 A shown"}};
+    for (const auto& r : rewards) {
+        p->on_slot_rewardChanged(r.uid, r.count);
+        EXPECT_EQ(marks(p), r.shown) << r.uid << " " << r.count;
+    }
+    h->on_slot_rewardChanged("h", 5);
+    EXPECT_EQ(marks(h), "- - hidden");
+
+    // Shown by the layouts, a pupil's tile reads the reward again; outside a class nothing shows.
+    p->setViewVisible(true);
+    EXPECT_TRUE(p->viewVisible() && p->isVisible());
+    EXPECT_EQ(marks(p), "7 A shown");
+    mode = 1;
+    p->updateToolsVisible();
+    EXPECT_EQ(marks(p), "- - hidden");
+    p->setViewVisible(false);
+    EXPECT_TRUE(p->isHidden());
+
+    // A share never carries them.
+    mode = 2;
+    registry.onShareStatusChanged(4, "p", "screen");
+    p->subscribe(registry.shareVideo());
+    EXPECT_EQ(marks(p), "- - hidden");
+    TileFacts::current() = saved;
+}
+
+TEST_F(TileTest, ResubscribeHandsTheStreamToTheElementAgain)
+{
+    VideoContainer* tile = pool.getNormalContainer();
+    tile->resubscribe();  // nothing to take
+    tile->subscribe(registry.getByDeviceId("a", "cam"));
+    auto* element = dynamic_cast<FakeElement*>(tile->element());
+    ASSERT_TRUE(element);
+    element->unsubscribe(L"a");
+    tile->resubscribe();
+    EXPECT_EQ(element->uid, L"a");
+    EXPECT_EQ(element->did, L"cam");
 }
 
 TEST_F(TileTest, DestroyedTileLeavesThePoolAtOnce)
