@@ -31,6 +31,7 @@ struct RoundFigures {
     double latencyP95Ms = 0;
     double followLoweredS = -1;  // time until the wire follows a halved target; -1: not within the run
     std::map<std::string, long long> drops;  // sender's dropped frames by reason
+    long long keyFrames = 0;                 // ours: key frames coded in the measured window
     std::string coded;                       // what was coded (size, implementation)
     std::map<std::string, double> threadsMsPerS;  // ours: CPU per thread name
 };

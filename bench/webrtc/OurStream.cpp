@@ -265,6 +265,8 @@ RoundFigures runOurs(const StreamSettings& s)
     f.cpuMsPerS = cpuMs / wallS;
     f.cpuMsPerFrame = (cpuMs - idlePerS * wallS) / frames;
     if (const RtcStats* out = outbound(after.get())) {
+        f.keyFrames = static_cast<long long>(memberNumber(out, "keyFramesEncoded") -
+                                             memberNumber(outbound(before.get()), "keyFramesEncoded"));
         for (const char* reason : kDropReasons) {
             const double n = memberNumber(out, std::string("framesDropped") + reason) -
                              memberNumber(outbound(before.get()), std::string("framesDropped") + reason);

@@ -156,6 +156,11 @@ RoundFigures chromium(const StreamSettings& s)
         const Json::Value& sent = (*msg)["sent"];
         f.coded = sent["codec"].asString() + " " + std::to_string(sent["width"].asInt()) + "x" +
                   std::to_string(sent["height"].asInt()) + " limited by " + sent["limitation"].asString();
+        // The browser's own clock of its codecs (time, not CPU): beside our encoder thread's figure.
+        char times[96];
+        std::snprintf(times, sizeof times, ", encode %.2f decode %.2f ms/frame", sent["encodeMsPerFrame"].asDouble(),
+                      (*msg)["received"]["decodeMsPerFrame"].asDouble());
+        f.coded += times;
         return f;
     }
     return failed("Chromium gave no result in time");

@@ -7,12 +7,15 @@
 // coding alone and the memory of idle connections.
 // Usage: zuv_webrtc_bench [--codec H264|VP8|OPUS] [--audio] [--rounds N] [--seconds N]
 //                         [--bitrate BPS] [--no-reference] [--threads] [--codec-cost] [--smoke]
-// --threads adds our CPU per thread; --codec-cost prints only the codec pair's own cost.
+// --threads adds our CPU per thread; --codec-cost prints only the codec pair's own cost and the
+// decoded pictures' PSNR and SSIM against those pushed (quality per bit of a coding setting).
 #include "BenchPicture.h"
 #include "LoopbackPair.h"
 #include "OurStream.h"
 #include "Reference.h"
 #include "platform/webrtc/VideoCodec.h"
+
+#include <libyuv/compare.h>
 
 #include <algorithm>
 #include <chrono>
@@ -41,11 +44,27 @@ long rssKb()
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
+// Keeps what was coded; each decoded picture is measured against the one pushed (no
+// reordering: pictures come out in the order they went in), after the first second.
 struct Collect : EncodedImageCallback, DecodedImageCallback {
     void onEncodedImage(const EncodedImage& image) override { encoded.push_back(image); }
-    void onDecoded(const VideoFrame&, int) override { ++decoded; }
+    void onDecoded(const VideoFrame& frame, int) override
+    {
+        const int index = decoded++;
+        if (!input || index < 30 || !frame.buffer) return;
+        const I420Buffer& a = *(*input)[static_cast<std::size_t>(index) % input->size()].buffer;
+        const I420Buffer& b = *frame.buffer;
+        if (a.width() != b.width() || a.height() != b.height()) return;
+        psnr += libyuv::I420Psnr(a.dataY(), a.strideY(), a.dataU(), a.strideU(), a.dataV(), a.strideV(), b.dataY(),
+                                 b.strideY(), b.dataU(), b.strideU(), b.dataV(), b.strideV(), a.width(), a.height());
+        ssim += libyuv::I420Ssim(a.dataY(), a.strideY(), a.dataU(), a.strideU(), a.dataV(), a.strideV(), b.dataY(),
+                                 b.strideY(), b.dataU(), b.strideU(), b.dataV(), b.strideV(), a.width(), a.height());
+        ++measured;
+    }
+    const std::vector<VideoFrame>* input = nullptr;
     std::vector<EncodedImage> encoded;
-    int decoded = 0;
+    int decoded = 0, measured = 0;
+    double psnr = 0, ssim = 0;
 };
 
 // Codec cost alone, on this thread: what one stream costs our encoder and decoder.
@@ -53,7 +72,7 @@ void codecCost(const std::string& codec, int seconds)
 {
     const int frames = 30 * seconds;
     std::vector<VideoFrame> input;
-    for (int i = 0; i < 30; ++i) input.push_back(benchPicture(1280, 720, i));
+    for (int i = 0; i < kPictureCount; ++i) input.push_back(benchPicture(1280, 720, i));
     auto encoder = createBuiltinVideoEncoderFactory()->createVideoEncoder({codec, {}});
     auto decoder = createBuiltinVideoDecoderFactory()->createVideoDecoder({codec, {}});
     Collect c;
@@ -68,14 +87,23 @@ void codecCost(const std::string& codec, int seconds)
     // Process time: OpenH264 encodes on worker threads of its own.
     double t0 = processCpuMs();
     for (int i = 0; i < frames; ++i) {
-        VideoFrame f = input[i % 30];
+        VideoFrame f = input[i % input.size()];
         f.timestampUs = i * 33333;
         encoder->encode(f, false);
     }
     const double encodeMs = processCpuMs() - t0;
+    // Decoded and measured apart: the measuring would count as decoding.
+    c.input = nullptr;
     t0 = processCpuMs();
     for (const auto& e : c.encoded) decoder->decode(e, false);
     const double decodeMs = processCpuMs() - t0;
+    auto again = createBuiltinVideoDecoderFactory()->createVideoDecoder({codec, {}});
+    again->configure(2);
+    again->registerDecodeCompleteCallback(&c);
+    c.decoded = 0;
+    c.input = &input;
+    if (c.encoded.size() == static_cast<std::size_t>(frames))
+        for (const auto& e : c.encoded) again->decode(e, false);
     std::size_t bytes = 0;
     for (const auto& e : c.encoded) bytes += e.data.size();
     std::string name = codec;
@@ -83,6 +111,9 @@ void codecCost(const std::string& codec, int seconds)
     std::printf("%s_720p30_encode_cpu_ms_per_s %.1f\n", name.c_str(), encodeMs / seconds);
     std::printf("%s_720p30_decode_cpu_ms_per_s %.1f\n", name.c_str(), decodeMs / seconds);
     std::printf("%s_720p30_bitrate_kbps %.0f\n", name.c_str(), bytes * 8.0 / 1000.0 / seconds);
+    if (c.measured > 0)
+        std::printf("%s_720p30_psnr_db %.2f ssim %.4f (%d pictures)\n", name.c_str(), c.psnr / c.measured,
+                    c.ssim / c.measured, c.measured);
 }
 
 void idleMemory(int count)
@@ -160,6 +191,7 @@ bool compare(const StreamSettings& settings, int rounds, bool reference, bool th
             if (!settings.audio())
                 std::printf(", latency median %.1f p95 %.1f ms, halved target followed in %.1f s", o.latencyMedianMs,
                             o.latencyP95Ms, o.followLoweredS);
+            if (!settings.audio()) std::printf(", %lld key frame(s)", o.keyFrames);
             for (const auto& [reason, n] : o.drops) std::printf(", dropped %lld (%s)", n, reason.c_str());
             std::printf("\n");
             if (threads) {
