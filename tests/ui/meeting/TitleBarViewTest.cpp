@@ -11,6 +11,10 @@
 
 #include "AppData.h"
 #include "DisplayModeWidget.h"
+#include "LocalRecordService.h"
+#include "MeetingDetailsView.h"
+#include "MeetingFakes.h"
+#include "RosterRegistry.h"
 #include "TitleBarView.h"
 #include "util/Singleton.h"
 
@@ -351,4 +355,36 @@ TEST(TitleBarViewTest, PaintsWhiteOrTheBlurredBackgroundUnderItsVeil)
     EXPECT_NEAR(veiled.green(), 153, 2);
     f.allWhite = true;
     EXPECT_EQ(colourAt(), QColor(Qt::white));
+}
+
+TEST(TitleBarViewTest, TheHubsReachTheMarksAndTheDetailsOpenUnderTheirButton)
+{
+    TestMeetingHub hub;
+    QMeetingService::setInstance(&hub);
+    BarFacts f;
+    {
+        Shown s(&f);
+        auto* signal = s.child("labelSignal");
+        emit hub.QMeetingService::meetingStatusChanged(5, {}, 0);
+        EXPECT_EQ(signal->property("quality").toString(), "break") << "a dropped meeting breaks our link";
+        emit hub.meetingReconnected(true);
+        EXPECT_EQ(signal->property("quality").toString(), "good");
+        emit RosterRegistry::instance()->sig_networkQuality("me", 5);
+        EXPECT_EQ(signal->property("quality").toString(), "bad");
+        emit hub.liveStatusChanged(1);
+        EXPECT_TRUE(s.child("frameLiving")->isVisible());
+        emit hub.liveStatusChanged(0);
+        EXPECT_FALSE(s.child("frameLiving")->isVisible());
+        f.record.otherLocal = true;
+        emit LocalRecordService::instance()->sig_otherRecording(1, true);
+        EXPECT_TRUE(s.child("frameRecording")->isVisible());
+
+        auto* detail = s.child<QPushButton>("toolButtonDetail");
+        detail->click();
+        MeetingDetailsView* view = s.bar->detailsView();
+        ASSERT_TRUE(view);
+        EXPECT_TRUE(view->isVisible());
+        EXPECT_EQ(view->y(), detail->mapToGlobal(QPoint(0, 0)).y() + detail->height() + 8);
+    }
+    QMeetingService::setInstance(nullptr);
 }
