@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCursor>
 #include <QDateTime>
 #include <QDialog>
 #include <QKeyEvent>
@@ -271,6 +272,17 @@ TEST(TitleBarViewTest, TheThreeDButtonIsTheHostsAndTheOfferGoesToParticipants)
         EXPECT_EQ(button->isVisible(), row.shown) << row.mode << row.can << row.host << row.in3D;
     }
 
+    // The mode's own rule leaves out a participant already in the 3D view.
+    f.mode = 1;
+    f.can3D = true;
+    f.host = false;
+    f.in3D = true;
+    s.bar->updateMeetingModeText(1);
+    EXPECT_FALSE(button->isVisible());
+    f.host = true;
+    s.bar->updateMeetingModeText(1);
+    EXPECT_TRUE(button->isVisible());
+
     f = BarFacts{};
     f.host = true;
     s.bar->offerSwitchTo3D();
@@ -387,4 +399,30 @@ TEST(TitleBarViewTest, TheHubsReachTheMarksAndTheDetailsOpenUnderTheirButton)
         EXPECT_EQ(view->y(), detail->mapToGlobal(QPoint(0, 0)).y() + detail->height() + 8);
     }
     QMeetingService::setInstance(nullptr);
+}
+
+TEST(TitleBarViewTest, TheLayoutPopUpClosesWhenThePointerLeavesButtonAndPopUp)
+{
+    BarFacts f;
+    Shown s(&f);
+    auto* button = s.child("toolButtonLayoutType");
+    DisplayModeWidget* popUp = s.bar->displayModeWidget();
+    s.bar->on_toolButtonLayoutType_clicked();
+    ASSERT_TRUE(popUp->isVisible());
+    EXPECT_EQ(popUp->geometry().right(), button->mapToGlobal(QPoint(button->width(), 0)).x() - 1);
+    EXPECT_EQ(popUp->y(), button->mapToGlobal(QPoint(0, 0)).y() + button->height() + 10);
+
+    // On its way to the pop-up the pointer leaves the button: the pop-up stays.
+    QCursor::setPos(popUp->geometry().center());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(button, &leave);
+    QTest::qWait(300);
+    EXPECT_TRUE(popUp->isVisible());
+    QCursor::setPos(QPoint(5, 900));
+    QApplication::sendEvent(popUp, &leave);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !popUp->isVisible(); }, 2000));
+    s.bar->on_toolButtonLayoutType_clicked();
+    EXPECT_TRUE(popUp->isVisible());
+    s.bar->on_toolButtonLayoutType_clicked();
+    EXPECT_FALSE(popUp->isVisible()) << "a second click closes it";
 }
