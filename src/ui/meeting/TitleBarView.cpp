@@ -93,7 +93,7 @@ TitleBarRoad TitleBarRoad::standard()
         const wchar_t* text = info->getDuration() != 0 && !info->isCycle() ? info->getBeginTime() : info->getCreateTime();
         return text ? QString::fromWCharArray(text) : QString();
     };
-    r.serverOffsetMs = [cm] { return qint64(cm()->getServerTime()) - qint64(cm()->getBeginTime()); };
+    r.serverClock = [cm] { return std::pair<qint64, qint64>(cm()->getServerTime(), cm()->getBeginTime()); };
     r.breakoutAutoEnd = [] {
         BreakoutCoordinator* b = BreakoutCoordinator::instance();
         return std::pair<int, int>(b->autoEndTime.load(), b->autoEndDelay.load());
@@ -426,13 +426,17 @@ void TitleBarView::onMeetingStarted()
 void TitleBarView::startMeetingTimer()
 {
     const std::optional<QString> text = ask(m_road.recordStartText);
-    const qint64 offset = ask(m_road.serverOffsetMs, qint64(0));
+    const auto [server, begin] = ask(m_road.serverClock, std::pair<qint64, qint64>(0, 0));
     if (text)
         m_startTime = startTimeFrom(*text);
     else
         m_startTime = QDateTime::currentSecsSinceEpoch();
     ConferenceManager::getInstance()->outputLog(
-        3, QStringLiteral("[%1],offset:%2, start:%3.").arg(QStringLiteral("startMeetingTimer")).arg(offset).arg(m_startTime));
+        3, QStringLiteral("[%1],servertime:%2, begin:%3, start:%4.")
+               .arg(QStringLiteral("startMeetingTimer"))
+               .arg(server)
+               .arg(begin)
+               .arg(m_startTime));
     if (!m_timer->isActive()) {
         m_timer->start();
         tick();
@@ -578,7 +582,8 @@ QString TitleBarView::timeText() const
 void TitleBarView::tick()
 {
     // The server's clock, not ours: the start times come from the server.
-    const qint64 now = (QDateTime::currentMSecsSinceEpoch() + ask(m_road.serverOffsetMs, qint64(0))) / 1000;
+    const auto [server, begin] = ask(m_road.serverClock, std::pair<qint64, qint64>(0, 0));
+    const qint64 now = (QDateTime::currentMSecsSinceEpoch() + server - begin) / 1000;
     if (m_roomStartMs != 0) {
         const auto [autoEnd, delay] = ask(m_road.breakoutAutoEnd, std::pair<int, int>(0, 0));
         // A room that starts after the server's now shows zero.

@@ -65,8 +65,8 @@ struct TitleBarRoad {
     std::function<bool()> isCurrentIn3DUI;
     // The record's start: its begin time for a planned single meeting, else its creation time.
     std::function<std::optional<QString>()> recordStartText;
-    // How far the server clock runs ahead of ours.
-    std::function<qint64()> serverOffsetMs;
+    // The server's time and its begin time (ms); their difference is how far its clock runs ahead of ours.
+    std::function<std::pair<qint64, qint64>()> serverClock;
     // The breakout rooms' auto-end time and its delay, in minutes.
     std::function<std::pair<int, int>()> breakoutAutoEnd;
     std::function<TitleRecordState()> recordState;

@@ -55,7 +55,7 @@ TitleBarRoad facts(BarFacts* f)
     r.canSwitchTo3D = [f] { return f->can3D; };
     r.isCurrentIn3DUI = [f] { return f->in3D; };
     r.recordStartText = [f] { return f->start; };
-    r.serverOffsetMs = [f] { return f->offsetMs; };
+    r.serverClock = [f] { return std::pair<qint64, qint64>(f->offsetMs + 5000, 5000); };
     r.breakoutAutoEnd = [f] { return f->autoEnd; };
     r.recordState = [f] { return f->record; };
     r.askSwitchTo3D = [f](QWidget*) {
