@@ -427,7 +427,8 @@ void TitleBarView::startMeetingTimer()
 {
     const std::optional<QString> text = ask(m_road.recordStartText);
     const auto [server, begin] = ask(m_road.serverClock, std::pair<qint64, qint64>(0, 0));
-    if (text)
+    // An empty start would count from the epoch: it counts from now, as without a record.
+    if (text && !text->isEmpty())
         m_startTime = startTimeFrom(*text);
     else
         m_startTime = QDateTime::currentSecsSinceEpoch();

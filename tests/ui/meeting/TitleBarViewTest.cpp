@@ -246,6 +246,10 @@ TEST(TitleBarViewTest, TheTimeCountsOnTheServersClockAndInBreakoutRooms)
     EXPECT_EQ(s.bar->detailText(), "Weekly");
     EXPECT_TRUE(time->text().startsWith("Start in: "));
 
+    f.start = QString();
+    s.bar->startMeetingTimer();
+    EXPECT_GE(s.bar->startTime(), nowMs / 1000) << "an empty start counts from now, not from the epoch";
+
     f.duration = false;
     s.bar->onMeetingStarted();
     EXPECT_FALSE(time->isVisible()) << "the user or the tenant hides the time";
