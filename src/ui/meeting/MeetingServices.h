@@ -82,6 +82,13 @@ public:
     virtual bool hasParticipant(const QString& rtcUid);
     virtual void disconnectPcAudio();
     virtual void enableHowlingNotify(bool enable);
+    // Mute-all, the virtual background, the roster's own record and the cloud recording the
+    // meeting asks for; the conference by default.
+    virtual void muteAllUsers(bool mute, bool allowUnmuteBySelf);
+    virtual void disableFaceReplace();
+    virtual void addMyselfToRoster();
+    virtual bool meetingAsksCloudRecord();
+    virtual void startCloudRecord();
 
     // Toasts and the page size of the gallery.
     virtual void showToast(int kind, const QString& text) = 0;
