@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "AppData.h"
+#include "AppConfig.h"
 #include "BottomBar.h"
 #include "ClassroomBars.h"
 #include "FloatModeView.h"
@@ -63,6 +64,9 @@ LeftPanelView::LeftPanelView(QWidget* bkWidget, MeetingServices* services)
         connect(ui, &QUIService::startShareBtnClicked, this, [this] {
             if (m_share) m_share->showShareSelectUI();
         });
+    if (QUIService* ui = QUIService::getInstance())
+        connect(ui, &QUIService::SgnTransparenceChanged, this, &LeftPanelView::onTransparenceChanged,
+                Qt::QueuedConnection);
     connectStagePrompts();
     Singleton<AppData>::instance()->leftPanel = this;
     ConferenceManager::getInstance()->addSDKWrapperEventListener(this);
@@ -126,6 +130,7 @@ void LeftPanelView::raise()
 
 void LeftPanelView::onMeetingStarted()
 {
+    if (m_services->roomMode() == 2) applyDefaultBackground(true);
     if (m_video) m_video->onMeetingStarted();
     if (m_toolbar) {
         m_toolbar->onMeetingStarted();
@@ -406,6 +411,7 @@ void LeftPanelView::onEnterFullScreenMode(bool enter, bool relayout)
 
 void LeftPanelView::onMeetingModeChanged(int mode)
 {
+    applyDefaultBackground(mode == 2);
     if (m_share) m_share->onMeetingModeChanged(mode);
     if (m_video) m_video->onMeetingModeChanged(mode);
     if (m_toolbar) m_toolbar->onMeetingModeChanged(mode);
@@ -566,4 +572,23 @@ bool LeftPanelView::eventFilter(QObject* watched, QEvent* event)
         Singleton<AppData>::instance()->fullScreen)
         emit sgnEnterFullscreen(false);
     return QObject::eventFilter(watched, event);
+}
+
+void LeftPanelView::applyDefaultBackground(bool teaching)
+{
+    AppConfig* config = Singleton<AppConfig>::instance();
+    if (!config->mainImageAllWhite()) return;
+    QString path = config->backgroundImage();
+    if (teaching) path = QDir::cleanPath(QFileInfo(path).absolutePath() + QStringLiteral("/default"));
+    config->loadBackgroundImage(path, true);
+    if (QUIService* ui = QUIService::getInstance()) {
+        emit ui->SgnSkinImageChanged(path);
+        emit ui->SgnTransparenceChanged(true);
+    }
+}
+
+void LeftPanelView::onTransparenceChanged(bool)
+{
+    if (m_d.m_pBottomBar) m_d.m_pBottomBar->update();
+    if (m_d.m_pVideoDockArea) m_d.m_pVideoDockArea->update();
 }

@@ -9,7 +9,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include "AppConfig.h"
 #include "AppData.h"
+#include "LeftPanelView.h"
+#include "VideoDockArea.h"
+#include <QDir>
+#include <QFileInfo>
 #include "BreakoutCoordinator.h"
 #include "MeetingFakes.h"
 #include "MeetingApplyJoinListView.h"
@@ -504,4 +509,52 @@ TEST_F(MeetingPromptsTest, TheCloudRecordHintIsOfferedOnceAndClosesWhenTheRecord
     EXPECT_EQ(extra.cloudStarts, 1);
     window->onCloudRecordStatus(true);  // accepted: nothing left to close
     QTest::qWait(20);
+}
+
+namespace {
+
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        paints += e->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST_F(MeetingPromptsTest, AnAllWhiteSkinGivesAClassTheDefaultBackgroundAndTheBarsRepaint)
+{
+    UiHub hub;
+    QUIService::setInstance(&hub);
+    delete window;
+    window = new MeetingMainWindow(std::make_unique<PromptServices>(&st, &extra));
+    window->show();
+    window->onSlotMeetingStatusChanged(3, {}, 0);
+    AppConfig* config = Singleton<AppConfig>::instance();
+    const QString skin = config->backgroundImage();
+    QSignalSpy skins(&hub, &QUIService::SgnSkinImageChanged);
+    QSignalSpy transparent(&hub, &QUIService::SgnTransparenceChanged);
+    config->loadBackgroundImage(skin, false);
+    window->leftPanel()->onMeetingModeChanged(2);
+    EXPECT_EQ(skins.count(), 0);
+    config->loadBackgroundImage(skin, true);
+    window->leftPanel()->onMeetingModeChanged(2);
+    window->leftPanel()->onMeetingModeChanged(1);
+    ASSERT_EQ(skins.count(), 2);
+    EXPECT_EQ(skins.at(0).at(0).toString(), QDir::cleanPath(QFileInfo(skin).absolutePath() + "/default"));
+    EXPECT_EQ(skins.at(1).at(0).toString(), skin);
+    EXPECT_EQ(transparent.count(), 2);
+    config->loadBackgroundImage(skin, false);
+
+    auto* dock = window->findChild<VideoDockArea*>();
+    ASSERT_TRUE(dock);
+    QTest::qWait(50);
+    PaintCounter counter;
+    dock->installEventFilter(&counter);
+    emit hub.SgnTransparenceChanged(true);
+    QTest::qWait(50);
+    EXPECT_GT(counter.paints, 0);
+    QUIService::setInstance(nullptr);
 }
