@@ -64,6 +64,7 @@ LeftPanelView::LeftPanelView(QWidget* bkWidget, MeetingServices* services)
         connect(ui, &QUIService::startShareBtnClicked, this, [this] {
             if (m_share) m_share->showShareSelectUI();
         });
+    connect(this, &LeftPanelView::sgnPopupToast, this, &LeftPanelView::on_slot_showToastView, Qt::QueuedConnection);
     if (QUIService* ui = QUIService::getInstance())
         connect(ui, &QUIService::SgnTransparenceChanged, this, &LeftPanelView::onTransparenceChanged,
                 Qt::QueuedConnection);
@@ -332,7 +333,7 @@ void LeftPanelView::onHandStatusChangeNotification(const QString& userId, bool l
     if (!m_services->hasParticipant(userId)) return;
     const bool self = m_services->isMySelf(userId), host = m_services->isMeHost();
     if (lowered) {
-        m_services->showToast(2, userId);  // off the raise-hand list
+        on_slot_showToastView(2, userId);  // off the raise-hand list
         if (self && !host) {
             if (byOther) {
                 const QString role = m_services->roomMode() == 2 ? QApplication::tr("teacher") : QApplication::tr("host");
@@ -347,7 +348,7 @@ void LeftPanelView::onHandStatusChangeNotification(const QString& userId, bool l
             }
         }
     } else if (host) {
-        m_services->showToast(1, userId);  // onto the raise-hand list
+        on_slot_showToastView(1, userId);  // onto the raise-hand list
     }
     if (self)
         if (auto* bar = qobject_cast<HandBar*>(m_d.m_pHandBar.data())) bar->updateHandStatus(!lowered);
@@ -591,4 +592,20 @@ void LeftPanelView::onTransparenceChanged(bool)
 {
     if (m_d.m_pBottomBar) m_d.m_pBottomBar->update();
     if (m_d.m_pVideoDockArea) m_d.m_pVideoDockArea->update();
+}
+
+void LeftPanelView::on_slot_showToastView(int type, const QString& text)
+{
+    if (m_services->isInMeeting() && m_toolbar) m_toolbar->setBottomBarVisible(true);
+    if (text.isEmpty()) return;
+    if (type == 1 || type == 2) {
+        if (m_toolbar) m_toolbar->stopAutoHideTimer();
+        if (!m_d.m_pBottomBar) return;
+        // The class bar hangs the list at its roster button; the meeting bar keeps the usual place.
+        if (auto* bar = qobject_cast<BottomBar*>(m_d.m_pBottomBar.data())) {
+            m_services->showToastAt(type, text, bar->getRosterBtnPos(), Qt::AlignTop);
+            return;
+        }
+    }
+    m_services->showToast(type, text);
 }

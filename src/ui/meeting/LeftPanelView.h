@@ -109,8 +109,12 @@ public slots:
     // The roster's camera states: ours closed or opened by the host is told (the tiles follow the SDK's).
     void onUserVideoStatusNotification(const QString& userId, const QString& deviceId, bool off, bool byHost);
 
+    // Every toast of the content area: the bottom bar shows; the raise-hand list hangs at the roster button.
+    void on_slot_showToastView(int type, const QString& text);
+
 signals:
     void sgnEnterFullscreen(bool);
+    void sgnPopupToast(int type, const QString& text);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -393,6 +393,11 @@ void MeetingServices::enableHowlingNotify(bool enable)
     ConferenceManager::getInstance()->enableHowlingNotify(enable);
 }
 
+void MeetingServices::showToastAt(int kind, const QString& text, QPoint at, Qt::Alignment align)
+{
+    if (ToastManager* toasts = ToastManager::getInstance()) toasts->showToast(kind, text, at, align);
+}
+
 void MeetingServices::muteAllUsers(bool mute, bool allowUnmuteBySelf)
 {
     ConferenceManager::getInstance()->muteAllUsers(mute, allowUnmuteBySelf);

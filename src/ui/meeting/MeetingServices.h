@@ -5,6 +5,7 @@
 // process launch. The default goes to the conference manager and the UI hubs; tests give fakes.
 
 #include <QJsonObject>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -92,6 +93,8 @@ public:
 
     // Toasts and the page size of the gallery.
     virtual void showToast(int kind, const QString& text) = 0;
+    // A toast hung at a point (the raise-hand list at the roster button); the toast manager by default.
+    virtual void showToastAt(int kind, const QString& text, QPoint at, Qt::Alignment align);
     virtual void maxMemberPerPageChanged(int count) = 0;
 
     // Dialogs; the modal ones return whether they were confirmed.
