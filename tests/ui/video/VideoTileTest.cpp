@@ -172,6 +172,10 @@ TEST_F(TileTest, ResetViewEmptiesTheTileButKeepsItsStream)
     tile->subscribe(registry.getByDeviceId("a", "cam"));
     tile->setPos(QRect(0, 0, 320, 180));
     tile->moreButton()->show();
+    QPushButton* hand = tile->findChild<QPushButton*>("btnVideoHandup");
+    ASSERT_TRUE(hand);
+    EXPECT_EQ(hand->geometry(), QRect(40, 150, 93, 28));
+    hand->show();
     tile->avatar()->setExtendText("x");
     tile->avatar()->enableMask(true);
     tile->setPhoneCallStatus(true);
@@ -184,6 +188,7 @@ TEST_F(TileTest, ResetViewEmptiesTheTileButKeepsItsStream)
     EXPECT_TRUE(tile->isShowingAvatar());
     EXPECT_TRUE(tile->moreButton()->isHidden());
     EXPECT_TRUE(tile->inviteButton()->isHidden());
+    EXPECT_TRUE(hand->isHidden());
     EXPECT_TRUE(tile->avatar()->extendText().isEmpty());
     EXPECT_FALSE(tile->avatar()->maskEnabled());
     EXPECT_FALSE(tile->shareStatusLabel()->isVisibleTo(tile));
