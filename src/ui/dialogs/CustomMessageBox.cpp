@@ -30,8 +30,13 @@ int runBox(CustomMessageDialog* dialog, bool modal, bool activate)
 {
     if (activate)
         dialog->activateWindow();
-    if (modal)
-        return dialog->exec();
+    if (modal) {
+        // A modal box lives for the call: one left behind would keep its id taken.
+        QPointer<CustomMessageDialog> guard(dialog);
+        const int result = dialog->exec();
+        delete guard.data();
+        return result;
+    }
     dialog->show();
     dialog->raise();
     return 0;

@@ -198,7 +198,7 @@ void LeftPanelView::onUserJoinNotification(const QString& userId, const QString&
 
 void LeftPanelView::onUserLeaveNotification(const QString& userId, QSharedPointer<StudentInfo> info)
 {
-    m_services->showToast(2, userId);  // off the raise-hand list, record or not
+    on_slot_showToastView(2, userId);  // off the raise-hand list, record or not
     if (!info) return;
     if (m_share) m_share->onUserCountChanged();
     if (m_toolbar) {

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "AppData.h"
+#include "AppConfig.h"
 #include "BottomBar.h"
 #include "ClassroomBars.h"
 #include "FloatModeView.h"
@@ -63,6 +64,10 @@ LeftPanelView::LeftPanelView(QWidget* bkWidget, MeetingServices* services)
         connect(ui, &QUIService::startShareBtnClicked, this, [this] {
             if (m_share) m_share->showShareSelectUI();
         });
+    connect(this, &LeftPanelView::sgnPopupToast, this, &LeftPanelView::on_slot_showToastView, Qt::QueuedConnection);
+    if (QUIService* ui = QUIService::getInstance())
+        connect(ui, &QUIService::SgnTransparenceChanged, this, &LeftPanelView::onTransparenceChanged,
+                Qt::QueuedConnection);
     connectStagePrompts();
     Singleton<AppData>::instance()->leftPanel = this;
     ConferenceManager::getInstance()->addSDKWrapperEventListener(this);
@@ -126,6 +131,7 @@ void LeftPanelView::raise()
 
 void LeftPanelView::onMeetingStarted()
 {
+    if (m_services->roomMode() == 2) applyDefaultBackground(true);
     if (m_video) m_video->onMeetingStarted();
     if (m_toolbar) {
         m_toolbar->onMeetingStarted();
@@ -327,7 +333,7 @@ void LeftPanelView::onHandStatusChangeNotification(const QString& userId, bool l
     if (!m_services->hasParticipant(userId)) return;
     const bool self = m_services->isMySelf(userId), host = m_services->isMeHost();
     if (lowered) {
-        m_services->showToast(2, userId);  // off the raise-hand list
+        on_slot_showToastView(2, userId);  // off the raise-hand list
         if (self && !host) {
             if (byOther) {
                 const QString role = m_services->roomMode() == 2 ? QApplication::tr("teacher") : QApplication::tr("host");
@@ -342,7 +348,7 @@ void LeftPanelView::onHandStatusChangeNotification(const QString& userId, bool l
             }
         }
     } else if (host) {
-        m_services->showToast(1, userId);  // onto the raise-hand list
+        on_slot_showToastView(1, userId);  // onto the raise-hand list
     }
     if (self)
         if (auto* bar = qobject_cast<HandBar*>(m_d.m_pHandBar.data())) bar->updateHandStatus(!lowered);
@@ -406,6 +412,7 @@ void LeftPanelView::onEnterFullScreenMode(bool enter, bool relayout)
 
 void LeftPanelView::onMeetingModeChanged(int mode)
 {
+    applyDefaultBackground(mode == 2);
     if (m_share) m_share->onMeetingModeChanged(mode);
     if (m_video) m_video->onMeetingModeChanged(mode);
     if (m_toolbar) m_toolbar->onMeetingModeChanged(mode);
@@ -566,4 +573,39 @@ bool LeftPanelView::eventFilter(QObject* watched, QEvent* event)
         Singleton<AppData>::instance()->fullScreen)
         emit sgnEnterFullscreen(false);
     return QObject::eventFilter(watched, event);
+}
+
+void LeftPanelView::applyDefaultBackground(bool teaching)
+{
+    AppConfig* config = Singleton<AppConfig>::instance();
+    if (!config->mainImageAllWhite()) return;
+    QString path = config->backgroundImage();
+    if (teaching) path = QDir::cleanPath(QFileInfo(path).absolutePath() + QStringLiteral("/default"));
+    config->loadBackgroundImage(path, true);
+    if (QUIService* ui = QUIService::getInstance()) {
+        emit ui->SgnSkinImageChanged(path);
+        emit ui->SgnTransparenceChanged(true);
+    }
+}
+
+void LeftPanelView::onTransparenceChanged(bool)
+{
+    if (m_d.m_pBottomBar) m_d.m_pBottomBar->update();
+    if (m_d.m_pVideoDockArea) m_d.m_pVideoDockArea->update();
+}
+
+void LeftPanelView::on_slot_showToastView(int type, const QString& text)
+{
+    if (m_services->isInMeeting() && m_toolbar) m_toolbar->setBottomBarVisible(true);
+    if (text.isEmpty()) return;
+    if (type == 1 || type == 2) {
+        if (m_toolbar) m_toolbar->stopAutoHideTimer();
+        if (!m_d.m_pBottomBar) return;
+        // The class bar hangs the list at its roster button; the meeting bar keeps the usual place.
+        if (auto* bar = qobject_cast<BottomBar*>(m_d.m_pBottomBar.data())) {
+            m_services->showToastAt(type, text, bar->getRosterBtnPos(), Qt::AlignTop);
+            return;
+        }
+    }
+    m_services->showToast(type, text);
 }

@@ -77,6 +77,8 @@ public slots:
     void onEnterFullScreenMode(bool enter, bool relayout);
     // The room mode changed: the managers follow, our hand goes down, page windows only in a class.
     void onMeetingModeChanged(int mode);
+    // The skin's transparency changed: the bottom bar and the dock area repaint.
+    void onTransparenceChanged(bool on);
     bool fullScreenMode() const { return m_bFullScreen; }
     void showBottomToolbar(bool show);
     void handleUserShareStatusChanged(int status, const QString& userId);
@@ -107,13 +109,19 @@ public slots:
     // The roster's camera states: ours closed or opened by the host is told (the tiles follow the SDK's).
     void onUserVideoStatusNotification(const QString& userId, const QString& deviceId, bool off, bool byHost);
 
+    // Every toast of the content area: the bottom bar shows; the raise-hand list hangs at the roster button.
+    void on_slot_showToastView(int type, const QString& text);
+
 signals:
     void sgnEnterFullscreen(bool);
+    void sgnPopupToast(int type, const QString& text);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // An all-white skin: a class takes the default picture from the skin's folder, a meeting the skin.
+    void applyDefaultBackground(bool teaching);
     // Every tile of the pool (shown or free) and the active view get the event.
     template <class Fn>
     void forEachTile(Fn&& fn)

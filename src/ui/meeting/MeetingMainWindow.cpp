@@ -274,6 +274,8 @@ void MeetingMainWindow::onMeetingStarted()
         if (m_pLoadingWidget) m_pLoadingWidget->setVisible(false);
     });
     setEnabled(true);
+    initParticipantsList();
+    QTimer::singleShot(3000, this, &MeetingMainWindow::offerCloudRecord);
     QTimer::singleShot(1500, this, [this] {
         m_bMeetingStarted = true;
         onUserStartRecording(2, true);

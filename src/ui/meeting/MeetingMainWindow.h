@@ -101,9 +101,21 @@ public slots:
     void onLiveStreamStatusChanged(int status);
     void onLiveTimeout() {}
     void showLiveSettingWnd(bool idle);
+    // The host's mute-all and unmute-all, each after its confirmation.
+    void onMuteAllClicked();
+    void onUnMuteAllClicked();
+    // 0 plays; 7 the processor is overloaded; anything else the effect failed.
+    void onVirtualBGPlayEvent(int status);
+    // A cloud recording that started or stopped closes the hint that asks to start one.
+    void onCloudRecordStatus(bool on);
+    // The host of a meeting set to record in the cloud is asked to start it.
+    void offerCloudRecord();
+    // At the start: the own record into the roster, whose open list is rebuilt.
+    void initParticipantsList();
 
 signals:
     void sgnCloseModalDlg();
+    void sgnTurnOffVirtualBG(int reason);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -116,6 +128,7 @@ private:
     void connectPromptHubs();
     void connectSideDialogs();
     void showDeviceChangedToast(const char* prefix, const QString& deviceName);
+    void confirmMuteAll(bool mute);
     void onMeetingStarted();
     void offerReclaim();
     void onMeetingEnded(int reason);
@@ -135,6 +148,7 @@ private:
     bool m_bJoined = false;
     bool m_bKeepRatio = false;
     bool m_bMicErrorBoxShowing = false;
+    bool m_bCloudRecordRequestShowing = false;
     QPointer<QWidget> m_pSettingsDlg;
     QPointer<QWidget> m_pInviteDlg;
     QPointer<QWidget> m_pApplyJoinDlg;

@@ -17,6 +17,10 @@
 #include "hubs/QMeetingService.h"
 #include "hubs/QUIService.h"
 #include "hubs/RosterService.h"
+#include "LocalRecordService.h"
+#include "RosterPanel.h"
+#include "RosterListView.h"
+#include "analytics/SensorsDataInMeeting.h"
 #include "TitleBarView.h"
 #include "util/Singleton.h"
 #include "util/Utils.h"
@@ -50,7 +54,17 @@ void MeetingMainWindow::connectPromptHubs()
                 &MeetingMainWindow::onDefaultSpeakerDeviceChanged);
         connect(meeting, &QMeetingService::sgnAudioHowling, this, &MeetingMainWindow::onAudioHowlingDetected);
         connect(meeting, &QMeetingService::sharingStatusChanged, this, &MeetingMainWindow::onSlotShareStatusChanged);
+        connect(meeting, &QMeetingService::sgnVirtualBGPlayEvent, this, &MeetingMainWindow::onVirtualBGPlayEvent);
     }
+    if (QUIService* ui = QUIService::getInstance()) {
+        connect(ui, &QUIService::SgnMuteAll, this, &MeetingMainWindow::onMuteAllClicked, Qt::QueuedConnection);
+        connect(ui, &QUIService::SgnUnMuteAll, this, &MeetingMainWindow::onUnMuteAllClicked, Qt::QueuedConnection);
+    }
+    if (auto* record = dynamic_cast<LocalRecordService*>(RecordService::getInstance()))
+        connect(record, &LocalRecordService::sig_cloudRecordStatus, this, &MeetingMainWindow::onCloudRecordStatus);
+    connect(this, &ZUVMainWidget::windowStateChanged, this, [this] {
+        if (windowState() == Qt::WindowMinimized) SensorsDataInMeeting::addEvent("com_meeting_minimize");
+    });
     // The roster registry's signal, when the registry is installed.
     if (auto* roster = dynamic_cast<QObject*>(RosterService::getInstance());
         roster && roster->metaObject()->indexOfSignal("sig_rewardChanged(QString,int)") >= 0)
@@ -237,4 +251,98 @@ void MeetingMainWindow::onSlotShareStatusChanged(int status, const QString& user
     cm->check2StartCustomizedShare();
     if (m_pTitleBarView) m_pTitleBarView->handleShareStatusChanged(status, userId);
     if (m_pLeftPanelView) m_pLeftPanelView->handleUserShareStatusChanged(status, userId);
+}
+
+void MeetingMainWindow::onMuteAllClicked()
+{
+    confirmMuteAll(true);
+}
+
+void MeetingMainWindow::onUnMuteAllClicked()
+{
+    confirmMuteAll(false);
+}
+
+void MeetingMainWindow::confirmMuteAll(bool mute)
+{
+    CustomMessageDialog dialog(Singleton<AppData>::instance()->mainWindow());
+    dialog.setMessage(mute ? QApplication::tr("Mute all") : QApplication::tr("Unmute all"),
+                      mute ? QApplication::tr("All and newly added users will be muted")
+                           : QApplication::tr("All and newly added users will be unmute"),
+                      mute);
+    dialog.setCheckboxText(mute ? QApplication::tr("Allow users to open the microphone themselves")
+                                : QApplication::tr("Request all users to open the microphone"));
+    dialog.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    dialog.setBtnConfirmText(mute ? QApplication::tr("Mute all") : QApplication::tr("Unmute all"));
+    dialog.setFixedSize(420, 200);
+    setDialogCenter(&dialog, nullptr);
+    if (dialog.exec() == 1) m_services->muteAllUsers(mute, dialog.isBoxChecked());
+}
+
+void MeetingMainWindow::onVirtualBGPlayEvent(int status)
+{
+    if (status == 0) return;
+    auto* parent = qobject_cast<QWidget*>(Singleton<AppData>::instance()->getModalWidgetParent());
+    if (status == 7) {
+        const int answer = CustomMessageBoxEx(parent, QStringLiteral("cpu_too_high"), QApplication::tr("Warning"),
+                                              tr("Current CPU too high"), QApplication::tr("Yes"),
+                                              QApplication::tr("No"), QMessageBox::NoIcon, 400, 200, true,
+                                              Qt::RightToLeft);
+        if (answer == 1) {
+            m_services->disableFaceReplace();
+            emit sgnTurnOffVirtualBG(6);
+        }
+        return;
+    }
+    // The overload question is answered first; its own answer decides.
+    if (IsDialogExist(QStringLiteral("cpu_too_high"))) return;
+    m_services->disableFaceReplace();
+    CustomMessageBox(parent, QStringLiteral("vbg_err"), QApplication::tr("Warning"),
+                     status == 8 ? tr("VirtualBGTimeout") : tr("FailedStartVirtualBG"), QMessageBox::Ok,
+                     QMessageBox::NoIcon, 400, 200, true);
+}
+
+void MeetingMainWindow::onCloudRecordStatus(bool)
+{
+    m_services->updateLiveStreamStatus();
+    if (!m_bCloudRecordRequestShowing) return;
+    if (auto* hint = qobject_cast<CustomMessageDialog*>(GetMessageBoxPtr(QStringLiteral("StartCloudRecordHint")))) {
+        hint->close();
+        hint->deleteLater();
+    }
+    m_bCloudRecordRequestShowing = false;
+}
+
+void MeetingMainWindow::offerCloudRecord()
+{
+    if (!m_services->meetingAsksCloudRecord() || !m_services->isMeHost() || m_services->isCloudRecording()) return;
+    if (IsDialogExist(QStringLiteral("StartCloudRecordHint"))) {
+        log(2, QStringLiteral("[%1]:hint dialog exist").arg(QStringLiteral("operator()")));
+        return;
+    }
+    auto* hint = new CustomMessageDialog(this);
+    hint->setProperty("DlgId", QStringLiteral("StartCloudRecordHint"));
+    hint->setMessage(QApplication::tr("Warning"),
+                     m_services->roomMode() == 2 ? tr("IDS_CLASS_CHECK_AUTO_CLOUD_RECORD")
+                                                 : tr("IDS_MEETING_CHECK_AUTO_CLOUD_RECORD"),
+                     false);
+    hint->setFixedSize(450, 240);
+    hint->setNonModal();
+    connect(hint, &CustomMessageDialog::sgnAccepted, this, [this](bool) {
+        log(2, QStringLiteral("[%1]:accept").arg(QStringLiteral("operator()")));
+        m_bCloudRecordRequestShowing = false;
+        m_services->startCloudRecord();
+    });
+    connect(hint, &CustomMessageDialog::sgnRejected, this, [this](bool) { m_bCloudRecordRequestShowing = false; });
+    hint->show();
+    m_bCloudRecordRequestShowing = true;
+}
+
+void MeetingMainWindow::initParticipantsList()
+{
+    log(3, QStringLiteral("[%1].").arg(QStringLiteral("initParticipantsList")));
+    m_services->addMyselfToRoster();
+    RosterListView* list = RosterPanel::view();
+    if (list && !list->testAttribute(Qt::WA_WState_Hidden))
+        QMetaObject::invokeMethod(list, "on_resetView", Qt::QueuedConnection);
 }

@@ -18,6 +18,8 @@
 #include "LocalRecordService.h"
 #include "MeetingBreakoutFlow.h"
 #include "MeetingMainWindow.h"
+#include "RosterRegistry.h"
+#include "hubs/RosterService.h"
 #include "AppData.h"
 #include "hubs/BreakoutHelper.h"
 #include "hubs/QUIService.h"
@@ -389,4 +391,37 @@ void MeetingServices::disconnectPcAudio()
 void MeetingServices::enableHowlingNotify(bool enable)
 {
     ConferenceManager::getInstance()->enableHowlingNotify(enable);
+}
+
+void MeetingServices::showToastAt(int kind, const QString& text, QPoint at, Qt::Alignment align)
+{
+    if (ToastManager* toasts = ToastManager::getInstance()) toasts->showToast(kind, text, at, align);
+}
+
+void MeetingServices::muteAllUsers(bool mute, bool allowUnmuteBySelf)
+{
+    ConferenceManager::getInstance()->muteAllUsers(mute, allowUnmuteBySelf);
+}
+
+void MeetingServices::disableFaceReplace()
+{
+    ConferenceManager::getInstance()->enableFaceReplaceEffect(false, QString());
+}
+
+void MeetingServices::addMyselfToRoster()
+{
+    ZUVSDK::IParticipantInfo* me = ConferenceManager::getInstance()->getMyselfInfo();
+    if (!me) return;
+    if (auto* roster = dynamic_cast<RosterRegistry*>(RosterService::getInstance())) roster->addStudent(me);
+}
+
+bool MeetingServices::meetingAsksCloudRecord()
+{
+    ZUVSDK::IMeetingInfo* info = ConferenceManager::getInstance()->getMeetingInfo();
+    return info && info->getCloudRecord();
+}
+
+void MeetingServices::startCloudRecord()
+{
+    if (auto* record = dynamic_cast<LocalRecordService*>(RecordService::getInstance())) record->startCloudRecord();
 }

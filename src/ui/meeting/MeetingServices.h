@@ -5,6 +5,7 @@
 // process launch. The default goes to the conference manager and the UI hubs; tests give fakes.
 
 #include <QJsonObject>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -82,9 +83,18 @@ public:
     virtual bool hasParticipant(const QString& rtcUid);
     virtual void disconnectPcAudio();
     virtual void enableHowlingNotify(bool enable);
+    // Mute-all, the virtual background, the roster's own record and the cloud recording the
+    // meeting asks for; the conference by default.
+    virtual void muteAllUsers(bool mute, bool allowUnmuteBySelf);
+    virtual void disableFaceReplace();
+    virtual void addMyselfToRoster();
+    virtual bool meetingAsksCloudRecord();
+    virtual void startCloudRecord();
 
     // Toasts and the page size of the gallery.
     virtual void showToast(int kind, const QString& text) = 0;
+    // A toast hung at a point (the raise-hand list at the roster button); the toast manager by default.
+    virtual void showToastAt(int kind, const QString& text, QPoint at, Qt::Alignment align);
     virtual void maxMemberPerPageChanged(int count) = 0;
 
     // Dialogs; the modal ones return whether they were confirmed.

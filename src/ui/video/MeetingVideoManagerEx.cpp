@@ -242,9 +242,9 @@ void MeetingVideoManagerEx::createActiveViewVideo(QWidget* videoArea)
 {
     if (!m_pPrivate) return;
     if (!m_pPrivate->m_pActiveVideoView) {
-        auto* tile = new ShareContainer(2, videoArea);
-        if (videoArea) tile->installEventFilter(videoArea);
-        m_pPrivate->m_pActiveVideoView = tile;
+        QPointer<ShareContainer> tile = m_videoContainerManager.getActiveContainer();
+        if (tile && videoArea) tile->installEventFilter(videoArea);
+        m_pPrivate->m_pActiveVideoView = tile.data();
     }
     if (ShareContainer* tile = activeView()) {
         tile->setWindowTitle(tr("Share Render"));
@@ -687,8 +687,15 @@ void MeetingVideoManagerEx::onReLayoutUserVideo()
     // Tiles keep the video they show when the page still shows it: our render element lets go of
     // a stream at once, so freeing every tile first would drop and ask again for every stream.
     QList<VideoContainer*> held;
-    for (VideoContainer* tile : videoContainers())
-        if (!tile->m_bLayered) held << tile;
+    for (VideoContainer* tile : videoContainers()) {
+        if (!tile->m_bLayered) {
+            held << tile;
+            continue;
+        }
+        // A camera window keeps its stream; its marks follow the user's state now.
+        tile->resubscribe();
+        tile->updateToolsVisible();
+    }
     QList<VideoContainer*> claimed(plan.entries.size(), nullptr);
     auto videoOf = [&](const FillSlot& slot) { return slot.index < 0 ? share : videos.value(slot.index); };
     for (int k = 0; k < plan.entries.size(); ++k) {
@@ -727,11 +734,11 @@ void MeetingVideoManagerEx::onReLayoutUserVideo()
         log(2, QStringLiteral("[%1]:wid:%2,user id:%3").arg("onReLayoutUserVideo").arg(tile->viewId()).arg(tile->userId()));
         tile->detachVideo();
         m_videoContainerManager.pushContainer(tile);
-        tile->hide();
+        tile->setViewVisible(false);
     }
     m_videoContainers.removeIf([&held](const QPointer<VideoContainer>& t) { return !t || held.contains(t.data()); });
     if (plan.needReLayer) onReLayerAllVideoViews();
-    for (VideoContainer* tile : videoContainers()) tile->show();
+    for (VideoContainer* tile : videoContainers()) tile->setViewVisible(true);
     m_pCurrLayout->updateElementsRect();
     updatePageButtonStatus();
     if (QToolButton* button = showGalleryButton()) button->raise();
@@ -777,7 +784,7 @@ void MeetingVideoManagerEx::updateViewLayerStatus(bool on, VideoContainer* tile)
     tile->setLayerStatus(on);
     QWidget* parent = on ? m_pVideoArea.data() : (m_pPrivate ? m_pPrivate->m_pVideoDockArea.data() : nullptr);
     if (tile->parentWidget() != parent) tile->setParent(parent);
-    tile->setVisible(on);
+    tile->setViewVisible(on);
 }
 
 ToolWidget* MeetingVideoManagerEx::addToolWidget(const QString& widgetId, const QString& pluginId, QWidget* content,
@@ -1395,7 +1402,7 @@ void MeetingVideoManagerEx::onRecvLayoutChanged(const QJsonObject& message, cons
         return;
     }
     if (auto* tile = qobject_cast<VideoContainer*>(window->centerWidget())) {
-        if (tile->isHidden()) tile->show();
+        if (tile->isHidden()) tile->setViewVisible(true);
         window->setLayoutEx(layout);
     } else {
         log(2, QStringLiteral("[%1] toolwidget has no centerwidget, id:%2.").arg("onRecvLayoutChanged", id));

@@ -84,6 +84,11 @@ VideoContainer::VideoContainer(int elementType, QWidget* parent) : IVideoContain
     m_shareStatus->setStyleSheet(QStringLiteral("color:white;"));
     m_shareStatus->setMouseTracking(true);
     m_shareStatus->hide();
+    // The raised hand is drawn by the render element; this button stays hidden under the more button.
+    m_btnHandup = new QPushButton(this);
+    m_btnHandup->setObjectName("btnVideoHandup");
+    m_btnHandup->setGeometry(40, 150, 93, 28);
+    m_btnHandup->hide();
     m_btnMore = new QPushButton(this);
     m_btnMore->setObjectName("btnVideoMore");
     m_btnMore->setFixedSize(20, 20);
@@ -213,6 +218,7 @@ void VideoContainer::resetView()
     m_clickTimer->stop();
     m_clickCount = 0;
     m_btnMore->hide();
+    m_btnHandup->hide();
     m_btnInviteStatus->stopMovie();
     m_btnInviteStatus->hide();
     showAvatar(true);

@@ -197,6 +197,7 @@ private:
     bool m_bSpeakingMarkEnabled = true;
     bool m_bMoreAvailable = true;
     QPushButton* m_btnMore = nullptr;
+    QPushButton* m_btnHandup = nullptr;
     ZUVMovieButton* m_btnInviteStatus = nullptr;
     QString m_userName;
     bool m_bIsInvite = false;

@@ -13,6 +13,20 @@ VideoContainer* VideoContainerManager::getNormalContainer()
     return createVideoContainer();
 }
 
+QPointer<ShareContainer> VideoContainerManager::getActiveContainer()
+{
+    if (!m_activeContainer) m_activeContainer = createActiveContainer();
+    return m_activeContainer;
+}
+
+QPointer<ShareContainer> VideoContainerManager::createActiveContainer()
+{
+    auto* tile = new ShareContainer(2, m_mainContainer);
+    tile->hide();
+    if (m_mainContainer) tile->installEventFilter(m_mainContainer);
+    return tile;
+}
+
 VideoContainer* VideoContainerManager::createVideoContainer()
 {
     auto* tile = new VideoContainer(3, m_mainContainer);

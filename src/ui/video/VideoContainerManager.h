@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include "ShareContainer.h"
 #include "VideoContainer.h"
 
 class VideoContainerManager : public QObject {
@@ -16,6 +17,9 @@ public:
     VideoContainerManager() = default;
 
     void setMainContainer(QWidget* container) { m_mainContainer = container; }
+    // The active view's tile: made hidden on the main container when none lives.
+    QPointer<ShareContainer> getActiveContainer();
+    QPointer<ShareContainer> createActiveContainer();
     VideoContainer* getContainerFromFreeList();
     VideoContainer* getNormalContainer();
     VideoContainer* createVideoContainer();
@@ -50,6 +54,7 @@ private:
     void forget(QObject* tile);
 
     QPointer<QWidget> m_mainContainer;
+    QPointer<ShareContainer> m_activeContainer;
     QList<VideoContainer*> m_freeList;
     QList<VideoContainer*> m_totalList;
 };

@@ -350,11 +350,17 @@ void GridLayout::updateElementsRect()
 }
 
 MeetingLayoutManager::MeetingLayoutManager(float dpiScale, int gridPerPage)
+    : m_dpiScale(dpiScale), m_gridPerPage(gridPerPage)
 {
-    m_layouts[LayoutGrid] = std::make_unique<GridLayout>(dpiScale, gridPerPage);
-    m_layouts[LayoutListOnTop] = std::make_unique<ListOnTopLayout>(dpiScale, 8);
-    m_layouts[LayoutListOnRight] = std::make_unique<ListOnRightLayout>(dpiScale, 6);
-    m_layouts[LayoutFloat] = std::make_unique<FloatLayout>(dpiScale, 4);
+    loadLayout();
+}
+
+void MeetingLayoutManager::loadLayout()
+{
+    m_layouts[LayoutGrid] = std::make_unique<GridLayout>(m_dpiScale, m_gridPerPage);
+    m_layouts[LayoutListOnTop] = std::make_unique<ListOnTopLayout>(m_dpiScale, 8);
+    m_layouts[LayoutListOnRight] = std::make_unique<ListOnRightLayout>(m_dpiScale, 6);
+    m_layouts[LayoutFloat] = std::make_unique<FloatLayout>(m_dpiScale, 4);
 }
 
 VideoViewLayout* MeetingLayoutManager::getLayoutByMode(int mode) const

@@ -141,11 +141,15 @@ class MeetingLayoutManager {
 public:
     // gridPerPage: the configured tiles per page of the gallery.
     explicit MeetingLayoutManager(float dpiScale = 1.0f, int gridPerPage = 9);
+    // Makes the four layouts afresh (the constructor's step).
+    void loadLayout();
     VideoViewLayout* getLayoutByMode(int mode) const;
     void SetMaxViewsPerPage(int type, int maxNum);
 
 private:
     std::map<int, std::unique_ptr<VideoViewLayout>> m_layouts;
+    float m_dpiScale;
+    int m_gridPerPage;
 };
 
 // The content rectangle of a w x h window: the whole window, or with keepRatio the centred 16:9

@@ -27,6 +27,7 @@ public:
         QStringList asked, toasts, messages, boxes, leaves, started, pending, recordRequests, snaps, syncs,
             errors, renames;
         QList<int> perPage, prompts;
+        QList<QPoint> toastPoints;
         bool otherLocalRecording = false, noPrompt = false;
         std::function<void()> promptLeave;
         std::function<void()> recorderStopped;
@@ -77,6 +78,11 @@ public:
     void showToast(int kind, const QString& text) override
     {
         st->toasts << QString("%1 %2").arg(kind).arg(text);
+    }
+    void showToastAt(int kind, const QString& text, QPoint at, Qt::Alignment align) override
+    {
+        st->toasts << QString("%1 %2").arg(kind).arg(text);
+        st->toastPoints << (align == Qt::AlignTop ? at : QPoint(-1, -1));
     }
     void maxMemberPerPageChanged(int n) override { st->perPage << n; }
     bool askClose(QWidget*, int) override

@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
+#include "AppConfig.h"
 #include "AppData.h"
+#include "LeftPanelView.h"
+#include "VideoDockArea.h"
+#include <QDir>
+#include <QFileInfo>
 #include "BreakoutCoordinator.h"
 #include "MeetingFakes.h"
 #include "MeetingApplyJoinListView.h"
@@ -16,6 +23,7 @@
 #include "NameChangeDialog.h"
 #include "SettingsDialog.h"
 #include "dialogs/CustomMessageBox.h"
+#include "dialogs/CustomMessageDialog.h"
 #include "TitleBarView.h"
 #include "hubs/QUIService.h"
 #include "util/Singleton.h"
@@ -35,6 +43,9 @@ public:
         QStringList live;  // "start", "stop", "page idle=1"
         QString hostName;
         int reclaims = 0;
+        QStringList mutes;  // "mute allow"
+        int faceOff = 0, rosterSelf = 0, cloudStarts = 0;
+        bool asksCloud = false;
     };
     PromptServices(State* s, Extra* e) : FakeMeetingServices(s), x(e) {}
     bool isMeCreator() override { return x->creator; }
@@ -55,6 +66,11 @@ public:
         x->live << QString("page idle=%1").arg(idle);
         return new QWidget;
     }
+    void muteAllUsers(bool mute, bool allow) override { x->mutes << QString("%1 %2").arg(mute).arg(allow); }
+    void disableFaceReplace() override { ++x->faceOff; }
+    void addMyselfToRoster() override { ++x->rosterSelf; }
+    bool meetingAsksCloudRecord() override { return x->asksCloud; }
+    void startCloudRecord() override { ++x->cloudStarts; }
     Extra* x;
 };
 
@@ -375,5 +391,170 @@ TEST_F(MeetingPromptsTest, RenamesAndTheMeetingTimeSwitchFromTheUiHub)
     EXPECT_TRUE(time->isHidden());
     emit hub.meetingDurationShownBtnClicked(true);
     EXPECT_FALSE(time->isHidden());
+    QUIService::setInstance(nullptr);
+}
+
+namespace {
+
+// Answers the next modal message box; optionally flips its check box first. Returns what it saw.
+struct BoxSeen {
+    QString id, text;
+    bool checked = false;
+};
+void answerBox(BoxSeen* seen, bool confirm, bool flipCheck = false, int tries = 50)
+{
+    QTimer::singleShot(10, [=] {
+        auto* box = qobject_cast<CustomMessageDialog*>(QApplication::activeModalWidget());
+        if (!box) {
+            if (tries > 0) answerBox(seen, confirm, flipCheck, tries - 1);
+            return;
+        }
+        seen->id = box->property("DlgId").toString();
+        if (auto* text = box->findChild<QLabel*>("lbText")) seen->text = text->text();
+        seen->checked = box->isBoxChecked();
+        if (flipCheck) box->findChild<QCheckBox*>("checkBox")->toggle();
+        box->findChild<QPushButton*>(confirm ? "btnConfirm" : "btnCancel")->click();
+    });
+}
+
+}  // namespace
+
+TEST_F(MeetingPromptsTest, MuteAllAndUnmuteAllAreConfirmedFirst)
+{
+    UiHub hub;
+    QUIService::setInstance(&hub);
+    delete window;
+    window = new MeetingMainWindow(std::make_unique<PromptServices>(&st, &extra));
+    const struct {
+        bool mute, confirm, flip;
+        bool startsChecked;
+        QStringList calls;
+    } rows[] = {{true, true, false, true, {"1 1"}},
+                {true, true, true, true, {"1 0"}},
+                {false, true, true, false, {"0 1"}},
+                {false, false, false, false, {}}};
+    for (const auto& r : rows) {
+        extra.mutes.clear();
+        BoxSeen seen;
+        answerBox(&seen, r.confirm, r.flip);
+        if (r.mute)
+            emit hub.SgnMuteAll();
+        else
+            emit hub.SgnUnMuteAll();
+        QTest::qWait(50);
+        EXPECT_EQ(seen.checked, r.startsChecked) << r.mute;
+        EXPECT_EQ(seen.text, r.mute ? "All and newly added users will be muted"
+                                    : "All and newly added users will be unmute");
+        EXPECT_EQ(extra.mutes, r.calls) << r.mute << r.confirm << r.flip;
+    }
+    QUIService::setInstance(nullptr);
+}
+
+TEST_F(MeetingPromptsTest, VirtualBackgroundFailuresTurnTheEffectOffAndSayWhy)
+{
+    QSignalSpy turnedOff(window, &MeetingMainWindow::sgnTurnOffVirtualBG);
+    window->onVirtualBGPlayEvent(0);
+    EXPECT_EQ(extra.faceOff, 0);
+
+    BoxSeen seen;
+    answerBox(&seen, false);
+    window->onVirtualBGPlayEvent(7);  // declined: the effect stays
+    EXPECT_EQ(seen.id, "cpu_too_high");
+    EXPECT_EQ(extra.faceOff, 0);
+    answerBox(&seen, true);
+    window->onVirtualBGPlayEvent(7);
+    EXPECT_EQ(extra.faceOff, 1);
+    ASSERT_EQ(turnedOff.count(), 1);
+    EXPECT_EQ(turnedOff.at(0).at(0).toInt(), 6);
+
+    for (const auto& [status, text] : {std::pair{8, "VirtualBGTimeout"}, std::pair{3, "FailedStartVirtualBG"}}) {
+        seen = {};
+        answerBox(&seen, true);
+        window->onVirtualBGPlayEvent(status);
+        QTest::qWait(20);  // the closed box goes before the next one
+        EXPECT_EQ(seen.id, "vbg_err");
+        EXPECT_EQ(seen.text, QString(text));
+    }
+    EXPECT_EQ(extra.faceOff, 3);
+
+    QWidget open;  // the overload question still open
+    open.setProperty("DlgId", "cpu_too_high");
+    window->onVirtualBGPlayEvent(3);
+    EXPECT_EQ(extra.faceOff, 3);
+}
+
+TEST_F(MeetingPromptsTest, TheCloudRecordHintIsOfferedOnceAndClosesWhenTheRecordingChanges)
+{
+    EXPECT_EQ(extra.rosterSelf, 1);  // the own record went into the roster at the start
+    extra.asksCloud = true;
+    st.meHost = false;
+    window->offerCloudRecord();
+    EXPECT_FALSE(GetMessageBoxPtr("StartCloudRecordHint"));
+    st.meHost = true;
+    window->offerCloudRecord();
+    window->offerCloudRecord();
+    int hints = 0;
+    for (QWidget* w : QApplication::allWidgets()) hints += w->property("DlgId").toString() == "StartCloudRecordHint";
+    EXPECT_EQ(hints, 1);
+    const int updates = extra.liveUpdates;
+    window->onCloudRecordStatus(true);
+    QTest::qWait(20);
+    EXPECT_EQ(extra.liveUpdates, updates + 1);
+    EXPECT_FALSE(GetMessageBoxPtr("StartCloudRecordHint"));
+
+    window->offerCloudRecord();
+    auto* hint = qobject_cast<CustomMessageDialog*>(GetMessageBoxPtr("StartCloudRecordHint"));
+    ASSERT_TRUE(hint);
+    hint->findChild<QPushButton*>("btnConfirm")->click();
+    EXPECT_EQ(extra.cloudStarts, 1);
+    window->onCloudRecordStatus(true);  // accepted: nothing left to close
+    QTest::qWait(20);
+}
+
+namespace {
+
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        paints += e->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST_F(MeetingPromptsTest, AnAllWhiteSkinGivesAClassTheDefaultBackgroundAndTheBarsRepaint)
+{
+    UiHub hub;
+    QUIService::setInstance(&hub);
+    delete window;
+    window = new MeetingMainWindow(std::make_unique<PromptServices>(&st, &extra));
+    window->show();
+    window->onSlotMeetingStatusChanged(3, {}, 0);
+    AppConfig* config = Singleton<AppConfig>::instance();
+    const QString skin = config->backgroundImage();
+    QSignalSpy skins(&hub, &QUIService::SgnSkinImageChanged);
+    QSignalSpy transparent(&hub, &QUIService::SgnTransparenceChanged);
+    config->loadBackgroundImage(skin, false);
+    window->leftPanel()->onMeetingModeChanged(2);
+    EXPECT_EQ(skins.count(), 0);
+    config->loadBackgroundImage(skin, true);
+    window->leftPanel()->onMeetingModeChanged(2);
+    window->leftPanel()->onMeetingModeChanged(1);
+    ASSERT_EQ(skins.count(), 2);
+    EXPECT_EQ(skins.at(0).at(0).toString(), QDir::cleanPath(QFileInfo(skin).absolutePath() + "/default"));
+    EXPECT_EQ(skins.at(1).at(0).toString(), skin);
+    EXPECT_EQ(transparent.count(), 2);
+    config->loadBackgroundImage(skin, false);
+
+    auto* dock = window->findChild<VideoDockArea*>();
+    ASSERT_TRUE(dock);
+    QTest::qWait(50);
+    PaintCounter counter;
+    dock->installEventFilter(&counter);
+    emit hub.SgnTransparenceChanged(true);
+    QTest::qWait(50);
+    EXPECT_GT(counter.paints, 0);
     QUIService::setInstance(nullptr);
 }

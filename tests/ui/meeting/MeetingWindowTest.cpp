@@ -1121,3 +1121,16 @@ TEST_F(MeetingWindowTest, TheVideoStripFollowsTheScreensDpi)
     EXPECT_EQ(dock->shownTiles().front()->size(), QSize(116, 65));
     EXPECT_EQ(panel->d()->m_pBtnShowGallery->height(), 32);
 }
+
+TEST_F(MeetingWindowTest, PopupToastsArriveAfterTheEventAndBlankOnesAreDropped)
+{
+    start();
+    LeftPanelView* panel = window->leftPanel();
+    st.toasts.clear();
+    emit panel->sgnPopupToast(4, "Ann join the meeting");
+    emit panel->sgnPopupToast(0, "");
+    emit panel->sgnPopupToast(1, "ann");
+    EXPECT_TRUE(st.toasts.isEmpty());  // queued
+    EXPECT_TRUE(waitFor([&] { return st.toasts.size() == 2; }));
+    EXPECT_EQ(st.toasts, (QStringList{"4 Ann join the meeting", "1 ann"}));
+}

@@ -153,6 +153,8 @@ TEST(MeetingLayoutManager, ModesPerPageAndUnknownMode)
         manager.SetMaxViewsPerPage(LayoutGrid, n);
         EXPECT_EQ(manager.getLayoutByMode(LayoutGrid)->getMaxViewsPerPage(), 1);
     }
+    manager.loadLayout();  // afresh, with the configured page size
+    EXPECT_EQ(manager.getLayoutByMode(LayoutGrid)->getMaxViewsPerPage(), 16);
 }
 
 TEST(MeetingContentRect, SixteenByNineInsideTheWindow)

@@ -1245,3 +1245,40 @@ TEST_F(VideoManagerTest, InvitedUsersAreKeptWhileTheyAreCalled)
     EXPECT_FALSE(invited.contains("4711"));
     ToastManager::setInstance(nullptr);
 }
+
+// The active view is the pool's tile; the page's tiles know whether they are shown.
+TEST_F(VideoManagerTest, TheActiveViewIsThePoolsAndPageTilesKnowTheyAreShown)
+{
+    EXPECT_EQ(manager->activeView(), manager->videoContainerManager().getActiveContainer().data());
+    VideoContainerManager pool;
+    QWidget host;
+    pool.setMainContainer(&host);
+    QPointer<ShareContainer> first = pool.getActiveContainer();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(pool.getActiveContainer(), first);
+    EXPECT_TRUE(first->isHidden());
+    EXPECT_EQ(first->parentWidget(), &host);
+    delete first.data();
+    QPointer<ShareContainer> second = pool.getActiveContainer();
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(second->isHidden());
+    EXPECT_EQ(pool.totalCount(), 0);  // in neither list
+
+    for (const char* uid : {"u1", "u2"}) {
+        videoBackend->participants[uid] = ParticipantFacts{};
+        addCamera(uid, "0");
+    }
+    manager->onReLayoutUserVideo();
+    ASSERT_EQ(manager->videoContainers().size(), 2);
+    VideoContainer* tile = manager->videoContainers().value(0);
+    VideoContainer* freed = manager->videoContainers().value(1);
+    EXPECT_TRUE(tile->viewVisible());
+    EXPECT_TRUE(freed->viewVisible());
+    registry()->onUserOffline(freed->userId());
+    manager->onReLayoutUserVideo();
+    EXPECT_FALSE(freed->viewVisible());
+    manager->updateViewLayerStatus(true, tile);
+    EXPECT_TRUE(tile->viewVisible());
+    manager->updateViewLayerStatus(false, tile);
+    EXPECT_FALSE(tile->viewVisible());
+}
