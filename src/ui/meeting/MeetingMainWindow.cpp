@@ -133,6 +133,7 @@ void MeetingMainWindow::initWidgets()
 
     m_pTitleBarView = new TitleBarView(this);
     m_pTitleBarView->setVisible(false);
+    installEventFilter(m_pTitleBarView);  // Escape swallowed, a close may be refused
     layout->addWidget(m_pTitleBarView);
     layout->addStretch(1);
     connect(m_pTitleBarView, &TitleBarView::fullScreen, this,
@@ -203,6 +204,10 @@ void MeetingMainWindow::connectHubs()
     QUIService* ui = QUIService::getInstance();
     connectByName(ui, SIGNAL(SgnClosedBtnClicked(QPoint, int, bool)), SLOT(onCloseBtnClicked()));
     connectByName(ui, SIGNAL(endMeetingBtnClicked()), SLOT(onCloseBtnClicked()));
+    if (ui)
+        connect(ui, &QUIService::SgnShowMeetingDetails, this, [this](QPoint pos, int offset, int align) {
+            if (m_pTitleBarView) m_pTitleBarView->showDetailsView(pos, offset, Qt::Alignment(align));
+        }, Qt::QueuedConnection);
     // The participant list, the chat and the breakout page open on the hubs' commands.
     RosterPanel::install(this);
     ChatPanel::install(this, [this] { onChatPanelBtnClicked(); });

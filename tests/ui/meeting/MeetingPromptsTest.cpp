@@ -19,6 +19,7 @@
 #include "MeetingFakes.h"
 #include "MeetingApplyJoinListView.h"
 #include "MeetingInvitationDialog.h"
+#include "MeetingDetailsView.h"
 #include "MeetingMainWindow.h"
 #include "NameChangeDialog.h"
 #include "SettingsDialog.h"
@@ -391,6 +392,28 @@ TEST_F(MeetingPromptsTest, RenamesAndTheMeetingTimeSwitchFromTheUiHub)
     EXPECT_TRUE(time->isHidden());
     emit hub.meetingDurationShownBtnClicked(true);
     EXPECT_FALSE(time->isHidden());
+    QUIService::setInstance(nullptr);
+}
+
+TEST_F(MeetingPromptsTest, TheDetailsPopUpOpensFromTheUiHubAndTheTitleBarMayRefuseAClose)
+{
+    UiHub hub;
+    QUIService::setInstance(&hub);
+    delete window;  // rebuilt now that the hub exists
+    window = new MeetingMainWindow(std::make_unique<PromptServices>(&st, &extra));
+    window->show();
+    window->onSlotMeetingStatusChanged(3, {}, 0);
+    emit hub.SgnShowMeetingDetails(window->mapToGlobal(QPoint(40, 40)), 20, int(Qt::AlignBottom));
+    EXPECT_FALSE(window->titleBar()->detailsView());  // queued
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return window->titleBar()->detailsView() && window->titleBar()->detailsView()->isVisible();
+    }));
+    // The title bar watches the window: a receiver of its finish() may refuse the close.
+    const QMetaObject::Connection veto =
+        QObject::connect(window->titleBar(), &TitleBarView::finish, [](bool& ok) { ok = false; });
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isVisible());
+    QObject::disconnect(veto);
     QUIService::setInstance(nullptr);
 }
 
