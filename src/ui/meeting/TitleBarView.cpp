@@ -31,6 +31,7 @@
 #include "DisplayModeWidget.h"
 #include "ConferenceManager.h"
 #include "MenuManagerMac.h"
+#include "TypeConverter.h"
 #include "SkinManageDlg.h"
 #include "dialogs/CustomMessageBox.h"
 #include "hubs/QUIService.h"
@@ -349,7 +350,8 @@ QString TitleBarView::breakoutSuffix(int autoEndMinutes, int delayMinutes)
 qint64 TitleBarView::startTimeFrom(const QString& text)
 {
     if (isDigitStr(text)) return text.toLongLong() / 1000;
-    return String2Datetime(text).toSecsSinceEpoch();
+    const QDateTime at = TypeConverter::String2Datetime(text);
+    return at.isValid() ? at.toSecsSinceEpoch() : 0;
 }
 
 int TitleBarView::detailsTop(QPoint pos, int offset, int height, int screenBottom, Qt::Alignment align)
@@ -427,11 +429,9 @@ void TitleBarView::startMeetingTimer()
 {
     const std::optional<QString> text = ask(m_road.recordStartText);
     const auto [server, begin] = ask(m_road.serverClock, std::pair<qint64, qint64>(0, 0));
-    // An empty start would count from the epoch: it counts from now, as without a record.
-    if (text && !text->isEmpty())
-        m_startTime = startTimeFrom(*text);
-    else
-        m_startTime = QDateTime::currentSecsSinceEpoch();
+    // An empty or unreadable start would count from the epoch: it counts from now, as without a record.
+    m_startTime = text && !text->isEmpty() ? startTimeFrom(*text) : 0;
+    if (m_startTime <= 0) m_startTime = QDateTime::currentSecsSinceEpoch();
     ConferenceManager::getInstance()->outputLog(
         3, QStringLiteral("[%1],servertime:%2, begin:%3, start:%4.")
                .arg(QStringLiteral("startMeetingTimer"))

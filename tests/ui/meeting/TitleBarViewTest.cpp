@@ -100,7 +100,10 @@ TEST(TitleBarViewTest, BreakoutSuffixesStartTextsAndTheDetailsPopUpsPlace)
     EXPECT_EQ(TitleBarView::breakoutSuffix(0, 10), "");
     EXPECT_EQ(TitleBarView::startTimeFrom("1700000000999"), 1700000000);
     EXPECT_EQ(TitleBarView::startTimeFrom("2024-03-01T10:00:00.000Z"), 1709287200);
-    EXPECT_EQ(TitleBarView::startTimeFrom("soon"), QDateTime().toSecsSinceEpoch());
+    // The meeting service writes its times without a fraction.
+    EXPECT_EQ(TitleBarView::startTimeFrom("2024-03-01 10:00:00"),
+              QDateTime(QDate(2024, 3, 1), QTime(10, 0)).toSecsSinceEpoch());
+    EXPECT_EQ(TitleBarView::startTimeFrom("soon"), 0);  // unreadable: the timer counts from now
 
     const struct {
         int y, height, bottom;
