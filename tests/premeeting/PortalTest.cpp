@@ -22,6 +22,9 @@ TEST(Portal, SignInJoinHideAndComeBack)
     configure(QString::fromStdString(service.portalBase()),
               {"MEETING_SERVER=" + QString::fromStdString(service.restBase(0)),
                "MEETING_LOGIN_SERVER=" + QString::fromStdString(service.restBase(0))});
+    // Signed out to begin with: a run before this one in the same session (a retry) left its
+    // token in the credential store, and the page would sign in with it and skip the form.
+    zuv::platform::Keychain(QStringLiteral("ZUVMeeting")).removeSecret("UC_TOKEN");
     PremeetingManager::getInstance()->init();
     BusRecorder bus;
 

@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <sstream>
@@ -329,7 +330,12 @@ TEST_F(Road, TwoPeopleSignInAndMeetByNumber)
         clickToolbar(aliceWindow, -58);  // "Share"
         shown = waitUntil(pickerShown, kStepMs / 3);
     }
-    ASSERT_TRUE(shown) << "Alice's share button opened no source picker";
+    // Her client's own account of the clicks (refused for a reason, or never heard) says why.
+    auto shareLog = [&] {
+        QStringList lines = a.log().split('\n').filter(QStringLiteral("share"), Qt::CaseInsensitive);
+        return lines.mid(std::max<qsizetype>(0, lines.size() - 30)).join('\n').toStdString();
+    };
+    ASSERT_TRUE(shown) << "Alice's share button opened no source picker; her log on sharing:\n" << shareLog();
     desk.activate(picker.id);
     artifacts.save(desk.grab(picker.frame), "share-picker", "a");
     desk.click(picker.frame.x() + 122, picker.frame.y() + 99);  // the first source: the screen

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QWebEngineProfile>
+#include <QTcpSocket>
 
 using zuv::platform::ScriptMessage;
 using zuv::platform::WebProfile;
@@ -111,6 +112,24 @@ TEST_F(WebViewFixture, FramesOfOtherSitesCannotReachNativeCode)
     waitFor([] { return false; }, 1000);
     for (const ScriptMessage& m : received)
         ADD_FAILURE() << "frame reached native code: " << m.body.toObject().value("from").toString().toStdString();
+}
+
+// The other origin is "localhost", which a browser may try at ::1 first; there another program's
+// server may listen at the same number (the machine's services bind "localhost" as ::1).
+TEST(MiniHttpServerTest, LocalhostReachesItOverBothAddressFamilies)
+{
+    MiniHttpServer server;
+    server.pages["/"] = "here";
+    for (const QHostAddress& address : {QHostAddress(QHostAddress::LocalHost), QHostAddress(QHostAddress::LocalHostIPv6)}) {
+        SCOPED_TRACE(address.toString().toStdString());
+        QTcpSocket socket;
+        socket.connectToHost(address, server.serverPort());
+        ASSERT_TRUE(waitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 5000));
+        socket.write("GET / HTTP/1.1\r\nHost: localhost\r\n\r\n");
+        QByteArray answer;
+        waitFor([&] { answer += socket.readAll(); return answer.endsWith("here"); }, 5000);
+        EXPECT_TRUE(answer.startsWith("HTTP/1.1 200 OK")) << answer.toStdString();
+    }
 }
 
 TEST_F(WebViewFixture, AnswersByScriptWithEncodedNames)

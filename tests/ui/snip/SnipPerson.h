@@ -8,6 +8,8 @@
 #include <SnipScreen.h>
 #include <SnipViews.h>
 #include <gtest/gtest.h>
+#include "platform/screen/WindowList.h"
+#include "platform/screen/X11Display.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -139,11 +141,16 @@ inline bool startColourWindow(QProcess& helper, QPoint at)
     return helper.waitForStarted();
 }
 
-// The helper's window as the window list reports it.
-inline std::optional<QRect> colourWindow()
+// The helper's window, found by its process: other tests on the shared display show windows
+// of the same size, and one found by size alone may be theirs.
+inline std::optional<QRect> colourWindow(const QProcess& helper)
 {
-    for (const SnipUtil::WindowInfo& w : SnipScreen::windowList())
-        if (w.bounds.size().toSize() == kWindowSize) return w.bounds.toRect();
+    auto display = zuv::platform::screen::X11Display::open();
+    if (!display || helper.processId() <= 0) return std::nullopt;
+    const double ratio = qApp->devicePixelRatio();
+    for (const auto& w : zuv::platform::screen::listStackedWindows(*display))
+        if (w.pid == helper.processId() && w.visible && w.onCurrentDesktop)
+            return QRectF(w.x / ratio, w.y / ratio, w.width / ratio, w.height / ratio).toRect();
     return std::nullopt;
 }
 

@@ -22,8 +22,8 @@ protected:
             QString::fromLatin1(SnipManager::kNotifyCaptureEnd),
             [this](const QString&, const QVariantMap& info) { m_ended = info; });
         ASSERT_TRUE(startColourWindow(m_helper, QPoint(300, 200)));
-        ASSERT_TRUE(waitFor([] { return colourWindow().has_value(); })) << "no helper window";
-        m_window = *colourWindow();
+        ASSERT_TRUE(waitFor([this] { return colourWindow(m_helper).has_value(); })) << "no helper window";
+        m_window = *colourWindow(m_helper);
     }
     void TearDown() override
     {
@@ -42,18 +42,28 @@ protected:
                              m_window.bottomRight() - QPoint(2, 2)})
                 if (!near(screen.pixelColor(p), kWindowColour)) return false;
             return true;
-        }));
+        })) << "the helper window is not on the screen";
         m_person.moveTo(m_window.center());
         SnipManager::sharedInstance()->startCapture();
         ASSERT_TRUE(waitFor([] {
             auto& c = SnipManager::sharedInstance()->controllers();
             return !c.empty() && c.front()->window()->isVisible();
-        }));
+        })) << "no panel shown";
         m_person.moveTo(m_window.center() + QPoint(1, 1));
     }
-    SnipWindowController* panel() { return SnipManager::sharedInstance()->controllers().front().get(); }
+    // The first screen's panel; none once the capture ended (a failure then, not a crash).
+    SnipWindowController* panel()
+    {
+        auto& c = SnipManager::sharedInstance()->controllers();
+        return c.empty() ? nullptr : c.front().get();
+    }
+    int state() { return panel() ? panel()->selection().state() : -1; }
     QPoint toolCentre(int tag)
     {
+        if (!panel()) {
+            ADD_FAILURE() << "the capture ended before tool " << tag << " was clicked";
+            return {};
+        }
         ImageButton* b = panel()->view()->toolContainer()->button(tag);
         return b->mapToGlobal(b->rect().center());
     }
@@ -83,9 +93,9 @@ int redPixels(const QImage& image)
 
 TEST_F(SnipTool, AClickSelectsTheWindowAndOkPutsItsPictureOnTheClipboard)
 {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     m_person.click(m_window.center());
-    ASSERT_EQ(panel()->selection().state(), SnipSelection::Selected);
+    ASSERT_EQ(state(), SnipSelection::Selected);
     m_person.click(toolCentre(1));
     const QImage image = delivered();
     ASSERT_FALSE(image.isNull());
@@ -100,7 +110,7 @@ TEST_F(SnipTool, AClickSelectsTheWindowAndOkPutsItsPictureOnTheClipboard)
 
 TEST_F(SnipTool, ADoubleClickDeliversTheWindowAtOnce)
 {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     m_person.moveTo(m_window.center());
     m_person.button(true);
     m_person.button(false);
@@ -112,14 +122,14 @@ TEST_F(SnipTool, ADoubleClickDeliversTheWindowAtOnce)
 
 TEST_F(SnipTool, ADragSelectsARectangle)
 {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     const QPoint from = m_window.topLeft() + QPoint(50, 40);
     m_person.moveTo(from);
     m_person.button(true);
     m_person.moveTo(from + QPoint(60, 30));
     m_person.moveTo(from + QPoint(120, 70));
     m_person.button(false);
-    ASSERT_EQ(panel()->selection().state(), SnipSelection::Selected);
+    ASSERT_EQ(state(), SnipSelection::Selected);
     // The union of the 1 x 1 rectangles at both ends.
     EXPECT_EQ(panel()->selection().outputRect(), QRect(from, QSize(121, 71)));
     m_person.click(toolCentre(1));
@@ -129,7 +139,7 @@ TEST_F(SnipTool, ADragSelectsARectangle)
 TEST_F(SnipTool, EscapeDeliversNothingAndLeavesTheClipboard)
 {
     QApplication::clipboard()->setText(QStringLiteral("kept"));
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     m_person.click(m_window.center());
     m_person.key(XK_Escape);
     ASSERT_TRUE(waitFor([this] { return m_ended.has_value(); }));
@@ -140,7 +150,7 @@ TEST_F(SnipTool, EscapeDeliversNothingAndLeavesTheClipboard)
 
 TEST_F(SnipTool, ADesktopSwitchCancels)
 {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     m_person.click(m_window.center());
     m_person.switchDesktop(1);
     ASSERT_TRUE(waitFor([this] { return m_ended.has_value(); }));
@@ -157,10 +167,10 @@ TEST_F(SnipTool, AnnotationsAreDrawnIntoThePicture)
     };
     for (const Case c : {Case{2, false}, Case{4, false}, Case{5, false}, Case{6, true}}) {
         SCOPED_TRACE(c.tag);
-        start();
+        ASSERT_NO_FATAL_FAILURE(start());
         m_person.click(m_window.center());
         m_person.click(toolCentre(c.tag));
-        ASSERT_EQ(panel()->selection().state(), SnipSelection::Annotating);
+        ASSERT_EQ(state(), SnipSelection::Annotating);
         const QPoint at = m_window.topLeft() + QPoint(100, 100);
         if (c.typed) {
             m_person.click(at);

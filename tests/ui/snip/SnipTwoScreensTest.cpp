@@ -69,8 +69,8 @@ protected:
             QString::fromLatin1(SnipManager::kNotifyCaptureEnd),
             [this](const QString&, const QVariantMap& info) { m_ended = info; });
         ASSERT_TRUE(startColourWindow(m_helper, QPoint(1000, 150)));
-        ASSERT_TRUE(waitFor([] { return colourWindow().has_value(); })) << "no helper window";
-        m_window = *colourWindow();
+        ASSERT_TRUE(waitFor([this] { return colourWindow(m_helper).has_value(); })) << "no helper window";
+        m_window = *colourWindow(m_helper);
         ASSERT_TRUE(kRight.contains(m_window)) << "the helper window is not on the second screen";
         // It has drawn itself.
         ASSERT_TRUE(waitFor([this] {

@@ -1037,16 +1037,16 @@ void GstPeerConnection::updateNegotiatedState()
     }
 }
 
-std::optional<std::uint16_t> GstPeerConnection::removeSendBranch(const std::shared_ptr<GstRtpTransceiver>& t)
+std::optional<SendBranchEnd> GstPeerConnection::removeSendBranch(const std::shared_ptr<GstRtpTransceiver>& t)
 {
     if (!t->m_appsrc) return std::nullopt;
     if (t->m_videoSend) t->m_framesEncodedBefore += t->m_videoSend->counters().framesEncoded;
     if (t->m_audioSend) t->m_framesEncodedBefore += t->m_audioSend->counters().framesEncoded;
     t->m_audioSend.reset();
     t->m_videoSend.reset();
-    const std::uint16_t next = takeOutSendBranch(m_pipeline, t->m_appsrc, t->m_payloader, t->m_capsfilter, t->m_sinkPad);
+    const SendBranchEnd end = takeOutSendBranch(m_pipeline, t->m_appsrc, t->m_payloader, t->m_capsfilter, t->m_sinkPad);
     t->m_appsrc = t->m_payloader = t->m_capsfilter = nullptr;
-    return next;
+    return end;
 }
 
 void GstPeerConnection::rebuildSendBranch(const std::shared_ptr<GstRtpTransceiver>& t, const NegotiatedCodec& codec)
@@ -1054,8 +1054,9 @@ void GstPeerConnection::rebuildSendBranch(const std::shared_ptr<GstRtpTransceive
     std::lock_guard lock(t->m_mutex);
     if (t->m_appsrc && t->m_sendCodec.sameFormat(codec)) return;
     // The new branch sends on the same ssrc: its packets go on where the old ones stopped, or
-    // the SRTP sender takes them for replays and the whole transport stops.
-    const std::optional<std::uint16_t> nextSeqnum = removeSendBranch(t);
+    // the SRTP sender takes them for replays and the whole transport stops; its timestamps
+    // run on too, as one ssrc's clock should.
+    const std::optional<SendBranchEnd> previous = removeSendBranch(t);
 
     const char* payloaderName = codec.name == "OPUS" ? "rtpopuspay" : codec.name == "VP8" ? "rtpvp8pay" : "rtph264pay";
     GstElement* appsrc = gst_element_factory_make("appsrc", nullptr);
@@ -1084,7 +1085,7 @@ void GstPeerConnection::rebuildSendBranch(const std::shared_ptr<GstRtpTransceive
                  "max-bytes", static_cast<guint64>(4 * 1024 * 1024), "block", FALSE, nullptr);
     gst_caps_unref(caps);
     g_object_set(pay, "pt", static_cast<guint>(codec.payloadType), "ssrc", t->m_ssrc, "mtu", 1200u, nullptr);
-    if (nextSeqnum) g_object_set(pay, "seqnum-offset", static_cast<gint>(*nextSeqnum), nullptr);
+    if (previous) continueSendBranch(pay, *previous, static_cast<std::uint32_t>(codec.clockRate ? codec.clockRate : 90000));
     if (hasProperty(pay, "auto-header-extension")) g_object_set(pay, "auto-header-extension", FALSE, nullptr);
     if (codec.name == "VP8") g_object_set(pay, "picture-id-mode", 2, nullptr);
     if (codec.name == "H264") g_object_set(pay, "config-interval", -1, "aggregate-mode", 0, nullptr);

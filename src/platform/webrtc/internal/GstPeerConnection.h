@@ -2,6 +2,7 @@
 
 #include "GstRtpTransceiver.h"
 #include "SdpInfo.h"
+#include "SendBranch.h"
 #include "platform/webrtc/PeerConnection.h"
 #include "platform/webrtc/PeerConnectionFactory.h"
 
@@ -89,8 +90,8 @@ private:
                                       int attempt);
     void updateNegotiatedState();
     void rebuildSendBranch(const std::shared_ptr<GstRtpTransceiver>& t, const NegotiatedCodec& codec);
-    // Returns where a successor's sequence numbers start; nothing when there was no branch.
-    std::optional<std::uint16_t> removeSendBranch(const std::shared_ptr<GstRtpTransceiver>& t);
+    // Returns where the old branch stopped, for its successor; nothing when there was no branch.
+    std::optional<SendBranchEnd> removeSendBranch(const std::shared_ptr<GstRtpTransceiver>& t);
     void updateRemoteTracks(const SdpInfo& remote);
     void onPadAdded(GstPad* pad);
     void onNewTransceiver(GstWebRTCRTPTransceiver* transceiver);

@@ -261,8 +261,9 @@ TEST_F(AudioDevicePulseTest, BothDirectionsStartOnceAndTerminateWaitsForTheirSto
     ASSERT_EQ(d.StopRecording(), 0);
     EXPECT_EQ(d.Terminate(), -1);  // still playing
     ASSERT_EQ(d.StopPlayout(), 0);
-    EXPECT_EQ(threadsNamed("CaptureWorkerThread"), 0);
-    EXPECT_EQ(threadsNamed("RenderWorkerThread"), 0);
+    // Both workers were joined; a joined thread may still be listed in /proc for a moment.
+    EXPECT_TRUE(waitFor([] { return threadsNamed("CaptureWorkerThread") == 0; }, 2000));
+    EXPECT_TRUE(waitFor([] { return threadsNamed("RenderWorkerThread") == 0; }, 2000));
     EXPECT_FALSE(d.Recording());
     EXPECT_FALSE(d.PlayoutIsInitialized());
     EXPECT_EQ(d.Terminate(), 0);
@@ -286,8 +287,8 @@ TEST_F(AudioDevicePulseTest, TwoStopsAtOnceBothReturn)
         ASSERT_FALSE(d.Recording()) << round;
         ASSERT_FALSE(d.Playing()) << round;
     }
-    EXPECT_EQ(threadsNamed("CaptureWorkerThread"), 0);
-    EXPECT_EQ(threadsNamed("RenderWorkerThread"), 0);
+    EXPECT_TRUE(waitFor([] { return threadsNamed("CaptureWorkerThread") == 0; }, 2000));
+    EXPECT_TRUE(waitFor([] { return threadsNamed("RenderWorkerThread") == 0; }, 2000));
 }
 
 TEST_F(AudioDevicePulseTest, MicrophoneToneArrivesInBlocksAndEnginePlayoutReachesTheSink)
