@@ -126,7 +126,7 @@ bool meetOnce(int n, int settleSeconds, Figures& out)
                 if (!showsTestCamera(look)) return false;
                 firstPictureSeconds = secondsSince(clicked);
                 return true;
-            }, 15000, 50);
+            }, 15000, 20);
             for (const auto& [mark, ms] : readMarks(c.marksFile(), epochMs(clicked))) out.marks[mark].push_back(ms);
         }
         waitUntil([&] { return c.meetingWindow(desk) != 0; }, kStepMs);
