@@ -2,12 +2,14 @@
 // test. Per meeting size and run: the last joiner's time from its click on Join to "You are in
 // the meeting." and to the first remote camera picture in its meeting window, then, after the
 // meeting settled, CPU per participant and the resident memory of one client (program and web
-// engine processes). Prints min/median/max over the runs.
+// engine processes). Prints min/median/max over the runs, and where the last joiner's time went:
+// the first of each of its time marks (platform/system/TimeMarks.h), in ms after its Join click.
 // usage (inside scripts/test-env): zuv_road_bench [--clients 2,4,9] [--runs 3] [--settle 10]
 
 #include "RoadDriver.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
@@ -27,7 +29,39 @@ double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(
 
 struct Figures {
     std::map<std::string, std::vector<double>> rows;  // name -> one value per run (< 0: not seen)
+    std::map<std::string, std::vector<double>> marks;  // mark -> ms after the Join click, per run
 };
+
+long long epochMs(Clock::time_point t)
+{
+    const auto sinceThen = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+               .count() -
+           sinceThen;
+}
+
+// The first time of each mark in the file after `fromMs`. Requests and answers are told apart by
+// their event name, state changes by the state, offers by their kind.
+std::map<std::string, double> readMarks(const QString& file, long long fromMs)
+{
+    std::map<std::string, double> first;
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) return first;
+    for (const QByteArray& line : in.readAll().split('\n')) {
+        const QList<QByteArray> f = line.split(' ');
+        if (f.size() < 2) continue;
+        const long long at = f[0].toLongLong();
+        if (at < fromMs) continue;
+        std::string key = f[1].toStdString();
+        if ((key == "sio-emit" || key == "sio-ack" || key == "pc-media-pad") && f.size() > 2)
+            key.append(1, ' ').append(f[2].constData(), size_t(f[2].size()));
+        else if ((key.rfind("pc-", 0) == 0 && key != "pc-candidate" && key != "pc-key-frame-asked") ||
+                 key == "ice-state" || key == "offer-sent")
+            key.append(1, ' ').append(f.back().constData(), size_t(f.back().size()));
+        if (!first.count(key)) first[key] = double(at - fromMs);
+    }
+    return first;
+}
 
 // One meeting of n clients; false when a step did not work (said on stderr).
 bool meetOnce(int n, int settleSeconds, Figures& out)
@@ -69,10 +103,10 @@ bool meetOnce(int n, int settleSeconds, Figures& out)
     double joinSeconds = -1, firstPictureSeconds = -1;
     for (int i = 0; i < n; ++i) {
         Client& c = *clients[i];
-        const auto clicked = Clock::now();
         // The last joiner comes without camera: its window then changes only when a remote
         // picture arrives.
         const QString why = c.joinByNumber(desk, number, kStepMs, i != n - 1);
+        const auto clicked = c.lastClick();  // on Join: typing the number is not the join's time
         const QString outcome = why.isEmpty() ? c.joinOutcome(kStepMs) : why;
         if (!outcome.startsWith("You are in the meeting")) {
             std::fprintf(stderr, "client %d: %s\n", i, qPrintable(outcome));
@@ -80,10 +114,8 @@ bool meetOnce(int n, int settleSeconds, Figures& out)
         }
         if (i == n - 1) {
             joinSeconds = secondsSince(clicked);
-            // The other clients' test cameras draw a white bar on a dark ground: the first look
-            // at the middle of its video area that shows one (more than 1 % bright pixels) is the
-            // first remote picture. Its own window has no such light there (no camera of its own;
-            // the waiting spinner is grey; the loading cover is white all over). A picture that
+            // The first look at the middle of its video area that shows another client's test
+            // camera is the first remote picture (it has no camera of its own). A picture that
             // never comes gives n/a.
             waitUntil([&] {
                 const unsigned long w = c.meetingWindow(desk);
@@ -91,18 +123,11 @@ bool meetOnce(int n, int settleSeconds, Figures& out)
                 const QRect f = desk.geometry(w);
                 const QImage look =
                     desk.grab(QRect(f.x() + f.width() / 8, f.y() + f.height() / 5, f.width() * 3 / 4, f.height() / 2));
-                int bright = 0, dark = 0, all = 0;
-                for (int y = 0; y < look.height(); y += 4)
-                    for (int x = 0; x < look.width(); x += 4, ++all) {
-                        const int g = qGray(look.pixel(x, y));
-                        bright += g > 200;
-                        dark += g < 60;
-                    }
-                // a bar, not the white loading cover: mostly dark with a little bright
-                if (all == 0 || bright * 100 <= all || bright * 100 >= all * 30 || dark * 100 <= all * 30) return false;
+                if (!showsTestCamera(look)) return false;
                 firstPictureSeconds = secondsSince(clicked);
                 return true;
-            }, 15000, 50);
+            }, 15000, 20);
+            for (const auto& [mark, ms] : readMarks(c.marksFile(), epochMs(clicked))) out.marks[mark].push_back(ms);
         }
         waitUntil([&] { return c.meetingWindow(desk) != 0; }, kStepMs);
         if (c.meetingWindow(desk)) desk.moveTo(c.meetingWindow(desk), 0, 660);  // off the next home window
@@ -129,6 +154,20 @@ bool meetOnce(int n, int settleSeconds, Figures& out)
 
 void print(int n, const Figures& f)
 {
+    std::vector<std::pair<double, std::string>> order;  // the marks by their median
+    for (const auto& [name, values] : f.marks) {
+        std::vector<double> v = values;
+        std::sort(v.begin(), v.end());
+        order.emplace_back(v[v.size() / 2], name);
+    }
+    std::sort(order.begin(), order.end());
+    std::printf("\n%d clients: the last joiner's marks, ms after its Join click\n%-36s %10s %10s %10s %5s\n", n, "mark",
+                "min", "median", "max", "runs");
+    for (const auto& [median, name] : order) {
+        std::vector<double> v = f.marks.at(name);
+        std::sort(v.begin(), v.end());
+        std::printf("%-36s %10.0f %10.0f %10.0f %5zu\n", name.c_str(), v.front(), median, v.back(), v.size());
+    }
     std::printf("\n%d clients\n%-36s %10s %10s %10s %5s\n", n, "figure", "min", "median", "max", "runs");
     for (const auto& [name, values] : f.rows) {
         std::vector<double> seen;

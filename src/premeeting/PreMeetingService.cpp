@@ -7,6 +7,7 @@
 #include "StartupMark.h"
 #include "PreMeetingWC.h"
 #include "analytics/SensorsDataInMeeting.h"
+#include "platform/system/TimeMarks.h"
 #include "Trailpost.h"
 #include "UCAuth.h"
 #include "WebView.h"
@@ -252,6 +253,7 @@ void PreMeetingService::notifyWebJoinResult(bool success, const QString& errorMe
         value.insert(QStringLiteral("success"), 1);
     else
         joinInProgress = false;
+    zuv::platform::timeMark("join-notice", success ? "ok" : "failed");
     p_nativeCallJS(QStringLiteral("joinConferenceCallback"), value);
 }
 
@@ -431,6 +433,7 @@ void PreMeetingService::p_handleJoinConference(const QJsonObject& message)
                    leadingInteger(data.value(QStringLiteral("response")).toObject().value(QStringLiteral("app_mode"))));
     joinInProgress = true;
     joinClock.start();
+    zuv::platform::timeMark("join-asked");
     ZUVApp::notify(QStringLiteral("JOINMEETING"), compact(request));
     p_nativeCallJS(QStringLiteral("joinConferenceCallback"), QJsonObject{{QStringLiteral("status"), QStringLiteral("joining")}});
 }

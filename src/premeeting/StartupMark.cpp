@@ -1,8 +1,8 @@
 #include "StartupMark.h"
 
-#include <QDateTime>
+#include "platform/system/TimeMarks.h"
+
 #include <QEvent>
-#include <QFile>
 #include <QPointer>
 #include <QWidget>
 
@@ -34,9 +34,7 @@ public:
 void stage(const char* name)
 {
     if (markFile().isEmpty()) return;
-    QFile out(markFile());
-    if (out.open(QIODevice::Append))
-        out.write(QByteArray(name) + ' ' + QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + '\n');
+    zuv::platform::appendStageLine(markFile().toLocal8Bit().constData(), name);
 }
 
 void homePageLoaded(QWidget* view)

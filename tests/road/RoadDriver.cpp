@@ -244,6 +244,41 @@ void Desk::key(const char* keysymName, bool control)
     XSync(d, False);
 }
 
+bool showsTestCamera(const QImage& look)
+{
+    // The bar (luma 235) and the ground (luma 40) as drawn; the window's panes are grey 34, its
+    // dividers 211.
+    auto white = [](QRgb p) { return std::min({qRed(p), qGreen(p), qBlue(p)}) > 240; };
+    auto ground = [](QRgb p) {
+        const int r = qRed(p), g = qGreen(p), b = qBlue(p);
+        return std::min({r, g, b}) >= 25 && std::max({r, g, b}) <= 31;
+    };
+    int grounds = 0, all = 0;
+    for (int y = 0; y < look.height(); y += 4)
+        for (int x = 0; x < look.width(); x += 4, ++all) grounds += ground(look.pixel(x, y));
+    if (all > 0 && grounds * 5 >= all) return true;
+    std::vector<int> centres;
+    int rows = 0;
+    for (int y = 0; y < look.height(); y += 2, ++rows) {
+        for (int x = 3; x < look.width() - 3; ++x) {
+            if (!white(look.pixel(x, y)) || white(look.pixel(x - 1, y))) continue;
+            int end = x;
+            while (end + 1 < look.width() && white(look.pixel(end + 1, y))) ++end;
+            const int width = end - x + 1;
+            if (width >= 2 && width <= 64 && end + 3 < look.width()) {
+                const QRgb left = look.pixel(x - 3, y), right = look.pixel(end + 3, y);
+                if (ground(left) && ground(right)) centres.push_back(x + end);
+            }
+            x = end;
+        }
+    }
+    if (centres.size() < 12) return false;
+    std::sort(centres.begin(), centres.end());
+    const int middle = centres[centres.size() / 2];
+    const auto near = std::count_if(centres.begin(), centres.end(), [&](int c) { return std::abs(c - middle) <= 6; });
+    return near >= 12 && near * 10 >= rows;  // one upright bar, at least a tenth of the look high
+}
+
 QImage Desk::grab(const QRect& area) const
 {
     Display* d = dpy(m_display);
@@ -489,6 +524,8 @@ bool Client::start()
     env.insert("XDG_CACHE_HOME", home + "/.cache");
     env.insert("XDG_RUNTIME_DIR", runtime);
     env.insert("ZUV_CA_FILE", QString::fromStdString(m_service.caFile()));
+    QFile::remove(marksFile());
+    env.insert("ZUV_TIME_MARKS", marksFile());
     if (m_toneHz > 0) env.insert("ZUV_ROAD_TONE_HZ", QString::number(m_toneHz));
     m_devtoolsPort = freePort();
     env.insert("QTWEBENGINE_REMOTE_DEBUGGING", "127.0.0.1:" + QString::number(m_devtoolsPort));
@@ -610,6 +647,7 @@ bool Client::clickElement(Desk& desk, const QString& selector)
                                                   .mid(1).chopped(1)))
                              .toArray();
     if (r.size() != 2) return false;
+    m_lastClick = Clock::now();
     desk.click(m_pageOrigin.x() + qRound(r[0].toDouble()), m_pageOrigin.y() + qRound(r[1].toDouble()));
     return true;
 }

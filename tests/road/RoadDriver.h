@@ -27,6 +27,11 @@ using Clock = std::chrono::steady_clock;
 // Polls `done` until it holds or `ms` passed; never a fixed sleep.
 bool waitUntil(const std::function<bool()>& done, int ms, int everyMs = 100);
 
+// Whether a look shows the test camera's picture: its white bar upright on its dark grey ground,
+// or a fifth of the look in that ground's grey (the bar may be out of the look). An avatar, a
+// spinner, the black of an empty view or the window's own panes and dividers are none of these.
+bool showsTestCamera(const QImage& look);
+
 // The X server of the test environment: windows, input, screenshots.
 class Desk {
 public:
@@ -115,6 +120,8 @@ public:
     // The program's own process id (it runs below a session launcher); 0 before it started.
     qint64 pid() const;
     int devtoolsPort() const { return m_devtoolsPort; }
+    // The program's time marks ("<ms since the epoch> <name> [detail]" lines), written while it runs.
+    QString marksFile() const { return m_root + "/marks.txt"; }
     QString log() const;
 
     // The home window (the only one at first); 0 when it is not on the screen.
@@ -128,6 +135,8 @@ public:
     // Page element (CSS selector) under the pointer: found on the screen through the page's own
     // report of a pointer move, so nothing of the page's layout is assumed.
     bool clickElement(Desk& desk, const QString& selector);
+    // When the last of those clicks was made.
+    Clock::time_point lastClick() const { return m_lastClick; }
     bool typeInto(Desk& desk, const QString& selector, const QString& text);
     // Clicks until the page shows `expression`, as a person clicks again when nothing happened
     // (the shared X server may put another test's window in the way for a moment).
@@ -181,6 +190,7 @@ private:
     mutable unsigned long m_home = 0;
     QPoint m_pageOrigin;  // screen position of the page's (0, 0)
     QRect m_calibratedFor;  // the window's place when the origin was found
+    Clock::time_point m_lastClick{};
 };
 
 }  // namespace zuv::road

@@ -202,7 +202,7 @@ TEST_F(Road, TwoPeopleSignInAndMeetByNumber)
 
     // Bob sees Alice's moving camera picture: her tile fills the middle of his video area (his own
     // camera has no tile there). The test camera draws a white bar moving over a dark ground: a
-    // look shows it, and a later look differs; an avatar or a waiting spinner shows no white bar.
+    // look shows it, and a later look differs; an avatar or a waiting spinner shows neither.
     const unsigned long bobWindow = b.meetingWindow(desk);
     ASSERT_NE(bobWindow, 0u);
     auto bobsVideoArea = [&] {
@@ -210,16 +210,10 @@ TEST_F(Road, TwoPeopleSignInAndMeetByNumber)
         const QRect f = desk.geometry(bobWindow);
         return desk.grab(QRect(f.x() + f.width() / 8, f.y() + f.height() / 5, f.width() * 3 / 4, f.height() / 2));
     };
-    auto showsBar = [](const QImage& look) {
-        int bright = 0, all = 0;
-        for (int y = 0; y < look.height(); y += 4)
-            for (int x = 0; x < look.width(); x += 4, ++all) bright += qGray(look.pixel(x, y)) > 200;
-        return all > 0 && bright * 100 > all;  // the bar is a few percent of the area
-    };
     QImage firstLook;
     EXPECT_TRUE(waitUntil([&] {
         const QImage look = bobsVideoArea();
-        if (!showsBar(look)) return false;
+        if (!showsTestCamera(look)) return false;
         if (firstLook.isNull()) firstLook = look;
         return look != firstLook;
     }, kStepMs, 500)) << "Alice's tile on Bob's meeting window shows no moving picture";

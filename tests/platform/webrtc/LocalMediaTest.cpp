@@ -107,3 +107,23 @@ TEST(LocalMedia, AudioPushedInBurstsArrivesWholeWithoutConcealment)
     EXPECT_EQ(concealed, 0) << "received " << received << " of " << sent;
     EXPECT_LE(received, sent);
 }
+
+// A jitter buffer waits its whole length for a late packet, but a new stream does not wait that
+// long for its first packets: with a twenty-second buffer the first pictures arrive all the same.
+TEST(LocalMedia, TheFirstPicturesDoNotWaitForTheJitterBuffersLength)
+{
+    auto factory = PeerConnectionFactory::Create({});
+    ASSERT_TRUE(factory);
+    RtcConfiguration config = LocalPair::defaultConfig();
+    config.jitterBufferMs = 20000;
+    LocalPair pair(factory, config);
+    ASSERT_TRUE(pair.a && pair.b);
+    auto video = VideoSource::create();
+    ReceiverSinks sinks;
+    ASSERT_TRUE(pair.sendOneWay(factory->CreateVideoTrack("first-pictures", video), sinks));
+    for (int i = 0; i < 150 && sinks.video.frames() < 5; ++i) {
+        video->pushFrame(zuv::media::TestPattern::movingBar(320, 240, i, 0));
+        std::this_thread::sleep_for(33ms);
+    }
+    EXPECT_GE(sinks.video.frames(), 5) << statsJson(*pair.b);
+}

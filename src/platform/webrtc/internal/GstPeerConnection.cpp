@@ -8,6 +8,7 @@
 #include "LocalNetworks.h"
 #include "SendBranch.h"
 #include "SteadyTime.h"
+#include "platform/system/TimeMarks.h"
 #include "platform/webrtc/WebRtcLog.h"
 
 #include <gst/app/gstappsink.h>
@@ -32,6 +33,7 @@ constexpr int kVp8Payload = 96;
 constexpr int kH264Payload = 102;
 constexpr int kH264Payloads[] = {kH264Payload, 127, 125, 108};
 constexpr int kMidId = 4;
+constexpr guint kJitterBufferStartPackets = 2;  // in order, to start a jitter buffer
 
 bool hasProperty(gpointer object, const char* name)
 {
@@ -242,6 +244,7 @@ bool GstPeerConnection::init()
     if (GstElement* rtpbin = gst_bin_get_by_name(GST_BIN(m_webrtc), "rtpbin")) {
         // After webrtcbin's own handler, which knows every type but RED.
         g_signal_connect(rtpbin, "request-pt-map", G_CALLBACK(onRequestPtMapCb), this);
+        g_signal_connect(rtpbin, "new-jitterbuffer", G_CALLBACK(onNewJitterBufferCb), nullptr);
         gst_object_unref(rtpbin);
     }
     g_signal_connect(m_webrtc, "on-data-channel", G_CALLBACK(onDataChannelCb), this);
@@ -341,6 +344,7 @@ void GstPeerConnection::onIceCandidate(guint mline, const gchar* text)
         gst_webrtc_session_description_free(local);
     }
     if (candidate.candidate.empty()) return;
+    platform::timeMark("pc-candidate", candidate.candidate);
     postToObserver([candidate](PeerConnectionObserver& o) { o.OnIceCandidate(candidate); });
 }
 
@@ -354,6 +358,11 @@ void GstPeerConnection::onNotify(const char* property)
     const std::string name = property;
     gint value = 0;
     g_object_get(m_webrtc, property, &value, nullptr);
+    if (platform::timeMarksOn()) {
+        std::ostringstream detail;
+        detail << this << ' ' << value;
+        platform::timeMark("pc-" + name, detail.str());
+    }
     if (name == "signaling-state") {
         const SignalingState state = fromGstSignaling(value);
         std::lock_guard lock(m_negotiationMutex);
@@ -522,6 +531,15 @@ void GstPeerConnection::onDeepElementAddedCb(GstBin*, GstBin*, GstElement* eleme
         },
         stamp, [](gpointer data) { delete static_cast<Stamp*>(data); });
     gst_object_unref(pad);
+}
+
+// A jitter buffer holds its first packet for its whole length before it passes anything on, so
+// every new stream started that much late. It starts on the first packets in order instead; a
+// packet that comes late or is lost later is still waited for as long as the buffer is.
+void GstPeerConnection::onNewJitterBufferCb(GstElement*, GstElement* jitterBuffer, guint, guint, gpointer)
+{
+    if (hasProperty(jitterBuffer, "faststart-min-packets"))
+        g_object_set(jitterBuffer, "faststart-min-packets", kJitterBufferStartPackets, nullptr);
 }
 
 GstCaps* GstPeerConnection::onRequestPtMapCb(GstElement*, guint, guint pt, gpointer self)
@@ -1359,6 +1377,7 @@ void GstPeerConnection::onPadAdded(GstPad* pad)
     if (auto video = std::dynamic_pointer_cast<VideoReceiveStream>(stream))
         watchForFirstKeyFrame(&m_factory->signalingQueue(), video, 0);
     auto& first = kind == MediaKind::Audio ? m_firstAudioPacket : m_firstVideoPacket;
+    platform::timeMark("pc-media-pad", kind == MediaKind::Audio ? "audio" : "video");
     if (!first.exchange(true)) postToObserver([kind](PeerConnectionObserver& o) { o.OnFirstPacketReceived(kind); });
 }
 
@@ -1371,6 +1390,7 @@ void GstPeerConnection::watchForFirstKeyFrame(platform::SerialQueue* queue, std:
     queue->postDelayed(std::chrono::milliseconds(500), [queue, weak, attempt] {
         auto stream = weak.lock();
         if (!stream || stream->hasDecodedKeyFrame() || attempt >= 20) return;
+        platform::timeMark("pc-key-frame-asked");
         stream->requestStartupKeyFrame();
         watchForFirstKeyFrame(queue, weak, attempt + 1);
     });

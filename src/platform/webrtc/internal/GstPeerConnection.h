@@ -112,6 +112,7 @@ private:
     static void onPadAddedCb(GstElement*, GstPad* pad, gpointer self);
     static void onNewTransceiverCb(GstElement*, GstWebRTCRTPTransceiver* transceiver, gpointer self);
     static GstCaps* onRequestPtMapCb(GstElement* rtpbin, guint session, guint pt, gpointer self);
+    static void onNewJitterBufferCb(GstElement* rtpbin, GstElement* jitterBuffer, guint session, guint ssrc, gpointer);
     void noteRedPayloadTypes(const SdpInfo& info);
     static void onDataChannelCb(GstElement*, GstWebRTCDataChannel* channel, gpointer self);
     static void onDeepElementAddedCb(GstBin*, GstBin*, GstElement* element, gpointer self);

@@ -1,6 +1,7 @@
 #include "ReceiveStreams.h"
 
 #include "SteadyTime.h"
+#include "platform/system/TimeMarks.h"
 
 #include <gst/rtp/rtp.h>
 
@@ -179,12 +180,15 @@ void VideoReceiveStream::decodeImage(EncodedImage image, GstClockTime pts, bool 
     const std::int64_t now = steadyNowUs();
     ++m_windowReceived;
 
+    if (m_counters.framesReceived == 1)
+        platform::timeMark("video-first-picture-in", image.frameType == VideoFrameType::Key ? "key" : "delta");
     const int result = m_decoder->decode(image, discont);
     m_tap.frame(image, m_counters.width, m_counters.height);  // decoding is synchronous: the size is this picture's
     if (result < 0) {
         ++m_counters.decodeErrors;
         requestKeyFrame(now);
     } else if (image.frameType == VideoFrameType::Key) {
+        if (!m_seenKeyFrame) platform::timeMark("video-first-key");
         m_seenKeyFrame = true;
         m_keyFrameDecoded.store(true);
         ++m_counters.keyFramesDecoded;
@@ -209,7 +213,7 @@ void VideoReceiveStream::requestKeyFrame(std::int64_t nowUs)
 
 void VideoReceiveStream::onDecoded(const media::VideoFrame& decoded, int)
 {
-    ++m_counters.framesDecoded;
+    if (++m_counters.framesDecoded == 1) platform::timeMark("video-first-decoded");
     ++m_windowDecoded;
     m_counters.width = decoded.width();
     m_counters.height = decoded.height();

@@ -6,6 +6,7 @@
 #include "RecorderFeeds.h"
 #include "ZuvAdmManager.h"
 #include "platform/dispatch/SerialQueue.h"
+#include "platform/system/TimeMarks.h"
 #include "platform/webrtc/WebRtcLog.h"
 #include "rtc/audio/coding/red/AudioEncoderCopyRed.h"
 #include "rtc/common/FieldTrial.h"
@@ -89,8 +90,10 @@ void PeerConnectionDependencyFactory::CreatePeerConnectionFactory()
 void PeerConnectionDependencyFactory::CreatePeerConnectionOnCurrentThread()
 {
     ZUV_RTC_LOG(Info, "CreatePeerConnectionOnCurrentThread");
+    platform::timeMark("media-engine-start");
     // Before the first stream: a tap made earlier would never reach the recorder.
     InstallRecorderFeeds();
+    platform::timeMark("media-engine-feeds");
     // Kept with the engine for its lifetime and installed as the process's trials.
     m_fieldTrials = BuildFieldTrials(kEchoCancellation, kAec3);
     zuv::rtc::field_trial::InitFieldTrialsFromString(m_fieldTrials);
@@ -107,9 +110,11 @@ void PeerConnectionDependencyFactory::CreatePeerConnectionOnCurrentThread()
             return std::make_unique<zuv::rtc::audio::AudioEncoderCopyRed>(redPayloadType, std::move(speech));
         };
     m_pcFactory = zuv::webrtc::PeerConnectionFactory::Create(options);
+    platform::timeMark("media-engine-made");
     if (!m_pcFactory) return;
     if (auto* adm = ZuvAdmManager::GetInstance()->GetAdm()) {
         m_audio->AttachDevice(adm);
+        platform::timeMark("media-engine-attached");
         // As the engine's own start-up does: the default devices, unless a direction already runs.
         if (!adm->RecordingIsInitialized()) adm->SetRecordingDevice(std::uint16_t{0});
         if (!adm->PlayoutIsInitialized()) adm->SetPlayoutDevice(std::uint16_t{0});

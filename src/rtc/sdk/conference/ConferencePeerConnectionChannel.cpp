@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "SdpRedaction.h"
+#include "platform/system/TimeMarks.h"
 #include "platform/webrtc/WebRtcLog.h"
 
 #define PCC_LOG(sev, op, expr) ZUV_RTC_LOG(sev, this << " " << op << ": " << expr)
@@ -240,6 +241,7 @@ void ConferencePeerConnectionChannel::PostFailure(ExceptionCallback on_failure, 
 void ConferencePeerConnectionChannel::CreateOffer(const OfferInfo& info)
 {
     PCC_LOG(Info, "CreateOffer", "Create offer. session id:" << GetSessionId());
+    platform::timeMark("offer-create", GetSessionId());
     if (!peer_connection_) return;
     std::weak_ptr<ConferencePeerConnectionChannel> weak = weak_from_this();
     peer_connection_->CreateOffer(base::MakeCreateSessionDescriptionObserver(
@@ -326,6 +328,7 @@ void ConferencePeerConnectionChannel::OnSetLocalSessionDescriptionSuccess(const 
 
     // ICE passwords and certificate fingerprints stay out of the log.
     PCC_LOG(Info, "OnSetLocalSessionDescriptionSuccess", ", local sdp=" << RedactSdp(sdp));
+    platform::timeMark("offer-sent", id + " " + info.kind);
     signaling_channel_->SendSoac(
         message,
         [] {
@@ -359,6 +362,7 @@ void ConferencePeerConnectionChannel::OnSetLocalSessionDescriptionFailure(const 
 void ConferencePeerConnectionChannel::SetRemoteDescription(const std::string& sdp)
 {
     PCC_LOG(Info, "SetRemoteDescription", "(zuvrtc), sdp from remote is=" << RedactSdp(sdp));
+    platform::timeMark("answer-came", GetSessionId());
     if (!LooksLikeSdp(sdp)) {
         PCC_LOG(Error, "SetRemoteDescription", "(zuvrtc), Failed to create session description.");
         return;
@@ -568,6 +572,7 @@ void ConferencePeerConnectionChannel::TryIceRestart(TextCallback on_success, Exc
 void ConferencePeerConnectionChannel::OnIceConnectionChange(IceConnectionState state)
 {
     PCC_LOG(Info, "OnIceConnectionChange", "Ice connection state changed: " << static_cast<int>(state));
+    platform::timeMark("ice-state", GetSessionId() + " " + std::to_string(static_cast<int>(state)));
     if (state == IceConnectionState::Connected || state == IceConnectionState::Completed) {
         connected_ = true;
     } else if (state == IceConnectionState::Failed) {

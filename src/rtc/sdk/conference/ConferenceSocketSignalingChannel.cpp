@@ -6,6 +6,7 @@
 #include "ConferenceToken.h"
 #include "SignalingMessageConversion.h"
 #include "UserAgent.h"
+#include "platform/system/TimeMarks.h"
 #include "platform/webrtc/WebRtcLog.h"
 
 namespace zuv::rtc::conference {
@@ -149,6 +150,7 @@ void ConferenceSocketSignalingChannel::Connect(const std::string& token, const s
     InstallConnectionListeners(token, participant, join);
     InstallServerEventHandlers();
     const std::string url = parsed->Url();
+    platform::timeMark("sio-connect");
     sio_client_->connect(url, parsed->query);
     CHANNEL_LOG(Info, "Connect", " url=" << url);
 }
@@ -162,6 +164,7 @@ void ConferenceSocketSignalingChannel::InstallConnectionListeners(const std::str
         auto self = weak.lock();
         if (!self) return;
         ZUV_RTC_LOG(Info, self.get() << " Socket.IO open.");
+        platform::timeMark("sio-open");
         self->TriggerOnServerReconnect(true);
         if (self->relogin_pending_)
             self->Relogin();

@@ -1,5 +1,6 @@
 #include "ConferenceSocketSignalingChannel.h"
 #include "SignalingMessageConversion.h"
+#include "platform/system/TimeMarks.h"
 #include "platform/webrtc/WebRtcLog.h"
 
 namespace zuv::rtc::conference {
@@ -55,7 +56,11 @@ void ConferenceSocketSignalingChannel::InstallServerEventHandlers()
             if (auto self = weak.lock()) (self.get()->*handler)(ev.get_message());
         });
     };
-    on("stream", "Received stream event.", false, &ConferenceSocketSignalingChannel::OnStreamEvent);
+    socket->on("stream", [weak](sio::event& ev) {
+        ZUV_RTC_LOG(Verbose, "Received stream event.");
+        platform::timeMark("sio-stream");
+        if (auto self = weak.lock()) self->OnStreamEvent(ev.get_message());
+    });
     socket->on("text", [weak](sio::event& ev) {
         if (auto self = weak.lock()) self->OnCustomMessage(ev.get_message());
     });
@@ -63,6 +68,7 @@ void ConferenceSocketSignalingChannel::InstallServerEventHandlers()
        &ConferenceSocketSignalingChannel::OnParticipantEvent);
     socket->on("progress", [weak](sio::event& ev) {
         ZUV_RTC_LOG(Verbose, "Received signaling message from erizo.");
+        platform::timeMark("sio-progress");
         auto m = ev.get_message();
         if (auto self = weak.lock()) self->Notify([&](Observer& o) { o.OnSignalingMessage(m); });
     });

@@ -1,6 +1,7 @@
 #include "AckReaders.h"
 #include "ConferenceSocketSignalingChannel.h"
 #include "ResendRules.h"
+#include "platform/system/TimeMarks.h"
 #include "platform/webrtc/WebRtcLog.h"
 
 namespace zuv::rtc::conference {
@@ -33,6 +34,7 @@ void ConferenceSocketSignalingChannel::Emit(const std::string& name, const sio::
     }
     CHANNEL_LOG(Info, "Emit",
                 "ConferenceSocketSignalingChannel::Emit send message ID: " << id << "name: " << name);
+    platform::timeMark("sio-emit", name);
     sio_client_->socket()->emit(
         name, arguments,
         [weak, id, name](const sio::message::list& ack) {
@@ -78,6 +80,7 @@ void ConferenceSocketSignalingChannel::OnQueuedAck(int id, const std::string& na
                                                    const sio::message::list& ack)
 {
     CHANNEL_LOG(Info, "OnQueuedAck", "Received ack for message ID: " << id);
+    platform::timeMark("sio-ack", name);
     CHANNEL_LOG(
         Info, "OnQueuedAck",
         "ConferenceSocketSignalingChannel::Emit received ack for message ID:  " << id << "name: " << name);

@@ -1,13 +1,36 @@
 #include "cRvm.h"
 
 #include <opencv2/core/utility.hpp>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
+
+#include <QImage>
+#include <QImageReader>
+#include <QString>
 
 #include <cstdio>
 #include <filesystem>
 
 namespace zuv::rtc::background {
+
+namespace {
+
+// The picture in OpenCV's colour order; empty when it cannot be read. Read through Qt: OpenCV's
+// image reader brings some sixty libraries (GIS, DICOM, PDF) into every client's memory.
+cv::Mat readPicture(const std::string& path)
+{
+    if (path.empty()) return {};
+    QImageReader reader(QString::fromStdString(path));
+    reader.setAutoTransform(true);  // turned as its camera's orientation tag says
+    const QImage picture = reader.read().convertToFormat(QImage::Format_RGB888);
+    if (picture.isNull()) return {};
+    const cv::Mat rgb(picture.height(), picture.width(), CV_8UC3, const_cast<uchar*>(picture.constBits()),
+                      static_cast<size_t>(picture.bytesPerLine()));
+    cv::Mat bgr;
+    cv::cvtColor(rgb, bgr, cv::COLOR_RGB2BGR);
+    return bgr;
+}
+
+}  // namespace
 
 void bg_resieze(const cv::Mat& source, cv::Mat& result, int width, int height)
 {
@@ -57,7 +80,7 @@ int cRvm::rvm_init()
         }
     }
     m_matting = std::make_shared<MattingBackend>(cascade);
-    m_background = m_bgPath.empty() ? cv::Mat() : cv::imread(m_bgPath, cv::IMREAD_COLOR);
+    m_background = readPicture(m_bgPath);
     std::printf("debug==== rvm init cost: %f \n", double(cv::getTickCount() - start) / cv::getTickFrequency() * 1000);
     return m_matting ? 0 : -1;
 }
@@ -66,7 +89,7 @@ void cRvm::updateBackground(const std::string& path)
 {
     if (path == m_bgPath) return;
     m_bgPath = path;
-    m_background = path.empty() ? cv::Mat() : cv::imread(path, cv::IMREAD_COLOR);
+    m_background = readPicture(path);
 }
 
 int cRvm::predict(const cv::Mat& frame, cv::Mat& output, int width, int height)

@@ -2,6 +2,8 @@
 
 #include "VideoRenderManager.h"
 
+#include "platform/system/TimeMarks.h"
+
 #include <QPainter>
 #include <QPointer>
 
@@ -120,6 +122,10 @@ void RTCVideoView::paintEvent(QPaintEvent*)
         painter.scale(-1, 1);
     }
     painter.drawImage(target, m_image);
+    if (!m_paintedOnce) {
+        m_paintedOnce = true;
+        platform::timeMark("view-first-picture");
+    }
 }
 
 void RTCVideoView::setMirrored(bool mirrored)

@@ -68,6 +68,7 @@ private:
     bool m_converting = false;  // a frame is with the conversion pool: further draws are skipped
     QImage m_image;
     bool m_mirrored = false;
+    bool m_paintedOnce = false;
 };
 
 }  // namespace zuv::rtc

@@ -5,6 +5,7 @@
 
 #include "BundleInfo.h"
 #include "DbgPrint.h"
+#include "platform/system/TimeMarks.h"
 #include "Info.h"
 #include "OSVersion.h"
 #include "WorkflowText.h"
@@ -362,6 +363,7 @@ void MeetingWorkFlowMgr::threadJoinMeeting(QString meetingId, QString userName, 
             copy = std::make_unique<MeetingInfo>(m_meeting);
         }
         MeetingInfo& info = *copy;
+        zuv::platform::timeMark("rest-join");
         if (getRtcChannelToken(meetingId.toStdString(), attendeeKey.toStdString(), true, ticket, info, result)) {
             std::lock_guard lock(m_recordMutex);
             m_ticket = ticket;
@@ -405,6 +407,7 @@ void MeetingWorkFlowMgr::threadJoinMeeting(QString meetingId, QString userName, 
     DbgPrint("[%s]:start to join channel.nickname=%s.", "threadJoinMeeting", utf8(name.c_str()).c_str());
     JoinParams params;
     params.nickName = utf8(name.c_str());
+    zuv::platform::timeMark("rtc-join");
     if (m_adapter)
         m_adapter->joinChannel(token.c_str(), params);
 

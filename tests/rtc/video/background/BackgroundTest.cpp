@@ -227,3 +227,25 @@ TEST(BackgroundLog, OneCappedLogPerStartAndTheLastSevenKept)
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "log limit reached");
 }
+
+// Pictures come as JPEG too; a file that is no picture leaves no background rather than failing.
+TEST(BackgroundReplace, AJpegPictureIsTakenAndAFileThatIsNoPictureGivesNone)
+{
+    Folder folder("bg_jpeg");
+    const std::string picture = (folder.path / "red.jpg").string();
+    cv::imwrite(picture, cv::Mat(240, 320, CV_8UC3, cv::Scalar(0, 0, 255)));
+    BGChange engine;
+    ASSERT_TRUE(engine.init(folder.path.string(), folder.path.string(), picture));
+    auto record = recordOf(scene(320, 240, 0, nullptr));
+    engine.processYUVData(record.data(), sizeOf(record));
+    ASSERT_EQ(engine.model()->background().size(), cv::Size(320, 240));
+    const cv::Vec3b corner = engine.model()->background().at<cv::Vec3b>(120, 160);
+    EXPECT_GT(corner[2], 230);
+    EXPECT_LT(corner[0], 25);
+
+    const std::string garbage = (folder.path / "notes.png").string();
+    std::ofstream(garbage) << "not a picture";
+    engine.changeBGImage(garbage);
+    engine.processYUVData(record.data(), sizeOf(record));
+    EXPECT_TRUE(engine.model()->background().empty());
+}

@@ -11,6 +11,8 @@
 #include "ZUVRTCEngineSPC.h"
 #include "ZuvRtcEngineDeviceDetect.h"
 #include "platform/power/DisplayPower.h"
+#include "platform/system/TimeMarks.h"
+#include "rtc/sdk/base/PeerConnectionDependencyFactory.h"
 #include "platform/system/NotificationCenter.h"
 #include "platform/system/UserDefaults.h"
 #include "rtc/sdk/base/ZuvAdmManager.h"
@@ -234,6 +236,10 @@ void ZuvRtcEngine::joinWithToken(const std::string& token, const std::string& ni
     m_lifeEnded = false;
     auto client = conferenceClient();
     if (!client) return;
+    // The media engine takes the sound device only while the device stands still: made now, on
+    // the working queue beside the connection, it is there before the join starts the speaker
+    // and the microphone (made at the first publish, both would restart under it).
+    post([](ZuvRtcEngine&) { base::PeerConnectionDependencyFactory::GetInstance(); });
     Json::Value participant(Json::objectValue);
     participant["nickname"] = nickName;
     participant["deviceType"] = "PC";
@@ -270,7 +276,9 @@ void ZuvRtcEngine::joinWithToken(const std::string& token, const std::string& ni
 void ZuvRtcEngine::onJoined(std::shared_ptr<api::ZRTCConferenceInfo> info, const JoinSuccess& onSuccess)
 {
     rtcLog("[join] in success");
+    platform::timeMark("engine-joined");
     engine::ZUVRTCDeviceManager::resetPlayout();
+    platform::timeMark("engine-playout");
     m_isSplitStreamMode = info->IfMultiCameras() || info->IfPublishMultiStream();
     {
         std::lock_guard lock(m_clientMutex);
@@ -304,10 +312,12 @@ void ZuvRtcEngine::onJoined(std::shared_ptr<api::ZRTCConferenceInfo> info, const
         else
             a->onCloudRecordingStateChanged(userId.c_str(), record.Id.c_str(), 0, 0);
     }
+    platform::timeMark("engine-subscribed");
     {
         std::lock_guard lock(m_deviceMutex);
         m_micDiviceId = engine::ZuvRtcEngineDeviceDetect::doCaptureAudio(m_micDiviceId);
     }
+    platform::timeMark("engine-capture");
     if (info->forceAudioMuted()) setShouldMuteAudio(true);
     if (m_isSplitStreamMode) {
         if (!m_shouldMuteAudio) publishLocalAudioStream();
