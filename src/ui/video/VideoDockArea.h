@@ -4,7 +4,6 @@
 // next-page buttons. The video manager fills it (the tiles are its children) and pages it; the
 // area reports its size and the page button clicks to its layout controller.
 
-#include <QImage>
 #include <QWidget>
 
 #include "ILayoutController.h"
@@ -33,9 +32,6 @@ public:
     void updatePageButtonPos();
     QToolButton* previousPageButton() const { return m_prev; }
     QToolButton* nextPageButton() const { return m_next; }
-    // The window's blurred background at the content size, for the part under this area.
-    void updateBkImage();
-    const QImage& bkImage() const { return m_bkImage; }
 
     ILayoutController* m_layoutController = nullptr;
 
@@ -46,7 +42,6 @@ public slots:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     bool m_bHorizontalGrid = true;
@@ -56,5 +51,4 @@ private:
     int m_mode = 0;
     QToolButton* m_prev = nullptr;
     QToolButton* m_next = nullptr;
-    QImage m_bkImage;
 };
