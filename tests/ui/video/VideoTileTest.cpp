@@ -10,6 +10,9 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include "AppConfig.h"
+#include "AppData.h"
+#include "util/Singleton.h"
 #include "VideoContainerManager.h"
 #include "VideoDockArea.h"
 #include "VideoLabelView.h"
@@ -594,4 +597,38 @@ TEST(VideoDockArea, PageButtonsShowWithSeveralPagesAndEnableByDirection)
     dock.m_layoutController = nullptr;
     dock.onPageStatusChanged(true, true);
     EXPECT_FALSE(dock.previousPageButton()->isVisible() || dock.nextPageButton()->isVisible());
+}
+
+TEST(VideoDockArea, ShowsTheWindowBackgroundUnderItOrWhite)
+{
+    QTemporaryDir dir;
+    QImage skin(200, 100, QImage::Format_RGB32);
+    skin.fill(QColor(0, 0, 200));
+    const QString path = dir.filePath("skin.png");
+    ASSERT_TRUE(skin.save(path));
+    AppConfig* config = Singleton<AppConfig>::instance();
+    AppData* appData = Singleton<AppData>::instance();
+    const QSize content(appData->contentWidth, appData->contentHeight);
+    appData->contentWidth = 640;
+    appData->contentHeight = 360;
+    config->loadBackgroundImage(path, false);
+
+    QWidget window;
+    window.resize(640, 360);
+    auto* dock = new VideoDockArea(&window);
+    dock->setGeometry(100, 50, 300, 200);
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dock->bkImage().size(), QSize(720, 360));  // 2:1, expanded to cover the content
+    const QColor veiled = dock->grab().toImage().pixelColor(150, 100);
+    EXPECT_GT(veiled.blue(), veiled.red());
+    EXPECT_GT(veiled.red(), 0);  // the white veil over the blue
+    config->loadBackgroundImage(path, true);
+    EXPECT_EQ(dock->grab().toImage().pixelColor(150, 100), QColor(Qt::white));
+    dock->setVerticalMode(true);  // nothing painted in the strip
+    EXPECT_NE(dock->grab().toImage().pixelColor(150, 100), QColor(Qt::white));
+
+    config->loadBackgroundImage(config->backgroundImage(), false);
+    appData->contentWidth = content.width();
+    appData->contentHeight = content.height();
 }
