@@ -103,6 +103,9 @@ public:
     bool livePublishEnabled = true;
     QMap<QString, QVariant>* applyJoinUsers = nullptr;
     QString videoBackgroundColor;
+    // The stream in the active view, written by the video manager; empty when none.
+    QString spotlightUserId;
+    QString spotlightStreamId;
     bool liveLayout = false;
 
     static void setHooks(AppDataHooks hooks);

@@ -244,15 +244,18 @@ void Desk::key(const char* keysymName, bool control)
     XSync(d, False);
 }
 
+// The test camera's ground (luma 40) as drawn.
+static bool cameraGround(QRgb p)
+{
+    const int r = qRed(p), g = qGreen(p), b = qBlue(p);
+    return std::min({r, g, b}) >= 25 && std::max({r, g, b}) <= 31;
+}
+
 bool showsTestCamera(const QImage& look)
 {
-    // The bar (luma 235) and the ground (luma 40) as drawn; the window's panes are grey 34, its
-    // dividers 211.
+    // The bar (luma 235) and the ground as drawn; the window's panes are grey 34, its dividers 211.
     auto white = [](QRgb p) { return std::min({qRed(p), qGreen(p), qBlue(p)}) > 240; };
-    auto ground = [](QRgb p) {
-        const int r = qRed(p), g = qGreen(p), b = qBlue(p);
-        return std::min({r, g, b}) >= 25 && std::max({r, g, b}) <= 31;
-    };
+    auto ground = cameraGround;
     int grounds = 0, all = 0;
     for (int y = 0; y < look.height(); y += 4)
         for (int x = 0; x < look.width(); x += 4, ++all) grounds += ground(look.pixel(x, y));
@@ -277,6 +280,27 @@ bool showsTestCamera(const QImage& look)
     const int middle = centres[centres.size() / 2];
     const auto near = std::count_if(centres.begin(), centres.end(), [&](int c) { return std::abs(c - middle) <= 6; });
     return near >= 12 && near * 10 >= rows;  // one upright bar, at least a tenth of the look high
+}
+
+int cameraPicturesAcross(const QImage& row)
+{
+    // The camera draws in greys only (ground, bar, their blend, the black around a picture of
+    // another shape); the skin tints the window and the video area around the tiles.
+    auto grey = [](QRgb p) {
+        return std::max({qRed(p), qGreen(p), qBlue(p)}) - std::min({qRed(p), qGreen(p), qBlue(p)}) <= 3;
+    };
+    int pictures = 0;
+    bool inRun = false, hasGround = false;
+    for (int x = 0; x <= row.width(); ++x) {
+        const bool inPicture = x < row.width() && grey(row.pixel(x, 0));
+        if (inPicture) {
+            hasGround = (inRun && hasGround) || cameraGround(row.pixel(x, 0));
+        } else if (inRun && hasGround) {
+            ++pictures;  // a grey divider or frame edge alone has none of the ground
+        }
+        inRun = inPicture;
+    }
+    return pictures;
 }
 
 QImage Desk::grab(const QRect& area) const

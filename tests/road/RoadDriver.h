@@ -32,6 +32,10 @@ bool waitUntil(const std::function<bool()>& done, int ms, int everyMs = 100);
 // spinner, the black of an empty view or the window's own panes and dividers are none of these.
 bool showsTestCamera(const QImage& look);
 
+// How many of the test camera's pictures a one-pixel-high row crosses: runs of its greys that
+// hold some of its ground, between stretches of the skin's tinted backgrounds.
+int cameraPicturesAcross(const QImage& row);
+
 // The X server of the test environment: windows, input, screenshots.
 class Desk {
 public:

@@ -219,22 +219,14 @@ TEST_F(Road, TwoPeopleSignInAndMeetByNumber)
     }, kStepMs, 500)) << "Alice's tile on Bob's meeting window shows no moving picture";
     shoot("bob-sees-alice");
 
-    // Tiles across the middle of a meeting window's video area, as the eye counts them: runs of
-    // picture between stretches of the window's own background.
+    // Tiles across the middle of a meeting window's video area, as the eye counts them: the
+    // camera pictures between stretches of the backgrounds (the window's and the video area's
+    // own, which differ).
     auto tilesAcross = [&](unsigned long window) {
         desk.activate(window);
         const QRect f = desk.geometry(window);
         const QImage row = desk.grab(QRect(f.x(), f.y() + f.height() / 2, f.width(), 1));
-        if (row.isNull()) return -1;
-        const QRgb ground = row.pixel(2, 0);
-        int tiles = 0;
-        bool inTile = false;
-        for (int x = 0; x < row.width(); ++x) {
-            const bool picture = row.pixel(x, 0) != ground;
-            tiles += picture && !inTile;
-            inTile = picture;
-        }
-        return tiles;
+        return row.isNull() ? -1 : cameraPicturesAcross(row);
     };
     const unsigned long aliceWindow = a.meetingWindow(desk);
     ASSERT_NE(aliceWindow, 0u);

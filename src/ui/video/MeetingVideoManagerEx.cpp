@@ -323,8 +323,7 @@ void MeetingVideoManagerEx::unInit()
     log(2, QStringLiteral("[%1]").arg("destroyFloatVideoWnd"));
     m_layerList.clear();
     if (m_pCurrLayout) m_pCurrLayout->resetElements();
-    m_activeUid = QString();
-    m_activeSid = QString();
+    setActivePair(QString(), QString());
     m_videoContainers.clear();
     registry()->uninit();
     m_videoContainerManager.uninit();
@@ -335,8 +334,7 @@ void MeetingVideoManagerEx::reInit()
     if (m_pReLayoutTimer) m_pReLayoutTimer->stop();
     m_layerList.clear();
     if (m_pCurrLayout) m_pCurrLayout->resetElements();
-    m_activeUid = QString();
-    m_activeSid = QString();
+    setActivePair(QString(), QString());
     setLockBtnVisible(false);
     m_pinned = false;
     m_videoContainers.clear();
@@ -942,6 +940,16 @@ void MeetingVideoManagerEx::startPreviewVideo()
     spotlightVideo(false, me->first, QStringLiteral("0"), false);
 }
 
+void MeetingVideoManagerEx::setActivePair(const QString& userId, const QString& streamId)
+{
+    m_activeUid = userId;
+    m_activeSid = streamId;
+    // The tiles read it: the spotlighted stream chooses no stream type and may subscribe unseen.
+    AppData* data = Singleton<AppData>::instance();
+    data->spotlightUserId = userId;
+    data->spotlightStreamId = streamId;
+}
+
 void MeetingVideoManagerEx::spotlightVideo(bool, const QString& userId, const QString& streamId, bool byClick)
 {
     const bool pinned = m_pinned;
@@ -969,8 +977,7 @@ void MeetingVideoManagerEx::spotlightVideo(bool, const QString& userId, const QS
         previous->detachView(viewId);
     if (next) next->attachView(viewId);
     active->subscribe(userId, streamId);
-    m_activeUid = userId;
-    m_activeSid = streamId;
+    setActivePair(userId, streamId);
     if (m_road.spotlightNotice) m_road.spotlightNotice(userId, streamId);
     if ((!pinned || byClick) && m_road.mainSpeakerChanged) m_road.mainSpeakerChanged(userId);
 }

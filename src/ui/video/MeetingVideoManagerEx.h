@@ -135,6 +135,7 @@ public:
 
     void startPreviewVideo();
     void spotlightVideo(bool, const QString& userId, const QString& streamId, bool byClick);
+    void setActivePair(const QString& userId, const QString& streamId);
     void resetActiveViewVideo();
     void setActiveViewVideoVisible(bool visible);
     void setFloatVideoMode(bool enter);

@@ -137,6 +137,21 @@ void UserVideo::setVisible(quint64 windowId, bool visible)
     m_subscribeTimer->restart();
 }
 
+qint64 UserVideo::userJoinTime(bool host, bool self, qint64 joinTime) const
+{
+    return m_backend ? m_backend->userJoinTime(host, self, joinTime) : joinTime;
+}
+
+qint64 UserVideo::selfJoinTime() const
+{
+    return m_backend ? m_backend->selfJoinTime() : 0;
+}
+
+void UserVideo::subscribeNow()
+{
+    if (m_backend && !m_uid.isEmpty() && !m_did.isEmpty()) m_backend->subscribe(m_uid, m_did);
+}
+
 void UserVideo::updateVideoStatus(bool muted)
 {
     m_bVideoOff = muted;

@@ -91,6 +91,11 @@ public:
     void updateVideoStatus(bool muted);
     // What the meeting knows of this record's participant now, nothing for one it does not know.
     std::optional<ParticipantFacts> participant() const;
+    // The meeting's sort keys, for the tiles showing this record.
+    qint64 userJoinTime(bool host, bool self, qint64 joinTime) const;
+    qint64 selfJoinTime() const;
+    // Asks for the stream at once (a tile whose video came on where it is seen).
+    void subscribeNow();
 
 private:
     void onTimer();

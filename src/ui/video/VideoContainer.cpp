@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QTime>
 #include <QTimer>
 
 #include "AppData.h"
@@ -110,6 +111,7 @@ VideoContainer::VideoContainer(int elementType, QWidget* parent) : IVideoContain
     if (auto* roster = dynamic_cast<QObject*>(RosterService::getInstance());
         roster && roster->metaObject()->indexOfSignal("sig_rewardChanged(QString,int)") >= 0)
         connect(roster, SIGNAL(sig_rewardChanged(QString, int)), this, SLOT(on_slot_rewardChanged(QString, int)));
+    connect(this, &VideoContainer::sigVideoStatus, this, &VideoContainer::onVideoStatus);
     resetView();
 }
 
@@ -147,6 +149,7 @@ void VideoContainer::subscribe(const UserVideoPtr& record)
                              ? record->m_name
                              : ConferenceManager::getInstance()->getUserNameFromList(m_uid.toStdWString());
     m_label->setUserName(name.isEmpty() ? m_uid : name);
+    if (!record->m_bInvited) m_userName = name.isEmpty() ? m_uid : name;
     m_label->changeAudioStatus(record->m_bAudioMuted);
     m_avatar->setText(name.isEmpty() ? m_uid.left(1).toUpper() : name.left(1).toUpper());
     if (!record->m_bInvited && !m_bIsShareVideo) {
@@ -191,8 +194,38 @@ void VideoContainer::subscribe(const UserVideoPtr& record)
         m_btnInviteStatus->hide();
     }
     if (m_bIsShareVideo && !record->m_bInvited) m_shareStatus->setVisible(record->m_bVideoOff);
-    showAvatar(m_videoOff);
-    if (!m_videoOff) m_streamTypeTimer->start();
+    const std::optional<ParticipantFacts> facts = record->m_bInvited ? std::nullopt : record->participant();
+    if (m_bIsShareVideo)
+        m_joinTime = 0;
+    else if (facts)
+        m_joinTime = record->userJoinTime(m_bIsHost, facts->self, facts->joinTime);
+    else
+        m_joinTime = placeholderJoinTime();
+    ConferenceManager::getInstance()->outputLog(2, QStringLiteral("[%1]:attach user:%2, join time:%3.")
+                                                       .arg(QStringLiteral("setCurrentRenderUserId"), m_uid)
+                                                       .arg(m_joinTime));
+    if (m_bIsShareVideo) {
+        updateShareLabel();
+        showAvatar(m_videoOff);
+        if (!m_videoOff) m_streamTypeTimer->start();
+    } else {
+        emit sigVideoStatus(m_videoOff);
+    }
+}
+
+qint64 VideoContainer::placeholderJoinTime() const
+{
+    // After everybody who joined: a day past the local user's join, plus the time of day.
+    const QTime now = QTime::currentTime();
+    const qint64 sinceMidnight = now.isValid() ? now.msecsSinceStartOfDay() : 0;
+    return (m_record ? m_record->selfJoinTime() : 0) + sinceMidnight + 86400000;
+}
+
+void VideoContainer::updateShareLabel()
+{
+    if (!m_bIsShareVideo) return;
+    const QString name = m_userName.size() > 10 ? m_userName.left(10) + QStringLiteral("...") : m_userName;
+    m_shareCaption = tr("%1 pause sharing").arg(name);
 }
 
 void VideoContainer::detachVideo()
@@ -233,6 +266,7 @@ void VideoContainer::resetView()
     m_bIsShareVideo = false;
     m_handUp = false;
     m_userName.clear();
+    m_shareCaption.clear();
     m_shareStatus->hide();
     m_shareStatus->clear();
 }
@@ -316,6 +350,9 @@ void VideoContainer::onHostChangeNotification(const QString&)
     m_bIsHost = !m_uid.isEmpty() && !m_bIsInvite && !m_bIsShareVideo && f.isUserHost && f.isUserHost(m_uid);
     m_label->setNameLabelColor(m_bIsHost);
     if (m_element) m_element->setHostIdentify(m_bIsHost);
+    if (m_record && !m_bIsShareVideo && !m_bIsInvite)
+        if (const std::optional<ParticipantFacts> facts = m_record->participant())
+            m_joinTime = m_record->userJoinTime(m_bIsHost, facts->self, facts->joinTime);
 }
 
 void VideoContainer::onAudioVolumeIndication(const QString& uid, unsigned int volume)
@@ -354,6 +391,8 @@ void VideoContainer::onUserNameChanged(const QString& uid, const QString& name)
 {
     if (uid != m_uid) return;
     m_label->setUserName(name);
+    if (!m_bIsInvite) m_userName = name;
+    updateShareLabel();
     if (m_element) {
         const std::wstring w = name.toStdWString();
         m_element->setUserName(w.c_str());
@@ -379,14 +418,33 @@ void VideoContainer::onUserVideoStatusChange(const QString& uid, const QString& 
             const std::wstring u = m_uid.toStdWString(), d = m_streamId.toStdWString();
             normal->subscribe(u.c_str(), d.c_str());
         }
-    showAvatar(muted);
-    if (!muted) m_streamTypeTimer->start();
+    emit sigVideoStatus(muted);
+}
+
+void VideoContainer::onVideoStatus(bool videoOff)
+{
+    ConferenceManager::getInstance()->outputLog(3, QStringLiteral("[%1]:video status changed, uid:%2, devid:%3, video:%4.")
+                                                       .arg(QStringLiteral("operator()"), m_uid, m_streamId)
+                                                       .arg(!videoOff));
+    m_videoOff = videoOff;
+    showAvatar(videoOff);
+    const AppData* data = Singleton<AppData>::instance();
+    const bool spotlighted = !m_uid.isEmpty() && data->spotlightUserId == m_uid && data->spotlightStreamId == m_streamId;
+    const VideoElementFactory& f = VideoElementFactory::current();
+    const bool self = f.isSelf && f.isSelf(m_uid);
+    // Seen now or in the spotlight: the stream need not wait for the registry's delay.
+    if (!self && (m_bViewVisible || spotlighted) && !videoOff && !m_streamId.isEmpty() && m_record)
+        m_record->subscribeNow();
+    if (!videoOff) m_streamTypeTimer->start();
 }
 
 void VideoContainer::chooseStreamType()
 {
     VideoElementFactory& f = VideoElementFactory::current();
     if (m_videoOff || m_streamId.isEmpty() || (f.isSelf && f.isSelf(m_uid))) return;
+    // The spotlighted user or stream keeps the stream the active view chose.
+    const AppData* data = Singleton<AppData>::instance();
+    if (data->spotlightUserId == m_uid || data->spotlightStreamId == m_streamId) return;
     if (f.setStreamType)
         f.setStreamType(m_uid, m_streamId, tileStreamType(width(), height()), width(), height());
 }
@@ -515,6 +573,7 @@ void VideoContainer::resizeEvent(QResizeEvent* event)
     IVideoContainer::resizeEvent(event);
     layoutChildren();
     if (!m_videoOff) m_streamTypeTimer->start();
+    updateShareLabel();
 }
 
 void VideoContainer::showEvent(QShowEvent* event)

@@ -120,6 +120,12 @@ public:
     AvatarLabel* avatar() const { return m_avatar; }
     RewardsOnVideo* rewards() const { return m_rewards; }
     bool isShowingAvatar() const { return m_avatarShown; }
+    // The tile's sort key: hosts and the local user first, a share 0, an invited or unknown user
+    // after everybody who joined.
+    qint64 joinTime() const { return m_joinTime; }
+    // A share tile's caption with its sharer's name, made ready but not shown.
+    void updateShareLabel();
+    QString shareCaption() const { return m_shareCaption; }
     bool m_bLayered = false;
     bool m_bIsShareVideo = false;
 
@@ -153,6 +159,7 @@ public slots:
 
 signals:
     void closed();
+    void sigVideoStatus(bool videoOff);
     void sigViewClicked(const QString& uid, const QString& streamId, bool share);
     void sigViewLayered(bool layered, const QString& uid, const QString& streamId, const QString& layerType,
                         QPoint pos);
@@ -174,6 +181,8 @@ private:
     void showAvatar(bool avatar);
     void moveWidget(QMouseEvent* event);
     void layoutChildren();
+    void onVideoStatus(bool videoOff);
+    qint64 placeholderJoinTime() const;
 
     ZUVSDK::IVideoRenderElement* m_element = nullptr;
     QWidget* m_elementWidget = nullptr;
@@ -204,4 +213,6 @@ private:
     bool m_handUp = false;
     bool m_bViewVisible = false;
     bool m_bNameLabelAvailable = true;
+    qint64 m_joinTime = 0;
+    QString m_shareCaption;
 };

@@ -1,6 +1,10 @@
 #include "VideoDockArea.h"
 
+#include <QPainter>
 #include <QToolButton>
+#include "AppConfig.h"
+#include "AppData.h"
+#include "util/Singleton.h"
 
 #include "ConferenceManager.h"
 #include "VideoContainer.h"
@@ -92,6 +96,9 @@ void VideoDockArea::updatePageButtonStatus(bool canPageUp, bool canPageDown)
     m_next->setEnabled(canPageDown);
     m_next->setVisible(total > 1);
     updatePageButtonPos();
+    // Over the videos.
+    m_prev->raise();
+    m_next->raise();
 }
 
 void VideoDockArea::updatePageButtonPos()
@@ -135,4 +142,26 @@ void VideoDockArea::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     updatePageButtonPos();
     if (m_layoutController) m_layoutController->onVideoDockAreaResized(QRect(0, 0, width(), height()));
+    updateBkImage();
+}
+
+void VideoDockArea::updateBkImage()
+{
+    const AppData* appData = Singleton<AppData>::instance();
+    m_bkImage = Singleton<AppConfig>::instance()->blurredMainImage().scaled(
+        appData->contentWidth, appData->contentHeight, Qt::KeepAspectRatioByExpanding, Qt::FastTransformation);
+}
+
+void VideoDockArea::paintEvent(QPaintEvent*)
+{
+    if (m_bVerticalMode) return;
+    QPainter painter(this);
+    AppConfig* config = Singleton<AppConfig>::instance();
+    if (config->mainImageAllWhite()) {
+        painter.fillRect(rect(), Qt::white);
+        return;
+    }
+    // The part of the window background that lies under the area, veiled.
+    painter.drawImage(rect(), m_bkImage, QRect(pos(), size()));
+    painter.drawImage(rect(), config->overlayImage());
 }

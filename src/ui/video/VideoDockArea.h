@@ -4,6 +4,7 @@
 // next-page buttons. The video manager fills it (the tiles are its children) and pages it; the
 // area reports its size and the page button clicks to its layout controller.
 
+#include <QImage>
 #include <QWidget>
 
 #include "ILayoutController.h"
@@ -32,6 +33,9 @@ public:
     void updatePageButtonPos();
     QToolButton* previousPageButton() const { return m_prev; }
     QToolButton* nextPageButton() const { return m_next; }
+    // The window's blurred background at the content size, for the part under this area.
+    void updateBkImage();
+    const QImage& bkImage() const { return m_bkImage; }
 
     ILayoutController* m_layoutController = nullptr;
 
@@ -42,6 +46,7 @@ public slots:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     bool m_bHorizontalGrid = true;
@@ -51,4 +56,5 @@ private:
     int m_mode = 0;
     QToolButton* m_prev = nullptr;
     QToolButton* m_next = nullptr;
+    QImage m_bkImage;
 };

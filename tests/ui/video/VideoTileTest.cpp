@@ -10,6 +10,9 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include "AppConfig.h"
+#include "AppData.h"
+#include "util/Singleton.h"
 #include "VideoContainerManager.h"
 #include "VideoDockArea.h"
 #include "VideoLabelView.h"
@@ -161,6 +164,77 @@ TEST_F(TileTest, AShareShownAsATileReadsPausedOnlyWhilePaused)
     share->subscribe(registry.shareVideo());
     EXPECT_TRUE(share->shareStatusLabel()->isVisibleTo(share));
     EXPECT_TRUE(shareElement->paused);
+}
+
+// The tile's sort key: the participant's join time, the host's key after a host change, 0 for a
+// share, a day past the local user's join for an invited user; the share caption is cut at 10.
+TEST_F(TileTest, JoinTimeKeysAndTheShareCaption)
+{
+    TileFacts& facts = TileFacts::current();
+    const auto savedHost = facts.isUserHost;
+    bool aIsHost = false;
+    facts.isUserHost = [&](const QString& uid) { return uid == "a" && aIsHost; };
+    VideoContainer* tile = pool.getNormalContainer();
+    tile->subscribe(registry.getByDeviceId("a", "cam"));
+    EXPECT_EQ(tile->joinTime(), 10);
+    aIsHost = true;
+    tile->onHostChangeNotification("a");
+    EXPECT_EQ(tile->joinTime(), fake->selfJoin - 255);
+
+    registry.onUserInvited("42", "Zed", {});
+    VideoContainer* invited = pool.getNormalContainer();
+    invited->subscribe(registry.getByUserId("42"));
+    EXPECT_GE(invited->joinTime(), fake->selfJoin + 86400000);
+    EXPECT_LT(invited->joinTime(), fake->selfJoin + 2 * 86400000);
+
+    registry.onShareStatusChanged(4, "a", "screen");
+    VideoContainer* share = pool.getNormalContainer();
+    share->subscribe(registry.shareVideo());
+    EXPECT_EQ(share->joinTime(), 0);
+    share->onUserNameChanged("a", "Alexandra Smith");
+    EXPECT_EQ(share->shareCaption(), "Alexandra ... pause sharing");
+    share->onUserNameChanged("a", "Al");
+    EXPECT_EQ(share->shareCaption(), "Al pause sharing");
+    EXPECT_TRUE(tile->shareCaption().isEmpty());
+    facts.isUserHost = savedHost;
+}
+
+// Video coming on asks for the stream at once only where it is seen or spotlighted, never for the
+// local user; the spotlighted stream chooses no stream type.
+TEST_F(TileTest, VideoOnSubscribesWhereSeenOrSpotlighted)
+{
+    AppData* data = Singleton<AppData>::instance();
+    fake->participants["me"] = ParticipantFacts{false, true, true, 5, "uc-me"};
+    registry.onUserJoined("me", {});
+    registry.onVideoAdded("me", "mycam");
+    VideoContainer* tile = pool.getNormalContainer();
+    VideoContainer* own = pool.getNormalContainer();
+    tile->subscribe(registry.getByDeviceId("a", "cam"));
+    own->subscribe(registry.getByDeviceId("me", "mycam"));
+    const struct {
+        bool seen;
+        QString spotUid, spotSid;
+        bool off;
+        bool asks;
+    } cases[] = {{false, {}, {}, false, false}, {true, {}, {}, false, true}, {true, {}, {}, true, false},
+                 {false, "a", "cam", false, true}, {false, "a", "other", false, false}};
+    for (const auto& c : cases) {
+        fake->calls.clear();
+        tile->setViewVisible(c.seen);
+        own->setViewVisible(c.seen);
+        data->spotlightUserId = c.spotUid;
+        data->spotlightStreamId = c.spotSid;
+        tile->onUserVideoStatusChange("a", "cam", c.off);
+        own->onUserVideoStatusChange("me", "mycam", c.off);
+        EXPECT_EQ(fake->calls, c.asks ? QStringList{"sub a/cam"} : QStringList{}) << c.seen << c.spotSid.toStdString();
+        EXPECT_EQ(tile->isShowingAvatar(), c.off);
+    }
+    tile->chooseStreamType();
+    EXPECT_TRUE(elements.streamTypes.isEmpty());  // spotlighted user
+    data->spotlightUserId.clear();
+    data->spotlightStreamId.clear();
+    tile->chooseStreamType();
+    EXPECT_EQ(elements.streamTypes, (QStringList{"a:1"}));
 }
 
 TEST_F(TileTest, ResetViewEmptiesTheTileButKeepsItsStream)
@@ -594,4 +668,38 @@ TEST(VideoDockArea, PageButtonsShowWithSeveralPagesAndEnableByDirection)
     dock.m_layoutController = nullptr;
     dock.onPageStatusChanged(true, true);
     EXPECT_FALSE(dock.previousPageButton()->isVisible() || dock.nextPageButton()->isVisible());
+}
+
+TEST(VideoDockArea, ShowsTheWindowBackgroundUnderItOrWhite)
+{
+    QTemporaryDir dir;
+    QImage skin(200, 100, QImage::Format_RGB32);
+    skin.fill(QColor(0, 0, 200));
+    const QString path = dir.filePath("skin.png");
+    ASSERT_TRUE(skin.save(path));
+    AppConfig* config = Singleton<AppConfig>::instance();
+    AppData* appData = Singleton<AppData>::instance();
+    const QSize content(appData->contentWidth, appData->contentHeight);
+    appData->contentWidth = 640;
+    appData->contentHeight = 360;
+    config->loadBackgroundImage(path, false);
+
+    QWidget window;
+    window.resize(640, 360);
+    auto* dock = new VideoDockArea(&window);
+    dock->setGeometry(100, 50, 300, 200);
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dock->bkImage().size(), QSize(720, 360));  // 2:1, expanded to cover the content
+    const QColor veiled = dock->grab().toImage().pixelColor(150, 100);
+    EXPECT_GT(veiled.blue(), veiled.red());
+    EXPECT_GT(veiled.red(), 0);  // the white veil over the blue
+    config->loadBackgroundImage(path, true);
+    EXPECT_EQ(dock->grab().toImage().pixelColor(150, 100), QColor(Qt::white));
+    dock->setVerticalMode(true);  // nothing painted in the strip
+    EXPECT_NE(dock->grab().toImage().pixelColor(150, 100), QColor(Qt::white));
+
+    config->loadBackgroundImage(config->backgroundImage(), false);
+    appData->contentWidth = content.width();
+    appData->contentHeight = content.height();
 }
