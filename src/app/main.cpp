@@ -115,8 +115,7 @@ void bindSdk()
 int main(int argc, char** argv)
 {
     // Every media thread would otherwise get a heap arena of its own, each keeping its freed
-    // pages; two arenas cost a meeting of nine 5 MB less. Before any thread starts; a value in
-    // the environment wins.
+    // pages. Before any thread starts; a value in the environment wins.
     if (qEnvironmentVariableIsEmpty("MALLOC_ARENA_MAX")) mallopt(M_ARENA_MAX, 2);
 #ifdef ZUV_HAVE_PREMEETING
     StartupMark::stage("main");
