@@ -58,6 +58,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -113,6 +114,9 @@ void bindSdk()
 
 int main(int argc, char** argv)
 {
+    // Every media thread would otherwise get a heap arena of its own, each keeping its freed
+    // pages. Before any thread starts; a value in the environment wins.
+    if (qEnvironmentVariableIsEmpty("MALLOC_ARENA_MAX")) mallopt(M_ARENA_MAX, 2);
 #ifdef ZUV_HAVE_PREMEETING
     StartupMark::stage("main");
 #endif

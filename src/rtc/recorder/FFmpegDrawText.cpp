@@ -11,12 +11,63 @@ extern "C" {
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 }
+#include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 #include <libyuv.h>
 
 #include <mutex>
 
 namespace zuv::recorder {
+
+namespace {
+
+// The filter library and the thirty it brings (speech, Vulkan, ...) cost every client about
+// 10 MB resident while only a recording with labels uses them: it is opened at the first label.
+struct FilterLibrary {
+#define ZUV_FILTER_CALL(name) decltype(&::name) name = nullptr;
+#define ZUV_FILTER_CALLS(X)                                                                                           \
+    X(avfilter_inout_alloc)                                                                                            \
+    X(avfilter_inout_free)                                                                                             \
+    X(avfilter_graph_alloc)                                                                                            \
+    X(avfilter_graph_free)                                                                                             \
+    X(avfilter_get_by_name)                                                                                            \
+    X(avfilter_graph_create_filter)                                                                                    \
+    X(avfilter_graph_parse_ptr)                                                                                        \
+    X(avfilter_graph_config)                                                                                           \
+    X(avfilter_graph_send_command)                                                                                     \
+    X(av_buffersrc_add_frame_flags)                                                                                    \
+    X(av_buffersink_get_frame)
+    ZUV_FILTER_CALLS(ZUV_FILTER_CALL)
+#undef ZUV_FILTER_CALL
+
+    // Null when the library or one of its calls is missing (logged once).
+    static const FilterLibrary* get()
+    {
+        static const FilterLibrary* loaded = [] () -> const FilterLibrary* {
+            const std::string file = "libavfilter.so." + std::to_string(LIBAVFILTER_VERSION_MAJOR);
+            void* handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+            if (!handle) {
+                ZUV_RTC_LOG(Error, "FFmpegDrawText: cannot open " << file << ": " << ::dlerror());
+                return nullptr;
+            }
+            static FilterLibrary library;
+            bool complete = true;
+#define ZUV_FILTER_CALL(name)                                                                                         \
+    library.name = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name));                                       \
+    if (!library.name) {                                                                                               \
+        ZUV_RTC_LOG(Error, "FFmpegDrawText: " << file << " has no " #name);                                            \
+        complete = false;                                                                                              \
+    }
+            ZUV_FILTER_CALLS(ZUV_FILTER_CALL)
+#undef ZUV_FILTER_CALL
+            return complete ? &library : nullptr;  // the library stays open for the process
+        }();
+        return loaded;
+    }
+#undef ZUV_FILTER_CALLS
+};
+
+}  // namespace
 
 std::string FFmpegDrawText::fontFile()
 {
@@ -88,16 +139,18 @@ bool FFmpegDrawText::init(int width, int height)
         release();
         return false;
     };
-    m_outputs = avfilter_inout_alloc();
-    m_inputs = avfilter_inout_alloc();
-    m_graph = avfilter_graph_alloc();
+    const FilterLibrary* lib = FilterLibrary::get();
+    if (!lib) return fail("no filter library: labels are not drawn");
+    m_outputs = lib->avfilter_inout_alloc();
+    m_inputs = lib->avfilter_inout_alloc();
+    m_graph = lib->avfilter_graph_alloc();
     if (!m_outputs || !m_inputs || !m_graph) return fail("Cannot alloc filter resource");
     char args[256];
     std::snprintf(args, sizeof args, "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d", width, height, AV_PIX_FMT_YUV420P,
                   1, 1);
-    if (avfilter_graph_create_filter(&m_src, avfilter_get_by_name("buffer"), "in", args, nullptr, m_graph) < 0)
+    if (lib->avfilter_graph_create_filter(&m_src, lib->avfilter_get_by_name("buffer"), "in", args, nullptr, m_graph) < 0)
         return fail("Cannot create buffer source");
-    if (avfilter_graph_create_filter(&m_sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr, m_graph) <
+    if (lib->avfilter_graph_create_filter(&m_sink, lib->avfilter_get_by_name("buffersink"), "out", nullptr, nullptr, m_graph) <
         0)
         return fail("Cannot create buffer sink");
     const enum AVPixelFormat fmts[] = {AV_PIX_FMT_YUV420P, AV_PIX_FMT_NONE};
@@ -111,9 +164,9 @@ bool FFmpegDrawText::init(int width, int height)
     m_inputs->filter_ctx = m_sink;
     m_inputs->pad_idx = 0;
     m_inputs->next = nullptr;
-    const int ret = avfilter_graph_parse_ptr(m_graph, description.c_str(), &m_inputs, &m_outputs, nullptr);
+    const int ret = lib->avfilter_graph_parse_ptr(m_graph, description.c_str(), &m_inputs, &m_outputs, nullptr);
     if (ret < 0) return fail("Cannot parse graph config: " + description + ", ret:" + std::to_string(ret));
-    if (avfilter_graph_config(m_graph, nullptr) < 0) return fail("Cannot set graph config");
+    if (lib->avfilter_graph_config(m_graph, nullptr) < 0) return fail("Cannot set graph config");
     m_in = av_frame_alloc();
     m_out = av_frame_alloc();
     if (!m_in || !m_out) return fail("Could not allocate av frames");
@@ -134,7 +187,8 @@ bool FFmpegDrawText::configure(const std::string& options)
         return false;
     }
     char reply[256] = {};
-    if (avfilter_graph_send_command(m_graph, "drawtext", "reinit", options.c_str(), reply, sizeof reply, 0) < 0) {
+    const FilterLibrary* lib = FilterLibrary::get();  // a graph exists, so the library does
+    if (lib->avfilter_graph_send_command(m_graph, "drawtext", "reinit", options.c_str(), reply, sizeof reply, 0) < 0) {
         ZUV_RTC_LOG(Error, "FFmpegDrawText::configure: Cannot configure filter: " << options);
         return false;
     }
@@ -143,9 +197,13 @@ bool FFmpegDrawText::configure(const std::string& options)
 
 void FFmpegDrawText::release()
 {
-    avfilter_inout_free(&m_inputs);
-    avfilter_inout_free(&m_outputs);
-    avfilter_graph_free(&m_graph);
+    // Only what the library made is freed through it, so an unused overlay never opens it.
+    if (m_inputs || m_outputs || m_graph) {
+        const FilterLibrary* lib = FilterLibrary::get();
+        lib->avfilter_inout_free(&m_inputs);
+        lib->avfilter_inout_free(&m_outputs);
+        lib->avfilter_graph_free(&m_graph);
+    }
     m_src = m_sink = nullptr;
     av_frame_free(&m_in);
     av_frame_free(&m_out);
@@ -209,16 +267,17 @@ bool FFmpegDrawText::drawFrame(CompBuffer* frame)
         ZUV_RTC_LOG(Info, "FFmpegDrawText::drawFrame: filter graph not ready!");
         return false;
     }
+    const FilterLibrary* lib = FilterLibrary::get();  // a graph exists, so the library does
     if (av_frame_make_writable(m_in) < 0) return false;
     if (!CopyOrScale(frame->y, frame->stride_y, frame->u, frame->stride_u, frame->v, frame->stride_v, fw, fh,
                      m_in->data[0], m_in->linesize[0], m_in->data[1], m_in->linesize[1], m_in->data[2],
                      m_in->linesize[2], m_in->width, m_in->height))
         return false;
-    if (av_buffersrc_add_frame_flags(m_src, m_in, AV_BUFFERSRC_FLAG_KEEP_REF) < 0) {
+    if (lib->av_buffersrc_add_frame_flags(m_src, m_in, AV_BUFFERSRC_FLAG_KEEP_REF) < 0) {
         ZUV_RTC_LOG(Error, "FFmpegDrawText::drawFrame: Error while feeding the filtergraph");
         return false;
     }
-    if (av_buffersink_get_frame(m_sink, m_out) < 0) {
+    if (lib->av_buffersink_get_frame(m_sink, m_out) < 0) {
         ZUV_RTC_LOG(Error, "FFmpegDrawText::drawFrame: av_buffersink_get_frame error");
         return false;
     }

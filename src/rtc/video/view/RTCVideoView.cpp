@@ -64,6 +64,7 @@ void RTCVideoView::clear()
         m_frameIsNew = false;
     }
     m_image = QImage();
+    m_spare = QImage();
     update();
 }
 
@@ -79,7 +80,11 @@ void RTCVideoView::drawFrame()
     }
     m_converting = true;
     QPointer<RTCVideoView> self(this);
-    VideoRenderManager::shareInstance().convert(frame, [self, frame](QImage image) {
+    // Two images per view take turns: the worker fills the spare while the other is painted,
+    // and they change places on this thread, so a paint never sees a half-written picture.
+    QImage spare = std::move(m_spare);
+    m_spare = QImage();
+    VideoRenderManager::shareInstance().convert(frame, std::move(spare), [self, frame](QImage image) {
         if (!self) return;
         QMetaObject::invokeMethod(
             self.data(),
@@ -88,7 +93,8 @@ void RTCVideoView::drawFrame()
                 self->m_converting = false;
                 // A clear while converting wins: the picture stays empty.
                 if (!self->hasFrame()) return;
-                self->m_image = image;
+                self->m_spare = std::move(self->m_image);
+                self->m_image = std::move(image);
                 self->update();
             },
             Qt::QueuedConnection);

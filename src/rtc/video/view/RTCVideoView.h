@@ -66,7 +66,8 @@ private:
 
     QSize m_drawableSize;
     bool m_converting = false;  // a frame is with the conversion pool: further draws are skipped
-    QImage m_image;
+    QImage m_image;  // the picture painted; never written while it is
+    QImage m_spare;  // the picture painted before, filled by the next conversion
     bool m_mirrored = false;
     bool m_paintedOnce = false;
 };

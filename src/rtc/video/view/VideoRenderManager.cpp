@@ -11,11 +11,14 @@ VideoRenderManager& VideoRenderManager::shareInstance()
     return *instance;
 }
 
-QImage VideoRenderManager::toImage(const media::VideoFrame& frame)
+QImage VideoRenderManager::toImage(const media::VideoFrame& frame, QImage reuse)
 {
     if (!frame.buffer || frame.width() <= 0 || frame.height() <= 0) return {};
     const media::I420Buffer& b = *frame.buffer;
-    QImage image(b.width(), b.height(), QImage::Format_RGB32);
+    // A shared image is copied by bits() below, so a picture someone still holds is never written.
+    QImage image = reuse.size() == QSize(b.width(), b.height()) && reuse.format() == QImage::Format_RGB32
+                       ? std::move(reuse)
+                       : QImage(b.width(), b.height(), QImage::Format_RGB32);
     if (image.isNull()) return {};
     // libyuv's ARGB is B G R A in memory, which is QImage's RGB32 on little-endian machines.
     libyuv::I420ToARGB(b.dataY(), b.strideY(), b.dataU(), b.strideU(), b.dataV(), b.strideV(), image.bits(),
@@ -23,9 +26,11 @@ QImage VideoRenderManager::toImage(const media::VideoFrame& frame)
     return image;
 }
 
-void VideoRenderManager::convert(media::VideoFrame frame, std::function<void(QImage)> done)
+void VideoRenderManager::convert(media::VideoFrame frame, QImage reuse, std::function<void(QImage)> done)
 {
-    m_queue.post([frame = std::move(frame), done = std::move(done)] { done(toImage(frame)); });
+    m_queue.post([frame = std::move(frame), reuse = std::move(reuse), done = std::move(done)]() mutable {
+        done(toImage(frame, std::move(reuse)));
+    });
 }
 
 }  // namespace zuv::rtc

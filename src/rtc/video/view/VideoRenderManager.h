@@ -16,8 +16,10 @@ public:
     static VideoRenderManager& shareInstance();
 
     // Converts on the worker; done runs there too, with a null image for a frame without pixels.
-    void convert(media::VideoFrame frame, std::function<void(QImage)> done);
-    static QImage toImage(const media::VideoFrame& frame);
+    // The pixels go into `reuse` when it has the frame's size and is shared with no one, else
+    // into a new image.
+    void convert(media::VideoFrame frame, QImage reuse, std::function<void(QImage)> done);
+    static QImage toImage(const media::VideoFrame& frame, QImage reuse = {});
 
 private:
     VideoRenderManager() = default;

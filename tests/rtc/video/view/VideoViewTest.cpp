@@ -7,6 +7,7 @@
 #include <QWindow>
 #include <cstring>
 #include <fstream>
+#include <thread>
 
 #include "../VideoTestSupport.h"
 #include "rtc/video/view/RTCVideoView.h"
@@ -156,6 +157,84 @@ TEST(VideoView, TwoViewsShareOneConversionPoolAndTheScreenShowsThePicture)
         QRgb px = shot.pixel(shot.width() / 2, shot.height() / 2);
         return qRed(px) > 200 && qGreen(px) < 60 && qBlue(px) < 60;
     })) << "the view on screen shows the frame's colour";
+}
+
+TEST(VideoRenderManager, FillsAnUnsharedImageOfTheFramesSizeAndNeverOneSomeoneHolds)
+{
+    struct Case {
+        const char* name;
+        QSize reuseSize;
+        bool held;
+        bool sameMemory;
+    };
+    const Case cases[] = {
+        {"unshared, same size", {64, 36}, false, true},
+        {"held by someone", {64, 36}, true, false},
+        {"other size", {32, 18}, false, false},
+        {"none", {}, false, false},
+    };
+    for (const Case& c : cases) {
+        QImage reuse;
+        if (c.reuseSize.isValid()) {
+            reuse = QImage(c.reuseSize, QImage::Format_RGB32);
+            reuse.fill(Qt::blue);
+        }
+        const QImage holder = c.held ? reuse : QImage();
+        const uchar* memory = reuse.constBits();
+        const QImage out = VideoRenderManager::toImage(kRedFrame(64, 36), std::move(reuse));
+        ASSERT_EQ(out.size(), QSize(64, 36)) << c.name;
+        EXPECT_EQ(out.constBits() == memory, c.sameMemory) << c.name;
+        for (const QPoint p : {QPoint(0, 0), QPoint(63, 35), QPoint(31, 17)}) {
+            const QRgb px = out.pixel(p);
+            EXPECT_TRUE(qRed(px) > 200 && qBlue(px) < 60) << c.name << " whole picture written";
+        }
+        if (c.held) {
+            EXPECT_EQ(holder.pixel(10, 10), QColor(Qt::blue).rgb()) << "a held picture is left alone";
+        }
+    }
+}
+
+TEST(VideoView, EveryPaintShowsOneWholeFrameWhileFramesOfChangingSizeStream)
+{
+    RTCVideoView view;
+    view.resize(320, 180);
+    view.show();
+    std::atomic<bool> stop{false};
+    // Red and blue frames in two sizes of one shape, so each fills the view; large ones, so a
+    // conversion takes long enough to meet a paint.
+    std::thread feeder([&] {
+        for (int i = 0; !stop; ++i) {
+            const QSize size = (i / 3) % 2 ? QSize(1920, 1080) : QSize(1280, 720);
+            view.renderFrame(i % 2 ? kRedFrame(size.width(), size.height())
+                                   : solid(size.width(), size.height(), 41, 240, 110));
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+    });
+    int red = 0, blue = 0, torn = 0;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 2500) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        const QImage shot = view.grab().toImage();
+        if (view.currentImage().isNull()) continue;
+        auto isRed = [](QRgb px) { return qRed(px) > 200 && qBlue(px) < 60; };
+        auto isBlue = [](QRgb px) { return qBlue(px) > 200 && qRed(px) < 60; };
+        int reds = 0, blues = 0;
+        for (int y = 2; y < shot.height(); y += 8) {
+            const QRgb px = shot.pixel(shot.width() / 2, y);
+            reds += isRed(px);
+            blues += isBlue(px);
+        }
+        if (reds && blues) ++torn;
+        else if (reds) ++red;
+        else if (blues) ++blue;
+    }
+    stop = true;
+    feeder.join();
+    EXPECT_EQ(torn, 0) << "a paint showed two frames at once";
+    EXPECT_GT(red, 0);
+    EXPECT_GT(blue, 0);
+    EXPECT_FALSE(view.currentImage().isNull());
 }
 
 int main(int argc, char** argv)

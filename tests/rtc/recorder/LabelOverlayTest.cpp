@@ -1,0 +1,54 @@
+#include "FFmpegDrawText.h"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <libavfilter/version.h>
+
+#include <string>
+#include <vector>
+
+using namespace zuv::recorder;
+
+namespace {
+
+bool filterLibraryLoaded()
+{
+    const std::string file = "libavfilter.so." + std::to_string(LIBAVFILTER_VERSION_MAJOR);
+    void* handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle) ::dlclose(handle);  // drops only the reference just taken
+    return handle != nullptr;
+}
+
+}  // namespace
+
+// This program links the recorder but not the filter library, as the client does.
+TEST(LabelOverlay, TheFilterLibraryIsOpenedByTheFirstLabelDrawnNotBefore)
+{
+    EXPECT_FALSE(filterLibraryLoaded()) << "loaded with the program";
+    {
+        FFmpegDrawText unused;
+        unused.setEnabled(true);
+        unused.addText("text=A:x=1:y=1");
+    }
+    EXPECT_FALSE(filterLibraryLoaded()) << "an overlay that drew nothing opened it";
+
+    const int w = 160, h = 48;
+    std::vector<std::uint8_t> y(w * h, 0), u(w * h / 4, 128), v(w * h / 4, 128);
+    CompBuffer buffer;
+    buffer.width = w;
+    buffer.height = h;
+    buffer.stride_y = w;
+    buffer.stride_u = buffer.stride_v = w / 2;
+    buffer.y = y.data();
+    buffer.u = u.data();
+    buffer.v = v.data();
+    FFmpegDrawText text;
+    text.setEnabled(true);
+    text.addText("text=A:x=1:y=1");
+    ASSERT_TRUE(text.drawFrame(&buffer));
+    EXPECT_TRUE(filterLibraryLoaded());
+    int bright = 0;
+    for (std::uint8_t p : y) bright += p > 100;
+    EXPECT_GT(bright, 20) << "the label is drawn";
+}
