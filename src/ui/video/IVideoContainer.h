@@ -6,6 +6,13 @@
 #include <QString>
 #include <QWidget>
 
+// What stands for a native window id: the widgets here are no native windows (one would change
+// their stacking over the other widgets), so a render element's host is known by its address.
+inline quint64 renderHandle(const QWidget* widget)
+{
+    return quint64(quintptr(widget));
+}
+
 class IVideoContainer : public QWidget {
     Q_OBJECT
 public:

@@ -127,6 +127,8 @@ public:
     QPushButton* projectorButton() const { return m_btnProjector; }
     QLabel* avatar() const { return m_iconAvatar; }
     QWidget* videoPane() const { return m_widgetVideo; }
+    // The handle of the video pane the render element is bound to.
+    quint64 getRendView() const { return renderHandle(m_widgetVideo); }
     ZUVSDK::IVideoRenderElement* element() const { return m_render; }
 
 signals:

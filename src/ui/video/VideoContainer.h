@@ -114,7 +114,10 @@ public:
     bool isInvitePlaceholder() const { return m_bIsInvite; }
     ZUVMovieButton* inviteButton() const { return m_btnInviteStatus; }
 
-    quint64 viewId() const { return quint64(quintptr(this)); }
+    // The video pane's handle: the render element is bound to the tile itself and fills it, so the
+    // registry, the pool and the element all know the tile by this one handle.
+    quint64 getRendView() const { return renderHandle(this); }
+    quint64 viewId() const { return getRendView(); }
     ZUVSDK::IVideoRenderElement* element() const { return m_element; }
     VideoLabelView* label() const { return m_label; }
     AvatarLabel* avatar() const { return m_avatar; }

@@ -83,7 +83,8 @@ public:
 // A render element as the RTC adapter's: a widget; records what the tile tells it.
 class FakeElement : public QWidget, public ZUVSDK::INormalVideoRenderElement {
 public:
-    explicit FakeElement(QWidget* host) : QWidget(host) {}
+    explicit FakeElement(QWidget* host) : QWidget(host), host(host) {}
+    QWidget* const host;  // the widget it was made for
     ZUVSDK::VideoRenderElementType getType() override { return 3; }
     const wchar_t* getCurrentRenderUserId() override { return uid.c_str(); }
     const wchar_t* getCurrentRenderStreamId() override { return did.c_str(); }

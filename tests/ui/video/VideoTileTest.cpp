@@ -132,6 +132,28 @@ TEST_F(TileTest, TileFollowsTheRecordAndGivesItBack)
     EXPECT_EQ(pool.totalCount(), 1);
 }
 
+// The render view is one handle: the registry's record and the element know the tile by it, and a
+// share tile's is its video pane's, the widget its element was made for.
+TEST_F(TileTest, TheRenderViewIsTheHandleTheRecordAndTheElementKnow)
+{
+    VideoContainer* tile = pool.getNormalContainer();
+    const UserVideoPtr record = registry.getByDeviceId("a", "cam");
+    tile->subscribe(record);
+    auto* element = dynamic_cast<FakeElement*>(tile->element());
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(renderHandle(element->host), tile->getRendView());
+    EXPECT_EQ(record->m_views.keys(), QList<quint64>{tile->getRendView()});
+    tile->detachVideo();
+    EXPECT_TRUE(record->m_views.isEmpty());
+
+    ShareContainer share(2, &host);
+    auto* shareElement = dynamic_cast<FakeElement*>(share.element());
+    ASSERT_NE(shareElement, nullptr);
+    EXPECT_EQ(shareElement->host, share.videoPane());
+    EXPECT_EQ(renderHandle(shareElement->host), share.getRendView());
+    EXPECT_NE(share.getRendView(), renderHandle(&share));
+}
+
 TEST_F(TileTest, AShareShownAsATileReadsPausedOnlyWhilePaused)
 {
     registry.onShareStatusChanged(4, "a", "screen");
