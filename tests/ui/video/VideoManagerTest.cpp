@@ -730,6 +730,67 @@ TEST_F(VideoManagerTest, AMeetingShowsEveryoneAndAClassOnlyTheStage)
     EXPECT_EQ(shownIds(d.m_pVideoDockArea), (QStringList{"host"}));
 }
 
+// The gallery's order, read across the grid: the viewed share first, then the host, the local user
+// and the others by their sort keys (someone who joined before the local user's key goes ahead of
+// it), invited users last; a new host moves to the front. The tiles' own keys rise along the page.
+TEST_F(VideoManagerTest, TheGalleryIsOrderedByTheSortKeys)
+{
+    TileFacts savedFacts = TileFacts::current();
+    QStringList hosts;
+    TileFacts::current().isUserHost = [&hosts](const QString& uid) { return hosts.contains(uid); };
+    const std::pair<const char*, qint64> joins[] = {{"alice", 3000}, {"bob", 2000}, {"carol", 1200}, {"dave", 900}};
+    videoBackend->participants["me"].joinTime = 5000;  // the local user's key is the meeting's less 15
+    for (const auto& [uid, at] : joins) {
+        videoBackend->participants[uid] = ParticipantFacts{};
+        videoBackend->participants[uid].joinTime = at;
+    }
+    for (const char* uid : {"alice", "me", "bob", "carol", "dave"}) addCamera(uid, "0");
+    manager->onUserInvited("4711", "Guest", "");
+    meeting.sharer = "SCREEN_CAST_alice";
+    registry()->onShareStatusChanged(4, "SCREEN_CAST_alice", "screen-1");
+    registry()->showShareVideoInGallery(true);
+    emit hub.SgnMaxMemberPerPageChanged(9);
+
+    const struct {
+        const char* step;
+        std::function<void()> act;
+        QStringList order;
+    } rows[] = {
+        {"joined", [] {}, {"SCREEN_CAST_alice", "dave", "me", "carol", "bob", "alice", "4711"}},
+        {"bob hosts",
+         [&] {
+             videoBackend->participants["bob"].host = true;
+             hosts = QStringList{"bob"};
+             manager->onUserRoleChanged("bob");
+         },
+         {"SCREEN_CAST_alice", "bob", "dave", "me", "carol", "alice", "4711"}},
+        {"share ends",
+         [&] {
+             meeting.sharer.clear();
+             registry()->onShareStatusChanged(5, "SCREEN_CAST_alice", "screen-1");
+         },
+         {"bob", "dave", "me", "carol", "alice", "4711"}},
+    };
+    for (const auto& row : rows) {
+        row.act();
+        manager->onReLayoutUserVideo();
+        QList<VideoContainer*> tiles = d.m_pVideoDockArea->shownTiles();
+        std::sort(tiles.begin(), tiles.end(), [](VideoContainer* a, VideoContainer* b) {
+            return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
+        });
+        QStringList order;
+        QList<qint64> keys;
+        for (VideoContainer* tile : tiles) {
+            order << tile->userId();
+            keys << tile->joinTime();
+        }
+        EXPECT_EQ(order, row.order) << row.step;
+        EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end())) << row.step;
+        EXPECT_EQ(keys.value(0) == 0, order.value(0).startsWith("SCREEN_CAST_")) << row.step;
+    }
+    TileFacts::current() = savedFacts;
+}
+
 // A re-layout keeps the tiles that still show their video, gives back what the page no longer
 // needs, drops tiles destroyed elsewhere, and a begin position past the end moves to the last page.
 TEST_F(VideoManagerTest, TheReLayoutReusesTilesAndFollowsTheRegistry)
