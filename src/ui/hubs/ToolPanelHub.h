@@ -145,4 +145,11 @@ public:
     // offered only from the bottom bar.
     virtual QWidget* panelWidget() { return nullptr; }
     virtual void setOtherToolsVisible(bool visible) { (void)visible; }
+    // The tools of the room the meeting window is in now (a breakout room or the main room).
+    virtual void initWidgets() {}
+    // Closes every tool window.
+    virtual void clearToolWidgets() {}
+    virtual void onMeetingEnded() {}
+    virtual void onMeetingModeChanged(int mode) { (void)mode; }
+    virtual void onRecvShareStatusChanged(int status) { (void)status; }
 };

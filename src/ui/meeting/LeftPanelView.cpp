@@ -28,6 +28,7 @@
 #include "dialogs/CustomMessageDialog.h"
 #include "hubs/QUIService.h"
 #include "hubs/RecordService.h"
+#include "hubs/ToolPanelHub.h"
 #include "util/Singleton.h"
 #include "util/Utils.h"
 
@@ -141,6 +142,7 @@ void LeftPanelView::onMeetingStarted()
 
 void LeftPanelView::onMeetingReconnected()
 {
+    if (ToolPanelHub* panel = ToolPanelHub::getInstance()) panel->clearToolWidgets();
     if (m_video) m_video->resetGalleryVideoLayout();
     if (m_video) m_video->onMeetingReconnected();
     if (m_toolbar) m_toolbar->onMeetingReconnected();
@@ -155,7 +157,11 @@ void LeftPanelView::hideMeetingViews()
 
 void LeftPanelView::handleMeetingLeave()
 {
+    // A request of the host still open ends unanswered.
+    for (QWidget* dialog : {m_pAudioRequestDlg.data(), m_pVideoRequestDlg.data()})
+        if (dialog) dialog->close();
     closeAllWebWindow();
+    if (ToolPanelHub* panel = ToolPanelHub::getInstance()) panel->onMeetingEnded();
     if (m_share) m_share->onMeetingEnded();
     if (m_video) m_video->onMeetingEnded();
     hideMeetingViews();
@@ -163,33 +169,21 @@ void LeftPanelView::handleMeetingLeave()
     if (m_video) m_video->resetGalleryVideoLayout();
 }
 
-namespace {
-
-// The tool panel is the tool host's widget; its operations are reached by name when it has them.
-void callIfPresent(QWidget* widget, const char* method)
-{
-    if (!widget) return;
-    const QByteArray signature = QByteArray(method) + "()";
-    if (widget->metaObject()->indexOfMethod(signature.constData()) >= 0)
-        QMetaObject::invokeMethod(widget, method, Qt::DirectConnection);
-}
-
-}  // namespace
-
 void LeftPanelView::closeAllPluginWidgets()
 {
-    callIfPresent(m_d.m_pMoreToolPanel, "clearToolWidgets");
+    if (ToolPanelHub* panel = ToolPanelHub::getInstance()) panel->clearToolWidgets();
 }
 
 void LeftPanelView::onBreakroomStatusChanged()
 {
     if (auto* bar = dynamic_cast<IBottomBar*>(m_d.m_pBottomBar.data())) bar->onBreakroomStatusChanged();
-    callIfPresent(m_d.m_pMoreToolPanel, "initWidgets");
+    if (ToolPanelHub* panel = ToolPanelHub::getInstance()) panel->initWidgets();
 }
 
 void LeftPanelView::reInit()
 {
     if (m_video) m_video->reInit();
+    if (ToolPanelHub* panel = ToolPanelHub::getInstance()) panel->clearToolWidgets();
     Singleton<UserVideoManager>::instance()->uninit();
     if (m_video) m_video->resetGalleryVideoLayout();
 }
@@ -417,6 +411,7 @@ void LeftPanelView::onMeetingModeChanged(int mode)
     if (m_video) m_video->onMeetingModeChanged(mode);
     if (m_toolbar) m_toolbar->onMeetingModeChanged(mode);
     m_services->putDownMyHand();
+    if (ToolPanelHub* panel = ToolPanelHub::getInstance()) panel->onMeetingModeChanged(mode);
     // The page windows belong to a class.
     setAllWebWindowVisible(mode == 2);
 }
@@ -468,6 +463,7 @@ void LeftPanelView::handleUserShareStatusChanged(int status, const QString& user
         m_toolbar->raiseToolbar();
         m_toolbar->onShareStatusChanged(status);
     }
+    if (ToolPanelHub* panel = ToolPanelHub::getInstance()) panel->onRecvShareStatusChanged(status);
 }
 
 void LeftPanelView::onActiveVideoUserChanged(const wchar_t* userId)

@@ -75,23 +75,43 @@ public:
     Extra* x;
 };
 
+class UiHub : public QUIService {
+public:
+    void notifyPCAudioConnected() override {}
+};
+
 class MeetingPromptsTest : public testing::Test {
 protected:
     void SetUp() override
     {
         Singleton<AppData>::instance()->meetingLeft = false;
-        window = new MeetingMainWindow(std::make_unique<PromptServices>(&st, &extra));
-        window->show();
-        window->onSlotMeetingStatusChanged(3, {}, 0);
-        st.toasts.clear();
+        makeWindow(true);
     }
     void TearDown() override
     {
         delete window;
+        if (QUIService::getInstance() == &hub) QUIService::setInstance(nullptr);
         QTest::qWait(20);
+    }
+    // `started`: shown and in the meeting.
+    void makeWindow(bool started)
+    {
+        window = new MeetingMainWindow(std::make_unique<PromptServices>(&st, &extra));
+        if (!started) return;
+        window->show();
+        window->onSlotMeetingStatusChanged(3, {}, 0);
+        st.toasts.clear();
+    }
+    // The window connects to the UI hub as it is built: it is built again once the hub is there.
+    void rebuildWithUiHub(bool started)
+    {
+        QUIService::setInstance(&hub);
+        delete window;
+        makeWindow(started);
     }
     FakeMeetingServices::State st;
     PromptServices::Extra extra;
+    UiHub hub;
     MeetingMainWindow* window = nullptr;
 };
 
@@ -193,11 +213,6 @@ TEST_F(MeetingPromptsTest, RewardToastsOnlyInTeachingMode)
 
 namespace {
 
-class UiHub : public QUIService {
-public:
-    void notifyPCAudioConnected() override {}
-};
-
 // Answers the next modal rename box with a name.
 void answerRename(const QString& name)
 {
@@ -232,10 +247,7 @@ TEST_F(MeetingPromptsTest, RenameTrimsAndRefusesBlankNames)
 
 TEST_F(MeetingPromptsTest, SideDialogsOpenFromTheBarsOnce)
 {
-    UiHub hub;
-    QUIService::setInstance(&hub);
-    delete window;  // rebuilt now that the hub exists
-    window = new MeetingMainWindow(std::make_unique<PromptServices>(&st, &extra));
+    rebuildWithUiHub(false);
     emit hub.inviteBtnClicked();
     emit hub.inviteBtnClicked();
     const auto invitations = window->findChildren<MeetingInvitationDialog*>();
@@ -249,7 +261,6 @@ TEST_F(MeetingPromptsTest, SideDialogsOpenFromTheBarsOnce)
     emit hub.settingBtnClicked(1);
     emit hub.settingBtnClicked(2);
     const auto settings = window->findChildren<SettingsDialog*>();
-    QUIService::setInstance(nullptr);
     ASSERT_EQ(settings.size(), 1);
     EXPECT_TRUE(settings[0]->isVisible());
 }
@@ -375,13 +386,7 @@ TEST_F(MeetingPromptsTest, AMinimisedClassPausesItsLiveStreamUnlessItShares)
 
 TEST_F(MeetingPromptsTest, RenamesAndTheMeetingTimeSwitchFromTheUiHub)
 {
-    UiHub hub;
-    QUIService::setInstance(&hub);
-    delete window;  // rebuilt now that the hub exists
-    window = new MeetingMainWindow(std::make_unique<PromptServices>(&st, &extra));
-    window->show();
-    window->onSlotMeetingStatusChanged(3, {}, 0);
-    st.toasts.clear();
+    rebuildWithUiHub(true);
     emit hub.SgnModifyNickName("ann", "  Ann B ");
     emit hub.SgnModifyNickName("ann", "   ");
     EXPECT_EQ(st.renames, QStringList{"ann=Ann B"});
@@ -392,17 +397,11 @@ TEST_F(MeetingPromptsTest, RenamesAndTheMeetingTimeSwitchFromTheUiHub)
     EXPECT_TRUE(time->isHidden());
     emit hub.meetingDurationShownBtnClicked(true);
     EXPECT_FALSE(time->isHidden());
-    QUIService::setInstance(nullptr);
 }
 
 TEST_F(MeetingPromptsTest, TheDetailsPopUpOpensFromTheUiHubAndTheTitleBarMayRefuseAClose)
 {
-    UiHub hub;
-    QUIService::setInstance(&hub);
-    delete window;  // rebuilt now that the hub exists
-    window = new MeetingMainWindow(std::make_unique<PromptServices>(&st, &extra));
-    window->show();
-    window->onSlotMeetingStatusChanged(3, {}, 0);
+    rebuildWithUiHub(true);
     emit hub.SgnShowMeetingDetails(window->mapToGlobal(QPoint(40, 40)), 20, int(Qt::AlignBottom));
     EXPECT_FALSE(window->titleBar()->detailsView());  // queued
     EXPECT_TRUE(QTest::qWaitFor([&] {
@@ -414,7 +413,6 @@ TEST_F(MeetingPromptsTest, TheDetailsPopUpOpensFromTheUiHubAndTheTitleBarMayRefu
     EXPECT_FALSE(window->close());
     EXPECT_TRUE(window->isVisible());
     QObject::disconnect(veto);
-    QUIService::setInstance(nullptr);
 }
 
 namespace {
@@ -444,10 +442,7 @@ void answerBox(BoxSeen* seen, bool confirm, bool flipCheck = false, int tries = 
 
 TEST_F(MeetingPromptsTest, MuteAllAndUnmuteAllAreConfirmedFirst)
 {
-    UiHub hub;
-    QUIService::setInstance(&hub);
-    delete window;
-    window = new MeetingMainWindow(std::make_unique<PromptServices>(&st, &extra));
+    rebuildWithUiHub(false);
     const struct {
         bool mute, confirm, flip;
         bool startsChecked;
@@ -470,7 +465,6 @@ TEST_F(MeetingPromptsTest, MuteAllAndUnmuteAllAreConfirmedFirst)
                                     : "All and newly added users will be unmute");
         EXPECT_EQ(extra.mutes, r.calls) << r.mute << r.confirm << r.flip;
     }
-    QUIService::setInstance(nullptr);
 }
 
 TEST_F(MeetingPromptsTest, VirtualBackgroundFailuresTurnTheEffectOffAndSayWhy)
@@ -549,12 +543,7 @@ struct PaintCounter : QObject {
 
 TEST_F(MeetingPromptsTest, AnAllWhiteSkinGivesAClassTheDefaultBackgroundAndTheBarsRepaint)
 {
-    UiHub hub;
-    QUIService::setInstance(&hub);
-    delete window;
-    window = new MeetingMainWindow(std::make_unique<PromptServices>(&st, &extra));
-    window->show();
-    window->onSlotMeetingStatusChanged(3, {}, 0);
+    rebuildWithUiHub(true);
     AppConfig* config = Singleton<AppConfig>::instance();
     const QString skin = config->backgroundImage();
     QSignalSpy skins(&hub, &QUIService::SgnSkinImageChanged);
@@ -579,5 +568,4 @@ TEST_F(MeetingPromptsTest, AnAllWhiteSkinGivesAClassTheDefaultBackgroundAndTheBa
     emit hub.SgnTransparenceChanged(true);
     QTest::qWait(50);
     EXPECT_GT(counter.paints, 0);
-    QUIService::setInstance(nullptr);
 }

@@ -31,6 +31,7 @@
 #include "RosterRegistry.h"
 #include "hubs/RecordService.h"
 #include "hubs/StudentInfo.h"
+#include "hubs/ToolPanelHub.h"
 #include "WebBridge.h"
 #include "VideoLabelView.h"
 #include "dialogs/CustomMessageBox.h"
@@ -811,6 +812,68 @@ TEST_F(MeetingWindowTest, TheHostsRequestsToOpenOurMicrophoneAndCamera)
     st.onStage = false;
     panel->on_slot_requestVideoEnabled();  // the audience is never asked
     EXPECT_EQ(st.devices.size(), 1);
+}
+
+// Leaving ends a request of the host that is still open, unanswered.
+TEST_F(MeetingWindowTest, LeavingClosesTheHostsOpenRequest)
+{
+    start();
+    LeftPanelView* panel = window->leftPanel();
+    st.onStage = true;
+    QTimer::singleShot(0, [panel] {
+        if (panel->videoRequestDialog()) panel->handleMeetingLeave();
+    });
+    // Had the leave left it open, it would be accepted here, so the test fails instead of waiting.
+    QTimer::singleShot(3000, [panel] {
+        if (QWidget* box = panel->videoRequestDialog()) box->findChild<QPushButton*>("btnConfirm")->click();
+    });
+    panel->on_slot_requestVideoEnabled();
+    EXPECT_TRUE(st.devices.isEmpty());
+    EXPECT_EQ(panel->videoRequestDialog(), nullptr);
+}
+
+namespace {
+
+// The tool host's panel as the meeting window reaches it: what it was told, in order.
+struct ToldToolPanel : ToolPanelHub {
+    QStringList told;
+    ToolWidget* find(const QString&, const QString&) const override { return nullptr; }
+    QWidget* getCloudDiskWidget() override { return nullptr; }
+    void initWidgets() override { told << "init"; }
+    void clearToolWidgets() override { told << "clear"; }
+    void onMeetingEnded() override { told << "ended"; }
+    void onMeetingModeChanged(int mode) override { told << QString("mode %1").arg(mode); }
+    void onRecvShareStatusChanged(int status) override { told << QString("share %1").arg(status); }
+};
+
+}  // namespace
+
+TEST_F(MeetingWindowTest, TheToolPanelHearsTheMeetingsLife)
+{
+    start();
+    LeftPanelView* panel = window->leftPanel();
+    ToldToolPanel tools;
+    ToolPanelHub::setInstance(&tools);
+    const struct {
+        const char* step;
+        std::function<void()> act;
+        QStringList told;
+    } rows[] = {
+        {"remote share", [&] { panel->handleUserShareStatusChanged(4, "ann"); }, {"share 4"}},
+        {"its end", [&] { panel->handleUserShareStatusChanged(5, "ann"); }, {"share 5"}},
+        {"class", [&] { panel->onMeetingModeChanged(2); }, {"mode 2"}},
+        {"reconnected", [&] { panel->onMeetingReconnected(); }, {"clear"}},
+        {"rejoin", [&] { panel->reInit(); }, {"clear"}},
+        {"out of a room", [&] { panel->closeAllPluginWidgets(); }, {"clear"}},
+        {"into a room", [&] { panel->onBreakroomStatusChanged(); }, {"init"}},
+        {"leave", [&] { panel->handleMeetingLeave(); }, {"ended"}},
+    };
+    for (const auto& row : rows) {
+        tools.told.clear();
+        row.act();
+        EXPECT_EQ(tools.told, row.told) << row.step;
+    }
+    ToolPanelHub::setInstance(nullptr);
 }
 
 TEST_F(MeetingWindowTest, MovedToTheAudienceTheOpenRequestGoesAndOneHintSaysSo)
