@@ -93,6 +93,8 @@ public:
     int liveStreamStatus = 0;
     int customizedShareState = 0;
     bool meetingLeft = false;
+    // The leave usage event goes out once per process run.
+    bool leaveEventSent = false;
     // Set by uninitialize, cleared by reset: notices are dropped in between.
     bool uninitialized = false;
     int startType = 0;

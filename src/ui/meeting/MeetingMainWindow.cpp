@@ -408,8 +408,16 @@ bool MeetingMainWindow::checkIfLeaveMeeting()
         return false;
     }
     if (m_bMeetingFinished) return true;
+    log(3, "[MeetingMainWindow::checkIfLeaveMeeting]: in.");
     const int valid = m_services->validParticipantCount();
-    const int hosts = m_services->hostCount();
+    int hosts = m_services->hostCount();
+    // The only host of a live meeting is asked first whether the live stream stops.
+    if (m_services->isMeHost() && m_services->isInLiving() && valid >= 2 &&
+        m_services->shouldStopLiveBeforeSetHost() && hosts == 1) {
+        log(2, "[checkIfLeaveMeeting]:popup dialog[stop live].");
+        if (m_services->askStopLive(Singleton<AppData>::instance()->mainWindow())) m_services->stopLive();
+    }
+    hosts = m_services->hostCount();
     int cmd = 0;
     bool confirmed = false;
     if (valid < 2) {
@@ -426,10 +434,35 @@ bool MeetingMainWindow::checkIfLeaveMeeting()
     return true;
 }
 
+void MeetingMainWindow::showExitOptionDlg()
+{
+    if (!m_pExitOptionDlg) {
+        m_pExitOptionDlg = new ExitOptionDlg(this);
+        connect(m_pExitOptionDlg, &ExitOptionDlg::closed, this, [] {
+            if (QUIService* ui = QUIService::getInstance()) emit ui->SgnExitOptionDlgClosed();
+        });
+    }
+    // It stays while another application is active.
+    m_pExitOptionDlg->setCloseWhenNoActive(false);
+    const QRect g = geometry();
+    const QPoint at((g.left() + g.right()) / 2 - m_pExitOptionDlg->width() / 2,
+                    (g.top() + g.bottom()) / 2 - m_pExitOptionDlg->height() / 2);
+    m_pExitOptionDlg->show();
+    m_pExitOptionDlg->move(at);
+}
+
 void MeetingMainWindow::leaveMeeting(int cmd, const QString& reason)
 {
     log(3, "leaveMeeting");
-    Singleton<AppData>::instance()->meetingLeft = true;
+    AppData* appData = Singleton<AppData>::instance();
+    if (!appData->leaveEventSent && m_bMeetingStarted) {
+        if (cmd == 1)
+            m_services->addUsageEvent(QStringLiteral("com_meeting_finish_meeting"), QStringLiteral("reason"), {});
+        else
+            m_services->addUsageEvent(QStringLiteral("com_meeting_leave_meeting"), QStringLiteral("reason"), reason);
+        appData->leaveEventSent = true;
+    }
+    appData->meetingLeft = true;
     QString name, folder;
     if (m_services->takeLocalRecord(name, folder)) {
         const QStringList args =

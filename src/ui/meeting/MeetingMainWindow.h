@@ -5,6 +5,7 @@
 // ordinary leave goes through leaveMeeting, which starts the transcoder once the recorder has
 // stopped when a local recording was made.
 
+#include "dialogs/ExitOptionDlg.h"
 #include <QPointer>
 #include <QSharedPointer>
 #include <memory>
@@ -30,6 +31,10 @@ public:
     ~MeetingMainWindow() override;
 
     bool checkIfLeaveMeeting();
+    // The breakout room's choice between leaving the meeting and going back to the main room,
+    // centred on the window; one at a time.
+    void showExitOptionDlg();
+    QWidget* exitOptionDialog() const { return m_pExitOptionDlg; }
     void leaveMeeting(int cmd, const QString& reason);
     void forceQuit();
     void resizeWidget();
@@ -156,6 +161,7 @@ private:
     QPointer<QWidget> m_pLiveSettingDialog;
     // Offered to the meeting's creator while someone else hosts.
     QPointer<QWidget> m_pReclaimDialog;
+    QPointer<ExitOptionDlg> m_pExitOptionDlg;
     // Ticks only while we host a running live stream.
     QTimer* m_pLiveTimer = nullptr;
 

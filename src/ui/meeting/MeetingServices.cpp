@@ -14,6 +14,7 @@
 #include "ConferenceManager.h"
 #include "dialogs/CustomMessageBox.h"
 #include "dialogs/CustomMessageDialog.h"
+#include "BreakoutCoordinator.h"
 #include "LiveSettingDialog.h"
 #include "LocalRecordService.h"
 #include "MeetingBreakoutFlow.h"
@@ -21,6 +22,7 @@
 #include "RosterRegistry.h"
 #include "hubs/RosterService.h"
 #include "AppData.h"
+#include "analytics/SensorsDataInMeeting.h"
 #include "hubs/BreakoutHelper.h"
 #include "hubs/QUIService.h"
 #include "hubs/RecordService.h"
@@ -67,8 +69,11 @@ public:
         BreakoutHelper* b = BreakoutHelper::getInstance();
         return b && b->isInBreakoutRoom();
     }
-    bool canGoBackToMain() override { return false; }
-    void showExitOptions(QWidget*) override {}
+    bool canGoBackToMain() override { return BreakoutCoordinator::instance()->goMain.load(); }
+    void showExitOptions(QWidget* window) override
+    {
+        if (auto* main = qobject_cast<MeetingMainWindow*>(window)) main->showExitOptionDlg();
+    }
 
     void showToast(int kind, const QString& text) override
     {
@@ -320,6 +325,29 @@ void MeetingServices::startLive()
 void MeetingServices::stopLive()
 {
     ConferenceManager::getInstance()->stopLive();
+}
+
+bool MeetingServices::isInLiving()
+{
+    return ConferenceManager::getInstance()->isInLiving();
+}
+
+bool MeetingServices::shouldStopLiveBeforeSetHost()
+{
+    return ConferenceManager::getInstance()->shouldStopLiveBeforeSetHost();
+}
+
+bool MeetingServices::askStopLive(QWidget* parent)
+{
+    // An open box answers no at once: the live stream keeps running.
+    return CustomMessageBoxEx(parent, QStringLiteral("stop_live_check"), QApplication::tr("hint"),
+                              QApplication::tr("Are you sure to stop the live?"), QApplication::tr("Yes"),
+                              QApplication::tr("No"), QMessageBox::NoIcon, 400, 200, true, Qt::RightToLeft) == 1;
+}
+
+void MeetingServices::addUsageEvent(const QString& event, const QString& key, const QString& value)
+{
+    SensorsDataInMeeting::addEventValue(event.toStdString(), std::string(), key.toStdString(), value.toStdString());
 }
 
 void MeetingServices::check2StartCustomizedShare()

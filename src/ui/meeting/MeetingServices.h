@@ -65,6 +65,13 @@ public:
     virtual bool isOpenLive();
     virtual void startLive();
     virtual void stopLive();
+    // The question to the only host leaving a live meeting whose tenant stops the live before the
+    // role changes; the conference by default.
+    virtual bool isInLiving();
+    virtual bool shouldStopLiveBeforeSetHost();
+    virtual bool askStopLive(QWidget* parent);
+    // A usage event with one text value; the analytics wrapper by default.
+    virtual void addUsageEvent(const QString& event, const QString& key, const QString& value);
     virtual void check2StartCustomizedShare();
     // The live-settings page for the dialog; `idle` when nothing streams.
     virtual QWidget* makeLiveSettingPage(bool idle);

@@ -34,11 +34,26 @@ public:
         int rejoins = 0, modeChecks = 0;
         bool sharing = false, selfSharing = false;
         QList<bool> livePauses;
+        bool living = false, stopLiveFirst = false, stopLiveAnswer = true;
+        int liveStops = 0;
+        QStringList events;  // "event key=value"
     };
     explicit FakeMeetingServices(State* s) : st(s) {}
     State* st;
 
     bool isInMeeting() override { return st->inMeeting; }
+    bool isInLiving() override { return st->living; }
+    bool shouldStopLiveBeforeSetHost() override { return st->stopLiveFirst; }
+    bool askStopLive(QWidget*) override
+    {
+        st->asked << "stop live";
+        return st->stopLiveAnswer;
+    }
+    void stopLive() override { ++st->liveStops; }
+    void addUsageEvent(const QString& event, const QString& key, const QString& value) override
+    {
+        st->events << event + " " + key + "=" + value;
+    }
     bool isMeetingInSharing() override { return st->sharing; }
     bool isSelfSharing() override { return st->selfSharing; }
     void applyRoomMode(int mode) override { st->roomMode = mode; }

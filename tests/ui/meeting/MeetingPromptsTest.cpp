@@ -25,6 +25,7 @@
 #include "SettingsDialog.h"
 #include "dialogs/CustomMessageBox.h"
 #include "dialogs/CustomMessageDialog.h"
+#include "dialogs/ExitOptionDlg.h"
 #include "TitleBarView.h"
 #include "hubs/QUIService.h"
 #include "util/Singleton.h"
@@ -568,4 +569,30 @@ TEST_F(MeetingPromptsTest, AnAllWhiteSkinGivesAClassTheDefaultBackgroundAndTheBa
     emit hub.SgnTransparenceChanged(true);
     QTest::qWait(50);
     EXPECT_GT(counter.paints, 0);
+}
+
+// In a breakout room the exit options open once, centred on the window, stay while another window
+// is active, and their closing is announced (the bottom bar puts its exit button back).
+TEST_F(MeetingPromptsTest, TheBreakoutExitOptionsOpenOnceCentredAndTellTheirClosing)
+{
+    rebuildWithUiHub(true);
+    QSignalSpy closed(&hub, &QUIService::SgnExitOptionDlgClosed);
+    window->showExitOptionDlg();
+    QPointer<QWidget> options = window->exitOptionDialog();
+    ASSERT_TRUE(options);
+    window->showExitOptionDlg();
+    EXPECT_EQ(window->exitOptionDialog(), options.data());
+    EXPECT_EQ(window->findChildren<ExitOptionDlg*>().size(), 1);
+    EXPECT_TRUE(options->isVisible());
+    const QRect g = window->geometry();
+    EXPECT_EQ(options->pos(), QPoint((g.left() + g.right()) / 2 - options->width() / 2,
+                                     (g.top() + g.bottom()) / 2 - options->height() / 2));
+    QEvent activation(QEvent::ActivationChange);
+    QApplication::sendEvent(options, &activation);
+    EXPECT_TRUE(options->isVisible());
+    EXPECT_EQ(closed.count(), 0);
+    options->close();
+    EXPECT_EQ(closed.count(), 1);
+    QTest::qWait(20);
+    EXPECT_FALSE(options);  // deleted on close: the next opening makes it again
 }

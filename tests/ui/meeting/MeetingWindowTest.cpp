@@ -378,6 +378,68 @@ TEST_F(MeetingWindowTest, LeaveDecisionTable)
     }
 }
 
+// The only host leaving a live meeting whose tenant wants the live stopped first is asked so; either
+// answer goes on to the leave question.
+TEST_F(MeetingWindowTest, TheOnlyHostOfALiveMeetingIsAskedToStopTheLiveFirst)
+{
+    const struct {
+        const char* name;
+        bool host, living, stopFirst;
+        int valid, hosts;
+        bool answer;
+        QStringList asked;
+        int stops;
+    } table[] = {
+        {"stops", true, true, true, 3, 1, true, {"stop live", "leave"}, 1},
+        {"keeps it", true, true, true, 3, 1, false, {"stop live", "leave"}, 0},
+        {"tenant leaves it running", true, true, false, 3, 1, true, {"leave"}, 0},
+        {"not live", true, false, true, 3, 1, true, {"leave"}, 0},
+        {"alone", true, true, true, 1, 1, true, {"close"}, 0},
+        {"another host stays", true, true, true, 3, 2, true, {"close"}, 0},
+        {"not host", false, true, true, 3, 1, true, {"close"}, 0},
+    };
+    for (const auto& row : table) {
+        FakeMeetingServices::State s;
+        s.meHost = row.host;
+        s.living = row.living;
+        s.stopLiveFirst = row.stopFirst;
+        s.valid = row.valid;
+        s.hosts = row.hosts;
+        s.stopLiveAnswer = row.answer;
+        MeetingMainWindow w(std::make_unique<FakeMeetingServices>(&s));
+        w.onSlotMeetingStatusChanged(3, {}, 0);
+        w.checkIfLeaveMeeting();
+        EXPECT_EQ(s.asked, row.asked) << row.name;
+        EXPECT_EQ(s.liveStops, row.stops) << row.name;
+        EXPECT_EQ(s.leaves.size(), 1) << row.name;
+    }
+}
+
+// The leave's usage event names how the meeting was left, once in a process run and only after the
+// meeting began.
+TEST_F(MeetingWindowTest, TheLeaveUsageEventGoesOutOncePerRun)
+{
+    Singleton<AppData>::instance()->leaveEventSent = false;
+    window->leaveMeeting(0, "Leave meeting");  // not begun yet
+    EXPECT_TRUE(st.events.isEmpty());
+    const struct {
+        int cmd;
+        QStringList events;
+    } rows[] = {{1, {"com_meeting_finish_meeting reason="}}, {0, {"com_meeting_leave_meeting reason=Leave meeting"}}};
+    for (const auto& row : rows) {
+        Singleton<AppData>::instance()->leaveEventSent = false;
+        FakeMeetingServices::State s;
+        MeetingMainWindow first(std::make_unique<FakeMeetingServices>(&s));
+        MeetingMainWindow second(std::make_unique<FakeMeetingServices>(&s));
+        first.onSlotMeetingStatusChanged(3, {}, 0);
+        second.onSlotMeetingStatusChanged(3, {}, 0);
+        ASSERT_TRUE(waitFor([&] { return first.meetingStarted() && second.meetingStarted(); }));
+        first.leaveMeeting(row.cmd, row.cmd == 1 ? "Meeting is over" : "Leave meeting");
+        second.leaveMeeting(0, "Leave meeting");
+        EXPECT_EQ(s.events, row.events) << row.cmd;
+    }
+}
+
 TEST_F(MeetingWindowTest, AfterABrokenNetworkClosingAsksNothing)
 {
     start();
