@@ -60,8 +60,10 @@ void MeetingMainWindow::connectPromptHubs()
         connect(ui, &QUIService::SgnMuteAll, this, &MeetingMainWindow::onMuteAllClicked, Qt::QueuedConnection);
         connect(ui, &QUIService::SgnUnMuteAll, this, &MeetingMainWindow::onUnMuteAllClicked, Qt::QueuedConnection);
     }
-    if (auto* record = dynamic_cast<LocalRecordService*>(RecordService::getInstance()))
+    if (auto* record = dynamic_cast<LocalRecordService*>(RecordService::getInstance())) {
         connect(record, &LocalRecordService::sig_cloudRecordStatus, this, &MeetingMainWindow::onCloudRecordStatus);
+        connect(record, &LocalRecordService::sig_otherRecording, this, &MeetingMainWindow::onUserStartRecording);
+    }
     connect(this, &ZUVMainWidget::windowStateChanged, this, [this] {
         if (windowState() == Qt::WindowMinimized) SensorsDataInMeeting::addEvent("com_meeting_minimize");
     });

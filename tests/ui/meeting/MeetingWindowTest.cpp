@@ -18,6 +18,7 @@
 #include "ChatPanel.h"
 #include "ConferenceManager.h"
 #include "LeftPanelView.h"
+#include "LocalRecordService.h"
 #include "MeetingFakes.h"
 #include "MeetingMainWindow.h"
 #include "MeetingVideoManagerEx.h"
@@ -659,6 +660,14 @@ TEST_F(MeetingWindowTest, RecordingByOthersOffersToLeave)
     ASSERT_TRUE(st.promptLeave);
     st.promptLeave();
     EXPECT_EQ(st.leaves, QStringList{"0 Leave meeting"});
+
+    // The recorder's own announcement of someone else's recording reaches the window.
+    auto* record = dynamic_cast<LocalRecordService*>(RecordService::getInstance());
+    ASSERT_TRUE(record);
+    st.prompts.clear();
+    st.meHost = st.noPrompt = st.cloudRecording = st.otherLocalRecording = false;
+    emit record->sig_otherRecording(0, true);
+    EXPECT_EQ(st.prompts, QList<int>{3});
 }
 
 TEST(TitleBar, ElapsedTimeTexts)
