@@ -271,6 +271,14 @@ void MeetingMainWindow::onMeetingStarted()
     if (MeetingChatView* chat = ChatPanel::view()) chat->onMeetingStarted();
     if (auto* dialog = qobject_cast<MeetingDialog*>(m_pChatDialog.data()))
         dialog->onExtendButtonShowed(m_services->isMeHost());
+    // The second screen serves a meeting only.
+    if (m_services->isDualScreenEnabled()) {
+        if (m_services->roomMode() == 1) {
+            if (QUIService* ui = QUIService::getInstance()) emit ui->dualMonitorEnabledBtnClicked(true);
+        } else {
+            m_services->setDualScreenEnabled(false);
+        }
+    }
     if (m_pTitleBarView) m_pTitleBarView->setVisible(true);
     m_bKeepRatio = m_services->roomMode() == 2;
     resizeWidget();
@@ -280,12 +288,17 @@ void MeetingMainWindow::onMeetingStarted()
     });
     setEnabled(true);
     initParticipantsList();
-    QTimer::singleShot(3000, this, &MeetingMainWindow::offerCloudRecord);
     QTimer::singleShot(1500, this, [this] {
         m_bMeetingStarted = true;
         onUserStartRecording(2, true);
         offerReclaim();
+        if (m_services->isLocalSpeakerMute()) m_services->showToast(6, tr("Speaker device is muted"));
     });
+    m_services->checkIfNeedAutoStartLive();
+    QTimer::singleShot(3000, this, &MeetingMainWindow::offerCloudRecord);
+    const QString meetingId = m_services->meetingId();
+    m_services->setUsageMeetingId(meetingId);
+    addLiveLinkJoinEvent(meetingId, {}, 1);
     if (isFullScreen()) showNormal();
 }
 
@@ -344,6 +357,17 @@ void MeetingMainWindow::onMeetingFailed(const QString& text, int code)
     m_bMeetingFinished = true;
     m_services->showMessage(this, message);
     leaveMeeting(0, QString::number(code));
+    addLiveLinkJoinEvent(m_services->meetingId(), failure, 0);
+}
+
+void MeetingMainWindow::addLiveLinkJoinEvent(const QString& meetingId, const QString& failure, int status)
+{
+    // Only a start from a live link reports how its join went.
+    if (Singleton<AppData>::instance()->startType != 3) return;
+    m_services->addUsageEvent4(QStringLiteral("com_meeting_live_link_join_meeting"), QStringLiteral("mid"), meetingId,
+                               QStringLiteral("client_type"), QStringLiteral("mac"),
+                               status ? QString() : QStringLiteral("reason"), failure, QStringLiteral("status"),
+                               status);
 }
 
 void MeetingMainWindow::rejoinMeeting()

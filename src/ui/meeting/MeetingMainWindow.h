@@ -138,6 +138,8 @@ private:
     void offerReclaim();
     void onMeetingEnded(int reason);
     void onMeetingFailed(const QString& text, int code);
+    // The usage event of a start from a live link: 1 joined, 0 failed with the failure's text.
+    void addLiveLinkJoinEvent(const QString& meetingId, const QString& failure, int status);
     void rejoinMeeting();
     void quitApplication();
 

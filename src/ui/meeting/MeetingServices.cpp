@@ -350,6 +350,45 @@ void MeetingServices::addUsageEvent(const QString& event, const QString& key, co
     SensorsDataInMeeting::addEventValue(event.toStdString(), std::string(), key.toStdString(), value.toStdString());
 }
 
+void MeetingServices::addUsageEvent4(const QString& event, const QString& key1, const QString& text1,
+                                     const QString& key2, const QString& text2, const QString& key3,
+                                     const QString& text3, const QString& key4, int number4)
+{
+    SensorsDataInMeeting::addEventValue4(event.toStdString(), key1.toStdString(), text1.toStdString(),
+                                         key2.toStdString(), text2.toStdString(), key3.toStdString(),
+                                         text3.toStdString(), key4.toStdString(), number4);
+}
+
+QString MeetingServices::meetingId()
+{
+    return ConferenceManager::getInstance()->getMeetingID();
+}
+
+void MeetingServices::setUsageMeetingId(const QString& id)
+{
+    SensorsDataInMeeting::setMeetingId(id.toStdString(), false);
+}
+
+void MeetingServices::checkIfNeedAutoStartLive()
+{
+    ConferenceManager::getInstance()->checkIfNeedAutoStartLive();
+}
+
+bool MeetingServices::isDualScreenEnabled()
+{
+    return ConferenceManager::getInstance()->isDualScreenEnabled();
+}
+
+void MeetingServices::setDualScreenEnabled(bool enable)
+{
+    ConferenceManager::getInstance()->setDualScreenEnabled(enable);
+}
+
+bool MeetingServices::isLocalSpeakerMute()
+{
+    return ConferenceManager::getInstance()->isLocalSpeakerMute();
+}
+
 void MeetingServices::check2StartCustomizedShare()
 {
     ConferenceManager::getInstance()->check2StartCustomizedShare();

@@ -72,6 +72,18 @@ public:
     virtual bool askStopLive(QWidget* parent);
     // A usage event with one text value; the analytics wrapper by default.
     virtual void addUsageEvent(const QString& event, const QString& key, const QString& value);
+    // A usage event with three texts and a number; an empty key is left out.
+    virtual void addUsageEvent4(const QString& event, const QString& key1, const QString& text1, const QString& key2,
+                                const QString& text2, const QString& key3, const QString& text3, const QString& key4,
+                                int number4);
+    // The start-up's neighbours: the analytics wrapper's meeting id, the live stream the meeting
+    // asks to start, the second screen and the speaker's mute; the conference by default.
+    virtual QString meetingId();
+    virtual void setUsageMeetingId(const QString& id);
+    virtual void checkIfNeedAutoStartLive();
+    virtual bool isDualScreenEnabled();
+    virtual void setDualScreenEnabled(bool enable);
+    virtual bool isLocalSpeakerMute();
     virtual void check2StartCustomizedShare();
     // The live-settings page for the dialog; `idle` when nothing streams.
     virtual QWidget* makeLiveSettingPage(bool idle);

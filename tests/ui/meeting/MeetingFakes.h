@@ -36,7 +36,11 @@ public:
         QList<bool> livePauses;
         bool living = false, stopLiveFirst = false, stopLiveAnswer = true;
         int liveStops = 0;
-        QStringList events;  // "event key=value"
+        QStringList events;  // "event key=value ..."
+        bool dualScreen = false, speakerMuted = false;
+        QList<bool> dualScreenSet;
+        int autoLiveChecks = 0;
+        QString usageMeetingId;
     };
     explicit FakeMeetingServices(State* s) : st(s) {}
     State* st;
@@ -54,6 +58,20 @@ public:
     {
         st->events << event + " " + key + "=" + value;
     }
+    void addUsageEvent4(const QString& event, const QString& k1, const QString& t1, const QString& k2,
+                        const QString& t2, const QString& k3, const QString& t3, const QString& k4, int n4) override
+    {
+        QString line = event;
+        for (const auto& [k, t] : {std::pair{k1, t1}, std::pair{k2, t2}, std::pair{k3, t3}})
+            if (!k.isEmpty()) line += " " + k + "=" + t;
+        st->events << line + " " + k4 + "=" + QString::number(n4);
+    }
+    QString meetingId() override { return QStringLiteral("m-1"); }
+    void setUsageMeetingId(const QString& id) override { st->usageMeetingId = id; }
+    void checkIfNeedAutoStartLive() override { ++st->autoLiveChecks; }
+    bool isDualScreenEnabled() override { return st->dualScreen; }
+    void setDualScreenEnabled(bool on) override { st->dualScreenSet << on; }
+    bool isLocalSpeakerMute() override { return st->speakerMuted; }
     bool isMeetingInSharing() override { return st->sharing; }
     bool isSelfSharing() override { return st->selfSharing; }
     void applyRoomMode(int mode) override { st->roomMode = mode; }

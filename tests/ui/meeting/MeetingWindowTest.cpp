@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -30,6 +31,7 @@
 #include "MeetingChatView.h"
 #include "MeetingDialog.h"
 #include "RosterRegistry.h"
+#include "hubs/QUIService.h"
 #include "hubs/RecordService.h"
 #include "hubs/StudentInfo.h"
 #include "hubs/ToolPanelHub.h"
@@ -414,6 +416,58 @@ TEST_F(MeetingWindowTest, TheOnlyHostOfALiveMeetingIsAskedToStopTheLiveFirst)
         EXPECT_EQ(s.liveStops, row.stops) << row.name;
         EXPECT_EQ(s.leaves.size(), 1) << row.name;
     }
+}
+
+// The start-up gives the analytics its meeting id, lets the meeting start its live stream, takes the
+// second screen only in a meeting, reports a live-link join either way, and says when the speaker is
+// muted once the meeting counts as started.
+TEST_F(MeetingWindowTest, TheStartUpTellsTheAnalyticsTheLiveAndTheSecondScreen)
+{
+    struct : QUIService {
+        void notifyPCAudioConnected() override {}
+    } ui;
+    QUIService::setInstance(&ui);
+    QSignalSpy dualOn(&ui, &QUIService::dualMonitorEnabledBtnClicked);
+    const struct {
+        int roomMode;
+        bool dual;
+        int startType;
+        bool speakerMuted;
+        int dualOnCount;
+        QList<bool> dualSet;
+        QStringList events, toasts;
+    } rows[] = {
+        {1, true, 3, true, 1, {}, {"com_meeting_live_link_join_meeting mid=m-1 client_type=mac status=1"},
+         {"6 Speaker device is muted"}},
+        {2, true, 0, false, 0, {false}, {}, {}},
+    };
+    for (const auto& row : rows) {
+        dualOn.clear();
+        Singleton<AppData>::instance()->startType = row.startType;
+        FakeMeetingServices::State s;
+        s.roomMode = row.roomMode;
+        s.dualScreen = row.dual;
+        s.speakerMuted = row.speakerMuted;
+        MeetingMainWindow w(std::make_unique<FakeMeetingServices>(&s));
+        w.onSlotMeetingStatusChanged(3, {}, 0);
+        EXPECT_EQ(s.usageMeetingId, "m-1") << row.roomMode;
+        EXPECT_EQ(s.autoLiveChecks, 1) << row.roomMode;
+        EXPECT_EQ(dualOn.count(), row.dualOnCount) << row.roomMode;
+        EXPECT_EQ(s.dualScreenSet, row.dualSet) << row.roomMode;
+        EXPECT_EQ(s.events, row.events) << row.roomMode;
+        ASSERT_TRUE(waitFor([&] { return w.meetingStarted(); }));
+        EXPECT_EQ(s.toasts.filter("Speaker"), row.toasts) << row.roomMode;
+        w.onSlotMeetingStatusChanged(7, {}, 0);  // ends quietly before the window goes
+    }
+    // A live-link join that fails says why.
+    Singleton<AppData>::instance()->startType = 3;
+    FakeMeetingServices::State s;
+    MeetingMainWindow w(std::make_unique<FakeMeetingServices>(&s));
+    w.onSlotMeetingStatusChanged(6, {}, 404);
+    EXPECT_EQ(s.events,
+              QStringList{"com_meeting_live_link_join_meeting mid=m-1 client_type=mac reason=Meeting not found status=0"});
+    Singleton<AppData>::instance()->startType = 0;
+    QUIService::setInstance(nullptr);
 }
 
 // The leave's usage event names how the meeting was left, once in a process run and only after the
