@@ -1,5 +1,6 @@
 #include "ShareContainer.h"
 
+#include "analytics/SensorsDataInMeeting.h"
 #include "UserVideoManager.h"
 
 #include <zuvsdk/IParticipantInfo.h>
@@ -72,7 +73,10 @@ ShareTileFacts& ShareTileFacts::current()
             const bool me = self && ConferenceManager::getInstance()->productType() != 1;
             return GlobalService::getInstance()->getUserRole(me, false);
         },
-        {}};
+        {},
+        [](const char* event, const char* key, int value) {
+            SensorsDataInMeeting::addEventValue(event, std::string(), key, value);
+        }};
     return facts;
 }
 
@@ -439,6 +443,8 @@ void ShareContainer::onDpiChanged(int dpi)
 void ShareContainer::on_btnVideoPin_clicked()
 {
     emit sigVideoPinned(false);
+    if (ShareTileFacts::current().usageEvent)
+        ShareTileFacts::current().usageEvent("com_meeting_change_voice_stimulation_pinned_status", "status", 0);
 }
 
 void ShareContainer::on_btnProjector_clicked()

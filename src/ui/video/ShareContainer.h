@@ -48,6 +48,8 @@ struct ShareTileFacts {
     // Opens the zoom menu of the shared screen; its triggered(QAction*) goes to the bar's
     // onMoreMenuClicked. Installed by the menu layer, nothing until then.
     std::function<void(QWidget* bar, QToolButton* button, QPoint point, int current)> showZoomMenu;
+    // A usage event with one number (the analytics wrapper).
+    std::function<void(const char* event, const char* key, int value)> usageEvent;
     static ShareTileFacts& current();
 };
 

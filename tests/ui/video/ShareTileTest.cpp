@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -248,3 +249,13 @@ TEST_F(ShareTileTest, UnknownUserShowsTheAvatar)
 }
 
 }  // namespace
+
+// The pin button lets go of the pinned stream and reports it as a usage event.
+TEST_F(ShareTileTest, ThePinButtonUnpinsAndIsCounted)
+{
+    QSignalSpy pinned(tile, &ShareContainer::sigVideoPinned);
+    tile->on_btnVideoPin_clicked();
+    ASSERT_EQ(pinned.count(), 1);
+    EXPECT_FALSE(pinned.at(0).at(0).toBool());
+    EXPECT_EQ(facts.events, QStringList{"com_meeting_change_voice_stimulation_pinned_status status=0"});
+}

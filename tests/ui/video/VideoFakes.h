@@ -143,6 +143,7 @@ struct ShareFactsScope {
     int status = 4;
     bool projector = false;
     QList<int> scales;
+    QStringList events;  // "event key=value"
     ShareFactsScope()
     {
         ShareTileFacts& f = ShareTileFacts::current();
@@ -161,6 +162,9 @@ struct ShareFactsScope {
         f.canFullscreenProjector = [this] { return projector; };
         f.roleText = [](bool self) { return self ? QStringLiteral("(me)") : QString(); };
         f.showZoomMenu = {};
+        f.usageEvent = [this](const char* event, const char* key, int value) {
+            events << QString("%1 %2=%3").arg(event, key).arg(value);
+        };
     }
     ~ShareFactsScope() { ShareTileFacts::current() = saved; }
     void add(const QString& uid, const QString& name, bool self = false)
