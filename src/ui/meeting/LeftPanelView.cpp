@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QDebug>
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -61,6 +62,8 @@ LeftPanelView::LeftPanelView(QWidget* bkWidget, MeetingServices* services)
     m_video = std::make_unique<MeetingVideoManagerEx>(std::move(videoRoad));
     m_video->init(bkWidget, &m_d);
     onDPIChanged(Singleton<AppData>::instance()->getDpiFromDeviceCaps());
+    if (m_d.m_pActiveVideoView) m_d.m_pActiveVideoView->installEventFilter(this);
+    installEventFilter(this);
     if (QUIService* ui = QUIService::getInstance())
         connect(ui, &QUIService::startShareBtnClicked, this, [this] {
             if (m_share) m_share->showShareSelectUI();
@@ -564,10 +567,31 @@ void LeftPanelView::onUserOffline(const QString& userId)
 
 bool LeftPanelView::eventFilter(QObject* watched, QEvent* event)
 {
-    // Escape leaves full screen.
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
-        Singleton<AppData>::instance()->fullScreen)
-        emit sgnEnterFullscreen(false);
+    switch (event->type()) {
+        case QEvent::MouseButtonDblClick:
+            return true;
+        case QEvent::MouseMove:
+        case QEvent::Enter:
+            if (m_services->isInMeeting() && m_toolbar) m_toolbar->setBottomBarVisible(true);
+            break;
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape) break;
+            // Escape leaves full screen (the window ignores it outside full screen).
+            emit sgnEnterFullscreen(false);
+            return true;
+        case QEvent::Resize:
+            if (watched == m_d.m_pActiveVideoView && m_d.m_pRecordToolbar)
+                m_d.m_pRecordToolbar->move(m_d.m_pActiveVideoView->mapToGlobal(QPoint(0, 0)) + QPoint(10, 10));
+            break;
+        case QEvent::Leave:
+            qDebug() << "================LeftPanelView::leave=================";
+            break;
+        case QEvent::Close:
+            qDebug() << "================LeftPanelView::close=================";
+            break;
+        default:
+            break;
+    }
     return QObject::eventFilter(watched, event);
 }
 

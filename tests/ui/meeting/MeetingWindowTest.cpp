@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -937,6 +938,45 @@ TEST_F(MeetingWindowTest, TheHostsRequestsToOpenOurMicrophoneAndCamera)
     st.onStage = false;
     panel->on_slot_requestVideoEnabled();  // the audience is never asked
     EXPECT_EQ(st.devices.size(), 1);
+}
+
+// The content area's filter, on the active view and the panel: double clicks are swallowed, Escape
+// leaves full screen and is consumed, a pointer over it brings the bottom bar back, and the record
+// bar follows the active view's corner.
+TEST_F(MeetingWindowTest, TheActiveViewSwallowsDoubleClicksAndEscapeLeavesFullScreen)
+{
+    start();
+    LeftPanelView* panel = window->leftPanel();
+    QWidget* active = panel->d()->m_pActiveVideoView;
+    ASSERT_TRUE(active);
+    QObject* filter = panel;
+    QSignalSpy leaveFullScreen(panel, &LeftPanelView::sgnEnterFullscreen);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+    EXPECT_TRUE(filter->eventFilter(active, &dbl));
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier), other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+    EXPECT_TRUE(filter->eventFilter(active, &esc));
+    EXPECT_TRUE(filter->eventFilter(panel, &esc));
+    ASSERT_EQ(leaveFullScreen.count(), 2);
+    EXPECT_FALSE(leaveFullScreen.at(0).at(0).toBool());
+    EXPECT_FALSE(filter->eventFilter(active, &other));
+    QTest::qWait(20);  // the queued leave finds no full screen to leave
+    EXPECT_FALSE(window->isFullScreen());
+
+    QWidget* bar = panel->d()->m_pBottomBar;
+    ASSERT_TRUE(bar);
+    bar->hide();  // as the bar's own timer hides it
+    QEvent enter(QEvent::Enter);
+    EXPECT_FALSE(filter->eventFilter(active, &enter));
+    EXPECT_TRUE(bar->isVisible());
+
+    if (QWidget* record = panel->d()->m_pRecordToolbar) {
+        QResizeEvent resize(active->size(), active->size());
+        filter->eventFilter(active, &resize);
+        EXPECT_EQ(record->pos(), active->mapToGlobal(QPoint(0, 0)) + QPoint(10, 10));
+    } else {
+        ADD_FAILURE() << "no record bar";
+    }
 }
 
 // Leaving ends a request of the host that is still open, unanswered.
