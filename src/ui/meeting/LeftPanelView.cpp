@@ -64,10 +64,26 @@ LeftPanelView::LeftPanelView(QWidget* bkWidget, MeetingServices* services)
     onDPIChanged(Singleton<AppData>::instance()->getDpiFromDeviceCaps());
     if (m_d.m_pActiveVideoView) m_d.m_pActiveVideoView->installEventFilter(this);
     installEventFilter(this);
-    if (QUIService* ui = QUIService::getInstance())
+    if (QUIService* ui = QUIService::getInstance()) {
         connect(ui, &QUIService::startShareBtnClicked, this, [this] {
             if (m_share) m_share->showShareSelectUI();
         });
+        connect(ui, &QUIService::openAnnotationBtnClicked, this, [this] {
+            if (m_share) m_share->startAnnotate(2);
+        });
+        connect(ui, &QUIService::closeAnnotationBtnClicked, this, [this] {
+            if (m_share) m_share->stopAnnotate();
+        });
+        // The raise-hand tip came or went: the bar is shown again either way.
+        connect(
+            ui, &QUIService::SgnHandupTipVisibleChanged, this,
+            [this](bool) {
+                if (m_services->isInMeeting() && m_toolbar) m_toolbar->setBottomBarVisible(true);
+            },
+            Qt::QueuedConnection);
+    }
+    if (auto* floatView = qobject_cast<FloatModeView*>(m_d.m_pFloatVideoView.data()); floatView && m_d.m_pVideoDockArea)
+        connect(floatView, &FloatModeView::sizeChanged, m_d.m_pVideoDockArea.data(), &VideoDockArea::onSlotArrowPosChanged);
     connect(this, &LeftPanelView::sgnPopupToast, this, &LeftPanelView::on_slot_showToastView, Qt::QueuedConnection);
     if (QUIService* ui = QUIService::getInstance())
         connect(ui, &QUIService::SgnTransparenceChanged, this, &LeftPanelView::onTransparenceChanged,
@@ -125,6 +141,12 @@ void LeftPanelView::setVisible(bool visible)
     if (m_toolbar) m_toolbar->onUpdateVisible(visible);
 }
 
+void LeftPanelView::move(const QPoint&)
+{
+    // The tips and bars that are windows of their own follow the window.
+    if (m_toolbar) m_toolbar->onMoveTipView();
+}
+
 void LeftPanelView::raise()
 {
     if (m_d.m_pVideoDockArea) m_d.m_pVideoDockArea->raise();
@@ -145,6 +167,12 @@ void LeftPanelView::onMeetingStarted()
 
 void LeftPanelView::onMeetingReconnected()
 {
+    if (auto* bar = qobject_cast<BottomBar*>(m_d.m_pBottomBar.data())) {
+        AppData* appData = Singleton<AppData>::instance();
+        appData->unreadChatCount = bar->getChatUnreadNum();
+        ConferenceManager::getInstance()->outputLog(
+            3, QStringLiteral("[%1]chat unread num:%2.").arg(QStringLiteral("onMeetingReconnected")).arg(appData->unreadChatCount));
+    }
     if (ToolPanelHub* panel = ToolPanelHub::getInstance()) panel->clearToolWidgets();
     if (m_video) m_video->resetGalleryVideoLayout();
     if (m_video) m_video->onMeetingReconnected();
@@ -460,6 +488,8 @@ void LeftPanelView::handleUserShareStatusChanged(int status, const QString& user
         default:
             break;
     }
+    // Our own floating speakers stay out of the screen we share.
+    if (status == 2 && m_d.m_pFloatVideoView) m_services->blockWindowFromScreenShare(m_d.m_pFloatVideoView);
     if (m_share) m_share->onShareStatusChanged(status);
     if (m_video) m_video->onShareStatusChanged(status, userId);
     if (m_toolbar) {

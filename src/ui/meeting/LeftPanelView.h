@@ -40,6 +40,8 @@ public:
     void setVisible(bool visible);
     bool isVisible() const { return m_d.m_bVisible; }
     void raise();
+    // The window moved (the point is not used).
+    void move(const QPoint& point);
 
     void onMeetingStarted();
     void onMeetingReconnected();

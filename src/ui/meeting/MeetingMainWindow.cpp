@@ -716,6 +716,11 @@ void MeetingMainWindow::resizeEvent(QResizeEvent* event)
     resizeWidget();
 }
 
+void MeetingMainWindow::moveEvent(QMoveEvent*)
+{
+    if (m_pLeftPanelView && m_pBkWidget) m_pLeftPanelView->move(m_pBkWidget->mapToGlobal(m_pBkWidget->pos()));
+}
+
 void MeetingMainWindow::resizeWidget()
 {
     const QRect content = meetingContentRect(width(), height(), m_bKeepRatio);

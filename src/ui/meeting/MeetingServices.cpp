@@ -389,6 +389,11 @@ bool MeetingServices::isLocalSpeakerMute()
     return ConferenceManager::getInstance()->isLocalSpeakerMute();
 }
 
+void MeetingServices::blockWindowFromScreenShare(QWidget* window)
+{
+    if (window) ConferenceManager::getInstance()->blockWindowFromScreenShare(true, reinterpret_cast<void*>(window->winId()), true);
+}
+
 void MeetingServices::check2StartCustomizedShare()
 {
     ConferenceManager::getInstance()->check2StartCustomizedShare();

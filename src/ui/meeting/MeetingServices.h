@@ -84,6 +84,8 @@ public:
     virtual bool isDualScreenEnabled();
     virtual void setDualScreenEnabled(bool enable);
     virtual bool isLocalSpeakerMute();
+    // Leaves one of our windows out of the screen we share; the conference by default.
+    virtual void blockWindowFromScreenShare(QWidget* window);
     virtual void check2StartCustomizedShare();
     // The live-settings page for the dialog; `idle` when nothing streams.
     virtual QWidget* makeLiveSettingPage(bool idle);

@@ -41,6 +41,7 @@ public:
         QList<bool> dualScreenSet;
         int autoLiveChecks = 0;
         QString usageMeetingId;
+        QList<QWidget*> blocked;  // kept out of the shared screen
     };
     explicit FakeMeetingServices(State* s) : st(s) {}
     State* st;
@@ -72,6 +73,7 @@ public:
     bool isDualScreenEnabled() override { return st->dualScreen; }
     void setDualScreenEnabled(bool on) override { st->dualScreenSet << on; }
     bool isLocalSpeakerMute() override { return st->speakerMuted; }
+    void blockWindowFromScreenShare(QWidget* window) override { st->blocked << window; }
     bool isMeetingInSharing() override { return st->sharing; }
     bool isSelfSharing() override { return st->selfSharing; }
     void applyRoomMode(int mode) override { st->roomMode = mode; }

@@ -596,3 +596,15 @@ TEST_F(MeetingPromptsTest, TheBreakoutExitOptionsOpenOnceCentredAndTellTheirClos
     QTest::qWait(20);
     EXPECT_FALSE(options);  // deleted on close: the next opening makes it again
 }
+
+// The raise-hand tip's coming or going shows the bottom bar again.
+TEST_F(MeetingPromptsTest, TheRaiseHandTipBringsTheBottomBarBack)
+{
+    rebuildWithUiHub(true);
+    QWidget* bar = window->leftPanel()->d()->m_pBottomBar;
+    ASSERT_TRUE(bar);
+    bar->hide();
+    emit hub.SgnHandupTipVisibleChanged(false);
+    EXPECT_FALSE(bar->isVisible());  // queued
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }));
+}

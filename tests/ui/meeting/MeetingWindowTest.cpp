@@ -979,6 +979,33 @@ TEST_F(MeetingWindowTest, TheActiveViewSwallowsDoubleClicksAndEscapeLeavesFullSc
     }
 }
 
+// Sharing our own screen keeps our floating speakers out of it; nobody else's share does.
+TEST_F(MeetingWindowTest, OurOwnShareKeepsTheFloatingSpeakersOutOfIt)
+{
+    start();
+    LeftPanelView* panel = window->leftPanel();
+    QWidget* floatView = panel->d()->m_pFloatVideoView;
+    ASSERT_TRUE(floatView);
+    panel->handleUserShareStatusChanged(4, "ann");
+    EXPECT_TRUE(st.blocked.isEmpty());
+    panel->handleUserShareStatusChanged(2, "me");
+    EXPECT_EQ(st.blocked, QList<QWidget*>{floatView});
+}
+
+// The bars that are windows of their own follow the meeting window when it moves.
+TEST_F(MeetingWindowTest, TheRecordBarFollowsAMovedWindow)
+{
+    start();
+    LeftPanelView* panel = window->leftPanel();
+    QWidget* record = panel->d()->m_pRecordToolbar;
+    QWidget* active = panel->d()->m_pActiveVideoView;
+    ASSERT_TRUE(record && active);
+    record->move(record->pos() + QPoint(37, 41));
+    QMoveEvent moved(window->pos(), window->pos());
+    QApplication::sendEvent(window, &moved);
+    EXPECT_EQ(record->pos(), active->mapToGlobal(QPoint(0, 0)) + QPoint(10, 10));
+}
+
 // Leaving ends a request of the host that is still open, unanswered.
 TEST_F(MeetingWindowTest, LeavingClosesTheHostsOpenRequest)
 {
