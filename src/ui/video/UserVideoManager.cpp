@@ -229,8 +229,12 @@ UserVideoPtr UserVideoManager::getByUserId(const QString& uid, const QString& uc
         if (!v) continue;
         if (sameId(v->m_uid, uid)) return v;
         if (!uid.isEmpty() && uid == ucUid) {
-            if (sameId(v->m_ucUid, ucUid)) return v;
+            if (sameId(v->m_ucUid, ucUid)) {
+                log(2, QStringLiteral("[getByUserId]find view, user already join the meeting."));
+                return v;
+            }
         } else if (sameId(v->m_uid, ucUid)) {
+            log(2, QStringLiteral("[getByUserId]find view, is in waiting join."));
             v->m_uid = uid;
             v->m_ucUid = ucUid;
             return v;
