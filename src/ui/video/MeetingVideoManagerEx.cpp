@@ -970,7 +970,7 @@ void MeetingVideoManagerEx::spotlightVideo(bool, const QString& userId, const QS
     UserVideoPtr next = registry()->getByDeviceId(userId, streamId);
     const bool isShare = next ? next->m_bIsShare : (m_road.isSharingStream && m_road.isSharingStream(userId, streamId));
     active->setShareVideo(isShare);
-    const quint64 viewId = quint64(quintptr(active));
+    const quint64 viewId = renderHandle(active);
     // The stream the active view leaves lets go of it, pinned or not: otherwise it stays
     // subscribed for a view that no longer shows it.
     if (UserVideoPtr previous = registry()->getByDeviceId(curUid, curSid); previous && previous != next)
