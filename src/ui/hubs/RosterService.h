@@ -39,4 +39,9 @@ public:
     virtual void notifyListParticipantData(const QString& request, const QString& data) = 0;
     virtual void notifyConferenceAudioMuteUpdate(bool allMuted, bool allowUnmuteBySelf) = 0;
     virtual void notifyChatroomMuteStatusChanged(ZUVSDK::tagChatStatus* status) = 0;
+    // A camera stream of the user went; `left`: the videos the user still publishes. Any thread.
+    virtual void notifyUserVideoRemoved(const QString& userId, const QString& streamId, int left)
+    {
+        (void)userId, (void)streamId, (void)left;
+    }
 };

@@ -29,6 +29,7 @@
 #include "dialogs/CustomMessageDialog.h"
 #include "hubs/QUIService.h"
 #include "hubs/RecordService.h"
+#include "hubs/RosterService.h"
 #include "hubs/ToolPanelHub.h"
 #include "util/Singleton.h"
 #include "util/Utils.h"
@@ -249,8 +250,10 @@ void LeftPanelView::onUserVideoAvalible(ZUVSDK::IUserVideo* video)
 
 void LeftPanelView::onUserVideoRemoved(ZUVSDK::IUserVideo* video)
 {
+    ConferenceManager::getInstance()->outputLog(2, QStringLiteral("[onUserVideoRemoved]"));
     if (!video) return;
     const QString uid = copyText(video->getUserId()), did = copyText(video->getDeviceId());
+    if (RosterService* roster = RosterService::getInstance()) roster->notifyUserVideoRemoved(uid, did, video->getVideoCount());
     QMetaObject::invokeMethod(
         this,
         [this, uid, did] {

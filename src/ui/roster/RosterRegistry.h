@@ -82,7 +82,7 @@ public:
     void notifyListParticipantData(const QString& request, const QString& data) override;
     void notifyConferenceAudioMuteUpdate(bool allMuted, bool allowUnmuteBySelf) override;
     void notifyChatroomMuteStatusChanged(ZUVSDK::tagChatStatus* status) override;
-    void notifyUserVideoRemoved(const QString& uid, const QString& streamId, int value);
+    void notifyUserVideoRemoved(const QString& uid, const QString& streamId, int value) override;
     void notifyNetworkError();
     void notifyChostChanged();
 

@@ -234,6 +234,25 @@ TEST_F(MeetingWindowTest, ArrivalsAndDeparturesFromTheSdkThreadMakeAndDropTiles)
     EXPECT_TRUE(hasDevice("me", "cam-0"));
 }
 
+// A removed camera is told to the roster on the SDK's thread, with what the user still publishes.
+TEST_F(MeetingWindowTest, ARemovedCameraIsToldToTheRoster)
+{
+    start();
+    RosterRegistry* roster = RosterRegistry::instance();
+    ASSERT_EQ(RosterService::getInstance(), roster);
+    QSignalSpy removed(roster, &RosterRegistry::sig_userVideoRemoved);
+    LeftPanelView* panel = window->leftPanel();
+    fromWorker([&] {
+        SdkVideo video(L"ann", L"cam-1");
+        panel->onUserVideoRemoved(&video);
+        panel->onUserVideoRemoved(nullptr);
+    });
+    ASSERT_EQ(removed.count(), 1);
+    EXPECT_EQ(removed.at(0).at(0).toString(), "ann");
+    EXPECT_EQ(removed.at(0).at(1).toString(), "cam-1");
+    EXPECT_EQ(removed.at(0).at(2).toInt(), 1);
+}
+
 TEST_F(MeetingWindowTest, InvitationsFromAnotherThreadQueueAndOutliveTheWindow)
 {
     start();
