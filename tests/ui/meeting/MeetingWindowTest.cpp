@@ -1031,11 +1031,11 @@ TEST_F(MeetingWindowTest, LeavingClosesTheHostsOpenRequest)
     start();
     LeftPanelView* panel = window->leftPanel();
     st.onStage = true;
-    QTimer::singleShot(0, [panel] {
+    QTimer::singleShot(0, panel, [panel] {
         if (panel->videoRequestDialog()) panel->handleMeetingLeave();
     });
     // Had the leave left it open, it would be accepted here, so the test fails instead of waiting.
-    QTimer::singleShot(3000, [panel] {
+    QTimer::singleShot(3000, panel, [panel] {
         if (QWidget* box = panel->videoRequestDialog()) box->findChild<QPushButton*>("btnConfirm")->click();
     });
     panel->on_slot_requestVideoEnabled();
