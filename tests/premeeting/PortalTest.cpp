@@ -18,7 +18,9 @@ using namespace premeeting_test;
 // side is played by the test on the bus.
 TEST(Portal, SignInJoinHideAndComeBack)
 {
-    const auto& service = zuv::test::ServiceInfo::shared();
+    // A service of its own: the faults below would meet every other sign-in on the shared one.
+    zuv::test::PrivateService own;
+    const zuv::test::ServiceInfo& service = own.info();
     configure(QString::fromStdString(service.portalBase()),
               {"MEETING_SERVER=" + QString::fromStdString(service.restBase(0)),
                "MEETING_LOGIN_SERVER=" + QString::fromStdString(service.restBase(0))});

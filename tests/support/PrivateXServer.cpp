@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <X11/Xlib.h>
+
 namespace zuv::test {
 
 PrivateXServer::PrivateXServer(const std::vector<std::string>& args)
@@ -44,6 +46,28 @@ bool PrivateXServer::startClient(const std::vector<std::string>& argv)
     const pid_t pid = spawn(argv, -1);
     if (pid > 0) m_pids.push_back(pid);
     return pid > 0;
+}
+
+bool PrivateXServer::startWindowManager()
+{
+    if (!startClient({"openbox", "--sm-disable"})) return false;
+    Display* d = XOpenDisplay(m_display.c_str());
+    if (!d) return false;
+    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+    bool managed = false;
+    for (int i = 0; i < 200 && !managed; ++i) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        managed = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, AnyPropertyType, &type, &format,
+                                     &count, &after, &data) == Success &&
+                  count == 1;
+        if (data) XFree(data);
+        if (!managed) usleep(50000);
+    }
+    XCloseDisplay(d);
+    return managed;
 }
 
 pid_t PrivateXServer::spawn(const std::vector<std::string>& argv, int keepFd)

@@ -21,6 +21,8 @@ public:
     const std::string& display() const { return m_display; }
     // Starts a program (a window manager, say) with DISPLAY set to this server.
     bool startClient(const std::vector<std::string>& argv);
+    // Starts openbox and waits until it manages the screen (the window lists come from it).
+    bool startWindowManager();
 
 private:
     pid_t spawn(const std::vector<std::string>& argv, int keepFd);

@@ -85,6 +85,11 @@ TEST(LocalMedia, AudioPushedInBurstsArrivesWholeWithoutConcealment)
     auto source = AudioSource::create();
     ReceiverSinks sinks;
     ASSERT_TRUE(pair.sendOneWay(factory->CreateAudioTrack("audio-bursts", source), sinks));
+    // Audio from before the path is up cannot arrive, and a burst held back until then may
+    // reach the other end before its keys do; so the bursts start once both ends are connected.
+    ASSERT_TRUE(waitFor([&] { return pair.a->peer_connection_state() == PeerConnectionState::Connected &&
+                                     pair.b->peer_connection_state() == PeerConnectionState::Connected; },
+                        10s));
     constexpr int kBurst = 6, kBursts = 40;
     std::int64_t sent = 0;
     for (int b = 0; b < kBursts; ++b) {
@@ -101,7 +106,7 @@ TEST(LocalMedia, AudioPushedInBurstsArrivesWholeWithoutConcealment)
                 received = s->intMember("totalSamplesReceived");
                 concealed = s->intMember("concealedSamples");
             }
-        return received >= sent - 4 * 960;  // the first packets may go before the path is up
+        return received >= sent;
     };
     EXPECT_TRUE(waitFor(inbound, 5s)) << "received " << received << " of " << sent << "\n" << statsJson(*pair.b);
     EXPECT_EQ(concealed, 0) << "received " << received << " of " << sent;

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "VideoTestSupport.h"
 #include "platform/media/TestPattern.h"
 #include "platform/webrtc/WebRtcLog.h"
@@ -81,6 +83,8 @@ struct Fixture : ::testing::Test {
     {
         source->nativeVideoSource()->removeSink(&sink);
         log.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(tmp, ignored);
     }
     std::shared_ptr<ZUVVideoProcessor> install(bool withBeauty = true)
     {
@@ -108,7 +112,7 @@ struct Fixture : ::testing::Test {
     }
     int countLogs(const std::string& text) { return log->count(text); }
 
-    std::filesystem::path tmp = std::filesystem::temp_directory_path() / "s14_processor_logs";
+    std::filesystem::path tmp = std::filesystem::temp_directory_path() / ("s14_processor_logs_" + std::to_string(::getpid()));
     CollectingSink sink;
     std::shared_ptr<RTCVideoSource> source;
     FakeBeauty* beauty = nullptr;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "BrushShape.pb.h"
 #include "BrushView.pb.h"
 #include "FuzzTargets.h"
@@ -14,7 +16,8 @@
 
 namespace {
 std::string snapshotSeed() {
-    const std::string path = "/tmp/sketch-fuzz-seed.zuvi";
+    // Per process: another tree's run may write its seed at the same time.
+    const std::string path = "/tmp/sketch-fuzz-seed-" + std::to_string(getpid()) + ".zuvi";
     Brush2::ZuviSnapshoot writer;
     BrushProto::View view;
     view.set_uuid("seed");

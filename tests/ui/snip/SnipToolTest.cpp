@@ -3,12 +3,16 @@
 // helper process (this binary started again), since the tool leaves its own process's windows out.
 #include "SnipPerson.h"
 
+#include <PrivateXServer.h>
 #include <SnipManager.h>
 #include <gtest/gtest.h>
 #include "platform/system/NotificationCenter.h"
 
 #include <QClipboard>
 #include <QScreen>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -196,6 +200,15 @@ TEST_F(SnipTool, AnnotationsAreDrawnIntoThePicture)
 int main(int argc, char** argv)
 {
     if (isColourWindowRun(argc, argv)) return runColourWindow(argc, argv);
+    // A screen of its own: its panels cover the whole screen above every window while the pointer
+    // and keys go to them, which the other tests' windows must not meet.
+    zuv::test::PrivateXServer screen({"-screen", "0", "1920x1080x24"});
+    if (screen.display().empty() || !screen.startWindowManager()) {
+        std::fprintf(stderr, "no private X server with a window manager (Xvfb, openbox)\n");
+        return 1;
+    }
+    setenv("DISPLAY", screen.display().c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     testing::InitGoogleTest(&argc, argv);

@@ -46,20 +46,6 @@ void removeMonitor(Display* d, const char* name)
     XSync(d, False);
 }
 
-bool hasWindowManager(Display* d)
-{
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    const bool found = XGetWindowProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False),
-                                          0, 1, False, AnyPropertyType, &type, &format, &count, &after,
-                                          &data) == Success &&
-                       count == 1;
-    if (data) XFree(data);
-    return found;
-}
-
 class SnipTwoScreens : public testing::Test {
 protected:
     void SetUp() override
@@ -210,15 +196,12 @@ int main(int argc, char** argv)
         if (!d) return 1;
         setMonitor(d, "left", kLeft, true);
         setMonitor(d, "right", kRight, false);
-        // The window list comes from the window manager.
-        server.startClient({"openbox", "--sm-disable"});
-        for (int i = 0; i < 200 && !hasWindowManager(d); ++i) usleep(50000);
-        const bool managed = hasWindowManager(d);
         XCloseDisplay(d);
-        if (!managed) {
-            std::fprintf(stderr, "no window manager on the private X server\n");
-            return 1;
-        }
+    }
+    // The window list comes from the window manager.
+    if (!server.startWindowManager()) {
+        std::fprintf(stderr, "no window manager on the private X server\n");
+        return 1;
     }
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
