@@ -117,6 +117,11 @@ int main(int argc, char** argv)
     // Every media thread would otherwise get a heap arena of its own, each keeping its freed
     // pages. Before any thread starts; a value in the environment wins.
     if (qEnvironmentVariableIsEmpty("MALLOC_ARENA_MAX")) mallopt(M_ARENA_MAX, 2);
+    // Pictures and codec frames (hundreds of KB) stay in pages of their own, given back when
+    // freed: glibc's moving threshold would put them on the heap once the first is freed, where
+    // the holes they leave between small blocks are never returned.
+    if (qEnvironmentVariableIsEmpty("MALLOC_MMAP_THRESHOLD_")) mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    if (qEnvironmentVariableIsEmpty("MALLOC_TRIM_THRESHOLD_")) mallopt(M_TRIM_THRESHOLD, 512 * 1024);
 #ifdef ZUV_HAVE_PREMEETING
     StartupMark::stage("main");
 #endif

@@ -172,10 +172,12 @@ int VpxVp8Decoder::decode(const EncodedImage& image, bool missingFrames)
     bool any = false;
     while ((out = vpx_codec_get_frame(&m_state->codec, &iter)) != nullptr) {
         if (out->fmt != VPX_IMG_FMT_I420) continue;
-        if (internal::deliverDecoded(static_cast<int>(out->d_w), static_cast<int>(out->d_h), out->planes[VPX_PLANE_Y],
-                                     out->stride[VPX_PLANE_Y], out->planes[VPX_PLANE_U], out->stride[VPX_PLANE_U],
-                                     out->planes[VPX_PLANE_V], out->stride[VPX_PLANE_V], image, m_callback))
-            any = true;
+        auto buffer = m_pool.copy(static_cast<int>(out->d_w), static_cast<int>(out->d_h), out->planes[VPX_PLANE_Y],
+                                  out->stride[VPX_PLANE_Y], out->planes[VPX_PLANE_U], out->stride[VPX_PLANE_U],
+                                  out->planes[VPX_PLANE_V], out->stride[VPX_PLANE_V]);
+        if (!buffer) continue;
+        internal::deliverDecodedBuffer(std::move(buffer), image, m_callback);
+        any = true;
     }
     return any ? codec_result::kOk : codec_result::kNoOutput;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VideoCodec.h"
+#include "platform/media/I420BufferPool.h"
 
 #include <memory>
 
@@ -34,9 +35,13 @@ public:
     int decode(const EncodedImage& image, bool missingFrames) override;
     int release() override;
     std::string implementationName() const override { return "libvpx"; }
+    const media::I420BufferPool& pool() const { return m_pool; }
 
 private:
     struct State;
+    // libvpx keeps its pictures: each is copied out into a pooled buffer, so a stream does not
+    // take a fresh picture from the heap thirty times a second.
+    media::I420BufferPool m_pool;
     std::unique_ptr<State> m_state;
     DecodedImageCallback* m_callback = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "platform/media/I420BufferPool.h"
 #include "platform/media/TestPattern.h"
 #include "platform/webrtc/H264DecoderImpl.h"
+#include "platform/webrtc/VpxVp8Encoder.h"
 #include "platform/webrtc/VideoCodec.h"
 
 #include <gtest/gtest.h>
@@ -44,9 +45,9 @@ struct Collect : EncodedImageCallback, DecodedImageCallback {
     std::vector<std::uint64_t> sums;
 };
 
-std::vector<EncodedImage> h264Stream(int width, int height, int frames)
+std::vector<EncodedImage> encodedStream(const char* codec, int width, int height, int frames)
 {
-    auto encoder = createBuiltinVideoEncoderFactory()->createVideoEncoder({"H264", {}});
+    auto encoder = createBuiltinVideoEncoderFactory()->createVideoEncoder({codec, {}});
     Collect collect;
     VideoEncoderSettings settings;
     settings.width = width;
@@ -55,6 +56,11 @@ std::vector<EncodedImage> h264Stream(int width, int height, int frames)
     encoder->registerEncodeCompleteCallback(&collect);
     for (int i = 0; i < frames; ++i) encoder->encode(TestPattern::movingBar(width, height, i * 7, i * 33333), false);
     return collect.encoded;
+}
+
+std::vector<EncodedImage> h264Stream(int width, int height, int frames)
+{
+    return encodedStream("H264", width, height, frames);
 }
 
 }  // namespace
@@ -169,4 +175,45 @@ TEST(H264DecoderPool, DamagedInputGivesEveryBufferBack)
     }
     decoder.release();
     EXPECT_EQ(decoder.pool().outstanding(), 0u);
+}
+
+// libvpx keeps its own pictures; each is copied into a pooled buffer: one still held is never
+// written over, and once let go it serves again.
+TEST(Vp8DecoderPool, PicturesAreCopiedIntoBuffersUsedAgainOnceLetGo)
+{
+    VpxVp8Decoder decoder;
+    Collect collect;
+    ASSERT_TRUE(decoder.configure(1));
+    decoder.registerDecodeCompleteCallback(&collect);
+    for (const auto& [w, h] : {std::pair{320, 240}, std::pair{641, 361}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        const auto stream = encodedStream("VP8", w, h, 24);
+        ASSERT_EQ(stream.size(), 24u);
+        for (std::size_t i = 0; i < 12; ++i) EXPECT_EQ(decoder.decode(stream[i], false), codec_result::kOk);
+        ASSERT_EQ(collect.decoded.size(), 12u);
+        std::set<const I420Buffer*> held;
+        for (std::size_t i = 0; i < collect.decoded.size(); ++i) {
+            EXPECT_EQ(collect.decoded[i].width(), w);
+            EXPECT_EQ(collect.decoded[i].height(), h);
+            held.insert(collect.decoded[i].buffer.get());
+            EXPECT_EQ(checksum(*collect.decoded[i].buffer), collect.sums[i]) << "picture " << i << " written over";
+        }
+        EXPECT_EQ(held.size(), 12u);
+        EXPECT_EQ(decoder.pool().outstanding(), 12u);
+        collect.decoded.clear();
+        collect.sums.clear();
+        EXPECT_EQ(decoder.pool().outstanding(), 0u);
+        EXPECT_GT(decoder.pool().freeCount(), 0u) << "pictures let go do not come back";
+        // Shown one at a time: the same few buffers take turns.
+        std::set<const I420Buffer*> used;
+        for (std::size_t i = 12; i < stream.size(); ++i) {
+            EXPECT_EQ(decoder.decode(stream[i], false), codec_result::kOk);
+            ASSERT_EQ(collect.decoded.size(), 1u);
+            used.insert(collect.decoded.back().buffer.get());
+            collect.decoded.clear();
+        }
+        EXPECT_EQ(used.size(), 1u);
+        EXPECT_EQ(held.count(*used.begin()), 1u) << "a new buffer although free ones were there";
+        collect.sums.clear();
+    }
 }

@@ -84,7 +84,9 @@ void RTCVideoView::drawFrame()
     // and they change places on this thread, so a paint never sees a half-written picture.
     QImage spare = std::move(m_spare);
     m_spare = QImage();
-    VideoRenderManager::shareInstance().convert(frame, std::move(spare), [self, frame](QImage image) {
+    // At most the size it is shown at: a gallery tile holds no frame-sized pictures.
+    const QSize drawn = (QSizeF(size()) * devicePixelRatioF()).toSize();
+    VideoRenderManager::shareInstance().convert(frame, std::move(spare), drawn, [self, frame](QImage image) {
         if (!self) return;
         QMetaObject::invokeMethod(
             self.data(),

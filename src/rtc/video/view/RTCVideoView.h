@@ -38,7 +38,8 @@ public:
     QSize drawableSize() const { return m_drawableSize; }
     bool hasFrame() const;
     bool isReceivingFrame() const { return m_isReceivingFrame; }
-    // The picture drawn last (for the camera test and screenshots).
+    // The picture drawn last (for the camera test and screenshots): the latest frame, scaled
+    // down to the view when it is larger.
     QImage currentImage() const { return m_image; }
     // Draws the picture flipped left to right (the local camera seen as in a mirror).
     void setMirrored(bool mirrored);

@@ -56,6 +56,20 @@ media::VideoFrame solid(int w, int h, std::uint8_t y, std::uint8_t u, std::uint8
 }
 const auto kRedFrame = [](int w, int h) { return solid(w, h, 82, 90, 240); };
 
+// Red on the left half, blue on the right.
+media::VideoFrame redBlue(int w, int h)
+{
+    media::VideoFrame frame = kRedFrame(w, h);
+    auto& b = const_cast<media::I420Buffer&>(*frame.buffer);
+    for (int y = 0; y < h; ++y) std::memset(b.mutableDataY() + std::size_t(y) * b.strideY() + w / 2, 41, w - w / 2);
+    for (int y = 0; y < b.chromaHeight(); ++y) {
+        const int from = b.chromaWidth() / 2, n = b.chromaWidth() - from;
+        std::memset(b.mutableDataU() + std::size_t(y) * b.strideU() + from, 240, n);
+        std::memset(b.mutableDataV() + std::size_t(y) * b.strideV() + from, 110, n);
+    }
+    return frame;
+}
+
 using zuv::rtc::test::threadsNamed;
 
 }  // namespace
@@ -195,6 +209,40 @@ TEST(VideoRenderManager, FillsAnUnsharedImageOfTheFramesSizeAndNeverOneSomeoneHo
             EXPECT_EQ(holder.pixel(10, 10), QColor(Qt::blue).rgb()) << "a held picture is left alone";
         }
     }
+}
+
+// A gallery tile smaller than its frames keeps pictures of its own size, not the frame's.
+TEST(VideoView, AFrameLargerThanItsViewIsConvertedAtTheSizeItIsShown)
+{
+    const struct {
+        QSize frame, drawn, image;
+    } cases[] = {
+        {{640, 360}, {320, 180}, {320, 180}},
+        {{640, 360}, {400, 400}, {400, 225}},
+        {{640, 360}, {1280, 720}, {640, 360}},  // never up
+        {{640, 360}, {}, {640, 360}},
+        {{641, 361}, {100, 300}, {100, 56}},
+        {{1920, 1080}, {1, 1}, {1, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString("%1x%2 in %3x%4").arg(c.frame.width()).arg(c.frame.height()).arg(c.drawn.width())
+                         .arg(c.drawn.height()).toStdString());
+        const QImage out = VideoRenderManager::toImage(redBlue(c.frame.width(), c.frame.height()), {}, c.drawn);
+        ASSERT_EQ(out.size(), c.image);
+        if (c.image.width() < 4) continue;
+        const QRgb left = out.pixel(c.image.width() / 4, c.image.height() / 2);
+        const QRgb right = out.pixel(c.image.width() * 3 / 4, c.image.height() / 2);
+        EXPECT_TRUE(qRed(left) > 200 && qBlue(left) < 60) << "the whole picture, scaled";
+        EXPECT_TRUE(qBlue(right) > 200 && qRed(right) < 60) << "the whole picture, scaled";
+    }
+
+    RTCVideoView view;
+    view.resize(320, 180);
+    view.show();
+    view.renderFrame(redBlue(640, 360));
+    const QSize shown = (QSizeF(320, 180) * view.devicePixelRatioF()).toSize();
+    ASSERT_TRUE(spinUntil([&] { return view.currentImage().size() == shown; })) << "the view keeps the frame's size";
+    EXPECT_EQ(view.drawableSize(), QSize(640, 360)) << "the frame's own size is still told";
 }
 
 TEST(VideoView, EveryPaintShowsOneWholeFrameWhileFramesOfChangingSizeStream)
