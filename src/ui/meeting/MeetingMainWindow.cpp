@@ -34,6 +34,8 @@
 #include "labels/ZUVLoadingWidget.h"
 #include "util/Singleton.h"
 
+#include <utility>
+
 namespace {
 
 QPointer<MeetingMainWindow>& currentWindow()
@@ -406,7 +408,7 @@ void MeetingMainWindow::closeEvent(QCloseEvent* event)
 {
     log(2, "[MainWindow::closeEvent]");
     AppData* appData = Singleton<AppData>::instance();
-    if (!appData->closeFlag) {
+    if (!appData->closeFlag || m_bForcedQuit) {
         event->accept();
         return;
     }
@@ -513,6 +515,7 @@ void MeetingMainWindow::quitApplication()
 
 void MeetingMainWindow::forceQuit()
 {
+    if (std::exchange(m_bForcedQuit, true)) return;
     QString name, folder;
     if (m_services->takeLocalRecord(name, folder)) {
         // No time to wait for a transcode: finish the files and convert them at the next start.

@@ -36,7 +36,9 @@ public:
     void showExitOptionDlg();
     QWidget* exitOptionDialog() const { return m_pExitOptionDlg; }
     void leaveMeeting(int cmd, const QString& reason);
-    void forceQuit();
+    // The application is quitting (signal, tray, session end): leaves without asking, and the
+    // window's close no longer holds the quit back. Asked for by name.
+    Q_INVOKABLE void forceQuit();
     void resizeWidget();
     void moveFloatWidget();
     void setLoadingWidgetVisible(bool visible, const QString& text = {});
@@ -153,6 +155,7 @@ private:
     MeetingBreakoutFlow* m_pBreakoutFlow = nullptr;
     bool m_bMeetingStarted = false;
     bool m_bMeetingFinished = false;
+    bool m_bForcedQuit = false;
     bool m_bJoined = false;
     bool m_bKeepRatio = false;
     bool m_bMicErrorBoxShowing = false;

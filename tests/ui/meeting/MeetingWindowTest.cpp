@@ -566,6 +566,38 @@ TEST_F(MeetingWindowTest, ForcedQuitFinishesTheRecordingForTheNextStart)
     EXPECT_TRUE(st.pending[0].endsWith(QString::fromLatin1(QByteArray("/logs").toBase64())));
 }
 
+// The application asks for the forced quit by name; after it the window's close never asks and
+// never holds the quit back, whoever we are in the meeting.
+TEST_F(MeetingWindowTest, AForcedQuitAskedByNameLeavesAndLetsTheWindowClose)
+{
+    const struct {
+        const char* name;
+        int valid;
+        bool host, breakout;
+    } table[] = {
+        {"only host with others", 3, true, false},
+        {"alone host", 1, true, false},
+        {"participant", 3, false, false},
+        {"breakout host", 3, true, true},
+    };
+    for (const auto& row : table) {
+        FakeMeetingServices::State s;
+        s.valid = row.valid;
+        s.meHost = row.host;
+        s.inBreakout = row.breakout;
+        s.closeAnswer = s.leaveAnswer = false;  // a question would hold the close back
+        MeetingMainWindow w(std::make_unique<FakeMeetingServices>(&s));
+        w.show();
+        w.onSlotMeetingStatusChanged(3, {}, 0);
+        ASSERT_TRUE(QMetaObject::invokeMethod(&w, "forceQuit")) << row.name;
+        EXPECT_TRUE(QMetaObject::invokeMethod(&w, "forceQuit")) << row.name;  // a repeated quit
+        EXPECT_EQ(s.leaves, (QStringList{"0 "})) << row.name;
+        EXPECT_TRUE(w.close()) << row.name;
+        EXPECT_TRUE(s.asked.isEmpty()) << row.name << s.asked.join(',').toStdString();
+        EXPECT_FALSE(w.isVisible()) << row.name;
+    }
+}
+
 TEST_F(MeetingWindowTest, RecordRequestsAndRefusals)
 {
     start();
