@@ -71,6 +71,7 @@ function sections(sdp) {
 }
 
 function register(ctx) {
+  if (process.env.ZUV_SERVICE_MEDIA === 'forward') return require('../media/forward').register(ctx);
   const { control } = ctx;
   const sessions = new Map(); // session id -> media session
   let scripted = null;
