@@ -353,9 +353,9 @@ function register(ctx) {
         const kind = section.kind;
         const feed = source.feeds[kind];
         if (!feed) continue;
-        // One stream id per source: its audio and video sections must carry the same msid, or
-        // the client sees two streams and loses one of the tracks.
-        const streamId0 = `forward-${source.id}`;
+        // One stream id per stream asked for: its audio and video sections must carry the same
+        // msid, or the client sees two streams and loses one of the tracks.
+        const streamId0 = `forward-${streamId || source.id}`;
         await t.sender.replaceTrack(new MediaStreamTrack({ kind, streamId: streamId0 }));
         t.sender.setStreams([new MediaStream({ id: streamId0 })]);
         t.setDirection('sendonly');
@@ -375,7 +375,7 @@ function register(ctx) {
       const mid = pc.getTransceivers().find((t) => t.sender === sent.sender);
       const section = mid && answered.find((x) => x.mid === mid.mid);
       if (section && section.codecs.size) sent.outlet.payloadTypes = payloadTypesByCodec(section);
-      askKeyFrame(sent.feed);
+      askKeyFrame(sent.feed, true);
     }
     progress(s, { status: 'soac', data: { type: 'answer', sdp: withInactiveSections(pc.localDescription.sdp, asActive) } });
     if (!s.ready) {
