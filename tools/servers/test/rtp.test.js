@@ -3,7 +3,7 @@
 // offer, audio energy. Sequence parameter sets and VP8 key frame headers are real encoders'.
 const test = require('node:test');
 const assert = require('node:assert');
-const { pictureSize, sections, blockEnergy } = require('../media/rtp');
+const { pictureSize, sections, blockEnergy } = require('../lib/rtp');
 
 const hex = (s) => Buffer.from(s.replace(/ /g, ''), 'hex');
 const SPS_BASELINE_640x360 = '6742c01e8c8d405017fcb00f08846a';
