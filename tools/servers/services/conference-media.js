@@ -87,13 +87,6 @@ function send(outlet, rtp, codec) {
   if (transport) transport.sendRtp(rtp.payload, header).catch(() => {});
 }
 
-// Where the offer leaves the choice, werift takes the DTLS server's side: as the client its
-// first hello often leaves before the other end's ICE is up and goes again only ~100 ms later.
-function asDtlsServer(offer, answer) {
-  if (!/^a=setup:actpass$/m.test(String(offer))) return answer;
-  return { type: 'answer', sdp: answer.sdp.replace(/^a=setup:active$/gm, 'a=setup:passive') };
-}
-
 // Payload type per encoding name of a section, the first one of each name.
 function payloadTypesByCodec(section) {
   const out = new Map();
@@ -302,7 +295,7 @@ function register(ctx) {
       learnPayloadTypes(source, offer.sdp);
       await receiver.setRemoteDescription({ type: 'offer', sdp: offer.sdp });
       const answer = await receiver.createAnswer();
-      await receiver.setLocalDescription(asDtlsServer(offer.sdp, answer));
+      await receiver.setLocalDescription(answer);
       tapTransports(source, receiver);
       await sender.setRemoteDescription({ type: 'answer', sdp: receiver.localDescription.sdp });
     })().catch((e) => console.error('scripted participant:', e && e.message));
@@ -374,7 +367,7 @@ function register(ctx) {
       }
     }
     const answer = await pc.createAnswer();
-    await pc.setLocalDescription(asDtlsServer(signaling.sdp, answer));
+    await pc.setLocalDescription(answer);
     if (s.kind === 'publish') tapTransports(s, pc);
     await waitForGathering(pc);
     if (s.kind === 'subscribe') listenForKeyFrameAsks(s, pc);
