@@ -188,6 +188,9 @@ void print(int n, const Figures& f)
 
 int main(int argc, char** argv)
 {
+    // The clients' folders live under the build tree: a shared temporary folder would be wiped
+    // by the bench of another tree on this machine.
+    if (qEnvironmentVariableIsEmpty("ZUV_TEST_TMP")) qputenv("ZUV_TEST_TMP", ZUV_BINARY_DIR "/bench-tmp/road");
     QCoreApplication app(argc, argv);
     QList<int> sizes{2, 4, 9};
     int runs = 3, settle = 10;

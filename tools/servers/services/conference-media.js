@@ -1,73 +1,148 @@
 'use strict';
-// The media side of the local conference server: one libwebrtc peer (@roamhq/wrtc) per publish or
-// subscribe session answers the client's "soac" offers, reports progress ("soac" answer, "ready",
-// "track-added" / "track-removed"), counts the frames and audio energy that publishers send, and
-// sends subscribers either a publisher's tracks or the scripted participant's test tone and moving
-// bar picture. Controls under /control/conference/media: sessions, forwarding on/off.
+// The media side of the local conference server, forwarding RTP as it comes: one werift peer per
+// publish or subscribe session answers the client's "soac" offers and reports progress ("soac"
+// answer, "ready", "track-added" / "track-removed"). A publisher's packets go to each subscriber
+// unchanged but for ssrc, sequence number, time stamp and payload type, so any codec both ends
+// negotiated passes (VP8, H.264) and nothing is decoded or encoded per subscriber. Frames are
+// counted from the packets (and the picture size read from key frames); only the publishers'
+// Opus is decoded, for its energy. The scripted participant (test tone, moving bar) is a
+// libwebrtc peer (@roamhq/wrtc) inside the service whose packets are forwarded like a
+// publisher's. Controls under /control/conference/media: sessions, forwarding on/off, notices.
 const path = require('path');
+const { sections, pictureSize, blockEnergy } = require('../lib/rtp');
 
 const SCRIPTED_STREAM = 'scripted-participant-stream';
 const WIDTH = 320;
 const HEIGHT = 240;
+const KEY_FRAME_ASK_GAP_MS = 300;
+const modules = path.join(__dirname, '..', 'node_modules');
 
-let wrtc = null;
-function engine() {
-  if (!wrtc) wrtc = require(path.join(__dirname, '..', 'node_modules', '@roamhq', 'wrtc'));
-  return wrtc;
+let werift = null;
+function w() {
+  if (!werift) werift = require(path.join(modules, 'werift'));
+  return werift;
 }
 
-// The scripted participant: a 440 Hz tone and a grey picture with a bright bar moving right.
-function makeScripted() {
-  const { nonstandard, MediaStream } = engine();
-  const audioSource = new nonstandard.RTCAudioSource();
-  const videoSource = new nonstandard.RTCVideoSource();
-  const audio = audioSource.createTrack();
-  const video = videoSource.createTrack();
-  let offset = 0;
-  let frameIndex = 0;
-  const audioTimer = setInterval(() => {
-    const samples = new Int16Array(480);
-    for (let i = 0; i < 480; i++) samples[i] = Math.round(0.3 * 32767 * Math.sin(2 * Math.PI * 440 * (offset + i) / 48000));
-    offset += 480;
-    audioSource.onData({ samples, sampleRate: 48000, bitsPerSample: 16, channelCount: 1, numberOfFrames: 480 });
-  }, 10);
-  const videoTimer = setInterval(() => {
-    const data = new Uint8ClampedArray(WIDTH * HEIGHT * 3 / 2);
-    data.fill(40, 0, WIDTH * HEIGHT);
-    data.fill(128, WIDTH * HEIGHT);
-    const x0 = (frameIndex++ * 8) % (WIDTH - 16);
-    for (let y = 0; y < HEIGHT; y++) data.fill(235, y * WIDTH + x0, y * WIDTH + x0 + 16);
-    videoSource.onFrame({ width: WIDTH, height: HEIGHT, data });
-  }, 33);
+// VP8 where the offer has it (as a libwebrtc answerer would pick), else H.264.
+function peerConfig(offer) {
+  const { RTCRtpCodecParameters, useSdesMid } = w();
+  const fb = [{ type: 'nack' }, { type: 'nack', parameter: 'pli' }, { type: 'ccm', parameter: 'fir' }];
+  const vp8 = new RTCRtpCodecParameters({ mimeType: 'video/VP8', clockRate: 90000, rtcpFeedback: fb });
+  const h264 = ['42e01f', '640c1f'].map((id) => new RTCRtpCodecParameters({ mimeType: 'video/H264', clockRate: 90000,
+    rtcpFeedback: fb, parameters: `level-asymmetry-allowed=1;packetization-mode=1;profile-level-id=${id}` }));
+  const offersVp8 = !offer || sections(offer).some((x) => [...x.codecs.values()].includes('VP8'));
   return {
-    audio, video, stream: new MediaStream([audio, video]),
-    stop() {
-      clearInterval(audioTimer);
-      clearInterval(videoTimer);
-      audio.stop();
-      video.stop();
+    // Given no server, werift asks a public STUN server: a name that never resolves keeps the
+    // gathering on this machine.
+    iceServers: [{ urls: 'stun:stun.invalid:3478' }], bundlePolicy: 'max-bundle', iceUseIpv6: false,
+    iceAdditionalHostAddresses: ['127.0.0.1'],
+    headerExtensions: { audio: [useSdesMid()], video: [useSdesMid()] },
+    codecs: {
+      audio: [new RTCRtpCodecParameters({ mimeType: 'audio/opus', clockRate: 48000, channels: 2 })],
+      video: offersVp8 ? [vp8] : h264,
     },
   };
 }
 
-// Per media section of an SDP: mid, kind, direction and the ssrcs it announces.
-function sections(sdp) {
-  const out = [];
-  let current = null;
-  for (const line of String(sdp).split(/\r?\n/)) {
-    if (line.startsWith('m=')) {
-      current = { kind: line.slice(2).split(' ')[0], mid: null, direction: 'sendrecv', ssrcs: [] };
-      out.push(current);
-    } else if (current) {
-      if (line.startsWith('a=mid:')) current.mid = line.slice(6).trim();
-      else if (/^a=(sendrecv|sendonly|recvonly|inactive)$/.test(line)) current.direction = line.slice(2);
-      else if (line.startsWith('a=ssrc:')) {
-        const ssrc = line.slice(7).split(' ')[0];
-        if (!current.ssrcs.includes(ssrc)) current.ssrcs.push(ssrc);
-      }
+// One kind of media from one source (a publisher's track or the scripted participant's): the
+// subscribers' outlets it feeds and the way to ask its sender for a key frame.
+function makeFeed(kind) {
+  return { kind, outlets: new Set(), receiver: null, ssrc: 0, lastAsk: 0, lastPacket: 0 };
+}
+
+function askKeyFrame(feed, now_) {
+  if (feed.kind !== 'video' || !feed.receiver || !feed.ssrc) return;
+  const now = Date.now();
+  if (!now_ && now - feed.lastAsk < KEY_FRAME_ASK_GAP_MS) return;
+  feed.lastAsk = now;
+  feed.receiver.sendRtcpPLI(feed.ssrc).catch(() => {});
+}
+
+// A subscriber's sending side of one section: rewrites and sends what its feed delivers.
+function makeOutlet(sender, kind, payloadTypes) {
+  return { sender, kind, payloadTypes, source: null, seqOffset: 0, tsOffset: 0, lastSeq: -1, lastTs: 0 };
+}
+
+function send(outlet, rtp, codec) {
+  const { RtpHeader } = w();
+  const pt = outlet.payloadTypes.get(codec);
+  if (pt === undefined) return;
+  const h = rtp.header;
+  if (outlet.source !== h.ssrc) {
+    // A new source continues the numbering the receiver knows.
+    outlet.source = h.ssrc;
+    if (outlet.lastSeq >= 0) {
+      outlet.seqOffset = (outlet.lastSeq + 1 - h.sequenceNumber) & 0xffff;
+      outlet.tsOffset = (outlet.lastTs + (outlet.kind === 'video' ? 3000 : 960) - h.timestamp) >>> 0;
     }
   }
+  const seq = (h.sequenceNumber + outlet.seqOffset) & 0xffff;
+  const ts = (h.timestamp + outlet.tsOffset) >>> 0;
+  outlet.lastSeq = seq;
+  outlet.lastTs = ts;
+  const header = new RtpHeader({ payloadType: pt, sequenceNumber: seq, timestamp: ts, marker: h.marker,
+    ssrc: outlet.sender.ssrc, padding: false, extension: false, extensions: [] });
+  // Straight to the transport: the sender's own path may reorder the packets of a frame.
+  const transport = outlet.sender.dtlsTransport;
+  if (transport) transport.sendRtp(rtp.payload, header).catch(() => {});
+}
+
+// Payload type per encoding name of a section, the first one of each name.
+function payloadTypesByCodec(section) {
+  const out = new Map();
+  if (!section) return out;
+  for (const [pt, name] of section.codecs) if (!out.has(name)) out.set(name, pt);
   return out;
+}
+
+// werift takes an inactive section out for good (port 0, its transceiver dropped), where the
+// client keeps it for later (a placeholder, a removed stream) and offers its mid again. So
+// werift sees such a section as active in the session's direction, and the client gets it
+// back inactive, bundled, with nothing sent on it.
+function withInactiveAsActive(offer, kind) {
+  const lines = String(offer).split(/\r?\n/);
+  const inactive = new Set();
+  const rejected = new Set();
+  for (const section of sectionLines(lines)) {
+    if (lines[section.start].split(' ')[1] === '0' && !section.lines.some((i) => lines[i] === 'a=bundle-only')) {
+      rejected.add(section.mid);
+    }
+    for (const i of section.lines) {
+      if (lines[i] !== 'a=inactive') continue;
+      inactive.add(section.mid);
+      lines[i] = kind === 'publish' ? 'a=sendonly' : 'a=recvonly';
+    }
+  }
+  return { sdp: lines.join('\r\n'), inactive, rejected };
+}
+
+// The line numbers of each media section with its mid.
+function sectionLines(lines) {
+  const out = [];
+  let current = null;
+  lines.forEach((line, i) => {
+    if (line.startsWith('m=')) {
+      current = { start: i, mid: null, lines: [] };
+      out.push(current);
+    }
+    if (current) {
+      current.lines.push(i);
+      if (line.startsWith('a=mid:')) current.mid = line.slice(6).trim();
+    }
+  });
+  return out;
+}
+
+function withInactiveSections(answer, { inactive, rejected }) {
+  const lines = String(answer).split('\r\n');
+  for (const section of sectionLines(lines)) {
+    const m = lines[section.start].split(' ');
+    if (m[1] === '0' && !rejected.has(section.mid)) m[1] = '9';
+    lines[section.start] = m.join(' ');
+    if (!inactive.has(section.mid)) continue;
+    for (const i of section.lines) if (/^a=(sendrecv|sendonly|recvonly)$/.test(lines[i])) lines[i] = 'a=inactive';
+  }
+  return lines.join('\r\n');
 }
 
 function register(ctx) {
@@ -76,11 +151,6 @@ function register(ctx) {
   let scripted = null;
   let forwarding = true;
   let noticeDelayMs = 0; // holds back the track-added notices, for tests of the client's confirmation
-
-  function scriptedTracks() {
-    if (!scripted) scripted = makeScripted();
-    return scripted;
-  }
 
   function progress(s, body) {
     s.socket.emit('progress', { id: s.id, ...body });
@@ -109,83 +179,159 @@ function register(ctx) {
     }
   }
 
-  function watchReceived(s, track) {
-    const { nonstandard } = engine();
-    s.receivedTracks.push(track);
-    forwardArrived(s, track);
-    if (track.kind === 'audio') {
-      const sink = new nonstandard.RTCAudioSink(track);
-      sink.ondata = (d) => {
-        s.received.audioFrames++;
-        let sum = 0;
-        for (let i = 0; i < d.samples.length; i++) sum += d.samples[i] * d.samples[i];
-        const rms = Math.sqrt(sum / Math.max(1, d.samples.length));
-        if (rms > s.received.audioRms) s.received.audioRms = Math.round(rms);
-      };
-      s.sinks.push(sink);
-    } else {
-      const sink = new nonstandard.RTCVideoSink(track);
-      sink.onframe = ({ frame }) => {
-        s.received.videoFrames++;
-        s.received.width = frame.width;
-        s.received.height = frame.height;
-      };
-      s.sinks.push(sink);
+  // Every packet of a source: counted on publishers, then sent on to the subscribers it feeds.
+  function deliver(source, feed, rtp) {
+    const codec = source.codecOf(rtp.header.payloadType);
+    if (!codec || codec === 'RTX') return;
+    if (source.received) count(source, feed.kind, codec, rtp);
+    if (!forwarding) return;
+    for (const outlet of feed.outlets) send(outlet, rtp, codec);
+  }
+
+  function count(s, kind, codec, rtp) {
+    const got = s.received;
+    if (kind === 'video') {
+      const size = pictureSize(codec, rtp.payload);
+      if (size && size.width > 0) {
+        got.width = size.width;
+        got.height = size.height;
+      }
+      if (rtp.header.marker) got.videoFrames++;
+      return;
+    }
+    if (codec !== 'OPUS') return;
+    try {
+      if (!s.opus) {
+        const OpusScript = require(path.join(modules, 'opusscript'));
+        s.opus = new OpusScript(48000, 1, OpusScript.Application.VOIP);
+      }
+      const pcm = s.opus.decode(rtp.payload);
+      const samples = new Int16Array(pcm.buffer, pcm.byteOffset, pcm.length >> 1);
+      const e = blockEnergy(samples);
+      got.audioFrames += e.blocks;
+      if (e.loudest > got.audioRms) got.audioRms = Math.round(e.loudest);
+    } catch (e) {
+      // A packet that does not decode carries no energy.
     }
   }
 
-  // The publication a subscriber names: others know it by its session id (the room's stream id),
-  // its own client by the labels of its stream infos.
-  function publisherOf(streamId) {
-    return [...sessions.values()].find((p) => p.kind === 'publish' &&
-      (p.id === streamId || p.streamIds.includes(streamId)));
+  // Takes the packets of a peer that receives (a publisher, the scripted participant) from its
+  // transports, by the payload types of its offer: werift's own routing wants the offered ssrcs,
+  // which a sender may not keep. Each kind feeds from its first stream (a later one once the
+  // first went quiet), as each kind has one track to give.
+  function tapTransports(source, pc) {
+    for (const transport of pc.dtlsTransports) {
+      if (source.tapped.has(transport)) continue;
+      source.tapped.add(transport);
+      transport.onRtp.subscribe((rtp) => {
+        const kind = source.kindOf.get(rtp.header.payloadType);
+        const feed = kind && source.feeds[kind];
+        if (!feed) return;
+        const now = Date.now();
+        if (feed.ssrc && feed.ssrc !== rtp.header.ssrc && now - feed.lastPacket < 1000) return;
+        if (feed.ssrc !== rtp.header.ssrc) {
+          feed.ssrc = rtp.header.ssrc;
+          const t = pc.getTransceivers().find((x) => x.kind === kind);
+          feed.receiver = t ? t.receiver : null;
+          askKeyFrame(feed, true);
+        }
+        feed.lastPacket = now;
+        deliver(source, feed, rtp);
+      });
+    }
   }
 
-  // What a subscriber receives: the tracks a publisher sends, else the scripted participant's.
-  // A publisher's track that has not arrived yet is handed over when it does (forwardArrived).
-  function sourceFor(streamId) {
-    const publisher = publisherOf(streamId);
-    if (!publisher) return scriptedTracks();
-    const { MediaStream } = engine();
-    // One stream per publisher: the subscriber's audio and video sections must carry the same
-    // msid, or its client sees two streams and loses one of the tracks.
-    if (!publisher.forwardStream) publisher.forwardStream = new MediaStream();
-    return { publisher, stream: publisher.forwardStream,
-      audio: publisher.receivedTracks.find((t) => t.kind === 'audio'),
-      video: publisher.receivedTracks.find((t) => t.kind === 'video') };
-  }
-
-  function forwardArrived(publisher, track) {
-    for (const s of sessions.values()) {
-      if (s.kind !== 'subscribe') continue;
-      for (const sent of s.sent) {
-        if (sent.publisher !== publisher || sent.kind !== track.kind || sent.track) continue;
-        sent.track = track;
-        if (forwarding) sent.sender.replaceTrack(track).catch(() => {});
+  function learnPayloadTypes(source, sdp) {
+    for (const section of sections(sdp)) {
+      for (const [pt, name] of section.codecs) {
+        source.codecs.set(pt, name);
+        source.kindOf.set(pt, section.kind);
       }
     }
   }
 
-  function waitForGathering(pc) {
-    if (pc.iceGatheringState === 'complete') return Promise.resolve();
-    return new Promise((resolve) => {
-      const done = () => { if (pc.iceGatheringState === 'complete') resolve(); };
-      pc.addEventListener('icegatheringstatechange', done);
-      setTimeout(resolve, 2000);
+  // The scripted participant: a 440 Hz tone and a grey picture with a bright bar moving right,
+  // encoded once by a libwebrtc peer and received by a werift peer as a publisher's would be.
+  function scriptedSource() {
+    if (scripted) return scripted;
+    const wrtc = require(path.join(modules, '@roamhq', 'wrtc'));
+    const { nonstandard } = wrtc;
+    const audioSource = new nonstandard.RTCAudioSource();
+    const videoSource = new nonstandard.RTCVideoSource();
+    const audio = audioSource.createTrack();
+    const video = videoSource.createTrack();
+    const sender = new wrtc.RTCPeerConnection({ iceServers: [], bundlePolicy: 'max-bundle', rtcpMuxPolicy: 'require' });
+    const stream = new wrtc.MediaStream([audio, video]);
+    sender.addTrack(audio, stream);
+    sender.addTrack(video, stream);
+    const receiver = new (w().RTCPeerConnection)(peerConfig());
+    const source = { id: SCRIPTED_STREAM, feeds: { audio: makeFeed('audio'), video: makeFeed('video') },
+      received: null, codecs: new Map(), kindOf: new Map(), tapped: new Set(), codecOf: (pt) => source.codecs.get(pt) };
+    let offset = 0;
+    let frameIndex = 0;
+    const audioTimer = setInterval(() => {
+      const samples = new Int16Array(480);
+      for (let i = 0; i < 480; i++) samples[i] = Math.round(0.3 * 32767 * Math.sin(2 * Math.PI * 440 * (offset + i) / 48000));
+      offset += 480;
+      audioSource.onData({ samples, sampleRate: 48000, bitsPerSample: 16, channelCount: 1, numberOfFrames: 480 });
+    }, 10);
+    const videoTimer = setInterval(() => {
+      const data = new Uint8ClampedArray(WIDTH * HEIGHT * 3 / 2);
+      data.fill(40, 0, WIDTH * HEIGHT);
+      data.fill(128, WIDTH * HEIGHT);
+      const x0 = (frameIndex++ * 8) % (WIDTH - 16);
+      for (let y = 0; y < HEIGHT; y++) data.fill(235, y * WIDTH + x0, y * WIDTH + x0 + 16);
+      videoSource.onFrame({ width: WIDTH, height: HEIGHT, data });
+    }, 33);
+    sender.onicecandidate = (e) => {
+      if (e.candidate && e.candidate.candidate) receiver.addIceCandidate(e.candidate).catch(() => {});
+    };
+    receiver.onIceCandidate.subscribe((c) => {
+      if (c && c.candidate) sender.addIceCandidate({ candidate: c.candidate, sdpMid: c.sdpMid, sdpMLineIndex: c.sdpMLineIndex }).catch(() => {});
     });
+    (async () => {
+      const offer = await sender.createOffer();
+      await sender.setLocalDescription(offer);
+      learnPayloadTypes(source, offer.sdp);
+      await receiver.setRemoteDescription({ type: 'offer', sdp: offer.sdp });
+      const answer = await receiver.createAnswer();
+      await receiver.setLocalDescription(answer);
+      tapTransports(source, receiver);
+      await sender.setRemoteDescription({ type: 'answer', sdp: receiver.localDescription.sdp });
+    })().catch((e) => console.error('scripted participant:', e && e.message));
+    source.stop = () => {
+      clearInterval(audioTimer);
+      clearInterval(videoTimer);
+      audio.stop();
+      video.stop();
+      sender.close();
+      receiver.close().catch(() => {});
+    };
+    scripted = source;
+    return source;
+  }
+
+  // The publication a subscriber names: others know it by its session id (the room's stream id),
+  // its own client by the labels of its stream infos. Else the scripted participant.
+  function sourceFor(streamId) {
+    return [...sessions.values()].find((p) => p.kind === 'publish' &&
+      (p.id === streamId || p.streamIds.includes(streamId))) || scriptedSource();
   }
 
   async function answerOffer(s, signaling) {
-    const { RTCPeerConnection } = engine();
+    const { RTCPeerConnection, MediaStreamTrack, MediaStream } = w();
     s.negotiations.push({ offerType: signaling.offer_type, operation: signaling.operation,
       streamInfos: signaling.stream_infos || [] });
     if (!s.pc) {
-      s.pc = new RTCPeerConnection({ iceServers: [], bundlePolicy: 'max-bundle', rtcpMuxPolicy: 'require' });
-      s.pc.ontrack = (event) => { if (s.kind === 'publish') watchReceived(s, event.track); };
+      s.pc = new RTCPeerConnection(peerConfig(signaling.sdp));
     }
     const pc = s.pc;
     for (const info of signaling.stream_infos || []) if (!s.streamIds.includes(info.stream_id)) s.streamIds.push(info.stream_id);
-    await pc.setRemoteDescription({ type: 'offer', sdp: signaling.sdp });
+    const offered = sections(signaling.sdp);
+    if (s.kind === 'publish') learnPayloadTypes(s, signaling.sdp);
+    const asActive = withInactiveAsActive(signaling.sdp, s.kind);
+    await pc.setRemoteDescription({ type: 'offer', sdp: asActive.sdp });
+    for (const section of offered) if (section.mid !== null) s.directions.set(section.mid, section.direction === 'inactive' ? 'inactive' : null);
     if (s.kind === 'subscribe') {
       // Each offered section names its stream through the mids of the stream infos.
       const streamOfMid = new Map();
@@ -193,24 +339,47 @@ function register(ctx) {
         if (info.audio_mid >= 0) streamOfMid.set(String(info.audio_mid), info.stream_id);
         if (info.video_mid >= 0) streamOfMid.set(String(info.video_mid), info.stream_id);
       }
-      const wanted = sections(signaling.sdp).filter((x) => x.direction === 'recvonly').map((x) => x.mid);
       for (const t of pc.getTransceivers()) {
-        if (!wanted.includes(t.mid) || s.sent.some((x) => x.sender === t.sender)) continue;
+        const section = offered.find((x) => x.mid === t.mid);
+        const known = s.sent.find((x) => x.sender === t.sender);
+        if (known) {
+          // A section the client made inactive stops; offered again, it goes on.
+          if (section && section.direction === 'inactive') known.feed.outlets.delete(known.outlet);
+          else if (section && section.direction === 'recvonly') known.feed.outlets.add(known.outlet);
+          continue;
+        }
+        if (section && section.direction === 'inactive') t.setDirection('sendonly'); // kept, see withInactiveAsActive
+        if (!section || section.direction !== 'recvonly') continue;
         const streamId = streamOfMid.get(t.mid) || s.from;
         const source = sourceFor(streamId);
-        const kind = t.receiver.track.kind;
-        const track = kind === 'audio' ? source.audio : source.video;
-        if (!track && !source.publisher) continue;
-        if (track) await t.sender.replaceTrack(forwarding ? track : null);
-        s.sent.push({ sender: t.sender, kind, streamId, publisher: source.publisher || null, track: track || null });
-        t.direction = 'sendonly';
-        if (t.sender.setStreams) t.sender.setStreams(source.stream);
+        const kind = section.kind;
+        const feed = source.feeds[kind];
+        if (!feed) continue;
+        // One stream id per stream asked for: its audio and video sections must carry the same
+        // msid, or the client sees two streams and loses one of the tracks.
+        const streamId0 = `forward-${streamId || source.id}`;
+        await t.sender.replaceTrack(new MediaStreamTrack({ kind, streamId: streamId0 }));
+        t.sender.setStreams([new MediaStream({ id: streamId0 })]);
+        t.setDirection('sendonly');
+        const outlet = makeOutlet(t.sender, kind, payloadTypesByCodec(section));
+        feed.outlets.add(outlet);
+        s.sent.push({ sender: t.sender, kind, streamId, source, feed, outlet });
       }
     }
     const answer = await pc.createAnswer();
     await pc.setLocalDescription(answer);
+    if (s.kind === 'publish') tapTransports(s, pc);
     await waitForGathering(pc);
-    progress(s, { status: 'soac', data: { type: 'answer', sdp: pc.localDescription.sdp } });
+    if (s.kind === 'subscribe') listenForKeyFrameAsks(s, pc);
+    // The answer's payload types are the offer's; a section that took fewer codecs sends fewer.
+    const answered = sections(pc.localDescription.sdp);
+    for (const sent of s.sent) {
+      const mid = pc.getTransceivers().find((t) => t.sender === sent.sender);
+      const section = mid && answered.find((x) => x.mid === mid.mid);
+      if (section && section.codecs.size) sent.outlet.payloadTypes = payloadTypesByCodec(section);
+      askKeyFrame(sent.feed, true);
+    }
+    progress(s, { status: 'soac', data: { type: 'answer', sdp: withInactiveSections(pc.localDescription.sdp, asActive) } });
     if (!s.ready) {
       s.ready = true;
       progress(s, { status: 'ready' });
@@ -221,13 +390,50 @@ function register(ctx) {
     else notify();
   }
 
+  // A subscriber's picture loss or full-intra requests go to the source of the picture it names
+  // (all of the session's when it names none we send); its first key frame is asked for once
+  // its transport is up, since what went out before that was lost.
+  function listenForKeyFrameAsks(s, pc) {
+    const videoFeeds = (ssrc) => {
+      const named = s.sent.filter((x) => x.kind === 'video' && x.sender.ssrc === ssrc);
+      return (named.length ? named : s.sent.filter((x) => x.kind === 'video')).map((x) => x.feed);
+    };
+    for (const transport of pc.dtlsTransports) {
+      if (s.tapped.has(transport)) continue;
+      s.tapped.add(transport);
+      transport.onRtcp.subscribe((packet) => {
+        if (packet.type !== 206) return;
+        const f = packet.feedback || {};
+        const ssrc = f.mediaSsrc || (f.entries && f.entries[0] && f.entries[0].ssrc);
+        for (const feed of videoFeeds(ssrc)) askKeyFrame(feed);
+      });
+      transport.onStateChange.subscribe((state) => {
+        if (state === 'connected') for (const feed of videoFeeds(0)) askKeyFrame(feed, true);
+      });
+    }
+  }
+
+  function waitForGathering(pc) {
+    if (pc.iceGatheringState === 'complete') return Promise.resolve();
+    return new Promise((resolve) => {
+      const timer = setTimeout(resolve, 2000);
+      pc.iceGatheringStateChange.subscribe((state) => {
+        if (state === 'complete') {
+          clearTimeout(timer);
+          resolve();
+        }
+      });
+    });
+  }
+
   function close(s, notice) {
     if (notice && s.kind === 'publish') {
-      const last = s.negotiations.length ? s.negotiations[0] : null;
-      if (last) trackNotices(s, last.streamInfos, '', 'track-removed');
+      const first = s.negotiations.length ? s.negotiations[0] : null;
+      if (first) trackNotices(s, first.streamInfos, '', 'track-removed');
     }
-    s.sinks.forEach((sink) => sink.stop());
-    if (s.pc) s.pc.close();
+    for (const sent of s.sent) sent.feed.outlets.delete(sent.outlet);
+    if (s.opus) s.opus.delete();
+    if (s.pc) s.pc.close().catch(() => {});
     sessions.delete(s.id);
   }
 
@@ -238,10 +444,14 @@ function register(ctx) {
       if ((event === 'publish' || event === 'subscribe') && reply[0] === 'ok' && reply[1] && reply[1].id) {
         const media = body.media || {};
         const from = (media.video && media.video.from) || (media.audio && media.audio.from) || null;
-        sessions.set(reply[1].id, { id: reply[1].id, kind: event, socket: session.socket,
+        const s = { id: reply[1].id, kind: event, socket: session.socket,
           participantId: session.participantId, from, pc: null, ready: false, negotiations: [], streamIds: [],
           received: { audioFrames: 0, audioRms: 0, videoFrames: 0, width: 0, height: 0 },
-          receivedTracks: [], sinks: [], sent: [], candidates: 0, chain: Promise.resolve() });
+          feeds: { audio: makeFeed('audio'), video: makeFeed('video') }, codecs: new Map(), kindOf: new Map(),
+          tapped: new Set(), opus: null, directions: new Map(),
+          sent: [], candidates: 0, chain: Promise.resolve() };
+        s.codecOf = (pt) => s.codecs.get(pt);
+        sessions.set(reply[1].id, s);
         return;
       }
       if (event === 'unpublish' || event === 'unsubscribe') {
@@ -273,21 +483,15 @@ function register(ctx) {
   control.get('/conference/media', (req, res) => res.json({ scriptedStreamId: SCRIPTED_STREAM, forwarding,
     sessions: [...sessions.values()].map((s) => ({ id: s.id, kind: s.kind, from: s.from, streamIds: s.streamIds,
       received: s.received, candidates: s.candidates, ice: s.pc ? s.pc.iceConnectionState : 'none',
-      transceivers: s.pc ? s.pc.getTransceivers().map((t) => ({ mid: t.mid, direction: t.currentDirection })) : [],
+      transceivers: s.pc ? s.pc.getTransceivers().map((t) => ({ mid: t.mid,
+        direction: s.directions.get(t.mid) || t.currentDirection })) : [],
       negotiations: s.negotiations.map((n) => ({ offerType: n.offerType, operation: n.operation,
         streams: n.streamInfos.map((i) => i.stream_id) })) })) }));
-  // { enabled: false } stops sending media to subscribers (their receivers starve); true resumes.
-  control.post('/conference/media/forwarding', async (req, res) => {
+  // { enabled: false } stops sending media to subscribers (their receivers starve); true resumes
+  // with a key frame asked of every source.
+  control.post('/conference/media/forwarding', (req, res) => {
     forwarding = !(req.body && req.body.enabled === false);
-    for (const s of sessions.values()) {
-      if (s.kind !== 'subscribe') continue;
-      for (const sent of s.sent) {
-        const source = forwarding ? sourceFor(sent.streamId) : null;
-        const track = source ? (sent.kind === 'audio' ? source.audio : source.video) : null;
-        if (source) sent.track = track || null;
-        await sent.sender.replaceTrack(track || null);
-      }
-    }
+    if (forwarding) for (const s of sessions.values()) for (const sent of s.sent) askKeyFrame(sent.feed);
     res.json({ forwarding });
   });
   // { ms }: track-added notices follow the answer after ms (0: at once).
