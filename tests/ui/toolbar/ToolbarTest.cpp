@@ -631,6 +631,24 @@ TEST_F(BoardTest, AnotherBoardInMeetingModeOnlyDropsTheOldOne)
     EXPECT_EQ(made, 1);
 }
 
+TEST_F(BoardTest, TheBreakoutHubsBoardAnnouncementDropsTheOldBoard)
+{
+    // The hub is wired when the manager is made: make one that sees it.
+    FakeBreakoutHub hub;
+    BreakoutHelper::setInstance(&hub);
+    manager = std::make_unique<MeetingToolbarManager>(road);
+    BreakoutHelper::setInstance(nullptr);
+    manager->init(parent, &data);
+    manager->createBrushHelper();
+    ASSERT_TRUE(data.m_pBrushHelper);
+    side->m_bNeedInitBrush = false;
+    road->mode = 1;
+    emit hub.SgnBlackboardId(7);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(data.m_pBrushHelper);
+    EXPECT_TRUE(side->m_bNeedInitBrush);
+}
+
 TEST_F(BoardTest, BoardErrorsAreReported)
 {
     manager->createBrushHelper();
