@@ -8,6 +8,7 @@
 #include "AppData.h"
 #include "MeetingBottomBar.h"
 #include "MeetingToolbarManager.h"
+#include "RecordToolbarWidget.h"
 #include "SideBar.h"
 #include "bridge/QBrushHelper.h"
 #include "hubs/PluginMgr.h"
@@ -673,4 +674,18 @@ TEST_F(BoardTest, BoardErrorsAreReported)
     emit board()->loadSnapFinished(false, 42);
     emit board()->loadSnapFinished(true, 0);
     EXPECT_EQ(road->errors, QStringList{"ERROR-OPEN-SNAPSHOT-FAIL:42"});
+}
+
+// Neighbours reach these by name; a plain member would make the call a logged no-op.
+TEST(ToolbarByName, MethodsCalledByNameAreOnTheMetaObjects)
+{
+    const struct {
+        const QMetaObject* meta;
+        const char* signature;
+    } cases[] = {
+        {&MeetingToolbarManager::staticMetaObject, "recreateBrushHelper()"},
+        {&RecordToolbarWidget::staticMetaObject, "setLockBtnVisible(bool)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_GE(c.meta->indexOfMethod(c.signature), 0) << c.meta->className() << "::" << c.signature;
 }
