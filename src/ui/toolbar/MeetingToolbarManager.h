@@ -64,7 +64,6 @@ public:
     // The whiteboard of teaching mode: made once, bound to the side bar, given the meeting's
     // values; re-made 1000 ms after another board is announced.
     void createBrushHelper(QWidget* = nullptr);
-    void recreateBrushHelper();
     void updateChatPluginStatus(bool showToast);
     void p_updateMainChatTipVisibility(bool visible);
     void p_updateDesktopChatTipVisibility(bool visible);
@@ -76,6 +75,8 @@ public:
     void toggleBottomBar();
 
 public slots:
+    // Connected by name to the breakout hub's board announcement.
+    void recreateBrushHelper();
     void onLocalRecordStatusChanged(int) {}
     void onCloudRecordStatusChanged(bool) {}
     void onUserStartRecording(int, bool) {}

@@ -42,7 +42,8 @@ public:
     void showStopRecord();
     void showStartRecord();
     void startShowMeetingBeingRecorded();
-    void setLockBtnVisible(bool visible);
+    // The video manager reaches it by name.
+    Q_INVOKABLE void setLockBtnVisible(bool visible);
     void setIconFrameVisible(bool visible);
 
 signals:

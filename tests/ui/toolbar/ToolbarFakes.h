@@ -51,3 +51,18 @@ public:
     void postErrorLog(const QString& code, const QString& detail) override { errors << code + ":" + detail; }
     void warn(const QString&, const QString& text) override { errors << "warn:" + text; }
 };
+
+#include <QObject>
+
+#include "hubs/BreakoutHelper.h"
+
+// A breakout hub that only announces boards.
+class FakeBreakoutHub : public QObject, public BreakoutHelper {
+    Q_OBJECT
+public:
+    bool isInBreakoutRoom() override { return true; }
+    int currentRoomId() override { return 1; }
+    ZUVSDK::IMeetingBreakoutRoomsEvent* breakoutEvent() override { return nullptr; }
+signals:
+    void SgnBlackboardId(int boardId);
+};

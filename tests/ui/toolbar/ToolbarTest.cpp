@@ -8,6 +8,7 @@
 #include "AppData.h"
 #include "MeetingBottomBar.h"
 #include "MeetingToolbarManager.h"
+#include "RecordToolbarWidget.h"
 #include "SideBar.h"
 #include "bridge/QBrushHelper.h"
 #include "hubs/PluginMgr.h"
@@ -631,6 +632,24 @@ TEST_F(BoardTest, AnotherBoardInMeetingModeOnlyDropsTheOldOne)
     EXPECT_EQ(made, 1);
 }
 
+TEST_F(BoardTest, TheBreakoutHubsBoardAnnouncementDropsTheOldBoard)
+{
+    // The hub is wired when the manager is made: make one that sees it.
+    FakeBreakoutHub hub;
+    BreakoutHelper::setInstance(&hub);
+    manager = std::make_unique<MeetingToolbarManager>(road);
+    BreakoutHelper::setInstance(nullptr);
+    manager->init(parent, &data);
+    manager->createBrushHelper();
+    ASSERT_TRUE(data.m_pBrushHelper);
+    side->m_bNeedInitBrush = false;
+    road->mode = 1;
+    emit hub.SgnBlackboardId(7);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(data.m_pBrushHelper);
+    EXPECT_TRUE(side->m_bNeedInitBrush);
+}
+
 TEST_F(BoardTest, BoardErrorsAreReported)
 {
     manager->createBrushHelper();
@@ -655,4 +674,18 @@ TEST_F(BoardTest, BoardErrorsAreReported)
     emit board()->loadSnapFinished(false, 42);
     emit board()->loadSnapFinished(true, 0);
     EXPECT_EQ(road->errors, QStringList{"ERROR-OPEN-SNAPSHOT-FAIL:42"});
+}
+
+// Neighbours reach these by name; a plain member would make the call a logged no-op.
+TEST(ToolbarByName, MethodsCalledByNameAreOnTheMetaObjects)
+{
+    const struct {
+        const QMetaObject* meta;
+        const char* signature;
+    } cases[] = {
+        {&MeetingToolbarManager::staticMetaObject, "recreateBrushHelper()"},
+        {&RecordToolbarWidget::staticMetaObject, "setLockBtnVisible(bool)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_GE(c.meta->indexOfMethod(c.signature), 0) << c.meta->className() << "::" << c.signature;
 }
