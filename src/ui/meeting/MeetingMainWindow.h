@@ -107,6 +107,8 @@ public slots:
     void onLiveBtnClicked();
     void onLiveStreamStatusChanged(int status);
     void onLiveTimeout() {}
+    // After an application share starts: nothing to check on this platform. Asked for by name.
+    void delayDetectLiveWndOnTop() {}
     void showLiveSettingWnd(bool idle);
     // The host's mute-all and unmute-all, each after its confirmation.
     void onMuteAllClicked();

@@ -566,6 +566,13 @@ TEST_F(MeetingWindowTest, ForcedQuitFinishesTheRecordingForTheNextStart)
     EXPECT_TRUE(st.pending[0].endsWith(QString::fromLatin1(QByteArray("/logs").toBase64())));
 }
 
+// The conference manager's calls by name must land on the window.
+TEST(MeetingWindowByName, TheConferenceManagersCallsAreOnTheMetaObject)
+{
+    for (const char* method : {"forceQuit()", "delayDetectLiveWndOnTop()"})
+        EXPECT_GE(MeetingMainWindow::staticMetaObject.indexOfMethod(method), 0) << method;
+}
+
 // The application asks for the forced quit by name; after it the window's close never asks and
 // never holds the quit back, whoever we are in the meeting.
 TEST_F(MeetingWindowTest, AForcedQuitAskedByNameLeavesAndLetsTheWindowClose)
