@@ -1,4 +1,5 @@
 #include "FFmpegDrawText.h"
+#include "TestPicture.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -33,22 +34,13 @@ TEST(LabelOverlay, TheFilterLibraryIsOpenedByTheFirstLabelDrawnNotBefore)
     }
     EXPECT_FALSE(filterLibraryLoaded()) << "an overlay that drew nothing opened it";
 
-    const int w = 160, h = 48;
-    std::vector<std::uint8_t> y(w * h, 0), u(w * h / 4, 128), v(w * h / 4, 128);
-    CompBuffer buffer;
-    buffer.width = w;
-    buffer.height = h;
-    buffer.stride_y = w;
-    buffer.stride_u = buffer.stride_v = w / 2;
-    buffer.y = y.data();
-    buffer.u = u.data();
-    buffer.v = v.data();
+    test::Picture picture(160, 48);
     FFmpegDrawText text;
     text.setEnabled(true);
     text.addText("text=A:x=1:y=1");
-    ASSERT_TRUE(text.drawFrame(&buffer));
+    ASSERT_TRUE(text.drawFrame(&picture.buffer));
     EXPECT_TRUE(filterLibraryLoaded());
     int bright = 0;
-    for (std::uint8_t p : y) bright += p > 100;
+    for (std::uint8_t p : picture.y) bright += p > 100;
     EXPECT_GT(bright, 20) << "the label is drawn";
 }
