@@ -5,6 +5,7 @@
 #include "UnixSignalBridge.h"
 
 #include "MeetingWindows.h"
+#include "ConferenceUiBinding.h"
 #include "CrashReporter.h"
 #include "MacHelper.h"
 #include "MeetingUIEntry.h"
@@ -166,7 +167,7 @@ int main(int argc, char** argv)
 #endif
     CrashReporter::install(MacHelper::getCrashFolder(), MacHelper::getExecutableName());
     bindSdk();
-    installMeetingWindows();
+    installMeetingWindows(&installConferenceUi);
     ZuvmeetingManager::getInstance()->init();
 #ifdef ZUV_HAVE_RTC_ADAPTER
     {

@@ -4,7 +4,6 @@
 #include "AppData.h"
 #include "BreakoutCoordinator.h"
 #include "ChatHub.h"
-#include "ConferenceUiBinding.h"
 #include "LocalRecordService.h"
 #include "MeetingMainWindow.h"
 #include "MeetingMenuManager.h"
@@ -33,7 +32,7 @@ void installMeetingHubs()
 
 }  // namespace
 
-void installMeetingWindows()
+void installMeetingWindows(const std::function<void(ConferenceWindowFactories)>& installConference)
 {
     installMeetingHubs();
     installToastManager();
@@ -43,7 +42,7 @@ void installMeetingWindows()
     windows.secondWindow = [] { return new SecondMainWindow(); };
     windows.participantInvited = &MeetingMainWindow::addParticipantInvited;
     windows.inviteStatusChanged = &MeetingMainWindow::updateUserInviteStatus;
-    installConferenceUi(std::move(windows));
+    installConference(std::move(windows));
     std::unique_ptr<MeetingServices> services = makeDefaultMeetingServices();
     startPendingTranscodes(*services, Singleton<AppData>::instance()->applicationDirPath());
 }

@@ -2,6 +2,8 @@
 // windows and the conference manager reach the hubs only through the slots.
 #include "MeetingWindows.h"
 
+#include <ConferenceUiBinding.h>
+
 #include <ApplyJoinService.h>
 #include <BreakoutHelper.h>
 #include <ChatService.h>
@@ -17,7 +19,7 @@
 TEST(MeetingInstall, EveryHubIsInItsSlotAndTheStatusReachesListeners)
 {
     ASSERT_EQ(QMeetingService::getInstance(), nullptr);
-    installMeetingWindows();
+    installMeetingWindows(&installConferenceUi);
     EXPECT_NE(QMeetingService::getInstance(), nullptr);
     EXPECT_NE(QUIService::getInstance(), nullptr);
     EXPECT_NE(RosterService::getInstance(), nullptr);

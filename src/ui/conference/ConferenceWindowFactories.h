@@ -1,8 +1,7 @@
 #pragma once
 
-// Puts the conference manager behind the hooks through which the in-meeting manager and the meeting
-// UI controller reach the UI: the meeting UI environment, the item configuration's context, the
-// in-meeting manager's UI hooks and the application data's hooks.
+// What the meeting UI hands the conference binding: how to make its windows and where the SDK's
+// invitation reports go.
 
 #include <QString>
 #include <functional>
@@ -18,5 +17,3 @@ struct ConferenceWindowFactories {
     std::function<void(const QString& userId, const QString& name, const QString& avatar)> participantInvited;
     std::function<void(const QString& userId, int status)> inviteStatusChanged;
 };
-
-void installConferenceUi(ConferenceWindowFactories windows = {});
