@@ -6,6 +6,7 @@
 #include "PathUtil.h"
 #include "WritableConfig.h"
 #include "ZUVAppMac.h"
+#include "ZUVHttpRequest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,9 +30,15 @@ ZUVApp* ZUVApp::getInstance()
     return &instance;
 }
 
-ZUVApp::ZUVApp() = default;
+ZUVApp::ZUVApp()
+{
+    ZUVHttpRequest::setServerSource([this] {
+        return ZUVHttpRequest::Servers{getAppId(), getMeetingServer(), getMeetingLoginServer(),
+                                       getStringForKey(QStringLiteral("APP/MEETING_TOKEN_HOSTS"))};
+    });
+}
 
-ZUVApp::~ZUVApp() = default;
+ZUVApp::~ZUVApp() { ZUVHttpRequest::setServerSource({}); }
 
 bool ZUVApp::init()
 {

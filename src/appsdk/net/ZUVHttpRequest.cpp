@@ -2,7 +2,6 @@
 
 #include "ReplyTimeout.h"
 #include "TrustedNetwork.h"
-#include "ZUVApp.h"
 
 #include <cmath>
 #include <limits>
@@ -31,7 +30,20 @@ bool isCredentialHeaderName(const QString& name)
     return false;
 }
 
+std::function<ZUVHttpRequest::Servers()>& serverSource()
+{
+    static std::function<ZUVHttpRequest::Servers()> source;
+    return source;
+}
+
+ZUVHttpRequest::Servers currentServers()
+{
+    return serverSource() ? serverSource()() : ZUVHttpRequest::Servers{};
+}
+
 }  // namespace
+
+void ZUVHttpRequest::setServerSource(std::function<Servers()> source) { serverSource() = std::move(source); }
 
 ZUVHttpRequest::ZUVHttpRequest(QObject* parent, QString requestId, QString meetingToken)
     : QObject(parent), requestId(std::move(requestId)), meetingToken(std::move(meetingToken))
@@ -43,14 +55,14 @@ ZUVHttpRequest::~ZUVHttpRequest() = default;
 QStringList ZUVHttpRequest::meetingTokenHosts()
 {
     QStringList hosts;
-    ZUVApp* app = ZUVApp::getInstance();
-    for (const QString& base : {app->getMeetingServer(), app->getMeetingLoginServer()}) {
+    const Servers servers = currentServers();
+    for (const QString& base : {servers.meetingServer, servers.meetingLoginServer}) {
         const QString host = QUrl(base).host();
         if (!host.isEmpty()) {
             hosts << host;
         }
     }
-    for (const QString& item : app->getStringForKey(QStringLiteral("APP/MEETING_TOKEN_HOSTS")).split(QLatin1Char(','))) {
+    for (const QString& item : servers.extraTokenHosts.split(QLatin1Char(','))) {
         if (!item.trimmed().isEmpty()) {
             hosts << item.trimmed();
         }
@@ -123,7 +135,7 @@ void ZUVHttpRequest::send(const QUrl& target)
     }
     req.setRawHeader("Accept", "application/json");
     req.setRawHeader("Content-Type", "application/json");
-    req.setRawHeader("mox-app-id", ZUVApp::getInstance()->getAppId().toUtf8());
+    req.setRawHeader("mox-app-id", currentServers().appId.toUtf8());
     if (carryToken) {
         // The token is a credential: only the meeting servers, only over TLS, checked at every hop.
         if (mayCarryMeetingToken(target, meetingTokenHosts())) {

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QNetworkReply;
 
@@ -24,8 +25,18 @@ public:
 
     void request(QString& url, QString& method, QString& postField, QJsonObject& header, QJsonObject& config);
 
-    // Whether the meeting token may go to this URL: https and a host of the configured meeting
-    // servers ("APP/MEETING_SERVER", "APP/MEETING_LOGIN_SERVER", "APP/MEETING_TOKEN_HOSTS").
+    // What the application tells the HTTP layer; read at every request, so a changed setting holds
+    // at once. Without a source the requests carry no app id and no host may have the token.
+    struct Servers {
+        QString appId;
+        QString meetingServer;
+        QString meetingLoginServer;
+        QString extraTokenHosts;  // comma-separated host names
+    };
+    static void setServerSource(std::function<Servers()> source);
+
+    // Whether the meeting token may go to this URL: https and a host of the meeting servers the
+    // application named.
     static bool mayCarryMeetingToken(const QUrl& url, const QStringList& allowedHosts);
     static QStringList meetingTokenHosts();
 
