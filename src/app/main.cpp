@@ -21,6 +21,7 @@
 #include "ShareToolbarWidget.h"
 
 #ifdef ZUV_HAVE_PREMEETING
+#include "DBRecordStore.h"
 #include "PremeetingManager.h"
 #include "StartupMark.h"
 #include "WebProfile.h"
@@ -164,6 +165,7 @@ int main(int argc, char** argv)
 
 #ifdef ZUV_HAVE_PREMEETING
     PremeetingManager::getInstance()->init();
+    DBRecordStore::install();
 #endif
     CrashReporter::install(MacHelper::getCrashFolder(), MacHelper::getExecutableName());
     bindSdk();

@@ -1,8 +1,6 @@
 #include <AppData.h>
 #include <ConferenceManager.h>
-#include <DBService.h>
 #include <MacHelper.h>
-#include <RecordDBEntity.h>
 #include <dialogs/CustomMessageBox.h>
 #include <util/Singleton.h>
 #include <zuvsdk/IMeetingInfo.h>
@@ -15,6 +13,7 @@
 
 #include "LocalRecordService.h"
 #include "RecordLayoutGenerator.h"
+#include "RecordStore.h"
 
 namespace {
 
@@ -108,20 +107,22 @@ RecordRoad RecordRoad::conference()
         if (auto* c = ctrl()) c->updateMultistreamLayoutInfo(layout.toUtf8().constData());
     };
     r.addRow = [](const QString& fileName, const QString& fullPath, const Meeting& meeting, int seconds) {
-        RecordDBEntity row;
+        RecordStore* store = RecordStore::installed();
+        if (!store) return QString();
+        RecordRow row;
         row.conferenceId = meeting.conferenceId;
         row.conferenceName = meeting.name + QStringLiteral("(") + meeting.conferenceId + QStringLiteral(")");
         row.fileName = fileName;
         row.beginTime = QDateTime::currentDateTime()
                             .toOffsetFromUtc(QDateTime::currentDateTime().offsetFromUtc())
                             .toString(Qt::ISODate);
-        row.duration = seconds;
+        row.seconds = seconds;
         row.fullPath = fullPath;
         row.sceneId = meeting.rtcConferenceId;
-        return DBService::GetInstance()->addRecord(row) ? row.fileId : QString();
+        return store->addRow(row);
     };
     r.updateRow = [](const QString& id, int seconds) {
-        DBService::GetInstance()->updateDurationOf(id, seconds);
+        if (RecordStore* store = RecordStore::installed()) store->setDuration(id, seconds);
     };
     r.reconnecting = [m] { return m->isReconnecting(); };
     r.message = [](const QString& key, bool withCancel) {

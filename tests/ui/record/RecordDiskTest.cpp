@@ -1,6 +1,7 @@
 // The local recording on a real small disk (a tmpfs) with the real free-space measure and the real
 // local database; only the recorder is scripted: it fills the recording's folder as it records.
 #include <DBManager.h>
+#include <DBRecordStore.h>
 #include <DBService.h>
 #include <LocalRecordService.h>
 #include <RecordDBEntity.h>
@@ -48,6 +49,7 @@ TEST(RecordDisk, TheSpaceWatchStopsTheRecordingAndItsRowKeepsItsDuration)
     SmallDisk disk(root.path() + "/disk");
     if (!disk.mounted) GTEST_SKIP() << "cannot mount a small tmpfs here";
     ASSERT_TRUE(DBManager::shareInstance()->initWithDBFolder(root.path() + "/db", "u1"));
+    DBRecordStore::install();
 
     RecordRoad road = RecordRoad::conference();  // the disk's free space and the database as they are
     QString tmpFolder;
