@@ -540,22 +540,25 @@ void LeftPanelView::applySnapFile(const QString& senderId, const QString& path)
                                                     "[applySnapFile]:sender may not share whiteboard data.");
         return;
     }
-    const QString folder = QFileInfo(m_services->downloadFolder()).canonicalFilePath();
-    const QString file = QFileInfo(path).canonicalFilePath();
-    if (folder.isEmpty() || file.isEmpty() || !file.startsWith(folder + QLatin1Char('/'))) {
+    // The file may still be on its way (the manager waits for it), so the folder is checked on the
+    // cleaned path rather than the file's canonical one.
+    const QString folder = QDir::cleanPath(QFileInfo(m_services->downloadFolder()).absoluteFilePath());
+    const QString file = path.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    if (m_services->downloadFolder().isEmpty() || file.isEmpty() || !file.startsWith(folder + QLatin1Char('/'))) {
         ConferenceManager::getInstance()->outputLog(
             3, "[applySnapFile]:snapshot outside the download folder refused.");
         return;
     }
-    m_services->syncBrushHistory(file);
+    const QString canonical = QFileInfo(file).canonicalFilePath();
+    const QString snap = canonical.isEmpty() ? file : canonical;
+    if (m_d.m_pSyncData) m_d.m_pSyncData->syncBrushHistoryData(snap);
+    m_services->syncBrushHistory(snap);
 }
 
 void LeftPanelView::applySyncData(const QString& senderId, const QString& json)
 {
-    if (!m_services->isUserHost(senderId) && !m_services->isMySelf(senderId)) {
-        ConferenceManager::getInstance()->outputLog(3, "[applySyncData]:sender may not change the layout.");
-        return;
-    }
+    // Who may change what is the synchronised-data manager's to say: tool windows and the board are
+    // everybody's, layers and layouts the host's, the full list only the answer to our request.
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(json.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) {

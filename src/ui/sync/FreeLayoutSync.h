@@ -10,12 +10,16 @@ class FreeLayoutSync {
 public:
     virtual ~FreeLayoutSync() = default;
     virtual void syncFreeLayouts() = 0;
+    // The same on a worker the manager owns (and joins when it goes).
+    virtual void syncFreeLayoutsLater() { syncFreeLayouts(); }
     // Shows or hides the screen-cast layer for every participant.
     virtual void sendLayerScreenCastEnabled(bool) {}
     // The layer type ("grid" or "custom") of everybody; only the host's is sent.
     virtual void sendVideoLayerTypeChanged(const QString&) {}
     // The host shows or hides the class's video area for everybody (nothing for others).
     virtual void sendVideoAreaEnabled(bool) {}
+    // A whiteboard snapshot was downloaded to this path: the board restores from it.
+    virtual void syncBrushHistoryData(const QString&) {}
     // A whiteboard snapshot finished loading: the board data buffered meanwhile may follow.
     virtual void recvSnapLoadFinished(bool) {}
     // A message another participant sent, or the service's full list; main thread.

@@ -1,34 +1,61 @@
 #pragma once
 
-// The meeting window's synchronised-data manager: the tool windows and layers of the meeting area
-// travel as free-layout messages (one JSON object each) through the conference. Sending builds the
-// messages; receiving drops our own and, for tools and layers, any sender but a host, then tells
-// the video manager and the tool panel through signals. The layout a signal carries is the
-// message's layout object. Main thread.
+// The meeting window's synchronised-data manager: the tool windows, the layers of the meeting
+// area and the whiteboard travel as free-layout messages (one JSON object each) through the
+// conference. Sending (SyncDataSend.cpp) builds the messages; receiving (SyncDataRecv.cpp) drops
+// our own, applies layers, the video area and layouts of the host only and hands tool windows to
+// the tool panel; the whiteboard's packets go out in 150 ms batches and come back paced
+// (SyncDataBoard.cpp); a late join restores everything from the service's full list
+// (SyncDataLateJoin.cpp). Main thread, but for the workers it owns: the board's receive worker,
+// the tools receive worker and the resynchronisation and replay jobs, all joined when it goes.
 
+#include <QByteArray>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
+#include <QTimer>
 #include <QVariant>
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <utility>
 
 #include "FreeLayoutSync.h"
 
 class ToolWidget;
+class BrushRecvThread;
+class ToolsRecvThread;
+class SyncJobs;
 
 // What the manager asks of the meeting; the default goes to the conference manager.
 struct SyncDataRoad {
     std::function<void(const QString& json)> sendFreeLayout;
     std::function<void()> getFreeLayouts;
+    std::function<void(const QString& snapId, const QString& layoutId)> getBlackboardSnap;
     std::function<bool()> isMeHost;
     std::function<bool(const QString& uid)> isUserHost;
     std::function<QString()> selfUserId;
+    std::function<bool()> reconnecting;
     std::function<qint64()> now;  // milliseconds since the epoch
     std::function<void(int level, const QString& text)> log;
     // A usage event with its text properties.
     std::function<void(const QString& event, const QList<std::pair<QString, QString>>& properties)> analytics;
     std::function<QString()> meetingId;
+    // The folder snapshots are downloaded to; a snapshot elsewhere is refused.
+    std::function<QString()> snapFolder;
+    // The meeting's main whiteboard; all empty while it has none.
+    struct Board {
+        std::function<bool()> exists;
+        std::function<int()> id;
+        std::function<QString()> clientId;  // the local board's own id for items addressed to it
+        // One received packet; any thread (the library serialises what it receives).
+        std::function<void(const QString& clientId, const QByteArray& packet)> recv;
+        std::function<void(int event)> netEvent;  // 0 history begins, 1 history ends
+        std::function<void(const QString& path)> loadSnap;
+    } board;
+    // The receive worker's pause between two packets of small batches.
+    std::function<void()> pace;
 };
 
 SyncDataRoad makeDefaultSyncDataRoad();
@@ -36,7 +63,16 @@ SyncDataRoad makeDefaultSyncDataRoad();
 class SyncDataMgr : public QObject, public FreeLayoutSync {
     Q_OBJECT
 public:
+    static constexpr int kFlushMs = 150;
+    static constexpr int kPacedBatchMax = 19;  // larger batches are not paced
+    static constexpr qsizetype kHeldBytesMax = 4 * 1024 * 1024;
+    static constexpr qsizetype kHistoryItemsMax = 100000;
+    static constexpr qint64 kRestoreMs = 20000;
+    static constexpr int kSnapWaitMs = 3000;
+    static constexpr int kBoardShapeFrameEvent = 8001;
+
     explicit SyncDataMgr(QObject* parent = nullptr, SyncDataRoad road = makeDefaultSyncDataRoad());
+    ~SyncDataMgr() override;
 
     // One message: "changeMode" only when given, the time as decimal text.
     void sendSyncData(const QString& id, const QString& type, const QString& component, const QString& changeMode,
@@ -44,8 +80,10 @@ public:
     void sendLayerScreenCastEnabled(bool visible) override;
     void sendVideoLayerTypeChanged(const QString& type) override;
     void sendVideoAreaEnabled(bool enabled) override;
-    // Any thread: the host announces the layers once, then the full list is asked for.
+    // Any thread: what was held while the conference was away goes out, the host announces the
+    // layers once, then the full list is asked for.
     void syncFreeLayouts() override;
+    void syncFreeLayoutsLater() override;
     // The host's announcement of the meeting area's layers, in the order of their ids.
     void sendToolsLayerAdded();
     void recvData(const QString& senderId, const QJsonObject& message) override;
@@ -77,6 +115,21 @@ public:
     static bool isLayerId(const QString& id);
     static bool hasLayerZ(const QString& id);
 
+    // Whiteboard: an outgoing packet of the board (UI thread), the 150 ms flush, a received batch.
+    void onBrushDataSended(const QString& clientId, const QByteArray& packet, int eventType);
+    void flushBoardData();
+    void onBrushDataRecved(const QString& senderId, const QJsonObject& data);
+    void recvBrushData(const QJsonObject& item);
+    qint64 lastDataId() const { return m_lastDataId.load(); }
+
+    // Late join: the board restores from a snapshot, or replays its history at once.
+    void sendBrushCreation();
+    void syncBrushHistoryData(const QString& path) override;
+    void recvSnapLoadFinished(bool ok) override;
+    bool restoring() const { return m_restoring.load(); }
+    // Until the jobs and workers have done what was handed to them (tests and teardown).
+    void waitForWorkers();
+
 signals:
     void layerAdded(const QJsonObject& message, const QVariant& layout);
     void layerRemoved(const QString& id);
@@ -86,14 +139,44 @@ signals:
     void toolRemoved(const QJsonObject& message);
     void toolDataChanged(const QJsonObject& message);
     void layoutChanged(const QJsonObject& message, const QVariant& layout);
-    // Whiteboard data, for the whiteboard's receive path.
-    void boardDataReceived(const QString& senderId, const QJsonObject& data);
 
 private:
+    friend class ToolsRecvThread;
     void log(int level, const QString& text) const;
     void analytics(const QString& event, const QList<std::pair<QString, QString>>& properties) const;
+    qint64 now() const;
+    bool fromHost(const QString& senderId) const;
+    bool hostOnly(const QString& type, const QString& id, const QString& component) const;
+    void recvFullList(const QJsonObject& message);
+    void sendBrushData(const QJsonArray& items);
+    void sendHeldBoardData();
+    void applyBoardItem(const QJsonObject& item);
+    void keepInHistory(const QJsonObject& item);
+    void replayHistory();
+    void endRestore(bool replay);
+    bool insideSnapFolder(const QString& path) const;
 
     SyncDataRoad m_road;
     std::atomic<int> m_z{300300};
     std::atomic<bool> m_layersAnnounced{false};
+    std::atomic<int> m_pendingFullLists{0};
+
+    // Outgoing board packets: the 150 ms batch and what was held while the conference was away.
+    std::mutex m_sendLock;
+    QJsonArray m_sendBuffer;
+    QJsonArray m_held;
+    qsizetype m_heldBytes = 0;
+    QTimer m_flush;
+
+    // Received board data.
+    std::atomic<qint64> m_lastDataId{0};
+    std::mutex m_historyLock;
+    QList<QJsonObject> m_history;
+    std::atomic<bool> m_restoring{false};
+    std::atomic<qint64> m_restoreSince{0};
+    std::atomic<bool> m_snapRetried{false};
+
+    std::unique_ptr<BrushRecvThread> m_brushRecv;
+    std::unique_ptr<ToolsRecvThread> m_toolsRecv;
+    std::unique_ptr<SyncJobs> m_jobs;
 };

@@ -470,11 +470,9 @@ void MeetingToolbarManager::onMeetingReconnected()
 void MeetingToolbarManager::checkIfNeedSyncHistory()
 {
     m_bHistorySyncChecked = true;
-    // The worker holds the synchronised-data manager itself: the window may go first.
-    std::shared_ptr<FreeLayoutSync> sync = m_pPanelData ? m_pPanelData->m_pSyncData : nullptr;
-    std::thread([sync] {
-        if (sync) sync->syncFreeLayouts();
-    }).detach();
+    // On the manager's own worker, which it joins when it goes.
+    if (std::shared_ptr<FreeLayoutSync> sync = m_pPanelData ? m_pPanelData->m_pSyncData : nullptr)
+        sync->syncFreeLayoutsLater();
     if (m_road->roomMode() == 2)
         if (ToastManager* toasts = ToastManager::getInstance())
             toasts->showToast(7, tr("History data syncing, please wait"), QPoint(0, 0), Qt::AlignBottom);

@@ -17,6 +17,7 @@ struct FakeConference {
     bool host = false;
     QStringList hosts{"host"};
     int listRequests = 0;
+    QList<QByteArray> boardPackets;
 
     SyncDataRoad road()
     {
@@ -27,6 +28,7 @@ struct FakeConference {
         r.isUserHost = [this](const QString& uid) { return hosts.contains(uid); };
         r.selfUserId = [] { return QStringLiteral("me"); };
         r.now = [] { return qint64(1700000000123); };
+        r.board.recv = [this](const QString&, const QByteArray& packet) { boardPackets << packet; };
         return r;
     }
 };
@@ -96,7 +98,7 @@ TEST_F(SyncDataTest, ReceivedMessagesGoWhereTheirTypeAndIdSay)
     QSignalSpy layers(&sync, &SyncDataMgr::layerAdded), removed(&sync, &SyncDataMgr::layerRemoved),
         area(&sync, &SyncDataMgr::videoAreaEnabled), tools(&sync, &SyncDataMgr::toolAdded),
         started(&sync, &SyncDataMgr::layerStarted), data(&sync, &SyncDataMgr::toolDataChanged),
-        layouts(&sync, &SyncDataMgr::layoutChanged), board(&sync, &SyncDataMgr::boardDataReceived);
+        layouts(&sync, &SyncDataMgr::layoutChanged);
     const QJsonObject camera = message("add", "alice_0", "camera", {{"uid", "alice"}}, {{"z", 3}});
     sync.recvData("me", camera);
     sync.recvData("alice", camera);
@@ -113,7 +115,9 @@ TEST_F(SyncDataTest, ReceivedMessagesGoWhereTheirTypeAndIdSay)
     sync.recvData("host", message("change", "w1", "clock"));
     sync.recvData("host", message("layoutChange", "w1", "clock"));
     sync.recvData("host", message("rename", "w1", "clock"));
-    sync.recvData("me", message("change", "main-big-blackboard", "big-blackboard", {{"items", QJsonArray{}}}));
+    // Our own board items come back only as shape-frame updates.
+    const QJsonArray items{QJsonObject{{"eType", 8001}, {"data", "AQI="}}, QJsonObject{{"eType", 0}, {"data", "AwQ="}}};
+    sync.recvData("me", message("change", "main-big-blackboard", "big-blackboard", {{"items", items}}));
     EXPECT_EQ(removed.size(), 1);
     EXPECT_EQ(removed[0][0].toString(), "alice_0");
     ASSERT_EQ(area.size(), 1);
@@ -125,7 +129,8 @@ TEST_F(SyncDataTest, ReceivedMessagesGoWhereTheirTypeAndIdSay)
     EXPECT_EQ(started.size(), 1);
     EXPECT_EQ(data.size(), 1);
     EXPECT_EQ(layouts.size(), 1);
-    EXPECT_EQ(board.size(), 1);
+    sync.waitForWorkers();
+    EXPECT_EQ(conference.boardPackets, (QList<QByteArray>{QByteArray("\x01\x02")}));
 }
 
 TEST_F(SyncDataTest, AFullListOpensLowestFirstAndNotesTheAnnouncedLayers)
@@ -135,14 +140,16 @@ TEST_F(SyncDataTest, AFullListOpensLowestFirstAndNotesTheAnnouncedLayers)
                       message("add", "mid", "clock", {}, {{"z", 300310}}), message("add", "none", "clock"),
                       message("add", "layer_default_id", "layer_default", {}, {{"z", 300100}})};
     EXPECT_FALSE(sync.layersAnnounced());
+    sync.syncFreeLayouts();
     sync.recvData(QString(), QJsonObject{{"result", result}});
+    sync.waitForWorkers();
     QStringList order;
     for (const QList<QVariant>& call : tools) order << call[0].toJsonObject().value("id").toString();
     EXPECT_EQ(order, (QStringList{"none", "layer_default_id", "mid", "high"}));
     EXPECT_TRUE(tools[0][0].toJsonObject().value("fromSnap").toBool());
     EXPECT_TRUE(sync.layersAnnounced());
     sync.syncFreeLayouts();
-    EXPECT_EQ(conference.listRequests, 1);
+    EXPECT_EQ(conference.listRequests, 2);
 }
 
 }  // namespace
@@ -295,8 +302,12 @@ TEST_F(SyncDataTest, TheHostAnnouncesTheLayersOnceBeforeAskingForTheList)
     sync.syncFreeLayouts();
     EXPECT_EQ(conference.sent.size(), 8);
 
+    conference.host = false;
     SyncDataMgr later(nullptr, conference.road());
-    later.recvData("host", QJsonObject{{"result", QJsonArray{message("add", "layer_tools_id", "layer_tools")}}});
+    later.syncFreeLayouts();
+    later.recvData(QString(), QJsonObject{{"result", QJsonArray{message("add", "layer_tools_id", "layer_tools")}}});
+    later.waitForWorkers();
+    conference.host = true;
     later.syncFreeLayouts();
     EXPECT_EQ(conference.sent.size(), 8);
 }

@@ -305,32 +305,11 @@ namespace {
 
 // Blocks inside the resynchronisation until the test opens the gate; notes a destruction that
 // happens while a call is still running.
-class GatedSync : public FreeLayoutSync {
+class LaterSync : public FreeLayoutSync {
 public:
-    struct Shared {
-        std::mutex lock;
-        std::condition_variable cv;
-        bool open = false, inside = false, done = false, destroyedInside = false;
-        int calls = 0;
-    };
-    explicit GatedSync(std::shared_ptr<Shared> s) : st(std::move(s)) {}
-    ~GatedSync() override
-    {
-        std::lock_guard<std::mutex> g(st->lock);
-        if (st->inside) st->destroyedInside = true;
-    }
-    void syncFreeLayouts() override
-    {
-        std::unique_lock<std::mutex> g(st->lock);
-        st->inside = true;
-        ++st->calls;
-        st->cv.notify_all();
-        st->cv.wait(g, [this] { return st->open; });
-        st->inside = false;
-        st->done = true;
-        st->cv.notify_all();
-    }
-    std::shared_ptr<Shared> st;
+    void syncFreeLayouts() override { ++direct; }
+    void syncFreeLayoutsLater() override { ++later; }
+    int direct = 0, later = 0;
 };
 
 class RecordingToasts : public ToastManager {
@@ -339,33 +318,24 @@ public:
     void showToast(int type, const QString& text, QPoint, int) override { shown << QString("%1 %2").arg(type).arg(text); }
 };
 
-TEST_F(ToolbarTest, HistorySyncWorkerKeepsTheSyncManagerAlive)
+// The manager runs the resynchronisation on a worker it owns and joins; the toolbar only asks.
+TEST_F(ToolbarTest, HistorySyncIsHandedToTheSyncManagersOwnWorker)
 {
     RecordingToasts toasts;
     ToastManager::setInstance(&toasts);
-    auto shared = std::make_shared<GatedSync::Shared>();
-    data.m_pSyncData = std::make_shared<GatedSync>(shared);
+    auto sync = std::make_shared<LaterSync>();
+    data.m_pSyncData = sync;
     road->mode = 2;
     manager->checkIfNeedSyncHistory();
-    {
-        std::unique_lock<std::mutex> g(shared->lock);
-        ASSERT_TRUE(shared->cv.wait_for(g, std::chrono::seconds(20), [&] { return shared->inside; }));
-    }
-    // The window lets go of its manager while the worker is still inside.
-    data.m_pSyncData.reset();
-    {
-        std::unique_lock<std::mutex> g(shared->lock);
-        shared->open = true;
-        shared->cv.notify_all();
-        ASSERT_TRUE(shared->cv.wait_for(g, std::chrono::seconds(20), [&] { return shared->done; }));
-    }
-    EXPECT_EQ(shared->calls, 1);
-    EXPECT_FALSE(shared->destroyedInside);
+    EXPECT_EQ(sync->later, 1);
+    EXPECT_EQ(sync->direct, 0);
     EXPECT_EQ(toasts.shown, QStringList({"7 History data syncing, please wait"}));
     ToastManager::setInstance(nullptr);
-    // Without a sync manager the worker does nothing.
+    // Without a sync manager nothing is asked.
+    data.m_pSyncData.reset();
     road->mode = 1;
     manager->checkIfNeedSyncHistory();
+    EXPECT_EQ(sync->later, 1);
 }
 
 }  // namespace

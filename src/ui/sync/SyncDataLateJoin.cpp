@@ -1,0 +1,145 @@
+// Late join: the layers, the tool windows and the board restored from the service's full list.
+#include <QDir>
+#include <QFileInfo>
+#include <chrono>
+#include <thread>
+
+#include "BrushRecvThread.h"
+#include "SyncDataMgr.h"
+#include "SyncJobs.h"
+#include "ToolLayerIds.h"
+
+void SyncDataMgr::syncFreeLayouts()
+{
+    qsizetype sendLength = 0, historyLength = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_sendLock);
+        sendLength = m_sendBuffer.size() + m_held.size();
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_historyLock);
+        historyLength = m_history.size();
+    }
+    log(3, QStringLiteral("[%1], brush send buffer:%2, recv buffer:%3, history:%4.")
+               .arg("syncFreeLayouts")
+               .arg(sendLength)
+               .arg(m_brushRecv->size())
+               .arg(historyLength));
+    // What was drawn while the conference was away reaches the others before the list is asked
+    // for, so the list already holds it.
+    if (!m_road.reconnecting || !m_road.reconnecting()) sendHeldBoardData();
+    m_brushRecv->clear();
+    {
+        std::lock_guard<std::mutex> lock(m_historyLock);
+        m_history.clear();
+    }
+    if (m_road.isMeHost && m_road.isMeHost() && !m_layersAnnounced.load()) sendToolsLayerAdded();
+    ++m_pendingFullLists;
+    if (m_road.getFreeLayouts) m_road.getFreeLayouts();
+}
+
+void SyncDataMgr::syncFreeLayoutsLater()
+{
+    m_jobs->run([this] { syncFreeLayouts(); });
+}
+
+void SyncDataMgr::sendBrushCreation()
+{
+    const int id = m_road.board.id ? m_road.board.id() : 1;
+    const QJsonObject layout{{"left", 0},         {"top", 0},          {"width", 1},
+                             {"height", 1},       {"z", 300000},       {"layer", ToolLayerIds::kBoardLayer},
+                             {"actionBarVisible", true}, {"closable", false}, {"visible", true}};
+    sendSyncData(ToolLayerIds::kBoardId, "add", ToolLayerIds::kBoardComponent, "append",
+                 QJsonObject{{"businessId", id}, {"WHRatio", 1.8}}, layout);
+}
+
+bool SyncDataMgr::insideSnapFolder(const QString& path) const
+{
+    const QString folder = m_road.snapFolder ? m_road.snapFolder() : QString();
+    if (folder.isEmpty()) return false;
+    const QString root = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    const QString file = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    return file.startsWith(root + QLatin1Char('/'));
+}
+
+void SyncDataMgr::syncBrushHistoryData(const QString& path)
+{
+    log(3, QStringLiteral("[%1], snap file:%2.").arg("syncBrushHistoryData", QFileInfo(path).fileName()));
+    if (path.isEmpty()) {
+        log(3, QStringLiteral("[%1], snap file(%2) still not exist.").arg("syncBrushHistoryData", path));
+        replayHistory();
+        return;
+    }
+    if (!insideSnapFolder(path)) {
+        log(3, QStringLiteral("[%1], snapshot outside the download folder refused.").arg("syncBrushHistoryData"));
+        endRestore(false);
+        return;
+    }
+    // The snapshot may still be on its way: wait for it a bounded time off the caller's thread,
+    // then ask for the whole state once more before replaying without it.
+    m_jobs->run([this, path] {
+        using namespace std::chrono;
+        const auto deadline = steady_clock::now() + milliseconds(kSnapWaitMs);
+        while (!QFileInfo::exists(path) && steady_clock::now() < deadline)
+            std::this_thread::sleep_for(milliseconds(100));
+        if (QFileInfo::exists(path)) {
+            m_snapRetried = false;
+            if (m_road.board.exists && m_road.board.exists() && m_road.board.loadSnap) m_road.board.loadSnap(path);
+            return;
+        }
+        log(3, QStringLiteral("[%1], snap file(%2) not exist.").arg("syncBrushHistoryData", QFileInfo(path).fileName()));
+        if (!m_snapRetried.exchange(true)) {
+            syncFreeLayouts();
+            return;
+        }
+        replayHistory();
+    });
+}
+
+void SyncDataMgr::recvSnapLoadFinished(bool ok)
+{
+    log(3, QStringLiteral("[%1], snap file load finished:%2.").arg("recvSnapLoadFinished").arg(ok ? 1 : 0));
+    if (ok)
+        replayHistory();
+    else
+        endRestore(false);
+}
+
+void SyncDataMgr::keepInHistory(const QJsonObject& item)
+{
+    bool resync = false;
+    {
+        std::lock_guard<std::mutex> lock(m_historyLock);
+        if (!m_restoring.load()) {
+            // The replay ended meanwhile: the item is live again.
+            m_brushRecv->addItem(item, true);
+            return;
+        }
+        m_history << item;
+        // A list or a snapshot that never comes must not hold the board for ever.
+        resync = m_history.size() > kHistoryItemsMax || now() - m_restoreSince.load() > kRestoreMs;
+        if (resync) {
+            log(3, QStringLiteral("[%1], restore took too long (%2 items kept): synchronising again.")
+                       .arg("onBrushDataRecved")
+                       .arg(m_history.size()));
+            m_restoreSince = now();
+        }
+    }
+    if (resync) syncFreeLayoutsLater();
+}
+
+void SyncDataMgr::replayHistory()
+{
+    m_jobs->run([this] { endRestore(true); });
+}
+
+void SyncDataMgr::endRestore(bool replay)
+{
+    std::lock_guard<std::mutex> lock(m_historyLock);
+    if (replay)
+        for (const QJsonObject& item : m_history) recvBrushData(item);
+    m_history.clear();
+    if (m_road.board.exists && m_road.board.exists() && m_road.board.netEvent) m_road.board.netEvent(1);
+    // Cleared under the lock: an item arriving now goes live instead of into a buffer nobody replays.
+    m_restoring = false;
+}

@@ -1,0 +1,388 @@
+// The whiteboard through synchronised data, over a loopback relay: batches out, paced and ordered
+// batches in, who may change what, and the late join's restore.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+#include <mutex>
+
+#include "SyncDataMgr.h"
+
+namespace {
+
+// One relay for the conference and the board: everything either side does, in order.
+struct Relay {
+    std::mutex lock;
+    QStringList events;  // "send:<id>:<type>", "list", "snap:<id>", "net:<n>"
+    QList<QJsonObject> sent;
+    QList<QByteArray> packets;
+    bool host = false;
+    bool reconnecting = false;
+    qint64 clock = 1000;
+    int paced = 0;
+    std::shared_future<void> gate;  // the first paced pause waits for it when set
+
+    void note(const QString& e)
+    {
+        std::lock_guard<std::mutex> g(lock);
+        events << e;
+    }
+    SyncDataRoad road(const QString& snapFolder = QString())
+    {
+        SyncDataRoad r;
+        r.sendFreeLayout = [this](const QString& json) {
+            const QJsonObject m = QJsonDocument::fromJson(json.toUtf8()).object();
+            std::lock_guard<std::mutex> g(lock);
+            sent << m;
+            events << "send:" + m.value("id").toString() + ":" + m.value("type").toString();
+        };
+        r.getFreeLayouts = [this] { note("list"); };
+        r.getBlackboardSnap = [this](const QString& snap, const QString&) { note("snap:" + snap); };
+        r.isMeHost = [this] { return host; };
+        r.isUserHost = [](const QString& uid) { return uid == QLatin1String("host"); };
+        r.selfUserId = [] { return QStringLiteral("me"); };
+        r.reconnecting = [this] { return reconnecting; };
+        r.now = [this] { return clock; };
+        r.snapFolder = [snapFolder] { return snapFolder; };
+        r.board.exists = [] { return true; };
+        r.board.id = [] { return 1; };
+        r.board.clientId = [] { return QStringLiteral("board-me"); };
+        r.board.recv = [this](const QString&, const QByteArray& packet) {
+            std::lock_guard<std::mutex> g(lock);
+            packets << packet;
+        };
+        r.board.netEvent = [this](int e) { note("net:" + QString::number(e)); };
+        r.pace = [this] {
+            std::shared_future<void> wait;
+            {
+                std::lock_guard<std::mutex> g(lock);
+                if (++paced == 1) wait = gate;
+            }
+            if (wait.valid()) wait.wait();
+        };
+        return r;
+    }
+    QStringList eventsNow()
+    {
+        std::lock_guard<std::mutex> g(lock);
+        return events;
+    }
+};
+
+QJsonObject item(const QByteArray& packet, int eType = 0, const QString& clientId = QString())
+{
+    return QJsonObject{{"size", packet.size()},
+                       {"clientId", clientId},
+                       {"eType", eType},
+                       {"data", QString::fromLatin1(packet.toBase64())}};
+}
+
+QJsonObject batch(const QList<QByteArray>& packets, std::optional<qint64> dataId = std::nullopt)
+{
+    QJsonArray items;
+    for (const QByteArray& p : packets) items.append(item(p));
+    QJsonObject data{{"items", items}, {"businessId", 1}};
+    if (dataId) data.insert("dataID", *dataId);
+    return QJsonObject{{"type", "change"}, {"id", "main-big-blackboard"}, {"component", "big-blackboard"},
+                       {"data", data}};
+}
+
+QList<QByteArray> numbered(const QString& prefix, int count)
+{
+    QList<QByteArray> out;
+    for (int i = 0; i < count; ++i) out << (prefix + QString::number(i)).toUtf8();
+    return out;
+}
+
+QJsonObject fullList(const QJsonArray& result) { return QJsonObject{{"result", result}}; }
+
+TEST(SyncBoard, PacketsOfOneFlushLeaveAsOneBatchInTheirOrder)
+{
+    Relay relay;
+    SyncDataMgr sync(nullptr, relay.road());
+    sync.flushBoardData();
+    EXPECT_TRUE(relay.sent.isEmpty());
+    sync.onBrushDataSended("c", "first", 0);
+    sync.onBrushDataSended("c", "second", 0);
+    sync.flushBoardData();
+    ASSERT_EQ(relay.sent.size(), 1);
+    const QJsonObject m = relay.sent[0];
+    EXPECT_EQ(m.value("type").toString(), "change");
+    EXPECT_EQ(m.value("changeMode").toString(), "append");
+    const QJsonArray items = m.value("data").toObject().value("items").toArray();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(QByteArray::fromBase64(items[0].toObject().value("data").toString().toLatin1()), "first");
+    EXPECT_EQ(items[1].toObject().value("size").toInt(), 6);
+    sync.flushBoardData();
+    EXPECT_EQ(relay.sent.size(), 1);
+}
+
+TEST(SyncBoard, ABatchNotAboveTheLastDataIdIsDropped)
+{
+    Relay relay;
+    SyncDataMgr sync(nullptr, relay.road());
+    struct Row {
+        std::optional<qint64> dataId;
+        bool applied;
+        qint64 lastAfter;
+    };
+    const std::vector<Row> rows{{12, true, 12}, {12, false, 12}, {13, true, 13}, {0, true, 0},
+                                {5, true, 5},   {std::nullopt, true, 0}};
+    int expected = 0;
+    for (const Row& row : rows) {
+        sync.recvData("alice", batch({"p"}, row.dataId));
+        sync.waitForWorkers();
+        expected += row.applied ? 1 : 0;
+        EXPECT_EQ(relay.packets.size(), expected) << (row.dataId ? *row.dataId : -1);
+        EXPECT_EQ(sync.lastDataId(), row.lastAfter);
+    }
+}
+
+TEST(SyncBoard, SmallBatchesArePacedAndALargeOneKeepsItsPlaceBehindThem)
+{
+    Relay relay;
+    std::promise<void> open;
+    relay.gate = open.get_future().share();
+    SyncDataMgr sync(nullptr, relay.road());
+    // The worker hands the first small item and waits in its pause; the large batch comes meanwhile.
+    sync.recvData("alice", batch(numbered("s", 19)));
+    sync.recvData("alice", batch(numbered("L", 20)));
+    open.set_value();
+    sync.waitForWorkers();
+    EXPECT_EQ(relay.packets, numbered("s", 19) + numbered("L", 20));
+    EXPECT_EQ(relay.paced, 19);  // the large batch's items skip the pause
+
+    // With nothing waiting, a large batch is applied at once.
+    sync.recvData("alice", batch(numbered("M", 20)));
+    EXPECT_EQ(relay.packets.size(), 59);
+}
+
+TEST(SyncBoard, OwnItemsAndItemsForAnotherBoardAreSkipped)
+{
+    Relay relay;
+    SyncDataMgr sync(nullptr, relay.road());
+    QJsonArray items{item("own", 0), item("frame", 8001), item("other", 0, "board-bob"), item("mine", 0, "board-me")};
+    const QJsonObject m{{"type", "change"}, {"id", "main-big-blackboard"}, {"data", QJsonObject{{"items", items}}}};
+    sync.recvData("me", m);
+    sync.waitForWorkers();
+    EXPECT_EQ(relay.packets, (QList<QByteArray>{"frame"}));
+    relay.packets.clear();
+    sync.recvData("alice", m);
+    sync.waitForWorkers();
+    EXPECT_EQ(relay.packets, (QList<QByteArray>{"own", "frame", "mine"}));
+}
+
+TEST(SyncBoard, WhatIsDrawnWhileReconnectingGoesOutBeforeTheListIsAskedFor)
+{
+    Relay relay;
+    SyncDataMgr sync(nullptr, relay.road());
+    sync.onBrushDataSended("c", "before", 0);
+    relay.reconnecting = true;
+    sync.onBrushDataSended("c", "during1", 0);
+    sync.onBrushDataSended("c", "during2", 0);
+    sync.flushBoardData();
+    EXPECT_TRUE(relay.sent.isEmpty());
+    relay.reconnecting = false;
+    sync.syncFreeLayouts();
+    EXPECT_EQ(relay.eventsNow(), (QStringList{"send:main-big-blackboard:change", "list"}));
+    const QJsonArray items = relay.sent[0].value("data").toObject().value("items").toArray();
+    QList<QByteArray> packets;
+    for (const QJsonValue& v : items) packets << QByteArray::fromBase64(v.toObject().value("data").toString().toLatin1());
+    EXPECT_EQ(packets, (QList<QByteArray>{"before", "during1", "during2"}));
+}
+
+TEST(SyncBoard, LayersLayoutsAndTheFullListAreTheHostsToChange)
+{
+    Relay relay;
+    SyncDataMgr sync(nullptr, relay.road());
+    int applied = 0;
+    for (auto signal : {&SyncDataMgr::layerAdded, &SyncDataMgr::toolAdded, &SyncDataMgr::layoutChanged})
+        QObject::connect(&sync, signal, [&] { ++applied; });
+    QObject::connect(&sync, &SyncDataMgr::layerRemoved, [&] { ++applied; });
+    QObject::connect(&sync, &SyncDataMgr::toolRemoved, [&] { ++applied; });
+    QObject::connect(&sync, &SyncDataMgr::toolDataChanged, [&] { ++applied; });
+    QObject::connect(&sync, &SyncDataMgr::layerStarted, [&] { ++applied; });
+    QObject::connect(&sync, &SyncDataMgr::videoAreaEnabled, [&] { ++applied; });
+    struct Row {
+        const char* type;
+        const char* id;
+        const char* component;
+        bool fromParticipant;
+    };
+    const std::vector<Row> rows{
+        {"add", "w1", "clock", true},           {"change", "w1", "clock", true},
+        {"remove", "w1", "clock", true},        {"layoutChange", "w1", "clock", false},
+        {"add", "alice_0", "camera", false},    {"remove", "alice_0", "camera", false},
+        {"add", "layer_default_id", "layer_default", false},
+        {"change", "layer_documents_id", "layer_documents", false},
+        {"change", "layer_video_list_id", "layer_video_list", false},
+        {"add", "layer_video_list_id", "layer_video_list", false},
+    };
+    for (const Row& row : rows) {
+        const QJsonObject m{{"type", row.type}, {"id", row.id}, {"component", row.component}};
+        applied = 0;
+        sync.recvData("alice", m);
+        EXPECT_EQ(applied, row.fromParticipant ? 1 : 0) << row.type << " " << row.id;
+        applied = 0;
+        sync.recvData("host", m);
+        EXPECT_EQ(applied, 1) << row.type << " " << row.id << " from the host";
+    }
+
+    // A "result" nobody asked for, or from a participant, resets nothing.
+    const QJsonObject list = fullList({QJsonObject{{"type", "add"}, {"id", "w9"}, {"component", "clock"}}});
+    applied = 0;
+    sync.recvData(QString(), list);
+    sync.syncFreeLayouts();
+    sync.recvData("alice", list);
+    sync.waitForWorkers();
+    EXPECT_EQ(applied, 0);
+    EXPECT_FALSE(sync.restoring());
+    sync.recvData(QString(), list);
+    sync.waitForWorkers();
+    EXPECT_EQ(applied, 1);
+}
+
+TEST(SyncBoard, ANewMeetingsListRestoresAtOnceAndAnnouncesTheBoard)
+{
+    Relay relay;
+    relay.host = true;
+    SyncDataMgr sync(nullptr, relay.road());
+    sync.syncFreeLayouts();
+    sync.recvData(QString(), fullList({}));
+    sync.waitForWorkers();
+    const QStringList events = relay.eventsNow();
+    ASSERT_EQ(events.size(), 8 + 4);
+    EXPECT_EQ(events.mid(8, 2), (QStringList{"list", "net:0"}));
+    // The replay runs on a worker of its own beside the announcement.
+    EXPECT_TRUE(events.mid(10).contains("send:main-big-blackboard:add"));
+    EXPECT_TRUE(events.mid(10).contains("net:1"));
+    const QJsonObject creation = relay.sent.last();
+    EXPECT_EQ(creation.value("data").toObject(), (QJsonObject{{"businessId", 1}, {"WHRatio", 1.8}}));
+    EXPECT_EQ(creation.value("layout").toObject().value("z").toInt(), 300000);
+    EXPECT_EQ(creation.value("layout").toObject().value("layer").toString(), "layer_blackboard_id");
+    EXPECT_FALSE(sync.restoring());
+
+    // Stored items and no snapshot: replayed at once, nothing announced.
+    const QJsonObject board{{"id", "main-big-blackboard"},
+                            {"data", QJsonObject{{"items", QJsonArray{item("h1"), item("h2")}}, {"dataID", 7}}}};
+    sync.syncFreeLayouts();
+    sync.recvData(QString(), fullList({board}));
+    sync.waitForWorkers();
+    EXPECT_EQ(relay.packets, (QList<QByteArray>{"h1", "h2"}));
+    EXPECT_EQ(relay.sent.size(), 9);
+    EXPECT_EQ(sync.lastDataId(), 7);
+}
+
+TEST(SyncBoard, BatchesDuringASnapshotLoadFollowItInArrivalOrder)
+{
+    QTemporaryDir folder;
+    Relay relay;
+    SyncDataMgr sync(nullptr, relay.road(folder.path()));
+    const QString snap = folder.filePath("snap.zip");
+    QFile file(snap);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("zip");
+    file.close();
+    const QJsonObject board{{"id", "main-big-blackboard"},
+                            {"snapId", "s1"},
+                            {"data", QJsonObject{{"items", QJsonArray{item("stored")}}, {"dataID", 3}}}};
+    sync.syncFreeLayouts();
+    sync.recvData(QString(), fullList({board}));
+    EXPECT_TRUE(relay.eventsNow().contains("snap:s1"));
+    EXPECT_TRUE(sync.restoring());
+    sync.recvData("alice", batch({"live1"}, 4));
+    sync.recvData("alice", batch(numbered("big", 20), 5));
+    sync.syncBrushHistoryData(snap);
+    sync.waitForWorkers();
+    EXPECT_TRUE(relay.packets.isEmpty());
+    sync.recvSnapLoadFinished(true);
+    sync.waitForWorkers();
+    EXPECT_EQ(relay.packets, (QList<QByteArray>{"stored", "live1"} + numbered("big", 20)));
+    EXPECT_FALSE(sync.restoring());
+    sync.recvData("alice", batch({"after"}, 6));
+    sync.waitForWorkers();
+    EXPECT_EQ(relay.packets.last(), "after");
+}
+
+TEST(SyncBoard, ARestoreThatNeverEndsAsksAgainAndAFailedLoadEndsIt)
+{
+    QTemporaryDir folder;
+    Relay relay;
+    SyncDataMgr sync(nullptr, relay.road(folder.path()));
+    const QJsonObject board{{"id", "main-big-blackboard"}, {"snapId", "s1"}, {"data", QJsonObject{}}};
+    sync.syncFreeLayouts();
+    sync.recvData(QString(), fullList({board}));
+    ASSERT_TRUE(sync.restoring());
+    relay.clock += SyncDataMgr::kRestoreMs + 1;
+    sync.recvData("alice", batch({"late"}));
+    sync.waitForWorkers();
+    EXPECT_EQ(relay.eventsNow().count("list"), 2);
+
+    // A snapshot outside our folder is not loaded; the restore ends without it.
+    sync.recvData(QString(), fullList({board}));
+    ASSERT_TRUE(sync.restoring());
+    sync.syncBrushHistoryData(QDir::tempPath() + "/elsewhere.zip");
+    EXPECT_FALSE(sync.restoring());
+
+    sync.syncFreeLayouts();
+    sync.recvData(QString(), fullList({board}));
+    sync.recvSnapLoadFinished(false);
+    EXPECT_FALSE(sync.restoring());
+    EXPECT_EQ(relay.eventsNow().last(), "net:1");
+}
+
+TEST(SyncBoard, AMissingSnapshotIsWaitedForThenAskedForOnceMore)
+{
+    QTemporaryDir folder;
+    Relay relay;
+    SyncDataMgr sync(nullptr, relay.road(folder.path()));
+    const QJsonObject board{{"id", "main-big-blackboard"},
+                            {"snapId", "s1"},
+                            {"data", QJsonObject{{"items", QJsonArray{item("stored")}}}}};
+    sync.syncFreeLayouts();
+    sync.recvData(QString(), fullList({board}));
+    sync.syncBrushHistoryData(folder.filePath("missing.zip"));
+    sync.waitForWorkers();
+    EXPECT_EQ(relay.eventsNow().count("list"), 2);  // the whole state asked for again
+    EXPECT_TRUE(relay.packets.isEmpty());
+
+    sync.recvData(QString(), fullList({board}));
+    sync.syncBrushHistoryData(folder.filePath("missing.zip"));
+    sync.waitForWorkers();
+    EXPECT_EQ(relay.packets, QList<QByteArray>{"stored"});  // the second time replayed without it
+    EXPECT_FALSE(sync.restoring());
+}
+
+TEST(SyncBoard, AManagerThatGoesWaitsForTheJobInHand)
+{
+    Relay relay;
+    std::promise<void> inside, open;
+    std::shared_future<void> gate = open.get_future().share();
+    std::atomic<bool> finished{false};
+    SyncDataRoad road = relay.road();
+    road.getFreeLayouts = [&] {
+        inside.set_value();
+        gate.wait();
+        finished = true;
+    };
+    auto sync = std::make_unique<SyncDataMgr>(nullptr, road);
+    sync->syncFreeLayoutsLater();
+    inside.get_future().wait();
+    // Opened a little later, so a manager that did not wait would be gone before the job ends.
+    std::thread opener([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        open.set_value();
+    });
+    sync.reset();
+    EXPECT_TRUE(finished.load());
+    opener.join();
+}
+
+}  // namespace
