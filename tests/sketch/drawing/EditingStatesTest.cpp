@@ -909,14 +909,19 @@ TEST(PressShapeState, KeepInsideViewTakesAMoveBack)
 
 namespace {
 
-// The host's editor, scripted: records show and hide, answers with the text it is given.
+// The host's editor, scripted: records show and hide; a commit hands the text it is given back
+// to the shape, as the host's editor does.
 struct ScriptedEdit : AbsRichEdit {
     std::vector<std::string>* log;
     gfx::TextMarker answer;
     ScriptedEdit(std::vector<std::string>* l) : AbsRichEdit(nullptr, true), log(l) {}
     void onShow(ITextShape* s, int) override { log->push_back("show " + std::string(s->getId().c_str())); }
     void onUpdate(ITextShape*, int) override {}
-    void onHide(ITextShape*, bool commit) override { log->push_back(commit ? "hide commit" : "hide"); }
+    void onHide(ITextShape* s, bool commit) override
+    {
+        log->push_back(commit ? "hide commit" : "hide");
+        if (commit && s) s->platformUpdateText(400, 100, 200, 50, answer);
+    }
     gfx::TextMarker getTextMarker() override { return answer; }
     void getRect(float& x, float& y, float& w, float& h) override { x = 400, y = 100, w = 200, h = 50; }
 };
