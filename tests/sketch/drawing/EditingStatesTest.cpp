@@ -1107,6 +1107,29 @@ TEST(SelectingState, HoverMarksTheShapeUnderThePointer)
     onRender([&] { p.a().unbindWindow(); });
 }
 
+// Leaving the selection tool, whether it keeps the selection or not, leaves no hover cursor
+// behind: the open hand over the shape goes back to the arrow.
+TEST(SelectingState, LeavingTheToolResetsTheHoverCursor)
+{
+    for (int leaving : {1002, 1058}) {
+        SCOPED_TRACE(leaving);
+        Pair p(false);
+        test::CursorWindow window;
+        onRender([&] {
+            p.a().bindWindow(&window);
+            BrushContext* me = p.a().getCurScene()->getLocalContext();
+            me->addShape(std::make_shared<test::HitStrip>(me, 0, 300), false);
+        });
+        p.tool(1001);
+        p.motion(2004, 100, 100, -1);
+        ASSERT_EQ(window.set, std::vector<int>{9});
+        p.tool(leaving);
+        ASSERT_FALSE(window.set.empty());
+        EXPECT_EQ(window.set.back(), 0);
+        onRender([&] { p.a().unbindWindow(); });
+    }
+}
+
 // Clearing the shown page bursts it into particles, once per run (again on redo); clearing an
 // empty page does not.
 TEST(PressKeyState, ClearBurstsThePageIntoParticles)
