@@ -92,6 +92,33 @@ TEST(Factory, SerializeThenRebuildGivesTheSameRecord)
     }
 }
 
+// A record read as written: a shape whose switches are absent is hidden, not selectable, not
+// removed by clearing and on layer 0; present ones are taken.
+TEST(Factory, AbsentSwitchesReadAsZero)
+{
+    test::Page page;
+    BrushProto::Shape bare;
+    bare.set_shapetype(1006);
+    BrushProto::Shape full = bare;
+    full.set_visible(true);
+    full.set_enableselect(true);
+    full.set_enableclean(true);
+    full.set_layertype(2);
+    struct Case {
+        const BrushProto::Shape& rec;
+        bool on;
+        int layer;
+    } cases[] = {{bare, false, 0}, {full, true, 2}};
+    for (const Case& c : cases) {
+        std::shared_ptr<Shape> s = ShapeFactory::getInstance().getShape(page.context(), c.rec);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->getVisible(), c.on);
+        EXPECT_EQ(s->selectable(), c.on);
+        EXPECT_EQ(s->getEnableClean(), c.on);
+        EXPECT_EQ(s->getLayerType(), c.layer);
+    }
+}
+
 // The arc's numbers travel with it; before, it was written as a plain frame and lost them.
 TEST(Factory, ArcComesBackWithItsGeometry)
 {

@@ -380,12 +380,13 @@ bool Shape::deserialize(const BrushProto::Shape& in)
 {
     m_shapeType = in.shapetype();
     m_shapeId = in.shapeid();
-    setVisible(in.has_visible() ? in.visible() : true);
+    // Every writer puts these in; an absent one reads as its zero value, as in any record.
+    setVisible(in.visible());
     setSelected(in.selected());
-    m_enableSelect = in.has_enableselect() ? in.enableselect() : true;
-    setEnableClean(in.has_enableclean() ? in.enableclean() : true);
+    m_enableSelect = in.enableselect();
+    setEnableClean(in.enableclean());
     setZIndex(in.zindex());
-    setLayerType(in.has_layertype() ? in.layertype() : 1);
+    setLayerType(in.layertype());
     m_color.handle = in.color().handle();
     m_color.value = in.color().value();
     m_width.handle = in.width().handle();
