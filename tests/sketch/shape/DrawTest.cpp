@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "ShapeFixture.h"
 #include "ViewFixture.h"
+#include "BrushShape.pb.h"
 #include "brush2/shape/EffectLines.h"
 #include "brush2/shape/StrokeShapes.h"
 
@@ -99,6 +101,36 @@ TEST(Drawing, EffectBrushesGetTheTouchStream)
                                            c.find("delete") == std::string::npos;
                                 }),
                   2);
+    });
+}
+
+// The star trail and the light particles go to the first effect actually made: a draw without
+// a graphics builder leaves the switch on (and saved so).
+TEST(Drawing, OneShotSwitchesWaitForTheFirstEffect)
+{
+    test::Page bare;
+    DazzlingLineShape dazzling(bare.context());
+    dazzling.init(1, 2, true);
+    dazzling.moveTo(PointF{5, 5, 0});
+    frame(dazzling);
+    BrushProto::Shape rec;
+    dazzling.serialize(rec);
+    EXPECT_TRUE(rec.GetExtension(BrushProto::dazzlingLineShape).enablestar());
+
+    test::ViewPage page;
+    test::onRender([&] {
+        auto magic = std::make_shared<MagicLineShape>(page.context());
+        magic->init(PointF{10, 10, 0}, 3, 4, true);
+        magic->moveTo(PointF{20, 10, 5});
+        page.log.take();
+        frame(*magic);
+        Calls m = page.log.take();
+        EXPECT_NE(std::find(m.begin(), m.end(), "new magic(particles=1)"), m.end());
+        EXPECT_EQ(only(m, "magic.").front(), "magic.down(10,10)");
+        magic->rebuild();
+        frame(*magic);
+        m = page.log.take();
+        EXPECT_NE(std::find(m.begin(), m.end(), "new magic(particles=0)"), m.end());
     });
 }
 
