@@ -13,6 +13,7 @@
 #include "brush2/shape/RectShape.h"
 #include "brush2/shape/ShapeGroup.h"
 #include "brush2/shape/StrokeShapes.h"
+#include "brush2/shape/SvgLineShape.h"
 #include "brush2/shape/SvgShape.h"
 #include "brush2/shape/TextShape.h"
 #include "brush2/shape/anchor/Anchor.h"
@@ -77,6 +78,23 @@ TEST(Factory, SerializeThenRebuildGivesTheSameRecord)
         {2010,
          [](test::Page& p) {
              return stroke<DottedLineShape>(p, {{2, 2, 0}, {8, 2, 9}, {8, 8, 9}});
+         }},
+        // The SVG line and the dazzling line: their own records carry points, z-orders, the star.
+        {2006,
+         [](test::Page& p) {
+             auto s = std::make_shared<SvgLineShape>(p.context());
+             s->init(4, HandleValue<float>{-1, 0.003f}, HandleValue<unsigned int>{-1, 0xff00ff00u}, 1);
+             s->moveTo(LinePoint{Point(0.1f, 0.2f), Point(), Point(), 0});
+             s->moveTo(LinePoint{Point(0.9f, 0.8f), Point(0.3f, 0.1f), Point(0.7f, 0.9f), 3});
+             return s;
+         }},
+        {2009,
+         [](test::Page& p) {
+             auto s = std::make_shared<DazzlingLineShape>(p.context());
+             s->init(5, 6, true);
+             s->moveTo(PointF{8, 9, 0});
+             s->moveTo(PointF{18, 29, 7});
+             return s;
          }},
     };
     for (const Case& c : cases) {
