@@ -91,10 +91,20 @@ void BrushView::serialize(BrushProto::View& out)
     ProtoEventHelper::getInstance()->toProtoEvent(&lastNetEvent, out.mutable_lastevent(), false);
 }
 
+namespace {
+// A view always has one page: a record without a page count (or with 0) leaves that one.
+// Negative or huge counts are corrupt: -1.
+int pageCountOf(const BrushProto::View& in, int most)
+{
+    if (in.scenecount() < 0 || in.scenecount() > most) return -1;
+    return in.scenecount() == 0 ? 1 : in.scenecount();
+}
+}  // namespace
+
 bool BrushView::deserialize(BrushProto::View& in)
 {
-    if (in.scenecount() < 1 || in.scenecount() > kMaxPages ||
-        in.contexts_size() > static_cast<int>(kMaxContexts)) {
+    const int pages = pageCountOf(in, kMaxPages);
+    if (pages < 1 || in.contexts_size() > static_cast<int>(kMaxContexts)) {
         BrushLog::e(kTag, "BrushView::deserialize refused: %d pages, %d contexts", in.scenecount(),
                     in.contexts_size());
         return false;
@@ -107,7 +117,7 @@ bool BrushView::deserialize(BrushProto::View& in)
     if (in.viewwidth() != in.canvaswidth() && in.viewheight() != in.canvasheight())
         updateViewSize(in.viewwidth(), in.viewheight(), 1);
     reset(EVENT_SOURCE_RESTORE);
-    for (int i = 1; i < in.scenecount(); ++i) addScene(i + 1, EVENT_SOURCE_RESTORE);
+    for (int i = 1; i < pages; ++i) addScene(i + 1, EVENT_SOURCE_RESTORE);
     m_sceneIdBuilder = in.sceneidbuilder();
     gotoPage(in.sceneindex(), false, EVENT_SOURCE_RESTORE);
     for (const BrushProto::Context& c : in.contexts()) {
@@ -186,7 +196,7 @@ int BrushView::openSnapshot(std::string snapshotPath, std::string eventPath)
             gotView = true;
         },
         [&](BrushProto::Scene* s, int) { scenes.push_back(*s); });
-    if (!decoded || !gotView || view.scenecount() < 1 || view.scenecount() > kMaxPages) {
+    if (!decoded || !gotView || pageCountOf(view, kMaxPages) < 1) {
         BrushLog::e(kTag, "BrushView::openSnapshot error : file not exist or file data error");
         return 0;
     }

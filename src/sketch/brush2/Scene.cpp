@@ -23,6 +23,7 @@ Scene::Scene(std::string localContextId, SceneCallback* view)
     if (view && view->getCanvas()) m_canvas = *view->getCanvas();
     m_localContext = addContext(m_localContextId);
     m_rootShape = std::make_shared<Shape>(m_localContext);
+    m_rootShape->indexChildrenById();
     m_eventContextId = m_localContextId;
 }
 
@@ -38,6 +39,7 @@ Scene::Scene(const Scene& other)
     for (const auto& [id, context] : other.m_contexts) addContext(id);
     m_localContext = getContext(m_localContextId);
     m_rootShape = std::make_shared<Shape>(m_localContext);
+    m_rootShape->indexChildrenById();
     for (const auto& child : other.m_rootShape->getChildShapes()) {
         BrushContext* owner = child->getContext() ? getContext(child->getContext()->getContextId()) : nullptr;
         m_rootShape->addShape(child->clone(owner ? owner : m_localContext, true), true);

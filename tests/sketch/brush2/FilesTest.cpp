@@ -176,6 +176,32 @@ TEST(Snapshot, HeadBytesAndRefusedFiles)
     onRender([&] { EXPECT_EQ(boards.b->getPageCount(), 1); });  // refused before anything changed
 }
 
+// A view record without a page count (or with 0) opens with one page: the first page record.
+TEST(Snapshot, NoPageCountOpensOnePage)
+{
+    Folder dir;
+    Boards boards(false);
+    onRender([&] { boards.b->addScene(2, EVENT_SOURCE_LOCAL); });
+    for (bool absent : {true, false}) {
+        SCOPED_TRACE(absent);
+        BrushProto::View view;
+        if (!absent) view.set_scenecount(0);
+        view.set_canvaswidth(1000);
+        view.set_canvasheight(500);
+        ZuviSnapshoot writer;
+        writer.encodeBrushView(dir / "one.zuvi", view);
+        BrushProto::Scene page;
+        page.set_sceneid(7);
+        writer.addEncodeScene(page, true);
+        writer.close();
+        onRender([&] {
+            EXPECT_EQ(boards.b->openSnapshot(dir / "one.zuvi", ""), 1);
+            EXPECT_EQ(boards.b->getPageCount(), 1);
+            EXPECT_EQ(boards.b->getCurScene()->getSceneId(), 7);
+        });
+    }
+}
+
 TEST(Snapshot, FailedSaveKeepsThePreviousArchive)
 {
     Folder dir;

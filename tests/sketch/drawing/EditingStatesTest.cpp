@@ -909,14 +909,19 @@ TEST(PressShapeState, KeepInsideViewTakesAMoveBack)
 
 namespace {
 
-// The host's editor, scripted: records show and hide, answers with the text it is given.
+// The host's editor, scripted: records show and hide; a commit hands the text it is given back
+// to the shape, as the host's editor does.
 struct ScriptedEdit : AbsRichEdit {
     std::vector<std::string>* log;
     gfx::TextMarker answer;
     ScriptedEdit(std::vector<std::string>* l) : AbsRichEdit(nullptr, true), log(l) {}
     void onShow(ITextShape* s, int) override { log->push_back("show " + std::string(s->getId().c_str())); }
     void onUpdate(ITextShape*, int) override {}
-    void onHide(ITextShape*, bool commit) override { log->push_back(commit ? "hide commit" : "hide"); }
+    void onHide(ITextShape* s, bool commit) override
+    {
+        log->push_back(commit ? "hide commit" : "hide");
+        if (commit && s) s->platformUpdateText(400, 100, 200, 50, answer);
+    }
     gfx::TextMarker getTextMarker() override { return answer; }
     void getRect(float& x, float& y, float& w, float& h) override { x = 400, y = 100, w = 200, h = 50; }
 };
@@ -1100,6 +1105,29 @@ TEST(SelectingState, HoverMarksTheShapeUnderThePointer)
     EXPECT_FALSE(window.set.empty());
     EXPECT_TRUE(std::all_of(window.set.begin(), window.set.end(), [](int c) { return c == 6; }));
     onRender([&] { p.a().unbindWindow(); });
+}
+
+// Leaving the selection tool, whether it keeps the selection or not, leaves no hover cursor
+// behind: the open hand over the shape goes back to the arrow.
+TEST(SelectingState, LeavingTheToolResetsTheHoverCursor)
+{
+    for (int leaving : {1002, 1058}) {
+        SCOPED_TRACE(leaving);
+        Pair p(false);
+        test::CursorWindow window;
+        onRender([&] {
+            p.a().bindWindow(&window);
+            BrushContext* me = p.a().getCurScene()->getLocalContext();
+            me->addShape(std::make_shared<test::HitStrip>(me, 0, 300), false);
+        });
+        p.tool(1001);
+        p.motion(2004, 100, 100, -1);
+        ASSERT_EQ(window.set, std::vector<int>{9});
+        p.tool(leaving);
+        ASSERT_FALSE(window.set.empty());
+        EXPECT_EQ(window.set.back(), 0);
+        onRender([&] { p.a().unbindWindow(); });
+    }
 }
 
 // Clearing the shown page bursts it into particles, once per run (again on redo); clearing an

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "../brush2/TwoBoards.h"
 #include "BrushView.pb.h"
@@ -69,6 +70,34 @@ TEST(BrushProperty, RecordRoundTripAndOlderRecords)
     EXPECT_FLOAT_EQ(r.fontSizeF, 0.016875f);
     EXPECT_TRUE(same(r.normalWidth, HandleValue<float>{0, 0}));
     EXPECT_FLOAT_EQ(r.eraserWidth.value, 0.1f);
+}
+
+// The text style for new texts crosses the record whole: family, the six flags and five colours.
+TEST(BrushProperty, TextStyleRoundTripsWhole)
+{
+    BrushProperty p;
+    p.family = "Noto Sans";
+    p.fontSizeF = 0.02f;
+    p.background = p.overline = p.strikethrough = true;
+    p.fontColor = 1, p.backgroundColor = 2, p.underlineColor = 3, p.overlineColor = 4, p.strikethroughColor = 5;
+    BrushProto::Property record;
+    p.serialize(&record);
+    EXPECT_FALSE(record.textmarker().has_fontsizei());
+    BrushProperty q;
+    q.deserialize(record);
+    EXPECT_EQ(q.family, "Noto Sans");
+    EXPECT_FLOAT_EQ(q.fontSizeF, 0.02f);
+    EXPECT_TRUE(q.background && q.overline && q.strikethrough);
+    EXPECT_FALSE(q.bold || q.italic || q.underline);
+    EXPECT_EQ(std::vector<int>({q.fontColor, q.backgroundColor, q.underlineColor, q.overlineColor, q.strikethroughColor}),
+              std::vector<int>({1, 2, 3, 4, 5}));
+    // Within a present style an absent field reads as empty, 0 or false.
+    BrushProto::Property sparse;
+    sparse.mutable_textmarker()->set_fontsizef(0.01f);
+    q.deserialize(sparse);
+    EXPECT_EQ(q.family, "");
+    EXPECT_FALSE(q.overline);
+    EXPECT_EQ(q.strikethroughColor, 0);
 }
 
 // A width setting that is negative or not finite is refused and the pen keeps its width.

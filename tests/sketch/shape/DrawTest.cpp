@@ -4,8 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "ShapeFixture.h"
 #include "ViewFixture.h"
+#include "BrushShape.pb.h"
+#include "brush2/property/BrushProperty.h"
 #include "brush2/shape/EffectLines.h"
+#include "brush2/shape/factory/ShapeFactory.h"
 #include "brush2/shape/StrokeShapes.h"
 
 using namespace Brush2;
@@ -99,6 +103,129 @@ TEST(Drawing, EffectBrushesGetTheTouchStream)
                                            c.find("delete") == std::string::npos;
                                 }),
                   2);
+    });
+}
+
+// The star trail and the light particles go to the first effect actually made: a draw without
+// a graphics builder leaves the switch on (and saved so).
+TEST(Drawing, OneShotSwitchesWaitForTheFirstEffect)
+{
+    test::Page bare;
+    DazzlingLineShape dazzling(bare.context());
+    dazzling.init(1, 2, true);
+    dazzling.moveTo(PointF{5, 5, 0});
+    frame(dazzling);
+    BrushProto::Shape rec;
+    dazzling.serialize(rec);
+    EXPECT_TRUE(rec.GetExtension(BrushProto::dazzlingLineShape).enablestar());
+
+    test::ViewPage page;
+    test::onRender([&] {
+        auto magic = std::make_shared<MagicLineShape>(page.context());
+        magic->init(PointF{10, 10, 0}, 3, 4, true);
+        magic->moveTo(PointF{20, 10, 5});
+        page.log.take();
+        frame(*magic);
+        Calls m = page.log.take();
+        EXPECT_NE(std::find(m.begin(), m.end(), "new magic(particles=1)"), m.end());
+        EXPECT_EQ(only(m, "magic.").front(), "magic.down(10,10)");
+        magic->rebuild();
+        frame(*magic);
+        m = page.log.take();
+        EXPECT_NE(std::find(m.begin(), m.end(), "new magic(particles=0)"), m.end());
+    });
+}
+
+// The magic line's record carries its brush (width and three colours) and both z-orders; a line
+// read back from it draws with them and without particles.
+TEST(Drawing, MagicLineRecordRoundTrip)
+{
+    test::ViewPage page;
+    test::onRender([&] {
+        BrushProperty* p = page.context()->getProperty();
+        ASSERT_NE(p, nullptr);
+        p->magicWidth = {-1, 0.004f};
+        p->magicFgColor = {-1, 0x11223344u};
+        p->magicBgColor = {-1, 0x55667788u};
+        p->magicParticleColor = {-1, 0x99aabbccu};
+        MagicLineShape magic(page.context());
+        magic.init(PointF{10, 10, 0}, 7, 9, true);
+        magic.moveTo(PointF{30, 20, 5});
+        BrushProto::Shape rec;
+        magic.serialize(rec);
+        const auto& ext = rec.GetExtension(BrushProto::magicLineShape);
+        EXPECT_EQ(ext.bgzorder(), 7);
+        EXPECT_EQ(ext.fgzorder(), 9);
+        EXPECT_FLOAT_EQ(ext.magicwidth().value(), 0.004f);
+        EXPECT_EQ(ext.magicfgcolor().value(), 0x11223344u);
+        EXPECT_EQ(ext.magicbgcolor().value(), 0x55667788u);
+        EXPECT_EQ(ext.magicparticlecolor().value(), 0x99aabbccu);
+        MagicLineShape back(page.context());
+        ASSERT_TRUE(back.deserialize(rec));
+        BrushProto::Shape again;
+        back.serialize(again);
+        EXPECT_EQ(again.SerializeAsString(), rec.SerializeAsString());
+        page.log.take();
+        frame(back);
+        Calls m = page.log.take();
+        EXPECT_NE(std::find(m.begin(), m.end(), "new magic(particles=0)"), m.end());
+    });
+}
+
+// The smile line's record carries its size and gap; read back through the factory it is the
+// same record and draws with them.
+TEST(Drawing, SmileLineRecordRoundTrip)
+{
+    test::ViewPage page;
+    test::onRender([&] {
+        BrushProperty* p = page.context()->getProperty();
+        ASSERT_NE(p, nullptr);
+        p->smileWidth = {-1, 0.006f};
+        p->smileGap = {-1, 0.5f};
+        SmileShape smile(page.context());
+        smile.moveTo(PointF{1, 2, 0});
+        smile.moveTo(PointF{11, 12, 4});
+        BrushProto::Shape rec;
+        smile.serialize(rec);
+        EXPECT_EQ(rec.shapetype(), 2004);
+        const auto& ext = rec.GetExtension(BrushProto::smileLineShape);
+        EXPECT_FLOAT_EQ(ext.smilewidth().value(), 0.006f);
+        EXPECT_FLOAT_EQ(ext.smilegap().value(), 0.5f);
+        p->smileWidth = {-1, 0.001f};  // the record's brush wins over the pen's
+        std::shared_ptr<Shape> back = ShapeFactory::getInstance().getShape(page.context(), rec);
+        ASSERT_NE(back, nullptr);
+        BrushProto::Shape again;
+        back->serialize(again);
+        EXPECT_EQ(again.SerializeAsString(), rec.SerializeAsString());
+    });
+}
+
+// The arc is drawn from its own numbers: centre through the canvas only (the shape's matrix does
+// not move it), radius half the diameter in view pixels; drawn again only after a rebuild.
+TEST(Drawing, ArcDrawsFromItsCentreAndDiameter)
+{
+    test::ViewPage page;
+    test::onRender([&] {
+        ArcLineShape arc(page.context());
+        arc.setArc(500, 250, 0.2f, 0.2f, 0.5f, -2.0f);
+        page.log.take();
+        frame(arc);
+        Calls first = page.log.take();
+        EXPECT_EQ(only(first, "new path").size(), 1u);
+        EXPECT_EQ(only(first, "path.arc"), (Calls{"path.arc(500,250,r=100,0.5,-2)"}));
+        frame(arc);
+        EXPECT_TRUE(only(page.log.take(), "path.arc").empty());
+        arc.move(50, 30);
+        arc.rebuild();
+        frame(arc);
+        Calls again = page.log.take();
+        EXPECT_TRUE(only(again, "new path").empty());  // the path effects and their z-order stay
+        EXPECT_EQ(only(again, "path.arc"), (Calls{"path.arc(500,250,r=100,0.5,-2)"}));
+        // Zoomed canvas: the centre and the radius follow it.
+        page.scene()->getCanvas()->postScale(2, 2, 0, 0);
+        arc.rebuild();
+        frame(arc);
+        EXPECT_EQ(only(page.log.take(), "path.arc"), (Calls{"path.arc(1000,500,r=200,0.5,-2)"}));
     });
 }
 

@@ -13,6 +13,7 @@
 #include "brush2/shape/RectShape.h"
 #include "brush2/shape/ShapeGroup.h"
 #include "brush2/shape/StrokeShapes.h"
+#include "brush2/shape/SvgLineShape.h"
 #include "brush2/shape/SvgShape.h"
 #include "brush2/shape/TextShape.h"
 #include "brush2/shape/anchor/Anchor.h"
@@ -78,6 +79,23 @@ TEST(Factory, SerializeThenRebuildGivesTheSameRecord)
          [](test::Page& p) {
              return stroke<DottedLineShape>(p, {{2, 2, 0}, {8, 2, 9}, {8, 8, 9}});
          }},
+        // The SVG line and the dazzling line: their own records carry points, z-orders, the star.
+        {2006,
+         [](test::Page& p) {
+             auto s = std::make_shared<SvgLineShape>(p.context());
+             s->init(4, HandleValue<float>{-1, 0.003f}, HandleValue<unsigned int>{-1, 0xff00ff00u}, 1);
+             s->moveTo(LinePoint{Point(0.1f, 0.2f), Point(), Point(), 0});
+             s->moveTo(LinePoint{Point(0.9f, 0.8f), Point(0.3f, 0.1f), Point(0.7f, 0.9f), 3});
+             return s;
+         }},
+        {2009,
+         [](test::Page& p) {
+             auto s = std::make_shared<DazzlingLineShape>(p.context());
+             s->init(5, 6, true);
+             s->moveTo(PointF{8, 9, 0});
+             s->moveTo(PointF{18, 29, 7});
+             return s;
+         }},
     };
     for (const Case& c : cases) {
         test::Page page;
@@ -89,6 +107,33 @@ TEST(Factory, SerializeThenRebuildGivesTheSameRecord)
         ASSERT_NE(back, nullptr) << c.code;
         EXPECT_EQ(back->getShapeType(), c.code);
         EXPECT_EQ(bytesOf(*back), bytesOf(*original)) << c.code;
+    }
+}
+
+// A record read as written: a shape whose switches are absent is hidden, not selectable, not
+// removed by clearing and on layer 0; present ones are taken.
+TEST(Factory, AbsentSwitchesReadAsZero)
+{
+    test::Page page;
+    BrushProto::Shape bare;
+    bare.set_shapetype(1006);
+    BrushProto::Shape full = bare;
+    full.set_visible(true);
+    full.set_enableselect(true);
+    full.set_enableclean(true);
+    full.set_layertype(2);
+    struct Case {
+        const BrushProto::Shape& rec;
+        bool on;
+        int layer;
+    } cases[] = {{bare, false, 0}, {full, true, 2}};
+    for (const Case& c : cases) {
+        std::shared_ptr<Shape> s = ShapeFactory::getInstance().getShape(page.context(), c.rec);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->getVisible(), c.on);
+        EXPECT_EQ(s->selectable(), c.on);
+        EXPECT_EQ(s->getEnableClean(), c.on);
+        EXPECT_EQ(s->getLayerType(), c.layer);
     }
 }
 

@@ -256,3 +256,37 @@ TEST(Frame, AnchorWidthAndHandleSquare)
     EXPECT_TRUE(br->hitTest(100, 100));
     EXPECT_FALSE(br->hitTest(116, 100));  // on the square's border
 }
+
+// A page finds its shapes by id through an index; the answers are those of a scan from the top
+// whatever happened to the shapes: renamed while on the page, two under one id, removed,
+// taken out behind the page's back.
+TEST(Shape, PageFindsShapesByIdAsAScanWould)
+{
+    test::Page page;
+    Scene& scene = page.scene;
+    auto make = [&](const char* id) {
+        auto s = std::make_shared<Shape>(page.context());
+        s->setShapeId(id);
+        scene.addShape(s, true);
+        return s;
+    };
+    auto a = make("a"), b = make("b");
+    EXPECT_EQ(scene.findShape("a"), a);
+    EXPECT_EQ(scene.findShape("x"), nullptr);
+    b->setShapeId("renamed");  // on the page
+    EXPECT_EQ(scene.findShape("b"), nullptr);
+    EXPECT_EQ(scene.findShape("renamed"), b);
+    auto upper = make("a");
+    EXPECT_EQ(scene.findShape("a"), upper);
+    scene.removeShape(upper);
+    EXPECT_EQ(scene.findShape("a"), a);
+    scene.removeShape(a);
+    EXPECT_EQ(scene.findShape("a"), nullptr);
+    auto c = make("c");
+    EXPECT_EQ(scene.findShape("c"), c);
+    scene.clean();
+    EXPECT_EQ(scene.findShape("c"), nullptr);
+    EXPECT_EQ(scene.findShape("renamed"), nullptr);
+    auto d = make("d");
+    EXPECT_EQ(scene.findShape("d"), d);
+}

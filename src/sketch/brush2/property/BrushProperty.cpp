@@ -93,13 +93,19 @@ void BrushProperty::serialize(BrushProto::Property* out) const
 #undef W
     out->set_isartbrushvirtualwidth(isArtBrushVirtualWidth);
     BrushProto::TextMarkup* t = out->mutable_textmarker();
+    t->set_family(family);
     t->set_fontsizef(fontSizeF);
     t->set_bold(bold);
     t->set_italic(italic);
+    t->set_background(background);
     t->set_underline(underline);
+    t->set_overline(overline);
+    t->set_strikethrough(strikethrough);
     t->set_fontcolor(fontColor);
     t->set_backgroundcolor(backgroundColor);
     t->set_underlinecolor(underlineColor);
+    t->set_overlinecolor(overlineColor);
+    t->set_strikethroughcolor(strikethroughColor);
 }
 
 void BrushProperty::deserialize(const BrushProto::Property& in)
@@ -119,13 +125,19 @@ void BrushProperty::deserialize(const BrushProto::Property& in)
     isArtBrushVirtualWidth = in.isartbrushvirtualwidth();
     if (in.has_textmarker()) {
         const BrushProto::TextMarkup& t = in.textmarker();
+        family = t.family();
         fontSizeF = t.fontsizef();
         bold = t.bold();
         italic = t.italic();
+        background = t.background();
         underline = t.underline();
+        overline = t.overline();
+        strikethrough = t.strikethrough();
         fontColor = t.fontcolor();
         backgroundColor = t.backgroundcolor();
         underlineColor = t.underlinecolor();
+        overlineColor = t.overlinecolor();
+        strikethroughColor = t.strikethroughcolor();
     }
 }
 

@@ -27,10 +27,13 @@ struct BrushProperty {
     HandleValue<unsigned> normalColor, magicFgColor, magicBgColor, magicParticleColor, svgColor, dottleColor,
         artPenColor, artCrayonColor, artMarkerColor, artC2H4Color, straightLineColor;
     bool isArtBrushVirtualWidth = true;
+    std::string family;
     float fontSizeF = 0.016875f;
-    bool bold = false, italic = false, underline = false;
+    bool bold = false, italic = false, background = false, underline = false, overline = false,
+         strikethrough = false;
     int fontColor = static_cast<int>(0xFF000000u), backgroundColor = static_cast<int>(0xFF000000u),
-        underlineColor = static_cast<int>(0xFF000000u);
+        underlineColor = static_cast<int>(0xFF000000u), overlineColor = static_cast<int>(0xFF000000u),
+        strikethroughColor = static_cast<int>(0xFF000000u);
 
     void serialize(BrushProto::Property* out) const;
     void deserialize(const BrushProto::Property& in);

@@ -250,11 +250,11 @@ void DazzlingLineShape::onDraw()
     if (!m_effect) {
         effects::IBrushGraphicsBuilder* b = builder();
         Scene* scene = m_context ? m_context->getScene() : nullptr;
+        // Without a builder nothing is drawn yet: the switch waits for the first real effect.
+        if (!b || !scene) return;
         const bool star = m_enableStar;
         m_enableStar = false;  // the star trail belongs to the live drawing only
-        if (b && scene)
-            m_effect = b->newDazzlingBrush(scene->getZOrderManager(), getLineWidth(true), getZIndex(),
-                                           m_zIndex2, star);
+        m_effect = b->newDazzlingBrush(scene->getZOrderManager(), getLineWidth(true), getZIndex(), m_zIndex2, star);
     }
     if (!m_effect) return;
     handOver();
@@ -329,10 +329,11 @@ void MagicLineShape::onDraw()
     Shape2D::onDraw();
     if (!m_effect) {
         effects::IBrushGraphicsBuilder* b = builder();
+        if (!b) return;  // the switch waits for the first real effect
         m_params.width = getLineWidth(true);
         effects::MagicBrushParams params = m_params;
         m_params.particles = false;  // particles belong to the live drawing only
-        if (b) m_effect = b->newMagicBrush(params);
+        m_effect = b->newMagicBrush(params);
     }
     if (!m_effect) return;
     handOver();

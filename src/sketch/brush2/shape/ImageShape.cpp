@@ -336,7 +336,7 @@ bool ImageShape::deserialize(const BrushProto::Shape& in)
     SceneCallback* cb = scene ? scene->getSceneCallback() : nullptr;
     const bool localFiles = cb && cb->isOpeningPorject();
     init(Point(in.startpoint().x(), in.startpoint().y()), Point(in.endpoint().x(), in.endpoint().y()),
-         in.zindex(), in.has_layertype() ? in.layertype() : 1, in.GetExtension(BrushProto::imageShape).url(),
+         in.zindex(), in.layertype(), in.GetExtension(BrushProto::imageShape).url(),
          false, localFiles);
     return true;
 }

@@ -95,11 +95,19 @@ void Shape::createId()
     std::snprintf(buf, sizeof buf, "%s_%d", m_context ? m_context->getRandomId().c_str() : "",
                   ++g_shapeNumber);
     m_shapeId = buf;
+    childIdChanged();
+}
+
+void Shape::setShapeId(std::string id)
+{
+    m_shapeId = std::move(id);
+    childIdChanged();
 }
 
 void Shape::updateShapeId(std::string id)
 {
     m_shapeId = id;
+    childIdChanged();
     for (auto it = m_anchors.rbegin(); it != m_anchors.rend(); ++it)
         if (Shape* part = (*it)->getShape())
             part->updateShapeId(id + "_" + std::to_string((*it)->getAnchorType()));
@@ -144,6 +152,7 @@ void Shape::addShape(std::shared_ptr<Shape> child, bool append)
         }
     }
     child->m_parent = weak_from_this();
+    childAdded(child.get());
     child->didAddToSuperview();
 }
 
@@ -156,6 +165,7 @@ void Shape::removeShape(const std::shared_ptr<Shape>& child)
     auto it = std::prev(rit.base());
     std::shared_ptr<Shape> keep = *it;
     m_children.erase(it);
+    childRemoved(keep.get());
     keep->m_parent.reset();
     keep->didRemoveFromSuperview();
 }
@@ -174,8 +184,82 @@ std::shared_ptr<Shape> Shape::findShape(const std::string& id)
         if (auto self = weak_from_this().lock()) return self;
         return std::shared_ptr<Shape>(std::shared_ptr<Shape>(), this);
     }
+    if (m_childIndex) return indexedChild(id);
     for (auto it = m_children.rbegin(); it != m_children.rend(); ++it)
         if (*it && (*it)->m_shapeId == id) return *it;
+    return nullptr;
+}
+
+void Shape::indexChildrenById()
+{
+    if (!m_childIndex) m_childIndex = std::make_unique<ChildIndex>();
+}
+
+void Shape::childAdded(Shape* child)
+{
+    if (!m_childIndex) return;
+    std::lock_guard lock(m_childIndex->mutex);
+    ChildIndex& index = *m_childIndex;
+    if (!index.valid || index.size + 1 != m_children.size()) {
+        index.valid = false;
+        return;
+    }
+    // With two children of one id the answer depends on their order: rebuilt then.
+    if (!index.ids.emplace(child->m_shapeId, child).second) index.valid = false;
+    index.size = m_children.size();
+}
+
+void Shape::childRemoved(Shape* child)
+{
+    if (!m_childIndex) return;
+    std::lock_guard lock(m_childIndex->mutex);
+    ChildIndex& index = *m_childIndex;
+    if (!index.valid || index.duplicates || index.size != m_children.size() + 1) {
+        index.valid = false;
+        return;
+    }
+    auto it = index.ids.find(child->m_shapeId);
+    if (it == index.ids.end() || it->second != child) {
+        index.valid = false;
+        return;
+    }
+    index.ids.erase(it);
+    index.size = m_children.size();
+}
+
+void Shape::childIdChanged()
+{
+    std::shared_ptr<Shape> parent = m_parent.lock();
+    if (!parent || !parent->m_childIndex) return;
+    std::lock_guard lock(parent->m_childIndex->mutex);
+    parent->m_childIndex->valid = false;
+}
+
+std::shared_ptr<Shape> Shape::indexedChild(const std::string& id)
+{
+    std::lock_guard lock(m_childIndex->mutex);
+    ChildIndex& index = *m_childIndex;
+    // Children changed behind the index (the list is handed out): counted again.
+    if (!index.valid || index.size != m_children.size()) {
+        index.ids.clear();
+        index.duplicates = false;
+        for (const auto& child : m_children) {
+            if (!child) continue;
+            auto [at, fresh] = index.ids.insert_or_assign(child->m_shapeId, child.get());
+            (void)at;
+            if (!fresh) index.duplicates = true;  // the later (upper) one answers, as a scan from the top
+        }
+        index.size = m_children.size();
+        index.valid = true;
+    }
+    auto it = index.ids.find(id);
+    if (it == index.ids.end()) return nullptr;
+    Shape* child = it->second;
+    if (child->m_shapeId == id && child->m_parent.lock().get() == this)
+        if (auto shared = child->weak_from_this().lock()) return shared;
+    index.valid = false;
+    for (auto c = m_children.rbegin(); c != m_children.rend(); ++c)
+        if (*c && (*c)->m_shapeId == id) return *c;
     return nullptr;
 }
 
@@ -380,12 +464,14 @@ bool Shape::deserialize(const BrushProto::Shape& in)
 {
     m_shapeType = in.shapetype();
     m_shapeId = in.shapeid();
-    setVisible(in.has_visible() ? in.visible() : true);
+    childIdChanged();
+    // Every writer puts these in; an absent one reads as its zero value, as in any record.
+    setVisible(in.visible());
     setSelected(in.selected());
-    m_enableSelect = in.has_enableselect() ? in.enableselect() : true;
-    setEnableClean(in.has_enableclean() ? in.enableclean() : true);
+    m_enableSelect = in.enableselect();
+    setEnableClean(in.enableclean());
     setZIndex(in.zindex());
-    setLayerType(in.has_layertype() ? in.layertype() : 1);
+    setLayerType(in.layertype());
     m_color.handle = in.color().handle();
     m_color.value = in.color().value();
     m_width.handle = in.width().handle();
@@ -402,6 +488,7 @@ bool Shape::deserialize(const BrushProto::Shape& in)
                         : -1);
     }
     m_children.clear();
+    if (m_childIndex) m_childIndex->valid = false;
     for (const BrushProto::Shape& rec : in.childshapes())
         addShape(ShapeFactory::getInstance().getShape(m_context, rec), false);
     return true;

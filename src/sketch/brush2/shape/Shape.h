@@ -2,7 +2,9 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "brush2/BrushGeometry.h"
@@ -147,7 +149,7 @@ public:
     // "%s_%d": the context's random id and a process-wide running number from 1.
     virtual void createId();
     virtual void updateShapeId(std::string id);
-    virtual void setShapeId(std::string id) { m_shapeId = std::move(id); }
+    virtual void setShapeId(std::string id);
     virtual Anchor* findAnchor(const std::string& id);
     // Empty for an empty id; this shape (sharing its ownership) for its own id; else the last
     // direct child with it.
@@ -185,6 +187,8 @@ public:
     Shape* getParent() const { return m_parent.lock().get(); }
     int getChildCount() const { return static_cast<int>(m_children.size()); }
     std::vector<std::shared_ptr<Shape>>& getChildShapes() { return m_children; }
+    // Keeps an index of the children by id, so findShape costs the same on a full page.
+    void indexChildrenById();
     const std::string& getShapeId() const { return m_shapeId; }
     bool compare(const std::string& id) const { return id == m_shapeId; }
     int getZIndex() const { return m_zIndex; }
@@ -270,6 +274,21 @@ protected:
     int m_zIndex = 0;
     int m_savedZIndex = -1;
     int m_nextChildZ = 0;
+
+    // Looked up by id among the children: kept by a page's root only, where a received stroke
+    // asks for its id among thousands. Rebuilt whenever it cannot be trusted.
+    struct ChildIndex {
+        std::mutex mutex;
+        std::unordered_map<std::string, Shape*> ids;
+        size_t size = 0;
+        bool valid = false;
+        bool duplicates = false;
+    };
+    std::unique_ptr<ChildIndex> m_childIndex;
+    void childAdded(Shape* child);
+    void childRemoved(Shape* child);
+    void childIdChanged();
+    std::shared_ptr<Shape> indexedChild(const std::string& id);
 
     // The base draw walk, called directly (not through the table) on children.
     void drawTree();

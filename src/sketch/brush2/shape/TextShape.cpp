@@ -64,13 +64,19 @@ gfx::Markup TextShape::defaultMarkup() const
 {
     gfx::Markup m;
     if (BrushProperty* p = m_context ? m_context->getProperty() : nullptr) {
+        m.family = gfx::BString(p->family.c_str());
         m.fontSizeF = p->fontSizeF;
         m.bold = p->bold;
         m.italic = p->italic;
+        m.background = p->background;
         m.underline = p->underline;
+        m.overline = p->overline;
+        m.strikethrough = p->strikethrough;
         m.fontColor = p->fontColor;
         m.backgroundColor = p->backgroundColor;
         m.underlineColor = p->underlineColor;
+        m.overlineColor = p->overlineColor;
+        m.strikethroughColor = p->strikethroughColor;
     }
     return m;
 }

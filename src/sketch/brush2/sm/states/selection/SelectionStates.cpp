@@ -279,6 +279,17 @@ void PressBaseState::sendSimulationSelectShape(BrushContext* context, const std:
 
 // ---- selecting ----
 
+namespace {
+// The view's cursor feedback; with `enabled`, only when the window lets the cursor change.
+BrushMouseHitCallback* hitCallback(BrushContext* context, bool enabled)
+{
+    SceneCallback* view = context && context->getScene() ? context->getScene()->getSceneCallback() : nullptr;
+    BrushMouseHitCallback* callback = view ? view->getBrushMouseHitCallback() : nullptr;
+    return callback && (!enabled || callback->enable()) ? callback : nullptr;
+}
+}  // namespace
+
+
 SelectingState::SelectingState(StatePool* pool) : StateMachine(pool) {}
 
 SelectingState::~SelectingState() = default;
@@ -317,15 +328,18 @@ void SelectingState::outState(BrushContext* context, Event* event)
     if (!context) return;
     const int code = event ? event->getEventType() : 0;
     const bool keeps = (code >= 6000 && code <= 6999) || code == 1045 || code == 1058 || code == 1059 || code == 1062;
-    if (keeps) return;
-    SelectionManager* selection = context->getSelectionManager();
-    if (!selection->getSelected().empty()) {
-        selection->clearSelection(true);
-        selectNothing(context);
+    if (!keeps) {
+        SelectionManager* selection = context->getSelectionManager();
+        if (!selection->getSelected().empty()) {
+            selection->clearSelection(true);
+            selectNothing(context);
+        }
+        if (m_rangeSelection)
+            if (auto* range = dynamic_cast<RangeSelectionState*>(m_pool->getState(RangeSelectionState::NAME)))
+                range->doClearSelection(context);
     }
-    if (m_rangeSelection)
-        if (auto* range = dynamic_cast<RangeSelectionState*>(m_pool->getState(RangeSelectionState::NAME)))
-            range->doClearSelection(context);
+    // The hover cursor belongs to this tool: the next one starts from the arrow.
+    if (BrushMouseHitCallback* cursor = hitCallback(context, true)) cursor->mouseOutsideShape();
 }
 
 void SelectingState::switchTo(BrushContext* context, int code)
@@ -334,16 +348,6 @@ void SelectingState::switchTo(BrushContext* context, int code)
     if (context) e.setContextId(context->getContextId().c_str());
     triggerEvent(context, this, &e);
 }
-
-namespace {
-// The view's cursor feedback; with `enabled`, only when the window lets the cursor change.
-BrushMouseHitCallback* hitCallback(BrushContext* context, bool enabled)
-{
-    SceneCallback* view = context && context->getScene() ? context->getScene()->getSceneCallback() : nullptr;
-    BrushMouseHitCallback* callback = view ? view->getBrushMouseHitCallback() : nullptr;
-    return callback && (!enabled || callback->enable()) ? callback : nullptr;
-}
-}  // namespace
 
 State* SelectingState::triggerEvent(BrushContext* context, State*, Event* event)
 {

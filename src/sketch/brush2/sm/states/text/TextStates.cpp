@@ -17,6 +17,8 @@ namespace Brush2 {
 
 TextState::~TextState()
 {
+    // Closed unsaved: a tool that goes leaves no editor holding the shape.
+    if (m_editedText) m_editedText->hideEditView(false, nullptr);
     m_editedText.reset();
 }
 
@@ -26,35 +28,12 @@ void TextState::setupReachableStates()
     (*m_reachable)[6033] = this;
 }
 
-void TextState::showEditor(BrushContext* context)
-{
-    SceneCallback* view = context->getScene()->getSceneCallback();
-    RichEditViewBuilder* builder = view ? view->getRichEditViewBuilder() : nullptr;
-    if (!builder || !m_editedText) return;
-    m_editView = builder->getRichEdit(m_wordWrap);
-    if (!m_editView) return;
-    m_editedText->setEditViewShown(true);
-    m_editView->onShow(m_editedText.get(), 0);
-}
-
 void TextState::hideLocalTextShape(BrushContext* context, bool commit)
 {
-    if (m_editedText && m_editView) {
-        AbsRichEdit* edit = m_editView->getRichEdit();
-        if (commit && edit && context) {
-            float x = 0, y = 0, w = 0, h = 0;
-            edit->getRect(x, y, w, h);
-            // Closed first, so an emptied text deletes itself (and tells the peers) instead of
-            // keeping a space for the editor.
-            m_editedText->setEditViewShown(false);
-            m_editedText->platformUpdateText(x, y, w, h, edit->getTextMarker());
-        }
-        m_editView->onHide(commit);
-        m_editedText->setEditViewShown(false);
-        SceneCallback* view = context ? context->getScene()->getSceneCallback() : nullptr;
-        if (RichEditViewBuilder* builder = view ? view->getRichEditViewBuilder() : nullptr) builder->free(m_editView);
-    }
-    m_editView = nullptr;
+    // The editor hands the committed text back to the shape itself (the host's editor from its
+    // own thread, once it has read it): the shape is closed first, so an emptied text deletes
+    // itself and tells the peers instead of keeping a space for the editor.
+    if (m_editedText) m_editedText->hideEditView(commit, context ? context->getContextId().c_str() : nullptr);
     m_editedText.reset();
     m_creatingGroup.reset();
 }
@@ -179,7 +158,7 @@ void TextState::localMotion(BrushContext* context, MotionEvent* event)
             context->getSelectionManager()->clearSelection(!m_wordWrap);
             m_editedText->setIsChanging(false);
             m_editedText->setMouseUp(true);
-            showEditor(context);
+            m_editedText->showEditView(context->getContextId().c_str());
             m_editedText->setIsCreating(false);
         }
         m_creatingGroup.reset();

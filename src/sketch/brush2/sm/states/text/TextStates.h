@@ -12,7 +12,6 @@
 namespace Brush2 {
 
 class OperationGroup;
-class RichEditView;
 class TextShape;
 class TextUpdateState;
 
@@ -37,7 +36,6 @@ private:
     void remoteMotion(BrushContext* context, MotionEvent* event);
     std::shared_ptr<TextShape> createText(BrushContext* context, Point at, std::shared_ptr<OperationGroup>& group);
     bool isMouseMoved(BrushContext* context, float x, float y);
-    void showEditor(BrushContext* context);
 
     float m_downX = 0, m_downY = 0;
     std::string m_pointerKey;
@@ -45,7 +43,6 @@ private:
     std::shared_ptr<TextShape> m_editedText;
     std::unordered_map<std::string, std::shared_ptr<OperationGroup>> m_remoteGroups;
     TextUpdateState* m_textUpdateState = nullptr;
-    RichEditView* m_editView = nullptr;
     bool m_wordWrap = true;
 };
 
