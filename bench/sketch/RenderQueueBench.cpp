@@ -8,24 +8,13 @@
 #include <cstring>
 #include <thread>
 
-#include "../../tests/sketch/support/FakeBrushView.h"
+#include "../../tests/sketch/support/HeadlessGl.h"
 #include "brush2/render/RenderThread.h"
-#include "icore/Window.h"
 
 using Clock = std::chrono::steady_clock;
 using Brush2::RenderThread;
 
 namespace {
-
-class BenchWindow : public gfx::IWindow {
-public:
-    void* getWindowId() override { return nullptr; }
-    int getWidth() override { return 800; }
-    int getHeight() override { return 600; }
-    float getHiDpiRatio() override { return 1; }
-    bool getVisible() override { return true; }
-    void setVisible(bool) override {}
-};
 
 void spin(std::chrono::microseconds d)
 {
@@ -42,7 +31,7 @@ int main(int argc, char** argv)
     const auto slow = smoke ? std::chrono::microseconds(20) : std::chrono::microseconds(300);
     RenderThread* rt = RenderThread::get();  // the main thread owns it
     test::FakeBrushView view;
-    BenchWindow window;
+    test::HeadlessWindow window(800, 600);
     rt->postCreateEngine(&view, &window);
     rt->waitUntilReady();
 

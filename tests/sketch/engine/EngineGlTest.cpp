@@ -9,6 +9,7 @@
 #include "../support/HeadlessGl.h"
 #include "graphics/engine/asset/TextureManager.h"
 #include "graphics/engine/gfx/Gctx.h"
+#include "graphics/engine/gfx/MainCamera.h"
 
 using Brush2::RenderThread;
 using test::eventually;
@@ -322,4 +323,25 @@ TEST_F(EngineGl, PicturesAboveTheGpuLimitAreScaledWithoutACallerBound)
     EXPECT_GE(tex->height, 1);
     onRender([&] { world->unload(path); });
     std::filesystem::remove(path);
+}
+
+TEST_F(EngineGl, OffscreenTargetSizeAndProjection)
+{
+    test::HeadlessWindow& window = makeWindow(32, 16);
+    bind(window);
+    onRender([&] {
+        world->requestOffscreenLayerSize(100, 50);
+        world->setRenderTarget(gfx::SCREEN_OFFSCREEN);
+        gfx::Layer* main = world->getMainLayer();
+        EXPECT_EQ(main->getFrameSize().width, 100);
+        EXPECT_EQ(main->getFrameSize().height, 50);
+        world->requestOffscreenLayerSize(100, 50);  // same size: the same layers
+        EXPECT_EQ(world->getMainLayer(), main);
+        world->setOffscreenLayerProject(0, 0, 200, 100);
+        EXPECT_EQ(world->getCamera()->getViewPort().right, 200);
+        EXPECT_FLOAT_EQ(main->projection()[0], 2.0f / 200.0f);
+        world->setRenderTarget(gfx::SCREEN_WINDOW);
+        EXPECT_EQ(world->getMainLayer()->getFrameSize().width, 32);  // the screen layers keep their size
+        rkit::discard();
+    });
 }

@@ -50,13 +50,14 @@ public:
     void renderFrame(gfx::IWorld*) override {}
     int frame(gfx::IWorld*) override { return frames.load(); }
     void endFrame(gfx::IWorld*, int) override {}
+    void resumeAfterPause() override { ++resumes; }
     void resize(gfx::IWorld*, int w, int) override
     {
         ++resizes;
         lastWidth = w;
     }
     std::atomic<bool> inited{false};
-    std::atomic<int> rebuilds{0}, destroys{0}, frames{0}, resizes{0}, lastWidth{0};
+    std::atomic<int> rebuilds{0}, destroys{0}, frames{0}, resizes{0}, lastWidth{0}, resumes{0};
 };
 
 class SizedWindow : public gfx::IWindow {
@@ -219,6 +220,8 @@ TEST_F(RenderThreadTest, IdlePauseAfter501FramesUntilAPost)
     ASSERT_TRUE(eventually([&] { return engine->frames >= 502; }));
     drain();
     EXPECT_EQ(engine->frames, 502);
+    // The first frame after the pause is told so (its frame time counts one refresh).
+    EXPECT_EQ(engine->resumes, 1);
 }
 
 TEST_F(RenderThreadTest, FullQueueNeverBlocksTheFrameRequestOrTheOwner)

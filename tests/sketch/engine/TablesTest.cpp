@@ -351,7 +351,9 @@ TEST(AssetFiles, WholeFileLoads)
     EXPECT_EQ(size, 0u);
     asset::unload(buffer);
     EXPECT_EQ(asset::load("missing"), nullptr);
-    EXPECT_NE(asset::loadMem("empty"), nullptr);  // the bridge still works after a miss
+    const rkit::Memory* again = asset::loadMem("empty");  // the bridge still works after a miss
+    EXPECT_NE(again, nullptr);
+    rkit::release(again);
 
     asset::setFileReader(std::make_shared<ShortReader>("abc", 10));  // claims 10, delivers 3
     EXPECT_EQ(asset::loadMem("short"), nullptr);

@@ -50,6 +50,7 @@ void RenderThread::start(AsyncTask onStart, AsyncTask onExit)
     m_onStart = std::move(onStart);
     m_onExit = std::move(onExit);
     m_queue.resetFlags();
+    m_quitting = false;
     m_ownerId = std::this_thread::get_id();
     m_running = true;
     m_loopAlive = true;
@@ -106,9 +107,10 @@ void RenderThread::run()
         if (dropped.notRun) dropped.notRun();
     });
     {
-        // An engine still bound goes down here, on the thread that made it.
+        // After a quit an engine still bound goes down here, on the thread that made it; a stop
+        // (process exit) leaves it, since the view may already be gone.
         std::unique_lock lock(m_context.mutex);
-        if (m_context.state.load() != RenderContext::STATE_NONE) {
+        if (m_quitting && m_context.state.load() != RenderContext::STATE_NONE) {
             lock.unlock();
             destroyEngineTask();
             lock.lock();
@@ -143,6 +145,7 @@ void RenderThread::handle(AsyncTask& task)
             break;
         case TASK_QUIT:
             m_running = false;
+            m_quitting = true;
             // Work queued before the quit still runs; nothing is accepted after it.
             m_queue.finish();
             break;

@@ -130,6 +130,7 @@ private:
     std::atomic<bool> m_drawing{false};
     std::atomic<bool> m_loopAlive{false};
     bool m_paused = false;
+    bool m_quitting = false;  // render thread only
     std::atomic<int> m_resizes{0};
     std::atomic<int> m_frames{0};
     std::atomic<int> m_handled{0};
