@@ -12,9 +12,11 @@
 
 using Brush2::RenderThread;
 
-TEST(X11Window, PresentsIntoANativeWindow)
+namespace {
+
+// Binds a world to a new 96 x 64 window and checks that the X server shows its background.
+void presentsInto(int transparencyMode)
 {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
     Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
     const int screen = DefaultScreen(display);
@@ -30,7 +32,7 @@ TEST(X11Window, PresentsIntoANativeWindow)
     gfx::Engine* engine = test::installEngine();
     gfx::World* world = gfx::World::newWorld();
     test::FakeBrushView view(world);
-    test::HeadlessWindow host(96, 64, 0, reinterpret_cast<void*>(static_cast<uintptr_t>(window)));
+    test::HeadlessWindow host(96, 64, transparencyMode, reinterpret_cast<void*>(static_cast<uintptr_t>(window)));
     world->setBackgroundColor(0xFF2080E0);  // ABGR: r 0xE0, g 0x80, b 0x20
     view.onUpdate = [&](gfx::IWorld*) { world->updateFrame(); };
     RenderThread* rt = RenderThread::get();
@@ -61,4 +63,19 @@ TEST(X11Window, PresentsIntoANativeWindow)
     rt->setEngine(nullptr);
     XDestroyWindow(display, window);
     XCloseDisplay(display);
+}
+
+}  // namespace
+
+TEST(X11Window, PresentsIntoANativeWindow)
+{
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+    presentsInto(0);
+}
+
+// Transparency mode 1 asks for a back buffer with alpha.
+TEST(X11Window, PresentsWithATransparentBackBuffer)
+{
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+    presentsInto(1);
 }
