@@ -13,6 +13,7 @@
 #include "brush2/io/FileReaderWriter.h"
 #include "brush2/render/RenderThread.h"
 #include "brush2/sm/DrawingStates.h"
+#include "graphics/engine/gfx/Engine.h"
 #include "icore/AssetIO.h"
 #include "icore/BrushLog.h"
 #include "sdk/BrushV2Log.h"
@@ -70,6 +71,8 @@ void SketchSdk::initSdk(std::shared_ptr<SdkConfig> config)
     // The core's state table is filled by the drawing states: without them no tool answers.
     Brush2::installDrawingStates();
     Brush2::RenderThread* render = Brush2::RenderThread::get();
+    // The one engine of the process, with the back layer; the render thread owns it.
+    if (!render->getEngine()) render->setEngine(new gfx::Engine(true));
     if (!render->isRunning()) render->start();
 }
 

@@ -1,5 +1,6 @@
 #include "brush2/io/FileReaderWriter.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -33,7 +34,17 @@ iOSFileReaderImpl::~iOSFileReaderImpl() { close(); }
 std::string iOSFileReaderImpl::resolve(const char* path) const {
     if (std::strncmp(path, "file:", 5) == 0) return path + 5;
     if (path[0] == '/') return path;
-    return m_root + path;
+    // Resource paths are written with backslashes; none may climb out of the root.
+    std::string relative(path);
+    for (char& c : relative)
+        if (c == '\\') c = '/';
+    size_t start = 0;
+    while (start <= relative.size()) {
+        const size_t end = std::min(relative.find('/', start), relative.size());
+        if (relative.compare(start, end - start, "..") == 0 && end - start == 2) return {};
+        start = end + 1;
+    }
+    return m_root + relative;
 }
 
 bool iOSFileReaderImpl::open(const char* path, asset::Error* err) {
@@ -46,7 +57,7 @@ bool iOSFileReaderImpl::open(const char* path, asset::Error* err) {
         return false;
     }
     const std::string target = resolve(path);
-    m_file = std::fopen(target.c_str(), "rb");
+    if (!target.empty()) m_file = std::fopen(target.c_str(), "rb");
     if (!m_file) {
         BrushLog::w(kTag, "#### iOSFileReaderImpl open file %s . %s", target.c_str(), std::strerror(errno));
         setError(err, -3, "FileReader: Failed to open file.");

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace Brush2 {
 
@@ -35,12 +36,18 @@ public:
         return out;
     }
 
-    int size() const { return m_count; }
+    int size() const { return m_count.load(std::memory_order_relaxed); }
     uint32_t capacity() const { return m_capacity; }
+
+    template <typename Fn>
+    void forEach(Fn&& fn) {
+        for (uint32_t i = m_head; i != m_tail; i = (i + 1) % m_capacity) fn(m_buffer[i]);
+    }
 
 private:
     uint32_t m_capacity;
-    int m_count = 0;
+    // Atomic so that size() may be read without the owner's lock.
+    std::atomic<int> m_count{0};
     uint32_t m_head = 0;
     uint32_t m_tail = 0;
     std::unique_ptr<T[]> m_buffer;
@@ -53,17 +60,76 @@ class TaskQueue {
 public:
     explicit TaskQueue(uint32_t capacity) : m_queue(capacity) {}
 
-    bool push(const T& value) {
+    bool push(const T& value) { return push(value, m_queue.capacity() - 1); }
+
+    // Waits while `limit` or more elements wait (at most capacity - 1 ever do), so producers
+    // given a lower mark leave room for the others.
+    bool push(const T& value, uint32_t limit) {
+        if (limit > m_queue.capacity() - 1) limit = m_queue.capacity() - 1;
         std::unique_lock lock(m_mutex);
         for (;;) {
             if (m_quit.load() || m_finish) return false;
-            if (!m_queue.isFull()) break;
+            if (!m_queue.isFull() && static_cast<uint32_t>(m_queue.size()) < limit) break;
             m_notFull.wait(lock);
         }
         m_queue.push(value);
         m_notEmpty.notify_all();
         return true;
     }
+
+    // Stores the element only when there is room at once.
+    bool tryPush(const T& value) {
+        std::lock_guard lock(m_mutex);
+        if (m_quit.load() || m_finish || m_queue.isFull()) return false;
+        m_queue.push(value);
+        m_notEmpty.notify_all();
+        return true;
+    }
+
+    // Calls fn on each waiting element, oldest first, under the lock.
+    template <typename Fn>
+    void forEach(Fn&& fn) {
+        std::lock_guard lock(m_mutex);
+        m_queue.forEach(fn);
+    }
+
+    // Hands every waiting element to `discard` (outside the lock, oldest first), then runs
+    // `then` under the lock and wakes the producers waiting for room.
+    template <typename Discard, typename Then>
+    void clearQueue(Discard&& discard, Then&& then) {
+        std::vector<T> dropped;
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_quit.load() && !m_finish) {
+                while (!m_queue.isEmpty()) dropped.push_back(m_queue.pop());
+            }
+            then();
+        }
+        m_notFull.notify_all();
+        m_notEmpty.notify_all();
+        for (T& item : dropped) discard(item);
+    }
+
+    // Takes every waiting element whatever the flags and hands each to fn outside the lock.
+    template <typename Fn>
+    void takeAll(Fn&& fn) {
+        std::vector<T> dropped;
+        {
+            std::lock_guard lock(m_mutex);
+            while (!m_queue.isEmpty()) dropped.push_back(m_queue.pop());
+        }
+        m_notFull.notify_all();
+        for (T& item : dropped) fn(item);
+    }
+
+    bool isFinished() {
+        std::lock_guard lock(m_mutex);
+        return m_finish || m_quit.load();
+    }
+
+    // The count as last written, read without the lock.
+    int sizeUnlocked() const { return m_queue.size(); }
+    bool isFullUnlocked() const { return m_queue.size() >= static_cast<int>(m_queue.capacity()) - 1; }
 
     bool pop(T& out) {
         std::unique_lock lock(m_mutex);
@@ -114,6 +180,13 @@ public:
     void reset() {
         std::lock_guard lock(m_mutex);
         while (!m_queue.isEmpty()) m_queue.pop();
+        m_quit.store(false);
+        m_finish = false;
+    }
+
+    // Accepts work again after quit or finish, keeping what waits.
+    void resetFlags() {
+        std::lock_guard lock(m_mutex);
         m_quit.store(false);
         m_finish = false;
     }

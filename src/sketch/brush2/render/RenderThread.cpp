@@ -1,13 +1,20 @@
 #include "brush2/render/RenderThread.h"
 
 #include <cstdlib>
+#include <future>
+#include <memory>
 
 #include "brush2/IBrushView.h"
 #include "common/TimerHelper.h"
+#include "graphics/engine/gfx/IEngine.h"
 #include "icore/BrushLog.h"
 #include "icore/Window.h"
 
 namespace Brush2 {
+
+namespace {
+constexpr const char* kTag = "RenderThrad";
+}
 
 RenderThread* RenderThread::get()
 {
@@ -24,133 +31,360 @@ RenderThread::RenderThread()
     start();
 }
 
-void RenderThread::start()
+void RenderThread::setEngine(gfx::IEngine* engine)
 {
-    if (m_alive.load()) return;
+    std::lock_guard lock(m_context.mutex);
+    if (m_engine == engine) return;
+    if (m_context.state.load() != RenderContext::STATE_NONE) {
+        BrushLog::e(kTag, "RenderThread::setEngine refused while an engine is bound");
+        return;
+    }
+    delete m_engine;
+    m_engine = engine;
+}
+
+void RenderThread::start(AsyncTask onStart, AsyncTask onExit)
+{
+    if (m_running.load()) return;
     if (m_thread.joinable()) m_thread.join();
-    m_queue.reset();
-    m_waiting = 0;
-    m_alive = true;
+    m_onStart = std::move(onStart);
+    m_onExit = std::move(onExit);
+    m_queue.resetFlags();
+    m_quitting = false;
+    m_ownerId = std::this_thread::get_id();
+    m_running = true;
+    m_loopAlive = true;
     m_thread = std::thread([this] { run(); });
     m_threadId = m_thread.get_id();
+    BrushLog::e(kTag, "RenderThread start");
 }
 
 void RenderThread::quit()
 {
-    if (!m_alive.load()) return;
-    BrushLog::w("RenderThread", "call RenderThrad::quit, wait render thread exit");
-    m_queue.finish();
+    if (!m_running.load()) return;
+    AsyncTask task;
+    task.code = TASK_QUIT;
+    push(task);
+    // Frames still waiting are skipped; every other waiting task runs.
+    m_running = false;
+    BrushLog::e(kTag, "call RenderThrad::quit, wait render thread exit");
     if (m_thread.joinable()) {
-        if (std::this_thread::get_id() == m_threadId)
+        if (isRenderThread())
             m_thread.detach();
         else
             m_thread.join();
     }
-    m_alive = false;
-    BrushLog::w("RenderThread", "render thread exit.");
-}
-
-void RenderThread::run()
-{
-    set_thread_name("BrushRender");
-    Task task;
-    while (m_queue.pop(task)) {
-        m_waiting.fetch_sub(1);
-        if (task.fn) {
-            try {
-                task.fn();
-            } catch (const std::exception& ex) {
-                BrushLog::e("RenderThread", "RenderThread::run task threw: %s", ex.what());
-            }
-        }
-        task = Task();
-    }
-}
-
-void RenderThread::push(Task task)
-{
-    m_waiting.fetch_add(1);
-    if (!m_queue.push(task)) m_waiting.fetch_sub(1);
-}
-
-void RenderThread::post(std::function<void()> fn)
-{
-    push(Task{TASK_RUN, std::move(fn)});
-}
-
-void RenderThread::requestRender()
-{
-    // Frames need a bound engine; without one there is nothing to draw.
-}
-
-void RenderThread::postUpdateSize()
-{
-    if (!m_running.load() && !m_resizePending.load()) return;
-    // Many size changes before the render thread gets to them make one resize.
-    if (m_resizePending.exchange(true)) return;
-    push(Task{TASK_RESIZE, [this] { updateSize(); }});
-}
-
-void RenderThread::updateSize()
-{
-    if (!m_resizePending.load()) return;
-    IBrushView* view;
-    gfx::IWindow* window;
-    {
-        std::lock_guard lock(m_contextMutex);
-        view = m_view;
-        window = m_window;
-    }
-    m_resizePending = false;
-    ++m_resizes;
-    if (view && window)
-        view->updateViewSize(static_cast<float>(window->getWidth()), static_cast<float>(window->getHeight()),
-                             window->getHiDpiRatio());
-    m_running = true;
-    wakeUp();
-}
-
-void RenderThread::createEngine(IBrushView* view, gfx::IWindow* window)
-{
-    push(Task{TASK_CREATE, [this, view, window] {
-                  {
-                      std::lock_guard lock(m_contextMutex);
-                      m_view = view;
-                      m_window = window;
-                  }
-                  if (view && window) view->bindWindow(window);
-                  m_running = true;
-              }});
-}
-
-void RenderThread::destroyEngine()
-{
-    push(Task{TASK_DESTROY, [this] { destroyEngineNow(); }});
-}
-
-void RenderThread::destroyEngineNow()
-{
-    IBrushView* view;
-    {
-        std::lock_guard lock(m_contextMutex);
-        view = m_view;
-        m_view = nullptr;
-        m_window = nullptr;
-    }
-    if (view && view->isBinding()) view->unbindWindow();
     m_running = false;
+    BrushLog::e(kTag, "render thread exit.");
 }
 
 void RenderThread::stop()
 {
-    m_alive = false;
+    m_running = false;
     m_queue.quit();
     if (m_thread.joinable()) {
-        if (std::this_thread::get_id() == m_threadId)
+        if (isRenderThread())
             m_thread.detach();
         else
             m_thread.join();
     }
+}
+
+void RenderThread::run()
+{
+    BrushLog::e(kTag, "RenderThread::run");
+    set_thread_name("BrushRender");
+    m_onStart.invoke();
+    AsyncTask task;
+    while (m_queue.pop(task)) {
+        handle(task);
+        task.reset();
+        ++m_handled;
+    }
+    // Whatever a stop left behind is released as not run.
+    m_queue.quit();
+    m_queue.takeAll([](AsyncTask& dropped) {
+        if (dropped.notRun) dropped.notRun();
+    });
+    {
+        // After a quit an engine still bound goes down here, on the thread that made it; a stop
+        // (process exit) leaves it, since the view may already be gone.
+        std::unique_lock lock(m_context.mutex);
+        if (m_quitting && m_context.state.load() != RenderContext::STATE_NONE) {
+            lock.unlock();
+            destroyEngineTask();
+            lock.lock();
+        }
+        m_loopAlive = false;
+    }
+    m_context.destroyed.notify_all();
+    m_context.ready.notify_all();
+    m_onExit.invoke();
+    BrushLog::e(kTag, "RenderThread exit");
+}
+
+void RenderThread::handle(AsyncTask& task)
+{
+    try {
+        switch (task.code) {
+        case TASK_NONE:
+            break;
+        case TASK_CREATE:
+            createEngineTask(task.view, task.window);
+            if (task.function) task.function();
+            break;
+        case TASK_DESTROY:
+            destroyEngineTask();
+            if (task.function) task.function();
+            break;
+        case TASK_RESIZE:
+            updateSize();
+            break;
+        case TASK_DRAW:
+            if (m_running.load()) drawFrame(false);
+            break;
+        case TASK_QUIT:
+            m_running = false;
+            m_quitting = true;
+            // Work queued before the quit still runs; nothing is accepted after it.
+            m_queue.finish();
+            break;
+        default:
+            task.invoke();
+            break;
+        }
+    } catch (const std::exception& ex) {
+        BrushLog::e(kTag, "RenderThread task %d threw: %s", task.code, ex.what());
+    }
+}
+
+bool RenderThread::push(AsyncTask task)
+{
+    if (!m_loopAlive.load() || m_queue.isFinished()) {
+        BrushLog::e(kTag, "RenderThread: no render thread runs, task %d refused", task.code);
+        if (task.notRun) task.notRun();
+        return false;
+    }
+    if (isRenderThread()) {
+        // The render thread cannot wait for itself to make room.
+        if (m_queue.tryPush(task)) return true;
+        BrushLog::e(kTag, "RenderThread: queue full, task %d from the render thread refused", task.code);
+        if (task.notRun) task.notRun();
+        return false;
+    }
+    const bool owner = std::this_thread::get_id() == m_ownerId;
+    const uint32_t limit = owner ? kQueueCapacity - 1 : kProducerMark;
+    if (m_queue.push(task, limit)) return true;
+    BrushLog::e(kTag, "RenderThread: queue closed, task %d refused", task.code);
+    if (task.notRun) task.notRun();
+    return false;
+}
+
+void RenderThread::post(std::function<void()> fn, std::function<void()> notRun)
+{
+    AsyncTask task;
+    task.code = TASK_RUN;
+    task.function = std::move(fn);
+    task.notRun = std::move(notRun);
+    push(std::move(task));
+    wakeUp();
+}
+
+bool RenderThread::runAndWait(const std::function<void()>& fn)
+{
+    if (isRenderThread()) {
+        fn();
+        return true;
+    }
+    auto result = std::make_shared<std::promise<bool>>();
+    std::future<bool> future = result->get_future();
+    post(
+        [fn, result] {
+            fn();
+            result->set_value(true);
+        },
+        [result] { result->set_value(false); });
+    return future.get();
+}
+
+void RenderThread::requestRender()
+{
+    if (m_context.state.load() != RenderContext::STATE_READY || m_drawing.load()) return;
+    AsyncTask task;
+    task.code = TASK_DRAW;
+    // Never waits: a full queue costs this refresh its frame.
+    m_queue.tryPush(task);
+}
+
+void RenderThread::postUpdateSize()
+{
+    std::lock_guard lock(m_context.mutex);
+    const int state = m_context.state.load();
+    if (state != RenderContext::STATE_READY && state != RenderContext::STATE_RESIZE) return;
+    // The newest size wins: older resizes still waiting become empty tasks.
+    m_queue.forEach([](AsyncTask& waiting) {
+        if (waiting.code == TASK_RESIZE) waiting.reset();
+    });
+    m_context.state = RenderContext::STATE_RESIZE;
+    AsyncTask task;
+    task.code = TASK_RESIZE;
+    push(task);
+}
+
+void RenderThread::updateSize()
+{
+    std::lock_guard lock(m_context.mutex);
+    if (m_context.state.load() != RenderContext::STATE_RESIZE) return;
+    gfx::IWindow* window = m_context.window;
+    IBrushView* view = m_context.view;
+    if (window && view) {
+        const int width = window->getWidth();
+        const int height = window->getHeight();
+        const float ratio = window->getHiDpiRatio();
+        if (m_engine) m_engine->resize(view->getWorld(), width, height);
+        view->updateViewSize(static_cast<float>(width), static_cast<float>(height), ratio);
+    }
+    ++m_resizes;
+    m_context.state = RenderContext::STATE_READY;
+    wakeUp();
+}
+
+void RenderThread::postCreateEngine(IBrushView* view, gfx::IWindow* window, std::function<void()> done)
+{
+    BrushLog::w(kTag, "RenderThread::postCreateEngine queue size = %d", m_queue.sizeUnlocked());
+    AsyncTask task;
+    task.code = TASK_CREATE;
+    task.view = view;
+    task.window = window;
+    task.function = std::move(done);
+    push(std::move(task));
+}
+
+void RenderThread::postDestroyEngine(bool clearQueue, std::function<void()> done)
+{
+    BrushLog::w(kTag, "RenderThread::postDestroyEngine isClearQueue = %s", clearQueue ? "true" : "false");
+    AsyncTask task;
+    task.code = TASK_DESTROY;
+    task.function = std::move(done);
+    if (!clearQueue) {
+        push(std::move(task));
+        return;
+    }
+    if (!m_loopAlive.load() || m_queue.isFinished()) {
+        push(std::move(task));  // refused and logged
+        return;
+    }
+    // Discarded tasks release whoever waits on them.
+    m_queue.clearQueue(
+        [](AsyncTask& dropped) {
+            if (dropped.notRun) dropped.notRun();
+        },
+        [] {});
+    push(std::move(task));
+}
+
+void RenderThread::waitUntilDestroy()
+{
+    std::unique_lock lock(m_context.mutex);
+    m_context.destroyed.wait(lock, [this] {
+        return m_context.state.load() == RenderContext::STATE_NONE || !m_loopAlive.load();
+    });
+}
+
+void RenderThread::waitUntilReady()
+{
+    std::unique_lock lock(m_context.mutex);
+    m_context.ready.wait(lock, [this] {
+        return m_context.state.load() == RenderContext::STATE_READY || !m_loopAlive.load();
+    });
+}
+
+void RenderThread::createEngineTask(IBrushView* view, gfx::IWindow* window)
+{
+    {
+        std::lock_guard lock(m_context.mutex);
+        BrushLog::w(kTag, "RenderThread::createEngine start, _brushView = %p", static_cast<void*>(view));
+        if (m_context.state.load() == RenderContext::STATE_NONE && view && window) {
+            // Without an engine the binding is headless: the view gets its window, nothing draws.
+            if (m_engine) {
+                m_engine->rebuild(view->getWorld(), window->getWindowId(), window->getWidth(),
+                                  window->getHeight(), window->getContext(), window->getTransparentWindow());
+            }
+            m_context.window = window;
+            m_context.view = view;
+            view->bindWindow(window);
+            m_context.idleFrames = 0;
+            m_context.state = RenderContext::STATE_READY;
+            BrushLog::w(kTag, "RenderThread::createEngine end, rate:%f", m_context.frameInterval);
+        }
+    }
+    m_context.ready.notify_all();
+}
+
+void RenderThread::destroyEngineTask()
+{
+    {
+        std::lock_guard lock(m_context.mutex);
+        if (m_context.state.load() == RenderContext::STATE_READY) {
+            BrushLog::d(kTag, "RenderThread::destroyEngine start");
+            IBrushView* view = m_context.view;
+            if (view && view->isBinding()) {
+                drawFrame(true);
+                drawFrame(true);
+                view->unbindWindow();
+            }
+            if (m_engine) m_engine->destroy();
+            m_context.state = RenderContext::STATE_NONE;
+            m_context.view = nullptr;
+            m_context.window = nullptr;
+            BrushLog::d(kTag, "RenderThread::destroyEngine end");
+        }
+    }
+    m_context.destroyed.notify_all();
+}
+
+void RenderThread::destroyEngineNow()
+{
+    if (m_loopAlive.load() && !isRenderThread()) {
+        postDestroyEngine(false);
+        waitUntilDestroy();
+        return;
+    }
+    destroyEngineTask();
+}
+
+void RenderThread::drawFrame(bool force)
+{
+    if (force) m_context.idleFrames = 0;
+    if (m_context.state.load() != RenderContext::STATE_READY) return;
+    if (m_context.idleFrames.load() > m_context.idleLimit) {
+        m_paused = true;
+        return;
+    }
+    IBrushView* view = m_context.view;
+    if (!m_engine || !m_engine->isInited() || !view) return;
+    m_drawing = true;
+    ++m_context.idleFrames;
+    if (m_paused) {
+        m_paused = false;
+        m_engine->resumeAfterPause();
+    }
+    gfx::IWorld* world = view->getWorld();
+    m_engine->beginFrame(world);
+    view->update();
+    m_engine->renderFrame(world);
+    gfx::IWindow* window = m_context.window;
+    if (window && window->getTransparentWindow() == 2) {
+        m_engine->captureFrame(world, window->getWidth(), window->getHeight(),
+                               [this, window](int width, int height, void* pixels) {
+                                   // Only while the same window is still bound.
+                                   if (m_context.window == window) window->onFrame(0, 0, width, height, pixels);
+                               });
+    }
+    const int frameNumber = m_engine->frame(world);
+    m_engine->endFrame(world, frameNumber);
+    ++m_frames;
+    m_drawing = false;
 }
 
 }  // namespace Brush2

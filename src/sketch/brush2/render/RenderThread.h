@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -9,69 +10,135 @@
 
 namespace gfx {
 class IWindow;
-}
+class IEngine;
+}  // namespace gfx
 
 namespace Brush2 {
 
 class IBrushView;
 
-// The process-wide render thread ("BrushRender"): runs posted functions in posting order from a
-// queue of 5000 slots. This is its task side; the engine that draws frames plugs in later.
+// One queued task, copied by value into and out of the queue. `notRun` is called instead of
+// `function` when the task is discarded or refused, so a caller waiting on it is released.
+struct AsyncTask {
+    int code = 0;
+    int arg1 = 0;
+    int arg2 = 0;
+    IBrushView* view = nullptr;
+    gfx::IWindow* window = nullptr;
+    std::function<void()> function;
+    std::function<void()> notRun;
+
+    bool isValid() const { return code != 0 && static_cast<bool>(function); }
+    void invoke()
+    {
+        if (isValid()) function();
+    }
+    void reset() { *this = AsyncTask(); }
+};
+
+// Which view is bound to which window: 0 none, 2 resize pending, 3 ready.
+struct RenderContext {
+    enum State : int { STATE_NONE = 0, STATE_RESIZE = 2, STATE_READY = 3 };
+    std::atomic<int> state{STATE_NONE};
+    IBrushView* view = nullptr;
+    gfx::IWindow* window = nullptr;
+    std::atomic<int> idleFrames{0};
+    int idleLimit = 500;
+    double frameInterval = 16.680567139282736;
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::condition_variable destroyed;
+};
+
+// The process-wide render thread ("BrushRender"): every engine call runs here as a task from a
+// ring of 5000 slots (4999 waiting tasks at most). The thread that starts it keeps headroom:
+// other producers wait once kProducerMark tasks wait, so its posts never block behind a flood.
 class RenderThread {
 public:
-    enum TaskCode : int { TASK_CREATE = 1, TASK_DESTROY = 2, TASK_RESIZE = 3, TASK_DRAW = 5, TASK_RUN = 7 };
+    enum TaskCode : int {
+        TASK_NONE = 0,
+        TASK_CREATE = 1,
+        TASK_DESTROY = 2,
+        TASK_RESIZE = 3,
+        TASK_CALL = 4,
+        TASK_DRAW = 5,
+        TASK_QUIT = 6,
+        TASK_RUN = 7
+    };
     static constexpr unsigned kQueueCapacity = 5000;
+    static constexpr unsigned kProducerMark = 4899;
 
     static RenderThread* get();
 
+    // The engine the thread drives; owned from here on. Set before any binding.
+    void setEngine(gfx::IEngine* engine);
+    gfx::IEngine* getEngine() const { return m_engine; }
+
     std::thread::id getThreadId() const { return m_threadId; }
     bool isRenderThread() const { return std::this_thread::get_id() == m_threadId; }
-    // Waits while the queue is full; dropped once the thread was stopped.
-    void post(std::function<void()> fn);
-    // No lock: a count of waiting tasks kept beside the queue.
-    bool isQueueFull() const { return m_waiting.load() >= static_cast<int>(kQueueCapacity) - 1; }
-    void wakeUp() { m_idleFrames = 0; }
+
+    // Queues fn; waits while the queue is full. Refused (notRun called, one log line) once no
+    // render thread runs.
+    void post(std::function<void()> fn, std::function<void()> notRun = {});
+    // Runs fn on the render thread and waits for it: false when it did not run (discarded,
+    // refused). Runs inline on the render thread itself.
+    bool runAndWait(const std::function<void()>& fn);
+    bool isQueueFull() const { return m_queue.isFullUnlocked(); }
+    int queueSize() const { return m_queue.sizeUnlocked(); }
+    void wakeUp() { m_context.idleFrames = 0; }
+    // The display refresh's frame request: never waits, skipped unless a frame can be drawn.
     void requestRender();
     void postUpdateSize();
-    // The resize task: the bound window's size to the view, once per run of size changes.
-    void updateSize();
     int resizeCount() const { return m_resizes.load(); }
-    // Headless until the engine arrives: the create task binds the view to the window, the
-    // destroy task unbinds it.
-    void createEngine(IBrushView* view, gfx::IWindow* window);
-    void destroyEngine();
-    // Stops the loop; queued tasks are dropped. Also run at process exit.
-    void stop();
-    // The loop runs from construction until stop or quit; start runs it again afterwards.
-    bool isRunning() const { return m_alive.load(); }
-    void start();
-    // Runs the tasks already queued, then stops and joins the loop.
-    void quit();
+    int frameCount() const { return m_frames.load(); }
+    // Tasks taken off the queue so far (empty ones included).
+    int handledCount() const { return m_handled.load(); }
+    int contextState() const { return m_context.state.load(); }
+
+    void postCreateEngine(IBrushView* view, gfx::IWindow* window, std::function<void()> done = {});
+    void postDestroyEngine(bool clearQueue, std::function<void()> done = {});
+    // Returns once no engine is bound, or at once when no render thread runs.
+    void waitUntilDestroy();
+    void waitUntilReady();
+    void createEngine(IBrushView* view, gfx::IWindow* window) { postCreateEngine(view, window); }
+    void destroyEngine() { postDestroyEngine(false); }
     // The destroy task's work, done on the calling thread once the loop no longer runs.
     void destroyEngineNow();
 
-private:
-    struct Task {
-        int code = 0;
-        std::function<void()> fn;
-    };
+    bool isRunning() const { return m_running.load(); }
+    // The loop runs from construction; start runs it again after quit or stop.
+    void start(AsyncTask onStart = {}, AsyncTask onExit = {});
+    // Runs the waiting tasks except frames, tears a bound engine down, then ends the thread.
+    void quit();
+    // Ends the loop at once; waiting tasks are released as not run. Also run at process exit.
+    void stop();
 
+private:
     RenderThread();
     void run();
-    void push(Task task);
+    bool push(AsyncTask task);
+    void handle(AsyncTask& task);
+    void createEngineTask(IBrushView* view, gfx::IWindow* window);
+    void destroyEngineTask();
+    void updateSize();
+    void drawFrame(bool force);
 
-    TaskQueue<Task> m_queue{kQueueCapacity};
-    std::atomic<int> m_waiting{0};
-    std::atomic<int> m_idleFrames{0};
-    std::atomic<bool> m_resizePending{false};
+    TaskQueue<AsyncTask> m_queue{kQueueCapacity};
+    RenderContext m_context;
+    gfx::IEngine* m_engine = nullptr;
     std::atomic<bool> m_running{false};
-    std::atomic<bool> m_alive{false};
+    std::atomic<bool> m_drawing{false};
+    std::atomic<bool> m_loopAlive{false};
+    bool m_paused = false;
+    bool m_quitting = false;  // render thread only
     std::atomic<int> m_resizes{0};
-    std::mutex m_contextMutex;
-    IBrushView* m_view = nullptr;
-    gfx::IWindow* m_window = nullptr;
+    std::atomic<int> m_frames{0};
+    std::atomic<int> m_handled{0};
     std::thread m_thread;
     std::thread::id m_threadId;
+    std::thread::id m_ownerId;
+    AsyncTask m_onStart;
+    AsyncTask m_onExit;
 };
 
 }  // namespace Brush2

@@ -1,0 +1,148 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "icore/BrushLog.h"
+
+namespace gfx {
+
+constexpr uint32_t kInvalidEntity = 0xFFFFFFFFu;
+
+// Entity ids: 8-bit generation << 24 | 24-bit index. Freed indices are reused oldest first.
+class EntityManager {
+public:
+    static EntityManager* newEntityManager() { return new EntityManager(); }
+    uint32_t newEntity();
+    // Ids that are not alive are ignored: destroying one twice must not free its index twice.
+    void destroy(uint32_t id);
+    bool alive(uint32_t id) const;
+
+private:
+    std::vector<uint8_t> m_generations;
+    std::deque<uint32_t> m_free;
+};
+
+// Base of every component.
+class Comp {
+public:
+    virtual ~Comp() = default;
+    virtual void reset() { m_entity = kInvalidEntity; }
+    virtual void destroy() {}
+    uint32_t getEntity() const { return m_entity; }
+    void setEntity(uint32_t entity) { m_entity = entity; }
+
+protected:
+    uint32_t m_entity = kInvalidEntity;
+};
+
+// Entity id -> dense position; fixed capacity, 0xFFFF means absent.
+class FastMap {
+public:
+    static constexpr uint16_t kAbsent = 0xFFFF;
+    static FastMap* New();
+    virtual ~FastMap() = default;
+    virtual uint16_t find(uint32_t key) const = 0;
+    virtual bool insert(uint32_t key, uint16_t value) = 0;
+    virtual bool removeByKey(uint32_t key) = 0;
+    virtual void reset() = 0;
+    virtual uint32_t getMaxCapacity() const = 0;
+};
+
+// Open addressing with linear probing over 10240 slots.
+class FastMapImpl : public FastMap {
+public:
+    static constexpr uint32_t kCapacity = 10240;
+    FastMapImpl();
+    uint16_t find(uint32_t key) const override;
+    bool insert(uint32_t key, uint16_t value) override;
+    bool removeByKey(uint32_t key) override;
+    void reset() override;
+    uint32_t getMaxCapacity() const override { return kCapacity; }
+    uint32_t size() const { return m_count; }
+    static uint32_t mix(uint32_t key);
+
+private:
+    int findSlot(uint32_t key) const;
+    uint32_t m_keys[kCapacity];
+    uint16_t m_values[kCapacity];
+    uint32_t m_count = 0;
+};
+
+// Dense component storage: live components at 0 .. count-1, found by entity through the map.
+// A pointer is valid until the next newComp or deleteComp on the table.
+template <typename T>
+class Table {
+public:
+    explicit Table(uint16_t capacity) : m_map(FastMap::New()), m_comps(capacity), m_capacity(capacity) {}
+    virtual ~Table() { delete m_map; }
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
+
+    // Null when the map is full (the component could never be found again).
+    T* newComp(uint32_t entity)
+    {
+        const uint16_t found = m_map->find(entity);
+        if (found != FastMap::kAbsent) return &m_comps[found];
+        if (isFull()) {
+            if (!m_fullLogged) Brush2::BrushLog::e("Engine", "component table full (%u)", m_map->getMaxCapacity());
+            m_fullLogged = true;
+            return nullptr;
+        }
+        if (m_count >= m_comps.size()) m_comps.resize(m_count + 64u);
+        T& comp = m_comps[m_count];
+        comp.setEntity(entity);
+        comp.reset();
+        comp.setEntity(entity);
+        m_map->insert(entity, static_cast<uint16_t>(m_count));
+        ++m_count;
+        return &comp;
+    }
+
+    T* comp(uint32_t entity)
+    {
+        const uint16_t found = m_map->find(entity);
+        return found == FastMap::kAbsent ? nullptr : &m_comps[found];
+    }
+
+    void deleteComp(uint32_t entity)
+    {
+        const uint16_t p = m_map->find(entity);
+        if (p == FastMap::kAbsent) return;
+        const int last = static_cast<int>(m_count) - 1;
+        m_comps[p].destroy();
+        if (p == last || last <= 0) {
+            m_comps[p] = T();
+        } else {
+            m_comps[p] = m_comps[last];
+            const uint32_t moved = m_comps[p].getEntity();
+            m_map->removeByKey(moved);
+            m_map->insert(moved, p);
+            m_comps[last] = T();
+        }
+        --m_count;
+        m_map->removeByKey(entity);
+        m_fullLogged = false;
+    }
+
+    uint32_t count() const { return m_count; }
+    T* at(uint32_t i) { return i < m_comps.size() ? &m_comps[i] : nullptr; }
+    size_t storageSize() const { return m_comps.size(); }
+    template <typename Fn>
+    void foreach(Fn&& fn)
+    {
+        for (uint32_t i = 0; i < m_count; ++i) fn(i, &m_comps[i]);
+    }
+    bool isFull() const { return m_count >= m_map->getMaxCapacity(); }
+
+private:
+    FastMap* m_map;
+    std::vector<T> m_comps;
+    uint32_t m_count = 0;
+    uint16_t m_capacity;
+    bool m_fullLogged = false;
+};
+
+}  // namespace gfx

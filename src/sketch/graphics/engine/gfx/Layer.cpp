@@ -1,0 +1,189 @@
+#include "graphics/engine/gfx/Layer.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "graphics/engine/asset/ShaderManager.h"
+#include "graphics/engine/gfx/Gctx.h"
+#include "graphics/engine/gfx/ShareContext.h"
+#include "icore/BrushLog.h"
+
+namespace gfx {
+
+Layer::Layer(Type type, void* nativeWindow, uint16_t width, uint16_t height, const char* name)
+    : m_type(type), m_nativeWindow(nativeWindow), m_width(width), m_height(height), m_rect{0, 0, width, height}
+{
+    setName(name);
+    if (type == OFFSCREEN) {
+        m_frameBuffer = rkit::createFrameBuffer(width, height, rkit::TextureFormat::RGBA8,
+                                                rkit::SAMPLER_U_CLAMP | rkit::SAMPLER_V_CLAMP);
+    } else if (type == NATIVE_WINDOW) {
+        assert(nativeWindow != nullptr);
+        m_frameBuffer = rkit::createFrameBuffer(nativeWindow, width, height);
+    }
+    setProject(0, 0, width, height);
+}
+
+Layer::~Layer()
+{
+    if (rkit::isValid(m_frameBuffer)) rkit::destroy(m_frameBuffer);
+}
+
+void Layer::setProject(int, int, int width, int height)
+{
+    const glm::mat4 ortho =
+        glm::ortho(0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f, -1.0f, 1.0f);
+    std::memcpy(m_projection, glm::value_ptr(ortho), sizeof(m_projection));
+    m_hasProjection = true;
+}
+
+void Layer::setViewProject(const float* view, const float* projection)
+{
+    if (view) {
+        std::memcpy(m_view, view, sizeof(m_view));
+        m_hasView = true;
+    }
+    if (projection) {
+        std::memcpy(m_projection, projection, sizeof(m_projection));
+        m_hasProjection = true;
+    }
+}
+
+void Layer::setViewRect(uint16_t x, uint16_t y, uint16_t width, uint16_t height)
+{
+    m_rect[0] = x, m_rect[1] = y, m_rect[2] = width, m_rect[3] = height;
+}
+
+void Layer::setViewScissor(uint16_t x, uint16_t y, uint16_t width, uint16_t height)
+{
+    m_scissor[0] = x, m_scissor[1] = y, m_scissor[2] = width, m_scissor[3] = height;
+}
+
+void Layer::setViewClean(uint32_t rgba, float depth, uint8_t stencil)
+{
+    m_clearFlags = rkit::CLEAR_COLOR | rkit::CLEAR_DEPTH | rkit::CLEAR_STENCIL;
+    m_clearRgba = rgba;
+    m_clearDepth = depth;
+    m_clearStencil = stencil;
+}
+
+void Layer::setName(const char* name)
+{
+    std::memset(m_name, 0, sizeof(m_name));
+    if (name) std::strncpy(m_name, name, kNameLength);
+}
+
+void Layer::bindView(uint16_t viewId)
+{
+    rkit::setViewMode(viewId, rkit::ViewMode::Sequential);
+    rkit::setViewRect(viewId, m_rect[0], m_rect[1], m_rect[2], m_rect[3]);
+    rkit::setViewScissor(viewId, m_scissor[0], m_scissor[1], m_scissor[2], m_scissor[3]);
+    rkit::setViewClear(viewId, m_clearFlags, m_clearRgba, m_clearDepth, m_clearStencil);
+    rkit::setViewTransform(viewId, m_hasView ? m_view : nullptr, m_hasProjection ? m_projection : nullptr);
+    rkit::setViewFrameBuffer(viewId, m_frameBuffer);
+    lastView = viewId;
+    lastViewFrame = ViewCounter::instance().generation();
+}
+
+namespace {
+
+struct LayerPosUvVertex {
+    float x, y, u, v;
+};
+
+}  // namespace
+
+LayerManager::LayerManager(ShareContext* share, bool captureMode) : m_share(share)
+{
+    m_program = asset::loadProgram("vs_mix", captureMode ? "fs_mix_win7" : "fs_mix");
+    m_tex0 = rkit::createUniform("s_texColor0", rkit::UniformType::Sampler);
+    m_tex1 = rkit::createUniform("s_texColor1", rkit::UniformType::Sampler);
+    static const LayerPosUvVertex kQuad[4] = {{-1, -1, 0, 1}, {1, -1, 1, 1}, {1, 1, 1, 0}, {-1, 1, 0, 0}};
+    rkit::VertexLayout layout;
+    layout.begin()
+        .add(rkit::Attrib::Position, 2, rkit::AttribType::Float)
+        .add(rkit::Attrib::TexCoord0, 2, rkit::AttribType::Float)
+        .end();
+    m_quad = rkit::createVertexBuffer(rkit::makeRef(kQuad, sizeof(kQuad)), layout);
+}
+
+LayerManager::~LayerManager()
+{
+    commit();
+    rkit::destroy(m_quad);
+    rkit::destroy(m_tex0);
+    rkit::destroy(m_tex1);
+    if (rkit::isValid(m_program)) rkit::destroy(m_program);
+}
+
+Layer* LayerManager::newLayer(Layer::Type type, void* nativeWindow, uint16_t width, uint16_t height, const char* name)
+{
+    return new Layer(type, nativeWindow, width, height, name);
+}
+
+void LayerManager::releaseLayer(Layer* layer)
+{
+    if (!layer) return;
+    if (std::find(m_released.begin(), m_released.end(), layer) != m_released.end()) return;
+    m_released.push_back(layer);
+}
+
+void LayerManager::commit()
+{
+    for (Layer* layer : m_released) delete layer;
+    m_released.clear();
+}
+
+uint16_t LayerManager::allocViewid(Layer* layer)
+{
+    if (!layer) return 0xFFFF;
+    ViewCounter& counter = ViewCounter::instance();
+    uint16_t id = counter.req();
+    if (id == 0xFFFF) {
+        if (m_overflowLogged != counter.generation()) {
+            m_overflowLogged = counter.generation();
+            Brush2::BrushLog::w("Engine", "view ids used up in this frame; draws share the layers' last views");
+        }
+        // Views run in id order: the layer's own last view keeps its draws before later views.
+        id = layer->lastViewFrame == counter.generation() && layer->lastView != 0xFFFF
+                 ? layer->lastView
+                 : static_cast<uint16_t>(rkit::kMaxViews - 1);
+    }
+    layer->bindView(id);
+    return id;
+}
+
+uint16_t LayerManager::cleanLayer(Layer* layer, uint32_t rgba, float depth, uint8_t stencil)
+{
+    if (!layer) return 0xFFFF;
+    const uint16_t id = ViewCounter::instance().req();
+    if (id == 0xFFFF) return id;
+    layer->bindView(id);
+    rkit::setViewClear(id, rkit::CLEAR_COLOR | rkit::CLEAR_DEPTH | rkit::CLEAR_STENCIL, rgba, depth, stencil);
+    rkit::touch(id);
+    return id;
+}
+
+void LayerManager::mixLayer(Layer* back, Layer* front, Layer* main)
+{
+    if (!back || !front || !main || !rkit::isValid(m_program)) return;
+    const rkit::TextureHandle backTex = rkit::getTexture(back->getFrameBuffer(), 0);
+    const rkit::TextureHandle frontTex = rkit::getTexture(front->getFrameBuffer(), 0);
+    rkit::setState(rkit::STATE_WRITE_RGB | rkit::STATE_WRITE_A | rkit::STATE_PT_TRISTRIP);
+    rkit::setTexture(0, m_tex0, backTex);
+    rkit::setTexture(1, m_tex1, frontTex);
+    rkit::setVertexBuffer(0, m_quad);
+    rkit::setIndexBuffer(m_share->sharedIndexBuffer().handle, 0, 6);
+    const uint16_t id = allocViewid(main);
+    if (id == 0xFFFF) {
+        rkit::discard();
+        return;
+    }
+    rkit::submit(id, m_program, 0);
+}
+
+}  // namespace gfx

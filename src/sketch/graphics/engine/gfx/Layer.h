@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "graphics/rkit/rkit.h"
+#include "graphics/world/Geometry.h"
+
+namespace gfx {
+
+class ShareContext;
+
+// One render target with the kit view settings for drawing into it.
+class Layer {
+public:
+    enum Type : int { OFFSCREEN = 0, NATIVE_WINDOW = 1, BACK_BUFFER = 2 };
+    static constexpr int kNameLength = 127;
+
+    Layer(Type type, void* nativeWindow, uint16_t width, uint16_t height, const char* name);
+    ~Layer();
+    Layer(const Layer&) = delete;
+    Layer& operator=(const Layer&) = delete;
+
+    void setProject(int x, int y, int width, int height);
+    void setViewProject(const float* view, const float* projection);
+    void setViewRect(uint16_t x, uint16_t y, uint16_t width, uint16_t height);
+    void setViewScissor(uint16_t x, uint16_t y, uint16_t width, uint16_t height);
+    void setViewClean(uint32_t rgba, float depth, uint8_t stencil);
+    void setName(const char* name);
+    const char* getName() const { return m_name; }
+    rkit::FrameBufferHandle getFrameBuffer() const { return m_frameBuffer; }
+    geom::SizeI getFrameSize() const { return {m_width, m_height}; }
+    Type getType() const { return m_type; }
+    void bindView(uint16_t viewId);
+    const float* projection() const { return m_projection; }
+
+    // The view this layer was last bound to, and in which frame.
+    uint16_t lastView = 0xFFFF;
+    uint32_t lastViewFrame = 0;
+
+private:
+    Type m_type;
+    char m_name[kNameLength + 1] = {};
+    bool m_hasView = false, m_hasProjection = false;
+    float m_view[16] = {};
+    float m_projection[16] = {};
+    void* m_nativeWindow;
+    rkit::FrameBufferHandle m_frameBuffer;
+    uint16_t m_width, m_height;
+    uint16_t m_rect[4];
+    uint16_t m_scissor[4] = {0, 0, 0, 0};
+    uint16_t m_clearFlags = 0;
+    uint32_t m_clearRgba = 0;
+    uint8_t m_clearStencil = 0;
+    float m_clearDepth = 0;
+};
+
+// Creates and releases layers, hands each drawing a view, clears layers and composes back and
+// front into main.
+class LayerManager {
+public:
+    LayerManager(ShareContext* share, bool captureMode);
+    ~LayerManager();
+    LayerManager(const LayerManager&) = delete;
+    LayerManager& operator=(const LayerManager&) = delete;
+
+    Layer* newLayer(Layer::Type type, void* nativeWindow, uint16_t width, uint16_t height, const char* name);
+    void releaseLayer(Layer* layer);
+    void commit();
+    // A fresh view for the layer; once the frame's 256 ids are used, the layer's last view of this
+    // frame (or the last id, bound to it) so that nothing drawn is lost. 0xFFFF only without a layer.
+    uint16_t allocViewid(Layer* layer);
+    // 0xFFFF, and nothing cleared, once the frame's ids are used.
+    uint16_t cleanLayer(Layer* layer, uint32_t rgba, float depth, uint8_t stencil);
+    void mixLayer(Layer* back, Layer* front, Layer* main);
+    void resetView() {}
+    size_t pendingReleases() const { return m_released.size(); }
+    bool compositionReady() const { return rkit::isValid(m_program); }
+
+private:
+    std::vector<Layer*> m_released;
+    ShareContext* m_share;
+    rkit::ProgramHandle m_program;
+    rkit::UniformHandle m_tex0, m_tex1;
+    rkit::VertexBufferHandle m_quad;
+    uint32_t m_overflowLogged = 0xFFFFFFFF;
+};
+
+}  // namespace gfx

@@ -1,0 +1,155 @@
+#include "graphics/engine/gfx/RenderSystem.h"
+
+#include <algorithm>
+
+#include "graphics/engine/asset/TextureManager.h"
+#include "graphics/engine/gfx/Layer.h"
+#include "graphics/engine/gfx/ShareContext.h"
+#include "graphics/engine/gfx/World.h"
+#include "graphics/rkit/rkit.h"
+
+namespace gfx {
+
+RenderFeature::RenderFeature(RenderSystem* system) : m_system(system), m_featureId(system->addRenderFeature(this)) {}
+
+PickColorSystem::~PickColorSystem()
+{
+    cancel();
+}
+
+void PickColorSystem::pickColor(World* world, int x, int y, int width, int height, PickColorCallback callback,
+                                int layerType, bool)
+{
+    Layer* layer = world ? world->getLayerFromType(static_cast<LayerType>(layerType)) : nullptr;
+    PickColorResult rejected;
+    rejected.status = 1;
+    rejected.width = width;
+    rejected.height = height;
+    if (!layer) {
+        if (callback) callback(rejected);
+        return;
+    }
+    const geom::SizeI frame = layer->getFrameSize();
+    if (x < 0 || y < 0 || width < 1 || height < 1 || x + width > frame.width || y + height > frame.height) {
+        if (callback) callback(rejected);
+        return;
+    }
+    auto* request = new Request();
+    request->pixels.resize(static_cast<size_t>(width) * height * 4);
+    request->width = width;
+    request->height = height;
+    request->callback = std::move(callback);
+    request->frame = rkit::requestPickColor(layer->getFrameBuffer(), x, y, width, height, request->pixels.data());
+    if (request->frame == 0) {
+        if (request->callback) request->callback(rejected);
+        delete request;
+        return;
+    }
+    m_requests.push_back(request);
+}
+
+void PickColorSystem::endFrame(uint32_t frameNumber)
+{
+    std::vector<Request*> done;
+    for (auto it = m_requests.begin(); it != m_requests.end();) {
+        if ((*it)->frame <= frameNumber) {
+            done.push_back(*it);
+            it = m_requests.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (Request* r : done) {
+        PickColorResult result;
+        result.status = 0;
+        result.pixels = r->pixels.data();
+        result.bufferWidth = result.width = r->width;
+        result.bufferHeight = result.height = r->height;
+        if (r->callback) r->callback(result);
+        delete r;
+    }
+}
+
+void PickColorSystem::cancel()
+{
+    for (Request* r : m_requests) {
+        rkit::cancelReadBacks(r->pixels.data(), r->pixels.data() + r->pixels.size());
+        delete r;
+    }
+    m_requests.clear();
+}
+
+namespace {
+
+class RenderSystemImpl : public RenderSystem {
+public:
+    RenderSystemImpl(asset::TextureManager* textures, bool capture)
+        : m_share(new ShareContext()),
+          m_layers(new LayerManager(m_share, capture)),
+          m_pick(new PickColorSystem(m_layers)),
+          m_textures(textures)
+    {
+    }
+    ~RenderSystemImpl() override
+    {
+        delete m_share;
+        delete m_pick;
+        delete m_layers;
+    }
+    uint16_t getRealTexId(int id) override { return m_textures ? m_textures->getRealTexId(id) : 0xFFFF; }
+    uint16_t getRealTexId(Tex2d* tex) override { return m_textures ? m_textures->getRealTexId(tex) : 0xFFFF; }
+    LayerManager* getLayerManager() override { return m_layers; }
+    PickColorSystem* getPickColorSystem() override { return m_pick; }
+    ShareContext* getShareContext() override { return m_share; }
+    int addRenderFeature(RenderFeature* feature) override
+    {
+        m_features.push_back(feature);
+        return static_cast<int>(m_features.size()) - 1;
+    }
+    void beginFrame(World* world) override
+    {
+        m_world = world;
+        for (RenderFeature* f : m_features) f->beginFrame(world);
+    }
+    void update(float) override
+    {
+        for (RenderFeature* f : m_features) f->extract(&m_view);
+        std::vector<SortObject>& list = m_view.objects();
+        std::stable_sort(list.begin(), list.end(),
+                         [](const SortObject& a, const SortObject& b) { return a.key < b.key; });
+        const int n = static_cast<int>(list.size());
+        for (int begin = 0; begin < n;) {
+            const uint32_t feature = list[begin].id >> 16;
+            int end = begin + 1;
+            while (end < n && (list[end].id >> 16) == feature) ++end;
+            if (feature < m_features.size()) m_features[feature]->draw(list, begin, end);
+            begin = end;
+        }
+        list.clear();
+        m_pick->update();
+    }
+    void endFrame(int frameNumber) override
+    {
+        m_share->recyclePool();
+        for (RenderFeature* f : m_features) f->endFrame();
+        m_pick->endFrame(static_cast<uint32_t>(frameNumber));
+    }
+
+private:
+    ShareContext* m_share;
+    LayerManager* m_layers;
+    PickColorSystem* m_pick;
+    asset::TextureManager* m_textures;
+    std::vector<RenderFeature*> m_features;
+    View m_view;
+    World* m_world = nullptr;
+};
+
+}  // namespace
+
+RenderSystem* RenderSystem::newRenderSystem(asset::TextureManager* textures, bool capture)
+{
+    return new RenderSystemImpl(textures, capture);
+}
+
+}  // namespace gfx

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "graphics/engine/gfx/PickColor.h"
+#include "graphics/world/Tex2d.h"
+
+namespace asset {
+class TextureManager;
+}
+
+namespace gfx {
+
+class World;
+class Layer;
+class LayerManager;
+class ShareContext;
+class RenderSystem;
+
+// One drawable of the frame: key = z order << 16 | batch id; id = feature id << 16 | position.
+struct SortObject {
+    uint32_t key = 0;
+    uint32_t id = 0;
+};
+
+// The frame's list of sort objects.
+class View {
+public:
+    View() { m_objects.reserve(1024); }
+    void add(uint32_t key, uint32_t id) { m_objects.push_back({key, id}); }
+    std::vector<SortObject>& objects() { return m_objects; }
+
+private:
+    std::vector<SortObject> m_objects;
+};
+
+// Base of every drawable kind's feature; registers itself with the render system.
+class RenderFeature {
+public:
+    explicit RenderFeature(RenderSystem* system);
+    virtual ~RenderFeature() = default;
+    virtual void extract(View* view) = 0;
+    virtual void beginFrame(World* world) = 0;
+    virtual void draw(const std::vector<SortObject>& objects, int begin, int end) = 0;
+    virtual void endFrame() {}
+    virtual const char* getName() = 0;
+    int getFeatureId() const { return m_featureId; }
+    RenderSystem* getRenderSystem() const { return m_system; }
+
+private:
+    RenderSystem* m_system;
+    int m_featureId;
+};
+
+// Asynchronous read-backs of layer rectangles, handed to their callbacks at the end of a later
+// frame (on the render thread).
+class PickColorSystem {
+public:
+    explicit PickColorSystem(LayerManager* layers) : m_layers(layers) {}
+    ~PickColorSystem();
+    void pickColor(World* world, int x, int y, int width, int height, PickColorCallback callback, int layerType,
+                   bool shot);
+    void update() {}
+    void endFrame(uint32_t frameNumber);
+    void cancel();
+    size_t pending() const { return m_requests.size(); }
+
+private:
+    struct Request {
+        uint32_t frame = 0;
+        std::vector<uint8_t> pixels;
+        int width = 0, height = 0;
+        PickColorCallback callback;
+    };
+    LayerManager* m_layers;
+    std::vector<Request*> m_requests;
+};
+
+class RenderSystem {
+public:
+    static RenderSystem* newRenderSystem(asset::TextureManager* textures, bool capture);
+    virtual ~RenderSystem() = default;
+    virtual uint16_t getRealTexId(int id) = 0;
+    virtual uint16_t getRealTexId(Tex2d* tex) = 0;
+    virtual LayerManager* getLayerManager() = 0;
+    virtual PickColorSystem* getPickColorSystem() = 0;
+    virtual ShareContext* getShareContext() = 0;
+    virtual int addRenderFeature(RenderFeature* feature) = 0;
+    virtual void beginFrame(World* world) = 0;
+    virtual void update(float seconds) = 0;
+    virtual void endFrame(int frameNumber) = 0;
+};
+
+}  // namespace gfx

@@ -1,0 +1,108 @@
+#include "graphics/engine/gfx/ShareContext.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace gfx {
+
+uint32_t ShareContext::roundUp(uint32_t count)
+{
+    uint32_t capacity = 1;
+    while (capacity < count) capacity <<= 1;
+    return capacity;
+}
+
+TempBuffer::TempBuffer(const rkit::VertexLayout& layout, uint32_t count, bool recyclable)
+    : m_recyclable(recyclable), m_capacity(ShareContext::roundUp(count)), m_layout(layout)
+{
+    m_handle = rkit::createDynamicVertexBuffer(m_capacity, layout);
+    if (recyclable) m_data = static_cast<uint8_t*>(std::calloc(m_capacity, layout.getStride() ? layout.getStride() : 1));
+}
+
+TempBuffer::~TempBuffer()
+{
+    rkit::destroy(m_handle);
+    std::free(m_data);
+}
+
+void TempBuffer::update(uint32_t firstVertex, uint32_t count)
+{
+    if (!m_data) return;
+    update(m_data, firstVertex, count);
+}
+
+void TempBuffer::update(const void* data, uint32_t firstVertex, uint32_t count)
+{
+    if (!data || firstVertex >= m_capacity) return;
+    if (count > m_capacity - firstVertex) count = m_capacity - firstVertex;
+    rkit::update(m_handle, firstVertex, rkit::makeRef(data, count * m_layout.getStride()));
+}
+
+ShareContext::ShareContext()
+{
+    m_pool.reserve(16);
+    const bool index32 = rkit::getCaps()->index32;
+    const uint32_t quads = index32 ? 100001 : 10834;
+    const uint32_t size = index32 ? 4 : 2;
+    m_index.count = quads * 6;
+    m_indexData.resize(static_cast<size_t>(m_index.count) * size);
+    for (uint32_t q = 0; q < quads; ++q) {
+        const uint32_t base = q * 4;
+        const uint32_t six[6] = {base + 3, base + 0, base + 1, base + 3, base + 1, base + 2};
+        for (int i = 0; i < 6; ++i) {
+            uint8_t* at = m_indexData.data() + (static_cast<size_t>(q) * 6 + i) * size;
+            if (index32) {
+                std::memcpy(at, &six[i], 4);
+            } else {
+                const auto v = static_cast<uint16_t>(six[i]);
+                std::memcpy(at, &v, 2);
+            }
+        }
+    }
+    m_index.handle = rkit::createIndexBuffer(
+        rkit::makeRef(m_indexData.data(), static_cast<uint32_t>(m_indexData.size())),
+        index32 ? rkit::BUFFER_INDEX32 : 0);
+}
+
+ShareContext::~ShareContext()
+{
+    for (TempBuffer* b : m_pool) delete b;
+    rkit::destroy(m_index.handle);
+}
+
+TempBuffer* ShareContext::alloc(const rkit::VertexLayout& layout, uint32_t count, bool recyclable)
+{
+    if (!recyclable) return new TempBuffer(layout, count, false);
+    for (auto it = m_pool.begin(); it != m_pool.end(); ++it) {
+        TempBuffer* b = *it;
+        if (b->capacity() >= count && b->layout().getHash() == layout.getHash()) {
+            m_pool.erase(it);
+            b->life = 2;
+            return b;
+        }
+    }
+    auto* b = new TempBuffer(layout, count, true);
+    b->life = 2;
+    return b;
+}
+
+void ShareContext::release(TempBuffer* buffer)
+{
+    if (!buffer) return;
+    if (buffer->recyclable())
+        m_pool.push_back(buffer);
+    else
+        delete buffer;
+}
+
+void ShareContext::recyclePool()
+{
+    for (size_t i = m_pool.size(); i-- > 0;) {
+        if (--m_pool[i]->life <= 0) {
+            delete m_pool[i];
+            m_pool.erase(m_pool.begin() + static_cast<long>(i));
+        }
+    }
+}
+
+}  // namespace gfx

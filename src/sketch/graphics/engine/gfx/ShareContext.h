@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "graphics/rkit/rkit.h"
+
+namespace gfx {
+
+// One GPU vertex buffer of the pool, with a CPU copy when it goes back to the pool.
+class TempBuffer {
+public:
+    TempBuffer(const rkit::VertexLayout& layout, uint32_t count, bool recyclable);
+    ~TempBuffer();
+    TempBuffer(const TempBuffer&) = delete;
+    TempBuffer& operator=(const TempBuffer&) = delete;
+    // Uploads count vertices from the start of the CPU copy.
+    void update(uint32_t firstVertex, uint32_t count);
+    // Uploads count vertices from data, which must stay valid until the frame is rendered.
+    void update(const void* data, uint32_t firstVertex, uint32_t count);
+    uint32_t capacity() const { return m_capacity; }
+    bool recyclable() const { return m_recyclable; }
+    uint8_t* data() { return m_data; }
+    rkit::DynamicVertexBufferHandle handle() const { return m_handle; }
+    const rkit::VertexLayout& layout() const { return m_layout; }
+    int life = 0;
+
+private:
+    bool m_recyclable;
+    uint8_t* m_data = nullptr;
+    uint32_t m_capacity;
+    rkit::DynamicVertexBufferHandle m_handle;
+    rkit::VertexLayout m_layout;
+};
+
+struct SharedIndex {
+    rkit::IndexBufferHandle handle;
+    uint32_t count = 0;
+};
+
+// The render system's pool of vertex buffers (freed after two frames unused) and the one index
+// buffer that turns runs of quads into triangles.
+class ShareContext {
+public:
+    ShareContext();
+    ~ShareContext();
+    ShareContext(const ShareContext&) = delete;
+    ShareContext& operator=(const ShareContext&) = delete;
+    TempBuffer* alloc(const rkit::VertexLayout& layout, uint32_t count, bool recyclable);
+    void release(TempBuffer* buffer);
+    void recyclePool();
+    const SharedIndex& sharedIndexBuffer() const { return m_index; }
+    size_t pooled() const { return m_pool.size(); }
+    static uint32_t roundUp(uint32_t count);
+
+private:
+    std::vector<TempBuffer*> m_pool;
+    SharedIndex m_index;
+    std::vector<uint8_t> m_indexData;
+};
+
+}  // namespace gfx

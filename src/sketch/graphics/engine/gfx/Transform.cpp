@@ -1,0 +1,69 @@
+#include "graphics/engine/gfx/Transform.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace gfx {
+
+void Transform::reset()
+{
+    m_position = {0, 0};
+    m_scale = {1, 1};
+    m_pivot = {0, 0};
+    m_rotation = 0;
+}
+
+void Transform::setScale(const glm::vec2& scale, const glm::vec2& pivot)
+{
+    m_scale = scale;
+    m_pivot = pivot;
+}
+
+void Transform::scaleBy(float dx, float dy, const glm::vec2& pivot)
+{
+    m_scale += glm::vec2(dx, dy);
+    m_pivot = pivot;
+}
+
+void Transform::setRotation(float angle, const glm::vec2& pivot)
+{
+    m_rotation = angle;
+    m_pivot = pivot;
+}
+
+void Transform::rotateBy(float delta, const glm::vec2& pivot)
+{
+    m_rotation += delta;
+    m_pivot = pivot;
+}
+
+glm::mat4 Transform::getTransform() const
+{
+    glm::mat4 m(1.0f);
+    m = glm::translate(m, glm::vec3(m_position, 0));
+    m = glm::translate(m, glm::vec3(m_pivot, 0));
+    m = glm::scale(m, glm::vec3(m_scale, 1));
+    m = glm::translate(m, glm::vec3(-m_pivot, 0));
+    return m;
+}
+
+TransformTable* newTransformTable(uint16_t capacity)
+{
+    return new TransformTable(capacity);
+}
+
+void DB::init()
+{
+    if (m_entities) return;
+    m_entities = EntityManager::newEntityManager();
+    m_transforms = newTransformTable(kTableCapacity);
+}
+
+void DB::destroy()
+{
+    delete m_transforms;
+    m_transforms = nullptr;
+    delete m_entities;
+    m_entities = nullptr;
+}
+
+}  // namespace gfx

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+
+#include "graphics/engine/gfx/Entity.h"
+
+namespace gfx {
+
+// Position, scale about a pivot and rotation of a drawable entity. The rotation is not part of
+// getTransform: the sprite batching builds its own 2-D transform from it.
+class Transform : public Comp {
+public:
+    void reset() override;
+    const glm::vec2& getPosition() const { return m_position; }
+    const glm::vec2& getScale() const { return m_scale; }
+    const glm::vec2& getPivot() const { return m_pivot; }
+    float getRotation() const { return m_rotation; }
+    void setPosition(const glm::vec2& position) { m_position = position; }
+    void moveBy(float dx, float dy) { m_position += glm::vec2(dx, dy); }
+    void setScale(const glm::vec2& scale, const glm::vec2& pivot);
+    // Adds to the scale factors (a sum, not a product).
+    void scaleBy(float dx, float dy, const glm::vec2& pivot);
+    void setRotation(float angle, const glm::vec2& pivot);
+    void rotateBy(float delta, const glm::vec2& pivot);
+    glm::mat4 getTransform() const;
+
+private:
+    glm::vec2 m_position{0, 0};
+    glm::vec2 m_scale{1, 1};
+    glm::vec2 m_pivot{0, 0};
+    float m_rotation = 0;
+};
+
+class TransformTable : public Table<Transform> {
+public:
+    explicit TransformTable(uint16_t capacity) : Table<Transform>(capacity) {}
+};
+
+TransformTable* newTransformTable(uint16_t capacity);
+
+// One world's entities and their component tables.
+class DB {
+public:
+    static constexpr uint16_t kTableCapacity = 1024;
+    DB() = default;
+    ~DB() { destroy(); }
+    DB(const DB&) = delete;
+    DB& operator=(const DB&) = delete;
+    void init();
+    void destroy();
+    EntityManager* getEntityManager() { return m_entities; }
+    TransformTable* getTransformTable() { return m_transforms; }
+
+private:
+    EntityManager* m_entities = nullptr;
+    TransformTable* m_transforms = nullptr;
+};
+
+}  // namespace gfx

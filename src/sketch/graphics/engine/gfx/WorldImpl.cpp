@@ -1,0 +1,364 @@
+#include <algorithm>
+#include <cassert>
+#include <vector>
+
+#include "graphics/engine/asset/TextureManager.h"
+#include "graphics/engine/gfx/Gctx.h"
+#include "graphics/engine/gfx/IEngine.h"
+#include "graphics/engine/gfx/Layer.h"
+#include "graphics/engine/gfx/MainCamera.h"
+#include "graphics/engine/gfx/RenderSystem.h"
+#include "graphics/engine/gfx/Transform.h"
+#include "graphics/engine/gfx/World.h"
+#include "graphics/rkit/rkit.h"
+#include "icore/BrushLog.h"
+
+namespace gfx {
+
+SampleData s_frameTime;
+
+void SampleData::reset()
+{
+    *this = SampleData();
+}
+
+void SampleData::pushSample(float milliseconds)
+{
+    values[offset] = milliseconds;
+    offset = (offset + 1) % kCount;
+    float lo = 3.402823466e+38f, hi = -3.402823466e+38f, sum = 0;
+    for (float v : values) {
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+        sum += v;
+    }
+    min = lo;
+    max = hi;
+    average = sum / kCount;
+}
+
+void unionOf(geom::Rect& r, int left, int top, int right, int bottom)
+{
+    if (right - left <= 0 || bottom - top <= 0) return;
+    if (r.left == r.right || r.top == r.bottom) {
+        r = {left, top, right, bottom};
+        return;
+    }
+    r.left = std::max(0, std::min(r.left, left));
+    r.top = std::max(0, std::min(r.top, top));
+    r.right = std::max(r.right, right);
+    r.bottom = std::max(r.bottom, bottom);
+}
+
+namespace {
+
+constexpr const char* kTag = "WorldImpl";
+
+class WorldImpl : public World {
+public:
+    WorldImpl()
+    {
+        m_db = new DB();
+        m_db->init();
+        m_camera.resetModel();
+    }
+
+    ~WorldImpl() override
+    {
+        // Unbound first: the layers and features torn down still read the tables.
+        unbindWindow();
+        delete m_db;
+    }
+
+    // Landed view-facing slots.
+    Camera* getMainCamera() override { return &m_camera; }
+    MainCamera* getCamera() override { return &m_camera; }
+    void updateFrame() override
+    {
+        assert(m_bind && "m_bind == true");
+        if (!m_bind) return;
+        m_render->update(s_frameTime.average / 1000.0f);
+    }
+    void requestOffscreenLayerSize(int width, int height) override
+    {
+        if (!m_bind || width <= 0 || height <= 0) return;
+        Layer* main = m_layers[3 + LAYER_MAIN];
+        if (main && main->getFrameSize().width == width && main->getFrameSize().height == height) return;
+        LayerManager* lm = m_render->getLayerManager();
+        for (int i = 3; i < 6; ++i) {
+            lm->releaseLayer(m_layers[i]);
+            m_layers[i] = lm->newLayer(Layer::OFFSCREEN, nullptr, static_cast<uint16_t>(width),
+                                       static_cast<uint16_t>(height), nullptr);
+            m_layers[i]->setViewRect(0, 0, static_cast<uint16_t>(width), static_cast<uint16_t>(height));
+            m_layers[i]->setProject(0, 0, width, height);
+        }
+    }
+    void setOffscreenLayerProject(int x, int y, int width, int height) override
+    {
+        for (int i = 3; i < 6; ++i)
+            if (m_layers[i]) m_layers[i]->setProject(x, y, width, height);
+        m_camera.setViewPort(static_cast<float>(width), static_cast<float>(height));
+    }
+    void setRenderTarget(ScreenType target) override
+    {
+        m_target = target;
+        if (target != SCREEN_OFFSCREEN || !m_bind) return;
+        LayerManager* lm = m_render->getLayerManager();
+        lm->cleanLayer(m_layers[3 + LAYER_BACK], m_background, 1.0f, 0);
+        lm->cleanLayer(m_layers[3 + LAYER_FRONT], m_front, 1.0f, 0);
+        lm->cleanLayer(m_layers[3 + LAYER_MAIN], 0, 1.0f, 0);
+    }
+    void setBackgroundColor(uint32_t rgba) override { m_background = byteSwap(rgba); }
+    uint32_t getBackgroundColor() override { return m_background; }
+    void setShowFPS(bool show) override { m_showFps = show; }
+    bool isShowFPS() override { return m_showFps; }
+    bool isBind() override { return m_bind; }
+    Tex2d* loadTex(const char* path, int a, int b, int c) override
+    {
+        return path ? loadTex(std::string(path), static_cast<unsigned>(a), static_cast<unsigned>(b),
+                              static_cast<unsigned>(c))
+                    : nullptr;
+    }
+    Tex2d* getTex(const char* path) override { return path ? getTex(std::string(path)) : nullptr; }
+    void unload(const char* path) override
+    {
+        if (path) unload(std::string(path));
+    }
+    geom::SizeI metricsTextSize(const TextMarker*, TextLineLayoutDesc& desc) override
+    {
+        // Text layout comes with the text engine; until then nothing is laid out.
+        desc.lineCount = 0;
+        return {static_cast<int>(desc.width), static_cast<int>(desc.height)};
+    }
+
+    int getRenderBackend() override
+    {
+        switch (rkit::getRendererType()) {
+        case rkit::RendererType::OpenGL: return 1;
+        case rkit::RendererType::OpenGLES: return 2;
+        default: return 0;
+        }
+    }
+    DB* getDB() override { return m_db; }
+    Layer* getMainLayer() override { return getLayerFromType(LAYER_MAIN); }
+    Layer* getBackLayer() override { return getLayerFromType(LAYER_BACK); }
+    Layer* getFrontLayer() override { return getLayerFromType(LAYER_FRONT); }
+    Layer* getLayerFromType(LayerType type) override
+    {
+        if (type < LAYER_BACK || type > LAYER_MAIN) return nullptr;
+        return m_layers[m_target * 3 + type];
+    }
+    asset::TextureManager* getTextureManager() override { return m_textures; }
+    RenderSystem* getRenderSystem() override { return m_render; }
+    Tex2d* loadTex(const std::string& path, unsigned a, unsigned b, unsigned c) override
+    {
+        if (!m_bind || !m_textures) return nullptr;
+        return m_textures->load(path, c, a, b);
+    }
+    Tex2d* getTex(const std::string& path) override
+    {
+        if (!m_bind || !m_textures) return nullptr;
+        return m_textures->get(path);
+    }
+    void unload(const std::string& path) override
+    {
+        if (m_textures) m_textures->unload(path, m_bind);
+    }
+    void pickColor(int x, int y, int width, int height, PickColorCallback callback, LayerType type) override
+    {
+        request(x, y, width, height, std::move(callback), type, false);
+    }
+    void shotscreen(int x, int y, int width, int height, PickColorCallback callback, LayerType type) override
+    {
+        request(x, y, width, height, std::move(callback), type, true);
+    }
+    uint32_t newEntity() override { return m_db->getEntityManager()->newEntity(); }
+    void destroyEntity(uint32_t id) override { m_db->getEntityManager()->destroy(id); }
+    bool aliveEntity(uint32_t id) override { return m_db->getEntityManager()->alive(id); }
+
+    void beginFrame() override
+    {
+        assert(m_bind && "m_bind == true");
+        if (!m_bind) return;
+        m_dirty = {};
+        LayerManager* lm = m_render->getLayerManager();
+        lm->cleanLayer(getFrontLayer(), m_front, 1.0f, 0);
+        if (m_engine->isEnableBackLayer()) lm->cleanLayer(getBackLayer(), m_background, 1.0f, 0);
+        m_render->beginFrame(this);
+    }
+    void renderFrame() override
+    {
+        assert(m_bind && "m_bind == true");
+        if (!m_bind) return;
+        if (m_engine->isEnableBackLayer())
+            m_render->getLayerManager()->mixLayer(getBackLayer(), getFrontLayer(), getMainLayer());
+    }
+    uint32_t frame() override
+    {
+        assert(m_bind && "m_bind == true");
+        if (!m_bind) return 0;
+        m_dirty = {};
+        return Gctx::frame(m_dirty, m_mode == 2);
+    }
+    void endFrame(int frameNumber) override
+    {
+        assert(m_bind && "m_bind == true");
+        if (!m_bind) return;
+        m_render->endFrame(frameNumber);
+        m_render->getLayerManager()->commit();
+    }
+
+    bool bindWindow(IEngine* engine, void* windowHandle, int width, int height, void* context, int mode) override
+    {
+        if (m_bind) {
+            Brush2::BrushLog::e(kTag, "world::bindWindow(hwnd:%p) but world has bind hwnd", windowHandle);
+            return false;
+        }
+        if (!engine || width <= 0 || height <= 0) return false;
+        Brush2::BrushLog::w(kTag, "world::bindWindow(hwnd:%p)", windowHandle);
+        if (!Gctx::init(width, height, windowHandle, mode == 1 || mode == 3, context)) {
+            Brush2::BrushLog::e(kTag, "world::bindWindow(hwnd:%p): no drawing surface, the world stays unbound",
+                                windowHandle);
+            return false;
+        }
+        m_bind = true;
+        m_engine = engine;
+        m_window = windowHandle;
+        m_width = width;
+        m_height = height;
+        m_mode = mode;
+        m_textures = engine->getTextureManager();
+        if (m_textures) m_textures->rebuild();
+        m_camera.setViewPort(static_cast<float>(width), static_cast<float>(height));
+        m_render = RenderSystem::newRenderSystem(m_textures, mode == 2);
+        createLayers(true);
+        return true;
+    }
+
+    void unbindWindow() override
+    {
+        if (!m_bind) return;
+        rkit::frame(0, 0, 0, 0, false);
+        Brush2::BrushLog::d(kTag, "world::unbindWindow start (world:%p)", static_cast<void*>(this));
+        m_render->getPickColorSystem()->cancel();
+        if (m_textures) m_textures->invalid();
+        releaseLayers(true);
+        m_render->getLayerManager()->commit();
+        delete m_render;
+        m_render = nullptr;
+        m_width = m_height = 0;
+        Brush2::BrushLog::d(kTag, "world::unbindWindow process 1");
+        rkit::frame(0, 0, 0, 0, false);
+        Brush2::BrushLog::d(kTag, "world::unbindWindow process 2");
+        Gctx::destroy();
+        m_bind = false;
+        m_window = nullptr;
+        Brush2::BrushLog::d(kTag, "world::unbindWindow end");
+    }
+
+    void resize(int width, int height) override
+    {
+        if (!m_bind || width <= 0 || height <= 0) return;
+        Layer* main = m_layers[LAYER_MAIN];
+        if (main && main->getFrameSize().width == width && main->getFrameSize().height == height) {
+            Brush2::BrushLog::d(kTag, "world::resize, but size is same, ignore");
+            return;
+        }
+        Brush2::BrushLog::d(kTag, "world::resize:%d, %d", width, height);
+        m_dirty = {};
+        m_camera.setViewPort(static_cast<float>(width), static_cast<float>(height));
+        m_width = width;
+        m_height = height;
+        releaseLayers(false);
+        createLayers(false);
+        m_render->getLayerManager()->commit();
+        rkit::frame(0, 0, 0, 0, false);
+        Gctx::reset(width, height);
+    }
+
+    void unionDirty(unsigned x, unsigned y, unsigned width, unsigned height) override
+    {
+        unionOf(m_dirty, static_cast<int>(x), static_cast<int>(y), static_cast<int>(x + width),
+                static_cast<int>(y + height));
+    }
+    void cleanDirty() override { m_dirty = {}; }
+    bool enableDirty() override { return false; }
+    geom::Rect getDirty() override { return m_dirty; }
+    int getRenderTarget() override { return m_target; }
+
+private:
+    static uint32_t byteSwap(uint32_t v)
+    {
+        return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
+    }
+
+    void request(int x, int y, int width, int height, PickColorCallback callback, LayerType type, bool shot)
+    {
+        if (!m_bind) {
+            PickColorResult result;
+            result.status = -1;
+            if (callback) callback(result);
+            return;
+        }
+        m_render->getPickColorSystem()->pickColor(this, x, y, width, height, std::move(callback), type, shot);
+    }
+
+    void createLayers(bool withOffscreen)
+    {
+        LayerManager* lm = m_render->getLayerManager();
+        const auto w = static_cast<uint16_t>(m_width);
+        const auto h = static_cast<uint16_t>(m_height);
+        m_layers[LAYER_MAIN] = lm->newLayer(Layer::BACK_BUFFER, m_window, w, h, "Shadow");
+        if (m_engine->isEnableBackLayer()) {
+            m_layers[LAYER_BACK] = lm->newLayer(Layer::OFFSCREEN, m_window, w, h, "BackgroundLayer");
+            m_layers[LAYER_FRONT] = lm->newLayer(Layer::OFFSCREEN, m_window, w, h, "FrontgroundLayer");
+        } else {
+            m_layers[LAYER_BACK] = lm->newLayer(Layer::BACK_BUFFER, m_window, w, h, "Shadow");
+            m_layers[LAYER_FRONT] = lm->newLayer(Layer::BACK_BUFFER, m_window, w, h, "Shadow");
+        }
+        if (withOffscreen) {
+            m_layers[3 + LAYER_MAIN] = lm->newLayer(Layer::OFFSCREEN, nullptr, w, h, "OffScreenLayer");
+            m_layers[3 + LAYER_BACK] = lm->newLayer(Layer::OFFSCREEN, nullptr, w, h, "OffBackgroundLayer");
+            m_layers[3 + LAYER_FRONT] = lm->newLayer(Layer::OFFSCREEN, nullptr, w, h, "OffFrontgroundLayer");
+        }
+        for (int i = 0; i < (withOffscreen ? 6 : 3); ++i) m_layers[i]->setProject(0, 0, m_width, m_height);
+    }
+
+    void releaseLayers(bool withOffscreen)
+    {
+        LayerManager* lm = m_render->getLayerManager();
+        for (int i = 0; i < 3; ++i) {
+            if (withOffscreen) {
+                lm->releaseLayer(m_layers[3 + i]);
+                m_layers[3 + i] = nullptr;
+            }
+            lm->releaseLayer(m_layers[i]);
+            m_layers[i] = nullptr;
+        }
+    }
+
+    bool m_bind = false;
+    DB* m_db = nullptr;
+    IEngine* m_engine = nullptr;
+    asset::TextureManager* m_textures = nullptr;
+    void* m_window = nullptr;
+    int m_width = 0, m_height = 0;
+    MainCamera m_camera;
+    uint32_t m_background = 0;
+    uint32_t m_front = 0;
+    Layer* m_layers[6] = {};
+    int m_target = SCREEN_WINDOW;
+    bool m_showFps = true;
+    RenderSystem* m_render = nullptr;
+    geom::Rect m_dirty;
+    int m_mode = 0;
+};
+
+}  // namespace
+
+World* World::newWorld()
+{
+    return new WorldImpl();
+}
+
+}  // namespace gfx

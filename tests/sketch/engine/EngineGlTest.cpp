@@ -1,0 +1,347 @@
+// The engine on llvmpipe through the render thread: surfaceless EGL, read back with the kit.
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "../support/HeadlessGl.h"
+#include "graphics/engine/asset/TextureManager.h"
+#include "graphics/engine/gfx/Gctx.h"
+#include "graphics/engine/gfx/MainCamera.h"
+
+using Brush2::RenderThread;
+using test::eventually;
+using test::onRender;
+
+namespace {
+
+// Top-left pixel (x, y) of a read-back of a w x h rectangle whose rows come lowest first.
+const uint8_t* at(const std::vector<uint8_t>& px, int w, int h, int x, int y)
+{
+    return px.data() + (static_cast<size_t>(h - 1 - y) * w + x) * 4;
+}
+
+void expectPixel(const uint8_t* p, int r, int g, int b, int a)
+{
+    EXPECT_NEAR(p[0], r, 2);
+    EXPECT_NEAR(p[1], g, 2);
+    EXPECT_NEAR(p[2], b, 2);
+    EXPECT_NEAR(p[3], a, 2);
+}
+
+class EngineGl : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        engine = test::installEngine();
+        world = gfx::World::newWorld();
+        view = std::make_unique<test::FakeBrushView>(world);
+    }
+    void TearDown() override
+    {
+        RenderThread* rt = RenderThread::get();
+        onRender([this] { view->onUpdate = nullptr; });  // what it drew with is gone
+        rt->postDestroyEngine(false);
+        rt->waitUntilDestroy();
+        onRender([this] { delete world; });
+        rt->setEngine(nullptr);
+    }
+    void bind(test::HeadlessWindow& window)
+    {
+        RenderThread::get()->postCreateEngine(view.get(), &window);
+        RenderThread::get()->waitUntilReady();
+    }
+    // Windows outlive the test body: the teardown still draws into the bound one.
+    template <typename... Args>
+    test::HeadlessWindow& makeWindow(Args&&... args)
+    {
+        m_windows.push_back(std::make_unique<test::HeadlessWindow>(std::forward<Args>(args)...));
+        return *m_windows.back();
+    }
+    gfx::Engine* engine = nullptr;
+    gfx::World* world = nullptr;
+    std::unique_ptr<test::FakeBrushView> view;
+
+private:
+    std::vector<std::unique_ptr<test::HeadlessWindow>> m_windows;
+};
+
+bool writePng(const std::string& path, uint32_t rgba, uint32_t width = 2, uint32_t height = 2)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = width;
+    image.height = height;
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> px(static_cast<size_t>(width) * height * 4);
+    for (size_t i = 0; i < px.size() / 4; ++i) {
+        px[i * 4 + 0] = static_cast<uint8_t>(rgba >> 24);
+        px[i * 4 + 1] = static_cast<uint8_t>(rgba >> 16);
+        px[i * 4 + 2] = static_cast<uint8_t>(rgba >> 8);
+        px[i * 4 + 3] = static_cast<uint8_t>(rgba);
+    }
+    return png_image_write_to_file(&image, path.c_str(), 0, px.data(), 0, nullptr) != 0;
+}
+
+}  // namespace
+
+TEST_F(EngineGl, BackAndFrontCompositeIntoMain)
+{
+    test::HeadlessWindow& window = makeWindow(64, 48);
+    bind(window);
+    ASSERT_TRUE(engine->isInited());
+    EXPECT_EQ(world->getRenderBackend(), 1);
+    world->setBackgroundColor(0xFF804020);  // ABGR: r 0x20, g 0x40, b 0x80
+    test::QuadDrawer quad;
+    view->onUpdate = [&](gfx::IWorld*) {
+        // Half-transparent white (premultiplied) over the right half of the front layer.
+        quad.draw(world, world->getFrontLayer(), 32, 0, 32, 48, 0x80808080);
+        world->updateFrame();
+    };
+    const std::vector<uint8_t> main = test::readBack(world, 0, 0, 64, 48);
+    ASSERT_EQ(main.size(), 64u * 48u * 4u);
+    expectPixel(at(main, 64, 48, 5, 5), 0x20, 0x40, 0x80, 0xFF);
+    expectPixel(at(main, 64, 48, 50, 40), 0x20 / 2 + 0x80, 0x40 / 2 + 0x80, 0x80 / 2 + 0x80, 0xFF);
+    const std::vector<uint8_t> front = test::readBack(world, 0, 0, 64, 48, gfx::LAYER_FRONT);
+    expectPixel(at(front, 64, 48, 5, 5), 0, 0, 0, 0);  // cleared to transparent
+    expectPixel(at(front, 64, 48, 50, 5), 0x80, 0x80, 0x80, 0x80);
+    onRender([&] { quad.release(); });
+}
+
+TEST_F(EngineGl, RowsComeLowestFirstForATopLeftRectangle)
+{
+    test::HeadlessWindow& window = makeWindow(32, 32);
+    bind(window);
+    test::QuadDrawer quad;
+    view->onUpdate = [&](gfx::IWorld*) {
+        quad.draw(world, world->getFrontLayer(), 0, 0, 32, 4, 0xFF0000FF);  // a red top band
+        world->updateFrame();
+    };
+    // The 32 x 8 rectangle at the top: its last row (OpenGL order) is the image's top row.
+    const std::vector<uint8_t> band = test::readBack(world, 0, 0, 32, 8);
+    ASSERT_EQ(band.size(), 32u * 8u * 4u);
+    expectPixel(band.data() + (7 * 32) * 4, 0xFF, 0, 0, 0xFF);
+    expectPixel(band.data(), 0, 0, 0, 0);  // no background colour set
+    onRender([&] { quad.release(); });
+}
+
+TEST_F(EngineGl, ResizeRemakesScreenLayersAndIgnoresTheSameSize)
+{
+    test::HeadlessWindow& window = makeWindow(40, 30);
+    bind(window);
+    gfx::Layer* before = nullptr;
+    onRender([&] { before = world->getMainLayer(); });
+    RenderThread::get()->postUpdateSize();  // same size
+    gfx::Layer* same = nullptr;
+    onRender([&] { same = world->getMainLayer(); });
+    EXPECT_EQ(same, before);
+    window.width = 50;
+    RenderThread::get()->postUpdateSize();
+    geom::SizeI size;
+    onRender([&] { size = world->getMainLayer()->getFrameSize(); });
+    EXPECT_EQ(size.width, 50);
+    EXPECT_EQ(view->width, 50);
+    const std::vector<uint8_t> px = test::readBack(world, 45, 0, 5, 30);
+    EXPECT_EQ(px.size(), 5u * 30u * 4u);  // the new area reads back
+}
+
+TEST_F(EngineGl, UnbindDrawsForcedFramesAndRebindRestoresTexturesByPath)
+{
+    const std::string dir = std::filesystem::temp_directory_path() / "zuv_engine_tex";
+    std::filesystem::create_directories(dir);
+    const std::string kept = dir + "/kept.png", gone = dir + "/gone.png", twice = dir + "/twice.png";
+    ASSERT_TRUE(writePng(kept, 0x00FF00FF));
+    ASSERT_TRUE(writePng(gone, 0x0000FFFF));
+    ASSERT_TRUE(writePng(twice, 0xFF00FFFF));
+    test::HeadlessWindow& window = makeWindow(16, 16);
+    bind(window);
+    gfx::Tex2d *tex = nullptr, *goneTex = nullptr, *twiceTex = nullptr;
+    onRender([&] {
+        tex = world->loadTex(kept, 0, 0, 0);
+        goneTex = world->loadTex(gone, 0, 0, 0);
+        twiceTex = world->loadTex(twice, 0, 0, 0);
+        world->loadTex(twice, 0, 0, 0);
+    });
+    ASSERT_NE(tex, nullptr);
+    ASSERT_NE(goneTex, nullptr);
+    EXPECT_EQ(tex->width, 2);
+
+    const int framesBefore = RenderThread::get()->frameCount();
+    RenderThread::get()->postDestroyEngine(false);
+    RenderThread::get()->waitUntilDestroy();
+    EXPECT_EQ(RenderThread::get()->frameCount(), framesBefore + 2);
+    EXPECT_FALSE(engine->isInited());
+    EXPECT_FALSE(world->isBind());
+    asset::TextureManager* tm = engine->getTextureManager();
+    onRender([&] {
+        EXPECT_EQ(tm->getRealTexId(tex), rkit::kInvalidHandle);
+        EXPECT_TRUE(tm->isValid(tex));
+    });
+    std::filesystem::remove(gone);
+    std::filesystem::remove(twice);
+
+    bind(window);
+    ASSERT_TRUE(engine->isInited());
+    onRender([&] {
+        EXPECT_NE(tm->getRealTexId(tex), rkit::kInvalidHandle);
+        EXPECT_EQ(world->getTex(kept), tex);
+        // Loaded once and its file gone: removed; the handle is still safe to read.
+        EXPECT_EQ(world->getTex(gone), nullptr);
+        EXPECT_FALSE(tm->isValid(goneTex));
+        EXPECT_EQ(tm->getRealTexId(goneTex), rkit::kInvalidHandle);
+        EXPECT_GE(goneTex->id, 0);
+        // Loaded twice: stays, invalid, with one reference.
+        EXPECT_EQ(world->getTex(twice), twiceTex);
+        EXPECT_EQ(tm->getRealTexId(twiceTex), rkit::kInvalidHandle);
+        EXPECT_EQ(tm->references(twice), 1);
+    });
+    test::QuadDrawer quad;
+    view->onUpdate = [&](gfx::IWorld*) {
+        quad.draw(world, world->getFrontLayer(), 0, 0, 16, 16, 0xFFFFFFFF,
+                  rkit::TextureHandle{tm->getRealTexId(tex)});
+        world->updateFrame();
+    };
+    const std::vector<uint8_t> px = test::readBack(world, 0, 0, 16, 16);
+    expectPixel(at(px, 16, 16, 8, 8), 0, 0xFF, 0, 0xFF);
+    onRender([&] {
+        quad.release();
+        world->unload(kept);
+        world->unload(kept);  // the second is ignored
+        EXPECT_EQ(world->getTex(kept), nullptr);
+        world->unload(twice);
+    });
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(EngineGl, TransparencyModeTwoHandsEveryFrameToTheWindow)
+{
+    test::HeadlessWindow& window = makeWindow(24, 12, 2);
+    bind(window);
+    world->setBackgroundColor(0xFF0000FF);
+    view->onUpdate = [&](gfx::IWorld*) { world->updateFrame(); };
+    ASSERT_TRUE(eventually([&] {
+        RenderThread::get()->wakeUp();
+        RenderThread::get()->requestRender();
+        onRender([] {});
+        return window.frames >= 3;
+    }));
+    onRender([&] {
+        EXPECT_EQ(window.frameWidth, 24);
+        EXPECT_EQ(window.frameHeight, 12);
+        ASSERT_EQ(window.firstPixel.size(), 4u);
+        EXPECT_EQ(window.firstPixel[0], 0xFF);
+        EXPECT_EQ(window.firstPixel[3], 0xFF);
+    });
+}
+
+TEST_F(EngineGl, ThreeHundredOneDrawsInOneFrameAllLand)
+{
+    test::HeadlessWindow& window = makeWindow(160, 32);
+    bind(window);
+    test::QuadDrawer quad;
+    int refused = 0;
+    view->onUpdate = [&](gfx::IWorld*) {
+        for (int i = 0; i < 301; ++i) {
+            const float x = static_cast<float>((i % 40) * 4), y = static_cast<float>((i / 40) * 4);
+            if (!quad.draw(world, world->getFrontLayer(), x, y, 2, 2, 0xFF00FF00)) ++refused;
+        }
+        world->updateFrame();
+    };
+    const std::vector<uint8_t> px = test::readBack(world, 0, 0, 160, 32);
+    ASSERT_EQ(px.size(), 160u * 32u * 4u);
+    EXPECT_EQ(refused, 0);
+    int landed = 0;
+    for (int i = 0; i < 301; ++i) {
+        const uint8_t* p = at(px, 160, 32, (i % 40) * 4, (i / 40) * 4);
+        if (p[1] > 0xF0 && p[0] < 0x10) ++landed;
+    }
+    EXPECT_EQ(landed, 301);
+    onRender([&] { quad.release(); });
+}
+
+TEST_F(EngineGl, ABadWindowLeavesTheEngineDownThenAGoodOneBinds)
+{
+    test::HeadlessWindow& bad = makeWindow(32, 32, 0, reinterpret_cast<void*>(static_cast<uintptr_t>(0x7ffffff0)));
+    bind(bad);
+    EXPECT_FALSE(engine->isInited());
+    EXPECT_FALSE(world->isBind());
+    RenderThread::get()->requestRender();  // skipped, no crash
+    RenderThread::get()->postDestroyEngine(false);
+    RenderThread::get()->waitUntilDestroy();
+    test::HeadlessWindow& good = makeWindow(32, 32);
+    bind(good);
+    EXPECT_TRUE(engine->isInited());
+    EXPECT_TRUE(world->isBind());
+}
+
+TEST_F(EngineGl, LayerReleaseAndViewExhaustion)
+{
+    test::HeadlessWindow& window = makeWindow(8, 8);
+    bind(window);
+    onRender([&] {
+        gfx::LayerManager* lm = world->getRenderSystem()->getLayerManager();
+        const std::string longName(200, 'n');
+        gfx::Layer* layer = lm->newLayer(gfx::Layer::OFFSCREEN, nullptr, 8, 8, longName.c_str());
+        EXPECT_EQ(std::string(layer->getName()), std::string(127, 'n'));
+        gfx::Layer* screen = lm->newLayer(gfx::Layer::BACK_BUFFER, nullptr, 8, 8, "Shadow");
+        EXPECT_FALSE(rkit::isValid(screen->getFrameBuffer()));
+        lm->releaseLayer(layer);
+        lm->releaseLayer(layer);
+        lm->releaseLayer(screen);
+        EXPECT_EQ(lm->pendingReleases(), 2u);
+        lm->commit();  // each destroyed once (ASan would see a double free)
+        EXPECT_EQ(lm->pendingReleases(), 0u);
+        gfx::ViewCounter& counter = gfx::ViewCounter::instance();
+        while (counter.req() != 0xFFFF) {
+        }
+        EXPECT_EQ(lm->cleanLayer(world->getFrontLayer(), 0, 1, 0), 0xFFFF);
+        counter.reset();
+        world->setRenderTarget(gfx::SCREEN_OFFSCREEN);
+        EXPECT_NE(world->getMainLayer(), nullptr);
+        EXPECT_STREQ(world->getMainLayer()->getName(), "OffScreenLayer");
+        world->setRenderTarget(gfx::SCREEN_WINDOW);
+        EXPECT_STREQ(world->getMainLayer()->getName(), "Shadow");
+        rkit::discard();
+    });
+}
+
+TEST_F(EngineGl, PicturesAboveTheGpuLimitAreScaledWithoutACallerBound)
+{
+    test::HeadlessWindow& window = makeWindow(8, 8);
+    bind(window);
+    uint32_t limit = 0;
+    onRender([&] { limit = rkit::getCaps()->maxTextureSize; });
+    ASSERT_GT(limit, 0u);
+    const std::string path = std::filesystem::temp_directory_path() / "zuv_engine_wide.png";
+    ASSERT_TRUE(writePng(path, 0xFFFFFFFF, limit + 100, 2));
+    gfx::Tex2d* tex = nullptr;
+    onRender([&] { tex = world->loadTex(path, 0, 0, 0); });
+    ASSERT_NE(tex, nullptr);
+    EXPECT_LE(static_cast<uint32_t>(tex->width), limit);
+    EXPECT_GE(tex->height, 1);
+    onRender([&] { world->unload(path); });
+    std::filesystem::remove(path);
+}
+
+TEST_F(EngineGl, OffscreenTargetSizeAndProjection)
+{
+    test::HeadlessWindow& window = makeWindow(32, 16);
+    bind(window);
+    onRender([&] {
+        world->requestOffscreenLayerSize(100, 50);
+        world->setRenderTarget(gfx::SCREEN_OFFSCREEN);
+        gfx::Layer* main = world->getMainLayer();
+        EXPECT_EQ(main->getFrameSize().width, 100);
+        EXPECT_EQ(main->getFrameSize().height, 50);
+        world->requestOffscreenLayerSize(100, 50);  // same size: the same layers
+        EXPECT_EQ(world->getMainLayer(), main);
+        world->setOffscreenLayerProject(0, 0, 200, 100);
+        EXPECT_EQ(world->getCamera()->getViewPort().right, 200);
+        EXPECT_FLOAT_EQ(main->projection()[0], 2.0f / 200.0f);
+        world->setRenderTarget(gfx::SCREEN_WINDOW);
+        EXPECT_EQ(world->getMainLayer()->getFrameSize().width, 32);  // the screen layers keep their size
+        rkit::discard();
+    });
+}

@@ -1,0 +1,301 @@
+// The render thread's queue and render context, driven with a recording engine and view.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "../support/FakeBrushView.h"
+#include "brush2/io/TaskQueue.h"
+#include "brush2/render/RenderThread.h"
+#include "graphics/engine/gfx/IEngine.h"
+#include "icore/Window.h"
+
+using Brush2::RenderContext;
+using Brush2::RenderThread;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Polls a condition with a generous deadline.
+template <typename Fn>
+bool eventually(Fn&& fn)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!fn()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+class RecordingEngine : public gfx::IEngine {
+public:
+    asset::TextureManager* getTextureManager() override { return nullptr; }
+    TextLayoutManager* getTextLayoutManager() override { return nullptr; }
+    bool isInited() override { return inited; }
+    bool isEnableBackLayer() override { return true; }
+    void rebuild(gfx::IWorld*, void*, int, int, void*, int) override
+    {
+        ++rebuilds;
+        inited = true;
+    }
+    void destroy() override
+    {
+        ++destroys;
+        inited = false;
+    }
+    void beginFrame(gfx::IWorld*) override { ++frames; }
+    void renderFrame(gfx::IWorld*) override {}
+    int frame(gfx::IWorld*) override { return frames.load(); }
+    void endFrame(gfx::IWorld*, int) override {}
+    void resumeAfterPause() override { ++resumes; }
+    void resize(gfx::IWorld*, int w, int) override
+    {
+        ++resizes;
+        lastWidth = w;
+    }
+    std::atomic<bool> inited{false};
+    std::atomic<int> rebuilds{0}, destroys{0}, frames{0}, resizes{0}, lastWidth{0}, resumes{0};
+};
+
+class SizedWindow : public gfx::IWindow {
+public:
+    void* getWindowId() override { return nullptr; }
+    int getWidth() override { return width; }
+    int getHeight() override { return 100; }
+    float getHiDpiRatio() override { return 1; }
+    bool getVisible() override { return true; }
+    void setVisible(bool) override {}
+    std::atomic<int> width{200};
+};
+
+// Holds the render thread inside one task until released.
+class Hold {
+public:
+    Hold()
+    {
+        RenderThread::get()->post([this] {
+            m_entered.set_value();
+            m_release.get_future().wait();
+        });
+        m_entered.get_future().wait();
+    }
+    ~Hold() { release(); }
+    void release()
+    {
+        if (!m_released.exchange(true)) m_release.set_value();
+    }
+
+private:
+    std::promise<void> m_entered, m_release;
+    std::atomic<bool> m_released{false};
+};
+
+void drain()
+{
+    ASSERT_TRUE(RenderThread::get()->runAndWait([] {}));
+}
+
+class RenderThreadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RenderThread* rt = RenderThread::get();
+        if (!rt->isRunning()) rt->start();
+        engine = new RecordingEngine();
+        rt->setEngine(engine);
+    }
+    void TearDown() override
+    {
+        RenderThread* rt = RenderThread::get();
+        if (!rt->isRunning()) rt->start();
+        rt->postDestroyEngine(false);
+        rt->waitUntilDestroy();
+        rt->setEngine(nullptr);
+    }
+    RecordingEngine* engine = nullptr;
+    test::FakeBrushView view;
+    SizedWindow window;
+};
+
+}  // namespace
+
+TEST(TaskQueueRules, FullAtNMinusOneLowerMarkAndClearing)
+{
+    Brush2::TaskQueue<int> q(5);
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(q.push(i));
+    EXPECT_TRUE(q.isFullUnlocked());
+    EXPECT_FALSE(q.tryPush(9));
+    int out = -1;
+    ASSERT_TRUE(q.pop(out));
+    EXPECT_EQ(out, 0);
+    // A producer with a lower mark waits although the ring has room.
+    std::atomic<bool> pushed{false};
+    std::thread low([&] {
+        q.push(7, 2);
+        pushed = true;
+    });
+    ASSERT_TRUE(q.tryPush(8));  // the ring itself had room
+    std::vector<int> dropped;
+    q.clearQueue([&](int& v) { dropped.push_back(v); }, [] {});
+    low.join();  // room below the mark after the clear
+    EXPECT_TRUE(pushed);
+    EXPECT_EQ(dropped, (std::vector<int>{1, 2, 3, 8}));
+    q.finish();
+    ASSERT_TRUE(q.pop(out));  // drains after finish
+    EXPECT_EQ(out, 7);
+    EXPECT_FALSE(q.pop(out));
+    EXPECT_FALSE(q.push(1));
+}
+
+TEST_F(RenderThreadTest, ContextStatesAndResizeCoalescing)
+{
+    RenderThread* rt = RenderThread::get();
+    rt->postCreateEngine(&view, &window);
+    rt->waitUntilReady();
+    EXPECT_EQ(rt->contextState(), RenderContext::STATE_READY);
+    EXPECT_EQ(engine->rebuilds, 1);
+    test::FakeBrushView second;
+    rt->postCreateEngine(&second, &window);  // while bound: nothing
+    drain();
+    EXPECT_EQ(engine->rebuilds, 1);
+    EXPECT_EQ(second.calls.size(), 0u);
+
+    {
+        Hold hold;
+        window.width = 300;
+        for (int i = 0; i < 3; ++i) rt->postUpdateSize();
+        EXPECT_EQ(rt->contextState(), RenderContext::STATE_RESIZE);
+        rt->postDestroyEngine(false);  // in state 2 when queued; runs after the resize
+    }
+    rt->waitUntilDestroy();
+    EXPECT_EQ(engine->resizes, 1);
+    EXPECT_EQ(engine->lastWidth, 300);
+    EXPECT_EQ(view.resizes, 1);
+    EXPECT_EQ(rt->contextState(), RenderContext::STATE_NONE);
+    EXPECT_EQ(engine->destroys, 1);
+
+    // Destroying in state 0 changes nothing; resizes are ignored there.
+    rt->postUpdateSize();
+    rt->postDestroyEngine(false);
+    drain();
+    EXPECT_EQ(engine->destroys, 1);
+    EXPECT_EQ(view.resizes, 1);
+}
+
+TEST_F(RenderThreadTest, UnbindDrawsTwoForcedFramesFirst)
+{
+    RenderThread* rt = RenderThread::get();
+    rt->postCreateEngine(&view, &window);
+    rt->waitUntilReady();
+    const int before = engine->frames;
+    rt->postDestroyEngine(false);
+    rt->waitUntilDestroy();
+    EXPECT_EQ(engine->frames, before + 2);
+    ASSERT_GE(view.calls.size(), 2u);
+    EXPECT_EQ(view.calls.back(), "unbind");
+    EXPECT_EQ(view.updates, 2);
+}
+
+TEST_F(RenderThreadTest, IdlePauseAfter501FramesUntilAPost)
+{
+    RenderThread* rt = RenderThread::get();
+    rt->postCreateEngine(&view, &window);
+    rt->waitUntilReady();
+    // Waiting on the handled count, not on a post: a post would wake drawing up.
+    const int base = rt->handledCount();
+    {
+        Hold hold;  // its post woke drawing up
+        for (int i = 0; i < 600; ++i) rt->requestRender();
+    }
+    ASSERT_TRUE(eventually([&] { return rt->handledCount() >= base + 601; }));
+    EXPECT_EQ(engine->frames, 501);
+    for (int i = 0; i < 10; ++i) rt->requestRender();
+    ASSERT_TRUE(eventually([&] { return rt->handledCount() >= base + 611; }));
+    EXPECT_EQ(engine->frames, 501);  // taken, not drawn
+    drain();  // a post: drawing resumes
+    rt->requestRender();
+    ASSERT_TRUE(eventually([&] { return engine->frames >= 502; }));
+    drain();
+    EXPECT_EQ(engine->frames, 502);
+    // The first frame after the pause is told so (its frame time counts one refresh).
+    EXPECT_EQ(engine->resumes, 1);
+}
+
+TEST_F(RenderThreadTest, FullQueueNeverBlocksTheFrameRequestOrTheOwner)
+{
+    RenderThread* rt = RenderThread::get();
+    rt->postCreateEngine(&view, &window);
+    rt->waitUntilReady();
+    std::atomic<int> ran{0};
+    Hold hold;
+    // Another producer fills the ring up to its mark...
+    std::thread worker([&] {
+        for (unsigned i = 0; i < RenderThread::kProducerMark; ++i) rt->post([&ran] { ++ran; });
+    });
+    worker.join();
+    EXPECT_EQ(rt->queueSize(), static_cast<int>(RenderThread::kProducerMark));
+    // ...and the owning thread still has room up to 4999 without waiting.
+    while (rt->queueSize() < static_cast<int>(RenderThread::kQueueCapacity) - 1) rt->post([&ran] { ++ran; });
+    EXPECT_TRUE(rt->isQueueFull());
+    rt->requestRender();  // returns at once, queues nothing
+    EXPECT_EQ(rt->queueSize(), 4999);
+    std::thread blocked([&] { rt->post([&ran] { ++ran; }); });  // waits for room
+    hold.release();
+    blocked.join();
+    drain();
+    EXPECT_EQ(ran, 5000);
+}
+
+TEST_F(RenderThreadTest, DiscardedTasksReleaseTheirWaiters)
+{
+    RenderThread* rt = RenderThread::get();
+    std::atomic<bool> ran{false};
+    std::future<bool> result;
+    {
+        Hold hold;
+        result = std::async(std::launch::async, [&] { return rt->runAndWait([&] { ran = true; }); });
+        ASSERT_TRUE(eventually([&] { return rt->queueSize() == 1; }));
+        rt->postDestroyEngine(true);
+    }
+    EXPECT_FALSE(result.get());  // released as not run
+    EXPECT_FALSE(ran);
+}
+
+TEST_F(RenderThreadTest, QuitDrainsAllButFramesAndTearsTheEngineDown)
+{
+    RenderThread* rt = RenderThread::get();
+    rt->postCreateEngine(&view, &window);
+    rt->waitUntilReady();
+    std::atomic<int> ran{0};
+    const int framesBefore = engine->frames;
+    {
+        auto hold = std::make_unique<Hold>();
+        for (int i = 0; i < 5; ++i) rt->post([&ran] { ++ran; });
+        for (int i = 0; i < 3; ++i) rt->requestRender();
+        std::thread releaser([&] {
+            // Once the quit task waits behind the others.
+            eventually([&] { return rt->queueSize() >= 9; });
+            hold->release();
+        });
+        rt->quit();
+        releaser.join();
+    }
+    EXPECT_FALSE(rt->isRunning());
+    EXPECT_EQ(ran, 5);
+    // Only the two forced frames of the teardown were drawn.
+    EXPECT_EQ(engine->frames, framesBefore + 2);
+    EXPECT_EQ(engine->destroys, 1);
+    EXPECT_EQ(view.calls.back(), "unbind");
+    rt->waitUntilDestroy();  // returns: nothing bound, no thread
+
+    // Without a render thread nothing waits: refused and released at once.
+    bool notRun = false;
+    rt->post([] {}, [&] { notRun = true; });
+    EXPECT_TRUE(notRun);
+    EXPECT_FALSE(rt->runAndWait([] {}));
+    rt->start();
+    drain();
+}
