@@ -6,67 +6,19 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "../support/HeadlessGl.h"
+#include "../support/EngineFixture.h"
 #include "graphics/engine/asset/TextureManager.h"
 #include "graphics/engine/gfx/Gctx.h"
 #include "graphics/engine/gfx/MainCamera.h"
 
 using Brush2::RenderThread;
+using test::at;
+using test::EngineGl;
+using test::expectPixel;
 using test::eventually;
 using test::onRender;
 
 namespace {
-
-// Top-left pixel (x, y) of a read-back of a w x h rectangle whose rows come lowest first.
-const uint8_t* at(const std::vector<uint8_t>& px, int w, int h, int x, int y)
-{
-    return px.data() + (static_cast<size_t>(h - 1 - y) * w + x) * 4;
-}
-
-void expectPixel(const uint8_t* p, int r, int g, int b, int a)
-{
-    EXPECT_NEAR(p[0], r, 2);
-    EXPECT_NEAR(p[1], g, 2);
-    EXPECT_NEAR(p[2], b, 2);
-    EXPECT_NEAR(p[3], a, 2);
-}
-
-class EngineGl : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        engine = test::installEngine();
-        world = gfx::World::newWorld();
-        view = std::make_unique<test::FakeBrushView>(world);
-    }
-    void TearDown() override
-    {
-        RenderThread* rt = RenderThread::get();
-        onRender([this] { view->onUpdate = nullptr; });  // what it drew with is gone
-        rt->postDestroyEngine(false);
-        rt->waitUntilDestroy();
-        onRender([this] { delete world; });
-        rt->setEngine(nullptr);
-    }
-    void bind(test::HeadlessWindow& window)
-    {
-        RenderThread::get()->postCreateEngine(view.get(), &window);
-        RenderThread::get()->waitUntilReady();
-    }
-    // Windows outlive the test body: the teardown still draws into the bound one.
-    template <typename... Args>
-    test::HeadlessWindow& makeWindow(Args&&... args)
-    {
-        m_windows.push_back(std::make_unique<test::HeadlessWindow>(std::forward<Args>(args)...));
-        return *m_windows.back();
-    }
-    gfx::Engine* engine = nullptr;
-    gfx::World* world = nullptr;
-    std::unique_ptr<test::FakeBrushView> view;
-
-private:
-    std::vector<std::unique_ptr<test::HeadlessWindow>> m_windows;
-};
 
 bool writePng(const std::string& path, uint32_t rgba, uint32_t width = 2, uint32_t height = 2)
 {

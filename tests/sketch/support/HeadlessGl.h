@@ -132,7 +132,7 @@ public:
     {
         if (!rkit::isValid(m_program)) m_program = asset::loadProgram("vs_mesh", "fs_mesh");
         if (!rkit::isValid(m_program)) return false;
-        m_sampler = rkit::createUniform("s_texColor0", rkit::UniformType::Sampler);
+        m_sampler = rkit::createUniform("s_texColor", rkit::UniformType::Sampler);
         rkit::TransientVertexBuffer tvb;
         if (!rkit::allocTransientVertexBuffer(&tvb, 4, m_layout)) return false;
         struct V {

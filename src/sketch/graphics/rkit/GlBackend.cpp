@@ -523,6 +523,9 @@ void execute(const Draw& d, bool firstOfView)
         glEnable(GL_BLEND);
         glBlendFuncSeparate(blendFactor(blend & 0xF), blendFactor((blend >> 4) & 0xF),
                             blendFactor((blend >> 8) & 0xF), blendFactor((blend >> 12) & 0xF));
+        static const GLenum kEquations[] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN, GL_MAX};
+        const uint64_t eq = (s & STATE_BLEND_EQUATION_MASK) >> STATE_BLEND_EQUATION_SHIFT;
+        glBlendEquation(eq < 5 ? kEquations[eq] : GL_FUNC_ADD);
     } else {
         glDisable(GL_BLEND);
     }

@@ -41,6 +41,12 @@ constexpr uint64_t STATE_WRITE_RGB = 0x7;
 constexpr uint64_t STATE_DEPTH_TEST_LESS = 0x10;
 constexpr uint64_t STATE_BLEND_SHIFT = 12;
 constexpr uint64_t STATE_BLEND_MASK = 0xFFFFull << STATE_BLEND_SHIFT;
+// Blend equation, for colour and alpha alike: 0 add, 1 subtract, 2 reverse subtract, 3 min, 4 max.
+constexpr uint64_t STATE_BLEND_EQUATION_SHIFT = 28;
+constexpr uint64_t STATE_BLEND_EQUATION_MASK = 0x7ull << STATE_BLEND_EQUATION_SHIFT;
+constexpr uint64_t STATE_BLEND_EQ_SUB = 1ull << STATE_BLEND_EQUATION_SHIFT;
+constexpr uint64_t STATE_BLEND_EQ_MIN = 3ull << STATE_BLEND_EQUATION_SHIFT;
+constexpr uint64_t STATE_BLEND_EQ_MAX = 4ull << STATE_BLEND_EQUATION_SHIFT;
 constexpr uint64_t STATE_PT_TRISTRIP = 0x0001000000000000ull;
 constexpr uint64_t STATE_PT_LINES = 0x0002000000000000ull;
 constexpr uint64_t STATE_PT_MASK = 0x000F000000000000ull;

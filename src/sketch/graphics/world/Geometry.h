@@ -21,8 +21,9 @@ struct SizeI {
 
 namespace gfx {
 
-// 0 while a drawable's geometry still changes, 2 once it is finished.
-enum Stable : int { STABLE_NONE = 0, STABLE_DONE = 2 };
+// 0 while a drawable's geometry still changes, 2 once it is finished (its batch is built once
+// more and turns it 1), 1 while its batch may come from the previous frame's cache.
+enum Stable : int { STABLE_NONE = 0, STABLE_CACHED = 1, STABLE_DONE = 2 };
 
 }  // namespace gfx
 

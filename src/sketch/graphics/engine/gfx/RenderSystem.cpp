@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "graphics/engine/asset/TextureManager.h"
+#include "graphics/engine/gfx/BatchHelper.h"
 #include "graphics/engine/gfx/Layer.h"
+#include "graphics/engine/gfx/Mesh.h"
+#include "graphics/engine/gfx/Shape2d.h"
 #include "graphics/engine/gfx/ShareContext.h"
 #include "graphics/engine/gfx/World.h"
 #include "graphics/rkit/rkit.h"
@@ -87,11 +90,21 @@ public:
         : m_share(new ShareContext()),
           m_layers(new LayerManager(m_share, capture)),
           m_pick(new PickColorSystem(m_layers)),
-          m_textures(textures)
+          m_textures(textures),
+          m_mesh(new MeshRender("vs_mesh", "fs_mesh"))
     {
+        m_mesh->setLayerManager(m_layers);
+    }
+    // The drawable kinds in the order their ids are handed out.
+    void createFeatures()
+    {
+        new MeshRenderFeature(this);
+        new Shape2dRenderFeature(this);
     }
     ~RenderSystemImpl() override
     {
+        for (size_t i = m_features.size(); i-- > 0;) delete m_features[i];
+        delete m_mesh;
         delete m_share;
         delete m_pick;
         delete m_layers;
@@ -101,6 +114,20 @@ public:
     LayerManager* getLayerManager() override { return m_layers; }
     PickColorSystem* getPickColorSystem() override { return m_pick; }
     ShareContext* getShareContext() override { return m_share; }
+    MeshRender* getMeshRender() override { return m_mesh; }
+    void drawMesh(const Mesh* mesh, const Transform* transform, const VideoEffectComp*) override
+    {
+        if (!mesh || mesh->vertexCount == 0) return;
+        m_mesh->drawNormal(mesh, transform);
+    }
+    BatchContext2* newBatchContext(Drawer* drawer) override
+    {
+        return new BatchContext2(drawer, m_mesh->getDecl(), m_share, m_textures);
+    }
+    RenderFeature* getFeature(int id) override
+    {
+        return id >= 0 && static_cast<size_t>(id) < m_features.size() ? m_features[static_cast<size_t>(id)] : nullptr;
+    }
     int addRenderFeature(RenderFeature* feature) override
     {
         m_features.push_back(feature);
@@ -109,6 +136,7 @@ public:
     void beginFrame(World* world) override
     {
         m_world = world;
+        m_mesh->beginFrame(world);
         for (RenderFeature* f : m_features) f->beginFrame(world);
     }
     void update(float) override
@@ -132,6 +160,7 @@ public:
     {
         m_share->recyclePool();
         for (RenderFeature* f : m_features) f->endFrame();
+        m_mesh->endFrame();
         m_pick->endFrame(static_cast<uint32_t>(frameNumber));
     }
 
@@ -140,6 +169,7 @@ private:
     LayerManager* m_layers;
     PickColorSystem* m_pick;
     asset::TextureManager* m_textures;
+    MeshRender* m_mesh;
     std::vector<RenderFeature*> m_features;
     View m_view;
     World* m_world = nullptr;
@@ -149,7 +179,9 @@ private:
 
 RenderSystem* RenderSystem::newRenderSystem(asset::TextureManager* textures, bool capture)
 {
-    return new RenderSystemImpl(textures, capture);
+    auto* system = new RenderSystemImpl(textures, capture);
+    system->createFeatures();
+    return system;
 }
 
 }  // namespace gfx

@@ -19,6 +19,12 @@ class Layer;
 class LayerManager;
 class ShareContext;
 class RenderSystem;
+class MeshRender;
+class BatchContext2;
+class Drawer;
+class Transform;
+class VideoEffectComp;
+struct Mesh;
 
 // One drawable of the frame: key = z order << 16 | batch id; id = feature id << 16 | position.
 struct SortObject {
@@ -92,6 +98,12 @@ public:
     virtual void beginFrame(World* world) = 0;
     virtual void update(float seconds) = 0;
     virtual void endFrame(int frameNumber) = 0;
+    // Drawing through the mesh renderer; an empty mesh draws nothing.
+    virtual MeshRender* getMeshRender() = 0;
+    virtual void drawMesh(const Mesh* mesh, const Transform* transform, const VideoEffectComp* videoEffect) = 0;
+    // A batch context over the mesh vertex layout; it owns the drawer.
+    virtual BatchContext2* newBatchContext(Drawer* drawer) = 0;
+    virtual RenderFeature* getFeature(int id) = 0;
 };
 
 }  // namespace gfx

@@ -2,6 +2,9 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "graphics/engine/gfx/Mesh.h"
+#include "graphics/engine/gfx/Shape2d.h"
+
 namespace gfx {
 
 void Transform::reset()
@@ -56,12 +59,21 @@ void DB::init()
     if (m_entities) return;
     m_entities = EntityManager::newEntityManager();
     m_transforms = newTransformTable(kTableCapacity);
+    m_meshes = newMeshTable(kTableCapacity);
+    m_shapes2d = newShape2dTable(kTableCapacity);
+    m_videoEffects = newVideoEffectTable(kTableCapacity);
 }
 
 void DB::destroy()
 {
     delete m_transforms;
     m_transforms = nullptr;
+    delete m_meshes;
+    m_meshes = nullptr;
+    delete m_shapes2d;
+    m_shapes2d = nullptr;
+    delete m_videoEffects;
+    m_videoEffects = nullptr;
     delete m_entities;
     m_entities = nullptr;
 }

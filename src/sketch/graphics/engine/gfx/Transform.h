@@ -24,6 +24,12 @@ public:
     void setRotation(float angle, const glm::vec2& pivot);
     void rotateBy(float delta, const glm::vec2& pivot);
     glm::mat4 getTransform() const;
+    // Equal placement; the pivot counts too, since it moves a scaled drawing.
+    bool operator==(const Transform& o) const
+    {
+        return m_position == o.m_position && m_scale == o.m_scale && m_pivot == o.m_pivot &&
+               m_rotation == o.m_rotation;
+    }
 
 private:
     glm::vec2 m_position{0, 0};
@@ -39,6 +45,12 @@ public:
 
 TransformTable* newTransformTable(uint16_t capacity);
 
+class MeshComp;
+class VideoEffectComp;
+class Shape2dTable;
+using MeshTable = Table<MeshComp>;
+using VideoEffectTable = Table<VideoEffectComp>;
+
 // One world's entities and their component tables.
 class DB {
 public:
@@ -51,10 +63,16 @@ public:
     void destroy();
     EntityManager* getEntityManager() { return m_entities; }
     TransformTable* getTransformTable() { return m_transforms; }
+    MeshTable* getMeshTable() { return m_meshes; }
+    Shape2dTable* getShape2dTable() { return m_shapes2d; }
+    VideoEffectTable* getVideoEffectTable() { return m_videoEffects; }
 
 private:
     EntityManager* m_entities = nullptr;
     TransformTable* m_transforms = nullptr;
+    MeshTable* m_meshes = nullptr;
+    Shape2dTable* m_shapes2d = nullptr;
+    VideoEffectTable* m_videoEffects = nullptr;
 };
 
 }  // namespace gfx

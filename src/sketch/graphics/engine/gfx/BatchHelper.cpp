@@ -1,0 +1,259 @@
+#include "graphics/engine/gfx/BatchHelper.h"
+
+#include <algorithm>
+#include <array>
+
+#include "graphics/engine/asset/TextureManager.h"
+#include "graphics/engine/gfx/World.h"
+#include "icore/BrushLog.h"
+
+namespace gfx {
+
+RenderState g_State;
+
+namespace {
+
+// Eight tables: the byte-wise CRC table and its shifts, for eight bytes per step.
+struct CrcTables {
+    uint32_t t[8][256];
+    CrcTables()
+    {
+        for (uint32_t n = 0; n < 256; ++n) {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[0][n] = c;
+        }
+        for (uint32_t n = 0; n < 256; ++n)
+            for (int k = 1; k < 8; ++k) t[k][n] = (t[k - 1][n] >> 8) ^ t[0][t[k - 1][n] & 0xFF];
+    }
+};
+const CrcTables& crcTables()
+{
+    static const CrcTables tables;
+    return tables;
+}
+
+bool sameTransform(const Transform* a, const Transform* b)
+{
+    if (!a || !b) return a == b;
+    return *a == *b;
+}
+
+bool sameEffect(const VideoEffectComp* a, const VideoEffectComp* b)
+{
+    if (!a || !b) return a == b;
+    return *a == *b;
+}
+
+}  // namespace
+
+uint32_t crc32(uint32_t hash, const void* data, size_t length)
+{
+    if (!data) return 0;
+    const CrcTables& c = crcTables();
+    const auto* p = static_cast<const uint8_t*>(data);
+    uint32_t crc = ~hash;
+    while (length >= 8) {
+        const uint32_t lo = crc ^ (uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+        crc = c.t[7][lo & 0xFF] ^ c.t[6][(lo >> 8) & 0xFF] ^ c.t[5][(lo >> 16) & 0xFF] ^ c.t[4][lo >> 24] ^
+              c.t[3][p[4]] ^ c.t[2][p[5]] ^ c.t[1][p[6]] ^ c.t[0][p[7]];
+        p += 8;
+        length -= 8;
+    }
+    while (length--) crc = c.t[0][(crc ^ *p++) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+bool BatchCondition::operator==(const BatchCondition& o) const
+{
+    return batchId == o.batchId && layer == o.layer && blend == o.blend && texId == o.texId &&
+           stable == o.stable && type == o.type && sameTransform(transform, o.transform) &&
+           sameEffect(videoEffect, o.videoEffect);
+}
+
+BatchGroup::BatchGroup(ShareContext* share, asset::TextureManager* textures, const BatchCondition& condition,
+                       Drawer* drawer, const rkit::VertexLayout& layout)
+    : condition(condition), m_share(share), m_textures(textures), m_drawer(drawer), m_layout(layout)
+{
+    m_compList.reserve(16);
+    m_entities.reserve(16);
+    mesh.reset();
+}
+
+void BatchGroup::addDrawComp(DrawComp* comp)
+{
+    m_drawer->init(comp, condition.transform);
+    const uint32_t n = m_drawer->vertexCount();
+    if (n == 0) return;
+    m_compList.push_back(comp);
+    const uint32_t id = comp->getEntity();
+    const uint8_t bytes[4] = {uint8_t(id), uint8_t(id >> 8), uint8_t(id >> 16), uint8_t(id >> 24)};
+    hash = crc32(hash, bytes, 4);
+    m_entities.push_back(id);
+    vertexCount += n;
+}
+
+bool BatchGroup::sameEntities(const BatchGroup& other) const
+{
+    return hash == other.hash && m_entities == other.m_entities;
+}
+
+bool BatchGroup::buildMesh()
+{
+    geom::Rect bound;
+    if (m_isBigMesh) {
+        assert(m_compList.size() == 1 && "m_compList.size() == 1");
+        if (m_compList.size() != 1) return false;
+        m_drawer->init(m_compList[0], condition.transform);
+        buffer = m_share->alloc(m_layout, vertexCount, false);
+        if (!buffer) return false;
+        m_drawer->fill(buffer, 0);
+        bound = m_compList[0]->getBound();
+    } else {
+        buffer = m_share->alloc(m_layout, vertexCount, true);
+        if (!buffer || !buffer->data()) return false;
+        uint32_t offset = 0;
+        for (DrawComp* comp : m_compList) {
+            m_drawer->init(comp, condition.transform);
+            offset += m_drawer->fill(buffer, offset);
+            const geom::Rect& b = comp->getBound();
+            unionOf(bound, b.left, b.top, b.right, b.bottom);
+        }
+        buffer->update(0, offset);
+    }
+    g_State.uploadedVertices += vertexCount;
+    mesh.reset();
+    mesh.vertexBuffer = buffer->handle().idx;
+    mesh.indexBuffer = m_share->sharedIndexBuffer().handle.idx;
+    mesh.firstVertex = 0;
+    mesh.vertexCount = vertexCount;
+    mesh.firstIndex = 0;
+    mesh.indexCount = vertexCount * 6 / 4;
+    mesh.blend = condition.blend;
+    mesh.type = condition.type;
+    mesh.layer = condition.layer;
+    mesh.depth = 0;
+    mesh.texture = m_textures ? m_textures->getRealTexId(condition.texId) : 0xFFFF;
+    mesh.bound = bound;
+    return true;
+}
+
+void BatchGroup::reset()
+{
+    if (buffer) m_share->release(buffer);
+    buffer = nullptr;
+    m_compList.clear();
+    m_entities.clear();
+    mesh.reset();
+    hash = 0;
+    vertexCount = 0;
+    m_isBigMesh = false;
+}
+
+BatchContext2::BatchContext2(Drawer* drawer, const rkit::VertexLayout& layout, ShareContext* share,
+                             asset::TextureManager* textures)
+    : m_drawer(drawer),
+      m_layout(layout),
+      m_build(&m_lists[1]),
+      m_cache(&m_lists[0]),
+      m_drawn(&m_lists[2]),
+      m_share(share),
+      m_textures(textures)
+{
+}
+
+BatchContext2::~BatchContext2()
+{
+    // Groups share buffers by copy: each buffer is held by exactly one list entry at a time.
+    for (auto& list : m_lists)
+        for (BatchGroup& g : list) g.reset();
+    delete m_drawer;
+}
+
+void BatchContext2::beginBatch(const BatchCondition& condition)
+{
+    m_build->emplace_back(m_share, m_textures, condition, m_drawer, m_layout);
+    m_curBatch = &m_build->back();
+}
+
+void BatchContext2::endBatch()
+{
+    if (m_curBatch && m_curBatch->vertexCount == 0) m_build->pop_back();
+    m_curBatch = nullptr;
+}
+
+void BatchContext2::addBatchComp(DrawComp* comp)
+{
+    assert(m_curBatch != nullptr && "m_curBatch != nullptr");
+    if (!m_curBatch) return;
+    m_drawer->init(comp, m_curBatch->condition.transform);
+    if (m_drawer->isBigMesh()) {
+        const BatchCondition copy = m_curBatch->condition;
+        endBatch();
+        beginBatch(copy);
+        m_curBatch->setIsBigMesh(true);
+    } else if (m_drawer->vertexCount() + m_curBatch->vertexCount >= kBatchVertexLimit) {
+        const BatchCondition copy = m_curBatch->condition;
+        endBatch();
+        beginBatch(copy);
+        m_curBatch->setIsBigMesh(false);
+    }
+    m_curBatch->addDrawComp(comp);
+}
+
+void BatchContext2::flushBatch()
+{
+    for (BatchGroup& group : *m_build) {
+        if (getAndDelCached(group)) {
+            ++g_State.cacheHits;
+        } else if (!group.buildMesh()) {
+            Brush2::BrushLog::e("Engine", "no vertex buffer for a batch of %u vertices", group.vertexCount);
+            group.mesh.reset();
+        }
+        ++g_State.batches;
+    }
+}
+
+int BatchContext2::draw(const std::function<void(BatchGroup&)>& fn)
+{
+    const int n = static_cast<int>(m_build->size());
+    for (BatchGroup& group : *m_build) {
+        if (group.buffer && fn) fn(group);
+        m_drawn->push_back(group);
+    }
+    m_build->clear();
+    m_curBatch = nullptr;
+    return n;
+}
+
+void BatchContext2::swap()
+{
+    for (BatchGroup& group : *m_cache) group.reset();
+    m_cache->clear();
+    std::swap(m_cache, m_drawn);
+}
+
+bool BatchContext2::getAndDelCached(BatchGroup& group)
+{
+    switch (group.condition.stable) {
+    case STABLE_NONE: return false;
+    case STABLE_DONE:
+        for (DrawComp* comp : group.m_compList)
+            if (comp->getStable() == STABLE_DONE) comp->setStable(STABLE_CACHED);
+        return false;
+    default: break;
+    }
+    for (auto it = m_cache->begin(); it != m_cache->end(); ++it) {
+        // The hash alone may collide: the entity list decides.
+        if (!it->buffer || !group.sameEntities(*it)) continue;
+        group.mesh = it->mesh;
+        group.buffer = it->buffer;
+        it->buffer = nullptr;
+        it->reset();
+        m_cache->erase(it);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace gfx

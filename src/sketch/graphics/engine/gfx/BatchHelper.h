@@ -1,0 +1,173 @@
+#pragma once
+
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "graphics/engine/gfx/DrawComp.h"
+#include "graphics/engine/gfx/Mesh.h"
+#include "graphics/engine/gfx/RenderSystem.h"
+#include "graphics/engine/gfx/ShareContext.h"
+#include "graphics/engine/gfx/Transform.h"
+
+namespace asset {
+class TextureManager;
+}
+
+namespace gfx {
+
+// CRC-32 as zlib and PNG compute it; calls chain through hash. Null data gives 0.
+uint32_t crc32(uint32_t hash, const void* data, size_t length);
+
+// Render counters of the process, read by the benches and tests.
+struct RenderState {
+    uint32_t batches = 0;
+    uint32_t cacheHits = 0;
+    uint32_t uploadedVertices = 0;
+    void reset() { *this = RenderState(); }
+};
+extern RenderState g_State;
+
+// Largest vertex count of a group of several components.
+constexpr uint32_t kBatchVertexLimit = 0x7FFF;
+
+// The key two consecutive components must share to be batched together.
+struct BatchCondition {
+    BatchCondition() = default;
+    BatchCondition(uint32_t batchId, LayerType layer, Blend blend, uint16_t texId, int type, Stable stable,
+                   Transform* transform, VideoEffectComp* videoEffect)
+        : batchId(batchId),
+          layer(layer),
+          blend(blend),
+          texId(texId),
+          type(type),
+          transform(transform),
+          videoEffect(videoEffect),
+          stable(stable)
+    {
+    }
+    bool operator==(const BatchCondition& o) const;
+    bool operator!=(const BatchCondition& o) const { return !(*this == o); }
+
+    uint32_t batchId = 0xFFFFFFFFu;
+    LayerType layer = LAYER_MAIN;
+    Blend blend = BLEND_NONE;
+    uint16_t texId = 0xFFFF;
+    int type = 0;
+    Transform* transform = nullptr;
+    VideoEffectComp* videoEffect = nullptr;
+    Stable stable = STABLE_NONE;
+};
+
+// A feature's view of its components for the batching.
+class Drawer {
+public:
+    virtual ~Drawer() = default;
+    virtual void init(DrawComp* comp, Transform* transform)
+    {
+        m_comp = comp;
+        m_transform = transform;
+    }
+    // Drawn alone from its own vertex memory.
+    virtual bool isBigMesh() { return false; }
+    virtual uint32_t vertexCount() = 0;
+    virtual uint32_t fill(TempBuffer* buffer, uint32_t offset) = 0;
+
+protected:
+    DrawComp* m_comp = nullptr;
+    Transform* m_transform = nullptr;
+};
+
+// One batch: its components, their vertex buffer and the mesh drawing it.
+class BatchGroup {
+public:
+    BatchGroup(ShareContext* share, asset::TextureManager* textures, const BatchCondition& condition,
+               Drawer* drawer, const rkit::VertexLayout& layout);
+    void addDrawComp(DrawComp* comp);
+    void setIsBigMesh(bool big) { m_isBigMesh = big; }
+    bool isBigMesh() const { return m_isBigMesh; }
+    // False when no buffer could be had: the group then draws nothing.
+    bool buildMesh();
+    // Hands the buffer back to the share context and empties the group.
+    void reset();
+    bool sameEntities(const BatchGroup& other) const;
+
+    uint32_t hash = 0;
+    BatchCondition condition;
+    std::vector<DrawComp*> m_compList;
+    std::vector<uint32_t> m_entities;
+    uint32_t vertexCount = 0;
+    Mesh mesh;
+    TempBuffer* buffer = nullptr;
+
+private:
+    ShareContext* m_share;
+    asset::TextureManager* m_textures;
+    Drawer* m_drawer;
+    rkit::VertexLayout m_layout;
+    bool m_isBigMesh = false;
+};
+
+// The batching state of one feature: the groups being built, the previous frame's groups as a
+// cache, and the groups drawn this frame.
+class BatchContext2 {
+public:
+    BatchContext2(Drawer* drawer, const rkit::VertexLayout& layout, ShareContext* share,
+                  asset::TextureManager* textures);
+    ~BatchContext2();
+    BatchContext2(const BatchContext2&) = delete;
+    BatchContext2& operator=(const BatchContext2&) = delete;
+
+    void beginBatch(const BatchCondition& condition);
+    void endBatch();
+    void addBatchComp(DrawComp* comp);
+    void flushBatch();
+    int draw(const std::function<void(BatchGroup&)>& fn);
+    void swap();
+    bool getAndDelCached(BatchGroup& group);
+    bool isOpen() const { return m_curBatch != nullptr; }
+    const std::vector<BatchGroup>& buildList() const { return *m_build; }
+    size_t cachedCount() const { return m_cache->size(); }
+
+private:
+    Drawer* m_drawer;
+    rkit::VertexLayout m_layout;
+    std::vector<BatchGroup> m_lists[3];
+    std::vector<BatchGroup>* m_build;
+    std::vector<BatchGroup>* m_cache;
+    std::vector<BatchGroup>* m_drawn;
+    BatchGroup* m_curBatch = nullptr;
+    ShareContext* m_share;
+    asset::TextureManager* m_textures;
+};
+
+// Groups the sort objects [begin, end) of one feature into batches and flushes them.
+template <typename TableT, typename CompT>
+void batch_helper2(TableT* table, TransformTable* transforms, VideoEffectTable* effects, BatchContext2* context,
+                   const std::vector<SortObject>& objects, int begin, int end)
+{
+    BatchCondition current;
+    for (int i = begin; i < end; ++i) {
+        const SortObject& so = objects[static_cast<size_t>(i)];
+        uint16_t zOrder = 0, batchId = 0;
+        PackSortId::unpack(so.key, zOrder, batchId);
+        CompT* comp = table->at(so.id & 0xFFFFu);
+        if (!comp) continue;
+        Transform* transform = transforms ? transforms->comp(comp->getEntity()) : nullptr;
+        VideoEffectComp* effect = effects ? effects->comp(comp->getEntity()) : nullptr;
+        const BatchCondition condition(batchId, comp->getLayer(), comp->getBlend(), comp->getTexId(),
+                                       comp->getType(), comp->getStable(), transform, effect);
+        if (condition != current || !context->isOpen()) {
+            current = condition;
+            if (context->isOpen()) context->endBatch();
+            context->beginBatch(condition);
+        }
+        context->addBatchComp(comp);
+    }
+    if (context->isOpen()) context->endBatch();
+    context->flushBatch();
+}
+
+}  // namespace gfx

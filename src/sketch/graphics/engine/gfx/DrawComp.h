@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+
+#include "graphics/engine/gfx/Entity.h"
+#include "graphics/world/Geometry.h"
+#include "graphics/world/World.h"
+
+namespace gfx {
+
+// Kit blend modes of a draw; see getBlendMode for what each value does.
+enum Blend : int {
+    BLEND_NONE = 0,
+    BLEND_ADD = 1,
+    BLEND_ALPHA = 2,
+    BLEND_MIN = 3,
+    BLEND_MAX = 4,
+    BLEND_MULTIPLY = 5,
+    BLEND_PREMULTIPLIED = 6,
+    BLEND_SCREEN = 7,
+    BLEND_SUBTRACT = 8,
+    BLEND_REPLACE = 9,
+    BLEND_UNDER = 10,
+    BLEND_REPLACE_MAX = 11,
+    BLEND_ALPHA_KEEP_DST_ALPHA = 12,
+};
+
+struct Gravity {
+    float x = 0.5f, y = 0.5f;
+};
+
+// Base of every drawable component; its fields are the batching keys.
+class DrawComp : public Comp {
+public:
+    DrawComp() { DrawComp::reset(); }
+    void reset() override;
+
+    bool getVisible() const { return m_visible; }
+    void setVisible(bool v) { m_visible = v; }
+    Blend getBlend() const { return m_blend; }
+    void setBlend(Blend b) { m_blend = b; }
+    uint16_t getZOrder() const { return m_zOrder; }
+    void setZOrder(uint16_t z) { m_zOrder = z; }
+    uint16_t getBatchId() const { return m_batchId; }
+    void setBatchId(uint16_t id) { m_batchId = id; }
+    uint16_t getTexId() const { return m_texId; }
+    void setTexId(uint16_t id) { m_texId = id; }
+    int getType() const { return m_type; }
+    void setType(int t) { m_type = t; }
+    const geom::Rect& getBound() const { return m_bound; }
+    void setBound(const geom::Rect& r) { m_bound = r; }
+    const geom::SizeI& getSize() const { return m_size; }
+    void setSize(const geom::SizeI& s) { m_size = s; }
+    const Gravity& getGravity() const { return m_gravity; }
+    void setGravity(const Gravity& g) { m_gravity = g; }
+    LayerType getLayer() const { return m_layer; }
+    void setLayer(LayerType l) { m_layer = l; }
+    Stable getStable() const { return m_stable; }
+    void setStable(Stable s) { m_stable = s; }
+
+private:
+    bool m_visible = false;
+    Blend m_blend = BLEND_PREMULTIPLIED;
+    uint16_t m_zOrder = 0xFFFF;
+    uint16_t m_batchId = 0;
+    uint16_t m_texId = 0xFFFF;
+    int m_type = 0;
+    geom::Rect m_bound;
+    geom::SizeI m_size;
+    Gravity m_gravity;
+    LayerType m_layer = LAYER_FRONT;
+    Stable m_stable = STABLE_NONE;
+};
+
+// Sort id of a drawable: z order first, batch id second.
+struct PackSortId {
+    static uint32_t pack(uint16_t hi, uint16_t lo) { return static_cast<uint32_t>(hi) << 16 | lo; }
+    static void unpack(uint32_t id, uint16_t& hi, uint16_t& lo)
+    {
+        hi = static_cast<uint16_t>(id >> 16);
+        lo = static_cast<uint16_t>(id & 0xFFFF);
+    }
+};
+
+}  // namespace gfx

@@ -1,0 +1,169 @@
+#include "graphics/engine/gfx/Shape2d.h"
+
+#include <algorithm>
+#include <cassert>
+#include <new>
+
+#include "graphics/engine/gfx/RenderSystem.h"
+#include "graphics/engine/gfx/Transform.h"
+#include "graphics/engine/gfx/World.h"
+#include "icore/BrushLog.h"
+
+namespace gfx {
+
+bool Shape2dComp::s_failNextGrowth = false;
+
+uint32_t align_16(uint32_t n)
+{
+    if (n == 0) return 0;
+    uint32_t p = 1;
+    while (p < n && p < 0x80000000u) p <<= 1;
+    return p;
+}
+
+void Shape2dComp::reset()
+{
+    DrawComp::reset();
+    if (!m_vertex) m_vertex = new TinyVector<PosTexColorVertex>();
+    m_vertexCount = 0;
+    m_tex2d = nullptr;
+    freeNoUsedVector();
+}
+
+void Shape2dComp::destroy()
+{
+    delete m_vertex;
+    m_vertex = nullptr;
+    m_vertexCount = 0;
+    freeNoUsedVector();
+}
+
+void Shape2dComp::addVertex(const PosTexColorVertex& vertex)
+{
+    if (isMaxCount()) return;
+    if (!m_vertex) m_vertex = new TinyVector<PosTexColorVertex>();
+    const auto count = static_cast<uint32_t>(m_vertexCount);
+    if (count >= m_vertex->getCap()) {
+        auto* grown = new (std::nothrow) TinyVector<PosTexColorVertex>();
+        const uint32_t cap = std::max(count + 1024u, align_16(count));
+        const bool failed = s_failNextGrowth;
+        s_failNextGrowth = false;
+        if (!grown || failed || !grown->resize(cap)) {
+            // The component stays as it was; a batch built earlier may still read the old array.
+            delete grown;
+            Brush2::BrushLog::e("Engine", "shape2d: no memory for %u vertices, vertex dropped", cap);
+            return;
+        }
+        if (count) std::memcpy(grown->getData(), m_vertex->getData(), count * sizeof(PosTexColorVertex));
+        freeNoUsedVector();
+        m_retired = m_vertex;
+        m_vertex = grown;
+    }
+    m_vertex->getData()[count] = vertex;
+    ++m_vertexCount;
+}
+
+void Shape2dComp::removeVertex(int n)
+{
+    if (n <= 0) return;
+    m_vertexCount = std::max(0, m_vertexCount - n);
+}
+
+void Shape2dComp::clear()
+{
+    freeNoUsedVector();
+    m_vertexCount = 0;
+}
+
+void Shape2dComp::freeNoUsedVector()
+{
+    delete m_retired;
+    m_retired = nullptr;
+}
+
+uint32_t Shape2dComp::fill(TempBuffer* buffer, uint32_t offset)
+{
+    if (!buffer || !m_vertex || m_vertexCount <= 0) return 0;
+    const auto count = static_cast<uint32_t>(m_vertexCount);
+    if (isBigMesh()) {
+        buffer->update(m_vertex->getData(), 0, count);
+        return count;
+    }
+    if (!buffer->data() || offset + count > buffer->capacity()) return 0;
+    std::memcpy(buffer->data() + static_cast<size_t>(offset) * sizeof(PosTexColorVertex), m_vertex->getData(),
+                count * sizeof(PosTexColorVertex));
+    return count;
+}
+
+void Shape2dComp::setTex2d(Tex2d* tex)
+{
+    assert(tex != nullptr && "tex != nullptr");
+    if (!tex) return;
+    m_tex2d = tex;
+    setTexId(static_cast<uint16_t>(tex->id & 0xFFFF));
+}
+
+Shape2dTable* newShape2dTable(uint16_t capacity)
+{
+    return new Shape2dTable(capacity);
+}
+
+bool Share2BatchDrawer::isBigMesh()
+{
+    return m_comp && static_cast<Shape2dComp*>(m_comp)->isBigMesh();
+}
+
+uint32_t Share2BatchDrawer::vertexCount()
+{
+    return m_comp ? static_cast<uint32_t>(static_cast<Shape2dComp*>(m_comp)->getVertexCount()) : 0;
+}
+
+uint32_t Share2BatchDrawer::fill(TempBuffer* buffer, uint32_t offset)
+{
+    return m_comp ? static_cast<Shape2dComp*>(m_comp)->fill(buffer, offset) : 0;
+}
+
+Shape2dRenderFeature::Shape2dRenderFeature(RenderSystem* system)
+    : RenderFeature(system), m_context(system->newBatchContext(new Share2BatchDrawer()))
+{
+}
+
+Shape2dRenderFeature::~Shape2dRenderFeature()
+{
+    delete m_context;
+}
+
+void Shape2dRenderFeature::beginFrame(World* world)
+{
+    DB* db = world ? world->getDB() : nullptr;
+    m_shapes = db ? db->getShape2dTable() : nullptr;
+    m_transforms = db ? db->getTransformTable() : nullptr;
+    m_effects = db ? db->getVideoEffectTable() : nullptr;
+}
+
+void Shape2dRenderFeature::extract(View* view)
+{
+    if (!m_shapes) return;
+    const auto base = static_cast<uint32_t>(getFeatureId()) << 16;
+    m_shapes->foreach([&](uint32_t j, Shape2dComp* c) {
+        if (c->getVisible() && c->getVertexCount() > 0)
+            view->add(PackSortId::pack(c->getZOrder(), c->getBatchId()), base + j);
+    });
+}
+
+void Shape2dRenderFeature::draw(const std::vector<SortObject>& objects, int begin, int end)
+{
+    if (!m_shapes) return;
+    batch_helper2<Shape2dTable, Shape2dComp>(m_shapes, m_transforms, m_effects, m_context, objects, begin, end);
+    RenderSystem* rs = getRenderSystem();
+    m_lastDrawn = m_context->draw(
+        [rs](BatchGroup& g) { rs->drawMesh(&g.mesh, g.condition.transform, g.condition.videoEffect); });
+}
+
+void Shape2dRenderFeature::endFrame()
+{
+    m_context->swap();
+    if (m_shapes) m_shapes->foreach([](uint32_t, Shape2dComp* c) { c->freeNoUsedVector(); });
+}
+
+}  // namespace gfx

@@ -1,0 +1,126 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "graphics/engine/gfx/BatchHelper.h"
+#include "graphics/engine/gfx/DrawComp.h"
+#include "graphics/engine/gfx/Mesh.h"
+#include "graphics/world/Tex2d.h"
+
+namespace gfx {
+
+// Smallest power of two at or above n; 0 for 0.
+uint32_t align_16(uint32_t n);
+
+// A growable vertex array that reports a failed growth instead of throwing.
+template <typename T>
+class TinyVector {
+public:
+    TinyVector() = default;
+    ~TinyVector()
+    {
+        std::free(m_data);
+        m_cap = m_size = 0;
+    }
+    TinyVector(const TinyVector&) = delete;
+    TinyVector& operator=(const TinyVector&) = delete;
+    // False, and the array unchanged, when the memory cannot be had.
+    bool resize(uint32_t n)
+    {
+        if (n <= m_cap) {
+            m_size = n;
+            return true;
+        }
+        T* fresh = static_cast<T*>(std::malloc(static_cast<size_t>(n) * sizeof(T)));
+        if (!fresh) return false;
+        if (m_size) std::memcpy(fresh, m_data, static_cast<size_t>(m_size) * sizeof(T));
+        std::free(m_data);
+        m_data = fresh;
+        m_size = m_cap = n;
+        return true;
+    }
+    T* getData() { return m_data; }
+    const T* getData() const { return m_data; }
+    uint32_t getCap() const { return m_cap; }
+    uint32_t size() const { return m_size; }
+
+private:
+    uint32_t m_growth = 1024;
+    T* m_data = nullptr;
+    uint32_t m_cap = 0;
+    uint32_t m_size = 0;
+};
+
+// A free-form list of textured, coloured vertices, four per quad.
+class Shape2dComp : public DrawComp {
+public:
+    static constexpr int kMaxVertices = 32764;
+    Shape2dComp() = default;
+    void reset() override;
+    void destroy() override;
+    void addVertex(const PosTexColorVertex& vertex);
+    void removeVertex(int n);
+    void clear();
+    void freeNoUsedVector();
+    TinyVector<PosTexColorVertex>* getVertex() { return m_vertex; }
+    int getVertexCount() const { return m_vertexCount; }
+    bool isMaxCount() const { return m_vertexCount > 32763; }
+    bool isBigMesh() const { return m_vertexCount > 0x7FFF; }
+    uint32_t fill(TempBuffer* buffer, uint32_t offset);
+    void setTex2d(Tex2d* tex);
+    Tex2d* getTex2d() const { return m_tex2d; }
+    void setColor(uint32_t color) { m_color = color; }
+    uint32_t getColor() const { return m_color; }
+
+    // Test hook: the next growth fails as if the memory were gone.
+    static bool s_failNextGrowth;
+
+private:
+    Tex2d* m_tex2d = nullptr;
+    uint32_t m_color = 0;
+    int m_vertexCount = 0;
+    TinyVector<PosTexColorVertex>* m_vertex = nullptr;
+    TinyVector<PosTexColorVertex>* m_retired = nullptr;
+};
+
+// Frees the vertex arrays of the components still alive when it goes.
+class Shape2dTable : public Table<Shape2dComp> {
+public:
+    explicit Shape2dTable(uint16_t capacity) : Table<Shape2dComp>(capacity) {}
+    ~Shape2dTable() override
+    {
+        foreach([](uint32_t, Shape2dComp* c) { c->destroy(); });
+    }
+};
+Shape2dTable* newShape2dTable(uint16_t capacity);
+
+class Share2BatchDrawer : public Drawer {
+public:
+    bool isBigMesh() override;
+    uint32_t vertexCount() override;
+    uint32_t fill(TempBuffer* buffer, uint32_t offset) override;
+};
+
+// Extracts, batches and draws every 2-D shape of the world.
+class Shape2dRenderFeature : public RenderFeature {
+public:
+    explicit Shape2dRenderFeature(RenderSystem* system);
+    ~Shape2dRenderFeature() override;
+    void extract(View* view) override;
+    void beginFrame(World* world) override;
+    void draw(const std::vector<SortObject>& objects, int begin, int end) override;
+    void endFrame() override;
+    const char* getName() override { return "Shape2dRenderFeature"; }
+    int lastDrawn() const { return m_lastDrawn; }
+
+private:
+    Shape2dTable* m_shapes = nullptr;
+    TransformTable* m_transforms = nullptr;
+    VideoEffectTable* m_effects = nullptr;
+    BatchContext2* m_context;
+    int m_lastDrawn = 0;
+};
+
+}  // namespace gfx

@@ -1,0 +1,218 @@
+// Batching, 2-D shape components, blend states and scissors, without a GPU.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <vector>
+
+#include "graphics/engine/gfx/BatchHelper.h"
+#include "graphics/engine/gfx/Mesh.h"
+#include "graphics/engine/gfx/Shape2d.h"
+#include "graphics/engine/gfx/ShareContext.h"
+#include "graphics/engine/gfx/Transform.h"
+
+using namespace gfx;
+
+namespace {
+
+// A 2-D shape table with one batch context, run frame by frame as the feature does.
+struct Page {
+    ShareContext share;
+    Shape2dTable shapes{64};
+    TransformTable transforms{64};
+    VideoEffectTable effects{64};
+    BatchContext2 context{new Share2BatchDrawer(), MeshRender::makeLayout(), &share, nullptr};
+
+    Shape2dComp* add(uint32_t entity, int vertices, uint16_t batchId = 0, Stable stable = STABLE_NONE)
+    {
+        Shape2dComp* c = shapes.newComp(entity);
+        PosTexColorVertex v{};
+        v.init(1, 2, -2, -2, 0xFF0000FFu);
+        for (int i = 0; i < vertices; ++i) c->addVertex(v);
+        c->setBatchId(batchId);
+        c->setStable(stable);
+        c->setVisible(true);
+        return c;
+    }
+    // Draws the given entities in this order; returns the number of batches.
+    int frame(const std::vector<uint32_t>& entities)
+    {
+        std::vector<SortObject> objects;
+        for (uint32_t e : entities) {
+            uint32_t index = 0;
+            shapes.foreach([&](uint32_t j, Shape2dComp* c) {
+                if (c->getEntity() == e) index = j;
+            });
+            Shape2dComp* c = shapes.at(index);
+            objects.push_back({PackSortId::pack(c->getZOrder(), c->getBatchId()), index});
+        }
+        batch_helper2<Shape2dTable, Shape2dComp>(&shapes, &transforms, &effects, &context, objects, 0,
+                                                 static_cast<int>(objects.size()));
+        const int n = context.draw([](BatchGroup&) {});
+        context.swap();
+        share.recyclePool();
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST(Batching, GroupsFollowConditionsAndTheVertexLimit)
+{
+    struct Case {
+        std::vector<int> vertices;
+        std::vector<uint16_t> batchIds;
+        int batches;
+    };
+    const Case cases[] = {
+        {{}, {}, 0},
+        {{4, 4, 4}, {1, 2, 1}, 3},           // X, Y, X: never reordered
+        {{4, 4, 4}, {1, 1, 1}, 1},
+        {{20000, 20000}, {0, 0}, 2},         // 40000 is over the limit
+        {{16000, 16000}, {0, 0}, 1},         // 32000 stays below it
+        {{0, 4}, {0, 0}, 1},                 // an empty component adds nothing
+    };
+    for (const Case& c : cases) {
+        Page page;
+        std::vector<uint32_t> ids;
+        for (size_t i = 0; i < c.vertices.size(); ++i) {
+            page.add(static_cast<uint32_t>(i + 1), c.vertices[i], c.batchIds[i]);
+            ids.push_back(static_cast<uint32_t>(i + 1));
+        }
+        EXPECT_EQ(page.frame(ids), c.batches) << c.vertices.size() << " components";
+    }
+}
+
+TEST(Batching, SettledStrokeIsBuiltOnceThenReused)
+{
+    Page page;
+    Shape2dComp* a = page.add(7, 8, 0, STABLE_DONE);
+    Shape2dComp* b = page.add(9, 4, 0, STABLE_DONE);
+    g_State.reset();
+    EXPECT_EQ(page.frame({7, 9}), 1);
+    EXPECT_EQ(g_State.cacheHits, 0u);
+    EXPECT_EQ(g_State.uploadedVertices, 12u);
+    EXPECT_EQ(a->getStable(), STABLE_CACHED);
+    EXPECT_EQ(b->getStable(), STABLE_CACHED);
+
+    for (int frame = 0; frame < 3; ++frame) {
+        g_State.reset();
+        EXPECT_EQ(page.frame({7, 9}), 1);
+        EXPECT_EQ(g_State.cacheHits, 1u);
+        EXPECT_EQ(g_State.uploadedVertices, 0u);
+    }
+    // The same entities in another order are another batch.
+    g_State.reset();
+    page.frame({9, 7});
+    EXPECT_EQ(g_State.cacheHits, 0u);
+    EXPECT_EQ(g_State.uploadedVertices, 12u);
+}
+
+TEST(Batching, EqualHashOfOtherEntitiesIsRebuilt)
+{
+    // CRC is linear: (a, b) and (c, d) collide when d = b ^ crc(a) ^ crc(c).
+    auto crcOf = [](uint32_t id) {
+        const uint8_t bytes[4] = {uint8_t(id), uint8_t(id >> 8), uint8_t(id >> 16), uint8_t(id >> 24)};
+        return crc32(0, bytes, 4);
+    };
+    const uint32_t a = 1, b = 2, c = 3;
+    const uint32_t d = b ^ crcOf(a) ^ crcOf(c);
+    Page page;
+    page.add(a, 4, 0, STABLE_DONE);
+    page.add(b, 4, 0, STABLE_DONE);
+    page.add(c, 4, 0, STABLE_CACHED);
+    page.add(d, 4, 0, STABLE_CACHED);
+    page.frame({a, b});
+    g_State.reset();
+    page.frame({c, d});
+    EXPECT_EQ(g_State.cacheHits, 0u);
+    EXPECT_EQ(g_State.uploadedVertices, 8u);
+}
+
+TEST(Batching, Crc32MatchesTheZlibValues)
+{
+    const char text[] = "123456789";
+    EXPECT_EQ(crc32(0, text, 9), 0xCBF43926u);
+    EXPECT_EQ(crc32(crc32(0, text, 4), text + 4, 5), 0xCBF43926u);
+    EXPECT_EQ(crc32(5, nullptr, 3), 0u);
+}
+
+TEST(Batching, DynamicBufferReturnsToThePoolAFrameAfterUse)
+{
+    Page page;
+    page.add(1, 4);
+    std::vector<SortObject> objects{{0, 0}};
+    batch_helper2<Shape2dTable, Shape2dComp>(&page.shapes, &page.transforms, &page.effects, &page.context,
+                                             objects, 0, 1);
+    page.context.draw([](BatchGroup&) {});
+    page.context.swap();  // frame N: the group moves to the cache
+    EXPECT_EQ(page.share.pooled(), 0u);
+    EXPECT_EQ(page.context.cachedCount(), 1u);
+    page.context.swap();  // frame N + 1: not taken over, its buffer goes back
+    EXPECT_EQ(page.share.pooled(), 1u);
+    EXPECT_EQ(page.context.cachedCount(), 0u);
+}
+
+TEST(Shape2d, VertexArrayGrowthAndLimits)
+{
+    Shape2dTable table(4);
+    Shape2dComp* c = table.newComp(1);
+    EXPECT_EQ(c->getVertexCount(), 0);
+    PosTexColorVertex v{};
+    c->addVertex(v);
+    EXPECT_EQ(c->getVertex()->getCap(), 1024u);
+    for (int i = 1; i < 1025; ++i) c->addVertex(v);
+    EXPECT_EQ(c->getVertex()->getCap(), 2048u);
+    EXPECT_EQ(c->getVertexCount(), 1025);
+
+    // A growth without memory leaves the component as it was.
+    for (int i = 1025; i < 2048; ++i) c->addVertex(v);
+    Shape2dComp::s_failNextGrowth = true;
+    c->addVertex(v);
+    EXPECT_EQ(c->getVertexCount(), 2048);
+    EXPECT_EQ(c->getVertex()->getCap(), 2048u);
+
+    for (int i = 2048; i < 40000; ++i) c->addVertex(v);
+    EXPECT_EQ(c->getVertexCount(), Shape2dComp::kMaxVertices);
+    EXPECT_TRUE(c->isMaxCount());
+    EXPECT_FALSE(c->isBigMesh());
+
+    c->removeVertex(-3);
+    EXPECT_EQ(c->getVertexCount(), Shape2dComp::kMaxVertices);
+    c->removeVertex(Shape2dComp::kMaxVertices - 4);
+    EXPECT_EQ(c->getVertexCount(), 4);
+    c->removeVertex(10);
+    EXPECT_EQ(c->getVertexCount(), 0);
+    EXPECT_EQ(align_16(0), 0u);
+    EXPECT_EQ(align_16(1025), 2048u);
+}
+
+TEST(MeshRender, BlendTable)
+{
+    EXPECT_EQ(getBlendMode(0), 0u);
+    EXPECT_EQ(getBlendMode(13), getBlendMode(6));
+    EXPECT_EQ(getBlendMode(14), getBlendMode(6));
+    EXPECT_EQ(getBlendMode(15), getBlendMode(2));
+    EXPECT_EQ(getBlendMode(1000), getBlendMode(2));
+    EXPECT_EQ(getBlendMode(-1), getBlendMode(2));
+    EXPECT_EQ(getBlendMode(3) & rkit::STATE_BLEND_EQUATION_MASK, rkit::STATE_BLEND_EQ_MIN);
+    EXPECT_EQ(getBlendMode(4) & rkit::STATE_BLEND_EQUATION_MASK, rkit::STATE_BLEND_EQ_MAX);
+    EXPECT_EQ(getBlendMode(8) & rkit::STATE_BLEND_EQUATION_MASK, rkit::STATE_BLEND_EQ_SUB);
+    EXPECT_NE(getBlendMode(9), getBlendMode(11));
+}
+
+TEST(MeshRender, ScissorFromTheTransformedBound)
+{
+    Mesh mesh;
+    mesh.bound = {10, 20, 50, 60};
+    const geom::Rect none{INT_MAX, INT_MAX, 0, 0};
+    glm::mat4 shift(1.0f);
+    shift[3][0] = -30, shift[3][1] = -40;
+    geom::Rect s = MeshRender::getScissor(mesh, shift, none);
+    EXPECT_EQ(s.left, 0);
+    EXPECT_EQ(s.top, 0);
+    EXPECT_EQ(s.right, 20);
+    EXPECT_EQ(s.bottom, 20);
+    s = MeshRender::getScissor(mesh, glm::mat4(1.0f), {1, 2, 3, 4});
+    EXPECT_EQ(s.left, 1);
+    EXPECT_EQ(s.bottom, 4);
+}

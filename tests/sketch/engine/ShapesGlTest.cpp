@@ -1,0 +1,150 @@
+// 2-D shapes drawn through the world's batching on llvmpipe, read back from the layers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "../support/EngineFixture.h"
+#include "graphics/engine/gfx/BatchHelper.h"
+#include "graphics/engine/gfx/Shape2d.h"
+#include "graphics/engine/gfx/Transform.h"
+
+using test::at;
+using test::EngineGl;
+using test::expectPixel;
+using test::onRender;
+
+namespace {
+
+uint32_t abgr(int r, int g, int b, int a)
+{
+    return static_cast<uint32_t>(a) << 24 | static_cast<uint32_t>(b) << 16 | static_cast<uint32_t>(g) << 8 |
+           static_cast<uint32_t>(r);
+}
+
+// An untextured quad stroke on the front layer.
+gfx::Shape2dComp* addQuad(gfx::World* world, float x, float y, float w, float h, uint32_t colour, gfx::Blend blend,
+                          uint16_t zOrder = 0, uint16_t batchId = 0)
+{
+    const uint32_t e = world->newEntity();
+    gfx::Shape2dComp* c = world->getDB()->getShape2dTable()->newComp(e);
+    const float xs[4] = {x, x + w, x + w, x}, ys[4] = {y, y, y + h, y + h};
+    for (int i = 0; i < 4; ++i) {
+        gfx::PosTexColorVertex v{};
+        v.init(xs[i], ys[i], -2, -2, colour);
+        c->addVertex(v);
+    }
+    c->setBlend(blend);
+    c->setZOrder(zOrder);
+    c->setBatchId(batchId);
+    c->setBound({static_cast<int>(x), static_cast<int>(y), static_cast<int>(x + w), static_cast<int>(y + h)});
+    c->setVisible(true);
+    return c;
+}
+
+}  // namespace
+
+TEST_F(EngineGl, StrokesLandWithTheirColoursAndTransforms)
+{
+    test::HeadlessWindow& window = makeWindow(96, 48);
+    bind(window);
+    bool built = false;
+    view->onUpdate = [&](gfx::IWorld*) {
+        if (!built) {
+            built = true;
+            addQuad(world, 4, 4, 20, 20, abgr(255, 0, 0, 255), gfx::BLEND_PREMULTIPLIED)->setStable(gfx::STABLE_DONE);
+            gfx::Shape2dComp* moved = addQuad(world, 4, 4, 20, 20, abgr(0, 255, 0, 255), gfx::BLEND_PREMULTIPLIED);
+            gfx::Transform* t = world->getDB()->getTransformTable()->newComp(moved->getEntity());
+            t->setPosition({40, 20});
+            addQuad(world, 70, 4, 20, 20, abgr(0, 0, 255, 255), gfx::BLEND_PREMULTIPLIED)->setVisible(false);
+        }
+        world->updateFrame();
+    };
+    // Twice: the settled stroke is built in one frame and drawn from the cache later.
+    for (int round = 0; round < 2; ++round) {
+        const std::vector<uint8_t> px = test::readBack(world, 0, 0, 96, 48);
+        ASSERT_EQ(px.size(), 96u * 48u * 4u);
+        expectPixel(at(px, 96, 48, 10, 10), 255, 0, 0, 255);
+        expectPixel(at(px, 96, 48, 50, 30), 0, 255, 0, 255);
+        expectPixel(at(px, 96, 48, 10, 30), 0, 0, 0, 0);
+        expectPixel(at(px, 96, 48, 80, 10), 0, 0, 0, 0);  // invisible
+    }
+}
+
+TEST_F(EngineGl, EachBlendModeGivesItsPixel)
+{
+    constexpr int kModes = 16;
+    test::HeadlessWindow& window = makeWindow(kModes * 4, 4);
+    bind(window);
+    const float d[4] = {64 / 255.f, 128 / 255.f, 192 / 255.f, 1};
+    const float s[4] = {128 / 255.f, 64 / 255.f, 0, 128 / 255.f};
+    bool built = false;
+    view->onUpdate = [&](gfx::IWorld*) {
+        if (!built) {
+            built = true;
+            for (int b = 0; b < kModes; ++b) {
+                const float x = static_cast<float>(b * 4);
+                addQuad(world, x, 0, 4, 4, abgr(64, 128, 192, 255), gfx::BLEND_REPLACE, 0);
+                addQuad(world, x, 0, 4, 4, abgr(128, 64, 0, 128), static_cast<gfx::Blend>(b), 1,
+                        static_cast<uint16_t>(b));
+            }
+        }
+        world->updateFrame();
+    };
+    const std::vector<uint8_t> px = test::readBack(world, 0, 0, kModes * 4, 4, gfx::LAYER_FRONT);
+    ASSERT_EQ(px.size(), static_cast<size_t>(kModes) * 16u * 4u);
+    auto expected = [&](int mode, int i) -> float {
+        const float S = s[i], D = d[i], sa = s[3], da = d[3];
+        switch (mode) {
+        case 0: case 9: return S;
+        case 1: return S + D;
+        case 2: case 15: return S * sa + D * (1 - sa);
+        case 3: return std::min(S, D);
+        case 4: case 11: return std::max(S, D);
+        case 5: return S * D;
+        case 6: case 13: case 14: return S + D * (1 - sa);
+        case 7: return S + D * (1 - S);
+        case 8: return S * D - D * (1 - D);
+        case 10: return S * (1 - da) + D;
+        case 12: return i == 3 ? da : S * sa + D * (1 - sa);
+        default: return -1;
+        }
+    };
+    for (int mode = 0; mode < kModes; ++mode) {
+        const uint8_t* p = at(px, kModes * 4, 4, mode * 4 + 2, 2);
+        for (int i = 0; i < 4; ++i) {
+            const float want = std::clamp(expected(mode, i), 0.0f, 1.0f) * 255.0f;
+            EXPECT_NEAR(p[i], want, 3.0) << "blend " << mode << " channel " << i;
+        }
+    }
+}
+
+TEST_F(EngineGl, ThreeHundredUnbatchableStrokesInOneFrameAllLand)
+{
+    test::HeadlessWindow& window = makeWindow(160, 32);
+    bind(window);
+    bool built = false;
+    int batches = 0;
+    view->onUpdate = [&](gfx::IWorld*) {
+        if (!built) {
+            built = true;
+            for (int i = 0; i < 300; ++i) {
+                const float x = static_cast<float>((i % 40) * 4), y = static_cast<float>((i / 40) * 4);
+                addQuad(world, x, y, 2, 2, abgr(0, 255, 0, 255), gfx::BLEND_PREMULTIPLIED, 0,
+                        static_cast<uint16_t>(i));
+            }
+        }
+        gfx::g_State.reset();
+        world->updateFrame();
+        batches = static_cast<int>(gfx::g_State.batches);
+    };
+    const std::vector<uint8_t> px = test::readBack(world, 0, 0, 160, 32);
+    ASSERT_EQ(px.size(), 160u * 32u * 4u);
+    int landed = 0;
+    for (int i = 0; i < 300; ++i) {
+        const uint8_t* p = at(px, 160, 32, (i % 40) * 4, (i / 40) * 4);
+        if (p[1] > 0xF0 && p[0] < 0x10) ++landed;
+    }
+    EXPECT_EQ(landed, 300);
+    onRender([&] { EXPECT_EQ(batches, 300); });
+}
