@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -61,28 +62,46 @@ private:
     int m_featureId;
 };
 
-// Asynchronous read-backs of layer rectangles, handed to their callbacks at the end of a later
-// frame (on the render thread).
+// Asynchronous read-backs of layer rectangles. Requests on one frame buffer between two updates
+// share one read-back of their bounding rectangle (a screenshot is read alone and at once);
+// results reach the callbacks at the end of a later frame, on the render thread, in order.
 class PickColorSystem {
 public:
     explicit PickColorSystem(LayerManager* layers) : m_layers(layers) {}
     ~PickColorSystem();
+    PickColorSystem(const PickColorSystem&) = delete;
+    PickColorSystem& operator=(const PickColorSystem&) = delete;
     void pickColor(World* world, int x, int y, int width, int height, PickColorCallback callback, int layerType,
                    bool shot);
-    void update() {}
+    // Issues the read-backs of every pending batch.
+    void update();
     void endFrame(uint32_t frameNumber);
+    // Drops every batch without calling back; the kit is told to leave their buffers alone.
     void cancel();
-    size_t pending() const { return m_requests.size(); }
+    size_t pending() const { return m_pending.size(); }
+    size_t waiting() const { return m_waiting.size(); }
+    // Test hook: the next batch's buffer cannot be had.
+    static bool s_failNextBuffer;
 
 private:
     struct Request {
-        uint32_t frame = 0;
-        std::vector<uint8_t> pixels;
-        int width = 0, height = 0;
+        int x = 0, y = 0, width = 0, height = 0;
         PickColorCallback callback;
     };
+    struct Batch {
+        uint16_t frameBuffer = 0xFFFF;
+        int minX = 0x7FFFFFFF, maxX = 0, minY = 0x7FFFFFFF, maxY = 0;
+        uint32_t readyFrame = 0;
+        bool shot = false;
+        std::vector<uint8_t> buffer;
+        std::vector<Request> requests;
+    };
+    static void answer(Batch& batch, int status);
     LayerManager* m_layers;
-    std::vector<Request*> m_requests;
+    // Both grow as needed: an eraser drag across layers and a few screenshots in one frame make
+    // many batches, and a buffer the kit still writes must never be dropped or reused.
+    std::vector<Batch*> m_pending;
+    std::deque<Batch*> m_waiting;
 };
 
 class RenderSystem {
