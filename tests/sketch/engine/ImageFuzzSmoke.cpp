@@ -11,7 +11,7 @@
 
 #include <jpeglib.h>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+#include "../support/FuzzSmoke.h"
 
 namespace {
 
@@ -71,20 +71,7 @@ int main(int argc, char** argv)
     const uint8_t big[8] = {0, 0, 0xEA, 0x60, 0, 0, 0xEA, 0x60};
     std::memcpy(huge.data() + 16, big, 8);
     seeds.push_back(huge);
-    for (const auto& s : seeds) LLVMFuzzerTestOneInput(s.data(), s.size());
-    std::mt19937 rng(34);
-    for (int i = 0; i < runs; ++i) {
-        std::vector<uint8_t> input = seeds[rng() % seeds.size()];
-        const int edits = 1 + static_cast<int>(rng() % 8);
-        for (int e = 0; e < edits && !input.empty(); ++e) {
-            switch (rng() % 3) {
-            case 0: input[rng() % input.size()] = static_cast<uint8_t>(rng()); break;
-            case 1: input.resize(rng() % input.size()); break;
-            default: input.insert(input.begin() + static_cast<long>(rng() % input.size()), static_cast<uint8_t>(rng()));
-            }
-        }
-        LLVMFuzzerTestOneInput(input.data(), input.size());
-    }
+    test::runFuzzSmoke(seeds, runs, 34);
     std::printf("image fuzz smoke: %d runs\n", runs);
     return 0;
 }
