@@ -3,6 +3,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "graphics/engine/gfx/Mesh.h"
+#include "graphics/engine/gfx/Script.h"
 #include "graphics/engine/gfx/Shape2d.h"
 
 namespace gfx {
@@ -62,6 +63,7 @@ void DB::init()
     m_meshes = newMeshTable(kTableCapacity);
     m_shapes2d = newShape2dTable(kTableCapacity);
     m_videoEffects = newVideoEffectTable(kTableCapacity);
+    m_scripts = newScriptTable(kTableCapacity);
 }
 
 void DB::destroy()
@@ -74,6 +76,8 @@ void DB::destroy()
     m_shapes2d = nullptr;
     delete m_videoEffects;
     m_videoEffects = nullptr;
+    delete m_scripts;
+    m_scripts = nullptr;
     delete m_entities;
     m_entities = nullptr;
 }

@@ -48,6 +48,7 @@ TransformTable* newTransformTable(uint16_t capacity);
 class MeshComp;
 class VideoEffectComp;
 class Shape2dTable;
+class ScriptTable;
 using MeshTable = Table<MeshComp>;
 using VideoEffectTable = Table<VideoEffectComp>;
 
@@ -66,6 +67,7 @@ public:
     MeshTable* getMeshTable() { return m_meshes; }
     Shape2dTable* getShape2dTable() { return m_shapes2d; }
     VideoEffectTable* getVideoEffectTable() { return m_videoEffects; }
+    ScriptTable* getScriptTable() { return m_scripts; }
 
 private:
     EntityManager* m_entities = nullptr;
@@ -73,6 +75,7 @@ private:
     MeshTable* m_meshes = nullptr;
     Shape2dTable* m_shapes2d = nullptr;
     VideoEffectTable* m_videoEffects = nullptr;
+    ScriptTable* m_scripts = nullptr;
 };
 
 }  // namespace gfx

@@ -8,6 +8,7 @@
 #include "graphics/engine/gfx/Layer.h"
 #include "graphics/engine/gfx/MainCamera.h"
 #include "graphics/engine/gfx/RenderSystem.h"
+#include "graphics/engine/gfx/Script.h"
 #include "graphics/engine/gfx/Transform.h"
 #include "graphics/engine/gfx/World.h"
 #include "graphics/rkit/rkit.h"
@@ -60,6 +61,7 @@ public:
     {
         m_db = new DB();
         m_db->init();
+        m_scripts = ScriptSystem::newScriptSystem();
         m_camera.resetModel();
     }
 
@@ -67,6 +69,7 @@ public:
     {
         // Unbound first: the layers and features torn down still read the tables.
         unbindWindow();
+        delete m_scripts;
         delete m_db;
     }
 
@@ -77,7 +80,9 @@ public:
     {
         assert(m_bind && "m_bind == true");
         if (!m_bind) return;
-        m_render->update(s_frameTime.average / 1000.0f);
+        const float dt = s_frameTime.average / 1000.0f;
+        m_scripts->update(m_db, dt);
+        m_render->update(dt);
     }
     void requestOffscreenLayerSize(int width, int height) override
     {
@@ -339,6 +344,7 @@ private:
 
     bool m_bind = false;
     DB* m_db = nullptr;
+    ScriptSystem* m_scripts = nullptr;
     IEngine* m_engine = nullptr;
     asset::TextureManager* m_textures = nullptr;
     void* m_window = nullptr;
