@@ -7,6 +7,7 @@
 #include "graphics/engine/gfx/Layer.h"
 #include "graphics/engine/gfx/Mesh.h"
 #include "graphics/engine/gfx/Shape2d.h"
+#include "graphics/engine/gfx/Sprite.h"
 #include "graphics/engine/gfx/ShareContext.h"
 #include "graphics/engine/gfx/World.h"
 #include "graphics/rkit/rkit.h"
@@ -31,6 +32,7 @@ public:
     // The drawable kinds in the order their ids are handed out.
     void createFeatures()
     {
+        new SpriteRenderFeature(this);
         new MeshRenderFeature(this);
         new Shape2dRenderFeature(this);
     }

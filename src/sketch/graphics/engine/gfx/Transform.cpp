@@ -4,6 +4,9 @@
 
 #include "graphics/engine/gfx/Mesh.h"
 #include "graphics/engine/gfx/Script.h"
+#include "graphics/engine/gfx/Sprite.h"
+#include "graphics/engine/gfx/anim/Flipbook.h"
+#include "graphics/engine/gfx/anim/Tween.h"
 #include "graphics/engine/gfx/Shape2d.h"
 
 namespace gfx {
@@ -64,6 +67,9 @@ void DB::init()
     m_shapes2d = newShape2dTable(kTableCapacity);
     m_videoEffects = newVideoEffectTable(kTableCapacity);
     m_scripts = newScriptTable(kTableCapacity);
+    m_sprites = newSpriteTable(kTableCapacity);
+    m_flipbooks = anim::frame::newFlipbookTable(kTableCapacity);
+    m_tweens = anim::tween::newTweenTable(kTableCapacity);
 }
 
 void DB::destroy()
@@ -78,6 +84,12 @@ void DB::destroy()
     m_videoEffects = nullptr;
     delete m_scripts;
     m_scripts = nullptr;
+    delete m_sprites;
+    m_sprites = nullptr;
+    delete m_flipbooks;
+    m_flipbooks = nullptr;
+    delete m_tweens;
+    m_tweens = nullptr;
     delete m_entities;
     m_entities = nullptr;
 }

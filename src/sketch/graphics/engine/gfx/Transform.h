@@ -49,6 +49,13 @@ class MeshComp;
 class VideoEffectComp;
 class Shape2dTable;
 class ScriptTable;
+class SpriteTable;
+namespace anim::frame {
+class FlipbookTable;
+}
+namespace anim::tween {
+class TweenTable;
+}
 using MeshTable = Table<MeshComp>;
 using VideoEffectTable = Table<VideoEffectComp>;
 
@@ -68,6 +75,9 @@ public:
     Shape2dTable* getShape2dTable() { return m_shapes2d; }
     VideoEffectTable* getVideoEffectTable() { return m_videoEffects; }
     ScriptTable* getScriptTable() { return m_scripts; }
+    SpriteTable* getSpriteTable() { return m_sprites; }
+    anim::frame::FlipbookTable* getFlipbookTable() { return m_flipbooks; }
+    anim::tween::TweenTable* getTweenTable() { return m_tweens; }
 
 private:
     EntityManager* m_entities = nullptr;
@@ -76,6 +86,9 @@ private:
     Shape2dTable* m_shapes2d = nullptr;
     VideoEffectTable* m_videoEffects = nullptr;
     ScriptTable* m_scripts = nullptr;
+    SpriteTable* m_sprites = nullptr;
+    anim::frame::FlipbookTable* m_flipbooks = nullptr;
+    anim::tween::TweenTable* m_tweens = nullptr;
 };
 
 }  // namespace gfx

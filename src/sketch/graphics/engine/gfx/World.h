@@ -18,6 +18,9 @@ class IEngine;
 class Layer;
 class MainCamera;
 class RenderSystem;
+namespace anim {
+class AnimationSystem;
+}
 
 // The last 100 frame times in milliseconds; the average / 1000 is every world's time step.
 struct SampleData {
@@ -48,6 +51,7 @@ public:
     virtual MainCamera* getCamera() = 0;
     virtual asset::TextureManager* getTextureManager() = 0;
     virtual RenderSystem* getRenderSystem() = 0;
+    virtual anim::AnimationSystem* getAnimationSystem() = 0;
     virtual Tex2d* loadTex(const std::string& path, unsigned a, unsigned b, unsigned c) = 0;
     virtual Tex2d* getTex(const std::string& path) = 0;
     virtual void unload(const std::string& path) = 0;

@@ -9,6 +9,7 @@
 #include "graphics/engine/gfx/MainCamera.h"
 #include "graphics/engine/gfx/RenderSystem.h"
 #include "graphics/engine/gfx/Script.h"
+#include "graphics/engine/gfx/anim/AnimationSystem.h"
 #include "graphics/engine/gfx/Transform.h"
 #include "graphics/engine/gfx/World.h"
 #include "graphics/rkit/rkit.h"
@@ -62,6 +63,7 @@ public:
         m_db = new DB();
         m_db->init();
         m_scripts = ScriptSystem::newScriptSystem();
+        m_animation = anim::AnimationSystem::newAnimationSystem();
         m_camera.resetModel();
     }
 
@@ -69,6 +71,7 @@ public:
     {
         // Unbound first: the layers and features torn down still read the tables.
         unbindWindow();
+        delete m_animation;
         delete m_scripts;
         delete m_db;
     }
@@ -82,6 +85,7 @@ public:
         if (!m_bind) return;
         const float dt = s_frameTime.average / 1000.0f;
         m_scripts->update(m_db, dt);
+        m_animation->update(m_db, dt);
         m_render->update(dt);
     }
     void requestOffscreenLayerSize(int width, int height) override
@@ -155,6 +159,7 @@ public:
     }
     asset::TextureManager* getTextureManager() override { return m_textures; }
     RenderSystem* getRenderSystem() override { return m_render; }
+    anim::AnimationSystem* getAnimationSystem() override { return m_animation; }
     Tex2d* loadTex(const std::string& path, unsigned a, unsigned b, unsigned c) override
     {
         if (!m_bind || !m_textures) return nullptr;
@@ -345,6 +350,7 @@ private:
     bool m_bind = false;
     DB* m_db = nullptr;
     ScriptSystem* m_scripts = nullptr;
+    anim::AnimationSystem* m_animation = nullptr;
     IEngine* m_engine = nullptr;
     asset::TextureManager* m_textures = nullptr;
     void* m_window = nullptr;
