@@ -87,24 +87,24 @@ TEST(Batching, SettledStrokeIsBuiltOnceThenReused)
     Page page;
     Shape2dComp* a = page.add(7, 8, 0, STABLE_DONE);
     Shape2dComp* b = page.add(9, 4, 0, STABLE_DONE);
-    g_State.reset();
+    g_State.resetBatchCounters();
     EXPECT_EQ(page.frame({7, 9}), 1);
-    EXPECT_EQ(g_State.cacheHits, 0u);
-    EXPECT_EQ(g_State.uploadedVertices, 12u);
+    EXPECT_EQ(g_State.cachedBatchesReused, 0);
+    EXPECT_EQ(g_State.uploadedVertices, 12);
     EXPECT_EQ(a->getStable(), STABLE_CACHED);
     EXPECT_EQ(b->getStable(), STABLE_CACHED);
 
     for (int frame = 0; frame < 3; ++frame) {
-        g_State.reset();
+        g_State.resetBatchCounters();
         EXPECT_EQ(page.frame({7, 9}), 1);
-        EXPECT_EQ(g_State.cacheHits, 1u);
-        EXPECT_EQ(g_State.uploadedVertices, 0u);
+        EXPECT_EQ(g_State.cachedBatchesReused, 1);
+        EXPECT_EQ(g_State.uploadedVertices, 0);
     }
     // The same entities in another order are another batch.
-    g_State.reset();
+    g_State.resetBatchCounters();
     page.frame({9, 7});
-    EXPECT_EQ(g_State.cacheHits, 0u);
-    EXPECT_EQ(g_State.uploadedVertices, 12u);
+    EXPECT_EQ(g_State.cachedBatchesReused, 0);
+    EXPECT_EQ(g_State.uploadedVertices, 12);
 }
 
 TEST(Batching, EqualHashOfOtherEntitiesIsRebuilt)
@@ -122,10 +122,10 @@ TEST(Batching, EqualHashOfOtherEntitiesIsRebuilt)
     page.add(c, 4, 0, STABLE_CACHED);
     page.add(d, 4, 0, STABLE_CACHED);
     page.frame({a, b});
-    g_State.reset();
+    g_State.resetBatchCounters();
     page.frame({c, d});
-    EXPECT_EQ(g_State.cacheHits, 0u);
-    EXPECT_EQ(g_State.uploadedVertices, 8u);
+    EXPECT_EQ(g_State.cachedBatchesReused, 0);
+    EXPECT_EQ(g_State.uploadedVertices, 8);
 }
 
 TEST(Batching, Crc32MatchesTheZlibValues)

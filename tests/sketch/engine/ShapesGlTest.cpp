@@ -134,9 +134,9 @@ TEST_F(EngineGl, ThreeHundredUnbatchableStrokesInOneFrameAllLand)
                         static_cast<uint16_t>(i));
             }
         }
-        gfx::g_State.reset();
+        gfx::g_State.resetBatchCounters();
         world->updateFrame();
-        batches = static_cast<int>(gfx::g_State.batches);
+        batches = gfx::g_State.batchesFlushed;
     };
     const std::vector<uint8_t> px = test::readBack(world, 0, 0, 160, 32);
     ASSERT_EQ(px.size(), 160u * 32u * 4u);
@@ -147,4 +147,42 @@ TEST_F(EngineGl, ThreeHundredUnbatchableStrokesInOneFrameAllLand)
     }
     EXPECT_EQ(landed, 300);
     onRender([&] { EXPECT_EQ(batches, 300); });
+}
+
+TEST_F(EngineGl, AStrokeUnderAVideoEffectIsBlurredOntoItsLayerAlsoAfterResize)
+{
+    test::HeadlessWindow& window = makeWindow(40, 40);
+    bind(window);
+    bool built = false;
+    view->onUpdate = [&](gfx::IWorld*) {
+        if (!built) {
+            built = true;
+            gfx::Shape2dComp* dot = addQuad(world, 20, 20, 1, 1, abgr(255, 255, 255, 255), gfx::BLEND_ADD);
+            dot->setBound({10, 10, 30, 30});  // the composite is limited to the bound
+            gfx::VideoEffectComp* blur = world->getDB()->getVideoEffectTable()->newComp(dot->getEntity());
+            EXPECT_EQ(blur->strength, 2.0f);
+            EXPECT_EQ(blur->taps, 4);
+            // An unblurred neighbour far away keeps its sharp edge.
+            addQuad(world, 2, 2, 4, 4, abgr(0, 0, 255, 255), gfx::BLEND_PREMULTIPLIED);
+        }
+        world->updateFrame();
+    };
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1) {
+            window.width = 48;
+            Brush2::RenderThread::get()->postUpdateSize();
+        }
+        const int w = round == 0 ? 40 : 48;
+        const std::vector<uint8_t> px = test::readBack(world, 0, 0, w, 40, gfx::LAYER_FRONT);
+        ASSERT_EQ(px.size(), static_cast<size_t>(w) * 40u * 4u);
+        const uint8_t* centre = at(px, w, 40, 20, 20);
+        EXPECT_LT(centre[0], 200) << round;  // spread out
+        EXPECT_GT(centre[0], 0) << round;
+        EXPECT_GT(at(px, w, 40, 22, 20)[0], 0) << "along x, round " << round;
+        EXPECT_GT(at(px, w, 40, 20, 22)[0], 0) << "along y, round " << round;
+        EXPECT_EQ(at(px, w, 40, 20, 20)[0], at(px, w, 40, 20, 20)[3]) << "premultiplied";
+        EXPECT_EQ(at(px, w, 40, 35, 35)[3], 0) << round;
+        EXPECT_EQ(at(px, w, 40, 20, 31)[3], 0) << "outside the bound, round " << round;
+        expectPixel(at(px, w, 40, 3, 3), 0, 0, 255, 255);
+    }
 }

@@ -40,9 +40,11 @@ struct State {
     int particlesSimulated = 0;
     int batchesFlushed = 0;
     int cachedBatchesReused = 0;
+    int uploadedVertices = 0;  // vertices handed to the kit by the batching
     int tempBuffersAlive = 0;
     int tempBufferBytes = 0;
 
+    void resetBatchCounters() { batchesFlushed = cachedBatchesReused = uploadedVertices = 0; }
     void tempBufferCreated(int stride, int vertexCount) {
         ++tempBuffersAlive;
         tempBufferBytes += stride * vertexCount;

@@ -9,8 +9,6 @@
 
 namespace gfx {
 
-RenderState g_State;
-
 namespace {
 
 // Eight tables: the byte-wise CRC table and its shifts, for eight bytes per step.
@@ -121,7 +119,7 @@ bool BatchGroup::buildMesh()
         }
         buffer->update(0, offset);
     }
-    g_State.uploadedVertices += vertexCount;
+    g_State.uploadedVertices += static_cast<int>(vertexCount);
     mesh.reset();
     mesh.vertexBuffer = buffer->handle().idx;
     mesh.indexBuffer = m_share->sharedIndexBuffer().handle.idx;
@@ -205,12 +203,12 @@ void BatchContext2::flushBatch()
 {
     for (BatchGroup& group : *m_build) {
         if (getAndDelCached(group)) {
-            ++g_State.cacheHits;
+            ++g_State.cachedBatchesReused;
         } else if (!group.buildMesh()) {
             Brush2::BrushLog::e("Engine", "no vertex buffer for a batch of %u vertices", group.vertexCount);
             group.mesh.reset();
         }
-        ++g_State.batches;
+        ++g_State.batchesFlushed;
     }
 }
 

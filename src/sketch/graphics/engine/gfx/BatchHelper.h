@@ -11,6 +11,7 @@
 #include "graphics/engine/gfx/RenderSystem.h"
 #include "graphics/engine/gfx/ShareContext.h"
 #include "graphics/engine/gfx/Transform.h"
+#include "graphics/util/Profile.h"
 
 namespace asset {
 class TextureManager;
@@ -20,15 +21,6 @@ namespace gfx {
 
 // CRC-32 as zlib and PNG compute it; calls chain through hash. Null data gives 0.
 uint32_t crc32(uint32_t hash, const void* data, size_t length);
-
-// Render counters of the process, read by the benches and tests.
-struct RenderState {
-    uint32_t batches = 0;
-    uint32_t cacheHits = 0;
-    uint32_t uploadedVertices = 0;
-    void reset() { *this = RenderState(); }
-};
-extern RenderState g_State;
 
 // Largest vertex count of a group of several components.
 constexpr uint32_t kBatchVertexLimit = 0x7FFF;

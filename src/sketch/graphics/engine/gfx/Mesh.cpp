@@ -11,6 +11,7 @@
 #include "graphics/engine/gfx/Layer.h"
 #include "graphics/engine/gfx/MainCamera.h"
 #include "graphics/engine/gfx/Transform.h"
+#include "graphics/engine/gfx/VideoEffect.h"
 #include "graphics/engine/gfx/World.h"
 
 namespace gfx {
@@ -115,22 +116,21 @@ glm::mat4 MeshRender::modelOf(const Transform* transform)
     return transform ? transform->getTransform() * camera : camera;
 }
 
-void MeshRender::drawNormal(const Mesh* mesh, const Transform* transform)
+geom::Rect MeshRender::submit(const Mesh* mesh, const Transform* transform, Layer* target, uint64_t state,
+                              uint32_t samplerFlags, bool withType)
 {
-    assert(mesh != nullptr && "_mesh != NULL");
-    if (!mesh || mesh->vertexCount == 0 || mesh->indexCount == 0 || !m_world || !m_layers) return;
-    Layer* target = m_world->getLayerFromType(mesh->layer);
-    if (!target) return;
+    geom::Rect used;
+    if (!target || !m_layers) return used;
     const uint16_t view = m_layers->allocViewid(target);
     // Nothing is set on the kit before the view is known, so a skipped draw leaks no state.
-    if (view == 0xFFFF) return;
+    if (view == 0xFFFF) return {-1, -1, -1, -1};
     const glm::mat4 model = modelOf(transform);
     rkit::setTransform(glm::value_ptr(model));
     rkit::setIndexBuffer(rkit::IndexBufferHandle{mesh->indexBuffer}, mesh->firstIndex, mesh->indexCount);
     rkit::setVertexBuffer(0, rkit::DynamicVertexBufferHandle{mesh->vertexBuffer}, mesh->firstVertex,
                           mesh->vertexCount);
-    rkit::setState(rkit::STATE_WRITE_RGB | rkit::STATE_WRITE_A | getBlendMode(mesh->blend));
-    if (mesh->texture != 0xFFFF) rkit::setTexture(0, m_texColor, rkit::TextureHandle{mesh->texture}, 0);
+    rkit::setState(state);
+    if (mesh->texture != 0xFFFF) rkit::setTexture(0, m_texColor, rkit::TextureHandle{mesh->texture}, samplerFlags);
     if (m_world->enableDirty()) {
         const geom::Rect s = getScissor(*mesh, model, m_world->getCamera()->getScissor());
         if (s.right > s.left && s.bottom > s.top) {
@@ -138,11 +138,37 @@ void MeshRender::drawNormal(const Mesh* mesh, const Transform* transform)
                              static_cast<uint16_t>(s.right - s.left), static_cast<uint16_t>(s.bottom - s.top));
             m_world->unionDirty(static_cast<unsigned>(s.left), static_cast<unsigned>(s.top),
                                 static_cast<unsigned>(s.right - s.left), static_cast<unsigned>(s.bottom - s.top));
+            used = s;
         }
     }
-    const float type[4] = {static_cast<float>(mesh->type), 0, 0, 0};
-    rkit::setUniform(m_type, type);
+    if (withType) {
+        const float type[4] = {static_cast<float>(mesh->type), 0, 0, 0};
+        rkit::setUniform(m_type, type);
+    }
     rkit::submit(view, m_program, mesh->depth);
+    return used;
+}
+
+void MeshRender::drawNormal(const Mesh* mesh, const Transform* transform)
+{
+    assert(mesh != nullptr && "_mesh != NULL");
+    if (!mesh || mesh->vertexCount == 0 || mesh->indexCount == 0 || !m_world) return;
+    submit(mesh, transform, m_world->getLayerFromType(mesh->layer),
+           rkit::STATE_WRITE_RGB | rkit::STATE_WRITE_A | getBlendMode(mesh->blend), 0, true);
+}
+
+void MeshRender::drawBlur(const Mesh* mesh, const Transform* transform, const VideoEffectComp* effect,
+                          videoeffect::BlurFboRes* res)
+{
+    assert(mesh != nullptr && "_mesh != NULL");
+    assert(effect != nullptr && "_videoEffect != NULL");
+    assert(res != nullptr && "_blurRes != NULL");
+    if (!mesh || !effect || !res || !m_blur || mesh->vertexCount == 0 || mesh->indexCount == 0 || !m_world) return;
+    const geom::Rect scissor =
+        submit(mesh, transform, res->scene(), rkit::STATE_WRITE_RGB | rkit::STATE_WRITE_A, UINT32_MAX, false);
+    if (scissor.left < 0) return;  // no view left: neither blur nor composite
+    m_blur->blurScene(effect, res, scissor);
+    m_blur->mixToLayer(m_world->getLayerFromType(mesh->layer), res, mesh->bound);
 }
 
 void MeshRenderFeature::beginFrame(World* world)

@@ -13,11 +13,12 @@ namespace gfx {
 
 class Transform;
 class TransformTable;
+class Layer;
 class LayerManager;
 class World;
 namespace videoeffect {
 class GaussianBlur;
-struct BlurResources;
+class BlurFboRes;
 }  // namespace videoeffect
 
 // The vertex of every batched drawable: position, texture coordinates, colour bytes R, G, B, A.
@@ -54,13 +55,13 @@ class VideoEffectComp : public Comp {
 public:
     void reset() override
     {
-        strength = 0;
-        taps = 0;
+        strength = 2.0f;
+        taps = 4;
     }
     bool operator==(const VideoEffectComp& o) const { return strength == o.strength && taps == o.taps; }
     bool operator!=(const VideoEffectComp& o) const { return !(*this == o); }
-    float strength = 0;
-    int taps = 0;
+    float strength = 2.0f;
+    int taps = 4;
 };
 using VideoEffectTable = Table<VideoEffectComp>;
 VideoEffectTable* newVideoEffectTable(uint16_t capacity);
@@ -104,6 +105,9 @@ public:
     void endFrame() override {}
     const rkit::VertexLayout& getDecl() const { return m_layout; }
     void drawNormal(const Mesh* mesh, const Transform* transform);
+    // Into the blur's scene layer without blending, blurred, then composited onto the mesh's layer.
+    void drawBlur(const Mesh* mesh, const Transform* transform, const VideoEffectComp* effect,
+                  videoeffect::BlurFboRes* res);
     // The camera's scissor when it has one, else the bound's corners through the matrix,
     // truncated and clamped at 0.
     static geom::Rect getScissor(const Mesh& mesh, const glm::mat4& matrix, const geom::Rect& cameraScissor);
@@ -111,6 +115,9 @@ public:
 
 private:
     glm::mat4 modelOf(const Transform* transform);
+    // Sets up and submits one draw into target; the scissor it used, empty when none.
+    geom::Rect submit(const Mesh* mesh, const Transform* transform, Layer* target, uint64_t state,
+                      uint32_t samplerFlags, bool withType);
     videoeffect::GaussianBlur* m_blur = nullptr;
     LayerManager* m_layers = nullptr;
     rkit::ProgramHandle m_program;

@@ -8,6 +8,7 @@
 #include "graphics/engine/gfx/Mesh.h"
 #include "graphics/engine/gfx/Shape2d.h"
 #include "graphics/engine/gfx/Sprite.h"
+#include "graphics/engine/gfx/VideoEffect.h"
 #include "graphics/engine/gfx/ShareContext.h"
 #include "graphics/engine/gfx/World.h"
 #include "graphics/rkit/rkit.h"
@@ -25,9 +26,11 @@ public:
           m_layers(new LayerManager(m_share, capture)),
           m_pick(new PickColorSystem(m_layers)),
           m_textures(textures),
-          m_mesh(new MeshRender("vs_mesh", "fs_mesh"))
+          m_mesh(new MeshRender("vs_mesh", "fs_mesh")),
+          m_blur(new videoeffect::GaussianBlur(m_layers, m_share))
     {
         m_mesh->setLayerManager(m_layers);
+        m_mesh->setVideoEffect(m_blur);
     }
     // The drawable kinds in the order their ids are handed out.
     void createFeatures()
@@ -39,6 +42,7 @@ public:
     ~RenderSystemImpl() override
     {
         for (size_t i = m_features.size(); i-- > 0;) delete m_features[i];
+        delete m_blur;
         delete m_mesh;
         delete m_share;
         delete m_pick;
@@ -50,11 +54,16 @@ public:
     PickColorSystem* getPickColorSystem() override { return m_pick; }
     ShareContext* getShareContext() override { return m_share; }
     MeshRender* getMeshRender() override { return m_mesh; }
-    void drawMesh(const Mesh* mesh, const Transform* transform, const VideoEffectComp*) override
+    void drawMesh(const Mesh* mesh, const Transform* transform, const VideoEffectComp* effect) override
     {
         if (!mesh || mesh->vertexCount == 0) return;
-        m_mesh->drawNormal(mesh, transform);
+        videoeffect::BlurFboRes* res = effect && m_world ? m_world->getBlurRes() : nullptr;
+        if (effect && res)
+            m_mesh->drawBlur(mesh, transform, effect, res);
+        else
+            m_mesh->drawNormal(mesh, transform);
     }
+    videoeffect::GaussianBlur* getBlur() override { return m_blur; }
     BatchContext2* newBatchContext(Drawer* drawer) override
     {
         return new BatchContext2(drawer, m_mesh->getDecl(), m_share, m_textures);
@@ -105,6 +114,7 @@ private:
     PickColorSystem* m_pick;
     asset::TextureManager* m_textures;
     MeshRender* m_mesh;
+    videoeffect::GaussianBlur* m_blur;
     std::vector<RenderFeature*> m_features;
     View m_view;
     World* m_world = nullptr;

@@ -26,6 +26,9 @@ class Drawer;
 class Transform;
 class VideoEffectComp;
 struct Mesh;
+namespace videoeffect {
+class GaussianBlur;
+}
 
 // One drawable of the frame: key = z order << 16 | batch id; id = feature id << 16 | position.
 struct SortObject {
@@ -123,6 +126,7 @@ public:
     // A batch context over the mesh vertex layout; it owns the drawer.
     virtual BatchContext2* newBatchContext(Drawer* drawer) = 0;
     virtual RenderFeature* getFeature(int id) = 0;
+    virtual videoeffect::GaussianBlur* getBlur() = 0;
 };
 
 }  // namespace gfx

@@ -21,6 +21,9 @@ class RenderSystem;
 namespace anim {
 class AnimationSystem;
 }
+namespace videoeffect {
+class BlurFboRes;
+}
 
 // The last 100 frame times in milliseconds; the average / 1000 is every world's time step.
 struct SampleData {
@@ -52,6 +55,8 @@ public:
     virtual asset::TextureManager* getTextureManager() = 0;
     virtual RenderSystem* getRenderSystem() = 0;
     virtual anim::AnimationSystem* getAnimationSystem() = 0;
+    // The blur's layers while bound to a window, null otherwise.
+    virtual videoeffect::BlurFboRes* getBlurRes() = 0;
     virtual Tex2d* loadTex(const std::string& path, unsigned a, unsigned b, unsigned c) = 0;
     virtual Tex2d* getTex(const std::string& path) = 0;
     virtual void unload(const std::string& path) = 0;

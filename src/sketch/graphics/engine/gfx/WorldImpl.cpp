@@ -11,6 +11,7 @@
 #include "graphics/engine/gfx/Script.h"
 #include "graphics/engine/gfx/anim/AnimationSystem.h"
 #include "graphics/engine/gfx/Transform.h"
+#include "graphics/engine/gfx/VideoEffect.h"
 #include "graphics/engine/gfx/World.h"
 #include "graphics/rkit/rkit.h"
 #include "icore/BrushLog.h"
@@ -160,6 +161,7 @@ public:
     asset::TextureManager* getTextureManager() override { return m_textures; }
     RenderSystem* getRenderSystem() override { return m_render; }
     anim::AnimationSystem* getAnimationSystem() override { return m_animation; }
+    videoeffect::BlurFboRes* getBlurRes() override { return m_blurRes; }
     Tex2d* loadTex(const std::string& path, unsigned a, unsigned b, unsigned c) override
     {
         if (!m_bind || !m_textures) return nullptr;
@@ -242,6 +244,7 @@ public:
         m_camera.setViewPort(static_cast<float>(width), static_cast<float>(height));
         m_render = RenderSystem::newRenderSystem(m_textures, mode == 2);
         createLayers(true);
+        m_blurRes = m_render->getBlur()->allocBlurRes(width, height);
         return true;
     }
 
@@ -253,6 +256,8 @@ public:
         m_render->getPickColorSystem()->cancel();
         if (m_textures) m_textures->invalid();
         releaseLayers(true);
+        delete m_blurRes;
+        m_blurRes = nullptr;
         m_render->getLayerManager()->commit();
         delete m_render;
         m_render = nullptr;
@@ -281,6 +286,7 @@ public:
         m_height = height;
         releaseLayers(false);
         createLayers(false);
+        if (m_blurRes) m_blurRes->resize(width, height);
         m_render->getLayerManager()->commit();
         rkit::frame(0, 0, 0, 0, false);
         Gctx::reset(width, height);
@@ -362,6 +368,7 @@ private:
     int m_target = SCREEN_WINDOW;
     bool m_showFps = true;
     RenderSystem* m_render = nullptr;
+    videoeffect::BlurFboRes* m_blurRes = nullptr;
     geom::Rect m_dirty;
     int m_mode = 0;
 };
