@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "graphics/engine/gfx/PartSprite.h"
 #include "graphics/engine/gfx/Sprite.h"
 #include "graphics/engine/gfx/Transform.h"
 #include "graphics/engine/gfx/anim/AnimationSystem.h"
@@ -237,4 +238,50 @@ TEST(Ease, UnitBezierAndLerps)
     EXPECT_FLOAT_EQ(math::f32lerp(1.0f, 0.6f, 0.5f), 0.8f);
     EXPECT_FLOAT_EQ(math::vec2lerp({0.67f, 0.67f}, {1, 1}, 1).x, 1.0f);
     EXPECT_FLOAT_EQ(math::toRad(180), 3.14159265f);
+}
+
+TEST(PartSprite, IntegerCornersSmileRegionsAndBigStrokes)
+{
+    PartSpriteTable table(4);
+    PartSpriteComp* c = table.newComp(1);
+    c->setColor(0xFF00FF00u);
+    c->addPartSprite({10.7f, 20.2f, 5, 5, 0, 1, 1.0f / 3, 0});  // a smile region: start v 1, end v 0
+    c->addPartSprite({-3.5f, 0, 4, 6, 0, 0, 1, 1});
+    PosTexColorVertex q[8];
+    fillPartQuads(*c, 2, q);
+    EXPECT_EQ(q[0].x, 8);
+    EXPECT_EQ(q[0].y, 18);
+    EXPECT_EQ(q[2].x, 12);  // an odd size 5 covers 4
+    EXPECT_EQ(q[2].y, 22);
+    EXPECT_EQ(q[0].v, 0.0f);  // the smaller corner takes end v
+    EXPECT_EQ(q[3].v, 1.0f);
+    EXPECT_EQ(q[1].u, 1.0f / 3);
+    EXPECT_EQ(q[0].color, 0xFF00FF00u);
+    EXPECT_EQ(q[4].x, -5);  // -3 - 2: truncated toward zero
+    EXPECT_EQ(q[6].y, 3);
+
+    // 8192 parts or more are drawn alone; the small stroke after it gets its own batch.
+    PartSpriteComp* big = table.newComp(2);
+    for (int i = 0; i < 9000; ++i) big->addPartSprite({1, 1, 2, 2, 0, 0, 1, 1});
+    ShareContext share;
+    BatchContext2 context(new PartSpriteBatchObject(), MeshRender::makeLayout(), &share, nullptr);
+    big->setStable(STABLE_NONE);
+    std::vector<SortObject> objects{{0, 1}, {0, 0}};
+    batch_helper2<PartSpriteTable, PartSpriteComp>(&table, nullptr, nullptr, &context, objects, 0, 2);
+    ASSERT_EQ(context.buildList().size(), 2u);
+    EXPECT_EQ(context.buildList()[0].vertexCount, 36000u);
+    EXPECT_TRUE(context.buildList()[0].isBigMesh());
+    EXPECT_EQ(context.buildList()[0].mesh.indexCount, 54000u);
+    EXPECT_EQ(context.buildList()[1].vertexCount, 8u);
+    context.draw(nullptr);
+    context.swap();
+    context.swap();
+
+    PartSpriteComp* empty = table.newComp(3);
+    PartSpriteBatchObject drawer;
+    drawer.init(empty, nullptr);
+    EXPECT_EQ(drawer.vertexCount(), 0u);
+    table.deleteComp(1);  // the last component moves into the slot, parts and all
+    EXPECT_EQ(table.comp(3)->getPartSpriteCount(), 0u);
+    EXPECT_EQ(table.comp(2)->getPartSpriteCount(), 9000u);
 }

@@ -6,6 +6,7 @@
 #include "graphics/engine/gfx/BatchHelper.h"
 #include "graphics/engine/gfx/Layer.h"
 #include "graphics/engine/gfx/Mesh.h"
+#include "graphics/engine/gfx/PartSprite.h"
 #include "graphics/engine/gfx/Shape2d.h"
 #include "graphics/engine/gfx/Sprite.h"
 #include "graphics/engine/gfx/VideoEffect.h"
@@ -37,6 +38,7 @@ public:
     {
         new SpriteRenderFeature(this);
         new MeshRenderFeature(this);
+        new PartSpriteFeature(this);
         new Shape2dRenderFeature(this);
     }
     ~RenderSystemImpl() override

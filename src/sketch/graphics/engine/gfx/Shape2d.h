@@ -41,6 +41,21 @@ public:
         m_size = m_cap = n;
         return true;
     }
+    // Grows by the growth step when full; false, and nothing added, without memory.
+    bool push_back(const T& value)
+    {
+        if (m_size == m_cap) {
+            const uint32_t cap = m_cap + m_growth;
+            T* fresh = static_cast<T*>(std::realloc(m_data, static_cast<size_t>(cap) * sizeof(T)));
+            if (!fresh) return false;
+            m_data = fresh;
+            m_cap = cap;
+        }
+        m_data[m_size++] = value;
+        return true;
+    }
+    void clear() { m_size = 0; }
+    uint32_t getSize() const { return m_size; }
     T* getData() { return m_data; }
     const T* getData() const { return m_data; }
     uint32_t getCap() const { return m_cap; }

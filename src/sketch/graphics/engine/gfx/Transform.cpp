@@ -3,6 +3,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "graphics/engine/gfx/Mesh.h"
+#include "graphics/engine/gfx/PartSprite.h"
 #include "graphics/engine/gfx/Script.h"
 #include "graphics/engine/gfx/Sprite.h"
 #include "graphics/engine/gfx/anim/Flipbook.h"
@@ -68,6 +69,7 @@ void DB::init()
     m_videoEffects = newVideoEffectTable(kTableCapacity);
     m_scripts = newScriptTable(kTableCapacity);
     m_sprites = newSpriteTable(kTableCapacity);
+    m_partSprites = newPartSpriteTable(kTableCapacity);
     m_flipbooks = anim::frame::newFlipbookTable(kTableCapacity);
     m_tweens = anim::tween::newTweenTable(kTableCapacity);
 }
@@ -86,6 +88,8 @@ void DB::destroy()
     m_scripts = nullptr;
     delete m_sprites;
     m_sprites = nullptr;
+    delete m_partSprites;
+    m_partSprites = nullptr;
     delete m_flipbooks;
     m_flipbooks = nullptr;
     delete m_tweens;

@@ -50,6 +50,7 @@ class VideoEffectComp;
 class Shape2dTable;
 class ScriptTable;
 class SpriteTable;
+class PartSpriteTable;
 namespace anim::frame {
 class FlipbookTable;
 }
@@ -76,6 +77,7 @@ public:
     VideoEffectTable* getVideoEffectTable() { return m_videoEffects; }
     ScriptTable* getScriptTable() { return m_scripts; }
     SpriteTable* getSpriteTable() { return m_sprites; }
+    PartSpriteTable* getPartSpriteTable() { return m_partSprites; }
     anim::frame::FlipbookTable* getFlipbookTable() { return m_flipbooks; }
     anim::tween::TweenTable* getTweenTable() { return m_tweens; }
 
@@ -87,6 +89,7 @@ private:
     VideoEffectTable* m_videoEffects = nullptr;
     ScriptTable* m_scripts = nullptr;
     SpriteTable* m_sprites = nullptr;
+    PartSpriteTable* m_partSprites = nullptr;
     anim::frame::FlipbookTable* m_flipbooks = nullptr;
     anim::tween::TweenTable* m_tweens = nullptr;
 };
