@@ -1,0 +1,83 @@
+// Sprites, part sprites and a flipbook drawn from a strip texture on llvmpipe.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "../support/EngineFixture.h"
+#include "graphics/engine/gfx/PartSprite.h"
+#include "graphics/engine/gfx/Sprite.h"
+#include "graphics/engine/gfx/Transform.h"
+#include "graphics/engine/gfx/anim/AnimationSystem.h"
+#include "graphics/engine/util/Png.h"
+
+using test::at;
+using test::EngineGl;
+using test::expectPixel;
+using test::onRender;
+
+TEST_F(EngineGl, SpritesPartSpritesAndAFlipbookFromAStripTexture)
+{
+    // A 12 x 4 strip of three 4 x 4 cells: red, green, blue.
+    const std::string path = (std::filesystem::temp_directory_path() / "zuv_sprite_strip.png").string();
+    std::vector<uint8_t> px(12 * 4 * 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 12; ++x) {
+            uint8_t* p = px.data() + (y * 12 + x) * 4;
+            p[x / 4] = 255;
+            p[3] = 255;
+        }
+    ASSERT_EQ(util::writePng(path, 12, 4, 48, px.data(), false, util::COMPRESSION_FAST), util::PngOk);
+    test::HeadlessWindow& window = makeWindow(64, 32);
+    bind(window);
+    gfx::Tex2d cells[3];
+    bool built = false;
+    view->onUpdate = [&](gfx::IWorld*) {
+        if (!built) {
+            built = true;
+            gfx::Tex2d* strip = world->loadTex(path, 0, 0, 0);
+            ASSERT_NE(strip, nullptr);
+            for (int i = 0; i < 3; ++i) {
+                cells[i] = *strip;
+                cells[i].region[0] = (i + 0.25f) / 3.0f;  // inside the cell, away from the filtering
+                cells[i].region[2] = (i + 0.75f) / 3.0f;
+                cells[i].width = cells[i].height = 8;
+            }
+            gfx::DB* db = world->getDB();
+            auto sprite = [&](float x, float y, gfx::Tex2d* tex) {
+                const uint32_t e = world->newEntity();
+                gfx::SpriteComp* s = db->getSpriteTable()->newComp(e);
+                s->setSprite(tex);
+                s->setVisible(true);
+                db->getTransformTable()->newComp(e)->setPosition({x, y});
+                return e;
+            };
+            sprite(8, 8, &cells[1]);                    // green, centred on (8, 8)
+            const uint32_t flip = sprite(8, 24, &cells[0]);  // red until its flipbook sets blue
+            gfx::Tex2d* frames[2] = {&cells[2], &cells[1]};
+            world->getAnimationSystem()->getSpriteEngine()->newAnimation("strip", frames, 2);
+            gfx::anim::frame::FlipbookComp* book = db->getFlipbookTable()->newComp(flip);
+            book->name = "strip";
+            book->interval = 1000;
+            book->loop = true;
+
+            const uint32_t e = world->newEntity();
+            gfx::PartSpriteComp* parts = db->getPartSpriteTable()->newComp(e);
+            parts->setSprite(&cells[0]);
+            parts->setVisible(true);
+            for (int i = 0; i < 2; ++i) {
+                const gfx::Tex2d& c = cells[i == 0 ? 0 : 2];
+                parts->addPartSprite({30.0f + 16.0f * i, 16.0f, 8, 8, c.region[0], 0, c.region[2], 1});
+            }
+            db->getTransformTable()->newComp(e);
+        }
+        world->updateFrame();
+    };
+    const std::vector<uint8_t> shot = test::readBack(world, 0, 0, 64, 32, gfx::LAYER_FRONT);
+    ASSERT_EQ(shot.size(), 64u * 32u * 4u);
+    expectPixel(at(shot, 64, 32, 8, 8), 0, 255, 0, 255);
+    expectPixel(at(shot, 64, 32, 8, 24), 0, 0, 255, 255);  // the flipbook's frame 0
+    expectPixel(at(shot, 64, 32, 30, 16), 255, 0, 0, 255);
+    expectPixel(at(shot, 64, 32, 46, 16), 0, 0, 255, 255);
+    expectPixel(at(shot, 64, 32, 20, 8), 0, 0, 0, 0);
+    std::filesystem::remove(path);
+}
