@@ -216,3 +216,16 @@ TEST(MeshRender, ScissorFromTheTransformedBound)
     EXPECT_EQ(s.left, 1);
     EXPECT_EQ(s.bottom, 4);
 }
+
+TEST(Batching, VideoEffectsAndTransformsCompareByValue)
+{
+    Page page;
+    for (uint32_t e = 1; e <= 4; ++e) page.add(e, 4);
+    for (uint32_t e = 1; e <= 2; ++e) page.effects.newComp(e);  // equal defaults
+    page.transforms.newComp(3)->setPosition({5, 5});
+    page.transforms.newComp(4)->setPosition({5, 5});
+    EXPECT_EQ(page.frame({1, 2, 3, 4}), 2);
+    page.effects.comp(2)->taps = 6;
+    page.transforms.comp(4)->setPosition({5, 6});
+    EXPECT_EQ(page.frame({1, 2, 3, 4}), 4);
+}
