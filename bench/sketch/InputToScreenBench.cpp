@@ -1,16 +1,20 @@
 // From a posted change to the presented frame that shows it: a bound 1280 x 720 world on
 // llvmpipe paced by a 60 Hz ticker; a posted task changes the background colour; each frame
-// reads one pixel of the main layer back. Goal: at most one frame. --smoke: a few changes.
+// reads one pixel of the main layer back. A second row does the same with a posted task that
+// extends a stroke over that pixel. Goal: at most one frame. --smoke: a few changes.
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "../../tests/sketch/support/HeadlessGl.h"
+#include "graphics/engine/gfx/Shape2d.h"
+#include "graphics/engine/gfx/Transform.h"
 
 using Clock = std::chrono::steady_clock;
 using Brush2::RenderThread;
@@ -80,49 +84,74 @@ int main(int argc, char** argv)
         }
     });
 
-    std::vector<double> latencies;
+    // Posts each change (given the red to show) and records post-to-presented latencies.
+    auto measure = [&](const std::function<void(uint8_t)>& change, const char* what) -> std::vector<double> {
+        std::vector<double> latencies;
+        for (int i = 0; i < changes; ++i) {
+            const uint8_t red = static_cast<uint8_t>(40 + i * 3 + (what[0] == 's' ? 1 : 0));
+            const auto posted = Clock::now();
+            std::atomic<int> firstFrame{-1};
+            rt->post([&, red] {
+                change(red);
+                firstFrame = static_cast<int>(rkit::getFrameNumber()) + 1;
+            });
+            // The first presented frame whose pixel carries the new red.
+            int frameShown = -1;
+            const auto deadline = Clock::now() + std::chrono::seconds(10);
+            while (frameShown < 0 && Clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                std::lock_guard lock(shownMutex);
+                for (auto& [n, rgba] : shown)
+                    if (n >= firstFrame && firstFrame >= 0 && (rgba & 0xFF) == red) {
+                        frameShown = n;
+                        break;
+                    }
+            }
+            if (frameShown < 0) {
+                std::printf("input to screen bench: %s change %d never showed\n", what, i);
+                return {};
+            }
+            std::lock_guard lock(engine->mutex);
+            latencies.push_back(
+                std::chrono::duration<double, std::milli>(engine->presented[frameShown] - posted).count());
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+        return latencies;
+    };
     double refreshMs = 1000.0 / 60.0;
-    for (int i = 0; i < changes; ++i) {
-        const uint8_t red = static_cast<uint8_t>(40 + i * 3);
-        const uint32_t abgr = 0xFF000000u | red;
-        const auto posted = Clock::now();
-        std::atomic<int> firstFrame{-1};
-        rt->post([&, abgr] {
-            world->setBackgroundColor(abgr);
-            firstFrame = static_cast<int>(rkit::getFrameNumber()) + 1;
-        });
-        // The first presented frame whose pixel carries the new red.
-        int frameShown = -1;
-        const auto deadline = Clock::now() + std::chrono::seconds(10);
-        while (frameShown < 0 && Clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            std::lock_guard lock(shownMutex);
-            for (auto& [n, rgba] : shown)
-                if (n >= firstFrame && firstFrame >= 0 && (rgba & 0xFF) == red) {
-                    frameShown = n;
-                    break;
-                }
-        }
-        if (frameShown < 0) {
-            std::printf("input to screen bench: change %d never showed\n", i);
-            return 1;
-        }
-        std::lock_guard lock(engine->mutex);
-        latencies.push_back(std::chrono::duration<double, std::milli>(engine->presented[frameShown] - posted).count());
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    }
+    const std::vector<double> background =
+        measure([&](uint8_t red) { world->setBackgroundColor(0xFF000000u | red); }, "background");
+    // A stroke extended by one opaque quad over the sampled pixel per change.
+    gfx::Shape2dComp* stroke = nullptr;
+    const std::vector<double> strokeRow = measure(
+        [&](uint8_t red) {
+            if (!stroke) {
+                stroke = world->getDB()->getShape2dTable()->newComp(world->newEntity());
+                stroke->setVisible(true);
+            }
+            const float xs[4] = {630, 650, 650, 630}, ys[4] = {350, 350, 370, 370};
+            for (int k = 0; k < 4; ++k) {
+                gfx::PosTexColorVertex v{};
+                v.init(xs[k], ys[k], -2, -2, 0xFF000000u | red);
+                stroke->addVertex(v);
+            }
+        },
+        "stroke");
+    if (background.empty() || strokeRow.empty()) return 1;
     ticking = false;
     ticker.join();
-    double worst = 0, sum = 0;
-    for (double l : latencies) {
-        worst = std::max(worst, l);
-        sum += l;
+    for (const auto* row : {&background, &strokeRow}) {
+        double worst = 0, sum = 0;
+        for (double l : *row) {
+            worst = std::max(worst, l);
+            sum += l;
+        }
+        const double mean = sum / static_cast<double>(row->size());
+        std::printf("input to screen bench (%s): %zu changes, post to presented frame mean %.2f ms, worst %.2f ms "
+                    "(one frame is %.2f ms; frames took %.2f ms on average): %s\n",
+                    row == &background ? "background colour" : "stroke extension", row->size(), mean, worst,
+                    refreshMs, gfx::s_frameTime.average, worst <= refreshMs ? "within one frame" : "over one frame");
     }
-    const double mean = sum / static_cast<double>(latencies.size());
-    std::printf("input to screen bench: %zu changes, post to presented frame mean %.2f ms, worst %.2f ms "
-                "(one frame is %.2f ms; frames took %.2f ms on average): %s\n",
-                latencies.size(), mean, worst, refreshMs, gfx::s_frameTime.average,
-                worst <= refreshMs ? "within one frame" : "over one frame");
     view.onUpdate = nullptr;
     test::onRender([&] { view.onUpdate = nullptr; });
     rt->postDestroyEngine(false);
