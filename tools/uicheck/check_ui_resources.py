@@ -176,8 +176,17 @@ def used_pictures(root):
     return used
 
 
+def drawn_in_code(root):
+    """Bundle names a function draws itself when no file ships (name == QLatin1String("images/x"))."""
+    drawn = set()
+    for path in source_files(root, PICTURE_DIRS, (".cpp",)):
+        drawn.update(m + ".png" for m in re.findall(r'name == QLatin1String\("([A-Za-z0-9_/]+)"\)', read(path)))
+    return drawn
+
+
 def check_pictures(root):
     provided = qrc_names(root)
+    drawn = drawn_in_code(root)
     faults = []
     seen = set()
     used = used_pictures(root)
@@ -187,7 +196,7 @@ def check_pictures(root):
         else:
             if not re.search(r"\." + IMAGE_EXT + "$", name):
                 name += ".png"
-            ok = os.path.exists(os.path.join(root, "resources", name))
+            ok = os.path.exists(os.path.join(root, "resources", name)) or name in drawn
         if not ok and name not in seen:
             seen.add(name)
             faults.append("picture %s (%s): no file" % (name, where))
