@@ -153,6 +153,28 @@ def pictures():
         add(roster + name + "_hover.svg", body, BLUE)
         add(roster + name + "_disabled.svg", body, PALE)
 
+    # The device a participant joined with (the row's "os" property: 0 Windows, 1 iPhone, 2 iPad,
+    # 3 Android, 4 Android pad, 5 Mac, 6 SIP, 7 web, 100 other).
+    tablet = '<rect x="5" y="3" width="14" height="18" rx="2"/><path d="M11 18h2"/>'
+    handset = '<rect x="7" y="3" width="10" height="18" rx="2"/><path d="M11 18h2"/>'
+    web = '<circle cx="12" cy="12" r="8.5"/><path d="M3.5 12h17M12 3.5c2.5 2.4 3.5 5.2 3.5 8.5s-1 6.1-3.5 8.5' \
+          'M12 3.5C9.5 5.9 8.5 8.7 8.5 12s1 6.1 3.5 8.5"/>'
+    for os_type, body in (("0", G["computer"]), ("1", handset), ("2", tablet), ("3", handset), ("4", tablet),
+                          ("5", G["computer"]), ("6", G["phone"]), ("7", web), ("100", G["help"])):
+        add(roster + "device_%s.svg" % os_type, body, PALE)
+    add(roster + "more.svg", G["more"])
+    add(roster + "more_hover.svg", G["more"], BLUE)
+    add("resources/ui/res/settings/info.svg", G["info"], PALE)
+    add("resources/ui/res/settings/info_hover.svg", G["info"], BLUE)
+    # The meeting window's title bar.
+    title = "resources/ui/res/titlebar/"
+    for name, body in (("more", G["more"]), ("minimize", G["minimize"]),
+                       ("maximize", '<rect x="5" y="5" width="14" height="14" rx="1.5"/>'),
+                       ("restore", '<rect x="5" y="8" width="11" height="11" rx="1.5"/><path d="M8 5h11v11"/>'),
+                       ("close", G["close"]), ("skin", G["skin"]), ("fullscreen", G["expand"])):
+        add(title + name + ".svg", body)
+        add(title + name + "_hover.svg", body, RED if name == "close" else BLUE)
+
     # Menus (light).
     menu = "resources/ui/res/menu/"
     table = {
