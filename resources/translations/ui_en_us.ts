@@ -5,7 +5,7 @@
     <name>AboutDialog</name>
     <message>
         <source>version:</source>
-        <translation>Version:</translation>
+        <translation>version:</translation>
     </message>
 </context>
 <context>
@@ -42,7 +42,7 @@
     <name>ApplyJoinItem</name>
     <message>
         <source>Agree link</source>
-        <translation>Accept</translation>
+        <translation>Agree link</translation>
     </message>
     <message>
         <source>Connecting</source>
@@ -50,19 +50,19 @@
     </message>
     <message>
         <source>Kickout</source>
-        <translation>Remove</translation>
+        <translation>Kickout</translation>
     </message>
     <message>
         <source>Reject link</source>
-        <translation>Decline</translation>
+        <translation>Reject link</translation>
     </message>
     <message>
         <source>limit in class</source>
-        <translation>The class has reached its limit</translation>
+        <translation>limit in class</translation>
     </message>
     <message>
         <source>limit in meeting</source>
-        <translation>The meeting has reached its limit</translation>
+        <translation>limit in meeting</translation>
     </message>
     <message>
         <source>连麦中...</source>
@@ -85,7 +85,7 @@
     </message>
     <message>
         <source>Breakout</source>
-        <translation>Breakout Rooms</translation>
+        <translation>Breakout</translation>
     </message>
     <message>
         <source>Camera</source>
@@ -101,11 +101,11 @@
     </message>
     <message>
         <source>Complete</source>
-        <translation>Stop Recording</translation>
+        <translation>Complete</translation>
     </message>
     <message>
         <source>Disinvitation</source>
-        <translation>Cancel Invitation</translation>
+        <translation>Disinvitation</translation>
     </message>
     <message>
         <source>Exit</source>
@@ -113,7 +113,7 @@
     </message>
     <message>
         <source>Invitation</source>
-        <translation>Invite</translation>
+        <translation>Invitation</translation>
     </message>
     <message>
         <source>Invite Host</source>
@@ -121,7 +121,7 @@
     </message>
     <message>
         <source>Leave Breakout</source>
-        <translation>Leave Breakout Room</translation>
+        <translation>Leave Breakout</translation>
     </message>
     <message>
         <source>Live</source>
@@ -137,7 +137,7 @@
     </message>
     <message>
         <source>Participants(%1)</source>
-        <translation>Participants (%1)</translation>
+        <translation>Participants(%1)</translation>
     </message>
     <message>
         <source>Record</source>
@@ -145,11 +145,11 @@
     </message>
     <message>
         <source>Roster(%1)</source>
-        <translation>Roster (%1)</translation>
+        <translation>Roster(%1)</translation>
     </message>
     <message>
         <source>Select PC audio</source>
-        <translation>Select Computer Audio</translation>
+        <translation>Select PC audio</translation>
     </message>
     <message>
         <source>Share</source>
@@ -157,7 +157,7 @@
     </message>
     <message>
         <source>Stop live</source>
-        <translation>Stop Live</translation>
+        <translation>Stop live</translation>
     </message>
     <message>
         <source>The recording permission has been revoked</source>
@@ -173,14 +173,14 @@
     </message>
     <message>
         <source>You can join breakout room here</source>
-        <translation>You can join a breakout room here</translation>
+        <translation>You can join breakout room here</translation>
     </message>
 </context>
 <context>
     <name>BottomToolBarWidget</name>
     <message>
         <source>Select PC audio</source>
-        <translation>Select Computer Audio</translation>
+        <translation>Select PC audio</translation>
     </message>
 </context>
 <context>
@@ -194,7 +194,7 @@
     <name>BreakoutMessageBoxDlg</name>
     <message>
         <source>%1 groups is inviting you to join</source>
-        <translation>%1 groups are inviting you to join</translation>
+        <translation>%1 groups is inviting you to join</translation>
     </message>
     <message>
         <source>%1 is inviting you to join</source>
@@ -202,7 +202,7 @@
     </message>
     <message>
         <source>After %1 seconds you will automatically back to the main session</source>
-        <translation>In %1 seconds you will return to the main session automatically</translation>
+        <translation>After %1 seconds you will automatically back to the main session</translation>
     </message>
     <message>
         <source>BreakoutMessageBoxDlg</source>
@@ -218,11 +218,11 @@
     </message>
     <message>
         <source>The %1 invites you to join %2</source>
-        <translation>%1 invites you to join %2</translation>
+        <translation>The %1 invites you to join %2</translation>
     </message>
     <message>
         <source>View details</source>
-        <translation>View Details</translation>
+        <translation>View details</translation>
     </message>
 </context>
 <context>
@@ -236,7 +236,7 @@
     <name>BrushClearPromptDlg</name>
     <message>
         <source>Blackboard content cannot be recovered upon clearing. Are you sure you wanted to clear all content?</source>
-        <translation>The board&apos;s content cannot be recovered once cleared. Are you sure you want to clear all content?</translation>
+        <translation>Blackboard content cannot be recovered upon clearing. Are you sure you wanted to clear all content?</translation>
     </message>
     <message>
         <source>Don&apos;t show again</source>
@@ -259,7 +259,7 @@
     <name>BrushDeletePanel</name>
     <message>
         <source>Clear all</source>
-        <translation>Clear All</translation>
+        <translation>Clear all</translation>
     </message>
 </context>
 <context>
@@ -285,31 +285,31 @@
     </message>
     <message>
         <source>In order to hear other member, use your device to join.</source>
-        <translation>To hear the others, join with your audio device.</translation>
+        <translation>In order to hear other member, use your device to join.</translation>
     </message>
     <message>
         <source>Request to speak</source>
-        <translation>Ask to Speak</translation>
+        <translation>Request to speak</translation>
     </message>
     <message>
         <source>The %1 has set silence for all</source>
-        <translation>%1 has muted everyone</translation>
+        <translation>The %1 has set silence for all</translation>
     </message>
     <message>
         <source>You can&apos;t do this when in downstage.</source>
-        <translation>You can&apos;t do this while off stage.</translation>
+        <translation>You can&apos;t do this when in downstage.</translation>
     </message>
     <message>
         <source>You have raised hand</source>
-        <translation>You raised your hand</translation>
+        <translation>You have raised hand</translation>
     </message>
     <message>
         <source>You have requested to mute everyone</source>
-        <translation>You asked to mute everyone</translation>
+        <translation>You have requested to mute everyone</translation>
     </message>
     <message>
         <source>You have unmute all speakers</source>
-        <translation>You unmuted everyone</translation>
+        <translation>You have unmute all speakers</translation>
     </message>
 </context>
 <context>
@@ -332,7 +332,7 @@
     </message>
     <message>
         <source>Message Dialog</source>
-        <translation>Message</translation>
+        <translation>Message Dialog</translation>
     </message>
 </context>
 <context>
@@ -404,7 +404,7 @@
     <name>ExitScreenToastWidget</name>
     <message>
         <source>ESC</source>
-        <translation>Esc</translation>
+        <translation>ESC</translation>
     </message>
     <message>
         <source>Press</source>
@@ -415,23 +415,23 @@
     <name>FloatModeView</name>
     <message>
         <source>Form</source>
-        <translation>ZUVMeeting</translation>
+        <translation>Form</translation>
     </message>
     <message>
         <source>Hide video thumbnails</source>
-        <translation>Hide Video Thumbnails</translation>
+        <translation>Hide video thumbnails</translation>
     </message>
     <message>
         <source>Participants(1)</source>
-        <translation>Participants (1)</translation>
+        <translation>Participants(1)</translation>
     </message>
     <message>
         <source>Show active speaker only</source>
-        <translation>Show the active speaker only</translation>
+        <translation>Show active speaker only</translation>
     </message>
     <message>
         <source>Show attendee list</source>
-        <translation>Show the participants list</translation>
+        <translation>Show attendee list</translation>
     </message>
 </context>
 <context>
@@ -449,11 +449,11 @@
     </message>
     <message>
         <source>You can ask for permission to enable the microphone by raising your hand</source>
-        <translation>You can raise your hand to ask to turn on your microphone</translation>
+        <translation>You can ask for permission to enable the microphone by raising your hand</translation>
     </message>
     <message>
         <source>got it</source>
-        <translation>Got It</translation>
+        <translation>got it</translation>
     </message>
 </context>
 <context>
@@ -467,31 +467,31 @@
     <name>LeftPanelView</name>
     <message>
         <source>%1 join the class</source>
-        <translation>%1 joined the class</translation>
+        <translation>%1 join the class</translation>
     </message>
     <message>
         <source>%1 join the meeting</source>
-        <translation>%1 joined the meeting</translation>
+        <translation>%1 join the meeting</translation>
     </message>
     <message>
         <source>%1 leave the class</source>
-        <translation>%1 left the class</translation>
+        <translation>%1 leave the class</translation>
     </message>
     <message>
         <source>%1 leave the meeting</source>
-        <translation>%1 left the meeting</translation>
+        <translation>%1 leave the meeting</translation>
     </message>
     <message>
         <source>Host has been changed to %1</source>
-        <translation>The host is now %1</translation>
+        <translation>Host has been changed to %1</translation>
     </message>
     <message>
         <source>Host has removed all muting</source>
-        <translation>The host has unmuted everyone</translation>
+        <translation>Host has removed all muting</translation>
     </message>
     <message>
         <source>Host has set all mutes</source>
-        <translation>The host has muted everyone</translation>
+        <translation>Host has set all mutes</translation>
     </message>
     <message>
         <source>IDS_SOMEONE_APPLY_LINK</source>
@@ -499,55 +499,55 @@
     </message>
     <message>
         <source>Keep off</source>
-        <translation>Keep Off</translation>
+        <translation>Keep off</translation>
     </message>
     <message>
         <source>Keep silent</source>
-        <translation>Stay Muted</translation>
+        <translation>Keep silent</translation>
     </message>
     <message>
         <source>Other members will hear your voice</source>
-        <translation>Others will hear you</translation>
+        <translation>Other members will hear your voice</translation>
     </message>
     <message>
         <source>Teacher has been changed to %1</source>
-        <translation>The teacher is now %1</translation>
+        <translation>Teacher has been changed to %1</translation>
     </message>
     <message>
         <source>Teacher has removed all muting</source>
-        <translation>The teacher has unmuted everyone</translation>
+        <translation>Teacher has removed all muting</translation>
     </message>
     <message>
         <source>Teacher has set all mutes</source>
-        <translation>The teacher has muted everyone</translation>
+        <translation>Teacher has set all mutes</translation>
     </message>
     <message>
         <source>The %1 want to open your microphone</source>
-        <translation>%1 asks to turn on your microphone</translation>
+        <translation>The %1 want to open your microphone</translation>
     </message>
     <message>
         <source>The %1 want to open your video</source>
-        <translation>%1 asks to turn on your camera</translation>
+        <translation>The %1 want to open your video</translation>
     </message>
     <message>
         <source>Turn on microphone</source>
-        <translation>Turn On Microphone</translation>
+        <translation>Turn on microphone</translation>
     </message>
     <message>
         <source>Turn on video</source>
-        <translation>Turn On Video</translation>
+        <translation>Turn on video</translation>
     </message>
     <message>
         <source>You are a audience</source>
-        <translation>You are an audience member</translation>
+        <translation>You are a audience</translation>
     </message>
     <message>
         <source>You are a class audience</source>
-        <translation>You are an audience member of this class</translation>
+        <translation>You are a class audience</translation>
     </message>
     <message>
         <source>You are a class participant</source>
-        <translation>You are a participant of this class</translation>
+        <translation>You are a class participant</translation>
     </message>
     <message>
         <source>You are a participant</source>
@@ -555,62 +555,62 @@
     </message>
     <message>
         <source>You have been host</source>
-        <translation>You are now the host</translation>
+        <translation>You have been host</translation>
     </message>
     <message>
         <source>You have been set as a audience</source>
-        <translation>You are now an audience member</translation>
+        <translation>You have been set as a audience</translation>
     </message>
     <message>
         <source>You have been set as a class audience</source>
-        <translation>You are now an audience member of this class</translation>
+        <translation>You have been set as a class audience</translation>
     </message>
     <message>
         <source>You have been set as a class participant</source>
-        <translation>You are now a participant of this class</translation>
+        <translation>You have been set as a class participant</translation>
     </message>
     <message>
         <source>You have been set as a participant</source>
-        <translation>You are now a participant</translation>
+        <translation>You have been set as a participant</translation>
     </message>
     <message>
         <source>You have been teacher</source>
-        <translation>You are now the teacher</translation>
+        <translation>You have been teacher</translation>
     </message>
     <message>
         <source>You have reclaimed host</source>
-        <translation>You reclaimed the host role</translation>
+        <translation>You have reclaimed host</translation>
     </message>
     <message>
         <source>You have reclaimed teacher</source>
-        <translation>You reclaimed the teacher role</translation>
+        <translation>You have reclaimed teacher</translation>
     </message>
     <message>
         <source>Your camera has been closed by %1</source>
-        <translation>%1 turned off your camera</translation>
+        <translation>Your camera has been closed by %1</translation>
     </message>
     <message>
         <source>Your camera has been opened by %1</source>
-        <translation>%1 turned on your camera</translation>
+        <translation>Your camera has been opened by %1</translation>
     </message>
     <message>
         <source>Your microphone has been closed by %1</source>
-        <translation>%1 turned off your microphone</translation>
+        <translation>Your microphone has been closed by %1</translation>
     </message>
     <message>
         <source>Your microphone has been opened by %1</source>
-        <translation>%1 turned on your microphone</translation>
+        <translation>Your microphone has been opened by %1</translation>
     </message>
     <message>
         <source>got it</source>
-        <translation>Got It</translation>
+        <translation>got it</translation>
     </message>
 </context>
 <context>
     <name>LiveSettingDialog</name>
     <message>
         <source>Live settings</source>
-        <translation>Live Settings</translation>
+        <translation>Live settings</translation>
     </message>
 </context>
 <context>
@@ -621,7 +621,7 @@
     </message>
     <message>
         <source>Create player failed</source>
-        <translation>The computer sound output could not be made</translation>
+        <translation>Create player failed</translation>
     </message>
     <message>
         <source>DesktopAudio</source>
@@ -633,7 +633,7 @@
     </message>
     <message>
         <source>Ok</source>
-        <translation>OK</translation>
+        <translation>Ok</translation>
     </message>
     <message>
         <source>Paused sharing</source>
@@ -641,7 +641,7 @@
     </message>
     <message>
         <source>Please resume share first</source>
-        <translation>Please resume sharing first</translation>
+        <translation>Please resume share first</translation>
     </message>
     <message>
         <source>Press Esc or double-click to exit full screen</source>
@@ -653,7 +653,7 @@
     </message>
     <message>
         <source>Request to install blackhole plugin</source>
-        <translation>The audio capture plug-in needs to be installed</translation>
+        <translation>Request to install blackhole plugin</translation>
     </message>
     <message>
         <source>RequestScreenRecordingDetail</source>
@@ -665,15 +665,15 @@
     </message>
     <message>
         <source>Share Hint</source>
-        <translation>You are sharing your screen</translation>
+        <translation>Share Hint</translation>
     </message>
     <message>
         <source>Share Pause Hint</source>
-        <translation>Your sharing is paused</translation>
+        <translation>Share Pause Hint</translation>
     </message>
     <message>
         <source>Share stopped, please bring ur window front most</source>
-        <translation>Sharing stopped: bring the shared window to the front</translation>
+        <translation>Share stopped, please bring ur window front most</translation>
     </message>
 </context>
 <context>
@@ -746,7 +746,7 @@
     </message>
     <message>
         <source>Cancel window on top</source>
-        <translation>Cancel Always on Top</translation>
+        <translation>Cancel window on top</translation>
     </message>
     <message>
         <source>Chat</source>
@@ -758,18 +758,18 @@
     </message>
     <message>
         <source>mute all chat</source>
-        <translation>Turn Off Chat for Everyone</translation>
+        <translation>mute all chat</translation>
     </message>
     <message>
         <source>unmute all chat</source>
-        <translation>Turn On Chat for Everyone</translation>
+        <translation>unmute all chat</translation>
     </message>
 </context>
 <context>
     <name>MeetingCloseDialog</name>
     <message>
         <source>Are you sure to leave this meeting?</source>
-        <translation>Are you sure you want to leave this meeting?</translation>
+        <translation>Are you sure to leave this meeting?</translation>
     </message>
     <message>
         <source>BtnStayInClass</source>
@@ -793,7 +793,7 @@
     </message>
     <message>
         <source>Dialog</source>
-        <translation>ZUVMeeting</translation>
+        <translation>Dialog</translation>
     </message>
     <message>
         <source>EndRecording</source>
@@ -829,7 +829,7 @@
     </message>
     <message>
         <source>No prompt</source>
-        <translation>Don&apos;t ask again</translation>
+        <translation>No prompt</translation>
     </message>
     <message>
         <source>OtherIsCloudRecordingClass</source>
@@ -848,7 +848,7 @@
     <name>MeetingDetailsView</name>
     <message>
         <source>(code:%1)</source>
-        <translation>(code: %1)</translation>
+        <translation>(code:%1)</translation>
     </message>
     <message>
         <source>Class ID</source>
@@ -900,30 +900,30 @@
     </message>
     <message>
         <source>Network bad</source>
-        <translation>Bad network</translation>
+        <translation>Network bad</translation>
     </message>
     <message>
         <source>Network disconnect</source>
-        <translation>Network disconnected</translation>
+        <translation>Network disconnect</translation>
     </message>
     <message>
         <source>Network poor</source>
-        <translation>Poor network</translation>
+        <translation>Network poor</translation>
     </message>
     <message>
         <source>Network well</source>
-        <translation>Good network</translation>
+        <translation>Network well</translation>
     </message>
 </context>
 <context>
     <name>MeetingDialog</name>
     <message>
         <source>mute all chat</source>
-        <translation>Turn Off Chat for Everyone</translation>
+        <translation>mute all chat</translation>
     </message>
     <message>
         <source>unmute all chat</source>
-        <translation>Turn On Chat for Everyone</translation>
+        <translation>unmute all chat</translation>
     </message>
 </context>
 <context>
@@ -934,7 +934,7 @@
     </message>
     <message>
         <source>Copy the invitation</source>
-        <translation>Copy Invitation</translation>
+        <translation>Copy the invitation</translation>
     </message>
     <message>
         <source>Meeting Invitation</source>
@@ -953,15 +953,15 @@
     </message>
     <message>
         <source>End class</source>
-        <translation>End Class</translation>
+        <translation>End class</translation>
     </message>
     <message>
         <source>Exit class</source>
-        <translation>Leave Class</translation>
+        <translation>Exit class</translation>
     </message>
     <message>
         <source>Exit meeting</source>
-        <translation>Leave Meeting</translation>
+        <translation>Exit meeting</translation>
     </message>
     <message>
         <source>Leave Meeting</source>
@@ -969,19 +969,19 @@
     </message>
     <message>
         <source>Leave class</source>
-        <translation>Leave Class</translation>
+        <translation>Leave class</translation>
     </message>
     <message>
         <source>Please input user name</source>
-        <translation>Please enter a name</translation>
+        <translation>Please input user name</translation>
     </message>
     <message>
         <source>To keep this class running, please assign a Host before you click Leave class.</source>
-        <translation>To keep this class running, assign a host before you click Leave Class.</translation>
+        <translation>To keep this class running, please assign a Host before you click Leave class.</translation>
     </message>
     <message>
         <source>To keep this meeting running, please assign a Host before you click Leave Meeting.</source>
-        <translation>To keep this meeting running, assign a host before you click Leave Meeting.</translation>
+        <translation>To keep this meeting running, please assign a Host before you click Leave Meeting.</translation>
     </message>
 </context>
 <context>
@@ -1000,71 +1000,71 @@
     </message>
     <message>
         <source>Class is locked</source>
-        <translation>The class is locked</translation>
+        <translation>Class is locked</translation>
     </message>
     <message>
         <source>Class is unlocked</source>
-        <translation>The class is unlocked</translation>
+        <translation>Class is unlocked</translation>
     </message>
     <message>
         <source>Create breakout rooms success</source>
-        <translation>Breakout rooms created</translation>
+        <translation>Create breakout rooms success</translation>
     </message>
     <message>
         <source>Current CPU too high</source>
-        <translation>The CPU load is too high</translation>
+        <translation>Current CPU too high</translation>
     </message>
     <message>
         <source>Disconnect PC Audio</source>
-        <translation>Disconnect Computer Audio</translation>
+        <translation>Disconnect PC Audio</translation>
     </message>
     <message>
         <source>Failed to expel user</source>
-        <translation>Failed to remove the participant</translation>
+        <translation>Failed to expel user</translation>
     </message>
     <message>
         <source>Failed to get free layouts data</source>
-        <translation>Failed to load the free layouts</translation>
+        <translation>Failed to get free layouts data</translation>
     </message>
     <message>
         <source>Failed to mute all chats</source>
-        <translation>Failed to turn off chat for everyone</translation>
+        <translation>Failed to mute all chats</translation>
     </message>
     <message>
         <source>Failed to stage user, off stage someone first</source>
-        <translation>Failed to bring the participant on stage; move someone off stage first</translation>
+        <translation>Failed to stage user, off stage someone first</translation>
     </message>
     <message>
         <source>Failed to start Live streaming.</source>
-        <translation>Failed to start the live stream.</translation>
+        <translation>Failed to start Live streaming.</translation>
     </message>
     <message>
         <source>Failed to start camera</source>
-        <translation>Failed to start the camera</translation>
+        <translation>Failed to start camera</translation>
     </message>
     <message>
         <source>Failed to start cloud record as network error, please retry later</source>
-        <translation>Cloud recording failed to start because of a network error. Please try again later</translation>
+        <translation>Failed to start cloud record as network error, please retry later</translation>
     </message>
     <message>
         <source>Failed to start local record as network error, please retry later</source>
-        <translation>Local recording failed to start because of a network error. Please try again later</translation>
+        <translation>Failed to start local record as network error, please retry later</translation>
     </message>
     <message>
         <source>Failed to stop Live streaming.</source>
-        <translation>Failed to stop the live stream.</translation>
+        <translation>Failed to stop Live streaming.</translation>
     </message>
     <message>
         <source>Failed to stop cloud record, please retry later</source>
-        <translation>Failed to stop cloud recording. Please try again later</translation>
+        <translation>Failed to stop cloud record, please retry later</translation>
     </message>
     <message>
         <source>Failed to stop local record, please retry later</source>
-        <translation>Failed to stop local recording. Please try again later</translation>
+        <translation>Failed to stop local record, please retry later</translation>
     </message>
     <message>
         <source>Failed to unmute all chats</source>
-        <translation>Failed to turn chat back on for everyone</translation>
+        <translation>Failed to unmute all chats</translation>
     </message>
     <message>
         <source>FailedStartVirtualBG</source>
@@ -1072,7 +1072,7 @@
     </message>
     <message>
         <source>Host refuse to start cloud recording</source>
-        <translation>The host declined to start cloud recording</translation>
+        <translation>Host refuse to start cloud recording</translation>
     </message>
     <message>
         <source>IDS_CLASS_CHECK_AUTO_CLOUD_RECORD</source>
@@ -1092,95 +1092,95 @@
     </message>
     <message>
         <source>Leave meeting</source>
-        <translation>Leave Meeting</translation>
+        <translation>Leave meeting</translation>
     </message>
     <message>
         <source>Live ban off</source>
-        <translation>Live chat allowed</translation>
+        <translation>Live ban off</translation>
     </message>
     <message>
         <source>Live ban on</source>
-        <translation>Live chat muted</translation>
+        <translation>Live ban on</translation>
     </message>
     <message>
         <source>Live streaming error</source>
-        <translation>Live stream error</translation>
+        <translation>Live streaming error</translation>
     </message>
     <message>
         <source>Meeting is locked</source>
-        <translation>The meeting is locked</translation>
+        <translation>Meeting is locked</translation>
     </message>
     <message>
         <source>Meeting is unlocked</source>
-        <translation>The meeting is unlocked</translation>
+        <translation>Meeting is unlocked</translation>
     </message>
     <message>
         <source>Mic error, please change the mic or upgrade the audio driver</source>
-        <translation>Microphone error: please change the microphone or update the audio driver</translation>
+        <translation>Mic error, please change the mic or upgrade the audio driver</translation>
     </message>
     <message>
         <source>Need rejoin meeting</source>
-        <translation>Please join the meeting again</translation>
+        <translation>Need rejoin meeting</translation>
     </message>
     <message>
         <source>Network reconnect successfully</source>
-        <translation>Network reconnected</translation>
+        <translation>Network reconnect successfully</translation>
     </message>
     <message>
         <source>No enough storage space for cloud recording</source>
-        <translation>Not enough cloud storage for recording</translation>
+        <translation>No enough storage space for cloud recording</translation>
     </message>
     <message>
         <source>No more receiving requests</source>
-        <translation>Stop receiving requests</translation>
+        <translation>No more receiving requests</translation>
     </message>
     <message>
         <source>No permission to access camera</source>
-        <translation>No permission to use the camera</translation>
+        <translation>No permission to access camera</translation>
     </message>
     <message>
         <source>No permission to access microphone</source>
-        <translation>No permission to use the microphone</translation>
+        <translation>No permission to access microphone</translation>
     </message>
     <message>
         <source>No permission to publish</source>
-        <translation>No permission to send audio or video</translation>
+        <translation>No permission to publish</translation>
     </message>
     <message>
         <source>Refuse</source>
-        <translation>Decline</translation>
+        <translation>Refuse</translation>
     </message>
     <message>
         <source>Speaker device is muted</source>
-        <translation>The speaker is muted</translation>
+        <translation>Speaker device is muted</translation>
     </message>
     <message>
         <source>Teacher refuse to start cloud recording</source>
-        <translation>The teacher declined to start cloud recording</translation>
+        <translation>Teacher refuse to start cloud recording</translation>
     </message>
     <message>
         <source>The %1 extends the time by %2 minutes, with %3 minutes remaining</source>
-        <translation>%1 extended the time by %2 minutes; %3 minutes remain</translation>
+        <translation>The %1 extends the time by %2 minutes, with %3 minutes remaining</translation>
     </message>
     <message>
         <source>The %1 is assign you to %2</source>
-        <translation>%1 assigned you to %2</translation>
+        <translation>The %1 is assign you to %2</translation>
     </message>
     <message>
         <source>The %1 is inviting you to join %2</source>
-        <translation>%1 is inviting you to join %2</translation>
+        <translation>The %1 is inviting you to join %2</translation>
     </message>
     <message>
         <source>The meeting has been banned</source>
-        <translation>The meeting has been blocked</translation>
+        <translation>The meeting has been banned</translation>
     </message>
     <message>
         <source>The nickname cannot be spaces.</source>
-        <translation>The name cannot be only spaces.</translation>
+        <translation>The nickname cannot be spaces.</translation>
     </message>
     <message>
         <source>The time limit has been lifted by %1 and the discussion can continue</source>
-        <translation>%1 lifted the time limit; the discussion can continue</translation>
+        <translation>The time limit has been lifted by %1 and the discussion can continue</translation>
     </message>
     <message>
         <source>Unknown error</source>
@@ -1207,46 +1207,46 @@
     <name>MeetingToolbarManager</name>
     <message>
         <source>Failed to read the select shape file</source>
-        <translation>Failed to read the selected shape file</translation>
+        <translation>Failed to read the select shape file</translation>
     </message>
     <message>
         <source>History data syncing, please wait</source>
-        <translation>Syncing the history, please wait</translation>
+        <translation>History data syncing, please wait</translation>
     </message>
     <message>
         <source>No shape is selected</source>
-        <translation>No shape selected</translation>
+        <translation>No shape is selected</translation>
     </message>
     <message>
         <source>The brush work normally no less then win7</source>
-        <translation>The pen needs Windows 7 or later</translation>
+        <translation>The brush work normally no less then win7</translation>
     </message>
     <message>
         <source>Warn</source>
-        <translation>Warning</translation>
+        <translation>Warn</translation>
     </message>
     <message>
         <source>Your DirectX version is too low, please upgrade to the latest one.</source>
-        <translation>Your DirectX is too old, please update it to the latest version.</translation>
+        <translation>Your DirectX version is too low, please upgrade to the latest one.</translation>
     </message>
     <message>
         <source>can not use brush</source>
-        <translation>The pen is not allowed</translation>
+        <translation>can not use brush</translation>
     </message>
     <message>
         <source>can use brush</source>
-        <translation>The pen is allowed</translation>
+        <translation>can use brush</translation>
     </message>
 </context>
 <context>
     <name>MeetingVideoManagerEx</name>
     <message>
         <source>Hide now</source>
-        <translation>Hide Now</translation>
+        <translation>Hide now</translation>
     </message>
     <message>
         <source>I know</source>
-        <translation>Got It</translation>
+        <translation>I know</translation>
     </message>
     <message>
         <source>Ignore</source>
@@ -1254,15 +1254,15 @@
     </message>
     <message>
         <source>Reconnecting, try later</source>
-        <translation>Reconnecting, please try later</translation>
+        <translation>Reconnecting, try later</translation>
     </message>
     <message>
         <source>Share Render</source>
-        <translation>Shared Screen</translation>
+        <translation>Share Render</translation>
     </message>
     <message>
         <source>The invitation failed. Please check Parlo is online!</source>
-        <translation>The invitation failed. Please check that Parlo is online!</translation>
+        <translation>The invitation failed. Please check Parlo is online!</translation>
     </message>
     <message>
         <source>The presenter has closed the video area</source>
@@ -1274,34 +1274,34 @@
     </message>
     <message>
         <source>The view number can&apos;t be more than 6</source>
-        <translation>No more than 6 views</translation>
+        <translation>The view number can&apos;t be more than 6</translation>
     </message>
     <message>
         <source>Turn off</source>
-        <translation>Turn Off</translation>
+        <translation>Turn off</translation>
     </message>
     <message>
         <source>You can hide the camera area to expand viewing area</source>
-        <translation>You can hide the camera area to see more</translation>
+        <translation>You can hide the camera area to expand viewing area</translation>
     </message>
     <message>
         <source>Your network is bad,we recommend you turn off your video for better quality.</source>
-        <translation>Your network is poor; turn off your video for better sound.</translation>
+        <translation>Your network is bad,we recommend you turn off your video for better quality.</translation>
     </message>
     <message>
         <source>screen cast displaying</source>
-        <translation>Showing the shared screen</translation>
+        <translation>screen cast displaying</translation>
     </message>
     <message>
         <source>whiteboard displaying</source>
-        <translation>Showing the whiteboard</translation>
+        <translation>whiteboard displaying</translation>
     </message>
 </context>
 <context>
     <name>MenuManager</name>
     <message>
         <source>Call Invite</source>
-        <translation>Call</translation>
+        <translation>Call Invite</translation>
     </message>
     <message>
         <source>Feedback</source>
@@ -1309,7 +1309,7 @@
     </message>
     <message>
         <source>Link Invite</source>
-        <translation>Invite by Link</translation>
+        <translation>Link Invite</translation>
     </message>
     <message>
         <source>Notes</source>
@@ -1321,11 +1321,11 @@
     </message>
     <message>
         <source>default</source>
-        <translation>Default</translation>
+        <translation>default</translation>
     </message>
     <message>
         <source>default (%1)</source>
-        <translation>Default (%1)</translation>
+        <translation>default (%1)</translation>
     </message>
 </context>
 <context>
@@ -1336,7 +1336,7 @@
     </message>
     <message>
         <source>Dialog</source>
-        <translation>ZUVMeeting</translation>
+        <translation>Dialog</translation>
     </message>
     <message>
         <source>OK</source>
@@ -1362,7 +1362,7 @@
     </message>
     <message>
         <source>%1 pause sharing</source>
-        <translation>%1 paused sharing</translation>
+        <translation>%1 pause sharing</translation>
     </message>
     <message>
         <source>(%1%2)</source>
@@ -1390,11 +1390,11 @@
     </message>
     <message>
         <source>All and newly added users will be muted</source>
-        <translation>All participants, and those who join later, will be muted</translation>
+        <translation>All and newly added users will be muted</translation>
     </message>
     <message>
         <source>All and newly added users will be unmute</source>
-        <translation>All participants, and those who join later, will be unmuted</translation>
+        <translation>All and newly added users will be unmute</translation>
     </message>
     <message>
         <source>Allow all attendees to record</source>
@@ -1402,11 +1402,11 @@
     </message>
     <message>
         <source>Allow users to open the microphone themselves</source>
-        <translation>Allow participants to turn on their microphones themselves</translation>
+        <translation>Allow users to open the microphone themselves</translation>
     </message>
     <message>
         <source>Already retry to sharing, please wait.</source>
-        <translation>Retrying to share, please wait.</translation>
+        <translation>Already retry to sharing, please wait.</translation>
     </message>
     <message>
         <source>Another participant is recording this meeting. Stay?</source>
@@ -1418,11 +1418,11 @@
     </message>
     <message>
         <source>Are you sure to leave the meeting?</source>
-        <translation>Are you sure you want to leave the meeting?</translation>
+        <translation>Are you sure to leave the meeting?</translation>
     </message>
     <message>
         <source>Are you sure to stop the live?</source>
-        <translation>Are you sure you want to stop the live stream?</translation>
+        <translation>Are you sure to stop the live?</translation>
     </message>
     <message>
         <source>Audio Settings</source>
@@ -1430,7 +1430,7 @@
     </message>
     <message>
         <source>AutoFit window</source>
-        <translation>Fit to Window</translation>
+        <translation>AutoFit window</translation>
     </message>
     <message>
         <source>Browser</source>
@@ -1450,7 +1450,7 @@
     </message>
     <message>
         <source>Class has been closed by host</source>
-        <translation>The class has been ended by the host</translation>
+        <translation>Class has been closed by host</translation>
     </message>
     <message>
         <source>Clock</source>
@@ -1466,7 +1466,7 @@
     </message>
     <message>
         <source>Complete</source>
-        <translation>Stop Recording</translation>
+        <translation>Complete</translation>
     </message>
     <message>
         <source>ConfirmRecordMutedAudio</source>
@@ -1474,7 +1474,7 @@
     </message>
     <message>
         <source>Copy success</source>
-        <translation>Copied</translation>
+        <translation>Copy success</translation>
     </message>
     <message>
         <source>Dice</source>
@@ -1482,7 +1482,7 @@
     </message>
     <message>
         <source>Disconnect PC Audio</source>
-        <translation>Disconnect Computer Audio</translation>
+        <translation>Disconnect PC Audio</translation>
     </message>
     <message>
         <source>End Meeting</source>
@@ -1498,7 +1498,7 @@
     </message>
     <message>
         <source>Failed to publish camera stream.</source>
-        <translation>Failed to send the camera video.</translation>
+        <translation>Failed to publish camera stream.</translation>
     </message>
     <message>
         <source>Failed to start external video</source>
@@ -1518,19 +1518,19 @@
     </message>
     <message>
         <source>Hand Down</source>
-        <translation>Lower Hand</translation>
+        <translation>Hand Down</translation>
     </message>
     <message>
         <source>Hand Up</source>
-        <translation>Raise Hand</translation>
+        <translation>Hand Up</translation>
     </message>
     <message>
         <source>Handup</source>
-        <translation>Raise Hand</translation>
+        <translation>Handup</translation>
     </message>
     <message>
         <source>Handup(%1)</source>
-        <translation>Raised Hands (%1)</translation>
+        <translation>Handup(%1)</translation>
     </message>
     <message>
         <source>Hide</source>
@@ -1550,11 +1550,11 @@
     </message>
     <message>
         <source>Invitation</source>
-        <translation>Invite</translation>
+        <translation>Invitation</translation>
     </message>
     <message>
         <source>Leave meeting</source>
-        <translation>Leave Meeting</translation>
+        <translation>Leave meeting</translation>
     </message>
     <message>
         <source>Live Layout</source>
@@ -1566,15 +1566,15 @@
     </message>
     <message>
         <source>Local record</source>
-        <translation>Record on this Computer</translation>
+        <translation>Local record</translation>
     </message>
     <message>
         <source>Local stream is creating, please wait.</source>
-        <translation>Preparing your video, please wait.</translation>
+        <translation>Local stream is creating, please wait.</translation>
     </message>
     <message>
         <source>Local stream is publishing, please wait.</source>
-        <translation>Sending your video, please wait.</translation>
+        <translation>Local stream is publishing, please wait.</translation>
     </message>
     <message>
         <source>Lock Class</source>
@@ -1594,11 +1594,11 @@
     </message>
     <message>
         <source>Meeting has been closed by host.</source>
-        <translation>The meeting has been ended by the host.</translation>
+        <translation>Meeting has been closed by host.</translation>
     </message>
     <message>
         <source>Meeting is over</source>
-        <translation>The meeting is over</translation>
+        <translation>Meeting is over</translation>
     </message>
     <message>
         <source>Minimize</source>
@@ -1610,7 +1610,7 @@
     </message>
     <message>
         <source>Mute all</source>
-        <translation>Mute All</translation>
+        <translation>Mute all</translation>
     </message>
     <message>
         <source>Network error, please retry later</source>
@@ -1626,7 +1626,7 @@
     </message>
     <message>
         <source>No camera device exists</source>
-        <translation>No camera found</translation>
+        <translation>No camera device exists</translation>
     </message>
     <message>
         <source>No more than 500 characters</source>
@@ -1634,11 +1634,11 @@
     </message>
     <message>
         <source>No playback device exists</source>
-        <translation>No speaker found</translation>
+        <translation>No playback device exists</translation>
     </message>
     <message>
         <source>No recording device exists</source>
-        <translation>No microphone found</translation>
+        <translation>No recording device exists</translation>
     </message>
     <message>
         <source>NoCreateFileAccess</source>
@@ -1662,7 +1662,7 @@
     </message>
     <message>
         <source>Participants(%1)</source>
-        <translation>Participants (%1)</translation>
+        <translation>Participants(%1)</translation>
     </message>
     <message>
         <source>Pause</source>
@@ -1678,7 +1678,7 @@
     </message>
     <message>
         <source>Please put down you hand</source>
-        <translation>Please lower your hand</translation>
+        <translation>Please put down you hand</translation>
     </message>
     <message>
         <source>Quit</source>
@@ -1690,7 +1690,7 @@
     </message>
     <message>
         <source>Reconnecting, try later</source>
-        <translation>Reconnecting, please try later</translation>
+        <translation>Reconnecting, try later</translation>
     </message>
     <message>
         <source>RecordMultiStream</source>
@@ -1714,7 +1714,7 @@
     </message>
     <message>
         <source>Request all users to open the microphone</source>
-        <translation>Ask everyone to turn on the microphone</translation>
+        <translation>Request all users to open the microphone</translation>
     </message>
     <message>
         <source>Responder</source>
@@ -1730,7 +1730,7 @@
     </message>
     <message>
         <source>Retry to publish camera stream, please wait.</source>
-        <translation>Retrying to send the camera video, please wait.</translation>
+        <translation>Retry to publish camera stream, please wait.</translation>
     </message>
     <message>
         <source>RosterList</source>
@@ -1774,7 +1774,7 @@
     </message>
     <message>
         <source>Skin</source>
-        <translation>Background</translation>
+        <translation>Skin</translation>
     </message>
     <message>
         <source>StageOnFirst</source>
@@ -1786,7 +1786,7 @@
     </message>
     <message>
         <source>Start live</source>
-        <translation>Start Live</translation>
+        <translation>Start live</translation>
     </message>
     <message>
         <source>Stay</source>
@@ -1802,7 +1802,7 @@
     </message>
     <message>
         <source>Stop live</source>
-        <translation>Stop Live</translation>
+        <translation>Stop live</translation>
     </message>
     <message>
         <source>Student</source>
@@ -1810,7 +1810,7 @@
     </message>
     <message>
         <source>Student(%1)</source>
-        <translation>Students (%1)</translation>
+        <translation>Student(%1)</translation>
     </message>
     <message>
         <source>TeacherNotJoined</source>
@@ -1818,7 +1818,7 @@
     </message>
     <message>
         <source>The meeting has been banned</source>
-        <translation>The meeting has been blocked</translation>
+        <translation>The meeting has been banned</translation>
     </message>
     <message>
         <source>The meeting is full</source>
@@ -1826,7 +1826,7 @@
     </message>
     <message>
         <source>The meeting was left because the computer went to sleep</source>
-        <translation>You left the meeting because the computer went to sleep</translation>
+        <translation>The meeting was left because the computer went to sleep</translation>
     </message>
     <message>
         <source>The network is unavailable</source>
@@ -1838,7 +1838,7 @@
     </message>
     <message>
         <source>Unable to capture the window, the sharing will be stopped</source>
-        <translation>The window cannot be captured; sharing stops</translation>
+        <translation>Unable to capture the window, the sharing will be stopped</translation>
     </message>
     <message>
         <source>Unable to remove creator</source>
@@ -1862,11 +1862,11 @@
     </message>
     <message>
         <source>Unmute all</source>
-        <translation>Unmute All</translation>
+        <translation>Unmute all</translation>
     </message>
     <message>
         <source>Use PC Audio</source>
-        <translation>Use Computer Audio</translation>
+        <translation>Use PC Audio</translation>
     </message>
     <message>
         <source>Version</source>
@@ -1890,15 +1890,15 @@
     </message>
     <message>
         <source>You can&apos;t do this when other is sharing.</source>
-        <translation>You can&apos;t do this while someone else is sharing.</translation>
+        <translation>You can&apos;t do this when other is sharing.</translation>
     </message>
     <message>
         <source>You have been hung up by host</source>
-        <translation>The host hung up on you</translation>
+        <translation>You have been hung up by host</translation>
     </message>
     <message>
         <source>You have been mute by host</source>
-        <translation>The host muted you</translation>
+        <translation>You have been mute by host</translation>
     </message>
     <message>
         <source>You have been muted</source>
@@ -1906,11 +1906,11 @@
     </message>
     <message>
         <source>You have been removed by teacher</source>
-        <translation>The teacher removed you</translation>
+        <translation>You have been removed by teacher</translation>
     </message>
     <message>
         <source>You have been un-muted</source>
-        <translation>You have been unmuted</translation>
+        <translation>You have been un-muted</translation>
     </message>
     <message>
         <source>Your mic is muted, please unmute your mic</source>
@@ -1918,11 +1918,11 @@
     </message>
     <message>
         <source>Your name has been changed to%1</source>
-        <translation>Your name has been changed to %1</translation>
+        <translation>Your name has been changed to%1</translation>
     </message>
     <message>
         <source>account not exit</source>
-        <translation>The account does not exist</translation>
+        <translation>account not exit</translation>
     </message>
     <message>
         <source>audience</source>
@@ -1930,7 +1930,7 @@
     </message>
     <message>
         <source>authorization error</source>
-        <translation>Authorization error</translation>
+        <translation>authorization error</translation>
     </message>
     <message>
         <source>default</source>
@@ -1946,11 +1946,11 @@
     </message>
     <message>
         <source>failed to emit web request</source>
-        <translation>The request could not be sent</translation>
+        <translation>failed to emit web request</translation>
     </message>
     <message>
         <source>failed to join the meeting</source>
-        <translation>Failed to join the meeting</translation>
+        <translation>failed to join the meeting</translation>
     </message>
     <message>
         <source>group not exist</source>
@@ -1958,7 +1958,7 @@
     </message>
     <message>
         <source>hint</source>
-        <translation>Hint</translation>
+        <translation>hint</translation>
     </message>
     <message>
         <source>host</source>
@@ -1974,19 +1974,19 @@
     </message>
     <message>
         <source>invitation content</source>
-        <translation>Invitation</translation>
+        <translation>invitation content</translation>
     </message>
     <message>
         <source>invite url:</source>
-        <translation>Invitation link:</translation>
+        <translation>invite url:</translation>
     </message>
     <message>
         <source>kicked out always.</source>
-        <translation>You were removed for good.</translation>
+        <translation>kicked out always.</translation>
     </message>
     <message>
         <source>login with same device type</source>
-        <translation>You signed in on another device of the same type</translation>
+        <translation>login with same device type</translation>
     </message>
     <message>
         <source>me</source>
@@ -1994,31 +1994,31 @@
     </message>
     <message>
         <source>meeting is locked, can&apos;t join</source>
-        <translation>The meeting is locked and cannot be joined</translation>
+        <translation>meeting is locked, can&apos;t join</translation>
     </message>
     <message>
         <source>meeting not exist</source>
-        <translation>The meeting does not exist</translation>
+        <translation>meeting not exist</translation>
     </message>
     <message>
         <source>meeting not start</source>
-        <translation>The meeting has not started</translation>
+        <translation>meeting not start</translation>
     </message>
     <message>
         <source>network error</source>
-        <translation>Network error</translation>
+        <translation>network error</translation>
     </message>
     <message>
         <source>no microphone device detected</source>
-        <translation>No microphone found</translation>
+        <translation>no microphone device detected</translation>
     </message>
     <message>
         <source>no permission</source>
-        <translation>No permission</translation>
+        <translation>no permission</translation>
     </message>
     <message>
         <source>no speaker device detected</source>
-        <translation>No speaker found</translation>
+        <translation>no speaker device detected</translation>
     </message>
     <message>
         <source>others already invited</source>
@@ -2042,35 +2042,35 @@
     </message>
     <message>
         <source>password is wrong</source>
-        <translation>The password is wrong</translation>
+        <translation>password is wrong</translation>
     </message>
     <message>
         <source>please assign a host.</source>
-        <translation>Please assign a host.</translation>
+        <translation>please assign a host.</translation>
     </message>
     <message>
         <source>reclaimed host</source>
-        <translation>reclaimed the host role</translation>
+        <translation>reclaimed host</translation>
     </message>
     <message>
         <source>reclaimed teacher</source>
-        <translation>reclaimed the teacher role</translation>
+        <translation>reclaimed teacher</translation>
     </message>
     <message>
         <source>screen</source>
-        <translation>Screen</translation>
+        <translation>screen</translation>
     </message>
     <message>
         <source>server interrupted</source>
-        <translation>The server stopped responding</translation>
+        <translation>server interrupted</translation>
     </message>
     <message>
         <source>session error</source>
-        <translation>Session error</translation>
+        <translation>session error</translation>
     </message>
     <message>
         <source>start to share</source>
-        <translation>started sharing</translation>
+        <translation>start to share</translation>
     </message>
     <message>
         <source>system default</source>
@@ -2078,7 +2078,7 @@
     </message>
     <message>
         <source>talking:</source>
-        <translation>Talking:</translation>
+        <translation>talking:</translation>
     </message>
     <message>
         <source>teacher</source>
@@ -2086,7 +2086,7 @@
     </message>
     <message>
         <source>the token is expired</source>
-        <translation>The sign-in has expired</translation>
+        <translation>the token is expired</translation>
     </message>
     <message>
         <source>timeout to start,please try again</source>
@@ -2105,11 +2105,11 @@
     <name>QObject</name>
     <message>
         <source>Are you sure to remove this participant?</source>
-        <translation>Are you sure you want to remove this participant?</translation>
+        <translation>Are you sure to remove this participant?</translation>
     </message>
     <message>
         <source>Are you sure to stop the live?</source>
-        <translation>Are you sure you want to stop the live stream?</translation>
+        <translation>Are you sure to stop the live?</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -2129,14 +2129,14 @@
     </message>
     <message>
         <source>hint</source>
-        <translation>Hint</translation>
+        <translation>hint</translation>
     </message>
 </context>
 <context>
     <name>RaiseHandToastWidget</name>
     <message>
         <source>Lower hand</source>
-        <translation>Lower Hand</translation>
+        <translation>Lower hand</translation>
     </message>
     <message>
         <source>Please speak</source>
@@ -2144,7 +2144,7 @@
     </message>
     <message>
         <source>View details</source>
-        <translation>View Details</translation>
+        <translation>View details</translation>
     </message>
 </context>
 <context>
@@ -2159,15 +2159,15 @@
     </message>
     <message>
         <source>Are you sure to reclaim host?</source>
-        <translation>Are you sure you want to reclaim the host role?</translation>
+        <translation>Are you sure to reclaim host?</translation>
     </message>
     <message>
         <source>Are you sure to reclaim lecturer?</source>
-        <translation>Are you sure you want to reclaim the teacher role?</translation>
+        <translation>Are you sure to reclaim lecturer?</translation>
     </message>
     <message>
         <source>Dialog</source>
-        <translation>ZUVMeeting</translation>
+        <translation>Dialog</translation>
     </message>
     <message>
         <source>No</source>
@@ -2175,7 +2175,7 @@
     </message>
     <message>
         <source>Ok</source>
-        <translation>OK</translation>
+        <translation>Ok</translation>
     </message>
 </context>
 <context>
@@ -2206,29 +2206,29 @@
     </message>
     <message>
         <source>Unlock video pinned</source>
-        <translation>Unpin Video</translation>
+        <translation>Unlock video pinned</translation>
     </message>
 </context>
 <context>
     <name>RewardsOnVideo</name>
     <message>
         <source>Form</source>
-        <translation>ZUVMeeting</translation>
+        <translation>Form</translation>
     </message>
 </context>
 <context>
     <name>RosterItem</name>
     <message>
         <source>Attendee can turn on microphones and cameras,and showed on list</source>
-        <translation>Attendees can turn on microphones and cameras and are shown in the list</translation>
+        <translation>Attendee can turn on microphones and cameras,and showed on list</translation>
     </message>
     <message>
         <source>Modify nickname</source>
-        <translation>Change Name</translation>
+        <translation>Modify nickname</translation>
     </message>
     <message>
         <source>Participant can turn on microphones and cameras,and showed on list</source>
-        <translation>Participants can turn on microphones and cameras and are shown in the list</translation>
+        <translation>Participant can turn on microphones and cameras,and showed on list</translation>
     </message>
     <message>
         <source>Remove</source>
@@ -2244,19 +2244,19 @@
     </message>
     <message>
         <source>Set as attendee</source>
-        <translation>Set as Attendee</translation>
+        <translation>Set as attendee</translation>
     </message>
     <message>
         <source>Set as host</source>
-        <translation>Set as Host</translation>
+        <translation>Set as host</translation>
     </message>
     <message>
         <source>Set as teacher</source>
-        <translation>Set as Teacher</translation>
+        <translation>Set as teacher</translation>
     </message>
     <message>
         <source>Viewers without permission to turn on microphones and cameras can raise their hands to apply</source>
-        <translation>Viewers without the right to turn on microphones and cameras can raise their hands to ask</translation>
+        <translation>Viewers without permission to turn on microphones and cameras can raise their hands to apply</translation>
     </message>
 </context>
 <context>
@@ -2278,19 +2278,19 @@
     <name>RosterListView</name>
     <message>
         <source>%1 recieved a reward</source>
-        <translation>%1 received a reward</translation>
+        <translation>%1 recieved a reward</translation>
     </message>
     <message>
         <source>Form</source>
-        <translation>Participants</translation>
+        <translation>Form</translation>
     </message>
     <message>
         <source>Unmute all</source>
-        <translation>Unmute All</translation>
+        <translation>Unmute all</translation>
     </message>
     <message>
         <source>recieved reward, good job</source>
-        <translation>received a reward, good job</translation>
+        <translation>recieved reward, good job</translation>
     </message>
     <message>
         <source>上一页</source>
@@ -2384,27 +2384,27 @@
     </message>
     <message>
         <source>Advanced settings</source>
-        <translation>Advanced Settings</translation>
+        <translation>Advanced settings</translation>
     </message>
     <message>
         <source>After trun on speech excitation, participant who are speaking will be shown first</source>
-        <translation>With voice activation on, the participants who speak are shown first</translation>
+        <translation>After trun on speech excitation, participant who are speaking will be shown first</translation>
     </message>
     <message>
         <source>Auto connect microphone device when join</source>
-        <translation>Connect the microphone automatically on joining</translation>
+        <translation>Auto connect microphone device when join</translation>
     </message>
     <message>
         <source>Auto connect speaker device when join</source>
-        <translation>Connect the speaker automatically on joining</translation>
+        <translation>Auto connect speaker device when join</translation>
     </message>
     <message>
         <source>Auto mute member when join</source>
-        <translation>Mute participants on joining</translation>
+        <translation>Auto mute member when join</translation>
     </message>
     <message>
         <source>Background noise cancelation</source>
-        <translation>Background noise suppression</translation>
+        <translation>Background noise cancelation</translation>
     </message>
     <message>
         <source>Camera</source>
@@ -2424,19 +2424,19 @@
     </message>
     <message>
         <source>Common</source>
-        <translation>General</translation>
+        <translation>Common</translation>
     </message>
     <message>
         <source>Create ShortCut</source>
-        <translation>Create Shortcut</translation>
+        <translation>Create ShortCut</translation>
     </message>
     <message>
         <source>Default close video when join</source>
-        <translation>Turn off my video on joining</translation>
+        <translation>Default close video when join</translation>
     </message>
     <message>
         <source>Default mute when join</source>
-        <translation>Mute my microphone on joining</translation>
+        <translation>Default mute when join</translation>
     </message>
     <message>
         <source>Disable</source>
@@ -2444,11 +2444,11 @@
     </message>
     <message>
         <source>Enable DirectX capture when share</source>
-        <translation>Use DirectX capture when sharing</translation>
+        <translation>Enable DirectX capture when share</translation>
     </message>
     <message>
         <source>Enable FHD</source>
-        <translation>Enable Full HD</translation>
+        <translation>Enable FHD</translation>
     </message>
     <message>
         <source>Enable HD</source>
@@ -2456,7 +2456,7 @@
     </message>
     <message>
         <source>Enable audio analog gain</source>
-        <translation>Enable analog audio gain</translation>
+        <translation>Enable audio analog gain</translation>
     </message>
     <message>
         <source>Enable beauty filter</source>
@@ -2464,31 +2464,31 @@
     </message>
     <message>
         <source>Enable capture layered windows</source>
-        <translation>Capture layered windows</translation>
+        <translation>Enable capture layered windows</translation>
     </message>
     <message>
         <source>Enable capture mouse cursor when share</source>
-        <translation>Capture the mouse pointer when sharing</translation>
+        <translation>Enable capture mouse cursor when share</translation>
     </message>
     <message>
         <source>Enable mirror effect</source>
-        <translation>Mirror my video</translation>
+        <translation>Enable mirror effect</translation>
     </message>
     <message>
         <source>Enable to share application</source>
-        <translation>Allow sharing an application</translation>
+        <translation>Enable to share application</translation>
     </message>
     <message>
         <source>Enable video filter when viewing screen shared by others</source>
-        <translation>Smooth the picture when viewing a shared screen</translation>
+        <translation>Enable video filter when viewing screen shared by others</translation>
     </message>
     <message>
         <source>Enter full screen automatically when viewing screen shared by others</source>
-        <translation>Enter full screen automatically when viewing a shared screen</translation>
+        <translation>Enter full screen automatically when viewing screen shared by others</translation>
     </message>
     <message>
         <source>Fail to add skin image</source>
-        <translation>Failed to add the background image</translation>
+        <translation>Fail to add skin image</translation>
     </message>
     <message>
         <source>General</source>
@@ -2496,7 +2496,7 @@
     </message>
     <message>
         <source>High (For extreme noisy)</source>
-        <translation>High (for very noisy places)</translation>
+        <translation>High (For extreme noisy)</translation>
     </message>
     <message>
         <source>High DPI</source>
@@ -2516,15 +2516,15 @@
     </message>
     <message>
         <source>Low (For slightly noisy)</source>
-        <translation>Low (for slightly noisy places)</translation>
+        <translation>Low (For slightly noisy)</translation>
     </message>
     <message>
         <source>Maximum participants displayed per screen in grid view</source>
-        <translation>Most participants on one page of the gallery</translation>
+        <translation>Maximum participants displayed per screen in grid view</translation>
     </message>
     <message>
         <source>Medium (For noisy)</source>
-        <translation>Medium (for noisy places)</translation>
+        <translation>Medium (For noisy)</translation>
     </message>
     <message>
         <source>Meeting Settings</source>
@@ -2532,7 +2532,7 @@
     </message>
     <message>
         <source>Mic Test</source>
-        <translation>Test Microphone</translation>
+        <translation>Mic Test</translation>
     </message>
     <message>
         <source>Microphone</source>
@@ -2540,11 +2540,11 @@
     </message>
     <message>
         <source>Microphone Setting</source>
-        <translation>Microphone Settings</translation>
+        <translation>Microphone Setting</translation>
     </message>
     <message>
         <source>Music File (*.mp3 *.wav *.mp4)</source>
-        <translation>Music files (*.mp3 *.wav *.mp4)</translation>
+        <translation>Music File (*.mp3 *.wav *.mp4)</translation>
     </message>
     <message>
         <source>No camera</source>
@@ -2552,7 +2552,7 @@
     </message>
     <message>
         <source>Not support VirtualBackground when Multi camera enabled</source>
-        <translation>The virtual background is not available with several cameras on</translation>
+        <translation>Not support VirtualBackground when Multi camera enabled</translation>
     </message>
     <message>
         <source>Notification</source>
@@ -2576,15 +2576,15 @@
     </message>
     <message>
         <source>Play ring when user join meeting</source>
-        <translation>Play a chime when someone joins</translation>
+        <translation>Play ring when user join meeting</translation>
     </message>
     <message>
         <source>Play ring when user leave meeting</source>
-        <translation>Play a chime when someone leaves</translation>
+        <translation>Play ring when user leave meeting</translation>
     </message>
     <message>
         <source>Playing chime,click to stop playing</source>
-        <translation>Playing the chime, click to stop</translation>
+        <translation>Playing chime,click to stop playing</translation>
     </message>
     <message>
         <source>Please speak into the microphone</source>
@@ -2596,23 +2596,23 @@
     </message>
     <message>
         <source>Save local recording files to</source>
-        <translation>Save local recordings to</translation>
+        <translation>Save local recording files to</translation>
     </message>
     <message>
         <source>Screen capture frame</source>
-        <translation>Screen capture rate</translation>
+        <translation>Screen capture frame</translation>
     </message>
     <message>
         <source>Show green border when share</source>
-        <translation>Show a green border while sharing</translation>
+        <translation>Show green border when share</translation>
     </message>
     <message>
         <source>Show meeting connected time</source>
-        <translation>Show the meeting&apos;s running time</translation>
+        <translation>Show meeting connected time</translation>
     </message>
     <message>
         <source>Show video area</source>
-        <translation>Show Video Area</translation>
+        <translation>Show video area</translation>
     </message>
     <message>
         <source>Speaker</source>
@@ -2624,11 +2624,11 @@
     </message>
     <message>
         <source>Turn off Windows 7 Aero mode in screen sharing</source>
-        <translation>Turn off Windows 7 Aero while sharing the screen</translation>
+        <translation>Turn off Windows 7 Aero mode in screen sharing</translation>
     </message>
     <message>
         <source>Turn on speech excitation</source>
-        <translation>Turn on voice activation</translation>
+        <translation>Turn on speech excitation</translation>
     </message>
     <message>
         <source>Use dual monitors</source>
@@ -2652,11 +2652,11 @@
     </message>
     <message>
         <source>default</source>
-        <translation>Default</translation>
+        <translation>default</translation>
     </message>
     <message>
         <source>default (%1)</source>
-        <translation>Default (%1)</translation>
+        <translation>default (%1)</translation>
     </message>
     <message>
         <source>修改</source>
@@ -2709,11 +2709,11 @@
     <name>ShareSelectDialog</name>
     <message>
         <source>Select a window that you want to share</source>
-        <translation>Select a window to share</translation>
+        <translation>Select a window that you want to share</translation>
     </message>
     <message>
         <source>Share PC audio at the same time</source>
-        <translation>Share computer audio as well</translation>
+        <translation>Share PC audio at the same time</translation>
     </message>
     <message>
         <source>Start Share</source>
@@ -2747,7 +2747,7 @@
     </message>
     <message>
         <source>In order to share audio, use your device to join.</source>
-        <translation>To share audio, join with your audio device.</translation>
+        <translation>In order to share audio, use your device to join.</translation>
     </message>
     <message>
         <source>Meeting Share Controls</source>
@@ -2767,11 +2767,11 @@
     </message>
     <message>
         <source>PC audio is sharing</source>
-        <translation>Computer audio is being shared</translation>
+        <translation>PC audio is sharing</translation>
     </message>
     <message>
         <source>PC audio sharing stopped</source>
-        <translation>Computer audio sharing stopped</translation>
+        <translation>PC audio sharing stopped</translation>
     </message>
     <message>
         <source>Participants</source>
@@ -2787,11 +2787,11 @@
     </message>
     <message>
         <source>Return to share</source>
-        <translation>Back to Sharing</translation>
+        <translation>Return to share</translation>
     </message>
     <message>
         <source>Select PC audio</source>
-        <translation>Select Computer Audio</translation>
+        <translation>Select PC audio</translation>
     </message>
     <message>
         <source>Share Audio</source>
@@ -2807,11 +2807,11 @@
     </message>
     <message>
         <source>View whiteboard</source>
-        <translation>View Whiteboard</translation>
+        <translation>View whiteboard</translation>
     </message>
     <message>
         <source>Your are sharing</source>
-        <translation>You are sharing</translation>
+        <translation>Your are sharing</translation>
     </message>
     <message>
         <source>Your sharing is paused</source>
@@ -2819,11 +2819,11 @@
     </message>
     <message>
         <source>viewing screen cast</source>
-        <translation>viewing the shared screen</translation>
+        <translation>viewing screen cast</translation>
     </message>
     <message>
         <source>viewing whiteboard</source>
-        <translation>viewing the whiteboard</translation>
+        <translation>viewing whiteboard</translation>
     </message>
 </context>
 <context>
@@ -2846,7 +2846,7 @@
     </message>
     <message>
         <source>Hide classroom when screenshot</source>
-        <translation>Hide the classroom while taking a screenshot</translation>
+        <translation>Hide classroom when screenshot</translation>
     </message>
     <message>
         <source>Laser Pointer</source>
@@ -2884,7 +2884,7 @@
     <name>SkinManageDlg</name>
     <message>
         <source>Fail to add skin image</source>
-        <translation>Failed to add the background image</translation>
+        <translation>Fail to add skin image</translation>
     </message>
     <message>
         <source>Images (%1)</source>
@@ -2896,7 +2896,7 @@
     </message>
     <message>
         <source>Skin change</source>
-        <translation>Change Background</translation>
+        <translation>Skin change</translation>
     </message>
     <message>
         <source>SkinManageDlg</source>
@@ -2907,19 +2907,19 @@
     <name>TitleBarView</name>
     <message>
         <source>(%1 hour %2 minute)</source>
-        <translation>(%1 h %2 min)</translation>
+        <translation>(%1 hour %2 minute)</translation>
     </message>
     <message>
         <source>(%1 minute)</source>
-        <translation>(%1 min)</translation>
+        <translation>(%1 minute)</translation>
     </message>
     <message>
         <source>Discuss Started:</source>
-        <translation>Discussion started:</translation>
+        <translation>Discuss Started:</translation>
     </message>
     <message>
         <source>Do you want to switch to 3D client?</source>
-        <translation>Do you want to switch to the 3D client?</translation>
+        <translation>Do you want to switch to 3D client?</translation>
     </message>
     <message>
         <source>Exit Full Screen</source>
@@ -2935,7 +2935,7 @@
     </message>
     <message>
         <source>Living</source>
-        <translation>Live</translation>
+        <translation>Living</translation>
     </message>
     <message>
         <source>Meeting Mode</source>
@@ -2943,7 +2943,7 @@
     </message>
     <message>
         <source>Meeting Start in:</source>
-        <translation>Meeting starts in:</translation>
+        <translation>Meeting Start in:</translation>
     </message>
     <message>
         <source>Meeting Started:</source>
@@ -2955,7 +2955,7 @@
     </message>
     <message>
         <source>Start in:</source>
-        <translation>Starts in:</translation>
+        <translation>Start in:</translation>
     </message>
     <message>
         <source>Started:</source>
@@ -2963,11 +2963,11 @@
     </message>
     <message>
         <source>Switch To 3D</source>
-        <translation>Switch to 3D</translation>
+        <translation>Switch To 3D</translation>
     </message>
     <message>
         <source>Teach Mode</source>
-        <translation>Teaching Mode</translation>
+        <translation>Teach Mode</translation>
     </message>
     <message>
         <source>View</source>
@@ -2982,7 +2982,7 @@
     <name>VideoContainer</name>
     <message>
         <source>%1 pause sharing</source>
-        <translation>%1 paused sharing</translation>
+        <translation>%1 pause sharing</translation>
     </message>
     <message>
         <source>(busy)</source>
@@ -3002,7 +3002,7 @@
     </message>
     <message>
         <source>using phone call</source>
-        <translation>On a phone call</translation>
+        <translation>using phone call</translation>
     </message>
 </context>
 <context>
@@ -3031,15 +3031,15 @@
     </message>
     <message>
         <source>Deauthorize</source>
-        <translation>Revoke Authorization</translation>
+        <translation>Deauthorize</translation>
     </message>
     <message>
         <source>Downstage</source>
-        <translation>Move Off Stage</translation>
+        <translation>Downstage</translation>
     </message>
     <message>
         <source>Downstage all</source>
-        <translation>Move All Off Stage</translation>
+        <translation>Downstage all</translation>
     </message>
     <message>
         <source>Mute</source>
@@ -3047,11 +3047,11 @@
     </message>
     <message>
         <source>Mute all</source>
-        <translation>Mute All</translation>
+        <translation>Mute all</translation>
     </message>
     <message>
         <source>Reset view</source>
-        <translation>Reset View</translation>
+        <translation>Reset view</translation>
     </message>
     <message>
         <source>Rewards</source>
@@ -3063,7 +3063,7 @@
     </message>
     <message>
         <source>Unmute all</source>
-        <translation>Unmute All</translation>
+        <translation>Unmute all</translation>
     </message>
 </context>
 <context>
