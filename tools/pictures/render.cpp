@@ -1,6 +1,7 @@
 // Renders the interface's SVG drawings to the PNG and GIF files the code loads.
 //   render png IN.svg OUT.png WIDTH HEIGHT
 //   render gif OUT.gif WIDTH HEIGHT DELAY_MS FRAME.svg...   (an endless animation)
+//   render scale IN.png OUT.png WIDTH                       (a smaller copy, for the docs)
 // GIF frames are written with a fixed 6x6x6 colour cube and uncompressed LZW codes, which every
 // decoder reads; transparency uses palette entry 216.
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -136,6 +138,13 @@ int main(int argc, char** argv)
         for (int i = 6; i < a.size(); ++i) frames.push_back(rasterize(a[i], a[3].toInt(), a[4].toInt()));
         return writeGif(a[2], frames, a[5].toInt()) ? 0 : 1;
     }
-    std::fprintf(stderr, "usage: render png IN.svg OUT.png W H | render gif OUT.gif W H DELAY_MS FRAME.svg...\n");
+    if (a.size() == 5 && a[1] == "scale") {
+        const QImage in(a[2]);
+        if (in.isNull()) return 1;
+        const int w = std::min(a[4].toInt(), in.width());
+        return in.scaledToWidth(w, Qt::SmoothTransformation).save(a[3], "PNG", 9) ? 0 : 1;
+    }
+    std::fprintf(stderr, "usage: render png IN.svg OUT.png W H | render gif OUT.gif W H DELAY_MS FRAME.svg... | "
+                         "render scale IN.png OUT.png W\n");
     return 2;
 }
