@@ -28,6 +28,8 @@ SHOTS = [
     ("ui_screens_walk/zh/settings-general.png", "settings-general-zh.png"),
     ("ui_screens_walk/en/settings-audio.png", "settings-audio-en.png"),
     ("ui_screens_walk/en/settings-video.png", "settings-video-en.png"),
+    ("ui_screens_walk/en/record-menu.png", "record-menu-en.png"),
+    ("ui_screens_walk/zh/record-menu.png", "record-menu-zh.png"),
     ("ui_screens_walk/en/leave.png", "leave-en.png"),
     ("ui_screens_walk/zh/leave-cloud-recording.png", "leave-cloud-recording-zh.png"),
     ("ui_screens_walk/en/leave-breakout.png", "leave-breakout-en.png"),

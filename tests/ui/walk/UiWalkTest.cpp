@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -30,6 +31,9 @@
 #include "AppData.h"
 #include "MeetingFakes.h"
 #include "MeetingMainWindow.h"
+#include "MeetingMenuManager.h"
+#include "MenuFakes.h"
+#include "CustomMenu.h"
 #include "QUIService.h"
 #include "RosterKickDialog.h"
 #include "RosterListView.h"
@@ -123,6 +127,12 @@ QStringList read(QWidget* top, bool english)
         if (auto* g = qobject_cast<QGroupBox*>(w)) texts << g->title();
         if (auto* e = qobject_cast<QLineEdit*>(w)) texts << e->placeholderText();
         if (w->isWindow()) texts << w->windowTitle();
+        if (auto* m = qobject_cast<QMenu*>(w))
+            for (QAction* a : m->actions()) {
+                texts << a->text();
+                if (a->menu())
+                    for (QAction* sub : a->menu()->actions()) texts << sub->text();
+            }
         texts << w->toolTip();
         for (const QString& raw : texts) {
             const QString t = raw.trimmed();
@@ -308,6 +318,23 @@ TEST_P(UiWalk, MeetingWindow)
         walk.look(settings, pages[i]);
     }
     delete settings;
+}
+
+TEST_P(UiWalk, RecordMenu)
+{
+    Translations t(language());
+    Walk walk(language());
+    auto road = std::make_shared<FakeMenuRoad>();
+    road->state.localRecordEnabled = true;
+    road->state.cloudRecordEnabled = true;
+    MeetingMenuManager manager(road);
+    QWidget parent;
+    parent.resize(640, 480);
+    parent.show();
+    CustomMenu* menu = manager.showRecordTypeMenuEx(&parent, nullptr, QPoint(200, 300), Qt::AlignTop);
+    ASSERT_NE(menu, nullptr);
+    walk.look(menu, "record-menu");
+    menu->hide();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, UiWalk, ::testing::Values(0, 1),
