@@ -175,6 +175,15 @@ def pictures():
         add(title + name + ".svg", body)
         add(title + name + "_hover.svg", body, RED if name == "close" else BLUE)
 
+    # The meeting window's bottom bar.
+    bar = "resources/ui/res/toolbar/"
+    for name, body in (("mic_on", G["mic"]), ("mic_off", G["mic"] + strike(RED)), ("video_on", G["camera"]),
+                       ("video_off", G["camera"] + strike(RED)), ("share", G["share"]),
+                       ("share_stop", G["share"] + strike(RED)), ("participants", G["people"]),
+                       ("chat", G["chat"]), ("invite", G["invite"]), ("record", G["record"]),
+                       ("live", G["live"]), ("more", G["more"]), ("breakout", G["grid"])):
+        add(bar + name + ".svg", body)
+
     # Menus (light).
     menu = "resources/ui/res/menu/"
     table = {
