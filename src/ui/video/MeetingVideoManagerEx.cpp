@@ -51,6 +51,16 @@ AppData* appData()
     return Singleton<AppData>::instance();
 }
 
+// The grid's tiles end above the bottom bar, which lies over the dock's lower edge in the meeting
+// window: otherwise the tiles' name labels sit under its buttons.
+QRect tileArea(const QRect& dock, bool grid, const LeftPanelViewPrivate* d, bool dualScreen)
+{
+    if (!grid || dualScreen || !d || !d->m_pBottomBar) return dock;
+    QRect r = dock;
+    r.setBottom(r.bottom() - static_cast<int>(std::ceil(56 * d->m_scale)));
+    return r;
+}
+
 }  // namespace
 
 VideoManagerRoad makeDefaultVideoManagerRoad()
@@ -568,7 +578,8 @@ void MeetingVideoManagerEx::onVideoDockAreaResized(const QRect& rect)
                              rect.top(), rect.width(), rect.height()));
     m_nDockHeight = rect.height();
     if (m_pCurrLayout) {
-        m_pCurrLayout->onSizeChanged(rect);
+        m_pCurrLayout->onSizeChanged(tileArea(rect, m_pCurrLayout == m_layoutManager.getLayoutByMode(LayoutGrid),
+                                              m_pPrivate, m_road.isDualScreenEnabled && m_road.isDualScreenEnabled()));
         m_pCurrLayout->updateElementsRect();
     }
 }
@@ -587,7 +598,10 @@ void MeetingVideoManagerEx::setCurrentLayout(int mode)
     m_pCurrLayout = m_layoutManager.getLayoutByMode(mode);
     // The new layout lays out in the dock as it is now.
     VideoDockArea* dock = m_pPrivate ? m_pPrivate->m_pVideoDockArea.data() : nullptr;
-    if (m_pCurrLayout && dock) m_pCurrLayout->onSizeChanged(QRect(QPoint(0, 0), dock->size()));
+    if (m_pCurrLayout && dock)
+        m_pCurrLayout->onSizeChanged(tileArea(QRect(QPoint(0, 0), dock->size()),
+                                              m_pCurrLayout == m_layoutManager.getLayoutByMode(LayoutGrid), m_pPrivate,
+                                              m_road.isDualScreenEnabled && m_road.isDualScreenEnabled()));
 }
 
 void MeetingVideoManagerEx::resetGalleryVideoLayout()
