@@ -95,7 +95,7 @@ def wrapped_texts(root):
 
 # Chinese literals that are no interface text: a table that holds both languages itself, and
 # a layer title peers exchange as data.
-OWN_LANGUAGE_TABLES = {"src/appsdk/app/BundleStrings.cpp", "src/ui/webbridge/syncdata/SyncDataMgr.cpp"}
+OWN_LANGUAGE_TABLES = {"src/appsdk/app/BundleStrings.cpp", "src/ui/sync/SyncDataSend.cpp"}
 
 
 def untranslated_literals(root):
