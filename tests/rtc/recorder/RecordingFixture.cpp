@@ -115,7 +115,7 @@ void RecordingFixture::layout(int segment, const std::vector<RecordLayout>& layo
     CloseFile(&f);
 }
 
-void RecordingFixture::audio(int segment, std::int64_t start, std::int64_t duration_ms)
+void RecordingFixture::audio(int segment, std::int64_t start, std::int64_t duration_ms, bool closed)
 {
     std::ofstream pcm(m_folder + AudioStreamName(segment), std::ios::binary | std::ios::app);
     const std::int64_t samples = duration_ms * 48;
@@ -125,7 +125,7 @@ void RecordingFixture::audio(int segment, std::int64_t start, std::int64_t durat
     }
     std::ofstream info(m_folder + AudioInfoName(segment), std::ios::binary | std::ios::app);
     const std::int64_t words[3] = {start, start + duration_ms, duration_ms};
-    info.write(reinterpret_cast<const char*>(words), sizeof words);
+    info.write(reinterpret_cast<const char*>(words), closed ? sizeof words : sizeof words[0]);
 }
 
 void RecordingFixture::rawPcm(const std::string& name, int seconds)

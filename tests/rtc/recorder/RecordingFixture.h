@@ -33,8 +33,9 @@ public:
     void frames(int segment, int index, const std::string& stream_id, const std::vector<std::int64_t>& times,
                 int width = 320, int height = 240);
     void layout(int segment, const std::vector<RecordLayout>& layouts);
-    // One packet of a 440 Hz tone from start for duration_ms.
-    void audio(int segment, std::int64_t start, std::int64_t duration_ms);
+    // One packet of a 440 Hz tone from start for duration_ms; an open packet has only its
+    // start written, as a recording cut off while it runs leaves it.
+    void audio(int segment, std::int64_t start, std::int64_t duration_ms, bool closed = true);
     void rawPcm(const std::string& name, int seconds);
     void text(const std::string& name, const std::string& content);
     const std::string& folder() const { return m_folder; }

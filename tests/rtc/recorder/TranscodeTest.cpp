@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <thread>
 
 #include "RecordingFixture.h"
 #include "Transcoder.h"
@@ -398,4 +401,165 @@ TEST_F(Transcode, QuitDuringASplitStreamFinishesAnUnbrokenFile)
     ASSERT_GT(pts.size(), 1u);
     EXPECT_LT(pts.size(), whole.video()->pts_ms.size());
     EXPECT_TRUE(std::equal(pts.begin(), pts.end(), whole.video()->pts_ms.begin()));
+}
+
+namespace {
+
+// Runs a conversion that must end by itself; a watchdog asks it to quit after a generous
+// deadline, so a conversion that would run for ever fails the test instead of hanging it.
+struct Bounded {
+    int result = 0;
+    std::vector<int> finals;
+    bool stoppedByWatchdog = false;
+};
+Bounded RunBounded(Transcoder& t, const std::string& tmp, const std::string& out)
+{
+    Bounded b;
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(m);
+        if (!cv.wait_for(lock, std::chrono::seconds(90), [&] { return done; })) {
+            b.stoppedByWatchdog = true;
+            t.Quit(nullptr);
+        }
+    });
+    b.result = t.Transcode(tmp, out, "rec", [&](int code, const std::string&) {
+        if (code != 0) b.finals.push_back(code);
+    });
+    {
+        std::lock_guard lock(m);
+        done = true;
+    }
+    cv.notify_all();
+    watchdog.join();
+    return b;
+}
+
+// One more single-stream frame record of one byte, as damage leaves it.
+void AppendRecord(const std::string& tmp, int index, std::int64_t timestamp, std::int64_t duration)
+{
+    std::ofstream(tmp + "video_info_0.bin", std::ios::app)
+        << "frame_index:    " << index << "\nstream_id:      cam\nis_main_stream: 1\nis_key_frame:   0\n"
+        << "length:         1\nwidth:          320\nheight:         240\ntimestamp:      " << timestamp
+        << "\nduration:       " << duration << "\n\n";
+    std::ofstream(tmp + "video_stream_0.bin", std::ios::app | std::ios::binary) << '\0';
+}
+
+}  // namespace
+
+TEST_F(Transcode, NothingRecordedIsAFailureNotAFinish)
+{
+    struct Case {
+        const char* name;
+        std::function<void(RecordingFixture&)> make;
+    };
+    const std::vector<Case> cases = {
+        {"empty folder", [](RecordingFixture&) {}},
+        {"garbage pause file", [](RecordingFixture& fx) { fx.text("pauseInfo.bin", "\x7f" "ELF\x01\x02 not a record\n"); }},
+        {"a start and nothing after it",
+         [](RecordingFixture& fx) {
+             fx.segment(Summary(1, T, -1, {}, 320, 240, 0));
+             fx.text("video_info_0.bin", "");
+             fx.text("video_stream_0.bin", "");
+             fx.text("audio_info_0.bin", "");
+             fx.text("audio_stream_0.pcm", "");
+         }},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(tmp);
+        fs::create_directories(tmp);
+        RecordingFixture fx(tmp);
+        c.make(fx);
+        Transcoder t;
+        const Bounded r = RunBounded(t, tmp, out);
+        EXPECT_FALSE(r.stoppedByWatchdog) << c.name;
+        EXPECT_EQ(r.result, -1) << c.name;
+        EXPECT_EQ(r.finals, std::vector<int>{-1}) << c.name;
+        EXPECT_FALSE(fs::exists(out + "rec_0.mp4")) << c.name;
+    }
+}
+
+TEST_F(Transcode, CutOffAndDamagedSegmentsKeepWhatTheFilesHold)
+{
+    // Each recording was cut off after 3 s (no stop written) or damaged; its audio, a 440 Hz
+    // tone, runs for those 3 s.
+    struct Case {
+        const char* name;
+        std::function<void(RecordingFixture&, const std::string& tmp)> make;
+        double seconds;
+    };
+    const std::vector<Case> cases = {
+        {"killed with the camera off",
+         [](RecordingFixture& fx, const std::string&) {
+             fx.segment(Summary(1, T, -1, {}, 0, 0, 0));
+             fx.text("video_info_0.bin", "");
+             fx.text("video_stream_0.bin", "");
+             fx.audio(0, T, 3000, /*closed*/ false);
+         },
+         3.0},
+        {"killed with pictures and a pause running",
+         [](RecordingFixture& fx, const std::string&) {
+             fx.frames(0, -1, "cam", Every(T + 10, T + 2000, 66));
+             fx.segment(Summary(1, T, -1, {{T + 3000, -1}}, 320, 240, 0));
+             fx.audio(0, T, 3000);  // the pause closed the packet
+         },
+         3.0},
+        {"composite, killed",
+         [](RecordingFixture& fx, const std::string&) {
+             fx.frames(0, 0, "alice", Every(T + 20, T + 2500, 40));
+             fx.frames(0, 1, "bob", {});
+             RecordLayout layout;
+             layout.timestamp = T;
+             layout.canvas_width = 640;
+             layout.canvas_height = 240;
+             layout.regions = {{"alice", "Ann", "", 0, 0, 0.5, 1, nullptr}, {"bob", "Bob", "", 0.5, 0, 0.5, 1, nullptr}};
+             fx.layout(0, {layout});
+             fx.segment(Summary(0, T, -1, {}, 640, 240, 0));
+             fx.audio(0, T, 3000, false);
+         },
+         3.0},
+        {"killed, the frame stream cut short",
+         [](RecordingFixture& fx, const std::string& tmp) {
+             fx.frames(0, -1, "cam", Every(T + 10, T + 2000, 66));
+             fs::resize_file(tmp + "video_stream_0.bin", fs::file_size(tmp + "video_stream_0.bin") / 2);
+             fx.segment(Summary(1, T, -1, {}, 320, 240, 0));
+             fx.audio(0, T, 3000, false);
+         },
+         3.0},
+        {"killed, then a record from five days later",
+         [](RecordingFixture& fx, const std::string& tmp) {
+             fx.frames(0, -1, "cam", Every(T + 10, T + 2000, 66));
+             AppendRecord(tmp, 99, T + 5LL * 24 * 3600 * 1000, 1000);
+             fx.segment(Summary(1, T, -1, {}, 320, 240, 0));
+             fx.audio(0, T, 3000, false);
+         },
+         3.0},
+        {"finished, its last record far after its stop and claiming a year's gap",
+         [](RecordingFixture& fx, const std::string& tmp) {
+             fx.frames(0, -1, "cam", Every(T + 10, T + 2000, 66));
+             AppendRecord(tmp, 99, T + 31536000000, 31536000000);
+             fx.segment(Summary(1, T, T + 3000, {}, 320, 240, 32));
+             fx.audio(0, T, 3000);
+         },
+         3.0},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(tmp);
+        fs::create_directories(tmp);
+        fs::remove(out + "rec_0.mp4");
+        RecordingFixture fx(tmp);
+        c.make(fx, tmp);
+        Transcoder t;
+        const Bounded r = RunBounded(t, tmp, out);
+        EXPECT_FALSE(r.stoppedByWatchdog) << c.name;
+        EXPECT_EQ(r.result, 0) << c.name;
+        EXPECT_EQ(r.finals, std::vector<int>{1}) << c.name;
+        const MediaFacts mp4 = Probe(out + "rec_0.mp4");
+        ASSERT_TRUE(mp4.opened && mp4.video() && mp4.audio()) << c.name;
+        EXPECT_NEAR(mp4.duration_s, c.seconds, 0.15) << c.name;
+        EXPECT_NEAR(mp4.audio()->duration_s, c.seconds, 0.15) << c.name;
+        EXPECT_EQ(DecodeErrors(out + "rec_0.mp4"), "") << c.name;
+    }
 }
