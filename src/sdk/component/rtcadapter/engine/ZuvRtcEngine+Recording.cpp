@@ -30,6 +30,16 @@ int ZuvRtcEngine::startRecording(bool single, const std::string& rtcUid, const s
         auto self = weak.lock();
         const std::string streamId = single && self ? self->getStreamIdByRtcUid(rtcUid) : std::string();
         if (self) self->m_recordingStreamId = streamId;
+        // The recorder stops by itself when the disk refuses a write: the meeting hears of it as
+        // of any end of the own recording, so the timer and the row stop where the files end.
+        RecorderApi::SetStatusCallback([weak](int status) {
+            auto engine = weak.lock();
+            if (status != 1 || !engine) return;
+            engine->post([](ZuvRtcEngine& e) {
+                rtcLog("[startRecording] the recorder stopped: a temporary file could not be written");
+                if (e.adapter()) e.adapter()->onLocalRecordingStateChanged(e.myUserId().c_str(), e.recordingId().c_str(), 1, 1);
+            });
+        });
         RecorderApi::Start(single, streamId, tmp, layout);
     });
     return 0;
