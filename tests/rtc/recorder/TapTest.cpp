@@ -9,6 +9,7 @@
 
 #include "PeerHarness.h"
 #include "Recorder.h"
+#include "RecorderApi.h"
 #include "RecorderVideoTaps.h"
 #include "RecordingFixture.h"
 #include "Transcoder.h"
@@ -92,6 +93,25 @@ TEST(RecorderTaps, CodecsAndDuplicateIds)
     const std::string info = Read(tmp + "video_info_0_0.bin");
     EXPECT_EQ(std::count(info.begin(), info.end(), '\n'), 3 * 10);  // three records of ten lines
     fs::remove_all(root);
+}
+
+// Without a naming of its own the taps take the engine's names: a sender's and a receiver's
+// track filed under their streams' ids (as the main stream and the layout name them), a track
+// the engine did not name by its own id.
+TEST(RecorderTaps, TracksAreFiledUnderTheStreamsTheEngineNamed)
+{
+    using D = webrtc::VideoStreamTap::Direction;
+    RecorderVideoTaps taps;
+    FakeTap mine(D::Send, "0d4c-video-track", "H264"), bobs(D::Receive, "werift-7f3a", "H264"),
+        unnamed(D::Receive, "u9-cam", "H264");
+    const std::map<std::string, std::string> named = {{"0d4c-video-track", "1b7e2c3a-local-stream"},
+                                                      {"werift-7f3a", "stream-42"}};
+    RecorderApi::NameVideoTracks(named);
+    EXPECT_EQ(taps.IdOf(mine), "1b7e2c3a-local-stream");
+    EXPECT_EQ(taps.IdOf(bobs), "stream-42");  // never cut at its '-'
+    EXPECT_EQ(taps.IdOf(unnamed), "u9");
+    RecorderApi::NameVideoTracks({});
+    EXPECT_EQ(taps.IdOf(bobs), "werift");
 }
 
 // B records the H.264 stream it receives from A and its own encoder's output, with audio,
