@@ -103,8 +103,11 @@ int Transcoder::Transcode(const std::string& tmp, const std::string& out, const 
     audio_names_.clear();
 
     // A quit request belongs to the run that sees it: taken here, cleared when this run ends.
+    rebuilt_kept_ms_ = -1;
     auto finish = [this](int code, int result) {
-        progress_callback_(code, std::string());
+        // A conversion of files cut off or damaged says how much of the recording it kept.
+        const bool rebuilt = code == 1 && rebuilt_kept_ms_ >= 0;
+        progress_callback_(code, rebuilt ? "kept " + std::to_string(rebuilt_kept_ms_) : std::string());
         TranscodeCallback quitCallback;
         {
             std::lock_guard lock(quit_mutex_);
@@ -295,6 +298,9 @@ int Transcoder::getVideoSumFromInfo(int i, bool single)
         kept.push_back(p);
     }
     s.pauses = std::move(kept);
+    std::int64_t paused = 0;
+    for (const PauseInterval& p : s.pauses) paused += p.time_pause_end - p.time_pause_start;
+    rebuilt_kept_ms_ = std::max<std::int64_t>(rebuilt_kept_ms_, 0) + s.time_stop - s.time_start - paused;
     TLOG(Warning, "getVideoSumFromInfo", "segment " << i << " rebuilt from its files: " << s.frames
                                                     << " pictures, " << s.time_stop - s.time_start << " ms");
     return 0;
