@@ -140,7 +140,7 @@ private:
     int InitVideo(int i);
     void DeinitVideo(int i);
     int InitVideoEncoder(int width, int height);
-    int InitVideoDecoder(AVCodecContext** place);
+    int InitVideoDecoder(AVCodecContext** place, int codec_id = 0);  // 0: H.264
     int InitVideoStream();
     int TranscodeVideoMsdk(int i);
     int TranscodeVideo(int i);

@@ -39,6 +39,7 @@ struct Transcoder::StreamState {
     bool has_picture = false;
     std::int64_t removed = 0;
     std::int64_t last_recorded = INT64_MIN;  // the last record's time as written
+    AVCodecID codec = AV_CODEC_ID_H264;       // of the stream's first key frame
     bool ended = false;
 };
 
@@ -62,7 +63,7 @@ int Transcoder::OpenComposite(int i)
     }
     OpenVideoTmpFiles(i);
     for (auto& [id, stream] : streams_) {
-        if (InitVideoDecoder(&stream->decoder) != 0) {
+        if (InitVideoDecoder(&stream->decoder, stream->codec) != 0) {
             TLOG(Error, "InitVideo", "init video decoder failed: " << -1);
             return -1;
         }
@@ -119,6 +120,7 @@ int Transcoder::OpenVideoTmpFiles(int i)
         state->info_file = info;
         state->stream_file = stream;
         state->decoded = av_frame_alloc();
+        state->codec = CodecOfKeyFrame(first);
         streams_.emplace(first.stream_id, std::move(state));
     }
     return 0;

@@ -147,13 +147,13 @@ bool Transcoder::SameHeaders(const AVCodecContext* encoder) const
            (p->extradata_size == 0 || std::memcmp(encoder->extradata, p->extradata, p->extradata_size) == 0);
 }
 
-int Transcoder::InitVideoDecoder(AVCodecContext** place)
+int Transcoder::InitVideoDecoder(AVCodecContext** place, int codec_id)
 {
     if (*place) {
         TLOG(Info, "DeinitVideoDecoder", "DeinitVideoDecoder");
         avcodec_free_context(place);
     }
-    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+    const AVCodec* codec = avcodec_find_decoder(codec_id ? static_cast<AVCodecID>(codec_id) : AV_CODEC_ID_H264);
     if (!codec) {
         TLOG(Error, "InitVideoDecoder", "video decoder not found");
         return -1;
@@ -500,6 +500,18 @@ void Transcoder::ReadAndDecodeAhead(int i, VideoLane& lane, DecodeAheadQueue& qu
             break;
         }
         previousRecorded = record.timestamp;
+        // The main stream may have switched to one of another codec: its key frame says so.
+        if (const AVCodecID codec = CodecOfKeyFrame(record); record.is_key_frame && codec != lane.decoder->codec_id) {
+            avcodec_send_packet(lane.decoder, nullptr);
+            receive(item);
+            if (InitVideoDecoder(&lane.decoder, codec) != 0) {
+                item.end = true;
+                item.removed = removed;
+                queue.push(std::move(item));
+                break;
+            }
+            if (&lane == &serial_lane_) video_decoder_ = lane.decoder;
+        }
         AdjustFrameForPauses(i, record.timestamp, record.duration, removed, previousTimestamp);
         previousTimestamp = record.timestamp;
         input->data = record.data.data();

@@ -192,6 +192,53 @@ TEST_F(Transcode, CompositeSegmentStepsLabelsAndPause)
     EXPECT_GT(brightest, 150);
 }
 
+TEST_F(Transcode, StreamsOfEitherCodecShowTheirPictures)
+{
+    // Alice's camera in H.264 as her encoder gave it, Bob's in VP8 as it came: the side of each
+    // shows the test camera's grey ground, not the black around the default picture.
+    RecordingFixture fx(tmp);
+    fx.frames(0, 0, "alice", Every(T + 20, T + 3000, 40), 320, 240);
+    fx.frames(0, 1, "bob", Every(T + 30, T + 3000, 40), 320, 240, /*vp8*/ true);
+    RecordLayout layout;
+    layout.timestamp = T;
+    layout.canvas_width = 640;
+    layout.canvas_height = 240;
+    layout.regions = {{"alice", "null", "", 0, 0, 0.5, 1, nullptr}, {"bob", "null", "", 0.5, 0, 0.5, 1, nullptr}};
+    fx.layout(0, {layout});
+    fx.segment(Summary(0, T, T + 3000, {}, 640, 240, 0));
+    fx.audio(0, T, 3000);
+    Transcoder t;
+    ASSERT_EQ(run(t).result, 0);
+    int w = 0, h = 0;
+    const std::vector<std::uint8_t> luma = DecodeLumaAt(out + "rec_0.mp4", 2000, &w, &h);
+    ASSERT_EQ(w, 640);
+    // The corners of each half: the picture's ground there, black around a default picture.
+    for (int half = 0; half < 2; ++half) {
+        int ground = 0;
+        for (int y : {8, h - 8})
+            for (int x : {half * 320 + 8, half * 320 + 311}) ground += luma[y * w + x] > 24;
+        EXPECT_EQ(ground, 4) << (half ? "Bob's VP8 side" : "Alice's H.264 side");
+    }
+}
+
+TEST_F(Transcode, ASingleStreamSwitchingCodecsKeepsEveryPicture)
+{
+    // The main stream switched from a VP8 sender to an H.264 one: each run starts with its key
+    // frame, and every picture of both reaches the MP4.
+    RecordingFixture fx(tmp);
+    const std::vector<std::int64_t> vp8 = Every(T + 20, T + 1500, 40), h264 = Every(T + 1520, T + 3000, 40);
+    fx.frames(0, -1, "bob", vp8, 320, 240, /*vp8*/ true);
+    fx.frames(0, -1, "alice", h264, 320, 240);
+    fx.segment(Summary(1, T, T + 3000, {}, 320, 240, vp8.size() + h264.size()));
+    fx.audio(0, T, 3000);
+    Transcoder t;
+    ASSERT_EQ(run(t).result, 0);
+    const MediaFacts mp4 = Probe(out + "rec_0.mp4");
+    ASSERT_TRUE(mp4.opened && mp4.video());
+    EXPECT_EQ(mp4.video()->packets, static_cast<int>(vp8.size() + h264.size()));
+    EXPECT_EQ(DecodeErrors(out + "rec_0.mp4"), "");
+}
+
 TEST_F(Transcode, AudioOnlyRecordings)
 {
     RecordingFixture fx(tmp);

@@ -78,8 +78,8 @@ void RecorderVideoTaps::onTapFrame(VideoStreamTap& tap, const webrtc::EncodedIma
         if (it == m_entries.end()) return;
         if (it->second.id != current) Register(tap, it->second, current);
         if (!it->second.recorded) return;
-        if (tap.codecName() != "H264") {
-            // Only H.264 can be stored and converted.
+        if (tap.codecName() != "H264" && tap.codecName() != "VP8") {
+            // H.264 and VP8 are stored as they come and converted.
             if (!it->second.codecLogged)
                 ZUV_RTC_LOG(Warning, "RecorderVideoTaps: stream " << it->second.id << " sends " << tap.codecName()
                                                                   << ", not recorded");
