@@ -82,6 +82,17 @@ protected:
     std::mutex mutex;
 };
 
+// Alice on the left, Bob on the right of a 640 x 240 canvas from T.
+RecordLayout SideBySide()
+{
+    RecordLayout layout;
+    layout.timestamp = T;
+    layout.canvas_width = 640;
+    layout.canvas_height = 240;
+    layout.regions = {{"alice", "Ann", "", 0, 0, 0.5, 1, nullptr}, {"bob", "Bob", "", 0.5, 0, 0.5, 1, nullptr}};
+    return layout;
+}
+
 std::vector<std::int64_t> Every(std::int64_t from, std::int64_t to, std::int64_t step)
 {
     std::vector<std::int64_t> v;
@@ -199,12 +210,7 @@ TEST_F(Transcode, StreamsOfEitherCodecShowTheirPictures)
     RecordingFixture fx(tmp);
     fx.frames(0, 0, "alice", Every(T + 20, T + 3000, 40), 320, 240);
     fx.frames(0, 1, "bob", Every(T + 30, T + 3000, 40), 320, 240, /*vp8*/ true);
-    RecordLayout layout;
-    layout.timestamp = T;
-    layout.canvas_width = 640;
-    layout.canvas_height = 240;
-    layout.regions = {{"alice", "null", "", 0, 0, 0.5, 1, nullptr}, {"bob", "null", "", 0.5, 0, 0.5, 1, nullptr}};
-    fx.layout(0, {layout});
+    fx.layout(0, {SideBySide()});
     fx.segment(Summary(0, T, T + 3000, {}, 640, 240, 0));
     fx.audio(0, T, 3000);
     Transcoder t;
@@ -557,12 +563,7 @@ TEST_F(Transcode, CutOffAndDamagedSegmentsKeepWhatTheFilesHold)
          [](RecordingFixture& fx, const std::string&) {
              fx.frames(0, 0, "alice", Every(T + 20, T + 2500, 40));
              fx.frames(0, 1, "bob", {});
-             RecordLayout layout;
-             layout.timestamp = T;
-             layout.canvas_width = 640;
-             layout.canvas_height = 240;
-             layout.regions = {{"alice", "Ann", "", 0, 0, 0.5, 1, nullptr}, {"bob", "Bob", "", 0.5, 0, 0.5, 1, nullptr}};
-             fx.layout(0, {layout});
+             fx.layout(0, {SideBySide()});
              fx.segment(Summary(0, T, -1, {}, 640, 240, 0));
              fx.audio(0, T, 3000, false);
          },
