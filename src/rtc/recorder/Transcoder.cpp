@@ -253,6 +253,7 @@ int Transcoder::getVideoSumFromInfo(int i, bool single)
     VideoSummary& s = summaries_[i];
     s.frames = 0;
     std::int64_t videoEnd = -1;
+    std::uint32_t largestW = 0, largestH = 0;
     for (int index = 0;; ++index) {
         FILE* info = nullptr;
         FILE* stream = nullptr;
@@ -263,10 +264,15 @@ int Transcoder::getVideoSumFromInfo(int i, bool single)
             break;
         }
         std::int64_t maxIndex = 0, lastTs = 0;
-        const int records = ReadRecordedInfo(info, &maxIndex, &lastTs, FileBytes(stream));
+        std::uint32_t w = 0, h = 0;
+        const int records = ReadRecordedInfo(info, &maxIndex, &lastTs, FileBytes(stream), &w, &h);
         if (records > 0) {
             s.frames += static_cast<std::uint64_t>(records);
             videoEnd = std::max(videoEnd, lastTs);
+            if (static_cast<std::uint64_t>(w) * h > static_cast<std::uint64_t>(largestW) * largestH) {
+                largestW = w;
+                largestH = h;
+            }
         } else {
             TLOG(Warning, "getVideoSumFromInfo", "no whole frame record in stream " << index);
         }
@@ -278,6 +284,11 @@ int Transcoder::getVideoSumFromInfo(int i, bool single)
     AudioTranscoder::RecordedSpan(tmp_path_, i, &audioFirst, &audioEnd);
     // A pause file cut inside the segment's first lines: the audio says when it began.
     if (s.time_start < 0) s.time_start = audioFirst;
+    // A single stream's pictures keep their size (within 1080p); a composite keeps the 1080p canvas.
+    if (single && largestW >= 16 && largestH >= 16 && largestW <= 1920 && largestH <= 1080) {
+        s.max_w = static_cast<std::int32_t>(largestW);
+        s.max_h = static_cast<std::int32_t>(largestH);
+    }
     if (s.time_start < 0) {
         TLOG(Error, "getVideoSumFromInfo", "segment " << i << " has no start: nothing of it is kept");
         s.time_start = s.time_stop = 0;

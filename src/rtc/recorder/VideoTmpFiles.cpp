@@ -194,7 +194,7 @@ int ReadRecordedFrame(FILE* info_file, FILE* stream_file, VideoRecordFrame* fram
 }
 
 int ReadRecordedInfo(FILE* info_file, std::int64_t* max_index_out, std::int64_t* max_timestamp_out,
-                     std::int64_t stream_bytes)
+                     std::int64_t stream_bytes, std::uint32_t* max_width_out, std::uint32_t* max_height_out)
 {
     if (!info_file) {
         ZUV_RTC_LOG(Error, "ReadRecordedInfo: fp_info file not opened");
@@ -203,6 +203,7 @@ int ReadRecordedInfo(FILE* info_file, std::int64_t* max_index_out, std::int64_t*
     std::uint64_t maxIndex = 0;
     std::int64_t lastTs = 0, bytes = 0;
     int count = 0;
+    std::uint32_t width = 0, height = 0;
     VideoRecordFrame frame;
     while (ReadFrameHeader(info_file, frame) == LineRead::Ok) {
         if (frame.length == 0 || (count > 0 && frame.timestamp <= lastTs)) break;
@@ -210,8 +211,14 @@ int ReadRecordedInfo(FILE* info_file, std::int64_t* max_index_out, std::int64_t*
         bytes += frame.length;
         maxIndex = std::max<std::uint64_t>(maxIndex, static_cast<std::uint64_t>(frame.frame_index));
         lastTs = frame.timestamp;
+        if (static_cast<std::uint64_t>(frame.width) * frame.height > static_cast<std::uint64_t>(width) * height) {
+            width = frame.width;
+            height = frame.height;
+        }
         ++count;
     }
+    if (max_width_out) *max_width_out = width;
+    if (max_height_out) *max_height_out = height;
     if (max_index_out) *max_index_out = static_cast<std::int64_t>(maxIndex);
     if (max_timestamp_out) *max_timestamp_out = lastTs;
     return count;
