@@ -3111,4 +3111,15 @@
         <translation>Start</translation>
     </message>
 </context>
+<context>
+    <name>RecordService</name>
+    <message>
+        <source>RecordSpaceNotEnough</source>
+        <translation>Less than 100 MB of disk space is left. Free some space before recording.</translation>
+    </message>
+    <message>
+        <source>StopRecordBecauseNoSpaceLeft</source>
+        <translation>The recording stopped: less than 50 MB of disk space is left. What was recorded until now is kept.</translation>
+    </message>
+</context>
 </TS>

@@ -3111,4 +3111,15 @@
         <translation>开始</translation>
     </message>
 </context>
+<context>
+    <name>RecordService</name>
+    <message>
+        <source>RecordSpaceNotEnough</source>
+        <translation>磁盘剩余空间不足 100 MB，请清理后再录制。</translation>
+    </message>
+    <message>
+        <source>StopRecordBecauseNoSpaceLeft</source>
+        <translation>磁盘剩余空间不足 50 MB，录制已停止，已录制的内容已保留。</translation>
+    </message>
+</context>
 </TS>

@@ -181,7 +181,10 @@ public:
         return true;
     }
 
-    bool takeLocalRecord(QString&, QString&) override { return false; }
+    bool takeLocalRecord(QString& name, QString& folder) override
+    {
+        return LocalRecordService::instance()->takeRecording(name, folder);
+    }
     bool isCloudRecording() override
     {
         RecordService* r = RecordService::getInstance();
@@ -194,6 +197,8 @@ public:
     }
     void stopLocalRecord(std::function<void()> stopped) override
     {
+        // The controller's stop returns once the recorder has closed its files.
+        LocalRecordService::instance()->stopLocalRecord(false);
         if (stopped) stopped();
     }
     void rememberPendingTranscode(const QStringList& arguments) override
@@ -249,6 +254,11 @@ void startPendingTranscodes(MeetingServices& services, const QString& applicatio
     settings.remove(kPendingKey);
     for (const QVariant& args : list)
         services.startDetached(transcoderProgram(applicationDir), args.toStringList());
+    // Recordings of a run that ended without converting them (it was killed or crashed).
+    for (const LocalRecordService::Unconverted& r : LocalRecordService::takeUnconverted()) {
+        const QStringList args = transcoderArguments(r.name, r.folder, services.languageId(), services.logFolder());
+        if (!services.startDetached(transcoderProgram(applicationDir), args)) services.rememberPendingTranscode(args);
+    }
 }
 
 BreakoutFlowRoad MeetingServices::breakoutFlowRoad()
