@@ -4,6 +4,8 @@
 #include "MiniHttpServer.h"
 
 #include <BridgeRoad.h>
+#include <CustomNotification.h>
+#include <dialogs/CustomMessageDialog.h>
 #include <LayoutJson.h>
 #include <ParticipantJson.h>
 #include <ToolPanelHub.h>
@@ -22,7 +24,9 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QPushButton>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <memory>
 
@@ -492,6 +496,36 @@ TEST_F(Dispatcher, PlaceholdersInAnyCase)
     r.meeting = [] { return std::optional<BridgeMeeting>(); };
     setBridgeRoad(r);
     EXPECT_EQ(replaceUrlParam("{groupId}/{conferenceId}/{roomId}"), "9//");
+}
+
+TEST_F(Dispatcher, TheHostsNotificationOpensItsPageOnlyOnceConfirmed)
+{
+    const QJsonObject params{{"id", "n1"}, {"data", QJsonObject{{"url", "https://t.test/q"}}}};
+    const QJsonObject intent{{"methodName", "openWebPage"}, {"params", params}};
+    const QJsonObject message{{"action", "notification"},
+                              {"senderId", "a"},
+                              {"data", QJsonObject{{"title", "Quiz"}, {"button", "Open"}, {"intent", intent}}}};
+    CustomNotificationRoad road = CustomNotificationRoad::conference();
+    road.isHost = [this](const QString& id) { return id == "a" && a->isHost(); };
+    auto answer = [&](bool confirm) {
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* d = qobject_cast<CustomMessageDialog*>(QApplication::activeModalWidget());
+            if (!d || !d->isVisible()) return;
+            poll.stop();
+            (confirm ? d->confirmButton() : d->cancelButton())->click();
+        });
+        poll.start(20);
+        showCustomNotification(message, road);
+    };
+    answer(false);
+    EXPECT_TRUE(panel.opened.isEmpty());
+    answer(true);
+    ASSERT_TRUE(waitFor([&] { return !panel.opened.isEmpty(); })) << "the intent runs after the current event";
+    // An intent of the ignored question would have run first.
+    EXPECT_EQ(panel.opened.size(), 1) << "nothing after Ignore";
+    EXPECT_EQ(panel.opened[0].value("url"), "https://t.test/q");
+    EXPECT_EQ(panel.opened[0].value("id"), "n1");
 }
 
 TEST(LayoutJson, Conversions)
