@@ -147,6 +147,18 @@
         <source>invalid group parameter for items value</source>
         <translation>invalid group parameter for items value</translation>
     </message>
+    <message>
+        <source>Ignore</source>
+        <translation>Ignore</translation>
+    </message>
+    <message>
+        <source>host</source>
+        <translation>Host</translation>
+    </message>
+    <message>
+        <source>teacher</source>
+        <translation>Teacher</translation>
+    </message>
 </context>
 <context>
     <name>Meeting</name>
@@ -189,6 +201,13 @@
     <message>
         <source>Cancel</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>ZUVWebWidget</name>
+    <message>
+        <source>Reload</source>
+        <translation>Reload</translation>
     </message>
 </context>
 </TS>

@@ -147,6 +147,18 @@
         <source>invalid group parameter for items value</source>
         <translation>分组参数无效</translation>
     </message>
+    <message>
+        <source>Ignore</source>
+        <translation>忽略</translation>
+    </message>
+    <message>
+        <source>host</source>
+        <translation>主持人</translation>
+    </message>
+    <message>
+        <source>teacher</source>
+        <translation>老师</translation>
+    </message>
 </context>
 <context>
     <name>Meeting</name>
@@ -189,6 +201,13 @@
     <message>
         <source>Cancel</source>
         <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>ZUVWebWidget</name>
+    <message>
+        <source>Reload</source>
+        <translation>重新加载</translation>
     </message>
 </context>
 </TS>
