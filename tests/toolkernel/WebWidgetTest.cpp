@@ -216,6 +216,34 @@ TEST_F(WebWidget, AFailedLoadShowsTheFailedStateAndReloadRecovers)
     EXPECT_EQ(eval("document.body.textContent").toString(), "back");
 }
 
+TEST_F(WebWidget, AFailedHistoryStepDoesNotShowTheFailedState)
+{
+    // A page nothing may keep: going back must ask its server, which is gone by then.
+    QTcpServer first;
+    ASSERT_TRUE(first.listen(QHostAddress::LocalHost, 0));
+    const QString firstBase = QStringLiteral("http://127.0.0.1:%1").arg(first.serverPort());
+    QObject::connect(&first, &QTcpServer::newConnection, [&first] {
+        while (QTcpSocket* s = first.nextPendingConnection()) {
+            QObject::connect(s, &QTcpSocket::readyRead, s, [s] {
+                const QByteArray body = page("first") + "<script>addEventListener('unload', function () {});</script>";
+                s->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nCache-Control: no-store\r\nContent-Length: " +
+                         QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+                s->disconnectFromHost();
+            });
+        }
+    });
+    ASSERT_TRUE(load(firstBase + "/"));
+    ASSERT_TRUE(load(server.base() + "/second"));
+    first.close();
+    QSignalSpy urls(&web, &ZUVWebWidget::sigUrlChanged);
+    QSignalSpy failed(web.view(), &zuv::platform::WebView::navigationFailed);
+    ASSERT_TRUE(web.CanGoBack());
+    web.goBack();
+    ASSERT_TRUE(waitFor([&] { return failed.count() > 0; }));
+    EXPECT_FALSE(web.isFailedShown());
+    EXPECT_EQ(urls.value(0).value(0).toUrl(), QUrl(firstBase + "/"));
+}
+
 TEST_F(WebWidget, PointerEventsFollowTheEnabledState)
 {
     ASSERT_TRUE(load(server.base() + "/"));
