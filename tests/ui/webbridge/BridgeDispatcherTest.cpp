@@ -498,6 +498,31 @@ TEST_F(Dispatcher, PlaceholdersInAnyCase)
     EXPECT_EQ(replaceUrlParam("{groupId}/{conferenceId}/{roomId}"), "9//");
 }
 
+TEST_F(Dispatcher, ShowModalAnswersWhenTheRealQuestionCloses)
+{
+    BridgeRoad r = bridgeRoad();
+    r.showModal = BridgeRoad::conference().showModal;
+    setBridgeRoad(r);
+    for (bool confirm : {true, false}) {
+        QString title;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* d = qobject_cast<CustomMessageDialog*>(QApplication::activeModalWidget());
+            if (!d || !d->isVisible()) return;
+            poll.stop();
+            title = d->windowTitle();
+            if (confirm)
+                d->confirmButton()->click();
+            else
+                d->close();  // any way but the confirm button
+        });
+        poll.start(20);
+        EXPECT_EQ(call("showModal", {{"title", "Submit?"}, {"content", "All answers"}, {"confirmText", "Yes"}}).second,
+                  QJsonObject({{"data", confirm}}));
+        EXPECT_EQ(title, "Submit?");
+    }
+}
+
 TEST_F(Dispatcher, TheHostsNotificationOpensItsPageOnlyOnceConfirmed)
 {
     const QJsonObject params{{"id", "n1"}, {"data", QJsonObject{{"url", "https://t.test/q"}}}};
