@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -246,6 +247,24 @@ TEST_F(WebWidget, AFailedHistoryStepDoesNotShowTheFailedState)
 
 TEST_F(WebWidget, PointerEventsFollowTheEnabledState)
 {
+    server.pages["/button"] = page("<button id='b' style='width:100vw;height:100vh' "
+                                   "onclick='window.clicks = (window.clicks || 0) + 1'>b</button>");
+    ASSERT_TRUE(load(server.base() + "/button"));
+    auto click = [&] {
+        QWidget* input = web.view()->focusProxy();
+        QTest::mouseClick(input, Qt::LeftButton, {}, input->rect().center());
+    };
+    ASSERT_TRUE(waitFor([&] { return web.view()->focusProxy() && web.view()->focusProxy()->isVisible(); }));
+    click();
+    ASSERT_TRUE(waitFor([&] { return eval("window.clicks || 0").toInt() == 1; }));
+    web.setEnabled(false);
+    ASSERT_TRUE(waitFor([&] { return eval("document.body.style.pointerEvents").toString() == "none"; }));
+    click();
+    web.setEnabled(true);
+    ASSERT_TRUE(waitFor([&] { return eval("document.body.style.pointerEvents").toString() == "auto"; }));
+    click();
+    ASSERT_TRUE(waitFor([&] { return eval("window.clicks || 0").toInt() >= 2; }));
+    EXPECT_EQ(eval("window.clicks").toInt(), 2) << "the click while disabled did nothing";
     ASSERT_TRUE(load(server.base() + "/"));
     web.setEnabled(false);
     ASSERT_TRUE(waitFor([&] { return eval("document.body.style.pointerEvents").toString() == "none"; }));
