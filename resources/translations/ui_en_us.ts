@@ -612,6 +612,18 @@
         <source>Live settings</source>
         <translation>Live settings</translation>
     </message>
+    <message>
+        <source>Ignore</source>
+        <translation>Ignore</translation>
+    </message>
+    <message>
+        <source>host</source>
+        <translation>Host</translation>
+    </message>
+    <message>
+        <source>teacher</source>
+        <translation>Teacher</translation>
+    </message>
 </context>
 <context>
     <name>Meeting</name>
@@ -3120,6 +3132,13 @@
     <message>
         <source>StopRecordBecauseNoSpaceLeft</source>
         <translation>The recording stopped: less than 50 MB of disk space is left. What was recorded until now is kept.</translation>
+    </message>
+</context>
+<context>
+    <name>ZUVWebWidget</name>
+    <message>
+        <source>Reload</source>
+        <translation>Reload</translation>
     </message>
 </context>
 </TS>

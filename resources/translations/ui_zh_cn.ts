@@ -612,6 +612,18 @@
         <source>Live settings</source>
         <translation>直播设置</translation>
     </message>
+    <message>
+        <source>Ignore</source>
+        <translation>忽略</translation>
+    </message>
+    <message>
+        <source>host</source>
+        <translation>主持人</translation>
+    </message>
+    <message>
+        <source>teacher</source>
+        <translation>老师</translation>
+    </message>
 </context>
 <context>
     <name>Meeting</name>
@@ -3120,6 +3132,13 @@
     <message>
         <source>StopRecordBecauseNoSpaceLeft</source>
         <translation>磁盘剩余空间不足 50 MB，录制已停止，已录制的内容已保留。</translation>
+    </message>
+</context>
+<context>
+    <name>ZUVWebWidget</name>
+    <message>
+        <source>Reload</source>
+        <translation>重新加载</translation>
     </message>
 </context>
 </TS>

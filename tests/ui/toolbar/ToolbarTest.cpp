@@ -369,6 +369,13 @@ public:
         return w;
     }
     void recvData(QWidget* w, const QJsonObject& e) override { received << qMakePair(w, e); }
+    bool init() override { return true; }
+    void unInit() override {}
+    void stop() override {}
+    QWidget* start(const QString*) override { return nullptr; }
+    void closeWidget(QWidget*) override {}
+    void setLocale(const QLocale&) override {}
+    QJsonObject data(QWidget*) override { return {}; }
 };
 
 class FakePlugins : public PluginMgr {
