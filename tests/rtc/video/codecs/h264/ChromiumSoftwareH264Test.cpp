@@ -9,9 +9,9 @@ using namespace zuv::webrtc;
 using namespace zuv::webrtc::test;
 using namespace std::chrono_literals;
 
-// The SDK's own engine (hardware H.264 first, none on this machine) against headless
-// Chromium: the software encoder carries the call from its first picture.
-TEST(ChromiumSoftwareH264, OpenH264FromTheFirstFrame)
+// The SDK's own engine against headless Chromium: the platform codec (x264 on a machine
+// without a render node) carries the call from its first picture, Chromium decodes it.
+TEST(ChromiumSoftwareH264, X264FromTheFirstFrame)
 {
     zuv::rtc::test::LogCapture log;
 
@@ -69,11 +69,12 @@ TEST(ChromiumSoftwareH264, OpenH264FromTheFirstFrame)
             implementation = s->stringMember("encoderImplementation");
             encoded = s->intMember("framesEncoded");
         }
-    EXPECT_EQ(implementation, "OpenH264");
+    EXPECT_EQ(implementation, "x264");
     EXPECT_GT(encoded, 30);
-    // The hardware side was refused its session at set-up and never asked to code a picture.
-    EXPECT_TRUE(log.has("Encoder falling back to software encoding."));
-    EXPECT_FALSE(log.has("input error code:")) << "no picture went to the hardware encoder";
+    EXPECT_FALSE(log.has("Encoder falling back to software encoding."));
+    EXPECT_FALSE(log.has("input error code:")) << "no picture failed";
+    // Chromium asks for a key frame when a picture does not decode.
+    EXPECT_EQ(in["pliSent"].asInt(), 0) << report.toStyledString();
 
     pump.reset();
     pc->Close();

@@ -240,10 +240,14 @@ TEST(H264ParameterSets, FoundBehindEitherStartCode)
     EXPECT_TRUE(h264ParameterSets({0, 0, 1}).empty());
 }
 
-// On this machine no hardware session exists: software codes every picture from the first.
+// A platform codec that refuses its session leaves software to code every picture from the
+// first. (This machine's own codes on x264, and decodes in software: no render node.)
 TEST(CombinedFactories, SoftwareFromTheFirstFrameWithoutHardware)
 {
-    auto encoders = makeZuvVideoEncoderFactory();
+    auto refusing = std::make_shared<ScriptedBackend>();
+    refusing->refuseSessions = true;
+    auto encoders = makeCombinedVideoEncoderFactory(std::make_unique<ZRTCDefaultVideoEncoderFactory>(refusing),
+                                                    webrtc::createBuiltinVideoEncoderFactory());
     auto decoders = makeZuvVideoDecoderFactory();
     auto encoder = encoders->createVideoEncoder(kConstrainedBaseline);
     auto decoder = decoders->createVideoDecoder({"H264", {}});
@@ -252,6 +256,7 @@ TEST(CombinedFactories, SoftwareFromTheFirstFrameWithoutHardware)
     encoder->registerEncodeCompleteCallback(&out);
     ASSERT_EQ(encoder->initEncode(settings()), cr::kOk);
     EXPECT_EQ(encoder->implementationName(), "OpenH264");
+    EXPECT_EQ(makeZuvVideoEncoderFactory()->createVideoEncoder(kConstrainedBaseline)->implementationName(), "x264");
     ASSERT_EQ(encoder->encode(bar(0), false), cr::kOk);
     ASSERT_EQ(out.encoded.size(), 1u);
     EXPECT_EQ(out.encoded[0].frameType, webrtc::VideoFrameType::Key);
