@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -53,13 +55,57 @@ BufferPtr ref(AVBufferRef* b)
     return BufferPtr(b ? av_buffer_ref(b) : nullptr);
 }
 
-// The VBV window: a second of the target, so a changed rate shows on the wire within it.
-void applyRates(AVCodecContext& c, int bitrateBps)
+// The VBV window is a second of the target, so a changed rate shows on the wire within it;
+// the ceiling is the rate itself.
+void applyRates(AVCodecContext& c, int bitrateBps, int bufferBits)
 {
     c.bit_rate = bitrateBps;
     c.rc_max_rate = bitrateBps;
-    c.rc_buffer_size = bitrateBps;
+    c.rc_buffer_size = bufferBits;
 }
+
+// x264 under a VBV ceiling falls short of its rate by up to a tenth, more on noisy pictures:
+// the rate asked of it is the target times a gain that the coded rate of the last second
+// steers, half a second at a time, once a second has passed since the target changed.
+class RateGain {
+public:
+    static constexpr std::int64_t kWindowUs = 1000000;
+
+    void targetChanged(std::int64_t ptsUs) { m_changedUs = ptsUs; }
+    // True when the gain moved.
+    bool coded(std::int64_t ptsUs, std::size_t bytes, int targetBps)
+    {
+        m_window.push_back({ptsUs, bytes});
+        m_bytes += bytes;
+        while (m_window.size() > 1 && m_window.front().pts <= ptsUs - kWindowUs) {
+            m_bytes -= m_window.front().bytes;
+            m_window.pop_front();
+        }
+        if (m_changedUs == kNever) m_changedUs = ptsUs;
+        if (ptsUs - m_changedUs < kWindowUs || ptsUs - m_adjustedUs < kWindowUs || m_window.size() < 3)
+            return false;
+        const double span = double(ptsUs - m_window.front().pts) * double(m_window.size()) / double(m_window.size() - 1);
+        const double codedBps = m_bytes * 8.0 * 1e6 / span;
+        if (codedBps <= 0 || targetBps <= 0) return false;
+        m_adjustedUs = ptsUs;
+        const double before = m_gain;
+        m_gain = std::clamp(m_gain * std::pow(targetBps / codedBps, 0.5), 0.8, 1.4);
+        return m_gain != before;
+    }
+    double gain() const { return m_gain; }
+
+private:
+    static constexpr std::int64_t kNever = INT64_MIN / 2;
+    struct Sent {
+        std::int64_t pts;
+        std::size_t bytes;
+    };
+    std::deque<Sent> m_window;
+    std::size_t m_bytes = 0;
+    std::int64_t m_changedUs = kNever;
+    std::int64_t m_adjustedUs = kNever;
+    double m_gain = 1.0;
+};
 
 // One encoder session over libavcodec: libx264 on the CPU, or h264_vaapi on a render node
 // (pictures uploaded as NV12). Output is delivered from within encode().
@@ -95,11 +141,8 @@ public:
                 if (reopened < 0) return reopened;
                 keyFrame = true;
             } else {
-                // libx264 reconfigures at the next picture. Its rate control spends the rate
-                // over the frame rate it opened with; another real rate scales the target.
-                const int fps = m_config.expectedFramerate > 0 ? m_config.expectedFramerate : m_openedFps;
-                applyRates(*m_context, int(std::min<long long>(
-                                           INT32_MAX, (long long)m_bitrateBps * m_openedFps / std::max(1, fps))));
+                m_gain.targetChanged(frame.timestampUs);
+                applyX264Rates();
             }
         }
         // Strictly rising times: the rate control spends bits by the time between pictures.
@@ -146,6 +189,15 @@ private:
     {
     }
 
+    // libx264 reconfigures at the next picture. Its rate control spends the rate over the
+    // frame rate it opened with: another real rate scales the target.
+    void applyX264Rates()
+    {
+        const int fps = m_config.expectedFramerate > 0 ? m_config.expectedFramerate : m_openedFps;
+        const double asked = m_bitrateBps * m_gain.gain() * m_openedFps / std::max(1, fps);
+        applyRates(*m_context, int(std::min<double>(INT32_MAX, asked)), m_bitrateBps / 2);
+    }
+
     const char* codecName() const { return m_vaapi ? "h264_vaapi" : "libx264"; }
 
     int openCodec(const LinuxH264Settings& settings, AVBufferRef* vaapiDevice)
@@ -167,7 +219,7 @@ private:
         m_openedFps = fps;
         c->max_b_frames = 0;
         c->gop_size = m_config.keyFrameIntervalFrames > 0 ? m_config.keyFrameIntervalFrames : 3000;
-        applyRates(*c, m_bitrateBps);
+        applyRates(*c, m_bitrateBps, m_bitrateBps / 2);
         AVDictionary* options = nullptr;
         const std::string level = std::to_string(static_cast<int>(m_config.profileLevel.level) / 10) + "." +
                                   std::to_string(static_cast<int>(m_config.profileLevel.level) % 10);
@@ -295,6 +347,7 @@ private:
                 image.captureTimeUs = m_pending.front().captureTimeUs;
                 m_pending.pop_front();
             }
+            if (!m_vaapi && m_gain.coded(m_packet->pts, image.data.size(), m_bitrateBps)) applyX264Rates();
             av_packet_unref(m_packet.get());
             m_output(0, false, image);
         }
@@ -311,6 +364,7 @@ private:
     bool m_pendingRate = false;
     std::int64_t m_lastPts = AV_NOPTS_VALUE;
     std::deque<Pending> m_pending;
+    RateGain m_gain;
     BufferPtr m_device;
     BufferPtr m_frames;
     CodecContextPtr m_context;
@@ -523,7 +577,8 @@ const LinuxH264HardwareBackend::State& LinuxH264HardwareBackend::decided() const
                 return;
             }
             refused << node << ": no test picture (" << why << "); ";
-            // A node that decodes but cannot encode still takes the decoding.
+            // A node that decodes but cannot encode still takes the decoding (the test
+            // picture coded by x264, whether or not x264 codes the streams).
             if (!s.device) {
                 std::string x264Why;
                 auto x264Sample = codeTestPicture(s.settings, nullptr, &x264Why);
@@ -532,17 +587,18 @@ const LinuxH264HardwareBackend::State& LinuxH264HardwareBackend::decided() const
             }
         }
         std::string why;
-        if (avcodec_find_encoder_by_name("libx264")) {
+        s.decodeOnDevice = s.device != nullptr;
+        if (!s.settings.x264)
+            why = "x264 not chosen: more CPU than OpenH264 at its quality; ";
+        else if (avcodec_find_encoder_by_name("libx264"))
             s.road = LinuxH264Road::X264;
-            s.decodeOnDevice = s.device != nullptr;
-        } else {
+        else
             why = "libx264 missing; ";
-        }
         std::string reasons = refused.str();
         if (reasons.empty()) reasons = "no render node; ";
         reasons.resize(reasons.size() - 2);
         ZUV_RTC_LOG(Info, "H.264 platform codec: "
-                              << (s.road == LinuxH264Road::X264 ? "x264" : "none, every stream on OpenH264")
+                              << (s.road == LinuxH264Road::X264 ? "x264" : "none, OpenH264 codes")
                               << (s.decodeOnDevice ? ", decoding on VA-API" : "") << " (" << why << "VA-API: "
                               << reasons << ")");
     });

@@ -11,20 +11,24 @@ namespace zuv::rtc {
 // The roads a stream's platform H.264 codec takes on Linux, over libavcodec.
 enum class LinuxH264Road {
     VaApi,  // h264_vaapi: a render node opened and coded a test picture
-    X264,   // libx264 at real-time settings
-    None,   // neither codes here: every stream on the software fallback
+    X264,   // libx264 at real-time settings, where chosen
+    None,   // neither codes here: every stream on OpenH264
 };
 
 struct LinuxH264Settings {
     // Tried in order; the first that opens and codes a test picture is used.
     std::vector<std::string> renderNodes;
-    // x264's speed preset and thread count (the codec cost bench chose them).
-    std::string x264Preset = "ultrafast";
+    // Whether x264 codes where no render node does. Off: at OpenH264's quality per bit it costs
+    // more CPU per frame than OpenH264 (zuv_webrtc_bench --codec-cost), and its faster presets
+    // lose that quality on camera pictures.
+    bool x264 = false;
+    // x264's speed preset and thread count: the fastest that matched OpenH264's quality.
+    std::string x264Preset = "superfast";
     int x264Threads = 1;
 };
 
 // The render nodes of this machine (/dev/dri/renderD128 on), or the one named by
-// ZUV_VAAPI_DEVICE when set.
+// ZUV_VAAPI_DEVICE when set; x264 off.
 LinuxH264Settings defaultLinuxH264Settings();
 
 // The backend decides its road once, when first asked (a session or its name), and says so

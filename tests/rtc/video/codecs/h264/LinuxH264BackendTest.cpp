@@ -85,10 +85,18 @@ media::VideoFrame texturedBar(int i, int w, int h)
     return f;
 }
 
-// A machine without a render node: x264.
+LinuxH264Settings x264Settings(std::vector<std::string> nodes = {})
+{
+    LinuxH264Settings s;
+    s.renderNodes = std::move(nodes);
+    s.x264 = true;
+    return s;
+}
+
+// A machine without a render node, x264 chosen.
 std::shared_ptr<LinuxH264HardwareBackend> x264Backend()
 {
-    return std::make_shared<LinuxH264HardwareBackend>(LinuxH264Settings{});
+    return std::make_shared<LinuxH264HardwareBackend>(x264Settings());
 }
 
 }  // namespace
@@ -110,7 +118,7 @@ TEST(LinuxH264Backend, MissingOrFailingRenderNodeLeavesX264WithOneLogLine)
     };
     for (const auto& c : cases) {
         test::LogCapture log;
-        LinuxH264HardwareBackend backend(LinuxH264Settings{c.nodes});
+        LinuxH264HardwareBackend backend(x264Settings(c.nodes));
         EXPECT_EQ(backend.road(), LinuxH264Road::X264) << c.named;
         EXPECT_EQ(backend.name(), "x264");
         EXPECT_FALSE(backend.decodesOnRenderNode());
@@ -127,6 +135,30 @@ TEST(LinuxH264Backend, MissingOrFailingRenderNodeLeavesX264WithOneLogLine)
         EXPECT_TRUE(log.has(c.named)) << c.named;
     }
     std::remove(notADevice.c_str());
+}
+
+// As shipped x264 is not chosen: without a render node every session is refused, so
+// OpenH264 codes from the first picture, and one line says so.
+TEST(LinuxH264Backend, WithoutARenderNodeOpenH264CodesAsShipped)
+{
+    test::LogCapture log;
+    LinuxH264Settings shipped;
+    EXPECT_FALSE(shipped.x264);
+    shipped.renderNodes = {"/nonexistent/dri/renderD128"};
+    auto backend = std::make_shared<LinuxH264HardwareBackend>(shipped);
+    EXPECT_EQ(backend->road(), LinuxH264Road::None);
+    auto factory = makeCombinedVideoEncoderFactory(std::make_unique<ZRTCDefaultVideoEncoderFactory>(backend),
+                                                   webrtc::createBuiltinVideoEncoderFactory());
+    auto encoder = factory->createVideoEncoder(constrainedBaseline("1"));
+    Collect out;
+    encoder->registerEncodeCompleteCallback(&out);
+    ASSERT_EQ(encoder->initEncode(settings()), cr::kOk);
+    EXPECT_EQ(encoder->implementationName(), "OpenH264");
+    ASSERT_EQ(encoder->encode(bar(0), false), cr::kOk);
+    ASSERT_EQ(out.encoded.size(), 1u);
+    EXPECT_EQ(log.count("H.264 platform codec:"), 1);
+    EXPECT_TRUE(log.has("H.264 platform codec: none, OpenH264 codes (x264 not chosen"));
+    EXPECT_FALSE(log.has("input error code:")) << "no picture went to the platform encoder";
 }
 
 // Real-time constrained baseline: every picture out of its own encode call, key frames
@@ -219,7 +251,7 @@ struct FailingX264Backend : H264HardwareBackend {
     {
         return real.createDecoderSession(sets, std::move(out));
     }
-    LinuxH264HardwareBackend real{LinuxH264Settings{}};
+    LinuxH264HardwareBackend real{x264Settings()};
     int goodPictures = 5;
 };
 
@@ -255,4 +287,26 @@ TEST(LinuxH264Backend, TenFailingPicturesMoveTheStreamToOpenH264)
     // It stays there.
     EXPECT_EQ(encoder->encode(bar(picture + 1), false), cr::kOk);
     EXPECT_EQ(encoder->implementationName(), "OpenH264");
+}
+
+// A new target shows on the wire within a second and holds; coding is deterministic here
+// (one thread), so the bounds are the rate control's, not the machine's.
+TEST(LinuxH264Backend, X264FollowsANewTargetWithinASecond)
+{
+    RTCVideoEncoderH264 encoder(constrainedBaseline("1"), x264Backend());
+    Collect out;
+    encoder.registerEncodeCompleteCallback(&out);
+    ASSERT_EQ(encoder.initEncode(settings(320, 240, 600)), cr::kOk);
+    for (int i = 0; i < 180; ++i) {
+        if (i == 90) encoder.setRates(300000, 30);
+        ASSERT_EQ(encoder.encode(texturedBar(i, 320, 240), false), cr::kOk);
+    }
+    ASSERT_EQ(out.encoded.size(), 180u);
+    auto kbps = [&](int from, int to) {
+        std::size_t bytes = 0;
+        for (int i = from; i < to; ++i) bytes += out.encoded[std::size_t(i)].data.size();
+        return bytes * 8.0 / 1000.0 / ((to - from) / 30.0);
+    };
+    EXPECT_NEAR(kbps(30, 90), 600, 60);
+    EXPECT_NEAR(kbps(120, 180), 300, 30) << "the second after the first one at the new target";
 }
