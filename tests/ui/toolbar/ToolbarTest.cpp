@@ -10,7 +10,7 @@
 #include "MeetingToolbarManager.h"
 #include "RecordToolbarWidget.h"
 #include "SideBar.h"
-#include "bridge/QBrushHelper.h"
+#include "QBrushHelper.h"
 #include "hubs/PluginMgr.h"
 #include "ToolbarFakes.h"
 #include "util/Singleton.h"
