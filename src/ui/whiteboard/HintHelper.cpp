@@ -39,6 +39,9 @@ void HintHelper::showHint()
     image->setAlignment(Qt::AlignCenter);
     image->setGeometry(centre.x() - 30, centre.y() - 30, 60, 60);
 
+    // Native windows of their own, so they stack above the surface the render thread draws into.
+    label->setAttribute(Qt::WA_NativeWindow);
+    image->setAttribute(Qt::WA_NativeWindow);
     label->show();
     image->show();
     label->raise();

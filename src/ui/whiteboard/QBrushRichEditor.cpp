@@ -31,6 +31,8 @@ void QBrushRichEditor::create(QWidget* parent)
     if (!m_frame) {
         m_frame = new QFrame(parent);
         m_frame->setObjectName("brushRichEditor");
+        // Its own native window: the surface below is drawn by the render thread.
+        m_frame->setAttribute(Qt::WA_NativeWindow);
         m_frame->setFrameShape(QFrame::NoFrame);
         m_frame->setStyleSheet(QStringLiteral("QFrame#brushRichEditor { border: %1px solid %2; background: transparent; }")
                                    .arg(m_style.borderWidth)
