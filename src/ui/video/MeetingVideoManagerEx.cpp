@@ -20,6 +20,7 @@
 #include "LeftPanelViewPrivate.h"
 #include "ShareContainer.h"
 #include "SyncDataMgr.h"
+#include "WhiteboardSync.h"
 #include "UserVideoManager.h"
 #include "VideoAreaGeometry.h"
 #include "VideoDockArea.h"
@@ -294,7 +295,9 @@ void MeetingVideoManagerEx::createOperateAreaView(QWidget*)
 {
     if (!m_pPrivate) return;
     if (!m_pPrivate->m_pSyncData)
-        m_pPrivate->m_pSyncData = m_road.makeSyncData ? m_road.makeSyncData() : std::make_shared<SyncDataMgr>();
+        m_pPrivate->m_pSyncData = m_road.makeSyncData
+                                      ? m_road.makeSyncData()
+                                      : std::make_shared<SyncDataMgr>(nullptr, withWhiteboard(makeDefaultSyncDataRoad()));
     // A camera window the panel moved keeps its new layout in the layer list.
     if (ToolPanelHub* panel = ToolPanelHub::getInstance())
         if (ToolPanelEvents* events = panel->events())
@@ -302,6 +305,8 @@ void MeetingVideoManagerEx::createOperateAreaView(QWidget*)
                     Qt::UniqueConnection);
     auto* sync = dynamic_cast<SyncDataMgr*>(m_pPrivate->m_pSyncData.get());
     if (!sync) return;
+    // The board's packets go out in the manager's batches.
+    connectWhiteboard(sync);
     // The manager lets through tool and layer messages of hosts only.
     connect(sync, &SyncDataMgr::layerAdded, this, [this](const QJsonObject& message, const QVariant& layout) {
         onRecvLayerAdded(message, layerLayoutFromJson(layout.toJsonObject()), true);

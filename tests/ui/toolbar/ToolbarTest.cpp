@@ -10,7 +10,7 @@
 #include "MeetingToolbarManager.h"
 #include "RecordToolbarWidget.h"
 #include "SideBar.h"
-#include "bridge/QBrushHelper.h"
+#include "QBrushHelper.h"
 #include "hubs/PluginMgr.h"
 #include "ToolbarFakes.h"
 #include "util/Singleton.h"
@@ -521,6 +521,13 @@ public:
     void setPenColor(const QColor& c) override { calls << "pen colour " + c.name(); }
     void setFontColor(const QColor& c) override { calls << "font colour " + c.name(); }
     void changeMode(Mode m) override { calls << QString("mode %1").arg(int(m)); }
+    // A board's isVisible() tells whether its drawing surface exists; this one has none.
+    void setVisible(bool v) override
+    {
+        shown = v;
+        QBrushHelper::setVisible(v);
+    }
+    bool shown = false;
 };
 
 class BoardTest : public ToolbarTest {
@@ -558,7 +565,7 @@ TEST_F(BoardTest, TeachingModeMakesOneBoardWithTheMeetingsValues)
     EXPECT_EQ(boardIds, QStringList{"me"});
     EXPECT_EQ(board()->calls,
               (QStringList{"app app-1", "token token-1", "domain example.org", "background bg.png /tmp/thumb"}));
-    EXPECT_TRUE(board()->isVisible());
+    EXPECT_TRUE(board()->shown);
     EXPECT_FALSE(board()->isEnabled());
     // Again: the same board, given the values again, drawing off until the history is in.
     board()->setEnabled(true);

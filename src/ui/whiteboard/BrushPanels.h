@@ -12,11 +12,13 @@ class QCheckBox;
 class QLabel;
 class QToolButton;
 
-// The pop-up panels of the board's tool settings, the least the side bar needs: each choice is a
-// checkable button of an exclusive group whose id is the value. Main thread.
+// The pop-up panels of the board's tool settings: each choice is a checkable button of an
+// exclusive group whose id is the value. Main thread.
 
 // The twelve board colours (0xRRGGBB), four per row.
 const QList<int>& boardColors();
+// The pop-ups' shared window set-up: translucent, frameless tool tips.
+void popupWindow(QWidget* w);
 
 class PenSettingsPanel : public ZUVWidget {
     Q_OBJECT
@@ -73,6 +75,7 @@ public:
     void setClearVisible(bool visible);
     bool isClearVisible() const;
     void onEraserSizeChanged(int) {}
+    void initWidget();
 
 signals:
     void clear();
@@ -80,10 +83,15 @@ signals:
 
 public slots:
     void on_toolButtonClear_clicked();
+    void on_toolButtonSmallEraser_clicked();
+    void on_toolButtonMiddleEraser_clicked();
+    void on_toolButtonBigEraser_clicked();
 
 private:
+    void pickEraser(const char* name, int size);
     QToolButton* m_clear;
     QLabel* m_line;
+    QButtonGroup* m_group;
 };
 
 // Asks before the board is cleared; its box switches the question off (Prompt/BrushClear).
@@ -91,6 +99,11 @@ class BrushClearPromptDlg : public ZUVDialogExt {
     Q_OBJECT
 public:
     explicit BrushClearPromptDlg(QWidget* parent);
+
+public slots:
+    void on_pushButtonYes_clicked();
+    void on_pushButtonNo_clicked();
+    void on_checkBoxNotShowAgain_clicked(bool checked);
 
 private:
     QCheckBox* m_notAgain;
