@@ -72,6 +72,8 @@ protected:
         settle();
         engine.reset();
         settle();
+        // Every answer of the conference client was handled on the working queue.
+        EXPECT_EQ(ZuvRtcEngine::offQueueCalls(), offQueueBefore);
     }
 
     void makeEngine()
@@ -125,6 +127,7 @@ protected:
     }
 
     std::string myRole = "presenter";
+    const int offQueueBefore = ZuvRtcEngine::offQueueCalls();
     RecordingRtcEventHandler handler;
     std::shared_ptr<ScriptedConferenceClient> core;
     std::shared_ptr<ZuvRtcEngine> engine;

@@ -156,9 +156,19 @@ bool ZuvRtcEngine::onWorkingQueue()
     return ZUVRTCManager::onEngineWorkingQueue();
 }
 
+namespace {
+std::atomic<int> g_offQueueCalls{0};
+}  // namespace
+
+int ZuvRtcEngine::offQueueCalls()
+{
+    return g_offQueueCalls.load();
+}
+
 void ZuvRtcEngine::requireWorkingQueue(const char* what) const
 {
     if (!onWorkingQueue()) {
+        ++g_offQueueCalls;
         rtcLog(std::string("[") + what + "] must be invoked in engine queue");
         assert(false && "must be invoked in engine queue");
     }
