@@ -1,4 +1,5 @@
 #include "MeetingMainWindow.h"
+#include "util/Utils.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -306,6 +307,8 @@ void MeetingMainWindow::onMeetingStarted()
 
 void MeetingMainWindow::onMeetingEnded(int reason)
 {
+    // A question still open is moot now; its own loop must not outlive the meeting.
+    CloseModalWindow();
     if (m_pTitleBarView) m_pTitleBarView->setVisible(false);
     if (m_pLeftPanelView) m_pLeftPanelView->hideMeetingViews();
     Singleton<AppData>::instance()->meetingLeft = true;
@@ -349,6 +352,7 @@ void MeetingMainWindow::onMeetingEnded(int reason)
 
 void MeetingMainWindow::onMeetingFailed(const QString& text, int code)
 {
+    CloseModalWindow();
     if (m_pLoadingWidget) m_pLoadingWidget->setVisible(false);
     const QString translated =
         text.isEmpty() ? QString() : QApplication::translate("QApplication", text.toUtf8());
@@ -510,7 +514,18 @@ void MeetingMainWindow::leaveMeeting(int cmd, const QString& reason)
 void MeetingMainWindow::quitApplication()
 {
     log(3, "[MeetingMainWindow::quitApplication]");
-    QMetaObject::invokeMethod(qApp, &QApplication::closeAllWindows, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(qApp, &closeMeetingWindows, Qt::QueuedConnection);
+}
+
+void MeetingMainWindow::closeMeetingWindows()
+{
+    // Every window the meeting opened gets its close request; the home window, shown again for a
+    // user whose meeting ended, is not one of them: closing it means quitting the client.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() != QLatin1String("PreMeetingWC")) windows << w;
+    for (const QPointer<QWidget>& w : windows)
+        if (w && w->isVisible()) w->close();  // a close may have closed or deleted others
 }
 
 void MeetingMainWindow::forceQuit()

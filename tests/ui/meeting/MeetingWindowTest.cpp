@@ -524,6 +524,21 @@ TEST_F(MeetingWindowTest, AfterABrokenNetworkClosingAsksNothing)
     EXPECT_TRUE(st.asked.isEmpty());
 }
 
+TEST_F(MeetingWindowTest, AnEndedMeetingClosesItsWindowsAndLeavesTheHomeWindowOpen)
+{
+    // The home window, shown again when the meeting ends, quits the client when it closes.
+    QWidget home;
+    home.setObjectName("PreMeetingWC");
+    QWidget other;  // a window the meeting opened
+    start();
+    home.show();
+    other.show();
+    window->onSlotMeetingStatusChanged(7, {}, 2);
+    EXPECT_EQ(st.leaves.size(), 1);
+    EXPECT_TRUE(waitFor([&] { return !other.isVisible(); }));
+    EXPECT_TRUE(home.isVisible());  // both were asked in the same turn
+}
+
 TEST_F(MeetingWindowTest, ClosingWhileJoiningCancelsTheJoin)
 {
     st.inMeeting = false;
