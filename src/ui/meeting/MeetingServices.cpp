@@ -94,11 +94,14 @@ public:
     bool askLeave(QWidget* parent, int& cmd) override
     {
         // The only host hands the role to someone before leaving, or ends the meeting for all.
-        MeetingLeaveDialog dialog(parent);
-        dialog.setAttribute(Qt::WA_DeleteOnClose, false);
-        const bool accepted = dialog.exec() == QDialog::Accepted;
+        // Owned here, but it goes with its parent should the meeting window close meanwhile.
+        QPointer<MeetingLeaveDialog> dialog(new MeetingLeaveDialog(parent));
+        dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+        const bool accepted = dialog->exec() == QDialog::Accepted;
         cm()->outputLog(2, QStringLiteral("[%1]:popup dialog[meeting leave].").arg("showMeetingLeaveDlg"));
-        cmd = dialog.leaveResult;
+        if (!dialog) return false;
+        cmd = dialog->leaveResult;
+        delete dialog.data();
         return accepted;
     }
     void showMessage(QWidget* parent, const QString& text) override
