@@ -16,6 +16,7 @@
 #include "dialogs/CustomMessageDialog.h"
 #include "BreakoutCoordinator.h"
 #include "LiveSettingDialog.h"
+#include "MeetingLeaveDialog.h"
 #include "LocalRecordService.h"
 #include "MeetingBreakoutFlow.h"
 #include "MeetingMainWindow.h"
@@ -92,11 +93,16 @@ public:
     }
     bool askLeave(QWidget* parent, int& cmd) override
     {
-        const int r = CustomMessageBoxEx(
-            parent, QApplication::tr("hint"), QApplication::tr("End the meeting for everyone?"),
-            QApplication::tr("End Meeting"), QApplication::tr("Cancel"), QMessageBox::NoIcon, 400, 200, true);
-        cmd = 1;
-        return r == 1;
+        // The only host hands the role to someone before leaving, or ends the meeting for all.
+        // Owned here, but it goes with its parent should the meeting window close meanwhile.
+        QPointer<MeetingLeaveDialog> dialog(new MeetingLeaveDialog(parent));
+        dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+        const bool accepted = dialog->exec() == QDialog::Accepted;
+        cm()->outputLog(2, QStringLiteral("[%1]:popup dialog[meeting leave].").arg("showMeetingLeaveDlg"));
+        if (!dialog) return false;
+        cmd = dialog->leaveResult;
+        delete dialog.data();
+        return accepted;
     }
     void showMessage(QWidget* parent, const QString& text) override
     {
