@@ -12,6 +12,7 @@
 #include "graphics/engine/gfx/World.h"
 #include "graphics/rkit/rkit.h"
 #include "icore/BrushLog.h"
+#include "textlayout/TextLayoutManager.h"
 
 namespace gfx {
 
@@ -53,6 +54,13 @@ void unionOf(geom::Rect& r, int left, int top, int right, int bottom)
 namespace {
 
 constexpr const char* kTag = "WorldImpl";
+
+// A laid-out size as whole pixels; sizes beyond an int stay at its largest.
+int toInt(float v)
+{
+    if (!(v > 0)) return 0;
+    return v >= 2147483520.0f ? 2147483520 : static_cast<int>(v);
+}
 
 class WorldImpl : public World {
 public:
@@ -124,11 +132,16 @@ public:
     {
         if (path) unload(std::string(path));
     }
-    geom::SizeI metricsTextSize(const TextMarker*, TextLineLayoutDesc& desc) override
+    geom::SizeI metricsTextSize(const TextMarker* marker, TextLineLayoutDesc& desc) override
     {
-        // Text layout comes with the text engine; until then nothing is laid out.
-        desc.lineCount = 0;
-        return {static_cast<int>(desc.width), static_cast<int>(desc.height)};
+        TextLayoutManager* text = m_bind && m_engine ? m_engine->getTextLayoutManager() : nullptr;
+        if (!text || !text->isBound()) {
+            desc.width = desc.height = 0;
+            desc.lineCount = 0;
+            return {};
+        }
+        text->metrics(marker, desc);
+        return {toInt(desc.width), toInt(desc.height)};
     }
 
     int getRenderBackend() override
@@ -231,6 +244,8 @@ public:
         if (m_textures) m_textures->rebuild();
         m_camera.setViewPort(static_cast<float>(width), static_cast<float>(height));
         m_render = RenderSystem::newRenderSystem(m_textures, mode == 2);
+        // The engine's one text service follows the world that is bound.
+        if (TextLayoutManager* text = engine->getTextLayoutManager()) text->bind(nullptr);
         createLayers(true);
         return true;
     }
@@ -243,6 +258,7 @@ public:
         m_render->getPickColorSystem()->cancel();
         if (m_textures) m_textures->invalid();
         releaseLayers(true);
+        if (TextLayoutManager* text = m_engine ? m_engine->getTextLayoutManager() : nullptr) text->unbind();
         m_render->getLayerManager()->commit();
         delete m_render;
         m_render = nullptr;
