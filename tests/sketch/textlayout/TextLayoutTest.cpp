@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "ResourceReader.h"
 #include "icore/AssetIO.h"
 #include "textlayout/FontManager.h"
 #include "textlayout/TextLayout.h"
@@ -16,32 +16,7 @@ namespace {
 
 using namespace gfx;
 
-// Files under the build's resource tree, where the build put the font.
-class DirReader : public asset::FileReaderI {
-public:
-    bool open(const char* path, asset::Error*) override
-    {
-        m_file = std::fopen((std::string(ZUV_BINARY_DIR "/Resources/sketchsdk_runtime/") + path).c_str(), "rb");
-        return m_file != nullptr;
-    }
-    void close() override
-    {
-        if (m_file) std::fclose(m_file);
-        m_file = nullptr;
-    }
-    int read(void* data, int size, asset::Error*) override
-    {
-        return static_cast<int>(std::fread(data, 1, static_cast<size_t>(size), m_file));
-    }
-    long long seek(long long offset, asset::Whence::Enum whence) override
-    {
-        std::fseek(m_file, offset, whence == asset::Whence::End ? SEEK_END : whence == asset::Whence::Current ? SEEK_CUR : SEEK_SET);
-        return std::ftell(m_file);
-    }
-
-private:
-    std::FILE* m_file = nullptr;
-};
+using DirReader = test::ResourceReader;
 
 // Records what the font manager stores; hands out region indices in order.
 class RecordingAtlas : public IAtlas {
