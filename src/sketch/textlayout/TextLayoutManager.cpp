@@ -125,6 +125,11 @@ void TextLayoutManager::unbind()
     m_layout.reset();
 }
 
+void TextLayoutManager::atlasEmptied()
+{
+    if (m_loader) m_loader->getFontManager()->forgetGlyphs();
+}
+
 FontHandle TextLayoutManager::getFontHandle(int pixelSize, bool bold, bool italic)
 {
     return m_loader ? m_loader->getFontHandle(pixelSize, bold, italic) : FontHandle{};

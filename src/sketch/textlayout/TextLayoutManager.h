@@ -125,6 +125,8 @@ public:
     // was bound before goes.
     void bind(IAtlas* atlas);
     void unbind();
+    // The bound atlas was emptied: every glyph is baked into it again when text asks for it.
+    void atlasEmptied();
     bool isBound() const { return m_loader != nullptr; }
     FontHandle getFontHandle(int pixelSize, bool bold, bool italic);
     const FontInfo& getFontInfo(FontHandle font) const;
