@@ -47,13 +47,12 @@ const Markup& defaultMarkup()
     return markup;
 }
 
-// A marker without runs lays out in the default markup.
-const Markup& styleAt(const StyleVector& styles, int index)
+}  // namespace
+
+const Markup& TextLayoutManager::styleAt(const StyleVector& styles, int index)
 {
     return styles.size() ? findMarker(styles, index) : defaultMarkup();
 }
-
-}  // namespace
 
 GlyphLoader::GlyphLoader(IAtlas* atlas) : m_fonts(atlas) {}
 
@@ -208,6 +207,7 @@ void TextLayoutManager::metrics(const TextMarker* marker, TextLineLayoutDesc& de
     desc.width = 0;
     desc.height = 0;
     desc.lineCount = 0;
+    desc.lineCapacity = desc.lines ? capacity : 0;
     if (!marker || !m_loader || !m_layout) return;
     const std::u32string text =
         toUtf32(reinterpret_cast<const uint16_t*>(marker->text.data()), marker->text.size());

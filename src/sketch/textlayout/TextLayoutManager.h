@@ -144,6 +144,8 @@ public:
 
     // The size a markup's float size lays out at: truncated, within a font's 16-bit size.
     static int pixelSizeOf(float size);
+    // The markup of a character; a marker without runs has the default markup.
+    static const Markup& styleAt(const StyleVector& styles, int index);
     static std::u32string toUtf32(const uint16_t* text, int count);
 
 private:
