@@ -299,3 +299,73 @@ TEST(ParticleSimulate, FlyersMoveByTheirVelocity)
 }
 
 }  // namespace
+
+namespace {
+
+// Records the bursts a path asks for: where, how many, at which time offset.
+class Recorder : public gfx::particle::Emitter {
+public:
+    Recorder() { setEmitterConfig(&config); }
+    void forceEmitting(int count, float offset) override
+    {
+        bursts.push_back({config.positionX.value, config.positionY.value, static_cast<float>(count), offset});
+    }
+    gfx::particle::Config config;
+    std::vector<std::vector<float>> bursts;
+};
+
+TEST(PathEmitter, LinesSpaceBurstsByTheThreshold)
+{
+    Recorder r;
+    r.setThreshold(10);
+    r.setParticleCountPerInterpolation(3);
+    r.moveTo(0, 0, 0);
+    r.lineTo(5, 0, 16);
+    EXPECT_TRUE(r.bursts.empty());
+    EXPECT_EQ(r.getLastPoint(), glm::vec2(0, 0));
+    r.lineTo(35, 0, 16);
+    ASSERT_EQ(r.bursts.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(r.bursts[i][0], 10.0f * (i + 1), 1e-4);
+        EXPECT_EQ(r.bursts[i][2], 3);
+    }
+    EXPECT_EQ(r.getLastPoint(), glm::vec2(35, 0));
+    EXPECT_EQ(r.config.positionX.value, 35);
+}
+
+TEST(PathEmitter, CurvesNeedFourPointsAndCarryTimeOffsets)
+{
+    Recorder r;
+    r.setThreshold(10);
+    r.moveTo(0, 0, 0);
+    r.bezierTo(30, 0, 16);
+    r.bezierTo(60, 0, 16);
+    EXPECT_TRUE(r.bursts.empty());
+    r.bezierTo(90, 0, 16);
+    ASSERT_FALSE(r.bursts.empty());
+    // Midpoint 15 to midpoint 75 along the axis: six thresholds of path.
+    EXPECT_EQ(r.bursts.size(), 6u);
+    EXPECT_NEAR(r.bursts.back()[0], 75, 1e-3);
+    const float span = 48 / 1000.0f, dt = span / 6;
+    EXPECT_NEAR(r.bursts.front()[3], span - dt, 1e-6);
+    for (size_t i = 1; i < r.bursts.size(); ++i) EXPECT_LT(r.bursts[i][3], r.bursts[i - 1][3]);
+    EXPECT_NEAR(r.bursts.back()[3], 0, 1e-6);
+    r.bezierTo(120, 0, 16);
+    EXPECT_EQ(r.bursts.size(), 6u) << "every second point completes a curve";
+    r.bezierTo(150, 0, 16);
+    EXPECT_GT(r.bursts.size(), 6u);
+}
+
+TEST(PathEmitter, ThresholdOfZeroEmitsNothing)
+{
+    for (float threshold : {0.0f, -3.0f}) {
+        Recorder r;
+        r.setThreshold(threshold);
+        r.moveTo(0, 0, 0);
+        r.lineTo(50, 0, 16);
+        for (int i = 0; i < 4; ++i) r.bezierTo(10.0f * i, 5, 16);
+        EXPECT_TRUE(r.bursts.empty()) << threshold;
+    }
+}
+
+}  // namespace

@@ -111,6 +111,7 @@ AbsSimulate::AbsSimulate(Config* config)
       m_lifeController(new LifeController(m_pool)),
       m_visualController(new VisualController(m_pool))
 {
+    setEmitterConfig(config);
 }
 
 AbsSimulate::~AbsSimulate()
@@ -161,6 +162,89 @@ int AbsSimulate::visualize(PosTexColorVertex* out, Tex2d* texture, unsigned coun
     if (!m_usable || !out) return 0;
     return m_visualController->visualize(out, texture, static_cast<int>(std::min(count, alive())),
                                          m_config->zeroAlpha);
+}
+
+bool Emitter::thresholdUsable()
+{
+    if (m_threshold > 0) return true;
+    if (!m_thresholdLogged)
+        Brush2::BrushLog::e("ParticleEmitter", "path threshold %f: nothing is emitted along the path",
+                            static_cast<double>(m_threshold));
+    m_thresholdLogged = true;
+    return false;
+}
+
+void Emitter::emitAt(float x, float y, float timeOffset)
+{
+    if (m_emitConfig) {
+        m_emitConfig->positionX.value = x;
+        m_emitConfig->positionY.value = y;
+    }
+    forceEmitting(static_cast<int>(m_countPerInterpolation), timeOffset);
+}
+
+void Emitter::moveTo(float x, float y, int time)
+{
+    m_lastPoint = {x, y};
+    if (m_emitConfig) {
+        m_emitConfig->positionX.value = x;
+        m_emitConfig->positionY.value = y;
+    }
+    m_points[0] = {x, y, static_cast<float>(time)};
+    m_pointCount = 1;
+    m_first = true;
+}
+
+void Emitter::lineTo(float x, float y, int)
+{
+    if (!thresholdUsable()) return;
+    const glm::vec2 to{x, y};
+    const glm::vec2 d = to - m_lastPoint;
+    const float c = std::sqrt(d.x * d.x + d.y * d.y) / m_threshold;
+    if (!(c >= 1)) return;
+    const double step = 1.0 / static_cast<double>(c);
+    for (double s = step; s < 1.0; s += step) {
+        const glm::vec2 p = m_lastPoint + d * static_cast<float>(s);
+        emitAt(p.x, p.y, 0);
+    }
+    if (m_emitConfig) {
+        m_emitConfig->positionX.value = x;
+        m_emitConfig->positionY.value = y;
+    }
+    m_lastPoint = to;
+}
+
+void Emitter::bezierTo(float x, float y, int time)
+{
+    if (!thresholdUsable()) return;
+    if (m_pointCount < 4) m_points[m_pointCount] = {x, y, static_cast<float>(time)};
+    ++m_pointCount;
+    if (m_pointCount != 4) return;
+    const glm::vec3 &p0 = m_points[0], &p1 = m_points[1], &p2 = m_points[2], &p3 = m_points[3];
+    const glm::vec3 m1 = (p0 + p1) / 2.0f, m2 = (p2 + p3) / 2.0f;
+    auto len = [](const glm::vec3& a, const glm::vec3& b) { return std::hypot(a.x - b.x, a.y - b.y); };
+    const float length = len(p1, m1) + len(p2, p1) + len(m2, p2);
+    const float n = length / m_threshold;
+    if (!(n >= 1)) {
+        m_pointCount = 3;
+        return;
+    }
+    const float step = 1.0f / n;
+    const float span = (m_first ? p0.z + p1.z + p2.z + p3.z : p2.z + p3.z) / 1000.0f;
+    m_first = false;
+    const float dt = span / n;
+    float offset = span - dt;
+    glm::vec2 last = m_lastPoint;
+    for (float s = step; s <= 1.0f; s += step, offset -= dt) {
+        const float u = 1 - s;
+        const float a = u * u * u, b = 3 * u * u * s, c = 3 * u * s * s, d = s * s * s;
+        last = {a * m1.x + b * p1.x + c * p2.x + d * m2.x, a * m1.y + b * p1.y + c * p2.y + d * m2.y};
+        emitAt(last.x, last.y, offset);
+    }
+    m_points[0] = p2;
+    m_points[1] = p3;
+    m_pointCount = 2;
+    m_lastPoint = last;
 }
 
 void SizeColorSimulate::onAddField(Pool* pool)

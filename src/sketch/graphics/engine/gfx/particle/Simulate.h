@@ -3,6 +3,8 @@
 #include <cstdint>
 
 #include "graphics/IGraphicsShape2d.h"
+#include <glm/vec3.hpp>
+
 #include "graphics/engine/gfx/particle/Channel.h"
 #include "graphics/world/Geometry.h"
 
@@ -39,10 +41,36 @@ public:
     virtual geom::Rect getBound() = 0;
 };
 
+// Spaces bursts of forced emissions along the pointer's path, straight or along smooth curves,
+// writing each emission point into the configuration's position values first.
 class Emitter {
 public:
     virtual ~Emitter() = default;
     virtual void forceEmitting(int count, float timeOffset) = 0;
+    void setThreshold(float threshold) { m_threshold = threshold; }
+    void setParticleCountPerInterpolation(int count) { m_countPerInterpolation = static_cast<float>(count); }
+    glm::vec2 getLastPoint() const { return m_lastPoint; }
+    void moveTo(float x, float y, int time);
+    void lineTo(float x, float y, int time);
+    // Emits once four points are held, from the midpoint of the first two to that of the last two.
+    void bezierTo(float x, float y, int time);
+
+protected:
+    void setEmitterConfig(Config* config) { m_emitConfig = config; }
+
+private:
+    // A threshold of 0 or less would never advance: such paths emit nothing (one log line).
+    bool thresholdUsable();
+    void emitAt(float x, float y, float timeOffset);
+
+    Config* m_emitConfig = nullptr;
+    glm::vec2 m_lastPoint{0, 0};
+    float m_threshold = 0;
+    float m_countPerInterpolation = 1;
+    glm::vec3 m_points[4] = {};
+    int m_pointCount = 0;
+    bool m_first = false;
+    bool m_thresholdLogged = false;
 };
 
 // How many particles a step emits: a rate over a duration, stop and start, warm-up time.
@@ -110,7 +138,11 @@ class AbsSimulate : public Simulator, public Emitter, public RateController {
 public:
     explicit AbsSimulate(Config* config);
     ~AbsSimulate() override;
-    void setConfig(Config* config) override { m_config = config; }
+    void setConfig(Config* config) override
+    {
+        m_config = config;
+        setEmitterConfig(config);
+    }
     void initialize() override;
     void simulate(float dt) override;
     int visualize(PosTexColorVertex* out, Tex2d* texture, unsigned count) override;
