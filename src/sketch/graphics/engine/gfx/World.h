@@ -18,6 +18,7 @@ class IEngine;
 class Layer;
 class MainCamera;
 class RenderSystem;
+class Atlas;
 
 // The last 100 frame times in milliseconds; the average / 1000 is every world's time step.
 struct SampleData {
@@ -48,6 +49,8 @@ public:
     virtual MainCamera* getCamera() = 0;
     virtual asset::TextureManager* getTextureManager() = 0;
     virtual RenderSystem* getRenderSystem() = 0;
+    // The glyph atlas, while bound.
+    virtual Atlas* getAtlas() = 0;
     virtual Tex2d* loadTex(const std::string& path, unsigned a, unsigned b, unsigned c) = 0;
     virtual Tex2d* getTex(const std::string& path) = 0;
     virtual void unload(const std::string& path) = 0;
