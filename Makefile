@@ -2,7 +2,7 @@
 # `make test` (every test). Each does its own set-up first.
 BUILD ?= build
 
-.PHONY: run test build setup test-asan clean
+.PHONY: run test build build-run setup test-asan clean
 
 setup:
 	@scripts/setup
@@ -10,7 +10,11 @@ setup:
 build: setup
 	@scripts/build $(BUILD)
 
-run: build
+# The application, the transcoder and what they load; no test or benchmark program.
+build-run: setup
+	@scripts/build --target zuv_run $(BUILD)
+
+run: build-run
 	@scripts/run $(BUILD)
 
 test: build

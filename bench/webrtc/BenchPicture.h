@@ -11,4 +11,9 @@ namespace zuv::bench {
 constexpr int kPictureCount = 128;
 media::VideoFrame benchPicture(int width, int height, int index);
 
+// Camera-like content: a soft-textured room that sways by fractions of a pixel, a person
+// moving in front of it, and the sensor's noise, new in every picture. The motion repeats
+// every kPictureCount pictures, so they cycle without a cut.
+media::VideoFrame naturalPicture(int width, int height, int index);
+
 }  // namespace zuv::bench

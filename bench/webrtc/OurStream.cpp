@@ -4,6 +4,7 @@
 #include "LoopbackPair.h"
 #include "platform/media/TestPattern.h"
 #include "platform/webrtc/PeerConnectionFactory.h"
+#include "rtc/video/codecs/h264/ZRTCVideoCodecFactory.h"
 #include "platform/webrtc/RtpTransceiver.h"
 
 #include <algorithm>
@@ -152,6 +153,11 @@ RoundFigures runOurs(const StreamSettings& s)
     PeerConnectionFactoryOptions options;
     options.videoCodecs = {s.audio() ? std::string("VP8") : s.codec};
     options.videoStartBitrateBps = s.bitrateBps;
+    if (s.codec == "H264") {
+        // The application's codecs: the platform's H.264 first, the software ones behind it.
+        options.videoEncoderFactory = zuv::rtc::makeZuvVideoEncoderFactory();
+        options.videoDecoderFactory = zuv::rtc::makeZuvVideoDecoderFactory();
+    }
     auto factory = PeerConnectionFactory::Create(options);
     if (!factory) return failed("the media engine does not start");
     Pair pair(*factory);

@@ -8,17 +8,23 @@
 // Usage: zuv_webrtc_bench [--codec H264|VP8|OPUS] [--audio] [--rounds N] [--seconds N]
 //                         [--bitrate BPS] [--no-reference] [--threads] [--codec-cost] [--smoke]
 // --threads adds our CPU per thread; --codec-cost prints only the codec pair's own cost and the
-// decoded pictures' PSNR and SSIM against those pushed (quality per bit of a coding setting).
+// decoded pictures' PSNR and SSIM against those pushed (quality per bit of a coding setting);
+// for H.264 as a table of x264's presets and thread counts against OpenH264 on the bench
+// picture and on camera-like content, the setting chosen, and how soon each follows a halved
+// target.
 #include "BenchPicture.h"
 #include "LoopbackPair.h"
 #include "OurStream.h"
 #include "Reference.h"
 #include "platform/webrtc/VideoCodec.h"
+#include "rtc/video/codecs/h264/LinuxH264HardwareBackend.h"
+#include "rtc/video/codecs/h264/RTCVideoEncoderH264.h"
 
 #include <libyuv/compare.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -67,53 +73,220 @@ struct Collect : EncodedImageCallback, DecodedImageCallback {
     double psnr = 0, ssim = 0;
 };
 
+struct CodecRun {
+    double encodeMsPerFrame = 0, decodeMsPerFrame = 0;
+    double kbps = 0;  // after the first second
+    double psnr = 0, ssim = 0;
+    int measured = 0;
+    bool complete = false;  // every picture coded
+};
+
+using EncoderMaker = std::function<std::unique_ptr<VideoEncoder>()>;
+
+// One encoder over the pictures at 30 fps, on this thread, then the decoder over what it
+// made; decoded pictures measured in a third pass (the measuring would count as decoding).
+CodecRun runCodec(const EncoderMaker& makeEncoder, const std::string& codec, const std::vector<VideoFrame>& input,
+                  int bitrateKbps, int frames)
+{
+    CodecRun run;
+    auto encoder = makeEncoder();
+    auto decoder = createBuiltinVideoDecoderFactory()->createVideoDecoder({codec, {}});
+    if (!encoder || !decoder) return run;
+    Collect c;
+    VideoEncoderSettings settings;
+    settings.width = input[0].width();
+    settings.height = input[0].height();
+    settings.startBitrateKbps = bitrateKbps;
+    encoder->registerEncodeCompleteCallback(&c);
+    if (encoder->initEncode(settings) != codec_result::kOk) return run;
+    decoder->configure(2);
+    decoder->registerDecodeCompleteCallback(&c);
+    // Process time: encoders may code on worker threads of their own.
+    double t0 = processCpuMs();
+    for (int i = 0; i < frames; ++i) {
+        VideoFrame f = input[i % input.size()];
+        f.timestampUs = i * 33333;
+        f.rtpTimestamp = static_cast<std::uint32_t>(i * 3000);
+        encoder->encode(f, false);
+    }
+    run.encodeMsPerFrame = (processCpuMs() - t0) / frames;
+    c.input = nullptr;
+    t0 = processCpuMs();
+    for (const auto& e : c.encoded) decoder->decode(e, false);
+    run.decodeMsPerFrame = (processCpuMs() - t0) / frames;
+    auto again = createBuiltinVideoDecoderFactory()->createVideoDecoder({codec, {}});
+    again->configure(2);
+    again->registerDecodeCompleteCallback(&c);
+    c.decoded = 0;
+    c.input = &input;
+    run.complete = c.encoded.size() == static_cast<std::size_t>(frames);
+    if (run.complete)
+        for (const auto& e : c.encoded) again->decode(e, false);
+    std::size_t bytes = 0;
+    for (std::size_t i = 30; i < c.encoded.size(); ++i) bytes += c.encoded[i].data.size();
+    if (frames > 30) run.kbps = bytes * 8.0 / 1000.0 / ((frames - 30) / 30.0);
+    run.measured = c.measured;
+    if (c.measured > 0) {
+        run.psnr = c.psnr / c.measured;
+        run.ssim = c.ssim / c.measured;
+    }
+    return run;
+}
+
+EncoderMaker openH264()
+{
+    return [] { return createBuiltinVideoEncoderFactory()->createVideoEncoder({"H264", {{"packetization-mode", "1"}}}); };
+}
+
+EncoderMaker x264(const std::string& preset, int threads)
+{
+    return [preset, threads] {
+        zuv::rtc::LinuxH264Settings s;
+        s.renderNodes.clear();
+        s.x264 = true;
+        s.x264Preset = preset;
+        s.x264Threads = threads;
+        return std::make_unique<zuv::rtc::RTCVideoEncoderH264>(
+            SdpVideoFormat{"H264", {{"profile-level-id", "42e01f"}, {"packetization-mode", "1"}}},
+            std::make_shared<zuv::rtc::LinuxH264HardwareBackend>(s));
+    };
+}
+
 // Codec cost alone, on this thread: what one stream costs our encoder and decoder.
 void codecCost(const std::string& codec, int seconds)
 {
     const int frames = 30 * seconds;
     std::vector<VideoFrame> input;
     for (int i = 0; i < kPictureCount; ++i) input.push_back(benchPicture(1280, 720, i));
-    auto encoder = createBuiltinVideoEncoderFactory()->createVideoEncoder({codec, {}});
-    auto decoder = createBuiltinVideoDecoderFactory()->createVideoDecoder({codec, {}});
+    const CodecRun run = runCodec([&] { return createBuiltinVideoEncoderFactory()->createVideoEncoder({codec, {}}); },
+                                  codec, input, 1500, frames);
+    std::string name = codec;
+    std::transform(name.begin(), name.end(), name.begin(), ::tolower);
+    std::printf("%s_720p30_encode_cpu_ms_per_s %.1f\n", name.c_str(), run.encodeMsPerFrame * 30);
+    std::printf("%s_720p30_decode_cpu_ms_per_s %.1f\n", name.c_str(), run.decodeMsPerFrame * 30);
+    std::printf("%s_720p30_bitrate_kbps %.0f\n", name.c_str(), run.kbps);
+    if (run.measured > 0)
+        std::printf("%s_720p30_psnr_db %.2f ssim %.4f (%d pictures)\n", name.c_str(), run.psnr, run.ssim, run.measured);
+}
+
+// How soon the coded rate follows a halved target: 0.5 s windows after the change.
+void rateFollow(const char* name, const EncoderMaker& make, const std::vector<VideoFrame>& input, int kbps)
+{
+    auto encoder = make();
     Collect c;
     VideoEncoderSettings settings;
-    settings.width = 1280;
-    settings.height = 720;
-    settings.startBitrateKbps = 1500;
-    encoder->initEncode(settings);
+    settings.width = input[0].width();
+    settings.height = input[0].height();
+    settings.startBitrateKbps = kbps;
     encoder->registerEncodeCompleteCallback(&c);
-    decoder->configure(2);
-    decoder->registerDecodeCompleteCallback(&c);
-    // Process time: OpenH264 encodes on worker threads of its own.
-    double t0 = processCpuMs();
-    for (int i = 0; i < frames; ++i) {
+    if (encoder->initEncode(settings) != codec_result::kOk) return;
+    const int before = 120, after = 120;
+    for (int i = 0; i < before + after; ++i) {
+        if (i == before) encoder->setRates(kbps * 500, 30);
         VideoFrame f = input[i % input.size()];
         f.timestampUs = i * 33333;
         encoder->encode(f, false);
     }
-    const double encodeMs = processCpuMs() - t0;
-    // Decoded and measured apart: the measuring would count as decoding.
-    c.input = nullptr;
-    t0 = processCpuMs();
-    for (const auto& e : c.encoded) decoder->decode(e, false);
-    const double decodeMs = processCpuMs() - t0;
-    auto again = createBuiltinVideoDecoderFactory()->createVideoDecoder({codec, {}});
-    again->configure(2);
-    again->registerDecodeCompleteCallback(&c);
-    c.decoded = 0;
-    c.input = &input;
-    if (c.encoded.size() == static_cast<std::size_t>(frames))
-        for (const auto& e : c.encoded) again->decode(e, false);
-    std::size_t bytes = 0;
-    for (const auto& e : c.encoded) bytes += e.data.size();
-    std::string name = codec;
-    std::transform(name.begin(), name.end(), name.begin(), ::tolower);
-    std::printf("%s_720p30_encode_cpu_ms_per_s %.1f\n", name.c_str(), encodeMs / seconds);
-    std::printf("%s_720p30_decode_cpu_ms_per_s %.1f\n", name.c_str(), decodeMs / seconds);
-    std::printf("%s_720p30_bitrate_kbps %.0f\n", name.c_str(), bytes * 8.0 / 1000.0 / seconds);
-    if (c.measured > 0)
-        std::printf("%s_720p30_psnr_db %.2f ssim %.4f (%d pictures)\n", name.c_str(), c.psnr / c.measured,
-                    c.ssim / c.measured, c.measured);
+    if (c.encoded.size() != static_cast<std::size_t>(before + after)) {
+        std::printf("follow %-20s pictures missing\n", name);
+        return;
+    }
+    auto windowKbps = [&](int from, int count) {
+        std::size_t bytes = 0;
+        for (int i = from; i < from + count; ++i) bytes += c.encoded[static_cast<std::size_t>(i)].data.size();
+        return bytes * 8.0 / 1000.0 / (count / 30.0);
+    };
+    std::printf("follow %-20s %d kbit/s then %d: last second before %.0f; 0.5 s windows after:", name, kbps, kbps / 2,
+                windowKbps(before - 30, 30));
+    double followed = -1;
+    for (int w = 0; w + 15 <= after; w += 15) {
+        const double k = windowKbps(before + w, 15);
+        std::printf(" %.0f", k);
+        // Followed: the second from here on is within 5 % of the new target.
+        if (followed < 0 && w + 30 <= after && std::abs(windowKbps(before + w, 30) / (kbps / 2.0) - 1) <= 0.05)
+            followed = w / 30.0;
+    }
+    std::printf("; within 5 %% from %.1f s\n", followed);
+}
+
+// x264's presets and thread counts against OpenH264, on both contents at both rates; the
+// chosen setting is the cheapest that matches OpenH264's quality everywhere at the rate.
+void codecCostTable(int seconds)
+{
+    const int frames = 30 * seconds;
+    struct Content {
+        const char* name;
+        std::vector<VideoFrame> pictures;
+    };
+    std::vector<Content> contents(2);
+    contents[0].name = "bench";
+    contents[1].name = "natural";
+    for (int i = 0; i < kPictureCount; ++i) {
+        contents[0].pictures.push_back(benchPicture(1280, 720, i));
+        contents[1].pictures.push_back(naturalPicture(1280, 720, i));
+    }
+    struct Setting {
+        std::string name;
+        EncoderMaker make;
+        std::vector<CodecRun> runs;  // content by rate
+    };
+    std::vector<Setting> settings;
+    settings.push_back({"openh264", openH264(), {}});
+    for (const char* preset : {"ultrafast", "superfast", "veryfast"})
+        for (int threads = 1; threads <= 4; ++threads)
+            settings.push_back({std::string("x264 ") + preset + " t" + std::to_string(threads), x264(preset, threads), {}});
+    const int rates[] = {1500, 800};
+    std::printf("== H.264 codec cost, 1280x720 at 30 fps, %d s per run\n", seconds);
+    std::printf("%-8s %5s  %-20s %8s %8s %7s %9s %7s %7s\n", "content", "kbps", "encoder", "enc_ms", "dec_ms", "kbps",
+                "bits/frm", "psnr", "ssim");
+    for (const auto& content : contents)
+        for (int rate : rates)
+            for (auto& s : settings) {
+                // The CPU figures of a busy machine: the lesser of two runs (the coding is the same).
+                CodecRun r = runCodec(s.make, "H264", content.pictures, rate, frames);
+                const CodecRun again = runCodec(s.make, "H264", content.pictures, rate, frames);
+                r.encodeMsPerFrame = std::min(r.encodeMsPerFrame, again.encodeMsPerFrame);
+                r.decodeMsPerFrame = std::min(r.decodeMsPerFrame, again.decodeMsPerFrame);
+                s.runs.push_back(r);
+                std::printf("%-8s %5d  %-20s %8.2f %8.2f %7.0f %9.0f %7.2f %7.4f%s\n", content.name, rate, s.name.c_str(),
+                            r.encodeMsPerFrame, r.decodeMsPerFrame, r.kbps, r.kbps * 1000 / 30, r.psnr, r.ssim,
+                            r.complete ? "" : "  (pictures missing)");
+            }
+    const Setting& reference = settings[0];
+    const Setting* chosen = nullptr;
+    double chosenCost = 0;
+    for (std::size_t k = 1; k < settings.size(); ++k) {
+        const Setting& s = settings[k];
+        bool matches = true;
+        double cost = 0, referenceCost = 0;
+        for (std::size_t i = 0; i < s.runs.size(); ++i) {
+            const CodecRun &r = s.runs[i], &o = reference.runs[i];
+            const int rate = rates[i % 2];
+            // Quality per bit: at least OpenH264's PSNR and SSIM, at its rate or the target's
+            // (7 %: the rate control's spread over a run).
+            matches = matches && r.complete && r.psnr >= o.psnr && r.ssim >= o.ssim &&
+                      r.kbps <= std::max(o.kbps, double(rate)) * 1.07;
+            cost += r.encodeMsPerFrame + r.decodeMsPerFrame;
+            referenceCost += o.encodeMsPerFrame + o.decodeMsPerFrame;
+        }
+        if (matches && cost < referenceCost && (!chosen || cost < chosenCost)) {
+            chosen = &s;
+            chosenCost = cost;
+        }
+    }
+    if (chosen)
+        std::printf("chosen: %s (encode+decode %.2f ms per frame on average, OpenH264 %.2f)\n", chosen->name.c_str(),
+                    chosenCost / chosen->runs.size(), [&] {
+                        double c = 0;
+                        for (const auto& r : reference.runs) c += r.encodeMsPerFrame + r.decodeMsPerFrame;
+                        return c / reference.runs.size();
+                    }());
+    else
+        std::printf("chosen: openh264 (no x264 setting matches its quality per bit at less CPU)\n");
+    for (const auto& content : contents) {
+        rateFollow((std::string("openh264 ") + content.name).c_str(), openH264(), content.pictures, 1500);
+        if (chosen) rateFollow((chosen->name + " " + content.name).c_str(), chosen->make, content.pictures, 1500);
+    }
 }
 
 void idleMemory(int count)
@@ -276,7 +449,8 @@ int main(int argc, char** argv)
     }
     if (codecOnly) {
         if (settings.codec == "OPUS") return 2;
-        codecCost(settings.codec, settings.seconds);
+        if (settings.codec == "H264") codecCostTable(settings.seconds);
+        else codecCost(settings.codec, settings.seconds);
         return 0;
     }
     if (settings.codec == "H264" && reference) codecCost(settings.codec, settings.seconds);

@@ -34,6 +34,7 @@
 #endif
 #ifdef ZUV_HAVE_RTC_ADAPTER
 #include "rtcadapter/adapter/ZuvrtcEngineAdapter.h"
+#include "rtcadapter/engineapi/ZUVRTCEngineManager.h"
 #include "rtcadapter/manager/ZUVRTCManager.h"
 #endif
 #ifdef ZUV_HAVE_RTC_CANVAS
@@ -52,6 +53,8 @@
 #include "rtc/video/face/FaceChangeLib.h"
 #endif
 #include "native/ShareToolbarVC.h"
+#include "MacLogger.h"
+#include "platform/system/UserDefaults.h"
 
 #include <QMainWindow>
 #include <QMenu>
@@ -60,6 +63,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <cstdio>
 #include <malloc.h>
 #include <unistd.h>
 
@@ -112,6 +116,34 @@ void bindSdk()
 #endif
 }
 
+// Nothing of the media engine runs while the program's statics are torn down: a task still on
+// its queues would touch what is already gone.
+void stopBackgroundWork()
+{
+#ifdef ZUV_HAVE_RTC_ADAPTER
+    zuv::rtc::adapter::ZUVRTCManager::shareInstance()->engineWorkingQueue().shutdown();
+    zuv::rtc::engine::ZUVRTCEngineManager::shareInstance()->callbackQueue().shutdown();
+#endif
+#ifdef ZUV_HAVE_RTC_ENGINE
+    zuv::webrtc::PeerConnectionFactory::finishPreparing();
+#endif
+}
+
+QtMessageHandler g_previousMessageHandler = nullptr;
+
+// Qt's X11 plugin ends the program with exit() right after this warning, from wherever the event
+// loop is, with the meeting's threads still running: the statics torn down under them crash it.
+// The log and the settings are written out, and the program ends without that teardown.
+void onMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (g_previousMessageHandler) g_previousMessageHandler(type, context, message);
+    if (type != QtWarningMsg || !message.startsWith(QLatin1String("The X11 connection broke"))) return;
+    zuv::platform::UserDefaults::standard().sync();
+    MacLogger::shareInstance()->shutdown();
+    std::fflush(nullptr);
+    ::_exit(1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -151,6 +183,7 @@ int main(int argc, char** argv)
     if (!ZUVApp::getInstance()->init()) {
         return 0;
     }
+    g_previousMessageHandler = qInstallMessageHandler(&onMessage);
 #ifdef ZUV_HAVE_PREMEETING
     StartupMark::stage("framework");
 #endif
@@ -247,8 +280,6 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     const int code = QApplication::exec();
     delete tray;
-#ifdef ZUV_HAVE_RTC_ENGINE
-    zuv::webrtc::PeerConnectionFactory::finishPreparing();
-#endif
+    stopBackgroundWork();
     return code;
 }

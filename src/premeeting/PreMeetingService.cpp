@@ -4,6 +4,7 @@
 #include "MacHelper.h"
 #include "ModalAlert.h"
 #include "PageStorage.h"
+#include <PageOrigin.h>
 #include "StartupMark.h"
 #include "PreMeetingWC.h"
 #include "analytics/SensorsDataInMeeting.h"
@@ -108,12 +109,7 @@ PreMeetingService::~PreMeetingService() = default;
 
 QString PreMeetingService::originOf(const QUrl& url)
 {
-    if (url.isLocalFile())
-        return QStringLiteral("file://");
-    if (!url.isValid() || url.host().isEmpty())
-        return {};
-    const int defaultPort = url.scheme() == QLatin1String("https") ? 443 : url.scheme() == QLatin1String("http") ? 80 : -1;
-    return QStringLiteral("%1://%2:%3").arg(url.scheme().toLower(), url.host().toLower()).arg(url.port(defaultPort));
+    return PageOrigin::of(url);
 }
 
 QStringList PreMeetingService::allowedOrigins()

@@ -3,6 +3,7 @@
 #include "MacHelper.h"
 #include "PreMeetingService.h"
 #include "PreMeetingVC.h"
+#include "WindowPlace.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -89,8 +90,7 @@ void PreMeetingWC::showPreMeeting()
     qInfo() << "in";
     setFixedSize(960, 640);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
+        move(WindowPlace::own().topLeft(screen->availableGeometry(), size()));
     }
     show();
     raise();

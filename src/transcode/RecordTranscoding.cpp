@@ -243,6 +243,19 @@ void RecordTranscoding::onSig_recordTranscodingCallback(int type, QString text)
     if (type == 1) {
         PrintLog("[%s]:transcode finished type=%d", "onSig_recordTranscodingCallback", 1);
         m_progress->setValue(100);
+        // The recording ended without its stop (the program was killed) or its files were
+        // damaged: the user hears how much of it was kept.
+        if (text.startsWith(QLatin1String("kept "))) {
+            const qint64 seconds = text.mid(5).toLongLong() / 1000;
+            const QString kept = QStringLiteral("%1:%2:%3")
+                                     .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+                                     .arg(seconds % 3600 / 60, 2, 10, QLatin1Char('0'))
+                                     .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+            MessageDialog dialog(QApplication::translate("QApplication", "RecordingKeptUpToItsEnd").arg(kept));
+            dialog.setModal(true);
+            dialog.exec();
+            if (m_ended) return;
+        }
         openRecordFolder();
         endProgram();
         return;

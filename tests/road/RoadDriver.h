@@ -118,6 +118,8 @@ public:
     Client& operator=(const Client&) = delete;
 
     const QString& name() const { return m_name; }
+    // The folder of its data folder, home and output.
+    const QString& root() const { return m_root; }
     bool start();
     void stop();
     bool running() const { return m_process.state() == QProcess::Running; }

@@ -239,11 +239,11 @@ TEST_F(Road, TwoPeopleSignInAndMeetByNumber)
 
     // Alice mutes with her toolbar's first button; on Bob's screen the name bar of her tile (the
     // first tile, the host's) loses its microphone mark, and gets it back when she unmutes. The
-    // bar's lower edge shows below Bob's own toolbar buttons.
+    // tiles end above Bob's own toolbar (56 rows), the bar at their feet.
     auto aliceNameBarOnBob = [&] {
         desk.activate(bobWindow);
         const QRect f = desk.geometry(bobWindow);
-        return desk.grab(QRect(f.x() + 9, f.y() + f.height() - 18, 80, 10));
+        return desk.grab(QRect(f.x() + 9, f.y() + f.height() - 18 - 60, 80, 10));
     };
     // As a person does on a slow machine: wait for the toolbar to show and settle, click, and
     // click again when the button did not change.

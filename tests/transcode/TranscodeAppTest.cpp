@@ -164,6 +164,29 @@ TEST(TranscodeApp, MissingTmpFolderShowsTheMessageAndKeepsEarlierOutputs)
     EXPECT_FALSE(window.isVisible());
 }
 
+TEST(TranscodeApp, ARecordingCutOffSaysHowMuchWasKept)
+{
+    Folder f;
+    f.fileBrowser();
+    fs::create_directories(f.root / "tmp");
+    test::RecordingFixture fx(f.root.string() + "/tmp/");
+    std::vector<std::int64_t> times;
+    for (std::int64_t t = T + 20; t <= T + 2000; t += 40) times.push_back(t);
+    fx.frames(0, -1, "cam", times);
+    VideoSummary s;  // the start only: the program was killed while it recorded
+    s.single = 1;
+    s.time_start = T;
+    fx.segment(s);
+    fx.audio(0, T, 3000, /*closed*/ false);
+    RecordTranscoding window("Cut", f.path, f.path + "log");
+    DialogAnswerer answers(true);
+    window.show();
+    ASSERT_TRUE(RunUntilQuit(120000));
+    ASSERT_EQ(answers.texts.size(), 1);
+    EXPECT_TRUE(answers.texts[0].contains("00:00:03")) << answers.texts[0].toStdString();
+    EXPECT_TRUE(test::Probe(f.root.string() + "/Cut_0.mp4").opened);
+}
+
 TEST(TranscodeApp, NoArgumentsLooksForTmpInTheWorkingFolder)
 {
     Folder f;

@@ -125,6 +125,7 @@ std::vector<StackedWindow> listStackedWindows(X11Display& x11)
     const auto desktop = cardinals(dpy, root, "_NET_CURRENT_DESKTOP", XA_CARDINAL);
     const Atom normal = XInternAtom(dpy, "_NET_WM_WINDOW_TYPE_NORMAL", False);
     const Atom dialog = XInternAtom(dpy, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+    const Atom kdeOverride = XInternAtom(dpy, "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE", False);
     std::vector<StackedWindow> out;
     // The property lists bottom to top.
     for (auto it = stacking.rbegin(); it != stacking.rend(); ++it) {
@@ -148,7 +149,10 @@ std::vector<StackedWindow> listStackedWindows(X11Display& x11)
         s.width = geometry->width;
         s.height = geometry->height;
         const auto types = cardinals(dpy, w, "_NET_WM_WINDOW_TYPE", XA_ATOM, 16);
-        s.normalLayer = types.empty() || types[0] == normal || types[0] == dialog;
+        // A frameless Qt window names KDE's override type before its real one.
+        auto type = types.begin();
+        while (type != types.end() && *type == kdeOverride) ++type;
+        s.normalLayer = type == types.end() || *type == normal || *type == dialog;
         const auto opacity = cardinals(dpy, w, "_NET_WM_WINDOW_OPACITY", XA_CARDINAL, 1);
         s.visible = geometry->viewable && (opacity.empty() || opacity[0] != 0);
         const auto onDesktop = cardinals(dpy, w, "_NET_WM_DESKTOP", XA_CARDINAL, 1);

@@ -62,16 +62,6 @@ int AudioTranscoder::fopenOnlyAudioFile(const std::string& name)
 
 namespace {
 
-constexpr std::int64_t kMaxSegmentMs = 31LL * 24 * 3600 * 1000;
-
-long FileSize(FILE* f)
-{
-    std::fseek(f, 0, SEEK_END);
-    const long size = std::ftell(f);
-    std::rewind(f);
-    return size;
-}
-
 bool ReadWord(FILE* f, std::int64_t& word) { return std::fread(&word, sizeof word, 1, f) == 1; }
 
 }  // namespace
@@ -84,8 +74,8 @@ std::int64_t AudioTranscoder::TranscodeAudioFileInfoPrepare(const std::vector<Se
     for (std::size_t i = 0; i < segments.size(); ++i) {
         const int seg = static_cast<int>(i);
         if (fopenAudioTmpFile(seg) != 0) return -1;
-        const long pcmSize = FileSize(m_pcm);
-        const long infoSize = FileSize(m_info);
+        const std::int64_t pcmSize = FileBytes(m_pcm);
+        const std::int64_t infoSize = FileBytes(m_info);
         ZUV_RTC_LOG(Info, "Total_Data_Size is: " << pcmSize / 2);
         AudioSegmentPlan plan;
         plan.segment = seg;
@@ -182,6 +172,38 @@ std::int64_t AudioTranscoder::TranscodeAudioFileInfoPrepare(const std::vector<Se
     }
     Close();
     return total;
+}
+
+bool AudioTranscoder::RecordedSpan(const std::string& folder, int segment, std::int64_t* first, std::int64_t* last)
+{
+    AudioTranscoder reader;
+    reader.m_folder = folder;
+    if (reader.fopenAudioTmpFile(segment) != 0) return false;
+    // 96 bytes a millisecond: 48 kHz, one channel of 16 bits.
+    const std::int64_t pcmMs = FileBytes(reader.m_pcm) / 96;
+    const std::int64_t words = FileBytes(reader.m_info) / 8;
+    std::int64_t consumed = 0, doneMs = 0, begin = -1, end = -1;
+    while (consumed < words && doneMs < pcmMs) {
+        std::int64_t start = 0, stop = 0, duration = 0;
+        if (!ReadWord(reader.m_info, start) || start < 0 || start > INT64_MAX - kMaxSegmentMs) break;
+        if (consumed + 1 == words) {
+            duration = pcmMs - doneMs;
+            consumed += 1;
+        } else {
+            if (!ReadWord(reader.m_info, stop) || !ReadWord(reader.m_info, duration)) break;
+            duration = std::clamp<std::int64_t>(duration, 0, pcmMs - doneMs);
+            consumed += 3;
+        }
+        // A packet far from the first is damage, not a recording of a month.
+        if (begin >= 0 && (start < begin || start - begin > kMaxSegmentMs)) break;
+        if (begin < 0) begin = start;
+        end = std::max(end, start + duration);
+        doneMs += duration;
+    }
+    if (begin < 0 || end <= begin) return false;
+    if (first) *first = begin;
+    if (last) *last = end;
+    return true;
 }
 
 std::int64_t AudioTranscoder::PrepareFrames(std::vector<SegmentTimes> segments)

@@ -35,6 +35,8 @@ struct AudioSegmentPlan {
 class AudioTranscoder {
 public:
     static constexpr int kFrameSamples = 1024;
+    // Longer than any segment a recorder writes: times further apart are damage.
+    static constexpr std::int64_t kMaxSegmentMs = 31LL * 24 * 3600 * 1000;
 
     AudioTranscoder() = default;
     ~AudioTranscoder() { Close(); }
@@ -55,6 +57,11 @@ public:
     int ReadOnlyAudio(std::int16_t* buffer, int samples, std::int64_t* total_out);
 
     const std::map<int, AudioSegmentPlan>& plans() const { return m_plans; }
+
+    // The wall-clock span a segment's audio files hold: the first packet's start to the end
+    // of the last (a packet never closed lasts as long as its samples). False when they hold
+    // no samples.
+    static bool RecordedSpan(const std::string& folder, int segment, std::int64_t* first, std::int64_t* last);
 
 private:
     void EnterPacket(std::size_t index);

@@ -3,6 +3,8 @@
 #include "Recorder.h"
 #include "Transcoder.h"
 
+#include <mutex>
+
 namespace zuv::recorder::RecorderApi {
 
 int Reset() { return Recorder::GetInstance()->Reset(); }
@@ -21,6 +23,28 @@ bool IsRecording() { return Recorder::GetInstance()->IsRecording(); }
 void SetStatusCallback(std::function<void(int)> callback)
 {
     Recorder::GetInstance()->SetStatusCallback(std::move(callback));
+}
+
+namespace {
+std::mutex g_namesMutex;
+std::map<std::string, std::string>& names()
+{
+    static std::map<std::string, std::string> map;
+    return map;
+}
+}  // namespace
+
+void NameVideoTracks(std::map<std::string, std::string> stream_id_of_track)
+{
+    std::lock_guard lock(g_namesMutex);
+    names() = std::move(stream_id_of_track);
+}
+
+std::string VideoTrackName(const std::string& track_id)
+{
+    std::lock_guard lock(g_namesMutex);
+    auto it = names().find(track_id);
+    return it == names().end() ? std::string() : it->second;
 }
 
 int Transcode(const std::string& tmp_path, const std::string& output_path, const std::string& record_name,

@@ -85,7 +85,8 @@ struct RecordLayout {
     std::vector<RecordRegion> regions;
 };
 
-// (0, percentage) progress, (1, "") finished, (-1, "") failed.
+// (0, percentage) progress, (1, "") finished, (1, "kept <ms>") finished from files that were
+// cut off or damaged, <ms> of the recording kept, (-1, "") failed.
 using TranscodeCallback = std::function<void(int, const std::string&)>;
 
 // Longest values the text records hold; longer ones are cut when written.

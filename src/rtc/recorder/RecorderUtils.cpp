@@ -22,6 +22,16 @@ void CloseFile(FILE** handle)
     }
 }
 
+std::int64_t FileBytes(FILE* file)
+{
+    if (!file) return -1;
+    const long here = std::ftell(file);
+    if (here < 0 || std::fseek(file, 0, SEEK_END) != 0) return -1;
+    const long size = std::ftell(file);
+    std::fseek(file, here, SEEK_SET);
+    return size;
+}
+
 std::int64_t WallClockMs()
 {
     using namespace std::chrono;

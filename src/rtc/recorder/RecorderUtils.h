@@ -11,6 +11,8 @@ void CloseFile(FILE** handle);
 
 // Wall-clock milliseconds since 1970-01-01 UTC.
 std::int64_t WallClockMs();
+// The size of an open file (its position kept), -1 when it has none.
+std::int64_t FileBytes(FILE* file);
 
 // Checked output: false on a short write, a format error or a failed flush (ENOSPC, EFBIG).
 bool WriteAll(FILE* file, const void* data, std::size_t size);

@@ -10,6 +10,7 @@ extern "C" {
 #include <libavutil/error.h>
 }
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <thread>
@@ -102,8 +103,11 @@ int Transcoder::Transcode(const std::string& tmp, const std::string& out, const 
     audio_names_.clear();
 
     // A quit request belongs to the run that sees it: taken here, cleared when this run ends.
+    rebuilt_kept_ms_ = -1;
     auto finish = [this](int code, int result) {
-        progress_callback_(code, std::string());
+        // A conversion of files cut off or damaged says how much of the recording it kept.
+        const bool rebuilt = code == 1 && rebuilt_kept_ms_ >= 0;
+        progress_callback_(code, rebuilt ? "kept " + std::to_string(rebuilt_kept_ms_) : std::string());
         TranscodeCallback quitCallback;
         {
             std::lock_guard lock(quit_mutex_);
@@ -133,7 +137,9 @@ int Transcoder::Transcode(const std::string& tmp, const std::string& out, const 
     reported_percent_ = 0;
     int result = 0;
     if (total_frames_ == 0) {
-        TLOG(Warning, "Transcode", "no frames to be transcoded");
+        // Nothing was recorded: no file, and the user is told rather than shown "finished".
+        TLOG(Error, "Transcode", "no frames to be transcoded");
+        result = -1;
     } else {
         TLOG(Info, "Transcode", "total " << total_frames_ << " frames, audio " << audio_frames_ << ", video "
                                          << video_frames_ << ", recording_times: " << summaries_.size());
@@ -213,7 +219,7 @@ int Transcoder::ReadVideoSummaries()
         TLOG(Error, "ReadVideoSummaries", "failed top open pause file");
         return -1;
     }
-    if (ReadPauseInfo(file, summaries_) != 0) {
+    if (ReadPauseInfo(file, summaries_) != 0 || summaries_.empty()) {
         TLOG(Error, "ReadVideoSummaries", "read video summaries failed");
         CloseFile(&file);
         return -1;
@@ -228,7 +234,10 @@ int Transcoder::ReadVideoSummaries()
             s.max_w = 1920;
             s.max_h = 1080;
         }
-        if (s.time_stop == -1) {
+        // A segment without its stop (the recording was cut off) or with times no recorder
+        // writes ends where its files end.
+        if (s.time_stop == -1 || s.time_start < 0 || s.time_stop < s.time_start ||
+            s.time_stop - s.time_start > AudioTranscoder::kMaxSegmentMs) {
             s.max_w = 1920;
             s.max_h = 1080;
             getVideoSumFromInfo(static_cast<int>(i), s.single != 0);
@@ -243,7 +252,8 @@ int Transcoder::getVideoSumFromInfo(int i, bool single)
 {
     VideoSummary& s = summaries_[i];
     s.frames = 0;
-    s.time_stop = 0;
+    std::int64_t videoEnd = -1;
+    std::uint32_t largestW = 0, largestH = 0;
     for (int index = 0;; ++index) {
         FILE* info = nullptr;
         FILE* stream = nullptr;
@@ -253,18 +263,57 @@ int Transcoder::getVideoSumFromInfo(int i, bool single)
             TLOG(Info, "getVideoSumFromInfo", "tmp files does not exist");
             break;
         }
-        std::int64_t maxIndex = 0, maxTs = 0;
-        if (ReadRecordedInfo(info, &maxIndex, &maxTs) == 0) {
-            s.frames += static_cast<std::uint64_t>(maxIndex) + 1;
-            s.time_stop = std::max(s.time_stop, maxTs);
+        std::int64_t maxIndex = 0, lastTs = 0;
+        std::uint32_t w = 0, h = 0;
+        const int records = ReadRecordedInfo(info, &maxIndex, &lastTs, FileBytes(stream), &w, &h);
+        if (records > 0) {
+            s.frames += static_cast<std::uint64_t>(records);
+            videoEnd = std::max(videoEnd, lastTs);
+            if (static_cast<std::uint64_t>(w) * h > static_cast<std::uint64_t>(largestW) * largestH) {
+                largestW = w;
+                largestH = h;
+            }
         } else {
-            TLOG(Warning, "getVideoSumFromInfo", "read frame failed");
+            TLOG(Warning, "getVideoSumFromInfo", "no whole frame record in stream " << index);
         }
         CloseFile(&info);
         CloseFile(&stream);
         if (single) break;
     }
-    if (s.time_stop < s.time_start) s.time_stop = s.time_start;
+    std::int64_t audioFirst = -1, audioEnd = -1;
+    AudioTranscoder::RecordedSpan(tmp_path_, i, &audioFirst, &audioEnd);
+    // A pause file cut inside the segment's first lines: the audio says when it began.
+    if (s.time_start < 0) s.time_start = audioFirst;
+    // A single stream's pictures keep their size (within 1080p); a composite keeps the 1080p canvas.
+    if (single && largestW >= 16 && largestH >= 16 && largestW <= 1920 && largestH <= 1080) {
+        s.max_w = static_cast<std::int32_t>(largestW);
+        s.max_h = static_cast<std::int32_t>(largestH);
+    }
+    if (s.time_start < 0) {
+        TLOG(Error, "getVideoSumFromInfo", "segment " << i << " has no start: nothing of it is kept");
+        s.time_start = s.time_stop = 0;
+        s.frames = 0;
+        s.pauses.clear();
+        return -1;
+    }
+    // Sound is written all the time a segment records: pictures long after it are damage.
+    if (videoEnd - s.time_start > AudioTranscoder::kMaxSegmentMs || (audioEnd >= 0 && videoEnd > audioEnd + 2000))
+        videoEnd = audioEnd;
+    s.time_stop = std::max({videoEnd, audioEnd, s.time_start});
+    // What came after the files' end was never recorded: a pause still running ends there.
+    std::vector<PauseInterval> kept;
+    for (PauseInterval p : s.pauses) {
+        if (p.time_pause_start < s.time_start || p.time_pause_start >= s.time_stop) break;
+        if (p.time_pause_end == -1 || p.time_pause_end > s.time_stop || p.time_pause_end < p.time_pause_start)
+            p.time_pause_end = s.time_stop;
+        kept.push_back(p);
+    }
+    s.pauses = std::move(kept);
+    std::int64_t paused = 0;
+    for (const PauseInterval& p : s.pauses) paused += p.time_pause_end - p.time_pause_start;
+    rebuilt_kept_ms_ = std::max<std::int64_t>(rebuilt_kept_ms_, 0) + s.time_stop - s.time_start - paused;
+    TLOG(Warning, "getVideoSumFromInfo", "segment " << i << " rebuilt from its files: " << s.frames
+                                                    << " pictures, " << s.time_stop - s.time_start << " ms");
     return 0;
 }
 

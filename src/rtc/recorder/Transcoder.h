@@ -140,7 +140,7 @@ private:
     int InitVideo(int i);
     void DeinitVideo(int i);
     int InitVideoEncoder(int width, int height);
-    int InitVideoDecoder(AVCodecContext** place);
+    int InitVideoDecoder(AVCodecContext** place, int codec_id = 0);  // 0: H.264
     int InitVideoStream();
     int TranscodeVideoMsdk(int i);
     int TranscodeVideo(int i);
@@ -219,6 +219,7 @@ private:
     int last_video_lanes_ = 1;
     std::int64_t video_write_error_ = 0;
     std::set<std::string> created_outputs_;  // opened for writing by this run
+    std::int64_t rebuilt_kept_ms_ = -1;       // of the segments rebuilt from their files; -1 none
 
     std::mutex video_queue_mutex_;
     std::condition_variable video_queue_cond_;

@@ -10,6 +10,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <climits>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -37,6 +38,8 @@ struct Transcoder::StreamState {
     CompBuffer picture;
     bool has_picture = false;
     std::int64_t removed = 0;
+    std::int64_t last_recorded = INT64_MIN;  // the last record's time as written
+    AVCodecID codec = AV_CODEC_ID_H264;       // of the stream's first key frame
     bool ended = false;
 };
 
@@ -60,7 +63,7 @@ int Transcoder::OpenComposite(int i)
     }
     OpenVideoTmpFiles(i);
     for (auto& [id, stream] : streams_) {
-        if (InitVideoDecoder(&stream->decoder) != 0) {
+        if (InitVideoDecoder(&stream->decoder, stream->codec) != 0) {
             TLOG(Error, "InitVideo", "init video decoder failed: " << -1);
             return -1;
         }
@@ -117,6 +120,7 @@ int Transcoder::OpenVideoTmpFiles(int i)
         state->info_file = info;
         state->stream_file = stream;
         state->decoded = av_frame_alloc();
+        state->codec = CodecOfKeyFrame(first);
         streams_.emplace(first.stream_id, std::move(state));
     }
     return 0;
@@ -225,13 +229,21 @@ int Transcoder::ReadVideoStreams(int i, RecordLayout& layout, std::int64_t t)
                 if (s.next && s.next->timestamp - t > 59) break;
                 VideoRecordFrame* slot = &s.slots[s.slot_toggle];
                 s.slot_toggle ^= 1;
-                if (ReadRecordedFrame(s.info_file, s.stream_file, slot) != 0) {
+                const bool read = ReadRecordedFrame(s.info_file, s.stream_file, slot) == 0;
+                const VideoSummary& seg = summaries_[i];
+                // A damaged file is cut where it breaks.
+                const bool follows = read && RecordFollows(slot->timestamp, s.last_recorded, seg.time_start, seg.time_stop);
+                if (read && !follows)
+                    TLOG(Warning, "ReadVideoStreams", "stream " << region.stream_id << ": frame at "
+                                                                << slot->timestamp << " breaks its order, cut here");
+                if (!follows) {
                     TLOG(Warning, "ReadVideoStreams", "no valid video frames anymore for stream id: " << region.stream_id);
                     s.ended = true;
                     if (s.next) s.current = s.next;
                     s.next = nullptr;
                     continue;
                 }
+                s.last_recorded = slot->timestamp;
                 if (s.current) {
                     if (s.next) s.current = s.next;
                     s.next = slot;

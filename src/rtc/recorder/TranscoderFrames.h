@@ -3,6 +3,7 @@
 #include "RecorderTypes.h"
 
 extern "C" {
+#include <libavcodec/codec_id.h>
 #include <libavutil/frame.h>
 }
 
@@ -18,6 +19,15 @@ inline void ToCompBuffer(const AVFrame* f, CompBuffer& b)
     b.y = f->data[0];
     b.u = f->data[1];
     b.v = f->data[2];
+}
+
+// The codec of a recorded key frame: VP8 by its key frame start code, else H.264 (the
+// recorder keeps both as they came off the wire or the encoder).
+inline AVCodecID CodecOfKeyFrame(const VideoRecordFrame& f)
+{
+    const std::vector<std::uint8_t>& d = f.data;
+    const bool vp8 = d.size() >= 10 && (d[0] & 1) == 0 && d[3] == 0x9d && d[4] == 0x01 && d[5] == 0x2a;
+    return vp8 ? AV_CODEC_ID_VP8 : AV_CODEC_ID_H264;
 }
 
 // A YUV420P picture with buffers aligned to 32 bytes, or null.

@@ -147,13 +147,13 @@ bool Transcoder::SameHeaders(const AVCodecContext* encoder) const
            (p->extradata_size == 0 || std::memcmp(encoder->extradata, p->extradata, p->extradata_size) == 0);
 }
 
-int Transcoder::InitVideoDecoder(AVCodecContext** place)
+int Transcoder::InitVideoDecoder(AVCodecContext** place, int codec_id)
 {
     if (*place) {
         TLOG(Info, "DeinitVideoDecoder", "DeinitVideoDecoder");
         avcodec_free_context(place);
     }
-    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+    const AVCodec* codec = avcodec_find_decoder(codec_id ? static_cast<AVCodecID>(codec_id) : AV_CODEC_ID_H264);
     if (!codec) {
         TLOG(Error, "InitVideoDecoder", "video decoder not found");
         return -1;
@@ -352,6 +352,11 @@ int Transcoder::SetVideoFrame(AVFrame** out, AVFrame* decoded, AVFrame* canvas)
 int Transcoder::InterpolateVideoFrames(int i, VideoLane& lane, VideoRecordFrame& current,
                                        const VideoRecordFrame& previous, AVFrame* canvas, AVPacket* packet)
 {
+    const std::int64_t start = summaries_[i].time_start;
+    std::int64_t fillerTs = previous.timestamp > 0 ? previous.timestamp : start;
+    // A gap is never longer than the time between the pictures around it, whatever the
+    // record says.
+    current.duration = std::min(current.duration, current.timestamp - fillerTs);
     const std::int64_t gap = current.duration;
     if (gap < 1024) return 0;
     if (!canvas || av_frame_make_writable(canvas) < 0) return -1;
@@ -373,8 +378,6 @@ int Transcoder::InterpolateVideoFrames(int i, VideoLane& lane, VideoRecordFrame&
         TLOG(Error, "InterpolateVideoFrames", "overlay headsculpture failed: " << r);
         return r;
     }
-    const std::int64_t start = summaries_[i].time_start;
-    std::int64_t fillerTs = previous.timestamp > 0 ? previous.timestamp : start;
     const std::int64_t firstStep = previous.duration > 0 ? previous.duration : 1;
     const std::int64_t n = gap / 1000;
     for (std::int64_t k = 0; k < n; ++k) {
@@ -467,6 +470,7 @@ void Transcoder::ReadAndDecodeAhead(int i, VideoLane& lane, DecodeAheadQueue& qu
     AVPacket* input = av_packet_alloc();
     VideoRecordFrame record;
     std::int64_t previousTimestamp = 0;
+    std::int64_t previousRecorded = s.time_start - 1;  // as written, before the pauses come out
     std::int64_t removed = 0;
     auto receive = [&lane](DecodedRecord& item) {
         for (;;) {
@@ -480,7 +484,13 @@ void Transcoder::ReadAndDecodeAhead(int i, VideoLane& lane, DecodeAheadQueue& qu
     };
     while (!queue.cancelled()) {
         DecodedRecord item;
-        if (ReadRecordedFrame(lane.info, lane.stream, &record) != 0) {
+        const bool read = ReadRecordedFrame(lane.info, lane.stream, &record) == 0;
+        // A damaged file is cut where it breaks: what follows is not trusted.
+        const bool follows = read && RecordFollows(record.timestamp, previousRecorded, s.time_start, s.time_stop);
+        if (read && !follows)
+            TLOG(Warning, "TranscodeVideo", "frame[" << record.frame_index << "] at " << record.timestamp
+                                                     << " breaks the segment's order: its pictures end here");
+        if (!follows) {
             // What the decoder still holds belongs before the segment's ending.
             avcodec_send_packet(lane.decoder, nullptr);
             receive(item);
@@ -488,6 +498,19 @@ void Transcoder::ReadAndDecodeAhead(int i, VideoLane& lane, DecodeAheadQueue& qu
             item.removed = removed;
             queue.push(std::move(item));
             break;
+        }
+        previousRecorded = record.timestamp;
+        // The main stream may have switched to one of another codec: its key frame says so.
+        if (const AVCodecID codec = CodecOfKeyFrame(record); record.is_key_frame && codec != lane.decoder->codec_id) {
+            avcodec_send_packet(lane.decoder, nullptr);
+            receive(item);
+            if (InitVideoDecoder(&lane.decoder, codec) != 0) {
+                item.end = true;
+                item.removed = removed;
+                queue.push(std::move(item));
+                break;
+            }
+            if (&lane == &serial_lane_) video_decoder_ = lane.decoder;
         }
         AdjustFrameForPauses(i, record.timestamp, record.duration, removed, previousTimestamp);
         previousTimestamp = record.timestamp;

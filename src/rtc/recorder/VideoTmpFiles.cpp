@@ -3,6 +3,7 @@
 #include "RecorderUtils.h"
 #include "platform/webrtc/WebRtcLog.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstring>
 
@@ -177,9 +178,7 @@ int ReadRecordedFrame(FILE* info_file, FILE* stream_file, VideoRecordFrame* fram
     }
     // A length the stream file cannot hold is a damaged record, not an allocation.
     const long here = std::ftell(stream_file);
-    std::fseek(stream_file, 0, SEEK_END);
-    const long size = std::ftell(stream_file);
-    std::fseek(stream_file, here, SEEK_SET);
+    const std::int64_t size = FileBytes(stream_file);
     if (here < 0 || size < 0 || static_cast<std::uint64_t>(size - here) < frame->length) {
         ZUV_RTC_LOG(Error, "ReadRecordedFrame:  read video stream failed");
         ClearRecordFrame(*frame);
@@ -194,22 +193,43 @@ int ReadRecordedFrame(FILE* info_file, FILE* stream_file, VideoRecordFrame* fram
     return 0;
 }
 
-int ReadRecordedInfo(FILE* info_file, std::int64_t* max_index_out, std::int64_t* max_timestamp_out)
+int ReadRecordedInfo(FILE* info_file, std::int64_t* max_index_out, std::int64_t* max_timestamp_out,
+                     std::int64_t stream_bytes, std::uint32_t* max_width_out, std::uint32_t* max_height_out)
 {
     if (!info_file) {
         ZUV_RTC_LOG(Error, "ReadRecordedInfo: fp_info file not opened");
         return -1;
     }
     std::uint64_t maxIndex = 0;
-    std::int64_t maxTs = 0;
+    std::int64_t lastTs = 0, bytes = 0;
+    int count = 0;
+    std::uint32_t width = 0, height = 0;
     VideoRecordFrame frame;
     while (ReadFrameHeader(info_file, frame) == LineRead::Ok) {
+        if (frame.length == 0 || (count > 0 && frame.timestamp <= lastTs)) break;
+        if (stream_bytes >= 0 && static_cast<std::int64_t>(frame.length) > stream_bytes - bytes) break;
+        bytes += frame.length;
         maxIndex = std::max<std::uint64_t>(maxIndex, static_cast<std::uint64_t>(frame.frame_index));
-        maxTs = std::max(maxTs, frame.timestamp);
+        lastTs = frame.timestamp;
+        if (static_cast<std::uint64_t>(frame.width) * frame.height > static_cast<std::uint64_t>(width) * height) {
+            width = frame.width;
+            height = frame.height;
+        }
+        ++count;
     }
+    if (max_width_out) *max_width_out = width;
+    if (max_height_out) *max_height_out = height;
     if (max_index_out) *max_index_out = static_cast<std::int64_t>(maxIndex);
-    if (max_timestamp_out) *max_timestamp_out = maxTs;
-    return 0;
+    if (max_timestamp_out) *max_timestamp_out = lastTs;
+    return count;
+}
+
+bool RecordFollows(std::int64_t timestamp, std::int64_t previous, std::int64_t segment_start,
+                   std::int64_t segment_stop)
+{
+    constexpr std::int64_t kQueuedAfterStop = 2000;
+    if (timestamp <= previous || timestamp < segment_start) return false;
+    return segment_stop < segment_start || timestamp <= segment_stop + kQueuedAfterStop;
 }
 
 void CopyFrameInfo(VideoRecordFrame& dst, const VideoRecordFrame& src)

@@ -20,7 +20,17 @@ int OpenStreamTmpFiles(FILE** info_out, FILE** stream_out, const std::string& fo
 // Bytes first (flushed), then the record (flushed): a record never names missing bytes.
 int WriteRecordedFrame(FILE* info_file, FILE* stream_file, const VideoRecordFrame& frame);
 int ReadRecordedFrame(FILE* info_file, FILE* stream_file, VideoRecordFrame* frame);
-int ReadRecordedInfo(FILE* info_file, std::int64_t* max_index_out, std::int64_t* max_timestamp_out);
+// Walks the records up to the first broken one: text that is no record, bytes the stream file
+// (of stream_bytes, when not -1) does not hold, or a time that does not follow the previous one.
+// Returns the number of whole records before it (0 for an empty file), -1 without a file; the
+// largest picture among them (by area) when asked.
+int ReadRecordedInfo(FILE* info_file, std::int64_t* max_index_out, std::int64_t* max_timestamp_out,
+                     std::int64_t stream_bytes = -1, std::uint32_t* max_width_out = nullptr,
+                     std::uint32_t* max_height_out = nullptr);
+// A record's time must follow the previous record's and lie within the segment (a little
+// after its stop, where the last frames were queued): elsewhere the file is damaged.
+bool RecordFollows(std::int64_t timestamp, std::int64_t previous, std::int64_t segment_start,
+                   std::int64_t segment_stop);
 void FullCopy(VideoRecordFrame& dst, const VideoRecordFrame& src);
 void CopyFrameInfo(VideoRecordFrame& dst, const VideoRecordFrame& src);
 void ClearRecordFrame(VideoRecordFrame& frame);

@@ -12,6 +12,10 @@
         <translation>Not enough disk space. Please free at least %2 on the disk of %1 and convert again.</translation>
     </message>
     <message>
+        <source>RecordingKeptUpToItsEnd</source>
+        <translation>The recording was cut off or damaged; %1 of it were converted.</translation>
+    </message>
+    <message>
         <source>TranscodeFailed</source>
         <translation>The recording could not be converted.</translation>
     </message>

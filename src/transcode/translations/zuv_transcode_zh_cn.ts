@@ -12,6 +12,10 @@
         <translation>磁盘空间不足，请在 %1 所在磁盘至少预留 %2 后重新转换。</translation>
     </message>
     <message>
+        <source>RecordingKeptUpToItsEnd</source>
+        <translation>录制文件不完整或已损坏，已转换其中的 %1。</translation>
+    </message>
+    <message>
         <source>TranscodeFailed</source>
         <translation>录制文件转换失败。</translation>
     </message>

@@ -3,8 +3,8 @@
 #include <QPointer>
 #include <QToolButton>
 
-#include "bridge/BrushPanels.h"
-#include "bridge/QBrushHelper.h"
+#include "BrushPanels.h"
+#include "QBrushHelper.h"
 #include "widgets/ZUVWidget.h"
 
 class QButtonGroup;

@@ -1,4 +1,5 @@
 #include "MeetingMainWindow.h"
+#include "util/Utils.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -306,6 +307,8 @@ void MeetingMainWindow::onMeetingStarted()
 
 void MeetingMainWindow::onMeetingEnded(int reason)
 {
+    // A question still open is moot now; its own loop must not outlive the meeting.
+    CloseModalWindow();
     if (m_pTitleBarView) m_pTitleBarView->setVisible(false);
     if (m_pLeftPanelView) m_pLeftPanelView->hideMeetingViews();
     Singleton<AppData>::instance()->meetingLeft = true;
@@ -343,12 +346,18 @@ void MeetingMainWindow::onMeetingEnded(int reason)
         default:
             break;
     }
-    if (!message.isEmpty()) m_services->showMessage(Singleton<AppData>::instance()->mainWindow(), message);
+    if (!message.isEmpty()) {
+        // The box waits for the user; the program may close this window meanwhile (a quit).
+        QPointer<MeetingMainWindow> self(this);
+        m_services->showMessage(Singleton<AppData>::instance()->mainWindow(), message);
+        if (!self) return;
+    }
     leaveMeeting(0, QString());
 }
 
 void MeetingMainWindow::onMeetingFailed(const QString& text, int code)
 {
+    CloseModalWindow();
     if (m_pLoadingWidget) m_pLoadingWidget->setVisible(false);
     const QString translated =
         text.isEmpty() ? QString() : QApplication::translate("QApplication", text.toUtf8());
@@ -357,7 +366,9 @@ void MeetingMainWindow::onMeetingFailed(const QString& text, int code)
     QString message = !translated.isEmpty() ? translated : text;
     if (message.isEmpty()) message = failure;
     m_bMeetingFinished = true;
+    QPointer<MeetingMainWindow> self(this);
     m_services->showMessage(this, message);
+    if (!self) return;
     leaveMeeting(0, QString::number(code));
     addLiveLinkJoinEvent(m_services->meetingId(), failure, 0);
 }
@@ -435,19 +446,24 @@ bool MeetingMainWindow::checkIfLeaveMeeting()
     }
     if (m_bMeetingFinished) return true;
     log(3, "[MeetingMainWindow::checkIfLeaveMeeting]: in.");
+    // Every question below waits for the user; the window may be gone when it is answered.
+    QPointer<MeetingMainWindow> self(this);
     const int valid = m_services->validParticipantCount();
     int hosts = m_services->hostCount();
     // The only host of a live meeting is asked first whether the live stream stops.
     if (m_services->isMeHost() && m_services->isInLiving() && valid >= 2 &&
         m_services->shouldStopLiveBeforeSetHost() && hosts == 1) {
         log(2, "[checkIfLeaveMeeting]:popup dialog[stop live].");
-        if (m_services->askStopLive(Singleton<AppData>::instance()->mainWindow())) m_services->stopLive();
+        const bool stop = m_services->askStopLive(Singleton<AppData>::instance()->mainWindow());
+        if (!self) return false;
+        if (stop) m_services->stopLive();
     }
     hosts = m_services->hostCount();
     int cmd = 0;
     bool confirmed = false;
     if (valid < 2) {
         confirmed = m_services->askClose(this, 0);
+        if (!self) return false;
         cmd = m_services->isMeHost() ? 1 : 0;
     } else if (m_services->isMeHost() && hosts < 2) {
         confirmed = m_services->askLeave(this, cmd);
@@ -455,7 +471,7 @@ bool MeetingMainWindow::checkIfLeaveMeeting()
         confirmed = m_services->askClose(this, 0);
         cmd = 0;
     }
-    if (!confirmed) return false;
+    if (!self || !confirmed) return false;
     leaveMeeting(cmd, cmd == 1 ? QApplication::tr("Meeting is over") : QApplication::tr("Leave meeting"));
     return true;
 }
@@ -510,7 +526,18 @@ void MeetingMainWindow::leaveMeeting(int cmd, const QString& reason)
 void MeetingMainWindow::quitApplication()
 {
     log(3, "[MeetingMainWindow::quitApplication]");
-    QMetaObject::invokeMethod(qApp, &QApplication::closeAllWindows, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(qApp, &closeMeetingWindows, Qt::QueuedConnection);
+}
+
+void MeetingMainWindow::closeMeetingWindows()
+{
+    // Every window the meeting opened gets its close request; the home window, shown again for a
+    // user whose meeting ended, is not one of them: closing it means quitting the client.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() != QLatin1String("PreMeetingWC")) windows << w;
+    for (const QPointer<QWidget>& w : windows)
+        if (w && w->isVisible()) w->close();  // a close may have closed or deleted others
 }
 
 void MeetingMainWindow::forceQuit()

@@ -147,6 +147,7 @@ private:
     void addLiveLinkJoinEvent(const QString& meetingId, const QString& failure, int status);
     void rejoinMeeting();
     void quitApplication();
+    static void closeMeetingWindows();
 
     std::unique_ptr<MeetingServices> m_services;
     ZUVBackgroundWidget* m_pBkWidget = nullptr;

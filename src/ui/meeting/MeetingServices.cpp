@@ -16,6 +16,7 @@
 #include "dialogs/CustomMessageDialog.h"
 #include "BreakoutCoordinator.h"
 #include "LiveSettingDialog.h"
+#include "MeetingLeaveDialog.h"
 #include "LocalRecordService.h"
 #include "MeetingBreakoutFlow.h"
 #include "MeetingMainWindow.h"
@@ -92,11 +93,16 @@ public:
     }
     bool askLeave(QWidget* parent, int& cmd) override
     {
-        const int r = CustomMessageBoxEx(
-            parent, QApplication::tr("hint"), QApplication::tr("End the meeting for everyone?"),
-            QApplication::tr("End Meeting"), QApplication::tr("Cancel"), QMessageBox::NoIcon, 400, 200, true);
-        cmd = 1;
-        return r == 1;
+        // The only host hands the role to someone before leaving, or ends the meeting for all.
+        // Owned here, but it goes with its parent should the meeting window close meanwhile.
+        QPointer<MeetingLeaveDialog> dialog(new MeetingLeaveDialog(parent));
+        dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+        const bool accepted = dialog->exec() == QDialog::Accepted;
+        cm()->outputLog(2, QStringLiteral("[%1]:popup dialog[meeting leave].").arg("showMeetingLeaveDlg"));
+        if (!dialog) return false;
+        cmd = dialog->leaveResult;
+        delete dialog.data();
+        return accepted;
     }
     void showMessage(QWidget* parent, const QString& text) override
     {
@@ -181,7 +187,10 @@ public:
         return true;
     }
 
-    bool takeLocalRecord(QString&, QString&) override { return false; }
+    bool takeLocalRecord(QString& name, QString& folder) override
+    {
+        return LocalRecordService::instance()->takeRecording(name, folder);
+    }
     bool isCloudRecording() override
     {
         RecordService* r = RecordService::getInstance();
@@ -194,6 +203,8 @@ public:
     }
     void stopLocalRecord(std::function<void()> stopped) override
     {
+        // The controller's stop returns once the recorder has closed its files.
+        LocalRecordService::instance()->stopLocalRecord(false);
         if (stopped) stopped();
     }
     void rememberPendingTranscode(const QStringList& arguments) override
@@ -249,6 +260,11 @@ void startPendingTranscodes(MeetingServices& services, const QString& applicatio
     settings.remove(kPendingKey);
     for (const QVariant& args : list)
         services.startDetached(transcoderProgram(applicationDir), args.toStringList());
+    // Recordings of a run that ended without converting them (it was killed or crashed).
+    for (const LocalRecordService::Unconverted& r : LocalRecordService::takeUnconverted()) {
+        const QStringList args = transcoderArguments(r.name, r.folder, services.languageId(), services.logFolder());
+        if (!services.startDetached(transcoderProgram(applicationDir), args)) services.rememberPendingTranscode(args);
+    }
 }
 
 BreakoutFlowRoad MeetingServices::breakoutFlowRoad()

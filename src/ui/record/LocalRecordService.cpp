@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSettings>
 
 LocalRecordService::LocalRecordService(RecordRoad road, QObject* parent, CloudRecordRoad cloud)
     : QObject(parent), m_road(std::move(road)), m_cloud(std::move(cloud))
@@ -45,6 +46,27 @@ void LocalRecordService::reset()
     isOtherLocalRecording = false;
     localRecordStatus = 1;
     layoutMode = 1;
+}
+
+bool LocalRecordService::takeRecording(QString& name, QString& folder)
+{
+    if (!hasLocalRecord || recordFolder.isEmpty()) return false;
+    hasLocalRecord = false;
+    name = recordName;
+    folder = recordFolder;
+    if (m_road.keepUnconverted) m_road.keepUnconverted(recordFolder, recordName, false);
+    return true;
+}
+
+QList<LocalRecordService::Unconverted> LocalRecordService::takeUnconverted()
+{
+    QSettings settings;
+    const QVariantMap kept = settings.value(QLatin1String(kUnconvertedRecordsKey)).toMap();
+    settings.remove(QLatin1String(kUnconvertedRecordsKey));
+    QList<Unconverted> out;
+    for (auto it = kept.constBegin(); it != kept.constEnd(); ++it)
+        if (QFileInfo(it.key() + QStringLiteral("tmp")).isDir()) out.append({it.value().toString(), it.key()});
+    return out;
 }
 
 // A folder that does not exist yet has no file system of its own: measure the nearest parent that
@@ -235,6 +257,15 @@ void LocalRecordService::onRecordPrivilegeChanged(bool allowed)
 // recording's own.
 void LocalRecordService::onLocalRecordStatusChanged(int status)
 {
+    if (status == 1) {
+        // Ended from below while running (the recorder could not write, or the meeting ended
+        // it): the row keeps what was recorded, not the seconds the timer would go on counting.
+        if (rowId.isEmpty() && !durationTimer.isActive()) return;
+        endRunning();
+        if (!recordFolder.isEmpty() && freeMiB(recordFolder) < 50)
+            m_road.message(QStringLiteral("StopRecordBecauseNoSpaceLeft"), false);
+        return;
+    }
     if (status != 0) return;
     recordSeconds = 0;
     durationTimer.start(1000);
@@ -244,6 +275,8 @@ void LocalRecordService::onLocalRecordStatusChanged(int status)
         rowId = m_road.addRow(fileName, recordFolder + fileName, *meeting, recordSeconds);
     }
     hasLocalRecord = true;
+    // Until the meeting hands it to the transcoder: a crash leaves it for the next start.
+    if (m_road.keepUnconverted) m_road.keepUnconverted(recordFolder, recordName, true);
 }
 
 void LocalRecordService::onSigTimeout()
@@ -265,10 +298,15 @@ void LocalRecordService::stopLocalRecord(bool)
         m_road.log(3, QStringLiteral("%1, no recording").arg(QStringLiteral("stopLocalRecord")));
         return;
     }
+    localRecordStatus = 1;
+    endRunning();
+    emit sig_selfLocalRecordStatus(1);
+}
+
+void LocalRecordService::endRunning()
+{
     durationTimer.stop();
     isPaused = false;
-    localRecordStatus = 1;
-    emit sig_selfLocalRecordStatus(1);
     m_road.stop();
     if (!rowId.isEmpty()) m_road.updateRow(rowId, recordSeconds);
     recordSeconds = 0;

@@ -6,6 +6,9 @@
 
 class QWidget;
 
+// The settings entry of the recordings not converted yet: folder to record name.
+inline constexpr char kUnconvertedRecordsKey[] = "Record/Unconverted";
+
 #include <QMutex>
 #include <QObject>
 #include <QString>
@@ -40,6 +43,9 @@ struct RecordRoad {
     std::function<bool()> reconnecting;
     std::function<bool(const QString& key, bool withCancel)> message;  // true when confirmed
     std::function<void(int level, const QString& text)> log;
+    // Keeps (or forgets) a folder whose recording is not converted yet, where a later start of
+    // the program finds it.
+    std::function<void(const QString& folder, const QString& name, bool keep)> keepUnconverted;
 
     static RecordRoad conference();
 };
@@ -60,6 +66,16 @@ public:
     static QString cleanName(const QString& name);
 
     void reset();
+    // The meeting's recording for the transcoder, once: false when none was made (or it was
+    // already taken). The recording is no longer kept as unconverted.
+    bool takeRecording(QString& name, QString& folder);
+    // Recordings whose meeting ended without handing them to the transcoder (the program was
+    // killed or crashed): taken from the settings, so each is offered once.
+    struct Unconverted {
+        QString name, folder;
+    };
+    static QList<Unconverted> takeUnconverted();
+
     bool beforeLocalRecord();
     void startLocalRecord(bool single);
     bool beforeStopLocalRecord();
@@ -122,6 +138,8 @@ private:
     QString p_getRecordingPath();
     qint64 freeMiB(const QString& folder);
     void p_updateRecord();
+    // The running recording's end: timer, recorder and row.
+    void endRunning();
     QString multistreamLayout();
 
     RecordRoad m_road;

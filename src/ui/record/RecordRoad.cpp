@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QSettings>
 
 #include "LocalRecordService.h"
 #include "RecordLayoutGenerator.h"
@@ -137,6 +138,15 @@ RecordRoad RecordRoad::conference()
                                 QMessageBox::NoIcon, 400, 200, true) == 1;
     };
     r.log = [m](int level, const QString& text) { m->outputLog(level, text); };
+    r.keepUnconverted = [](const QString& folder, const QString& name, bool keep) {
+        QSettings settings;
+        QVariantMap kept = settings.value(QLatin1String(kUnconvertedRecordsKey)).toMap();
+        if (keep)
+            kept.insert(folder, name);
+        else
+            kept.remove(folder);
+        settings.setValue(QLatin1String(kUnconvertedRecordsKey), kept);
+    };
     return r;
 }
 

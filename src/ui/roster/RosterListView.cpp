@@ -28,6 +28,11 @@ QString app(const char* key)
     return QCoreApplication::translate("QApplication", key);
 }
 
+QString form(const char* text)
+{
+    return QCoreApplication::translate("RosterListView", text);
+}
+
 template <typename W>
 W* named(W* w, const char* name)
 {
@@ -101,7 +106,7 @@ void RosterListView::buildForm()
 {
     setObjectName(QStringLiteral("RosterListView"));
     resize(845, 431);
-    setWindowTitle(QStringLiteral("Form"));
+    setWindowTitle(form("Form"));
     auto* root = named(new QVBoxLayout(this), "verticalLayout");
     root->setContentsMargins(16, 8, 16, 16);
     root->setSpacing(8);
@@ -111,7 +116,7 @@ void RosterListView::buildForm()
     teacherRow->setSpacing(0);
     const QMargins tm = teacherRow->contentsMargins();
     teacherRow->setContentsMargins(tm.left(), 0, tm.right(), 0);
-    m_lbTeacher = named(new QLabel(QString::fromUtf8("教师:"), teacherArea), "lbTeacher");
+    m_lbTeacher = named(new QLabel(form("教师:"), teacherArea), "lbTeacher");
     m_teacherContainer = named(new QEditLabel(teacherArea), "teacherContainer");
     m_teacherContainer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_nameContainer = named(new QWidget(teacherArea), "nameContainer");
@@ -132,11 +137,11 @@ void RosterListView::buildForm()
         btnRow->addWidget(b);
         return b;
     };
-    m_videoControl = button("videoControlBtn", QString::fromUtf8("摄像头复位"));
-    m_audioControl = button("audioControlBtn", QString::fromUtf8("全体静音"));
-    m_unmuteAll = button("unmuteAllBtn", QStringLiteral("Unmute all"));
-    m_stageControl = button("stageControlBtn", QString::fromUtf8("全体下台"));
-    m_handControl = button("handControlBtn", QString::fromUtf8("手放下"));
+    m_videoControl = button("videoControlBtn", form("摄像头复位"));
+    m_audioControl = button("audioControlBtn", form("全体静音"));
+    m_unmuteAll = button("unmuteAllBtn", form("Unmute all"));
+    m_stageControl = button("stageControlBtn", form("全体下台"));
+    m_handControl = button("handControlBtn", form("手放下"));
     m_lockControl = button("lockControlBtn", QString());
     m_reclaimControl = button("reclaimControlBtn", QString());
     teacherRow->addWidget(m_lbTeacher);
@@ -152,7 +157,7 @@ void RosterListView::buildForm()
     searchRow->setContentsMargins(0, 0, 0, 0);
     m_searchEdit = named(new QLineEdit(searchArea), "searchEdit");
     m_searchEdit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    m_searchEdit->setPlaceholderText(QString::fromUtf8("搜索成员"));
+    m_searchEdit->setPlaceholderText(form("搜索成员"));
     m_searchCancel = named(new QPushButton(searchArea), "searchCancelBtn");
     searchRow->addWidget(m_searchEdit);
     searchRow->addWidget(m_searchCancel);
@@ -168,21 +173,21 @@ void RosterListView::buildForm()
     grid->setHorizontalSpacing(2);
     grid->setVerticalSpacing(0);
     grid->setContentsMargins(14, 0, 4, 0);
-    auto head = [&](int column, const char* name, const char* text) {
-        auto* l = named(new QLabel(QString::fromUtf8(text), header), name);
+    auto head = [&](int column, const char* name, const QString& text) {
+        auto* l = named(new QLabel(text, header), name);
         l->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         l->setAlignment(column == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
         grid->addWidget(l, 0, column);
         return l;
     };
-    m_hdStudentNumber = head(0, "lbhdStudentNumber", "学生");
-    m_hdAuthorize = head(1, "lbhdAuthorize", "授权");
-    m_hdMicrophone = head(3, "lbhdMicrophone", "麦克风");
-    m_hdCamera = head(4, "lbhdCamera", "摄像头");
-    m_hdPrize = head(6, "lbhdPrize", "奖励");
-    m_hdForbid = head(7, "lbhdForbid", "禁言");
-    m_hdHandup = head(8, "lbhdHandup", "举手");
-    m_hdMachine = head(9, "lbhdMachine", "设备");
+    m_hdStudentNumber = head(0, "lbhdStudentNumber", form("学生"));
+    m_hdAuthorize = head(1, "lbhdAuthorize", form("授权"));
+    m_hdMicrophone = head(3, "lbhdMicrophone", form("麦克风"));
+    m_hdCamera = head(4, "lbhdCamera", form("摄像头"));
+    m_hdPrize = head(6, "lbhdPrize", form("奖励"));
+    m_hdForbid = head(7, "lbhdForbid", form("禁言"));
+    m_hdHandup = head(8, "lbhdHandup", form("举手"));
+    m_hdMachine = head(9, "lbhdMachine", form("设备"));
     m_list = named(new QListWidget(listArea), "listWidget");
     m_emptyWidget = named(new QWidget(listArea), "emptyWidget");
     m_emptyWidget->setMinimumHeight(100);
@@ -194,7 +199,7 @@ void RosterListView::buildForm()
     iconRow->addStretch();
     iconRow->addWidget(named(new QLabel(iconBox), "lbEmptyIcon"));
     iconRow->addStretch();
-    auto* hint = named(new QLabel(QString::fromUtf8("暂无搜索结果"), m_emptyWidget), "lbEmptyHint");
+    auto* hint = named(new QLabel(form("暂无搜索结果"), m_emptyWidget), "lbEmptyHint");
     hint->setAlignment(Qt::AlignCenter);
     emptyCol->addWidget(iconBox);
     emptyCol->addWidget(hint);
@@ -206,11 +211,11 @@ void RosterListView::buildForm()
 
     auto* pager = named(new QHBoxLayout, "horizontalLayout_7");
     pager->addStretch();
-    m_preBtn = named(new QPushButton(QString::fromUtf8("上一页"), this), "preBtn");
+    m_preBtn = named(new QPushButton(form("上一页"), this), "preBtn");
     m_pageLabel = named(new QLabel(QStringLiteral("0/0"), this), "pageLabel");
     m_pageLabel->setMinimumWidth(50);
     m_pageLabel->setAlignment(Qt::AlignCenter);
-    m_nextBtn = named(new QPushButton(QString::fromUtf8("下一页"), this), "nextBtn");
+    m_nextBtn = named(new QPushButton(form("下一页"), this), "nextBtn");
     pager->addWidget(m_preBtn);
     pager->addWidget(m_pageLabel);
     pager->addWidget(m_nextBtn);

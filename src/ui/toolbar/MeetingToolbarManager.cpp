@@ -17,7 +17,7 @@
 #include "AppData.h"
 #include "ClassroomBars.h"
 #include "MeetingBottomBar.h"
-#include "bridge/QBrushHelper.h"
+#include "QBrushHelper.h"
 #include "RecordToolbarWidget.h"
 #include "SideBar.h"
 #include "ToolbarRoad.h"

@@ -20,6 +20,7 @@
 #include "LeftPanelViewPrivate.h"
 #include "ShareContainer.h"
 #include "SyncDataMgr.h"
+#include "WhiteboardSync.h"
 #include "UserVideoManager.h"
 #include "VideoAreaGeometry.h"
 #include "VideoDockArea.h"
@@ -49,6 +50,16 @@ UserVideoManager* registry()
 AppData* appData()
 {
     return Singleton<AppData>::instance();
+}
+
+// The grid's tiles end above the bottom bar, which lies over the dock's lower edge in the meeting
+// window: otherwise the tiles' name labels sit under its buttons.
+QRect tileArea(const QRect& dock, bool grid, const LeftPanelViewPrivate* d, bool dualScreen)
+{
+    if (!grid || dualScreen || !d || !d->m_pBottomBar) return dock;
+    QRect r = dock;
+    r.setBottom(r.bottom() - static_cast<int>(std::ceil(56 * d->m_scale)));
+    return r;
 }
 
 }  // namespace
@@ -284,7 +295,9 @@ void MeetingVideoManagerEx::createOperateAreaView(QWidget*)
 {
     if (!m_pPrivate) return;
     if (!m_pPrivate->m_pSyncData)
-        m_pPrivate->m_pSyncData = m_road.makeSyncData ? m_road.makeSyncData() : std::make_shared<SyncDataMgr>();
+        m_pPrivate->m_pSyncData = m_road.makeSyncData
+                                      ? m_road.makeSyncData()
+                                      : std::make_shared<SyncDataMgr>(nullptr, withWhiteboard(makeDefaultSyncDataRoad()));
     // A camera window the panel moved keeps its new layout in the layer list.
     if (ToolPanelHub* panel = ToolPanelHub::getInstance())
         if (ToolPanelEvents* events = panel->events())
@@ -292,6 +305,8 @@ void MeetingVideoManagerEx::createOperateAreaView(QWidget*)
                     Qt::UniqueConnection);
     auto* sync = dynamic_cast<SyncDataMgr*>(m_pPrivate->m_pSyncData.get());
     if (!sync) return;
+    // The board's packets go out in the manager's batches.
+    connectWhiteboard(sync);
     // The manager lets through tool and layer messages of hosts only.
     connect(sync, &SyncDataMgr::layerAdded, this, [this](const QJsonObject& message, const QVariant& layout) {
         onRecvLayerAdded(message, layerLayoutFromJson(layout.toJsonObject()), true);
@@ -568,7 +583,8 @@ void MeetingVideoManagerEx::onVideoDockAreaResized(const QRect& rect)
                              rect.top(), rect.width(), rect.height()));
     m_nDockHeight = rect.height();
     if (m_pCurrLayout) {
-        m_pCurrLayout->onSizeChanged(rect);
+        m_pCurrLayout->onSizeChanged(tileArea(rect, m_pCurrLayout == m_layoutManager.getLayoutByMode(LayoutGrid),
+                                              m_pPrivate, m_road.isDualScreenEnabled && m_road.isDualScreenEnabled()));
         m_pCurrLayout->updateElementsRect();
     }
 }
@@ -587,7 +603,10 @@ void MeetingVideoManagerEx::setCurrentLayout(int mode)
     m_pCurrLayout = m_layoutManager.getLayoutByMode(mode);
     // The new layout lays out in the dock as it is now.
     VideoDockArea* dock = m_pPrivate ? m_pPrivate->m_pVideoDockArea.data() : nullptr;
-    if (m_pCurrLayout && dock) m_pCurrLayout->onSizeChanged(QRect(QPoint(0, 0), dock->size()));
+    if (m_pCurrLayout && dock)
+        m_pCurrLayout->onSizeChanged(tileArea(QRect(QPoint(0, 0), dock->size()),
+                                              m_pCurrLayout == m_layoutManager.getLayoutByMode(LayoutGrid), m_pPrivate,
+                                              m_road.isDualScreenEnabled && m_road.isDualScreenEnabled()));
 }
 
 void MeetingVideoManagerEx::resetGalleryVideoLayout()

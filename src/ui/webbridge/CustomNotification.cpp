@@ -6,6 +6,7 @@
 #include <ConferenceManager.h>
 #include <dialogs/CustomMessageDialog.h>
 #include <util/Singleton.h>
+#include <zuvsdk/IParticipantInfo.h>
 
 #include <QApplication>
 #include <QJsonDocument>
@@ -16,9 +17,10 @@
 CustomNotificationRoad CustomNotificationRoad::conference()
 {
     CustomNotificationRoad r;
-    r.isParticipant = [](const QString& userId) {
-        return !userId.isEmpty() &&
-               ConferenceManager::getInstance()->getParticipantById(userId.toStdWString()) != nullptr;
+    r.isHost = [](const QString& userId) {
+        if (userId.isEmpty()) return false;
+        ZUVSDK::IParticipantInfo* p = ConferenceManager::getInstance()->getParticipantById(userId.toStdWString());
+        return p != nullptr && p->isHost();
     };
     // The dispatcher takes no sender yet; the id is in the log line of the run.
     r.runIntent = [](const QString& method, const QJsonObject& params, const QString&) {
@@ -33,14 +35,21 @@ void showCustomNotification(const QJsonObject& message, const CustomNotification
     const QString action = message.value(QStringLiteral("action")).toString();
     if (action.compare(QLatin1String("notification"), Qt::CaseInsensitive) != 0) return;
     const QString sender = message.value(QStringLiteral("senderId")).toString();
-    if (!road.isParticipant(sender)) {
-        qInfo().noquote() << "[handleCustomMessage] not from a participant, dropped:" << sender;
+    if (!road.isHost(sender)) {
+        qInfo().noquote() << "[handleCustomMessage] not from the host, dropped:" << sender.left(64);
         return;
     }
     const QJsonObject data = message.value(QStringLiteral("data")).toObject();
     const QJsonObject intent = data.value(QStringLiteral("intent")).toObject();
     const QString method = intent.value(QStringLiteral("methodName")).toString();
     const QJsonObject params = intent.value(QStringLiteral("params")).toObject();
+    bool opensPage = false;
+    for (const char* allowed : {"openWebPage", "openPlugin", "openWebWindow"})
+        opensPage = opensPage || method.compare(QLatin1String(allowed), Qt::CaseInsensitive) == 0;
+    if (!opensPage) {
+        qInfo().noquote() << "[handleCustomMessage] intent is no page to open, dropped:" << method.left(64);
+        return;
+    }
 
     // On the heap: closing the window it belongs to while the question is open deletes it.
     QPointer<CustomMessageDialog> dialog = new CustomMessageDialog(road.parent ? road.parent() : nullptr);
@@ -53,8 +62,8 @@ void showCustomNotification(const QJsonObject& message, const CustomNotification
     delete dialog.data();
     if (!confirmed) return;
     // The question can stay open for long: the sender must still be in the meeting.
-    if (!road.isParticipant(sender)) {
-        qInfo().noquote() << "[handleCustomMessage] sender left, not run:" << sender;
+    if (!road.isHost(sender)) {
+        qInfo().noquote() << "[handleCustomMessage] sender no longer host, not run:" << sender.left(64);
         return;
     }
     qInfo().noquote() << "[handleCustomMessage] run" << method << "from" << sender;

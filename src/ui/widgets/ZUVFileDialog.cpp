@@ -28,10 +28,10 @@ void ZUVFileDialog::initWidgets()
             view->setSelectionMode(QAbstractItemView::ExtendedSelection);
         }
     }
-    setLabelText(QFileDialog::LookIn, "访问：");
-    setLabelText(QFileDialog::Reject, "取消");
-    setLabelText(QFileDialog::FileName, "文件名：");
-    setLabelText(QFileDialog::FileType, "文件类型：");
+    setLabelText(QFileDialog::LookIn, tr("访问："));
+    setLabelText(QFileDialog::Reject, tr("取消"));
+    setLabelText(QFileDialog::FileName, tr("文件名："));
+    setLabelText(QFileDialog::FileType, tr("文件类型："));
     m_nameField = findChild<QLineEdit*>("fileNameEdit");
     if (m_nameField)
         m_nameField->setReadOnly(true);

@@ -5,6 +5,7 @@
 #include "VideoTmpFiles.h"
 #include "platform/media/TestPattern.h"
 #include "platform/webrtc/H264EncoderImpl.h"
+#include "platform/webrtc/VpxVp8Encoder.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -25,13 +26,13 @@ struct H264Source::Impl final : webrtc::EncodedImageCallback {
         last = image.data;
         lastKey = image.frameType == webrtc::VideoFrameType::Key;
     }
-    webrtc::H264EncoderImpl encoder;
+    std::unique_ptr<webrtc::VideoEncoder> encoder;
     int width, height, index = 0;
     std::vector<std::uint8_t> last;
     bool lastKey = false;
 };
 
-H264Source::H264Source(int width, int height) : m_impl(std::make_unique<Impl>())
+H264Source::H264Source(int width, int height, bool vp8) : m_impl(std::make_unique<Impl>())
 {
     m_impl->width = width;
     m_impl->height = height;
@@ -41,13 +42,17 @@ H264Source::H264Source(int width, int height) : m_impl(std::make_unique<Impl>())
     s.maxFramerate = 30;
     s.startBitrateKbps = 500;
     s.maxBitrateKbps = 1500;
-    if (m_impl->encoder.initEncode(s) != 0) throw std::runtime_error("OpenH264 init failed");
-    m_impl->encoder.registerEncodeCompleteCallback(m_impl.get());
+    if (vp8)
+        m_impl->encoder = std::make_unique<webrtc::VpxVp8Encoder>();
+    else
+        m_impl->encoder = std::make_unique<webrtc::H264EncoderImpl>();
+    if (m_impl->encoder->initEncode(s) != 0) throw std::runtime_error("encoder init failed");
+    m_impl->encoder->registerEncodeCompleteCallback(m_impl.get());
 }
 
 H264Source::~H264Source()
 {
-    m_impl->encoder.release();
+    m_impl->encoder->release();
 }
 
 std::vector<std::uint8_t> H264Source::next(bool key, bool* isKey)
@@ -57,7 +62,7 @@ std::vector<std::uint8_t> H264Source::next(bool key, bool* isKey)
         auto frame = media::TestPattern::movingBar(m_impl->width, m_impl->height, m_impl->index,
                                                    m_impl->index * 33333);
         ++m_impl->index;
-        m_impl->encoder.encode(frame, key);
+        m_impl->encoder->encode(frame, key);
     }
     if (isKey) *isKey = m_impl->lastKey;
     return m_impl->last;
@@ -79,14 +84,14 @@ void RecordingFixture::segment(const VideoSummary& s)
 }
 
 void RecordingFixture::frames(int segment, int index, const std::string& id,
-                              const std::vector<std::int64_t>& times, int width, int height)
+                              const std::vector<std::int64_t>& times, int width, int height, bool vp8)
 {
     FILE *info = nullptr, *stream = nullptr;
     if (index < 0)
         OpenSegmentTmpFiles(&info, &stream, m_folder, segment, true);
     else
         OpenStreamTmpFiles(&info, &stream, m_folder, segment, index, true);
-    H264Source source(width, height);
+    H264Source source(width, height, vp8);
     std::int64_t previous = times.empty() ? 0 : times.front();
     for (std::size_t k = 0; k < times.size(); ++k) {
         bool key = false;
@@ -115,7 +120,7 @@ void RecordingFixture::layout(int segment, const std::vector<RecordLayout>& layo
     CloseFile(&f);
 }
 
-void RecordingFixture::audio(int segment, std::int64_t start, std::int64_t duration_ms)
+void RecordingFixture::audio(int segment, std::int64_t start, std::int64_t duration_ms, bool closed)
 {
     std::ofstream pcm(m_folder + AudioStreamName(segment), std::ios::binary | std::ios::app);
     const std::int64_t samples = duration_ms * 48;
@@ -125,7 +130,7 @@ void RecordingFixture::audio(int segment, std::int64_t start, std::int64_t durat
     }
     std::ofstream info(m_folder + AudioInfoName(segment), std::ios::binary | std::ios::app);
     const std::int64_t words[3] = {start, start + duration_ms, duration_ms};
-    info.write(reinterpret_cast<const char*>(words), sizeof words);
+    info.write(reinterpret_cast<const char*>(words), closed ? sizeof words : sizeof words[0]);
 }
 
 void RecordingFixture::rawPcm(const std::string& name, int seconds)

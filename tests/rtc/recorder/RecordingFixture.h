@@ -9,10 +9,11 @@
 
 namespace zuv::recorder::test {
 
-// H.264 access units of the moving-bar pattern, encoded by the layer's OpenH264 encoder.
+// Access units of the moving-bar pattern, encoded by the layer's OpenH264 encoder (or its
+// libvpx VP8 encoder).
 class H264Source {
 public:
-    H264Source(int width, int height);
+    H264Source(int width, int height, bool vp8 = false);
     ~H264Source();
     // The next access unit; key forces an IDR.
     std::vector<std::uint8_t> next(bool key, bool* isKey = nullptr);
@@ -31,10 +32,11 @@ public:
     void segment(const VideoSummary& summary);
     // Frames of one stream at the given recording-clock times; index -1: single-stream files.
     void frames(int segment, int index, const std::string& stream_id, const std::vector<std::int64_t>& times,
-                int width = 320, int height = 240);
+                int width = 320, int height = 240, bool vp8 = false);
     void layout(int segment, const std::vector<RecordLayout>& layouts);
-    // One packet of a 440 Hz tone from start for duration_ms.
-    void audio(int segment, std::int64_t start, std::int64_t duration_ms);
+    // One packet of a 440 Hz tone from start for duration_ms; an open packet has only its
+    // start written, as a recording cut off while it runs leaves it.
+    void audio(int segment, std::int64_t start, std::int64_t duration_ms, bool closed = true);
     void rawPcm(const std::string& name, int seconds);
     void text(const std::string& name, const std::string& content);
     const std::string& folder() const { return m_folder; }

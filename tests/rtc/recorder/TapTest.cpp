@@ -9,6 +9,7 @@
 
 #include "PeerHarness.h"
 #include "Recorder.h"
+#include "RecorderApi.h"
 #include "RecorderVideoTaps.h"
 #include "RecordingFixture.h"
 #include "Transcoder.h"
@@ -61,7 +62,8 @@ private:
 
 }  // namespace
 
-// Only H.264 is stored; a second receiver whose id cuts to a recorded id is refused.
+// H.264 and VP8 are stored, other codecs not; a second receiver whose id cuts to a recorded id
+// is refused.
 TEST(RecorderTaps, CodecsAndDuplicateIds)
 {
     const fs::path root = fs::temp_directory_path() / ("zuv_fake_taps_" + std::to_string(::getpid()));
@@ -71,8 +73,8 @@ TEST(RecorderTaps, CodecsAndDuplicateIds)
     using D = webrtc::VideoStreamTap::Direction;
     RecorderVideoTaps taps;
     FakeTap h264(D::Receive, "u1-cam", "H264"), twin(D::Receive, "u1-screen", "H264"),
-        vp8(D::Receive, "u2", "VP8");
-    for (FakeTap* t : {&h264, &twin, &vp8}) taps.onTapAdded(*t);
+        vp9(D::Receive, "u2", "VP9");
+    for (FakeTap* t : {&h264, &twin, &vp9}) taps.onTapAdded(*t);
     Recorder* recorder = Recorder::GetInstance();
     ASSERT_EQ(recorder->Start(false, "", tmp, R"({"resolution_x":640,"resolution_y":360,"layout":[]})"), 0);
     test::H264Source source(64, 64);
@@ -82,16 +84,35 @@ TEST(RecorderTaps, CodecsAndDuplicateIds)
         image.data = source.next(i == 0, &key);
         image.frameType = key ? webrtc::VideoFrameType::Key : webrtc::VideoFrameType::Delta;
         image.width = image.height = 64;
-        for (FakeTap* t : {&h264, &twin, &vp8}) taps.onTapFrame(*t, image);
+        for (FakeTap* t : {&h264, &twin, &vp9}) taps.onTapFrame(*t, image);
     }
     ASSERT_EQ(recorder->Stop(), 0);
-    for (FakeTap* t : {&h264, &twin, &vp8}) taps.onTapRemoved(*t);
+    for (FakeTap* t : {&h264, &twin, &vp9}) taps.onTapRemoved(*t);
     Recorder::DestroyInstance();
     EXPECT_TRUE(fs::exists(tmp + "video_info_0_0.bin"));
-    EXPECT_FALSE(fs::exists(tmp + "video_info_0_1.bin"));  // neither the twin nor the VP8 stream
+    EXPECT_FALSE(fs::exists(tmp + "video_info_0_1.bin"));  // neither the twin nor the VP9 stream
     const std::string info = Read(tmp + "video_info_0_0.bin");
     EXPECT_EQ(std::count(info.begin(), info.end(), '\n'), 3 * 10);  // three records of ten lines
     fs::remove_all(root);
+}
+
+// Without a naming of its own the taps take the engine's names: a sender's and a receiver's
+// track filed under their streams' ids (as the main stream and the layout name them), a track
+// the engine did not name by its own id.
+TEST(RecorderTaps, TracksAreFiledUnderTheStreamsTheEngineNamed)
+{
+    using D = webrtc::VideoStreamTap::Direction;
+    RecorderVideoTaps taps;
+    FakeTap mine(D::Send, "0d4c-video-track", "H264"), bobs(D::Receive, "werift-7f3a", "H264"),
+        unnamed(D::Receive, "u9-cam", "H264");
+    const std::map<std::string, std::string> named = {{"0d4c-video-track", "1b7e2c3a-local-stream"},
+                                                      {"werift-7f3a", "stream-42"}};
+    RecorderApi::NameVideoTracks(named);
+    EXPECT_EQ(taps.IdOf(mine), "1b7e2c3a-local-stream");
+    EXPECT_EQ(taps.IdOf(bobs), "stream-42");  // never cut at its '-'
+    EXPECT_EQ(taps.IdOf(unnamed), "u9");
+    RecorderApi::NameVideoTracks({});
+    EXPECT_EQ(taps.IdOf(bobs), "werift");
 }
 
 // B records the H.264 stream it receives from A and its own encoder's output, with audio,

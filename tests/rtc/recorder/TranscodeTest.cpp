@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <thread>
 
 #include "RecordingFixture.h"
 #include "Transcoder.h"
@@ -78,6 +81,17 @@ protected:
     std::string out, tmp;
     std::mutex mutex;
 };
+
+// Alice on the left, Bob on the right of a 640 x 240 canvas from T.
+RecordLayout SideBySide()
+{
+    RecordLayout layout;
+    layout.timestamp = T;
+    layout.canvas_width = 640;
+    layout.canvas_height = 240;
+    layout.regions = {{"alice", "Ann", "", 0, 0, 0.5, 1, nullptr}, {"bob", "Bob", "", 0.5, 0, 0.5, 1, nullptr}};
+    return layout;
+}
 
 std::vector<std::int64_t> Every(std::int64_t from, std::int64_t to, std::int64_t step)
 {
@@ -187,6 +201,48 @@ TEST_F(Transcode, CompositeSegmentStepsLabelsAndPause)
     for (int y = 540 - 24; y < 540 - 4; ++y)
         for (int x = 12; x < 110; ++x) brightest = std::max<int>(brightest, luma[y * w + x]);
     EXPECT_GT(brightest, 150);
+}
+
+TEST_F(Transcode, StreamsOfEitherCodecShowTheirPictures)
+{
+    // Alice's camera in H.264 as her encoder gave it, Bob's in VP8 as it came: the side of each
+    // shows the test camera's grey ground, not the black around the default picture.
+    RecordingFixture fx(tmp);
+    fx.frames(0, 0, "alice", Every(T + 20, T + 3000, 40), 320, 240);
+    fx.frames(0, 1, "bob", Every(T + 30, T + 3000, 40), 320, 240, /*vp8*/ true);
+    fx.layout(0, {SideBySide()});
+    fx.segment(Summary(0, T, T + 3000, {}, 640, 240, 0));
+    fx.audio(0, T, 3000);
+    Transcoder t;
+    ASSERT_EQ(run(t).result, 0);
+    int w = 0, h = 0;
+    const std::vector<std::uint8_t> luma = DecodeLumaAt(out + "rec_0.mp4", 2000, &w, &h);
+    ASSERT_EQ(w, 640);
+    // The corners of each half: the picture's ground there, black around a default picture.
+    for (int half = 0; half < 2; ++half) {
+        int ground = 0;
+        for (int y : {8, h - 8})
+            for (int x : {half * 320 + 8, half * 320 + 311}) ground += luma[y * w + x] > 24;
+        EXPECT_EQ(ground, 4) << (half ? "Bob's VP8 side" : "Alice's H.264 side");
+    }
+}
+
+TEST_F(Transcode, ASingleStreamSwitchingCodecsKeepsEveryPicture)
+{
+    // The main stream switched from a VP8 sender to an H.264 one: each run starts with its key
+    // frame, and every picture of both reaches the MP4.
+    RecordingFixture fx(tmp);
+    const std::vector<std::int64_t> vp8 = Every(T + 20, T + 1500, 40), h264 = Every(T + 1520, T + 3000, 40);
+    fx.frames(0, -1, "bob", vp8, 320, 240, /*vp8*/ true);
+    fx.frames(0, -1, "alice", h264, 320, 240);
+    fx.segment(Summary(1, T, T + 3000, {}, 320, 240, vp8.size() + h264.size()));
+    fx.audio(0, T, 3000);
+    Transcoder t;
+    ASSERT_EQ(run(t).result, 0);
+    const MediaFacts mp4 = Probe(out + "rec_0.mp4");
+    ASSERT_TRUE(mp4.opened && mp4.video());
+    EXPECT_EQ(mp4.video()->packets, static_cast<int>(vp8.size() + h264.size()));
+    EXPECT_EQ(DecodeErrors(out + "rec_0.mp4"), "");
 }
 
 TEST_F(Transcode, AudioOnlyRecordings)
@@ -398,4 +454,160 @@ TEST_F(Transcode, QuitDuringASplitStreamFinishesAnUnbrokenFile)
     ASSERT_GT(pts.size(), 1u);
     EXPECT_LT(pts.size(), whole.video()->pts_ms.size());
     EXPECT_TRUE(std::equal(pts.begin(), pts.end(), whole.video()->pts_ms.begin()));
+}
+
+namespace {
+
+// Runs a conversion that must end by itself; a watchdog asks it to quit after a generous
+// deadline, so a conversion that would run for ever fails the test instead of hanging it.
+struct Bounded {
+    int result = 0;
+    std::vector<int> finals;
+    bool stoppedByWatchdog = false;
+};
+Bounded RunBounded(Transcoder& t, const std::string& tmp, const std::string& out)
+{
+    Bounded b;
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(m);
+        if (!cv.wait_for(lock, std::chrono::seconds(90), [&] { return done; })) {
+            b.stoppedByWatchdog = true;
+            t.Quit(nullptr);
+        }
+    });
+    b.result = t.Transcode(tmp, out, "rec", [&](int code, const std::string&) {
+        if (code != 0) b.finals.push_back(code);
+    });
+    {
+        std::lock_guard lock(m);
+        done = true;
+    }
+    cv.notify_all();
+    watchdog.join();
+    return b;
+}
+
+// One more single-stream frame record of one byte, as damage leaves it.
+void AppendRecord(const std::string& tmp, int index, std::int64_t timestamp, std::int64_t duration)
+{
+    std::ofstream(tmp + "video_info_0.bin", std::ios::app)
+        << "frame_index:    " << index << "\nstream_id:      cam\nis_main_stream: 1\nis_key_frame:   0\n"
+        << "length:         1\nwidth:          320\nheight:         240\ntimestamp:      " << timestamp
+        << "\nduration:       " << duration << "\n\n";
+    std::ofstream(tmp + "video_stream_0.bin", std::ios::app | std::ios::binary) << '\0';
+}
+
+}  // namespace
+
+TEST_F(Transcode, NothingRecordedIsAFailureNotAFinish)
+{
+    struct Case {
+        const char* name;
+        std::function<void(RecordingFixture&)> make;
+    };
+    const std::vector<Case> cases = {
+        {"empty folder", [](RecordingFixture&) {}},
+        {"garbage pause file", [](RecordingFixture& fx) { fx.text("pauseInfo.bin", "\x7f" "ELF\x01\x02 not a record\n"); }},
+        {"a start and nothing after it",
+         [](RecordingFixture& fx) {
+             fx.segment(Summary(1, T, -1, {}, 320, 240, 0));
+             fx.text("video_info_0.bin", "");
+             fx.text("video_stream_0.bin", "");
+             fx.text("audio_info_0.bin", "");
+             fx.text("audio_stream_0.pcm", "");
+         }},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(tmp);
+        fs::create_directories(tmp);
+        RecordingFixture fx(tmp);
+        c.make(fx);
+        Transcoder t;
+        const Bounded r = RunBounded(t, tmp, out);
+        EXPECT_FALSE(r.stoppedByWatchdog) << c.name;
+        EXPECT_EQ(r.result, -1) << c.name;
+        EXPECT_EQ(r.finals, std::vector<int>{-1}) << c.name;
+        EXPECT_FALSE(fs::exists(out + "rec_0.mp4")) << c.name;
+    }
+}
+
+TEST_F(Transcode, CutOffAndDamagedSegmentsKeepWhatTheFilesHold)
+{
+    // Each recording was cut off after 3 s (no stop written) or damaged; its audio, a 440 Hz
+    // tone, runs for those 3 s.
+    struct Case {
+        const char* name;
+        std::function<void(RecordingFixture&, const std::string& tmp)> make;
+        double seconds;
+    };
+    const std::vector<Case> cases = {
+        {"killed with the camera off",
+         [](RecordingFixture& fx, const std::string&) {
+             fx.segment(Summary(1, T, -1, {}, 0, 0, 0));
+             fx.text("video_info_0.bin", "");
+             fx.text("video_stream_0.bin", "");
+             fx.audio(0, T, 3000, /*closed*/ false);
+         },
+         3.0},
+        {"killed with pictures and a pause running",
+         [](RecordingFixture& fx, const std::string&) {
+             fx.frames(0, -1, "cam", Every(T + 10, T + 2000, 66));
+             fx.segment(Summary(1, T, -1, {{T + 3000, -1}}, 320, 240, 0));
+             fx.audio(0, T, 3000);  // the pause closed the packet
+         },
+         3.0},
+        {"composite, killed",
+         [](RecordingFixture& fx, const std::string&) {
+             fx.frames(0, 0, "alice", Every(T + 20, T + 2500, 40));
+             fx.frames(0, 1, "bob", {});
+             fx.layout(0, {SideBySide()});
+             fx.segment(Summary(0, T, -1, {}, 640, 240, 0));
+             fx.audio(0, T, 3000, false);
+         },
+         3.0},
+        {"killed, the frame stream cut short",
+         [](RecordingFixture& fx, const std::string& tmp) {
+             fx.frames(0, -1, "cam", Every(T + 10, T + 2000, 66));
+             fs::resize_file(tmp + "video_stream_0.bin", fs::file_size(tmp + "video_stream_0.bin") / 2);
+             fx.segment(Summary(1, T, -1, {}, 320, 240, 0));
+             fx.audio(0, T, 3000, false);
+         },
+         3.0},
+        {"killed, then a record from five days later",
+         [](RecordingFixture& fx, const std::string& tmp) {
+             fx.frames(0, -1, "cam", Every(T + 10, T + 2000, 66));
+             AppendRecord(tmp, 99, T + 5LL * 24 * 3600 * 1000, 1000);
+             fx.segment(Summary(1, T, -1, {}, 320, 240, 0));
+             fx.audio(0, T, 3000, false);
+         },
+         3.0},
+        {"finished, its last record far after its stop and claiming a year's gap",
+         [](RecordingFixture& fx, const std::string& tmp) {
+             fx.frames(0, -1, "cam", Every(T + 10, T + 2000, 66));
+             AppendRecord(tmp, 99, T + 31536000000, 31536000000);
+             fx.segment(Summary(1, T, T + 3000, {}, 320, 240, 32));
+             fx.audio(0, T, 3000);
+         },
+         3.0},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(tmp);
+        fs::create_directories(tmp);
+        fs::remove(out + "rec_0.mp4");
+        RecordingFixture fx(tmp);
+        c.make(fx, tmp);
+        Transcoder t;
+        const Bounded r = RunBounded(t, tmp, out);
+        EXPECT_FALSE(r.stoppedByWatchdog) << c.name;
+        EXPECT_EQ(r.result, 0) << c.name;
+        EXPECT_EQ(r.finals, std::vector<int>{1}) << c.name;
+        const MediaFacts mp4 = Probe(out + "rec_0.mp4");
+        ASSERT_TRUE(mp4.opened && mp4.video() && mp4.audio()) << c.name;
+        EXPECT_NEAR(mp4.duration_s, c.seconds, 0.15) << c.name;
+        EXPECT_NEAR(mp4.audio()->duration_s, c.seconds, 0.15) << c.name;
+        EXPECT_EQ(DecodeErrors(out + "rec_0.mp4"), "") << c.name;
+    }
 }

@@ -33,7 +33,7 @@ bool eventually(Fn&& fn)
 class RecordingEngine : public gfx::IEngine {
 public:
     asset::TextureManager* getTextureManager() override { return nullptr; }
-    TextLayoutManager* getTextLayoutManager() override { return nullptr; }
+    gfx::TextLayoutManager* getTextLayoutManager() override { return nullptr; }
     bool isInited() override { return inited; }
     bool isEnableBackLayer() override { return true; }
     void rebuild(gfx::IWorld*, void*, int, int, void*, int) override

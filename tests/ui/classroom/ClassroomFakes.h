@@ -6,7 +6,7 @@
 
 #include "ClassroomServices.h"
 #include "bridge/MoreToolPanel.h"
-#include "bridge/QBrushHelper.h"
+#include "QBrushHelper.h"
 #include "hubs/QUIService.h"
 
 // Scripted classroom services: answers come from the fields, requests are written to `calls`.

@@ -8,7 +8,7 @@
 #include "LocalRecordService.h"
 #include "RosterRegistry.h"
 #include "bridge/MoreToolPanel.h"
-#include "bridge/QBrushHelper.h"
+#include "QBrushHelper.h"
 
 namespace {
 

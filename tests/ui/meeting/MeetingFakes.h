@@ -31,6 +31,8 @@ public:
         bool otherLocalRecording = false, noPrompt = false;
         std::function<void()> promptLeave;
         std::function<void()> recorderStopped;
+        // Runs while a question or message waits for the user, as events arriving meanwhile do.
+        std::function<void()> whileAsking;
         int rejoins = 0, modeChecks = 0;
         bool sharing = false, selfSharing = false;
         QList<bool> livePauses;
@@ -123,15 +125,23 @@ public:
     bool askClose(QWidget*, int) override
     {
         st->asked << "close";
-        return st->closeAnswer;
+        const bool answer = st->closeAnswer;
+        if (st->whileAsking) st->whileAsking();
+        return answer;
     }
     bool askLeave(QWidget*, int& cmd) override
     {
         st->asked << "leave";
         cmd = st->leaveDialogCmd;
-        return st->leaveAnswer;
+        const bool answer = st->leaveAnswer;
+        if (st->whileAsking) st->whileAsking();
+        return answer;
     }
-    void showMessage(QWidget*, const QString& text) override { st->messages << text; }
+    void showMessage(QWidget*, const QString& text) override
+    {
+        st->messages << text;
+        if (st->whileAsking) st->whileAsking();
+    }
     void showIdentifiedBox(QWidget*, const QString& id, const QString&) override { st->boxes << id; }
     void onRecordRequest(const QString& id) override { st->recordRequests << id; }
     void changeNickName(const QString& id, const QString& name) override { st->renames << id + "=" + name; }

@@ -524,6 +524,50 @@ TEST_F(MeetingWindowTest, AfterABrokenNetworkClosingAsksNothing)
     EXPECT_TRUE(st.asked.isEmpty());
 }
 
+TEST_F(MeetingWindowTest, AnEndedMeetingClosesItsWindowsAndLeavesTheHomeWindowOpen)
+{
+    // The home window, shown again when the meeting ends, quits the client when it closes.
+    QWidget home;
+    home.setObjectName("PreMeetingWC");
+    QWidget other;  // a window the meeting opened
+    start();
+    home.show();
+    other.show();
+    window->onSlotMeetingStatusChanged(7, {}, 2);
+    EXPECT_EQ(st.leaves.size(), 1);
+    EXPECT_TRUE(waitFor([&] { return !other.isVisible(); }));
+    EXPECT_TRUE(home.isVisible());  // both were asked in the same turn
+}
+
+TEST_F(MeetingWindowTest, AWindowClosedUnderAnOpenQuestionAsksAndLeavesNothingMore)
+{
+    // A quit closes and deletes the meeting window while a box of it waits for the user.
+    struct Case {
+        const char* name;
+        std::function<void(MeetingMainWindow*)> open;
+    } cases[] = {
+        {"end message", [](MeetingMainWindow* w) { w->onSlotMeetingStatusChanged(7, {}, 7); }},
+        {"failed join", [](MeetingMainWindow* w) { w->onSlotMeetingStatusChanged(6, "Room full", 404); }},
+        {"leave question", [](MeetingMainWindow* w) { w->checkIfLeaveMeeting(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        delete window;
+        st.leaves.clear();
+        window = new MeetingMainWindow(std::make_unique<FakeMeetingServices>(&st));
+        start();
+        st.whileAsking = [this] {
+            delete window;
+            window = nullptr;
+        };
+        c.open(window);
+        st.whileAsking = nullptr;
+        EXPECT_EQ(window, nullptr);
+        EXPECT_TRUE(st.leaves.isEmpty()) << st.leaves.join(", ").toStdString();
+        window = new MeetingMainWindow(std::make_unique<FakeMeetingServices>(&st));
+    }
+}
+
 TEST_F(MeetingWindowTest, ClosingWhileJoiningCancelsTheJoin)
 {
     st.inMeeting = false;

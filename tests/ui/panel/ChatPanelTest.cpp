@@ -307,6 +307,13 @@ struct FakeTool : ToolWidget, IToolPlugin {
     IToolPlugin* toolPlugin() const override { return const_cast<FakeTool*>(this); }
     QWidget* createWidget(QSize, bool) override { return nullptr; }
     void recvData(QWidget* widget, const QJsonObject& message) override { received << qMakePair(widget, message); }
+    bool init() override { return true; }
+    void unInit() override {}
+    void stop() override {}
+    QWidget* start(const QString*) override { return nullptr; }
+    void closeWidget(QWidget*) override {}
+    void setLocale(const QLocale&) override {}
+    QJsonObject data(QWidget*) override { return {}; }
 };
 
 struct FakeToolPanel : ToolPanelHub {

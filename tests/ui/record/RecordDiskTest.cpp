@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <sys/mount.h>
 
@@ -98,6 +99,27 @@ TEST(RecordDisk, TheSpaceWatchStopsTheRecordingAndItsRowKeepsItsDuration)
     EXPECT_EQ(durations.value(ours), "10");
     EXPECT_EQ(durations.value(other.fileId), "3");
     DBManager::shareInstance()->uninit();
+}
+
+TEST(RecordDisk, AnUnconvertedRecordingIsFoundOnceAtTheNextStart)
+{
+    QTemporaryDir root;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, root.path() + "/settings");
+    const QString kept = root.path() + "/2026-kept-Weekly-c42/";
+    const QString gone = root.path() + "/2026-gone-Weekly-c43/";
+    const QString taken = root.path() + "/2026-taken-Weekly-c44/";
+    ASSERT_TRUE(QDir().mkpath(kept + "tmp"));
+    ASSERT_TRUE(QDir().mkpath(taken + "tmp"));
+    RecordRoad road = RecordRoad::conference();
+    road.keepUnconverted(kept, "Weekly", true);
+    road.keepUnconverted(gone, "Weekly", true);  // its folder was removed since
+    road.keepUnconverted(taken, "Weekly", true);
+    road.keepUnconverted(taken, "Weekly", false);  // handed to the transcoder
+    const QList<LocalRecordService::Unconverted> found = LocalRecordService::takeUnconverted();
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0].folder, kept);
+    EXPECT_EQ(found[0].name, "Weekly");
+    EXPECT_TRUE(LocalRecordService::takeUnconverted().isEmpty());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QMap>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -17,6 +18,7 @@ struct Recorder {
     std::optional<RecordRoad::Meeting> meeting = RecordRoad::Meeting{"Weekly: a/b?", "c42", "rtc42"};
     QStringList messages, starts, rows, layouts;
     QList<std::pair<QString, int>> durations;
+    QMap<QString, QString> unconverted;  // folder: record name
     int stops = 0;
 
     RecordRoad road()
@@ -56,6 +58,12 @@ struct Recorder {
             return true;
         };
         r.log = [](int, const QString&) {};
+        r.keepUnconverted = [this](const QString& folder, const QString& name, bool keep) {
+            if (keep)
+                unconverted.insert(folder, name);
+            else
+                unconverted.remove(folder);
+        };
         return r;
     }
 };
@@ -180,6 +188,41 @@ TEST_F(Fixture, StatusChangesOnceAndStopWhileIdleDoesNothing)
     service.setIsLocalRecording(false, 0);
     ASSERT_EQ(other.count(), 1);
     EXPECT_EQ(other.first(), (QVariantList{0, true}));
+}
+
+TEST_F(Fixture, ARecordingTheRecorderEndsKeepsTheSecondsItRecorded)
+{
+    startRunning();
+    tick(11);
+    rec.free = 20 * MiB;  // the disk refused a write: the recorder stopped by itself
+    service.setIsLocalRecording(true, 1);
+    EXPECT_EQ(rec.durations.last(), (std::pair<QString, int>{"1", 11}));
+    EXPECT_EQ(rec.stops, 1);
+    EXPECT_EQ(rec.messages, QStringList{"StopRecordBecauseNoSpaceLeft"});
+    EXPECT_FALSE(service.durationTimer.isActive());
+    const int rows = rec.durations.size();
+    tick(4);  // a tick still queued writes nothing more
+    EXPECT_EQ(rec.durations.size(), rows);
+    // A later end report and the user's stop change nothing.
+    service.setIsLocalRecording(true, 1);
+    service.stopLocalRecord(true);
+    EXPECT_EQ(rec.stops, 1);
+    EXPECT_EQ(rec.durations.size(), rows);
+}
+
+TEST_F(Fixture, TheMeetingsRecordingIsHandedOverOnceAndKeptUntilThen)
+{
+    QString name, folder;
+    EXPECT_FALSE(service.takeRecording(name, folder));  // nothing recorded
+    startRunning();
+    service.stopLocalRecord(true);
+    // Kept where a later start finds it should the program end before the hand-over.
+    EXPECT_EQ(rec.unconverted, (QMap<QString, QString>{{service.recordFolder, "Weekly ab"}}));
+    ASSERT_TRUE(service.takeRecording(name, folder));
+    EXPECT_EQ(name, "Weekly ab");
+    EXPECT_EQ(folder, service.recordFolder);
+    EXPECT_TRUE(rec.unconverted.isEmpty());
+    EXPECT_FALSE(service.takeRecording(name, folder));
 }
 
 }  // namespace

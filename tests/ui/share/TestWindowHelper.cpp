@@ -1,5 +1,5 @@
 // A top-level X window for the share tests: test-window TITLE CLASS RRGGBB WIDTH HEIGHT TYPE [OPACITY]
-// ("-" leaves the title or class unset; TYPE normal, dialog, dock or utility). Windows of 200
+// ("-" leaves the title or class unset; TYPE normal, dialog, dock, utility or frameless). Windows of 200
 // pixels height or more carry a noisy strip at the bottom, so their pictures are not blank.
 // Prints "ready <id>" once mapped, then serves exposures and these lines on stdin until killed:
 // "move X Y", "size W H", "iconify", "restore".
@@ -39,9 +39,11 @@ int main(int argc, char** argv)
                     reinterpret_cast<unsigned char*>(&pid), 1);
     std::string typeAtom = "_NET_WM_WINDOW_TYPE_" + std::string(type == "dock" ? "DOCK" : type == "utility" ? "UTILITY"
                                                                 : type == "dialog" ? "DIALOG" : "NORMAL");
-    Atom t = XInternAtom(dpy, typeAtom.c_str(), False);
+    // "frameless": the types Qt gives a frameless window, KDE's override first.
+    Atom t[2] = {XInternAtom(dpy, "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE", False), XInternAtom(dpy, typeAtom.c_str(), False)};
+    const bool frameless = type == "frameless";
     XChangeProperty(dpy, w, XInternAtom(dpy, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(&t), 1);
+                    reinterpret_cast<unsigned char*>(frameless ? t : t + 1), frameless ? 2 : 1);
     if (argc > 7) {
         long opacity = std::atol(argv[7]);
         XChangeProperty(dpy, w, XInternAtom(dpy, "_NET_WM_WINDOW_OPACITY", False), XA_CARDINAL, 32, PropModeReplace,

@@ -53,7 +53,7 @@ std::unique_ptr<TestWindow> open(const QStringList& args)
 // The offered windows among this test's own (other tests may show windows on the same server).
 std::vector<std::string> offeredNames()
 {
-    static const std::set<std::string> ours{"Alpha", "Painter", "Small", "Panel", "Ghost", "Square", "Own"};
+    static const std::set<std::string> ours{"Alpha", "Painter", "Small", "Panel", "Ghost", "Square", "Own", "Meeting"};
     std::vector<MacAppWindowSource> sources;
     MacWindowPicker::enumerateApp(sources);
     std::vector<std::string> names;
@@ -74,6 +74,7 @@ protected:
         s_windows.push_back(open({"Panel", "Dock", "ffff00", "300", "300", "dock"}));
         s_windows.push_back(open({"Ghost", "Ghost", "ff00ff", "300", "300", "normal", "0"}));
         s_windows.push_back(open({"Square", "Square", "00ffff", "100", "100", "normal"}));
+        s_windows.push_back(open({"Meeting", "ZUVMeeting", "ff8800", "320", "240", "frameless"}));
         s_own = new QWidget;
         s_own->setWindowTitle("Own");
         s_own->resize(300, 300);
@@ -96,8 +97,9 @@ protected:
 
 TEST_F(WindowPickerTest, OffersOnlyQualifyingWindowsFrontToBack)
 {
-    // Newest on top: the square, the title-less painter (under its owner name), then Alpha.
-    EXPECT_EQ(offeredNames(), (std::vector<std::string>{"Square", "Painter", "Alpha"}));
+    // Newest on top: a frameless window of another program (another client's meeting window), the
+    // square, the title-less painter (under its owner name), then Alpha.
+    EXPECT_EQ(offeredNames(), (std::vector<std::string>{"Meeting", "Square", "Painter", "Alpha"}));
 }
 
 TEST_F(WindowPickerTest, NextPossibleWindowNeedsASharedWindowOfTheNamedApplication)

@@ -26,7 +26,8 @@ protected:
             QString::fromLatin1(SnipManager::kNotifyCaptureEnd),
             [this](const QString&, const QVariantMap& info) { m_ended = info; });
         ASSERT_TRUE(startColourWindow(m_helper, QPoint(300, 200)));
-        ASSERT_TRUE(waitFor([this] { return colourWindow(m_helper).has_value(); })) << "no helper window";
+        // A process start: on a loaded machine the first one takes well over the usual wait.
+        ASSERT_TRUE(waitFor([this] { return colourWindow(m_helper).has_value(); }, 60000)) << "no helper window";
         m_window = *colourWindow(m_helper);
     }
     void TearDown() override

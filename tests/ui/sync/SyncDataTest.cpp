@@ -162,6 +162,12 @@ struct FakePlugin : IToolPlugin {
     QWidget* createWidget(QSize, bool) override { return nullptr; }
     void recvData(QWidget*, const QJsonObject& event) override { received << event; }
     QJsonObject data(QWidget*) override { return state; }
+    bool init() override { return true; }
+    void unInit() override {}
+    void stop() override {}
+    QWidget* start(const QString*) override { return nullptr; }
+    void closeWidget(QWidget*) override {}
+    void setLocale(const QLocale&) override {}
 };
 
 struct FakeWindow : ToolWidget {

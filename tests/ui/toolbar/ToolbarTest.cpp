@@ -10,7 +10,7 @@
 #include "MeetingToolbarManager.h"
 #include "RecordToolbarWidget.h"
 #include "SideBar.h"
-#include "bridge/QBrushHelper.h"
+#include "QBrushHelper.h"
 #include "hubs/PluginMgr.h"
 #include "ToolbarFakes.h"
 #include "util/Singleton.h"
@@ -369,6 +369,13 @@ public:
         return w;
     }
     void recvData(QWidget* w, const QJsonObject& e) override { received << qMakePair(w, e); }
+    bool init() override { return true; }
+    void unInit() override {}
+    void stop() override {}
+    QWidget* start(const QString*) override { return nullptr; }
+    void closeWidget(QWidget*) override {}
+    void setLocale(const QLocale&) override {}
+    QJsonObject data(QWidget*) override { return {}; }
 };
 
 class FakePlugins : public PluginMgr {
@@ -514,6 +521,13 @@ public:
     void setPenColor(const QColor& c) override { calls << "pen colour " + c.name(); }
     void setFontColor(const QColor& c) override { calls << "font colour " + c.name(); }
     void changeMode(Mode m) override { calls << QString("mode %1").arg(int(m)); }
+    // A board's isVisible() tells whether its drawing surface exists; this one has none.
+    void setVisible(bool v) override
+    {
+        shown = v;
+        QBrushHelper::setVisible(v);
+    }
+    bool shown = false;
 };
 
 class BoardTest : public ToolbarTest {
@@ -551,7 +565,7 @@ TEST_F(BoardTest, TeachingModeMakesOneBoardWithTheMeetingsValues)
     EXPECT_EQ(boardIds, QStringList{"me"});
     EXPECT_EQ(board()->calls,
               (QStringList{"app app-1", "token token-1", "domain example.org", "background bg.png /tmp/thumb"}));
-    EXPECT_TRUE(board()->isVisible());
+    EXPECT_TRUE(board()->shown);
     EXPECT_FALSE(board()->isEnabled());
     // Again: the same board, given the values again, drawing off until the history is in.
     board()->setEnabled(true);

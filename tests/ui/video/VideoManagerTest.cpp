@@ -732,6 +732,28 @@ TEST_F(VideoManagerTest, AMeetingShowsEveryoneAndAClassOnlyTheStage)
 
 // The gallery's order, read across the grid: the viewed share first, then the host, the local user
 // and the others by their sort keys (someone who joined before the local user's key goes ahead of
+// The bottom bar lies over the dock's lower edge: the grid's tiles, and the names at their feet,
+// end above it, at any size of the window.
+TEST_F(VideoManagerTest, GridTilesEndAboveTheBottomBar)
+{
+    auto* bar = new QWidget(area);
+    d.m_pBottomBar = bar;
+    for (const char* uid : {"alice", "bob"}) addCamera(uid, "0");
+    manager->onMeetingStarted();
+    manager->onVideoLayoutChanged(VideoLayoutGrid);
+    for (const QSize size : {QSize(1280, 720), QSize(800, 500)}) {
+        d.m_pVideoDockArea->resize(size);
+        manager->onVideoDockAreaResized(QRect(QPoint(0, 0), size));
+        manager->onReLayoutUserVideo();
+        const QList<VideoContainer*> tiles = d.m_pVideoDockArea->shownTiles();
+        ASSERT_FALSE(tiles.isEmpty());
+        for (VideoContainer* tile : tiles)
+            EXPECT_LE(tile->geometry().bottom(), size.height() - 1 - 56) << tile->userId().toStdString();
+    }
+    d.m_pBottomBar = nullptr;
+    delete bar;
+}
+
 // it), invited users last; a new host moves to the front. The tiles' own keys rise along the page.
 TEST_F(VideoManagerTest, TheGalleryIsOrderedByTheSortKeys)
 {

@@ -1,6 +1,6 @@
-// The question a participant's notification asks, on real dialogs under X: the texts it shows, the
-// intent run once the user confirms and never when he ignores it, the sender rules, and the window
-// it belongs to closing while it is open.
+// The question the host's notification asks, on real dialogs under X: the texts it shows, the
+// intent run once the user confirms and never when he ignores it, the sender and intent rules, and
+// the window it belongs to closing while it is open.
 #include <CustomNotification.h>
 #include <WebBridge.h>
 #include <dialogs/CustomMessageDialog.h>
@@ -20,9 +20,10 @@ struct IntentRun {
     QString sender;
 };
 
-QJsonObject notification(const QString& action = "notification", const QString& sender = "u1")
+QJsonObject notification(const QString& action = "notification", const QString& sender = "u1",
+                         const QString& method = "openWebPage")
 {
-    QJsonObject intent{{"methodName", "openWebPage"}, {"params", QJsonObject{{"url", "https://a.test/p"}}}};
+    QJsonObject intent{{"methodName", method}, {"params", QJsonObject{{"url", "https://a.test/p"}}}};
     QJsonObject data{{"title", "Quiz"}, {"content", "<b>Open</b> the quiz?"}, {"button", "Go"}, {"intent", intent}};
     QJsonObject m{{"action", action}, {"data", data}, {"to", "all"}};
     if (!sender.isEmpty()) m.insert("senderId", sender);
@@ -33,7 +34,7 @@ class Notification : public testing::Test {
 protected:
     Notification()
     {
-        road.isParticipant = [this](const QString& uid) { return participants.contains(uid); };
+        road.isHost = [this](const QString& uid) { return hosts.contains(uid); };
         road.runIntent = [this](const QString& m, const QJsonObject& p, const QString& s) { runs.push_back({m, p, s}); };
         road.parent = [this] { return parent.data(); };
         parent = new QWidget;
@@ -66,7 +67,7 @@ protected:
     void settle() { QApplication::processEvents(); }
 
     CustomNotificationRoad road;
-    QStringList participants{"u1", "me"};
+    QStringList hosts{"u1"};
     std::vector<IntentRun> runs;
     QPointer<QWidget> parent;
     QPointer<CustomMessageDialog> seen;
@@ -121,7 +122,11 @@ TEST_F(Notification, NoQuestionForOtherActionsOrSenders)
     const Case cases[] = {
         {"another action", notification("vote")},
         {"no sender id", notification("notification", "")},
-        {"not a participant", notification("notification", "stranger")},
+        {"not the host", notification("notification", "p2")},
+        {"an intent that reads the token", notification("notification", "u1", "getToken")},
+        {"an intent that sends a request", notification("notification", "u1", "request")},
+        {"an intent that changes a participant", notification("notification", "u1", "updateParticipant")},
+        {"an intent without a method", notification("notification", "u1", "")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -131,27 +136,26 @@ TEST_F(Notification, NoQuestionForOtherActionsOrSenders)
     }
 }
 
-TEST_F(Notification, ASenderWhoLeftWhileTheQuestionWasOpenRunsNothing)
+TEST_F(Notification, ASenderNoLongerHostWhenConfirmedRunsNothing)
 {
     ASSERT_TRUE(answer(notification(), [this](CustomMessageDialog* d) {
-        participants.removeAll("u1");
+        hosts.removeAll("u1");
         d->confirmButton()->click();
     }));
     settle();
     EXPECT_TRUE(runs.empty());
 }
 
-TEST_F(Notification, AnIntentWithoutAMethodGoesToTheDispatcherAsAnEmptyName)
+TEST_F(Notification, EveryPageOpeningIntentIsAsked)
 {
-    QJsonObject m = notification();
-    QJsonObject data = m["data"].toObject();
-    data.remove("intent");
-    m["data"] = data;
-    ASSERT_TRUE(answer(m, [](CustomMessageDialog* d) { d->confirmButton()->click(); }));
-    settle();
-    ASSERT_EQ(runs.size(), 1u);
-    EXPECT_EQ(runs[0].method, "");
-    EXPECT_TRUE(runs[0].params.isEmpty());
+    for (const char* method : {"OpenPlugin", "openWebWindow"}) {
+        runs.clear();
+        ASSERT_TRUE(answer(notification("notification", "u1", method),
+                           [](CustomMessageDialog* d) { d->confirmButton()->click(); }));
+        settle();
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_EQ(runs[0].method, method);
+    }
 }
 
 TEST_F(Notification, TheWindowClosingWhileTheQuestionIsOpen)

@@ -23,14 +23,26 @@ function w() {
   return werift;
 }
 
-// VP8 where the offer has it (as a libwebrtc answerer would pick), else H.264.
+// The video codecs the service forwards, in the offer's order of preference, as a conference
+// server answers: a publisher sends the first, a subscriber takes any of them. VP8 without an
+// offer (the scripted participant's libwebrtc sender).
+function videoCodecOrder(offer) {
+  const order = [];
+  for (const section of offer ? sections(offer) : []) {
+    if (section.kind !== 'video') continue;
+    for (const name of section.codecs.values())
+      if ((name === 'VP8' || name === 'H264') && !order.includes(name)) order.push(name);
+  }
+  return order.length ? order : ['VP8'];
+}
+
 function peerConfig(offer) {
   const { RTCRtpCodecParameters, useSdesMid } = w();
   const fb = [{ type: 'nack' }, { type: 'nack', parameter: 'pli' }, { type: 'ccm', parameter: 'fir' }];
-  const vp8 = new RTCRtpCodecParameters({ mimeType: 'video/VP8', clockRate: 90000, rtcpFeedback: fb });
+  const vp8 = [new RTCRtpCodecParameters({ mimeType: 'video/VP8', clockRate: 90000, rtcpFeedback: fb })];
   const h264 = ['42e01f', '640c1f'].map((id) => new RTCRtpCodecParameters({ mimeType: 'video/H264', clockRate: 90000,
     rtcpFeedback: fb, parameters: `level-asymmetry-allowed=1;packetization-mode=1;profile-level-id=${id}` }));
-  const offersVp8 = !offer || sections(offer).some((x) => [...x.codecs.values()].includes('VP8'));
+  const video = videoCodecOrder(offer).flatMap((name) => (name === 'VP8' ? vp8 : h264));
   return {
     // Given no server, werift asks a public STUN server: a name that never resolves keeps the
     // gathering on this machine.
@@ -39,7 +51,7 @@ function peerConfig(offer) {
     headerExtensions: { audio: [useSdesMid()], video: [useSdesMid()] },
     codecs: {
       audio: [new RTCRtpCodecParameters({ mimeType: 'audio/opus', clockRate: 48000, channels: 2 })],
-      video: offersVp8 ? [vp8] : h264,
+      video,
     },
   };
 }
@@ -508,4 +520,4 @@ function register(ctx) {
   });
 }
 
-module.exports = { register, SCRIPTED_STREAM };
+module.exports = { register, SCRIPTED_STREAM, videoCodecOrder };

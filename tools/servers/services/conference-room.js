@@ -8,6 +8,17 @@ const crypto = require('crypto');
 
 const HOST_ROLES = new Set(['presenter', 'host']);
 const AWAY_GRACE_MS = 30000; // a participant whose connection dropped may relogin this long
+// The reasons a conference server gives in "drop" when it ends a participant's session.
+const CONFERENCE_CLOSED = { reason: 'conference closed', code: 10013 };
+const DROPPED_BY_HOST = { reason: 'dropped by host', code: 10012 };
+
+// The session is over for good: the client is told why (and so does not reconnect), then the link goes.
+function dropSession(session, why) {
+  session.ended = true;
+  if (!session.socket || !session.socket.connected) return;
+  session.socket.emit('drop', why);
+  session.socket.disconnect(true);
+}
 
 function register(ctx) {
   const { control } = ctx;
@@ -70,6 +81,28 @@ function register(ctx) {
     broadcast(room, 'participant', { action: 'leave', data: p.id });
   }
 
+  function setRole(room, target, role, author) {
+    target.role = role;
+    target.permission.publish.freeLayout = HOST_ROLES.has(role);
+    target.permission.record.server = HOST_ROLES.has(role);
+    target.updateBy = author.id;
+    broadcast(room, 'participant', { action: 'update', data: { id: target.id, role, updateBy: author.id } });
+  }
+
+  // The host role moves: the one giving it up steps down first, then the other is promoted, both
+  // by the author, so every client sees one host at a time. setPresenter hands it to the target;
+  // recyclePresenter takes it from the target (the current host) for the author.
+  function handOver(room, author, target, operation) {
+    const from = operation === 'setPresenter' ? author : target;
+    const to = operation === 'setPresenter' ? target : author;
+    if (from === to) return HOST_ROLES.has(to.role);
+    if (operation === 'recyclePresenter' && !isHost(room, target)) return false;
+    setRole(room, from, 'guest', author);
+    setRole(room, to, 'presenter', author);
+    room.owner = to.id;
+    return true;
+  }
+
   // The login reply in the client's form: the participant's own fields and the room.
   function login(session, issued, body) {
     const room = roomFor(issued.roomId);
@@ -82,6 +115,7 @@ function register(ctx) {
       permission: { publish: { audio: true, video: true, freeLayout: HOST_ROLES.has(role) },
         subscribe: { audio: true, video: true }, record: { local: true, server: HOST_ROLES.has(role) } } };
     if (!room.owner) room.owner = p.id;
+    if (!room.creatorUserId) room.creatorUserId = p.userId;
     room.participants.set(p.id, p);
     broadcast(room, 'participant', { action: 'join', data: participantRecord(p) }, p.id);
     return { id: p.id, user: p.user, role: p.role, userId: p.userId, permission: p.permission, room: roomObject(room) };
@@ -179,14 +213,23 @@ function register(ctx) {
         return ok(data);
       }
       case 'participant-control': {
-        if (!isHost(room, p)) return refuse('Not allowed');
+        // The creator may take the host role back from whoever holds it.
+        const reclaim = body.operation === 'recyclePresenter' && p.userId && p.userId === room.creatorUserId;
+        if (!isHost(room, p) && !reclaim) return refuse('Not allowed');
         const target = room.participants.get(body.id);
         if (!target) return refuse('No such participant');
-        const data = { track: typeof body.track === 'string' ? body.track : 'av', from: p.id };
+        // The track comes in the body's data ({ track }), as clients send it; a bare track is taken too.
+        const asked = body.data && typeof body.data === 'object' ? body.data.track : body.track;
+        const data = { track: typeof asked === 'string' && asked ? asked : 'av', from: p.id };
+        if (body.operation === 'setPresenter' || body.operation === 'recyclePresenter') {
+          return handOver(room, p, target, body.operation) ? ok({ id: target.id }) : refuse('Not allowed');
+        }
         if (!target.session) return refuse('Participant not connected');
         if (body.operation === 'mute') target.session.socket.emit('controlled', { operation: 'mute', data });
-        else if (body.operation === 'openDevice') target.session.socket.emit('request', { action: 'openDevice', data });
-        else return refuse('Unknown operation');
+        else if (body.operation === 'unmute' || body.operation === 'openDevice') {
+          // A host cannot open someone's device: the participant is asked to.
+          target.session.socket.emit('request', { action: 'openDevice', data });
+        } else return refuse('Unknown operation');
         return ok({ id: target.id });
       }
       case 'dropParticipant': {
@@ -195,7 +238,7 @@ function register(ctx) {
         if (!target || target === p) return refuse('No such participant');
         const s = target.session;
         removeParticipant(room, target);
-        if (s) s.socket.disconnect(true);
+        if (s) dropSession(s, DROPPED_BY_HOST);
         return ok({ id: body.id });
       }
       case 'record': {
@@ -259,10 +302,14 @@ function register(ctx) {
       }
       case 'closeConference': {
         if (!isHost(room, p)) return refuse('Not allowed');
-        for (const other of [...room.participants.values()]) {
-          if (other.session && other !== p) other.session.socket.disconnect(true);
-        }
+        // As a conference server ends a meeting: everyone, the closer too once its answer is out,
+        // is told the conference closed, and only then is the link dropped.
         rooms.delete(room.id);
+        for (const other of room.participants.values()) clearTimeout(other.awayTimer);
+        const sessions = [...room.participants.values()].map((other) => other.session).filter(Boolean);
+        setImmediate(() => {
+          for (const s of sessions) dropSession(s, CONFERENCE_CLOSED);
+        });
         return ok();
       }
       default:
@@ -323,4 +370,4 @@ function register(ctx) {
   });
 }
 
-module.exports = { register };
+module.exports = { register, CONFERENCE_CLOSED, DROPPED_BY_HOST };

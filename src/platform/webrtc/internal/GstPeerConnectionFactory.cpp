@@ -19,7 +19,16 @@ std::shared_ptr<PeerConnectionFactory> PeerConnectionFactory::Create(const PeerC
 
 namespace {
 std::mutex g_prepareMutex;
-std::thread g_prepareWorker;
+// Joined at the latest when the process exits, also by an exit() that skips the end of main (Qt's
+// on a lost X server): a joinable thread destroyed there aborts the program.
+struct PrepareWorker {
+    std::thread thread;
+    ~PrepareWorker()
+    {
+        if (thread.joinable()) thread.join();
+    }
+};
+PrepareWorker g_prepareWorker;
 }  // namespace
 
 void PeerConnectionFactory::prepare()
@@ -29,7 +38,7 @@ void PeerConnectionFactory::prepare()
         // Every connection shares one certificate, made with the first DTLS element (a key
         // pair: a few hundred milliseconds on a busy machine, which every first offer waited for).
         std::lock_guard lock(g_prepareMutex);
-        g_prepareWorker = std::thread([] {
+        g_prepareWorker.thread = std::thread([] {
             if (!internal::GstPeerConnectionFactory::runtimeAvailable()) return;
             if (GstElement* dtls = gst_element_factory_make("dtlsdec", nullptr))
                 gst_object_unref(gst_object_ref_sink(dtls));
@@ -41,7 +50,7 @@ void PeerConnectionFactory::finishPreparing()
 {
     // Joined before the process exits: the crypto library's exit handlers must not run under the key's making.
     std::lock_guard lock(g_prepareMutex);
-    if (g_prepareWorker.joinable()) g_prepareWorker.join();
+    if (g_prepareWorker.thread.joinable()) g_prepareWorker.thread.join();
 }
 
 }  // namespace zuv::webrtc

@@ -1,15 +1,22 @@
 #include "RecorderVideoTaps.h"
 
 #include "Recorder.h"
+#include "RecorderApi.h"
 #include "platform/webrtc/WebRtcLog.h"
 
 namespace zuv::recorder {
 
 using webrtc::VideoStreamTap;
 
-RecorderVideoTaps::RecorderVideoTaps(StreamIdOf streamIdOf)
-    : m_streamIdOf(streamIdOf ? std::move(streamIdOf) : [](const VideoStreamTap& tap) { return tap.trackId(); })
+RecorderVideoTaps::RecorderVideoTaps(StreamIdOf streamIdOf) : m_streamIdOf(std::move(streamIdOf)) {}
+
+std::string RecorderVideoTaps::IdOf(const VideoStreamTap& tap) const
 {
+    if (m_streamIdOf) return RecorderId(tap.direction(), m_streamIdOf(tap));
+    // The main stream and the record layout name the stream, the media layer its track.
+    const std::string track = tap.trackId();
+    std::string named = RecorderApi::VideoTrackName(track);
+    return named.empty() ? RecorderId(tap.direction(), track) : named;
 }
 
 std::string RecorderVideoTaps::RecorderId(VideoStreamTap::Direction direction, const std::string& streamId)
@@ -45,7 +52,7 @@ void RecorderVideoTaps::Register(VideoStreamTap& tap, Entry& entry, const std::s
 
 void RecorderVideoTaps::onTapAdded(VideoStreamTap& tap)
 {
-    const std::string id = RecorderId(tap.direction(), m_streamIdOf(tap));
+    const std::string id = IdOf(tap);
     std::lock_guard lock(m_mutex);
     Register(tap, m_entries[&tap], id);
 }
@@ -63,7 +70,7 @@ void RecorderVideoTaps::onTapFrame(VideoStreamTap& tap, const webrtc::EncodedIma
 {
     // A remote track takes its id from the remote description, which may come after the
     // stream: the registration follows the id.
-    const std::string current = RecorderId(tap.direction(), m_streamIdOf(tap));
+    const std::string current = IdOf(tap);
     std::string id;
     {
         std::lock_guard lock(m_mutex);
@@ -71,8 +78,8 @@ void RecorderVideoTaps::onTapFrame(VideoStreamTap& tap, const webrtc::EncodedIma
         if (it == m_entries.end()) return;
         if (it->second.id != current) Register(tap, it->second, current);
         if (!it->second.recorded) return;
-        if (tap.codecName() != "H264") {
-            // Only H.264 can be stored and converted.
+        if (tap.codecName() != "H264" && tap.codecName() != "VP8") {
+            // H.264 and VP8 are stored as they come and converted.
             if (!it->second.codecLogged)
                 ZUV_RTC_LOG(Warning, "RecorderVideoTaps: stream " << it->second.id << " sends " << tap.codecName()
                                                                   << ", not recorded");

@@ -11,8 +11,8 @@ namespace zuv::recorder {
 
 // Puts the WebRTC layer's video taps into the recorder: every sender and receiver registers
 // for key-frame requests under its stream id and hands its H.264 frames over while a
-// recording runs. The RTC SDK installs one with setVideoTapObserver and says how a tap's
-// track is named in the record layout.
+// recording runs. The RTC SDK installs one with setVideoTapObserver; a tap's track is named
+// as the engine named it (RecorderApi::NameVideoTracks), else by its track id.
 class RecorderVideoTaps final : public webrtc::VideoTapObserver {
 public:
     using StreamIdOf = std::function<std::string(const webrtc::VideoStreamTap&)>;
@@ -20,6 +20,8 @@ public:
 
     // A receiver's id is cut before its first '-'; a sender without an id is "00".
     static std::string RecorderId(webrtc::VideoStreamTap::Direction direction, const std::string& streamId);
+    // The id a tap's frames are filed under.
+    std::string IdOf(const webrtc::VideoStreamTap& tap) const;
 
     void onTapAdded(webrtc::VideoStreamTap& tap) override;
     void onTapRemoved(webrtc::VideoStreamTap& tap) override;

@@ -278,6 +278,8 @@ void ConferencePeerConnectionChannel::OnCreateSessionDescriptionSuccess(const Se
 {
     PCC_LOG(Info, "OnCreateSessionDescriptionSuccess", "(zuvrtc), Create sdp success. id:" << GetSessionId());
     if (!peer_connection_) return;
+    SessionDescription clean = description;
+    clean.sdp = WithoutRepeatedLines(description.sdp);
     std::weak_ptr<ConferencePeerConnectionChannel> weak = weak_from_this();
     peer_connection_->SetLocalDescription(base::MakeSetSessionDescriptionObserver(
                                               [weak, info] {
@@ -288,7 +290,7 @@ void ConferencePeerConnectionChannel::OnCreateSessionDescriptionSuccess(const Se
                                                   if (auto self = weak.lock())
                                                       self->OnSetLocalSessionDescriptionFailure(error);
                                               }),
-                                          description);
+                                          clean);
 }
 
 void ConferencePeerConnectionChannel::OnCreateSessionDescriptionFailure(const std::string&)
@@ -302,7 +304,8 @@ void ConferencePeerConnectionChannel::OnSetLocalSessionDescriptionSuccess(const 
     PCC_LOG(Info, "OnSetLocalSessionDescriptionSuccess", "(zuvrtc), Set local sdp success.id:" << id);
     ApplyBitrateSettings();
     const auto local = LocalDescription();
-    const std::string sdp = local ? local->sdp : std::string();
+    // As applied; the engine may still write what it was given in its own way.
+    const std::string sdp = local ? WithoutRepeatedLines(local->sdp) : std::string();
     const std::string type = local ? sdpTypeName(local->type) : "offer";
 
     auto signaling = sio::object_message::create();

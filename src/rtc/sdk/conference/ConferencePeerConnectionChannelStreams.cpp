@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <set>
 
+#include "ConferenceClient.h"
 #include "ConferencePeerConnectionChannel.h"
 #include "platform/webrtc/WebRtcLog.h"
 
@@ -63,13 +64,6 @@ bool SubscribeOptionsMatch(const base::VideoSubscriptionConstraints& o, const ba
     return frame_rate && keyframe && bitrate;
 }
 
-std::string BitrateText(double multiplier)
-{
-    char fixed[64];
-    std::snprintf(fixed, sizeof fixed, "%f", multiplier);
-    return "x" + std::string(fixed).substr(0, 3);
-}
-
 sio::message::ptr SubscribeOptionsMessage(const base::RemoteStream& stream,
                                           const base::SubscribeOptions& options)
 {
@@ -98,7 +92,7 @@ sio::message::ptr SubscribeOptionsMessage(const base::RemoteStream& stream,
             p["resolution"] = resolution;
         }
         if (o.bitrate_multiplier != 0) {
-            const std::string bitrate = BitrateText(o.bitrate_multiplier);
+            const std::string bitrate = ConferenceClient::BitrateMultiplierText(o.bitrate_multiplier);
             if (bitrate != "x1.0") p["bitrate"] = text(bitrate);
         }
         if (o.keyframe_interval != 0)

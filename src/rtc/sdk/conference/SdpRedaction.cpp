@@ -1,6 +1,7 @@
 #include "SdpRedaction.h"
 
 #include <array>
+#include <set>
 #include <string_view>
 
 namespace zuv::rtc::conference {
@@ -29,6 +30,25 @@ std::string RedactSdp(const std::string& sdp)
             }
         }
         if (!secret) out.append(line);
+        start = next;
+    }
+    return out;
+}
+
+std::string WithoutRepeatedLines(const std::string& sdp)
+{
+    std::string out;
+    out.reserve(sdp.size());
+    std::set<std::string_view> seen;  // the lines of the current section
+    std::size_t start = 0;
+    while (start < sdp.size()) {
+        const std::size_t end = sdp.find('\n', start);
+        const std::size_t next = end == std::string::npos ? sdp.size() : end + 1;
+        std::string_view line(sdp.data() + start, next - start);
+        std::string_view bare = line;
+        while (!bare.empty() && (bare.back() == '\n' || bare.back() == '\r')) bare.remove_suffix(1);
+        if (bare.substr(0, 2) == "m=") seen.clear();
+        if (bare.empty() || seen.insert(bare).second) out.append(line);
         start = next;
     }
     return out;

@@ -450,7 +450,8 @@ void bindVertexLayout(const VertexLayout& layout, uintptr_t base)
             continue;
         }
         glEnableVertexAttribArray(a);
-        const GLenum type = layout.type(attrib) == AttribType::Float ? GL_FLOAT : GL_UNSIGNED_BYTE;
+        const AttribType t = layout.type(attrib);
+        const GLenum type = t == AttribType::Float ? GL_FLOAT : t == AttribType::Int16 ? GL_SHORT : GL_UNSIGNED_BYTE;
         glVertexAttribPointer(a, layout.num(attrib), type, layout.normalized(attrib) ? GL_TRUE : GL_FALSE,
                               layout.getStride(), reinterpret_cast<const void*>(base + layout.offset(attrib)));
     }

@@ -76,7 +76,7 @@ VertexLayout& VertexLayout::add(Attrib attrib, uint8_t num, AttribType type, boo
     m_type[a] = type;
     m_normalized[a] = normalized;
     m_offset[a] = m_stride;
-    m_stride = static_cast<uint16_t>(m_stride + num * (type == AttribType::Float ? 4 : 1));
+    m_stride = static_cast<uint16_t>(m_stride + num * (type == AttribType::Float ? 4 : type == AttribType::Int16 ? 2 : 1));
     return *this;
 }
 

@@ -85,7 +85,7 @@ enum class TextureFormat : int { Unknown = 0, R8, RG8, RGB8, RGBA8, BGRA8, D24S8
 uint32_t bytesPerPixel(TextureFormat format);
 
 enum class Attrib : int { Position = 0, TexCoord0, Color0, TexCoord1, Normal, Count };
-enum class AttribType : int { Uint8 = 0, Float };
+enum class AttribType : int { Uint8 = 0, Float, Int16 };
 
 class VertexLayout {
 public:

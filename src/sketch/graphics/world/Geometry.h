@@ -42,4 +42,6 @@ struct TextLineLayoutDesc {
     float height = 0;
     int32_t lineCount = 0;
     TextLineDesc* lines = nullptr;
+    // Out: the entries `lines` holds (the capacity lineCount gave), so drawing reads no further.
+    int32_t lineCapacity = 0;
 };

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <set>
+#include <sstream>
 #include <thread>
 
 #include "../../SignalingTestSupport.h"
@@ -14,6 +16,7 @@
 #include "platform/webrtc/MediaSource.h"
 #include "rtc/sdk/base/PeerConnectionDependencyFactory.h"
 #include "rtc/sdk/conference/ConferencePeerConnectionChannel.h"
+#include "rtc/sdk/conference/SdpRedaction.h"
 #include "rtc/sioclient/sio_json.h"
 
 namespace {
@@ -186,6 +189,48 @@ struct EnergyMeter : zuv::media::AudioSinkInterface {
     }
 };
 
+// What is wrong with a session description: a media section with other than one mid, or a line
+// repeated within its section (the session part counts as one). Empty when nothing is.
+std::string sdpFaults(const std::string& sdp)
+{
+    std::istringstream lines(sdp);
+    std::string line, faults;
+    std::set<std::string> seen;
+    int section = 0, mids = 0;
+    auto closeSection = [&] {
+        if (section > 0 && mids != 1) faults += "section " + std::to_string(section) + ": " + std::to_string(mids) + " mids; ";
+    };
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        if (line.rfind("m=", 0) == 0) {
+            closeSection();
+            ++section;
+            mids = 0;
+            seen.clear();
+        }
+        if (line.rfind("a=mid:", 0) == 0) ++mids;
+        if (!seen.insert(line).second) faults += "section " + std::to_string(section) + " repeats \"" + line + "\"; ";
+    }
+    closeSection();
+    return faults;
+}
+
+TEST(SdpCheck, FindsRepeatedMidsAndLines)
+{
+    const std::string clean = "v=0\r\ns=-\r\nm=audio 9 UDP 111\r\na=mid:0\r\na=ssrc:1 cname:x\r\n"
+                              "m=video 9 UDP 96\r\na=mid:1\r\na=ssrc:1 cname:x\r\n";
+    EXPECT_EQ(sdpFaults(clean), "");
+    EXPECT_NE(sdpFaults("v=0\r\nm=audio 9 UDP 111\r\na=mid:0\r\na=mid:0\r\n"), "");
+    EXPECT_NE(sdpFaults("v=0\r\nm=audio 9 UDP 111\r\na=mid:0\r\na=ssrc:1 cname:x\r\na=ssrc:1 cname:x\r\n"), "");
+    EXPECT_NE(sdpFaults("v=0\r\nm=audio 9 UDP 111\r\n"), "");
+    // What the channel sends has its repeats taken out, section by section.
+    EXPECT_EQ(WithoutRepeatedLines("v=0\r\nm=audio 9 UDP 111\r\na=mid:0\r\na=ssrc:1 cname:x\r\na=mid:0\r\n"
+                                   "a=ssrc:1 cname:x\r\nm=video 9 UDP 96\r\na=mid:1\r\na=ssrc:1 cname:x\r\n"),
+              "v=0\r\nm=audio 9 UDP 111\r\na=mid:0\r\na=ssrc:1 cname:x\r\n"
+              "m=video 9 UDP 96\r\na=mid:1\r\na=ssrc:1 cname:x\r\n");
+}
+
 class ConferenceMedia : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -211,6 +256,18 @@ protected:
     }
     void TearDown() override
     {
+        // Every offer and answer the channels sent the server (publish, subscribe, renegotiation)
+        // has one mid a media section and no line twice.
+        int descriptions = 0;
+        for (const auto& e : zuv::test::parseJson(service->controlGet("/conference/events"))) {
+            if (e["event"].asString() != "soac") continue;
+            const Json::Value& signaling = e["args"][0]["signaling"];
+            if (!signaling["sdp"].isString()) continue;
+            ++descriptions;
+            EXPECT_EQ(sdpFaults(signaling["sdp"].asString()), "")
+                << signaling["type"].asString() << ":\n" << signaling["sdp"].asString();
+        }
+        RecordProperty("descriptions_checked", descriptions);
         // No progress is being handed over once the router is off the channel.
         signaling->RemoveObserver(router);
         std::vector<std::shared_ptr<ConferencePeerConnectionChannel>> channels;

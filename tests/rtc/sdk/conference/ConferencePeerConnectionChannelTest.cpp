@@ -475,6 +475,8 @@ TEST_F(ConferenceChannelTest, SubscribeOptionsMessageAndCheck)
          R"({"from":"R","parameters":{"defaultMuteVideo":false}})"},
         {"bitrate 0.8", [](SubscribeOptions& o) { o.video.bitrate_multiplier = 0.8; },
          R"({"from":"R","parameters":{"bitrate":"x0.8","defaultMuteVideo":false}})"},
+        {"bitrate 10.5 keeps its whole part", [](SubscribeOptions& o) { o.video.bitrate_multiplier = 10.5; },
+         R"({"from":"R","parameters":{"bitrate":"x10.5","defaultMuteVideo":false}})"},
         {"half a resolution is not sent",
          [](SubscribeOptions& o) {
              o.video.resolution = {640, 0};
@@ -491,7 +493,7 @@ TEST_F(ConferenceChannelTest, SubscribeOptionsMessageAndCheck)
     };
     zuv::rtc::base::SubscriptionCapabilities capabilities;
     capabilities.video.frame_rates = {15, 30};
-    capabilities.video.bitrate_multipliers = {0.8, 1.0};
+    capabilities.video.bitrate_multipliers = {0.8, 1.0, 10.5};
     zuv::rtc::base::PublicationSettings settings;
     settings.video.resize(2);
     settings.video[0].rid = "h";

@@ -72,6 +72,8 @@ protected:
         settle();
         engine.reset();
         settle();
+        // Every answer of the conference client was handled on the working queue.
+        EXPECT_EQ(ZuvRtcEngine::offQueueCalls(), offQueueBefore);
     }
 
     void makeEngine()
@@ -125,6 +127,7 @@ protected:
     }
 
     std::string myRole = "presenter";
+    const int offQueueBefore = ZuvRtcEngine::offQueueCalls();
     RecordingRtcEventHandler handler;
     std::shared_ptr<ScriptedConferenceClient> core;
     std::shared_ptr<ZuvRtcEngine> engine;
@@ -156,6 +159,20 @@ TEST_F(EngineTest, JoinSendsTheParticipantAndRecordsTheConference)
     EXPECT_EQ(engine->getClientRole("u-me"), 1);
     EXPECT_EQ(engine->getClientRole("u-2"), 2);
     EXPECT_EQ(engine->getClientRole("u-none"), 0);
+}
+
+TEST_F(EngineTest, TheStageFollowsTheRolesPublishRight)
+{
+    join(false, {participant("p-2", "u-2", "presenter"), participant("p-3", "u-3", "guest"),
+                 participant("p-4", "u-4", "audience"), participant("p-5", "u-5", "viewer")});
+    EXPECT_TRUE(user.onStage);  // the own presenter
+    // Both tracks allowed: on stage; one track, no publish entry or no entry at all: off stage.
+    const std::map<std::string, bool> expected{{"u-2", true}, {"u-3", false}, {"u-4", false}, {"u-5", false}};
+    ZUVRTCManager::shareInstance()->engineWorkingQueue().postSync([&] {
+        ASSERT_EQ(engine->participants().size(), expected.size());
+        for (const auto& p : engine->participants())
+            EXPECT_EQ(engine->createUserInfo(*p).onStage, expected.at(p->userId())) << p->userId();
+    });
 }
 
 TEST_F(EngineTest, SplitModeComesFromTheConference)
@@ -261,11 +278,17 @@ TEST_F(EngineTest, ConnectionStateTable)
          false,
          {"onConnectionStateChanged(4,2)", "onConnectionStateChanged(1,12)"},
          true},
-        {"relogin refused otherwise",
+        {"relogin accepted: the new ticket as a JSON string",
+         {reconnecting, relogin(R"("eyJpZCI6IjEifQ==")")},
+         false,
+         {"onConnectionStateChanged(4,2)", "onConnectionStateChanged(4,1)"},
+         false},
+        // Only the unknown client ends it: the link's own end follows any other refusal.
+        {"relogin with another code",
          {reconnecting, relogin(R"({"code":200003,"reason":"room is full"})")},
          false,
-         {"onConnectionStateChanged(4,2)", "onConnectionStateChanged(5,2)"},
-         true},
+         {"onConnectionStateChanged(4,2)", "onConnectionStateChanged(4,1)"},
+         false},
         {"relogin without reconnection", {relogin(R"({"id":"room-1"})")}, false, {}, false},
         {"lost while leaving, 10013", {lost(10013)}, true, {"onLeaveChannel()"}, true},
         {"lost, 10013", {lost(10013)}, false, {"onError(10013,gone)"}, true},

@@ -78,6 +78,7 @@ inline std::vector<std::string> only(const std::vector<std::string>& lines, cons
 class LocalStreamTest : public ::testing::Test {
 protected:
     explicit LocalStreamTest(bool singlePc = false) : m_singlePc(singlePc) {}
+    const int offQueueBefore = ZuvRtcEngine::offQueueCalls();
     void SetUp() override
     {
         ZuvRtcEngineDeviceDetect::setAdmManager(&adm);
@@ -98,6 +99,8 @@ protected:
         settle();
         engine.reset();
         ZuvRtcEngineDeviceDetect::setAdmManager(nullptr);
+        // Every answer of the conference client was handled on the working queue.
+        EXPECT_EQ(ZuvRtcEngine::offQueueCalls(), offQueueBefore);
     }
 
     // The privacy answers pass the main event loop, which is this thread's.

@@ -106,6 +106,23 @@ TEST_F(LocalStreamTest, AMicrophonePublicationArrivingAfterTheUnpublishIsStopped
     EXPECT_TRUE(only(handler.events(), "onLocalTrackAvailable").empty());
 }
 
+TEST_F(LocalStreamTest, ThePauseBetweenRefusedPublishesDoubles)
+{
+    // Lower bounds only: a loaded machine makes the pauses longer, never shorter.
+    const auto pause = std::chrono::milliseconds(150);
+    engine->publishRetryDelay = pause;
+    join(true);
+    onQueue([&] {
+        engine->setShouldMuteAudio(false);
+        engine->publishLocalAudioStream();
+    });
+    settleRetries("onLocalAudioStateChanged(3,5)");
+    const auto times = core->publishTimes;
+    ASSERT_EQ(times.size(), std::size_t(ZuvRtcEngine::kPublishAttempts));
+    EXPECT_GE(times[1] - times[0], pause);
+    EXPECT_GE(times[2] - times[1], 2 * pause);
+}
+
 TEST_F(LocalStreamTest, CamerasGetIndexesAndARefusedCameraLeavesTheList)
 {
     join(true);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 // A conference client core for the engine's tests: answers are scripted by the test and every
 // answer and event comes from the fake's own thread, as the real core's event queue would.
 
@@ -62,6 +64,8 @@ public:
 
     // Publishes refused before the next ones are answered with a publication; -1 refuses all.
     int publishRefusals = -1;
+    // When each publish was asked for (read under `mutex`, or once the engine is quiet).
+    std::vector<std::chrono::steady_clock::time_point> publishTimes;
     // Publishes held unanswered until releaseHeldPublishes.
     bool holdPublishes = false;
     void releaseHeldPublishes()
@@ -156,6 +160,7 @@ public:
     {
         const std::string id = stream ? stream->Id() : "";
         std::lock_guard l(mutex);
+        publishTimes.push_back(std::chrono::steady_clock::now());
         if (options && options->enable_single_pc) ++singlePcRequests;
         if (publishRefusals != 0) {
             if (publishRefusals > 0) --publishRefusals;

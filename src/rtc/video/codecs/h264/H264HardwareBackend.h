@@ -24,6 +24,11 @@ struct H264HardwareEncoderConfig {
     int height = 0;
     int expectedFramerate = 0;  // 0: not set
     int bitrateBps = 0;
+    // Packetization mode 1 takes one slice per picture (the payloader fragments it); mode 0
+    // needs every slice within the payload limit.
+    bool nonInterleaved = true;
+    int maxPayloadSize = 1200;
+    int keyFrameIntervalFrames = 3000;
 };
 
 // One compression session. encode() submits; the result arrives through the session's
@@ -51,14 +56,16 @@ class H264HardwareBackend {
 public:
     virtual ~H264HardwareBackend() = default;
     virtual std::string name() const = 0;
+    // The decoding side may run on another road than the encoding one.
+    virtual std::string decoderName() const { return name(); }
     virtual std::unique_ptr<H264HardwareEncoderSession> createEncoderSession(
         const H264HardwareEncoderConfig& config, H264HardwareEncoderSession::Output output) = 0;
     virtual std::unique_ptr<H264HardwareDecoderSession> createDecoderSession(
         const std::vector<std::uint8_t>& parameterSets, H264HardwareDecoderSession::Output output) = 0;
 };
 
-// This machine's: no hardware H.264 session can be made, so every stream falls back to the
-// software codecs.
+// This machine's platform codec (LinuxH264HardwareBackend.h): VA-API where a render node
+// takes a test picture, else x264; one for the process.
 std::shared_ptr<H264HardwareBackend> linuxH264HardwareBackend();
 
 }  // namespace zuv::rtc

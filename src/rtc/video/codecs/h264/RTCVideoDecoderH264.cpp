@@ -39,7 +39,7 @@ RTCVideoDecoderH264::~RTCVideoDecoderH264()
 
 std::string RTCVideoDecoderH264::implementationName() const
 {
-    return m_backend ? m_backend->name() : std::string("hardware H.264");
+    return m_backend ? m_backend->decoderName() : std::string("hardware H.264");
 }
 
 bool RTCVideoDecoderH264::configure(int)

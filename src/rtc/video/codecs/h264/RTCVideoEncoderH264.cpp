@@ -37,6 +37,8 @@ RTCVideoEncoderH264::RTCVideoEncoderH264(const webrtc::SdpVideoFormat& codecInfo
     if (auto parsed = parseSdpH264ProfileLevelId(codecInfo.parameters))
         m_profileLevelId.profile = parsed->profile;
     m_profileLevelId.level = H264Level::Level5_2;
+    const auto mode = codecInfo.parameters.find("packetization-mode");
+    m_nonInterleaved = mode != codecInfo.parameters.end() && mode->second == "1";
     ZUV_RTC_LOG(Info, "Using profile " << profileLevelName(m_profileLevelId.profile));
 }
 
@@ -83,6 +85,8 @@ int RTCVideoEncoderH264::resetCompressionSession()
     config.height = m_settings.height;
     config.expectedFramerate = m_maxAllowedFrameRate > 0 ? m_frameRate : 0;
     config.bitrateBps = m_bitrateBps;
+    config.nonInterleaved = m_nonInterleaved;
+    config.keyFrameIntervalFrames = m_settings.keyFrameIntervalFrames;
     m_session = m_backend->createEncoderSession(
         config, [this](int status, bool dropped, const webrtc::EncodedImage& image) {
             frameWasEncoded(status, dropped, image);

@@ -47,6 +47,7 @@ private:
     int m_maxAllowedFrameRate = 0;
     int m_frameRate = 0;
     int m_bitrateBps = 0;
+    bool m_nonInterleaved = false;
     std::unique_ptr<H264HardwareEncoderSession> m_session;
     std::mutex m_callbackMutex;
     webrtc::EncodedImageCallback* m_callback = nullptr;

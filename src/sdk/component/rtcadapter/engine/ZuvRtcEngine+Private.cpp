@@ -69,6 +69,8 @@ engine::ZUVRTCUserInfo ZuvRtcEngine::createUserInfo(const api::ZRTCConferencePar
     u.audioPermission = p.hasPublishAudioPermission() || rolePublishes;
     u.videoPermission = p.hasPublishVideoPermission() || rolePublishes;
     u.freeLayoutPermission = p.freeLayout();
+    // The stage is the role's: a role that may publish both tracks is on stage.
+    u.onStage = rolePublishes;
     return u;
 }
 

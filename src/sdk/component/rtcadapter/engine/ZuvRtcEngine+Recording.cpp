@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <map>
+
 #include "ZuvRtcEngine.h"
 #include "ZuvRtcEngineDeviceDetect.h"
 #include "rtc/recorder/RecorderApi.h"
@@ -19,6 +21,28 @@ namespace zuv::rtc::native {
 using adapter::rtcLog;
 namespace RecorderApi = zuv::recorder::RecorderApi;
 
+namespace {
+
+// The recorder files pictures under the ids the main stream and the record layout use (the
+// streams'), where the media layer hands them over by track id. Engine queue.
+void nameRecordedTracks(const ZuvRtcEngine& e)
+{
+    std::map<std::string, std::string> names;
+    auto add = [&names](const auto& stream) {
+        const auto media = stream ? stream->mediaStream() : nullptr;
+        if (!media) return;
+        for (const auto& track : media->videoTracks())
+            if (track) names[track->id()] = stream->streamId();
+    };
+    add(e.localMixedEntity().stream);
+    add(e.localShareEntity().stream);
+    for (const auto& v : e.videoEntities()) add(v.stream);
+    for (const auto& r : e.remoteEntities()) add(r.stream);
+    RecorderApi::NameVideoTracks(std::move(names));
+}
+
+}  // namespace
+
 int ZuvRtcEngine::startRecording(bool single, const std::string& rtcUid, const std::string& tmp,
                                  const std::string& layout)
 {
@@ -29,7 +53,20 @@ int ZuvRtcEngine::startRecording(bool single, const std::string& rtcUid, const s
     adapter::ZUVRTCManager::shareInstance()->engineWorkingQueue().post([weak, single, rtcUid, tmp, layout] {
         auto self = weak.lock();
         const std::string streamId = single && self ? self->getStreamIdByRtcUid(rtcUid) : std::string();
-        if (self) self->m_recordingStreamId = streamId;
+        if (self) {
+            self->m_recordingStreamId = streamId;
+            nameRecordedTracks(*self);
+        }
+        // The recorder stops by itself when the disk refuses a write: the meeting hears of it as
+        // of any end of the own recording, so the timer and the row stop where the files end.
+        RecorderApi::SetStatusCallback([weak](int status) {
+            auto engine = weak.lock();
+            if (status != 1 || !engine) return;
+            engine->post([](ZuvRtcEngine& e) {
+                rtcLog("[startRecording] the recorder stopped: a temporary file could not be written");
+                if (e.adapter()) e.adapter()->onLocalRecordingStateChanged(e.myUserId().c_str(), e.recordingId().c_str(), 1, 1);
+            });
+        });
         RecorderApi::Start(single, streamId, tmp, layout);
     });
     return 0;
@@ -41,6 +78,7 @@ int ZuvRtcEngine::switchRecording(const std::string& rtcUid)
     if (rtcUid.empty()) return 0;
     post([rtcUid](ZuvRtcEngine& e) {
         const std::string streamId = e.getStreamIdByRtcUid(rtcUid);
+        nameRecordedTracks(e);
         if (!streamId.empty() && streamId == e.m_recordingStreamId)
             return rtcLog("[switchRecording] same rtcUid:" + rtcUid);
         e.m_recordingStreamId = streamId;
@@ -71,7 +109,12 @@ int ZuvRtcEngine::resumeRecord()
 int ZuvRtcEngine::updateMultistreamLayoutInfo(const std::string& layout)
 {
     rtcLog("[updateMultistreamLayoutInfo] in");
-    return RecorderApi::UpdateLayout(layout);
+    // A new layout follows streams that came or went: their tracks are named first.
+    post([layout](ZuvRtcEngine& e) {
+        nameRecordedTracks(e);
+        RecorderApi::UpdateLayout(layout);
+    });
+    return 0;
 }
 
 void ZuvRtcEngine::resetRecording()

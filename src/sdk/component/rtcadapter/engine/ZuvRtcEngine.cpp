@@ -1,5 +1,7 @@
 #include "ZuvRtcEngine.h"
 
+#include <atomic>
+
 #include <json/reader.h>
 #include <json/writer.h>
 
@@ -154,9 +156,19 @@ bool ZuvRtcEngine::onWorkingQueue()
     return ZUVRTCManager::onEngineWorkingQueue();
 }
 
+namespace {
+std::atomic<int> g_offQueueCalls{0};
+}  // namespace
+
+int ZuvRtcEngine::offQueueCalls()
+{
+    return g_offQueueCalls.load();
+}
+
 void ZuvRtcEngine::requireWorkingQueue(const char* what) const
 {
     if (!onWorkingQueue()) {
+        ++g_offQueueCalls;
         rtcLog(std::string("[") + what + "] must be invoked in engine queue");
         assert(false && "must be invoked in engine queue");
     }
@@ -457,26 +469,17 @@ void ZuvRtcEngine::conferenceClientDidRelogin(Client client, const api::ZRTCJson
     post([client, info](ZuvRtcEngine& e) {
         if (!e.guardOk()) return;
         const Json::Value v = info.value_or(Json::Value());
-        const bool hasCode = v.isObject() && v.isMember("code");
-        const std::int64_t code = hasCode && v["code"].isIntegral() ? v["code"].asInt64() : -1;
-        const std::string reason = v.isObject() && v["reason"].isString() ? v["reason"].asString() : "";
-        // Only an answer without an error code (or with 200) is a relogin that worked.
-        const bool refused =
-            (v.isObject() && (v.isMember("error") || (hasCode && code != 200))) || !v.isObject();
-        if (refused && code == 200003 && reason == "client does not exist") {
+        // Only an unknown client ends it: any other answer (the new ticket as a JSON string, as a
+        // server sends it) is a relogin that worked. A refusal the link cannot survive is the
+        // disconnection that follows it.
+        const bool unknownClient = v.isObject() && v["code"].isIntegral() && v["code"].asInt64() == 200003 &&
+                                   v["reason"].isString() && v["reason"].asString() == "client does not exist";
+        if (unknownClient) {
             rtcLog("should regenerate token and relogin again");
             e.stopPublishScreen();
             e.m_isReconnecting = false;
             e.m_isDisconnected = true;
             e.adapter()->onConnectionStateChanged(1, 12);
-            e.doEndEngine();
-            return;
-        }
-        if (refused) {
-            rtcLog("relogin refused: " + std::to_string(code) + " " + reason);
-            e.m_isReconnecting = false;
-            e.m_isDisconnected = true;
-            e.adapter()->onConnectionStateChanged(5, 2);
             e.doEndEngine();
             return;
         }

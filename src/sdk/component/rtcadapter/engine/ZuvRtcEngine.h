@@ -375,6 +375,10 @@ public:
         return it == m_recoveries.end() ? 0 : it->second;
     }
 
+    // How many times state of the working queue was touched from another thread in this process:
+    // counted in every build, so tests see it where the assert is compiled out.
+    static int offQueueCalls();
+
 protected:
     // Runs `work` on "engine.working" while the engine exists; it holds the engine weakly.
     void post(std::function<void(ZuvRtcEngine&)> work);

@@ -6,6 +6,7 @@
 #include "graphics/engine/gfx/World.h"
 #include "graphics/rkit/rkit.h"
 #include "icore/BrushLog.h"
+#include "textlayout/TextLayoutManager.h"
 
 namespace gfx {
 
@@ -20,10 +21,14 @@ World* engineWorld(IWorld* world)
 }
 }  // namespace
 
-Engine::Engine(bool enableBackLayer) : m_enableBackLayer(enableBackLayer), m_textures(new asset::TextureManager()) {}
+Engine::Engine(bool enableBackLayer) : m_enableBackLayer(enableBackLayer), m_textures(new asset::TextureManager()),
+      m_text(new TextLayoutManager())
+{
+}
 
 Engine::~Engine()
 {
+    delete m_text;
     delete m_textures;
 }
 

@@ -12,7 +12,7 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
     asset::TextureManager* getTextureManager() override { return m_textures; }
-    TextLayoutManager* getTextLayoutManager() override { return nullptr; }
+    TextLayoutManager* getTextLayoutManager() override { return m_text; }
     bool isInited() override { return m_inited; }
     bool isEnableBackLayer() override { return m_enableBackLayer; }
     void rebuild(IWorld* world, void* windowHandle, int width, int height, void* context, int mode) override;
@@ -30,6 +30,7 @@ private:
     bool m_inited = false;
     bool m_enableBackLayer;
     asset::TextureManager* m_textures;
+    TextLayoutManager* m_text;
     IWorld* m_world = nullptr;
     void* m_window = nullptr;
 };

@@ -5,11 +5,11 @@
 namespace asset {
 class TextureManager;
 }
-class TextLayoutManager;
 
 namespace gfx {
 
 class IWorld;
+class TextLayoutManager;
 
 // The facade the render thread drives one bound world through. Slot order is fixed; the last
 // slot tells the engine that drawing resumes after the render thread's idle pause.

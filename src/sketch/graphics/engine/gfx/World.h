@@ -24,6 +24,7 @@ class AnimationSystem;
 namespace videoeffect {
 class BlurFboRes;
 }
+class Atlas;
 
 // The last 100 frame times in milliseconds; the average / 1000 is every world's time step.
 struct SampleData {
@@ -57,6 +58,8 @@ public:
     virtual anim::AnimationSystem* getAnimationSystem() = 0;
     // The blur's layers while bound to a window, null otherwise.
     virtual videoeffect::BlurFboRes* getBlurRes() = 0;
+    // The glyph atlas, while bound.
+    virtual Atlas* getAtlas() = 0;
     virtual Tex2d* loadTex(const std::string& path, unsigned a, unsigned b, unsigned c) = 0;
     virtual Tex2d* getTex(const std::string& path) = 0;
     virtual void unload(const std::string& path) = 0;

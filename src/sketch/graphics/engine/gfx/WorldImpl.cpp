@@ -13,8 +13,10 @@
 #include "graphics/engine/gfx/Transform.h"
 #include "graphics/engine/gfx/VideoEffect.h"
 #include "graphics/engine/gfx/World.h"
+#include "graphics/engine/gfx/text/CubeAtlas.h"
 #include "graphics/rkit/rkit.h"
 #include "icore/BrushLog.h"
+#include "textlayout/TextLayoutManager.h"
 
 namespace gfx {
 
@@ -56,6 +58,13 @@ void unionOf(geom::Rect& r, int left, int top, int right, int bottom)
 namespace {
 
 constexpr const char* kTag = "WorldImpl";
+
+// A laid-out size as whole pixels; sizes beyond an int stay at its largest.
+int toInt(float v)
+{
+    if (!(v > 0)) return 0;
+    return v >= 2147483520.0f ? 2147483520 : static_cast<int>(v);
+}
 
 class WorldImpl : public World {
 public:
@@ -134,11 +143,16 @@ public:
     {
         if (path) unload(std::string(path));
     }
-    geom::SizeI metricsTextSize(const TextMarker*, TextLineLayoutDesc& desc) override
+    geom::SizeI metricsTextSize(const TextMarker* marker, TextLineLayoutDesc& desc) override
     {
-        // Text layout comes with the text engine; until then nothing is laid out.
-        desc.lineCount = 0;
-        return {static_cast<int>(desc.width), static_cast<int>(desc.height)};
+        TextLayoutManager* text = m_bind && m_engine ? m_engine->getTextLayoutManager() : nullptr;
+        if (!text || !text->isBound()) {
+            desc.width = desc.height = 0;
+            desc.lineCount = 0;
+            return {};
+        }
+        text->metrics(marker, desc);
+        return {toInt(desc.width), toInt(desc.height)};
     }
 
     int getRenderBackend() override
@@ -162,6 +176,7 @@ public:
     RenderSystem* getRenderSystem() override { return m_render; }
     anim::AnimationSystem* getAnimationSystem() override { return m_animation; }
     videoeffect::BlurFboRes* getBlurRes() override { return m_blurRes; }
+    Atlas* getAtlas() override { return m_atlas; }
     Tex2d* loadTex(const std::string& path, unsigned a, unsigned b, unsigned c) override
     {
         if (!m_bind || !m_textures) return nullptr;
@@ -193,6 +208,11 @@ public:
         assert(m_bind && "m_bind == true");
         if (!m_bind) return;
         m_dirty = {};
+        // A full atlas is emptied before this frame's text bakes its glyphs again.
+        if (m_atlas && m_atlas->isFull()) {
+            m_atlas->reset();
+            if (TextLayoutManager* text = m_engine->getTextLayoutManager()) text->atlasEmptied();
+        }
         LayerManager* lm = m_render->getLayerManager();
         lm->cleanLayer(getFrontLayer(), m_front, 1.0f, 0);
         if (m_engine->isEnableBackLayer()) lm->cleanLayer(getBackLayer(), m_background, 1.0f, 0);
@@ -243,6 +263,9 @@ public:
         if (m_textures) m_textures->rebuild();
         m_camera.setViewPort(static_cast<float>(width), static_cast<float>(height));
         m_render = RenderSystem::newRenderSystem(m_textures, mode == 2);
+        // The engine's one text service follows the world that is bound, baking into its atlas.
+        m_atlas = new Atlas(512, 4096);
+        if (TextLayoutManager* text = engine->getTextLayoutManager()) text->bind(m_atlas);
         createLayers(true);
         m_blurRes = m_render->getBlur()->allocBlurRes(width, height);
         return true;
@@ -258,6 +281,9 @@ public:
         releaseLayers(true);
         delete m_blurRes;
         m_blurRes = nullptr;
+        if (TextLayoutManager* text = m_engine ? m_engine->getTextLayoutManager() : nullptr) text->unbind();
+        delete m_atlas;
+        m_atlas = nullptr;
         m_render->getLayerManager()->commit();
         delete m_render;
         m_render = nullptr;
@@ -358,6 +384,7 @@ private:
     ScriptSystem* m_scripts = nullptr;
     anim::AnimationSystem* m_animation = nullptr;
     IEngine* m_engine = nullptr;
+    Atlas* m_atlas = nullptr;
     asset::TextureManager* m_textures = nullptr;
     void* m_window = nullptr;
     int m_width = 0, m_height = 0;

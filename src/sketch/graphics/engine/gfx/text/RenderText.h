@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "graphics/engine/gfx/text/TextBufferManager.h"
+#include "graphics/world/Geometry.h"
+#include "icore/TextMarker.h"
+
+namespace gfx {
+
+// Draws one laid-out rich text per call, line by line at the breaks its measuring made, into a
+// text buffer of the frame.
+class RenderText {
+public:
+    explicit RenderText(TextLayoutManager* manager);
+    void beginFrame() {}
+    // False when nothing was drawn (no line, no glyph, no program).
+    bool render(const float* transform, geom::PointI position, uint16_t viewId, const TextMarker& text,
+                const TextLineLayoutDesc& desc);
+    void endFrame();
+    TextBufferManager* getBufferManager() { return &m_buffers; }
+    // Fills a buffer with the text without drawing it.
+    void layOut(TextBuffer& buffer, geom::PointI position, const TextMarker& text, const TextLineLayoutDesc& desc);
+
+private:
+    TextLayoutManager* m_manager;
+    TextBufferManager m_buffers;
+    std::vector<TextBufferManager::Handle> m_frameBuffers;
+};
+
+}  // namespace gfx

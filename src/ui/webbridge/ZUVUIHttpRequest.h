@@ -1,0 +1,18 @@
+#pragma once
+
+#include <ZUVHttpRequest.h>
+
+// One HTTP call of an in-meeting page ("request"), answered once through replyFinished: the
+// status (0 for network failures, refused schemes and an empty address; 400 for a time-out) and
+// the body, or only "code" and "message" of a JSON error body. The meeting token goes only over
+// https to the meeting's token hosts.
+class ZUVUIHttpRequest : public ZUVHttpRequest {
+    Q_OBJECT
+public:
+    explicit ZUVUIHttpRequest(const QString& callbackId);
+
+    void request(QString& url, QString& method, QString& postField, QJsonObject& header, QJsonObject& config);
+
+private:
+    QString m_callbackId;
+};

@@ -1,0 +1,59 @@
+#include "HintHelper.h"
+
+#include <QPixmap>
+#include <QTimer>
+
+#include "BrushCallbacks.h"
+
+HintHelper* HintHelper::shareInstance()
+{
+    static HintHelper* instance = new HintHelper();
+    return instance;
+}
+
+void HintHelper::showHint()
+{
+    if (m_alreadyShown || !QBrushTouchDelegate::shareInstance()->isTouchAllowed()) return;
+    if (!m_view || m_view->isHidden()) return;
+    m_alreadyShown = true;
+    // Over the drawing surface, in its parent: the surface is a native window of its own.
+    QWidget* host = m_view->parentWidget() ? m_view->parentWidget() : m_view.data();
+    const QPoint centre = m_view->geometry().center() - (host == m_view ? m_view->pos() : QPoint());
+
+    auto* label = new QLabel(tr("You can draw on the whiteboard now"), host);
+    label->setObjectName("brushHintLabel");
+    label->setAlignment(Qt::AlignCenter);
+    label->setAttribute(Qt::WA_TranslucentBackground);
+    QFont font = label->font();
+    font.setPixelSize(16);
+    font.setWeight(QFont::Thin);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("QLabel { color: rgb(191, 191, 191); background: transparent; border: none; }"));
+    label->setGeometry(centre.x() - 100, centre.y() + 60 - 20, 200, 40);
+
+    auto* image = new QLabel(host);
+    image->setObjectName("brushHintImage");
+    image->setAttribute(Qt::WA_TranslucentBackground);
+    image->setPixmap(QPixmap(QStringLiteral(":/res/whiteboard/whiteboard_hint.png"))
+                         .scaled(60, 60, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    image->setAlignment(Qt::AlignCenter);
+    image->setGeometry(centre.x() - 30, centre.y() - 30, 60, 60);
+
+    // Native windows of their own, so they stack above the surface the render thread draws into.
+    label->setAttribute(Qt::WA_NativeWindow);
+    image->setAttribute(Qt::WA_NativeWindow);
+    label->show();
+    image->show();
+    label->raise();
+    image->raise();
+    m_label = label;
+    m_image = image;
+    QTimer::singleShot(kShownMs, label, [label, image = QPointer<QLabel>(image)] {
+        label->hide();
+        label->deleteLater();
+        if (image) {
+            image->hide();
+            image->deleteLater();
+        }
+    });
+}

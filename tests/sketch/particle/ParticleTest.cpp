@@ -1,0 +1,371 @@
+// Particle values, pools, channels and both simulators, with rand() seeded.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "graphics/engine/gfx/particle/Simulate.h"
+
+namespace {
+
+using namespace gfx::particle;
+
+TEST(ParticleValues, RandomSourceAndVar)
+{
+    std::srand(7);
+    EXPECT_EQ(Var(5, 0).random(), 5.0f);
+    const int afterVar = std::rand();
+    std::srand(7);
+    std::rand();
+    EXPECT_EQ(std::rand(), afterVar) << "a variance of 0 still consumes one rand()";
+
+    float lo = 1, hi = -1;
+    for (unsigned int s = 0; s < 200000; ++s) {
+        unsigned int seed = s * 2654435761u;
+        const float v = RANDOM_M11(&seed);
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    EXPECT_GE(lo, -1.0f);
+    EXPECT_LT(hi, 1.0f);
+    for (int i = 0; i < 1000; ++i) {
+        const int a = random_int(1, 100), b = random_int(200, 300);
+        EXPECT_TRUE(a >= 1 && a <= 99) << a;
+        EXPECT_TRUE(b >= 200 && b <= 299) << b;
+    }
+    Range fade{{1, 0}, {0, 0}};
+    const glm::vec2 r = fade.rangeInit(0.5f);
+    EXPECT_FLOAT_EQ(r.x, 1);
+    EXPECT_FLOAT_EQ(r.y, -0.5f);
+    Range flat{{3, 1}, {3, 1}};
+    std::srand(9);
+    EXPECT_EQ(flat.rangeInit(1).y, 0.0f);
+    const int afterFlat = std::rand();
+    std::srand(9);
+    std::rand();
+    EXPECT_EQ(std::rand(), afterFlat) << "an end equal to the start is not drawn";
+}
+
+TEST(ParticleValues, ColourStops)
+{
+    PercentRange stops;
+    EXPECT_EQ(stops.getPercentBase(0.3f), 0.0f);
+    stops.addItem({1, 0});
+    stops.addItem({0.5f, 0.5f});
+    stops.addItem({0, 1});
+    const float cases[][2] = {{0, 1}, {0.25f, 0.75f}, {0.5f, 0.5f}, {1, 0}, {1.5f, 0}};
+    for (const auto& c : cases) EXPECT_FLOAT_EQ(stops.getPercentBase(c[0]), c[1]) << c[0];
+    PercentRange late;
+    late.addItem({0.8f, 0.2f});
+    late.addItem({0, 1});
+    EXPECT_FLOAT_EQ(late.getPercentBase(0.1f), 0.8f) << "below the first stop: its value, not 0/0";
+
+    Config base;
+    base.maxParticles = 7;
+    base.onComplete = [] {};
+    Config copy(&base);
+    EXPECT_EQ(copy.maxParticles, 7u);
+    EXPECT_FALSE(copy.onComplete);
+}
+
+TEST(ParticlePool, LayoutLookupAndBound)
+{
+    Pool pool(1024);
+    pool.addChan(Life);
+    pool.addChan(Position);
+    pool.addChan(Speed);
+    EXPECT_EQ(pool.field(Life), nullptr) << "nothing is found before layout";
+    EXPECT_EQ(pool.calcSize(), 16384u);
+    ASSERT_TRUE(pool.initialize());
+    Block* life = pool.field(Life);
+    ASSERT_TRUE(life);
+    EXPECT_EQ(life->cap, 1024);
+    EXPECT_EQ(life->stride, 4);
+    EXPECT_EQ(pool.field(Position)->stride, 8);
+    EXPECT_EQ(pool.field(Position)->data - life->data, 4096);
+    EXPECT_EQ(pool.field(Speed)->data - life->data, 12288);
+    EXPECT_EQ(pool.field(Velocity), nullptr);
+    EXPECT_EQ(reinterpret_cast<float*>(life->data)[1023], 0.0f);
+
+    // 300 million particles of five channels would wrap 32 bits: refused, the simulator stays idle.
+    SizeRotAlphaConfig huge;
+    huge.maxParticles = 300000000;
+    huge.life = {1, 0};
+    SizeRotAlphaSimulator sim(&huge);
+    sim.forceEmitting(10, 0);
+    EXPECT_FALSE(sim.usable());
+    EXPECT_EQ(sim.size(), 0u);
+    sim.simulate(0.1f);
+    std::vector<gfx::PosTexColorVertex> out(40);
+    EXPECT_EQ(sim.visualize(out.data(), nullptr, 10), 0);
+}
+
+TEST(ParticlePool, ChannelOperations)
+{
+    std::vector<float> f(1024), rate(1024);
+    Channel_f32 c(f.data(), 1024), r(rate.data(), 1024);
+    c.setConst(1024, 1);
+    c.sub(1024, -1);
+    EXPECT_EQ(f[1023], 2);
+    c.add(1024, 1);
+    c.mul(1024, 2);
+    EXPECT_EQ(f[0], 6);
+    r.setConst(1024, 2);
+    c.integrate(1024, r, 2, 0);
+    EXPECT_EQ(f[500], 10);
+
+    std::vector<glm::vec2> v(4), vr(4), dir(4);
+    Channel_v2 cv(v.data(), 4), cr(vr.data(), 4), cd(dir.data(), 4);
+    cv.setConst(4, 4, 8);
+    cv.add(4, 4, 8);
+    cr.setConst(4, 16, 32);
+    cv.integrate(4, cr, 1.0f / 60);
+    EXPECT_FLOAT_EQ(v[3].x, 8.266666f);
+    EXPECT_FLOAT_EQ(v[3].y, 16.533333f);
+    std::vector<float> acc(4, 5);
+    Channel_f32 ca(acc.data(), 4);
+    dir[1] = {3, 4};
+    const glm::vec2 before = v[0];
+    cv.radialIntegrate(4, cd, ca, 1);
+    cv.tangentIntegrate(4, cd, ca, 1);
+    EXPECT_EQ(v[0], before) << "a zero direction moves nothing";
+    EXPECT_NEAR(v[1].x, 8 + 0.266666f + 3 + 4, 0.02f);
+
+    Pool pool(10);
+    pool.addChan(Life);
+    pool.addChan(Position);
+    ASSERT_TRUE(pool.initialize());
+    Channel_f32 life(pool.field(Life));
+    Channel_v2 pos(pool.field(Position));
+    for (uint32_t i = 0; i < 10; ++i) {
+        life[i] = static_cast<float>(i);
+        pos[i] = {static_cast<float>(i), -static_cast<float>(i)};
+    }
+    pool.swap(3, 7);
+    pool.swap(5, 5);
+    EXPECT_EQ(life[3], 7);
+    EXPECT_EQ(life[7], 7);
+    EXPECT_EQ(pos[3].y, -7);
+    EXPECT_EQ(life[5], 5);
+    pool.rotate(2);
+    EXPECT_EQ(life[0], 2);
+    EXPECT_EQ(life[1], 7);
+    EXPECT_EQ(pos[7].x, 9);
+}
+
+SizeRotAlphaConfig flyer(uint32_t max, float rate, float duration)
+{
+    SizeRotAlphaConfig c;
+    c.maxParticles = max;
+    c.emissionRate = rate;
+    c.duration = duration;
+    c.life = {10, 0};
+    c.sizeRange = {{4, 0}, {4, 0}};
+    c.alphaRange = {{1, 0}, {1, 0}};
+    return c;
+}
+
+TEST(ParticleSimulate, RateDurationAndFullPool)
+{
+    std::srand(1);
+    SizeRotAlphaConfig c = flyer(100, 10, 1);
+    SizeRotAlphaSimulator sim(&c);
+    sim.initialize();
+    sim.simulate(0.25f);
+    EXPECT_EQ(sim.size(), 2u);
+    EXPECT_NEAR(sim.accumulator(), 0.05f, 1e-6);
+    sim.simulate(0.25f);
+    sim.simulate(0.25f);
+    sim.simulate(0.25f);  // elapsed exactly 1: still emits
+    EXPECT_EQ(sim.size(), 10u);
+    EXPECT_FALSE(sim.isComplete());
+    sim.simulate(0.25f);
+    EXPECT_EQ(sim.size(), 10u);
+    EXPECT_TRUE(sim.isComplete());
+
+    sim.start();
+    sim.forceEmitting(89, 0);
+    EXPECT_EQ(sim.size(), 99u);
+    sim.simulate(0.11f);  // would emit one: the pool would be full, so none
+    EXPECT_EQ(sim.size(), 99u);
+    sim.stop();
+    sim.forceEmitting(1, 0);
+    EXPECT_EQ(sim.size(), 100u) << "forced emission ignores the stop and may fill the pool";
+    sim.forceEmitting(1, 0);
+    EXPECT_EQ(sim.size(), 100u);
+    sim.reset();
+    EXPECT_EQ(sim.size(), 0u);
+    sim.simulate(0.5f);
+    EXPECT_EQ(sim.size(), 0u) << "stopped";
+    sim.start();
+    sim.simulate(0.5f);
+    EXPECT_GT(sim.size(), 0u);
+}
+
+TEST(ParticleSimulate, GcFillsHolesFromTheEnd)
+{
+    Pool pool(4);
+    LifeController lc(&pool);
+    pool.addChan(Position);
+    ASSERT_TRUE(pool.initialize());
+    ASSERT_TRUE(lc.initialize(&pool));
+    Channel_v2 pos(pool.field(Position));
+    const float lives[] = {-1, 0.5f, -1, 0.7f};
+    for (uint32_t i = 0; i < 4; ++i) {
+        lc.m_life[i] = lives[i];
+        pos[i] = {static_cast<float>(i), 0};
+    }
+    lc.m_alive = 4;
+    EXPECT_EQ(lc.gc(&pool), 2u);
+    EXPECT_EQ(lc.m_alive, 2u);
+    EXPECT_EQ(pos[0].x, 3);
+    EXPECT_EQ(pos[1].x, 1);
+}
+
+TEST(ParticleSimulate, QuadsColourAndBound)
+{
+    SizeColorConfig c;
+    c.maxParticles = 4;
+    c.life = {5, 0};
+    c.positionX = {100, 0};
+    c.positionY = {50, 0};
+    c.sizeRange = {{10, 0}, {10, 0}};
+    c.redRange = {{1, 0}, {1, 0}};
+    c.greenRange = {{0.5f, 0}, {0.5f, 0}};
+    c.blueRange = {{0.25f, 0}, {0.25f, 0}};
+    c.alphaRange = {{1, 0}, {1, 0}};
+    SizeColorSimulate sim(&c);
+    sim.forceEmitting(1, 0);
+    std::vector<gfx::PosTexColorVertex> v(4);
+    ASSERT_EQ(sim.visualize(v.data(), nullptr, 1), 1);
+    const float want[4][2] = {{95, 55}, {105, 55}, {105, 45}, {95, 45}};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_FLOAT_EQ(v[k].x, want[k][0]);
+        EXPECT_FLOAT_EQ(v[k].y, want[k][1]);
+        EXPECT_EQ(v[k].u, -2);
+        EXPECT_EQ(v[k].v, -2);
+    }
+    EXPECT_EQ(v[0].colour, 0xFF3F7FFFu);
+    const geom::Rect b = sim.getBound();
+    EXPECT_EQ(b.left, 95);
+    EXPECT_EQ(b.top, 45);
+    EXPECT_EQ(b.right, 105);
+    EXPECT_EQ(b.bottom, 55);
+    EXPECT_EQ(sim.visualize(v.data(), nullptr, 0), 0);
+    EXPECT_EQ(sim.getBound().right, 105) << "count 0 keeps the bound";
+    c.zeroAlpha = true;
+    sim.visualize(v.data(), nullptr, 1);
+    EXPECT_EQ(v[0].colour, 0x003F7FFFu);
+}
+
+TEST(ParticleSimulate, SizeColourStopsAndTimeOffset)
+{
+    SizeColorConfig c;
+    c.maxParticles = 8;
+    c.life = {2, 0};
+    c.sizeRange = {{8, 0}, {8, 0}};
+    c.addColor(1, 0, 0, 1, 0);
+    c.addColor(0, 1, 0, 1, 0.5f);
+    c.addColor(0, 0, 1, 0, 1);
+    SizeColorSimulate sim(&c);
+    sim.forceEmitting(1, 0.5f);
+    Channel_f32 life(sim.pool()->field(Life)), maxLife(sim.pool()->field(MaxLife)), size(sim.pool()->field(Size));
+    EXPECT_FLOAT_EQ(life[0], 1.5f);
+    EXPECT_FLOAT_EQ(maxLife[0], 2);
+    EXPECT_FLOAT_EQ(size[0], 6);
+    sim.simulate(0.5f);  // half its life gone
+    Channel_v4 colour(sim.pool()->field(Color));
+    EXPECT_FLOAT_EQ(colour[0].x, 0);
+    EXPECT_FLOAT_EQ(colour[0].y, 1);
+    EXPECT_FLOAT_EQ(colour[0].z, 0);
+}
+
+TEST(ParticleSimulate, FlyersMoveByTheirVelocity)
+{
+    SizeRotAlphaConfig c = flyer(10, 3, 100);
+    c.speed = {10, 0};
+    c.angle = {0, 0};
+    SizeRotAlphaSimulator sim(&c);
+    sim.initialize();
+    sim.simulate(0.5f);  // emits one, already moved in the emitting step
+    ASSERT_EQ(sim.size(), 1u);
+    Channel_v2 pos(sim.pool()->field(Position));
+    EXPECT_NEAR(pos[0].x, 5, 1e-5);
+    EXPECT_NEAR(pos[0].y, 0, 1e-5);
+    sim.simulate(0.5f);
+    EXPECT_NEAR(pos[0].x, 10, 1e-5);
+    EXPECT_NEAR(pos[0].y, 0, 1e-5);
+}
+
+}  // namespace
+
+namespace {
+
+// Records the bursts a path asks for: where, how many, at which time offset.
+class Recorder : public gfx::particle::Emitter {
+public:
+    Recorder() { setEmitterConfig(&config); }
+    void forceEmitting(int count, float offset) override
+    {
+        bursts.push_back({config.positionX.value, config.positionY.value, static_cast<float>(count), offset});
+    }
+    gfx::particle::Config config;
+    std::vector<std::vector<float>> bursts;
+};
+
+TEST(PathEmitter, LinesSpaceBurstsByTheThreshold)
+{
+    Recorder r;
+    r.setThreshold(10);
+    r.setParticleCountPerInterpolation(3);
+    r.moveTo(0, 0, 0);
+    r.lineTo(5, 0, 16);
+    EXPECT_TRUE(r.bursts.empty());
+    EXPECT_EQ(r.getLastPoint(), glm::vec2(0, 0));
+    r.lineTo(35, 0, 16);
+    ASSERT_EQ(r.bursts.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(r.bursts[i][0], 10.0f * (i + 1), 1e-4);
+        EXPECT_EQ(r.bursts[i][2], 3);
+    }
+    EXPECT_EQ(r.getLastPoint(), glm::vec2(35, 0));
+    EXPECT_EQ(r.config.positionX.value, 35);
+}
+
+TEST(PathEmitter, CurvesNeedFourPointsAndCarryTimeOffsets)
+{
+    Recorder r;
+    r.setThreshold(10);
+    r.moveTo(0, 0, 0);
+    r.bezierTo(30, 0, 16);
+    r.bezierTo(60, 0, 16);
+    EXPECT_TRUE(r.bursts.empty());
+    r.bezierTo(90, 0, 16);
+    ASSERT_FALSE(r.bursts.empty());
+    // Midpoint 15 to midpoint 75 along the axis: six thresholds of path.
+    EXPECT_EQ(r.bursts.size(), 6u);
+    EXPECT_NEAR(r.bursts.back()[0], 75, 1e-3);
+    const float span = 48 / 1000.0f, dt = span / 6;
+    EXPECT_NEAR(r.bursts.front()[3], span - dt, 1e-6);
+    for (size_t i = 1; i < r.bursts.size(); ++i) EXPECT_LT(r.bursts[i][3], r.bursts[i - 1][3]);
+    EXPECT_NEAR(r.bursts.back()[3], 0, 1e-6);
+    r.bezierTo(120, 0, 16);
+    EXPECT_EQ(r.bursts.size(), 6u) << "every second point completes a curve";
+    r.bezierTo(150, 0, 16);
+    EXPECT_GT(r.bursts.size(), 6u);
+}
+
+TEST(PathEmitter, ThresholdOfZeroEmitsNothing)
+{
+    for (float threshold : {0.0f, -3.0f}) {
+        Recorder r;
+        r.setThreshold(threshold);
+        r.moveTo(0, 0, 0);
+        r.lineTo(50, 0, 16);
+        for (int i = 0; i < 4; ++i) r.bezierTo(10.0f * i, 5, 16);
+        EXPECT_TRUE(r.bursts.empty()) << threshold;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,188 @@
+// Text drawn on llvmpipe: glyphs of the packaged font baked into the world's atlas and drawn
+// with the distance-field program into the front layer, then read back.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "../support/HeadlessGl.h"
+#include "ResourceReader.h"
+#include "graphics/engine/gfx/MainCamera.h"
+#include "graphics/engine/gfx/text/RenderText.h"
+#include "textlayout/TextLayoutManager.h"
+
+using Brush2::RenderThread;
+using test::onRender;
+
+namespace {
+
+// The font from the build's resource tree, everything else (shaders) from the source tree's.
+class Resources : public asset::FileReaderI {
+public:
+    bool open(const char* path, asset::Error* err) override
+    {
+        m_font = std::string(path).rfind("font/", 0) == 0;
+        return m_font ? m_fonts.open(path, err) : m_rest.open(path, err);
+    }
+    void close() override { m_font ? m_fonts.close() : m_rest.close(); }
+    int read(void* data, int size, asset::Error* err) override
+    {
+        return m_font ? m_fonts.read(data, size, err) : m_rest.read(data, size, err);
+    }
+    long long seek(long long offset, asset::Whence::Enum whence) override
+    {
+        return m_font ? m_fonts.seek(offset, whence) : m_rest.seek(offset, whence);
+    }
+
+private:
+    bool m_font = false;
+    test::ResourceReader m_fonts;
+    Brush2::iOSFileReaderImpl m_rest{ZUV_SOURCE_DIR "/resources/sketchsdk_runtime"};
+};
+
+const uint8_t* at(const std::vector<uint8_t>& px, int w, int h, int x, int y)
+{
+    return px.data() + (static_cast<size_t>(h - 1 - y) * w + x) * 4;
+}
+
+class TextGl : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        engine = test::installEngine();
+        auto reader = std::make_shared<Resources>();
+        asset::setFileReader(reader);
+        asset::setGlobalFileReader(reader);
+        world = gfx::World::newWorld();
+        view = std::make_unique<test::FakeBrushView>(world);
+        RenderThread::get()->postCreateEngine(view.get(), &window);
+        RenderThread::get()->waitUntilReady();
+        ASSERT_TRUE(engine->isInited());
+        onRender([&] { render = std::make_unique<gfx::RenderText>(engine->getTextLayoutManager()); });
+    }
+    void TearDown() override
+    {
+        RenderThread* rt = RenderThread::get();
+        onRender([this] {
+            view->onUpdate = nullptr;
+            render.reset();
+        });
+        rt->postDestroyEngine(false);
+        rt->waitUntilDestroy();
+        onRender([this] { delete world; });
+        rt->setEngine(nullptr);
+        asset::setGlobalFileReader(nullptr);
+    }
+    // Lays the text out through the world and draws it each frame at (x, y) of the front layer.
+    void show(const gfx::TextMarker& text, int x, int y)
+    {
+        marker = text;
+        onRender([&] {
+            desc = {};
+            desc.maxWidth = 3.4028235e38f;
+            desc.lineCount = 4;
+            desc.lines = lines;
+            world->metricsTextSize(&marker, desc);
+        });
+        view->onUpdate = [this, x, y](gfx::IWorld*) {
+            render->beginFrame();
+            gfx::LayerManager* lm = world->getRenderSystem()->getLayerManager();
+            const uint16_t id = lm->allocViewid(world->getFrontLayer());
+            drawn = render->render(&world->getCamera()->getModelMat()[0][0], {x, y}, id, marker, desc);
+            world->updateFrame();
+            render->endFrame();
+        };
+    }
+    static gfx::TextMarker text(const char* s, float size, const gfx::Markup& style = {})
+    {
+        gfx::TextMarker m;
+        std::vector<short> units(s, s + std::strlen(s));
+        m.text = gfx::B16String(units.data(), static_cast<int>(units.size()));
+        gfx::TextStyleField run;
+        run.end = static_cast<int>(units.size()) - 1;
+        run.markup = style;
+        run.markup.fontSizeF = size;
+        m.styles.push_back(run);
+        return m;
+    }
+
+    test::HeadlessWindow window{96, 64};
+    gfx::Engine* engine = nullptr;
+    gfx::World* world = nullptr;
+    std::unique_ptr<test::FakeBrushView> view;
+    std::unique_ptr<gfx::RenderText> render;
+    gfx::TextMarker marker;
+    TextLineDesc lines[4];
+    TextLineLayoutDesc desc;
+    bool drawn = false;
+};
+
+TEST_F(TextGl, BlackHCoversItsStems)
+{
+    show(text("H", 48), 10, 0);
+    const std::vector<uint8_t> px = test::readBack(world, 0, 0, 96, 64, gfx::LAYER_FRONT);
+    ASSERT_EQ(px.size(), 96u * 64u * 4u);
+    ASSERT_TRUE(drawn);
+    ASSERT_EQ(desc.lineCount, 1);
+    // Find the stems along the bar-free row a quarter down the cap height: two covered runs.
+    const gfx::GlyphInfo* g = engine->getTextLayoutManager()->getGlyphInfo(
+        engine->getTextLayoutManager()->getFontHandle(48, false, false), 'H');
+    ASSERT_TRUE(g);
+    const float ascender = engine->getTextLayoutManager()->getFontInfo(
+        engine->getTextLayoutManager()->getFontHandle(48, false, false)).ascender;
+    const int capTop = static_cast<int>(ascender + g->offset_y + 6);  // inside the padding
+    const int row = capTop + 8;
+    int runs = 0, covered = 0;
+    bool in = false;
+    for (int x = 0; x < 96; ++x) {
+        const uint8_t* p = at(px, 96, 64, x, row);
+        const bool dark = p[3] > 200 && p[0] < 40 && p[1] < 40 && p[2] < 40;
+        covered += dark;
+        if (dark && !in) ++runs;
+        in = dark;
+    }
+    EXPECT_EQ(runs, 2) << "row " << row;
+    EXPECT_GT(covered, 6);
+    EXPECT_EQ(at(px, 96, 64, 2, row)[3], 0) << "left of the glyph stays clear";
+}
+
+TEST_F(TextGl, BackgroundUnderlineAndHalfTransparentBlue)
+{
+    gfx::Markup style;
+    style.background = true;
+    style.backgroundColor = static_cast<int>(0xFF00FF00u);  // opaque green
+    style.underline = true;
+    style.underlineColor = static_cast<int>(0xFF0000FFu);  // opaque red
+    style.fontColor = static_cast<int>(0x80FF0000u);       // blue at alpha 0x80
+    show(text("I", 40, style), 20, 4);
+    const std::vector<uint8_t> px = test::readBack(world, 0, 0, 96, 64, gfx::LAYER_FRONT);
+    ASSERT_EQ(px.size(), 96u * 64u * 4u);
+    gfx::TextLayoutManager* tlm = engine->getTextLayoutManager();
+    const gfx::FontHandle font = tlm->getFontHandle(40, false, false);
+    const gfx::FontInfo& fi = tlm->getFontInfo(font);
+    const gfx::GlyphInfo* g = tlm->getGlyphInfo(font, 'I');
+    ASSERT_TRUE(g);
+    const int x0 = 20, x1 = 20 + static_cast<int>(g->advance_x);
+    // Background: green from the pen's top row down, left edge of the cell (outside the stem).
+    const uint8_t* bg = at(px, 96, 64, x0 + 1, 6);
+    EXPECT_GT(bg[1], 200);
+    EXPECT_LT(bg[0], 40);
+    EXPECT_GT(bg[3], 200);
+    // Underline: red rows just under the baseline.
+    const int underline = 4 + static_cast<int>(fi.ascender - 0.5f * fi.descender);
+    const uint8_t* ul = at(px, 96, 64, x0 + 1, underline);
+    EXPECT_GT(ul[0], 200) << "row " << underline;
+    EXPECT_LT(ul[1], 60);
+    // Middle of the stem: blue blended half over the green.
+    const int stemX = (x0 + x1) / 2;
+    const int stemY = 4 + static_cast<int>(fi.ascender * 0.6f);
+    const uint8_t* stem = at(px, 96, 64, stemX, stemY);
+    EXPECT_GT(stem[2], 100);
+    EXPECT_LT(stem[2], 160);
+    EXPECT_GT(stem[1], 100);
+    EXPECT_LT(stem[1], 160) << "half the green shows through";
+}
+
+}  // namespace

@@ -1,0 +1,355 @@
+// The web widget on real Qt WebEngine pages under X. Pages record what reaches them in
+// window.calls; the second origin ("localhost" on the same port) stands for another site.
+#include "MiniHttpServer.h"
+
+#include <IToolEventHandler.h>
+#include <WebProfile.h>
+#include <WebView.h>
+#include <ZUVWebWidget.h>
+#include <system/UserDefaults.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+bool waitFor(const std::function<bool()>& done, int ms = 20000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+const QByteArray kRecorder = R"(<script>
+window.calls = [];
+window.callbackEventHandler = function (id, a) { calls.push(['callback', id, a]); };
+window.tavoraCallEventHandler = function (id, a) { calls.push(['tavora', id, a]); };
+window.H5CommonBridgeMethod = function (e, d) { calls.push(['event', e, d]); };
+function post(channel, body) { window.webkit.messageHandlers[channel].postMessage(body); }
+</script>)";
+
+QByteArray page(const QByteArray& body = {})
+{
+    return "<html><head>" + kRecorder + "</head><body style='margin:0'>" + body + "</body></html>";
+}
+
+struct FakeHost : IToolEventHandler {
+    QList<QJsonObject> asked;
+    void requestData(const QJsonObject& request, QJsonObject& answer) override
+    {
+        asked << request;
+        answer = QJsonObject{{"id", "me"}, {"role", "teacher"}};
+    }
+    bool onHandleCommonBridge(QString, const QJsonObject&, QString, QPointer<QWidget>) override { return false; }
+    QString GetSettingValue(QString) override { return {}; }
+};
+
+struct WebWidget : ::testing::Test {
+    MiniHttpServer server;
+    ZUVWebWidget web;
+    QList<QUrl> opened;
+
+    WebWidget()
+    {
+        server.pages["/"] = page("<a id='same' href='/second'>same</a><a id='other' href='OTHER/far'>other</a>"
+                                 "<a id='ftp' href='ftp://127.0.0.1/x'>ftp</a>");
+        server.pages["/"].replace("OTHER", server.base("localhost").toUtf8());
+        server.pages["/second"] = page("second");
+        server.pages["/far"] = page("far");
+        web.setAllowedOrigins({ZUVWebWidget::originOf(QUrl(server.base()))});
+        ZUVWebWidget::setSystemOpener([this](const QUrl& u) { opened << u; });
+        web.resize(400, 300);
+        web.show();
+    }
+    ~WebWidget() override { ZUVWebWidget::setSystemOpener({}); }
+
+    bool load(const QString& url, const QString& query = {})
+    {
+        QSignalSpy finished(&web, &ZUVWebWidget::sigLoadFinished);
+        web.loadUrl(url, query);
+        return waitFor([&] { return finished.count() > 0; });
+    }
+    QVariant eval(const QString& script)
+    {
+        QVariant result;
+        bool got = false;
+        web.view()->evaluateJavaScript(script, [&](const QVariant& v, bool) { result = v, got = true; });
+        waitFor([&] { return got; });
+        return result;
+    }
+    QJsonArray calls() { return QJsonDocument::fromJson(eval("JSON.stringify(calls)").toString().toUtf8()).array(); }
+    QString path() { return web.view()->url().path(); }
+};
+
+}  // namespace
+
+TEST_F(WebWidget, TheThreeChannels)
+{
+    ASSERT_TRUE(load(server.base() + "/"));
+    QSignalSpy clicked(&web, &ZUVWebWidget::windowClicked);
+    QSignalSpy clock(&web, &ZUVWebWidget::onClockStart);
+    QSignalSpy timeUp(&web, &ZUVWebWidget::onClockTimeUp);
+    QSignalSpy ready(&web, &ZUVWebWidget::sigReady);
+    QSignalSpy called(&web, &ZUVWebWidget::sigJsCalled);
+    eval("post('dice', {action: 'clicked'}); post('dice', {action: 'other'});"
+         "post('clock', {action: 'start'}); post('clock', {action: 'start', timeValue: 42});"
+         "post('clock', {action: 'timeup'});"
+         "post('commonbridge', {callbackId: 'c1', methodName: 'getToken', data: [1, 2]});"
+         "post('commonbridge', {callbackId: 'c2', methodName: 'Ready', data: {a: 1}});"
+         "post('commonbridge', {methodName: 'ready', data: {b: 2}});");
+    ASSERT_TRUE(waitFor([&] { return ready.count() == 1 && called.count() == 2 && timeUp.count() == 1; }));
+    EXPECT_EQ(clicked.count(), 1);
+    ASSERT_EQ(clock.count(), 2);
+    EXPECT_EQ(clock[0], (QList<QVariant>{0LL, 0LL}));
+    EXPECT_EQ(clock[1], (QList<QVariant>{0LL, 42LL}));
+    EXPECT_EQ(called[0][0].toString(), "getToken");
+    EXPECT_EQ(called[0][1].toJsonObject(), QJsonObject()) << "array data becomes an empty object";
+    EXPECT_EQ(called[0][2].toString(), "c1");
+    EXPECT_EQ(called[1][0].toString(), "Ready") << "only exact \"ready\" is the ready call";
+    EXPECT_EQ(ready[0][0].toJsonObject(), (QJsonObject{{"b", 2}}));
+}
+
+TEST_F(WebWidget, AnswersThroughEitherFunctionWithIdsAndNamesAsLiterals)
+{
+    ASSERT_TRUE(load(server.base() + "/"));
+    web.callbackToJavaScript("id\"); calls.push('injected'); (\"", "{\"data\":true}");
+    web.setBridgeMethodType(0);
+    web.callbackToJavaScript("c2", "[1,2]");
+    web.invokeJavaScript("on'Event\"", "{\"x\":1}");
+    web.invokeRemovedJS();
+    ASSERT_TRUE(waitFor([&] { return calls().size() == 4; }));
+    const QJsonArray c = calls();
+    EXPECT_EQ(c[0].toArray(), (QJsonArray{"callback", "id\"); calls.push('injected'); (\"", QJsonObject{{"data", true}}}));
+    EXPECT_EQ(c[1].toArray(), (QJsonArray{"tavora", "c2", QJsonArray{1, 2}}));
+    EXPECT_EQ(c[2].toArray(), (QJsonArray{"event", "on'Event\"", QJsonObject{{"x", 1}}}));
+    EXPECT_EQ(c[3].toArray(),
+              (QJsonArray{"event", "onSomethingRemoved", QJsonObject{{"type", "onSomethingRemoved"}}}));
+}
+
+TEST_F(WebWidget, ScriptsQueuedBeforeTheFirstLoadRunOnceAndNotAfterANavigation)
+{
+    web.invokeJavaScript("early", "{}");
+    ASSERT_TRUE(load(server.base() + "/"));
+    ASSERT_TRUE(waitFor([&] { return calls().size() == 1; }));
+    EXPECT_EQ(calls()[0].toArray()[1].toString(), "early");
+    ASSERT_TRUE(load(server.base() + "/second"));
+    web.invokeJavaScript("late", "{}");
+    ASSERT_TRUE(waitFor([&] { return calls().size() == 1; }));
+    EXPECT_EQ(calls()[0].toArray()[1].toString(), "late") << "the queued call did not replay into the next page";
+}
+
+TEST_F(WebWidget, OnlyPagesOfAllowedOriginsReachTheBridge)
+{
+    QSignalSpy called(&web, &ZUVWebWidget::sigJsCalled);
+    ASSERT_TRUE(load(server.base("localhost") + "/far"));
+    eval("post('commonbridge', {callbackId: 'c1', methodName: 'getToken', data: {}})");
+    ASSERT_TRUE(waitFor([&] { return calls().size() == 1; }));
+    EXPECT_EQ(calls()[0].toArray(), (QJsonArray{"callback", "c1", QJsonObject{{"bridgeError", 1}, {"message", ""}}}));
+
+    // A listed page that moves itself elsewhere loses the bridge there.
+    ASSERT_TRUE(load(server.base() + "/"));
+    QSignalSpy finished(&web, &ZUVWebWidget::sigLoadFinished);
+    // By a form: the engine reports script-set addresses as link activations, which go to the browser.
+    eval(QString("var f = document.createElement('form'); f.action = '%1/far'; document.body.appendChild(f);"
+                 "f.submit()").arg(server.base("localhost")));
+    ASSERT_TRUE(waitFor([&] { return finished.count() > 0 && web.view()->url().host() == "localhost"; }));
+    eval("post('commonbridge', {callbackId: 'c2', methodName: 'getToken', data: {}})");
+    ASSERT_TRUE(waitFor([&] { return calls().size() == 1; }));
+    EXPECT_EQ(calls()[0].toArray()[2].toObject().value("bridgeError").toInt(), 1);
+    EXPECT_EQ(called.count(), 0);
+}
+
+TEST_F(WebWidget, LinksToOtherHostsGoToTheSystemBrowserAndOnlyWebSchemes)
+{
+    ASSERT_TRUE(load(server.base() + "/"));
+    eval("document.getElementById('other').click()");
+    ASSERT_TRUE(waitFor([&] { return opened.size() == 1; }));
+    EXPECT_EQ(opened[0], QUrl(server.base("localhost") + "/far"));
+    eval("document.getElementById('ftp').click()");
+    QSignalSpy finished(&web, &ZUVWebWidget::sigLoadFinished);
+    eval("document.getElementById('same').click()");
+    ASSERT_TRUE(waitFor([&] { return finished.count() > 0; }));
+    EXPECT_EQ(path(), "/second") << "the same host navigates in place";
+    EXPECT_EQ(opened.size(), 1) << "an ftp link is refused, not handed on";
+}
+
+TEST_F(WebWidget, NewWindowsOpenHereOrInTheSystemBrowser)
+{
+    ASSERT_TRUE(load(server.base() + "/"));
+    QSignalSpy finished(&web, &ZUVWebWidget::sigLoadFinished);
+    eval("window.open('/second')");
+    ASSERT_TRUE(waitFor([&] { return finished.count() > 0 && path() == "/second"; }));
+    EXPECT_TRUE(opened.isEmpty());
+
+    web.setOpenInCurrentPage(false);
+    eval("window.open('/far'); window.open('file:///etc/passwd')");
+    ASSERT_TRUE(waitFor([&] { return opened.size() == 1; }));
+    EXPECT_EQ(opened[0].path(), "/far");
+    QApplication::processEvents();
+    EXPECT_EQ(opened.size(), 1) << "a file address is not handed to the system";
+    EXPECT_EQ(path(), "/second");
+}
+
+TEST_F(WebWidget, AFailedLoadShowsTheFailedStateAndReloadRecovers)
+{
+    MiniHttpServer later;
+    const quint16 port = later.serverPort();
+    later.pages["/"] = page("back");
+    later.close();
+    web.loadUrl(QString("127.0.0.1:%1/").arg(port));
+    EXPECT_EQ(web.url(), QString("http://127.0.0.1:%1/").arg(port)) << "no scheme: http:// in front";
+    ASSERT_TRUE(waitFor([&] { return web.isFailedShown(); }));
+    ASSERT_TRUE(later.listen(QHostAddress::LocalHost, port));
+    QSignalSpy finished(&web, &ZUVWebWidget::sigLoadFinished);
+    web.findChild<QPushButton*>("m_reloadBtn")->click();
+    EXPECT_FALSE(web.isFailedShown());
+    ASSERT_TRUE(waitFor([&] { return finished.count() > 0 && !web.isFailedShown(); }));
+    EXPECT_EQ(eval("document.body.textContent").toString(), "back");
+}
+
+TEST_F(WebWidget, AFailedHistoryStepDoesNotShowTheFailedState)
+{
+    // A page nothing may keep: going back must ask its server, which is gone by then.
+    QTcpServer first;
+    ASSERT_TRUE(first.listen(QHostAddress::LocalHost, 0));
+    const QString firstBase = QStringLiteral("http://127.0.0.1:%1").arg(first.serverPort());
+    QObject::connect(&first, &QTcpServer::newConnection, [&first] {
+        while (QTcpSocket* s = first.nextPendingConnection()) {
+            QObject::connect(s, &QTcpSocket::readyRead, s, [s] {
+                const QByteArray body = page("first") + "<script>addEventListener('unload', function () {});</script>";
+                s->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nCache-Control: no-store\r\nContent-Length: " +
+                         QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+                s->disconnectFromHost();
+            });
+        }
+    });
+    ASSERT_TRUE(load(firstBase + "/"));
+    ASSERT_TRUE(load(server.base() + "/second"));
+    first.close();
+    QSignalSpy urls(&web, &ZUVWebWidget::sigUrlChanged);
+    QSignalSpy failed(web.view(), &zuv::platform::WebView::navigationFailed);
+    ASSERT_TRUE(web.CanGoBack());
+    web.goBack();
+    ASSERT_TRUE(waitFor([&] { return failed.count() > 0; }));
+    EXPECT_FALSE(web.isFailedShown());
+    EXPECT_EQ(urls.value(0).value(0).toUrl(), QUrl(firstBase + "/"));
+}
+
+TEST_F(WebWidget, PointerEventsFollowTheEnabledState)
+{
+    server.pages["/button"] = page("<button id='b' style='width:100vw;height:100vh' "
+                                   "onclick='window.clicks = (window.clicks || 0) + 1'>b</button>");
+    ASSERT_TRUE(load(server.base() + "/button"));
+    auto click = [&] {
+        QWidget* input = web.view()->focusProxy();
+        QTest::mouseClick(input, Qt::LeftButton, {}, input->rect().center());
+    };
+    ASSERT_TRUE(waitFor([&] { return web.view()->focusProxy() && web.view()->focusProxy()->isVisible(); }));
+    click();
+    ASSERT_TRUE(waitFor([&] { return eval("window.clicks || 0").toInt() == 1; }));
+    web.setEnabled(false);
+    ASSERT_TRUE(waitFor([&] { return eval("document.body.style.pointerEvents").toString() == "none"; }));
+    click();
+    web.setEnabled(true);
+    ASSERT_TRUE(waitFor([&] { return eval("document.body.style.pointerEvents").toString() == "auto"; }));
+    click();
+    ASSERT_TRUE(waitFor([&] { return eval("window.clicks || 0").toInt() >= 2; }));
+    EXPECT_EQ(eval("window.clicks").toInt(), 2) << "the click while disabled did nothing";
+    ASSERT_TRUE(load(server.base() + "/"));
+    web.setEnabled(false);
+    ASSERT_TRUE(waitFor([&] { return eval("document.body.style.pointerEvents").toString() == "none"; }));
+    web.setEnabled(true);
+    ASSERT_TRUE(waitFor([&] { return eval("document.body.style.pointerEvents").toString() == "auto"; }));
+    EXPECT_EQ(eval("document.body.getAttribute('oncontextmenu')").toString(), "event.preventDefault();");
+}
+
+TEST(WebWidgetStorage, SharedAcrossWidgetsAndApartFromTheProgramsKeys)
+{
+    auto& defaults = zuv::platform::UserDefaults::standard();
+    defaults.setValue("Config/H5MaxCount", 3);
+    ZUVWebWidget a, b;
+    a.saveStorage("Config/H5MaxCount", "999");
+    a.saveStorage("k", "{\"data\":5}");
+    EXPECT_EQ(b.getStorage("k"), "{\"data\":5}");
+    EXPECT_EQ(b.getStorage("Config/H5MaxCount"), "999");
+    EXPECT_EQ(b.getStorage("never saved"), "");
+    EXPECT_EQ(defaults.value("Config/H5MaxCount").toInt(), 3) << "a page cannot overwrite a program setting";
+}
+
+TEST(WebWidgetBundle, SlashAddressesAreBundlePagesThatStayInTheirFolder)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath("hello.html"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(page("hello"));
+    file.close();
+    ZUVWebWidget::setBundleFolder(dir.path());
+    ZUVWebWidget web;
+    QSignalSpy finished(&web, &ZUVWebWidget::sigLoadFinished);
+    QSignalSpy called(&web, &ZUVWebWidget::sigJsCalled);
+    web.loadUrl("/hello", "?a=1");
+    ASSERT_TRUE(waitFor([&] { return finished.count() > 0; }));
+    EXPECT_EQ(web.view()->url().fileName(), "hello.html");
+    EXPECT_EQ(web.view()->url().query(), "a=1");
+    web.view()->evaluateJavaScript("post('commonbridge', {methodName: 'log', data: {}})");
+    ASSERT_TRUE(waitFor([&] { return called.count() == 1; })) << "the bundle's own pages use the bridge";
+
+    for (const char* name : {"/../x", "/%2e%2e/x", "/a/%252e%252e/../../x", "/..\\x", "/a\\..\\x"}) {
+        web.loadUrl(name);
+        EXPECT_TRUE(web.isFailedShown()) << name;
+    }
+    ZUVWebWidget::setBundleFolder({});
+}
+
+TEST(WebWidgetHostEvents, ParticipantAndLayoutEventsBecomePageEvents)
+{
+    MiniHttpServer server;
+    server.pages["/"] = page();
+    ZUVWebWidget web;
+    FakeHost host;
+    web.m_pEventHandler = &host;
+    QSignalSpy finished(&web, &ZUVWebWidget::sigLoadFinished);
+    web.loadUrl(server.base() + "/");
+    ASSERT_TRUE(waitFor([&] { return finished.count() > 0; }));
+    web.handleReceivedData({{"type", "JOIN"}, {"data", 1}});
+    web.handleReceivedData({{"type", "add"}});
+    web.handleReceivedData({{"type", "join"}, {"data", 2}});
+    web.handleReceivedData({{"type", "HostChange"}});
+    web.handleReceivedData({{"action", "FREELAYOUT"}});
+    web.handleReceivedData({{"action", "freeLayout"}, {"data", QJsonObject{{"p", 1}}}});
+    QJsonArray calls;
+    ASSERT_TRUE(waitFor([&] {
+        bool got = false;
+        web.view()->evaluateJavaScript("JSON.stringify(calls)", [&](const QVariant& v, bool) {
+            calls = QJsonDocument::fromJson(v.toString().toUtf8()).array();
+            got = true;
+        });
+        waitFor([&] { return got; });
+        return calls.size() >= 4;
+    }));
+    ASSERT_EQ(calls.size(), 4);
+    EXPECT_EQ(calls[0].toArray()[2].toObject(), (QJsonObject{{"type", "join"}, {"data", 2}}));
+    EXPECT_EQ(calls[1].toArray()[2].toObject(),
+              (QJsonObject{{"type", "update"}, {"data", QJsonObject{{"id", "me"}, {"role", "teacher"}}}}));
+    EXPECT_EQ(host.asked.value(0), (QJsonObject{{"type", "getParticipant"}}));
+    EXPECT_EQ(calls[2].toArray(), (QJsonArray{"event", "onMessage", QJsonObject()}));
+    EXPECT_EQ(calls[3].toArray(), (QJsonArray{"event", "onMessage", QJsonObject{{"p", 1}}}));
+}
+
+int main(int argc, char** argv)
+{
+    zuv::platform::WebProfile::prepareEnvironment();
+    QApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,343 @@
+// The screens a user reads, in English and in Chinese, with the program's own translations, style
+// sheets and pictures: each is shown on the test's X display, saved as a picture under
+// <build>/test-artifacts/ui_screens_walk/<language>/, and read for raw translation keys, Chinese
+// in the English run, check boxes and buttons with neither text nor picture, and widgets of one
+// layout lying over each other.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QResource>
+#include <QStackedLayout>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTextDocument>
+#include <QToolButton>
+#include <QTranslator>
+#include <memory>
+#include <vector>
+
+#include "AppData.h"
+#include "MeetingFakes.h"
+#include "MeetingMainWindow.h"
+#include "MeetingMenuManager.h"
+#include "MenuFakes.h"
+#include "CustomMenu.h"
+#include "QUIService.h"
+#include "RosterKickDialog.h"
+#include "RosterListView.h"
+#include "dialogs/ExitOptionDlg.h"
+#include "labels/ZUVLoadingWidget.h"
+#include "dialogs/meeting/MeetingCloseDialog.h"
+#include "settings/SettingsDialog.h"
+#include "util/Singleton.h"
+#include "util/Utils.h"
+
+namespace {
+
+const QString kResources = QStringLiteral(ZUV_BINARY_DIR "/Resources");
+
+struct Language {
+    const char* name;
+    QStringList files;
+    bool english;
+};
+
+const Language kLanguages[] = {
+    {"en", {"ui_en_us", "zuvappsdk_en_US"}, true},
+    {"zh", {"ui_zh_cn", "zuvappsdk_zh_CN", "qtbase_zh_CN", "qt_zh_CN"}, false},
+};
+
+// The translators of one language, installed while it lives.
+class Translations {
+public:
+    explicit Translations(const Language& language)
+    {
+        for (const QString& file : language.files) {
+            auto t = std::make_unique<QTranslator>();
+            if (!t->load(kResources + "/translations/" + file + ".qm")) {
+                ADD_FAILURE() << "no translation file " << file.toStdString();
+                continue;
+            }
+            QCoreApplication::installTranslator(t.get());
+            m_translators.push_back(std::move(t));
+        }
+    }
+    ~Translations()
+    {
+        for (auto& t : m_translators) QCoreApplication::removeTranslator(t.get());
+    }
+
+private:
+    std::vector<std::unique_ptr<QTranslator>> m_translators;
+};
+
+const QRegularExpression kRawKey(QStringLiteral("^(IDS_[A-Z0-9_]+|[A-Z][a-z0-9]+(?:[A-Z][a-z0-9]*)+)$"));
+const QRegularExpression kChinese(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
+
+QString plain(const QString& text)
+{
+    if (!Qt::mightBeRichText(text)) return text;
+    QTextDocument doc;
+    doc.setHtml(text);
+    return doc.toPlainText();
+}
+
+QString describe(const QWidget* w)
+{
+    return QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName());
+}
+
+// The widgets a layout places (its nested layouts' included).
+void placedBy(QLayout* layout, QList<QWidget*>& out)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (QWidget* w = item->widget()) {
+            if (w->isVisible()) out << w;
+        } else if (QLayout* inner = item->layout()) {
+            placedBy(inner, out);
+        }
+    }
+}
+
+// What a user would call wrong on the screen: one line per finding.
+QStringList read(QWidget* top, bool english)
+{
+    QStringList faults;
+    QList<QWidget*> widgets{top};
+    widgets += top->findChildren<QWidget*>();
+    const QString appSheet = qApp->styleSheet();
+    for (QWidget* w : widgets) {
+        if (!w->isVisible()) continue;
+        QStringList texts;
+        if (auto* l = qobject_cast<QLabel*>(w)) texts << plain(l->text());
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) texts << b->text();
+        if (auto* g = qobject_cast<QGroupBox*>(w)) texts << g->title();
+        if (auto* e = qobject_cast<QLineEdit*>(w)) texts << e->placeholderText();
+        if (w->isWindow()) texts << w->windowTitle();
+        if (auto* m = qobject_cast<QMenu*>(w))
+            for (QAction* a : m->actions()) {
+                texts << a->text();
+                if (a->menu())
+                    for (QAction* sub : a->menu()->actions()) texts << sub->text();
+            }
+        texts << w->toolTip();
+        for (const QString& raw : texts) {
+            const QString t = raw.trimmed();
+            if (t.isEmpty()) continue;
+            for (const QString& word : t.split(QRegularExpression(QStringLiteral("[\\s:,()]+")), Qt::SkipEmptyParts))
+                if (kRawKey.match(word).hasMatch() && word == t) faults << describe(w) + ": raw key " + t;
+            if (english && kChinese.match(t).hasMatch()) faults << describe(w) + ": Chinese text " + t;
+        }
+        // A check box or button says what it does by its text or its picture.
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+            const bool box = qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w);
+            bool pictured = !b->icon().isNull() || b->styleSheet().contains("image");
+            for (QWidget* p = w; p && !pictured && !w->objectName().isEmpty(); p = p->parentWidget())
+                pictured = p->styleSheet().contains("#" + w->objectName());
+            pictured = pictured || (!w->objectName().isEmpty() && appSheet.contains("#" + w->objectName()));
+            if (b->text().trimmed().isEmpty() && (box || !pictured) && b->width() > 4 && b->height() > 4)
+                faults << describe(w) + ": neither text nor picture";
+        }
+        // Widgets one layout sets side by side do not lie over each other.
+        if (QLayout* layout = w->layout(); layout && !qobject_cast<QStackedLayout*>(layout)) {
+            QList<QWidget*> placed;
+            placedBy(layout, placed);
+            for (int i = 0; i < placed.size(); ++i)
+                for (int j = i + 1; j < placed.size(); ++j) {
+                    const QRect both = placed[i]->geometry().intersected(placed[j]->geometry());
+                    if (both.width() > 2 && both.height() > 2 && placed[i]->parentWidget() == placed[j]->parentWidget())
+                        faults << describe(placed[i]) + " lies over " + describe(placed[j]);
+                }
+        }
+    }
+    return faults;
+}
+
+class Walk {
+public:
+    explicit Walk(const Language& language) : m_language(language)
+    {
+        m_folder = QStringLiteral(ZUV_BINARY_DIR "/test-artifacts/ui_screens_walk/") + language.name;
+        QDir().mkpath(m_folder);
+    }
+    // Shows the screen, saves its picture and reads it.
+    void look(QWidget* screen, const QString& name)
+    {
+        screen->show();
+        screen->raise();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(screen)) << name.toStdString();
+        QCoreApplication::processEvents();
+        const QString file = QStringLiteral("%1/%2.png").arg(m_folder, name);
+        EXPECT_TRUE(screen->grab().save(file)) << file.toStdString();
+        for (const QString& fault : read(screen, m_language.english))
+            ADD_FAILURE() << m_language.name << " " << name.toStdString() << ": " << fault.toStdString();
+    }
+
+private:
+    const Language& m_language;
+    QString m_folder;
+};
+
+struct TestUi : QUIService {
+    void notifyPCAudioConnected() override {}
+};
+
+RosterSource quietSource()
+{
+    RosterSource s;
+    s.isHost = [](const QString&) { return false; };
+    s.participants = [] { return std::vector<ZUVSDK::IParticipantInfo*>(); };
+    s.participantById = [](const QString&) -> ZUVSDK::IParticipantInfo* { return nullptr; };
+    s.log = [](int, const QString&) {};
+    return s;
+}
+
+RosterRoad rosterRoad(int roomMode)
+{
+    RosterRoad r;
+    r.roomMode = [roomMode] { return roomMode; };
+    r.isMeHost = [] { return true; };
+    r.isMeCreator = [] { return true; };
+    r.isNameLabelEditable = [] { return true; };
+    r.isBrushEnabledWithAuthorize = [] { return true; };
+    r.isChatModuleValid = [] { return true; };
+    r.isMeetingLocked = [] { return false; };
+    r.isMeetingStageEnabled = [] { return true; };
+    r.inBreakoutRoom = [] { return false; };
+    r.isMySelf = [](const QString& uid) { return uid == QLatin1String("me"); };
+    r.ownUserId = [] { return QStringLiteral("me"); };
+    r.host = [] { return std::optional<RosterRoad::Host>(RosterRoad::Host{"me", "Alice", false}); };
+    r.meeting = [roomMode] { return std::optional<RosterRoad::Meeting>(RosterRoad::Meeting{roomMode, false}); };
+    r.lockMeeting = [](bool) {};
+    r.reclaimHost = [] {};
+    r.downstageAll = [] {};
+    r.putDownAllHands = [] {};
+    r.kickoutUser = [](bool, const QString&) {};
+    r.authorize = [](const QString&, bool) {};
+    r.controlUserDevice = [](const QString&, int, bool) {};
+    r.reward = [](const QString&, int) {};
+    r.raiseUserHand = [](const QString&, bool) {};
+    r.downstage = [](const QString&, bool) {};
+    r.makeNewHost = [](const QString&) {};
+    r.setUserChatMuted = [](const QString&, bool) { return true; };
+    r.askKick = [](QWidget*) { return std::optional<bool>(); };
+    r.warn = [](QWidget*, const QString&) {};
+    r.usage = [](const std::string&, const std::string&, const std::string&, int) {};
+    r.log = [](int, const QString&) {};
+    return r;
+}
+
+QSharedPointer<StudentInfo> participant(const QString& uid, const QString& name, qint64 joined)
+{
+    return QSharedPointer<StudentInfo>::create(QString(), uid, QString(), QString(), name, true, false, false,
+                                               false, true, true, false, 0, 0, static_cast<quint64>(joined),
+                                               false, false, false);
+}
+
+class UiWalk : public ::testing::TestWithParam<int> {
+protected:
+    static void SetUpTestSuite()
+    {
+        QResource::registerResource(kResources + "/styles/default.rcc");
+        QString sheet = ReadQssFile(QStringLiteral(":/qss/Common.qss"));
+        ReplaceTheme(sheet);
+        qApp->setStyleSheet(sheet);
+    }
+    const Language& language() const { return kLanguages[GetParam()]; }
+};
+
+TEST_P(UiWalk, LeaveAndEndDialogs)
+{
+    Translations t(language());
+    Walk walk(language());
+    const std::pair<LeaveInfoType, const char*> kinds[] = {{CloseNoRecording, "leave"},
+                                                           {CloseWhileRecording, "leave-while-recording"},
+                                                           {OtherLocalRecording, "leave-other-records"},
+                                                           {OtherCloudRecording, "leave-cloud-recording"}};
+    for (const auto& [kind, name] : kinds) {
+        MeetingCloseDialog dialog(kind);
+        walk.look(&dialog, name);
+    }
+    ExitOptionDlg exitOption;
+    walk.look(&exitOption, "leave-breakout");
+}
+
+TEST_P(UiWalk, ParticipantsList)
+{
+    Translations t(language());
+    Walk walk(language());
+    TestUi ui;
+    QUIService::setInstance(&ui);
+    {
+        RosterRegistry registry{quietSource()};
+        registry.notifyUserJoined(participant("me", "Alice", 1));
+        registry.notifyUserJoined(participant("u2", "Bob", 2));
+        QCoreApplication::processEvents();
+        RosterListView list(nullptr, &registry, rosterRoad(1));
+        list.resize(845, 431);
+        walk.look(&list, "participants");
+        RosterKickDialog kick;
+        walk.look(&kick, "participants-remove");
+    }
+    QUIService::setInstance(nullptr);
+}
+
+TEST_P(UiWalk, MeetingWindow)
+{
+    Translations t(language());
+    Walk walk(language());
+    FakeMeetingServices::State st;
+    MeetingMainWindow window(std::make_unique<FakeMeetingServices>(&st));
+    window.resize(1024, 640);
+    window.show();
+    window.onSlotMeetingStatusChanged(3, {}, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.loadingWidget()->isVisible(); }, 20000));
+    walk.look(&window, "meeting");
+    // The settings open over the meeting window, and take its look.
+    auto* settings = new SettingsDialog(&window);
+    settings->setAttribute(Qt::WA_DeleteOnClose, false);
+    auto* stack = settings->findChild<QStackedWidget*>(QStringLiteral("stackedWidget"));
+    ASSERT_NE(stack, nullptr);
+    const char* pages[] = {"settings-general", "settings-audio", "settings-video", "settings-recording"};
+    for (int i = 0; i < 4; ++i) {
+        settings->setCurrPageIndex(i);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return stack->currentIndex() == i; }, 10000)) << pages[i];
+        walk.look(settings, pages[i]);
+    }
+    delete settings;
+}
+
+TEST_P(UiWalk, RecordMenu)
+{
+    Translations t(language());
+    Walk walk(language());
+    auto road = std::make_shared<FakeMenuRoad>();
+    road->state.localRecordEnabled = true;
+    road->state.cloudRecordEnabled = true;
+    MeetingMenuManager manager(road);
+    QWidget parent;
+    parent.resize(640, 480);
+    parent.show();
+    CustomMenu* menu = manager.showRecordTypeMenuEx(&parent, nullptr, QPoint(200, 300), Qt::AlignTop);
+    ASSERT_NE(menu, nullptr);
+    walk.look(menu, "record-menu");
+    menu->hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, UiWalk, ::testing::Values(0, 1),
+                         [](const auto& info) { return std::string(kLanguages[info.param].name); });
+
+}  // namespace

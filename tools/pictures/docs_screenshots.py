@@ -1,0 +1,58 @@
+#!/usr/bin/env python3
+"""Copies the screenshots the tests made into docs/screenshots/, scaled down for docs/screenshots.md.
+
+Run after `ctest -L ui` (the screens walk) and the road test, which save them under
+<build>/test-artifacts/.  Usage: tools/pictures/docs_screenshots.py [BUILD_DIR]
+"""
+import glob
+import os
+import sys
+
+import subprocess
+import tempfile
+
+from make_pictures import build_renderer
+
+# (artifact below test-artifacts/, name in docs/screenshots/)
+SHOTS = [
+    ("road_two_clients_meet/*-signed-in-a.png", "home.png"),
+    ("road_two_clients_meet/*-bob-sees-alice-b.png", "meeting-two-participants.png"),
+    ("road_two_clients_meet/*-share-picker-a.png", "share-picker.png"),
+    ("road_two_clients_meet/*-share-controls-a.png", "share-toolbar.png"),
+    ("road_two_clients_meet/*-alice-shares-b.png", "share-seen.png"),
+    ("ui_screens_walk/en/meeting.png", "meeting-en.png"),
+    ("ui_screens_walk/en/participants.png", "participants-en.png"),
+    ("ui_screens_walk/zh/participants.png", "participants-zh.png"),
+    ("ui_screens_walk/en/participants-remove.png", "participants-remove-en.png"),
+    ("ui_screens_walk/en/settings-general.png", "settings-general-en.png"),
+    ("ui_screens_walk/zh/settings-general.png", "settings-general-zh.png"),
+    ("ui_screens_walk/en/settings-audio.png", "settings-audio-en.png"),
+    ("ui_screens_walk/en/settings-video.png", "settings-video-en.png"),
+    ("ui_screens_walk/en/record-menu.png", "record-menu-en.png"),
+    ("ui_screens_walk/zh/record-menu.png", "record-menu-zh.png"),
+    ("ui_screens_walk/en/leave.png", "leave-en.png"),
+    ("ui_screens_walk/zh/leave-cloud-recording.png", "leave-cloud-recording-zh.png"),
+    ("ui_screens_walk/en/leave-breakout.png", "leave-breakout-en.png"),
+]
+WIDTH = 480
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    root = os.path.join(here, "..", "..")
+    build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "build")
+    out = os.path.join(root, "docs", "screenshots")
+    os.makedirs(out, exist_ok=True)
+    with tempfile.TemporaryDirectory() as tmp:
+        render = build_renderer(tmp, here)
+        for artifact, name in SHOTS:
+            found = sorted(glob.glob(os.path.join(build, "test-artifacts", artifact)))
+            if not found:
+                print("missing", artifact)
+                continue
+            src = found[0]
+            subprocess.run([render, "scale", src, os.path.join(out, name), str(WIDTH)], check=True)
+
+
+if __name__ == "__main__":
+    main()

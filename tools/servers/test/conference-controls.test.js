@@ -1,0 +1,150 @@
+'use strict';
+// The conference service's fault controls as a client meets them, over a real TLS WebSocket:
+// a link dropped without a close frame (then taken up again by a relogin, whose answer is the new
+// ticket as a JSON string), a relogin refused a given number of times, and a server exception
+// pushed to one connection. The client side is a few lines of the engine.io 4 and socket.io 5
+// packet framing.
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const http = require('http');
+const { spawn } = require('child_process');
+const WebSocket = require('ws');
+
+function controlCall(base, method, route, body) {
+  return new Promise((resolve, reject) => {
+    const req = http.request(`${base}/control${route}`, { method, headers: { 'content-type': 'application/json' } }, (res) => {
+      let text = '';
+      res.on('data', (d) => { text += d; });
+      res.on('end', () => resolve(text ? JSON.parse(text) : null));
+    });
+    req.on('error', reject);
+    req.end(body ? JSON.stringify(body) : undefined);
+  });
+}
+
+async function startService() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zuv-controls-'));
+  const info = path.join(dir, 'info.json');
+  const child = spawn(process.execPath, [path.join(__dirname, '..', 'main.js'), '--free-ports', '--state-dir', dir,
+    '--info-file', info], { stdio: 'ignore' });
+  for (let i = 0; i < 600 && !fs.existsSync(info); i++) await new Promise((r) => setTimeout(r, 100));
+  assert.ok(fs.existsSync(info), 'the service did not start');
+  const got = JSON.parse(fs.readFileSync(info, 'utf8'));
+  return { ...got, ca: fs.readFileSync(got.caFile), stop: () => child.kill('SIGTERM') };
+}
+
+// One socket.io connection: requests with acknowledgements, server events, the close.
+class Link {
+  constructor(service) {
+    this.ws = new WebSocket(`wss://127.0.0.1:${service.conferencePort}/socket.io/?EIO=4&transport=websocket`,
+      { ca: service.ca });
+    this.acks = new Map();
+    this.events = [];
+    this.waiters = [];
+    this.nextAck = 1;
+    this.closed = new Promise((resolve) => this.ws.on('close', (code) => resolve(code)));
+    this.connected = new Promise((resolve, reject) => {
+      this.ws.on('error', reject);
+      this.ws.on('message', (raw) => {
+        const text = raw.toString();
+        if (text.startsWith('0')) return this.ws.send('40');
+        if (text === '2') return this.ws.send('3');
+        if (text.startsWith('40')) return resolve();
+        const ack = /^43(\d+)(.*)$/s.exec(text);
+        if (ack) {
+          const done = this.acks.get(Number(ack[1]));
+          this.acks.delete(Number(ack[1]));
+          if (done) done(JSON.parse(ack[2]));
+          return undefined;
+        }
+        if (text.startsWith('42')) {
+          this.events.push(JSON.parse(text.slice(2)));
+          for (const w of this.waiters.splice(0)) w();
+        }
+        return undefined;
+      });
+    });
+  }
+
+  request(event, ...args) {
+    const id = this.nextAck++;
+    return new Promise((resolve) => {
+      this.acks.set(id, resolve);
+      this.ws.send(`42${id}${JSON.stringify([event, ...args])}`);
+    });
+  }
+
+  async event(name) {
+    for (;;) {
+      const found = this.events.find(([e]) => e === name);
+      if (found) return found;
+      await new Promise((resolve) => this.waiters.push(resolve));
+    }
+  }
+}
+
+async function loggedIn(service, roomId) {
+  const { token } = await controlCall(service.controlBase, 'POST', '/conference/token', { roomId, uid: `u-${roomId}` });
+  const link = new Link(service);
+  await link.connected;
+  const reply = await link.request('login', { token, protocol: '1.1', userAgent: {} });
+  assert.strictEqual(reply[0], 'ok');
+  const sessions = await controlCall(service.controlBase, 'GET', '/conference/sessions');
+  const sid = sessions.find((s) => s.participantId === reply[1].id).sid;
+  return { link, ticket: reply[1].reconnectionTicket, sid, participantId: reply[1].id };
+}
+
+test('fault controls of the conference service', async (t) => {
+  const service = await startService();
+  t.after(() => service.stop());
+
+  await t.test('a reset drops the link without a close frame; a relogin takes the participant up again', async () => {
+    const first = await loggedIn(service, 'r-drop');
+    await controlCall(service.controlBase, 'POST', '/conference/fault', { kind: 'reset', sid: first.sid });
+    assert.strictEqual(await first.link.closed, 1006); // no close frame came
+    const again = new Link(service);
+    await again.connected;
+    const reply = await again.request('relogin', first.ticket);
+    assert.strictEqual(reply[0], 'ok');
+    assert.strictEqual(typeof reply[1], 'string'); // the new ticket, as a JSON string
+    const rooms = await controlCall(service.controlBase, 'GET', '/conference/rooms');
+    const room = rooms.find((r) => r.id === 'r-drop');
+    assert.deepStrictEqual(room.connected, [first.participantId]);
+    again.ws.close();
+  });
+
+  await t.test('a relogin refused a given number of times, then taken', async () => {
+    const first = await loggedIn(service, 'r-refuse');
+    const refusal = { reason: 'client does not exist', code: 200003 };
+    await controlCall(service.controlBase, 'POST', '/conference/ack',
+      { event: 'relogin', policy: { kind: 'errorObject', ...refusal }, times: 2 });
+    first.link.ws.terminate();
+    let ticket = first.ticket;
+    const answers = [];
+    for (let i = 0; i < 3; i++) {
+      const link = new Link(service);
+      await link.connected;
+      const reply = await link.request('relogin', ticket);
+      answers.push(reply[0]);
+      if (reply[0] === 'ok') ticket = reply[1];
+      else assert.deepStrictEqual(reply[1], refusal);
+      link.ws.close();
+    }
+    assert.deepStrictEqual(answers, ['error', 'error', 'ok']);
+  });
+
+  await t.test('a server exception reaches the one connection it is pushed to', async () => {
+    const a = await loggedIn(service, 'r-exception');
+    const b = await loggedIn(service, 'r-exception');
+    const sent = await controlCall(service.controlBase, 'POST', '/conference/push',
+      { event: 'serverException', args: [{ reason: 'portal restarted' }], sid: a.sid });
+    assert.deepStrictEqual(sent, { sent: 1 });
+    assert.deepStrictEqual(await a.link.event('serverException'), ['serverException', { reason: 'portal restarted' }]);
+    assert.ok(!b.link.events.some(([e]) => e === 'serverException'));
+    a.link.ws.close();
+    b.link.ws.close();
+  });
+});

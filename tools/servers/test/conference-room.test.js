@@ -1,0 +1,110 @@
+'use strict';
+// The room's answers to what hosts and participants ask: who may publish, the host role handed
+// over or taken back, devices asked open or muted, and the end of a meeting as clients are told it.
+const test = require('node:test');
+const assert = require('node:assert');
+const room = require('../services/conference-room');
+
+function service() {
+  const ctx = { control: { get() {}, post() {} }, onReset() {} };
+  room.register(ctx);
+  return ctx.conferenceRoom;
+}
+
+// A logged-in connection whose socket records what it was sent.
+function connect(rooms, uid, participantId) {
+  const sent = [];
+  const socket = {
+    connected: true,
+    emit: (event, data) => sent.push([event, data]),
+    disconnect: () => { socket.connected = false; sent.push(['(disconnected)']); },
+  };
+  const session = { socket, participantId, roomId: 'r1', uid };
+  const reply = rooms.login(session, { roomId: 'r1', uid }, { participant: { nickname: uid } });
+  return { session, sent, reply };
+}
+
+const ask = (rooms, who, event, body) => rooms.handle(who.session, event, [body]);
+const updates = (who) => who.sent.filter(([e, d]) => e === 'participant' && d.action === 'update').map(([, d]) => d.data);
+
+test('the first one in hosts; later ones join with a role that may publish both tracks', () => {
+  const rooms = service();
+  const alice = connect(rooms, 'u-alice', 'p-a');
+  const bob = connect(rooms, 'u-bob', 'p-b');
+  assert.strictEqual(alice.reply.role, 'presenter');
+  assert.strictEqual(bob.reply.role, 'guest');
+  const roles = Object.fromEntries(bob.reply.room.roles.map((r) => [r.role, r.publish]));
+  assert.deepStrictEqual(roles[bob.reply.role], { audio: true, video: true });
+  assert.deepStrictEqual(roles[alice.reply.role], { audio: true, video: true });
+});
+
+test('participant control: devices asked open or muted, only by the host', () => {
+  const rooms = service();
+  const alice = connect(rooms, 'u-alice', 'p-a');
+  const bob = connect(rooms, 'u-bob', 'p-b');
+  const cases = [
+    // [asker, body, answer status, what bob receives]
+    [alice, { id: 'p-b', operation: 'unmute', data: { track: 'audio' } }, 'ok',
+      ['request', { action: 'openDevice', data: { track: 'audio', from: 'p-a' } }]],
+    [alice, { id: 'p-b', operation: 'mute', data: { track: 'video' } }, 'ok',
+      ['controlled', { operation: 'mute', data: { track: 'video', from: 'p-a' } }]],
+    [alice, { id: 'p-b', operation: 'spin', data: { track: 'audio' } }, 'error', null],
+    [bob, { id: 'p-a', operation: 'mute', data: { track: 'audio' } }, 'error', null],
+    [alice, { id: 'p-none', operation: 'mute', data: { track: 'audio' } }, 'error', null],
+  ];
+  for (const [asker, body, status, received] of cases) {
+    bob.sent.length = 0;
+    assert.strictEqual(ask(rooms, asker, 'participant-control', body)[0], status, body.operation);
+    assert.deepStrictEqual(bob.sent, received ? [received] : [], body.operation);
+  }
+});
+
+test('the host role handed over: the giver steps down first, then the other is promoted', () => {
+  const rooms = service();
+  const alice = connect(rooms, 'u-alice', 'p-a');
+  const bob = connect(rooms, 'u-bob', 'p-b');
+  const carol = connect(rooms, 'u-carol', 'p-c');
+  assert.strictEqual(ask(rooms, bob, 'participant-control', { id: 'p-c', operation: 'setPresenter' })[0], 'error');
+  assert.strictEqual(ask(rooms, alice, 'participant-control', { id: 'p-b', operation: 'setPresenter', data: { track: '' } })[0], 'ok');
+  assert.deepStrictEqual(updates(carol), [
+    { id: 'p-a', role: 'guest', updateBy: 'p-a' },
+    { id: 'p-b', role: 'presenter', updateBy: 'p-a' },
+  ]);
+  // The new host rules the room; the old one no longer does.
+  assert.strictEqual(ask(rooms, alice, 'participant-control', { id: 'p-c', operation: 'mute' })[0], 'error');
+  assert.strictEqual(ask(rooms, bob, 'participant-control', { id: 'p-c', operation: 'mute' })[0], 'ok');
+  // The host leaving after the handover leaves the room hosted: the next one in is a guest.
+  rooms.dropped(alice.session, true);
+  assert.strictEqual(connect(rooms, 'u-dave', 'p-d').reply.role, 'guest');
+
+  // The creator takes it back from whoever holds it; nobody else may.
+  carol.sent.length = 0;
+  assert.strictEqual(ask(rooms, carol, 'participant-control', { id: 'p-b', operation: 'recyclePresenter' })[0], 'error');
+  const again = connect(rooms, 'u-alice', 'p-a2');
+  assert.strictEqual(ask(rooms, again, 'participant-control', { id: 'p-b', operation: 'recyclePresenter' })[0], 'ok');
+  assert.deepStrictEqual(updates(carol), [
+    { id: 'p-b', role: 'guest', updateBy: 'p-a2' },
+    { id: 'p-a2', role: 'presenter', updateBy: 'p-a2' },
+  ]);
+});
+
+test('a closed conference tells everyone it closed before their links go; a dropped one is told why', async () => {
+  const rooms = service();
+  const alice = connect(rooms, 'u-alice', 'p-a');
+  const bob = connect(rooms, 'u-bob', 'p-b');
+  const carol = connect(rooms, 'u-carol', 'p-c');
+  assert.strictEqual(ask(rooms, bob, 'closeConference', {})[0], 'error');
+  assert.deepStrictEqual(ask(rooms, alice, 'dropParticipant', { id: 'p-c' }), ['ok', { id: 'p-c' }]);
+  assert.deepStrictEqual(carol.sent.slice(-2), [['drop', { reason: 'dropped by host', code: 10012 }], ['(disconnected)']]);
+
+  assert.deepStrictEqual(ask(rooms, alice, 'closeConference', {}), ['ok']);
+  // The closer's answer goes out first: the drops follow on the next turn.
+  assert.ok(!bob.sent.some(([e]) => e === 'drop'));
+  await new Promise((resolve) => setImmediate(resolve));
+  for (const who of [alice, bob]) {
+    assert.deepStrictEqual(who.sent.slice(-2), [['drop', { reason: 'conference closed', code: 10013 }], ['(disconnected)']]);
+  }
+  // The room is gone: a link that drops now leaves nothing waiting, and a new login opens a new meeting.
+  rooms.dropped(bob.session, false);
+  assert.strictEqual(connect(rooms, 'u-bob', 'p-b2').reply.role, 'presenter');
+});
