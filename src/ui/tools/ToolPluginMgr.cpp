@@ -302,7 +302,8 @@ bool ToolPluginMgr::loadFromJson(const QByteArray& text)
             continue;
         }
         if (!config.dll.isEmpty() && m_plugins.contains(config.id)) {
-            qInfo() << "不重复初始化DLL" << config.component;
+            // "The library is not initialised twice."
+            qInfo() << QString::fromUtf16(u"\u4e0d\u91cd\u590d\u521d\u59cb\u5316DLL").toUtf8().constData() << config.component;
             continue;
         }
         addLibraryTool(config);
@@ -347,7 +348,7 @@ QString ToolPluginMgr::cameraConfig()
 {
     return QStringLiteral(
         R"({"id":"camera","component":"Camera","dll":"libLensTool.dylib","singletonId":"tool-camera",)"
-        R"("description":{"zh-CN":"摄像头工具","default":"camera tool"},"type":1,"arouse":1,)"
+        R"("description":{"zh-CN":"\u6444\u50cf\u5934\u5de5\u5177","default":"camera tool"},"type":1,"arouse":1,)"
         R"("showInToolBox":false,"window":true,"singleton":false,"enable":true,)"
         R"("layout":{"x":0.1,"y":0.1,"z":300400,"margin":0,"layer":"layer_video_id","width":0.4,"height":0.4,)"
         R"("minWidth":0.01,"minHeight":0.1,"maxWidth":0.0,"maxHeight":0.0,"titlebar":false,"movable":true,)"
@@ -358,7 +359,7 @@ QString ToolPluginMgr::shareConfig()
 {
     return QStringLiteral(
         R"({"id":"share","component":"Share","dll":"libSendOutTool.dylib",)"
-        R"("description":{"zh-CN":"共享渲染工具","default":"Share tool"},"type":1,"arouse":1,)"
+        R"("description":{"zh-CN":"\u5171\u4eab\u6e32\u67d3\u5de5\u5177","default":"Share tool"},"type":1,"arouse":1,)"
         R"("showInToolBox":false,"window":true,"singleton":false,"enable":true,)"
         R"("layout":{"x":0.0,"y":0.0,"z":300500,"margin":0,"layer":"layer_screen_cast_id","width":1.0,"height":1.0,)"
         R"("minWidth":0.01,"minHeight":0.1,"maxWidth":0.0,"maxHeight":0.0,"titlebar":false,"movable":true,)"
