@@ -48,6 +48,8 @@ constexpr auto kWidgets = R"([
   {"id":"offv7","type":4,"enableVersion":7},
   {"id":"noenable","type":3},
   {"id":"share","type":1,"enable":true,"component":"Share2","dll":"libSendOutTool.dylib"},
+  {"id":"browser_id","type":0,"enable":true,"component":"Browser","dll":"libWebPaneTool.dylib"},
+  {"id":"browser_id","type":1,"enable":true,"component":"Browser2","dll":"libWebPaneTool.dylib"},
   {"id":"t0","type":0,"enable":true,"dll":"libAbsentTool.dylib"},
   {"id":"t5","type":5,"enable":true,"dll":"libSendOutTool.dylib"},
   {"id":"tneg","type":-1,"enable":true,"dll":"libSendOutTool.dylib"}
@@ -62,7 +64,10 @@ TEST(ToolRegistry, LoadsTheConfigurationAndTheRealPlugins)
     ASSERT_TRUE(mgr.loadFromJson(toolRoot(kWidgets)));
 
     const QStringList plugins = mgr.plugins().keys();
-    EXPECT_EQ(plugins, QStringList{"share"});  // the camera's library does not exist
+    EXPECT_EQ(plugins, (QStringList{"browser_id", "share"}));  // the camera's library does not exist
+    EXPECT_EQ(mgr.find("browser_id")->metaObject()->className(), QByteArray("WebPaneTool"));
+    EXPECT_EQ(mgr.find("browser_id")->m_config.component, "Browser");  // the second entry is dropped
+    EXPECT_TRUE(log.has(R"(不重复初始化DLL "Browser2")"));
     // The built-in share tool stays; the configured duplicate is dropped.
     EXPECT_EQ(mgr.find("share")->m_config.component, "Share");
     EXPECT_TRUE(mgr.find("share")->m_config.layout.maximized);
@@ -90,7 +95,7 @@ TEST(ToolRegistry, LoadsTheConfigurationAndTheRealPlugins)
     EXPECT_EQ(tools.z, 300);
 
     // What the tools menu reads through the hub.
-    EXPECT_TRUE(mgr.pluginConfigs().contains("share"));
+    EXPECT_EQ(mgr.pluginConfigs().keys(), (QStringList{"browser_id", "share"}));
     EXPECT_EQ(mgr.customPluginConfigs().keys(), (QStringList{"qa_id", "quiz_id", "v7"}));
     EXPECT_TRUE(mgr.findCustomPluginConfig("qa_id").enable);
 }
