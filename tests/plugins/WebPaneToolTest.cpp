@@ -1,5 +1,6 @@
-// The browser pane tool loaded from ClassPlugIns, with real pages under X: the start text, the
-// change cache before the page is ready, received addresses, the page's own changes, the window.
+// The two web-pane tools loaded from ClassPlugIns, with real pages under X: the start text, the
+// change cache before the page is ready, received addresses, the page's own changes; the browser
+// pane's window.
 
 #include "MiniHttpServer.h"
 
@@ -31,15 +32,12 @@ bool waitFor(const std::function<bool()>& done, int ms = 20000)
     return done();
 }
 
-IToolPlugin* webPaneTool()
+IToolPlugin* toolOf(const QString& name)
 {
-    static IToolPlugin* tool = [] {
-        QPluginLoader loader(QCoreApplication::applicationDirPath() + "/../ClassPlugIns/libWebPaneTool.so");
-        QObject* root = loader.instance();
-        if (!root) return static_cast<IToolPlugin*>(nullptr);
-        return static_cast<IToolPlugin*>(root->qt_metacast(ZUVTavora_IToolPlugin_IID));
-    }();
-    return tool;
+    QPluginLoader loader(QCoreApplication::applicationDirPath() + "/../ClassPlugIns/lib" + name + ".so");
+    QObject* root = loader.instance();
+    if (!root || root->metaObject()->className() != name) return nullptr;
+    return static_cast<IToolPlugin*>(root->qt_metacast(ZUVTavora_IToolPlugin_IID));
 }
 
 QJsonObject obj(const char* text) { return QJsonDocument::fromJson(text).object(); }
@@ -50,9 +48,12 @@ window.H5CommonBridgeMethod = function (e, d) { calls.push([e, d]); };
 function post(body) { window.webkit.messageHandlers.commonbridge.postMessage(body); }
 </script></head><body>page</body></html>)";
 
-TEST(WebPaneTool, StartSizes)
+struct EachTool : ::testing::TestWithParam<const char*> {
+    IToolPlugin* tool = toolOf(GetParam());
+};
+
+TEST_P(EachTool, StartSizes)
 {
-    IToolPlugin* tool = webPaneTool();
     ASSERT_TRUE(tool);
     struct Case {
         const char* text;
@@ -76,9 +77,8 @@ TEST(WebPaneTool, StartSizes)
     }
 }
 
-TEST(WebPaneTool, StartTextBecomesWindowProperties)
+TEST_P(EachTool, StartTextBecomesWidgetProperties)
 {
-    IToolPlugin* tool = webPaneTool();
     ASSERT_TRUE(tool);
     QSignalSpy shown(tool, &IToolPlugin::widgetShowed);
     QSignalSpy started(tool, &IToolPlugin::started);
@@ -120,9 +120,38 @@ TEST(WebPaneTool, StartTextBecomesWindowProperties)
     for (QWidget* widget : {bare.data(), nullText.data(), w.data()}) delete widget;
 }
 
-struct WebPane : ::testing::Test {
+TEST_P(EachTool, ReceivedFrameChanges)
+{
+    ASSERT_TRUE(tool);
+    const QString empty = "{}";
+    QPointer<QWidget> w = tool->start(&empty);
+    ASSERT_TRUE(w);
+    QSignalSpy attrs(tool, &IToolPlugin::parentWidgetAttrChanged);
+    tool->recvData(w, obj(R"({"type":"change","layout":{"left":0.1,"top":0.2,"width":0.3},
+        "data":{"x":0.9,"resizable":true,"title":"T","touchMode":"pen"}})"));
+    tool->recvData(w, obj(R"({"type":"change","data":{"x":0.5,"resizable":true,"minimized":"yes"}})"));
+    tool->recvData(w, obj(R"({"action":"onSomethingLayoutChanged"})"));
+    ASSERT_EQ(attrs.count(), 2);
+    const QList<QVariant> byLayout = attrs[0], byData = attrs[1];
+    EXPECT_EQ(byLayout[1].toString(), "T");
+    EXPECT_EQ(byLayout[2].toString(), "pen");
+    EXPECT_EQ(byLayout[3].toFloat(), 0.1f);
+    EXPECT_EQ(byLayout[6].toFloat(), -1.0f);
+    for (int i = 7; i <= 11; ++i) EXPECT_EQ(byLayout[i].toInt(), -1) << i;
+    EXPECT_EQ(byData[1].toString(), "") << "an empty title is passed as it is";
+    EXPECT_EQ(byData[3].toFloat(), 0.5f);
+    EXPECT_EQ(byData[7].toInt(), 1);
+    EXPECT_EQ(byData[11].toInt(), 0) << "a value that is no boolean reads as 0";
+    EXPECT_EQ(w->windowTitle(), "T");
+    EXPECT_EQ(tool->data(w).value("touchMode").toString(), "pen");
+    delete w;
+}
+
+INSTANTIATE_TEST_SUITE_P(WebPaneTools, EachTool, ::testing::Values("WebPaneTool", "HtmlPaneTool"));
+
+struct WebPane : ::testing::TestWithParam<const char*> {
     MiniHttpServer server;
-    IToolPlugin* tool = webPaneTool();
+    IToolPlugin* tool = toolOf(GetParam());
     QPointer<QWidget> window;
     ZUVWebWidget* page = nullptr;
 
@@ -143,7 +172,8 @@ struct WebPane : ::testing::Test {
         const QString text = QJsonDocument(QJsonObject{{"url", server.base() + "/"}, {"title", "Browser"}}).toJson();
         window = tool->start(&text);
         if (!window) return false;
-        page = window->findChild<ZUVWebWidget*>();
+        page = qobject_cast<ZUVWebWidget*>(window);
+        if (!page) page = window->findChild<ZUVWebWidget*>();
         window->show();
         return page && waitFor([&] { return path() == "/" && eval("document.readyState") == "complete"; });
     }
@@ -160,7 +190,7 @@ struct WebPane : ::testing::Test {
     void receive(const char* message) { tool->recvData(window, obj(message)); }
 };
 
-TEST_F(WebPane, ChangesBeforeReadyAreCachedAndHandedBackAtTheHandshake)
+TEST_P(WebPane, ChangesBeforeReadyAreCachedAndHandedBackAtTheHandshake)
 {
     ASSERT_TRUE(tool);
     ASSERT_TRUE(open());
@@ -196,7 +226,7 @@ TEST_F(WebPane, ChangesBeforeReadyAreCachedAndHandedBackAtTheHandshake)
     EXPECT_EQ(requested[0][1].toJsonObject().value("url").toString(), server.base() + "/");
 }
 
-TEST_F(WebPane, AReceivedAddressReloadsOnlyWebAndBundlePages)
+TEST_P(WebPane, AReceivedAddressReloadsOnlyWebAndBundlePages)
 {
     ASSERT_TRUE(tool);
     ASSERT_TRUE(open());
@@ -211,10 +241,16 @@ TEST_F(WebPane, AReceivedAddressReloadsOnlyWebAndBundlePages)
     tool->recvData(window, QJsonObject{{"type", "change"}, {"data", QJsonObject{{"url", server.base() + "/second"}}}});
     EXPECT_EQ(window->property("wnd_url").toString(), server.base() + "/second");
     ASSERT_TRUE(waitFor([&] { return path() == "/second"; }));
-    EXPECT_EQ(window->findChild<QLineEdit*>("lineEditUrl")->text(), server.base() + "/second");
+    if (auto* line = window->findChild<QLineEdit*>("lineEditUrl")) {
+        EXPECT_EQ(line->text(), server.base() + "/second");
+    }
 }
 
-TEST_F(WebPane, TheWindowKeepsEscapeAndReportsTheShareButton)
+INSTANTIATE_TEST_SUITE_P(WebPaneTools, WebPane, ::testing::Values("WebPaneTool", "HtmlPaneTool"));
+
+struct BrowserPane : WebPane {};
+
+TEST_P(BrowserPane, TheWindowKeepsEscapeAndReportsTheShareButton)
 {
     ASSERT_TRUE(tool);
     ASSERT_TRUE(open());
@@ -235,6 +271,8 @@ TEST_F(WebPane, TheWindowKeepsEscapeAndReportsTheShareButton)
     EXPECT_TRUE(share[0][1].toBool());
     EXPECT_FALSE(share[1][1].toBool());
 }
+
+INSTANTIATE_TEST_SUITE_P(WebPaneTool, BrowserPane, ::testing::Values("WebPaneTool"));
 
 }  // namespace
 

@@ -48,6 +48,7 @@ constexpr auto kWidgets = R"([
   {"id":"offv7","type":4,"enableVersion":7},
   {"id":"noenable","type":3},
   {"id":"share","type":1,"enable":true,"component":"Share2","dll":"libSendOutTool.dylib"},
+  {"id":"h5_id","type":0,"enable":true,"component":"Html","dll":"HtmlPaneTool.dll"},
   {"id":"browser_id","type":0,"enable":true,"component":"Browser","dll":"libWebPaneTool.dylib"},
   {"id":"browser_id","type":1,"enable":true,"component":"Browser2","dll":"libWebPaneTool.dylib"},
   {"id":"t0","type":0,"enable":true,"dll":"libAbsentTool.dylib"},
@@ -64,7 +65,8 @@ TEST(ToolRegistry, LoadsTheConfigurationAndTheRealPlugins)
     ASSERT_TRUE(mgr.loadFromJson(toolRoot(kWidgets)));
 
     const QStringList plugins = mgr.plugins().keys();
-    EXPECT_EQ(plugins, (QStringList{"browser_id", "share"}));  // the camera's library does not exist
+    EXPECT_EQ(plugins, (QStringList{"browser_id", "h5_id", "share"}));  // the camera's library does not exist
+    EXPECT_EQ(mgr.find("h5_id")->metaObject()->className(), QByteArray("HtmlPaneTool"));
     EXPECT_EQ(mgr.find("browser_id")->metaObject()->className(), QByteArray("WebPaneTool"));
     EXPECT_EQ(mgr.find("browser_id")->m_config.component, "Browser");  // the second entry is dropped
     EXPECT_TRUE(log.has(R"(不重复初始化DLL "Browser2")"));
@@ -95,7 +97,7 @@ TEST(ToolRegistry, LoadsTheConfigurationAndTheRealPlugins)
     EXPECT_EQ(tools.z, 300);
 
     // What the tools menu reads through the hub.
-    EXPECT_EQ(mgr.pluginConfigs().keys(), (QStringList{"browser_id", "share"}));
+    EXPECT_EQ(mgr.pluginConfigs().keys(), (QStringList{"browser_id", "h5_id", "share"}));
     EXPECT_EQ(mgr.customPluginConfigs().keys(), (QStringList{"qa_id", "quiz_id", "v7"}));
     EXPECT_TRUE(mgr.findCustomPluginConfig("qa_id").enable);
 }
