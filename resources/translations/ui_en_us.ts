@@ -233,6 +233,17 @@
     </message>
 </context>
 <context>
+    <name>BrowserDialogClass</name>
+    <message>
+        <source>BrowserDialog</source>
+        <translation>BrowserDialog</translation>
+    </message>
+    <message>
+        <source>Share Window</source>
+        <translation>Share Window</translation>
+    </message>
+</context>
+<context>
     <name>BrushClearPromptDlg</name>
     <message>
         <source>Blackboard content cannot be recovered upon clearing. Are you sure you wanted to clear all content?</source>

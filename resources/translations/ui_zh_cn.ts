@@ -233,6 +233,17 @@
     </message>
 </context>
 <context>
+    <name>BrowserDialogClass</name>
+    <message>
+        <source>BrowserDialog</source>
+        <translation>浏览器</translation>
+    </message>
+    <message>
+        <source>Share Window</source>
+        <translation>共享窗口</translation>
+    </message>
+</context>
+<context>
     <name>BrushClearPromptDlg</name>
     <message>
         <source>Blackboard content cannot be recovered upon clearing. Are you sure you wanted to clear all content?</source>

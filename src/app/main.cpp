@@ -19,6 +19,8 @@
 #include "ShareFrameWidget.h"
 #include "ShareSelectDialog.h"
 #include "ShareToolbarWidget.h"
+#include "ToolHost.h"
+#include "CItemConfigAPI.h"
 
 #ifdef ZUV_HAVE_PREMEETING
 #include "DBRecordStore.h"
@@ -225,6 +227,8 @@ int main(int argc, char** argv)
                           [](QWidget* parent) { return static_cast<QWidget*>(new ShareSelectDialog(parent)); }});
     // The active-speaker panel: the share manager shows it while the own share runs.
     MacVAManager::install();
+    // The tool registry behind the tools menu, from the default item configuration.
+    installToolRegistry(CItemConfigAPI::getConfigPath(QString()));
 #ifdef ZUV_HAVE_RTC_ENGINE
     // A muted microphone stays muted at the device once computer sound ends.
     ShareToolbarVC::setMicrophoneMuter([] { zuv::rtc::base::ZuvAdmManager::GetInstance()->SetMicrophoneMute(true); });

@@ -1,0 +1,28 @@
+#include "ToolHost.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFile>
+
+#include "ConferenceManager.h"
+#include "ToolPluginMgr.h"
+
+void installToolRegistry(const QString& itemConfigPath)
+{
+    ToolPluginMgr* mgr = toolPluginMgr();
+    ConferenceManager* cm = ConferenceManager::getInstance();
+    mgr->setLanguage(cm->currentLanguage());
+    mgr->setEnvironment(cm->environment());
+    QFile file(itemConfigPath);
+    bool loaded = false;
+    if (!itemConfigPath.isEmpty() && file.open(QIODevice::ReadOnly)) loaded = mgr->loadFromJson(file.readAll());
+    if (!loaded) {
+        qInfo() << "no item configuration, loading the bundled tool file";
+        mgr->load(GetAppPath() + QStringLiteral("/../Resources/Plugins/Config.json"));
+    }
+    PluginMgr::setInstance(mgr);
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, mgr, [mgr] {
+        PluginMgr::setInstance(nullptr);
+        mgr->unLoad();
+    });
+}

@@ -1,0 +1,285 @@
+// The two web-pane tools loaded from ClassPlugIns, with real pages under X: the start text, the
+// change cache before the page is ready, received addresses, the page's own changes; the browser
+// pane's window.
+
+#include "MiniHttpServer.h"
+
+#include <IToolPlugin.h>
+#include <WebProfile.h>
+#include <WebView.h>
+#include <ZUVWebWidget.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPluginLoader>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QToolButton>
+
+namespace {
+
+bool waitFor(const std::function<bool()>& done, int ms = 20000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+IToolPlugin* toolOf(const QString& name)
+{
+    QPluginLoader loader(QCoreApplication::applicationDirPath() + "/../ClassPlugIns/lib" + name + ".so");
+    QObject* root = loader.instance();
+    if (!root || root->metaObject()->className() != name) return nullptr;
+    return static_cast<IToolPlugin*>(root->qt_metacast(ZUVTavora_IToolPlugin_IID));
+}
+
+QJsonObject obj(const char* text) { return QJsonDocument::fromJson(text).object(); }
+
+const QByteArray kPage = R"(<html><head><script>
+window.calls = [];
+window.H5CommonBridgeMethod = function (e, d) { calls.push([e, d]); };
+function post(body) { window.webkit.messageHandlers.commonbridge.postMessage(body); }
+</script></head><body>page</body></html>)";
+
+struct EachTool : ::testing::TestWithParam<const char*> {
+    IToolPlugin* tool = toolOf(GetParam());
+};
+
+TEST_P(EachTool, StartSizes)
+{
+    ASSERT_TRUE(tool);
+    struct Case {
+        const char* text;
+        QSize size;
+        bool osr;
+    };
+    const Case cases[] = {
+        {R"({"parentWidth":1000,"width":0.5,"parentHeight":800,"height":0.5})", {491, 362}, true},
+        {R"({"parentWidth":1000,"width":0.005,"parentHeight":800,"height":0.5})", {0, 362}, true},
+        {R"({"PluginId":"cloud_drive_id"})", {0, 0}, false},
+        {R"({"PluginId":"Cloud_Drive_Id"})", {0, 0}, true},
+        {"[1]", {0, 0}, true},
+        {"not json", {0, 0}, true},
+    };
+    for (const Case& c : cases) {
+        QVariantMap args;
+        ASSERT_TRUE(QMetaObject::invokeMethod(tool, "startArguments", Q_RETURN_ARG(QVariantMap, args),
+                                              Q_ARG(QString, QString::fromLatin1(c.text))));
+        EXPECT_EQ(args.value("size").toSize(), c.size) << c.text;
+        EXPECT_EQ(args.value("osr").toBool(), c.osr) << c.text;
+    }
+}
+
+TEST_P(EachTool, StartTextBecomesWidgetProperties)
+{
+    ASSERT_TRUE(tool);
+    QSignalSpy shown(tool, &IToolPlugin::widgetShowed);
+    QSignalSpy started(tool, &IToolPlugin::started);
+    QSignalSpy attrs(tool, &IToolPlugin::parentWidgetAttrChanged);
+
+    const QString empty = "{}";
+    QPointer<QWidget> bare = tool->start(&empty);
+    ASSERT_TRUE(bare);
+    EXPECT_EQ(shown.count(), 0);
+    EXPECT_EQ(started.count(), 1);
+    EXPECT_FALSE(bare->property("PluginId").isValid());
+    EXPECT_EQ(tool->data(bare), obj(R"({"title":"","touchMode":"","url":""})"));
+    EXPECT_EQ(tool->data(nullptr), QJsonObject());
+    QPointer<QWidget> nullText = tool->start(nullptr);
+    EXPECT_EQ(shown.count(), 1);
+    EXPECT_EQ(started.count(), 2);
+
+    const QString text = R"({"PluginId":"browser_id","singletonId":"s","local":true,"id":"w1","isCloseByH5":true,
+        "component_name":"Browser","option":{"a":1},"minimizable":false})";
+    QPointer<QWidget> w = tool->start(&text);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(shown.count(), 2);
+    EXPECT_EQ(w->property("PluginId").toString(), "browser_id");
+    EXPECT_EQ(w->property("webCtrlId").toString(), "w1");
+    EXPECT_TRUE(w->property("closeByH5").toBool());
+    EXPECT_TRUE(w->property("local").toBool());
+    EXPECT_EQ(w->property("componentName").toString(), "Browser");
+    EXPECT_EQ(w->property("pluginConfig").toString(), R"({"a":1})");
+    EXPECT_FALSE(w->property("minimizable").toBool());
+    EXPECT_TRUE(w->property("minimizable").isValid());
+    EXPECT_FALSE(w->property("maximizable").isValid());
+    EXPECT_FALSE(w->property("web_ready").toBool());
+    // Only "minimizable" of the frame keys: the frame keeps everything else (-1).
+    ASSERT_EQ(attrs.count(), 1);
+    const QList<QVariant> a = attrs.takeFirst();
+    EXPECT_EQ(a[1].toString(), "");
+    for (int i = 3; i <= 6; ++i) EXPECT_EQ(a[i].toFloat(), -1.0f) << i;
+    for (int i = 7; i <= 11; ++i) EXPECT_EQ(a[i].toInt(), i == 8 ? 0 : -1) << i;
+    for (QWidget* widget : {bare.data(), nullText.data(), w.data()}) delete widget;
+}
+
+TEST_P(EachTool, ReceivedFrameChanges)
+{
+    ASSERT_TRUE(tool);
+    const QString empty = "{}";
+    QPointer<QWidget> w = tool->start(&empty);
+    ASSERT_TRUE(w);
+    QSignalSpy attrs(tool, &IToolPlugin::parentWidgetAttrChanged);
+    tool->recvData(w, obj(R"({"type":"change","layout":{"left":0.1,"top":0.2,"width":0.3},
+        "data":{"x":0.9,"resizable":true,"title":"T","touchMode":"pen"}})"));
+    tool->recvData(w, obj(R"({"type":"change","data":{"x":0.5,"resizable":true,"minimized":"yes"}})"));
+    tool->recvData(w, obj(R"({"action":"onSomethingLayoutChanged"})"));
+    ASSERT_EQ(attrs.count(), 2);
+    const QList<QVariant> byLayout = attrs[0], byData = attrs[1];
+    EXPECT_EQ(byLayout[1].toString(), "T");
+    EXPECT_EQ(byLayout[2].toString(), "pen");
+    EXPECT_EQ(byLayout[3].toFloat(), 0.1f);
+    EXPECT_EQ(byLayout[6].toFloat(), -1.0f);
+    for (int i = 7; i <= 11; ++i) EXPECT_EQ(byLayout[i].toInt(), -1) << i;
+    EXPECT_EQ(byData[1].toString(), "") << "an empty title is passed as it is";
+    EXPECT_EQ(byData[3].toFloat(), 0.5f);
+    EXPECT_EQ(byData[7].toInt(), 1);
+    EXPECT_EQ(byData[11].toInt(), 0) << "a value that is no boolean reads as 0";
+    EXPECT_EQ(w->windowTitle(), "T");
+    EXPECT_EQ(tool->data(w).value("touchMode").toString(), "pen");
+    delete w;
+}
+
+INSTANTIATE_TEST_SUITE_P(WebPaneTools, EachTool, ::testing::Values("WebPaneTool", "HtmlPaneTool"));
+
+struct WebPane : ::testing::TestWithParam<const char*> {
+    MiniHttpServer server;
+    IToolPlugin* tool = toolOf(GetParam());
+    QPointer<QWidget> window;
+    ZUVWebWidget* page = nullptr;
+
+    WebPane()
+    {
+        server.pages["/"] = kPage;
+        server.pages["/second"] = kPage;
+        const QString origin = ZUVWebWidget::originOf(QUrl(server.base()));
+        ZUVWebWidget::setSharedAllowedOrigins([origin] { return QSet<QString>{origin}; });
+    }
+    ~WebPane() override
+    {
+        delete window;
+        ZUVWebWidget::setSharedAllowedOrigins({});
+    }
+    bool open()
+    {
+        const QString text = QJsonDocument(QJsonObject{{"url", server.base() + "/"}, {"title", "Browser"}}).toJson();
+        window = tool->start(&text);
+        if (!window) return false;
+        page = qobject_cast<ZUVWebWidget*>(window);
+        if (!page) page = window->findChild<ZUVWebWidget*>();
+        window->show();
+        return page && waitFor([&] { return path() == "/" && eval("document.readyState") == "complete"; });
+    }
+    QVariant eval(const QString& script)
+    {
+        QVariant result;
+        bool got = false;
+        page->view()->evaluateJavaScript(script, [&](const QVariant& v, bool) { result = v, got = true; });
+        waitFor([&] { return got; });
+        return result;
+    }
+    QJsonArray calls() { return QJsonDocument::fromJson(eval("JSON.stringify(calls)").toString().toUtf8()).array(); }
+    QString path() { return page->view()->url().path(); }
+    void receive(const char* message) { tool->recvData(window, obj(message)); }
+};
+
+TEST_P(WebPane, ChangesBeforeReadyAreCachedAndHandedBackAtTheHandshake)
+{
+    ASSERT_TRUE(tool);
+    ASSERT_TRUE(open());
+    EXPECT_EQ(window->property("wnd_title").toString(), "Browser");
+    QSignalSpy requested(tool, &IToolPlugin::dataRequested);
+    receive(R"({"type":"change","data":{"n":1}})");
+    receive(R"({"type":"change","data":{"n":2,"changeMode":"REPLACE"}})");
+    receive(R"({"type":"change","data":{"n":3,"title":"T3"}})");
+    EXPECT_EQ(window->windowTitle(), "T3");
+    EXPECT_EQ(calls(), QJsonArray()) << "no page event before the page is ready";
+
+    eval("post({methodName: 'ready', data: {}})");
+    ASSERT_TRUE(waitFor([&] { return requested.count() == 2; }));
+    EXPECT_EQ(requested[0][1].toJsonObject().value("data").toObject().value("n").toInt(), 2);
+    EXPECT_EQ(requested[1][1].toJsonObject().value("data").toObject().value("n").toInt(), 3);
+    EXPECT_EQ(requested[1][1].toJsonObject().value("cmd").toString(), "onSomethingAdded");
+    EXPECT_TRUE(window->property("web_ready").toBool());
+
+    receive(R"({"type":"change","data":{"n":4}})");
+    ASSERT_TRUE(waitFor([&] { return calls().size() == 1; }));
+    EXPECT_EQ(calls()[0].toArray()[0].toString(), "onSomethingChanged");
+    EXPECT_EQ(calls()[0].toArray()[1].toObject(), obj(R"({"n":4})"));
+
+    // The page's own change goes out with the window's state; the cache then reads empty.
+    QSignalSpy sent(tool, &IToolPlugin::dataSended);
+    eval("post({methodName: 'onSomethingChanged', data: {a: 1}})");
+    ASSERT_TRUE(waitFor([&] { return sent.count() == 1; }));
+    EXPECT_EQ(sent[0][1].toJsonObject(),
+              (QJsonObject{{"a", 1}, {"title", "T3"}, {"url", server.base() + "/"}, {"touchMode", ""}}));
+    requested.clear();
+    eval("post({methodName: 'ready', data: {}})");
+    ASSERT_TRUE(waitFor([&] { return requested.count() == 1; }));
+    EXPECT_EQ(requested[0][1].toJsonObject().value("url").toString(), server.base() + "/");
+}
+
+TEST_P(WebPane, AReceivedAddressReloadsOnlyWebAndBundlePages)
+{
+    ASSERT_TRUE(tool);
+    ASSERT_TRUE(open());
+    for (const char* refused : {"javascript:alert(1)", "file:///etc/passwd", "ftp://127.0.0.1/x", "data:text/html,x"}) {
+        tool->recvData(window, QJsonObject{{"type", "change"}, {"data", QJsonObject{{"url", refused}}}});
+        EXPECT_EQ(window->property("wnd_url").toString(), server.base() + "/") << refused;
+    }
+    // The same address does not reload; another one does.
+    receive(QJsonDocument(QJsonObject{{"type", "change"}, {"data", QJsonObject{{"url", server.base() + "/"}}}})
+                .toJson()
+                .constData());
+    tool->recvData(window, QJsonObject{{"type", "change"}, {"data", QJsonObject{{"url", server.base() + "/second"}}}});
+    EXPECT_EQ(window->property("wnd_url").toString(), server.base() + "/second");
+    ASSERT_TRUE(waitFor([&] { return path() == "/second"; }));
+    if (auto* line = window->findChild<QLineEdit*>("lineEditUrl")) {
+        EXPECT_EQ(line->text(), server.base() + "/second");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WebPaneTools, WebPane, ::testing::Values("WebPaneTool", "HtmlPaneTool"));
+
+struct BrowserPane : WebPane {};
+
+TEST_P(BrowserPane, TheWindowKeepsEscapeAndReportsTheShareButton)
+{
+    ASSERT_TRUE(tool);
+    ASSERT_TRUE(open());
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(window->findChild<QLineEdit*>("lineEditUrl"), &escape);
+    QApplication::sendEvent(window, &escape);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+
+    QSignalSpy share(tool, &IToolPlugin::sigShareBtnEvent);
+    auto* button = window->findChild<QToolButton*>("toolButtonShare");
+    ASSERT_TRUE(button);
+    button->toggle();
+    button->toggle();
+    ASSERT_EQ(share.count(), 2);
+    EXPECT_EQ(share[0][0].value<QWidget*>(), window.data());
+    EXPECT_TRUE(share[0][1].toBool());
+    EXPECT_FALSE(share[1][1].toBool());
+}
+
+INSTANTIATE_TEST_SUITE_P(WebPaneTool, BrowserPane, ::testing::Values("WebPaneTool"));
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    zuv::platform::WebProfile::prepareEnvironment();
+    QApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
