@@ -16,11 +16,13 @@
 #include "LeftPanelView.h"
 #include "MeetingFakes.h"
 #include "MeetingMainWindow.h"
+#include "MeetingToastManager.h"
 #include "MeetingWindows.h"
 #include "SideBar.h"
 #include "SideTaskbar.h"
 #include "UserVideoManager.h"
 #include "VideoFakes.h"
+#include "hubs/ToastManager.h"
 #include "util/Singleton.h"
 
 namespace {
@@ -86,6 +88,20 @@ TEST_F(ClassroomBarsWindowTest, EachRoomModeShowsItsBars)
         window = nullptr;
         QTest::qWait(20);
     }
+}
+
+TEST_F(ClassroomBarsWindowTest, FullScreenShowsTheExitHintAndLeavingClosesIt)
+{
+    start(1);
+    auto* toasts = dynamic_cast<MeetingToastManager*>(ToastManager::getInstance());
+    ASSERT_NE(toasts, nullptr);
+    window->onFullScreenBtnClicked(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isFullScreen(); }, 3000));
+    QPointer<ExitScreenToastWidget> hint = toasts->exitScreenToast();
+    ASSERT_TRUE(hint);
+    EXPECT_TRUE(hint->isVisible());
+    window->onFullScreenBtnClicked(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !hint; }, 3000)) << "closed before its own 3 s run out";
 }
 
 }  // namespace
