@@ -231,7 +231,7 @@ public:
         if (ToastManager* t = ToastManager::getInstance())
             t->showToast(type, text, QPoint(0, 0), Qt::AlignBottom);
     }
-    bool hasNewFeatureTools() override { return false; }
+    bool hasNewFeatureTools() override { return !Singleton<AppData>::instance()->newFeatureTools.isEmpty(); }
 
     void addEvent(const std::string& event) override { SensorsDataInMeeting::addEvent(event); }
     void addEventValue(const std::string& event, const std::string& uid, const std::string& key,
