@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <ConferenceUiBinding.h>
+#include <zuvsdk/IOtherSettingContexts.h>
+#include <zuvsdk/ISettingService.h>
 
 #include <QApplication>
 #include <QTest>
@@ -11,6 +13,7 @@
 #include "AppData.h"
 #include "BottomBar.h"
 #include "ConferenceManager.h"
+#include "CustomMenu.h"
 #include "MeetingToolbarManager.h"
 #include "HandBar.h"
 #include "LeftPanelView.h"
@@ -88,6 +91,59 @@ TEST_F(ClassroomBarsWindowTest, EachRoomModeShowsItsBars)
         window = nullptr;
         QTest::qWait(20);
     }
+}
+
+// A conference that allows local recording and nothing else of the settings.
+struct LocalRecording : ZUVSDK::IRecordingSettingContext {
+    ZUVSDK::SDKError setRecordPath(const wchar_t*) override { return ZUVSDK::SDKERR_SUCCESS; }
+    const wchar_t* getRecordPath() override { return L""; }
+    ZUVSDK::SDKError setRecordFlag(bool) override { return ZUVSDK::SDKERR_SUCCESS; }
+    bool getRecordFlag() override { return false; }
+    bool isCloudRecordEnabled() override { return false; }
+    bool isLocalRecordEnabled() override { return true; }
+};
+struct RecordingSettings : ZUVSDK::ISettingService {
+    LocalRecording recording;
+    ZUVSDK::SDKError showSettingDlg(ZUVSDK::tagShowSettingDlgParam&) override { return ZUVSDK::SDKERR_SUCCESS; }
+    ZUVSDK::SDKError hideSettingDlg() override { return ZUVSDK::SDKERR_SUCCESS; }
+    ZUVSDK::IGeneralSettingContext* getGeneralSettings() override { return nullptr; }
+    ZUVSDK::IParticipantSettingContext* getParticipantSettings() override { return nullptr; }
+    ZUVSDK::IAudioSettingContext* getAudioSettings() override { return nullptr; }
+    ZUVSDK::IVideoSettingContext* getVideoSettings() override { return nullptr; }
+    ZUVSDK::IRecordingSettingContext* getRecordingSettings() override { return &recording; }
+    ZUVSDK::IAccessibilitySettingContext* getAccessibilitySettings() override { return nullptr; }
+    ZUVSDK::IChatSettingContext* getChatSettings() override { return nullptr; }
+};
+
+// The bottom bar's record button opens the record-type menu; in a class its local entry is the
+// multi-stream recording (command 20 of the menu road, which starts the local recording).
+TEST_F(ClassroomBarsWindowTest, RecordOpensTheLocalRecordingMenu)
+{
+    RecordingSettings settings;
+    ZUVSDK::tagSDKEngine engine;
+    engine.settingService = &settings;
+    ConferenceManager::getInstance()->init(ZUVSDK::tagInitParam(), engine);
+    start(2);
+    auto* bar = qobject_cast<BottomBar*>(d()->m_pBottomBar.data());
+    ASSERT_NE(bar, nullptr);
+    QToolButton* record = bar->button("toolButtonRecord");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return record->isVisible(); }, 3000));
+    record->click();
+    CustomMenu* menu = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (CustomMenu* m : bar->findChildren<CustomMenu*>(Qt::FindDirectChildrenOnly))
+                if (m->isVisible()) menu = m;
+            return menu != nullptr;
+        },
+        3000));
+    QList<int> local;
+    for (QAction* entry : menu->actions())
+        if (QMenu* sub = entry->menu())
+            for (QAction* item : sub->actions()) local << item->property("id").toInt();
+    EXPECT_EQ(local, QList<int>{20});
+    menu->hide();
+    ConferenceManager::getInstance()->init(ZUVSDK::tagInitParam(), ZUVSDK::tagSDKEngine());
 }
 
 TEST_F(ClassroomBarsWindowTest, FullScreenShowsTheExitHintAndLeavingClosesIt)
