@@ -36,7 +36,7 @@ void installMeetingHubs()
 }
 
 // The toolbar manager of every meeting window makes its bars with these: the classroom's bottom
-// bar in a meeting and in a class, and the bars that show only in a class.
+// bar in a class, and the bars that show only in a class.
 void installClassroomBars()
 {
     ClassroomBarMakers makers;

@@ -1,8 +1,8 @@
 #pragma once
 
 // The makers of the bars around the meeting area. The meeting layer installs the classroom's at
-// start-up (`installMeetingWindows`); without them the bottom bar is our own `MeetingBottomBar`
-// and the other bars are absent.
+// start-up (`installMeetingWindows`). A meeting, or a window without them, has our own
+// `MeetingBottomBar`; without them the other bars are absent.
 
 #include <QWidget>
 #include <functional>

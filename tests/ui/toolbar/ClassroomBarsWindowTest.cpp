@@ -1,5 +1,5 @@
-// The meeting window as the program readies it: the bars its toolbar manager makes are the
-// classroom's, in a meeting and in a class, and the class-only bars show only in a class.
+// The meeting window as the program readies it: a class has the classroom's bars, a meeting the
+// meeting's own bottom bar.
 #include <gtest/gtest.h>
 
 #include <ConferenceUiBinding.h>
@@ -18,6 +18,7 @@
 #include "HandBar.h"
 #include "LeftPanelView.h"
 #include "MeetingFakes.h"
+#include "MeetingBottomBar.h"
 #include "MeetingMainWindow.h"
 #include "MeetingToastManager.h"
 #include "MeetingWindows.h"
@@ -61,36 +62,49 @@ protected:
     MeetingMainWindow* window = nullptr;
 };
 
-struct ModeCase {
-    int roomMode;
-    const char* rosterWord;
-    bool classBars;  // side bar and raise-hand bar (the local user is a student)
-};
-
-TEST_F(ClassroomBarsWindowTest, EachRoomModeShowsItsBars)
+TEST_F(ClassroomBarsWindowTest, AClassShowsTheClassroomBarsAndAMeetingItsOwnBottomBar)
 {
-    for (const ModeCase& c : {ModeCase{2, "Roster(", true}, ModeCase{1, "Participants(", false}}) {
-        SCOPED_TRACE(c.roomMode);
-        start(c.roomMode);
-        auto* bar = qobject_cast<BottomBar*>(d()->m_pBottomBar.data());
-        ASSERT_NE(bar, nullptr) << "the classroom's bottom bar, not the meeting's own";
+    for (const int roomMode : {2, 1}) {
+        SCOPED_TRACE(roomMode);
+        const bool classroom = roomMode == 2;
+        start(roomMode);
+        QWidget* bar = d()->m_pBottomBar;
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(qobject_cast<BottomBar*>(bar) != nullptr, classroom);
+        EXPECT_EQ(qobject_cast<MeetingBottomBar*>(bar) != nullptr, !classroom);
         EXPECT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }, 5000));
-        EXPECT_TRUE(bar->button("toolButtonMember")->text().startsWith(QLatin1String(c.rosterWord)))
-            << bar->button("toolButtonMember")->text().toStdString();
         auto* side = qobject_cast<SideBar*>(d()->m_pSideBar.data());
         auto* hand = qobject_cast<HandBar*>(d()->m_pHandBar.data());
         ASSERT_NE(side, nullptr);
         ASSERT_NE(hand, nullptr);
         ASSERT_NE(qobject_cast<SideTaskbar*>(d()->m_pSideTaskbar.data()), nullptr);
-        EXPECT_EQ(side->isVisible(), c.classBars);
-        EXPECT_EQ(hand->isVisible(), c.classBars);
-        // Its events arrive: the toolbar manager hands the bar the chat's unread count.
-        window->leftPanel()->toolbarManager()->onRefreshChatUnreadBadge(QStringLiteral("3"));
-        EXPECT_EQ(bar->getChatUnreadNum(), 3);
+        // The local user is a student: the side bar and the raise-hand bar show in a class.
+        EXPECT_EQ(side->isVisible(), classroom);
+        EXPECT_EQ(hand->isVisible(), classroom);
         delete window;
         window = nullptr;
         QTest::qWait(20);
     }
+}
+
+// A meeting turned into a class gets the classroom's bottom bar, which hears the meeting's events.
+TEST_F(ClassroomBarsWindowTest, AMeetingTurnedClassGetsTheClassroomBottomBar)
+{
+    start(1);
+    QPointer<QWidget> own = d()->m_pBottomBar.data();
+    ASSERT_TRUE(qobject_cast<MeetingBottomBar*>(own));
+    ConferenceManager::getInstance()->changeRoomMode(2, false, false);
+    st.roomMode = 2;
+    window->leftPanel()->toolbarManager()->onMeetingModeChanged(2);
+    EXPECT_FALSE(own) << "the meeting's own bar is gone";
+    auto* bar = qobject_cast<BottomBar*>(d()->m_pBottomBar.data());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_TRUE(bar->button("toolButtonMember")->text().startsWith(QLatin1String("Roster(")))
+        << bar->button("toolButtonMember")->text().toStdString();
+    // Its events arrive: the toolbar manager hands the bar the chat's unread count.
+    window->leftPanel()->toolbarManager()->onRefreshChatUnreadBadge(QStringLiteral("3"));
+    EXPECT_EQ(bar->getChatUnreadNum(), 3);
 }
 
 // A conference that allows local recording and nothing else of the settings.
