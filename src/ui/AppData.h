@@ -109,6 +109,8 @@ public:
     QString spotlightUserId;
     QString spotlightStreamId;
     bool liveLayout = false;
+    // The tools whose buttons show a new-feature mark, by plug-in id; the tool box fills it.
+    QMap<QString, bool> newFeatureTools;
 
     static void setHooks(AppDataHooks hooks);
     static const AppDataHooks& hooks();

@@ -394,7 +394,7 @@ void BottomBar::onBreakroomStatusChanged()
     }
 }
 
-void BottomBar::onRefreshChatUnreadBadge(QString text)
+void BottomBar::onRefreshChatUnreadBadge(const QString& text)
 {
     if (text.isEmpty())
         m_chat->hideCornerMark();
@@ -684,7 +684,7 @@ void BottomBar::onJoinTipClosed()
     if (!svc()->breakoutDialogVisible()) m_breakout->showCornerDot();
 }
 
-void BottomBar::onRecvBOInvitedMessage(int op, int gid, QString gname, QString uid)
+void BottomBar::onRecvBOInvitedMessage(int op, int gid, const QString& gname, const QString& uid)
 {
     if (op == 0) {
         if (!m_invitedTip) {

@@ -7,6 +7,7 @@
 
 #include "ArrowTooltip.h"
 #include "BreakoutInvitedTip.h"
+#include "IBottomBar.h"
 #include "widgets/ZUVWidget.h"
 
 class IconButton;
@@ -15,7 +16,7 @@ class ZUVMenuButton;
 // The strip of controls along the bottom of the meeting window in the class layout. Every event
 // recomputes the buttons it touches from the classroom services; clicks are handed over to them
 // or to the UI command hub. Main thread.
-class BottomBar : public ZUVWidget {
+class BottomBar : public ZUVWidget, public IBottomBar {
     Q_OBJECT
 public:
     explicit BottomBar(QWidget* parent);
@@ -28,17 +29,20 @@ public:
     void setDiscussHostInvited(bool invited);
     void updateMemberCount();
     void onDPIChanged(int dpi);
-    void onUserJoinNotification(const QString& uid);
-    void onUserLeaveNotification(const QString& uid, bool wasHost);
+    void onUserJoinNotification(const QString& uid) override;
+    void onUserLeaveNotification(const QString& uid, bool wasHost) override;
     void onAudioVolumeIndication(const QString& uid, unsigned volume, int);
-    void onUserAudioStatusChange(const wchar_t* uid, bool muted, bool, bool);
-    void onLocalVideoStatusChanged(bool muted);
-    void onBreakroomStatusChanged();
-    void onMeetingStarted();
-    void onMeetingModeChanged(int);
+    void onUserAudioStatusChange(const wchar_t* uid, bool muted, bool, bool) override;
+    void onLocalVideoStatusChanged(bool muted) override;
+    void onBreakroomStatusChanged() override;
+    void onMeetingStarted() override;
+    void onMeetingModeChanged(int) override;
     int getChatUnreadNum();
     QPoint getRosterBtnPos() const;
-    void setBreakoutBtnVisible(bool visible);
+    void setBreakoutBtnVisible(bool visible) override;
+    // Written by the toolbar manager: false while it keeps the bar collapsed.
+    void setBarExpanded(bool expanded) override { m_bBarExpanded = expanded; }
+    bool isMenuShowing() const override { return m_menuOpen; }
     void showBOInviteHostTip();
     void showJoinBreakoutTip();
 
@@ -52,6 +56,8 @@ public:
     const QImage& backgroundImage() const { return m_background; }
     // The drawing scale of the microphone's level indicator.
     double micScale() const { return m_micScale; }
+
+    bool m_bBarExpanded = true;
 
 signals:
     void entered(bool inside);
@@ -79,14 +85,14 @@ public slots:
     void onSlotRecordStatusChanged();
     void onSlotLiveStatusChanged(int status);
     void onSlotStatusChanged(int type, int value);
-    void onRefreshChatUnreadBadge(QString text);
+    void onRefreshChatUnreadBadge(const QString& text) override;
     void on_sig_updateApplyJoinBadge(QString badge);
     void onSlotMenuAboutToHide();
     void onSlotMenuAboutToShow();
     void onPCAudioConnected();
     void onPCAudioDisconnected();
     void onLocalStageStatusChanged(QString uid, bool onStage);
-    void onRecvBOInvitedMessage(int op, int gid, QString gname, QString uid);
+    void onRecvBOInvitedMessage(int op, int gid, const QString& gname, const QString& uid) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

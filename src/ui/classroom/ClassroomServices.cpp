@@ -11,6 +11,8 @@
 #include "ChatHub.h"
 #include "ConferenceManager.h"
 #include "LocalRecordService.h"
+#include "MeetingMenuManager.h"
+#include "MenuManagerMac.h"
 #include "RosterRegistry.h"
 #include "analytics/SensorsDataInMeeting.h"
 #include "BrushPanels.h"
@@ -193,15 +195,35 @@ public:
     {
         if (MenuManager* m = MenuManager::getInstance()) m->setMultiCameraStatus(on);
     }
-    // The menu manager of the meeting window opens these; until it offers them they are logged.
-    void showInviteMenu(QWidget*, QToolButton*, QPoint) override
+    // The meeting window's menus; each reports its showing and hiding to the bar.
+    void showInviteMenu(QWidget* bar, QToolButton* button, QPoint globalPos) override
     {
-        log(3, "[showInviteMenu] no menu manager");
+        Singleton<MeetingMenuManager>::instance()->showInviteMenu(bar, button, globalPos, Qt::AlignTop);
     }
-    void showLiveMenu(QWidget*, QToolButton*, QPoint) override { log(3, "[showLiveMenu] no menu manager"); }
-    void showNativeMenu(NativeMenu menu, QWidget*, QPoint) override
+    void showLiveMenu(QWidget* bar, QToolButton* button, QPoint globalPos) override
     {
-        log(3, QStringLiteral("[showNativeMenu] no menu %1").arg(int(menu)));
+        Singleton<MeetingMenuManager>::instance()->showLiveMenu(bar, button, globalPos, Qt::AlignTop);
+    }
+    void showNativeMenu(NativeMenu menu, QWidget* bar, QPoint pos) override
+    {
+        MenuManagerMac menus;
+        switch (menu) {
+            case AudioMenu:
+                menus.showAudioSelect(bar, pos);
+                break;
+            case VideoMenu:
+                menus.showVideoSelect(bar, pos);
+                break;
+            case LocalPermissionMenu:
+                menus.showLocalPermissionSelect(bar, pos);
+                break;
+            case RecordMenu:
+                menus.showRecordSelect(bar, pos);
+                break;
+            case BottomMoreMenu:
+                menus.showBottomMoreMenu(bar, pos);
+                break;
+        }
     }
     void clearNativeCameraList() override { MacWidgetHelper::muteLocalVideo(); }
     void showToast(int type, const QString& text, int) override
@@ -209,7 +231,7 @@ public:
         if (ToastManager* t = ToastManager::getInstance())
             t->showToast(type, text, QPoint(0, 0), Qt::AlignBottom);
     }
-    bool hasNewFeatureTools() override { return false; }
+    bool hasNewFeatureTools() override { return !Singleton<AppData>::instance()->newFeatureTools.isEmpty(); }
 
     void addEvent(const std::string& event) override { SensorsDataInMeeting::addEvent(event); }
     void addEventValue(const std::string& event, const std::string& uid, const std::string& key,

@@ -17,4 +17,7 @@ public:
     virtual void showToast(int type, const QString& text, QPoint point, int alignment) = 0;
     // Closes the history-syncing toast when it shows.
     virtual void closeSyncingToast() {}
+    // The hint shown on entering full screen, and its early close on leaving.
+    virtual void showExitScreenToast() {}
+    virtual void closeExitScreenToast() {}
 };

@@ -795,11 +795,13 @@ void MeetingMainWindow::onFullScreenBtnClicked(bool checked, bool reLayout)
             reLayout = false;
         }
         showFullScreen();
+        if (ToastManager* toasts = ToastManager::getInstance()) toasts->showExitScreenToast();
         if (m_pLeftPanelView) {
             m_pLeftPanelView->raise();
             m_pLeftPanelView->onEnterFullScreenMode(true, reLayout);
         }
     } else {
+        if (ToastManager* toasts = ToastManager::getInstance()) toasts->closeExitScreenToast();
         if (m_pLeftPanelView) m_pLeftPanelView->onEnterFullScreenMode(false, reLayout);
         if (m_pTitleBarView && m_bJoined) m_pTitleBarView->show();
         showNormal();

@@ -2,8 +2,11 @@
 
 #include "AdmissionService.h"
 #include "AppData.h"
+#include "BottomBar.h"
 #include "BreakoutCoordinator.h"
 #include "ChatHub.h"
+#include "ClassroomBars.h"
+#include "HandBar.h"
 #include "LocalRecordService.h"
 #include "MeetingMainWindow.h"
 #include "MeetingMenuManager.h"
@@ -12,6 +15,8 @@
 #include "MeetingToastManager.h"
 #include "RosterRegistry.h"
 #include "SecondMainWindow.h"
+#include "SideBar.h"
+#include "SideTaskbar.h"
 #include "UiCommandHub.h"
 #include "util/Singleton.h"
 
@@ -30,6 +35,18 @@ void installMeetingHubs()
     LocalRecordService::instance();
 }
 
+// The toolbar manager of every meeting window makes its bars with these: the classroom's bottom
+// bar in a class, and the bars that show only in a class.
+void installClassroomBars()
+{
+    ClassroomBarMakers makers;
+    makers.bottomBar = [](QWidget* parent) -> QWidget* { return new BottomBar(parent); };
+    makers.handBar = [](QWidget* parent) -> QWidget* { return new HandBar(parent); };
+    makers.sideTaskbar = [](QWidget* parent) -> QWidget* { return new SideTaskbar(parent); };
+    makers.sideBar = [](QWidget* parent) -> QWidget* { return new SideBar(parent); };
+    setClassroomBarMakers(std::move(makers));
+}
+
 }  // namespace
 
 void installMeetingWindows(const std::function<void(ConferenceWindowFactories)>& installConference)
@@ -37,6 +54,7 @@ void installMeetingWindows(const std::function<void(ConferenceWindowFactories)>&
     installMeetingHubs();
     installToastManager();
     installMenuManager();
+    installClassroomBars();
     ConferenceWindowFactories windows;
     windows.mainWindow = [] { return new MeetingMainWindow(); };
     windows.secondWindow = [] { return new SecondMainWindow(); };

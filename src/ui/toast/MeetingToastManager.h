@@ -37,8 +37,8 @@ public:
     void showToast(int type, const QString& text, QPoint point, int alignment) override;
     void showToast(const QString& text, QWidget* widget, IconType icon, Qt::Alignment alignment);
     void showCommonToast(const QString& text, IconType icon);
-    void showExitScreenToast();
-    void closeExitScreenToast();
+    void showExitScreenToast() override;
+    void closeExitScreenToast() override;
     void closeSyncingToast() override;
     void closeHandRaisingToast();
     void moveHandRaisingToast(QPoint) {}

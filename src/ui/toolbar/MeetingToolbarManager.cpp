@@ -131,7 +131,8 @@ void MeetingToolbarManager::createBottomBar(QWidget* parent)
     if (!m_pPanelData) return;
     if (!m_pPanelData->m_pBottomBar) {
         const auto& makers = classroomBarMakers();
-        QWidget* bar = makers.bottomBar ? makers.bottomBar(parent) : new MeetingBottomBar(parent, m_road);
+        QWidget* bar = makers.bottomBar && m_road->roomMode() == 2 ? makers.bottomBar(parent)
+                                                                    : new MeetingBottomBar(parent, m_road);
         m_pPanelData->m_pBottomBar = bar;
         if (bar) {
             if (bar->metaObject()->indexOfSignal("entered(bool)") >= 0)
@@ -154,6 +155,26 @@ void MeetingToolbarManager::createBottomBar(QWidget* parent)
         animation->setDuration(100);
     }
     connect(m_pBottomSideCtrl, &QPushButton::clicked, this, &MeetingToolbarManager::toggleBottomBar);
+}
+
+bool MeetingToolbarManager::matchBottomBarToRoomMode()
+{
+    if (!m_pPanelData || !classroomBarMakers().bottomBar) return false;
+    QWidget* bar = m_pPanelData->m_pBottomBar;
+    const bool classroom = m_road->roomMode() == 2;
+    if (bar && (qobject_cast<MeetingBottomBar*>(bar) == nullptr) == classroom) return false;
+    const QRect geometry = bar ? bar->geometry() : QRect();
+    const bool visible = bar && bar->isVisible();
+    if (m_pBottomBarAnimation) m_pBottomBarAnimation->stop();
+    delete bar;
+    createBottomBar(m_pParentWidget);
+    QWidget* made = m_pPanelData->m_pBottomBar;
+    if (!made) return false;
+    if (m_pBottomBarAnimation) m_pBottomBarAnimation->setTargetObject(made);
+    if (geometry.isValid()) made->setGeometry(geometry);
+    made->setVisible(visible);
+    if (IBottomBar* b = bottomBar()) b->setBarExpanded(!m_bBottomBarHidden);
+    return true;
 }
 
 void MeetingToolbarManager::createRecordToolbar(QWidget* parent)
@@ -404,6 +425,7 @@ void MeetingToolbarManager::onUpdateVisible(bool visible)
 void MeetingToolbarManager::onMeetingStarted()
 {
     if (m_road->roomMode() == 2) createBrushHelper();
+    matchBottomBarToRoomMode();
     if (IBottomBar* b = bottomBar()) b->onMeetingStarted();
     if (m_pPanelData && m_pPanelData->m_pSideBar)
         QMetaObject::invokeMethod(m_pPanelData->m_pSideBar, "onMeetingStarted");
@@ -418,7 +440,10 @@ void MeetingToolbarManager::onMeetingModeChanged(int mode)
     if (mode == 2 && m_pPanelData && !m_pPanelData->m_pBrushHelper) createBrushHelper();
     stopAutoHideTimer();
     if (!m_bHistorySyncChecked) checkIfNeedSyncHistory();
+    const bool made = matchBottomBarToRoomMode();
     if (IBottomBar* b = bottomBar()) {
+        // A bar made during the meeting learns its state as at the start.
+        if (made) b->onMeetingStarted();
         b->setBarExpanded(true);
         b->onMeetingModeChanged(mode);
     }

@@ -862,7 +862,13 @@ void MeetingVideoManagerEx::setVideoVidewLayer(bool layered, const QString& uid,
             syncVideoLayerType(layerType);
         const QPoint pos = (m_road.cursorInContent ? m_road.cursorInContent() : QPoint()) - offset;
         ToolWidget* window = addToolWidget(widgetId, QStringLiteral("camera"), tile, &pos);
-        if (!window) return;
+        if (!window) {
+            // No window took the tile: it goes back to the gallery rather than vanish.
+            updateViewLayerStatus(false, tile);
+            video->m_bInLayer = false;
+            resetGalleryVideoLayout();
+            return;
+        }
         bool number = false;
         const int no = device.toInt(&number);
         const QJsonObject shown{{"no", number ? no : 0}, {"uid", uid}, {"did", device}};

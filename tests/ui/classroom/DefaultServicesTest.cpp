@@ -2,6 +2,8 @@
 
 #include <QSignalSpy>
 
+#include "AppData.h"
+#include "BottomBar.h"
 #include "BreakoutCoordinator.h"
 #include "ChatHub.h"
 #include "ClassroomServices.h"
@@ -9,6 +11,8 @@
 #include "RosterRegistry.h"
 #include "bridge/MoreToolPanel.h"
 #include "QBrushHelper.h"
+#include "buttons/IconButton.h"
+#include "util/Singleton.h"
 
 namespace {
 
@@ -64,6 +68,28 @@ TEST_F(DefaultServicesTest, ChatAndRosterGoThroughTheirHubs)
     QSignalSpy reset(RosterRegistry::instance(), &RosterRegistry::sig_resetAllFreeLayoutVideos);
     svc->resetAllFreeLayoutVideos();
     EXPECT_EQ(reset.count(), 1);
+}
+
+// More's dot stands for a tool that is still new, as the application data lists them: an empty
+// admission badge hides it only once no such tool is left.
+TEST_F(DefaultServicesTest, MoreKeepsItsDotWhileANewToolRemains)
+{
+    ClassroomServices::install(svc.get());
+    QMap<QString, bool>& tools = Singleton<AppData>::instance()->newFeatureTools;
+    tools.insert(QStringLiteral("group_discussion_id"), true);
+    {
+        BottomBar bar(nullptr);
+        auto* more = qobject_cast<IconButton*>(bar.button("toolButtonMore"));
+        ASSERT_NE(more, nullptr);
+        bar.on_sig_updateApplyJoinBadge(QStringLiteral("1"));
+        bar.on_sig_updateApplyJoinBadge(QString());
+        EXPECT_FALSE(more->cornerDot()->isHidden());
+        tools.clear();
+        bar.on_sig_updateApplyJoinBadge(QString());
+        EXPECT_TRUE(more->cornerDot()->isHidden());
+    }
+    tools.clear();
+    ClassroomServices::install(nullptr);
 }
 
 TEST_F(DefaultServicesTest, NoMeetingMeansNoRecords)

@@ -1089,6 +1089,43 @@ TEST_F(VideoManagerTest, TheHostLayersTilesIntoCameraWindowsSixAtMost)
     ToastManager::setInstance(nullptr);
 }
 
+// A video the host layers while no window can take it (no tool panel, or the panel makes none)
+// stays in the gallery: out of the gallery it would be seen nowhere.
+TEST_F(VideoManagerTest, AVideoLayeredWithoutAToolWindowStaysInTheGallery)
+{
+    struct RefusingPanel : FakeToolPanel {
+        ToolWidget* create(const QString&, const QString&, QWidget*, const QPoint*, const QJsonObject&) override
+        {
+            return nullptr;
+        }
+    };
+    VideoManagerRoad road = meeting.road();
+    road.cursorInContent = [] { return QPoint(); };
+    manager.reset();
+    manager = std::make_unique<MeetingVideoManagerEx>(road);
+    manager->init(area, &d);
+    meeting.roomMode = 2;
+    meeting.host = true;
+    videoBackend->participants["s0"] = ParticipantFacts{};
+    addCamera("s0", "0");
+    manager->onReLayoutUserVideo();
+    RefusingPanel refusing;
+    for (ToolPanelHub* panel : {static_cast<ToolPanelHub*>(nullptr), static_cast<ToolPanelHub*>(&refusing)}) {
+        ToolPanelHub::setInstance(panel);
+        ASSERT_EQ(manager->videoContainers().size(), 1);
+        VideoContainer* tile = manager->videoContainers().front();
+        manager->setVideoVidewLayer(true, "s0", "0", "grid", QPoint());
+        EXPECT_EQ(manager->layerList().getLayerItemCount(), 0) << panel;
+        EXPECT_FALSE(registry()->getByDeviceId("s0", "0")->m_bInLayer) << panel;
+        EXPECT_FALSE(tile->m_bLayered) << panel;
+        EXPECT_EQ(tile->parentWidget(), d.m_pVideoDockArea.data()) << panel;
+        EXPECT_TRUE(manager->isReLayoutPending()) << panel;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !manager->isReLayoutPending(); }, 3000));
+        EXPECT_EQ(manager->videoContainers().size(), 1) << "the gallery shows it again";
+    }
+    ToolPanelHub::setInstance(nullptr);
+}
+
 // On a student's client the class's camera windows come from the host; one whose owner leaves
 // closes, and returns with its layout when the owner comes back.
 TEST_F(VideoManagerTest, AStudentsCameraWindowReturnsWithItsOwner)

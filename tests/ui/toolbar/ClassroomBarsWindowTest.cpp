@@ -1,0 +1,177 @@
+// The meeting window as the program readies it: a class has the classroom's bars, a meeting the
+// meeting's own bottom bar.
+#include <gtest/gtest.h>
+
+#include <ConferenceUiBinding.h>
+#include <zuvsdk/IOtherSettingContexts.h>
+#include <zuvsdk/ISettingService.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QToolButton>
+
+#include "AppData.h"
+#include "BottomBar.h"
+#include "ConferenceManager.h"
+#include "CustomMenu.h"
+#include "MeetingToolbarManager.h"
+#include "HandBar.h"
+#include "LeftPanelView.h"
+#include "MeetingFakes.h"
+#include "MeetingBottomBar.h"
+#include "MeetingMainWindow.h"
+#include "MeetingToastManager.h"
+#include "MeetingWindows.h"
+#include "SideBar.h"
+#include "SideTaskbar.h"
+#include "UserVideoManager.h"
+#include "VideoFakes.h"
+#include "hubs/ToastManager.h"
+#include "util/Singleton.h"
+
+namespace {
+
+class ClassroomBarsWindowTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { installMeetingWindows(&installConferenceUi); }
+    void SetUp() override
+    {
+        auto backend = std::make_unique<FakeVideoBackend>();
+        backend->participants["me"] = ParticipantFacts{false, true, true, 100, {}};
+        Singleton<UserVideoManager>::instance()->setBackend(std::move(backend));
+    }
+    void TearDown() override
+    {
+        delete window;
+        QTest::qWait(20);  // queued close requests of the leave
+        Singleton<UserVideoManager>::instance()->uninit();
+        ConferenceManager::getInstance()->changeRoomMode(1, false, false);
+    }
+    void start(int roomMode)
+    {
+        st.roomMode = roomMode;
+        ConferenceManager::getInstance()->changeRoomMode(roomMode, false, false);
+        window = new MeetingMainWindow(std::make_unique<FakeMeetingServices>(&st));
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        window->onSlotMeetingStatusChanged(3, {}, 0);
+    }
+    LeftPanelViewPrivate* d() const { return window->leftPanel()->d(); }
+
+    FakeMeetingServices::State st;
+    MeetingMainWindow* window = nullptr;
+};
+
+TEST_F(ClassroomBarsWindowTest, AClassShowsTheClassroomBarsAndAMeetingItsOwnBottomBar)
+{
+    for (const int roomMode : {2, 1}) {
+        SCOPED_TRACE(roomMode);
+        const bool classroom = roomMode == 2;
+        start(roomMode);
+        QWidget* bar = d()->m_pBottomBar;
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(qobject_cast<BottomBar*>(bar) != nullptr, classroom);
+        EXPECT_EQ(qobject_cast<MeetingBottomBar*>(bar) != nullptr, !classroom);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }, 5000));
+        auto* side = qobject_cast<SideBar*>(d()->m_pSideBar.data());
+        auto* hand = qobject_cast<HandBar*>(d()->m_pHandBar.data());
+        ASSERT_NE(side, nullptr);
+        ASSERT_NE(hand, nullptr);
+        ASSERT_NE(qobject_cast<SideTaskbar*>(d()->m_pSideTaskbar.data()), nullptr);
+        // The local user is a student: the side bar and the raise-hand bar show in a class.
+        EXPECT_EQ(side->isVisible(), classroom);
+        EXPECT_EQ(hand->isVisible(), classroom);
+        delete window;
+        window = nullptr;
+        QTest::qWait(20);
+    }
+}
+
+// A meeting turned into a class gets the classroom's bottom bar, which hears the meeting's events.
+TEST_F(ClassroomBarsWindowTest, AMeetingTurnedClassGetsTheClassroomBottomBar)
+{
+    start(1);
+    QPointer<QWidget> own = d()->m_pBottomBar.data();
+    ASSERT_TRUE(qobject_cast<MeetingBottomBar*>(own));
+    ConferenceManager::getInstance()->changeRoomMode(2, false, false);
+    st.roomMode = 2;
+    window->leftPanel()->toolbarManager()->onMeetingModeChanged(2);
+    EXPECT_FALSE(own) << "the meeting's own bar is gone";
+    auto* bar = qobject_cast<BottomBar*>(d()->m_pBottomBar.data());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_TRUE(bar->button("toolButtonMember")->text().startsWith(QLatin1String("Roster(")))
+        << bar->button("toolButtonMember")->text().toStdString();
+    // Its events arrive: the toolbar manager hands the bar the chat's unread count.
+    window->leftPanel()->toolbarManager()->onRefreshChatUnreadBadge(QStringLiteral("3"));
+    EXPECT_EQ(bar->getChatUnreadNum(), 3);
+}
+
+// A conference that allows local recording and nothing else of the settings.
+struct LocalRecording : ZUVSDK::IRecordingSettingContext {
+    ZUVSDK::SDKError setRecordPath(const wchar_t*) override { return ZUVSDK::SDKERR_SUCCESS; }
+    const wchar_t* getRecordPath() override { return L""; }
+    ZUVSDK::SDKError setRecordFlag(bool) override { return ZUVSDK::SDKERR_SUCCESS; }
+    bool getRecordFlag() override { return false; }
+    bool isCloudRecordEnabled() override { return false; }
+    bool isLocalRecordEnabled() override { return true; }
+};
+struct RecordingSettings : ZUVSDK::ISettingService {
+    LocalRecording recording;
+    ZUVSDK::SDKError showSettingDlg(ZUVSDK::tagShowSettingDlgParam&) override { return ZUVSDK::SDKERR_SUCCESS; }
+    ZUVSDK::SDKError hideSettingDlg() override { return ZUVSDK::SDKERR_SUCCESS; }
+    ZUVSDK::IGeneralSettingContext* getGeneralSettings() override { return nullptr; }
+    ZUVSDK::IParticipantSettingContext* getParticipantSettings() override { return nullptr; }
+    ZUVSDK::IAudioSettingContext* getAudioSettings() override { return nullptr; }
+    ZUVSDK::IVideoSettingContext* getVideoSettings() override { return nullptr; }
+    ZUVSDK::IRecordingSettingContext* getRecordingSettings() override { return &recording; }
+    ZUVSDK::IAccessibilitySettingContext* getAccessibilitySettings() override { return nullptr; }
+    ZUVSDK::IChatSettingContext* getChatSettings() override { return nullptr; }
+};
+
+// The bottom bar's record button opens the record-type menu; in a class its local entry is the
+// multi-stream recording (command 20 of the menu road, which starts the local recording).
+TEST_F(ClassroomBarsWindowTest, RecordOpensTheLocalRecordingMenu)
+{
+    RecordingSettings settings;
+    ZUVSDK::tagSDKEngine engine;
+    engine.settingService = &settings;
+    ConferenceManager::getInstance()->init(ZUVSDK::tagInitParam(), engine);
+    start(2);
+    auto* bar = qobject_cast<BottomBar*>(d()->m_pBottomBar.data());
+    ASSERT_NE(bar, nullptr);
+    QToolButton* record = bar->button("toolButtonRecord");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return record->isVisible(); }, 3000));
+    record->click();
+    CustomMenu* menu = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (CustomMenu* m : bar->findChildren<CustomMenu*>(Qt::FindDirectChildrenOnly))
+                if (m->isVisible()) menu = m;
+            return menu != nullptr;
+        },
+        3000));
+    QList<int> local;
+    for (QAction* entry : menu->actions())
+        if (QMenu* sub = entry->menu())
+            for (QAction* item : sub->actions()) local << item->property("id").toInt();
+    EXPECT_EQ(local, QList<int>{20});
+    menu->hide();
+    ConferenceManager::getInstance()->init(ZUVSDK::tagInitParam(), ZUVSDK::tagSDKEngine());
+}
+
+TEST_F(ClassroomBarsWindowTest, FullScreenShowsTheExitHintAndLeavingClosesIt)
+{
+    start(1);
+    auto* toasts = dynamic_cast<MeetingToastManager*>(ToastManager::getInstance());
+    ASSERT_NE(toasts, nullptr);
+    window->onFullScreenBtnClicked(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isFullScreen(); }, 3000));
+    QPointer<ExitScreenToastWidget> hint = toasts->exitScreenToast();
+    ASSERT_TRUE(hint);
+    EXPECT_TRUE(hint->isVisible());
+    window->onFullScreenBtnClicked(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !hint; }, 3000)) << "closed before its own 3 s run out";
+}
+
+}  // namespace
