@@ -70,6 +70,10 @@ void client::sync_close()
 {
     m_impl->sync_close();
 }
+bool client::wait_closed()
+{
+    return m_impl->wait_closed();
+}
 
 void client::set_proxy_basic_auth(const std::string& url, const std::string& user,
                                   const std::string& password)

@@ -48,6 +48,10 @@ public:
 
     void close();
     void sync_close();
+    // Waits until a closed or closing link has told its last event, so that listeners set after
+    // it hear only the next link; a reconnection still pending is given up. Returns false at
+    // once while a link is open or opening, or when called on the event thread.
+    bool wait_closed();
 
     void set_proxy_basic_auth(const std::string& url, const std::string& user, const std::string& password);
     void set_reconnect_attempts(int attempts);

@@ -1728,10 +1728,15 @@ void MeetingVideoManagerEx::onUserOnline(const QString& userId, const QString& u
     queueToToolPanel(m_pPrivate, "onUserJoined", {userId});
     queueToFloatView(floatView());
     if (before == 1) calculateViewsRect();
+    if (newcomerIsOnShownPage(userId)) resetGalleryVideoLayout();
+    checkUserInLayer(userId);
+}
+
+bool MeetingVideoManagerEx::newcomerIsOnShownPage(const QString& userId) const
+{
     // Somebody joining on a page the user does not look at changes nothing there.
     const bool host = m_road.isUserHost && m_road.isUserHost(userId);
-    if (m_nTotalPages < 2 || host || m_nCurrPage == m_nTotalPages) resetGalleryVideoLayout();
-    checkUserInLayer(userId);
+    return m_nTotalPages < 2 || host || m_nCurrPage == m_nTotalPages;
 }
 
 void MeetingVideoManagerEx::onUserOffline(const QString& userId, bool keepRegistry)
@@ -1807,7 +1812,9 @@ void MeetingVideoManagerEx::onUserVideoAdded(const QString& userId, const QStrin
     registry()->onVideoAdded(userId, streamId);
     const int after = registry()->getCount();
     const bool calcRect = before == 1 && after != 1;
-    const bool reLayout = (isVideoShowing(userId) && !tile) || calcRect;
+    // A camera that came before its user's arrival makes the user's record: it is placed as an arrival.
+    const bool newcomer = after > before && newcomerIsOnShownPage(userId);
+    const bool reLayout = (isVideoShowing(userId) && !tile) || calcRect || newcomer;
     log(3, QStringLiteral("[%1],calcRect:%2, reLayout:%3.").arg("onUserVideoAdded").arg(int(calcRect)).arg(int(reLayout)));
     if (calcRect) calculateViewsRect();
     if (reLayout)

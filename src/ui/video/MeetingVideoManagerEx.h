@@ -170,6 +170,8 @@ public:
     void onAudioVolumeIndication(const QString& userId, unsigned int volume, int totalVolume);
     void onHostMuteAllAudio(bool muted, bool allowUnmuteBySelf);
     bool isVideoShowing(const QString& userId) const;
+    // Whether somebody new in the gallery lands on the page shown.
+    bool newcomerIsOnShownPage(const QString& userId) const;
 
     // A free-layout message that passed the left panel's sender check; only the host's camera
     // windows enter the layer list.

@@ -944,6 +944,29 @@ TEST_F(VideoManagerTest, ParticipantsChangeThePageOnlyWhereItIsShown)
     EXPECT_TRUE(seen);
 }
 
+// A camera told before its user's arrival makes the user's record: it is placed as that arrival
+// would be, also when the meeting's first layout has run already.
+TEST_F(VideoManagerTest, ACameraBeforeItsUsersArrivalIsPlacedAsTheArrival)
+{
+    manager->onReLayoutUserVideo();
+    ASSERT_TRUE(manager->videoContainers().isEmpty());
+    manager->onUserVideoAdded("me", "cam-0");
+    EXPECT_TRUE(manager->isReLayoutPending());
+    manager->onReLayoutUserVideo();
+    ASSERT_EQ(manager->videoContainers().size(), 1);
+    EXPECT_EQ(manager->videoContainers()[0]->deviceId(), "cam-0");
+
+    // On a page the user does not look at it changes nothing there.
+    for (const char* uid : {"u1", "u2", "u3", "u4", "u6"}) videoBackend->participants[uid] = ParticipantFacts{};
+    for (const char* uid : {"u1", "u2", "u3", "u4"}) registry()->onUserJoined(uid, {});
+    emit hub.SgnMaxMemberPerPageChanged(2);
+    manager->onReLayoutUserVideo();
+    ASSERT_GE(manager->getTotalPages(), 2);
+    ASSERT_EQ(manager->getCurrPage(), 1);
+    manager->onUserVideoAdded("u6", "cam-6");
+    EXPECT_FALSE(manager->isReLayoutPending());
+}
+
 // A stage change takes the user's videos out of the layer; in a meeting nothing else follows.
 TEST_F(VideoManagerTest, AStageChangeInAMeetingLeavesTheGalleryAlone)
 {

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "ZRTCError.h"
 #include "ZRTCMediaParameters.h"
@@ -76,6 +77,8 @@ public:
     // Slots of the engine; the stream itself never uses them.
     std::shared_ptr<ZRTCVideoRenderer> renderView;
     std::shared_ptr<ZRTCVideoRenderer> activeView;
+    // Views attached through the engine: the track calls them by plain pointer, so they live until detached.
+    std::vector<std::shared_ptr<ZRTCVideoRenderer>> attachedViews;
 
 protected:
     void initBase(std::shared_ptr<base::Stream> native);

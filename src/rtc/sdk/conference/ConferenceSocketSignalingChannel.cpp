@@ -112,6 +112,9 @@ void ConferenceSocketSignalingChannel::Connect(const std::string& token, const s
     TokenError error = TokenError::None;
     auto parsed = ParseConferenceToken(token, error);
     if (error == TokenError::NotBase64) return refuse("Invalid token.");
+    // The last meeting is told over before its link has closed: that close must not reach the
+    // listeners of this join.
+    sio_client_->wait_closed();
     {
         std::lock_guard lock(state_mutex_);
         reconnection_ticket_.clear();

@@ -205,23 +205,7 @@ std::map<std::string, sio::socket::ptr> client_impl::sockets_copy()
 void client_impl::connect(const std::string& url, const std::map<std::string, std::string>& query,
                           const std::map<std::string, std::string>& headers, const message::ptr& auth)
 {
-    {
-        std::lock_guard lock(m_timer_mutex);
-        if (m_reconnect_timer) {
-            m_reconnect_timer->cancel();
-            m_reconnect_timer.reset();
-            ++m_reconnect_generation;
-        }
-    }
-    if (m_event_thread.joinable()) {
-        const int state = m_connection_state;
-        if (state == con_opening || state == con_opened) return;
-        if (m_event_thread.get_id() == std::this_thread::get_id()) {
-            SIO_LOG("connect", "not started: connect was called on the event thread");
-            return;
-        }
-        m_event_thread.join();
-    }
+    if (!wait_closed()) return;
     m_connection_state = con_opening;
     m_base_url = url;
     m_reconnects_made = 0;
@@ -235,6 +219,27 @@ void client_impl::connect(const std::string& url, const std::map<std::string, st
     m_retries_aborted = false;
     m_transport->post([this] { connect_impl(); });
     m_event_thread = std::thread([this] { run_loop(); });
+}
+
+bool client_impl::wait_closed()
+{
+    {
+        std::lock_guard lock(m_timer_mutex);
+        if (m_reconnect_timer) {
+            m_reconnect_timer->cancel();
+            m_reconnect_timer.reset();
+            ++m_reconnect_generation;
+        }
+    }
+    if (!m_event_thread.joinable()) return true;
+    const int state = m_connection_state;
+    if (state == con_opening || state == con_opened) return false;
+    if (m_event_thread.get_id() == std::this_thread::get_id()) {
+        SIO_LOG("wait_closed", "not waiting: called on the event thread");
+        return false;
+    }
+    m_event_thread.join();
+    return true;
 }
 
 void client_impl::reset_states()

@@ -29,6 +29,7 @@ public:
     sio::socket::ptr const& socket(const std::string& nsp);
     void close();
     void sync_close();
+    bool wait_closed();
 
     void set_open_listener(client::con_listener l);
     void set_fail_listener(client::con_listener l);

@@ -20,7 +20,10 @@ RTCVideoView::RTCVideoView(QWidget* parent) : QWidget(parent)
     m_redrawTimer.start();
 }
 
-RTCVideoView::~RTCVideoView() = default;
+RTCVideoView::~RTCVideoView()
+{
+    if (m_delegate) m_delegate->videoViewWillBeDestroyed(this);
+}
 
 bool RTCVideoView::hasFrame() const
 {

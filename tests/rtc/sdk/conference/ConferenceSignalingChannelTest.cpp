@@ -2,8 +2,10 @@
 // their acknowledgements, tickets, reconnection and relogin, server events and faults.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 #include <set>
+#include <thread>
 
 #include "../../SignalingTestSupport.h"
 #include "platform/webrtc/WebRtcLog.h"
@@ -337,6 +339,33 @@ TEST_F(ConferenceSignaling, DisconnectLogsOutAndTheChannelCanJoinAgain)
     channel->SendCustomMessage("hello", "", false, sent.ok(), sent.fail());
     ASSERT_TRUE(waitFor([&] { return sent.done() == 1; }));
     EXPECT_EQ(sent.successes, 1);
+}
+
+// A join started the moment the last meeting is told over, before that link has closed: the old
+// link's close is not taken for the new one's. The moment is a race: a few rounds meet it.
+TEST_F(ConferenceSignaling, AJoinStartedAsTheLastMeetingEndsLogsIn)
+{
+    join();
+    for (int round = 1; round <= 6; ++round) {
+        SCOPED_TRACE(round);
+        Outcome left, joined;
+        std::thread again;
+        std::atomic<bool> started{false};
+        channel->Disconnect(
+            [&] {
+                again = std::thread(
+                    [&] { channel->Connect(control->token(), "{}", joined.okMessage(), joined.fail()); });
+                started = true;
+                left.ok()();
+            },
+            left.fail());
+        ASSERT_TRUE(waitFor([&] { return started.load(); }));
+        again.join();
+        ASSERT_TRUE(waitFor([&] { return joined.done() == 1; })) << "no login reply";
+        ASSERT_EQ(joined.successes, 1) << joined.text;
+        EXPECT_EQ(control->eventsNamed("login").size(), size_t(round + 1));
+        EXPECT_EQ(disconnections(), round);
+    }
 }
 
 TEST_F(ConferenceSignaling, DisconnectWithoutAConnectionFailsOnce)

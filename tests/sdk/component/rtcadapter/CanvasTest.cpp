@@ -4,13 +4,16 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QScreen>
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "FakeEngine.h"
 #include "appsdk/util/BundleInfo.h"
 #include "rtcadapter/adapter/ZuvrtcEngineAdapter.h"
 #include "rtcadapter/canvas/MainVideoCanvas.h"
 #include "rtcadapter/canvas/VideoRenderElement.h"
+#include "rtcadapter/canvas/ViewFrameSink.h"
 #include "rtcadapter/manager/ZUVRTCManager.h"
 
 using namespace zuv::test;
@@ -166,6 +169,18 @@ TEST_F(CanvasTest, TheCameraPreviewFillsTheWindowItIsGivenAndDrawsItsFrames)
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(tile.findChild<zuv::rtc::RTCVideoView*>());
     sink->onFrame(solid(320, 180, 82, 90, 240));
+
+    // The preview window goes first and takes the view along: the sink lets go of it.
+    auto* area = new QWidget;
+    area->show();
+    auto early = maker(reinterpret_cast<void*>(quintptr(area->winId())));
+    ASSERT_TRUE(early);
+    auto earlySink = std::dynamic_pointer_cast<ViewFrameSink>(early->sink());
+    ASSERT_TRUE(earlySink);
+    EXPECT_TRUE(earlySink->hasView());
+    delete area;
+    EXPECT_FALSE(earlySink->hasView());
+    earlySink->onFrame(solid(320, 180, 82, 90, 240));
 }
 
 TEST_F(CanvasTest, ThePictureFollowsTheTilesSizeSetAfterTheCanvasWasMade)
@@ -294,6 +309,36 @@ TEST_F(CanvasTest, DestroyingAViewFreesItsElementAndWidgets)
     adapter.destroyVideoRender(main);
     EXPECT_EQ(engine->canvas, nullptr);  // no engine keeps a freed canvas
     EXPECT_EQ(ZUVRTCEngineManager::shareInstance()->mainCanvas(), nullptr);
+}
+
+// The tile widget can go before its canvas, taking the picture view with it: the camera thread,
+// still sending, must lose the view before it is freed.
+TEST_F(CanvasTest, ATileThatGoesFirstTakesItsViewOutOfTheFramePath)
+{
+    auto stream = std::make_shared<FakeStream>("cam-1", false);
+    engine->streams["u-1/cam-1"] = stream;
+    auto* gone = new QWidget;
+    gone->resize(320, 180);
+    gone->show();
+    auto* element = make(1, gone);
+    element->subscribe(L"u-1", L"cam-1");
+    element->showAvatar(false);
+    settle();
+    ASSERT_EQ(stream->sinkCount(), 1u);
+    auto sink = std::dynamic_pointer_cast<ViewFrameSink>(stream->renderView());
+    ASSERT_TRUE(sink);
+    EXPECT_TRUE(sink->hasView());
+    std::atomic<bool> stop{false};
+    std::thread camera([&] {
+        while (!stop) stream->push(solid(64, 36, 82, 90, 240));
+    });
+    EXPECT_TRUE(spinUntil([&] { return element->canvas()->renderView()->hasFrame(); }));
+    delete gone;
+    EXPECT_FALSE(sink->hasView());
+    EXPECT_EQ(element->canvas()->renderView(), nullptr);
+    stop = true;
+    camera.join();
+    adapter.destroyVideoRender(element);
 }
 
 TEST_F(CanvasTest, ZoomAndDragOfTheMainTile)

@@ -441,6 +441,38 @@ TEST_F(EngineTest, ViewsThatAskedForAShareBeforeItsSubscriptionAnsweredAreDrawnW
     engine->setMainCanvas(nullptr);
 }
 
+// The track calls an attached view by plain pointer: the view lives while it is attached, also
+// when the canvas that made it has let go of it first (a tile freed on leaving the meeting).
+TEST_F(EngineTest, AnAttachedViewLivesUntilItIsDetached)
+{
+    join(true, {participant("p-2", "u-2")});
+    auto share = remoteStream("s-share", "p-2", false, true, base::VideoSourceInfo::kScreenCast);
+    auto track = std::make_shared<SinkRecordingTrack>();
+    auto media = zuv::webrtc::MediaStream::create("s-share");
+    media->addTrack(std::static_pointer_cast<zuv::webrtc::VideoTrack>(track));
+    share->MediaStream(media);
+    core->fire([&](auto& o) { o.OnStreamAdded(share); });
+    settle();
+
+    auto view = std::make_shared<NoPictures>();
+    const std::weak_ptr<NoPictures> weak = view;
+    ZUVRTCManager::shareInstance()->engineWorkingQueue().postSync([&] {
+        auto stream = engine->findVideoStream("SCREEN_CAST_u-2", "s-share");
+        ASSERT_TRUE(stream);
+        stream->attach(view);
+    });
+    ASSERT_EQ(track->sinks().size(), 1u);
+    view.reset();
+    EXPECT_FALSE(weak.expired()) << "the track still calls the view";
+    ZUVRTCManager::shareInstance()->engineWorkingQueue().postSync([&] {
+        auto stream = engine->findVideoStream("SCREEN_CAST_u-2", "s-share");
+        ASSERT_TRUE(stream);
+        if (auto kept = weak.lock()) stream->detach(kept);
+    });
+    EXPECT_TRUE(track->sinks().empty());
+    EXPECT_TRUE(weak.expired());
+}
+
 // Clearing takes every remote stream out in order, each told as its own removal would be.
 TEST_F(EngineTest, ClearingTheRemoteStreamsRemovesEachInOrder)
 {

@@ -31,11 +31,12 @@ private:
     QPointer<QWidget> m_child;
 };
 
-class CameraTestView final : public engine::ICameraTestView {
+class CameraTestView final : public engine::ICameraTestView, private RTCVideoViewDelegate {
 public:
     explicit CameraTestView(QWidget* parent)
     {
         m_view = new RTCVideoView(parent);
+        m_view->setDelegate(this);
         m_view->setGeometry(parent->rect());
         new FillParent(parent, m_view);
         m_view->show();
@@ -44,9 +45,18 @@ public:
     ~CameraTestView() override
     {
         m_sink->clear();
-        if (m_view) m_view->deleteLater();
+        if (m_view) {
+            m_view->setDelegate(nullptr);
+            m_view->deleteLater();
+        }
     }
     std::shared_ptr<zuv::media::VideoSinkInterface> sink() const override { return m_sink; }
+
+private:
+    void videoViewDidChangeVideoSize(RTCVideoView*, QSize) override {}
+    void frameStucked(bool) override {}
+    // The preview window can go first and take the view along.
+    void videoViewWillBeDestroyed(RTCVideoView*) override { m_sink->clear(); }
 
 private:
     QPointer<RTCVideoView> m_view;

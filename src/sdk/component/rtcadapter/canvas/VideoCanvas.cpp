@@ -297,6 +297,14 @@ ZUVRTCVideoCanvas::~ZUVRTCVideoCanvas()
     delete m_spin;
 }
 
+void ZUVRTCVideoCanvas::videoViewWillBeDestroyed(RTCVideoView* view)
+{
+    // The tile can take the view with it before the canvas goes: the media threads lose it now.
+    if (view != m_render) return;
+    if (m_sink) m_sink->clear();
+    m_render = nullptr;
+}
+
 std::shared_ptr<zuv::media::VideoSinkInterface> ZUVRTCVideoCanvas::sink() const
 {
     return m_sink;

@@ -136,6 +136,7 @@ public:
 
     void videoViewDidChangeVideoSize(RTCVideoView*, QSize) override {}
     void frameStucked(bool stuck) override;
+    void videoViewWillBeDestroyed(RTCVideoView* view) override;
 
     std::string userId() const;
     std::string divId() const;

@@ -15,10 +15,16 @@ public:
         std::lock_guard lock(m_mutex);
         if (m_view) m_view->renderFrame(frame);
     }
+    // Waits for a frame being drawn: once it returns no frame reaches the view.
     void clear()
     {
         std::lock_guard lock(m_mutex);
         m_view = nullptr;
+    }
+    bool hasView()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_view != nullptr;
     }
 
 private:

@@ -419,11 +419,16 @@ public:
     bool isVideoMuted() const override { return m_stream->isVideoMuted(); }
     void attach(std::shared_ptr<zuv::media::VideoSinkInterface> sink) override
     {
+        if (!sink) return;
         m_stream->attach(sink.get());
+        auto& kept = m_stream->attachedViews;
+        if (std::find(kept.begin(), kept.end(), sink) == kept.end()) kept.push_back(std::move(sink));
     }
     void detach(const std::shared_ptr<zuv::media::VideoSinkInterface>& sink) override
     {
         m_stream->detach(sink.get());
+        auto& kept = m_stream->attachedViews;
+        kept.erase(std::remove(kept.begin(), kept.end(), sink), kept.end());
     }
     void setRenderView(std::shared_ptr<zuv::media::VideoSinkInterface> sink) override
     {
