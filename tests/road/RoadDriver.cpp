@@ -764,16 +764,14 @@ QString Client::signIn(Desk& desk, const QString& account, const QString& passwo
     return {};
 }
 
-QString Client::joinByNumber(Desk& desk, const QString& number, int ms, bool camera)
+QString Client::joinByNumber(Desk& desk, const QString& number, int ms, bool camera, bool microphone)
 {
     if (!typeInto(desk, "#join-number", number)) return "could not type the meeting number";
-    for (const char* box : {"#join-camera", "#join-mic"}) {
+    for (const auto& [box, wanted] : {std::pair{"#join-camera", camera}, std::pair{"#join-mic", microphone}}) {
         const QString checked = QString("document.querySelector('%1').checked").arg(box);
-        if (!camera && QLatin1String(box) == QLatin1String("#join-camera")) {
-            if (!pageShows("!" + checked, 1000) && !clickUntil(desk, box, "!" + checked, ms)) return "#join-camera stayed ticked";
-            continue;
-        }
-        if (!clickUntil(desk, box, checked, ms)) return QString(box) + " stayed unticked";
+        const QString want = wanted ? checked : "!" + checked;
+        if (!pageShows(want, 1000) && !clickUntil(desk, box, want, ms))
+            return QString(box) + (wanted ? " stayed unticked" : " stayed ticked");
     }
     if (!clickUntil(desk, "#join-submit",
                     "document.getElementById('join-submit').disabled || !document.getElementById('banner').hidden", ms))

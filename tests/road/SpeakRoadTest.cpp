@@ -1,0 +1,229 @@
+// A meeting where everyone speaks: Alice hosts, Bob joins with his microphone closed, opens it
+// and is heard, stops and starts his camera. Each step is read in both windows and, where media is
+// the point, off the conference server's own account of what it receives. Screenshots go to
+// <build>/test-artifacts/road_everyone_speaks/.
+
+#include "PrivateXServer.h"
+#include "RoadDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+using namespace zuv::road;
+
+namespace {
+
+constexpr int kStartMs = 120000;
+constexpr int kStepMs = 60000;
+constexpr int kToneA = 440;
+constexpr int kToneB = 660;
+
+QJsonObject json(const std::string& text) { return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object(); }
+
+class Speak : public ::testing::Test {
+protected:
+    const zuv::test::ServiceInfo& service = zuv::test::ServiceInfo::shared();
+    Desk desk;
+    Artifacts artifacts{"road_everyone_speaks"};
+    Client a{"sa", service, kToneA};
+    Client b{"sb", service, kToneB};
+    std::string roomId;
+
+    void shoot(const QString& step)
+    {
+        for (Client* c : {&a, &b}) {
+            if (!c->running()) continue;
+            const unsigned long front = c->meetingWindow(desk) ? c->meetingWindow(desk) : c->homeWindow(desk);
+            if (front) desk.activate(front);
+            artifacts.save(c->screenshot(desk), step, c->name());
+        }
+    }
+
+    QJsonObject room()
+    {
+        for (const QJsonValue& r : QJsonDocument::fromJson(QByteArray::fromStdString(service.controlGet("/conference/rooms"))).array())
+            if (r.toObject().value("id").toString().toStdString() == roomId) return r.toObject();
+        return {};
+    }
+    // The conference server's account of what it receives on the publish session of the person
+    // whose user name is `user`; empty while there is none.
+    QJsonObject receivedFrom(const QString& user)
+    {
+        const QJsonObject r = room();
+        QString participant;
+        for (const QJsonValue& p : r.value("participants").toArray())
+            if (p.toObject().value("user").toString() == user) participant = p.toObject().value("id").toString();
+        if (participant.isEmpty()) return {};
+        QStringList streams;
+        for (const QJsonValue& st : r.value("streams").toArray())
+            if (st.toObject().value("info").toObject().value("owner").toString() == participant)
+                streams << st.toObject().value("id").toString();
+        for (const QJsonValue& s : json(service.controlGet("/conference/media")).value("sessions").toArray()) {
+            const QJsonObject o = s.toObject();
+            if (o.value("kind") == "publish" && streams.contains(o.value("id").toString()))
+                return o.value("received").toObject();
+        }
+        return {};
+    }
+
+    // A toolbar button of a meeting window at `x` from its left edge: the toolbar shows under a
+    // moving pointer; the person waits for it to settle, clicks, and clicks again when the button
+    // did not change (a click lost on a loaded display).
+    bool clickToolbarButton(unsigned long window, int x)
+    {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            desk.activate(window);
+            const QRect f = desk.geometry(window);
+            const QRect button(f.x() + x - 16, f.y() + f.height() - 46, 32, 32);
+            desk.pointerTo(f.x() + f.width() / 2 + attempt * 7, f.y() + f.height() / 2);
+            QImage before = desk.grab(button);
+            waitUntil([&] {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
+                const QImage now = desk.grab(button);
+                const bool settled = now == before;
+                before = now;
+                return settled;
+            }, 5000, 300);
+            desk.click(f.x() + x, f.y() + f.height() - 30);
+            if (waitUntil([&] { return desk.grab(button) != before; }, 3000)) return true;
+        }
+        return false;
+    }
+
+    // The name bar at the foot of the second tile (the one who is not the host), as a person reads
+    // its microphone mark.
+    QImage secondNameBar(unsigned long window)
+    {
+        desk.activate(window);
+        const QRect f = desk.geometry(window);
+        return desk.grab(QRect(f.x() + f.width() / 2 + 4, f.y() + f.height() - 18 - 60, 80, 10));
+    }
+    // The middle of the second tile.
+    QImage secondTile(unsigned long window)
+    {
+        desk.activate(window);
+        const QRect f = desk.geometry(window);
+        return desk.grab(QRect(f.x() + f.width() / 2 + 40, f.y() + f.height() / 4, f.width() / 2 - 80, f.height() / 2));
+    }
+};
+
+bool hearsTone(const Client::Level& l, int hz) { return l.rms > 100 && std::abs(l.loudestHz - hz) <= 10 && l.atTone * 2 > l.rms; }
+
+TEST_F(Speak, ParticipantOpensMicrophoneAndRestartsCamera)
+{
+    ASSERT_TRUE(desk.ok()) << "no X server (run inside scripts/test-env)";
+    ASSERT_TRUE(a.start());
+    ASSERT_TRUE(b.start());
+    int left = 0;
+    for (Client* c : {&a, &b}) {
+        ASSERT_TRUE(waitUntil([&] { return c->homeWindow(desk) != 0; }, kStartMs)) << c->log().toStdString();
+        const unsigned long w = c->homeWindow(desk);
+        desk.moveTo(w, left, 0);
+        left += desk.geometry(w).width() + 8;
+    }
+    ASSERT_TRUE(a.signIn(desk, "alice", "alice-pass", "Alice", kStepMs).isEmpty());
+    ASSERT_TRUE(b.signIn(desk, "bob", "bob-pass", "Bob", kStepMs).isEmpty());
+
+    const QString listed = "document.querySelectorAll('#meeting-list li').length";
+    const int before = a.page().read(listed).toInt();
+    ASSERT_TRUE(a.clickUntil(desk, "#create-meeting",
+                             QString("%1 > %2 && /^[0-9]+$/.test(document.getElementById('join-number').value)")
+                                 .arg(listed).arg(before),
+                             kStepMs));
+    const QString number = a.page().read("document.getElementById('join-number').value").toString();
+    roomId = "room-" + number.toStdString();
+
+    // Alice joins with camera and microphone; Bob with his camera only.
+    ASSERT_EQ(a.joinByNumber(desk, number, kStepMs), "");
+    ASSERT_TRUE(a.joinOutcome(kStepMs * 2).startsWith("You are in the meeting"));
+    ASSERT_TRUE(waitUntil([&] { return a.meetingWindow(desk) != 0 && a.homeWindow(desk) == 0; }, kStepMs));
+    desk.moveTo(a.meetingWindow(desk), 0, 660);
+    ASSERT_EQ(b.joinByNumber(desk, number, kStepMs, true, false), "");
+    const QString bobJoined = b.joinOutcome(kStepMs * 2);
+    ASSERT_TRUE(bobJoined.startsWith("You are in the meeting")) << bobJoined.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return b.meetingWindow(desk) != 0 && b.homeWindow(desk) == 0; }, kStepMs));
+    const unsigned long aliceWindow = a.meetingWindow(desk), bobWindow = b.meetingWindow(desk);
+    desk.moveTo(aliceWindow, 0, 0);
+    desk.moveTo(bobWindow, 640, 324);
+    shoot("joined");
+
+    // Bob's camera reaches the server and Alice's window; his microphone sends silence.
+    ASSERT_TRUE(waitUntil([&] { return receivedFrom("u-bob").value("videoFrames").toInt() >= 30; }, kStepMs))
+        << service.controlGet("/conference/rooms") << "\n" << service.controlGet("/conference/media");
+    EXPECT_TRUE(waitUntil([&] { return showsTestCamera(secondTile(aliceWindow)); }, kStepMs))
+        << "Alice's window shows no picture of Bob";
+    const Client::Level closed = a.hears(kToneB, 1500);
+    EXPECT_FALSE(hearsTone(closed, kToneB)) << "Alice hears Bob before he opened his microphone: RMS " << closed.rms;
+    const int quietRms = receivedFrom("u-bob").value("audioRms").toInt();
+
+    // Bob opens his microphone with his toolbar's first button ("Unmute").
+    QList<QImage> mutedMarks;  // the mark as Alice's window shows it closed
+    waitUntil([&] {
+        mutedMarks << secondNameBar(aliceWindow);
+        return mutedMarks.size() >= 5;
+    }, 3000, 100);
+    ASSERT_TRUE(clickToolbarButton(bobWindow, 36)) << "Bob's microphone button did not change";
+    Client::Level heard;
+    EXPECT_TRUE(waitUntil([&] { return hearsTone(heard = a.hears(kToneB), kToneB); }, kStepMs))
+        << "Alice does not hear Bob's tone: RMS " << heard.rms << ", loudest at " << heard.loudestHz << " Hz";
+    const int openRms = receivedFrom("u-bob").value("audioRms").toInt();
+    std::cout << "Bob's audio at the server: " << quietRms << " closed, " << openRms << " open" << std::endl;
+    RecordProperty("bob_audio_rms", std::to_string(quietRms) + " " + std::to_string(openRms));
+    EXPECT_GT(openRms, std::max(1000, quietRms * 4)) << service.controlGet("/conference/media");
+    EXPECT_TRUE(waitUntil([&] { return !mutedMarks.contains(secondNameBar(aliceWindow)); }, kStepMs))
+        << "Alice's window still shows Bob's microphone closed";
+    shoot("bob-unmuted");
+
+    // Bob stops his camera: his picture leaves Alice's window and nothing comes to the server;
+    // he starts it again and it comes back, moving.
+    ASSERT_TRUE(clickToolbarButton(bobWindow, 104)) << "Bob's camera button did not change";
+    EXPECT_TRUE(waitUntil([&] { return !showsTestCamera(secondTile(aliceWindow)); }, kStepMs))
+        << "Alice still sees Bob's picture after he stopped his camera";
+    const auto framesAt = [&] { return receivedFrom("u-bob").value("videoFrames").toInt(); };
+    int stopped = framesAt();
+    EXPECT_TRUE(waitUntil([&] {
+        const int now = framesAt();
+        const bool still = now == stopped;
+        stopped = now;
+        return still;
+    }, kStepMs, 1500)) << "Bob's pictures still reach the server after he stopped his camera";
+    shoot("bob-camera-stopped");
+    ASSERT_TRUE(clickToolbarButton(bobWindow, 104)) << "Bob's camera button did not change back";
+    EXPECT_TRUE(waitUntil([&] { return framesAt() >= stopped + 30; }, kStepMs))
+        << "Bob's pictures do not reach the server again: " << service.controlGet("/conference/media");
+    QImage firstLook;
+    EXPECT_TRUE(waitUntil([&] {
+        const QImage look = secondTile(aliceWindow);
+        if (!showsTestCamera(look)) return false;
+        if (firstLook.isNull()) firstLook = look;
+        return look != firstLook;
+    }, kStepMs, 500)) << "Bob's picture does not come back on Alice's window";
+    // And he is still heard.
+    EXPECT_TRUE(waitUntil([&] { return hearsTone(heard = a.hears(kToneB), kToneB); }, kStepMs));
+    shoot("bob-camera-back");
+    std::cout << "screenshots: " << artifacts.folder().toStdString() << std::endl;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    zuv::test::PrivateXServer screen({"-screen", "0", "1920x1080x24"});
+    if (screen.display().empty() || !screen.startWindowManager()) {
+        std::fprintf(stderr, "no private X server with a window manager (Xvfb, openbox)\n");
+        return 1;
+    }
+    setenv("DISPLAY", screen.display().c_str(), 1);
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
