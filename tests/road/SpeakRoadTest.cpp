@@ -1,5 +1,6 @@
 // A meeting where everyone speaks: Alice hosts, Bob joins with his microphone closed, opens it
-// and is heard, stops and starts his camera. Each step is read in both windows and, where media is
+// and is heard, stops and starts his camera, closes his microphone and raises his hand; Alice
+// answers it with "Please speak", Bob is asked and turns his microphone on. Each step is read in both windows and, where media is
 // the point, off the conference server's own account of what it receives. Screenshots go to
 // <build>/test-artifacts/road_everyone_speaks/.
 
@@ -12,6 +13,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <QStringList>
 
 #include <cmath>
 #include <cstdio>
@@ -118,7 +121,7 @@ protected:
 
 bool hearsTone(const Client::Level& l, int hz) { return l.rms > 100 && std::abs(l.loudestHz - hz) <= 10 && l.atTone * 2 > l.rms; }
 
-TEST_F(Speak, ParticipantOpensMicrophoneAndRestartsCamera)
+TEST_F(Speak, ParticipantOpensMicrophoneRestartsCameraAndIsAskedToSpeak)
 {
     ASSERT_TRUE(desk.ok()) << "no X server (run inside scripts/test-env)";
     ASSERT_TRUE(a.start());
@@ -210,6 +213,93 @@ TEST_F(Speak, ParticipantOpensMicrophoneAndRestartsCamera)
     // And he is still heard.
     EXPECT_TRUE(waitUntil([&] { return hearsTone(heard = a.hears(kToneB), kToneB); }, kStepMs));
     shoot("bob-camera-back");
+
+    // Bob closes his microphone again, raises his hand in the participant list, and Alice
+    // answers the hand with "Please speak": his microphone opens and she hears him.
+    ASSERT_TRUE(clickToolbarButton(bobWindow, 36)) << "Bob's microphone button did not change";
+    EXPECT_TRUE(waitUntil([&] { return !hearsTone(a.hears(kToneB), kToneB); }, kStepMs)) << "Alice still hears Bob";
+    Desk::Window list;
+    auto listShown = [&] {
+        for (const Desk::Window& w : desk.windowsOf(b.pid()))
+            if (w.title.startsWith(QLatin1String("Participants"))) list = w;
+        return list.id != 0;
+    };
+    bool opened = false;
+    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+        desk.activate(bobWindow);
+        const QRect f = desk.geometry(bobWindow);
+        desk.pointerTo(f.x() + f.width() / 2, f.y() + f.height() / 2);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
+        desk.click(f.x() + f.width() / 2 + 15, f.y() + f.height() - 30);  // "Participants"
+        opened = waitUntil(listShown, kStepMs / 3);
+    }
+    ASSERT_TRUE(opened) << "Bob's participant list did not open";
+    desk.activate(list.id);
+    artifacts.save(desk.grab(list.frame), "participants", "sb");
+    // His own row's hand, under "Handup" (the list has a size of its own).
+    const QRect hand(list.frame.x() + 525 - 12, list.frame.y() + 438 - 12, 24, 24);
+    const QImage handDown = desk.grab(hand);
+    Desk::Window toast;
+    auto toastShown = [&] {
+        toast = {};
+        for (const Desk::Window& w : desk.windowsOf(a.pid()))
+            if (w.title == QLatin1String("Hand Raise Toast")) toast = w;
+        return toast.id != 0;
+    };
+    bool raised = false;
+    for (int attempt = 0; attempt < 3 && !raised; ++attempt) {
+        desk.activate(list.id);
+        if (desk.grab(hand) == handDown) desk.click(hand.center().x(), hand.center().y());  // a second click lowers it
+        raised = waitUntil(toastShown, kStepMs / 3);
+    }
+    desk.activate(list.id);
+    EXPECT_NE(desk.grab(hand), handDown) << "Bob's hand in his list did not change";
+    artifacts.save(desk.grab(list.frame), "hand-raised", "sb");
+    ASSERT_TRUE(raised) << "Alice's window shows no raised hand";
+    artifacts.save(desk.grab(toast.frame), "hand-toast", "sa");
+    // "Please speak", the right one of the note's two buttons.
+    QList<QImage> closedMarks;
+    waitUntil([&] {
+        closedMarks << secondNameBar(aliceWindow);
+        return closedMarks.size() >= 5;
+    }, 3000, 100);
+    for (int attempt = 0; attempt < 3 && toastShown(); ++attempt) {
+        desk.activate(toast.id);
+        desk.click(toast.frame.x() + toast.frame.width() - 65, toast.frame.y() + toast.frame.height() - 28);
+        waitUntil([&] { return !toastShown(); }, kStepMs / 3);
+    }
+    EXPECT_FALSE(toastShown()) << "the raised-hand note stayed on Alice's screen";
+    // Each side's own account (what it sent and what it was told) says why, if it did not.
+    auto accounts = [&] {
+        QString out = QString::fromStdString(service.controlGet("/conference/events"));
+        for (Client* c : {&a, &b}) {
+            const QStringList lines =
+                c->log().split('\n').filter(QRegularExpression("controlUserDevice|[Mm]ute|[Hh]and|[Ss]tage|participant"));
+            out += QStringLiteral("\n%1:\n%2").arg(c->name(), lines.mid(std::max<qsizetype>(0, lines.size() - 40)).join('\n'));
+        }
+        return out.toStdString();
+    };
+    // Bob is asked, and turns his microphone on ("Turn on microphone", the right button).
+    Desk::Window asked;
+    auto askedShown = [&] {
+        asked = {};
+        for (const Desk::Window& w : desk.windowsOf(b.pid()))
+            if (w.title == QLatin1String("hint")) asked = w;
+        return asked.id != 0;
+    };
+    ASSERT_TRUE(waitUntil(askedShown, kStepMs)) << "Bob is not asked to open his microphone\n" << accounts();
+    desk.activate(asked.id);
+    artifacts.save(desk.grab(asked.frame), "asked-to-speak", "sb");
+    for (int attempt = 0; attempt < 3 && askedShown(); ++attempt) {
+        desk.activate(asked.id);
+        desk.click(asked.frame.x() + asked.frame.width() * 65 / 100, asked.frame.y() + asked.frame.height() * 80 / 100);
+        waitUntil([&] { return !askedShown(); }, kStepMs / 3);
+    }
+    EXPECT_TRUE(waitUntil([&] { return hearsTone(heard = a.hears(kToneB), kToneB); }, kStepMs))
+        << "Bob's microphone did not open on Alice's \"Please speak\": RMS " << heard.rms << "\n" << accounts();
+    EXPECT_TRUE(waitUntil([&] { return !closedMarks.contains(secondNameBar(aliceWindow)); }, kStepMs))
+        << "Alice's window still shows Bob's microphone closed";
+    shoot("bob-asked-to-speak");
     std::cout << "screenshots: " << artifacts.folder().toStdString() << std::endl;
 }
 
