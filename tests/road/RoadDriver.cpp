@@ -773,8 +773,11 @@ QString Client::joinByNumber(Desk& desk, const QString& number, int ms, bool cam
         if (!pageShows(want, 1000) && !clickUntil(desk, box, want, ms))
             return QString(box) + (wanted ? " stayed unticked" : " stayed ticked");
     }
+    // A banner left from an earlier meeting is no answer to this click: its text must change.
+    const QString was = QString::fromUtf8(QJsonDocument(QJsonArray{banner()}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
     if (!clickUntil(desk, "#join-submit",
-                    "document.getElementById('join-submit').disabled || !document.getElementById('banner').hidden", ms))
+                    "document.getElementById('join-submit').disabled || (!document.getElementById('banner').hidden &&"
+                    " document.getElementById('banner').textContent !== " + was + ")", ms))
         return "the join never started";
     return {};
 }

@@ -300,6 +300,113 @@ TEST_F(Speak, ParticipantOpensMicrophoneRestartsCameraAndIsAskedToSpeak)
     EXPECT_TRUE(waitUntil([&] { return !closedMarks.contains(secondNameBar(aliceWindow)); }, kStepMs))
         << "Alice's window still shows Bob's microphone closed";
     shoot("bob-asked-to-speak");
+
+    // Alice leaves with Exit, handing the host role to Bob in the leave dialog.
+    desk.close(list.id);
+    Desk::Window leave;
+    auto leaveShown = [&] {
+        leave = {};
+        for (const Desk::Window& w : desk.windowsOf(a.pid()))
+            if (w.title == QLatin1String("Exit meeting")) leave = w;
+        return leave.id != 0;
+    };
+    for (int attempt = 0; attempt < 3 && !leaveShown(); ++attempt) {
+        desk.activate(aliceWindow);
+        const QRect f = desk.geometry(aliceWindow);
+        desk.pointerTo(f.x() + f.width() / 2, f.y() + f.height() / 2);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
+        desk.click(f.x() + f.width() - 81, f.y() + f.height() - 30);  // "Exit"
+        waitUntil(leaveShown, kStepMs / 3);
+    }
+    ASSERT_TRUE(leaveShown()) << "Alice's Exit opened no leave dialog";
+    desk.activate(leave.id);
+    artifacts.save(desk.grab(leave.frame), "leave-dialog", "sa");
+    // Bob, the only one she can hand the meeting to, then "Leave Meeting".
+    desk.click(leave.frame.x() + 126, leave.frame.y() + 220);
+    for (int attempt = 0; attempt < 3 && leaveShown(); ++attempt) {
+        desk.activate(leave.id);
+        desk.click(leave.frame.x() + 309, leave.frame.y() + 358);
+        waitUntil([&] { return !leaveShown(); }, kStepMs / 3);
+    }
+    EXPECT_TRUE(waitUntil([&] { return a.homeWindow(desk) != 0 && a.meetingWindow(desk) == 0; }, kStepMs))
+        << "Alice is not back home after leaving";
+    EXPECT_TRUE(a.running());
+    // The meeting goes on with Bob as its host: the server says so, and his window still holds the
+    // meeting, with the host's crown (orange) on his own tile now.
+    auto role = [&](const QString& user) {
+        for (const QJsonValue& p : room().value("participants").toArray())
+            if (p.toObject().value("user").toString() == user) return p.toObject().value("role").toString();
+        return QString();
+    };
+    EXPECT_TRUE(waitUntil([&] { return room().value("connected").toArray().size() == 1 && role("u-bob") == "presenter"; },
+                          kStepMs))
+        << service.controlGet("/conference/rooms");
+    auto crownOnFirstTile = [&](unsigned long window) {
+        desk.activate(window);
+        const QRect f = desk.geometry(window);
+        const QImage bar = desk.grab(QRect(f.x() + 9, f.y() + f.height() - 18 - 60, 24, 20));
+        int orange = 0;
+        for (int y = 0; y < bar.height(); ++y)
+            for (int x = 0; x < bar.width(); ++x) {
+                const QRgb p = bar.pixel(x, y);
+                orange += qRed(p) > 200 && qGreen(p) > 100 && qGreen(p) < 200 && qBlue(p) < 80;
+            }
+        return orange >= 10;
+    };
+    EXPECT_TRUE(b.meetingWindow(desk) == bobWindow) << "Bob's meeting window went";
+    EXPECT_TRUE(waitUntil([&] { return crownOnFirstTile(bobWindow); }, kStepMs)) << "Bob's window shows him no host";
+    const int framesBefore = framesAt();
+    EXPECT_TRUE(waitUntil([&] { return framesAt() >= framesBefore + 30; }, kStepMs))
+        << "Bob's pictures stopped when Alice left";
+    shoot("alice-left-bob-hosts");
+
+    // Alice joins again; Bob, the host now, ends the meeting for everyone ("End Meeting").
+    ASSERT_EQ(a.joinByNumber(desk, number, kStepMs), "");
+    const QString again = a.joinOutcome(kStepMs * 2);
+    ASSERT_TRUE(again.startsWith("You are in the meeting")) << again.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return room().value("connected").toArray().size() == 2; }, kStepMs));
+    ASSERT_TRUE(waitUntil([&] { return a.meetingWindow(desk) != 0; }, kStepMs));
+    Desk::Window end;
+    auto endShown = [&] {
+        end = {};
+        for (const Desk::Window& w : desk.windowsOf(b.pid()))
+            if (w.title == QLatin1String("Exit meeting")) end = w;
+        return end.id != 0;
+    };
+    for (int attempt = 0; attempt < 3 && !endShown(); ++attempt) {
+        desk.activate(bobWindow);
+        const QRect f = desk.geometry(bobWindow);
+        desk.pointerTo(f.x() + f.width() / 2, f.y() + f.height() / 2);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
+        desk.click(f.x() + f.width() - 81, f.y() + f.height() - 30);  // "Exit"
+        waitUntil(endShown, kStepMs / 3);
+    }
+    ASSERT_TRUE(endShown()) << "Bob's Exit opened no leave dialog";
+    artifacts.save(desk.grab(end.frame), "end-dialog", "sb");
+    for (int attempt = 0; attempt < 3 && endShown(); ++attempt) {
+        desk.activate(end.id);
+        desk.click(end.frame.x() + 422, end.frame.y() + 358);
+        waitUntil([&] { return !endShown(); }, kStepMs / 3);
+    }
+    // Alice is told (a box she confirms, if one comes) and is back home with her client running;
+    // so is Bob.
+    EXPECT_TRUE(waitUntil([&] {
+        for (const Desk::Window& w : desk.windowsOf(a.pid()))
+            if (w.title == QLatin1String("Warning") || w.title == QLatin1String("hint")) {
+                artifacts.save(desk.grab(w.frame), "told-ended", "sa");
+                desk.activate(w.id);
+                desk.key("Return");
+            }
+        return a.meetingWindow(desk) == 0 && a.homeWindow(desk) != 0;
+    }, kStepMs)) << "Alice is not back home after Bob ended the meeting";
+    EXPECT_TRUE(a.pageShows("document.getElementById('banner').textContent === 'The meeting has ended.'", kStepMs))
+        << a.banner().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return b.meetingWindow(desk) == 0 && b.homeWindow(desk) != 0; }, kStepMs))
+        << "Bob is not back home after ending the meeting";
+    EXPECT_TRUE(waitUntil([&] { return room().value("connected").toArray().isEmpty(); }, kStepMs))
+        << service.controlGet("/conference/rooms");
+    EXPECT_TRUE(a.running() && b.running()) << "a client quit when the meeting ended";
+    shoot("ended");
     std::cout << "screenshots: " << artifacts.folder().toStdString() << std::endl;
 }
 
