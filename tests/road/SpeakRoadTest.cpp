@@ -1,6 +1,7 @@
 // A meeting where everyone speaks: Alice hosts, Bob joins with his microphone closed, opens it
 // and is heard, stops and starts his camera, closes his microphone and raises his hand; Alice
-// answers it with "Please speak", Bob is asked and turns his microphone on. Each step is read in both windows and, where media is
+// answers it with "Please speak", Bob is asked and turns his microphone on. Alice leaves handing
+// the host role to Bob, joins again, and Bob ends the meeting: she is told and is back home. Each step is read in both windows and, where media is
 // the point, off the conference server's own account of what it receives. Screenshots go to
 // <build>/test-artifacts/road_everyone_speaks/.
 
@@ -390,15 +391,18 @@ TEST_F(Speak, ParticipantOpensMicrophoneRestartsCameraAndIsAskedToSpeak)
     }
     // Alice is told (a box she confirms, if one comes) and is back home with her client running;
     // so is Bob.
+    bool told = false;
     EXPECT_TRUE(waitUntil([&] {
         for (const Desk::Window& w : desk.windowsOf(a.pid()))
             if (w.title == QLatin1String("Warning") || w.title == QLatin1String("hint")) {
+                told = true;
                 artifacts.save(desk.grab(w.frame), "told-ended", "sa");
                 desk.activate(w.id);
                 desk.key("Return");
             }
         return a.meetingWindow(desk) == 0 && a.homeWindow(desk) != 0;
     }, kStepMs)) << "Alice is not back home after Bob ended the meeting";
+    EXPECT_TRUE(told) << "nothing told Alice that the host closed the meeting";
     EXPECT_TRUE(a.pageShows("document.getElementById('banner').textContent === 'The meeting has ended.'", kStepMs))
         << a.banner().toStdString();
     EXPECT_TRUE(waitUntil([&] { return b.meetingWindow(desk) == 0 && b.homeWindow(desk) != 0; }, kStepMs))
