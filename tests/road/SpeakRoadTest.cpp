@@ -1,6 +1,7 @@
 // A meeting where everyone speaks: Alice hosts, Bob joins with his microphone closed, opens it
 // and is heard, stops and starts his camera, closes his microphone and raises his hand; Alice
-// answers it with "Please speak", Bob is asked and turns his microphone on. Alice leaves handing
+// answers it with "Please speak", Bob is asked and turns his microphone on. Bob's link is dropped,
+// then the server reports an exception to him: his pictures and sound come back. Alice leaves handing
 // the host role to Bob, joins again, and Bob ends the meeting: she is told and is back home. Each step is read in both windows and, where media is
 // the point, off the conference server's own account of what it receives. Screenshots go to
 // <build>/test-artifacts/road_everyone_speaks/.
@@ -302,8 +303,50 @@ TEST_F(Speak, ParticipantOpensMicrophoneRestartsCameraAndIsAskedToSpeak)
         << "Alice's window still shows Bob's microphone closed";
     shoot("bob-asked-to-speak");
 
-    // Alice leaves with Exit, handing the host role to Bob in the leave dialog.
+    // Bob's link is dropped without a close frame, then the server reports an exception to him:
+    // the meeting goes on, his pictures and sound come back, and nothing asks him anything.
     desk.close(list.id);
+    auto bobsLink = [&] {
+        const QJsonObject r = room();
+        QString participant;
+        for (const QJsonValue& p : r.value("participants").toArray())
+            if (p.toObject().value("user").toString() == "u-bob") participant = p.toObject().value("id").toString();
+        for (const QJsonValue& s : QJsonDocument::fromJson(QByteArray::fromStdString(service.controlGet("/conference/sessions"))).array())
+            if (s.toObject().value("participantId").toString() == participant && s.toObject().value("loggedIn").toBool())
+                return s.toObject().value("sid").toString();
+        return QString();
+    };
+    auto boxOnBob = [&] {
+        for (const Desk::Window& w : desk.windowsOf(b.pid()))
+            if (w.id != bobWindow && (w.title == QLatin1String("Warning") || w.title == QLatin1String("hint"))) return true;
+        return false;
+    };
+    for (const char* fault : {"reset", "serverException"}) {
+        const QString sid = bobsLink();
+        ASSERT_FALSE(sid.isEmpty()) << service.controlGet("/conference/sessions");
+        if (QLatin1String(fault) == QLatin1String("reset"))
+            service.controlPost("/conference/fault", QStringLiteral("{\"kind\":\"reset\",\"sid\":\"%1\"}").arg(sid).toStdString());
+        else
+            service.controlPost("/conference/push", QStringLiteral("{\"event\":\"serverException\",\"args\":[{}],\"sid\":\"%1\"}")
+                                                       .arg(sid).toStdString());
+        // After the drop a new link takes him up again (a new session id); his media flows on.
+        if (QLatin1String(fault) == QLatin1String("reset"))
+            EXPECT_TRUE(waitUntil([&] { const QString now = bobsLink(); return !now.isEmpty() && now != sid; }, kStepMs))
+                << "Bob's client did not take the meeting up again\n" << service.controlGet("/conference/sessions");
+        else
+            EXPECT_TRUE(waitUntil([&] { return !bobsLink().isEmpty(); }, kStepMs)) << service.controlGet("/conference/sessions");
+        const int from = framesAt();
+        EXPECT_TRUE(waitUntil([&] { return framesAt() >= from + 30; }, kStepMs)) << fault << ": Bob's pictures did not come back";
+        EXPECT_TRUE(waitUntil([&] { return showsTestCamera(secondTile(aliceWindow)); }, kStepMs))
+            << fault << ": Alice's window lost Bob's picture";
+        EXPECT_TRUE(waitUntil([&] { return hearsTone(heard = a.hears(kToneB), kToneB); }, kStepMs))
+            << fault << ": Alice no longer hears Bob";
+        EXPECT_FALSE(boxOnBob()) << fault << ": a box asks Bob something";
+        EXPECT_TRUE(b.meetingWindow(desk) == bobWindow) << fault << ": Bob's meeting window went";
+        shoot(QStringLiteral("after-%1").arg(fault));
+    }
+
+    // Alice leaves with Exit, handing the host role to Bob in the leave dialog.
     Desk::Window leave;
     auto leaveShown = [&] {
         leave = {};
