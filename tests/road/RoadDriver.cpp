@@ -764,19 +764,20 @@ QString Client::signIn(Desk& desk, const QString& account, const QString& passwo
     return {};
 }
 
-QString Client::joinByNumber(Desk& desk, const QString& number, int ms, bool camera)
+QString Client::joinByNumber(Desk& desk, const QString& number, int ms, bool camera, bool microphone)
 {
     if (!typeInto(desk, "#join-number", number)) return "could not type the meeting number";
-    for (const char* box : {"#join-camera", "#join-mic"}) {
+    for (const auto& [box, wanted] : {std::pair{"#join-camera", camera}, std::pair{"#join-mic", microphone}}) {
         const QString checked = QString("document.querySelector('%1').checked").arg(box);
-        if (!camera && QLatin1String(box) == QLatin1String("#join-camera")) {
-            if (!pageShows("!" + checked, 1000) && !clickUntil(desk, box, "!" + checked, ms)) return "#join-camera stayed ticked";
-            continue;
-        }
-        if (!clickUntil(desk, box, checked, ms)) return QString(box) + " stayed unticked";
+        const QString want = wanted ? checked : "!" + checked;
+        if (!pageShows(want, 1000) && !clickUntil(desk, box, want, ms))
+            return QString(box) + (wanted ? " stayed unticked" : " stayed ticked");
     }
+    // A banner left from an earlier meeting is no answer to this click: its text must change.
+    const QString was = QString::fromUtf8(QJsonDocument(QJsonArray{banner()}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
     if (!clickUntil(desk, "#join-submit",
-                    "document.getElementById('join-submit').disabled || !document.getElementById('banner').hidden", ms))
+                    "document.getElementById('join-submit').disabled || (!document.getElementById('banner').hidden &&"
+                    " document.getElementById('banner').textContent !== " + was + ")", ms))
         return "the join never started";
     return {};
 }

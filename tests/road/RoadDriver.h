@@ -152,8 +152,8 @@ public:
 
     // What a person does on the home page. Each returns "" when done, else what went wrong.
     QString signIn(Desk& desk, const QString& account, const QString& password, const QString& nick, int ms);
-    // Types the number, ticks camera (unless told not to) and microphone, clicks Join.
-    QString joinByNumber(Desk& desk, const QString& number, int ms, bool camera = true);
+    // Types the number, sets camera and microphone as told (both ticked by default), clicks Join.
+    QString joinByNumber(Desk& desk, const QString& number, int ms, bool camera = true, bool microphone = true);
     // The page's last word on a join ("You are in the meeting." or "Could not join: ..."); "" if none came.
     QString joinOutcome(int ms);
     // The banner text as shown; "" while it is hidden.

@@ -1,0 +1,473 @@
+// A meeting where everyone speaks: Alice hosts, Bob joins with his microphone closed, opens it
+// and is heard, stops and starts his camera, closes his microphone and raises his hand; Alice
+// answers it with "Please speak", Bob is asked and turns his microphone on. Bob's link is dropped,
+// then the server reports an exception to him: his pictures and sound come back. Alice leaves handing
+// the host role to Bob, joins again, and Bob ends the meeting: she is told and is back home. Each step is read in both windows and, where media is
+// the point, off the conference server's own account of what it receives. Screenshots go to
+// <build>/test-artifacts/road_everyone_speaks/.
+
+#include "PrivateXServer.h"
+#include "RoadDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+using namespace zuv::road;
+
+namespace {
+
+constexpr int kStartMs = 120000;
+constexpr int kStepMs = 60000;
+constexpr int kToneA = 440;
+constexpr int kToneB = 660;
+
+QJsonObject json(const std::string& text) { return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object(); }
+
+class Speak : public ::testing::Test {
+protected:
+    const zuv::test::ServiceInfo& service = zuv::test::ServiceInfo::shared();
+    Desk desk;
+    Artifacts artifacts{"road_everyone_speaks"};
+    Client a{"sa", service, kToneA};
+    Client b{"sb", service, kToneB};
+    std::string roomId;
+
+    void shoot(const QString& step)
+    {
+        for (Client* c : {&a, &b}) {
+            if (!c->running()) continue;
+            const unsigned long front = c->meetingWindow(desk) ? c->meetingWindow(desk) : c->homeWindow(desk);
+            if (front) desk.activate(front);
+            artifacts.save(c->screenshot(desk), step, c->name());
+        }
+    }
+
+    QJsonObject room()
+    {
+        for (const QJsonValue& r : QJsonDocument::fromJson(QByteArray::fromStdString(service.controlGet("/conference/rooms"))).array())
+            if (r.toObject().value("id").toString().toStdString() == roomId) return r.toObject();
+        return {};
+    }
+    // The conference server's account of what it receives on the publish session of the person
+    // whose user name is `user`; empty while there is none.
+    QJsonObject receivedFrom(const QString& user)
+    {
+        const QJsonObject r = room();
+        QString participant;
+        for (const QJsonValue& p : r.value("participants").toArray())
+            if (p.toObject().value("user").toString() == user) participant = p.toObject().value("id").toString();
+        if (participant.isEmpty()) return {};
+        QStringList streams;
+        for (const QJsonValue& st : r.value("streams").toArray())
+            if (st.toObject().value("info").toObject().value("owner").toString() == participant)
+                streams << st.toObject().value("id").toString();
+        for (const QJsonValue& s : json(service.controlGet("/conference/media")).value("sessions").toArray()) {
+            const QJsonObject o = s.toObject();
+            if (o.value("kind") == "publish" && streams.contains(o.value("id").toString()))
+                return o.value("received").toObject();
+        }
+        return {};
+    }
+
+    // A toolbar button of a meeting window at `x` from its left edge: the toolbar shows under a
+    // moving pointer; the person waits for it to settle, clicks, and clicks again when the button
+    // did not change (a click lost on a loaded display).
+    bool clickToolbarButton(unsigned long window, int x)
+    {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            desk.activate(window);
+            const QRect f = desk.geometry(window);
+            const QRect button(f.x() + x - 16, f.y() + f.height() - 46, 32, 32);
+            desk.pointerTo(f.x() + f.width() / 2 + attempt * 7, f.y() + f.height() / 2);
+            QImage before = desk.grab(button);
+            waitUntil([&] {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
+                const QImage now = desk.grab(button);
+                const bool settled = now == before;
+                before = now;
+                return settled;
+            }, 5000, 300);
+            desk.click(f.x() + x, f.y() + f.height() - 30);
+            if (waitUntil([&] { return desk.grab(button) != before; }, 3000)) return true;
+        }
+        return false;
+    }
+
+    // The name bar at the foot of the second tile (the one who is not the host), as a person reads
+    // its microphone mark.
+    QImage secondNameBar(unsigned long window)
+    {
+        desk.activate(window);
+        const QRect f = desk.geometry(window);
+        return desk.grab(QRect(f.x() + f.width() / 2 + 4, f.y() + f.height() - 18 - 60, 80, 10));
+    }
+    // The middle of the second tile.
+    QImage secondTile(unsigned long window)
+    {
+        desk.activate(window);
+        const QRect f = desk.geometry(window);
+        return desk.grab(QRect(f.x() + f.width() / 2 + 40, f.y() + f.height() / 4, f.width() / 2 - 80, f.height() / 2));
+    }
+};
+
+bool hearsTone(const Client::Level& l, int hz) { return l.rms > 100 && std::abs(l.loudestHz - hz) <= 10 && l.atTone * 2 > l.rms; }
+
+TEST_F(Speak, ParticipantOpensMicrophoneRestartsCameraAndIsAskedToSpeak)
+{
+    ASSERT_TRUE(desk.ok()) << "no X server (run inside scripts/test-env)";
+    ASSERT_TRUE(a.start());
+    ASSERT_TRUE(b.start());
+    int left = 0;
+    for (Client* c : {&a, &b}) {
+        ASSERT_TRUE(waitUntil([&] { return c->homeWindow(desk) != 0; }, kStartMs)) << c->log().toStdString();
+        const unsigned long w = c->homeWindow(desk);
+        desk.moveTo(w, left, 0);
+        left += desk.geometry(w).width() + 8;
+    }
+    ASSERT_TRUE(a.signIn(desk, "alice", "alice-pass", "Alice", kStepMs).isEmpty());
+    ASSERT_TRUE(b.signIn(desk, "bob", "bob-pass", "Bob", kStepMs).isEmpty());
+
+    const QString listed = "document.querySelectorAll('#meeting-list li').length";
+    const int before = a.page().read(listed).toInt();
+    ASSERT_TRUE(a.clickUntil(desk, "#create-meeting",
+                             QString("%1 > %2 && /^[0-9]+$/.test(document.getElementById('join-number').value)")
+                                 .arg(listed).arg(before),
+                             kStepMs));
+    const QString number = a.page().read("document.getElementById('join-number').value").toString();
+    roomId = "room-" + number.toStdString();
+
+    // Alice joins with camera and microphone; Bob with his camera only.
+    ASSERT_EQ(a.joinByNumber(desk, number, kStepMs), "");
+    ASSERT_TRUE(a.joinOutcome(kStepMs * 2).startsWith("You are in the meeting"));
+    ASSERT_TRUE(waitUntil([&] { return a.meetingWindow(desk) != 0 && a.homeWindow(desk) == 0; }, kStepMs));
+    desk.moveTo(a.meetingWindow(desk), 0, 660);
+    ASSERT_EQ(b.joinByNumber(desk, number, kStepMs, true, false), "");
+    const QString bobJoined = b.joinOutcome(kStepMs * 2);
+    ASSERT_TRUE(bobJoined.startsWith("You are in the meeting")) << bobJoined.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return b.meetingWindow(desk) != 0 && b.homeWindow(desk) == 0; }, kStepMs));
+    const unsigned long aliceWindow = a.meetingWindow(desk), bobWindow = b.meetingWindow(desk);
+    desk.moveTo(aliceWindow, 0, 0);
+    desk.moveTo(bobWindow, 640, 324);
+    shoot("joined");
+
+    // Bob's camera reaches the server and Alice's window; his microphone sends silence.
+    ASSERT_TRUE(waitUntil([&] { return receivedFrom("u-bob").value("videoFrames").toInt() >= 30; }, kStepMs))
+        << service.controlGet("/conference/rooms") << "\n" << service.controlGet("/conference/media");
+    EXPECT_TRUE(waitUntil([&] { return showsTestCamera(secondTile(aliceWindow)); }, kStepMs))
+        << "Alice's window shows no picture of Bob";
+    const Client::Level closed = a.hears(kToneB, 1500);
+    EXPECT_FALSE(hearsTone(closed, kToneB)) << "Alice hears Bob before he opened his microphone: RMS " << closed.rms;
+    const int quietRms = receivedFrom("u-bob").value("audioRms").toInt();
+
+    // Bob opens his microphone with his toolbar's first button ("Unmute").
+    QList<QImage> mutedMarks;  // the mark as Alice's window shows it closed
+    waitUntil([&] {
+        mutedMarks << secondNameBar(aliceWindow);
+        return mutedMarks.size() >= 5;
+    }, 3000, 100);
+    ASSERT_TRUE(clickToolbarButton(bobWindow, 36)) << "Bob's microphone button did not change";
+    Client::Level heard;
+    EXPECT_TRUE(waitUntil([&] { return hearsTone(heard = a.hears(kToneB), kToneB); }, kStepMs))
+        << "Alice does not hear Bob's tone: RMS " << heard.rms << ", loudest at " << heard.loudestHz << " Hz";
+    const int openRms = receivedFrom("u-bob").value("audioRms").toInt();
+    std::cout << "Bob's audio at the server: " << quietRms << " closed, " << openRms << " open" << std::endl;
+    RecordProperty("bob_audio_rms", std::to_string(quietRms) + " " + std::to_string(openRms));
+    EXPECT_GT(openRms, std::max(1000, quietRms * 4)) << service.controlGet("/conference/media");
+    EXPECT_TRUE(waitUntil([&] { return !mutedMarks.contains(secondNameBar(aliceWindow)); }, kStepMs))
+        << "Alice's window still shows Bob's microphone closed";
+    shoot("bob-unmuted");
+
+    // Bob stops his camera: his picture leaves Alice's window and nothing comes to the server;
+    // he starts it again and it comes back, moving.
+    ASSERT_TRUE(clickToolbarButton(bobWindow, 104)) << "Bob's camera button did not change";
+    EXPECT_TRUE(waitUntil([&] { return !showsTestCamera(secondTile(aliceWindow)); }, kStepMs))
+        << "Alice still sees Bob's picture after he stopped his camera";
+    const auto framesAt = [&] { return receivedFrom("u-bob").value("videoFrames").toInt(); };
+    int stopped = framesAt();
+    EXPECT_TRUE(waitUntil([&] {
+        const int now = framesAt();
+        const bool still = now == stopped;
+        stopped = now;
+        return still;
+    }, kStepMs, 1500)) << "Bob's pictures still reach the server after he stopped his camera";
+    shoot("bob-camera-stopped");
+    ASSERT_TRUE(clickToolbarButton(bobWindow, 104)) << "Bob's camera button did not change back";
+    EXPECT_TRUE(waitUntil([&] { return framesAt() >= stopped + 30; }, kStepMs))
+        << "Bob's pictures do not reach the server again: " << service.controlGet("/conference/media");
+    QImage firstLook;
+    EXPECT_TRUE(waitUntil([&] {
+        const QImage look = secondTile(aliceWindow);
+        if (!showsTestCamera(look)) return false;
+        if (firstLook.isNull()) firstLook = look;
+        return look != firstLook;
+    }, kStepMs, 500)) << "Bob's picture does not come back on Alice's window";
+    // And he is still heard.
+    EXPECT_TRUE(waitUntil([&] { return hearsTone(heard = a.hears(kToneB), kToneB); }, kStepMs));
+    shoot("bob-camera-back");
+
+    // Bob closes his microphone again, raises his hand in the participant list, and Alice
+    // answers the hand with "Please speak": his microphone opens and she hears him.
+    ASSERT_TRUE(clickToolbarButton(bobWindow, 36)) << "Bob's microphone button did not change";
+    EXPECT_TRUE(waitUntil([&] { return !hearsTone(a.hears(kToneB), kToneB); }, kStepMs)) << "Alice still hears Bob";
+    Desk::Window list;
+    auto listShown = [&] {
+        for (const Desk::Window& w : desk.windowsOf(b.pid()))
+            if (w.title.startsWith(QLatin1String("Participants"))) list = w;
+        return list.id != 0;
+    };
+    bool opened = false;
+    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+        desk.activate(bobWindow);
+        const QRect f = desk.geometry(bobWindow);
+        desk.pointerTo(f.x() + f.width() / 2, f.y() + f.height() / 2);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
+        desk.click(f.x() + f.width() / 2 + 15, f.y() + f.height() - 30);  // "Participants"
+        opened = waitUntil(listShown, kStepMs / 3);
+    }
+    ASSERT_TRUE(opened) << "Bob's participant list did not open";
+    desk.activate(list.id);
+    artifacts.save(desk.grab(list.frame), "participants", "sb");
+    // His own row's hand, under "Handup" (the list has a size of its own).
+    const QRect hand(list.frame.x() + 525 - 12, list.frame.y() + 438 - 12, 24, 24);
+    const QImage handDown = desk.grab(hand);
+    Desk::Window toast;
+    auto toastShown = [&] {
+        toast = {};
+        for (const Desk::Window& w : desk.windowsOf(a.pid()))
+            if (w.title == QLatin1String("Hand Raise Toast")) toast = w;
+        return toast.id != 0;
+    };
+    bool raised = false;
+    for (int attempt = 0; attempt < 3 && !raised; ++attempt) {
+        desk.activate(list.id);
+        if (desk.grab(hand) == handDown) desk.click(hand.center().x(), hand.center().y());  // a second click lowers it
+        raised = waitUntil(toastShown, kStepMs / 3);
+    }
+    desk.activate(list.id);
+    EXPECT_NE(desk.grab(hand), handDown) << "Bob's hand in his list did not change";
+    artifacts.save(desk.grab(list.frame), "hand-raised", "sb");
+    ASSERT_TRUE(raised) << "Alice's window shows no raised hand";
+    artifacts.save(desk.grab(toast.frame), "hand-toast", "sa");
+    // "Please speak", the right one of the note's two buttons.
+    QList<QImage> closedMarks;
+    waitUntil([&] {
+        closedMarks << secondNameBar(aliceWindow);
+        return closedMarks.size() >= 5;
+    }, 3000, 100);
+    for (int attempt = 0; attempt < 3 && toastShown(); ++attempt) {
+        desk.activate(toast.id);
+        desk.click(toast.frame.x() + toast.frame.width() - 65, toast.frame.y() + toast.frame.height() - 28);
+        waitUntil([&] { return !toastShown(); }, kStepMs / 3);
+    }
+    EXPECT_FALSE(toastShown()) << "the raised-hand note stayed on Alice's screen";
+    // Each side's own account (what it sent and what it was told) says why, if it did not.
+    auto accounts = [&] {
+        QString out = QString::fromStdString(service.controlGet("/conference/events"));
+        for (Client* c : {&a, &b}) {
+            const QStringList lines =
+                c->log().split('\n').filter(QRegularExpression("controlUserDevice|[Mm]ute|[Hh]and|[Ss]tage|participant"));
+            out += QStringLiteral("\n%1:\n%2").arg(c->name(), lines.mid(std::max<qsizetype>(0, lines.size() - 40)).join('\n'));
+        }
+        return out.toStdString();
+    };
+    // Bob is asked, and turns his microphone on ("Turn on microphone", the right button).
+    Desk::Window asked;
+    auto askedShown = [&] {
+        asked = {};
+        for (const Desk::Window& w : desk.windowsOf(b.pid()))
+            if (w.title == QLatin1String("hint")) asked = w;
+        return asked.id != 0;
+    };
+    ASSERT_TRUE(waitUntil(askedShown, kStepMs)) << "Bob is not asked to open his microphone\n" << accounts();
+    desk.activate(asked.id);
+    artifacts.save(desk.grab(asked.frame), "asked-to-speak", "sb");
+    for (int attempt = 0; attempt < 3 && askedShown(); ++attempt) {
+        desk.activate(asked.id);
+        desk.click(asked.frame.x() + asked.frame.width() * 65 / 100, asked.frame.y() + asked.frame.height() * 80 / 100);
+        waitUntil([&] { return !askedShown(); }, kStepMs / 3);
+    }
+    EXPECT_TRUE(waitUntil([&] { return hearsTone(heard = a.hears(kToneB), kToneB); }, kStepMs))
+        << "Bob's microphone did not open on Alice's \"Please speak\": RMS " << heard.rms << "\n" << accounts();
+    EXPECT_TRUE(waitUntil([&] { return !closedMarks.contains(secondNameBar(aliceWindow)); }, kStepMs))
+        << "Alice's window still shows Bob's microphone closed";
+    shoot("bob-asked-to-speak");
+
+    // Bob's link is dropped without a close frame, then the server reports an exception to him:
+    // the meeting goes on, his pictures and sound come back, and nothing asks him anything.
+    desk.close(list.id);
+    auto bobsLink = [&] {
+        const QJsonObject r = room();
+        QString participant;
+        for (const QJsonValue& p : r.value("participants").toArray())
+            if (p.toObject().value("user").toString() == "u-bob") participant = p.toObject().value("id").toString();
+        for (const QJsonValue& s : QJsonDocument::fromJson(QByteArray::fromStdString(service.controlGet("/conference/sessions"))).array())
+            if (s.toObject().value("participantId").toString() == participant && s.toObject().value("loggedIn").toBool())
+                return s.toObject().value("sid").toString();
+        return QString();
+    };
+    auto boxOnBob = [&] {
+        for (const Desk::Window& w : desk.windowsOf(b.pid()))
+            if (w.id != bobWindow && (w.title == QLatin1String("Warning") || w.title == QLatin1String("hint"))) return true;
+        return false;
+    };
+    for (const char* fault : {"reset", "serverException"}) {
+        const QString sid = bobsLink();
+        ASSERT_FALSE(sid.isEmpty()) << service.controlGet("/conference/sessions");
+        if (QLatin1String(fault) == QLatin1String("reset"))
+            service.controlPost("/conference/fault", QStringLiteral("{\"kind\":\"reset\",\"sid\":\"%1\"}").arg(sid).toStdString());
+        else
+            service.controlPost("/conference/push", QStringLiteral("{\"event\":\"serverException\",\"args\":[{}],\"sid\":\"%1\"}")
+                                                       .arg(sid).toStdString());
+        // After the drop a new link takes him up again (a new session id); his media flows on.
+        if (QLatin1String(fault) == QLatin1String("reset"))
+            EXPECT_TRUE(waitUntil([&] { const QString now = bobsLink(); return !now.isEmpty() && now != sid; }, kStepMs))
+                << "Bob's client did not take the meeting up again\n" << service.controlGet("/conference/sessions");
+        else
+            EXPECT_TRUE(waitUntil([&] { return !bobsLink().isEmpty(); }, kStepMs)) << service.controlGet("/conference/sessions");
+        const int from = framesAt();
+        EXPECT_TRUE(waitUntil([&] { return framesAt() >= from + 30; }, kStepMs)) << fault << ": Bob's pictures did not come back";
+        EXPECT_TRUE(waitUntil([&] { return showsTestCamera(secondTile(aliceWindow)); }, kStepMs))
+            << fault << ": Alice's window lost Bob's picture";
+        EXPECT_TRUE(waitUntil([&] { return hearsTone(heard = a.hears(kToneB), kToneB); }, kStepMs))
+            << fault << ": Alice no longer hears Bob";
+        EXPECT_FALSE(boxOnBob()) << fault << ": a box asks Bob something";
+        EXPECT_TRUE(b.meetingWindow(desk) == bobWindow) << fault << ": Bob's meeting window went";
+        shoot(QStringLiteral("after-%1").arg(fault));
+    }
+
+    // Alice leaves with Exit, handing the host role to Bob in the leave dialog.
+    Desk::Window leave;
+    auto leaveShown = [&] {
+        leave = {};
+        for (const Desk::Window& w : desk.windowsOf(a.pid()))
+            if (w.title == QLatin1String("Exit meeting")) leave = w;
+        return leave.id != 0;
+    };
+    for (int attempt = 0; attempt < 3 && !leaveShown(); ++attempt) {
+        desk.activate(aliceWindow);
+        const QRect f = desk.geometry(aliceWindow);
+        desk.pointerTo(f.x() + f.width() / 2, f.y() + f.height() / 2);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
+        desk.click(f.x() + f.width() - 81, f.y() + f.height() - 30);  // "Exit"
+        waitUntil(leaveShown, kStepMs / 3);
+    }
+    ASSERT_TRUE(leaveShown()) << "Alice's Exit opened no leave dialog";
+    desk.activate(leave.id);
+    artifacts.save(desk.grab(leave.frame), "leave-dialog", "sa");
+    // Bob, the only one she can hand the meeting to, then "Leave Meeting".
+    desk.click(leave.frame.x() + 126, leave.frame.y() + 220);
+    for (int attempt = 0; attempt < 3 && leaveShown(); ++attempt) {
+        desk.activate(leave.id);
+        desk.click(leave.frame.x() + 309, leave.frame.y() + 358);
+        waitUntil([&] { return !leaveShown(); }, kStepMs / 3);
+    }
+    EXPECT_TRUE(waitUntil([&] { return a.homeWindow(desk) != 0 && a.meetingWindow(desk) == 0; }, kStepMs))
+        << "Alice is not back home after leaving";
+    EXPECT_TRUE(a.running());
+    // The meeting goes on with Bob as its host: the server says so, and his window still holds the
+    // meeting, with the host's crown (orange) on his own tile now.
+    auto role = [&](const QString& user) {
+        for (const QJsonValue& p : room().value("participants").toArray())
+            if (p.toObject().value("user").toString() == user) return p.toObject().value("role").toString();
+        return QString();
+    };
+    EXPECT_TRUE(waitUntil([&] { return room().value("connected").toArray().size() == 1 && role("u-bob") == "presenter"; },
+                          kStepMs))
+        << service.controlGet("/conference/rooms");
+    auto crownOnFirstTile = [&](unsigned long window) {
+        desk.activate(window);
+        const QRect f = desk.geometry(window);
+        const QImage bar = desk.grab(QRect(f.x() + 9, f.y() + f.height() - 18 - 60, 24, 20));
+        int orange = 0;
+        for (int y = 0; y < bar.height(); ++y)
+            for (int x = 0; x < bar.width(); ++x) {
+                const QRgb p = bar.pixel(x, y);
+                orange += qRed(p) > 200 && qGreen(p) > 100 && qGreen(p) < 200 && qBlue(p) < 80;
+            }
+        return orange >= 10;
+    };
+    EXPECT_TRUE(b.meetingWindow(desk) == bobWindow) << "Bob's meeting window went";
+    EXPECT_TRUE(waitUntil([&] { return crownOnFirstTile(bobWindow); }, kStepMs)) << "Bob's window shows him no host";
+    const int framesBefore = framesAt();
+    EXPECT_TRUE(waitUntil([&] { return framesAt() >= framesBefore + 30; }, kStepMs))
+        << "Bob's pictures stopped when Alice left";
+    shoot("alice-left-bob-hosts");
+
+    // Alice joins again; Bob, the host now, ends the meeting for everyone ("End Meeting").
+    ASSERT_EQ(a.joinByNumber(desk, number, kStepMs), "");
+    const QString again = a.joinOutcome(kStepMs * 2);
+    ASSERT_TRUE(again.startsWith("You are in the meeting")) << again.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return room().value("connected").toArray().size() == 2; }, kStepMs));
+    ASSERT_TRUE(waitUntil([&] { return a.meetingWindow(desk) != 0; }, kStepMs));
+    Desk::Window end;
+    auto endShown = [&] {
+        end = {};
+        for (const Desk::Window& w : desk.windowsOf(b.pid()))
+            if (w.title == QLatin1String("Exit meeting")) end = w;
+        return end.id != 0;
+    };
+    for (int attempt = 0; attempt < 3 && !endShown(); ++attempt) {
+        desk.activate(bobWindow);
+        const QRect f = desk.geometry(bobWindow);
+        desk.pointerTo(f.x() + f.width() / 2, f.y() + f.height() / 2);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
+        desk.click(f.x() + f.width() - 81, f.y() + f.height() - 30);  // "Exit"
+        waitUntil(endShown, kStepMs / 3);
+    }
+    ASSERT_TRUE(endShown()) << "Bob's Exit opened no leave dialog";
+    artifacts.save(desk.grab(end.frame), "end-dialog", "sb");
+    for (int attempt = 0; attempt < 3 && endShown(); ++attempt) {
+        desk.activate(end.id);
+        desk.click(end.frame.x() + 422, end.frame.y() + 358);
+        waitUntil([&] { return !endShown(); }, kStepMs / 3);
+    }
+    // Alice is told (a box she confirms, if one comes) and is back home with her client running;
+    // so is Bob.
+    bool told = false;
+    EXPECT_TRUE(waitUntil([&] {
+        for (const Desk::Window& w : desk.windowsOf(a.pid()))
+            if (w.title == QLatin1String("Warning") || w.title == QLatin1String("hint")) {
+                told = true;
+                artifacts.save(desk.grab(w.frame), "told-ended", "sa");
+                desk.activate(w.id);
+                desk.key("Return");
+            }
+        return a.meetingWindow(desk) == 0 && a.homeWindow(desk) != 0;
+    }, kStepMs)) << "Alice is not back home after Bob ended the meeting";
+    EXPECT_TRUE(told) << "nothing told Alice that the host closed the meeting";
+    EXPECT_TRUE(a.pageShows("document.getElementById('banner').textContent === 'The meeting has ended.'", kStepMs))
+        << a.banner().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return b.meetingWindow(desk) == 0 && b.homeWindow(desk) != 0; }, kStepMs))
+        << "Bob is not back home after ending the meeting";
+    EXPECT_TRUE(waitUntil([&] { return room().value("connected").toArray().isEmpty(); }, kStepMs))
+        << service.controlGet("/conference/rooms");
+    EXPECT_TRUE(a.running() && b.running()) << "a client quit when the meeting ended";
+    shoot("ended");
+    std::cout << "screenshots: " << artifacts.folder().toStdString() << std::endl;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    zuv::test::PrivateXServer screen({"-screen", "0", "1920x1080x24"});
+    if (screen.display().empty() || !screen.startWindowManager()) {
+        std::fprintf(stderr, "no private X server with a window manager (Xvfb, openbox)\n");
+        return 1;
+    }
+    setenv("DISPLAY", screen.display().c_str(), 1);
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
