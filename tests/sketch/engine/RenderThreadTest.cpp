@@ -76,9 +76,11 @@ class Hold {
 public:
     Hold()
     {
-        RenderThread::get()->post([this] {
+        // The task keeps its own handle on the release: the hold may be gone by the time it waits.
+        std::shared_future<void> released = m_release.get_future().share();
+        RenderThread::get()->post([this, released] {
             m_entered.set_value();
-            m_release.get_future().wait();
+            released.wait();
         });
         m_entered.get_future().wait();
     }
