@@ -69,4 +69,8 @@ TEST(FirstJoin, TheDevicesStartOnceWithTheMediaEngineOnThem)
     engine.reset();
     manager->removeLogger();
     manager->setLogBaseFolder({});
+    // As the program does before it returns: the engine's queues finish what the teardown posted
+    // and stop, so nothing of the media engine runs while the statics go.
+    manager->engineWorkingQueue().shutdown();
+    zuv::rtc::engine::ZUVRTCEngineManager::shareInstance()->callbackQueue().shutdown();
 }
