@@ -290,6 +290,7 @@ void MeetingMainWindow::onMeetingStarted()
         if (m_pLoadingWidget) m_pLoadingWidget->setVisible(false);
     });
     setEnabled(true);
+    m_bWasHost = m_services->isMeHost();
     initParticipantsList();
     QTimer::singleShot(1500, this, [this] {
         m_bMeetingStarted = true;
@@ -317,7 +318,7 @@ void MeetingMainWindow::onMeetingEnded(int reason)
     switch (reason) {
         case 1:
         case 2:
-            if (!m_services->isMeHost()) {
+            if (!m_services->isMeHost() && !m_bWasHost) {
                 if (teaching)
                     message = reason == 2 ? QApplication::tr("Class has been closed by host")
                                           : QApplication::tr("You have been removed by teacher");

@@ -158,6 +158,8 @@ private:
     MeetingBreakoutFlow* m_pBreakoutFlow = nullptr;
     bool m_bMeetingStarted = false;
     bool m_bMeetingFinished = false;
+    // The role as last seen in the meeting: the participant list is gone by the time the end arrives.
+    bool m_bWasHost = false;
     bool m_bForcedQuit = false;
     bool m_bJoined = false;
     bool m_bKeepRatio = false;

@@ -188,6 +188,7 @@ void MeetingMainWindow::onRoleChangeNotification(const QString& userId)
 {
     const int status = int(ConferenceManager::getInstance()->getMeetingStatus());
     if (status == 7 || status == 4) return;
+    m_bWasHost = m_services->isMeHost();
     log(2, QStringLiteral("[%1] userid:%2").arg(QStringLiteral("onRoleChangeNotification"), userId));
     // The chat window's extend button is the host's.
     if (m_pChatDialog)
@@ -266,6 +267,7 @@ void MeetingMainWindow::offerReclaim()
 
 void MeetingMainWindow::onUserJoinNotification(QSharedPointer<StudentInfo> record)
 {
+    if (record && record->myself) m_bWasHost = m_services->isMeHost();
     if (!record || record->myself) return;
     log(3, QStringLiteral("[%1],user join[%2].").arg(QStringLiteral("onUserJoinNotification"), record->userId));
     if (m_pLeftPanelView)

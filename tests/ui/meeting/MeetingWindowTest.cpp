@@ -539,6 +539,26 @@ TEST_F(MeetingWindowTest, AnEndedMeetingClosesItsWindowsAndLeavesTheHomeWindowOp
     EXPECT_TRUE(home.isVisible());  // both were asked in the same turn
 }
 
+TEST_F(MeetingWindowTest, OnlyTheOthersAreToldTheHostClosedTheMeeting)
+{
+    // By the time the end arrives the participant list is cleared, so nobody reads as host any more.
+    const struct {
+        bool host;
+        QStringList messages;
+    } rows[] = {{true, {}}, {false, {"Meeting has been closed by host."}}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.host);
+        delete window;
+        st.messages.clear();
+        st.meHost = row.host;
+        window = new MeetingMainWindow(std::make_unique<FakeMeetingServices>(&st));
+        start();
+        st.meHost = false;
+        window->onSlotMeetingStatusChanged(7, {}, 2);
+        EXPECT_EQ(st.messages, row.messages);
+    }
+}
+
 TEST_F(MeetingWindowTest, AWindowClosedUnderAnOpenQuestionAsksAndLeavesNothingMore)
 {
     // A quit closes and deletes the meeting window while a box of it waits for the user.
