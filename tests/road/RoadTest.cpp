@@ -381,18 +381,25 @@ TEST_F(Road, TwoPeopleSignInAndMeetByNumber)
     shoot("alice-stopped-sharing");
 
     // Closing the meeting window asks whether to leave; the person clicks "Yes", the left one of
-    // the box's two buttons.
+    // the box's two buttons. As a person does on a slow machine: close again when no box came, click
+    // again while the box stays.
     auto closeAndConfirm = [&](Client& who, unsigned long meetingWindow) {
-        desk.close(meetingWindow);
-        Desk::Window box;
-        const bool asked = waitUntil([&] {
+        auto openBox = [&] {
             for (const Desk::Window& w : desk.windowsOf(who.pid()))
-                if (w.id != meetingWindow && w.title == QLatin1String("hint")) box = w;
-            return box.id != 0 || who.meetingWindow(desk) == 0;
-        }, kStepMs);
-        if (asked && box.id) {
-            desk.activate(box.id);
-            desk.click(box.frame.x() + box.frame.width() * 35 / 100, box.frame.y() + box.frame.height() * 81 / 100);
+                if (w.id != meetingWindow && w.title == QLatin1String("hint")) return w;
+            return Desk::Window{};
+        };
+        for (int attempt = 0; attempt < 4 && who.meetingWindow(desk) != 0; ++attempt) {
+            desk.close(meetingWindow);
+            if (!waitUntil([&] { return openBox().id != 0 || who.meetingWindow(desk) == 0; }, kStepMs / 4)) continue;
+            for (int click = 0; click < 6; ++click) {
+                const Desk::Window box = openBox();
+                if (!box.id) break;
+                desk.activate(box.id);
+                desk.click(box.frame.x() + box.frame.width() * 35 / 100, box.frame.y() + box.frame.height() * 81 / 100);
+                if (waitUntil([&] { return openBox().id == 0; }, 5000)) break;
+            }
+            waitUntil([&] { return who.meetingWindow(desk) == 0; }, kStepMs / 4);
         }
     };
 
