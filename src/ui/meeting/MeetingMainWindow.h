@@ -130,6 +130,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void initWidgets();
@@ -163,6 +164,7 @@ private:
     bool m_bForcedQuit = false;
     bool m_bJoined = false;
     bool m_bKeepRatio = false;
+    bool m_bFirstShow = true;
     bool m_bMicErrorBoxShowing = false;
     bool m_bCloudRecordRequestShowing = false;
     QPointer<QWidget> m_pSettingsDlg;

@@ -122,6 +122,7 @@ void MeetingMainWindow::onRoomModeChosen(int mode, bool sync)
                                          std::string(mode == 2 ? "class" : "meeting"), "", std::string(), "sync",
                                          int(sync));
     emit sgnCloseModalDlg();
+    m_bKeepRatio = mode == 2;
     if (framelessHelper) {
         // A class keeps its aspect ratio and is not resized from the left edge.
         framelessHelper->setRatioOnResize(mode == 2);
