@@ -110,6 +110,8 @@ TEST_F(EngineGl, ParticleBurstsAreSteppedBatchedDrawnAndReported)
         const uint32_t base = static_cast<uint32_t>(featureId) << 16;
         const uint32_t slots[] = {0, 1, 2, 4, 5};
         for (size_t i = 0; i < listed.size(); ++i) EXPECT_EQ(listed[i].id, base + slots[i]);
+        EXPECT_EQ(featureId, 3) << "text, sprite, mesh, then particles";
+        EXPECT_EQ(listed[4].id, 196613u);
         EXPECT_EQ(groups, 1) << "one batch for every system of one condition";
         EXPECT_GE(greenCalls, 1);
         EXPECT_EQ(blueCalls, 1) << "removed in its own callback";
