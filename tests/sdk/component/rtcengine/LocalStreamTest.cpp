@@ -587,6 +587,29 @@ TEST_F(LocalStreamTest, TheCameraPreviewShowsThePublishedCameraOrAnOwnCaptureTha
     zuv::rtc::engine::setCameraTestViewMaker({});
 }
 
+// The settings' preview of an own capture follows the beauty switch while it runs.
+TEST_F(LocalStreamTest, TheCameraPreviewFollowsTheEffectSwitches)
+{
+    auto sink = std::make_shared<CountingTestView::Sink>();
+    zuv::rtc::engine::setCameraTestViewMaker(
+        [sink](void*) { return std::make_unique<CountingTestView>(sink); });
+    join(true);
+    int parent = 0;
+    engine->attachCameraTestView(&parent);
+    settle();
+    std::shared_ptr<zuv::rtc::ZUVVideoProcessor> preview;
+    onQueue([&] { preview = engine->testEntity().videoProcessor; });
+    ASSERT_TRUE(preview);
+    EXPECT_FALSE(preview->beautyMode());
+    onQueue([&] { engine->switchBeautyMode(true); });
+    EXPECT_TRUE(preview->beautyMode());
+    onQueue([&] { engine->switchBeautyMode(false); });
+    EXPECT_FALSE(preview->beautyMode());
+    engine->detachCameraTestView();
+    settle();
+    zuv::rtc::engine::setCameraTestViewMaker({});
+}
+
 TEST_F(LocalStreamTest, ACameraThatGoesTakesItsStreamAlongAndOneThatComesChangesNothing)
 {
     join(true);
