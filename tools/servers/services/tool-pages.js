@@ -2,7 +2,8 @@
 // Pages of the classroom tools, ours, on every route host: the exercise and roll-call portals
 // (teacher page at /toolpages/portal/..., student page below it at .../quick-join/<lesson code>) and
 // the meeting-tools buzzer page (/toolpages/tools/#/rushanswer, students /toolpages/tools/?lessonCode=..).
-// Every page under /toolpages/ is the same recording page (toolpages/portal.html).
+// Every page there is the same recording page (toolpages/portal.html). /toolpages/chat/ is the
+// meeting's chat page (toolpages/chat.html); the default tool list names it as "chat_id".
 
 const path = require('path');
 
@@ -14,6 +15,7 @@ function register(ctx) {
   app.get(/^\/toolpages\/(portal|tools)(\/.*)?$/, noStore, (req, res) => {
     res.sendFile(path.join(PAGES_DIR, 'portal.html'));
   });
+  app.get('/toolpages/chat/', noStore, (req, res) => res.sendFile(path.join(PAGES_DIR, 'chat.html')));
 }
 
 module.exports = { register };
