@@ -68,14 +68,9 @@ void ChatOverlayViewClass::setupUi(QWidget* bar)
 ChatOverlayView::ChatOverlayView(QWidget* parent) : QWidget(parent)
 {
     ui.setupUi(this);
-    setAttribute(Qt::WA_NativeWindow);
-    if (QWindow* window = windowHandle()) {
-        connect(window, &QWindow::screenChanged, this, [this](QScreen*) {
-            QTimer::singleShot(500, this, qOverload<>(&QWidget::update));
-        });
-    }
     setFixedSize(340, 32);
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
+    setAttribute(Qt::WA_NativeWindow);
     setAttribute(Qt::WA_StyledBackground, true);
     setAttribute(Qt::WA_TranslucentBackground, false);
     setAttribute(Qt::WA_MacAlwaysShowToolWindow, true);
@@ -255,9 +250,17 @@ bool ChatOverlayView::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void ChatOverlayView::onScreenChanged()
+{
+    QTimer::singleShot(500, this, qOverload<>(&QWidget::update));
+}
+
 void ChatOverlayView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // The host may give the bar a new parent, and with it a new window: the shown one is followed.
+    if (QWindow* window = windowHandle())
+        connect(window, &QWindow::screenChanged, this, &ChatOverlayView::onScreenChanged, Qt::UniqueConnection);
     if (m_firstShow) {
         QScreen* screen = windowHandle() ? windowHandle()->screen() : nullptr;
         if (!screen) screen = QGuiApplication::primaryScreen();

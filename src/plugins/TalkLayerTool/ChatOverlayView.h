@@ -57,6 +57,9 @@ protected slots:
     void p_updateRect();
     void p_repositionMessages();
 
+private slots:
+    void onScreenChanged();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
