@@ -146,6 +146,37 @@ TEST_F(Overlay, NamesAreCutAndNothingIsRenderedAsMarkup)
     for (QWidget* b : bubblesOf(bar)) EXPECT_FALSE(b->findChild<QTextEdit*>("textEdit")->toHtml().contains("<img"));
 }
 
+TEST_F(Overlay, ShortTextsStayOnOneLineLongOnesWrap)
+{
+    ASSERT_TRUE(tool && bar);
+    showBar();
+    tool->recvData(bar, batch(QJsonArray{message("s", "Ann", "ok"), message("l", "Ann", QString(300, 'w'))}));
+    QWidget *shortOne = nullptr, *longOne = nullptr;
+    for (QWidget* b : bubblesOf(bar)) (shownText(b).size() < 20 ? shortOne : longOne) = b;
+    ASSERT_TRUE(shortOne && longOne);
+    auto* shortArea = shortOne->findChild<QTextEdit*>("textEdit");
+    auto* longArea = longOne->findChild<QTextEdit*>("textEdit");
+    EXPECT_EQ(shortArea->width(), int(shortArea->document()->size().width() + 10));
+    EXPECT_LT(shortArea->width(), longOne->width());
+    EXPECT_EQ(longArea->width(), longOne->width()) << "wrapped at the bubble's width";
+    EXPECT_GT(longOne->height(), 40);
+    EXPECT_EQ(shortOne->height(), 40);
+}
+
+TEST_F(Overlay, ACollapsedBarShowsNoBubbles)
+{
+    ASSERT_TRUE(tool && bar);
+    showBar();
+    bar->findChild<QToolButton*>("toolButtonHide")->click();
+    tool->recvData(bar, batch(QJsonArray{message("1", "Ann", "unseen")}));
+    ASSERT_TRUE(QMetaObject::invokeMethod(bar, "p_repositionMessages"));
+    ASSERT_EQ(bubblesOf(bar).size(), 1);
+    EXPECT_FALSE(bubblesOf(bar)[0]->isVisible());
+    bar->findChild<QToolButton*>("toolButtonHide")->click();
+    ASSERT_TRUE(QMetaObject::invokeMethod(bar, "p_repositionMessages"));
+    EXPECT_TRUE(bubblesOf(bar)[0]->isVisible()) << "alive bubbles show once the bar is expanded";
+}
+
 TEST_F(Overlay, EventsAndTheMuteState)
 {
     ASSERT_TRUE(tool && bar);
