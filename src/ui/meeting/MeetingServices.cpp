@@ -63,7 +63,8 @@ public:
     void rejoin() override { cm()->ReJoinMeeting(); }
     int languageId() override { return cm()->currentLanguage().startsWith("en") ? 1 : 2; }
     QString logFolder() override { return cm()->logFilePath(); }
-    QString downloadFolder() override { return QDir(cm()->configFilePath()).filePath("download"); }
+    // The engine's snapshot receiver writes to "snap" in the same application folder.
+    QString downloadFolder() override { return QDir(cm()->configFilePath()).filePath("snap"); }
 
     bool inBreakoutRoom() override
     {
