@@ -1,13 +1,15 @@
-// A small whiteboard host for the two-participant road: it links only libSketchSdk and Qt, joins
-// a peer through the demonstration transport on 127.0.0.1 and takes commands on stdin:
-// "stroke X Y", "page", "pages", "shapes", "sync",
-// "save PATH", "recv", "quit". It answers on stdout, one line each.
+// A small whiteboard host for the two-participant road: it links libSketchSdk and Qt after QuaZip,
+// as ZUVMeeting does (its updater unpacks with QuaZip), joins a peer through the demonstration
+// transport on 127.0.0.1 and takes commands on stdin:
+// "stroke X Y", "page", "pages", "shapes", "lines", "sync",
+// "save PATH", "savezip PATH", "openzip PATH", "recv", "quit". It answers on stdout, one line each.
 #include <QApplication>
 #include <QSocketNotifier>
 #include <QWidget>
 #include <atomic>
 #include <cstdio>
 #include <iostream>
+#include <future>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -141,6 +143,33 @@ int main(int argc, char** argv)
         } else if (command == "pages") {
             BrushResultValue r = view->sendEventObtainReslut(BrushEvent(1030));
             say("PAGES " + std::to_string(r.intData2));
+        } else if (command == "savezip") {
+            // The library's snapshot writer, whose files the meeting's late joiners load.
+            std::string path;
+            in >> path;
+            auto answer = std::make_shared<std::promise<int>>();
+            view->postToolEvent(BrushToolEvent(6036, 0, 0, 0, 0, path), {},
+                                [answer](const BrushResultValue& r) { answer->set_value(r.intData1); });
+            auto got = answer->get_future();
+            const bool done = got.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+            say("ZIPPED " + std::to_string(done ? got.get() : -1));
+        } else if (command == "openzip") {
+            std::string path;
+            in >> path;
+            auto answer = std::make_shared<std::promise<int>>();
+            view->postToolEvent(BrushToolEvent(6037, 0, 0, 0, 0, path), {},
+                                [answer](const BrushResultValue& r) { answer->set_value(r.intData1); });
+            auto got = answer->get_future();
+            const bool done = got.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+            say("OPENED " + std::to_string(done ? got.get() : -1));
+        } else if (command == "lines") {
+            // The library's own read-back: the points of the page's free lines as JSON.
+            auto answer = std::make_shared<std::promise<std::string>>();
+            view->postToolEvent(BrushToolEvent(1022, 0, 0, 0, 0, ""), {},
+                                [answer](const BrushResultValue& r) { answer->set_value(r.str); });
+            auto got = answer->get_future();
+            const bool done = got.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+            say("LINES " + (done ? got.get() : std::string("-")));
         } else if (command == "shapes") {
             say("SHAPES " + shapes->list());
         } else if (command == "recv") {
