@@ -63,8 +63,7 @@ public:
     void rejoin() override { cm()->ReJoinMeeting(); }
     int languageId() override { return cm()->currentLanguage().startsWith("en") ? 1 : 2; }
     QString logFolder() override { return cm()->logFilePath(); }
-    // The engine's snapshot receiver writes to "snap" in the same application folder.
-    QString downloadFolder() override { return QDir(cm()->configFilePath()).filePath("snap"); }
+    QString downloadFolder() override { return cm()->snapshotFolder(); }
 
     bool inBreakoutRoom() override
     {
