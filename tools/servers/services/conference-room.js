@@ -391,8 +391,10 @@ function register(ctx) {
     return res.json({ ok: true });
   });
   control.post('/conference/room/snap', (req, res) => {
-    const { roomId, snapId, path, lastDataID } = req.body || {};
-    const room = rooms.get(roomId);
+    const { roomId, conferenceId, snapId, path, lastDataID } = req.body || {};
+    // A snapshot may be there before anybody joined: the room is made for the conference then.
+    const room = rooms.get(roomId) || (typeof roomId === 'string' && typeof conferenceId === 'string' && roomId && conferenceId
+      ? roomFor(roomId, conferenceId) : null);
     if (!room || typeof snapId !== 'string' || !snapId || typeof path !== 'string' || !fs.existsSync(path)) {
       return res.status(400).json({ message: 'room, snapId and an existing file needed' });
     }
