@@ -160,10 +160,19 @@ test('a snapshot asked for comes in Base64 chunks after the answer; an unknown o
   assert.strictEqual(alice.sent.length, 0);
 });
 
-test('a class meeting\'s room is in class mode', () => {
+test('a class meeting\'s room is in class mode, also when its snapshot came before anybody', () => {
   const store = { conferences: new Map([['c-class', { app_mode: 2 }], ['c-meet', { app_mode: 1 }]]) };
   for (const [conference, mode] of [['c-class', 'class'], ['c-meet', 'meeting'], ['c-none', 'meeting']]) {
     const { rooms } = service(store);
     assert.strictEqual(connect(rooms, 'u-alice', 'p-a', conference).reply.room.mode, mode, conference);
   }
+  const { rooms, controls } = service(store);
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'snap-'));
+  fs.writeFileSync(path.join(dir, 'board.zip'), 'zip');
+  const res = { status() { return res; }, json() { return res; } };
+  controls['POST /conference/room/snap']({ body: { roomId: 'r1', conferenceId: 'c-class', snapId: 's1',
+    path: path.join(dir, 'board.zip') } }, res);
+  const alice = connect(rooms, 'u-alice', 'p-a', 'c-meet');
+  assert.deepStrictEqual([alice.reply.role, alice.reply.room.mode], ['presenter', 'class'], 'the room was made for the class');
+  assert.strictEqual(ask(rooms, alice, 'getFreeLayouts', {})[1].result[0].snapId, 's1');
 });
