@@ -5,7 +5,6 @@
 // library's own read-back of its lines, which the program marks with time marks
 // ("board-lines <lines> <points>"). Screenshots go to <build>/test-artifacts/road_board_shared/.
 
-#include "PrivateXServer.h"
 #include "RoadDriver.h"
 
 #include <gtest/gtest.h>
@@ -21,8 +20,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <cstdio>
-#include <cstdlib>
 #include <iostream>
 
 using namespace zuv::road;
@@ -234,16 +231,3 @@ TEST_F(Board, StrokeReachesTheOtherBoardAndARejoinRestoresIt)
 }
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    zuv::test::PrivateXServer screen({"-screen", "0", "1920x1080x24"});
-    if (screen.display().empty() || !screen.startWindowManager()) {
-        std::fprintf(stderr, "no private X server with a window manager (Xvfb, openbox)\n");
-        return 1;
-    }
-    setenv("DISPLAY", screen.display().c_str(), 1);
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
