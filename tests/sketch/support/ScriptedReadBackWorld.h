@@ -4,11 +4,14 @@
 // read-backs wait in a list until the test answers them with pixels of its own, and the
 // render back end is whatever the test says.
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "graphics/engine/gfx/Transform.h"
 #include "graphics/engine/gfx/World.h"
+#include "graphics/world/Tex2d.h"
 
 namespace test {
 
@@ -26,6 +29,9 @@ public:
 
     std::vector<Request> requests;
     int backend = 1;
+    // With textures on, every load answers a stand-in texture of its own and counts a use.
+    bool textures = false;
+    std::map<std::string, int> textureUses;
 
     // Answers the oldest request with a buffer of bufferWidth x bufferHeight pixels in which
     // the rectangle sits at (xOffset, yOffset).
@@ -65,9 +71,12 @@ public:
     void setShowFPS(bool s) override { m_inner->setShowFPS(s); }
     bool isBind() override { return m_inner->isBind(); }
     void unbindWindow() override { m_inner->unbindWindow(); }
-    gfx::Tex2d* loadTex(const char* p, int a, int b, int c) override { return m_inner->loadTex(p, a, b, c); }
-    gfx::Tex2d* getTex(const char* p) override { return m_inner->getTex(p); }
-    void unload(const char* p) override { m_inner->unload(p); }
+    gfx::Tex2d* loadTex(const char* p, int a, int b, int c) override
+    {
+        return loadTex(std::string(p), static_cast<unsigned>(a), static_cast<unsigned>(b), static_cast<unsigned>(c));
+    }
+    gfx::Tex2d* getTex(const char* p) override { return getTex(std::string(p)); }
+    void unload(const char* p) override { unload(std::string(p)); }
     geom::SizeI metricsTextSize(const gfx::TextMarker* m, TextLineLayoutDesc& d) override
     {
         return m_inner->metricsTextSize(m, d);
@@ -87,10 +96,22 @@ public:
     gfx::Atlas* getAtlas() override { return m_inner->getAtlas(); }
     gfx::Tex2d* loadTex(const std::string& p, unsigned a, unsigned b, unsigned c) override
     {
-        return m_inner->loadTex(p, a, b, c);
+        if (!textures) return m_inner->loadTex(p, a, b, c);
+        ++textureUses[p];
+        std::unique_ptr<gfx::Tex2d>& t = m_textures[p];
+        if (!t) {
+            t = std::make_unique<gfx::Tex2d>();
+            t->id = static_cast<int>(m_textures.size());
+            t->width = t->height = 64;
+        }
+        return t.get();
     }
     gfx::Tex2d* getTex(const std::string& p) override { return m_inner->getTex(p); }
-    void unload(const std::string& p) override { m_inner->unload(p); }
+    void unload(const std::string& p) override
+    {
+        if (!textures) return m_inner->unload(p);
+        if (textureUses[p] > 0) --textureUses[p];
+    }
     uint32_t newEntity() override { return m_inner->newEntity(); }
     void destroyEntity(uint32_t id) override { m_inner->destroyEntity(id); }
     bool aliveEntity(uint32_t id) override { return m_inner->aliveEntity(id); }
@@ -111,6 +132,7 @@ public:
 
 private:
     gfx::World* m_inner;
+    std::map<std::string, std::unique_ptr<gfx::Tex2d>> m_textures;
 };
 
 }  // namespace test
