@@ -2,6 +2,7 @@
 
 #include "graphics/GraphicsShape2d.h"
 #include "graphics/engine/gfx/World.h"
+#include "graphics/effects/path/PathEffects.h"
 #include "graphics/effects/timer/BrushTimer.h"
 
 namespace effects {
@@ -18,9 +19,9 @@ gfx::IWorld* BrushGraphicsBuilder::getWorld()
     return m_world;
 }
 
-IPathEffects* BrushGraphicsBuilder::newPathEffects(PathConfig&)
+IPathEffects* BrushGraphicsBuilder::newPathEffects(PathConfig& config)
 {
-    return nullptr;
+    return m_world ? new PathEffects(m_world, config) : nullptr;
 }
 
 IGraphicsShape2d* BrushGraphicsBuilder::newGraphicsShape2d()
