@@ -7,6 +7,7 @@
 #include "graphics/effects/misc/EraserEffect.h"
 #include "graphics/effects/misc/ScreenShot.h"
 #include "graphics/engine/gfx/World.h"
+#include "graphics/effects/path/PathEffects.h"
 #include "graphics/effects/timer/BrushTimer.h"
 
 namespace effects {
@@ -23,9 +24,9 @@ gfx::IWorld* BrushGraphicsBuilder::getWorld()
     return m_world;
 }
 
-IPathEffects* BrushGraphicsBuilder::newPathEffects(PathConfig&)
+IPathEffects* BrushGraphicsBuilder::newPathEffects(PathConfig& config)
 {
-    return nullptr;
+    return m_world ? new PathEffects(m_world, config) : nullptr;
 }
 
 IGraphicsShape2d* BrushGraphicsBuilder::newGraphicsShape2d()
