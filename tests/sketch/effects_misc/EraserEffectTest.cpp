@@ -247,7 +247,7 @@ TEST_F(EraserEffectTest, ReadBacksArrivingAfterTheEffectWentDoNothing)
     EXPECT_EQ(world.getDB()->getParticleSystemTable()->count(), 0u);
 }
 
-TEST_F(EraserEffectTest, WithoutItsTextureTheEffectThrowsNothing)
+TEST_F(EraserEffectTest, WithoutItsTextureTheEffectThrowsNothingUntilTheTextureLoads)
 {
     world.textures = false;  // an unbound world loads nothing
     auto eraser = std::unique_ptr<effect::EraserEffect>(effect::EraserEffect::create(&world));
@@ -257,10 +257,20 @@ TEST_F(EraserEffectTest, WithoutItsTextureTheEffectThrowsNothing)
     eraser->eraserEffect(0, 0, 20, 20, 8);
     Picture view(100, 100);
     view.set(5, 5, 200, 0, 0);
-    world.answer(0, &view.px, 100, 100);
+    ASSERT_EQ(world.requests.size(), 1u) << "nothing to throw: the eraser asks for no pixels";
     world.answer(0, &view.px, 100, 100);
     EXPECT_EQ(called, 1);
     eraser->cleanParticle();
+
+    // Bound later, the next request makes the emitters.
+    world.textures = true;
+    eraser->eraserEffect(0, 0, 20, 20, 8);
+    EXPECT_EQ(world.getDB()->getParticleSystemTable()->count(), 2u);
+    world.answer(0, &view.px, 100, 100);
+    EXPECT_EQ(eraser->eraseSimulator()->size(), 2u);
+    eraser.reset();
+    EXPECT_EQ(world.textureUses[effect::EraserEffect::kTexture], 0);
+    EXPECT_EQ(world.getDB()->getParticleSystemTable()->count(), 0u);
 }
 
 }  // namespace

@@ -133,7 +133,12 @@ struct EraserEffect::Private {
     SizeRotAlphaConfig* eraseConfig = nullptr;
     SizeRotAlphaSimulator* eraseSimulator = nullptr;
 
+    bool loggedMissing = false;
+
     ~Private();
+    // Loads the texture and makes both emitters once it loads: a world not bound yet loads
+    // nothing, so a later request tries again. Logs the first failure only.
+    bool ensureEmitters();
     // One emitter drawn by its own particle component on the front layer; none without the
     // texture, which every particle needs.
     void makeEmitter(uint32_t& entity, SizeRotAlphaConfig*& config, SizeRotAlphaSimulator*& simulator,
@@ -194,17 +199,25 @@ EraserEffect::Private::~Private()
     if (texture) world->unload(kTexture);
 }
 
+bool EraserEffect::Private::ensureEmitters()
+{
+    if (texture) return true;
+    if (!world) return false;
+    texture = world->loadTex(kTexture, 0, 0, 0);
+    if (!texture) {
+        if (!loggedMissing) Brush2::BrushLog::e(kTag, "%s not loaded: no particles until it loads", kTexture);
+        loggedMissing = true;
+        return false;
+    }
+    makeEmitter(cleanEntity, cleanConfig, cleanSimulator, 20000, Var(100, 50), Var(0, 360));
+    makeEmitter(eraseEntity, eraseConfig, eraseSimulator, 10000, Var(250, 0), Var(-60, 20));
+    return true;
+}
+
 EraserEffect::EraserEffect(gfx::World* world) : d(std::make_shared<Private>())
 {
     d->world = world;
-    if (!world) return;
-    d->texture = world->loadTex(kTexture, 0, 0, 0);
-    if (!d->texture) {
-        Brush2::BrushLog::e(kTag, "%s not loaded: the eraser throws no particles", kTexture);
-        return;
-    }
-    d->makeEmitter(d->cleanEntity, d->cleanConfig, d->cleanSimulator, 20000, Var(100, 50), Var(0, 360));
-    d->makeEmitter(d->eraseEntity, d->eraseConfig, d->eraseSimulator, 10000, Var(250, 0), Var(-60, 20));
+    d->ensureEmitters();
 }
 
 EraserEffect::~EraserEffect() = default;
@@ -222,6 +235,7 @@ gfx::particle::SizeRotAlphaSimulator* EraserEffect::eraseSimulator() const
 void EraserEffect::cleanEffect(std::function<void()> callback, uint32_t width, uint32_t height)
 {
     if (!d->world) return;
+    d->ensureEmitters();
     std::weak_ptr<Private> weak = d;
     d->world->pickColor(
         0, 0, static_cast<int>(width), static_cast<int>(height),
@@ -237,7 +251,7 @@ void EraserEffect::cleanEffect(std::function<void()> callback, uint32_t width, u
 
 void EraserEffect::eraserEffect(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t)
 {
-    if (!d->world) return;
+    if (!d->world || !d->ensureEmitters()) return;
     std::weak_ptr<Private> weak = d;
     d->world->pickColor(
         x, y, width, height,
