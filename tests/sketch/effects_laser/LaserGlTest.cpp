@@ -37,58 +37,67 @@ class LaserGl : public EngineGl {
 protected:
     using Make = std::function<effects::LaserBase*(gfx::World*, effects::ZOrderManager*)>;
 
-    // Press at (20, 80), one 20-pixel move per frame to (300, 80), then `finish` once; the
-    // front layer is read back in the frame after.
+    // What a frame's read-back hands over; shared, since a shot may still be pending when its
+    // asker has returned.
+    struct Shot {
+        bool asked = false, answered = false, ok = false;
+        std::vector<uint8_t> pixels;
+        std::function<bool(const std::vector<uint8_t>&)> pass;
+    };
+    void ask(const std::shared_ptr<Shot>& shot)
+    {
+        shot->asked = true;
+        world->shotscreen(
+            0, 0, kW, kH,
+            [shot](gfx::PickColorResult r) {
+                shot->asked = false;
+                shot->answered = true;
+                if (r.status != 0) return;
+                shot->pixels.assign(r.pixels, r.pixels + r.width * r.height * 4);
+                if (shot->pass) shot->ok = shot->ok || shot->pass(shot->pixels);
+            },
+            gfx::LAYER_FRONT);
+    }
+
+    // Press at (20, 80) and 20-pixel moves to (300, 80) in one frame, then `finish`; the front
+    // layer is read back in the frame after, so no particle is older than one frame there,
+    // however slow the frames run.
     std::vector<uint8_t> sweep(const Make& make, const std::function<void(effects::LaserBase*)>& finish)
     {
         test::HeadlessWindow& window = makeWindow(kW, kH);
         bind(window);
-        int frame = 0;
-        bool answered = false;
-        std::vector<uint8_t> pixels;
-        view->onUpdate = [&, make, finish](gfx::IWorld*) {
-            if (frame == 0) {
-                laser.reset(make(world, &zOrders));
-                laser->resize(0.03125f * kW);
-                laser->touchDown(20, 80, 0);
-            } else if (frame <= 14) {
-                laser->touchMove(20.0f + 20 * frame, 80, 16);
-            } else if (frame == 15) {
-                finish(laser.get());
-                world->shotscreen(
-                    0, 0, kW, kH,
-                    [&](gfx::PickColorResult r) {
-                        if (r.status == 0) pixels.assign(r.pixels, r.pixels + r.width * r.height * 4);
-                        answered = true;
-                    },
-                    gfx::LAYER_FRONT);
-            }
-            ++frame;
-            world->updateFrame();
-        };
-        EXPECT_TRUE(test::pumpUntil([&] { return answered; }));
-        return pixels;
+        auto shot = std::make_shared<Shot>();
+        auto frame = std::make_shared<int>(0);
+        onRender([&] {
+            view->onUpdate = [this, shot, frame, make, finish](gfx::IWorld*) {
+                if (*frame == 0) {
+                    laser.reset(make(world, &zOrders));
+                    laser->resize(0.03125f * kW);
+                    laser->touchDown(20, 80, 0);
+                    for (int i = 1; i <= 14; ++i) laser->touchMove(20.0f + 20 * i, 80, 16);
+                    finish(laser.get());
+                } else if (*frame == 1) {
+                    ask(shot);
+                }
+                ++*frame;
+                world->updateFrame();
+            };
+        });
+        EXPECT_TRUE(test::pumpUntil([&] { return shot->answered; }));
+        return shot->pixels;
     }
-    // Reads the front layer back every frame until `pass` holds for a shot.
+    // Reads the front layer back frame after frame until `pass` holds for a shot.
     bool untilShot(const std::function<bool(const std::vector<uint8_t>&)>& pass)
     {
-        bool asked = false, ok = false;
-        view->onUpdate = [&](gfx::IWorld*) {
-            if (!asked) {
-                asked = true;
-                world->shotscreen(
-                    0, 0, kW, kH,
-                    [&](gfx::PickColorResult r) {
-                        asked = false;
-                        if (r.status != 0) return;
-                        std::vector<uint8_t> px(r.pixels, r.pixels + r.width * r.height * 4);
-                        ok = ok || pass(px);
-                    },
-                    gfx::LAYER_FRONT);
-            }
-            world->updateFrame();
-        };
-        return test::pumpUntil([&] { return ok; });
+        auto shot = std::make_shared<Shot>();
+        shot->pass = pass;
+        onRender([&] {
+            view->onUpdate = [this, shot](gfx::IWorld*) {
+                if (!shot->asked && !shot->ok) ask(shot);
+                world->updateFrame();
+            };
+        });
+        return test::pumpUntil([&] { return shot->ok; });
     }
     void TearDown() override
     {
@@ -128,10 +137,12 @@ TEST_F(LaserGl, RainbowTrailFadesBackToTheBackgroundAfterItsLife)
     // Violet-blue and pink streams along the path.
     EXPECT_GT(countIf(px, 60, 65, 260, 95, [](const uint8_t* p) { return inked(p) && p[2] > p[1] + 40; }), 50);
     EXPECT_GT(countIf(px, 60, 65, 260, 95, [](const uint8_t* p) { return inked(p) && p[0] > p[1] + 40; }), 20);
-    // The rainbow head shows at the end of the last curve.
-    EXPECT_TRUE(untilShot([](const std::vector<uint8_t>& s) { return countIf(s, 250, 50, 320, 110, inked) > 100; }));
-    // Nothing hides the trail: it fades out within its quarter second.
-    EXPECT_TRUE(untilShot([](const std::vector<uint8_t>& s) { return countIf(s, 0, 0, 200, kH, inked) == 0; }));
+    // Nothing hides the trail: it fades out within its quarter second, while the head shows on
+    // for the touch-up time-out where the last emitted curve ended, short of the last point.
+    EXPECT_TRUE(untilShot([](const std::vector<uint8_t>& s) {
+        return countIf(s, 0, 0, 200, kH, inked) == 0 && countIf(s, 250, 60, 290, 100, inked) > 40;
+    }));
+    EXPECT_TRUE(untilShot([](const std::vector<uint8_t>& s) { return countIf(s, 0, 0, kW, kH, inked) == 0; }));
 }
 
 TEST_F(LaserGl, PeachBlossomScattersLeavesAndShowsItsFlowerAtTheRelease)

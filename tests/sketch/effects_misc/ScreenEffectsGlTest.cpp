@@ -61,30 +61,35 @@ protected:
 
 TEST_F(ScreenEffectsGl, TheEraserThrowsParticlesInTheColourOfTheInkUnderIt)
 {
-    test::HeadlessWindow& window = makeWindow(200, 120);
+    // Particles fly up and right at 250 px/s for their second: room enough to stay in view.
+    constexpr int w = 260, h = 300;
+    test::HeadlessWindow& window = makeWindow(w, h);
     bind(window);
     int frame = 0;
-    view->onUpdate = [&](gfx::IWorld*) {
-        if (frame == 0) ink(world, 60, 80, 8, 8, 0xFF00FF00u);
-        if (frame == 2) {
-            eraser.reset(effect::EraserEffect::create(world));
-            eraser->eraserEffect(54, 74, 20, 20, 8);
-        }
-        ++frame;
-        world->updateFrame();
-    };
+    onRender([&] {
+        view->onUpdate = [&](gfx::IWorld*) {
+            if (frame == 0) ink(world, 60, 260, 8, 8, 0xFF00FF00u);
+            if (frame == 2) {
+                eraser.reset(effect::EraserEffect::create(world));
+                eraser->eraserEffect(54, 254, 20, 20, 8);
+            }
+            ++frame;
+            world->updateFrame();
+        };
+    });
     ASSERT_TRUE(test::pumpUntil([&] { return eraser && eraser->eraseSimulator()->size() == 2; }));
     onRender([&] {
         for (uint32_t c : colours(eraser->eraseSimulator())) EXPECT_EQ(c & 0xFFFFFFu, 0x00FF00u);
     });
-    // They fly up and right from the ink, green on the empty layer.
+    // Green on the empty layer above the ink.
     bool seen = false;
     for (int i = 0; i < 20 && !seen; ++i) {
-        const std::vector<uint8_t> px = front(200, 120);
-        for (int y = 0; y < 78 && !seen; ++y)
-            for (int x = 60; x < 200 && !seen; ++x) seen = greenish(test::at(px, 200, 120, x, y));
+        const std::vector<uint8_t> px = front(w, h);
+        for (int y = 0; y < 258 && !seen; ++y)
+            for (int x = 50; x < w && !seen; ++x) seen = greenish(test::at(px, w, h, x, y));
     }
     EXPECT_TRUE(seen);
+    onRender([&] { view->onUpdate = nullptr; });  // it refers to this test's locals
 }
 
 TEST_F(ScreenEffectsGl, ClearingBurstsThePageIntoItsColours)
@@ -92,15 +97,17 @@ TEST_F(ScreenEffectsGl, ClearingBurstsThePageIntoItsColours)
     test::HeadlessWindow& window = makeWindow(200, 100);
     bind(window);
     int frame = 0, called = 0;
-    view->onUpdate = [&](gfx::IWorld*) {
-        if (frame == 0) ink(world, 100, 40, 12, 12, 0xFF00FF00u);
-        if (frame == 2) {
-            eraser.reset(effect::EraserEffect::create(world));
-            eraser->cleanEffect([&] { ++called; }, 200, 100);
-        }
-        ++frame;
-        world->updateFrame();
-    };
+    onRender([&] {
+        view->onUpdate = [&](gfx::IWorld*) {
+            if (frame == 0) ink(world, 100, 40, 12, 12, 0xFF00FF00u);
+            if (frame == 2) {
+                eraser.reset(effect::EraserEffect::create(world));
+                eraser->cleanEffect([&] { ++called; }, 200, 100);
+            }
+            ++frame;
+            world->updateFrame();
+        };
+    });
     ASSERT_TRUE(test::pumpUntil([&] { return called == 1; }));
     onRender([&] {
         // 4 x 2-pixel cells: the 12-pixel square covers three columns by six rows of them.
@@ -115,6 +122,7 @@ TEST_F(ScreenEffectsGl, ClearingBurstsThePageIntoItsColours)
                 if (x < 96 || x > 116 || y < 36 || y > 56) seen = greenish(test::at(px, 200, 100, x, y));
     }
     EXPECT_TRUE(seen);
+    onRender([&] { view->onUpdate = nullptr; });
 }
 
 namespace {
@@ -155,26 +163,28 @@ TEST_F(ScreenEffectsGl, ScreenshotsAreUprightAndTilesMergeIntoTheWholeFrame)
     auto done = [&](bool ok, std::string) { (ok ? written : failed)++; };
     std::string tiles[9];
     int frame = 0;
-    view->onUpdate = [&](gfx::IWorld*) {
-        if (frame == 0) {
-            ink(world, 0, 0, 60, 30, 0xFF0000FFu);   // red on top
-            ink(world, 0, 30, 60, 30, 0xFFFF0000u);  // blue below
-        }
-        if (frame == 2) {
-            shot = std::make_unique<ScreenShot>(world);
-            shot->captureScreen((dir / "whole.png").string(), 0, 0, 60, 60, gfx::LAYER_FRONT, 1, done);
-            for (int r = 0; r < 3; ++r)
-                for (int c = 0; c < 3; ++c) {
-                    std::string name = "brush_";
-                    name += std::to_string(r * 3 + c + 1);
-                    name += ".png";
-                    tiles[r * 3 + c] = (dir / name).string();
-                    shot->captureScreen(tiles[r * 3 + c], c * 20, r * 20, 20, 20, gfx::LAYER_FRONT, 1, done);
-                }
-        }
-        ++frame;
-        world->updateFrame();
-    };
+    onRender([&] {
+        view->onUpdate = [&](gfx::IWorld*) {
+            if (frame == 0) {
+                ink(world, 0, 0, 60, 30, 0xFF0000FFu);   // red on top
+                ink(world, 0, 30, 60, 30, 0xFFFF0000u);  // blue below
+            }
+            if (frame == 2) {
+                shot = std::make_unique<ScreenShot>(world);
+                shot->captureScreen((dir / "whole.png").string(), 0, 0, 60, 60, gfx::LAYER_FRONT, 1, done);
+                for (int r = 0; r < 3; ++r)
+                    for (int c = 0; c < 3; ++c) {
+                        std::string name = "brush_";
+                        name += std::to_string(r * 3 + c + 1);
+                        name += ".png";
+                        tiles[r * 3 + c] = (dir / name).string();
+                        shot->captureScreen(tiles[r * 3 + c], c * 20, r * 20, 20, 20, gfx::LAYER_FRONT, 1, done);
+                    }
+            }
+            ++frame;
+            world->updateFrame();
+        };
+    });
     ASSERT_TRUE(test::pumpUntil([&] { return written + failed == 10 && shot && !shot->isBusy(); }));
     EXPECT_EQ(failed.load(), 0);
 
@@ -195,7 +205,10 @@ TEST_F(ScreenEffectsGl, ScreenshotsAreUprightAndTilesMergeIntoTheWholeFrame)
     ASSERT_EQ(merged.height, 60);
     EXPECT_EQ(merged.px, whole.px);
 
-    onRender([&] { shot.reset(); });
+    onRender([&] {
+        view->onUpdate = nullptr;
+        shot.reset();
+    });
     asset::setGlobalTaskHandle(nullptr);
     worker.stop();
     fs::remove_all(dir);
