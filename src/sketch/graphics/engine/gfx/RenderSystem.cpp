@@ -9,7 +9,9 @@
 #include "graphics/engine/gfx/PartSprite.h"
 #include "graphics/engine/gfx/Shape2d.h"
 #include "graphics/engine/gfx/Sprite.h"
+#include "graphics/engine/gfx/TextTable.h"
 #include "graphics/engine/gfx/VideoEffect.h"
+#include "graphics/engine/gfx/particle_system/ParticleSystem.h"
 #include "graphics/engine/gfx/ShareContext.h"
 #include "graphics/engine/gfx/World.h"
 #include "graphics/rkit/rkit.h"
@@ -34,10 +36,12 @@ public:
         m_mesh->setVideoEffect(m_blur);
     }
     // The drawable kinds in the order their ids are handed out.
-    void createFeatures()
+    void createFeatures(TextLayoutManager* text)
     {
+        new TextFeature(this, text);
         new SpriteRenderFeature(this);
         new MeshRenderFeature(this);
+        new ParticleRenderFeature(this);
         new PartSpriteFeature(this);
         new Shape2dRenderFeature(this);
     }
@@ -124,10 +128,10 @@ private:
 
 }  // namespace
 
-RenderSystem* RenderSystem::newRenderSystem(asset::TextureManager* textures, bool capture)
+RenderSystem* RenderSystem::newRenderSystem(asset::TextureManager* textures, bool capture, TextLayoutManager* text)
 {
     auto* system = new RenderSystemImpl(textures, capture);
-    system->createFeatures();
+    system->createFeatures(text);
     return system;
 }
 

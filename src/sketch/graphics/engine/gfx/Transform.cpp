@@ -5,7 +5,9 @@
 #include "graphics/engine/gfx/Mesh.h"
 #include "graphics/engine/gfx/PartSprite.h"
 #include "graphics/engine/gfx/Script.h"
+#include "graphics/engine/gfx/particle_system/ParticleSystem.h"
 #include "graphics/engine/gfx/Sprite.h"
+#include "graphics/engine/gfx/TextTable.h"
 #include "graphics/engine/gfx/anim/Flipbook.h"
 #include "graphics/engine/gfx/anim/Tween.h"
 #include "graphics/engine/gfx/Shape2d.h"
@@ -70,6 +72,8 @@ void DB::init()
     m_scripts = newScriptTable(kTableCapacity);
     m_sprites = newSpriteTable(kTableCapacity);
     m_partSprites = newPartSpriteTable(kTableCapacity);
+    m_particles = newParticleSystemTable(kTableCapacity);
+    m_texts = newTextTable(kTableCapacity);
     m_flipbooks = anim::frame::newFlipbookTable(kTableCapacity);
     m_tweens = anim::tween::newTweenTable(kTableCapacity);
 }
@@ -90,12 +94,17 @@ void DB::destroy()
     m_sprites = nullptr;
     delete m_partSprites;
     m_partSprites = nullptr;
+    // Deletes the simulators still attached.
+    delete m_particles;
+    m_particles = nullptr;
     delete m_flipbooks;
     m_flipbooks = nullptr;
     delete m_tweens;
     m_tweens = nullptr;
     delete m_entities;
     m_entities = nullptr;
+    delete m_texts;
+    m_texts = nullptr;
 }
 
 }  // namespace gfx
