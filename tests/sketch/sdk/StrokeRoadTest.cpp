@@ -241,3 +241,46 @@ TEST_F(StrokeRoadTest, ATextIsDrawnInItsBox)
     EXPECT_EQ(out, 0);
     Brush2::RenderThread::get()->runAndWait([&] { text.reset(); });
 }
+
+// The pointer marker's mesh as the hover shape makes it: the picture on a 30-pixel square.
+TEST_F(StrokeRoadTest, AMeshDrawsItsPicture)
+{
+    effects::IGraphicsShape2d* mesh = nullptr;
+    bool loaded = false;
+    Brush2::RenderThread::get()->runAndWait([&] {
+        auto* world = static_cast<gfx::World*>(board->getWorld());
+        gfx::Tex2d* tex = world->loadTex("texture\\laser.png", 0, 0, 0);
+        loaded = tex != nullptr;
+        if (!loaded) return;
+        mesh = board->getGraphicsBuilder()->newGraphicsShape2d();
+        mesh->setVisible(true);
+        mesh->setZOrder(65336);
+        mesh->setLayer(1);
+        mesh->setBlend(2);
+        mesh->setType(5);
+        mesh->clear();
+        const float x = 300, y = 200, corners[4][4] = {
+                                          {x - 15, y - 15, 0, 0}, {x + 15, y - 15, 1, 0}, {x + 15, y + 15, 1, 1}, {x - 15, y + 15, 0, 1}};
+        for (const auto& c : corners) {
+            gfx::PosTexColorVertex v;
+            v.init(c[0], c[1], c[2], c[3], 0xFFFFFFFFu);
+            mesh->addVertex(v);
+        }
+        mesh->setTex2d(tex);
+        mesh->setStable();
+    });
+    ASSERT_TRUE(loaded);
+    const Pixels px = readBack(600, 400);
+    ASSERT_EQ(px.status, 0);
+    // The picture's red centre, nothing beyond the square.
+    const uint8_t* centre = px.at(300, 200);
+    EXPECT_GT(centre[3], 100);
+    EXPECT_GT(centre[0], 150);
+    EXPECT_GT(centre[0], centre[1] + 50);
+    for (const auto& [x, y] : {std::pair{320, 200}, std::pair{300, 220}, std::pair{270, 170}, std::pair{331, 231}})
+        EXPECT_EQ(px.at(x, y)[3], 0) << x << "," << y;
+    Brush2::RenderThread::get()->runAndWait([&] {
+        delete mesh;
+        board->getWorld()->unload("texture\\laser.png");
+    });
+}
