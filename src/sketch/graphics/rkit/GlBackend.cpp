@@ -290,6 +290,9 @@ bool initWindow(const Init& init)
                 break;
             }
         }
+        if (!chosen)
+            Brush2::BrushLog::e(kTag, "rkit: no EGL config for the window's visual 0x%lx (depth %d, %d configs)",
+                                static_cast<unsigned long>(visual), attributes.depth, count);
         ok = chosen != nullptr && makeContext(chosen);
     }
     if (ok) {
