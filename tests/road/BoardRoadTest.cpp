@@ -188,6 +188,26 @@ TEST_F(Board, StrokeReachesTheOtherBoardAndARejoinRestoresIt)
     QString bobHas;
     EXPECT_TRUE(waitUntil([&] { return (bobHas = boardLines(b, drawn)) == aliceHas; }, kStepMs))
         << "Bob's board: " << bobHas.toStdString() << ", Alice's: " << aliceHas.toStdString();
+    // And both boards draw them: the ink's red on the board's white, in each window.
+    auto inkIn = [&](unsigned long window) {
+        desk.activate(window);
+        const QRect g = desk.geometry(window);
+        const QImage board = desk.grab(QRect(g.x() + g.width() / 4, g.y() + g.height() / 4, g.width() / 2, g.height() / 2));
+        int ink = 0, white = 0;
+        for (int y = 0; y < board.height(); ++y)
+            for (int x = 0; x < board.width(); ++x) {
+                const QColor c = board.pixelColor(x, y);
+                ink += c.red() > 180 && c.green() < 140 && c.blue() < 140;
+                white += c.red() > 240 && c.green() > 240 && c.blue() > 240;
+            }
+        return std::pair{ink, white};
+    };
+    std::pair<int, int> aliceInk, bobInk;
+    EXPECT_TRUE(waitUntil([&] { return (aliceInk = inkIn(aliceWindow)).first > 100; }, kStepMs))
+        << "Alice's board shows " << aliceInk.first << " ink pixels, " << aliceInk.second << " white";
+    EXPECT_TRUE(waitUntil([&] { return (bobInk = inkIn(bobWindow)).first > 100; }, kStepMs))
+        << "Bob's board shows " << bobInk.first << " ink pixels, " << bobInk.second << " white";
+    EXPECT_GT(bobInk.second, bobInk.first * 10) << "the board is not white under the ink";
     shoot("alice-drew");
 
     // The service holds the snapshot and the batches after it.

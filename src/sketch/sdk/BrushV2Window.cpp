@@ -81,14 +81,20 @@ void WindowImpl::setRichEditDelegate(std::shared_ptr<BrushV2RichEditDelegate> de
 BrushV2Window::BrushV2Window(const QRect& frame, QWidget* parent) : QWidget(parent)
 {
     setGeometry(frame);
-    setAttribute(Qt::WA_TranslucentBackground, true);
     setMouseTracking(true);
     setAttribute(Qt::WA_AcceptTouchEvents, true);
     void* windowId = nullptr;
     // Only a native window gives the engine a surface; elsewhere the render kit draws offscreen.
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        // The engine draws every pixel of it (its transparency mode is 0): an opaque window of the
+        // screen's own depth, which the GL drivers can draw into (a 32-bit visual has no config
+        // on every driver), and which Qt never clears over the engine's picture.
+        setAttribute(Qt::WA_NoSystemBackground, true);
+        setAttribute(Qt::WA_OpaquePaintEvent, true);
         setAttribute(Qt::WA_NativeWindow, true);
         windowId = reinterpret_cast<void*>(winId());
+    } else {
+        setAttribute(Qt::WA_TranslucentBackground, true);
     }
     for (QCursor& cursor : m_cursors) cursor = QCursor(Qt::ArrowCursor);
     m_cursors[5] = QCursor(Qt::CrossCursor);

@@ -112,6 +112,9 @@ void QBrushHelper::create(const QString& boardId, bool, QWidget* parent, int, in
         d->window->lower();
     }
     if (d->view) sdk->bindWindow(d->view, d->window);
+    // The board's surface is opaque here (a see-through one needs a compositor): it is cleared
+    // with the white the board shows over.
+    setBackgoundColor(Qt::white);
     BrushV2Log::shareInstance()->setLevel(1);
     BrushV2Log::shareInstance()->setDelegate(QBrushLogDelegate::shareInstance());
     d->richEditor = std::make_shared<QBrushRichEditor>(QRectF(), nullptr);
