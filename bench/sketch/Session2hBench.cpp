@@ -208,7 +208,9 @@ int main(int argc, char** argv)
     std::vector<double> times;
     times.reserve(static_cast<size_t>(minutes * kFramesPerMinute));
     int rebinds = 0;
+    std::vector<long> rss;
     for (int minute = 0; minute < minutes; ++minute) {
+        if (minute % 10 == 0) rss.push_back(rssKiB());
         if (minute > 0 && minute % rebindEvery == 0) {
             rt->postDestroyEngine(false);
             rt->waitUntilDestroy();
@@ -244,6 +246,8 @@ int main(int argc, char** argv)
     for (size_t b = 0; b < times.size(); b += block)
         std::printf(" %.2f", median(std::vector<double>(times.begin() + static_cast<long>(b),
                                                           times.begin() + static_cast<long>(std::min(b + block, times.size())))));
+    std::printf("\n  RSS every 10 session minutes (MiB):");
+    for (long kib : rss) std::printf(" %.1f", static_cast<double>(kib) / 1024);
     std::printf("\n");
     auto line = [](const char* name, const Counts& c) {
         std::printf("  %s: RSS %ld KiB, shapes %u, transforms %u, texts %u, blurs %u, scripts %u, entities %u\n",
