@@ -196,6 +196,17 @@ void Desk::click(int x, int y)
     XFlush(d);
 }
 
+void Desk::drag(const std::vector<QPoint>& path, int stepMs)
+{
+    if (path.empty()) return;
+    Display* d = dpy(m_display);
+    XTestFakeMotionEvent(d, -1, path.front().x(), path.front().y(), CurrentTime);
+    XTestFakeButtonEvent(d, 1, True, CurrentTime);
+    for (size_t i = 1; i < path.size(); ++i) XTestFakeMotionEvent(d, -1, path[i].x(), path[i].y(), stepMs);
+    XTestFakeButtonEvent(d, 1, False, stepMs);
+    XFlush(d);
+}
+
 namespace {
 
 // The keycode and whether Shift is needed for a keysym on the server's current map.

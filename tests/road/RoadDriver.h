@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QJsonValue>
+#include <QPoint>
 #include <QProcess>
 #include <QRect>
 #include <QString>
@@ -62,6 +63,9 @@ public:
 
     void pointerTo(int x, int y);
     void click(int x, int y);
+    // Presses the left button at the first point, moves through the others and lets go at the
+    // last, as a hand draws; the X server spaces the moves `stepMs` apart.
+    void drag(const std::vector<QPoint>& path, int stepMs = 15);
     // Types plain text (printable ASCII) into whatever has the focus.
     void type(const QString& text);
     void key(const char* keysymName, bool control = false);

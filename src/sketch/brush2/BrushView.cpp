@@ -49,8 +49,9 @@ bool finite(float v)
 
 bool isLocalOnlyCode(int code)
 {
-    return code == TOOL_PAGE_INFO || code == TOOL_SCREENSHOT || code == TOOL_GET_PROPERTY ||
-           (code >= 4001 && code <= 4004) || (code >= 6000 && code <= 6999);
+    // Queries answer the asking host only: sent on, they would answer every peer's host too.
+    return code == TOOL_GET_DATA || code == TOOL_PAGE_INFO || code == TOOL_SCREENSHOT ||
+           code == TOOL_GET_PROPERTY || (code >= 4001 && code <= 4004) || (code >= 6000 && code <= 6999);
 }
 
 BrushView::BrushView(std::string uuid, int businessId, bool synergy, IBrushSendChannel* sendChannel)

@@ -2,6 +2,11 @@
 
 #include "graphics/GraphicsShape2d.h"
 #include "graphics/GraphicsText.h"
+#include "graphics/effects/laser/IceSnow.h"
+#include "graphics/effects/laser/PeachBlossom.h"
+#include "graphics/effects/laser/Rainbow.h"
+#include "graphics/effects/misc/EraserEffect.h"
+#include "graphics/effects/misc/ScreenShot.h"
 #include "graphics/engine/gfx/World.h"
 #include "graphics/effects/path/PathEffects.h"
 #include "graphics/effects/timer/BrushTimer.h"
@@ -62,30 +67,29 @@ IBrushEffect* BrushGraphicsBuilder::newDazzlingBrush(ZOrderManager*, float, int,
     return nullptr;
 }
 
-// Likewise the three lasers, the eraser particles and the screenshot grabber.
-ILaserBase* BrushGraphicsBuilder::newIceSnow(ZOrderManager*)
+ILaserBase* BrushGraphicsBuilder::newIceSnow(ZOrderManager* zOrders)
 {
-    return nullptr;
+    return m_world ? new IceSnow(m_world, zOrders) : nullptr;
 }
 
-ILaserBase* BrushGraphicsBuilder::newPeachBlossom(ZOrderManager*)
+ILaserBase* BrushGraphicsBuilder::newPeachBlossom(ZOrderManager* zOrders)
 {
-    return nullptr;
+    return m_world ? new PeachBlossom(m_world, zOrders) : nullptr;
 }
 
-ILaserBase* BrushGraphicsBuilder::newRainbow(ZOrderManager*)
+ILaserBase* BrushGraphicsBuilder::newRainbow(ZOrderManager* zOrders)
 {
-    return nullptr;
+    return m_world ? new Rainbow(m_world, zOrders) : nullptr;
 }
 
 IEraserEffect* BrushGraphicsBuilder::newEraserEffect()
 {
-    return nullptr;
+    return m_world ? effect::EraserEffect::create(m_world) : nullptr;
 }
 
 IScreenShot* BrushGraphicsBuilder::newScreenShot()
 {
-    return nullptr;
+    return m_world ? new ScreenShot(m_world) : nullptr;
 }
 
 }  // namespace effects

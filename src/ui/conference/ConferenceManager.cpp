@@ -602,6 +602,11 @@ QString ConferenceManager::configFilePath()
     return MacHelper::getAppdataFolder();
 }
 
+QString ConferenceManager::snapshotFolder()
+{
+    return QDir(configFilePath()).filePath(QStringLiteral("snap"));
+}
+
 void ConferenceManager::createVideoElement(ZUVSDK::IVideoRenderElement** out,
                                            ZUVSDK::VideoRenderElementType type, void* parent)
 {

@@ -278,6 +278,9 @@ public:
     QString dumpFilePath();
     QString logFilePath();
     QString configFilePath();
+    // Where the conference layer writes the whiteboard snapshots it downloads ("snap" beside the
+    // settings, as the engine's snapshot receiver has it).
+    QString snapshotFolder();
     void clearCacheData() {}
     void createVideoElement(ZUVSDK::IVideoRenderElement** out, ZUVSDK::VideoRenderElementType type,
                             void* parent);

@@ -533,18 +533,21 @@ void LeftPanelView::onUserRoleChanged(const wchar_t* userId)
         Qt::QueuedConnection);
 }
 
-void LeftPanelView::applySnapFile(const QString& senderId, const QString& path)
+void LeftPanelView::applySnapFile(const QString&, const QString& path)
 {
-    if (!m_services->isUserHost(senderId) && !m_services->isMySelf(senderId)) {
-        ConferenceManager::getInstance()->outputLog(3,
-                                                    "[applySnapFile]:sender may not share whiteboard data.");
+    // No path: the download arrived damaged. The restore goes on without the snapshot (the
+    // manager replays what it holds) instead of leaving the board restoring for good.
+    if (path.isEmpty()) {
+        if (m_d.m_pSyncData) m_d.m_pSyncData->syncBrushHistoryData(QString());
+        m_services->syncBrushHistory(QString());
         return;
     }
-    // The file may still be on its way (the manager waits for it), so the folder is checked on the
-    // cleaned path rather than the file's canonical one.
+    // The snapshot is the one our own request downloaded from the conference: the event names no
+    // participant, so only its place is checked. The file may still be on its way (the manager
+    // waits for it), so the folder is checked on the cleaned path rather than the file's canonical one.
     const QString folder = QDir::cleanPath(QFileInfo(m_services->downloadFolder()).absoluteFilePath());
-    const QString file = path.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    if (m_services->downloadFolder().isEmpty() || file.isEmpty() || !file.startsWith(folder + QLatin1Char('/'))) {
+    const QString file = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    if (m_services->downloadFolder().isEmpty() || !file.startsWith(folder + QLatin1Char('/'))) {
         ConferenceManager::getInstance()->outputLog(
             3, "[applySnapFile]:snapshot outside the download folder refused.");
         return;

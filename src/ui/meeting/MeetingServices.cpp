@@ -63,7 +63,7 @@ public:
     void rejoin() override { cm()->ReJoinMeeting(); }
     int languageId() override { return cm()->currentLanguage().startsWith("en") ? 1 : 2; }
     QString logFolder() override { return cm()->logFilePath(); }
-    QString downloadFolder() override { return QDir(cm()->configFilePath()).filePath("download"); }
+    QString downloadFolder() override { return cm()->snapshotFolder(); }
 
     bool inBreakoutRoom() override
     {

@@ -36,7 +36,7 @@ public:
     virtual void rejoin() = 0;
     virtual int languageId() = 0;
     virtual QString logFolder() = 0;
-    // Where the meeting's downloaded files (whiteboard snapshots) are kept.
+    // Where the conference layer writes the whiteboard snapshots it downloads.
     virtual QString downloadFolder() = 0;
 
     // Breakout rooms.

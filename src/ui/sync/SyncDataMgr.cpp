@@ -82,7 +82,7 @@ SyncDataRoad makeDefaultSyncDataRoad()
         SensorsDataInMeeting::addEvent(event.toStdString(), list);
     };
     r.meetingId = [cm] { return cm()->getMeetingID(); };
-    r.snapFolder = [cm] { return QDir(cm()->configFilePath()).filePath("download"); };
+    r.snapFolder = [cm] { return cm()->snapshotFolder(); };
     // The board's functions are the whiteboard host's to install.
     r.pace = [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
     return r;

@@ -367,6 +367,7 @@ void QBrushHelper::loadSnapFile(const QString& path)
             QSketchSdk::instance(),
             [self, ok, code] {
                 if (self) emit self->loadSnapFinished(ok, code);
+                QSketchSdk::instance()->noteBoardChanged();
             },
             Qt::QueuedConnection);
     });
@@ -410,11 +411,13 @@ void QSketchSdk::recvData(const QString& clientId, const QByteArray& data)
 {
     const QByteArray id = clientId.toUtf8();
     SketchSdk::get()->recvData(id.constData(), data.constData(), int(data.size()));
+    noteBoardChanged();
 }
 
 void QSketchSdk::emitDataSended(const QString& clientId, const QByteArray& data)
 {
     emit dataSended(clientId, data, 0);
+    noteBoardChanged();
 }
 
 void QSketchSdk::setCurrent(QBrushHelper* board, const QString& clientId)

@@ -6,6 +6,7 @@
 #include <QRectF>
 #include <QSize>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -183,8 +184,11 @@ private:
     QSketchSdk() = default;
     void setCurrent(QBrushHelper* board, const QString& clientId);
     void clearCurrent(QBrushHelper* board);
+    // Any thread: with time marks on, the board's lines are marked a moment after a change.
+    void noteBoardChanged();
 
     Maker m_maker;
+    std::atomic<bool> m_linesMarkPending{false};
     mutable std::mutex m_lock;
     QBrushHelper* m_current = nullptr;
     QString m_currentId;

@@ -30,7 +30,7 @@ TEST(SaveHistory, DroppedCodesAreNeitherNumberedKeptNorSent)
 {
     Boards boards(false);
     boards.a->getGlobalProperty()->saveEventHistory = true;
-    for (int code : {1030, 1032, 1033, 4001, 6001, 6039, 6044, 6999}) {
+    for (int code : {1022, 1030, 1032, 1033, 4001, 6001, 6039, 6044, 6999}) {
         ToolEvent e = tool(code);
         saveOnRender(*boards.a, e);
     }

@@ -185,6 +185,7 @@ TEST(SceneManagerRoutes, Refusals)
         {"in the view's own name", "B", unit(1, 1027, "uuid-A"), false},
         {"page screenshot to a peer's path", "B", unit(1, 1032, "ctx-B"), false},
         {"page information", "B", unit(1, 1030, "ctx-B"), false},
+        {"page data query", "B", unit(1, 1022, "ctx-B"), false},
         {"property query", "B", unit(1, 1033, "ctx-B"), false},
         {"text marker setting", "B", unit(1, 4002, "ctx-B"), false},
         {"local image command", "B", unit(1, 6025, "ctx-B"), false},

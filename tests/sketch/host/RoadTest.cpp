@@ -122,6 +122,35 @@ TEST(RoadTest, TwoHostsShareStrokesOverTheDemoTransport)
     EXPECT_EQ(a.finish(), 0);
 }
 
+// A snapshot the library writes opens on another board in another process, which then holds the
+// same lines, read back through the library's page data query.
+TEST(RoadTest, SnapshotWrittenByOneHostOpensOnAnother)
+{
+    QTemporaryDir dir;
+    const QString root = ZUV_SOURCE_DIR "/resources/sketchsdk_runtime";
+    const std::string zip = dir.filePath("board.zip").toStdString();
+    Host a({"server", root});
+    ASSERT_TRUE(a.started());
+    ASSERT_TRUE(a.expect("PORT "));
+    a.send("stroke 300 200");
+    ASSERT_TRUE(a.expect("OK"));
+    a.send("savezip " + zip);
+    ASSERT_EQ(a.expect("ZIPPED "), std::optional<std::string>("1"));
+    a.send("lines");
+    const std::optional<std::string> written = a.expect("LINES ");
+    ASSERT_TRUE(written && written->find("[[") != std::string::npos) << written.value_or("(none)");
+
+    Host b({"server", root});
+    ASSERT_TRUE(b.started());
+    ASSERT_TRUE(b.expect("PORT "));
+    b.send("openzip " + zip);
+    EXPECT_EQ(b.expect("OPENED "), std::optional<std::string>("1"));
+    b.send("lines");
+    EXPECT_EQ(b.expect("LINES "), written);
+    EXPECT_EQ(b.finish(), 0);
+    EXPECT_EQ(a.finish(), 0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)

@@ -1,13 +1,15 @@
-// A small whiteboard host for the two-participant road: it links only libSketchSdk and Qt, joins
-// a peer through the demonstration transport on 127.0.0.1 and takes commands on stdin:
-// "stroke X Y", "page", "pages", "shapes", "sync",
-// "save PATH", "recv", "quit". It answers on stdout, one line each.
+// A small whiteboard host for the two-participant road: it links libSketchSdk and Qt after QuaZip,
+// as ZUVMeeting does (its updater unpacks with QuaZip), joins a peer through the demonstration
+// transport on 127.0.0.1 (or, as a peer, is handed packets) and takes commands on stdin:
+// "stroke X Y", "page", "pages", "shapes", "lines", "sync", "packet BASE64",
+// "save PATH", "savezip PATH", "openzip PATH", "recv", "quit". It answers on stdout, one line each.
 #include <QApplication>
 #include <QSocketNotifier>
 #include <QWidget>
 #include <atomic>
 #include <cstdio>
 #include <iostream>
+#include <future>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -76,7 +78,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     if (argc < 3) {
-        say("usage: sketch_test_host server|client RESOURCE_ROOT [PORT]");
+        say("usage: sketch_test_host server|client|peer RESOURCE_ROOT [PORT|BUSINESS_ID]");
         return 2;
     }
     const std::string role = argv[1];
@@ -85,8 +87,11 @@ int main(int argc, char** argv)
     SketchSdk* sdk = SketchSdk::get();
     sdk->initSdk(config);
 
-    const bool server = role == "server";
-    std::shared_ptr<BrushV2View> view = sdk->newBrushView(server ? "host-A" : "host-B", 7, true, 1800, 1000);
+    const bool server = role == "server", peer = role == "peer";
+    // A peer has no transport: a meeting's packets are handed to it ("packet"), for its business id.
+    const int business = peer && argc > 3 ? std::atoi(argv[3]) : 7;
+    std::shared_ptr<BrushV2View> view =
+        sdk->newBrushView(server ? "host-A" : (peer ? "host-P" : "host-B"), business, true, 1800, 1000);
     if (!view) return 3;
     auto events = std::make_shared<Events>();
     view->setBrushEventDelegate(events);
@@ -107,6 +112,8 @@ int main(int argc, char** argv)
         for (int i = 0; i < 500 && demo->listenPort() == 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         say("PORT " + std::to_string(demo->listenPort()));
+    } else if (peer) {
+        say("READY");
     } else {
         if (argc < 4) return 2;
         demo->connectServer("127.0.0.1", std::atoi(argv[3]), [](bool) { say("CONNECTED"); });
@@ -127,6 +134,13 @@ int main(int argc, char** argv)
             in >> x >> y;
             stroke(*view, x, y);
             say("OK");
+        } else if (command == "packet") {
+            // One packet as the meeting carries it, in Base64, from no named sender.
+            std::string base64;
+            in >> base64;
+            const QByteArray bytes = QByteArray::fromBase64(QByteArray::fromStdString(base64));
+            sdk->recvData("", bytes.constData(), int(bytes.size()));
+            say("OK");
         } else if (command == "sync") {
             view->startNetworkSync(0);
             say("OK");
@@ -141,6 +155,33 @@ int main(int argc, char** argv)
         } else if (command == "pages") {
             BrushResultValue r = view->sendEventObtainReslut(BrushEvent(1030));
             say("PAGES " + std::to_string(r.intData2));
+        } else if (command == "savezip") {
+            // The library's snapshot writer, whose files the meeting's late joiners load.
+            std::string path;
+            in >> path;
+            auto answer = std::make_shared<std::promise<int>>();
+            view->postToolEvent(BrushToolEvent(6036, 0, 0, 0, 0, path), {},
+                                [answer](const BrushResultValue& r) { answer->set_value(r.intData1); });
+            auto got = answer->get_future();
+            const bool done = got.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+            say("ZIPPED " + std::to_string(done ? got.get() : -1));
+        } else if (command == "openzip") {
+            std::string path;
+            in >> path;
+            auto answer = std::make_shared<std::promise<int>>();
+            view->postToolEvent(BrushToolEvent(6037, 0, 0, 0, 0, path), {},
+                                [answer](const BrushResultValue& r) { answer->set_value(r.intData1); });
+            auto got = answer->get_future();
+            const bool done = got.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+            say("OPENED " + std::to_string(done ? got.get() : -1));
+        } else if (command == "lines") {
+            // The library's own read-back: the points of the page's free lines as JSON.
+            auto answer = std::make_shared<std::promise<std::string>>();
+            view->postToolEvent(BrushToolEvent(1022, 0, 0, 0, 0, ""), {},
+                                [answer](const BrushResultValue& r) { answer->set_value(r.str); });
+            auto got = answer->get_future();
+            const bool done = got.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+            say("LINES " + (done ? got.get() : std::string("-")));
         } else if (command == "shapes") {
             say("SHAPES " + shapes->list());
         } else if (command == "recv") {

@@ -63,3 +63,20 @@ private:
 };
 
 }  // namespace test
+
+namespace test {
+
+// Draws frames until the condition, checked on the render thread, holds.
+inline bool pumpUntil(const std::function<bool()>& done)
+{
+    Brush2::RenderThread* rt = Brush2::RenderThread::get();
+    return eventually([&] {
+        rt->wakeUp();
+        rt->requestRender();
+        bool d = false;
+        onRender([&] { d = done(); });
+        return d;
+    });
+}
+
+}  // namespace test

@@ -735,7 +735,7 @@ TEST_F(MeetingWindowTest, NotificationsReachThePresenterWithTheChatNeverOpened)
     EXPECT_EQ(shown[0]["data"].toObject()["title"].toString(), "Vote now");
 }
 
-TEST_F(MeetingWindowTest, WhiteboardDataOnlyFromTheHostAndOnlyOurDownloads)
+TEST_F(MeetingWindowTest, WhiteboardSnapshotsOnlyFromOurDownloads)
 {
     QTemporaryDir root;
     QDir(root.path()).mkpath("download");
@@ -750,18 +750,20 @@ TEST_F(MeetingWindowTest, WhiteboardDataOnlyFromTheHostAndOnlyOurDownloads)
     const std::wstring in = inside.toStdWString(), out = outside.toStdWString(),
                        sneaky = (st.downloads + "/../elsewhere.snap").toStdWString();
     fromWorker([&] {
-        panel->onSnapFileReceived(L"boss", in.c_str());
+        // The conference layer reports its downloads without a sender.
+        panel->onSnapFileReceived(L"", in.c_str());
         panel->onSnapFileReceived(L"ann", in.c_str());
         panel->onSnapFileReceived(L"boss", out.c_str());
         panel->onSnapFileReceived(L"boss", sneaky.c_str());
-        panel->onSnapFileReceived(L"boss", nullptr);
+        panel->onSnapFileReceived(L"", L"");  // a damaged download: the restore goes on without it
         panel->onSyncDataReceived(L"ann", LR"({"layout":1})");
         panel->onSyncDataReceived(L"boss", LR"({"layout":1})");
         panel->onSyncDataReceived(L"boss", L"{broken");
     });
     EXPECT_TRUE(st.snaps.isEmpty());  // nothing on the SDK thread
     QTest::qWait(20);
-    EXPECT_EQ(st.snaps, QStringList{QFileInfo(inside).canonicalFilePath()});
+    const QString snap = QFileInfo(inside).canonicalFilePath();
+    EXPECT_EQ(st.snaps, (QStringList{snap, snap, QString()}));
     // Who may change what is the synchronised-data manager's to judge, message by message.
     EXPECT_EQ(st.syncs, (QStringList{"ann", "boss"}));
     EXPECT_EQ(st.errors, QStringList{"ERROR-PARSE-FREELAYOUTS-FAIL"});

@@ -3,12 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "QBrushHelper.h"
 #include "sdk/BrushEvent.h"
+
+// Processes events until `done` holds or `ms` passed; whether it held. (Qt's QTRY macros report
+// to a QTest run, which these gtest programs never see.)
+inline bool waitFor(const std::function<bool()>& done, int ms)
+{
+    for (QDeadlineTimer deadline(ms); !done();) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
 
 // A board that keeps what it posts, then lets the library have it.
 class RecordingBoard : public QBrushHelper {

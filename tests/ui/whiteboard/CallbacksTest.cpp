@@ -162,6 +162,6 @@ TEST_F(BoardFixture, HintShowsOnceAndIsGoneAfterThreeSeconds)
     EXPECT_FALSE(hint->image()->pixmap().isNull());
     hint->showHint();
     EXPECT_EQ(hint->label(), label.data());
-    QTRY_VERIFY_WITH_TIMEOUT(label.isNull(), 15000);
+    EXPECT_TRUE(waitFor([&] { return label.isNull(); }, 15000));
     EXPECT_TRUE(parent->findChildren<QLabel*>("brushHintLabel").isEmpty());
 }

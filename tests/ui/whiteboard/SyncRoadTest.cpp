@@ -1,11 +1,19 @@
+#include <QDeadlineTimer>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+#include <cmath>
+#include <future>
+#include <optional>
 #include <thread>
 
 #include "BoardFixture.h"
 #include "WhiteboardSync.h"
+#include "sdk/BrushEvent.h"
+#include "sdk/BrushV2View.h"
 #include "sdk/BrushV2Window.h"
 
 // The manager reaches the meeting's board, and the board's packets reach the manager's batches.
@@ -48,12 +56,66 @@ TEST(WhiteboardSync, PacketsFromTheIoThreadGoOutInOneBatch)
         QSketchSdk::instance()->emitDataSended(QString(), QByteArray("two"));
     });
     io.join();
-    QTRY_COMPARE_WITH_TIMEOUT(sent.size(), 1, 10000);
+    ASSERT_TRUE(waitFor([&] { return sent.size() == 1; }, 10000)) << sent.size();
     const QString text = QString::fromUtf8(QJsonDocument(sent[0]).toJson(QJsonDocument::Compact));
     EXPECT_TRUE(text.contains(QString::fromLatin1(QByteArray("one").toBase64()))) << text.toStdString();
     EXPECT_TRUE(text.contains(QString::fromLatin1(QByteArray("two").toBase64()))) << text.toStdString();
     EXPECT_EQ(text.count(QString::fromLatin1(QByteArray("one").toBase64())), 1);
 }
+
+namespace {
+
+// A stroke drawn with synthetic mouse input on an enabled board's surface.
+void drawStroke(QBrushHelper* board)
+{
+    board->setVisible(true);
+    board->setEnabled(true);
+    board->changeMode(QBrushHelper::Curve);
+    QWidget* window = board->window();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(waitFor([&] { return window->isVisible(); }, 5000));
+    QTest::mousePress(window, Qt::LeftButton, {}, QPoint(100, 100));
+    for (int i = 1; i <= 20; ++i) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(100 + 10 * i, 100 + 5 * i),
+                         window->mapToGlobal(QPointF(100 + 10 * i, 100 + 5 * i)), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(window, &move);
+    }
+    QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(300, 200));
+}
+
+// The board's free lines as the library reads them back (its page data query).
+QJsonArray linesOf(QBrushHelper* board)
+{
+    auto answer = std::make_shared<std::promise<std::string>>();
+    board->view()->postToolEvent(BrushToolEvent(1022), {},
+                                 [answer](const BrushResultValue& r) { answer->set_value(r.str); });
+    auto got = answer->get_future();
+    if (got.wait_for(std::chrono::seconds(10)) != std::future_status::ready) return {};
+    return QJsonDocument::fromJson(QByteArray::fromStdString(got.get())).object().value("data").toArray();
+}
+
+// Same lines, point for point: the read-back is in each board's own view pixels, so one scale
+// (the ratio of the two views' widths) may lie between them, and the wire rounds a little.
+bool sameLines(const QJsonArray& a, const QJsonArray& b)
+{
+    if (a.size() != b.size() || a.isEmpty()) return false;
+    double scale = 0, largest = 0;
+    for (const QJsonValue& v : a[0].toArray())
+        largest = std::max(largest, std::abs(v.toDouble()));
+    const QJsonArray first = a[0].toArray(), firstThere = b[0].toArray();
+    for (qsizetype k = 0; k < first.size() && k < firstThere.size(); ++k)
+        if (std::abs(first[k].toDouble()) == largest && largest > 0) scale = firstThere[k].toDouble() / largest;
+    if (!(scale > 0.2 && scale < 5)) return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const QJsonArray p = a[i].toArray(), q = b[i].toArray();
+        if (p.size() != q.size()) return false;
+        for (qsizetype k = 0; k < p.size(); ++k)
+            if (std::abs(scale * p[k].toDouble() - q[k].toDouble()) > 1 + 1e-3 * std::abs(q[k].toDouble())) return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 // A stroke drawn with the mouse on an enabled board comes out as the library's packets.
 TEST(WhiteboardStroke, MouseStrokeReachesDataSended)
@@ -64,20 +126,58 @@ TEST(WhiteboardStroke, MouseStrokeReachesDataSended)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
     QBrushHelper* board = QSketchSdk::instance()->createBrushHelper("stroke-user", true, 0, &parent);
     QSignalSpy sent(QSketchSdk::instance(), &QSketchSdk::dataSended);
-    board->setVisible(true);
-    board->setEnabled(true);
-    board->changeMode(QBrushHelper::Curve);
-    QWidget* window = board->window();
-    ASSERT_TRUE(window);
-    QTRY_VERIFY_WITH_TIMEOUT(window->isVisible(), 5000);
-    QTest::mousePress(window, Qt::LeftButton, {}, QPoint(100, 100));
-    for (int i = 1; i <= 20; ++i) {
-        QMouseEvent move(QEvent::MouseMove, QPointF(100 + 10 * i, 100 + 5 * i),
-                         window->mapToGlobal(QPointF(100 + 10 * i, 100 + 5 * i)), Qt::NoButton, Qt::LeftButton, {});
-        QApplication::sendEvent(window, &move);
-    }
-    QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(300, 200));
-    QTRY_VERIFY_WITH_TIMEOUT(sent.count() > 0, 20000);
+    drawStroke(board);
+    ASSERT_TRUE(waitFor([&] { return sent.count() > 0; }, 20000));
     EXPECT_FALSE(sent[0][1].toByteArray().isEmpty());
+    delete board;
+}
+
+// Those packets, handed to a board in another process as the meeting hands them on, draw the same
+// line there: both boards read back through the library.
+TEST(WhiteboardStroke, PacketsRedrawTheStrokeOnABoardInAnotherProcess)
+{
+    QProcess peer;
+    peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    peer.start(ZUV_TESTBIN "/sketch_test_host", {"peer", ZUV_SOURCE_DIR "/resources/sketchsdk_runtime", "1"});
+    ASSERT_TRUE(peer.waitForStarted(10000));
+    // The rest of the peer's next line that starts with `prefix` ("" when none came).
+    auto ask = [&peer](const QByteArray& command, const QByteArray& prefix) {
+        if (!command.isEmpty()) peer.write(command + "\n");
+        QDeadlineTimer deadline(20000);
+        while (!deadline.hasExpired() && peer.state() == QProcess::Running) {
+            while (peer.canReadLine()) {
+                const QByteArray line = peer.readLine().trimmed();
+                if (line.startsWith(prefix)) return std::optional<QByteArray>(line.mid(prefix.size()));
+            }
+            peer.waitForReadyRead(50);
+        }
+        return std::optional<QByteArray>();
+    };
+    ASSERT_TRUE(ask({}, "READY"));
+
+    QWidget parent;
+    parent.resize(1000, 600);
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    QBrushHelper* board = QSketchSdk::instance()->createBrushHelper("stroke-user", true, 0, &parent);
+    QSignalSpy sent(QSketchSdk::instance(), &QSketchSdk::dataSended);
+    drawStroke(board);
+    QJsonArray here;
+    ASSERT_TRUE(waitFor([&] { return (here = linesOf(board)).size() == 1; }, 20000)) << "no line after the stroke";
+    // The io worker may still be sending: every packet so far goes over until the peer has the line.
+    qsizetype fed = 0;
+    QJsonArray there;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            for (; fed < sent.count(); ++fed) ask("packet " + sent[fed][1].toByteArray().toBase64(), "OK");
+            there = QJsonDocument::fromJson(ask("lines", "LINES ").value_or("{}")).object().value("data").toArray();
+            return sameLines(here, there);
+        },
+        30000))
+        << "here " << QJsonDocument(here).toJson(QJsonDocument::Compact).toStdString() << "\nthere "
+        << QJsonDocument(there).toJson(QJsonDocument::Compact).toStdString();
+    EXPECT_EQ(there.size(), 1);
+    peer.write("quit\n");
+    EXPECT_TRUE(peer.waitForFinished(20000));
     delete board;
 }

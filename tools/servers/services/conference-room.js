@@ -5,12 +5,15 @@
 // recordings, resources, group messages, free layouts and blackboard snapshots.
 // conference-signaling.js asks this module for the login reply and for every room request.
 const crypto = require('crypto');
+const fs = require('fs');
+const { FreeLayoutStore } = require('../lib/free-layouts');
 
 const HOST_ROLES = new Set(['presenter', 'host']);
 const AWAY_GRACE_MS = 30000; // a participant whose connection dropped may relogin this long
 // The reasons a conference server gives in "drop" when it ends a participant's session.
 const CONFERENCE_CLOSED = { reason: 'conference closed', code: 10013 };
 const DROPPED_BY_HOST = { reason: 'dropped by host', code: 10012 };
+const SNAP_CHUNK_BYTES = 64 * 1024;
 
 // The session is over for good: the client is told why (and so does not reconnect), then the link goes.
 function dropSession(session, why) {
@@ -23,16 +26,36 @@ function dropSession(session, why) {
 function register(ctx) {
   const { control } = ctx;
   const rooms = new Map(); // room id -> room
+  let nextSnapNotice = 1;
 
-  function roomFor(id) {
+  // A class meeting's room starts in class mode.
+  function roomFor(id, conferenceId) {
     if (!rooms.has(id)) {
+      const conference = ctx.store && ctx.store.conferences && ctx.store.conferences.get(conferenceId);
       rooms.set(id, { id, confId: `conf-${id}`, owner: '', createtime: String(Date.now()),
-        settings: { audioMuted: false, allowUnmuteBySelf: true, recordPermission: 'all', mode: 'meeting',
+        settings: { audioMuted: false, allowUnmuteBySelf: true, recordPermission: 'all',
+          mode: conference && conference.app_mode === 2 ? 'class' : 'meeting',
           lock: false, inlivecast: false, ifStage: false, linkNum: 0, extension: {} },
         participants: new Map(), streams: new Map(), records: new Map(), resources: new Map(),
-        layouts: [], snaps: new Map(), whiteboardStreamIds: [] });
+        layouts: new FreeLayoutStore(), whiteboardStreamIds: [] });
     }
     return rooms.get(id);
+  }
+
+  // The snapshot file goes to the asker in Base64 chunks, after the request's answer.
+  function sendSnapshot(session, bytes) {
+    const notifyId = nextSnapNotice++;
+    setImmediate(() => {
+      if (!session.socket || !session.socket.connected) return;
+      let offset = 0;
+      do {
+        const piece = bytes.subarray(offset, offset + SNAP_CHUNK_BYTES);
+        const end = offset + piece.length >= bytes.length;
+        session.socket.emit('message', { t: 'blackboardSnap',
+          data: { notifyId, offset, data: piece.toString('base64'), end } });
+        offset += piece.length;
+      } while (offset < bytes.length);
+    });
   }
 
   function participantRecord(p) {
@@ -105,7 +128,7 @@ function register(ctx) {
 
   // The login reply in the client's form: the participant's own fields and the room.
   function login(session, issued, body) {
-    const room = roomFor(issued.roomId);
+    const room = roomFor(issued.roomId, issued.conferenceId);
     const asked = (body && body.participant) || {};
     // The room decides the role: the first one in hosts it; a participant's own claim counts for nothing.
     const role = room.owner ? 'guest' : 'presenter';
@@ -257,16 +280,25 @@ function register(ctx) {
         return ok();
       }
       case 'freeLayout': {
-        if (!p.permission.publish.freeLayout) return refuse('Not allowed');
-        room.layouts.push(body);
-        broadcast(room, 'message', { t: 'freeLayout', data: { ...body, updateBy: p.id } }, p.id);
+        const taken = room.layouts.take(body, isHost(room, p));
+        if (taken.error) return refuse(taken.error);
+        // "pid" names the sender: clients take a layout only from someone in the meeting.
+        broadcast(room, 'message', { t: 'freeLayout', data: { ...taken.relay, pid: p.id, updateBy: p.id } }, p.id);
         return ok();
       }
       case 'getFreeLayouts':
-        return ok({ version: body.version || '0.0.1', layouts: room.layouts });
+        return ok({ version: body.version || '0.0.1', result: room.layouts.fullList() });
       case 'blackboardSnap': {
-        const snap = room.snaps.get(`${body.layoutId}/${body.snapId}`);
-        return snap ? ok(snap) : refuse('No such snapshot');
+        const snap = room.layouts.snapshotFor(body.layoutId, body.snapId);
+        let bytes = null;
+        try {
+          bytes = snap && fs.readFileSync(snap.path);
+        } catch (e) {
+          bytes = null;
+        }
+        if (!bytes) return refuse('No such snapshot');
+        sendSnapshot(session, bytes);
+        return ok({ snapId: snap.snapId });
       }
       case 'conferenceInfo':
         return ok({ room: roomObject(room) });
@@ -346,7 +378,8 @@ function register(ctx) {
 
   ctx.conferenceRoom = { login, relogin, dropped, handle, answered };
 
-  // Test controls: room state, group messages and stored blackboard snapshots.
+  // Test controls: room state, group messages, the whiteboard's stored snapshot (a file made by
+  // the whiteboard library, standing for the batches up to "lastDataID") and the stored layouts.
   control.get('/conference/rooms', (req, res) => res.json([...rooms.values()].map((r) => ({
     ...roomObject(r), iceServers: undefined,
     connected: [...r.participants.values()].filter((p) => p.session).map((p) => p.id) }))));
@@ -358,11 +391,20 @@ function register(ctx) {
     return res.json({ ok: true });
   });
   control.post('/conference/room/snap', (req, res) => {
-    const { roomId, layoutId, snapId, data } = req.body || {};
-    const room = rooms.get(roomId);
-    if (!room) return res.status(400).json({ message: 'no such room' });
-    room.snaps.set(`${layoutId}/${snapId}`, data || {});
+    const { roomId, conferenceId, snapId, path, lastDataID } = req.body || {};
+    // A snapshot may be there before anybody joined: the room is made for the conference then.
+    const room = rooms.get(roomId) || (typeof roomId === 'string' && typeof conferenceId === 'string' && roomId && conferenceId
+      ? roomFor(roomId, conferenceId) : null);
+    if (!room || typeof snapId !== 'string' || !snapId || typeof path !== 'string' || !fs.existsSync(path)) {
+      return res.status(400).json({ message: 'room, snapId and an existing file needed' });
+    }
+    room.layouts.setSnapshot(snapId, path, lastDataID);
     return res.json({ ok: true });
+  });
+  control.get('/conference/room/layouts', (req, res) => {
+    const room = rooms.get(req.query.roomId);
+    if (!room) return res.status(404).json({ message: 'no such room' });
+    return res.json({ result: room.layouts.fullList(), lastDataID: room.layouts.lastDataId });
   });
   ctx.onReset(() => {
     for (const room of rooms.values()) for (const p of room.participants.values()) clearTimeout(p.awayTimer);

@@ -1,0 +1,48 @@
+// The board's content for the road tests and benchmarks, which read the program's time marks:
+// a moment after the board changed (a packet drawn, received or a snapshot loaded), the page's
+// free lines as the library reads them back are marked as "board-lines <lines> <points>".
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+#include <string>
+
+#include "QBrushHelper.h"
+#include "platform/system/TimeMarks.h"
+#include "sdk/BrushEvent.h"
+#include "sdk/BrushV2View.h"
+
+namespace {
+
+constexpr int kSettleMs = 500;  // a stroke's packets come in a burst: one read-back after it
+
+void markLines(const BrushResultValue& answer)
+{
+    const QJsonArray lines =
+        QJsonDocument::fromJson(QByteArray::fromStdString(answer.str)).object().value("data").toArray();
+    qsizetype points = 0;
+    for (const QJsonValue& line : lines) points += line.toArray().size() / 2;
+    zuv::platform::timeMark("board-lines", std::to_string(lines.size()) + " " + std::to_string(points));
+}
+
+}  // namespace
+
+void QSketchSdk::noteBoardChanged()
+{
+    if (!zuv::platform::timeMarksOn() || m_linesMarkPending.exchange(true)) return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            QTimer::singleShot(kSettleMs, this, [this] {
+                m_linesMarkPending = false;
+                std::shared_ptr<BrushV2View> view;
+                {
+                    std::lock_guard<std::mutex> lock(m_lock);
+                    if (m_current) view = m_current->view();
+                }
+                // The data query (1022) stays on this board; its answer comes on the render thread.
+                if (view) view->postToolEvent(BrushToolEvent(1022), {}, markLines);
+            });
+        },
+        Qt::QueuedConnection);
+}

@@ -1,0 +1,233 @@
+// A class with a shared whiteboard: the board holds a snapshot the whiteboard library wrote before
+// the class began; Alice hosts, Bob joins, and both boards show the snapshot's line. Alice draws
+// a stroke with the mouse on her board and Bob's board gets it. Bob leaves and joins again: his
+// board is restored from the snapshot and the batches sent after it. Each board's content is the
+// library's own read-back of its lines, which the program marks with time marks
+// ("board-lines <lines> <points>"). Screenshots go to <build>/test-artifacts/road_board_shared/.
+
+#include "RoadDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <iostream>
+
+using namespace zuv::road;
+
+namespace {
+
+constexpr int kStartMs = 120000;
+constexpr int kStepMs = 60000;
+
+QJsonObject json(const std::string& text) { return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object(); }
+qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+
+// The last "board-lines" mark of a client at or after `sinceMs`: "<lines> <points>", or "".
+QString boardLines(const Client& c, qint64 sinceMs)
+{
+    QFile in(c.marksFile());
+    if (!in.open(QIODevice::ReadOnly)) return {};
+    QString last;
+    for (const QByteArray& line : in.readAll().split('\n')) {
+        const QList<QByteArray> f = line.trimmed().split(' ');
+        if (f.size() == 4 && f[1] == "board-lines" && f[0].toLongLong() >= sinceMs)
+            last = QString::fromLatin1(f[2] + ' ' + f[3]);
+    }
+    return last;
+}
+int linesOf(const QString& mark) { return mark.section(' ', 0, 0).toInt(); }
+
+// The library's snapshot writer, run by the small whiteboard host: one stroke, saved as the
+// meeting's snapshot file. Returns the host's read-back of that board, or "" on failure.
+QString writeSnapshot(const QString& path)
+{
+    QProcess host;
+    host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    host.start(ZUV_TESTBIN "/sketch_test_host", {"server", ZUV_SOURCE_DIR "/resources/sketchsdk_runtime"});
+    if (!host.waitForStarted(10000)) return {};
+    auto expect = [&](const QByteArray& prefix) -> QByteArray {
+        QByteArray found;
+        waitUntil([&] {
+            host.waitForReadyRead(100);
+            while (host.canReadLine()) {
+                const QByteArray line = host.readLine().trimmed();
+                if (line.startsWith(prefix)) found = line.mid(prefix.size()) + ' ';
+            }
+            return !found.isEmpty() || host.state() != QProcess::Running;
+        }, 20000, 10);
+        return found.trimmed();
+    };
+    QByteArray lines;
+    if (!expect("PORT ").isEmpty()) {
+        host.write("stroke 300 200\n");
+        expect("OK");
+        host.write("savezip " + path.toUtf8() + "\n");
+        if (expect("ZIPPED ") == "1") {
+            host.write("lines\n");
+            lines = expect("LINES ");
+        }
+    }
+    host.write("quit\n");
+    if (!host.waitForFinished(20000)) host.kill();
+    const QJsonArray data = QJsonDocument::fromJson(lines).object().value("data").toArray();
+    int points = 0;
+    for (const QJsonValue& l : data) points += l.toArray().size() / 2;
+    return data.isEmpty() ? QString() : QString("%1 %2").arg(data.size()).arg(points);
+}
+
+class Board : public ::testing::Test {
+protected:
+    const zuv::test::ServiceInfo& service = zuv::test::ServiceInfo::shared();
+    Desk desk;
+    Artifacts artifacts{"road_board_shared"};
+    Client a{"wa", service};
+    Client b{"wb", service};
+
+    void shoot(const QString& step)
+    {
+        for (Client* c : {&a, &b}) {
+            if (!c->running()) continue;
+            const unsigned long front = c->meetingWindow(desk) ? c->meetingWindow(desk) : c->homeWindow(desk);
+            if (front) desk.activate(front);
+            artifacts.save(c->screenshot(desk), step, c->name());
+        }
+    }
+    // Joins by number and waits for the meeting window; "" when in.
+    QString join(Client& c, const QString& number)
+    {
+        const QString why = c.joinByNumber(desk, number, kStepMs);
+        if (!why.isEmpty()) return why;
+        const QString outcome = c.joinOutcome(kStepMs * 2);
+        if (!outcome.startsWith("You are in the meeting")) return "join: " + outcome;
+        if (!waitUntil([&] { return c.meetingWindow(desk) != 0 && c.homeWindow(desk) == 0; }, kStepMs))
+            return "no meeting window";
+        return {};
+    }
+    // Times the board was made drawable after its history (the toolbar's line in the UI log,
+    // which the meeting's log service writes beside the engine's).
+    int boardsEnabled(const Client& c)
+    {
+        int n = 0;
+        QDirIterator it(c.root() + "/home/.local/share/ZUVMeeting/log/webrtc", {"*.log"}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            if (f.open(QIODevice::ReadOnly)) n += f.readAll().count("set brush enabled:1.");
+        }
+        return n;
+    }
+};
+
+TEST_F(Board, StrokeReachesTheOtherBoardAndARejoinRestoresIt)
+{
+    ASSERT_TRUE(desk.ok()) << "no X server (run inside scripts/test-env)";
+    QTemporaryDir dir;
+    const QString snapFile = dir.filePath("board.zip");
+    const QString snapLines = writeSnapshot(snapFile);
+    ASSERT_EQ(linesOf(snapLines), 1) << "the library wrote no snapshot with the stroke";
+
+    ASSERT_TRUE(a.start());
+    ASSERT_TRUE(b.start());
+    int left = 0;
+    for (Client* c : {&a, &b}) {
+        ASSERT_TRUE(waitUntil([&] { return c->homeWindow(desk) != 0; }, kStartMs)) << c->log().toStdString();
+        const unsigned long w = c->homeWindow(desk);
+        desk.moveTo(w, left, 0);
+        left += desk.geometry(w).width() + 8;
+    }
+    ASSERT_TRUE(a.signIn(desk, "alice", "alice-pass", "Alice", kStepMs).isEmpty());
+    ASSERT_TRUE(b.signIn(desk, "bob", "bob-pass", "Bob", kStepMs).isEmpty());
+
+    // The class is booked for Alice; its board's snapshot is stored before anybody comes.
+    const QJsonObject conference = json(service.controlPost(
+        "/meeting/conferences", R"({"host_uid":"u-alice","name":"Drawing class","app_mode":2})"));
+    const QString number = conference.value("conference_id").toString();
+    ASSERT_FALSE(number.isEmpty());
+    const QString roomId = "room-" + number;
+    const QJsonObject snap{{"roomId", roomId}, {"conferenceId", number}, {"snapId", "snap-1"},
+                           {"path", snapFile}, {"lastDataID", 0}};
+    ASSERT_TRUE(json(service.controlPost("/conference/room/snap", QJsonDocument(snap).toJson().toStdString()))
+                    .value("ok").toBool());
+
+    // Alice comes in: her board loads the snapshot and becomes hers to draw on.
+    ASSERT_EQ(join(a, number), "");
+    const unsigned long aliceWindow = a.meetingWindow(desk);
+    desk.moveTo(aliceWindow, 0, 0);
+    EXPECT_TRUE(waitUntil([&] { return boardLines(a, 0) == snapLines; }, kStepMs))
+        << "Alice's board: " << boardLines(a, 0).toStdString() << "\n" << a.log().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return boardsEnabled(a) > 0; }, kStepMs)) << "Alice's board never became drawable";
+
+    // Bob comes in and sees the same.
+    ASSERT_EQ(join(b, number), "");
+    const unsigned long bobWindow = b.meetingWindow(desk);
+    desk.moveTo(bobWindow, 960, 324);
+    EXPECT_TRUE(waitUntil([&] { return boardLines(b, 0) == snapLines; }, kStepMs))
+        << "Bob's board: " << boardLines(b, 0).toStdString();
+    shoot("both-in");
+
+    // Alice draws a stroke across the middle of her board.
+    desk.activate(aliceWindow);
+    const QRect f = desk.geometry(aliceWindow);
+    std::vector<QPoint> stroke;
+    for (int i = 0; i <= 20; ++i) stroke.emplace_back(f.x() + f.width() / 3 + i * 12, f.y() + f.height() / 2 + i * 4);
+    const qint64 drawn = nowMs();
+    desk.drag(stroke);
+    QString aliceHas;
+    ASSERT_TRUE(waitUntil([&] { return linesOf(aliceHas = boardLines(a, drawn)) == 2; }, kStepMs))
+        << "Alice's board after her stroke: " << aliceHas.toStdString();
+    QString bobHas;
+    EXPECT_TRUE(waitUntil([&] { return (bobHas = boardLines(b, drawn)) == aliceHas; }, kStepMs))
+        << "Bob's board: " << bobHas.toStdString() << ", Alice's: " << aliceHas.toStdString();
+    shoot("alice-drew");
+
+    // The service holds the snapshot and the batches after it.
+    const QJsonObject stored = json(service.controlGet("/conference/room/layouts?roomId=" + roomId.toStdString()));
+    QJsonObject board;
+    for (const QJsonValue& m : stored.value("result").toArray())
+        if (m.toObject().value("id") == "main-big-blackboard") board = m.toObject();
+    EXPECT_EQ(board.value("snapId").toString(), "snap-1");
+    EXPECT_FALSE(board.value("data").toObject().value("items").toArray().isEmpty());
+    EXPECT_GT(board.value("data").toObject().value("lastDataID").toInt(), 0);
+
+    // Bob leaves by closing his meeting window and saying yes.
+    desk.close(bobWindow);
+    Desk::Window box;
+    waitUntil([&] {
+        for (const Desk::Window& w : desk.windowsOf(b.pid()))
+            if (w.id != bobWindow && w.title == QLatin1String("hint")) box = w;
+        return box.id != 0 || b.meetingWindow(desk) == 0;
+    }, kStepMs);
+    if (box.id) {
+        desk.activate(box.id);
+        desk.click(box.frame.x() + box.frame.width() * 35 / 100, box.frame.y() + box.frame.height() * 81 / 100);
+    }
+    ASSERT_TRUE(waitUntil([&] { return b.homeWindow(desk) != 0 && b.meetingWindow(desk) == 0; }, kStepMs))
+        << "Bob's home window did not come back";
+    auto connected = [&] {
+        for (const QJsonValue& r : QJsonDocument::fromJson(QByteArray::fromStdString(service.controlGet("/conference/rooms"))).array())
+            if (r.toObject().value("id").toString() == roomId) return r.toObject().value("connected").toArray().size();
+        return qsizetype(-1);
+    };
+    ASSERT_TRUE(waitUntil([&] { return connected() == 1; }, kStepMs)) << service.controlGet("/conference/rooms");
+
+    // He joins again: the snapshot and Alice's stroke after it are back on his board.
+    const qint64 rejoined = nowMs();
+    ASSERT_EQ(join(b, number), "");
+    desk.moveTo(b.meetingWindow(desk), 960, 324);
+    EXPECT_TRUE(waitUntil([&] { return (bobHas = boardLines(b, rejoined)) == aliceHas; }, kStepMs))
+        << "Bob's board after joining again: " << bobHas.toStdString() << ", Alice's: " << aliceHas.toStdString();
+    shoot("bob-back");
+    std::cout << "screenshots: " << artifacts.folder().toStdString() << std::endl;
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+'use strict';
+// The free-layout store of one room: the synchronised-data messages of the meeting area, kept as
+// the latest message per id ("items" of an "append" message add to those stored), the whiteboard's
+// batches numbered with "dataID", a stored whiteboard snapshot, and the full list a joining client
+// asks for. Only the host may set the meeting area's layers, its video area and layer type, the
+// camera windows and layouts; tool windows and the whiteboard are everybody's.
+
+const BOARD_ID = 'main-big-blackboard';
+const LAYER_IDS = new Set(['layer_blackboard_id', 'layer_default_id', 'layer_documents_id', 'layer_screen_cast_id',
+  'layer_tools_id', 'layer_video_id', 'layer_video_list_id', 'layer_windows_id', 'screen_cast_id']);
+const TYPES = new Set(['add', 'remove', 'change', 'layoutChange']);
+
+const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
+
+function isSyncMessage(m) {
+  return isObject(m) && typeof m.id === 'string' && m.id !== '' && TYPES.has(m.type);
+}
+
+function hostOnly(m) {
+  if (m.id === BOARD_ID) return false;
+  if (m.type === 'layoutChange' || LAYER_IDS.has(m.id)) return true;
+  return m.component === 'camera';
+}
+
+function withData(m, data) {
+  return { ...m, data };
+}
+
+class FreeLayoutStore {
+  constructor() {
+    this.entries = new Map(); // id -> latest message (the whiteboard's without its items)
+    this.batches = []; // [{ dataID, items }] of the whiteboard, oldest first
+    this.lastDataId = 0;
+    this.snapshot = null; // { snapId, path, lastDataID }
+  }
+
+  // One message a participant sent: { error } when it may not pass, else { relay }: the message
+  // as the others receive it.
+  take(message, fromHost) {
+    if (!isSyncMessage(message)) {
+      // Not the meeting area's state: the host's own layouts pass unstored, as before.
+      return fromHost && isObject(message) ? { relay: message } : { error: 'Not allowed' };
+    }
+    if (hostOnly(message) && !fromHost) return { error: 'Not allowed' };
+    const data = isObject(message.data) ? message.data : {};
+    if (message.type === 'remove') {
+      this.entries.delete(message.id);
+      if (message.id === BOARD_ID) this.clearBoard();
+      return { relay: message };
+    }
+    if (message.id === BOARD_ID) return this.takeBoard(message, data);
+    const before = this.entries.get(message.id);
+    if (message.changeMode === 'append' && Array.isArray(data.items) && before) {
+      const items = Array.isArray(before.data.items) ? before.data.items : [];
+      this.entries.set(message.id, withData(message, { ...data, items: items.concat(data.items) }));
+    } else {
+      this.entries.set(message.id, withData(message, data));
+    }
+    return { relay: message };
+  }
+
+  takeBoard(message, data) {
+    const { items, ...rest } = data;
+    if (message.type === 'change' && Array.isArray(items)) {
+      // A batch: numbered in arrival order; the number travels with it.
+      this.lastDataId += 1;
+      this.batches.push({ dataID: this.lastDataId, items });
+      const stored = this.entries.get(BOARD_ID);
+      // A batch does not replace the board's creation message, only stands for it when none came.
+      if (!stored) this.entries.set(BOARD_ID, withData(message, rest));
+      return { relay: withData(message, { ...data, dataID: this.lastDataId }) };
+    }
+    this.entries.set(BOARD_ID, withData(message, rest));
+    return { relay: message };
+  }
+
+  clearBoard() {
+    this.batches = [];
+    this.snapshot = null;
+  }
+
+  // A snapshot of the whiteboard up to batch `lastDataID`, its file at `path`.
+  setSnapshot(snapId, path, lastDataID) {
+    this.snapshot = { snapId, path, lastDataID: Number.isInteger(lastDataID) && lastDataID >= 0 ? lastDataID : 0 };
+  }
+
+  snapshotFor(layoutId, snapId) {
+    const s = this.snapshot;
+    return s && layoutId === BOARD_ID && snapId === s.snapId ? s : null;
+  }
+
+  // The stored messages in the order they were first stored; the whiteboard's with the items of
+  // the batches after its snapshot, the snapshot's id and the number of its last batch.
+  fullList() {
+    const out = [];
+    const entries = new Map(this.entries);
+    // A snapshot is the whiteboard's state even before anybody announced the board.
+    if (this.snapshot && !entries.has(BOARD_ID)) {
+      entries.set(BOARD_ID, { id: BOARD_ID, type: 'add', component: 'big-blackboard', data: {}, layout: {} });
+    }
+    for (const [id, m] of entries) {
+      if (id !== BOARD_ID) {
+        out.push(m);
+        continue;
+      }
+      const since = this.snapshot ? this.snapshot.lastDataID : 0;
+      const items = [];
+      for (const b of this.batches) if (b.dataID > since) items.push(...b.items);
+      const board = withData(m, { ...m.data, items, dataID: this.lastDataId, lastDataID: this.lastDataId });
+      if (this.snapshot) board.snapId = this.snapshot.snapId;
+      out.push(board);
+    }
+    return out;
+  }
+}
+
+module.exports = { FreeLayoutStore, BOARD_ID };

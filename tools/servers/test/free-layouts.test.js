@@ -1,0 +1,178 @@
+'use strict';
+// The room's free-layout store as clients use it: who may send what, the latest message per id
+// with appended items, the whiteboard's numbered batches, the full list and the snapshot file.
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const room = require('../services/conference-room');
+
+function service(store) {
+  const controls = {};
+  const ctx = { control: { get(p, f) { controls[`GET ${p}`] = f; }, post(p, f) { controls[`POST ${p}`] = f; } },
+    onReset() {}, store };
+  room.register(ctx);
+  return { rooms: ctx.conferenceRoom, controls };
+}
+
+function connect(rooms, uid, participantId, conferenceId) {
+  const sent = [];
+  const socket = { connected: true, emit: (event, data) => sent.push([event, data]), disconnect() {} };
+  const session = { socket, participantId, roomId: 'r1', uid };
+  const reply = rooms.login(session, { roomId: 'r1', uid, conferenceId }, { participant: { nickname: uid } });
+  return { session, sent, reply };
+}
+
+const ask = (rooms, who, event, body) => rooms.handle(who.session, event, [body]);
+const relayed = (who) => who.sent.filter(([e, d]) => e === 'message' && d.t === 'freeLayout').map(([, d]) => d.data);
+const message = (type, id, component, data = {}, extra = {}) =>
+  ({ id, type, component, timestamp: '1700000000000', data, layout: {}, ...extra });
+const batch = (...names) => message('change', 'main-big-blackboard', 'big-blackboard',
+  { items: names.map((n) => ({ size: 1, clientId: '', eType: 0, data: Buffer.from(n).toString('base64') })), businessId: 1 },
+  { changeMode: 'append' });
+const itemNames = (entry) => entry.data.items.map((i) => Buffer.from(i.data, 'base64').toString());
+
+test('tool windows and the whiteboard are everybody\'s; layers, camera windows and layouts the host\'s', () => {
+  const { rooms } = service();
+  const alice = connect(rooms, 'u-alice', 'p-a');
+  const bob = connect(rooms, 'u-bob', 'p-b');
+  const cases = [
+    // [message, may a participant send it]
+    [message('add', 'w1', 'clock', { t: 1 }), true],
+    [message('change', 'w1', 'clock', { t: 2 }), true],
+    [message('remove', 'w1', 'clock'), true],
+    [batch('x'), true],
+    [message('add', 'main-big-blackboard', 'big-blackboard', { businessId: 1, WHRatio: 1.8 }, { changeMode: 'append' }), true],
+    [message('layoutChange', 'w2', 'clock'), false],
+    [message('add', 'layer_default_id', 'layer_default'), false],
+    [message('change', 'layer_video_list_id', 'layer_video_list', { videoAreaEnabled: false }), false],
+    [message('change', 'layer_video_id', 'layer_video', { type: 'grid' }), false],
+    [message('layoutChange', 'layer_screen_cast_id', 'layer_screen_cast'), false],
+    [message('add', 'cam-1', 'camera'), false],
+    [{ cells: 2 }, false],
+  ];
+  for (const [m, byAnybody] of cases) {
+    const label = `${m.type} ${m.id}`;
+    alice.sent.length = 0;
+    bob.sent.length = 0;
+    assert.strictEqual(ask(rooms, bob, 'freeLayout', m)[0], byAnybody ? 'ok' : 'error', `bob: ${label}`);
+    assert.strictEqual(relayed(alice).length, byAnybody ? 1 : 0, `bob: ${label}`);
+    assert.strictEqual(ask(rooms, alice, 'freeLayout', m)[0], 'ok', `alice: ${label}`);
+    // The relay names its sender, who does not get it back.
+    assert.deepStrictEqual(relayed(bob).map((d) => d.pid), ['p-a'], `alice: ${label}`);
+    assert.strictEqual(relayed(alice).filter((d) => d.pid === 'p-a').length, 0, label);
+  }
+  // What bob was refused was not stored either: the host's camera window is there once.
+  const list = ask(rooms, bob, 'getFreeLayouts', { version: '0.0.2' })[1].result;
+  assert.strictEqual(list.filter((m) => m.id === 'cam-1').length, 1);
+});
+
+test('the full list: the latest message per id, appended items, removed windows gone, no sender', () => {
+  const { rooms } = service();
+  const alice = connect(rooms, 'u-alice', 'p-a');
+  const bob = connect(rooms, 'u-bob', 'p-b');
+  const send = (who, m) => assert.strictEqual(ask(rooms, who, 'freeLayout', m)[0], 'ok');
+  send(alice, message('add', 'layer_default_id', 'layer_default', {}, { layout: { z: 300100 } }));
+  send(bob, message('add', 'w1', 'vote', { items: ['a'] }, { changeMode: 'append' }));
+  send(bob, message('change', 'w1', 'vote', { items: ['b', 'c'] }, { changeMode: 'append' }));
+  send(alice, message('add', 'w2', 'clock', { t: 1 }));
+  send(alice, message('change', 'w2', 'clock', { t: 2 }, { changeMode: 'replace' }));
+  send(bob, message('add', 'w3', 'dice'));
+  send(bob, message('remove', 'w3', 'dice'));
+  const answer = ask(rooms, bob, 'getFreeLayouts', { version: '0.0.2' });
+  assert.strictEqual(answer[0], 'ok');
+  assert.ok(!('pid' in answer[1]), 'the full list names no sender');
+  const byId = Object.fromEntries(answer[1].result.map((m) => [m.id, m]));
+  assert.deepStrictEqual(Object.keys(byId), ['layer_default_id', 'w1', 'w2']);
+  assert.deepStrictEqual(byId.w1.data.items, ['a', 'b', 'c']);
+  assert.deepStrictEqual(byId.w2.data, { t: 2 });
+  assert.deepStrictEqual(byId.layer_default_id.layout, { z: 300100 });
+});
+
+test('whiteboard batches are numbered; the full list holds the batches after the snapshot', () => {
+  const { rooms, controls } = service();
+  const alice = connect(rooms, 'u-alice', 'p-a');
+  const bob = connect(rooms, 'u-bob', 'p-b');
+  const creation = message('add', 'main-big-blackboard', 'big-blackboard', { businessId: 1, WHRatio: 1.8 },
+    { changeMode: 'append', layout: { z: 300000, layer: 'layer_blackboard_id' } });
+  ask(rooms, alice, 'freeLayout', creation);
+  assert.strictEqual(relayed(bob)[0].data.dataID, undefined, 'the creation is no batch');
+  for (const names of [['s1', 's2'], ['s3'], ['s4']]) ask(rooms, alice, 'freeLayout', batch(...names));
+  assert.deepStrictEqual(relayed(bob).slice(1).map((d) => d.data.dataID), [1, 2, 3]);
+  // Another participant's batch follows on in the same count.
+  ask(rooms, bob, 'freeLayout', batch('b1'));
+  assert.strictEqual(relayed(alice)[0].data.dataID, 4);
+
+  const board = () => ask(rooms, bob, 'getFreeLayouts', {})[1].result.find((m) => m.id === 'main-big-blackboard');
+  let entry = board();
+  assert.deepStrictEqual(itemNames(entry), ['s1', 's2', 's3', 's4', 'b1']);
+  assert.deepStrictEqual([entry.data.dataID, entry.data.lastDataID, entry.snapId], [4, 4, undefined]);
+  assert.deepStrictEqual([entry.data.WHRatio, entry.layout.z, entry.type], [1.8, 300000, 'add'], 'the creation stands');
+
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'snap-'));
+  const file = path.join(dir, 'board.zip');
+  fs.writeFileSync(file, 'zip');
+  let status = 0;
+  const res = { status(s) { status = s; return res; }, json() { return res; } };
+  controls['POST /conference/room/snap']({ body: { roomId: 'r1', snapId: 'snap-7', path: file, lastDataID: 2 } }, res);
+  assert.strictEqual(status, 0);
+  controls['POST /conference/room/snap']({ body: { roomId: 'r1', snapId: 'snap-8', path: path.join(dir, 'none') } }, res);
+  assert.strictEqual(status, 400, 'a snapshot needs its file');
+  entry = board();
+  assert.deepStrictEqual(itemNames(entry), ['s4', 'b1']);
+  assert.deepStrictEqual([entry.data.dataID, entry.data.lastDataID, entry.snapId], [4, 4, 'snap-7']);
+});
+
+test('a snapshot asked for comes in Base64 chunks after the answer; an unknown one is refused', async () => {
+  const { rooms, controls } = service();
+  const alice = connect(rooms, 'u-alice', 'p-a');
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'snap-'));
+  const file = path.join(dir, 'board.zip');
+  const bytes = Buffer.alloc(150 * 1024);
+  for (let i = 0; i < bytes.length; ++i) bytes[i] = (i * 7) & 0xff;
+  fs.writeFileSync(file, bytes);
+  const res = { status() { return res; }, json() { return res; } };
+  controls['POST /conference/room/snap']({ body: { roomId: 'r1', snapId: 'snap-1', path: file } }, res);
+  // Even before anybody made the board, the snapshot is its state.
+  const entry = ask(rooms, alice, 'getFreeLayouts', {})[1].result.find((m) => m.id === 'main-big-blackboard');
+  assert.deepStrictEqual([entry.snapId, entry.data.items], ['snap-1', []]);
+
+  assert.strictEqual(ask(rooms, alice, 'blackboardSnap', { layoutId: 'main-big-blackboard', snapId: 'snap-2' })[0], 'error');
+  assert.strictEqual(ask(rooms, alice, 'blackboardSnap', { layoutId: 'other', snapId: 'snap-1' })[0], 'error');
+  alice.sent.length = 0;
+  assert.strictEqual(ask(rooms, alice, 'blackboardSnap', { layoutId: 'main-big-blackboard', snapId: 'snap-1' })[0], 'ok');
+  assert.strictEqual(alice.sent.length, 0, 'the chunks follow the answer');
+  await new Promise((resolve) => setImmediate(resolve));
+  const chunks = alice.sent.filter(([e, d]) => e === 'message' && d.t === 'blackboardSnap').map(([, d]) => d.data);
+  assert.ok(chunks.length > 1);
+  assert.deepStrictEqual(chunks.map((c) => c.end), chunks.map((c, i) => i === chunks.length - 1));
+  assert.strictEqual(new Set(chunks.map((c) => c.notifyId)).size, 1);
+  const joined = Buffer.alloc(bytes.length);
+  for (const c of chunks) Buffer.from(c.data, 'base64').copy(joined, c.offset);
+  assert.ok(joined.equals(bytes));
+
+  // The file gone: refused, nothing sent.
+  fs.unlinkSync(file);
+  alice.sent.length = 0;
+  assert.strictEqual(ask(rooms, alice, 'blackboardSnap', { layoutId: 'main-big-blackboard', snapId: 'snap-1' })[0], 'error');
+  await new Promise((resolve) => setImmediate(resolve));
+  assert.strictEqual(alice.sent.length, 0);
+});
+
+test('a class meeting\'s room is in class mode, also when its snapshot came before anybody', () => {
+  const store = { conferences: new Map([['c-class', { app_mode: 2 }], ['c-meet', { app_mode: 1 }]]) };
+  for (const [conference, mode] of [['c-class', 'class'], ['c-meet', 'meeting'], ['c-none', 'meeting']]) {
+    const { rooms } = service(store);
+    assert.strictEqual(connect(rooms, 'u-alice', 'p-a', conference).reply.room.mode, mode, conference);
+  }
+  const { rooms, controls } = service(store);
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'snap-'));
+  fs.writeFileSync(path.join(dir, 'board.zip'), 'zip');
+  const res = { status() { return res; }, json() { return res; } };
+  controls['POST /conference/room/snap']({ body: { roomId: 'r1', conferenceId: 'c-class', snapId: 's1',
+    path: path.join(dir, 'board.zip') } }, res);
+  const alice = connect(rooms, 'u-alice', 'p-a', 'c-meet');
+  assert.deepStrictEqual([alice.reply.role, alice.reply.room.mode], ['presenter', 'class'], 'the room was made for the class');
+  assert.strictEqual(ask(rooms, alice, 'getFreeLayouts', {})[1].result[0].snapId, 's1');
+});
