@@ -2,9 +2,10 @@
 // 1280 x 720 headless target on llvmpipe, fed by a script at accelerated pace. Each session
 // minute draws free-hand pen strokes (smoothed quadratic curves with widths), cubic brush-core
 // strokes, explicit cubic lines, arcs and discs, and a text drawable laid out with the packaged
-// font; then the page is cleared (every effect deleted); every tenth minute (every minute in the
-// smoke run) the window is rebound. Art pens, brushes, lasers, eraser particles and screenshots
-// join the script as their effects are built. Goal: no frame-time growth, the median frame time
+// font, a sweep of one of the three lasers and an eraser drag (a clean burst every fifth minute);
+// then the page is cleared (every path and text deleted); every tenth minute (every minute in the
+// smoke run) the window is rebound. Art pens, brushes and screenshots join the script as their
+// effects are built. Goal: no frame-time growth, the median frame time
 // of the first and of the last 1000 frames equal within noise; RSS, the tables' counts and the
 // live entities are reported at the start and the end. --smoke: three session minutes.
 #include <algorithm>
@@ -20,6 +21,9 @@
 #include "graphics/BrushGraphicsBuilder.h"
 #include "graphics/engine/gfx/Script.h"
 #include "graphics/engine/gfx/Shape2d.h"
+#include "graphics/engine/gfx/Sprite.h"
+#include "graphics/engine/gfx/anim/Tween.h"
+#include "graphics/engine/gfx/particle_system/ParticleSystem.h"
 #include "graphics/engine/gfx/TextTable.h"
 #include "graphics/engine/gfx/Transform.h"
 
@@ -44,7 +48,19 @@ long rssKiB()
 class Session {
 public:
     explicit Session(effects::BrushGraphicsBuilder& builder) : m_builder(builder) {}
-    ~Session() { clear(); }
+    ~Session() { end(); }
+    // What outlives the minutes: the three lasers (as the laser operation keeps them) and the
+    // page's eraser particles.
+    void end()
+    {
+        clear();
+        for (effects::ILaserBase*& l : m_lasers) {
+            delete l;
+            l = nullptr;
+        }
+        delete m_eraser;
+        m_eraser = nullptr;
+    }
 
     void step(int frame)
     {
@@ -80,6 +96,31 @@ public:
             shapes->close();
         }
         if (inMinute == 20) addText(lane);
+        // A laser sweep, each minute another of the three.
+        const int kind = (frame / kFramesPerMinute) % 3;
+        if (inMinute >= 22 && inMinute <= 34) {
+            effects::ILaserBase*& laser = m_lasers[kind];
+            if (!laser)
+                laser = kind == 0   ? m_builder.newIceSnow(&m_zOrders)
+                        : kind == 1 ? m_builder.newRainbow(&m_zOrders)
+                                    : m_builder.newPeachBlossom(&m_zOrders);
+            const float x = 200 + (t - 22) * 60, y = 500 + 80 * std::sin(t);
+            if (!laser) {
+            } else if (inMinute == 22) {
+                laser->touchDown(x, y, frame * 16);
+            } else if (inMinute < 34) {
+                laser->touchMove(x, y, frame * 16);
+            } else {
+                laser->touchUp(x, y, frame * 16);
+            }
+        }
+        // An eraser drag over the pen stroke, and every fifth minute the page's clean burst.
+        if (!m_eraser) m_eraser = m_builder.newEraserEffect();
+        if (m_eraser && inMinute >= 36 && inMinute < 46)
+            m_eraser->eraserEffect(static_cast<int32_t>(40 + (t - 36) * 40), static_cast<int32_t>(80 + lane), 40, 40,
+                                   0xFF2020E0u);
+        if (m_eraser && inMinute == 47 && (frame / kFramesPerMinute) % 5 == 4)
+            m_eraser->cleanEffect([] {}, 1280, 720);
     }
 
     void clear()
@@ -138,11 +179,15 @@ private:
     std::vector<TextLineDesc> m_lines;
     effects::IPathEffects* m_pen = nullptr;
     effects::IPathEffects* m_core = nullptr;
+    effects::ZOrderManager m_zOrders;
+    effects::ILaserBase* m_lasers[3] = {};
+    effects::IEraserEffect* m_eraser = nullptr;
 };
 
 struct Counts {
     long rss = 0;
-    uint32_t shapes = 0, transforms = 0, texts = 0, effects = 0, scripts = 0, entities = 0;
+    uint32_t shapes = 0, transforms = 0, texts = 0, effects = 0, scripts = 0, sprites = 0, particles = 0, tweens = 0,
+             entities = 0;
 };
 
 Counts counts(gfx::World* world)
@@ -155,6 +200,9 @@ Counts counts(gfx::World* world)
         c.texts = db->getTextTable()->count();
         c.effects = db->getVideoEffectTable()->count();
         c.scripts = db->getScriptTable()->count();
+        c.sprites = db->getSpriteTable()->count();
+        c.particles = db->getParticleSystemTable()->count();
+        c.tweens = db->getTweenTable()->count();
         c.entities = db->getEntityManager()->count();
     });
     c.rss = rssKiB();
@@ -168,7 +216,7 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-// The font of the build's resources, the shaders of the source tree, under one root.
+// The font of the build's resources, the shaders and pictures of the source tree, under one root.
 std::string resourceRoot()
 {
     namespace fs = std::filesystem;
@@ -177,8 +225,9 @@ std::string resourceRoot()
     fs::remove_all(root, ignored);
     fs::create_directories(root);
     fs::create_directory_symlink(fs::path(ZUV_BINARY_DIR) / "Resources/sketchsdk_runtime/font", root / "font", ignored);
-    fs::create_directory_symlink(fs::path(ZUV_SOURCE_DIR) / "resources/sketchsdk_runtime/shaders", root / "shaders",
-                                 ignored);
+    for (const char* folder : {"shaders", "texture"})
+        fs::create_directory_symlink(fs::path(ZUV_SOURCE_DIR) / "resources/sketchsdk_runtime" / folder, root / folder,
+                                     ignored);
     return root.string();
 }
 
@@ -231,14 +280,28 @@ int main(int argc, char** argv)
         }
     }
     test::readBack(world, 0, 0, 1, 1);  // waits for the GPU
-    test::onRender([&] { session.clear(); });
+    test::onRender([&] {
+        session.end();
+        view.onUpdate = [&](gfx::IWorld*) { world->updateFrame(); };
+    });
+    // Frames without the script: what the deleted effects left would still be stepped.
+    for (int i = 0; i < 3; ++i) {
+        const int before = view.updates.load();
+        test::eventually([&] {
+            rt->wakeUp();
+            rt->requestRender();
+            test::onRender([] {});
+            return view.updates.load() > before;
+        });
+    }
     const Counts end = counts(world);
 
     const size_t window1000 = std::min<size_t>(1000, times.size());
     const double first = median(std::vector<double>(times.begin(), times.begin() + static_cast<long>(window1000)));
     const double last = median(std::vector<double>(times.end() - static_cast<long>(window1000), times.end()));
     std::printf("session_2h: %d session minutes, %zu frames, %d rebinds (pen, cubic core, explicit cubic, "
-                "arcs and discs, text; brushes, lasers, eraser and screenshots not in the script yet)\n",
+                "arcs and discs, text, the three lasers, eraser drags and clean bursts; art pens, brushes and "
+                "screenshots not in the script yet)\n",
                 minutes, times.size(), rebinds);
     std::printf("  median frame: first %zu %.2f ms, last %zu %.2f ms\n", window1000, first, window1000, last);
     std::printf("  median frame per 10 session minutes (ms):");
@@ -250,8 +313,10 @@ int main(int argc, char** argv)
     for (long kib : rss) std::printf(" %.1f", static_cast<double>(kib) / 1024);
     std::printf("\n");
     auto line = [](const char* name, const Counts& c) {
-        std::printf("  %s: RSS %ld KiB, shapes %u, transforms %u, texts %u, blurs %u, scripts %u, entities %u\n",
-                    name, c.rss, c.shapes, c.transforms, c.texts, c.effects, c.scripts, c.entities);
+        std::printf("  %s: RSS %ld KiB, shapes %u, transforms %u, texts %u, blurs %u, scripts %u, sprites %u, particle "
+                    "systems %u, tweens %u, entities %u\n",
+                    name, c.rss, c.shapes, c.transforms, c.texts, c.effects, c.scripts, c.sprites, c.particles, c.tweens,
+                    c.entities);
     };
     line("start", start);
     line("end  ", end);
@@ -263,7 +328,8 @@ int main(int argc, char** argv)
     rt->setEngine(nullptr);
     // Everything the session made was given back.
     const bool ok = end.shapes == start.shapes && end.transforms == start.transforms && end.texts == start.texts &&
-                    end.effects == start.effects && end.entities == start.entities;
+                    end.effects == start.effects && end.sprites == start.sprites &&
+                    end.particles == start.particles && end.tweens == start.tweens && end.entities == start.entities;
     if (!ok) std::printf("  the session left components or entities behind\n");
     return ok ? 0 : 1;
 }
