@@ -228,7 +228,8 @@ int main(int argc, char** argv)
     // The active-speaker panel: the share manager shows it while the own share runs.
     MacVAManager::install();
     // The tool registry behind the tools menu, from the default item configuration.
-    installToolRegistry(CItemConfigAPI::getConfigPath(QString()));
+    installToolRegistry(CItemConfigAPI::getConfigPath(QString()),
+                        [](const QString& meetingId) { return CItemConfigAPI::getConfigPath(meetingId); });
 #ifdef ZUV_HAVE_RTC_ENGINE
     // A muted microphone stays muted at the device once computer sound ends.
     ShareToolbarVC::setMicrophoneMuter([] { zuv::rtc::base::ZuvAdmManager::GetInstance()->SetMicrophoneMute(true); });
