@@ -78,6 +78,8 @@ public:
     void connectPlugin2Widget(IToolPlugin* plugin, QPointer<ToolFrame> frame, QPointer<QWidget> widget,
                               bool byStarted);
     void returnDataRequested(ToolFrame* frame, const QJsonObject& request);
+    // The add message a tool's "onSomethingAdded" command hands back to its own page.
+    static QJsonObject somethingAdded(const ToolFrame* frame, const QJsonObject& request, qint64 nowMs);
     void onParentWidgetAttrChanged(ToolFrame* frame, const QString& title, const QString& touchMode, float x,
                                    float y, float width, float height, int resizable, int minimizable,
                                    int maximizable, int reloadable, int minimized);

@@ -71,9 +71,13 @@ MoreToolPanel::~MoreToolPanel()
 {
     log(3, QStringLiteral("[%1]").arg(QStringLiteral("~MoreToolPanel")));
     if (ToolPanelHub::getInstance() == this) ToolPanelHub::setInstance(nullptr);
-    // Plug-ins outlive the panel: none keeps it as its host.
-    for (const auto& plugin : m_registry->plugins())
-        if (plugin && plugin->m_pEventHandler == this) plugin->m_pEventHandler = nullptr;
+    // Plug-ins outlive the panel (a library's root object is the same for every load): none keeps
+    // it as its host, and the next meeting window's panel connects them again.
+    for (const auto& plugin : m_registry->plugins()) {
+        if (!plugin || plugin->m_pEventHandler != this) continue;
+        plugin->m_pEventHandler = nullptr;
+        plugin->m_bConnected = false;
+    }
 }
 
 void MoreToolPanel::log(int level, const QString& text) const
@@ -193,7 +197,7 @@ void MoreToolPanel::initWidgets()
         return a.layout.sort < b.layout.sort;
     });
     QMap<QString, QGridLayout*> grids;
-    auto append = [this](QLayoutItem* item) { m_mainGrid->addItem(item, m_mainGrid->count(), 0, 1, -1); };
+    auto append = [this](QLayout* layout) { m_mainGrid->addLayout(layout, m_mainGrid->count(), 0, 1, -1); };
     for (const IToolPlugin::Config& c : items) {
         updateIcons(nullptr, c.icon, c.id);
         if (!passesFilter(c.category, c.visibleMode, c.modes, c.activeScenes, enabled, host, scene)) continue;

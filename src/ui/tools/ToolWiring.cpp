@@ -87,26 +87,30 @@ void MoreToolPanel::connectPlugin2Widget(IToolPlugin* plugin, QPointer<ToolFrame
     });
 }
 
+QJsonObject MoreToolPanel::somethingAdded(const ToolFrame* frame, const QJsonObject& request, qint64 nowMs)
+{
+    QJsonObject copy = request;
+    copy.remove(QStringLiteral("cmd"));
+    QJsonObject result = copy.contains(QLatin1String("id")) || copy.contains(QLatin1String("component"))
+                             ? copy
+                             : QJsonObject{{QStringLiteral("data"), copy}};
+    if (!copy.contains(QLatin1String("id"))) result.insert(QStringLiteral("id"), frame->widgetId());
+    if (!copy.contains(QLatin1String("component"))) result.insert(QStringLiteral("component"), frame->pluginId());
+    if (!copy.contains(QLatin1String("layout")))
+        result.insert(QStringLiteral("layout"), layoutDataToJson(frame->layoutData()));
+    if (!copy.contains(QLatin1String("type"))) result.insert(QStringLiteral("type"), QStringLiteral("add"));
+    if (!copy.contains(QLatin1String("changeMode"))) result.insert(QStringLiteral("changeMode"), QStringLiteral("replace"));
+    if (!copy.contains(QLatin1String("timestamp"))) result.insert(QStringLiteral("timestamp"), QString::number(nowMs));
+    return result;
+}
+
 void MoreToolPanel::returnDataRequested(ToolFrame* frame, const QJsonObject& request)
 {
     if (!frame || !frame->toolPlugin()) return;
     if (request.contains(QLatin1String("cmd"))) {
         const QString cmd = request.value(QLatin1String("cmd")).toString();
         if (cmd.compare(QLatin1String("onSomethingAdded"), Qt::CaseInsensitive) != 0) return;
-        QJsonObject copy = request;
-        copy.remove(QStringLiteral("cmd"));
-        QJsonObject result = copy.contains(QLatin1String("id")) || copy.contains(QLatin1String("component"))
-                                 ? copy
-                                 : QJsonObject{{QStringLiteral("data"), copy}};
-        if (!copy.contains(QLatin1String("id"))) result.insert(QStringLiteral("id"), frame->widgetId());
-        if (!copy.contains(QLatin1String("component"))) result.insert(QStringLiteral("component"), frame->pluginId());
-        if (!copy.contains(QLatin1String("layout")))
-            result.insert(QStringLiteral("layout"), layoutDataToJson(frame->layoutData()));
-        if (!copy.contains(QLatin1String("type"))) result.insert(QStringLiteral("type"), QStringLiteral("add"));
-        if (!copy.contains(QLatin1String("changeMode")))
-            result.insert(QStringLiteral("changeMode"), QStringLiteral("replace"));
-        if (!copy.contains(QLatin1String("timestamp")))
-            result.insert(QStringLiteral("timestamp"), QString::number(QDateTime::currentMSecsSinceEpoch()));
+        const QJsonObject result = somethingAdded(frame, request, QDateTime::currentMSecsSinceEpoch());
         if (auto* web = qobject_cast<ZUVWebWidget*>(frame->centerWidget()))
             web->invokeJavaScript(QStringLiteral("onSomethingAdded"), compact(result));
         return;
