@@ -24,10 +24,17 @@ function register(ctx) {
   const { control } = ctx;
   const rooms = new Map(); // room id -> room
 
+  // A meeting made as a class (app_mode 2) opens its room as a class.
+  function modeOf(roomId) {
+    const conferences = ctx.store && ctx.store.conferences;
+    const conf = conferences && conferences.get(String(roomId).replace(/^room-/, ''));
+    return conf && conf.app_mode === 2 ? 'class' : 'meeting';
+  }
+
   function roomFor(id) {
     if (!rooms.has(id)) {
       rooms.set(id, { id, confId: `conf-${id}`, owner: '', createtime: String(Date.now()),
-        settings: { audioMuted: false, allowUnmuteBySelf: true, recordPermission: 'all', mode: 'meeting',
+        settings: { audioMuted: false, allowUnmuteBySelf: true, recordPermission: 'all', mode: modeOf(id),
           lock: false, inlivecast: false, ifStage: false, linkNum: 0, extension: {} },
         participants: new Map(), streams: new Map(), records: new Map(), resources: new Map(),
         layouts: [], snaps: new Map(), whiteboardStreamIds: [] });
@@ -259,7 +266,8 @@ function register(ctx) {
       case 'freeLayout': {
         if (!p.permission.publish.freeLayout) return refuse('Not allowed');
         room.layouts.push(body);
-        broadcast(room, 'message', { t: 'freeLayout', data: { ...body, updateBy: p.id } }, p.id);
+        // The sender as the clients read it ("pid"), and who made the change.
+        broadcast(room, 'message', { t: 'freeLayout', data: { ...body, pid: p.id, updateBy: p.id } }, p.id);
         return ok();
       }
       case 'getFreeLayouts':

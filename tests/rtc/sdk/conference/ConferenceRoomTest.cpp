@@ -184,7 +184,7 @@ TEST_F(ConferenceRoom, TwoClientsMeetTalkAreControlledAndLeave)
     Result layout;
     host.client->SendFreeLayout(R"({"cells":2})", layout.ok(), layout.fail());
     ASSERT_TRUE(
-        waitFor([&] { return guest.log.has(R"(freeLayout {"cells":2,"updateBy":")" + host.id + "\"}"); }));
+        waitFor([&] { return guest.log.has(R"(freeLayout {"cells":2,"pid":")" + host.id + R"(","updateBy":")" + host.id + "\"}"); }));
     control->post("/conference/room/group",
                   R"({"roomId":"room-two","type":"groupStarted","data":{"gid":1}})");
     ASSERT_TRUE(waitFor([&] { return guest.log.has(R"(group groupStarted {"gid":1})"); }));
