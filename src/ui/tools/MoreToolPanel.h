@@ -59,7 +59,8 @@ public:
     QWidget* getCloudDiskWidget() override { return nullptr; }
 
     // --- state and task bar ---
-    void updateTaskBarStatus() override;
+    // Also invoked by name (the toolbar manager).
+    Q_INVOKABLE void updateTaskBarStatus() override;
     int getMinimizedCount() const;
     int getTipPluginCount() const;
     void restoreToolWidgets(int which) override;
