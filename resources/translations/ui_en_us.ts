@@ -1352,6 +1352,37 @@
     </message>
 </context>
 <context>
+    <name>MoreToolPanel</name>
+    <message>
+        <source>Currently undergoing screen sharing, do you want to switch to this window for sharing</source>
+        <translation>Currently undergoing screen sharing, do you want to switch to this window for sharing</translation>
+    </message>
+    <message>
+        <source>Share Window</source>
+        <translation>Share Window</translation>
+    </message>
+    <message>
+        <source>The H5 widget has been opened too more</source>
+        <translation>The H5 widget has been opened too more</translation>
+    </message>
+    <message>
+        <source>collapse all</source>
+        <translation>collapse all</translation>
+    </message>
+    <message>
+        <source>expand all</source>
+        <translation>expand all</translation>
+    </message>
+    <message>
+        <source>host request to open</source>
+        <translation>host request to open</translation>
+    </message>
+    <message>
+        <source>time up</source>
+        <translation>time up</translation>
+    </message>
+</context>
+<context>
     <name>NameChangeDialog</name>
     <message>
         <source>Cancel</source>
@@ -2999,6 +3030,29 @@
     <message>
         <source>ZUVMeeting</source>
         <translation>ZUVMeeting</translation>
+    </message>
+</context>
+<context>
+    <name>ToolFrame</name>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Maximize</source>
+        <translation>Maximize</translation>
+    </message>
+    <message>
+        <source>Minimize</source>
+        <translation>Minimize</translation>
+    </message>
+    <message>
+        <source>Reload</source>
+        <translation>Reload</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Restore</translation>
     </message>
 </context>
 <context>

@@ -235,6 +235,16 @@ TEST_F(ToolPanel, ElevenButtonsFillTwoRowsAndTheFirstCellOfTheThird)
     EXPECT_EQ(at("T4"), QPoint(0, 1));
     EXPECT_EQ(at("T8"), QPoint(4, 1));
     EXPECT_EQ(at("T9"), QPoint(0, 2));
+
+    // Shown as the bar shows it, the box stays open until a button is clicked.
+    panel->setOtherToolsVisible(true);
+    panel->move(200, 200);
+    panel->show();
+    QTest::qWait(300);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_GT(panel->width(), 300);
+    panel->findChild<QToolButton*>("T0")->click();
+    EXPECT_FALSE(panel->isVisible());
 }
 
 TEST_F(ToolPanel, CategoriesShareOneHeaderWithoutHyphens)
