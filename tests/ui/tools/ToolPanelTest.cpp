@@ -17,6 +17,9 @@
 #include <QUrlQuery>
 
 #include "LayoutJson.h"
+#include "MiniBottomBar.h"
+#include "buttons/ZUVMenuButton.h"
+#include "labels/ZUVAduioLabel.h"
 #include "MoreToolPanel.h"
 #include "SideTaskbar.h"
 #include "ToolPluginMgr.h"
@@ -604,6 +607,28 @@ TEST_F(ToolPanel, ParticipantEventsReachEveryOpenTool)
     panel->onHostChanged(true);
     EXPECT_TRUE(frame->layoutData().movable);
     EXPECT_EQ(destroyed.size(), 0);
+}
+
+TEST(MiniBottomBar, TwoQuickClicksAskOnceAndTheLevelIsDoubled)
+{
+    QWidget parent;
+    MiniBottomBar bar(&parent);
+    EXPECT_TRUE(bar.audioButton()->property("mute").toBool()) << "a fresh bar shows the muted state";
+    QList<bool> asked;
+    bar.setMuter([&](bool mute) { asked << mute; });
+    bar.audioButton()->click();
+    bar.audioButton()->click();
+    EXPECT_EQ(asked, QList<bool>({false})) << "two clicks within 300 ms send one request";
+    EXPECT_TRUE(bar.audioButton()->property("mute").toBool()) << "the state changes when it comes back";
+    bar.setMicophoneMute(false);
+    EXPECT_FALSE(bar.audioButton()->property("mute").toBool());
+    bar.onAudioVolumeIndication("u", 50, 0);
+    EXPECT_EQ(bar.audioButton()->levelBar()->volume(), 100);
+    bar.onDPIChanged(144);
+    EXPECT_DOUBLE_EQ(bar.audioButton()->scale, 1.5);
+    QSignalSpy expanded(&bar, &MiniBottomBar::expanded);
+    bar.showBarButton()->click();
+    EXPECT_EQ(expanded.size(), 1);
 }
 
 }  // namespace
