@@ -1354,6 +1354,22 @@
 <context>
     <name>MoreToolPanel</name>
     <message>
+        <source>IDS_ASK_HOST_UNLOCK_BEFORE_INVITE</source>
+        <translation>The meeting is locked. Ask the host to unlock it before inviting.</translation>
+    </message>
+    <message>
+        <source>IDS_CONFIRM_UNLOCK_BEFORE_INVITE</source>
+        <translation>The meeting is locked. Unlock it and invite?</translation>
+    </message>
+    <message>
+        <source>MemberNumOverMax</source>
+        <translation>The meeting would exceed its member limit.</translation>
+    </message>
+    <message>
+        <source>UserSelector</source>
+        <translation>Call Invite</translation>
+    </message>
+    <message>
         <source>Currently undergoing screen sharing, do you want to switch to this window for sharing</source>
         <translation>Currently undergoing screen sharing, do you want to switch to this window for sharing</translation>
     </message>

@@ -1354,6 +1354,22 @@
 <context>
     <name>MoreToolPanel</name>
     <message>
+        <source>IDS_ASK_HOST_UNLOCK_BEFORE_INVITE</source>
+        <translation>会议已锁定，请先请主持人解锁再邀请。</translation>
+    </message>
+    <message>
+        <source>IDS_CONFIRM_UNLOCK_BEFORE_INVITE</source>
+        <translation>会议已锁定，是否解锁并邀请？</translation>
+    </message>
+    <message>
+        <source>MemberNumOverMax</source>
+        <translation>会议人数将超过上限。</translation>
+    </message>
+    <message>
+        <source>UserSelector</source>
+        <translation>呼叫邀请</translation>
+    </message>
+    <message>
         <source>Currently undergoing screen sharing, do you want to switch to this window for sharing</source>
         <translation>正在共享屏幕，是否切换为共享此窗口？</translation>
     </message>

@@ -7,6 +7,7 @@
 // ToolHostServices, ToolWindowMap (creation, removal, layout), ToolEvents (participants, host,
 // meeting) and ToolRecvSync (what other participants opened, closed and changed). Main thread.
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QMap>
 #include <QPointer>
@@ -123,6 +124,15 @@ public:
     // Whether the window's tool reaches the others as a tip in the current scene.
     bool IsTipOpenType(const ToolFrame* frame) const;
 
+    // --- the call invitation's user selector ---
+    void showUserSelector() override;
+    bool handleUserSelect(const QString& method, const QJsonObject& data, const QString& callback, QWidget* widget);
+    // On the main thread: checks the member limit, registers and invites the chosen users; "" when
+    // invited (or nobody to invite), "memberfull" when the meeting would be too full.
+    QString inviteSelected(const QJsonArray& users);
+    void onUserSelectFinished(const QString& result, const QString& callback, QPointer<QWidget> widget);
+    QWidget* userSelectorDialog() const { return m_userSelector; }
+
     SideTaskbar* sideTaskbar() const;
     QString sceneName() const;
     QString breakoutSceneName() const;
@@ -163,4 +173,5 @@ private:
     QGridLayout* m_mainGrid = nullptr;
     QMap<QString, QString> m_iconPaths;
     QPointer<SideTaskbar> m_connectedTaskbar;
+    QPointer<QWidget> m_userSelector;
 };

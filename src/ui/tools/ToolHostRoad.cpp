@@ -11,6 +11,7 @@
 #include "MeetingToastManager.h"
 #include "ParticipantJson.h"
 #include "QBrushHelper.h"
+#include "StudentInfo.h"
 #include "WebBridge.h"
 #include "analytics/SensorsDataInMeeting.h"
 #include "AppConfig.h"
@@ -87,6 +88,25 @@ ToolHostRoad makeDefaultToolHostRoad()
     r.selfUserId = [cm] { return cm()->selfUserId(); };
     r.participant = [](const QString& userId, QJsonObject& out) { return makeParticipantJson(userId, out); };
     r.participants = [](const QJsonObject& request, QJsonArray& out) { return getParticipants(request, out); };
+    r.meetingLocked = [cm] { return cm()->isMeetingLocked(); };
+    r.memberFull = [app] { return app()->IsMemberFull(); };
+    r.unlockMeeting = [cm] { cm()->lockMeeting(false); };
+    r.participantCount = [cm] { return cm()->getParticipantsCount(); };
+    r.callingCount = [app] { return app()->GetUserNumberInCalling(); };
+    r.maxMembers = [app] { return app()->maxMembers; };
+    r.isCalling = [app](const QString& id) { return app()->invitedUsers.contains(id); };
+    r.addCalling = [app](const QString& id, const QString& name, const QString& avatar) {
+        app()->invitedUsers.insert(id, QSharedPointer<StudentInfo>::create(id, name, avatar));
+    };
+    r.invite = [cm](const QList<qint64>& ids) {
+        UserIdsList list;
+        for (qint64 id : ids) list.add(id);
+        cm()->groupInvite(list);
+    };
+    r.answerPage = [](const QString& callbackId, QPointer<QWidget> page, bool value) {
+        sendBridgeResult(value, callbackId, page);
+    };
+    r.refusePage = [](const QString& callbackId, QPointer<QWidget> page) { sendBridgeError(callbackId, page, QString()); };
     r.addBoardImage = [](const QString& path) {
         if (QBrushHelper* board = ClassroomHost::meetingBoard()) board->addImage(path);
     };

@@ -61,6 +61,18 @@ struct ToolHostRoad {
     std::function<bool(const QString& userId, QJsonObject& out)> participant;
     std::function<bool(const QJsonObject& request, QJsonArray& out)> participants;
 
+    // The call invitation: the lock, the member limit, the register of users being called and the
+    // invitation itself; answers to the selector page.
+    std::function<bool()> meetingLocked, memberFull;
+    std::function<void()> unlockMeeting;
+    std::function<int()> participantCount, callingCount, maxMembers;
+    std::function<bool(const QString& userId)> isCalling;
+    std::function<void(const QString& userId, const QString& name, const QString& avatar)> addCalling;
+    std::function<void(const QList<qint64>& userIds)> invite;
+    // {"data": value}, and the error answer with an empty message.
+    std::function<void(const QString& callbackId, QPointer<QWidget> page, bool value)> answerPage;
+    std::function<void(const QString& callbackId, QPointer<QWidget> page)> refusePage;
+
     // The meeting main window's whiteboard: inserts a picture.
     std::function<void(const QString& path)> addBoardImage;
 };

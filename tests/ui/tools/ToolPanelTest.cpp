@@ -18,6 +18,7 @@
 
 #include "LayoutJson.h"
 #include "MiniBottomBar.h"
+#include "UserSelectThread.h"
 #include "buttons/ZUVMenuButton.h"
 #include "labels/ZUVAduioLabel.h"
 #include "MoreToolPanel.h"
@@ -607,6 +608,105 @@ TEST_F(ToolPanel, ParticipantEventsReachEveryOpenTool)
     panel->onHostChanged(true);
     EXPECT_TRUE(frame->layoutData().movable);
     EXPECT_EQ(destroyed.size(), 0);
+}
+
+// The selector's worker, its main-thread steps and the page's answers.
+class UserSelector : public ToolPanel {
+protected:
+    int participants = 10, calling = 0;
+    QSet<QString> register_;
+    QList<qint64> invited;
+    QStringList answers;
+
+    void SetUp() override
+    {
+        ToolPanel::SetUp();
+        m.configPath = dir.filePath("none.json");
+        ToolHostRoad r = road();
+        r.selfUserId = [] { return QStringLiteral("7"); };
+        r.participantCount = [this] { return participants; };
+        r.callingCount = [this] { return calling; };
+        r.maxMembers = [] { return 32; };
+        r.isCalling = [this](const QString& id) { return register_.contains(id); };
+        r.addCalling = [this](const QString& id, const QString&, const QString&) { register_.insert(id); };
+        r.invite = [this](const QList<qint64>& ids) { invited = ids; };
+        r.answerPage = [this](const QString& cb, QPointer<QWidget>, bool v) { answers << cb + (v ? ":true" : ":false"); };
+        r.refusePage = [this](const QString& cb, QPointer<QWidget>) { answers << cb + ":error"; };
+        r.meetingLocked = [this] { return locked; };
+        r.memberFull = [] { return false; };
+        r.unlockMeeting = [this] { unlocked = true; };
+        panel = std::make_unique<MoreToolPanel>(&main, r);
+    }
+    bool locked = false, unlocked = false;
+
+    // Posts a result as the page does and waits for its answer.
+    void post(const QJsonObject& result, QWidget* page)
+    {
+        const int before = answers.size();
+        ASSERT_TRUE(panel->handleUserSelect("postMessage", QJsonObject{{"id", "USER_SELECTOR"}, {"data", result}}, "cb",
+                                            page));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answers.size() > before; }, 10000));
+    }
+};
+
+TEST_F(UserSelector, AConfirmInvitesTheOthersOnceAndClosesTheSelector)
+{
+    auto* dialog = new QWidget;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto* page = new QWidget(dialog);
+    QSignalSpy gone(dialog, &QObject::destroyed);
+    register_.insert("9");
+    const QJsonArray users{QJsonObject{{"uid", 8}, {"name", "A"}}, QJsonObject{{"uid", 7}, {"name", "Self"}},
+                           QJsonObject{{"uid", 9}, {"name", "B"}}};
+    // "users" as the text of the array works as the array.
+    post(QJsonObject{{"key", "@selector/confirm"},
+                     {"users", QString::fromUtf8(QJsonDocument(users).toJson(QJsonDocument::Compact))}},
+         page);
+    EXPECT_EQ(answers.last(), "cb:true");
+    EXPECT_EQ(invited, QList<qint64>({8, 9}));
+    EXPECT_EQ(register_, QSet<QString>({"8", "9"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return gone.size() == 1; }, 5000)) << "the selector closes";
+}
+
+TEST_F(UserSelector, AFullMeetingInvitesNobodyAndABadResultIsRefused)
+{
+    QWidget page;
+    participants = 30;
+    post(QJsonObject{{"key", "@selector/confirm"},
+                     {"users", QJsonArray{QJsonObject{{"uid", 1}}, QJsonObject{{"uid", 2}}, QJsonObject{{"uid", 3}}}}},
+         &page);
+    EXPECT_EQ(answers.last(), "cb:true");
+    EXPECT_TRUE(invited.isEmpty());
+    ASSERT_EQ(m.asked.size(), 1);
+    EXPECT_EQ(m.asked[0], "MemberNumOverMax");
+    EXPECT_TRUE(register_.isEmpty());
+
+    // A key other than confirm or cancel is refused at once; a result that is no object is
+    // answered false.
+    ASSERT_TRUE(panel->handleUserSelect("postMessage", QJsonObject{{"id", "user_selector"}, {"data", QJsonObject{{"key", "x"}}}},
+                                        "k", &page));
+    EXPECT_EQ(answers.last(), "k:error");
+    EXPECT_FALSE(panel->handleUserSelect("postMessage", QJsonObject{{"id", "other"}, {"data", QJsonObject{}}}, "n", &page));
+    EXPECT_FALSE(panel->handleUserSelect("postMessage", QJsonObject{{"id", "user_selector"}}, "n", &page));
+    QJsonArray none;
+    EXPECT_FALSE(UserSelectThread::readUsers("", none));
+    EXPECT_FALSE(UserSelectThread::readUsers("[1]", none));
+    panel->onUserSelectFinished("error", "e", &page);
+    EXPECT_EQ(answers.last(), "e:false");
+}
+
+TEST_F(UserSelector, ALockedMeetingAsksFirst)
+{
+    locked = true;
+    m.host = false;
+    panel->showUserSelector();
+    ASSERT_EQ(m.asked.size(), 1);
+    EXPECT_EQ(m.asked[0], "IDS_ASK_HOST_UNLOCK_BEFORE_INVITE");
+    m.host = true;
+    panel->showUserSelector();  // the host cancels the question
+    EXPECT_EQ(m.asked.last(), "IDS_CONFIRM_UNLOCK_BEFORE_INVITE");
+    EXPECT_FALSE(unlocked);
+    EXPECT_FALSE(panel->userSelectorDialog());
 }
 
 TEST(MiniBottomBar, TwoQuickClicksAskOnceAndTheLevelIsDoubled)
