@@ -764,6 +764,14 @@
 <context>
     <name>MeetingChatView</name>
     <message>
+        <source>CloudDrive</source>
+        <translation>Cloud drive</translation>
+    </message>
+    <message>
+        <source>ResCenter</source>
+        <translation>Resource centre</translation>
+    </message>
+    <message>
         <source>Always on top</source>
         <translation>Always on top</translation>
     </message>

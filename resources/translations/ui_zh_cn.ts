@@ -764,6 +764,14 @@
 <context>
     <name>MeetingChatView</name>
     <message>
+        <source>CloudDrive</source>
+        <translation>云盘</translation>
+    </message>
+    <message>
+        <source>ResCenter</source>
+        <translation>资源中心</translation>
+    </message>
+    <message>
         <source>Always on top</source>
         <translation>窗口置顶</translation>
     </message>

@@ -22,6 +22,7 @@
 #include "bridge/ClassroomToolPanel.h"
 
 class QAction;
+class MeetingDialog;
 class QMenu;
 class QGridLayout;
 class QToolButton;
@@ -57,7 +58,11 @@ public:
     int getHtmlPaneToolCount() const;
     void activateToolWidget(ToolFrame* frame);
     void onWidgetShowed(QWidget* widget);
-    QWidget* getCloudDiskWidget() override { return nullptr; }
+    QWidget* getCloudDiskWidget() override;
+    MeetingDialog* cloudDiskDialog();
+    MeetingDialog* resCenterDialog();
+    // Shows the breakout room dialog and clears the group discussion's new-feature mark.
+    void showBreakoutRoomDlg();
 
     // --- state and task bar ---
     // Also invoked by name (the toolbar manager).
@@ -164,6 +169,7 @@ private:
                                 const QString& tip);
     void deliverToTools(const QJsonObject& event);
     ToolPluginMgr* registry() const { return m_registry; }
+    MeetingDialog* pageDialog(bool cloudDrive);
     void shareButtonToggled(QPointer<ToolFrame> frame, QPointer<QWidget> widget, bool checked);
 
     ToolHostRoad m_road;
@@ -174,4 +180,5 @@ private:
     QMap<QString, QString> m_iconPaths;
     QPointer<SideTaskbar> m_connectedTaskbar;
     QPointer<QWidget> m_userSelector;
+    QPointer<MeetingDialog> m_cloudDrive, m_resCenter;
 };

@@ -2,6 +2,7 @@
 // host role, and the meeting's start, end and mode.
 #include <QJsonDocument>
 
+#include "BreakoutRoom.h"
 #include "MoreToolPanel.h"
 #include "ToolPluginMgr.h"
 #include "WebBridge.h"
@@ -24,11 +25,20 @@ void MoreToolPanel::deliverToTools(const QJsonObject& event)
         if (frame && frame->toolPlugin()) frame->toolPlugin()->recvData(frame->centerWidget(), event);
 }
 
+// The breakout room page learns of participants too.
+static void toBreakoutPage(const QJsonObject& event)
+{
+    if (BreakoutRoom* room = BreakoutRoom::shown())
+        callJS(QStringLiteral("onParticipantChanged"), compact(event), room->webWidget());
+}
+
 void MoreToolPanel::onUserJoined(QString userId)
 {
     QJsonObject participant;
     if (!m_road.participant || !m_road.participant(userId, participant)) return;
-    deliverToTools({{QStringLiteral("data"), participant}, {QStringLiteral("type"), QStringLiteral("join")}});
+    const QJsonObject event{{QStringLiteral("data"), participant}, {QStringLiteral("type"), QStringLiteral("join")}};
+    deliverToTools(event);
+    toBreakoutPage(event);
 }
 
 void MoreToolPanel::onUserOffline(QString userId, QString uid, QString participantJson)
@@ -36,7 +46,9 @@ void MoreToolPanel::onUserOffline(QString userId, QString uid, QString participa
     const QJsonObject data = participantJson.isEmpty()
                                  ? QJsonObject{{QStringLiteral("id"), userId}, {QStringLiteral("uid"), uid}}
                                  : QJsonDocument::fromJson(participantJson.toUtf8()).object();
-    deliverToTools({{QStringLiteral("data"), data}, {QStringLiteral("type"), QStringLiteral("offline")}});
+    const QJsonObject event{{QStringLiteral("data"), data}, {QStringLiteral("type"), QStringLiteral("offline")}};
+    deliverToTools(event);
+    toBreakoutPage(event);
 }
 
 void MoreToolPanel::onUserInfoUpdate(QString userId, QString)
@@ -51,6 +63,7 @@ void MoreToolPanel::onUserInfoUpdate(QString userId, QString)
         if (auto* web = dialog ? qobject_cast<ZUVWebWidget*>(dialog->content()) : nullptr)
             web->invokeJavaScript(QStringLiteral("onParticipantChanged"), compact(event));
     }
+    toBreakoutPage(event);
 }
 
 void MoreToolPanel::onHostChanged(bool host)
@@ -82,6 +95,8 @@ void MoreToolPanel::onHostChanged(bool host)
     } else {
         if (m_road.closeWebWindows) m_road.closeWebWindows();
         closeLocalToolWidget();
+        for (QWidget* dialog : {static_cast<QWidget*>(m_resCenter.data()), static_cast<QWidget*>(m_cloudDrive.data())})
+            if (dialog) dialog->setVisible(false), dialog->raise();
     }
     updateTaskBarStatus();
 }
@@ -93,6 +108,9 @@ void MoreToolPanel::onMeetingStarted()
 
 void MoreToolPanel::onMeetingEnded()
 {
+    for (QWidget* dialog : {static_cast<QWidget*>(m_resCenter.data()), static_cast<QWidget*>(m_cloudDrive.data()),
+                            m_userSelector.data()})
+        if (dialog) dialog->setVisible(false), dialog->raise();
     closeAllFreemoveWidget();
 }
 

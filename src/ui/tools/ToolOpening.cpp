@@ -4,7 +4,10 @@
 #include <QJsonDocument>
 #include <QUuid>
 
+#include "BreakoutCoordinator.h"
 #include "LayoutJson.h"
+#include "MeetingDialog.h"
+#include "ZUVWebWidget.h"
 #include "MoreToolPanel.h"
 #include "QUIService.h"
 #include "ToolAvailability.h"
@@ -44,6 +47,23 @@ void MoreToolPanel::openToolWidget(const QString& toolId, const QString* startTe
         return;
     }
     const IToolPlugin::Config cfg = openTool(toolId, asWindow);
+    if (cfg.type == 3 && (toolId == QLatin1String("CloudDrive") || toolId == QLatin1String("ResCenter"))) {
+        if (MeetingDialog* dialog = toolId == QLatin1String("CloudDrive") ? cloudDiskDialog() : resCenterDialog()) {
+            dialog->setReloadable(cfg.layout.refreshable);
+            if (!dialog->isVisible()) {
+                dialog->show();
+                dialog->raise();
+                setDialogCenter(dialog, m_road.mainWindow ? m_road.mainWindow() : nullptr);
+                if (m_road.analytics)
+                    m_road.analytics(QStringLiteral("com_meeting_add_component"), cfg.id, cfg.component);
+            }
+            if (dialog->isMinimized())
+                dialog->showNormal();
+            else
+                dialog->raise();
+            dialog->resize(QSize(720, 640));
+        }
+    }
     const auto plugin = m_registry->find(toolId);
     if (plugin) {
         if (plugin->m_config.windowless) {
@@ -106,7 +126,8 @@ IToolPlugin::Config MoreToolPanel::openTool(const QString& toolId, bool asWindow
         if (QUIService* ui = QUIService::getInstance()) ui->onHelpBtnClicked();
         return cfg;
     } else if (toolId == QLatin1String("group_discussion_id")) {
-        log(3, QStringLiteral("[%1] no breakout room dialog here").arg(QStringLiteral("openTool")));
+        showBreakoutRoomDlg();
+        emit BreakoutCoordinator::instance()->SgnShowBreakoutRoomBtn(isHost());
         return cfg;
     }
     const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -198,6 +219,46 @@ void MoreToolPanel::onWidgetShowed(QWidget* widget)
     } else {
         frame->updateView();
     }
+}
+
+// The cloud drive and the resource centre: pages in dialogs of the panel's own, made on first use.
+MeetingDialog* MoreToolPanel::pageDialog(bool cloudDrive)
+{
+    QPointer<MeetingDialog>& slot = cloudDrive ? m_cloudDrive : m_resCenter;
+    if (slot) return slot;
+    auto* page = new ZUVWebWidget(nullptr, QString(), QString(), QSize(720, 640));
+    page->setWebCtrlId(cloudDrive ? QStringLiteral("cloud_drive_id") : QStringLiteral("res_repository_id"));
+    page->setWebCtrlComponent(cloudDrive ? QStringLiteral("cloud_drive") : QStringLiteral("res_repository"));
+    if (cloudDrive) page->setAcceptDrops(true);
+    page->loadUrl(cloudDrive ? text(m_road.cloudDriveServer) + QStringLiteral("/?mox-app-id=%1").arg(text(m_road.moxAppId))
+                             : text(m_road.marketServer) + QStringLiteral("/#/resources"));
+    const QString title = cloudDrive ? QCoreApplication::translate("MeetingChatView", "CloudDrive")
+                                     : QCoreApplication::translate("MeetingChatView", "ResCenter");
+    auto* dialog = new MeetingDialog(page, title, m_road.mainWindow ? m_road.mainWindow() : nullptr);
+    slot = dialog;
+    if (cloudDrive)
+        dialog->setCloudDriveWndStyle();
+    else
+        dialog->setResCenterWndStyle();
+    connect(dialog, &MeetingDialog::Reload, page, &ZUVWebWidget::reload);
+    QPointer<ZUVWebWidget> guarded(page);
+    connect(page, &ZUVWebWidget::sigJsCalled, this,
+            [this, guarded](const QString& method, const QJsonObject& data, const QString& callbackId) {
+                if (guarded && m_road.bridge) m_road.bridge(method, data, callbackId, guarded.data());
+            });
+    dialog->resize(QSize(720, 640));
+    return dialog;
+}
+
+MeetingDialog* MoreToolPanel::cloudDiskDialog()
+{
+    return pageDialog(true);
+}
+
+MeetingDialog* MoreToolPanel::resCenterDialog()
+{
+    log(3, QStringLiteral("[%1]").arg(QStringLiteral("getResCenterWidget")));
+    return pageDialog(false);
 }
 
 void MoreToolPanel::onMyNoteMenuClicked()

@@ -2,7 +2,9 @@
 // announcement, layouts, the task bar menu's actions and the bulk closes.
 #include <QAction>
 
+#include "BreakoutCoordinator.h"
 #include "LayoutJson.h"
+#include "MeetingDialog.h"
 #include "MoreToolPanel.h"
 #include "SideTaskbar.h"
 #include "ToolAvailability.h"
@@ -185,6 +187,19 @@ void MoreToolPanel::onTaskbarMenuClicked(QAction* action)
         }
     }
     updateTaskBarStatus();
+}
+
+QWidget* MoreToolPanel::getCloudDiskWidget()
+{
+    return cloudDiskDialog();
+}
+
+void MoreToolPanel::showBreakoutRoomDlg()
+{
+    log(3, QStringLiteral("[%1]").arg(QStringLiteral("showBreakoutRoomDlg")));
+    // The breakout room dialog of the meeting window shows on this request.
+    emit BreakoutCoordinator::instance()->SgnShowBreakoutRoomDlg();
+    if (m_road.unflagNewFeature) m_road.unflagNewFeature(QStringLiteral("group_discussion_id"));
 }
 
 void MoreToolPanel::onSendOpenPlugin(const QJsonObject& json)

@@ -17,6 +17,7 @@
 #include <QUrlQuery>
 
 #include "LayoutJson.h"
+#include "MeetingDialog.h"
 #include "MiniBottomBar.h"
 #include "UserSelectThread.h"
 #include "buttons/ZUVMenuButton.h"
@@ -297,6 +298,29 @@ TEST_F(ToolPanel, AConfiguredWebToolOpensThroughItsHostingPlugin)
     ASSERT_EQ(uuids.size(), 2);
     EXPECT_NE(uuids[0], uuids[1]);
     EXPECT_FALSE(uuids[0].contains('{'));
+}
+
+TEST_F(ToolPanel, TheResourceCentreOpensInADialogOfItsOwn)
+{
+    QJsonArray tools = baseTools();
+    tools.append(entry(R"({"id":"ResCenter","type":3,"enable":true,"component":"Res","layout":{"reloadable":true}})"));
+    start(tools);
+    int recorded = 0;
+    ToolHostRoad r = road();
+    r.analytics = [&](const QString& event, const QString&, const QString&) {
+        recorded += event == "com_meeting_add_component";
+    };
+    panel = std::make_unique<MoreToolPanel>(&main, r);
+    panel->openToolWidget("ResCenter", nullptr, false);
+    auto* dialog = panel->resCenterDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(recorded, 1);
+    panel->openToolWidget("ResCenter", nullptr, false);
+    EXPECT_EQ(panel->resCenterDialog(), dialog) << "one dialog, made on first use";
+    EXPECT_EQ(recorded, 1) << "a visible dialog is not recorded again";
+    EXPECT_TRUE(panel->toolWidgets().isEmpty());
+    delete dialog;
 }
 
 TEST_F(ToolPanel, TheHtml5LimitStopsEveryOpening)
