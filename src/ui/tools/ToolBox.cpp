@@ -120,6 +120,8 @@ bool MoreToolPanel::LoadPluginsFromJson()
     if (m_road.environment) m_registry->setEnvironment(m_road.environment());
     QFile file(path);
     if (!path.isEmpty() && file.open(QIODevice::ReadOnly) && m_registry->loadFromJson(file.readAll())) return true;
+    if (m_road.postErrorLog)
+        m_road.postErrorLog(QStringLiteral("ERROR-PLUGIN-CONFIG-PARSER-FAIL"), QStringLiteral("file no exists or json err"));
     qDebug() << "no itemConfig read local json";
     m_registry->load(GetAppPath() + QStringLiteral("/../Resources/Plugins/Config.json"));
     return true;

@@ -35,6 +35,9 @@ ToolHostRoad makeDefaultToolHostRoad()
     };
     r.inLiving = [cm] { return cm()->isInLiving(); };
     r.log = [cm](int level, const QString& text) { cm()->outputLog(level, text); };
+    r.postErrorLog = [cm](const QString& code, const QString& message) {
+        cm()->postErrorLog(code.toStdString(), message.toStdString(), std::string());
+    };
     r.mainWindow = [app] { return app()->mainWindow(); };
     r.contentWidget = [app] { return app()->contentWidget; };
     r.videoLayout = [app] {

@@ -20,6 +20,7 @@ struct ToolHostRoad {
     std::function<bool()> inBreakoutRoom;
     std::function<bool()> inLiving;
     std::function<void(int level, const QString& text)> log;
+    std::function<void(const QString& code, const QString& message)> postErrorLog;
 
     std::function<QWidget*()> mainWindow;
     std::function<QWidget*()> contentWidget;  // parent of the embedded tool windows
