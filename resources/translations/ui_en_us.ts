@@ -771,6 +771,14 @@
 <context>
     <name>MeetingChatView</name>
     <message>
+        <source>CloudDrive</source>
+        <translation>Cloud drive</translation>
+    </message>
+    <message>
+        <source>ResCenter</source>
+        <translation>Resource centre</translation>
+    </message>
+    <message>
         <source>Always on top</source>
         <translation>Always on top</translation>
     </message>
@@ -1356,6 +1364,53 @@
     <message>
         <source>default (%1)</source>
         <translation>default (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>MoreToolPanel</name>
+    <message>
+        <source>IDS_ASK_HOST_UNLOCK_BEFORE_INVITE</source>
+        <translation>The meeting is locked. Ask the host to unlock it before inviting.</translation>
+    </message>
+    <message>
+        <source>IDS_CONFIRM_UNLOCK_BEFORE_INVITE</source>
+        <translation>The meeting is locked. Unlock it and invite?</translation>
+    </message>
+    <message>
+        <source>MemberNumOverMax</source>
+        <translation>The meeting would exceed its member limit.</translation>
+    </message>
+    <message>
+        <source>UserSelector</source>
+        <translation>Call Invite</translation>
+    </message>
+    <message>
+        <source>Currently undergoing screen sharing, do you want to switch to this window for sharing</source>
+        <translation>Currently undergoing screen sharing, do you want to switch to this window for sharing</translation>
+    </message>
+    <message>
+        <source>Share Window</source>
+        <translation>Share Window</translation>
+    </message>
+    <message>
+        <source>The H5 widget has been opened too more</source>
+        <translation>The H5 widget has been opened too more</translation>
+    </message>
+    <message>
+        <source>collapse all</source>
+        <translation>collapse all</translation>
+    </message>
+    <message>
+        <source>expand all</source>
+        <translation>expand all</translation>
+    </message>
+    <message>
+        <source>host request to open</source>
+        <translation>host request to open</translation>
+    </message>
+    <message>
+        <source>time up</source>
+        <translation>time up</translation>
     </message>
 </context>
 <context>
@@ -3006,6 +3061,29 @@
     <message>
         <source>ZUVMeeting</source>
         <translation>ZUVMeeting</translation>
+    </message>
+</context>
+<context>
+    <name>ToolFrame</name>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Maximize</source>
+        <translation>Maximize</translation>
+    </message>
+    <message>
+        <source>Minimize</source>
+        <translation>Minimize</translation>
+    </message>
+    <message>
+        <source>Reload</source>
+        <translation>Reload</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Restore</translation>
     </message>
 </context>
 <context>

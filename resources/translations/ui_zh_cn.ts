@@ -771,6 +771,14 @@
 <context>
     <name>MeetingChatView</name>
     <message>
+        <source>CloudDrive</source>
+        <translation>云盘</translation>
+    </message>
+    <message>
+        <source>ResCenter</source>
+        <translation>资源中心</translation>
+    </message>
+    <message>
         <source>Always on top</source>
         <translation>窗口置顶</translation>
     </message>
@@ -1356,6 +1364,53 @@
     <message>
         <source>default (%1)</source>
         <translation>默认 (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>MoreToolPanel</name>
+    <message>
+        <source>IDS_ASK_HOST_UNLOCK_BEFORE_INVITE</source>
+        <translation>会议已锁定，请先请主持人解锁再邀请。</translation>
+    </message>
+    <message>
+        <source>IDS_CONFIRM_UNLOCK_BEFORE_INVITE</source>
+        <translation>会议已锁定，是否解锁并邀请？</translation>
+    </message>
+    <message>
+        <source>MemberNumOverMax</source>
+        <translation>会议人数将超过上限。</translation>
+    </message>
+    <message>
+        <source>UserSelector</source>
+        <translation>呼叫邀请</translation>
+    </message>
+    <message>
+        <source>Currently undergoing screen sharing, do you want to switch to this window for sharing</source>
+        <translation>正在共享屏幕，是否切换为共享此窗口？</translation>
+    </message>
+    <message>
+        <source>Share Window</source>
+        <translation>共享窗口</translation>
+    </message>
+    <message>
+        <source>The H5 widget has been opened too more</source>
+        <translation>打开的 H5 工具过多</translation>
+    </message>
+    <message>
+        <source>collapse all</source>
+        <translation>全部收起</translation>
+    </message>
+    <message>
+        <source>expand all</source>
+        <translation>全部展开</translation>
+    </message>
+    <message>
+        <source>host request to open</source>
+        <translation>主持人请求打开</translation>
+    </message>
+    <message>
+        <source>time up</source>
+        <translation>时间到</translation>
     </message>
 </context>
 <context>
@@ -3006,6 +3061,29 @@
     <message>
         <source>ZUVMeeting</source>
         <translation>ZUVMeeting</translation>
+    </message>
+</context>
+<context>
+    <name>ToolFrame</name>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Maximize</source>
+        <translation>最大化</translation>
+    </message>
+    <message>
+        <source>Minimize</source>
+        <translation>最小化</translation>
+    </message>
+    <message>
+        <source>Reload</source>
+        <translation>重新加载</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>还原</translation>
     </message>
 </context>
 <context>

@@ -232,7 +232,8 @@ int main(int argc, char** argv)
     // The active-speaker panel: the share manager shows it while the own share runs.
     MacVAManager::install();
     // The tool registry behind the tools menu, from the default item configuration.
-    installToolRegistry(CItemConfigAPI::getConfigPath(QString()));
+    installToolRegistry(CItemConfigAPI::getConfigPath(QString()),
+                        [](const QString& meetingId) { return CItemConfigAPI::getConfigPath(meetingId); });
     // A fetched item configuration brings the tool list of the user's meetings (the chat page's
     // address among them); one that does not parse keeps the list there is.
     QObject::connect(&ZuvmeetingManager::getInstance()->itemConfig(), &CItemConfigAPI::sigRequestItemFinish, qApp,

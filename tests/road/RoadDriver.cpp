@@ -1,5 +1,7 @@
 #include "RoadDriver.h"
 
+#include <QRegularExpression>
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -539,6 +541,13 @@ bool Client::prepareTree()
         text.replace(fixed[i], base);
     }
     text.replace("127.0.0.1:18450", "127.0.0.1:" + QString::number(m_service.conferencePort()));
+    for (const auto& [key, value] : m_appSettings) {
+        const QRegularExpression line("^" + QRegularExpression::escape(key) + "=.*$", QRegularExpression::MultilineOption);
+        if (text.contains(line))
+            text.replace(line, key + "=" + value);
+        else
+            text.replace("[APP]\n", "[APP]\n" + key + "=" + value + "\n");
+    }
     QFile out(m_tree + "/Resources/AppSettings.ini");
     return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(text.toUtf8()) > 0;
 }

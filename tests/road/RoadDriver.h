@@ -17,6 +17,7 @@ class QTcpSocket;
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -124,6 +125,8 @@ public:
     const QString& name() const { return m_name; }
     // The folder of its data folder, home and output.
     const QString& root() const { return m_root; }
+    // A deployment setting of its tree ("KEY" of the [APP] section) written before it starts.
+    void setAppSetting(const QString& key, const QString& value) { m_appSettings[key] = value; }
     bool start();
     void stop();
     bool running() const { return m_process.state() == QProcess::Running; }
@@ -203,6 +206,7 @@ private:
     QPoint m_pageOrigin;  // screen position of the page's (0, 0)
     QRect m_calibratedFor;  // the window's place when the origin was found
     Clock::time_point m_lastClick{};
+    std::map<QString, QString> m_appSettings;
 };
 
 }  // namespace zuv::road

@@ -26,7 +26,7 @@ QRect ZUVMenuButton::levelGeometry(int w, double x, double y, double width, doub
 void ZUVMenuButton::placeParts()
 {
     m_menu->move(width() - m_menu->width() - m_menuX, m_menuY);
-    m_level->setGeometry(levelGeometry(width(), m_gx, m_gy, m_gw, m_gh));
+    m_level->setGeometry(levelGeometry(width(), m_gx * scale, m_gy * scale, m_gw * scale, m_gh * scale));
 }
 
 void ZUVMenuButton::setMenuButtonVisible(bool visible) { m_menu->setVisible(visible); }

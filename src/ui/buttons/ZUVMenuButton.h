@@ -19,6 +19,8 @@ public:
     QPushButton* menuButton() const { return m_menu; }
     ZUVAduioLabel* levelBar() const { return m_level; }
     static QRect levelGeometry(int buttonWidth, double x, double y, double width, double height);
+    // Multiplies the volume bar's place and size the next time it is laid out (DPI / 96).
+    double scale = 1.0;
 
 signals:
     void sgnClicked(QPoint globalPos);

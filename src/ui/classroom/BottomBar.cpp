@@ -13,7 +13,7 @@
 #include "ArrowTooltip.h"
 #include "BreakoutInvitedTip.h"
 #include "ClassroomServices.h"
-#include "bridge/MoreToolPanel.h"
+#include "bridge/ClassroomToolPanel.h"
 #include "buttons/IconButton.h"
 #include "buttons/ZUVMenuButton.h"
 #include "hubs/QUIService.h"
@@ -479,7 +479,7 @@ void BottomBar::resizeEvent(QResizeEvent* event)
 void BottomBar::hideEvent(QHideEvent* event)
 {
     ZUVWidget::hideEvent(event);
-    if (MoreToolPanel* panel = svc()->toolPanel()) panel->hide();
+    if (ClassroomToolPanel* panel = svc()->toolPanel()) panel->hide();
 }
 
 // Commands.

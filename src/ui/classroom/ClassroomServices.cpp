@@ -16,7 +16,7 @@
 #include "RosterRegistry.h"
 #include "analytics/SensorsDataInMeeting.h"
 #include "BrushPanels.h"
-#include "bridge/MoreToolPanel.h"
+#include "bridge/ClassroomToolPanel.h"
 #include "QBrushHelper.h"
 #include "dialogs/CustomMessageBox.h"
 #include "hubs/MenuManager.h"
@@ -29,7 +29,7 @@ namespace {
 
 ClassroomServices* g_installed = nullptr;
 QPointer<QBrushHelper> g_board;
-QPointer<MoreToolPanel> g_toolPanel;
+QPointer<ClassroomToolPanel> g_toolPanel;
 
 QString wide(const wchar_t* text)
 {
@@ -247,7 +247,7 @@ public:
     }
 
     QBrushHelper* meetingBoard() override { return ClassroomHost::meetingBoard(); }
-    MoreToolPanel* toolPanel() override { return ClassroomHost::toolPanel(); }
+    ClassroomToolPanel* toolPanel() override { return ClassroomHost::toolPanel(); }
     bool confirmBoardClear(QWidget* parent) override
     {
         BrushClearPromptDlg dlg(parent);
@@ -274,7 +274,7 @@ void ClassroomHost::setMeetingBoard(QBrushHelper* board)
 {
     g_board = board;
 }
-void ClassroomHost::setToolPanel(MoreToolPanel* panel)
+void ClassroomHost::setToolPanel(ClassroomToolPanel* panel)
 {
     g_toolPanel = panel;
 }
@@ -282,7 +282,7 @@ QBrushHelper* ClassroomHost::meetingBoard()
 {
     return g_board;
 }
-MoreToolPanel* ClassroomHost::toolPanel()
+ClassroomToolPanel* ClassroomHost::toolPanel()
 {
     return g_toolPanel;
 }

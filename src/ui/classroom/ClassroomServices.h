@@ -15,7 +15,7 @@
 #include <string>
 
 class QBrushHelper;
-class MoreToolPanel;
+class ClassroomToolPanel;
 class QToolButton;
 class QWidget;
 
@@ -137,7 +137,7 @@ public:
 
     // The board and the tool panel of the meeting window; null while there is none.
     virtual QBrushHelper* meetingBoard() = 0;
-    virtual MoreToolPanel* toolPanel() = 0;
+    virtual ClassroomToolPanel* toolPanel() = 0;
     // Asks before the board is cleared; true when the user confirms.
     virtual bool confirmBoardClear(QWidget* parent) = 0;
 
@@ -153,9 +153,9 @@ signals:
 // Where the meeting window keeps its board and tool panel for the default services.
 struct ClassroomHost {
     static void setMeetingBoard(QBrushHelper* board);
-    static void setToolPanel(MoreToolPanel* panel);
+    static void setToolPanel(ClassroomToolPanel* panel);
     static QBrushHelper* meetingBoard();
-    static MoreToolPanel* toolPanel();
+    static ClassroomToolPanel* toolPanel();
 };
 
 std::unique_ptr<ClassroomServices> makeDefaultClassroomServices();

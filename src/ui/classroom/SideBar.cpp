@@ -11,7 +11,7 @@
 #include "AppConfig.h"
 #include "AppData.h"
 #include "ClassroomServices.h"
-#include "bridge/MoreToolPanel.h"
+#include "bridge/ClassroomToolPanel.h"
 #include "buttons/ZUVMarkButton.h"
 #include "util/Singleton.h"
 #include "util/Utils.h"
@@ -257,7 +257,7 @@ void SideBar::on_toolButtonClear_clicked()
 
 void SideBar::on_toolButtonToolBox_clicked()
 {
-    MoreToolPanel* panel = svc()->toolPanel();
+    ClassroomToolPanel* panel = svc()->toolPanel();
     if (!panel) return;
     panel->setOtherToolsVisible(false);
     const auto place = [&] {

@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "ClassroomServices.h"
-#include "bridge/MoreToolPanel.h"
+#include "bridge/ClassroomToolPanel.h"
 #include "util/Utils.h"
 
 SideTaskbar::SideTaskbar(QWidget* parent) : ZUVWidget(parent)
@@ -80,7 +80,7 @@ void MoreRestoreBar::initWidgets()
 
 void MoreRestoreBar::restore(int which)
 {
-    if (MoreToolPanel* panel = ClassroomServices::instance()->toolPanel()) panel->restoreToolWidgets(which);
+    if (ClassroomToolPanel* panel = ClassroomServices::instance()->toolPanel()) panel->restoreToolWidgets(which);
     hide();
 }
 

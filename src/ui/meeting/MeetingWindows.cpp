@@ -4,6 +4,7 @@
 #include "AppData.h"
 #include "BottomBar.h"
 #include "BreakoutCoordinator.h"
+#include "ClassroomServices.h"
 #include "ChatHub.h"
 #include "ClassroomBars.h"
 #include "HandBar.h"
@@ -13,6 +14,8 @@
 #include "MeetingServices.h"
 #include "MeetingStatusHub.h"
 #include "MeetingToastManager.h"
+#include "MiniBottomBar.h"
+#include "MoreToolPanel.h"
 #include "RosterRegistry.h"
 #include "SecondMainWindow.h"
 #include "SideBar.h"
@@ -44,6 +47,13 @@ void installClassroomBars()
     makers.handBar = [](QWidget* parent) -> QWidget* { return new HandBar(parent); };
     makers.sideTaskbar = [](QWidget* parent) -> QWidget* { return new SideTaskbar(parent); };
     makers.sideBar = [](QWidget* parent) -> QWidget* { return new SideBar(parent); };
+    makers.miniBottomBar = [](QWidget* parent) -> QWidget* { return new MiniBottomBar(parent); };
+    // The tool panel: the bars' tool box and every tool window of the meeting window.
+    makers.moreToolPanel = [](QWidget* parent) -> QWidget* {
+        auto* panel = new MoreToolPanel(parent);
+        ClassroomHost::setToolPanel(panel);
+        return panel;
+    };
     setClassroomBarMakers(std::move(makers));
 }
 

@@ -15,6 +15,9 @@ struct ClassroomBarMakers {
     std::function<QWidget*(QWidget* parent)> sideTaskbar;
     std::function<QWidget*(QWidget* parent)> moreToolPanel;
     std::function<QWidget*(QWidget* parent)> sideBar;
+    // The collapsed bottom bar: shown while the bottom bar is collapsed; its signal "expanded()"
+    // brings the bottom bar back.
+    std::function<QWidget*(QWidget* parent)> miniBottomBar;
 };
 
 void setClassroomBarMakers(ClassroomBarMakers makers);

@@ -197,6 +197,12 @@ void MeetingToolbarManager::createTavoraToolbars(QWidget* parent)
     make(m_pPanelData->m_pSideTaskbar, makers.sideTaskbar);
     make(m_pPanelData->m_pMoreToolPanel, makers.moreToolPanel);
     make(m_pPanelData->m_pSideBar, makers.sideBar);
+    if (!m_pPanelData->m_pMiniBottomBar && makers.miniBottomBar) {
+        QWidget* mini = makers.miniBottomBar(parent);
+        m_pPanelData->m_pMiniBottomBar = mini;
+        mini->hide();
+        connect(mini, SIGNAL(expanded()), this, SLOT(onMiniBottomBarExpanded()));
+    }
     for (QWidget* w : {m_pPanelData->m_pHandBar.data(), m_pPanelData->m_pSideBar.data(),
                        m_pPanelData->m_pSideTaskbar.data(), m_pPanelData->m_pBottomBar.data(),
                        m_pPanelData->m_pMoreToolPanel.data()})
@@ -271,6 +277,11 @@ void MeetingToolbarManager::raiseToolbar()
         if (w) w->raise();
 }
 
+void MeetingToolbarManager::onMiniBottomBarExpanded()
+{
+    if (m_bBottomBarHidden && m_pBottomSideCtrl) toggleBottomBar();
+}
+
 void MeetingToolbarManager::toggleBottomBar()
 {
     QWidget* bar = m_pPanelData ? m_pPanelData->m_pBottomBar.data() : nullptr;
@@ -296,6 +307,10 @@ void MeetingToolbarManager::toggleBottomBar()
     m_pBottomSideCtrl->setProperty("sideFlag", m_bBottomBarHidden ? QStringLiteral("up") : QStringLiteral("down"));
     updateStyle(m_pBottomSideCtrl);
     m_pBottomSideCtrl->setVisible(m_bBottomBarHidden);
+    if (QWidget* mini = m_pPanelData ? m_pPanelData->m_pMiniBottomBar.data() : nullptr) {
+        mini->setVisible(m_bBottomBarHidden);
+        if (m_bBottomBarHidden) mini->raise();
+    }
     qInfo() << "toggleBottomBar" << ", m_pBottomSideCtrl HIDE: " << (m_bBottomBarHidden ? "true" : "false");
     if (IBottomBar* b = bottomBar()) b->setBarExpanded(!m_bBottomBarHidden);
     if (m_pPanelData) m_pPanelData->m_bBottomBarExpanded = !m_bBottomBarHidden;

@@ -108,6 +108,7 @@ protected:
 
 private slots:
     void onBottomBarEntered(bool inside);
+    void onMiniBottomBarExpanded();
 
 private:
     // A class has the classroom's bottom bar (when its maker is installed), a meeting our own;

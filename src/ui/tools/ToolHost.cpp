@@ -7,8 +7,25 @@
 #include "ConferenceManager.h"
 #include "ToolPluginMgr.h"
 
-void installToolRegistry(const QString& itemConfigPath)
+namespace {
+
+std::function<QString(const QString&)>& configPathsSlot()
 {
+    static std::function<QString(const QString&)> paths;
+    return paths;
+}
+
+}  // namespace
+
+QString itemConfigPath(const QString& meetingId)
+{
+    const auto& paths = configPathsSlot();
+    return paths ? paths(meetingId) : QString();
+}
+
+void installToolRegistry(const QString& itemConfigPath, std::function<QString(const QString&)> configPaths)
+{
+    configPathsSlot() = std::move(configPaths);
     ToolPluginMgr* mgr = toolPluginMgr();
     ConferenceManager* cm = ConferenceManager::getInstance();
     mgr->setLanguage(cm->currentLanguage());

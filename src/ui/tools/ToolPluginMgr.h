@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QSharedPointer>
 #include <QString>
+#include <QStringList>
 
 #include "IToolPlugin.h"
 #include "PluginMgr.h"
@@ -49,6 +50,7 @@ public:
     // The configuration of a tool of type 2 to 4; the default one (not enabled) when absent.
     IToolPlugin::Config customConfig(const QString& toolId) const { return m_customConfigs.value(toolId); }
     bool isCustomConfig(const QString& toolId) const { return m_customConfigs.contains(toolId); }
+    QStringList customIds() const { return m_customConfigs.keys(); }
     bool isPluginExist(const QString& toolId) const;
     QMap<QString, ToolLayer> layers() const { return m_layers; }
     QList<ToolCategory> categories() const { return m_categories; }

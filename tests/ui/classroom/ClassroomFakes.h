@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ClassroomServices.h"
-#include "bridge/MoreToolPanel.h"
+#include "bridge/ClassroomToolPanel.h"
 #include "QBrushHelper.h"
 #include "hubs/QUIService.h"
 
@@ -42,7 +42,7 @@ public:
     QMap<QString, bool> hands;
     bool newTools = false;
     QBrushHelper* board = nullptr;
-    MoreToolPanel* panel = nullptr;
+    ClassroomToolPanel* panel = nullptr;
     bool confirmClear = true;
     QString configPath;
 
@@ -166,7 +166,7 @@ public:
     }
 
     QBrushHelper* meetingBoard() override { return board; }
-    MoreToolPanel* toolPanel() override { return panel; }
+    ClassroomToolPanel* toolPanel() override { return panel; }
     bool confirmBoardClear(QWidget*) override
     {
         calls << "clearPrompt";
@@ -197,7 +197,7 @@ public:
     void setSVGFile(int i) override { calls << QString("svg:%1").arg(i); }
 };
 
-class FakeToolPanel : public MoreToolPanel {
+class FakeToolPanel : public ClassroomToolPanel {
 public:
     QStringList calls;
     void restoreToolWidgets(int which) override { calls << QString("restore:%1").arg(which); }

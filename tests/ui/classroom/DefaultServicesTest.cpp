@@ -9,7 +9,7 @@
 #include "ClassroomServices.h"
 #include "LocalRecordService.h"
 #include "RosterRegistry.h"
-#include "bridge/MoreToolPanel.h"
+#include "bridge/ClassroomToolPanel.h"
 #include "QBrushHelper.h"
 #include "buttons/IconButton.h"
 #include "util/Singleton.h"
@@ -103,7 +103,7 @@ TEST_F(DefaultServicesTest, NoMeetingMeansNoRecords)
 TEST_F(DefaultServicesTest, HostSlotsForgetDeletedObjects)
 {
     auto* board = new QBrushHelper;
-    auto* panel = new MoreToolPanel;
+    auto* panel = new ClassroomToolPanel;
     ClassroomHost::setMeetingBoard(board);
     ClassroomHost::setToolPanel(panel);
     EXPECT_EQ(svc->meetingBoard(), board);

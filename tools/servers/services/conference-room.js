@@ -28,10 +28,15 @@ function register(ctx) {
   const rooms = new Map(); // room id -> room
   let nextSnapNotice = 1;
 
-  // A class meeting's room starts in class mode.
+  // A meeting made as a class (app_mode 2) opens its room as a class.
+  function conferenceOf(roomId, conferenceId) {
+    const conferences = ctx.store && ctx.store.conferences;
+    return conferences && conferences.get(conferenceId || String(roomId).replace(/^room-/, ''));
+  }
+
   function roomFor(id, conferenceId) {
     if (!rooms.has(id)) {
-      const conference = ctx.store && ctx.store.conferences && ctx.store.conferences.get(conferenceId);
+      const conference = conferenceOf(id, conferenceId);
       rooms.set(id, { id, confId: `conf-${id}`, owner: '', createtime: String(Date.now()),
         settings: { audioMuted: false, allowUnmuteBySelf: true, recordPermission: 'all',
           mode: conference && conference.app_mode === 2 ? 'class' : 'meeting',

@@ -4,7 +4,7 @@
 
 // The classroom tool box and tool window manager, as the classroom bars reach it. The tool host
 // derives the real panel from it; here every operation does nothing. Main thread.
-class MoreToolPanel : public QWidget {
+class ClassroomToolPanel : public QWidget {
     Q_OBJECT
 public:
     using QWidget::QWidget;

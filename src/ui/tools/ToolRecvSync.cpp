@@ -1,0 +1,151 @@
+// Tool windows other participants opened, closed, changed or moved: applied as the open types and
+// the host-only rules allow, and the browser tool's share button following the local share.
+#include "AppData.h"
+#include "LayoutJson.h"
+#include "MoreToolPanel.h"
+#include "ToolAvailability.h"
+#include "ToolPluginMgr.h"
+#include "util/MacWidgetHelper.h"
+#include "util/Singleton.h"
+#include "util/Utils.h"
+
+namespace {
+
+QString idOf(const QJsonObject& m)
+{
+    return m.value(QLatin1String("id")).toString();
+}
+
+QString componentOf(const QJsonObject& m)
+{
+    return m.value(QLatin1String("component")).toString();
+}
+
+}  // namespace
+
+static ToolScene sceneNow(const MoreToolPanel* panel)
+{
+    const ToolHostRoad& r = panel->road();
+    return {panel->sceneName(), panel->isHost(), r.meetingPlugins && r.meetingPlugins()};
+}
+
+void MoreToolPanel::onRecvToolAdded(const QJsonObject& message, const QJsonObject& layoutJson)
+{
+    Layout layout;
+    jsonToLayoutData(layoutJson, layout);
+    onRecvToolAdded(message, layout);
+}
+
+void MoreToolPanel::onRecvToolAdded(const QJsonObject& message, Layout& layout)
+{
+    const QJsonObject data = message.value(QLatin1String("data")).toObject();
+    const QString id = idOf(message), component = componentOf(message);
+    log(2, QStringLiteral("[%1],WidgetId:%2,PluginId:%3.").arg(QStringLiteral("onRecvToolAdded"), id, component));
+    if (!m_registry->isPluginExist(component)) {
+        log(2, QStringLiteral("[%1],%2 plugin not exist.").arg(QStringLiteral("onRecvToolAdded"), component));
+        return;
+    }
+    const ToolScene now = sceneNow(this);
+    if (NeedIngore(message, false, now)) return;
+    ToolFrame* frame = findFrame(id, component);
+    const bool tip = ::IsTipOpenType(message, now);
+    // The HTML5 window limit holds for received windows too: past it the tool is only offered.
+    const int limit = m_road.h5MaxCount ? m_road.h5MaxCount() : 10;
+    const bool overLimit = !frame && getHtmlPaneToolCount() >= limit;
+    if (overLimit)
+        log(2, QStringLiteral("[%1],%2 past the HTML5 limit, offered as a tip.").arg(QStringLiteral("onRecvToolAdded"), id));
+    if (tip || overLimit) {
+        if (!message.value(QLatin1String("fromSnap")).toBool() && (!frame || frame->isMinimized())) {
+            QString text = data.value(QLatin1String("tipText")).toString();
+            if (text.isEmpty()) text = tr("host request to open") + data.value(QLatin1String("title")).toString();
+            if (m_road.showOpenTip) m_road.showOpenTip(id, m_iconPaths.value(id), text, message);
+        }
+        layout.minimized = true;
+    }
+    if (overLimit) return;
+    if (frame) {
+        updateWidgetProperty(frame);
+        if (roomMode() == 1 && !frame->isMinimized()) frame->activateWindow();
+    } else {
+        frame = openToolPlugin(message, layout);
+        if (!frame) return;
+    }
+    if (tip) {
+        frame->setMovable(true);
+        frame->setClosable(true);
+    } else {
+        frame->setReloadable(frame->pluginConfig().layout.refreshable ? isHost() : false);
+    }
+}
+
+ToolFrame* MoreToolPanel::openToolPlugin(const QJsonObject& message, Layout& layout)
+{
+    const QString id = idOf(message), component = componentOf(message);
+    ToolFrame* frame = findFrame(id, component);
+    if (frame) {
+        frame->triggerClicked(QStringLiteral("btnReload"));
+    } else {
+        frame = createFrame(id, component, nullptr, nullptr, message);
+        if (!frame) return nullptr;
+        if (IToolPlugin* plugin = frame->toolPlugin()) plugin->recvData(frame->centerWidget(), message);
+    }
+    if (layout.minimized)
+        frame->setMinimized();
+    else
+        frame->activate();
+    if (roomMode() == 1) setWidgetCenter(frame, m_road.mainWindow ? m_road.mainWindow() : nullptr);
+    return frame;
+}
+
+void MoreToolPanel::onRecvToolRemoved(const QJsonObject& message)
+{
+    const QString id = idOf(message), component = componentOf(message);
+    log(2, QStringLiteral("[%1],WidgetId:%2,PluginId:%3.").arg(QStringLiteral("onRecvToolRemoved"), id, component));
+    if (NeedIngore(message, false, sceneNow(this))) return;
+    ToolFrame* frame = findFrame(id, component);
+    if (!frame) return;
+    if (IsTipOpenType(frame)) {
+        log(2, QStringLiteral("[%1],is tip open type.").arg(QStringLiteral("onRecvToolRemoved")));
+        if (m_road.removeOpenTip) m_road.removeOpenTip(id);
+        if (!frame->isMinimized()) {
+            frame->m_closeAllowed = true;
+            return;
+        }
+    }
+    // A removal that reached us is no news to the others.
+    frame->m_syncEnabled = false;
+    frame->close();
+}
+
+void MoreToolPanel::onRecvToolDataChanged(const QJsonObject& message)
+{
+    const QString id = idOf(message), component = componentOf(message);
+    log(2, QStringLiteral("[%1],WidgetId:%2,PluginId:%3.").arg(QStringLiteral("onRecvToolDataChanged"), id, component));
+    if (NeedIngore(message, false, sceneNow(this))) return;
+    if (ToolFrame* frame = findFrame(id, component))
+        if (IToolPlugin* plugin = frame->toolPlugin()) plugin->recvData(frame->centerWidget(), message);
+}
+
+void MoreToolPanel::onRecvToolLayoutChanged(ToolWidget* window, const QJsonObject& message, const QJsonObject& json)
+{
+    const QString id = idOf(message), component = componentOf(message);
+    log(2, QStringLiteral("[%1],WidgetId:%2,PluginId:%3.").arg(QStringLiteral("onRecvToolLayoutChanged"), id, component));
+    if (NeedIngore(message, true, sceneNow(this))) return;
+    if (auto* frame = dynamic_cast<ToolFrame*>(window)) {
+        Layout layout = frame->layoutData();
+        jsonToLayoutData(json, layout);
+        frame->setLayoutEx(layout);
+    }
+    updateTaskBarStatus();
+}
+
+void MoreToolPanel::onRecvShareStatusChanged(int status)
+{
+    ToolFrame* frame = findFrame(QStringLiteral("browser_id"), QStringLiteral("browser"));
+    if (!frame) return;
+    bool shared = false;
+    if (status == 2 || status == 7 || status == 8)
+        shared = quint64(quint32(MacWidgetHelper::getWidgetId(frame))) ==
+                 Singleton<AppData>::instance()->shareSource.id;
+    frame->updateBrowserShareBtn(shared);
+}

@@ -1,0 +1,219 @@
+// A class's tool on the road: two ZUVMeeting processes against the local meeting service join a
+// class; the teacher opens a web page tool from the class bottom bar's tool box, the page's window
+// appears in both meeting windows, and the teacher's close closes it in both. Every action is X
+// input; the pages are only read through each client's DevTools port. Screenshots of each step go
+// to <build>/test-artifacts/road_class_tool/.
+
+#include "PrivateXServer.h"
+#include "RoadDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTcpSocket>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+using namespace zuv::road;
+
+namespace {
+
+constexpr int kStartMs = 120000;
+constexpr int kStepMs = 60000;
+const char* const kPage = "class-tool-page.html";
+
+QJsonObject json(const std::string& text)
+{
+    return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
+}
+
+std::string compact(const QJsonObject& o)
+{
+    return QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString();
+}
+
+// The tool list both people's item configuration gives: the web pane plug-in and one page tool.
+QJsonObject toolList(const QString& pageUrl)
+{
+    const QJsonObject pane{{"id", "browser"}, {"dll", "libWebPaneTool.dylib"}, {"component", "Browser"},
+                           {"type", 1}, {"enable", true}, {"window", true}, {"showInToolBox", false}};
+    const QJsonObject page{
+        {"id", "class_page"}, {"type", 4}, {"enable", true}, {"component", "ClassPage"},
+        {"title", QJsonObject{{"default", "Class page"}}}, {"url", pageUrl}, {"visibleMode", "all"},
+        {"layout", QJsonObject{{"x", 0.25}, {"y", 0.2}, {"width", 0.5}, {"height", 0.5}, {"titlebar", true},
+                               {"closable", true}, {"movable", true}, {"resizable", true}}}};
+    return QJsonObject{{"widgets", QJsonArray{pane, page}}};
+}
+
+// The box of the pixels of one colour in a look (the tool box pops up black without a compositor).
+QRect colourBox(const QImage& look, QRgb colour)
+{
+    int left = look.width(), top = look.height(), right = -1, bottom = -1;
+    for (int y = 0; y < look.height(); ++y)
+        for (int x = 0; x < look.width(); ++x)
+            if ((look.pixel(x, y) & 0xFFFFFF) == colour) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// The top right corner of the grey of the tool window's title bar on a look, left of its buttons:
+// where a run of its light grey (#D3D3D3) as wide as a title bar ends at the same place on the
+// rows of the whole bar (the side bar's grey is narrower, a border line is lower).
+QPoint frameCorner(const QImage& look)
+{
+    std::vector<int> ends(look.height(), -1);
+    for (int y = 0; y < look.height(); ++y) {
+        int run = 0;
+        for (int x = 0; x < look.width(); ++x) {
+            run = (look.pixel(x, y) & 0xFFFFFF) == 0xD3D3D3 ? run + 1 : 0;
+            if (run >= 200) ends[y] = x;
+        }
+    }
+    constexpr int kBarRows = 26;
+    for (int y = 0; y + kBarRows < look.height(); ++y) {
+        if (ends[y] < 0) continue;
+        bool bar = true;
+        for (int k = 1; k < kBarRows && bar; ++k) bar = std::abs(ends[y + k] - ends[y]) <= 1;
+        if (bar) return QPoint(ends[y], y);
+    }
+    return {};
+}
+
+class ClassTool : public ::testing::Test {
+protected:
+    const zuv::test::ServiceInfo& service = zuv::test::ServiceInfo::shared();
+    Desk desk;
+    Artifacts artifacts{"road_class_tool"};
+    Client a{"a", service};
+    Client b{"b", service};
+
+    void shoot(const QString& step)
+    {
+        for (Client* c : {&a, &b}) {
+            if (!c->running()) continue;
+            const unsigned long front = c->meetingWindow(desk) ? c->meetingWindow(desk) : c->homeWindow(desk);
+            if (front) desk.activate(front);
+            artifacts.save(c->screenshot(desk), step, c->name());
+        }
+    }
+
+    // Whether the client's web engine shows the tool's page (a page target of its DevTools port).
+    static bool showsPage(Client& c)
+    {
+        PageProbe probe;
+        return probe.attach(c.devtoolsPort(), kPage) &&
+               probe.read("document.getElementById('tool-mark') !== null", 3000).toBool();
+    }
+};
+
+TEST_F(ClassTool, TheTeachersToolOpensAndClosesInBothWindows)
+{
+    ASSERT_TRUE(desk.ok()) << "no X server (run inside scripts/test-env)";
+    // The page of the tool, served by the meeting service's own https hosts.
+    const QByteArray html = "<!doctype html><html><body><h1 id='tool-mark'>Class tool</h1></body></html>";
+    service.controlPost("/itemconfig/file", compact({{"name", kPage}, {"base64", QString::fromLatin1(html.toBase64())},
+                                                     {"type", "text/html"}}));
+    QString base = QString::fromStdString(service.restBase(0));
+    while (base.endsWith('/')) base.chop(1);
+    const QJsonObject tools = toolList(base + "/itemconfig/files/" + kPage);
+    for (const char* uid : {"u-alice", "u-bob"})
+        service.controlPost("/itemconfig", compact({{"uid", uid}, {"pluginConfig", tools}}));
+    // A class (room mode 2) that Alice holds.
+    const QJsonObject conf = json(service.controlPost(
+        "/meeting/conferences", compact({{"host_uid", "u-alice"}, {"app_mode", 2}, {"name", "Class with a tool"}})));
+    const QString number = conf.value("conference_id").toString();
+    ASSERT_FALSE(number.isEmpty()) << compact(conf);
+
+    // Tool plug-ins are on in this deployment ("config_version" above 4).
+    for (Client* c : {&a, &b}) {
+        c->setAppSetting("CONFIG_VERSION", "5");
+        ASSERT_TRUE(c->start()) << "client " << c->name().toStdString() << " did not start";
+    }
+    int left = 0;
+    for (Client* c : {&a, &b}) {
+        ASSERT_TRUE(waitUntil([&] { return c->homeWindow(desk) != 0; }, kStartMs)) << c->log().toStdString();
+        desk.moveTo(c->homeWindow(desk), left, 0);
+        left += desk.geometry(c->homeWindow(desk)).width() + 8;
+    }
+    for (auto [c, who, pass, nick] : {std::tuple{&a, "alice", "alice-pass", "Alice"}, std::tuple{&b, "bob", "bob-pass", "Bob"}}) {
+        const QString why = c->signIn(desk, who, pass, nick, kStepMs);
+        ASSERT_TRUE(why.isEmpty()) << who << ": " << why.toStdString();
+    }
+    for (Client* c : {&a, &b}) {
+        const QString why = c->joinByNumber(desk, number, kStepMs, false, false);
+        ASSERT_TRUE(why.isEmpty()) << c->name().toStdString() << ": " << why.toStdString();
+        const QString outcome = c->joinOutcome(kStepMs * 2);
+        ASSERT_TRUE(outcome.startsWith("You are in the meeting")) << outcome.toStdString();
+        ASSERT_TRUE(waitUntil([&] { return c->meetingWindow(desk) != 0; }, kStepMs));
+    }
+    desk.moveTo(a.meetingWindow(desk), 0, 0);
+    desk.moveTo(b.meetingWindow(desk), 640, 324);
+    shoot("in-class");
+
+    // Alice opens the tool box with the class bottom bar's More button (the last of its middle
+    // row) and picks the page tool, the box's only button.
+    const unsigned long aliceWindow = a.meetingWindow(desk);
+    const QRect f = desk.geometry(aliceWindow);
+    const QPoint more(f.x() + f.width() / 2 + 162, f.y() + 708);
+    bool opened = false;
+    for (int attempt = 0; attempt < 5 && !opened; ++attempt) {
+        desk.activate(aliceWindow);
+        desk.pointerTo(f.x() + f.width() / 2 + attempt * 7, f.y() + f.height() / 2);  // the bar shows
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1000);
+        desk.click(more.x(), more.y());
+        // The box pops up above the button: the only dark patch over the white board.
+        const QRect above(more.x() - 200, more.y() - 250, 400, 225);
+        QRect box;
+        waitUntil([&] { return (box = colourBox(desk.grab(above), 0x000000)).width() > 40; }, 5000, 200);
+        if (box.width() <= 40) continue;
+        artifacts.save(desk.grab(f), "tool-box", "a");
+        desk.click(above.x() + box.center().x(), above.y() + box.center().y());
+        opened = waitUntil([&] { return showsPage(a); }, kStepMs / 4, 500);
+    }
+    ASSERT_TRUE(opened) << "the page tool did not open in Alice's window";
+    // Both meeting windows show it: Alice's frame around the page, and Bob's window opened for him.
+    EXPECT_TRUE(waitUntil([&] { return showsPage(b); }, kStepMs, 500)) << "the tool did not open in Bob's window";
+    for (Client* c : {&a, &b}) {
+        PageProbe probe;
+        ASSERT_TRUE(probe.attach(c->devtoolsPort(), kPage));
+        EXPECT_TRUE(waitUntil([&] { return probe.read("document.visibilityState").toString() == "visible"; }, kStepMs))
+            << c->name().toStdString() << ": the tool's page is not shown";
+    }
+    shoot("opened");
+
+    // Alice closes it with its frame's close button (the frame's grey border, the button at its
+    // top right); it goes in both windows.
+    desk.activate(aliceWindow);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 500);
+    const QPoint corner = frameCorner(desk.grab(f));
+    ASSERT_FALSE(corner.isNull()) << "no tool window frame on Alice's screen";
+    artifacts.save(desk.grab(f), "before-close", "a");
+    // The grey run ends where the title bar's buttons begin; the close button is the only one.
+    desk.click(f.x() + corner.x() + 1 + 15, f.y() + corner.y() + 15);
+    EXPECT_TRUE(waitUntil([&] { return !showsPage(a); }, kStepMs, 500)) << "the tool stayed open in Alice's window";
+    EXPECT_TRUE(waitUntil([&] { return !showsPage(b); }, kStepMs, 500)) << "the tool stayed open in Bob's window";
+    shoot("closed");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // A screen of its own, as the other road tests: no window of a test beside it takes the clicks.
+    zuv::test::PrivateXServer screen({"-screen", "0", "1920x1080x24"});
+    if (screen.display().empty() || !screen.startWindowManager()) {
+        std::fprintf(stderr, "no private X server with a window manager (Xvfb, openbox)\n");
+        return 1;
+    }
+    setenv("DISPLAY", screen.display().c_str(), 1);
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,767 @@
+// The tool panel over the real plug-ins of the build tree's ClassPlugIns: the tool box grid and its
+// filter, opening by type, the window frame's geometry, windows by id, the task bar, the plug-in
+// wiring, the host services and what other participants open and close.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QUrlQuery>
+
+#include "LayoutJson.h"
+#include "MeetingDialog.h"
+#include "MiniBottomBar.h"
+#include "UserSelectThread.h"
+#include "buttons/ZUVMenuButton.h"
+#include "labels/ZUVAduioLabel.h"
+#include "MoreToolPanel.h"
+#include "SideTaskbar.h"
+#include "ToolPluginMgr.h"
+#include "ZUVWebWidget.h"
+#include "WebProfile.h"
+
+namespace {
+
+QJsonObject entry(const char* json)
+{
+    return QJsonDocument::fromJson(QByteArray(json)).object();
+}
+
+// Two plug-ins that host pages and a few configured tools; more are added per test.
+QJsonArray baseTools()
+{
+    return QJsonArray{
+        entry(R"({"id":"browser","dll":"libWebPaneTool.dylib","component":"Browser","type":1,"enable":true,
+                  "window":true,"layout":{"x":0.1,"y":0.1,"width":0.5,"height":0.5,"movable":true,
+                  "closable":true,"resizable":true,"minimizable":true,"maximizable":true}})"),
+        entry(R"({"id":"h5","dll":"HtmlPaneTool.dll","component":"Html","type":0,"enable":true,"window":true,
+                  "showInToolBox":false,"layout":{"width":0.3,"height":0.3}})"),
+        entry(R"({"id":"web_page","type":4,"enable":true,"component":"WebPage","title":{"default":"Web page"},
+                  "url":"http://127.0.0.1:9/page.html","showInToolBox":false,
+                  "layout":{"x":0.2,"y":0.2,"width":0.4,"height":0.4,"closable":true,"movable":true}})"),
+        entry(R"({"id":"DiceBeta","type":2,"enable":true,"component":"Dice","showInToolBox":false,
+                  "layout":{"width":0.2,"height":0.2}})"),
+    };
+}
+
+struct Meeting {
+    bool host = true;
+    int mode = 2;
+    bool plugins = false;
+    bool toolBox = true;
+    bool breakout = false;
+    int h5Max = 10;
+    QStringList asked, tips, logs;
+    QString configPath;
+};
+
+class ToolPanel : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    Meeting m;
+    QWidget main;
+    QWidget* area = new QWidget(&main);
+    SideTaskbar* taskbar = new SideTaskbar(&main);
+    std::unique_ptr<MoreToolPanel> panel;
+
+    void SetUp() override
+    {
+        main.resize(1200, 700);
+        area->setGeometry(0, 0, 1200, 700);
+        ToolWidget::updateOperateArea(100, 50, 1000, 500);
+        main.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    }
+    void TearDown() override
+    {
+        if (panel) panel->clearToolWidgets();
+        panel.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    ToolHostRoad road()
+    {
+        ToolHostRoad r;
+        r.isHost = [this] { return m.host; };
+        r.roomMode = [this] { return m.mode; };
+        r.meetingPlugins = [this] { return m.plugins; };
+        r.toolBoxEnabled = [this] { return m.toolBox; };
+        r.inBreakoutRoom = [this] { return m.breakout; };
+        r.inLiving = [] { return false; };
+        r.log = [this](int, const QString& t) { m.logs << t; };
+        r.mainWindow = [this] { return &main; };
+        r.contentWidget = [this] { return area; };
+        r.sideTaskbar = [this] { return taskbar; };
+        r.videoLayout = [] { return QStringLiteral("custom"); };
+        r.itemConfigPath = [this] { return m.configPath; };
+        r.language = [] { return QStringLiteral("en-US"); };
+        r.environment = [] { return QStringLiteral("product"); };
+        r.h5MaxCount = [this] { return m.h5Max; };
+        r.isNewFeature = [](const QString&) { return true; };
+        r.unflagNewFeature = [](const QString&) {};
+        r.replaceUrl = [](const QString& url) { return url; };
+        r.meetingToolsServer = [] { return QStringLiteral("https://tools.test"); };
+        r.marketServer = [] { return QStringLiteral("https://market.test"); };
+        r.cloudDriveServer = [] { return QStringLiteral("https://drive.test"); };
+        r.moxAppId = [] { return QStringLiteral("app1"); };
+        r.ask = [this](QWidget*, const QString&, const QString& text, bool) {
+            m.asked << text;
+            return false;
+        };
+        r.toast = [](const QString&) {};
+        r.showOpenTip = [this](const QString& id, const QString&, const QString& text, const QJsonObject&) {
+            m.tips << id + "|" + text;
+        };
+        r.removeOpenTip = [](const QString&) {};
+        r.closeOpenTip = [] {};
+        r.analytics = [](const QString&, const QString&, const QString&) {};
+        r.bridge = [](const QString&, const QJsonObject&, const QString&, QPointer<QWidget>) { return false; };
+        r.closeWebWindows = [] {};
+        r.meetingId = [] { return QStringLiteral("m-1"); };
+        r.token = [] { return QStringLiteral("tok"); };
+        r.tokenExpire = [] { return quint64(4102444800000ULL); };
+        r.serverTime = [] { return qint64(1700000000123); };
+        r.serverTick = [] { return qint64(1700000000000); };
+        r.selfUserId = [] { return QStringLiteral("u-self"); };
+        r.participant = [](const QString& id, QJsonObject& out) {
+            if (id.isEmpty() || id == "u-gone") return false;
+            out = {{"userId", id}, {"name", "N-" + id}};
+            return true;
+        };
+        r.participants = [](const QJsonObject&, QJsonArray& out) {
+            out = QJsonArray{QJsonObject{{"userId", "a"}}, QJsonObject{{"userId", "b"}}};
+            return true;
+        };
+        return r;
+    }
+
+    void start(const QJsonArray& tools, const QJsonArray& categories = {})
+    {
+        QFile f(dir.filePath("itemConfig.json"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QJsonDocument(QJsonObject{{"widgetsCategory", categories}, {"widgets", tools}}).toJson());
+        f.close();
+        m.configPath = f.fileName();
+        panel = std::make_unique<MoreToolPanel>(&main, road());
+        ASSERT_TRUE(toolPluginMgr()->find("browser")) << "the web pane plug-in is not in ClassPlugIns";
+        panel->initWidgets();
+    }
+
+    QStringList buttons() const
+    {
+        QStringList out;
+        for (auto* b : panel->findChildren<QToolButton*>()) out << b->objectName();
+        out.sort();
+        return out;
+    }
+
+    ToolFrame* only() const
+    {
+        const auto windows = panel->toolWidgets();
+        return windows.size() == 1 ? windows.first().data() : nullptr;
+    }
+
+    // Opens the configured web tool from the box and waits for its window.
+    ToolFrame* openWebPage()
+    {
+        panel->openToolWidget("web_page", nullptr, false);
+        EXPECT_EQ(panel->toolWidgets().size(), 1);
+        return only();
+    }
+};
+
+TEST_F(ToolPanel, TheBoxOffersWhatTheSceneRoleAndRoomAllow)
+{
+    QJsonArray tools = baseTools();
+    for (const char* t : {
+             R"({"id":"t_host","type":2,"enable":true,"component":"OnlyHost","visibleMode":"HOST"})",
+             R"({"id":"t_student","type":2,"enable":true,"component":"OnlyStudent","visibleMode":"non_host"})",
+             R"({"id":"t_none","type":2,"enable":true,"component":"Nobody","visibleMode":"None"})",
+             R"({"id":"t_meeting","type":2,"enable":true,"component":"MeetingOnly","modes":[{"name":"meeting"}]})",
+             R"({"id":"t_group","type":2,"enable":true,"component":"GroupOnly","activeScenes":["group"]})",
+             R"({"id":"t_other","type":2,"enable":true,"component":"Other","category":"Others-1"})"})
+        tools.append(entry(t));
+    start(tools);
+    struct Case {
+        bool host, toolBox, breakout;
+        int mode;
+        QStringList expected;
+    } cases[] = {
+        {true, true, false, 2, {"Other", "OnlyHost", "browser"}},
+        {false, true, false, 2, {"Other", "OnlyStudent", "browser"}},
+        {true, true, false, 1, {"MeetingOnly", "Other", "OnlyHost", "browser"}},
+        {true, true, true, 2, {"GroupOnly", "Other", "OnlyHost", "browser"}},
+        {true, false, false, 2, {"Other"}},
+    };
+    for (const Case& c : cases) {
+        m.host = c.host, m.toolBox = c.toolBox, m.breakout = c.breakout, m.mode = c.mode;
+        panel->initWidgets();
+        QStringList expected = c.expected;
+        expected.sort();
+        EXPECT_EQ(buttons(), expected) << "host " << c.host << " box " << c.toolBox << " mode " << c.mode;
+    }
+    // Every rebuild hands the panel to the plug-ins and connects each once.
+    QSignalSpy shown(panel.get(), &QObject::destroyed);
+    const auto browser = toolPluginMgr()->find("browser");
+    EXPECT_EQ(browser->m_pEventHandler, static_cast<IToolEventHandler*>(panel.get()));
+    EXPECT_TRUE(browser->m_bConnected);
+    browser->start(nullptr);
+    EXPECT_EQ(panel->toolWidgets().size(), 1) << "a second connection would frame the widget twice";
+}
+
+TEST_F(ToolPanel, ElevenButtonsFillTwoRowsAndTheFirstCellOfTheThird)
+{
+    QJsonArray tools = baseTools();
+    for (int i = 0; i < 10; ++i)
+        tools.append(QJsonObject{{"id", QString("t%1").arg(i)}, {"type", 2}, {"enable", true},
+                                 {"component", QString("T%1").arg(i)}, {"layout", QJsonObject{{"sort", i}}}});
+    start(tools);
+    auto* grid = qobject_cast<QGridLayout*>(panel->layout());
+    ASSERT_TRUE(grid);
+    int row = -1, column = -1, span = 0;
+    auto at = [&](const QString& name) {
+        for (int i = 0; i < grid->count(); ++i)
+            if (grid->itemAt(i)->widget() && grid->itemAt(i)->widget()->objectName() == name) {
+                grid->getItemPosition(i, &row, &column, &span, &span);
+                return QPoint(column, row);
+            }
+        return QPoint(-1, -1);
+    };
+    EXPECT_EQ(at("browser"), QPoint(0, 0));
+    EXPECT_EQ(at("T3"), QPoint(4, 0));
+    EXPECT_EQ(at("T4"), QPoint(0, 1));
+    EXPECT_EQ(at("T8"), QPoint(4, 1));
+    EXPECT_EQ(at("T9"), QPoint(0, 2));
+
+    // Shown as the bar shows it, the box stays open until a button is clicked.
+    panel->setOtherToolsVisible(true);
+    panel->move(200, 200);
+    panel->show();
+    QTest::qWait(300);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_GT(panel->width(), 300);
+    panel->findChild<QToolButton*>("T0")->click();
+    EXPECT_FALSE(panel->isVisible());
+}
+
+TEST_F(ToolPanel, CategoriesShareOneHeaderWithoutHyphens)
+{
+    QJsonArray tools = baseTools();
+    tools.append(entry(R"({"id":"a","type":2,"enable":true,"component":"A","category":"c1"})"));
+    tools.append(entry(R"({"id":"b","type":2,"enable":true,"component":"B","category":"c1"})"));
+    tools.append(entry(R"({"id":"c","type":2,"enable":true,"component":"C","category":"unlisted"})"));
+    start(tools, QJsonArray{entry(R"({"id":"c1","title":{"default":"-In-ter-act-"}})")});
+    const auto headers = panel->findChildren<QLabel*>(QStringLiteral("labelc1"));
+    ASSERT_EQ(headers.size(), 1);
+    EXPECT_EQ(headers[0]->text(), "Interact");
+    EXPECT_TRUE(panel->findChildren<QLabel*>(QStringLiteral("labelunlisted")).isEmpty());
+    auto* grid = panel->findChild<QGridLayout*>(QStringLiteral("layoutc1"));
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->count(), 2);
+    EXPECT_TRUE(panel->findChild<QGridLayout*>(QStringLiteral("layoutunlisted")));
+    EXPECT_EQ(panel->property("newui").toString(), "1");
+}
+
+TEST_F(ToolPanel, AConfiguredWebToolOpensThroughItsHostingPlugin)
+{
+    start(baseTools());
+    QSignalSpy created(panel->events(), &ToolPanelEvents::created);
+    ToolFrame* frame = openWebPage();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->pluginId(), "browser");
+    EXPECT_EQ(frame->parentWidget(), area) << "a class embeds its tool windows";
+    EXPECT_EQ(frame->centerWidget()->property("wnd_url").toString(), "http://127.0.0.1:9/page.html");
+    EXPECT_EQ(frame->geometry().topLeft(), QPoint(300, 150)) << "0.2 of the operate area (100, 50, 1000, 500)";
+    EXPECT_EQ(created.size(), 1) << "the window is announced once it started";
+
+    // An empty address gets the tools server's page with a fresh id each time.
+    QStringList uuids;
+    for (int i = 0; i < 2; ++i) {
+        panel->openToolWidget("DiceBeta", nullptr, false);
+        ASSERT_EQ(panel->toolWidgets().size(), 2 + i);
+    }
+    for (const auto& f : panel->toolWidgets()) {
+        if (f->pluginId() != "h5") continue;
+        const QUrl url(f->centerWidget()->property("wnd_url").toString());
+        EXPECT_EQ(url.host(), "tools.test");
+        EXPECT_EQ(url.fragment(), "/dice");
+        uuids << QUrlQuery(url).queryItemValue("uuid");
+    }
+    ASSERT_EQ(uuids.size(), 2);
+    EXPECT_NE(uuids[0], uuids[1]);
+    EXPECT_FALSE(uuids[0].contains('{'));
+}
+
+TEST_F(ToolPanel, TheResourceCentreOpensInADialogOfItsOwn)
+{
+    QJsonArray tools = baseTools();
+    tools.append(entry(R"({"id":"ResCenter","type":3,"enable":true,"component":"Res","layout":{"reloadable":true}})"));
+    start(tools);
+    int recorded = 0;
+    ToolHostRoad r = road();
+    r.analytics = [&](const QString& event, const QString&, const QString&) {
+        recorded += event == "com_meeting_add_component";
+    };
+    panel = std::make_unique<MoreToolPanel>(&main, r);
+    panel->openToolWidget("ResCenter", nullptr, false);
+    auto* dialog = panel->resCenterDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(recorded, 1);
+    panel->openToolWidget("ResCenter", nullptr, false);
+    EXPECT_EQ(panel->resCenterDialog(), dialog) << "one dialog, made on first use";
+    EXPECT_EQ(recorded, 1) << "a visible dialog is not recorded again";
+    EXPECT_TRUE(panel->toolWidgets().isEmpty());
+    delete dialog;
+}
+
+TEST_F(ToolPanel, TheHtml5LimitStopsEveryOpening)
+{
+    start(baseTools());
+    m.h5Max = 2;
+    panel->openToolWidget("DiceBeta", nullptr, false);
+    panel->openToolWidget("DiceBeta", nullptr, false);
+    ASSERT_EQ(panel->getHtmlPaneToolCount(), 2);
+    panel->openToolWidget("web_page", nullptr, false);
+    EXPECT_EQ(panel->toolWidgets().size(), 2);
+    ASSERT_EQ(m.asked.size(), 1);
+    EXPECT_EQ(m.asked[0], "The H5 widget has been opened too more");
+
+    // A received window past the limit is only offered.
+    m.host = false;
+    const QJsonObject add{{"id", "recv-1"}, {"type", "add"}, {"component", "browser"},
+                          {"data", QJsonObject{{"title", "Quiz"}, {"url", "http://127.0.0.1:9/q"}}}};
+    panel->onRecvToolAdded(add, layoutDataToJson({}));
+    EXPECT_EQ(panel->toolWidgets().size(), 2);
+    ASSERT_EQ(m.tips.size(), 1);
+    EXPECT_TRUE(m.tips[0].startsWith("recv-1|host request to open")) << m.tips[0].toStdString();
+}
+
+TEST_F(ToolPanel, TheFramePlacesByFractionsOfTheOperateArea)
+{
+    start(baseTools());
+    const auto plugin = toolPluginMgr()->find("browser");
+    IToolPlugin::Config cfg = plugin->m_config;
+    IToolPlugin::Config::Layout layout = cfg.layout;
+    ToolFrame frame(plugin.data(), cfg, area, &layout, "f1", false);
+    frame.move(0.1f, 0.2f);
+    EXPECT_EQ(frame.pos(), QPoint(200, 150));
+    frame.resize(0.5f, 0.5f);
+    EXPECT_EQ(frame.size(), QSize(500, 250));
+    QSize small(200, 100);
+    frame.resize(small);
+    frame.move(QPoint(1080, 50));
+    EXPECT_EQ(frame.pos().x(), 900);
+    EXPECT_FLOAT_EQ(frame.relX(), 0.8f);
+    frame.resize(QSize(50, 50));
+    EXPECT_EQ(frame.size(), QSize(100, 100));
+
+    // The pointer's edge and cursor.
+    frame.QWidget::setGeometry(QRect(300, 150, 200, 150));
+    const QRect g = frame.geometry();
+    frame.updatePos(QPoint(g.left() + 2, g.top() + 2));
+    EXPECT_EQ(frame.resizeEdge(), 4);
+    EXPECT_EQ(frame.cursor().shape(), Qt::SizeFDiagCursor);
+    frame.updatePos(QPoint(g.left() + 10, g.top() + 10));
+    EXPECT_EQ(frame.resizeEdge(), 8);
+    EXPECT_EQ(frame.cursor().shape(), Qt::ArrowCursor);
+
+    // Without a parent the reference is 1240 x 640.
+    ToolFrame free(plugin.data(), nullptr, &layout, "f2", false);
+    free.resize(0.5f, 0.5f);
+    EXPECT_EQ(free.size(), QSize(620, 320));
+
+    // While the area is unknown the fractions stay.
+    ToolWidget::updateOperateArea(0, 0, 0, 0);
+    frame.move(0.25f, 0.5f);
+    frame.move(QPoint(10, 10));
+    frame.resize(QSize(300, 300));
+    EXPECT_FLOAT_EQ(frame.relX(), 0.25f);
+    EXPECT_FLOAT_EQ(frame.relY(), 0.5f);
+    EXPECT_TRUE(std::isfinite(frame.relWidth()));
+}
+
+TEST_F(ToolPanel, AFrameStateFollowsItsButtonsAndLayouts)
+{
+    start(baseTools());
+    ToolFrame* frame = openWebPage();
+    ASSERT_TRUE(frame);
+    QSignalSpy removed(frame, &ToolFrame::removed);
+    QSignalSpy announced(panel->events(), &ToolPanelEvents::removed);
+    QSignalSpy layouts(frame, &ToolFrame::layoutChanged);
+
+    // Maximised by a received layout, the normal fractions stay for the restore.
+    IToolPlugin::Config::Layout l = frame->layoutData();
+    const float normalWidth = l.width;
+    l.maximized = true;
+    l.width = l.height = 1;
+    frame->setLayoutEx(l);
+    EXPECT_EQ(frame->geometry(), QRect(100, 50, 1000, 500));
+    EXPECT_FLOAT_EQ(frame->relWidth(), normalWidth);
+    EXPECT_EQ(layouts.size(), 0) << "an applied layout is no change of ours";
+    frame->triggerClicked("btnRestore");
+    EXPECT_EQ(frame->width(), 400);
+    frame->triggerClicked("BTNMAXIMIZE");
+    EXPECT_FALSE(frame->isMaximized()) << "button names are exact";
+
+    // The close button closes once and announces once.
+    frame->button("toolButtonClose")->click();
+    EXPECT_EQ(removed.size(), 1);
+    EXPECT_EQ(announced.size(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(panel->toolWidgets().isEmpty());
+}
+
+TEST_F(ToolPanel, ASeparateWindowWhoseCloseIsNotAllowedMinimises)
+{
+    start(baseTools());
+    const auto plugin = toolPluginMgr()->find("browser");
+    IToolPlugin::Config cfg = plugin->m_config;
+    auto* frame = new MeetingToolWidget(plugin.data(), cfg, nullptr, &cfg.layout, "sep");
+    QSignalSpy minimized(frame, &ToolFrame::minimized);
+    frame->show();
+    EXPECT_FALSE(frame->close());
+    EXPECT_EQ(minimized.size(), 1);
+    EXPECT_TRUE(frame->isMinimized());
+    frame->m_closeAllowed = true;
+    frame->m_closeByH5 = true;
+    QSignalSpy preclosed(frame, &ToolFrame::preclosed);
+    EXPECT_FALSE(frame->close());
+    EXPECT_EQ(preclosed.size(), 1);
+    delete frame;
+}
+
+TEST_F(ToolPanel, WindowsByIdAnnounceOnlyAsHost)
+{
+    start(baseTools());
+    QSignalSpy removed(panel->events(), &ToolPanelEvents::removed);
+    QSignalSpy camera(panel->events(), &ToolPanelEvents::videoLayoutChanged);
+    ToolFrame* frame = panel->createFrame("w-1", "browser", nullptr, nullptr, {});
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(panel->toolWidgets().value("w-1"), frame);
+    EXPECT_FALSE(frame->button("toolButtonMini")->isHidden()) << "no layout: the buttons follow the host role";
+
+    m.host = false;
+    panel->removeToolWidget("w-1", true, true, "browser");
+    EXPECT_EQ(removed.size(), 0) << "a participant never announces a removal here";
+    EXPECT_TRUE(panel->toolWidgets().isEmpty());
+
+    m.host = true;
+    panel->removeToolWidget("not-open", true, false, "quiz");
+    ASSERT_EQ(removed.size(), 1);
+    EXPECT_EQ(removed[0][1].toString(), "not-open");
+    EXPECT_EQ(removed[0][2].toString(), "quiz");
+    panel->removeToolWidget("not-open", true, true, "quiz");
+    EXPECT_EQ(removed.size(), 1);
+
+    panel->changeToolWidgetLayout("u-7", QJsonObject{{"left", 0.5}});
+    ASSERT_EQ(camera.size(), 1);
+    EXPECT_EQ(camera[0][0].toString(), "camera");
+}
+
+TEST_F(ToolPanel, TheTaskBarCountsWhatTheLocalUserMaySee)
+{
+    QJsonArray tools = baseTools();
+    tools.append(entry(R"({"id":"tipped","type":2,"enable":true,"modes":[{"name":"class","remoteOpenType":"Tip"}]})"));
+    start(tools);
+    ToolFrame* a = panel->createFrame("a-window", "browser", nullptr, nullptr, {});
+    ToolFrame* b = panel->createFrame("tipped", "browser", nullptr, nullptr, {});
+    ASSERT_TRUE(a && b);
+    a->setTitle("A title of twenty-five ch");
+    a->setMinimized();
+    b->setMinimized();
+    m.mode = 1;
+    panel->updateTaskBarStatus();
+    EXPECT_TRUE(taskbar->isVisibleTo(&main));
+    EXPECT_EQ(panel->getMinimizedCount(), 2);
+
+    m.mode = 2;
+    m.host = false;
+    panel->updateTaskBarStatus();
+    EXPECT_EQ(panel->getTipPluginCount(), 1);
+    std::unique_ptr<QMenu> menu(panel->makeTaskbarMenu());
+    QStringList entries;
+    for (QAction* act : menu->actions())
+        if (!act->isSeparator()) entries << act->property("id").toString();
+    EXPECT_EQ(entries, QStringList({"tipped", "collapse_all", "expand_all"}));
+
+    m.host = true;
+    menu.reset(panel->makeTaskbarMenu());
+    QAction* first = menu->actions().value(0);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->text(), "A title of twenty-fi...");
+    EXPECT_EQ(first->toolTip(), "A title of twenty-five ch");
+
+    panel->restoreToolWidgets(0);
+    EXPECT_EQ(panel->getMinimizedCount(), 0);
+    EXPECT_FALSE(taskbar->isVisibleTo(&main));
+    panel->clearToolWidgets();
+    menu.reset(panel->makeTaskbarMenu());
+    EXPECT_EQ(menu->actions().size(), 3);
+    EXPECT_FALSE(menu->actions()[1]->isEnabled()) << "collapse all with no window";
+}
+
+TEST_F(ToolPanel, PluginAttributesKeepWhatMinusOneLeaves)
+{
+    start(baseTools());
+    ToolFrame* frame = openWebPage();
+    ASSERT_TRUE(frame);
+    const QPoint before = frame->pos();
+    const QSize size = frame->size();
+    panel->onParentWidgetAttrChanged(frame, "", "", 0.5f, -1, -1, -1, -1, -1, -1, -1, 2);
+    EXPECT_EQ(frame->pos(), QPoint(600, before.y()));
+    EXPECT_EQ(frame->size(), size);
+    EXPECT_FALSE(frame->isMinimized()) << "only 1 minimises";
+    panel->onParentWidgetAttrChanged(frame, "New", "", -1, -1, -1, -1, -1, 0, -1, -1, 1);
+    EXPECT_EQ(frame->windowTitle(), "New");
+    EXPECT_FALSE(frame->minimizableFromConf());
+    EXPECT_TRUE(frame->isMinimized());
+}
+
+TEST_F(ToolPanel, SomethingAddedIsWrappedAndCompleted)
+{
+    start(baseTools());
+    ToolFrame* frame = openWebPage();
+    ASSERT_TRUE(frame);
+    const QJsonObject wrapped =
+        MoreToolPanel::somethingAdded(frame, QJsonObject{{"cmd", "onSomethingAdded"}, {"title", "T"}}, 42);
+    EXPECT_EQ(wrapped.value("data").toObject(), QJsonObject({{"title", "T"}}));
+    EXPECT_EQ(wrapped.value("id").toString(), frame->widgetId());
+    EXPECT_EQ(wrapped.value("component").toString(), "browser");
+    EXPECT_EQ(wrapped.value("type").toString(), "add");
+    EXPECT_EQ(wrapped.value("changeMode").toString(), "replace");
+    EXPECT_EQ(wrapped.value("timestamp").toString(), "42");
+    EXPECT_TRUE(wrapped.value("layout").isObject());
+    const QJsonObject own =
+        MoreToolPanel::somethingAdded(frame, QJsonObject{{"cmd", "ONSOMETHINGADDED"}, {"id", "mine"}}, 42);
+    EXPECT_EQ(own.value("id").toString(), "mine");
+    EXPECT_FALSE(own.contains("data"));
+
+    // Types are exact: another letter case does nothing.
+    panel->returnDataRequested(frame, QJsonObject{{"type", "onsomethingremoved"}});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(panel->toolWidgets().size(), 1);
+    panel->returnDataRequested(frame, QJsonObject{{"type", "onSomethingRemoved"}});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(panel->toolWidgets().isEmpty());
+}
+
+TEST_F(ToolPanel, HostServicesAnswerByExactType)
+{
+    start(baseTools());
+    QJsonObject token;
+    panel->requestData(QJsonObject{{"type", "getToken"}}, token);
+    EXPECT_EQ(token.value("appid").toString(), "app1");
+    EXPECT_EQ(token.value("conferenceId").toString(), "m-1");
+    EXPECT_EQ(token.value("token").toString(), "tok");
+    EXPECT_EQ(token.value("expire").toString(), "4102444800000");
+    EXPECT_EQ(token.value("lang").toString(), "en-US");
+    EXPECT_TRUE(token.value("host").toBool());
+    EXPECT_EQ(token.value("env").toString(), "product");
+    EXPECT_EQ(token.value("user").toObject().value("userId").toString(), "u-self");
+    QJsonObject time;
+    panel->requestData(QJsonObject{{"type", "getServerTime"}, {"callback", "cb"}}, time);
+    EXPECT_EQ(time.value("serverTime").toInteger(), time.value("begintTime").toInteger());
+    EXPECT_EQ(time.value("tickCount").toInteger(), 1700000000000);
+    QJsonObject members;
+    panel->requestData(QJsonObject{{"type", "getParticipants"}}, members);
+    EXPECT_EQ(members.value("members").toArray().size(), 2);
+    EXPECT_EQ(members.value("callback").toString(), "");
+    QJsonObject none;
+    panel->requestData(QJsonObject{{"type", "GETTOKEN"}}, none);
+    EXPECT_TRUE(none.isEmpty());
+    EXPECT_EQ(panel->GetSettingValue(""), "https://tools.test");
+}
+
+TEST_F(ToolPanel, ReceivedToolsOpenCloseAndIgnoreParticipantsLayouts)
+{
+    start(baseTools());
+    m.host = false;
+    const QJsonObject add{{"id", "w-9"}, {"type", "add"}, {"component", "browser"},
+                          {"data", QJsonObject{{"url", "http://127.0.0.1:9/shared.html"}}}};
+    IToolPlugin::Config::Layout layout;
+    layout.left = 0.1f, layout.top = 0.1f, layout.width = 0.3f, layout.height = 0.3f;
+    panel->onRecvToolAdded(add, layoutDataToJson(layout));
+    ToolFrame* frame = only();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->widgetId(), "w-9");
+    EXPECT_EQ(frame->centerWidget()->property("wnd_url").toString(), "http://127.0.0.1:9/shared.html");
+    EXPECT_FALSE(frame->isHidden());
+    EXPECT_FALSE(frame->layoutData().movable) << "a participant of a class does not move the host's tool";
+
+    // An unknown plug-in is dropped.
+    panel->onRecvToolAdded(QJsonObject{{"id", "x"}, {"component", "nothing"}}, QJsonObject{});
+    EXPECT_EQ(panel->toolWidgets().size(), 1);
+
+    // The host's layout places it.
+    IToolPlugin::Config::Layout moved = frame->layoutData();
+    moved.left = 0.5f;
+    panel->onRecvToolLayoutChanged(frame, add, layoutDataToJson(moved));
+    EXPECT_EQ(frame->pos().x(), 600);
+
+    QSignalSpy announced(panel->events(), &ToolPanelEvents::removed);
+    panel->onRecvToolRemoved(QJsonObject{{"id", "w-9"}, {"component", "browser"}});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(panel->toolWidgets().isEmpty());
+    EXPECT_EQ(announced.size(), 0) << "a removal that came in does not go out again";
+}
+
+TEST_F(ToolPanel, ParticipantEventsReachEveryOpenTool)
+{
+    start(baseTools());
+    ToolFrame* frame = openWebPage();
+    ASSERT_TRUE(frame);
+    // The web pane hands participant events to its page; the page object sees them as its input.
+    QSignalSpy destroyed(frame, &QObject::destroyed);
+    panel->onUserInfoUpdate("", "");
+    panel->onUserJoined("u-gone");
+    panel->onUserOffline("u-2", "2", "");
+    m.mode = 2;
+    m.host = false;
+    panel->onHostChanged(false);
+    EXPECT_FALSE(frame->layoutData().movable);
+    m.host = true;
+    panel->onHostChanged(true);
+    EXPECT_TRUE(frame->layoutData().movable);
+    EXPECT_EQ(destroyed.size(), 0);
+}
+
+// The selector's worker, its main-thread steps and the page's answers.
+class UserSelector : public ToolPanel {
+protected:
+    int participants = 10, calling = 0;
+    QSet<QString> register_;
+    QList<qint64> invited;
+    QStringList answers;
+
+    void SetUp() override
+    {
+        ToolPanel::SetUp();
+        m.configPath = dir.filePath("none.json");
+        ToolHostRoad r = road();
+        r.selfUserId = [] { return QStringLiteral("7"); };
+        r.participantCount = [this] { return participants; };
+        r.callingCount = [this] { return calling; };
+        r.maxMembers = [] { return 32; };
+        r.isCalling = [this](const QString& id) { return register_.contains(id); };
+        r.addCalling = [this](const QString& id, const QString&, const QString&) { register_.insert(id); };
+        r.invite = [this](const QList<qint64>& ids) { invited = ids; };
+        r.answerPage = [this](const QString& cb, QPointer<QWidget>, bool v) { answers << cb + (v ? ":true" : ":false"); };
+        r.refusePage = [this](const QString& cb, QPointer<QWidget>) { answers << cb + ":error"; };
+        r.meetingLocked = [this] { return locked; };
+        r.memberFull = [] { return false; };
+        r.unlockMeeting = [this] { unlocked = true; };
+        panel = std::make_unique<MoreToolPanel>(&main, r);
+    }
+    bool locked = false, unlocked = false;
+
+    // Posts a result as the page does and waits for its answer.
+    void post(const QJsonObject& result, QWidget* page)
+    {
+        const int before = answers.size();
+        ASSERT_TRUE(panel->handleUserSelect("postMessage", QJsonObject{{"id", "USER_SELECTOR"}, {"data", result}}, "cb",
+                                            page));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answers.size() > before; }, 10000));
+    }
+};
+
+TEST_F(UserSelector, AConfirmInvitesTheOthersOnceAndClosesTheSelector)
+{
+    auto* dialog = new QWidget;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto* page = new QWidget(dialog);
+    QSignalSpy gone(dialog, &QObject::destroyed);
+    register_.insert("9");
+    const QJsonArray users{QJsonObject{{"uid", 8}, {"name", "A"}}, QJsonObject{{"uid", 7}, {"name", "Self"}},
+                           QJsonObject{{"uid", 9}, {"name", "B"}}};
+    // "users" as the text of the array works as the array.
+    post(QJsonObject{{"key", "@selector/confirm"},
+                     {"users", QString::fromUtf8(QJsonDocument(users).toJson(QJsonDocument::Compact))}},
+         page);
+    EXPECT_EQ(answers.last(), "cb:true");
+    EXPECT_EQ(invited, QList<qint64>({8, 9}));
+    EXPECT_EQ(register_, QSet<QString>({"8", "9"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return gone.size() == 1; }, 5000)) << "the selector closes";
+}
+
+TEST_F(UserSelector, AFullMeetingInvitesNobodyAndABadResultIsRefused)
+{
+    QWidget page;
+    participants = 30;
+    post(QJsonObject{{"key", "@selector/confirm"},
+                     {"users", QJsonArray{QJsonObject{{"uid", 1}}, QJsonObject{{"uid", 2}}, QJsonObject{{"uid", 3}}}}},
+         &page);
+    EXPECT_EQ(answers.last(), "cb:true");
+    EXPECT_TRUE(invited.isEmpty());
+    ASSERT_EQ(m.asked.size(), 1);
+    EXPECT_EQ(m.asked[0], "MemberNumOverMax");
+    EXPECT_TRUE(register_.isEmpty());
+
+    // A key other than confirm or cancel is refused at once; a result that is no object is
+    // answered false.
+    ASSERT_TRUE(panel->handleUserSelect("postMessage", QJsonObject{{"id", "user_selector"}, {"data", QJsonObject{{"key", "x"}}}},
+                                        "k", &page));
+    EXPECT_EQ(answers.last(), "k:error");
+    EXPECT_FALSE(panel->handleUserSelect("postMessage", QJsonObject{{"id", "other"}, {"data", QJsonObject{}}}, "n", &page));
+    EXPECT_FALSE(panel->handleUserSelect("postMessage", QJsonObject{{"id", "user_selector"}}, "n", &page));
+    QJsonArray none;
+    EXPECT_FALSE(UserSelectThread::readUsers("", none));
+    EXPECT_FALSE(UserSelectThread::readUsers("[1]", none));
+    panel->onUserSelectFinished("error", "e", &page);
+    EXPECT_EQ(answers.last(), "e:false");
+}
+
+TEST_F(UserSelector, ALockedMeetingAsksFirst)
+{
+    locked = true;
+    m.host = false;
+    panel->showUserSelector();
+    ASSERT_EQ(m.asked.size(), 1);
+    EXPECT_EQ(m.asked[0], "IDS_ASK_HOST_UNLOCK_BEFORE_INVITE");
+    m.host = true;
+    panel->showUserSelector();  // the host cancels the question
+    EXPECT_EQ(m.asked.last(), "IDS_CONFIRM_UNLOCK_BEFORE_INVITE");
+    EXPECT_FALSE(unlocked);
+    EXPECT_FALSE(panel->userSelectorDialog());
+}
+
+TEST(MiniBottomBar, TwoQuickClicksAskOnceAndTheLevelIsDoubled)
+{
+    QWidget parent;
+    MiniBottomBar bar(&parent);
+    EXPECT_TRUE(bar.audioButton()->property("mute").toBool()) << "a fresh bar shows the muted state";
+    QList<bool> asked;
+    bar.setMuter([&](bool mute) { asked << mute; });
+    bar.audioButton()->click();
+    bar.audioButton()->click();
+    EXPECT_EQ(asked, QList<bool>({false})) << "two clicks within 300 ms send one request";
+    EXPECT_TRUE(bar.audioButton()->property("mute").toBool()) << "the state changes when it comes back";
+    bar.setMicophoneMute(false);
+    EXPECT_FALSE(bar.audioButton()->property("mute").toBool());
+    bar.onAudioVolumeIndication("u", 50, 0);
+    EXPECT_EQ(bar.audioButton()->levelBar()->volume(), 100);
+    bar.onDPIChanged(144);
+    EXPECT_DOUBLE_EQ(bar.audioButton()->scale, 1.5);
+    QSignalSpy expanded(&bar, &MiniBottomBar::expanded);
+    bar.showBarButton()->click();
+    EXPECT_EQ(expanded.size(), 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    zuv::platform::WebProfile::prepareEnvironment();
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
