@@ -81,20 +81,14 @@ void WindowImpl::setRichEditDelegate(std::shared_ptr<BrushV2RichEditDelegate> de
 BrushV2Window::BrushV2Window(const QRect& frame, QWidget* parent) : QWidget(parent)
 {
     setGeometry(frame);
+    setAttribute(Qt::WA_TranslucentBackground, true);
     setMouseTracking(true);
     setAttribute(Qt::WA_AcceptTouchEvents, true);
     void* windowId = nullptr;
     // Only a native window gives the engine a surface; elsewhere the render kit draws offscreen.
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        // The engine draws every pixel of it (its transparency mode is 0): an opaque window of the
-        // screen's own depth, which the GL drivers can draw into (a 32-bit visual has no config
-        // on every driver), and which Qt never clears over the engine's picture.
-        setAttribute(Qt::WA_NoSystemBackground, true);
-        setAttribute(Qt::WA_OpaquePaintEvent, true);
         setAttribute(Qt::WA_NativeWindow, true);
         windowId = reinterpret_cast<void*>(winId());
-    } else {
-        setAttribute(Qt::WA_TranslucentBackground, true);
     }
     for (QCursor& cursor : m_cursors) cursor = QCursor(Qt::ArrowCursor);
     m_cursors[5] = QCursor(Qt::CrossCursor);
@@ -408,6 +402,13 @@ void BrushV2Window::resizeEvent(QResizeEvent* event)
     Brush2::RenderThread::get()->postUpdateSize();
     // Qt has no end-of-live-resize signal: a short quiet time stands for it.
     m_resizeEnd.start();
+}
+
+void BrushV2Window::paintEvent(QPaintEvent*)
+{
+    // Uncovered or shown again: the X server dropped the engine's picture there, and a render
+    // thread resting after idle frames must draw it again.
+    Brush2::RenderThread::get()->wakeUp();
 }
 
 void BrushV2Window::viewDidEndLiveResize()

@@ -6,6 +6,7 @@
 
 #include "brush2/IBrushView.h"
 #include "common/TimerHelper.h"
+#include "graphics/engine/gfx/Gctx.h"
 #include "graphics/engine/gfx/IEngine.h"
 #include "icore/BrushLog.h"
 #include "icore/Window.h"
@@ -357,6 +358,8 @@ void RenderThread::drawFrame(bool force)
 {
     if (force) m_context.idleFrames = 0;
     if (m_context.state.load() != RenderContext::STATE_READY) return;
+    // An uncovered window lost its picture: resting or not, it is drawn again.
+    if (gfx::Gctx::takeExposed()) m_context.idleFrames = 0;
     if (m_context.idleFrames.load() > m_context.idleLimit) {
         m_paused = true;
         return;

@@ -132,6 +132,9 @@ struct Context {
     EGLContext context = EGL_NO_CONTEXT;
     EGLSurface surface = EGL_NO_SURFACE;
     void* window = nullptr;
+    // A window of our own inside the given one, when no GL config draws into that one's visual.
+    Window child = 0;
+    Colormap childColormap = 0;
     bool surfaceless = false;
     GLuint backFbo = 0, backColor = 0, backDepth = 0;
     int width = 0, height = 0;
@@ -290,13 +293,48 @@ bool initWindow(const Init& init)
                 break;
             }
         }
+        if (!chosen && !configs.empty()) {
+            // A 32-bit (see-through) visual has no config on every driver: draw into an opaque
+            // window of a visual it does have, covering the given one. It selects no input, so
+            // pointer events still reach the given window.
+            Brush2::BrushLog::w(kTag, "rkit: no EGL config for the window's visual 0x%lx (depth %d): drawing into a child",
+                                static_cast<unsigned long>(visual), attributes.depth);
+            for (EGLConfig config : configs) {
+                EGLint id = 0;
+                eglGetConfigAttrib(g.display, config, EGL_NATIVE_VISUAL_ID, &id);
+                XVisualInfo wanted{};
+                wanted.visualid = static_cast<VisualID>(id);
+                int found = 0;
+                XVisualInfo* info = id ? XGetVisualInfo(g.x11, VisualIDMask, &wanted, &found) : nullptr;
+                if (!info || found < 1) {
+                    if (info) XFree(info);
+                    continue;
+                }
+                g.childColormap = XCreateColormap(g.x11, window, info->visual, AllocNone);
+                XSetWindowAttributes a{};
+                a.colormap = g.childColormap;
+                a.border_pixel = 0;
+                a.background_pixmap = None;
+                a.event_mask = ExposureMask;
+                g.child = XCreateWindow(g.x11, window, 0, 0, static_cast<unsigned>(std::max(attributes.width, 1)),
+                                        static_cast<unsigned>(std::max(attributes.height, 1)), 0, info->depth,
+                                        InputOutput, info->visual, CWColormap | CWBorderPixel | CWBackPixmap | CWEventMask,
+                                        &a);
+                XFree(info);
+                XMapWindow(g.x11, g.child);
+                XSync(g.x11, False);
+                if (!xErrors && g.child) chosen = config;
+                break;
+            }
+        }
         if (!chosen)
             Brush2::BrushLog::e(kTag, "rkit: no EGL config for the window's visual 0x%lx (depth %d, %d configs)",
                                 static_cast<unsigned long>(visual), attributes.depth, count);
         ok = chosen != nullptr && makeContext(chosen);
     }
     if (ok) {
-        g.surface = eglCreateWindowSurface(g.display, chosen, static_cast<EGLNativeWindowType>(window), nullptr);
+        const Window target = g.child ? g.child : window;
+        g.surface = eglCreateWindowSurface(g.display, chosen, static_cast<EGLNativeWindowType>(target), nullptr);
         XSync(g.x11, False);
         ok = g.surface != EGL_NO_SURFACE && !xErrors;
     }
@@ -336,6 +374,10 @@ void teardownDisplay()
         if (g.context != EGL_NO_CONTEXT) eglDestroyContext(g.display, g.context);
         eglTerminate(g.display);
     }
+    if (g.x11 && g.child) XDestroyWindow(g.x11, g.child);
+    if (g.x11 && g.childColormap) XFreeColormap(g.x11, g.childColormap);
+    g.child = 0;
+    g.childColormap = 0;
     if (g.x11) XCloseDisplay(g.x11);
     g.x11 = nullptr;
     g.display = EGL_NO_DISPLAY;
@@ -666,7 +708,21 @@ void reset(int width, int height)
     if (!g.up) return;
     g.width = width;
     g.height = height;
+    if (g.child && width > 0 && height > 0) {
+        XResizeWindow(g.x11, g.child, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        XFlush(g.x11);
+    }
     makeBackBuffer();
+}
+
+bool takeExposed()
+{
+    // Only our own child is ours to watch: the given window's exposures are its owner's.
+    if (!g.up || !g.child) return false;
+    bool exposed = false;
+    XEvent event;
+    while (XCheckTypedWindowEvent(g.x11, g.child, Expose, &event)) exposed = true;
+    return exposed;
 }
 
 void shutdown()

@@ -253,6 +253,8 @@ void submit(uint16_t id, ProgramHandle program, uint32_t depth = 0);
 // Drops the draw state set since the last submit.
 void discard();
 
+// True once after the kit's own drawing window was uncovered: its picture must be drawn again.
+bool takeExposed();
 // Runs the frame's views and presents the whole back buffer; returns the frame number.
 uint32_t frame(int x = 0, int y = 0, int width = 0, int height = 0, bool capture = false);
 uint32_t getFrameNumber();

@@ -42,6 +42,11 @@ void reset(int width, int height)
     rkit::reset(width, height);
 }
 
+bool takeExposed()
+{
+    return rkit::takeExposed();
+}
+
 uint32_t frame(const geom::Rect& dirty, bool capture)
 {
     const uint32_t number =

@@ -33,6 +33,8 @@ namespace Gctx {
 bool init(int width, int height, void* windowHandle, bool transparent, void* context);
 void reset(int width, int height);
 uint32_t frame(const geom::Rect& dirty, bool capture);
+// The drawing window was uncovered since the last ask and its picture must be drawn again.
+bool takeExposed();
 uint32_t getPresentCount();
 bool getFrameStatistics(Statistics* out);
 int getScreenRate();
