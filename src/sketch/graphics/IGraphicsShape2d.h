@@ -1,21 +1,10 @@
 #pragma once
 
+#include "graphics/engine/gfx/Vertex.h"
+
 namespace gfx {
 class Tex2d;
-
-struct PosTexColorVertex {
-    float x = 0, y = 0, u = 0, v = 0;
-    unsigned int colour = 0;
-    void init(float px, float py, float pu, float pv, unsigned int c)
-    {
-        x = px;
-        y = py;
-        u = pu;
-        v = pv;
-        colour = c;
-    }
-};
-}  // namespace gfx
+}
 
 namespace effects {
 

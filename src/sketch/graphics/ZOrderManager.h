@@ -9,6 +9,8 @@ enum LayerLevel : int { LEVEL_BACKGROUND = 10, LEVEL_MASK = 50, LEVEL_BRUSH = 10
 
 // Four 16-bit z-order counters, one per layer level; each starts at its level value. A page
 // holds one; levels are not fenced off, so a counter raised past the next level overlaps it.
+// A counter stops at 65535: wrapping to 0 would put new effects under everything drawn before
+// (the laser level starts only 200 below the top).
 class ZOrderManager {
 public:
     uint16_t getLevel(LayerLevel level) const
@@ -17,13 +19,14 @@ public:
         assert(slot && "a level of the four");
         return slot ? *slot : 0;
     }
-    // Raises the level's counter by one (wrapping at 16 bits) and returns it.
+    // Raises the level's counter by one, up to 65535, and returns it.
     uint16_t requestLevel(LayerLevel level)
     {
         uint16_t* slot = slotOf(level);
         assert(slot && "a level of the four");
         if (!slot) return 0;
-        return ++*slot;
+        if (*slot != 0xFFFF) ++*slot;
+        return *slot;
     }
     void setLevel(int level, uint16_t value)
     {

@@ -13,6 +13,7 @@
 #include "brush2/io/FileReaderWriter.h"
 #include "brush2/render/RenderThread.h"
 #include "brush2/sm/DrawingStates.h"
+#include "graphics/BrushGraphicsBuilder.h"
 #include "graphics/engine/gfx/Engine.h"
 #include "icore/AssetIO.h"
 #include "icore/BrushLog.h"
@@ -74,6 +75,8 @@ void SketchSdk::initSdk(std::shared_ptr<SdkConfig> config)
     // The one engine of the process, with the back layer; the render thread owns it.
     if (!render->getEngine()) render->setEngine(new gfx::Engine(true));
     if (!render->isRunning()) render->start();
+    // Every board draws with the library's own effects unless the host installed others.
+    if (!m_builderFactory) m_builderFactory = [] { return new effects::BrushGraphicsBuilder(); };
 }
 
 void SketchSdk::terminal()

@@ -46,9 +46,9 @@ public:
     // The folder for temporary files: "temp_brush" under the user's cache folder, mode 0700.
     static std::string tempFolder();
 
-    // Where each new view gets its effects factory (with its graphics world): the render kit
-    // installs one; each call makes a new builder that the view's core takes over. Without one,
-    // views draw nothing.
+    // Where each new view gets its effects factory (with its graphics world): initSdk installs
+    // the library's own when none is set; each call makes a new builder that the view's core
+    // takes over. Set to null, new views draw nothing.
     using GraphicsBuilderFactory = std::function<effects::IBrushGraphicsBuilder*()>;
     void setGraphicsBuilderFactory(GraphicsBuilderFactory factory) { m_builderFactory = std::move(factory); }
     const GraphicsBuilderFactory& getGraphicsBuilderFactory() const { return m_builderFactory; }

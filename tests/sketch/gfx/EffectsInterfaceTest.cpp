@@ -5,6 +5,7 @@
 
 using namespace effects;
 
+// A counter at the top stays there: wrapped to 0, new effects would lie under everything.
 TEST(ZOrderManager, CountersOfANewPage)
 {
     struct Case {
@@ -13,7 +14,7 @@ TEST(ZOrderManager, CountersOfANewPage)
         unsigned last;
     } cases[] = {
         {LEVEL_BRUSH, 1, 1011},   {LEVEL_BACKGROUND, 1, 11}, {LEVEL_LASER, 1, 65336},
-        {LEVEL_LASER, 200, 65535}, {LEVEL_LASER, 201, 0},    {LEVEL_BACKGROUND, 40, 50},
+        {LEVEL_LASER, 200, 65535}, {LEVEL_LASER, 201, 65535}, {LEVEL_LASER, 300, 65535}, {LEVEL_BACKGROUND, 40, 50},
     };
     for (const Case& c : cases) {
         ZOrderManager z;

@@ -246,7 +246,7 @@ TEST(ParticleSimulate, QuadsColourAndBound)
         EXPECT_EQ(v[k].u, -2);
         EXPECT_EQ(v[k].v, -2);
     }
-    EXPECT_EQ(v[0].colour, 0xFF3F7FFFu);
+    EXPECT_EQ(v[0].color, 0xFF3F7FFFu);
     const geom::Rect b = sim.getBound();
     EXPECT_EQ(b.left, 95);
     EXPECT_EQ(b.top, 45);
@@ -256,7 +256,7 @@ TEST(ParticleSimulate, QuadsColourAndBound)
     EXPECT_EQ(sim.getBound().right, 105) << "count 0 keeps the bound";
     c.zeroAlpha = true;
     sim.visualize(v.data(), nullptr, 1);
-    EXPECT_EQ(v[0].colour, 0x003F7FFFu);
+    EXPECT_EQ(v[0].color, 0x003F7FFFu);
 }
 
 TEST(ParticleSimulate, SizeColourStopsAndTimeOffset)

@@ -5,6 +5,7 @@
 #include <glm/mat4x4.hpp>
 
 #include "graphics/engine/gfx/DrawComp.h"
+#include "graphics/engine/gfx/Vertex.h"
 #include "graphics/engine/gfx/RenderSystem.h"
 #include "graphics/rkit/rkit.h"
 #include "graphics/world/Tex2d.h"
@@ -21,16 +22,7 @@ class GaussianBlur;
 class BlurFboRes;
 }  // namespace videoeffect
 
-// The vertex of every batched drawable: position, texture coordinates, colour bytes R, G, B, A.
-struct PosTexColorVertex {
-    float x, y, u, v;
-    uint32_t color;
-    void init(float px, float py, float pu, float pv, uint32_t abgr)
-    {
-        x = px, y = py, u = pu, v = pv, color = abgr;
-    }
-};
-static_assert(sizeof(PosTexColorVertex) == 20, "batch buffers hold 20-byte vertices");
+
 
 // One draw record.
 struct Mesh {

@@ -1,0 +1,90 @@
+#include "graphics/BrushGraphicsBuilder.h"
+
+#include "graphics/GraphicsShape2d.h"
+#include "graphics/engine/gfx/World.h"
+#include "graphics/effects/timer/BrushTimer.h"
+
+namespace effects {
+
+BrushGraphicsBuilder::BrushGraphicsBuilder() : m_world(gfx::World::newWorld()) {}
+
+BrushGraphicsBuilder::~BrushGraphicsBuilder()
+{
+    delete m_world;
+}
+
+gfx::IWorld* BrushGraphicsBuilder::getWorld()
+{
+    return m_world;
+}
+
+IPathEffects* BrushGraphicsBuilder::newPathEffects(PathConfig&)
+{
+    return nullptr;
+}
+
+IGraphicsShape2d* BrushGraphicsBuilder::newGraphicsShape2d()
+{
+    return m_world ? new GraphicsShape2d(m_world) : nullptr;
+}
+
+// Text drawables need the world's text table, which is not there yet.
+IGraphicsText* BrushGraphicsBuilder::newGraphicsText()
+{
+    return nullptr;
+}
+
+timer::IBrushTimer* BrushGraphicsBuilder::newBrushTimer()
+{
+    return m_world ? new timer::BrushTimer(m_world) : nullptr;
+}
+
+// The art brush and the dazzling, magic and smile brushes are filled in with their effects;
+// until then the slots answer as for an effect that is not built, and callers draw without it.
+VirtualPen::IArtBrush* BrushGraphicsBuilder::newArtBrush(int)
+{
+    return nullptr;
+}
+
+ISmileBrush* BrushGraphicsBuilder::newSmileBrush(int)
+{
+    return nullptr;
+}
+
+IBrushEffect* BrushGraphicsBuilder::newMagicBrush(MagicBrushParams&)
+{
+    return nullptr;
+}
+
+IBrushEffect* BrushGraphicsBuilder::newDazzlingBrush(ZOrderManager*, float, int, int, bool)
+{
+    return nullptr;
+}
+
+// Likewise the three lasers, the eraser particles and the screenshot grabber.
+ILaserBase* BrushGraphicsBuilder::newIceSnow(ZOrderManager*)
+{
+    return nullptr;
+}
+
+ILaserBase* BrushGraphicsBuilder::newPeachBlossom(ZOrderManager*)
+{
+    return nullptr;
+}
+
+ILaserBase* BrushGraphicsBuilder::newRainbow(ZOrderManager*)
+{
+    return nullptr;
+}
+
+IEraserEffect* BrushGraphicsBuilder::newEraserEffect()
+{
+    return nullptr;
+}
+
+IScreenShot* BrushGraphicsBuilder::newScreenShot()
+{
+    return nullptr;
+}
+
+}  // namespace effects
