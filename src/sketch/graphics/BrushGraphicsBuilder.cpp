@@ -2,6 +2,8 @@
 
 #include "graphics/GraphicsShape2d.h"
 #include "graphics/engine/gfx/World.h"
+#include "graphics/effects/art/ArtBrush.h"
+#include "graphics/effects/brush/SmileBrush.h"
 #include "graphics/effects/timer/BrushTimer.h"
 
 namespace effects {
@@ -39,18 +41,18 @@ timer::IBrushTimer* BrushGraphicsBuilder::newBrushTimer()
     return m_world ? new timer::BrushTimer(m_world) : nullptr;
 }
 
-// The art brush and the dazzling, magic and smile brushes are filled in with their effects;
-// until then the slots answer as for an effect that is not built, and callers draw without it.
-VirtualPen::IArtBrush* BrushGraphicsBuilder::newArtBrush(int)
+VirtualPen::IArtBrush* BrushGraphicsBuilder::newArtBrush(int zOrder)
 {
-    return nullptr;
+    return m_world ? new VirtualPen::ArtBrush(m_world, zOrder) : nullptr;
 }
 
-ISmileBrush* BrushGraphicsBuilder::newSmileBrush(int)
+ISmileBrush* BrushGraphicsBuilder::newSmileBrush(int zOrder)
 {
-    return nullptr;
+    return m_world ? new SmileBrush(m_world, zOrder) : nullptr;
 }
 
+// The dazzling and magic brushes are filled in with their effects; until then the slots
+// answer as for an effect that is not built, and callers draw without it.
 IBrushEffect* BrushGraphicsBuilder::newMagicBrush(MagicBrushParams&)
 {
     return nullptr;
