@@ -170,15 +170,6 @@ void starYellow(Picture& p)
     });
 }
 
-// A soft white dot.
-void particle(Picture& p)
-{
-    p.paint([&](float x, float y) {
-        const float r = std::hypot(x - p.w / 2.0f, y - p.h / 2.0f) / (p.w / 2.0f);
-        return Rgba{1, 1, 1, clamp01(std::exp(-r * r * 4) * 1.05f - 0.05f)};
-    });
-}
-
 // Three faces in three equal vertical strips: a smile, a grin and a wink.
 void smile(Picture& p)
 {
@@ -229,7 +220,7 @@ int main(int argc, char** argv)
     } items[] = {
         {"pen1.png", 128, 32, pen1},          {"pen5.png", 64, 64, pen5},
         {"dazzling_bg.png", 64, 32, dazzlingBg}, {"dazzling_fg.png", 64, 32, dazzlingFg},
-        {"star_yellow.png", 32, 32, starYellow}, {"particle_texture.png", 32, 32, particle},
+        {"star_yellow.png", 32, 32, starYellow},
         {"smile.png", 192, 64, smile},
     };
     int failed = 0;
