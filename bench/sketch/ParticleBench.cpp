@@ -21,15 +21,15 @@ int main(int argc, char** argv)
     }
     std::srand(35);
     SizeRotAlphaConfig config;
-    config.maxParticles = static_cast<uint32_t>(count);
+    config.maxCount = static_cast<uint32_t>(count);
     config.duration = 1e19f;
     config.life = {1000, 0};
     config.positionX = {400, 300};
     config.positionY = {300, 200};
-    config.sizeRange = {{8, 2}, {2, 1}};
-    config.rotationRange = {{0, 3}, {6, 3}};
-    config.redRange = {{1, 0}, {0.2f, 0.1f}};
-    config.alphaRange = {{1, 0}, {0, 0}};
+    config.size = {{8, 2}, {2, 1}};
+    config.rotation = {{0, 3}, {6, 3}};
+    config.red = {{1, 0}, {0.2f, 0.1f}};
+    config.alpha = {{1, 0}, {0, 0}};
     config.speed = {80, 40};
     config.angle = {90, 270};
     SizeRotAlphaSimulator sim(&config);

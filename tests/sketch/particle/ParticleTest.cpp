@@ -5,7 +5,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "graphics/engine/gfx/Transform.h"
+#include "graphics/engine/gfx/World.h"
 #include "graphics/engine/gfx/particle/Simulate.h"
+#include "graphics/engine/gfx/particle_system/ParticleSystem.h"
 
 namespace {
 
@@ -62,11 +65,11 @@ TEST(ParticleValues, ColourStops)
     EXPECT_FLOAT_EQ(late.getPercentBase(0.1f), 0.8f) << "below the first stop: its value, not 0/0";
 
     Config base;
-    base.maxParticles = 7;
-    base.onComplete = [] {};
+    base.maxCount = 7;
+    base.completeCallback = [] {};
     Config copy(&base);
-    EXPECT_EQ(copy.maxParticles, 7u);
-    EXPECT_FALSE(copy.onComplete);
+    EXPECT_EQ(copy.maxCount, 7u);
+    EXPECT_FALSE(copy.completeCallback);
 }
 
 TEST(ParticlePool, LayoutLookupAndBound)
@@ -90,7 +93,7 @@ TEST(ParticlePool, LayoutLookupAndBound)
 
     // 300 million particles of five channels would wrap 32 bits: refused, the simulator stays idle.
     SizeRotAlphaConfig huge;
-    huge.maxParticles = 300000000;
+    huge.maxCount = 300000000;
     huge.life = {1, 0};
     SizeRotAlphaSimulator sim(&huge);
     sim.forceEmitting(10, 0);
@@ -157,12 +160,12 @@ TEST(ParticlePool, ChannelOperations)
 SizeRotAlphaConfig flyer(uint32_t max, float rate, float duration)
 {
     SizeRotAlphaConfig c;
-    c.maxParticles = max;
-    c.emissionRate = rate;
+    c.maxCount = max;
+    c.rate = rate;
     c.duration = duration;
     c.life = {10, 0};
-    c.sizeRange = {{4, 0}, {4, 0}};
-    c.alphaRange = {{1, 0}, {1, 0}};
+    c.size = {{4, 0}, {4, 0}};
+    c.alpha = {{1, 0}, {1, 0}};
     return c;
 }
 
@@ -226,15 +229,15 @@ TEST(ParticleSimulate, GcFillsHolesFromTheEnd)
 TEST(ParticleSimulate, QuadsColourAndBound)
 {
     SizeColorConfig c;
-    c.maxParticles = 4;
+    c.maxCount = 4;
     c.life = {5, 0};
     c.positionX = {100, 0};
     c.positionY = {50, 0};
-    c.sizeRange = {{10, 0}, {10, 0}};
-    c.redRange = {{1, 0}, {1, 0}};
-    c.greenRange = {{0.5f, 0}, {0.5f, 0}};
-    c.blueRange = {{0.25f, 0}, {0.25f, 0}};
-    c.alphaRange = {{1, 0}, {1, 0}};
+    c.size = {{10, 0}, {10, 0}};
+    c.red = {{1, 0}, {1, 0}};
+    c.green = {{0.5f, 0}, {0.5f, 0}};
+    c.blue = {{0.25f, 0}, {0.25f, 0}};
+    c.alpha = {{1, 0}, {1, 0}};
     SizeColorSimulate sim(&c);
     sim.forceEmitting(1, 0);
     std::vector<gfx::PosTexColorVertex> v(4);
@@ -254,7 +257,7 @@ TEST(ParticleSimulate, QuadsColourAndBound)
     EXPECT_EQ(b.bottom, 55);
     EXPECT_EQ(sim.visualize(v.data(), nullptr, 0), 0);
     EXPECT_EQ(sim.getBound().right, 105) << "count 0 keeps the bound";
-    c.zeroAlpha = true;
+    c.noAlpha = true;
     sim.visualize(v.data(), nullptr, 1);
     EXPECT_EQ(v[0].color, 0x003F7FFFu);
 }
@@ -262,9 +265,9 @@ TEST(ParticleSimulate, QuadsColourAndBound)
 TEST(ParticleSimulate, SizeColourStopsAndTimeOffset)
 {
     SizeColorConfig c;
-    c.maxParticles = 8;
+    c.maxCount = 8;
     c.life = {2, 0};
-    c.sizeRange = {{8, 0}, {8, 0}};
+    c.size = {{8, 0}, {8, 0}};
     c.addColor(1, 0, 0, 1, 0);
     c.addColor(0, 1, 0, 1, 0.5f);
     c.addColor(0, 0, 1, 0, 1);
@@ -366,6 +369,135 @@ TEST(PathEmitter, ThresholdOfZeroEmitsNothing)
         for (int i = 0; i < 4; ++i) r.bezierTo(10.0f * i, 5, 16);
         EXPECT_TRUE(r.bursts.empty()) << threshold;
     }
+}
+
+}  // namespace
+
+namespace {
+
+using gfx::ParticleComp;
+using gfx::ParticleSimulateSystem;
+
+constexpr float kStep = 0.0333333351f;
+
+// A world without a window: its database and dirty area, and the particle system stepping it.
+struct Systems {
+    Systems() : world(gfx::World::newWorld()), system(ParticleSimulateSystem::newSimulationSystem()) {}
+    ~Systems()
+    {
+        delete system;
+        delete world;
+    }
+    ParticleComp* add(gfx::particle::Simulator* sim)
+    {
+        const uint32_t e = world->newEntity();
+        ParticleComp* c = world->getDB()->getParticleSystemTable()->newComp(e);
+        c->setSimulator(sim);
+        return c;
+    }
+    void step(float dt) { system->update(world, world->getDB(), dt); }
+    gfx::World* world;
+    ParticleSimulateSystem* system;
+};
+
+TEST(ParticleSystem, WarmUpInThirtiethsOfASecondAndNoneAfterAForcedEmission)
+{
+    const struct {
+        float warm;
+        bool forcedFirst;
+        float elapsed;
+    } cases[] = {{0.1f, false, 3 * kStep}, {0.5f, false, 16 * kStep}, {0, false, 0}, {0.5f, true, 0}};
+    for (const auto& k : cases) {
+        Systems s;
+        SizeRotAlphaConfig c = flyer(100, 0, 100);
+        auto* sim = SizeRotAlphaSimulator::newSizeRotAlphaSimulator(&c);
+        ParticleComp* comp = s.add(sim);
+        comp->prewarm(k.warm);
+        EXPECT_EQ(comp->warmTime(), k.warm);
+        if (k.forcedFirst) sim->forceEmitting(1, 0);
+        s.step(0);
+        EXPECT_TRUE(comp->isInited());
+        EXPECT_NEAR(sim->elapsed(), k.elapsed, 1e-6) << k.warm << (k.forcedFirst ? " forced first" : "");
+        s.step(0.25f);
+        EXPECT_NEAR(sim->elapsed(), k.elapsed + 0.25f, 1e-6) << "no second warm-up";
+    }  // the table deletes the simulator still attached
+}
+
+TEST(ParticleSystem, AFinishedSystemReportsItsAreaAndCallsBackEveryFrameUntilRemoved)
+{
+    Systems s;
+    SizeColorConfig c;
+    c.maxCount = 4;
+    c.duration = 0.5f;
+    c.life = {100, 0};
+    c.positionX = {20, 0};
+    c.positionY = {30, 0};
+    c.size = {{10, 0}, {10, 0}};
+    int calls = 0;
+    geom::Rect dirtyAtCall;
+    c.completeCallback = [&] {
+        ++calls;
+        dirtyAtCall = s.world->getDirty();
+    };
+    auto* sim = SizeColorSimulate::newSizeColorSimulate(&c);
+    ParticleComp* comp = s.add(sim);
+    const uint32_t entity = comp->getEntity();
+    sim->forceEmitting(1, 0);
+    std::vector<gfx::PosTexColorVertex> quad(4);
+    sim->visualize(quad.data(), nullptr, 1);  // the bound the last drawing left
+    s.step(0.25f);
+    s.step(0.25f);  // elapsed exactly the duration: not yet complete
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(comp->getBound().left, 15);
+    s.step(0.25f);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(dirtyAtCall.left, 15);
+    EXPECT_EQ(dirtyAtCall.top, 25);
+    EXPECT_EQ(dirtyAtCall.right, 25);
+    EXPECT_EQ(dirtyAtCall.bottom, 35);
+    s.step(0.25f);
+    EXPECT_EQ(calls, 2) << "every frame while the component stays";
+
+    // The owner removes its system inside the callback, as the light particles do.
+    gfx::ParticleTable* table = s.world->getDB()->getParticleSystemTable();
+    c.completeCallback = [&] {
+        ++calls;
+        delete table->comp(entity)->getSimulator();
+        table->deleteComp(entity);
+    };
+    s.step(0.25f);
+    s.step(0.25f);
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(table->count(), 0u);
+}
+
+TEST(ParticleSystem, ComponentsWithoutSimulatorAndDetachedConfigurations)
+{
+    Systems s;
+    s.add(nullptr)->setVisible(true);
+    auto* c = new SizeRotAlphaConfig(flyer(50, 20, 100));
+    c->speed = {10, 0};
+    auto* sim = SizeRotAlphaSimulator::newSizeRotAlphaSimulator(c);
+    ParticleComp* comp = s.add(sim);
+    comp->stop();
+    comp->start();
+    s.step(0.25f);
+    ASSERT_GT(sim->size(), 0u);
+    // The effect detaches its configuration before deleting it; the frame still steps the system.
+    sim->setConfig(nullptr);
+    delete c;
+    s.step(0.25f);
+    sim->forceEmitting(3, 0);
+    std::vector<gfx::PosTexColorVertex> quads(4 * 50);
+    EXPECT_GT(sim->visualize(quads.data(), nullptr, 50), 0);
+    sim->notifyCompleted();
+    s.step(20);
+    EXPECT_EQ(sim->size(), 0u) << "the live ones age and go, nothing new comes";
+    ParticleComp bare;
+    bare.stop();
+    bare.prewarm(1);
+    EXPECT_EQ(bare.warmTime(), 0);
+    EXPECT_FALSE(bare.isInited());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "graphics/engine/gfx/Shape2d.h"
 #include "graphics/engine/gfx/Sprite.h"
 #include "graphics/engine/gfx/VideoEffect.h"
+#include "graphics/engine/gfx/particle_system/ParticleSystem.h"
 #include "graphics/engine/gfx/ShareContext.h"
 #include "graphics/engine/gfx/World.h"
 #include "graphics/rkit/rkit.h"
@@ -38,6 +39,7 @@ public:
     {
         new SpriteRenderFeature(this);
         new MeshRenderFeature(this);
+        new ParticleRenderFeature(this);
         new PartSpriteFeature(this);
         new Shape2dRenderFeature(this);
     }

@@ -5,6 +5,7 @@
 #include "graphics/engine/gfx/Mesh.h"
 #include "graphics/engine/gfx/PartSprite.h"
 #include "graphics/engine/gfx/Script.h"
+#include "graphics/engine/gfx/particle_system/ParticleSystem.h"
 #include "graphics/engine/gfx/Sprite.h"
 #include "graphics/engine/gfx/anim/Flipbook.h"
 #include "graphics/engine/gfx/anim/Tween.h"
@@ -70,6 +71,7 @@ void DB::init()
     m_scripts = newScriptTable(kTableCapacity);
     m_sprites = newSpriteTable(kTableCapacity);
     m_partSprites = newPartSpriteTable(kTableCapacity);
+    m_particles = newParticleSystemTable(kTableCapacity);
     m_flipbooks = anim::frame::newFlipbookTable(kTableCapacity);
     m_tweens = anim::tween::newTweenTable(kTableCapacity);
 }
@@ -90,6 +92,9 @@ void DB::destroy()
     m_sprites = nullptr;
     delete m_partSprites;
     m_partSprites = nullptr;
+    // Deletes the simulators still attached.
+    delete m_particles;
+    m_particles = nullptr;
     delete m_flipbooks;
     m_flipbooks = nullptr;
     delete m_tweens;

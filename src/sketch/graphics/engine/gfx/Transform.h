@@ -51,6 +51,7 @@ class Shape2dTable;
 class ScriptTable;
 class SpriteTable;
 class PartSpriteTable;
+class ParticleTable;
 namespace anim::frame {
 class FlipbookTable;
 }
@@ -78,6 +79,7 @@ public:
     ScriptTable* getScriptTable() { return m_scripts; }
     SpriteTable* getSpriteTable() { return m_sprites; }
     PartSpriteTable* getPartSpriteTable() { return m_partSprites; }
+    ParticleTable* getParticleSystemTable() { return m_particles; }
     anim::frame::FlipbookTable* getFlipbookTable() { return m_flipbooks; }
     anim::tween::TweenTable* getTweenTable() { return m_tweens; }
 
@@ -90,6 +92,7 @@ private:
     ScriptTable* m_scripts = nullptr;
     SpriteTable* m_sprites = nullptr;
     PartSpriteTable* m_partSprites = nullptr;
+    ParticleTable* m_particles = nullptr;
     anim::frame::FlipbookTable* m_flipbooks = nullptr;
     anim::tween::TweenTable* m_tweens = nullptr;
 };

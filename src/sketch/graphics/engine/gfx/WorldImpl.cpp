@@ -10,6 +10,7 @@
 #include "graphics/engine/gfx/RenderSystem.h"
 #include "graphics/engine/gfx/Script.h"
 #include "graphics/engine/gfx/anim/AnimationSystem.h"
+#include "graphics/engine/gfx/particle_system/ParticleSystem.h"
 #include "graphics/engine/gfx/Transform.h"
 #include "graphics/engine/gfx/VideoEffect.h"
 #include "graphics/engine/gfx/World.h"
@@ -73,6 +74,8 @@ public:
         m_db = new DB();
         m_db->init();
         m_scripts = ScriptSystem::newScriptSystem();
+        m_particles = ParticleSimulateSystem::newSimulationSystem();
+        m_particles->initialize();
         m_animation = anim::AnimationSystem::newAnimationSystem();
         m_camera.resetModel();
     }
@@ -82,6 +85,7 @@ public:
         // Unbound first: the layers and features torn down still read the tables.
         unbindWindow();
         delete m_animation;
+        delete m_particles;
         delete m_scripts;
         delete m_db;
     }
@@ -95,6 +99,7 @@ public:
         if (!m_bind) return;
         const float dt = s_frameTime.average / 1000.0f;
         m_scripts->update(m_db, dt);
+        m_particles->update(this, m_db, dt);
         m_animation->update(m_db, dt);
         m_render->update(dt);
     }
@@ -382,6 +387,7 @@ private:
     bool m_bind = false;
     DB* m_db = nullptr;
     ScriptSystem* m_scripts = nullptr;
+    ParticleSimulateSystem* m_particles = nullptr;
     anim::AnimationSystem* m_animation = nullptr;
     IEngine* m_engine = nullptr;
     Atlas* m_atlas = nullptr;

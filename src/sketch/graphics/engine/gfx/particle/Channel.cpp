@@ -67,7 +67,7 @@ Config::Config(Config* other)
 {
     if (!other) return;
     *this = *other;
-    onComplete = nullptr;
+    completeCallback = nullptr;
 }
 
 void SizeColorConfig::addColor(float r, float g, float b, float a, float percent)

@@ -50,20 +50,20 @@ private:
 
 struct Config {
     Config() = default;
-    // Every field but onComplete.
+    // Every field but completeCallback.
     explicit Config(Config* other);
     virtual ~Config() = default;
-    uint32_t maxParticles = 0;
+    uint32_t maxCount = 0;
     float duration = 0;
-    float emissionRate = 0;
+    float rate = 0;
     Var life;
     Var positionX;
     Var positionY;
-    Range sizeRange;
-    Range rotationRange;
-    Range redRange, greenRange, blueRange, alphaRange;
-    bool zeroAlpha = false;
-    std::function<void()> onComplete;
+    Range size;
+    Range rotation;
+    Range red, green, blue, alpha;
+    bool noAlpha = false;
+    std::function<void()> completeCallback;
 };
 
 struct SizeColorConfig : Config {

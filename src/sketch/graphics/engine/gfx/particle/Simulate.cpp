@@ -65,7 +65,7 @@ bool VisualController::initialize(Pool* pool)
     return m_position.valid() && m_color.valid() && m_size.valid() && m_rotation.valid();
 }
 
-int VisualController::visualize(PosTexColorVertex* out, Tex2d* texture, int count, bool zeroAlpha)
+int VisualController::visualize(PosTexColorVertex* out, Tex2d* texture, int count, bool noAlpha)
 {
     if (count <= 0) return 0;
     m_bound = {};
@@ -78,7 +78,7 @@ int VisualController::visualize(PosTexColorVertex* out, Tex2d* texture, int coun
         const uint32_t g = static_cast<uint32_t>(static_cast<int>(c.y * 255.0f));
         const uint32_t b = static_cast<uint32_t>(static_cast<int>(c.z * 255.0f));
         const uint32_t a = static_cast<uint32_t>(static_cast<int>(c.w * 255.0f));
-        const uint32_t colour = (zeroAlpha ? 0u : a * 16777216u) + b * 65536u + g * 256u + r;
+        const uint32_t colour = (noAlpha ? 0u : a * 16777216u) + b * 65536u + g * 256u + r;
         const float s = m_size[k], h = s / 2;
         const float x = m_position[k].x, y = m_position[k].y;
         const float angle = m_rotation[k];
@@ -106,7 +106,7 @@ int VisualController::visualize(PosTexColorVertex* out, Tex2d* texture, int coun
 }
 
 AbsSimulate::AbsSimulate(Config* config)
-    : m_pool(new Pool(config ? static_cast<int>(std::min<uint32_t>(config->maxParticles, 0x7FFFFFFF)) : 0)),
+    : m_pool(new Pool(config ? static_cast<int>(std::min<uint32_t>(config->maxCount, 0x7FFFFFFF)) : 0)),
       m_config(config),
       m_lifeController(new LifeController(m_pool)),
       m_visualController(new VisualController(m_pool))
@@ -127,10 +127,10 @@ void AbsSimulate::initialize()
     onAddField(m_pool);
     const bool laidOut = m_pool->initialize();
     const bool own = laidOut && onInitField(m_pool);
-    RateController::initialize(m_config ? m_config->duration : 0, m_config ? m_config->emissionRate : 0);
+    RateController::initialize(m_config ? m_config->duration : 0, m_config ? m_config->rate : 0);
     const bool life = m_lifeController->initialize(m_pool);
     const bool visual = m_visualController->initialize(m_pool);
-    m_usable = laidOut && own && life && visual && m_config;
+    m_usable = laidOut && own && life && visual;
     if (laidOut && !m_usable) Brush2::BrushLog::e("ParticleSimulate", "a particle channel is missing: nothing is emitted");
 }
 
@@ -138,7 +138,7 @@ void AbsSimulate::simulate(float dt)
 {
     const uint32_t n = rate(dt);
     if (!m_usable) return;
-    if (n + alive() < m_config->maxParticles) {
+    if (m_config && n + alive() < m_config->maxCount) {
         onEmitting(static_cast<int>(n));
         m_lifeController->m_alive += n;
     }
@@ -150,8 +150,8 @@ void AbsSimulate::simulate(float dt)
 void AbsSimulate::forceEmitting(int count, float timeOffset)
 {
     if (!m_inited) initialize();
-    if (!m_usable || count < 0) return;
-    if (static_cast<uint64_t>(count) + alive() > m_config->maxParticles) return;
+    if (!m_usable || !m_config || count < 0) return;
+    if (static_cast<uint64_t>(count) + alive() > m_config->maxCount) return;
     m_timeOffset = timeOffset;
     onEmitting(count);
     m_lifeController->m_alive += static_cast<uint32_t>(count);
@@ -161,7 +161,7 @@ int AbsSimulate::visualize(PosTexColorVertex* out, Tex2d* texture, unsigned coun
 {
     if (!m_usable || !out) return 0;
     return m_visualController->visualize(out, texture, static_cast<int>(std::min(count, alive())),
-                                         m_config->zeroAlpha);
+                                         m_config && m_config->noAlpha);
 }
 
 bool Emitter::thresholdUsable()
@@ -276,11 +276,11 @@ void SizeColorSimulate::onEmitting(int count)
         const float px = c.positionX.random();
         const float py = c.positionY.random();
         vis.m_position[i] = {px, py};
-        const glm::vec2 r = c.redRange.rangeInit(invLife), g = c.greenRange.rangeInit(invLife),
-                        b = c.blueRange.rangeInit(invLife), a = c.alphaRange.rangeInit(invLife);
+        const glm::vec2 r = c.red.rangeInit(invLife), g = c.green.rangeInit(invLife),
+                        b = c.blue.rangeInit(invLife), a = c.alpha.rangeInit(invLife);
         vis.m_color[i] = {r.x, g.x, b.x, a.x};
         m_colorDelta[i] = {r.y, g.y, b.y, a.y};
-        const glm::vec2 s = c.sizeRange.rangeInit(invLife);
+        const glm::vec2 s = c.size.rangeInit(invLife);
         vis.m_size[i] = s.x * (m - m_timeOffset) / m;
         m_sizeDelta[i] = s.y;
     }
@@ -288,17 +288,17 @@ void SizeColorSimulate::onEmitting(int count)
 
 void SizeColorSimulate::onSimulate(float dt)
 {
-    const SizeColorConfig& c = *m_sizeColorConfig;
+    const SizeColorConfig* c = m_sizeColorConfig;
     const uint32_t n = alive();
     VisualController& vis = *m_visualController;
-    if (!c.redStops.empty()) {
+    if (c && !c->redStops.empty()) {
         const Channel_f32& life = m_lifeController->m_life;
         for (uint32_t i = 0; i < n; ++i) {
             float x = life[i] / m_maxLife[i];
             if (x < 0) x = 0;
             const float t = 1.0f - x;
-            vis.m_color[i] = {c.redStops.getPercentBase(t), c.greenStops.getPercentBase(t),
-                              c.blueStops.getPercentBase(t), c.alphaStops.getPercentBase(t)};
+            vis.m_color[i] = {c->redStops.getPercentBase(t), c->greenStops.getPercentBase(t),
+                              c->blueStops.getPercentBase(t), c->alphaStops.getPercentBase(t)};
         }
     } else {
         vis.m_color.integrate(n, m_colorDelta, dt);
@@ -340,14 +340,14 @@ void SizeRotAlphaSimulator::onEmitting(int count)
         const float px = c.positionX.random();
         const float py = c.positionY.random();
         vis.m_position[i] = {px, py};
-        const glm::vec2 r = c.redRange.rangeInit(invLife), g = c.greenRange.rangeInit(invLife),
-                        b = c.blueRange.rangeInit(invLife), a = c.alphaRange.rangeInit(invLife);
+        const glm::vec2 r = c.red.rangeInit(invLife), g = c.green.rangeInit(invLife),
+                        b = c.blue.rangeInit(invLife), a = c.alpha.rangeInit(invLife);
         vis.m_color[i] = {r.x, g.x, b.x, a.x};
         m_colorDelta[i] = {r.y, g.y, b.y, a.y};
-        const glm::vec2 s = c.sizeRange.rangeInit(invLife);
+        const glm::vec2 s = c.size.rangeInit(invLife);
         vis.m_size[i] = s.x;
         m_sizeDelta[i] = s.y;
-        const glm::vec2 rot = c.rotationRange.rangeInit(invLife);
+        const glm::vec2 rot = c.rotation.rangeInit(invLife);
         vis.m_rotation[i] = rot.x;
         m_rotationDelta[i] = rot.y;
         const float angle = c.angle.random();

@@ -125,7 +125,7 @@ class VisualController {
 public:
     explicit VisualController(Pool* pool);
     bool initialize(Pool* pool);
-    int visualize(PosTexColorVertex* out, Tex2d* texture, int count, bool zeroAlpha);
+    int visualize(PosTexColorVertex* out, Tex2d* texture, int count, bool noAlpha);
     Channel_v2 m_position;
     Channel_v4 m_color;
     Channel_f32 m_size;
@@ -138,6 +138,8 @@ class AbsSimulate : public Simulator, public Emitter, public RateController {
 public:
     explicit AbsSimulate(Config* config);
     ~AbsSimulate() override;
+    // Null detaches the configuration before it goes: nothing is emitted until another is set,
+    // and the live particles age and go.
     void setConfig(Config* config) override
     {
         m_config = config;
@@ -152,7 +154,7 @@ public:
     bool isComplete() override { return m_elapsed > (m_config ? m_config->duration : 0.0f); }
     void notifyCompleted() override
     {
-        if (m_config && m_config->onComplete) m_config->onComplete();
+        if (m_config && m_config->completeCallback) m_config->completeCallback();
     }
     geom::Rect getBound() override { return m_visualController->m_bound; }
     void forceEmitting(int count, float timeOffset) override;
@@ -181,6 +183,12 @@ class SizeColorSimulate : public AbsSimulate {
 public:
     static SizeColorSimulate* newSizeColorSimulate(SizeColorConfig* config) { return new SizeColorSimulate(config); }
     explicit SizeColorSimulate(SizeColorConfig* config) : AbsSimulate(config), m_sizeColorConfig(config) {}
+    // A configuration of another kind counts as detached.
+    void setConfig(Config* config) override
+    {
+        m_sizeColorConfig = dynamic_cast<SizeColorConfig*>(config);
+        AbsSimulate::setConfig(m_sizeColorConfig);
+    }
 
 protected:
     void onAddField(Pool* pool) override;
@@ -203,6 +211,12 @@ public:
         return new SizeRotAlphaSimulator(config);
     }
     explicit SizeRotAlphaSimulator(SizeRotAlphaConfig* config) : AbsSimulate(config), m_sizeRotAlphaConfig(config) {}
+    // A configuration of another kind counts as detached.
+    void setConfig(Config* config) override
+    {
+        m_sizeRotAlphaConfig = dynamic_cast<SizeRotAlphaConfig*>(config);
+        AbsSimulate::setConfig(m_sizeRotAlphaConfig);
+    }
 
 protected:
     void onAddField(Pool* pool) override;
