@@ -4,6 +4,7 @@
 #include "graphics/engine/gfx/World.h"
 #include "graphics/effects/art/ArtBrush.h"
 #include "graphics/effects/brush/SmileBrush.h"
+#include "graphics/effects/path/PathEffects.h"
 #include "graphics/effects/timer/BrushTimer.h"
 
 namespace effects {
@@ -20,9 +21,9 @@ gfx::IWorld* BrushGraphicsBuilder::getWorld()
     return m_world;
 }
 
-IPathEffects* BrushGraphicsBuilder::newPathEffects(PathConfig&)
+IPathEffects* BrushGraphicsBuilder::newPathEffects(PathConfig& config)
 {
-    return nullptr;
+    return m_world ? new PathEffects(m_world, config) : nullptr;
 }
 
 IGraphicsShape2d* BrushGraphicsBuilder::newGraphicsShape2d()

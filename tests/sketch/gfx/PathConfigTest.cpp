@@ -35,12 +35,12 @@ TEST(Gradient, StopsAndInterpolation) {
 TEST(PathConfig, MirroredRepetitionsAndTextureCoordinates) {
     PathConfig config;
     config.period = 10;
-    config.mirror = true;
+    config.gradientMirror = true;
     struct Case {
         float s, position;
     } mirrored[] = {{2, 0.8f}, {5, 0.5f}, {12, 0.2f}, {18, 0.8f}};
     for (const auto& c : mirrored) EXPECT_NEAR(config.gradientPosition(c.s), c.position, 1e-5) << c.s;
-    config.mirror = false;
+    config.gradientMirror = false;
     EXPECT_NEAR(config.gradientPosition(12), 0.2f, 1e-5);
     config.gradient.addItem(PercentValue(0, kRed));
     config.gradient.addItem(PercentValue(1, kBlue));
@@ -48,8 +48,9 @@ TEST(PathConfig, MirroredRepetitionsAndTextureCoordinates) {
 
     EXPECT_FLOAT_EQ(config.getU(5), 0.5f);
     EXPECT_FLOAT_EQ(config.getV(5), -2.0f);
-    config.height = 4;
+    config.width = 4;
     EXPECT_FLOAT_EQ(config.getV(2), 0.5f);
     config.period = 0;
     EXPECT_FLOAT_EQ(config.getU(5), -2.0f);
+    EXPECT_EQ(config.getColor(5), kRed);  // no repetitions: the gradient's start
 }

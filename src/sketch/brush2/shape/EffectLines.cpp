@@ -411,7 +411,7 @@ void SmileShape::onDraw()
 
 ArcLineShape::ArcLineShape(BrushContext* context) : Shape2D(context)
 {
-    m_pathConfig.roundCaps = false;
+    m_pathConfig.roundCap = false;
     if (BrushProperty* p = propertyOf(context)) {
         m_width = p->normalWidth;
         m_color = p->normalColor;

@@ -21,10 +21,10 @@ FreeEraserShape::FreeEraserShape(BrushContext* context, PointF first, bool effec
     moveTo(first);
     m_shapeType = SHAPE_ERASER_LINE;
     m_lineConfig.blend = 9;
-    m_lineConfig.softFringeSingle = false;
+    m_lineConfig.capFringe = false;
     m_lineConfig.videoEffect = false;
     // One millimetre in device pixels; the view has no density of its own yet: 118 per inch.
-    m_lineConfig.curveStep = 118.0f / 25.4f;
+    m_lineConfig.stepLength = 118.0f / 25.4f;
 }
 
 bool FreeEraserShape::calcEraserEffect(const PointF& p, int& x, int& y, int& w, int& h)
@@ -84,8 +84,8 @@ EraserCycleShape::EraserCycleShape(BrushContext* context, HandleValue<float> wid
     m_sceneId = scene ? scene->getSceneId() : 0;
     m_pathConfig.gradient.reset();
     m_pathConfig.gradient.addItem(effects::PercentValue(0, 0xFFFFFFFFu));
-    m_pathConfig.softFringeSingle = false;
-    m_pathConfig.softFringeJoined = false;
+    m_pathConfig.capFringe = false;
+    m_pathConfig.joinFringe = false;
     m_pathConfig.width = 1.0f;
     m_pathConfig.zOrder = zOrder;
     setZIndex(zOrder);

@@ -16,11 +16,11 @@ LineShape::LineShape(BrushContext* context) : Shape2D(context)
     m_shapeType = SHAPE_LINE;
     m_metaType = 1;
     m_points.reserve(1024);
-    m_lineConfig.curveStep = 8.0f;
+    m_lineConfig.stepLength = 8.0f;
     m_lineConfig.blend = 6;
-    m_lineConfig.roundCaps = true;
-    m_lineConfig.softFringeSingle = true;
-    m_lineConfig.softFringeJoined = true;
+    m_lineConfig.roundCap = true;
+    m_lineConfig.capFringe = true;
+    m_lineConfig.joinFringe = true;
     m_lineConfig.videoEffect = false;
     m_lineConfig.zOrder = 0;
 }

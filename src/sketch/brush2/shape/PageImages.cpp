@@ -199,9 +199,9 @@ void ImageMaskLayerShape::onDraw()
         q->addVertex(v);
     }
     if (!m_pathEffects) {
-        m_pathConfig.roundCaps = false;
-        m_pathConfig.softFringeSingle = false;
-        m_pathConfig.softFringeJoined = false;
+        m_pathConfig.roundCap = false;
+        m_pathConfig.capFringe = false;
+        m_pathConfig.joinFringe = false;
         m_pathConfig.zOrder = 1010;
         if (effects::IBrushGraphicsBuilder* b = builder()) m_pathEffects = b->newPathEffects(m_pathConfig);
     } else {

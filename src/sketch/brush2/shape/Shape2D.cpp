@@ -26,10 +26,10 @@ Shape2D::Shape2D(BrushContext* context) : Shape(context)
     m_pathConfig.gradient.addItem(effects::PercentValue(
         0, context && context->getProperty() ? context->getProperty()->normalColor.value : 0u));
     m_pathConfig.width = 2.0f;
-    m_pathConfig.curveStep = 2.0f;
-    m_pathConfig.roundCaps = true;
-    m_pathConfig.softFringeSingle = true;
-    m_pathConfig.softFringeJoined = true;
+    m_pathConfig.stepLength = 2.0f;
+    m_pathConfig.roundCap = true;
+    m_pathConfig.capFringe = true;
+    m_pathConfig.joinFringe = true;
     m_pathConfig.videoEffect = false;
     Scene* scene = context ? context->getScene() : nullptr;
     if (scene) m_pathConfig.zOrder = scene->getZOrderManager()->getLevel(effects::LEVEL_LASER);

@@ -20,11 +20,11 @@ float cubic(float t, float a, float b, float c, float d)
 SvgLineShape::SvgLineShape(BrushContext* context) : Shape(context)
 {
     m_shapeType = SHAPE_SVG_LINE;
-    m_config.curveStep = 8.0f;
+    m_config.stepLength = 8.0f;
     m_config.blend = 6;
-    m_config.roundCaps = true;
-    m_config.softFringeSingle = true;
-    m_config.softFringeJoined = true;
+    m_config.roundCap = true;
+    m_config.capFringe = true;
+    m_config.joinFringe = true;
     m_points.reserve(1024);
 }
 

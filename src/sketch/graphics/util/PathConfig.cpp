@@ -1,5 +1,7 @@
 #include "graphics/util/PathConfig.h"
 
+#include <cmath>
+
 namespace effects {
 namespace {
 float channel(unsigned c, int shift) { return static_cast<float>((c >> shift) & 0xFF) / 255; }
@@ -27,9 +29,11 @@ unsigned int PercentValueSet::getColor(float t) const {
 
 float PathConfig::gradientPosition(float s) const {
     float t = s / static_cast<float>(period);
+    // A period of 0 has no repetitions: the gradient's start.
+    if (!std::isfinite(t)) return 0;
     int k = static_cast<int>(t);
     float f = t - static_cast<float>(k);
-    if (!mirror) return f;
+    if (!gradientMirror) return f;
     return k % 2 == 0 ? 1 - f : f;
 }
 

@@ -5,7 +5,7 @@
 
 namespace effects {
 
-// One gradient stop: a packed colour (red in the highest byte) or a float, at a position.
+// One gradient stop: a packed colour (red in the lowest byte) or a float, at a position.
 struct PercentValue {
     float position = 0;
     unsigned int value = 0;
@@ -34,38 +34,36 @@ class Tex2d;
 
 namespace effects {
 
-// What a shape hands its path effect, which keeps its own copy: textures, texture period
-// (the stroke length in pixels over which a texture repeats) and height, mirroring, colour
-// stops, z-orders, width and curve step in view pixels, fringe, blend, caps and layer.
+// What a shape hands its path effect, which keeps its own copy: the main and overlay textures,
+// the texture period (the stroke length in pixels over which a texture and the gradient repeat),
+// the colour stops, z orders, width and curve step in view pixels, fringes, blend, caps, the
+// blur and the layer.
 struct PathConfig {
     gfx::Tex2d* texture = nullptr;
-    gfx::Tex2d* texture2 = nullptr;
-    bool flag = false;
+    gfx::Tex2d* overlayTexture = nullptr;
     int period = -1;
-    float height = 0;
-    PercentValueSet gradient2;
-    bool mirror = false;
     PercentValueSet gradient;
+    bool gradientMirror = false;
     int zOrder = 0;
-    int zOrder2 = 0;
+    int overlayZOrder = 0;
     float width = 0;
-    bool flag2 = false;
-    float curveStep = 1.0f;
+    float stepLength = 1.0f;
     float fringeWidth = 1.0f;
-    unsigned int fringeColour = 0;
+    unsigned int fringeColor = 0;
     int blend = 2;
-    float value1 = 1.0f, value2 = 1.0f;
-    bool roundCaps = true;
-    bool softFringeSingle = false;
-    bool softFringeJoined = false;
+    float capTexScale = 1.0f;
+    float capFringeWidth = 1.0f;
+    bool roundCap = true;
+    bool capFringe = false;
+    bool joinFringe = false;
     bool videoEffect = false;
-    int videoEffectKind = 2;
-    int videoEffectParam = 2;
+    int videoEffectInt = 2;
+    int videoEffectFloat = 2;
     int layer = 1;
 
     float getU(float s) const { return period == 0 ? -2.0f : s / static_cast<float>(period); }
-    float getV(float s) const { return height == 0 ? -2.0f : s / height; }
-    // Gradient position of a distance along the stroke (period must not be 0).
+    float getV(float s) const { return width == 0 ? -2.0f : s / width; }
+    // Gradient position of a distance along the stroke.
     float gradientPosition(float s) const;
     unsigned int getColor(float s) const { return gradient.getColor(gradientPosition(s)); }
 };

@@ -15,9 +15,9 @@ PointAnchor::PointAnchor(BrushContext* context, Shape* owner, int type, Point po
     m_shapeType = SHAPE_ANCHOR_RECT;
     setCenterPoint(point);
     m_needsRebuild = false;
-    m_pathConfig.roundCaps = false;
-    m_pathConfig.softFringeSingle = false;
-    m_pathConfig.softFringeJoined = true;
+    m_pathConfig.roundCap = false;
+    m_pathConfig.capFringe = false;
+    m_pathConfig.joinFringe = true;
     m_pathConfig.videoEffect = false;
     m_pathConfig.fringeWidth = 1.0f;
     m_pathConfig.blend = 2;

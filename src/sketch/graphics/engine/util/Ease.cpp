@@ -48,6 +48,12 @@ void Bezier::init(double x1, double y1, double x2, double y2, double epsilon)
     m_epsilon = epsilon;
 }
 
+float Bezier::quad(float t, float p0, float p1, float p2)
+{
+    const float u = 1.0f - t;
+    return std::pow(u, 2.0f) * p0 + 2.0f * t * u * p1 + std::pow(t, 2.0f) * p2;
+}
+
 float Bezier::cubic(float t, float p0, float p1, float p2, float p3)
 {
     const float u = 1.0f - t;

@@ -39,6 +39,7 @@ public:
         return [this](double t) { return value(t); };
     }
     static float cubic(float t, float p0, float p1, float p2, float p3);
+    static float quad(float t, float p0, float p1, float p2);
 
 private:
     UnitBezier m_curve;
