@@ -3,6 +3,8 @@
 #include "graphics/GraphicsShape2d.h"
 #include "graphics/engine/gfx/World.h"
 #include "graphics/effects/art/ArtBrush.h"
+#include "graphics/effects/brush/DazzlingBrush.h"
+#include "graphics/effects/brush/MagicBrush.h"
 #include "graphics/effects/brush/SmileBrush.h"
 #include "graphics/effects/path/PathEffects.h"
 #include "graphics/effects/timer/BrushTimer.h"
@@ -52,19 +54,19 @@ ISmileBrush* BrushGraphicsBuilder::newSmileBrush(int zOrder)
     return m_world ? new SmileBrush(m_world, zOrder) : nullptr;
 }
 
-// The dazzling and magic brushes are filled in with their effects; until then the slots
-// answer as for an effect that is not built, and callers draw without it.
-IBrushEffect* BrushGraphicsBuilder::newMagicBrush(MagicBrushParams&)
+IBrushEffect* BrushGraphicsBuilder::newMagicBrush(MagicBrushParams& params)
 {
-    return nullptr;
+    return m_world ? new magicbrush::MagicBrush(m_world, params) : nullptr;
 }
 
-IBrushEffect* BrushGraphicsBuilder::newDazzlingBrush(ZOrderManager*, float, int, int, bool)
+IBrushEffect* BrushGraphicsBuilder::newDazzlingBrush(ZOrderManager* zOrders, float width, int zOrder, int zOrder2,
+                                                     bool star)
 {
-    return nullptr;
+    return m_world ? new DazzlingBrush(m_world, zOrders, width, zOrder, zOrder2, star) : nullptr;
 }
 
-// Likewise the three lasers, the eraser particles and the screenshot grabber.
+// The three lasers, the eraser particles and the screenshot grabber are filled in with their
+// effects; until then the slots answer as for an effect that is not built.
 ILaserBase* BrushGraphicsBuilder::newIceSnow(ZOrderManager*)
 {
     return nullptr;

@@ -4,11 +4,17 @@
 #include <memory>
 
 #include "../support/EngineFixture.h"
+#include "graphics/ZOrderManager.h"
 #include "graphics/effects/art/ArtBrush.h"
+#include "graphics/effects/brush/DazzlingBrush.h"
+#include "graphics/effects/brush/MagicBrush.h"
 #include "graphics/effects/brush/SmileBrush.h"
+#include "graphics/effects/path/PathEffects.h"
 #include "graphics/engine/gfx/PartSprite.h"
+#include "graphics/engine/gfx/Script.h"
 #include "graphics/engine/gfx/Shape2d.h"
 #include "graphics/engine/gfx/Transform.h"
+#include "graphics/engine/gfx/particle_system/ParticleSystem.h"
 
 using test::at;
 using test::EngineGl;
@@ -36,6 +42,38 @@ std::vector<uint8_t> drawOnce(gfx::World* world, test::FakeBrushView& view, Buil
 }
 
 const uint8_t* px(const std::vector<uint8_t>& shot, int x, int y) { return at(shot, kW, kH, x, y); }
+
+// Draws frames until the check, run on the render thread after a frame, holds.
+template <typename Check>
+bool framesUntil(Check&& check)
+{
+    Brush2::RenderThread* rt = Brush2::RenderThread::get();
+    return test::eventually([&] {
+        rt->wakeUp();
+        rt->requestRender();
+        bool ok = false;
+        onRender([&] { ok = check(); });
+        return ok;
+    });
+}
+
+// Positions of the live particles of a simulator, as born (before any step moves them).
+std::vector<glm::vec2> positions(gfx::particle::AbsSimulate* sim)
+{
+    std::vector<glm::vec2> out;
+    gfx::particle::Block* b = sim->pool()->field(gfx::particle::Position);
+    const auto* p = reinterpret_cast<const glm::vec2*>(b->data);
+    for (uint32_t i = 0; i < sim->size(); ++i) out.push_back(p[i]);
+    return out;
+}
+
+int near(const std::vector<glm::vec2>& ps, float x, float y, float d)
+{
+    int n = 0;
+    for (const glm::vec2& p : ps)
+        if (std::fabs(p.x - x) <= d && std::fabs(p.y - y) <= d) ++n;
+    return n;
+}
 
 }  // namespace
 
@@ -115,4 +153,132 @@ TEST_F(EngineGl, SmilesAreStampedSixtyTwoPixelsApartCyclingThroughTheFaces)
         EXPECT_EQ(world->getDB()->getPartSpriteTable()->count(), parts);
         EXPECT_EQ(world->getTex(effects::SMILE_PATH), nullptr);
     });
+}
+
+TEST_F(EngineGl, DazzlingStrokeDrawsItsTexturedLayersAndSpraysStars)
+{
+    bind(makeWindow(kW, kH));
+    effects::ZOrderManager z;
+    std::unique_ptr<effects::DazzlingBrush> brush;
+    const std::vector<uint8_t> shot = drawOnce(world, *view, [&] {
+        brush = std::make_unique<effects::DazzlingBrush>(world, &z, 20, 1200, 1201, false);
+        brush->onTouchDown(30, 100, 0);
+        for (int i = 1; i < 13; ++i) brush->onTouchMove(30.0f + 20 * i, 100, 16 * i);
+        brush->onTouchUp(290, 100, 220);
+    });
+    ASSERT_EQ(shot.size(), size_t(kW) * kH * 4);
+    for (int x : {60, 160, 260}) EXPECT_GT(px(shot, x, 100)[3], 120) << x;
+    EXPECT_EQ(px(shot, 160, 130)[3], 0);
+    onRender([&] {
+        EXPECT_EQ(brush->getPathEffects()->getPathConfig().period, 40);  // 20 x 64 / 32
+        EXPECT_EQ(brush->getStars(), nullptr);
+
+        const uint32_t particles = world->getDB()->getParticleSystemTable()->count();
+        auto starry = std::make_unique<effects::DazzlingBrush>(world, &z, 20, 1300, 1301, true);
+        EXPECT_EQ(z.getLevel(effects::LEVEL_LASER), 65336);
+        ASSERT_NE(starry->getStars(), nullptr);
+        gfx::particle::SizeRotAlphaSimulator* sim = starry->getStars()->getSimulator();
+        starry->onTouchDown(100, 50, 0);
+        starry->onTouchMove(104, 50, 16);  // under 5 pixels: nothing, and the point stays
+        EXPECT_EQ(sim->size(), 0u);
+        EXPECT_EQ(sim->getLastPoint().x, 100);
+        starry->onTouchMove(112, 50, 32);
+        const std::vector<glm::vec2> born = positions(sim);
+        ASSERT_EQ(born.size(), 2u);
+        EXPECT_NEAR(born[0].x, 105, 1e-3);
+        EXPECT_NEAR(born[1].x, 110, 1e-3);
+        EXPECT_EQ(sim->getLastPoint().x, 112);
+        gfx::ParticleComp* stars = world->getDB()->getParticleSystemTable()->comp(starry->getStars()->getEntity());
+        ASSERT_NE(stars, nullptr);
+        EXPECT_EQ(stars->getZOrder(), 65336);
+        starry->setVisible(false);  // the stroke only
+        auto* path = static_cast<effects::PathEffects*>(starry->getPathEffects());
+        EXPECT_FALSE(world->getDB()->getShape2dTable()->comp(path->getEntity())->getVisible());
+        EXPECT_TRUE(world->getDB()->getParticleSystemTable()->comp(starry->getStars()->getEntity())->getVisible());
+        starry.reset();
+        brush.reset();
+        EXPECT_EQ(world->getDB()->getParticleSystemTable()->count(), particles);
+        for (const char* t : {effects::DazzlingBrush::kBackground, effects::DazzlingBrush::kForeground,
+                              effects::DazzlingBrush::kStar})
+            EXPECT_EQ(world->getTex(t), nullptr) << t;
+    });
+}
+
+TEST_F(EngineGl, MagicGlowIsWiderThanItsCore)
+{
+    bind(makeWindow(kW, kH));
+    std::unique_ptr<effects::magicbrush::MagicBrush> brush;
+    const std::vector<uint8_t> shot = drawOnce(world, *view, [&] {
+        effects::MagicBrushParams p;
+        p.bgZOrder = 1100;
+        p.fgZOrder = 1101;
+        p.width = 12;
+        p.bgColor = 0xffff0000u;  // blue
+        p.fgColor = 0xffffffffu;  // white
+        brush = std::make_unique<effects::magicbrush::MagicBrush>(world, p);
+        brush->onTouchDown(30, 100, 0);
+        for (int i = 1; i < 13; ++i) brush->onTouchMove(30.0f + 20 * i, 100, 16 * i);
+        brush->onTouchUp(290, 100, 220);
+    });
+    ASSERT_EQ(shot.size(), size_t(kW) * kH * 4);
+    for (int x : {80, 160, 240}) {
+        const uint8_t* core = px(shot, x, 100);
+        EXPECT_GT(core[0], 200) << x;  // white
+        EXPECT_GT(core[1], 200) << x;
+        const uint8_t* glow = px(shot, x, 105);  // beyond the core's 2.4, inside the glow's 7
+        EXPECT_GT(glow[2], 60) << x;
+        EXPECT_LT(glow[0], glow[2] / 2) << x;  // blue, not white
+    }
+    EXPECT_EQ(px(shot, 160, 140)[3], 0);
+    onRender([&] { brush.reset(); });
+}
+
+TEST_F(EngineGl, MagicLightParticlesFollowTheStrokeAndGoWhenItEnds)
+{
+    bind(makeWindow(kW, kH));
+    view->onUpdate = [&](gfx::IWorld*) { world->updateFrame(); };
+    gfx::DB* db = world->getDB();
+    uint32_t particles = 0, scripts = 0, entity = gfx::kInvalidEntity;
+    std::unique_ptr<effects::magicbrush::MagicBrush> brush;
+    onRender([&] {
+        particles = db->getParticleSystemTable()->count();
+        scripts = db->getScriptTable()->count();
+        effects::MagicBrushParams p;
+        p.width = 8;
+        p.particles = true;
+        p.particleZOrder = 65335;
+        p.particleColor = 0xff00ff00u;
+        brush = std::make_unique<effects::magicbrush::MagicBrush>(world, p);
+        brush->onTouchDown(10, 50, 0);
+        brush->onTouchMove(30, 50, 16);  // not 30 pixels away: nothing
+        effects::magicbrush::LightParticle* light = brush->getParticles();
+        ASSERT_NE(light->getSimulator(), nullptr);
+        EXPECT_EQ(light->getSimulator()->size(), 0u);
+        brush->onTouchMove(75, 50, 32);  // 65 from the down: 10 at 30/65 and 10 at 60/65
+        const std::vector<glm::vec2> born = positions(light->getSimulator());
+        EXPECT_EQ(born.size(), 20u);
+        EXPECT_EQ(near(born, 40, 50, 4), 10);
+        EXPECT_EQ(near(born, 70, 50, 4), 10);
+        entity = light->getEntity();
+        gfx::ParticleComp* comp = db->getParticleSystemTable()->comp(entity);
+        ASSERT_NE(comp, nullptr);
+        EXPECT_EQ(comp->getZOrder(), 65335);
+        EXPECT_EQ(comp->getBlend(), 13);
+        brush->onTouchUp(75, 50, 48);
+        // The stroke took longer than the second the up leaves it.
+        light->getSimulator()->simulate(1.1f);
+    });
+    // Gone at the next step: the component at once, its system once the notification returned.
+    ASSERT_TRUE(framesUntil([&] { return brush->getParticles()->getEntity() == gfx::kInvalidEntity; }));
+    onRender([&] { EXPECT_EQ(db->getParticleSystemTable()->comp(entity), nullptr); });
+    ASSERT_TRUE(framesUntil([&] { return brush->getParticles()->getSimulator() == nullptr; }));
+    onRender([&] {
+        EXPECT_EQ(brush->getParticles()->getConfig(), nullptr);
+        EXPECT_EQ(db->getParticleSystemTable()->count(), particles);
+        EXPECT_EQ(db->getScriptTable()->count(), scripts);
+        brush->onTouchDown(0, 0, 0);  // a reused brush finds no particles, and draws its strokes
+        brush.reset();
+        EXPECT_EQ(world->getTex(effects::magicbrush::s_particlePath), nullptr);
+    });
+    onRender([&] { view->onUpdate = nullptr; });
 }
