@@ -1,6 +1,8 @@
 // The pens and brushes drawn into a bound world on llvmpipe and read back from the front layer.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
 #include <memory>
 
 #include "../support/EngineFixture.h"
@@ -15,6 +17,7 @@
 #include "graphics/engine/gfx/Shape2d.h"
 #include "graphics/engine/gfx/Transform.h"
 #include "graphics/engine/gfx/particle_system/ParticleSystem.h"
+#include "graphics/engine/util/Png.h"
 
 using test::at;
 using test::EngineGl;
@@ -281,4 +284,91 @@ TEST_F(EngineGl, MagicLightParticlesFollowTheStrokeAndGoWhenItEnds)
         EXPECT_EQ(world->getTex(effects::magicbrush::s_particlePath), nullptr);
     });
     onRender([&] { view->onUpdate = nullptr; });
+}
+
+// Every pen and brush on one white page, as a user sees them; the picture goes to
+// <build>/test-artifacts/brush_effects/contact_sheet.png.
+TEST_F(EngineGl, ContactSheetOfEveryPenAndBrush)
+{
+    constexpr int w = 640, h = 480;
+    bind(makeWindow(w, h));
+    effects::ZOrderManager z;
+    std::vector<std::unique_ptr<VirtualPen::IArtBrush>> pens;
+    std::vector<std::unique_ptr<effects::IBrushEffect>> brushes;
+    const float rows[7] = {40, 100, 160, 220, 290, 360, 430};
+    auto wave = [](float x, float row) { return row + 14 * std::sin(x / 45); };
+    bool built = false;
+    view->onUpdate = [&](gfx::IWorld*) {
+        if (!built) {
+            built = true;
+            world->setBackgroundColor(0xffffffffu);
+            const int colours[4] = {static_cast<int>(0xff2050e0u), static_cast<int>(0xff20a040u),
+                                    static_cast<int>(0xffd04080u), static_cast<int>(0xff1060d0u)};
+            for (int mode = 1; mode <= 4; ++mode) {
+                auto pen = std::make_unique<VirtualPen::ArtBrush>(world, 100 + mode);
+                pen->setPenMode(static_cast<VirtualPen::ArtBrushType>(mode), 16, colours[mode - 1]);
+                const float row = rows[mode - 1];
+                pen->onBeforeMotion();
+                pen->onMotionDown(0, 40, wave(40, row), 0, 0);
+                for (int i = 1; i < 55; ++i) {
+                    const float x = 40.0f + 10 * i;
+                    pen->onMotionMove(0, x, wave(x, row), 16.0f * i, 0);
+                }
+                pen->onMotionUp(0, 600, wave(600, row), 900, 0);
+                pen->onAfterMotion();
+                pens.push_back(std::move(pen));
+            }
+            auto smile = std::make_unique<effects::SmileBrush>(world, 200);
+            smile->setSize(40);
+            smile->setGap(10);
+            auto dazzling = std::make_unique<effects::DazzlingBrush>(world, &z, 24, 300, 301, true);
+            effects::MagicBrushParams p;
+            p.bgZOrder = 400;
+            p.fgZOrder = 401;
+            p.width = 14;
+            p.bgColor = 0xffd08020u;
+            p.fgColor = 0xffffffffu;
+            p.particles = true;
+            p.particleZOrder = z.getLevel(effects::LEVEL_LASER);
+            p.particleColor = 0xff40e0ffu;
+            auto magic = std::make_unique<effects::magicbrush::MagicBrush>(world, p);
+            effects::IBrushEffect* touch[3] = {smile.get(), dazzling.get(), magic.get()};
+            for (int k = 0; k < 3; ++k) {
+                const float row = rows[4 + k];
+                touch[k]->onTouchDown(40, wave(40, row), 0);
+                for (int i = 1; i < 55; ++i) {
+                    const float x = 40.0f + 10 * i;
+                    touch[k]->onTouchMove(x, wave(x, row), 16 * i);
+                }
+            }
+            brushes.push_back(std::move(smile));
+            brushes.push_back(std::move(dazzling));
+            brushes.push_back(std::move(magic));
+        }
+        world->updateFrame();
+    };
+    std::vector<uint8_t> shot = test::readBack(world, 0, 0, w, h, gfx::LAYER_MAIN);
+    ASSERT_EQ(shot.size(), size_t(w) * h * 4);
+    for (float row : rows) {
+        int inked = 0;
+        for (int x = 60; x < 580; x += 4) {
+            const int y = static_cast<int>(wave(static_cast<float>(x), row));
+            bool ink = false;  // the magic core is white: look across the stroke
+            for (int dy = -8; dy <= 8; ++dy) {
+                const uint8_t* p = at(shot, w, h, x, y + dy);
+                ink = ink || p[0] < 235 || p[1] < 235 || p[2] < 235;
+            }
+            inked += ink;
+        }
+        EXPECT_GT(inked, 100) << row;
+    }
+    const std::string folder = ZUV_BINARY_DIR "/test-artifacts/brush_effects";
+    std::filesystem::create_directories(folder);
+    EXPECT_EQ(util::writePng(folder + "/contact_sheet.png", w, h, w * 4, shot.data(), true, util::COMPRESSION_FAST),
+              util::PngOk);
+    onRender([&] {
+        view->onUpdate = nullptr;
+        pens.clear();
+        brushes.clear();
+    });
 }
