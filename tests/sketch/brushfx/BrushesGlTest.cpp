@@ -131,6 +131,7 @@ TEST_F(EngineGl, SmilesAreStampedSixtyTwoPixelsApartCyclingThroughTheFaces)
         smile = std::make_unique<effects::SmileBrush>(world, 200);
         smile->onTouchDown(40, 100, 0);
         smile->onTouchMove(170, 100, 16);  // 130 away: stamps at 102 and 164
+        smile->setSize(40);                // the next stamps at once, the spacing at the next down
         smile->onTouchMove(226, 100, 32);  // 62 from the last: nothing
         smile->onTouchMove(230, 100, 48);  // one more at 226
         smile->onTouchUp(318, 100, 64);    // the up places none
@@ -151,6 +152,8 @@ TEST_F(EngineGl, SmilesAreStampedSixtyTwoPixelsApartCyclingThroughTheFaces)
         ASSERT_EQ(comp->getPartSpriteCount(), 4u);
         const float strips[4] = {0, 1 / 3.0f, 2 / 3.0f, 0};
         for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(comp->getPartSprites()[i].startU, strips[i]) << i;
+        EXPECT_EQ(comp->getPartSprites()[2].width, 50);
+        EXPECT_EQ(comp->getPartSprites()[3].width, 40);
         EXPECT_NE(comp->getStable(), gfx::STABLE_NONE);  // finished (the batch has since cached it)
         smile.reset();
         EXPECT_EQ(world->getDB()->getPartSpriteTable()->count(), parts);
@@ -371,4 +374,49 @@ TEST_F(EngineGl, ContactSheetOfEveryPenAndBrush)
         pens.clear();
         brushes.clear();
     });
+}
+
+TEST_F(EngineGl, MagicBrushDeletedWithParticlesPendingLeavesNothingBehind)
+{
+    bind(makeWindow(kW, kH));
+    view->onUpdate = [&](gfx::IWorld*) { world->updateFrame(); };
+    gfx::DB* db = world->getDB();
+    uint32_t particles = 0, scripts = 0, entities = 0;
+    std::unique_ptr<effects::magicbrush::MagicBrush> flying, ending;
+    auto make = [&] {
+        effects::MagicBrushParams p;
+        p.width = 8;
+        p.particles = true;
+        p.particleColor = 0xff00ff00u;
+        auto b = std::make_unique<effects::magicbrush::MagicBrush>(world, p);
+        b->onTouchDown(10, 50, 0);
+        b->onTouchMove(200, 60, 16);
+        return b;
+    };
+    onRender([&] {
+        particles = db->getParticleSystemTable()->count();
+        scripts = db->getScriptTable()->count();
+        entities = db->getShape2dTable()->count();
+        flying = make();  // deleted with its particles in the air
+        ending = make();  // deleted after its system finished, before it was freed
+        ending->onTouchUp(200, 60, 32);
+        ending->getParticles()->getSimulator()->simulate(1.1f);
+    });
+    // Deleted in the frame task that first sees the system finished, so mostly before the next
+    // frame's scripts would have freed it.
+    ASSERT_TRUE(framesUntil([&] {
+        if (ending->getParticles()->getEntity() != gfx::kInvalidEntity) return false;
+        flying.reset();
+        ending.reset();
+        return true;
+    }));
+    onRender([&] {
+        EXPECT_EQ(db->getParticleSystemTable()->count(), particles);
+        EXPECT_EQ(db->getScriptTable()->count(), scripts);
+        EXPECT_EQ(db->getShape2dTable()->count(), entities);
+    });
+    // Frames after the deletion run nothing of the brushes.
+    int frames = 0;
+    ASSERT_TRUE(framesUntil([&] { return ++frames >= 5; }));
+    onRender([&] { view->onUpdate = nullptr; });
 }
