@@ -134,10 +134,11 @@ TEST_F(BrushesTest, MagicStrokesFollowTheLineWidth)
         EXPECT_FALSE(glow.capFringe || glow.joinFringe);
         EXPECT_EQ(glow.gradient.getColor(0.5f), 0x80ff0000u);
         EXPECT_EQ(core.gradient.getColor(0.5f), 0xffffffffu);
-        // Coordinates reach both strokes truncated.
+        // Coordinates reach both strokes truncated, with the time.
         for (effects::IPathEffects* s : {brush.getPath()->getGlow(), brush.getPath()->getCore()}) {
             EXPECT_EQ(s->getResult().points[0].x, 10.0f);
             EXPECT_EQ(s->getResult().points[0].y, 0.0f);
+            EXPECT_EQ(s->getResult().points[0].z, 3.0f);  // the point's time as its tag
         }
     }
 }

@@ -58,7 +58,7 @@ void LightPath::onMotionEvent(effects::MotionEvent& event)
 {
     const auto x = static_cast<float>(static_cast<int>(event.x));
     const auto y = static_cast<float>(static_cast<int>(event.y));
-    const auto t = static_cast<int>(event.b);
+    const auto t = static_cast<int>(event.a);
     switch (event.action) {
         case 1:
             init();

@@ -47,7 +47,7 @@ void MagicBrush::touch(int action, float x, float y, int t)
     e.action = action;
     e.x = x;
     e.y = y;
-    e.b = static_cast<float>(t);
+    e.a = static_cast<float>(t);  // the time rides in the fifth value
     onMotionEvent(e);
 }
 
@@ -117,7 +117,7 @@ void LightParticle::onMotionEvent(effects::MotionEvent& event)
 {
     const auto x = static_cast<float>(static_cast<int>(event.x));
     const auto y = static_cast<float>(static_cast<int>(event.y));
-    const auto t = static_cast<int>(event.b);
+    const auto t = static_cast<int>(event.a);
     switch (event.action) {
         case 1:
             init();
