@@ -53,7 +53,7 @@ TEST(ArtLineThroughTheView, TheStrokeLandsInItsPenColour)
         const uint8_t* p = px(x, 96);
         if (p[0] > 200 && p[1] < 40 && p[2] < 40 && p[3] > 200) ++red;
     }
-    EXPECT_EQ(red, 23);  // the whole centre line
+    EXPECT_EQ(red, 23);             // the whole centre line
     EXPECT_EQ(px(160, 120)[3], 0);  // nothing away from the stroke
     EXPECT_EQ(px(20, 96)[3], 0);
 

@@ -44,7 +44,10 @@ std::vector<uint8_t> drawOnce(gfx::World* world, test::FakeBrushView& view, Buil
     return shot;
 }
 
-const uint8_t* px(const std::vector<uint8_t>& shot, int x, int y) { return at(shot, kW, kH, x, y); }
+const uint8_t* px(const std::vector<uint8_t>& shot, int x, int y)
+{
+    return at(shot, kW, kH, x, y);
+}
 
 // Draws frames until the check, run on the render thread after a frame, holds.
 template <typename Check>
@@ -194,13 +197,15 @@ TEST_F(EngineGl, DazzlingStrokeDrawsItsTexturedLayersAndSpraysStars)
         EXPECT_NEAR(born[0].x, 105, 1e-3);
         EXPECT_NEAR(born[1].x, 110, 1e-3);
         EXPECT_EQ(sim->getLastPoint().x, 112);
-        gfx::ParticleComp* stars = world->getDB()->getParticleSystemTable()->comp(starry->getStars()->getEntity());
+        gfx::ParticleComp* stars =
+            world->getDB()->getParticleSystemTable()->comp(starry->getStars()->getEntity());
         ASSERT_NE(stars, nullptr);
         EXPECT_EQ(stars->getZOrder(), 65336);
         starry->setVisible(false);  // the stroke only
         auto* path = static_cast<effects::PathEffects*>(starry->getPathEffects());
         EXPECT_FALSE(world->getDB()->getShape2dTable()->comp(path->getEntity())->getVisible());
-        EXPECT_TRUE(world->getDB()->getParticleSystemTable()->comp(starry->getStars()->getEntity())->getVisible());
+        EXPECT_TRUE(
+            world->getDB()->getParticleSystemTable()->comp(starry->getStars()->getEntity())->getVisible());
         starry.reset();
         brush.reset();
         EXPECT_EQ(world->getDB()->getParticleSystemTable()->count(), particles);
@@ -367,8 +372,9 @@ TEST_F(EngineGl, ContactSheetOfEveryPenAndBrush)
     }
     const std::string folder = ZUV_BINARY_DIR "/test-artifacts/brush_effects";
     std::filesystem::create_directories(folder);
-    EXPECT_EQ(util::writePng(folder + "/contact_sheet.png", w, h, w * 4, shot.data(), true, util::COMPRESSION_FAST),
-              util::PngOk);
+    EXPECT_EQ(
+        util::writePng(folder + "/contact_sheet.png", w, h, w * 4, shot.data(), true, util::COMPRESSION_FAST),
+        util::PngOk);
     onRender([&] {
         view->onUpdate = nullptr;
         pens.clear();

@@ -93,8 +93,9 @@ void GLVirtualPen::hbt_sufBindTextureColor()
         const float d = tail_segments.front();
         tail_segments.pop_front();
         sum += d;
-        const float e = sum >= static_cast<float>(tail_len) ? tail_end_u
-                                                             : calc_tex_coord(sum, tail_len, tail_start_u, tail_end_u);
+        const float e = sum >= static_cast<float>(tail_len)
+                            ? tail_end_u
+                            : calc_tex_coord(sum, tail_len, tail_start_u, tail_end_u);
         v[c].u = prevU;
         v[c].v = 1.0f;
         v[c + 1].u = prevU;

@@ -59,7 +59,8 @@ float PenWidthUtil::angleToWidth(float x, float y, float bx, float by, bool rese
             }
         }
         const float v = 2 * angle;
-        width = static_cast<float>(calcNewWidth(v * speedFactor, lastValue * speedFactor, v, 1.5, lastWidth, baseWidth));
+        width = static_cast<float>(
+            calcNewWidth(v * speedFactor, lastValue * speedFactor, v, 1.5, lastWidth, baseWidth));
         const float dist = hypotf(x - lastX, y - lastY);
         if (dist < 20 && std::fabs(width - lastWidth) > 0.2f * baseWidth) {
             width = width > lastWidth ? lastWidth * 1.2f : lastWidth * 0.8f;

@@ -316,8 +316,8 @@ void VirtualPen::addVertex(V3F_C4B_T2F& vertex, gfx::Shape2dComp* mesh)
     out.init(vertex.x, vertex.y, vertex.u, vertex.v, vertex.colors.getColor());
     mesh->addVertex(out);
     geom::Rect bound = mesh->getBound();
-    gfx::unionOf(bound, static_cast<int>(vertex.x - 2), static_cast<int>(vertex.y - 2), static_cast<int>(vertex.x + 2),
-                 static_cast<int>(vertex.y + 2));
+    gfx::unionOf(bound, static_cast<int>(vertex.x - 2), static_cast<int>(vertex.y - 2),
+                 static_cast<int>(vertex.x + 2), static_cast<int>(vertex.y + 2));
     mesh->setBound(bound);
 }
 

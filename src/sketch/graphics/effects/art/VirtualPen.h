@@ -84,7 +84,8 @@ public:
     int idle() const { return top; }
 
 private:
-    explicit ObjectPool(int n) : items(static_cast<T**>(std::malloc(sizeof(T*) * static_cast<size_t>(n)))), capacity(n)
+    explicit ObjectPool(int n)
+        : items(static_cast<T**>(std::malloc(sizeof(T*) * static_cast<size_t>(n)))), capacity(n)
     {
     }
     T** items;
@@ -205,7 +206,8 @@ public:
     void anti_sufBindTextureColor();
 
     void insert_line_cap(float radius, Brush::Vec2& center, Brush::Vec2& direction);
-    static void anti_alias_shade_box(Brush::V3F_C4B_T2F& vertex, const Brush::Vec2& position, Brush::Color4B colour);
+    static void anti_alias_shade_box(Brush::V3F_C4B_T2F& vertex, const Brush::Vec2& position,
+                                     Brush::Color4B colour);
 
     // The mesh.
     gfx::Shape2dComp* getShape2dComp() const;

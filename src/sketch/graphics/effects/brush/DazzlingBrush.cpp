@@ -71,7 +71,8 @@ DazzlingBrush::DazzlingBrush(gfx::World* world, ZOrderManager* zOrders, float wi
     m_bgLoaded = bg != nullptr;
     m_fgLoaded = fg != nullptr;
     if (!bg || !fg || (star && !starTex))
-        Brush2::BrushLog::w(kTag, "textures missing (background %d, foreground %d, star %d): drawn without them",
+        Brush2::BrushLog::w(kTag,
+                            "textures missing (background %d, foreground %d, star %d): drawn without them",
                             m_bgLoaded, m_fgLoaded, m_starLoaded);
 
     PathConfig config;
@@ -81,9 +82,10 @@ DazzlingBrush::DazzlingBrush(gfx::World* world, ZOrderManager* zOrders, float wi
     config.gradient.addItem(PercentValue(0, 0xffffffffu));
     config.width = width;
     // Without the background's size there is no period: the stroke repeats nothing (u = -2).
-    config.period = bg && bg->height > 0
-                        ? static_cast<int>(width * static_cast<float>(bg->width) / static_cast<float>(bg->height))
-                        : 0;
+    config.period =
+        bg && bg->height > 0
+            ? static_cast<int>(width * static_cast<float>(bg->width) / static_cast<float>(bg->height))
+            : 0;
     config.stepLength = 5.0f;
     config.capFringe = true;
     config.joinFringe = true;
@@ -145,14 +147,16 @@ void DazzlingBrush::onTouchDown(float x, float y, int t)
 void DazzlingBrush::onTouchMove(float x, float y, int t)
 {
     m_path->quadTo(x, y, t, false);
-    if (gfx::particle::SizeRotAlphaSimulator* s = m_stars ? m_stars->getSimulator() : nullptr) s->lineTo(x, y, t);
+    if (gfx::particle::SizeRotAlphaSimulator* s = m_stars ? m_stars->getSimulator() : nullptr)
+        s->lineTo(x, y, t);
 }
 
 void DazzlingBrush::onTouchUp(float x, float y, int t)
 {
     m_path->quadTo(x, y, t, true);
     m_path->close();
-    if (gfx::particle::SizeRotAlphaSimulator* s = m_stars ? m_stars->getSimulator() : nullptr) s->lineTo(x, y, t);
+    if (gfx::particle::SizeRotAlphaSimulator* s = m_stars ? m_stars->getSimulator() : nullptr)
+        s->lineTo(x, y, t);
 }
 
 }  // namespace effects

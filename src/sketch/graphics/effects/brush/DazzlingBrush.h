@@ -27,8 +27,8 @@ public:
     DazzlingBrushStarParticleSystem(const DazzlingBrushStarParticleSystem&) = delete;
     DazzlingBrushStarParticleSystem& operator=(const DazzlingBrushStarParticleSystem&) = delete;
 
-    void init(gfx::ParticleTable* table, gfx::EntityManager* entities, gfx::Tex2d* texture, unsigned short zOrder,
-              gfx::Blend blend);
+    void init(gfx::ParticleTable* table, gfx::EntityManager* entities, gfx::Tex2d* texture,
+              unsigned short zOrder, gfx::Blend blend);
     gfx::particle::SizeRotAlphaConfig& getConfig() { return config; }
     gfx::particle::SizeRotAlphaSimulator* getSimulator() const { return simulator; }
     uint32_t getEntity() const { return entity; }

@@ -32,7 +32,8 @@ float forever()
 MagicBrush::MagicBrush(gfx::World* world, MagicBrushParams params)
 {
     if (params.particles) particles = new LightParticle(world, params.particleZOrder, params.particleColor);
-    path = new LightPath(world, params.bgZOrder, params.fgZOrder, params.width, params.bgColor, params.fgColor);
+    path =
+        new LightPath(world, params.bgZOrder, params.fgZOrder, params.width, params.bgColor, params.fgColor);
 }
 
 MagicBrush::~MagicBrush()

@@ -88,8 +88,8 @@ void SmileImplPartSprite::addSmile(float x, float y)
     if (comp && texture) {
         const auto size = static_cast<float>(stampSize);
         comp->addPartSprite({x, y, size, size, k / 3.0f, 1, (k + 1) / 3.0f, 0});
-        gfx::unionOf(dirtyBound, static_cast<int>(x - size), static_cast<int>(y - size), static_cast<int>(x + size),
-                     static_cast<int>(y + size));
+        gfx::unionOf(dirtyBound, static_cast<int>(x - size), static_cast<int>(y - size),
+                     static_cast<int>(x + size), static_cast<int>(y + size));
         comp->setBound(dirtyBound);
     }
     ++stampCount;
