@@ -1,6 +1,7 @@
 #include "graphics/BrushGraphicsBuilder.h"
 
 #include "graphics/GraphicsShape2d.h"
+#include "graphics/GraphicsText.h"
 #include "graphics/engine/gfx/World.h"
 #include "graphics/effects/art/ArtBrush.h"
 #include "graphics/effects/brush/DazzlingBrush.h"
@@ -33,10 +34,9 @@ IGraphicsShape2d* BrushGraphicsBuilder::newGraphicsShape2d()
     return m_world ? new GraphicsShape2d(m_world) : nullptr;
 }
 
-// Text drawables need the world's text table, which is not there yet.
 IGraphicsText* BrushGraphicsBuilder::newGraphicsText()
 {
-    return nullptr;
+    return m_world ? new GraphicsText(m_world) : nullptr;
 }
 
 timer::IBrushTimer* BrushGraphicsBuilder::newBrushTimer()

@@ -1,10 +1,23 @@
 #pragma once
 
-#include "graphics/engine/gfx/Vertex.h"
-
 namespace gfx {
 class Tex2d;
-}
+
+// The vertex of every batched drawable: position, texture coordinates, colour 0xAABBGGRR (bytes
+// R, G, B, A in memory). The one definition for the effects and the engine.
+struct PosTexColorVertex {
+    float x = 0, y = 0, u = 0, v = 0;
+    unsigned int color = 0;
+    void init(float px, float py, float pu, float pv, unsigned int abgr)
+    {
+        x = px;
+        y = py;
+        u = pu;
+        v = pv;
+        color = abgr;
+    }
+};
+}  // namespace gfx
 
 namespace effects {
 

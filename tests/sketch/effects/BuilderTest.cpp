@@ -4,6 +4,8 @@
 
 #include "graphics/BrushGraphicsBuilder.h"
 #include "graphics/GraphicsShape2d.h"
+#include "graphics/GraphicsText.h"
+#include "graphics/engine/gfx/TextTable.h"
 #include "graphics/engine/gfx/Shape2d.h"
 #include "graphics/engine/gfx/Transform.h"
 #include "graphics/engine/gfx/World.h"
@@ -161,4 +163,54 @@ TEST(GraphicsShape2d, OperationsOnARemovedComponentDoNothing)
     shape->setTex2d(&tex);
     EXPECT_EQ(db->getShape2dTable()->comp(entity), nullptr);
     EXPECT_EQ(db->getTransformTable()->comp(entity), nullptr);
+}
+
+TEST(GraphicsText, OneTextComponentAndNoTransform)
+{
+    BrushGraphicsBuilder builder;
+    gfx::DB* db = dbOf(builder);
+    const uint32_t texts = db->getTextTable()->count();
+    std::unique_ptr<IGraphicsText> text(builder.newGraphicsText());
+    ASSERT_NE(text, nullptr);
+    const uint32_t entity = dynamic_cast<GraphicsText*>(text.get())->getEntity();
+    EXPECT_EQ(db->getTextTable()->count(), texts + 1);
+    EXPECT_EQ(db->getTransformTable()->comp(entity), nullptr);
+
+    gfx::TextMarker marker;
+    const short hi[] = {'h', 'i'};
+    marker.text = gfx::B16String(hi, 2);
+    marker.scale = 2;
+    text->setText(marker);
+    text->setVisible(true);
+    text->setZOrder(70000);
+    text->setLayer(gfx::LAYER_MAIN);
+    text->setBlend(2);
+    text->setType(3);
+    text->setStable(gfx::STABLE_DONE);
+    text->setBound({1, 2, 30, 40});
+    text->setPosition({5, 6});
+    TextLineLayoutDesc desc;
+    desc.maxWidth = 120;
+    desc.lineCount = 1;
+    text->setLayoutDesc(desc);
+    const gfx::TextComp* c = db->getTextTable()->comp(entity);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->getText().text.size(), 2u);
+    EXPECT_EQ(c->getText().scale, 2);
+    EXPECT_TRUE(c->getVisible());
+    EXPECT_EQ(c->getZOrder(), 4464);
+    EXPECT_EQ(c->getLayer(), gfx::LAYER_MAIN);
+    EXPECT_EQ(c->getBlend(), gfx::BLEND_ALPHA);
+    EXPECT_EQ(c->getType(), 3);
+    EXPECT_EQ(c->getStable(), gfx::STABLE_DONE);
+    EXPECT_EQ(c->getBound().right, 30);
+    EXPECT_EQ(c->getPosition().y, 6);
+    EXPECT_EQ(c->getLayoutDesc().maxWidth, 120);
+
+    db->getTextTable()->deleteComp(entity);  // gone under it: the setters do nothing
+    text->setVisible(false);
+    text->setText(marker);
+    text.reset();
+    EXPECT_EQ(db->getTextTable()->count(), texts);
+    EXPECT_FALSE(db->getEntityManager()->alive(entity));
 }

@@ -10,6 +10,8 @@
 #include "../support/HeadlessGl.h"
 #include "ResourceReader.h"
 #include "graphics/engine/gfx/MainCamera.h"
+#include "graphics/engine/gfx/TextTable.h"
+#include "graphics/engine/gfx/Transform.h"
 #include "graphics/engine/gfx/text/RenderText.h"
 #include "textlayout/TextLayoutManager.h"
 
@@ -116,6 +118,8 @@ protected:
     gfx::TextMarker marker;
     TextLineDesc lines[4];
     TextLineLayoutDesc desc;
+    // The line arrays of the text components: their owner outlives the world's last frame.
+    TextLineDesc componentLines[4][4];
     bool drawn = false;
 };
 
@@ -183,6 +187,75 @@ TEST_F(TextGl, BackgroundUnderlineAndHalfTransparentBlue)
     EXPECT_LT(stem[2], 160);
     EXPECT_GT(stem[1], 100);
     EXPECT_LT(stem[1], 160) << "half the green shows through";
+}
+
+// Text components in the world's frame: measured, listed by the text feature in sort order and
+// drawn through the atlas; invisible ones and ones without lines draw nothing.
+TEST_F(TextGl, TextComponentsDrawnInTheWorldsFrameInSortOrder)
+{
+    struct Case {
+        uint32_t background;
+        uint16_t zOrder;
+        bool visible;
+        bool measured;
+        geom::PointI at;
+    };
+    const Case cases[] = {
+        {0xFF00FF00u, 5, true, true, {10, 4}},   // green, on top though listed first
+        {0xFF0000FFu, 3, true, true, {10, 4}},   // red, under the green
+        {0xFFFF0000u, 1, false, true, {60, 4}},  // blue, invisible
+        {0xFFFF0000u, 1, true, false, {60, 30}}, // blue, no lines
+    };
+    int drawn = -1;
+    bool built = false;
+    view->onUpdate = [&](gfx::IWorld*) {
+        gfx::TextTable* table = world->getDB()->getTextTable();
+        if (!built) {
+            built = true;
+            for (size_t i = 0; i < std::size(cases); ++i) {
+                const Case& k = cases[i];
+                gfx::Markup style;
+                style.background = true;
+                style.backgroundColor = static_cast<int>(k.background);
+                const gfx::TextMarker marker = text("H", 24, style);
+                TextLineLayoutDesc d;
+                d.maxWidth = 3.4028235e38f;
+                d.lineCount = 4;
+                d.lines = componentLines[i];
+                if (k.measured) world->metricsTextSize(&marker, d);
+                else d.lineCount = 0;
+                gfx::TextComp* c = table->newComp(world->newEntity());
+                c->setTextLineLayoutDesc(d);
+                c->setVisible(k.visible);
+                c->setStable(gfx::STABLE_DONE);
+                c->setText(marker);
+                c->setPosition(k.at);
+                c->setZOrder(k.zOrder);
+            }
+        }
+        world->updateFrame();
+        for (int id = 0; world->getRenderSystem()->getFeature(id); ++id)
+            if (auto* f = dynamic_cast<gfx::TextFeature*>(world->getRenderSystem()->getFeature(id)))
+                drawn = f->lastDrawn();
+    };
+    const std::vector<uint8_t> px = test::readBack(world, 0, 0, 96, 64, gfx::LAYER_FRONT);
+    ASSERT_EQ(px.size(), 96u * 64u * 4u);
+    onRender([&] {
+        view->onUpdate = nullptr;
+        EXPECT_EQ(world->getRenderSystem()->getFeature(0)->getName(), std::string("TextFeature"));
+        EXPECT_EQ(drawn, 2) << "the invisible text and the one without lines are not drawn";
+    });
+    const uint8_t* top = at(px, 96, 64, 10, 6);  // the pen's column: background, left of the glyph
+    EXPECT_GT(top[1], 200) << "the higher z order is drawn last";
+    EXPECT_LT(top[0], 40);
+    int dark = 0;
+    for (int x = 10; x < 40; ++x) {
+        const uint8_t* p = at(px, 96, 64, x, 8);
+        dark += p[3] > 200 && p[0] < 40 && p[1] < 40 && p[2] < 40;
+    }
+    EXPECT_GE(dark, 2) << "the black glyph over its background";
+    EXPECT_EQ(at(px, 96, 64, 61, 6)[3], 0);
+    EXPECT_EQ(at(px, 96, 64, 61, 32)[3], 0);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <glm/vec3.hpp>
 
 #include "graphics/effects/path/IPathEffects.h"
-#include "graphics/engine/gfx/Vertex.h"
+#include "graphics/IGraphicsShape2d.h"
 
 namespace gfx {
 class World;

@@ -4,8 +4,8 @@
 
 #include <glm/mat4x4.hpp>
 
+#include "graphics/IGraphicsShape2d.h"
 #include "graphics/engine/gfx/DrawComp.h"
-#include "graphics/engine/gfx/Vertex.h"
 #include "graphics/engine/gfx/RenderSystem.h"
 #include "graphics/rkit/rkit.h"
 #include "graphics/world/Tex2d.h"
@@ -22,7 +22,7 @@ class GaussianBlur;
 class BlurFboRes;
 }  // namespace videoeffect
 
-
+static_assert(sizeof(PosTexColorVertex) == 20, "batch buffers hold 20-byte vertices");
 
 // One draw record.
 struct Mesh {

@@ -9,6 +9,7 @@
 #include "graphics/engine/gfx/PartSprite.h"
 #include "graphics/engine/gfx/Shape2d.h"
 #include "graphics/engine/gfx/Sprite.h"
+#include "graphics/engine/gfx/TextTable.h"
 #include "graphics/engine/gfx/VideoEffect.h"
 #include "graphics/engine/gfx/particle_system/ParticleSystem.h"
 #include "graphics/engine/gfx/ShareContext.h"
@@ -35,8 +36,9 @@ public:
         m_mesh->setVideoEffect(m_blur);
     }
     // The drawable kinds in the order their ids are handed out.
-    void createFeatures()
+    void createFeatures(TextLayoutManager* text)
     {
+        new TextFeature(this, text);
         new SpriteRenderFeature(this);
         new MeshRenderFeature(this);
         new ParticleRenderFeature(this);
@@ -126,10 +128,10 @@ private:
 
 }  // namespace
 
-RenderSystem* RenderSystem::newRenderSystem(asset::TextureManager* textures, bool capture)
+RenderSystem* RenderSystem::newRenderSystem(asset::TextureManager* textures, bool capture, TextLayoutManager* text)
 {
     auto* system = new RenderSystemImpl(textures, capture);
-    system->createFeatures();
+    system->createFeatures(text);
     return system;
 }
 

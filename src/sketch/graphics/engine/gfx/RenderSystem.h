@@ -25,6 +25,7 @@ class BatchContext2;
 class Drawer;
 class Transform;
 class VideoEffectComp;
+class TextLayoutManager;
 struct Mesh;
 namespace videoeffect {
 class GaussianBlur;
@@ -109,7 +110,9 @@ private:
 
 class RenderSystem {
 public:
-    static RenderSystem* newRenderSystem(asset::TextureManager* textures, bool capture);
+    // The text feature draws through the engine's text layout manager; without one it draws nothing.
+    static RenderSystem* newRenderSystem(asset::TextureManager* textures, bool capture,
+                                         TextLayoutManager* text = nullptr);
     virtual ~RenderSystem() = default;
     virtual uint16_t getRealTexId(int id) = 0;
     virtual uint16_t getRealTexId(Tex2d* tex) = 0;

@@ -7,6 +7,7 @@
 #include "graphics/engine/gfx/Script.h"
 #include "graphics/engine/gfx/particle_system/ParticleSystem.h"
 #include "graphics/engine/gfx/Sprite.h"
+#include "graphics/engine/gfx/TextTable.h"
 #include "graphics/engine/gfx/anim/Flipbook.h"
 #include "graphics/engine/gfx/anim/Tween.h"
 #include "graphics/engine/gfx/Shape2d.h"
@@ -72,6 +73,7 @@ void DB::init()
     m_sprites = newSpriteTable(kTableCapacity);
     m_partSprites = newPartSpriteTable(kTableCapacity);
     m_particles = newParticleSystemTable(kTableCapacity);
+    m_texts = newTextTable(kTableCapacity);
     m_flipbooks = anim::frame::newFlipbookTable(kTableCapacity);
     m_tweens = anim::tween::newTweenTable(kTableCapacity);
 }
@@ -101,6 +103,8 @@ void DB::destroy()
     m_tweens = nullptr;
     delete m_entities;
     m_entities = nullptr;
+    delete m_texts;
+    m_texts = nullptr;
 }
 
 }  // namespace gfx

@@ -52,6 +52,7 @@ class ScriptTable;
 class SpriteTable;
 class PartSpriteTable;
 class ParticleTable;
+class TextTable;
 namespace anim::frame {
 class FlipbookTable;
 }
@@ -80,6 +81,7 @@ public:
     SpriteTable* getSpriteTable() { return m_sprites; }
     PartSpriteTable* getPartSpriteTable() { return m_partSprites; }
     ParticleTable* getParticleSystemTable() { return m_particles; }
+    TextTable* getTextTable() { return m_texts; }
     anim::frame::FlipbookTable* getFlipbookTable() { return m_flipbooks; }
     anim::tween::TweenTable* getTweenTable() { return m_tweens; }
 
@@ -93,6 +95,7 @@ private:
     SpriteTable* m_sprites = nullptr;
     PartSpriteTable* m_partSprites = nullptr;
     ParticleTable* m_particles = nullptr;
+    TextTable* m_texts = nullptr;
     anim::frame::FlipbookTable* m_flipbooks = nullptr;
     anim::tween::TweenTable* m_tweens = nullptr;
 };

@@ -267,7 +267,7 @@ public:
         m_textures = engine->getTextureManager();
         if (m_textures) m_textures->rebuild();
         m_camera.setViewPort(static_cast<float>(width), static_cast<float>(height));
-        m_render = RenderSystem::newRenderSystem(m_textures, mode == 2);
+        m_render = RenderSystem::newRenderSystem(m_textures, mode == 2, engine->getTextLayoutManager());
         // The engine's one text service follows the world that is bound, baking into its atlas.
         m_atlas = new Atlas(512, 4096);
         if (TextLayoutManager* text = engine->getTextLayoutManager()) text->bind(m_atlas);

@@ -1,0 +1,168 @@
+// A stroke drawn on a board through the library's own road: the builder installed at start-up,
+// pointer events posted by the host, the render thread and llvmpipe; the stroke's pixels are read
+// back from the board's world.
+#include <QTest>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "SdkFixture.h"
+#include "brush2/BrushView.h"
+#include "brush2/Scene.h"
+#include "brush2/render/RenderThread.h"
+#include "brush2/shape/LineShape.h"
+#include "graphics/BrushGraphicsBuilder.h"
+#include "graphics/engine/gfx/PickColor.h"
+#include "graphics/engine/gfx/World.h"
+#include "../support/HeadlessGl.h"
+
+namespace {
+
+struct Pixels {
+    int status = -2, width = 0, height = 0;
+    std::vector<uint8_t> rgba;  // rows lowest first, as the read-back delivers them
+    const uint8_t* at(int x, int y) const { return rgba.data() + (static_cast<size_t>(height - 1 - y) * width + x) * 4; }
+};
+
+// The board comes from the library's host API; it is bound to a headless window on llvmpipe
+// (a board window's own ARGB visual has no EGL configuration under Xvfb).
+class StrokeRoadTest : public SdkFixture {
+protected:
+    void SetUp() override
+    {
+        SdkFixture::SetUp();
+        view = BrushV2View::create("road-uuid", nextBusinessId(), true, 1800, 1000);
+        ASSERT_NE(view, nullptr);
+        board = dynamic_cast<Brush2::BrushView*>(view->nativeView());
+        ASSERT_NE(board, nullptr);
+        window = std::make_unique<test::HeadlessWindow>(600, 400);
+        Brush2::RenderThread::get()->postCreateEngine(board, window.get());
+        Brush2::RenderThread::get()->waitUntilReady();
+        ASSERT_TRUE(board->isBinding());
+        bool bound = false;
+        Brush2::RenderThread::get()->runAndWait([&] { bound = board->getWorld() && board->getWorld()->isBind(); });
+        ASSERT_TRUE(bound) << "no GL surface on llvmpipe";
+    }
+    void TearDown() override
+    {
+        Brush2::RenderThread* rt = Brush2::RenderThread::get();
+        if (board) {
+            rt->postDestroyEngine(false);
+            rt->waitUntilDestroy();
+        }
+        if (view) {
+            EXPECT_TRUE(view->destroy());
+        }
+        SdkFixture::TearDown();
+    }
+    static void settle()
+    {
+        auto done = std::make_shared<std::promise<void>>();
+        std::future<void> ran = done->get_future();
+        Brush2::RenderThread::get()->post([done] { done->set_value(); });
+        ASSERT_EQ(ran.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    }
+    void motion(uint64_t type, float x, float y)
+    {
+        BrushMotionEvent e;
+        e.eventType = type;
+        e.x = x;
+        e.y = y;
+        e.pointId = 0;
+        view->postMotionEvent(e);
+    }
+    // The whole main layer once a frame after the request has been drawn.
+    Pixels readBack(int width, int height)
+    {
+        auto out = std::make_shared<Pixels>();
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        Brush2::RenderThread* rt = Brush2::RenderThread::get();
+        rt->post([this, out, done, width, height] {
+            auto* world = static_cast<gfx::World*>(board->getWorld());
+            world->shotscreen(
+                0, 0, width, height,
+                [out, done](gfx::PickColorResult r) {
+                    out->status = r.status;
+                    if (r.status == 0) {
+                        out->width = r.width;
+                        out->height = r.height;
+                        for (int row = 0; row < r.height; ++row) {
+                            const auto* base = reinterpret_cast<const uint8_t*>(r.getRowBase(row));
+                            out->rgba.insert(out->rgba.end(), base, base + r.width * 4);
+                        }
+                    }
+                    *done = true;
+                },
+                gfx::LAYER_MAIN);
+        });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!*done && std::chrono::steady_clock::now() < deadline) {
+            rt->wakeUp();
+            rt->requestRender();
+            QTest::qWait(5);
+        }
+        EXPECT_TRUE(*done) << "no read-back arrived";
+        return *out;
+    }
+
+    std::shared_ptr<BrushV2View> view;
+    std::unique_ptr<test::HeadlessWindow> window;
+    Brush2::BrushView* board = nullptr;
+};
+
+}  // namespace
+
+TEST_F(StrokeRoadTest, APenStrokeIsDrawnWhereThePointerWent)
+{
+    // Every board of the library draws with the library's own builder.
+    EXPECT_NE(dynamic_cast<effects::BrushGraphicsBuilder*>(board->getGraphicsBuilder()), nullptr);
+    view->postToolEvent(BrushToolEvent(1002));
+    // A pen 12 pixels wide (1/50 of the 600-pixel view, in 1600ths) in an opaque blue.
+    view->postToolEvent(BrushToolEvent(1045, 1001, 0, -1, 32, ""));
+    view->postToolEvent(BrushToolEvent(1045, 2001, static_cast<int>(0xFFE04020u), -1, 0, ""));
+    settle();
+
+    // View pixels of the 600 x 400 window.
+    motion(2001, 100, 150);
+    for (int x = 120; x <= 500; x += 20) motion(2002, static_cast<float>(x), 150);
+    motion(2003, 500, 150);
+    settle();
+
+    unsigned colour = 0;
+    float width = 0;
+    int strokes = 0;
+    Brush2::RenderThread::get()->runAndWait([&] {
+        for (auto& shape : *board->getCurScene()->getShapes())
+            if (auto* line = dynamic_cast<Brush2::LineShape*>(shape.get())) {
+                ++strokes;
+                colour = line->getLineConfig().gradient.getColor(0);
+                width = line->getLineConfig().width;
+            }
+    });
+    ASSERT_EQ(strokes, 1);
+    EXPECT_NEAR(width, 12.0f, 0.01f);
+    const int r = colour & 0xFF, g = colour >> 8 & 0xFF, b = colour >> 16 & 0xFF, a = colour >> 24 & 0xFF;
+    ASSERT_EQ(a, 255) << "the pen draws opaque";
+
+    const Pixels px = readBack(600, 400);
+    ASSERT_EQ(px.status, 0);
+    ASSERT_EQ(px.width, 600);
+    ASSERT_EQ(px.height, 400);
+    auto isInk = [&](int x, int y) {
+        const uint8_t* p = px.at(x, y);
+        return std::abs(p[0] - r) <= 3 && std::abs(p[1] - g) <= 3 && std::abs(p[2] - b) <= 3 && p[3] >= 250;
+    };
+    // The centre line in the pen colour from end to end, round caps just beyond the ends.
+    for (int x = 100; x <= 500; x += 10) EXPECT_TRUE(isInk(x, 150)) << "centre line at x " << x;
+    EXPECT_TRUE(isInk(100 - static_cast<int>(width / 2) + 1, 150)) << "start cap";
+    EXPECT_TRUE(isInk(500 + static_cast<int>(width / 2) - 1, 150)) << "end cap";
+    // Nothing far from it.
+    const int clear = static_cast<int>(width) + 4;
+    for (int x = 20; x < 600; x += 40) {
+        EXPECT_FALSE(isInk(x, 150 - clear)) << x;
+        EXPECT_FALSE(isInk(x, 150 + clear)) << x;
+    }
+    EXPECT_FALSE(isInk(60, 150));
+    EXPECT_FALSE(isInk(560, 150));
+}
