@@ -1,6 +1,7 @@
 #include "graphics/effects/brush/DazzlingBrush.h"
 
 #include <cstring>
+#include <utility>
 
 #include "graphics/ZOrderManager.h"
 #include "graphics/effects/path/PathEffects.h"
@@ -70,7 +71,8 @@ DazzlingBrush::DazzlingBrush(gfx::World* world, ZOrderManager* zOrders, float wi
     m_starLoaded = starTex != nullptr;
     m_bgLoaded = bg != nullptr;
     m_fgLoaded = fg != nullptr;
-    if (!bg || !fg || (star && !starTex))
+    static bool logged = false;  // every stroke would say it again
+    if ((!bg || !fg || (star && !starTex)) && !std::exchange(logged, true))
         Brush2::BrushLog::w(kTag,
                             "textures missing (background %d, foreground %d, star %d): drawn without them",
                             m_bgLoaded, m_fgLoaded, m_starLoaded);

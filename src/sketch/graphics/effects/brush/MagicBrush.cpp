@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "graphics/engine/gfx/Script.h"
 #include "graphics/engine/gfx/Transform.h"
@@ -78,7 +79,9 @@ void LightParticle::init()
     inited = true;
     // The particles need their picture: without it they are left out, the strokes still draw.
     if (!texture) {
-        Brush2::BrushLog::w("MagicBrush", "no texture %s: light particles are left out", s_particlePath);
+        static bool logged = false;  // every stroke would say it again
+        if (!std::exchange(logged, true))
+            Brush2::BrushLog::w("MagicBrush", "no texture %s: light particles are left out", s_particlePath);
         return;
     }
     const float r = static_cast<float>(colour & 0xFF) / 255.0f;

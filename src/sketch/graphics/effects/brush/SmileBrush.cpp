@@ -1,7 +1,9 @@
 #include "graphics/effects/brush/SmileBrush.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "graphics/engine/gfx/PartSprite.h"
 #include "graphics/engine/gfx/Transform.h"
@@ -22,7 +24,9 @@ SmileImplPartSprite::SmileImplPartSprite(gfx::World* w, int z)
 {
     texture = world->loadTex(std::string(SMILE_PATH), 0, 0, 0);
     // Without the picture there is nothing to stamp: the stroke is counted but not drawn.
-    if (!texture) Brush2::BrushLog::w("SmileBrush", "no texture %s: smiles are left out", SMILE_PATH);
+    static bool logged = false;  // every stroke would say it again
+    if (!texture && !std::exchange(logged, true))
+        Brush2::BrushLog::w("SmileBrush", "no texture %s: smiles are left out", SMILE_PATH);
     entity = entities->newEntity();
     if (gfx::PartSpriteComp* comp = partSprites->newComp(entity)) {
         comp->setZOrder(static_cast<uint16_t>(zOrder));
