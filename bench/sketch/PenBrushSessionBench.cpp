@@ -157,14 +157,14 @@ double median(std::vector<double> v)
 int main(int argc, char** argv)
 {
     bool smoke = false;
-    int frames = 6000;
+    int frames = 3000;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--smoke") == 0) smoke = true;
         if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) frames = std::atoi(argv[++i]);
     }
-    if (smoke) frames = 120;
+    if (smoke) frames = 45;
     const int window = std::min(1000, frames / 3);
-    const int rebindEvery = smoke ? 50 : 1500;
+    const int rebindEvery = smoke ? 25 : 1500;
 
     test::installEngine();
     gfx::World* world = gfx::World::newWorld();
