@@ -274,6 +274,13 @@
     </message>
 </context>
 <context>
+    <name>ChatMsgItemClass</name>
+    <message>
+        <source>ChatMsgItem</source>
+        <translation>聊天消息</translation>
+    </message>
+</context>
+<context>
     <name>CommonToastWidget</name>
     <message>
         <source>Open</source>

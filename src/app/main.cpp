@@ -4,6 +4,8 @@
 #include "SingleInstanceGuard.h"
 #include "UnixSignalBridge.h"
 
+#include <QJsonDocument>
+
 #include "MeetingWindows.h"
 #include "ConferenceUiBinding.h"
 #include "CrashReporter.h"
@@ -20,6 +22,8 @@
 #include "ShareSelectDialog.h"
 #include "ShareToolbarWidget.h"
 #include "ToolHost.h"
+#include "ToolPluginMgr.h"
+#include "BridgeRoad.h"
 #include "CItemConfigAPI.h"
 
 #ifdef ZUV_HAVE_PREMEETING
@@ -229,6 +233,19 @@ int main(int argc, char** argv)
     MacVAManager::install();
     // The tool registry behind the tools menu, from the default item configuration.
     installToolRegistry(CItemConfigAPI::getConfigPath(QString()));
+    // A fetched item configuration brings the tool list of the user's meetings (the chat page's
+    // address among them); one that does not parse keeps the list there is.
+    QObject::connect(&ZuvmeetingManager::getInstance()->itemConfig(), &CItemConfigAPI::sigRequestItemFinish, qApp,
+                     [](bool ok) {
+                         const QByteArray text = CItemConfigAPI::getItemConfig().toUtf8();
+                         if (ok && QJsonDocument::fromJson(text).isObject()) toolPluginMgr()->loadFromJson(text);
+                     });
+    // Pages asking "getItemConfig" get the meeting's item configuration.
+    {
+        BridgeRoad road = BridgeRoad::conference();
+        road.itemConfig = [] { return CItemConfigAPI::getItemConfig(); };
+        setBridgeRoad(std::move(road));
+    }
 #ifdef ZUV_HAVE_RTC_ENGINE
     // A muted microphone stays muted at the device once computer sound ends.
     ShareToolbarVC::setMicrophoneMuter([] { zuv::rtc::base::ZuvAdmManager::GetInstance()->SetMicrophoneMute(true); });

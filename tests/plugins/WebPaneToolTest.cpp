@@ -272,6 +272,41 @@ TEST_P(BrowserPane, TheWindowKeepsEscapeAndReportsTheShareButton)
     EXPECT_FALSE(share[1][1].toBool());
 }
 
+TEST_P(BrowserPane, HistoryHomeAndTheAddressLine)
+{
+    ASSERT_TRUE(tool);
+    ASSERT_TRUE(open());
+    auto* back = window->findChild<QToolButton*>("toolButtonLeft");
+    auto* forward = window->findChild<QToolButton*>("toolButtonRight");
+    auto* home = window->findChild<QToolButton*>("toolButtonHost");
+    auto* line = window->findChild<QLineEdit*>("lineEditUrl");
+    ASSERT_TRUE(back && forward && home && line);
+    ASSERT_TRUE(waitFor([&] { return !back->isEnabled() && !forward->isEnabled(); }))
+        << "a first page has no history";
+
+    // Return loads what was typed; the home address stays.
+    line->setText(server.base() + "/second");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(line, &enter);
+    ASSERT_TRUE(waitFor([&] { return path() == "/second" && back->isEnabled(); }));
+    EXPECT_FALSE(forward->isEnabled());
+    EXPECT_EQ(line->text(), server.base() + "/second");
+    EXPECT_FALSE(line->hasFocus());
+
+    back->click();
+    ASSERT_TRUE(waitFor([&] { return path() == "/" && forward->isEnabled(); }));
+    EXPECT_FALSE(back->isEnabled());
+    EXPECT_EQ(line->text(), server.base() + "/");
+    forward->click();
+    ASSERT_TRUE(waitFor([&] { return path() == "/second" && !forward->isEnabled(); }));
+
+    // Home goes back to the address the tool was opened with, in the line too.
+    home->click();
+    ASSERT_TRUE(waitFor([&] { return path() == "/"; }));
+    EXPECT_EQ(line->text(), server.base() + "/");
+    EXPECT_EQ(window->property("wnd_url").toString(), server.base() + "/");
+}
+
 INSTANTIATE_TEST_SUITE_P(WebPaneTool, BrowserPane, ::testing::Values("WebPaneTool"));
 
 }  // namespace

@@ -627,19 +627,23 @@ bool Client::pageShows(const QString& expression, int ms)
     }, ms, 200);
 }
 
-bool Client::calibrate(Desk& desk, unsigned long window)
+namespace {
+
+// Where a page's (0, 0) is on the screen: found through the page's own report of two pointer
+// moves over its window, so nothing of the page's layout is assumed.
+bool calibratePage(Desk& desk, PageProbe& page, unsigned long window, QPoint& origin, QRect& calibratedFor)
 {
     const QRect g = desk.geometry(window);
-    if (g == m_calibratedFor) return true;
-    m_calibratedFor = QRect();
-    m_page.read("if (!window.__roadWatch) { window.__roadWatch = true; document.addEventListener('mousemove',"
-                " function (e) { window.__roadPointer = [e.clientX, e.clientY]; }, true); } true");
+    if (g == calibratedFor) return true;
+    calibratedFor = QRect();
+    page.read("if (!window.__roadWatch) { window.__roadWatch = true; document.addEventListener('mousemove',"
+              " function (e) { window.__roadPointer = [e.clientX, e.clientY]; }, true); } true");
     auto seenAt = [&](const QPoint& p) -> std::optional<QPoint> {
-        m_page.read("window.__roadPointer = null; true");
+        page.read("window.__roadPointer = null; true");
         desk.pointerTo(p.x() - 2, p.y() - 2);  // two moves: the page sees one even if the pointer stood at p
         desk.pointerTo(p.x(), p.y());
-        if (!waitUntil([&] { return m_page.read("window.__roadPointer").isArray(); }, 2000, 50)) return std::nullopt;
-        const QJsonArray at = m_page.read("window.__roadPointer").toArray();
+        if (!waitUntil([&] { return page.read("window.__roadPointer").isArray(); }, 2000, 50)) return std::nullopt;
+        const QJsonArray at = page.read("window.__roadPointer").toArray();
         if (at.size() != 2) return std::nullopt;
         return QPoint(qRound(at[0].toDouble()), qRound(at[1].toDouble()));
     };
@@ -647,32 +651,58 @@ bool Client::calibrate(Desk& desk, unsigned long window)
     for (int attempt = 0; attempt < 10; ++attempt) {
         const auto a = seenAt(first);
         if (!a) continue;
-        const QPoint origin = first - *a;
+        const QPoint found = first - *a;
         const auto b = seenAt(second);
-        if (b && second - *b == origin) {  // two points agree: no late event misled us
-            m_pageOrigin = origin;
-            m_calibratedFor = g;
+        if (b && second - *b == found) {  // two points agree: no late event misled us
+            origin = found;
+            calibratedFor = g;
             return true;
         }
     }
     return false;
 }
 
+// The centre of a visible element of the page, in the page's coordinates.
+std::optional<QPoint> elementCentre(PageProbe& page, const QString& selector)
+{
+    const QJsonArray r = page.read(QString("(function () { var e = document.querySelector(%1);"
+                                           " if (!e || e.offsetParent === null) return null;"
+                                           " var r = e.getBoundingClientRect();"
+                                           " if (r.bottom > innerHeight || r.right > innerWidth) return null;"
+                                           " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+                                       .arg(QString::fromUtf8(QJsonDocument(QJsonArray{selector}).toJson(QJsonDocument::Compact))
+                                                .mid(1).chopped(1)))
+                             .toArray();
+    if (r.size() != 2) return std::nullopt;
+    return QPoint(qRound(r[0].toDouble()), qRound(r[1].toDouble()));
+}
+
+}  // namespace
+
+bool Client::calibrate(Desk& desk, unsigned long window)
+{
+    return calibratePage(desk, m_page, window, m_pageOrigin, m_calibratedFor);
+}
+
 bool Client::clickElement(Desk& desk, const QString& selector)
 {
     const unsigned long window = homeWindow(desk);
     if (!window || !desk.activate(window) || !calibrate(desk, window)) return false;
-    const QJsonArray r = m_page.read(QString("(function () { var e = document.querySelector(%1);"
-                                             " if (!e || e.offsetParent === null) return null;"
-                                             " var r = e.getBoundingClientRect();"
-                                             " if (r.bottom > innerHeight || r.right > innerWidth) return null;"
-                                             " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
-                                         .arg(QString::fromUtf8(QJsonDocument(QJsonArray{selector}).toJson(QJsonDocument::Compact))
-                                                  .mid(1).chopped(1)))
-                             .toArray();
-    if (r.size() != 2) return false;
+    const std::optional<QPoint> at = elementCentre(m_page, selector);
+    if (!at) return false;
     m_lastClick = Clock::now();
-    desk.click(m_pageOrigin.x() + qRound(r[0].toDouble()), m_pageOrigin.y() + qRound(r[1].toDouble()));
+    desk.click(m_pageOrigin.x() + at->x(), m_pageOrigin.y() + at->y());
+    return true;
+}
+
+bool Client::clickElementIn(Desk& desk, PageProbe& page, unsigned long window, const QString& selector)
+{
+    QPoint origin;
+    QRect calibratedFor;
+    if (!window || !desk.activate(window) || !calibratePage(desk, page, window, origin, calibratedFor)) return false;
+    const std::optional<QPoint> at = elementCentre(page, selector);
+    if (!at) return false;
+    desk.click(origin.x() + at->x(), origin.y() + at->y());
     return true;
 }
 

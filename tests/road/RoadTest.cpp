@@ -3,7 +3,6 @@
 // windows; the home page is only read. Screenshots of both windows after every step go to
 // <build>/test-artifacts/road_two_clients_meet/.
 
-#include "PrivateXServer.h"
 #include "RoadDriver.h"
 
 #include <gtest/gtest.h>
@@ -381,18 +380,25 @@ TEST_F(Road, TwoPeopleSignInAndMeetByNumber)
     shoot("alice-stopped-sharing");
 
     // Closing the meeting window asks whether to leave; the person clicks "Yes", the left one of
-    // the box's two buttons.
+    // the box's two buttons. As a person does on a slow machine: close again when no box came, click
+    // again while the box stays.
     auto closeAndConfirm = [&](Client& who, unsigned long meetingWindow) {
-        desk.close(meetingWindow);
-        Desk::Window box;
-        const bool asked = waitUntil([&] {
+        auto openBox = [&] {
             for (const Desk::Window& w : desk.windowsOf(who.pid()))
-                if (w.id != meetingWindow && w.title == QLatin1String("hint")) box = w;
-            return box.id != 0 || who.meetingWindow(desk) == 0;
-        }, kStepMs);
-        if (asked && box.id) {
-            desk.activate(box.id);
-            desk.click(box.frame.x() + box.frame.width() * 35 / 100, box.frame.y() + box.frame.height() * 81 / 100);
+                if (w.id != meetingWindow && w.title == QLatin1String("hint")) return w;
+            return Desk::Window{};
+        };
+        for (int attempt = 0; attempt < 4 && who.meetingWindow(desk) != 0; ++attempt) {
+            desk.close(meetingWindow);
+            if (!waitUntil([&] { return openBox().id != 0 || who.meetingWindow(desk) == 0; }, kStepMs / 4)) continue;
+            for (int click = 0; click < 6; ++click) {
+                const Desk::Window box = openBox();
+                if (!box.id) break;
+                desk.activate(box.id);
+                desk.click(box.frame.x() + box.frame.width() * 35 / 100, box.frame.y() + box.frame.height() * 81 / 100);
+                if (waitUntil([&] { return openBox().id == 0; }, 5000)) break;
+            }
+            waitUntil([&] { return who.meetingWindow(desk) == 0; }, kStepMs / 4);
         }
     };
 
@@ -424,18 +430,3 @@ TEST_F(Road, TwoPeopleSignInAndMeetByNumber)
 }
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    // A screen of its own: the clients' windows, the clicks and the keys never meet the windows
-    // of the tests running beside it, which would take the clicks or lie under its windows.
-    zuv::test::PrivateXServer screen({"-screen", "0", "1920x1080x24"});
-    if (screen.display().empty() || !screen.startWindowManager()) {
-        std::fprintf(stderr, "no private X server with a window manager (Xvfb, openbox)\n");
-        return 1;
-    }
-    setenv("DISPLAY", screen.display().c_str(), 1);
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

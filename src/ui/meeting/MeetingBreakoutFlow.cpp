@@ -1,16 +1,20 @@
 #include "MeetingBreakoutFlow.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QRandomGenerator>
 #include <thread>
 
 #include "AppData.h"
 #include "BreakoutCoordinator.h"
 #include "BreakoutMessageBoxDlg.h"
+#include "ChatPanel.h"
+#include "MeetingChatView.h"
 #include "ConferenceManager.h"
 #include "LeftPanelView.h"
 #include "MeetingMainWindow.h"
 #include "MeetingToastManager.h"
+#include "RosterPanel.h"
 #include "TitleBarView.h"
 #include "hubs/ToastManager.h"
 #include "util/Singleton.h"
@@ -49,8 +53,16 @@ BreakoutFlowRoad BreakoutFlowRoad::conference()
     };
     r.execBox = [](BreakoutMessageBoxDlg* box) { return box->exec(); };
     r.joinDelayMs = [] { return 100 + int(QRandomGenerator::global()->bounded(1901)); };
-    r.closeRosterDialog = [] {};
-    r.chatRoomEntered = [] {};
+    r.closeRosterDialog = [] {
+        if (QDialog* roster = RosterPanel::dialog()) roster->close();
+    };
+    r.chatRoomEntered = [] {
+        // The chat follows the participant into the room and back.
+        if (MeetingChatView* chat = ChatPanel::view()) {
+            chat->window()->hide();
+            chat->onBreakoutRoomEntered();
+        }
+    };
     return r;
 }
 

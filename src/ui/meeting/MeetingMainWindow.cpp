@@ -6,6 +6,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QGuiApplication>
+#include <QShowEvent>
+#include <QWindow>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -160,6 +163,15 @@ void MeetingMainWindow::initWidgets()
         if (!m_services->isMeetingInSharing() && m_services->roomMode() != 1)
             m_services->pauseLiveStream(isMinimized());
     });
+    // Moved to another screen in full screen: it comes to the front there once the move settled.
+    connect(this, &ZUVMainWidget::screenChanged, this, [this](QScreen*) {
+        if (!isVisible()) return;
+        QTimer::singleShot(500, this, [this] {
+            if (!isFullScreen()) return;
+            raise();
+            activateWindow();
+        });
+    });
     connect(
         m_pLeftPanelView, &LeftPanelView::sgnEnterFullscreen, this,
         [this](bool full) { onFullScreenBtnClicked(full); }, Qt::QueuedConnection);
@@ -284,12 +296,14 @@ void MeetingMainWindow::onMeetingStarted()
     }
     if (m_pTitleBarView) m_pTitleBarView->setVisible(true);
     m_bKeepRatio = m_services->roomMode() == 2;
+    if (framelessHelper) framelessHelper->setRatioOnResize(m_bKeepRatio);
     resizeWidget();
     if (m_pLeftPanelView) m_pLeftPanelView->setVisible(true);
     QTimer::singleShot(500, this, [this] {
         if (m_pLoadingWidget) m_pLoadingWidget->setVisible(false);
     });
     setEnabled(true);
+    m_bWasHost = m_services->isMeHost();
     initParticipantsList();
     QTimer::singleShot(1500, this, [this] {
         m_bMeetingStarted = true;
@@ -317,7 +331,7 @@ void MeetingMainWindow::onMeetingEnded(int reason)
     switch (reason) {
         case 1:
         case 2:
-            if (!m_services->isMeHost()) {
+            if (!m_services->isMeHost() && !m_bWasHost) {
                 if (teaching)
                     message = reason == 2 ? QApplication::tr("Class has been closed by host")
                                           : QApplication::tr("You have been removed by teacher");
@@ -751,9 +765,24 @@ void MeetingMainWindow::moveEvent(QMoveEvent*)
     if (m_pLeftPanelView && m_pBkWidget) m_pLeftPanelView->move(m_pBkWidget->mapToGlobal(m_pBkWidget->pos()));
 }
 
+void MeetingMainWindow::showEvent(QShowEvent* event)
+{
+    if (m_bFirstShow) {
+        QScreen* screen = windowHandle() ? windowHandle()->screen() : QGuiApplication::primaryScreen();
+        resetMinimumSize(screen);
+        m_bFirstShow = false;
+    }
+    // Maximized with other state bits as well: the full screen it came from.
+    if (isMaximized() && windowState() != Qt::WindowMaximized) setWindowState(Qt::WindowFullScreen);
+    ZUVMainWidget::showEvent(event);
+    if (m_pLeftPanelView) m_pLeftPanelView->raise();
+}
+
 void MeetingMainWindow::resizeWidget()
 {
-    const QRect content = meetingContentRect(width(), height(), m_bKeepRatio);
+    // A class keeps 16:9 from the moment the helper does, also when the mode changes in the meeting.
+    const bool keepRatio = framelessHelper ? framelessHelper->ratioOnResize() : m_bKeepRatio;
+    const QRect content = meetingContentRect(width(), height(), keepRatio);
     AppData* appData = Singleton<AppData>::instance();
     if (m_pBkWidget) {
         m_pBkWidget->setGeometry(content);

@@ -130,6 +130,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void initWidgets();
@@ -158,9 +159,12 @@ private:
     MeetingBreakoutFlow* m_pBreakoutFlow = nullptr;
     bool m_bMeetingStarted = false;
     bool m_bMeetingFinished = false;
+    // The role as last seen in the meeting: the participant list is gone by the time the end arrives.
+    bool m_bWasHost = false;
     bool m_bForcedQuit = false;
     bool m_bJoined = false;
     bool m_bKeepRatio = false;
+    bool m_bFirstShow = true;
     bool m_bMicErrorBoxShowing = false;
     bool m_bCloudRecordRequestShowing = false;
     QPointer<QWidget> m_pSettingsDlg;

@@ -122,6 +122,7 @@ void MeetingMainWindow::onRoomModeChosen(int mode, bool sync)
                                          std::string(mode == 2 ? "class" : "meeting"), "", std::string(), "sync",
                                          int(sync));
     emit sgnCloseModalDlg();
+    m_bKeepRatio = mode == 2;
     if (framelessHelper) {
         // A class keeps its aspect ratio and is not resized from the left edge.
         framelessHelper->setRatioOnResize(mode == 2);
@@ -188,6 +189,7 @@ void MeetingMainWindow::onRoleChangeNotification(const QString& userId)
 {
     const int status = int(ConferenceManager::getInstance()->getMeetingStatus());
     if (status == 7 || status == 4) return;
+    m_bWasHost = m_services->isMeHost();
     log(2, QStringLiteral("[%1] userid:%2").arg(QStringLiteral("onRoleChangeNotification"), userId));
     // The chat window's extend button is the host's.
     if (m_pChatDialog)
@@ -266,6 +268,7 @@ void MeetingMainWindow::offerReclaim()
 
 void MeetingMainWindow::onUserJoinNotification(QSharedPointer<StudentInfo> record)
 {
+    if (record && record->myself) m_bWasHost = m_services->isMeHost();
     if (!record || record->myself) return;
     log(3, QStringLiteral("[%1],user join[%2].").arg(QStringLiteral("onUserJoinNotification"), record->userId));
     if (m_pLeftPanelView)

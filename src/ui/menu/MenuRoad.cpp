@@ -15,6 +15,7 @@
 #include "RosterRegistry.h"
 #include "analytics/SensorsDataInMeeting.h"
 #include "dialogs/CustomMessageBox.h"
+#include "dialogs/RosterKickDialog.h"
 #include "hubs/ApplyJoinService.h"
 #include "hubs/BreakoutHelper.h"
 #include "hubs/ChatService.h"
@@ -124,12 +125,10 @@ public:
     void raiseUserHand(const QString& userId, bool raise) override { cm()->raiseUserHand(userId.toStdWString(), raise); }
     void kickout(QWidget* parent, const QString& userId) override
     {
+        RosterKickDialog dialog(parent);
+        dialog.setAttribute(Qt::WA_DeleteOnClose, false);
         cm()->outputLog(2, QStringLiteral("[%1]:popup dialog[roster kickout].").arg(QStringLiteral("onMoreMenuClicked")));
-        const int answer = CustomMessageBoxEx(parent, QStringLiteral("roster_kickout"), QObject::tr("hint"),
-                                              QObject::tr("Are you sure to remove this participant?"),
-                                              QObject::tr("Remove"), QObject::tr("Cancel"), QMessageBox::NoIcon, 400,
-                                              200, true, Qt::RightToLeft);
-        if (answer == 1) cm()->kickoutUser(0, userId.toStdWString());
+        if (dialog.exec() == 1) cm()->kickoutUser(dialog.kickForever ? 1 : 0, userId.toStdWString());
     }
     bool hasModalWindow() override { return QGuiApplication::modalWindow() != nullptr; }
     bool shouldStopLiveBeforeSetHost() override { return cm()->shouldStopLiveBeforeSetHost(); }

@@ -59,8 +59,9 @@ MeetingChatView* ChatPanel::view()
 
 void ChatPanel::onTextMessageReceived(const QString& senderId, QJsonObject& message)
 {
-    if (g_view)
-        g_view->onTextMessageReceived(senderId, message);
+    // A chat message makes the chat (not shown): its page keeps the message for when it opens.
+    if (g_view || MeetingChatView::isForChatPage(road(), senderId, message))
+        make()->onTextMessageReceived(senderId, message);
     else
         MeetingChatView::deliverWithoutPanel(road(), senderId, message);
 }

@@ -19,7 +19,7 @@ public:
     static MeetingChatView* make();
     static MeetingChatView* view();
     // A custom message from a participant. Before the first opening, notifications, the cloud drive,
-    // web windows and tools still get theirs; the chat is not made for it.
+    // web windows and tools still get theirs; the chat is made (not shown) only for a chat message.
     static void onTextMessageReceived(const QString& senderId, QJsonObject& message);
     // The meeting's road by default; null restores it.
     static void setRoad(const ChatPanelRoad* road);

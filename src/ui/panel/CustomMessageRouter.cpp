@@ -26,6 +26,11 @@ CustomMessageRoute CustomMessageRouter::route(const QString& senderId, const QJs
         if (!same(r.component, "qa")) return r;
         r.target = Target::Question;
         r.payload = data;
+    } else if (same(r.id, "chat_id")) {
+        // The chat page's messages: for the chat page only, never a tool of that id.
+        if (!same(r.component, "chat")) return r;
+        r.target = Target::Chat;
+        r.payload = data;
     } else if (same(r.id, "cloud_drive_id")) {
         r.target = Target::CloudDrive;
         r.payload = data;

@@ -6,7 +6,7 @@
 
 // Where a custom text message from a participant goes. Pure: the chat panel delivers.
 struct CustomMessageRoute {
-    enum class Target { Drop, Notification, Question, CloudDrive, WebWindow, Tool };
+    enum class Target { Drop, Notification, Question, Chat, CloudDrive, WebWindow, Tool };
     Target target = Target::Drop;
     QString id;
     QString component;

@@ -58,7 +58,7 @@ CustomMessageRouter messageRouter(const ChatPanelRoad& road)
     return r;
 }
 
-// Every target but the question page, which belongs to a panel.
+// Every target but the question and chat pages, which belong to a panel.
 void deliverOutsidePanel(const ChatPanelRoad& road, const CustomMessageRoute& route)
 {
     using Target = CustomMessageRoute::Target;
@@ -79,6 +79,7 @@ void deliverOutsidePanel(const ChatPanelRoad& road, const CustomMessageRoute& ro
             road.toTool(route.id, route.component, route.payload);
             break;
         case Target::Question:
+        case Target::Chat:
         case Target::Drop:
             break;
     }
@@ -421,8 +422,15 @@ void MeetingChatView::onTextMessageReceived(const QString& senderId, QJsonObject
     const CustomMessageRoute route = m_messages.route(senderId, message);
     if (route.target == CustomMessageRoute::Target::Question)
         onQuestionAction(QStringLiteral("onMessage"), route.payload);
+    else if (route.target == CustomMessageRoute::Target::Chat)
+        callJS(QStringLiteral("onMessage"), compact(route.payload), m_chatPage);
     else
         deliverOutsidePanel(m_road, route);
+}
+
+bool MeetingChatView::isForChatPage(const ChatPanelRoad& road, const QString& senderId, const QJsonObject& message)
+{
+    return messageRouter(road).route(senderId, message).target == CustomMessageRoute::Target::Chat;
 }
 
 void MeetingChatView::deliverWithoutPanel(const ChatPanelRoad& road, const QString& senderId,

@@ -69,6 +69,8 @@ public:
     // target that is not there.
     static void deliverWithoutPanel(const ChatPanelRoad& road, const QString& senderId,
                                     const QJsonObject& message);
+    // A chat message for the chat page, from a participant of the meeting.
+    static bool isForChatPage(const ChatPanelRoad& road, const QString& senderId, const QJsonObject& message);
     void loginChatroom();
     void tabBarOnModeChange(bool meetingMode);
     void switchBadgeMonitor(bool hidden);

@@ -10,7 +10,7 @@
 
 #include <QCoreApplication>
 
-#include "RosterKickDialog.h"
+#include "dialogs/RosterKickDialog.h"
 
 namespace {
 

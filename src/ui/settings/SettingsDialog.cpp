@@ -1,3 +1,5 @@
+#include "MeetingMenuManager.h"
+#include "hubs/MenuManager.h"
 #include "SettingsDialog.h"
 
 #include <QAbstractButton>
@@ -515,6 +517,10 @@ SettingsDialog::SettingsDialog(QWidget* parent) : BaseDialogEx(parent)
         connect(service, &QMeetingService::sgnRoomModeChanged, this, &SettingsDialog::onRoomModeChanged,
                 Qt::QueuedConnection);
     }
+    // The camera list is one camera's; with several cameras on, the menus choose them.
+    if (auto* menus = dynamic_cast<MeetingMenuManager*>(MenuManager::getInstance()))
+        connect(menus, &MeetingMenuManager::sigMultiCameraEnabled, this,
+                [this](bool on) { comboBoxCameraList->setEnabled(!on); }, Qt::QueuedConnection);
     sliderSpeakerVolume->installEventFilter(this);
     sliderMicrophoneVolume->installEventFilter(this);
     setFixedSize(appData()->Scale(720, parent), appData()->Scale(600, parent));

@@ -67,6 +67,7 @@ MeetingToolbarManager::MeetingToolbarManager(std::shared_ptr<ToolbarRoad> road)
 
 MeetingToolbarManager::~MeetingToolbarManager()
 {
+    if (ChatOverlayHub::getInstance() == this) ChatOverlayHub::setInstance(nullptr);
     if (m_pAutoHideTimer->isActive()) m_pAutoHideTimer->stop();
     m_authorLabels.clear();
     m_bHistorySyncChecked = false;
@@ -645,9 +646,21 @@ namespace {
 const char* const kChatOverlayId = "chat_overlay_id";
 }
 
+QWidget* MeetingToolbarManager::mainChatOverlay() const
+{
+    return m_pPanelData ? m_pPanelData->m_pMainChatTip.data() : nullptr;
+}
+
+QWidget* MeetingToolbarManager::desktopChatOverlay() const
+{
+    return m_pPanelData ? m_pPanelData->m_pDesktopChatTip.data() : nullptr;
+}
+
 void MeetingToolbarManager::createChatOverlayBar()
 {
     if (!m_pPanelData || !m_road->isChatModuleValid()) return;
+    // The messages pages report reach the overlays of this window.
+    ChatOverlayHub::setInstance(this);
     auto connectTip = [this](const QSharedPointer<IToolPlugin>& plugin, QWidget* tip, bool desktop) {
         // Both tips share the plug-in: each handler sends only its own tip's requests.
         connect(plugin.data(), &IToolPlugin::dataRequested, this,

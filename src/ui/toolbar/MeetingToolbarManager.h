@@ -12,6 +12,7 @@
 #include <QRect>
 #include <memory>
 
+#include "ChatOverlayHub.h"
 #include "LeftPanelViewPrivate.h"
 
 class AuthorLabel;
@@ -21,11 +22,15 @@ class QPushButton;
 class QTimer;
 class ToolbarRoad;
 
-class MeetingToolbarManager : public QObject {
+class MeetingToolbarManager : public QObject, public ChatOverlayHub {
     Q_OBJECT
 public:
     explicit MeetingToolbarManager(std::shared_ptr<ToolbarRoad> road = {});
     ~MeetingToolbarManager() override;
+
+    // The chat overlays it made (null before, or once gone).
+    QWidget* mainChatOverlay() const override;
+    QWidget* desktopChatOverlay() const override;
 
     void init(QWidget* parent, LeftPanelViewPrivate* data);
     void unInit();

@@ -112,6 +112,8 @@ VideoContainer::VideoContainer(int elementType, QWidget* parent) : IVideoContain
         roster && roster->metaObject()->indexOfSignal("sig_rewardChanged(QString,int)") >= 0)
         connect(roster, SIGNAL(sig_rewardChanged(QString, int)), this, SLOT(on_slot_rewardChanged(QString, int)));
     connect(this, &VideoContainer::sigVideoStatus, this, &VideoContainer::onVideoStatus);
+    // The render element draws the name over the video; this bar shows only when asked for.
+    m_label->hide();
     resetView();
 }
 

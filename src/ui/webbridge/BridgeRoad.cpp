@@ -2,6 +2,7 @@
 
 #include <AppData.h>
 #include <BreakoutHelper.h>
+#include <ChatOverlayHub.h>
 #include <ConferenceManager.h>
 #include <MeetingDialog.h>
 #include <PageOrigin.h>
@@ -18,6 +19,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDateTime>
+#include <QDebug>
+#include <QJsonDocument>
 #include <QJsonObject>
 
 namespace {
@@ -166,11 +169,14 @@ BridgeRoad BridgeRoad::conference()
             dialog->setReloadable(layout.value(QLatin1String("refreshable")).toBool());
     };
     r.notifyReceivedMessages = [](const QJsonObject& data) {
+        // Chat content is the participants' own: the log gives the size.
+        qInfo() << "notifyReceivedMessages" << QJsonDocument(data).toJson(QJsonDocument::Compact).size() << "bytes";
         QSharedPointer<IToolPlugin> overlay = PluginMgr::pluginOf(QStringLiteral("chat_overlay_id"));
         if (!overlay) return;
-        // The overlays belong to the meeting window, which is not reachable from here yet.
-        overlay->recvData(nullptr, data);
-        overlay->recvData(nullptr, data);
+        // The meeting window's overlay first, then the free-standing one; one not there is null.
+        ChatOverlayHub* overlays = ChatOverlayHub::getInstance();
+        overlay->recvData(overlays ? overlays->mainChatOverlay() : nullptr, data);
+        overlay->recvData(overlays ? overlays->desktopChatOverlay() : nullptr, data);
     };
     r.clipboardText = [] { return QGuiApplication::clipboard()->text(); };
     return r;

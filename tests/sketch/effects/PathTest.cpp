@@ -542,3 +542,21 @@ TEST(PathEffects, FullMeshStopsTheStroke)
     for (int i = 1; i < 3000; ++i) p->quadTo(static_cast<float>(i * 7 % 800), static_cast<float>(i * 13 % 600), 0, false);
     EXPECT_EQ(paths.count(*p), gfx::Shape2dComp::kMaxVertices);
 }
+
+// A stroke begun in a cubic mode and continued in the quadratic one reads a width for every
+// smoothed point.
+TEST(PathEffects, SmoothingModesShareTheirPoints)
+{
+    Paths paths;
+    paths.config.width = 6;
+    auto p = paths.make();
+    p->moveTo(0, 0, 0);
+    p->cubicTo(40, 0, 0);
+    p->cubicTo(80, 30, 0);
+    p->cubicTo(120, 0, 0);
+    const int cubic = paths.count(*p);
+    p->quadTo(160, 40, 0, false);
+    p->quadTo(200, 0, 0, true);
+    EXPECT_GT(paths.count(*p), cubic);
+    for (const auto& v : paths.vertices(p->getEntity())) EXPECT_LT(std::hypot(v.x - 100, v.y - 20), 120);
+}

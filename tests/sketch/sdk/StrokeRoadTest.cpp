@@ -4,6 +4,7 @@
 #include <QTest>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <thread>
 
@@ -12,6 +13,9 @@
 #include "brush2/Scene.h"
 #include "brush2/render/RenderThread.h"
 #include "brush2/shape/LineShape.h"
+#include "brush2/shape/TextShape.h"
+#include "graphics/engine/gfx/TextTable.h"
+#include "graphics/engine/gfx/Transform.h"
 #include "graphics/BrushGraphicsBuilder.h"
 #include "graphics/engine/gfx/PickColor.h"
 #include "graphics/engine/gfx/World.h"
@@ -29,6 +33,22 @@ struct Pixels {
 // (a board window's own ARGB visual has no EGL configuration under Xvfb).
 class StrokeRoadTest : public SdkFixture {
 protected:
+    // The resource root as a host ships it: the packaged font of the build, the shaders and
+    // pictures of the source tree.
+    static void SetUpTestSuite()
+    {
+        namespace fs = std::filesystem;
+        const fs::path root = fs::path(ZUV_BINARY_DIR) / "test-tmp" / "stroke-road-resources";
+        fs::remove_all(root);
+        fs::create_directories(root);
+        fs::create_directory_symlink(fs::path(ZUV_BINARY_DIR) / "Resources/sketchsdk_runtime/font", root / "font");
+        for (const char* folder : {"shaders", "texture", "files"})
+            fs::create_directory_symlink(fs::path(ZUV_SOURCE_DIR) / "resources/sketchsdk_runtime" / folder,
+                                         root / folder);
+        auto config = std::make_shared<SdkConfig>();
+        config->rootResDir = root.string();
+        SketchSdk::get()->initSdk(config);
+    }
     void SetUp() override
     {
         SdkFixture::SetUp();
@@ -165,4 +185,102 @@ TEST_F(StrokeRoadTest, APenStrokeIsDrawnWhereThePointerWent)
     }
     EXPECT_FALSE(isInk(60, 150));
     EXPECT_FALSE(isInk(560, 150));
+}
+
+// A text that arrives from a peer is laid out with the packaged font and drawn in its box.
+TEST_F(StrokeRoadTest, ATextIsDrawnInItsBox)
+{
+    auto dark = [](const Pixels& px, const geom::Rect& inside) {
+        int in = 0, out = 0;
+        for (int y = 0; y < px.height; ++y)
+            for (int x = 0; x < px.width; ++x) {
+                const uint8_t* p = px.at(x, y);
+                if (p[3] < 200 || p[0] > 80 || p[1] > 80 || p[2] > 80) continue;
+                const bool within = x >= inside.left && x < inside.right && y >= inside.top && y < inside.bottom;
+                ++(within ? in : out);
+            }
+        return std::make_pair(in, out);
+    };
+    const Pixels before = readBack(600, 400);
+    ASSERT_EQ(before.status, 0);
+    EXPECT_EQ(dark(before, {0, 0, 600, 400}).first, 0);
+
+    std::shared_ptr<Brush2::TextShape> text;
+    Brush2::RenderThread::get()->runAndWait([&] {
+        Brush2::Scene* page = board->getCurScene();
+        text = std::make_shared<Brush2::TextShape>(page->getLocalContext());
+        text->init(Brush2::Point(100, 100));
+        text->setMouseUp(true);
+        page->addShape(text, true);
+        const std::u16string words = u"HHHH";
+        gfx::TextMarker m;
+        m.text.setData(reinterpret_cast<const short*>(words.data()), static_cast<int>(words.size()));
+        gfx::TextStyleField run;
+        run.end = static_cast<int>(words.size()) - 1;
+        run.markup.fontSizeF = 0.05f;
+        run.markup.fontColor = static_cast<int>(0xFF000000u);
+        m.styles.push_back(run);
+        Brush2::Point lt(100, 100), rb(500, 300);
+        text->remoteUpdateText(lt, rb, m);
+    });
+    const Pixels after = readBack(600, 400);
+    ASSERT_EQ(after.status, 0);
+    geom::Rect bound;
+    int texts = 0;
+    Brush2::RenderThread::get()->runAndWait([&] {
+        auto* world = static_cast<gfx::World*>(board->getWorld());
+        world->getDB()->getTextTable()->foreach([&](uint32_t, gfx::TextComp* c) {
+            if (!c->getVisible()) return;
+            ++texts;
+            bound = c->getBound();
+        });
+    });
+    ASSERT_EQ(texts, 1);
+    const auto [in, out] = dark(after, bound);
+    EXPECT_GT(in, 100) << "the glyphs' pixels";
+    EXPECT_EQ(out, 0);
+    Brush2::RenderThread::get()->runAndWait([&] { text.reset(); });
+}
+
+// The pointer marker's mesh as the hover shape makes it: the picture on a 30-pixel square.
+TEST_F(StrokeRoadTest, AMeshDrawsItsPicture)
+{
+    effects::IGraphicsShape2d* mesh = nullptr;
+    bool loaded = false;
+    Brush2::RenderThread::get()->runAndWait([&] {
+        auto* world = static_cast<gfx::World*>(board->getWorld());
+        gfx::Tex2d* tex = world->loadTex("texture\\laser.png", 0, 0, 0);
+        loaded = tex != nullptr;
+        if (!loaded) return;
+        mesh = board->getGraphicsBuilder()->newGraphicsShape2d();
+        mesh->setVisible(true);
+        mesh->setZOrder(65336);
+        mesh->setLayer(1);
+        mesh->setBlend(2);
+        mesh->setType(5);
+        mesh->clear();
+        const float x = 300, y = 200, corners[4][4] = {
+                                          {x - 15, y - 15, 0, 0}, {x + 15, y - 15, 1, 0}, {x + 15, y + 15, 1, 1}, {x - 15, y + 15, 0, 1}};
+        for (const auto& c : corners) {
+            gfx::PosTexColorVertex v;
+            v.init(c[0], c[1], c[2], c[3], 0xFFFFFFFFu);
+            mesh->addVertex(v);
+        }
+        mesh->setTex2d(tex);
+        mesh->setStable();
+    });
+    ASSERT_TRUE(loaded);
+    const Pixels px = readBack(600, 400);
+    ASSERT_EQ(px.status, 0);
+    // The picture's red centre, nothing beyond the square.
+    const uint8_t* centre = px.at(300, 200);
+    EXPECT_GT(centre[3], 100);
+    EXPECT_GT(centre[0], 150);
+    EXPECT_GT(centre[0], centre[1] + 50);
+    for (const auto& [x, y] : {std::pair{320, 200}, std::pair{300, 220}, std::pair{270, 170}, std::pair{331, 231}})
+        EXPECT_EQ(px.at(x, y)[3], 0) << x << "," << y;
+    Brush2::RenderThread::get()->runAndWait([&] {
+        delete mesh;
+        board->getWorld()->unload("texture\\laser.png");
+    });
 }

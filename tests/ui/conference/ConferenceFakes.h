@@ -205,9 +205,9 @@ public:
     ZUVSDK::SDKError raiseHand() override { return log("raiseHand"); }
     ZUVSDK::SDKError makeHost(const wchar_t*) override { return ZUVSDK::SDKERR_SUCCESS; }
     ZUVSDK::SDKError reclaimHost() override { return ZUVSDK::SDKERR_SUCCESS; }
-    ZUVSDK::SDKError expelUser(const wchar_t* id, ZUVSDK::ExpelType, const wchar_t*) override
+    ZUVSDK::SDKError expelUser(const wchar_t* id, ZUVSDK::ExpelType type, const wchar_t*) override
     {
-        return log("expelUser(" + u8(id) + ")");
+        return log("expelUser(" + u8(id) + "," + std::to_string(int(type)) + ")");
     }
     ZUVSDK::SDKError downstage(const wchar_t*, bool) override { return ZUVSDK::SDKERR_SUCCESS; }
     ZUVSDK::SDKError downstageAll() override { return ZUVSDK::SDKERR_SUCCESS; }

@@ -15,6 +15,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -25,6 +27,7 @@
 #include "ConferenceFakes.h"
 #include "ConferenceUiBinding.h"
 #include "MacHelper.h"
+#include "MenuRoad.h"
 #include "analytics/AnalyticsSdk.h"
 #include "analytics/SensorsData.h"
 #include "dialogs/CustomMessageDialog.h"
@@ -1144,6 +1147,36 @@ TEST_F(ConferenceFixture, InstalledHooksAnswerWithTheSignedInAccount)
     CZUVUIApp::setEnvironment(nullptr);
     CItemConfigAPI::setContext(nullptr);
     AppData::setHooks({});
+}
+
+// A video tile's "Remove" asks how, in the kick-out dialog, and removes the participant that way.
+TEST_F(ConferenceFixture, TheTilesRemoveAsksHowAndRemovesThatWay)
+{
+    const struct {
+        const char* button;  // none: the dialog is closed
+        std::vector<std::string> calls;
+    } rows[] = {{"btnKick", {"expelUser(u-bob,0)"}}, {"btnKickForever", {"expelUser(u-bob,1)"}}, {nullptr, {}}};
+    std::shared_ptr<MenuRoad> road = makeDefaultMenuRoad();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.button ? row.button : "closed");
+        log.take();
+        QString asked;
+        QTimer::singleShot(0, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box) return;
+            asked = box->objectName();
+            if (auto* button = row.button ? box->findChild<QPushButton*>(row.button) : nullptr)
+                button->click();
+            else
+                box->close();
+        });
+        road->kickout(nullptr, "u-bob");
+        EXPECT_EQ(asked, "RosterKickDialog");
+        std::vector<std::string> expels;
+        for (const std::string& call : log.take())
+            if (call.rfind("expelUser", 0) == 0) expels.push_back(call);
+        EXPECT_EQ(expels, row.calls);
+    }
 }
 
 TEST_F(ConferenceFixture, TheUisOwnRequestToSpeakDialogOpensOnceAndRaisesTheHand)

@@ -13,6 +13,7 @@
 #include "MeetingBreakoutFlow.h"
 #include "MeetingFakes.h"
 #include "MeetingMainWindow.h"
+#include "RosterPanel.h"
 #include "TitleBarView.h"
 #include "labels/ZUVLoadingWidget.h"
 #include "util/Singleton.h"
@@ -288,6 +289,18 @@ TEST_F(MeetingBreakoutTest, FinishClosesTheOpenBoxAndBringsTheRoomBack)
     ASSERT_TRUE(waitFor([&] { return !log.joined().isEmpty(); }));
     EXPECT_EQ(log.joined().first(), -1);
     EXPECT_FALSE(helper->inBreakoutRoom.load());
+}
+
+// The window's own road: entering or leaving a room closes the participants window.
+TEST(BreakoutFlowRoadTest, EnteringARoomClosesTheParticipantsWindow)
+{
+    QWidget owner;
+    owner.show();
+    RosterPanel::open(&owner);
+    ASSERT_TRUE(RosterPanel::dialog() && RosterPanel::dialog()->isVisible());
+    BreakoutFlowRoad::conference().closeRosterDialog();
+    EXPECT_FALSE(RosterPanel::dialog() && RosterPanel::dialog()->isVisible());
+    BreakoutFlowRoad::conference().chatRoomEntered();  // no chat view: nothing to do
 }
 
 TEST_F(MeetingBreakoutTest, WindowClosedWhileTheInvitationIsOpenEndsTheFlow)

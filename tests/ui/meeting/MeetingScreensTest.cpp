@@ -6,6 +6,8 @@
 #include <signal.h>
 #include <sys/types.h>
 #include <unistd.h>
+#include <chrono>
+#include <thread>
 
 #include <QApplication>
 #include <QPixmap>
@@ -18,6 +20,9 @@
 #include "MeetingMainWindow.h"
 #include "SecondMainWindow.h"
 #include "util/Singleton.h"
+
+// Last: Xlib defines names the Qt headers use.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -46,6 +51,41 @@ std::string startTwoScreenServer()
     close(fds[0]);
     if (number.trimmed().isEmpty()) return {};
     return (QByteArray(":") + number.trimmed()).toStdString();
+}
+
+pid_t g_wm = 0;
+
+// A window manager on the first screen, as a desktop has: full screen is the window manager's to
+// grant. True once it announces itself on the root window.
+bool startWindowManager(const std::string& display)
+{
+    g_wm = fork();
+    if (g_wm == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        setenv("DISPLAY", display.c_str(), 1);
+        execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    Display* x = XOpenDisplay(display.c_str());
+    if (!x) return false;
+    const Atom check = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False);
+    bool up = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!up && std::chrono::steady_clock::now() < end) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, rest = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(x, DefaultRootWindow(x), check, 0, 1, False, AnyPropertyType, &type, &format,
+                               &items, &rest, &data) == Success)
+            up = items > 0;
+        if (data) XFree(data);
+        if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    XCloseDisplay(x);
+    return up;
 }
 
 }  // namespace
@@ -114,6 +154,11 @@ int main(int argc, char** argv)
     }
     setenv("DISPLAY", display.c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
+    if (!startWindowManager(display)) {
+        fprintf(stderr, "no window manager on the X server with two screens\n");
+        kill(g_xserver, SIGTERM);
+        return 1;
+    }
     int rc = 1;
     {
         QApplication app(argc, argv);
@@ -121,6 +166,7 @@ int main(int argc, char** argv)
         testing::InitGoogleTest(&argc, argv);
         rc = RUN_ALL_TESTS();
     }
+    kill(g_wm, SIGTERM);
     kill(g_xserver, SIGTERM);
     return rc;
 }

@@ -539,6 +539,44 @@ TEST_F(MeetingWindowTest, AnEndedMeetingClosesItsWindowsAndLeavesTheHomeWindowOp
     EXPECT_TRUE(home.isVisible());  // both were asked in the same turn
 }
 
+// A meeting fills the window; turned class in the meeting it keeps 16:9, and back again fills it.
+TEST_F(MeetingWindowTest, AModeChangeInTheMeetingSwitchesTheSixteenByNineRule)
+{
+    start();
+    EXPECT_EQ(window->size(), window->minimumSize());  // its first show fits it to the screen
+    window->setMinimumSize(0, 0);
+    window->resize(1280, 900);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->backgroundWidget()->size(), QSize(1280, 900));
+    window->onRoomModeChosen(2, false);
+    EXPECT_EQ(window->backgroundWidget()->size(), QSize(1280, 720));
+    window->resize(1400, 900);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->backgroundWidget()->size(), QSize(1400, 787));
+    window->onRoomModeChosen(1, false);
+    EXPECT_EQ(window->backgroundWidget()->size(), QSize(1400, 900));
+}
+
+TEST_F(MeetingWindowTest, OnlyTheOthersAreToldTheHostClosedTheMeeting)
+{
+    // By the time the end arrives the participant list is cleared, so nobody reads as host any more.
+    const struct {
+        bool host;
+        QStringList messages;
+    } rows[] = {{true, {}}, {false, {"Meeting has been closed by host."}}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.host);
+        delete window;
+        st.messages.clear();
+        st.meHost = row.host;
+        window = new MeetingMainWindow(std::make_unique<FakeMeetingServices>(&st));
+        start();
+        st.meHost = false;
+        window->onSlotMeetingStatusChanged(7, {}, 2);
+        EXPECT_EQ(st.messages, row.messages);
+    }
+}
+
 TEST_F(MeetingWindowTest, AWindowClosedUnderAnOpenQuestionAsksAndLeavesNothingMore)
 {
     // A quit closes and deletes the meeting window while a box of it waits for the user.

@@ -1,6 +1,6 @@
 #include <QUIService.h>
 #include <RosterItem.h>
-#include <RosterKickDialog.h>
+#include "dialogs/RosterKickDialog.h"
 #include <RosterListView.h>
 #include <RosterNameLabel.h>
 #include <gtest/gtest.h>

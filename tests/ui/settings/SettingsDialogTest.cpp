@@ -30,6 +30,8 @@
 #include <zuvsdk/ISettingService.h>
 #include <zuvsdk/IVideoSettingContext.h>
 
+#include "MeetingMenuManager.h"
+#include "hubs/MenuManager.h"
 #include "AppData.h"
 #include "ConferenceManager.h"
 #include "AudioTestSupport.h"
@@ -609,6 +611,22 @@ TEST_F(SettingsDialogTest, CameraCountZeroShowsNoCameraAndStopsThePreview)
     video.cameras.items = {cam};
     d->onComputerCameraDeviceChanged(1);
     EXPECT_EQ(video.previews, 2);
+}
+
+// Several cameras turned on or off from the menus while the dialog is open: the one-camera list follows.
+TEST_F(SettingsDialogTest, TheCameraListFollowsTheMultiCameraSwitch)
+{
+    MeetingMenuManager menus;
+    MenuManager::setInstance(&menus);
+    SettingsDialog* d = open();
+    EXPECT_TRUE(d->comboBoxCameraList->isEnabled());
+    menus.setMultiCameraStatus(true);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(d->comboBoxCameraList->isEnabled());
+    menus.setMultiCameraStatus(false);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(d->comboBoxCameraList->isEnabled());
+    MenuManager::setInstance(nullptr);
 }
 
 // --- on the private PulseAudio daemon ---------------------------------------------------------------

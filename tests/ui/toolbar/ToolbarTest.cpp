@@ -11,6 +11,7 @@
 #include "RecordToolbarWidget.h"
 #include "SideBar.h"
 #include "QBrushHelper.h"
+#include "hubs/ChatOverlayHub.h"
 #include "hubs/PluginMgr.h"
 #include "ToolbarFakes.h"
 #include "util/Singleton.h"
@@ -428,6 +429,20 @@ TEST_F(ChatTipsTest, TwoTipsFromTheOverlayPlugin)
     // A second call makes nothing new.
     manager->createChatOverlayBar();
     EXPECT_EQ(plugin->made.size(), 2);
+}
+
+// Received chat messages find the tips through the overlay hub, as long as the manager lives.
+TEST_F(ChatTipsTest, TheTipsAreTheOverlaysOfTheMeetingWindow)
+{
+    manager->createChatOverlayBar();
+    ChatOverlayHub* hub = ChatOverlayHub::getInstance();
+    ASSERT_EQ(hub, static_cast<ChatOverlayHub*>(manager.get()));
+    EXPECT_EQ(hub->mainChatOverlay(), data.m_pMainChatTip.data());
+    EXPECT_EQ(hub->desktopChatOverlay(), data.m_pDesktopChatTip.data());
+    delete data.m_pDesktopChatTip.data();
+    EXPECT_EQ(hub->desktopChatOverlay(), nullptr);
+    manager.reset();
+    EXPECT_EQ(ChatOverlayHub::getInstance(), nullptr);
 }
 
 TEST_F(ChatTipsTest, NoTipsWithoutTheChatModuleOrTheToolPanel)

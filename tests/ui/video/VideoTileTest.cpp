@@ -472,6 +472,19 @@ TEST_F(TileTest, TheHostMarkFollowsTheHost)
     TileFacts::current() = saved;
 }
 
+// The render element draws the name over the video: the tile's own name bar stays hidden (a second
+// name drew just above the element's) until it is asked for.
+TEST_F(TileTest, TheNameIsTheElementsUnlessTheBarIsAskedFor)
+{
+    VideoContainer* a = pool.getNormalContainer();
+    a->subscribe(registry.getByDeviceId("a", "cam"));
+    a->setPos(QRect(0, 0, 400, 300));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(a->label()->isVisible());
+    a->setNameLabelAvailable(true);
+    EXPECT_TRUE(a->label()->isVisible());
+}
+
 #include "buttons/ZUVMovieButton.h"
 
 TEST_F(TileTest, InvitedUsersTileRingsAndItsButtonCallsAgain)

@@ -35,7 +35,7 @@
 #include "MenuFakes.h"
 #include "CustomMenu.h"
 #include "QUIService.h"
-#include "RosterKickDialog.h"
+#include "dialogs/RosterKickDialog.h"
 #include "RosterListView.h"
 #include "dialogs/ExitOptionDlg.h"
 #include "labels/ZUVLoadingWidget.h"

@@ -128,6 +128,8 @@
       $('who-name').textContent = name;
       if (!$('join-nick').value) $('join-nick').value = name;
       show(currentRoute());
+      // The signed-in page is ready: the program fetches this user's item configuration now.
+      post('webDidFinishLoad');
     });
   }
   function storeUcToken(uc) {

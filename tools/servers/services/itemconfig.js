@@ -1,14 +1,35 @@
 'use strict';
+const fs = require('fs');
+const path = require('path');
 // Item configuration of the meeting server: GET /v2/guest/itemconfig/<ver>/mac?uid=<user id>.
 // Tests script per-user answers (gray or not, tool icons, the pre-meeting web package) through
 // /control/itemconfig and upload packages and icons that the same REST hosts then serve.
 
-function defaultAnswer() {
+// The tool list: the tools the bundle ships (resources/Plugins/Config.json) and the meeting's chat
+// page (services/tool-pages.js) on the first route host, the meeting's own server.
+const BUNDLED_TOOLS = path.join(__dirname, '..', '..', '..', 'resources', 'Plugins', 'Config.json');
+
+function toolList(ctx) {
+  let widgets = [];
+  try {
+    const bundled = JSON.parse(fs.readFileSync(BUNDLED_TOOLS, 'utf8'));
+    if (Array.isArray(bundled.widgets)) widgets = bundled.widgets;
+  } catch (e) {
+    widgets = [];
+  }
+  const base = ctx.hosts && ctx.hosts.length ? ctx.hosts[0].base : '';
+  return widgets.concat([{
+    id: 'chat_id', type: 3, enable: true, component: 'chat', showInToolBox: false,
+    url: `${base}/toolpages/chat/?conferenceId={conferenceId}&uid={uid}&lang={lang}`,
+  }]);
+}
+
+function defaultAnswer(ctx) {
   return {
     function_config: JSON.stringify({ Gray: 0, if_ol_pre: 0 }),
     code_config: JSON.stringify({}),
     other_config: JSON.stringify({}),
-    plugin_config: JSON.stringify({ widgets: [] }),
+    plugin_config: JSON.stringify({ widgets: toolList(ctx) }),
   };
 }
 
@@ -31,7 +52,7 @@ function register(ctx) {
     if (scripted && scripted.raw !== undefined) {
       return res.status(200).type('application/json').send(String(scripted.raw));
     }
-    res.json(scripted ? scripted.answer : defaultAnswer());
+    res.json(scripted ? scripted.answer : defaultAnswer(ctx));
   });
 
   // Files uploaded by tests (web packages, icons), served over the same TLS hosts.
@@ -57,7 +78,7 @@ function register(ctx) {
       state.users[uid] = { raw: b.raw };
       return res.json({ ok: true });
     }
-    const answer = defaultAnswer();
+    const answer = defaultAnswer(ctx);
     const fc = Object.assign({ Gray: b.gray ? 1 : 0 }, b.functionConfig || {});
     answer.function_config = JSON.stringify(fc);
     if (b.pluginConfig !== undefined) answer.plugin_config = JSON.stringify(b.pluginConfig);

@@ -348,6 +348,10 @@ private:
     void HandleHealthVerdict(const HealthVerdict& verdict,
                              const std::shared_ptr<ConferencePeerConnectionChannel>& pc,
                              const std::string& stream_id);
+    // The received stream's statistics line, or what its health check found instead.
+    static void LogSubscribeSample(const zuv::webrtc::RtcStatsReport& report, const zuv::webrtc::RtcStats& s,
+                                   const HealthVerdict& verdict, const std::string& session_id,
+                                   const std::string& ssrc, bool audio);
     void NotifyConferenceError(const std::string& session_id, const std::string& stream_id,
                                std::shared_ptr<base::Exception> exception);
     // Ends a session of the given kind only: an id of the other kind is refused.

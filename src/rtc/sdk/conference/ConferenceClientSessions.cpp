@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "ConferenceClient.h"
+#include "StatsLines.h"
 #include "platform/webrtc/WebRtcLog.h"
 #include "rtc/audio/speech_excite/SpeechExcitation.h"
 #include "rtc/audio/speech_excite/SpeechExcitationInfo.h"
@@ -908,6 +909,8 @@ void ConferenceClient::OnPublishStats(const std::shared_ptr<ConferencePeerConnec
         sample.packets_sent = static_cast<std::int32_t>(MemberDouble(*s, "packetsSent"));
         // The level as the engine's legacy reports give it: 0 to 32767.
         sample.audio_level = static_cast<std::int32_t>(MemberDouble(*s, "audioLevel") * 32767);
+        if (kind == "audio" || kind == "video")
+            ZUV_RTC_LOG(Info, PublishStatsLine(report, *s, pc->GetSessionId(), stream_id));
         HealthVerdict verdict;
         if (kind == "audio") {
             auto& h = publish_audio_health_[ssrc];
@@ -921,6 +924,14 @@ void ConferenceClient::OnPublishStats(const std::shared_ptr<ConferencePeerConnec
             ZUV_RTC_LOG(Info, "unknown type:" << kind);
             continue;
         }
+        if (verdict.note == HealthVerdict::kLowLevel)
+            ZUV_RTC_LOG(Warning, "Too low recording audio level. session_id:" << pc->GetSessionId() << ",ssrc:" << ssrc);
+        else if (verdict.note == HealthVerdict::kReconnecting)
+            ZUV_RTC_LOG(Info, "reconnecting...");
+        else if (verdict.note == HealthVerdict::kSendStall && kind == "audio")
+            ZUV_RTC_LOG(Warning, "No audio data sent. ssrc:" << ssrc << ", count:" << verdict.count);
+        else if (verdict.note == HealthVerdict::kSendStall)
+            ZUV_RTC_LOG(Warning, "No video data sent. ssrc:" << ssrc << ",count:" << verdict.count);
         HandleHealthVerdict(verdict, pc, stream_id);
         if (verdict.skip_batch) return;
     }
@@ -951,9 +962,42 @@ void ConferenceClient::OnSubscribeStats(const std::shared_ptr<ConferencePeerConn
             return pc->IsAllSubscribedStreamsNoVideoFrame();
         });
         if (h.frame_status_changed && h.has_frame) pc->SetStreamVideoFrameStatus(stream_id, true);
+        LogSubscribeSample(report, *s, verdict, pc->GetSessionId(), ssrc, kind == "audio");
         if (verdict.kind == HealthVerdict::kSessionError) pc->ResetCallbacks();
         HandleHealthVerdict(verdict, pc, stream_id);
         if (verdict.skip_batch) return;
+    }
+}
+
+void ConferenceClient::LogSubscribeSample(const zuv::webrtc::RtcStatsReport& report,
+                                          const zuv::webrtc::RtcStats& s, const HealthVerdict& verdict,
+                                          const std::string& session_id, const std::string& ssrc, bool audio)
+{
+    const std::int64_t packets = s.intMember("packetsReceived"), frames = s.intMember("framesDecoded");
+    const auto bytes = static_cast<std::int64_t>(MemberDouble(s, "bytesReceived"));
+    const auto time = static_cast<std::int64_t>(s.timestampUs / 1000.0);
+    const auto elapsed = static_cast<std::int64_t>(verdict.elapsed_ms);
+    switch (verdict.note) {
+        case HealthVerdict::kMuted:
+            ZUV_RTC_LOG(Verbose, "It is muted. session_id:" << session_id << ",ssrc:" << ssrc << ",time_stamp:" << time);
+            break;
+        case HealthVerdict::kNoFrameYet:
+            ZUV_RTC_LOG(Info, "SubscribeStatsInfo: No frame data. session_id:"
+                                  << session_id << ",ssrc:" << ssrc << ",packets_received:" << packets
+                                  << ",frames_decoded:" << frames << ",bytes_received:" << bytes
+                                  << ",elapsed_ms:" << elapsed);
+            break;
+        case HealthVerdict::kReceiveStall:
+            ZUV_RTC_LOG(Warning, (audio ? "No decoded audio data. session_id:" : "No decoded video data. session_id:")
+                                     << session_id << ",ssrc:" << ssrc << ",packets_received:" << packets
+                                     << ",bytes_received:" << bytes << ",frames_decoded:" << frames
+                                     << ",time_stamp:" << time << (audio ? ",audio_level:" : "")
+                                     << (audio ? std::to_string(static_cast<std::int64_t>(MemberDouble(s, "audioLevel") * 32767)) : "")
+                                     << ",elapsed_ms:" << elapsed);
+            break;
+        default:
+            if (verdict.recorded && packets > 0) ZUV_RTC_LOG(Info, SubscribeStatsLine(report, s, session_id));
+            break;
     }
 }
 

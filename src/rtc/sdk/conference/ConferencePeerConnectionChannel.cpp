@@ -5,7 +5,7 @@
 #include <optional>
 #include <sstream>
 
-#include "SdpRedaction.h"
+#include "rtc/sdk/base/SdpRedaction.h"
 #include "platform/system/TimeMarks.h"
 #include "platform/webrtc/WebRtcLog.h"
 
@@ -279,7 +279,7 @@ void ConferencePeerConnectionChannel::OnCreateSessionDescriptionSuccess(const Se
     PCC_LOG(Info, "OnCreateSessionDescriptionSuccess", "(zuvrtc), Create sdp success. id:" << GetSessionId());
     if (!peer_connection_) return;
     SessionDescription clean = description;
-    clean.sdp = WithoutRepeatedLines(description.sdp);
+    clean.sdp = base::WithoutRepeatedLines(description.sdp);
     std::weak_ptr<ConferencePeerConnectionChannel> weak = weak_from_this();
     peer_connection_->SetLocalDescription(base::MakeSetSessionDescriptionObserver(
                                               [weak, info] {
@@ -305,7 +305,7 @@ void ConferencePeerConnectionChannel::OnSetLocalSessionDescriptionSuccess(const 
     ApplyBitrateSettings();
     const auto local = LocalDescription();
     // As applied; the engine may still write what it was given in its own way.
-    const std::string sdp = local ? WithoutRepeatedLines(local->sdp) : std::string();
+    const std::string sdp = local ? base::WithoutRepeatedLines(local->sdp) : std::string();
     const std::string type = local ? sdpTypeName(local->type) : "offer";
 
     auto signaling = sio::object_message::create();
@@ -330,7 +330,7 @@ void ConferencePeerConnectionChannel::OnSetLocalSessionDescriptionSuccess(const 
     message->get_map()["signaling"] = signaling;
 
     // ICE passwords and certificate fingerprints stay out of the log.
-    PCC_LOG(Info, "OnSetLocalSessionDescriptionSuccess", ", local sdp=" << RedactSdp(sdp));
+    PCC_LOG(Info, "OnSetLocalSessionDescriptionSuccess", ", local sdp=" << base::RedactSdp(sdp));
     platform::timeMark("offer-sent", id + " " + info.kind);
     signaling_channel_->SendSoac(
         message,
@@ -364,9 +364,9 @@ void ConferencePeerConnectionChannel::OnSetLocalSessionDescriptionFailure(const 
 
 void ConferencePeerConnectionChannel::SetRemoteDescription(const std::string& sdp)
 {
-    PCC_LOG(Info, "SetRemoteDescription", "(zuvrtc), sdp from remote is=" << RedactSdp(sdp));
+    PCC_LOG(Info, "SetRemoteDescription", "(zuvrtc), sdp from remote is=" << base::RedactSdp(sdp));
     platform::timeMark("answer-came", GetSessionId());
-    if (!LooksLikeSdp(sdp)) {
+    if (!base::LooksLikeSdp(sdp)) {
         PCC_LOG(Error, "SetRemoteDescription", "(zuvrtc), Failed to create session description.");
         return;
     }

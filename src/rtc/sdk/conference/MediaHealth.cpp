@@ -24,6 +24,7 @@ HealthVerdict PublishHealth::Apply(const PublishSample& sample, bool muted, bool
             } else if (low_level_count++ >= kLowLevelSamples) {
                 low_level_count = 0;
                 verdict.skip_batch = true;
+                verdict.note = HealthVerdict::kLowLevel;
                 if (!low_level_reported) {
                     low_level_reported = true;
                     verdict.kind = HealthVerdict::kConferenceError;
@@ -39,11 +40,15 @@ HealthVerdict PublishHealth::Apply(const PublishSample& sample, bool muted, bool
     const double elapsed = static_cast<double>(static_cast<std::int64_t>(sample.time_ms - last_change_time));
     if (elapsed < kSendStallMs) return verdict;
     last_change_time = sample.time_ms;
+    verdict.elapsed_ms = elapsed;
     if (audio && reconnecting) {
         stall_count = 0;
+        verdict.note = HealthVerdict::kReconnecting;
         return verdict;
     }
     ++stall_count;
+    verdict.note = HealthVerdict::kSendStall;
+    verdict.count = stall_count;
     verdict.code = audio ? 4002 : 4003;
     verdict.message = audio ? "No audio data sent for a long time!" : "No video data sent for a long time!";
     verdict.skip_batch = true;

@@ -16,6 +16,20 @@ struct HealthVerdict {
     std::int32_t code = 0;
     std::string message;
     bool skip_batch = false;  // the rest of this statistics batch is not looked at
+    // What the log says of the sample beyond the stream's statistics line.
+    enum Note {
+        kNoNote,
+        kLowLevel,      // the microphone has been near silence too long
+        kReconnecting,  // sent audio stalled while the signaling reconnects
+        kSendStall,     // nothing sent; `count` stalls in a row
+        kMuted,         // received stream inactive or muted
+        kNoFrameYet,    // received video without new frames, not yet a stall
+        kReceiveStall,  // received stream stalled
+    };
+    Note note = kNoNote;
+    bool recorded = false;  // the sample was new data and became the stream's last
+    std::int32_t count = 0;
+    double elapsed_ms = 0;
 };
 
 struct PublishSample {
@@ -94,14 +108,21 @@ HealthVerdict SubscribeHealth::Apply(const SubscribeSample& sample, bool muted, 
         bytes_received = sample.bytes_received;
         frames_decoded = sample.frames_decoded;
         last_change_time = sample.time_ms;
+        verdict.recorded = true;
         return verdict;
     }
     if (!active || muted) {
         last_change_time = sample.time_ms;
+        verdict.note = HealthVerdict::kMuted;
         return verdict;
     }
     const double elapsed = static_cast<double>(static_cast<std::int64_t>(sample.time_ms - last_change_time));
-    if (elapsed < (audio ? kReceiveAudioStallMs : kReceiveVideoStallMs)) return verdict;
+    verdict.elapsed_ms = elapsed;
+    if (elapsed < (audio ? kReceiveAudioStallMs : kReceiveVideoStallMs)) {
+        if (!audio) verdict.note = HealthVerdict::kNoFrameYet;
+        return verdict;
+    }
+    verdict.note = HealthVerdict::kReceiveStall;
     if (!audio) {
         has_frame = false;
         frame_status_changed = true;

@@ -10,6 +10,7 @@
 #include "platform/webrtc/WebRtcLog.h"
 #include "rtc/sdk/base/ClientSystemInfo.h"
 #include "rtc/sdk/base/PeerConnectionDependencyFactory.h"
+#include "rtc/sdk/base/SdpRedaction.h"
 
 namespace zuv::rtc::p2p {
 
@@ -748,6 +749,9 @@ void P2PPeerConnectionChannel::OnCreateSessionDescriptionSuccess(const SessionDe
 {
     ZUV_RTC_LOG(Info, "OnCreateSessionDescriptionSuccess: Create sdp success.");
     if (m_peerConnectionClosed) return;
+    // One mid and one line of each kind a section, as the remote peer's engine expects.
+    SessionDescription clean = description;
+    clean.sdp = base::WithoutRepeatedLines(description.sdp);
     auto weak = weak_from_this();
     peer_connection_->SetLocalDescription(base::MakeSetSessionDescriptionObserver(
                                               [weak, request] {
@@ -758,7 +762,7 @@ void P2PPeerConnectionChannel::OnCreateSessionDescriptionSuccess(const SessionDe
                                                   if (auto self = weak.lock())
                                                       self->OnSetLocalSessionDescriptionFailure(e);
                                               }),
-                                          description);
+                                          clean);
 }
 
 void P2PPeerConnectionChannel::OnCreateSessionDescriptionFailure(const std::string&)
@@ -779,7 +783,7 @@ void P2PPeerConnectionChannel::OnSetLocalSessionDescriptionSuccess(const base::N
     Json::Value message;
     message["type"] = "chat-signal";
     message["data"]["type"] = sdpTypeName(local->type);
-    message["data"]["sdp"] = local->sdp;
+    message["data"]["sdp"] = base::WithoutRepeatedLines(local->sdp);
     message["data"][request.kind] = request.kind;
     SendSignalingMessage(message);
 }

@@ -16,7 +16,7 @@
 #include "platform/webrtc/MediaSource.h"
 #include "rtc/sdk/base/PeerConnectionDependencyFactory.h"
 #include "rtc/sdk/conference/ConferencePeerConnectionChannel.h"
-#include "rtc/sdk/conference/SdpRedaction.h"
+#include "rtc/sdk/base/SdpRedaction.h"
 #include "rtc/sioclient/sio_json.h"
 
 namespace {
@@ -225,7 +225,7 @@ TEST(SdpCheck, FindsRepeatedMidsAndLines)
     EXPECT_NE(sdpFaults("v=0\r\nm=audio 9 UDP 111\r\na=mid:0\r\na=ssrc:1 cname:x\r\na=ssrc:1 cname:x\r\n"), "");
     EXPECT_NE(sdpFaults("v=0\r\nm=audio 9 UDP 111\r\n"), "");
     // What the channel sends has its repeats taken out, section by section.
-    EXPECT_EQ(WithoutRepeatedLines("v=0\r\nm=audio 9 UDP 111\r\na=mid:0\r\na=ssrc:1 cname:x\r\na=mid:0\r\n"
+    EXPECT_EQ(zuv::rtc::base::WithoutRepeatedLines("v=0\r\nm=audio 9 UDP 111\r\na=mid:0\r\na=ssrc:1 cname:x\r\na=mid:0\r\n"
                                    "a=ssrc:1 cname:x\r\nm=video 9 UDP 96\r\na=mid:1\r\na=ssrc:1 cname:x\r\n"),
               "v=0\r\nm=audio 9 UDP 111\r\na=mid:0\r\na=ssrc:1 cname:x\r\n"
               "m=video 9 UDP 96\r\na=mid:1\r\na=ssrc:1 cname:x\r\n");

@@ -10,7 +10,7 @@
 #include "platform/webrtc/WebRtcLog.h"
 #include "rtc/sdk/conference/ConferencePeerConnectionChannel.h"
 #include "rtc/sdk/conference/RemoteMixedStream.h"
-#include "rtc/sdk/conference/SdpRedaction.h"
+#include "rtc/sdk/base/SdpRedaction.h"
 #include "rtc/sioclient/sio_json.h"
 
 namespace {
@@ -919,7 +919,7 @@ TEST_F(ConferenceChannelTest, StreamControlGoesToTheSessionsDirection)
 
 TEST(SdpRedaction, HidesPasswordsAndFingerprints)
 {
-    EXPECT_EQ(RedactSdp(kOfferSdp), "v=0\r\na=ice-pwd:(hidden)\r\na=fingerprint:(hidden)\r\nm=audio 9\r\n");
+    EXPECT_EQ(zuv::rtc::base::RedactSdp(kOfferSdp), "v=0\r\na=ice-pwd:(hidden)\r\na=fingerprint:(hidden)\r\nm=audio 9\r\n");
 }
 
 TEST_F(ConferenceChannelTest, LoggedOfferKeepsTheIcePasswordOut)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "rtc/sdk/conference/MediaHealth.h"
+#include "rtc/sdk/conference/StatsLines.h"
 
 namespace {
 
@@ -100,6 +101,55 @@ TEST(MediaHealth, ReceivedVideoStallsOnlyWhenNoStreamOfTheSessionHasFrames)
     EXPECT_TRUE(h.frame_status_changed);
     EXPECT_EQ(text(h.Apply({30004, 14, 7}, false, true, all)), "-");
     EXPECT_FALSE(h.frame_status_changed);  // told once
+}
+
+// What the log says of each sample: the stall count, a muted stream, video still waiting.
+TEST(MediaHealth, VerdictsCarryWhatTheLogSays)
+{
+    PublishHealth send(true);
+    send.Apply({0, 100, 10, 50}, false, false);
+    const HealthVerdict first = send.Apply({10001, 100, 10, 50}, false, false);
+    EXPECT_EQ(first.note, HealthVerdict::kSendStall);
+    EXPECT_EQ(first.count, 1);
+    EXPECT_EQ(send.Apply({20002, 100, 10, 50}, false, false).count, 2);
+    EXPECT_EQ(send.Apply({30003, 100, 10, 50}, false, true).note, HealthVerdict::kReconnecting);
+
+    SubscribeHealth video(false);
+    auto none = [] { return false; };
+    EXPECT_TRUE(video.Apply({0, 10, 1}, false, true, none).recorded);
+    const HealthVerdict waiting = video.Apply({5000, 10, 1}, false, true, none);
+    EXPECT_EQ(waiting.note, HealthVerdict::kNoFrameYet);
+    EXPECT_EQ(waiting.elapsed_ms, 5000);
+    EXPECT_FALSE(waiting.recorded);
+    EXPECT_EQ(video.Apply({6000, 10, 1}, true, true, none).note, HealthVerdict::kMuted);
+    EXPECT_EQ(video.Apply({21001, 10, 1}, false, true, none).note, HealthVerdict::kReceiveStall);
+}
+
+TEST(StatsLines, EachStreamsValuesFollowTheirLabels)
+{
+    using zuv::webrtc::RtcStats;
+    zuv::webrtc::RtcStatsReport report;
+    RtcStats mic{"out-a", "outbound-rtp", 0, {}};
+    mic.members = {{"kind", std::string("audio")}, {"ssrc", std::int64_t(11)}, {"codecName", std::string("opus")},
+                   {"bytesSent", std::uint64_t(1200)}, {"packetsSent", std::uint64_t(30)},
+                   {"remoteId", std::string("rin-a")}, {"audioLevel", 0.5}};
+    RtcStats remote{"rin-a", "remote-inbound-rtp", 0, {}};
+    remote.members = {{"ssrc", std::int64_t(11)}, {"packetsLost", std::int64_t(2)}, {"roundTripTime", 0.042}};
+    RtcStats cam{"in-v", "inbound-rtp", 0, {}};
+    cam.members = {{"kind", std::string("video")}, {"ssrc", std::int64_t(4000000000)}, {"codecId", std::string("c1")},
+                   {"packetsReceived", std::uint64_t(90)}, {"bytesReceived", std::uint64_t(64000)},
+                   {"frameWidth", std::int64_t(640)}, {"frameHeight", std::int64_t(360)},
+                   {"framesDecoded", std::uint64_t(75)}, {"framesPerSecond", 29.97}};
+    RtcStats codec{"c1", "codec", 0, {}};
+    codec.members = {{"mimeType", std::string("video/H264")}};
+    for (const RtcStats& s : {mic, remote, cam, codec}) report.add(s);
+    EXPECT_EQ(PublishStatsLine(report, *report.get("out-a"), "pub-1", "mic-1"),
+              "PublishStatsInfo[audio],codec_name:opus,session_id:pub-1,ssrc:11,stream_id:mic-1,bytes_sent:1200,"
+              "{packets_sent:30,packets_lost:2},rtt_ms:42,audio_level:16383,total_audio_energy:0");
+    EXPECT_EQ(SubscribeStatsLine(report, *report.get("in-v"), "sub-1"),
+              "SubscribeStatsInfo[video],codec_name:video/H264,session_id:sub-1,ssrc:4000000000,"
+              "{packets_received:90,packets_lost:0},bytes_received:64000,rtt_ms:0,nack_sent:0,{width:640,"
+              "height:360},frames_decoded:75,frame_rate_received:30,frame_rate_decoded:30,freeze_rate:0");
 }
 
 }  // namespace

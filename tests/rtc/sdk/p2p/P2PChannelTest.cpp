@@ -1,6 +1,9 @@
 // The peer-to-peer channel against a recording signaling sender: what it says, in what order,
 // and what each operation reports. The peer connection is real; the remote side is scripted.
 #include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
 #include <json/json.h>
 
 #include <chrono>
@@ -211,6 +214,17 @@ TEST_F(P2PChannelTest, PublishAnnouncesThenOffers)
     EXPECT_FALSE(messages[3]["data"]["source"].isMember("audio"));
     EXPECT_EQ(messages[4]["data"]["type"], "offer");
     EXPECT_EQ(messages[4]["data"]["new"], "new");
+    // No section repeats a line of its own (the engine writes a section's mid and ssrc once per codec).
+    std::istringstream sdp(messages[4]["data"]["sdp"].asString());
+    std::set<std::string> section;
+    int mids = 0, sections = 0;
+    for (std::string line; std::getline(sdp, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind("m=", 0) == 0) section.clear(), ++sections;
+        if (line.rfind("a=mid:", 0) == 0) ++mids;
+        EXPECT_TRUE(line.empty() || section.insert(line).second) << "repeated: " << line;
+    }
+    EXPECT_EQ(mids, sections);
     EXPECT_NE(messages[0].toStyledString(), "");
 
     channel->Publish(stream, results.success("again"), results.failure("again"));

@@ -146,12 +146,12 @@ protected:
         s.id = "room-1";
         s.conf_id = "conf-1";
         s.if_multi_cameras = split;
-        s.roles = {R"({"role":"presenter","publish":{"audio":true,"video":true}})"};
+        s.roles = {R"({"role":"presenter","publish":{"audio":true,"video":true}})", R"({"role":"audience"})"};
         info->SetSettings(s);
         conference::ParticipantFields f;
         f.id = "p-me";
         f.user_id = "u-me";
-        f.role = "presenter";
+        f.role = myRole;
         info->SetMyself(std::make_shared<conference::Participant>(f));
         info->InsertParticipant(std::make_shared<conference::Participant>(f));
         for (const auto& [pid, uid] : others) {
@@ -172,6 +172,7 @@ protected:
         return id;
     }
 
+    std::string myRole = "presenter";
     std::map<std::string, std::string> roleOf;  // others' roles by participant id; presenter when absent
     ScriptedAdm adm;
     RecordingRtcEventHandler handler;

@@ -203,6 +203,32 @@ TEST_F(LocalStreamTest, AMixedStreamRefusedForGoodClearsItsMark)
     EXPECT_TRUE(waitFor("onLocalTrackAvailable"));
 }
 
+// Taken off stage and put back: the mixed stream stops with the right and goes out again with it.
+TEST_F(LocalStreamTest, ARoleThatGrantsPublishingSendsTheMixedStreamAgain)
+{
+    core->publishRefusals = 0;
+    myRole = "audience";
+    join(false);
+    EXPECT_TRUE(only(core->calls(), "Publish").empty());
+    std::shared_ptr<conference::Participant> me;
+    for (const auto& p : core->joinInfo->Participants())
+        if (p->Id() == "p-me") me = p;
+    ASSERT_TRUE(me);
+    auto becomes = [&](const std::string& role) {
+        auto m = sio::object_message::create();
+        m->get_map()["role"] = sio::string_message::create(role);
+        core->fire([&](auto&) { me->TriggerOnParticipantUpdate(m); });
+        settle();
+    };
+    becomes("presenter");
+    ASSERT_TRUE(waitUntil([&] { return only(core->calls(), "Publish").size() == 1; }));
+    ASSERT_TRUE(waitFor("onLocalTrackAvailable"));
+    becomes("audience");
+    EXPECT_TRUE(waitUntil([&] { return only(core->calls(), "UnPublish").size() == 1; }));
+    becomes("presenter");
+    EXPECT_TRUE(waitUntil([&] { return only(core->calls(), "Publish").size() == 2; }));
+}
+
 TEST_F(LocalStreamTest, AudioDumpsAreOffByDefaultAndStayOutOfTheLogFolder)
 {
     join(true);
@@ -558,6 +584,29 @@ TEST_F(LocalStreamTest, TheCameraPreviewShowsThePublishedCameraOrAnOwnCaptureTha
     engine->detachCameraTestView();
     settle();
     EXPECT_TRUE(published->willBeRunning());
+    zuv::rtc::engine::setCameraTestViewMaker({});
+}
+
+// The settings' preview of an own capture follows the beauty switch while it runs.
+TEST_F(LocalStreamTest, TheCameraPreviewFollowsTheEffectSwitches)
+{
+    auto sink = std::make_shared<CountingTestView::Sink>();
+    zuv::rtc::engine::setCameraTestViewMaker(
+        [sink](void*) { return std::make_unique<CountingTestView>(sink); });
+    join(true);
+    int parent = 0;
+    engine->attachCameraTestView(&parent);
+    settle();
+    std::shared_ptr<zuv::rtc::ZUVVideoProcessor> preview;
+    onQueue([&] { preview = engine->testEntity().videoProcessor; });
+    ASSERT_TRUE(preview);
+    EXPECT_FALSE(preview->beautyMode());
+    onQueue([&] { engine->switchBeautyMode(true); });
+    EXPECT_TRUE(preview->beautyMode());
+    onQueue([&] { engine->switchBeautyMode(false); });
+    EXPECT_FALSE(preview->beautyMode());
+    engine->detachCameraTestView();
+    settle();
     zuv::rtc::engine::setCameraTestViewMaker({});
 }
 

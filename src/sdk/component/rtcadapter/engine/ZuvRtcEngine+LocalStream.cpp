@@ -439,6 +439,8 @@ void ZuvRtcEngine::switchBeautyMode(bool on)
 {
     rtcLog("[switchBeautyMode] in:" + std::to_string(on));
     m_beautyMode = on;
+    // The settings' camera preview first: it shows what the switch does before the meeting sees it.
+    if (m_testEntity.videoProcessor) m_testEntity.videoProcessor->switchBeautyMode(on);
     if (m_localMixedEntity.videoProcessor) m_localMixedEntity.videoProcessor->switchBeautyMode(on);
     for (auto& v : m_videoEntities)
         if (v.videoProcessor) v.videoProcessor->switchBeautyMode(on);
@@ -453,6 +455,7 @@ void ZuvRtcEngine::switchReplaceMode(bool on, const std::string& image)
         p->setBgImagePath(image);
         p->switchReplaceMode(on);
     };
+    apply(m_testEntity.videoProcessor);
     apply(m_localMixedEntity.videoProcessor);
     for (auto& v : m_videoEntities) apply(v.videoProcessor);
 }
@@ -1135,6 +1138,10 @@ void ZuvRtcEngine::switchHDMode(bool on)
     requireWorkingQueue("switchHDMode");
     rtcLog("[switchHDMode] in:" + std::to_string(on));
     m_HDMode = on;
+    if (auto& c = m_testEntity.capturer; c && c->willBeRunning()) {
+        c->stopCapture();
+        engine::ZuvRtcEngineDeviceDetect::doCaptureVideo(c.get(), cameraDeviceId(), on);
+    }
     if (auto& c = m_localMixedEntity.capturer) {
         c->stopCapture();
         if (!m_shouldMuteVideo)

@@ -948,7 +948,11 @@ void ZuvRtcEngine::participantDidRoleUpdate(std::shared_ptr<api::ZRTCConferenceP
         reportUpdate(e, *p, e.m_myselfParticipant, "role", p->role());
         if (!e.m_myselfParticipant || p->userId() != e.m_myselfParticipant->userId()) return;
         const auto role = e.m_publishPermission.find(p->role());
-        if (role != e.m_publishPermission.end() && role->second) return;
+        if (role != e.m_publishPermission.end() && role->second) {
+            // Put (back) on stage: the mixed stream goes out again; split tracks are asked for one by one.
+            if (!e.isSplitStreamMode()) e.republishMixedStream();
+            return;
+        }
         // The new role may not publish: every local publication stops.
         e.stopAllpublishDuetoPermission();
     });

@@ -204,9 +204,11 @@ void PathEffects::appendSmoothed(glm::vec2 p, float width)
     m_bezierWidth.push_back(width);
 }
 
+// The cubic modes draw with the configured width; it is kept beside each point all the same,
+// so the two lists stay aligned whichever mode reads them.
 void PathEffects::appendSmoothed(glm::vec2 p)
 {
-    m_bezierPoint.push_back(p);
+    appendSmoothed(p, m_config.width);
 }
 
 void PathEffects::setVisible(bool visible)

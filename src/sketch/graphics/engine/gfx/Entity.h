@@ -19,6 +19,8 @@ public:
     // Ids that are not alive are ignored: destroying one twice must not free its index twice.
     void destroy(uint32_t id);
     bool alive(uint32_t id) const;
+    // Entities alive now.
+    uint32_t count() const { return static_cast<uint32_t>(m_generations.size() - m_free.size()); }
 
 private:
     std::vector<uint8_t> m_generations;

@@ -4,7 +4,7 @@
 #include <set>
 #include <string_view>
 
-namespace zuv::rtc::conference {
+namespace zuv::rtc::base {
 
 std::string RedactSdp(const std::string& sdp)
 {
@@ -59,4 +59,4 @@ bool LooksLikeSdp(const std::string& sdp)
     return sdp.rfind("v=0", 0) == 0;
 }
 
-}  // namespace zuv::rtc::conference
+}  // namespace zuv::rtc::base

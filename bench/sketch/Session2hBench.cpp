@@ -1,0 +1,269 @@
+// A two-hour drawing session compressed: the library's graphics builder over a world bound to a
+// 1280 x 720 headless target on llvmpipe, fed by a script at accelerated pace. Each session
+// minute draws free-hand pen strokes (smoothed quadratic curves with widths), cubic brush-core
+// strokes, explicit cubic lines, arcs and discs, and a text drawable laid out with the packaged
+// font; then the page is cleared (every effect deleted); every tenth minute (every minute in the
+// smoke run) the window is rebound. Art pens, brushes, lasers, eraser particles and screenshots
+// join the script as their effects are built. Goal: no frame-time growth, the median frame time
+// of the first and of the last 1000 frames equal within noise; RSS, the tables' counts and the
+// live entities are reported at the start and the end. --smoke: three session minutes.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "../../tests/sketch/support/HeadlessGl.h"
+#include "graphics/BrushGraphicsBuilder.h"
+#include "graphics/engine/gfx/Script.h"
+#include "graphics/engine/gfx/Shape2d.h"
+#include "graphics/engine/gfx/TextTable.h"
+#include "graphics/engine/gfx/Transform.h"
+
+using Clock = std::chrono::steady_clock;
+using Brush2::RenderThread;
+
+namespace {
+
+constexpr int kFramesPerMinute = 50;
+
+long rssKiB()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * 4;
+}
+
+// The session's script, stepped once per frame on the render thread.
+class Session {
+public:
+    explicit Session(effects::BrushGraphicsBuilder& builder) : m_builder(builder) {}
+    ~Session() { clear(); }
+
+    void step(int frame)
+    {
+        const int inMinute = frame % kFramesPerMinute;
+        if (inMinute == 0) clear();
+        const float t = static_cast<float>(inMinute);
+        const float lane = static_cast<float>((frame / kFramesPerMinute) % 5) * 20;
+        // A pen stroke that grows by three points a frame for the first 30 frames of the minute.
+        if (inMinute == 0) m_pen = newPath(6, 8, 0xFF2020E0u), m_pen->moveTo(40, 100 + lane, 0, 6);
+        if (inMinute < 30)
+            for (int k = 1; k <= 3; ++k) {
+                const float x = 40 + (t * 3 + k) * 13, y = 100 + lane + 40 * std::sin((t * 3 + k) * 0.2f);
+                m_pen->quadTo(x, y, frame, inMinute == 29 && k == 3, 4 + 3 * std::fabs(std::sin(x)));
+            }
+        if (inMinute == 29) m_pen->close();
+        // A brush core in the cubic mode.
+        if (inMinute == 5) m_core = newPath(8, 5, 0xFF20A020u), m_core->moveTo(60, 400 + lane, 0);
+        if (inMinute > 5 && inMinute < 40) m_core->cubicTo(60 + (t - 5) * 30, 400 + lane + 30 * std::cos(t), frame);
+        if (inMinute == 40) m_core->close();
+        if (inMinute == 10) {
+            effects::IPathEffects* svg = newPath(3, 8, 0xFF202020u);
+            svg->moveTo(700, 120, 0);
+            for (int i = 0; i < 8; ++i)
+                svg->cubicTo(720 + i * 60.0f, 60, 750 + i * 60.0f, 200, 780 + i * 60.0f, 120 + lane);
+            svg->close();
+        }
+        if (inMinute == 15) {
+            effects::IPathEffects* shapes = newPath(4, 2, 0xFFE02020u);
+            shapes->arcLine(900, 450, 120, 0, 5.5f);
+            shapes->circleFill(900, 450, 40, 0xFF20C0E0u, true, 2);
+            shapes->rect(600, 600, 700, 600, 700, 680, 600, 680, 0xFF808080u);
+            shapes->circle(1150, 600, 50, 1);
+            shapes->close();
+        }
+        if (inMinute == 20) addText(lane);
+    }
+
+    void clear()
+    {
+        for (effects::IPathEffects* p : m_paths) delete p;
+        m_paths.clear();
+        m_pen = m_core = nullptr;
+        for (effects::IGraphicsText* t : m_texts) delete t;
+        m_texts.clear();
+        m_lines.clear();
+    }
+
+private:
+    effects::IPathEffects* newPath(float width, float step, uint32_t colour)
+    {
+        effects::PathConfig c;
+        c.width = width;
+        c.stepLength = step;
+        c.blend = 6;
+        c.capFringe = c.joinFringe = true;
+        c.zOrder = 1011 + static_cast<int>(m_paths.size());
+        c.gradient.addItem(effects::PercentValue(0, colour));
+        m_paths.push_back(m_builder.newPathEffects(c));
+        return m_paths.back();
+    }
+    void addText(float lane)
+    {
+        static const std::u16string words = u"A whiteboard session, minute after minute";
+        gfx::TextMarker m;
+        m.text.setData(reinterpret_cast<const short*>(words.data()), static_cast<int>(words.size()));
+        gfx::TextStyleField run;
+        run.end = static_cast<int>(words.size()) - 1;
+        run.markup.fontSizeF = 28;
+        run.markup.fontColor = static_cast<int>(0xFF000000u);
+        m.styles.push_back(run);
+        m_lines.assign(8, TextLineDesc{});
+        TextLineLayoutDesc desc;
+        desc.maxWidth = 600;
+        desc.lineCount = static_cast<int32_t>(m_lines.size());
+        desc.lines = m_lines.data();
+        m_builder.getWorld()->metricsTextSize(&m, desc);
+        effects::IGraphicsText* text = m_builder.newGraphicsText();
+        text->setZOrder(2000);
+        text->setText(m);
+        text->setLayoutDesc(desc);
+        text->setBound({100, 250, 700, 350});
+        text->setPosition({100, static_cast<int>(280 + lane)});
+        text->setStable(gfx::STABLE_DONE);
+        text->setVisible(true);
+        m_texts.push_back(text);
+    }
+
+    effects::BrushGraphicsBuilder& m_builder;
+    std::vector<effects::IPathEffects*> m_paths;
+    std::vector<effects::IGraphicsText*> m_texts;
+    std::vector<TextLineDesc> m_lines;
+    effects::IPathEffects* m_pen = nullptr;
+    effects::IPathEffects* m_core = nullptr;
+};
+
+struct Counts {
+    long rss = 0;
+    uint32_t shapes = 0, transforms = 0, texts = 0, effects = 0, scripts = 0, entities = 0;
+};
+
+Counts counts(gfx::World* world)
+{
+    Counts c;
+    test::onRender([&] {
+        gfx::DB* db = world->getDB();
+        c.shapes = db->getShape2dTable()->count();
+        c.transforms = db->getTransformTable()->count();
+        c.texts = db->getTextTable()->count();
+        c.effects = db->getVideoEffectTable()->count();
+        c.scripts = db->getScriptTable()->count();
+        c.entities = db->getEntityManager()->count();
+    });
+    c.rss = rssKiB();
+    return c;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+// The font of the build's resources, the shaders of the source tree, under one root.
+std::string resourceRoot()
+{
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / "sketch-session-2h-resources";
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+    fs::create_directories(root);
+    fs::create_directory_symlink(fs::path(ZUV_BINARY_DIR) / "Resources/sketchsdk_runtime/font", root / "font", ignored);
+    fs::create_directory_symlink(fs::path(ZUV_SOURCE_DIR) / "resources/sketchsdk_runtime/shaders", root / "shaders",
+                                 ignored);
+    return root.string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
+    const int minutes = smoke ? 3 : 120, rebindEvery = smoke ? 1 : 10;
+    test::installEngine();
+    asset::setFileReader(std::make_shared<Brush2::iOSFileReaderImpl>(resourceRoot()));
+    auto* builder = new effects::BrushGraphicsBuilder();
+    auto* world = static_cast<gfx::World*>(builder->getWorld());
+    test::FakeBrushView view(world);
+    test::HeadlessWindow window(1280, 720);
+    RenderThread* rt = RenderThread::get();
+    Session session(*builder);
+    int frame = 0;
+    view.onUpdate = [&](gfx::IWorld*) {
+        session.step(frame++);
+        world->updateFrame();
+    };
+    rt->postCreateEngine(&view, &window);
+    rt->waitUntilReady();
+    const Counts start = counts(world);
+
+    std::vector<double> times;
+    times.reserve(static_cast<size_t>(minutes * kFramesPerMinute));
+    int rebinds = 0;
+    std::vector<long> rss;
+    for (int minute = 0; minute < minutes; ++minute) {
+        if (minute % 10 == 0) rss.push_back(rssKiB());
+        if (minute > 0 && minute % rebindEvery == 0) {
+            rt->postDestroyEngine(false);
+            rt->waitUntilDestroy();
+            rt->postCreateEngine(&view, &window);
+            rt->waitUntilReady();
+            ++rebinds;
+        }
+        for (int i = 0; i < kFramesPerMinute; ++i) {
+            const int before = view.updates.load();
+            const auto t0 = Clock::now();
+            test::eventually([&] {
+                rt->wakeUp();
+                rt->requestRender();
+                test::onRender([] {});
+                return view.updates.load() > before;
+            });
+            times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        }
+    }
+    test::readBack(world, 0, 0, 1, 1);  // waits for the GPU
+    test::onRender([&] { session.clear(); });
+    const Counts end = counts(world);
+
+    const size_t window1000 = std::min<size_t>(1000, times.size());
+    const double first = median(std::vector<double>(times.begin(), times.begin() + static_cast<long>(window1000)));
+    const double last = median(std::vector<double>(times.end() - static_cast<long>(window1000), times.end()));
+    std::printf("session_2h: %d session minutes, %zu frames, %d rebinds (pen, cubic core, explicit cubic, "
+                "arcs and discs, text; brushes, lasers, eraser and screenshots not in the script yet)\n",
+                minutes, times.size(), rebinds);
+    std::printf("  median frame: first %zu %.2f ms, last %zu %.2f ms\n", window1000, first, window1000, last);
+    std::printf("  median frame per 10 session minutes (ms):");
+    const size_t block = static_cast<size_t>(10 * kFramesPerMinute);
+    for (size_t b = 0; b < times.size(); b += block)
+        std::printf(" %.2f", median(std::vector<double>(times.begin() + static_cast<long>(b),
+                                                          times.begin() + static_cast<long>(std::min(b + block, times.size())))));
+    std::printf("\n  RSS every 10 session minutes (MiB):");
+    for (long kib : rss) std::printf(" %.1f", static_cast<double>(kib) / 1024);
+    std::printf("\n");
+    auto line = [](const char* name, const Counts& c) {
+        std::printf("  %s: RSS %ld KiB, shapes %u, transforms %u, texts %u, blurs %u, scripts %u, entities %u\n",
+                    name, c.rss, c.shapes, c.transforms, c.texts, c.effects, c.scripts, c.entities);
+    };
+    line("start", start);
+    line("end  ", end);
+
+    test::onRender([&] { view.onUpdate = nullptr; });
+    rt->postDestroyEngine(false);
+    rt->waitUntilDestroy();
+    test::onRender([&] { delete builder; });
+    rt->setEngine(nullptr);
+    // Everything the session made was given back.
+    const bool ok = end.shapes == start.shapes && end.transforms == start.transforms && end.texts == start.texts &&
+                    end.effects == start.effects && end.entities == start.entities;
+    if (!ok) std::printf("  the session left components or entities behind\n");
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,138 @@
+#include "ChatMsgItem.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QDebug>
+#include <QFontMetrics>
+#include <QPropertyAnimation>
+#include <QScrollBar>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include "ReloadStyleSheet.h"
+
+namespace {
+const char* const kNameProbe = "<font color=#85B3B6></font>";
+
+// Content from other participants is text: markup characters show as themselves, lines stay lines.
+QString plainAsRichText(const QString& text)
+{
+    QString escaped = text.toHtmlEscaped();
+    escaped.replace(QStringLiteral("\r\n"), QStringLiteral("<br>"));
+    escaped.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    return escaped;
+}
+}  // namespace
+
+ChatMsgItem::ChatMsgItem(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ChatMsgItemClass"));
+    m_layout = new QVBoxLayout(this);
+    m_layout->setSpacing(0);
+    m_layout->setContentsMargins(2, 2, 2, 2);
+    m_textEdit = new QTextEdit(this);
+    m_textEdit->setObjectName(QStringLiteral("textEdit"));
+    m_textEdit->setReadOnly(true);
+    m_textEdit->setAcceptRichText(true);
+    m_textEdit->setEnabled(false);
+    m_textEdit->setTextInteractionFlags(Qt::NoTextInteraction);
+    m_textEdit->setFocusPolicy(Qt::NoFocus);
+    m_textEdit->setAcceptDrops(false);
+    m_textEdit->setMouseTracking(true);
+    m_textEdit->setFrameShape(QFrame::NoFrame);
+    m_textEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_textEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_textEdit->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    m_textEdit->setUndoRedoEnabled(false);
+    m_textEdit->setInputMethodHints(Qt::ImhMultiLine | Qt::ImhNoEditMenu);
+    m_textEdit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_textEdit->setFixedHeight(32);
+    m_textEdit->setLineWrapMode(QTextEdit::NoWrap);
+    m_textEdit->document()->setMaximumBlockCount(3);
+    m_layout->addWidget(m_textEdit);
+    setWindowTitle(QApplication::translate("ChatMsgItemClass", "ChatMsgItem"));
+    setFixedHeight(40);
+
+    m_fadeTimer.setInterval(5000);
+    connect(&m_fadeTimer, &QTimer::timeout, this, &ChatMsgItem::startFade);
+    connect(m_textEdit->document(), &QTextDocument::contentsChanged, this, &ChatMsgItem::on_slot_textAreaChanged);
+    connect(m_textEdit->verticalScrollBar(), &QScrollBar::rangeChanged, this, &ChatMsgItem::on_slot_rangeChanged);
+}
+
+ChatMsgItem::~ChatMsgItem() { m_fadeTimer.stop(); }
+
+void ChatMsgItem::setMaxWidth(int width)
+{
+    m_maxWidth = width;
+    setMaximumWidth(width);
+}
+
+bool ChatMsgItem::isFading() const { return m_fade && m_fade->state() == QAbstractAnimation::Running; }
+
+void ChatMsgItem::setMsg(const QString& key, QString name, const QString& content)
+{
+    m_textEdit->setLineWrapMode(QTextEdit::NoWrap);
+    if (name.size() >= 10) name = name.left(10) + QStringLiteral("...");
+    name = name.toHtmlEscaped();
+    QString text = QStringLiteral("<font color=#3667FF>%1:</font> ").arg(name) + plainAsRichText(content);
+    if (m_fadeTimer.isActive()) m_fadeTimer.stop();
+    m_msgId = key;
+
+    const QFontMetrics fm(m_textEdit->font());
+    const QRect whole = fm.boundingRect(text);
+    const QRect probe = fm.boundingRect(QString::fromLatin1(kNameProbe));
+    qInfo() << "setMsg" << ",size:" << whole << ",name:" << probe;
+    if (whole.width() >= 3 * m_maxWidth)
+        text = fm.elidedText(text, Qt::ElideRight, 3 * m_maxWidth + probe.width() - 48);
+    qInfo() << "setMsg" << ",text:" << text.size() << "characters";
+    m_textEdit->clear();
+    m_textEdit->setHtml(text);
+    if (!m_fadeTimer.isActive()) m_fadeTimer.start();
+}
+
+void ChatMsgItem::on_slot_textAreaChanged()
+{
+    auto* doc = qobject_cast<QTextDocument*>(sender());
+    QTextEdit* area = doc ? m_textEdit : nullptr;
+    if (!doc || !area || area->document() != doc) return;
+    doc->adjustSize();
+    const int w = int(doc->size().width() + 10);
+    const int h = int(doc->size().height() + 20);
+    const int estimate = width() > 0 ? w * h / width() : h;
+    qInfo() << "on_slot_textAreaChanged" << "doc size:" << doc->size() << ",area:" << estimate;
+    qInfo() << "on_slot_textAreaChanged" << "item size:" << size() << ",new height:" << estimate << ",MaxWidth"
+            << m_maxWidth;
+    if (estimate <= height() && m_maxWidth >= w) {
+        area->setFixedWidth(w);
+        qInfo() << "on_slot_textAreaChanged" << "editor setFixedWidth:" << w;
+    } else {
+        area->setFixedWidth(m_maxWidth);
+        area->setLineWrapMode(QTextEdit::WidgetWidth);
+        area->setWordWrapMode(QTextOption::WrapAnywhere);
+        qInfo() << "on_slot_textAreaChanged" << "editor setFixedWidth, line count:" << doc->lineCount();
+    }
+}
+
+void ChatMsgItem::on_slot_rangeChanged(int, int)
+{
+    const int h = qMax(int(m_textEdit->document()->size().height()), m_minTextHeight);
+    m_textEdit->setFixedHeight(h);
+    setFixedHeight(h + 8);
+}
+
+void ChatMsgItem::startFade()
+{
+    m_fadeTimer.stop();
+    if (isFading()) return;
+    auto* fade = new QPropertyAnimation(this, "windowOpacity", this);
+    fade->setDuration(1000);
+    fade->setStartValue(1.0);
+    fade->setEndValue(0.0);
+    connect(fade, &QPropertyAnimation::finished, this, [this] {
+        close();
+        emit closed();
+    });
+    m_fade = fade;
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+
+class QLabel;
+
+// The tip over the chat bar that the input is full: a white box with an arrow pointing down,
+// hiding itself 3 s after each show.
+class ChatTooltip : public QWidget {
+    Q_OBJECT
+public:
+    explicit ChatTooltip(QWidget* parent = nullptr);
+    ~ChatTooltip() override;
+
+    void setTipText(const QString& text);
+    void reloadStyle(int dpi);
+    QString tipText() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QTimer m_hideTimer;
+    QLabel* m_label = nullptr;
+};

@@ -1,0 +1,269 @@
+// The chat overlay plug-in loaded from ClassPlugIns, its bars on a real X display: message batches,
+// bubbles, names and content, mute, sending, the length tip and the bar's widths.
+
+#include <IToolPlugin.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPluginLoader>
+#include <QPointer>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTextEdit>
+#include <QToolButton>
+
+namespace {
+
+bool waitFor(const std::function<bool()>& done, int ms = 20000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+IToolPlugin* overlayTool()
+{
+    QPluginLoader loader(QCoreApplication::applicationDirPath() + "/../ClassPlugIns/libTalkLayerTool.so");
+    QObject* root = loader.instance();
+    if (!root || root->metaObject()->className() != QByteArray("TalkLayerTool")) return nullptr;
+    return static_cast<IToolPlugin*>(root->qt_metacast(ZUVTavora_IToolPlugin_IID));
+}
+
+QJsonObject message(const QString& time, const QString& name, const QString& content)
+{
+    return QJsonObject{{"id", "m" + time}, {"type", "text"}, {"content", content}, {"time", time},
+                       {"sender", QJsonObject{{"uid", "u"}, {"name", name}, {"thirdPartyUid", ""}}}};
+}
+
+QJsonObject batch(const QJsonArray& messages) { return QJsonObject{{"messages", messages}}; }
+
+// The bubbles alive: top-level windows of their class (one bar at a time has any).
+QList<QWidget*> bubblesOf(QWidget*)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QList<QWidget*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->metaObject()->className() == QByteArray("ChatMsgItem")) out << w;
+    return out;
+}
+
+QString shownText(QWidget* bubble) { return bubble->findChild<QTextEdit*>("textEdit")->toPlainText(); }
+
+struct Overlay : ::testing::Test {
+    IToolPlugin* tool = overlayTool();
+    QPointer<QWidget> bar;
+    Overlay()
+    {
+        if (tool) bar = tool->createWidget(QSize(0, 0), true);
+    }
+    ~Overlay() override
+    {
+        delete bar;
+        QCoreApplication::processEvents();
+    }
+    QLineEdit* input() { return bar->findChild<QLineEdit*>("lineEdit"); }
+    QToolButton* send() { return bar->findChild<QToolButton*>("toolButtonSend"); }
+    void showBar()
+    {
+        bar->move(200, 600);
+        bar->show();
+        waitFor([&] { return bar->isVisible(); });
+    }
+};
+
+TEST_F(Overlay, ABatchMakesAtMostSixBubblesKeyedByTime)
+{
+    ASSERT_TRUE(tool && bar);
+    showBar();
+    QJsonArray seven;
+    for (int i = 1; i <= 7; ++i) seven.append(message(QString::number(i), "Ann", QString("text %1").arg(i)));
+    tool->recvData(bar, batch(seven));
+    QList<QWidget*> bubbles = bubblesOf(bar);
+    ASSERT_EQ(bubbles.size(), 6) << "the first was deleted when the seventh came";
+    QStringList texts;
+    for (QWidget* b : bubbles) texts << shownText(b);
+    EXPECT_FALSE(texts.contains("Ann: text 1"));
+    EXPECT_TRUE(texts.contains("Ann: text 7"));
+    const int width = bubbles[0]->width();
+    EXPECT_EQ(width, bar->screen() ? int(bar->screen()->logicalDotsPerInch()) * 340 / 96 - 20 : 320);
+
+    // The same time replaces the text of its bubble; an element that is no object is skipped.
+    tool->recvData(bar, batch(QJsonArray{message("7", "Bob", "again"), 5, QJsonObject()}));
+    bubbles = bubblesOf(bar);
+    ASSERT_EQ(bubbles.size(), 6);
+    texts.clear();
+    for (QWidget* b : bubbles) texts << shownText(b);
+    EXPECT_TRUE(texts.contains("Bob: again"));
+    EXPECT_FALSE(texts.contains("Ann: text 7"));
+
+    // The stacking step shows them above the bar, newest lowest, 8 pixels apart.
+    ASSERT_TRUE(waitFor([&] {
+        for (QWidget* b : bubblesOf(bar))
+            if (!b->isVisible()) return false;
+        return true;
+    }));
+    QWidget* lowest = nullptr;
+    for (QWidget* b : bubblesOf(bar))
+        if (shownText(b) == "Bob: again") lowest = b;
+    ASSERT_TRUE(lowest);
+    EXPECT_EQ(lowest->geometry().bottom() + 1 + 8, bar->mapToGlobal(QPoint(0, 0)).y());
+
+    // Each fades 5 s after its last text, for 1 s, and goes.
+    EXPECT_TRUE(waitFor([&] { return bubblesOf(bar).isEmpty(); }, 30000));
+}
+
+TEST_F(Overlay, NamesAreCutAndNothingIsRenderedAsMarkup)
+{
+    ASSERT_TRUE(tool && bar);
+    struct Case {
+        const char* name;
+        const char* content;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Ninechars", "hi", "Ninechars: hi"},
+        {"Tencharsxx", "hi", "Tencharsxx...: hi"},
+        {"Fifteencharsxxx", "hi", "Fifteencha...: hi"},
+        {"<b>Ann</b>", "x", "<b>Ann</b>...: x"},
+        {"Eve", "<b>bold</b> <img src='/etc/x.png'>", "Eve: <b>bold</b> <img src='/etc/x.png'>"},
+        {"Eve", "one\ntwo", "Eve: one\ntwo"},
+    };
+    int time = 0;
+    for (const Case& c : cases) {
+        tool->recvData(bar, batch(QJsonArray{message(QString::number(++time), c.name, c.content)}));
+        QStringList texts;
+        for (QWidget* b : bubblesOf(bar)) texts << shownText(b);
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(c.shown))) << c.name << " / " << texts.join(" | ").toStdString();
+    }
+    // Markup of a content never reaches the rich text: no picture was asked for.
+    for (QWidget* b : bubblesOf(bar)) EXPECT_FALSE(b->findChild<QTextEdit*>("textEdit")->toHtml().contains("<img"));
+}
+
+TEST_F(Overlay, ShortTextsStayOnOneLineLongOnesWrap)
+{
+    ASSERT_TRUE(tool && bar);
+    showBar();
+    tool->recvData(bar, batch(QJsonArray{message("s", "Ann", "ok"), message("l", "Ann", QString(300, 'w'))}));
+    QWidget *shortOne = nullptr, *longOne = nullptr;
+    for (QWidget* b : bubblesOf(bar)) (shownText(b).size() < 20 ? shortOne : longOne) = b;
+    ASSERT_TRUE(shortOne && longOne);
+    auto* shortArea = shortOne->findChild<QTextEdit*>("textEdit");
+    auto* longArea = longOne->findChild<QTextEdit*>("textEdit");
+    EXPECT_EQ(shortArea->width(), int(shortArea->document()->size().width() + 10));
+    EXPECT_LT(shortArea->width(), longOne->width());
+    EXPECT_EQ(longArea->width(), longOne->width()) << "wrapped at the bubble's width";
+    EXPECT_GT(longOne->height(), 40);
+    EXPECT_EQ(shortOne->height(), 40);
+}
+
+TEST_F(Overlay, ACollapsedBarShowsNoBubbles)
+{
+    ASSERT_TRUE(tool && bar);
+    showBar();
+    bar->findChild<QToolButton*>("toolButtonHide")->click();
+    tool->recvData(bar, batch(QJsonArray{message("1", "Ann", "unseen")}));
+    ASSERT_TRUE(QMetaObject::invokeMethod(bar, "p_repositionMessages"));
+    ASSERT_EQ(bubblesOf(bar).size(), 1);
+    EXPECT_FALSE(bubblesOf(bar)[0]->isVisible());
+    bar->findChild<QToolButton*>("toolButtonHide")->click();
+    ASSERT_TRUE(QMetaObject::invokeMethod(bar, "p_repositionMessages"));
+    EXPECT_TRUE(bubblesOf(bar)[0]->isVisible()) << "alive bubbles show once the bar is expanded";
+}
+
+TEST_F(Overlay, EventsAndTheMuteState)
+{
+    ASSERT_TRUE(tool && bar);
+    tool->recvData(bar, QJsonObject{{"chatMute", true}});
+    EXPECT_FALSE(input()->isEnabled());
+    EXPECT_FALSE(send()->isEnabled());
+    EXPECT_EQ(input()->placeholderText(), "You have been muted");
+    // With "messages" beside it, or "messages" of the wrong kind, the mute state is not looked at.
+    tool->recvData(bar, QJsonObject{{"messages", QJsonArray()}, {"chatMute", false}});
+    tool->recvData(bar, QJsonObject{{"messages", 3}, {"chatMute", false}});
+    EXPECT_FALSE(input()->isEnabled());
+    EXPECT_TRUE(bubblesOf(bar).isEmpty());
+    // A text in place of the boolean reads as false.
+    tool->recvData(bar, QJsonObject{{"chatMute", "yes"}});
+    EXPECT_TRUE(input()->isEnabled());
+    EXPECT_EQ(input()->placeholderText(), "Say something...");
+    // Another tool's widget or none: dropped.
+    QWidget other;
+    tool->recvData(&other, QJsonObject{{"chatMute", true}});
+    tool->recvData(nullptr, QJsonObject{{"chatMute", true}});
+    EXPECT_TRUE(input()->isEnabled());
+    EXPECT_EQ(tool->data(bar), QJsonObject());
+    EXPECT_EQ(tool->start(nullptr), nullptr);
+}
+
+TEST_F(Overlay, SendingFromEachBarNamesThatBar)
+{
+    ASSERT_TRUE(tool && bar);
+    std::unique_ptr<QWidget> second(tool->createWidget(QSize(0, 0), true));
+    QSignalSpy requested(tool, &IToolPlugin::dataRequested);
+    auto* secondInput = second->findChild<QLineEdit*>("lineEdit");
+    secondInput->setText("  hello  ");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(secondInput, &enter);
+    ASSERT_EQ(requested.count(), 1);
+    EXPECT_EQ(requested[0][0].value<QWidget*>(), second.get());
+    EXPECT_EQ(requested[0][1].toJsonObject(),
+              QJsonDocument::fromJson(R"({"cmd":"onSendChatMsg","uid":"","type":"","content":"  hello  "})").object());
+    EXPECT_TRUE(secondInput->text().isEmpty());
+
+    // Blanks only: nothing, and the blanks stay; muted: Return sends nothing.
+    input()->setText("   ");
+    send()->click();
+    EXPECT_EQ(requested.count(), 1);
+    EXPECT_EQ(input()->text(), "   ");
+    tool->recvData(bar, QJsonObject{{"chatMute", true}});
+    input()->setText("x");
+    QApplication::sendEvent(input(), &enter);
+    EXPECT_EQ(requested.count(), 1);
+}
+
+TEST_F(Overlay, TheLengthTipAndTheBarsWidths)
+{
+    ASSERT_TRUE(tool && bar);
+    showBar();
+    QWidget* tip = nullptr;
+    for (QWidget* w : bar->findChildren<QWidget*>())
+        if (w->metaObject()->className() == QByteArray("ChatTooltip")) tip = w;
+    ASSERT_TRUE(tip);
+    input()->setText(QString(499, 'a'));
+    EXPECT_FALSE(tip->isVisible());
+    input()->setText(QString(500, 'a'));
+    EXPECT_TRUE(tip->isVisible());
+    input()->setText(QString(499, 'a'));
+    EXPECT_FALSE(tip->isVisible()) << "one character less hides it at once";
+    input()->setText(QString(500, 'a'));
+    EXPECT_TRUE(waitFor([&] { return !tip->isVisible(); })) << "it hides itself after 3 s";
+
+    QFocusEvent in(QEvent::FocusIn), out(QEvent::FocusOut);
+    QApplication::sendEvent(input(), &in);
+    EXPECT_EQ(bar->width(), 334);
+    QApplication::sendEvent(input(), &out);
+    EXPECT_EQ(input()->width(), 80);
+
+    // Collapsed: only the toggle is left.
+    auto* hide = bar->findChild<QToolButton*>("toolButtonHide");
+    hide->click();
+    EXPECT_TRUE(hide->property("hidden").toBool());
+    EXPECT_TRUE(input()->isHidden());
+    EXPECT_EQ(bar->width(), hide->width());
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,155 @@
+// Two people chat in a meeting: Alice and Bob, two ZUVMeeting processes against the local meeting
+// service, each opens the meeting's chat from the bottom bar; Alice writes, Bob's chat shows it
+// and he answers, Alice's shows the answer. Every action is X input; the chat pages are only read.
+// Screenshots go to <build>/test-artifacts/road_chat/.
+
+#include "RoadDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTcpSocket>
+
+#include <iostream>
+
+using namespace zuv::road;
+
+namespace {
+
+constexpr int kStartMs = 120000;
+constexpr int kStepMs = 60000;
+
+struct Person {
+    const char* account;
+    const char* password;
+    const char* nick;
+};
+constexpr Person kAlice{"alice", "alice-pass", "Alice"};
+constexpr Person kBob{"bob", "bob-pass", "Bob"};
+
+// A message of the chat page's list, as the page itself shows it.
+QString shows(const char* name, const char* content, bool mine)
+{
+    return QString("window.chat && window.chat.shown.some(function (m) { return m.name === '%1' && m.content === '%2'"
+                   " && m.mine === %3; })")
+        .arg(name, content, mine ? "true" : "false");
+}
+
+class ChatRoad : public ::testing::Test {
+protected:
+    const zuv::test::ServiceInfo& service = zuv::test::ServiceInfo::shared();
+    Desk desk;
+    Artifacts artifacts{"road_chat"};
+    Client a{"a", service};
+    Client b{"b", service};
+    PageProbe chatOf[2];
+
+    void shoot(const QString& step)
+    {
+        for (Client* c : {&a, &b}) {
+            if (!c->running()) continue;
+            artifacts.save(c->screenshot(desk), step, c->name());
+        }
+    }
+    unsigned long chatWindow(Client& c)
+    {
+        for (const Desk::Window& w : desk.windowsOf(c.pid()))
+            if (w.title == QLatin1String("Chat")) return w.id;
+        return 0;
+    }
+    // The bottom bar's "Chat", right of the middle; a person looks for it along the bar.
+    bool openChat(Client& c)
+    {
+        const unsigned long window = c.meetingWindow(desk);
+        for (int attempt = 0; attempt < 4 && !chatWindow(c); ++attempt) {
+            for (int fromCentre = 70; fromCentre <= 150 && !chatWindow(c); fromCentre += 10) {
+                desk.activate(window);
+                const QRect f = desk.geometry(window);
+                desk.pointerTo(f.x() + f.width() / 2, f.y() + f.height() / 2);
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
+                desk.click(f.x() + f.width() / 2 + fromCentre, f.y() + f.height() - 30);
+                waitUntil([&] { return chatWindow(c) != 0; }, 2000);
+            }
+        }
+        return chatWindow(c) != 0;
+    }
+    bool say(Client& c, PageProbe& chat, const QString& text)
+    {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (!c.clickElementIn(desk, chat, chatWindow(c), "#input")) continue;
+            if (!waitUntil([&] { return chat.read("document.activeElement && document.activeElement.id").toString() == "input"; },
+                           3000))
+                continue;
+            desk.type(text);
+            if (!waitUntil([&] { return chat.read("document.getElementById('input').value").toString() == text; }, 5000))
+                continue;
+            desk.key("Return");
+            return waitUntil([&] { return chat.read("document.getElementById('input').value").toString().isEmpty(); },
+                             5000);
+        }
+        return false;
+    }
+};
+
+TEST_F(ChatRoad, AliceAndBobChatInTheirMeeting)
+{
+    ASSERT_TRUE(desk.ok()) << "no X server (run inside scripts/test-env)";
+    ASSERT_TRUE(a.start() && b.start());
+    int left = 0;
+    for (Client* c : {&a, &b}) {
+        ASSERT_TRUE(waitUntil([&] { return c->homeWindow(desk) != 0; }, kStartMs)) << c->log().toStdString();
+        desk.moveTo(c->homeWindow(desk), left, 0);
+        left += desk.geometry(c->homeWindow(desk)).width() + 8;
+        ASSERT_TRUE(c->pageShows(
+            "document.getElementById('view-signin') && !document.getElementById('view-signin').hidden", kStartMs));
+    }
+    for (auto [c, p] : {std::pair{&a, kAlice}, std::pair{&b, kBob}}) {
+        const QString why = c->signIn(desk, p.account, p.password, p.nick, kStepMs);
+        ASSERT_TRUE(why.isEmpty()) << p.account << ": " << why.toStdString();
+    }
+
+    const QString listed = "document.querySelectorAll('#meeting-list li').length";
+    const int before = a.page().read(listed).toInt();
+    ASSERT_TRUE(a.clickUntil(desk, "#create-meeting",
+                             QString("%1 > %2 && /^[0-9]+$/.test(document.getElementById('join-number').value)")
+                                 .arg(listed).arg(before),
+                             kStepMs));
+    const QString number = a.page().read("document.getElementById('join-number').value").toString();
+    for (Client* c : {&a, &b}) {
+        const QString why = c->joinByNumber(desk, number, kStepMs, false, false);
+        ASSERT_TRUE(why.isEmpty()) << c->name().toStdString() << ": " << why.toStdString();
+        ASSERT_TRUE(c->joinOutcome(kStepMs * 2).startsWith("You are in the meeting")) << c->name().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return c->meetingWindow(desk) != 0; }, kStepMs)) << c->name().toStdString();
+    }
+    desk.moveTo(a.meetingWindow(desk), 0, 0);
+    desk.moveTo(b.meetingWindow(desk), 960, 0);
+    shoot("in-meeting");
+
+    // Each opens the chat; its page is the meeting's chat page of the tool list.
+    int i = 0;
+    for (Client* c : {&a, &b}) {
+        ASSERT_TRUE(openChat(*c)) << c->name().toStdString() << ": no chat window\n" << c->log().toStdString();
+        desk.moveTo(chatWindow(*c), c == &a ? 0 : 960, 500);
+        ASSERT_TRUE(waitUntil([&] { return chatOf[i].attach(c->devtoolsPort(), "/toolpages/chat/"); }, kStepMs))
+            << c->name().toStdString() << ": the chat page did not load";
+        ASSERT_TRUE(waitUntil([&] { return chatOf[i].read("!!window.chat && document.readyState === 'complete'").toBool(); },
+                              kStepMs));
+        ++i;
+    }
+    shoot("chats-open");
+
+    ASSERT_TRUE(say(a, chatOf[0], "hello bob")) << "Alice could not write";
+    EXPECT_TRUE(waitUntil([&] { return chatOf[0].read(shows("Alice", "hello bob", true)).toBool(); }, kStepMs));
+    EXPECT_TRUE(waitUntil([&] { return chatOf[1].read(shows("Alice", "hello bob", false)).toBool(); }, kStepMs))
+        << "Bob's chat does not show Alice's message: " << chatOf[1].read("JSON.stringify(window.chat)").toString().toStdString();
+    shoot("alice-wrote");
+
+    ASSERT_TRUE(say(b, chatOf[1], "hi alice")) << "Bob could not answer";
+    EXPECT_TRUE(waitUntil([&] { return chatOf[0].read(shows("Bob", "hi alice", false)).toBool(); }, kStepMs))
+        << "Alice's chat does not show Bob's answer: " << chatOf[0].read("JSON.stringify(window.chat)").toString().toStdString();
+    EXPECT_TRUE(chatOf[1].read(shows("Bob", "hi alice", true)).toBool());
+    shoot("bob-answered");
+    std::cout << "screenshots: " << artifacts.folder().toStdString() << std::endl;
+}
+
+}  // namespace
