@@ -1,11 +1,12 @@
 // A two-hour drawing session compressed: the library's graphics builder over a world bound to a
 // 1280 x 720 headless target on llvmpipe, fed by a script at accelerated pace. Each session
 // minute draws free-hand pen strokes (smoothed quadratic curves with widths), cubic brush-core
-// strokes, explicit cubic lines, arcs and discs, and a text drawable laid out with the packaged
-// font, a sweep of one of the three lasers and an eraser drag (a clean burst every fifth minute);
-// then the page is cleared (every path and text deleted); every tenth minute (every minute in the
-// smoke run) the window is rebound. Art pens, brushes and screenshots join the script as their
-// effects are built. Goal: no frame-time growth, the median frame time
+// strokes, explicit cubic lines, arcs and discs, a text drawable laid out with the packaged font,
+// a stroke in each of the four art pen modes, a smile line, a dazzling line with stars and a
+// magic line with light particles, a sweep of one of the three lasers and an eraser drag (a
+// clean burst every fifth minute); then the page is cleared (every effect deleted); every tenth
+// minute (every minute in the smoke run) the window is rebound. Screenshots join the script as
+// their effect is used. Goal: no frame-time growth, the median frame time
 // of the first and of the last 1000 frames equal within noise; RSS, the tables' counts and the
 // live entities are reported at the start and the end. --smoke: three session minutes.
 #include <algorithm>
@@ -19,6 +20,7 @@
 
 #include "../../tests/sketch/support/HeadlessGl.h"
 #include "graphics/BrushGraphicsBuilder.h"
+#include "graphics/engine/gfx/PartSprite.h"
 #include "graphics/engine/gfx/Script.h"
 #include "graphics/engine/gfx/Shape2d.h"
 #include "graphics/engine/gfx/Sprite.h"
@@ -26,6 +28,7 @@
 #include "graphics/engine/gfx/particle_system/ParticleSystem.h"
 #include "graphics/engine/gfx/TextTable.h"
 #include "graphics/engine/gfx/Transform.h"
+#include "graphics/engine/gfx/particle_system/ParticleSystem.h"
 
 using Clock = std::chrono::steady_clock;
 using Brush2::RenderThread;
@@ -101,9 +104,9 @@ public:
         if (inMinute >= 22 && inMinute <= 34) {
             effects::ILaserBase*& laser = m_lasers[kind];
             if (!laser)
-                laser = kind == 0   ? m_builder.newIceSnow(&m_zOrders)
-                        : kind == 1 ? m_builder.newRainbow(&m_zOrders)
-                                    : m_builder.newPeachBlossom(&m_zOrders);
+                laser = kind == 0   ? m_builder.newIceSnow(&m_z)
+                        : kind == 1 ? m_builder.newRainbow(&m_z)
+                                    : m_builder.newPeachBlossom(&m_z);
             const float x = 200 + (t - 22) * 60, y = 500 + 80 * std::sin(t);
             if (!laser) {
             } else if (inMinute == 22) {
@@ -121,6 +124,60 @@ public:
                                    0xFF2020E0u);
         if (m_eraser && inMinute == 47 && (frame / kFramesPerMinute) % 5 == 4)
             m_eraser->cleanEffect([] {}, 1280, 720);
+        // The art pens: one stroke per mode, three points a frame.
+        if (inMinute == 0)
+            for (int mode = 1; mode <= 4; ++mode) {
+                m_art.push_back(m_builder.newArtBrush(m_z.requestLevel(effects::LEVEL_BRUSH)));
+                m_art.back()->setPenMode(static_cast<VirtualPen::ArtBrushType>(mode), 12,
+                                         static_cast<int>(0xFF000000u | (0x302010u * static_cast<unsigned>(mode))));
+            }
+        if (inMinute < 30)
+            for (int mode = 0; mode < 4; ++mode)
+                for (int k = 0; k < 3; ++k) {
+                    const int n = inMinute * 3 + k;
+                    const float x = 40 + n * 13.0f, y = 180 + mode * 50 + lane + 20 * std::sin(n * 0.25f);
+                    VirtualPen::IArtBrush* a = m_art[static_cast<size_t>(mode)];
+                    if (n == 0) {
+                        a->onBeforeMotion();
+                        a->onMotionDown(0, x, y, 0, 0);
+                    } else if (n == 89) {
+                        a->onMotionUp(0, x, y, static_cast<float>(frame), 0);
+                        a->onAfterMotion();
+                    } else {
+                        a->onMotionMove(0, x, y, static_cast<float>(frame), 0);
+                    }
+                    a->draw(0);
+                }
+        // The touch brushes, from the tenth frame of the minute for thirty frames.
+        if (inMinute == 10) {
+            effects::ISmileBrush* smile = m_builder.newSmileBrush(m_z.requestLevel(effects::LEVEL_BRUSH));
+            smile->setSize(30);
+            smile->setGap(8);
+            m_brushes.push_back(smile);
+            const int z = m_z.requestLevel(effects::LEVEL_BRUSH);
+            m_brushes.push_back(m_builder.newDazzlingBrush(&m_z, 16, z, m_z.requestLevel(effects::LEVEL_BRUSH), true));
+            effects::MagicBrushParams p;
+            p.bgZOrder = m_z.requestLevel(effects::LEVEL_BRUSH);
+            p.fgZOrder = m_z.requestLevel(effects::LEVEL_BRUSH);
+            p.width = 10;
+            p.bgColor = 0xFFD08020u;
+            p.fgColor = 0xFFFFFFFFu;
+            p.particles = true;
+            p.particleZOrder = m_z.getLevel(effects::LEVEL_LASER);
+            p.particleColor = 0xFF40E0FFu;
+            m_brushes.push_back(m_builder.newMagicBrush(p));
+        }
+        if (inMinute >= 10 && inMinute < 40)
+            for (size_t b = 0; b < m_brushes.size(); ++b) {
+                const int n = inMinute - 10;
+                const float x = 40 + n * 40.0f, y = 450 + static_cast<float>(b) * 70 + lane + 25 * std::cos(n * 0.3f);
+                if (n == 0)
+                    m_brushes[b]->onTouchDown(x, y, frame);
+                else if (n == 29)
+                    m_brushes[b]->onTouchUp(x, y, frame);
+                else
+                    m_brushes[b]->onTouchMove(x, y, frame);
+            }
     }
 
     void clear()
@@ -131,6 +188,11 @@ public:
         for (effects::IGraphicsText* t : m_texts) delete t;
         m_texts.clear();
         m_lines.clear();
+        for (VirtualPen::IArtBrush* a : m_art) delete a;
+        m_art.clear();
+        for (effects::IBrushEffect* b : m_brushes) delete b;
+        m_brushes.clear();
+        m_z = effects::ZOrderManager();
     }
 
 private:
@@ -179,7 +241,9 @@ private:
     std::vector<TextLineDesc> m_lines;
     effects::IPathEffects* m_pen = nullptr;
     effects::IPathEffects* m_core = nullptr;
-    effects::ZOrderManager m_zOrders;
+    std::vector<VirtualPen::IArtBrush*> m_art;
+    std::vector<effects::IBrushEffect*> m_brushes;
+    effects::ZOrderManager m_z;
     effects::ILaserBase* m_lasers[3] = {};
     effects::IEraserEffect* m_eraser = nullptr;
 };
@@ -187,7 +251,7 @@ private:
 struct Counts {
     long rss = 0;
     uint32_t shapes = 0, transforms = 0, texts = 0, effects = 0, scripts = 0, sprites = 0, particles = 0, tweens = 0,
-             entities = 0;
+             entities = 0, parts = 0;
 };
 
 Counts counts(gfx::World* world)
@@ -204,6 +268,8 @@ Counts counts(gfx::World* world)
         c.particles = db->getParticleSystemTable()->count();
         c.tweens = db->getTweenTable()->count();
         c.entities = db->getEntityManager()->count();
+        c.parts = db->getPartSpriteTable()->count();
+        c.particles = db->getParticleSystemTable()->count();
     });
     c.rss = rssKiB();
     return c;
@@ -300,7 +366,8 @@ int main(int argc, char** argv)
     const double first = median(std::vector<double>(times.begin(), times.begin() + static_cast<long>(window1000)));
     const double last = median(std::vector<double>(times.end() - static_cast<long>(window1000), times.end()));
     std::printf("session_2h: %d session minutes, %zu frames, %d rebinds (pen, cubic core, explicit cubic, "
-                "arcs and discs, text, the three lasers, eraser drags and clean bursts; art pens, brushes and "
+                "arcs and discs, text, art pens, smile, dazzling and magic brushes, the three lasers, eraser "
+                "drags and clean bursts; "
                 "screenshots not in the script yet)\n",
                 minutes, times.size(), rebinds);
     std::printf("  median frame: first %zu %.2f ms, last %zu %.2f ms\n", window1000, first, window1000, last);
@@ -313,9 +380,10 @@ int main(int argc, char** argv)
     for (long kib : rss) std::printf(" %.1f", static_cast<double>(kib) / 1024);
     std::printf("\n");
     auto line = [](const char* name, const Counts& c) {
-        std::printf("  %s: RSS %ld KiB, shapes %u, transforms %u, texts %u, blurs %u, scripts %u, sprites %u, particle "
-                    "systems %u, tweens %u, entities %u\n",
-                    name, c.rss, c.shapes, c.transforms, c.texts, c.effects, c.scripts, c.sprites, c.particles, c.tweens,
+        std::printf("  %s: RSS %ld KiB, shapes %u, transforms %u, texts %u, blurs %u, scripts %u, sprites %u, part "
+                    "sprites %u, particle systems %u, tweens %u, entities %u\n",
+                    name, c.rss, c.shapes, c.transforms, c.texts, c.effects, c.scripts, c.sprites, c.parts, c.particles,
+                    c.tweens,
                     c.entities);
     };
     line("start", start);
@@ -328,8 +396,9 @@ int main(int argc, char** argv)
     rt->setEngine(nullptr);
     // Everything the session made was given back.
     const bool ok = end.shapes == start.shapes && end.transforms == start.transforms && end.texts == start.texts &&
-                    end.effects == start.effects && end.sprites == start.sprites &&
-                    end.particles == start.particles && end.tweens == start.tweens && end.entities == start.entities;
+                    end.effects == start.effects && end.sprites == start.sprites && end.parts == start.parts &&
+                    end.particles == start.particles && end.tweens == start.tweens && end.scripts == start.scripts &&
+                    end.entities == start.entities;
     if (!ok) std::printf("  the session left components or entities behind\n");
     return ok ? 0 : 1;
 }

@@ -8,6 +8,10 @@
 #include "graphics/effects/misc/EraserEffect.h"
 #include "graphics/effects/misc/ScreenShot.h"
 #include "graphics/engine/gfx/World.h"
+#include "graphics/effects/art/ArtBrush.h"
+#include "graphics/effects/brush/DazzlingBrush.h"
+#include "graphics/effects/brush/MagicBrush.h"
+#include "graphics/effects/brush/SmileBrush.h"
 #include "graphics/effects/path/PathEffects.h"
 #include "graphics/effects/timer/BrushTimer.h"
 
@@ -45,26 +49,25 @@ timer::IBrushTimer* BrushGraphicsBuilder::newBrushTimer()
     return m_world ? new timer::BrushTimer(m_world) : nullptr;
 }
 
-// The art brush and the dazzling, magic and smile brushes are filled in with their effects;
-// until then the slots answer as for an effect that is not built, and callers draw without it.
-VirtualPen::IArtBrush* BrushGraphicsBuilder::newArtBrush(int)
+VirtualPen::IArtBrush* BrushGraphicsBuilder::newArtBrush(int zOrder)
 {
-    return nullptr;
+    return m_world ? new VirtualPen::ArtBrush(m_world, zOrder) : nullptr;
 }
 
-ISmileBrush* BrushGraphicsBuilder::newSmileBrush(int)
+ISmileBrush* BrushGraphicsBuilder::newSmileBrush(int zOrder)
 {
-    return nullptr;
+    return m_world ? new SmileBrush(m_world, zOrder) : nullptr;
 }
 
-IBrushEffect* BrushGraphicsBuilder::newMagicBrush(MagicBrushParams&)
+IBrushEffect* BrushGraphicsBuilder::newMagicBrush(MagicBrushParams& params)
 {
-    return nullptr;
+    return m_world ? new magicbrush::MagicBrush(m_world, params) : nullptr;
 }
 
-IBrushEffect* BrushGraphicsBuilder::newDazzlingBrush(ZOrderManager*, float, int, int, bool)
+IBrushEffect* BrushGraphicsBuilder::newDazzlingBrush(ZOrderManager* zOrders, float width, int zOrder, int zOrder2,
+                                                     bool star)
 {
-    return nullptr;
+    return m_world ? new DazzlingBrush(m_world, zOrders, width, zOrder, zOrder2, star) : nullptr;
 }
 
 ILaserBase* BrushGraphicsBuilder::newIceSnow(ZOrderManager* zOrders)

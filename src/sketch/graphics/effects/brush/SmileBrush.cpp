@@ -1,0 +1,102 @@
+#include "graphics/effects/brush/SmileBrush.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include "graphics/engine/gfx/PartSprite.h"
+#include "graphics/engine/gfx/Transform.h"
+#include "graphics/engine/gfx/World.h"
+#include "graphics/world/Tex2d.h"
+#include "icore/BrushLog.h"
+
+namespace effects {
+
+const char* const SMILE_PATH = "texture\\smile.png";
+
+SmileImplPartSprite::SmileImplPartSprite(gfx::World* w, int z)
+    : world(w),
+      entities(w->getDB()->getEntityManager()),
+      transforms(w->getDB()->getTransformTable()),
+      partSprites(w->getDB()->getPartSpriteTable()),
+      zOrder(z)
+{
+    texture = world->loadTex(std::string(SMILE_PATH), 0, 0, 0);
+    // Without the picture there is nothing to stamp: the stroke is counted but not drawn.
+    static bool logged = false;  // every stroke would say it again
+    if (!texture && !std::exchange(logged, true))
+        Brush2::BrushLog::w("SmileBrush", "no texture %s: smiles are left out", SMILE_PATH);
+    entity = entities->newEntity();
+    if (gfx::PartSpriteComp* comp = partSprites->newComp(entity)) {
+        comp->setZOrder(static_cast<uint16_t>(zOrder));
+        comp->setVisible(false);
+        if (texture) {
+            comp->setSprite(texture);
+            comp->setBatchId(static_cast<uint16_t>(texture->id));
+        }
+        comp->setGravity({0.5f, 0.5f});
+        comp->setStable(gfx::STABLE_NONE);
+        comp->setColor(0xffffffffu);
+        comp->setLayer(gfx::LAYER_FRONT);
+    }
+    if (gfx::Transform* t = transforms->newComp(entity)) {
+        t->setPosition({0, 0});
+        t->setRotation(0, {0, 0});
+        t->setScale({1, 1}, {0, 0});
+    }
+}
+
+SmileImplPartSprite::~SmileImplPartSprite()
+{
+    transforms->deleteComp(entity);
+    partSprites->deleteComp(entity);
+    entities->destroy(entity);
+    if (texture) world->unload(std::string(SMILE_PATH));
+}
+
+void SmileImplPartSprite::setVisible(bool visible)
+{
+    if (gfx::PartSpriteComp* comp = partSprites->comp(entity)) comp->setVisible(visible);
+}
+
+void SmileImplPartSprite::moveTo(float x, float y)
+{
+    // A spacing below 1 would never reach the next point.
+    stampStep = std::max(1, stampGap + stampSize);
+    stampCount = 0;
+    lastX = x;
+    lastY = y;
+    addSmile(x, y);
+}
+
+void SmileImplPartSprite::lineTo(float x, float y)
+{
+    const auto step = static_cast<float>(stampStep);
+    for (float d = hypotf(x - lastX, y - lastY); d > step; d = hypotf(x - lastX, y - lastY)) {
+        lastX += (x - lastX) * step / d;
+        lastY += (y - lastY) * step / d;
+        addSmile(lastX, lastY);
+    }
+}
+
+void SmileImplPartSprite::close()
+{
+    if (gfx::PartSpriteComp* comp = partSprites->comp(entity)) comp->setStable(gfx::STABLE_DONE);
+}
+
+void SmileImplPartSprite::addSmile(float x, float y)
+{
+    const int k = stampCount % 3;
+    gfx::PartSpriteComp* comp = partSprites->comp(entity);
+    if (comp && texture) {
+        const auto size = static_cast<float>(stampSize);
+        comp->addPartSprite({x, y, size, size, k / 3.0f, 1, (k + 1) / 3.0f, 0});
+        gfx::unionOf(dirtyBound, static_cast<int>(x - size), static_cast<int>(y - size),
+                     static_cast<int>(x + size), static_cast<int>(y + size));
+        comp->setBound(dirtyBound);
+    }
+    ++stampCount;
+}
+
+}  // namespace effects
