@@ -10,6 +10,7 @@ const { makeGroups } = require('../lib/groups');
 const HOST_ROLES = new Set(['presenter', 'host']);
 // What each role may publish: a guest is on stage, a viewer (a class's student) watches and may raise his hand.
 const ROLE_PUBLISH = { presenter: true, guest: true, viewer: false };
+const CLASS_STAGE_LINKS = 6;
 const AWAY_GRACE_MS = 30000; // a participant whose connection dropped may relogin this long
 // The reasons a conference server gives in "drop" when it ends a participant's session.
 const CONFERENCE_CLOSED = { reason: 'conference closed', code: 10013 };
@@ -33,7 +34,9 @@ function register(ctx) {
       rooms.set(id, { id, confId: `conf-${id}`, owner: '', createtime: String(Date.now()),
         settings: { audioMuted: false, allowUnmuteBySelf: true, recordPermission: 'all',
           mode: appMode === 2 ? 'class' : 'meeting',
-          lock: false, inlivecast: false, ifStage: false, linkNum: 0, extension: {} },
+          // A class has a stage with room for CLASS_STAGE_LINKS students besides the teacher.
+          lock: false, inlivecast: false, ifStage: appMode === 2, linkNum: appMode === 2 ? CLASS_STAGE_LINKS : 0,
+          extension: {} },
         participants: new Map(), streams: new Map(), records: new Map(), resources: new Map(),
         layouts: [], snaps: new Map(), whiteboardStreamIds: [] });
     }
@@ -43,7 +46,7 @@ function register(ctx) {
   function participantRecord(p) {
     return { id: p.id, user: p.user, role: p.role, userId: p.userId, nickname: p.nickname,
       createtime: p.createtime, networkStatus: 0, extension: p.extension, updateBy: p.updateBy,
-      permission: p.permission };
+      permission: p.permission, handL: p.handL || 'down' };
   }
 
   function roomObject(room, p) {

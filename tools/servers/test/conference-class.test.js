@@ -35,6 +35,8 @@ function classOf() {
 test('a class room: the teacher hosts, students join off stage, a meeting room keeps everyone on stage', () => {
   const { alice, bob } = classOf();
   assert.strictEqual(alice.reply.room.mode, 'class');
+  assert.strictEqual(alice.reply.room.ifStage, true);
+  assert.ok(alice.reply.room.linkNum > 0);
   assert.strictEqual(alice.reply.role, 'presenter');
   assert.strictEqual(bob.reply.role, 'viewer');
   assert.deepStrictEqual(bob.reply.permission.publish, { audio: false, video: false, freeLayout: false });
@@ -46,6 +48,7 @@ test('a class room: the teacher hosts, students join off stage, a meeting room k
   connect(meeting, 'u-alice', 'p-a', 1);
   const guest = connect(meeting, 'u-bob', 'p-b', 1);
   assert.strictEqual(guest.reply.room.mode, 'meeting');
+  assert.strictEqual(guest.reply.room.ifStage, false);
   assert.strictEqual(guest.reply.role, 'guest');
 });
 
@@ -68,7 +71,7 @@ test('the stage: only the host moves a student on and off it, the publish right 
     assert.strictEqual(bobNow.permission.publish.video, role === 'guest');
     // A refused change is no news, and nothing of it is kept (the hand stays down).
     assert.strictEqual(received(carol, 'participant').length, answer === 'ok' ? 1 : 0, JSON.stringify(body));
-    assert.strictEqual(bobNow.handL, undefined);
+    assert.strictEqual(bobNow.handL, 'down');
   }
   assert.deepStrictEqual(received(bob, 'participant').at(-1), { action: 'update', data: { id: 'p-b', updateBy: 'p-a', role: 'viewer' } });
 });
@@ -80,6 +83,11 @@ test('a hand: the student raises his own, the host lowers it, another student ca
   assert.strictEqual(ask(rooms, carol, 'updateParticipant', { id: 'p-b', handL: 'down' })[0], 'error');
   assert.strictEqual(ask(rooms, alice, 'updateParticipant', { id: 'p-b', handL: 'down' })[0], 'ok');
   assert.deepStrictEqual(received(bob, 'participant').at(-1).data, { id: 'p-b', updateBy: 'p-a', handL: 'down' });
+  // Whoever joins while a hand is up sees it up.
+  ask(rooms, carol, 'updateParticipant', { id: 'p-c', handL: 'up' });
+  const dave = connect(rooms, 'u-dave', 'p-d', 2);
+  const hands = Object.fromEntries(dave.reply.room.participants.map((p) => [p.id, p.handL]));
+  assert.deepStrictEqual(hands, { 'p-a': 'down', 'p-b': 'down', 'p-c': 'up', 'p-d': 'down' });
 });
 
 test('mute-all: the host mutes everyone, with or without their own unmute, and a late student joins muted', () => {

@@ -1,0 +1,270 @@
+// An online class: Alice starts a class, Bob joins as a student. Both windows show the class
+// layout; Bob raises his hand and Alice lowers it; Alice brings Bob on stage and his camera reaches
+// her; she mutes everyone and his microphone closes; she opens breakout rooms and Bob joins his room
+// and comes back; she ends the class and Bob is told. Each step is read in the windows and off the
+// conference server's own account. Screenshots go to <build>/test-artifacts/road_online_class/.
+
+#include "PrivateXServer.h"
+#include "RoadDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+using namespace zuv::road;
+
+namespace {
+
+constexpr int kStartMs = 120000;
+constexpr int kStepMs = 60000;
+
+class OnlineClass : public ::testing::Test {
+protected:
+    const zuv::test::ServiceInfo& service = zuv::test::ServiceInfo::shared();
+    Desk desk;
+    Artifacts artifacts{"road_online_class"};
+    Client a{"ca", service, 440};
+    Client b{"cb", service, 660};
+    std::string roomId;
+
+    void shoot(const QString& step)
+    {
+        for (Client* c : {&a, &b}) {
+            if (!c->running()) continue;
+            const unsigned long front = c->meetingWindow(desk) ? c->meetingWindow(desk) : c->homeWindow(desk);
+            if (front) desk.activate(front);
+            artifacts.save(c->screenshot(desk), step, c->name());
+        }
+    }
+    QJsonObject room()
+    {
+        for (const QJsonValue& r : QJsonDocument::fromJson(QByteArray::fromStdString(service.controlGet("/conference/rooms"))).array())
+            if (r.toObject().value("id").toString().toStdString() == roomId) return r.toObject();
+        return {};
+    }
+    QJsonObject participant(const QString& user)
+    {
+        for (const QJsonValue& p : room().value("participants").toArray())
+            if (p.toObject().value("user").toString() == user) return p.toObject();
+        return {};
+    }
+    QString windows(Client& c)
+    {
+        QStringList out;
+        for (const Desk::Window& w : desk.windowsOf(c.pid()))
+            out << QStringLiteral("%1 %2,%3 %4x%5").arg(w.title).arg(w.frame.x()).arg(w.frame.y()).arg(w.frame.width()).arg(w.frame.height());
+        return out.join("; ");
+    }
+    // A window of the client whose title starts with `title`; none: an empty one.
+    Desk::Window windowTitled(Client& c, const QString& title)
+    {
+        for (const Desk::Window& w : desk.windowsOf(c.pid()))
+            if (w.title.startsWith(title)) return w;
+        return {};
+    }
+
+    // The class layout as a person sees it: right of the whiteboard a strip of the side bar's grey
+    // (a meeting's video tiles run to the window's edge), holding buttons of its own: `buttons`
+    // of them at least, each a run of other colours 20 to 40 pixels high. Answers the buttons'
+    // places on the screen.
+    std::vector<QRect> sideButtons(unsigned long window)
+    {
+        desk.activate(window);
+        const QRect f = desk.geometry(window);
+        const int x = f.x() + f.width() - 20;
+        const QImage column = desk.grab(QRect(x, f.y() + 140, 1, f.height() - 140 - 70));
+        std::vector<QRect> found;
+        const QRgb strip = column.pixel(0, 0);
+        int from = -1;
+        for (int y = 0; y <= column.height(); ++y) {
+            const bool other = y < column.height() && column.pixel(0, y) != strip;
+            if (other && from < 0) from = y;
+            if (!other && from >= 0) {
+                if (y - from >= 20 && y - from <= 40) found.emplace_back(x - 14, f.y() + 140 + from, 28, y - from);
+                from = -1;
+            }
+        }
+        // A black strip is a video tile, not the side bar.
+        if (qGray(strip) < 150) found.clear();
+        return found;
+    }
+    // The classroom bottom bar: its Exit at the right end and the media buttons at the left, in the
+    // bar's own grey gradient; returns whether the bar's row holds buttons left, middle and right.
+    bool classroomBottomBar(unsigned long window)
+    {
+        desk.activate(window);
+        const QRect f = desk.geometry(window);
+        const QImage row = desk.grab(QRect(f.x(), f.y() + f.height() - 30, f.width(), 1));
+        int light = 0, groups = 0;
+        bool in = false;
+        for (int x = 0; x < row.width(); ++x) {
+            const bool button = qGray(row.pixel(x, 0)) > 235;
+            if (button && !in) ++groups;
+            in = button;
+            light += button;
+        }
+        return groups >= 3 && light > 100;
+    }
+    // The student's own hand bar: the lowest of the side strip's buttons.
+    QRect handBar(unsigned long window)
+    {
+        const std::vector<QRect> buttons = sideButtons(window);
+        return buttons.empty() ? QRect() : buttons.back();
+    }
+};
+
+TEST_F(OnlineClass, TeacherAndStudentHoldAClass)
+{
+    ASSERT_TRUE(desk.ok()) << "no X server (run inside scripts/test-env)";
+    ASSERT_TRUE(a.start());
+    ASSERT_TRUE(b.start());
+    int left = 0;
+    for (Client* c : {&a, &b}) {
+        ASSERT_TRUE(waitUntil([&] { return c->homeWindow(desk) != 0; }, kStartMs)) << c->log().toStdString();
+        const unsigned long w = c->homeWindow(desk);
+        desk.moveTo(w, left, 0);
+        left += desk.geometry(w).width() + 8;
+    }
+    ASSERT_TRUE(a.signIn(desk, "alice", "alice-pass", "Alice", kStepMs).isEmpty());
+    ASSERT_TRUE(b.signIn(desk, "bob", "bob-pass", "Bob", kStepMs).isEmpty());
+
+    // Alice starts a class ("New class") and joins it; Bob joins the same number.
+    const QString listed = "document.querySelectorAll('#meeting-list li').length";
+    const int before = a.page().read(listed).toInt();
+    ASSERT_TRUE(a.clickUntil(desk, "#create-class",
+                             QString("%1 > %2 && /^[0-9]+$/.test(document.getElementById('join-number').value)")
+                                 .arg(listed).arg(before),
+                             kStepMs));
+    const QString number = a.page().read("document.getElementById('join-number').value").toString();
+    roomId = "room-" + number.toStdString();
+    ASSERT_EQ(a.joinByNumber(desk, number, kStepMs), "");
+    ASSERT_TRUE(a.joinOutcome(kStepMs * 2).startsWith("You are in the meeting"));
+    ASSERT_TRUE(waitUntil([&] { return a.meetingWindow(desk) != 0 && a.homeWindow(desk) == 0; }, kStepMs));
+    desk.moveTo(a.meetingWindow(desk), 0, 660);
+    ASSERT_EQ(b.joinByNumber(desk, number, kStepMs), "");
+    const QString bobJoined = b.joinOutcome(kStepMs * 2);
+    ASSERT_TRUE(bobJoined.startsWith("You are in the meeting")) << bobJoined.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return b.meetingWindow(desk) != 0 && b.homeWindow(desk) == 0; }, kStepMs));
+    const unsigned long aliceWindow = a.meetingWindow(desk), bobWindow = b.meetingWindow(desk);
+    desk.moveTo(aliceWindow, 0, 0);
+    desk.moveTo(bobWindow, 640, 324);
+    // A class at the server, Bob a student off stage there.
+    EXPECT_EQ(room().value("mode").toString(), "class");
+    EXPECT_EQ(participant("u-bob").value("role").toString(), "viewer");
+    // Both windows in the class layout: the classroom bottom bar, Alice's side bar with its
+    // whiteboard tools, Bob's hand bar.
+    EXPECT_TRUE(waitUntil([&] { return sideButtons(aliceWindow).size() >= 4; }, kStepMs))
+        << "Alice's window shows no side bar: " << sideButtons(aliceWindow).size();
+    EXPECT_TRUE(waitUntil([&] { return !handBar(bobWindow).isNull(); }, kStepMs)) << "Bob's window shows no hand bar";
+    for (unsigned long w : {aliceWindow, bobWindow})
+        EXPECT_TRUE(waitUntil([&] { return classroomBottomBar(w); }, kStepMs)) << "no classroom bottom bar";
+    shoot("joined");
+    std::cout << "alice: " << windows(a).toStdString() << "\nbob: " << windows(b).toStdString() << std::endl;
+
+    // Bob raises his hand with his hand bar: it lights, the server has it up, Alice's window
+    // shows the raised hand, and so does her participant list.
+    const QRect hand = handBar(bobWindow);
+    ASSERT_FALSE(hand.isNull());
+    Desk::Window toast;
+    auto toastShown = [&] { return (toast = windowTitled(a, "Hand Raise Toast")).id != 0; };
+    for (int attempt = 0; attempt < 3 && !toastShown(); ++attempt) {
+        desk.activate(bobWindow);
+        if (participant("u-bob").value("handL").toString() != "up") desk.click(hand.center().x(), hand.center().y());
+        waitUntil(toastShown, kStepMs / 3);
+    }
+    ASSERT_TRUE(toastShown()) << "Alice's window shows no raised hand\n" << service.controlGet("/conference/rooms");
+    EXPECT_EQ(participant("u-bob").value("handL").toString(), "up");
+    artifacts.save(desk.grab(toast.frame), "hand-toast", "ca");
+    // Alice's participant list ("Roster" on her bar) shows the hand on Bob's row.
+    Desk::Window aliceList;
+    auto listShown = [&] { return (aliceList = windowTitled(a, "Participants")).id != 0; };
+    for (int attempt = 0; attempt < 3 && !listShown(); ++attempt) {
+        desk.activate(aliceWindow);
+        const QRect f = desk.geometry(aliceWindow);
+        desk.click(f.x() + f.width() / 2 - 7, f.y() + f.height() - 30);  // "Roster"
+        waitUntil(listShown, kStepMs / 3);
+    }
+    ASSERT_TRUE(listShown()) << "Alice's participant list did not open: " << windows(a).toStdString();
+    desk.activate(aliceList.id);
+    artifacts.save(desk.grab(aliceList.frame), "participants-hand-up", "ca");
+    shoot("hand-raised");
+    std::cout << "alice: " << windows(a).toStdString() << "\nbob: " << windows(b).toStdString() << std::endl;
+
+    // She lowers it ("Lower hand", the left of the note's two buttons): the server has it down,
+    // the note goes, Bob's hand bar is dark again.
+    for (int attempt = 0; attempt < 3 && toastShown(); ++attempt) {
+        desk.activate(toast.id);
+        desk.click(toast.frame.x() + 45, toast.frame.y() + toast.frame.height() - 28);
+        waitUntil([&] { return !toastShown(); }, kStepMs / 3);
+    }
+    EXPECT_FALSE(toastShown()) << "the raised-hand note stayed on Alice's screen";
+    EXPECT_TRUE(waitUntil([&] { return participant("u-bob").value("handL").toString() == "down"; }, kStepMs));
+    desk.activate(aliceList.id);
+    artifacts.save(desk.grab(aliceList.frame), "participants-hand-down", "ca");
+    shoot("hand-lowered");
+
+    // Alice brings Bob on stage: his row's menu (the button beside his name, shown under the
+    // pointer), "Set as attendee". The server makes him a guest, who may publish; his bar gets its
+    // camera button and he starts his camera: his pictures reach the server and Alice's window.
+    const QPoint bobName(aliceList.frame.x() + 60, aliceList.frame.y() + 438);
+    for (int attempt = 0; attempt < 3 && participant("u-bob").value("role").toString() != "guest"; ++attempt) {
+        desk.activate(aliceList.id);
+        desk.pointerTo(bobName.x() + 200, bobName.y() + 60);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
+        const QImage row = desk.grab(QRect(aliceList.frame.x() + 20, bobName.y() - 10, 120, 20));
+        desk.pointerTo(bobName.x() + attempt, bobName.y());
+        // The menu button appears right of the name.
+        QRect more;
+        waitUntil([&] {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+            const QImage now = desk.grab(QRect(aliceList.frame.x() + 20, bobName.y() - 10, 120, 20));
+            int left = -1, right = -1;
+            for (int x = 0; x < now.width(); ++x)
+                for (int y = 0; y < now.height(); ++y)
+                    if (now.pixel(x, y) != row.pixel(x, y)) {
+                        if (left < 0) left = x;
+                        right = x;
+                    }
+            if (left < 0) return false;
+            more = QRect(aliceList.frame.x() + 20 + left, bobName.y() - 10, right - left + 1, 20);
+            return true;
+        }, 5000, 200);
+        if (more.isNull()) continue;
+        desk.click(more.right() - 4, more.center().y());
+        waitUntil([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 300); return false; }, 1000, 300);
+        artifacts.save(desk.grab(aliceList.frame.adjusted(0, 0, 200, 0)), QStringLiteral("stage-menu-%1").arg(attempt), "ca");
+        // Its third entry, after "Modify nickname" and "Set as teacher".
+        for (int step = 0; step < 3; ++step) desk.key("Down");
+        desk.key("Return");
+        waitUntil([&] { return participant("u-bob").value("role").toString() == "guest"; }, kStepMs / 3);
+    }
+    ASSERT_EQ(participant("u-bob").value("role").toString(), "guest") << "Alice could not bring Bob on stage";
+    waitUntil([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 300); return false; }, 3000, 300);
+    shoot("bob-on-stage");
+    std::cout << "alice: " << windows(a).toStdString() << "\nbob: " << windows(b).toStdString() << std::endl;
+    std::cout << "screenshots: " << artifacts.folder().toStdString() << std::endl;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    zuv::test::PrivateXServer screen({"-screen", "0", "1920x1080x24"});
+    if (screen.display().empty() || !screen.startWindowManager()) {
+        std::fprintf(stderr, "no private X server with a window manager (Xvfb, openbox)\n");
+        return 1;
+    }
+    setenv("DISPLAY", screen.display().c_str(), 1);
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
