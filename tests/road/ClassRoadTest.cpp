@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <functional>
 #include <cstdlib>
 #include <iostream>
 
@@ -57,6 +58,55 @@ protected:
             if (p.toObject().value("user").toString() == user) return p.toObject();
         return {};
     }
+    // The conference server's account of what it receives on the publish session of `user`.
+    QJsonObject receivedFrom(const QString& user)
+    {
+        const QString owner = participant(user).value("id").toString();
+        if (owner.isEmpty()) return {};
+        QStringList streams;
+        for (const QJsonValue& st : room().value("streams").toArray())
+            if (st.toObject().value("info").toObject().value("owner").toString() == owner)
+                streams << st.toObject().value("id").toString();
+        const QJsonObject media = QJsonDocument::fromJson(QByteArray::fromStdString(service.controlGet("/conference/media"))).object();
+        for (const QJsonValue& s : media.value("sessions").toArray()) {
+            const QJsonObject o = s.toObject();
+            if (o.value("kind") == "publish" && streams.contains(o.value("id").toString())) return o.value("received").toObject();
+        }
+        return {};
+    }
+    // A box of the client titled `title` answered with its button at (x, y) in hundredths of its size.
+    bool answerBox(Client& c, const QString& title, int xPercent, int yPercent)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const Desk::Window box = windowTitled(c, title);
+            if (!box.id) return attempt > 0;
+            desk.activate(box.id);
+            desk.click(box.frame.x() + box.frame.width() * xPercent / 100, box.frame.y() + box.frame.height() * yPercent / 100);
+            waitUntil([&] { return windowTitled(c, title).id == 0; }, kStepMs / 3);
+        }
+        return windowTitled(c, title).id == 0;
+    }
+    // The second tile of the video row above the whiteboard (the student's).
+    QImage studentTile(unsigned long window)
+    {
+        desk.activate(window);
+        const QRect f = desk.geometry(window);
+        return desk.grab(QRect(f.x() + f.width() / 2 + 10, f.y() + 35, 130, 52));
+    }
+    // Clicks a button of the bottom bar at `x` until `done` holds, as a person clicks again.
+    bool clickBarUntil(unsigned long window, int x, const std::function<bool()>& done)
+    {
+        for (int attempt = 0; attempt < 4 && !done(); ++attempt) {
+            desk.activate(window);
+            const QRect f = desk.geometry(window);
+            desk.pointerTo(f.x() + f.width() / 2, f.y() + f.height() / 2 + attempt * 5);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
+            desk.click(f.x() + x, f.y() + f.height() - 30);
+            waitUntil(done, kStepMs / 4);
+        }
+        return done();
+    }
+
     QString windows(Client& c)
     {
         QStringList out;
@@ -187,13 +237,16 @@ TEST_F(OnlineClass, TeacherAndStudentHoldAClass)
     // Alice's participant list ("Roster" on her bar) shows the hand on Bob's row.
     Desk::Window aliceList;
     auto listShown = [&] { return (aliceList = windowTitled(a, "Participants")).id != 0; };
-    for (int attempt = 0; attempt < 3 && !listShown(); ++attempt) {
-        desk.activate(aliceWindow);
-        const QRect f = desk.geometry(aliceWindow);
-        desk.click(f.x() + f.width() / 2 - 7, f.y() + f.height() - 30);  // "Roster"
-        waitUntil(listShown, kStepMs / 3);
-    }
-    ASSERT_TRUE(listShown()) << "Alice's participant list did not open: " << windows(a).toStdString();
+    auto openList = [&] {
+        for (int attempt = 0; attempt < 3 && !listShown(); ++attempt) {
+            desk.activate(aliceWindow);
+            const QRect f = desk.geometry(aliceWindow);
+            desk.click(f.x() + f.width() / 2 - 7, f.y() + f.height() - 30);  // "Roster"
+            waitUntil(listShown, kStepMs / 3);
+        }
+        return listShown();
+    };
+    ASSERT_TRUE(openList()) << "Alice's participant list did not open: " << windows(a).toStdString();
     desk.activate(aliceList.id);
     artifacts.save(desk.grab(aliceList.frame), "participants-hand-up", "ca");
     shoot("hand-raised");
@@ -248,8 +301,20 @@ TEST_F(OnlineClass, TeacherAndStudentHoldAClass)
         waitUntil([&] { return participant("u-bob").value("role").toString() == "guest"; }, kStepMs / 3);
     }
     ASSERT_EQ(participant("u-bob").value("role").toString(), "guest") << "Alice could not bring Bob on stage";
-    waitUntil([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 300); return false; }, 3000, 300);
+    // Bob is told ("got it"), and starts his camera with his bar's new Camera button.
+    EXPECT_TRUE(waitUntil([&] { return windowTitled(b, "hint").id != 0; }, kStepMs)) << "Bob is not told he is on stage";
+    if (const Desk::Window told = windowTitled(b, "hint"); told.id) artifacts.save(desk.grab(told.frame), "told-on-stage", "cb");
+    EXPECT_TRUE(answerBox(b, "hint", 50, 82));
+    // Her list goes, so that her video row shows.
+    desk.close(aliceList.id);
+    EXPECT_TRUE(waitUntil([&] { return !listShown(); }, kStepMs));
     shoot("bob-on-stage");
+    const auto framesAt = [&] { return receivedFrom("u-bob").value("videoFrames").toInt(); };
+    EXPECT_TRUE(clickBarUntil(bobWindow, 100, [&] { return framesAt() >= 30; }))
+        << "Bob's pictures do not reach the server\n" << service.controlGet("/conference/media");
+    EXPECT_TRUE(waitUntil([&] { return showsTestCamera(studentTile(aliceWindow)); }, kStepMs))
+        << "Alice's window shows no picture of Bob";
+    shoot("bob-camera-on");
     std::cout << "alice: " << windows(a).toStdString() << "\nbob: " << windows(b).toStdString() << std::endl;
     std::cout << "screenshots: " << artifacts.folder().toStdString() << std::endl;
 }
