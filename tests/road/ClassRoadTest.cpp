@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <cstdlib>
@@ -315,6 +316,55 @@ TEST_F(OnlineClass, TeacherAndStudentHoldAClass)
     EXPECT_TRUE(waitUntil([&] { return showsTestCamera(studentTile(aliceWindow)); }, kStepMs))
         << "Alice's window shows no picture of Bob";
     shoot("bob-camera-on");
+
+    // Bob opens his microphone (his bar's Audio) and Alice hears his tone; she mutes everyone
+    // (her list's mute-all, the button with the red stroke, and "Mute all" in the question): the
+    // conference is muted at the server, Bob's microphone closes and she no longer hears him.
+    Client::Level heard;
+    const auto hearsBob = [&] {
+        heard = a.hears(660);
+        return heard.rms > 100 && std::abs(heard.loudestHz - 660) <= 10 && heard.atTone * 2 > heard.rms;
+    };
+    const QRect bobAudio = [&] { const QRect f = desk.geometry(bobWindow); return QRect(f.x() + 22, f.y() + f.height() - 46, 32, 32); }();
+    desk.activate(bobWindow);
+    const QImage micClosed = desk.grab(bobAudio);
+    // A click that took changes the button; a click is repeated only while it shows no change.
+    const auto micOpened = [&] { desk.activate(bobWindow); return desk.grab(bobAudio) != micClosed; };
+    for (int attempt = 0; attempt < 3 && !micOpened(); ++attempt) {
+        desk.click(bobAudio.center().x(), bobAudio.center().y() + 16);
+        waitUntil(micOpened, 5000);
+    }
+    EXPECT_TRUE(micOpened()) << "Bob's Audio button did not change";
+    const bool bobHeard = waitUntil(hearsBob, kStepMs);
+    shoot("bob-unmuted");
+    EXPECT_TRUE(bobHeard) << "Alice does not hear Bob: RMS " << heard.rms << ", loudest at " << heard.loudestHz << " Hz\n"
+                            << QJsonDocument(receivedFrom("u-bob")).toJson().toStdString();
+    ASSERT_TRUE(openList()) << "Alice's participant list did not open again";
+    for (int attempt = 0; attempt < 3 && !room().value("audioMuted").toBool(); ++attempt) {
+        if (!windowTitled(a, "Mute all").id) {
+            desk.activate(aliceList.id);
+            const QImage controls = desk.grab(QRect(aliceList.frame.x(), aliceList.frame.y() + 78, aliceList.frame.width(), 30));
+            int reds = 0, sumX = 0;
+            for (int y = 0; y < controls.height(); ++y)
+                for (int x = 0; x < controls.width(); ++x) {
+                    const QRgb p = controls.pixel(x, y);
+                    if (qRed(p) > 180 && qGreen(p) < 110 && qBlue(p) < 110) ++reds, sumX += x;
+                }
+            if (reds == 0) continue;
+            desk.click(aliceList.frame.x() + sumX / reds, aliceList.frame.y() + 93);
+            waitUntil([&] { return windowTitled(a, "Mute all").id != 0; }, kStepMs / 3);
+        }
+        if (const Desk::Window ask = windowTitled(a, "Mute all"); ask.id) {
+            artifacts.save(desk.grab(ask.frame), "mute-all-question", "ca");
+            answerBox(a, "Mute all", 64, 80);  // its "Mute all"
+            waitUntil([&] { return room().value("audioMuted").toBool(); }, kStepMs / 3);
+        }
+    }
+    ASSERT_TRUE(room().value("audioMuted").toBool()) << "Alice's mute-all did not reach the server";
+    EXPECT_TRUE(waitUntil([&] { return !hearsBob(); }, kStepMs)) << "Alice still hears Bob after muting everyone";
+    EXPECT_TRUE(waitUntil([&] { desk.activate(bobWindow); return desk.grab(bobAudio) == micClosed; }, kStepMs))
+        << "Bob's Audio button does not show his microphone closed";
+    shoot("all-muted");
     std::cout << "alice: " << windows(a).toStdString() << "\nbob: " << windows(b).toStdString() << std::endl;
     std::cout << "screenshots: " << artifacts.folder().toStdString() << std::endl;
 }
