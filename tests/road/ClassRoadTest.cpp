@@ -1,8 +1,8 @@
 // An online class: Alice starts a class, Bob joins as a student. Both windows show the class
 // layout; Bob raises his hand and Alice lowers it; Alice brings Bob on stage and his camera reaches
-// her; she mutes everyone and his microphone closes; she opens breakout rooms and Bob joins his room
-// and comes back; she ends the class and Bob is told. Each step is read in the windows and off the
-// conference server's own account. Screenshots go to <build>/test-artifacts/road_online_class/.
+// her; he opens his microphone, she mutes everyone and his microphone closes; she ends the class and
+// Bob is told. Each step is read in the windows and off the conference server's own account.
+// Screenshots go to <build>/test-artifacts/road_online_class/.
 
 #include "PrivateXServer.h"
 #include "RoadDriver.h"
@@ -365,6 +365,46 @@ TEST_F(OnlineClass, TeacherAndStudentHoldAClass)
     EXPECT_TRUE(waitUntil([&] { desk.activate(bobWindow); return desk.grab(bobAudio) == micClosed; }, kStepMs))
         << "Bob's Audio button does not show his microphone closed";
     shoot("all-muted");
+    desk.close(aliceList.id);
+
+    // Alice ends the class: her bar's Exit, then "End class" in the question.
+    for (int attempt = 0; attempt < 3 && !windowTitled(a, "Exit class").id; ++attempt) {
+        desk.activate(aliceWindow);
+        const QRect f = desk.geometry(aliceWindow);
+        desk.pointerTo(f.x() + f.width() / 2, f.y() + f.height() / 2);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
+        desk.click(f.x() + f.width() - 81, f.y() + f.height() - 30);  // "Exit"
+        waitUntil([&] { return windowTitled(a, "Exit class").id != 0; }, kStepMs / 3);
+    }
+    const Desk::Window exitClass = windowTitled(a, "Exit class");
+    ASSERT_TRUE(exitClass.id) << "Alice's Exit asked nothing: " << windows(a).toStdString();
+    artifacts.save(desk.grab(exitClass.frame), "end-class-question", "ca");
+    for (int attempt = 0; attempt < 3 && windowTitled(a, "Exit class").id; ++attempt) {
+        desk.activate(exitClass.id);
+        desk.click(exitClass.frame.x() + 413, exitClass.frame.y() + 358);  // "End class"
+        waitUntil([&] { return !windowTitled(a, "Exit class").id; }, kStepMs / 3);
+    }
+    // Bob is told (a box he confirms) and is back home, where the page says the meeting ended;
+    // Alice is home too, the room is gone at the server, and both clients run on.
+    bool told = false;
+    EXPECT_TRUE(waitUntil([&] {
+        for (const Desk::Window& w : desk.windowsOf(b.pid()))
+            if (w.id != bobWindow && (w.title == QLatin1String("Warning") || w.title == QLatin1String("hint"))) {
+                told = true;
+                artifacts.save(desk.grab(w.frame), "told-class-ended", "cb");
+                desk.activate(w.id);
+                desk.key("Return");
+            }
+        return b.meetingWindow(desk) == 0 && b.homeWindow(desk) != 0;
+    }, kStepMs)) << "Bob is not back home after Alice ended the class: " << windows(b).toStdString();
+    EXPECT_TRUE(told) << "nothing told Bob that the class was ended";
+    EXPECT_TRUE(b.pageShows("document.getElementById('banner').textContent === 'The meeting has ended.'", kStepMs))
+        << b.banner().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return a.meetingWindow(desk) == 0 && a.homeWindow(desk) != 0; }, kStepMs))
+        << "Alice is not back home after ending the class";
+    EXPECT_TRUE(waitUntil([&] { return room().isEmpty(); }, kStepMs)) << service.controlGet("/conference/rooms");
+    EXPECT_TRUE(a.running() && b.running()) << "a client quit when the class ended";
+    shoot("ended");
     std::cout << "alice: " << windows(a).toStdString() << "\nbob: " << windows(b).toStdString() << std::endl;
     std::cout << "screenshots: " << artifacts.folder().toStdString() << std::endl;
 }
