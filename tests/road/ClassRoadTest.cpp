@@ -13,7 +13,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QStringList>
 
 #include <cmath>
@@ -251,7 +250,6 @@ TEST_F(OnlineClass, TeacherAndStudentHoldAClass)
     desk.activate(aliceList.id);
     artifacts.save(desk.grab(aliceList.frame), "participants-hand-up", "ca");
     shoot("hand-raised");
-    std::cout << "alice: " << windows(a).toStdString() << "\nbob: " << windows(b).toStdString() << std::endl;
 
     // She lowers it ("Lower hand", the left of the note's two buttons): the server has it down,
     // the note goes, Bob's hand bar is dark again.
@@ -405,7 +403,6 @@ TEST_F(OnlineClass, TeacherAndStudentHoldAClass)
     EXPECT_TRUE(waitUntil([&] { return room().isEmpty(); }, kStepMs)) << service.controlGet("/conference/rooms");
     EXPECT_TRUE(a.running() && b.running()) << "a client quit when the class ended";
     shoot("ended");
-    std::cout << "alice: " << windows(a).toStdString() << "\nbob: " << windows(b).toStdString() << std::endl;
     std::cout << "screenshots: " << artifacts.folder().toStdString() << std::endl;
 }
 
