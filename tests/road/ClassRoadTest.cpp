@@ -147,22 +147,25 @@ protected:
         if (qGray(strip) < 150) found.clear();
         return found;
     }
-    // The classroom bottom bar: its Exit at the right end and the media buttons at the left, in the
-    // bar's own grey gradient; returns whether the bar's row holds buttons left, middle and right.
+    // The classroom bottom bar: its middle group holds four buttons at least (Invitation, Roster,
+    // Record, More, and Share and Live for the teacher) where a meeting's holds three (Share,
+    // Participants, Chat). A button is a run of its light face across the bar's row.
     bool classroomBottomBar(unsigned long window)
     {
         desk.activate(window);
         const QRect f = desk.geometry(window);
         const QImage row = desk.grab(QRect(f.x(), f.y() + f.height() - 30, f.width(), 1));
-        int light = 0, groups = 0;
-        bool in = false;
-        for (int x = 0; x < row.width(); ++x) {
-            const bool button = qGray(row.pixel(x, 0)) > 235;
-            if (button && !in) ++groups;
-            in = button;
-            light += button;
+        int middle = 0, from = -1;
+        for (int x = 0; x <= row.width(); ++x) {
+            const bool face = x < row.width() && qGray(row.pixel(x, 0)) > 235;
+            if (face && from < 0) from = x;
+            if (!face && from >= 0) {
+                const int centre = (from + x) / 2;
+                if (x - from >= 25 && centre > row.width() / 4 && centre < row.width() * 3 / 4) ++middle;
+                from = -1;
+            }
         }
-        return groups >= 3 && light > 100;
+        return middle >= 4;
     }
     // The student's own hand bar: the lowest of the side strip's buttons.
     QRect handBar(unsigned long window)
@@ -220,8 +223,8 @@ TEST_F(OnlineClass, TeacherAndStudentHoldAClass)
     shoot("joined");
     std::cout << "alice: " << windows(a).toStdString() << "\nbob: " << windows(b).toStdString() << std::endl;
 
-    // Bob raises his hand with his hand bar: it lights, the server has it up, Alice's window
-    // shows the raised hand, and so does her participant list.
+    // Bob raises his hand with his hand bar: the server has it up, Alice's window shows the
+    // raised hand, and so does her participant list.
     const QRect hand = handBar(bobWindow);
     ASSERT_FALSE(hand.isNull());
     Desk::Window toast;
