@@ -227,13 +227,16 @@
       $('meeting-empty').hidden = (r.items || []).length > 0;
     }).catch(function (err) { banner(userMessage(err), 'bad'); });
   }
-  $('create-meeting').addEventListener('click', function () {
-    var name = (($('who-name').textContent || 'My') + "'s meeting");
-    api('POST', '/v2/api/conferences', { name: name, conference_type: '1', app_mode: 1, if_appoint: 0,
+  // A class is a conference in app mode 2: its room opens as a class.
+  function create(kind, mode) {
+    var name = (($('who-name').textContent || 'My') + "'s " + kind);
+    api('POST', '/v2/api/conferences', { name: name, conference_type: '1', app_mode: mode, if_appoint: 0,
       if_multi_cameras: 0, if_publish_multi_stream: 0 })
       .then(function (r) { $('join-number').value = r.conference_id; loadMeetings(); })
       .catch(function (err) { banner(userMessage(err), 'bad'); });
-  });
+  }
+  $('create-meeting').addEventListener('click', function () { create('meeting', 1); });
+  $('create-class').addEventListener('click', function () { create('class', 2); });
 
   // ---- local recordings
   function fmtDuration(s) {

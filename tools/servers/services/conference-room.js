@@ -7,8 +7,12 @@
 const crypto = require('crypto');
 const fs = require('fs');
 const { FreeLayoutStore } = require('../lib/free-layouts');
+const { makeGroups } = require('../lib/groups');
 
 const HOST_ROLES = new Set(['presenter', 'host']);
+// What each role may publish: a guest is on stage, a viewer (a class's student) watches and may raise his hand.
+const ROLE_PUBLISH = { presenter: true, guest: true, viewer: false };
+const CLASS_STAGE_LINKS = 6;
 const AWAY_GRACE_MS = 30000; // a participant whose connection dropped may relogin this long
 // The reasons a conference server gives in "drop" when it ends a participant's session.
 const CONFERENCE_CLOSED = { reason: 'conference closed', code: 10013 };
@@ -28,19 +32,22 @@ function register(ctx) {
   const rooms = new Map(); // room id -> room
   let nextSnapNotice = 1;
 
-  // A meeting made as a class (app_mode 2) opens its room as a class.
+  // A meeting made as a class (app_mode 2) opens its room as a class, with a stage for students
+  // besides the teacher.
   function conferenceOf(roomId, conferenceId) {
     const conferences = ctx.store && ctx.store.conferences;
     return conferences && conferences.get(conferenceId || String(roomId).replace(/^room-/, ''));
   }
 
-  function roomFor(id, conferenceId) {
+  function roomFor(id, conferenceId, appMode) {
     if (!rooms.has(id)) {
       const conference = conferenceOf(id, conferenceId);
+      const isClass = appMode === 2 || Boolean(conference && conference.app_mode === 2);
       rooms.set(id, { id, confId: `conf-${id}`, owner: '', createtime: String(Date.now()),
         settings: { audioMuted: false, allowUnmuteBySelf: true, recordPermission: 'all',
-          mode: conference && conference.app_mode === 2 ? 'class' : 'meeting',
-          lock: false, inlivecast: false, ifStage: false, linkNum: 0, extension: {} },
+          mode: isClass ? 'class' : 'meeting',
+          lock: false, inlivecast: false, ifStage: isClass, linkNum: isClass ? CLASS_STAGE_LINKS : 0,
+          extension: {} },
         participants: new Map(), streams: new Map(), records: new Map(), resources: new Map(),
         layouts: new FreeLayoutStore(), whiteboardStreamIds: [] });
     }
@@ -66,16 +73,18 @@ function register(ctx) {
   function participantRecord(p) {
     return { id: p.id, user: p.user, role: p.role, userId: p.userId, nickname: p.nickname,
       createtime: p.createtime, networkStatus: 0, extension: p.extension, updateBy: p.updateBy,
-      permission: p.permission };
+      permission: p.permission, handL: p.handL || 'down' };
   }
 
-  function roomObject(room) {
+  function roomObject(room, p) {
+    const groups = room.groups;
     return { id: room.id, confId: room.confId, owner: room.owner, ...room.settings, createtime: room.createtime,
+      discussionStatus: groups ? groups.discussionStatus : 'none', discussionGid: (p && p.groupId) || 0,
       participants: [...room.participants.values()].map(participantRecord),
       streams: [...room.streams.values()].map((s) => s.description),
       records: [...room.records.values()].map((r) => ({ id: r.id, info: { owner: r.owner, type: r.type } })),
-      roles: [{ role: 'presenter', publish: { audio: true, video: true } },
-        { role: 'guest', publish: { audio: true, video: true } }], whiteboardStreamIds: room.whiteboardStreamIds,
+      roles: Object.entries(ROLE_PUBLISH).map(([role, may]) => ({ role, publish: { audio: may, video: may } })),
+      whiteboardStreamIds: room.whiteboardStreamIds,
       iceServers: JSON.stringify([{ urls: ['turn:127.0.0.1:3478'], username: 'fixture', password: 'fixture-secret' }]) };
   }
 
@@ -109,10 +118,16 @@ function register(ctx) {
     broadcast(room, 'participant', { action: 'leave', data: p.id });
   }
 
-  function setRole(room, target, role, author) {
+  // The publish right follows the role.
+  function takeRole(target, role) {
     target.role = role;
+    target.permission.publish.audio = target.permission.publish.video = ROLE_PUBLISH[role] !== false;
     target.permission.publish.freeLayout = HOST_ROLES.has(role);
     target.permission.record.server = HOST_ROLES.has(role);
+  }
+
+  function setRole(room, target, role, author) {
+    takeRole(target, role);
     target.updateBy = author.id;
     broadcast(room, 'participant', { action: 'update', data: { id: target.id, role, updateBy: author.id } });
   }
@@ -133,20 +148,22 @@ function register(ctx) {
 
   // The login reply in the client's form: the participant's own fields and the room.
   function login(session, issued, body) {
-    const room = roomFor(issued.roomId, issued.conferenceId);
+    const room = roomFor(issued.roomId, issued.conferenceId, issued.appMode);
     const asked = (body && body.participant) || {};
-    // The room decides the role: the first one in hosts it; a participant's own claim counts for nothing.
-    const role = room.owner ? 'guest' : 'presenter';
+    // The room decides the role: the first one in hosts it, in a class the others watch until the
+    // host brings them on stage; a participant's own claim counts for nothing.
+    const role = room.owner ? (room.settings.mode === 'class' ? 'viewer' : 'guest') : 'presenter';
     const p = { id: session.participantId, user: issued.uid || 'u-anonymous', role,
       userId: issued.uid || '', nickname: typeof asked.nickname === 'string' ? asked.nickname : '',
-      createtime: Date.now(), extension: {}, updateBy: '', session,
-      permission: { publish: { audio: true, video: true, freeLayout: HOST_ROLES.has(role) },
-        subscribe: { audio: true, video: true }, record: { local: true, server: HOST_ROLES.has(role) } } };
+      createtime: Date.now(), extension: {}, updateBy: '', session, groupId: 0,
+      permission: { publish: { audio: true, video: true, freeLayout: false },
+        subscribe: { audio: true, video: true }, record: { local: true, server: false } } };
+    takeRole(p, role);
     if (!room.owner) room.owner = p.id;
     if (!room.creatorUserId) room.creatorUserId = p.userId;
     room.participants.set(p.id, p);
     broadcast(room, 'participant', { action: 'join', data: participantRecord(p) }, p.id);
-    return { id: p.id, user: p.user, role: p.role, userId: p.userId, permission: p.permission, room: roomObject(room) };
+    return { id: p.id, user: p.user, role: p.role, userId: p.userId, permission: p.permission, room: roomObject(room, p) };
   }
 
   // A valid ticket whose participant the room no longer holds (its grace ran out, or the
@@ -187,6 +204,9 @@ function register(ctx) {
     return description;
   }
 
+  const groups = makeGroups({ broadcast, isHost,
+    send: (p, event, data) => { if (p.session && p.session.socket) p.session.socket.emit(event, data); } });
+
   const ok = (data) => (data === undefined ? ['ok'] : ['ok', data]);
   const refuse = (text) => ['error', text];
 
@@ -197,9 +217,11 @@ function register(ctx) {
     const ROOM_EVENTS = ['text', 'updateConference', 'updateParticipant', 'participant-control', 'dropParticipant',
       'record', 'unrecord', 'freeLayout', 'getFreeLayouts', 'blackboardSnap', 'conferenceInfo', 'getResources',
       'resource', 'closeConference', 'live-control'];
-    if (!ROOM_EVENTS.includes(event)) return null;
+    if (!ROOM_EVENTS.includes(event) && !groups.COMMANDS.has(event)) return null;
     if (!found) return refuse('Not logged in');
     const { room, p } = found;
+    const inGroups = groups.handle(room, p, event, body);
+    if (inGroups) return inGroups;
     switch (event) {
       case 'text': {
         if (typeof body.message !== 'string') return refuse('No message');
@@ -231,11 +253,19 @@ function register(ctx) {
         const target = room.participants.get(targetId);
         if (!target) return refuse('No such participant');
         if (target !== p && !isHost(room, p)) return refuse('Not allowed');
+        if (body.role !== undefined) {
+          // On stage and off it (guest, viewer); the host role moves only by handing it over.
+          if (!isHost(room, p) || isHost(room, target)) return refuse('Not allowed');
+          if (body.role !== 'guest' && body.role !== 'viewer') return refuse('Unknown role');
+        }
         const data = { id: targetId, updateBy: p.id };
         for (const key of ['nickname', 'handL', 'extension', 'extraInfo', 'pExtension']) {
           if (body[key] !== undefined) data[key] = target[key] = body[key];
         }
-        if (typeof body.role === 'string' && isHost(room, p)) data.role = target.role = body.role;
+        if (body.role !== undefined) {
+          takeRole(target, body.role);
+          data.role = body.role;
+        }
         target.updateBy = p.id;
         broadcast(room, 'participant', { action: 'update', data });
         return ok(data);
@@ -306,7 +336,7 @@ function register(ctx) {
         return ok({ snapId: snap.snapId });
       }
       case 'conferenceInfo':
-        return ok({ room: roomObject(room) });
+        return ok({ room: roomObject(room, p) });
       case 'getResources': {
         const category = room.resources.get(body.category);
         return ok(category ? Object.fromEntries(category) : {});

@@ -93,7 +93,7 @@ function channelToken(ctx, conf, user) {
   const tokenId = crypto.randomBytes(12).toString('hex');
   ctx.store.channelTokens = ctx.store.channelTokens || new Map();
   ctx.store.channelTokens.set(tokenId, { conferenceId: conf.conference_id, roomId: conf.room_id, uid: user.uid,
-    issued: Date.now() });
+    appMode: conf.app_mode, issued: Date.now() });
   const body = { host: `127.0.0.1:${ctx.conferencePort}`, secure: true, portal: 'conference',
     query: `room_id=${encodeURIComponent(conf.room_id)}`, tokenId,
     signature: crypto.createHash('sha256').update(tokenId + conf.room_id).digest('base64') };

@@ -1,0 +1,425 @@
+// An online class: Alice starts a class, Bob joins as a student. Both windows show the class
+// layout; Bob raises his hand and Alice lowers it; Alice brings Bob on stage and his camera reaches
+// her; he opens his microphone, she mutes everyone and his microphone closes; she ends the class and
+// Bob is told. Each step is read in the windows and off the conference server's own account.
+// Screenshots go to <build>/test-artifacts/road_online_class/.
+
+#include "PrivateXServer.h"
+#include "RoadDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <cstdlib>
+#include <iostream>
+
+using namespace zuv::road;
+
+namespace {
+
+constexpr int kStartMs = 120000;
+constexpr int kStepMs = 60000;
+
+class OnlineClass : public ::testing::Test {
+protected:
+    const zuv::test::ServiceInfo& service = zuv::test::ServiceInfo::shared();
+    Desk desk;
+    Artifacts artifacts{"road_online_class"};
+    Client a{"ca", service, 440};
+    Client b{"cb", service, 660};
+    std::string roomId;
+
+    void shoot(const QString& step)
+    {
+        for (Client* c : {&a, &b}) {
+            if (!c->running()) continue;
+            const unsigned long front = c->meetingWindow(desk) ? c->meetingWindow(desk) : c->homeWindow(desk);
+            if (front) desk.activate(front);
+            artifacts.save(c->screenshot(desk), step, c->name());
+        }
+    }
+    QJsonObject room()
+    {
+        for (const QJsonValue& r : QJsonDocument::fromJson(QByteArray::fromStdString(service.controlGet("/conference/rooms"))).array())
+            if (r.toObject().value("id").toString().toStdString() == roomId) return r.toObject();
+        return {};
+    }
+    QJsonObject participant(const QString& user)
+    {
+        for (const QJsonValue& p : room().value("participants").toArray())
+            if (p.toObject().value("user").toString() == user) return p.toObject();
+        return {};
+    }
+    // The conference server's account of what it receives on the publish session of `user`.
+    QJsonObject receivedFrom(const QString& user)
+    {
+        const QString owner = participant(user).value("id").toString();
+        if (owner.isEmpty()) return {};
+        QStringList streams;
+        for (const QJsonValue& st : room().value("streams").toArray())
+            if (st.toObject().value("info").toObject().value("owner").toString() == owner)
+                streams << st.toObject().value("id").toString();
+        const QJsonObject media = QJsonDocument::fromJson(QByteArray::fromStdString(service.controlGet("/conference/media"))).object();
+        for (const QJsonValue& s : media.value("sessions").toArray()) {
+            const QJsonObject o = s.toObject();
+            if (o.value("kind") == "publish" && streams.contains(o.value("id").toString())) return o.value("received").toObject();
+        }
+        return {};
+    }
+    // A box of the client titled `title` answered with its button at (x, y) in hundredths of its size.
+    bool answerBox(Client& c, const QString& title, int xPercent, int yPercent)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const Desk::Window box = windowTitled(c, title);
+            if (!box.id) return attempt > 0;
+            desk.activate(box.id);
+            desk.click(box.frame.x() + box.frame.width() * xPercent / 100, box.frame.y() + box.frame.height() * yPercent / 100);
+            waitUntil([&] { return windowTitled(c, title).id == 0; }, kStepMs / 3);
+        }
+        return windowTitled(c, title).id == 0;
+    }
+    // The second tile of the video row above the whiteboard (the student's).
+    QImage studentTile(unsigned long window)
+    {
+        desk.activate(window);
+        const QRect f = desk.geometry(window);
+        return desk.grab(QRect(f.x() + f.width() / 2 + 10, f.y() + 35, 130, 52));
+    }
+    // Clicks a button of the bottom bar at `x` until `done` holds, as a person clicks again.
+    bool clickBarUntil(unsigned long window, int x, const std::function<bool()>& done)
+    {
+        for (int attempt = 0; attempt < 4 && !done(); ++attempt) {
+            desk.activate(window);
+            const QRect f = desk.geometry(window);
+            desk.pointerTo(f.x() + f.width() / 2, f.y() + f.height() / 2 + attempt * 5);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
+            desk.click(f.x() + x, f.y() + f.height() - 30);
+            waitUntil(done, kStepMs / 4);
+        }
+        return done();
+    }
+
+    QString windows(Client& c)
+    {
+        QStringList out;
+        for (const Desk::Window& w : desk.windowsOf(c.pid()))
+            out << QStringLiteral("%1 %2,%3 %4x%5").arg(w.title).arg(w.frame.x()).arg(w.frame.y()).arg(w.frame.width()).arg(w.frame.height());
+        return out.join("; ");
+    }
+    // A window of the client whose title starts with `title`; none: an empty one.
+    Desk::Window windowTitled(Client& c, const QString& title)
+    {
+        for (const Desk::Window& w : desk.windowsOf(c.pid()))
+            if (w.title.startsWith(title)) return w;
+        return {};
+    }
+
+    // The class layout as a person sees it: right of the whiteboard a strip of the side bar's grey
+    // (a meeting's video tiles run to the window's edge), holding buttons of its own: `buttons`
+    // of them at least, each a run of other colours 20 to 40 pixels high. Answers the buttons'
+    // places on the screen.
+    std::vector<QRect> sideButtons(unsigned long window)
+    {
+        desk.activate(window);
+        const QRect f = desk.geometry(window);
+        const int x = f.x() + f.width() - 20;
+        const QImage column = desk.grab(QRect(x, f.y() + 140, 1, f.height() - 140 - 70));
+        std::vector<QRect> found;
+        const QRgb strip = column.pixel(0, 0);
+        int from = -1;
+        for (int y = 0; y <= column.height(); ++y) {
+            const bool other = y < column.height() && column.pixel(0, y) != strip;
+            if (other && from < 0) from = y;
+            if (!other && from >= 0) {
+                if (y - from >= 20 && y - from <= 40) found.emplace_back(x - 14, f.y() + 140 + from, 28, y - from);
+                from = -1;
+            }
+        }
+        // A black strip is a video tile, not the side bar.
+        if (qGray(strip) < 150) found.clear();
+        return found;
+    }
+    // The classroom bottom bar: its middle group holds four buttons at least (Invitation, Roster,
+    // Record, More, and Share and Live for the teacher) where a meeting's holds three (Share,
+    // Participants, Chat). A button is a run of its light face across the bar's row.
+    bool classroomBottomBar(unsigned long window)
+    {
+        desk.activate(window);
+        const QRect f = desk.geometry(window);
+        const QImage row = desk.grab(QRect(f.x(), f.y() + f.height() - 30, f.width(), 1));
+        int middle = 0, from = -1;
+        for (int x = 0; x <= row.width(); ++x) {
+            const bool face = x < row.width() && qGray(row.pixel(x, 0)) > 235;
+            if (face && from < 0) from = x;
+            if (!face && from >= 0) {
+                const int centre = (from + x) / 2;
+                if (x - from >= 25 && centre > row.width() / 4 && centre < row.width() * 3 / 4) ++middle;
+                from = -1;
+            }
+        }
+        return middle >= 4;
+    }
+    // The student's own hand bar: the lowest of the side strip's buttons.
+    QRect handBar(unsigned long window)
+    {
+        const std::vector<QRect> buttons = sideButtons(window);
+        return buttons.empty() ? QRect() : buttons.back();
+    }
+};
+
+TEST_F(OnlineClass, TeacherAndStudentHoldAClass)
+{
+    ASSERT_TRUE(desk.ok()) << "no X server (run inside scripts/test-env)";
+    ASSERT_TRUE(a.start());
+    ASSERT_TRUE(b.start());
+    int left = 0;
+    for (Client* c : {&a, &b}) {
+        ASSERT_TRUE(waitUntil([&] { return c->homeWindow(desk) != 0; }, kStartMs)) << c->log().toStdString();
+        const unsigned long w = c->homeWindow(desk);
+        desk.moveTo(w, left, 0);
+        left += desk.geometry(w).width() + 8;
+    }
+    ASSERT_TRUE(a.signIn(desk, "alice", "alice-pass", "Alice", kStepMs).isEmpty());
+    ASSERT_TRUE(b.signIn(desk, "bob", "bob-pass", "Bob", kStepMs).isEmpty());
+
+    // Alice starts a class ("New class") and joins it; Bob joins the same number.
+    const QString listed = "document.querySelectorAll('#meeting-list li').length";
+    const int before = a.page().read(listed).toInt();
+    ASSERT_TRUE(a.clickUntil(desk, "#create-class",
+                             QString("%1 > %2 && /^[0-9]+$/.test(document.getElementById('join-number').value)")
+                                 .arg(listed).arg(before),
+                             kStepMs));
+    const QString number = a.page().read("document.getElementById('join-number').value").toString();
+    roomId = "room-" + number.toStdString();
+    ASSERT_EQ(a.joinByNumber(desk, number, kStepMs), "");
+    ASSERT_TRUE(a.joinOutcome(kStepMs * 2).startsWith("You are in the meeting"));
+    ASSERT_TRUE(waitUntil([&] { return a.meetingWindow(desk) != 0 && a.homeWindow(desk) == 0; }, kStepMs));
+    desk.moveTo(a.meetingWindow(desk), 0, 660);
+    ASSERT_EQ(b.joinByNumber(desk, number, kStepMs), "");
+    const QString bobJoined = b.joinOutcome(kStepMs * 2);
+    ASSERT_TRUE(bobJoined.startsWith("You are in the meeting")) << bobJoined.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return b.meetingWindow(desk) != 0 && b.homeWindow(desk) == 0; }, kStepMs));
+    const unsigned long aliceWindow = a.meetingWindow(desk), bobWindow = b.meetingWindow(desk);
+    desk.moveTo(aliceWindow, 0, 0);
+    desk.moveTo(bobWindow, 640, 324);
+    // A class at the server, Bob a student off stage there.
+    EXPECT_EQ(room().value("mode").toString(), "class");
+    EXPECT_EQ(participant("u-bob").value("role").toString(), "viewer");
+    // Both windows in the class layout: the classroom bottom bar, Alice's side bar with its
+    // whiteboard tools, Bob's hand bar.
+    EXPECT_TRUE(waitUntil([&] { return sideButtons(aliceWindow).size() >= 4; }, kStepMs))
+        << "Alice's window shows no side bar: " << sideButtons(aliceWindow).size();
+    EXPECT_TRUE(waitUntil([&] { return !handBar(bobWindow).isNull(); }, kStepMs)) << "Bob's window shows no hand bar";
+    for (unsigned long w : {aliceWindow, bobWindow})
+        EXPECT_TRUE(waitUntil([&] { return classroomBottomBar(w); }, kStepMs)) << "no classroom bottom bar";
+    shoot("joined");
+    std::cout << "alice: " << windows(a).toStdString() << "\nbob: " << windows(b).toStdString() << std::endl;
+
+    // Bob raises his hand with his hand bar: the server has it up, Alice's window shows the
+    // raised hand, and so does her participant list.
+    const QRect hand = handBar(bobWindow);
+    ASSERT_FALSE(hand.isNull());
+    Desk::Window toast;
+    auto toastShown = [&] { return (toast = windowTitled(a, "Hand Raise Toast")).id != 0; };
+    for (int attempt = 0; attempt < 3 && !toastShown(); ++attempt) {
+        desk.activate(bobWindow);
+        if (participant("u-bob").value("handL").toString() != "up") desk.click(hand.center().x(), hand.center().y());
+        waitUntil(toastShown, kStepMs / 3);
+    }
+    ASSERT_TRUE(toastShown()) << "Alice's window shows no raised hand\n" << service.controlGet("/conference/rooms");
+    EXPECT_EQ(participant("u-bob").value("handL").toString(), "up");
+    artifacts.save(desk.grab(toast.frame), "hand-toast", "ca");
+    // Alice's participant list ("Roster" on her bar) shows the hand on Bob's row.
+    Desk::Window aliceList;
+    auto listShown = [&] { return (aliceList = windowTitled(a, "Participants")).id != 0; };
+    auto openList = [&] {
+        for (int attempt = 0; attempt < 3 && !listShown(); ++attempt) {
+            desk.activate(aliceWindow);
+            const QRect f = desk.geometry(aliceWindow);
+            desk.click(f.x() + f.width() / 2 - 7, f.y() + f.height() - 30);  // "Roster"
+            waitUntil(listShown, kStepMs / 3);
+        }
+        return listShown();
+    };
+    ASSERT_TRUE(openList()) << "Alice's participant list did not open: " << windows(a).toStdString();
+    desk.activate(aliceList.id);
+    artifacts.save(desk.grab(aliceList.frame), "participants-hand-up", "ca");
+    shoot("hand-raised");
+
+    // She lowers it ("Lower hand", the left of the note's two buttons): the server has it down,
+    // the note goes, Bob's hand bar is dark again.
+    for (int attempt = 0; attempt < 3 && toastShown(); ++attempt) {
+        desk.activate(toast.id);
+        desk.click(toast.frame.x() + 45, toast.frame.y() + toast.frame.height() - 28);
+        waitUntil([&] { return !toastShown(); }, kStepMs / 3);
+    }
+    EXPECT_FALSE(toastShown()) << "the raised-hand note stayed on Alice's screen";
+    EXPECT_TRUE(waitUntil([&] { return participant("u-bob").value("handL").toString() == "down"; }, kStepMs));
+    desk.activate(aliceList.id);
+    artifacts.save(desk.grab(aliceList.frame), "participants-hand-down", "ca");
+    shoot("hand-lowered");
+
+    // Alice brings Bob on stage: his row's menu (the button beside his name, shown under the
+    // pointer), "Set as attendee". The server makes him a guest, who may publish; his bar gets its
+    // camera button and he starts his camera: his pictures reach the server and Alice's window.
+    const QPoint bobName(aliceList.frame.x() + 60, aliceList.frame.y() + 438);
+    for (int attempt = 0; attempt < 3 && participant("u-bob").value("role").toString() != "guest"; ++attempt) {
+        desk.activate(aliceList.id);
+        desk.pointerTo(bobName.x() + 200, bobName.y() + 60);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
+        const QImage row = desk.grab(QRect(aliceList.frame.x() + 20, bobName.y() - 10, 120, 20));
+        desk.pointerTo(bobName.x() + attempt, bobName.y());
+        // The menu button appears right of the name.
+        QRect more;
+        waitUntil([&] {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+            const QImage now = desk.grab(QRect(aliceList.frame.x() + 20, bobName.y() - 10, 120, 20));
+            int left = -1, right = -1;
+            for (int x = 0; x < now.width(); ++x)
+                for (int y = 0; y < now.height(); ++y)
+                    if (now.pixel(x, y) != row.pixel(x, y)) {
+                        if (left < 0) left = x;
+                        right = x;
+                    }
+            if (left < 0) return false;
+            more = QRect(aliceList.frame.x() + 20 + left, bobName.y() - 10, right - left + 1, 20);
+            return true;
+        }, 5000, 200);
+        if (more.isNull()) continue;
+        desk.click(more.right() - 4, more.center().y());
+        waitUntil([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 300); return false; }, 1000, 300);
+        artifacts.save(desk.grab(aliceList.frame.adjusted(0, 0, 200, 0)), QStringLiteral("stage-menu-%1").arg(attempt), "ca");
+        // Its third entry, after "Modify nickname" and "Set as teacher".
+        for (int step = 0; step < 3; ++step) desk.key("Down");
+        desk.key("Return");
+        waitUntil([&] { return participant("u-bob").value("role").toString() == "guest"; }, kStepMs / 3);
+    }
+    ASSERT_EQ(participant("u-bob").value("role").toString(), "guest") << "Alice could not bring Bob on stage";
+    // Bob is told ("got it"), and starts his camera with his bar's new Camera button.
+    EXPECT_TRUE(waitUntil([&] { return windowTitled(b, "hint").id != 0; }, kStepMs)) << "Bob is not told he is on stage";
+    if (const Desk::Window told = windowTitled(b, "hint"); told.id) artifacts.save(desk.grab(told.frame), "told-on-stage", "cb");
+    EXPECT_TRUE(answerBox(b, "hint", 50, 82));
+    // Her list goes, so that her video row shows.
+    desk.close(aliceList.id);
+    EXPECT_TRUE(waitUntil([&] { return !listShown(); }, kStepMs));
+    shoot("bob-on-stage");
+    const auto framesAt = [&] { return receivedFrom("u-bob").value("videoFrames").toInt(); };
+    EXPECT_TRUE(clickBarUntil(bobWindow, 100, [&] { return framesAt() >= 30; }))
+        << "Bob's pictures do not reach the server\n" << service.controlGet("/conference/media");
+    EXPECT_TRUE(waitUntil([&] { return showsTestCamera(studentTile(aliceWindow)); }, kStepMs))
+        << "Alice's window shows no picture of Bob";
+    shoot("bob-camera-on");
+
+    // Bob opens his microphone (his bar's Audio) and Alice hears his tone; she mutes everyone
+    // (her list's mute-all, the button with the red stroke, and "Mute all" in the question): the
+    // conference is muted at the server, Bob's microphone closes and she no longer hears him.
+    Client::Level heard;
+    const auto hearsBob = [&] {
+        heard = a.hears(660);
+        return heard.rms > 100 && std::abs(heard.loudestHz - 660) <= 10 && heard.atTone * 2 > heard.rms;
+    };
+    const QRect bobAudio = [&] { const QRect f = desk.geometry(bobWindow); return QRect(f.x() + 22, f.y() + f.height() - 46, 32, 32); }();
+    desk.activate(bobWindow);
+    const QImage micClosed = desk.grab(bobAudio);
+    // A click that took changes the button; a click is repeated only while it shows no change.
+    const auto micOpened = [&] { desk.activate(bobWindow); return desk.grab(bobAudio) != micClosed; };
+    for (int attempt = 0; attempt < 3 && !micOpened(); ++attempt) {
+        desk.click(bobAudio.center().x(), bobAudio.center().y() + 16);
+        waitUntil(micOpened, 5000);
+    }
+    EXPECT_TRUE(micOpened()) << "Bob's Audio button did not change";
+    const bool bobHeard = waitUntil(hearsBob, kStepMs);
+    shoot("bob-unmuted");
+    EXPECT_TRUE(bobHeard) << "Alice does not hear Bob: RMS " << heard.rms << ", loudest at " << heard.loudestHz << " Hz\n"
+                            << QJsonDocument(receivedFrom("u-bob")).toJson().toStdString();
+    ASSERT_TRUE(openList()) << "Alice's participant list did not open again";
+    for (int attempt = 0; attempt < 3 && !room().value("audioMuted").toBool(); ++attempt) {
+        if (!windowTitled(a, "Mute all").id) {
+            desk.activate(aliceList.id);
+            const QImage controls = desk.grab(QRect(aliceList.frame.x(), aliceList.frame.y() + 78, aliceList.frame.width(), 30));
+            int reds = 0, sumX = 0;
+            for (int y = 0; y < controls.height(); ++y)
+                for (int x = 0; x < controls.width(); ++x) {
+                    const QRgb p = controls.pixel(x, y);
+                    if (qRed(p) > 180 && qGreen(p) < 110 && qBlue(p) < 110) ++reds, sumX += x;
+                }
+            if (reds == 0) continue;
+            desk.click(aliceList.frame.x() + sumX / reds, aliceList.frame.y() + 93);
+            waitUntil([&] { return windowTitled(a, "Mute all").id != 0; }, kStepMs / 3);
+        }
+        if (const Desk::Window ask = windowTitled(a, "Mute all"); ask.id) {
+            artifacts.save(desk.grab(ask.frame), "mute-all-question", "ca");
+            answerBox(a, "Mute all", 64, 80);  // its "Mute all"
+            waitUntil([&] { return room().value("audioMuted").toBool(); }, kStepMs / 3);
+        }
+    }
+    ASSERT_TRUE(room().value("audioMuted").toBool()) << "Alice's mute-all did not reach the server";
+    EXPECT_TRUE(waitUntil([&] { return !hearsBob(); }, kStepMs)) << "Alice still hears Bob after muting everyone";
+    EXPECT_TRUE(waitUntil([&] { desk.activate(bobWindow); return desk.grab(bobAudio) == micClosed; }, kStepMs))
+        << "Bob's Audio button does not show his microphone closed";
+    shoot("all-muted");
+    desk.close(aliceList.id);
+
+    // Alice ends the class: her bar's Exit, then "End class" in the question.
+    for (int attempt = 0; attempt < 3 && !windowTitled(a, "Exit class").id; ++attempt) {
+        desk.activate(aliceWindow);
+        const QRect f = desk.geometry(aliceWindow);
+        desk.pointerTo(f.x() + f.width() / 2, f.y() + f.height() / 2);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
+        desk.click(f.x() + f.width() - 81, f.y() + f.height() - 30);  // "Exit"
+        waitUntil([&] { return windowTitled(a, "Exit class").id != 0; }, kStepMs / 3);
+    }
+    const Desk::Window exitClass = windowTitled(a, "Exit class");
+    ASSERT_TRUE(exitClass.id) << "Alice's Exit asked nothing: " << windows(a).toStdString();
+    artifacts.save(desk.grab(exitClass.frame), "end-class-question", "ca");
+    for (int attempt = 0; attempt < 3 && windowTitled(a, "Exit class").id; ++attempt) {
+        desk.activate(exitClass.id);
+        desk.click(exitClass.frame.x() + 413, exitClass.frame.y() + 358);  // "End class"
+        waitUntil([&] { return !windowTitled(a, "Exit class").id; }, kStepMs / 3);
+    }
+    // Bob is told (a box he confirms) and is back home, where the page says the meeting ended;
+    // Alice is home too, the room is gone at the server, and both clients run on.
+    bool told = false;
+    EXPECT_TRUE(waitUntil([&] {
+        for (const Desk::Window& w : desk.windowsOf(b.pid()))
+            if (w.id != bobWindow && (w.title == QLatin1String("Warning") || w.title == QLatin1String("hint"))) {
+                told = true;
+                artifacts.save(desk.grab(w.frame), "told-class-ended", "cb");
+                desk.activate(w.id);
+                desk.key("Return");
+            }
+        return b.meetingWindow(desk) == 0 && b.homeWindow(desk) != 0;
+    }, kStepMs)) << "Bob is not back home after Alice ended the class: " << windows(b).toStdString();
+    EXPECT_TRUE(told) << "nothing told Bob that the class was ended";
+    EXPECT_TRUE(b.pageShows("document.getElementById('banner').textContent === 'The meeting has ended.'", kStepMs))
+        << b.banner().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return a.meetingWindow(desk) == 0 && a.homeWindow(desk) != 0; }, kStepMs))
+        << "Alice is not back home after ending the class";
+    EXPECT_TRUE(waitUntil([&] { return room().isEmpty(); }, kStepMs)) << service.controlGet("/conference/rooms");
+    EXPECT_TRUE(a.running() && b.running()) << "a client quit when the class ended";
+    shoot("ended");
+    std::cout << "screenshots: " << artifacts.folder().toStdString() << std::endl;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    zuv::test::PrivateXServer screen({"-screen", "0", "1920x1080x24"});
+    if (screen.display().empty() || !screen.startWindowManager()) {
+        std::fprintf(stderr, "no private X server with a window manager (Xvfb, openbox)\n");
+        return 1;
+    }
+    setenv("DISPLAY", screen.display().c_str(), 1);
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

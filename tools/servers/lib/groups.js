@@ -1,0 +1,139 @@
+'use strict';
+// Breakout rooms of a conference room (conference-room.js holds it): the host lays out the rooms and their members, starts the
+// discussion, moves people, and finishes it; participants join their room, leave it for the main
+// room, and call the host in. Commands answer like every room request; the news goes out as
+// "message" events whose type starts with "group", which clients read as group messages.
+
+const STATUS = { none: 'none', started: 'started', finished: 'finished' };
+const SETTINGS = ['distribution', 'freeChoice', 'goMain', 'autoEnd', 'autoEndDelay', 'endNotice', 'autoGoMain'];
+const HOST_COMMANDS = new Set(['updateGroup', 'startGroup', 'finishGroup', 'delayGroup', 'assignGroup',
+  'continueGroup']);
+const COMMANDS = new Set([...HOST_COMMANDS, 'getGroup', 'joinGroup', 'leaveGroup', 'inviteGroup']);
+
+function emptyGroups() {
+  return { discussionStatus: STATUS.none, startedTime: 0, items: [], settings: {} };
+}
+
+// The rooms as a host sends them: {items: [{id, name, member: [{pid}]}], and the settings}; null when
+// the layout is not one (a room without a positive whole id or a name, a member without a pid, an id twice).
+function readLayout(body) {
+  if (!Array.isArray(body.items)) return null;
+  const seen = new Set();
+  const items = [];
+  for (const item of body.items) {
+    if (!item || !Number.isInteger(item.id) || item.id <= 0 || seen.has(item.id) || typeof item.name !== 'string') return null;
+    const members = item.member === undefined ? [] : item.member;
+    if (!Array.isArray(members) || !members.every((m) => m && typeof m.pid === 'string' && m.pid)) return null;
+    seen.add(item.id);
+    items.push({ id: item.id, name: item.name, member: members.map((m) => ({ pid: m.pid })) });
+  }
+  const settings = {};
+  for (const key of SETTINGS) {
+    if (body[key] === undefined) continue;
+    if (!Number.isInteger(body[key])) return null;
+    settings[key] = body[key];
+  }
+  return { items, settings };
+}
+
+function groupData(groups) {
+  return { discussionStatus: groups.discussionStatus, startedTime: groups.startedTime, ...groups.settings,
+    items: groups.items.map((i) => ({ id: i.id, name: i.name, member: i.member.map((m) => ({ ...m })) })) };
+}
+
+function roomOf(groups, pid) {
+  return groups.items.find((i) => i.member.some((m) => m.pid === pid)) || null;
+}
+
+// ctx: { broadcast(room, event, data), isHost(room, p), send(p, event, data) }.
+function makeGroups({ broadcast, isHost, send }) {
+  const news = (room, t, data) => broadcast(room, 'message', { t, data });
+
+  function backToMain(room) {
+    for (const other of room.participants.values()) other.groupId = 0;
+  }
+
+  // Answers a breakout command, or returns null when the event is none.
+  function handle(room, p, event, body) {
+    if (!COMMANDS.has(event)) return null;
+    if (HOST_COMMANDS.has(event) && !isHost(room, p)) return ['error', 'Not allowed'];
+    if (!room.groups) room.groups = emptyGroups();
+    const groups = room.groups;
+    const started = groups.discussionStatus === STATUS.started;
+    switch (event) {
+      case 'getGroup':
+        return ['ok', groupData(groups)];
+      case 'updateGroup':
+      case 'startGroup': {
+        const layout = readLayout(body);
+        if (!layout) return ['error', 'Invalid groups'];
+        if (event === 'startGroup' && layout.items.length === 0) return ['error', 'No groups'];
+        groups.items = layout.items;
+        groups.settings = { ...groups.settings, ...layout.settings };
+        if (event === 'startGroup') {
+          groups.discussionStatus = STATUS.started;
+          groups.startedTime = Date.now();
+        }
+        news(room, event === 'startGroup' ? 'groupStarted' : 'groupUpdated', groupData(groups));
+        return ['ok'];
+      }
+      case 'assignGroup': {
+        const target = room.participants.get(body.pid);
+        const to = groups.items.find((i) => i.id === body.gid);
+        if (!target || (!to && body.gid !== 0)) return ['error', 'No such participant or group'];
+        for (const item of groups.items) item.member = item.member.filter((m) => m.pid !== target.id);
+        if (to) to.member.push({ pid: target.id });
+        // Someone moved out of the room he is in goes back to the main room.
+        if (target.groupId && target.groupId !== body.gid) target.groupId = 0;
+        send(target, 'message', { t: 'groupAssigned', data: { gid: body.gid } });
+        news(room, 'groupUpdated', groupData(groups));
+        return ['ok'];
+      }
+      case 'joinGroup': {
+        if (!started) return ['error', 'No discussion'];
+        const to = groups.items.find((i) => i.id === body.gid);
+        if (!to) return ['error', 'No such group'];
+        const mine = roomOf(groups, p.id);
+        if (!isHost(room, p) && !groups.settings.freeChoice && (!mine || mine.id !== to.id)) return ['error', 'Not allowed'];
+        p.groupId = to.id;
+        return ['ok'];
+      }
+      case 'leaveGroup':
+        if (!p.groupId) return ['error', 'Not in a group'];
+        p.groupId = 0;
+        return ['ok'];
+      case 'inviteGroup': {
+        // From inside a room: its members call the hosts in (or take the call back).
+        if (body.op !== 'invited' && body.op !== 'disinvited') return ['error', 'Unknown operation'];
+        if (!started || !p.groupId) return ['error', 'Not in a group'];
+        for (const other of room.participants.values()) {
+          if (isHost(room, other)) send(other, 'message', { t: 'groupInvited', data: { op: body.op, gid: p.groupId, pid: p.id } });
+        }
+        return ['ok'];
+      }
+      case 'delayGroup': {
+        if (!started) return ['error', 'No discussion'];
+        if (!Number.isInteger(body.delay) || body.delay < 0) return ['error', 'Invalid delay'];
+        news(room, 'groupDelayed', { delay: body.delay, autoEndDelay: groups.settings.autoEndDelay || 0 });
+        return ['ok'];
+      }
+      case 'continueGroup':
+        if (!started) return ['error', 'No discussion'];
+        news(room, 'groupContinued', {});
+        return ['ok'];
+      case 'finishGroup': {
+        if (!started) return ['error', 'No discussion'];
+        groups.discussionStatus = STATUS.finished;
+        backToMain(room);
+        news(room, 'groupFinished', { discussionStatus: STATUS.finished, finishedTime: Date.now() });
+        return ['ok'];
+      }
+      default:
+        return null;
+    }
+  }
+
+  return { handle, COMMANDS };
+}
+
+module.exports = { makeGroups, readLayout };

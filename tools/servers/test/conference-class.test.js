@@ -1,0 +1,158 @@
+'use strict';
+// A class in the room: students watch until the host brings them on stage, hands go up and down,
+// the host mutes everyone, and breakout rooms are laid out, started, joined, left and finished.
+const test = require('node:test');
+const assert = require('node:assert');
+const room = require('../services/conference-room');
+
+function service() {
+  const ctx = { control: { get() {}, post() {} }, onReset() {} };
+  room.register(ctx);
+  return ctx.conferenceRoom;
+}
+
+function connect(rooms, uid, participantId, appMode) {
+  const sent = [];
+  const socket = { connected: true, emit: (event, data) => sent.push([event, data]), disconnect() {} };
+  const session = { socket, participantId, roomId: 'r1', uid };
+  const reply = rooms.login(session, { roomId: 'r1', uid, appMode }, { participant: { nickname: uid } });
+  return { session, sent, reply };
+}
+
+const ask = (rooms, who, event, body) => rooms.handle(who.session, event, [body]);
+const received = (who, event) => who.sent.filter(([e]) => e === event).map(([, d]) => d);
+const groupNews = (who) => received(who, 'message').filter((m) => m.t.startsWith('group'));
+const roomNow = (rooms, who) => ask(rooms, who, 'conferenceInfo', {})[1].room;
+
+function classOf() {
+  const rooms = service();
+  const alice = connect(rooms, 'u-alice', 'p-a', 2);
+  const bob = connect(rooms, 'u-bob', 'p-b', 2);
+  const carol = connect(rooms, 'u-carol', 'p-c', 2);
+  return { rooms, alice, bob, carol };
+}
+
+test('a class room: the teacher hosts, students join off stage, a meeting room keeps everyone on stage', () => {
+  const { alice, bob } = classOf();
+  assert.strictEqual(alice.reply.room.mode, 'class');
+  assert.strictEqual(alice.reply.room.ifStage, true);
+  assert.ok(alice.reply.room.linkNum > 0);
+  assert.strictEqual(alice.reply.role, 'presenter');
+  assert.strictEqual(bob.reply.role, 'viewer');
+  assert.deepStrictEqual(bob.reply.permission.publish, { audio: false, video: false, freeLayout: false });
+  const roles = Object.fromEntries(bob.reply.room.roles.map((r) => [r.role, r.publish]));
+  assert.deepStrictEqual(roles.viewer, { audio: false, video: false });
+  assert.deepStrictEqual(roles.guest, { audio: true, video: true });
+
+  const meeting = service();
+  connect(meeting, 'u-alice', 'p-a', 1);
+  const guest = connect(meeting, 'u-bob', 'p-b', 1);
+  assert.strictEqual(guest.reply.room.mode, 'meeting');
+  assert.strictEqual(guest.reply.room.ifStage, false);
+  assert.strictEqual(guest.reply.role, 'guest');
+});
+
+test('the stage: only the host moves a student on and off it, the publish right follows, the host role does not move', () => {
+  const { rooms, alice, bob, carol } = classOf();
+  const cases = [
+    // [asker, body, answer, bob's role after]
+    [alice, { id: 'p-b', role: 'guest' }, 'ok', 'guest'],
+    [carol, { id: 'p-b', role: 'viewer' }, 'error', 'guest'],
+    [bob, { id: 'p-b', role: 'viewer', handL: 'up' }, 'error', 'guest'],
+    [alice, { id: 'p-b', role: 'presenter' }, 'error', 'guest'],
+    [alice, { id: 'p-a', role: 'viewer' }, 'error', 'guest'],
+    [alice, { id: 'p-b', role: 'viewer' }, 'ok', 'viewer'],
+  ];
+  for (const [asker, body, answer, role] of cases) {
+    carol.sent.length = 0;
+    assert.strictEqual(ask(rooms, asker, 'updateParticipant', body)[0], answer, JSON.stringify(body));
+    const bobNow = roomNow(rooms, alice).participants.find((p) => p.id === 'p-b');
+    assert.strictEqual(bobNow.role, role, JSON.stringify(body));
+    assert.strictEqual(bobNow.permission.publish.video, role === 'guest');
+    // A refused change is no news, and nothing of it is kept (the hand stays down).
+    assert.strictEqual(received(carol, 'participant').length, answer === 'ok' ? 1 : 0, JSON.stringify(body));
+    assert.strictEqual(bobNow.handL, 'down');
+  }
+  assert.deepStrictEqual(received(bob, 'participant').at(-1), { action: 'update', data: { id: 'p-b', updateBy: 'p-a', role: 'viewer' } });
+});
+
+test('a hand: the student raises his own, the host lowers it, another student cannot', () => {
+  const { rooms, alice, bob, carol } = classOf();
+  assert.strictEqual(ask(rooms, bob, 'updateParticipant', { id: 'p-b', handL: 'up' })[0], 'ok');
+  assert.deepStrictEqual(received(alice, 'participant').at(-1).data, { id: 'p-b', updateBy: 'p-b', handL: 'up' });
+  assert.strictEqual(ask(rooms, carol, 'updateParticipant', { id: 'p-b', handL: 'down' })[0], 'error');
+  assert.strictEqual(ask(rooms, alice, 'updateParticipant', { id: 'p-b', handL: 'down' })[0], 'ok');
+  assert.deepStrictEqual(received(bob, 'participant').at(-1).data, { id: 'p-b', updateBy: 'p-a', handL: 'down' });
+  // Whoever joins while a hand is up sees it up.
+  ask(rooms, carol, 'updateParticipant', { id: 'p-c', handL: 'up' });
+  const dave = connect(rooms, 'u-dave', 'p-d', 2);
+  const hands = Object.fromEntries(dave.reply.room.participants.map((p) => [p.id, p.handL]));
+  assert.deepStrictEqual(hands, { 'p-a': 'down', 'p-b': 'down', 'p-c': 'up', 'p-d': 'down' });
+});
+
+test('mute-all: the host mutes everyone, with or without their own unmute, and a late student joins muted', () => {
+  const { rooms, alice, bob, carol } = classOf();
+  assert.strictEqual(ask(rooms, bob, 'updateConference', { audioMuted: true, allowUnmuteBySelf: false })[0], 'error');
+  assert.deepStrictEqual(ask(rooms, alice, 'updateConference', { audioMuted: true, allowUnmuteBySelf: false }),
+    ['ok', { audioMuted: true, allowUnmuteBySelf: false, updateBy: 'p-a' }]);
+  for (const who of [bob, carol]) {
+    assert.deepStrictEqual(received(who, 'conference').at(-1),
+      { action: 'update', data: { audioMuted: true, allowUnmuteBySelf: false, updateBy: 'p-a' } });
+  }
+  const dave = connect(rooms, 'u-dave', 'p-d', 2);
+  assert.strictEqual(dave.reply.room.audioMuted, true);
+  assert.strictEqual(dave.reply.room.allowUnmuteBySelf, false);
+  ask(rooms, alice, 'updateConference', { audioMuted: false, allowUnmuteBySelf: true, requestUnmute: true });
+  assert.strictEqual(received(bob, 'conference').at(-1).data.audioMuted, false);
+});
+
+test('breakout rooms: laid out, started, joined, left and finished; the host is called in', () => {
+  const { rooms, alice, bob, carol } = classOf();
+  const layout = { items: [{ id: 1, name: 'Room 1', member: [{ pid: 'p-b' }] }, { id: 2, name: 'Room 2', member: [] }],
+    freeChoice: 0, goMain: 1 };
+  // Only the host lays them out, and only a layout that is one.
+  assert.strictEqual(ask(rooms, bob, 'startGroup', layout)[0], 'error');
+  for (const bad of [{}, { items: [{ id: 0, name: 'x' }] }, { items: [{ id: 1, name: 'a' }, { id: 1, name: 'b' }] },
+    { items: [{ id: 1, name: 'a', member: [{}] }] }, { items: [{ id: 1, name: 'a' }], goMain: 'yes' }]) {
+    assert.strictEqual(ask(rooms, alice, 'updateGroup', bad)[0], 'error', JSON.stringify(bad));
+  }
+  assert.strictEqual(ask(rooms, alice, 'startGroup', { items: [] })[0], 'error');
+  assert.strictEqual(ask(rooms, bob, 'joinGroup', { gid: 1 })[0], 'error', 'nothing started yet');
+  assert.strictEqual(ask(rooms, alice, 'updateGroup', layout)[0], 'ok');
+  assert.strictEqual(groupNews(bob).at(-1).t, 'groupUpdated');
+  assert.strictEqual(ask(rooms, alice, 'startGroup', layout)[0], 'ok');
+  const started = groupNews(bob).at(-1);
+  assert.strictEqual(started.t, 'groupStarted');
+  assert.strictEqual(started.data.discussionStatus, 'started');
+  assert.deepStrictEqual(started.data.items[0].member, [{ pid: 'p-b' }]);
+  assert.deepStrictEqual(ask(rooms, carol, 'getGroup', {})[1].items.map((i) => i.name), ['Room 1', 'Room 2']);
+
+  // Bob joins his room, not another one; Carol, in none, joins none until she is assigned.
+  assert.strictEqual(ask(rooms, bob, 'joinGroup', { gid: 2 })[0], 'error');
+  assert.strictEqual(ask(rooms, bob, 'joinGroup', { gid: 1 })[0], 'ok');
+  assert.strictEqual(roomNow(rooms, bob).discussionGid, 1);
+  assert.strictEqual(ask(rooms, carol, 'joinGroup', { gid: 2 })[0], 'error');
+  assert.strictEqual(ask(rooms, carol, 'assignGroup', { gid: 2, pid: 'p-c' })[0], 'error');
+  assert.strictEqual(ask(rooms, alice, 'assignGroup', { gid: 2, pid: 'p-c' })[0], 'ok');
+  assert.deepStrictEqual(groupNews(carol).filter((m) => m.t === 'groupAssigned').at(-1).data, { gid: 2 });
+  assert.strictEqual(ask(rooms, carol, 'joinGroup', { gid: 2 })[0], 'ok');
+
+  // From his room Bob calls the host in: the hosts hear it, the other students do not.
+  assert.strictEqual(ask(rooms, bob, 'inviteGroup', { op: 'invited' })[0], 'ok');
+  assert.deepStrictEqual(groupNews(alice).at(-1), { t: 'groupInvited', data: { op: 'invited', gid: 1, pid: 'p-b' } });
+  assert.ok(!groupNews(carol).some((m) => m.t === 'groupInvited'));
+
+  // Bob goes back to the main room; the host finishes, and Carol is back in it too.
+  assert.strictEqual(ask(rooms, bob, 'leaveGroup', {})[0], 'ok');
+  assert.strictEqual(roomNow(rooms, bob).discussionGid, 0);
+  assert.strictEqual(ask(rooms, bob, 'leaveGroup', {})[0], 'error');
+  assert.strictEqual(ask(rooms, bob, 'finishGroup', {})[0], 'error');
+  assert.strictEqual(ask(rooms, alice, 'finishGroup', {})[0], 'ok');
+  const finished = groupNews(carol).at(-1);
+  assert.strictEqual(finished.t, 'groupFinished');
+  assert.strictEqual(finished.data.discussionStatus, 'finished');
+  assert.ok(Number.isInteger(finished.data.finishedTime));
+  assert.strictEqual(roomNow(rooms, carol).discussionGid, 0);
+  assert.strictEqual(roomNow(rooms, carol).discussionStatus, 'finished');
+  assert.strictEqual(ask(rooms, carol, 'joinGroup', { gid: 2 })[0], 'error');
+});
