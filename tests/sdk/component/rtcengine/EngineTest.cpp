@@ -438,7 +438,16 @@ TEST_F(EngineTest, ViewsThatAskedForAShareBeforeItsSubscriptionAnsweredAreDrawnW
     const auto drawn = track->sinks();
     EXPECT_NE(std::find(drawn.begin(), drawn.end(), view.get()), drawn.end()) << "the share view";
     EXPECT_NE(std::find(drawn.begin(), drawn.end(), canvas.sink.get()), drawn.end()) << "the main canvas";
+    // The canvas goes: its sink leaves the track before it may be freed, and lives until it has.
+    const std::weak_ptr<NoPictures> gone = canvas.sink;
     engine->setMainCanvas(nullptr);
+    canvas.sink.reset();
+    settle();
+    const auto left = track->sinks();
+    EXPECT_EQ(std::find(left.begin(), left.end(), static_cast<zuv::media::VideoSinkInterface*>(gone.lock().get())),
+              left.end());
+    EXPECT_TRUE(gone.expired()) << "the main canvas's sink is still held";
+    EXPECT_EQ(left.size(), 1u) << "only the share view draws it";
 }
 
 // The track calls an attached view by plain pointer: the view lives while it is attached, also

@@ -1155,9 +1155,18 @@ void ZuvRtcEngine::switchHDMode(bool on)
 void ZuvRtcEngine::setMainCanvas(engine::IMainVideoCanvas* canvas)
 {
     auto sink = canvas ? canvas->renderSink() : nullptr;
-    std::lock_guard lock(m_mainSinkMutex);
-    m_mainCanvas = canvas;
-    m_mainSink = std::move(sink);
+    std::shared_ptr<zuv::media::VideoSinkInterface> old;
+    {
+        std::lock_guard lock(m_mainSinkMutex);
+        m_mainCanvas = canvas;
+        old = std::exchange(m_mainSink, std::move(sink));
+    }
+    if (!old || old == m_mainSink) return;
+    // The track calls the canvas's sink by plain pointer: it leaves the stream it draws before it
+    // may go (the canvas goes with the meeting window while the camera still delivers).
+    post([old](ZuvRtcEngine& e) {
+        if (auto stream = e.m_mainStream.lock()) stream->detach(old.get());
+    });
 }
 
 void ZuvRtcEngine::attachToMainCanvas(const std::shared_ptr<api::ZRTCStream>& stream)
