@@ -225,13 +225,16 @@
       $('meeting-empty').hidden = (r.items || []).length > 0;
     }).catch(function (err) { banner(userMessage(err), 'bad'); });
   }
-  $('create-meeting').addEventListener('click', function () {
-    var name = (($('who-name').textContent || 'My') + "'s meeting");
-    api('POST', '/v2/api/conferences', { name: name, conference_type: '1', app_mode: 1, if_appoint: 0,
+  // A meeting (app mode 1) or a class (app mode 2): the meeting window opens in that mode.
+  function create(kind, appMode) {
+    var name = (($('who-name').textContent || 'My') + "'s " + kind);
+    api('POST', '/v2/api/conferences', { name: name, conference_type: '1', app_mode: appMode, if_appoint: 0,
       if_multi_cameras: 0, if_publish_multi_stream: 0 })
       .then(function (r) { $('join-number').value = r.conference_id; loadMeetings(); })
       .catch(function (err) { banner(userMessage(err), 'bad'); });
-  });
+  }
+  $('create-meeting').addEventListener('click', function () { create('meeting', 1); });
+  $('create-class').addEventListener('click', function () { create('class', 2); });
 
   // ---- local recordings
   function fmtDuration(s) {

@@ -24,10 +24,14 @@ function register(ctx) {
   const { control } = ctx;
   const rooms = new Map(); // room id -> room
 
-  function roomFor(id) {
+  // A room opens in the mode of the meeting it belongs to: a class (app mode 2) as a class.
+  function roomFor(id, conferenceId) {
     if (!rooms.has(id)) {
+      const conferences = ctx.store && ctx.store.conferences;
+      const conf = conferences && conferenceId ? conferences.get(conferenceId) : null;
+      const mode = conf && conf.app_mode === 2 ? 'class' : 'meeting';
       rooms.set(id, { id, confId: `conf-${id}`, owner: '', createtime: String(Date.now()),
-        settings: { audioMuted: false, allowUnmuteBySelf: true, recordPermission: 'all', mode: 'meeting',
+        settings: { audioMuted: false, allowUnmuteBySelf: true, recordPermission: 'all', mode,
           lock: false, inlivecast: false, ifStage: false, linkNum: 0, extension: {} },
         participants: new Map(), streams: new Map(), records: new Map(), resources: new Map(),
         layouts: [], snaps: new Map(), whiteboardStreamIds: [] });
@@ -105,7 +109,7 @@ function register(ctx) {
 
   // The login reply in the client's form: the participant's own fields and the room.
   function login(session, issued, body) {
-    const room = roomFor(issued.roomId);
+    const room = roomFor(issued.roomId, issued.conferenceId);
     const asked = (body && body.participant) || {};
     // The room decides the role: the first one in hosts it; a participant's own claim counts for nothing.
     const role = room.owner ? 'guest' : 'presenter';
@@ -344,7 +348,22 @@ function register(ctx) {
     return null;
   }
 
-  ctx.conferenceRoom = { login, relogin, dropped, handle, answered };
+  // A recording the meeting server started or ended for a participant is announced in the room as
+  // the conference server announces its own, so everyone sees who records.
+  function recordStarted(roomId, record) {
+    const room = rooms.get(roomId);
+    if (!room) return;
+    room.records.set(record.id, record);
+    broadcast(room, 'message', { t: 'record',
+      data: { id: record.id, status: 'add', data: { id: record.id, info: { owner: record.owner, type: record.type } } } });
+  }
+  function recordEnded(roomId, id) {
+    const room = rooms.get(roomId);
+    if (!room || !room.records.delete(id)) return;
+    broadcast(room, 'message', { t: 'record', data: { id, status: 'remove', reason: 'stopped' } });
+  }
+
+  ctx.conferenceRoom = { login, relogin, dropped, handle, answered, recordStarted, recordEnded };
 
   // Test controls: room state, group messages and stored blackboard snapshots.
   control.get('/conference/rooms', (req, res) => res.json([...rooms.values()].map((r) => ({
