@@ -506,6 +506,8 @@ bool Client::prepareTree()
     const fs::path build = buildTree().toStdString(), tree = m_tree.toStdString();
     fs::create_directories(tree / "bin", ec);
     fs::create_directories(tree / "Resources", ec);
+    // A second start of the same client finds its tree made.
+    fs::remove(tree / "bin" / "ZUVMeeting", ec);
     fs::create_hard_link(build / "bin" / "ZUVMeeting", tree / "bin" / "ZUVMeeting", ec);
     if (ec) fs::copy_file(build / "bin" / "ZUVMeeting", tree / "bin" / "ZUVMeeting", ec);
     if (ec) return false;
@@ -580,6 +582,13 @@ void Client::stop()
     }
 }
 
+void Client::kill()
+{
+    if (m_process.state() == QProcess::NotRunning) return;
+    if (const qint64 p = pid(); p > 0) ::kill(static_cast<pid_t>(p), SIGKILL);
+    m_process.waitForFinished(20000);
+}
+
 QString Client::log() const
 {
     QString text;
@@ -590,6 +599,35 @@ QString Client::log() const
         if (f.open(QIODevice::ReadOnly)) text += QString::fromUtf8(f.readAll());
     }
     return text;
+}
+
+std::vector<qint64> Client::helpersNamed(const QString& name) const
+{
+    std::vector<qint64> out;
+    const QByteArray home = ("HOME=" + m_root + "/home").toUtf8();
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator("/proc", ec)) {
+        const std::string n = e.path().filename().string();
+        if (n.empty() || !std::all_of(n.begin(), n.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+            continue;
+        std::error_code linkError;
+        const fs::path exe = fs::read_symlink(e.path() / "exe", linkError);
+        if (linkError || QString::fromStdString(exe.filename().string()) != name) continue;
+        QFile environ(QString::fromStdString((e.path() / "environ").string()));
+        if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(home)) out.push_back(std::stoll(n));
+    }
+    return out;
+}
+
+QStringList Client::filesEndingIn(const QString& suffix) const
+{
+    QStringList out;
+    QDirIterator it(m_root + "/home", QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        if (f.endsWith(suffix)) out << f;
+    }
+    return out;
 }
 
 unsigned long Client::homeWindow(Desk& desk) const

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 class QTcpSocket;
 
@@ -122,6 +123,8 @@ public:
     const QString& root() const { return m_root; }
     bool start();
     void stop();
+    // Ends the program at once (SIGKILL), as a crash or a power cut does; nothing of it runs on.
+    void kill();
     bool running() const { return m_process.state() == QProcess::Running; }
     // The program's own process id (it runs below a session launcher); 0 before it started.
     qint64 pid() const;
@@ -129,6 +132,12 @@ public:
     // The program's time marks ("<ms since the epoch> <name> [detail]" lines), written while it runs.
     QString marksFile() const { return m_root + "/marks.txt"; }
     QString log() const;
+
+    // Processes of the program named `name` (its file name) that run with this client's home,
+    // such as the transcoder it starts on its own.
+    std::vector<qint64> helpersNamed(const QString& name) const;
+    // Files below the client's home whose name ends in `suffix`.
+    QStringList filesEndingIn(const QString& suffix) const;
 
     // The home window (the only one at first); 0 when it is not on the screen.
     unsigned long homeWindow(Desk& desk) const;
