@@ -275,9 +275,15 @@ protected:
             const QRect above(f.x() + 676, f.y() + 640, 140, 40);
             const QImage closed = desk.grab(above);
             if (!waitUntil([&] { return desk.grab(above) != closed; }, 5000)) continue;
-            desk.key("Down");   // "Local record"
+            desk.key("Down");  // "Local record"
+            const QRect beside(f.x() + 860, f.y() + 630, 150, 30);
+            const QImage noSubmenu = desk.grab(beside);
             desk.key("Right");  // its submenu, at "Record Every Video"
-            waitUntil([&] { return false; }, 300);
+            if (!waitUntil([&] { return desk.grab(beside) != noSubmenu; }, 5000)) {
+                desk.key("Escape");
+                desk.key("Escape");
+                continue;
+            }
             desk.key("Return");
             started = waitUntil([&] { return !recordings().isEmpty(); }, kStepMs / 3);
             artifacts.save(desk.grab(QRect(0, 0, 1920, 1080)), "record-asked", "screen");
