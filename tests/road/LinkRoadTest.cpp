@@ -12,7 +12,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -184,6 +186,130 @@ TEST(LinkRoad, ALinkRefusedFiveTimesEndsTheMeetingForHimAlone)
     const bool again = waitUntil([&] { return jsonArray(own.controlGet("/conference/sessions")).size() > 1; }, 20000, 500);
     EXPECT_FALSE(again) << "a link came after the fifth refusal: " << own.controlGet("/conference/sessions");
     EXPECT_EQ(refused(), 5);
+}
+
+// A window of its own on the test's screen (the share tests' helper program), of one colour with a
+// noisy strip at its foot; it goes with this object.
+class TestWindow {
+public:
+    TestWindow(const QString& title, const QString& rgb, int width, int height)
+    {
+        m_process.start(QStringLiteral(ZUV_TEST_WINDOW), {title, "road", rgb, QString::number(width), QString::number(height), "normal"});
+        QByteArray said;
+        if (m_process.waitForStarted(30000))
+            waitUntil([&] {
+                m_process.waitForReadyRead(100);
+                said += m_process.readAllStandardOutput();
+                return said.contains('\n') || m_process.state() != QProcess::Running;
+            }, 30000);
+        m_ready = said.startsWith("ready");
+        if (!m_ready) std::cerr << "the test window says: " << said.toStdString() << m_process.readAllStandardError().toStdString();
+    }
+    ~TestWindow()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    bool ready() const { return m_ready; }
+    qint64 pid() const { return m_process.processId(); }
+
+private:
+    QProcess m_process;
+    bool m_ready = false;
+};
+
+TEST(ShareRoad, AChosenWindowIsSharedAndSeen)
+{
+    Meeting m(zuv::test::ServiceInfo::shared(), "s");
+    Artifacts artifacts("road_link_and_share/window");
+    const QString met = m.meet();
+    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+    // Alice's notes: a window in the free corner of the screen, beside her meeting window.
+    TestWindow notes("Road notes", "2e8b57", 600, 300);
+    ASSERT_TRUE(notes.ready());
+    Desk::Window window;
+    ASSERT_TRUE(waitUntil([&] {
+        const auto list = m.desk.windowsOf(notes.pid());
+        if (!list.empty()) window = list.front();
+        return !list.empty();
+    }, kStepMs));
+    m.desk.moveTo(window.id, 1300, 10);
+
+    // Share on her toolbar opens the picker.
+    Desk::Window picker;
+    auto pickerShown = [&] {
+        for (const Desk::Window& w : m.desk.windowsOf(m.a.pid()))
+            if (w.title == QLatin1String("Select a window that you want to share")) picker = w;
+        return picker.id != 0;
+    };
+    for (int attempt = 0; attempt < 3 && !pickerShown(); ++attempt) {
+        m.desk.activate(m.aliceWindow);
+        const QRect f = m.desk.geometry(m.aliceWindow);
+        m.desk.pointerTo(f.x() + f.width() / 2, f.y() + f.height() / 2);
+        waitUntil([] { return false; }, 500);
+        m.desk.click(f.x() + f.width() / 2 - 58, f.y() + f.height() - 30);
+        waitUntil(pickerShown, kStepMs / 3);
+    }
+    ASSERT_TRUE(pickerShown()) << "Alice's Share opened no picker";
+    // Her notes are listed (the screen first, then the windows, by their titles): she picks them.
+    const QRect notesCell(picker.frame.x() + 220, picker.frame.y() + 20, 200, 140);
+    auto greenIn = [&](const QImage& look) {
+        int green = 0, all = 0;
+        for (int y = 0; y < look.height(); y += 2)
+            for (int x = 0; x < look.width(); x += 2, ++all) {
+                const QRgb p = look.pixel(x, y);
+                green += std::abs(qRed(p) - 0x2e) < 24 && std::abs(qGreen(p) - 0x8b) < 24 && std::abs(qBlue(p) - 0x57) < 24;
+            }
+        return all ? double(green) / all : 0.0;
+    };
+    EXPECT_TRUE(waitUntil([&] { m.desk.activate(picker.id); return greenIn(m.desk.grab(notesCell)) > 0.05; }, kStepMs))
+        << "the picker shows no picture of her notes";
+    artifacts.save(m.desk.grab(picker.frame), "picker", "a");
+    m.desk.click(notesCell.center().x(), notesCell.center().y());
+    m.desk.click(picker.frame.x() + 353, picker.frame.y() + 475);  // "Start Share"
+
+    // The server gets pictures of the window's size from her, and Bob's window shows them large.
+    auto sharedWidth = [&] {
+        for (const QJsonValue& s : QJsonDocument::fromJson(QByteArray::fromStdString(m.service.controlGet("/conference/media")))
+                                       .object().value("sessions").toArray()) {
+            const QJsonObject o = s.toObject(), got = o.value("received").toObject();
+            bool ours = false;
+            for (const QJsonValue& st : m.room().value("streams").toArray())
+                ours = ours || st.toObject().value("id") == o.value("id");
+            if (ours && o.value("kind") == "publish" && got.value("videoFrames").toInt() > 0 && got.value("width").toInt() != 640 &&
+                got.value("width").toInt() != 1280 && got.value("width").toInt() > 0)
+                return got.value("width").toInt();
+        }
+        return 0;
+    };
+    EXPECT_TRUE(waitUntil([&] { return sharedWidth() == 600; }, kStepMs)) << m.service.controlGet("/conference/media");
+    auto bobsView = [&] {
+        m.desk.activate(m.bobWindow);
+        const QRect f = m.desk.geometry(m.bobWindow);
+        return m.desk.grab(QRect(f.x() + f.width() / 8, f.y() + f.height() / 5, f.width() * 3 / 4, f.height() / 2));
+    };
+    double seen = 0;
+    EXPECT_TRUE(waitUntil([&] { return (seen = greenIn(bobsView())) > 0.2; }, kStepMs))
+        << "Bob's window does not show her notes (green part " << seen << ")";
+    RecordProperty("bob_view_green_part", std::to_string(seen));
+    artifacts.save(m.b.screenshot(m.desk), "bob-sees-notes", "b");
+    // On her side the share controls stand in for her meeting window.
+    Desk::Window controls;
+    EXPECT_TRUE(waitUntil([&] {
+        for (const Desk::Window& w : m.desk.windowsOf(m.a.pid()))
+            if (w.title == QLatin1String("Meeting Share Controls")) controls = w;
+        return controls.id != 0;
+    }, kStepMs)) << "no share controls on Alice's screen";
+    artifacts.save(m.a.screenshot(m.desk), "alice-shares", "a");
+
+    // She stops; Bob's window goes back to the cameras.
+    if (controls.id) {
+        m.desk.pointerTo(controls.frame.x() + 696, controls.frame.y() + 12);
+        waitUntil([&] { return false; }, 500);
+        m.desk.click(controls.frame.x() + 696, controls.frame.y() + 12);
+    }
+    EXPECT_TRUE(waitUntil([&] { return sharedWidth() == 0; }, kStepMs)) << m.service.controlGet("/conference/media");
+    EXPECT_TRUE(waitUntil([&] { return greenIn(bobsView()) < 0.01; }, kStepMs)) << "Bob still sees her notes";
 }
 
 }  // namespace
