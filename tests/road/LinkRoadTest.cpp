@@ -245,9 +245,8 @@ TEST(ShareRoad, AChosenWindowIsSharedAndSeen)
     for (int attempt = 0; attempt < 3 && !pickerShown(); ++attempt) {
         m.desk.activate(m.aliceWindow);
         const QRect f = m.desk.geometry(m.aliceWindow);
-        m.desk.pointerTo(f.x() + f.width() / 2, f.y() + f.height() / 2);
-        waitUntil([] { return false; }, 500);
-        m.desk.click(f.x() + f.width() / 2 - 58, f.y() + f.height() - 30);
+        const QPoint share(f.x() + f.width() / 2 - 58, f.y() + f.height() - 30);  // "Share"
+        m.desk.clickWhenSettled({f.x() + f.width() / 2, f.y() + f.height() / 2}, QRect(share - QPoint(30, 20), QSize(60, 40)), share);
         waitUntil(pickerShown, kStepMs / 3);
     }
     ASSERT_TRUE(pickerShown()) << "Alice's Share opened no picker";
@@ -303,12 +302,12 @@ TEST(ShareRoad, AChosenWindowIsSharedAndSeen)
     artifacts.save(m.a.screenshot(m.desk), "alice-shares", "a");
 
     // She stops; Bob's window goes back to the cameras.
-    if (controls.id) {
-        m.desk.pointerTo(controls.frame.x() + 696, controls.frame.y() + 12);
-        waitUntil([&] { return false; }, 500);
-        m.desk.click(controls.frame.x() + 696, controls.frame.y() + 12);
+    for (int attempt = 0; attempt < 3 && controls.id && sharedWidth() != 0; ++attempt) {
+        const QPoint stop(controls.frame.x() + 696, controls.frame.y() + 12);  // "Stop Share"
+        m.desk.clickWhenSettled(stop, QRect(stop - QPoint(40, 10), QSize(80, 20)), stop);
+        waitUntil([&] { return sharedWidth() == 0; }, kStepMs / 3);
     }
-    EXPECT_TRUE(waitUntil([&] { return sharedWidth() == 0; }, kStepMs)) << m.service.controlGet("/conference/media");
+    EXPECT_EQ(sharedWidth(), 0) << m.service.controlGet("/conference/media");
     EXPECT_TRUE(waitUntil([&] { return greenIn(bobsView()) < 0.01; }, kStepMs)) << "Bob still sees her notes";
 }
 

@@ -166,6 +166,7 @@ protected:
     Client b{"rb", service, kToneB};
     unsigned long aliceWindow = 0, bobWindow = 0;
     QString pcm;  // the running recording's sound file
+    Clock::time_point recordingSeen;  // when its file came
 
     void shoot(const QString& step)
     {
@@ -201,15 +202,7 @@ protected:
     {
         desk.activate(window);
         const QRect f = desk.geometry(window);
-        desk.pointerTo(f.x() + x, f.y() + y - 25);
-        QImage before = desk.grab(QRect(f.x() + x - 30, f.y() + y - 25, 60, 40));
-        waitUntil([&] {  // the bar has settled under the pointer
-            const QImage now = desk.grab(QRect(f.x() + x - 30, f.y() + y - 25, 60, 40));
-            const bool settled = now == before;
-            before = now;
-            return settled;
-        }, 5000, 300);
-        desk.click(f.x() + x, f.y() + y);
+        desk.clickWhenSettled({f.x() + x, f.y() + y - 25}, QRect(f.x() + x - 30, f.y() + y - 25, 60, 40), {f.x() + x, f.y() + y});
     }
 
     // Both sign in, Alice makes a class and both join it, side by side, cameras and microphones on.
@@ -290,6 +283,7 @@ protected:
         }
         ASSERT_TRUE(started) << "no local recording started";
         pcm = recordings().first();
+        recordingSeen = Clock::now();
         EXPECT_TRUE(waitUntil([&] { desk.activate(aliceWindow); return desk.grab(button) != idle; }, kStepMs))
             << "Alice's Record button did not change";
         shoot("recording");
@@ -376,7 +370,6 @@ TEST_F(RecordRoad, AClassRecordedLocallyConvertsToWhatWasSaidAndShown)
     if (HasFatalFailure()) return;
     aliceStartsRecording();
     if (HasFatalFailure()) return;
-    const auto startedAt = Clock::now();
     ASSERT_TRUE(waitUntil([&] { return recordedMs() >= 20000; }, kStepMs)) << recordedMs();
 
     // She ends it with the same button, which reads "Complete" now: the sound file stops growing.
@@ -397,7 +390,7 @@ TEST_F(RecordRoad, AClassRecordedLocallyConvertsToWhatWasSaidAndShown)
         << "Alice's button still reads Complete";
     EXPECT_TRUE(marked(false)) << "a title bar still says that the class is recorded";
     const double recordedS = double(recordedMs()) / 1000;
-    const double wallS = std::chrono::duration<double>(stoppedAt - startedAt).count();
+    const double wallS = std::chrono::duration<double>(stoppedAt - recordingSeen).count();
     EXPECT_NEAR(recordedS, wallS, 3.0) << "the sound file does not hold the time recorded";
     shoot("recording-ended");
 

@@ -303,6 +303,19 @@ int cameraPicturesAcross(const QImage& row)
     return pictures;
 }
 
+void Desk::clickWhenSettled(const QPoint& rest, const QRect& watch, const QPoint& at)
+{
+    pointerTo(rest.x(), rest.y());
+    QImage before = grab(watch);
+    waitUntil([&] {
+        const QImage now = grab(watch);
+        const bool settled = now == before;
+        before = now;
+        return settled;
+    }, 5000, 300);
+    click(at.x(), at.y());
+}
+
 QImage Desk::grab(const QRect& area) const
 {
     Display* d = dpy(m_display);

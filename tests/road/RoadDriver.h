@@ -68,6 +68,9 @@ public:
     void key(const char* keysymName, bool control = false);
 
     QImage grab(const QRect& area) const;
+    // Rests the pointer at `rest`, waits until `watch` on the screen stops changing (a bar that
+    // slides in under the pointer, a button that lights up), then clicks at `at`.
+    void clickWhenSettled(const QPoint& rest, const QRect& watch, const QPoint& at);
 
 private:
     void* m_display = nullptr;
