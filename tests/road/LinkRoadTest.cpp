@@ -3,8 +3,8 @@
 // Alice's meeting goes on; and Alice shares one chosen window of her screen, which Bob sees.
 // Screenshots go to <build>/test-artifacts/road_link_and_share/.
 
-#include "PrivateXServer.h"
 #include "RoadDriver.h"
+#include "RoadMain.h"
 
 #include <gtest/gtest.h>
 
@@ -24,98 +24,15 @@ using namespace zuv::road;
 
 namespace {
 
-constexpr int kStartMs = 120000;
 constexpr int kStepMs = 60000;
 
 QJsonArray jsonArray(const std::string& text) { return QJsonDocument::fromJson(QByteArray::fromStdString(text)).array(); }
-
-// Two people in one meeting of a service: Alice hosts, Bob joins; their windows side by side.
-class Meeting {
-public:
-    Meeting(const zuv::test::ServiceInfo& service, const QString& tag)
-        : service(service), a("la" + tag, service), b("lb" + tag, service)
-    {
-    }
-    const zuv::test::ServiceInfo& service;
-    Desk desk;
-    Client a, b;
-    QString number;
-    unsigned long aliceWindow = 0, bobWindow = 0;
-
-    QJsonObject room() const
-    {
-        for (const QJsonValue& r : jsonArray(service.controlGet("/conference/rooms")))
-            if (r.toObject().value("id").toString() == "room-" + number) return r.toObject();
-        return {};
-    }
-    // The logged-in conference link of the person with this user name; "" while there is none.
-    QString linkOf(const QString& user) const
-    {
-        QString participant;
-        for (const QJsonValue& p : room().value("participants").toArray())
-            if (p.toObject().value("user").toString() == user) participant = p.toObject().value("id").toString();
-        for (const QJsonValue& s : jsonArray(service.controlGet("/conference/sessions")))
-            if (!participant.isEmpty() && s.toObject().value("participantId").toString() == participant &&
-                s.toObject().value("loggedIn").toBool())
-                return s.toObject().value("sid").toString();
-        return {};
-    }
-
-    // Returns "" when both are in the meeting, else what went wrong.
-    QString meet()
-    {
-        if (!desk.ok()) return "no X server";
-        if (!a.start() || !b.start()) return "a client did not start";
-        int left = 0;
-        for (Client* c : {&a, &b}) {
-            if (!waitUntil([&] { return c->homeWindow(desk) != 0; }, kStartMs)) return "no home window:\n" + c->log();
-            const unsigned long w = c->homeWindow(desk);
-            desk.moveTo(w, left, 0);
-            left += desk.geometry(w).width() + 8;
-        }
-        if (QString why = a.signIn(desk, "alice", "alice-pass", "Alice", kStepMs); !why.isEmpty()) return why;
-        if (QString why = b.signIn(desk, "bob", "bob-pass", "Bob", kStepMs); !why.isEmpty()) return why;
-        const QString listed = "document.querySelectorAll('#meeting-list li').length";
-        const int before = a.page().read(listed).toInt();
-        if (!a.clickUntil(desk, "#create-meeting",
-                          QString("%1 > %2 && /^[0-9]+$/.test(document.getElementById('join-number').value)")
-                              .arg(listed)
-                              .arg(before),
-                          kStepMs))
-            return "no new meeting";
-        number = a.page().read("document.getElementById('join-number').value").toString();
-        for (Client* c : {&a, &b}) {
-            if (QString why = c->joinByNumber(desk, number, kStepMs); !why.isEmpty()) return why;
-            const QString outcome = c->joinOutcome(kStepMs * 2);
-            if (!outcome.startsWith("You are in the meeting")) return c->name() + ": " + outcome;
-            if (!waitUntil([&] { return c->meetingWindow(desk) != 0 && c->homeWindow(desk) == 0; }, kStepMs))
-                return c->name() + ": no meeting window";
-            if (c == &a) desk.moveTo(a.meetingWindow(desk), 0, 660);
-        }
-        aliceWindow = a.meetingWindow(desk);
-        bobWindow = b.meetingWindow(desk);
-        desk.moveTo(aliceWindow, 0, 0);
-        desk.moveTo(bobWindow, 640, 324);
-        if (!waitUntil([&] { return room().value("connected").toArray().size() == 2; }, kStepMs))
-            return "the server does not hold both:\n" + QString::fromStdString(service.controlGet("/conference/rooms"));
-        return {};
-    }
-
-    // Tiles across the middle of a meeting window's video area, as the eye counts them.
-    int tilesAcross(unsigned long window)
-    {
-        desk.activate(window);
-        const QRect f = desk.geometry(window);
-        const QImage row = desk.grab(QRect(f.x(), f.y() + f.height() / 2, f.width(), 1));
-        return row.isNull() ? -1 : cameraPicturesAcross(row);
-    }
-};
 
 TEST(LinkRoad, ALinkRefusedFiveTimesEndsTheMeetingForHimAlone)
 {
     // The refusals are the service's, for every link: a service of this test's own.
     zuv::test::PrivateService own;
-    Meeting m(own.info(), "r");
+    Pair m(own.info(), "lr");
     Artifacts artifacts("road_link_and_share/refused");
     const QString met = m.meet();
     ASSERT_TRUE(met.isEmpty()) << met.toStdString();
@@ -220,7 +137,7 @@ private:
 
 TEST(ShareRoad, AChosenWindowIsSharedAndSeen)
 {
-    Meeting m(zuv::test::ServiceInfo::shared(), "s");
+    Pair m(zuv::test::ServiceInfo::shared(), "ls");
     Artifacts artifacts("road_link_and_share/window");
     const QString met = m.meet();
     ASSERT_TRUE(met.isEmpty()) << met.toStdString();
@@ -313,15 +230,4 @@ TEST(ShareRoad, AChosenWindowIsSharedAndSeen)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    zuv::test::PrivateXServer screen({"-screen", "0", "1920x1080x24"});
-    if (screen.display().empty() || !screen.startWindowManager()) {
-        std::fprintf(stderr, "no private X server with a window manager (Xvfb, openbox)\n");
-        return 1;
-    }
-    setenv("DISPLAY", screen.display().c_str(), 1);
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return zuv::road::runRoadTests(argc, argv); }

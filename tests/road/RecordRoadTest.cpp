@@ -5,8 +5,8 @@
 // her program killed half-way: the next start converts what it kept and tells her how much.
 // Screenshots and the decoded pictures go to <build>/test-artifacts/road_local_recording/.
 
-#include "PrivateXServer.h"
 #include "RoadDriver.h"
+#include "RoadMain.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ using namespace zuv::road;
 
 namespace {
 
-constexpr int kStartMs = 120000;
+constexpr int kStartMs = 120000;  // a client's start
 constexpr int kStepMs = 60000;
 constexpr int kToneA = 440;
 constexpr int kToneB = 660;
@@ -158,25 +158,17 @@ bool hearsTone(const Client::Level& l, int hz) { return l.rms > 100 && std::abs(
 
 class RecordRoad : public ::testing::Test {
 protected:
-    const zuv::test::ServiceInfo& service = zuv::test::ServiceInfo::shared();
-    Desk desk;
     Artifacts artifacts{QStringLiteral("road_local_recording/%1")
                             .arg(QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()))};
-    Client a{"ra", service, kToneA};
-    Client b{"rb", service, kToneB};
+    Pair pair{zuv::test::ServiceInfo::shared(), "r", kToneA, kToneB};
+    Desk& desk = pair.desk;
+    Client& a = pair.a;
+    Client& b = pair.b;
     unsigned long aliceWindow = 0, bobWindow = 0;
     QString pcm;  // the running recording's sound file
     Clock::time_point recordingSeen;  // when its file came
 
-    void shoot(const QString& step)
-    {
-        for (Client* c : {&a, &b}) {
-            if (!c->running()) continue;
-            const unsigned long front = c->meetingWindow(desk) ? c->meetingWindow(desk) : c->homeWindow(desk);
-            if (front) desk.activate(front);
-            artifacts.save(c->screenshot(desk), step, c->name());
-        }
-    }
+    void shoot(const QString& step) { pair.shoot(artifacts, step); }
     QImage recordingMarkBefore[2];  // the title bars' place of the "Recording" mark, before
 
     qint64 recordedMs() const { return QFileInfo(pcm).size() / kPcmBytesPerMs; }
@@ -205,49 +197,16 @@ protected:
         desk.clickWhenSettled({f.x() + x, f.y() + y - 25}, QRect(f.x() + x - 30, f.y() + y - 25, 60, 40), {f.x() + x, f.y() + y});
     }
 
-    // Both sign in, Alice makes a class and both join it, side by side, cameras and microphones on.
+    // Both sign in, Alice makes a class and both join it, cameras and microphones on.
     void classOfTwo()
     {
-        ASSERT_TRUE(desk.ok()) << "no X server";
-        ASSERT_TRUE(a.start());
-        ASSERT_TRUE(b.start());
-        int left = 0;
-        for (Client* c : {&a, &b}) {
-            ASSERT_TRUE(waitUntil([&] { return c->homeWindow(desk) != 0; }, kStartMs)) << c->log().toStdString();
-            const unsigned long w = c->homeWindow(desk);
-            desk.moveTo(w, left, 0);
-            left += desk.geometry(w).width() + 8;
-        }
-        ASSERT_EQ(a.signIn(desk, "alice", "alice-pass", "Alice", kStepMs), "");
-        ASSERT_EQ(b.signIn(desk, "bob", "bob-pass", "Bob", kStepMs), "");
-        const QString listed = "document.querySelectorAll('#meeting-list li').length";
-        const int before = a.page().read(listed).toInt();
-        ASSERT_TRUE(a.clickUntil(desk, "#create-class",
-                                 QString("%1 > %2 && /^[0-9]+$/.test(document.getElementById('join-number').value)")
-                                     .arg(listed)
-                                     .arg(before),
-                                 kStepMs));
-        const QString number = a.page().read("document.getElementById('join-number').value").toString();
-        ASSERT_EQ(a.joinByNumber(desk, number, kStepMs), "");
-        ASSERT_TRUE(a.joinOutcome(kStepMs * 2).startsWith("You are in the meeting"));
-        ASSERT_TRUE(waitUntil([&] { return a.meetingWindow(desk) != 0 && a.homeWindow(desk) == 0; }, kStepMs));
-        desk.moveTo(a.meetingWindow(desk), 0, 660);
-        ASSERT_EQ(b.joinByNumber(desk, number, kStepMs), "");
-        ASSERT_TRUE(b.joinOutcome(kStepMs * 2).startsWith("You are in the meeting"));
-        ASSERT_TRUE(waitUntil([&] { return b.meetingWindow(desk) != 0 && b.homeWindow(desk) == 0; }, kStepMs));
-        aliceWindow = a.meetingWindow(desk);
-        bobWindow = b.meetingWindow(desk);
-        desk.moveTo(aliceWindow, 0, 0);
-        desk.moveTo(bobWindow, 640, 324);
+        const QString met = pair.meet(true);
+        ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+        aliceWindow = pair.aliceWindow;
+        bobWindow = pair.bobWindow;
         // Both cameras reach both windows: the strip of tiles at the top of a class shows two.
-        auto tilesInStrip = [&](unsigned long window) {
-            desk.activate(window);
-            const QRect f = desk.geometry(window);
-            const QImage row = desk.grab(QRect(f.x(), f.y() + 80, f.width(), 1));
-            return row.isNull() ? -1 : cameraPicturesAcross(row);
-        };
         for (unsigned long w : {aliceWindow, bobWindow})
-            EXPECT_TRUE(waitUntil([&] { return tilesInStrip(w) == 2; }, kStepMs)) << tilesInStrip(w);
+            EXPECT_TRUE(waitUntil([&] { return pair.tilesAcross(w, 80) == 2; }, kStepMs)) << pair.tilesAcross(w, 80);
         shoot("class");
     }
 
@@ -474,15 +433,4 @@ TEST_F(RecordRoad, ARecordingKilledWithItsProgramIsConvertedAtTheNextStart)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    zuv::test::PrivateXServer screen({"-screen", "0", "1920x1080x24"});
-    if (screen.display().empty() || !screen.startWindowManager()) {
-        std::fprintf(stderr, "no private X server with a window manager (Xvfb, openbox)\n");
-        return 1;
-    }
-    setenv("DISPLAY", screen.display().c_str(), 1);
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return zuv::road::runRoadTests(argc, argv); }

@@ -7,6 +7,7 @@
 #include "TestService.h"
 
 #include <QImage>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QProcess>
 #include <QRect>
@@ -209,6 +210,32 @@ private:
     QPoint m_pageOrigin;  // screen position of the page's (0, 0)
     QRect m_calibratedFor;  // the window's place when the origin was found
     Clock::time_point m_lastClick{};
+};
+
+// Two people of a service in one meeting or class: Alice makes it on her home page and hosts,
+// Bob joins by its number; their meeting windows overlap on the screen, Alice's at the top left.
+class Pair {
+public:
+    // Tones > 0: each client's microphone plays its own (see Client).
+    Pair(const zuv::test::ServiceInfo& service, const QString& tag, int toneA = 0, int toneB = 0);
+
+    const zuv::test::ServiceInfo& service;
+    Desk desk;
+    Client a, b;
+    QString number;
+    unsigned long aliceWindow = 0, bobWindow = 0;
+
+    // Both start, sign in and join, cameras and microphones on; "" when both are in, else what
+    // went wrong.
+    QString meet(bool asClass = false);
+    // The conference server's record of the room.
+    QJsonObject room() const;
+    // The logged-in conference link of the person with this user name; "" while there is none.
+    QString linkOf(const QString& user) const;
+    // Camera pictures across a window's row at `y` from its top (its middle when y < 0).
+    int tilesAcross(unsigned long window, int y = -1);
+    // Each running client's front window, brought up and photographed.
+    void shoot(Artifacts& artifacts, const QString& step);
 };
 
 }  // namespace zuv::road
