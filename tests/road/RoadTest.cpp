@@ -3,8 +3,8 @@
 // windows; the home page is only read. Screenshots of both windows after every step go to
 // <build>/test-artifacts/road_two_clients_meet/.
 
-#include "PrivateXServer.h"
 #include "RoadDriver.h"
+#include "RoadMain.h"
 
 #include <gtest/gtest.h>
 
@@ -425,17 +425,4 @@ TEST_F(Road, TwoPeopleSignInAndMeetByNumber)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    // A screen of its own: the clients' windows, the clicks and the keys never meet the windows
-    // of the tests running beside it, which would take the clicks or lie under its windows.
-    zuv::test::PrivateXServer screen({"-screen", "0", "1920x1080x24"});
-    if (screen.display().empty() || !screen.startWindowManager()) {
-        std::fprintf(stderr, "no private X server with a window manager (Xvfb, openbox)\n");
-        return 1;
-    }
-    setenv("DISPLAY", screen.display().c_str(), 1);
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return zuv::road::runRoadTests(argc, argv); }

@@ -6,8 +6,8 @@
 // the point, off the conference server's own account of what it receives. Screenshots go to
 // <build>/test-artifacts/road_everyone_speaks/.
 
-#include "PrivateXServer.h"
 #include "RoadDriver.h"
+#include "RoadMain.h"
 
 #include <gtest/gtest.h>
 
@@ -459,15 +459,4 @@ TEST_F(Speak, ParticipantOpensMicrophoneRestartsCameraAndIsAskedToSpeak)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    zuv::test::PrivateXServer screen({"-screen", "0", "1920x1080x24"});
-    if (screen.display().empty() || !screen.startWindowManager()) {
-        std::fprintf(stderr, "no private X server with a window manager (Xvfb, openbox)\n");
-        return 1;
-    }
-    setenv("DISPLAY", screen.display().c_str(), 1);
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return zuv::road::runRoadTests(argc, argv); }
