@@ -316,6 +316,19 @@ int cameraPicturesAcross(const QImage& row)
     return pictures;
 }
 
+void Desk::clickWhenSettled(const QPoint& rest, const QRect& watch, const QPoint& at)
+{
+    pointerTo(rest.x(), rest.y());
+    QImage before = grab(watch);
+    waitUntil([&] {
+        const QImage now = grab(watch);
+        const bool settled = now == before;
+        before = now;
+        return settled;
+    }, 5000, 300);
+    click(at.x(), at.y());
+}
+
 QImage Desk::grab(const QRect& area) const
 {
     Display* d = dpy(m_display);
@@ -519,6 +532,8 @@ bool Client::prepareTree()
     const fs::path build = buildTree().toStdString(), tree = m_tree.toStdString();
     fs::create_directories(tree / "bin", ec);
     fs::create_directories(tree / "Resources", ec);
+    // A second start of the same client finds its tree made.
+    fs::remove(tree / "bin" / "ZUVMeeting", ec);
     fs::create_hard_link(build / "bin" / "ZUVMeeting", tree / "bin" / "ZUVMeeting", ec);
     if (ec) fs::copy_file(build / "bin" / "ZUVMeeting", tree / "bin" / "ZUVMeeting", ec);
     if (ec) return false;
@@ -600,6 +615,13 @@ void Client::stop()
     }
 }
 
+void Client::kill()
+{
+    if (m_process.state() == QProcess::NotRunning) return;
+    if (const qint64 p = pid(); p > 0) ::kill(static_cast<pid_t>(p), SIGKILL);
+    m_process.waitForFinished(20000);
+}
+
 QString Client::log() const
 {
     QString text;
@@ -610,6 +632,35 @@ QString Client::log() const
         if (f.open(QIODevice::ReadOnly)) text += QString::fromUtf8(f.readAll());
     }
     return text;
+}
+
+std::vector<qint64> Client::helpersNamed(const QString& name) const
+{
+    std::vector<qint64> out;
+    const QByteArray home = ("HOME=" + m_root + "/home").toUtf8();
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator("/proc", ec)) {
+        const std::string n = e.path().filename().string();
+        if (n.empty() || !std::all_of(n.begin(), n.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+            continue;
+        std::error_code linkError;
+        const fs::path exe = fs::read_symlink(e.path() / "exe", linkError);
+        if (linkError || QString::fromStdString(exe.filename().string()) != name) continue;
+        QFile environ(QString::fromStdString((e.path() / "environ").string()));
+        if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(home)) out.push_back(std::stoll(n));
+    }
+    return out;
+}
+
+QStringList Client::filesEndingIn(const QString& suffix) const
+{
+    QStringList out;
+    QDirIterator it(m_root + "/home", QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        if (f.endsWith(suffix)) out << f;
+    }
+    return out;
 }
 
 unsigned long Client::homeWindow(Desk& desk) const
@@ -743,9 +794,10 @@ bool Client::typeInto(Desk& desk, const QString& selector, const QString& text)
                             QString::fromUtf8(QJsonDocument(QJsonArray{selector}).toJson(QJsonDocument::Compact)).mid(1).chopped(1) +
                             ")";
     const QString typed = QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
-    // A person looks at what landed in the field and types it again when a key got lost.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        if (!clickElement(desk, selector)) return false;
+    // A person looks at what landed in the field and types it again when a key got lost, and
+    // clicks again when the click did not land (a loaded display may be slow to bring the window up).
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (!clickElement(desk, selector)) continue;
         if (!pageShows("document.activeElement === " + element, 5000)) continue;
         desk.key("a", true);  // select what is there, so the typing replaces it
         desk.type(text);
@@ -906,6 +958,98 @@ QImage Client::screenshot(Desk& desk) const
     QRect all;
     for (const auto& w : desk.windowsOf(pid())) all = all.united(w.frame);
     return all.isEmpty() ? shot : desk.grab(all);
+}
+
+// ---- two people in one meeting
+
+namespace {
+
+constexpr int kPairStartMs = 120000;
+constexpr int kPairStepMs = 60000;
+
+QJsonArray jsonArray(const std::string& text) { return QJsonDocument::fromJson(QByteArray::fromStdString(text)).array(); }
+
+}  // namespace
+
+Pair::Pair(const zuv::test::ServiceInfo& service, const QString& tag, int toneA, int toneB)
+    : service(service), a(tag + "a", service, toneA), b(tag + "b", service, toneB)
+{
+}
+
+QJsonObject Pair::room() const
+{
+    for (const QJsonValue& r : jsonArray(service.controlGet("/conference/rooms")))
+        if (r.toObject().value("id").toString() == "room-" + number) return r.toObject();
+    return {};
+}
+
+QString Pair::linkOf(const QString& user) const
+{
+    QString participant;
+    for (const QJsonValue& p : room().value("participants").toArray())
+        if (p.toObject().value("user").toString() == user) participant = p.toObject().value("id").toString();
+    for (const QJsonValue& s : jsonArray(service.controlGet("/conference/sessions")))
+        if (!participant.isEmpty() && s.toObject().value("participantId").toString() == participant &&
+            s.toObject().value("loggedIn").toBool())
+            return s.toObject().value("sid").toString();
+    return {};
+}
+
+QString Pair::meet(bool asClass)
+{
+    if (!desk.ok()) return "no X server";
+    if (!a.start() || !b.start()) return "a client did not start";
+    int left = 0;
+    for (Client* c : {&a, &b}) {
+        if (!waitUntil([&] { return c->homeWindow(desk) != 0; }, kPairStartMs)) return "no home window:\n" + c->log();
+        const unsigned long w = c->homeWindow(desk);
+        desk.moveTo(w, left, 0);
+        left += desk.geometry(w).width() + 8;
+    }
+    if (QString why = a.signIn(desk, "alice", "alice-pass", "Alice", kPairStepMs); !why.isEmpty()) return why;
+    if (QString why = b.signIn(desk, "bob", "bob-pass", "Bob", kPairStepMs); !why.isEmpty()) return why;
+    const QString listed = "document.querySelectorAll('#meeting-list li').length";
+    const int before = a.page().read(listed).toInt();
+    if (!a.clickUntil(desk, asClass ? "#create-class" : "#create-meeting",
+                      QString("%1 > %2 && /^[0-9]+$/.test(document.getElementById('join-number').value)")
+                          .arg(listed)
+                          .arg(before),
+                      kPairStepMs))
+        return "no new meeting on Alice's list";
+    number = a.page().read("document.getElementById('join-number').value").toString();
+    for (Client* c : {&a, &b}) {
+        if (QString why = c->joinByNumber(desk, number, kPairStepMs); !why.isEmpty()) return why;
+        const QString outcome = c->joinOutcome(kPairStepMs * 2);
+        if (!outcome.startsWith("You are in the meeting")) return c->name() + ": " + outcome;
+        if (!waitUntil([&] { return c->meetingWindow(desk) != 0 && c->homeWindow(desk) == 0; }, kPairStepMs))
+            return c->name() + ": no meeting window";
+        if (c == &a) desk.moveTo(a.meetingWindow(desk), 0, 660);  // out of the way of Bob's home page
+    }
+    aliceWindow = a.meetingWindow(desk);
+    bobWindow = b.meetingWindow(desk);
+    desk.moveTo(aliceWindow, 0, 0);
+    desk.moveTo(bobWindow, 640, 324);
+    if (!waitUntil([&] { return room().value("connected").toArray().size() == 2; }, kPairStepMs))
+        return "the server does not hold both:\n" + QString::fromStdString(service.controlGet("/conference/rooms"));
+    return {};
+}
+
+int Pair::tilesAcross(unsigned long window, int y)
+{
+    desk.activate(window);
+    const QRect f = desk.geometry(window);
+    const QImage row = desk.grab(QRect(f.x(), f.y() + (y < 0 ? f.height() / 2 : y), f.width(), 1));
+    return row.isNull() ? -1 : cameraPicturesAcross(row);
+}
+
+void Pair::shoot(Artifacts& artifacts, const QString& step)
+{
+    for (Client* c : {&a, &b}) {
+        if (!c->running()) continue;
+        const unsigned long front = c->meetingWindow(desk) ? c->meetingWindow(desk) : c->homeWindow(desk);
+        if (front) desk.activate(front);
+        artifacts.save(c->screenshot(desk), step, c->name());
+    }
 }
 
 }  // namespace zuv::road

@@ -7,11 +7,13 @@
 #include "TestService.h"
 
 #include <QImage>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 class QTcpSocket;
 
@@ -72,6 +74,9 @@ public:
     void key(const char* keysymName, bool control = false);
 
     QImage grab(const QRect& area) const;
+    // Rests the pointer at `rest`, waits until `watch` on the screen stops changing (a bar that
+    // slides in under the pointer, a button that lights up), then clicks at `at`.
+    void clickWhenSettled(const QPoint& rest, const QRect& watch, const QPoint& at);
 
 private:
     void* m_display = nullptr;
@@ -129,6 +134,8 @@ public:
     void setAppSetting(const QString& key, const QString& value) { m_appSettings[key] = value; }
     bool start();
     void stop();
+    // Ends the program at once (SIGKILL), as a crash or a power cut does; nothing of it runs on.
+    void kill();
     bool running() const { return m_process.state() == QProcess::Running; }
     // The program's own process id (it runs below a session launcher); 0 before it started.
     qint64 pid() const;
@@ -136,6 +143,12 @@ public:
     // The program's time marks ("<ms since the epoch> <name> [detail]" lines), written while it runs.
     QString marksFile() const { return m_root + "/marks.txt"; }
     QString log() const;
+
+    // Processes of the program named `name` (its file name) that run with this client's home,
+    // such as the transcoder it starts on its own.
+    std::vector<qint64> helpersNamed(const QString& name) const;
+    // Files below the client's home whose name ends in `suffix`.
+    QStringList filesEndingIn(const QString& suffix) const;
 
     // The home window (the only one at first); 0 when it is not on the screen.
     unsigned long homeWindow(Desk& desk) const;
@@ -207,6 +220,32 @@ private:
     QRect m_calibratedFor;  // the window's place when the origin was found
     Clock::time_point m_lastClick{};
     std::map<QString, QString> m_appSettings;
+};
+
+// Two people of a service in one meeting or class: Alice makes it on her home page and hosts,
+// Bob joins by its number; their meeting windows overlap on the screen, Alice's at the top left.
+class Pair {
+public:
+    // Tones > 0: each client's microphone plays its own (see Client).
+    Pair(const zuv::test::ServiceInfo& service, const QString& tag, int toneA = 0, int toneB = 0);
+
+    const zuv::test::ServiceInfo& service;
+    Desk desk;
+    Client a, b;
+    QString number;
+    unsigned long aliceWindow = 0, bobWindow = 0;
+
+    // Both start, sign in and join, cameras and microphones on; "" when both are in, else what
+    // went wrong.
+    QString meet(bool asClass = false);
+    // The conference server's record of the room.
+    QJsonObject room() const;
+    // The logged-in conference link of the person with this user name; "" while there is none.
+    QString linkOf(const QString& user) const;
+    // Camera pictures across a window's row at `y` from its top (its middle when y < 0).
+    int tilesAcross(unsigned long window, int y = -1);
+    // Each running client's front window, brought up and photographed.
+    void shoot(Artifacts& artifacts, const QString& step);
 };
 
 }  // namespace zuv::road

@@ -4,6 +4,7 @@
 // <build>/test-artifacts/road_two_clients_meet/.
 
 #include "RoadDriver.h"
+#include "RoadMain.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 // <build>/test-artifacts/road_everyone_speaks/.
 
 #include "RoadDriver.h"
+#include "RoadMain.h"
 
 #include <gtest/gtest.h>
 

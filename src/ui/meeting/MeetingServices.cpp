@@ -196,7 +196,11 @@ public:
         RecordService* r = RecordService::getInstance();
         return r && r->isCloudRecording();
     }
-    bool isOtherLocalRecording() override { return false; }
+    bool isOtherLocalRecording() override
+    {
+        auto* r = dynamic_cast<LocalRecordService*>(RecordService::getInstance());
+        return r && r->isOtherLocalRecording.load();
+    }
     bool noPromptWhenOthersRecord() override
     {
         return Singleton<AppConfig>::instance()->NoPromptWhenOtherRecording();

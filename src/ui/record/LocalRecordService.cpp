@@ -145,6 +145,8 @@ bool LocalRecordService::beforeStopLocalRecord()
 void LocalRecordService::setIsLocalRecording(bool self, int status)
 {
     if (!self) {
+        // The bars and the prompts read the flag, so it is set before they hear of the change.
+        isOtherLocalRecording = m_road.otherLocalRecording && m_road.otherLocalRecording();
         emit sig_otherRecording(0, status == 0);
         return;
     }

@@ -41,6 +41,8 @@ struct RecordRoad {
         addRow;
     std::function<void(const QString& rowId, int seconds)> updateRow;
     std::function<bool()> reconnecting;
+    // Whether another participant records locally, as the recording controller knows it.
+    std::function<bool()> otherLocalRecording;
     std::function<bool(const QString& key, bool withCancel)> message;  // true when confirmed
     std::function<void(int level, const QString& text)> log;
     // Keeps (or forgets) a folder whose recording is not converted yet, where a later start of

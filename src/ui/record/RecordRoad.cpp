@@ -126,6 +126,10 @@ RecordRoad RecordRoad::conference()
         if (RecordStore* store = RecordStore::installed()) store->setDuration(id, seconds);
     };
     r.reconnecting = [m] { return m->isReconnecting(); };
+    r.otherLocalRecording = [ctrl] {
+        ZUVSDK::IMeetingRecordingController* c = ctrl();
+        return c && c->isOtherLocalRecording();
+    };
     r.message = [](const QString& key, bool withCancel) {
         static const QStringList own = {"RecordSpaceNotEnough",         "StopRecordBecauseNoSpaceLeft",
                                         "WaitTeacherJoinToDoIt",        "WaitHostJoinToDoIt",

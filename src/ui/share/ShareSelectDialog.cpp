@@ -275,6 +275,7 @@ void ShareSelectDialog::addWhiteboardItem()
     widget->SetItemIcon(QStringLiteral(":/Resources/theme1/image/bg_whiteboard.png"), QPixmap());
     auto* item = new QListWidgetItem(listWidget);
     item->setData(Qt::UserRole, 3);
+    item->setSizeHint(widget->size());
     listWidget->setItemWidget(item, widget);
     if (listWidget->count() == 1) listWidget->setCurrentItem(item);
 }
@@ -298,6 +299,9 @@ void ShareSelectDialog::onSourceItemAdd(int type, quint64 id, const QString& nam
     item->setData(Qt::UserRole + 2, rect);
     item->setData(Qt::UserRole + 3, screenName);
     item->setData(Qt::UserRole + 4, icon);
+    // The cell takes the item's own size: an item of no text and no icon has next to none, and
+    // the widget that fills it would not show.
+    item->setSizeHint(widget->size());
     listWidget->setItemWidget(item, widget);
     if (listWidget->count() == 1) listWidget->setCurrentItem(item);
 }

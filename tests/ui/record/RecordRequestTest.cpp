@@ -67,4 +67,13 @@ TEST_F(RecordRequestTest, RefuseWithNoMoreRequestsDropsTheLaterOnes)
     EXPECT_FALSE(GetMessageBoxPtr("RequestCloudRecord"));
 }
 
+// The meeting window's prompt about someone else's recording reads what the recording service
+// knows of it (the check made once when the meeting starts has nothing else to go by).
+TEST_F(RecordRequestTest, TheMeetingKnowsAnotherParticipantRecords)
+{
+    EXPECT_FALSE(services->isOtherLocalRecording());
+    service->isOtherLocalRecording = true;
+    EXPECT_TRUE(services->isOtherLocalRecording());
+}
+
 }  // namespace

@@ -20,6 +20,7 @@ struct Recorder {
     QList<std::pair<QString, int>> durations;
     QMap<QString, QString> unconverted;  // folder: record name
     int stops = 0;
+    bool otherRecords = false;  // the controller's answer: another participant records locally
 
     RecordRoad road()
     {
@@ -53,6 +54,7 @@ struct Recorder {
         };
         r.updateRow = [this](const QString& id, int s) { durations.append({id, s}); };
         r.reconnecting = [] { return false; };
+        r.otherLocalRecording = [this] { return otherRecords; };
         r.message = [this](const QString& key, bool) {
             messages << key;
             return true;
@@ -188,6 +190,21 @@ TEST_F(Fixture, StatusChangesOnceAndStopWhileIdleDoesNothing)
     service.setIsLocalRecording(false, 0);
     ASSERT_EQ(other.count(), 1);
     EXPECT_EQ(other.first(), (QVariantList{0, true}));
+}
+
+// Someone else's recording is kept as the controller knows it, before the bars and prompts that
+// read the flag hear of it; it ends with the last of them.
+TEST_F(Fixture, AnotherParticipantsRecordingIsKnownBeforeItIsAnnounced)
+{
+    bool seen = false;
+    QObject::connect(&service, &LocalRecordService::sig_otherRecording, [&] { seen = service.isOtherLocalRecording.load(); });
+    rec.otherRecords = true;
+    service.setIsLocalRecording(false, 0);
+    EXPECT_TRUE(seen);
+    rec.otherRecords = false;
+    service.setIsLocalRecording(false, 1);
+    EXPECT_FALSE(seen);
+    EXPECT_FALSE(service.isOtherLocalRecording.load());
 }
 
 TEST_F(Fixture, ARecordingTheRecorderEndsKeepsTheSecondsItRecorded)

@@ -108,6 +108,15 @@ TEST_F(ShareSelectDialogTest, ScreensOnlyWithMarkersWhenWindowsAreNotAllowed)
     EXPECT_EQ(dialog.listWidget->item(0)->data(Qt::UserRole).toInt(), 2);
     EXPECT_EQ(dialog.listWidget->item(0)->data(Qt::UserRole + 2).toRect(), screens[0]->geometry());
 
+    // Each source shows, in a cell of its item's full size.
+    QTest::qWait(1);
+    for (int i = 0; i < dialog.listWidget->count(); ++i) {
+        QWidget* shown = dialog.listWidget->itemWidget(dialog.listWidget->item(i));
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->size(), QSize(180, 146)) << "item " << i;
+        EXPECT_TRUE(shown->isVisible()) << "item " << i;
+    }
+
     const auto markers = dialog.findChildren<ScreenMarkDlg*>();
     ASSERT_EQ(markers.size(), screens.size());
     EXPECT_EQ(markers[0]->findChild<QLabel*>("lbCtlText")->text(), "1");

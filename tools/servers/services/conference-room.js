@@ -411,7 +411,22 @@ function register(ctx) {
     return null;
   }
 
-  ctx.conferenceRoom = { login, relogin, dropped, handle, answered };
+  // A recording the meeting server started or ended for a participant is announced in the room as
+  // the conference server announces its own, so everyone sees who records.
+  function recordStarted(roomId, record) {
+    const room = rooms.get(roomId);
+    if (!room) return;
+    room.records.set(record.id, record);
+    broadcast(room, 'message', { t: 'record',
+      data: { id: record.id, status: 'add', data: { id: record.id, info: { owner: record.owner, type: record.type } } } });
+  }
+  function recordEnded(roomId, id) {
+    const room = rooms.get(roomId);
+    if (!room || !room.records.delete(id)) return;
+    broadcast(room, 'message', { t: 'record', data: { id, status: 'remove', reason: 'stopped' } });
+  }
+
+  ctx.conferenceRoom = { login, relogin, dropped, handle, answered, recordStarted, recordEnded };
 
   // Test controls: room state, group messages, the whiteboard's stored snapshot (a file made by
   // the whiteboard library, standing for the batches up to "lastDataID") and the stored layouts.

@@ -337,6 +337,9 @@ function register(ctx) {
     const id = `rec-${crypto.randomBytes(6).toString('hex')}`;
     conf.recordings.set(id, { type: z.type, started: Date.now(), by: req.user.uid });
     res.json({ id });
+    if (z.type === 'local' && ctx.conferenceRoom) {
+      ctx.conferenceRoom.recordStarted(conf.room_id, { id, owner: z.participantId, type: 'local' });
+    }
   });
 
   app.post('/v2/api/cloud/recording/stop', ...pre, (req, res) => {
@@ -350,6 +353,7 @@ function register(ctx) {
     conf.recordings.delete(id);
     if (rec.type === 'server') conf.cloud_record = 0;
     res.json({});
+    if (rec.type === 'local' && ctx.conferenceRoom) ctx.conferenceRoom.recordEnded(conf.room_id, id);
   });
 
   app.get('/v2/api/resources', ...pre, (req, res) => res.json({ items: [] }));

@@ -108,3 +108,34 @@ test('a closed conference tells everyone it closed before their links go; a drop
   rooms.dropped(bob.session, false);
   assert.strictEqual(connect(rooms, 'u-bob', 'p-b2').reply.role, 'presenter');
 });
+
+test('a room opens in the mode of its meeting: a class as a class, anything else as a meeting', () => {
+  const ctx = { control: { get() {}, post() {} }, onReset() {},
+    store: { conferences: new Map([['c-class', { app_mode: 2 }], ['c-meeting', { app_mode: 1 }]]) } };
+  room.register(ctx);
+  const rooms = ctx.conferenceRoom;
+  const modes = [['r-class', 'c-class'], ['r-meeting', 'c-meeting'], ['r-unknown', 'c-none']].map(([roomId, conferenceId]) => {
+    const socket = { connected: true, emit() {}, disconnect() {} };
+    const session = { socket, participantId: `p-${roomId}`, roomId, uid: 'u-alice' };
+    return rooms.login(session, { roomId, conferenceId, uid: 'u-alice' }, {}).room.mode;
+  });
+  assert.deepStrictEqual(modes, ['class', 'meeting', 'meeting']);
+});
+
+test('a local recording the meeting server started is announced to the room, and its end too', () => {
+  const rooms = service();
+  const alice = connect(rooms, 'u-alice', 'p-a');
+  const bob = connect(rooms, 'u-bob', 'p-b');
+  rooms.recordStarted('r1', { id: 'rec-1', owner: 'p-a', type: 'local' });
+  rooms.recordEnded('r1', 'rec-1');
+  rooms.recordEnded('r1', 'rec-1'); // ended once: the second end is no news
+  const records = (who) => who.sent.filter(([e, d]) => e === 'message' && d.t === 'record').map(([, d]) => d.data);
+  for (const who of [alice, bob]) {
+    assert.deepStrictEqual(records(who), [
+      { id: 'rec-1', status: 'add', data: { id: 'rec-1', info: { owner: 'p-a', type: 'local' } } },
+      { id: 'rec-1', status: 'remove', reason: 'stopped' },
+    ]);
+  }
+  // A room that has never opened hears nothing and nothing breaks.
+  rooms.recordStarted('r-none', { id: 'rec-2', owner: 'p-x', type: 'local' });
+});

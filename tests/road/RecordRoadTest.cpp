@@ -1,0 +1,436 @@
+// A local recording as a teacher makes one: Alice holds a class with Bob and starts a local
+// recording from her window's bottom bar; Bob is told that she records. Both speak (a tone each)
+// and show their cameras, she ends the recording and the class, and the transcoder turns it into
+// an MP4 whose duration, pictures and sound are checked by decoding it. And the same recording with
+// her program killed half-way: the next start converts what it kept and tells her how much.
+// Screenshots and the decoded pictures go to <build>/test-artifacts/road_local_recording/.
+
+#include "RoadDriver.h"
+#include "RoadMain.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <vector>
+
+using namespace zuv::road;
+
+namespace {
+
+constexpr int kStartMs = 120000;  // a client's start
+constexpr int kStepMs = 60000;
+constexpr int kToneA = 440;
+constexpr int kToneB = 660;
+constexpr int kPcmBytesPerMs = 96;  // the recorder's sound file: 48 kHz, 16-bit mono
+
+// What a program prints, run to its end.
+QByteArray output(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForStarted(10000)) return {};
+    QByteArray out;
+    while (!p.waitForFinished(200)) out += p.readAllStandardOutput();
+    return out + p.readAllStandardOutput();
+}
+
+// The MP4 as a player reads it (ffprobe and ffmpeg of the system, a player's own decoders).
+struct Mp4 {
+    QString file;
+    double seconds() const
+    {
+        return output("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of", "default=nw=1:nk=1", file})
+            .trimmed()
+            .toDouble();
+    }
+    QImage pictureAt(double s, const QString& keepAs) const
+    {
+        if (QProcess::execute("ffmpeg", {"-v", "error", "-y", "-ss", QString::number(s, 'f', 2), "-i", file, "-frames:v",
+                                         "1", keepAs}) != 0)
+            return {};
+        return QImage(keepAs);
+    }
+    // The sound between from and to (seconds), mono at 48 kHz.
+    std::vector<qint16> sound(double from, double to) const
+    {
+        const QByteArray pcm = output("ffmpeg", {"-v", "error", "-ss", QString::number(from, 'f', 2), "-t",
+                                                 QString::number(to - from, 'f', 2), "-i", file, "-f", "s16le", "-ac",
+                                                 "1", "-ar", "48000", "-"});
+        const auto* s = reinterpret_cast<const qint16*>(pcm.constData());
+        return {s, s + pcm.size() / 2};
+    }
+};
+
+// The RMS a sine at hz carries in the samples (Goertzel).
+double rmsAt(const std::vector<qint16>& pcm, double hz)
+{
+    if (pcm.empty()) return 0;
+    double s1 = 0, s2 = 0;
+    const double k = 2 * std::cos(2 * M_PI * hz / 48000.0);
+    for (qint16 v : pcm) {
+        const double s0 = v + k * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - k * s1 * s2)) * std::sqrt(2.0) / double(pcm.size());
+}
+
+// The level of a tone through the sound, a window at a time (half a second each, the median):
+// a tone played through a jitter buffer drifts in phase, which one long window would cancel.
+double toneLevel(const std::vector<qint16>& pcm, double hz)
+{
+    std::vector<double> levels;
+    for (std::size_t at = 0; at + 24000 <= pcm.size(); at += 24000)
+        levels.push_back(rmsAt(std::vector<qint16>(pcm.begin() + at, pcm.begin() + at + 24000), hz));
+    if (levels.empty()) return 0;
+    std::nth_element(levels.begin(), levels.begin() + levels.size() / 2, levels.end());
+    return levels[levels.size() / 2];
+}
+
+double rms(const std::vector<qint16>& pcm)
+{
+    double sum = 0;
+    for (qint16 v : pcm) sum += double(v) * v;
+    return pcm.empty() ? 0 : std::sqrt(sum / double(pcm.size()));
+}
+
+// The test camera's pictures in a decoded picture of the recording: blocks of cells (4 by 4
+// pixels) in the camera's greys, at least `minCells` of them and mostly of its dark ground (the
+// names written in white on the black around the pictures are none of them, nor is an avatar).
+std::vector<QRect> cameraPictures(const QImage& picture, int minCells = 200)
+{
+    enum Cell : char { Other, Grey, Ground };
+    const int cw = picture.width() / 4, ch = picture.height() / 4;
+    std::vector<char> cell(static_cast<std::size_t>(cw * ch), Other);
+    for (int cy = 0; cy < ch; ++cy)
+        for (int cx = 0; cx < cw; ++cx) {
+            int ground = 0, grey = 0;
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 4; ++x) {
+                    const QRgb p = picture.pixel(cx * 4 + x, cy * 4 + y);
+                    const int lo = std::min({qRed(p), qGreen(p), qBlue(p)}), hi = std::max({qRed(p), qGreen(p), qBlue(p)});
+                    ground += lo >= 20 && hi <= 36;  // luma 40 of the camera, through the encoder
+                    grey += lo >= 20 && hi - lo <= 12;  // the ground, the bar and the blur between them
+                }
+            cell[static_cast<std::size_t>(cy * cw + cx)] = ground >= 10 ? Ground : grey >= 14 ? Grey : Other;
+        }
+    std::vector<QRect> out;
+    std::vector<int> stack;
+    for (int start = 0; start < cw * ch; ++start) {
+        if (cell[static_cast<std::size_t>(start)] != Ground) continue;
+        QRect box(start % cw, start / cw, 1, 1);
+        int count = 0, grounds = 0;
+        stack.push_back(start);
+        grounds += 1;
+        cell[static_cast<std::size_t>(start)] = Other;
+        while (!stack.empty()) {
+            const int at = stack.back();
+            stack.pop_back();
+            ++count;
+            const int x = at % cw, y = at / cw;
+            box = box.united(QRect(x, y, 1, 1));
+            for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
+                const int nx = x + dx, ny = y + dy;
+                if (nx < 0 || ny < 0 || nx >= cw || ny >= ch) continue;
+                char& c = cell[static_cast<std::size_t>(ny * cw + nx)];
+                if (c == Other) continue;
+                grounds += c == Ground;
+                c = Other;
+                stack.push_back(ny * cw + nx);
+            }
+        }
+        if (count >= minCells && grounds * 2 >= count)
+            out.push_back(QRect(box.x() * 4, box.y() * 4, box.width() * 4, box.height() * 4));
+    }
+    return out;
+}
+
+bool hearsTone(const Client::Level& l, int hz) { return l.rms > 100 && std::abs(l.loudestHz - hz) <= 10 && l.atTone * 2 > l.rms; }
+
+class RecordRoad : public ::testing::Test {
+protected:
+    Artifacts artifacts{QStringLiteral("road_local_recording/%1")
+                            .arg(QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()))};
+    Pair pair{zuv::test::ServiceInfo::shared(), "r", kToneA, kToneB};
+    Desk& desk = pair.desk;
+    Client& a = pair.a;
+    Client& b = pair.b;
+    unsigned long aliceWindow = 0, bobWindow = 0;
+    QString pcm;  // the running recording's sound file
+    Clock::time_point recordingSeen;  // when its file came
+
+    void shoot(const QString& step) { pair.shoot(artifacts, step); }
+    QImage recordingMarkBefore[2];  // the title bars' place of the "Recording" mark, before
+
+    qint64 recordedMs() const { return QFileInfo(pcm).size() / kPcmBytesPerMs; }
+    // Where a window's title bar says that the meeting is recorded.
+    QImage recordingMark(unsigned long window)
+    {
+        desk.activate(window);
+        const QRect f = desk.geometry(window);
+        return desk.grab(QRect(f.x() + 200, f.y() + 20, 120, 28));
+    }
+    bool marked(bool recording)
+    {
+        return waitUntil([&] {
+            return (recordingMark(aliceWindow) != recordingMarkBefore[0]) == recording &&
+                   (recordingMark(bobWindow) != recordingMarkBefore[1]) == recording;
+        }, kStepMs);
+    }
+    QStringList recordings() const { return a.filesEndingIn("/tmp/audio_stream_0.pcm"); }
+
+    // A button of a window's bottom bar at (x, y) from its top left: the pointer rests on the bar
+    // first, as a person's does, then clicks.
+    void clickBar(unsigned long window, int x, int y)
+    {
+        desk.activate(window);
+        const QRect f = desk.geometry(window);
+        desk.clickWhenSettled({f.x() + x, f.y() + y - 25}, QRect(f.x() + x - 30, f.y() + y - 25, 60, 40), {f.x() + x, f.y() + y});
+    }
+
+    // Both sign in, Alice makes a class and both join it, cameras and microphones on.
+    void classOfTwo()
+    {
+        const QString met = pair.meet(true);
+        ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+        aliceWindow = pair.aliceWindow;
+        bobWindow = pair.bobWindow;
+        // Both cameras reach both windows: the strip of tiles at the top of a class shows two.
+        for (unsigned long w : {aliceWindow, bobWindow})
+            EXPECT_TRUE(waitUntil([&] { return pair.tilesAcross(w, 80) == 2; }, kStepMs)) << pair.tilesAcross(w, 80);
+        shoot("class");
+    }
+
+    // Alice's Record opens the menu of recordings; she takes the local one, whose only kind in a
+    // class records every video. Her Record button turns into "Complete", and Bob is told.
+    void aliceStartsRecording()
+    {
+        const QRect f = desk.geometry(aliceWindow);
+        const QRect button(f.x() + 676, f.y() + 712, 52, 16);  // its text
+        desk.activate(aliceWindow);
+        const QImage idle = desk.grab(button);
+        recordingMarkBefore[0] = recordingMark(aliceWindow);
+        recordingMarkBefore[1] = recordingMark(bobWindow);
+        bool started = false;
+        for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+            clickBar(aliceWindow, 701, 722);
+            // The menu is up when it covers the bar's area above the button.
+            const QRect above(f.x() + 676, f.y() + 640, 140, 40);
+            const QImage closed = desk.grab(above);
+            if (!waitUntil([&] { return desk.grab(above) != closed; }, 5000)) continue;
+            desk.key("Down");  // "Local record"
+            const QRect beside(f.x() + 860, f.y() + 630, 150, 30);
+            const QImage noSubmenu = desk.grab(beside);
+            desk.key("Right");  // its submenu, at "Record Every Video"
+            if (!waitUntil([&] { return desk.grab(beside) != noSubmenu; }, 5000)) {
+                desk.key("Escape");
+                desk.key("Escape");
+                continue;
+            }
+            desk.key("Return");
+            started = waitUntil([&] { return !recordings().isEmpty(); }, kStepMs / 3);
+            artifacts.save(desk.grab(QRect(0, 0, 1920, 1080)), "record-asked", "screen");
+        }
+        ASSERT_TRUE(started) << "no local recording started";
+        pcm = recordings().first();
+        recordingSeen = Clock::now();
+        EXPECT_TRUE(waitUntil([&] { desk.activate(aliceWindow); return desk.grab(button) != idle; }, kStepMs))
+            << "Alice's Record button did not change";
+        shoot("recording");
+
+        // Bob is told that someone records ("Stay" or "Leave meeting"), and stays.
+        Desk::Window told;
+        auto toldShown = [&] {
+            told = {};
+            for (const Desk::Window& w : desk.windowsOf(b.pid()))
+                if (w.id != bobWindow && w.title == QLatin1String("hint")) told = w;
+            return told.id != 0;
+        };
+        EXPECT_TRUE(waitUntil(toldShown, kStepMs)) << "Bob is not told that Alice records";
+        if (told.id) artifacts.save(desk.grab(told.frame), "told-recording", "rb");
+        for (int attempt = 0; attempt < 3 && toldShown(); ++attempt) {
+            desk.activate(told.id);
+            desk.click(told.frame.x() + told.frame.width() * 31 / 100, told.frame.y() + told.frame.height() * 74 / 100);
+            waitUntil([&] { return !toldShown(); }, kStepMs / 3);
+        }
+        EXPECT_FALSE(toldShown()) << "the note stayed on Bob's screen";
+        EXPECT_EQ(b.meetingWindow(desk), bobWindow) << "Bob left the class instead of staying";
+        EXPECT_TRUE(marked(true)) << "a title bar does not say that the class is recorded";
+        // Each hears the other while the recording runs.
+        Client::Level heard;
+        EXPECT_TRUE(waitUntil([&] { return hearsTone(heard = b.hears(kToneA), kToneA); }, kStepMs))
+            << "Bob does not hear Alice: RMS " << heard.rms << ", loudest at " << heard.loudestHz << " Hz";
+        std::cout << "Bob hears Alice: RMS " << heard.rms << ", at her tone " << heard.atTone << std::endl;
+        EXPECT_TRUE(waitUntil([&] { return hearsTone(heard = a.hears(kToneB), kToneB); }, kStepMs))
+            << "Alice does not hear Bob: RMS " << heard.rms << ", loudest at " << heard.loudestHz << " Hz";
+        std::cout << "Alice hears Bob: RMS " << heard.rms << ", at his tone " << heard.atTone << std::endl;
+    }
+
+    // The MP4 the transcoder made of Alice's recording once it has ended; "" when none came.
+    QString converted()
+    {
+        QString mp4;
+        waitUntil([&] {
+            const QStringList found = a.filesEndingIn(".mp4");
+            if (found.isEmpty() || !a.helpersNamed("zuvtranscode").empty()) return false;
+            mp4 = found.first();
+            return true;
+        }, kStepMs * 2);
+        return mp4;
+    }
+
+    // What a player shows and plays of the recording: its length, both cameras' pictures live in
+    // the pictures at a quarter, half and three quarters of it, and both tones at their pitch.
+    void checkRecording(const QString& file, double expectS)
+    {
+        const Mp4 mp4{file};
+        const double seconds = mp4.seconds();
+        std::cout << file.toStdString() << ": " << seconds << " s, " << expectS << " s recorded" << std::endl;
+        RecordProperty("mp4_seconds", std::to_string(seconds));
+        EXPECT_NEAR(seconds, expectS, 0.5);
+        std::vector<std::vector<QRect>> seen;
+        std::vector<QImage> pictures;
+        for (int quarter = 1; quarter <= 3; ++quarter) {
+            pictures.push_back(mp4.pictureAt(seconds * quarter / 4, QStringLiteral("%1/decoded-%2.png").arg(artifacts.folder()).arg(quarter)));
+            seen.push_back(cameraPictures(pictures.back()));
+            EXPECT_EQ(seen.back().size(), 2u) << "camera pictures at " << quarter << "/4 of the recording";
+            for (const QRect& r : seen.back())
+                std::cout << "  picture at " << r.x() << "," << r.y() << " " << r.width() << "x" << r.height() << std::endl;
+        }
+        // Each picture moves (the camera's bar): the same block differs between two of the looks.
+        if (seen.front().size() == 2 && seen.back().size() == 2) {
+            for (const QRect& block : seen.front())
+                EXPECT_NE(pictures.front().copy(block), pictures.back().copy(block)) << "a still picture";
+        }
+        const std::vector<qint16> sound = mp4.sound(seconds / 4, seconds * 3 / 4);
+        const double all = rms(sound), atA = toneLevel(sound, kToneA), atB = toneLevel(sound, kToneB);
+        std::cout << "sound: RMS " << all << ", at " << kToneA << " Hz " << atA << ", at " << kToneB << " Hz " << atB
+                  << std::endl;
+        RecordProperty("mp4_sound", std::to_string(all) + " " + std::to_string(atA) + " " + std::to_string(atB));
+        // Her microphone is recorded as it comes, his sound as her speaker plays it (far lower).
+        EXPECT_GT(atA, 1000) << "Alice's tone is not in the recording";
+        EXPECT_GT(atB, 100) << "Bob's tone is not in the recording";
+        EXPECT_GT(atA * atA + atB * atB, all * all / 2) << "the two tones are not most of what was recorded";
+    }
+};
+
+TEST_F(RecordRoad, AClassRecordedLocallyConvertsToWhatWasSaidAndShown)
+{
+    classOfTwo();
+    if (HasFatalFailure()) return;
+    aliceStartsRecording();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(waitUntil([&] { return recordedMs() >= 20000; }, kStepMs)) << recordedMs();
+
+    // She ends it with the same button, which reads "Complete" now: the sound file stops growing.
+    const QRect f = desk.geometry(aliceWindow);
+    const QRect button(f.x() + 660, f.y() + 712, 84, 16);
+    desk.activate(aliceWindow);
+    const QImage recording = desk.grab(button);
+    clickBar(aliceWindow, 701, 722);
+    const auto stoppedAt = Clock::now();
+    qint64 last = -1;
+    ASSERT_TRUE(waitUntil([&] {
+        const qint64 now = recordedMs();
+        const bool still = now == last;
+        last = now;
+        return still;
+    }, kStepMs, 1500)) << "the recording goes on";
+    EXPECT_TRUE(waitUntil([&] { desk.activate(aliceWindow); return desk.grab(button) != recording; }, kStepMs))
+        << "Alice's button still reads Complete";
+    EXPECT_TRUE(marked(false)) << "a title bar still says that the class is recorded";
+    const double recordedS = double(recordedMs()) / 1000;
+    const double wallS = std::chrono::duration<double>(stoppedAt - recordingSeen).count();
+    EXPECT_NEAR(recordedS, wallS, 3.0) << "the sound file does not hold the time recorded";
+    shoot("recording-ended");
+
+    // She leaves, ending the class for everyone ("End Class" in her leave dialog); Bob is told.
+    Desk::Window leave;
+    auto leaveShown = [&] {
+        leave = {};
+        for (const Desk::Window& w : desk.windowsOf(a.pid()))
+            if (w.title == QLatin1String("Exit class")) leave = w;
+        return leave.id != 0;
+    };
+    for (int attempt = 0; attempt < 3 && !leaveShown(); ++attempt) {
+        clickBar(aliceWindow, 1198, 708);
+        waitUntil(leaveShown, kStepMs / 3);
+    }
+    ASSERT_TRUE(leaveShown()) << "Alice's Exit opened no leave dialog";
+    desk.activate(leave.id);
+    artifacts.save(desk.grab(leave.frame), "leave-dialog", "ra");
+    for (int attempt = 0; attempt < 3 && leaveShown(); ++attempt) {
+        desk.activate(leave.id);
+        desk.click(leave.frame.x() + 422, leave.frame.y() + 358);
+        waitUntil([&] { return !leaveShown(); }, kStepMs / 3);
+    }
+    EXPECT_TRUE(waitUntil([&] { return a.meetingWindow(desk) == 0 && a.homeWindow(desk) != 0; }, kStepMs))
+        << "Alice is not back home";
+    EXPECT_TRUE(waitUntil([&] {
+        for (const Desk::Window& w : desk.windowsOf(b.pid()))
+            if (w.title == QLatin1String("Warning") || w.title == QLatin1String("hint")) {
+                desk.activate(w.id);
+                desk.key("Return");
+            }
+        return b.meetingWindow(desk) == 0 && b.homeWindow(desk) != 0;
+    }, kStepMs)) << "Bob is not back home after the class ended";
+    shoot("class-ended");
+
+    // The transcoder made the MP4 on her leaving.
+    const QString mp4 = converted();
+    ASSERT_FALSE(mp4.isEmpty()) << "no MP4 of the recording";
+    checkRecording(mp4, recordedS);
+}
+
+TEST_F(RecordRoad, ARecordingKilledWithItsProgramIsConvertedAtTheNextStart)
+{
+    classOfTwo();
+    if (HasFatalFailure()) return;
+    aliceStartsRecording();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(waitUntil([&] { return recordedMs() >= 12000; }, kStepMs)) << recordedMs();
+    a.kill();
+    ASSERT_FALSE(a.running());
+    const double keptS = double(recordedMs()) / 1000;
+    EXPECT_TRUE(a.filesEndingIn(".mp4").isEmpty()) << "converted before the next start";
+    shoot("alice-killed");
+
+    // Her next start finds the recording and converts it; the transcoder says how much it kept.
+    ASSERT_TRUE(a.start());
+    Desk::Window told;
+    auto toldShown = [&] {
+        told = {};
+        for (qint64 pid : a.helpersNamed("zuvtranscode"))
+            for (const Desk::Window& w : desk.windowsOf(pid))
+                if (w.title != QLatin1String("Alice's class")) told = w;  // the note, not the progress window
+        return told.id != 0;
+    };
+    EXPECT_TRUE(waitUntil(toldShown, kStartMs)) << "the transcoder did not say what it kept";
+    if (told.id) {
+        std::cout << "the transcoder's note: " << told.title.toStdString() << std::endl;
+        desk.activate(told.id);
+        artifacts.save(desk.grab(told.frame), "transcoder-kept", "ra");
+        for (int attempt = 0; attempt < 3 && toldShown(); ++attempt) {
+            desk.activate(told.id);
+            desk.key("Return");
+            waitUntil([&] { return !toldShown(); }, kStepMs / 3);
+        }
+    }
+    const QString mp4 = converted();
+    ASSERT_FALSE(mp4.isEmpty()) << "no MP4 of the killed recording";
+    checkRecording(mp4, keptS);
+    EXPECT_TRUE(waitUntil([&] { return a.homeWindow(desk) != 0; }, kStartMs)) << "Alice's client shows no home page";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return zuv::road::runRoadTests(argc, argv); }
