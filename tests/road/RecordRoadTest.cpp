@@ -188,12 +188,17 @@ protected:
     }
     QStringList recordings() const { return a.filesEndingIn("/tmp/audio_stream_0.pcm"); }
 
-    // A button of a window's bottom bar at (x, y) from its top left: the pointer rests on the bar
-    // first, as a person's does, then clicks.
+    // The bar's places were measured on a window 756 pixels high; the bar keeps its distance from
+    // the window's bottom whatever the window's height on this screen.
+    static int barY(const QRect& f, int measured) { return f.height() - (756 - measured); }
+
+    // A button of a window's bottom bar at (x, y) from its top left (as measured): the pointer
+    // rests on the bar first, as a person's does, then clicks.
     void clickBar(unsigned long window, int x, int y)
     {
         desk.activate(window);
         const QRect f = desk.geometry(window);
+        y = barY(f, y);
         desk.clickWhenSettled({f.x() + x, f.y() + y - 25}, QRect(f.x() + x - 30, f.y() + y - 25, 60, 40), {f.x() + x, f.y() + y});
     }
 
@@ -215,23 +220,27 @@ protected:
     void aliceStartsRecording()
     {
         const QRect f = desk.geometry(aliceWindow);
-        const QRect button(f.x() + 676, f.y() + 712, 52, 16);  // its text
+        const QRect button(f.x() + 676, f.y() + barY(f, 712), 52, 16);  // its text
         desk.activate(aliceWindow);
         const QImage idle = desk.grab(button);
         recordingMarkBefore[0] = recordingMark(aliceWindow);
         recordingMarkBefore[1] = recordingMark(bobWindow);
         bool started = false;
         for (int attempt = 0; attempt < 3 && !started; ++attempt) {
-            clickBar(aliceWindow, 701, 722);
+            clickBar(aliceWindow, 701, 736);  // on its text: the box above it opens the permission menu
             // The menu is up when it covers the bar's area above the button.
-            const QRect above(f.x() + 676, f.y() + 640, 140, 40);
+            const QRect above(f.x() + 676, f.y() + barY(f, 640), 140, 40);
             const QImage closed = desk.grab(above);
-            if (!waitUntil([&] { return desk.grab(above) != closed; }, 5000)) continue;
+            if (!waitUntil([&] { return desk.grab(above) != closed; }, 5000)) {
+                artifacts.save(desk.grab(QRect(0, 0, 1920, 1080)), "no-record-menu", "screen");
+                continue;
+            }
             desk.key("Down");  // "Local record"
-            const QRect beside(f.x() + 860, f.y() + 630, 150, 30);
+            const QRect beside(f.x() + 860, f.y() + barY(f, 630), 150, 30);
             const QImage noSubmenu = desk.grab(beside);
             desk.key("Right");  // its submenu, at "Record Every Video"
             if (!waitUntil([&] { return desk.grab(beside) != noSubmenu; }, 5000)) {
+                artifacts.save(desk.grab(QRect(0, 0, 1920, 1080)), "no-record-submenu", "screen");
                 desk.key("Escape");
                 desk.key("Escape");
                 continue;
@@ -333,10 +342,10 @@ TEST_F(RecordRoad, AClassRecordedLocallyConvertsToWhatWasSaidAndShown)
 
     // She ends it with the same button, which reads "Complete" now: the sound file stops growing.
     const QRect f = desk.geometry(aliceWindow);
-    const QRect button(f.x() + 660, f.y() + 712, 84, 16);
+    const QRect button(f.x() + 660, f.y() + barY(f, 712), 84, 16);
     desk.activate(aliceWindow);
     const QImage recording = desk.grab(button);
-    clickBar(aliceWindow, 701, 722);
+    clickBar(aliceWindow, 701, 736);  // on its text: the box above it opens the permission menu
     const auto stoppedAt = Clock::now();
     qint64 last = -1;
     ASSERT_TRUE(waitUntil([&] {

@@ -123,11 +123,13 @@ TEST_F(ClassTool, TheTeachersToolOpensAndClosesInBothWindows)
     QString base = QString::fromStdString(service.restBase(0));
     while (base.endsWith('/')) base.chop(1);
     const QJsonObject tools = toolList(base + "/itemconfig/files/" + kPage);
-    for (const char* uid : {"u-alice", "u-bob"})
+    // Two people of their own: the tool list is kept per user on the shared service, and the
+    // other roads' people keep the default one (with the chat page) while this road runs.
+    for (const char* uid : {"u-carol", "u-dave"})
         service.controlPost("/itemconfig", compact({{"uid", uid}, {"pluginConfig", tools}}));
-    // A class (room mode 2) that Alice holds.
+    // A class (room mode 2) that the teacher holds.
     const QJsonObject conf = json(service.controlPost(
-        "/meeting/conferences", compact({{"host_uid", "u-alice"}, {"app_mode", 2}, {"name", "Class with a tool"}})));
+        "/meeting/conferences", compact({{"host_uid", "u-carol"}, {"app_mode", 2}, {"name", "Class with a tool"}})));
     const QString number = conf.value("conference_id").toString();
     ASSERT_FALSE(number.isEmpty()) << compact(conf);
 
@@ -142,7 +144,7 @@ TEST_F(ClassTool, TheTeachersToolOpensAndClosesInBothWindows)
         desk.moveTo(c->homeWindow(desk), left, 0);
         left += desk.geometry(c->homeWindow(desk)).width() + 8;
     }
-    for (auto [c, who, pass, nick] : {std::tuple{&a, "alice", "alice-pass", "Alice"}, std::tuple{&b, "bob", "bob-pass", "Bob"}}) {
+    for (auto [c, who, pass, nick] : {std::tuple{&a, "carol", "carol-pass", "Carol"}, std::tuple{&b, "dave", "dave-pass", "Dave"}}) {
         const QString why = c->signIn(desk, who, pass, nick, kStepMs);
         ASSERT_TRUE(why.isEmpty()) << who << ": " << why.toStdString();
     }

@@ -80,6 +80,11 @@ function init(ctx) {
     password: 'alice-pass', nick_name: 'Alice' });
   addUser(store, config, { uid: 'u-bob', user_id: '100002', login_name: 'bob', org_code: 'zuv',
     password: 'bob-pass', nick_name: 'Bob' });
+  // Two more, for a test that changes what the service keeps per user while others run beside it.
+  addUser(store, config, { uid: 'u-carol', user_id: '100003', login_name: 'carol', org_code: 'zuv',
+    password: 'carol-pass', nick_name: 'Carol' });
+  addUser(store, config, { uid: 'u-dave', user_id: '100004', login_name: 'dave', org_code: 'zuv',
+    password: 'dave-pass', nick_name: 'Dave' });
 }
 
 function userByUserId(store, userId) {
