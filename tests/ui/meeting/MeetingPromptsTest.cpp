@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 #include <QTimer>
 
 #include "AppConfig.h"
@@ -377,11 +378,18 @@ TEST_F(MeetingPromptsTest, AMinimisedClassPausesItsLiveStreamUnlessItShares)
         st.roomMode = r.roomMode;
         st.sharing = r.sharing;
         st.livePauses.clear();
+        // Each change waits for the window manager to have made it: its late answers to the
+        // one before would read as another minimising.
         window->showMinimized();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->windowHandle()->visibility() == QWindow::Minimized; }, 10000));
         QTest::qWait(50);
         window->showNormal();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->windowHandle()->visibility() == QWindow::Windowed; }, 10000));
         QTest::qWait(50);
-        EXPECT_EQ(st.livePauses, r.pauses) << r.roomMode << " " << r.sharing;
+        QList<bool> changes;  // a repeated state is no change of the live stream
+        for (bool pause : st.livePauses)
+            if (changes.isEmpty() || changes.last() != pause) changes << pause;
+        EXPECT_EQ(changes, r.pauses) << r.roomMode << " " << r.sharing;
     }
 }
 

@@ -120,7 +120,9 @@ TEST_F(ShareSelectDialogTest, ScreensOnlyWithMarkersWhenWindowsAreNotAllowed)
     const auto markers = dialog.findChildren<ScreenMarkDlg*>();
     ASSERT_EQ(markers.size(), screens.size());
     EXPECT_EQ(markers[0]->findChild<QLabel*>("lbCtlText")->text(), "1");
-    EXPECT_EQ(markers[0]->pos(), screens[0]->geometry().topLeft() + QPoint(15, 15));
+    // The window manager places it in its own time.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return markers[0]->pos() == screens[0]->geometry().topLeft() + QPoint(15, 15); }, 10000))
+        << markers[0]->pos().x() << "," << markers[0]->pos().y();
     EXPECT_TRUE(markers[0]->isVisible());
     QPointer<ScreenMarkDlg> marker = markers[0];
     dialog.hide();
