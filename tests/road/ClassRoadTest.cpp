@@ -4,7 +4,6 @@
 // Bob is told. Each step is read in the windows and off the conference server's own account.
 // Screenshots go to <build>/test-artifacts/road_online_class/.
 
-#include "PrivateXServer.h"
 #include "RoadDriver.h"
 
 #include <gtest/gtest.h>
@@ -410,16 +409,3 @@ TEST_F(OnlineClass, TeacherAndStudentHoldAClass)
 }
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    zuv::test::PrivateXServer screen({"-screen", "0", "1920x1080x24"});
-    if (screen.display().empty() || !screen.startWindowManager()) {
-        std::fprintf(stderr, "no private X server with a window manager (Xvfb, openbox)\n");
-        return 1;
-    }
-    setenv("DISPLAY", screen.display().c_str(), 1);
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

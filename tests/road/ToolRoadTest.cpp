@@ -4,7 +4,6 @@
 // input; the pages are only read through each client's DevTools port. Screenshots of each step go
 // to <build>/test-artifacts/road_class_tool/.
 
-#include "PrivateXServer.h"
 #include "RoadDriver.h"
 
 #include <gtest/gtest.h>
@@ -205,17 +204,3 @@ TEST_F(ClassTool, TheTeachersToolOpensAndClosesInBothWindows)
 }
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    // A screen of its own, as the other road tests: no window of a test beside it takes the clicks.
-    zuv::test::PrivateXServer screen({"-screen", "0", "1920x1080x24"});
-    if (screen.display().empty() || !screen.startWindowManager()) {
-        std::fprintf(stderr, "no private X server with a window manager (Xvfb, openbox)\n");
-        return 1;
-    }
-    setenv("DISPLAY", screen.display().c_str(), 1);
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
