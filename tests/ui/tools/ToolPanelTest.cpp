@@ -2,6 +2,10 @@
 // filter, opening by type, the window frame's geometry, windows by id, the task bar, the plug-in
 // wiring, the host services and what other participants open and close.
 
+#include <PrivateXServer.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -759,6 +763,14 @@ TEST(MiniBottomBar, TwoQuickClicksAskOnceAndTheLevelIsDoubled)
 
 int main(int argc, char** argv)
 {
+    // A screen of its own: the tool box closes when it loses the focus, which the windows of the
+    // tests beside it would take on the shared display.
+    zuv::test::PrivateXServer screen({"-screen", "0", "1920x1080x24"});
+    if (screen.display().empty() || !screen.startWindowManager()) {
+        std::fprintf(stderr, "no private X server with a window manager (Xvfb, openbox)\n");
+        return 1;
+    }
+    setenv("DISPLAY", screen.display().c_str(), 1);
     zuv::platform::WebProfile::prepareEnvironment();
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
