@@ -219,17 +219,17 @@ TEST_F(Board, StrokeReachesTheOtherBoardAndARejoinRestoresIt)
     EXPECT_FALSE(board.value("data").toObject().value("items").toArray().isEmpty());
     EXPECT_GT(board.value("data").toObject().value("lastDataID").toInt(), 0);
 
-    // Bob leaves by closing his meeting window and saying yes.
+    // Bob leaves by closing his meeting window and confirming.
     desk.close(bobWindow);
     Desk::Window box;
     waitUntil([&] {
-        for (const Desk::Window& w : desk.windowsOf(b.pid()))
-            if (w.id != bobWindow && w.title == QLatin1String("hint")) box = w;
+        box = leaveQuestion(desk, b.pid(), bobWindow);
         return box.id != 0 || b.meetingWindow(desk) == 0;
     }, kStepMs);
     if (box.id) {
         desk.activate(box.id);
-        desk.click(box.frame.x() + box.frame.width() * 35 / 100, box.frame.y() + box.frame.height() * 81 / 100);
+        const QPoint confirm = leaveQuestionConfirm(box.frame);
+        desk.click(confirm.x(), confirm.y());
     }
     ASSERT_TRUE(waitUntil([&] { return b.homeWindow(desk) != 0 && b.meetingWindow(desk) == 0; }, kStepMs))
         << "Bob's home window did not come back";

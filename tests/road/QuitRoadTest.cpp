@@ -145,14 +145,13 @@ TEST_P(QuitRoad, EndsWithoutACrash)
                 c.stop();
                 break;
             case Ending::WindowsClosed: {
-                // Leaving asks first ("Yes" is the left button); the home window comes back and
-                // closing it quits.
+                // Leaving asks first; the home window comes back and closing it quits.
                 desk.close(meeting);
-                unsigned long box = 0;
-                ASSERT_TRUE(waitUntil([&] { return (box = windowTitled(desk, pid, "hint", meeting)) != 0; }, kStepMs));
-                const QRect f = desk.geometry(box);
-                desk.activate(box);
-                desk.click(f.x() + f.width() * 35 / 100, f.y() + f.height() * 81 / 100);
+                Desk::Window box;
+                ASSERT_TRUE(waitUntil([&] { return (box = leaveQuestion(desk, pid, meeting)).id != 0; }, kStepMs));
+                desk.activate(box.id);
+                const QPoint confirm = leaveQuestionConfirm(box.frame);
+                desk.click(confirm.x(), confirm.y());
                 ASSERT_TRUE(waitUntil([&] { return c.meetingWindow(desk) == 0 && c.homeWindow(desk) != 0; }, kStepMs));
                 desk.close(c.homeWindow(desk));
                 EXPECT_TRUE(waitUntil([&] { return !c.running(); }, kStepMs)) << "closing the home window did not quit";
@@ -167,7 +166,7 @@ TEST_P(QuitRoad, EndsWithoutACrash)
                 // The leave question is open when the server drops the meeting; the client's own
                 // box about it is open when the program is stopped.
                 desk.close(meeting);
-                ASSERT_TRUE(waitUntil([&] { return windowTitled(desk, pid, "hint", meeting) != 0; }, kStepMs));
+                ASSERT_TRUE(waitUntil([&] { return leaveQuestion(desk, pid, meeting).id != 0; }, kStepMs));
                 dropLinks(service, number, "gone", 10010);
                 EXPECT_TRUE(waitUntil([&] { return windowTitled(desk, pid, "Warning") != 0; }, kStepMs))
                     << "no box says the meeting was lost";

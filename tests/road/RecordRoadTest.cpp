@@ -268,7 +268,7 @@ protected:
         if (told.id) artifacts.save(desk.grab(told.frame), "told-recording", "rb");
         for (int attempt = 0; attempt < 3 && toldShown(); ++attempt) {
             desk.activate(told.id);
-            desk.click(told.frame.x() + told.frame.width() * 31 / 100, told.frame.y() + told.frame.height() * 74 / 100);
+            desk.click(told.frame.x() + told.frame.width() * 28 / 100, told.frame.y() + told.frame.height() * 79 / 100);
             waitUntil([&] { return !toldShown(); }, kStepMs / 3);
         }
         EXPECT_FALSE(toldShown()) << "the note stayed on Bob's screen";

@@ -125,6 +125,19 @@ std::vector<Desk::Window> Desk::windowsOf(qint64 pid) const
     return out;
 }
 
+Desk::Window leaveQuestion(const Desk& desk, qint64 pid, unsigned long except)
+{
+    for (const Desk::Window& w : desk.windowsOf(pid))
+        if (w.id != except && (w.title == QLatin1String("Leave Meeting") || w.title == QLatin1String("Leave Class")))
+            return w;
+    return {};
+}
+
+QPoint leaveQuestionConfirm(const QRect& frame)
+{
+    return {frame.x() + frame.width() * 70 / 100, frame.y() + frame.height() * 72 / 100};
+}
+
 QRect Desk::geometry(unsigned long window) const
 {
     Display* d = dpy(m_display);

@@ -82,6 +82,12 @@ private:
     void* m_display = nullptr;
 };
 
+// The leave question a meeting window asks on close ("Leave Meeting", or "Leave Class" in a
+// class): one of the process's windows other than `except`, or none.
+Desk::Window leaveQuestion(const Desk& desk, qint64 pid, unsigned long except);
+// Where its confirm button (the right one) sits.
+QPoint leaveQuestionConfirm(const QRect& frame);
+
 // A page of a client's web engine, read through its DevTools port.
 class PageProbe {
 public:

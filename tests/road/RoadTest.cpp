@@ -380,15 +380,10 @@ TEST_F(Road, TwoPeopleSignInAndMeetByNumber)
     EXPECT_TRUE(waitUntil([&] { return a.meetingWindow(desk) && tilesAcross(a.meetingWindow(desk)) == 2; }, kStepMs));
     shoot("alice-stopped-sharing");
 
-    // Closing the meeting window asks whether to leave; the person clicks "Yes", the left one of
-    // the box's two buttons. As a person does on a slow machine: close again when no box came, click
+    // Closing the meeting window asks whether to leave; the person clicks "Leave Meeting". As a person does on a slow machine: close again when no box came, click
     // again while the box stays.
     auto closeAndConfirm = [&](Client& who, unsigned long meetingWindow) {
-        auto openBox = [&] {
-            for (const Desk::Window& w : desk.windowsOf(who.pid()))
-                if (w.id != meetingWindow && w.title == QLatin1String("hint")) return w;
-            return Desk::Window{};
-        };
+        auto openBox = [&] { return leaveQuestion(desk, who.pid(), meetingWindow); };
         for (int attempt = 0; attempt < 4 && who.meetingWindow(desk) != 0; ++attempt) {
             desk.close(meetingWindow);
             if (!waitUntil([&] { return openBox().id != 0 || who.meetingWindow(desk) == 0; }, kStepMs / 4)) continue;
@@ -396,7 +391,8 @@ TEST_F(Road, TwoPeopleSignInAndMeetByNumber)
                 const Desk::Window box = openBox();
                 if (!box.id) break;
                 desk.activate(box.id);
-                desk.click(box.frame.x() + box.frame.width() * 35 / 100, box.frame.y() + box.frame.height() * 81 / 100);
+                const QPoint confirm = leaveQuestionConfirm(box.frame);
+                desk.click(confirm.x(), confirm.y());
                 if (waitUntil([&] { return openBox().id == 0; }, 5000)) break;
             }
             waitUntil([&] { return who.meetingWindow(desk) == 0; }, kStepMs / 4);

@@ -16,4 +16,6 @@ struct ConferenceWindowFactories {
     // receiver only queues work onto the main thread.
     std::function<void(const QString& userId, const QString& name, const QString& avatar)> participantInvited;
     std::function<void(const QString& userId, int status)> inviteStatusChanged;
+    // The modal device test over the given meeting window, asked for at a meeting's start.
+    std::function<void(QWidget* mainWindow)> deviceTest;
 };

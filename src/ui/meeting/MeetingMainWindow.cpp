@@ -10,6 +10,7 @@
 #include <QShowEvent>
 #include <QWindow>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -31,6 +32,7 @@
 #include <BreakoutRoom.h>
 #include <ChatPanel.h>
 #include <MeetingChatView.h>
+#include <DeviceDetect.h>
 #include <MeetingDialog.h>
 #include <RosterPanel.h>
 #include "labels/WarningBoard.h"
@@ -488,6 +490,20 @@ bool MeetingMainWindow::checkIfLeaveMeeting()
     if (!self || !confirmed) return false;
     leaveMeeting(cmd, cmd == 1 ? QApplication::tr("Meeting is over") : QApplication::tr("Leave meeting"));
     return true;
+}
+
+void MeetingMainWindow::showDeviceTestWnd()
+{
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, &MeetingMainWindow::showDeviceTestWnd, Qt::QueuedConnection);
+        return;
+    }
+    QPointer<DeviceDetect> dialog(new DeviceDetect(this));
+    log(2, QStringLiteral("[%1]:popup dialog[device test].").arg("showDeviceTestWnd"));
+    dialog->exec();
+    if (!dialog) return;
+    dialog->close();
+    delete dialog.data();
 }
 
 void MeetingMainWindow::showExitOptionDlg()

@@ -34,6 +34,8 @@ public:
     // The breakout room's choice between leaving the meeting and going back to the main room,
     // centred on the window; one at a time.
     void showExitOptionDlg();
+    // The modal device test; asked for from any thread, run on the window's.
+    void showDeviceTestWnd();
     QWidget* exitOptionDialog() const { return m_pExitOptionDlg; }
     void leaveMeeting(int cmd, const QString& reason);
     // The application is quitting (signal, tray, session end): leaves without asking, and the

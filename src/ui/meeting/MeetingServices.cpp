@@ -16,6 +16,7 @@
 #include "dialogs/CustomMessageDialog.h"
 #include "BreakoutCoordinator.h"
 #include "LiveSettingDialog.h"
+#include "MeetingCloseDialog.h"
 #include "MeetingLeaveDialog.h"
 #include "LocalRecordService.h"
 #include "MeetingBreakoutFlow.h"
@@ -83,13 +84,18 @@ public:
     }
     void maxMemberPerPageChanged(int) override {}
 
-    bool askClose(QWidget* parent, int) override
+    bool askClose(QWidget* parent, int leaveInfoType) override
     {
         if (IsDialogExist("MeetingCloseDlg")) return false;
-        return CustomMessageBoxEx(parent, "MeetingCloseDlg", QApplication::tr("hint"),
-                                  QApplication::tr("Are you sure to leave the meeting?"),
-                                  QApplication::tr("Yes"), QApplication::tr("No"), QMessageBox::NoIcon, 400,
-                                  200, true, Qt::LeftToRight) == 1;
+        // Owned here, but it goes with its parent should the meeting window close meanwhile.
+        QPointer<MeetingCloseDialog> dialog(
+            new MeetingCloseDialog(LeaveInfoType(leaveInfoType), parent));
+        dialog->setProperty("DlgId", "MeetingCloseDlg");
+        dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+        cm()->outputLog(2, QStringLiteral("[%1]:popup dialog[meeting close].").arg("showMeetingCloseDlg"));
+        const bool accepted = dialog->exec() == QDialog::Accepted;
+        delete dialog.data();
+        return accepted;
     }
     bool askLeave(QWidget* parent, int& cmd) override
     {
@@ -169,18 +175,11 @@ public:
     bool showRecordingPrompt(QWidget* parent, int type, std::function<void()> onLeave) override
     {
         if (IsDialogExist("RecordPromptDlg")) return false;
-        auto* dialog = new CustomMessageDialog(parent);
+        auto* dialog = new MeetingCloseDialog(LeaveInfoType(type), parent);
         dialog->setProperty("DlgId", "RecordPromptDlg");
         dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->setMessage(QApplication::tr("hint"),
-                           type == 4
-                               ? QApplication::tr("This meeting is being recorded in the cloud. Stay?")
-                               : QApplication::tr("Another participant is recording this meeting. Stay?"),
-                           false);
-        dialog->setBtnConfirmText(QApplication::tr("Leave meeting"));
-        dialog->setBtnCancelText(QApplication::tr("Stay"));
-        dialog->setNonModal();
-        QObject::connect(dialog, &CustomMessageDialog::sgnAccepted, dialog, [onLeave](bool) {
+        cm()->outputLog(2, QStringLiteral("[%1]:popup dialog[recording prompt].").arg("showRecordingPromptDlg"));
+        QObject::connect(dialog, &MeetingCloseDialog::sgnAccepted, dialog, [onLeave] {
             if (onLeave) onLeave();
         });
         dialog->show();

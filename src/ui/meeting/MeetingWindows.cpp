@@ -70,6 +70,9 @@ void installMeetingWindows(const std::function<void(ConferenceWindowFactories)>&
     windows.secondWindow = [] { return new SecondMainWindow(); };
     windows.participantInvited = &MeetingMainWindow::addParticipantInvited;
     windows.inviteStatusChanged = &MeetingMainWindow::updateUserInviteStatus;
+    windows.deviceTest = [](QWidget* window) {
+        if (auto* main = qobject_cast<MeetingMainWindow*>(window)) main->showDeviceTestWnd();
+    };
     installConference(std::move(windows));
     std::unique_ptr<MeetingServices> services = makeDefaultMeetingServices();
     startPendingTranscodes(*services, Singleton<AppData>::instance()->applicationDirPath());

@@ -1,5 +1,6 @@
 #include "RosterItem.h"
 
+#include <SkinManager.h>
 #include <QUIService.h>
 #include <labels/ArrowWidget.h>
 #include <util/Utils.h>
@@ -138,7 +139,7 @@ void RosterItem::p_updateName()
 {
     const StudentState s = state();
     const bool self = m_road.isMySelf(s.userId);
-    m_name->setText(s.userName, RosterRoad::roleInRoster(self, s.onStage));
+    m_name->setText(s.userName, GlobalService::getInstance()->getUserRoleInRoster(self, s.onStage));
     m_name->setEditable(self || m_road.isMeHost());
 }
 

@@ -1,5 +1,6 @@
 #include "RosterListView.h"
 
+#include <SkinManager.h>
 #include <AppData.h>
 #include <QMeetingService.h>
 #include <QUIService.h>
@@ -277,7 +278,7 @@ void RosterListView::p_updateTeacherInfo()
 {
     const std::optional<RosterRoad::Host> host = m_road.host();
     const QString name = host ? host->name : QStringLiteral("-");
-    const QString role = host ? RosterRoad::userRole(host->self, false) : QString();
+    const QString role = host ? GlobalService::getInstance()->getUserRole(host->self, false) : QString();
     if (!name.isEmpty()) {
         m_lbTeacherName->setText(m_lbTeacherName->fontMetrics().elidedText(name, Qt::ElideRight, 150) + role);
         m_lbTeacherName->setToolTip(name);

@@ -14,29 +14,12 @@
 
 namespace {
 
-QString both(const QString& a, const QString& b)
-{
-    if (!a.isEmpty() && !b.isEmpty()) return QStringLiteral("(%1,%2)").arg(a, b);
-    if (a.isEmpty() && b.isEmpty()) return QString();
-    return QStringLiteral("(%1%2)").arg(a, b);
-}
-
 QString app(const char* key)
 {
     return QCoreApplication::translate("QApplication", key);
 }
 
 }  // namespace
-
-QString RosterRoad::roleInRoster(bool isMe, bool onStage)
-{
-    return both(onStage ? QString() : app("audience"), isMe ? app("me") : QString());
-}
-
-QString RosterRoad::userRole(bool isMe, bool isHost)
-{
-    return both(isHost ? app("host") : QString(), isMe ? app("me") : QString());
-}
 
 RosterRoad RosterRoad::conference()
 {

@@ -59,9 +59,4 @@ struct RosterRoad {
     std::function<void(int level, const QString& text)> log;
 
     static RosterRoad conference();
-
-    // Role suffix of a name in the list: "me" and "audience" as they apply.
-    static QString roleInRoster(bool isMe, bool onStage);
-    // Role suffix of a user: "host" and "me" as they apply.
-    static QString userRole(bool isMe, bool isHost);
 };

@@ -16,10 +16,32 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QWidget>
+#include <QTimer>
+
+namespace {
+
+// The factories the UI hands the conference binding, kept to call them as the binding does.
+ConferenceWindowFactories g_windows;
+
+void install()
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    installMeetingWindows([](ConferenceWindowFactories windows) {
+        g_windows = windows;
+        installConferenceUi(std::move(windows));
+    });
+}
+
+}  // namespace
+
 TEST(MeetingInstall, EveryHubIsInItsSlotAndTheStatusReachesListeners)
 {
     ASSERT_EQ(QMeetingService::getInstance(), nullptr);
-    installMeetingWindows(&installConferenceUi);
+    install();
     EXPECT_NE(QMeetingService::getInstance(), nullptr);
     EXPECT_NE(QUIService::getInstance(), nullptr);
     EXPECT_NE(RosterService::getInstance(), nullptr);
@@ -38,4 +60,36 @@ TEST(MeetingInstall, EveryHubIsInItsSlotAndTheStatusReachesListeners)
     });
     hub->notifyMeetingStatusChanged(3, QString(), 0);
     EXPECT_EQ(seen, 3);
+}
+
+// The device test a meeting's start asks for is the device dialog, run modally over the meeting
+// window; any other window gets nothing.
+TEST(MeetingInstall, TheDeviceTestOpensTheDeviceDialogOverTheMeetingWindow)
+{
+    install();
+    ASSERT_TRUE(g_windows.deviceTest && g_windows.mainWindow);
+    std::unique_ptr<QWidget> window(g_windows.mainWindow());
+    ASSERT_TRUE(window);
+    QString opened;
+    QWidget* openedParent = nullptr;
+    auto answer = [&] {
+        QTimer::singleShot(0, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                opened = modal->objectName();
+                openedParent = modal->parentWidget();
+                modal->close();
+            }
+        });
+    };
+    answer();
+    g_windows.deviceTest(window.get());
+    EXPECT_EQ(opened, QStringLiteral("DeviceDetect"));
+    EXPECT_EQ(openedParent, window.get());
+
+    opened.clear();
+    QWidget other;
+    answer();
+    g_windows.deviceTest(&other);
+    QApplication::processEvents();
+    EXPECT_TRUE(opened.isEmpty()) << opened.toStdString();
 }
