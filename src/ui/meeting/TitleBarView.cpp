@@ -20,6 +20,7 @@
 #include <QTextDocument>
 
 #include "AppConfig.h"
+#include "dialogs/AboutDialog.h"
 #include "BreakoutCoordinator.h"
 #include "LocalRecordService.h"
 #include "MeetingDetailsView.h"
@@ -53,6 +54,10 @@ TitleBarRoad TitleBarRoad::standard()
     r.changeRoomMode = [cm](int mode, bool sync) { cm()->changeRoomMode(mode, sync, true); };
     r.showMoreMenu = [](QWidget* bar, QPoint pos) { MenuManagerMac().showTitleBarMoreMenu(bar, pos); };
     r.makeSkinDialog = [](QWidget* parent) -> QWidget* { return new SkinManageDlg(parent); };
+    r.showAbout = [](QWidget* window) {
+        AboutDialog about(window);
+        about.exec();
+    };
     r.backgroundAllWhite = [] { return Singleton<AppConfig>::instance()->mainImageAllWhite(); };
     r.storeBackground = [](const QString& image) { Singleton<AppConfig>::instance()->setBackgroundImage(image); };
     r.loadBackground = [](const QString& path, bool allWhite) {
@@ -848,6 +853,9 @@ void TitleBarView::onMoreMenuClicked(QAction* action)
         break;
     case 38:
         on_toolButtonSkin_clicked();
+        break;
+    case 624:
+        if (m_road.showAbout) m_road.showAbout(window());
         break;
     default:
         break;

@@ -38,6 +38,8 @@ struct TitleBarRoad {
     std::function<void(QWidget* titleBar, QPoint pos)> showMoreMenu;
     // The background dialog; it signals `selected(QString,bool)`.
     std::function<QWidget*(QWidget* parent)> makeSkinDialog;
+    // The modal about box over the meeting window.
+    std::function<void(QWidget* window)> showAbout;
     std::function<bool()> backgroundAllWhite;
     // Keeps the chosen image in the settings; loads the painted background.
     std::function<void(const QString& image)> storeBackground;

@@ -17,7 +17,7 @@ namespace {
 struct TitleLog {
     int mode = 1;
     bool host = false, inMeeting = true, answer = false, allWhite = false;
-    int asked = 0, menus = 0;
+    int asked = 0, menus = 0, abouts = 0;
     QStringList changes, stored, loaded, skins;
     QList<bool> transparence;
 };
@@ -35,6 +35,7 @@ TitleBarRoad fakeRoad(TitleLog* log, std::function<QWidget*(QWidget*)> dialog = 
     r.changeRoomMode = [log](int mode, bool sync) { log->changes << QString("%1 %2").arg(mode).arg(sync); };
     r.showMoreMenu = [log](QWidget*, QPoint) { ++log->menus; };
     r.makeSkinDialog = std::move(dialog);
+    r.showAbout = [log](QWidget*) { ++log->abouts; };
     r.backgroundAllWhite = [log] { return log->allWhite; };
     r.storeBackground = [log](const QString& image) { log->stored << image; };
     r.loadBackground = [log](const QString& path, bool white) { log->loaded << QString("%1 %2").arg(path).arg(white); };
@@ -110,7 +111,7 @@ TEST(TitleBarMenusTest, SkinChoicePaintsTheFoldersDefaultOnlyForAnAllWhiteClassr
     }
 }
 
-TEST(TitleBarMenusTest, MoreMenuItemsReachTheSkinDialogTheModeAndFullScreen)
+TEST(TitleBarMenusTest, MoreMenuItemsReachTheSkinDialogTheModeTheAboutBoxAndFullScreen)
 {
     QTemporaryDir builtIn, user;
     TitleLog log;
@@ -139,6 +140,10 @@ TEST(TitleBarMenusTest, MoreMenuItemsReachTheSkinDialogTheModeAndFullScreen)
     bar->onMoreMenuClicked(&action);
     EXPECT_EQ(log.changes, QStringList{"2 0"});
     EXPECT_FALSE(dlg->isVisible());  // a mode change hides the dialog
+
+    action.setProperty("id", 624);
+    bar->onMoreMenuClicked(&action);
+    EXPECT_EQ(log.abouts, 1);
 
     action.setProperty("id", 53);
     bar->onMoreMenuClicked(&action);
