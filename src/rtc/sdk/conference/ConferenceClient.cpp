@@ -524,6 +524,11 @@ void ConferenceClient::GetConferenceInfo(JoinSuccess on_success, Failure on_fail
                         fresh->AddOrUpdateStream(parsed.stream, updated);
                 },
                 ice, has_ice);
+            // Sessions opened from now on take the room's current servers (credentials renew).
+            if (has_ice) {
+                std::lock_guard lock(self->configuration_mutex_);
+                self->configuration_.ice_servers = std::move(ice);
+            }
             // The fresh model keeps the raw descriptions for the comparison below.
             self->SyncConferenceInfo(reply, fresh);
             if (on_success) self->Post([on_success, fresh] { on_success(fresh); });

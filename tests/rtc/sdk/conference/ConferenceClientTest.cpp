@@ -69,11 +69,13 @@ public:
     std::vector<TextCallback> publish_answers;
     void SendSoac(sio::message::ptr, SuccessCallback, FailureCallback) override {}
     void SendStreamEvent(const std::string&, const std::string&, SuccessCallback, FailureCallback) override {}
-    void GetConferenceInfo(const std::string& id, MessageCallback, FailureCallback) override
+    void GetConferenceInfo(const std::string& id, MessageCallback on_success, FailureCallback) override
     {
         std::lock_guard lock(mutex);
         info_requests.push_back(id);
+        info_answers.push_back(std::move(on_success));
     }
+    std::vector<MessageCallback> info_answers;
     void SendCustomMessage(const std::string& message, const std::string& receiver, bool,
                            SuccessCallback on_success, FailureCallback) override
     {
@@ -444,6 +446,24 @@ TEST_F(ConferenceClientTest, SignalingHandlersUpdateTheRoomAndTellTheObservers)
     EXPECT_EQ(pad->status, "assigned");  // a number is no status
     EXPECT_EQ(pad->userId, "");          // a number clears the user
     EXPECT_EQ(pad->assignMode, "manual");
+}
+
+TEST_F(ConferenceClientTest, ARoomInformationReplyRenewsTheIceServers)
+{
+    loggedIn();
+    EXPECT_TRUE(client->IceServers().empty());
+    client->GetConferenceInfo(nullptr, nullptr);
+    ASSERT_EQ(channel->info_answers.size(), 1u);
+    std::string reply = kLoginReply;
+    const std::string servers =
+        R"(,"iceServers":"[{\"urls\":[\"turn:relay.example:3478\"],\"username\":\"u\",\"password\":\"p\"}]"}})";
+    reply.replace(reply.size() - 2, 2, servers);
+    channel->info_answers.back()(msg(reply));
+    drain();
+    const auto ice = client->IceServers();
+    ASSERT_EQ(ice.size(), 1u);
+    EXPECT_EQ(ice[0].urls, std::vector<std::string>{"turn:relay.example:3478"});
+    EXPECT_EQ(ice[0].password, "p");
 }
 
 TEST_F(ConferenceClientTest, AnObserverMayRemoveItselfInsideADirectNotification)
