@@ -466,6 +466,61 @@ TEST_F(ConferenceClientTest, ARoomInformationReplyRenewsTheIceServers)
     EXPECT_EQ(ice[0].password, "p");
 }
 
+// What a participant's own observers hear.
+struct ParticipantLines : ParticipantObserver {
+    void ParticipantDidNickNameUpdate() override { lines.push_back("nickname"); }
+    void ParticipantDidRoleUpdate() override { lines.push_back("role"); }
+    void ParticipantDidHandLyUpdate() override { lines.push_back("hand"); }
+    void ParticipantDidPermissionUpdate(const std::string&) override { lines.push_back("permission"); }
+    std::vector<std::string> lines;
+};
+
+TEST_F(ConferenceClientTest, ARoomInformationReplyCarriesWhatChangedMeanwhile)
+{
+    loggedIn();
+    auto room = client->CurrentConferenceInfo();
+    auto p2 = room->ParticipantById("p2");
+    ASSERT_TRUE(p2);
+    ParticipantLines heard;
+    p2->AddObserver(heard);
+    ASSERT_FALSE(room->StreamById("s1")->AudioMuted());
+    // While the connection was down: p2 became a presenter with another name and a raised hand,
+    // may publish audio now, muted the stream s1, and the room's link count and discussion moved.
+    std::string reply = kLoginReply;
+    auto swap = [&](const std::string& from, const std::string& to) {
+        const auto at = reply.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        reply.replace(at, from.size(), to);
+    };
+    swap(R"({"id":"p2","user":"u2","role":"guest"})",
+         R"({"id":"p2","user":"u2","role":"presenter","nickname":"Bo","handL":"up",)"
+         R"("permission":{"publish":{"audio":true,"video":false},"subscribe":{"audio":false,"video":false}}})");
+    swap(R"("audio":{"status":"active")", R"("audio":{"status":"inactive")");
+    swap(R"("recordPermission":"all",)",
+         R"("recordPermission":"all","linkNum":3,"discussion":{"status":"started","gid":7,"boardId":2},)");
+    log.take();
+    client->GetConferenceInfo(nullptr, nullptr);
+    ASSERT_EQ(channel->info_answers.size(), 1u);
+    channel->info_answers.back()(msg(reply));
+    drain();
+    EXPECT_EQ(room, client->CurrentConferenceInfo());  // brought up to date, not replaced
+    EXPECT_EQ(heard.lines, (std::vector<std::string>{"nickname", "role", "hand", "permission"}));
+    const auto fields = p2->Fields();
+    EXPECT_EQ(fields.nickname, "Bo");
+    EXPECT_EQ(fields.role, "presenter");
+    EXPECT_TRUE(fields.publish_audio);
+    EXPECT_TRUE(room->StreamById("s1")->AudioMuted());
+    const auto settings = room->Settings();
+    EXPECT_EQ(settings.link_num, 3);
+    EXPECT_EQ(settings.discussion_status, "started");
+    EXPECT_EQ(settings.discussion_gid, 7);
+    EXPECT_EQ(settings.discussion_board_id, 2);
+    const auto lines = log.take();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(R"("linkNum":3)"), std::string::npos) << lines[0];
+    p2->RemoveObserver(heard);
+}
+
 TEST_F(ConferenceClientTest, AnObserverMayRemoveItselfInsideADirectNotification)
 {
     loggedIn();
