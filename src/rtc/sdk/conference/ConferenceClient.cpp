@@ -134,6 +134,13 @@ ConferenceClient::~ConferenceClient()
     // Nothing waits here: every task of the queue holds the client weakly and takes a strong
     // reference only while it runs, so no task can still be using the client now. The client
     // may be released from a task of its own queue; the queue then winds itself down.
+    std::vector<std::shared_ptr<ConferencePeerConnectionChannel>> publishing;
+    {
+        std::lock_guard lock(publish_pcs_mutex_);
+        publishing = publish_pcs_;
+    }
+    // A publication outliving the client keeps its channel: nothing of it may reach the queue.
+    for (const auto& pc : publishing) pc->ResetEventQueue();
     DropSessions(true);
 }
 

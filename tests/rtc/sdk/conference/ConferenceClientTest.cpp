@@ -679,6 +679,22 @@ TEST_F(ConferenceClientSessions, APublicationWaitsForItsTrackNotice)
     EXPECT_EQ(lines.front(), "track+ t-mic-a");
 }
 
+TEST_F(ConferenceClientSessions, AReleasedClientsPublishChannelsPostNothingMore)
+{
+    loggedIn();
+    Publishing out;
+    publish(out, "mic-a");
+    auto pc = client->GetConferencePeerConnectionChannel("pub-1");
+    ASSERT_TRUE(pc);
+    auto queue = client->EventQueue();  // kept alive as a late task would keep it
+    client->RemoveObserver(log);
+    client.reset();
+    std::atomic<int> failures{0};
+    pc->CheckNullPointer(nullptr, [&](std::unique_ptr<Exception>) { ++failures; });
+    queue->postSync([] {});
+    EXPECT_EQ(failures, 0);
+}
+
 TEST_F(ConferenceClientSessions, EachConfirmationCountsItsOwnChecks)
 {
     loggedIn();
