@@ -1144,6 +1144,34 @@ TEST_F(ConferenceClientSessions, TheMicrophoneFollowsTheFirstAudioStreamOnceConf
     }
 }
 
+TEST_F(ConferenceClientSessions, EndingTheMicrophonesSessionSilencesTheLocalVoice)
+{
+    loggedIn();
+    auto* speech = zuv::rtc::SpeechExcitation::GetInstance();
+    struct Case {
+        const char* source;
+        bool muted_after;
+    } cases[] = {{"mic", true}, {"screen-cast", false}};
+    int n = 0;
+    for (const auto& c : cases) {
+        Publishing out;
+        const std::string label = "audio-" + std::to_string(++n);
+        publish(out, label);
+        const std::string session = "pub-" + std::to_string(n);
+        client->OnSignalingMessage(msg(R"({"peerId":")" + session + R"(","status":"ready","extensionInfo":{)"
+                                       R"("owner":"me","transportId":")" + session +
+                                       R"(","direction":"in","sessionType":"track-added","trackId":"t-)" +
+                                       label + R"(","mediaType":"audio","audioSource":")" + c.source +
+                                       R"(","streamFromId":")" + label + R"("}})"));
+        drain();
+        checks(1);
+        ASSERT_TRUE(settle([&] { return out.publication != nullptr; })) << c.source;
+        speech->set_localMicrophone_Mute(false);
+        client->UnPublish(session, nullptr, nullptr);
+        EXPECT_EQ(speech->local_microphone_muted(), c.muted_after) << c.source;
+    }
+}
+
 TEST_F(ConferenceClientSessions, StreamChangesNeedASessionOfTheirOwnKind)
 {
     Failures offline;
