@@ -48,6 +48,55 @@ sio::message::ptr IdMessage(const std::string& id)
     return m;
 }
 
+// A JSON text as the value a server update would carry (an object stays an object).
+sio::message::ptr JsonTextValue(const std::string& text)
+{
+    Json::Value parsed;
+    if (!text.empty() && ParseJsonText(text, parsed)) return JsonValueToSioMessage(parsed);
+    return sio::string_message::create(text);
+}
+
+// The participant update that turns `now` into `fresh`, or none when the record is the same
+// (user id and the publish/subscribe flags alone do not count as a change).
+sio::message::ptr ParticipantChanges(const ParticipantFields& now, const ParticipantFields& fresh)
+{
+    const bool same = now.role == fresh.role && now.user == fresh.user && now.nickname == fresh.nickname &&
+                      now.update_by == fresh.update_by && now.handl == fresh.handl &&
+                      now.device_type == fresh.device_type && now.extension == fresh.extension &&
+                      now.p_extension == fresh.p_extension && now.free_layout == fresh.free_layout &&
+                      now.extra_info == fresh.extra_info && now.record_local == fresh.record_local &&
+                      now.record_server == fresh.record_server && now.create_time == fresh.create_time &&
+                      now.network_status == fresh.network_status;
+    if (same) return nullptr;
+    auto update = IdMessage(fresh.id);
+    auto& u = update->get_map();
+    auto text = [&](const char* key, const std::string& before, const std::string& after) {
+        if (before != after) u[key] = sio::string_message::create(after);
+    };
+    text("nickname", now.nickname, fresh.nickname);
+    text("role", now.role, fresh.role);
+    text("handL", now.handl, fresh.handl);
+    text("updateBy", now.update_by, fresh.update_by);
+    if (now.extension != fresh.extension) u["extension"] = JsonTextValue(fresh.extension);
+    if (now.extra_info != fresh.extra_info) u["extraInfo"] = JsonTextValue(fresh.extra_info);
+    auto permission = sio::object_message::create();
+    auto group = [&](const char* name, std::initializer_list<std::tuple<const char*, bool, bool>> flags) {
+        auto object = sio::object_message::create();
+        for (const auto& [key, before, after] : flags)
+            if (before != after) object->get_map()[key] = sio::bool_message::create(after);
+        if (!object->get_map().empty()) permission->get_map()[name] = object;
+    };
+    group("publish", {{"audio", now.publish_audio, fresh.publish_audio},
+                      {"video", now.publish_video, fresh.publish_video},
+                      {"freeLayout", now.free_layout, fresh.free_layout}});
+    group("subscribe", {{"audio", now.subscribe_audio, fresh.subscribe_audio},
+                        {"video", now.subscribe_video, fresh.subscribe_video}});
+    group("record", {{"local", now.record_local, fresh.record_local},
+                     {"server", now.record_server, fresh.record_server}});
+    if (!permission->get_map().empty()) u["permission"] = permission;
+    return update;
+}
+
 }  // namespace
 
 std::shared_ptr<ConferenceClient> ConferenceClient::Create(
@@ -85,6 +134,13 @@ ConferenceClient::~ConferenceClient()
     // Nothing waits here: every task of the queue holds the client weakly and takes a strong
     // reference only while it runs, so no task can still be using the client now. The client
     // may be released from a task of its own queue; the queue then winds itself down.
+    std::vector<std::shared_ptr<ConferencePeerConnectionChannel>> publishing;
+    {
+        std::lock_guard lock(publish_pcs_mutex_);
+        publishing = publish_pcs_;
+    }
+    // A publication outliving the client keeps its channel: nothing of it may reach the queue.
+    for (const auto& pc : publishing) pc->ResetEventQueue();
     DropSessions(true);
 }
 
@@ -524,6 +580,11 @@ void ConferenceClient::GetConferenceInfo(JoinSuccess on_success, Failure on_fail
                         fresh->AddOrUpdateStream(parsed.stream, updated);
                 },
                 ice, has_ice);
+            // Sessions opened from now on take the room's current servers (credentials renew).
+            if (has_ice) {
+                std::lock_guard lock(self->configuration_mutex_);
+                self->configuration_.ice_servers = std::move(ice);
+            }
             // The fresh model keeps the raw descriptions for the comparison below.
             self->SyncConferenceInfo(reply, fresh);
             if (on_success) self->Post([on_success, fresh] { on_success(fresh); });
@@ -545,6 +606,10 @@ void ConferenceClient::SyncConferenceInfo(const sio::message::ptr& reply,
     for (const auto& p : current->Participants())
         if (std::find(fresh_ids.begin(), fresh_ids.end(), p->Id()) == fresh_ids.end())
             HandleUserLeft(sio::string_message::create(p->Id()));
+    // Participants whose record changed meanwhile: their own observers hear what changed.
+    for (const auto& p : fresh->Participants())
+        if (auto now = current->ParticipantById(p->Id()))
+            if (auto update = ParticipantChanges(now->Fields(), p->Fields())) TriggerOnUserUpdate(update);
     for (const auto& p : fresh->Participants())
         if (!current->HasParticipant(p->Id()) && current->InsertParticipant(p))
             NotifyPosted([p](ConferenceClientObserver& o) { o.OnParticipantJoined(p); });
@@ -554,6 +619,14 @@ void ConferenceClient::SyncConferenceInfo(const sio::message::ptr& reply,
     for (const auto& s : current->RemoteStreams())
         if (std::find(fresh_streams.begin(), fresh_streams.end(), s->Id()) == fresh_streams.end())
             TriggerOnStreamRemoved(IdMessage(s->Id()));
+    // Streams muted or unmuted meanwhile.
+    for (const auto& s : fresh->RemoteStreams())
+        if (auto now = current->StreamById(s->Id())) {
+            if (now->AudioMuted() != s->AudioMuted())
+                NotifyStreamMuteState(s->Id(), base::TrackKind::kAudio, s->AudioMuted());
+            if (now->VideoMuted() != s->VideoMuted())
+                NotifyStreamMuteState(s->Id(), base::TrackKind::kVideo, s->VideoMuted());
+        }
     auto room = Member(reply, "room");
     if (!room) room = Member(Member(reply, "data"), "room");
     if (auto streams = Member(room, "streams"); streams && streams->get_flag() == Flag::flag_array)
@@ -590,6 +663,20 @@ void ConferenceClient::SyncConferenceInfo(const sio::message::ptr& reply,
     if (before.in_livecast != after.in_livecast)
         u["inlivecast"] = sio::bool_message::create(after.in_livecast);
     if (before.if_stage != after.if_stage) u["ifStage"] = sio::bool_message::create(after.if_stage);
+    if (before.create_time != after.create_time) u["createtime"] = sio::string_message::create(after.create_time);
+    if (before.extension != after.extension) u["extension"] = JsonTextValue(after.extension);
+    if (before.link_num != after.link_num) u["linkNum"] = sio::int_message::create(after.link_num);
+    if (before.conf_id != after.conf_id) u["confId"] = sio::string_message::create(after.conf_id);
+    if (before.if_multi_cameras != after.if_multi_cameras)
+        u["ifMultiCameras"] = sio::bool_message::create(after.if_multi_cameras);
+    if (before.if_publish_multi_stream != after.if_publish_multi_stream)
+        u["ifPublishMultiStream"] = sio::bool_message::create(after.if_publish_multi_stream);
+    if (before.discussion_status != after.discussion_status)
+        u["discussionStatus"] = sio::string_message::create(after.discussion_status);
+    if (before.discussion_gid != after.discussion_gid)
+        u["discussionGid"] = sio::int_message::create(after.discussion_gid);
+    if (before.discussion_board_id != after.discussion_board_id)
+        u["discussionBoardId"] = sio::int_message::create(after.discussion_board_id);
     if (!u.empty()) OnConferenceUpdate(update);
     // Whiteboard streams, compared in the one form the model keeps.
     if (fresh->WhiteboardStreamIds() != current->WhiteboardStreamIds()) {

@@ -338,7 +338,8 @@ private:
     void CheckPccOnce(std::shared_ptr<int> count, const std::string& session_id, const std::string& stream_id,
                       const std::string& message, const std::string& operation,
                       std::function<void(const std::string&)> on_success, Failure on_failure);
-    void EraseTrackRecordsOf(const std::string& session_id);
+    // Drops a session's track records; returns them.
+    std::vector<std::shared_ptr<TrackRecord>> EraseTrackRecordsOf(const std::string& session_id);
     // Statistics every second: publish sessions every 2nd tick, subscribe sessions every 5th.
     void StatisticsTick();
     void OnPublishStats(const std::shared_ptr<ConferencePeerConnectionChannel>& pc,

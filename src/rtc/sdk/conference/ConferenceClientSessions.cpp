@@ -359,7 +359,7 @@ void ConferenceClient::CheckPccOnce(std::shared_ptr<int> count, const std::strin
         false);
 }
 
-void ConferenceClient::EraseTrackRecordsOf(const std::string& session_id)
+std::vector<std::shared_ptr<TrackRecord>> ConferenceClient::EraseTrackRecordsOf(const std::string& session_id)
 {
     std::vector<std::shared_ptr<TrackRecord>> erased;
     {
@@ -373,6 +373,7 @@ void ConferenceClient::EraseTrackRecordsOf(const std::string& session_id)
     if (auto* table = zuv::rtc::SpeechExcitationInfo::GetInstance())
         for (const auto& r : erased)
             if (!r->speaker_id.empty()) table->RemoveSpeecher(r->speaker_id, SpeakerSsrc(r->audio_ssrc));
+    return erased;
 }
 
 void ConferenceClient::NotifyPccError(const std::string& session_id, const std::string& stream_id,
@@ -808,6 +809,7 @@ void ConferenceClient::EndSession(bool publish, const std::string& session_id, D
             pc = *it;
             list.erase(it);
         }
+        if (!publish) subscribe_id_label_map_.erase(session_id);
     }
     if (!pc) {
         // An id of the other kind of session is not this operation's to end.
@@ -816,7 +818,12 @@ void ConferenceClient::EndSession(bool publish, const std::string& session_id, D
         return;
     }
     pc->RemoveObserver(this);
-    EraseTrackRecordsOf(session_id);
+    const auto erased = EraseTrackRecordsOf(session_id);
+    // The microphone no longer reaches the room: the local voice is not a speaker any more.
+    const bool microphone = std::any_of(erased.begin(), erased.end(), [](const auto& r) {
+        return (r->track_kind == 1 || r->track_kind == 3) && r->audio_source == "mic";
+    });
+    if (publish && microphone) zuv::rtc::SpeechExcitation::SetLocalMicrophoneMute(true);
     if (publish)
         pc->Unpublish(session_id, nullptr, nullptr);
     else

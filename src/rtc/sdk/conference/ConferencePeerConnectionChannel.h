@@ -29,9 +29,6 @@ public:
                                const std::string& session_id, const std::string& pcc_uid) = 0;
 };
 
-// Camera tracks get the detailed content hint while this is on (off by default).
-void SetLocalCameraSharpnessPreferred(bool preferred);
-
 // Makes the channel's peer connection; tests hand in a fake one.
 using PeerConnectionMaker = std::function<std::shared_ptr<zuv::webrtc::PeerConnection>(
     const base::ChannelConfiguration&, zuv::webrtc::PeerConnectionObserver*)>;

@@ -5,6 +5,7 @@
 #include "ConferenceClient.h"
 #include "ConferencePeerConnectionChannel.h"
 #include "platform/webrtc/WebRtcLog.h"
+#include "rtc/audio/common_config/CommonConfig.h"
 
 #define PCC_LOG(sev, op, expr) ZUV_RTC_LOG(sev, this << " " << op << ": " << expr)
 
@@ -16,8 +17,6 @@ using base::kConferenceInvalidParam;
 using base::VideoSourceInfo;
 
 namespace {
-
-std::atomic<bool> g_camera_sharpness_preferred{false};
 
 sio::message::ptr text(const std::string& value)
 {
@@ -137,11 +136,6 @@ sio::message::ptr PublishOptionsMessage(const base::LocalStream& stream)
 }
 
 }  // namespace
-
-void SetLocalCameraSharpnessPreferred(bool preferred)
-{
-    g_camera_sharpness_preferred = preferred;
-}
 
 void ConferencePeerConnectionChannel::AddPlaceholderTransceiver()
 {
@@ -300,7 +294,8 @@ int ConferencePeerConnectionChannel::AddPublishTransceiver(
             }
             if (source.video == VideoSourceInfo::kScreenCast ||
                 source.video == VideoSourceInfo::kWhiteboard ||
-                (source.video == VideoSourceInfo::kCamera && g_camera_sharpness_preferred))
+                (source.video == VideoSourceInfo::kCamera &&
+                 zuv::rtc::CommonConfig::GetInstance()->local_camera_sharpness_prefered()))
                 track->setContentHint(VideoTrack::ContentHint::Detailed);
             AddTransceiver(track, init);
         }

@@ -69,11 +69,13 @@ public:
     std::vector<TextCallback> publish_answers;
     void SendSoac(sio::message::ptr, SuccessCallback, FailureCallback) override {}
     void SendStreamEvent(const std::string&, const std::string&, SuccessCallback, FailureCallback) override {}
-    void GetConferenceInfo(const std::string& id, MessageCallback, FailureCallback) override
+    void GetConferenceInfo(const std::string& id, MessageCallback on_success, FailureCallback) override
     {
         std::lock_guard lock(mutex);
         info_requests.push_back(id);
+        info_answers.push_back(std::move(on_success));
     }
+    std::vector<MessageCallback> info_answers;
     void SendCustomMessage(const std::string& message, const std::string& receiver, bool,
                            SuccessCallback on_success, FailureCallback) override
     {
@@ -446,6 +448,79 @@ TEST_F(ConferenceClientTest, SignalingHandlersUpdateTheRoomAndTellTheObservers)
     EXPECT_EQ(pad->assignMode, "manual");
 }
 
+TEST_F(ConferenceClientTest, ARoomInformationReplyRenewsTheIceServers)
+{
+    loggedIn();
+    EXPECT_TRUE(client->IceServers().empty());
+    client->GetConferenceInfo(nullptr, nullptr);
+    ASSERT_EQ(channel->info_answers.size(), 1u);
+    std::string reply = kLoginReply;
+    const std::string servers =
+        R"(,"iceServers":"[{\"urls\":[\"turn:relay.example:3478\"],\"username\":\"u\",\"password\":\"p\"}]"}})";
+    reply.replace(reply.size() - 2, 2, servers);
+    channel->info_answers.back()(msg(reply));
+    drain();
+    const auto ice = client->IceServers();
+    ASSERT_EQ(ice.size(), 1u);
+    EXPECT_EQ(ice[0].urls, std::vector<std::string>{"turn:relay.example:3478"});
+    EXPECT_EQ(ice[0].password, "p");
+}
+
+// What a participant's own observers hear.
+struct ParticipantLines : ParticipantObserver {
+    void ParticipantDidNickNameUpdate() override { lines.push_back("nickname"); }
+    void ParticipantDidRoleUpdate() override { lines.push_back("role"); }
+    void ParticipantDidHandLyUpdate() override { lines.push_back("hand"); }
+    void ParticipantDidPermissionUpdate(const std::string&) override { lines.push_back("permission"); }
+    std::vector<std::string> lines;
+};
+
+TEST_F(ConferenceClientTest, ARoomInformationReplyCarriesWhatChangedMeanwhile)
+{
+    loggedIn();
+    auto room = client->CurrentConferenceInfo();
+    auto p2 = room->ParticipantById("p2");
+    ASSERT_TRUE(p2);
+    ParticipantLines heard;
+    p2->AddObserver(heard);
+    ASSERT_FALSE(room->StreamById("s1")->AudioMuted());
+    // While the connection was down: p2 became a presenter with another name and a raised hand,
+    // may publish audio now, muted the stream s1, and the room's link count and discussion moved.
+    std::string reply = kLoginReply;
+    auto swap = [&](const std::string& from, const std::string& to) {
+        const auto at = reply.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        reply.replace(at, from.size(), to);
+    };
+    swap(R"({"id":"p2","user":"u2","role":"guest"})",
+         R"({"id":"p2","user":"u2","role":"presenter","nickname":"Bo","handL":"up",)"
+         R"("permission":{"publish":{"audio":true,"video":false},"subscribe":{"audio":false,"video":false}}})");
+    swap(R"("audio":{"status":"active")", R"("audio":{"status":"inactive")");
+    swap(R"("recordPermission":"all",)",
+         R"("recordPermission":"all","linkNum":3,"discussion":{"status":"started","gid":7,"boardId":2},)");
+    log.take();
+    client->GetConferenceInfo(nullptr, nullptr);
+    ASSERT_EQ(channel->info_answers.size(), 1u);
+    channel->info_answers.back()(msg(reply));
+    drain();
+    EXPECT_EQ(room, client->CurrentConferenceInfo());  // brought up to date, not replaced
+    EXPECT_EQ(heard.lines, (std::vector<std::string>{"nickname", "role", "hand", "permission"}));
+    const auto fields = p2->Fields();
+    EXPECT_EQ(fields.nickname, "Bo");
+    EXPECT_EQ(fields.role, "presenter");
+    EXPECT_TRUE(fields.publish_audio);
+    EXPECT_TRUE(room->StreamById("s1")->AudioMuted());
+    const auto settings = room->Settings();
+    EXPECT_EQ(settings.link_num, 3);
+    EXPECT_EQ(settings.discussion_status, "started");
+    EXPECT_EQ(settings.discussion_gid, 7);
+    EXPECT_EQ(settings.discussion_board_id, 2);
+    const auto lines = log.take();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(R"("linkNum":3)"), std::string::npos) << lines[0];
+    p2->RemoveObserver(heard);
+}
+
 TEST_F(ConferenceClientTest, AnObserverMayRemoveItselfInsideADirectNotification)
 {
     loggedIn();
@@ -602,6 +677,22 @@ TEST_F(ConferenceClientSessions, APublicationWaitsForItsTrackNotice)
     const auto lines = log.take();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), "track+ t-mic-a");
+}
+
+TEST_F(ConferenceClientSessions, AReleasedClientsPublishChannelsPostNothingMore)
+{
+    loggedIn();
+    Publishing out;
+    publish(out, "mic-a");
+    auto pc = client->GetConferencePeerConnectionChannel("pub-1");
+    ASSERT_TRUE(pc);
+    auto queue = client->EventQueue();  // kept alive as a late task would keep it
+    client->RemoveObserver(log);
+    client.reset();
+    std::atomic<int> failures{0};
+    pc->CheckNullPointer(nullptr, [&](std::unique_ptr<Exception>) { ++failures; });
+    queue->postSync([] {});
+    EXPECT_EQ(failures, 0);
 }
 
 TEST_F(ConferenceClientSessions, EachConfirmationCountsItsOwnChecks)
@@ -1050,6 +1141,34 @@ TEST_F(ConferenceClientSessions, TheMicrophoneFollowsTheFirstAudioStreamOnceConf
         checks(1);
         ASSERT_TRUE(settle([&] { return out.publication != nullptr; })) << label;
         EXPECT_EQ(speech->local_microphone_muted(), c.after) << label;
+    }
+}
+
+TEST_F(ConferenceClientSessions, EndingTheMicrophonesSessionSilencesTheLocalVoice)
+{
+    loggedIn();
+    auto* speech = zuv::rtc::SpeechExcitation::GetInstance();
+    struct Case {
+        const char* source;
+        bool muted_after;
+    } cases[] = {{"mic", true}, {"screen-cast", false}};
+    int n = 0;
+    for (const auto& c : cases) {
+        Publishing out;
+        const std::string label = "audio-" + std::to_string(++n);
+        publish(out, label);
+        const std::string session = "pub-" + std::to_string(n);
+        client->OnSignalingMessage(msg(R"({"peerId":")" + session + R"(","status":"ready","extensionInfo":{)"
+                                       R"("owner":"me","transportId":")" + session +
+                                       R"(","direction":"in","sessionType":"track-added","trackId":"t-)" +
+                                       label + R"(","mediaType":"audio","audioSource":")" + c.source +
+                                       R"(","streamFromId":")" + label + R"("}})"));
+        drain();
+        checks(1);
+        ASSERT_TRUE(settle([&] { return out.publication != nullptr; })) << c.source;
+        speech->set_localMicrophone_Mute(false);
+        client->UnPublish(session, nullptr, nullptr);
+        EXPECT_EQ(speech->local_microphone_muted(), c.muted_after) << c.source;
     }
 }
 

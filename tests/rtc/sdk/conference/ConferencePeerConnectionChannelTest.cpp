@@ -8,6 +8,7 @@
 #include "platform/dispatch/Clock.h"
 #include "platform/dispatch/SerialQueue.h"
 #include "platform/webrtc/WebRtcLog.h"
+#include "rtc/audio/common_config/CommonConfig.h"
 #include "rtc/sdk/conference/ConferencePeerConnectionChannel.h"
 #include "rtc/sdk/conference/RemoteMixedStream.h"
 #include "rtc/sdk/base/SdpRedaction.h"
@@ -432,6 +433,29 @@ TEST_F(ConferenceChannelTest, PublishEncodingsMuteAndContentHint)
     EXPECT_EQ(std::static_pointer_cast<VideoTrack>(fake->added[1].track)->contentHint(),
               VideoTrack::ContentHint::Detailed);
     EXPECT_TRUE(fake->added[0].init.direction == TransceiverDirection::SendOnly);
+}
+
+TEST_F(ConferenceChannelTest, CameraTracksFollowTheSharpnessSwitch)
+{
+    auto* config = zuv::rtc::CommonConfig::GetInstance();
+    struct Case {
+        zuv::rtc::base::VideoSourceInfo source;
+        bool sharpness;
+        VideoTrack::ContentHint hint;
+    } cases[] = {
+        {zuv::rtc::base::VideoSourceInfo::kCamera, false, VideoTrack::ContentHint::None},
+        {zuv::rtc::base::VideoSourceInfo::kCamera, true, VideoTrack::ContentHint::Detailed},
+        {zuv::rtc::base::VideoSourceInfo::kScreenCast, false, VideoTrack::ContentHint::Detailed},
+    };
+    for (const auto& c : cases) {
+        c.sharpness ? config->EnableLocalCameraSharpnessPrefered() : config->DisableLocalCameraSharpnessPrefered();
+        auto channel = make();
+        publishAcked(*channel, localStream("C", 0, 1, {zuv::rtc::base::AudioSourceInfo::kMic, c.source}));
+        ASSERT_EQ(fake->added.size(), 1u);
+        EXPECT_EQ(std::static_pointer_cast<VideoTrack>(fake->added[0].track)->contentHint(), c.hint)
+            << static_cast<int>(c.source) << " sharpness " << c.sharpness;
+    }
+    config->DisableLocalCameraSharpnessPrefered();
 }
 
 TEST_F(ConferenceChannelTest, SubscribePlaceholderAndLabels)
