@@ -889,6 +889,36 @@ TEST(PressAnchorState, CornerDragWithAndWithoutPreview)
     }
 }
 
+// Letting go of a handle: the release goes out (once) before the gesture's closing shape event,
+// and the cursor is the resting handle's, not the drag's.
+TEST(PressAnchorState, ReleaseGoesOutFirstAndLeavesTheHandleCursor)
+{
+    Pair p;
+    test::CursorWindow window;
+    onRender([&] { p.a().bindWindow(&window); });
+    p.tool(1004);
+    p.drag({{100, 100}, {200, 200}, {200, 200}});
+    p.tool(1001);
+    p.drag({{150, 150}, {150, 150}});  // select it
+    p.boards.channel->clear();
+    window.set.clear();
+    p.drag({{200, 200}, {230, 230}, {260, 260}, {260, 260}});
+    std::vector<std::string> order;
+    for (const auto& s : p.boards.channel->sent()) {
+        BrushProto::Event unit;
+        unit.ParseFromString(s.bytes);
+        if (unit.versioncode() == 2) continue;
+        if (unit.eventtype() == 2003) order.push_back("release");
+        if (unit.eventtype() == 8001 && unit.sessiontype() == 3) order.push_back("end");
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"release", "end"}));
+    ASSERT_FALSE(window.set.empty());
+    EXPECT_NE(window.set.back(), 5);  // 5 is the handle being dragged
+    EXPECT_GE(window.set.back(), 1);
+    EXPECT_LE(window.set.back(), 4);
+    onRender([&] { p.a().unbindWindow(); });
+}
+
 // With keep-inside-view on, a drag that would carry the shape out of the view is taken back at
 // once and never sent.
 TEST(PressShapeState, KeepInsideViewTakesAMoveBack)
