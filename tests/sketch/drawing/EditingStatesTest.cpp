@@ -805,6 +805,26 @@ TEST(TextUpdateState, AppliesClampedRunsAndRevert)
     EXPECT_TRUE(Pair::shapes(p.b()).empty());
 }
 
+// A peer's update of a text that is open in this view's editor changes its text and box but
+// leaves it hidden under the editor.
+TEST(TextUpdateState, AnOpenTextStaysHiddenUnderTheEditor)
+{
+    Pair p;
+    p.tool(1056);
+    p.drag({{100, 100}, {150, 140}, {200, 180}, {200, 180}});
+    auto text = std::dynamic_pointer_cast<TextShape>(Pair::shapes(p.b())[0]);
+    ASSERT_TRUE(text);
+    onRender([&] { text->showEditView(p.b().getCurScene()->getLocalContext()->getContextId().c_str()); });
+    TextStyleEvent run;
+    run.start = 0, run.end = 4, run.markup.fontSizeF = 0.02f;
+    sendTextUpdate(p, text->getShapeId(), {run}, false);
+    onRender([&] {
+        EXPECT_FALSE(text->getVisible());
+        EXPECT_EQ(text->getTextMarkerPtr()->text.size(), 5);
+    });
+    EXPECT_NEAR(frameOf(text).x1, 100, 1e-2);
+}
+
 // A peer's event of a command code but of another kind is ignored with a log line, never read
 // as the kind the state expects.
 TEST(EditingStates, EventsOfAnotherKindAreIgnored)
