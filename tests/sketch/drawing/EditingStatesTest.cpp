@@ -936,6 +936,12 @@ TEST(PressAnchorState, ReleaseGoesOutFirstAndLeavesTheHandleCursor)
     EXPECT_NE(window.set.back(), 5);  // 5 is the handle being dragged
     EXPECT_GE(window.set.back(), 1);
     EXPECT_LE(window.set.back(), 4);
+
+    // A window that keeps its own cursor gets none while a handle is dragged either.
+    window.cursors = false;
+    window.set.clear();
+    p.drag({{260, 260}, {280, 280}, {300, 300}, {300, 300}});
+    EXPECT_TRUE(window.set.empty()) << window.set.size() << " cursors, the first " << window.set.front();
     onRender([&] { p.a().unbindWindow(); });
 }
 

@@ -656,7 +656,7 @@ void PressAnchorState::doMouseEvent(BrushContext* context, MotionEvent* event)
             m_anchor = selection->hitAnchorTest(point.x, point.y);
             if (m_anchor) {
                 m_anchor->onPress(m_anchor->getCenterPoint());
-                if (BrushMouseHitCallback* callback = local ? hitCallback(context, false) : nullptr)
+                if (BrushMouseHitCallback* callback = local ? hitCallback(context, true) : nullptr)
                     callback->mouseMoveAnchor(m_anchor->getAnchorType());
             } else
                 BrushLog::e("MoveAnchorOperation::reExec0", "error triggerEvent hitedAnchor = %d", 0);
@@ -684,7 +684,7 @@ void PressAnchorState::doMouseEvent(BrushContext* context, MotionEvent* event)
                 event->setIsSend(false);
                 return;
             }
-            if (BrushMouseHitCallback* callback = local ? hitCallback(context, false) : nullptr)
+            if (BrushMouseHitCallback* callback = local ? hitCallback(context, true) : nullptr)
                 callback->mouseMoveAnchor(m_anchor->getAnchorType());
             addShapeFrameToMotionEvent(context, event);
             return;
