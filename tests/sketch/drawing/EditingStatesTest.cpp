@@ -185,6 +185,24 @@ TEST(CopyState, PeersShareTheCopysId)
     EXPECT_EQ(Pair::shapes(p.a()).size(), 3u);
 }
 
+// A copy lands at the same place of the page on every board, whatever size each window has.
+TEST(CopyState, TheCopyLandsAlikeOnBoardsOfOtherSizes)
+{
+    Pair p;
+    onRender([&] { p.b().updateViewSize(2000, 1000, 1); });
+    p.tool(1004);
+    p.drag({{100, 100}, {200, 200}, {200, 200}});
+    const std::string source = Pair::ids(p.a())[0];
+    p.tool(1062, 0, 0, 0, 0, source.c_str());
+    std::shared_ptr<Shape> onA, onB;
+    for (const auto& s : Pair::shapes(p.a()))
+        if (s->getShapeId() != source) onA = s;
+    for (const auto& s : Pair::shapes(p.b()))
+        if (onA && s->getShapeId() == onA->getShapeId()) onB = s;
+    ASSERT_TRUE(onA && onB);
+    expectSameFrame(onA, onB);
+}
+
 // Deletions of one session (1, 2, 3) are one undo step; a deletion without a session is its own.
 TEST(DeleteState, SessionIsOneUndoStep)
 {
