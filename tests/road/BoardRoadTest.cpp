@@ -186,8 +186,11 @@ TEST_F(Board, StrokeReachesTheOtherBoardAndARejoinRestoresIt)
     ASSERT_TRUE(waitUntil([&] { return linesOf(aliceHas = boardLines(a, drawn)) == 2; }, kStepMs))
         << "Alice's board after her stroke: " << aliceHas.toStdString();
     QString bobHas;
-    EXPECT_TRUE(waitUntil([&] { return (bobHas = boardLines(b, drawn)) == aliceHas; }, kStepMs))
-        << "Bob's board: " << bobHas.toStdString() << ", Alice's: " << aliceHas.toStdString();
+    // Both read again each time: a mark may be taken while the stroke is still coming in.
+    EXPECT_TRUE(waitUntil([&] {
+        aliceHas = boardLines(a, drawn);
+        return (bobHas = boardLines(b, drawn)) == aliceHas;
+    }, kStepMs)) << "Bob's board: " << bobHas.toStdString() << ", Alice's: " << aliceHas.toStdString();
     // And both boards draw them: the ink's red on the board's white, in each window.
     auto inkIn = [&](unsigned long window) {
         desk.activate(window);
@@ -244,7 +247,10 @@ TEST_F(Board, StrokeReachesTheOtherBoardAndARejoinRestoresIt)
     const qint64 rejoined = nowMs();
     ASSERT_EQ(join(b, number), "");
     desk.moveTo(b.meetingWindow(desk), 960, 324);
-    EXPECT_TRUE(waitUntil([&] { return (bobHas = boardLines(b, rejoined)) == aliceHas; }, kStepMs))
+    EXPECT_TRUE(waitUntil([&] {
+        aliceHas = boardLines(a, drawn);
+        return (bobHas = boardLines(b, rejoined)) == aliceHas;
+    }, kStepMs))
         << "Bob's board after joining again: " << bobHas.toStdString() << ", Alice's: " << aliceHas.toStdString();
     shoot("bob-back");
     std::cout << "screenshots: " << artifacts.folder().toStdString() << std::endl;

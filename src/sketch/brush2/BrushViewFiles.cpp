@@ -314,11 +314,23 @@ int BrushView::saveFile(std::string path)
     BrushProto::EventHistory history = getEventHistory();
     BrushLog::w(kTag, "EventLog BrushView::saveFile event count = %d filePath = %s", history.events_size(),
                 path.c_str());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (out && history.SerializeToOstream(&out) && out.flush()) {
+    // Written beside the target and put in its place only when whole: a failed write (a full
+    // disk) keeps the file saved before.
+    const std::string partial = path + "." + m_uuid + ".part";
+    bool written = false;
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        written = out && history.SerializeToOstream(&out) && out.flush();
+        out.close();
+        written = written && !out.fail();
+    }
+    std::error_code ec;
+    if (written) std::filesystem::rename(partial, path, ec);
+    if (written && !ec) {
         BrushLog::w(kTag, "EventLog BrushView::saveFile success");
         return 1;
     }
+    removeIfThere(partial);
     BrushLog::e(kTag, "EventLog BrushView::saveFile Failed to write event history.");
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <chrono>
+#include <cmath>
 #include <future>
 
 #include "brush2/BrushView.h"
@@ -284,6 +285,7 @@ bool BrushV2View::init(const std::string& uuid, int businessId, bool synergy, in
     m_brushView = core.get();
     m_brushWindow = nullptr;
     const float scale = ScreenUtil::getScreenScaleFactor();
+    m_scale = std::isfinite(scale) && scale > 0 ? scale : 1;
     m_eventCallback = std::make_unique<DefaultBrushEventCallback>(shared_from_this(), scale);
     m_shapeCallback = std::make_unique<BrushV2ShapeCallbackImpl>(shared_from_this());
     m_brushView->setBrushEventCallback(m_eventCallback.get());
@@ -406,9 +408,12 @@ void BrushV2View::postShape2dEvent(const BrushShape2dEvent* in)
     if (!m_brushView || m_destroyed || !in || !in->shapes) return;
     Brush2::Shape2dEvent event(static_cast<Brush2::EventType>(in->eventType), in->background);
     for (const BrushShape2dInfo& shape : *in->shapes) {
-        Brush2::Shape2dInfo info(static_cast<float>(shape.rect.x), static_cast<float>(shape.rect.y),
-                                 static_cast<float>(shape.rect.x + shape.rect.width),
-                                 static_cast<float>(shape.rect.y + shape.rect.height), shape.name.c_str(),
+        // The rectangle is in window points, as the host's notifications are; the core places
+        // pictures in view pixels.
+        const double k = m_scale;
+        Brush2::Shape2dInfo info(static_cast<float>(shape.rect.x * k), static_cast<float>(shape.rect.y * k),
+                                 static_cast<float>((shape.rect.x + shape.rect.width) * k),
+                                 static_cast<float>((shape.rect.y + shape.rect.height) * k), shape.name.c_str(),
                                  shape.path.c_str(), shape.degrees, shape.selected, shape.enableRotate,
                                  shape.userDefined, static_cast<Brush2::tagImageAlignType>(shape.imageAlignType));
         info.setUrl(shape.url.c_str());

@@ -122,6 +122,8 @@ private:
     int m_businessId = 0;
     bool m_synergy = false;
     bool m_destroyed = false;
+    // Backing scale of the screen: the host speaks window points, the core view pixels.
+    float m_scale = 1;
     std::unique_ptr<DefaultBrushEventCallback> m_eventCallback;
     std::unique_ptr<BrushV2ShapeCallbackImpl> m_shapeCallback;
     mutable std::mutex m_delegateMutex;

@@ -2,6 +2,9 @@
 #include <unzip.h>
 #include <zip.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -308,6 +311,44 @@ TEST(EventHistoryFile, SaveOpenAndResend)
     onRender([&] { r = boards.b->openProject(dir / "missing.zuvi", false); });
     EXPECT_EQ(r, 1);
     EXPECT_EQ(boards.b->getEventHistory().events_size(), 0);
+}
+
+// A save that cannot be written whole (here the file size limit stands in for a full disk)
+// leaves the file saved before as it was.
+TEST(EventHistoryFile, FailedSaveKeepsThePreviousFile)
+{
+    Folder dir;
+    Boards boards(false);
+    boards.a->getGlobalProperty()->saveEventHistory = true;
+    auto stroke = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            MotionEvent down(MOTION_DOWN, 10, 10 + i, 1, 0, 0), up(MOTION_UP, 300, 300 + i, 1, 0, 0);
+            boards.a->sendMotionEvent(&down, -1);
+            boards.a->sendMotionEvent(&up, -1);
+        }
+        drain();
+    };
+    stroke(1);
+    const std::string path = dir / "history.zuvi";
+    int r = 0;
+    onRender([&] { r = boards.a->saveFile(path); });
+    ASSERT_EQ(r, 1);
+    std::ifstream first(path, std::ios::binary);
+    const std::string before((std::istreambuf_iterator<char>(first)), {});
+    stroke(100);
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = before.size() + 16;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    onRender([&] { r = boards.a->saveFile(path); });
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(r, 0);
+    std::ifstream again(path, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), before);
+    EXPECT_FALSE(fs::exists(path + ".uuid-A.part"));
 }
 
 TEST(EventHistoryFile, ReplayPacesAtMostFiftyMilliseconds)

@@ -80,3 +80,33 @@ TEST(WindowBinding, BindResizeAndUnbind)
     EXPECT_FALSE(v.isBinding());
     EXPECT_EQ(window.listeners(), 0u);
 }
+
+// A slide keeps its aspect, fitted into the view and centred; a slide of no size changes nothing.
+TEST(WindowBinding, SlideFitsIntoTheView)
+{
+    const struct {
+        float viewW, viewH;
+        int slideW, slideH;
+        BrushRect2 expected;
+    } cases[] = {
+        {1600, 900, 1024, 768, {200, 0, 1200, 900}},
+        {1000, 1000, 1920, 1080, {0, 218.75f, 1000, 562.5f}},
+        {1600, 900, 160, 90, {0, 0, 1600, 900}},
+        {1600, 900, 0, 768, {0, 0, 1600, 900}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.slideW << " x " << c.slideH << " in " << c.viewW << " x " << c.viewH);
+        Boards boards(false);
+        BrushView& v = *boards.a;
+        BrushRect2 got;
+        test::onRender([&] {
+            v.updateViewSize(c.viewW, c.viewH, 1);
+            v.setSlideSize(0, 0, c.slideW, c.slideH);
+            got = v.getSlideRect();
+        });
+        EXPECT_NEAR(got.x, c.expected.x, 1e-3);
+        EXPECT_NEAR(got.y, c.expected.y, 1e-3);
+        EXPECT_NEAR(got.width, c.expected.width, 1e-3);
+        EXPECT_NEAR(got.height, c.expected.height, 1e-3);
+    }
+}

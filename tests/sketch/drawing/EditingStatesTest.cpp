@@ -185,6 +185,24 @@ TEST(CopyState, PeersShareTheCopysId)
     EXPECT_EQ(Pair::shapes(p.a()).size(), 3u);
 }
 
+// A copy lands at the same place of the page on every board, whatever size each window has.
+TEST(CopyState, TheCopyLandsAlikeOnBoardsOfOtherSizes)
+{
+    Pair p;
+    onRender([&] { p.b().updateViewSize(2000, 1000, 1); });
+    p.tool(1004);
+    p.drag({{100, 100}, {200, 200}, {200, 200}});
+    const std::string source = Pair::ids(p.a())[0];
+    p.tool(1062, 0, 0, 0, 0, source.c_str());
+    std::shared_ptr<Shape> onA, onB;
+    for (const auto& s : Pair::shapes(p.a()))
+        if (s->getShapeId() != source) onA = s;
+    for (const auto& s : Pair::shapes(p.b()))
+        if (onA && s->getShapeId() == onA->getShapeId()) onB = s;
+    ASSERT_TRUE(onA && onB);
+    expectSameFrame(onA, onB);
+}
+
 // Deletions of one session (1, 2, 3) are one undo step; a deletion without a session is its own.
 TEST(DeleteState, SessionIsOneUndoStep)
 {
@@ -805,6 +823,26 @@ TEST(TextUpdateState, AppliesClampedRunsAndRevert)
     EXPECT_TRUE(Pair::shapes(p.b()).empty());
 }
 
+// A peer's update of a text that is open in this view's editor changes its text and box but
+// leaves it hidden under the editor.
+TEST(TextUpdateState, AnOpenTextStaysHiddenUnderTheEditor)
+{
+    Pair p;
+    p.tool(1056);
+    p.drag({{100, 100}, {150, 140}, {200, 180}, {200, 180}});
+    auto text = std::dynamic_pointer_cast<TextShape>(Pair::shapes(p.b())[0]);
+    ASSERT_TRUE(text);
+    onRender([&] { text->showEditView(p.b().getCurScene()->getLocalContext()->getContextId().c_str()); });
+    TextStyleEvent run;
+    run.start = 0, run.end = 4, run.markup.fontSizeF = 0.02f;
+    sendTextUpdate(p, text->getShapeId(), {run}, false);
+    onRender([&] {
+        EXPECT_FALSE(text->getVisible());
+        EXPECT_EQ(text->getTextMarkerPtr()->text.size(), 5);
+    });
+    EXPECT_NEAR(frameOf(text).x1, 100, 1e-2);
+}
+
 // A peer's event of a command code but of another kind is ignored with a log line, never read
 // as the kind the state expects.
 TEST(EditingStates, EventsOfAnotherKindAreIgnored)
@@ -887,6 +925,42 @@ TEST(PressAnchorState, CornerDragWithAndWithoutPreview)
         p.tool(1015);
         EXPECT_NEAR(frameOf(a[0]).x2, 200, 1);
     }
+}
+
+// Letting go of a handle: the release goes out (once) before the gesture's closing shape event,
+// and the cursor is the resting handle's, not the drag's.
+TEST(PressAnchorState, ReleaseGoesOutFirstAndLeavesTheHandleCursor)
+{
+    Pair p;
+    test::CursorWindow window;
+    onRender([&] { p.a().bindWindow(&window); });
+    p.tool(1004);
+    p.drag({{100, 100}, {200, 200}, {200, 200}});
+    p.tool(1001);
+    p.drag({{150, 150}, {150, 150}});  // select it
+    p.boards.channel->clear();
+    window.set.clear();
+    p.drag({{200, 200}, {230, 230}, {260, 260}, {260, 260}});
+    std::vector<std::string> order;
+    for (const auto& s : p.boards.channel->sent()) {
+        BrushProto::Event unit;
+        unit.ParseFromString(s.bytes);
+        if (unit.versioncode() == 2) continue;
+        if (unit.eventtype() == 2003) order.push_back("release");
+        if (unit.eventtype() == 8001 && unit.sessiontype() == 3) order.push_back("end");
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"release", "end"}));
+    ASSERT_FALSE(window.set.empty());
+    EXPECT_NE(window.set.back(), 5);  // 5 is the handle being dragged
+    EXPECT_GE(window.set.back(), 1);
+    EXPECT_LE(window.set.back(), 4);
+
+    // A window that keeps its own cursor gets none while a handle is dragged either.
+    window.cursors = false;
+    window.set.clear();
+    p.drag({{260, 260}, {280, 280}, {300, 300}, {300, 300}});
+    EXPECT_TRUE(window.set.empty()) << window.set.size() << " cursors, the first " << window.set.front();
+    onRender([&] { p.a().unbindWindow(); });
 }
 
 // With keep-inside-view on, a drag that would carry the shape out of the view is taken back at

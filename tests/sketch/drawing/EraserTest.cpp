@@ -244,9 +244,28 @@ TEST(Erasers, ObjectEraserSendsOneSession)
     EXPECT_EQ(sessions.size(), 1u);
     EXPECT_EQ(named, ids);
     EXPECT_EQ(b.boards.channel->sentCode(2002).size(), movesBefore);
+    // Here too the three are gone, and one undo brings all three back.
+    EXPECT_TRUE(b.ids().empty());
+    b.tool(1015);
+    EXPECT_EQ(b.ids(), ids);
 
     b.stroke({{900, 400}, {900, 450}, {900, 450}});
     EXPECT_EQ(b.boards.channel->sentCode(1058).size(), 4u);
+}
+
+// Two shapes hit by one move are both deleted here, in the one session the peers replay.
+TEST(Erasers, ObjectEraserDeletesEveryShapeOfOneMove)
+{
+    Board b;
+    b.stroke({{100, 100}, {200, 100}, {300, 100}});
+    b.stroke({{100, 110}, {200, 110}, {300, 110}});
+    const auto ids = b.ids();
+    ASSERT_EQ(ids.size(), 2u);
+    b.tool(1009, 0, 2);
+    b.stroke({{200, 50}, {200, 160}, {200, 160}});
+    EXPECT_TRUE(b.ids().empty());
+    b.tool(1015);
+    EXPECT_EQ(b.ids(), ids);
 }
 
 namespace {

@@ -127,6 +127,15 @@ TEST(OperationHistory, CallOrderAndReports)
           "b.remove", "b.un", "a.remove", "a.un"},
          {{true, false}, {true, true}, {false, true}},
          0},
+        {"a revert that takes the only step tells the host there is nothing to undo",
+         [](Fixture& f, OperationHistory& h) {
+             auto a = f.op("a");
+             h.addOperation(f.context, a);
+             EXPECT_TRUE(h.revertOperation(f.context, a));
+         },
+         {"a.add", "a.exec+", "a.remove", "a.un"},
+         {{true, false}, {false, false}},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,22 @@ protected:
     {
         auto config = std::make_shared<SdkConfig>();
         config->rootResDir = ZUV_SOURCE_DIR "/resources/sketchsdk_runtime";
+        SketchSdk::get()->initSdk(config);
+    }
+    // The resource root as a host ships it: the packaged font of the build, the shaders and
+    // pictures of the source tree; text is laid out only with the font.
+    static void initWithShippedResources(const char* name)
+    {
+        namespace fs = std::filesystem;
+        const fs::path root = fs::path(ZUV_BINARY_DIR) / "test-tmp" / name;
+        fs::remove_all(root);
+        fs::create_directories(root);
+        fs::create_directory_symlink(fs::path(ZUV_BINARY_DIR) / "Resources/sketchsdk_runtime/font", root / "font");
+        for (const char* folder : {"shaders", "texture", "files"})
+            fs::create_directory_symlink(fs::path(ZUV_SOURCE_DIR) / "resources/sketchsdk_runtime" / folder,
+                                         root / folder);
+        auto config = std::make_shared<SdkConfig>();
+        config->rootResDir = root.string();
         SketchSdk::get()->initSdk(config);
     }
     void SetUp() override

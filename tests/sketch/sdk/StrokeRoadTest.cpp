@@ -33,22 +33,7 @@ struct Pixels {
 // (a board window's own ARGB visual has no EGL configuration under Xvfb).
 class StrokeRoadTest : public SdkFixture {
 protected:
-    // The resource root as a host ships it: the packaged font of the build, the shaders and
-    // pictures of the source tree.
-    static void SetUpTestSuite()
-    {
-        namespace fs = std::filesystem;
-        const fs::path root = fs::path(ZUV_BINARY_DIR) / "test-tmp" / "stroke-road-resources";
-        fs::remove_all(root);
-        fs::create_directories(root);
-        fs::create_directory_symlink(fs::path(ZUV_BINARY_DIR) / "Resources/sketchsdk_runtime/font", root / "font");
-        for (const char* folder : {"shaders", "texture", "files"})
-            fs::create_directory_symlink(fs::path(ZUV_SOURCE_DIR) / "resources/sketchsdk_runtime" / folder,
-                                         root / folder);
-        auto config = std::make_shared<SdkConfig>();
-        config->rootResDir = root.string();
-        SketchSdk::get()->initSdk(config);
-    }
+    static void SetUpTestSuite() { initWithShippedResources("stroke-road-resources"); }
     void SetUp() override
     {
         SdkFixture::SetUp();

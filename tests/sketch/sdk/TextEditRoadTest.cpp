@@ -2,6 +2,7 @@
 #include <QStringList>
 #include <QTextEdit>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <future>
 #include <string>
@@ -9,6 +10,7 @@
 #include "SdkFixture.h"
 #include "brush2/BrushView.h"
 #include "brush2/Scene.h"
+#include "brush2/draw2d/BrushCanvas.h"
 #include "brush2/render/RenderThread.h"
 #include "brush2/shape/TextShape.h"
 #include "sdk/BrushV2RichEditImpl.h"
@@ -21,6 +23,7 @@ namespace {
 
 class TextEditRoadTest : public SdkFixture {
 protected:
+    static void SetUpTestSuite() { initWithShippedResources("text-road-resources"); }
     void SetUp() override
     {
         SdkFixture::SetUp();
@@ -83,6 +86,27 @@ protected:
             QApplication::processEvents();
         }
     }
+    // The centre of the first text's box, in window points (the backing scale is 2), and the
+    // box's size in view pixels.
+    QPointF firstTextCentre(QSizeF* sizeInPixels)
+    {
+        QPointF centre;
+        onRender([&] {
+            for (const auto& shape : *board->getCurScene()->getShapes()) {
+                if (!dynamic_cast<Brush2::TextShape*>(shape.get())) continue;
+                Brush2::Point a, b;
+                shape->getBounds(&a, &b);
+                Brush2::BrushCanvas* canvas = board->getCurScene()->getCanvas();
+                float x0, y0, x1, y1;
+                canvas->canvasToView(a.x, a.y, &x0, &y0);
+                canvas->canvasToView(b.x, b.y, &x1, &y1);
+                centre = QPointF((x0 + x1) / 4, (y0 + y1) / 4);
+                *sizeInPixels = QSizeF(std::fabs(x1 - x0), std::fabs(y1 - y0));
+                return;
+            }
+        });
+        return centre;
+    }
     void typeAt(QPoint at, const QString& typed)
     {
         QTest::mouseClick(window, Qt::LeftButton, {}, at);
@@ -110,6 +134,28 @@ TEST_F(TextEditRoadTest, TypedTextIsCommittedIntoTheShape)
     view->postToolEvent(BrushToolEvent(1002));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay->isShowing(); }, 10000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return texts() == std::vector<std::u16string>{u"hello", u"world"}; }, 10000))
+        << dump();
+}
+
+TEST_F(TextEditRoadTest, APressOnACommittedTextOpensItAgain)
+{
+    typeAt(QPoint(100, 100), "hello");
+    view->postToolEvent(BrushToolEvent(6033, -1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay->isShowing(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return texts() == std::vector<std::u16string>{u"hello"}; }, 10000))
+        << dump();
+    settle();
+
+    // The laid-out text has a box a press can land in.
+    QSizeF size;
+    const QPointF centre = firstTextCentre(&size);
+    EXPECT_GT(size.width(), 20) << size.width() << " x " << size.height();
+    EXPECT_GT(size.height(), 10) << size.width() << " x " << size.height();
+    typeAt(centre.toPoint(), " again");
+    EXPECT_EQ(overlay->getCurrentTextView()->toPlainText(), "hello again");
+    view->postToolEvent(BrushToolEvent(6033, -1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay->isShowing(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return texts() == std::vector<std::u16string>{u"hello again"}; }, 10000))
         << dump();
 }
 

@@ -5,10 +5,15 @@
 #include <QFileInfo>
 #include <QTest>
 #include <chrono>
+#include <cmath>
+#include <vector>
 #include <future>
 
 #include "SdkFixture.h"
 #include "brush2/IBrushView.h"
+#include "brush2/Scene.h"
+#include "brush2/draw2d/BrushCanvas.h"
+#include "brush2/shape/Shape.h"
 #include "brush2/io/BrushFileManager.h"
 #include "brush2/render/RenderThread.h"
 #include "sdk/BrushV2Window.h"
@@ -287,3 +292,61 @@ TEST_F(WindowTest, ResizeEndsAfterAQuietTime)
 }
 
 }  // namespace
+
+namespace {
+
+// The box of the one picture on the current page, in view pixels, read on the render thread.
+std::vector<float> pictureBoxInPixels(Brush2::BrushView* board)
+{
+    auto box = std::make_shared<std::promise<std::vector<float>>>();
+    std::future<std::vector<float>> got = box->get_future();
+    Brush2::RenderThread::get()->post([board, box] {
+        std::vector<float> out;
+        Brush2::Scene* page = board->getCurScene();
+        for (const auto& shape : *page->getShapes()) {
+            if (shape->getShapeType() != 1003) continue;
+            Brush2::Point a, b;
+            shape->getBounds(&a, &b);
+            float x0, y0, x1, y1;
+            page->getCanvas()->canvasToView(a.x, a.y, &x0, &y0);
+            page->getCanvas()->canvasToView(b.x, b.y, &x1, &y1);
+            out = {std::fmin(x0, x1), std::fmin(y0, y1), std::fmax(x0, x1), std::fmax(y0, y1)};
+        }
+        box->set_value(out);
+    });
+    if (got.wait_for(std::chrono::seconds(10)) != std::future_status::ready) return {};
+    return got.get();
+}
+
+}  // namespace
+
+// The host gives a picture's rectangle in window points, as its notifications are; the picture
+// covers those points of the board, with or without a window.
+TEST_F(WindowTest, APictureCoversTheWindowPointsItWasGiven)
+{
+    for (const bool bound : {false, true}) {
+        SCOPED_TRACE(bound ? "bound to a window" : "no window");
+        auto board = RecordingView::make(nextBusinessId());
+        ASSERT_NE(board, nullptr);
+        if (bound) {
+            ASSERT_TRUE(window->bindView(board));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return board->nativeView()->isBinding(); }, 10000));
+        }
+        BrushShape2dEvent event(7101);
+        event.background = false;
+        BrushShape2dInfo info(BrushRect{100, 50, 100, 100},
+                              ZUV_SOURCE_DIR "/resources/sketchsdk_runtime/texture/leaf.png");
+        info.enableRotate = true;
+        event.shapes->push_back(info);
+        board->postShape2dEvent(&event);
+        auto* core = dynamic_cast<Brush2::BrushView*>(board->nativeView());
+        ASSERT_NE(core, nullptr);
+        std::vector<float> box;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !(box = pictureBoxInPixels(core)).empty(); }, 10000));
+        // Backing scale 2: the points (100, 50) to (200, 150) are these pixels.
+        const float expected[] = {200, 100, 400, 300};
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(box[i], expected[i], 0.5f) << i;
+        if (bound) window->unbindView();
+        EXPECT_TRUE(board->destroy());
+    }
+}

@@ -121,7 +121,6 @@ void OperationHistory::addOperation(BrushContext* context, std::shared_ptr<Opera
 
 bool OperationHistory::revertOperation(BrushContext* context, const std::shared_ptr<Operation>& operation)
 {
-    (void)context;
     if (!operation) return false;
     BrushLock lock(&m_mutex);
     operation->onRemove();
@@ -130,6 +129,8 @@ bool OperationHistory::revertOperation(BrushContext* context, const std::shared_
     if (it == m_undo.rend()) return false;
     m_undo.erase(std::next(it).base());
     m_count = static_cast<int>(m_undo.size());
+    // A cancelled step may have been the only one: the host's undo button must not stay lit.
+    refreshUndoRedoStatus(context);
     return true;
 }
 

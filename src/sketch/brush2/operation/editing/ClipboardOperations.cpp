@@ -1,6 +1,8 @@
 #include "brush2/operation/editing/ClipboardOperations.h"
 
 #include "brush2/BrushContext.h"
+#include "brush2/Scene.h"
+#include "brush2/draw2d/BrushCanvas.h"
 #include "brush2/biz/MouseMoveNotDownHitManager.h"
 #include "brush2/shape/Shape.h"
 #include "brush2/shape/ShapeGroup.h"
@@ -99,7 +101,9 @@ CopyShapeOperation::CopyShapeOperation(BrushContext* context, const std::shared_
     m_copy = shape->clone(context, true);
     if (!m_copy) return;
     BrushGlobalProperty* global = context->getGlobalProperty();
-    const float d = (global ? global->copyOffsetRatio : 1.0f / 96) * context->getViewWidth();
+    // A share of the canvas, not of this window: every board replays the copy at the same place.
+    const float d =
+        (global ? global->copyOffsetRatio : 1.0f / 96) * context->getScene()->getCanvas()->getCanvasWidth();
     m_copy->move(d, d);
     m_copy->updateAnchors();
     SelectionManager* selection = context->getSelectionManager();

@@ -237,6 +237,14 @@ void FreeEraserState::sendDeleteEvent(BrushContext* context, const std::vector<s
 void FreeEraserState::triggerDeleteEvent(BrushContext* context, ToolEvent* event)
 {
     if (!event) return;
+    // Stamped before the delete state reads it: its session key is the event's context id, and
+    // a reused event must not carry the stamp of its predecessor only.
+    if (auto* view = dynamic_cast<BrushView*>(context->getScene()->getBrushView())) {
+        event->setEventTime(static_cast<int32_t>(view->getCurrentEventTime()));
+        event->setBusinessId(view->getBusinessId());
+    }
+    event->setSceneId(context->getScene()->getSceneId());
+    event->setContextId(context->getContextId().c_str());
     if (State* del = m_pool ? m_pool->getState("DeleteState") : nullptr)
         del->triggerEvent(context, this, event);
     // Stamped and recorded there, and sent to the peers, whose delete state replays the session.

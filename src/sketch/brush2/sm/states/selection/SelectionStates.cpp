@@ -19,6 +19,7 @@
 #include "brush2/shape/ShapeGroup.h"
 #include "brush2/shape/StrokeShapes.h"
 #include "brush2/shape/anchor/Anchor.h"
+#include "brush2/shape/anchor/PointAnchor.h"
 #include "common/CrcUtils.h"
 #include "common/HitTest.h"
 #include "common/UUID.h"
@@ -655,7 +656,7 @@ void PressAnchorState::doMouseEvent(BrushContext* context, MotionEvent* event)
             m_anchor = selection->hitAnchorTest(point.x, point.y);
             if (m_anchor) {
                 m_anchor->onPress(m_anchor->getCenterPoint());
-                if (BrushMouseHitCallback* callback = local ? hitCallback(context, false) : nullptr)
+                if (BrushMouseHitCallback* callback = local ? hitCallback(context, true) : nullptr)
                     callback->mouseMoveAnchor(m_anchor->getAnchorType());
             } else
                 BrushLog::e("MoveAnchorOperation::reExec0", "error triggerEvent hitedAnchor = %d", 0);
@@ -683,21 +684,37 @@ void PressAnchorState::doMouseEvent(BrushContext* context, MotionEvent* event)
                 event->setIsSend(false);
                 return;
             }
-            if (BrushMouseHitCallback* callback = local ? hitCallback(context, false) : nullptr)
+            if (BrushMouseHitCallback* callback = local ? hitCallback(context, true) : nullptr)
                 callback->mouseMoveAnchor(m_anchor->getAnchorType());
             addShapeFrameToMotionEvent(context, event);
             return;
         }
         case 2003: {
-            if (shadowOn(context)) selection->endShadow();
-            if (!m_anchor) return;
+            if (!m_anchor) {
+                if (shadowOn(context)) selection->endShadow();
+                return;
+            }
+            // The pointer rests on the handle it let go of: that handle's cursor, not the drag's.
+            if (BrushMouseHitCallback* callback = local ? hitCallback(context, true) : nullptr)
+                if (auto* point = dynamic_cast<PointAnchor*>(m_anchor)) {
+                    Shape* owner = point->getOwner();
+                    std::shared_ptr<Draw2d::Matrix> matrix = owner ? owner->getMatrix() : nullptr;
+                    callback->mouseInsideAnchor(point->getAnchorType(), matrix.get(), 0, 1);
+                }
             m_anchor->onUp();
+            if (shadowOn(context)) selection->endShadow();
             if (m_motionList.size() > 2) {
                 const int kind = m_anchor->getAnchorType() == 2 ? 0 : 2;
                 for (const auto& s : selection->getSelected())
                     if (s) s->onShapeChanged(kind, true, context->getContextId().c_str());
             }
             if (local) {
+                // The release goes out before the gesture's closing shape event; a copy, as
+                // saving rewrites the coordinates the page still reads.
+                MotionEvent copy(*event);
+                context->sendEvent(&copy);
+                event->setIsSend(false);
+                event->setIsSave(false);
                 sendShapeEvent(context, selection->getSelected(), m_gestureId, SESSION_END);
                 Shape* owner = m_anchor->getOwner();
                 if (auto shape = owner ? context->getScene()->findShape(owner->getShapeId()) : nullptr)

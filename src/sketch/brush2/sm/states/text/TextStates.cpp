@@ -290,7 +290,8 @@ State* TextUpdateState::triggerEvent(BrushContext* context, State* current, Even
         return current;
     }
     text->setMouseUp(true);
-    text->setVisible(f.getVisible());
+    // A text open in this view's editor stays hidden under it.
+    if (!text->isShowEditView()) text->setVisible(f.getVisible());
     text->remoteUpdateText(start, end, marker);
     if (text->getVisible()) text->onShapeChanged(6, true, context->getContextId().c_str());
     return current;
