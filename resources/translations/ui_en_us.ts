@@ -1962,12 +1962,20 @@
         <translation>Video Settings</translation>
     </message>
     <message>
+        <source>Video/Share</source>
+        <translation>Video/Share</translation>
+    </message>
+    <message>
         <source>Warning</source>
         <translation>Warning</translation>
     </message>
     <message>
         <source>Whiteboard</source>
         <translation>Whiteboard</translation>
+    </message>
+    <message>
+        <source>Whiteboard/Video/Share</source>
+        <translation>Whiteboard/Video/Share</translation>
     </message>
     <message>
         <source>Yes</source>
@@ -2177,14 +2185,6 @@
         <source>timeout to start,please try again</source>
         <translation>timeout to start,please try again</translation>
     </message>
-    <message>
-        <source>白板/视频/共享</source>
-        <translation>Whiteboard/Video/Share</translation>
-    </message>
-    <message>
-        <source>视频/共享</source>
-        <translation>Video/Share</translation>
-    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -2366,8 +2366,76 @@
         <translation>%1 recieved a reward</translation>
     </message>
     <message>
+        <source>Authorize</source>
+        <translation>Authorize</translation>
+    </message>
+    <message>
+        <source>Camera</source>
+        <translation>Camera</translation>
+    </message>
+    <message>
+        <source>Chat</source>
+        <translation>Chat</translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation>Device</translation>
+    </message>
+    <message>
+        <source>Everyone Off Stage</source>
+        <translation>Everyone Off Stage</translation>
+    </message>
+    <message>
         <source>Form</source>
         <translation>Form</translation>
+    </message>
+    <message>
+        <source>Hand</source>
+        <translation>Hand</translation>
+    </message>
+    <message>
+        <source>Lower All Hands</source>
+        <translation>Lower All Hands</translation>
+    </message>
+    <message>
+        <source>Microphone</source>
+        <translation>Microphone</translation>
+    </message>
+    <message>
+        <source>Mute Everyone</source>
+        <translation>Mute Everyone</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>No results</source>
+        <translation>No results</translation>
+    </message>
+    <message>
+        <source>Previous</source>
+        <translation>Previous</translation>
+    </message>
+    <message>
+        <source>Reset Cameras</source>
+        <translation>Reset Cameras</translation>
+    </message>
+    <message>
+        <source>Reward</source>
+        <translation>Reward</translation>
+    </message>
+    <message>
+        <source>Search participants</source>
+        <translation>Search participants</translation>
+    </message>
+    <message>
+        <source>Students</source>
+        <translation>Students</translation>
+    </message>
+    <message>
+        <source>Teacher:</source>
+        <translation>Teacher:</translation>
     </message>
     <message>
         <source>Unmute all</source>
@@ -2376,74 +2444,6 @@
     <message>
         <source>recieved reward, good job</source>
         <translation>recieved reward, good job</translation>
-    </message>
-    <message>
-        <source>上一页</source>
-        <translation>Previous</translation>
-    </message>
-    <message>
-        <source>下一页</source>
-        <translation>Next</translation>
-    </message>
-    <message>
-        <source>举手</source>
-        <translation>Hand</translation>
-    </message>
-    <message>
-        <source>全体下台</source>
-        <translation>Everyone Off Stage</translation>
-    </message>
-    <message>
-        <source>全体静音</source>
-        <translation>Mute Everyone</translation>
-    </message>
-    <message>
-        <source>奖励</source>
-        <translation>Reward</translation>
-    </message>
-    <message>
-        <source>学生</source>
-        <translation>Students</translation>
-    </message>
-    <message>
-        <source>手放下</source>
-        <translation>Lower All Hands</translation>
-    </message>
-    <message>
-        <source>授权</source>
-        <translation>Authorize</translation>
-    </message>
-    <message>
-        <source>搜索成员</source>
-        <translation>Search participants</translation>
-    </message>
-    <message>
-        <source>摄像头</source>
-        <translation>Camera</translation>
-    </message>
-    <message>
-        <source>摄像头复位</source>
-        <translation>Reset Cameras</translation>
-    </message>
-    <message>
-        <source>教师:</source>
-        <translation>Teacher:</translation>
-    </message>
-    <message>
-        <source>暂无搜索结果</source>
-        <translation>No results</translation>
-    </message>
-    <message>
-        <source>禁言</source>
-        <translation>Chat</translation>
-    </message>
-    <message>
-        <source>设备</source>
-        <translation>Device</translation>
-    </message>
-    <message>
-        <source>麦克风</source>
-        <translation>Microphone</translation>
     </message>
 </context>
 <context>
