@@ -236,7 +236,7 @@
     <name>BrowserDialogClass</name>
     <message>
         <source>BrowserDialog</source>
-        <translation>BrowserDialog</translation>
+        <translation>Browser</translation>
     </message>
     <message>
         <source>Share Window</source>
@@ -277,7 +277,7 @@
     <name>ChatMsgItemClass</name>
     <message>
         <source>ChatMsgItem</source>
-        <translation>ChatMsgItem</translation>
+        <translation>Chat message</translation>
     </message>
 </context>
 <context>
@@ -695,15 +695,15 @@
     </message>
     <message>
         <source>Share Hint</source>
-        <translation>Share Hint</translation>
+        <translation>You are sharing your screen</translation>
     </message>
     <message>
         <source>Share Pause Hint</source>
-        <translation>Share Pause Hint</translation>
+        <translation>Your share is paused</translation>
     </message>
     <message>
         <source>Share stopped, please bring ur window front most</source>
-        <translation>Share stopped, please bring ur window front most</translation>
+        <translation>Sharing stopped: bring the shared window to the front</translation>
     </message>
 </context>
 <context>
@@ -1771,7 +1771,7 @@
     </message>
     <message>
         <source>RandomRoll</source>
-        <translation>RandomRoll</translation>
+        <translation>Random Roll Call</translation>
     </message>
     <message>
         <source>Reconnecting, try later</source>
