@@ -1,8 +1,8 @@
 // The screens a user reads, in English and in Chinese, with the program's own translations, style
 // sheets and pictures: each is shown on the test's X display, saved as a picture under
 // <build>/test-artifacts/ui_screens_walk/<language>/, and read for raw translation keys, Chinese
-// in the English run, check boxes and buttons with neither text nor picture, and widgets of one
-// layout lying over each other.
+// in the English run, check boxes and buttons with neither text nor picture, buttons that show as
+// a blank box, and widgets of one layout lying over each other.
 
 #include <gtest/gtest.h>
 
@@ -28,8 +28,21 @@
 #include <memory>
 #include <vector>
 
+#include <zuvsdk/ISettingService.h>
+
 #include "AppData.h"
+#include "BottomBar.h"
+#include "ClassroomFakes.h"
+#include "ConferenceFakes.h"
+#include "HandBar.h"
+#include "MeetingDetailsView.h"
 #include "MeetingFakes.h"
+#include "ShareSelectDialog.h"
+#include "ShareToolbarWidget.h"
+#include "SideBar.h"
+#include "dialogs/meeting/MeetingLeaveDialog.h"
+#include "native/MeetingShareManagerMac.h"
+#include "settings/OtherSettingContexts.h"
 #include "MeetingMainWindow.h"
 #include "MeetingMenuManager.h"
 #include "MenuFakes.h"
@@ -112,9 +125,27 @@ void placedBy(QLayout* layout, QList<QWidget*>& out)
     }
 }
 
+// True when the part of the screen a button takes is all one colour: it shows as an empty box.
+bool blank(const QImage& screen, const QRect& where)
+{
+    const QRect r = where.intersected(screen.rect());
+    if (r.width() < 8 || r.height() < 8) return false;
+    const QRgb first = screen.pixel(r.topLeft());
+    auto near = [](QRgb a, QRgb b) {
+        return qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b)) +
+                   qAbs(qAlpha(a) - qAlpha(b)) < 24;
+    };
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (!near(screen.pixel(x, y), first)) return false;
+    return true;
+}
+
 // What a user would call wrong on the screen: one line per finding.
 QStringList read(QWidget* top, bool english)
 {
+    const QImage screen = top->grab().toImage();
+    const qreal ratio = screen.devicePixelRatio();
     QStringList faults;
     QList<QWidget*> widgets{top};
     widgets += top->findChildren<QWidget*>();
@@ -150,6 +181,12 @@ QStringList read(QWidget* top, bool english)
             pictured = pictured || (!w->objectName().isEmpty() && appSheet.contains("#" + w->objectName()));
             if (b->text().trimmed().isEmpty() && (box || !pictured) && b->width() > 4 && b->height() > 4)
                 faults << describe(w) + ": neither text nor picture";
+            // What was painted there: a picture the sheet names but something paints over, or one
+            // that does not load, leaves an empty box.
+            const QRect at(w->mapTo(top, QPoint(0, 0)) * ratio, w->size() * ratio);
+            if (blank(screen, at))
+                faults << describe(w) + QStringLiteral(": shows an empty box at %1,%2 (%3x%4)")
+                                            .arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height());
         }
         // Widgets one layout sets side by side do not lie over each other.
         if (QLayout* layout = w->layout(); layout && !qobject_cast<QStackedLayout*>(layout)) {
@@ -335,6 +372,127 @@ TEST_P(UiWalk, RecordMenu)
     ASSERT_NE(menu, nullptr);
     walk.look(menu, "record-menu");
     menu->hide();
+}
+
+// The conference manager in a class for the while it lives: the dialogs read "class" texts.
+struct InClass {
+    InClass() { ConferenceManager::getInstance()->changeRoomMode(2, false, false); }
+    ~InClass() { ConferenceManager::getInstance()->changeRoomMode(1, false, false); }
+};
+
+TEST_P(UiWalk, Class)
+{
+    Translations t(language());
+    Walk walk(language());
+    FakeClassroomServices svc;
+    FakeUiHub ui;
+    FakeBoard board;
+    InClass inClass;
+    svc.mode = 2;
+    svc.meHost = true;
+    svc.board = &board;
+    svc.people["me"] = ClassroomParticipant{true, false, false, false, 0, 1};
+    ClassroomMeetingRecord record;
+    record.conferenceId = "123456789";
+    record.name = "Physics";
+    record.attendeeKey = "4321";
+    record.creator = "Alice";
+    record.joinUrl = "https://meet.example/j/1";
+    svc.record = record;
+
+    // The class window's bars as the meeting window places them: the bottom bar along the foot, the
+    // board's side bar at the right, a student's hand bar above the bottom bar's right end.
+    QWidget area;
+    area.setObjectName("classArea");
+    area.resize(1280, 720);
+    auto* bottom = new BottomBar(&area);
+    bottom->setGeometry(0, 660, 1280, 60);
+    auto* side = new SideBar(&area);
+    side->setBrushHelper(&board);
+    side->move(1280 - side->width() - 8, 160);
+    auto* hand = new HandBar(&area);
+    hand->move(1280 - hand->width() - 16, 660 - hand->height() - 16);
+    walk.look(&area, "class");
+
+    InClass again;  // the dialogs read the mode when they are made
+    MeetingCloseDialog leave(CloseNoRecording);
+    walk.look(&leave, "class-leave");
+    MeetingLeaveDialog end;
+    walk.look(&end, "class-end");
+    MeetingDetailsView details(nullptr);
+    walk.look(&details, "class-details");
+
+    TestUi roster;
+    QUIService::setInstance(&roster);
+    {
+        RosterRegistry registry{quietSource()};
+        registry.notifyUserJoined(participant("me", "Alice", 1));
+        registry.notifyUserJoined(participant("u2", "Bob", 2));
+        QCoreApplication::processEvents();
+        RosterListView list(nullptr, &registry, rosterRoad(2));
+        list.resize(845, 431);
+        walk.look(&list, "class-participants");
+    }
+    QUIService::setInstance(nullptr);
+}
+
+// A settings service with general settings only: the share picker lists the screens from them.
+class ShareSettings : public ZUVSDK::ISettingService {
+public:
+    ZUVSDK::CGeneralSettingContext general;
+    ZUVSDK::SDKError showSettingDlg(ZUVSDK::tagShowSettingDlgParam&) override { return ZUVSDK::SDKERR_SUCCESS; }
+    ZUVSDK::SDKError hideSettingDlg() override { return ZUVSDK::SDKERR_SUCCESS; }
+    ZUVSDK::IGeneralSettingContext* getGeneralSettings() override { return &general; }
+    ZUVSDK::IParticipantSettingContext* getParticipantSettings() override { return nullptr; }
+    ZUVSDK::IAudioSettingContext* getAudioSettings() override { return nullptr; }
+    ZUVSDK::IVideoSettingContext* getVideoSettings() override { return nullptr; }
+    ZUVSDK::IRecordingSettingContext* getRecordingSettings() override { return nullptr; }
+    ZUVSDK::IAccessibilitySettingContext* getAccessibilitySettings() override { return nullptr; }
+    ZUVSDK::IChatSettingContext* getChatSettings() override { return nullptr; }
+};
+
+TEST_P(UiWalk, SharePickerAndToolbars)
+{
+    Translations t(language());
+    Walk walk(language());
+    conference_test::CallLog log;
+    conference_test::FakeParticipants participants{log};
+    conference_test::FakeShare share{log};
+    conference_test::FakeMeeting meeting;
+    ShareSettings settings;
+    settings.general.enableShareApplication(false);  // the screens only: no other test's windows
+    meeting.participants = &participants;
+    meeting.share = &share;
+    participants.selfId = L"me";
+    participants.add(L"me", L"Alice", true);
+    ZUVSDK::tagInitParam param;
+    ZUVSDK::tagSDKEngine engine;
+    engine.meetingService = &meeting;
+    engine.settingService = &settings;
+    ConferenceManager::getInstance()->init(param, engine);
+    ConferenceManager::getInstance()->reInit();
+    TestUi ui;
+    QUIService::setInstance(&ui);
+    {
+        ShareSelectDialog picker;
+        picker.updateItemList();
+        walk.look(&picker, "share-picker");
+        picker.hide();
+
+        share.status = 2;
+        ShareToolbarWidget toolbar;
+        walk.look(&toolbar, "share-toolbar");
+        toolbar.hide();
+
+        MacShareManager* manager = MacShareManager::shareInstance();
+        manager->initWindows(0);
+        ASSERT_NE(manager->window(), nullptr);
+        manager->showShareToolbar();
+        walk.look(manager->window(), "share-toolbar-panel");
+        manager->window()->hide();
+    }
+    QUIService::setInstance(nullptr);
+    ConferenceManager::getInstance()->init(param, ZUVSDK::tagSDKEngine{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, UiWalk, ::testing::Values(0, 1),
