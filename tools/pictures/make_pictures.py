@@ -202,6 +202,13 @@ def pictures():
                         ("cloud", "cloud"), ("toolbox", "apps"), ("roster", "people")):
         add(side + name + ".svg", G[glyph])
         add(side + name + "_checked.svg", G[glyph], BLUE)
+    # The chat dialog's title bar.
+    chat = "resources/ui/res/chat/"
+    for name, body in (("mute_all", G["chat"]), ("mute_all_on", G["chat"] + strike(RED)), ("reload", G["reload"]),
+                       ("minimize", G["minimize"]), ("maximize", '<rect x="5" y="5" width="14" height="14" rx="1.5"/>'),
+                       ("restore", '<rect x="5" y="8" width="11" height="11" rx="1.5"/><path d="M8 5h11v11"/>'),
+                       ("close", G["close"])):
+        add(chat + name + ".svg", body)
     hand = "resources/ui/res/classroom/"
     add(hand + "hand_down.svg", disc(G["hand"], "#ffffff", INK))
     add(hand + "hand_up.svg", disc(G["hand"], AMBER))

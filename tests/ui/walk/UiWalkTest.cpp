@@ -10,6 +10,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
@@ -19,6 +22,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QResource>
+#include <QScreen>
 #include <QStackedLayout>
 #include <QStackedWidget>
 #include <QTest>
@@ -32,14 +36,20 @@
 
 #include "AppData.h"
 #include "BottomBar.h"
+#include "ChatHub.h"
 #include "ClassroomFakes.h"
 #include "ConferenceFakes.h"
 #include "HandBar.h"
+#include "MeetingChatView.h"
 #include "MeetingDetailsView.h"
 #include "MeetingFakes.h"
+#include "MiniHttpServer.h"
 #include "ShareSelectDialog.h"
 #include "ShareToolbarWidget.h"
 #include "SideBar.h"
+#include "WebProfile.h"
+#include "WebView.h"
+#include "ZUVWebWidget.h"
 #include "dialogs/meeting/MeetingLeaveDialog.h"
 #include "native/MeetingShareManagerMac.h"
 #include "settings/OtherSettingContexts.h"
@@ -203,6 +213,42 @@ QStringList read(QWidget* top, bool english)
     return faults;
 }
 
+// What a web page of a screen shows a user: its lines of text, the fields' hints, the buttons'
+// words and the page title.
+QStringList pageTexts(zuv::platform::WebView* view)
+{
+    QVariant out;
+    bool got = false;
+    view->evaluateJavaScript(
+        "JSON.stringify([document.title].concat(document.body.innerText.split('\\n'),"
+        " Array.from(document.querySelectorAll('input,textarea')).map(e => e.placeholder || ''),"
+        " Array.from(document.querySelectorAll('button')).map(e => (e.innerText || e.title ||"
+        " e.getAttribute('aria-label') || (e.querySelector('img,svg') ? 'picture' : '')).trim() || '<empty button>')))",
+        [&](const QVariant& v, bool) {
+            out = v;
+            got = true;
+        });
+    if (!QTest::qWaitFor([&] { return got; }, 10000)) return {QStringLiteral("<page did not answer>")};
+    QStringList texts;
+    for (const QJsonValue& v : QJsonDocument::fromJson(out.toString().toUtf8()).array()) texts << v.toString();
+    return texts;
+}
+
+QStringList readPage(zuv::platform::WebView* view, bool english)
+{
+    QStringList faults;
+    for (const QString& raw : pageTexts(view)) {
+        const QString t = raw.trimmed();
+        if (t == QLatin1String("<empty button>") || t.startsWith(QLatin1String("<page")))
+            faults << "page: " + t;
+        else if (kRawKey.match(t).hasMatch())
+            faults << "page: raw key " + t;
+        else if (english && kChinese.match(t).hasMatch())
+            faults << "page: Chinese text " + t;
+    }
+    return faults;
+}
+
 class Walk {
 public:
     explicit Walk(const Language& language) : m_language(language)
@@ -210,16 +256,29 @@ public:
         m_folder = QStringLiteral(ZUV_BINARY_DIR "/test-artifacts/ui_screens_walk/") + language.name;
         QDir().mkpath(m_folder);
     }
-    // Shows the screen, saves its picture and reads it.
-    void look(QWidget* screen, const QString& name)
+    // Shows the screen, saves its picture and reads it, and the web page on it if one is given.
+    void look(QWidget* screen, const QString& name, zuv::platform::WebView* page = nullptr)
     {
         screen->show();
         screen->raise();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(screen)) << name.toStdString();
         QCoreApplication::processEvents();
         const QString file = QStringLiteral("%1/%2.png").arg(m_folder, name);
-        EXPECT_TRUE(screen->grab().save(file)) << file.toStdString();
-        for (const QString& fault : read(screen, m_language.english))
+        // A web page draws itself outside the widget's own painting: the picture of a screen
+        // with one is taken from the display.
+        QPixmap picture = screen->grab();
+        if (page) {
+            QWidget* view = page;
+            const QRect area(view->mapTo(screen, QPoint(0, 0)), view->size());
+            EXPECT_TRUE(QTest::qWaitFor([&] {
+                picture = screen->screen()->grabWindow(screen->winId());
+                return !blank(picture.toImage(), area);
+            }, 20000)) << name.toStdString() << ": the page shows nothing";
+        }
+        EXPECT_TRUE(picture.save(file)) << file.toStdString();
+        QStringList faults = read(screen, m_language.english);
+        if (page) faults += readPage(page, m_language.english);
+        for (const QString& fault : faults)
             ADD_FAILURE() << m_language.name << " " << name.toStdString() << ": " << fault.toStdString();
     }
 
@@ -493,6 +552,61 @@ TEST_P(UiWalk, SharePickerAndToolbars)
     }
     QUIService::setInstance(nullptr);
     ConferenceManager::getInstance()->init(param, ZUVSDK::tagSDKEngine{});
+}
+
+// The chat dialog with the meeting's chat page, as the local meeting service serves it.
+TEST_P(UiWalk, ChatDialog)
+{
+    Translations t(language());
+    Walk walk(language());
+    QFile file(QStringLiteral(ZUV_SOURCE_DIR "/tools/servers/toolpages/chat.html"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    MiniHttpServer server;
+    server.pages["/chat"] = file.readAll();
+    const QString base = server.base();
+    ChatPanelRoad road;
+    road.toolConfig = [base](const QString& id) -> std::optional<ChatToolConfig> {
+        if (id == "chat_id") return ChatToolConfig{true, base + "/chat", "", {}};
+        return std::nullopt;
+    };
+    road.replaceUrlParam = [](const QString& url) { return url; };
+    road.roomMode = [] { return 1; };
+    road.isMeHost = [] { return true; };
+    road.productType = [] { return 7; };
+    road.meetingUid = [] { return std::optional<QString>("me"); };
+    road.participantJson = [](const QString&) { return std::optional<QJsonObject>(); };
+    road.muteAllChat = [](bool) {};
+    road.allowedOrigins = [base] { return QSet<QString>{ZUVWebWidget::originOf(QUrl(base))}; };
+    road.showNotification = [](const QJsonObject&) {};
+    road.toCloudDrive = [](const QString&, const QString&) {};
+    road.toTool = [](const QString&, const QString&, const QJsonObject&) {};
+    road.log = [](int, const QString&) {};
+    ChatRoad bridge;
+    bridge.isInMeeting = [] { return true; };
+    bridge.isMeHost = [] { return true; };
+    bridge.muteUserChat = bridge.unmuteUserChat = bridge.updateUnreadBadge = bridge.setQuestionTitle =
+        [](const QString&) {};
+    bridge.carriedUnread = [] { return 0; };
+    bridge.startCapture = [] {};
+    bridge.showImages = [](const QStringList&, int) {};
+    bridge.switchBadgeMonitor = [](bool) {};
+    bridge.log = [](int, const QString&) {};
+    ChatHub hub;
+    RosterRegistry roster{quietSource()};
+    MeetingChatView chat(nullptr, road, bridge, zuv::platform::WebProfile::create("ui-walk-chat"), &hub, &roster);
+    chat.resize(500, 520);
+    chat.onMeetingStarted();
+    zuv::platform::WebView* page = chat.chatPage()->view();
+    QVariant ready;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        bool got = false;
+        page->evaluateJavaScript("document.readyState === 'complete' && !!window.chat", [&](const QVariant& v, bool) {
+            ready = v;
+            got = true;
+        });
+        return QTest::qWaitFor([&] { return got; }, 5000) && ready.toBool();
+    }, 30000)) << "the chat page did not load";
+    walk.look(&chat, "chat", page);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, UiWalk, ::testing::Values(0, 1),
