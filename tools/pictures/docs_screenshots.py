@@ -33,6 +33,22 @@ SHOTS = [
     ("ui_screens_walk/en/leave.png", "leave-en.png"),
     ("ui_screens_walk/zh/leave-cloud-recording.png", "leave-cloud-recording-zh.png"),
     ("ui_screens_walk/en/leave-breakout.png", "leave-breakout-en.png"),
+    ("ui_screens_walk/en/home-signin.png", "home-signin-en.png"),
+    ("ui_screens_walk/en/chat.png", "chat-en.png"),
+    ("ui_screens_walk/zh/chat.png", "chat-zh.png"),
+    ("ui_screens_walk/zh/share-picker.png", "share-picker-zh.png"),
+    ("ui_screens_walk/en/share-toolbar.png", "share-toolbar-en.png"),
+    ("ui_screens_walk/zh/share-toolbar.png", "share-toolbar-zh.png"),
+    ("ui_screens_walk/en/share-toolbar-panel.png", "share-toolbar-panel-en.png"),
+    ("ui_screens_walk/zh/share-toolbar-panel.png", "share-toolbar-panel-zh.png"),
+    ("ui_screens_walk/en/class.png", "class-en.png"),
+    ("ui_screens_walk/zh/class.png", "class-zh.png"),
+    ("ui_screens_walk/en/class-participants.png", "class-participants-en.png"),
+    ("ui_screens_walk/zh/class-participants.png", "class-participants-zh.png"),
+    ("ui_screens_walk/en/class-leave.png", "class-leave-en.png"),
+    ("ui_screens_walk/zh/class-leave.png", "class-leave-zh.png"),
+    ("ui_screens_walk/en/class-end.png", "class-end-en.png"),
+    ("ui_screens_walk/zh/class-details.png", "class-details-zh.png"),
 ]
 WIDTH = 480
 
