@@ -34,6 +34,7 @@ SHOTS = [
     ("ui_screens_walk/zh/leave-cloud-recording.png", "leave-cloud-recording-zh.png"),
     ("ui_screens_walk/en/leave-breakout.png", "leave-breakout-en.png"),
     ("ui_screens_walk/en/home-signin.png", "home-signin-en.png"),
+    ("ui_screens_walk/zh/home.png", "home-zh.png"),
     ("ui_screens_walk/en/chat.png", "chat-en.png"),
     ("ui_screens_walk/zh/chat.png", "chat-zh.png"),
     ("ui_screens_walk/zh/share-picker.png", "share-picker-zh.png"),

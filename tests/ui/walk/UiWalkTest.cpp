@@ -352,10 +352,11 @@ TEST_P(UiWalk, ChatDialog)
     const QString base = server.base();
     ChatPanelRoad road;
     road.toolConfig = [base](const QString& id) -> std::optional<ChatToolConfig> {
-        if (id == "chat_id") return ChatToolConfig{true, base + "/chat", "", {}};
+        if (id == "chat_id") return ChatToolConfig{true, base + "/chat?lang={lang}", "", {}};
         return std::nullopt;
     };
-    road.replaceUrlParam = [](const QString& url) { return url; };
+    const QString lang = language().english ? QStringLiteral("en-US") : QStringLiteral("zh-CN");
+    road.replaceUrlParam = [lang](const QString& url) { return QString(url).replace("{lang}", lang); };
     road.roomMode = [] { return 1; };
     road.isMeHost = [] { return true; };
     road.productType = [] { return 7; };

@@ -197,9 +197,34 @@ inline QStringList pageTexts(zuv::platform::WebView* view)
     return texts;
 }
 
+// The page's own words a user sees (headings, buttons, labels, column heads, links of the
+// navigation), not the data it shows.
+inline QStringList pageOwnTexts(zuv::platform::WebView* view)
+{
+    QVariant out;
+    bool got = false;
+    view->evaluateJavaScript(
+        "JSON.stringify(Array.from(document.querySelectorAll('h1,h2,h3,button,label,th,nav a'))"
+        ".filter(e => e.getClientRects().length).map(e => e.innerText.trim()))",
+        [&](const QVariant& v, bool) {
+            out = v;
+            got = true;
+        });
+    if (!QTest::qWaitFor([&] { return got; }, 10000)) return {};
+    QStringList texts;
+    for (const QJsonValue& v : QJsonDocument::fromJson(out.toString().toUtf8()).array()) texts << v.toString();
+    return texts;
+}
+
 inline QStringList readPage(zuv::platform::WebView* view, bool english)
 {
     QStringList faults;
+    // In Chinese, the page's own words are Chinese: English words with no Chinese beside them were
+    // left untranslated.
+    static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
+    if (!english)
+        for (const QString& t : pageOwnTexts(view))
+            if (word.match(t).hasMatch() && !kChinese.match(t).hasMatch()) faults << "page: English text " + t;
     for (const QString& raw : pageTexts(view)) {
         const QString t = raw.trimmed();
         if (t == QLatin1String("<empty button>") || t.startsWith(QLatin1String("<page")))
