@@ -63,6 +63,24 @@ def load_ts(paths):
     return done
 
 
+def written_twice(paths):
+    """Entries a file holds more than once (a context written twice): lrelease keeps the first and
+    drops the others, so what a translator changed in a later one never shows."""
+    found = []
+    for path in paths:
+        if not os.path.exists(path):
+            continue
+        seen = set()
+        for ctx in ET.parse(path).getroot().iter("context"):
+            name = ctx.findtext("name") or ""
+            for msg in ctx.iter("message"):
+                key = (name, msg.findtext("source") or "")
+                if key in seen:
+                    found.append("text %s / %r: written twice in %s" % (key[0], key[1], os.path.basename(path)))
+                seen.add(key)
+    return found
+
+
 def used_texts(root, lupdate):
     with tempfile.TemporaryDirectory() as tmp:
         ts = os.path.join(tmp, "used.ts")
@@ -137,6 +155,7 @@ def check_texts(root, lupdate):
             faults.append("text %s / %r: the English translation is Chinese" % key)
     for where in untranslated_literals(root):
         faults.append("text outside tr(): " + where)
+    faults += written_twice([os.path.join(tdir, f) for f in EN_FILES + ZH_FILES])
     return faults, len(set(used))
 
 
