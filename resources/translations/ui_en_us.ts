@@ -269,8 +269,20 @@
 <context>
     <name>BrushDeletePanel</name>
     <message>
+        <source>Big</source>
+        <translation>Big</translation>
+    </message>
+    <message>
         <source>Clear all</source>
         <translation>Clear all</translation>
+    </message>
+    <message>
+        <source>Middle</source>
+        <translation>Middle</translation>
+    </message>
+    <message>
+        <source>Small</source>
+        <translation>Small</translation>
     </message>
 </context>
 <context>
@@ -3238,66 +3250,10 @@
     </message>
 </context>
 <context>
-    <name>BrushClearPromptDlg</name>
-    <message>
-        <source>Prompt</source>
-        <translation>Prompt</translation>
-    </message>
-    <message>
-        <source>Blackboard content cannot be recovered upon clearing. Are you sure you wanted to clear all content?</source>
-        <translation>Blackboard content cannot be recovered upon clearing. Are you sure you wanted to clear all content?</translation>
-    </message>
-    <message>
-        <source>Yes</source>
-        <translation>Yes</translation>
-    </message>
-    <message>
-        <source>No</source>
-        <translation>No</translation>
-    </message>
-    <message>
-        <source>Don&apos;t show again</source>
-        <translation>Don&apos;t show again</translation>
-    </message>
-</context>
-<context>
-    <name>BrushDeletePanel</name>
-    <message>
-        <source>Clear all</source>
-        <translation>Clear all</translation>
-    </message>
-    <message>
-        <source>Small</source>
-        <translation>Small</translation>
-    </message>
-    <message>
-        <source>Middle</source>
-        <translation>Middle</translation>
-    </message>
-    <message>
-        <source>Big</source>
-        <translation>Big</translation>
-    </message>
-</context>
-<context>
-    <name>FontSettingsPanel</name>
-    <message>
-        <source>FontSettingsPanel</source>
-        <translation>Text settings</translation>
-    </message>
-</context>
-<context>
     <name>HintHelper</name>
     <message>
         <source>You can draw on the whiteboard now</source>
         <translation>You can draw on the whiteboard now</translation>
-    </message>
-</context>
-<context>
-    <name>PenSettingsPanel</name>
-    <message>
-        <source>PenSettingsPanel</source>
-        <translation>Pen settings</translation>
     </message>
 </context>
 </TS>

@@ -269,8 +269,20 @@
 <context>
     <name>BrushDeletePanel</name>
     <message>
+        <source>Big</source>
+        <translation>大</translation>
+    </message>
+    <message>
         <source>Clear all</source>
         <translation>全部清除</translation>
+    </message>
+    <message>
+        <source>Middle</source>
+        <translation>中</translation>
+    </message>
+    <message>
+        <source>Small</source>
+        <translation>小</translation>
     </message>
 </context>
 <context>
@@ -3238,66 +3250,10 @@
     </message>
 </context>
 <context>
-    <name>BrushClearPromptDlg</name>
-    <message>
-        <source>Prompt</source>
-        <translation>提示</translation>
-    </message>
-    <message>
-        <source>Blackboard content cannot be recovered upon clearing. Are you sure you wanted to clear all content?</source>
-        <translation>清空后白板内容将无法恢复，确定要清空全部内容吗？</translation>
-    </message>
-    <message>
-        <source>Yes</source>
-        <translation>是</translation>
-    </message>
-    <message>
-        <source>No</source>
-        <translation>否</translation>
-    </message>
-    <message>
-        <source>Don&apos;t show again</source>
-        <translation>不再提示</translation>
-    </message>
-</context>
-<context>
-    <name>BrushDeletePanel</name>
-    <message>
-        <source>Clear all</source>
-        <translation>全部清空</translation>
-    </message>
-    <message>
-        <source>Small</source>
-        <translation>小</translation>
-    </message>
-    <message>
-        <source>Middle</source>
-        <translation>中</translation>
-    </message>
-    <message>
-        <source>Big</source>
-        <translation>大</translation>
-    </message>
-</context>
-<context>
-    <name>FontSettingsPanel</name>
-    <message>
-        <source>FontSettingsPanel</source>
-        <translation>文字设置</translation>
-    </message>
-</context>
-<context>
     <name>HintHelper</name>
     <message>
         <source>You can draw on the whiteboard now</source>
         <translation>现在可以在白板上书写了</translation>
-    </message>
-</context>
-<context>
-    <name>PenSettingsPanel</name>
-    <message>
-        <source>PenSettingsPanel</source>
-        <translation>画笔设置</translation>
     </message>
 </context>
 </TS>
