@@ -209,6 +209,11 @@ def pictures():
                        ("restore", '<rect x="5" y="8" width="11" height="11" rx="1.5"/><path d="M8 5h11v11"/>'),
                        ("close", G["close"])):
         add(chat + name + ".svg", body)
+    # The network's quality in the class details, and the share mark on the sharer's green strip.
+    for word, ink in (("good", GREEN), ("weak", AMBER), ("bad", RED)):
+        add("resources/ui/res/classroom/network_%s.svg" % word, G["network"], ink)
+    add("resources/ui/res/classroom/network_break.svg", G["network"] + strike(RED), PALE)
+    add(bar + "share_white.svg", G["share"], WHITE)
     hand = "resources/ui/res/classroom/"
     add(hand + "hand_down.svg", disc(G["hand"], "#ffffff", INK))
     add(hand + "hand_up.svg", disc(G["hand"], AMBER))
