@@ -21,6 +21,7 @@ SHOTS = [
     ("road_two_clients_meet/*-share-controls-a.png", "share-toolbar.png"),
     ("road_two_clients_meet/*-alice-shares-b.png", "share-seen.png"),
     ("ui_screens_walk/en/meeting.png", "meeting-en.png"),
+    ("ui_screens_walk/zh/meeting-two.png", "meeting-two-zh.png"),
     ("ui_screens_walk/en/participants.png", "participants-en.png"),
     ("ui_screens_walk/zh/participants.png", "participants-zh.png"),
     ("ui_screens_walk/en/participants-remove.png", "participants-remove-en.png"),

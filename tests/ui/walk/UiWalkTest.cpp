@@ -42,11 +42,15 @@
 #include "HandBar.h"
 #include "MeetingChatView.h"
 #include "MeetingDetailsView.h"
+#include "LeftPanelView.h"
 #include "MeetingFakes.h"
 #include "MiniHttpServer.h"
 #include "ShareSelectDialog.h"
 #include "ShareToolbarWidget.h"
 #include "SideBar.h"
+#include "UserVideoManager.h"
+#include "VideoDockArea.h"
+#include "VideoFakes.h"
 #include "WebProfile.h"
 #include "WebView.h"
 #include "WalkSupport.h"
@@ -181,7 +185,26 @@ TEST_P(UiWalk, MeetingWindow)
 {
     Translations t(language());
     Walk walk(language());
+    // Two in the meeting: the local user and Ann, each with a tile in the gallery.
+    auto backend = std::make_unique<FakeVideoBackend>();
+    for (const char* id : {"me", "ann"})
+        backend->participants[id] = ParticipantFacts{false, QString(id) == "me", true, 100, {}};
+    Singleton<UserVideoManager>::instance()->setBackend(std::move(backend));
     FakeMeetingServices::State st;
+    st.names = {{"me", "Alice"}, {"ann", "Ann"}};
+    {
+        MeetingMainWindow window(std::make_unique<FakeMeetingServices>(&st));
+        window.resize(1024, 640);
+        window.show();
+        window.onSlotMeetingStatusChanged(3, {}, 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.loadingWidget()->isVisible(); }, 20000));
+        window.leftPanel()->onUserOnline("me");
+        window.leftPanel()->onUserOnline("ann");
+        VideoDockArea* dock = window.leftPanel()->d()->m_pVideoDockArea;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dock->shownTiles().size() == 2; }, 20000));
+        walk.look(&window, "meeting-two");
+    }
+    Singleton<UserVideoManager>::instance()->uninit();
     MeetingMainWindow window(std::make_unique<FakeMeetingServices>(&st));
     window.resize(1024, 640);
     window.show();
