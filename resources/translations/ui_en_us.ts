@@ -236,7 +236,7 @@
     <name>BrowserDialogClass</name>
     <message>
         <source>BrowserDialog</source>
-        <translation>BrowserDialog</translation>
+        <translation>Browser</translation>
     </message>
     <message>
         <source>Share Window</source>
@@ -269,15 +269,27 @@
 <context>
     <name>BrushDeletePanel</name>
     <message>
+        <source>Big</source>
+        <translation>Big</translation>
+    </message>
+    <message>
         <source>Clear all</source>
         <translation>Clear all</translation>
+    </message>
+    <message>
+        <source>Middle</source>
+        <translation>Middle</translation>
+    </message>
+    <message>
+        <source>Small</source>
+        <translation>Small</translation>
     </message>
 </context>
 <context>
     <name>ChatMsgItemClass</name>
     <message>
         <source>ChatMsgItem</source>
-        <translation>ChatMsgItem</translation>
+        <translation>Chat message</translation>
     </message>
 </context>
 <context>
@@ -695,15 +707,15 @@
     </message>
     <message>
         <source>Share Hint</source>
-        <translation>Share Hint</translation>
+        <translation>You are sharing your screen</translation>
     </message>
     <message>
         <source>Share Pause Hint</source>
-        <translation>Share Pause Hint</translation>
+        <translation>Your share is paused</translation>
     </message>
     <message>
         <source>Share stopped, please bring ur window front most</source>
-        <translation>Share stopped, please bring ur window front most</translation>
+        <translation>Sharing stopped: bring the shared window to the front</translation>
     </message>
 </context>
 <context>
@@ -1771,7 +1783,7 @@
     </message>
     <message>
         <source>RandomRoll</source>
-        <translation>RandomRoll</translation>
+        <translation>Random Roll Call</translation>
     </message>
     <message>
         <source>Reconnecting, try later</source>
@@ -1962,12 +1974,20 @@
         <translation>Video Settings</translation>
     </message>
     <message>
+        <source>Video/Share</source>
+        <translation>Video/Share</translation>
+    </message>
+    <message>
         <source>Warning</source>
         <translation>Warning</translation>
     </message>
     <message>
         <source>Whiteboard</source>
         <translation>Whiteboard</translation>
+    </message>
+    <message>
+        <source>Whiteboard/Video/Share</source>
+        <translation>Whiteboard/Video/Share</translation>
     </message>
     <message>
         <source>Yes</source>
@@ -2177,14 +2197,6 @@
         <source>timeout to start,please try again</source>
         <translation>timeout to start,please try again</translation>
     </message>
-    <message>
-        <source>白板/视频/共享</source>
-        <translation>Whiteboard/Video/Share</translation>
-    </message>
-    <message>
-        <source>视频/共享</source>
-        <translation>Video/Share</translation>
-    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -2366,8 +2378,76 @@
         <translation>%1 recieved a reward</translation>
     </message>
     <message>
+        <source>Authorize</source>
+        <translation>Authorize</translation>
+    </message>
+    <message>
+        <source>Camera</source>
+        <translation>Camera</translation>
+    </message>
+    <message>
+        <source>Chat</source>
+        <translation>Chat</translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation>Device</translation>
+    </message>
+    <message>
+        <source>Everyone Off Stage</source>
+        <translation>Everyone Off Stage</translation>
+    </message>
+    <message>
         <source>Form</source>
         <translation>Form</translation>
+    </message>
+    <message>
+        <source>Hand</source>
+        <translation>Hand</translation>
+    </message>
+    <message>
+        <source>Lower All Hands</source>
+        <translation>Lower All Hands</translation>
+    </message>
+    <message>
+        <source>Microphone</source>
+        <translation>Microphone</translation>
+    </message>
+    <message>
+        <source>Mute Everyone</source>
+        <translation>Mute Everyone</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>No results</source>
+        <translation>No results</translation>
+    </message>
+    <message>
+        <source>Previous</source>
+        <translation>Previous</translation>
+    </message>
+    <message>
+        <source>Reset Cameras</source>
+        <translation>Reset Cameras</translation>
+    </message>
+    <message>
+        <source>Reward</source>
+        <translation>Reward</translation>
+    </message>
+    <message>
+        <source>Search participants</source>
+        <translation>Search participants</translation>
+    </message>
+    <message>
+        <source>Students</source>
+        <translation>Students</translation>
+    </message>
+    <message>
+        <source>Teacher:</source>
+        <translation>Teacher:</translation>
     </message>
     <message>
         <source>Unmute all</source>
@@ -2376,74 +2456,6 @@
     <message>
         <source>recieved reward, good job</source>
         <translation>recieved reward, good job</translation>
-    </message>
-    <message>
-        <source>上一页</source>
-        <translation>Previous</translation>
-    </message>
-    <message>
-        <source>下一页</source>
-        <translation>Next</translation>
-    </message>
-    <message>
-        <source>举手</source>
-        <translation>Hand</translation>
-    </message>
-    <message>
-        <source>全体下台</source>
-        <translation>Everyone Off Stage</translation>
-    </message>
-    <message>
-        <source>全体静音</source>
-        <translation>Mute Everyone</translation>
-    </message>
-    <message>
-        <source>奖励</source>
-        <translation>Reward</translation>
-    </message>
-    <message>
-        <source>学生</source>
-        <translation>Students</translation>
-    </message>
-    <message>
-        <source>手放下</source>
-        <translation>Lower All Hands</translation>
-    </message>
-    <message>
-        <source>授权</source>
-        <translation>Authorize</translation>
-    </message>
-    <message>
-        <source>搜索成员</source>
-        <translation>Search participants</translation>
-    </message>
-    <message>
-        <source>摄像头</source>
-        <translation>Camera</translation>
-    </message>
-    <message>
-        <source>摄像头复位</source>
-        <translation>Reset Cameras</translation>
-    </message>
-    <message>
-        <source>教师:</source>
-        <translation>Teacher:</translation>
-    </message>
-    <message>
-        <source>暂无搜索结果</source>
-        <translation>No results</translation>
-    </message>
-    <message>
-        <source>禁言</source>
-        <translation>Chat</translation>
-    </message>
-    <message>
-        <source>设备</source>
-        <translation>Device</translation>
-    </message>
-    <message>
-        <source>麦克风</source>
-        <translation>Microphone</translation>
     </message>
 </context>
 <context>
@@ -3238,66 +3250,10 @@
     </message>
 </context>
 <context>
-    <name>BrushClearPromptDlg</name>
-    <message>
-        <source>Prompt</source>
-        <translation>Prompt</translation>
-    </message>
-    <message>
-        <source>Blackboard content cannot be recovered upon clearing. Are you sure you wanted to clear all content?</source>
-        <translation>Blackboard content cannot be recovered upon clearing. Are you sure you wanted to clear all content?</translation>
-    </message>
-    <message>
-        <source>Yes</source>
-        <translation>Yes</translation>
-    </message>
-    <message>
-        <source>No</source>
-        <translation>No</translation>
-    </message>
-    <message>
-        <source>Don&apos;t show again</source>
-        <translation>Don&apos;t show again</translation>
-    </message>
-</context>
-<context>
-    <name>BrushDeletePanel</name>
-    <message>
-        <source>Clear all</source>
-        <translation>Clear all</translation>
-    </message>
-    <message>
-        <source>Small</source>
-        <translation>Small</translation>
-    </message>
-    <message>
-        <source>Middle</source>
-        <translation>Middle</translation>
-    </message>
-    <message>
-        <source>Big</source>
-        <translation>Big</translation>
-    </message>
-</context>
-<context>
-    <name>FontSettingsPanel</name>
-    <message>
-        <source>FontSettingsPanel</source>
-        <translation>Text settings</translation>
-    </message>
-</context>
-<context>
     <name>HintHelper</name>
     <message>
         <source>You can draw on the whiteboard now</source>
         <translation>You can draw on the whiteboard now</translation>
-    </message>
-</context>
-<context>
-    <name>PenSettingsPanel</name>
-    <message>
-        <source>PenSettingsPanel</source>
-        <translation>Pen settings</translation>
     </message>
 </context>
 </TS>

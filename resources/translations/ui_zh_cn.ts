@@ -269,8 +269,20 @@
 <context>
     <name>BrushDeletePanel</name>
     <message>
+        <source>Big</source>
+        <translation>大</translation>
+    </message>
+    <message>
         <source>Clear all</source>
         <translation>全部清除</translation>
+    </message>
+    <message>
+        <source>Middle</source>
+        <translation>中</translation>
+    </message>
+    <message>
+        <source>Small</source>
+        <translation>小</translation>
     </message>
 </context>
 <context>
@@ -1962,12 +1974,20 @@
         <translation>视频设置</translation>
     </message>
     <message>
+        <source>Video/Share</source>
+        <translation>视频/共享</translation>
+    </message>
+    <message>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
     <message>
         <source>Whiteboard</source>
         <translation>白板</translation>
+    </message>
+    <message>
+        <source>Whiteboard/Video/Share</source>
+        <translation>白板/视频/共享</translation>
     </message>
     <message>
         <source>Yes</source>
@@ -2177,14 +2197,6 @@
         <source>timeout to start,please try again</source>
         <translation>启动超时，请重试</translation>
     </message>
-    <message>
-        <source>白板/视频/共享</source>
-        <translation>白板/视频/共享</translation>
-    </message>
-    <message>
-        <source>视频/共享</source>
-        <translation>视频/共享</translation>
-    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -2366,8 +2378,76 @@
         <translation>%1 获得了奖励</translation>
     </message>
     <message>
+        <source>Authorize</source>
+        <translation>授权</translation>
+    </message>
+    <message>
+        <source>Camera</source>
+        <translation>摄像头</translation>
+    </message>
+    <message>
+        <source>Chat</source>
+        <translation>禁言</translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation>设备</translation>
+    </message>
+    <message>
+        <source>Everyone Off Stage</source>
+        <translation>全体下台</translation>
+    </message>
+    <message>
         <source>Form</source>
         <translation>成员</translation>
+    </message>
+    <message>
+        <source>Hand</source>
+        <translation>举手</translation>
+    </message>
+    <message>
+        <source>Lower All Hands</source>
+        <translation>手放下</translation>
+    </message>
+    <message>
+        <source>Microphone</source>
+        <translation>麦克风</translation>
+    </message>
+    <message>
+        <source>Mute Everyone</source>
+        <translation>全体静音</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>下一页</translation>
+    </message>
+    <message>
+        <source>No results</source>
+        <translation>暂无搜索结果</translation>
+    </message>
+    <message>
+        <source>Previous</source>
+        <translation>上一页</translation>
+    </message>
+    <message>
+        <source>Reset Cameras</source>
+        <translation>摄像头复位</translation>
+    </message>
+    <message>
+        <source>Reward</source>
+        <translation>奖励</translation>
+    </message>
+    <message>
+        <source>Search participants</source>
+        <translation>搜索成员</translation>
+    </message>
+    <message>
+        <source>Students</source>
+        <translation>学生</translation>
+    </message>
+    <message>
+        <source>Teacher:</source>
+        <translation>教师:</translation>
     </message>
     <message>
         <source>Unmute all</source>
@@ -2376,74 +2456,6 @@
     <message>
         <source>recieved reward, good job</source>
         <translation>获得了奖励，干得好</translation>
-    </message>
-    <message>
-        <source>上一页</source>
-        <translation>上一页</translation>
-    </message>
-    <message>
-        <source>下一页</source>
-        <translation>下一页</translation>
-    </message>
-    <message>
-        <source>举手</source>
-        <translation>举手</translation>
-    </message>
-    <message>
-        <source>全体下台</source>
-        <translation>全体下台</translation>
-    </message>
-    <message>
-        <source>全体静音</source>
-        <translation>全体静音</translation>
-    </message>
-    <message>
-        <source>奖励</source>
-        <translation>奖励</translation>
-    </message>
-    <message>
-        <source>学生</source>
-        <translation>学生</translation>
-    </message>
-    <message>
-        <source>手放下</source>
-        <translation>手放下</translation>
-    </message>
-    <message>
-        <source>授权</source>
-        <translation>授权</translation>
-    </message>
-    <message>
-        <source>搜索成员</source>
-        <translation>搜索成员</translation>
-    </message>
-    <message>
-        <source>摄像头</source>
-        <translation>摄像头</translation>
-    </message>
-    <message>
-        <source>摄像头复位</source>
-        <translation>摄像头复位</translation>
-    </message>
-    <message>
-        <source>教师:</source>
-        <translation>教师:</translation>
-    </message>
-    <message>
-        <source>暂无搜索结果</source>
-        <translation>暂无搜索结果</translation>
-    </message>
-    <message>
-        <source>禁言</source>
-        <translation>禁言</translation>
-    </message>
-    <message>
-        <source>设备</source>
-        <translation>设备</translation>
-    </message>
-    <message>
-        <source>麦克风</source>
-        <translation>麦克风</translation>
     </message>
 </context>
 <context>
@@ -3238,66 +3250,10 @@
     </message>
 </context>
 <context>
-    <name>BrushClearPromptDlg</name>
-    <message>
-        <source>Prompt</source>
-        <translation>提示</translation>
-    </message>
-    <message>
-        <source>Blackboard content cannot be recovered upon clearing. Are you sure you wanted to clear all content?</source>
-        <translation>清空后白板内容将无法恢复，确定要清空全部内容吗？</translation>
-    </message>
-    <message>
-        <source>Yes</source>
-        <translation>是</translation>
-    </message>
-    <message>
-        <source>No</source>
-        <translation>否</translation>
-    </message>
-    <message>
-        <source>Don&apos;t show again</source>
-        <translation>不再提示</translation>
-    </message>
-</context>
-<context>
-    <name>BrushDeletePanel</name>
-    <message>
-        <source>Clear all</source>
-        <translation>全部清空</translation>
-    </message>
-    <message>
-        <source>Small</source>
-        <translation>小</translation>
-    </message>
-    <message>
-        <source>Middle</source>
-        <translation>中</translation>
-    </message>
-    <message>
-        <source>Big</source>
-        <translation>大</translation>
-    </message>
-</context>
-<context>
-    <name>FontSettingsPanel</name>
-    <message>
-        <source>FontSettingsPanel</source>
-        <translation>文字设置</translation>
-    </message>
-</context>
-<context>
     <name>HintHelper</name>
     <message>
         <source>You can draw on the whiteboard now</source>
         <translation>现在可以在白板上书写了</translation>
-    </message>
-</context>
-<context>
-    <name>PenSettingsPanel</name>
-    <message>
-        <source>PenSettingsPanel</source>
-        <translation>画笔设置</translation>
     </message>
 </context>
 </TS>

@@ -87,6 +87,47 @@ TEST_F(FlatButton, LeavingWhilePressedOrDisabledSendsNothing)
     EXPECT_EQ(actions(spy), 0);
 }
 
+// A toolbar item's picture and title stand one above the other, each whole; either alone is in
+// the middle.
+TEST_F(FlatButton, PictureAboveTitle)
+{
+    QPixmap red(16, 16);
+    red.fill(Qt::red);
+    button.resize(80, 44);
+    QPalette p = button.palette();
+    p.setColor(QPalette::ButtonText, Qt::blue);
+    button.setPalette(p);
+    // The rows holding picture (red) and title (blue) pixels.
+    auto rows = [&](auto isInk) {
+        const QImage shot = button.grab().toImage();
+        int first = -1, last = -1;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (isInk(QColor(shot.pixel(x, y)))) {
+                    if (first < 0) first = y;
+                    last = y;
+                }
+        return std::pair{first, last};
+    };
+    auto isRed = [](QColor c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; };
+    auto isBlue = [](QColor c) { return c.blue() > 120 && c.red() < 90 && c.green() < 90; };
+
+    button.setIcon(QIcon(red));
+    button.setText("Audio");
+    const auto [picTop, picBottom] = rows(isRed);
+    const auto [textTop, textBottom] = rows(isBlue);
+    ASSERT_GE(picTop, 0);
+    ASSERT_GE(textTop, 0);
+    EXPECT_EQ(picBottom - picTop + 1, 16);
+    EXPECT_LT(picBottom, textTop) << "the title is drawn over the picture";
+    EXPECT_LE(std::abs(picTop - (44 - textBottom - 1)), 3) << "the pair is not in the middle";
+
+    button.setText(QString());
+    const auto [aloneTop, aloneBottom] = rows(isRed);
+    EXPECT_EQ(aloneTop, (44 - 16) / 2);
+    EXPECT_EQ(aloneBottom, aloneTop + 15);
+}
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);

@@ -82,6 +82,13 @@ G = {
     "minimize": '<path d="M5 12h14"/>',
     "trash": '<path d="M4.5 7h15M9.5 7V4.5h5V7M6.5 7l1 13h9l1-13M10 11v5M14 11v5"/>',
     "placeholder": '',
+    "pointer": '<path d="M6 3.5l12 7.5-5.5 1.2 3.2 6.3-2.4 1.2-3.2-6.3L6 17.5z"/>',
+    "select": '<path d="M4 8V4h4M16 4h4v4M20 16v4h-4M8 20H4v-4"/><path d="M10 9l7 4-3 .7 1.8 3.3-1.4.7-1.8-3.3L10 16.5z"/>',
+    "text": '<path d="M5 6V4.5h14V6M12 4.5v15M9 19.5h6"/>',
+    "eraser": '<path d="M14.5 4.5l5 5-9 9H6l-2.5-2.5z"/><path d="M9.5 9.5l5 5M10.5 18.5H20"/>',
+    "copy": '<rect x="8.5" y="8.5" width="11" height="11" rx="1.5"/><path d="M15.5 8.5V5a1.5 1.5 0 0 0-1.5-1.5H5'
+            'A1.5 1.5 0 0 0 3.5 5v9A1.5 1.5 0 0 0 5 15.5h3.5"/>',
+    "caret_up": '<path d="M8 14l4-4 4 4"/>',
 }
 
 
@@ -183,6 +190,36 @@ def pictures():
                        ("chat", G["chat"]), ("invite", G["invite"]), ("record", G["record"]),
                        ("live", G["live"]), ("more", G["more"]), ("breakout", G["grid"])):
         add(bar + name + ".svg", body)
+    # The arrow beside a bar button that opens its menu: dark on the light bars, white on the dark.
+    add(bar + "menu_arrow.svg", G["caret_up"])
+    add(bar + "menu_arrow_white.svg", G["caret_up"], WHITE)
+
+    # The class's board tools down the side bar, blue while one is chosen; and a student's hand,
+    # on a disc so that it reads over any video.
+    side = "resources/ui/res/sidebar/"
+    for name, glyph in (("mouse", "pointer"), ("selection", "select"), ("pen", "pen_key"), ("text", "text"),
+                        ("eraser", "eraser"), ("delete", "trash"), ("screenshot", "zoom"), ("laser", "live"),
+                        ("cloud", "cloud"), ("toolbox", "apps"), ("roster", "people")):
+        add(side + name + ".svg", G[glyph])
+        add(side + name + "_checked.svg", G[glyph], BLUE)
+    # The chat dialog's title bar.
+    chat = "resources/ui/res/chat/"
+    for name, body in (("mute_all", G["chat"]), ("mute_all_on", G["chat"] + strike(RED)), ("reload", G["reload"]),
+                       ("minimize", G["minimize"]), ("maximize", '<rect x="5" y="5" width="14" height="14" rx="1.5"/>'),
+                       ("restore", '<rect x="5" y="8" width="11" height="11" rx="1.5"/><path d="M8 5h11v11"/>'),
+                       ("close", G["close"])):
+        add(chat + name + ".svg", body)
+    # The network's quality in the class details, and the share mark on the sharer's green strip.
+    for word, ink in (("good", GREEN), ("weak", AMBER), ("bad", RED)):
+        add("resources/ui/res/classroom/network_%s.svg" % word, G["network"], ink)
+    add("resources/ui/res/classroom/network_break.svg", G["network"] + strike(RED), PALE)
+    add(bar + "share_white.svg", G["share"], WHITE)
+    hand = "resources/ui/res/classroom/"
+    add(hand + "hand_down.svg", disc(G["hand"], "#ffffff", INK))
+    add(hand + "hand_up.svg", disc(G["hand"], AMBER))
+    add("resources/ui/res/common/" + "search.svg", G["search"], PALE)
+    add("resources/ui/res/common/" + "copy.svg", G["copy"], INK)
+    add("resources/ui/res/common/" + "copy_hover.svg", G["copy"], BLUE)
 
     # Menus (light).
     menu = "resources/ui/res/menu/"
@@ -239,8 +276,9 @@ def pictures():
         "toolbar_VideoOn": G["camera"], "toolbar_SharePause": G["pause"], "toolbar_ShareContinue": G["play"],
         "application_capture": G["computer"],
     }
+    # The row of the sharer's panel is light; only the share mark sits on its dark strip.
     for name, body in bar.items():
-        add(bundle + name + ".png", body, WHITE, (48, 48))
+        add(bundle + name + ".png", body, WHITE if name == "icon_share" else INK, (48, 48))
     for name, body in (("icon_chat_badge", G["chat"] + badge()), ("menu_chat", G["chat"]),
                        ("menu_invitation", G["invite"]), ("icon_handup_badge", G["headset"] + badge()),
                        ("menu_link", G["headset"]), ("menu_start_live", G["live"]),

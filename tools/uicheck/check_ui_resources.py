@@ -3,17 +3,19 @@
 
   texts:    every tr()/translate() text the interface code uses has a finished
             English and Simplified Chinese translation in resources/translations;
-            no Chinese text reaches a widget without going through tr().
+            no Chinese literal reaches a widget but as the text of a tr() call.
   pictures: every picture name the code and the style sheets use resolves to a
             file: ":/..." names through the resource (.qrc) files, bundle names
             ("images/x", "premeetingimages/x.png") through resources/.
 
 Usage: check_ui_resources.py SOURCE_DIR [--lupdate PATH] [--report] [--only texts|pictures] [--add-missing]
 Exit status 1 lists every fault; --report prints the counts and exits 0.
---add-missing writes every used text that ui_en_us.ts / ui_zh_cn.ts lack into them as an
-unfinished entry (lupdate cannot, as it does not see the files' translate() short hands).
+--add-missing inserts every used text that ui_en_us.ts / ui_zh_cn.ts lack as an unfinished entry
+and leaves the rest of the files byte for byte (lupdate does not see the files' translate() short
+hands).
 """
 import argparse
+import html
 import os
 import re
 import subprocess
@@ -61,6 +63,24 @@ def load_ts(paths):
     return done
 
 
+def written_twice(paths):
+    """Entries a file holds more than once (a context written twice): lrelease keeps the first and
+    drops the others, so what a translator changed in a later one never shows."""
+    found = []
+    for path in paths:
+        if not os.path.exists(path):
+            continue
+        seen = set()
+        for ctx in ET.parse(path).getroot().iter("context"):
+            name = ctx.findtext("name") or ""
+            for msg in ctx.iter("message"):
+                key = (name, msg.findtext("source") or "")
+                if key in seen:
+                    found.append("text %s / %r: written twice in %s" % (key[0], key[1], os.path.basename(path)))
+                seen.add(key)
+    return found
+
+
 def used_texts(root, lupdate):
     with tempfile.TemporaryDirectory() as tmp:
         ts = os.path.join(tmp, "used.ts")
@@ -98,25 +118,26 @@ def wrapped_texts(root):
 OWN_LANGUAGE_TABLES = {"src/appsdk/app/BundleStrings.cpp", "src/ui/sync/SyncDataSend.cpp"}
 
 
+# The text argument of a translating call: tr("..."), QT_TR_NOOP("..."), translate("Ctx", "...").
+TRANSLATED_ARGUMENT = re.compile(r'(?:\b(?:tr|QT_TR_NOOP)\s*\(|\b(?:translate|QT_TRANSLATE_NOOP)\s*\(\s*"\w*"\s*,)\s*$')
+
+
 def untranslated_literals(root):
-    """Chinese string literals outside tr()/translate() or a short hand of it on the same line."""
+    """Chinese string literals that are not the text of a tr()/translate() call itself: written
+    straight to a widget, or handed to a helper (a file's own short hand included), whose text
+    lupdate and the translators do not see as such."""
     found = []
     literal = re.compile(r'"((?:[^"\\]|\\.)*)"')
     for path in source_files(root, TEXT_DIRS, (".cpp", ".h")):
         if os.path.relpath(path, root) in OWN_LANGUAGE_TABLES:
             continue
-        text = read(path)
-        calls = ["tr", "translate", "QT_TRANSLATE_NOOP", "QT_TR_NOOP"] + [w.group(1) for w in WRAPPER.finditer(text)]
-        translating = re.compile(r"\b(" + "|".join(calls) + r")\s*\(")
-        for no, line in enumerate(text.splitlines(), 1):
+        before = ""
+        for no, line in enumerate(read(path).splitlines(), 1):
             code = line.split("//", 1)[0]
-            if not CJK.search(code):
-                continue
-            if translating.search(code):
-                continue
             for m in literal.finditer(code):
-                if CJK.search(m.group(1)):
+                if CJK.search(m.group(1)) and not TRANSLATED_ARGUMENT.search(before + code[:m.start()]):
                     found.append("%s:%d: %s" % (os.path.relpath(path, root), no, m.group(1)))
+            before = code.strip()[-200:] + " " if code.strip() else before
     return found
 
 
@@ -134,6 +155,7 @@ def check_texts(root, lupdate):
             faults.append("text %s / %r: the English translation is Chinese" % key)
     for where in untranslated_literals(root):
         faults.append("text outside tr(): " + where)
+    faults += written_twice([os.path.join(tdir, f) for f in EN_FILES + ZH_FILES])
     return faults, len(set(used))
 
 
@@ -208,44 +230,62 @@ def escape(text):
             .replace('"', "&quot;").replace("'", "&apos;"))
 
 
-def write_ts(path, language, contexts):
-    """contexts: {name: {source: (translation, type)}}, written sorted, as lupdate lays it out."""
-    out = ['<?xml version="1.0" encoding="utf-8"?>', "<!DOCTYPE TS>",
-           '<TS version="2.1" language="%s">' % language]
-    for name in sorted(contexts):
-        out += ["<context>", "    <name>%s</name>" % escape(name)]
-        for source in sorted(contexts[name]):
-            text, kind = contexts[name][source]
-            out += ["    <message>", "        <source>%s</source>" % escape(source)]
-            attr = ' type="%s"' % kind if kind else ""
-            out.append("        <translation%s>%s</translation>" % (attr, escape(text)))
-            out.append("    </message>")
-        out.append("</context>")
-    out.append("</TS>")
-    with open(path, "w", encoding="utf-8") as f:
-        f.write("\n".join(out) + "\n")
+CONTEXT = re.compile(r"<context>\s*<name>(.*?)</name>(.*?)</context>\n?", re.S)
+MESSAGE = re.compile(r"[ \t]*<message\b.*?</message>\n?", re.S)
+SOURCE = re.compile(r"<source>(.*?)</source>", re.S)
 
 
-def read_ts(path):
-    root = ET.parse(path).getroot()
-    contexts = {}
-    for ctx in root.iter("context"):
-        table = contexts.setdefault(ctx.findtext("name") or "", {})
-        for msg in ctx.iter("message"):
-            tr = msg.find("translation")
-            table[msg.findtext("source") or ""] = ("".join(tr.itertext()) if tr is not None else "",
-                                                   tr.get("type") if tr is not None else "unfinished")
-    return root.get("language"), contexts
+def message_block(source):
+    return ("    <message>\n        <source>%s</source>\n"
+            "        <translation type=\"unfinished\"></translation>\n    </message>\n" % escape(source))
+
+
+def with_missing(text, missing):
+    """The .ts text with an unfinished entry for each (context, source) of `missing` inserted where
+    its sorted place is; every byte already there stays as it is."""
+    by_context = {}
+    for ctx, source in missing:
+        by_context.setdefault(ctx, set()).add(source)
+    inserts = []  # (offset, text)
+    contexts = [(html.unescape(m.group(1)), m) for m in CONTEXT.finditer(text)]
+    for ctx in sorted(by_context):
+        sources = sorted(by_context[ctx])
+        found = next((m for name, m in contexts if name == ctx), None)
+        if found is None:
+            after = next((m for name, m in contexts if name > ctx), None)
+            at = after.start() if after else text.rindex("</TS>")
+            block = "<context>\n    <name>%s</name>\n%s</context>\n" % (escape(ctx), "".join(map(message_block, sources)))
+            inserts.append((at, block))
+            continue
+        messages = [(html.unescape(SOURCE.search(m.group(0)).group(1)), m)
+                    for m in MESSAGE.finditer(text, found.start(2), found.end(2))]
+        end = found.start(0) + found.group(0).rindex("</context>")
+        for source in sources:
+            after = next((m for s, m in messages if s > source), None)
+            inserts.append((after.start() if after else end, message_block(source)))
+    # From the end, and of blocks at one place the last first, so each lands before the ones after it.
+    for at, _, block in sorted(((at, i, block) for i, (at, block) in enumerate(inserts)), reverse=True):
+        text = text[:at] + block + text[at:]
+    return text
 
 
 def add_missing(root, lupdate):
+    """Writes an unfinished entry for each used text the two interface files lack; nothing else of
+    them changes."""
     used = set(used_texts(root, lupdate) + wrapped_texts(root))
     for name in ("ui_en_us.ts", "ui_zh_cn.ts"):
         path = os.path.join(root, "resources", "translations", name)
-        language, contexts = read_ts(path)
-        for ctx, source in used:
-            contexts.setdefault(ctx, {}).setdefault(source, ("", "unfinished"))
-        write_ts(path, language, contexts)
+        present = set()
+        for ctx in ET.parse(path).getroot().iter("context"):
+            for msg in ctx.iter("message"):
+                present.add((ctx.findtext("name") or "", msg.findtext("source") or ""))
+        missing = used - present
+        if not missing:
+            continue
+        with open(path, encoding="utf-8", newline="") as f:
+            text = f.read()
+        with open(path, "w", encoding="utf-8", newline="") as f:
+            f.write(with_missing(text, missing))
 
 
 def main():

@@ -81,12 +81,17 @@ void ZUVFlatButton::paintEvent(QPaintEvent* /*event*/)
     painter.setPen(Qt::NoPen);
     painter.setBrush(current);
     painter.drawRoundedRect(rect(), 3, 3);
-    if (!text().isEmpty()) {
+    // A picture and a title: the picture above, the title under it, as a toolbar item shows them;
+    // either alone sits in the middle.
+    const bool pictured = !icon().isNull();
+    const QSize s = pictured ? iconSize() : QSize();
+    const int gap = 2;
+    const int textHeight = text().isEmpty() ? 0 : fontMetrics().height();
+    const int top = (height() - s.height() - (pictured && textHeight ? gap : 0) - textHeight) / 2;
+    if (pictured) icon().paint(&painter, QRect(QPoint((width() - s.width()) / 2, top), s));
+    if (textHeight) {
         painter.setPen(palette().color(QPalette::ButtonText));
-        painter.drawText(rect(), Qt::AlignCenter, text());
-    }
-    if (!icon().isNull()) {
-        const QSize s = iconSize();
-        icon().paint(&painter, QRect(QPoint((width() - s.width()) / 2, (height() - s.height()) / 2), s));
+        const int y = pictured ? top + s.height() + gap : top;
+        painter.drawText(QRect(0, y, width(), textHeight), Qt::AlignCenter, text());
     }
 }

@@ -145,8 +145,8 @@ CustomMenu* MeetingMenuManager::showLiveMenu(QWidget* widget, QToolButton* butto
     auto* menu = new CustomMenu(widget, button, -1);
     heading(menu, app("Live Layout"));
     const QString selected = m_road->iconPath(QStringLiteral("IconSelected"));
-    AddMenuAction(QString(), app("白板/视频/共享"), 42, menu, false, st.liveWithBoard, selected);
-    AddMenuAction(QString(), app("视频/共享"), 41, menu, false, !st.liveWithBoard, selected);
+    AddMenuAction(QString(), app("Whiteboard/Video/Share"), 42, menu, false, st.liveWithBoard, selected);
+    AddMenuAction(QString(), app("Video/Share"), 41, menu, false, !st.liveWithBoard, selected);
     connect(menu, &QMenu::triggered, this, &MeetingMenuManager::onSlotShareMoreMenuClicked);
     popupBarMenu(menu, widget, button, point, true, false, true);
     return menu;

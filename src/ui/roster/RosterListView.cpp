@@ -29,11 +29,6 @@ QString app(const char* key)
     return QCoreApplication::translate("QApplication", key);
 }
 
-QString form(const char* text)
-{
-    return QCoreApplication::translate("RosterListView", text);
-}
-
 template <typename W>
 W* named(W* w, const char* name)
 {
@@ -107,7 +102,7 @@ void RosterListView::buildForm()
 {
     setObjectName(QStringLiteral("RosterListView"));
     resize(845, 431);
-    setWindowTitle(form("Form"));
+    setWindowTitle(tr("Form"));
     auto* root = named(new QVBoxLayout(this), "verticalLayout");
     root->setContentsMargins(16, 8, 16, 16);
     root->setSpacing(8);
@@ -117,7 +112,7 @@ void RosterListView::buildForm()
     teacherRow->setSpacing(0);
     const QMargins tm = teacherRow->contentsMargins();
     teacherRow->setContentsMargins(tm.left(), 0, tm.right(), 0);
-    m_lbTeacher = named(new QLabel(form("教师:"), teacherArea), "lbTeacher");
+    m_lbTeacher = named(new QLabel(tr("Teacher:"), teacherArea), "lbTeacher");
     m_teacherContainer = named(new QEditLabel(teacherArea), "teacherContainer");
     m_teacherContainer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_nameContainer = named(new QWidget(teacherArea), "nameContainer");
@@ -138,11 +133,11 @@ void RosterListView::buildForm()
         btnRow->addWidget(b);
         return b;
     };
-    m_videoControl = button("videoControlBtn", form("摄像头复位"));
-    m_audioControl = button("audioControlBtn", form("全体静音"));
-    m_unmuteAll = button("unmuteAllBtn", form("Unmute all"));
-    m_stageControl = button("stageControlBtn", form("全体下台"));
-    m_handControl = button("handControlBtn", form("手放下"));
+    m_videoControl = button("videoControlBtn", tr("Reset Cameras"));
+    m_audioControl = button("audioControlBtn", tr("Mute Everyone"));
+    m_unmuteAll = button("unmuteAllBtn", tr("Unmute all"));
+    m_stageControl = button("stageControlBtn", tr("Everyone Off Stage"));
+    m_handControl = button("handControlBtn", tr("Lower All Hands"));
     m_lockControl = button("lockControlBtn", QString());
     m_reclaimControl = button("reclaimControlBtn", QString());
     teacherRow->addWidget(m_lbTeacher);
@@ -158,7 +153,7 @@ void RosterListView::buildForm()
     searchRow->setContentsMargins(0, 0, 0, 0);
     m_searchEdit = named(new QLineEdit(searchArea), "searchEdit");
     m_searchEdit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    m_searchEdit->setPlaceholderText(form("搜索成员"));
+    m_searchEdit->setPlaceholderText(tr("Search participants"));
     m_searchCancel = named(new QPushButton(searchArea), "searchCancelBtn");
     searchRow->addWidget(m_searchEdit);
     searchRow->addWidget(m_searchCancel);
@@ -181,14 +176,14 @@ void RosterListView::buildForm()
         grid->addWidget(l, 0, column);
         return l;
     };
-    m_hdStudentNumber = head(0, "lbhdStudentNumber", form("学生"));
-    m_hdAuthorize = head(1, "lbhdAuthorize", form("授权"));
-    m_hdMicrophone = head(3, "lbhdMicrophone", form("麦克风"));
-    m_hdCamera = head(4, "lbhdCamera", form("摄像头"));
-    m_hdPrize = head(6, "lbhdPrize", form("奖励"));
-    m_hdForbid = head(7, "lbhdForbid", form("禁言"));
-    m_hdHandup = head(8, "lbhdHandup", form("举手"));
-    m_hdMachine = head(9, "lbhdMachine", form("设备"));
+    m_hdStudentNumber = head(0, "lbhdStudentNumber", tr("Students"));
+    m_hdAuthorize = head(1, "lbhdAuthorize", tr("Authorize"));
+    m_hdMicrophone = head(3, "lbhdMicrophone", tr("Microphone"));
+    m_hdCamera = head(4, "lbhdCamera", tr("Camera"));
+    m_hdPrize = head(6, "lbhdPrize", tr("Reward"));
+    m_hdForbid = head(7, "lbhdForbid", tr("Chat"));
+    m_hdHandup = head(8, "lbhdHandup", tr("Hand"));
+    m_hdMachine = head(9, "lbhdMachine", tr("Device"));
     m_list = named(new QListWidget(listArea), "listWidget");
     m_emptyWidget = named(new QWidget(listArea), "emptyWidget");
     m_emptyWidget->setMinimumHeight(100);
@@ -200,7 +195,7 @@ void RosterListView::buildForm()
     iconRow->addStretch();
     iconRow->addWidget(named(new QLabel(iconBox), "lbEmptyIcon"));
     iconRow->addStretch();
-    auto* hint = named(new QLabel(form("暂无搜索结果"), m_emptyWidget), "lbEmptyHint");
+    auto* hint = named(new QLabel(tr("No results"), m_emptyWidget), "lbEmptyHint");
     hint->setAlignment(Qt::AlignCenter);
     emptyCol->addWidget(iconBox);
     emptyCol->addWidget(hint);
@@ -212,11 +207,11 @@ void RosterListView::buildForm()
 
     auto* pager = named(new QHBoxLayout, "horizontalLayout_7");
     pager->addStretch();
-    m_preBtn = named(new QPushButton(form("上一页"), this), "preBtn");
+    m_preBtn = named(new QPushButton(tr("Previous"), this), "preBtn");
     m_pageLabel = named(new QLabel(QStringLiteral("0/0"), this), "pageLabel");
     m_pageLabel->setMinimumWidth(50);
     m_pageLabel->setAlignment(Qt::AlignCenter);
-    m_nextBtn = named(new QPushButton(form("下一页"), this), "nextBtn");
+    m_nextBtn = named(new QPushButton(tr("Next"), this), "nextBtn");
     pager->addWidget(m_preBtn);
     pager->addWidget(m_pageLabel);
     pager->addWidget(m_nextBtn);

@@ -1,8 +1,8 @@
 // The screens a user reads, in English and in Chinese, with the program's own translations, style
 // sheets and pictures: each is shown on the test's X display, saved as a picture under
 // <build>/test-artifacts/ui_screens_walk/<language>/, and read for raw translation keys, Chinese
-// in the English run, check boxes and buttons with neither text nor picture, and widgets of one
-// layout lying over each other.
+// in the English run, check boxes and buttons with neither text nor picture, buttons that show as
+// a blank box, and widgets of one layout lying over each other.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
@@ -19,6 +22,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QResource>
+#include <QScreen>
 #include <QStackedLayout>
 #include <QStackedWidget>
 #include <QTest>
@@ -28,8 +32,32 @@
 #include <memory>
 #include <vector>
 
+#include <zuvsdk/ISettingService.h>
+
 #include "AppData.h"
+#include "BottomBar.h"
+#include "ChatHub.h"
+#include "ClassroomFakes.h"
+#include "ConferenceFakes.h"
+#include "HandBar.h"
+#include "MeetingChatView.h"
+#include "MeetingDetailsView.h"
+#include "LeftPanelView.h"
 #include "MeetingFakes.h"
+#include "MiniHttpServer.h"
+#include "ShareSelectDialog.h"
+#include "ShareToolbarWidget.h"
+#include "SideBar.h"
+#include "UserVideoManager.h"
+#include "VideoDockArea.h"
+#include "VideoFakes.h"
+#include "WebProfile.h"
+#include "WebView.h"
+#include "WalkSupport.h"
+#include "ZUVWebWidget.h"
+#include "dialogs/meeting/MeetingLeaveDialog.h"
+#include "native/MeetingShareManagerMac.h"
+#include "settings/OtherSettingContexts.h"
 #include "MeetingMainWindow.h"
 #include "MeetingMenuManager.h"
 #include "MenuFakes.h"
@@ -46,150 +74,8 @@
 
 namespace {
 
-const QString kResources = QStringLiteral(ZUV_BINARY_DIR "/Resources");
+using namespace ui_walk;
 
-struct Language {
-    const char* name;
-    QStringList files;
-    bool english;
-};
-
-const Language kLanguages[] = {
-    {"en", {"ui_en_us", "zuvappsdk_en_US"}, true},
-    {"zh", {"ui_zh_cn", "zuvappsdk_zh_CN", "qtbase_zh_CN", "qt_zh_CN"}, false},
-};
-
-// The translators of one language, installed while it lives.
-class Translations {
-public:
-    explicit Translations(const Language& language)
-    {
-        for (const QString& file : language.files) {
-            auto t = std::make_unique<QTranslator>();
-            if (!t->load(kResources + "/translations/" + file + ".qm")) {
-                ADD_FAILURE() << "no translation file " << file.toStdString();
-                continue;
-            }
-            QCoreApplication::installTranslator(t.get());
-            m_translators.push_back(std::move(t));
-        }
-    }
-    ~Translations()
-    {
-        for (auto& t : m_translators) QCoreApplication::removeTranslator(t.get());
-    }
-
-private:
-    std::vector<std::unique_ptr<QTranslator>> m_translators;
-};
-
-const QRegularExpression kRawKey(QStringLiteral("^(IDS_[A-Z0-9_]+|[A-Z][a-z0-9]+(?:[A-Z][a-z0-9]*)+)$"));
-const QRegularExpression kChinese(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
-
-QString plain(const QString& text)
-{
-    if (!Qt::mightBeRichText(text)) return text;
-    QTextDocument doc;
-    doc.setHtml(text);
-    return doc.toPlainText();
-}
-
-QString describe(const QWidget* w)
-{
-    return QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName());
-}
-
-// The widgets a layout places (its nested layouts' included).
-void placedBy(QLayout* layout, QList<QWidget*>& out)
-{
-    for (int i = 0; i < layout->count(); ++i) {
-        QLayoutItem* item = layout->itemAt(i);
-        if (QWidget* w = item->widget()) {
-            if (w->isVisible()) out << w;
-        } else if (QLayout* inner = item->layout()) {
-            placedBy(inner, out);
-        }
-    }
-}
-
-// What a user would call wrong on the screen: one line per finding.
-QStringList read(QWidget* top, bool english)
-{
-    QStringList faults;
-    QList<QWidget*> widgets{top};
-    widgets += top->findChildren<QWidget*>();
-    const QString appSheet = qApp->styleSheet();
-    for (QWidget* w : widgets) {
-        if (!w->isVisible()) continue;
-        QStringList texts;
-        if (auto* l = qobject_cast<QLabel*>(w)) texts << plain(l->text());
-        if (auto* b = qobject_cast<QAbstractButton*>(w)) texts << b->text();
-        if (auto* g = qobject_cast<QGroupBox*>(w)) texts << g->title();
-        if (auto* e = qobject_cast<QLineEdit*>(w)) texts << e->placeholderText();
-        if (w->isWindow()) texts << w->windowTitle();
-        if (auto* m = qobject_cast<QMenu*>(w))
-            for (QAction* a : m->actions()) {
-                texts << a->text();
-                if (a->menu())
-                    for (QAction* sub : a->menu()->actions()) texts << sub->text();
-            }
-        texts << w->toolTip();
-        for (const QString& raw : texts) {
-            const QString t = raw.trimmed();
-            if (t.isEmpty()) continue;
-            for (const QString& word : t.split(QRegularExpression(QStringLiteral("[\\s:,()]+")), Qt::SkipEmptyParts))
-                if (kRawKey.match(word).hasMatch() && word == t) faults << describe(w) + ": raw key " + t;
-            if (english && kChinese.match(t).hasMatch()) faults << describe(w) + ": Chinese text " + t;
-        }
-        // A check box or button says what it does by its text or its picture.
-        if (auto* b = qobject_cast<QAbstractButton*>(w)) {
-            const bool box = qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w);
-            bool pictured = !b->icon().isNull() || b->styleSheet().contains("image");
-            for (QWidget* p = w; p && !pictured && !w->objectName().isEmpty(); p = p->parentWidget())
-                pictured = p->styleSheet().contains("#" + w->objectName());
-            pictured = pictured || (!w->objectName().isEmpty() && appSheet.contains("#" + w->objectName()));
-            if (b->text().trimmed().isEmpty() && (box || !pictured) && b->width() > 4 && b->height() > 4)
-                faults << describe(w) + ": neither text nor picture";
-        }
-        // Widgets one layout sets side by side do not lie over each other.
-        if (QLayout* layout = w->layout(); layout && !qobject_cast<QStackedLayout*>(layout)) {
-            QList<QWidget*> placed;
-            placedBy(layout, placed);
-            for (int i = 0; i < placed.size(); ++i)
-                for (int j = i + 1; j < placed.size(); ++j) {
-                    const QRect both = placed[i]->geometry().intersected(placed[j]->geometry());
-                    if (both.width() > 2 && both.height() > 2 && placed[i]->parentWidget() == placed[j]->parentWidget())
-                        faults << describe(placed[i]) + " lies over " + describe(placed[j]);
-                }
-        }
-    }
-    return faults;
-}
-
-class Walk {
-public:
-    explicit Walk(const Language& language) : m_language(language)
-    {
-        m_folder = QStringLiteral(ZUV_BINARY_DIR "/test-artifacts/ui_screens_walk/") + language.name;
-        QDir().mkpath(m_folder);
-    }
-    // Shows the screen, saves its picture and reads it.
-    void look(QWidget* screen, const QString& name)
-    {
-        screen->show();
-        screen->raise();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(screen)) << name.toStdString();
-        QCoreApplication::processEvents();
-        const QString file = QStringLiteral("%1/%2.png").arg(m_folder, name);
-        EXPECT_TRUE(screen->grab().save(file)) << file.toStdString();
-        for (const QString& fault : read(screen, m_language.english))
-            ADD_FAILURE() << m_language.name << " " << name.toStdString() << ": " << fault.toStdString();
-    }
-
-private:
-    const Language& m_language;
-    QString m_folder;
-};
 
 struct TestUi : QUIService {
     void notifyPCAudioConnected() override {}
@@ -299,7 +185,26 @@ TEST_P(UiWalk, MeetingWindow)
 {
     Translations t(language());
     Walk walk(language());
+    // Two in the meeting: the local user and Ann, each with a tile in the gallery.
+    auto backend = std::make_unique<FakeVideoBackend>();
+    for (const char* id : {"me", "ann"})
+        backend->participants[id] = ParticipantFacts{false, QString(id) == "me", true, 100, {}};
+    Singleton<UserVideoManager>::instance()->setBackend(std::move(backend));
     FakeMeetingServices::State st;
+    st.names = {{"me", "Alice"}, {"ann", "Ann"}};
+    {
+        MeetingMainWindow window(std::make_unique<FakeMeetingServices>(&st));
+        window.resize(1024, 640);
+        window.show();
+        window.onSlotMeetingStatusChanged(3, {}, 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.loadingWidget()->isVisible(); }, 20000));
+        window.leftPanel()->onUserOnline("me");
+        window.leftPanel()->onUserOnline("ann");
+        VideoDockArea* dock = window.leftPanel()->d()->m_pVideoDockArea;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dock->shownTiles().size() == 2; }, 20000));
+        walk.look(&window, "meeting-two");
+    }
+    Singleton<UserVideoManager>::instance()->uninit();
     MeetingMainWindow window(std::make_unique<FakeMeetingServices>(&st));
     window.resize(1024, 640);
     window.show();
@@ -335,6 +240,183 @@ TEST_P(UiWalk, RecordMenu)
     ASSERT_NE(menu, nullptr);
     walk.look(menu, "record-menu");
     menu->hide();
+}
+
+// The conference manager in a class for the while it lives: the dialogs read "class" texts.
+struct InClass {
+    InClass() { ConferenceManager::getInstance()->changeRoomMode(2, false, false); }
+    ~InClass() { ConferenceManager::getInstance()->changeRoomMode(1, false, false); }
+};
+
+TEST_P(UiWalk, Class)
+{
+    Translations t(language());
+    Walk walk(language());
+    FakeClassroomServices svc;
+    FakeUiHub ui;
+    FakeBoard board;
+    InClass inClass;
+    svc.mode = 2;
+    svc.meHost = true;
+    svc.board = &board;
+    svc.people["me"] = ClassroomParticipant{true, false, false, false, 0, 1};
+    ClassroomMeetingRecord record;
+    record.conferenceId = "123456789";
+    record.name = "Physics";
+    record.attendeeKey = "4321";
+    record.creator = "Alice";
+    record.joinUrl = "https://meet.example/j/1";
+    svc.record = record;
+
+    // The class window's bars as the meeting window places them: the bottom bar along the foot, the
+    // board's side bar at the right, a student's hand bar above the bottom bar's right end.
+    QWidget area;
+    area.setObjectName("classArea");
+    area.resize(1280, 720);
+    auto* bottom = new BottomBar(&area);
+    bottom->setGeometry(0, 660, 1280, 60);
+    auto* side = new SideBar(&area);
+    side->setBrushHelper(&board);
+    side->move(1280 - side->width() - 8, 160);
+    auto* hand = new HandBar(&area);
+    hand->move(1280 - hand->width() - 16, 660 - hand->height() - 16);
+    walk.look(&area, "class");
+
+    InClass again;  // the dialogs read the mode when they are made
+    MeetingCloseDialog leave(CloseNoRecording);
+    walk.look(&leave, "class-leave");
+    MeetingLeaveDialog end;
+    walk.look(&end, "class-end");
+    MeetingDetailsView details(nullptr);
+    walk.look(&details, "class-details");
+
+    TestUi roster;
+    QUIService::setInstance(&roster);
+    {
+        RosterRegistry registry{quietSource()};
+        registry.notifyUserJoined(participant("me", "Alice", 1));
+        registry.notifyUserJoined(participant("u2", "Bob", 2));
+        QCoreApplication::processEvents();
+        RosterListView list(nullptr, &registry, rosterRoad(2));
+        list.resize(845, 431);
+        walk.look(&list, "class-participants");
+    }
+    QUIService::setInstance(nullptr);
+}
+
+// A settings service with general settings only: the share picker lists the screens from them.
+class ShareSettings : public ZUVSDK::ISettingService {
+public:
+    ZUVSDK::CGeneralSettingContext general;
+    ZUVSDK::SDKError showSettingDlg(ZUVSDK::tagShowSettingDlgParam&) override { return ZUVSDK::SDKERR_SUCCESS; }
+    ZUVSDK::SDKError hideSettingDlg() override { return ZUVSDK::SDKERR_SUCCESS; }
+    ZUVSDK::IGeneralSettingContext* getGeneralSettings() override { return &general; }
+    ZUVSDK::IParticipantSettingContext* getParticipantSettings() override { return nullptr; }
+    ZUVSDK::IAudioSettingContext* getAudioSettings() override { return nullptr; }
+    ZUVSDK::IVideoSettingContext* getVideoSettings() override { return nullptr; }
+    ZUVSDK::IRecordingSettingContext* getRecordingSettings() override { return nullptr; }
+    ZUVSDK::IAccessibilitySettingContext* getAccessibilitySettings() override { return nullptr; }
+    ZUVSDK::IChatSettingContext* getChatSettings() override { return nullptr; }
+};
+
+TEST_P(UiWalk, SharePickerAndToolbars)
+{
+    Translations t(language());
+    Walk walk(language());
+    conference_test::CallLog log;
+    conference_test::FakeParticipants participants{log};
+    conference_test::FakeShare share{log};
+    conference_test::FakeMeeting meeting;
+    ShareSettings settings;
+    settings.general.enableShareApplication(false);  // the screens only: no other test's windows
+    meeting.participants = &participants;
+    meeting.share = &share;
+    participants.selfId = L"me";
+    participants.add(L"me", L"Alice", true);
+    ZUVSDK::tagInitParam param;
+    ZUVSDK::tagSDKEngine engine;
+    engine.meetingService = &meeting;
+    engine.settingService = &settings;
+    ConferenceManager::getInstance()->init(param, engine);
+    ConferenceManager::getInstance()->reInit();
+    TestUi ui;
+    QUIService::setInstance(&ui);
+    {
+        ShareSelectDialog picker;
+        picker.updateItemList();
+        walk.look(&picker, "share-picker");
+        picker.hide();
+
+        share.status = 2;
+        ShareToolbarWidget toolbar;
+        walk.look(&toolbar, "share-toolbar");
+        toolbar.hide();
+
+        MacShareManager* manager = MacShareManager::shareInstance();
+        manager->initWindows(0);
+        ASSERT_NE(manager->window(), nullptr);
+        manager->showShareToolbar();
+        walk.look(manager->window(), "share-toolbar-panel");
+        manager->window()->hide();
+    }
+    QUIService::setInstance(nullptr);
+    ConferenceManager::getInstance()->init(param, ZUVSDK::tagSDKEngine{});
+}
+
+// The chat dialog with the meeting's chat page, as the local meeting service serves it.
+TEST_P(UiWalk, ChatDialog)
+{
+    Translations t(language());
+    Walk walk(language());
+    QFile file(QStringLiteral(ZUV_SOURCE_DIR "/tools/servers/toolpages/chat.html"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    MiniHttpServer server;
+    server.pages["/chat"] = file.readAll();
+    const QString base = server.base();
+    ChatPanelRoad road;
+    road.toolConfig = [base](const QString& id) -> std::optional<ChatToolConfig> {
+        if (id == "chat_id") return ChatToolConfig{true, base + "/chat?lang={lang}", "", {}};
+        return std::nullopt;
+    };
+    const QString lang = language().english ? QStringLiteral("en-US") : QStringLiteral("zh-CN");
+    road.replaceUrlParam = [lang](const QString& url) { return QString(url).replace("{lang}", lang); };
+    road.roomMode = [] { return 1; };
+    road.isMeHost = [] { return true; };
+    road.productType = [] { return 7; };
+    road.meetingUid = [] { return std::optional<QString>("me"); };
+    road.participantJson = [](const QString&) { return std::optional<QJsonObject>(); };
+    road.muteAllChat = [](bool) {};
+    road.allowedOrigins = [base] { return QSet<QString>{ZUVWebWidget::originOf(QUrl(base))}; };
+    road.showNotification = [](const QJsonObject&) {};
+    road.toCloudDrive = [](const QString&, const QString&) {};
+    road.toTool = [](const QString&, const QString&, const QJsonObject&) {};
+    road.log = [](int, const QString&) {};
+    ChatRoad bridge;
+    bridge.isInMeeting = [] { return true; };
+    bridge.isMeHost = [] { return true; };
+    bridge.muteUserChat = bridge.unmuteUserChat = bridge.updateUnreadBadge = bridge.setQuestionTitle =
+        [](const QString&) {};
+    bridge.carriedUnread = [] { return 0; };
+    bridge.startCapture = [] {};
+    bridge.showImages = [](const QStringList&, int) {};
+    bridge.switchBadgeMonitor = [](bool) {};
+    bridge.log = [](int, const QString&) {};
+    ChatHub hub;
+    RosterRegistry roster{quietSource()};
+    MeetingChatView chat(nullptr, road, bridge, zuv::platform::WebProfile::create("ui-walk-chat"), &hub, &roster);
+    chat.resize(500, 520);
+    chat.onMeetingStarted();
+    zuv::platform::WebView* page = chat.chatPage()->view();
+    QVariant ready;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        bool got = false;
+        page->evaluateJavaScript("document.readyState === 'complete' && !!window.chat", [&](const QVariant& v, bool) {
+            ready = v;
+            got = true;
+        });
+        return QTest::qWaitFor([&] { return got; }, 5000) && ready.toBool();
+    }, 30000)) << "the chat page did not load";
+    walk.look(&chat, "chat", page);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, UiWalk, ::testing::Values(0, 1),

@@ -66,15 +66,15 @@
     return e;
   }
   function userMessage(err) {
-    if (err && err.kind === 'network') return 'The server could not be reached. Check the network and try again.';
-    if (err && err.kind === 'client') return 'ZUVMeeting did not answer in time. Try again.';
+    if (err && err.kind === 'network') return t('The server could not be reached. Check the network and try again.');
+    if (err && err.kind === 'client') return t('ZUVMeeting did not answer in time. Try again.');
     if (err && err.kind === 'server') {
-      if (err.status === 401 || err.status === 403) return 'You are not signed in. Sign in again.';
-      if (err.status >= 500) return 'The server could not handle the request. Try again later.';
-      return 'The server refused the request.';
+      if (err.status === 401 || err.status === 403) return t('You are not signed in. Sign in again.');
+      if (err.status >= 500) return t('The server could not handle the request. Try again later.');
+      return t('The server refused the request.');
     }
     if (err) console.error(err);
-    return 'Something went wrong. Try again.';
+    return t('Something went wrong. Try again.');
   }
 
   function api(method, url, body) {
@@ -149,7 +149,7 @@
       })
       .catch(function (err) {
         $('signin-error').textContent = err.kind === 'server' && err.status === 401
-          ? 'Wrong account or password.' : userMessage(err);
+          ? t('Wrong account or password.') : userMessage(err);
         $('signin-error').hidden = false;
       })
       .then(function () { $('signin-submit').disabled = false; });
@@ -186,16 +186,16 @@
   $('join-form').addEventListener('submit', function (e) { e.preventDefault(); join($('join-number').value); });
   on('joinConferenceCallback', function (v) {
     if (!v) return;
-    if (v.status === 'joining') banner('Joining the meeting…');
+    if (v.status === 'joining') banner(t('Joining the meeting…'));
     if (v.status === 'finish') {
       $('join-submit').disabled = false;
-      if (v.success === 1) banner('You are in the meeting.', 'ok');
-      else banner(v.errorMessage ? 'Could not join: ' + v.errorMessage : 'Could not join the meeting.', 'bad');
+      if (v.success === 1) banner(t('You are in the meeting.'), 'ok');
+      else banner(v.errorMessage ? t('Could not join:') + ' ' + v.errorMessage : t('Could not join the meeting.'), 'bad');
     }
   });
   on('leaveConferenceCallback', function () {
     $('join-submit').disabled = false;
-    banner('The meeting has ended.', 'ok');
+    banner(t('The meeting has ended.'), 'ok');
     if (state.login) loadMeetings();
   });
   on('joinMeetingNativeToH5', function (v) {
@@ -215,10 +215,10 @@
       (r.items || []).forEach(function (m) {
         var li = document.createElement('li');
         var label = document.createElement('span');
-        label.textContent = (m.name || 'Meeting') + ' · ' + m.conference_id;
+        label.textContent = (m.name || t('Meeting')) + ' · ' + m.conference_id;
         var b = document.createElement('button');
         b.className = 'small';
-        b.textContent = 'Join';
+        b.textContent = t('Join');
         b.addEventListener('click', function () { $('join-number').value = m.conference_id; join(m.conference_id); });
         li.appendChild(label);
         li.appendChild(b);
@@ -264,15 +264,15 @@
         [['Open', function () { post('openNativeFile', { url: item.url }); }],
          ['Show folder', function () { post('openNative', { url: item.url }); }],
          ['Rename', function () {
-           var name = prompt('New name', item.name || '');
+           var name = prompt(t('New name'), item.name || '');
            if (name) { post('changeNativeFileName', { file_id: item.file_id, name: name }); loadRecordings(); }
          }],
          ['Delete', function () {
-           if (confirm('Delete this recording?')) { post('deleteLocalFile', { file_id: item.file_id }); loadRecordings(); }
+           if (confirm(t('Delete this recording?'))) { post('deleteLocalFile', { file_id: item.file_id }); loadRecordings(); }
          }]].forEach(function (a) {
           var b = document.createElement('button');
           b.className = 'small';
-          b.textContent = a[0];
+          b.textContent = t(a[0]);
           b.addEventListener('click', a[1]);
           actions.appendChild(b);
         });
@@ -322,7 +322,7 @@
 
   function start() {
     if (!bridgeAvailable()) {
-      banner('Open this page in ZUVMeeting to sign in and join meetings.', 'bad');
+      banner(t('Open this page in ZUVMeeting to sign in and join meetings.'), 'bad');
       show('signin');
       return;
     }
