@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "../drawing/LogCapture.h"
 #include "../support/EngineFixture.h"
 #include "graphics/engine/asset/TextureManager.h"
 #include "graphics/engine/gfx/Gctx.h"
@@ -296,4 +297,97 @@ TEST_F(EngineGl, OffscreenTargetSizeAndProjection)
         EXPECT_EQ(world->getMainLayer()->getFrameSize().width, 32);  // the screen layers keep their size
         rkit::discard();
     });
+}
+
+// A GPU that fails under a bound world, as the driver reports it: the failure is logged once,
+// the world is unbound and frames are skipped; the process goes on, and binding the window
+// again brings the kit up afresh, draws again and restores the textures by path.
+TEST_F(EngineGl, AGpuFailureUnbindsTheWorldAndALaterBindingDrawsAgain)
+{
+    const std::string dir = std::filesystem::temp_directory_path() / "zuv_engine_fault";
+    std::filesystem::create_directories(dir);
+    const std::string picture = dir + "/picture.png", late = dir + "/late.png";
+    ASSERT_TRUE(writePng(picture, 0x00FF00FF));
+    ASSERT_TRUE(writePng(late, 0xFFFF00FF));
+    enum Trigger { InAFrame, ByAPictureLoadedInAFrame, ByAResize };
+    struct Case {
+        const char* name;
+        rkit::Fault fault;
+        Trigger trigger;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"context lost at presenting", rkit::Fault::ContextLost, InAFrame, "context was lost"},
+        {"texture allocation refused", rkit::Fault::OutOfMemory, ByAPictureLoadedInAFrame, "out of memory"},
+        {"frame buffer allocation refused at a resize", rkit::Fault::OutOfMemory, ByAResize, "out of memory"},
+    };
+    RenderThread* rt = RenderThread::get();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::LogCapture log;
+        test::HeadlessWindow& window = makeWindow(32, 32);
+        bind(window);
+        ASSERT_TRUE(engine->isInited());
+        world->setBackgroundColor(0xFF0000FF);  // red
+        asset::TextureManager* tm = engine->getTextureManager();
+        gfx::Tex2d* tex = nullptr;
+        std::atomic<bool> loadLate{false};
+        onRender([&] { tex = world->loadTex(picture, 0, 0, 0); });
+        ASSERT_NE(tex, nullptr);
+        test::QuadDrawer quad;
+        view->onUpdate = [&](gfx::IWorld*) {
+            if (loadLate.exchange(false)) world->loadTex(late, 0, 0, 0);
+            quad.draw(world, world->getFrontLayer(), 0, 0, 8, 8, 0xFFFFFFFF,
+                      rkit::TextureHandle{tm->getRealTexId(tex)});
+            world->updateFrame();
+        };
+        std::vector<uint8_t> px = test::readBack(world, 0, 0, 32, 32);
+        ASSERT_EQ(px.size(), 32u * 32u * 4u);
+        expectPixel(at(px, 32, 32, 20, 20), 0xFF, 0, 0, 0xFF);
+
+        onRender([&] { rkit::testing::failNext(c.fault); });
+        if (c.trigger == ByAPictureLoadedInAFrame) loadLate = true;
+        if (c.trigger == ByAResize) {
+            window.width = 40;
+            rt->postUpdateSize();
+        }
+        ASSERT_TRUE(eventually([&] {
+            rt->wakeUp();
+            rt->requestRender();
+            onRender([] {});
+            return !engine->isInited();
+        }));
+        EXPECT_FALSE(world->isBind());
+        EXPECT_EQ(rt->contextState(), 3);  // the window stays the view's until the host unbinds it
+        // Frames are skipped, and nothing is logged again.
+        const int frames = rt->frameCount();
+        for (int i = 0; i < 5; ++i) {
+            rt->wakeUp();
+            rt->requestRender();
+            onRender([] {});
+        }
+        EXPECT_EQ(rt->frameCount(), frames);
+        EXPECT_EQ(log.count(c.line), 1);
+        onRender([&] { EXPECT_EQ(tm->getRealTexId(tex), rkit::kInvalidHandle); });
+
+        // The host binds the window again: the kit comes up afresh and draws.
+        onRender([&] { quad.release(); });
+        rt->postDestroyEngine(false);
+        rt->waitUntilDestroy();
+        bind(window);
+        ASSERT_TRUE(engine->isInited());
+        px = test::readBack(world, 0, 0, 32, 32);
+        ASSERT_EQ(px.size(), 32u * 32u * 4u);
+        expectPixel(at(px, 32, 32, 20, 20), 0xFF, 0, 0, 0xFF);
+        expectPixel(at(px, 32, 32, 4, 4), 0, 0xFF, 0, 0xFF);  // the picture, rebuilt from its file
+        onRender([&] {
+            quad.release();
+            view->onUpdate = nullptr;
+            world->unload(picture);
+            world->unload(late);
+        });
+        rt->postDestroyEngine(false);
+        rt->waitUntilDestroy();
+    }
+    std::filesystem::remove_all(dir);
 }

@@ -146,6 +146,10 @@ struct Context {
     bool haveLastFrame = false;
     double nextFrameTime = -1;
     bool errorLogged = false;
+    Fault fault = Fault::NoFault;
+    Fault injected = Fault::NoFault;
+    // glGetGraphicsResetStatus, when the context reports resets.
+    GLenum (*resetStatus)() = nullptr;
 
     std::vector<Buffer> buffers;  // vertex, index, dynamic handles share one table
     std::vector<Texture> textures;
@@ -203,13 +207,55 @@ void mul(float* out, const float* a, const float* b)
     std::memcpy(out, r, sizeof(r));
 }
 
+// The context cannot go on: logged once, and every later frame draws nothing.
+void fail(Fault fault, const char* where, unsigned code)
+{
+    if (g.fault != Fault::NoFault) return;
+    g.fault = fault;
+    Brush2::BrushLog::e(kTag, "rkit: %s at %s (0x%04x): drawing stops until the kit is brought up again",
+                        fault == Fault::ContextLost ? "the GPU context was lost" : "the GPU is out of memory", where,
+                        code);
+}
+
 void checkError(const char* where)
 {
     const GLenum error = glGetError();
     if (error == GL_NO_ERROR) return;
+    if (error == GL_OUT_OF_MEMORY || error == GL_CONTEXT_LOST) {
+        fail(error == GL_OUT_OF_MEMORY ? Fault::OutOfMemory : Fault::ContextLost, where, error);
+        return;
+    }
     if (!g.errorLogged)
         Brush2::BrushLog::e(kTag, "OpenGL error 0x%04x at %s", static_cast<unsigned>(error), where);
     g.errorLogged = true;
+}
+
+// After a GPU allocation: true when it was not served (the object is then given up).
+bool allocationFailed(const char* where)
+{
+    if (g.injected == Fault::OutOfMemory) {
+        g.injected = Fault::NoFault;
+        fail(Fault::OutOfMemory, where, GL_OUT_OF_MEMORY);
+    }
+    checkError(where);
+    return g.fault != Fault::NoFault;
+}
+
+// After presenting: a context lost to a GPU reset or a power event.
+void checkPresented(bool swapped)
+{
+    if (g.injected == Fault::ContextLost) {
+        g.injected = Fault::NoFault;
+        fail(Fault::ContextLost, "frame", EGL_CONTEXT_LOST);
+    }
+    if (!swapped) {
+        const EGLint error = eglGetError();
+        if (error == EGL_CONTEXT_LOST) fail(Fault::ContextLost, "frame", static_cast<unsigned>(error));
+    }
+    if (g.resetStatus) {
+        if (const GLenum status = g.resetStatus(); status != GL_NO_ERROR)
+            fail(Fault::ContextLost, "frame", status);
+    }
 }
 
 int xErrors = 0;
@@ -222,6 +268,16 @@ int onXError(Display*, XErrorEvent*)
 bool makeContext(EGLConfig config)
 {
     eglBindAPI(EGL_OPENGL_API);
+    // Asked to report GPU resets where the driver can; otherwise a plain context.
+    const EGLint robust[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
+                             EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                             EGL_CONTEXT_OPENGL_RESET_NOTIFICATION_STRATEGY, EGL_LOSE_CONTEXT_ON_RESET, EGL_NONE};
+    g.context = eglCreateContext(g.display, config, EGL_NO_CONTEXT, robust);
+    g.resetStatus = nullptr;
+    if (g.context != EGL_NO_CONTEXT) {
+        g.resetStatus = reinterpret_cast<GLenum (*)()>(eglGetProcAddress("glGetGraphicsResetStatusARB"));
+        return true;
+    }
     const EGLint attribs[] = {EGL_CONTEXT_MAJOR_VERSION,
                               3,
                               EGL_CONTEXT_MINOR_VERSION,
@@ -364,6 +420,7 @@ void makeBackBuffer()
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g.backColor, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, g.backDepth);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    allocationFailed("backBuffer");
 }
 
 void teardownDisplay()
@@ -685,6 +742,17 @@ bool init(const Init& init)
     glGenVertexArrays(1, &g.vao);
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    if (g.resetStatus) {
+        // Resets are reported only where the extension is.
+        GLint count = 0;
+        bool robust = false;
+        glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+        for (GLint i = 0; i < count && !robust; ++i) {
+            const auto* name = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+            robust = name && std::strcmp(name, "GL_ARB_robustness") == 0;
+        }
+        if (!robust) g.resetStatus = nullptr;
+    }
     g.caps.maxTextureSize = static_cast<uint32_t>(maxSize);
     g.caps.index32 = true;
     glGenBuffers(1, &g.transientVbo);
@@ -701,6 +769,16 @@ bool init(const Init& init)
 bool isInitialized()
 {
     return g.up;
+}
+
+Fault getFault()
+{
+    return g.fault;
+}
+
+void testing::failNext(Fault fault)
+{
+    g.injected = fault;
 }
 
 void reset(int width, int height)
@@ -809,7 +887,11 @@ static uint16_t createBuffer(GLenum target, const void* data, uint32_t size, GLe
     glBindBuffer(target, b.id);
     glBufferData(target, size, data, usage);
     glBindBuffer(target, 0);
-    checkError("createBuffer");
+    if (allocationFailed("createBuffer")) {
+        glDeleteBuffers(1, &b.id);
+        b.live = false;
+        return kInvalidHandle;
+    }
     return idx;
 }
 
@@ -986,7 +1068,11 @@ static TextureHandle createTexture(GLenum target, uint16_t width, uint16_t heigh
     if (hasMips) glGenerateMipmap(target);
     glBindTexture(target, 0);
     release(mem);
-    checkError("createTexture");
+    if (allocationFailed("createTexture")) {
+        glDeleteTextures(1, &t.id);
+        t.live = false;
+        return {};
+    }
     return h;
 }
 
@@ -1087,7 +1173,7 @@ FrameBufferHandle createFrameBuffer(uint16_t width, uint16_t height, TextureForm
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, f.depth);
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (!complete) {
+    if (allocationFailed("createFrameBuffer") || !complete) {
         destroy(h);
         return {};
     }
@@ -1401,7 +1487,7 @@ void discard()
 
 uint32_t frame(int, int, int, int, bool)
 {
-    if (!g.up) {
+    if (!g.up || g.fault != Fault::NoFault) {
         g.draws.clear();
         g.pending = Draw();
         return g.frameNumber;
@@ -1448,10 +1534,12 @@ uint32_t frame(int, int, int, int, bool)
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
     issueReadBacks();
+    bool swapped = true;
     if (g.surface != EGL_NO_SURFACE)
-        eglSwapBuffers(g.display, g.surface);
+        swapped = eglSwapBuffers(g.display, g.surface) == EGL_TRUE;
     else
         glFlush();
+    checkPresented(swapped);
     ++g.frameNumber;
     finishReadBacks(false);
     checkError("frame");
