@@ -160,6 +160,8 @@ struct Stats {
     int64_t cpuTimerFreq = 1000000000;
     uint32_t numDraw = 0;
     uint32_t numViewsUsed = 0;
+    // Frames presented as the frame before stood, being the same draws of unchanged resources.
+    uint32_t framesReused = 0;
 };
 const Stats* getStats();
 // The next frame time sample counts as this many milliseconds (after an idle pause).
