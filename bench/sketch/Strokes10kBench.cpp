@@ -94,6 +94,8 @@ Figures run(TimedEngine* engine, gfx::World* world, test::FakeBrushView& view, i
     RenderThread* rt = RenderThread::get();
     Figures f;
     auto frame = [&] {
+        // After the frame being drawn, if any: a request meanwhile would be refused.
+        test::onRender([] {});
         const int before = view.updates.load();
         rt->requestRender();
         test::eventually([&] {
