@@ -158,6 +158,7 @@ struct Context {
     bool lastReusable = false;  // its picture did not depend on what the targets held before it
     bool preserved = false;     // the window keeps its back buffer's picture across swaps
     bool mustRedraw = true;
+    EGLint surfaceSize[2] = {0, 0};  // of the window surface at the last frame run
 
     std::vector<Buffer> buffers;  // vertex, index, dynamic handles share one table
     std::vector<Texture> textures;
@@ -1649,8 +1650,15 @@ uint32_t frame(int, int, int, int, bool)
     for (const Draw& d : g.draws) encode(g.thisFrame, d);
     // The same draws of the same resources as the frame before, which did not build on what
     // its targets held: they still hold its picture, so it is presented again as it stands.
+    EGLint size[2] = {0, 0};
+    if (g.surface != EGL_NO_SURFACE) {
+        // A window resized under the surface has lost its picture.
+        eglQuerySurface(g.display, g.surface, EGL_WIDTH, &size[0]);
+        eglQuerySurface(g.display, g.surface, EGL_HEIGHT, &size[1]);
+    }
     const bool unchanged = !g.mustRedraw && g.lastReusable && g.content == g.lastContent &&
-                           (g.surface == EGL_NO_SURFACE || g.preserved) && g.thisFrame == g.lastFrame;
+                           (g.surface == EGL_NO_SURFACE || g.preserved) && size[0] == g.surfaceSize[0] &&
+                           size[1] == g.surfaceSize[1] && g.thisFrame == g.lastFrame;
     if (unchanged) {
         ++g.stats.framesReused;
     } else {
@@ -1676,6 +1684,8 @@ uint32_t frame(int, int, int, int, bool)
         g.lastReusable = reusable(g.draws);
         g.lastFrame.swap(g.thisFrame);
         g.lastContent = g.content;
+        g.surfaceSize[0] = size[0];
+        g.surfaceSize[1] = size[1];
         g.mustRedraw = false;
     }
     g.draws.clear();
