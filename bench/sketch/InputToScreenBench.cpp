@@ -21,19 +21,32 @@ using Brush2::RenderThread;
 
 namespace {
 
-// Records when each frame was presented.
+// Records when each frame was presented, and how long drawing it took.
 class TimedEngine : public gfx::Engine {
 public:
     TimedEngine() : gfx::Engine(true) {}
+    void beginFrame(gfx::IWorld* world) override
+    {
+        m_start = Clock::now();
+        gfx::Engine::beginFrame(world);
+    }
     int frame(gfx::IWorld* world) override
     {
         const int n = gfx::Engine::frame(world);
+        const auto now = Clock::now();
         std::lock_guard lock(mutex);
-        presented[n] = Clock::now();
+        presented[n] = now;
+        drawingMs += std::chrono::duration<double, std::milli>(now - m_start).count();
+        ++frames;
         return n;
     }
     std::mutex mutex;
     std::map<int, Clock::time_point> presented;
+    double drawingMs = 0;
+    int frames = 0;
+
+private:
+    Clock::time_point m_start;
 };
 
 }  // namespace
@@ -140,6 +153,14 @@ int main(int argc, char** argv)
     if (background.empty() || strokeRow.empty()) return 1;
     ticking = false;
     ticker.join();
+    uint32_t undrawn = 0;
+    test::onRender([&] { undrawn = rkit::getStats()->framesReused; });
+    {
+        std::lock_guard lock(engine->mutex);
+        std::printf("input to screen bench: %d frames, drawn in %.2f ms on average (from the frame's start to its "
+                    "presentation), %u presented undrawn\n",
+                    engine->frames, engine->drawingMs / std::max(engine->frames, 1), undrawn);
+    }
     for (const auto* row : {&background, &strokeRow}) {
         double worst = 0, sum = 0;
         for (double l : *row) {

@@ -2,11 +2,14 @@
 // in four pens (runs of one pen and colour), every 40th moved by its own transform, in a world
 // bound to a 1280 x 720 headless target. Reports the redraw time per frame (the frame's CPU
 // time, the kit's presentation and a read-back that waits for the GPU) with the cache hits,
-// batches and uploaded vertices per frame; then the same page with every stroke dynamic.
+// batches and uploaded vertices per frame, and how many frames the kit presented undrawn (the
+// same draws over unchanged buffers); then the settled page redrawn every frame (another
+// background each frame), and the same page with every stroke dynamic.
 // Goal: the settled page within one 60 Hz frame, 16.7 ms. --smoke: 1000 strokes, a few frames.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "../../tests/sketch/support/HeadlessGl.h"
 #include "graphics/engine/gfx/Shape2d.h"
@@ -16,6 +19,32 @@ using Clock = std::chrono::steady_clock;
 using Brush2::RenderThread;
 
 namespace {
+
+// Where a frame's time goes on the render thread: the engine's part (systems, extraction, one
+// sort, batching and recording the draws) and the kit's frame call (running the draws: on
+// llvmpipe its vertex processing and binning, on this thread).
+class TimedEngine : public gfx::Engine {
+public:
+    TimedEngine() : gfx::Engine(true) {}
+    void beginFrame(gfx::IWorld* world) override
+    {
+        m_start = Clock::now();
+        gfx::Engine::beginFrame(world);
+    }
+    int frame(gfx::IWorld* world) override
+    {
+        const auto t0 = Clock::now();
+        const int n = gfx::Engine::frame(world);
+        const auto t1 = Clock::now();
+        engineMs += std::chrono::duration<double, std::milli>(t0 - m_start).count();
+        kitMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        return n;
+    }
+    double engineMs = 0, kitMs = 0;  // render thread only
+
+private:
+    Clock::time_point m_start;
+};
 
 void buildPage(gfx::World* world, int strokes)
 {
@@ -54,13 +83,19 @@ void setStable(gfx::World* world, gfx::Stable stable)
 struct Figures {
     double msPerFrame = 0;
     double hits = 0, batches = 0, uploaded = 0;
+    double undrawn = 0;  // share of frames presented undrawn
+    double engineMs = 0, kitMs = 0;
 };
 
-Figures run(gfx::World* world, test::FakeBrushView& view, int frames)
+// `each` runs on the render thread before every measured frame.
+Figures run(TimedEngine* engine, gfx::World* world, test::FakeBrushView& view, int frames,
+            const std::function<void(int)>& each = {})
 {
     RenderThread* rt = RenderThread::get();
     Figures f;
     auto frame = [&] {
+        // After the frame being drawn, if any: a request meanwhile would be refused.
+        test::onRender([] {});
         const int before = view.updates.load();
         rt->requestRender();
         test::eventually([&] {
@@ -71,9 +106,17 @@ Figures run(gfx::World* world, test::FakeBrushView& view, int frames)
     frame();  // builds (or settles) once
     frame();
     long hits = 0, batches = 0, uploaded = 0;
+    uint32_t reused = 0;
+    test::onRender([&] {
+        reused = rkit::getStats()->framesReused;
+        engine->engineMs = engine->kitMs = 0;
+    });
     const auto t0 = Clock::now();
     for (int i = 0; i < frames; ++i) {
-        test::onRender([] { gfx::g_State.resetBatchCounters(); });
+        test::onRender([&] {
+            gfx::g_State.resetBatchCounters();
+            if (each) each(i);
+        });
         frame();
         test::onRender([&] {
             hits += gfx::g_State.cachedBatchesReused;
@@ -81,11 +124,17 @@ Figures run(gfx::World* world, test::FakeBrushView& view, int frames)
             uploaded += gfx::g_State.uploadedVertices;
         });
     }
+    test::onRender([&] {
+        reused = rkit::getStats()->framesReused - reused;
+        f.engineMs = engine->engineMs / frames;
+        f.kitMs = engine->kitMs / frames;
+    });
     test::readBack(world, 0, 0, 1, 1);  // waits for the GPU
     f.msPerFrame = std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / frames;
     f.hits = static_cast<double>(hits) / frames;
     f.batches = static_cast<double>(batches) / frames;
     f.uploaded = static_cast<double>(uploaded) / frames;
+    f.undrawn = static_cast<double>(reused) / frames;
     return f;
 }
 
@@ -95,8 +144,10 @@ int main(int argc, char** argv)
 {
     const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
     const int strokes = smoke ? 1000 : 10000, frames = smoke ? 3 : 60;
-    gfx::Engine* engine = test::installEngine();
-    (void)engine;
+    asset::setFileReader(std::make_shared<Brush2::iOSFileReaderImpl>(ZUV_SOURCE_DIR "/resources/sketchsdk_runtime"));
+    RenderThread::get()->setEngine(nullptr);
+    auto* engine = new TimedEngine();
+    RenderThread::get()->setEngine(engine);
     gfx::World* world = gfx::World::newWorld();
     test::FakeBrushView view(world);
     test::HeadlessWindow window(1280, 720);
@@ -106,14 +157,25 @@ int main(int argc, char** argv)
     rt->postCreateEngine(&view, &window);
     rt->waitUntilReady();
 
-    const Figures settled = run(world, view, frames);
+    const Figures settled = run(engine, world, view, frames);
+    const Figures redrawn =
+        run(engine, world, view, frames, [&](int i) { world->setBackgroundColor(i % 2 ? 0xFFFFFFFFu : 0xFFF0F0F0u); });
     test::onRender([&] { setStable(world, gfx::STABLE_NONE); });
-    const Figures dynamic = run(world, view, frames);
+    const Figures dynamic = run(engine, world, view, frames);
     std::printf("strokes_10k: %d strokes, %d frames\n", strokes, frames);
-    std::printf("  settled: %.2f ms/frame (goal 16.7), %.0f cache hits, %.0f batches, %.0f vertices uploaded per frame\n",
-                settled.msPerFrame, settled.hits, settled.batches, settled.uploaded);
+    std::printf("  settled: %.2f ms/frame (goal 16.7), %.0f cache hits, %.0f batches, %.0f vertices uploaded per frame, "
+                "%.0f%% of frames presented undrawn\n",
+                settled.msPerFrame, settled.hits, settled.batches, settled.uploaded, settled.undrawn * 100);
+    std::printf("  settled, drawn every frame: %.2f ms/frame, %.0f cache hits, %.0f batches, %.0f vertices uploaded "
+                "per frame, %.0f%% undrawn\n",
+                redrawn.msPerFrame, redrawn.hits, redrawn.batches, redrawn.uploaded, redrawn.undrawn * 100);
     std::printf("  dynamic: %.2f ms/frame, %.0f cache hits, %.0f batches, %.0f vertices uploaded per frame\n",
                 dynamic.msPerFrame, dynamic.hits, dynamic.batches, dynamic.uploaded);
+    for (const auto& [name, f] : {std::pair<const char*, const Figures&>{"settled", settled},
+                                  std::pair<const char*, const Figures&>{"settled, drawn every frame", redrawn},
+                                  std::pair<const char*, const Figures&>{"dynamic", dynamic}})
+        std::printf("  %s, per frame on the render thread: engine %.2f ms, the kit's frame call %.2f ms\n", name,
+                    f.engineMs, f.kitMs);
 
     test::onRender([&] { view.onUpdate = nullptr; });
     rt->postDestroyEngine(false);

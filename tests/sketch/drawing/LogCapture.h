@@ -23,12 +23,14 @@ public:
         m_lines.emplace_back(line);
     }
     void setLogLevel(int) override {}
-    bool has(const std::string& part)
+    bool has(const std::string& part) { return count(part) > 0; }
+    int count(const std::string& part)
     {
         std::lock_guard lock(m_mutex);
+        int n = 0;
         for (const std::string& l : m_lines)
-            if (l.find(part) != std::string::npos) return true;
-        return false;
+            if (l.find(part) != std::string::npos) ++n;
+        return n;
     }
 
 private:

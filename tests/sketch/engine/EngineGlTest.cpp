@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "../drawing/LogCapture.h"
 #include "../support/EngineFixture.h"
 #include "graphics/engine/asset/TextureManager.h"
 #include "graphics/engine/gfx/Gctx.h"
@@ -295,5 +296,220 @@ TEST_F(EngineGl, OffscreenTargetSizeAndProjection)
         world->setRenderTarget(gfx::SCREEN_WINDOW);
         EXPECT_EQ(world->getMainLayer()->getFrameSize().width, 32);  // the screen layers keep their size
         rkit::discard();
+    });
+}
+
+// A GPU that fails under a bound world, as the driver reports it: the failure is logged once,
+// the world is unbound and frames are skipped; the process goes on, and binding the window
+// again brings the kit up afresh, draws again and restores the textures by path.
+TEST_F(EngineGl, AGpuFailureUnbindsTheWorldAndALaterBindingDrawsAgain)
+{
+    const std::string dir = std::filesystem::temp_directory_path() / "zuv_engine_fault";
+    std::filesystem::create_directories(dir);
+    const std::string picture = dir + "/picture.png", late = dir + "/late.png";
+    ASSERT_TRUE(writePng(picture, 0x00FF00FF));
+    ASSERT_TRUE(writePng(late, 0xFFFF00FF));
+    enum Trigger { InAFrame, ByAPictureLoadedInAFrame, ByAResize };
+    struct Case {
+        const char* name;
+        rkit::Fault fault;
+        Trigger trigger;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"context lost at presenting", rkit::Fault::ContextLost, InAFrame, "context was lost"},
+        {"texture allocation refused", rkit::Fault::OutOfMemory, ByAPictureLoadedInAFrame, "out of memory"},
+        {"frame buffer allocation refused at a resize", rkit::Fault::OutOfMemory, ByAResize, "out of memory"},
+    };
+    RenderThread* rt = RenderThread::get();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::LogCapture log;
+        test::HeadlessWindow& window = makeWindow(32, 32);
+        bind(window);
+        ASSERT_TRUE(engine->isInited());
+        world->setBackgroundColor(0xFF0000FF);  // red
+        asset::TextureManager* tm = engine->getTextureManager();
+        gfx::Tex2d* tex = nullptr;
+        std::atomic<bool> loadLate{false};
+        onRender([&] { tex = world->loadTex(picture, 0, 0, 0); });
+        ASSERT_NE(tex, nullptr);
+        test::QuadDrawer quad;
+        view->onUpdate = [&](gfx::IWorld*) {
+            if (loadLate.exchange(false)) world->loadTex(late, 0, 0, 0);
+            quad.draw(world, world->getFrontLayer(), 0, 0, 8, 8, 0xFFFFFFFF,
+                      rkit::TextureHandle{tm->getRealTexId(tex)});
+            world->updateFrame();
+        };
+        std::vector<uint8_t> px = test::readBack(world, 0, 0, 32, 32);
+        ASSERT_EQ(px.size(), 32u * 32u * 4u);
+        expectPixel(at(px, 32, 32, 20, 20), 0xFF, 0, 0, 0xFF);
+
+        onRender([&] { rkit::testing::failNext(c.fault); });
+        if (c.trigger == ByAPictureLoadedInAFrame) loadLate = true;
+        if (c.trigger == ByAResize) {
+            window.width = 40;
+            rt->postUpdateSize();
+        }
+        ASSERT_TRUE(eventually([&] {
+            rt->wakeUp();
+            rt->requestRender();
+            onRender([] {});
+            return !engine->isInited();
+        }));
+        EXPECT_FALSE(world->isBind());
+        EXPECT_EQ(rt->contextState(), 3);  // the window stays the view's until the host unbinds it
+        // Frames are skipped, and nothing is logged again.
+        const int frames = rt->frameCount();
+        for (int i = 0; i < 5; ++i) {
+            rt->wakeUp();
+            rt->requestRender();
+            onRender([] {});
+        }
+        EXPECT_EQ(rt->frameCount(), frames);
+        EXPECT_EQ(log.count(c.line), 1);
+        onRender([&] { EXPECT_EQ(tm->getRealTexId(tex), rkit::kInvalidHandle); });
+
+        // The host binds the window again: the kit comes up afresh and draws.
+        onRender([&] { quad.release(); });
+        rt->postDestroyEngine(false);
+        rt->waitUntilDestroy();
+        bind(window);
+        ASSERT_TRUE(engine->isInited());
+        px = test::readBack(world, 0, 0, 32, 32);
+        ASSERT_EQ(px.size(), 32u * 32u * 4u);
+        expectPixel(at(px, 32, 32, 20, 20), 0xFF, 0, 0, 0xFF);
+        expectPixel(at(px, 32, 32, 4, 4), 0, 0xFF, 0, 0xFF);  // the picture, rebuilt from its file
+        onRender([&] {
+            quad.release();
+            view->onUpdate = nullptr;
+            world->unload(picture);
+            world->unload(late);
+        });
+        rt->postDestroyEngine(false);
+        rt->waitUntilDestroy();
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// The kit presents a frame undrawn only when drawing it again would give the same picture:
+// the same draws, no buffer or texture changed in place, and nothing built on what a target
+// held before the frame.
+TEST_F(EngineGl, AFrameIsPresentedUndrawnOnlyWhenDrawingItAgainChangesNothing)
+{
+    test::HeadlessWindow& window = makeWindow(16, 16);
+    bind(window);
+    rkit::VertexLayout layout;
+    layout.begin()
+        .add(rkit::Attrib::Position, 2, rkit::AttribType::Float)
+        .add(rkit::Attrib::TexCoord0, 2, rkit::AttribType::Float)
+        .add(rkit::Attrib::Color0, 4, rkit::AttribType::Uint8, true)
+        .end();
+    struct V {
+        float x, y, u, v;
+        uint32_t c;
+    };
+    auto quad = [](uint32_t abgr, bool textured) {
+        const float t0 = textured ? 0.f : -2.f, t1 = textured ? 1.f : -2.f;
+        return std::vector<V>{{0, 0, t0, t0, abgr}, {8, 0, t1, t0, abgr}, {8, 8, t1, t1, abgr}, {0, 8, t0, t1, abgr}};
+    };
+    rkit::ProgramHandle program;
+    rkit::UniformHandle sampler;
+    rkit::DynamicVertexBufferHandle vb;
+    rkit::TextureHandle texture;
+    rkit::FrameBufferHandle scratch;
+    bool textured = false, blendIntoScratch = false;
+    onRender([&] {
+        program = asset::loadProgram("vs_mesh", "fs_mesh");
+        sampler = rkit::createUniform("s_texColor", rkit::UniformType::Sampler);
+        vb = rkit::createDynamicVertexBuffer(4, layout);
+        const uint32_t white = 0xFFFFFFFF;
+        texture = rkit::createTexture2D(1, 1, false, 1, rkit::TextureFormat::RGBA8, 0, rkit::copy(&white, 4));
+        scratch = rkit::createFrameBuffer(16, 16, rkit::TextureFormat::RGBA8, 0);
+        const std::vector<V> red = quad(0xFF0000FF, false);
+        rkit::update(vb, 0, rkit::copy(red.data(), sizeof(V) * 4));
+    });
+    ASSERT_TRUE(rkit::isValid(program));
+    ASSERT_TRUE(rkit::isValid(scratch));
+    gfx::LayerManager* lm = nullptr;
+    onRender([&] { lm = world->getRenderSystem()->getLayerManager(); });
+    auto submit = [&](uint16_t view, uint64_t blend) {
+        rkit::setState(rkit::STATE_WRITE_RGB | rkit::STATE_WRITE_A | blend);
+        rkit::setVertexBuffer(0, vb);
+        rkit::setIndexBuffer(world->getRenderSystem()->getShareContext()->sharedIndexBuffer().handle, 0, 6);
+        if (textured) rkit::setTexture(0, sampler, texture);
+        rkit::submit(view, program);
+    };
+    const uint64_t over =
+        rkit::stateBlend(rkit::BLEND_ONE, rkit::BLEND_INV_SRC_ALPHA, rkit::BLEND_ONE, rkit::BLEND_INV_SRC_ALPHA);
+    view->onUpdate = [&](gfx::IWorld*) {
+        submit(lm->allocViewid(world->getFrontLayer()), over);  // the front layer is cleared each frame
+        if (blendIntoScratch) {
+            // A frame buffer nobody clears: each frame blends onto the last one's picture.
+            const uint16_t id = gfx::ViewCounter::instance().req();
+            rkit::setViewFrameBuffer(id, scratch);
+            rkit::setViewRect(id, 0, 0, 16, 16);
+            submit(id, over);
+        }
+        world->updateFrame();
+    };
+    auto reused = [] { return rkit::getStats()->framesReused; };
+    auto pixel = [&] {
+        const std::vector<uint8_t> px = test::readBack(world, 0, 0, 16, 16);
+        return px.size() == 16u * 16u * 4u ? std::vector<uint8_t>(at(px, 16, 16, 4, 4), at(px, 16, 16, 4, 4) + 4)
+                                           : std::vector<uint8_t>{};
+    };
+    uint32_t before = 0;
+    onRender([&] { before = reused(); });
+    ASSERT_TRUE(test::pumpUntil([&] { return reused() > before + 2; }));
+    EXPECT_EQ(pixel(), (std::vector<uint8_t>{0xFF, 0, 0, 0xFF}));
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        std::vector<uint8_t> seen;
+    };
+    const Case cases[] = {
+        {"the vertex buffer rewritten in place",
+         [&] {
+             const std::vector<V> green = quad(0xFF00FF00, false);
+             rkit::update(vb, 0, rkit::copy(green.data(), sizeof(V) * 4));
+         },
+         {0, 0xFF, 0, 0xFF}},
+        {"a sampled texture rewritten in place",
+         [&] {
+             const std::vector<V> white = quad(0xFFFFFFFF, true);
+             rkit::update(vb, 0, rkit::copy(white.data(), sizeof(V) * 4));
+             textured = true;
+             const uint32_t blue = 0xFFFF0000;
+             rkit::updateTexture2D(texture, 0, 0, 1, 1, rkit::copy(&blue, 4));
+         },
+         {0, 0, 0xFF, 0xFF}},
+        {"the same texture rewritten again",
+         [&] {
+             const uint32_t yellow = 0xFF00FFFF;
+             rkit::updateTexture2D(texture, 0, 0, 1, 1, rkit::copy(&yellow, 4));
+         },
+         {0xFF, 0xFF, 0, 0xFF}},
+    };
+    for (const Case& c : cases) {
+        onRender(c.change);
+        EXPECT_EQ(pixel(), c.seen) << c.name;
+    }
+
+    // Blending onto an uncleared target builds on the frame before: every frame is drawn.
+    onRender([&] {
+        blendIntoScratch = true;
+        before = reused();
+    });
+    const int frames = RenderThread::get()->frameCount();
+    ASSERT_TRUE(test::pumpUntil([&] { return RenderThread::get()->frameCount() > frames + 4; }));
+    onRender([&] { EXPECT_EQ(reused(), before); });
+    onRender([&] {
+        view->onUpdate = nullptr;
+        rkit::destroy(scratch);
+        rkit::destroy(texture);
+        rkit::destroy(vb);
+        rkit::destroy(program);
     });
 }

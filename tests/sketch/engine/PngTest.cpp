@@ -2,8 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <png.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -58,6 +63,35 @@ protected:
     }
     fs::path dir;
 };
+
+// Runs `write` in a child whose files cannot grow beyond `limit` bytes, as on a disk that fills
+// up there (a write past it fails with EFBIG); answers the child's result code, or -1.
+int onDiskFullAt(rlim_t limit, const std::function<int()>& write)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit r{limit, limit};
+        if (::setrlimit(RLIMIT_FSIZE, &r) != 0) ::_exit(100);
+        ::_exit(write());
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// Bytes that do not compress, so the file's size follows the picture's.
+std::vector<uint8_t> noise(uint32_t w, uint32_t h)
+{
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+    uint32_t x = 0x9E3779B9u;
+    for (uint8_t& b : px) {
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        b = static_cast<uint8_t>(x);
+    }
+    for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;  // opaque: un-premultiplying keeps the bytes
+    return px;
+}
 
 }  // namespace
 
@@ -142,4 +176,30 @@ TEST_F(Png, MergeRefusesBadTilesAndLeavesNoOutput)
     }
     PngElement one[] = {{good}};
     EXPECT_EQ(mergePng(one, 1, 1, file("none/out.png"), COMPRESSION_FAST), PngCannotOpen);
+}
+
+TEST_F(Png, AFullDiskFailsTheWriteAndLeavesNoPartialFile)
+{
+    const std::vector<uint8_t> picture = noise(64, 64);
+    const std::string out = file("out.png");
+    auto write = [&] {
+        std::vector<uint8_t> px = picture;
+        return writePng(out, 64, 64, 64 * 4, px.data(), false, COMPRESSION_NONE);
+    };
+    PngElement tiles[] = {{tile("left.png", 40, 30, 1)}, {tile("right.png", 40, 30, 2)}};
+    auto merge = [&] { return mergePng(tiles, 1, 2, out, COMPRESSION_NONE); };
+    for (const auto& [name, run] : {std::pair<const char*, std::function<int()>>{"writePng", write},
+                                    std::pair<const char*, std::function<int()>>{"mergePng", merge}}) {
+        ASSERT_EQ(run(), PngOk) << name;
+        const auto size = static_cast<rlim_t>(fs::file_size(out));
+        fs::remove(out);
+        // The disk full from the start, in the rows, and for the file's last byte only.
+        for (const rlim_t limit : {rlim_t{0}, size / 2, size - 1}) {
+            EXPECT_EQ(onDiskFullAt(limit, run), PngWriteFailed) << name << " full at " << limit;
+            EXPECT_FALSE(fs::exists(out)) << name << " full at " << limit;
+        }
+        EXPECT_EQ(onDiskFullAt(size, run), PngOk) << name << ": the file just fits";
+        EXPECT_EQ(fs::file_size(out), size) << name;
+        fs::remove(out);
+    }
 }

@@ -186,3 +186,77 @@ TEST_F(EngineGl, AStrokeUnderAVideoEffectIsBlurredOntoItsLayerAlsoAfterResize)
         expectPixel(at(px, w, 40, 3, 3), 0, 0, 255, 255);
     }
 }
+
+// A frame of the same draws over unchanged buffers and textures is presented as the frame
+// before left it, undrawn; any change — a stroke recoloured in its cached buffer, a new stroke,
+// a move, another background — is drawn.
+TEST_F(EngineGl, AnUnchangedFrameIsPresentedUndrawnAndEveryChangeIsDrawn)
+{
+    test::HeadlessWindow& window = makeWindow(64, 32);
+    bind(window);
+    world->setBackgroundColor(0xFFFF0000);  // blue
+    gfx::Shape2dComp* stroke = nullptr;
+    std::function<void()> change;
+    view->onUpdate = [&](gfx::IWorld*) {
+        if (!stroke) {
+            stroke = addQuad(world, 4, 4, 20, 20, abgr(255, 0, 0, 255), gfx::BLEND_PREMULTIPLIED);
+            stroke->setStable(gfx::STABLE_DONE);
+        }
+        if (change) change();
+        change = nullptr;
+        world->updateFrame();
+    };
+    auto reused = [] { return rkit::getStats()->framesReused; };
+    // Settled: frames come from the targets as they stand, and read back as drawn.
+    uint32_t before = 0;
+    onRender([&] { before = reused(); });
+    ASSERT_TRUE(test::pumpUntil([&] { return reused() > before + 2; }));
+    std::vector<uint8_t> px = test::readBack(world, 0, 0, 64, 32);
+    ASSERT_EQ(px.size(), 64u * 32u * 4u);
+    expectPixel(at(px, 64, 32, 10, 10), 255, 0, 0, 255);
+    expectPixel(at(px, 64, 32, 40, 10), 0, 0, 255, 255);
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        int x, y;
+        int r, g, b;
+    };
+    gfx::Shape2dComp* added = nullptr;
+    const Case cases[] = {
+        {"recoloured in place",
+         [&] {
+             for (uint32_t i = 0; i < stroke->getVertex()->size(); ++i)
+                 stroke->getVertex()->getData()[i].color = abgr(255, 255, 0, 255);
+             stroke->setStable(gfx::STABLE_DONE);
+         },
+         10, 10, 255, 255, 0},
+        {"a new stroke",
+         [&] {
+             added = addQuad(world, 30, 4, 10, 10, abgr(0, 255, 0, 255), gfx::BLEND_PREMULTIPLIED);
+             added->setStable(gfx::STABLE_DONE);
+         },
+         34, 8, 0, 255, 0},
+        {"moved", [&] { world->getDB()->getTransformTable()->newComp(added->getEntity())->setPosition({12, 12}); },
+         46, 20, 0, 255, 0},
+        {"another background", nullptr, 60, 2, 255, 255, 255},
+    };
+    for (const Case& c : cases) {
+        int updates = 0;
+        onRender([&] {
+            before = reused();
+            updates = view->updates;
+            if (c.change)
+                change = c.change;  // while the frame is drawn
+            else
+                world->setBackgroundColor(0xFFFFFFFF);  // before it
+        });
+        // The next frame is drawn, then the picture settles again.
+        ASSERT_TRUE(test::pumpUntil([&] { return view->updates > updates; })) << c.name;
+        onRender([&] { EXPECT_EQ(reused(), before) << c.name; });
+        ASSERT_TRUE(test::pumpUntil([&] { return reused() > before; })) << c.name;
+        px = test::readBack(world, 0, 0, 64, 32);
+        ASSERT_EQ(px.size(), 64u * 32u * 4u) << c.name;
+        expectPixel(at(px, 64, 32, c.x, c.y), c.r, c.g, c.b, 255);
+    }
+}

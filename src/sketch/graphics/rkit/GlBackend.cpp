@@ -146,6 +146,19 @@ struct Context {
     bool haveLastFrame = false;
     double nextFrameTime = -1;
     bool errorLogged = false;
+    Fault fault = Fault::NoFault;
+    Fault injected = Fault::NoFault;
+    // glGetGraphicsResetStatus, when the context reports resets.
+    GLenum (*resetStatus)() = nullptr;
+    // The last frame run, to know an unchanged frame: it is not run again, since its targets
+    // still hold what it drew.
+    std::vector<uint8_t> lastFrame, thisFrame;
+    uint64_t content = 0;  // counts changes of resources (buffers, textures, frame buffers ...)
+    uint64_t lastContent = ~0ull;
+    bool lastReusable = false;  // its picture did not depend on what the targets held before it
+    bool preserved = false;     // the window keeps its back buffer's picture across swaps
+    bool mustRedraw = true;
+    EGLint surfaceSize[2] = {0, 0};  // of the window surface at the last frame run
 
     std::vector<Buffer> buffers;  // vertex, index, dynamic handles share one table
     std::vector<Texture> textures;
@@ -163,6 +176,11 @@ struct Context {
 };
 
 Context g;
+
+void changed()
+{
+    ++g.content;
+}
 
 constexpr uint32_t kTransientVertexBytes = 0x100000 * 4;
 constexpr uint32_t kTransientIndexBytes = 0x300000;
@@ -203,13 +221,55 @@ void mul(float* out, const float* a, const float* b)
     std::memcpy(out, r, sizeof(r));
 }
 
+// The context cannot go on: logged once, and every later frame draws nothing.
+void fail(Fault fault, const char* where, unsigned code)
+{
+    if (g.fault != Fault::NoFault) return;
+    g.fault = fault;
+    Brush2::BrushLog::e(kTag, "rkit: %s at %s (0x%04x): drawing stops until the kit is brought up again",
+                        fault == Fault::ContextLost ? "the GPU context was lost" : "the GPU is out of memory", where,
+                        code);
+}
+
 void checkError(const char* where)
 {
     const GLenum error = glGetError();
     if (error == GL_NO_ERROR) return;
+    if (error == GL_OUT_OF_MEMORY || error == GL_CONTEXT_LOST) {
+        fail(error == GL_OUT_OF_MEMORY ? Fault::OutOfMemory : Fault::ContextLost, where, error);
+        return;
+    }
     if (!g.errorLogged)
         Brush2::BrushLog::e(kTag, "OpenGL error 0x%04x at %s", static_cast<unsigned>(error), where);
     g.errorLogged = true;
+}
+
+// After a GPU allocation: true when it was not served (the object is then given up).
+bool allocationFailed(const char* where)
+{
+    if (g.injected == Fault::OutOfMemory) {
+        g.injected = Fault::NoFault;
+        fail(Fault::OutOfMemory, where, GL_OUT_OF_MEMORY);
+    }
+    checkError(where);
+    return g.fault != Fault::NoFault;
+}
+
+// After presenting: a context lost to a GPU reset or a power event.
+void checkPresented(bool swapped)
+{
+    if (g.injected == Fault::ContextLost) {
+        g.injected = Fault::NoFault;
+        fail(Fault::ContextLost, "frame", EGL_CONTEXT_LOST);
+    }
+    if (!swapped) {
+        const EGLint error = eglGetError();
+        if (error == EGL_CONTEXT_LOST) fail(Fault::ContextLost, "frame", static_cast<unsigned>(error));
+    }
+    if (g.resetStatus) {
+        if (const GLenum status = g.resetStatus(); status != GL_NO_ERROR)
+            fail(Fault::ContextLost, "frame", status);
+    }
 }
 
 int xErrors = 0;
@@ -222,6 +282,16 @@ int onXError(Display*, XErrorEvent*)
 bool makeContext(EGLConfig config)
 {
     eglBindAPI(EGL_OPENGL_API);
+    // Asked to report GPU resets where the driver can; otherwise a plain context.
+    const EGLint robust[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
+                             EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                             EGL_CONTEXT_OPENGL_RESET_NOTIFICATION_STRATEGY, EGL_LOSE_CONTEXT_ON_RESET, EGL_NONE};
+    g.context = eglCreateContext(g.display, config, EGL_NO_CONTEXT, robust);
+    g.resetStatus = nullptr;
+    if (g.context != EGL_NO_CONTEXT) {
+        g.resetStatus = reinterpret_cast<GLenum (*)()>(eglGetProcAddress("glGetGraphicsResetStatusARB"));
+        return true;
+    }
     const EGLint attribs[] = {EGL_CONTEXT_MAJOR_VERSION,
                               3,
                               EGL_CONTEXT_MINOR_VERSION,
@@ -339,6 +409,14 @@ bool initWindow(const Init& init)
         ok = g.surface != EGL_NO_SURFACE && !xErrors;
     }
     ok = ok && eglMakeCurrent(g.display, g.surface, g.surface, g.context);
+    if (ok) {
+        // A back buffer that keeps its picture lets an unchanged frame be presented undrawn.
+        EGLint behaviour = 0;
+        g.preserved = eglSurfaceAttrib(g.display, g.surface, EGL_SWAP_BEHAVIOR, EGL_BUFFER_PRESERVED) &&
+                      eglQuerySurface(g.display, g.surface, EGL_SWAP_BEHAVIOR, &behaviour) &&
+                      behaviour == EGL_BUFFER_PRESERVED;
+        eglGetError();
+    }
     XSetErrorHandler(previous);
     if (ok) eglSwapInterval(g.display, init.vsync ? 1 : 0);
     return ok;
@@ -364,6 +442,7 @@ void makeBackBuffer()
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g.backColor, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, g.backDepth);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    allocationFailed("backBuffer");
 }
 
 void teardownDisplay()
@@ -509,6 +588,108 @@ void setRect(GLenum what, const uint16_t* r, const Target& t)
         glScissor(r[0], y, r[2], r[3]);
     else
         glViewport(r[0], y, r[2], r[3]);
+}
+
+template <typename T>
+void put(std::vector<uint8_t>& out, const T& value)
+{
+    const auto* p = reinterpret_cast<const uint8_t*>(&value);
+    out.insert(out.end(), p, p + sizeof(T));
+}
+
+void putFloats(std::vector<uint8_t>& out, const float* f, size_t n)
+{
+    const auto* p = reinterpret_cast<const uint8_t*>(f);
+    out.insert(out.end(), p, p + n * sizeof(float));
+}
+
+// Everything of a draw that decides what it puts on its target.
+void encode(std::vector<uint8_t>& out, const Draw& d)
+{
+    const ViewState& v = d.viewState;
+    put(out, d.view);
+    put(out, d.touchOnly);
+    for (uint16_t x : v.rect) put(out, x);
+    for (uint16_t x : v.scissor) put(out, x);
+    put(out, v.clearFlags);
+    put(out, v.clearRgba);
+    put(out, v.clearDepth);
+    put(out, v.clearStencil);
+    put(out, v.fb.idx);
+    put(out, v.hasView);
+    if (v.hasView) putFloats(out, v.view, 16);
+    put(out, v.hasProj);
+    if (v.hasProj) putFloats(out, v.proj, 16);
+    if (d.touchOnly) return;
+    put(out, d.state);
+    put(out, d.hasModel);
+    if (d.hasModel) putFloats(out, d.model, 16);
+    put(out, d.hasScissor);
+    if (d.hasScissor)
+        for (uint16_t x : d.scissor) put(out, x);
+    put(out, d.program.idx);
+    put(out, d.numTextures);
+    for (uint8_t i = 0; i < d.numTextures; ++i) {
+        put(out, d.textures[i].uniform.idx);
+        put(out, d.textures[i].texture.idx);
+    }
+    put(out, static_cast<uint32_t>(d.uniforms.size()));
+    for (const auto& [handle, values] : d.uniforms) {
+        put(out, handle);
+        put(out, static_cast<uint32_t>(values.size()));
+        putFloats(out, values.data(), values.size());
+    }
+    put(out, d.vbKind);
+    put(out, d.vb);
+    put(out, d.vbStart);
+    put(out, d.vbNum);
+    put(out, d.tvbOffset);
+    put(out, d.ibKind);
+    put(out, d.ib);
+    put(out, d.ibFirst);
+    put(out, d.ibNum);
+    put(out, d.tibIndex32);
+    put(out, d.tibOffset);
+}
+
+// Whether running the frame again gives the same picture whatever its targets held: every
+// blending draw goes onto a target wholly cleared earlier in the frame, and no draw samples a
+// frame buffer that the frame draws into later (last frame's picture).
+bool reusable(const std::vector<Draw>& draws)
+{
+    std::vector<uint8_t> cleared(g.frameBuffers.size() + 1), written(g.frameBuffers.size() + 1),
+        writtenLater(g.frameBuffers.size() + 1);
+    auto slotOf = [](FrameBufferHandle fb) {
+        const FrameBuffer* f = slot(g.frameBuffers, fb.idx);
+        return f && !f->window ? static_cast<size_t>(fb.idx) + 1 : size_t{0};  // 0: the back buffer
+    };
+    for (const Draw& d : draws) writtenLater[slotOf(d.viewState.fb)] = 1;
+    int lastView = -1;
+    for (const Draw& d : draws) {
+        const ViewState& v = d.viewState;
+        const size_t target = slotOf(v.fb);
+        if (d.view != lastView && (v.clearFlags & CLEAR_COLOR)) {
+            const Target t = targetOf(v.fb);
+            const uint16_t* r = v.scissor[2] && v.scissor[3] ? v.scissor : v.rect;
+            const bool whole = (r[2] == 0 && r[3] == 0) ||
+                               (r[0] == 0 && r[1] == 0 && r[2] >= t.width && r[3] >= t.height);
+            if (whole) cleared[target] = 1;
+        }
+        lastView = d.view;
+        written[target] = 1;
+        if (d.touchOnly) continue;
+        const uint64_t blend = (d.state & STATE_BLEND_MASK) >> STATE_BLEND_SHIFT;
+        if (blend && blend != (BLEND_ONE | BLEND_ZERO << 4 | BLEND_ONE << 8 | BLEND_ZERO << 12) && !cleared[target])
+            return false;
+        for (uint8_t i = 0; i < d.numTextures; ++i)
+            for (size_t f = 0; f < g.frameBuffers.size(); ++f) {
+                const FrameBuffer& fb = g.frameBuffers[f];
+                if (fb.live && !fb.window && fb.texture == d.textures[i].texture && writtenLater[f + 1] &&
+                    !written[f + 1])
+                    return false;
+            }
+    }
+    return true;
 }
 
 void execute(const Draw& d, bool firstOfView)
@@ -685,6 +866,17 @@ bool init(const Init& init)
     glGenVertexArrays(1, &g.vao);
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    if (g.resetStatus) {
+        // Resets are reported only where the extension is.
+        GLint count = 0;
+        bool robust = false;
+        glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+        for (GLint i = 0; i < count && !robust; ++i) {
+            const auto* name = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+            robust = name && std::strcmp(name, "GL_ARB_robustness") == 0;
+        }
+        if (!robust) g.resetStatus = nullptr;
+    }
     g.caps.maxTextureSize = static_cast<uint32_t>(maxSize);
     g.caps.index32 = true;
     glGenBuffers(1, &g.transientVbo);
@@ -703,8 +895,19 @@ bool isInitialized()
     return g.up;
 }
 
+Fault getFault()
+{
+    return g.fault;
+}
+
+void testing::failNext(Fault fault)
+{
+    g.injected = fault;
+}
+
 void reset(int width, int height)
 {
+    changed();
     if (!g.up) return;
     g.width = width;
     g.height = height;
@@ -722,6 +925,7 @@ bool takeExposed()
     bool exposed = false;
     XEvent event;
     while (XCheckTypedWindowEvent(g.x11, g.child, Expose, &event)) exposed = true;
+    if (exposed) g.mustRedraw = true;
     return exposed;
 }
 
@@ -795,6 +999,7 @@ bool waitRenderFrame(uint32_t)
 static uint16_t createBuffer(GLenum target, const void* data, uint32_t size, GLenum usage, const VertexLayout* layout,
                              bool index32)
 {
+    changed();
     if (!g.up) return kInvalidHandle;
     const uint16_t idx = allocSlot(g.buffers);
     if (idx == kInvalidHandle) return idx;
@@ -809,12 +1014,17 @@ static uint16_t createBuffer(GLenum target, const void* data, uint32_t size, GLe
     glBindBuffer(target, b.id);
     glBufferData(target, size, data, usage);
     glBindBuffer(target, 0);
-    checkError("createBuffer");
+    if (allocationFailed("createBuffer")) {
+        glDeleteBuffers(1, &b.id);
+        b.live = false;
+        return kInvalidHandle;
+    }
     return idx;
 }
 
 static void destroyBuffer(uint16_t idx)
 {
+    changed();
     if (Buffer* b = slot(g.buffers, idx)) {
         glDeleteBuffers(1, &b->id);
         b->live = false;
@@ -823,6 +1033,7 @@ static void destroyBuffer(uint16_t idx)
 
 static void updateBuffer(uint16_t idx, uint32_t offsetBytes, const Memory* mem)
 {
+    changed();
     if (Buffer* b = slot(g.buffers, idx); b && mem && offsetBytes < b->size) {
         glBindBuffer(b->target, b->id);
         glBufferSubData(b->target, offsetBytes, std::min(mem->size, b->size - offsetBytes), mem->data);
@@ -901,6 +1112,7 @@ uint32_t getAvailTransientVertexBuffer(uint32_t num, const VertexLayout& layout)
 
 bool allocTransientVertexBuffer(TransientVertexBuffer* tvb, uint32_t num, const VertexLayout& layout)
 {
+    changed();
     if (!g.up || !tvb) return false;
     const uint32_t stride = layout.getStride();
     // Aligned to the stride so that the start vertex is a whole number.
@@ -918,6 +1130,7 @@ bool allocTransientVertexBuffer(TransientVertexBuffer* tvb, uint32_t num, const 
 
 bool allocTransientIndexBuffer(TransientIndexBuffer* tib, uint32_t num, bool index32)
 {
+    changed();
     if (!g.up || !tib) return false;
     const uint32_t size = index32 ? 4 : 2;
     uint32_t offset = static_cast<uint32_t>(g.transientIndices.size());
@@ -939,6 +1152,7 @@ bool isTextureValid(uint16_t depth, bool, uint16_t numLayers, TextureFormat form
 static TextureHandle createTexture(GLenum target, uint16_t width, uint16_t height, uint16_t depth, bool hasMips,
                                    TextureFormat format, uint32_t flags, const Memory* mem)
 {
+    changed();
     TextureHandle h;
     if (!g.up || width == 0 || height == 0 || bytesPerPixel(format) == 0) {
         release(mem);
@@ -986,7 +1200,11 @@ static TextureHandle createTexture(GLenum target, uint16_t width, uint16_t heigh
     if (hasMips) glGenerateMipmap(target);
     glBindTexture(target, 0);
     release(mem);
-    checkError("createTexture");
+    if (allocationFailed("createTexture")) {
+        glDeleteTextures(1, &t.id);
+        t.live = false;
+        return {};
+    }
     return h;
 }
 
@@ -1011,6 +1229,7 @@ TextureHandle createTextureCube(uint16_t size, bool hasMips, uint16_t, TextureFo
 static void updateTextureRect(TextureHandle h, GLenum face, uint16_t x, uint16_t y, uint16_t width, uint16_t height,
                               const Memory* mem, uint16_t pitch)
 {
+    changed();
     Texture* t = slot(g.textures, h.idx);
     const uint32_t bpp = t ? bytesPerPixel(t->format) : 0;
     const uint32_t rowBytes = pitch ? pitch : width * bpp;
@@ -1048,6 +1267,7 @@ void setName(TextureHandle h, const char* name)
 
 void destroy(TextureHandle h)
 {
+    changed();
     if (Texture* t = slot(g.textures, h.idx)) {
         glDeleteTextures(1, &t->id);
         t->live = false;
@@ -1063,6 +1283,7 @@ uint32_t liveTextures()
 
 FrameBufferHandle createFrameBuffer(uint16_t width, uint16_t height, TextureFormat format, uint32_t textureFlags)
 {
+    changed();
     FrameBufferHandle h;
     const TextureHandle texture =
         createTexture(GL_TEXTURE_2D, width, height, 1, false, format, textureFlags | TEXTURE_RT, nullptr);
@@ -1087,7 +1308,7 @@ FrameBufferHandle createFrameBuffer(uint16_t width, uint16_t height, TextureForm
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, f.depth);
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (!complete) {
+    if (allocationFailed("createFrameBuffer") || !complete) {
         destroy(h);
         return {};
     }
@@ -1097,6 +1318,7 @@ FrameBufferHandle createFrameBuffer(uint16_t width, uint16_t height, TextureForm
 FrameBufferHandle createFrameBuffer(void* nativeWindow, uint16_t width, uint16_t height, TextureFormat,
                                     TextureFormat)
 {
+    changed();
     FrameBufferHandle h;
     if (!g.up || !nativeWindow || nativeWindow != g.window) return h;
     h.idx = allocSlot(g.frameBuffers);
@@ -1118,6 +1340,7 @@ TextureHandle getTexture(FrameBufferHandle h, uint8_t attachment)
 
 void destroy(FrameBufferHandle h)
 {
+    changed();
     if (FrameBuffer* f = slot(g.frameBuffers, h.idx)) {
         if (f->fbo) glDeleteFramebuffers(1, &f->fbo);
         if (f->depth) glDeleteRenderbuffers(1, &f->depth);
@@ -1133,12 +1356,14 @@ UniformHandle createUniform(const char* name, UniformType type, uint16_t num)
         if (g.uniforms[i].live && g.uniforms[i].name == name) return {static_cast<uint16_t>(i)};
     const uint16_t idx = allocSlot(g.uniforms);
     if (idx == kInvalidHandle) return {};
+    changed();
     g.uniforms[idx] = Uniform{true, name, type, num};
     return {idx};
 }
 
 void destroy(UniformHandle h)
 {
+    changed();
     if (Uniform* u = slot(g.uniforms, h.idx)) u->live = false;
 }
 
@@ -1201,6 +1426,7 @@ void destroy(ShaderHandle h)
 
 ProgramHandle createProgram(ShaderHandle vsh, ShaderHandle fsh, bool destroyShaders)
 {
+    changed();
     ProgramHandle h;
     Shader* vs = slot(g.shaders, vsh.idx);
     Shader* fs = slot(g.shaders, fsh.idx);
@@ -1241,6 +1467,7 @@ ProgramHandle createProgram(ShaderHandle vsh, ShaderHandle fsh, bool destroyShad
 
 void destroy(ProgramHandle h)
 {
+    changed();
     if (Program* p = slot(g.programs, h.idx)) {
         glDeleteProgram(p->id);
         p->live = false;
@@ -1401,7 +1628,7 @@ void discard()
 
 uint32_t frame(int, int, int, int, bool)
 {
-    if (!g.up) {
+    if (!g.up || g.fault != Fault::NoFault) {
         g.draws.clear();
         g.pending = Draw();
         return g.frameNumber;
@@ -1418,26 +1645,49 @@ uint32_t frame(int, int, int, int, bool)
     g.stats.cpuTimerFreq = 1000000000;
     g.stats.numDraw = 0;
 
-    if (!g.transientVertices.empty()) {
-        glBindBuffer(GL_ARRAY_BUFFER, g.transientVbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.transientVertices.size()),
-                     g.transientVertices.data(), GL_STREAM_DRAW);
-    }
-    if (!g.transientIndices.empty()) {
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.transientIbo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.transientIndices.size()),
-                     g.transientIndices.data(), GL_STREAM_DRAW);
-    }
     std::stable_sort(g.draws.begin(), g.draws.end(), [](const Draw& a, const Draw& b) { return a.view < b.view; });
-    int lastView = -1;
-    uint32_t views = 0;
-    for (const Draw& d : g.draws) {
-        const bool first = d.view != lastView;
-        if (first) ++views;
-        execute(d, first);
-        lastView = d.view;
+    g.thisFrame.clear();
+    for (const Draw& d : g.draws) encode(g.thisFrame, d);
+    // The same draws of the same resources as the frame before, which did not build on what
+    // its targets held: they still hold its picture, so it is presented again as it stands.
+    EGLint size[2] = {0, 0};
+    if (g.surface != EGL_NO_SURFACE) {
+        // A window resized under the surface has lost its picture.
+        eglQuerySurface(g.display, g.surface, EGL_WIDTH, &size[0]);
+        eglQuerySurface(g.display, g.surface, EGL_HEIGHT, &size[1]);
     }
-    g.stats.numViewsUsed = views;
+    const bool unchanged = !g.mustRedraw && g.lastReusable && g.content == g.lastContent &&
+                           (g.surface == EGL_NO_SURFACE || g.preserved) && size[0] == g.surfaceSize[0] &&
+                           size[1] == g.surfaceSize[1] && g.thisFrame == g.lastFrame;
+    if (unchanged) {
+        ++g.stats.framesReused;
+    } else {
+        if (!g.transientVertices.empty()) {
+            glBindBuffer(GL_ARRAY_BUFFER, g.transientVbo);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.transientVertices.size()),
+                         g.transientVertices.data(), GL_STREAM_DRAW);
+        }
+        if (!g.transientIndices.empty()) {
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.transientIbo);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.transientIndices.size()),
+                         g.transientIndices.data(), GL_STREAM_DRAW);
+        }
+        int lastView = -1;
+        uint32_t views = 0;
+        for (const Draw& d : g.draws) {
+            const bool first = d.view != lastView;
+            if (first) ++views;
+            execute(d, first);
+            lastView = d.view;
+        }
+        g.stats.numViewsUsed = views;
+        g.lastReusable = reusable(g.draws);
+        g.lastFrame.swap(g.thisFrame);
+        g.lastContent = g.content;
+        g.surfaceSize[0] = size[0];
+        g.surfaceSize[1] = size[1];
+        g.mustRedraw = false;
+    }
     g.draws.clear();
     g.pending = Draw();
     g.sequence = 0;
@@ -1448,10 +1698,12 @@ uint32_t frame(int, int, int, int, bool)
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
     issueReadBacks();
+    bool swapped = true;
     if (g.surface != EGL_NO_SURFACE)
-        eglSwapBuffers(g.display, g.surface);
+        swapped = eglSwapBuffers(g.display, g.surface) == EGL_TRUE;
     else
         glFlush();
+    checkPresented(swapped);
     ++g.frameNumber;
     finishReadBacks(false);
     checkError("frame");

@@ -132,6 +132,18 @@ struct Init {
 
 // False (and one log line) when no surface or context can be made; the kit stays down.
 bool init(const Init& init);
+
+// A failure of the GPU that the context does not recover from: a lost context (a GPU reset,
+// EGL_CONTEXT_LOST) or an allocation the GPU could not serve (GL_OUT_OF_MEMORY). The first one
+// since init is logged once; from then on frames draw nothing until shutdown and a new init.
+enum class Fault : int { NoFault = 0, OutOfMemory, ContextLost };
+Fault getFault();
+
+namespace testing {
+// Makes the kit meet a fault as the driver would report it: OutOfMemory fails the next buffer,
+// texture or frame buffer allocation, ContextLost the next frame's presentation.
+void failNext(Fault fault);
+}  // namespace testing
 bool isInitialized();
 void reset(int width, int height);
 void shutdown();
@@ -148,6 +160,8 @@ struct Stats {
     int64_t cpuTimerFreq = 1000000000;
     uint32_t numDraw = 0;
     uint32_t numViewsUsed = 0;
+    // Frames presented as the frame before stood, being the same draws of unchanged resources.
+    uint32_t framesReused = 0;
 };
 const Stats* getStats();
 // The next frame time sample counts as this many milliseconds (after an idle pause).

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "graphics/engine/asset/TextureManager.h"
+#include "graphics/engine/gfx/Gctx.h"
 #include "graphics/engine/gfx/World.h"
 #include "graphics/rkit/rkit.h"
 #include "icore/BrushLog.h"
@@ -43,6 +44,18 @@ void Engine::rebuild(IWorld* world, void* windowHandle, int width, int height, v
     m_world = world;
     m_window = windowHandle;
     m_inited = true;
+    dropOnFault();
+}
+
+bool Engine::dropOnFault()
+{
+    if (!m_inited || Gctx::healthy()) return false;
+    // The process goes on: the world stays unbound and frames are skipped until the window is
+    // bound again, which brings the kit up afresh and rebuilds the textures from their files.
+    Brush2::BrushLog::e(kTag, "engine: the GPU failed, world %p unbound from hwnd %p", static_cast<void*>(m_world),
+                        m_window);
+    destroy();
+    return true;
 }
 
 void Engine::destroy()
@@ -79,6 +92,7 @@ void Engine::endFrame(IWorld* world, int frameNumber)
     const rkit::Stats* stats = rkit::getStats();
     const double ms = static_cast<double>(stats->cpuTimeFrame) * (1000.0 / static_cast<double>(stats->cpuTimerFreq));
     s_frameTime.pushSample(static_cast<float>(ms));
+    dropOnFault();
 }
 
 void Engine::resumeAfterPause()
@@ -89,7 +103,9 @@ void Engine::resumeAfterPause()
 
 void Engine::resize(IWorld* world, int width, int height)
 {
-    if (m_inited && world == m_world) engineWorld(world)->resize(width, height);
+    if (!m_inited || world != m_world) return;
+    engineWorld(world)->resize(width, height);
+    dropOnFault();
 }
 
 void Engine::captureFrame(IWorld* world, int width, int height, std::function<void(int, int, void*)> done)

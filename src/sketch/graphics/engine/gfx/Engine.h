@@ -27,6 +27,9 @@ public:
     IWorld* boundWorld() const { return m_world; }
 
 private:
+    // Unbinds the world once the GPU failed under it; true when it did.
+    bool dropOnFault();
+
     bool m_inited = false;
     bool m_enableBackLayer;
     asset::TextureManager* m_textures;

@@ -42,6 +42,11 @@ void reset(int width, int height)
     rkit::reset(width, height);
 }
 
+bool healthy()
+{
+    return rkit::getFault() == rkit::Fault::NoFault;
+}
+
 bool takeExposed()
 {
     return rkit::takeExposed();

@@ -33,6 +33,9 @@ namespace Gctx {
 bool init(int width, int height, void* windowHandle, bool transparent, void* context);
 void reset(int width, int height);
 uint32_t frame(const geom::Rect& dirty, bool capture);
+// False once the GPU failed under the kit (a lost context, an allocation it could not serve):
+// nothing draws until the kit is destroyed and brought up again.
+bool healthy();
 // The drawing window was uncovered since the last ask and its picture must be drawn again.
 bool takeExposed();
 uint32_t getPresentCount();
