@@ -52,7 +52,10 @@ public:
         appData->customizedShareState = 0;
     }
     void makeMainWindowFixedRatio(QWidget*) override {}
-    void showDeviceTestWnd(QWidget*) override {}
+    void showDeviceTestWnd(QWidget* mainWindow) override
+    {
+        if (mainWindow && m_windows.deviceTest) m_windows.deviceTest(mainWindow);
+    }
     // The window argument is not read: it may be going away on the main thread meanwhile.
     void addParticipantInvited(QWidget*, ZUVSDK::tagInvitedUser* user) override
     {

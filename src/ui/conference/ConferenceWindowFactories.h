@@ -16,4 +16,6 @@ struct ConferenceWindowFactories {
     // receiver only queues work onto the main thread.
     std::function<void(const QString& userId, const QString& name, const QString& avatar)> participantInvited;
     std::function<void(const QString& userId, int status)> inviteStatusChanged;
+    // The device check the tenant asks for before a meeting, modal over the meeting window.
+    std::function<void(QWidget* meetingWindow)> deviceTest;
 };

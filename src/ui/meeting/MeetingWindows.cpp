@@ -7,6 +7,8 @@
 #include "ClassroomServices.h"
 #include "ChatHub.h"
 #include "ClassroomBars.h"
+#include "ConferenceManager.h"
+#include "DeviceDetect.h"
 #include "HandBar.h"
 #include "LocalRecordService.h"
 #include "MeetingMainWindow.h"
@@ -23,7 +25,31 @@
 #include "UiCommandHub.h"
 #include "util/Singleton.h"
 
+#include <QPointer>
+#include <QThread>
+
 namespace {
+
+// Runs the device check modally over the meeting window, on the window's thread.
+void showDeviceTest(QWidget* window)
+{
+    auto run = [guard = QPointer<QWidget>(window)] {
+        if (!guard) return;
+        ConferenceManager::getInstance()->outputLog(
+            2, QStringLiteral("[%1]:popup dialog[device test].").arg(QStringLiteral("showDeviceTestWnd")));
+        QPointer<DeviceDetect> dialog(new DeviceDetect(guard));
+        dialog->exec();
+        // The window may have taken the dialog with it meanwhile.
+        if (dialog) {
+            dialog->close();
+            delete dialog;
+        }
+    };
+    if (QThread::currentThread() == window->thread())
+        run();
+    else
+        QMetaObject::invokeMethod(window, run, Qt::QueuedConnection);
+}
 
 // Each hub takes its slot on first use; the windows, bars and the conference manager find them only
 // through the slots, so they are put in before any meeting starts.
@@ -70,6 +96,7 @@ void installMeetingWindows(const std::function<void(ConferenceWindowFactories)>&
     windows.secondWindow = [] { return new SecondMainWindow(); };
     windows.participantInvited = &MeetingMainWindow::addParticipantInvited;
     windows.inviteStatusChanged = &MeetingMainWindow::updateUserInviteStatus;
+    windows.deviceTest = &showDeviceTest;
     installConference(std::move(windows));
     std::unique_ptr<MeetingServices> services = makeDefaultMeetingServices();
     startPendingTranscodes(*services, Singleton<AppData>::instance()->applicationDirPath());

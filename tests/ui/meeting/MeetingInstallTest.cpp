@@ -2,7 +2,9 @@
 // windows and the conference manager reach the hubs only through the slots.
 #include "MeetingWindows.h"
 
+#include <CZUVUIApp.h>
 #include <ConferenceUiBinding.h>
+#include <MeetingUiEnvironment.h>
 
 #include <ApplyJoinService.h>
 #include <BreakoutHelper.h>
@@ -15,6 +17,12 @@
 #include <ToastManager.h>
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
 
 TEST(MeetingInstall, EveryHubIsInItsSlotAndTheStatusReachesListeners)
 {
@@ -38,4 +46,30 @@ TEST(MeetingInstall, EveryHubIsInItsSlotAndTheStatusReachesListeners)
     });
     hub->notifyMeetingStatusChanged(3, QString(), 0);
     EXPECT_EQ(seen, 3);
+}
+
+// A tenant that asks for the device check before a meeting: the installed environment shows the
+// device dialog modally over the meeting window, and the dialog is gone once closed.
+TEST(MeetingInstall, TheDeviceCheckShowsTheDeviceDialogOverTheMeetingWindow)
+{
+    if (!CZUVUIApp::environment()) installMeetingWindows(&installConferenceUi);
+    MeetingUiEnvironment* env = CZUVUIApp::environment();
+    ASSERT_NE(env, nullptr);
+    QWidget window;
+    window.show();
+    QPointer<QWidget> shown;
+    bool overTheWindow = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || shown || QByteArray(modal->metaObject()->className()) != "DeviceDetect") return;
+        shown = modal;
+        overTheWindow = modal->parentWidget() == &window;
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->done(0);
+    });
+    poll.start(50);
+    env->showDeviceTestWnd(&window);
+    poll.stop();
+    EXPECT_TRUE(overTheWindow) << "no device dialog ran over the meeting window";
+    EXPECT_TRUE(shown.isNull()) << "the device dialog stayed after it closed";
 }
