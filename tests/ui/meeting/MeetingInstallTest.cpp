@@ -1,5 +1,6 @@
 // The application's one call that readies the meeting UI must leave every hub in its slot: the
 // windows and the conference manager reach the hubs only through the slots.
+#include "MeetingServices.h"
 #include "MeetingWindows.h"
 
 #include <CZUVUIApp.h>
@@ -72,4 +73,18 @@ TEST(MeetingInstall, TheDeviceCheckShowsTheDeviceDialogOverTheMeetingWindow)
     poll.stop();
     EXPECT_TRUE(overTheWindow) << "no device dialog ran over the meeting window";
     EXPECT_TRUE(shown.isNull()) << "the device dialog stayed after it closed";
+}
+
+// A meeting that allows fewer videos per page than the user's setting: the page size the meeting
+// window works out on starting reaches the gallery through the UI hub.
+TEST(MeetingInstall, TheMeetingsPageSizeReachesTheGallery)
+{
+    if (!QUIService::getInstance()) installMeetingWindows(&installConferenceUi);
+    QUIService* ui = QUIService::getInstance();
+    ASSERT_NE(ui, nullptr);
+    QObject listener;
+    int seen = -1;
+    QObject::connect(ui, &QUIService::SgnMaxMemberPerPageChanged, &listener, [&](int count) { seen = count; });
+    makeDefaultMeetingServices()->maxMemberPerPageChanged(4);
+    EXPECT_EQ(seen, 4);
 }
