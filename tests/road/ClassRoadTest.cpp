@@ -1,6 +1,7 @@
 // An online class: Alice starts a class, Bob joins as a student. Both windows show the class
 // layout; Bob raises his hand and Alice lowers it; Alice brings Bob on stage and his camera reaches
-// her; he opens his microphone, she mutes everyone and his microphone closes; she ends the class and
+// her; he opens his microphone, she mutes everyone and his microphone closes; she opens breakout
+// rooms, Bob is invited, joins his room and is back when she closes them; she ends the class and
 // Bob is told. Each step is read in the windows and off the conference server's own account.
 // Screenshots go to <build>/test-artifacts/road_online_class/.
 
@@ -13,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
+#include <QTcpSocket>
 
 #include <cmath>
 #include <cstdio>
@@ -149,22 +151,14 @@ protected:
     // The classroom bottom bar: its middle group holds four buttons at least (Invitation, Roster,
     // Record, More, and Share and Live for the teacher) where a meeting's holds three (Share,
     // Participants, Chat). A button is a run of its light face across the bar's row.
-    bool classroomBottomBar(unsigned long window)
+    bool classroomBottomBar(unsigned long window) { return barMiddleButtons(desk, window).size() >= 4; }
+    // A button of Alice's bottom bar by its place in the middle group: Share, Invitation, Roster,
+    // Record, Live, Breakout, More (from the end when `at` < 0). Null while the bar is hidden.
+    QRect aliceBarButton(unsigned long window, int at)
     {
-        desk.activate(window);
-        const QRect f = desk.geometry(window);
-        const QImage row = desk.grab(QRect(f.x(), f.y() + f.height() - 30, f.width(), 1));
-        int middle = 0, from = -1;
-        for (int x = 0; x <= row.width(); ++x) {
-            const bool face = x < row.width() && qGray(row.pixel(x, 0)) > 235;
-            if (face && from < 0) from = x;
-            if (!face && from >= 0) {
-                const int centre = (from + x) / 2;
-                if (x - from >= 25 && centre > row.width() / 4 && centre < row.width() * 3 / 4) ++middle;
-                from = -1;
-            }
-        }
-        return middle >= 4;
+        const std::vector<QRect> bar = barMiddleButtons(desk, window);
+        const int i = at < 0 ? int(bar.size()) + at : at;
+        return bar.size() >= 6 && i >= 0 && i < int(bar.size()) ? bar[size_t(i)] : QRect();
     }
     // The student's own hand bar: the lowest of the side strip's buttons.
     QRect handBar(unsigned long window)
@@ -243,7 +237,11 @@ TEST_F(OnlineClass, TeacherAndStudentHoldAClass)
         for (int attempt = 0; attempt < 3 && !listShown(); ++attempt) {
             desk.activate(aliceWindow);
             const QRect f = desk.geometry(aliceWindow);
-            desk.click(f.x() + f.width() / 2 - 7, f.y() + f.height() - 30);  // "Roster"
+            desk.pointerTo(f.x() + f.width() / 2, f.y() + f.height() / 2);  // the bar shows
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
+            const QRect roster = aliceBarButton(aliceWindow, 2);
+            if (roster.isNull()) continue;
+            desk.click(roster.center().x(), roster.center().y());
             waitUntil(listShown, kStepMs / 3);
         }
         return listShown();
@@ -366,6 +364,80 @@ TEST_F(OnlineClass, TeacherAndStudentHoldAClass)
         << "Bob's Audio button does not show his microphone closed";
     shoot("all-muted");
     desk.close(aliceList.id);
+
+    // Alice opens breakout rooms: her bar's Breakout shows her breakout page, where she lays the
+    // class out in one room ("Create rooms", Bob in it) and opens it ("Open rooms").
+    Desk::Window rooms;
+    auto roomsShown = [&] { return (rooms = windowTitled(a, "Breakout Room")).id != 0; };
+    for (int attempt = 0; attempt < 3 && !roomsShown(); ++attempt) {
+        desk.activate(aliceWindow);
+        const QRect f = desk.geometry(aliceWindow);
+        desk.pointerTo(f.x() + f.width() / 2, f.y() + f.height() / 2);  // the bar shows
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
+        const QRect breakout = aliceBarButton(aliceWindow, -2);
+        if (breakout.isNull()) continue;
+        desk.click(breakout.center().x(), breakout.center().y());
+        waitUntil(roomsShown, kStepMs / 3);
+    }
+    ASSERT_TRUE(roomsShown()) << "Alice's Breakout showed no breakout page: " << windows(a).toStdString();
+    PageProbe roomsPage;
+    ASSERT_TRUE(waitUntil([&] { return roomsPage.attached() || roomsPage.attach(a.devtoolsPort(), "/toolpages/breakout/"); }, kStepMs))
+        << "no breakout page in Alice's breakout window";
+    ASSERT_TRUE(waitUntil([&] { return roomsPage.read("!!(window.breakout && window.breakout.ready)").toBool(); }, kStepMs))
+        << "the breakout page did not read the class";
+    const auto pageSays = [&](const QString& expression) { return roomsPage.read(expression).toBool(); };
+    const auto clickPageUntil = [&](const QString& selector, const std::function<bool()>& done) {
+        for (int attempt = 0; attempt < 3 && !done(); ++attempt) {
+            desk.activate(rooms.id);
+            a.clickElementIn(desk, roomsPage, rooms.id, selector);
+            waitUntil(done, kStepMs / 3);
+        }
+        return done();
+    };
+    const QString pageError = "window.breakout.error";
+    const QString bobPid = participant("u-bob").value("id").toString();
+    ASSERT_FALSE(bobPid.isEmpty());
+    const QString bobInRoom =
+        QString("window.breakout.rooms.length === 1 && window.breakout.rooms[0].member.some(m => m.pid === '%1')").arg(bobPid);
+    ASSERT_TRUE(clickPageUntil("#create", [&] { return pageSays(bobInRoom); }))
+        << "the rooms were not laid out: " << roomsPage.read(pageError).toString().toStdString();
+    artifacts.save(desk.grab(rooms.frame), "breakout-rooms-laid-out", "ca");
+    // Bob's Exit as it reads in the main room.
+    const QRect bobExit = [&] { const QRect f = desk.geometry(bobWindow); return QRect(f.x() + f.width() - 200, f.y() + f.height() - 42, 180, 24); }();
+    desk.activate(bobWindow);
+    const QImage mainExit = desk.grab(bobExit);
+    const auto discussion = [&] { return room().value("discussionStatus").toString(); };
+    ASSERT_TRUE(clickPageUntil("#start", [&] { return discussion() == "started"; }))
+        << "the rooms did not open: " << roomsPage.read(pageError).toString().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return pageSays("document.getElementById('status').textContent === 'Open'"); }, kStepMs))
+        << "Alice's page does not show the rooms open";
+    artifacts.save(desk.grab(rooms.frame), "breakout-rooms-open", "ca");
+
+    // Bob is invited to his room ("Join discussion") and joins it: the server has him in it, and
+    // his bar's Exit turns into the room's "Leave Breakout".
+    Desk::Window invitation;
+    ASSERT_TRUE(waitUntil([&] { return (invitation = windowTitled(b, "Breakout Rooms")).id != 0; }, kStepMs))
+        << "Bob is not invited to his room: " << windows(b).toStdString();
+    artifacts.save(desk.grab(invitation.frame), "breakout-invitation", "cb");
+    EXPECT_TRUE(answerBox(b, "Breakout Rooms", 80, 72));  // its "Join"
+    const auto bobsRoom = [&] { return room().value("inGroups").toObject().value(bobPid).toInt(-1); };
+    EXPECT_TRUE(waitUntil([&] { return bobsRoom() == 1; }, kStepMs)) << "Bob is not in his room at the server";
+    EXPECT_TRUE(waitUntil([&] { desk.activate(bobWindow); return desk.grab(bobExit) != mainExit; }, kStepMs))
+        << "Bob's bar does not show him in a room";
+    shoot("bob-in-his-room");
+
+    // Alice closes the rooms ("Close rooms"): Bob is back in the class at the server and in his
+    // window, and her page says the rooms are closed.
+    ASSERT_TRUE(clickPageUntil("#finish", [&] { return discussion() == "finished"; }))
+        << "the rooms did not close: " << roomsPage.read(pageError).toString().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return bobsRoom() == 0; }, kStepMs)) << "Bob is not back in the class at the server";
+    EXPECT_TRUE(waitUntil([&] { desk.activate(bobWindow); return desk.grab(bobExit) == mainExit; }, kStepMs))
+        << "Bob's bar still shows him in a room";
+    EXPECT_TRUE(waitUntil([&] { return pageSays("document.getElementById('status').textContent === 'Closed'"); }, kStepMs))
+        << "Alice's page does not show the rooms closed";
+    shoot("bob-back-in-class");
+    desk.close(rooms.id);
+    EXPECT_TRUE(waitUntil([&] { return !roomsShown(); }, kStepMs)) << "Alice's breakout window stayed";
 
     // Alice ends the class: her bar's Exit, then "End class" in the question.
     for (int attempt = 0; attempt < 3 && !windowTitled(a, "Exit class").id; ++attempt) {

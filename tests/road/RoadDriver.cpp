@@ -329,6 +329,27 @@ int cameraPicturesAcross(const QImage& row)
     return pictures;
 }
 
+std::vector<QRect> barMiddleButtons(Desk& desk, unsigned long window)
+{
+    desk.activate(window);
+    const QRect f = desk.geometry(window);
+    const int y = f.y() + f.height() - 30;
+    const QImage row = desk.grab(QRect(f.x(), y, f.width(), 1));
+    std::vector<QRect> found;
+    int from = -1;
+    for (int x = 0; x <= row.width(); ++x) {
+        const bool face = x < row.width() && qGray(row.pixel(x, 0)) > 235;
+        if (face && from < 0) from = x;
+        if (!face && from >= 0) {
+            const int centre = (from + x) / 2;
+            if (x - from >= 25 && centre > row.width() / 4 && centre < row.width() * 3 / 4)
+                found.emplace_back(f.x() + from, y - 15, x - from, 30);
+            from = -1;
+        }
+    }
+    return found;
+}
+
 void Desk::clickWhenSettled(const QPoint& rest, const QRect& watch, const QPoint& at)
 {
     pointerTo(rest.x(), rest.y());

@@ -40,6 +40,13 @@ bool showsTestCamera(const QImage& look);
 // hold some of its ground, between stretches of the skin's tinted backgrounds.
 int cameraPicturesAcross(const QImage& row);
 
+class Desk;
+
+// The buttons of a bottom bar's middle group (between its media buttons and its Exit), left to
+// right, on the screen: the runs of their light faces across the bar's row 30 pixels above the
+// window's bottom. Empty while the bar is hidden. The window is brought to the front first.
+std::vector<QRect> barMiddleButtons(Desk& desk, unsigned long window);
+
 // The X server of the test environment: windows, input, screenshots.
 class Desk {
 public:

@@ -82,7 +82,11 @@ public:
         if (ToastManager* t = ToastManager::getInstance())
             t->showToast(kind, text, QPoint(0, 0), Qt::AlignBottom);
     }
-    void maxMemberPerPageChanged(int) override {}
+    // The gallery takes its page size from the UI hub.
+    void maxMemberPerPageChanged(int count) override
+    {
+        if (QUIService* ui = QUIService::getInstance()) emit ui->SgnMaxMemberPerPageChanged(count);
+    }
 
     bool askClose(QWidget* parent, int leaveInfoType) override
     {

@@ -7,6 +7,8 @@
 #include "ClassroomServices.h"
 #include "ChatHub.h"
 #include "ClassroomBars.h"
+#include "ConferenceManager.h"
+#include "DeviceDetect.h"
 #include "HandBar.h"
 #include "LocalRecordService.h"
 #include "MeetingMainWindow.h"
@@ -23,8 +25,12 @@
 #include "UiCommandHub.h"
 #include "util/Singleton.h"
 
+#include <QPointer>
+#include <QThread>
+
 namespace {
 
+// Runs the device check modally over the meeting window, on the window's thread.
 // Each hub takes its slot on first use; the windows, bars and the conference manager find them only
 // through the slots, so they are put in before any meeting starts.
 void installMeetingHubs()

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -90,6 +91,24 @@ TEST(BreakoutBox, CancelSignalsAndCloseDoesNot)
     QTest::mouseClick(child<QPushButton>(&box, "pushButtonCancel"), Qt::LeftButton);
     EXPECT_EQ(cancelled.count(), 1);
     EXPECT_EQ(box.result(), QDialog::Rejected);
+}
+
+// Its window is see-through (it draws its own shadow), so the box's face is its style sheet's: a
+// face left unstyled shows whatever lies behind, and the texts on it can't be read.
+TEST(BreakoutBox, PaintsAnOpaqueLightFaceUnderItsTexts)
+{
+    BreakoutMessageBoxDlg box(nullptr, [] { return 2; });
+    box.setBreakoutDlgType(0);
+    box.setInvitedToGroup("Room 1");
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    const QImage look = box.grab().toImage();
+    // The face left of the buttons, below the text: nothing but the face is drawn there.
+    const QColor face = look.pixelColor(40, look.height() - 40);
+    EXPECT_EQ(face.alpha(), 255) << "the box's face is not painted";
+    EXPECT_GT(face.lightness(), 230) << face.name().toStdString();
+    const QColor text = child<QLabel>(&box, "labelText")->palette().color(QPalette::WindowText);
+    EXPECT_LT(text.lightness(), 120) << "the text is not dark on the light face";
 }
 
 }  // namespace

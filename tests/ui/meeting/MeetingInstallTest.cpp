@@ -1,5 +1,6 @@
 // The application's one call that readies the meeting UI must leave every hub in its slot: the
 // windows and the conference manager reach the hubs only through the slots.
+#include "MeetingServices.h"
 #include "MeetingWindows.h"
 
 #include <ConferenceUiBinding.h>
@@ -92,4 +93,18 @@ TEST(MeetingInstall, TheDeviceTestOpensTheDeviceDialogOverTheMeetingWindow)
     g_windows.deviceTest(&other);
     QApplication::processEvents();
     EXPECT_TRUE(opened.isEmpty()) << opened.toStdString();
+}
+
+// A meeting that allows fewer videos per page than the user's setting: the page size the meeting
+// window works out on starting reaches the gallery through the UI hub.
+TEST(MeetingInstall, TheMeetingsPageSizeReachesTheGallery)
+{
+    install();
+    QUIService* ui = QUIService::getInstance();
+    ASSERT_NE(ui, nullptr);
+    QObject listener;
+    int seen = -1;
+    QObject::connect(ui, &QUIService::SgnMaxMemberPerPageChanged, &listener, [&](int count) { seen = count; });
+    makeDefaultMeetingServices()->maxMemberPerPageChanged(4);
+    EXPECT_EQ(seen, 4);
 }

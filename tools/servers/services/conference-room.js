@@ -432,7 +432,9 @@ function register(ctx) {
   // the whiteboard library, standing for the batches up to "lastDataID") and the stored layouts.
   control.get('/conference/rooms', (req, res) => res.json([...rooms.values()].map((r) => ({
     ...roomObject(r), iceServers: undefined,
-    connected: [...r.participants.values()].filter((p) => p.session).map((p) => p.id) }))));
+    connected: [...r.participants.values()].filter((p) => p.session).map((p) => p.id),
+    // Who is in which breakout room now (0: the main room).
+    inGroups: Object.fromEntries([...r.participants.values()].map((p) => [p.id, p.groupId || 0])) }))));
   control.post('/conference/room/group', (req, res) => {
     const { roomId, type, data } = req.body || {};
     const room = rooms.get(roomId);

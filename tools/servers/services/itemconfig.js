@@ -5,8 +5,9 @@ const path = require('path');
 // Tests script per-user answers (gray or not, tool icons, the pre-meeting web package) through
 // /control/itemconfig and upload packages and icons that the same REST hosts then serve.
 
-// The tool list: the tools the bundle ships (resources/Plugins/Config.json) and the meeting's chat
-// page (services/tool-pages.js) on the first route host, the meeting's own server.
+// The tool list: the tools the bundle ships (resources/Plugins/Config.json), and the meeting's chat
+// page and the host's breakout rooms page (services/tool-pages.js) on the first route host, the
+// meeting's own server. The breakout page is opened from the class bar, not from the tool box.
 const BUNDLED_TOOLS = path.join(__dirname, '..', '..', '..', 'resources', 'Plugins', 'Config.json');
 
 function toolList(ctx) {
@@ -21,6 +22,9 @@ function toolList(ctx) {
   return widgets.concat([{
     id: 'chat_id', type: 3, enable: true, component: 'chat', showInToolBox: false,
     url: `${base}/toolpages/chat/?conferenceId={conferenceId}&uid={uid}&lang={lang}`,
+  }, {
+    id: 'group_discussion_id', type: 3, enable: true, component: 'breakout', showInToolBox: false,
+    url: `${base}/toolpages/breakout/?conferenceId={conferenceId}&uid={uid}&lang={lang}`,
   }]);
 }
 
@@ -105,4 +109,4 @@ function register(ctx) {
   control.post('/itemconfig/reset', (req, res) => { reset(); res.json({ ok: true }); });
 }
 
-module.exports = { register };
+module.exports = { register, toolList };
