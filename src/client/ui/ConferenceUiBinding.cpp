@@ -12,7 +12,9 @@
 #include "AppData.h"
 #include "ConferenceManager.h"
 #include "ConferencePrompts.h"
+#include "PluginMgr.h"
 #include "StudentInfo.h"
+#include "UiConstants.h"
 #include "util/Singleton.h"
 
 namespace {
@@ -103,6 +105,8 @@ void installConferenceUi(ConferenceWindowFactories windows)
 
     ConferenceManager* manager = ConferenceManager::getInstance();
     manager->setPrompts(ConferencePrompts::makeDefault());
+    // The chat module follows the chat tool's own switch in the meeting's tool list.
+    manager->setChatToolEnabledQuery([] { return PluginMgr::configOf(CHAT_TOOL_ID).enable; });
 
     ZuvmeetingManager::UiHooks hooks;
     hooks.isSelfSharing = [] { return ConferenceManager::getInstance()->isSelfSharing(); };

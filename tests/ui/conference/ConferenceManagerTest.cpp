@@ -28,6 +28,7 @@
 #include "ConferenceUiBinding.h"
 #include "MacHelper.h"
 #include "MenuRoad.h"
+#include "PluginMgr.h"
 #include "analytics/AnalyticsSdk.h"
 #include "analytics/SensorsData.h"
 #include "dialogs/CustomMessageDialog.h"
@@ -1144,6 +1145,34 @@ TEST_F(ConferenceFixture, InstalledHooksAnswerWithTheSignedInAccount)
     EXPECT_EQ(AppData::hooks().participantsCount(), 1);
     auth.account = nullptr;
     EXPECT_TRUE(environment->meetingUid().isEmpty()) << "signed out: no uid";
+    CZUVUIApp::setEnvironment(nullptr);
+    CItemConfigAPI::setContext(nullptr);
+    AppData::setHooks({});
+}
+
+// The installed manager answers chat from the chat tool's own switch.
+TEST_F(ConferenceFixture, TheInstalledManagerAsksTheChatTool)
+{
+    struct ChatTools : PluginMgr {
+        bool chatOn = false;
+        ToolPluginConfig findCustomPluginConfig(const QString& toolId) override
+        {
+            ToolPluginConfig config;
+            config.enable = chatOn && toolId == QLatin1String("chat_id");
+            return config;
+        }
+    } tools;
+    PluginMgr::setInstance(&tools);
+    installConferenceUi();
+    cm->setPrompts(prompts);
+    for (const bool on : {true, false}) {
+        tools.chatOn = on;
+        EXPECT_EQ(cm->isMeetingChatEnabled(), on);
+        EXPECT_EQ(cm->isMeetingModuleValid(2), on);
+    }
+
+    PluginMgr::setInstance(nullptr);
+    cm->setChatToolEnabledQuery({});
     CZUVUIApp::setEnvironment(nullptr);
     CItemConfigAPI::setContext(nullptr);
     AppData::setHooks({});
