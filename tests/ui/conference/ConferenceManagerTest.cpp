@@ -1150,8 +1150,9 @@ TEST_F(ConferenceFixture, InstalledHooksAnswerWithTheSignedInAccount)
     AppData::setHooks({});
 }
 
-// The installed manager answers chat from the chat tool's own switch.
-TEST_F(ConferenceFixture, TheInstalledManagerAsksTheChatTool)
+// The installed manager answers chat from the chat tool's own switch, and a departure carries the
+// participant as tools read one.
+TEST_F(ConferenceFixture, TheInstalledManagerAsksTheChatToolAndDescribesWhoLeft)
 {
     struct ChatTools : PluginMgr {
         bool chatOn = false;
@@ -1171,8 +1172,18 @@ TEST_F(ConferenceFixture, TheInstalledManagerAsksTheChatTool)
         EXPECT_EQ(cm->isMeetingModuleValid(2), on);
     }
 
+    std::vector<ZUVSDK::IParticipantInfo*> list;
+    participants.add(L"bob-pc", L"Bob");
+    cm->onUserLeft(list, L"bob-pc", nullptr);
+    drainMain();
+    ASSERT_TRUE(roster.lastRecord);
+    const QJsonObject left = QJsonDocument::fromJson(roster.lastRecord->participantJson.toUtf8()).object();
+    EXPECT_EQ(left.value("id").toString().toStdString(), "bob-pc");
+    EXPECT_EQ(left.value("name").toString().toStdString(), "Bob");
+
     PluginMgr::setInstance(nullptr);
     cm->setChatToolEnabledQuery({});
+    cm->setParticipantJsonMaker({});
     CZUVUIApp::setEnvironment(nullptr);
     CItemConfigAPI::setContext(nullptr);
     AppData::setHooks({});
