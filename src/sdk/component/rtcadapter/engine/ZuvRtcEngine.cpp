@@ -651,9 +651,15 @@ void ZuvRtcEngine::conferenceClientDidPcChannelError(Client, const std::string& 
         auto& wb = e.m_whiteboardShareEntity;
         if (wb.stream && wb.stream->streamId() == streamId) {
             rtcLog("this is whiteboard stream");
-            if (type != 3001) return e.stopWhiteboardStream();
-            if (auto c = ZUVRTCManager::shareInstance()->whiteboardCapture()) c->stopCapture();
-            if (e.m_isPublishWhiteboardShare.exchange(false)) e.withdrawPublication(wb);
+            if (type != 3001) {
+                e.stopWhiteboardStream();
+            } else {
+                if (auto c = ZUVRTCManager::shareInstance()->whiteboardCapture()) c->stopCapture();
+                if (e.m_isPublishWhiteboardShare.exchange(false)) e.withdrawPublication(wb);
+            }
+            // With one connection for every local stream, its failure takes the others down too.
+            const std::string key = e.recoveryKey(sessionId, streamId);
+            if (key != streamId) e.recoverStream(key);
             return;
         }
         e.recoverStream(e.recoveryKey(sessionId, streamId));

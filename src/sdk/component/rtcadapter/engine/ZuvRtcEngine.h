@@ -332,6 +332,7 @@ public:
     // ---- local publishing state, read on engine.working (tests)
     const LocalStreamEntity& localAudioEntity() const { return m_localAudioEntity; }
     const LocalStreamEntity& localShareEntity() const { return m_localShareEntity; }
+    const LocalStreamEntity& whiteboardShareEntity() const { return m_whiteboardShareEntity; }
     const LocalStreamEntity& localMixedEntity() const { return m_localMixedEntity; }
     const std::vector<LocalStreamEntity>& videoEntities() const { return m_videoEntities; }
     bool isPublishScreenshare() const { return m_isPublishScreenshare; }
