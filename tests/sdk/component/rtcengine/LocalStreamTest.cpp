@@ -280,6 +280,33 @@ TEST_F(LocalStreamTest, AConnectionErrorPublishesThatStreamAgainAndGivesUpAfterE
     EXPECT_TRUE(only(handler.events(), "onLocalAudioStateChanged(2,0)").empty());
 }
 
+// The conference's media health reaches the user: a camera of ours that sends nothing, and a
+// microphone that gives no data once after it was opened.
+TEST_F(LocalStreamTest, ASilentCameraAndASilentMicrophoneAreTold)
+{
+    join(true);
+    core->publishRefusals = 0;
+    onQueue([&] { engine->publishLocalVideoStream({}); });
+    ASSERT_TRUE(waitFor("onLocalVideoStateChanged(0,2,0)"));
+    std::string camera;
+    onQueue([&] { camera = engine->videoEntities()[0].stream->streamId(); });
+    handler.clear();
+    const auto health = [&](const std::string& stream, int type) {
+        core->fire([&](auto& o) {
+            o.OnConferenceError("pub-1", stream, std::make_shared<base::Exception>(type, "media health"));
+        });
+        settle();
+    };
+    health("s-not-ours", 4003);
+    health(camera, 4003);
+    health(camera, 4002);
+    health("", 4004);  // the microphone is closed: nothing to tell
+    onQueue([&] { engine->setShouldMuteAudio(false); });
+    health("", 4004);
+    health("", 4004);
+    EXPECT_EQ(only(handler.events(), "onError"), (std::vector<std::string>{"onError(1003,)", "onError(1017,)"}));
+}
+
 TEST_F(LocalStreamTest, AShareThatCannotBePublishedAgainEndsAndSaysSo)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X display (run inside scripts/test-env)";

@@ -666,6 +666,27 @@ void ZuvRtcEngine::conferenceClientDidPcChannelError(Client, const std::string& 
     });
 }
 
+// Media health of the local streams: a camera that sends nothing, a microphone that gives no data.
+void ZuvRtcEngine::conferenceClientDidConferenceError(Client, const std::string& sessionId,
+                                                      const std::string& streamId, std::int32_t type)
+{
+    // Held strongly: the report is handled even while the manager lets go of the engine.
+    auto self = shared_from_this();
+    ZUVRTCManager::shareInstance()->engineWorkingQueue().post([self, sessionId, streamId, type] {
+        ZuvRtcEngine& e = *self;
+        if (!e.guardOk()) return;
+        rtcLog("[didConferenceError] stream:" + streamId + " session:" + sessionId + " type:" +
+               std::to_string(type) + " report no data:" + std::to_string(e.m_shouldReportRecordingNoDataError));
+        if (type == 4003) {
+            if (!e.m_isSplitStreamMode) return;
+            for (const auto& v : e.m_videoEntities)
+                if (v.stream && v.stream->streamId() == streamId) return e.adapter()->onError(1003, "");
+        } else if (type == 4004 && e.m_shouldReportRecordingNoDataError.exchange(false)) {
+            e.adapter()->onError(1017, "");
+        }
+    });
+}
+
 void ZuvRtcEngine::recoverStream(const std::string& streamId)
 {
     requireWorkingQueue("recoverStream");

@@ -246,6 +246,8 @@ public:
                                         const std::string& status, const std::string& reason) override;
     void conferenceClientDidPcChannelError(Client, const std::string& sessionId, const std::string& streamId,
                                            std::int32_t type) override;
+    void conferenceClientDidConferenceError(Client, const std::string& sessionId, const std::string& streamId,
+                                            std::int32_t type) override;
     void conferenceClientDidFreeLayout(Client, const std::string& text) override;
     void conferenceClientDidGetBlackboardSnap(Client, const std::string& text) override;
     void conferenceClientDidLogCommand(Client, const std::string& text) override;
