@@ -637,6 +637,40 @@ TEST_F(LocalStreamTest, TheCameraPreviewFollowsTheEffectSwitches)
     zuv::rtc::engine::setCameraTestViewMaker({});
 }
 
+// The settings' preview holds the camera: a camera started meanwhile takes over its capture instead
+// of opening the device again, withdrawing it leaves the preview running, and closing the preview
+// then stops the camera.
+TEST_F(LocalStreamTest, ACameraStartedUnderTheSettingsPreviewTakesOverItsCapture)
+{
+    auto sink = std::make_shared<CountingTestView::Sink>();
+    zuv::rtc::engine::setCameraTestViewMaker([sink](void*) { return std::make_unique<CountingTestView>(sink); });
+    join(true);
+    core->publishRefusals = 0;
+    int parent = 0;
+    engine->attachCameraTestView(&parent);
+    settle();
+    std::shared_ptr<RTCCameraVideoCapturer> preview;
+    onQueue([&] { preview = engine->testEntity().capturer; });
+    ASSERT_TRUE(preview);
+    ASSERT_TRUE(waitUntil([&] { return preview->willBeRunning(); }));
+    onQueue([&] {
+        engine->setShouldMuteVideo(false);
+        engine->publishLocalVideoStream({});
+    });
+    ASSERT_TRUE(waitFor("onLocalVideoStateChanged(0,2,0)"));
+    onQueue([&] {
+        ASSERT_EQ(engine->videoEntities().size(), 1u);
+        EXPECT_EQ(engine->videoEntities()[0].capturer, preview);
+        engine->unpublishLocalVideoStream({}, false);
+    });
+    settle();
+    EXPECT_TRUE(preview->willBeRunning()) << "the preview stopped with the camera";
+    engine->detachCameraTestView();
+    settle();
+    EXPECT_FALSE(preview->willBeRunning()) << "the camera runs on after the preview closed";
+    zuv::rtc::engine::setCameraTestViewMaker({});
+}
+
 TEST_F(LocalStreamTest, ACameraThatGoesTakesItsStreamAlongAndOneThatComesChangesNothing)
 {
     join(true);

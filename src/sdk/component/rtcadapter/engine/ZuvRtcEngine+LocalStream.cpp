@@ -231,7 +231,14 @@ void ZuvRtcEngine::changeVideoDevice(const std::string& id)
 void ZuvRtcEngine::stopCameraCapture(const std::shared_ptr<RTCCameraVideoCapturer>& capturer)
 {
     requireWorkingQueue("stopCameraCapture");
-    if (capturer) capturer->stopCapture();
+    if (!capturer) return;
+    if (m_testEntity.stream) {
+        // The settings' preview may run on this capturer: it goes on until the preview closes.
+        rtcLog("[stopCameraCapture] test preview is showing");
+        if (!m_isSplitStreamMode) return;
+        if (!m_videoEntities.empty() && m_testEntity.capturer == m_videoEntities.front().capturer) return;
+    }
+    capturer->stopCapture();
 }
 
 void ZuvRtcEngine::withdrawPublication(LocalStreamEntity& entity)
@@ -428,6 +435,13 @@ void ZuvRtcEngine::makeCameraPath(LocalStreamEntity& entity)
 LocalStreamEntity ZuvRtcEngine::createLocalVideoStreamEntity()
 {
     requireWorkingQueue("createLocalVideoStreamEntity");
+    // The camera runs already for the settings' preview: that stream becomes the first camera, so the
+    // device is not opened a second time.
+    if (m_isSplitStreamMode && m_testEntity.stream && m_videoEntities.empty()) {
+        rtcLog("[createLocalVideoStreamEntity] use test video entity");
+        return m_testEntity;
+    }
+    rtcLog("[createLocalVideoStreamEntity] create new video entity");
     LocalStreamEntity entity;
     makeCameraPath(entity);
     entity.stream = videoStream(entity.source, api::ZRTCStreamSourceInfo{0, 1}, false);
@@ -865,8 +879,12 @@ void ZuvRtcEngine::destroyTestCameraEntity()
 {
     requireWorkingQueue("destroyTestCameraEntity");
     if (m_testEntity.stream && m_testSink) m_testEntity.stream->detach(m_testSink.get());
-    // A published camera keeps running; so does the mixed stream's while the camera is wanted on.
-    const bool keep = m_testSharesStream && (m_isSplitStreamMode || !m_shouldMuteVideo);
+    // The first published camera keeps running; so does the mixed stream's while the camera is
+    // wanted on. Asked now: the preview's camera may have been published or withdrawn meanwhile.
+    const bool keep =
+        m_isSplitStreamMode
+            ? m_testEntity.stream && !m_videoEntities.empty() && m_videoEntities.front().stream == m_testEntity.stream
+            : m_testSharesStream && !m_shouldMuteVideo;
     if (m_testEntity.capturer && !keep) m_testEntity.capturer->stopCapture();
     m_testEntity = {};
     m_testSink.reset();
