@@ -638,8 +638,8 @@ TEST_F(LocalStreamTest, TheCameraPreviewFollowsTheEffectSwitches)
 }
 
 // The settings' preview holds the camera: a camera started meanwhile takes over its capture instead
-// of opening the device again, withdrawing it leaves the preview running, and closing the preview
-// then stops the camera.
+// of opening the device again, withdrawing it leaves the preview running, a camera chosen then is
+// what the preview shows, and closing the preview stops the camera.
 TEST_F(LocalStreamTest, ACameraStartedUnderTheSettingsPreviewTakesOverItsCapture)
 {
     auto sink = std::make_shared<CountingTestView::Sink>();
@@ -665,6 +665,14 @@ TEST_F(LocalStreamTest, ACameraStartedUnderTheSettingsPreviewTakesOverItsCapture
     });
     settle();
     EXPECT_TRUE(preview->willBeRunning()) << "the preview stopped with the camera";
+    // No camera sent now: choosing a camera (re)starts the preview's capture on it.
+    preview->stopCapture();
+    ASSERT_TRUE(waitUntil([&] { return !preview->willBeRunning(); }));
+    const std::string chosen = ZuvRtcEngineDeviceDetect::getDefautlCamera();
+    engine->setCameraDeviceId(chosen);
+    engine->changeVideoDevice(chosen);
+    settle();
+    EXPECT_TRUE(preview->willBeRunning()) << "the preview does not show the chosen camera";
     engine->detachCameraTestView();
     settle();
     EXPECT_FALSE(preview->willBeRunning()) << "the camera runs on after the preview closed";

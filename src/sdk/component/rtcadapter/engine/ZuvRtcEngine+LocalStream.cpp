@@ -215,7 +215,14 @@ void ZuvRtcEngine::changeVideoDevice(const std::string& id)
     post([id](ZuvRtcEngine& e) {
         if (e.m_isSplitStreamMode) {
             if (e.m_videoEntities.size() > 1) return rtcLog("[changeVideoDevice] do not change when sending multi camers");
-            if (e.m_videoEntities.empty()) return rtcLog("[changeVideoDevice] empty video stream");
+            if (e.m_videoEntities.empty()) {
+                rtcLog("[changeVideoDevice] empty video stream");
+                // No camera is sent: the settings' preview, if open, shows the chosen camera.
+                if (e.m_testEntity.capturer)
+                    engine::ZuvRtcEngineDeviceDetect::doCaptureVideo(e.m_testEntity.capturer.get(),
+                                                                   e.cameraDeviceId(), e.m_HDMode);
+                return;
+            }
             auto& entity = e.m_videoEntities.front();
             entity.guid = engine::ZuvRtcEngineDeviceDetect::doCaptureVideo(entity.capturer.get(),
                                                                          e.cameraDeviceId(), e.m_HDMode);
