@@ -736,6 +736,22 @@ TEST_F(EngineTest, ParticipantsJoinAgainChangeAndLeave)
     });
 }
 
+// The microphone may open while the host has not silenced everyone, or lets people speak up.
+TEST_F(EngineTest, SilenceForAllKeepsTheMicrophoneClosedUnlessSpeakingUpIsAllowed)
+{
+    join(false);
+    const struct {
+        bool audioMuted, allowUnmuteBySelf, allowed;
+    } rows[] = {{false, false, true}, {true, false, false}, {true, true, true}};
+    for (const auto& row : rows) {
+        conference::RoomSettings settings = core->joinInfo->Settings();
+        settings.audio_muted = row.audioMuted;
+        settings.allow_unmute_by_self = row.allowUnmuteBySelf;
+        core->joinInfo->SetSettings(settings);
+        EXPECT_EQ(engine->isLocalAudioPublishAllowed(), row.allowed) << row.audioMuted << row.allowUnmuteBySelf;
+    }
+}
+
 TEST_F(EngineTest, RefusedLiveRequestsAndHowlingAreTold)
 {
     join(false);

@@ -1280,6 +1280,8 @@ void ZuvRtcEngine::syncConferenceInfo()
 
 bool ZuvRtcEngine::isLocalAudioPublishAllowed()
 {
+    // The host silenced everyone and nobody may speak up by himself.
+    if (const auto info = infoCopy(); info && info->forceAudioMuted() && !info->allowUnmuteBySelf()) return false;
     if (!m_myselfParticipant) return false;
     if (m_myselfParticipant->hasPublishAudioPermission()) return true;
     const auto role = m_publishPermission.find(m_myselfParticipant->role());
