@@ -679,6 +679,33 @@ TEST_F(LocalStreamTest, ACameraStartedUnderTheSettingsPreviewTakesOverItsCapture
     zuv::rtc::engine::setCameraTestViewMaker({});
 }
 
+// The main view was given to the local user before the meeting's mixed stream existed: the camera,
+// once on, is what the main view shows.
+TEST_F(LocalStreamTest, TheMainViewShowsTheLocalCameraChosenBeforeItsStreamExisted)
+{
+    struct Sink : zuv::media::VideoSinkInterface {
+        void onFrame(const zuv::media::VideoFrame&) override {}
+    };
+    struct Canvas : zuv::rtc::engine::IMainVideoCanvas {
+        std::shared_ptr<Sink> sink = std::make_shared<Sink>();
+        void setScale(double) override {}
+        std::shared_ptr<zuv::media::VideoSinkInterface> renderSink() const override { return sink; }
+    } canvas;
+    engine->setMainCanvas(&canvas);
+    engine->setMainSpeakerCanvasActive(true, "u-me", "0");
+    settle();
+    core->publishRefusals = 0;
+    onQueue([&] { engine->setShouldMuteVideo(false); });
+    join(false);
+    ASSERT_TRUE(waitFor("onLocalVideoStateChanged(0,2,0)"));
+    onQueue([&] {
+        ASSERT_TRUE(engine->localMixedEntity().stream);
+        EXPECT_EQ(engine->mainStream(), engine->localMixedEntity().stream);
+    });
+    engine->setMainCanvas(nullptr);
+    settle();
+}
+
 TEST_F(LocalStreamTest, ACameraThatGoesTakesItsStreamAlongAndOneThatComesChangesNothing)
 {
     join(true);

@@ -782,6 +782,10 @@ void ZuvRtcEngine::muteMixedStreamVideo(bool mute)
                 a->onLocalVideoStateChanged(device, 2, 0);
             }
         });
+        // The local user is on the main view: it shows the camera now, also when the main view was
+        // chosen before the mixed stream existed.
+        if (self->m_myselfParticipant && self->m_mainStreamUserId == self->myUserId())
+            self->attachToMainCanvas(self->m_localMixedEntity.stream);
     });
 }
 

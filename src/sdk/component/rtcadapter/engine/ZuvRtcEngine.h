@@ -372,6 +372,7 @@ public:
     // The stream and device shown on the main canvas (engine.working).
     std::string mainStreamUserId() const { return m_mainStreamUserId; }
     std::string mainStreamDeviceId() const { return m_mainStreamDeviceId; }
+    std::shared_ptr<api::ZRTCStream> mainStream() const { return m_mainStream.lock(); }
     int recoveriesInARow(const std::string& streamId) const
     {
         const auto it = m_recoveries.find(streamId);
