@@ -239,7 +239,8 @@ TEST_F(Speak, ParticipantOpensMicrophoneRestartsCameraAndIsAskedToSpeak)
     desk.activate(list.id);
     artifacts.save(desk.grab(list.frame), "participants", "sb");
     // His own row's hand, under "Handup" (the list has a size of its own).
-    const QRect hand(list.frame.x() + 525 - 12, list.frame.y() + 438 - 12, 24, 24);
+    // The chat tool is on at the local service, so the list has its Chat column before "Handup".
+    const QRect hand(list.frame.x() + 565 - 12, list.frame.y() + 438 - 12, 24, 24);
     const QImage handDown = desk.grab(hand);
     Desk::Window toast;
     auto toastShown = [&] {

@@ -12,7 +12,10 @@
 #include "AppData.h"
 #include "ConferenceManager.h"
 #include "ConferencePrompts.h"
+#include "ParticipantJson.h"
+#include "PluginMgr.h"
 #include "StudentInfo.h"
+#include "UiConstants.h"
 #include "util/Singleton.h"
 
 namespace {
@@ -106,6 +109,11 @@ void installConferenceUi(ConferenceWindowFactories windows)
 
     ConferenceManager* manager = ConferenceManager::getInstance();
     manager->setPrompts(ConferencePrompts::makeDefault());
+    // The chat module follows the chat tool's own switch in the meeting's tool list.
+    manager->setChatToolEnabledQuery([] { return PluginMgr::configOf(CHAT_TOOL_ID).enable; });
+    // A departure tells the tools who left in the form pages and tools read participants in.
+    manager->setParticipantJsonMaker(
+        [](ZUVSDK::IParticipantInfo* participant, QJsonObject& out) { return makeParticipantJson(participant, out); });
 
     ZuvmeetingManager::UiHooks hooks;
     hooks.isSelfSharing = [] { return ConferenceManager::getInstance()->isSelfSharing(); };

@@ -28,6 +28,7 @@
 #include "ConferenceUiBinding.h"
 #include "MacHelper.h"
 #include "MenuRoad.h"
+#include "PluginMgr.h"
 #include "analytics/AnalyticsSdk.h"
 #include "analytics/SensorsData.h"
 #include "dialogs/CustomMessageDialog.h"
@@ -1144,6 +1145,45 @@ TEST_F(ConferenceFixture, InstalledHooksAnswerWithTheSignedInAccount)
     EXPECT_EQ(AppData::hooks().participantsCount(), 1);
     auth.account = nullptr;
     EXPECT_TRUE(environment->meetingUid().isEmpty()) << "signed out: no uid";
+    CZUVUIApp::setEnvironment(nullptr);
+    CItemConfigAPI::setContext(nullptr);
+    AppData::setHooks({});
+}
+
+// The installed manager answers chat from the chat tool's own switch, and a departure carries the
+// participant as tools read one.
+TEST_F(ConferenceFixture, TheInstalledManagerAsksTheChatToolAndDescribesWhoLeft)
+{
+    struct ChatTools : PluginMgr {
+        bool chatOn = false;
+        ToolPluginConfig findCustomPluginConfig(const QString& toolId) override
+        {
+            ToolPluginConfig config;
+            config.enable = chatOn && toolId == QLatin1String("chat_id");
+            return config;
+        }
+    } tools;
+    PluginMgr::setInstance(&tools);
+    installConferenceUi();
+    cm->setPrompts(prompts);
+    for (const bool on : {true, false}) {
+        tools.chatOn = on;
+        EXPECT_EQ(cm->isMeetingChatEnabled(), on);
+        EXPECT_EQ(cm->isMeetingModuleValid(2), on);
+    }
+
+    std::vector<ZUVSDK::IParticipantInfo*> list;
+    participants.add(L"bob-pc", L"Bob");
+    cm->onUserLeft(list, L"bob-pc", nullptr);
+    drainMain();
+    ASSERT_TRUE(roster.lastRecord);
+    const QJsonObject left = QJsonDocument::fromJson(roster.lastRecord->participantJson.toUtf8()).object();
+    EXPECT_EQ(left.value("id").toString().toStdString(), "bob-pc");
+    EXPECT_EQ(left.value("name").toString().toStdString(), "Bob");
+
+    PluginMgr::setInstance(nullptr);
+    cm->setChatToolEnabledQuery({});
+    cm->setParticipantJsonMaker({});
     CZUVUIApp::setEnvironment(nullptr);
     CItemConfigAPI::setContext(nullptr);
     AppData::setHooks({});

@@ -736,6 +736,22 @@ TEST_F(EngineTest, ParticipantsJoinAgainChangeAndLeave)
     });
 }
 
+// The microphone may open while the host has not silenced everyone, or lets people speak up.
+TEST_F(EngineTest, SilenceForAllKeepsTheMicrophoneClosedUnlessSpeakingUpIsAllowed)
+{
+    join(false);
+    const struct {
+        bool audioMuted, allowUnmuteBySelf, allowed;
+    } rows[] = {{false, false, true}, {true, false, false}, {true, true, true}};
+    for (const auto& row : rows) {
+        conference::RoomSettings settings = core->joinInfo->Settings();
+        settings.audio_muted = row.audioMuted;
+        settings.allow_unmute_by_self = row.allowUnmuteBySelf;
+        core->joinInfo->SetSettings(settings);
+        EXPECT_EQ(engine->isLocalAudioPublishAllowed(), row.allowed) << row.audioMuted << row.allowUnmuteBySelf;
+    }
+}
+
 TEST_F(EngineTest, RefusedLiveRequestsAndHowlingAreTold)
 {
     join(false);
@@ -745,6 +761,33 @@ TEST_F(EngineTest, RefusedLiveRequestsAndHowlingAreTold)
     settle();
     EXPECT_EQ(handler.events(), (std::vector<std::string>{"onLiveEvent(,1)", "onError(1815,not scripted)",
                                                           "onLiveEvent(,0)", "onError(1816,not scripted)"}));
+    // A start refused since the live stream runs, or a stop since there is none: nothing to tell.
+    const struct {
+        bool start;
+        const char* refusal;
+        bool alreadyLive;
+        std::vector<std::string> told;
+    } refusals[] = {
+        {true, "Stream Already Running", false, {}},
+        {true, "busy", true, {}},
+        {true, "Busy", false, {"onLiveEvent(,1)", "onError(1815,busy)"}},
+        {false, "LIVE NOT EXIST", false, {}},
+        {false, "Busy", true, {"onLiveEvent(,0)", "onError(1816,busy)"}},
+    };
+    for (const auto& row : refusals) {
+        SCOPED_TRACE(row.refusal);
+        core->liveRefusal = row.refusal;
+        conference::RoomSettings settings = core->joinInfo->Settings();
+        settings.in_livecast = row.alreadyLive;
+        core->joinInfo->SetSettings(settings);
+        handler.clear();
+        if (row.start)
+            engine->startLiveStream("{}");
+        else
+            engine->stopLiveStream("{}");
+        settle();
+        EXPECT_EQ(handler.events(), row.told);
+    }
     // Howling is told only while the microphone is meant to be open.
     for (const bool muted : {true, false}) {
         handler.clear();

@@ -280,6 +280,33 @@ TEST_F(LocalStreamTest, AConnectionErrorPublishesThatStreamAgainAndGivesUpAfterE
     EXPECT_TRUE(only(handler.events(), "onLocalAudioStateChanged(2,0)").empty());
 }
 
+// The conference's media health reaches the user: a camera of ours that sends nothing, and a
+// microphone that gives no data once after it was opened.
+TEST_F(LocalStreamTest, ASilentCameraAndASilentMicrophoneAreTold)
+{
+    join(true);
+    core->publishRefusals = 0;
+    onQueue([&] { engine->publishLocalVideoStream({}); });
+    ASSERT_TRUE(waitFor("onLocalVideoStateChanged(0,2,0)"));
+    std::string camera;
+    onQueue([&] { camera = engine->videoEntities()[0].stream->streamId(); });
+    handler.clear();
+    const auto health = [&](const std::string& stream, int type) {
+        core->fire([&](auto& o) {
+            o.OnConferenceError("pub-1", stream, std::make_shared<base::Exception>(type, "media health"));
+        });
+        settle();
+    };
+    health("s-not-ours", 4003);
+    health(camera, 4003);
+    health(camera, 4002);
+    health("", 4004);  // the microphone is closed: nothing to tell
+    onQueue([&] { engine->setShouldMuteAudio(false); });
+    health("", 4004);
+    health("", 4004);
+    EXPECT_EQ(only(handler.events(), "onError"), (std::vector<std::string>{"onError(1003,)", "onError(1017,)"}));
+}
+
 TEST_F(LocalStreamTest, AShareThatCannotBePublishedAgainEndsAndSaysSo)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X display (run inside scripts/test-env)";
@@ -608,6 +635,75 @@ TEST_F(LocalStreamTest, TheCameraPreviewFollowsTheEffectSwitches)
     engine->detachCameraTestView();
     settle();
     zuv::rtc::engine::setCameraTestViewMaker({});
+}
+
+// The settings' preview holds the camera: a camera started meanwhile takes over its capture instead
+// of opening the device again, withdrawing it leaves the preview running, a camera chosen then is
+// what the preview shows, and closing the preview stops the camera.
+TEST_F(LocalStreamTest, ACameraStartedUnderTheSettingsPreviewTakesOverItsCapture)
+{
+    auto sink = std::make_shared<CountingTestView::Sink>();
+    zuv::rtc::engine::setCameraTestViewMaker([sink](void*) { return std::make_unique<CountingTestView>(sink); });
+    join(true);
+    core->publishRefusals = 0;
+    int parent = 0;
+    engine->attachCameraTestView(&parent);
+    settle();
+    std::shared_ptr<RTCCameraVideoCapturer> preview;
+    onQueue([&] { preview = engine->testEntity().capturer; });
+    ASSERT_TRUE(preview);
+    ASSERT_TRUE(waitUntil([&] { return preview->willBeRunning(); }));
+    onQueue([&] {
+        engine->setShouldMuteVideo(false);
+        engine->publishLocalVideoStream({});
+    });
+    ASSERT_TRUE(waitFor("onLocalVideoStateChanged(0,2,0)"));
+    onQueue([&] {
+        ASSERT_EQ(engine->videoEntities().size(), 1u);
+        EXPECT_EQ(engine->videoEntities()[0].capturer, preview);
+        engine->unpublishLocalVideoStream({}, false);
+    });
+    settle();
+    EXPECT_TRUE(preview->willBeRunning()) << "the preview stopped with the camera";
+    // No camera sent now: choosing a camera (re)starts the preview's capture on it.
+    preview->stopCapture();
+    ASSERT_TRUE(waitUntil([&] { return !preview->willBeRunning(); }));
+    const std::string chosen = ZuvRtcEngineDeviceDetect::getDefautlCamera();
+    engine->setCameraDeviceId(chosen);
+    engine->changeVideoDevice(chosen);
+    settle();
+    EXPECT_TRUE(preview->willBeRunning()) << "the preview does not show the chosen camera";
+    engine->detachCameraTestView();
+    settle();
+    EXPECT_FALSE(preview->willBeRunning()) << "the camera runs on after the preview closed";
+    zuv::rtc::engine::setCameraTestViewMaker({});
+}
+
+// The main view was given to the local user before the meeting's mixed stream existed: the camera,
+// once on, is what the main view shows.
+TEST_F(LocalStreamTest, TheMainViewShowsTheLocalCameraChosenBeforeItsStreamExisted)
+{
+    struct Sink : zuv::media::VideoSinkInterface {
+        void onFrame(const zuv::media::VideoFrame&) override {}
+    };
+    struct Canvas : zuv::rtc::engine::IMainVideoCanvas {
+        std::shared_ptr<Sink> sink = std::make_shared<Sink>();
+        void setScale(double) override {}
+        std::shared_ptr<zuv::media::VideoSinkInterface> renderSink() const override { return sink; }
+    } canvas;
+    engine->setMainCanvas(&canvas);
+    engine->setMainSpeakerCanvasActive(true, "u-me", "0");
+    settle();
+    core->publishRefusals = 0;
+    onQueue([&] { engine->setShouldMuteVideo(false); });
+    join(false);
+    ASSERT_TRUE(waitFor("onLocalVideoStateChanged(0,2,0)"));
+    onQueue([&] {
+        ASSERT_TRUE(engine->localMixedEntity().stream);
+        EXPECT_EQ(engine->mainStream(), engine->localMixedEntity().stream);
+    });
+    engine->setMainCanvas(nullptr);
+    settle();
 }
 
 TEST_F(LocalStreamTest, ACameraThatGoesTakesItsStreamAlongAndOneThatComesChangesNothing)

@@ -104,6 +104,7 @@ public:
     bool answerLeave = true;
     int holdControlAnswers = 0;  // this many participant controls get no answer until released
     std::map<std::string, std::string> commandAnswers;  // name -> answer; absent: failure "refused"
+    std::string liveRefusal = "not scripted";  // the server's text refusing every live request
 
     std::vector<std::string> calls() const
     {
@@ -249,7 +250,11 @@ public:
     {
         refuse("GetBlackboardSnap", f);
     }
-    void LiveControl(const std::string& json, Done, Failure f) override { refuse("LiveControl " + json, f); }
+    void LiveControl(const std::string& json, Done, Failure f) override
+    {
+        note("LiveControl " + json);
+        later([f, text = liveRefusal] { f(std::make_unique<base::Exception>(0, text)); });
+    }
     void UpdateParticipant(const std::string& json, Done ok, Failure) override
     {
         note("UpdateParticipant " + json);

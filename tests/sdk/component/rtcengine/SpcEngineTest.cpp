@@ -176,6 +176,37 @@ TEST_F(SpcEngineTest, ARebuildStartsAFreshPublicationWithShareAudioAndCamerasInT
     EXPECT_EQ(only(handler.events(), "onLocalScreenCastStateChanged(2,0)").size(), 1u);
 }
 
+// The whiteboard's stream rides the one connection too: an error naming it rebuilds the publication
+// for the other streams, whether or not the whiteboard itself may go on.
+TEST_F(SpcEngineTest, AnErrorOfTheWhiteboardsConnectionRebuildsThePublicationForTheOthers)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X display (run inside scripts/test-env)";
+    QWindow window;
+    window.resize(320, 240);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return window.isExposed(); }));
+    publishMicrophoneAndCameras({});
+    const std::string mic = micStreamId();
+    for (const int type : {3001, 0}) {
+        SCOPED_TRACE(type);
+        const std::size_t started = only(handler.events(), "onLiveStreamStateChanged(1,0)").size();
+        onQueue([&] { engine->startWhiteboardStream(int(window.winId())); });
+        ASSERT_TRUE(waitUntil([&] { return only(handler.events(), "onLiveStreamStateChanged(1,0)").size() > started; }));
+        std::string board, publication;
+        onQueue([&] {
+            board = engine->whiteboardShareEntity().stream->streamId();
+            publication = spc->SPCPublication()->publicationId();
+        });
+        const std::size_t micSent = only(core->calls(), "Publish " + mic).size();
+        onQueue([&] { engine->conferenceClientDidPcChannelError(nullptr, publication, board, type); });
+        EXPECT_TRUE(waitUntil([&] { return only(core->calls(), "UnPublish " + publication).size() == 1; }))
+            << ::testing::PrintToString(core->calls());
+        EXPECT_TRUE(waitUntil([&] { return only(core->calls(), "Publish " + mic).size() > micSent; }))
+            << "the microphone is not published again";
+        settle();
+    }
+}
+
 TEST_F(SpcEngineTest, LostRightsTakeEverythingOutOfThePublication)
 {
     publishMicrophoneAndCameras({""});

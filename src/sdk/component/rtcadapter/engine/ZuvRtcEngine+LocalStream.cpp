@@ -215,7 +215,14 @@ void ZuvRtcEngine::changeVideoDevice(const std::string& id)
     post([id](ZuvRtcEngine& e) {
         if (e.m_isSplitStreamMode) {
             if (e.m_videoEntities.size() > 1) return rtcLog("[changeVideoDevice] do not change when sending multi camers");
-            if (e.m_videoEntities.empty()) return rtcLog("[changeVideoDevice] empty video stream");
+            if (e.m_videoEntities.empty()) {
+                rtcLog("[changeVideoDevice] empty video stream");
+                // No camera is sent: the settings' preview, if open, shows the chosen camera.
+                if (e.m_testEntity.capturer)
+                    engine::ZuvRtcEngineDeviceDetect::doCaptureVideo(e.m_testEntity.capturer.get(),
+                                                                   e.cameraDeviceId(), e.m_HDMode);
+                return;
+            }
             auto& entity = e.m_videoEntities.front();
             entity.guid = engine::ZuvRtcEngineDeviceDetect::doCaptureVideo(entity.capturer.get(),
                                                                          e.cameraDeviceId(), e.m_HDMode);
@@ -231,7 +238,14 @@ void ZuvRtcEngine::changeVideoDevice(const std::string& id)
 void ZuvRtcEngine::stopCameraCapture(const std::shared_ptr<RTCCameraVideoCapturer>& capturer)
 {
     requireWorkingQueue("stopCameraCapture");
-    if (capturer) capturer->stopCapture();
+    if (!capturer) return;
+    if (m_testEntity.stream) {
+        // The settings' preview may run on this capturer: it goes on until the preview closes.
+        rtcLog("[stopCameraCapture] test preview is showing");
+        if (!m_isSplitStreamMode) return;
+        if (!m_videoEntities.empty() && m_testEntity.capturer == m_videoEntities.front().capturer) return;
+    }
+    capturer->stopCapture();
 }
 
 void ZuvRtcEngine::withdrawPublication(LocalStreamEntity& entity)
@@ -428,6 +442,13 @@ void ZuvRtcEngine::makeCameraPath(LocalStreamEntity& entity)
 LocalStreamEntity ZuvRtcEngine::createLocalVideoStreamEntity()
 {
     requireWorkingQueue("createLocalVideoStreamEntity");
+    // The camera runs already for the settings' preview: that stream becomes the first camera, so the
+    // device is not opened a second time.
+    if (m_isSplitStreamMode && m_testEntity.stream && m_videoEntities.empty()) {
+        rtcLog("[createLocalVideoStreamEntity] use test video entity");
+        return m_testEntity;
+    }
+    rtcLog("[createLocalVideoStreamEntity] create new video entity");
     LocalStreamEntity entity;
     makeCameraPath(entity);
     entity.stream = videoStream(entity.source, api::ZRTCStreamSourceInfo{0, 1}, false);
@@ -761,6 +782,10 @@ void ZuvRtcEngine::muteMixedStreamVideo(bool mute)
                 a->onLocalVideoStateChanged(device, 2, 0);
             }
         });
+        // The local user is on the main view: it shows the camera now, also when the main view was
+        // chosen before the mixed stream existed.
+        if (self->m_myselfParticipant && self->m_mainStreamUserId == self->myUserId())
+            self->attachToMainCanvas(self->m_localMixedEntity.stream);
     });
 }
 
@@ -865,8 +890,12 @@ void ZuvRtcEngine::destroyTestCameraEntity()
 {
     requireWorkingQueue("destroyTestCameraEntity");
     if (m_testEntity.stream && m_testSink) m_testEntity.stream->detach(m_testSink.get());
-    // A published camera keeps running; so does the mixed stream's while the camera is wanted on.
-    const bool keep = m_testSharesStream && (m_isSplitStreamMode || !m_shouldMuteVideo);
+    // The first published camera keeps running; so does the mixed stream's while the camera is
+    // wanted on. Asked now: the preview's camera may have been published or withdrawn meanwhile.
+    const bool keep =
+        m_isSplitStreamMode
+            ? m_testEntity.stream && !m_videoEntities.empty() && m_videoEntities.front().stream == m_testEntity.stream
+            : m_testSharesStream && !m_shouldMuteVideo;
     if (m_testEntity.capturer && !keep) m_testEntity.capturer->stopCapture();
     m_testEntity = {};
     m_testSink.reset();

@@ -194,6 +194,8 @@ void ZuvRtcEngine::stopAudioDump()
 
 namespace {
 // A refused live request: the live event and the error, on the main thread as the user sees them.
+// A start refused because the live stream already runs, or a stop because there is none, leaves
+// the live state as the user wanted it: nothing to tell.
 void liveRefused(std::weak_ptr<ZuvRtcEngine> weak, bool start, const std::string& message)
 {
     QString lower = QString::fromStdString(message).toLower();
@@ -201,6 +203,13 @@ void liveRefused(std::weak_ptr<ZuvRtcEngine> weak, bool start, const std::string
         auto self = weak.lock();
         auto* a = self ? self->adapter() : nullptr;
         if (!a) return;
+        if (start) {
+            const auto info = self->infoCopy();
+            if ((info && info->isInLivecasting()) || text.find("stream already running") != std::string::npos)
+                return;
+        } else if (text.find("live not exist") != std::string::npos) {
+            return;
+        }
         a->onLiveEvent("", start ? 1 : 0);
         a->onError(start ? 1815 : 1816, text.c_str());
     };

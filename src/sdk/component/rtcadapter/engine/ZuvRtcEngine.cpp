@@ -651,12 +651,39 @@ void ZuvRtcEngine::conferenceClientDidPcChannelError(Client, const std::string& 
         auto& wb = e.m_whiteboardShareEntity;
         if (wb.stream && wb.stream->streamId() == streamId) {
             rtcLog("this is whiteboard stream");
-            if (type != 3001) return e.stopWhiteboardStream();
-            if (auto c = ZUVRTCManager::shareInstance()->whiteboardCapture()) c->stopCapture();
-            if (e.m_isPublishWhiteboardShare.exchange(false)) e.withdrawPublication(wb);
+            if (type != 3001) {
+                e.stopWhiteboardStream();
+            } else {
+                if (auto c = ZUVRTCManager::shareInstance()->whiteboardCapture()) c->stopCapture();
+                if (e.m_isPublishWhiteboardShare.exchange(false)) e.withdrawPublication(wb);
+            }
+            // With one connection for every local stream, its failure takes the others down too.
+            const std::string key = e.recoveryKey(sessionId, streamId);
+            if (key != streamId) e.recoverStream(key);
             return;
         }
         e.recoverStream(e.recoveryKey(sessionId, streamId));
+    });
+}
+
+// Media health of the local streams: a camera that sends nothing, a microphone that gives no data.
+void ZuvRtcEngine::conferenceClientDidConferenceError(Client, const std::string& sessionId,
+                                                      const std::string& streamId, std::int32_t type)
+{
+    // Held strongly: the report is handled even while the manager lets go of the engine.
+    auto self = shared_from_this();
+    ZUVRTCManager::shareInstance()->engineWorkingQueue().post([self, sessionId, streamId, type] {
+        ZuvRtcEngine& e = *self;
+        if (!e.guardOk()) return;
+        rtcLog("[didConferenceError] stream:" + streamId + " session:" + sessionId + " type:" +
+               std::to_string(type) + " report no data:" + std::to_string(e.m_shouldReportRecordingNoDataError));
+        if (type == 4003) {
+            if (!e.m_isSplitStreamMode) return;
+            for (const auto& v : e.m_videoEntities)
+                if (v.stream && v.stream->streamId() == streamId) return e.adapter()->onError(1003, "");
+        } else if (type == 4004 && e.m_shouldReportRecordingNoDataError.exchange(false)) {
+            e.adapter()->onError(1017, "");
+        }
     });
 }
 
@@ -1253,6 +1280,8 @@ void ZuvRtcEngine::syncConferenceInfo()
 
 bool ZuvRtcEngine::isLocalAudioPublishAllowed()
 {
+    // The host silenced everyone and nobody may speak up by himself.
+    if (const auto info = infoCopy(); info && info->forceAudioMuted() && !info->allowUnmuteBySelf()) return false;
     if (!m_myselfParticipant) return false;
     if (m_myselfParticipant->hasPublishAudioPermission()) return true;
     const auto role = m_publishPermission.find(m_myselfParticipant->role());

@@ -246,6 +246,8 @@ public:
                                         const std::string& status, const std::string& reason) override;
     void conferenceClientDidPcChannelError(Client, const std::string& sessionId, const std::string& streamId,
                                            std::int32_t type) override;
+    void conferenceClientDidConferenceError(Client, const std::string& sessionId, const std::string& streamId,
+                                            std::int32_t type) override;
     void conferenceClientDidFreeLayout(Client, const std::string& text) override;
     void conferenceClientDidGetBlackboardSnap(Client, const std::string& text) override;
     void conferenceClientDidLogCommand(Client, const std::string& text) override;
@@ -332,6 +334,7 @@ public:
     // ---- local publishing state, read on engine.working (tests)
     const LocalStreamEntity& localAudioEntity() const { return m_localAudioEntity; }
     const LocalStreamEntity& localShareEntity() const { return m_localShareEntity; }
+    const LocalStreamEntity& whiteboardShareEntity() const { return m_whiteboardShareEntity; }
     const LocalStreamEntity& localMixedEntity() const { return m_localMixedEntity; }
     const std::vector<LocalStreamEntity>& videoEntities() const { return m_videoEntities; }
     bool isPublishScreenshare() const { return m_isPublishScreenshare; }
@@ -369,6 +372,7 @@ public:
     // The stream and device shown on the main canvas (engine.working).
     std::string mainStreamUserId() const { return m_mainStreamUserId; }
     std::string mainStreamDeviceId() const { return m_mainStreamDeviceId; }
+    std::shared_ptr<api::ZRTCStream> mainStream() const { return m_mainStream.lock(); }
     int recoveriesInARow(const std::string& streamId) const
     {
         const auto it = m_recoveries.find(streamId);
