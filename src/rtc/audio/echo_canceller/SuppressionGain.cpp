@@ -235,7 +235,7 @@ float SuppressionGain::HighBandsGain(Spectra echo_spectrum, Spectra comfort_nois
 {
     if (render.NumBands() == 1) return 1.f;
     const auto narrow_peak_band = render_signal_analyzer.StrongPeakBin();
-    if (narrow_peak_band && *narrow_peak_band > static_cast<int>(kFftLengthBy2 - 10)) return 0.001f;
+    if (narrow_peak_band && *narrow_peak_band > static_cast<int>(kFftLengthBy2Plus1 - 10)) return 0.001f;
     constexpr size_t kLowBandGainLimit = kFftLengthBy2 / 2;
     const float gain_below_8_khz =
         *std::min_element(low_band_gain.begin() + kLowBandGainLimit, low_band_gain.end());

@@ -162,6 +162,7 @@ void AudioProcessingImpl::InitializeComponents()
 void AudioProcessingImpl::InitializeEchoCanceller()
 {
     echo_.reset();
+    echo_statistics_ = {};
     if (!config_.echo_canceller || !capture_) return;
     echo_ = std::make_unique<zuv::aec3::EchoCanceller3>(
         zuv::aec3::EchoCanceller3::CreateDefaultConfig(render_channels_, capture_channels_), processing_rate_,
@@ -222,6 +223,8 @@ int AudioProcessingImpl::ProcessStream(AudioFrame& frame)
         if (delay_set_) echo_->SetAudioBufferDelay(stream_delay_ms_);
         echo_->SetLowFrequencyMuteHold(true);
         echo_->ProcessCapture(&buffer, level_change);
+        const auto metrics = echo_->GetMetrics();
+        echo_statistics_ = {metrics.echo_return_loss, metrics.echo_return_loss_enhancement, metrics.delay_ms};
     }
     delay_set_ = false;
     if (config_.noise_suppression) noise_->Process(buffer);
@@ -364,6 +367,12 @@ bool AudioProcessingImpl::echo_canceller_present() const
 {
     std::lock_guard lock(capture_mutex_);
     return echo_ != nullptr;
+}
+
+EchoStatistics AudioProcessingImpl::echo_statistics() const
+{
+    std::lock_guard lock(capture_mutex_);
+    return echo_statistics_;
 }
 
 float AudioProcessingImpl::noise_suppression_floor_db() const

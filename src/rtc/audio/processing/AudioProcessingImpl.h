@@ -34,6 +34,12 @@ namespace zuv::rtc::audio {
 
 class HowlingDetector;
 
+struct EchoStatistics {
+    double echo_return_loss = 0.0;              // dB
+    double echo_return_loss_enhancement = 0.0;  // dB
+    int delay_ms = 0;
+};
+
 struct AudioProcessingConfig {
     bool high_pass_filter = true;
     bool echo_canceller = true;
@@ -95,6 +101,9 @@ public:
     int capture_audio_state() const { return capture_state_.load(); }
     bool howling_detector_present() const;
     bool echo_canceller_present() const;
+    // The echo canceller's return loss, its enhancement (dB) and delay (ms) after the last
+    // capture frame; zeros without a canceller.
+    EchoStatistics echo_statistics() const;
     // The suppressor's current floor (dB), or 0 when it is off.
     float noise_suppression_floor_db() const;
     float digital_gain_db() const;
@@ -131,6 +140,7 @@ private:
 
     // Both halves (replaced under both locks).
     std::unique_ptr<zuv::aec3::EchoCanceller3> echo_;
+    EchoStatistics echo_statistics_;
     size_t render_channels_ = 1;
 
     // Render side.

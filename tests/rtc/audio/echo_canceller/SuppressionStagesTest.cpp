@@ -10,6 +10,7 @@
 #include "ComfortNoiseGenerator.h"
 #include "MetricsHistogram.h"
 #include "NearendDetector.h"
+#include "RenderDelayBuffer.h"
 #include "RenderNarrowBandAnalyzer.h"
 #include "RtcLog.h"
 #include "SuppressionFilter.h"
@@ -273,6 +274,38 @@ TEST(SuppressionGainTest, GainsStayInRangeAndLogOnlyAtEverySixteenthBin)
         if (at != std::string::npos) bins.push_back(line.substr(at + 23, line.find(',', at) - at - 23));
     }
     EXPECT_EQ(bins, (std::vector<std::string>{"0", "16", "32", "48", "64"}));
+}
+
+// A tone that stands alone in the render spectrum closes the upper bands only when it lies
+// above bin 55 (6875 Hz).
+TEST(SuppressionGainTest, OnlyANarrowRenderPeakAboveBin55ClosesTheUpperBands)
+{
+    const EchoCanceller3Config config;
+    const AecState aec_state(config, 1);
+    for (const auto& [bin, expected] : {std::pair{55, 1.f}, std::pair{56, 0.001f}}) {
+        auto delay_buffer = RenderDelayBuffer::Create(config, 32000, 1);
+        RenderNarrowBandAnalyzer analyzer(config);
+        Block tone(2, 1);
+        int n = 0;
+        for (int b = 0; b < 20; ++b) {
+            for (float& v : tone.View(0, 0))
+                v = 10000.f * std::sin(2.f * static_cast<float>(M_PI) * bin * 125.f * n++ / 16000.f);
+            delay_buffer->Insert(tone);
+            delay_buffer->PrepareCaptureProcessing();
+            analyzer.Update(*delay_buffer->GetRenderBuffer(), 0);
+        }
+        ASSERT_EQ(analyzer.StrongPeakBin(), std::optional<int>(bin));
+
+        SuppressionGain gain(config, Aec3Optimization::kNone, 32000, 1);
+        const Spectrum nearend = Flat(1e6f), zero = Flat(0.f), noise = Flat(10.f);
+        const Block quiet(2, 1);
+        std::array<float, kFftLengthBy2Plus1> G;
+        float high = 0.f;
+        gain.UpdateNearendState({&nearend, 1}, {&zero, 1}, {&zero, 1}, {&noise, 1}, quiet);
+        gain.ComputeGains({&nearend, 1}, {&zero, 1}, {&zero, 1}, {&noise, 1}, analyzer, aec_state, quiet,
+                          false, false, &high, &G);
+        EXPECT_FLOAT_EQ(high, expected) << "bin " << bin;
+    }
 }
 
 TEST(CoherencePostFilterTest, LoudRenderIntoASilentMicrophoneMeansAHeadset)

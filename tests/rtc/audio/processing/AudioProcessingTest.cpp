@@ -398,6 +398,13 @@ TEST(AudioProcessingModuleTest, RenderedSpeechReturningToTheMicrophoneIsCancelle
     const double erle = Db(Rms(mic.data() + mic.size() - tail, tail) / Rms(out.data() + out.size() - tail, tail));
     RecordProperty("erle_db", std::to_string(erle));
     EXPECT_GT(erle, 15.0);
+    // The canceller's own figures are kept as the module's echo statistics.
+    const EchoStatistics stats = apm.echo_statistics();
+    RecordProperty("stats", std::to_string(stats.echo_return_loss) + " " +
+                                std::to_string(stats.echo_return_loss_enhancement) + " " +
+                                std::to_string(stats.delay_ms));
+    EXPECT_GT(stats.echo_return_loss_enhancement, 3.0);
+    EXPECT_NEAR(stats.delay_ms, 40, 20);
 }
 
 TEST(AudioProcessingModuleTest, TypingIsAKeyDownInAVoicedFrame)
