@@ -41,8 +41,12 @@ struct Listener : ZUVSDK::IAuthServiceEvent {
     {
         std::lock_guard lock(m);
         calls.push_back({status, account, message ? message : "", std::this_thread::get_id(), this});
-        if (order)
-            order->push_back(this);
+        if (order) {
+            // Two results' threads may call at once: the shared record has a lock of its own.
+            static std::mutex orderLock;
+            std::lock_guard orderGuard(orderLock);
+            order->push_back({this, message ? message : ""});
+        }
     }
     void onLogout() override {}
     struct Call {
@@ -59,7 +63,7 @@ struct Listener : ZUVSDK::IAuthServiceEvent {
     }
     std::mutex m;
     std::vector<Call> calls;
-    std::vector<Listener*>* order = nullptr;
+    std::vector<std::pair<const Listener*, std::string>>* order = nullptr;
 };
 
 class AuthService : public ::testing::Test {
@@ -141,7 +145,7 @@ TEST_F(AuthService, LoginDispatchesByType)
 
 TEST_F(AuthService, ResultsReachListenersOnTheirOwnThreadInAddressOrder)
 {
-    std::vector<Listener*> order;
+    std::vector<std::pair<const Listener*, std::string>> order;
     Listener pair[2];
     for (Listener& l : pair)
         l.order = &order;
@@ -163,7 +167,13 @@ TEST_F(AuthService, ResultsReachListenersOnTheirOwnThreadInAddressOrder)
     client.sendLoginResult(true, "late");  // reaches nobody
     EXPECT_EQ(pair[0].count(), 2u);
     ASSERT_EQ(order.size(), 4u);
-    EXPECT_LT(order[0], order[1]);
+    // Each result reaches its listeners in address order; the two results' threads may interleave.
+    for (const char* message : {"", "AUTH_INVALID_TOKEN"}) {
+        std::vector<const Listener*> reached;
+        for (const auto& [listener, text] : order)
+            if (text == message) reached.push_back(listener);
+        EXPECT_EQ(reached, (std::vector<const Listener*>{&pair[0], &pair[1]})) << message;
+    }
     for (const Listener& l : pair) {
         EXPECT_NE(l.calls[0].thread, std::this_thread::get_id());
         EXPECT_EQ(l.calls[0].account, nullptr);
