@@ -999,6 +999,7 @@ bool BrushView::triggerEventNotInState(Event* event)
         case LOCAL_SET_ERASER_ICON: {
             if (!tool) return true;
             std::string path = tool->getAdditional();
+            BrushLog::w(kTag, "EventLog BrushView::triggerEvent LOCAL_SET_ERASER_ICON %s", path.c_str());
             if (path.rfind("file://", 0) == 0)
                 path.erase(0, 7);
             else if (path.rfind("asset://", 0) == 0)
@@ -1027,6 +1028,13 @@ bool BrushView::triggerEventNotInState(Event* event)
                 m_globalProperty.enableRotate = bits & 0x100;
                 m_globalProperty.enableTranslate = bits & 0x10;
                 m_globalProperty.enableScale = bits & 0x1;
+                auto yes = [](bool b) { return b ? "true" : "false"; };
+                BrushLog::w(kTag,
+                            "LOCAL_GESTURE_ENABLE gesture : EnableDraw = %s, EnableMultiFinger = %s, "
+                            "EnableRotate = %s, EnableTranslate = %s, EnableScale = %s",
+                            yes(m_globalProperty.enableDraw), yes(m_globalProperty.enableMultiFinger),
+                            yes(m_globalProperty.enableRotate), yes(m_globalProperty.enableTranslate),
+                            yes(m_globalProperty.enableScale));
                 initGesture();
             }
             return true;
@@ -1041,10 +1049,14 @@ bool BrushView::triggerEventNotInState(Event* event)
             if (archive && path.rfind("file://", 0) == 0) path.erase(0, 7);
             BrushResult result;
             if (code == LOCAL_SAVE_FILE) {
+                BrushLog::w(kTag, "EventLog BrushView::triggerEvent saveFile %s", path.c_str());
                 result.intData1 = saveFile(path);
                 if (result.intData1 == 1) recordEventHistoryCnt();
             } else if (code == LOCAL_OPEN_PROJECT) {
-                result.intData1 = openProject(path, tool->getIntData1() != 1);
+                const bool isSend = tool->getIntData1() != 1;
+                BrushLog::w(kTag, "EventLog BrushView::triggerEvent openProject %s, isSend = %s",
+                            path.c_str(), isSend ? "true" : "false");
+                result.intData1 = openProject(path, isSend);
             } else if (code == LOCAL_OPEN_REPLAY) {
                 openReplay(path);
                 return true;
@@ -1060,10 +1072,12 @@ bool BrushView::triggerEventNotInState(Event* event)
             reset(EVENT_SOURCE_LOCAL);
             syncState = 1;
             m_stateNotifyBiz.onSyncHistoryState(SYNC_HISTORY_BEGIN);
+            BrushLog::w(kTag, "recv NET_EVENT_HISTORY_BEGIN");
             return true;
         case NET_EVENT_HISTORY_END:
             syncState = 2;
             m_stateNotifyBiz.onSyncHistoryState(SYNC_HISTORY_END);
+            BrushLog::w(kTag, "recv NET_EVENT_HISTORY_END");
             return true;
         default:
             return false;

@@ -157,6 +157,12 @@ void BrushView::palmEnd(const MultiFingerGesture::Context& c)
     triggerEvent(&up);
     ToolEvent mode = m_eraserBeforeMode;
     triggerEvent(&mode);
+    // The palm's width was only for the palm: the eraser gets back its own, handle and all.
+    ToolEvent width = command(TOOL_SET_PARAMS, 1006, 0, static_cast<float>(m_eraserBeforeWidth.handle),
+                              m_eraserBeforeWidth.value * 1600);
+    width.setEventTime(static_cast<int32_t>(getCurrentEventTime()));
+    triggerEvent(&width);
+    BrushLog::d(kTag, "end multi finger");
 }
 
 }  // namespace Brush2

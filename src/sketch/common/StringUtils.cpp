@@ -7,27 +7,39 @@ namespace {
 
 [[noreturn]] void fail() { throw std::range_error("invalid text encoding"); }
 
-std::u32string decodeUtf8(const std::string& s) {
+// Decodes one sequence at i; false when it is malformed (cut short, a bad continuation, an
+// overlong form, a surrogate or a code point above U+10FFFF).
+bool decodeOne(const std::string& s, size_t i, char32_t& cp, int& extra) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) { cp = c; extra = 0; }
+    else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; extra = 1; }
+    else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; extra = 2; }
+    else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; extra = 3; }
+    else return false;
+    if (i + static_cast<size_t>(extra) >= s.size()) return false;  // sequence cut short
+    for (int k = 1; k <= extra; ++k) {
+        unsigned char cc = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
+        if ((cc & 0xC0) != 0x80) return false;
+        cp = (cp << 6) | (cc & 0x3F);
+    }
+    static constexpr char32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
+    return !(cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF));
+}
+
+// replace: each malformed byte becomes U+FFFD instead of failing the whole text.
+std::u32string decodeUtf8(const std::string& s, bool replace = false) {
     std::u32string out;
     out.reserve(s.size());
     size_t i = 0;
     while (i < s.size()) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
         char32_t cp;
         int extra;
-        if (c < 0x80) { cp = c; extra = 0; }
-        else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; extra = 1; }
-        else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; extra = 2; }
-        else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; extra = 3; }
-        else fail();
-        if (i + static_cast<size_t>(extra) >= s.size()) fail();  // sequence cut short
-        for (int k = 1; k <= extra; ++k) {
-            unsigned char cc = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-            if ((cc & 0xC0) != 0x80) fail();
-            cp = (cp << 6) | (cc & 0x3F);
+        if (!decodeOne(s, i, cp, extra)) {
+            if (!replace) fail();
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
         }
-        static constexpr char32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
-        if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) fail();
         out.push_back(cp);
         i += static_cast<size_t>(extra) + 1;
     }
@@ -74,9 +86,13 @@ Text replaceAll(Text& text, const Text& what, const Text& with) {
 
 }  // namespace
 
-std::u16string StringUtils::to_utf16(std::string text) {
+std::u16string StringUtils::to_utf16(std::string text) { return toUtf16(text, false); }
+
+std::u16string StringUtils::to_utf16_replacing(const std::string& text) { return toUtf16(text, true); }
+
+std::u16string StringUtils::toUtf16(const std::string& text, bool replace) {
     std::u16string out;
-    for (char32_t cp : decodeUtf8(text)) {
+    for (char32_t cp : decodeUtf8(text, replace)) {
         if (cp >= 0x10000) {
             cp -= 0x10000;
             out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));

@@ -8,6 +8,8 @@ namespace Brush2 {
 class StringUtils {
 public:
     static std::u16string to_utf16(std::string text);
+    // For text read from files and peers: malformed bytes become U+FFFD, the rest is kept.
+    static std::u16string to_utf16_replacing(const std::string& text);
     static std::string to_utf8(std::u16string text);
     static std::u32string to_utf32(std::string text);
     static std::string to_utf8(std::u32string text);
@@ -21,6 +23,9 @@ public:
     static std::wstring Replace(std::wstring& text, std::wstring what, std::wstring with);
     static std::string getString(std::string text) { return text; }
     static std::string getBString(std::string text) { return text; }
+
+private:
+    static std::u16string toUtf16(const std::string& text, bool replace);
 };
 
 }  // namespace Brush2

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 
+#include "BrushShape.pb.h"
 #include "TwoBoards.h"
 #include "brush2/BrushContext.h"
 #include "brush2/Scene.h"
@@ -203,6 +204,45 @@ TEST(Snapshot, NoPageCountOpensOnePage)
             EXPECT_EQ(boards.b->getCurScene()->getSceneId(), 7);
         });
     }
+}
+
+// A text whose stored bytes are not UTF-8 (a hand-made or damaged file): the snapshot opens,
+// the text keeps what is readable, and the view is not left opening (it would draw no frame
+// and refuse every save after).
+TEST(Snapshot, MalformedTextStillOpens)
+{
+    Folder dir;
+    Boards boards(false);
+    BrushProto::View view;
+    view.set_scenecount(1);
+    view.set_canvaswidth(1000);
+    view.set_canvasheight(500);
+    BrushProto::Scene page;
+    page.set_sceneid(3);
+    BrushProto::Shape* text = page.mutable_rootshape()->add_childshapes();
+    text->set_shapetype(SHAPE_TEXT);
+    text->set_shapeid("t-1");
+    text->set_visible(true);
+    text->MutableExtension(BrushProto::textShape)->mutable_textmarker()->set_text("ab\xff\xc3");
+    ZuviSnapshoot writer;
+    writer.encodeBrushView(dir / "text.zuvi", view);
+    writer.addEncodeScene(page, true);
+    writer.close();
+    onRender([&] {
+        int opened = -9;
+        try {
+            opened = boards.b->openSnapshot(dir / "text.zuvi", "");
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "opening threw: " << e.what();
+        }
+        EXPECT_EQ(opened, 1);
+        EXPECT_FALSE(boards.b->isOpeningPorject());
+        ASSERT_NE(boards.b->getCurScene()->findShape("t-1"), nullptr);
+        BrushProto::Shape back;
+        boards.b->getCurScene()->findShape("t-1")->serialize(back);
+        EXPECT_EQ(back.GetExtension(BrushProto::textShape).textmarker().text(), "ab\xef\xbf\xbd\xef\xbf\xbd");
+        EXPECT_EQ(boards.b->saveSnapshot(dir / "again.zuvi"), 1);
+    });
 }
 
 TEST(Snapshot, FailedSaveKeepsThePreviousArchive)

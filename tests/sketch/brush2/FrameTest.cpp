@@ -62,6 +62,36 @@ TEST(BrushViewFrame, DevicePpiLine)
     EXPECT_FLOAT_EQ(boards.a->getDevicePPI(), 118);
 }
 
+// The local commands write what they were given, before acting on it.
+TEST(BrushViewFrame, LocalCommandsLogWhatTheyReceived)
+{
+    Boards boards(false);
+    BrushView& v = *boards.a;
+    test::LogCapture log;
+    const struct {
+        int code, i1;
+        const char* text;
+        const char* line;
+    } cases[] = {
+        {6038, 0, "asset://texture/e.png",
+         "EventLog BrushView::triggerEvent LOCAL_SET_ERASER_ICON asset://texture/e.png"},
+        {6032, 0x10011, "",
+         "LOCAL_GESTURE_ENABLE gesture : EnableDraw = true, EnableMultiFinger = false, EnableRotate = false, "
+         "EnableTranslate = true, EnableScale = true"},
+        {6001, 0, "/no-such-folder/h.zuvi", "EventLog BrushView::triggerEvent saveFile /no-such-folder/h.zuvi"},
+        {6002, 1, "/no-such-folder/h.zuvi",
+         "EventLog BrushView::triggerEvent openProject /no-such-folder/h.zuvi, isSend = false"},
+        {5003, 0, "", "recv NET_EVENT_HISTORY_BEGIN"},
+        {5004, 0, "", "recv NET_EVENT_HISTORY_END"},
+    };
+    for (const auto& c : cases) {
+        ToolEvent e(EventType(c.code), c.i1, 0, 0, 0, c.text, nullptr);
+        v.postToolEvent(&e, -1);
+        drain();
+        EXPECT_TRUE(log.has(c.line)) << c.code;
+    }
+}
+
 // 1033 answers the local user's pen property: handle in intData1, value in floatData1.
 TEST(BrushViewFrame, PropertyQuery)
 {

@@ -97,16 +97,22 @@ TEST(Gestures, CallbacksBecomeCanvasAndEraserCommands)
     EXPECT_EQ(unit.GetExtension(BrushProto::toolEvent).intdata2(), 1000);
 
     Recorder::get().clear();
+    const HandleValue<float> before = v.getContextProperty("uuid-A")->eraserWidth;
     r.palmBegin(MultiFingerGesture::Context{500, 250, 20, 1});
     r.palmMove(MultiFingerGesture::Context{520, 250, 50, 1});
+    drain();
+    EXPECT_FLOAT_EQ(v.getContextProperty("uuid-A")->eraserWidth.value,
+                    0.04f);  // the palm's diameter, 40 of 1000
     r.palmEnd(MultiFingerGesture::Context{520, 250, 50, 1});
     drain();
     std::vector<int> codes;
     for (auto& s : Recorder::get().of("uuid-A")) codes.push_back(s.code);
     // eraser, press, move, release, the pen again (1045 goes to the page's settings, not a state)
     EXPECT_EQ(codes, (std::vector<int>{1009, 2001, 2002, 2003, 1002}));
-    EXPECT_FLOAT_EQ(v.getContextProperty("uuid-A")->eraserWidth.value,
-                    0.04f);  // the palm's diameter, 40 of 1000
+    // the palm's width lasts only as long as the palm: the eraser's own comes back, handle and all
+    const HandleValue<float> after = v.getContextProperty("uuid-A")->eraserWidth;
+    EXPECT_EQ(after.handle, before.handle);
+    EXPECT_FLOAT_EQ(after.value, before.value);
     Recognizer::setMaker({});
 }
 

@@ -31,6 +31,20 @@ TEST(StringUtils, MalformedInputFailsWhole) {
     EXPECT_THROW(StringUtils::to_utf8(std::u32string({0x110000})), std::range_error);
 }
 
+// The form for received and stored text keeps every readable character around the bad bytes.
+TEST(StringUtils, ReplacingFormKeepsTheReadableText) {
+    const struct {
+        const char* in;
+        std::u16string out;
+    } cases[] = {
+        {"a\xC3", u"a\uFFFD"},                          // cut short
+        {"\xC0\xAF" "b", u"\uFFFD\uFFFDb"},            // overlong
+        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},        // a surrogate
+        {"x\xF0\x9F\x98\x80y", u"x\U0001F600y"},        // well formed stays as it is
+    };
+    for (const auto& c : cases) EXPECT_EQ(StringUtils::to_utf16_replacing(c.in), c.out) << c.in;
+}
+
 TEST(StringUtils, ReplaceNeverSearchesTheReplacement) {
     struct Case {
         std::string text, what, with, expected;

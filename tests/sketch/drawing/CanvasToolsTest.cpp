@@ -9,6 +9,7 @@
 #include "brush2/BrushContext.h"
 #include "brush2/Scene.h"
 #include "brush2/draw2d/BrushCanvas.h"
+#include "brush2/shape/Shape2D.h"
 #include "brush2/sm/DrawingStates.h"
 #include "brush2/state/StateManager.h"
 
@@ -93,6 +94,44 @@ TEST(CanvasTools, PreviewThenFinalMove)
     EXPECT_EQ(c.current(), "FreeLineState");
     c.tool(1015, 0, 0);  // undo leaves the view alone
     EXPECT_EQ(c.origin(), after);
+}
+
+namespace {
+// A background picture that keeps the compensations it is given.
+class CompShape : public Shape2D {
+public:
+    using Shape2D::Shape2D;
+    void drawInner() override {}
+    void moveComp(float dx, float dy) override { calls.push_back(test::fmt("move(%g,%g)", dx, dy)); }
+    void scaleComp(float sx, float sy, float, float) override
+    {
+        calls.push_back(test::fmt("scale(%g,%g)", sx, sy));
+    }
+    void resetComp() override { calls.push_back("reset"); }
+    std::vector<std::string> calls;
+};
+}  // namespace
+
+// While a move or zoom is previewed through the camera, the background page's pictures are
+// shifted or scaled back by the same amount, and set back when the final step redraws.
+TEST(CanvasTools, PreviewsKeepTheBackgroundInPlace)
+{
+    Canvas c;
+    std::shared_ptr<CompShape> picture;
+    test::onRender([&] {
+        Scene* background = c.boards.a->getBgPage();
+        picture = std::make_shared<CompShape>(background->getLocalContext());
+        background->addShape(picture, true);
+    });
+    c.tool(1012, 0, 0);
+    test::onRender([&] { picture->calls.clear(); });
+    c.tool(6022, -300, -800);
+    c.tool(1012, -300, -800);
+    c.tool(6023, 5000, 5000, 2, 2);
+    c.tool(1013, 5000, 5000, 2, 2);
+    test::onRender([&] {
+        EXPECT_EQ(picture->calls, (std::vector<std::string>{"move(30,40)", "reset", "scale(0.5,0.5)", "reset"}));
+    });
 }
 
 // The border of the default grid stops a move that would show space beyond it, exactly on it.

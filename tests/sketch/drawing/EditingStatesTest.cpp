@@ -767,7 +767,8 @@ TEST(TextState, ClickPlacesWithoutWordWrap)
 }
 
 namespace {
-void sendTextUpdate(Pair& p, const std::string& id, std::vector<TextStyleEvent> styles, bool revert)
+void sendTextUpdate(Pair& p, const std::string& id, std::vector<TextStyleEvent> styles, bool revert,
+                    const std::string& data = "hello")
 {
     onRender([&] {
         TextEvent e(EventType(7001));
@@ -777,11 +778,15 @@ void sendTextUpdate(Pair& p, const std::string& id, std::vector<TextStyleEvent> 
         e.shape.setEndX(0.3f);
         e.shape.setEndY(0.2f);
         e.shape.setRevert(revert);
-        e.textData.data = "hello";
+        e.textData.data = data;
         e.styles = std::move(styles);
         e.setContextId("uuid-A");
         e.setSceneId(p.b().getCurScene()->getSceneId());
-        p.b().getCurScene()->handleEvent(&e, EVENT_SOURCE_NET);
+        try {
+            p.b().getCurScene()->handleEvent(&e, EVENT_SOURCE_NET);
+        } catch (const std::exception& ex) {
+            ADD_FAILURE() << "the text update threw: " << ex.what();
+        }
     });
 }
 }  // namespace
@@ -841,6 +846,25 @@ TEST(TextUpdateState, AnOpenTextStaysHiddenUnderTheEditor)
         EXPECT_EQ(text->getTextMarkerPtr()->text.size(), 5);
     });
     EXPECT_NEAR(frameOf(text).x1, 100, 1e-2);
+}
+
+// A peer's text whose bytes are not all UTF-8: the readable part is shown, each bad byte as
+// the replacement character.
+TEST(TextUpdateState, MalformedBytesBecomeReplacementCharacters)
+{
+    Pair p;
+    p.tool(1056);
+    p.drag({{100, 100}, {150, 140}, {200, 180}, {200, 180}});
+    auto text = std::dynamic_pointer_cast<TextShape>(Pair::shapes(p.b())[0]);
+    ASSERT_TRUE(text);
+    sendTextUpdate(p, text->getShapeId(), {}, false, "hi\xff!");
+    onRender([&] {
+        const gfx::B16String& t = text->getTextMarkerPtr()->text;
+        ASSERT_EQ(t.size(), 4);
+        EXPECT_EQ(static_cast<char16_t>(t.data()[0]), u'h');
+        EXPECT_EQ(static_cast<char16_t>(t.data()[2]), u'\uFFFD');
+        EXPECT_EQ(static_cast<char16_t>(t.data()[3]), u'!');
+    });
 }
 
 // A peer's event of a command code but of another kind is ignored with a log line, never read

@@ -66,7 +66,7 @@ struct BrushGlobalProperty {
     bool enableScale = false;
     bool enableRotate = false;
     bool enableMultiFinger = false;
-    // A copied shape lands this fraction of the view width right and down of its source.
+    // A copied shape lands this fraction of the canvas width right and down of its source.
     float copyOffsetRatio = 1.0f / 96;
     // Off: a shape's frame and handles are hidden while it is being changed.
     bool showShapeOuter = true;

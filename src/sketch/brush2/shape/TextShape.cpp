@@ -537,7 +537,7 @@ bool TextShape::deserialize(const BrushProto::Shape& in)
     m_isPressAnchorScale = ext.ispressanchorscale();
     m_shapeWidth = ext.shapewidth();
     const BrushProto::TextMarker& marker = ext.textmarker();
-    setText(m_textMarker.text, StringUtils::to_utf16(marker.text()));
+    setText(m_textMarker.text, StringUtils::to_utf16_replacing(marker.text()));
     m_textMarker.padding = marker.padding();
     m_textMarker.scale = marker.scale();
     m_textMarker.styles.clear();

@@ -1,9 +1,11 @@
 #include "brush2/operation/canvas/CanvasOperations.h"
 
 #include "brush2/BrushContext.h"
+#include "brush2/BrushView.h"
 #include "brush2/Scene.h"
 #include "brush2/callback/BrushStateNotifyBiz.h"
 #include "brush2/draw2d/BrushCanvas.h"
+#include "brush2/shape/Shape2D.h"
 
 namespace Brush2 {
 
@@ -20,6 +22,20 @@ BrushStateNotifyBiz* notifierOf(BrushContext* context)
 {
     Scene* page = context ? context->getScene() : nullptr;
     return page ? page->getBrushStateNotifyBiz() : nullptr;
+}
+
+// The camera carries the background page too; its pictures are shifted back by the same
+// amount during a preview so that the background stays where it is.
+template <class F>
+void eachBackgroundShape2D(BrushContext* context, F&& fn)
+{
+    Scene* page = context ? context->getScene() : nullptr;
+    auto* view = page ? dynamic_cast<BrushView*>(page->getBrushView()) : nullptr;
+    Scene* background = view ? view->getBgPage() : nullptr;
+    std::vector<std::shared_ptr<Shape>>* shapes = background ? background->getShapes() : nullptr;
+    if (!shapes) return;
+    for (const std::shared_ptr<Shape>& shape : *shapes)
+        if (auto* s2d = dynamic_cast<Shape2D*>(shape.get())) fn(*s2d);
 }
 
 struct Visible {
@@ -83,7 +99,10 @@ void CanvasMoveOperation::reExec()
         float x0, y0, x1, y1;
         canvas->canvasToView(0, 0, &x0, &y0);
         copy.canvasToView(0, 0, &x1, &y1);
-        if (camera) camera->translate(x1 - x0, y1 - y0);
+        if (camera) {
+            camera->translate(x1 - x0, y1 - y0);
+            eachBackgroundShape2D(m_context, [&](Shape2D& s) { s.moveComp(-(x1 - x0), -(y1 - y0)); });
+        }
         if (notifier) {
             float vx, vy;
             copy.viewToCanvas(copy.getViewWidth(), copy.getViewHeight(), &vx, &vy);
@@ -92,7 +111,10 @@ void CanvasMoveOperation::reExec()
         }
         return;
     }
-    if (camera) camera->resetModel();
+    if (camera) {
+        camera->resetModel();
+        eachBackgroundShape2D(m_context, [](Shape2D& s) { s.resetComp(); });
+    }
     float x0, y0, x1, y1;
     canvas->canvasToView(0, 0, &x0, &y0);
     doCanvasMove(canvas);
@@ -135,8 +157,10 @@ void CanvasZoomOperation::doCanvasZoom(BrushContext* context, BrushCanvas* canva
         if (gfx::Camera* camera = getMainCamera()) {
             // The camera's scale is set, not added to: start from identity.
             camera->resetModel();
-            camera->postScale(m_scaleX, m_scaleX, m_anchorX * canvas->getViewWidth(),
-                              m_anchorY * canvas->getViewHeight());
+            const float px = m_anchorX * canvas->getViewWidth(), py = m_anchorY * canvas->getViewHeight();
+            camera->postScale(m_scaleX, m_scaleX, px, py);
+            const float back = 1 / m_scaleX;
+            eachBackgroundShape2D(context, [&](Shape2D& s) { s.scaleComp(back, back, px, py); });
         }
     }
 }
@@ -158,7 +182,10 @@ void CanvasZoomOperation::reExec()
         if (notifier) notifier->onCanvasChanged(copy.getScaleX(), true);
         return;
     }
-    if (gfx::Camera* camera = getMainCamera()) camera->resetModel();
+    if (gfx::Camera* camera = getMainCamera()) {
+        camera->resetModel();
+        eachBackgroundShape2D(m_context, [](Shape2D& s) { s.resetComp(); });
+    }
     doCanvasZoom(m_context, canvas);
     page->refresh();
     if (notifier) notifier->onCanvasChanged(canvas->getScaleX(), false);

@@ -242,7 +242,7 @@ void TextUpdateState::textEvent2TextMarker(BrushContext* context, TextEvent* eve
 {
     if (!context || !event || !marker) return;
     const float w = context->getScene()->getCanvas()->getCanvasWidth();
-    const std::u16string text = StringUtils::to_utf16(event->textData.data);
+    const std::u16string text = StringUtils::to_utf16_replacing(event->textData.data);
     marker->text.setData(reinterpret_cast<const short*>(text.data()), static_cast<int>(text.size()));
     const int length = static_cast<int>(text.size());
     BrushProperty* property = context->getProperty();
