@@ -594,6 +594,17 @@ TEST_F(BoardTest, TeachingModeMakesOneBoardWithTheMeetingsValues)
     EXPECT_EQ(made, 1);
 }
 
+// The side bar's tools act on the board the manager made.
+TEST_F(BoardTest, TheSideBarsToolsDrawOnTheBoardItMade)
+{
+    manager->createBrushHelper();
+    ASSERT_TRUE(board());
+    board()->calls.clear();
+    side->button("toolButtonMouse")->click();
+    side->button("toolButtonEraser")->click();
+    EXPECT_EQ(board()->calls, (QStringList{"mode 5", "mode 8"}));
+}
+
 TEST_F(BoardTest, MeetingModeStartMakesNoBoard)
 {
     road->mode = 1;
