@@ -7,6 +7,7 @@
 
 #include "AppData.h"
 #include "MeetingBottomBar.h"
+#include "MeetingMenuManager.h"
 #include "MeetingToolbarManager.h"
 #include "RecordToolbarWidget.h"
 #include "SideBar.h"
@@ -140,6 +141,10 @@ TEST_F(ToolbarTest, ButtonsCallTheConferenceAndFollowItsAnswers)
     parent->findChild<QPushButton*>("pushButtonExit")->click();
     EXPECT_EQ(road->calls,
               QStringList({"mute mic", "stop video", "stop share", "participants", "chat", "leave"}));
+    // The live menu's start or stop, as the share toolbar's More menu offers it.
+    road->calls.clear();
+    emit Singleton<MeetingMenuManager>::instance()->sigLiveMenuClicked();
+    EXPECT_EQ(road->calls, QStringList({"live"}));
 }
 
 TEST_F(ToolbarTest, VisibilityFollowsModeShareAndMenus)
