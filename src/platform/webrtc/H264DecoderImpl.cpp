@@ -162,7 +162,7 @@ int H264DecoderImpl::registerDecodeCompleteCallback(DecodedImageCallback* callba
     return codec_result::kOk;
 }
 
-bool H264DecoderImpl::deliver(const EncodedImage& image)
+bool H264DecoderImpl::deliver(const EncodedImage& image, int qp)
 {
     const int w = m_frame->width, h = m_frame->height;
     const media::ColorSpace colorSpace =
@@ -176,12 +176,12 @@ bool H264DecoderImpl::deliver(const EncodedImage& image)
             const Held& held = *static_cast<Held*>(av_buffer_get_opaque(m_frame->buf[0]));
             if (m_frame->data[0] == held->dataY() && m_frame->data[1] == held->dataU() &&
                 m_frame->data[2] == held->dataV() && held->setVisibleSize(w, h)) {
-                internal::deliverDecodedBuffer(held, image, m_callback, colorSpace);
+                internal::deliverDecodedBuffer(held, image, m_callback, colorSpace, qp);
                 return true;
             }
             return internal::deliverDecoded(w, h, m_frame->data[0], m_frame->linesize[0], m_frame->data[1],
                                             m_frame->linesize[1], m_frame->data[2], m_frame->linesize[2], image,
-                                            m_callback, colorSpace);
+                                            m_callback, colorSpace, qp);
         }
         case AV_PIX_FMT_YUV422P:
         case AV_PIX_FMT_YUVJ422P:
@@ -202,7 +202,7 @@ bool H264DecoderImpl::deliver(const EncodedImage& image)
             frame.rtpTimestamp = image.rtpTimestamp;
             frame.timestampUs = image.captureTimeUs;
             frame.colorSpace = colorSpace;
-            if (m_callback) m_callback->onDecoded(frame, -1);
+            if (m_callback) m_callback->onDecoded(frame, qp);
             return true;
         }
         default:
@@ -251,10 +251,13 @@ int H264DecoderImpl::decode(const EncodedImage& image, bool missingFrames)
         m_needKeyFrame = true;
         return codec_result::kError;
     }
+    // The quantiser the picture was coded with, from the last slice of the unit.
+    m_parser.parse(image.data.data(), image.data.size());
+    const int qp = m_parser.lastSliceQp().value_or(-1);
     bool any = false;
     int received;
     while ((received = avcodec_receive_frame(m_context, m_frame)) == 0) {
-        if (deliver(image)) any = true;
+        if (deliver(image, qp)) any = true;
         av_frame_unref(m_frame);
     }
     if (!any && image.frameType == VideoFrameType::Key) {
@@ -273,7 +276,7 @@ int H264DecoderImpl::decode(const EncodedImage& image, bool missingFrames)
         m_packet->data = nullptr;
         m_packet->size = 0;
         while (received >= 0 && (received = avcodec_receive_frame(m_context, m_frame)) == 0) {
-            if (deliver(image)) any = true;
+            if (deliver(image, qp)) any = true;
             av_frame_unref(m_frame);
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VideoCodec.h"
+#include "internal/H264BitstreamParser.h"
 #include "platform/media/I420BufferPool.h"
 
 #include <vector>
@@ -48,7 +49,7 @@ public:
 private:
     void reportInit();
     void reportError();
-    bool deliver(const EncodedImage& image);
+    bool deliver(const EncodedImage& image, int qp);
     static int getBuffer(AVCodecContext* context, AVFrame* frame, int flags);
 
     media::I420BufferPool m_pool;  // before the context: FFmpeg gives its buffers back when freed
@@ -58,6 +59,7 @@ private:
     DecodedImageCallback* m_callback = nullptr;
     Settings m_settings;
     std::vector<std::uint8_t> m_padded;  // the input with FFmpeg's read-ahead padding, reused
+    internal::H264BitstreamParser m_parser;
     bool m_needKeyFrame = true;
     bool m_initReported = false;
     bool m_errorReported = false;

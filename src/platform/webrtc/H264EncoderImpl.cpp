@@ -397,6 +397,8 @@ int H264EncoderImpl::encode(const media::VideoFrame& frame, const std::vector<Vi
             encoded.data.insert(encoded.data.end(), bs.pBsBuf, bs.pBsBuf + layerSize);
         }
         encoded.frameType = info.eFrameType == videoFrameTypeIDR ? VideoFrameType::Key : VideoFrameType::Delta;
+        layer.parser.parse(encoded.data.data(), encoded.data.size());
+        encoded.qp = layer.parser.lastSliceQp().value_or(-1);
         encoded.spatialIndex = layer.simulcastIdx;
         if (layer.numTemporalLayers > 1) {
             const int tid = info.sLayerInfo[0].uiTemporalId;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VideoCodec.h"
+#include "internal/H264BitstreamParser.h"
 
 #include <cstdint>
 #include <memory>
@@ -79,6 +80,7 @@ public:
 private:
     struct Layer {
         ISVCEncoder* encoder = nullptr;
+        internal::H264BitstreamParser parser;  // the QP of each unit the layer codes
         std::shared_ptr<media::I420Buffer> scaled;  // every layer but the first
         int simulcastIdx = 0;
         int width = 0;

@@ -65,6 +65,9 @@ public:
                 &ClassroomServices::applyJoinBadgeChanged);
         if (QMeetingService* m = QMeetingService::getInstance())
             connect(m, &QMeetingService::liveStatusChanged, this, &ClassroomServices::liveStatusChanged);
+        // The live menu's start and stop entries act as the bar's Live button.
+        connect(Singleton<MeetingMenuManager>::instance(), &MeetingMenuManager::sigLiveMenuClicked, this,
+                &ClassroomServices::liveMenuClicked);
     }
 
     ConferenceManager* cm() { return ConferenceManager::getInstance(); }

@@ -7,7 +7,9 @@
 #include <QStyleOption>
 #include <QToolButton>
 
+#include "MeetingMenuManager.h"
 #include "ToolbarRoad.h"
+#include "util/Singleton.h"
 #include "util/Utils.h"
 
 namespace {
@@ -70,6 +72,10 @@ MeetingBottomBar::MeetingBottomBar(QWidget* parent, std::shared_ptr<ToolbarRoad>
     });
     connect(m_exit, &QPushButton::clicked, this, [this] {
         if (m_road) m_road->leave(this);
+    });
+    // The live menu's start and stop entries (the share toolbar's More menu) act through the bar.
+    connect(Singleton<MeetingMenuManager>::instance(), &MeetingMenuManager::sigLiveMenuClicked, this, [this] {
+        if (m_road) m_road->startLive();
     });
     setMicMuted(true);
     setCameraMuted(true);

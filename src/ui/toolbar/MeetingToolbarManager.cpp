@@ -16,6 +16,7 @@
 
 #include "AppData.h"
 #include "ClassroomBars.h"
+#include "ClassroomServices.h"
 #include "MeetingBottomBar.h"
 #include "QBrushHelper.h"
 #include "RecordToolbarWidget.h"
@@ -787,6 +788,8 @@ void MeetingToolbarManager::createBrushHelper(QWidget*)
     auto* side = qobject_cast<SideBar*>(m_pPanelData->m_pSideBar.data());
     if (side) side->setBrushHelper(board);
     if (!board) return;
+    // The side bar's tool buttons and the tool host's pictures draw on this board.
+    ClassroomHost::setMeetingBoard(board);
     const ToolbarRoad::BoardValues v = m_road->boardValues();
     QWidget* main = Singleton<AppData>::instance()->mainWindow();
     board->setMoxAppId(v.appId);

@@ -77,6 +77,10 @@ public:
     {
         if (QUIService* ui = QUIService::getInstance()) emit ui->meetingChatBtnClicked();
     }
+    void startLive() override
+    {
+        if (QUIService* ui = QUIService::getInstance()) emit ui->startLiveBtnClicked();
+    }
     void leave(QWidget* bar) override
     {
         QWidget* window = bar ? bar->window() : nullptr;

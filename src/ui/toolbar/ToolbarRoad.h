@@ -38,6 +38,8 @@ public:
     virtual void stopShare() = 0;
     virtual void showParticipants() = 0;
     virtual void showChat() = 0;
+    // Starts or stops the live stream as the meeting window's live button does.
+    virtual void startLive() = 0;
     // Asks the meeting window that holds `bar` to close (its leave decision follows).
     virtual void leave(QWidget* bar) = 0;
 

@@ -8,6 +8,7 @@
 #include "ConferenceManager.h"
 #include "dialogs/CustomMessageDialog.h"
 #include "LayoutJson.h"
+#include "native/MeetingShareManagerMac.h"
 #include "MoreToolPanel.h"
 #include "QUIService.h"
 #include "ZUVWebWidget.h"
@@ -190,6 +191,8 @@ void MoreToolPanel::shareButtonToggled(QPointer<ToolFrame> frame, QPointer<QWidg
             return;
         }
     }
+    // A first share builds the sharer's toolbar panel; a switched one keeps the panel it has.
+    if (!cm->isSelfSharing()) MeetingShareManagerMac::setAppShareIndex(unsigned(window));
     app->shareSource.type = 1;
     app->shareSource.id = window;
     cm->startAppShare(reinterpret_cast<void*>(quintptr(window)));

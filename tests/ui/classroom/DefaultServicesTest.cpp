@@ -8,6 +8,7 @@
 #include "ChatHub.h"
 #include "ClassroomServices.h"
 #include "LocalRecordService.h"
+#include "MeetingMenuManager.h"
 #include "RosterRegistry.h"
 #include "bridge/ClassroomToolPanel.h"
 #include "QBrushHelper.h"
@@ -36,6 +37,13 @@ TEST_F(DefaultServicesTest, RelaysTheRecordingSignals)
     rec->localRecordStatus = 3;
     EXPECT_EQ(svc->localRecordStatus(), 3);
     rec->localRecordStatus = 1;
+}
+
+TEST_F(DefaultServicesTest, RelaysTheLiveMenusStartAndStop)
+{
+    QSignalSpy live(svc.get(), &ClassroomServices::liveMenuClicked);
+    emit Singleton<MeetingMenuManager>::instance()->sigLiveMenuClicked();
+    EXPECT_EQ(live.count(), 1);
 }
 
 TEST_F(DefaultServicesTest, ReadsTheBreakoutState)

@@ -35,6 +35,7 @@ public:
     void startShare() override { calls << "start share"; }
     void stopShare() override { calls << "stop share"; }
     void showParticipants() override { calls << "participants"; }
+    void startLive() override { calls << "live"; }
     void showChat() override { calls << "chat"; }
     void leave(QWidget*) override { calls << "leave"; }
     void sendChatTo(const QString& to, const QString& content, const QString& role) override

@@ -7,6 +7,7 @@
 
 #include "AppData.h"
 #include "MeetingBottomBar.h"
+#include "MeetingMenuManager.h"
 #include "MeetingToolbarManager.h"
 #include "RecordToolbarWidget.h"
 #include "SideBar.h"
@@ -140,6 +141,10 @@ TEST_F(ToolbarTest, ButtonsCallTheConferenceAndFollowItsAnswers)
     parent->findChild<QPushButton*>("pushButtonExit")->click();
     EXPECT_EQ(road->calls,
               QStringList({"mute mic", "stop video", "stop share", "participants", "chat", "leave"}));
+    // The live menu's start or stop, as the share toolbar's More menu offers it.
+    road->calls.clear();
+    emit Singleton<MeetingMenuManager>::instance()->sigLiveMenuClicked();
+    EXPECT_EQ(road->calls, QStringList({"live"}));
 }
 
 TEST_F(ToolbarTest, VisibilityFollowsModeShareAndMenus)
@@ -592,6 +597,17 @@ TEST_F(BoardTest, TeachingModeMakesOneBoardWithTheMeetingsValues)
     // A mode change to teaching mode with a board makes none.
     manager->onMeetingModeChanged(2);
     EXPECT_EQ(made, 1);
+}
+
+// The side bar's tools act on the board the manager made.
+TEST_F(BoardTest, TheSideBarsToolsDrawOnTheBoardItMade)
+{
+    manager->createBrushHelper();
+    ASSERT_TRUE(board());
+    board()->calls.clear();
+    side->button("toolButtonMouse")->click();
+    side->button("toolButtonEraser")->click();
+    EXPECT_EQ(board()->calls, (QStringList{"mode 5", "mode 8"}));
 }
 
 TEST_F(BoardTest, MeetingModeStartMakesNoBoard)

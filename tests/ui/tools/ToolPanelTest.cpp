@@ -22,6 +22,7 @@
 
 #include "LayoutJson.h"
 #include "MeetingDialog.h"
+#include "native/MeetingShareManagerMac.h"
 #include "MiniBottomBar.h"
 #include "UserSelectThread.h"
 #include "buttons/ZUVMenuButton.h"
@@ -302,6 +303,18 @@ TEST_F(ToolPanel, AConfiguredWebToolOpensThroughItsHostingPlugin)
     ASSERT_EQ(uuids.size(), 2);
     EXPECT_NE(uuids[0], uuids[1]);
     EXPECT_FALSE(uuids[0].contains('{'));
+}
+
+// Sharing a tool window as the first share builds the sharer's toolbar panel, which the share's
+// start then shows.
+TEST_F(ToolPanel, SharingAToolWindowBuildsTheSharersToolbar)
+{
+    start(baseTools());
+    ToolFrame* frame = openWebPage();
+    ASSERT_TRUE(frame);
+    ASSERT_FALSE(MacShareManager::shareInstance()->window());
+    emit frame->toolPlugin()->sigShareBtnEvent(frame->centerWidget(), true);
+    EXPECT_TRUE(MacShareManager::shareInstance()->window());
 }
 
 TEST_F(ToolPanel, TheResourceCentreOpensInADialogOfItsOwn)

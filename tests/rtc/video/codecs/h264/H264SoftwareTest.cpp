@@ -3,12 +3,14 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 
 #include "platform/media/TestPattern.h"
 #include "platform/webrtc/H264DecoderImpl.h"
 #include "platform/webrtc/H264EncoderImpl.h"
 #include "platform/webrtc/Metrics.h"
+#include "platform/webrtc/internal/H264BitstreamParser.h"
 #include "platform/webrtc/internal/H264Caps.h"
 
 using namespace zuv;
@@ -19,9 +21,14 @@ namespace {
 
 struct Collect : EncodedImageCallback, DecodedImageCallback {
     void onEncodedImage(const EncodedImage& image) override { encoded.push_back(image); }
-    void onDecoded(const media::VideoFrame& frame, int) override { decoded.push_back(frame); }
+    void onDecoded(const media::VideoFrame& frame, int qp) override
+    {
+        decoded.push_back(frame);
+        decodedQp.push_back(qp);
+    }
     std::vector<EncodedImage> encoded;
     std::vector<media::VideoFrame> decoded;
+    std::vector<int> decodedQp;
 };
 
 // NAL units of an Annex B access unit: (type, size without start code).
@@ -128,6 +135,12 @@ TEST(H264EncoderImpl, RoundTripKeepsTheBarAndKeyFramesComeWhenAsked)
         EXPECT_EQ(decoder.decode(c.encoded[i], false), cr::kOk) << i;
     }
     ASSERT_EQ(c.decoded.size(), 7u);
+    // Both ends read the quantiser from the slices.
+    for (std::size_t i = 0; i < c.decoded.size(); ++i) {
+        EXPECT_GE(c.encoded[i].qp, 0) << i;
+        EXPECT_LE(c.encoded[i].qp, 51) << i;
+        EXPECT_EQ(c.decodedQp[i], c.encoded[i].qp) << i;
+    }
     const int frameOf[] = {0, 1, 2, 3, 4, 6, 7};
     for (std::size_t i = 0; i < c.decoded.size(); ++i)
         EXPECT_NEAR(media::TestPattern::findBar(*c.decoded[i].buffer),
@@ -322,6 +335,49 @@ TEST(H264DecoderImpl, ForeignStreamsAtTheirCroppedSize)
         EXPECT_EQ(c.decoded[0].width(), 1366);
         EXPECT_EQ(c.decoded[0].height(), 768);
     }
+}
+
+// Streams coded at fixed quantisers, I at 24, P at 30 and B at 36, with what the profiles
+// put before the quantiser in a slice: CAVLC or CABAC, B slices, weighted prediction, and
+// emulation-prevention bytes. Each unit is read after the parameter sets of earlier ones.
+TEST(H264BitstreamParser, SliceQuantisersOfFixedQuantiserStreams)
+{
+    struct Case {
+        const char* profile;
+        int bFrames;
+        std::set<int> qps;
+    };
+    const Case cases[] = {{"baseline", 0, {24, 30}}, {"main", 2, {24, 30, 36}}, {"high", 2, {24, 30, 36}}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.profile);
+        const std::string path = ::testing::TempDir() + "/h264_qp_" + k.profile + ".264";
+        const std::string command =
+            std::string("ffmpeg -v error -y -f lavfi -i testsrc=size=352x288:rate=30 -frames:v 12 -pix_fmt yuv420p ") +
+            "-c:v libx264 " +
+            "-profile:v " + k.profile + " -bf " + std::to_string(k.bFrames) +
+            " -x264-params qp=30:ipratio=2:pbratio=2:aq-mode=0:b-pyramid=none:keyint=100 -f h264 " + path;
+        if (std::system(command.c_str()) != 0) GTEST_SKIP() << "ffmpeg cannot make the stream";
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<std::uint8_t> stream{std::istreambuf_iterator<char>(in), {}};
+        internal::H264BitstreamParser parser;
+        std::vector<int> qps;
+        std::size_t offset = 0;
+        for (const auto& [type, size] : nalUnits(stream)) {
+            // Each unit on its own, with its start code.
+            while (!(stream[offset] == 0 && stream[offset + 1] == 0 && stream[offset + 2] == 1)) ++offset;
+            parser.parse(stream.data() + offset, size + 3);
+            offset += 3 + size;
+            if (type == 1 || type == 5) qps.push_back(parser.lastSliceQp().value_or(-1));
+        }
+        ASSERT_EQ(qps.size(), 12u);
+        EXPECT_EQ(qps[0], 24);
+        EXPECT_EQ(std::set<int>(qps.begin(), qps.end()), k.qps);
+    }
+    // Slices whose parameter sets were never seen give nothing.
+    const std::uint8_t slice[] = {0, 0, 0, 1, 0x65, 0x88, 0x84, 0x00};
+    internal::H264BitstreamParser parser;
+    parser.parse(slice, sizeof slice);
+    EXPECT_FALSE(parser.lastSliceQp());
 }
 
 TEST(H264Caps, ProfileAndLevelNamesOfProfileLevelIds)
