@@ -119,7 +119,9 @@ void CListWidgetDelegate::updateEditorGeometry(QWidget* editor, const QStyleOpti
 
 ScreenMarkDlg::ScreenMarkDlg(const QString& text, QWidget* parent) : QDialog(parent)
 {
-    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    // Not the window manager's to place: a manager may put a dialog anywhere, and the marker must
+    // stand at its screen's corner.
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_TranslucentBackground);
     auto* row = new QHBoxLayout(this);

@@ -1,4 +1,8 @@
 // The share selection dialog under Xvfb: screens, windows found by the worker, markers, confirming.
+#include <PrivateXServer.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -120,11 +124,13 @@ TEST_F(ShareSelectDialogTest, ScreensOnlyWithMarkersWhenWindowsAreNotAllowed)
     const auto markers = dialog.findChildren<ScreenMarkDlg*>();
     ASSERT_EQ(markers.size(), screens.size());
     EXPECT_EQ(markers[0]->findChild<QLabel*>("lbCtlText")->text(), "1");
-    // The window manager places it in its own time.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return markers[0]->pos() == screens[0]->geometry().topLeft() + QPoint(15, 15); }, 10000))
-        << markers[0]->pos().x() << "," << markers[0]->pos().y();
-    EXPECT_TRUE(markers[0]->isVisible());
+    // The marker closes itself after 10 s: it is looked at only while it lives.
     QPointer<ScreenMarkDlg> marker = markers[0];
+    const QPoint corner = screens[0]->geometry().topLeft() + QPoint(15, 15);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return marker && marker->pos() == corner; }, 5000))
+        << (marker ? marker->pos().x() : -1) << "," << (marker ? marker->pos().y() : -1);
+    ASSERT_TRUE(marker);
+    EXPECT_TRUE(marker->isVisible());
     dialog.hide();
     QTest::qWait(50);
     EXPECT_TRUE(marker.isNull());  // closed and deleted
@@ -235,6 +241,14 @@ TEST_F(ShareSelectDialogTest, PickerLookUpsOnSeveralThreadsAtOnce)
 
 int main(int argc, char** argv)
 {
+    // A screen of its own: the window manager places the screen markers where they are asked, but
+    // not while the windows of the tests beside it crowd the shared display.
+    zuv::test::PrivateXServer screen({"-screen", "0", "1920x1080x24"});
+    if (screen.display().empty() || !screen.startWindowManager()) {
+        std::fprintf(stderr, "no private X server with a window manager (Xvfb, openbox)\n");
+        return 1;
+    }
+    setenv("DISPLAY", screen.display().c_str(), 1);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
