@@ -305,6 +305,20 @@ TEST_F(Speak, ParticipantOpensMicrophoneRestartsCameraAndIsAskedToSpeak)
     // His own row's hand, under "Handup" (the list has a size of its own).
     const QRect hand(list.frame.x() + 525 - 12, list.frame.y() + 438 - 12, 24, 24);
     const QImage handDown = desk.grab(hand);
+    // His own row's microphone, under "Microphone": struck through in red while it is closed.
+    const QRect micCell(list.frame.x() + 242 - 12, list.frame.y() + 438 - 12, 24, 24);
+    const auto struckThrough = [&] {
+        desk.activate(list.id);
+        const QImage look = desk.grab(micCell);
+        int red = 0;
+        for (int y = 0; y < look.height(); ++y)
+            for (int x = 0; x < look.width(); ++x) {
+                const QRgb p = look.pixel(x, y);
+                red += qRed(p) > 180 && qGreen(p) < 120 && qBlue(p) < 120;
+            }
+        return red >= 4;
+    };
+    EXPECT_TRUE(struckThrough()) << "Bob's own row shows his closed microphone open";
     Desk::Window toast;
     auto toastShown = [&] {
         toast = {};
@@ -365,6 +379,9 @@ TEST_F(Speak, ParticipantOpensMicrophoneRestartsCameraAndIsAskedToSpeak)
         << "Bob's microphone did not open on Alice's \"Please speak\": RMS " << heard.rms << "\n" << accounts();
     EXPECT_TRUE(waitUntil([&] { return !closedMarks.contains(secondNameBar(aliceWindow)); }, kStepMs))
         << "Alice's window still shows Bob's microphone closed";
+    EXPECT_TRUE(waitUntil([&] { return !struckThrough(); }, kStepMs))
+        << "Bob's own row still shows his microphone closed (see "
+        << artifacts.save(desk.grab(list.frame), "own-row-after-please-speak", "sb").toStdString() << ")";
     shoot("bob-asked-to-speak");
 
     // Bob's link is dropped without a close frame, then the server reports an exception to him:
