@@ -3,7 +3,7 @@
 // under an open box) a number of rounds, several rounds at once on a private local meeting
 // service, each round on an X server of its own. After every round its data folder is looked at:
 // crash reports, aborts printed, whether it had to be killed, and whether the files it writes at
-// exit (settings, lists, its SQLite database, its log) read back whole. Prints per ending the
+// exit (settings, lists, analytics events, its SQLite database, its logs) read back whole. Prints per ending the
 // rounds, crashes and incomplete files, and the time taken; the folders of rounds that went wrong
 // are kept and named.
 // usage (inside scripts/test-env): zuv_quit_soak [--rounds 100] [--parallel 4]

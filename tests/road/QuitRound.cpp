@@ -202,7 +202,19 @@ void inspectDataFolder(const QString& root, QuitOutcome& out)
         const QString said = QString::fromUtf8(sqlite.readAllStandardOutput() + sqlite.readAllStandardError()).trimmed();
         if (!ran || sqlite.exitCode() != 0 || said != "ok") out.incompleteFiles << db + ": " + said;
     }
-    for (const QString& log : filesOf(data + "/log/main", ".log", true)) {
+    for (const QString& lines : filesOf(data, ".jsonl", true)) {  // the analytics events, a JSON object a line
+        QFile f(lines);
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        ++out.filesChecked;
+        const QByteArray text = f.readAll();
+        if (!text.isEmpty() && !text.endsWith('\n')) out.incompleteFiles << lines + ": its last line is cut";
+        for (const QByteArray& line : text.split('\n'))
+            if (!line.isEmpty() && !QJsonDocument::fromJson(line).isObject()) {
+                out.incompleteFiles << lines + ": a line that is no JSON object";
+                break;
+            }
+    }
+    for (const QString& log : filesOf(data + "/log", ".log", true)) {
         QFile f(log);
         if (!f.open(QIODevice::ReadOnly) || f.size() == 0) continue;
         ++out.filesChecked;

@@ -26,7 +26,7 @@ struct QuitOutcome {
     QStringList aborts;          // what the program printed of an abort or a fault
     QStringList incompleteFiles; // files written at exit that do not read back whole, with why
     bool hung = false;           // it had to be killed after SIGTERM
-    int filesChecked = 0;        // settings, lists, databases and logs looked at
+    int filesChecked = 0;        // settings, lists, events, databases and logs looked at
     QString log;                 // the end of the client's log, for a round that went wrong
     bool clean() const
     {
