@@ -326,14 +326,22 @@ TEST_F(Speak, ParticipantOpensMicrophoneRestartsCameraAndIsAskedToSpeak)
             if (w.title == QLatin1String("Hand Raise Toast")) toast = w;
         return toast.id != 0;
     };
+    auto handAtServer = [&] {
+        for (const QJsonValue& p : room().value("participants").toArray())
+            if (p.toObject().value("user").toString() == "u-bob") return p.toObject().value("handL").toString();
+        return QString();
+    };
     bool raised = false;
     for (int attempt = 0; attempt < 3 && !raised; ++attempt) {
         desk.activate(list.id);
-        if (desk.grab(hand) == handDown) desk.click(hand.center().x(), hand.center().y());  // a second click lowers it
+        // A second click lowers it: a raise that is only slow to show is not clicked again.
+        if (handAtServer() != "up" && desk.grab(hand) == handDown) desk.click(hand.center().x(), hand.center().y());
         raised = waitUntil(toastShown, kStepMs / 3);
     }
-    desk.activate(list.id);
-    EXPECT_NE(desk.grab(hand), handDown) << "Bob's hand in his list did not change";
+    EXPECT_TRUE(waitUntil([&] {
+        desk.activate(list.id);
+        return desk.grab(hand) != handDown;
+    }, kStepMs)) << "Bob's hand in his list did not change";
     artifacts.save(desk.grab(list.frame), "hand-raised", "sb");
     ASSERT_TRUE(raised) << "Alice's window shows no raised hand";
     artifacts.save(desk.grab(toast.frame), "hand-toast", "sa");
