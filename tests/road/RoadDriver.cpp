@@ -638,15 +638,15 @@ qint64 Client::pid() const
     return f.readAll().trimmed().toLongLong();
 }
 
-void Client::stop()
+bool Client::stop()
 {
-    if (m_process.state() == QProcess::NotRunning) return;
+    if (m_process.state() == QProcess::NotRunning) return true;
     if (const qint64 p = pid(); p > 0) ::kill(static_cast<pid_t>(p), SIGTERM);
-    if (!m_process.waitForFinished(20000)) {
-        if (const qint64 p = pid(); p > 0) ::kill(static_cast<pid_t>(p), SIGKILL);
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
+    if (m_process.waitForFinished(20000)) return true;
+    if (const qint64 p = pid(); p > 0) ::kill(static_cast<pid_t>(p), SIGKILL);
+    m_process.kill();
+    m_process.waitForFinished(5000);
+    return false;
 }
 
 void Client::kill()

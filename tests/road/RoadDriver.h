@@ -146,7 +146,8 @@ public:
     // A deployment setting of its tree ("KEY" of the [APP] section) written before it starts.
     void setAppSetting(const QString& key, const QString& value) { m_appSettings[key] = value; }
     bool start();
-    void stop();
+    // SIGTERM, and SIGKILL when it has not ended 20 s later; whether it ended on its own.
+    bool stop();
     // Ends the program at once (SIGKILL), as a crash or a power cut does; nothing of it runs on.
     void kill();
     bool running() const { return m_process.state() == QProcess::Running; }

@@ -1,4 +1,5 @@
-// A meeting where everyone speaks: Alice hosts, Bob joins with his microphone closed, opens it
+// A meeting where everyone speaks: Alice hosts, Bob joins with his microphone closed (their two
+// meeting clocks read alike, and a fresh join's never says the meeting is yet to start), opens it
 // and is heard, stops and starts his camera, closes his microphone and raises his hand; Alice
 // answers it with "Please speak", Bob is asked and turns his microphone on. Bob's link is dropped,
 // then the server reports an exception to him: his pictures and sound come back. Alice leaves handing
@@ -19,6 +20,7 @@
 #include <QStringList>
 
 #include <cmath>
+#include <vector>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -104,6 +106,45 @@ protected:
         return false;
     }
 
+    // The meeting clock of a window's title bar ("Meeting Started: 00:06"), as a person reads it.
+    QImage clockOf(unsigned long window)
+    {
+        const QRect f = desk.geometry(window);
+        return desk.grab(QRect(f.x() + 112, f.y() + 4, 170, 24));
+    }
+    // Its words ("Meeting Started:" or "Meeting Start in:"), the digits left out.
+    static QImage wordsOf(const QImage& clock) { return clock.copy(0, 0, 100, clock.height()); }
+    static bool written(const QImage& look)
+    {
+        int dark = 0;
+        for (int y = 0; y < look.height(); ++y)
+            for (int x = 0; x < look.width(); ++x) dark += qGray(look.pixel(x, y)) < 110;
+        return dark >= 20;
+    }
+    // What the clock of a meeting window that just came shows over its first seconds.
+    std::vector<QImage> firstClocks(unsigned long window, int ms = 4000)
+    {
+        desk.activate(window);
+        std::vector<QImage> looks;
+        waitUntil([&] {
+            const QImage look = clockOf(window);
+            if (written(look) && (looks.empty() || looks.back() != look)) looks.push_back(look);
+            return false;
+        }, ms, 50);
+        return looks;
+    }
+    // Whether every first look of a fresh join's clock says "Meeting Started:".
+    void expectStarted(const std::vector<QImage>& looks, const QImage& started, const QString& who)
+    {
+        EXPECT_FALSE(looks.empty()) << who.toStdString() << "'s meeting window shows no clock";
+        for (const QImage& look : looks)
+            if (wordsOf(look) != started) {
+                ADD_FAILURE() << who.toStdString() << "'s clock right after his join is no \"Meeting Started:\" (see "
+                              << artifacts.save(look, "fresh-join-clock", who).toStdString() << ")";
+                return;
+            }
+    }
+
     // The name bar at the foot of the second tile (the one who is not the host), as a person reads
     // its microphone mark.
     QImage secondNameBar(unsigned long window)
@@ -157,9 +198,32 @@ TEST_F(Speak, ParticipantOpensMicrophoneRestartsCameraAndIsAskedToSpeak)
     ASSERT_TRUE(bobJoined.startsWith("You are in the meeting")) << bobJoined.toStdString();
     ASSERT_TRUE(waitUntil([&] { return b.meetingWindow(desk) != 0 && b.homeWindow(desk) == 0; }, kStepMs));
     const unsigned long aliceWindow = a.meetingWindow(desk), bobWindow = b.meetingWindow(desk);
+    const std::vector<QImage> bobsFirstClocks = firstClocks(bobWindow);
     desk.moveTo(aliceWindow, 0, 0);
     desk.moveTo(bobWindow, 640, 324);
     shoot("joined");
+
+    // Both meeting clocks count from the meeting's start on the server's clock: looked at in one
+    // moment they read the same (their seconds turn over at different instants, so not every look
+    // agrees), and neither said "Meeting Start in" after a join to a meeting already running.
+    desk.activate(bobWindow);  // on top; Alice's title bar is clear of it
+    QImage started, lastAlice;
+    int agreed = 0, turned = 0;
+    waitUntil([&] {
+        const QImage a1 = clockOf(aliceWindow), b1 = clockOf(bobWindow), a2 = clockOf(aliceWindow);
+        if (!lastAlice.isNull() && a1 != lastAlice) ++turned;
+        lastAlice = a1;
+        if (written(a1) && a1 == a2 && b1 == a1) {
+            ++agreed;
+            started = wordsOf(a1);
+        }
+        return agreed >= 3 && turned >= 2;
+    }, 20000, 150);
+    EXPECT_GE(turned, 2) << "Alice's meeting clock does not run";
+    EXPECT_GE(agreed, 3) << "the two meeting clocks read different times at one moment (see "
+                         << artifacts.save(clockOf(aliceWindow), "clock", "sa").toStdString() << " and "
+                         << artifacts.save(clockOf(bobWindow), "clock", "sb").toStdString() << ")";
+    if (!started.isNull()) expectStarted(bobsFirstClocks, started, "sb");
 
     // Bob's camera reaches the server and Alice's window; his microphone sends silence.
     ASSERT_TRUE(waitUntil([&] { return receivedFrom("u-bob").value("videoFrames").toInt() >= 30; }, kStepMs))
@@ -242,6 +306,20 @@ TEST_F(Speak, ParticipantOpensMicrophoneRestartsCameraAndIsAskedToSpeak)
     // The chat tool is on at the local service, so the list has its Chat column before "Handup".
     const QRect hand(list.frame.x() + 565 - 12, list.frame.y() + 438 - 12, 24, 24);
     const QImage handDown = desk.grab(hand);
+    // His own row's microphone, under "Microphone": struck through in red while it is closed.
+    const QRect micCell(list.frame.x() + 242 - 12, list.frame.y() + 438 - 12, 24, 24);
+    const auto struckThrough = [&] {
+        desk.activate(list.id);
+        const QImage look = desk.grab(micCell);
+        int red = 0;
+        for (int y = 0; y < look.height(); ++y)
+            for (int x = 0; x < look.width(); ++x) {
+                const QRgb p = look.pixel(x, y);
+                red += qRed(p) > 180 && qGreen(p) < 120 && qBlue(p) < 120;
+            }
+        return red >= 4;
+    };
+    EXPECT_TRUE(struckThrough()) << "Bob's own row shows his closed microphone open";
     Desk::Window toast;
     auto toastShown = [&] {
         toast = {};
@@ -249,14 +327,22 @@ TEST_F(Speak, ParticipantOpensMicrophoneRestartsCameraAndIsAskedToSpeak)
             if (w.title == QLatin1String("Hand Raise Toast")) toast = w;
         return toast.id != 0;
     };
+    auto handAtServer = [&] {
+        for (const QJsonValue& p : room().value("participants").toArray())
+            if (p.toObject().value("user").toString() == "u-bob") return p.toObject().value("handL").toString();
+        return QString();
+    };
     bool raised = false;
     for (int attempt = 0; attempt < 3 && !raised; ++attempt) {
         desk.activate(list.id);
-        if (desk.grab(hand) == handDown) desk.click(hand.center().x(), hand.center().y());  // a second click lowers it
+        // A second click lowers it: a raise that is only slow to show is not clicked again.
+        if (handAtServer() != "up" && desk.grab(hand) == handDown) desk.click(hand.center().x(), hand.center().y());
         raised = waitUntil(toastShown, kStepMs / 3);
     }
-    desk.activate(list.id);
-    EXPECT_NE(desk.grab(hand), handDown) << "Bob's hand in his list did not change";
+    EXPECT_TRUE(waitUntil([&] {
+        desk.activate(list.id);
+        return desk.grab(hand) != handDown;
+    }, kStepMs)) << "Bob's hand in his list did not change";
     artifacts.save(desk.grab(list.frame), "hand-raised", "sb");
     ASSERT_TRUE(raised) << "Alice's window shows no raised hand";
     artifacts.save(desk.grab(toast.frame), "hand-toast", "sa");
@@ -302,6 +388,9 @@ TEST_F(Speak, ParticipantOpensMicrophoneRestartsCameraAndIsAskedToSpeak)
         << "Bob's microphone did not open on Alice's \"Please speak\": RMS " << heard.rms << "\n" << accounts();
     EXPECT_TRUE(waitUntil([&] { return !closedMarks.contains(secondNameBar(aliceWindow)); }, kStepMs))
         << "Alice's window still shows Bob's microphone closed";
+    EXPECT_TRUE(waitUntil([&] { return !struckThrough(); }, kStepMs))
+        << "Bob's own row still shows his microphone closed (see "
+        << artifacts.save(desk.grab(list.frame), "own-row-after-please-speak", "sb").toStdString() << ")";
     shoot("bob-asked-to-speak");
 
     // Bob's link is dropped without a close frame, then the server reports an exception to him:
@@ -411,6 +500,7 @@ TEST_F(Speak, ParticipantOpensMicrophoneRestartsCameraAndIsAskedToSpeak)
     ASSERT_TRUE(again.startsWith("You are in the meeting")) << again.toStdString();
     ASSERT_TRUE(waitUntil([&] { return room().value("connected").toArray().size() == 2; }, kStepMs));
     ASSERT_TRUE(waitUntil([&] { return a.meetingWindow(desk) != 0; }, kStepMs));
+    if (!started.isNull()) expectStarted(firstClocks(a.meetingWindow(desk)), started, "sa");
     Desk::Window end;
     auto endShown = [&] {
         end = {};

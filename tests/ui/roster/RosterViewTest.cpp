@@ -11,6 +11,8 @@
 #include <QListWidget>
 #include <QMutex>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QImage>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -406,6 +408,40 @@ TEST_F(Fixture, AudioEventsFromAWorkerReachTheRow)
     worker->start();
     worker->wait();
     EXPECT_TRUE(QTest::qWaitFor([&] { return mic->styleSheet().contains("mute_on.svg"); }, 5000));
+}
+
+// The microphone column shows what a person reads: an open microphone while it is on, one struck
+// through in red while it is off, on the rows the local user controls and on the others alike.
+TEST_F(Fixture, TheMicrophoneColumnDrawsAnOpenMicrophoneOnlyWhileItIsOn)
+{
+    joinOnWorker(registry, 0, 1);
+    view->show();
+    const auto struckThrough = [](QPushButton* mic) {
+        const QRegularExpressionMatch m = QRegularExpression(R"(url\(([^)]+)\))").match(mic->styleSheet());
+        const QImage picture(m.captured(1));
+        EXPECT_FALSE(picture.isNull()) << mic->styleSheet().toStdString();
+        int red = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                red += c.alpha() > 128 && c.red() > 180 && c.green() < 120 && c.blue() < 120;
+            }
+        return red > 0;
+    };
+    auto* mic = child<QPushButton>(row(0), "microphoneBtn");
+    EXPECT_FALSE(struckThrough(mic)) << "an open microphone drawn struck through";
+    meeting.meHost = false;
+    {
+        RosterItem other(registry.getStudentByRtcUid("u0"), nullptr, nullptr, &registry, meeting.road());
+        EXPECT_FALSE(struckThrough(child<QPushButton>(&other, "microphoneBtn")));
+    }
+    meeting.meHost = true;
+    registry.notifyUserAudioStatusChanged("u0", true, false, false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return mic->styleSheet().contains("mute_on.svg"); }, 5000));
+    EXPECT_TRUE(struckThrough(mic)) << "a closed microphone drawn open";
+    meeting.meHost = false;
+    RosterItem other(registry.getStudentByRtcUid("u0"), nullptr, nullptr, &registry, meeting.road());
+    EXPECT_TRUE(struckThrough(child<QPushButton>(&other, "microphoneBtn")));
 }
 
 }  // namespace

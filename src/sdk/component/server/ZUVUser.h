@@ -44,6 +44,29 @@ public:
     std::string broadcastBannerUrl;
     uint64_t channelJoinValue = 0;
 
+    // Takes over what the user server's profile answer holds; the login's token and clock pair
+    // stay, since they may have been renewed while the profile was on its way.
+    void takeProfileOf(const ZUVUser& p)
+    {
+        uid = p.uid;
+        avatarUrl = p.avatarUrl;
+        userId = p.userId;
+        nickName = p.nickName;
+        accountId = p.accountId;
+        accountType = p.accountType;
+        tenantId = p.tenantId;
+        countryCode = p.countryCode;
+        mobile = p.mobile;
+        number = p.number;
+        gender = p.gender;
+        broadcastNum = p.broadcastNum;
+        signature = p.signature;
+        broadcastId = p.broadcastId;
+        broadcastType = p.broadcastType;
+        broadcastBannerId = p.broadcastBannerId;
+        broadcastBannerUrl = p.broadcastBannerUrl;
+    }
+
     const wchar_t* getUid() override { return uid.c_str(); }
     const wchar_t* getNickName() override { return nickName.c_str(); }
     int getReservedNumber() override { return reservedNumber; }

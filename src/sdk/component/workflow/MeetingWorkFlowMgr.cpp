@@ -248,7 +248,7 @@ void MeetingWorkFlowMgr::onLogined()
         ZUVUser fetched = account();
         if (m_userService && m_userService->getUser(fetched, result)) {
             std::lock_guard lock(m_recordMutex);
-            m_account = fetched;
+            m_account.takeProfileOf(fetched);
         }
         if (m_serverApi)
             m_serverApi->setErrorLogUid(account().uid);

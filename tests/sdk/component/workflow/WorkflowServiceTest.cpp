@@ -15,6 +15,8 @@
 
 #include <future>
 #include <mutex>
+#include <thread>
+#include <chrono>
 
 using namespace ZUVSDK;
 using zuv::test::WorkflowTest;
@@ -230,6 +232,37 @@ struct ErrorCatcher {
 };
 
 }  // namespace
+
+// The profile fetched after the login takes a while; the server clock measured meanwhile (the
+// meeting window's clock reads it) must survive its arrival.
+TEST_F(WorkflowServiceTest, TheProfileFetchedAfterTheLoginKeepsTheServerClockMeasuredMeanwhile)
+{
+    const int since = int(array(svc.controlGet("/log")).size());
+    svc.controlPost("/faults", R"({"host":0,"method":"GET","path":"/v2/api/user$","count":1,"kind":"stall",)"
+                               R"("delayMs":2000,"body":{"uid":"u-alice","user_id":"100001","nick_name":"Alice"}})");
+    wf->withRecords([](MeetingInfo&, TenantInfo&, ZUVUser& a) {
+        a.serverTime = 1000;  // the sign-in's
+        a.beginTime = 9000;
+    });
+    wf->onLogined();
+    const auto asked = [&] {
+        for (const QJsonValue& v : array(svc.controlGet("/log?since=" + std::to_string(since))))
+            if (v.toObject().value("url").toString().endsWith("/v2/api/user")) return true;
+        return false;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!asked() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(asked()) << "the profile was never asked for";
+    wf->withRecords([](MeetingInfo&, TenantInfo&, ZUVUser& a) {
+        a.serverTime = 9500;  // the time server's answer
+        a.beginTime = 9501;
+    });
+    wf->waitForWorkers();
+    const ZUVUser a = wf->account();
+    EXPECT_EQ(a.userId, L"100001");
+    EXPECT_EQ(a.serverTime, 9500u);
+    EXPECT_EQ(a.beginTime, 9501u);
+}
 
 TEST_F(WorkflowServiceTest, ChatListsAndMessagesReachTheRoom)
 {
