@@ -202,13 +202,18 @@ protected:
         desk.clickWhenSettled({f.x() + x, f.y() + y - 25}, QRect(f.x() + x - 30, f.y() + y - 25, 60, 40), {f.x() + x, f.y() + y});
     }
 
-    // Both sign in, Alice makes a class and both join it, cameras and microphones on.
+    // Both sign in, Alice makes a class and both join it. Bob, a student, joins off stage; she
+    // brings him on stage and he starts his camera and microphone.
     void classOfTwo()
     {
         const QString met = pair.meet(true);
         ASSERT_TRUE(met.isEmpty()) << met.toStdString();
         aliceWindow = pair.aliceWindow;
         bobWindow = pair.bobWindow;
+        const QString staged = pair.bringBobOnStage(artifacts);
+        ASSERT_TRUE(staged.isEmpty()) << staged.toStdString();
+        EXPECT_TRUE(pair.toggleBarButton(bobWindow, 100)) << "Bob's Camera button did not change";
+        EXPECT_TRUE(pair.toggleBarButton(bobWindow, 38)) << "Bob's Audio button did not change";
         // Both cameras reach both windows: the strip of tiles at the top of a class shows two.
         for (unsigned long w : {aliceWindow, bobWindow})
             EXPECT_TRUE(waitUntil([&] { return pair.tilesAcross(w, 80) == 2; }, kStepMs)) << pair.tilesAcross(w, 80);
@@ -371,7 +376,7 @@ TEST_F(RecordRoad, AClassRecordedLocallyConvertsToWhatWasSaidAndShown)
         return leave.id != 0;
     };
     for (int attempt = 0; attempt < 3 && !leaveShown(); ++attempt) {
-        clickBar(aliceWindow, 1198, 708);
+        clickBar(aliceWindow, 1198, 726);
         waitUntil(leaveShown, kStepMs / 3);
     }
     ASSERT_TRUE(leaveShown()) << "Alice's Exit opened no leave dialog";

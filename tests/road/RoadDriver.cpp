@@ -690,6 +690,25 @@ unsigned long Client::meetingWindow(Desk& desk) const
     return best;
 }
 
+Desk::Window Client::windowTitled(Desk& desk, const QString& title) const
+{
+    for (const Desk::Window& w : desk.windowsOf(pid()))
+        if (w.title.startsWith(title)) return w;
+    return {};
+}
+
+bool Client::answerBox(Desk& desk, const QString& title, int xPercent, int yPercent)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const Desk::Window box = windowTitled(desk, title);
+        if (!box.id) return attempt > 0;
+        desk.activate(box.id);
+        desk.click(box.frame.x() + box.frame.width() * xPercent / 100, box.frame.y() + box.frame.height() * yPercent / 100);
+        waitUntil([&] { return windowTitled(desk, title).id == 0; }, 20000);
+    }
+    return windowTitled(desk, title).id == 0;
+}
+
 bool Client::pageShows(const QString& expression, int ms)
 {
     return waitUntil([&] {
@@ -1031,6 +1050,118 @@ QString Pair::meet(bool asClass)
     desk.moveTo(bobWindow, 640, 324);
     if (!waitUntil([&] { return room().value("connected").toArray().size() == 2; }, kPairStepMs))
         return "the server does not hold both:\n" + QString::fromStdString(service.controlGet("/conference/rooms"));
+    return {};
+}
+
+QJsonObject Pair::participant(const QString& user) const
+{
+    for (const QJsonValue& p : room().value("participants").toArray())
+        if (p.toObject().value("user").toString() == user) return p.toObject();
+    return {};
+}
+
+bool Pair::clickBarUntil(unsigned long window, int x, const std::function<bool()>& done)
+{
+    for (int attempt = 0; attempt < 4 && !done(); ++attempt) {
+        desk.activate(window);
+        const QRect f = desk.geometry(window);
+        desk.pointerTo(f.x() + f.width() / 2, f.y() + f.height() / 2 + attempt * 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
+        desk.click(f.x() + x, f.y() + f.height() - 30);
+        waitUntil(done, kPairStepMs / 4);
+    }
+    return done();
+}
+
+bool Pair::toggleBarButton(unsigned long window, int x)
+{
+    desk.activate(window);
+    const QRect f = desk.geometry(window);
+    const QRect face(f.x() + x - 16, f.y() + f.height() - 46, 32, 32);
+    // On its text: the box above it opens the device menu.
+    const QPoint at(f.x() + x, f.y() + f.height() - 15);
+    // The pointer rests on the button before and after the press, so that only the press can
+    // change its face.
+    desk.pointerTo(at.x(), at.y());
+    QImage before = desk.grab(face);
+    waitUntil([&] {
+        const QImage now = desk.grab(face);
+        const bool settled = now == before;
+        before = now;
+        return settled;
+    }, 5000, 300);
+    const auto changed = [&] {
+        desk.activate(window);
+        return desk.grab(face) != before;
+    };
+    for (int attempt = 0; attempt < 3 && !changed(); ++attempt) {
+        desk.click(at.x(), at.y());
+        waitUntil(changed, kPairStepMs / 4);
+    }
+    return changed();
+}
+
+Desk::Window Pair::aliceList()
+{
+    Desk::Window list;
+    const auto shown = [&] { return (list = a.windowTitled(desk, "Participants")).id != 0; };
+    for (int attempt = 0; attempt < 3 && !shown(); ++attempt) {
+        desk.activate(aliceWindow);
+        const QRect f = desk.geometry(aliceWindow);
+        desk.click(f.x() + f.width() / 2 - 7, f.y() + f.height() - 30);  // "Roster"
+        waitUntil(shown, kPairStepMs / 3);
+    }
+    return list;
+}
+
+QString Pair::bringBobOnStage(Artifacts& artifacts)
+{
+    const auto role = [&] { return participant("u-bob").value("role").toString(); };
+    const Desk::Window list = aliceList();
+    if (!list.id) return "Alice's participant list did not open";
+    // The only student's row; the menu button beside his name shows under the pointer.
+    const QPoint bobName(list.frame.x() + 60, list.frame.y() + 438);
+    for (int attempt = 0; attempt < 3 && role() != "guest"; ++attempt) {
+        desk.activate(list.id);
+        desk.pointerTo(bobName.x() + 200, bobName.y() + 60);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
+        const QImage row = desk.grab(QRect(list.frame.x() + 20, bobName.y() - 10, 120, 20));
+        desk.pointerTo(bobName.x() + attempt, bobName.y());
+        // The menu button appears right of the name.
+        QRect more;
+        waitUntil([&] {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+            const QImage now = desk.grab(QRect(list.frame.x() + 20, bobName.y() - 10, 120, 20));
+            int left = -1, right = -1;
+            for (int x = 0; x < now.width(); ++x)
+                for (int y = 0; y < now.height(); ++y)
+                    if (now.pixel(x, y) != row.pixel(x, y)) {
+                        if (left < 0) left = x;
+                        right = x;
+                    }
+            if (left < 0) return false;
+            more = QRect(list.frame.x() + 20 + left, bobName.y() - 10, right - left + 1, 20);
+            return true;
+        }, 5000, 200);
+        if (more.isNull()) continue;
+        desk.click(more.right() - 4, more.center().y());
+        waitUntil([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 300); return false; }, 1000, 300);
+        artifacts.save(desk.grab(list.frame.adjusted(0, 0, 200, 0)), QStringLiteral("stage-menu-%1").arg(attempt), a.name());
+        // Its third entry, after "Modify nickname" and "Set as teacher".
+        for (int step = 0; step < 3; ++step) desk.key("Down");
+        desk.key("Return");
+        waitUntil([&] { return role() == "guest"; }, kPairStepMs / 3);
+    }
+    if (role() != "guest") return "Alice could not bring Bob on stage: his role is \"" + role() + "\"";
+    // Bob is told ("got it").
+    if (!waitUntil([&] { return b.windowTitled(desk, "hint").id != 0; }, kPairStepMs)) return "Bob is not told he is on stage";
+    if (const Desk::Window told = b.windowTitled(desk, "hint"); told.id)
+        artifacts.save(desk.grab(told.frame), "told-on-stage", b.name());
+    if (!b.answerBox(desk, "hint", 50, 82)) return "Bob's note that he is on stage stayed";
+    // Her list goes, so that her video row shows.
+    desk.close(list.id);
+    if (!waitUntil([&] { return a.windowTitled(desk, "Participants").id == 0; }, kPairStepMs))
+        return "Alice's participant list did not close";
     return {};
 }
 
