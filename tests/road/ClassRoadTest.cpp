@@ -39,21 +39,7 @@ protected:
     QJsonObject room() const { return pair.room(); }
     QJsonObject participant(const QString& user) const { return pair.participant(user); }
     // The conference server's account of what it receives on the publish session of `user`.
-    QJsonObject receivedFrom(const QString& user)
-    {
-        const QString owner = participant(user).value("id").toString();
-        if (owner.isEmpty()) return {};
-        QStringList streams;
-        for (const QJsonValue& st : room().value("streams").toArray())
-            if (st.toObject().value("info").toObject().value("owner").toString() == owner)
-                streams << st.toObject().value("id").toString();
-        const QJsonObject media = QJsonDocument::fromJson(QByteArray::fromStdString(service.controlGet("/conference/media"))).object();
-        for (const QJsonValue& s : media.value("sessions").toArray()) {
-            const QJsonObject o = s.toObject();
-            if (o.value("kind") == "publish" && streams.contains(o.value("id").toString())) return o.value("received").toObject();
-        }
-        return {};
-    }
+    QJsonObject receivedFrom(const QString& user) const { return pair.receivedFrom(user); }
     // The second tile of the video row above the whiteboard (the student's).
     QImage studentTile(unsigned long window)
     {
@@ -203,7 +189,7 @@ TEST_F(OnlineClass, TeacherAndStudentHoldAClass)
     const QRect bobAudio = [&] { const QRect f = desk.geometry(bobWindow); return QRect(f.x() + 22, f.y() + f.height() - 46, 32, 32); }();
     desk.activate(bobWindow);
     const QImage micClosed = desk.grab(bobAudio);
-    EXPECT_TRUE(pair.toggleBarButton(bobWindow, 38)) << "Bob's Audio button did not change";
+    EXPECT_TRUE(pair.pressBarButton(bobWindow, 38)) << "Bob's Audio button did not change";
     const bool bobHeard = waitUntil(hearsBob, kStepMs);
     shoot("bob-unmuted");
     EXPECT_TRUE(bobHeard) << "Alice does not hear Bob: RMS " << heard.rms << ", loudest at " << heard.loudestHz << " Hz\n"

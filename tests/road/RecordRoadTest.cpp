@@ -212,8 +212,11 @@ protected:
         bobWindow = pair.bobWindow;
         const QString staged = pair.bringBobOnStage(artifacts);
         ASSERT_TRUE(staged.isEmpty()) << staged.toStdString();
-        EXPECT_TRUE(pair.toggleBarButton(bobWindow, 100)) << "Bob's Camera button did not change";
-        EXPECT_TRUE(pair.toggleBarButton(bobWindow, 38)) << "Bob's Audio button did not change";
+        const int framesBefore = pair.receivedFrom("u-bob").value("videoFrames").toInt();
+        EXPECT_TRUE(pair.clickBarUntil(bobWindow, 100, [&] {
+            return pair.receivedFrom("u-bob").value("videoFrames").toInt() >= framesBefore + 30;
+        })) << "Bob's pictures do not reach the server";
+        EXPECT_TRUE(pair.pressBarButton(bobWindow, 38)) << "Bob's Audio button did not change";
         // Both cameras reach both windows: the strip of tiles at the top of a class shows two.
         for (unsigned long w : {aliceWindow, bobWindow})
             EXPECT_TRUE(waitUntil([&] { return pair.tilesAcross(w, 80) == 2; }, kStepMs)) << pair.tilesAcross(w, 80);

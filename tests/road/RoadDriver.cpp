@@ -1073,30 +1073,39 @@ bool Pair::clickBarUntil(unsigned long window, int x, const std::function<bool()
     return done();
 }
 
-bool Pair::toggleBarButton(unsigned long window, int x)
+QJsonObject receivedFrom(const zuv::test::ServiceInfo& service, const QJsonObject& room, const QString& user)
+{
+    QString owner;
+    for (const QJsonValue& p : room.value("participants").toArray())
+        if (p.toObject().value("user").toString() == user) owner = p.toObject().value("id").toString();
+    if (owner.isEmpty()) return {};
+    QStringList streams;
+    for (const QJsonValue& st : room.value("streams").toArray())
+        if (st.toObject().value("info").toObject().value("owner").toString() == owner)
+            streams << st.toObject().value("id").toString();
+    const QJsonObject media = QJsonDocument::fromJson(QByteArray::fromStdString(service.controlGet("/conference/media"))).object();
+    for (const QJsonValue& s : media.value("sessions").toArray()) {
+        const QJsonObject o = s.toObject();
+        if (o.value("kind") == "publish" && streams.contains(o.value("id").toString())) return o.value("received").toObject();
+    }
+    return {};
+}
+
+QJsonObject Pair::receivedFrom(const QString& user) const { return zuv::road::receivedFrom(service, room(), user); }
+
+bool Pair::pressBarButton(unsigned long window, int x)
 {
     desk.activate(window);
     const QRect f = desk.geometry(window);
     const QRect face(f.x() + x - 16, f.y() + f.height() - 46, 32, 32);
-    // On its text: the box above it opens the device menu.
-    const QPoint at(f.x() + x, f.y() + f.height() - 15);
-    // The pointer rests on the button before and after the press, so that only the press can
-    // change its face.
-    desk.pointerTo(at.x(), at.y());
-    QImage before = desk.grab(face);
-    waitUntil([&] {
-        const QImage now = desk.grab(face);
-        const bool settled = now == before;
-        before = now;
-        return settled;
-    }, 5000, 300);
+    const QImage before = desk.grab(face);
     const auto changed = [&] {
         desk.activate(window);
         return desk.grab(face) != before;
     };
     for (int attempt = 0; attempt < 3 && !changed(); ++attempt) {
-        desk.click(at.x(), at.y());
-        waitUntil(changed, kPairStepMs / 4);
+        desk.click(f.x() + x, f.y() + f.height() - 15);  // on its text: the box above opens a menu
+        waitUntil(changed, 5000);
     }
     return changed();
 }
@@ -1144,9 +1153,23 @@ QString Pair::bringBobOnStage(Artifacts& artifacts)
             return true;
         }, 5000, 200);
         if (more.isNull()) continue;
+        // The menu opens above or below the row, over what the list showed there.
+        const QRect around(list.frame.x() + 20, bobName.y() - 110, 300, 220);
+        const QImage closed = desk.grab(around);
         desk.click(more.right() - 4, more.center().y());
-        waitUntil([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 300); return false; }, 1000, 300);
+        const bool menu = waitUntil([&] {
+            const QImage now = desk.grab(around);
+            for (int y = 0; y < now.height(); ++y)
+                if (std::abs(y - 110) > 12)  // the row itself changes under the pointer
+                    for (int x = 0; x < now.width(); ++x)
+                        if (now.pixel(x, y) != closed.pixel(x, y)) return true;
+            return false;
+        }, kPairStepMs / 6);
         artifacts.save(desk.grab(list.frame.adjusted(0, 0, 200, 0)), QStringLiteral("stage-menu-%1").arg(attempt), a.name());
+        if (!menu) {
+            desk.key("Escape");  // a menu that comes late goes
+            continue;
+        }
         // Its third entry, after "Modify nickname" and "Set as teacher".
         for (int step = 0; step < 3; ++step) desk.key("Down");
         desk.key("Return");

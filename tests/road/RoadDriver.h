@@ -40,6 +40,11 @@ bool showsTestCamera(const QImage& look);
 // hold some of its ground, between stretches of the skin's tinted backgrounds.
 int cameraPicturesAcross(const QImage& row);
 
+// The conference server's account of what it receives on the publish session of the person
+// with this user name in `room` (its record of the room): "videoFrames", "audioRms" (the loudest
+// so far), ...; empty while there is none.
+QJsonObject receivedFrom(const zuv::test::ServiceInfo& service, const QJsonObject& room, const QString& user);
+
 // The X server of the test environment: windows, input, screenshots.
 class Desk {
 public:
@@ -254,10 +259,12 @@ public:
     // Clicks a button of a class window's bottom bar at `x` until `done` holds, as a person
     // clicks again when nothing happened.
     bool clickBarUntil(unsigned long window, int x, const std::function<bool()>& done);
-    // Presses a button of a class window's bottom bar at `x` once, as a person does who looks at it:
-    // the press is made again only while the button looks as it did before (a click the loaded
-    // display lost). True when its face changed.
-    bool toggleBarButton(unsigned long window, int x);
+    // What the conference server receives from the person with this user name in the room.
+    QJsonObject receivedFrom(const QString& user) const;
+    // Presses a button of a class window's bottom bar at `x`, again only while it shows no change
+    // (a click the loaded display lost): for a button that switches, where a second press undoes
+    // the first. True when its face changed.
+    bool pressBarButton(unsigned long window, int x);
     // Alice's participant list of a class ("Roster" on her bar), opened when it is not; an empty
     // window when it did not open.
     Desk::Window aliceList();
