@@ -1165,6 +1165,14 @@ QString Pair::bringBobOnStage(Artifacts& artifacts)
                         if (now.pixel(x, y) != closed.pixel(x, y)) return true;
             return false;
         }, kPairStepMs / 6);
+        // It is drawn in steps on a busy display; the keys wait for the whole of it.
+        QImage shown = desk.grab(around);
+        waitUntil([&] {
+            const QImage now = desk.grab(around);
+            const bool settled = now == shown;
+            shown = now;
+            return settled;
+        }, 5000, 300);
         artifacts.save(desk.grab(list.frame.adjusted(0, 0, 200, 0)), QStringLiteral("stage-menu-%1").arg(attempt), a.name());
         if (!menu) {
             desk.key("Escape");  // a menu that comes late goes
