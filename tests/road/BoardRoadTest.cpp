@@ -182,15 +182,17 @@ TEST_F(Board, StrokeReachesTheOtherBoardAndARejoinRestoresIt)
     for (int i = 0; i <= 20; ++i) stroke.emplace_back(f.x() + f.width() / 3 + i * 12, f.y() + f.height() / 2 + i * 4);
     const qint64 drawn = nowMs();
     desk.drag(stroke);
+    // Her board marks its lines a moment after the stroke's first packet: on a loaded machine the
+    // stroke may still be drawn then, and a later mark holds all of it. Bob's board is compared
+    // with her latest.
     QString aliceHas;
     ASSERT_TRUE(waitUntil([&] { return linesOf(aliceHas = boardLines(a, drawn)) == 2; }, kStepMs))
         << "Alice's board after her stroke: " << aliceHas.toStdString();
     QString bobHas;
-    // Both read again each time: a mark may be taken while the stroke is still coming in.
     EXPECT_TRUE(waitUntil([&] {
-        aliceHas = boardLines(a, drawn);
-        return (bobHas = boardLines(b, drawn)) == aliceHas;
-    }, kStepMs)) << "Bob's board: " << bobHas.toStdString() << ", Alice's: " << aliceHas.toStdString();
+        return linesOf(bobHas = boardLines(b, drawn)) == 2 && bobHas == (aliceHas = boardLines(a, drawn));
+    }, kStepMs))
+        << "Bob's board: " << bobHas.toStdString() << ", Alice's: " << aliceHas.toStdString();
     // And both boards draw them: the ink's red on the board's white, in each window.
     auto inkIn = [&](unsigned long window) {
         desk.activate(window);
@@ -247,10 +249,7 @@ TEST_F(Board, StrokeReachesTheOtherBoardAndARejoinRestoresIt)
     const qint64 rejoined = nowMs();
     ASSERT_EQ(join(b, number), "");
     desk.moveTo(b.meetingWindow(desk), 960, 324);
-    EXPECT_TRUE(waitUntil([&] {
-        aliceHas = boardLines(a, drawn);
-        return (bobHas = boardLines(b, rejoined)) == aliceHas;
-    }, kStepMs))
+    EXPECT_TRUE(waitUntil([&] { return (bobHas = boardLines(b, rejoined)) == (aliceHas = boardLines(a, drawn)); }, kStepMs))
         << "Bob's board after joining again: " << bobHas.toStdString() << ", Alice's: " << aliceHas.toStdString();
     shoot("bob-back");
     std::cout << "screenshots: " << artifacts.folder().toStdString() << std::endl;

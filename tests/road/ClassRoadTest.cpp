@@ -26,86 +26,28 @@ using namespace zuv::road;
 
 namespace {
 
-constexpr int kStartMs = 120000;
 constexpr int kStepMs = 60000;
 
 class OnlineClass : public ::testing::Test {
 protected:
     const zuv::test::ServiceInfo& service = zuv::test::ServiceInfo::shared();
-    Desk desk;
     Artifacts artifacts{"road_online_class"};
-    Client a{"ca", service, 440};
-    Client b{"cb", service, 660};
-    std::string roomId;
+    Pair pair{service, "c", 440, 660};
+    Desk& desk = pair.desk;
+    Client& a = pair.a;
+    Client& b = pair.b;
 
-    void shoot(const QString& step)
-    {
-        for (Client* c : {&a, &b}) {
-            if (!c->running()) continue;
-            const unsigned long front = c->meetingWindow(desk) ? c->meetingWindow(desk) : c->homeWindow(desk);
-            if (front) desk.activate(front);
-            artifacts.save(c->screenshot(desk), step, c->name());
-        }
-    }
-    QJsonObject room()
-    {
-        for (const QJsonValue& r : QJsonDocument::fromJson(QByteArray::fromStdString(service.controlGet("/conference/rooms"))).array())
-            if (r.toObject().value("id").toString().toStdString() == roomId) return r.toObject();
-        return {};
-    }
-    QJsonObject participant(const QString& user)
-    {
-        for (const QJsonValue& p : room().value("participants").toArray())
-            if (p.toObject().value("user").toString() == user) return p.toObject();
-        return {};
-    }
+    void shoot(const QString& step) { pair.shoot(artifacts, step); }
+    QJsonObject room() const { return pair.room(); }
+    QJsonObject participant(const QString& user) const { return pair.participant(user); }
     // The conference server's account of what it receives on the publish session of `user`.
-    QJsonObject receivedFrom(const QString& user)
-    {
-        const QString owner = participant(user).value("id").toString();
-        if (owner.isEmpty()) return {};
-        QStringList streams;
-        for (const QJsonValue& st : room().value("streams").toArray())
-            if (st.toObject().value("info").toObject().value("owner").toString() == owner)
-                streams << st.toObject().value("id").toString();
-        const QJsonObject media = QJsonDocument::fromJson(QByteArray::fromStdString(service.controlGet("/conference/media"))).object();
-        for (const QJsonValue& s : media.value("sessions").toArray()) {
-            const QJsonObject o = s.toObject();
-            if (o.value("kind") == "publish" && streams.contains(o.value("id").toString())) return o.value("received").toObject();
-        }
-        return {};
-    }
-    // A box of the client titled `title` answered with its button at (x, y) in hundredths of its size.
-    bool answerBox(Client& c, const QString& title, int xPercent, int yPercent)
-    {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            const Desk::Window box = windowTitled(c, title);
-            if (!box.id) return attempt > 0;
-            desk.activate(box.id);
-            desk.click(box.frame.x() + box.frame.width() * xPercent / 100, box.frame.y() + box.frame.height() * yPercent / 100);
-            waitUntil([&] { return windowTitled(c, title).id == 0; }, kStepMs / 3);
-        }
-        return windowTitled(c, title).id == 0;
-    }
+    QJsonObject receivedFrom(const QString& user) const { return pair.receivedFrom(user); }
     // The second tile of the video row above the whiteboard (the student's).
     QImage studentTile(unsigned long window)
     {
         desk.activate(window);
         const QRect f = desk.geometry(window);
         return desk.grab(QRect(f.x() + f.width() / 2 + 10, f.y() + 35, 130, 52));
-    }
-    // Clicks a button of the bottom bar at `x` until `done` holds, as a person clicks again.
-    bool clickBarUntil(unsigned long window, int x, const std::function<bool()>& done)
-    {
-        for (int attempt = 0; attempt < 4 && !done(); ++attempt) {
-            desk.activate(window);
-            const QRect f = desk.geometry(window);
-            desk.pointerTo(f.x() + f.width() / 2, f.y() + f.height() / 2 + attempt * 5);
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
-            desk.click(f.x() + x, f.y() + f.height() - 30);
-            waitUntil(done, kStepMs / 4);
-        }
-        return done();
     }
 
     QString windows(Client& c)
@@ -115,13 +57,7 @@ protected:
             out << QStringLiteral("%1 %2,%3 %4x%5").arg(w.title).arg(w.frame.x()).arg(w.frame.y()).arg(w.frame.width()).arg(w.frame.height());
         return out.join("; ");
     }
-    // A window of the client whose title starts with `title`; none: an empty one.
-    Desk::Window windowTitled(Client& c, const QString& title)
-    {
-        for (const Desk::Window& w : desk.windowsOf(c.pid()))
-            if (w.title.startsWith(title)) return w;
-        return {};
-    }
+    Desk::Window windowTitled(Client& c, const QString& title) { return c.windowTitled(desk, title); }
 
     // The class layout as a person sees it: right of the whiteboard a strip of the side bar's grey
     // (a meeting's video tiles run to the window's edge), holding buttons of its own: `buttons`
@@ -170,39 +106,10 @@ protected:
 
 TEST_F(OnlineClass, TeacherAndStudentHoldAClass)
 {
-    ASSERT_TRUE(desk.ok()) << "no X server (run inside scripts/test-env)";
-    ASSERT_TRUE(a.start());
-    ASSERT_TRUE(b.start());
-    int left = 0;
-    for (Client* c : {&a, &b}) {
-        ASSERT_TRUE(waitUntil([&] { return c->homeWindow(desk) != 0; }, kStartMs)) << c->log().toStdString();
-        const unsigned long w = c->homeWindow(desk);
-        desk.moveTo(w, left, 0);
-        left += desk.geometry(w).width() + 8;
-    }
-    ASSERT_TRUE(a.signIn(desk, "alice", "alice-pass", "Alice", kStepMs).isEmpty());
-    ASSERT_TRUE(b.signIn(desk, "bob", "bob-pass", "Bob", kStepMs).isEmpty());
-
     // Alice starts a class ("New class") and joins it; Bob joins the same number.
-    const QString listed = "document.querySelectorAll('#meeting-list li').length";
-    const int before = a.page().read(listed).toInt();
-    ASSERT_TRUE(a.clickUntil(desk, "#create-class",
-                             QString("%1 > %2 && /^[0-9]+$/.test(document.getElementById('join-number').value)")
-                                 .arg(listed).arg(before),
-                             kStepMs));
-    const QString number = a.page().read("document.getElementById('join-number').value").toString();
-    roomId = "room-" + number.toStdString();
-    ASSERT_EQ(a.joinByNumber(desk, number, kStepMs), "");
-    ASSERT_TRUE(a.joinOutcome(kStepMs * 2).startsWith("You are in the meeting"));
-    ASSERT_TRUE(waitUntil([&] { return a.meetingWindow(desk) != 0 && a.homeWindow(desk) == 0; }, kStepMs));
-    desk.moveTo(a.meetingWindow(desk), 0, 660);
-    ASSERT_EQ(b.joinByNumber(desk, number, kStepMs), "");
-    const QString bobJoined = b.joinOutcome(kStepMs * 2);
-    ASSERT_TRUE(bobJoined.startsWith("You are in the meeting")) << bobJoined.toStdString();
-    ASSERT_TRUE(waitUntil([&] { return b.meetingWindow(desk) != 0 && b.homeWindow(desk) == 0; }, kStepMs));
-    const unsigned long aliceWindow = a.meetingWindow(desk), bobWindow = b.meetingWindow(desk);
-    desk.moveTo(aliceWindow, 0, 0);
-    desk.moveTo(bobWindow, 640, 324);
+    const QString met = pair.meet(true);
+    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+    const unsigned long aliceWindow = pair.aliceWindow, bobWindow = pair.bobWindow;
     // A class at the server, Bob a student off stage there.
     EXPECT_EQ(room().value("mode").toString(), "class");
     EXPECT_EQ(participant("u-bob").value("role").toString(), "viewer");
@@ -233,19 +140,7 @@ TEST_F(OnlineClass, TeacherAndStudentHoldAClass)
     // Alice's participant list ("Roster" on her bar) shows the hand on Bob's row.
     Desk::Window aliceList;
     auto listShown = [&] { return (aliceList = windowTitled(a, "Participants")).id != 0; };
-    auto openList = [&] {
-        for (int attempt = 0; attempt < 3 && !listShown(); ++attempt) {
-            desk.activate(aliceWindow);
-            const QRect f = desk.geometry(aliceWindow);
-            desk.pointerTo(f.x() + f.width() / 2, f.y() + f.height() / 2);  // the bar shows
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
-            const QRect roster = aliceBarButton(aliceWindow, 2);
-            if (roster.isNull()) continue;
-            desk.click(roster.center().x(), roster.center().y());
-            waitUntil(listShown, kStepMs / 3);
-        }
-        return listShown();
-    };
+    auto openList = [&] { return (aliceList = pair.aliceList()).id != 0; };
     ASSERT_TRUE(openList()) << "Alice's participant list did not open: " << windows(a).toStdString();
     desk.activate(aliceList.id);
     artifacts.save(desk.grab(aliceList.frame), "participants-hand-up", "ca");
@@ -264,52 +159,14 @@ TEST_F(OnlineClass, TeacherAndStudentHoldAClass)
     artifacts.save(desk.grab(aliceList.frame), "participants-hand-down", "ca");
     shoot("hand-lowered");
 
-    // Alice brings Bob on stage: his row's menu (the button beside his name, shown under the
-    // pointer), "Set as attendee". The server makes him a guest, who may publish; his bar gets its
+    // Alice brings Bob on stage: the server makes him a guest, who may publish; his bar gets its
     // camera button and he starts his camera: his pictures reach the server and Alice's window.
-    const QPoint bobName(aliceList.frame.x() + 60, aliceList.frame.y() + 438);
-    for (int attempt = 0; attempt < 3 && participant("u-bob").value("role").toString() != "guest"; ++attempt) {
-        desk.activate(aliceList.id);
-        desk.pointerTo(bobName.x() + 200, bobName.y() + 60);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
-        const QImage row = desk.grab(QRect(aliceList.frame.x() + 20, bobName.y() - 10, 120, 20));
-        desk.pointerTo(bobName.x() + attempt, bobName.y());
-        // The menu button appears right of the name.
-        QRect more;
-        waitUntil([&] {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
-            const QImage now = desk.grab(QRect(aliceList.frame.x() + 20, bobName.y() - 10, 120, 20));
-            int left = -1, right = -1;
-            for (int x = 0; x < now.width(); ++x)
-                for (int y = 0; y < now.height(); ++y)
-                    if (now.pixel(x, y) != row.pixel(x, y)) {
-                        if (left < 0) left = x;
-                        right = x;
-                    }
-            if (left < 0) return false;
-            more = QRect(aliceList.frame.x() + 20 + left, bobName.y() - 10, right - left + 1, 20);
-            return true;
-        }, 5000, 200);
-        if (more.isNull()) continue;
-        desk.click(more.right() - 4, more.center().y());
-        waitUntil([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 300); return false; }, 1000, 300);
-        artifacts.save(desk.grab(aliceList.frame.adjusted(0, 0, 200, 0)), QStringLiteral("stage-menu-%1").arg(attempt), "ca");
-        // Its third entry, after "Modify nickname" and "Set as teacher".
-        for (int step = 0; step < 3; ++step) desk.key("Down");
-        desk.key("Return");
-        waitUntil([&] { return participant("u-bob").value("role").toString() == "guest"; }, kStepMs / 3);
-    }
-    ASSERT_EQ(participant("u-bob").value("role").toString(), "guest") << "Alice could not bring Bob on stage";
-    // Bob is told ("got it"), and starts his camera with his bar's new Camera button.
-    EXPECT_TRUE(waitUntil([&] { return windowTitled(b, "hint").id != 0; }, kStepMs)) << "Bob is not told he is on stage";
-    if (const Desk::Window told = windowTitled(b, "hint"); told.id) artifacts.save(desk.grab(told.frame), "told-on-stage", "cb");
-    EXPECT_TRUE(answerBox(b, "hint", 50, 82));
-    // Her list goes, so that her video row shows.
-    desk.close(aliceList.id);
-    EXPECT_TRUE(waitUntil([&] { return !listShown(); }, kStepMs));
+    const QString staged = pair.bringBobOnStage(artifacts);
+    ASSERT_TRUE(staged.isEmpty()) << staged.toStdString();
+    EXPECT_FALSE(listShown());
     shoot("bob-on-stage");
     const auto framesAt = [&] { return receivedFrom("u-bob").value("videoFrames").toInt(); };
-    EXPECT_TRUE(clickBarUntil(bobWindow, 100, [&] { return framesAt() >= 30; }))
+    EXPECT_TRUE(pair.clickBarUntil(bobWindow, 100, [&] { return framesAt() >= 30; }))
         << "Bob's pictures do not reach the server\n" << service.controlGet("/conference/media");
     EXPECT_TRUE(waitUntil([&] { return showsTestCamera(studentTile(aliceWindow)); }, kStepMs))
         << "Alice's window shows no picture of Bob";
@@ -326,13 +183,7 @@ TEST_F(OnlineClass, TeacherAndStudentHoldAClass)
     const QRect bobAudio = [&] { const QRect f = desk.geometry(bobWindow); return QRect(f.x() + 22, f.y() + f.height() - 46, 32, 32); }();
     desk.activate(bobWindow);
     const QImage micClosed = desk.grab(bobAudio);
-    // A click that took changes the button; a click is repeated only while it shows no change.
-    const auto micOpened = [&] { desk.activate(bobWindow); return desk.grab(bobAudio) != micClosed; };
-    for (int attempt = 0; attempt < 3 && !micOpened(); ++attempt) {
-        desk.click(bobAudio.center().x(), bobAudio.center().y() + 16);
-        waitUntil(micOpened, 5000);
-    }
-    EXPECT_TRUE(micOpened()) << "Bob's Audio button did not change";
+    EXPECT_TRUE(pair.pressBarButton(bobWindow, 38)) << "Bob's Audio button did not change";
     const bool bobHeard = waitUntil(hearsBob, kStepMs);
     shoot("bob-unmuted");
     EXPECT_TRUE(bobHeard) << "Alice does not hear Bob: RMS " << heard.rms << ", loudest at " << heard.loudestHz << " Hz\n"
@@ -354,7 +205,7 @@ TEST_F(OnlineClass, TeacherAndStudentHoldAClass)
         }
         if (const Desk::Window ask = windowTitled(a, "Mute all"); ask.id) {
             artifacts.save(desk.grab(ask.frame), "mute-all-question", "ca");
-            answerBox(a, "Mute all", 64, 80);  // its "Mute all"
+            a.answerBox(desk, "Mute all", 64, 80);  // its "Mute all"
             waitUntil([&] { return room().value("audioMuted").toBool(); }, kStepMs / 3);
         }
     }
@@ -419,7 +270,7 @@ TEST_F(OnlineClass, TeacherAndStudentHoldAClass)
     ASSERT_TRUE(waitUntil([&] { return (invitation = windowTitled(b, "Breakout Rooms")).id != 0; }, kStepMs))
         << "Bob is not invited to his room: " << windows(b).toStdString();
     artifacts.save(desk.grab(invitation.frame), "breakout-invitation", "cb");
-    EXPECT_TRUE(answerBox(b, "Breakout Rooms", 80, 72));  // its "Join"
+    EXPECT_TRUE(b.answerBox(desk, "Breakout Rooms", 80, 72));  // its "Join"
     const auto bobsRoom = [&] { return room().value("inGroups").toObject().value(bobPid).toInt(-1); };
     EXPECT_TRUE(waitUntil([&] { return bobsRoom() == 1; }, kStepMs)) << "Bob is not in his room at the server";
     EXPECT_TRUE(waitUntil([&] { desk.activate(bobWindow); return desk.grab(bobExit) != mainExit; }, kStepMs))

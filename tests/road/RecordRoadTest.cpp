@@ -192,6 +192,16 @@ protected:
     // the window's bottom whatever the window's height on this screen.
     static int barY(const QRect& f, int measured) { return f.height() - (756 - measured); }
 
+    // The middle of Alice's Record button from her window's left, found by its face: the fourth
+    // from the end of the teacher's middle group (Share, Invitation, Roster, Chat, Record, Live,
+    // Breakout, More; Chat only while the chat tool is on).
+    int recordX()
+    {
+        const QRect f = desk.geometry(aliceWindow);
+        const std::vector<QRect> bar = barMiddleButtons(desk, aliceWindow);
+        return bar.size() >= 6 ? bar[bar.size() - 4].center().x() - f.x() : 701;
+    }
+
     // A button of a window's bottom bar at (x, y) from its top left (as measured): the pointer
     // rests on the bar first, as a person's does, then clicks.
     void clickBar(unsigned long window, int x, int y)
@@ -202,13 +212,21 @@ protected:
         desk.clickWhenSettled({f.x() + x, f.y() + y - 25}, QRect(f.x() + x - 30, f.y() + y - 25, 60, 40), {f.x() + x, f.y() + y});
     }
 
-    // Both sign in, Alice makes a class and both join it, cameras and microphones on.
+    // Both sign in, Alice makes a class and both join it. Bob, a student, joins off stage; she
+    // brings him on stage and he starts his camera and microphone.
     void classOfTwo()
     {
         const QString met = pair.meet(true);
         ASSERT_TRUE(met.isEmpty()) << met.toStdString();
         aliceWindow = pair.aliceWindow;
         bobWindow = pair.bobWindow;
+        const QString staged = pair.bringBobOnStage(artifacts);
+        ASSERT_TRUE(staged.isEmpty()) << staged.toStdString();
+        const int framesBefore = pair.receivedFrom("u-bob").value("videoFrames").toInt();
+        EXPECT_TRUE(pair.clickBarUntil(bobWindow, 100, [&] {
+            return pair.receivedFrom("u-bob").value("videoFrames").toInt() >= framesBefore + 30;
+        })) << "Bob's pictures do not reach the server";
+        EXPECT_TRUE(pair.pressBarButton(bobWindow, 38)) << "Bob's Audio button did not change";
         // Both cameras reach both windows: the strip of tiles at the top of a class shows two.
         for (unsigned long w : {aliceWindow, bobWindow})
             EXPECT_TRUE(waitUntil([&] { return pair.tilesAcross(w, 80) == 2; }, kStepMs)) << pair.tilesAcross(w, 80);
@@ -220,23 +238,24 @@ protected:
     void aliceStartsRecording()
     {
         const QRect f = desk.geometry(aliceWindow);
-        const QRect button(f.x() + 676, f.y() + barY(f, 712), 52, 16);  // its text
+        const int x = recordX();
+        const QRect button(f.x() + x - 25, f.y() + barY(f, 712), 52, 16);  // its text
         desk.activate(aliceWindow);
         const QImage idle = desk.grab(button);
         recordingMarkBefore[0] = recordingMark(aliceWindow);
         recordingMarkBefore[1] = recordingMark(bobWindow);
         bool started = false;
         for (int attempt = 0; attempt < 3 && !started; ++attempt) {
-            clickBar(aliceWindow, 701, 736);  // on its text: the box above it opens the permission menu
+            clickBar(aliceWindow, x, 736);  // on its text: the box above it opens the permission menu
             // The menu is up when it covers the bar's area above the button.
-            const QRect above(f.x() + 676, f.y() + barY(f, 640), 140, 40);
+            const QRect above(f.x() + x - 25, f.y() + barY(f, 640), 140, 40);
             const QImage closed = desk.grab(above);
             if (!waitUntil([&] { return desk.grab(above) != closed; }, 5000)) {
                 artifacts.save(desk.grab(QRect(0, 0, 1920, 1080)), "no-record-menu", "screen");
                 continue;
             }
             desk.key("Down");  // "Local record"
-            const QRect beside(f.x() + 860, f.y() + barY(f, 630), 150, 30);
+            const QRect beside(f.x() + x + 159, f.y() + barY(f, 630), 150, 30);
             const QImage noSubmenu = desk.grab(beside);
             desk.key("Right");  // its submenu, at "Record Every Video"
             if (!waitUntil([&] { return desk.grab(beside) != noSubmenu; }, 5000)) {
@@ -342,10 +361,11 @@ TEST_F(RecordRoad, AClassRecordedLocallyConvertsToWhatWasSaidAndShown)
 
     // She ends it with the same button, which reads "Complete" now: the sound file stops growing.
     const QRect f = desk.geometry(aliceWindow);
-    const QRect button(f.x() + 660, f.y() + barY(f, 712), 84, 16);
+    const int x = recordX();
+    const QRect button(f.x() + x - 41, f.y() + barY(f, 712), 84, 16);
     desk.activate(aliceWindow);
     const QImage recording = desk.grab(button);
-    clickBar(aliceWindow, 701, 736);  // on its text: the box above it opens the permission menu
+    clickBar(aliceWindow, x, 736);  // on its text: the box above it opens the permission menu
     const auto stoppedAt = Clock::now();
     qint64 last = -1;
     ASSERT_TRUE(waitUntil([&] {
@@ -371,7 +391,7 @@ TEST_F(RecordRoad, AClassRecordedLocallyConvertsToWhatWasSaidAndShown)
         return leave.id != 0;
     };
     for (int attempt = 0; attempt < 3 && !leaveShown(); ++attempt) {
-        clickBar(aliceWindow, 1198, 708);
+        clickBar(aliceWindow, 1198, 726);
         waitUntil(leaveShown, kStepMs / 3);
     }
     ASSERT_TRUE(leaveShown()) << "Alice's Exit opened no leave dialog";

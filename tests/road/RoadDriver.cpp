@@ -724,6 +724,25 @@ unsigned long Client::meetingWindow(Desk& desk) const
     return best;
 }
 
+Desk::Window Client::windowTitled(Desk& desk, const QString& title) const
+{
+    for (const Desk::Window& w : desk.windowsOf(pid()))
+        if (w.title.startsWith(title)) return w;
+    return {};
+}
+
+bool Client::answerBox(Desk& desk, const QString& title, int xPercent, int yPercent)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const Desk::Window box = windowTitled(desk, title);
+        if (!box.id) return attempt > 0;
+        desk.activate(box.id);
+        desk.click(box.frame.x() + box.frame.width() * xPercent / 100, box.frame.y() + box.frame.height() * yPercent / 100);
+        waitUntil([&] { return windowTitled(desk, title).id == 0; }, 20000);
+    }
+    return windowTitled(desk, title).id == 0;
+}
+
 bool Client::pageShows(const QString& expression, int ms)
 {
     return waitUntil([&] {
@@ -1065,6 +1084,154 @@ QString Pair::meet(bool asClass)
     desk.moveTo(bobWindow, 640, 324);
     if (!waitUntil([&] { return room().value("connected").toArray().size() == 2; }, kPairStepMs))
         return "the server does not hold both:\n" + QString::fromStdString(service.controlGet("/conference/rooms"));
+    return {};
+}
+
+QJsonObject Pair::participant(const QString& user) const
+{
+    for (const QJsonValue& p : room().value("participants").toArray())
+        if (p.toObject().value("user").toString() == user) return p.toObject();
+    return {};
+}
+
+bool Pair::clickBarUntil(unsigned long window, int x, const std::function<bool()>& done)
+{
+    for (int attempt = 0; attempt < 4 && !done(); ++attempt) {
+        desk.activate(window);
+        const QRect f = desk.geometry(window);
+        desk.pointerTo(f.x() + f.width() / 2, f.y() + f.height() / 2 + attempt * 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
+        desk.click(f.x() + x, f.y() + f.height() - 30);
+        waitUntil(done, kPairStepMs / 4);
+    }
+    return done();
+}
+
+QJsonObject receivedFrom(const zuv::test::ServiceInfo& service, const QJsonObject& room, const QString& user)
+{
+    QString owner;
+    for (const QJsonValue& p : room.value("participants").toArray())
+        if (p.toObject().value("user").toString() == user) owner = p.toObject().value("id").toString();
+    if (owner.isEmpty()) return {};
+    QStringList streams;
+    for (const QJsonValue& st : room.value("streams").toArray())
+        if (st.toObject().value("info").toObject().value("owner").toString() == owner)
+            streams << st.toObject().value("id").toString();
+    const QJsonObject media = QJsonDocument::fromJson(QByteArray::fromStdString(service.controlGet("/conference/media"))).object();
+    for (const QJsonValue& s : media.value("sessions").toArray()) {
+        const QJsonObject o = s.toObject();
+        if (o.value("kind") == "publish" && streams.contains(o.value("id").toString())) return o.value("received").toObject();
+    }
+    return {};
+}
+
+QJsonObject Pair::receivedFrom(const QString& user) const { return zuv::road::receivedFrom(service, room(), user); }
+
+bool Pair::pressBarButton(unsigned long window, int x)
+{
+    desk.activate(window);
+    const QRect f = desk.geometry(window);
+    const QRect face(f.x() + x - 16, f.y() + f.height() - 46, 32, 32);
+    const QImage before = desk.grab(face);
+    const auto changed = [&] {
+        desk.activate(window);
+        return desk.grab(face) != before;
+    };
+    for (int attempt = 0; attempt < 3 && !changed(); ++attempt) {
+        desk.click(f.x() + x, f.y() + f.height() - 15);  // on its text: the box above opens a menu
+        waitUntil(changed, 5000);
+    }
+    return changed();
+}
+
+Desk::Window Pair::aliceList()
+{
+    Desk::Window list;
+    const auto shown = [&] { return (list = a.windowTitled(desk, "Participants")).id != 0; };
+    for (int attempt = 0; attempt < 3 && !shown(); ++attempt) {
+        desk.activate(aliceWindow);
+        const QRect f = desk.geometry(aliceWindow);
+        desk.pointerTo(f.x() + f.width() / 2, f.y() + f.height() / 2);  // the bar shows
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
+        // The teacher's middle group: Share, Invitation, Roster, Record, Live, Breakout, More.
+        const std::vector<QRect> bar = barMiddleButtons(desk, aliceWindow);
+        if (bar.size() < 6) continue;
+        desk.click(bar[2].center().x(), bar[2].center().y());
+        waitUntil(shown, kPairStepMs / 3);
+    }
+    return list;
+}
+
+QString Pair::bringBobOnStage(Artifacts& artifacts)
+{
+    const auto role = [&] { return participant("u-bob").value("role").toString(); };
+    const Desk::Window list = aliceList();
+    if (!list.id) return "Alice's participant list did not open";
+    // The only student's row; the menu button beside his name shows under the pointer.
+    const QPoint bobName(list.frame.x() + 60, list.frame.y() + 438);
+    for (int attempt = 0; attempt < 3 && role() != "guest"; ++attempt) {
+        desk.activate(list.id);
+        desk.pointerTo(bobName.x() + 200, bobName.y() + 60);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
+        const QImage row = desk.grab(QRect(list.frame.x() + 20, bobName.y() - 10, 120, 20));
+        desk.pointerTo(bobName.x() + attempt, bobName.y());
+        // The menu button appears right of the name.
+        QRect more;
+        waitUntil([&] {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+            const QImage now = desk.grab(QRect(list.frame.x() + 20, bobName.y() - 10, 120, 20));
+            int left = -1, right = -1;
+            for (int x = 0; x < now.width(); ++x)
+                for (int y = 0; y < now.height(); ++y)
+                    if (now.pixel(x, y) != row.pixel(x, y)) {
+                        if (left < 0) left = x;
+                        right = x;
+                    }
+            if (left < 0) return false;
+            more = QRect(list.frame.x() + 20 + left, bobName.y() - 10, right - left + 1, 20);
+            return true;
+        }, 5000, 200);
+        if (more.isNull()) continue;
+        // The menu opens above or below the row, over what the list showed there.
+        const QRect around(list.frame.x() + 20, bobName.y() - 110, 300, 220);
+        const QImage closed = desk.grab(around);
+        desk.click(more.right() - 4, more.center().y());
+        const bool menu = waitUntil([&] {
+            const QImage now = desk.grab(around);
+            for (int y = 0; y < now.height(); ++y)
+                if (std::abs(y - 110) > 12)  // the row itself changes under the pointer
+                    for (int x = 0; x < now.width(); ++x)
+                        if (now.pixel(x, y) != closed.pixel(x, y)) return true;
+            return false;
+        }, kPairStepMs / 6);
+        // It is drawn in steps on a busy display; the keys wait for the whole of it.
+        QImage shown = desk.grab(around);
+        waitUntil([&] {
+            const QImage now = desk.grab(around);
+            const bool settled = now == shown;
+            shown = now;
+            return settled;
+        }, 5000, 300);
+        artifacts.save(desk.grab(list.frame.adjusted(0, 0, 200, 0)), QStringLiteral("stage-menu-%1").arg(attempt), a.name());
+        if (!menu) {
+            desk.key("Escape");  // a menu that comes late goes
+            continue;
+        }
+        // Its third entry, after "Modify nickname" and "Set as teacher".
+        for (int step = 0; step < 3; ++step) desk.key("Down");
+        desk.key("Return");
+        waitUntil([&] { return role() == "guest"; }, kPairStepMs / 3);
+    }
+    if (role() != "guest") return "Alice could not bring Bob on stage: his role is \"" + role() + "\"";
+    // Bob is told ("got it").
+    if (!waitUntil([&] { return b.windowTitled(desk, "hint").id != 0; }, kPairStepMs)) return "Bob is not told he is on stage";
+    if (const Desk::Window told = b.windowTitled(desk, "hint"); told.id)
+        artifacts.save(desk.grab(told.frame), "told-on-stage", b.name());
+    if (!b.answerBox(desk, "hint", 50, 82)) return "Bob's note that he is on stage stayed";
+    // Her list goes, so that her video row shows.
+    desk.close(list.id);
+    if (!waitUntil([&] { return a.windowTitled(desk, "Participants").id == 0; }, kPairStepMs))
+        return "Alice's participant list did not close";
     return {};
 }
 

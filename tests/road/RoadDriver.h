@@ -47,6 +47,11 @@ class Desk;
 // window's bottom. Empty while the bar is hidden. The window is brought to the front first.
 std::vector<QRect> barMiddleButtons(Desk& desk, unsigned long window);
 
+// The conference server's account of what it receives on the publish session of the person
+// with this user name in `room` (its record of the room): "videoFrames", "audioRms" (the loudest
+// so far), ...; empty while there is none.
+QJsonObject receivedFrom(const zuv::test::ServiceInfo& service, const QJsonObject& room, const QString& user);
+
 // The X server of the test environment: windows, input, screenshots.
 class Desk {
 public:
@@ -168,6 +173,11 @@ public:
     unsigned long homeWindow(Desk& desk) const;
     // The largest window on the screen that is not the home window (the meeting window); 0 if none.
     unsigned long meetingWindow(Desk& desk) const;
+    // A window of it whose title starts with `title`; none: an empty one.
+    Desk::Window windowTitled(Desk& desk, const QString& title) const;
+    // Answers its box titled `title` with the button at (x, y) in hundredths of the box's size,
+    // clicking again while the box stays; true when the box is gone.
+    bool answerBox(Desk& desk, const QString& title, int xPercent, int yPercent);
     PageProbe& page() { return m_page; }
     // Reads the page until `expression` is true.
     bool pageShows(const QString& expression, int ms);
@@ -256,8 +266,27 @@ public:
     QJsonObject room() const;
     // The logged-in conference link of the person with this user name; "" while there is none.
     QString linkOf(const QString& user) const;
+    // A participant of the room at the conference server, by user name ("u-bob"); empty if none.
+    QJsonObject participant(const QString& user) const;
     // Camera pictures across a window's row at `y` from its top (its middle when y < 0).
     int tilesAcross(unsigned long window, int y = -1);
+    // Clicks a button of a class window's bottom bar at `x` until `done` holds, as a person
+    // clicks again when nothing happened.
+    bool clickBarUntil(unsigned long window, int x, const std::function<bool()>& done);
+    // What the conference server receives from the person with this user name in the room.
+    QJsonObject receivedFrom(const QString& user) const;
+    // Presses a button of a class window's bottom bar at `x`, again only while it shows no change
+    // (a click the loaded display lost): for a button that switches, where a second press undoes
+    // the first. True when its face changed.
+    bool pressBarButton(unsigned long window, int x);
+    // Alice's participant list of a class ("Roster" on her bar), opened when it is not; an empty
+    // window when it did not open.
+    Desk::Window aliceList();
+    // In a class, Alice brings Bob on stage: his row's menu in her participant list, "Set as
+    // attendee". The server makes him a guest, who may publish; Bob is told and answers "got it",
+    // and her list closes. Starting his camera and microphone is his own step. "" when done, else
+    // what went wrong.
+    QString bringBobOnStage(Artifacts& artifacts);
     // Each running client's front window, brought up and photographed.
     void shoot(Artifacts& artifacts, const QString& step);
 };

@@ -34,7 +34,6 @@ constexpr int kStepMs = 60000;
 constexpr int kToneA = 440;
 constexpr int kToneB = 660;
 
-QJsonObject json(const std::string& text) { return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object(); }
 
 class Speak : public ::testing::Test {
 protected:
@@ -63,24 +62,7 @@ protected:
     }
     // The conference server's account of what it receives on the publish session of the person
     // whose user name is `user`; empty while there is none.
-    QJsonObject receivedFrom(const QString& user)
-    {
-        const QJsonObject r = room();
-        QString participant;
-        for (const QJsonValue& p : r.value("participants").toArray())
-            if (p.toObject().value("user").toString() == user) participant = p.toObject().value("id").toString();
-        if (participant.isEmpty()) return {};
-        QStringList streams;
-        for (const QJsonValue& st : r.value("streams").toArray())
-            if (st.toObject().value("info").toObject().value("owner").toString() == participant)
-                streams << st.toObject().value("id").toString();
-        for (const QJsonValue& s : json(service.controlGet("/conference/media")).value("sessions").toArray()) {
-            const QJsonObject o = s.toObject();
-            if (o.value("kind") == "publish" && streams.contains(o.value("id").toString()))
-                return o.value("received").toObject();
-        }
-        return {};
-    }
+    QJsonObject receivedFrom(const QString& user) { return zuv::road::receivedFrom(service, room(), user); }
 
     // A toolbar button of a meeting window at `x` from its left edge: the toolbar shows under a
     // moving pointer; the person waits for it to settle, clicks, and clicks again when the button
@@ -307,7 +289,7 @@ TEST_F(Speak, ParticipantOpensMicrophoneRestartsCameraAndIsAskedToSpeak)
     const QRect hand(list.frame.x() + 565 - 12, list.frame.y() + 438 - 12, 24, 24);
     const QImage handDown = desk.grab(hand);
     // His own row's microphone, under "Microphone": struck through in red while it is closed.
-    const QRect micCell(list.frame.x() + 242 - 12, list.frame.y() + 438 - 12, 24, 24);
+    const QRect micCell(list.frame.x() + 219 - 12, list.frame.y() + 438 - 12, 24, 24);
     const auto struckThrough = [&] {
         desk.activate(list.id);
         const QImage look = desk.grab(micCell);
@@ -327,22 +309,22 @@ TEST_F(Speak, ParticipantOpensMicrophoneRestartsCameraAndIsAskedToSpeak)
             if (w.title == QLatin1String("Hand Raise Toast")) toast = w;
         return toast.id != 0;
     };
-    auto handAtServer = [&] {
+    // The server's word decides a second click (which would lower the hand): his own list shows
+    // the hand once the server has told his client, which may come after Alice's note.
+    const auto handUp = [&] {
         for (const QJsonValue& p : room().value("participants").toArray())
-            if (p.toObject().value("user").toString() == "u-bob") return p.toObject().value("handL").toString();
-        return QString();
+            if (p.toObject().value("user").toString() == "u-bob") return p.toObject().value("handL").toString() == "up";
+        return false;
     };
     bool raised = false;
     for (int attempt = 0; attempt < 3 && !raised; ++attempt) {
         desk.activate(list.id);
-        // A second click lowers it: a raise that is only slow to show is not clicked again.
-        if (handAtServer() != "up" && desk.grab(hand) == handDown) desk.click(hand.center().x(), hand.center().y());
+        if (!handUp()) desk.click(hand.center().x(), hand.center().y());
         raised = waitUntil(toastShown, kStepMs / 3);
     }
-    EXPECT_TRUE(waitUntil([&] {
-        desk.activate(list.id);
-        return desk.grab(hand) != handDown;
-    }, kStepMs)) << "Bob's hand in his list did not change";
+    EXPECT_TRUE(handUp()) << service.controlGet("/conference/rooms");
+    EXPECT_TRUE(waitUntil([&] { desk.activate(list.id); return desk.grab(hand) != handDown; }, kStepMs))
+        << "Bob's hand in his list did not change";
     artifacts.save(desk.grab(list.frame), "hand-raised", "sb");
     ASSERT_TRUE(raised) << "Alice's window shows no raised hand";
     artifacts.save(desk.grab(toast.frame), "hand-toast", "sa");

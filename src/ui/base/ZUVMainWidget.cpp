@@ -95,7 +95,10 @@ bool ZUVMainWidget::event(QEvent* event)
     case QEvent::Move: emit moved(); break;
     case QEvent::Resize: emit resized(); break;
     case QEvent::Show:
-        if (isMinimized())
+        // Shown by the program while minimised, it comes back. Qt's own show events (an expose
+        // that came before the window manager minimised the window) are no such ask: taken as
+        // one, they undid the minimising.
+        if (!event->spontaneous() && isMinimized())
             showNormal();
         setAttribute(Qt::WA_Mapped);
         emit visibleChanged(true);

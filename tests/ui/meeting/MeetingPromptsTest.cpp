@@ -28,6 +28,7 @@
 #include "dialogs/CustomMessageDialog.h"
 #include "dialogs/ExitOptionDlg.h"
 #include "TitleBarView.h"
+#include "WindowManagerState.h"
 #include "hubs/QUIService.h"
 #include "util/Singleton.h"
 
@@ -378,14 +379,21 @@ TEST_F(MeetingPromptsTest, AMinimisedClassPausesItsLiveStreamUnlessItShares)
         st.roomMode = r.roomMode;
         st.sharing = r.sharing;
         st.livePauses.clear();
-        // Each change waits for the window manager to have made it: its late answers to the
-        // one before would read as another minimising.
+        // Each change waits until the window manager has made it and Qt has read its answer:
+        // Qt's own state changes at once, and its late reading of the window manager's answer
+        // to the change before would undo the next one (the window minimised twice, or not
+        // minimised at all).
+        const auto settled = [&](bool minimised) {
+            return QTest::qWaitFor([&] {
+                return windowManagerState(window->winId()) == (minimised ? 3 : 1) && window->isMinimized() == minimised &&
+                       window->windowHandle()->isExposed() != minimised;
+            }, 20000);
+        };
+        ASSERT_TRUE(settled(false));
         window->showMinimized();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return window->windowHandle()->visibility() == QWindow::Minimized; }, 10000));
-        QTest::qWait(50);
+        EXPECT_TRUE(settled(true)) << windowManagerState(window->winId());
         window->showNormal();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return window->windowHandle()->visibility() == QWindow::Windowed; }, 10000));
-        QTest::qWait(50);
+        EXPECT_TRUE(settled(false)) << windowManagerState(window->winId());
         QList<bool> changes;  // a repeated state is no change of the live stream
         for (bool pause : st.livePauses)
             if (changes.isEmpty() || changes.last() != pause) changes << pause;
