@@ -104,18 +104,22 @@ std::u16string StringUtils::toUtf16(const std::string& text, bool replace) {
     return out;
 }
 
-std::string StringUtils::to_utf8(std::u16string text) {
+std::string StringUtils::to_utf8(std::u16string text) { return toUtf8(text, false); }
+
+std::string StringUtils::to_utf8_replacing(const std::u16string& text) { return toUtf8(text, true); }
+
+std::string StringUtils::toUtf8(const std::u16string& text, bool replace) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
         char32_t u = text[i];
-        if (u >= 0xD800 && u <= 0xDBFF) {
-            if (i + 1 >= text.size()) fail();
-            char32_t low = text[i + 1];
-            if (low < 0xDC00 || low > 0xDFFF) fail();
-            u = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
+        const bool high = u >= 0xD800 && u <= 0xDBFF;
+        const bool paired = high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
+        if (paired) {
+            u = 0x10000 + ((u - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             ++i;
-        } else if (u >= 0xDC00 && u <= 0xDFFF) {
-            fail();
+        } else if (u >= 0xD800 && u <= 0xDFFF) {
+            if (!replace) fail();
+            u = 0xFFFD;
         }
         appendUtf8(out, u);
     }

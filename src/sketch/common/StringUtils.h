@@ -11,6 +11,9 @@ public:
     // For text read from files and peers: malformed bytes become U+FFFD, the rest is kept.
     static std::u16string to_utf16_replacing(const std::string& text);
     static std::string to_utf8(std::u16string text);
+    // For text from the editor: a lone surrogate (a pasted half of a pair) becomes U+FFFD, so the
+    // text keeps its length in UTF-16 units and its style runs stay where they were.
+    static std::string to_utf8_replacing(const std::u16string& text);
     static std::u32string to_utf32(std::string text);
     static std::string to_utf8(std::u32string text);
     static std::wstring to_wchar_t(std::string text);
@@ -26,6 +29,7 @@ public:
 
 private:
     static std::u16string toUtf16(const std::string& text, bool replace);
+    static std::string toUtf8(const std::u16string& text, bool replace);
 };
 
 }  // namespace Brush2

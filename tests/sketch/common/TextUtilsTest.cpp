@@ -45,6 +45,23 @@ TEST(StringUtils, ReplacingFormKeepsTheReadableText) {
     for (const auto& c : cases) EXPECT_EQ(StringUtils::to_utf16_replacing(c.in), c.out) << c.in;
 }
 
+TEST(StringUtils, ReplacingFormWritesLoneSurrogatesAsReplacementCharacters) {
+    const struct {
+        std::u16string in;
+        const char* out;
+    } cases[] = {
+        {u"a\xD83D", "a\xEF\xBF\xBD"},                   // a high half at the end
+        {u"\xD83D" u"b", "\xEF\xBF\xBD" "b"},         // a high half before a non-surrogate
+        {u"\xDE00" "c", "\xEF\xBF\xBD" "c"},             // a low half alone
+        {u"x\U0001F600y", "x\xF0\x9F\x98\x80y"},         // a pair stays one character
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(StringUtils::to_utf8_replacing(c.in), c.out);
+        EXPECT_EQ(StringUtils::to_utf16(StringUtils::to_utf8_replacing(c.in)).size(), c.in.size());
+    }
+    EXPECT_THROW(StringUtils::to_utf8(u"a\xD83D"), std::range_error);  // the strict form stays
+}
+
 TEST(StringUtils, ReplaceNeverSearchesTheReplacement) {
     struct Case {
         std::string text, what, with, expected;

@@ -13,6 +13,7 @@
 #include "brush2/operation/eraser/EraserOperations.h"
 #include "brush2/shape/LineShape.h"
 #include "brush2/shape/StrokeShapes.h"
+#include "brush2/shape/SvgShape.h"
 #include "brush2/sm/DrawingStates.h"
 #include "brush2/sm/states/freeline/FreeEraserState.h"
 #include "brush2/state/StateManager.h"
@@ -266,6 +267,32 @@ TEST(Erasers, ObjectEraserDeletesEveryShapeOfOneMove)
     EXPECT_TRUE(b.ids().empty());
     b.tool(1015);
     EXPECT_EQ(b.ids(), ids);
+}
+
+// A drawing is erased where its strokes run, not anywhere in its box.
+TEST(Erasers, ObjectEraserTakesADrawingOnlyOnItsStrokes)
+{
+    Board b;
+    std::shared_ptr<SvgShape> drawing;
+    onRender([&] {
+        const char* text = "<svg width=\"10\" height=\"10\"><path d=\"M0 0 L10 10\"/></svg>";
+        drawing = ShapeParser(b.v().getCurScene()->getLocalContext(), text).parseShape(Point(0, 0)).getShape();
+        ASSERT_NE(drawing, nullptr);
+        drawing->moveAnchorTo(ANCHOR_BOTTOM_RIGHT, Point(400, 400));  // the stroke: (0, 0) to (400, 400)
+        b.v().getCurScene()->getLocalContext()->addShape(drawing, false);
+        drawing->rebuild();
+    });
+    auto onPage = [&] {
+        bool found = false;
+        onRender([&] { found = b.v().getCurScene()->findShape(drawing->getShapeId()) != nullptr; });
+        return found;
+    };
+    ASSERT_TRUE(onPage());
+    b.tool(1009, 0, 2);
+    b.stroke({{300, 20}, {300, 80}, {300, 80}});  // inside the box, far from the stroke
+    EXPECT_TRUE(onPage());
+    b.stroke({{200, 150}, {200, 250}, {200, 250}});  // across the stroke at (200, 200)
+    EXPECT_FALSE(onPage());
 }
 
 namespace {

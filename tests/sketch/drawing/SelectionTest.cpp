@@ -321,6 +321,18 @@ TEST(UpdateOperations, TextStyleUndoTakesTheFirstRun)
     EXPECT_EQ(runs(size), (std::vector<float>{0.05f, 0.05f}));
     p.undo();
     EXPECT_EQ(runs(size), (std::vector<float>{0.02f, 0.02f}));
+
+    // A colour reaches the lines of every run; underlining takes each run's font colour.
+    auto lineColours = [](const gfx::Markup& m) {
+        return std::vector<int>{m.fontColor, m.underlineColor, m.overlineColor, m.strikethroughColor};
+    };
+    p.push([&] { return std::make_shared<UpdateTextShapeOperation>(p.ctx(), text, UPDATE_FONT_COLOR, 0x112233, 0.f); });
+    const std::vector<int> blue(4, 0x112233);
+    EXPECT_EQ(runs(lineColours), (std::vector<std::vector<int>>{blue, blue}));
+    onRender([&] { text->getTextMarkerPtr()->styles.at(1).markup.fontColor = 0x445566; });
+    p.push([&] { return std::make_shared<UpdateTextShapeOperation>(p.ctx(), text, UPDATE_FONT_UNDERLINE, 1, 0.f); });
+    auto underline = [](const gfx::Markup& m) { return std::make_pair(m.underline, m.underlineColor); };
+    EXPECT_EQ(runs(underline), (std::vector<std::pair<bool, int>>{{true, 0x112233}, {true, 0x445566}}));
 }
 
 // The hovered shape: the topmost hit, never one another participant holds; one mark at a time.

@@ -13,6 +13,7 @@
 #include "brush2/draw2d/BrushCanvas.h"
 #include "brush2/render/RenderThread.h"
 #include "brush2/shape/TextShape.h"
+#include "BrushShape.pb.h"
 #include "sdk/BrushV2RichEditImpl.h"
 #include "sdk/BrushV2Window.h"
 
@@ -166,6 +167,33 @@ TEST_F(TextEditRoadTest, ClosingWithoutCommitKeepsNothingTyped)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay->isShowing(); }, 10000));
     settle();
     for (const std::u16string& t : texts()) EXPECT_NE(t, u"gone");
+}
+
+TEST_F(TextEditRoadTest, ALoneSurrogateInTheEditorStillSaves)
+{
+    // Half of a pair, as a paste of another widget's cut-off text hands it over.
+    typeAt(QPoint(100, 100), "a");
+    overlay->getCurrentTextView()->insertPlainText(QString(QChar(0xD83D)) + "b");
+    view->postToolEvent(BrushToolEvent(6033, -1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay->isShowing(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return texts() == std::vector<std::u16string>{u"a\xD83D" "b"}; }, 10000))
+        << dump();
+
+    std::string saved;
+    bool wrote = false;
+    onRender([&] {
+        for (const auto& shape : *board->getCurScene()->getShapes()) {
+            if (!dynamic_cast<Brush2::TextShape*>(shape.get())) continue;
+            BrushProto::Shape out;
+            try {
+                wrote = shape->serialize(out);
+            } catch (const std::exception&) {
+            }
+            saved = out.GetExtension(BrushProto::textShape).textmarker().text();
+        }
+    });
+    EXPECT_TRUE(wrote);
+    EXPECT_EQ(saved, "a\xEF\xBF\xBD" "b");
 }
 
 }  // namespace

@@ -304,7 +304,7 @@ void TextShape::netSendTextData(bool revert)
     TextEvent e{EventType(TEXT_UPDATE)};
     if (!isEmpty()) {
         const std::u16string text = textOf(m_textMarker.text);
-        e.textData.data = StringUtils::to_utf8(text);
+        e.textData.data = StringUtils::to_utf8_replacing(text);
         e.textData.size = static_cast<int>(text.size());
         for (int i = 0; i < m_textMarker.styles.size(); ++i) {
             const gfx::TextStyleField& run = m_textMarker.styles[static_cast<unsigned>(i)];
@@ -501,7 +501,7 @@ bool TextShape::serialize(BrushProto::Shape& out)
     ext->set_ispressanchorscale(m_isPressAnchorScale);
     ext->set_shapewidth(m_shapeWidth);
     BrushProto::TextMarker* marker = ext->mutable_textmarker();
-    if (m_textMarker.text.data()) marker->set_text(StringUtils::to_utf8(textOf(m_textMarker.text)));
+    if (m_textMarker.text.data()) marker->set_text(StringUtils::to_utf8_replacing(textOf(m_textMarker.text)));
     marker->set_scale(m_textMarker.scale);
     marker->set_padding(m_textMarker.padding);
     for (int i = 0; i < m_textMarker.styles.size(); ++i) {

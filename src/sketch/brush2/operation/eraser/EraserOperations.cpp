@@ -9,6 +9,7 @@
 #include "brush2/shape/LineShape.h"
 #include "brush2/shape/Shape2D.h"
 #include "brush2/shape/StrokeShapes.h"
+#include "brush2/shape/SvgShape.h"
 #include "icore/BrushLog.h"
 
 namespace Brush2 {
@@ -282,8 +283,12 @@ std::vector<std::shared_ptr<Shape>> DrawFreeEraserOperation3::addPoint(MotionEve
                 candidate = HitTest::ShapeCollision(polygon, corners) ||
                             HitTest::ShapeCollision(corners, polygon) || segmentsCollision(polygon, corners);
             }
-            // SVG shapes need their path test, which comes with the SVG shape.
-            hit = candidate && shape->getShapeType() != 1002;
+            // A drawing's box is mostly empty: it is hit only where its strokes run.
+            if (candidate && shape->getShapeType() == 1002) {
+                auto* svg = dynamic_cast<SvgShape*>(shape.get());
+                candidate = svg && svg->pathHitTest(polygon.data(), static_cast<int>(polygon.size()));
+            }
+            hit = candidate;
         }
         if (!hit) continue;
         hits.push_back(shape);

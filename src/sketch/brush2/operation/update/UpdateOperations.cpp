@@ -67,20 +67,17 @@ UpdateTextShapeOperation::UpdateTextShapeOperation(BrushContext* context, std::s
 
 void UpdateTextShapeOperation::updata(int intValue, float floatValue)
 {
+    // The text's own whole-text setters: a new size lays the box out again and moves its
+    // handles, a new colour recolours the lines too.
     if (!m_textShape) return;
-    gfx::StyleVector& runs = m_textShape->getTextMarkerPtr()->styles;
-    for (int i = 0; i < runs.size(); ++i) {
-        gfx::Markup& m = runs.at(static_cast<unsigned>(i)).markup;
-        switch (m_type) {
-            case UPDATE_FONT_SIZE: m.fontSizeF = floatValue; break;
-            case UPDATE_FONT_COLOR: m.fontColor = intValue; break;
-            case UPDATE_FONT_BOLD: m.bold = intValue != 0; break;
-            case UPDATE_FONT_ITALIC: m.italic = intValue != 0; break;
-            case UPDATE_FONT_UNDERLINE: m.underline = intValue != 0; break;
-            default: return;
-        }
+    switch (m_type) {
+        case UPDATE_FONT_SIZE: m_textShape->updateAllFontSize(floatValue); break;
+        case UPDATE_FONT_COLOR: m_textShape->updateAllFontColor(intValue); break;
+        case UPDATE_FONT_BOLD: m_textShape->updateAllFontBold(intValue != 0); break;
+        case UPDATE_FONT_ITALIC: m_textShape->updateAllFontItalic(intValue != 0); break;
+        case UPDATE_FONT_UNDERLINE: m_textShape->updateAllFontUnderline(intValue != 0); break;
+        default: break;
     }
-    m_textShape->rebuild();
 }
 
 void UpdateTextShapeOperation::reExec()
