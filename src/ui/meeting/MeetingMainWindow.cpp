@@ -103,6 +103,7 @@ MeetingMainWindow::MeetingMainWindow(std::unique_ptr<MeetingServices> services, 
     Singleton<AppData>::instance()->ignoreCloudRecordRequests = false;
     currentWindow() = this;
     initWidgets();
+    m_services->resetMeetingServices();
     connectHubs();
 }
 
@@ -401,6 +402,7 @@ void MeetingMainWindow::addLiveLinkJoinEvent(const QString& meetingId, const QSt
 
 void MeetingMainWindow::rejoinMeeting()
 {
+    m_services->resetForRejoin();
     if (m_pLeftPanelView) m_pLeftPanelView->reInit();
     if (m_pTitleBarView) {
         m_pTitleBarView->reInit();
@@ -408,6 +410,10 @@ void MeetingMainWindow::rejoinMeeting()
     }
     Singleton<AppData>::instance()->meetingLeft = false;
     setLoadingWidgetVisible(true);
+    // The side windows belong to the meeting being left; the rejoined one opens them afresh.
+    if (QDialog* roster = RosterPanel::dialog()) roster->hide();
+    if (m_pApplyJoinDlg) m_pApplyJoinDlg->hide();
+    if (m_pLiveSettingDialog) m_pLiveSettingDialog->close();
     QTimer::singleShot(1000, this, [this] { m_services->rejoin(); });
 }
 

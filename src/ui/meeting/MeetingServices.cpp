@@ -22,6 +22,8 @@
 #include "MeetingBreakoutFlow.h"
 #include "MeetingMainWindow.h"
 #include "RosterRegistry.h"
+#include "AdmissionService.h"
+#include "hubs/ApplyJoinService.h"
 #include "hubs/RosterService.h"
 #include "AppData.h"
 #include "analytics/SensorsDataInMeeting.h"
@@ -497,6 +499,26 @@ void MeetingServices::muteAllUsers(bool mute, bool allowUnmuteBySelf)
 void MeetingServices::disableFaceReplace()
 {
     ConferenceManager::getInstance()->enableFaceReplaceEffect(false, QString());
+}
+
+void MeetingServices::resetMeetingServices()
+{
+    // The hubs live as long as the process: the previous meeting's records must not carry over.
+    if (RosterService* roster = RosterService::getInstance()) roster->reset();
+    if (auto* record = dynamic_cast<LocalRecordService*>(RecordService::getInstance())) record->reset();
+    if (auto* admission = dynamic_cast<AdmissionService*>(ApplyJoinService::getInstance())) admission->reset();
+}
+
+void MeetingServices::resetForRejoin()
+{
+    if (auto* roster = dynamic_cast<RosterRegistry*>(RosterService::getInstance())) roster->clear();
+    // The files made so far stay for the transcoder at the leave.
+    if (auto* record = dynamic_cast<LocalRecordService*>(RecordService::getInstance())) {
+        record->stopLocalRecord(false);
+        record->setIsLocalRecording(true, 1);
+    }
+    ConferenceManager::getInstance()->enableLiveLink(false);
+    if (ApplyJoinService* admission = ApplyJoinService::getInstance()) admission->updateLinkSwitcher(0);
 }
 
 void MeetingServices::addMyselfToRoster()

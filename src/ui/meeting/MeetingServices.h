@@ -109,6 +109,10 @@ public:
     virtual void muteAllUsers(bool mute, bool allowUnmuteBySelf);
     virtual void disableFaceReplace();
     virtual void addMyselfToRoster();
+    // A new meeting window starts the roster, the recording state and the join requests afresh.
+    virtual void resetMeetingServices();
+    // Before a rejoin: the roster empties, the own recording stops and the live link closes.
+    virtual void resetForRejoin();
     virtual bool meetingAsksCloudRecord();
     virtual void startCloudRecord();
 

@@ -33,7 +33,7 @@ public:
         std::function<void()> recorderStopped;
         // Runs while a question or message waits for the user, as events arriving meanwhile do.
         std::function<void()> whileAsking;
-        int rejoins = 0, modeChecks = 0;
+        int rejoins = 0, rejoinResets = 0, modeChecks = 0;
         bool sharing = false, selfSharing = false;
         QList<bool> livePauses;
         bool living = false, stopLiveFirst = false, stopLiveAnswer = true;
@@ -105,6 +105,7 @@ public:
         st->leaves << QString("%1 %2").arg(cmd).arg(reason);
     }
     void rejoin() override { ++st->rejoins; }
+    void resetForRejoin() override { ++st->rejoinResets; }
     void checkMeetingMode() override { ++st->modeChecks; }
     int languageId() override { return 2; }
     QString logFolder() override { return "/logs"; }

@@ -332,6 +332,7 @@ TEST_F(MeetingWindowTest, EndReasonsAndFailedJoins)
         EXPECT_EQ(!s.leaves.isEmpty(), row.left) << row.reason;
         if (row.reason == 10) {
             EXPECT_FALSE(w.loadingWidget()->isHidden());
+            EXPECT_EQ(s.rejoinResets, 1) << "the roster, the own recording and the live link start afresh";
             EXPECT_TRUE(waitFor([&] { return s.rejoins == 1; }));
         }
         if (row.reason == 7) {
@@ -353,6 +354,20 @@ TEST_F(MeetingWindowTest, EndReasonsAndFailedJoins)
         EXPECT_EQ(s.messages, QStringList{row.shown});
         EXPECT_EQ(s.leaves, QStringList{QString("0 %1").arg(row.code)});
     }
+}
+
+TEST_F(MeetingWindowTest, ANewWindowDoesNotInheritTheLastMeetingsRecordingState)
+{
+    auto* record = dynamic_cast<LocalRecordService*>(RecordService::getInstance());
+    ASSERT_TRUE(record);
+    record->hasLocalRecord = true;
+    record->recordCount = 2;
+    record->setIsCloudRecording(true);
+    delete window;
+    window = new MeetingMainWindow(std::make_unique<FakeMeetingServices>(&st));
+    EXPECT_FALSE(record->hasLocalRecord);
+    EXPECT_EQ(record->recordCount, 0);
+    EXPECT_FALSE(record->isCloudRecording());
 }
 
 TEST_F(MeetingWindowTest, LeaveDecisionTable)
