@@ -242,6 +242,7 @@ void MeetingMainWindow::onSlotMeetingStatusChanged(int status, const QString& te
             if (m_services->isReconnecting()) {
                 if (m_pLeftPanelView) m_pLeftPanelView->onMeetingReconnected();
                 if (m_pWarningBoard) m_pWarningBoard->hide();
+                if (QMeetingService* meeting = QMeetingService::getInstance()) emit meeting->meetingReconnected(true);
                 m_services->showToast(6, tr("Network reconnect successfully"));
             } else {
                 onMeetingStarted();

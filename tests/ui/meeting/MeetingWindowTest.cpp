@@ -288,7 +288,11 @@ TEST_F(MeetingWindowTest, PerPageNeverExceedsTheMeetingMaximum)
 
 TEST_F(MeetingWindowTest, StatusTable)
 {
+    TestMeetingHub hub;
+    const HubScope scope = withHub(hub);
+    QSignalSpy reconnected(&hub, &QMeetingService::meetingReconnected);
     start();
+    EXPECT_EQ(reconnected.count(), 0);
     window->onSlotMeetingStatusChanged(5, {}, 0);
     EXPECT_TRUE(window->warningBoard()->isVisible());
     EXPECT_TRUE(st.reconnecting);
@@ -296,6 +300,7 @@ TEST_F(MeetingWindowTest, StatusTable)
     EXPECT_FALSE(window->warningBoard()->isVisible());
     EXPECT_FALSE(st.reconnecting);
     EXPECT_EQ(st.toasts, (QStringList{"6 Network reconnect successfully"}));
+    EXPECT_EQ(reconnected.count(), 1) << "the title bar's quality waits for it";
     for (int ignored : {4, 8, 42}) window->onSlotMeetingStatusChanged(ignored, {}, 0);
     EXPECT_EQ(st.toasts.size(), 1);
     st.roomMode = 2;
