@@ -729,7 +729,11 @@ void MeetingMainWindow::onSlotMeetingError(int error, const QString& message)
     const QString translated =
         message.isEmpty() ? QString() : QApplication::translate("QApplication", message.toUtf8().constData());
     const QString text = meetingErrorText(error, translated);
-    if (error >= 22 && error <= 26) {
+    // Without a camera the own video goes off.
+    if (error == 3) m_services->muteLocalVideo(true);
+    if (error == 12 && m_services->isAutoLiveEnabled() && m_services->isMeHost()) {
+        if (m_services->askRetryLive(this, text)) m_services->checkIfNeedAutoStartLive();
+    } else if (error >= 22 && error <= 26) {
         m_services->showMessage(this, text);
     } else if (error == 19) {
         if (m_bMicErrorBoxShowing) return;

@@ -366,6 +366,18 @@ bool MeetingServices::askStopLive(QWidget* parent)
                               QApplication::tr("No"), QMessageBox::NoIcon, 400, 200, true, Qt::RightToLeft) == 1;
 }
 
+bool MeetingServices::isAutoLiveEnabled()
+{
+    return ConferenceManager::getInstance()->isAutoLiveEnabled();
+}
+
+bool MeetingServices::askRetryLive(QWidget* parent, const QString& text)
+{
+    return CustomMessageBoxEx(parent, QApplication::tr("hint"), text,
+                              QCoreApplication::translate("MeetingMainWindow", "Retry"), QApplication::tr("Cancel"),
+                              QMessageBox::NoIcon, 400, 200, true) == 1;
+}
+
 void MeetingServices::addUsageEvent(const QString& event, const QString& key, const QString& value)
 {
     SensorsDataInMeeting::addEventValue(event.toStdString(), std::string(), key.toStdString(), value.toStdString());

@@ -81,6 +81,10 @@ public:
     virtual QString meetingId();
     virtual void setUsageMeetingId(const QString& id);
     virtual void checkIfNeedAutoStartLive();
+    // The tenant starts the live stream with the meeting.
+    virtual bool isAutoLiveEnabled();
+    // The host's question whether a live stream that failed to start is tried again.
+    virtual bool askRetryLive(QWidget* parent, const QString& text);
     virtual bool isDualScreenEnabled();
     virtual void setDualScreenEnabled(bool enable);
     virtual bool isLocalSpeakerMute();

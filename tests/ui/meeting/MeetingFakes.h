@@ -36,7 +36,7 @@ public:
         int rejoins = 0, rejoinResets = 0, modeChecks = 0;
         bool sharing = false, selfSharing = false;
         QList<bool> livePauses;
-        bool living = false, stopLiveFirst = false, stopLiveAnswer = true;
+        bool living = false, stopLiveFirst = false, stopLiveAnswer = true, autoLive = false, retryLiveAnswer = true;
         int liveStops = 0;
         QStringList events;  // "event key=value ..."
         bool dualScreen = false, speakerMuted = false;
@@ -57,6 +57,12 @@ public:
         return st->stopLiveAnswer;
     }
     void stopLive() override { ++st->liveStops; }
+    bool isAutoLiveEnabled() override { return st->autoLive; }
+    bool askRetryLive(QWidget*, const QString& text) override
+    {
+        st->asked << "retry " + text;
+        return st->retryLiveAnswer;
+    }
     void addUsageEvent(const QString& event, const QString& key, const QString& value) override
     {
         st->events << event + " " + key + "=" + value;

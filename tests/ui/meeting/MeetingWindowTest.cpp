@@ -847,6 +847,34 @@ TEST_F(MeetingWindowTest, ErrorCodesToTextsAndForms)
     EXPECT_EQ(st.messages, (QStringList{"Failed to start cloud record as network error, please retry later",
                                         "Mic error, please change the mic or upgrade the audio driver"}));
     EXPECT_EQ(st.toasts, (QStringList{"0 No recording device exists"}));
+
+    // No camera: the own video goes off as well.
+    window->onSlotMeetingError(3, "");
+    EXPECT_EQ(st.devices, QStringList{"camera off"});
+    // A live stream that failed: the host of an automatically live meeting may try again.
+    const struct {
+        bool autoLive, host, retry;
+        QStringList asked;
+        int checks;
+        bool toast;
+    } live[] = {
+        {false, true, true, {}, 0, true},
+        {true, false, true, {}, 0, true},
+        {true, true, false, {"retry Live server down"}, 0, false},
+        {true, true, true, {"retry Live server down"}, 1, false},
+    };
+    for (const auto& row : live) {
+        st.autoLive = row.autoLive;
+        st.meHost = row.host;
+        st.retryLiveAnswer = row.retry;
+        st.asked.clear();
+        st.toasts.clear();
+        st.autoLiveChecks = 0;
+        window->onSlotMeetingError(12, "Live server down");
+        EXPECT_EQ(st.asked, row.asked);
+        EXPECT_EQ(st.autoLiveChecks, row.checks);
+        EXPECT_EQ(!st.toasts.isEmpty(), row.toast);
+    }
 }
 
 TEST_F(MeetingWindowTest, RecordingByOthersOffersToLeave)
