@@ -23,6 +23,7 @@
 #include "LocalRecordService.h"
 #include "MeetingFakes.h"
 #include "MeetingMainWindow.h"
+#include "MeetingToastManager.h"
 #include "MeetingVideoManagerEx.h"
 #include "ShareContainer.h"
 #include "TitleBarView.h"
@@ -373,6 +374,25 @@ TEST_F(MeetingWindowTest, ANewWindowDoesNotInheritTheLastMeetingsRecordingState)
     EXPECT_FALSE(record->hasLocalRecord);
     EXPECT_EQ(record->recordCount, 0);
     EXPECT_FALSE(record->isCloudRecording());
+}
+
+TEST_F(MeetingWindowTest, OurOwnShareClosesTheRaisedHandsList)
+{
+    MeetingToastManager toasts;
+    ToastManager::setInstance(&toasts);
+    struct Uninstall {
+        ~Uninstall() { ToastManager::setInstance(nullptr); }
+    } uninstall;
+    delete window;
+    window = new MeetingMainWindow(std::make_unique<FakeMeetingServices>(&st));
+    start();
+    toasts.showToast(TOAST_HAND_RAISED, "ann", QPoint(0, 0), Qt::AlignBottom);
+    QPointer<RaiseHandToastWidget> hands = toasts.raiseHandToast();
+    ASSERT_TRUE(hands && hands->isVisible());
+    window->onSlotShareStatusChanged(2, "me");
+    EXPECT_TRUE(!hands || !hands->isVisible());
+    delete window;
+    window = nullptr;
 }
 
 TEST_F(MeetingWindowTest, LeaveDecisionTable)
