@@ -154,6 +154,23 @@ TEST_F(MeetingWindowTest, TilesAppearForParticipantsAndTheirVideo)
     EXPECT_TRUE(waitFor([&] { return dock->shownTiles().size() == 1; }));
 }
 
+TEST_F(MeetingWindowTest, ANewHostLeadsTheGallery)
+{
+    start();
+    LeftPanelView* panel = window->leftPanel();
+    videos->participants["boss"].joinTime = 1500;  // both after us
+    videos->participants["ann"].joinTime = 2000;
+    for (const char* id : {"me", "boss", "ann"}) panel->onUserOnline(id);
+    UserVideoManager* registry = Singleton<UserVideoManager>::instance();
+    ASSERT_TRUE(waitFor([&] { return registry->getByUserId("ann") != nullptr; }));
+    ASSERT_EQ(registry->getByIndex(0)->m_uid, "boss");
+    videos->participants["boss"].host = false;
+    videos->participants["ann"].host = true;
+    panel->onHostChangeNotification("boss");  // each role change is told
+    panel->onHostChangeNotification("ann");
+    EXPECT_EQ(registry->getByIndex(0)->m_uid, "ann");
+}
+
 namespace {
 
 class CountingRecorder : public RecordService {
