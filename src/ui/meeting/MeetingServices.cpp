@@ -84,7 +84,11 @@ public:
         if (ToastManager* t = ToastManager::getInstance())
             t->showToast(kind, text, QPoint(0, 0), Qt::AlignBottom);
     }
-    void maxMemberPerPageChanged(int) override {}
+    void maxMemberPerPageChanged(int count) override
+    {
+        // The video manager pages the gallery by it.
+        if (QUIService* ui = QUIService::getInstance()) emit ui->SgnMaxMemberPerPageChanged(count);
+    }
 
     bool askClose(QWidget* parent, int leaveInfoType) override
     {

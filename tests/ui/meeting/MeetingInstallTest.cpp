@@ -1,6 +1,7 @@
 // The application's one call that readies the meeting UI must leave every hub in its slot: the
 // windows and the conference manager reach the hubs only through the slots.
 #include "MeetingWindows.h"
+#include "MeetingServices.h"
 
 #include <ConferenceUiBinding.h>
 
@@ -92,4 +93,17 @@ TEST(MeetingInstall, TheDeviceTestOpensTheDeviceDialogOverTheMeetingWindow)
     g_windows.deviceTest(&other);
     QApplication::processEvents();
     EXPECT_TRUE(opened.isEmpty()) << opened.toStdString();
+}
+
+TEST(MeetingInstall, TheStartUpsPageSizeReachesTheVideoArea)
+{
+    install();
+    QUIService* ui = QUIService::getInstance();
+    ASSERT_NE(ui, nullptr);
+    QList<int> pages;
+    const QMetaObject::Connection c =
+        QObject::connect(ui, &QUIService::SgnMaxMemberPerPageChanged, [&](int count) { pages << count; });
+    makeDefaultMeetingServices()->maxMemberPerPageChanged(16);
+    QObject::disconnect(c);
+    EXPECT_EQ(pages, QList<int>{16});
 }
