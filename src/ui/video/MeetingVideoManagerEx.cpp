@@ -1149,6 +1149,12 @@ void MeetingVideoManagerEx::onMeetingEnded()
 {
     log(3, QStringLiteral("[%1]. ").arg("onMeetingEnded"));
     m_pReLayoutTimer->stop();
+    // Our own camera window goes with us: the others' boards must not keep it.
+    if (UserVideoPtr self = registry()->getSelf(); self && self->m_bInLayer) {
+        if (VideoContainer* tile = findVideoContainer(self->m_uid, self->m_did)) updateViewLayerStatus(false, tile);
+        if (ToolPanelHub* panel = ToolPanelHub::getInstance())
+            panel->removeToolWidget(layerWidgetId(self->m_uid, self->m_did), true, false, QStringLiteral("camera"));
+    }
     if (FloatModeView* view = floatView()) view->hide();
     if (m_pPrivate && m_pPrivate->m_pVideoDockArea) m_pPrivate->m_pVideoDockArea->hide();
     setActiveViewVideoVisible(false);

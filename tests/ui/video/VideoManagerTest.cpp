@@ -1152,6 +1152,28 @@ TEST_F(VideoManagerTest, ATileDraggedOutOfTheStripGoesOnBeingDraggedAsItsWindow)
     ToolPanelHub::setInstance(nullptr);
 }
 
+TEST_F(VideoManagerTest, LeavingTakesOurOwnCameraWindowOffTheBoard)
+{
+    FakeToolPanel panel;
+    ToolPanelHub::setInstance(&panel);
+    manager.reset();
+    manager = std::make_unique<MeetingVideoManagerEx>(meeting.road());
+    manager->init(area, &d);
+    meeting.roomMode = 2;
+    meeting.host = true;
+    ParticipantFacts me;
+    me.host = me.self = true;
+    videoBackend->participants["me"] = me;
+    addCamera("me", "0");
+    manager->onReLayoutUserVideo();
+    Singleton<AppData>::instance()->videoLayerType = "custom";
+    manager->setVideoVidewLayer(true, "me", "0", "custom", QPoint());
+    ASSERT_EQ(panel.created, QStringList{"me_0"});
+    manager->onMeetingEnded();
+    EXPECT_EQ(panel.removed, QStringList{"me_0"});
+    ToolPanelHub::setInstance(nullptr);
+}
+
 // A video the host layers while no window can take it (no tool panel, or the panel makes none)
 // stays in the gallery: out of the gallery it would be seen nowhere.
 TEST_F(VideoManagerTest, AVideoLayeredWithoutAToolWindowStaysInTheGallery)
