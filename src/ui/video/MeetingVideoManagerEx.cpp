@@ -1149,9 +1149,10 @@ void MeetingVideoManagerEx::onMeetingEnded()
 {
     log(3, QStringLiteral("[%1]. ").arg("onMeetingEnded"));
     m_pReLayoutTimer->stop();
-    // Our own camera window goes with us: the others' boards must not keep it.
+    // Our own camera window goes with us: the others' boards must not keep it. Its tile is not
+    // moved back into the gallery: every tile is let go of below.
     if (UserVideoPtr self = registry()->getSelf(); self && self->m_bInLayer) {
-        if (VideoContainer* tile = findVideoContainer(self->m_uid, self->m_did)) updateViewLayerStatus(false, tile);
+        self->m_bInLayer = false;
         if (ToolPanelHub* panel = ToolPanelHub::getInstance())
             panel->removeToolWidget(layerWidgetId(self->m_uid, self->m_did), true, false, QStringLiteral("camera"));
     }
