@@ -1201,6 +1201,10 @@
         <translation>Refuse</translation>
     </message>
     <message>
+        <source>Retry</source>
+        <translation>Retry</translation>
+    </message>
+    <message>
         <source>Speaker device is muted</source>
         <translation>Speaker device is muted</translation>
     </message>

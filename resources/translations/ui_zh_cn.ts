@@ -1201,6 +1201,10 @@
         <translation>拒绝</translation>
     </message>
     <message>
+        <source>Retry</source>
+        <translation>重试</translation>
+    </message>
+    <message>
         <source>Speaker device is muted</source>
         <translation>扬声器已静音</translation>
     </message>

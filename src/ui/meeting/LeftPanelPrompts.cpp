@@ -214,6 +214,9 @@ void LeftPanelView::onHostChangeNotification(const QString& userId)
 {
     if (!m_services->hasParticipant(userId)) return;
     if (m_toolbar) m_toolbar->onUserRoleChanged(userId);
+    // The new host leads the gallery; the share toolbar's buttons follow the role.
+    if (m_video) m_video->onUserRoleChanged(userId);
+    if (m_share) m_share->onUserRoleChanged(userId);
     forEachTile([&](VideoContainer* tile) { tile->onHostChangeNotification(userId); });
     if (auto* active = qobject_cast<ShareContainer*>(m_d.m_pActiveVideoView.data())) active->onHostChangeNotification(userId);
     if (!m_services->isUserHost(userId)) return;

@@ -103,6 +103,7 @@ MeetingMainWindow::MeetingMainWindow(std::unique_ptr<MeetingServices> services, 
     Singleton<AppData>::instance()->ignoreCloudRecordRequests = false;
     currentWindow() = this;
     initWidgets();
+    m_services->resetMeetingServices();
     connectHubs();
 }
 
@@ -241,6 +242,7 @@ void MeetingMainWindow::onSlotMeetingStatusChanged(int status, const QString& te
             if (m_services->isReconnecting()) {
                 if (m_pLeftPanelView) m_pLeftPanelView->onMeetingReconnected();
                 if (m_pWarningBoard) m_pWarningBoard->hide();
+                if (QMeetingService* meeting = QMeetingService::getInstance()) emit meeting->meetingReconnected(true);
                 m_services->showToast(6, tr("Network reconnect successfully"));
             } else {
                 onMeetingStarted();
@@ -401,6 +403,7 @@ void MeetingMainWindow::addLiveLinkJoinEvent(const QString& meetingId, const QSt
 
 void MeetingMainWindow::rejoinMeeting()
 {
+    m_services->resetForRejoin();
     if (m_pLeftPanelView) m_pLeftPanelView->reInit();
     if (m_pTitleBarView) {
         m_pTitleBarView->reInit();
@@ -408,6 +411,10 @@ void MeetingMainWindow::rejoinMeeting()
     }
     Singleton<AppData>::instance()->meetingLeft = false;
     setLoadingWidgetVisible(true);
+    // The side windows belong to the meeting being left; the rejoined one opens them afresh.
+    if (QDialog* roster = RosterPanel::dialog()) roster->hide();
+    if (m_pApplyJoinDlg) m_pApplyJoinDlg->hide();
+    if (m_pLiveSettingDialog) m_pLiveSettingDialog->close();
     QTimer::singleShot(1000, this, [this] { m_services->rejoin(); });
 }
 
@@ -722,7 +729,11 @@ void MeetingMainWindow::onSlotMeetingError(int error, const QString& message)
     const QString translated =
         message.isEmpty() ? QString() : QApplication::translate("QApplication", message.toUtf8().constData());
     const QString text = meetingErrorText(error, translated);
-    if (error >= 22 && error <= 26) {
+    // Without a camera the own video goes off.
+    if (error == 3) m_services->muteLocalVideo(true);
+    if (error == 12 && m_services->isAutoLiveEnabled() && m_services->isMeHost()) {
+        if (m_services->askRetryLive(this, text)) m_services->checkIfNeedAutoStartLive();
+    } else if (error >= 22 && error <= 26) {
         m_services->showMessage(this, text);
     } else if (error == 19) {
         if (m_bMicErrorBoxShowing) return;

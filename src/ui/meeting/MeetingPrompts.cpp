@@ -8,6 +8,7 @@
 #include "ConferenceManager.h"
 #include "LeftPanelView.h"
 #include "MeetingMainWindow.h"
+#include "MeetingToastManager.h"
 #include "LiveSettingDialog.h"
 #include "MeetingDialog.h"
 #include "MeetingServices.h"
@@ -223,6 +224,9 @@ void MeetingMainWindow::onSlotShareStatusChanged(int status, const QString& user
         case 2:
             // The own share: the speakers go to the float window, the meeting window out of the picture.
             if (m_services->roomMode() != 2) hide();
+            // The raised hands hang at the roster button, which our share takes out of sight.
+            if (auto* toasts = dynamic_cast<MeetingToastManager*>(ToastManager::getInstance()))
+                toasts->closeHandRaisingToast();
             break;
         case 3:
             if (m_pTitleBarView) m_pTitleBarView->show();

@@ -22,6 +22,8 @@
 #include "MeetingBreakoutFlow.h"
 #include "MeetingMainWindow.h"
 #include "RosterRegistry.h"
+#include "AdmissionService.h"
+#include "hubs/ApplyJoinService.h"
 #include "hubs/RosterService.h"
 #include "AppData.h"
 #include "analytics/SensorsDataInMeeting.h"
@@ -368,6 +370,18 @@ bool MeetingServices::askStopLive(QWidget* parent)
                               QApplication::tr("No"), QMessageBox::NoIcon, 400, 200, true, Qt::RightToLeft) == 1;
 }
 
+bool MeetingServices::isAutoLiveEnabled()
+{
+    return ConferenceManager::getInstance()->isAutoLiveEnabled();
+}
+
+bool MeetingServices::askRetryLive(QWidget* parent, const QString& text)
+{
+    return CustomMessageBoxEx(parent, QApplication::tr("hint"), text,
+                              QCoreApplication::translate("MeetingMainWindow", "Retry"), QApplication::tr("Cancel"),
+                              QMessageBox::NoIcon, 400, 200, true) == 1;
+}
+
 void MeetingServices::addUsageEvent(const QString& event, const QString& key, const QString& value)
 {
     SensorsDataInMeeting::addEventValue(event.toStdString(), std::string(), key.toStdString(), value.toStdString());
@@ -501,6 +515,26 @@ void MeetingServices::muteAllUsers(bool mute, bool allowUnmuteBySelf)
 void MeetingServices::disableFaceReplace()
 {
     ConferenceManager::getInstance()->enableFaceReplaceEffect(false, QString());
+}
+
+void MeetingServices::resetMeetingServices()
+{
+    // The hubs live as long as the process: the previous meeting's records must not carry over.
+    if (RosterService* roster = RosterService::getInstance()) roster->reset();
+    if (auto* record = dynamic_cast<LocalRecordService*>(RecordService::getInstance())) record->reset();
+    if (auto* admission = dynamic_cast<AdmissionService*>(ApplyJoinService::getInstance())) admission->reset();
+}
+
+void MeetingServices::resetForRejoin()
+{
+    if (auto* roster = dynamic_cast<RosterRegistry*>(RosterService::getInstance())) roster->clear();
+    // The files made so far stay for the transcoder at the leave.
+    if (auto* record = dynamic_cast<LocalRecordService*>(RecordService::getInstance())) {
+        record->stopLocalRecord(false);
+        record->setIsLocalRecording(true, 1);
+    }
+    ConferenceManager::getInstance()->enableLiveLink(false);
+    if (ApplyJoinService* admission = ApplyJoinService::getInstance()) admission->updateLinkSwitcher(0);
 }
 
 void MeetingServices::addMyselfToRoster()

@@ -81,6 +81,10 @@ public:
     virtual QString meetingId();
     virtual void setUsageMeetingId(const QString& id);
     virtual void checkIfNeedAutoStartLive();
+    // The tenant starts the live stream with the meeting.
+    virtual bool isAutoLiveEnabled();
+    // The host's question whether a live stream that failed to start is tried again.
+    virtual bool askRetryLive(QWidget* parent, const QString& text);
     virtual bool isDualScreenEnabled();
     virtual void setDualScreenEnabled(bool enable);
     virtual bool isLocalSpeakerMute();
@@ -109,6 +113,10 @@ public:
     virtual void muteAllUsers(bool mute, bool allowUnmuteBySelf);
     virtual void disableFaceReplace();
     virtual void addMyselfToRoster();
+    // A new meeting window starts the roster, the recording state and the join requests afresh.
+    virtual void resetMeetingServices();
+    // Before a rejoin: the roster empties, the own recording stops and the live link closes.
+    virtual void resetForRejoin();
     virtual bool meetingAsksCloudRecord();
     virtual void startCloudRecord();
 

@@ -1,5 +1,8 @@
 #include "MeetingVideoManagerEx.h"
 
+#include <QMouseEvent>
+#include <QPointingDevice>
+
 #include <zuvsdk/IParticipantInfo.h>
 
 #include <QApplication>
@@ -883,6 +886,12 @@ void MeetingVideoManagerEx::setVideoVidewLayer(bool layered, const QString& uid,
         m_layerList.insertLayerItem(LayerView(widgetId, device, uid, layerLayoutFromJson(window->layout())));
         // The panel's listeners announce the new window to the others.
         if (ToolPanelHub* panel = ToolPanelHub::getInstance()) panel->notifyCreated(window);
+        // The drag that took the tile out goes on with its window, held where the tile was grabbed.
+        if (auto* frame = dynamic_cast<QWidget*>(window)) {
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(offset), QPointF(frame->mapToGlobal(offset)),
+                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, QPointingDevice::primaryPointingDevice());
+            QCoreApplication::sendEvent(frame, &press);
+        }
     } else {
         updateViewLayerStatus(false, tile);
         video->m_bInLayer = false;
@@ -1140,6 +1149,13 @@ void MeetingVideoManagerEx::onMeetingEnded()
 {
     log(3, QStringLiteral("[%1]. ").arg("onMeetingEnded"));
     m_pReLayoutTimer->stop();
+    // Our own camera window goes with us: the others' boards must not keep it. Its tile is not
+    // moved back into the gallery: every tile is let go of below.
+    if (UserVideoPtr self = registry()->getSelf(); self && self->m_bInLayer) {
+        self->m_bInLayer = false;
+        if (ToolPanelHub* panel = ToolPanelHub::getInstance())
+            panel->removeToolWidget(layerWidgetId(self->m_uid, self->m_did), true, false, QStringLiteral("camera"));
+    }
     if (FloatModeView* view = floatView()) view->hide();
     if (m_pPrivate && m_pPrivate->m_pVideoDockArea) m_pPrivate->m_pVideoDockArea->hide();
     setActiveViewVideoVisible(false);

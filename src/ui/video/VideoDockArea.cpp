@@ -4,6 +4,7 @@
 #include <QToolButton>
 #include "AppConfig.h"
 #include "AppData.h"
+#include "hubs/QUIService.h"
 #include "util/Singleton.h"
 
 #include "ConferenceManager.h"
@@ -52,6 +53,9 @@ VideoDockArea::VideoDockArea(QWidget* parent) : QWidget(parent)
     m_prev->setStyleSheet(pageButtonSheet("general_arrow_left_bg_mac.png"));
     m_next->setStyleSheet(pageButtonSheet("general_arrow_right_bg_mac.png"));
     updatePageButtonStatus(false, false);
+    // A new classroom background: the part under the area is taken from it.
+    if (QUIService* ui = QUIService::getInstance())
+        connect(ui, &QUIService::SgnSkinImageChanged, this, [this] { updateBkImage(); });
 }
 
 void VideoDockArea::setVideoLayoutMode(int mode)

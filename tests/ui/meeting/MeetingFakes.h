@@ -33,10 +33,10 @@ public:
         std::function<void()> recorderStopped;
         // Runs while a question or message waits for the user, as events arriving meanwhile do.
         std::function<void()> whileAsking;
-        int rejoins = 0, modeChecks = 0;
+        int rejoins = 0, rejoinResets = 0, modeChecks = 0;
         bool sharing = false, selfSharing = false;
         QList<bool> livePauses;
-        bool living = false, stopLiveFirst = false, stopLiveAnswer = true;
+        bool living = false, stopLiveFirst = false, stopLiveAnswer = true, autoLive = false, retryLiveAnswer = true;
         int liveStops = 0;
         QStringList events;  // "event key=value ..."
         bool dualScreen = false, speakerMuted = false;
@@ -57,6 +57,12 @@ public:
         return st->stopLiveAnswer;
     }
     void stopLive() override { ++st->liveStops; }
+    bool isAutoLiveEnabled() override { return st->autoLive; }
+    bool askRetryLive(QWidget*, const QString& text) override
+    {
+        st->asked << "retry " + text;
+        return st->retryLiveAnswer;
+    }
     void addUsageEvent(const QString& event, const QString& key, const QString& value) override
     {
         st->events << event + " " + key + "=" + value;
@@ -105,6 +111,7 @@ public:
         st->leaves << QString("%1 %2").arg(cmd).arg(reason);
     }
     void rejoin() override { ++st->rejoins; }
+    void resetForRejoin() override { ++st->rejoinResets; }
     void checkMeetingMode() override { ++st->modeChecks; }
     int languageId() override { return 2; }
     QString logFolder() override { return "/logs"; }

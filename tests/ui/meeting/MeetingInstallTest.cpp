@@ -2,6 +2,7 @@
 // windows and the conference manager reach the hubs only through the slots.
 #include "MeetingServices.h"
 #include "MeetingWindows.h"
+#include "MeetingServices.h"
 
 #include <ConferenceUiBinding.h>
 

@@ -111,13 +111,15 @@ TEST(MeetingScreens, MainWindowOnTheFirstScreenSecondWindowOnTheOther)
     pal.setColor(QPalette::Window, Qt::red);
     view->setPalette(pal);
     second.addCentralView(view);
-    second.setScreen(screens[1]);
-    second.moveToScreen(screens[1]);
+    second.resize(640, 360);
+    // Shown, it finds the screen beside the meeting window's by itself and centres there.
     second.showNormal();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&second));
-    QTest::qWait(300);
-    EXPECT_EQ(second.screen(), screens[1]);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return second.screen() == screens[1]; }, 3000));
     EXPECT_EQ(window.screen(), screens[0]);
+    const QRect g = screens[1]->geometry();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (second.geometry().center() - g.center()).manhattanLength() <= 2; }, 3000))
+        << second.geometry().x() << "," << second.geometry().y();
 
     // Under load the server may paint late: grab until the view shows, for a while.
     const QPoint centre = second.geometry().center();

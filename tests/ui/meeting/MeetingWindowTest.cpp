@@ -23,6 +23,7 @@
 #include "LocalRecordService.h"
 #include "MeetingFakes.h"
 #include "MeetingMainWindow.h"
+#include "MeetingToastManager.h"
 #include "MeetingVideoManagerEx.h"
 #include "ShareContainer.h"
 #include "TitleBarView.h"
@@ -151,6 +152,23 @@ TEST_F(MeetingWindowTest, TilesAppearForParticipantsAndTheirVideo)
 
     panel->onUserOffline("ann");
     EXPECT_TRUE(waitFor([&] { return dock->shownTiles().size() == 1; }));
+}
+
+TEST_F(MeetingWindowTest, ANewHostLeadsTheGallery)
+{
+    start();
+    LeftPanelView* panel = window->leftPanel();
+    videos->participants["boss"].joinTime = 1500;  // both after us
+    videos->participants["ann"].joinTime = 2000;
+    for (const char* id : {"me", "boss", "ann"}) panel->onUserOnline(id);
+    UserVideoManager* registry = Singleton<UserVideoManager>::instance();
+    ASSERT_TRUE(waitFor([&] { return registry->getByUserId("ann") != nullptr; }));
+    ASSERT_EQ(registry->getByIndex(0)->m_uid, "boss");
+    videos->participants["boss"].host = false;
+    videos->participants["ann"].host = true;
+    panel->onHostChangeNotification("boss");  // each role change is told
+    panel->onHostChangeNotification("ann");
+    EXPECT_EQ(registry->getByIndex(0)->m_uid, "ann");
 }
 
 namespace {
@@ -288,7 +306,11 @@ TEST_F(MeetingWindowTest, PerPageNeverExceedsTheMeetingMaximum)
 
 TEST_F(MeetingWindowTest, StatusTable)
 {
+    TestMeetingHub hub;
+    const HubScope scope = withHub(hub);
+    QSignalSpy reconnected(&hub, &QMeetingService::meetingReconnected);
     start();
+    EXPECT_EQ(reconnected.count(), 0);
     window->onSlotMeetingStatusChanged(5, {}, 0);
     EXPECT_TRUE(window->warningBoard()->isVisible());
     EXPECT_TRUE(st.reconnecting);
@@ -296,6 +318,7 @@ TEST_F(MeetingWindowTest, StatusTable)
     EXPECT_FALSE(window->warningBoard()->isVisible());
     EXPECT_FALSE(st.reconnecting);
     EXPECT_EQ(st.toasts, (QStringList{"6 Network reconnect successfully"}));
+    EXPECT_EQ(reconnected.count(), 1) << "the title bar's quality waits for it";
     for (int ignored : {4, 8, 42}) window->onSlotMeetingStatusChanged(ignored, {}, 0);
     EXPECT_EQ(st.toasts.size(), 1);
     st.roomMode = 2;
@@ -332,6 +355,7 @@ TEST_F(MeetingWindowTest, EndReasonsAndFailedJoins)
         EXPECT_EQ(!s.leaves.isEmpty(), row.left) << row.reason;
         if (row.reason == 10) {
             EXPECT_FALSE(w.loadingWidget()->isHidden());
+            EXPECT_EQ(s.rejoinResets, 1) << "the roster, the own recording and the live link start afresh";
             EXPECT_TRUE(waitFor([&] { return s.rejoins == 1; }));
         }
         if (row.reason == 7) {
@@ -353,6 +377,39 @@ TEST_F(MeetingWindowTest, EndReasonsAndFailedJoins)
         EXPECT_EQ(s.messages, QStringList{row.shown});
         EXPECT_EQ(s.leaves, QStringList{QString("0 %1").arg(row.code)});
     }
+}
+
+TEST_F(MeetingWindowTest, ANewWindowDoesNotInheritTheLastMeetingsRecordingState)
+{
+    auto* record = dynamic_cast<LocalRecordService*>(RecordService::getInstance());
+    ASSERT_TRUE(record);
+    record->hasLocalRecord = true;
+    record->recordCount = 2;
+    record->setIsCloudRecording(true);
+    delete window;
+    window = new MeetingMainWindow(std::make_unique<FakeMeetingServices>(&st));
+    EXPECT_FALSE(record->hasLocalRecord);
+    EXPECT_EQ(record->recordCount, 0);
+    EXPECT_FALSE(record->isCloudRecording());
+}
+
+TEST_F(MeetingWindowTest, OurOwnShareClosesTheRaisedHandsList)
+{
+    MeetingToastManager toasts;
+    ToastManager::setInstance(&toasts);
+    struct Uninstall {
+        ~Uninstall() { ToastManager::setInstance(nullptr); }
+    } uninstall;
+    delete window;
+    window = new MeetingMainWindow(std::make_unique<FakeMeetingServices>(&st));
+    start();
+    toasts.showToast(TOAST_HAND_RAISED, "ann", QPoint(0, 0), Qt::AlignBottom);
+    QPointer<RaiseHandToastWidget> hands = toasts.raiseHandToast();
+    ASSERT_TRUE(hands && hands->isVisible());
+    window->onSlotShareStatusChanged(2, "me");
+    EXPECT_TRUE(!hands || !hands->isVisible());
+    delete window;
+    window = nullptr;
 }
 
 TEST_F(MeetingWindowTest, LeaveDecisionTable)
@@ -827,6 +884,34 @@ TEST_F(MeetingWindowTest, ErrorCodesToTextsAndForms)
     EXPECT_EQ(st.messages, (QStringList{"Failed to start cloud record as network error, please retry later",
                                         "Mic error, please change the mic or upgrade the audio driver"}));
     EXPECT_EQ(st.toasts, (QStringList{"0 No recording device exists"}));
+
+    // No camera: the own video goes off as well.
+    window->onSlotMeetingError(3, "");
+    EXPECT_EQ(st.devices, QStringList{"camera off"});
+    // A live stream that failed: the host of an automatically live meeting may try again.
+    const struct {
+        bool autoLive, host, retry;
+        QStringList asked;
+        int checks;
+        bool toast;
+    } live[] = {
+        {false, true, true, {}, 0, true},
+        {true, false, true, {}, 0, true},
+        {true, true, false, {"retry Live server down"}, 0, false},
+        {true, true, true, {"retry Live server down"}, 1, false},
+    };
+    for (const auto& row : live) {
+        st.autoLive = row.autoLive;
+        st.meHost = row.host;
+        st.retryLiveAnswer = row.retry;
+        st.asked.clear();
+        st.toasts.clear();
+        st.autoLiveChecks = 0;
+        window->onSlotMeetingError(12, "Live server down");
+        EXPECT_EQ(st.asked, row.asked);
+        EXPECT_EQ(st.autoLiveChecks, row.checks);
+        EXPECT_EQ(!st.toasts.isEmpty(), row.toast);
+    }
 }
 
 TEST_F(MeetingWindowTest, RecordingByOthersOffersToLeave)

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QJsonArray>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QJsonDocument>
 #include <QScreen>
 #include <QSignalSpy>
@@ -1110,6 +1111,67 @@ TEST_F(VideoManagerTest, TheHostLayersTilesIntoCameraWindowsSixAtMost)
     EXPECT_TRUE(manager->isReLayoutPending());
     ToolPanelHub::setInstance(nullptr);
     ToastManager::setInstance(nullptr);
+}
+
+// A camera window that takes mouse presses, as the tool host's frames do.
+struct PressedFrame : QWidget, FakeWindow {
+    QList<QPoint> presses;
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        if (e->button() == Qt::LeftButton) presses << e->position().toPoint();
+    }
+};
+struct FramePanel : FakeToolPanel {
+    ToolWidget* create(const QString& widgetId, const QString&, QWidget* content, const QPoint*,
+                       const QJsonObject&) override
+    {
+        auto w = std::make_unique<PressedFrame>();
+        w->id = widgetId;
+        w->content = content;
+        return (windows[widgetId] = std::move(w)).get();
+    }
+};
+
+TEST_F(VideoManagerTest, ATileDraggedOutOfTheStripGoesOnBeingDraggedAsItsWindow)
+{
+    FramePanel panel;
+    ToolPanelHub::setInstance(&panel);
+    manager.reset();
+    manager = std::make_unique<MeetingVideoManagerEx>(meeting.road());
+    manager->init(area, &d);
+    meeting.roomMode = 2;
+    meeting.host = true;
+    videoBackend->participants["s0"] = ParticipantFacts{};
+    addCamera("s0", "0");
+    manager->onReLayoutUserVideo();
+    Singleton<AppData>::instance()->videoLayerType = "custom";
+    manager->setVideoVidewLayer(true, "s0", "0", "custom", QPoint(12, 7));
+    auto* frame = dynamic_cast<PressedFrame*>(panel.windows["s0_0"].get());
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->presses, QList<QPoint>{QPoint(12, 7)}) << "the frame's drag starts where the tile was held";
+    ToolPanelHub::setInstance(nullptr);
+}
+
+TEST_F(VideoManagerTest, LeavingTakesOurOwnCameraWindowOffTheBoard)
+{
+    FakeToolPanel panel;
+    ToolPanelHub::setInstance(&panel);
+    manager.reset();
+    manager = std::make_unique<MeetingVideoManagerEx>(meeting.road());
+    manager->init(area, &d);
+    meeting.roomMode = 2;
+    meeting.host = true;
+    ParticipantFacts me;
+    me.host = me.self = true;
+    videoBackend->participants["me"] = me;
+    addCamera("me", "0");
+    manager->onReLayoutUserVideo();
+    Singleton<AppData>::instance()->videoLayerType = "custom";
+    manager->setVideoVidewLayer(true, "me", "0", "custom", QPoint());
+    ASSERT_EQ(panel.created, QStringList{"me_0"});
+    manager->onMeetingEnded();
+    EXPECT_EQ(panel.removed, QStringList{"me_0"});
+    ToolPanelHub::setInstance(nullptr);
 }
 
 // A video the host layers while no window can take it (no tool panel, or the panel makes none)

@@ -12,6 +12,7 @@
 
 #include "AppConfig.h"
 #include "AppData.h"
+#include "hubs/QUIService.h"
 #include "util/Singleton.h"
 #include "VideoContainerManager.h"
 #include "VideoDockArea.h"
@@ -705,8 +706,20 @@ TEST(VideoDockArea, PageButtonsShowWithSeveralPagesAndEnableByDirection)
     EXPECT_FALSE(dock.previousPageButton()->isVisible() || dock.nextPageButton()->isVisible());
 }
 
+namespace {
+class SkinHub : public QUIService {
+public:
+    void notifyPCAudioConnected() override {}
+};
+}  // namespace
+
 TEST(VideoDockArea, ShowsTheWindowBackgroundUnderItOrWhite)
 {
+    SkinHub hub;
+    QUIService::setInstance(&hub);
+    struct Uninstall {
+        ~Uninstall() { QUIService::setInstance(nullptr); }
+    } uninstall;
     QTemporaryDir dir;
     QImage skin(200, 100, QImage::Format_RGB32);
     skin.fill(QColor(0, 0, 200));
@@ -729,6 +742,14 @@ TEST(VideoDockArea, ShowsTheWindowBackgroundUnderItOrWhite)
     const QColor veiled = dock->grab().toImage().pixelColor(150, 100);
     EXPECT_GT(veiled.blue(), veiled.red());
     EXPECT_GT(veiled.red(), 0);  // the white veil over the blue
+    // Another skin chosen in the meeting: the area takes it on the hub's word.
+    QImage wide(400, 100, QImage::Format_RGB32);
+    wide.fill(QColor(0, 200, 0));
+    const QString widePath = dir.filePath("wide.png");
+    ASSERT_TRUE(wide.save(widePath));
+    config->loadBackgroundImage(widePath, false);
+    emit hub.SgnSkinImageChanged(widePath);
+    EXPECT_EQ(dock->bkImage().size(), QSize(1440, 360));
     config->loadBackgroundImage(path, true);
     EXPECT_EQ(dock->grab().toImage().pixelColor(150, 100), QColor(Qt::white));
     dock->setVerticalMode(true);  // nothing painted in the strip
