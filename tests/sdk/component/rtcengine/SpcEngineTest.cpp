@@ -422,3 +422,37 @@ TEST_F(SpcEngineTest, TheMixedStreamTakesItsMuteStatesFromThePublicationAndLeave
               std::vector<std::string>{"AddPublishStream pub-1 [" + id + "]"});
     EXPECT_EQ(only(core->calls(), "Publish").size(), 1u);
 }
+
+// The right to publish lost while the whiteboard waits for its turn: the whiteboard, which goes on
+// without the right, still reaches the publication; what else waited does not.
+TEST_F(SpcEngineTest, AWhiteboardWaitingInTheQueueOutlivesTheLostRight)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X display (run inside scripts/test-env)";
+    QWindow window;
+    window.resize(320, 240);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return window.isExposed(); }));
+    publishMicrophoneAndCameras({});
+    const std::string mic = micStreamId();
+    core->holdSessions = true;
+    onQueue([&] { engine->publishLocalVideoStream({}); });
+    ASSERT_TRUE(waitUntil([&] { return only(core->calls(), "AddPublishStream").size() == 1; }));
+    const std::string cam = cameraIds().front();
+    onQueue([&] {
+        engine->startWhiteboardStream(int(window.winId()));
+        engine->publishScreen(0);
+    });
+    std::string board;
+    onQueue([&] { board = engine->whiteboardShareEntity().stream->streamId(); });
+    onQueue([&] { engine->stopAllpublishDuetoPermission(); });
+    core->holdSessions = false;
+    core->releaseHeldSessions();
+    EXPECT_TRUE(waitFor("onLiveStreamStateChanged(1,0)"));
+    settle();
+    const auto adds = only(core->calls(), "AddPublishStream");
+    ASSERT_EQ(adds.size(), 2u) << ::testing::PrintToString(core->calls());
+    EXPECT_EQ(adds.back(), "AddPublishStream pub-1 [" + board + "]");
+    // The microphone and the camera that was on its way leave together.
+    EXPECT_EQ(only(core->calls(), "RemovePublishStream"),
+              std::vector<std::string>{"RemovePublishStream pub-1 [" + mic + "," + cam + "]"});
+}
