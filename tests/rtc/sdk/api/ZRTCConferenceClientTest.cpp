@@ -245,6 +245,18 @@ TEST(ZRTCConferenceClientTest, ResultTextsAndMediaArguments)
     ASSERT_EQ(answers.size(), 2u);
     EXPECT_EQ(answers[0], withNul) << "layouts arrive whole";
     EXPECT_EQ(answers[1], "ab") << "a recording id ends at the first NUL";
+    // Answers that are not UTF-8 reach the block as none; a bad byte after the NUL is cut off.
+    answers.clear();
+    const std::vector<std::string> badUtf8{"\xC0\xAF", "a\xE2\x82", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xFF"};
+    for (const auto& bad : badUtf8) {
+        f.client->getFreeLayouts("0.0.2", keep, {});
+        f.native->succeedOnQueue(f.native->take(), bad);
+    }
+    f.client->record(R"({"type":"local"})", keep, {});
+    f.native->succeedOnQueue(f.native->take(), std::string("\xE4\xB8\xAD\0\xFF", 5));
+    ASSERT_EQ(answers.size(), badUtf8.size() + 1);
+    for (std::size_t i = 0; i < badUtf8.size(); ++i) EXPECT_EQ(answers[i], std::nullopt) << i;
+    EXPECT_EQ(answers.back(), "\xE4\xB8\xAD");
 
     f.client->updateSubscribeInfoWithSessionId("s", "m", {1279.9, 719.5}, {}, {});
     auto resize = f.native->take();

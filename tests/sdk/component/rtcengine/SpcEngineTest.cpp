@@ -386,3 +386,73 @@ TEST_F(SpcEngineTest, TheRecorderFollowsTheStreamOfTheUserItIsGiven)
 }
 
 }  // namespace
+
+// Mixed mode: the one stream goes into the publication muted, then takes the wanted states from it,
+// and leaves the publication with the right to publish.
+TEST_F(SpcEngineTest, TheMixedStreamTakesItsMuteStatesFromThePublicationAndLeavesItWithTheRight)
+{
+    onQueue([&] {
+        engine->setShouldMuteAudio(false);
+        engine->setShouldMuteVideo(true);
+    });
+    join(false);
+    ASSERT_TRUE(waitFor("onUserMuteAudio"));
+    settle();
+    std::string id;
+    onQueue([&] { id = engine->localMixedEntity().stream->streamId(); });
+    EXPECT_EQ(only(core->calls(), "Publish"), std::vector<std::string>{"Publish " + id + " pub-1"});
+    EXPECT_EQ(core->singlePcRequests, 1);
+    EXPECT_EQ(only(core->calls(), "Unmute"), std::vector<std::string>{"Unmute " + id + " 1"});
+    EXPECT_EQ(only(core->calls(), "Mute"), std::vector<std::string>{"Mute " + id + " 2"});
+
+    handler.clear();
+    onQueue([&] { engine->stopAllpublishDuetoPermission(); });
+    settle();
+    EXPECT_EQ(only(core->calls(), "RemovePublishStream"),
+              std::vector<std::string>{"RemovePublishStream pub-1 [" + id + "]"});
+    EXPECT_EQ(only(handler.events(), "onLocalTrackRemoved(u-me," + id).size(), 1u);
+    EXPECT_TRUE(only(core->calls(), "UnPublish").empty());
+    onQueue([&] { EXPECT_FALSE(engine->isMixPublishing()); });
+    EXPECT_TRUE(engine->shouldMuteAudio());
+
+    // Put back on stage: the same stream is added to the publication that stayed.
+    onQueue([&] { engine->publishMixedStream(); });
+    EXPECT_TRUE(waitUntil([&] { return only(core->calls(), "AddPublishStream").size() == 1; }));
+    EXPECT_EQ(only(core->calls(), "AddPublishStream"),
+              std::vector<std::string>{"AddPublishStream pub-1 [" + id + "]"});
+    EXPECT_EQ(only(core->calls(), "Publish").size(), 1u);
+}
+
+// The right to publish lost while the whiteboard waits for its turn: the whiteboard, which goes on
+// without the right, still reaches the publication; what else waited does not.
+TEST_F(SpcEngineTest, AWhiteboardWaitingInTheQueueOutlivesTheLostRight)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X display (run inside scripts/test-env)";
+    QWindow window;
+    window.resize(320, 240);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return window.isExposed(); }));
+    publishMicrophoneAndCameras({});
+    const std::string mic = micStreamId();
+    core->holdSessions = true;
+    onQueue([&] { engine->publishLocalVideoStream({}); });
+    ASSERT_TRUE(waitUntil([&] { return only(core->calls(), "AddPublishStream").size() == 1; }));
+    const std::string cam = cameraIds().front();
+    onQueue([&] {
+        engine->startWhiteboardStream(int(window.winId()));
+        engine->publishScreen(0);
+    });
+    std::string board;
+    onQueue([&] { board = engine->whiteboardShareEntity().stream->streamId(); });
+    onQueue([&] { engine->stopAllpublishDuetoPermission(); });
+    core->holdSessions = false;
+    core->releaseHeldSessions();
+    EXPECT_TRUE(waitFor("onLiveStreamStateChanged(1,0)"));
+    settle();
+    const auto adds = only(core->calls(), "AddPublishStream");
+    ASSERT_EQ(adds.size(), 2u) << ::testing::PrintToString(core->calls());
+    EXPECT_EQ(adds.back(), "AddPublishStream pub-1 [" + board + "]");
+    // The microphone and the camera that was on its way leave together.
+    EXPECT_EQ(only(core->calls(), "RemovePublishStream"),
+              std::vector<std::string>{"RemovePublishStream pub-1 [" + mic + "," + cam + "]"});
+}

@@ -650,8 +650,10 @@ void ZUVRTCEngineSPC::republishShareStream()
 void ZUVRTCEngineSPC::stopAllpublishDuetoPermission()
 {
     ZuvRtcEngine::stopAllpublishDuetoPermission();
-    // Nothing waiting may go out any more; the removals still do, so nothing stays sent.
-    m_cachedPublishEntities.clear();
+    // Nothing waiting may go out any more but the whiteboard, which goes on without the right;
+    // the removals still do, so nothing stays sent.
+    const auto board = m_whiteboardShareEntity.stream;
+    std::erase_if(m_cachedPublishEntities, [&](const Queued& q) { return !board || q.stream != board; });
 }
 
 // ---- recovery

@@ -1126,7 +1126,8 @@ void ZuvRtcEngine::startWhiteboardStream(int window)
                 x.m_isPublishWhiteboardShare = false;
                 return;
             }
-            rtcLog("[startWhiteboardStream] publish screen onSuccess streamid:" + stream->streamId());
+            rtcLog("[startWhiteboardStream] publish whiteboard onSuccess streamid:" + stream->streamId() +
+                   " publication:" + publication->publicationId());
             x.m_whiteboardShareEntity.publication = publication;
             if (auto* a = x.adapter()) a->onLiveStreamStateChanged(1, 0);
         });
