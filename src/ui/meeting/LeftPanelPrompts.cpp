@@ -214,6 +214,8 @@ void LeftPanelView::onHostChangeNotification(const QString& userId)
 {
     if (!m_services->hasParticipant(userId)) return;
     if (m_toolbar) m_toolbar->onUserRoleChanged(userId);
+    // The gallery puts hosts first and the open tools read the participant again.
+    if (m_video) m_video->onUserRoleChanged(userId);
     forEachTile([&](VideoContainer* tile) { tile->onHostChangeNotification(userId); });
     if (auto* active = qobject_cast<ShareContainer*>(m_d.m_pActiveVideoView.data())) active->onHostChangeNotification(userId);
     if (!m_services->isUserHost(userId)) return;

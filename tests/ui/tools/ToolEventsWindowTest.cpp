@@ -1,5 +1,5 @@
-// The meeting window as the program readies it tells an open tool's page who leaves: the
-// conference's departure reaches the left panel, the video manager and the tool panel in turn.
+// The meeting window as the program readies it tells an open tool's page who leaves and whose role
+// changed: the conference's events reach the left panel, the video manager and the tool panel in turn.
 #include "MiniHttpServer.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "ConferenceFakes.h"
 #include "ConferenceManager.h"
 #include "LeftPanelView.h"
 #include "MeetingFakes.h"
@@ -75,6 +76,33 @@ protected:
         return out;
     }
 
+    // A class's meeting window with a page tool open; the page is returned.
+    ZUVWebWidget* openPageTool()
+    {
+        st.roomMode = 2;
+        ConferenceManager::getInstance()->changeRoomMode(2, false, false);
+        window = new MeetingMainWindow(std::make_unique<FakeMeetingServices>(&st));
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        window->onSlotMeetingStatusChanged(3, {}, 0);
+        auto* panel = qobject_cast<MoreToolPanel*>(window->leftPanel()->d()->m_pMoreToolPanel.data());
+        EXPECT_NE(panel, nullptr) << "the meeting window has no tool panel";
+        if (!panel) return nullptr;
+        EXPECT_TRUE(toolPluginMgr()->loadFromJson(
+            R"({"widgets":[{"id":"h5","dll":"HtmlPaneTool.dll","component":"Html","type":0,"enable":true,"window":true}]})"));
+        EXPECT_TRUE(toolPluginMgr()->find("h5")) << "the page plug-in is not in ClassPlugIns";
+        auto* page = new ZUVWebWidget;
+        QSignalSpy loaded(page, &ZUVWebWidget::sigLoadFinished);
+        page->loadUrl(server.base() + "/tool");
+        EXPECT_TRUE(waitFor([&] { return loaded.count() > 0; }));
+        if (!panel->createFrame("h5-1", "h5", page, nullptr, {})) {
+            ADD_FAILURE() << "no tool window";
+            delete page;
+            return nullptr;
+        }
+        return page;
+    }
+
     MiniHttpServer server;
     FakeMeetingServices::State st;
     MeetingMainWindow* window = nullptr;
@@ -82,24 +110,8 @@ protected:
 
 TEST_F(ToolEventsWindowTest, AnOpenToolHearsWhoLeavesWithBothIds)
 {
-    st.roomMode = 2;
-    ConferenceManager::getInstance()->changeRoomMode(2, false, false);
-    window = new MeetingMainWindow(std::make_unique<FakeMeetingServices>(&st));
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    window->onSlotMeetingStatusChanged(3, {}, 0);
-    auto* panel = qobject_cast<MoreToolPanel*>(window->leftPanel()->d()->m_pMoreToolPanel.data());
-    ASSERT_NE(panel, nullptr) << "the meeting window has no tool panel";
-
-    ASSERT_TRUE(toolPluginMgr()->loadFromJson(
-        R"({"widgets":[{"id":"h5","dll":"HtmlPaneTool.dll","component":"Html","type":0,"enable":true,"window":true}]})"));
-    ASSERT_TRUE(toolPluginMgr()->find("h5")) << "the page plug-in is not in ClassPlugIns";
-    auto* page = new ZUVWebWidget;
-    QSignalSpy loaded(page, &ZUVWebWidget::sigLoadFinished);
-    page->loadUrl(server.base() + "/tool");
-    ASSERT_TRUE(waitFor([&] { return loaded.count() > 0; }));
-    ToolFrame* frame = panel->createFrame("h5-1", "h5", page, nullptr, {});
-    ASSERT_NE(frame, nullptr);
+    ZUVWebWidget* page = openPageTool();
+    ASSERT_NE(page, nullptr);
 
     // What the conference manager tells its listeners when bob's record goes.
     std::vector<ZUVSDK::IParticipantInfo*> none;
@@ -110,6 +122,41 @@ TEST_F(ToolEventsWindowTest, AnOpenToolHearsWhoLeavesWithBothIds)
     EXPECT_EQ(seen[0].toArray()[0].toString(), "onParticipantChanged");
     EXPECT_EQ(QJsonDocument(seen[0].toArray()[1].toObject()).toJson(QJsonDocument::Compact).toStdString(),
               R"({"data":{"id":"bob","uid":"m-bob"},"type":"offline"})");
+}
+
+
+// A participant whose role changes is read again from the meeting and reaches the open tools.
+TEST_F(ToolEventsWindowTest, AnOpenToolHearsOfARoleChange)
+{
+    conference_test::CallLog log;
+    conference_test::FakeParticipants participants{log};
+    conference_test::FakeMeetingInfo info;
+    conference_test::FakeMeeting meeting;
+    meeting.info = &info;
+    meeting.participants = &participants;
+    participants.selfId = L"me";
+    participants.add(L"me", L"Me");
+    participants.add(L"bob", L"Bob", true);
+    ZUVSDK::tagSDKEngine engine;
+    engine.meetingService = &meeting;
+    ConferenceManager* cm = ConferenceManager::getInstance();
+    cm->init(ZUVSDK::tagInitParam(), engine);
+    cm->reInit();
+    ZUVWebWidget* page = openPageTool();
+    if (page) {
+        window->leftPanel()->onHostChangeNotification("bob");
+        QJsonArray seen;
+        EXPECT_TRUE(waitFor([&] { return !(seen = calls(page)).isEmpty(); })) << "the tool heard nothing";
+        const QJsonObject event = seen[0].toArray()[1].toObject();
+        EXPECT_EQ(seen[0].toArray()[0].toString(), "onParticipantChanged");
+        EXPECT_EQ(event.value("type").toString(), "update");
+        EXPECT_FALSE(event.value("data").toObject().isEmpty());
+    }
+    delete window;
+    window = nullptr;
+    QTest::qWait(20);
+    ZUVSDK::tagSDKEngine none;
+    cm->init(ZUVSDK::tagInitParam(), none);
 }
 
 }  // namespace
