@@ -342,10 +342,11 @@ void ConferenceManager::onUserLeft(std::vector<ZUVSDK::IParticipantInfo*>&, cons
         if (RosterService* roster = RosterService::getInstance()) roster->notifyUserOffline(id, record);
         MacWidgetHelper::notifyParticipantNumberChanged();
     });
-    onMain([this, wid = wideOrEmpty(userId)] {
+    // The departed user's meeting user id goes along: the open tools name the user by both ids.
+    onMain([this, wid = wideOrEmpty(userId), meetingUid = l.meetingUid.toStdWString()] {
         fanOut([&](ISDKMeetingEventWrapper* sink) {
             std::vector<ZUVSDK::IParticipantInfo*> none;
-            sink->onUserLeft(none, wid.c_str(), nullptr);
+            sink->onUserLeft(none, wid.c_str(), meetingUid.c_str());
         });
     });
 }

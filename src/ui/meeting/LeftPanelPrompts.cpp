@@ -214,7 +214,8 @@ void LeftPanelView::onHostChangeNotification(const QString& userId)
 {
     if (!m_services->hasParticipant(userId)) return;
     if (m_toolbar) m_toolbar->onUserRoleChanged(userId);
-    // The new host leads the gallery; the share toolbar's buttons follow the role.
+    // The new host leads the gallery, the open tools read the participant again, and the share
+    // toolbar's buttons follow the role.
     if (m_video) m_video->onUserRoleChanged(userId);
     if (m_share) m_share->onUserRoleChanged(userId);
     forEachTile([&](VideoContainer* tile) { tile->onHostChangeNotification(userId); });

@@ -227,11 +227,13 @@ void LeftPanelView::onUserJoin(std::vector<ZUVSDK::IParticipantInfo*>&, const wc
     QMetaObject::invokeMethod(this, "onUserOnline", Qt::QueuedConnection, Q_ARG(QString, uid));
 }
 
-void LeftPanelView::onUserLeft(std::vector<ZUVSDK::IParticipantInfo*>&, const wchar_t* userId, const wchar_t*)
+void LeftPanelView::onUserLeft(std::vector<ZUVSDK::IParticipantInfo*>&, const wchar_t* userId,
+                               const wchar_t* meetingUid)
 {
     const QString uid = copyText(userId);
     if (uid.isEmpty()) return;
-    QMetaObject::invokeMethod(this, "onUserOffline", Qt::QueuedConnection, Q_ARG(QString, uid));
+    QMetaObject::invokeMethod(this, "onUserOffline", Qt::QueuedConnection, Q_ARG(QString, uid),
+                              Q_ARG(QString, copyText(meetingUid)));
 }
 
 void LeftPanelView::onUserVideoAvalible(ZUVSDK::IUserVideo* video)
@@ -599,9 +601,9 @@ void LeftPanelView::onUserOnline(const QString& userId)
     if (m_video) m_video->onUserOnline(userId, {});
 }
 
-void LeftPanelView::onUserOffline(const QString& userId)
+void LeftPanelView::onUserOffline(const QString& userId, const QString& meetingUserId)
 {
-    if (m_video) m_video->onUserOffline(userId);
+    if (m_video) m_video->onUserOffline(userId, false, meetingUserId);
 }
 
 bool LeftPanelView::eventFilter(QObject* watched, QEvent* event)

@@ -87,7 +87,7 @@ public slots:
     void onParticipantInvited(const QString& userId, const QString& name, const QString& avatar);
     void onInvitedStatusChanged(const QString& userId, int status);
     void onUserOnline(const QString& userId);
-    void onUserOffline(const QString& userId);
+    void onUserOffline(const QString& userId, const QString& meetingUserId = {});
     // Main thread, after the hop.
     void applySnapFile(const QString& senderId, const QString& path);
     void applySyncData(const QString& senderId, const QString& json);

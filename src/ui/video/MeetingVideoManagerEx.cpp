@@ -1755,7 +1755,7 @@ bool MeetingVideoManagerEx::newcomerIsOnShownPage(const QString& userId) const
     return m_nTotalPages < 2 || host || m_nCurrPage == m_nTotalPages;
 }
 
-void MeetingVideoManagerEx::onUserOffline(const QString& userId, bool keepRegistry)
+void MeetingVideoManagerEx::onUserOffline(const QString& userId, bool keepRegistry, const QString& meetingUserId)
 {
     log(3, QStringLiteral("[%1], in uid:%2.").arg("onUserOffline", userId));
     const UserVideoPtr leaving = registry()->getByUserId(userId);
@@ -1764,7 +1764,7 @@ void MeetingVideoManagerEx::onUserOffline(const QString& userId, bool keepRegist
     int remaining = -1;
     if (!keepRegistry) {
         remaining = registry()->onUserOffline(userId);
-        queueToToolPanel(m_pPrivate, "onUserOffline", {userId, QString(), QString()});
+        queueToToolPanel(m_pPrivate, "onUserOffline", {userId, meetingUserId, QString()});
     }
     if (registry()->getCount() == 1 && m_road.roomMode() == 1) calculateViewsRect();
     if (isVideoShowing(userId) || m_nEndPos >= remaining) {

@@ -754,9 +754,9 @@ struct ParticipantWrapper : ISDKMeetingEventWrapper {
     {
         log->add("w.join(" + u8(id) + ")");
     }
-    void onUserLeft(std::vector<ZUVSDK::IParticipantInfo*>&, const wchar_t* id, const wchar_t*) override
+    void onUserLeft(std::vector<ZUVSDK::IParticipantInfo*>&, const wchar_t* id, const wchar_t* meetingUid) override
     {
-        log->add("w.left(" + u8(id) + ")");
+        log->add("w.left(" + u8(id) + "," + (meetingUid ? u8(meetingUid) : "null") + ")");
     }
     void onUserAudioStatusChange(const wchar_t* id, bool muted, bool byHost, bool failed) override
     {
@@ -789,7 +789,7 @@ TEST_F(ConferenceFixture, ParticipantAndDeviceEventsReachTheWrapperListenersAfte
     EXPECT_EQ(seen, (std::vector<std::string>{"roster.joined(bob-pc)", "w.join(bob-pc)", "roster.audio(bob-pc,0)",
                                               "w.audio(bob-pc,000)", "roster.video(bob-pc,cam-1,1,1)",
                                               "w.video(bob-pc,cam-1,2)", "roster.offline(bob-pc)",
-                                              "w.left(bob-pc)"}));
+                                              "w.left(bob-pc,m-bob-pc)"}));
     EXPECT_EQ(CountedVideo::alive, 0);
 }
 
