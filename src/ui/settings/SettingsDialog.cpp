@@ -60,6 +60,7 @@
 #include "hubs/ToastManager.h"
 #include "util/UserImages.h"
 #include "QMeetingService.h"
+#include "ShareSelectDialog.h"
 #include "QUIService.h"
 #include "analytics/SensorsDataInMeeting.h"
 #include "util/Singleton.h"
@@ -469,6 +470,8 @@ SettingsDialog::SettingsDialog(QWidget* parent) : BaseDialogEx(parent)
     setAttribute(Qt::WA_TranslucentBackground, false);
     setWindowTitle(tr("Meeting Settings"));
     p_setupComboStyle();
+    // Each background button fills its item's cell, not only the text area of an icon-view item.
+    listWidgetBg->setItemDelegate(new CListWidgetDelegate(listWidgetBg));
     listWidgetBg->setSpacing(8);
     listWidgetBg->setContentsMargins(0, 0, 0, 0);
     listWidgetBg->setUniformItemSizes(true);
