@@ -961,6 +961,7 @@ bool SettingsDialog::handleSliderEvent(QSlider* slider, QEvent* event)
 
 void SettingsDialog::on_btnSpeakerTest_clicked(bool checked)
 {
+    if (m_tipSpeaker) m_tipSpeaker->close();
     if (checked) stopMicrophoneDeviceTest();
     log(3, QStringLiteral("[%1] in, checked:%2.").arg(QStringLiteral("on_btnSpeakerTest_clicked")).arg(checked ? 1 : 0));
     if (checked && comboBoxSpeakerList->count() <= 1) {
@@ -984,6 +985,7 @@ void SettingsDialog::on_btnSpeakerTest_clicked(bool checked)
 
 void SettingsDialog::on_btnMicrTest_clicked(bool checked)
 {
+    if (m_tipMic) m_tipMic->close();
     if (checked) stopSpeakerDeviceTest();
     log(3, QStringLiteral("[%1] in, checked:%2.").arg(QStringLiteral("on_btnMicrTest_clicked")).arg(checked ? 1 : 0));
     if (checked && comboBoxMicrophoneList->count() <= 1) {
