@@ -60,6 +60,7 @@
 #include "hubs/ToastManager.h"
 #include "util/UserImages.h"
 #include "QMeetingService.h"
+#include "ShareSelectDialog.h"
 #include "QUIService.h"
 #include "analytics/SensorsDataInMeeting.h"
 #include "util/Singleton.h"
@@ -469,6 +470,8 @@ SettingsDialog::SettingsDialog(QWidget* parent) : BaseDialogEx(parent)
     setAttribute(Qt::WA_TranslucentBackground, false);
     setWindowTitle(tr("Meeting Settings"));
     p_setupComboStyle();
+    // Each background button fills its item's cell, not only the text area of an icon-view item.
+    listWidgetBg->setItemDelegate(new CListWidgetDelegate(listWidgetBg));
     listWidgetBg->setSpacing(8);
     listWidgetBg->setContentsMargins(0, 0, 0, 0);
     listWidgetBg->setUniformItemSizes(true);
@@ -958,6 +961,7 @@ bool SettingsDialog::handleSliderEvent(QSlider* slider, QEvent* event)
 
 void SettingsDialog::on_btnSpeakerTest_clicked(bool checked)
 {
+    if (m_tipSpeaker) m_tipSpeaker->close();
     if (checked) stopMicrophoneDeviceTest();
     log(3, QStringLiteral("[%1] in, checked:%2.").arg(QStringLiteral("on_btnSpeakerTest_clicked")).arg(checked ? 1 : 0));
     if (checked && comboBoxSpeakerList->count() <= 1) {
@@ -981,6 +985,7 @@ void SettingsDialog::on_btnSpeakerTest_clicked(bool checked)
 
 void SettingsDialog::on_btnMicrTest_clicked(bool checked)
 {
+    if (m_tipMic) m_tipMic->close();
     if (checked) stopSpeakerDeviceTest();
     log(3, QStringLiteral("[%1] in, checked:%2.").arg(QStringLiteral("on_btnMicrTest_clicked")).arg(checked ? 1 : 0));
     if (checked && comboBoxMicrophoneList->count() <= 1) {

@@ -495,6 +495,17 @@ TEST_F(SettingsDialogTest, HoverTooltips)
     EXPECT_EQ(mic->arrowPos(), ArrowPos::Top);
     EXPECT_EQ(mic->tipText(), "Click Test to make sure others can hear you");
     leave(d->btnMicrTest);
+
+    // Clicking a test button closes its hint, which would otherwise keep the text from before the click.
+    for (QPushButton* button : {d->btnMicrTest, d->btnSpeakerTest}) {
+        QPointer<ArrowTooltip> tip = tipOf(button);
+        ASSERT_TRUE(tip) << button->objectName().toStdString();
+        button->setEnabled(true);
+        button->click();
+        EXPECT_TRUE(!tip || !tip->isVisible()) << button->objectName().toStdString();
+        if (button->isChecked()) button->click();
+        leave(button);
+    }
 }
 
 TEST_F(SettingsDialogTest, PageSelectionAndDebugToggle)
