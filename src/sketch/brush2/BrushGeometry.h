@@ -6,7 +6,8 @@
 
 namespace Brush2 {
 
-// An input or geometry point. The script binding's part arrives with the shape scripts.
+// An input or geometry point, a plain value: anchor scripts reach points through ScriptPoint
+// (shape/anchor/LuaAnchor.h), so no point carries a script binding of its own.
 struct Point : PointF {
     Point() = default;
     Point(float px, float py, int pdt = 0) : PointF{px, py, pdt} {}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "icore/RichEdit.h"
 #include "icore/Window.h"
 #include "brush2/operation/anchor/MoveAnchorOperation.h"
+#include "brush2/shape/anchor/Anchor.h"
 #include "brush2/operation/editing/ClipboardOperations.h"
 #include "brush2/operation/editing/SelectionOperations.h"
 #include "brush2/operation/shape/GroupOperations.h"
@@ -186,6 +188,41 @@ TEST(SelectionOperations, CornerDragKeepsProportionsAndUndoes)
         r->getBounds(&a, &b);
         EXPECT_NEAR(b.x, 200, 0.5);
         EXPECT_NEAR(b.y, 200, 0.5);
+    });
+}
+
+// Undo and redo of a turn by the rotation handle turn every selected shape by the angle of the
+// drag and draw them again.
+TEST(SelectionOperations, RotationUndoAndRedoTurnAndRedrawEveryShape)
+{
+    Page p;
+    auto r1 = p.rect(100, 100, 200, 200), r2 = p.rect(300, 100, 400, 200);
+    onRender([&] {
+        p.sel()->addSelectedShapes({r1, r2});
+        ASSERT_NE(r1->getAnchor(2), nullptr);
+        const Point c = r1->getAnchor(2)->getCenterPoint();
+        MoveAnchorOperation op(p.ctx(), r1->getAnchor(2), Point(c.x + 80, c.y + 50));
+        op.reExec();
+        const float turned = r1->getRotate();
+        ASSERT_GT(std::fabs(turned), 1.0f);
+        struct Step {
+            const char* name;
+            bool undo;
+            float angle;
+        } steps[] = {{"undo", true, 0}, {"redo", false, turned}};
+        for (const Step& s : steps) {
+            for (auto& r : {r1, r2}) r->onDraw();
+            ASSERT_FALSE(r1->getNeedsRebuild());
+            if (s.undo)
+                op.unExec();
+            else
+                op.reExec();
+            for (auto& r : {r1, r2}) {
+                EXPECT_NEAR(std::fmod(r->getRotate() + 360.0f, 360.0f), std::fmod(s.angle + 360.0f, 360.0f), 1e-3)
+                    << s.name;
+                EXPECT_TRUE(r->getNeedsRebuild()) << s.name;
+            }
+        }
     });
 }
 

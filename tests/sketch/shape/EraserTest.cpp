@@ -17,7 +17,9 @@ TEST(Eraser, ParticleRectangleStaysInsideTheView)
     test::onRender([&] {
         ASSERT_NE(page.context()->getProperty(), nullptr);
         page.context()->getProperty()->eraserWidth = HandleValue<float>{-1, 0.02f};
+        page.view->setDevicePPI(163);
         FreeEraserShape eraser(page.context(), PointF{100, 100, 0}, true);
+        EXPECT_NEAR(eraser.getLineConfig().stepLength, 6.417f, 0.001f);  // one millimetre at 163 per inch
         EXPECT_FALSE(eraser.hitTest(100, 100));
         EXPECT_FALSE(eraser.selectable());
         EXPECT_EQ(eraser.getShapeType(), 2015);

@@ -23,8 +23,10 @@ FreeEraserShape::FreeEraserShape(BrushContext* context, PointF first, bool effec
     m_lineConfig.blend = 9;
     m_lineConfig.capFringe = false;
     m_lineConfig.videoEffect = false;
-    // One millimetre in device pixels; the view has no density of its own yet: 118 per inch.
-    m_lineConfig.stepLength = 118.0f / 25.4f;
+    // One millimetre in device pixels, by the density of the screen the view is on.
+    Scene* scene = context ? context->getScene() : nullptr;
+    auto* view = scene ? dynamic_cast<BrushView*>(scene->getSceneCallback()) : nullptr;
+    m_lineConfig.stepLength = (view ? view->getDevicePPI() : 118.0f) / 25.4f;
 }
 
 bool FreeEraserShape::calcEraserEffect(const PointF& p, int& x, int& y, int& w, int& h)

@@ -9,6 +9,12 @@ namespace Brush2 {
 
 namespace {
 constexpr int ROTATION = 2;
+// A turn replayed without the handle's drag: the handles follow and the shape is drawn again.
+void redraw(Shape* owner)
+{
+    owner->updateAnchors();
+    owner->rebuild();
+}
 bool isCorner(int type)
 {
     return type == 5 || type == 7 || type == 9 || type == 11;
@@ -59,7 +65,7 @@ void MoveAnchorOperation::reExec()
                 m_rotationDelta = owner->getRotate() - before;
             } else {
                 owner->rotate(m_rotationDelta);
-                owner->updateAnchors();
+                redraw(owner);
             }
         } else if (a == m_anchor) {
             a->moveTo(m_targetPoint, m_context);
@@ -82,7 +88,7 @@ void MoveAnchorOperation::unExec()
         if (type == ROTATION) {
             Shape* owner = a->getOwner() ? a->getOwner() : shape.get();
             owner->rotate(-m_rotationDelta);
-            owner->updateAnchors();
+            redraw(owner);
         } else if (a == m_anchor) {
             a->moveTo(m_startPoint, m_context);
         } else {
