@@ -393,6 +393,13 @@ TEST_F(SpcEngineTest, AStreamAddedWhileRecordingIsFiledUnderItsStreamId)
     ZuvRtcEngine::resetRecording();
 }
 
+// The own camera turned on while a recording runs is filed under its stream id as well.
+TEST_F(SpcEngineTest, ACameraPublishedWhileRecordingIsFiledUnderItsStreamId)
+{
+    publishMicrophoneAndCameras({});
+    expectACameraPublishedWhileRecordingIsNamed();
+}
+
 TEST_F(SpcEngineTest, TheRecorderFollowsTheStreamOfTheUserItIsGiven)
 {
     publishMicrophoneAndCameras({""}, {{"p-2", "u-2"}});

@@ -548,6 +548,7 @@ void ZUVRTCEngineSPC::p_publishEntityFinished(Queued item)
     } else {
         m_published.push_back(item);
         item.done(*this, m_SPCPublication);
+        nameRecordedTracks();
     }
     p_checkCachedPublish();
 }
