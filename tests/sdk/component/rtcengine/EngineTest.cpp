@@ -14,6 +14,7 @@
 #include "ScriptedConferenceClient.h"
 #include "platform/power/DisplayPower.h"
 #include "platform/webrtc/MediaStream.h"
+#include "rtc/recorder/RecorderApi.h"
 #include "rtc/sioclient/sio_message.h"
 #include "rtcadapter/engine/ZuvRtcEngine.h"
 #include "rtcadapter/engineapi/ZUVRTCEngineManager.h"
@@ -480,6 +481,39 @@ TEST_F(EngineTest, AnAttachedViewLivesUntilItIsDetached)
     });
     EXPECT_TRUE(track->sinks().empty());
     EXPECT_TRUE(weak.expired());
+}
+
+// A camera subscribed while a recording runs (a late joiner, a student brought on stage) is filed
+// under its stream id, the one the record layout names, not under its track's id; once it leaves
+// its track is no longer named.
+TEST_F(EngineTest, AStreamSubscribedWhileRecordingIsFiledUnderItsStreamId)
+{
+    namespace RecorderApi = zuv::recorder::RecorderApi;
+    join(true, {participant("p-2", "u-2")});
+    core->answerSessions = true;
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    EXPECT_EQ(engine->startRecording(false, "", tmp.path().toStdString() + "/",
+                                     R"({"resolution_x":1280,"resolution_y":720,"layout":[{"stream_id":"s-cam",)"
+                                     R"("nickname":"u-2-nick","left":0,"top":0,"width":1,"height":1}]})"),
+              0);
+    settle();
+    ASSERT_TRUE(RecorderApi::IsRecording());
+
+    auto cam = remoteStream("s-cam", "p-2", true, true);
+    auto media = zuv::webrtc::MediaStream::create("s-cam");
+    media->addTrack(std::static_pointer_cast<zuv::webrtc::VideoTrack>(std::make_shared<SinkRecordingTrack>()));
+    cam->MediaStream(media);
+    core->fire([&](auto& o) { o.OnStreamAdded(cam); });
+    settle();
+    ASSERT_TRUE(has(core->calls(), "Subscribe s-cam"));
+    EXPECT_EQ(RecorderApi::VideoTrackName("t-video"), "s-cam");
+
+    core->fire([&](auto& o) { o.OnStreamRemoved("s-cam"); });
+    settle();
+    EXPECT_EQ(RecorderApi::VideoTrackName("t-video"), "");
+    EXPECT_EQ(engine->stopRecordind(), 0);
+    ZuvRtcEngine::resetRecording();
 }
 
 // Clearing takes every remote stream out in order, each told as its own removal would be.

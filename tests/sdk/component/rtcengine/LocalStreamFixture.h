@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QWindow>
 #include <algorithm>
 #include <chrono>
@@ -17,6 +18,8 @@
 
 #include "RecordingRtcEventHandler.h"
 #include "ScriptedConferenceClient.h"
+#include "platform/webrtc/MediaStream.h"
+#include "rtc/recorder/RecorderApi.h"
 #include "rtc/sdk/base/ZuvAdmManager.h"
 #include "rtc/video/RTCCameraVideoCapturer.h"
 #include "rtc/video/RTCScreenVideoCapturer.h"
@@ -126,6 +129,33 @@ protected:
     bool waitFor(const std::string& event)
     {
         return waitUntil([&] { return handler.waitFor(event, 10); });
+    }
+    // A joined engine starts a recording, then its first camera: the camera's track is named for
+    // the recorder by the camera's stream id, the one the record layout uses.
+    void expectACameraPublishedWhileRecordingIsNamed()
+    {
+        namespace RecorderApi = zuv::recorder::RecorderApi;
+        QTemporaryDir tmp;
+        ASSERT_TRUE(tmp.isValid());
+        EXPECT_EQ(engine->startRecording(false, "", tmp.path().toStdString() + "/",
+                                         R"({"resolution_x":1280,"resolution_y":720,"layout":[]})"),
+                  0);
+        settle();
+        ASSERT_TRUE(RecorderApi::IsRecording());
+        onQueue([&] { engine->publishLocalVideoStream({}); });
+        ASSERT_TRUE(waitUntil([&] { return !only(handler.events(), "onLocalVideoStateChanged(0,2,0)").empty(); }));
+        settle();
+        std::string track, stream;
+        onQueue([&] {
+            ASSERT_EQ(engine->videoEntities().size(), 1u);
+            const auto& s = engine->videoEntities().front().stream;
+            stream = s->streamId();
+            ASSERT_TRUE(s->mediaStream() && !s->mediaStream()->videoTracks().empty());
+            track = s->mediaStream()->videoTracks().front()->id();
+        });
+        EXPECT_EQ(RecorderApi::VideoTrackName(track), stream);
+        EXPECT_EQ(engine->stopRecordind(), 0);
+        ZuvRtcEngine::resetRecording();
     }
     // Settles until the condition holds; on a loaded machine captures and answers take a while,
     // so the bound is generous.

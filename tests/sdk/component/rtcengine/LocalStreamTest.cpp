@@ -164,6 +164,14 @@ TEST_F(LocalStreamTest, CamerasGetIndexesAndARefusedCameraLeavesTheList)
               std::vector<std::string>{"onLocalTrackRemoved(u-me," + streamId + ",0,5,1)"});
 }
 
+// A camera turned on while a recording runs is filed under its stream id.
+TEST_F(LocalStreamTest, ACameraPublishedWhileRecordingIsFiledUnderItsStreamId)
+{
+    join(true);
+    core->publishRefusals = 0;
+    expectACameraPublishedWhileRecordingIsNamed();
+}
+
 TEST_F(LocalStreamTest, MixedStreamGoesOutMutedThenTakesTheWantedStates)
 {
     core->publishRefusals = 0;

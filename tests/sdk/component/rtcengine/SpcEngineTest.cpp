@@ -3,7 +3,12 @@
 // subscription loop driven by hand-made ticks (start with one stream, batch additions, removals,
 // per-device wants, the reset) and what refused requests leave; the recorder's stream choice.
 
+#include <QTemporaryDir>
+
 #include "LocalStreamFixture.h"
+#include "platform/webrtc/MediaStream.h"
+#include "rtc/recorder/RecorderApi.h"
+#include "rtc/sdk/base/PeerConnectionDependencyFactory.h"
 
 using namespace zuv::test;
 using zuv::rtc::native::ZUVRTCEngineSPC;
@@ -351,6 +356,48 @@ TEST_F(SpcEngineTest, TheSubscribeThreadRunsFromTheJoinToTheEnd)
     engine->endEngine();
     settle();
     onQueue([&] { EXPECT_FALSE(spc->subscribeThreadRunning()); });
+}
+
+// A camera added to the running subscription during a recording (a late joiner) is filed under
+// its stream id from then on; once it leaves its track is no longer named.
+TEST_F(SpcEngineTest, AStreamAddedWhileRecordingIsFiledUnderItsStreamId)
+{
+    namespace RecorderApi = zuv::recorder::RecorderApi;
+    join(true, {{"p-2", "u-2"}});
+    addRemote({remoteStream("s-1", true, false)});
+    tick();
+    ASSERT_EQ(only(core->calls(), "Subscribe"), std::vector<std::string>{"Subscribe s-1 sub-1"});
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    EXPECT_EQ(engine->startRecording(false, "", tmp.path().toStdString() + "/",
+                                     R"({"resolution_x":1280,"resolution_y":720,"layout":[{"stream_id":"s-late",)"
+                                     R"("nickname":"u-2","left":0,"top":0,"width":1,"height":1}]})"),
+              0);
+    settle();
+    ASSERT_TRUE(RecorderApi::IsRecording());
+
+    auto factory = base::PeerConnectionDependencyFactory::GetInstance();
+    auto late = remoteStream("s-late", true, true);
+    auto media = zuv::webrtc::MediaStream::create("s-late");
+    media->addTrack(factory->CreateLocalVideoTrack("track-late", factory->CreateVideoSource(false)));
+    late->MediaStream(media);
+    addRemote({late});
+    tick();
+    ASSERT_EQ(only(core->calls(), "AddSubscribeStream"), std::vector<std::string>{"AddSubscribeStream sub-1 [s-late]"});
+    EXPECT_EQ(RecorderApi::VideoTrackName("track-late"), "s-late");
+
+    core->fire([&](auto& o) { o.OnStreamRemoved("s-late"); });
+    settle();
+    EXPECT_EQ(RecorderApi::VideoTrackName("track-late"), "");
+    EXPECT_EQ(engine->stopRecordind(), 0);
+    ZuvRtcEngine::resetRecording();
+}
+
+// The own camera turned on while a recording runs is filed under its stream id as well.
+TEST_F(SpcEngineTest, ACameraPublishedWhileRecordingIsFiledUnderItsStreamId)
+{
+    publishMicrophoneAndCameras({});
+    expectACameraPublishedWhileRecordingIsNamed();
 }
 
 TEST_F(SpcEngineTest, TheRecorderFollowsTheStreamOfTheUserItIsGiven)

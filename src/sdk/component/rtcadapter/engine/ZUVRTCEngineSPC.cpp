@@ -291,6 +291,7 @@ void ZUVRTCEngineSPC::p_subscribeFinished(const std::string& streamId)
         } else {
             spc.callbackSubscriptionState(*r);
         }
+        spc.nameRecordedTracks();
         spc.attachSubscribedViews(*r);
     });
 }
@@ -316,6 +317,7 @@ void ZUVRTCEngineSPC::removeStream(const std::string& streamId)
         m_cachedMuteSubscribe.push_back(streamId);
     entity.stream->setDelegate(nullptr);
     m_remoteEntities.erase(it);
+    nameRecordedTracks();
     p_subscribeRemoved(entity);
 }
 
@@ -546,6 +548,7 @@ void ZUVRTCEngineSPC::p_publishEntityFinished(Queued item)
     } else {
         m_published.push_back(item);
         item.done(*this, m_SPCPublication);
+        nameRecordedTracks();
     }
     p_checkCachedPublish();
 }

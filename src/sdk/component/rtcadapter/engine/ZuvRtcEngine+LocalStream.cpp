@@ -166,6 +166,8 @@ void ZuvRtcEngine::publishBounded(std::shared_ptr<api::ZRTCLocalStream> stream, 
                 e.m_recoveries.erase(stream->streamId());
                 if (publication) publication->setDelegate(e.shared_from_this());
                 done(e, publication);
+                // A stream published while a recording runs is filed under its own id.
+                e.nameRecordedTracks();
             });
         },
         [weak, stream, options, wanted, done, attempt](const api::ZRTCError& error) {

@@ -197,6 +197,7 @@ void ZuvRtcEngine::removeStream(const std::string& streamId)
     if (it == m_remoteEntities.end()) return;
     RemoteStreamEntity entity = *it;
     m_remoteEntities.erase(it);
+    nameRecordedTracks();
     if (entity.sub) entity.sub->stop();
     entity.stream->setDelegate(nullptr);
     auto* a = adapter();
@@ -261,6 +262,7 @@ void ZuvRtcEngine::subscribeRemoteEntity(RemoteStreamEntity& entity)
                     if (r->sub && r->sub != sub) r->sub->stop();
                     r->sub = sub;
                     e.m_recoveries.erase(streamId);
+                    e.nameRecordedTracks();
                     e.attachSubscribedViews(*r);
                     if (!isShare(*r->stream)) e.callbackSubscriptionState(*r);
                 });

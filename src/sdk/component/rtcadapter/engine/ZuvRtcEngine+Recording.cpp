@@ -21,11 +21,11 @@ namespace zuv::rtc::native {
 using adapter::rtcLog;
 namespace RecorderApi = zuv::recorder::RecorderApi;
 
-namespace {
-
 // The recorder files pictures under the ids the main stream and the record layout use (the
-// streams'), where the media layer hands them over by track id. Engine queue.
-void nameRecordedTracks(const ZuvRtcEngine& e)
+// streams'), where the media layer hands them over by track id. Named again whenever a stream
+// is subscribed or leaves: a stream that comes while a recording runs is filed under its own id
+// from its first picture. Engine queue.
+void ZuvRtcEngine::nameRecordedTracks() const
 {
     std::map<std::string, std::string> names;
     auto add = [&names](const auto& stream) {
@@ -34,14 +34,12 @@ void nameRecordedTracks(const ZuvRtcEngine& e)
         for (const auto& track : media->videoTracks())
             if (track) names[track->id()] = stream->streamId();
     };
-    add(e.localMixedEntity().stream);
-    add(e.localShareEntity().stream);
-    for (const auto& v : e.videoEntities()) add(v.stream);
-    for (const auto& r : e.remoteEntities()) add(r.stream);
+    add(m_localMixedEntity.stream);
+    add(m_localShareEntity.stream);
+    for (const auto& v : m_videoEntities) add(v.stream);
+    for (const auto& r : m_remoteEntities) add(r.stream);
     RecorderApi::NameVideoTracks(std::move(names));
 }
-
-}  // namespace
 
 int ZuvRtcEngine::startRecording(bool single, const std::string& rtcUid, const std::string& tmp,
                                  const std::string& layout)
@@ -55,7 +53,7 @@ int ZuvRtcEngine::startRecording(bool single, const std::string& rtcUid, const s
         const std::string streamId = single && self ? self->getStreamIdByRtcUid(rtcUid) : std::string();
         if (self) {
             self->m_recordingStreamId = streamId;
-            nameRecordedTracks(*self);
+            self->nameRecordedTracks();
         }
         // The recorder stops by itself when the disk refuses a write: the meeting hears of it as
         // of any end of the own recording, so the timer and the row stop where the files end.
@@ -78,7 +76,7 @@ int ZuvRtcEngine::switchRecording(const std::string& rtcUid)
     if (rtcUid.empty()) return 0;
     post([rtcUid](ZuvRtcEngine& e) {
         const std::string streamId = e.getStreamIdByRtcUid(rtcUid);
-        nameRecordedTracks(e);
+        e.nameRecordedTracks();
         if (!streamId.empty() && streamId == e.m_recordingStreamId)
             return rtcLog("[switchRecording] same rtcUid:" + rtcUid);
         e.m_recordingStreamId = streamId;
@@ -111,7 +109,7 @@ int ZuvRtcEngine::updateMultistreamLayoutInfo(const std::string& layout)
     rtcLog("[updateMultistreamLayoutInfo] in");
     // A new layout follows streams that came or went: their tracks are named first.
     post([layout](ZuvRtcEngine& e) {
-        nameRecordedTracks(e);
+        e.nameRecordedTracks();
         RecorderApi::UpdateLayout(layout);
     });
     return 0;

@@ -169,6 +169,8 @@ public:
     static void resetRecording();
     std::string recordingId() const;
     std::string recordingStreamId() const { return m_recordingStreamId; }  // engine.working
+    // Tells the recorder which stream each video track belongs to (engine.working).
+    void nameRecordedTracks() const;
     void startLiveStream(const std::string& json) override;
     void stopLiveStream(const std::string& json) override;
     void sendFreeLayout(const std::string& layout) override;
