@@ -120,11 +120,14 @@ TEST_F(ShareSelectDialogTest, ScreensOnlyWithMarkersWhenWindowsAreNotAllowed)
     const auto markers = dialog.findChildren<ScreenMarkDlg*>();
     ASSERT_EQ(markers.size(), screens.size());
     EXPECT_EQ(markers[0]->findChild<QLabel*>("lbCtlText")->text(), "1");
-    // The window manager places it in its own time.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return markers[0]->pos() == screens[0]->geometry().topLeft() + QPoint(15, 15); }, 10000))
-        << markers[0]->pos().x() << "," << markers[0]->pos().y();
-    EXPECT_TRUE(markers[0]->isVisible());
+    // The window manager places it in its own time; the marker closes itself after ten seconds,
+    // so it is read through a guard (a loaded machine may outlast it).
     QPointer<ScreenMarkDlg> marker = markers[0];
+    const QPoint corner = screens[0]->geometry().topLeft() + QPoint(15, 15);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !marker || marker->pos() == corner; }, 10000));
+    ASSERT_FALSE(marker.isNull()) << "the marker closed before the window manager placed it";
+    EXPECT_EQ(marker->pos(), corner);
+    EXPECT_TRUE(marker->isVisible());
     dialog.hide();
     QTest::qWait(50);
     EXPECT_TRUE(marker.isNull());  // closed and deleted
