@@ -124,7 +124,8 @@ TEST_F(ShareSelectDialogTest, ScreensOnlyWithMarkersWhenWindowsAreNotAllowed)
     // so it is read through a guard (a loaded machine may outlast it).
     QPointer<ScreenMarkDlg> marker = markers[0];
     const QPoint corner = screens[0]->geometry().topLeft() + QPoint(15, 15);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !marker || marker->pos() == corner; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !marker || marker->pos() == corner; }, 10000))
+        << marker->pos().x() << "," << marker->pos().y();
     ASSERT_FALSE(marker.isNull()) << "the marker closed before the window manager placed it";
     EXPECT_EQ(marker->pos(), corner);
     EXPECT_TRUE(marker->isVisible());
