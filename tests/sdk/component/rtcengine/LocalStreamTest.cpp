@@ -123,6 +123,28 @@ TEST_F(LocalStreamTest, ThePauseBetweenRefusedPublishesDoubles)
     EXPECT_GE(times[2] - times[1], 2 * pause);
 }
 
+// A refused publish waiting to be asked again holds none of its stream: once the meeting ends
+// the microphone's stream goes with the engine, not when the pause is over (a pause still
+// running as the program quits freed it on the working queue while the media engine was torn
+// down).
+TEST_F(LocalStreamTest, ARefusedPublishWaitingToBeAskedAgainKeepsNoStreamPastTheEnd)
+{
+    engine->publishRetryDelay = std::chrono::hours(1);
+    join(true);
+    onQueue([&] {
+        engine->setShouldMuteAudio(false);
+        engine->publishLocalAudioStream();
+    });
+    ASSERT_TRUE(waitUntil([&] { return !only(core->calls(), "Publish ").empty(); }));
+    settle();  // the refusal was answered and its next try is waiting
+    std::weak_ptr<zuv::rtc::api::ZRTCLocalStream> stream;
+    onQueue([&] { stream = engine->localAudioEntity().stream; });
+    ASSERT_FALSE(stream.expired());
+    engine->endEngine();
+    settle();
+    EXPECT_TRUE(stream.expired());
+}
+
 TEST_F(LocalStreamTest, CamerasGetIndexesAndARefusedCameraLeavesTheList)
 {
     join(true);

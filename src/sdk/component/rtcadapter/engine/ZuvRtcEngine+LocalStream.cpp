@@ -181,13 +181,20 @@ void ZuvRtcEngine::publishBounded(std::shared_ptr<api::ZRTCLocalStream> stream, 
                 });
                 return;
             }
-            const auto delay = self->publishRetryDelay * (1 << (attempt - 1));
-            ZUVRTCManager::shareInstance()->engineWorkingQueue().postDelayed(
-                delay, [weak, stream, options, wanted, done, attempt] {
+            self->post([weak, stream, options, wanted, done, attempt](ZuvRtcEngine& e) {
+                if (e.m_lifeEnded) return;
+                const auto id = ++e.m_lastPublishRetry;
+                e.m_publishRetries[id] = [stream, options, wanted, done, attempt](ZuvRtcEngine& x) {
+                    if (!x.m_lifeEnded && wanted(x)) x.publishBounded(stream, options, wanted, done, attempt + 1);
+                };
+                const auto delay = e.publishRetryDelay * (1 << (attempt - 1));
+                ZUVRTCManager::shareInstance()->engineWorkingQueue().postDelayed(delay, [weak, id] {
                     auto s = weak.lock();
-                    if (!s || s->m_lifeEnded || !wanted(*s)) return;
-                    s->publishBounded(stream, options, wanted, done, attempt + 1);
+                    if (!s) return;
+                    auto retry = s->m_publishRetries.extract(id);
+                    if (retry) retry.mapped()(*s);
                 });
+            });
         });
 }
 

@@ -234,6 +234,7 @@ void ZuvRtcEngine::doEndEngine()
     m_localShareEntity = {};
     m_isMixPublishing = false;
     m_isPublishScreenshare = false;
+    m_publishRetries.clear();
     stopAudioDump();
 }
 

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <map>
@@ -462,6 +463,10 @@ protected:
         m_shareAnnounced{false};
     DisplaySizes m_displaySizes;
     std::map<std::string, int> m_recoveries;  // stream id -> connection errors in a row
+    // Refused publishes waiting for their next try, by number: the pause's timer holds only the
+    // number, so a waiting stream goes when the engine ends, never on the timer's thread later.
+    std::map<std::uint64_t, std::function<void(ZuvRtcEngine&)>> m_publishRetries;
+    std::uint64_t m_lastPublishRetry = 0;
     std::atomic<bool> m_isSplitStreamMode{false}, m_isSinglePC{false};
     std::atomic<bool> m_shouldMuteAudio{true}, m_shouldMuteVideo{true},
         m_shouldReportRecordingNoDataError{false};
