@@ -850,7 +850,11 @@ bool Client::typeInto(Desk& desk, const QString& selector, const QString& text)
     // A person looks at what landed in the field and types it again when a key got lost, and
     // clicks again when the click did not land (a loaded display may be slow to bring the window up).
     for (int attempt = 0; attempt < 5; ++attempt) {
-        if (!clickElement(desk, selector)) continue;
+        if (!clickElement(desk, selector)) {
+            // The home window may not be back yet (a meeting just left): wait for it, not for a time.
+            waitUntil([&] { return homeWindow(desk) != 0; }, 5000);
+            continue;
+        }
         if (!pageShows("document.activeElement === " + element, 5000)) continue;
         desk.key("a", true);  // select what is there, so the typing replaces it
         desk.type(text);

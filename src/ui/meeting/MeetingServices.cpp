@@ -377,9 +377,10 @@ bool MeetingServices::isAutoLiveEnabled()
 
 bool MeetingServices::askRetryLive(QWidget* parent, const QString& text)
 {
-    return CustomMessageBoxEx(parent, QApplication::tr("hint"), text,
-                              QCoreApplication::translate("MeetingMainWindow", "Retry"), QApplication::tr("Cancel"),
-                              QMessageBox::NoIcon, 400, 200, true) == 1;
+    return CustomMessageBoxEx(parent, QCoreApplication::translate("QApplication", "hint"), text,
+                              QCoreApplication::translate("MeetingMainWindow", "Retry"),
+                              QCoreApplication::translate("QApplication", "Cancel"), QMessageBox::NoIcon, 400, 200,
+                              true) == 1;
 }
 
 void MeetingServices::addUsageEvent(const QString& event, const QString& key, const QString& value)
