@@ -57,6 +57,11 @@ std::shared_ptr<zuv::webrtc::MediaStream> ZRTCStream::mediaStream() const
     return media_stream_;
 }
 
+ZRTCStream::~ZRTCStream()
+{
+    for (auto& [renderer, track] : attached_) track->removeSink(renderer);
+}
+
 void ZRTCStream::attach(ZRTCVideoRenderer* renderer)
 {
     if (!native_stream_ || !native_stream_->SharedMediaStream()) {
@@ -66,16 +71,31 @@ void ZRTCStream::attach(ZRTCVideoRenderer* renderer)
     if (!media_stream_) media_stream_ = native_stream_->SharedMediaStream();
     auto tracks = media_stream_->videoTracks();
     if (tracks.empty() || !renderer) return;
+    detach(renderer);  // a renderer is on one track at a time
     tracks.front()->addOrUpdateSink(renderer, zuv::media::VideoSinkWants{});
+    attached_.emplace_back(renderer, tracks.front());
     ZUV_RTC_LOG(Info, "Attached stream.");
 }
 
 void ZRTCStream::detach(ZRTCVideoRenderer* renderer)
 {
-    if (!renderer || !media_stream_) return;
-    auto tracks = media_stream_->videoTracks();
-    if (tracks.empty()) return;
-    tracks.front()->removeSink(renderer);
+    if (!renderer) return;
+    bool found = false;
+    for (auto it = attached_.begin(); it != attached_.end();) {
+        if (it->first != renderer) {
+            ++it;
+            continue;
+        }
+        it->second->removeSink(renderer);
+        it = attached_.erase(it);
+        found = true;
+    }
+    // Attached through another object of the same media stream: off its first track, as always.
+    if (!found && media_stream_) {
+        auto tracks = media_stream_->videoTracks();
+        if (tracks.empty()) return;
+        tracks.front()->removeSink(renderer);
+    }
     ZUV_RTC_LOG(Info, "Detached stream.");
 }
 

@@ -50,7 +50,7 @@ public:
 class ZRTCStream : public std::enable_shared_from_this<ZRTCStream> {
 public:
     ZRTCStream() = default;
-    virtual ~ZRTCStream() = default;
+    virtual ~ZRTCStream();
     ZRTCStream(const ZRTCStream&) = delete;
     ZRTCStream& operator=(const ZRTCStream&) = delete;
 
@@ -62,7 +62,9 @@ public:
     void setNativeStream(std::shared_ptr<base::Stream> native);
     std::shared_ptr<zuv::webrtc::MediaStream> mediaStream() const;
     void setMediaStream(std::shared_ptr<zuv::webrtc::MediaStream> media) { media_stream_ = std::move(media); }
-    // The renderer goes onto the first video track only; nothing happens without one.
+    // The renderer goes onto the first video track only; nothing happens without one. Detach takes
+    // it off the track it went onto, and every renderer still on leaves when the stream goes: the
+    // track calls them by plain pointer and its source (a shared camera) can outlive the stream.
     void attach(ZRTCVideoRenderer* renderer);
     void detach(ZRTCVideoRenderer* renderer);
 
@@ -86,6 +88,9 @@ protected:
     std::shared_ptr<base::Stream> native_stream_;
     std::shared_ptr<zuv::webrtc::MediaStream> media_stream_;
     ZRTCStreamSourceInfo source_;
+
+private:
+    std::vector<std::pair<ZRTCVideoRenderer*, std::shared_ptr<zuv::webrtc::VideoTrack>>> attached_;
 };
 
 class ZRTCLocalStream : public ZRTCStream {

@@ -20,8 +20,27 @@ RTCVideoView::RTCVideoView(QWidget* parent) : QWidget(parent)
     m_redrawTimer.start();
 }
 
+void RTCVideoViewGate::render(const media::VideoFrame& frame)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_view) m_view->renderFrame(frame);
+}
+
+bool RTCVideoViewGate::isOpen()
+{
+    std::lock_guard lock(m_mutex);
+    return m_view != nullptr;
+}
+
+void RTCVideoViewGate::close()
+{
+    std::lock_guard lock(m_mutex);
+    m_view = nullptr;
+}
+
 RTCVideoView::~RTCVideoView()
 {
+    m_gate->close();
     if (m_delegate) m_delegate->videoViewWillBeDestroyed(this);
 }
 

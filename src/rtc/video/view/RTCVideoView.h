@@ -9,10 +9,30 @@
 #include <QWidget>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <optional>
 
 namespace zuv::rtc {
+
+class RTCVideoView;
+
+// The way to a view from a thread that may outlive it. The view closes it first thing in its
+// destructor, however it goes (its owner, its parent window, a deleteLater of either), and the
+// close waits for a frame being drawn: once the view's memory goes, no frame reaches it.
+class RTCVideoViewGate {
+public:
+    explicit RTCVideoViewGate(RTCVideoView* view) : m_view(view) {}
+    void render(const media::VideoFrame& frame);
+    bool isOpen();
+
+private:
+    friend class RTCVideoView;
+    void close();
+
+    std::mutex m_mutex;
+    RTCVideoView* m_view;
+};
 
 // Draws the latest frame of one video, redrawn 15 times a second, and tells its delegate every
 // 3.0 s whether frames still arrive. Frames come from any thread; everything else is main thread.
@@ -30,6 +50,8 @@ public:
     RTCVideoViewDelegate* delegate() const { return m_delegate; }
 
     void renderFrame(const media::VideoFrame& frame);
+    // For frame paths on other threads: hold this, never the view.
+    const std::shared_ptr<RTCVideoViewGate>& gate() const { return m_gate; }
     void onFrame(const media::VideoFrame& frame) override { renderFrame(frame); }
     // Back to an empty picture; the monitor goes on as it was.
     void clear();
@@ -55,6 +77,7 @@ private:
     void drawFrame();
     void setDrawableSize(QSize size);
 
+    std::shared_ptr<RTCVideoViewGate> m_gate = std::make_shared<RTCVideoViewGate>(this);
     RTCVideoViewDelegate* m_delegate = nullptr;
     QTimer m_monitorTimer;
     QTimer m_redrawTimer;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <regex>
 #include <set>
+#include <thread>
 
 #include "rtc/sdk/api/NativeAudioServices.h"
 #include "rtc/sdk/api/ZRTCClientConfiguration.h"
@@ -10,6 +12,7 @@
 #include "rtc/sdk/api/ZRTCConferenceInfo.h"
 #include "rtc/sdk/api/ZRTCObserverBridges.h"
 #include "rtc/sdk/api/ZRTCStream.h"
+#include "rtc/sdk/base/PeerConnectionDependencyFactory.h"
 #include "rtc/sdk/conference/SignalingMessageConversion.h"
 
 using namespace zuv::rtc;
@@ -228,6 +231,49 @@ TEST(ZRTCObjectsTest, RemoteStreamViewsAndTheirBridge)
     observed.reset();
     native->TriggerOnStreamEnded();
     EXPECT_EQ(delegate->ended, 1) << "a released stream leaves no bridge behind";
+}
+
+// The camera's source outlives a stream that shows it (the preview, a publication, the meeting's
+// own stream share one camera): the views still on it leave as the stream goes, while frames come
+// from the camera thread, before whoever keeps a view lets it go.
+TEST(ZRTCObjectsTest, AStreamThatGoesTakesItsViewsOffTheCamerasSource)
+{
+    auto factory = base::PeerConnectionDependencyFactory::GetInstance()->GetPeerConnectionFactory();
+    ASSERT_TRUE(factory);
+    auto source = factory->CreateVideoSource();
+    auto media = factory->CreateLocalMediaStream("camera");
+    media->addTrack(factory->CreateVideoTrack("camera-video", source));
+    struct Counting final : zuv::media::VideoSinkInterface {
+        std::atomic<int> frames{0};
+        void onFrame(const zuv::media::VideoFrame&) override { ++frames; }
+    };
+    auto kept = std::make_shared<Counting>();  // a canvas's sink: it lives on after the stream
+    auto held = std::make_shared<Counting>();  // only the stream keeps this one, as the engine does
+    std::weak_ptr<Counting> heldGone = held;
+    auto stream = ZRTCLocalStream::initWithMediaStream(media, std::nullopt);
+    stream->attach(kept.get());
+    stream->attach(held.get());
+    stream->attachedViews.push_back(std::move(held));
+
+    zuv::media::VideoFrame frame;
+    frame.buffer = zuv::media::I420Buffer::create(16, 16);
+    std::atomic<bool> stop{false};
+    std::thread camera([&] {
+        while (!stop) source->pushFrame(frame);
+    });
+    auto waitFor = [](auto done) {
+        for (int i = 0; i < 10000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return done();
+    };
+    EXPECT_TRUE(waitFor([&] { return kept->frames > 10; }));
+    stream.reset();
+    EXPECT_TRUE(heldGone.expired());
+    const int seen = kept->frames;
+    const auto pushed = source->framesPushed();
+    EXPECT_TRUE(waitFor([&] { return source->framesPushed() > pushed + 100; }));  // the camera goes on
+    stop = true;
+    camera.join();
+    EXPECT_EQ(kept->frames, seen) << "a view stayed on the camera after its stream went";
 }
 
 TEST(ZRTCObjectsTest, RandomIdentifiersAreVersionFourUuids)

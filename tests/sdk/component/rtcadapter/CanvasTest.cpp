@@ -311,6 +311,35 @@ TEST_F(CanvasTest, DestroyingAViewFreesItsElementAndWidgets)
     EXPECT_EQ(ZUVRTCEngineManager::shareInstance()->mainCanvas(), nullptr);
 }
 
+// As the meeting window goes at the end of a meeting: its deleteLater takes the view along while
+// the camera thread still delivers, and whoever owns the view hears nothing of it. The view itself
+// takes its sink out of the frame path before its memory goes.
+TEST_F(CanvasTest, AViewThatGoesWithItsWindowLeavesTheFramePathWhoeverOwnsIt)
+{
+    auto* window = new QWidget;
+    window->resize(320, 180);
+    auto* view = new zuv::rtc::RTCVideoView(window);
+    view->setGeometry(window->rect());
+    window->show();
+    auto sink = std::make_shared<ViewFrameSink>(view);
+    std::atomic<bool> stop{false};
+    std::atomic<int> sent{0};
+    std::thread camera([&] {
+        while (!stop) {
+            sink->onFrame(solid(64, 36, 82, 90, 240));
+            ++sent;
+        }
+    });
+    EXPECT_TRUE(spinUntil([&] { return view->hasFrame(); }));
+    window->deleteLater();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(sink->hasView());
+    const int before = sent;
+    EXPECT_TRUE(spinUntil([&] { return sent > before + 100; }));  // the camera goes on meanwhile
+    stop = true;
+    camera.join();
+}
+
 // The tile widget can go before its canvas, taking the picture view with it: the camera thread,
 // still sending, must lose the view before it is freed.
 TEST_F(CanvasTest, ATileThatGoesFirstTakesItsViewOutOfTheFramePath)
