@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPlatformSurfaceEvent>
 #include <QScreen>
 #include <QTouchEvent>
 #include <algorithm>
@@ -201,6 +202,10 @@ bool BrushV2Window::bindView(const std::shared_ptr<BrushV2View>& view)
     storePixelSize();
     m_view = view;
     view->__linkWindow(this);
+    // Closing a top-level destroys the native windows of all its widgets, this one too, while the
+    // render thread may still be making the engine on it: the engine must go first.
+    m_surfaceWindow = m_impl->getWindowId() ? windowHandle() : nullptr;
+    if (m_surfaceWindow) m_surfaceWindow->installEventFilter(this);
     Brush2::RenderThread::get()->createEngine(view->nativeView(), m_impl.get());
     onResume();
     return true;
@@ -211,6 +216,8 @@ void BrushV2Window::unbindView()
     if (!m_view) return;
     std::shared_ptr<BrushV2View> view = std::move(m_view);
     view->__linkWindow(nullptr);
+    if (m_surfaceWindow) m_surfaceWindow->removeEventFilter(this);
+    m_surfaceWindow = nullptr;
     Brush2::RenderThread* thread = Brush2::RenderThread::get();
     if (!thread->isRunning()) {
         thread->destroyEngineNow();
@@ -278,6 +285,17 @@ bool fromTouch(const QMouseEvent* event)
            device->type() == QInputDevice::DeviceType::TouchScreen;
 }
 }  // namespace
+
+bool BrushV2Window::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_surfaceWindow && event->type() == QEvent::PlatformSurface &&
+        static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
+            QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed) {
+        Brush2::BrushLog::w(kTag, "native window %p goes: unbinding first", m_impl ? m_impl->getWindowId() : nullptr);
+        unbindView();
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 bool BrushV2Window::event(QEvent* event)
 {

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <array>
 #include <atomic>
 #include <memory>
@@ -129,6 +130,8 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    // Unbinds, waiting for the render thread, before the native window goes with its top-level.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -150,6 +153,8 @@ private:
     };
 
     std::shared_ptr<BrushV2View> m_view;
+    // The native window the engine draws on while bound.
+    QPointer<QWindow> m_surfaceWindow;
     std::unique_ptr<WindowImpl> m_impl;
     std::shared_ptr<BrushV2RichEditImpl> m_defaultRichEdit;
     std::unique_ptr<DisplayLink> m_displayLink;

@@ -81,6 +81,27 @@ TEST_F(WindowTest, DestroyWhileBoundKeepsTheView)
     EXPECT_TRUE(again->destroy());
 }
 
+// Closing a top-level destroys the native windows of its widgets at once; a board bound a moment
+// before is still having its engine made on that window by the render thread.
+TEST_F(WindowTest, ClosingTheTopLevelRightAfterBindingReleasesTheEngineFirst)
+{
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        auto top = std::make_unique<QWidget>();
+        top->resize(400, 300);
+        auto* board = new BrushV2Window(QRect(0, 0, 300, 200), top.get());
+        top->show();
+        ASSERT_TRUE(board->bindView(view));
+        ASSERT_NE(top->windowHandle(), nullptr);
+        top->windowHandle()->close();
+        EXPECT_FALSE(board->isBindView());
+        EXPECT_FALSE(view->isBindWindow());
+        board->unbindView();
+        board->destory();
+        top.reset();
+    }
+}
+
 TEST_F(WindowTest, MaskLayerFolderReachesTheFolderManager)
 {
     view->setMaskLayerImageDir("/srv/masks/");

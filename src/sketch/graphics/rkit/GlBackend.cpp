@@ -331,11 +331,21 @@ bool initWindow(const Init& init)
     XSync(g.x11, False);
     auto* previous = XSetErrorHandler(onXError);
     xErrors = 0;
+    // The window belongs to another connection, which may destroy it at any moment; the driver
+    // does not survive its window vanishing while the surface is made. Holding the server makes
+    // the check below stay true until the surface is current.
+    XGrabServer(g.x11);
+    auto release = [&] {
+        XUngrabServer(g.x11);
+        XSync(g.x11, False);
+        XSetErrorHandler(previous);
+    };
     XWindowAttributes attributes;
     const bool haveAttributes = XGetWindowAttributes(g.x11, window, &attributes) != 0;
     XSync(g.x11, False);
     if (!haveAttributes || xErrors) {
-        XSetErrorHandler(previous);
+        Brush2::BrushLog::e(kTag, "rkit: window 0x%lx is gone", static_cast<unsigned long>(window));
+        release();
         return false;
     }
     const VisualID visual = XVisualIDFromVisual(attributes.visual);
@@ -417,7 +427,7 @@ bool initWindow(const Init& init)
                       behaviour == EGL_BUFFER_PRESERVED;
         eglGetError();
     }
-    XSetErrorHandler(previous);
+    release();
     if (ok) eglSwapInterval(g.display, init.vsync ? 1 : 0);
     return ok;
 }
