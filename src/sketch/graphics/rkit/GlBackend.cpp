@@ -331,12 +331,9 @@ bool initWindow(const Init& init)
     XSync(g.x11, False);
     auto* previous = XSetErrorHandler(onXError);
     xErrors = 0;
-    // The window belongs to another connection, which may destroy it at any moment; the driver
-    // does not survive its window vanishing while the surface is made. Holding the server makes
-    // the check below stay true until the surface is current.
-    XGrabServer(g.x11);
+    // The window belongs to another connection; its owner unbinds before destroying it, and a
+    // window already gone fails the init here.
     auto release = [&] {
-        XUngrabServer(g.x11);
         XSync(g.x11, False);
         XSetErrorHandler(previous);
     };
