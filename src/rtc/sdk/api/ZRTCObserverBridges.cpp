@@ -398,8 +398,9 @@ void SpeechExcitationInfoObserverObjcImpl::DisableSpeecher(const std::string& pa
 
 SpeakerObserverRelay& SpeakerObserverRelay::Get()
 {
-    static SpeakerObserverRelay relay;
-    return relay;
+    // Never destroyed: the speech watchdog's thread may call it while the program's statics go.
+    static SpeakerObserverRelay* relay = new SpeakerObserverRelay;
+    return *relay;
 }
 
 void SpeakerObserverRelay::Set(std::shared_ptr<SpeechExcitationInfoObserver> observer)
