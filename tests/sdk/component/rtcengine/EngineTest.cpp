@@ -789,11 +789,18 @@ TEST_F(EngineTest, SilenceForAllKeepsTheMicrophoneClosedUnlessSpeakingUpIsAllowe
 TEST_F(EngineTest, RefusedLiveRequestsAndHowlingAreTold)
 {
     join(false);
+    // The local level report comes when it will; what this test reads is the rest.
+    const auto told = [&] {
+        std::vector<std::string> out;
+        for (const std::string& e : handler.events())
+            if (e.rfind("onAudioVolumeIndication", 0) != 0) out.push_back(e);
+        return out;
+    };
     handler.clear();
     engine->startLiveStream(R"({"token":"secret"})");
     engine->stopLiveStream("{}");
     settle();
-    EXPECT_EQ(handler.events(), (std::vector<std::string>{"onLiveEvent(,1)", "onError(1815,not scripted)",
+    EXPECT_EQ(told(), (std::vector<std::string>{"onLiveEvent(,1)", "onError(1815,not scripted)",
                                                           "onLiveEvent(,0)", "onError(1816,not scripted)"}));
     // A start refused since the live stream runs, or a stop since there is none: nothing to tell.
     const struct {
@@ -820,7 +827,7 @@ TEST_F(EngineTest, RefusedLiveRequestsAndHowlingAreTold)
         else
             engine->stopLiveStream("{}");
         settle();
-        EXPECT_EQ(handler.events(), row.told);
+        EXPECT_EQ(told(), row.told);
     }
     // Howling is told only while the microphone is meant to be open.
     for (const bool muted : {true, false}) {
