@@ -90,6 +90,14 @@ protected:
         return on;
     }
 
+    // A window for the whiteboard's stream to capture, shown and exposed.
+    bool showBoardWindow(QWindow& window)
+    {
+        window.resize(320, 240);
+        window.show();
+        return waitUntil([&] { return window.isExposed(); });
+    }
+
     std::shared_ptr<ZUVRTCEngineSPC> spc;
 };
 
@@ -187,9 +195,7 @@ TEST_F(SpcEngineTest, AnErrorOfTheWhiteboardsConnectionRebuildsThePublicationFor
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X display (run inside scripts/test-env)";
     QWindow window;
-    window.resize(320, 240);
-    window.show();
-    ASSERT_TRUE(waitUntil([&] { return window.isExposed(); }));
+    ASSERT_TRUE(showBoardWindow(window));
     publishMicrophoneAndCameras({});
     const std::string mic = micStreamId();
     for (const int type : {3001, 0}) {
@@ -476,9 +482,7 @@ TEST_F(SpcEngineTest, AWhiteboardWaitingInTheQueueOutlivesTheLostRight)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X display (run inside scripts/test-env)";
     QWindow window;
-    window.resize(320, 240);
-    window.show();
-    ASSERT_TRUE(waitUntil([&] { return window.isExposed(); }));
+    ASSERT_TRUE(showBoardWindow(window));
     publishMicrophoneAndCameras({});
     const std::string mic = micStreamId();
     core->holdSessions = true;
