@@ -215,6 +215,25 @@ TEST_F(ShareToolbarWithServices, MoreCarriesADotForUnreadChatOrWaitingPeople)
     EXPECT_FALSE(dot());
 }
 
+TEST_F(ShareToolbarWithServices, MenuItemsGoToTheMeetingWindowsCommands)
+{
+    QSignalSpy invite(&commands, &QUIService::inviteBtnClicked);
+    QSignalSpy settings(&commands, &QUIService::settingBtnClicked);
+    QSignalSpy end(&commands, &QUIService::endMeetingBtnClicked);
+    struct Case {
+        int id;
+        int invites, settings, ends;
+    } cases[] = {{14, 1, 0, 0}, {31, 1, 1, 0}, {32, 1, 1, 1}, {99, 1, 1, 1}};
+    for (const Case& c : cases) {
+        toolbar->on_slot_menuItem_clicked(c.id);
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(invite.count(), c.invites);
+        EXPECT_EQ(settings.count(), c.settings);
+        EXPECT_EQ(end.count(), c.ends);
+    }
+    EXPECT_EQ(settings[0][0].toInt(), 0);  // the first page
+}
+
 TEST_F(ShareToolbarWidgetTest, PauseAndMiniModeShowInTheStrip)
 {
     struct Case {
