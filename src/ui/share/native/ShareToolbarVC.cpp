@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QSpacerItem>
 #include <QStandardPaths>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QMenu>
 #include <QMessageBox>
@@ -501,7 +502,12 @@ void ShareToolbarVC::applicationBtnClicked()
     TB_LOG("in");
     if (auto* menus = dynamic_cast<MeetingMenuManager*>(MenuManager::getInstance()))
         menus->showToolsListMenu(this, nullptr, menuPoint(applicationBtn, 0),
-                                 p_isInUpper() ? Qt::AlignBottom : Qt::AlignTop, true);
+                                 p_isInUpper() ? Qt::AlignBottom : Qt::AlignTop, true, [](const QString& icon) {
+                                     // The icon file of the address's last segment, 16 x 16.
+                                     const QString name = QUrl(icon, QUrl::TolerantMode).fileName();
+                                     const QImage image = p_imageResize(QImage(p_iconPath(name)), QSize(16, 16));
+                                     return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
+                                 });
 }
 
 QMenu* ShareToolbarVC::buildMoreMenu()
