@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QSpacerItem>
 #include <QStandardPaths>
+#include <QThread>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QMenu>
@@ -685,8 +686,8 @@ void ShareToolbarVC::updateCollapseState()
     }
     // The strip's corners: all four while alone, only the upper two above the buttons.
     p_updateHintInfo();
-    TB_LOG("share toolbar frame: %d %d %d %d collapsed:%d", windowPosition.x(), windowPosition.y(), panel->width(),
-           panel->height(), isCollapsed ? 1 : 0);
+    TB_LOG("share toolbar frame: %d %d %d %d collapsed:%d ismainthread:%d", windowPosition.x(), windowPosition.y(),
+           panel->width(), panel->height(), isCollapsed ? 1 : 0, QThread::currentThread() == qApp->thread() ? 1 : 0);
     update();
 }
 
