@@ -4,10 +4,12 @@
 // and the dispatcher that carries out the command id an entry holds. Every request builds a fresh
 // menu that deletes itself when it closes. Installed as the `MenuManager` hub; main thread.
 
+#include <QIcon>
 #include <QList>
 #include <QObject>
 #include <QPoint>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -69,9 +71,10 @@ public:
     CustomMenu* showRecordSettingMenu(QWidget* widget, QToolButton* button, QPoint point, Qt::Alignment flags);
     CustomMenu* showShareMoreMenu(QWidget* widget, QToolButton* button, QPoint point, Qt::Alignment flags);
     bool hasToolsList();
-    // anyCase: the visibility word and the category are read in any letter case.
+    // anyCase: the visibility word and the category are read in any letter case. rowIcon, when
+    // set, gives each row its image from the tool's icon address (else the cached icon file).
     CustomMenu* showToolsListMenu(QWidget* widget, QToolButton* button, QPoint point, Qt::Alignment flags,
-                                  bool anyCase = false);
+                                  bool anyCase = false, std::function<QIcon(const QString&)> rowIcon = {});
     CustomMenu* showShareVideoZoomMenu(QWidget* widget, QToolButton* button, QPoint point, int current);
     void checkFaceBeautyAndReplace();
     QList<QString> selectedCameras() const { return m_selectedCameras; }

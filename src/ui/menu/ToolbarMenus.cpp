@@ -345,7 +345,8 @@ bool MeetingMenuManager::hasToolsList()
 }
 
 CustomMenu* MeetingMenuManager::showToolsListMenu(QWidget* widget, QToolButton* button, QPoint point,
-                                                  Qt::Alignment flags, bool anyCase)
+                                                  Qt::Alignment flags, bool anyCase,
+                                                  std::function<QIcon(const QString&)> rowIcon)
 {
     const ToolRegistry registry = m_road->tools();
     if (registry.plugins.isEmpty()) return nullptr;
@@ -356,7 +357,8 @@ CustomMenu* MeetingMenuManager::showToolsListMenu(QWidget* widget, QToolButton* 
     auto add = [&](const CustomToolBoxItem& tool, const QString& text) {
         // Past the last tool id the entries would read as commands.
         if (n >= kMaxToolEntries) return;
-        auto* action = new QAction(QIcon(cachedToolIcon(tool.icon, registry.iconsFolder)), text, menu);
+        const QIcon image = rowIcon ? rowIcon(tool.icon) : QIcon(cachedToolIcon(tool.icon, registry.iconsFolder));
+        auto* action = new QAction(image, text, menu);
         action->setProperty("id", kFirstToolId + n);
         action->setProperty("PluginId", tool.id);
         menu->addAction(action);

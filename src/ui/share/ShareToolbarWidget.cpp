@@ -682,6 +682,9 @@ void ShareToolbarWidget::on_slot_menuItem_clicked(int id)
             emit ui->meetingChatBtnClicked();
             if (auto* chat = dynamic_cast<ChatHub*>(ChatService::getInstance())) chat->updateUnreadBadge(QString());
             break;
+        case 14:
+            emit ui->inviteBtnClicked();
+            break;
         case 31:
             emit ui->settingBtnClicked(0);
             break;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QMenu>
@@ -11,6 +13,7 @@
 #include <QToolButton>
 #include <QTest>
 
+#include "AppConfig.h"
 #include "AppData.h"
 #include "ChatHub.h"
 #include "UiCommandHub.h"
@@ -577,6 +580,16 @@ TEST_F(ShownPanel, AppsListsPluginsThenCustomBoxesAndOpensThePick)
     EXPECT_EQ(opened(), nullptr);  // no tool plug-in: no menu
     road->registry.plugins = {{"b", tool("b")}, {"a", tool("a")}};
     road->registry.plugins["b"].visibleMode = "HOST";
+    // The per-user icon of "a" is larger than a row: the row shows it at 16 x 16.
+    QDir icons(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    icons.cdUp();
+    const QString product = Singleton<AppConfig>::instance()->GetStringValue(QStringLiteral("product_name"));
+    ASSERT_TRUE(icons.mkpath(product + "/icons") && icons.cd(product) && icons.cd("icons"));
+    QImage big(64, 64, QImage::Format_ARGB32);
+    big.fill(Qt::blue);
+    ASSERT_TRUE(big.save(icons.filePath("pen.png")));
+    road->registry.iconsFolder = icons.path();
+    road->registry.plugins["a"].icon = "https://127.0.0.1/tools/pen.png?v=2";
     road->registry.customs = {{"c", tool("c", 2)}, {"d", tool("d", 1)}, {"e", tool("e", 3)}};
     road->registry.customs["d"].category = "Others";
     road->host = true;
@@ -586,6 +599,8 @@ TEST_F(ShownPanel, AppsListsPluginsThenCustomBoxesAndOpensThePick)
     QStringList ids;
     for (QAction* a : menu->actions()) ids << a->property("PluginId").toString();
     EXPECT_EQ(ids, QStringList({"a", "b", "c", "e"}));
+    EXPECT_EQ(menu->actions()[0]->icon().availableSizes(), QList<QSize>{QSize(16, 16)});
+    EXPECT_TRUE(menu->actions()[1]->icon().isNull());  // no icon file: no image
     menu->actions()[2]->trigger();
     EXPECT_TRUE(road->calls.contains("tool c")) << road->calls.join(',').toStdString();
     menu->close();

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "AdmissionService.h"
@@ -58,6 +59,22 @@ struct LoggingShare : FakeShare {
     }
 };
 
+// Clicks the named button of the next modal box once it is up.
+void clickInModal(const char* button)
+{
+    auto* poll = new QTimer();
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, [poll, button] {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* b = modal ? modal->findChild<QPushButton*>(button) : nullptr;
+        if (!b) return;
+        poll->stop();
+        poll->deleteLater();
+        b->click();
+    });
+    poll->start();
+}
+
 struct Toasts : ToastManager {
     QStringList texts;
     void showToast(int type, const QString& text, QPoint, int) override
@@ -72,6 +89,7 @@ protected:
     {
         meeting.share = &share;
         meeting.participants = &participants;
+        meeting.audio = &audio;
         ZUVSDK::tagInitParam param;
         ZUVSDK::tagSDKEngine engine;
         engine.meetingService = &meeting;
@@ -96,6 +114,7 @@ protected:
     CallLog log;
     LoggingShare share{log};
     FakeParticipants participants{log};
+    FakeAudio audio{log};
     FakeMeeting meeting;
     Toasts toasts;
     std::unique_ptr<ShareToolbarWidget> toolbar;
@@ -213,6 +232,43 @@ TEST_F(ShareToolbarWithServices, MoreCarriesADotForUnreadChatOrWaitingPeople)
     EXPECT_TRUE(dot());
     admission->removeApplier(applier);
     EXPECT_FALSE(dot());
+}
+
+TEST_F(ShareToolbarWithServices, MenuItemsGoToTheMeetingWindowsCommands)
+{
+    QSignalSpy invite(&commands, &QUIService::inviteBtnClicked);
+    QSignalSpy settings(&commands, &QUIService::settingBtnClicked);
+    QSignalSpy end(&commands, &QUIService::endMeetingBtnClicked);
+    struct Case {
+        int id;
+        int invites, settings, ends;
+    } cases[] = {{14, 1, 0, 0}, {31, 1, 1, 0}, {32, 1, 1, 1}, {99, 1, 1, 1}};
+    for (const Case& c : cases) {
+        toolbar->on_slot_menuItem_clicked(c.id);
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(invite.count(), c.invites);
+        EXPECT_EQ(settings.count(), c.settings);
+        EXPECT_EQ(end.count(), c.ends);
+    }
+    EXPECT_EQ(settings[0][0].toInt(), 0);  // the first page
+}
+
+TEST_F(ShareToolbarWithServices, ComputerSoundWithoutPcAudioJoinsItFirstWhenConfirmed)
+{
+    participants.add(L"me", L"Me");
+    ConferenceManager::getInstance()->getMyselfInfo();  // learns the own user id
+    AppData* app = Singleton<AppData>::instance();
+    app->pcAudioConnected = false;
+    app->micMutedToRestore = false;
+    clickInModal("btnCancel");
+    toolbar->on_toolButtonSharePCAudio_clicked();
+    EXPECT_TRUE(log.take().empty());
+    EXPECT_FALSE(app->pcAudioConnected);
+    clickInModal("btnConfirm");
+    toolbar->on_toolButtonSharePCAudio_clicked();
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"connectComputerAudio", "sound on", "unMuteAudio(me)"}));
+    EXPECT_TRUE(app->pcAudioConnected);
+    app->micMutedToRestore = true;
 }
 
 TEST_F(ShareToolbarWidgetTest, PauseAndMiniModeShowInTheStrip)

@@ -100,6 +100,9 @@ void MacWindowPicker::enumerateApp()
         if (!qualifies(w) || w.pid == own || w.width < 100 || w.height < 100) continue;
         screen::DesktopFrame frame;
         if (!captureWindow(*x11, w.id, frame)) continue;
+        WP_LOG("enumerated window==== id:%lu title:%s owner:%s pid:%d bounds:%d,%d %dx%d",
+               static_cast<unsigned long>(w.id), w.title.c_str(), w.ownerName.c_str(), w.pid, w.x, w.y, w.width,
+               w.height);
         MacAppWindowSource source;
         source.windowId = std::uint32_t(w.id);
         source.name = w.title.empty() ? w.ownerName : w.title;

@@ -12,6 +12,8 @@
 #include <QScreen>
 #include <QSpacerItem>
 #include <QStandardPaths>
+#include <QThread>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QMenu>
 #include <QMessageBox>
@@ -501,7 +503,12 @@ void ShareToolbarVC::applicationBtnClicked()
     TB_LOG("in");
     if (auto* menus = dynamic_cast<MeetingMenuManager*>(MenuManager::getInstance()))
         menus->showToolsListMenu(this, nullptr, menuPoint(applicationBtn, 0),
-                                 p_isInUpper() ? Qt::AlignBottom : Qt::AlignTop, true);
+                                 p_isInUpper() ? Qt::AlignBottom : Qt::AlignTop, true, [](const QString& icon) {
+                                     // The icon file of the address's last segment, 16 x 16.
+                                     const QString name = QUrl(icon, QUrl::TolerantMode).fileName();
+                                     const QImage image = p_imageResize(QImage(p_iconPath(name)), QSize(16, 16));
+                                     return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
+                                 });
 }
 
 QMenu* ShareToolbarVC::buildMoreMenu()
@@ -679,8 +686,8 @@ void ShareToolbarVC::updateCollapseState()
     }
     // The strip's corners: all four while alone, only the upper two above the buttons.
     p_updateHintInfo();
-    TB_LOG("share toolbar frame: %d %d %d %d collapsed:%d", windowPosition.x(), windowPosition.y(), panel->width(),
-           panel->height(), isCollapsed ? 1 : 0);
+    TB_LOG("share toolbar frame: %d %d %d %d collapsed:%d ismainthread:%d", windowPosition.x(), windowPosition.y(),
+           panel->width(), panel->height(), isCollapsed ? 1 : 0, QThread::currentThread() == qApp->thread() ? 1 : 0);
     update();
 }
 
