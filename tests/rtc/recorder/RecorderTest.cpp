@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "Recorder.h"
+#include "RecorderUtils.h"
 #include "RecordingFixture.h"
 #include "Transcoder.h"
 #include "VideoTmpFiles.h"
@@ -177,12 +178,15 @@ TEST_F(RecorderRoad, MultiStreamIndexesAndLayouts)
     b.video(recorder);
     a.video(recorder);
     EXPECT_EQ(recorder->UpdateLayout(R"({"resolution_x":1920,"resolution_y":1080,"layout":[]})"), 0);
+    // Neither a smaller canvas nor one of the same area but narrower shrinks the summary's.
+    EXPECT_EQ(recorder->UpdateLayout(layout), 0);
+    EXPECT_EQ(recorder->UpdateLayout(R"({"resolution_x":1080,"resolution_y":1920,"layout":[]})"), 0);
     ASSERT_EQ(recorder->Stop(), 0);
     const std::string first0 = read("video_info_0_0.bin");
     EXPECT_NE(first0.find("stream_id:      a"), std::string::npos);
     EXPECT_EQ(first0.find("is_key_frame:   1"), first0.find("is_key_frame:"));
     EXPECT_NE(read("video_info_0_1.bin").find("stream_id:      b"), std::string::npos);
-    EXPECT_EQ(count(read("video_layout_0.bin"), "timestamp:"), 2);
+    EXPECT_EQ(count(read("video_layout_0.bin"), "timestamp:"), 4);
     EXPECT_NE(read("video_summary.bin").find("max_w:  1920\nmax_h:  1080"), std::string::npos);
     EXPECT_EQ(recorder->UpdateLayout(layout), -1);  // no segment: no layout file
 }
@@ -326,4 +330,32 @@ TEST_F(RecorderRoad, FeedsKeepOneChannelTheRemoteMixAndFollowTheDevices)
     both.resize(1440, 200);
     EXPECT_EQ(samplesOf(3), both);
     EXPECT_EQ(fs::file_size(tmp + "audio_info_3.bin"), 2u * 24);
+}
+
+// A single-stream recording refuses layouts and takes its main stream's pictures only; a
+// multi-stream one needs a layout to start; a stop while paused ends the pause at the stop.
+TEST_F(RecorderRoad, SingleStreamRecordingAndAStopWhilePaused)
+{
+    EXPECT_EQ(recorder->Start(false, "", tmp, ""), -1);
+    EXPECT_FALSE(recorder->IsRecording());
+    Feeder cam("cam"), other("other");
+    cam.registerStream(recorder);
+    other.registerStream(recorder);
+    ASSERT_EQ(recorder->Start(true, "cam", tmp, ""), 0);
+    EXPECT_EQ(recorder->UpdateLayout(R"({"resolution_x":1280,"resolution_y":720,"layout":[]})"), -1);
+    cam.video(recorder);
+    other.video(recorder);
+    cam.video(recorder);
+    ASSERT_EQ(recorder->Pause(), 0);
+    ASSERT_EQ(recorder->Stop(), 0);
+    EXPECT_EQ(count(read("video_info_0.bin"), "frame_index:"), 2);
+    EXPECT_EQ(read("video_info_0.bin").find("other"), std::string::npos);
+    FILE* file = nullptr;
+    ASSERT_EQ(OpenSummaryFile(&file, tmp, false), 0);
+    std::vector<VideoSummary> summaries;
+    ASSERT_EQ(ReadSummaries(file, summaries), 0);
+    CloseFile(&file);
+    ASSERT_EQ(summaries.size(), 1u);
+    ASSERT_EQ(summaries[0].pauses.size(), 1u);
+    EXPECT_EQ(summaries[0].pauses[0].time_pause_end, summaries[0].time_stop);
 }
