@@ -124,6 +124,10 @@ TEST(Compositor, RegionsAreFittedClippedAndSkipped)
     EXPECT_EQ(x0, 1152);
     EXPECT_EQ(x1, 1279);
     EXPECT_EQ(regions[0].drawtext, "text=Ann:x=1164:y=696");
+    // A strip 20 pixels high at the top: its label's place wraps below the canvas, unseen.
+    regions[0] = RecordRegion{"s", "Ann", "", 0, 0, 0.5, 20.0 / 720, &wide.buffer};
+    ASSERT_EQ(LayoutRegions(&canvas.buffer, regions), 0);
+    EXPECT_EQ(regions[0].drawtext, "text=Ann:x=12:y=4294967292");
 
     // A region with nothing left after clipping is passed over; the others are still drawn.
     regions = {RecordRegion{"z", "null", "", 1.0, 0, 0.2, 0.5, &wide.buffer},
@@ -154,6 +158,18 @@ TEST(Compositor, HostileNicknamesAreDrawnLiterally)
         ASSERT_TRUE(text.drawFrame(&blank.buffer)) << name;
         EXPECT_EQ(blank.y, ReferenceLabel(name, 320, 96, 12, 96 - 24)) << name << "\n" << text.description();
     }
+    // One label changed is drawn with its new text (the filter reconfigured, not rebuilt).
+    FFmpegDrawText one;
+    one.setEnabled(true);
+    one.addText("text=Ann:x=12:y=10");
+    Picture first(320, 96);
+    ASSERT_TRUE(one.drawFrame(&first.buffer));
+    one.clearText();
+    one.addText("text=Bob:x=12:y=10");
+    Picture second(320, 96);
+    ASSERT_TRUE(one.drawFrame(&second.buffer));
+    EXPECT_EQ(second.y, ReferenceLabel("Bob", 320, 96, 12, 10));
+    EXPECT_NE(second.y, first.y);
     // Two labels make a chain of drawtext filters.
     FFmpegDrawText two;
     two.setEnabled(true);

@@ -2,6 +2,7 @@
 #include <sys/resource.h>
 
 #include <atomic>
+#include <cstring>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <thread>
 
 #include "Recorder.h"
+#include "RecorderUtils.h"
 #include "RecordingFixture.h"
 #include "Transcoder.h"
 #include "VideoTmpFiles.h"
@@ -176,12 +178,15 @@ TEST_F(RecorderRoad, MultiStreamIndexesAndLayouts)
     b.video(recorder);
     a.video(recorder);
     EXPECT_EQ(recorder->UpdateLayout(R"({"resolution_x":1920,"resolution_y":1080,"layout":[]})"), 0);
+    // Neither a smaller canvas nor one of the same area but narrower shrinks the summary's.
+    EXPECT_EQ(recorder->UpdateLayout(layout), 0);
+    EXPECT_EQ(recorder->UpdateLayout(R"({"resolution_x":1080,"resolution_y":1920,"layout":[]})"), 0);
     ASSERT_EQ(recorder->Stop(), 0);
     const std::string first0 = read("video_info_0_0.bin");
     EXPECT_NE(first0.find("stream_id:      a"), std::string::npos);
     EXPECT_EQ(first0.find("is_key_frame:   1"), first0.find("is_key_frame:"));
     EXPECT_NE(read("video_info_0_1.bin").find("stream_id:      b"), std::string::npos);
-    EXPECT_EQ(count(read("video_layout_0.bin"), "timestamp:"), 2);
+    EXPECT_EQ(count(read("video_layout_0.bin"), "timestamp:"), 4);
     EXPECT_NE(read("video_summary.bin").find("max_w:  1920\nmax_h:  1080"), std::string::npos);
     EXPECT_EQ(recorder->UpdateLayout(layout), -1);  // no segment: no layout file
 }
@@ -266,4 +271,91 @@ TEST_F(RecorderRoad, PlayoutBelow48kHzIsResampledNotSilenced)
         if (std::abs(s) > 3000) ++loud;
     }
     EXPECT_GT(loud, 50 * 480 / 2);
+}
+
+// What the audio recorder keeps of its feeds, one segment per case: a stereo microphone's first
+// channel, every second sample of a 96 kHz one, silence for a muted microphone with the remote
+// sound still mixed in, and a packet of the remote sound alone once both devices stopped.
+TEST_F(RecorderRoad, FeedsKeepOneChannelTheRemoteMixAndFollowTheDevices)
+{
+    auto samplesOf = [&](int segment) {
+        const std::string pcm = read("audio_stream_" + std::to_string(segment) + ".pcm");
+        std::vector<std::int16_t> s(pcm.size() / 2);
+        std::memcpy(s.data(), pcm.data(), s.size() * 2);
+        return s;
+    };
+    auto capture = [&](std::vector<std::int16_t> f, int perChannel, int channels, int rate) {
+        recorder->RecordCapureAudioData({f.data(), perChannel, channels, rate});
+    };
+    auto playout = [&](std::int16_t value) {
+        std::vector<std::int16_t> f(480, value);
+        recorder->RecordPlayoutAudioData({f.data(), 480, 1, 48000});
+    };
+
+    ASSERT_EQ(recorder->Start(true, "", tmp, ""), 0);
+    std::vector<std::int16_t> stereo(960);
+    for (int i = 0; i < 480; ++i) stereo[2 * i] = 1000, stereo[2 * i + 1] = -1000;
+    capture(stereo, 480, 2, 48000);
+    ASSERT_EQ(recorder->Stop(), 0);
+    EXPECT_EQ(samplesOf(0), std::vector<std::int16_t>(480, 1000));
+
+    ASSERT_EQ(recorder->Start(true, "", tmp, ""), 0);
+    std::vector<std::int16_t> fast(960), every2nd(480);
+    for (int j = 0; j < 960; ++j) fast[j] = static_cast<std::int16_t>(j);
+    for (int i = 0; i < 480; ++i) every2nd[i] = static_cast<std::int16_t>(2 * i);
+    capture(fast, 960, 1, 96000);
+    ASSERT_EQ(recorder->Stop(), 0);
+    EXPECT_EQ(samplesOf(1), every2nd);
+
+    ASSERT_EQ(recorder->Start(true, "", tmp, ""), 0);
+    recorder->SetLocalMicrophoneMuted(true);
+    const std::vector<std::int16_t> loud(480, 3000);
+    capture(loud, 480, 1, 48000);
+    playout(500);  // waits for the next microphone frame
+    capture(loud, 480, 1, 48000);
+    recorder->SetLocalMicrophoneMuted(false);
+    ASSERT_EQ(recorder->Stop(), 0);
+    std::vector<std::int16_t> muted(480, 0);
+    muted.resize(960, 500);
+    EXPECT_EQ(samplesOf(2), muted);
+
+    ASSERT_EQ(recorder->Start(true, "", tmp, ""), 0);
+    capture(std::vector<std::int16_t>(480, 100), 480, 1, 48000);
+    recorder->OnPlayoutStopped();
+    recorder->OnRecordingStopped();  // both devices stopped: the packet is closed
+    playout(200);  // the remote sound alone begins the next one
+    playout(200);
+    ASSERT_EQ(recorder->Stop(), 0);
+    std::vector<std::int16_t> both(480, 100);
+    both.resize(1440, 200);
+    EXPECT_EQ(samplesOf(3), both);
+    EXPECT_EQ(fs::file_size(tmp + "audio_info_3.bin"), 2u * 24);
+}
+
+// A single-stream recording refuses layouts and takes its main stream's pictures only; a
+// multi-stream one needs a layout to start; a stop while paused ends the pause at the stop.
+TEST_F(RecorderRoad, SingleStreamRecordingAndAStopWhilePaused)
+{
+    EXPECT_EQ(recorder->Start(false, "", tmp, ""), -1);
+    EXPECT_FALSE(recorder->IsRecording());
+    Feeder cam("cam"), other("other");
+    cam.registerStream(recorder);
+    other.registerStream(recorder);
+    ASSERT_EQ(recorder->Start(true, "cam", tmp, ""), 0);
+    EXPECT_EQ(recorder->UpdateLayout(R"({"resolution_x":1280,"resolution_y":720,"layout":[]})"), -1);
+    cam.video(recorder);
+    other.video(recorder);
+    cam.video(recorder);
+    ASSERT_EQ(recorder->Pause(), 0);
+    ASSERT_EQ(recorder->Stop(), 0);
+    EXPECT_EQ(count(read("video_info_0.bin"), "frame_index:"), 2);
+    EXPECT_EQ(read("video_info_0.bin").find("other"), std::string::npos);
+    FILE* file = nullptr;
+    ASSERT_EQ(OpenSummaryFile(&file, tmp, false), 0);
+    std::vector<VideoSummary> summaries;
+    ASSERT_EQ(ReadSummaries(file, summaries), 0);
+    CloseFile(&file);
+    ASSERT_EQ(summaries.size(), 1u);
+    ASSERT_EQ(summaries[0].pauses.size(), 1u);
+    EXPECT_EQ(summaries[0].pauses[0].time_pause_end, summaries[0].time_stop);
 }

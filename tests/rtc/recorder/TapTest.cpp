@@ -63,7 +63,7 @@ private:
 }  // namespace
 
 // H.264 and VP8 are stored, other codecs not; a second receiver whose id cuts to a recorded id
-// is refused.
+// is refused, and a sender without an id (registered as "00") records nothing.
 TEST(RecorderTaps, CodecsAndDuplicateIds)
 {
     const fs::path root = fs::temp_directory_path() / ("zuv_fake_taps_" + std::to_string(::getpid()));
@@ -73,8 +73,9 @@ TEST(RecorderTaps, CodecsAndDuplicateIds)
     using D = webrtc::VideoStreamTap::Direction;
     RecorderVideoTaps taps;
     FakeTap h264(D::Receive, "u1-cam", "H264"), twin(D::Receive, "u1-screen", "H264"),
-        vp9(D::Receive, "u2", "VP9");
-    for (FakeTap* t : {&h264, &twin, &vp9}) taps.onTapAdded(*t);
+        vp9(D::Receive, "u2", "VP9"), anonymous(D::Send, "", "H264");
+    const std::vector<FakeTap*> all = {&h264, &twin, &vp9, &anonymous};
+    for (FakeTap* t : all) taps.onTapAdded(*t);
     Recorder* recorder = Recorder::GetInstance();
     ASSERT_EQ(recorder->Start(false, "", tmp, R"({"resolution_x":640,"resolution_y":360,"layout":[]})"), 0);
     test::H264Source source(64, 64);
@@ -84,13 +85,13 @@ TEST(RecorderTaps, CodecsAndDuplicateIds)
         image.data = source.next(i == 0, &key);
         image.frameType = key ? webrtc::VideoFrameType::Key : webrtc::VideoFrameType::Delta;
         image.width = image.height = 64;
-        for (FakeTap* t : {&h264, &twin, &vp9}) taps.onTapFrame(*t, image);
+        for (FakeTap* t : all) taps.onTapFrame(*t, image);
     }
     ASSERT_EQ(recorder->Stop(), 0);
-    for (FakeTap* t : {&h264, &twin, &vp9}) taps.onTapRemoved(*t);
+    for (FakeTap* t : all) taps.onTapRemoved(*t);
     Recorder::DestroyInstance();
     EXPECT_TRUE(fs::exists(tmp + "video_info_0_0.bin"));
-    EXPECT_FALSE(fs::exists(tmp + "video_info_0_1.bin"));  // neither the twin nor the VP9 stream
+    EXPECT_FALSE(fs::exists(tmp + "video_info_0_1.bin"));  // neither the twin, the VP9 stream nor "00"
     const std::string info = Read(tmp + "video_info_0_0.bin");
     EXPECT_EQ(std::count(info.begin(), info.end(), '\n'), 3 * 10);  // three records of ten lines
     fs::remove_all(root);

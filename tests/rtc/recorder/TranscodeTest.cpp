@@ -611,3 +611,27 @@ TEST_F(Transcode, CutOffAndDamagedSegmentsKeepWhatTheFilesHold)
         EXPECT_EQ(DecodeErrors(out + "rec_0.mp4"), "") << c.name;
     }
 }
+
+// A segment whose MP4 cannot be written does not stop the next: segment 1, recorded without
+// sound, still gets its MP4 (and no MP3); the conversion reports the failure with its code.
+TEST_F(Transcode, ASegmentThatCannotBeWrittenLeavesTheNextConverted)
+{
+    RecordingFixture fx(tmp);
+    fx.frames(0, -1, "cam", Every(T, T + 1000, 100));
+    fx.segment(Summary(1, T, T + 1000, {}, 320, 240, 11));
+    fx.audio(0, T, 1000);
+    fx.frames(1, -1, "cam", Every(T + 5000, T + 6000, 100));
+    fx.segment(Summary(1, T + 5000, T + 6000, {}, 320, 240, 11));
+    fx.text("audio_stream_1.pcm", "");  // opened at the start, never written
+    fx.text("audio_info_1.bin", "");
+    fs::create_directories(out + "rec_0.mp4");  // where segment 0's file would go
+    Transcoder t;
+    const Run r = run(t);
+    EXPECT_LT(r.result, 0);
+    EXPECT_EQ(r.finals, std::vector<int>{-1});
+    const MediaFacts seg1 = Probe(out + "rec_1.mp4");
+    ASSERT_TRUE(seg1.opened && seg1.video());
+    EXPECT_NEAR(seg1.duration_s, 1.0, 0.15);
+    EXPECT_FALSE(fs::exists(out + "rec_1.mp3"));
+    EXPECT_FALSE(fs::exists(out + "rec_0.mp3"));
+}

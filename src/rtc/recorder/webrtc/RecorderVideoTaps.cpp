@@ -10,6 +10,11 @@ using webrtc::VideoStreamTap;
 
 RecorderVideoTaps::RecorderVideoTaps(StreamIdOf streamIdOf) : m_streamIdOf(std::move(streamIdOf)) {}
 
+std::string RecorderVideoTaps::RawId(const VideoStreamTap& tap) const
+{
+    return m_streamIdOf ? m_streamIdOf(tap) : tap.trackId();
+}
+
 std::string RecorderVideoTaps::IdOf(const VideoStreamTap& tap) const
 {
     if (m_streamIdOf) return RecorderId(tap.direction(), m_streamIdOf(tap));
@@ -62,6 +67,7 @@ void RecorderVideoTaps::onTapRemoved(VideoStreamTap& tap)
     std::lock_guard lock(m_mutex);
     auto it = m_entries.find(&tap);
     if (it == m_entries.end()) return;
+    if (it->second.id.empty()) ZUV_RTC_LOG(Error, "RecorderVideoTaps: Removed recorded stream id is null");
     Register(tap, it->second, std::string());
     m_entries.erase(it);
 }
@@ -77,6 +83,16 @@ void RecorderVideoTaps::onTapFrame(VideoStreamTap& tap, const webrtc::EncodedIma
         auto it = m_entries.find(&tap);
         if (it == m_entries.end()) return;
         if (it->second.id != current) Register(tap, it->second, current);
+        // A stream without an id (a sender's stands in as "00") is not recorded.
+        if (RawId(tap).empty()) {
+            if (!it->second.nullLogged && Recorder::GetInstance()->IsRecording()) {
+                ZUV_RTC_LOG(Error, "RecorderVideoTaps: " << (tap.direction() == VideoStreamTap::Direction::Send
+                                                                 ? "recorded stream id is null"
+                                                                 : "added recorded stream id is null"));
+                it->second.nullLogged = true;
+            }
+            return;
+        }
         if (!it->second.recorded) return;
         if (tap.codecName() != "H264" && tap.codecName() != "VP8") {
             // H.264 and VP8 are stored as they come and converted.

@@ -22,6 +22,8 @@ public:
     static std::string RecorderId(webrtc::VideoStreamTap::Direction direction, const std::string& streamId);
     // The id a tap's frames are filed under.
     std::string IdOf(const webrtc::VideoStreamTap& tap) const;
+    // The id the stream itself carries (empty: nothing of it is recorded).
+    std::string RawId(const webrtc::VideoStreamTap& tap) const;
 
     void onTapAdded(webrtc::VideoStreamTap& tap) override;
     void onTapRemoved(webrtc::VideoStreamTap& tap) override;
@@ -32,6 +34,7 @@ private:
         std::string id;
         bool recorded = false;
         bool codecLogged = false;
+        bool nullLogged = false;
     };
     void Register(webrtc::VideoStreamTap& tap, Entry& entry, const std::string& id);  // m_mutex held
 
