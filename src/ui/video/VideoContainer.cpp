@@ -150,7 +150,7 @@ void VideoContainer::subscribe(const UserVideoPtr& record)
     const QString name = record->m_bInvited
                              ? record->m_name
                              : ConferenceManager::getInstance()->getUserNameFromList(m_uid.toStdWString());
-    m_label->setUserName(name.isEmpty() ? m_uid : name);
+    updateNameLabel(name.isEmpty() ? m_uid : name, record->m_bIsSelf);
     if (!record->m_bInvited) m_userName = name.isEmpty() ? m_uid : name;
     m_label->changeAudioStatus(record->m_bAudioMuted);
     m_avatar->setText(name.isEmpty() ? m_uid.left(1).toUpper() : name.left(1).toUpper());
@@ -167,8 +167,6 @@ void VideoContainer::subscribe(const UserVideoPtr& record)
         }
     }
     if (m_element) {
-        const std::wstring wname = (name.isEmpty() ? m_uid : name).toStdWString();
-        m_element->setUserName(wname.c_str());
         m_element->setMicMute(record->m_bAudioMuted);
         // A share record's "video off" is a paused share.
         m_element->updateShareStatus(m_bIsShareVideo && record->m_bVideoOff);
@@ -392,11 +390,18 @@ QString VideoContainer::speakingMark() const
 void VideoContainer::onUserNameChanged(const QString& uid, const QString& name)
 {
     if (uid != m_uid) return;
-    m_label->setUserName(name);
+    updateNameLabel(name, m_record && m_record->m_bIsSelf);
     if (!m_bIsInvite) m_userName = name;
     updateShareLabel();
+}
+
+void VideoContainer::updateNameLabel(const QString& name, bool self)
+{
+    const auto& roleOf = TileFacts::current().roleText;
+    const QString role = roleOf ? roleOf(self) : QString();
+    m_label->setUserName(name, role);
     if (m_element) {
-        const std::wstring w = name.toStdWString();
+        const std::wstring w = (name + role).toStdWString();
         m_element->setUserName(w.c_str());
     }
 }

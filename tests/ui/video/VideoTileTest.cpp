@@ -413,6 +413,29 @@ TEST_F(TileTest, EventsReachOnlyTheTileOfThatExactUser)
     EXPECT_TRUE(a->label()->audioMuted());
 }
 
+// The local user's tile says "(me)" after the name, on the name bar and where the element draws it;
+// a rename keeps it.
+TEST_F(TileTest, TheLocalUsersTileSaysMeAfterItsName)
+{
+    fake->participants["me"] = ParticipantFacts{false, true, true, 5, "uc-me"};
+    registry.onUserJoined("me", {});
+    registry.onVideoAdded("me", "mycam");
+    VideoContainer* mine = pool.getNormalContainer();
+    VideoContainer* other = pool.getNormalContainer();
+    mine->subscribe(registry.getByUserId("me"));
+    other->subscribe(registry.getByUserId("a"));
+    auto drawn = [](VideoContainer* t) { return dynamic_cast<FakeElement*>(t->element())->name; };
+    auto role = [](VideoContainer* t) { return t->label()->findChild<QLabel*>("labelRole"); };
+    EXPECT_EQ(drawn(mine), L"me(me)");
+    EXPECT_FALSE(role(mine)->isHidden());
+    EXPECT_EQ(role(mine)->text(), "(me)");
+    EXPECT_EQ(drawn(other), L"a");
+    EXPECT_TRUE(role(other)->isHidden());
+    pool.onUserNameChanged("me", "Me Two");
+    EXPECT_EQ(mine->label()->text(), "Me Two");
+    EXPECT_EQ(drawn(mine), L"Me Two(me)");
+}
+
 TEST_F(TileTest, HandLevelAndSpeakingMarkFollowOnlyTheTilesOwnUser)
 {
     fake->participants["b"] = ParticipantFacts{false, false, true, 20, "uc-b"};
