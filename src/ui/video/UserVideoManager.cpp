@@ -67,6 +67,7 @@ public:
         if (const wchar_t* avatar = info->getAvatarUrl()) facts.avatarUrl = QString::fromWCharArray(avatar);
         facts.reward = info->getReward();
         facts.authorized = info->isAuthorized();
+        facts.handUp = info->isHandUp();
         return facts;
     }
     qint64 userJoinTime(bool host, bool self, qint64 joinTime) override

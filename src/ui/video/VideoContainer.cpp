@@ -165,9 +165,15 @@ void VideoContainer::subscribe(const UserVideoPtr& record)
             setNetworkStatus(facts->networkQuality);
             setPhoneCallStatus(facts->phoneCall);
         }
+        // A hand raised before this tile showed the user, and none left from the tile's last user.
+        showHandUp(facts && facts->handUp);
+    } else {
+        showHandUp(false);
     }
     if (m_element) {
         m_element->setMicMute(record->m_bAudioMuted);
+        // The local user's own video is drawn mirrored when the settings ask for it.
+        m_element->setIsSelf(record->m_bIsSelf);
         // A share record's "video off" is a paused share.
         m_element->updateShareStatus(m_bIsShareVideo && record->m_bVideoOff);
         if (auto* normal = dynamic_cast<ZUVSDK::INormalVideoRenderElement*>(m_element);
@@ -337,7 +343,12 @@ void VideoContainer::on_btnInviteStatus_clicked()
 void VideoContainer::onLowOrRaiseHandStatusChanged(const QString& uid, bool lowered, bool)
 {
     if (uid != m_uid || m_bIsShareVideo || m_bIsInvite) return;
-    m_handUp = !lowered;
+    showHandUp(!lowered);
+}
+
+void VideoContainer::showHandUp(bool raised)
+{
+    m_handUp = raised;
     ConferenceManager::getInstance()->outputLog(
         3, QStringLiteral("[%1],user:%2, hand raise:%3.").arg(QStringLiteral("p_updateHandUp"), m_uid).arg(m_handUp));
     if (m_element) m_element->setHandup(m_handUp);

@@ -186,6 +186,7 @@ private:
     void showAvatar(bool avatar);
     // The name and its role suffix, on the name bar and on the render element.
     void updateNameLabel(const QString& name, bool self);
+    void showHandUp(bool raised);
     void moveWidget(QMouseEvent* event);
     void layoutChildren();
     void onVideoStatus(bool videoOff);

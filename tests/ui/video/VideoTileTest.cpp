@@ -436,6 +436,28 @@ TEST_F(TileTest, TheLocalUsersTileSaysMeAfterItsName)
     EXPECT_EQ(drawn(mine), L"Me Two(me)");
 }
 
+// A tile handed to another user shows that user's raised hand, not the last user's, and only the
+// local user's own video is marked as such (the element mirrors it when the settings ask).
+TEST_F(TileTest, AHandedOverTileShowsItsNewUsersHandAndSelf)
+{
+    fake->participants["me"] = ParticipantFacts{false, true, true, 5, "uc-me"};
+    fake->participants["a"].handUp = true;
+    registry.onUserJoined("me", {});
+    VideoContainer* tile = pool.getNormalContainer();
+    auto* drawn = dynamic_cast<FakeElement*>(tile->element());
+    ASSERT_TRUE(drawn);
+    const struct {
+        const char* uid;
+        bool hand, self;
+    } steps[] = {{"a", true, false}, {"me", false, true}, {"a", true, false}};
+    for (const auto& step : steps) {
+        tile->subscribe(registry.getByUserId(step.uid));
+        EXPECT_EQ(drawn->hand, step.hand) << step.uid;
+        EXPECT_EQ(tile->handRaised(), step.hand) << step.uid;
+        EXPECT_EQ(drawn->self, step.self) << step.uid;
+    }
+}
+
 TEST_F(TileTest, HandLevelAndSpeakingMarkFollowOnlyTheTilesOwnUser)
 {
     fake->participants["b"] = ParticipantFacts{false, false, true, 20, "uc-b"};
