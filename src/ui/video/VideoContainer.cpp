@@ -93,6 +93,7 @@ VideoContainer::VideoContainer(int elementType, QWidget* parent) : IVideoContain
     m_btnMore = new QPushButton(this);
     m_btnMore->setObjectName("btnVideoMore");
     m_btnMore->setFixedSize(20, 20);
+    m_btnMore->setFocusPolicy(Qt::NoFocus);
     m_btnMore->hide();
     connect(m_btnMore, &QPushButton::clicked, this, &VideoContainer::on_btnVideoMore_clicked);
     m_btnInviteStatus = new ZUVMovieButton(this);
@@ -119,6 +120,7 @@ VideoContainer::VideoContainer(int elementType, QWidget* parent) : IVideoContain
 
 VideoContainer::~VideoContainer()
 {
+    ConferenceManager::getInstance()->outputLog(3, QStringLiteral("[%1],in.").arg(QStringLiteral("~VideoContainer")));
     detachVideo();
     emit closed();
     if (m_element && VideoElementFactory::current().destroy) {
@@ -131,6 +133,8 @@ void VideoContainer::setPos(const QRect& rect)
 {
     m_posRect = rect;
     setGeometry(rect);
+    ConferenceManager::getInstance()->outputLog(
+        3, QStringLiteral("[%1]:x=%2, y=%3.").arg(QStringLiteral("setPos")).arg(rect.left()).arg(rect.top()));
     show();
 }
 
