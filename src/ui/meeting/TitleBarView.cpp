@@ -817,11 +817,15 @@ void TitleBarView::meetingModeItemSelected(int menuId)
     if (!m_road.isInMeeting()) return;
     m_road.changeRoomMode(mode, sync);
     emit modeChanged(mode, sync);
+    // A class hides the layout button; the 3D offer follows the mode.
+    updateMeetingModeText(mode);
+    update3DButtonStatus();
     if (m_skinDlg) m_skinDlg->hide();
 }
 
 void TitleBarView::on_toolButtonMore_clicked()
 {
+    ConferenceManager::getInstance()->outputLog(3, QStringLiteral("%1").arg(QStringLiteral("on_toolButtonMore_clicked")));
     if (isFastClick(m_more, 300)) return;
     m_road.showMoreMenu(this, m_more->pos());
 }

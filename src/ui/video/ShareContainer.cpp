@@ -18,7 +18,6 @@
 
 #include "AppData.h"
 #include "ConferenceManager.h"
-#include "SkinManager.h"
 #include "VideoContainer.h"
 #include "VideoLabelView.h"
 #include "util/Singleton.h"
@@ -70,8 +69,8 @@ ShareTileFacts& ShareTileFacts::current()
         [](int percent) { ConferenceManager::getInstance()->setShareVideoScaled(percent); },
         [] { return ConferenceManager::getInstance()->canFullscreenProjector(); },
         [](bool self) {
-            const bool me = self && ConferenceManager::getInstance()->productType() != 1;
-            return GlobalService::getInstance()->getUserRole(me, false);
+            const auto& role = TileFacts::current().roleText;
+            return role ? role(self) : QString();
         },
         {},
         [](const char* event, const char* key, int value) {

@@ -67,6 +67,7 @@ public:
         if (const wchar_t* avatar = info->getAvatarUrl()) facts.avatarUrl = QString::fromWCharArray(avatar);
         facts.reward = info->getReward();
         facts.authorized = info->isAuthorized();
+        facts.handUp = info->isHandUp();
         return facts;
     }
     qint64 userJoinTime(bool host, bool self, qint64 joinTime) override
@@ -111,6 +112,7 @@ UserVideo::~UserVideo()
 
 bool UserVideo::isNeedMuteVideo() const
 {
+    log(2, QStringLiteral("[isNeedMuteVideo]:uid:%1,did:%2,view count:%3.").arg(m_uid, m_did).arg(m_views.size()));
     for (bool visible : m_views)
         if (visible) return false;
     return true;
@@ -119,21 +121,35 @@ bool UserVideo::isNeedMuteVideo() const
 void UserVideo::attachView(quint64 windowId)
 {
     log(2, QStringLiteral("[attachView]:uid:%1,did:%2,wid:%3.").arg(m_uid, m_did).arg(windowId));
-    if (isNeedMuteVideo()) m_subscribeTimer->restart();
+    if (isNeedMuteVideo()) {
+        log(2, QStringLiteral("[attachView]:start timer."));
+        m_subscribeTimer->restart();
+    }
     m_views[windowId] = true;
+    log(2, QStringLiteral("[attachView]:uid:%1,did:%2,view count:%3.").arg(m_uid, m_did).arg(m_views.size()));
 }
 
 void UserVideo::detachView(quint64 windowId)
 {
     log(2, QStringLiteral("[detachView]:uid:%1,did:%2,wid:%3.").arg(m_uid, m_did).arg(windowId));
     m_views.remove(windowId);
-    if (isNeedMuteVideo()) m_subscribeTimer->restart();
+    log(2, QStringLiteral("[detachView]:uid:%1,did:%2,view count:%3.").arg(m_uid, m_did).arg(m_views.size()));
+    if (isNeedMuteVideo()) {
+        log(2, QStringLiteral("[detachView]:start timer."));
+        m_subscribeTimer->restart();
+    }
 }
 
 void UserVideo::setVisible(quint64 windowId, bool visible)
 {
+    log(2, QStringLiteral("[setVisible]:uid:%1,did:%2,wid:%3,visible:%4.")
+               .arg(m_uid, m_did)
+               .arg(windowId)
+               .arg(b(visible)));
     if (windowId != 0) m_views[windowId] = visible;
     m_bVisible = visible;
+    log(2, QStringLiteral("[setVisible]:uid:%1,did:%2,visible:%3,video off:%4.")
+               .arg(m_uid, m_did, b(visible), b(m_bVideoOff)));
     m_subscribeTimer->restart();
 }
 
@@ -154,6 +170,7 @@ void UserVideo::subscribeNow()
 
 void UserVideo::updateVideoStatus(bool muted)
 {
+    log(2, QStringLiteral("[updateVideoStatus]:uid:%1,did:%2,muted:%3.").arg(m_uid, m_did, b(muted)));
     m_bVideoOff = muted;
     if (!muted) m_subscribeTimer->restart();
 }
@@ -225,8 +242,10 @@ void UserVideoManager::onUserJoined(const QString& uid, const QString& ucUid)
 UserVideoPtr UserVideoManager::getByUserId(const QString& uid, const QString& ucUid)
 {
     QMutexLocker lock(&m_mutex);
+    log(2, QStringLiteral("[getByUserId]in, rtc uid:%1, uc uid:%2.").arg(uid, ucUid));
     for (const UserVideoPtr& v : m_videos) {
         if (!v) continue;
+        log(2, QStringLiteral("[getByUserId]in list, rtc uid:%1, uc uid:%2.").arg(v->m_uid, v->m_ucUid));
         if (sameId(v->m_uid, uid)) return v;
         if (!uid.isEmpty() && uid == ucUid) {
             if (sameId(v->m_ucUid, ucUid)) {
@@ -246,6 +265,7 @@ UserVideoPtr UserVideoManager::getByUserId(const QString& uid, const QString& uc
 UserVideoPtr UserVideoManager::getByUserId(const QString& uid)
 {
     QMutexLocker lock(&m_mutex);
+    log(2, QStringLiteral("[getByUserId]in, rtc uid:%1.").arg(uid));
     for (const UserVideoPtr& v : m_videos)
         if (v && sameId(v->m_uid, uid)) return v;
     return {};
@@ -254,13 +274,18 @@ UserVideoPtr UserVideoManager::getByUserId(const QString& uid)
 int UserVideoManager::onUserOffline(const QString& uid)
 {
     QMutexLocker lock(&m_mutex);
-    m_videos.removeIf([&](const UserVideoPtr& v) { return v && sameId(v->m_uid, uid); });
+    m_videos.removeIf([&](const UserVideoPtr& v) {
+        if (!v || !sameId(v->m_uid, uid)) return false;
+        log(3, QStringLiteral("[onUserOffline]userid:%1,erase.").arg(v->m_uid));
+        return true;
+    });
     return m_videos.size();
 }
 
 void UserVideoManager::onUserInvited(const QString& ucUid, const QString& name, const QString& avatar)
 {
     QMutexLocker lock(&m_mutex);
+    log(3, QStringLiteral("[onUserInvited]in, name:%1, avatar:%2.").arg(name, avatar));
     if (getByUserId(ucUid, ucUid)) {
         log(5, QStringLiteral("[onUserInvited] user exist."));
         return;
@@ -276,6 +301,7 @@ void UserVideoManager::onUserInvited(const QString& ucUid, const QString& name, 
     const QTime now = QTime::currentTime();
     record->m_joinTime =
         m_backend->selfJoinTime() + (now.isValid() ? now.msecsSinceStartOfDay() : 0) + 86400000;
+    log(3, QStringLiteral("[onUserInvited]add element, ucUid:%1, name:%2.").arg(ucUid, name));
     m_videos.append(record);
     sort();
 }
@@ -313,6 +339,7 @@ void UserVideoManager::onVideoAdded(const QString& uid, const QString& did)
     record->m_bIsSelf = facts->self;
     record->m_bOnStage = facts->onStage;
     record->m_joinTime = m_backend->userJoinTime(facts->host, facts->self, facts->joinTime);
+    log(3, QStringLiteral("[onVideoAdded]add element, userid:%1, deviceid:%2.").arg(uid, did));
     m_videos.append(record);
     sort();
 }
@@ -321,6 +348,7 @@ void UserVideoManager::onVideoRemoved(const QString& uid, const QString& did, bo
 {
     QMutexLocker lock(&m_mutex);
     const int count = getVideoCount(uid);
+    log(3, QStringLiteral("[onVideoRemoved]userid:%1 video count:%2.").arg(uid).arg(count));
     for (int i = 0; i < m_videos.size();) {
         const UserVideoPtr& v = m_videos[i];
         if (v && sameId(v->m_uid, uid) && sameId(v->m_did, did)) {
@@ -330,6 +358,7 @@ void UserVideoManager::onVideoRemoved(const QString& uid, const QString& did, bo
                 v->m_did = QStringLiteral("0");
                 return;
             }
+            log(3, QStringLiteral("[onVideoRemoved]userid:%1,devid:%2,erase.").arg(uid, did));
             m_videos.removeAt(i);
             continue;
         }
@@ -340,6 +369,7 @@ void UserVideoManager::onVideoRemoved(const QString& uid, const QString& did, bo
 int UserVideoManager::getVideoCount(const QString& uid)
 {
     QMutexLocker lock(&m_mutex);
+    log(2, QStringLiteral("[getVideoCount]in, rtc uid:%1.").arg(uid));
     return int(std::count_if(m_videos.begin(), m_videos.end(),
                              [&](const UserVideoPtr& v) { return v && sameId(v->m_uid, uid); }));
 }
@@ -347,22 +377,34 @@ int UserVideoManager::getVideoCount(const QString& uid)
 void UserVideoManager::onUserAudioStatusChanged(const QString& uid, bool muted)
 {
     QMutexLocker lock(&m_mutex);
-    for (const UserVideoPtr& v : m_videos)
-        if (v && sameId(v->m_uid, uid)) v->m_bAudioMuted = muted;
+    log(3, QStringLiteral("[onUserAudioStatusChanged]:uid=%1,muted=%2.").arg(uid, b(muted)));
+    for (const UserVideoPtr& v : m_videos) {
+        if (!v || !sameId(v->m_uid, uid)) continue;
+        log(3, QStringLiteral("[onUserAudioStatusChanged]:find uid=%1,muted=%2.").arg(uid, b(muted)));
+        v->m_bAudioMuted = muted;
+    }
 }
 
 void UserVideoManager::onUserVideoStatusChanged(const QString& uid, const QString& did, bool muted)
 {
     QMutexLocker lock(&m_mutex);
-    for (const UserVideoPtr& v : m_videos)
-        if (v && sameId(v->m_uid, uid) && sameId(v->m_did, did)) v->updateVideoStatus(muted);
+    log(3, QStringLiteral("[onUserVideoStatusChanged]:uid=%1,devid=%2,mute=%3.").arg(uid, did, b(muted)));
+    for (const UserVideoPtr& v : m_videos) {
+        if (!v) continue;
+        log(3, QStringLiteral("[onUserVideoStatusChanged]:savedUid=%1,savedDid=%2.").arg(v->m_uid, v->m_did));
+        if (!sameId(v->m_uid, uid) || !sameId(v->m_did, did)) continue;
+        log(3, QStringLiteral("[onUserVideoStatusChanged]:find,uid=%1,devid=%2,mute=%3.").arg(uid, did, b(muted)));
+        v->updateVideoStatus(muted);
+    }
 }
 
 void UserVideoManager::onUserStageStatusChanged(const QString& uid, bool onStage)
 {
     QMutexLocker lock(&m_mutex);
+    log(3, QStringLiteral("[onUserStageStatusChanged]:uid=%1,onStage=%2.").arg(uid, b(onStage)));
     for (const UserVideoPtr& v : m_videos) {
         if (!v || !sameId(v->m_uid, uid)) continue;
+        log(3, QStringLiteral("[onUserStageStatusChanged]:find,uid=%1,onStage=%2.").arg(uid, b(onStage)));
         if (!onStage) v->m_bInLayer = false;
         v->m_bOnStage = onStage;
     }
@@ -472,6 +514,7 @@ int UserVideoManager::getOnStageCount()
 bool UserVideoManager::canPageUp(int index)
 {
     QMutexLocker lock(&m_mutex);
+    log(2, QStringLiteral("[canPageUp]in, index:%1.").arg(index));
     if (index < 1) return false;
     for (int i = 0; i < index && i < m_videos.size(); ++i)
         if (m_videos[i] && m_videos[i]->m_bOnStage) return true;
@@ -481,6 +524,7 @@ bool UserVideoManager::canPageUp(int index)
 bool UserVideoManager::canPageDown(int index)
 {
     QMutexLocker lock(&m_mutex);
+    log(2, QStringLiteral("[canPageDown]in, index:%1.").arg(index));
     if (index < 0 || index >= m_videos.size()) return false;
     for (int i = index; i < m_videos.size(); ++i)
         if (m_videos[i] && m_videos[i]->m_bOnStage) return true;
@@ -490,12 +534,14 @@ bool UserVideoManager::canPageDown(int index)
 void UserVideoManager::attachRenderView(const QString& uid, const QString& did, quint64 windowId)
 {
     QMutexLocker lock(&m_mutex);
+    log(2, QStringLiteral("[attachRenderView]in, rtc uid:%1, devId:%2, view:%3.").arg(uid, did).arg(windowId));
     if (UserVideoPtr v = findDevice(uid, did)) v->attachView(windowId);
 }
 
 void UserVideoManager::detachRenderView(const QString& uid, const QString& did, quint64 windowId)
 {
     QMutexLocker lock(&m_mutex);
+    log(2, QStringLiteral("[detachRenderView]in, rtc uid:%1, devId:%2, view:%3.").arg(uid, did).arg(windowId));
     if (UserVideoPtr v = findDevice(uid, did)) v->detachView(windowId);
 }
 

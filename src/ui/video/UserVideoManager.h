@@ -42,6 +42,7 @@ struct ParticipantFacts {
     QString avatarUrl = {};
     int reward = 0;
     bool authorized = false;
+    bool handUp = false;
 };
 
 // What the registry asks of the meeting: the participants, the sort keys and the subscriptions.

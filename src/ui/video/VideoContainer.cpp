@@ -93,6 +93,7 @@ VideoContainer::VideoContainer(int elementType, QWidget* parent) : IVideoContain
     m_btnMore = new QPushButton(this);
     m_btnMore->setObjectName("btnVideoMore");
     m_btnMore->setFixedSize(20, 20);
+    m_btnMore->setFocusPolicy(Qt::NoFocus);
     m_btnMore->hide();
     connect(m_btnMore, &QPushButton::clicked, this, &VideoContainer::on_btnVideoMore_clicked);
     m_btnInviteStatus = new ZUVMovieButton(this);
@@ -119,6 +120,7 @@ VideoContainer::VideoContainer(int elementType, QWidget* parent) : IVideoContain
 
 VideoContainer::~VideoContainer()
 {
+    ConferenceManager::getInstance()->outputLog(3, QStringLiteral("[%1],in.").arg(QStringLiteral("~VideoContainer")));
     detachVideo();
     emit closed();
     if (m_element && VideoElementFactory::current().destroy) {
@@ -131,6 +133,8 @@ void VideoContainer::setPos(const QRect& rect)
 {
     m_posRect = rect;
     setGeometry(rect);
+    ConferenceManager::getInstance()->outputLog(
+        3, QStringLiteral("[%1]:x=%2, y=%3.").arg(QStringLiteral("setPos")).arg(rect.left()).arg(rect.top()));
     show();
 }
 
@@ -150,7 +154,7 @@ void VideoContainer::subscribe(const UserVideoPtr& record)
     const QString name = record->m_bInvited
                              ? record->m_name
                              : ConferenceManager::getInstance()->getUserNameFromList(m_uid.toStdWString());
-    m_label->setUserName(name.isEmpty() ? m_uid : name);
+    updateNameLabel(name.isEmpty() ? m_uid : name, record->m_bIsSelf);
     if (!record->m_bInvited) m_userName = name.isEmpty() ? m_uid : name;
     m_label->changeAudioStatus(record->m_bAudioMuted);
     m_avatar->setText(name.isEmpty() ? m_uid.left(1).toUpper() : name.left(1).toUpper());
@@ -165,11 +169,15 @@ void VideoContainer::subscribe(const UserVideoPtr& record)
             setNetworkStatus(facts->networkQuality);
             setPhoneCallStatus(facts->phoneCall);
         }
+        // A hand raised before this tile showed the user, and none left from the tile's last user.
+        showHandUp(facts && facts->handUp);
+    } else {
+        showHandUp(false);
     }
     if (m_element) {
-        const std::wstring wname = (name.isEmpty() ? m_uid : name).toStdWString();
-        m_element->setUserName(wname.c_str());
         m_element->setMicMute(record->m_bAudioMuted);
+        // The local user's own video is drawn mirrored when the settings ask for it.
+        m_element->setIsSelf(record->m_bIsSelf);
         // A share record's "video off" is a paused share.
         m_element->updateShareStatus(m_bIsShareVideo && record->m_bVideoOff);
         if (auto* normal = dynamic_cast<ZUVSDK::INormalVideoRenderElement*>(m_element);
@@ -339,7 +347,12 @@ void VideoContainer::on_btnInviteStatus_clicked()
 void VideoContainer::onLowOrRaiseHandStatusChanged(const QString& uid, bool lowered, bool)
 {
     if (uid != m_uid || m_bIsShareVideo || m_bIsInvite) return;
-    m_handUp = !lowered;
+    showHandUp(!lowered);
+}
+
+void VideoContainer::showHandUp(bool raised)
+{
+    m_handUp = raised;
     ConferenceManager::getInstance()->outputLog(
         3, QStringLiteral("[%1],user:%2, hand raise:%3.").arg(QStringLiteral("p_updateHandUp"), m_uid).arg(m_handUp));
     if (m_element) m_element->setHandup(m_handUp);
@@ -392,11 +405,18 @@ QString VideoContainer::speakingMark() const
 void VideoContainer::onUserNameChanged(const QString& uid, const QString& name)
 {
     if (uid != m_uid) return;
-    m_label->setUserName(name);
+    updateNameLabel(name, m_record && m_record->m_bIsSelf);
     if (!m_bIsInvite) m_userName = name;
     updateShareLabel();
+}
+
+void VideoContainer::updateNameLabel(const QString& name, bool self)
+{
+    const auto& roleOf = TileFacts::current().roleText;
+    const QString role = roleOf ? roleOf(self) : QString();
+    m_label->setUserName(name, role);
     if (m_element) {
-        const std::wstring w = name.toStdWString();
+        const std::wstring w = (name + role).toStdWString();
         m_element->setUserName(w.c_str());
     }
 }

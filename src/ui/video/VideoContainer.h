@@ -51,6 +51,8 @@ struct TileFacts {
     std::function<bool()> isMemberFull;
     std::function<void(qint64 ucUid)> inviteAgain;
     std::function<bool(const QString& uid)> isUserHost;
+    // The suffix after a name: "(me)" on the local user's own tile (not for product type 1).
+    std::function<QString(bool self)> roleText;
     static TileFacts& current();
 };
 
@@ -182,6 +184,9 @@ protected:
 
 private:
     void showAvatar(bool avatar);
+    // The name and its role suffix, on the name bar and on the render element.
+    void updateNameLabel(const QString& name, bool self);
+    void showHandUp(bool raised);
     void moveWidget(QMouseEvent* event);
     void layoutChildren();
     void onVideoStatus(bool videoOff);

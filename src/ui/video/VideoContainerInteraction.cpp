@@ -11,6 +11,7 @@
 
 #include "AppData.h"
 #include "ConferenceManager.h"
+#include "SkinManager.h"
 #include "VideoContainer.h"
 #include "VideoLayouts.h"
 #include "util/Singleton.h"
@@ -34,6 +35,10 @@ TileFacts& TileFacts::current()
         [](const QString& uid) {
             ZUVSDK::IParticipantInfo* p = ConferenceManager::getInstance()->getParticipantById(uid.toStdWString());
             return p && p->isHost();
+        },
+        [](bool self) {
+            const bool me = self && ConferenceManager::getInstance()->productType() != 1;
+            return GlobalService::getInstance()->getUserRole(me, false);
         },
     };
     return facts;

@@ -2,6 +2,15 @@
 
 #include "ConferenceManager.h"
 
+namespace {
+
+void log(int level, const QString& text)
+{
+    ConferenceManager::getInstance()->outputLog(level, text);
+}
+
+}  // namespace
+
 VideoContainer* VideoContainerManager::getContainerFromFreeList()
 {
     return m_freeList.isEmpty() ? nullptr : m_freeList.takeFirst();
@@ -47,18 +56,25 @@ VideoContainer* VideoContainerManager::createVideoContainer()
 
 void VideoContainerManager::forget(QObject* tile)
 {
-    m_freeList.removeIf([tile](VideoContainer* t) { return static_cast<QObject*>(t) == tile; });
-    m_totalList.removeIf([tile](VideoContainer* t) { return static_cast<QObject*>(t) == tile; });
+    const auto same = [tile](VideoContainer* t) { return static_cast<QObject*>(t) == tile; };
+    const bool inFree = m_freeList.removeIf(same) > 0;
+    const bool inTotal = m_totalList.removeIf(same) > 0;
+    if (!inFree && !inTotal) return;  // a close and then the destruction: told once
+    log(3, QStringLiteral("[operator()],video container destory."));
+    if (inFree) log(3, QStringLiteral("[operator()],find in free list."));
+    if (inTotal) log(3, QStringLiteral("[operator()],find in total list."));
 }
 
 void VideoContainerManager::pushContainer(VideoContainer* tile)
 {
     if (!tile || m_freeList.contains(tile)) return;
     m_freeList.append(tile);
+    log(2, QStringLiteral("[pushContainer]:wid:%1,free size:%2.").arg(tile->viewId()).arg(m_freeList.size()));
 }
 
 void VideoContainerManager::uninit()
 {
+    log(2, QStringLiteral("[uninit]in."));
     m_freeList.clear();
     const QList<VideoContainer*> tiles = m_totalList;
     m_totalList.clear();
@@ -68,17 +84,26 @@ void VideoContainerManager::uninit()
 
 void VideoContainerManager::onUserNameChanged(const QString& uid, const QString& name)
 {
+    log(3, QStringLiteral("[onUserNameChanged],userId:%1").arg(uid));
+    // The active view hears every rename: its caption may name the sharer.
+    if (m_activeContainer) m_activeContainer->onUserNameChanged(uid, name);
     for (VideoContainer* tile : m_totalList) tile->onUserNameChanged(uid, name);
 }
 
 void VideoContainerManager::onUserAudioStatusChange(const QString& uid, bool muted)
 {
+    log(3, QStringLiteral("[onUserAudioStatusChange],userId:%1").arg(uid));
     for (VideoContainer* tile : m_totalList) tile->onUserAudioStatusChange(uid, muted);
 }
 
 void VideoContainerManager::onUserVideoStatusChange(const QString& uid, const QString& deviceId, bool muted)
 {
-    for (VideoContainer* tile : m_totalList) tile->onUserVideoStatusChange(uid, deviceId, muted);
+    log(3, QStringLiteral("[onUserVideoStatusChange],userId:%1, devId:%2").arg(uid, deviceId));
+    for (VideoContainer* tile : m_totalList) {
+        if (tile->userId() != uid || tile->deviceId() != deviceId) continue;
+        log(3, QStringLiteral("[onUserVideoStatusChange] find, userId:%1, devId:%2").arg(uid, deviceId));
+        tile->onUserVideoStatusChange(uid, deviceId, muted);
+    }
 }
 
 void VideoContainerManager::onUserPhoneCallChanged(const QString& uid, bool inCall)
@@ -101,6 +126,10 @@ void VideoContainerManager::onUserNetworkQualityChanged(const QString& uid, int 
 
 void VideoContainerManager::onLowOrRaiseHandStatusChanged(const QString& uid, bool lowered, bool byOther)
 {
+    log(3, QStringLiteral("[onLowOrRaiseHandStatusChanged]user(%1) raised(%2) the hand,list size(%3).")
+               .arg(uid)
+               .arg(int(lowered))
+               .arg(m_totalList.size()));
     for (VideoContainer* tile : m_totalList) tile->onLowOrRaiseHandStatusChanged(uid, lowered, byOther);
 }
 
@@ -109,8 +138,11 @@ void VideoContainerManager::onUserActiveAudioChange(const QStringList& speakers)
     for (VideoContainer* tile : m_totalList) tile->onUserTalkingStatusChange(speakers);
 }
 
-void VideoContainerManager::onAudioVolumeIndication(const QString& uid, unsigned int volume, int)
+void VideoContainerManager::onAudioVolumeIndication(const QString& uid, unsigned int volume, int value)
 {
+    log(3, QStringLiteral("[onAudioVolumeIndication],userId:%1").arg(uid));
+    if (m_activeContainer && !uid.isEmpty() && m_activeContainer->userId() == uid)
+        m_activeContainer->onAudioVolumeIndication(uid, volume, value);
     for (VideoContainer* tile : m_totalList) tile->onAudioVolumeIndication(uid, volume);
 }
 

@@ -2,6 +2,37 @@
 
 #include <cmath>
 
+#include "ConferenceManager.h"
+
+namespace {
+
+void log(int level, const QString& text)
+{
+    ConferenceManager::getInstance()->outputLog(level, text);
+}
+
+void logPlaced(const QRect& r)
+{
+    log(3, QStringLiteral("%1:x=%2,y=%3,w=%4,h=%5.")
+               .arg(QStringLiteral("updateElementsRect"))
+               .arg(r.left())
+               .arg(r.top())
+               .arg(r.width())
+               .arg(r.height()));
+}
+
+void logDockArea(int level, const char* operation, const QRect& area)
+{
+    log(level, QStringLiteral("[%1]: the size of the video dock area is (%2, %3, %4, %5)")
+                   .arg(QLatin1String(operation))
+                   .arg(area.left())
+                   .arg(area.top())
+                   .arg(area.width())
+                   .arg(area.height()));
+}
+
+}  // namespace
+
 VideoViewLayout::VideoViewLayout(float dpiScale) : m_dpiScale(dpiScale) {}
 
 void VideoViewLayout::freeSlot(IVideoElement& e)
@@ -39,11 +70,16 @@ void VideoViewLayout::onDpiChanged(float scale)
 void VideoViewLayout::onSizeChanged(const QRect& area)
 {
     m_rect = area;
+    log(3, QStringLiteral("%1:newsize.width=%2, newsize.height=%3")
+               .arg(QStringLiteral("onSizeChanged"))
+               .arg(area.width())
+               .arg(area.height()));
     if (area.width() != 0 && area.height() != 0) updateElementsRect();
 }
 
 void VideoViewLayout::addRenderElement(const IVideoElement& element)
 {
+    log(3, QStringLiteral("%1:userId=%2.").arg(QStringLiteral("addRenderElement"), element.userId));
     m_elements.append(element);
 }
 
@@ -51,6 +87,7 @@ void VideoViewLayout::attachViewToElement(const QString& userId, IVideoContainer
                                           const QString& deviceId)
 {
     if (!view) return;
+    log(3, QStringLiteral("%1:userId=%2.").arg(QStringLiteral("attachViewToElement"), userId));
     for (IVideoElement& e : m_elements) {
         if (e.type != 1) continue;
         if (!e.hasView()) {
@@ -139,13 +176,17 @@ void VideoViewLayout::updateElementsRect()
                 r = QRect(0, 0, 0, 0);
         }
         e.rect = r;
-        if (e.hasView()) e.view->setPos(r);
+        if (e.hasView()) {
+            e.view->setPos(r);
+            logPlaced(r);
+        }
     }
 }
 
 void VideoViewLayout::appendForView(const QString& userId, IVideoContainer* view, const QString& deviceId,
                                     int anchor)
 {
+    log(3, QStringLiteral("%1:userId=%2.").arg(QStringLiteral("attachViewToElement"), userId));
     IVideoElement e;
     e.anchor = anchor;
     e.view = view;
@@ -176,6 +217,7 @@ void StripLayoutBase::reInit()
 void StripLayoutBase::onSizeChanged(const QRect& area)
 {
     m_rect = area;
+    logDockArea(3, "onSizeChanged", area);
     calculateElementRect();
     updateElementsRect();
 }
@@ -198,6 +240,7 @@ void ListOnTopLayout::attachViewToElement(const QString& userId, IVideoContainer
 
 void ListOnTopLayout::calculateElementRect()
 {
+    logDockArea(2, "calculateElementRect", m_rect);
     const float s = m_dpiScale;
     const int n = m_maxViewsPerPage;
     const int c = m_viewCount;
@@ -224,6 +267,7 @@ ListOnRightLayout::ListOnRightLayout(float dpiScale, int perPage) : ListOnTopLay
 
 void ListOnRightLayout::calculateElementRect()
 {
+    logDockArea(2, "calculateElementRect", m_rect);
     const float s = m_dpiScale;
     const int n = m_maxViewsPerPage;
     const int c = m_viewCount;
@@ -342,10 +386,21 @@ void GridLayout::updateElementsRect()
     const int H = m_rect.height();
     const int tw = int(float(W - (m_columns + 1) * m) / float(m_columns) + 0.5f);
     const int th = int(float(H - (m_rows + 1) * m) / float(m_rows) + 0.5f);
+    log(2, QStringLiteral("[%1]:rw=%2,rh=%3,w=%4,h=%5,row=%6,column=%7.")
+               .arg(QStringLiteral("updateElementsRect"))
+               .arg(W)
+               .arg(H)
+               .arg(tw)
+               .arg(th)
+               .arg(m_rows)
+               .arg(m_columns));
     for (int i = 0; i < m_elements.size(); ++i) {
         IVideoElement& e = m_elements[i];
         e.rect = QRect(m + (i % m_columns) * (tw + m), m + (i / m_columns) * (th + m), tw, th);
-        if (e.hasView()) e.view->setPos(e.rect);
+        if (e.hasView()) {
+            e.view->setPos(e.rect);
+            logPlaced(e.rect);
+        }
     }
 }
 
@@ -365,12 +420,14 @@ void MeetingLayoutManager::loadLayout()
 
 VideoViewLayout* MeetingLayoutManager::getLayoutByMode(int mode) const
 {
+    log(3, QStringLiteral("[%1],mode:%2.").arg(QStringLiteral("getLayoutByMode")).arg(mode));
     auto it = m_layouts.find(mode);
     return it == m_layouts.end() ? nullptr : it->second.get();
 }
 
 void MeetingLayoutManager::SetMaxViewsPerPage(int type, int maxNum)
 {
+    log(3, QStringLiteral("[%1],type:%2,maxNum:%3.").arg(QStringLiteral("SetMaxViewsPerPage")).arg(type).arg(maxNum));
     if (VideoViewLayout* layout = getLayoutByMode(type)) layout->setMaxViewsPerPage(maxNum);
 }
 

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -1616,4 +1617,22 @@ TEST_F(MeetingWindowTest, PopupToastsArriveAfterTheEventAndBlankOnesAreDropped)
     EXPECT_TRUE(st.toasts.isEmpty());  // queued
     EXPECT_TRUE(waitFor([&] { return st.toasts.size() == 2; }));
     EXPECT_EQ(st.toasts, (QStringList{"4 Ann join the meeting", "1 ann"}));
+}
+
+// The share caption's zoom button opens the zoom menu, whose choice reaches the caption.
+TEST_F(MeetingWindowTest, TheShareCaptionsZoomButtonOpensTheZoomMenu)
+{
+    ShareLabelView bar;
+    bar.show();
+    bar.on_toolButtonZoom_clicked();
+    QMenu* menu = bar.findChild<QMenu*>();
+    ASSERT_TRUE(menu);
+    QAction* zoom = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->property("id").toInt() == 621) zoom = a;
+    ASSERT_TRUE(zoom);
+    zoom->trigger();
+    EXPECT_EQ(bar.zoomButton()->text(), "200%");
+    EXPECT_EQ(bar.zoomIndex(), 4);
+    menu->close();
 }

@@ -208,3 +208,25 @@ TEST(TitleBarMenusTest, TheLayoutButtonFollowsTheChoiceAndGreysWhileAnothersShar
     EXPECT_FALSE(button->isHidden());
     Singleton<AppData>::instance()->reset();
 }
+
+// A class has no layout button and no 3D offer; back in a meeting the host sees both again.
+TEST(TitleBarMenusTest, AChosenRoomModeShowsOrHidesTheLayoutAndThe3DButtons)
+{
+    TitleLog log;
+    log.host = true;
+    log.answer = true;
+    TitleBarRoad road = fakeRoad(&log);
+    road.changeRoomMode = [&log](int mode, bool) { log.mode = mode; };
+    road.canSwitchTo3D = [] { return true; };
+    TitleBarView bar;
+    bar.setRoad(road);
+    auto* layout = bar.findChild<QToolButton*>("toolButtonLayoutType");
+    auto* to3D = bar.findChild<QToolButton*>("toolButtonSwitchTo3D");
+    ASSERT_TRUE(layout && to3D);
+    bar.meetingModeItemSelected(605);
+    EXPECT_TRUE(layout->isHidden());
+    EXPECT_TRUE(to3D->isHidden());
+    bar.meetingModeItemSelected(604);
+    EXPECT_FALSE(layout->isHidden());
+    EXPECT_FALSE(to3D->isHidden());
+}

@@ -11,6 +11,7 @@
 
 #include "AppData.h"
 #include "ShareContainer.h"
+#include "VideoContainerManager.h"
 #include "VideoFakes.h"
 #include "util/Singleton.h"
 
@@ -205,6 +206,28 @@ TEST_F(ShareTileTest, ShareStatusReachesCaptionAndStopHidesIt)
     tile->handleShareStatusChanged(5);
     EXPECT_TRUE(tile->shareLabel()->isHidden());
     EXPECT_EQ(tile->shareLabel()->shareStatus(), 5);
+}
+
+// The pool tells the active view every rename (its caption names the sharer) and its own user's level.
+TEST_F(ShareTileTest, ThePoolTellsTheActiveViewRenamesAndLevels)
+{
+    bk->show();
+    VideoContainerManager pool;
+    pool.setMainContainer(bk);
+    ShareContainer* active = pool.getActiveContainer();
+    active->setGeometry(0, 98, 1280, 566);
+    active->setShareVideo(true);
+    active->subscribe("SCREEN_CAST_alice", "s1");
+    auto* drawn = dynamic_cast<FakeElement*>(active->element());
+    ASSERT_TRUE(drawn);
+    facts.people["SCREEN_CAST_alice"].name = "Alicia";
+    pool.onUserNameChanged("alice", "Alicia");
+    EXPECT_EQ(active->shareLabel()->infoLabel()->text(), "Alicia is sharing");
+    QTRY_COMPARE(drawn->name, std::wstring(L"Alicia"));
+    pool.onAudioVolumeIndication("bob", 30, 0);
+    EXPECT_EQ(drawn->volume, -1);
+    pool.onAudioVolumeIndication("SCREEN_CAST_alice", 30, 0);
+    EXPECT_EQ(drawn->volume, 30);
 }
 
 TEST_F(ShareTileTest, NameRefreshByTheIdInAnyCaseAudioByExactId)

@@ -89,7 +89,7 @@ public:
     const wchar_t* getCurrentRenderUserId() override { return uid.c_str(); }
     const wchar_t* getCurrentRenderStreamId() override { return did.c_str(); }
     void setUserName(const wchar_t* n) override { name = n; }
-    void setIsSelf(bool) override {}
+    void setIsSelf(bool s) override { self = s; }
     void setMicMute(bool m) override { mic = m; }
     void setAudioVolume(int v) override { volume = v; }
     void setFrameDropEnabled(bool) override {}
@@ -106,7 +106,7 @@ public:
     }
     void unsubscribe(const wchar_t*) override { uid.clear(), did.clear(); }
     std::wstring uid, did, name;
-    bool mic = true, avatar = true, sharing = false, hand = false, paused = false;
+    bool mic = true, avatar = true, sharing = false, hand = false, paused = false, self = false;
     int volume = -1;
 };
 

@@ -413,6 +413,51 @@ TEST_F(TileTest, EventsReachOnlyTheTileOfThatExactUser)
     EXPECT_TRUE(a->label()->audioMuted());
 }
 
+// The local user's tile says "(me)" after the name, on the name bar and where the element draws it;
+// a rename keeps it.
+TEST_F(TileTest, TheLocalUsersTileSaysMeAfterItsName)
+{
+    fake->participants["me"] = ParticipantFacts{false, true, true, 5, "uc-me"};
+    registry.onUserJoined("me", {});
+    registry.onVideoAdded("me", "mycam");
+    VideoContainer* mine = pool.getNormalContainer();
+    VideoContainer* other = pool.getNormalContainer();
+    mine->subscribe(registry.getByUserId("me"));
+    other->subscribe(registry.getByUserId("a"));
+    auto drawn = [](VideoContainer* t) { return dynamic_cast<FakeElement*>(t->element())->name; };
+    auto role = [](VideoContainer* t) { return t->label()->findChild<QLabel*>("labelRole"); };
+    EXPECT_EQ(drawn(mine), L"me(me)");
+    EXPECT_FALSE(role(mine)->isHidden());
+    EXPECT_EQ(role(mine)->text(), "(me)");
+    EXPECT_EQ(drawn(other), L"a");
+    EXPECT_TRUE(role(other)->isHidden());
+    pool.onUserNameChanged("me", "Me Two");
+    EXPECT_EQ(mine->label()->text(), "Me Two");
+    EXPECT_EQ(drawn(mine), L"Me Two(me)");
+}
+
+// A tile handed to another user shows that user's raised hand, not the last user's, and only the
+// local user's own video is marked as such (the element mirrors it when the settings ask).
+TEST_F(TileTest, AHandedOverTileShowsItsNewUsersHandAndSelf)
+{
+    fake->participants["me"] = ParticipantFacts{false, true, true, 5, "uc-me"};
+    fake->participants["a"].handUp = true;
+    registry.onUserJoined("me", {});
+    VideoContainer* tile = pool.getNormalContainer();
+    auto* drawn = dynamic_cast<FakeElement*>(tile->element());
+    ASSERT_TRUE(drawn);
+    const struct {
+        const char* uid;
+        bool hand, self;
+    } steps[] = {{"a", true, false}, {"me", false, true}, {"a", true, false}};
+    for (const auto& step : steps) {
+        tile->subscribe(registry.getByUserId(step.uid));
+        EXPECT_EQ(drawn->hand, step.hand) << step.uid;
+        EXPECT_EQ(tile->handRaised(), step.hand) << step.uid;
+        EXPECT_EQ(drawn->self, step.self) << step.uid;
+    }
+}
+
 TEST_F(TileTest, HandLevelAndSpeakingMarkFollowOnlyTheTilesOwnUser)
 {
     fake->participants["b"] = ParticipantFacts{false, false, true, 20, "uc-b"};
