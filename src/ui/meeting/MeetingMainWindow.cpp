@@ -22,6 +22,7 @@
 #include "LeftPanelView.h"
 #include "MeetingBreakoutFlow.h"
 #include "MeetingMenuManager.h"
+#include "ShareContainer.h"
 #include "VideoContainer.h"
 #include "MeetingToastManager.h"
 #include "MeetingServices.h"
@@ -70,9 +71,15 @@ void onMainWindow(std::function<void(MeetingMainWindow*)> fn)
 
 namespace {
 
-// The tiles open their more menus through the menu manager.
+// The tiles open their more menus, and the shared screen's caption its zoom menu, through the
+// menu manager.
 void installTileMenus()
 {
+    ShareTileFacts& share = ShareTileFacts::current();
+    if (!share.showZoomMenu)
+        share.showZoomMenu = [](QWidget* bar, QToolButton* button, QPoint point, int current) {
+            Singleton<MeetingMenuManager>::instance()->showShareVideoZoomMenu(bar, button, point, current);
+        };
     TileFacts& facts = TileFacts::current();
     if (facts.showMoreMenu) return;
     facts.showMoreMenu = [](QWidget* tile, bool share, const QString& streamId, const QString& uid,

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -1616,4 +1617,26 @@ TEST_F(MeetingWindowTest, PopupToastsArriveAfterTheEventAndBlankOnesAreDropped)
     EXPECT_TRUE(st.toasts.isEmpty());  // queued
     EXPECT_TRUE(waitFor([&] { return st.toasts.size() == 2; }));
     EXPECT_EQ(st.toasts, (QStringList{"4 Ann join the meeting", "1 ann"}));
+}
+
+// The zoom button over a shared screen opens the zoom menu once a meeting window exists; a
+// choice sets the shown zoom.
+TEST_F(MeetingWindowTest, TheSharedScreensZoomButtonOpensTheZoomMenu)
+{
+    ShareLabelView label;
+    label.show();
+    label.zoomButton()->click();
+    auto* menu = label.findChild<QMenu*>();
+    ASSERT_TRUE(menu);
+    QStringList texts;
+    QAction* twice = nullptr;
+    for (QAction* a : menu->actions()) {
+        if (a->property("id").toInt() >= 617) texts << a->text();
+        if (a->property("id").toInt() == 621) twice = a;
+    }
+    EXPECT_EQ(texts, (QStringList{"AutoFit window", "50%", "100%", "150%", "200%", "300%"}));
+    ASSERT_TRUE(twice);
+    twice->trigger();
+    EXPECT_EQ(label.zoomButton()->text(), "200%");
+    menu->close();
 }
