@@ -1640,3 +1640,20 @@ TEST_F(MeetingWindowTest, TheSharedScreensZoomButtonOpensTheZoomMenu)
     EXPECT_EQ(label.zoomButton()->text(), "200%");
     menu->close();
 }
+
+// A raised hand seen by the host of a meeting: the notice hangs at the participants button of the
+// meeting's own bar, as it does at the class bar's.
+TEST_F(MeetingWindowTest, TheRaiseHandNoticeHangsAtTheParticipantsButtonInAMeeting)
+{
+    start();
+    LeftPanelView* panel = window->leftPanel();
+    QWidget* bar = panel->d()->m_pBottomBar;
+    ASSERT_TRUE(bar);
+    auto* member = bar->findChild<QToolButton*>("toolButtonMember");
+    ASSERT_TRUE(member);
+    st.meHost = true;
+    st.toastPoints.clear();
+    panel->onHandStatusChangeNotification("ann", false, false);
+    ASSERT_EQ(st.toastPoints.size(), 1);
+    EXPECT_EQ(st.toastPoints[0], member->mapToGlobal(QPoint(member->width() / 2, 0)));
+}
