@@ -38,7 +38,7 @@ public:
     void onMeetingStarted() override;
     void onMeetingModeChanged(int) override;
     int getChatUnreadNum();
-    QPoint getRosterBtnPos() const;
+    QPoint getRosterBtnPos() const override;
     void setBreakoutBtnVisible(bool visible) override;
     // Written by the toolbar manager: false while it keeps the bar collapsed.
     void setBarExpanded(bool expanded) override { m_bBarExpanded = expanded; }

@@ -229,9 +229,13 @@ public:
         }
     }
     void clearNativeCameraList() override { MacWidgetHelper::muteLocalVideo(); }
-    void showToast(int type, const QString& text, int) override
+    void showToast(int type, const QString& text, int icon) override
     {
-        if (ToastManager* t = ToastManager::getInstance())
+        ToastManager* t = ToastManager::getInstance();
+        if (!t) return;
+        if (type == 0 && icon == 1)
+            t->showToast(text, nullptr, icon, Qt::AlignBottom);
+        else
             t->showToast(type, text, QPoint(0, 0), Qt::AlignBottom);
     }
     bool hasNewFeatureTools() override { return !Singleton<AppData>::instance()->newFeatureTools.isEmpty(); }

@@ -3,6 +3,7 @@
 // The bottom bar as the meeting window's toolbar manager drives it; the classroom's `BottomBar`
 // and the meeting's own `MeetingBottomBar` implement it.
 
+#include <QPoint>
 #include <QString>
 
 // A bar widget that implements this is driven; one that does not is only placed, shown and
@@ -24,4 +25,6 @@ public:
     virtual void setBarExpanded(bool expanded) = 0;
     // One of the bar's pop-up menus is open.
     virtual bool isMenuShowing() const = 0;
+    // The middle of the participants button's top edge, global: where the raise-hand notice hangs.
+    virtual QPoint getRosterBtnPos() const = 0;
 };

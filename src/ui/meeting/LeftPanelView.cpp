@@ -662,8 +662,8 @@ void LeftPanelView::on_slot_showToastView(int type, const QString& text)
     if (type == 1 || type == 2) {
         if (m_toolbar) m_toolbar->stopAutoHideTimer();
         if (!m_d.m_pBottomBar) return;
-        // The class bar hangs the list at its roster button; the meeting bar keeps the usual place.
-        if (auto* bar = qobject_cast<BottomBar*>(m_d.m_pBottomBar.data())) {
+        // The list hangs at the bar's participants button, in a class and in a meeting.
+        if (auto* bar = dynamic_cast<IBottomBar*>(m_d.m_pBottomBar.data())) {
             m_services->showToastAt(type, text, bar->getRosterBtnPos(), Qt::AlignTop);
             return;
         }

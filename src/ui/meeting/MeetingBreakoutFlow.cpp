@@ -46,10 +46,7 @@ BreakoutFlowRoad BreakoutFlowRoad::conference()
         if (ToastManager* t = ToastManager::getInstance()) t->showToast(0, text, QPoint(0, 0), Qt::AlignBottom);
     };
     r.windowToast = [](const QString& text, QWidget* window) {
-        if (auto* t = dynamic_cast<MeetingToastManager*>(ToastManager::getInstance()))
-            t->showToast(text, window, ICON_SUCCESS, Qt::AlignTop);
-        else if (ToastManager* hub = ToastManager::getInstance())
-            hub->showToast(0, text, QPoint(0, 0), Qt::AlignTop);
+        if (ToastManager* t = ToastManager::getInstance()) t->showToast(text, window, ICON_SUCCESS, Qt::AlignTop);
     };
     r.execBox = [](BreakoutMessageBoxDlg* box) { return box->exec(); };
     r.joinDelayMs = [] { return 100 + int(QRandomGenerator::global()->bounded(1901)); };

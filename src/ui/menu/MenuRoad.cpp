@@ -23,6 +23,7 @@
 #include "hubs/PluginMgr.h"
 #include "hubs/ToolPanelHub.h"
 #include "MenuLinks.h"
+#include "SkinManager.h"
 #include "util/Singleton.h"
 
 namespace {
@@ -92,9 +93,10 @@ public:
     bool isMeetingModuleValid(int module) override { return cm()->isMeetingModuleValid(module); }
     bool isMultiCamerasEnabled() override { return cm()->isMultiCamerasEnabled(); }
     bool isHowlingDetectorEnabled() override { return cm()->isHowlingDetectorEnabled(); }
+    // The skin names the picture of each key; an empty key has none.
     QString iconPath(const QString& key) override
     {
-        return key.isEmpty() ? QString() : QStringLiteral(":/res/menu/%1.png").arg(key);
+        return key.isEmpty() ? QString() : SkinManager::Instance()->GetSkin()->GetIcon(key);
     }
 
     std::optional<QList<MenuDevice>> speakers() override

@@ -91,9 +91,9 @@ void MeetingToastManager::showToast(int type, const QString& text, QPoint point,
     }
 }
 
-void MeetingToastManager::showToast(const QString& text, QWidget*, IconType icon, Qt::Alignment)
+void MeetingToastManager::showToast(const QString& text, QWidget*, int icon, Qt::Alignment)
 {
-    showCommonToast(text, icon);
+    showCommonToast(text, icon == ICON_SUCCESS ? ICON_SUCCESS : ICON_NORMAL);
 }
 
 void MeetingToastManager::showCommonToast(const QString& text, IconType icon)

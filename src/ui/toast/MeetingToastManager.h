@@ -35,7 +35,7 @@ public:
 
     void setParent(QRect rect, QWidget* widget);
     void showToast(int type, const QString& text, QPoint point, int alignment) override;
-    void showToast(const QString& text, QWidget* widget, IconType icon, Qt::Alignment alignment);
+    void showToast(const QString& text, QWidget* widget, int icon, Qt::Alignment alignment) override;
     void showCommonToast(const QString& text, IconType icon);
     void showExitScreenToast() override;
     void closeExitScreenToast() override;

@@ -109,6 +109,11 @@ void MeetingBottomBar::onRefreshChatUnreadBadge(const QString& text)
     m_chat->setText(text.isEmpty() ? tr("Chat") : tr("Chat") + QStringLiteral(" (%1)").arg(text));
 }
 
+QPoint MeetingBottomBar::getRosterBtnPos() const
+{
+    return m_member->mapToGlobal(QPoint(m_member->width() / 2, 0));
+}
+
 void MeetingBottomBar::onShareStatusChanged(int status)
 {
     if (status == 2) setSharing(true);

@@ -30,6 +30,7 @@ public:
     void onRecvBOInvitedMessage(int, int, const QString&, const QString&) override {}
     void setBarExpanded(bool expanded) override { m_bBarExpanded = expanded; }
     bool isMenuShowing() const override { return m_bMenuShowing; }
+    QPoint getRosterBtnPos() const override;
 
     // 2 the own share started, 3 it ended.
     void onShareStatusChanged(int status);

@@ -54,6 +54,11 @@ QObject* hubObject()
 {
     return dynamic_cast<QObject*>(Hub::getInstance());
 }
+
+QBrushHelper* boardOf(LeftPanelViewPrivate* d)
+{
+    return d ? qobject_cast<QBrushHelper*>(d->m_pBrushHelper.data()) : nullptr;
+}
 }  // namespace
 
 MeetingToolbarManager::MeetingToolbarManager(std::shared_ptr<ToolbarRoad> road)
@@ -491,9 +496,12 @@ void MeetingToolbarManager::onUserPermissionChanged()
         for (QWidget* w : {m_pPanelData->m_pSideBar.data(), m_pPanelData->m_pMoreToolPanel.data()})
             if (w) QMetaObject::invokeMethod(w, "onHostChanged", Q_ARG(bool, host));
     }
+    const bool brush = m_road->isBrushEnabled();
     m_road->log(3, QStringLiteral("[%1], is self free layout:%2.")
                        .arg(QStringLiteral("onUserPermissionChanged"))
-                       .arg(m_road->isBrushEnabled()));
+                       .arg(brush));
+    // A right to draw given or taken during the class reaches the board at once.
+    if (QBrushHelper* board = boardOf(m_pPanelData)) board->setEnabled(brush);
 }
 
 void MeetingToolbarManager::onUserRoleChanged(const QString&)
@@ -547,7 +555,7 @@ void MeetingToolbarManager::showBrushAuthorLabel(const QString& userId, int x, i
 
 void MeetingToolbarManager::hideAuthorLabel(const QString& userId)
 {
-    m_road->log(2, QStringLiteral("[%1]:hid author label.").arg(QStringLiteral("hideAuthorLabel")));
+    m_road->log(2, QStringLiteral("[%1]:hid author label.").arg(QStringLiteral("operator()")));
     auto it = m_authorLabels.find(userId);
     if (it == m_authorLabels.end()) return;
     if (it.value()) it.value()->hide();
@@ -765,13 +773,6 @@ void MeetingToolbarManager::onChatroomMuteStatusChanged(bool)
 {
     if (!m_road->isMeHost()) updateChatPluginStatus(false);
 }
-
-namespace {
-QBrushHelper* boardOf(LeftPanelViewPrivate* d)
-{
-    return d ? qobject_cast<QBrushHelper*>(d->m_pBrushHelper.data()) : nullptr;
-}
-}  // namespace
 
 void MeetingToolbarManager::createBrushHelper(QWidget*)
 {

@@ -23,9 +23,10 @@ public:
     bool isPaused() override { return record() && record()->isPaused; }
     bool isMeHost() override { return ConferenceManager::getInstance()->isMeHost(); }
     bool canShowLiveStatus() override { return ConferenceManager::getInstance()->canShowLiveStatus(); }
+    // As the menus' "Complete": the host's cloud recording, else the own local one, each asked first.
     void stopRecord() override
     {
-        if (record()) record()->stopLocalRecord(true);
+        if (record()) record()->stopRecord();
     }
     bool beforeStopLocalRecord(QWidget*) override { return record() && record()->beforeStopLocalRecord(); }
     void pauseRecord() override

@@ -13,6 +13,7 @@
 #include "bridge/ClassroomToolPanel.h"
 #include "QBrushHelper.h"
 #include "buttons/IconButton.h"
+#include "hubs/ToastManager.h"
 #include "util/Singleton.h"
 
 namespace {
@@ -37,6 +38,26 @@ TEST_F(DefaultServicesTest, RelaysTheRecordingSignals)
     rec->localRecordStatus = 3;
     EXPECT_EQ(svc->localRecordStatus(), 3);
     rec->localRecordStatus = 1;
+}
+
+// A confirmation (icon 1) gets the success icon; every other notice the typed toast.
+TEST_F(DefaultServicesTest, ConfirmationsReachTheToastsWithTheSuccessIcon)
+{
+    struct Toasts : ToastManager {
+        QStringList seen;
+        void showToast(int type, const QString& text, QPoint, int) override { seen << QString("%1:%2").arg(type).arg(text); }
+        void showToast(const QString& text, QWidget*, int icon, Qt::Alignment) override
+        {
+            seen << QString("icon %1:%2").arg(icon).arg(text);
+        }
+    } toasts;
+    ToastManager* before = ToastManager::getInstance();
+    ToastManager::setInstance(&toasts);
+    svc->showToast(0, "Copy success", 1);
+    svc->showToast(0, "Muted");
+    svc->showToast(6, "Standalone", 1);
+    ToastManager::setInstance(before);
+    EXPECT_EQ(toasts.seen, (QStringList{"icon 1:Copy success", "0:Muted", "6:Standalone"}));
 }
 
 TEST_F(DefaultServicesTest, RelaysTheLiveMenusStartAndStop)

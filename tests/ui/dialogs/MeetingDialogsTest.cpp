@@ -27,7 +27,11 @@ namespace {
 
 struct Toasts : ToastManager {
     QStringList texts;
-    void showToast(int, const QString& text, QPoint, int) override { texts << text; }
+    void showToast(int type, const QString& text, QPoint, int) override { texts << QString("%1:%2").arg(type).arg(text); }
+    void showToast(const QString& text, QWidget*, int icon, Qt::Alignment) override
+    {
+        texts << QString("icon %1:%2").arg(icon).arg(text);
+    }
 };
 
 TEST(InvitationTest, MeetingNumberGrouping)
@@ -50,7 +54,8 @@ TEST(InvitationTest, LocalTextAndCopy)
     dialog->btnCopyInfo->click();
     dialog->btnCopyInfo->click();
     EXPECT_EQ(QApplication::clipboard()->text(), "invitation content");
-    EXPECT_EQ(toasts.texts, (QStringList{"Copy success", "Copy success"}));
+    // A confirmation with the success icon, not a raised hand.
+    EXPECT_EQ(toasts.texts, (QStringList{"icon 1:Copy success", "icon 1:Copy success"}));
     delete dialog;
 
     v.joinUrl = "https://meet.example/j/1";

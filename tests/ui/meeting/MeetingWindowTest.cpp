@@ -1619,20 +1619,42 @@ TEST_F(MeetingWindowTest, PopupToastsArriveAfterTheEventAndBlankOnesAreDropped)
     EXPECT_EQ(st.toasts, (QStringList{"4 Ann join the meeting", "1 ann"}));
 }
 
-// The share caption's zoom button opens the zoom menu, whose choice reaches the caption.
-TEST_F(MeetingWindowTest, TheShareCaptionsZoomButtonOpensTheZoomMenu)
+// The zoom button over a shared screen opens the zoom menu once a meeting window exists; a
+// choice sets the shown zoom.
+TEST_F(MeetingWindowTest, TheSharedScreensZoomButtonOpensTheZoomMenu)
 {
-    ShareLabelView bar;
-    bar.show();
-    bar.on_toolButtonZoom_clicked();
-    QMenu* menu = bar.findChild<QMenu*>();
+    ShareLabelView label;
+    label.show();
+    label.zoomButton()->click();
+    auto* menu = label.findChild<QMenu*>();
     ASSERT_TRUE(menu);
-    QAction* zoom = nullptr;
-    for (QAction* a : menu->actions())
-        if (a->property("id").toInt() == 621) zoom = a;
-    ASSERT_TRUE(zoom);
-    zoom->trigger();
-    EXPECT_EQ(bar.zoomButton()->text(), "200%");
-    EXPECT_EQ(bar.zoomIndex(), 4);
+    QStringList texts;
+    QAction* twice = nullptr;
+    for (QAction* a : menu->actions()) {
+        if (a->property("id").toInt() >= 617) texts << a->text();
+        if (a->property("id").toInt() == 621) twice = a;
+    }
+    EXPECT_EQ(texts, (QStringList{"AutoFit window", "50%", "100%", "150%", "200%", "300%"}));
+    ASSERT_TRUE(twice);
+    twice->trigger();
+    EXPECT_EQ(label.zoomButton()->text(), "200%");
+    EXPECT_EQ(label.zoomIndex(), 4);
     menu->close();
+}
+
+// A raised hand seen by the host of a meeting: the notice hangs at the participants button of the
+// meeting's own bar, as it does at the class bar's.
+TEST_F(MeetingWindowTest, TheRaiseHandNoticeHangsAtTheParticipantsButtonInAMeeting)
+{
+    start();
+    LeftPanelView* panel = window->leftPanel();
+    QWidget* bar = panel->d()->m_pBottomBar;
+    ASSERT_TRUE(bar);
+    auto* member = bar->findChild<QToolButton*>("toolButtonMember");
+    ASSERT_TRUE(member);
+    st.meHost = true;
+    st.toastPoints.clear();
+    panel->onHandStatusChangeNotification("ann", false, false);
+    ASSERT_EQ(st.toastPoints.size(), 1);
+    EXPECT_EQ(st.toastPoints[0], member->mapToGlobal(QPoint(member->width() / 2, 0)));
 }

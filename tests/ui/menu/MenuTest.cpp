@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -251,6 +252,8 @@ TEST_F(MenuTest, AddMenuActionAndCustomMenuBasics)
     EXPECT_EQ(menu->actions()[0]->property("id").toInt(), 5);
     EXPECT_TRUE(menu->actions()[0]->icon().isNull());
     EXPECT_TRUE(menu->testAttribute(Qt::WA_DeleteOnClose));
+    // Its look comes from its own sheet.
+    EXPECT_TRUE(menu->styleSheet().contains("CustomMenu::item"));
     QPointer<CustomMenu> guard(menu);
     menu->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -309,6 +312,25 @@ TEST(MenuLinksTest, ToolIconsComeFromTheProductsIconsFolder)
     EXPECT_EQ(getToolIcons("https://cdn.example.com/t/vote.png"), "https://cdn.example.com/t/vote.png");
     QDir(folder).removeRecursively();
     QStandardPaths::setTestModeEnabled(false);
+}
+
+// Every picture the menus name is the skin's and is there, the choice mark included.
+TEST(MenuRoadTest, TheMenusPicturesAreTheSkinsAndExist)
+{
+    std::shared_ptr<MenuRoad> road = makeDefaultMenuRoad();
+    EXPECT_TRUE(road->iconPath(QString()).isEmpty());
+    const char* const keys[] = {
+        "IconAbout", "IconApplyJoin", "IconApplyJoinBadge", "IconCallInvite", "IconCameraClose",
+        "IconCameraOpen", "IconChat", "IconChatBadge", "IconClassMode", "IconCloudRecord",
+        "IconCollapseAll", "IconFullScreen", "IconHandDown", "IconHandup", "IconInvite",
+        "IconKickout", "IconLinkInvite", "IconLocalRecord", "IconMainFeedback", "IconMainNotes",
+        "IconMainSettings", "IconMeetingMode", "IconMicroClose", "IconMicroOpen", "IconNameEdit",
+        "IconNotes", "IconRecordPause", "IconRecordResume", "IconRecordStop", "IconSelected",
+        "IconSetHost", "IconSettings", "IconSkin", "IconStartLive", "IconStopLive"};
+    for (const char* key : keys) {
+        const QString path = road->iconPath(QLatin1String(key));
+        EXPECT_TRUE(QFile::exists(path)) << key << " " << path.toStdString();
+    }
 }
 
 // The meeting's own menu road hands chosen tools and the call invitation to the tool panel.

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QPushButton>
 
 #include "CloudFakes.h"
 #include "MenuRoad.h"
+#include "RecordToolbarWidget.h"
 #include "hubs/RecordService.h"
 
 namespace {
@@ -33,6 +35,26 @@ TEST(RecordMenuTest, CloudRecordingFromTheMenu)
         RecordService::setInstance(nullptr);
         EXPECT_EQ(cloud.calls, c.calls) << c.id << c.host;
     }
+}
+
+// The record bar's complete button ends what the service runs, the host's cloud recording
+// included, as the menus' "Complete" does.
+TEST(RecordMenuTest, TheRecordBarsCompleteEndsTheHostsCloudRecording)
+{
+    Cloud cloud;
+    cloud.ownHost = true;
+    cloud.host = true;
+    LocalRecordService service(cloud.record(), nullptr, cloud.road());
+    service.setIsCloudRecording(true);
+    RecordService::setInstance(&service);
+    {
+        RecordToolbarWidget bar(nullptr);
+        auto* complete = bar.findChild<QPushButton*>("btnCompleteRecord");
+        ASSERT_TRUE(complete);
+        complete->click();
+    }
+    RecordService::setInstance(nullptr);
+    EXPECT_EQ(cloud.calls, QStringList{"end:c1/r1"});
 }
 
 }  // namespace

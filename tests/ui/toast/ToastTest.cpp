@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -88,6 +89,20 @@ TEST_F(ToastTest, CommonToastsStackInFourSlotsBelowTheTopLine)
     manager->showToast(TOAST_USER_LEFT, "refill", QPoint(), Qt::AlignBottom);
     ASSERT_NE(manager->commonToast(2), nullptr);
     EXPECT_EQ(manager->commonToast(2)->findChild<QLabel*>("labelText")->text(), "refill");
+}
+
+// A toast draws its band and the icon of its kind from its own sheet.
+TEST_F(ToastTest, AToastCarriesItsSheetWithTheIconOfEachKind)
+{
+    manager->showToast(TOAST_COMMON, "styled", QPoint(), Qt::AlignBottom);
+    CommonToastWidget* toast = manager->commonToast(0);
+    ASSERT_NE(toast, nullptr);
+    const QString sheet = toast->styleSheet();
+    EXPECT_TRUE(sheet.contains("#toastBgFrame"));
+    for (const char* icon : {":/res/toast/toast_info.svg", ":/res/toast/toast_success.svg"}) {
+        EXPECT_TRUE(sheet.contains(QLatin1String(icon))) << icon;
+        EXPECT_TRUE(QFile::exists(QLatin1String(icon))) << icon;
+    }
 }
 
 TEST_F(ToastTest, HiddenReferenceFallsBackToTheScreenAndUnknownKindsAndUninitialisedAreDropped)

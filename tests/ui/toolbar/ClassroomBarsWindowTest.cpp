@@ -7,6 +7,8 @@
 #include <zuvsdk/ISettingService.h>
 
 #include <QApplication>
+#include <QFrame>
+#include <QLabel>
 #include <QTest>
 #include <QToolButton>
 
@@ -24,6 +26,7 @@
 #include "MeetingWindows.h"
 #include "SideBar.h"
 #include "SideTaskbar.h"
+#include "UiResources.h"
 #include "UserVideoManager.h"
 #include "VideoFakes.h"
 #include "hubs/ToastManager.h"
@@ -158,6 +161,28 @@ TEST_F(ClassroomBarsWindowTest, RecordOpensTheLocalRecordingMenu)
     EXPECT_EQ(local, QList<int>{20});
     menu->hide();
     ConferenceManager::getInstance()->init(ZUVSDK::tagInitParam(), ZUVSDK::tagSDKEngine());
+}
+
+// Under the program's base sheet the full-screen hint is light text on a dark band, readable over
+// the video (without it, dark text on a transparent window).
+TEST_F(ClassroomBarsWindowTest, TheExitHintIsLightTextOnADarkBandUnderTheProgramsSheet)
+{
+    loadRccFile();
+    const QString before = qApp->styleSheet();
+    loadQssStyle();
+    {
+        ExitScreenToastWidget hint(nullptr);
+        hint.showToast();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&hint));
+        auto* text = hint.findChild<QLabel*>("labelDoubleClick");
+        auto* band = hint.findChild<QFrame*>("frameFullToast");
+        ASSERT_TRUE(text && band);
+        EXPECT_EQ(text->palette().color(QPalette::WindowText), QColor(Qt::white));
+        const QColor corner = band->grab().toImage().pixelColor(6, band->height() / 2);
+        EXPECT_GT(corner.alpha(), 100);
+        EXPECT_LT(corner.lightness(), 60);
+    }
+    qApp->setStyleSheet(before);
 }
 
 TEST_F(ClassroomBarsWindowTest, FullScreenShowsTheExitHintAndLeavingClosesIt)

@@ -636,6 +636,20 @@ TEST_F(BoardTest, TheFirstHistoryGivesTheDefaultPensAndTheRightToDraw)
     EXPECT_FALSE(board()->isEnabled());
 }
 
+// A student given or refused the right to draw during the class: the board follows at once,
+// without waiting for the next history.
+TEST_F(BoardTest, ARightToDrawChangedDuringTheClassReachesTheBoard)
+{
+    manager->createBrushHelper();
+    ASSERT_TRUE(board());
+    road->brush = true;
+    manager->onAuthorizedChanged("me", true);
+    EXPECT_TRUE(board()->isEnabled());
+    road->brush = false;
+    manager->onUserRoleChanged("me");
+    EXPECT_FALSE(board()->isEnabled());
+}
+
 TEST_F(BoardTest, AnotherBoardInMeetingModeOnlyDropsTheOldOne)
 {
     manager->createBrushHelper();

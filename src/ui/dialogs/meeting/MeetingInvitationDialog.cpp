@@ -113,9 +113,7 @@ void MeetingInvitationDialog::on_btnCopyInfo_clicked()
     QClipboard* clipboard = QApplication::clipboard();
     clipboard->clear();
     clipboard->setText(text);
-    if (ToastManager* toast = ToastManager::getInstance()) {
-        const QRect frame = window()->frameGeometry();
-        toast->showToast(1, QCoreApplication::translate("QApplication", "Copy success"),
-                         QPoint(frame.center().x(), frame.top()), Qt::AlignTop);
-    }
+    // A confirmation: the common toast with the success icon.
+    if (ToastManager* toast = ToastManager::getInstance())
+        toast->showToast(QCoreApplication::translate("QApplication", "Copy success"), window(), 1, Qt::AlignTop);
 }
