@@ -57,7 +57,9 @@ TEST_F(MeetingDetailsTest, EmptyFieldsHideTheirRows)
     EXPECT_TRUE(hidden(v, "frameLive"));
     EXPECT_TRUE(hidden(v, "labelLiveUrl"));
     EXPECT_TRUE(hidden(v, "labelInviteCode"));  // a code without a number stays hidden
-    EXPECT_EQ(text(v, "labelCreatorName"), "Ann &lt;b&gt;");
+    // The name as written, read as no markup.
+    EXPECT_EQ(text(v, "labelCreatorName"), "Ann <b>");
+    EXPECT_EQ(v.findChild<QLabel*>("labelCreatorName")->textFormat(), Qt::PlainText);
 }
 
 TEST_F(MeetingDetailsTest, LateTelephoneNumberShowsOnTheNextShow)
