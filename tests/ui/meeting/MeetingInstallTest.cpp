@@ -127,3 +127,12 @@ TEST(MeetingInstall, ReleasingTheApplicationDataEmptiesTheRoster)
     EXPECT_EQ(roster->count(), 0);
     data->reset();
 }
+
+// A participant in a breakout room leaves it from the exit options' "back to the main session":
+// the installed UI gives the options the way to the conference.
+TEST(MeetingInstall, TheExitOptionsCanGoBackToTheMainSession)
+{
+    install();
+    EXPECT_TRUE(AppData::hooks().leaveBreakoutRoom);
+    EXPECT_TRUE(AppData::hooks().leaveConference);
+}
