@@ -205,12 +205,40 @@
         <translation>After %1 seconds you will automatically back to the main session</translation>
     </message>
     <message>
+        <source>Are you sure to finish the breakout room?</source>
+        <translation>Are you sure you want to end the breakout rooms?</translation>
+    </message>
+    <message>
         <source>BreakoutMessageBoxDlg</source>
         <translation>Breakout Rooms</translation>
     </message>
     <message>
+        <source>Do you want to end all discussions immediately?</source>
+        <translation>Do you want to end all discussions now?</translation>
+    </message>
+    <message>
+        <source>Finish</source>
+        <translation>Finish</translation>
+    </message>
+    <message>
+        <source>Finish now</source>
+        <translation>Finish now</translation>
+    </message>
+    <message>
+        <source>Go on</source>
+        <translation>Go on</translation>
+    </message>
+    <message>
+        <source>Go to main</source>
+        <translation>Back to main session</translation>
+    </message>
+    <message>
         <source>Join</source>
         <translation>Join</translation>
+    </message>
+    <message>
+        <source>Join discussion</source>
+        <translation>Join discussion</translation>
     </message>
     <message>
         <source>Later</source>
@@ -221,8 +249,20 @@
         <translation>The %1 invites you to join %2</translation>
     </message>
     <message>
+        <source>The group discussion is over</source>
+        <translation>The group discussion is over</translation>
+    </message>
+    <message>
+        <source>Time out</source>
+        <translation>Time is up</translation>
+    </message>
+    <message>
         <source>View details</source>
         <translation>View details</translation>
+    </message>
+    <message>
+        <source>When the room is over, all members will back to the main session</source>
+        <translation>When the rooms end, all members go back to the main session</translation>
     </message>
 </context>
 <context>

@@ -205,12 +205,40 @@
         <translation>%1 秒后您将自动返回主会场</translation>
     </message>
     <message>
+        <source>Are you sure to finish the breakout room?</source>
+        <translation>确定要结束分组讨论吗？</translation>
+    </message>
+    <message>
         <source>BreakoutMessageBoxDlg</source>
         <translation>分组讨论</translation>
     </message>
     <message>
+        <source>Do you want to end all discussions immediately?</source>
+        <translation>是否立即结束所有分组讨论？</translation>
+    </message>
+    <message>
+        <source>Finish</source>
+        <translation>结束</translation>
+    </message>
+    <message>
+        <source>Finish now</source>
+        <translation>立即结束</translation>
+    </message>
+    <message>
+        <source>Go on</source>
+        <translation>继续讨论</translation>
+    </message>
+    <message>
+        <source>Go to main</source>
+        <translation>返回主会场</translation>
+    </message>
+    <message>
         <source>Join</source>
         <translation>加入</translation>
+    </message>
+    <message>
+        <source>Join discussion</source>
+        <translation>加入讨论</translation>
     </message>
     <message>
         <source>Later</source>
@@ -221,8 +249,20 @@
         <translation>%1 邀请您加入 %2</translation>
     </message>
     <message>
+        <source>The group discussion is over</source>
+        <translation>分组讨论已结束</translation>
+    </message>
+    <message>
+        <source>Time out</source>
+        <translation>讨论时间已到</translation>
+    </message>
+    <message>
         <source>View details</source>
         <translation>查看详情</translation>
+    </message>
+    <message>
+        <source>When the room is over, all members will back to the main session</source>
+        <translation>结束后，所有成员将返回主会场</translation>
     </message>
 </context>
 <context>

@@ -192,7 +192,7 @@ TEST_F(OnlineClass, TeacherAndStudentHoldAClass)
     for (int attempt = 0; attempt < 3 && !room().value("audioMuted").toBool(); ++attempt) {
         if (!windowTitled(a, "Mute all").id) {
             desk.activate(aliceList.id);
-            const QImage controls = desk.grab(QRect(aliceList.frame.x(), aliceList.frame.y() + 78, aliceList.frame.width(), 30));
+            const QImage controls = desk.grab(QRect(aliceList.frame.x(), aliceList.frame.y() + kRosterControlsY - 15, aliceList.frame.width(), 30));
             int reds = 0, sumX = 0;
             for (int y = 0; y < controls.height(); ++y)
                 for (int x = 0; x < controls.width(); ++x) {
@@ -200,7 +200,7 @@ TEST_F(OnlineClass, TeacherAndStudentHoldAClass)
                     if (qRed(p) > 180 && qGreen(p) < 110 && qBlue(p) < 110) ++reds, sumX += x;
                 }
             if (reds == 0) continue;
-            desk.click(aliceList.frame.x() + sumX / reds, aliceList.frame.y() + 93);
+            desk.click(aliceList.frame.x() + sumX / reds, aliceList.frame.y() + kRosterControlsY);
             waitUntil([&] { return windowTitled(a, "Mute all").id != 0; }, kStepMs / 3);
         }
         if (const Desk::Window ask = windowTitled(a, "Mute all"); ask.id) {

@@ -1172,7 +1172,7 @@ QString Pair::bringBobOnStage(Artifacts& artifacts)
     const Desk::Window list = aliceList();
     if (!list.id) return "Alice's participant list did not open";
     // The only student's row; the menu button beside his name shows under the pointer.
-    const QPoint bobName(list.frame.x() + 60, list.frame.y() + 438);
+    const QPoint bobName(list.frame.x() + 60, list.frame.y() + kFirstRosterRowY);
     for (int attempt = 0; attempt < 3 && role() != "guest"; ++attempt) {
         desk.activate(list.id);
         desk.pointerTo(bobName.x() + 200, bobName.y() + 60);

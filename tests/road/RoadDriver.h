@@ -28,6 +28,11 @@ namespace zuv::road {
 
 using Clock = std::chrono::steady_clock;
 
+// Heights, from the top of the participant list's window, of the middle of the host's room-wide
+// control buttons and of the middle of the list's first row.
+constexpr int kRosterControlsY = 25;
+constexpr int kFirstRosterRowY = 157;
+
 // Polls `done` until it holds or `ms` passed; never a fixed sleep.
 bool waitUntil(const std::function<bool()>& done, int ms, int everyMs = 100);
 

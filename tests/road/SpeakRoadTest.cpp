@@ -286,10 +286,10 @@ TEST_F(Speak, ParticipantOpensMicrophoneRestartsCameraAndIsAskedToSpeak)
     artifacts.save(desk.grab(list.frame), "participants", "sb");
     // His own row's hand, under "Handup" (the list has a size of its own).
     // The chat tool is on at the local service, so the list has its Chat column before "Handup".
-    const QRect hand(list.frame.x() + 565 - 12, list.frame.y() + 438 - 12, 24, 24);
+    const QRect hand(list.frame.x() + 565 - 12, list.frame.y() + kFirstRosterRowY - 12, 24, 24);
     const QImage handDown = desk.grab(hand);
     // His own row's microphone, under "Microphone": struck through in red while it is closed.
-    const QRect micCell(list.frame.x() + 219 - 12, list.frame.y() + 438 - 12, 24, 24);
+    const QRect micCell(list.frame.x() + 219 - 12, list.frame.y() + kFirstRosterRowY - 12, 24, 24);
     const auto struckThrough = [&] {
         desk.activate(list.id);
         const QImage look = desk.grab(micCell);

@@ -129,5 +129,7 @@ void installConferenceUi(ConferenceWindowFactories windows)
         ConferenceManager::getInstance()->leaveConference(static_cast<ZUVSDK::LeaveMeetingCmd>(command),
                                                           reason.toStdWString());
     };
+    // The breakout room's exit options: back to the main session.
+    appHooks.leaveBreakoutRoom = [] { ConferenceManager::getInstance()->leaveBreakoutRoom(); };
     AppData::setHooks(std::move(appHooks));
 }

@@ -9,8 +9,8 @@
 #include <atomic>
 #include <functional>
 
-// What the coordinator asks of the meeting. The tool configuration is not here yet: until it is
-// installed, "group_discussion_id" counts as not enabled.
+// What the coordinator asks of the meeting; by default the meeting's tool list and the conference
+// manager answer.
 struct BreakoutRoad {
     std::function<bool(const QString& toolId)> isToolEnabled;
     std::function<bool()> isMeHost;

@@ -84,12 +84,15 @@ void BreakoutMessageBoxDlg::setBreakoutDlgType(int type)
         const char *title, *text, *cancel, *confirm, *role;
     };
     static const std::pair<int, Face> faces[] = {
-        {0, {"Join discussion", nullptr, "Later", "Join", "confirm"}},
-        {2, {"The group discussion is over", nullptr, nullptr, "Go to main", "confirm"}},
-        {3, {"Time out", "Do you want to end all discussions immediately?", "Go on", "Finish now", "warn"}},
+        {0, {QT_TR_NOOP("Join discussion"), nullptr, QT_TR_NOOP("Later"), QT_TR_NOOP("Join"), "confirm"}},
+        {2, {QT_TR_NOOP("The group discussion is over"), nullptr, nullptr, QT_TR_NOOP("Go to main"), "confirm"}},
+        {3,
+         {QT_TR_NOOP("Time out"), QT_TR_NOOP("Do you want to end all discussions immediately?"),
+          QT_TR_NOOP("Go on"), QT_TR_NOOP("Finish now"), "warn"}},
         {4,
-         {"Are you sure to finish the breakout room?",
-          "When the room is over, all members will back to the main session", "Cancel", "Finish", "warn"}},
+         {QT_TR_NOOP("Are you sure to finish the breakout room?"),
+          QT_TR_NOOP("When the room is over, all members will back to the main session"),
+          QT_TRANSLATE_NOOP("QApplication", "Cancel"), QT_TR_NOOP("Finish"), "warn"}},
     };
     for (const auto& [t, face] : faces) {
         if (t != type) continue;

@@ -5,7 +5,9 @@
 #include <PluginMgr.h>
 #include <RosterRegistry.h>
 #include <WebBridge.h>
+#include <ZUVTitleBar.h>
 #include <ZUVWebWidget.h>
+#include <util/Utils.h>
 #include <zuvsdk/IMeetingInfo.h>
 
 #include <QCoreApplication>
@@ -124,18 +126,18 @@ BreakoutRoom::BreakoutRoom(QWidget* parent, BreakoutPageRoad road, QObject* coor
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_web);
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("ZUVTitleBar"));
+    // Below the page: only its reload; the window's own frame closes it.
+    auto* bar = new ZUVTitleBar(this);
     bar->setFixedHeight(32);
-    auto* barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(0, 0, 8, 0);
-    barRow->addStretch();
-    auto* reload = new QPushButton(bar);
-    reload->setObjectName(QStringLiteral("btnReload"));
-    barRow->addWidget(reload);
-    connect(reload, &QPushButton::clicked, this, [this] {
+    bar->setReloadVisible(true);
+    bar->setMiniVisible(false);
+    bar->setMaxVisible(false);
+    bar->setRestoreVisible(false);
+    bar->setCloseVisible(false);
+    connect(bar, &ZUVTitleBar::reload, this, [this] {
         if (m_web) m_web->reload();
     });
+    ReloadStyleSheet(bar, QStringLiteral(":/qss/%1.qss").arg(QLatin1String(bar->metaObject()->className())), 1);
     layout->addWidget(bar);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setWindowTitle(tr("BreakoutRoom"));

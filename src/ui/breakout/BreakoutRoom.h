@@ -12,8 +12,8 @@
 class ZUVWebWidget;
 class QWebEngineProfile;
 
-// What the breakout management page reaches in the meeting; by default the conference manager and
-// the breakout state answer. The tool list has no host yet: by default no page is configured.
+// What the breakout management page reaches in the meeting; by default the meeting's tool list,
+// the conference manager and the breakout state answer.
 struct BreakoutPageRoad {
     // The page address of the tool "group_discussion_id" when it is enabled, placeholders filled.
     std::function<std::optional<QString>()> pageUrl;

@@ -208,7 +208,9 @@ void MeetingDetailsView::initDetails()
     m_password->setVisible(!m->attendeeKey.isEmpty());
     m_inviteCode->clear();
     applyMobile(m->telNumber, m->inviteCode);
-    m_creatorName->setText(m->creator.toHtmlEscaped());
+    // A plain-text label: the name shows as written and nothing in it is read as markup, so it is
+    // not escaped (escaped, "<" would show as "&lt;").
+    m_creatorName->setText(m->creator);
     m_creatorName->setToolTip(m->creator);
     m_copyInfo->setProperty("invite", invitationText(m->invitePlain, m->inviteHtml));
     m_creatorAvatar->hide();

@@ -38,6 +38,10 @@ void installMeetingHubs()
     MeetingStatusHub::instance();
     UiCommandHub::instance();
     RosterRegistry::instance();
+    // Releasing the application data at the end empties the roster with it.
+    AppDataHooks hooks = AppData::hooks();
+    hooks.clearRoster = [] { RosterRegistry::instance()->clear(); };
+    AppData::setHooks(std::move(hooks));
     ChatHub::instance();
     AdmissionService::instance();
     BreakoutCoordinator::instance();

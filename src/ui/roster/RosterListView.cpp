@@ -203,7 +203,8 @@ void RosterListView::buildForm()
     listCol->addWidget(header);
     listCol->addWidget(m_list);
     listCol->addWidget(m_emptyWidget);
-    root->addWidget(listArea);
+    // The rows take the height the panel has to spare; the search field and the host row keep theirs.
+    root->addWidget(listArea, 1);
 
     auto* pager = named(new QHBoxLayout, "horizontalLayout_7");
     pager->addStretch();

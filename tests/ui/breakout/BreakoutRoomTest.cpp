@@ -5,6 +5,7 @@
 #include <WebBridge.h>
 #include <WebProfile.h>
 #include <WebView.h>
+#include <ZUVTitleBar.h>
 #include <ZUVWebWidget.h>
 #include <gtest/gtest.h>
 
@@ -12,7 +13,9 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QThread>
+#include <QToolButton>
 #include <memory>
 
 using zuv::platform::WebProfile;
@@ -268,6 +271,24 @@ TEST_F(Fixture, APageOffTheAllowListGetsErrorsOnly)
     EXPECT_TRUE(errorOf(got["s1"]).startsWith("error:"));
     EXPECT_TRUE(errorOf(got["g1"]).startsWith("error:"));
     EXPECT_TRUE(meeting.calls.isEmpty());
+}
+
+// Under the page a bar with its reload alone, drawn as a picture; it loads the page anew.
+TEST_F(Fixture, TheBarUnderThePageReloadsIt)
+{
+    open();
+    auto* bar = room->findChild<ZUVTitleBar*>();
+    ASSERT_NE(bar, nullptr);
+    QStringList shown;
+    for (QToolButton* b : bar->findChildren<QToolButton*>())
+        if (b->isVisibleTo(room.get())) shown << b->objectName();
+    EXPECT_EQ(shown, QStringList{"SysReload"});
+    EXPECT_TRUE(bar->styleSheet().contains(QRegularExpression("#SysReload[^}]*image"))) << bar->styleSheet().toStdString();
+    evaluate("window.marker = 1; ''");
+    bar->findChild<QToolButton*>("SysReload")->click();
+    EXPECT_TRUE(waitFor([&] {
+        return evaluate("typeof window.marker") == "undefined" && evaluate("typeof window.call") == "function";
+    }));
 }
 
 }  // namespace

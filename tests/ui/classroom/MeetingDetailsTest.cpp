@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -56,7 +57,9 @@ TEST_F(MeetingDetailsTest, EmptyFieldsHideTheirRows)
     EXPECT_TRUE(hidden(v, "frameLive"));
     EXPECT_TRUE(hidden(v, "labelLiveUrl"));
     EXPECT_TRUE(hidden(v, "labelInviteCode"));  // a code without a number stays hidden
-    EXPECT_EQ(text(v, "labelCreatorName"), "Ann &lt;b&gt;");
+    // The name as written, read as no markup.
+    EXPECT_EQ(text(v, "labelCreatorName"), "Ann <b>");
+    EXPECT_EQ(v.findChild<QLabel*>("labelCreatorName")->textFormat(), Qt::PlainText);
 }
 
 TEST_F(MeetingDetailsTest, LateTelephoneNumberShowsOnTheNextShow)
@@ -109,6 +112,21 @@ TEST_F(MeetingDetailsTest, CopyRules)
     v.findChild<QToolButton*>("toolButtonCopyLiveUrl")->click();  // no live link
     EXPECT_EQ(QApplication::clipboard()->text(), "kept");
     EXPECT_EQ(svc.toasts.size(), toasts);
+}
+
+// The pop-up's window is see-through: its face is its style sheet's, or the texts lie on whatever is
+// behind it.
+TEST_F(MeetingDetailsTest, PaintsAnOpaqueLightFaceUnderItsTexts)
+{
+    MeetingDetailsView v(nullptr);
+    v.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&v));
+    const QImage look = v.grab().toImage();
+    // Left of the captions, inside the frame's margin: only the face is drawn there.
+    const QColor face = look.pixelColor(8, look.height() / 2);
+    EXPECT_EQ(face.alpha(), 255) << "the pop-up's face is not painted";
+    EXPECT_GT(face.lightness(), 230) << face.name().toStdString();
+    EXPECT_LT(v.findChild<QLabel*>("labelTopic")->palette().color(QPalette::WindowText).lightness(), 120);
 }
 
 TEST_F(MeetingDetailsTest, ClosesWhenAnotherWindowActivates)

@@ -15,6 +15,9 @@
 #include <RecordService.h>
 #include <RosterService.h>
 #include <ToastManager.h>
+#include <AppData.h>
+#include <RosterRegistry.h>
+#include <util/Singleton.h>
 
 #include <gtest/gtest.h>
 
@@ -108,4 +111,28 @@ TEST(MeetingInstall, TheMeetingsPageSizeReachesTheGallery)
     QObject::connect(ui, &QUIService::SgnMaxMemberPerPageChanged, &listener, [&](int count) { seen = count; });
     makeDefaultMeetingServices()->maxMemberPerPageChanged(4);
     EXPECT_EQ(seen, 4);
+}
+
+// The release of the application data at the end of the meeting UI empties the roster with it.
+TEST(MeetingInstall, ReleasingTheApplicationDataEmptiesTheRoster)
+{
+    install();
+    RosterRegistry* roster = RosterRegistry::instance();
+    roster->notifyUserJoined(QSharedPointer<StudentInfo>::create(QString(), "u1", QString(), QString(), "Ann", true,
+                                                                 false, false, false, true, true, false, 0, 0, 1,
+                                                                 false, false, false));
+    ASSERT_EQ(roster->count(), 1);
+    AppData* data = Singleton<AppData>::instance();
+    data->uninitialize();
+    EXPECT_EQ(roster->count(), 0);
+    data->reset();
+}
+
+// A participant in a breakout room leaves it from the exit options' "back to the main session":
+// the installed UI gives the options the way to the conference.
+TEST(MeetingInstall, TheExitOptionsCanGoBackToTheMainSession)
+{
+    install();
+    EXPECT_TRUE(AppData::hooks().leaveBreakoutRoom);
+    EXPECT_TRUE(AppData::hooks().leaveConference);
 }

@@ -248,6 +248,18 @@ TEST_F(Fixture, SearchWithoutMatchShowsTheEmptyArea)
     EXPECT_FALSE(view->listWidget()->isHidden());
 }
 
+// At the panel's size the rows take the spare height: the search field stays one line high.
+TEST_F(Fixture, TheRowsNotTheSearchFieldTakeTheSpareHeight)
+{
+    joinOnWorker(registry, 0, 3);
+    view->resize(760, 660);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    auto* search = child<QLineEdit>(view.get(), "searchEdit");
+    EXPECT_LE(search->height(), 2 * search->sizeHint().height()) << search->height();
+    EXPECT_GT(view->listWidget()->height(), 300);
+}
+
 TEST_F(Fixture, HostAreaAndControls)
 {
     struct Case {

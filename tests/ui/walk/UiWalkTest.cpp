@@ -39,6 +39,7 @@
 #include "ChatHub.h"
 #include "ClassroomFakes.h"
 #include "ConferenceFakes.h"
+#include "ArrowTooltip.h"
 #include "HandBar.h"
 #include "MeetingChatView.h"
 #include "MeetingDetailsView.h"
@@ -281,6 +282,12 @@ TEST_P(UiWalk, Class)
     auto* hand = new HandBar(&area);
     hand->move(1280 - hand->width() - 16, 660 - hand->height() - 16);
     walk.look(&area, "class");
+    // The bars' balloon is dark: its line is written light on it.
+    ArrowTooltip tip(QCoreApplication::translate("BottomBar", "You can join breakout room here"), ArrowPos::Bottom,
+                     nullptr);
+    tip.setAttribute(Qt::WA_DeleteOnClose, false);
+    walk.look(&tip, "class-tip");
+    EXPECT_GT(tip.findChild<QLabel*>("labArrowTip")->palette().color(QPalette::WindowText).lightness(), 200);
 
     InClass again;  // the dialogs read the mode when they are made
     MeetingCloseDialog leave(CloseNoRecording);
