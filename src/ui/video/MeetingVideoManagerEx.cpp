@@ -33,7 +33,9 @@
 #include "dialogs/CustomMessageBox.h"
 #include "dialogs/CustomMessageDialog.h"
 #include "hubs/ToastManager.h"
+#include "hubs/MenuManager.h"
 #include "hubs/QUIService.h"
+#include "hubs/RecordService.h"
 #include "hubs/RosterService.h"
 #include "hubs/ToolPanelHub.h"
 #include "util/Singleton.h"
@@ -79,6 +81,7 @@ VideoManagerRoad makeDefaultVideoManagerRoad()
     };
     r.isViewOtherSharing = [cm] { return cm()->isViewOtherSharing(); };
     r.isSelfSharing = [cm] { return cm()->isSelfSharing(); };
+    r.isMeetingInSharing = [cm] { return cm()->isMeetingInSharing(); };
     r.isDualScreenEnabled = [cm] { return cm()->isDualScreenEnabled(); };
     r.canMinimizeShareView = [cm] { return cm()->canMinimizeShareView(); };
     r.sharingStatus = [cm] { return cm()->getSharingStatus(); };
@@ -101,7 +104,9 @@ VideoManagerRoad makeDefaultVideoManagerRoad()
         return std::make_pair(wideText(p->getUserId()), wideText(p->getThirdPartyUid()));
     };
     r.spotlightNotice = [cm](const QString& uid, const QString& sid) { cm()->spotlightVideo(true, uid, sid); };
-    r.mainSpeakerChanged = [](const QString&) {};
+    r.mainSpeakerChanged = [](const QString& uid) {
+        if (RecordService* record = RecordService::getInstance()) record->mainSpeakerChanged(uid);
+    };
     r.log = [cm](int level, const QString& text) { cm()->outputLog(level, text); };
     r.layerType = [] { return Singleton<AppData>::instance()->videoLayerType; };
     r.setDualScreenEnabled = [cm](bool enable) { cm()->setDualScreenEnabled(enable); };
@@ -948,7 +953,7 @@ void MeetingVideoManagerEx::onShowGalleryClicked(bool checked)
         // In class the host's choice goes to everybody.
         onRecvVideoAreaEnabled(!checked, true, false);
     } else {
-        m_bIsGalleryViewShown = !checked;
+        setGalleryViewStatus(!checked);
         onVideoLayoutChanged(appData()->currentVideoLayout);
     }
     if (QUIService* ui = QUIService::getInstance()) emit ui->showGalleryBtnClicked(checked);
@@ -1025,7 +1030,10 @@ void MeetingVideoManagerEx::resetActiveViewVideo()
     if (m_road.isViewOtherSharing()) {
         uid = m_road.shareHostUserId();
         if (const auto track = m_road.screenTrackOf(uid)) sid = *track;
-        if (registry()->isShareVideoViewShowing()) registry()->showShareVideoInGallery(false);
+        if (registry()->isShareVideoViewShowing()) {
+            registry()->showShareVideoInGallery(false);
+            resetGalleryVideoLayout();
+        }
     } else if (m_road.isSelfSharing()) {
         return;
     } else if (m_road.roomMode() == 2) {
@@ -1063,6 +1071,14 @@ void MeetingVideoManagerEx::onTileClicked(const QString& userId, const QString& 
         spotlightVideo(false, userId, streamId, true);
         setLockBtnVisible(!isShare);
         m_pinned = true;
+        SensorsDataInMeeting::addEventValue("com_meeting_change_voice_stimulation_pinned_status", "", "status", 1);
+    }
+    // During a share a participant's tile brings the share into the gallery, the share's own tile
+    // takes it out again: the two trade places with the active view.
+    if (m_road.isMeetingInSharing && m_road.isMeetingInSharing() && (!registry()->isShareVideoViewShowing() || isShare)) {
+        registry()->showShareVideoInGallery(!isShare);
+        calculatePageData();
+        resetGalleryVideoLayout();
     }
 }
 

@@ -40,6 +40,8 @@ struct VideoManagerRoad {
     std::function<bool(const QString& uid)> isUserHost;
     std::function<bool()> isViewOtherSharing;
     std::function<bool()> isSelfSharing;
+    // A screen share runs in the meeting, whoever shares.
+    std::function<bool()> isMeetingInSharing;
     std::function<bool()> isDualScreenEnabled;
     std::function<bool()> canMinimizeShareView;
     std::function<int()> sharingStatus;

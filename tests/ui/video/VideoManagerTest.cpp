@@ -24,6 +24,7 @@
 #include "dialogs/CustomMessageBox.h"
 #include "dialogs/CustomMessageDialog.h"
 #include "hubs/QUIService.h"
+#include "hubs/RecordService.h"
 #include "hubs/ToastManager.h"
 #include "hubs/StudentInfo.h"
 #include "hubs/ToolPanelHub.h"
@@ -56,6 +57,7 @@ struct FakeMeeting {
     QStringList notices;
     bool dual = false;
     bool stage = false;
+    bool selfSharing = false;
     QWidget* main = nullptr;
     QWidget* second = nullptr;
 
@@ -66,7 +68,9 @@ struct FakeMeeting {
         r.isMeHost = [this] { return host; };
         r.isUserHost = [this](const QString& uid) { return hosts.contains(uid); };
         r.isViewOtherSharing = [this] { return !sharer.isEmpty(); };
-        r.isSelfSharing = [] { return false; };
+        r.isSelfSharing = [this] { return selfSharing; };
+        r.isMeetingInSharing = [this] { return selfSharing || !sharer.isEmpty(); };
+        r.isMySelf = [](const QString& uid) { return uid == "me"; };
         r.isDualScreenEnabled = [this] { return dual; };
         r.setDualScreenEnabled = [this](bool on) { dual = on; };
         r.mainWindow = [this] { return main; };
@@ -110,6 +114,7 @@ protected:
         area->resize(1280, 720);
         Singleton<AppData>::instance()->contentWidget = area;
         Singleton<AppData>::instance()->currentVideoLayout = VideoLayoutGrid;
+        Singleton<AppData>::instance()->videoAreaEnabled = true;
         d.m_pBkWidget = area;
         d.m_pVideoDockArea = new VideoDockArea(area);
         d.m_rect = QRect(0, 0, 1280, 720);
@@ -484,6 +489,7 @@ TEST_F(VideoManagerTest, TheShowGalleryButtonHidesTheStripOrTheClassArea)
     manager->onVideoLayoutChanged(VideoLayoutListTop);
     manager->showGalleryButton()->click();
     EXPECT_FALSE(manager->isGalleryViewShown());
+    EXPECT_FALSE(Singleton<AppData>::instance()->videoAreaEnabled) << "a class started now opens without it";
     EXPECT_TRUE(d.m_pVideoDockArea->isHidden());
     // In class it is the camera area of everybody.
     meeting.roomMode = 2;
@@ -1486,4 +1492,64 @@ TEST_F(VideoManagerTest, TheActiveViewIsThePoolsAndPageTilesKnowTheyAreShown)
     EXPECT_TRUE(tile->viewVisible());
     manager->updateViewLayerStatus(false, tile);
     EXPECT_FALSE(tile->viewVisible());
+}
+
+// During a share a click on a participant's tile pins them and brings the share into the gallery;
+// a click on the share's tile takes it out again, as does choosing the active view anew.
+TEST_F(VideoManagerTest, ClicksTradeTheShareBetweenTheGalleryAndTheActiveView)
+{
+    addCamera("alice", "cam-a");
+    addCamera("bob", "cam-b");
+    meeting.sharer = "SCREEN_CAST_alice";
+    registry()->onShareStatusChanged(4, "SCREEN_CAST_alice", "screen-1");
+    manager->onVideoLayoutChanged(VideoLayoutListTop);
+    manager->onReLayoutUserVideo();
+    ASSERT_FALSE(registry()->isShareVideoViewShowing());
+
+    manager->onTileClicked("bob", "cam-b", false);
+    EXPECT_EQ(manager->activeView()->userId(), "bob");
+    EXPECT_TRUE(registry()->isShareVideoViewShowing());
+    EXPECT_TRUE(manager->isReLayoutPending());
+    manager->onReLayoutUserVideo();
+    manager->onTileClicked("SCREEN_CAST_alice", "screen-1", true);
+    EXPECT_EQ(manager->activeView()->userId(), "SCREEN_CAST_alice");
+    EXPECT_FALSE(registry()->isShareVideoViewShowing());
+    EXPECT_TRUE(manager->isReLayoutPending());
+
+    manager->onTileClicked("bob", "cam-b", false);
+    manager->onReLayoutUserVideo();
+    manager->resetActiveViewVideo();
+    EXPECT_EQ(manager->activeView()->userId(), "SCREEN_CAST_alice");
+    EXPECT_FALSE(registry()->isShareVideoViewShowing());
+    EXPECT_TRUE(manager->isReLayoutPending()) << "the share's gallery tile goes";
+}
+
+namespace {
+struct RecordHub : RecordService {
+    QStringList speakers;
+    void setIsLocalRecording(bool, int) override {}
+    void setIsCloudRecording(bool) override {}
+    bool isCloudRecording() override { return false; }
+    void onRecordPrivilegeChanged(bool) override {}
+    void videoStreamChanged() override {}
+    void participantChanged() override {}
+    void layoutChanged(int) override {}
+    void mainSpeakerChanged(const QString& uid) override { speakers << uid; }
+};
+}  // namespace
+
+// A speaker layout's recording follows the stream the active view is switched to.
+TEST_F(VideoManagerTest, TheRecordingFollowsTheActiveView)
+{
+    RecordHub record;
+    RecordService::setInstance(&record);
+    VideoManagerRoad road = meeting.road();
+    road.mainSpeakerChanged = makeDefaultVideoManagerRoad().mainSpeakerChanged;
+    manager.reset();
+    manager = std::make_unique<MeetingVideoManagerEx>(road);
+    manager->init(area, &d);
+    addCamera("alice", "cam-a");
+    manager->spotlightVideo(false, "alice", "cam-a", false);
+    EXPECT_EQ(record.speakers, QStringList{"alice"});
+    RecordService::setInstance(nullptr);
 }
