@@ -789,8 +789,7 @@ void MeetingVideoManagerEx::onReLayerAllVideoViews()
             m_videoContainers << tile;
         }
         if (tile->m_bLayered) continue;
-        updateViewLayerStatus(true, tile);
-        ToolWidget* window = addToolWidget(entry.widgetId, QStringLiteral("camera"), tile, nullptr);
+        ToolWidget* window = openCameraWindow(tile, video, entry.widgetId, nullptr);
         if (!window) continue;
         if (IToolPlugin* plugin = window->toolPlugin()) {
             bool number = false;
@@ -810,6 +809,23 @@ void MeetingVideoManagerEx::updateViewLayerStatus(bool on, VideoContainer* tile)
     QWidget* parent = on ? m_pVideoArea.data() : (m_pPrivate ? m_pPrivate->m_pVideoDockArea.data() : nullptr);
     if (tile->parentWidget() != parent) tile->setParent(parent);
     tile->setViewVisible(on);
+    // In a camera window the window is what moves; back in the strip the class host drags it again.
+    tile->setCanDrag(!on && m_road.roomMode() == 2 && m_road.isMeHost());
+}
+
+ToolWidget* MeetingVideoManagerEx::openCameraWindow(VideoContainer* tile, const UserVideoPtr& video,
+                                                    const QString& widgetId, const QPoint* pos)
+{
+    ToolWidget* window = nullptr;
+    // Without a tool panel no window can take the tile: it is not moved at all.
+    if (ToolPanelHub::getInstance() && m_pPrivate) {
+        updateViewLayerStatus(true, tile);
+        window = addToolWidget(widgetId, QStringLiteral("camera"), tile, pos);
+        if (!window) updateViewLayerStatus(false, tile);
+    }
+    // Out of the gallery the video would be seen nowhere; the layer entry stays for a later try.
+    if (!window && video) video->m_bInLayer = false;
+    return window;
 }
 
 ToolWidget* MeetingVideoManagerEx::addToolWidget(const QString& widgetId, const QString& pluginId, QWidget* content,
@@ -864,16 +880,12 @@ void MeetingVideoManagerEx::setVideoVidewLayer(bool layered, const QString& uid,
             return;
         }
         video->m_bInLayer = true;
-        updateViewLayerStatus(true, tile);
         if ((currentType == QLatin1String("custom") && layerType == QLatin1String("grid")) ||
             m_layerList.getLayerItemCount() == 0)
             syncVideoLayerType(layerType);
         const QPoint pos = (m_road.cursorInContent ? m_road.cursorInContent() : QPoint()) - offset;
-        ToolWidget* window = addToolWidget(widgetId, QStringLiteral("camera"), tile, &pos);
+        ToolWidget* window = openCameraWindow(tile, video, widgetId, &pos);
         if (!window) {
-            // No window took the tile: it goes back to the gallery rather than vanish.
-            updateViewLayerStatus(false, tile);
-            video->m_bInLayer = false;
             resetGalleryVideoLayout();
             return;
         }
@@ -1405,12 +1417,13 @@ void MeetingVideoManagerEx::onRecvLayerAdded(const QJsonObject& message, const L
         tile->subscribe(v);
     }
     if (tile->m_bLayered) return;
-    updateViewLayerStatus(true, tile);
-    ToolWidget* window = addToolWidget(layerWidgetId(uid, did), QStringLiteral("camera"), tile, nullptr);
-    if (!window) return;
-    window->setLayoutEx(layerLayoutToJson(layout));
-    if (IToolPlugin* plugin = window->toolPlugin()) plugin->recvData(window->centerWidget(), message);
-    window->setMovable(m_road.isMeHost() && (!m_road.layerType || m_road.layerType() != QLatin1String("grid")));
+    if (ToolWidget* window = openCameraWindow(tile, v, layerWidgetId(uid, did), nullptr)) {
+        window->setLayoutEx(layerLayoutToJson(layout));
+        if (IToolPlugin* plugin = window->toolPlugin()) plugin->recvData(window->centerWidget(), message);
+        window->setMovable(m_road.isMeHost() && (!m_road.layerType || m_road.layerType() != QLatin1String("grid")));
+    }
+    // The page closes the gap the tile left, or shows the video again when no window took it.
+    resetGalleryVideoLayout();
 }
 void MeetingVideoManagerEx::onRecvLayerRemoved(const QString& widgetId)
 {
@@ -1582,8 +1595,7 @@ void MeetingVideoManagerEx::checkUserInLayer(const QString& uid)
         }
         if (tile && !tile->m_bLayered && m_road.roomMode() == 2) {
             log(2, QStringLiteral("[%1], find user in layer list:%2. ").arg("checkUserInLayer", uid));
-            updateViewLayerStatus(true, tile);
-            if (ToolWidget* window = addToolWidget(entry.widgetId, QStringLiteral("camera"), tile, nullptr)) {
+            if (ToolWidget* window = openCameraWindow(tile, video, entry.widgetId, nullptr)) {
                 window->setLayoutEx(layerLayoutToJson(entry.layout));
                 if (IToolPlugin* plugin = window->toolPlugin())
                     plugin->recvData(window->centerWidget(), QJsonObject{{"no", entry.deviceId}, {"uid", entry.uid}});
@@ -1894,20 +1906,32 @@ void MeetingVideoManagerEx::onUserStageStatusChanged(const QString& userId, bool
     log(3, QStringLiteral("[%1],uid:[%2], stage:[%3].").arg("onUserStageStatusChanged", userId).arg(int(onStage)));
     queueToToolPanel(m_pPrivate, "onUserInfoUpdate", {userId, QString()});
     registry()->onUserStageStatusChanged(userId, onStage);
-    // Every stage change takes the user's videos out of the layer.
-    QStringList gone;
+    // Every stage change takes the user's videos out of the layer: their camera windows close
+    // (announced by the host) and the tiles go back to the strip.
+    QList<LayerView> gone;
     for (const LayerView& view : m_layerList.items())
-        if (view.uid == userId) gone << view.widgetId;
-    for (const QString& id : gone) {
-        if (VideoContainer* tile = findVideoContainer(userId, id.mid(userId.size() + 1))) tile->setLayerStatus(false);
-        m_layerList.removeLayerItemById(id);
+        if (view.uid == userId) gone << view;
+    ToolPanelHub* panel = ToolPanelHub::getInstance();
+    for (const LayerView& view : gone) {
+        updateViewLayerStatus(false, findVideoContainer(view.uid, view.deviceId));
+        if (panel) panel->removeToolWidget(view.widgetId, true, false, QStringLiteral("camera"));
+        if (UserVideoPtr v = registry()->getByDeviceId(view.uid, view.deviceId)) v->m_bInLayer = false;
+        m_layerList.removeLayerItemById(view.widgetId);
     }
     if (m_road.roomMode() != 2) return;
-    if (!onStage && m_road.isMeHost()) {
-        if (m_layerList.getLayerItemCount() == 0)
-            syncVideoLayerType(QStringLiteral("custom"));
-        else if (m_road.layerType && m_road.layerType() == QLatin1String("grid"))
-            updateToolWidgetsLayout();
+    if (onStage) {
+        if (m_pPrivate && m_pPrivate->m_pHandBar)
+            QMetaObject::invokeMethod(m_pPrivate->m_pHandBar, "closeToolTip", Qt::DirectConnection);
+    } else {
+        // Off the stage our second cameras go too.
+        if (m_road.isMySelf && m_road.isMySelf(userId))
+            if (MenuManager* menus = MenuManager::getInstance()) menus->setMultiCameraStatus(false);
+        if (m_road.isMeHost()) {
+            if (m_layerList.getLayerItemCount() == 0)
+                syncVideoLayerType(QStringLiteral("custom"));
+            else if (m_road.layerType && m_road.layerType() == QLatin1String("grid"))
+                updateToolWidgetsLayout();
+        }
     }
     resetGalleryVideoLayout();
 }

@@ -23,6 +23,7 @@
 #include "base/ZUVMainWidget.h"
 #include "dialogs/CustomMessageBox.h"
 #include "dialogs/CustomMessageDialog.h"
+#include "hubs/MenuManager.h"
 #include "hubs/QUIService.h"
 #include "hubs/RecordService.h"
 #include "hubs/ToastManager.h"
@@ -1553,3 +1554,125 @@ TEST_F(VideoManagerTest, TheRecordingFollowsTheActiveView)
     EXPECT_EQ(record.speakers, QStringList{"alice"});
     RecordService::setInstance(nullptr);
 }
+
+// Only the class host drags a tile out of the strip; a tile in a camera window is moved by its
+// window, also after the gallery was laid out again.
+TEST_F(VideoManagerTest, TilesInCameraWindowsAreNotDraggedOutOfThem)
+{
+    TileFacts saved = TileFacts::current();
+    TileFacts::current().roomMode = [this] { return meeting.roomMode; };
+    TileFacts::current().isMeHost = [this] { return meeting.host; };
+    FakeToolPanel panel;
+    ToolPanelHub::setInstance(&panel);
+    VideoManagerRoad road = meeting.road();
+    road.cursorInContent = [] { return QPoint(); };
+    manager.reset();
+    manager = std::make_unique<MeetingVideoManagerEx>(road);
+    manager->init(area, &d);
+    meeting.roomMode = 2;
+    meeting.host = true;
+    videoBackend->participants["s0"] = ParticipantFacts{};
+    addCamera("s0", "0");
+    manager->onReLayoutUserVideo();
+    ASSERT_EQ(manager->videoContainers().size(), 1);
+    VideoContainer* tile = manager->videoContainers().front();
+    EXPECT_TRUE(tile->canDrag());
+    manager->setVideoVidewLayer(true, "s0", "0", "grid", QPoint());
+    ASSERT_TRUE(tile->m_bLayered);
+    EXPECT_FALSE(tile->canDrag());
+    manager->onReLayoutUserVideo();
+    manager->onUserVideoAdded("s0", "0");
+    EXPECT_FALSE(tile->canDrag()) << "still in its window";
+    manager->setVideoVidewLayer(false, "s0", "0", "grid", QPoint());
+    EXPECT_TRUE(tile->canDrag());
+    // A student's tile never drags, in a window or out of it.
+    meeting.host = false;
+    manager->onRecvSyncData("host", cameraAdd("s0", "0"));
+    ASSERT_TRUE(tile->m_bLayered);
+    manager->onRecvLayerRemoved("s0_0");
+    EXPECT_FALSE(tile->canDrag());
+    ToolPanelHub::setInstance(nullptr);
+    TileFacts::current() = saved;
+}
+
+namespace {
+struct Menus : MenuManager {
+    QList<bool> multiCamera;
+    void setMultiCameraStatus(bool on) override { multiCamera << on; }
+};
+
+class HandBarStub : public QWidget {
+    Q_OBJECT
+public:
+    int closed = 0;
+    Q_INVOKABLE void closeToolTip() { ++closed; }
+};
+}  // namespace
+
+// A stage change, on or off, closes the participant's camera windows and gives the tiles back to
+// the strip; in class going on stage closes the hand bar's tip, and leaving it ends our second
+// cameras.
+TEST_F(VideoManagerTest, AStageChangeClosesTheParticipantsCameraWindows)
+{
+    FakeToolPanel panel;
+    ToolPanelHub::setInstance(&panel);
+    Menus menus;
+    MenuManager::setInstance(&menus);
+    auto* hand = new HandBarStub;
+    hand->setParent(area);
+    d.m_pHandBar = hand;
+    meeting.roomMode = 2;
+    for (const char* uid : {"alice", "me"}) {
+        addCamera(uid, "cam");
+        manager->onRecvSyncData("host", cameraAdd(uid, "cam"));
+        ASSERT_TRUE(panel.find(QString(uid) + "_cam", "camera")) << uid;
+    }
+    auto* tile = qobject_cast<VideoContainer*>(panel.find("alice_cam", "camera")->centerWidget());
+    ASSERT_TRUE(tile);
+
+    manager->onUserStageStatusChanged("alice", true);
+    EXPECT_EQ(panel.removed, QStringList{"alice_cam"});
+    EXPECT_FALSE(tile->m_bLayered);
+    EXPECT_EQ(tile->parentWidget(), d.m_pVideoDockArea.data());
+    EXPECT_FALSE(registry()->getByDeviceId("alice", "cam")->m_bInLayer) << "the strip shows it again";
+    EXPECT_EQ(hand->closed, 1);
+    EXPECT_TRUE(menus.multiCamera.isEmpty());
+
+    manager->onUserStageStatusChanged("me", false);
+    EXPECT_EQ(panel.removed, (QStringList{"alice_cam", "me_cam"}));
+    EXPECT_EQ(manager->layerList().getLayerItemCount(), 0);
+    EXPECT_EQ(menus.multiCamera, QList<bool>{false});
+    d.m_pHandBar = nullptr;
+    delete hand;
+    MenuManager::setInstance(nullptr);
+    ToolPanelHub::setInstance(nullptr);
+}
+
+// A camera window received in class takes the tile out of the page, which closes up; without a
+// tool panel to take it the tile stays in the strip and the video is shown there.
+TEST_F(VideoManagerTest, AReceivedCameraWindowLaysThePageOutAgain)
+{
+    meeting.roomMode = 2;
+    addCamera("alice", "cam-a");
+    manager->onReLayoutUserVideo();
+    ASSERT_EQ(manager->videoContainers().size(), 1);
+    VideoContainer* tile = manager->videoContainers().front();
+    FakeToolPanel panel;
+    for (ToolPanelHub* hub : {static_cast<ToolPanelHub*>(&panel), static_cast<ToolPanelHub*>(nullptr)}) {
+        ToolPanelHub::setInstance(hub);
+        manager->onRecvSyncData("host", cameraAdd("alice", "cam-a"));
+        EXPECT_TRUE(manager->isReLayoutPending()) << hub;
+        EXPECT_EQ(tile->m_bLayered, hub != nullptr);
+        manager->onReLayoutUserVideo();
+        if (hub) {
+            manager->onRecvLayerRemoved("alice_cam-a");
+            manager->onReLayoutUserVideo();
+        }
+    }
+    EXPECT_EQ(tile->parentWidget(), d.m_pVideoDockArea.data());
+    EXPECT_FALSE(registry()->getByDeviceId("alice", "cam-a")->m_bInLayer);
+    EXPECT_TRUE(d.m_pVideoDockArea->shownTiles().contains(tile));
+    ToolPanelHub::setInstance(nullptr);
+}
+
+#include "VideoManagerTest.moc"
