@@ -21,6 +21,7 @@
 #include "FloatModeView.h"
 #include "GalleryFill.h"
 #include "LeftPanelViewPrivate.h"
+#include "QBrushHelper.h"
 #include "ShareContainer.h"
 #include "SyncDataMgr.h"
 #include "WhiteboardSync.h"
@@ -394,7 +395,17 @@ void MeetingVideoManagerEx::calculateViewsRect()
     VideoDockArea* dock = m_pPrivate->m_pVideoDockArea;
     ShareContainer* active = activeView();
     const bool teaching = m_road.roomMode() == 2;
-    if (!teaching) {
+    if (teaching) {
+        // The class's strip shows while the window is seen and the strip is wanted; a minimised
+        // window keeps it, so that it comes back with the window.
+        QWidget* main = m_road.mainWindow ? m_road.mainWindow() : appData()->mainWindow();
+        const bool seen = main ? main->isVisible() && !main->isHidden() : m_pPrivate->m_bVisible;
+        const bool minimised = main && main->isMinimized();
+        const bool show = seen && needShowGalleryView();
+        dock->setVisible(show || minimised);
+        dock->raise();
+        log(3, QStringLiteral("[%1],can show dock area:%2.").arg("calculateViewsRect").arg(int(show && !minimised)));
+    } else {
         if (active->parentWidget() != m_pVideoArea) active->setParent(m_pVideoArea);
         if (ToolPanelHub::getInstance()) removeToolWidget(QStringLiteral("sharevideo"));
         dock->setVisible(m_pPrivate->m_bVisible);
@@ -456,6 +467,8 @@ void MeetingVideoManagerEx::calculateViewsRect()
                        m_pPrivate->m_pSideTaskbar.data(), m_pPrivate->m_pBtnShowGallery.data(),
                        m_pPrivate->m_pBottomBar.data()})
         if (w) w->raise();
+    // The class host's own share has the share toolbar in place of the bottom bar.
+    if (m_pPrivate->m_pBottomBar && teaching && m_road.isSelfSharing()) m_pPrivate->m_pBottomBar->hide();
 }
 
 void MeetingVideoManagerEx::resetShareViewLayout(bool inViewSharing)
@@ -947,9 +960,18 @@ void MeetingVideoManagerEx::onUpdateGeometry()
 void MeetingVideoManagerEx::onUpdateVisible(bool visible)
 {
     if (!m_pPrivate) return;
-    // The operate area shows only in class.
+    // The operate area, the whiteboard with it, shows only in class.
+    const bool operate = m_road.roomMode() == 2 && visible;
+    log(3, QStringLiteral("[%1], new bOAVisible:%2.").arg("onUpdateVisible").arg(int(operate)));
+    if (auto* board = qobject_cast<QBrushHelper*>(m_pPrivate->m_pBrushHelper.data())) {
+        board->setVisible(operate);
+        if (operate) board->refloatWidgets();
+        log(3, QStringLiteral("[%1], set brush visible:%2.").arg("onUpdateVisible").arg(int(operate)));
+    }
     if (m_road.roomMode() == 2)
         if (ToolPanelHub* panel = ToolPanelHub::getInstance()) panel->setToolWidgetsVisible(visible);
+    QWidget* main = m_road.mainWindow ? m_road.mainWindow() : appData()->mainWindow();
+    if (!main || !main->isHidden()) QTimer::singleShot(10, this, [this] { updateSideBarPos(); });
     if (!visible) {
         setActiveViewVideoVisible(false);
         if (QToolButton* b = showGalleryButton()) b->hide();

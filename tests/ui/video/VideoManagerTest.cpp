@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "AppData.h"
+#include "QBrushHelper.h"
 #include "FloatModeView.h"
 #include "LeftPanelViewPrivate.h"
 #include "MeetingVideoManagerEx.h"
@@ -1673,6 +1674,65 @@ TEST_F(VideoManagerTest, AReceivedCameraWindowLaysThePageOutAgain)
     EXPECT_FALSE(registry()->getByDeviceId("alice", "cam-a")->m_bInLayer);
     EXPECT_TRUE(d.m_pVideoDockArea->shownTiles().contains(tile));
     ToolPanelHub::setInstance(nullptr);
+}
+
+// In class the strip shows with the window unless the host hid it; the host's own share puts the
+// share toolbar in place of the bottom bar.
+TEST_F(VideoManagerTest, TheClassStripFollowsTheChoiceAndTheOwnShareHidesTheBottomBar)
+{
+    auto* bar = new QWidget(area);
+    bar->show();
+    d.m_pBottomBar = bar;
+    meeting.roomMode = 2;
+    meeting.host = true;
+    d.m_pVideoDockArea->hide();
+    manager->calculateViewsRect();
+    EXPECT_TRUE(d.m_pVideoDockArea->isVisible());
+    manager->onRecvVideoAreaEnabled(false, true, true);
+    manager->calculateViewsRect();
+    EXPECT_TRUE(d.m_pVideoDockArea->isHidden());
+    EXPECT_TRUE(bar->isVisible());
+    meeting.selfSharing = true;
+    manager->calculateViewsRect();
+    EXPECT_TRUE(bar->isHidden());
+    meeting.roomMode = 1;
+    bar->show();
+    manager->calculateViewsRect();
+    EXPECT_TRUE(bar->isVisible()) << "a meeting keeps it";
+    d.m_pBottomBar = nullptr;
+    delete bar;
+}
+
+namespace {
+struct Board : QBrushHelper {
+    QList<bool> shown;
+    void setVisible(bool visible) override { shown << visible; }
+};
+}  // namespace
+
+// The whiteboard shows with the panel in class only, and the side bar takes its place at the
+// right edge once the panel has settled.
+TEST_F(VideoManagerTest, TheBoardAndTheSideBarFollowThePanelsVisibility)
+{
+    Board board;
+    d.m_pBrushHelper = &board;
+    auto* side = new QWidget(area);
+    side->setGeometry(0, 0, 40, 200);
+    d.m_pSideBar = side;
+    const struct {
+        int mode;
+        bool visible, shown;
+    } cases[] = {{2, true, true}, {2, false, false}, {1, true, false}};
+    for (const auto& c : cases) {
+        meeting.roomMode = c.mode;
+        board.shown.clear();
+        manager->onUpdateVisible(c.visible);
+        EXPECT_EQ(board.shown, QList<bool>{c.shown}) << c.mode << c.visible;
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return side->x() == 1279 - 40 - 3; }, 5000));
+    d.m_pSideBar = nullptr;
+    delete side;
+    d.m_pBrushHelper = nullptr;
 }
 
 #include "VideoManagerTest.moc"
