@@ -1935,7 +1935,9 @@ void MeetingVideoManagerEx::onUserStageStatusChanged(const QString& userId, bool
         if (view.uid == userId) gone << view;
     ToolPanelHub* panel = ToolPanelHub::getInstance();
     for (const LayerView& view : gone) {
-        updateViewLayerStatus(false, findVideoContainer(view.uid, view.deviceId));
+        // Only a tile in a window moves: a gallery tile of the same video stays shown.
+        if (VideoContainer* tile = findVideoContainer(view.uid, view.deviceId); tile && tile->m_bLayered)
+            updateViewLayerStatus(false, tile);
         if (panel) panel->removeToolWidget(view.widgetId, true, false, QStringLiteral("camera"));
         if (UserVideoPtr v = registry()->getByDeviceId(view.uid, view.deviceId)) v->m_bInLayer = false;
         m_layerList.removeLayerItemById(view.widgetId);

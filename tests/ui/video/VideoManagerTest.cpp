@@ -980,6 +980,9 @@ TEST_F(VideoManagerTest, ACameraBeforeItsUsersArrivalIsPlacedAsTheArrival)
 TEST_F(VideoManagerTest, AStageChangeInAMeetingLeavesTheGalleryAlone)
 {
     addCamera("alice", "cam-a");
+    manager->onReLayoutUserVideo();
+    ASSERT_EQ(manager->videoContainers().size(), 1);
+    VideoContainer* tile = manager->videoContainers().front();
     sync->layerTypes.clear();
     manager->onRecvSyncData("host", QJsonObject{{"type", "add"},
                                                 {"component", "camera"},
@@ -989,6 +992,7 @@ TEST_F(VideoManagerTest, AStageChangeInAMeetingLeavesTheGalleryAlone)
     manager->onUserStageStatusChanged("alice", false);
     EXPECT_EQ(manager->layerList().getLayerItemCount(), 0);
     EXPECT_FALSE(manager->isReLayoutPending());
+    EXPECT_TRUE(tile->viewVisible()) << "the gallery tile stays shown";
     meeting.roomMode = 2;
     meeting.host = true;
     manager->onUserStageStatusChanged("alice", true);
