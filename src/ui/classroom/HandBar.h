@@ -16,7 +16,7 @@ public:
     ~HandBar() override;
 
     void updateHandStatus(bool up);
-    void closeToolTip();
+    Q_INVOKABLE void closeToolTip();
 
     QToolButton* handButton() const { return m_hand; }
     QToolButton* countdownButton() const { return m_countdown; }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include "HubInstance.h"
 
 // The recording state of the meeting UI. Installed by the recording layer; main thread.
@@ -19,4 +21,6 @@ public:
     virtual void participantChanged() = 0;
     // The video layout the recording follows (3: our screen, the speakers floating).
     virtual void layoutChanged(int mode) = 0;
+    // The stream in the active view changed hands: a speaker layout records this user.
+    virtual void mainSpeakerChanged(const QString& uid) { (void)uid; }
 };

@@ -85,7 +85,7 @@ public:
     void pauseRecord();
     void resumeRecord();
     void layoutChanged(int mode) override;
-    void mainSpeakerChanged(const QString& uid);
+    void mainSpeakerChanged(const QString& uid) override;
     void startDurationTimer();
 
     // The cloud recording: only the host starts and ends it; others ask the host.

@@ -21,6 +21,7 @@
 #include "FloatModeView.h"
 #include "GalleryFill.h"
 #include "LeftPanelViewPrivate.h"
+#include "QBrushHelper.h"
 #include "ShareContainer.h"
 #include "SyncDataMgr.h"
 #include "WhiteboardSync.h"
@@ -33,7 +34,9 @@
 #include "dialogs/CustomMessageBox.h"
 #include "dialogs/CustomMessageDialog.h"
 #include "hubs/ToastManager.h"
+#include "hubs/MenuManager.h"
 #include "hubs/QUIService.h"
+#include "hubs/RecordService.h"
 #include "hubs/RosterService.h"
 #include "hubs/ToolPanelHub.h"
 #include "util/Singleton.h"
@@ -79,6 +82,7 @@ VideoManagerRoad makeDefaultVideoManagerRoad()
     };
     r.isViewOtherSharing = [cm] { return cm()->isViewOtherSharing(); };
     r.isSelfSharing = [cm] { return cm()->isSelfSharing(); };
+    r.isMeetingInSharing = [cm] { return cm()->isMeetingInSharing(); };
     r.isDualScreenEnabled = [cm] { return cm()->isDualScreenEnabled(); };
     r.canMinimizeShareView = [cm] { return cm()->canMinimizeShareView(); };
     r.sharingStatus = [cm] { return cm()->getSharingStatus(); };
@@ -101,7 +105,9 @@ VideoManagerRoad makeDefaultVideoManagerRoad()
         return std::make_pair(wideText(p->getUserId()), wideText(p->getThirdPartyUid()));
     };
     r.spotlightNotice = [cm](const QString& uid, const QString& sid) { cm()->spotlightVideo(true, uid, sid); };
-    r.mainSpeakerChanged = [](const QString&) {};
+    r.mainSpeakerChanged = [](const QString& uid) {
+        if (RecordService* record = RecordService::getInstance()) record->mainSpeakerChanged(uid);
+    };
     r.log = [cm](int level, const QString& text) { cm()->outputLog(level, text); };
     r.layerType = [] { return Singleton<AppData>::instance()->videoLayerType; };
     r.setDualScreenEnabled = [cm](bool enable) { cm()->setDualScreenEnabled(enable); };
@@ -389,7 +395,17 @@ void MeetingVideoManagerEx::calculateViewsRect()
     VideoDockArea* dock = m_pPrivate->m_pVideoDockArea;
     ShareContainer* active = activeView();
     const bool teaching = m_road.roomMode() == 2;
-    if (!teaching) {
+    if (teaching) {
+        // The class's strip shows while the window is seen and the strip is wanted; a minimised
+        // window keeps it, so that it comes back with the window.
+        QWidget* main = m_road.mainWindow ? m_road.mainWindow() : appData()->mainWindow();
+        const bool seen = main ? main->isVisible() && !main->isHidden() : m_pPrivate->m_bVisible;
+        const bool minimised = main && main->isMinimized();
+        const bool show = seen && needShowGalleryView();
+        dock->setVisible(show || minimised);
+        dock->raise();
+        log(3, QStringLiteral("[%1],can show dock area:%2.").arg("calculateViewsRect").arg(int(show && !minimised)));
+    } else {
         if (active->parentWidget() != m_pVideoArea) active->setParent(m_pVideoArea);
         if (ToolPanelHub::getInstance()) removeToolWidget(QStringLiteral("sharevideo"));
         dock->setVisible(m_pPrivate->m_bVisible);
@@ -451,6 +467,8 @@ void MeetingVideoManagerEx::calculateViewsRect()
                        m_pPrivate->m_pSideTaskbar.data(), m_pPrivate->m_pBtnShowGallery.data(),
                        m_pPrivate->m_pBottomBar.data()})
         if (w) w->raise();
+    // The class host's own share has the share toolbar in place of the bottom bar.
+    if (m_pPrivate->m_pBottomBar && teaching && m_road.isSelfSharing()) m_pPrivate->m_pBottomBar->hide();
 }
 
 void MeetingVideoManagerEx::resetShareViewLayout(bool inViewSharing)
@@ -784,8 +802,7 @@ void MeetingVideoManagerEx::onReLayerAllVideoViews()
             m_videoContainers << tile;
         }
         if (tile->m_bLayered) continue;
-        updateViewLayerStatus(true, tile);
-        ToolWidget* window = addToolWidget(entry.widgetId, QStringLiteral("camera"), tile, nullptr);
+        ToolWidget* window = openCameraWindow(tile, video, entry.widgetId, nullptr);
         if (!window) continue;
         if (IToolPlugin* plugin = window->toolPlugin()) {
             bool number = false;
@@ -805,6 +822,23 @@ void MeetingVideoManagerEx::updateViewLayerStatus(bool on, VideoContainer* tile)
     QWidget* parent = on ? m_pVideoArea.data() : (m_pPrivate ? m_pPrivate->m_pVideoDockArea.data() : nullptr);
     if (tile->parentWidget() != parent) tile->setParent(parent);
     tile->setViewVisible(on);
+    // In a camera window the window is what moves; back in the strip the class host drags it again.
+    tile->setCanDrag(!on && m_road.roomMode() == 2 && m_road.isMeHost());
+}
+
+ToolWidget* MeetingVideoManagerEx::openCameraWindow(VideoContainer* tile, const UserVideoPtr& video,
+                                                    const QString& widgetId, const QPoint* pos)
+{
+    ToolWidget* window = nullptr;
+    // Without a tool panel no window can take the tile: it is not moved at all.
+    if (ToolPanelHub::getInstance() && m_pPrivate) {
+        updateViewLayerStatus(true, tile);
+        window = addToolWidget(widgetId, QStringLiteral("camera"), tile, pos);
+        if (!window) updateViewLayerStatus(false, tile);
+    }
+    // Out of the gallery the video would be seen nowhere; the layer entry stays for a later try.
+    if (!window && video) video->m_bInLayer = false;
+    return window;
 }
 
 ToolWidget* MeetingVideoManagerEx::addToolWidget(const QString& widgetId, const QString& pluginId, QWidget* content,
@@ -859,16 +893,12 @@ void MeetingVideoManagerEx::setVideoVidewLayer(bool layered, const QString& uid,
             return;
         }
         video->m_bInLayer = true;
-        updateViewLayerStatus(true, tile);
         if ((currentType == QLatin1String("custom") && layerType == QLatin1String("grid")) ||
             m_layerList.getLayerItemCount() == 0)
             syncVideoLayerType(layerType);
         const QPoint pos = (m_road.cursorInContent ? m_road.cursorInContent() : QPoint()) - offset;
-        ToolWidget* window = addToolWidget(widgetId, QStringLiteral("camera"), tile, &pos);
+        ToolWidget* window = openCameraWindow(tile, video, widgetId, &pos);
         if (!window) {
-            // No window took the tile: it goes back to the gallery rather than vanish.
-            updateViewLayerStatus(false, tile);
-            video->m_bInLayer = false;
             resetGalleryVideoLayout();
             return;
         }
@@ -930,9 +960,18 @@ void MeetingVideoManagerEx::onUpdateGeometry()
 void MeetingVideoManagerEx::onUpdateVisible(bool visible)
 {
     if (!m_pPrivate) return;
-    // The operate area shows only in class.
+    // The operate area, the whiteboard with it, shows only in class.
+    const bool operate = m_road.roomMode() == 2 && visible;
+    log(3, QStringLiteral("[%1], new bOAVisible:%2.").arg("onUpdateVisible").arg(int(operate)));
+    if (auto* board = qobject_cast<QBrushHelper*>(m_pPrivate->m_pBrushHelper.data())) {
+        board->setVisible(operate);
+        if (operate) board->refloatWidgets();
+        log(3, QStringLiteral("[%1], set brush visible:%2.").arg("onUpdateVisible").arg(int(operate)));
+    }
     if (m_road.roomMode() == 2)
         if (ToolPanelHub* panel = ToolPanelHub::getInstance()) panel->setToolWidgetsVisible(visible);
+    QWidget* main = m_road.mainWindow ? m_road.mainWindow() : appData()->mainWindow();
+    if (!main || !main->isHidden()) QTimer::singleShot(10, this, [this] { updateSideBarPos(); });
     if (!visible) {
         setActiveViewVideoVisible(false);
         if (QToolButton* b = showGalleryButton()) b->hide();
@@ -948,7 +987,7 @@ void MeetingVideoManagerEx::onShowGalleryClicked(bool checked)
         // In class the host's choice goes to everybody.
         onRecvVideoAreaEnabled(!checked, true, false);
     } else {
-        m_bIsGalleryViewShown = !checked;
+        setGalleryViewStatus(!checked);
         onVideoLayoutChanged(appData()->currentVideoLayout);
     }
     if (QUIService* ui = QUIService::getInstance()) emit ui->showGalleryBtnClicked(checked);
@@ -1025,7 +1064,10 @@ void MeetingVideoManagerEx::resetActiveViewVideo()
     if (m_road.isViewOtherSharing()) {
         uid = m_road.shareHostUserId();
         if (const auto track = m_road.screenTrackOf(uid)) sid = *track;
-        if (registry()->isShareVideoViewShowing()) registry()->showShareVideoInGallery(false);
+        if (registry()->isShareVideoViewShowing()) {
+            registry()->showShareVideoInGallery(false);
+            resetGalleryVideoLayout();
+        }
     } else if (m_road.isSelfSharing()) {
         return;
     } else if (m_road.roomMode() == 2) {
@@ -1063,6 +1105,14 @@ void MeetingVideoManagerEx::onTileClicked(const QString& userId, const QString& 
         spotlightVideo(false, userId, streamId, true);
         setLockBtnVisible(!isShare);
         m_pinned = true;
+        SensorsDataInMeeting::addEventValue("com_meeting_change_voice_stimulation_pinned_status", "", "status", 1);
+    }
+    // During a share a participant's tile brings the share into the gallery, the share's own tile
+    // takes it out again: the two trade places with the active view.
+    if (m_road.isMeetingInSharing && m_road.isMeetingInSharing() && (!registry()->isShareVideoViewShowing() || isShare)) {
+        registry()->showShareVideoInGallery(!isShare);
+        calculatePageData();
+        resetGalleryVideoLayout();
     }
 }
 
@@ -1389,12 +1439,13 @@ void MeetingVideoManagerEx::onRecvLayerAdded(const QJsonObject& message, const L
         tile->subscribe(v);
     }
     if (tile->m_bLayered) return;
-    updateViewLayerStatus(true, tile);
-    ToolWidget* window = addToolWidget(layerWidgetId(uid, did), QStringLiteral("camera"), tile, nullptr);
-    if (!window) return;
-    window->setLayoutEx(layerLayoutToJson(layout));
-    if (IToolPlugin* plugin = window->toolPlugin()) plugin->recvData(window->centerWidget(), message);
-    window->setMovable(m_road.isMeHost() && (!m_road.layerType || m_road.layerType() != QLatin1String("grid")));
+    if (ToolWidget* window = openCameraWindow(tile, v, layerWidgetId(uid, did), nullptr)) {
+        window->setLayoutEx(layerLayoutToJson(layout));
+        if (IToolPlugin* plugin = window->toolPlugin()) plugin->recvData(window->centerWidget(), message);
+        window->setMovable(m_road.isMeHost() && (!m_road.layerType || m_road.layerType() != QLatin1String("grid")));
+    }
+    // The page closes the gap the tile left, or shows the video again when no window took it.
+    resetGalleryVideoLayout();
 }
 void MeetingVideoManagerEx::onRecvLayerRemoved(const QString& widgetId)
 {
@@ -1566,8 +1617,7 @@ void MeetingVideoManagerEx::checkUserInLayer(const QString& uid)
         }
         if (tile && !tile->m_bLayered && m_road.roomMode() == 2) {
             log(2, QStringLiteral("[%1], find user in layer list:%2. ").arg("checkUserInLayer", uid));
-            updateViewLayerStatus(true, tile);
-            if (ToolWidget* window = addToolWidget(entry.widgetId, QStringLiteral("camera"), tile, nullptr)) {
+            if (ToolWidget* window = openCameraWindow(tile, video, entry.widgetId, nullptr)) {
                 window->setLayoutEx(layerLayoutToJson(entry.layout));
                 if (IToolPlugin* plugin = window->toolPlugin())
                     plugin->recvData(window->centerWidget(), QJsonObject{{"no", entry.deviceId}, {"uid", entry.uid}});
@@ -1878,20 +1928,34 @@ void MeetingVideoManagerEx::onUserStageStatusChanged(const QString& userId, bool
     log(3, QStringLiteral("[%1],uid:[%2], stage:[%3].").arg("onUserStageStatusChanged", userId).arg(int(onStage)));
     queueToToolPanel(m_pPrivate, "onUserInfoUpdate", {userId, QString()});
     registry()->onUserStageStatusChanged(userId, onStage);
-    // Every stage change takes the user's videos out of the layer.
-    QStringList gone;
+    // Every stage change takes the user's videos out of the layer: their camera windows close
+    // (announced by the host) and the tiles go back to the strip.
+    QList<LayerView> gone;
     for (const LayerView& view : m_layerList.items())
-        if (view.uid == userId) gone << view.widgetId;
-    for (const QString& id : gone) {
-        if (VideoContainer* tile = findVideoContainer(userId, id.mid(userId.size() + 1))) tile->setLayerStatus(false);
-        m_layerList.removeLayerItemById(id);
+        if (view.uid == userId) gone << view;
+    ToolPanelHub* panel = ToolPanelHub::getInstance();
+    for (const LayerView& view : gone) {
+        // Only a tile in a window moves: a gallery tile of the same video stays shown.
+        if (VideoContainer* tile = findVideoContainer(view.uid, view.deviceId); tile && tile->m_bLayered)
+            updateViewLayerStatus(false, tile);
+        if (panel) panel->removeToolWidget(view.widgetId, true, false, QStringLiteral("camera"));
+        if (UserVideoPtr v = registry()->getByDeviceId(view.uid, view.deviceId)) v->m_bInLayer = false;
+        m_layerList.removeLayerItemById(view.widgetId);
     }
     if (m_road.roomMode() != 2) return;
-    if (!onStage && m_road.isMeHost()) {
-        if (m_layerList.getLayerItemCount() == 0)
-            syncVideoLayerType(QStringLiteral("custom"));
-        else if (m_road.layerType && m_road.layerType() == QLatin1String("grid"))
-            updateToolWidgetsLayout();
+    if (onStage) {
+        if (m_pPrivate && m_pPrivate->m_pHandBar)
+            QMetaObject::invokeMethod(m_pPrivate->m_pHandBar, "closeToolTip", Qt::DirectConnection);
+    } else {
+        // Off the stage our second cameras go too.
+        if (m_road.isMySelf && m_road.isMySelf(userId))
+            if (MenuManager* menus = MenuManager::getInstance()) menus->setMultiCameraStatus(false);
+        if (m_road.isMeHost()) {
+            if (m_layerList.getLayerItemCount() == 0)
+                syncVideoLayerType(QStringLiteral("custom"));
+            else if (m_road.layerType && m_road.layerType() == QLatin1String("grid"))
+                updateToolWidgetsLayout();
+        }
     }
     resetGalleryVideoLayout();
 }

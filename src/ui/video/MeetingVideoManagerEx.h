@@ -40,6 +40,8 @@ struct VideoManagerRoad {
     std::function<bool(const QString& uid)> isUserHost;
     std::function<bool()> isViewOtherSharing;
     std::function<bool()> isSelfSharing;
+    // A screen share runs in the meeting, whoever shares.
+    std::function<bool()> isMeetingInSharing;
     std::function<bool()> isDualScreenEnabled;
     std::function<bool()> canMinimizeShareView;
     std::function<int()> sharingStatus;
@@ -185,6 +187,10 @@ public:
     void setVideoVidewLayer(bool layered, const QString& uid, const QString& deviceId, const QString& layerType,
                             QPoint offset);
     void updateViewLayerStatus(bool on, VideoContainer* tile);
+    // The tile in the camera window widgetId, made or found through the tool panel; null when no
+    // window takes it, and the tile stays in the gallery with its video out of the layer.
+    ToolWidget* openCameraWindow(VideoContainer* tile, const UserVideoPtr& video, const QString& widgetId,
+                                 const QPoint* pos);
     ToolWidget* addToolWidget(const QString& widgetId, const QString& pluginId, QWidget* content, const QPoint* pos);
     void removeToolWidget(const QString& widgetId);
     void onRecvLayerStarted(const QJsonObject& message);

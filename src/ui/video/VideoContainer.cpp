@@ -147,8 +147,9 @@ void VideoContainer::subscribe(const UserVideoPtr& record)
     m_streamId = record->m_did;
     m_videoOff = record->m_bVideoOff || !record->m_bHasVideo;
     m_bIsShareVideo = record->m_bIsShare;
-    // Only the host of a class moves videos between the strip and the layers.
-    m_bCanDrag = TileFacts::current().roomMode() == 2 && TileFacts::current().isMeHost();
+    // Only the host of a class moves videos between the strip and the layers; a tile in a camera
+    // window moves with its window.
+    m_bCanDrag = !m_bLayered && TileFacts::current().roomMode() == 2 && TileFacts::current().isMeHost();
     record->attachView(viewId());
     if (isVisible()) record->setVisible(viewId(), true);
     const QString name = record->m_bInvited

@@ -145,6 +145,8 @@ public:
     void moveToOrginalPos();
     void setLayerStatus(bool layered);
     bool canDrag() const { return m_bCanDrag; }
+    // Whether a drag may pull the tile out of the strip; a tile in a camera window is moved by it.
+    void setCanDrag(bool canDrag) { m_bCanDrag = canDrag; }
     bool isDragging() const { return m_bDragging; }
     bool speakingMarkEnabled() const { return m_bSpeakingMarkEnabled; }
     QWidget* borderFrame() const { return m_borderFrame; }

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "AppData.h"
+#include "QBrushHelper.h"
 #include "FloatModeView.h"
 #include "LeftPanelViewPrivate.h"
 #include "MeetingVideoManagerEx.h"
@@ -23,7 +24,9 @@
 #include "base/ZUVMainWidget.h"
 #include "dialogs/CustomMessageBox.h"
 #include "dialogs/CustomMessageDialog.h"
+#include "hubs/MenuManager.h"
 #include "hubs/QUIService.h"
+#include "hubs/RecordService.h"
 #include "hubs/ToastManager.h"
 #include "hubs/StudentInfo.h"
 #include "hubs/ToolPanelHub.h"
@@ -56,6 +59,7 @@ struct FakeMeeting {
     QStringList notices;
     bool dual = false;
     bool stage = false;
+    bool selfSharing = false;
     QWidget* main = nullptr;
     QWidget* second = nullptr;
 
@@ -66,7 +70,9 @@ struct FakeMeeting {
         r.isMeHost = [this] { return host; };
         r.isUserHost = [this](const QString& uid) { return hosts.contains(uid); };
         r.isViewOtherSharing = [this] { return !sharer.isEmpty(); };
-        r.isSelfSharing = [] { return false; };
+        r.isSelfSharing = [this] { return selfSharing; };
+        r.isMeetingInSharing = [this] { return selfSharing || !sharer.isEmpty(); };
+        r.isMySelf = [](const QString& uid) { return uid == "me"; };
         r.isDualScreenEnabled = [this] { return dual; };
         r.setDualScreenEnabled = [this](bool on) { dual = on; };
         r.mainWindow = [this] { return main; };
@@ -110,6 +116,7 @@ protected:
         area->resize(1280, 720);
         Singleton<AppData>::instance()->contentWidget = area;
         Singleton<AppData>::instance()->currentVideoLayout = VideoLayoutGrid;
+        Singleton<AppData>::instance()->videoAreaEnabled = true;
         d.m_pBkWidget = area;
         d.m_pVideoDockArea = new VideoDockArea(area);
         d.m_rect = QRect(0, 0, 1280, 720);
@@ -484,6 +491,7 @@ TEST_F(VideoManagerTest, TheShowGalleryButtonHidesTheStripOrTheClassArea)
     manager->onVideoLayoutChanged(VideoLayoutListTop);
     manager->showGalleryButton()->click();
     EXPECT_FALSE(manager->isGalleryViewShown());
+    EXPECT_FALSE(Singleton<AppData>::instance()->videoAreaEnabled) << "a class started now opens without it";
     EXPECT_TRUE(d.m_pVideoDockArea->isHidden());
     // In class it is the camera area of everybody.
     meeting.roomMode = 2;
@@ -972,6 +980,9 @@ TEST_F(VideoManagerTest, ACameraBeforeItsUsersArrivalIsPlacedAsTheArrival)
 TEST_F(VideoManagerTest, AStageChangeInAMeetingLeavesTheGalleryAlone)
 {
     addCamera("alice", "cam-a");
+    manager->onReLayoutUserVideo();
+    ASSERT_EQ(manager->videoContainers().size(), 1);
+    VideoContainer* tile = manager->videoContainers().front();
     sync->layerTypes.clear();
     manager->onRecvSyncData("host", QJsonObject{{"type", "add"},
                                                 {"component", "camera"},
@@ -981,6 +992,7 @@ TEST_F(VideoManagerTest, AStageChangeInAMeetingLeavesTheGalleryAlone)
     manager->onUserStageStatusChanged("alice", false);
     EXPECT_EQ(manager->layerList().getLayerItemCount(), 0);
     EXPECT_FALSE(manager->isReLayoutPending());
+    EXPECT_TRUE(tile->viewVisible()) << "the gallery tile stays shown";
     meeting.roomMode = 2;
     meeting.host = true;
     manager->onUserStageStatusChanged("alice", true);
@@ -1487,3 +1499,244 @@ TEST_F(VideoManagerTest, TheActiveViewIsThePoolsAndPageTilesKnowTheyAreShown)
     manager->updateViewLayerStatus(false, tile);
     EXPECT_FALSE(tile->viewVisible());
 }
+
+// During a share a click on a participant's tile pins them and brings the share into the gallery;
+// a click on the share's tile takes it out again, as does choosing the active view anew.
+TEST_F(VideoManagerTest, ClicksTradeTheShareBetweenTheGalleryAndTheActiveView)
+{
+    addCamera("alice", "cam-a");
+    addCamera("bob", "cam-b");
+    meeting.sharer = "SCREEN_CAST_alice";
+    registry()->onShareStatusChanged(4, "SCREEN_CAST_alice", "screen-1");
+    manager->onVideoLayoutChanged(VideoLayoutListTop);
+    manager->onReLayoutUserVideo();
+    ASSERT_FALSE(registry()->isShareVideoViewShowing());
+
+    manager->onTileClicked("bob", "cam-b", false);
+    EXPECT_EQ(manager->activeView()->userId(), "bob");
+    EXPECT_TRUE(registry()->isShareVideoViewShowing());
+    EXPECT_TRUE(manager->isReLayoutPending());
+    manager->onReLayoutUserVideo();
+    manager->onTileClicked("SCREEN_CAST_alice", "screen-1", true);
+    EXPECT_EQ(manager->activeView()->userId(), "SCREEN_CAST_alice");
+    EXPECT_FALSE(registry()->isShareVideoViewShowing());
+    EXPECT_TRUE(manager->isReLayoutPending());
+
+    manager->onTileClicked("bob", "cam-b", false);
+    manager->onReLayoutUserVideo();
+    manager->resetActiveViewVideo();
+    EXPECT_EQ(manager->activeView()->userId(), "SCREEN_CAST_alice");
+    EXPECT_FALSE(registry()->isShareVideoViewShowing());
+    EXPECT_TRUE(manager->isReLayoutPending()) << "the share's gallery tile goes";
+}
+
+namespace {
+struct RecordHub : RecordService {
+    QStringList speakers;
+    void setIsLocalRecording(bool, int) override {}
+    void setIsCloudRecording(bool) override {}
+    bool isCloudRecording() override { return false; }
+    void onRecordPrivilegeChanged(bool) override {}
+    void videoStreamChanged() override {}
+    void participantChanged() override {}
+    void layoutChanged(int) override {}
+    void mainSpeakerChanged(const QString& uid) override { speakers << uid; }
+};
+}  // namespace
+
+// A speaker layout's recording follows the stream the active view is switched to.
+TEST_F(VideoManagerTest, TheRecordingFollowsTheActiveView)
+{
+    RecordHub record;
+    RecordService::setInstance(&record);
+    VideoManagerRoad road = meeting.road();
+    road.mainSpeakerChanged = makeDefaultVideoManagerRoad().mainSpeakerChanged;
+    manager.reset();
+    manager = std::make_unique<MeetingVideoManagerEx>(road);
+    manager->init(area, &d);
+    addCamera("alice", "cam-a");
+    manager->spotlightVideo(false, "alice", "cam-a", false);
+    EXPECT_EQ(record.speakers, QStringList{"alice"});
+    RecordService::setInstance(nullptr);
+}
+
+// Only the class host drags a tile out of the strip; a tile in a camera window is moved by its
+// window, also after the gallery was laid out again.
+TEST_F(VideoManagerTest, TilesInCameraWindowsAreNotDraggedOutOfThem)
+{
+    TileFacts saved = TileFacts::current();
+    TileFacts::current().roomMode = [this] { return meeting.roomMode; };
+    TileFacts::current().isMeHost = [this] { return meeting.host; };
+    FakeToolPanel panel;
+    ToolPanelHub::setInstance(&panel);
+    VideoManagerRoad road = meeting.road();
+    road.cursorInContent = [] { return QPoint(); };
+    manager.reset();
+    manager = std::make_unique<MeetingVideoManagerEx>(road);
+    manager->init(area, &d);
+    meeting.roomMode = 2;
+    meeting.host = true;
+    videoBackend->participants["s0"] = ParticipantFacts{};
+    addCamera("s0", "0");
+    manager->onReLayoutUserVideo();
+    ASSERT_EQ(manager->videoContainers().size(), 1);
+    VideoContainer* tile = manager->videoContainers().front();
+    EXPECT_TRUE(tile->canDrag());
+    manager->setVideoVidewLayer(true, "s0", "0", "grid", QPoint());
+    ASSERT_TRUE(tile->m_bLayered);
+    EXPECT_FALSE(tile->canDrag());
+    manager->onReLayoutUserVideo();
+    manager->onUserVideoAdded("s0", "0");
+    EXPECT_FALSE(tile->canDrag()) << "still in its window";
+    manager->setVideoVidewLayer(false, "s0", "0", "grid", QPoint());
+    EXPECT_TRUE(tile->canDrag());
+    // A student's tile never drags, in a window or out of it.
+    meeting.host = false;
+    manager->onRecvSyncData("host", cameraAdd("s0", "0"));
+    ASSERT_TRUE(tile->m_bLayered);
+    manager->onRecvLayerRemoved("s0_0");
+    EXPECT_FALSE(tile->canDrag());
+    ToolPanelHub::setInstance(nullptr);
+    TileFacts::current() = saved;
+}
+
+namespace {
+struct Menus : MenuManager {
+    QList<bool> multiCamera;
+    void setMultiCameraStatus(bool on) override { multiCamera << on; }
+};
+
+class HandBarStub : public QWidget {
+    Q_OBJECT
+public:
+    int closed = 0;
+    Q_INVOKABLE void closeToolTip() { ++closed; }
+};
+}  // namespace
+
+// A stage change, on or off, closes the participant's camera windows and gives the tiles back to
+// the strip; in class going on stage closes the hand bar's tip, and leaving it ends our second
+// cameras.
+TEST_F(VideoManagerTest, AStageChangeClosesTheParticipantsCameraWindows)
+{
+    FakeToolPanel panel;
+    ToolPanelHub::setInstance(&panel);
+    Menus menus;
+    MenuManager::setInstance(&menus);
+    auto* hand = new HandBarStub;
+    hand->setParent(area);
+    d.m_pHandBar = hand;
+    meeting.roomMode = 2;
+    for (const char* uid : {"alice", "me"}) {
+        addCamera(uid, "cam");
+        manager->onRecvSyncData("host", cameraAdd(uid, "cam"));
+        ASSERT_TRUE(panel.find(QString(uid) + "_cam", "camera")) << uid;
+    }
+    auto* tile = qobject_cast<VideoContainer*>(panel.find("alice_cam", "camera")->centerWidget());
+    ASSERT_TRUE(tile);
+
+    manager->onUserStageStatusChanged("alice", true);
+    EXPECT_EQ(panel.removed, QStringList{"alice_cam"});
+    EXPECT_FALSE(tile->m_bLayered);
+    EXPECT_EQ(tile->parentWidget(), d.m_pVideoDockArea.data());
+    EXPECT_FALSE(registry()->getByDeviceId("alice", "cam")->m_bInLayer) << "the strip shows it again";
+    EXPECT_EQ(hand->closed, 1);
+    EXPECT_TRUE(menus.multiCamera.isEmpty());
+
+    manager->onUserStageStatusChanged("me", false);
+    EXPECT_EQ(panel.removed, (QStringList{"alice_cam", "me_cam"}));
+    EXPECT_EQ(manager->layerList().getLayerItemCount(), 0);
+    EXPECT_EQ(menus.multiCamera, QList<bool>{false});
+    d.m_pHandBar = nullptr;
+    delete hand;
+    MenuManager::setInstance(nullptr);
+    ToolPanelHub::setInstance(nullptr);
+}
+
+// A camera window received in class takes the tile out of the page, which closes up; without a
+// tool panel to take it the tile stays in the strip and the video is shown there.
+TEST_F(VideoManagerTest, AReceivedCameraWindowLaysThePageOutAgain)
+{
+    meeting.roomMode = 2;
+    addCamera("alice", "cam-a");
+    manager->onReLayoutUserVideo();
+    ASSERT_EQ(manager->videoContainers().size(), 1);
+    VideoContainer* tile = manager->videoContainers().front();
+    FakeToolPanel panel;
+    for (ToolPanelHub* hub : {static_cast<ToolPanelHub*>(&panel), static_cast<ToolPanelHub*>(nullptr)}) {
+        ToolPanelHub::setInstance(hub);
+        manager->onRecvSyncData("host", cameraAdd("alice", "cam-a"));
+        EXPECT_TRUE(manager->isReLayoutPending()) << hub;
+        EXPECT_EQ(tile->m_bLayered, hub != nullptr);
+        manager->onReLayoutUserVideo();
+        if (hub) {
+            manager->onRecvLayerRemoved("alice_cam-a");
+            manager->onReLayoutUserVideo();
+        }
+    }
+    EXPECT_EQ(tile->parentWidget(), d.m_pVideoDockArea.data());
+    EXPECT_FALSE(registry()->getByDeviceId("alice", "cam-a")->m_bInLayer);
+    EXPECT_TRUE(d.m_pVideoDockArea->shownTiles().contains(tile));
+    ToolPanelHub::setInstance(nullptr);
+}
+
+// In class the strip shows with the window unless the host hid it; the host's own share puts the
+// share toolbar in place of the bottom bar.
+TEST_F(VideoManagerTest, TheClassStripFollowsTheChoiceAndTheOwnShareHidesTheBottomBar)
+{
+    auto* bar = new QWidget(area);
+    bar->show();
+    d.m_pBottomBar = bar;
+    meeting.roomMode = 2;
+    meeting.host = true;
+    d.m_pVideoDockArea->hide();
+    manager->calculateViewsRect();
+    EXPECT_TRUE(d.m_pVideoDockArea->isVisible());
+    manager->onRecvVideoAreaEnabled(false, true, true);
+    manager->calculateViewsRect();
+    EXPECT_TRUE(d.m_pVideoDockArea->isHidden());
+    EXPECT_TRUE(bar->isVisible());
+    meeting.selfSharing = true;
+    manager->calculateViewsRect();
+    EXPECT_TRUE(bar->isHidden());
+    meeting.roomMode = 1;
+    bar->show();
+    manager->calculateViewsRect();
+    EXPECT_TRUE(bar->isVisible()) << "a meeting keeps it";
+    d.m_pBottomBar = nullptr;
+    delete bar;
+}
+
+namespace {
+struct Board : QBrushHelper {
+    QList<bool> shown;
+    void setVisible(bool visible) override { shown << visible; }
+};
+}  // namespace
+
+// The whiteboard shows with the panel in class only, and the side bar takes its place at the
+// right edge once the panel has settled.
+TEST_F(VideoManagerTest, TheBoardAndTheSideBarFollowThePanelsVisibility)
+{
+    Board board;
+    d.m_pBrushHelper = &board;
+    auto* side = new QWidget(area);
+    side->setGeometry(0, 0, 40, 200);
+    d.m_pSideBar = side;
+    const struct {
+        int mode;
+        bool visible, shown;
+    } cases[] = {{2, true, true}, {2, false, false}, {1, true, false}};
+    for (const auto& c : cases) {
+        meeting.roomMode = c.mode;
+        board.shown.clear();
+        manager->onUpdateVisible(c.visible);
+        EXPECT_EQ(board.shown, QList<bool>{c.shown}) << c.mode << c.visible;
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return side->x() == 1279 - 40 - 3; }, 5000));
+    d.m_pSideBar = nullptr;
+    delete side;
+    d.m_pBrushHelper = nullptr;
+}
+
+#include "VideoManagerTest.moc"
