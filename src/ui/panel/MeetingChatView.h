@@ -120,7 +120,8 @@ protected:
 private:
     void buildForm();
     void participantChanged(const QString& userId, const char* type, bool toQuestion);
-    void tip(const QString& text);
+    // Raises "onTip" with the text and its translation.
+    void tip(const char* text);
     bool topHidden() const;
 
     ChatPanelRoad m_road;
