@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include "HubInstance.h"
 
 // The recording state of the meeting UI. Installed by the recording layer; main thread.
@@ -19,4 +21,8 @@ public:
     virtual void participantChanged() = 0;
     // The video layout the recording follows (3: our screen, the speakers floating).
     virtual void layoutChanged(int mode) = 0;
+    // The main speaker chosen in the video area (its user id), and a change of the host: a
+    // recording that follows them is rebuilt.
+    virtual void mainSpeakerChanged(const QString&) {}
+    virtual void meetingHostChanged() {}
 };
