@@ -32,6 +32,7 @@
 #include "base/ZUVMainWidget.h"
 #include "dialogs/CustomMessageBox.h"
 #include "dialogs/CustomMessageDialog.h"
+#include "hubs/RecordService.h"
 #include "hubs/ToastManager.h"
 #include "hubs/QUIService.h"
 #include "hubs/RosterService.h"
@@ -101,7 +102,10 @@ VideoManagerRoad makeDefaultVideoManagerRoad()
         return std::make_pair(wideText(p->getUserId()), wideText(p->getThirdPartyUid()));
     };
     r.spotlightNotice = [cm](const QString& uid, const QString& sid) { cm()->spotlightVideo(true, uid, sid); };
-    r.mainSpeakerChanged = [](const QString&) {};
+    // A recording of the main speaker follows the one chosen here.
+    r.mainSpeakerChanged = [](const QString& uid) {
+        if (RecordService* record = RecordService::getInstance()) record->mainSpeakerChanged(uid);
+    };
     r.log = [cm](int level, const QString& text) { cm()->outputLog(level, text); };
     r.layerType = [] { return Singleton<AppData>::instance()->videoLayerType; };
     r.setDualScreenEnabled = [cm](bool enable) { cm()->setDualScreenEnabled(enable); };

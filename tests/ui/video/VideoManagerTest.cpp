@@ -24,6 +24,7 @@
 #include "dialogs/CustomMessageBox.h"
 #include "dialogs/CustomMessageDialog.h"
 #include "hubs/QUIService.h"
+#include "hubs/RecordService.h"
 #include "hubs/ToastManager.h"
 #include "hubs/StudentInfo.h"
 #include "hubs/ToolPanelHub.h"
@@ -224,6 +225,26 @@ TEST_F(VideoManagerTest, ThePinnedStreamLetsGoOfTheActiveView)
     EXPECT_EQ(manager->activeView()->userId(), "bob");
     EXPECT_FALSE(alice->m_views.contains(activeViewId()));
     EXPECT_TRUE(registry()->getByDeviceId("bob", "cam-b")->m_views.contains(activeViewId()));
+}
+
+// The meeting's road: the speaker chosen here is the one a recording of the main speaker follows.
+TEST(VideoManagerRoad, TheChosenMainSpeakerReachesTheRecording)
+{
+    struct Recorder : RecordService {
+        QStringList speakers;
+        void setIsLocalRecording(bool, int) override {}
+        void setIsCloudRecording(bool) override {}
+        bool isCloudRecording() override { return false; }
+        void onRecordPrivilegeChanged(bool) override {}
+        void videoStreamChanged() override {}
+        void participantChanged() override {}
+        void layoutChanged(int) override {}
+        void mainSpeakerChanged(const QString& uid) override { speakers << uid; }
+    } recorder;
+    RecordService::setInstance(&recorder);
+    makeDefaultVideoManagerRoad().mainSpeakerChanged("alice");
+    RecordService::setInstance(nullptr);
+    EXPECT_EQ(recorder.speakers, QStringList{"alice"});
 }
 
 TEST_F(VideoManagerTest, SpotlightOfTheShownStreamChangesNothing)
