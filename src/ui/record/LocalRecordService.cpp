@@ -213,15 +213,21 @@ void LocalRecordService::startLocalRecord(bool single)
     // A share of an earlier recording left the large canvas on.
     RecordLayoutGenerator::setUseLargeCanvas(false);
     isSingleStream = single;
+    const QString op = QStringLiteral("startLocalRecord");
     const QString uid = m_road.singleStreamUid(layoutMode);
+    if (uid.isEmpty())
+        m_road.log(3, QStringLiteral("[%1]:no rtc info found when recording at mode=%2.").arg(op).arg(layoutMode));
     if (recordFolder.isEmpty()) recordFolder = p_getRecordingPath();
     const QString tmp = recordFolder + QStringLiteral("tmp/");
-    if (!QFileInfo::exists(tmp)) {
+    if (QFileInfo::exists(tmp)) {
+        m_road.log(3, QStringLiteral("[%1]:Record tmp path exists").arg(op));
+    } else {
         if (!QDir().mkpath(tmp)) {
             m_road.message(QStringLiteral("NoCreateFileAccess"), false);
             return;
         }
         m_road.resetRecording();
+        m_road.log(3, QStringLiteral("[%1]:Record tmp path created %2.").arg(op, tmp));
     }
     int result = 1;
     if (single) {
@@ -246,13 +252,18 @@ bool LocalRecordService::beforeStopLocalRecord()
 
 void LocalRecordService::setIsLocalRecording(bool self, int status)
 {
+    const QString op = QStringLiteral("setIsLocalRecording");
+    m_road.log(3, QStringLiteral("[%1], is self:%2, status:%3").arg(op).arg(int(self)).arg(status));
     if (!self) {
         // The bars and the prompts read the flag, so it is set before they hear of the change.
         isOtherLocalRecording = m_road.otherLocalRecording && m_road.otherLocalRecording();
         emit sig_otherRecording(0, status == 0);
         return;
     }
-    if (localRecordStatus.exchange(status) == status) return;
+    if (localRecordStatus.exchange(status) == status) {
+        m_road.log(2, QStringLiteral("[%1]local recording status has not changed, return").arg(op));
+        return;
+    }
     emit sig_selfLocalRecordStatus(status);
 }
 
@@ -398,6 +409,7 @@ void LocalRecordService::onSigTimeout()
 
 void LocalRecordService::stopLocalRecord(bool)
 {
+    m_road.log(3, QStringLiteral("%1").arg(QStringLiteral("stopLocalRecord")));
     if (localRecordStatus.load() == 1) {
         m_road.log(3, QStringLiteral("%1, no recording").arg(QStringLiteral("stopLocalRecord")));
         return;
@@ -445,6 +457,7 @@ void LocalRecordService::startDurationTimer()
 
 void LocalRecordService::p_updateRecord()
 {
+    m_road.log(3, QStringLiteral("[%1]").arg(QStringLiteral("p_updateRecord")));
     const QString uid = m_road.singleStreamUid(layoutMode);
     if (localRecordStatus.load() == 1 || uid.isEmpty()) return;
     if (isSingleStream)
@@ -455,6 +468,7 @@ void LocalRecordService::p_updateRecord()
 
 void LocalRecordService::layoutChanged(int mode)
 {
+    m_road.log(3, QStringLiteral("[%1], mode:%2").arg(QStringLiteral("layoutChanged")).arg(mode));
     if (mode == layoutMode) return;
     layoutMode = mode;
     p_updateRecord();
@@ -481,6 +495,7 @@ void LocalRecordService::meetingHostChanged()
 
 void LocalRecordService::mainSpeakerChanged(const QString& uid)
 {
+    m_road.log(3, QStringLiteral("[%1], uid:%2").arg(QStringLiteral("mainSpeakerChanged"), uid));
     if (uid == mainSpeakerUid) return;
     mainSpeakerUid = uid;
     if (layoutMode != 3) p_updateRecord();

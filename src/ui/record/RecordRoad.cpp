@@ -54,8 +54,11 @@ RecordRoad RecordRoad::conference()
     r.singleStreamUid = [m](int mode) {
         if (m->isMeetingInSharing()) return QString::fromStdWString(m->getShareHostUserId());
         if (mode == 0) {
-            ZUVSDK::IParticipantInfo* host = m->getHostInfo();
-            return host ? wide(host->getUserId()) : QString();
+            if (ZUVSDK::IParticipantInfo* host = m->getHostInfo()) return wide(host->getUserId());
+            m->outputLog(5, QStringLiteral("[%1]:no host info found when recording at mode=%2")
+                                .arg(QStringLiteral("p_getRTCUserId"))
+                                .arg(mode));
+            return QString();
         }
         const QString speaker = LocalRecordService::instance()->mainSpeakerUid;
         return speaker.isEmpty() ? m->selfUserId() : speaker;
