@@ -91,6 +91,7 @@ ChatPanelRoad ChatPanelRoad::conference()
 {
     ChatPanelRoad r;
     ConferenceManager* m = ConferenceManager::getInstance();
+    r.chatEnabled = [m] { return m->isMeetingModuleValid(2); };
     r.toolConfig = [](const QString& id) { return std::optional<ChatToolConfig>(PluginMgr::configOf(id)); };
     r.replaceUrlParam = [](const QString& url) { return ::replaceUrlParam(url); };
     r.roomMode = [m] { return m->roomMode(); };

@@ -28,6 +28,8 @@ using ChatToolConfig = ToolPluginConfig;
 // What the chat panel reaches in the meeting; by default the conference manager and the installed
 // tool list answer.
 struct ChatPanelRoad {
+    // The meeting has a chat at all; unset means it has.
+    std::function<bool()> chatEnabled;
     std::function<std::optional<ChatToolConfig>(const QString& toolId)> toolConfig;
     std::function<QString(const QString& url)> replaceUrlParam;
     std::function<int()> roomMode;
