@@ -843,8 +843,20 @@
         <translation>Chat</translation>
     </message>
     <message>
+        <source>Failed to open image file.</source>
+        <translation>Failed to open image file.</translation>
+    </message>
+    <message>
         <source>Question</source>
         <translation>Question</translation>
+    </message>
+    <message>
+        <source>The chat window has been moved out of the classroom, it will not be recorded during lesson recording.</source>
+        <translation>The chat window has been moved out of the classroom, it will not be recorded during lesson recording.</translation>
+    </message>
+    <message>
+        <source>The chat window has been returned to the classroom.</source>
+        <translation>The chat window has been returned to the classroom.</translation>
     </message>
     <message>
         <source>mute all chat</source>

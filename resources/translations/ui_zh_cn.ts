@@ -843,8 +843,20 @@
         <translation>聊天</translation>
     </message>
     <message>
+        <source>Failed to open image file.</source>
+        <translation>打开图片文件失败。</translation>
+    </message>
+    <message>
         <source>Question</source>
         <translation>问题</translation>
+    </message>
+    <message>
+        <source>The chat window has been moved out of the classroom, it will not be recorded during lesson recording.</source>
+        <translation>聊天窗口已移出教室，课程录制时不会被录制。</translation>
+    </message>
+    <message>
+        <source>The chat window has been returned to the classroom.</source>
+        <translation>聊天窗口已移回教室。</translation>
     </message>
     <message>
         <source>mute all chat</source>

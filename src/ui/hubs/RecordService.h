@@ -21,6 +21,8 @@ public:
     virtual void participantChanged() = 0;
     // The video layout the recording follows (3: our screen, the speakers floating).
     virtual void layoutChanged(int mode) = 0;
-    // The stream in the active view changed hands: a speaker layout records this user.
-    virtual void mainSpeakerChanged(const QString& uid) { (void)uid; }
+    // The main speaker chosen in the video area (its user id), and a change of the host: a
+    // recording that follows them is rebuilt.
+    virtual void mainSpeakerChanged(const QString&) {}
+    virtual void meetingHostChanged() {}
 };

@@ -213,6 +213,7 @@ void LeftPanelView::onUserLeaveNotification(const QString& userId, QSharedPointe
 void LeftPanelView::onHostChangeNotification(const QString& userId)
 {
     if (!m_services->hasParticipant(userId)) return;
+    if (RecordService* record = RecordService::getInstance()) record->meetingHostChanged();
     if (m_toolbar) m_toolbar->onUserRoleChanged(userId);
     // The new host leads the gallery, the open tools read the participant again, and the share
     // toolbar's buttons follow the role.

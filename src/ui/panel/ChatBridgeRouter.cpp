@@ -10,6 +10,7 @@
 #include <QSettings>
 #include <QUrl>
 #include <QUuid>
+#include <algorithm>
 
 namespace {
 
@@ -88,6 +89,16 @@ QStringList ChatBridgeRouter::previewableUrls(const QJsonArray& urls)
     return out;
 }
 
+int ChatBridgeRouter::previewIndex(const QJsonArray& urls, int index)
+{
+    // The pictures left out before the chosen one do not count.
+    int before = 0;
+    for (int i = 0; i < index && i < urls.size(); ++i)
+        if (!previewableUrls(QJsonArray{urls.at(i)}).isEmpty()) ++before;
+    const int kept = int(previewableUrls(urls).size());
+    return std::clamp(before, 0, std::max(kept - 1, 0));
+}
+
 void ChatBridgeRouter::handleBridge(const QString& method, const QJsonObject& data, const QString& callbackId,
                                     QWidget* page)
 {
@@ -119,8 +130,10 @@ void ChatBridgeRouter::handleBridge(const QString& method, const QJsonObject& da
         m_road.startCapture();
     } else if (is("imagePreview")) {
         callbackToJS(callbackId, QString(), m_chatPage);
-        const QStringList urls = previewableUrls(data.value(QStringLiteral("urls")).toArray());
-        if (!urls.isEmpty()) m_road.showImages(urls, data.value(QStringLiteral("index")).toInt());
+        const QJsonArray asked = data.value(QStringLiteral("urls")).toArray();
+        const QStringList urls = previewableUrls(asked);
+        if (!urls.isEmpty())
+            m_road.showImages(urls, previewIndex(asked, data.value(QStringLiteral("index")).toInt()));
     } else if (is("chatMute")) {
         // The server refuses too; the page must not act as host for a participant.
         if (!m_road.isMeHost()) {

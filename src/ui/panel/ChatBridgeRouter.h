@@ -41,6 +41,8 @@ public:
     static QString badgeText(qint64 total);
     // Only web and data addresses; local paths and file addresses are not for pages to open.
     static QStringList previewableUrls(const QJsonArray& urls);
+    // Where the page's chosen picture sits among the previewable ones.
+    static int previewIndex(const QJsonArray& urls, int index);
 
 private:
     ChatRoad m_road;

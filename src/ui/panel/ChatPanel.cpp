@@ -59,11 +59,14 @@ MeetingChatView* ChatPanel::view()
 
 void ChatPanel::onTextMessageReceived(const QString& senderId, QJsonObject& message)
 {
-    // A chat message makes the chat (not shown): its page keeps the message for when it opens.
-    if (g_view || MeetingChatView::isForChatPage(road(), senderId, message))
+    // A chat message makes the chat (not shown): its page keeps the message for when it opens. A
+    // meeting without a chat never makes one.
+    const ChatPanelRoad r = road();
+    const bool chat = !r.chatEnabled || r.chatEnabled();
+    if (g_view || (chat && MeetingChatView::isForChatPage(r, senderId, message)))
         make()->onTextMessageReceived(senderId, message);
     else
-        MeetingChatView::deliverWithoutPanel(road(), senderId, message);
+        MeetingChatView::deliverWithoutPanel(r, senderId, message);
 }
 
 void ChatPanel::setRoad(const ChatPanelRoad* r)

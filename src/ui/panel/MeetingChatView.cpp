@@ -91,6 +91,7 @@ ChatPanelRoad ChatPanelRoad::conference()
 {
     ChatPanelRoad r;
     ConferenceManager* m = ConferenceManager::getInstance();
+    r.chatEnabled = [m] { return m->isMeetingModuleValid(2); };
     r.toolConfig = [](const QString& id) { return std::optional<ChatToolConfig>(PluginMgr::configOf(id)); };
     r.replaceUrlParam = [](const QString& url) { return ::replaceUrlParam(url); };
     r.roomMode = [m] { return m->roomMode(); };
@@ -475,13 +476,12 @@ void MeetingChatView::on_sig_sendScreenPixmap(const QString& json, QWidget* page
     callJS(QStringLiteral("onSendImage"), json, page);
 }
 
-void MeetingChatView::tip(const QString& text)
+void MeetingChatView::tip(const char* text)
 {
-    const QString english = text;
     const QJsonObject payload{
         {"type", "info"},
         {"duration", 3},
-        {"tip", QJsonObject{{"zh-CN", tr(text.toUtf8().constData())}, {"en-US", english}}}};
+        {"tip", QJsonObject{{"zh-CN", tr(text)}, {"en-US", QString::fromUtf8(text)}}}};
     callJS(QStringLiteral("onTip"), compact(payload), m_chatPage);
 }
 
@@ -489,7 +489,7 @@ void MeetingChatView::on_sendImage(const QString&, const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        tip(QStringLiteral("Failed to open image file."));
+        tip(QT_TR_NOOP("Failed to open image file."));
         return;
     }
     const QByteArray bytes = file.readAll();
@@ -521,10 +521,9 @@ void MeetingChatView::on_toolButtonMoveOutside_clicked(bool out)
     m_road.log(3, QStringLiteral("[%1] in, move outside:%2.")
                       .arg(QStringLiteral("on_toolButtonMoveOutside_clicked"))
                       .arg(int(out)));
-    tip(out ? QStringLiteral(
-                  "The chat window has been moved out of the classroom, it will not be recorded during "
-                  "lesson recording.")
-            : QStringLiteral("The chat window has been returned to the classroom."));
+    tip(out ? QT_TR_NOOP("The chat window has been moved out of the classroom, it will not be recorded during "
+                         "lesson recording.")
+            : QT_TR_NOOP("The chat window has been returned to the classroom."));
 }
 
 void MeetingChatView::on_toolButtonClose_clicked()

@@ -28,6 +28,8 @@ using ChatToolConfig = ToolPluginConfig;
 // What the chat panel reaches in the meeting; by default the conference manager and the installed
 // tool list answer.
 struct ChatPanelRoad {
+    // The meeting has a chat at all; unset means it has.
+    std::function<bool()> chatEnabled;
     std::function<std::optional<ChatToolConfig>(const QString& toolId)> toolConfig;
     std::function<QString(const QString& url)> replaceUrlParam;
     std::function<int()> roomMode;
@@ -120,7 +122,8 @@ protected:
 private:
     void buildForm();
     void participantChanged(const QString& userId, const char* type, bool toQuestion);
-    void tip(const QString& text);
+    // Raises "onTip" with the text and its translation.
+    void tip(const char* text);
     bool topHidden() const;
 
     ChatPanelRoad m_road;

@@ -1,5 +1,7 @@
 #include "CloudRecord.h"
 
+#include "LocalRecordService.h"
+
 #include <AppData.h>
 #include <ConferenceManager.h>
 #include <analytics/SensorsDataInMeeting.h>
@@ -73,8 +75,10 @@ CloudRecordRoad CloudRecordRoad::conference()
         SensorsDataInMeeting::addEventValue3("com_meeting_request_cloud_record_result", "", "",
                                              "no_more_tips", noMoreTips ? 1 : 0, "result", accepted ? 1 : 0);
     };
-    r.startEvent = [] {
-        SensorsDataInMeeting::addEventValue("com_meeting_recording_start", "", "type", "cloud");
+    r.startEvent = [m] {
+        RecordRoad::sendEvent(QStringLiteral("com_meeting_recording_start"),
+                              LocalRecordService::startRecordProperties(
+                                  true, false, LocalRecordService::instance()->layoutMode, m()->getMeetingID()));
     };
     return r;
 }

@@ -1,5 +1,7 @@
 #include "LocalRecordService.h"
 
+#include "RecordLayoutGenerator.h"
+
 #include <QCoreApplication>
 
 #include <QDateTime>
@@ -7,6 +9,100 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
+
+namespace {
+
+QString withHostMark(const QString& name)
+{
+    return QLatin1Char('(') + QCoreApplication::translate("QApplication", "host") + QLatin1Char(')') + name;
+}
+
+QString nameOf(const RecordParticipant& p)
+{
+    return p.host ? withHostMark(p.name) : p.name;
+}
+
+// One participant's cameras, one record each (one without a stream when there is none); a host's
+// go right after the first record.
+void appendCameraList(QList<STREAM_RECORD>& list, const QStringList& tracks, const QString& nickname, bool isHost)
+{
+    auto add = [&](const QString& streamId) {
+        if (isHost && list.size() >= 2)
+            list.insert(1, {streamId, nickname});
+        else
+            list.append({streamId, nickname});
+    };
+    if (tracks.isEmpty()) add(QString());
+    for (const QString& track : tracks) add(track);
+}
+
+void appendAllUsersCameraListExcept(QList<STREAM_RECORD>& list, const QList<RecordParticipant>& all,
+                                    const QString& uid)
+{
+    for (const RecordParticipant& p : all) {
+        if (!uid.isEmpty() && p.userId == uid) continue;
+        appendCameraList(list, p.cameraTracks, nameOf(p), p.host);
+    }
+}
+
+}  // namespace
+
+QString LocalRecordService::generateMultistreamLayout(int mode, const RecordScene& scene,
+                                                      const QString& mainSpeakerUid,
+                                                      const std::function<void(int, const QString&)>& log)
+{
+    const QString op = QStringLiteral("p_generateMultistreamLayout");
+    const std::optional<RecordParticipant>& anchor = scene.host ? scene.host : scene.myself;
+    if (!anchor) {
+        if (log) log(5, QStringLiteral("[%1]:can't get participant info.").arg(op));
+        return {};
+    }
+    QList<STREAM_RECORD> list;
+    if (scene.sharing) {
+        RecordLayoutGenerator::setUseLargeCanvas(true);
+        if (scene.sharer) list.append({scene.sharer->screenTrack, nameOf(*scene.sharer)});
+        appendAllUsersCameraListExcept(list, scene.participants, QString());
+        return RecordLayoutGenerator::generateSpeaker(list);
+    }
+    if (mode == 0) {
+        appendCameraList(list, anchor->cameraTracks, withHostMark(anchor->name), false);
+        appendAllUsersCameraListExcept(list, scene.participants, anchor->userId);
+        if (list.size() == 2) return RecordLayoutGenerator::generateGalleryForTwo(list);
+        if (list.size() == 1)
+            return RecordLayoutGenerator::generateGalleryForOne(list.first().streamId, list.first().nickname);
+        return RecordLayoutGenerator::generateGallery(list);
+    }
+    if (mode == 1 || mode == 3) {
+        const QString speakerUid = mainSpeakerUid.isEmpty() ? anchor->userId : mainSpeakerUid;
+        for (const RecordParticipant& p : scene.participants) {
+            if (p.userId != speakerUid) continue;
+            appendCameraList(list, p.cameraTracks, nameOf(p), false);
+            break;
+        }
+        appendAllUsersCameraListExcept(list, scene.participants, speakerUid);
+        return RecordLayoutGenerator::generateSpeaker(list);
+    }
+    if (log) log(5, QStringLiteral("[%1]:wrong mode when recording multistream, mode=%2").arg(op).arg(mode));
+    return {};
+}
+
+QList<std::pair<QString, QString>> LocalRecordService::startRecordProperties(bool cloud, bool single,
+                                                                             int layoutMode,
+                                                                             const QString& meetingId)
+{
+    using Property = std::pair<QString, QString>;
+    QList<Property> p{{"conference_id", meetingId}, {"type", cloud ? "cloud" : "local"}};
+    if (!cloud) p.append(Property("local_recording_type", single ? "single" : "all"));
+    p.append(Property("position", layoutMode == 3 ? "share" : "bottom"));
+    return p;
+}
+
+void LocalRecordService::SensorsData_startRecord(bool cloud, bool single)
+{
+    if (!m_road.event) return;
+    m_road.event(QStringLiteral("com_meeting_recording_start"),
+                 startRecordProperties(cloud, single, layoutMode, m_road.meetingId ? m_road.meetingId() : QString()));
+}
 
 LocalRecordService::LocalRecordService(RecordRoad road, QObject* parent, CloudRecordRoad cloud)
     : QObject(parent), m_road(std::move(road)), m_cloud(std::move(cloud))
@@ -114,16 +210,24 @@ bool LocalRecordService::beforeLocalRecord()
 void LocalRecordService::startLocalRecord(bool single)
 {
     m_road.log(3, QStringLiteral("[%1]:is single:%2.").arg(QStringLiteral("startLocalRecord")).arg(single));
+    // A share of an earlier recording left the large canvas on.
+    RecordLayoutGenerator::setUseLargeCanvas(false);
     isSingleStream = single;
+    const QString op = QStringLiteral("startLocalRecord");
     const QString uid = m_road.singleStreamUid(layoutMode);
+    if (uid.isEmpty())
+        m_road.log(3, QStringLiteral("[%1]:no rtc info found when recording at mode=%2.").arg(op).arg(layoutMode));
     if (recordFolder.isEmpty()) recordFolder = p_getRecordingPath();
     const QString tmp = recordFolder + QStringLiteral("tmp/");
-    if (!QFileInfo::exists(tmp)) {
+    if (QFileInfo::exists(tmp)) {
+        m_road.log(3, QStringLiteral("[%1]:Record tmp path exists").arg(op));
+    } else {
         if (!QDir().mkpath(tmp)) {
             m_road.message(QStringLiteral("NoCreateFileAccess"), false);
             return;
         }
         m_road.resetRecording();
+        m_road.log(3, QStringLiteral("[%1]:Record tmp path created %2.").arg(op, tmp));
     }
     int result = 1;
     if (single) {
@@ -132,7 +236,11 @@ void LocalRecordService::startLocalRecord(bool single)
         const QString layout = multistreamLayout();
         if (!layout.isEmpty()) result = m_road.start(false, QString(), tmp, layout);
     }
-    if (result != 0) m_road.message(QStringLiteral("RecordStartFailed"), false);
+    if (result != 0) {
+        m_road.message(QStringLiteral("RecordStartFailed"), false);
+        return;
+    }
+    SensorsData_startRecord(false, single);
 }
 
 bool LocalRecordService::beforeStopLocalRecord()
@@ -144,13 +252,18 @@ bool LocalRecordService::beforeStopLocalRecord()
 
 void LocalRecordService::setIsLocalRecording(bool self, int status)
 {
+    const QString op = QStringLiteral("setIsLocalRecording");
+    m_road.log(3, QStringLiteral("[%1], is self:%2, status:%3").arg(op).arg(int(self)).arg(status));
     if (!self) {
         // The bars and the prompts read the flag, so it is set before they hear of the change.
         isOtherLocalRecording = m_road.otherLocalRecording && m_road.otherLocalRecording();
         emit sig_otherRecording(0, status == 0);
         return;
     }
-    if (localRecordStatus.exchange(status) == status) return;
+    if (localRecordStatus.exchange(status) == status) {
+        m_road.log(2, QStringLiteral("[%1]local recording status has not changed, return").arg(op));
+        return;
+    }
     emit sig_selfLocalRecordStatus(status);
 }
 
@@ -296,6 +409,7 @@ void LocalRecordService::onSigTimeout()
 
 void LocalRecordService::stopLocalRecord(bool)
 {
+    m_road.log(3, QStringLiteral("%1").arg(QStringLiteral("stopLocalRecord")));
     if (localRecordStatus.load() == 1) {
         m_road.log(3, QStringLiteral("%1, no recording").arg(QStringLiteral("stopLocalRecord")));
         return;
@@ -331,15 +445,8 @@ void LocalRecordService::resumeRecord()
     emit sig_recordResumed();
 }
 
-// Grid, list on top and float have a composed layout; list on right has none.
 QString LocalRecordService::multistreamLayout()
 {
-    if (layoutMode != 0 && layoutMode != 1 && layoutMode != 3) {
-        m_road.log(5, QStringLiteral("[%1]:wrong mode when recording multistream, mode=%2")
-                          .arg(QStringLiteral("p_generateMultistreamLayout"))
-                          .arg(layoutMode));
-        return {};
-    }
     return m_road.multistreamLayout(layoutMode);
 }
 
@@ -350,6 +457,7 @@ void LocalRecordService::startDurationTimer()
 
 void LocalRecordService::p_updateRecord()
 {
+    m_road.log(3, QStringLiteral("[%1]").arg(QStringLiteral("p_updateRecord")));
     const QString uid = m_road.singleStreamUid(layoutMode);
     if (localRecordStatus.load() == 1 || uid.isEmpty()) return;
     if (isSingleStream)
@@ -360,6 +468,7 @@ void LocalRecordService::p_updateRecord()
 
 void LocalRecordService::layoutChanged(int mode)
 {
+    m_road.log(3, QStringLiteral("[%1], mode:%2").arg(QStringLiteral("layoutChanged")).arg(mode));
     if (mode == layoutMode) return;
     layoutMode = mode;
     p_updateRecord();
@@ -377,8 +486,16 @@ void LocalRecordService::participantChanged()
     p_updateRecord();
 }
 
+void LocalRecordService::meetingHostChanged()
+{
+    m_road.log(3, QStringLiteral("[%1]").arg(QStringLiteral("meetingHostChanged")));
+    p_updateRecord();
+    emit sig_hostChanged();
+}
+
 void LocalRecordService::mainSpeakerChanged(const QString& uid)
 {
+    m_road.log(3, QStringLiteral("[%1], uid:%2").arg(QStringLiteral("mainSpeakerChanged"), uid));
     if (uid == mainSpeakerUid) return;
     mainSpeakerUid = uid;
     if (layoutMode != 3) p_updateRecord();

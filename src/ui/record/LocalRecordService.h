@@ -9,13 +9,32 @@ class QWidget;
 // The settings entry of the recordings not converted yet: folder to record name.
 inline constexpr char kUnconvertedRecordsKey[] = "Record/Unconverted";
 
+#include <QList>
 #include <QMutex>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <atomic>
 #include <functional>
 #include <optional>
+#include <utility>
+
+// A participant as a multi-stream recording places it.
+struct RecordParticipant {
+    QString userId;
+    QString name;
+    bool host = false;
+    QStringList cameraTracks;  // none for a participant without a camera
+    QString screenTrack;
+};
+
+// The meeting's participants at the moment a multi-stream layout is built.
+struct RecordScene {
+    QList<RecordParticipant> participants;  // in the meeting's participant order
+    std::optional<RecordParticipant> host, myself, sharer;
+    bool sharing = false;
+};
 
 // What the recording service reaches in the meeting, the recorder and the disk; by default the
 // conference manager, the recording controller, the local database and the file system answer.
@@ -45,11 +64,16 @@ struct RecordRoad {
     std::function<bool()> otherLocalRecording;
     std::function<bool(const QString& key, bool withCancel)> message;  // true when confirmed
     std::function<void(int level, const QString& text)> log;
+    // A usage event with text properties.
+    std::function<void(const QString& event, const QList<std::pair<QString, QString>>& properties)> event;
+    std::function<QString()> meetingId;
     // Keeps (or forgets) a folder whose recording is not converted yet, where a later start of
     // the program finds it.
     std::function<void(const QString& folder, const QString& name, bool keep)> keepUnconverted;
 
     static RecordRoad conference();
+    // The usage events' sender.
+    static void sendEvent(const QString& event, const QList<std::pair<QString, QString>>& properties);
 };
 
 // The user's own local recording end to end, and the meeting's recording state. Main thread,
@@ -66,6 +90,16 @@ public:
     static QString formatDuration(int seconds);
     // The meeting's name without the characters file names cannot hold.
     static QString cleanName(const QString& name);
+    // The layout of a multi-stream recording in a video layout mode: during a share the shared
+    // screen over every camera; in the grid the host (or we) first, then the others; in the list
+    // and float modes the main speaker over the others. Hosts come right after the first stream,
+    // named with the host mark. Empty when nobody anchors it or the mode has no layout.
+    static QString generateMultistreamLayout(int mode, const RecordScene& scene, const QString& mainSpeakerUid,
+                                             const std::function<void(int, const QString&)>& log = {});
+    // The properties of the event of a started recording.
+    static QList<std::pair<QString, QString>> startRecordProperties(bool cloud, bool single, int layoutMode,
+                                                                   const QString& meetingId);
+    void SensorsData_startRecord(bool cloud, bool single);
 
     void reset();
     // The meeting's recording for the transcoder, once: false when none was made (or it was
@@ -86,6 +120,7 @@ public:
     void resumeRecord();
     void layoutChanged(int mode) override;
     void mainSpeakerChanged(const QString& uid) override;
+    void meetingHostChanged() override;
     void startDurationTimer();
 
     // The cloud recording: only the host starts and ends it; others ask the host.
@@ -135,6 +170,7 @@ signals:
     void sig_recordResumed();
     void sig_recordPrivilegeChanged(bool, bool allowed);
     void sig_cloudRecordFailed();
+    void sig_hostChanged();
 
 private:
     QString p_getRecordingPath();

@@ -1,6 +1,7 @@
 #include <AppData.h>
 #include <ConferenceManager.h>
 #include <MacHelper.h>
+#include <analytics/SensorsDataInMeeting.h>
 #include <dialogs/CustomMessageBox.h>
 #include <util/Singleton.h>
 #include <zuvsdk/IMeetingInfo.h>
@@ -53,35 +54,40 @@ RecordRoad RecordRoad::conference()
     r.singleStreamUid = [m](int mode) {
         if (m->isMeetingInSharing()) return QString::fromStdWString(m->getShareHostUserId());
         if (mode == 0) {
-            ZUVSDK::IParticipantInfo* host = m->getHostInfo();
-            return host ? wide(host->getUserId()) : QString();
+            if (ZUVSDK::IParticipantInfo* host = m->getHostInfo()) return wide(host->getUserId());
+            m->outputLog(5, QStringLiteral("[%1]:no host info found when recording at mode=%2")
+                                .arg(QStringLiteral("p_getRTCUserId"))
+                                .arg(mode));
+            return QString();
         }
         const QString speaker = LocalRecordService::instance()->mainSpeakerUid;
         return speaker.isEmpty() ? m->selfUserId() : speaker;
     };
-    // Every participant's cameras in the meeting's participant order: grid modes get the gallery,
-    // the others the speaker layout with the first stream as the main one.
     r.multistreamLayout = [m](int mode) -> QString {
+        auto record = [](ZUVSDK::IParticipantInfo* p) {
+            RecordParticipant r;
+            r.userId = wide(p->getUserId());
+            r.name = wide(p->getUserName());
+            r.host = p->isHost();
+            if (ZUVSDK::IList<ZUVSDK::ITrackInfo*>* tracks = p->getTrackList(ZUVSDK::TRACK_CAMERA))
+                for (int i = 0; i < tracks->count(); ++i)
+                    if (ZUVSDK::ITrackInfo* t = tracks->item(i)) r.cameraTracks << wide(t->getTrackId());
+            r.screenTrack = wide(p->getScreenVideoTrack());
+            return r;
+        };
+        RecordScene scene;
         std::vector<ZUVSDK::IParticipantInfo*> list;
         m->getParticipantsList(list, 0, m->getParticipantsCount());
-        QList<STREAM_RECORD> streams;
-        for (ZUVSDK::IParticipantInfo* p : list) {
-            if (!p) continue;
-            ZUVSDK::IList<ZUVSDK::ITrackInfo*>* tracks = p->getTrackList(ZUVSDK::TRACK_CAMERA);
-            const QString name = wide(p->getUserName());
-            if (!tracks || tracks->count() == 0) {
-                streams.append({QString(), name});
-                continue;
-            }
-            for (int i = 0; i < tracks->count(); ++i)
-                if (ZUVSDK::ITrackInfo* t = tracks->item(i)) streams.append({wide(t->getTrackId()), name});
-        }
-        if (streams.isEmpty()) return {};
-        if (streams.size() == 1)
-            return RecordLayoutGenerator::generateGalleryForOne(streams[0].streamId, streams[0].nickname);
-        return mode == 0 ? (streams.size() == 2 ? RecordLayoutGenerator::generateGalleryForTwo(streams)
-                                                : RecordLayoutGenerator::generateGallery(streams))
-                         : RecordLayoutGenerator::generateSpeaker(streams);
+        for (ZUVSDK::IParticipantInfo* p : list)
+            if (p) scene.participants.append(record(p));
+        if (ZUVSDK::IParticipantInfo* host = m->getHostInfo()) scene.host = record(host);
+        if (ZUVSDK::IParticipantInfo* me = m->getMyselfInfo()) scene.myself = record(me);
+        scene.sharing = m->isMeetingInSharing();
+        if (scene.sharing)
+            if (ZUVSDK::IParticipantInfo* sharer = m->getSharingUserInfo()) scene.sharer = record(sharer);
+        return LocalRecordService::generateMultistreamLayout(
+            mode, scene, LocalRecordService::instance()->mainSpeakerUid,
+            [m](int level, const QString& text) { m->outputLog(level, text); });
     };
     r.start = [ctrl](bool single, const QString& uid, const QString& tmp, const QString& layout) {
         ZUVSDK::IMeetingRecordingController* c = ctrl();
@@ -142,6 +148,8 @@ RecordRoad RecordRoad::conference()
                                 QMessageBox::NoIcon, 400, 200, true) == 1;
     };
     r.log = [m](int level, const QString& text) { m->outputLog(level, text); };
+    r.event = sendEvent;
+    r.meetingId = [m] { return m->getMeetingID(); };
     r.keepUnconverted = [](const QString& folder, const QString& name, bool keep) {
         QSettings settings;
         QVariantMap kept = settings.value(QLatin1String(kUnconvertedRecordsKey)).toMap();
@@ -152,6 +160,14 @@ RecordRoad RecordRoad::conference()
         settings.setValue(QLatin1String(kUnconvertedRecordsKey), kept);
     };
     return r;
+}
+
+void RecordRoad::sendEvent(const QString& event, const QList<std::pair<QString, QString>>& properties)
+{
+    std::vector<EventProperty> list;
+    for (const auto& [key, value] : properties)
+        list.emplace_back(key.toStdString(), value.toStdString(), EVENT_VALUE_STRING);
+    SensorsDataInMeeting::addEvent(event.toStdString(), list);
 }
 
 LocalRecordService* LocalRecordService::instance()

@@ -64,22 +64,23 @@ void MeetingStatusHub::notifySpeakerDeviceCountChanged(int count)
     emit speakerDeviceCountChanged(count);
 }
 
-// A default device without a name is a device that went away mid-change: nothing to announce.
+// A default device without a name, or without an id at all, is a device that went away mid-change:
+// nothing to announce. (A null id is the SDK's null pointer; an empty one is still an id.)
 void MeetingStatusHub::notifyCameraDeviceChanged(const QString& id, const QString& name)
 {
-    if (name.isEmpty()) return;
+    if (id.isNull() || name.isEmpty()) return;
     emit cameraDeviceChanged(id, name);
 }
 
 void MeetingStatusHub::notifyMicphoneDeviceChanged(const QString& id, const QString& name)
 {
-    if (name.isEmpty()) return;
+    if (id.isNull() || name.isEmpty()) return;
     emit micphoneDeviceChanged(id, name);
 }
 
 void MeetingStatusHub::notifySpeakerDeviceChanged(const QString& id, const QString& name)
 {
-    if (name.isEmpty()) return;
+    if (id.isNull() || name.isEmpty()) return;
     emit speakerDeviceChanged(id, name);
 }
 

@@ -105,6 +105,7 @@ VideoManagerRoad makeDefaultVideoManagerRoad()
         return std::make_pair(wideText(p->getUserId()), wideText(p->getThirdPartyUid()));
     };
     r.spotlightNotice = [cm](const QString& uid, const QString& sid) { cm()->spotlightVideo(true, uid, sid); };
+    // A recording of the main speaker follows the one chosen here.
     r.mainSpeakerChanged = [](const QString& uid) {
         if (RecordService* record = RecordService::getInstance()) record->mainSpeakerChanged(uid);
     };

@@ -176,7 +176,7 @@ namespace {
 
 class CountingRecorder : public RecordService {
 public:
-    int streams = 0, participants = 0;
+    int streams = 0, participants = 0, hosts = 0;
     QList<int> layouts;
     void setIsLocalRecording(bool, int) override {}
     void setIsCloudRecording(bool) override {}
@@ -185,6 +185,7 @@ public:
     void videoStreamChanged() override { ++streams; }
     void participantChanged() override { ++participants; }
     void layoutChanged(int mode) override { layouts << mode; }
+    void meetingHostChanged() override { ++hosts; }
 };
 
 }  // namespace
@@ -215,6 +216,8 @@ TEST_F(MeetingWindowTest, StreamsAndParticipantsThatChangeAreToldToTheRecorder)
     panel->onUserLeaveNotification("ann", info);
     EXPECT_EQ(recorder.participants, 2);
     EXPECT_EQ(recorder.streams, 3);
+    panel->onHostChangeNotification("boss");
+    EXPECT_EQ(recorder.hosts, 1);
 
     // The layout: chosen on the title bar, or our own share's.
     window->titleBar()->onLayoutSelected(1);

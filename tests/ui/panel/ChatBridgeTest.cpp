@@ -42,6 +42,7 @@ struct Meeting {
     int carried = 0;
     QStringList muted, unmuted, badges, titles;
     QList<QStringList> previews;
+    QList<int> previewIndexes;
 
     ChatRoad road()
     {
@@ -53,7 +54,10 @@ struct Meeting {
         r.carriedUnread = [this] { return carried; };
         r.updateUnreadBadge = [this](const QString& t) { badges << t; };
         r.startCapture = [] {};
-        r.showImages = [this](const QStringList& urls, int) { previews << urls; };
+        r.showImages = [this](const QStringList& urls, int index) {
+            previews << urls;
+            previewIndexes << index;
+        };
         r.setQuestionTitle = [this](const QString& t) { titles << t; };
         r.switchBadgeMonitor = [](bool) {};
         r.log = [](int, const QString&) {};
@@ -140,16 +144,32 @@ TEST_F(Fixture, ConfigDeviceAndPreviewRoundTrips)
                                        {"3", "imagePreview",
                                         QJsonObject{{"urls", QJsonArray{"file:///etc/passwd", "/etc/hostname",
                                                                         "https://img.example/a.png"}}}},
-                                       {"4", "noSuchMethod", {}}},
-                                      {"1", "2", "3", "4"});
+                                       {"4", "noSuchMethod", {}},
+                                       {"5", "imagePreview",
+                                        QJsonObject{{"urls", QJsonArray{"/etc/hostname", "https://img.example/a.png",
+                                                                        "https://img.example/b.png"}},
+                                                    {"index", 2}}}},
+                                      {"1", "2", "3", "4", "5"});
     EXPECT_EQ(got["1"].toObject(), ChatBridgeRouter::chatConfig());
     const QJsonObject device = got["2"].toObject();
     EXPECT_EQ(device["platform"].toInt(), 1);
     EXPECT_EQ(device["bridgeVersion"].toString(), "3.0.1");
     EXPECT_EQ(device["deviceId"].toString(), ChatBridgeRouter::installDeviceId());
     EXPECT_FALSE(device["deviceId"].toString().contains(':'));  // no hardware address
-    EXPECT_EQ(meeting.previews, (QList<QStringList>{{"https://img.example/a.png"}}));
+    EXPECT_EQ(meeting.previews, (QList<QStringList>{{"https://img.example/a.png"},
+                                                    {"https://img.example/a.png", "https://img.example/b.png"}}));
+    EXPECT_EQ(meeting.previewIndexes, (QList<int>{0, 1}));  // b.png, the one chosen
     EXPECT_TRUE(isError(got["4"]));
+}
+
+// The picture the page chose is the one shown, whatever was left out before it.
+TEST(ChatPreview, TheChosenPictureKeepsItsPlace)
+{
+    const QJsonArray urls{"file:///etc/passwd", "https://img.example/a.png", "/etc/hostname",
+                          "https://img.example/b.png"};
+    const std::pair<int, int> rows[] = {{0, 0}, {1, 0}, {3, 1}, {9, 1}, {-2, 0}};
+    for (const auto& [asked, shown] : rows) EXPECT_EQ(ChatBridgeRouter::previewIndex(urls, asked), shown) << asked;
+    EXPECT_EQ(ChatBridgeRouter::previewIndex(QJsonArray{"/etc/hostname"}, 0), 0);
 }
 
 TEST_F(Fixture, MuteNeedsTheHost)

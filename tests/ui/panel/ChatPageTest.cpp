@@ -196,6 +196,13 @@ TEST_F(ChatPage, AChatMessageMakesThePanelAndWaitsForItsPage)
     QJsonObject message = QJsonDocument::fromJson(R"({"action":"chat","to":"others","data":{"id":"chat_id",
         "component":"chat","data":{"type":"text","content":"early","time":"t0"}}})")
                               .object();
+    // A meeting without a chat makes none, not even for a chat message.
+    ChatPanelRoad noChat = road;
+    noChat.chatEnabled = [] { return false; };
+    ChatPanel::setRoad(&noChat);
+    ChatPanel::onTextMessageReceived("a", message);
+    EXPECT_FALSE(ChatPanel::view());
+    ChatPanel::setRoad(&road);
     ChatPanel::onTextMessageReceived("a", message);
     ASSERT_TRUE(ChatPanel::view());
     EXPECT_FALSE(ChatPanel::view()->isVisible());

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QTranslator>
 
 using zuv::platform::WebProfile;
 
@@ -270,6 +271,24 @@ TEST_F(Fixture, ImagesAndScreenshotsReachTheChatPage)
     QImage picture;
     picture.loadFromData(QByteArray::fromBase64(got[2].second["url"].toString().toLatin1()));
     EXPECT_EQ(picture.pixel(3, 3), QColor(Qt::red).rgb());
+
+    // The tips carry the Chinese text beside the English one.
+    QTranslator chinese;
+    ASSERT_TRUE(chinese.load(QStringLiteral(ZUV_BINARY_DIR "/Resources/translations/ui_zh_cn.qm")));
+    QCoreApplication::installTranslator(&chinese);
+    panel->on_sendImage({}, dir.filePath("missing.png"));
+    panel->on_toolButtonMoveOutside_clicked(true);
+    panel->on_toolButtonMoveOutside_clicked(false);
+    QCoreApplication::removeTranslator(&chinese);
+    ASSERT_TRUE(waitFor([&] { return names(panel->chatPage()).size() == 6; }));
+    const auto tips = events(panel->chatPage()).mid(3);
+    QStringList zh;
+    for (const auto& tip : tips) zh << tip.second["tip"].toObject()["zh-CN"].toString();
+    EXPECT_EQ(zh, (QStringList{QString::fromUtf8("打开图片文件失败。"),
+                               QString::fromUtf8("聊天窗口已移出教室，课程录制时不会被录制。"),
+                               QString::fromUtf8("聊天窗口已移回教室。")}));
+    EXPECT_EQ(tips[2].second["tip"].toObject()["en-US"].toString(),
+              "The chat window has been returned to the classroom.");
 
     // A panel gone before its worker finished: the picture goes nowhere.
     panel->sendScreenShot(shot, panel->chatPage());

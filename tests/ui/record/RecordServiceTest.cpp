@@ -1,7 +1,11 @@
 #include <LocalRecordService.h>
+#include <RecordLayoutGenerator.h>
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -16,7 +20,7 @@ struct Recorder {
     QStringList freeAsked;
     bool muted = false;
     std::optional<RecordRoad::Meeting> meeting = RecordRoad::Meeting{"Weekly: a/b?", "c42", "rtc42"};
-    QStringList messages, starts, rows, layouts;
+    QStringList messages, starts, rows, layouts, events;
     QList<std::pair<QString, int>> durations;
     QMap<QString, QString> unconverted;  // folder: record name
     int stops = 0;
@@ -34,7 +38,10 @@ struct Recorder {
         r.recordPath = [this] { return dir.path() + "/records/"; };
         r.meeting = [this] { return meeting; };
         r.singleStreamUid = [](int) { return QStringLiteral("me"); };
-        r.multistreamLayout = [](int mode) { return QStringLiteral("{\"mode\":%1}").arg(mode); };
+        // As the meeting's builder: list on right has no layout.
+        r.multistreamLayout = [](int mode) {
+            return mode == 2 ? QString() : QStringLiteral("{\"mode\":%1}").arg(mode);
+        };
         r.start = [this](bool single, const QString&, const QString& tmp, const QString& layout) {
             starts << QString("%1 %2 %3")
                           .arg(single)
@@ -60,6 +67,12 @@ struct Recorder {
             return true;
         };
         r.log = [](int, const QString&) {};
+        r.event = [this](const QString& event, const QList<std::pair<QString, QString>>& properties) {
+            QStringList texts{event};
+            for (const auto& [key, value] : properties) texts << key + "=" + value;
+            events << texts.join(' ');
+        };
+        r.meetingId = [] { return QStringLiteral("m7"); };
         r.keepUnconverted = [this](const QString& folder, const QString& name, bool keep) {
             if (keep)
                 unconverted.insert(folder, name);
@@ -84,7 +97,27 @@ struct Fixture : ::testing::Test {
     {
         for (int i = 0; i < n; ++i) service.onSigTimeout();
     }
+    void TearDown() override { RecordLayoutGenerator::setUseLargeCanvas(false); }
 };
+
+struct Placed {
+    int width = 0;
+    QStringList streams;  // "id name" per region, in layout order
+};
+
+Placed placed(const QString& layout)
+{
+    const QJsonObject root = QJsonDocument::fromJson(layout.toUtf8()).object();
+    Placed p{root["resolution_x"].toInt(), {}};
+    for (const QJsonValue& v : root["layout"].toArray())
+        p.streams << v["stream_id"].toString() + " " + v["nickname"].toString();
+    return p;
+}
+
+RecordParticipant person(const QString& uid, const QString& name, bool host, QStringList tracks)
+{
+    return {uid, name, host, tracks, uid + "-screen"};
+}
 
 TEST(RecordText, DurationAndNames)
 {
@@ -146,6 +179,104 @@ TEST_F(Fixture, FileNamesNumberWithinAMeeting)
     startRunning();
     EXPECT_EQ(rec.rows, (QStringList{"Weekly ab_0.mp4", "Weekly ab_1.mp4", "Weekly ab_0.mp4"}));
     EXPECT_TRUE(QFileInfo::exists(service.recordFolder + "tmp"));
+}
+
+// Who goes where in a multi-stream recording.
+TEST(MultistreamLayout, StreamsByModeAndShare)
+{
+    const RecordParticipant host = person("h", "Hal", true, {"h1"});
+    const RecordParticipant hostTwoCameras = person("h", "Hal", true, {"h1", "h2"});
+    const RecordParticipant ann = person("a", "Ann", false, {"a1", "a2"});
+    const RecordParticipant bob = person("b", "Bob", false, {});
+    const RecordParticipant cy = person("c", "Cy", false, {"c1"});
+    struct Case {
+        const char* what;
+        int mode;
+        RecordScene scene;
+        QString mainSpeaker;
+        int width;
+        QStringList streams;
+    };
+    const Case cases[] = {
+        {"grid, the host alone: one stream", 0, {{host}, host, {}, {}, false}, {}, 1280, {"h1 (host)Hal"}},
+        {"grid, the host and one other: two", 0, {{host, bob}, host, {}, {}, false}, {}, 1280,
+         {"h1 (host)Hal", " Bob"}},
+        {"grid, five streams", 0, {{bob, host, ann, cy}, host, {}, {}, false}, {}, 1280,
+         {"h1 (host)Hal", " Bob", "a1 Ann", "a2 Ann", "c1 Cy"}},
+        {"grid without a host: we anchor it, marked all the same", 0, {{bob, ann}, {}, bob, {}, false}, {}, 1280,
+         {" (host)Bob", "a1 Ann", "a2 Ann"}},
+        {"list: the main speaker first, the host right after", 1, {{ann, bob, host}, host, {}, {}, false}, "a",
+         1280, {"a1 Ann", "h1 (host)Hal", "a2 Ann", " Bob"}},
+        {"float without a main speaker: the host leads", 3, {{ann, host}, host, {}, {}, false}, {}, 1280,
+         {"h1 (host)Hal", "a1 Ann", "a2 Ann"}},
+        {"list on right has none", 2, {{host, ann}, host, {}, {}, false}, {}, 0, {}},
+        {"nobody to anchor it", 0, {{ann}, {}, {}, {}, false}, {}, 0, {}},
+        // The share leads whatever the mode; the host's cameras come right after it, last one first.
+        {"share", 2, {{ann, bob, hostTwoCameras}, hostTwoCameras, {}, ann, true}, {}, 1920,
+         {"a-screen Ann", "h2 (host)Hal", "h1 (host)Hal", "a1 Ann", "a2 Ann", " Bob"}},
+    };
+    for (const Case& c : cases) {
+        RecordLayoutGenerator::setUseLargeCanvas(false);
+        QStringList logs;
+        const QString layout = LocalRecordService::generateMultistreamLayout(
+            c.mode, c.scene, c.mainSpeaker, [&](int level, const QString& text) { logs << QString::number(level) + text; });
+        if (c.streams.isEmpty()) {
+            EXPECT_TRUE(layout.isEmpty()) << c.what;
+            EXPECT_EQ(logs.size(), 1) << c.what;
+            EXPECT_TRUE(logs.value(0).startsWith("5[p_generateMultistreamLayout]")) << c.what;
+            continue;
+        }
+        const Placed p = placed(layout);
+        EXPECT_EQ(p.width, c.width) << c.what;
+        EXPECT_EQ(p.streams, c.streams) << c.what;
+    }
+    // Five streams make the 3 x 3 gallery: the third cell starts at x 858 of 1280.
+    RecordLayoutGenerator::setUseLargeCanvas(false);
+    const QString five = LocalRecordService::generateMultistreamLayout(0, cases[2].scene, {});
+    const QJsonArray regions = QJsonDocument::fromJson(five.toUtf8()).object()["layout"].toArray();
+    EXPECT_DOUBLE_EQ(regions.at(2)["left"].toDouble(), 858.0 / 1280);
+}
+
+// The large canvas of a share stays on after it, until the next recording starts.
+TEST_F(Fixture, ALocalStartLeavesTheShareCanvasAndIsCounted)
+{
+    const RecordParticipant host = person("h", "Hal", true, {"h1"});
+    RecordScene shared{{host}, host, {}, host, true};
+    RecordScene plain{{host}, host, {}, {}, false};
+    EXPECT_EQ(placed(LocalRecordService::generateMultistreamLayout(1, shared, {})).width, 1920);
+    EXPECT_EQ(placed(LocalRecordService::generateMultistreamLayout(1, plain, {})).width, 1920);
+    service.layoutChanged(3);
+    service.startLocalRecord(false);
+    EXPECT_EQ(placed(LocalRecordService::generateMultistreamLayout(1, plain, {})).width, 1280);
+    service.layoutChanged(0);
+    service.startLocalRecord(true);
+    EXPECT_EQ(rec.events,
+              (QStringList{"com_meeting_recording_start conference_id=m7 type=local local_recording_type=all "
+                           "position=share",
+                           "com_meeting_recording_start conference_id=m7 type=local local_recording_type=single "
+                           "position=bottom"}));
+    service.layoutChanged(2);
+    service.startLocalRecord(false);  // refused: no layout, no event
+    EXPECT_EQ(rec.events.size(), 2);
+    EXPECT_EQ(LocalRecordService::startRecordProperties(true, false, 1, "m7"),
+              (QList<std::pair<QString, QString>>{{"conference_id", "m7"}, {"type", "cloud"}, {"position", "bottom"}}));
+}
+
+// A host change or a new main speaker rebuilds the running recording; the same speaker or the float
+// mode does not.
+TEST_F(Fixture, HostAndMainSpeakerChangesFollowTheRecording)
+{
+    QSignalSpy host(&service, &LocalRecordService::sig_hostChanged);
+    service.layoutChanged(0);
+    startRunning(false);
+    service.meetingHostChanged();
+    EXPECT_EQ(host.count(), 1);
+    service.mainSpeakerChanged("a");
+    service.mainSpeakerChanged("a");
+    service.layoutChanged(3);
+    service.mainSpeakerChanged("b");
+    EXPECT_EQ(service.mainSpeakerUid, "b");
+    EXPECT_EQ(rec.layouts, (QStringList{"{\"mode\":0}", "{\"mode\":0}", "{\"mode\":3}"}));
 }
 
 TEST_F(Fixture, MultiStreamNeedsALayoutMode)

@@ -35,6 +35,11 @@ TEST(MeetingStatusHub, EmitsConvertedTextsAndDropsEmptyNames)
     EXPECT_EQ(camera.at(0), (QVariantList{"cam0", "Front"}));
     hub.notifyMicphoneDeviceChanged("m", "Mic");
     EXPECT_EQ(mic.count(), 1);
+    // The SDK's null id (converted to a null text) announces nothing; an empty id is an id.
+    hub.notifyMicphoneDeviceChanged(QString(), "Mic");
+    EXPECT_EQ(mic.count(), 1);
+    hub.notifyMicphoneDeviceChanged(QString::fromWCharArray(L""), "Mic");
+    EXPECT_EQ(mic.count(), 2);
 }
 
 TEST(UiCommandHub, FeedbackAddressEncodesValues)

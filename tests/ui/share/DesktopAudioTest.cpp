@@ -199,6 +199,29 @@ TEST_F(DesktopAudioTest, WithoutASavedOutputOurSinkPlaysAlone)
     EXPECT_EQ(Shell("pactl list short sinks | grep -c ZUVMeetingOutput"), "0");
 }
 
+// The toolbar checks the volumes before it makes our sink. A mute the server keeps for our sink's
+// name (the user muted it in a mixer during an earlier share) is lifted on the first share all the
+// same, or the meeting would hear silence.
+TEST_F(DesktopAudioTest, AMuteTheServerKeepsForOurSinkIsLifted)
+{
+    const std::string restore = PrivatePulse::load("module-device-restore");
+    if (restore.empty()) GTEST_SKIP() << "no device-restore module here";
+    startComputerSound();
+    Shell("pactl set-sink-mute ZUVMeetingOutput 1");
+    stopComputerSound();
+    DesktopAudio::restoreAfterMeeting();
+    ASSERT_EQ(Shell("pactl list short sinks | grep -c ZUVMeetingOutput"), "0");
+
+    DesktopAudio::recordCurrentDefaultOutput();
+    ASSERT_TRUE(DesktopAudio::containsBlackhold2());
+    DesktopAudio::checkDefaultVolume();
+    ASSERT_FALSE(DesktopAudio::containsZUVDesktopOutput());
+    ASSERT_TRUE(DesktopAudio::createZUVMeetingOutput());
+    DesktopAudio::checkAudioList();
+    EXPECT_EQ(Shell("pactl get-sink-mute ZUVMeetingOutput"), "Mute: no");
+    PrivatePulse::unload(restore);
+}
+
 TEST_F(DesktopAudioTest, WatchStartWithoutOurSinkStaysOff)
 {
     DesktopAudio::startCheckDefaultPlayout();

@@ -233,6 +233,26 @@ TEST_F(VideoManagerTest, ThePinnedStreamLetsGoOfTheActiveView)
     EXPECT_TRUE(registry()->getByDeviceId("bob", "cam-b")->m_views.contains(activeViewId()));
 }
 
+// The meeting's road: the speaker chosen here is the one a recording of the main speaker follows.
+TEST(VideoManagerRoad, TheChosenMainSpeakerReachesTheRecording)
+{
+    struct Recorder : RecordService {
+        QStringList speakers;
+        void setIsLocalRecording(bool, int) override {}
+        void setIsCloudRecording(bool) override {}
+        bool isCloudRecording() override { return false; }
+        void onRecordPrivilegeChanged(bool) override {}
+        void videoStreamChanged() override {}
+        void participantChanged() override {}
+        void layoutChanged(int) override {}
+        void mainSpeakerChanged(const QString& uid) override { speakers << uid; }
+    } recorder;
+    RecordService::setInstance(&recorder);
+    makeDefaultVideoManagerRoad().mainSpeakerChanged("alice");
+    RecordService::setInstance(nullptr);
+    EXPECT_EQ(recorder.speakers, QStringList{"alice"});
+}
+
 TEST_F(VideoManagerTest, SpotlightOfTheShownStreamChangesNothing)
 {
     addCamera("alice", "cam-a");

@@ -153,16 +153,25 @@ void DesktopAudio::checkAudioList()
     DesktopAudio* self = shareInstance();
     auto* pa = self->server();
     if (!pa) return;
+    self->loopIntoSavedOutput();
+    // On a first share the toolbar checked the volumes before our sink and its loopback existed;
+    // a sink the server restores muted would share silence.
+    checkDefaultVolume();
+}
+
+void DesktopAudio::loopIntoSavedOutput()
+{
     const std::string target = g_savedDefaultOutput;
     if (g_loopbackModule && g_loopbackTarget == target) return;
-    self->removeLoopback();
-    if (!isPlainName(target) || !pa->sinkInfo(target)) {
+    removeLoopback();
+    if (!isPlainName(target) || !m_server->sinkInfo(target)) {
         DA_LOG("no output to loop into; our sink plays alone");
         return;
     }
-    g_loopbackModule = pa->loadModule("module-loopback", std::string("source=") + kOutputMonitor + " sink=" + target +
-                                                             " source_dont_move=true sink_dont_move=true"
-                                                             " latency_msec=40");
+    g_loopbackModule = m_server->loadModule("module-loopback", std::string("source=") + kOutputMonitor +
+                                                                   " sink=" + target +
+                                                                   " source_dont_move=true sink_dont_move=true"
+                                                                   " latency_msec=40");
     if (g_loopbackModule) g_loopbackTarget = target;
     DA_LOG("reset zuvmeeting output list result:%d list:%s %s", g_loopbackModule ? 0 : -1, kOutputName,
            target.c_str());

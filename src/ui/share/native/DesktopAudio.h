@@ -27,7 +27,8 @@ public:
     static bool createZUVMeetingOutput();
     // Removes the loopback and our sink; always false (callers ignore it).
     static bool deteleteZUVMeetingOutput();
-    // Loops our sink's monitor into the saved output, so the user still hears.
+    // Loops our sink's monitor into the saved output, so the user still hears; then checks the
+    // volumes as checkDefaultVolume does.
     static void checkAudioList();
     // Full volume, unmuted, on our sink and our loopback stream; the user's output is left alone.
     static bool checkDefaultVolume();
@@ -56,6 +57,8 @@ private:
     void checkDefaultChanged();
     void moveStreamsOnto(const std::string& from, const std::string& to, bool allSinks);
     void removeLoopback();
+    // Called with a connected server.
+    void loopIntoSavedOutput();
 
     zuv::audio::PulseAudio* m_server = nullptr;
     std::uint32_t m_playoutId = 0;
