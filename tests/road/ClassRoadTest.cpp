@@ -32,7 +32,7 @@ class OnlineClass : public ::testing::Test {
 protected:
     const zuv::test::ServiceInfo& service = zuv::test::ServiceInfo::shared();
     Artifacts artifacts{"road_online_class"};
-    Pair pair{service, "c", 440, 660};
+    Pair pair{service, "c", kToneAlice, kToneBob};
     Desk& desk = pair.desk;
     Client& a = pair.a;
     Client& b = pair.b;
@@ -177,8 +177,8 @@ TEST_F(OnlineClass, TeacherAndStudentHoldAClass)
     // conference is muted at the server, Bob's microphone closes and she no longer hears him.
     Client::Level heard;
     const auto hearsBob = [&] {
-        heard = a.hears(660);
-        return heard.rms > 100 && std::abs(heard.loudestHz - 660) <= 10 && heard.atTone * 2 > heard.rms;
+        heard = a.hears(kToneBob);
+        return heard.rms > 100 && std::abs(heard.loudestHz - kToneBob) <= 10 && heard.atTone * 2 > heard.rms;
     };
     const QRect bobAudio = [&] { const QRect f = desk.geometry(bobWindow); return QRect(f.x() + 22, f.y() + f.height() - 46, 32, 32); }();
     desk.activate(bobWindow);

@@ -28,8 +28,8 @@ namespace {
 
 constexpr int kStartMs = 120000;  // a client's start
 constexpr int kStepMs = 60000;
-constexpr int kToneA = 440;
-constexpr int kToneB = 660;
+constexpr int kToneA = kToneAlice;
+constexpr int kToneB = kToneBob;
 constexpr int kPcmBytesPerMs = 96;  // the recorder's sound file: 48 kHz, 16-bit mono
 
 // What a program prints, run to its end.

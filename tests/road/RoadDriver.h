@@ -33,6 +33,13 @@ using Clock = std::chrono::steady_clock;
 constexpr int kRosterControlsY = 25;
 constexpr int kFirstRosterRowY = 157;
 
+// The two people's microphone tones. Both play at once, each hearing the other's: an echo
+// canceller takes a steady near-end tone for echo when the far end's tone leaks into its bin or
+// stays phase-locked to it block after block (440 and 660 Hz are both), and holds it 26-36 dB
+// down. Multiples of 125 Hz an odd multiple of 125 Hz apart keep their level in both directions.
+constexpr int kToneAlice = 500;
+constexpr int kToneBob = 875;
+
 // Polls `done` until it holds or `ms` passed; never a fixed sleep.
 bool waitUntil(const std::function<bool()>& done, int ms, int everyMs = 100);
 

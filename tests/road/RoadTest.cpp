@@ -37,8 +37,8 @@ struct Person {
 };
 constexpr Person kAlice{"a", "alice", "alice-pass", "Alice"};
 constexpr Person kBob{"b", "bob", "bob-pass", "Bob"};
-constexpr int kToneA = 440;
-constexpr int kToneB = 660;
+constexpr int kToneA = kToneAlice;
+constexpr int kToneB = kToneBob;
 
 QJsonObject json(const std::string& text) { return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object(); }
 

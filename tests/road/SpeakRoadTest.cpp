@@ -31,8 +31,8 @@ namespace {
 
 constexpr int kStartMs = 120000;
 constexpr int kStepMs = 60000;
-constexpr int kToneA = 440;
-constexpr int kToneB = 660;
+constexpr int kToneA = kToneAlice;
+constexpr int kToneB = kToneBob;
 
 
 class Speak : public ::testing::Test {
