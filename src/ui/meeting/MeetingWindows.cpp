@@ -1,6 +1,7 @@
 #include "MeetingWindows.h"
 
 #include "AdmissionService.h"
+#include "AppConfig.h"
 #include "AppData.h"
 #include "BottomBar.h"
 #include "BreakoutCoordinator.h"
@@ -41,7 +42,12 @@ void installMeetingHubs()
     // Releasing the application data at the end empties the roster with it.
     AppDataHooks hooks = AppData::hooks();
     hooks.clearRoster = [] { RosterRegistry::instance()->clear(); };
+    // The windows' backgrounds paint the skin picture the configuration loaded last.
+    hooks.backgroundImage = [] { return Singleton<AppConfig>::instance()->mainImage(); };
     AppData::setHooks(std::move(hooks));
+    // The foundation's widgets hear skin changes through its own event object.
+    QObject::connect(UiCommandHub::instance(), &QUIService::SgnSkinImageChanged, Singleton<UiEvents>::instance(),
+                     &UiEvents::SgnSkinImageChanged, Qt::UniqueConnection);
     ChatHub::instance();
     AdmissionService::instance();
     BreakoutCoordinator::instance();

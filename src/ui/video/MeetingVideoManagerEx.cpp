@@ -134,7 +134,7 @@ VideoManagerRoad makeDefaultVideoManagerRoad()
 MeetingVideoManagerEx::MeetingVideoManagerEx(VideoManagerRoad road)
     : m_road(std::move(road)), m_layoutManager(1.0f, m_road.gridPerPage ? m_road.gridPerPage() : 9)
 {
-    m_pCurrLayout = m_layoutManager.getLayoutByMode(appData()->currentVideoLayout);
+    m_pCurrLayout = m_layoutManager.getLayoutByMode(appData()->preferredVideoLayout);
     m_pReLayoutTimer = new QTimer(this);
     m_pReLayoutTimer->setInterval(50);
     m_pReLayoutTimer->setSingleShot(true);
@@ -295,7 +295,7 @@ void MeetingVideoManagerEx::createGalleryViewsContainer(QWidget* videoArea)
         m_nDockHeight = int(m_pPrivate->m_scale * 98);
         dock->setGeometry(0, 0, videoArea ? videoArea->width() : dock->width(), m_nDockHeight);
         dock->m_layoutController = this;
-        dock->setVideoLayoutMode(appData()->currentVideoLayout);
+        dock->setVideoLayoutMode(appData()->preferredVideoLayout);
     }
     // New tiles are made inside the dock from here on.
     m_videoContainerManager.setMainContainer(dock);
@@ -1182,7 +1182,9 @@ void MeetingVideoManagerEx::onMeetingStarted()
     if (m_road.floatPerPage) m_layoutManager.SetMaxViewsPerPage(LayoutFloat, m_road.floatPerPage());
     startPreviewVideo();
     setFloatVideoMode(false);
-    setCurrentLayout(appData()->GetInitalLayoutByRoomMode(m_road.roomMode()));
+    // The first layout is the stored one (or list on top), never the one the last meeting left.
+    const int first = appData()->GetInitalLayoutByRoomMode(m_road.roomMode());
+    setCurrentLayout(first);
     if (ToolPanelHub* panel = ToolPanelHub::getInstance()) panel->onMeetingStarted();
     if ((m_road.supportMultiRoomMode && m_road.supportMultiRoomMode()) || m_road.roomMode() == 2) {
         onUserRoleChanged(QString());
@@ -1190,8 +1192,8 @@ void MeetingVideoManagerEx::onMeetingStarted()
     } else {
         resetGalleryVideoLayout();
     }
-    if (m_road.roomMode() == 1 && appData()->currentVideoLayout != VideoLayoutGrid)
-        onVideoLayoutChanged(appData()->currentVideoLayout);
+    if (m_road.roomMode() == 1)
+        onVideoLayoutChanged(first);
     else
         calculateViewsRect();
 }

@@ -15,7 +15,9 @@
 #include <RecordService.h>
 #include <RosterService.h>
 #include <ToastManager.h>
+#include <AppConfig.h>
 #include <AppData.h>
+#include <labels/ZUVBackgroundWidget.h>
 #include <RosterRegistry.h>
 #include <util/Singleton.h>
 
@@ -23,6 +25,7 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 
 namespace {
@@ -135,4 +138,27 @@ TEST(MeetingInstall, TheExitOptionsCanGoBackToTheMainSession)
     install();
     EXPECT_TRUE(AppData::hooks().leaveBreakoutRoom);
     EXPECT_TRUE(AppData::hooks().leaveConference);
+}
+
+// A skin the user picks reaches the meeting window's background: the background paints the picture
+// the configuration loaded, when the hub tells of the change.
+TEST(MeetingInstall, TheChosenSkinPaintsTheMeetingWindowsBackground)
+{
+    install();
+    std::unique_ptr<QWidget> window(g_windows.mainWindow());
+    ASSERT_TRUE(window);
+    window->resize(320, 180);
+    auto* background = window->findChild<ZUVBackgroundWidget*>();
+    ASSERT_NE(background, nullptr);
+    background->resize(320, 180);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const QString path = folder.filePath("red.png");
+    ASSERT_TRUE(red.save(path));
+    Singleton<AppConfig>::instance()->loadBackgroundImage(path, false);
+    emit QUIService::getInstance()->SgnSkinImageChanged(path);
+    ASSERT_FALSE(background->image().isNull());
+    EXPECT_EQ(background->image().pixelColor(4, 4), QColor(Qt::red));
 }

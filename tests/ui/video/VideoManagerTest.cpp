@@ -1760,3 +1760,36 @@ TEST_F(VideoManagerTest, TheBoardAndTheSideBarFollowThePanelsVisibility)
 }
 
 #include "VideoManagerTest.moc"
+
+namespace {
+
+// A meeting window serves meeting after meeting: the next meeting starts in its own first layout
+// (grid, or list on top while someone already shares), not in the one the last meeting ended in.
+TEST_F(VideoManagerTest, ANewMeetingStartsInItsFirstLayoutNotInTheLastMeetings)
+{
+    struct Case {
+        QString sharer;
+        int layout;
+        bool dockFillsTheArea;
+    } cases[] = {{QString(), VideoLayoutGrid, true}, {"SCREEN_CAST_alice", VideoLayoutListTop, false}};
+    const AppDataHooks saved = AppData::hooks();
+    AppDataHooks hooks = saved;
+    hooks.isViewOtherSharing = [this] { return !meeting.sharer.isEmpty(); };
+    AppData::setHooks(hooks);
+    for (const Case& c : cases) {
+        meeting.sharer.clear();
+        manager->onMeetingStarted();
+        manager->onVideoLayoutChanged(VideoLayoutListRight);
+        manager->onMeetingEnded();
+        Singleton<AppData>::instance()->reset();
+        meeting.sharer = c.sharer;
+        manager->onMeetingStarted();
+        EXPECT_EQ(Singleton<AppData>::instance()->currentVideoLayout, c.layout) << c.sharer.toStdString();
+        EXPECT_EQ(d.m_pVideoDockArea->videoLayoutMode(), c.layout) << c.sharer.toStdString();
+        EXPECT_EQ(d.m_pVideoDockArea->geometry() == QRect(0, 0, 1280, 720), c.dockFillsTheArea)
+            << c.sharer.toStdString();
+    }
+    AppData::setHooks(saved);
+}
+
+}  // namespace

@@ -644,6 +644,51 @@ TEST_F(LocalStreamTest, TheCameraPreviewShowsThePublishedCameraOrAnOwnCaptureTha
     zuv::rtc::engine::setCameraTestViewMaker({});
 }
 
+// The main view shows our own camera while the settings' preview shows it too: withdrawing the
+// camera takes it off the main view, though the preview keeps the stream and its capture running.
+TEST_F(LocalStreamTest, AWithdrawnCameraLeavesTheMainViewWhileThePreviewKeepsIt)
+{
+    auto previewSink = std::make_shared<CountingTestView::Sink>();
+    zuv::rtc::engine::setCameraTestViewMaker(
+        [previewSink](void*) { return std::make_unique<CountingTestView>(previewSink); });
+    struct Canvas : zuv::rtc::engine::IMainVideoCanvas {
+        std::shared_ptr<CountingTestView::Sink> sink = std::make_shared<CountingTestView::Sink>();
+        void setScale(double) override {}
+        std::shared_ptr<zuv::media::VideoSinkInterface> renderSink() const override { return sink; }
+    } canvas;
+    engine->setMainCanvas(&canvas);
+    join(true);
+    core->publishRefusals = 0;
+    onQueue([&] {
+        engine->setShouldMuteVideo(false);
+        engine->publishLocalVideoStream({});
+    });
+    ASSERT_TRUE(waitFor("onLocalVideoStateChanged(0,2,0)"));
+    std::string guid;
+    onQueue([&] { guid = engine->videoEntities().front().guid; });
+    engine->setMainSpeakerCanvasActive(true, "u-me", guid);
+    int parent = 0;
+    engine->attachCameraTestView(&parent);
+    settle();
+    onQueue([&] {
+        ASSERT_EQ(engine->videoEntities().size(), 1u);
+        EXPECT_EQ(engine->mainStream(), engine->videoEntities().front().stream);
+        EXPECT_EQ(engine->testEntity().stream, engine->videoEntities().front().stream);
+    });
+    ASSERT_TRUE(waitUntil([&] { return canvas.sink->frames > 3; }));
+    onQueue([&] { engine->unpublishLocalVideoStream({}, false); });
+    settle();
+    canvas.sink->frames = 0;
+    const int shown = previewSink->frames;
+    ASSERT_TRUE(waitUntil([&] { return previewSink->frames > shown + 5; })) << "the preview stopped";
+    EXPECT_EQ(canvas.sink->frames, 0) << "the main view still shows the withdrawn camera";
+    onQueue([&] { EXPECT_FALSE(engine->mainStream()); });
+    engine->detachCameraTestView();
+    engine->setMainCanvas(nullptr);
+    settle();
+    zuv::rtc::engine::setCameraTestViewMaker({});
+}
+
 // The settings' preview of an own capture follows the beauty switch while it runs.
 TEST_F(LocalStreamTest, TheCameraPreviewFollowsTheEffectSwitches)
 {

@@ -573,7 +573,12 @@ void ZuvRtcEngine::unpublishLocalVideoStream(const std::string& cameraId, bool e
     requireWorkingQueue("unpublishLocalVideoStream");
     rtcLog("[unpublishLocalVideoStream] in, guid:" + cameraId + " except:" + std::to_string(exceptFirstStream));
     auto* a = adapter();
-    auto* canvas = dynamic_cast<zuv::media::VideoSinkInterface*>(m_mainCanvas.load());
+    // The main view draws through the canvas's sink, not the canvas itself.
+    std::shared_ptr<zuv::media::VideoSinkInterface> mainSink;
+    {
+        std::lock_guard lock(m_mainSinkMutex);
+        mainSink = m_mainSink;
+    }
     for (std::size_t i = m_videoEntities.size(); i-- > 0;) {
         LocalStreamEntity& entity = m_videoEntities[i];
         const bool newest = i + 1 == m_videoEntities.size();
@@ -594,7 +599,11 @@ void ZuvRtcEngine::unpublishLocalVideoStream(const std::string& cameraId, bool e
         if (entity.stream) {
             if (entity.stream->renderView) entity.stream->detach(entity.stream->renderView.get());
             if (entity.stream->activeView) entity.stream->detach(entity.stream->activeView.get());
-            if (canvas) entity.stream->detach(canvas);
+            // Another holder (the settings' preview) may keep the stream and its camera running.
+            if (m_mainStream.lock() == entity.stream) {
+                if (mainSink) entity.stream->detach(mainSink.get());
+                m_mainStream.reset();
+            }
         }
         rtcLog("[unpublishLocalVideoStream] video entity removed deviceid:" + index + " guid:" + entity.guid);
         m_videoEntities.erase(m_videoEntities.begin() + std::ptrdiff_t(i));
