@@ -21,6 +21,7 @@
 #include <functional>
 #include <cstdlib>
 #include <iostream>
+#include <utility>
 
 using namespace zuv::road;
 
@@ -189,26 +190,42 @@ TEST_F(OnlineClass, TeacherAndStudentHoldAClass)
     EXPECT_TRUE(bobHeard) << "Alice does not hear Bob: RMS " << heard.rms << ", loudest at " << heard.loudestHz << " Hz\n"
                             << QJsonDocument(receivedFrom("u-bob")).toJson().toStdString();
     ASSERT_TRUE(openList()) << "Alice's participant list did not open again";
-    for (int attempt = 0; attempt < 3 && !room().value("audioMuted").toBool(); ++attempt) {
-        if (!windowTitled(a, "Mute all").id) {
-            desk.activate(aliceList.id);
-            const QImage controls = desk.grab(QRect(aliceList.frame.x(), aliceList.frame.y() + kRosterControlsY - 15, aliceList.frame.width(), 30));
-            int reds = 0, sumX = 0;
-            for (int y = 0; y < controls.height(); ++y)
-                for (int x = 0; x < controls.width(); ++x) {
-                    const QRgb p = controls.pixel(x, y);
-                    if (qRed(p) > 180 && qGreen(p) < 110 && qBlue(p) < 110) ++reds, sumX += x;
-                }
-            if (reds == 0) continue;
-            desk.click(aliceList.frame.x() + sumX / reds, aliceList.frame.y() + kRosterControlsY);
-            waitUntil([&] { return windowTitled(a, "Mute all").id != 0; }, kStepMs / 3);
-        }
+    // Each move waits on its answer: the list drawn with its mute-all, the question shown, the
+    // server's record of the mute; a click goes again only while its answer has not come.
+    const auto allMuted = [&] { return room().value("audioMuted").toBool(); };
+    const auto muteAllButton = [&]() -> QPoint {
+        // Read where the list is now: the window manager may still be placing it.
+        const Desk::Window list = windowTitled(a, "Participants");
+        if (!list.id) return {};
+        desk.activate(list.id);
+        const QImage controls = desk.grab(QRect(list.frame.x(), list.frame.y() + kRosterControlsY - 15, list.frame.width(), 30));
+        int reds = 0, sumX = 0;
+        for (int y = 0; y < controls.height(); ++y)
+            for (int x = 0; x < controls.width(); ++x) {
+                const QRgb p = controls.pixel(x, y);
+                if (qRed(p) > 180 && qGreen(p) < 110 && qBlue(p) < 110) ++reds, sumX += x;
+            }
+        return reds ? QPoint(list.frame.x() + sumX / reds, list.frame.y() + kRosterControlsY) : QPoint();
+    };
+    bool questionSaved = false;
+    int muteAllClicks = 0, questionAnswers = 0;
+    for (const auto end = Clock::now() + std::chrono::milliseconds(kStepMs * 2); !allMuted() && Clock::now() < end;) {
         if (const Desk::Window ask = windowTitled(a, "Mute all"); ask.id) {
-            artifacts.save(desk.grab(ask.frame), "mute-all-question", "ca");
+            if (!std::exchange(questionSaved, true)) artifacts.save(desk.grab(ask.frame), "mute-all-question", "ca");
+            ++questionAnswers;
             a.answerBox(desk, "Mute all", 64, 80);  // its "Mute all"
-            waitUntil([&] { return room().value("audioMuted").toBool(); }, kStepMs / 3);
+            waitUntil(allMuted, kStepMs / 2);
+        } else if (const QPoint at = muteAllButton(); !at.isNull()) {
+            ++muteAllClicks;
+            desk.click(at.x(), at.y());
+            waitUntil([&] { return allMuted() || windowTitled(a, "Mute all").id != 0; }, kStepMs / 3);
+        } else if (!windowTitled(a, "Participants").id) {
+            openList();
+        } else {
+            waitUntil([&] { return !muteAllButton().isNull(); }, 1000);  // the list still drawing
         }
     }
+    std::cout << "mute-all clicks " << muteAllClicks << ", questions answered " << questionAnswers << std::endl;
     ASSERT_TRUE(room().value("audioMuted").toBool()) << "Alice's mute-all did not reach the server";
     EXPECT_TRUE(waitUntil([&] { return !hearsBob(); }, kStepMs)) << "Alice still hears Bob after muting everyone";
     EXPECT_TRUE(waitUntil([&] { desk.activate(bobWindow); return desk.grab(bobAudio) == micClosed; }, kStepMs))

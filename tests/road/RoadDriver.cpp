@@ -909,17 +909,51 @@ Client::Level Client::hears(int hz, int ms) const
 
 QString Client::signIn(Desk& desk, const QString& account, const QString& password, const QString& nick, int ms)
 {
-    if (!pageShows("document.getElementById('view-signin') && !document.getElementById('view-signin').hidden", ms))
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    const auto left = [&] {
+        return std::max(200, int(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count()));
+    };
+    // Loaded whole (the program shows the page only then) and showing its form.
+    if (!pageShows("document.readyState === 'complete' && document.getElementById('view-signin') &&"
+                   " !document.getElementById('view-signin').hidden", ms))
         return "the home page never showed its sign-in form";
-    if (!typeInto(desk, "#signin-name", account) || !typeInto(desk, "#signin-org", "zuv") ||
-        !typeInto(desk, "#signin-password", password))
-        return "could not fill in the sign-in form";
     const QString nickJs = QString::fromUtf8(QJsonDocument(QJsonArray{nick}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
     const QString home = "!document.getElementById('view-home').hidden && document.getElementById('who-name').textContent === " + nickJs;
-    // Signed in, or refused (an answer to read, not a click that got lost).
-    if (!clickUntil(desk, "#signin-submit", "(" + home + ") || !document.getElementById('signin-error').hidden", ms) ||
-        !pageShows(home, 1000))
-        return "not signed in; the page says: " + m_page.read("document.getElementById('signin-error').textContent").toString();
+    // Signed in, or refused: an answer to read, not a click that got lost.
+    const QString answered = "(" + home + ") || !document.getElementById('signin-error').hidden";
+    // The page took the click: its sign-in is on its way, and the answer is waited for.
+    const QString sent = "document.getElementById('signin-submit').disabled || (" + answered + ")";
+    const QString filled = "document.getElementById('signin-name').value && document.getElementById('signin-org').value &&"
+                           " document.getElementById('signin-password').value";
+    int clicks = 0, fills = 0;
+    while (Clock::now() < end && !pageShows(answered, 200)) {
+        // The form sends nothing while a field is empty: filled (again, should the page have
+        // been loaded anew meanwhile) before the click.
+        if (!pageShows(filled, 200)) {
+            ++fills;
+            if (!typeInto(desk, "#signin-name", account) || !typeInto(desk, "#signin-org", "zuv") ||
+                !typeInto(desk, "#signin-password", password))
+                return "could not fill in the sign-in form";
+        }
+        ++clicks;
+        if (clickElement(desk, "#signin-submit") && pageShows(sent, std::min(left(), 5000))) pageShows(answered, left());
+    }
+    if (!pageShows(home, 1000)) {
+        const QJsonValue state = m_page.read(
+            "JSON.stringify({error: document.getElementById('signin-error').hidden ? null :"
+            " document.getElementById('signin-error').textContent, sending: document.getElementById('signin-submit').disabled,"
+            " signinShown: !document.getElementById('view-signin').hidden, homeShown: !document.getElementById('view-home').hidden,"
+            " who: document.getElementById('who-name').textContent, heard: (window.__bridgeEvents || []).map(function (e) { return e.name; })})");
+        QStringList said;  // what the program heard of the sign-in
+        for (const QString& line : log().split('\n'))
+            if (line.contains("login", Qt::CaseInsensitive)) said << line;
+        QStringList windows;
+        for (const Desk::Window& w : desk.windowsOf(pid())) windows << w.title;
+        return QString("not signed in after %1 clicks and %2 fillings; the page: %3\nits windows: %4\nthe program: %5")
+            .arg(clicks)
+            .arg(fills)
+            .arg(state.toString(), windows.join(", "), said.mid(std::max<qsizetype>(0, said.size() - 10)).join('\n'));
+    }
     return {};
 }
 

@@ -163,6 +163,7 @@ function register(ctx) {
   let scripted = null;
   let forwarding = true;
   let noticeDelayMs = 0; // holds back the track-added notices, for tests of the client's confirmation
+  let answerDelayMs = 0; // holds back a running session's answers while its new media goes out
 
   function progress(s, body) {
     s.socket.emit('progress', { id: s.id, ...body });
@@ -391,6 +392,8 @@ function register(ctx) {
       if (section && section.codecs.size) sent.outlet.payloadTypes = payloadTypesByCodec(section);
       askKeyFrame(sent.feed, true);
     }
+    // Media of a stream added to a running session goes out at once; its answer may come later.
+    if (answerDelayMs > 0 && s.ready) await new Promise((resolve) => setTimeout(resolve, answerDelayMs));
     progress(s, { status: 'soac', data: { type: 'answer', sdp: withInactiveSections(pc.localDescription.sdp, asActive) } });
     if (!s.ready) {
       s.ready = true;
@@ -511,10 +514,16 @@ function register(ctx) {
     noticeDelayMs = Math.max(0, Math.min(10000, Number(req.body && req.body.ms) | 0));
     res.json({ ms: noticeDelayMs });
   });
+  // { ms }: a running session's answers follow ms after the media they announce (0: at once).
+  control.post('/conference/media/answer-delay', (req, res) => {
+    answerDelayMs = Math.max(0, Math.min(10000, Number(req.body && req.body.ms) | 0));
+    res.json({ ms: answerDelayMs });
+  });
   ctx.onReset(() => {
     for (const s of [...sessions.values()]) close(s, false);
     forwarding = true;
     noticeDelayMs = 0;
+    answerDelayMs = 0;
     if (scripted) scripted.stop();
     scripted = null;
   });

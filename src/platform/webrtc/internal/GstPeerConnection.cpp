@@ -948,6 +948,10 @@ void GstPeerConnection::SetRemoteDescription(std::shared_ptr<SetRemoteDescriptio
 
 void GstPeerConnection::afterDescriptionApplied(bool remote, SdpType type)
 {
+    if (!remote && type == SdpType::Offer) {
+        std::lock_guard lock(m_parkMutex);
+        m_awaitingAnswer = true;
+    }
     if (remote && type == SdpType::Offer) adoptOfferedMedia();
     if (type == SdpType::Answer) updateNegotiatedState();
     if (remote) {
@@ -957,6 +961,7 @@ void GstPeerConnection::afterDescriptionApplied(bool remote, SdpType type)
             info = m_remoteInfo;
         }
         if (info) updateRemoteTracks(*info);
+        if (type == SdpType::Answer || type == SdpType::PrAnswer) linkParkedPads();
     }
 }
 
@@ -1207,6 +1212,7 @@ void GstPeerConnection::updateRemoteTracks(const SdpInfo& remote)
                                  (media->direction == TransceiverDirection::SendRecv ||
                                   media->direction == TransceiverDirection::SendOnly);
         if (!media->ssrcs.empty()) t->m_remoteSsrc = media->ssrcs.front();
+        t->m_remoteSsrcs = media->rejected ? std::vector<std::uint32_t>{} : media->ssrcs;
         const std::string mid = *t->m_mid;
         if (remoteSends && !t->m_remoteSending) {
             t->m_remoteSending = true;
@@ -1281,12 +1287,68 @@ void GstPeerConnection::onPadAdded(GstPad* pad)
     int payloadType = -1;
     if (caps && gst_caps_get_size(caps) > 0)
         gst_structure_get_int(gst_caps_get_structure(caps, 0), "payload", &payloadType);
+    guint ssrc = 0;
+    if (caps && gst_caps_get_size(caps) > 0) gst_structure_get_uint(gst_caps_get_structure(caps, 0), "ssrc", &ssrc);
     if (caps) gst_caps_unref(caps);
     GstWebRTCRTPTransceiver* gst = nullptr;
     if (hasProperty(pad, "transceiver")) g_object_get(pad, "transceiver", &gst, nullptr);
     auto t = gst ? findTransceiver(gst) : nullptr;
     if (gst) gst_object_unref(gst);
+    {
+        // A sender's first packets can come before the answer that names its ssrc (a stream
+        // added to a running session): webrtcbin then hands them to some other transceiver's
+        // pad, and the stream's own track would never see a picture. Such a pad waits,
+        // dropping what comes, until the answer says whose it is.
+        std::lock_guard lock(m_parkMutex);
+        if (m_awaitingAnswer && ssrc && !transceiverForRemoteSsrc(ssrc)) {
+            gst_object_ref(pad);
+            const gulong probe = gst_pad_add_probe(
+                pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+                [](GstPad*, GstPadProbeInfo*, gpointer) { return GST_PAD_PROBE_DROP; }, nullptr, nullptr);
+            m_parkedPads.push_back({pad, probe, ssrc, t, encoding, payloadType});
+            ZUV_RTC_LOG(Info, "pad-added: ssrc " << ssrc << " waits for the answer");
+            return;
+        }
+    }
+    if (auto owner = ssrc ? transceiverForRemoteSsrc(ssrc) : nullptr) t = owner;
+    linkReceiveBranch(pad, t, encoding, payloadType);
+}
 
+std::shared_ptr<GstRtpTransceiver> GstPeerConnection::transceiverForRemoteSsrc(std::uint32_t ssrc) const
+{
+    std::vector<std::shared_ptr<GstRtpTransceiver>> transceivers;
+    {
+        std::lock_guard lock(m_mutex);
+        transceivers = m_transceivers;
+    }
+    for (const auto& t : transceivers) {
+        std::lock_guard lock(t->m_mutex);
+        if (std::find(t->m_remoteSsrcs.begin(), t->m_remoteSsrcs.end(), ssrc) != t->m_remoteSsrcs.end()) return t;
+    }
+    return nullptr;
+}
+
+void GstPeerConnection::linkParkedPads()
+{
+    std::vector<ParkedPad> parked;
+    {
+        std::lock_guard lock(m_parkMutex);
+        m_awaitingAnswer = false;
+        parked.swap(m_parkedPads);
+    }
+    for (auto& p : parked) {
+        // The answer names the owner; a pad it does not name stays where webrtcbin put it.
+        auto owner = transceiverForRemoteSsrc(p.ssrc);
+        ZUV_RTC_LOG(Info, "pad-added: ssrc " << p.ssrc << (owner ? " found its transceiver" : " is not in the answer"));
+        if (!m_closed) linkReceiveBranch(p.pad, owner ? owner : p.transceiver, p.encoding, p.payloadType);
+        gst_pad_remove_probe(p.pad, p.probe);
+        gst_object_unref(p.pad);
+    }
+}
+
+void GstPeerConnection::linkReceiveBranch(GstPad* pad, std::shared_ptr<GstRtpTransceiver> t, const std::string& encoding,
+                                          int payloadType)
+{
     // Audio comes as RTP: the receive stream unpacks RED and conceals lost packets itself.
     const bool audioRtp = t && t->m_kind == MediaKind::Audio && (encoding == "OPUS" || encoding == "RED");
     const char* depayName = audioRtp ? "identity"
@@ -1531,6 +1593,11 @@ void GstPeerConnection::Close()
         gst_object_unref(bus);
     }
     if (m_webrtc) g_signal_handlers_disconnect_by_data(m_webrtc, this);
+    {
+        std::lock_guard lock(m_parkMutex);
+        for (auto& p : m_parkedPads) gst_object_unref(p.pad);
+        m_parkedPads.clear();
+    }
     m_signalingState = SignalingState::Closed;
     m_iceConnectionState = IceConnectionState::Closed;
     m_connectionState = PeerConnectionState::Closed;

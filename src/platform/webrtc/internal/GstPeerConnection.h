@@ -94,6 +94,11 @@ private:
     std::optional<SendBranchEnd> removeSendBranch(const std::shared_ptr<GstRtpTransceiver>& t);
     void updateRemoteTracks(const SdpInfo& remote);
     void onPadAdded(GstPad* pad);
+    void linkReceiveBranch(GstPad* pad, std::shared_ptr<GstRtpTransceiver> t, const std::string& encoding,
+                           int payloadType);
+    std::shared_ptr<GstRtpTransceiver> transceiverForRemoteSsrc(std::uint32_t ssrc) const;
+    // After an answer: each pad that waited for it gets its receive branch.
+    void linkParkedPads();
     void onNewTransceiver(GstWebRTCRTPTransceiver* transceiver);
     void onIceCandidate(guint mline, const gchar* candidate);
     void onNotify(const char* property);
@@ -139,6 +144,18 @@ private:
     std::atomic<IceGatheringState> m_iceGatheringState{IceGatheringState::New};
     std::atomic<PeerConnectionState> m_connectionState{PeerConnectionState::New};
     std::atomic<bool> m_closed{false};
+    // Receive pads of ssrcs that came while our offer waited for its answer (onPadAdded).
+    struct ParkedPad {
+        GstPad* pad = nullptr;  // a reference of ours
+        gulong probe = 0;       // drops what comes meanwhile
+        std::uint32_t ssrc = 0;
+        std::shared_ptr<GstRtpTransceiver> transceiver;  // webrtcbin's pick
+        std::string encoding;
+        int payloadType = -1;
+    };
+    std::mutex m_parkMutex;
+    bool m_awaitingAnswer = false;
+    std::vector<ParkedPad> m_parkedPads;
     std::mutex m_negotiationMutex;  // the signaling state change against a parked request
     std::atomic<bool> m_negotiationPending{false};
     std::atomic<bool> m_firstAudioPacket{false};

@@ -108,6 +108,7 @@ public:
     std::vector<std::string> m_remoteStreamIds;
     std::vector<std::shared_ptr<MediaStream>> m_remoteStreams;
     std::uint32_t m_remoteSsrc = 0;
+    std::vector<std::uint32_t> m_remoteSsrcs;  // all the remote description gives this mid
     bool m_remoteSending = false;
     // Counters survive a rebuilt send branch.
     std::uint64_t m_framesEncodedBefore = 0;

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <atomic>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 
 #include "../../../rtc/SignalingTestSupport.h"
@@ -85,6 +86,14 @@ void pushStream(const std::string& sid, const std::string& id, const std::string
     control("/conference/push", R"({"sid":")" + sid + R"(","event":"stream","args":[{"id":")" + id +
                                     R"(","status":")" + status + "\"" + data + "}]}");
 }
+
+// While it lives the server answers a running session's offers 'ms' after the media they add.
+struct HeldBackAnswers {
+    explicit HeldBackAnswers(int ms) { control("/conference/media/answer-delay", "{\"ms\":" + std::to_string(ms) + "}"); }
+    ~HeldBackAnswers() { control("/conference/media/answer-delay", R"({"ms":0})"); }
+    HeldBackAnswers(const HeldBackAnswers&) = delete;
+    HeldBackAnswers& operator=(const HeldBackAnswers&) = delete;
+};
 
 std::string sidOf(const std::string& participantId)
 {
@@ -284,7 +293,9 @@ TEST(EngineMedia, TwoEnginesInOneRoomSeeEachOther)
 TEST(EngineMedia, SingleConnectionEngineSendsAndReceivesOverOneSessionEach)
 {
     ::setenv("SSL_CERT_FILE", service().caFile().c_str(), 1);
-    const std::string room = "s8-engine-spc-" + std::to_string(::getpid());
+    // A room of its own each run: the first join below leaves the room sending apart.
+    static int runs = 0;
+    const std::string room = "s8-engine-spc-" + std::to_string(::getpid()) + "-" + std::to_string(++runs);
     auto& queue = ZUVRTCManager::shareInstance()->engineWorkingQueue();
     auto join = [&](const std::shared_ptr<ZuvRtcEngine>& engine, zuv::test::RecordingRtcEventHandler& handler,
                     const std::string& uid) {
@@ -376,6 +387,9 @@ TEST(EngineMedia, SingleConnectionEngineSendsAndReceivesOverOneSessionEach)
             if (r.stream->streamId() == first) device = r.stream->videoDeviceID();
     });
     engine->setMainSpeakerCanvasActive(true, "u-scripted", device);
+    // The second's pictures come before the answer that names them, as they may on a loaded
+    // machine: they must still reach its track.
+    std::optional<HeldBackAnswers> heldBack(std::in_place, 1500);
     pushStream(sid, second, "add");
     ASSERT_TRUE(waitFor([&] { return handler.waitFor("onRemoteAudioStateChanged(u-scripted," + second + ",2", 10); }))
         << service().controlGet("/conference/media");
@@ -390,7 +404,10 @@ TEST(EngineMedia, SingleConnectionEngineSendsAndReceivesOverOneSessionEach)
     EXPECT_EQ(subscription["kind"].asString(), "subscribe");
     EXPECT_EQ(subscription["streamIds"].size(), 2u);
     EXPECT_EQ(subscription["streamIds"][1].asString(), second);
-    EXPECT_TRUE(waitFor([&] { return canvas->sink->frames > 10; })) << canvas->sink->frames;
+    heldBack.reset();
+    // Counted from now: the first stream's pictures drawn before the switch do not count.
+    const int before = canvas->sink->frames;
+    EXPECT_TRUE(waitFor([&] { return canvas->sink->frames > before + 10; })) << canvas->sink->frames - before;
 
     // The second leaves: the next tick takes it out of the same session.
     pushStream(sid, second, "remove");
