@@ -60,29 +60,27 @@ protected:
     }
     Desk::Window windowTitled(Client& c, const QString& title) { return c.windowTitled(desk, title); }
 
-    // The class layout as a person sees it: right of the whiteboard a strip of the side bar's grey
-    // (a meeting's video tiles run to the window's edge), holding buttons of its own: `buttons`
-    // of them at least, each a run of other colours 20 to 40 pixels high. Answers the buttons'
-    // places on the screen.
+    // The class layout as a person sees it: right of the whiteboard the side bar's buttons, white
+    // squares 20 to 40 pixels high on whatever lies under the bar (the skin's picture); a video
+    // tile's white bar is taller. Read near the buttons' right edge, clear of their icons.
+    // Answers the buttons' places on the screen.
     std::vector<QRect> sideButtons(unsigned long window)
     {
         desk.activate(window);
         const QRect f = desk.geometry(window);
-        const int x = f.x() + f.width() - 20;
+        const int x = f.x() + f.width() - 9;
         const QImage column = desk.grab(QRect(x, f.y() + 140, 1, f.height() - 140 - 70));
         std::vector<QRect> found;
-        const QRgb strip = column.pixel(0, 0);
         int from = -1;
         for (int y = 0; y <= column.height(); ++y) {
-            const bool other = y < column.height() && column.pixel(0, y) != strip;
-            if (other && from < 0) from = y;
-            if (!other && from >= 0) {
-                if (y - from >= 20 && y - from <= 40) found.emplace_back(x - 14, f.y() + 140 + from, 28, y - from);
+            const QRgb p = y < column.height() ? column.pixel(0, y) : 0;
+            const bool white = y < column.height() && qRed(p) > 235 && qGreen(p) > 235 && qBlue(p) > 235;
+            if (white && from < 0) from = y;
+            if (!white && from >= 0) {
+                if (y - from >= 20 && y - from <= 40) found.emplace_back(x - 25, f.y() + 140 + from, 28, y - from);
                 from = -1;
             }
         }
-        // A black strip is a video tile, not the side bar.
-        if (qGray(strip) < 150) found.clear();
         return found;
     }
     // The classroom bottom bar: its middle group holds four buttons at least (Invitation, Roster,
