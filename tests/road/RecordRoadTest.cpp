@@ -172,18 +172,42 @@ protected:
     QImage recordingMarkBefore[2];  // the title bars' place of the "Recording" mark, before
 
     qint64 recordedMs() const { return QFileInfo(pcm).size() / kPcmBytesPerMs; }
-    // Where a window's title bar says that the meeting is recorded.
+    // Whether a window of either program other than the two meeting windows (a toast, a note)
+    // lies over the area of the screen.
+    bool covered(const QRect& area) const
+    {
+        for (qint64 pid : {a.pid(), b.pid()})
+            for (const Desk::Window& w : desk.windowsOf(pid))
+                if (w.id != aliceWindow && w.id != bobWindow && w.frame.intersects(area)) return true;
+        return false;
+    }
+    // Where a window's title bar says that the meeting is recorded; none while something covers it.
     QImage recordingMark(unsigned long window)
     {
         desk.activate(window);
         const QRect f = desk.geometry(window);
-        return desk.grab(QRect(f.x() + 200, f.y() + 20, 120, 28));
+        const QRect area(f.x() + 200, f.y() + 20, 120, 28);
+        return covered(area) ? QImage() : desk.grab(area);
+    }
+    // The marks' places before the recording: once nothing covers them and the title bars hold
+    // still (a toast that just closed leaves its place to be painted again).
+    bool takeMarksBefore()
+    {
+        return waitUntil([&] {
+            const QImage now[2] = {recordingMark(aliceWindow), recordingMark(bobWindow)};
+            const bool still = !now[0].isNull() && !now[1].isNull() && now[0] == recordingMarkBefore[0] &&
+                               now[1] == recordingMarkBefore[1];
+            recordingMarkBefore[0] = now[0];
+            recordingMarkBefore[1] = now[1];
+            return still;
+        }, kStepMs);
     }
     bool marked(bool recording)
     {
         return waitUntil([&] {
-            return (recordingMark(aliceWindow) != recordingMarkBefore[0]) == recording &&
-                   (recordingMark(bobWindow) != recordingMarkBefore[1]) == recording;
+            const QImage alice = recordingMark(aliceWindow), bob = recordingMark(bobWindow);
+            return !alice.isNull() && !bob.isNull() && (alice != recordingMarkBefore[0]) == recording &&
+                   (bob != recordingMarkBefore[1]) == recording;
         }, kStepMs);
     }
     QStringList recordings() const { return a.filesEndingIn("/tmp/audio_stream_0.pcm"); }
@@ -240,10 +264,9 @@ protected:
         const QRect f = desk.geometry(aliceWindow);
         const int x = recordX();
         const QRect button(f.x() + x - 25, f.y() + barY(f, 712), 52, 16);  // its text
+        ASSERT_TRUE(takeMarksBefore()) << "the title bars stay covered or keep changing";
         desk.activate(aliceWindow);
         const QImage idle = desk.grab(button);
-        recordingMarkBefore[0] = recordingMark(aliceWindow);
-        recordingMarkBefore[1] = recordingMark(bobWindow);
         bool started = false;
         for (int attempt = 0; attempt < 3 && !started; ++attempt) {
             clickBar(aliceWindow, x, 736);  // on its text: the box above it opens the permission menu

@@ -1,5 +1,6 @@
 #include "MeetingToastManager.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QScreen>
@@ -23,7 +24,52 @@ MeetingToastManager::MeetingToastManager(std::shared_ptr<ToastRoad> road)
 
 void MeetingToastManager::setParent(QRect, QWidget* widget)
 {
+    if (m_reference) m_reference->removeEventFilter(this);
     m_reference = widget;
+    if (m_reference) m_reference->installEventFilter(this);
+}
+
+bool MeetingToastManager::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_reference &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        placeAll();
+    return QObject::eventFilter(watched, event);
+}
+
+void MeetingToastManager::placeOnTopLine(QWidget* toast)
+{
+    const QRect r = referenceRect(false);
+    toast->move(centredX(r, toast->width()), r.y() + kTopOffset);
+}
+
+void MeetingToastManager::placeCommon(int slot)
+{
+    CommonToastWidget* toast = m_slots.value(slot);
+    if (!toast) return;
+    const QRect r = referenceRect(false);
+    const int w = std::max(toast->width(), toast->sizeHint().width());
+    AppData* appData = Singleton<AppData>::instance();
+    toast->move(centredX(r, w), r.y() + kTopOffset + (slot + 1) * toast->height() + appData->Scale(8 * slot));
+}
+
+void MeetingToastManager::placePluginTip()
+{
+    if (!m_pluginTip) return;
+    const QRect r = referenceRect(true);
+    const int w = std::max(m_pluginTip->width(), m_pluginTip->sizeHint().width());
+    AppData* appData = Singleton<AppData>::instance();
+    m_pluginTip->move(centredX(r, w), r.bottom() - appData->Scale(56, m_reference) - m_pluginTip->height() - 16);
+}
+
+void MeetingToastManager::placeAll()
+{
+    m_standalone.removeAll(nullptr);
+    for (const QPointer<CommonToastWidget>& toast : std::as_const(m_standalone)) placeOnTopLine(toast);
+    if (m_syncing) placeOnTopLine(m_syncing);
+    // Not under the slot lock: a move can arrive while a toast is being shown, on this same thread.
+    for (int slot = 0; slot < 4; ++slot) placeCommon(slot);
+    placePluginTip();
 }
 
 QRect MeetingToastManager::referenceRect(bool available) const
@@ -73,8 +119,9 @@ void MeetingToastManager::showToast(int type, const QString& text, QPoint point,
             toast->showToast(text, true, ICON_NORMAL);
             toast->resize(toast->sizeHint());
             toast->show();
-            const QRect r = referenceRect(false);
-            toast->move(centredX(r, toast->width()), r.y() + kTopOffset);
+            placeOnTopLine(toast);
+            m_standalone.removeAll(nullptr);
+            m_standalone.append(toast);
             return;
         }
         case TOAST_SYNCING: {
@@ -82,8 +129,7 @@ void MeetingToastManager::showToast(int type, const QString& text, QPoint point,
             m_syncing->showToast(text, true, ICON_NORMAL);
             m_syncing->resize(m_syncing->sizeHint());
             m_syncing->show();
-            const QRect r = referenceRect(false);
-            m_syncing->move(centredX(r, m_syncing->width()), r.y() + kTopOffset);
+            placeOnTopLine(m_syncing);
             return;
         }
         default:
@@ -125,11 +171,7 @@ void MeetingToastManager::showCommonToast(const QString& text, IconType icon)
     target->setCurrentTipId(QString::number(now));
     target->showToast(text, true, icon);
     target->show();
-    const QRect r = referenceRect(false);
-    const int w = std::max(target->width(), target->sizeHint().width());
-    AppData* appData = Singleton<AppData>::instance();
-    target->move(centredX(r, w), r.y() + kTopOffset + (targetSlot + 1) * target->height() +
-                                     appData->Scale(8 * targetSlot));
+    placeCommon(targetSlot);
 }
 
 void MeetingToastManager::showExitScreenToast()
@@ -172,10 +214,7 @@ void MeetingToastManager::showOpenPluginTip(const QString& id, const QString& ic
     m_pluginTip->showToast(id, icon, text, QString::fromUtf8(QJsonDocument(data).toJson(QJsonDocument::Compact)),
                            true);
     m_pluginTip->show();
-    const QRect r = referenceRect(true);
-    const int w = std::max(m_pluginTip->width(), m_pluginTip->sizeHint().width());
-    AppData* appData = Singleton<AppData>::instance();
-    m_pluginTip->move(centredX(r, w), r.bottom() - appData->Scale(56, m_reference) - m_pluginTip->height() - 16);
+    placePluginTip();
 }
 
 void MeetingToastManager::removeOpenPluginTip(const QString& id)

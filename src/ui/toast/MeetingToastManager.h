@@ -55,9 +55,19 @@ public:
     CommonToastWidget* pluginTip() const { return m_pluginTip; }
     ExitScreenToastWidget* exitScreenToast() const { return m_exitScreen; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QRect referenceRect(bool available) const;
     int centredX(const QRect& r, int w) const;
+    // Each placement from the reference rectangle as it is now; run again when the reference
+    // window moves or resizes, so that a toast shown while the window manager was still placing
+    // the window (or while the user drags it) stays over it.
+    void placeOnTopLine(QWidget* toast);
+    void placeCommon(int slot);
+    void placePluginTip();
+    void placeAll();
 
     std::shared_ptr<ToastRoad> m_road;
     QWidget* m_reference = nullptr;
@@ -67,6 +77,7 @@ private:
     QPointer<ExitScreenToastWidget> m_exitScreen;
     std::mutex m_slotLock;
     QMap<int, QPointer<CommonToastWidget>> m_slots;
+    QList<QPointer<CommonToastWidget>> m_standalone;
 };
 
 // Puts the process-wide toast manager behind the `ToastManager` hub.

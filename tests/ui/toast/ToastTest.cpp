@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QPointer>
 
 #include "AppData.h"
 #include "MeetingToastManager.h"
@@ -208,4 +209,50 @@ TEST_F(ToastTest, StandaloneAndSyncingToastsSitOnTheTopLine)
     manager->closeExitScreenToast();
 }
 
+}  // namespace
+
+namespace {
+// A notice goes by itself: 3 s on show, a 1 s fade, then its window is gone.
+TEST_F(ToastTest, ToastsCloseByThemselves)
+{
+    manager->showToast(TOAST_STANDALONE, "The presenter has expanded the video area", QPoint(), Qt::AlignBottom);
+    manager->showToast(TOAST_USER_JOINED, "Bob join the class", QPoint(), Qt::AlignBottom);
+    QPointer<CommonToastWidget> common = manager->commonToast(0);
+    QPointer<CommonToastWidget> standalone;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* t = qobject_cast<CommonToastWidget*>(w); t && t != common) standalone = t;
+    ASSERT_FALSE(common.isNull());
+    ASSERT_FALSE(standalone.isNull());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return common.isNull() && standalone.isNull(); }, 30000));
+}
+
+// The meeting window placed by the window manager after the first notices (or dragged while they
+// show): each toast on show keeps its place over the window.
+TEST_F(ToastTest, ToastsFollowTheMeetingWindowWhileTheyShow)
+{
+    manager->showToast(TOAST_STANDALONE, "The presenter has expanded the video area", QPoint(), Qt::AlignBottom);
+    manager->showToast(TOAST_USER_JOINED, "Bob join the class", QPoint(), Qt::AlignBottom);
+    manager->showToast(TOAST_SYNCING, "History data syncing, please wait", QPoint(), Qt::AlignBottom);
+    CommonToastWidget* common = manager->commonToast(0);
+    CommonToastWidget* syncing = manager->syncingToast();
+    CommonToastWidget* standalone = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* t = qobject_cast<CommonToastWidget*>(w); t && t != common && t != syncing) standalone = t;
+    ASSERT_TRUE(common && syncing && standalone);
+    for (CommonToastWidget* t : {common, syncing, standalone}) t->closeTimer()->stop();  // they stay for the look
+    reference->move(400, 300);
+    auto placed = [&] {
+        const QRect r = reference->geometry();
+        const int cw = std::max(common->width(), common->sizeHint().width());
+        return r.topLeft() == QPoint(400, 300) &&
+               standalone->pos() == QPoint(r.x() + r.width() / 2 - standalone->width() / 2, r.y() + 146) &&
+               syncing->pos() == QPoint(r.x() + r.width() / 2 - syncing->width() / 2, r.y() + 146) &&
+               common->pos() == QPoint(r.x() + r.width() / 2 - cw / 2, r.y() + 146 + common->height());
+    };
+    EXPECT_TRUE(QTest::qWaitFor(placed, 20000))
+        << reference->geometry().x() << "," << reference->geometry().y() << " standalone at " << standalone->x()
+        << "," << standalone->y();
+    manager->closeSyncingToast();
+    standalone->close();
+}
 }  // namespace
