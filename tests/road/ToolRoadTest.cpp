@@ -62,17 +62,30 @@ QRect colourBox(const QImage& look, QRgb colour)
     return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
-// The top right corner of the grey of the tool window's title bar on a look, left of its buttons:
-// where a run of its light grey (#D3D3D3) as wide as a title bar ends at the same place on the
-// rows of the whole bar (the side bar's grey is narrower, a border line is lower).
+// The top right corner of the tool window's title bar on a look, left of its buttons: where a run
+// of the bar's face as wide as a title bar ends at the same place on the rows of the whole bar.
+// The face is the light grey (#D3D3D3) or, with the skin's picture behind it, a run of one even
+// colour ending at the close button's light face (the side bar's face is narrower, a border is lower).
 QPoint frameCorner(const QImage& look)
 {
+    const auto near = [](QRgb p, QRgb q) {
+        return std::abs(qRed(p) - qRed(q)) <= 8 && std::abs(qGreen(p) - qGreen(q)) <= 8 &&
+               std::abs(qBlue(p) - qBlue(q)) <= 8;
+    };
+    const auto white = [](QRgb p) { return qRed(p) > 230 && qGreen(p) > 230 && qBlue(p) > 230; };
+    const auto black = [](QRgb p) { return qRed(p) < 16 && qGreen(p) < 16 && qBlue(p) < 16; };
     std::vector<int> ends(look.height(), -1);
     for (int y = 0; y < look.height(); ++y) {
-        int run = 0;
+        int grey = 0, even = 0;
         for (int x = 0; x < look.width(); ++x) {
-            run = (look.pixel(x, y) & 0xFFFFFF) == 0xD3D3D3 ? run + 1 : 0;
-            if (run >= 200) ends[y] = x;
+            const QRgb p = look.pixel(x, y);
+            grey = (p & 0xFFFFFF) == 0xD3D3D3 ? grey + 1 : 0;
+            even = !white(p) && !black(p) && x > 0 && near(p, look.pixel(x - 1, y)) ? even + 1 : 0;
+            if (grey >= 200) ends[y] = x;
+            // The close button: a grey border, then its light face.
+            if (even >= 200 && x + 3 < look.width() && qGray(look.pixel(x + 1, y)) >= 120 &&
+                white(look.pixel(x + 3, y)))
+                ends[y] = x;
         }
     }
     constexpr int kBarRows = 26;
