@@ -1690,6 +1690,8 @@ void MeetingVideoManagerEx::onMeetingModeChanged(int mode)
     resetActiveViewVideo();
     resetGalleryVideoLayout();
     calculateViewsRect();
+    // The whiteboard comes with the class and goes with it.
+    onUpdateVisible(mode == 2);
 }
 
 void MeetingVideoManagerEx::onDualMonitorEnabled(bool enable)

@@ -1836,3 +1836,21 @@ TEST_F(VideoManagerTest, AMeetingStartShowsTheSpeakerWindowTheBoardAndTheSideBar
 }
 
 }  // namespace
+
+namespace {
+
+// The whiteboard comes with a switch to class and goes with a switch back to a meeting.
+TEST_F(VideoManagerTest, TheBoardFollowsTheRoomMode)
+{
+    Board board;
+    d.m_pBrushHelper = &board;
+    for (int mode : {2, 1}) {
+        meeting.roomMode = mode;
+        board.shown.clear();
+        manager->onMeetingModeChanged(mode);
+        EXPECT_EQ(board.shown, QList<bool>{mode == 2}) << mode;
+    }
+    d.m_pBrushHelper = nullptr;
+}
+
+}  // namespace
