@@ -973,7 +973,9 @@ void MeetingVideoManagerEx::onUpdateVisible(bool visible)
         if (ToolPanelHub* panel = ToolPanelHub::getInstance()) panel->setToolWidgetsVisible(visible);
     QWidget* main = m_road.mainWindow ? m_road.mainWindow() : appData()->mainWindow();
     if (!main || !main->isHidden()) QTimer::singleShot(10, this, [this] { updateSideBarPos(); });
+    // The panel's own hiding takes the active view with it; a meeting's operate area does not.
     if (!visible) {
+        if (m_pPrivate->m_bVisible) return;
         setActiveViewVideoVisible(false);
         if (QToolButton* b = showGalleryButton()) b->hide();
         return;
@@ -1182,6 +1184,10 @@ void MeetingVideoManagerEx::onMeetingStarted()
     if (m_road.floatPerPage) m_layoutManager.SetMaxViewsPerPage(LayoutFloat, m_road.floatPerPage());
     startPreviewVideo();
     setFloatVideoMode(false);
+    // The speaker display mode keeps the small window of the speaker over the screen. It is set
+    // after leaving float mode, which hides the window a float meeting left behind.
+    if (floatView()) setFloatVideoWndVisible(appData()->displayMode == 1);
+    setActiveViewVideoVisible(m_road.roomMode() == 1);
     // The first layout is the stored one (or list on top), never the one the last meeting left.
     const int first = appData()->GetInitalLayoutByRoomMode(m_road.roomMode());
     setCurrentLayout(first);
@@ -1196,6 +1202,9 @@ void MeetingVideoManagerEx::onMeetingStarted()
         onVideoLayoutChanged(first);
     else
         calculateViewsRect();
+    // The whiteboard and the class's tool windows show in class only.
+    onUpdateVisible(m_road.roomMode() == 2);
+    updateSideBarPos();
 }
 
 void MeetingVideoManagerEx::onMeetingEnded()
@@ -1681,6 +1690,8 @@ void MeetingVideoManagerEx::onMeetingModeChanged(int mode)
     resetActiveViewVideo();
     resetGalleryVideoLayout();
     calculateViewsRect();
+    // The whiteboard comes with the class and goes with it.
+    onUpdateVisible(mode == 2);
 }
 
 void MeetingVideoManagerEx::onDualMonitorEnabled(bool enable)

@@ -606,14 +606,16 @@ TEST_F(MeetingWindowTest, AModeChangeInTheMeetingSwitchesTheSixteenByNineRule)
     start();
     EXPECT_EQ(window->size(), window->minimumSize());  // its first show fits it to the screen
     window->setMinimumSize(0, 0);
+    // The window system answers a resize in its own time.
+    auto background = [this](QSize size) {
+        return QTest::qWaitFor([&] { return window->backgroundWidget()->size() == size; }, 5000);
+    };
     window->resize(1280, 900);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(window->backgroundWidget()->size(), QSize(1280, 900));
+    EXPECT_TRUE(background(QSize(1280, 900))) << window->backgroundWidget()->size().height();
     window->onRoomModeChosen(2, false);
     EXPECT_EQ(window->backgroundWidget()->size(), QSize(1280, 720));
     window->resize(1400, 900);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(window->backgroundWidget()->size(), QSize(1400, 787));
+    EXPECT_TRUE(background(QSize(1400, 787))) << window->backgroundWidget()->size().height();
     window->onRoomModeChosen(1, false);
     EXPECT_EQ(window->backgroundWidget()->size(), QSize(1400, 900));
 }

@@ -1793,3 +1793,64 @@ TEST_F(VideoManagerTest, ANewMeetingStartsInItsFirstLayoutNotInTheLastMeetings)
 }
 
 }  // namespace
+
+namespace {
+
+// At the start the small speaker window follows the display mode, the whiteboard shows in class
+// only, and the active view is the meeting's even before the panel has its size; the side bar is
+// at the right edge at once, not only after the panel is next shown.
+TEST_F(VideoManagerTest, AMeetingStartShowsTheSpeakerWindowTheBoardAndTheSideBarAsItsModesSay)
+{
+    Board board;
+    d.m_pBrushHelper = &board;
+    auto* side = new QWidget(area);
+    side->setGeometry(0, 0, 40, 200);
+    d.m_pSideBar = side;
+    const struct {
+        int roomMode, displayMode;
+        bool floatShown, activeShown, boardShown;
+    } cases[] = {{1, 1, true, true, false}, {1, 0, false, true, false}, {2, 1, true, false, true}};
+    for (const auto& c : cases) {
+        const QString label = QStringLiteral("room %1 display %2").arg(c.roomMode).arg(c.displayMode);
+        meeting.roomMode = c.roomMode;
+        Singleton<AppData>::instance()->displayMode = c.displayMode;
+        board.shown.clear();
+        side->move(0, 0);
+        manager->onMeetingStarted();
+        EXPECT_EQ(manager->floatView()->isVisible(), c.floatShown) << label.toStdString();
+        EXPECT_EQ(board.shown.value(board.shown.size() - 1, !c.boardShown), c.boardShown) << label.toStdString();
+        EXPECT_EQ(side->x(), 1279 - 40 - 3) << label.toStdString();
+        manager->onMeetingEnded();
+
+        // Before the panel is laid out nothing else decides the active view.
+        d.m_rect = QRect();
+        manager->onMeetingStarted();
+        EXPECT_EQ(manager->activeView()->isVisible(), c.activeShown) << label.toStdString();
+        manager->onMeetingEnded();
+        d.m_rect = QRect(0, 0, 1280, 720);
+    }
+    Singleton<AppData>::instance()->displayMode = 1;
+    d.m_pSideBar = nullptr;
+    delete side;
+    d.m_pBrushHelper = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// The whiteboard comes with a switch to class and goes with a switch back to a meeting.
+TEST_F(VideoManagerTest, TheBoardFollowsTheRoomMode)
+{
+    Board board;
+    d.m_pBrushHelper = &board;
+    for (int mode : {2, 1}) {
+        meeting.roomMode = mode;
+        board.shown.clear();
+        manager->onMeetingModeChanged(mode);
+        EXPECT_EQ(board.shown, QList<bool>{mode == 2}) << mode;
+    }
+    d.m_pBrushHelper = nullptr;
+}
+
+}  // namespace
