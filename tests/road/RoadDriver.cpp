@@ -913,9 +913,9 @@ QString Client::signIn(Desk& desk, const QString& account, const QString& passwo
     const auto left = [&] {
         return std::max(200, int(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count()));
     };
-    // Loaded whole (the program shows the page only then) and showing its form.
-    if (!pageShows("document.readyState === 'complete' && document.getElementById('view-signin') &&"
-                   " !document.getElementById('view-signin').hidden", ms))
+    // Showing its form (not waiting for the page's load to complete: a picture the page asks
+    // for and never gets holds that back, while the form works).
+    if (!pageShows("document.getElementById('view-signin') && !document.getElementById('view-signin').hidden", ms))
         return "the home page never showed its sign-in form";
     const QString nickJs = QString::fromUtf8(QJsonDocument(QJsonArray{nick}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
     const QString home = "!document.getElementById('view-home').hidden && document.getElementById('who-name').textContent === " + nickJs;
