@@ -103,6 +103,20 @@ double rms(const std::vector<qint16>& pcm)
     return pcm.empty() ? 0 : std::sqrt(sum / double(pcm.size()));
 }
 
+// The share of the sound's energy that lies at the two tones, half a second at a time: a tone
+// whose level changes over the window (a gain control settling) keeps its whole energy.
+double toneShare(const std::vector<qint16>& pcm, double hzA, double hzB)
+{
+    double tones = 0, all = 0;
+    for (std::size_t at = 0; at + 24000 <= pcm.size(); at += 24000) {
+        const std::vector<qint16> part(pcm.begin() + at, pcm.begin() + at + 24000);
+        const double a = rmsAt(part, hzA), b = rmsAt(part, hzB), r = rms(part);
+        tones += a * a + b * b;
+        all += r * r;
+    }
+    return all > 0 ? tones / all : 0;
+}
+
 // The test camera's pictures in a decoded picture of the recording: blocks of cells (4 by 4
 // pixels) in the camera's greys, at least `minCells` of them and mostly of its dark ground (the
 // names written in white on the black around the pictures are none of them, nor is an avatar).
@@ -364,13 +378,14 @@ protected:
         }
         const std::vector<qint16> sound = mp4.sound(seconds / 4, seconds * 3 / 4);
         const double all = rms(sound), atA = toneLevel(sound, kToneA), atB = toneLevel(sound, kToneB);
+        const double share = toneShare(sound, kToneA, kToneB);
         std::cout << "sound: RMS " << all << ", at " << kToneA << " Hz " << atA << ", at " << kToneB << " Hz " << atB
-                  << std::endl;
+                  << ", the tones' share " << share << std::endl;
         RecordProperty("mp4_sound", std::to_string(all) + " " + std::to_string(atA) + " " + std::to_string(atB));
         // Her microphone is recorded as it comes, his sound as her speaker plays it (far lower).
         EXPECT_GT(atA, 1000) << "Alice's tone is not in the recording";
         EXPECT_GT(atB, 100) << "Bob's tone is not in the recording";
-        EXPECT_GT(atA * atA + atB * atB, all * all / 2) << "the two tones are not most of what was recorded";
+        EXPECT_GT(share, 0.5) << "the two tones are not most of what was recorded";
     }
 };
 
