@@ -1674,12 +1674,19 @@ void MeetingVideoManagerEx::onMeetingModeChanged(int mode)
     if (m_road.isDualScreenEnabled && m_road.isDualScreenEnabled()) onDualMonitorEnabled(false);
     registry()->showShareVideoInGallery(false);
     calculatePageData();
+    VideoDockArea* dock = m_pPrivate->m_pVideoDockArea;
+    if (dock) {
+        dock->hide();
+        dock->raise();
+    }
     if (mode == 1) {
         m_bIsGalleryViewShown = true;
         appData()->videoAreaEnabled = true;
         if (QToolButton* b = showGalleryButton()) b->setChecked(false);
         // A meeting has no camera windows: every video goes back to the gallery.
         onResetAllLayerVideos(false, true);
+        // The class's strip geometry is not the meeting's: the next layout gives the dock its own.
+        if (dock) dock->setGeometry(QRect(QPoint(0, 0), QPoint(0, 0)));
     } else {
         const bool shown = appData()->videoAreaEnabled;
         m_bIsGalleryViewShown = shown;

@@ -1853,4 +1853,21 @@ TEST_F(VideoManagerTest, TheBoardFollowsTheRoomMode)
     d.m_pBrushHelper = nullptr;
 }
 
+// A change of room mode takes the strip down until the next layout places it again; back in a
+// meeting the strip starts from an empty rectangle, not from the class's strip.
+TEST_F(VideoManagerTest, ARoomModeChangeTakesTheStripDownUntilItIsLaidOutAgain)
+{
+    d.m_rect = QRect();  // the panel not laid out yet: nothing places the strip again here
+    const QRect strip(0, 0, 1280, 120);
+    for (int mode : {2, 1}) {
+        meeting.roomMode = mode;
+        d.m_pVideoDockArea->setGeometry(strip);
+        d.m_pVideoDockArea->show();
+        manager->onMeetingModeChanged(mode);
+        EXPECT_TRUE(d.m_pVideoDockArea->isHidden()) << mode;
+        EXPECT_EQ(d.m_pVideoDockArea->geometry(), mode == 1 ? QRect(QPoint(0, 0), QPoint(0, 0)) : strip) << mode;
+    }
+    d.m_rect = QRect(0, 0, 1280, 720);
+}
+
 }  // namespace
