@@ -1661,8 +1661,9 @@ void MeetingVideoManagerEx::onMeetingReconnected()
 {
     log(2, QStringLiteral("[%1] in.").arg("onMeetingReconnected"));
     m_pReLayoutTimer->stop();
-    for (const LayerView& view : m_layerList.items())
-        if (UserVideoPtr v = registry()->getByDeviceId(view.uid, view.deviceId)) v->m_bInLayer = false;
+    // The camera windows of the lost connection close here (the others closed theirs too) and
+    // their videos go back to the gallery.
+    onResetAllLayerVideos(false, true);
     m_layerList.clear();
     resetGalleryVideoLayout();
 }

@@ -1206,6 +1206,31 @@ TEST_F(VideoManagerTest, LeavingTakesOurOwnCameraWindowOffTheBoard)
     ToolPanelHub::setInstance(nullptr);
 }
 
+// After a reconnection nobody's camera windows are left: ours close without telling the others
+// (they lost theirs too) and their videos are back in the strip.
+TEST_F(VideoManagerTest, AReconnectionClosesTheCameraWindowsAndPutsTheirVideosBackInTheStrip)
+{
+    FakeToolPanel panel;
+    ToolPanelHub::setInstance(&panel);
+    manager.reset();
+    manager = std::make_unique<MeetingVideoManagerEx>(meeting.road());
+    manager->init(area, &d);
+    meeting.roomMode = 2;
+    meeting.host = true;
+    addCamera("alice", "0");
+    manager->onReLayoutUserVideo();
+    Singleton<AppData>::instance()->videoLayerType = "custom";
+    manager->setVideoVidewLayer(true, "alice", "0", "custom", QPoint());
+    ASSERT_EQ(panel.created, QStringList{"alice_0"});
+    QWidget* tile = panel.windows["alice_0"]->content;
+    ASSERT_NE(tile, nullptr);
+    manager->onMeetingReconnected();
+    EXPECT_EQ(panel.removed, QStringList{"alice_0"});
+    EXPECT_EQ(tile->parentWidget(), d.m_pVideoDockArea.data());
+    EXPECT_EQ(manager->layerList().getLayerItemCount(), 0);
+    ToolPanelHub::setInstance(nullptr);
+}
+
 // A video the host layers while no window can take it (no tool panel, or the panel makes none)
 // stays in the gallery: out of the gallery it would be seen nowhere.
 TEST_F(VideoManagerTest, AVideoLayeredWithoutAToolWindowStaysInTheGallery)
