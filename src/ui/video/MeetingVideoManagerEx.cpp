@@ -1135,6 +1135,7 @@ void MeetingVideoManagerEx::onUserVideoStatusChange(const QString& userId, const
 void MeetingVideoManagerEx::onActiveVideoUserChanged(const QString& userId)
 {
     log(3, QStringLiteral("[%1] in ,uid=%2.").arg("onActiveVideoUserChanged", userId));
+    // The pin lives here, not in the conference manager's lock, so it is here that it holds the view.
     if (m_pinned || m_road.isViewOtherSharing()) return;
     if (UserVideoPtr v = registry()->getByUserId(userId)) spotlightVideo(false, userId, v->m_did, false);
 }

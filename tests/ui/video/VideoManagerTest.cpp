@@ -233,6 +233,25 @@ TEST_F(VideoManagerTest, ThePinnedStreamLetsGoOfTheActiveView)
     EXPECT_TRUE(registry()->getByDeviceId("bob", "cam-b")->m_views.contains(activeViewId()));
 }
 
+// The speaker takes the active view unless the user pinned a video there or views another's share
+// (the pin is this manager's own: nothing upstream drops the speaker's news for it).
+TEST_F(VideoManagerTest, TheSpeakerTakesTheActiveViewUnlessAVideoIsPinnedOrAShareViewed)
+{
+    addCamera("alice", "cam-a");
+    addCamera("bob", "cam-b");
+    Singleton<AppData>::instance()->currentVideoLayout = VideoLayoutListTop;
+    manager->onActiveVideoUserChanged("alice");
+    EXPECT_EQ(manager->activeView()->userId(), "alice");
+    manager->onTileClicked("alice", "cam-a", false);
+    manager->onActiveVideoUserChanged("bob");
+    EXPECT_EQ(manager->activeView()->userId(), "alice") << "pinned";
+    meeting.sharer = "SCREEN_CAST_alice";
+    manager->onShareStatusChanged(4, "SCREEN_CAST_alice");
+    manager->setVideoLockStatus(false, false);  // the share pins itself; unpinned it still stays
+    manager->onActiveVideoUserChanged("bob");
+    EXPECT_EQ(manager->activeView()->userId(), "SCREEN_CAST_alice") << "share viewed";
+}
+
 // The meeting's road: the speaker chosen here is the one a recording of the main speaker follows.
 TEST(VideoManagerRoad, TheChosenMainSpeakerReachesTheRecording)
 {
