@@ -1718,7 +1718,7 @@ void MeetingVideoManagerEx::onDualMonitorEnabled(bool enable)
     if (enable) {
         m_layoutBeforeDual = appData()->currentVideoLayout;
         if (m_layoutBeforeDual == VideoLayoutFloating) setFloatVideoMode(false);
-        m_bIsGalleryViewShown = true;
+        setGalleryViewStatus(true);
         if (dock) {
             dock->show();
             dock->raise();

@@ -493,8 +493,10 @@ TEST_F(VideoManagerTest, TheSecondScreenTakesTheGalleryAndGivesItBack)
     addCamera("alice", "cam-a");
     meeting.speaker = "alice";
     manager->onVideoLayoutChanged(VideoLayoutListTop);
+    Singleton<AppData>::instance()->videoAreaEnabled = false;  // a class had hidden the gallery
     manager->onDualMonitorEnabled(true);
     EXPECT_TRUE(meeting.dual);
+    EXPECT_TRUE(Singleton<AppData>::instance()->videoAreaEnabled) << "the gallery is shown on the second screen";
     EXPECT_TRUE(second.isVisible());
     EXPECT_TRUE(second.isAncestorOf(d.m_pVideoDockArea));
     EXPECT_EQ(Singleton<AppData>::instance()->currentVideoLayout, int(VideoLayoutGrid));
