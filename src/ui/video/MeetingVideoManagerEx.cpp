@@ -1135,6 +1135,7 @@ void MeetingVideoManagerEx::onUserVideoStatusChange(const QString& userId, const
 void MeetingVideoManagerEx::onActiveVideoUserChanged(const QString& userId)
 {
     log(3, QStringLiteral("[%1] in ,uid=%2.").arg("onActiveVideoUserChanged", userId));
+    // The pin lives here, not in the conference manager's lock, so it is here that it holds the view.
     if (m_pinned || m_road.isViewOtherSharing()) return;
     if (UserVideoPtr v = registry()->getByUserId(userId)) spotlightVideo(false, userId, v->m_did, false);
 }
@@ -1661,8 +1662,9 @@ void MeetingVideoManagerEx::onMeetingReconnected()
 {
     log(2, QStringLiteral("[%1] in.").arg("onMeetingReconnected"));
     m_pReLayoutTimer->stop();
-    for (const LayerView& view : m_layerList.items())
-        if (UserVideoPtr v = registry()->getByDeviceId(view.uid, view.deviceId)) v->m_bInLayer = false;
+    // The camera windows of the lost connection close here (the others closed theirs too) and
+    // their videos go back to the gallery.
+    onResetAllLayerVideos(false, true);
     m_layerList.clear();
     resetGalleryVideoLayout();
 }
@@ -1674,12 +1676,19 @@ void MeetingVideoManagerEx::onMeetingModeChanged(int mode)
     if (m_road.isDualScreenEnabled && m_road.isDualScreenEnabled()) onDualMonitorEnabled(false);
     registry()->showShareVideoInGallery(false);
     calculatePageData();
+    VideoDockArea* dock = m_pPrivate->m_pVideoDockArea;
+    if (dock) {
+        dock->hide();
+        dock->raise();
+    }
     if (mode == 1) {
         m_bIsGalleryViewShown = true;
         appData()->videoAreaEnabled = true;
         if (QToolButton* b = showGalleryButton()) b->setChecked(false);
         // A meeting has no camera windows: every video goes back to the gallery.
         onResetAllLayerVideos(false, true);
+        // The class's strip geometry is not the meeting's: the next layout gives the dock its own.
+        if (dock) dock->setGeometry(QRect(QPoint(0, 0), QPoint(0, 0)));
     } else {
         const bool shown = appData()->videoAreaEnabled;
         m_bIsGalleryViewShown = shown;
@@ -1709,7 +1718,7 @@ void MeetingVideoManagerEx::onDualMonitorEnabled(bool enable)
     if (enable) {
         m_layoutBeforeDual = appData()->currentVideoLayout;
         if (m_layoutBeforeDual == VideoLayoutFloating) setFloatVideoMode(false);
-        m_bIsGalleryViewShown = true;
+        setGalleryViewStatus(true);
         if (dock) {
             dock->show();
             dock->raise();

@@ -233,6 +233,25 @@ TEST_F(VideoManagerTest, ThePinnedStreamLetsGoOfTheActiveView)
     EXPECT_TRUE(registry()->getByDeviceId("bob", "cam-b")->m_views.contains(activeViewId()));
 }
 
+// The speaker takes the active view unless the user pinned a video there or views another's share
+// (the pin is this manager's own: nothing upstream drops the speaker's news for it).
+TEST_F(VideoManagerTest, TheSpeakerTakesTheActiveViewUnlessAVideoIsPinnedOrAShareViewed)
+{
+    addCamera("alice", "cam-a");
+    addCamera("bob", "cam-b");
+    Singleton<AppData>::instance()->currentVideoLayout = VideoLayoutListTop;
+    manager->onActiveVideoUserChanged("alice");
+    EXPECT_EQ(manager->activeView()->userId(), "alice");
+    manager->onTileClicked("alice", "cam-a", false);
+    manager->onActiveVideoUserChanged("bob");
+    EXPECT_EQ(manager->activeView()->userId(), "alice") << "pinned";
+    meeting.sharer = "SCREEN_CAST_alice";
+    manager->onShareStatusChanged(4, "SCREEN_CAST_alice");
+    manager->setVideoLockStatus(false, false);  // the share pins itself; unpinned it still stays
+    manager->onActiveVideoUserChanged("bob");
+    EXPECT_EQ(manager->activeView()->userId(), "SCREEN_CAST_alice") << "share viewed";
+}
+
 // The meeting's road: the speaker chosen here is the one a recording of the main speaker follows.
 TEST(VideoManagerRoad, TheChosenMainSpeakerReachesTheRecording)
 {
@@ -474,8 +493,10 @@ TEST_F(VideoManagerTest, TheSecondScreenTakesTheGalleryAndGivesItBack)
     addCamera("alice", "cam-a");
     meeting.speaker = "alice";
     manager->onVideoLayoutChanged(VideoLayoutListTop);
+    Singleton<AppData>::instance()->videoAreaEnabled = false;  // a class had hidden the gallery
     manager->onDualMonitorEnabled(true);
     EXPECT_TRUE(meeting.dual);
+    EXPECT_TRUE(Singleton<AppData>::instance()->videoAreaEnabled) << "the gallery is shown on the second screen";
     EXPECT_TRUE(second.isVisible());
     EXPECT_TRUE(second.isAncestorOf(d.m_pVideoDockArea));
     EXPECT_EQ(Singleton<AppData>::instance()->currentVideoLayout, int(VideoLayoutGrid));
@@ -1206,6 +1227,31 @@ TEST_F(VideoManagerTest, LeavingTakesOurOwnCameraWindowOffTheBoard)
     ToolPanelHub::setInstance(nullptr);
 }
 
+// After a reconnection nobody's camera windows are left: ours close without telling the others
+// (they lost theirs too) and their videos are back in the strip.
+TEST_F(VideoManagerTest, AReconnectionClosesTheCameraWindowsAndPutsTheirVideosBackInTheStrip)
+{
+    FakeToolPanel panel;
+    ToolPanelHub::setInstance(&panel);
+    manager.reset();
+    manager = std::make_unique<MeetingVideoManagerEx>(meeting.road());
+    manager->init(area, &d);
+    meeting.roomMode = 2;
+    meeting.host = true;
+    addCamera("alice", "0");
+    manager->onReLayoutUserVideo();
+    Singleton<AppData>::instance()->videoLayerType = "custom";
+    manager->setVideoVidewLayer(true, "alice", "0", "custom", QPoint());
+    ASSERT_EQ(panel.created, QStringList{"alice_0"});
+    QWidget* tile = panel.windows["alice_0"]->content;
+    ASSERT_NE(tile, nullptr);
+    manager->onMeetingReconnected();
+    EXPECT_EQ(panel.removed, QStringList{"alice_0"});
+    EXPECT_EQ(tile->parentWidget(), d.m_pVideoDockArea.data());
+    EXPECT_EQ(manager->layerList().getLayerItemCount(), 0);
+    ToolPanelHub::setInstance(nullptr);
+}
+
 // A video the host layers while no window can take it (no tool panel, or the panel makes none)
 // stays in the gallery: out of the gallery it would be seen nowhere.
 TEST_F(VideoManagerTest, AVideoLayeredWithoutAToolWindowStaysInTheGallery)
@@ -1851,6 +1897,23 @@ TEST_F(VideoManagerTest, TheBoardFollowsTheRoomMode)
         EXPECT_EQ(board.shown, QList<bool>{mode == 2}) << mode;
     }
     d.m_pBrushHelper = nullptr;
+}
+
+// A change of room mode takes the strip down until the next layout places it again; back in a
+// meeting the strip starts from an empty rectangle, not from the class's strip.
+TEST_F(VideoManagerTest, ARoomModeChangeTakesTheStripDownUntilItIsLaidOutAgain)
+{
+    d.m_rect = QRect();  // the panel not laid out yet: nothing places the strip again here
+    const QRect strip(0, 0, 1280, 120);
+    for (int mode : {2, 1}) {
+        meeting.roomMode = mode;
+        d.m_pVideoDockArea->setGeometry(strip);
+        d.m_pVideoDockArea->show();
+        manager->onMeetingModeChanged(mode);
+        EXPECT_TRUE(d.m_pVideoDockArea->isHidden()) << mode;
+        EXPECT_EQ(d.m_pVideoDockArea->geometry(), mode == 1 ? QRect(QPoint(0, 0), QPoint(0, 0)) : strip) << mode;
+    }
+    d.m_rect = QRect(0, 0, 1280, 720);
 }
 
 }  // namespace
