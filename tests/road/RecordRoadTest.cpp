@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
@@ -340,6 +341,30 @@ protected:
         std::cout << "Alice hears Bob: RMS " << heard.rms << ", at his tone " << heard.atTone << std::endl;
     }
 
+    // What Alice's recorder logged of the recorded video streams: their ids and how many
+    // pictures it dropped waiting for a key frame, and the transcoder's stream warnings.
+    std::string streamsRecorded() const
+    {
+        std::string out = "\n  the recorder's streams:";
+        QMap<QString, int> dropped;
+        QDirIterator it(a.root() + "/home/.local/share/ZUVMeeting/log", {"*.log"}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            if (!f.open(QIODevice::ReadOnly)) continue;
+            for (const QByteArray& line : f.readAll().split('\n')) {
+                if (line.contains("add new stream id") || line.contains("no valid video frames") ||
+                    line.contains("breaks its order") || line.contains("RecorderVideoTaps"))
+                    out += "\n    " + line.trimmed().right(160).toStdString();
+                const int at = line.indexOf("GetStreamWritable fail, stream_id: ");
+                if (at >= 0) ++dropped[QString::fromUtf8(line.mid(at + 35).split(',').first())];
+            }
+        }
+        for (auto d = dropped.cbegin(); d != dropped.cend(); ++d)
+            out += "\n    " + d.key().toStdString() + ": pictures dropped before its key frame: " + std::to_string(d.value());
+        return out;
+    }
+
     // The MP4 the transcoder made of Alice's recording once it has ended; "" when none came.
     QString converted()
     {
@@ -367,7 +392,8 @@ protected:
         for (int quarter = 1; quarter <= 3; ++quarter) {
             pictures.push_back(mp4.pictureAt(seconds * quarter / 4, QStringLiteral("%1/decoded-%2.png").arg(artifacts.folder()).arg(quarter)));
             seen.push_back(cameraPictures(pictures.back()));
-            EXPECT_EQ(seen.back().size(), 2u) << "camera pictures at " << quarter << "/4 of the recording";
+            EXPECT_EQ(seen.back().size(), 2u) << "camera pictures at " << quarter << "/4 of the recording"
+                                              << (seen.back().size() < 2 ? streamsRecorded() : std::string());
             for (const QRect& r : seen.back())
                 std::cout << "  picture at " << r.x() << "," << r.y() << " " << r.width() << "x" << r.height() << std::endl;
         }

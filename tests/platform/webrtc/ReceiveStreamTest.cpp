@@ -57,3 +57,48 @@ TEST(VideoReceiveStream, H264SlicesAreJoinedForAnyDecoder)
     }
     EXPECT_EQ(counting->sizes, std::vector<std::size_t>{300});
 }
+
+// A recording's key-frame request is asked again, a second of pictures apart, until a key
+// frame comes: the first one may be dropped by the server between (it spaces requests out).
+TEST(VideoReceiveStream, ARecordingsKeyFrameRequestIsRepeatedUntilOneComes)
+{
+    struct Decoder : VideoDecoder {
+        bool configure(int) override { return true; }
+        int registerDecodeCompleteCallback(DecodedImageCallback*) override { return 0; }
+        int decode(const EncodedImage&, bool) override { return 0; }
+        int release() override { return 0; }
+        std::string implementationName() const override { return "Plain"; }
+    };
+    // Asks once, at the first delta picture, as the recorder does for a new stream.
+    struct Recorder : VideoTapObserver {
+        void onTapAdded(VideoStreamTap&) override {}
+        void onTapRemoved(VideoStreamTap&) override {}
+        void onTapFrame(VideoStreamTap& tap, const EncodedImage& image) override
+        {
+            if (!asked && image.frameType == VideoFrameType::Delta) tap.requestKeyFrame();
+            asked = true;
+        }
+        bool asked = false;
+    };
+    gst_init(nullptr, nullptr);
+    setVideoTapObserver(std::make_shared<Recorder>());
+    int requests = 0;
+    {
+        VideoReceiveStream stream(std::make_shared<RemoteVideoTrack>("t"), std::make_unique<Decoder>(), false,
+                                  [&] { ++requests; });
+        auto picture = [&](int index, bool key) {
+            GstBuffer* buffer = gst_buffer_new_allocate(nullptr, 100, nullptr);
+            gst_buffer_memset(buffer, 0, 0, 100);
+            GST_BUFFER_PTS(buffer) = index * GST_SECOND / 30;
+            if (!key) GST_BUFFER_FLAG_SET(buffer, GST_BUFFER_FLAG_DELTA_UNIT);
+            stream.onBuffer(buffer);
+            gst_buffer_unref(buffer);
+        };
+        for (int i = 0; i < 75; ++i) picture(i, false);  // 2.5 s without an answer
+        EXPECT_EQ(requests, 3) << "asked at 0 s, again at 1 s and at 2 s";
+        picture(75, true);
+        for (int i = 76; i < 150; ++i) picture(i, false);
+        EXPECT_EQ(requests, 3) << "the key frame came: nothing more is asked";
+    }
+    setVideoTapObserver(nullptr);
+}

@@ -102,7 +102,7 @@ VideoReceiveStream::VideoReceiveStream(std::shared_ptr<RemoteVideoTrack> track, 
     : m_track(std::move(track)), m_decoder(std::move(decoder)), m_requestKeyFrame(std::move(requestKeyFrame)),
       m_tap(VideoStreamTap::Direction::Receive, [this] { return m_track ? m_track->id() : std::string(); },
             [h264] { return h264 ? std::string("H264") : std::string("VP8"); },
-            [this] { requestStartupKeyFrame(); })
+            [this] { requestRecordingKeyFrame(); })
 {
     m_assemble = m_decoder && h264;
     m_tap.add();
@@ -184,6 +184,8 @@ void VideoReceiveStream::decodeImage(EncodedImage image, GstClockTime pts, bool 
         platform::timeMark("video-first-picture-in", image.frameType == VideoFrameType::Key ? "key" : "delta");
     const int result = m_decoder->decode(image, discont);
     m_tap.frame(image, m_counters.width, m_counters.height);  // decoding is synchronous: the size is this picture's
+    followRecordingKeyRequest(image.frameType == VideoFrameType::Key,
+                              GST_CLOCK_TIME_IS_VALID(pts) ? static_cast<std::int64_t>(pts / 1000) : now);
     if (result < 0) {
         ++m_counters.decodeErrors;
         requestKeyFrame(now);
@@ -209,6 +211,22 @@ void VideoReceiveStream::requestKeyFrame(std::int64_t nowUs)
     m_lastRequestUs = nowUs;
     ++m_counters.keyFrameRequestsSent;
     m_requestKeyFrame();
+}
+
+void VideoReceiveStream::followRecordingKeyRequest(bool key, std::int64_t streamUs)
+{
+    if (!m_recordingWantsKey.load()) return;
+    if (key) {
+        m_recordingWantsKey.store(false);
+        m_recordingAskedUs = -1;
+        return;
+    }
+    if (m_recordingAskedUs < 0) {
+        m_recordingAskedUs = streamUs;  // the ask that set the flag went out just now
+    } else if (streamUs - m_recordingAskedUs >= kRecordingKeyAskGapUs) {
+        m_recordingAskedUs = streamUs;
+        requestStartupKeyFrame();
+    }
 }
 
 void VideoReceiveStream::onDecoded(const media::VideoFrame& decoded, int)

@@ -96,11 +96,20 @@ public:
     {
         if (m_requestKeyFrame) m_requestKeyFrame();
     }
+    // Any thread: a key frame for a recording, asked again until one comes (the sender or a
+    // server between may drop a request that follows another closely).
+    void requestRecordingKeyFrame()
+    {
+        m_recordingWantsKey.store(true);
+        requestStartupKeyFrame();
+    }
 
 private:
     static constexpr std::size_t kMaxPictureBytes = 8u << 20;
+    static constexpr std::int64_t kRecordingKeyAskGapUs = 1000000;
     void onDecoded(const media::VideoFrame& frame, int qp) override;
     void requestKeyFrame(std::int64_t nowUs);
+    void followRecordingKeyRequest(bool key, std::int64_t streamUs);
     void flush();
     void decodeImage(EncodedImage image, GstClockTime pts, bool discont);
 
@@ -113,6 +122,8 @@ private:
     int m_windowDecoded = 0;
     bool m_seenKeyFrame = false;
     std::atomic<bool> m_keyFrameDecoded{false};
+    std::atomic<bool> m_recordingWantsKey{false};
+    std::int64_t m_recordingAskedUs = -1;  // stream time of the last ask; -1: none pending
     bool m_assemble = false;  // H.264: slices are joined into pictures
     std::optional<EncodedImage> m_pending;
     GstClockTime m_pendingPts = GST_CLOCK_TIME_NONE;
