@@ -341,8 +341,9 @@ protected:
         std::cout << "Alice hears Bob: RMS " << heard.rms << ", at his tone " << heard.atTone << std::endl;
     }
 
-    // What Alice's recorder logged of the recorded video streams: their ids and how many
-    // pictures it dropped waiting for a key frame, and the transcoder's stream warnings.
+    // What Alice's recorder logged of the recorded video streams: the ids the layout names,
+    // the streams it filed and how many pictures it dropped waiting for a key frame, and the
+    // transcoder's stream warnings.
     std::string streamsRecorded() const
     {
         std::string out = "\n  the recorder's streams:";
@@ -356,6 +357,12 @@ protected:
                 if (line.contains("add new stream id") || line.contains("no valid video frames") ||
                     line.contains("breaks its order") || line.contains("RecorderVideoTaps"))
                     out += "\n    " + line.trimmed().right(160).toStdString();
+                if (line.contains("[startRecording]")) {
+                    out += "\n    the layout names:";
+                    const QList<QByteArray> parts = line.split('"');
+                    for (qsizetype k = 0; k + 2 < parts.size(); ++k)
+                        if (parts[k] == "stream_id") out += QByteArray(" " + parts[k + 2]).toStdString();
+                }
                 const int at = line.indexOf("GetStreamWritable fail, stream_id: ");
                 if (at >= 0) ++dropped[QString::fromUtf8(line.mid(at + 35).split(',').first())];
             }
