@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QIcon>
+#include <QImage>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -332,6 +334,27 @@ TEST_P(BrowserPane, HistoryHomeAndTheAddressLine)
     ASSERT_TRUE(waitFor([&] { return path() == "/"; }));
     EXPECT_EQ(line->text(), server.base() + "/");
     EXPECT_EQ(window->property("wnd_url").toString(), server.base() + "/");
+}
+
+// Every title-bar button the user sees shows a picture; the share switch shows its state.
+TEST_P(BrowserPane, TheTitleBarButtonsShowTheirPictures)
+{
+    ASSERT_TRUE(tool);
+    std::unique_ptr<QWidget> window(tool->createWidget(QSize(0, 0), true));
+    const auto drawn = [](const QIcon& icon, QIcon::State state) {
+        const QImage look = icon.pixmap(QSize(32, 16), QIcon::Normal, state).toImage();
+        int opaque = 0;
+        for (int y = 0; y < look.height(); ++y)
+            for (int x = 0; x < look.width(); ++x) opaque += qAlpha(look.pixel(x, y)) > 128;
+        return std::make_pair(opaque, look);
+    };
+    for (const char* name : {"toolButtonLeft", "toolButtonRight", "toolButtonReflesh", "toolButtonHost", "toolButtonShare"}) {
+        auto* button = window->findChild<QToolButton*>(name);
+        ASSERT_TRUE(button) << name;
+        EXPECT_GT(drawn(button->icon(), QIcon::Off).first, 10) << name << " shows an empty box";
+    }
+    const QIcon share = window->findChild<QToolButton*>("toolButtonShare")->icon();
+    EXPECT_NE(drawn(share, QIcon::Off).second, drawn(share, QIcon::On).second) << "on and off look alike";
 }
 
 // The share button is put back from outside without telling anyone.
