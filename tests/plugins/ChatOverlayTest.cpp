@@ -163,6 +163,24 @@ TEST_F(Overlay, ShortTextsStayOnOneLineLongOnesWrap)
     EXPECT_EQ(shortOne->height(), 40);
 }
 
+// Messages without a "time" share the empty key and so one bubble; a text three bubbles wide is cut.
+TEST_F(Overlay, TimelessMessagesShareOneBubbleAndAVeryLongTextIsCut)
+{
+    ASSERT_TRUE(tool && bar);
+    const auto timeless = [](const QString& content) {
+        return QJsonObject{{"content", content}, {"sender", QJsonObject{{"name", "Ann"}}}};
+    };
+    tool->recvData(bar, batch(QJsonArray{timeless("first"), timeless("second")}));
+    ASSERT_EQ(bubblesOf(bar).size(), 1);
+    EXPECT_EQ(shownText(bubblesOf(bar)[0]), "Ann: second");
+    tool->recvData(bar, batch(QJsonArray{timeless(QString(2000, 'w'))}));
+    ASSERT_EQ(bubblesOf(bar).size(), 1);
+    const QString shown = shownText(bubblesOf(bar)[0]);
+    EXPECT_TRUE(shown.startsWith("Ann: www")) << shown.left(40).toStdString();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << "cut with an ellipsis";
+    EXPECT_LT(shown.size(), 2000);
+}
+
 TEST_F(Overlay, ACollapsedBarShowsNoBubbles)
 {
     ASSERT_TRUE(tool && bar);

@@ -262,6 +262,31 @@ TEST_P(Portal, ThePagesOwnCalls)
     EXPECT_TRUE(waitFor([&] { return page.isNull(); })) << "the page goes once the event loop runs";
 }
 
+// A replay of the tool's state (a message without "type") on the teacher's side: the exercise hands
+// its page the replayed items and announces nothing; the other two start anew.
+TEST_P(Portal, ATeachersReplay)
+{
+    ASSERT_TRUE(tool);
+    handler.answer = tokenAnswer(true, "product");
+    QSignalSpy started(tool, &IToolPlugin::started);
+    open(tool->createWidget(QSize(0, 0), true));
+    tool->recvData(page, obj(R"({"data":{"data":{"lessonCode":"L7 a/b+c"},"items":[{"r":1}]}})"));
+    const QJsonArray got = waitCalls(1);
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_EQ(eventAt(got, 0), "onSomethingAdded");
+    const QJsonArray items = argOf(got, 0).value("data").toObject().value("items").toArray();
+    if (name == "QuizTool") {
+        EXPECT_EQ(items, obj(R"({"a":[{"r":1}]})").value("a").toArray());
+        EXPECT_EQ(started.count(), 0);
+    } else {
+        const QJsonObject item{{"eventName", "IcrBusinessEvent"},
+                               {"eventData", QJsonObject{{"type", eventOf(name)}, {"version", 1}}}};
+        EXPECT_EQ(items, QJsonArray{item});
+        EXPECT_EQ(started.count(), 1);
+    }
+    EXPECT_EQ(tool->data(page).value("items").toArray(), QJsonArray());
+}
+
 INSTANTIATE_TEST_SUITE_P(ClassroomTools, Portal, ::testing::Values("QuizTool", "PickerTool", "BuzzerTool"));
 
 struct PortalAddress : Portal {};

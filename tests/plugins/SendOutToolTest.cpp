@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QJsonDocument>
+#include <QLibrary>
 #include <QPluginLoader>
 #include <QWidget>
 
@@ -56,6 +57,18 @@ TEST(ShareTool, KeepsTheIdentityReceivedLast)
         EXPECT_EQ(tool->data(&frame), obj(c.identity)) << c.event;
     }
     tool->unInit();
+}
+
+// The data object's keys are the file's exported constants.
+TEST(ShareTool, ExportsTheKeysOfItsData)
+{
+    QLibrary file(QCoreApplication::applicationDirPath() + "/../ClassPlugIns/libSendOutTool.so");
+    for (const char* key : {"no", "uid", "deviceId"}) {
+        const QByteArray name = QByteArray("PROPERTY_") + (key == QByteArray("deviceId") ? "DEVICE_ID" : QByteArray(key).toUpper());
+        auto* constant = reinterpret_cast<const char* const*>(file.resolve(name.constData()));
+        ASSERT_TRUE(constant) << name.constData();
+        EXPECT_STREQ(*constant, key);
+    }
 }
 
 }  // namespace

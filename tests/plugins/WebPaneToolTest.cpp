@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QIcon>
+#include <QImage>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -246,6 +248,33 @@ TEST_P(WebPane, AReceivedAddressReloadsOnlyWebAndBundlePages)
     }
 }
 
+// Received actions and participant events reach the page as its events; "syncData" sends the
+// tool's state back; a removed tool tells its page.
+TEST_P(WebPane, ActionsParticipantsAndTheRemovalReachThePage)
+{
+    ASSERT_TRUE(tool);
+    ASSERT_TRUE(open());
+    QSignalSpy sent(tool, &IToolPlugin::dataSended);
+    receive(R"({"action":"FreeLayout","data":{"k":1}})");
+    receive(R"({"action":"onSomethingLayoutChanged"})");
+    receive(R"({"action":"onsomethinglayoutchanged","layout":{"left":0.5}})");
+    receive(R"({"action":"SYNCDATA"})");
+    receive(R"({"type":"join","data":{"uid":"u2"}})");
+    tool->closeWidget(window);
+    const QJsonArray expected = QJsonDocument::fromJson(R"([
+        ["onMessage", {"k":1}],
+        ["onSomethingLayoutChanged", {"left":0.5}],
+        ["onParticipantChanged", {"type":"join","data":{"uid":"u2"}}],
+        ["onSomethingRemoved", {"type":"onSomethingRemoved"}]])").array();
+    ASSERT_TRUE(waitFor([&] { return calls().size() >= expected.size(); }));
+    EXPECT_EQ(calls(), expected);
+    ASSERT_EQ(sent.count(), 1);
+    EXPECT_EQ(sent[0][0].value<QWidget*>(), window.data());
+    EXPECT_EQ(sent[0][1].toJsonObject(),
+              (QJsonObject{{"title", "Browser"}, {"touchMode", ""}, {"url", server.base() + "/"}}));
+    EXPECT_EQ(window->property("change_on_ready"), QVariant()) << "none of these is a change to replay";
+}
+
 INSTANTIATE_TEST_SUITE_P(WebPaneTools, WebPane, ::testing::Values("WebPaneTool", "HtmlPaneTool"));
 
 struct BrowserPane : WebPane {};
@@ -305,6 +334,63 @@ TEST_P(BrowserPane, HistoryHomeAndTheAddressLine)
     ASSERT_TRUE(waitFor([&] { return path() == "/"; }));
     EXPECT_EQ(line->text(), server.base() + "/");
     EXPECT_EQ(window->property("wnd_url").toString(), server.base() + "/");
+}
+
+// Every title-bar button the user sees shows a picture; the share switch shows its state.
+TEST_P(BrowserPane, TheTitleBarButtonsShowTheirPictures)
+{
+    ASSERT_TRUE(tool);
+    std::unique_ptr<QWidget> window(tool->createWidget(QSize(0, 0), true));
+    const auto drawn = [](const QIcon& icon, QIcon::State state) {
+        const QImage look = icon.pixmap(QSize(32, 16), QIcon::Normal, state).toImage();
+        int opaque = 0;
+        for (int y = 0; y < look.height(); ++y)
+            for (int x = 0; x < look.width(); ++x) opaque += qAlpha(look.pixel(x, y)) > 128;
+        return std::make_pair(opaque, look);
+    };
+    for (const char* name : {"toolButtonLeft", "toolButtonRight", "toolButtonReflesh", "toolButtonHost", "toolButtonShare"}) {
+        auto* button = window->findChild<QToolButton*>(name);
+        ASSERT_TRUE(button) << name;
+        EXPECT_GT(drawn(button->icon(), QIcon::Off).first, 10) << name << " shows an empty box";
+    }
+    const QIcon share = window->findChild<QToolButton*>("toolButtonShare")->icon();
+    EXPECT_NE(drawn(share, QIcon::Off).second, drawn(share, QIcon::On).second) << "on and off look alike";
+}
+
+// The share button is put back from outside without telling anyone.
+TEST_P(BrowserPane, TheShareButtonIsResetWithoutASignal)
+{
+    ASSERT_TRUE(tool);
+    ASSERT_TRUE(open());
+    auto* button = window->findChild<QToolButton*>("toolButtonShare");
+    ASSERT_TRUE(button);
+    QSignalSpy share(tool, &IToolPlugin::sigShareBtnEvent);
+    button->toggle();
+    ASSERT_EQ(share.count(), 1);
+    ASSERT_TRUE(QMetaObject::invokeMethod(window, "onUpdateShareStatus", Q_ARG(bool, true)));
+    EXPECT_TRUE(button->isChecked()) << "an open share leaves the button as it is";
+    ASSERT_TRUE(QMetaObject::invokeMethod(window, "sigShareStatus", Q_ARG(bool, false)));
+    EXPECT_FALSE(button->isChecked());
+    button->toggle();
+    ASSERT_TRUE(QMetaObject::invokeMethod(window, "onUpdateShareStatus", Q_ARG(bool, false)));
+    EXPECT_FALSE(button->isChecked());
+    EXPECT_EQ(share.count(), 2) << "only the user's own toggles are reported";
+}
+
+// A link followed inside the page rewrites the address line; the home address stays.
+TEST_P(BrowserPane, ALinkFollowedInThePageRewritesTheAddressLine)
+{
+    ASSERT_TRUE(tool);
+    ASSERT_TRUE(open());
+    auto* line = window->findChild<QLineEdit*>("lineEditUrl");
+    ASSERT_TRUE(line);
+    eval("location.href = '/second'");
+    ASSERT_TRUE(waitFor([&] { return path() == "/second" && line->text() == server.base() + "/second"; }))
+        << line->text().toStdString();
+    EXPECT_FALSE(line->hasFocus());
+    window->findChild<QToolButton*>("toolButtonHost")->click();
+    ASSERT_TRUE(waitFor([&] { return path() == "/"; }));
+    EXPECT_EQ(line->text(), server.base() + "/");
 }
 
 INSTANTIATE_TEST_SUITE_P(WebPaneTool, BrowserPane, ::testing::Values("WebPaneTool"));

@@ -5,9 +5,10 @@
 
 #include "IToolPlugin.h"
 
-extern const char* const PROPERTY_NO;
-extern const char* const PROPERTY_UID;
-extern const char* const PROPERTY_DEVICE_ID;
+// The data object's keys, exported from the file like the entry points.
+extern Q_DECL_EXPORT const char* const PROPERTY_NO;
+extern Q_DECL_EXPORT const char* const PROPERTY_UID;
+extern Q_DECL_EXPORT const char* const PROPERTY_DEVICE_ID;
 
 class SendOutTool : public IToolPlugin {
     Q_OBJECT

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +28,20 @@ void uncheckQuietly(QToolButton* button)
     const bool blocked = button->blockSignals(true);
     button->setChecked(false);
     button->blockSignals(blocked);
+}
+
+// The form gives the title-bar buttons neither text nor picture: these are the pane's own.
+void dressTitleBar(Ui_BrowserDialogClass* ui)
+{
+    const auto picture = [](const char* name) { return QIcon(QStringLiteral(":/browserpane/") + QLatin1String(name)); };
+    ui->toolButtonLeft->setIcon(picture("back.svg"));
+    ui->toolButtonRight->setIcon(picture("forward.svg"));
+    ui->toolButtonReflesh->setIcon(picture("reload.svg"));
+    ui->toolButtonHost->setIcon(picture("home.svg"));
+    QIcon share;
+    share.addFile(QStringLiteral(":/browserpane/share-off.svg"), QSize(32, 16), QIcon::Normal, QIcon::Off);
+    share.addFile(QStringLiteral(":/browserpane/share-on.svg"), QSize(32, 16), QIcon::Normal, QIcon::On);
+    ui->toolButtonShare->setIcon(share);
 }
 
 }  // namespace
@@ -154,6 +169,7 @@ BrowserDialog::BrowserDialog(QString& url, QWidget* parent)
     m_ui->toolButtonClose->hide();
     m_ui->toolButtonMaximize->hide();
     m_ui->toolButtonRestore->hide();
+    dressTitleBar(m_ui);
 }
 
 BrowserDialog::~BrowserDialog() { delete m_ui; }
