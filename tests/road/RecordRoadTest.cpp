@@ -85,13 +85,18 @@ double rmsAt(const std::vector<qint16>& pcm, double hz)
     return std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - k * s1 * s2)) * std::sqrt(2.0) / double(pcm.size());
 }
 
-// The level of a tone through the sound, a window at a time (half a second each, the median):
-// a tone played through a jitter buffer drifts in phase, which one long window would cancel.
+// Windows of 40 ms: whole cycles of both tones (20 of 500 Hz, 35 of 875 Hz), and short against
+// the jitter buffer's cuts and stretches on a loaded machine, each a jump in the tone's phase that
+// a longer window would cancel (a 3 ms cut every 200 ms took a half-second window's share of a
+// clean recording from 0.78 to 0.08; this window's stays at 0.98).
+constexpr std::size_t kToneWindow = 1920;
+
+// The level of a tone through the sound, a window at a time (the median).
 double toneLevel(const std::vector<qint16>& pcm, double hz)
 {
     std::vector<double> levels;
-    for (std::size_t at = 0; at + 24000 <= pcm.size(); at += 24000)
-        levels.push_back(rmsAt(std::vector<qint16>(pcm.begin() + at, pcm.begin() + at + 24000), hz));
+    for (std::size_t at = 0; at + kToneWindow <= pcm.size(); at += kToneWindow)
+        levels.push_back(rmsAt(std::vector<qint16>(pcm.begin() + at, pcm.begin() + at + kToneWindow), hz));
     if (levels.empty()) return 0;
     std::nth_element(levels.begin(), levels.begin() + levels.size() / 2, levels.end());
     return levels[levels.size() / 2];
@@ -104,13 +109,13 @@ double rms(const std::vector<qint16>& pcm)
     return pcm.empty() ? 0 : std::sqrt(sum / double(pcm.size()));
 }
 
-// The share of the sound's energy that lies at the two tones, half a second at a time: a tone
-// whose level changes over the window (a gain control settling) keeps its whole energy.
+// The share of the sound's energy that lies at the two tones, a window at a time: a tone whose
+// level changes over the sound (a gain control settling) keeps its whole energy.
 double toneShare(const std::vector<qint16>& pcm, double hzA, double hzB)
 {
     double tones = 0, all = 0;
-    for (std::size_t at = 0; at + 24000 <= pcm.size(); at += 24000) {
-        const std::vector<qint16> part(pcm.begin() + at, pcm.begin() + at + 24000);
+    for (std::size_t at = 0; at + kToneWindow <= pcm.size(); at += kToneWindow) {
+        const std::vector<qint16> part(pcm.begin() + at, pcm.begin() + at + kToneWindow);
         const double a = rmsAt(part, hzA), b = rmsAt(part, hzB), r = rms(part);
         tones += a * a + b * b;
         all += r * r;
