@@ -219,6 +219,9 @@ TEST(SyncBoard, LayersLayoutsAndTheFullListAreTheHostsToChange)
     const std::vector<Row> rows{
         {"add", "w1", "clock", true},           {"change", "w1", "clock", true},
         {"remove", "w1", "clock", true},        {"layoutChange", "w1", "clock", false},
+        // A participant who shares brings the shared screen to the front; only that layout is theirs.
+        {"layoutChange", "layer_screen_cast_id", "layer_screen_cast", true},
+        {"change", "layer_screen_cast_id", "layer_screen_cast", false},
         {"add", "alice_0", "camera", false},    {"remove", "alice_0", "camera", false},
         {"add", "layer_default_id", "layer_default", false},
         {"change", "layer_documents_id", "layer_documents", false},
