@@ -46,9 +46,15 @@ void SyncDataMgr::syncFreeLayoutsLater()
 void SyncDataMgr::sendBrushCreation()
 {
     const int id = m_road.board.id ? m_road.board.id() : 1;
-    const QJsonObject layout{{"left", 0},         {"top", 0},          {"width", 1},
-                             {"height", 1},       {"z", 300000},       {"layer", ToolLayerIds::kBoardLayer},
-                             {"actionBarVisible", true}, {"closable", false}, {"visible", true}};
+    // The whole tool layout form of the board's layer (every window flag off but the action bar),
+    // as a receiver applying it over another layout needs it; the board keeps its own z.
+    const QJsonObject layout{{"z", 300000},          {"layer", ToolLayerIds::kBoardLayer},
+                             {"left", 0},            {"top", 0},
+                             {"width", 1},           {"height", 1},
+                             {"movable", false},     {"scalable", false},
+                             {"visible", true},      {"actionBarVisible", true},
+                             {"refreshable", false}, {"minimizable", false},
+                             {"maximizable", false}, {"closable", false}};
     sendSyncData(ToolLayerIds::kBoardId, "add", ToolLayerIds::kBoardComponent, "append",
                  QJsonObject{{"businessId", id}, {"WHRatio", 1.8}}, layout);
 }

@@ -268,8 +268,12 @@ TEST(SyncBoard, ANewMeetingsListRestoresAtOnceAndAnnouncesTheBoard)
     EXPECT_TRUE(events.mid(10).contains("net:1"));
     const QJsonObject creation = relay.sent.last();
     EXPECT_EQ(creation.value("data").toObject(), (QJsonObject{{"businessId", 1}, {"WHRatio", 1.8}}));
-    EXPECT_EQ(creation.value("layout").toObject().value("z").toInt(), 300000);
-    EXPECT_EQ(creation.value("layout").toObject().value("layer").toString(), "layer_blackboard_id");
+    EXPECT_EQ(creation.value("changeMode").toString(), "append");
+    EXPECT_EQ(creation.value("layout").toObject(),
+              (QJsonObject{{"z", 300000}, {"layer", "layer_blackboard_id"}, {"left", 0}, {"top", 0}, {"width", 1},
+                           {"height", 1}, {"movable", false}, {"scalable", false}, {"visible", true},
+                           {"actionBarVisible", true}, {"refreshable", false}, {"minimizable", false},
+                           {"maximizable", false}, {"closable", false}}));
     EXPECT_FALSE(sync.restoring());
 
     // Stored items and no snapshot: replayed at once, nothing announced.
