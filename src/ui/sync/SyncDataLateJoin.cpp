@@ -27,7 +27,7 @@ void SyncDataMgr::syncFreeLayouts()
                .arg(historyLength));
     // What was drawn while the conference was away reaches the others before the list is asked
     // for, so the list already holds it.
-    if (!m_road.reconnecting || !m_road.reconnecting()) sendHeldBoardData();
+    if (!m_road.reconnecting || !m_road.reconnecting()) flushBoardData();
     m_brushRecv->clear();
     {
         std::lock_guard<std::mutex> lock(m_historyLock);

@@ -149,7 +149,6 @@ private:
     bool hostOnly(const QString& type, const QString& id, const QString& component) const;
     void recvFullList(const QJsonObject& message);
     void sendBrushData(const QJsonArray& items);
-    void sendHeldBoardData();
     void applyBoardItem(const QJsonObject& item);
     void keepInHistory(const QJsonObject& item);
     void replayHistory();

@@ -196,6 +196,21 @@ TEST(SyncBoard, WhatIsDrawnWhileReconnectingGoesOutBeforeTheListIsAskedFor)
     QList<QByteArray> packets;
     for (const QJsonValue& v : items) packets << QByteArray::fromBase64(v.toObject().value("data").toString().toLatin1());
     EXPECT_EQ(packets, (QList<QByteArray>{"before", "during1", "during2"}));
+
+    // Drawing goes on once the link is back, before the list is asked for: the held packets still
+    // leave first, in the same batch.
+    relay.reconnecting = true;
+    sync.onBrushDataSended("c", "away", 0);
+    relay.reconnecting = false;
+    sync.onBrushDataSended("c", "back", 0);
+    sync.flushBoardData();
+    ASSERT_EQ(relay.sent.size(), 2);
+    packets.clear();
+    for (const QJsonValue& v : relay.sent[1].value("data").toObject().value("items").toArray())
+        packets << QByteArray::fromBase64(v.toObject().value("data").toString().toLatin1());
+    EXPECT_EQ(packets, (QList<QByteArray>{"away", "back"}));
+    sync.syncFreeLayouts();
+    EXPECT_EQ(relay.sent.size(), 2) << "nothing is left to send before the list";
 }
 
 TEST(SyncBoard, LayersLayoutsAndTheFullListAreTheHostsToChange)
