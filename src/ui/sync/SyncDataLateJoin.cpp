@@ -78,7 +78,7 @@ void SyncDataMgr::syncBrushHistoryData(const QString& path)
     }
     if (!insideSnapFolder(path)) {
         log(3, QStringLiteral("[%1], snapshot outside the download folder refused.").arg("syncBrushHistoryData"));
-        endRestore(false);
+        endRestore(false, m_restore.load());
         return;
     }
     // The snapshot may still be on its way: wait for it a bounded time off the caller's thread,
@@ -108,7 +108,7 @@ void SyncDataMgr::recvSnapLoadFinished(bool ok)
     if (ok)
         replayHistory();
     else
-        endRestore(false);
+        endRestore(false, m_restore.load());
 }
 
 void SyncDataMgr::keepInHistory(const QJsonObject& item)
@@ -136,12 +136,21 @@ void SyncDataMgr::keepInHistory(const QJsonObject& item)
 
 void SyncDataMgr::replayHistory()
 {
-    m_jobs->run([this] { endRestore(true); });
+    const quint64 restore = m_restore.load();
+    m_jobs->run([this, restore] {
+        log(3, QStringLiteral("[%1], replay begins.").arg("syncBrushHistoryDataInBuffer"));
+        endRestore(true, restore);
+    });
 }
 
-void SyncDataMgr::endRestore(bool replay)
+void SyncDataMgr::endRestore(bool replay, quint64 restore)
 {
     std::lock_guard<std::mutex> lock(m_historyLock);
+    if (restore != m_restore.load()) {
+        // A newer full list began meanwhile: its buffer waits for its own snapshot and replay.
+        log(3, QStringLiteral("[%1], replay of an earlier list skipped.").arg("syncBrushHistoryDataInBuffer"));
+        return;
+    }
     if (replay)
         for (const QJsonObject& item : m_history) recvBrushData(item);
     m_history.clear();

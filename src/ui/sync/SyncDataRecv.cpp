@@ -93,6 +93,7 @@ void SyncDataMgr::recvFullList(const QJsonObject& message)
         m_history.clear();
         m_restoring = true;
         m_restoreSince = now();
+        ++m_restore;
     }
     QString snapId;
     bool boardHasItems = false;

@@ -333,6 +333,37 @@ TEST(SyncBoard, BatchesDuringASnapshotLoadFollowItInArrivalOrder)
     EXPECT_EQ(relay.packets.last(), "after");
 }
 
+// Two full lists handled back to back: the first list's replay, starting late on its worker,
+// leaves the second list's restore alone; its stored batches wait for its snapshot.
+TEST(SyncBoard, AnEarlierListsLateReplayLeavesANewerRestoreAlone)
+{
+    Relay relay;
+    std::promise<void> newerHandled;
+    const std::shared_future<void> handled = newerHandled.get_future().share();
+    std::atomic<int> replays{0};
+    SyncDataRoad road = relay.road();
+    road.log = [&](int, const QString& text) {
+        if (text.contains("replay begins") && ++replays == 1) handled.wait();
+    };
+    SyncDataMgr sync(nullptr, road);
+    sync.syncFreeLayouts();
+    sync.syncFreeLayouts();
+    sync.recvData(QString(), fullList({}));
+    const QJsonObject board{{"id", "main-big-blackboard"},
+                            {"snapId", "s2"},
+                            {"data", QJsonObject{{"items", QJsonArray{item("stored")}}, {"dataID", 3}}}};
+    sync.recvData(QString(), fullList({board}));
+    newerHandled.set_value();
+    sync.waitForWorkers();
+    EXPECT_TRUE(sync.restoring()) << "the newer list still waits for its snapshot";
+    EXPECT_TRUE(relay.packets.isEmpty());
+
+    sync.recvSnapLoadFinished(true);
+    sync.waitForWorkers();
+    EXPECT_EQ(relay.packets, (QList<QByteArray>{"stored"}));
+    EXPECT_FALSE(sync.restoring());
+}
+
 TEST(SyncBoard, ARestoreThatNeverEndsAsksAgainAndAFailedLoadEndsIt)
 {
     QTemporaryDir folder;
