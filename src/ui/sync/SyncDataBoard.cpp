@@ -35,26 +35,22 @@ void SyncDataMgr::onBrushDataSended(const QString& clientId, const QByteArray& p
 void SyncDataMgr::flushBoardData()
 {
     QJsonArray items;
+    qsizetype held = 0;
     {
         std::lock_guard<std::mutex> lock(m_sendLock);
-        if (m_sendBuffer.isEmpty()) return;
-        items.swap(m_sendBuffer);
-    }
-    sendBrushData(items);
-}
-
-void SyncDataMgr::sendHeldBoardData()
-{
-    QJsonArray items;
-    {
-        std::lock_guard<std::mutex> lock(m_sendLock);
-        items.swap(m_held);
+        // Once the conference is back, what was drawn while it was away leaves first: a stroke
+        // drawn afterwards must not reach the others ahead of the one it follows.
+        if (!m_held.isEmpty() && !(m_road.reconnecting && m_road.reconnecting())) {
+            items.swap(m_held);
+            held = items.size();
+            m_heldBytes = 0;
+        }
         for (const QJsonValue& v : m_sendBuffer) items.append(v);
         m_sendBuffer = QJsonArray();
-        m_heldBytes = 0;
     }
     if (items.isEmpty()) return;
-    log(3, QStringLiteral("[%1], %2 packets held while reconnecting sent.").arg("syncFreeLayouts").arg(items.size()));
+    if (held)
+        log(3, QStringLiteral("[%1], %2 packets held while reconnecting sent.").arg("flushBoardData").arg(held));
     sendBrushData(items);
 }
 

@@ -27,7 +27,7 @@ void SyncDataMgr::syncFreeLayouts()
                .arg(historyLength));
     // What was drawn while the conference was away reaches the others before the list is asked
     // for, so the list already holds it.
-    if (!m_road.reconnecting || !m_road.reconnecting()) sendHeldBoardData();
+    if (!m_road.reconnecting || !m_road.reconnecting()) flushBoardData();
     m_brushRecv->clear();
     {
         std::lock_guard<std::mutex> lock(m_historyLock);
@@ -46,9 +46,15 @@ void SyncDataMgr::syncFreeLayoutsLater()
 void SyncDataMgr::sendBrushCreation()
 {
     const int id = m_road.board.id ? m_road.board.id() : 1;
-    const QJsonObject layout{{"left", 0},         {"top", 0},          {"width", 1},
-                             {"height", 1},       {"z", 300000},       {"layer", ToolLayerIds::kBoardLayer},
-                             {"actionBarVisible", true}, {"closable", false}, {"visible", true}};
+    // The whole tool layout form of the board's layer (every window flag off but the action bar),
+    // as a receiver applying it over another layout needs it; the board keeps its own z.
+    const QJsonObject layout{{"z", 300000},          {"layer", ToolLayerIds::kBoardLayer},
+                             {"left", 0},            {"top", 0},
+                             {"width", 1},           {"height", 1},
+                             {"movable", false},     {"scalable", false},
+                             {"visible", true},      {"actionBarVisible", true},
+                             {"refreshable", false}, {"minimizable", false},
+                             {"maximizable", false}, {"closable", false}};
     sendSyncData(ToolLayerIds::kBoardId, "add", ToolLayerIds::kBoardComponent, "append",
                  QJsonObject{{"businessId", id}, {"WHRatio", 1.8}}, layout);
 }
@@ -72,7 +78,7 @@ void SyncDataMgr::syncBrushHistoryData(const QString& path)
     }
     if (!insideSnapFolder(path)) {
         log(3, QStringLiteral("[%1], snapshot outside the download folder refused.").arg("syncBrushHistoryData"));
-        endRestore(false);
+        endRestore(false, m_restore.load());
         return;
     }
     // The snapshot may still be on its way: wait for it a bounded time off the caller's thread,
@@ -102,7 +108,7 @@ void SyncDataMgr::recvSnapLoadFinished(bool ok)
     if (ok)
         replayHistory();
     else
-        endRestore(false);
+        endRestore(false, m_restore.load());
 }
 
 void SyncDataMgr::keepInHistory(const QJsonObject& item)
@@ -130,12 +136,21 @@ void SyncDataMgr::keepInHistory(const QJsonObject& item)
 
 void SyncDataMgr::replayHistory()
 {
-    m_jobs->run([this] { endRestore(true); });
+    const quint64 restore = m_restore.load();
+    m_jobs->run([this, restore] {
+        log(3, QStringLiteral("[%1], replay begins.").arg("syncBrushHistoryDataInBuffer"));
+        endRestore(true, restore);
+    });
 }
 
-void SyncDataMgr::endRestore(bool replay)
+void SyncDataMgr::endRestore(bool replay, quint64 restore)
 {
     std::lock_guard<std::mutex> lock(m_historyLock);
+    if (restore != m_restore.load()) {
+        // A newer full list began meanwhile: its buffer waits for its own snapshot and replay.
+        log(3, QStringLiteral("[%1], replay of an earlier list skipped.").arg("syncBrushHistoryDataInBuffer"));
+        return;
+    }
     if (replay)
         for (const QJsonObject& item : m_history) recvBrushData(item);
     m_history.clear();

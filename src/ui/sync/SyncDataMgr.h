@@ -149,11 +149,12 @@ private:
     bool hostOnly(const QString& type, const QString& id, const QString& component) const;
     void recvFullList(const QJsonObject& message);
     void sendBrushData(const QJsonArray& items);
-    void sendHeldBoardData();
     void applyBoardItem(const QJsonObject& item);
     void keepInHistory(const QJsonObject& item);
+    // The replay of the restore in progress; a replay scheduled for an earlier full list that
+    // starts only after a newer one has begun leaves the newer one alone.
     void replayHistory();
-    void endRestore(bool replay);
+    void endRestore(bool replay, quint64 restore);
     bool insideSnapFolder(const QString& path) const;
 
     SyncDataRoad m_road;
@@ -174,6 +175,7 @@ private:
     QList<QJsonObject> m_history;
     std::atomic<bool> m_restoring{false};
     std::atomic<qint64> m_restoreSince{0};
+    std::atomic<quint64> m_restore{0};  // counts the full lists that began a restore
     std::atomic<bool> m_snapRetried{false};
 
     std::unique_ptr<BrushRecvThread> m_brushRecv;

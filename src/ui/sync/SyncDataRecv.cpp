@@ -33,10 +33,13 @@ bool SyncDataMgr::fromHost(const QString& senderId) const
 }
 
 // The meeting area's layers, its video area and layer type, the layered camera windows and every
-// layout are the host's to set; tool windows and the whiteboard are everybody's.
+// layout are the host's to set; tool windows, the whiteboard and the screen-cast layer's showing
+// are everybody's.
 bool SyncDataMgr::hostOnly(const QString& type, const QString& id, const QString& component) const
 {
     if (id == ToolLayerIds::kBoardId) return false;
+    // A student who starts sharing in a class brings the shared screen to the front for everybody.
+    if (type == QLatin1String("layoutChange") && id == QLatin1String("layer_screen_cast_id")) return false;
     if (type == QLatin1String("layoutChange")) return true;
     if (ToolLayerIds::isLayerId(id) || ToolLayerIds::hasLayerZ(id)) return true;
     return component == QLatin1String("camera");
@@ -90,6 +93,7 @@ void SyncDataMgr::recvFullList(const QJsonObject& message)
         m_history.clear();
         m_restoring = true;
         m_restoreSince = now();
+        ++m_restore;
     }
     QString snapId;
     bool boardHasItems = false;

@@ -196,6 +196,21 @@ TEST(SyncBoard, WhatIsDrawnWhileReconnectingGoesOutBeforeTheListIsAskedFor)
     QList<QByteArray> packets;
     for (const QJsonValue& v : items) packets << QByteArray::fromBase64(v.toObject().value("data").toString().toLatin1());
     EXPECT_EQ(packets, (QList<QByteArray>{"before", "during1", "during2"}));
+
+    // Drawing goes on once the link is back, before the list is asked for: the held packets still
+    // leave first, in the same batch.
+    relay.reconnecting = true;
+    sync.onBrushDataSended("c", "away", 0);
+    relay.reconnecting = false;
+    sync.onBrushDataSended("c", "back", 0);
+    sync.flushBoardData();
+    ASSERT_EQ(relay.sent.size(), 2);
+    packets.clear();
+    for (const QJsonValue& v : relay.sent[1].value("data").toObject().value("items").toArray())
+        packets << QByteArray::fromBase64(v.toObject().value("data").toString().toLatin1());
+    EXPECT_EQ(packets, (QList<QByteArray>{"away", "back"}));
+    sync.syncFreeLayouts();
+    EXPECT_EQ(relay.sent.size(), 2) << "nothing is left to send before the list";
 }
 
 TEST(SyncBoard, LayersLayoutsAndTheFullListAreTheHostsToChange)
@@ -219,6 +234,9 @@ TEST(SyncBoard, LayersLayoutsAndTheFullListAreTheHostsToChange)
     const std::vector<Row> rows{
         {"add", "w1", "clock", true},           {"change", "w1", "clock", true},
         {"remove", "w1", "clock", true},        {"layoutChange", "w1", "clock", false},
+        // A participant who shares brings the shared screen to the front; only that layout is theirs.
+        {"layoutChange", "layer_screen_cast_id", "layer_screen_cast", true},
+        {"change", "layer_screen_cast_id", "layer_screen_cast", false},
         {"add", "alice_0", "camera", false},    {"remove", "alice_0", "camera", false},
         {"add", "layer_default_id", "layer_default", false},
         {"change", "layer_documents_id", "layer_documents", false},
@@ -265,8 +283,12 @@ TEST(SyncBoard, ANewMeetingsListRestoresAtOnceAndAnnouncesTheBoard)
     EXPECT_TRUE(events.mid(10).contains("net:1"));
     const QJsonObject creation = relay.sent.last();
     EXPECT_EQ(creation.value("data").toObject(), (QJsonObject{{"businessId", 1}, {"WHRatio", 1.8}}));
-    EXPECT_EQ(creation.value("layout").toObject().value("z").toInt(), 300000);
-    EXPECT_EQ(creation.value("layout").toObject().value("layer").toString(), "layer_blackboard_id");
+    EXPECT_EQ(creation.value("changeMode").toString(), "append");
+    EXPECT_EQ(creation.value("layout").toObject(),
+              (QJsonObject{{"z", 300000}, {"layer", "layer_blackboard_id"}, {"left", 0}, {"top", 0}, {"width", 1},
+                           {"height", 1}, {"movable", false}, {"scalable", false}, {"visible", true},
+                           {"actionBarVisible", true}, {"refreshable", false}, {"minimizable", false},
+                           {"maximizable", false}, {"closable", false}}));
     EXPECT_FALSE(sync.restoring());
 
     // Stored items and no snapshot: replayed at once, nothing announced.
@@ -309,6 +331,37 @@ TEST(SyncBoard, BatchesDuringASnapshotLoadFollowItInArrivalOrder)
     sync.recvData("alice", batch({"after"}, 6));
     sync.waitForWorkers();
     EXPECT_EQ(relay.packets.last(), "after");
+}
+
+// Two full lists handled back to back: the first list's replay, starting late on its worker,
+// leaves the second list's restore alone; its stored batches wait for its snapshot.
+TEST(SyncBoard, AnEarlierListsLateReplayLeavesANewerRestoreAlone)
+{
+    Relay relay;
+    std::promise<void> newerHandled;
+    const std::shared_future<void> handled = newerHandled.get_future().share();
+    std::atomic<int> replays{0};
+    SyncDataRoad road = relay.road();
+    road.log = [&](int, const QString& text) {
+        if (text.contains("replay begins") && ++replays == 1) handled.wait();
+    };
+    SyncDataMgr sync(nullptr, road);
+    sync.syncFreeLayouts();
+    sync.syncFreeLayouts();
+    sync.recvData(QString(), fullList({}));
+    const QJsonObject board{{"id", "main-big-blackboard"},
+                            {"snapId", "s2"},
+                            {"data", QJsonObject{{"items", QJsonArray{item("stored")}}, {"dataID", 3}}}};
+    sync.recvData(QString(), fullList({board}));
+    newerHandled.set_value();
+    sync.waitForWorkers();
+    EXPECT_TRUE(sync.restoring()) << "the newer list still waits for its snapshot";
+    EXPECT_TRUE(relay.packets.isEmpty());
+
+    sync.recvSnapLoadFinished(true);
+    sync.waitForWorkers();
+    EXPECT_EQ(relay.packets, (QList<QByteArray>{"stored"}));
+    EXPECT_FALSE(sync.restoring());
 }
 
 TEST(SyncBoard, ARestoreThatNeverEndsAsksAgainAndAFailedLoadEndsIt)

@@ -3,6 +3,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <future>
+#include <mutex>
+#include <utility>
 
 #include "AppData.h"
 #include "IToolPlugin.h"
@@ -150,6 +153,49 @@ TEST_F(SyncDataTest, AFullListOpensLowestFirstAndNotesTheAnnouncedLayers)
     EXPECT_TRUE(sync.layersAnnounced());
     sync.syncFreeLayouts();
     EXPECT_EQ(conference.listRequests, 2);
+}
+
+// A newer full list that arrives while an older one is still being opened: nothing of the older
+// list comes after the newer one starts, and the newer one is opened whole, lowest first.
+TEST_F(SyncDataTest, ANewerFullListIsOpenedWholeAfterTheOneInHand)
+{
+    std::promise<void> inHand, release;
+    const std::shared_future<void> released = release.get_future().share();
+    std::mutex lock;
+    QStringList order;
+    bool first = true;
+    int lists = 0;
+    SyncDataRoad road = conference.road();
+    road.board.exists = [] { return true; };
+    // The second list has reached the manager: the window in hand may finish.
+    road.board.netEvent = [&](int event) {
+        if (event == 0 && ++lists == 2) release.set_value();
+    };
+    SyncDataMgr mgr(nullptr, road);
+    QObject::connect(&mgr, &SyncDataMgr::toolAdded, [&](const QJsonObject& m, const QVariant&) {
+        bool hold = false;
+        {
+            std::lock_guard<std::mutex> g(lock);
+            order << m.value("id").toString();
+            hold = std::exchange(first, false);
+        }
+        if (!hold) return;
+        inHand.set_value();
+        released.wait();
+    });
+    auto at = [](const char* id, int z) { return message("add", id, "clock", {}, {{"z", z}}); };
+    mgr.syncFreeLayouts();
+    mgr.recvData(QString(), QJsonObject{{"result", QJsonArray{at("a3", 300303), at("a1", 300301), at("a2", 300302)}}});
+    inHand.get_future().wait();
+    mgr.syncFreeLayouts();
+    mgr.recvData(QString(), QJsonObject{{"result", QJsonArray{at("b2", 300312), at("b1", 300311)}}});
+    mgr.waitForWorkers();
+
+    std::lock_guard<std::mutex> g(lock);
+    ASSERT_GE(order.size(), 3);
+    EXPECT_EQ(order.mid(order.size() - 2), (QStringList{"b1", "b2"}));
+    const QStringList older = order.mid(0, order.size() - 2);
+    EXPECT_EQ(older, (QStringList{"a1", "a2", "a3"}.mid(0, older.size()))) << "the older list, lowest first, cut short";
 }
 
 }  // namespace
