@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include "AdmissionService.h"
 #include "AppConfig.h"
 #include "AppData.h"
 #include "MoreToolPanel.h"
@@ -57,6 +58,16 @@ MoreToolPanel::MoreToolPanel(QWidget* parent, ToolHostRoad road, ToolPluginMgr* 
         connect(meeting, &QMeetingService::liveStatusChanged, this, [this](int status) {
             if (auto* b = findChild<QToolButton*>(QStringLiteral("live_link"))) b->setEnabled(status == 1);
         }, Qt::QueuedConnection);
+    // The live-link button's badge: waiting link requests.
+    if (auto* admission = dynamic_cast<AdmissionService*>(ApplyJoinService::getInstance()))
+        connect(admission, &AdmissionService::sig_updateBadge, this, [this](const QString& badge) {
+            auto* b = findChild<QToolButton*>(QStringLiteral("live_link"));
+            if (!b) return;
+            if (badge.isEmpty())
+                HideRedDot(b);
+            else
+                ShowRedDot(b, 6, -6, 6);
+        });
     if (SideTaskbar* bar = sideTaskbar()) {
         m_connectedTaskbar = bar;
         connect(bar, &SideTaskbar::clicked, this, &MoreToolPanel::showTaskbarMenu);

@@ -20,7 +20,11 @@
 #include <QToolButton>
 #include <QUrlQuery>
 
+#include "AdmissionService.h"
+#include "AppData.h"
 #include "LayoutJson.h"
+#include "QUIService.h"
+#include "util/Singleton.h"
 #include "MeetingDialog.h"
 #include "native/MeetingShareManagerMac.h"
 #include "MiniBottomBar.h"
@@ -273,6 +277,53 @@ TEST_F(ToolPanel, CategoriesShareOneHeaderWithoutHyphens)
     EXPECT_EQ(grid->count(), 2);
     EXPECT_TRUE(panel->findChild<QGridLayout*>(QStringLiteral("layoutunlisted")));
     EXPECT_EQ(panel->property("newui").toString(), "1");
+}
+
+// The UI command hub, for the signal a cleared new-feature mark sends.
+class UiHub : public QUIService {
+public:
+    void notifyPCAudioConnected() override {}
+};
+
+// Red dots on the box: the live-link button's waiting link requests and a new tool's mark.
+TEST_F(ToolPanel, RedDotsShowLinkRequestsAndNewToolsUntilClicked)
+{
+    AdmissionService admission{AdmissionSource{}};
+    UiHub ui;
+    ApplyJoinService* admissionBefore = ApplyJoinService::getInstance();
+    QUIService* uiBefore = QUIService::getInstance();
+    ApplyJoinService::setInstance(&admission);
+    QUIService::setInstance(&ui);
+    QJsonArray tools = baseTools();
+    tools.append(entry(R"({"id":"live_link_id","type":2,"enable":true,"component":"live_link"})"));
+    tools.append(entry(R"({"id":"fresh_id","type":2,"enable":true,"component":"Fresh","isNew":true})"));
+    start(tools);
+    ApplyJoinService::setInstance(admissionBefore);
+    auto dot = [](QToolButton* b) {
+        auto* d = b->findChild<QLabel*>(QStringLiteral("redDot"));
+        return d && !d->isHidden();
+    };
+
+    auto* live = panel->findChild<QToolButton*>(QStringLiteral("live_link"));
+    ASSERT_TRUE(live);
+    EXPECT_FALSE(live->isEnabled()) << "no live stream";
+    EXPECT_FALSE(dot(live));
+    emit admission.sig_updateBadge(QStringLiteral("2"));
+    EXPECT_TRUE(dot(live));
+    emit admission.sig_updateBadge(QString());
+    EXPECT_FALSE(dot(live));
+
+    auto* fresh = panel->findChild<QToolButton*>(QStringLiteral("Fresh"));
+    ASSERT_TRUE(fresh);
+    EXPECT_TRUE(dot(fresh));
+    EXPECT_TRUE(Singleton<AppData>::instance()->newFeatureTools.contains("fresh_id"));
+    QSignalSpy marks(&ui, &QUIService::SgnRedMarkUpdated);
+    fresh->click();
+    EXPECT_FALSE(dot(fresh));
+    EXPECT_FALSE(Singleton<AppData>::instance()->newFeatureTools.contains("fresh_id"));
+    fresh->click();
+    EXPECT_EQ(marks.size(), 1);
+    QUIService::setInstance(uiBefore);
 }
 
 TEST_F(ToolPanel, AConfiguredWebToolOpensThroughItsHostingPlugin)
