@@ -535,6 +535,40 @@ TEST_F(ToolPanel, WindowsByIdAnnounceOnlyAsHost)
     EXPECT_EQ(camera[0][0].toString(), "camera");
 }
 
+// Who may move and close a window: everybody in a meeting; in a class a participant only the
+// windows of local tools and of tools that reach him as a tip, and the close is kept only for
+// the host and local tools.
+TEST_F(ToolPanel, WindowRightsFollowRoleSceneAndOpenMode)
+{
+    m.plugins = true;
+    start(baseTools());
+    struct Case {
+        bool host;
+        int mode;
+        const char* classMode;  // the tool's open mode in a class, as JSON, or null
+        bool movable, closeAllowed;
+    } cases[] = {
+        {false, 1, nullptr, true, false},
+        {false, 2, nullptr, false, false},
+        {false, 2, R"({"name":"class","remoteOpenType":"open"})", false, false},
+        {false, 2, R"({"name":"class","remoteOpenType":"tip"})", true, false},
+        {false, 2, R"({"name":"class","local":true})", true, true},
+        {true, 2, nullptr, true, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        m.host = c.host, m.mode = c.mode;
+        QJsonObject json{{"layout", QJsonObject{{"width", 0.3}, {"height", 0.3}, {"closable", true}}}};
+        if (c.classMode) json.insert("data", QJsonObject{{"modes", QJsonArray{entry(c.classMode)}}});
+        ToolFrame* frame = panel->createFrame(QString("r-%1").arg(n++), "browser", nullptr, nullptr, json);
+        ASSERT_TRUE(frame);
+        const QString what = QString("host %1 mode %2 %3").arg(c.host).arg(c.mode).arg(c.classMode);
+        EXPECT_EQ(frame->layoutData().movable, c.movable) << what.toStdString();
+        EXPECT_EQ(frame->layoutData().closable, c.movable) << what.toStdString();
+        EXPECT_EQ(frame->m_closeAllowed, c.closeAllowed) << what.toStdString();
+    }
+}
+
 TEST_F(ToolPanel, TheTaskBarCountsWhatTheLocalUserMaySee)
 {
     QJsonArray tools = baseTools();
