@@ -326,6 +326,22 @@ TEST_F(ToolPanel, RedDotsShowLinkRequestsAndNewToolsUntilClicked)
     QUIService::setInstance(uiBefore);
 }
 
+// A tool's icon is the file its address names in the icons folder, recorded for received tools
+// even before the file is there; an address without a file name gives none.
+TEST_F(ToolPanel, IconsAreTheFileNamesOfTheirAddresses)
+{
+    QJsonArray tools = baseTools();
+    tools.append(entry(R"({"id":"pic_id","type":2,"enable":true,"component":"Pic",
+                          "icon":{"default":"https://cdn.test/icons/pic.png?v=2"}})"));
+    tools.append(entry(R"({"id":"dir_id","type":2,"enable":true,"component":"Dir",
+                          "icon":{"normal":{"default":"https://cdn.test/icons/"}}})"));
+    start(tools);
+    const QMap<QString, QString> icons = panel->iconPaths();
+    EXPECT_EQ(icons.value("pic_id"), MoreToolPanel::iconFolder() + "/pic.png");
+    EXPECT_FALSE(icons.contains("dir_id"));
+    EXPECT_TRUE(panel->findChild<QToolButton*>("Dir")->styleSheet().isEmpty());
+}
+
 TEST_F(ToolPanel, AConfiguredWebToolOpensThroughItsHostingPlugin)
 {
     start(baseTools());
