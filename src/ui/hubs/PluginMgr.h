@@ -60,11 +60,18 @@ public:
         return mgr ? mgr->findCustomPluginConfig(toolId) : ToolPluginConfig{};
     }
 
-    // Whether a tool may be used in a scene ("class" or "meeting") by a host or another participant.
+    // A visible mode in any letter case: "none" nobody, "all" or empty everybody, any other hosts only.
+    static bool visibleTo(const QString& visibleMode, bool host)
+    {
+        if (visibleMode.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0) return false;
+        return host || visibleMode.isEmpty() || visibleMode.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0;
+    }
+
+    // Whether a tool may be used in a scene ("class" or "meeting"; empty: any) by a host or another
+    // participant.
     static bool isPluginAvailable(const ToolPluginConfig& config, const QString& scene, bool host)
     {
-        if (!config.enable || config.available == QLatin1String("none")) return false;
-        if (!host && !config.available.isEmpty() && config.available != QLatin1String("all")) return false;
-        return config.scenes.isEmpty() || config.scenes.contains(scene);
+        if (!config.enable || !visibleTo(config.available, host)) return false;
+        return scene.isEmpty() || config.scenes.isEmpty() || config.scenes.contains(scene);
     }
 };

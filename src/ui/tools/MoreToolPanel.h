@@ -160,6 +160,10 @@ public slots:
 protected:
     void focusOutEvent(QFocusEvent* event) override;
 
+private slots:
+    // The live-link button's red dot: shown while the badge text is not empty.
+    void onApplyJoinBadge(const QString& badge);
+
 private:
     void log(int level, const QString& text) const;
     bool passesFilter(const QString& category, const QString& visibleMode,

@@ -9,13 +9,6 @@ namespace {
 
 bool sameText(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
 
-// Visible mode: "none" nobody, "all" or empty everybody, anything else hosts only.
-bool visibleTo(const QString& visibleMode, bool host)
-{
-    if (sameText(visibleMode, "none")) return false;
-    return host || visibleMode.isEmpty() || sameText(visibleMode, "all");
-}
-
 }  // namespace
 
 QString sceneName(int roomMode) { return roomMode == 2 ? QStringLiteral("class") : QStringLiteral("meeting"); }
@@ -61,15 +54,16 @@ IToolPlugin::Config::Mode GetPluginModeCfg(const QJsonObject& object, const QStr
 
 bool isPluginAvailable(const IToolPlugin::Config& config, const QString& scene, bool host)
 {
-    if (!config.enable || !visibleTo(config.visibleMode, host)) return false;
-    return scene.isEmpty() || config.modes.isEmpty() || config.modes.contains(scene);
+    // The rule the meeting's other views read through the hub.
+    return PluginMgr::isPluginAvailable({config.enable, config.url, config.visibleMode, config.modes.keys()}, scene,
+                                        host);
 }
 
 bool isPluginAvailable(const QSharedPointer<IToolPlugin>& plugin, const QString& scene, bool host)
 {
     if (!plugin || !plugin->m_config.showInToolBox) return false;
     const IToolPlugin::Config& config = plugin->m_config;
-    if (!config.enable || !visibleTo(config.visibleMode, host)) return false;
+    if (!config.enable || !PluginMgr::visibleTo(config.visibleMode, host)) return false;
     return config.modes.isEmpty() || config.modes.contains(scene);
 }
 

@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include "ApplyJoinService.h"
 #include "AppConfig.h"
 #include "AppData.h"
 #include "MoreToolPanel.h"
@@ -57,6 +58,10 @@ MoreToolPanel::MoreToolPanel(QWidget* parent, ToolHostRoad road, ToolPluginMgr* 
         connect(meeting, &QMeetingService::liveStatusChanged, this, [this](int status) {
             if (auto* b = findChild<QToolButton*>(QStringLiteral("live_link"))) b->setEnabled(status == 1);
         }, Qt::QueuedConnection);
+    // The live-link button's badge: waiting link requests (the admission hub's object tells).
+    if (auto* admission = dynamic_cast<QObject*>(ApplyJoinService::getInstance());
+        admission && admission->metaObject()->indexOfSignal("sig_updateBadge(QString)") >= 0)
+        connect(admission, SIGNAL(sig_updateBadge(QString)), this, SLOT(onApplyJoinBadge(QString)));
     if (SideTaskbar* bar = sideTaskbar()) {
         m_connectedTaskbar = bar;
         connect(bar, &SideTaskbar::clicked, this, &MoreToolPanel::showTaskbarMenu);
@@ -258,6 +263,16 @@ void MoreToolPanel::initWidgets()
     setProperty("newui", newui);
     updateStyle(this);
     QWidget::resize(sizeHint());
+}
+
+void MoreToolPanel::onApplyJoinBadge(const QString& badge)
+{
+    auto* b = findChild<QToolButton*>(QStringLiteral("live_link"));
+    if (!b) return;
+    if (badge.isEmpty())
+        HideRedDot(b);
+    else
+        ShowRedDot(b, 6, -6, 6);
 }
 
 QString MoreToolPanel::iconFolder()

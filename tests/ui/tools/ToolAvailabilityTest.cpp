@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 
 #include "ToolAvailability.h"
@@ -34,12 +35,24 @@ TEST(ToolAvailability, ByVisibleModeSceneAndRole)
         {"host", {}, "class", false, false},      {"host", {}, "class", true, true},
         {"non_host", {}, "meeting", false, false}, {"non_host", {}, "meeting", true, true},
         {"none", {}, "class", true, false},       {"NONE", {}, "class", false, false},
+        {"None", {}, "meeting", true, false},
         {"all", {"class"}, "meeting", true, false}, {"all", {"class"}, "class", false, true},
         {"all", {"class"}, "", true, true},  // the configuration form ignores modes without a scene
     };
-    for (const Case& c : cases)
+    ToolPluginMgr mgr;
+    for (const Case& c : cases) {
         EXPECT_EQ(isPluginAvailable(config(c.visibleMode, c.modes), c.scene, c.host), c.available)
             << c.visibleMode << " " << c.scene << " host " << c.host;
+        // The same answer where the chat view asks for its question-and-answer tab: the configured
+        // entry through the hub.
+        QJsonArray modes;
+        for (const QString& m : c.modes) modes.append(QJsonObject{{"name", m}});
+        const QJsonObject qa{{"id", "qa_id"}, {"type", 3}, {"enable", true}, {"visibleMode", c.visibleMode},
+                             {"modes", modes}};
+        ASSERT_TRUE(mgr.loadFromJson(QJsonDocument(QJsonObject{{"widgets", QJsonArray{qa}}}).toJson()));
+        EXPECT_EQ(PluginMgr::isPluginAvailable(mgr.findCustomPluginConfig("qa_id"), c.scene, c.host), c.available)
+            << "through the hub: " << c.visibleMode << " " << c.scene << " host " << c.host;
+    }
 
     IToolPlugin::Config off = config("all");
     off.enable = false;

@@ -20,7 +20,11 @@
 #include <QToolButton>
 #include <QUrlQuery>
 
+#include "AdmissionService.h"
+#include "AppData.h"
 #include "LayoutJson.h"
+#include "QUIService.h"
+#include "util/Singleton.h"
 #include "MeetingDialog.h"
 #include "native/MeetingShareManagerMac.h"
 #include "MiniBottomBar.h"
@@ -275,6 +279,69 @@ TEST_F(ToolPanel, CategoriesShareOneHeaderWithoutHyphens)
     EXPECT_EQ(panel->property("newui").toString(), "1");
 }
 
+// The UI command hub, for the signal a cleared new-feature mark sends.
+class UiHub : public QUIService {
+public:
+    void notifyPCAudioConnected() override {}
+};
+
+// Red dots on the box: the live-link button's waiting link requests and a new tool's mark.
+TEST_F(ToolPanel, RedDotsShowLinkRequestsAndNewToolsUntilClicked)
+{
+    AdmissionService admission{AdmissionSource{}};
+    UiHub ui;
+    ApplyJoinService* admissionBefore = ApplyJoinService::getInstance();
+    QUIService* uiBefore = QUIService::getInstance();
+    ApplyJoinService::setInstance(&admission);
+    QUIService::setInstance(&ui);
+    QJsonArray tools = baseTools();
+    tools.append(entry(R"({"id":"live_link_id","type":2,"enable":true,"component":"live_link"})"));
+    tools.append(entry(R"({"id":"fresh_id","type":2,"enable":true,"component":"Fresh","isNew":true})"));
+    start(tools);
+    ApplyJoinService::setInstance(admissionBefore);
+    auto dot = [](QToolButton* b) {
+        auto* d = b->findChild<QLabel*>(QStringLiteral("redDot"));
+        return d && !d->isHidden();
+    };
+
+    auto* live = panel->findChild<QToolButton*>(QStringLiteral("live_link"));
+    ASSERT_TRUE(live);
+    EXPECT_FALSE(live->isEnabled()) << "no live stream";
+    EXPECT_FALSE(dot(live));
+    emit admission.sig_updateBadge(QStringLiteral("2"));
+    EXPECT_TRUE(dot(live));
+    emit admission.sig_updateBadge(QString());
+    EXPECT_FALSE(dot(live));
+
+    auto* fresh = panel->findChild<QToolButton*>(QStringLiteral("Fresh"));
+    ASSERT_TRUE(fresh);
+    EXPECT_TRUE(dot(fresh));
+    EXPECT_TRUE(Singleton<AppData>::instance()->newFeatureTools.contains("fresh_id"));
+    QSignalSpy marks(&ui, &QUIService::SgnRedMarkUpdated);
+    fresh->click();
+    EXPECT_FALSE(dot(fresh));
+    EXPECT_FALSE(Singleton<AppData>::instance()->newFeatureTools.contains("fresh_id"));
+    fresh->click();
+    EXPECT_EQ(marks.size(), 1);
+    QUIService::setInstance(uiBefore);
+}
+
+// A tool's icon is the file its address names in the icons folder, recorded for received tools
+// even before the file is there; an address without a file name gives none.
+TEST_F(ToolPanel, IconsAreTheFileNamesOfTheirAddresses)
+{
+    QJsonArray tools = baseTools();
+    tools.append(entry(R"({"id":"pic_id","type":2,"enable":true,"component":"Pic",
+                          "icon":{"default":"https://cdn.test/icons/pic.png?v=2"}})"));
+    tools.append(entry(R"({"id":"dir_id","type":2,"enable":true,"component":"Dir",
+                          "icon":{"normal":{"default":"https://cdn.test/icons/"}}})"));
+    start(tools);
+    const QMap<QString, QString> icons = panel->iconPaths();
+    EXPECT_EQ(icons.value("pic_id"), MoreToolPanel::iconFolder() + "/pic.png");
+    EXPECT_FALSE(icons.contains("dir_id"));
+    EXPECT_TRUE(panel->findChild<QToolButton*>("Dir")->styleSheet().isEmpty());
+}
+
 TEST_F(ToolPanel, AConfiguredWebToolOpensThroughItsHostingPlugin)
 {
     start(baseTools());
@@ -482,6 +549,40 @@ TEST_F(ToolPanel, WindowsByIdAnnounceOnlyAsHost)
     panel->changeToolWidgetLayout("u-7", QJsonObject{{"left", 0.5}});
     ASSERT_EQ(camera.size(), 1);
     EXPECT_EQ(camera[0][0].toString(), "camera");
+}
+
+// Who may move and close a window: everybody in a meeting; in a class a participant only the
+// windows of local tools and of tools that reach him as a tip, and the close is kept only for
+// the host and local tools.
+TEST_F(ToolPanel, WindowRightsFollowRoleSceneAndOpenMode)
+{
+    m.plugins = true;
+    start(baseTools());
+    struct Case {
+        bool host;
+        int mode;
+        const char* classMode;  // the tool's open mode in a class, as JSON, or null
+        bool movable, closeAllowed;
+    } cases[] = {
+        {false, 1, nullptr, true, false},
+        {false, 2, nullptr, false, false},
+        {false, 2, R"({"name":"class","remoteOpenType":"open"})", false, false},
+        {false, 2, R"({"name":"class","remoteOpenType":"tip"})", true, false},
+        {false, 2, R"({"name":"class","local":true})", true, true},
+        {true, 2, nullptr, true, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        m.host = c.host, m.mode = c.mode;
+        QJsonObject json{{"layout", QJsonObject{{"width", 0.3}, {"height", 0.3}, {"closable", true}}}};
+        if (c.classMode) json.insert("data", QJsonObject{{"modes", QJsonArray{entry(c.classMode)}}});
+        ToolFrame* frame = panel->createFrame(QString("r-%1").arg(n++), "browser", nullptr, nullptr, json);
+        ASSERT_TRUE(frame);
+        const QString what = QString("host %1 mode %2 %3").arg(c.host).arg(c.mode).arg(c.classMode);
+        EXPECT_EQ(frame->layoutData().movable, c.movable) << what.toStdString();
+        EXPECT_EQ(frame->layoutData().closable, c.movable) << what.toStdString();
+        EXPECT_EQ(frame->m_closeAllowed, c.closeAllowed) << what.toStdString();
+    }
 }
 
 TEST_F(ToolPanel, TheTaskBarCountsWhatTheLocalUserMaySee)
