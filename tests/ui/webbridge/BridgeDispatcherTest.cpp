@@ -479,6 +479,13 @@ TEST_F(Dispatcher, ClosingClosesAToolFrameOrAPageWindowNeverTheMainWindow)
     EXPECT_TRUE(handleCommonBridge("closeWebWindow", {}, "", chat));
     EXPECT_TRUE(main.isVisible()) << "the chat page does not close the meeting window";
 
+    // A dialog around its own page, as the live settings hold theirs: the page closes it.
+    QDialog settings;
+    auto* inDialog = new ZUVWebWidget(&settings);
+    settings.show();
+    EXPECT_TRUE(handleCommonBridge("closeWebWindow", {}, "", inDialog));
+    EXPECT_FALSE(settings.isVisible());
+
     handleCommonBridge("onSomethingRemoved", {}, "", &web);
     EXPECT_EQ(panel.removed, QStringList{"w1"});
 }
