@@ -485,7 +485,8 @@ void handleOpenWebPage(const QJsonObject& data, const QString& callbackId, QPoin
         QJsonObject copy = data;
         copy.insert(QStringLiteral("action"), QStringLiteral("syncData"));
         if (IToolPlugin* plugin = window->toolPlugin()) plugin->recvData(window->centerWidget(), copy);
-        window->raise();
+        // A minimised window comes back too.
+        panel->activateToolWidget(window);
         panel->updateTaskBarStatus();
         sendBridgeResult(true, callbackId, caller);
         return;
