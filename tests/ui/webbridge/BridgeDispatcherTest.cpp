@@ -384,7 +384,8 @@ TEST_F(Dispatcher, PageRequestsAnswerOnceAndCarryTheTokenOnlyWhereItMayGo)
     EXPECT_TRUE(api.heads.last().startsWith("POST /ok"));
     EXPECT_FALSE(api.heads.last().toLower().contains("zuv-meeting-token")) << "never over http";
     EXPECT_EQ(request({{"url", api.base() + "/html"}}), QJsonObject({{"statusCode", 404}, {"data", "<h1>none</h1>"}}));
-    EXPECT_EQ(request({{"url", api.base() + "/err"}}), QJsonObject({{"statusCode", 500}, {"data", "{\"code\":7}"}}));
+    EXPECT_EQ(request({{"url", api.base() + "/err"}}), QJsonObject({{"statusCode", 500}, {"data", "{\"code\":7,\"message\":null}"}}))
+        << "an error member the server left out is null";
     EXPECT_EQ(request({{"url", ""}}), QJsonObject({{"statusCode", 0}, {"data", ""}}));
     EXPECT_EQ(request({{"url", "file:///etc/passwd"}}), QJsonObject({{"statusCode", 0}, {"data", ""}}));
 
