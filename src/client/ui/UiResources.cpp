@@ -1,5 +1,6 @@
 #include "UiResources.h"
 
+#include "UiConstants.h"
 #include "util/Utils.h"
 
 #include <QApplication>
@@ -41,7 +42,7 @@ void loadRccFile()
 
 QString readBaseStyleSheet()
 {
-    QString sheet = ReadQssFile(QStringLiteral(":/qss/Common.qss"));
+    QString sheet = ReadQssFile(QSS_COMMON_PATH);
     ReplaceTheme(sheet);
     return sheet;
 }

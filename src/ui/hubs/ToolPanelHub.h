@@ -124,6 +124,11 @@ public:
     virtual void onShareToolWidgetMinimized() {}
     // Brings back the minimised windows the local user may see; the argument is not used.
     virtual void restoreToolWidgets(int which) { (void)which; }
+    // Brings the window forward, restoring it when it is minimised.
+    virtual void activateToolWidget(ToolWidget* window)
+    {
+        if (window) window->raise();
+    }
     // Refreshes the side task bar's count of minimised windows.
     virtual void updateTaskBarStatus() {}
     // The panel's announcements; null while the panel makes none.

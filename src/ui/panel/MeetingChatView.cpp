@@ -4,6 +4,7 @@
 
 #include <AppData.h>
 #include <ConferenceManager.h>
+#include <ParticipantJson.h>
 #include <RosterRegistry.h>
 #include <WebBridge.h>
 #include <ZUVWebWidget.h>
@@ -102,14 +103,11 @@ ChatPanelRoad ChatPanelRoad::conference()
         if (!info) return std::nullopt;
         return fromWide(info->getUid());
     };
-    r.participantJson = [m](const QString& userId) -> std::optional<QJsonObject> {
-        if (userId.isEmpty()) return std::nullopt;
-        ZUVSDK::IParticipantInfo* p = m->getParticipantById(userId.toStdWString());
-        if (!p) return std::nullopt;
-        return QJsonObject{{"uid", fromWide(p->getUserId())},
-                           {"name", fromWide(p->getUserName())},
-                           {"isHost", p->isHost()},
-                           {"isMe", p->isMyself()}};
+    // The one form pages see a participant in.
+    r.participantJson = [](const QString& userId) -> std::optional<QJsonObject> {
+        QJsonObject participant;
+        if (userId.isEmpty() || !makeParticipantJson(userId, participant)) return std::nullopt;
+        return participant;
     };
     r.muteAllChat = [m](bool mute) {
         if (mute)

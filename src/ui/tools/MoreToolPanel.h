@@ -57,6 +57,7 @@ public:
     IToolPlugin::Config openTool(const QString& toolId, bool asWindow);
     int getHtmlPaneToolCount() const;
     void activateToolWidget(ToolFrame* frame);
+    void activateToolWidget(ToolWidget* window) override;
     void onWidgetShowed(QWidget* widget);
     QWidget* getCloudDiskWidget() override;
     MeetingDialog* cloudDiskDialog();

@@ -159,6 +159,11 @@ void MoreToolPanel::activateToolWidget(ToolFrame* frame)
     updateTaskBarStatus();
 }
 
+void MoreToolPanel::activateToolWidget(ToolWidget* window)
+{
+    activateToolWidget(dynamic_cast<ToolFrame*>(window));
+}
+
 void MoreToolPanel::onWidgetShowed(QWidget* widget)
 {
     auto* plugin = qobject_cast<IToolPlugin*>(sender());

@@ -9,6 +9,7 @@
 #include "SideTaskbar.h"
 #include "ToolAvailability.h"
 #include "ToolPluginMgr.h"
+#include "UiConstants.h"
 
 bool MoreToolPanel::IsTipOpenType(const ToolFrame* frame) const
 {
@@ -199,7 +200,7 @@ void MoreToolPanel::showBreakoutRoomDlg()
     log(3, QStringLiteral("[%1]").arg(QStringLiteral("showBreakoutRoomDlg")));
     // The breakout room dialog of the meeting window shows on this request.
     emit BreakoutCoordinator::instance()->SgnShowBreakoutRoomDlg();
-    if (m_road.unflagNewFeature) m_road.unflagNewFeature(QStringLiteral("group_discussion_id"));
+    if (m_road.unflagNewFeature) m_road.unflagNewFeature(GROUP_DISCUSSION_TOOL_ID);
 }
 
 void MoreToolPanel::onSendOpenPlugin(const QJsonObject& json)

@@ -1,4 +1,5 @@
 #include "BridgeRoad.h"
+#include "UiConstants.h"
 
 #include <AppData.h>
 #include <BreakoutHelper.h>
@@ -121,9 +122,9 @@ BridgeRoad BridgeRoad::conference()
         for (const QString& o : app->getStringForKey(QStringLiteral("APP/PORTAL_ORIGINS")).split(QLatin1Char(',')))
             origins.insert(PageOrigin::ofAddress(o));
         if (PluginMgr* tools = PluginMgr::getInstance())
-            for (const auto& config : {tools->findCustomPluginConfig(QStringLiteral("chat_id")),
-                                       tools->findCustomPluginConfig(QStringLiteral("qa_id")),
-                                       tools->findCustomPluginConfig(QStringLiteral("group_discussion_id"))})
+            for (const auto& config : {tools->findCustomPluginConfig(CHAT_TOOL_ID),
+                                       tools->findCustomPluginConfig(QA_TOOL_ID),
+                                       tools->findCustomPluginConfig(GROUP_DISCUSSION_TOOL_ID)})
                 origins.insert(PageOrigin::ofAddress(config.url));
         origins.remove(QString());
         return origins;

@@ -87,8 +87,8 @@ QString deviceId()
     return id;
 }
 
-// Closes the window holding the page: its tool window frame, or a window opened for pages; never
-// the meeting's main window.
+// Closes the window holding the page: its tool window frame, else its own window (a page window, a
+// dialog around a page), never the meeting's main window.
 void closeWebWindowOf(ZUVWebWidget* web)
 {
     QWidget* frame = web->parentWidget() ? web->parentWidget()->parentWidget() : nullptr;
@@ -98,11 +98,9 @@ void closeWebWindowOf(ZUVWebWidget* web)
     }
     QWidget* top = web->window();
     const QWidget* main = bridgeRoad().mainWindow ? bridgeRoad().mainWindow() : nullptr;
-    bool pageWindow = top->property("closeByH5").toBool();
-    for (const QPointer<QWidget>& w : std::as_const(g_mapWebWindows))
-        if (w == top) pageWindow = true;
-    if (top == web || top == main || !pageWindow) {
-        log(3, QStringLiteral("[closeWebWindow] not a window of pages, left open"));
+    // The meeting window counts also while a dialog holds the modal parent.
+    if (top == main || top->inherits("MeetingMainWindow")) {
+        log(3, QStringLiteral("[closeWebWindow] the page sits in the meeting window, left open"));
         return;
     }
     top->close();
@@ -487,7 +485,8 @@ void handleOpenWebPage(const QJsonObject& data, const QString& callbackId, QPoin
         QJsonObject copy = data;
         copy.insert(QStringLiteral("action"), QStringLiteral("syncData"));
         if (IToolPlugin* plugin = window->toolPlugin()) plugin->recvData(window->centerWidget(), copy);
-        window->raise();
+        // A minimised window comes back too.
+        panel->activateToolWidget(window);
         panel->updateTaskBarStatus();
         sendBridgeResult(true, callbackId, caller);
         return;

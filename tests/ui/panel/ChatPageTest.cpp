@@ -7,6 +7,7 @@
 #include <ChatHub.h>
 #include <ChatPanel.h>
 #include <MeetingChatView.h>
+#include <ParticipantJson.h>
 #include <RosterRegistry.h>
 #include <TestService.h>
 #include <WebProfile.h>
@@ -182,6 +183,21 @@ TEST_F(ChatPage, TypedMessagesGoOutAndReceivedOnesShowUnderTheMeetingsName)
     page->invokeJavaScript("marker", "{}");
     evaluate(page, "0");
     EXPECT_EQ(shown(page).size(), 2);
+}
+
+// The chat and question pages hear of joins and host changes in the form every page reads.
+TEST_F(ChatPage, ParticipantChangesCarryTheParticipantForm)
+{
+    const ChatPanelRoad road = ChatPanelRoad::conference();
+    const std::optional<QJsonObject> alicesJson = road.participantJson("a");
+    ASSERT_TRUE(alicesJson);
+    QJsonObject expected;
+    ASSERT_TRUE(makeParticipantJson(alice.get(), expected));
+    EXPECT_EQ(*alicesJson, expected);
+    EXPECT_EQ(alicesJson->value("id"), "a");
+    EXPECT_EQ(alicesJson->value("role"), "student");
+    EXPECT_FALSE(road.participantJson("nobody"));
+    EXPECT_FALSE(road.participantJson(""));
 }
 
 TEST_F(ChatPage, AChatMessageMakesThePanelAndWaitsForItsPage)

@@ -22,6 +22,7 @@
 
 #include "AdmissionService.h"
 #include "AppData.h"
+#include "BridgeRoad.h"
 #include "LayoutJson.h"
 #include "QUIService.h"
 #include "util/Singleton.h"
@@ -29,6 +30,7 @@
 #include "native/MeetingShareManagerMac.h"
 #include "MiniBottomBar.h"
 #include "UserSelectThread.h"
+#include "WebBridge.h"
 #include "buttons/ZUVMenuButton.h"
 #include "labels/ZUVAduioLabel.h"
 #include "MoreToolPanel.h"
@@ -427,6 +429,26 @@ TEST_F(ToolPanel, TheHtml5LimitStopsEveryOpening)
     EXPECT_EQ(panel->toolWidgets().size(), 2);
     ASSERT_EQ(m.tips.size(), 1);
     EXPECT_TRUE(m.tips[0].startsWith("recv-1|host request to open")) << m.tips[0].toStdString();
+}
+
+// A page opening a page whose window the user minimised brings that window back.
+TEST_F(ToolPanel, APageReopeningAMinimisedPageWindowRestoresIt)
+{
+    start(baseTools());
+    const BridgeRoad before = bridgeRoad();
+    BridgeRoad bridge;
+    bridge.roomMode = [this] { return m.mode; };
+    setBridgeRoad(bridge);
+    const QJsonObject page{{"id", "p1"}, {"data", QJsonObject{{"url", "http://127.0.0.1:9/p.html"}}}};
+    handleOpenWebPage(page, QString(), nullptr, false);
+    ToolFrame* frame = only();
+    ASSERT_TRUE(frame);
+    frame->triggerClicked("btnMinimize");
+    ASSERT_TRUE(frame->isMinimized());
+    handleOpenWebPage(page, QString(), nullptr, false);
+    EXPECT_EQ(only(), frame) << "the same window";
+    EXPECT_FALSE(frame->isMinimized());
+    setBridgeRoad(before);
 }
 
 TEST_F(ToolPanel, TheFramePlacesByFractionsOfTheOperateArea)

@@ -384,7 +384,8 @@ TEST_F(Dispatcher, PageRequestsAnswerOnceAndCarryTheTokenOnlyWhereItMayGo)
     EXPECT_TRUE(api.heads.last().startsWith("POST /ok"));
     EXPECT_FALSE(api.heads.last().toLower().contains("zuv-meeting-token")) << "never over http";
     EXPECT_EQ(request({{"url", api.base() + "/html"}}), QJsonObject({{"statusCode", 404}, {"data", "<h1>none</h1>"}}));
-    EXPECT_EQ(request({{"url", api.base() + "/err"}}), QJsonObject({{"statusCode", 500}, {"data", "{\"code\":7}"}}));
+    EXPECT_EQ(request({{"url", api.base() + "/err"}}), QJsonObject({{"statusCode", 500}, {"data", "{\"code\":7,\"message\":null}"}}))
+        << "an error member the server left out is null";
     EXPECT_EQ(request({{"url", ""}}), QJsonObject({{"statusCode", 0}, {"data", ""}}));
     EXPECT_EQ(request({{"url", "file:///etc/passwd"}}), QJsonObject({{"statusCode", 0}, {"data", ""}}));
 
@@ -459,6 +460,52 @@ TEST_F(Dispatcher, PagesOpenedByPages)
     EXPECT_EQ(windowsMade.size(), 2) << "a closed window's id opens a new one";
 }
 
+// In the meeting's own frame a page window tells its page when it hides and shows; the room-mode
+// switch hides and shows every page window and leaving the meeting closes them all.
+TEST_F(Dispatcher, PageWindowsFollowTheRoomModeAndTellTheirPages)
+{
+    pages.pages["/events"] = R"(<html><head><script>window.events = [];
+        window.H5CommonBridgeMethod = function (name, data) { events.push([name, data]); };
+        </script></head><body></body></html>)";
+    BridgeRoad r = bridgeRoad();
+    r.newWebWindow = BridgeRoad::conference().newWebWindow;
+    r.setWebWindowButtons = BridgeRoad::conference().setWebWindowButtons;
+    setBridgeRoad(r);
+    for (const char* id : {"w-a", "w-b"})
+        ASSERT_EQ(call("openWebWindow", {{"id", id}, {"data", QJsonObject{{"url", pages.base() + "/events"}}}}).second,
+                  QJsonObject({{"data", true}}));
+    const QList<QPointer<QWidget>> windows{g_mapWebWindows.value("w-a"), g_mapWebWindows.value("w-b")};
+    ASSERT_TRUE(windows[0] && windows[1]);
+    EXPECT_TRUE(windows[0]->inherits("MeetingDialog"));
+    ZUVWebWidget* page = windows[0]->findChild<ZUVWebWidget*>();
+    ASSERT_TRUE(page);
+    // What the page heard of its window, as the list of "visible" values.
+    auto heard = [page] {
+        QString out;
+        bool got = false;
+        page->view()->evaluateJavaScript(
+            "JSON.stringify((window.events || []).filter(e => e[0] === 'onVisibilityChanged').map(e => e[1].visible))",
+            [&](const QVariant& v, bool) {
+                out = v.toString();
+                got = true;
+            });
+        waitFor([&] { return got; });
+        return out;
+    };
+    ASSERT_TRUE(waitFor([&] { return heard() == "[true]"; })) << heard().toStdString();
+
+    setAllWebWindowVisible(false);
+    EXPECT_FALSE(windows[0]->isVisible() || windows[1]->isVisible());
+    EXPECT_TRUE(waitFor([&] { return heard() == "[true,false]"; })) << heard().toStdString();
+    setAllWebWindowVisible(true);
+    EXPECT_TRUE(windows[0]->isVisible() && windows[1]->isVisible());
+    EXPECT_TRUE(waitFor([&] { return heard() == "[true,false,true]"; })) << heard().toStdString();
+
+    closeAllWebWindow();
+    EXPECT_TRUE(windows[0].isNull() && windows[1].isNull());
+    EXPECT_TRUE(g_mapWebWindows.isEmpty());
+}
+
 TEST_F(Dispatcher, ClosingClosesAToolFrameOrAPageWindowNeverTheMainWindow)
 {
     QWidget frame;
@@ -478,6 +525,13 @@ TEST_F(Dispatcher, ClosingClosesAToolFrameOrAPageWindowNeverTheMainWindow)
     setBridgeRoad(r);
     EXPECT_TRUE(handleCommonBridge("closeWebWindow", {}, "", chat));
     EXPECT_TRUE(main.isVisible()) << "the chat page does not close the meeting window";
+
+    // A dialog around its own page, as the live settings hold theirs: the page closes it.
+    QDialog settings;
+    auto* inDialog = new ZUVWebWidget(&settings);
+    settings.show();
+    EXPECT_TRUE(handleCommonBridge("closeWebWindow", {}, "", inDialog));
+    EXPECT_FALSE(settings.isVisible());
 
     handleCommonBridge("onSomethingRemoved", {}, "", &web);
     EXPECT_EQ(panel.removed, QStringList{"w1"});
