@@ -15,51 +15,6 @@
 
 using namespace premeeting_test;
 
-namespace {
-
-// Stands in for the log-upload program in an install tree of its own (<root>/bin for the
-// application): appends its arguments, one per line, to a file.
-struct StubProgram
-{
-    QTemporaryDir root;
-    QString path;
-    QString record;
-    StubProgram(const QString& recordFile, const QString& folder) : path(root.filePath(folder + "/trailpost")), record(recordFile)
-    {
-        QDir().mkpath(root.filePath("bin"));
-        zuv::platform::HelperPrograms::setApplicationDirForTests(root.filePath("bin"));
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile f(path);
-        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        f.write(("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + record + "'; done\necho --- >> '" + record + "'\n").toUtf8());
-        f.close();
-        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
-    ~StubProgram() { zuv::platform::HelperPrograms::setApplicationDirForTests({}); }
-    // Only the runs whose --fileUrl lies on this test's service count.
-    QString fileUrlPrefix;
-    QList<QStringList> runs() const
-    {
-        QFile f(record);
-        QList<QStringList> out;
-        if (!f.open(QIODevice::ReadOnly))
-            return out;
-        QStringList current;
-        for (const QByteArray& line : f.readAll().split('\n')) {
-            if (line == "---") {
-                if (current.value(current.indexOf("--fileUrl") + 1).startsWith(fileUrlPrefix))
-                    out.append(current);
-                current.clear();
-            } else if (!line.isEmpty() || !current.isEmpty()) {
-                current.append(QString::fromUtf8(line));
-            }
-        }
-        return out;
-    }
-};
-
-} // namespace
-
 TEST(Trailpost, ArgumentsInOrderWithClampedStartAndEncodedToken)
 {
     const QStringList args = Trailpost::uploadArguments(1700000123456, "", "a+b/c= d", "L", "F", "ZUVMeeting");
