@@ -11,9 +11,11 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTranslator>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "MacHelper.h"
@@ -86,6 +88,7 @@ public:
             QWidget* modal = QApplication::activeModalWidget();
             if (auto* message = qobject_cast<MessageDialog*>(modal)) {
                 texts << message->text();
+                if (onMessage) onMessage();
                 message->accept();
             } else if (auto* question = qobject_cast<TranscodingCloseDialog*>(modal)) {
                 ++questions;
@@ -96,6 +99,7 @@ public:
     }
     QStringList texts;
     int questions = 0;
+    std::function<void()> onMessage;  // runs while a message is open, before it is answered
 
 private:
     bool m_accept;
@@ -270,6 +274,88 @@ TEST(TranscodeApp, AbandonConfirmedAfterTheEndStillEndsTheProgram)
     zuv::recorder::RecorderApi::Transcode(f.path.toStdString() + "tmp/", f.path.toStdString(), "x", nullptr);
 }
 
+// Where the process's stand-in file browser (set up in main) notes the folders it opens, for
+// the time of one test.
+struct BrowserNotes {
+    explicit BrowserNotes(const Folder& f) { qputenv("ZUV_TEST_OPENED", QByteArray::fromStdString((f.root / "opened.txt").string())); }
+    ~BrowserNotes() { qunsetenv("ZUV_TEST_OPENED"); }
+};
+
+// Waits for the stand-in file browser to note what it opened; its first line.
+std::string OpenedFolder(const Folder& f)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!f.exists("opened.txt") && waited.elapsed() < 30000) QThread::msleep(50);
+    std::ifstream opened(f.root / "opened.txt");
+    std::string url;
+    std::getline(opened, url);
+    return url;
+}
+
+TEST(TranscodeApp, AFailedConversionSaysSoRemovesWhatItWroteAndOpensTheFolder)
+{
+    Folder f;
+    BrowserNotes browser(f);
+    fs::create_directories(f.root / "tmp");
+    test::RecordingFixture fx(f.root.string() + "/tmp/");
+    for (int n : {0, 1}) {
+        const std::int64_t start = T + n * 5000;
+        std::vector<std::int64_t> times;
+        for (std::int64_t t = start; t <= start + 1000; t += 40) times.push_back(t);
+        fx.frames(n, -1, "cam", times);
+        VideoSummary s;
+        s.single = 1;
+        s.encode_device = 0;
+        s.frames = times.size();
+        s.max_w = 320;
+        s.max_h = 240;
+        s.time_start = start;
+        s.time_stop = start + 1000;
+        fx.segment(s);
+        fx.audio(n, start, 1000);
+    }
+    fs::create_directories(f.root / "Talk_0.mp4");  // segment 0 cannot be written; segment 1 is
+    f.touch("Talk_5.mp4");                          // an earlier conversion's
+    RecordTranscoding window("Talk", f.path, f.path + "log");
+    DialogAnswerer answers(true);
+    bool wroteSegment1 = false;
+    answers.onMessage = [&] { wroteSegment1 = f.exists("Talk_1.mp4"); };
+    window.show();
+    ASSERT_TRUE(RunUntilQuit(120000));
+    EXPECT_EQ(answers.texts, QStringList{QApplication::translate("QApplication", "TranscodeFailed")});
+    EXPECT_TRUE(wroteSegment1);
+    EXPECT_FALSE(f.exists("Talk_1.mp4"));
+    EXPECT_FALSE(f.exists("Talk_1.mp3"));
+    EXPECT_TRUE(f.exists("Talk_5.mp4"));
+    EXPECT_TRUE(fs::is_directory(f.root / "Talk_0.mp4"));
+    EXPECT_NE(OpenedFolder(f).find(f.root.string()), std::string::npos);
+}
+
+TEST(TranscodeApp, CancellingTheAbandonQuestionLetsTheConversionFinish)
+{
+    Folder f;
+    BrowserNotes browser(f);
+    f.record(10);
+    RecordTranscoding window("Talk", f.path, f.path + "log");
+    DialogAnswerer answers(false);
+    bool asked = false;
+    QObject::connect(&window, &RecordTranscoding::sig_recordTranscodingCallback, [&](int type, QString) {
+        if (type == 0 && !asked) {
+            asked = true;
+            QTimer::singleShot(0, &window, [&] { window.close(); });
+        }
+    });
+    window.show();
+    ASSERT_TRUE(RunUntilQuit(120000));
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(answers.questions, 1);
+    EXPECT_EQ(window.progress(), 100);
+    EXPECT_TRUE(test::Probe(f.root.string() + "/Talk_0.mp4").opened);
+    EXPECT_TRUE(test::Probe(f.root.string() + "/Talk_0.mp3").opened);
+    EXPECT_NE(OpenedFolder(f).find(f.root.string()), std::string::npos);
+}
+
 // The UTF-8 titles of the X server's windows, as the window manager sees them.
 QString WindowTitles()
 {
@@ -371,6 +457,18 @@ TEST(TranscodeApp, TheLaunchersHelperStartsTheInstalledProgram)
 
 int main(int argc, char** argv)
 {
+    // The desktop's folder opener is looked up once per process: every folder the windows of
+    // this process open goes to a stand-in that notes it where ZUV_TEST_OPENED says.
+    QTemporaryDir browser;
+    {
+        QFile opener(browser.filePath("xdg-open"));
+        if (opener.open(QIODevice::WriteOnly)) {
+            opener.write("#!/bin/sh\n[ -n \"$ZUV_TEST_OPENED\" ] && echo \"$1\" >> \"$ZUV_TEST_OPENED\"\nexit 0\n");
+            opener.close();
+            opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
+        qputenv("PATH", browser.path().toUtf8() + ":" + qgetenv("PATH"));
+    }
     QApplication app(argc, argv);
     // The program's own English texts, as it loads them on an English system.
     QTranslator translator;
