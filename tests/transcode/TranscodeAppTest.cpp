@@ -356,13 +356,16 @@ TEST(TranscodeApp, CancellingTheAbandonQuestionLetsTheConversionFinish)
     EXPECT_NE(OpenedFolder(f).find(f.root.string()), std::string::npos);
 }
 
-// The UTF-8 titles of the X server's windows, as the window manager sees them.
-QString WindowTitles()
+// The UTF-8 titles of the X server's windows, as the window manager sees them; only those of
+// one process when pid is given.
+QString WindowTitles(qint64 pid = 0)
 {
+    const QString filter =
+        pid ? QStringLiteral("xprop -id $w _NET_WM_PID 2>/dev/null | grep -q '= %1$' || continue; ").arg(pid) : QString();
     QProcess p;
     p.start("sh", {"-c",
-                   "for w in $(xwininfo -root -tree | grep -o '0x[0-9a-f]*'); do "
-                   "xprop -id $w _NET_WM_NAME 2>/dev/null; done"});
+                   "for w in $(xwininfo -root -tree | grep -o '0x[0-9a-f]*'); do " + filter +
+                       "xprop -id $w _NET_WM_NAME 2>/dev/null; done"});
     p.waitForFinished(10000);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
@@ -436,6 +439,33 @@ TEST(TranscodeApp, TheWindowTitleIsTheRecordName)
     EXPECT_TRUE(seen);
     p.kill();
     p.waitForFinished(10000);
+}
+
+TEST(TranscodeApp, TextsFollowTheSystemLanguageNotTheLanguageArgument)
+{
+    struct Case { const char* locale; const char* argument; const char* messageTitle; };
+    const Case cases[] = {{"en_US.UTF-8", "2", "Notice"}, {"zh_CN.UTF-8", "1", "提示"}};
+    for (const Case& c : cases) {
+        Folder f;  // no "tmp": the message that the folder is missing stays up until it is answered
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"LANG", "LC_ALL", "LC_MESSAGES", "LANGUAGE"}) env.insert(name, c.locale);
+        QProcess p;
+        p.setProcessEnvironment(env);
+        const QString name = QStringLiteral("lang-%1-%2").arg(::getpid()).arg(c.argument);
+        p.start(Program(), {B64(name), B64(f.path), c.argument, B64(f.path + "logs")});
+        ASSERT_TRUE(p.waitForStarted(10000));
+        const QString wanted = "\"" + QString::fromUtf8(c.messageTitle) + "\"";
+        bool seen = false;
+        QElapsedTimer waited;
+        waited.start();
+        while (!seen && p.state() == QProcess::Running && waited.elapsed() < 30000) {
+            seen = WindowTitles(p.processId()).contains(wanted);
+            if (!seen) p.waitForFinished(100);
+        }
+        EXPECT_TRUE(seen) << c.locale << ": no window titled " << c.messageTitle;
+        p.kill();
+        p.waitForFinished(10000);
+    }
 }
 
 TEST(TranscodeApp, TheLaunchersHelperStartsTheInstalledProgram)
