@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
@@ -150,6 +153,31 @@ TEST(TranscodeApp, OutputNamesAndCleaning)
     EXPECT_FALSE(RecordTranscoding::isOutputName("aXb_0.mp3", "a.b"));
     EXPECT_TRUE(RecordTranscoding::isOutputName("record_4.mp4", ""));
     EXPECT_EQ(RecordTranscoding::cleanRecordName("a/b:c?d\\e\"f*g<h>i|j"), "abcdefghij");
+}
+
+TEST(TranscodeApp, AMessageOfAnyLengthCanBeReadWholeInsideItsWindow)
+{
+    QString deep = "/home/someone";
+    while (deep.size() < 400) deep += "/recordings-of-the-weekly-class";
+    for (const QString& folder : {QStringLiteral("/home/someone/rec"), deep}) {
+        MessageDialog dialog(QApplication::translate("QApplication", "RecordingFolderNotExist").arg(folder + "/tmp"));
+        dialog.show();
+        auto* label = dialog.findChild<QLabel*>("lbText");
+        auto* scroll = dialog.findChild<QScrollArea*>();
+        ASSERT_TRUE(label && scroll);
+        // The scroll bar's arrival lays the label out again, from the event loop.
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 5000 && (!dialog.isVisible() || label->width() > scroll->viewport()->width()))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(dialog.size(), QSize(400, 200));
+        // Every line is laid out in the label, none wider than the window's room for it, and
+        // what the window cannot show at once is reached by scrolling.
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << folder.size();
+        EXPECT_LE(label->width(), scroll->viewport()->width());
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum(), std::max(0, label->height() - scroll->viewport()->height()));
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum() > 0, folder == deep);
+    }
 }
 
 TEST(TranscodeApp, MissingTmpFolderShowsTheMessageAndKeepsEarlierOutputs)
