@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QDateTime>
 #include <QProgressBar>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QWebEngineProfile>
 
@@ -604,6 +605,22 @@ TEST_F(Bridge, ItemConfigurationRetriesEndAtTheirBound)
     EXPECT_EQ(events().size(), 0);
     service->setItemConfigRetryIntervalForTesting(PreMeetingService::kItemConfigRetryMs);
     service->setItemConfigRetryLimitForTesting(PreMeetingService::kItemConfigMaxAttempts);
+}
+
+TEST_F(Bridge, ASecondaryWindowsSpinnerStaysInItsCentreWhileThePageLoads)
+{
+    QTcpServer silent;  // takes the connection and never answers: the page stays loading
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    WebviewWC window;
+    window.loadURL(QString("http://127.0.0.1:%1/slow").arg(silent.serverPort()), "spin", "", "Slow", nullptr);
+    window.showWebview();
+    auto* spinner = window.vc()->findChild<QProgressBar*>();
+    ASSERT_NE(spinner, nullptr);
+    EXPECT_TRUE(waitFor([&] {
+        return window.vc()->width() > 400 && spinner->geometry().center() == window.vc()->rect().center();
+    })) << "spinner at " << spinner->x() << "," << spinner->y() << " in " << window.vc()->width() << "x"
+        << window.vc()->height();
+    window.close();
 }
 
 TEST_F(Bridge, SecondaryWindowRequestsKeepTheMeetingTokenFromOtherHosts)
