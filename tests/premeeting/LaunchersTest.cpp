@@ -1,5 +1,6 @@
 #include "PremeetingTestEnv.h"
 
+#include "BundleStrings.h"
 #include "PreMeetingVC.h"
 #include "TestService.h"
 #include "Trailpost.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -123,6 +125,17 @@ TEST(StartupChecks, FreeSpaceIsReadWhereTheUsersDataLives)
     // A folder that does not exist yet is measured on its nearest existing parent.
     EXPECT_EQ(PreMeetingVC::freeSpaceOf(dir.path() + "/not/yet") / (1 << 20),
               PreMeetingVC::freeSpaceOf(dir.path()) / (1 << 20));
+}
+
+TEST(StartupChecks, TheirTextsReadInBothLanguages)
+{
+    // The free-space alert and the update cover: a Chinese user must not read English.
+    for (const char* key : {"Space Hint", "Space Hint Detail", "Update Hint", "Ok"}) {
+        const QString english = BundleStrings::localized("Meeting", key, false);
+        const QString chinese = BundleStrings::localized("Meeting", key, true);
+        EXPECT_NE(english, key) << key;
+        EXPECT_TRUE(chinese.contains(QRegularExpression("[\\x{4e00}-\\x{9fff}]"))) << key << ": " << chinese.toStdString();
+    }
 }
 
 int main(int argc, char** argv)
