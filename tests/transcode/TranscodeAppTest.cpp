@@ -26,6 +26,7 @@
 #include "RecorderApi.h"
 #include "RecordingFixture.h"
 #include "TranscodeDialogs.h"
+#include "TranscodeLog.h"
 
 using namespace zuv::recorder;
 namespace fs = std::filesystem;
@@ -178,6 +179,25 @@ TEST(TranscodeApp, AMessageOfAnyLengthCanBeReadWholeInsideItsWindow)
         EXPECT_EQ(scroll->verticalScrollBar()->maximum(), std::max(0, label->height() - scroll->viewport()->height()));
         EXPECT_EQ(scroll->verticalScrollBar()->maximum() > 0, folder == deep);
     }
+}
+
+TEST(TranscodeApp, ALogLineOfAnyLengthIsWrittenWhole)
+{
+    Folder f;
+    RecordTranscoding window("Log", f.path, f.path + "log");  // sets up this launch's file log
+    const QString folder = QString::fromStdString(MacTranscodeHelper::getInstance()->logFolder());
+    ASSERT_TRUE(folder.startsWith(f.path + "log/Transcode/")) << folder.toStdString();
+    const std::string line = "[test]:" + std::string(200000, 'x') + ":end";
+    PrintLog("%s", line.c_str());
+    QString text;
+    QElapsedTimer waited;
+    waited.start();
+    while (!text.contains(":end") && waited.elapsed() < 20000) {
+        QThread::msleep(20);
+        QFile log(folder + "/zuvtranscode.log");
+        if (log.open(QIODevice::ReadOnly)) text = QString::fromUtf8(log.readAll());
+    }
+    EXPECT_TRUE(text.contains(QString::fromStdString(line)));
 }
 
 TEST(TranscodeApp, MissingTmpFolderShowsTheMessageAndKeepsEarlierOutputs)
