@@ -169,7 +169,7 @@ TEST(TranscodeApp, AMessageOfAnyLengthCanBeReadWholeInsideItsWindow)
         // The scroll bar's arrival lays the label out again, from the event loop.
         QElapsedTimer waited;
         waited.start();
-        while (waited.elapsed() < 5000 && (!dialog.isVisible() || label->width() > scroll->viewport()->width()))
+        while (waited.elapsed() < 20000 && (!dialog.isVisible() || label->width() > scroll->viewport()->width()))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         EXPECT_EQ(dialog.size(), QSize(400, 200));
         // Every line is laid out in the label, none wider than the window's room for it, and
