@@ -1638,6 +1638,10 @@
         <translation>Disconnect PC Audio</translation>
     </message>
     <message>
+        <source>DoesNotHaveLocalRecord</source>
+        <translation>This meeting has no local recording.</translation>
+    </message>
+    <message>
         <source>End Meeting</source>
         <translation>End Meeting</translation>
     </message>
@@ -1648,6 +1652,10 @@
     <message>
         <source>Exercise</source>
         <translation>Exercise</translation>
+    </message>
+    <message>
+        <source>Failed to delete record file.</source>
+        <translation>Failed to delete record file.</translation>
     </message>
     <message>
         <source>Failed to publish camera stream.</source>
@@ -1664,6 +1672,10 @@
     <message>
         <source>Feedback</source>
         <translation>Feedback</translation>
+    </message>
+    <message>
+        <source>FileNotExist</source>
+        <translation>The recording&apos;s folder does not exist.</translation>
     </message>
     <message>
         <source>FolderNotExist</source>

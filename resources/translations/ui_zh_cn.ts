@@ -1638,6 +1638,10 @@
         <translation>断开电脑音频</translation>
     </message>
     <message>
+        <source>DoesNotHaveLocalRecord</source>
+        <translation>该会议没有本地录制。</translation>
+    </message>
+    <message>
         <source>End Meeting</source>
         <translation>结束会议</translation>
     </message>
@@ -1648,6 +1652,10 @@
     <message>
         <source>Exercise</source>
         <translation>练习</translation>
+    </message>
+    <message>
+        <source>Failed to delete record file.</source>
+        <translation>删除录制文件失败。</translation>
     </message>
     <message>
         <source>Failed to publish camera stream.</source>
@@ -1664,6 +1672,10 @@
     <message>
         <source>Feedback</source>
         <translation>反馈</translation>
+    </message>
+    <message>
+        <source>FileNotExist</source>
+        <translation>录制文件所在的文件夹不存在。</translation>
     </message>
     <message>
         <source>FolderNotExist</source>

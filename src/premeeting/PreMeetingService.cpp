@@ -690,8 +690,8 @@ void PreMeetingService::handleOpenFolder(const QJsonObject& message)
     const QString path = DBManager::shareInstance()->getRecordingPathByConferenceId(
         data.value(QStringLiteral("conference_id")).toString(), data.value(QStringLiteral("scene_id")).toString());
     if (path.isEmpty()) {
-        ModalAlert::show(alertText("Warning"),
-                         alertText("DoesNotHaveLocalRecord"));
+        ModalAlert::show(alertText(QT_TRANSLATE_NOOP("QApplication", "Warning")),
+                         alertText(QT_TRANSLATE_NOOP("QApplication", "DoesNotHaveLocalRecord")));
         return;
     }
     const QFileInfo info(path);
@@ -708,8 +708,8 @@ void PreMeetingService::handleDeleteLocalFile(const QJsonObject& message)
     DBManager* db = DBManager::shareInstance();
     const QString path = db->getRecordingPathByRecordId(id);
     if (!db->deleteRecordByRecordId(id)) {
-        ModalAlert::show(alertText("Warning"),
-                         alertText("Failed to delete record file."));
+        ModalAlert::show(alertText(QT_TRANSLATE_NOOP("QApplication", "Warning")),
+                         alertText(QT_TRANSLATE_NOOP("QApplication", "Failed to delete record file.")));
         return;
     }
     if (!path.isEmpty())
@@ -748,8 +748,8 @@ void PreMeetingService::p_openRecordFile(const QString& path)
         name = name.left(cut);
     const QString folder = info.absolutePath();
     if (!QFileInfo(folder).isDir() || folder.size() < 12) {
-        ModalAlert::show(alertText("Warning"),
-                         alertText("FileNotExist"));
+        ModalAlert::show(alertText(QT_TRANSLATE_NOOP("QApplication", "Warning")),
+                         alertText(QT_TRANSLATE_NOOP("QApplication", "FileNotExist")));
         return;
     }
     MacHelper::startTranscoder(name, folder);

@@ -45,12 +45,7 @@ QString meetingText(const QString& key)
     if (text != key)
         return text;
     static const QHash<QString, QString> english = {
-        {QStringLiteral("Space Hint"), QStringLiteral("Not enough disk space")},
-        {QStringLiteral("Space Hint Detail"),
-         QStringLiteral("Less than 512 MB is free where ZUVMeeting keeps its data. Free some space and start ZUVMeeting again.")},
-        {QStringLiteral("Update Hint"), QStringLiteral("A new version of ZUVMeeting is available:")},
         {QStringLiteral("Network Error"), QStringLiteral("The home page could not be loaded.")},
-        {QStringLiteral("Ok"), QStringLiteral("OK")},
     };
     return english.value(key, key);
 }

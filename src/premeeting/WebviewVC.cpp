@@ -131,9 +131,22 @@ void WebviewVC::loadUrl(const QString& address)
     spinner->setRange(0, 0);
     spinner->setTextVisible(false);
     spinner->setFixedSize(30, 30);
-    spinner->move((width() - 30) / 2, (height() - 30) / 2);
+    centreSpinner();
     spinner->show();
     spinner->raise();
+}
+
+void WebviewVC::centreSpinner()
+{
+    if (spinner)
+        spinner->move((width() - spinner->width()) / 2, (height() - spinner->height()) / 2);
+}
+
+void WebviewVC::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // The page loads before its window is shown at its size: the spinner stays in the centre.
+    centreSpinner();
 }
 
 void WebviewVC::reloadClicked()

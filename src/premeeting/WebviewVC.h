@@ -34,7 +34,11 @@ public:
     static QString p_getDBPath();
     QString p_getItemConfig() const;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void centreSpinner();
     void onScriptMessage(const zuv::platform::ScriptMessage& message);
     void p_business(const QString& method, const QString& json, const QString& callbackId);
     void p_callback(const QString& callbackId, const QJsonObject& answer, bool secret = false);

@@ -4,12 +4,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
 
 const char* kFrameStyle =
     "#bgFrame { background: white; border-radius: 5px; border: 1px solid #e6e8eb; }"
+    "#lbScroll, #lbText { background: transparent; border: none; }"
     "#lbText { font-size: 16px; color: #333333; }"
     "#btnConfirm { color: #ffffff; font-size: 14px; border-radius: 18px; border: 1px solid #D0D0D0;"
     " background: #3560ff; }"
@@ -30,11 +32,20 @@ QLabel* BuildForm(QDialog* dialog, const QString& text, const QList<QPushButton*
     outer->addWidget(frame);
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(30, 30, 30, 30);
-    auto* label = new QLabel(text, frame);
+    // A message longer than the fixed window holds (a deep folder path) scrolls instead of
+    // being cut off.
+    auto* scroll = new QScrollArea(frame);
+    scroll->setObjectName(QStringLiteral("lbScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* label = new QLabel(text);
     label->setObjectName(QStringLiteral("lbText"));
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
-    layout->addWidget(label, 1);
+    scroll->setWidget(label);
+    layout->addWidget(scroll, 1);
     auto* row = new QHBoxLayout();
     row->addStretch();
     for (QPushButton* b : buttons) {

@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QDateTime>
 #include <QProgressBar>
+#include <QTcpServer>
+#include <QTemporaryDir>
 #include <QWebEngineProfile>
 
 using namespace premeeting_test;
@@ -416,6 +418,54 @@ TEST_F(Bridge, RecordingCommandsTouchOnlyListedRecordings)
     EXPECT_FALSE(db->isInitialized());
 }
 
+TEST_F(Bridge, ARecordingNotConvertedYetStartsTheTranscoderOnItsFolder)
+{
+    post(R"({methodName: "login", data: {token: "mt-2", user_info: {uid: "u-conv", nick_name: "C"}}})");
+    DBManager* db = DBManager::shareInstance();
+    ASSERT_TRUE(db->isInitialized());
+    QTemporaryDir runs;
+    StubProgram transcoder(runs.filePath("runs.txt"), "MeetingPlugIns", "zuvtranscode");
+    // Recording folders whose absolute paths are 11 and 12 characters long.
+    QTemporaryDir at11("/tmp/XXXXXX"), at12("/tmp/zXXXXXX");
+    ASSERT_EQ(at11.path().size(), 11);
+    ASSERT_EQ(at12.path().size(), 12);
+    const QString deep = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/recs/conv";
+    QDir().mkpath(deep);
+    struct Case { QString file; const char* message; QString name; };  // empty name: nothing starts
+    const Case cases[] = {
+        {deep + "/Talk_x_3.mp4", "openNativeFile", "Talk_x"},
+        {deep + "/NoMark.mp4", "openNative", "NoMark.mp4"},
+        {at12.path() + "/R_0.mp4", "openNativeFile", "R"},
+        {at11.path() + "/S_0.mp4", "openNativeFile", ""},
+        {deep + "/Meet_1.mp4", "OpenFolder", "Meet"},
+    };
+    int started = 0;
+    for (const Case& c : cases) {
+        const QString conference = "conv-" + QFileInfo(c.file).baseName();
+        db->insertRecord(conference, "n", QFileInfo(c.file).fileName(), "t", 1, c.file, "");
+        alerts->clear();
+        const QString data = QString(c.message) == "OpenFolder"
+                                 ? "{conference_id: " + zuv::platform::WebView::jsString(conference) + "}"
+                                 : "{url: " + zuv::platform::WebView::jsString(c.file) + "}";
+        evaluate(view, QString("window.send({methodName: \"%1\", data: %2})").arg(c.message, data));
+        if (c.name.isEmpty()) {
+            ASSERT_TRUE(waitFor([&] { return !alerts->empty(); })) << c.file.toStdString();
+            EXPECT_EQ(alerts->back(), "The recording's folder does not exist.");
+            continue;
+        }
+        ASSERT_TRUE(waitFor([&] { return transcoder.runs().size() == started + 1; })) << c.file.toStdString();
+        const QStringList args = transcoder.runs().at(started++);
+        ASSERT_EQ(args.size(), 4) << args.join(' ').toStdString();
+        EXPECT_EQ(QString::fromUtf8(QByteArray::fromBase64(args[0].toLatin1())), c.name);
+        EXPECT_EQ(QString::fromUtf8(QByteArray::fromBase64(args[1].toLatin1())), QFileInfo(c.file).absolutePath() + "//");
+        EXPECT_EQ(args[2], ZUVApp::getInstance()->isChinese() ? "2" : "1");
+        EXPECT_EQ(QString::fromUtf8(QByteArray::fromBase64(args[3].toLatin1())), MacHelper::getLogFolder());
+        EXPECT_TRUE(alerts->empty());
+    }
+    EXPECT_EQ(transcoder.runs().size(), 4);
+    post(R"({methodName: "logout"})", 0, 300);
+}
+
 TEST_F(Bridge, SecondaryWindowsOpenOncePerIdAndCloseOnLogout)
 {
     PreMeetingService* service = wc->vc()->preMeetingService();
@@ -555,6 +605,22 @@ TEST_F(Bridge, ItemConfigurationRetriesEndAtTheirBound)
     EXPECT_EQ(events().size(), 0);
     service->setItemConfigRetryIntervalForTesting(PreMeetingService::kItemConfigRetryMs);
     service->setItemConfigRetryLimitForTesting(PreMeetingService::kItemConfigMaxAttempts);
+}
+
+TEST_F(Bridge, ASecondaryWindowsSpinnerStaysInItsCentreWhileThePageLoads)
+{
+    QTcpServer silent;  // takes the connection and never answers: the page stays loading
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    WebviewWC window;
+    window.loadURL(QString("http://127.0.0.1:%1/slow").arg(silent.serverPort()), "spin", "", "Slow", nullptr);
+    window.showWebview();
+    auto* spinner = window.vc()->findChild<QProgressBar*>();
+    ASSERT_NE(spinner, nullptr);
+    EXPECT_TRUE(waitFor([&] {
+        return window.vc()->width() > 400 && spinner->geometry().center() == window.vc()->rect().center();
+    })) << "spinner at " << spinner->x() << "," << spinner->y() << " in " << window.vc()->width() << "x"
+        << window.vc()->height();
+    window.close();
 }
 
 TEST_F(Bridge, SecondaryWindowRequestsKeepTheMeetingTokenFromOtherHosts)

@@ -1,5 +1,6 @@
 #include "PremeetingTestEnv.h"
 
+#include "BundleStrings.h"
 #include "PreMeetingVC.h"
 #include "TestService.h"
 #include "Trailpost.h"
@@ -10,55 +11,11 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 using namespace premeeting_test;
-
-namespace {
-
-// Stands in for the log-upload program in an install tree of its own (<root>/bin for the
-// application): appends its arguments, one per line, to a file.
-struct StubProgram
-{
-    QTemporaryDir root;
-    QString path;
-    QString record;
-    StubProgram(const QString& recordFile, const QString& folder) : path(root.filePath(folder + "/trailpost")), record(recordFile)
-    {
-        QDir().mkpath(root.filePath("bin"));
-        zuv::platform::HelperPrograms::setApplicationDirForTests(root.filePath("bin"));
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile f(path);
-        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        f.write(("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + record + "'; done\necho --- >> '" + record + "'\n").toUtf8());
-        f.close();
-        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
-    ~StubProgram() { zuv::platform::HelperPrograms::setApplicationDirForTests({}); }
-    // Only the runs whose --fileUrl lies on this test's service count.
-    QString fileUrlPrefix;
-    QList<QStringList> runs() const
-    {
-        QFile f(record);
-        QList<QStringList> out;
-        if (!f.open(QIODevice::ReadOnly))
-            return out;
-        QStringList current;
-        for (const QByteArray& line : f.readAll().split('\n')) {
-            if (line == "---") {
-                if (current.value(current.indexOf("--fileUrl") + 1).startsWith(fileUrlPrefix))
-                    out.append(current);
-                current.clear();
-            } else if (!line.isEmpty() || !current.isEmpty()) {
-                current.append(QString::fromUtf8(line));
-            }
-        }
-        return out;
-    }
-};
-
-} // namespace
 
 TEST(Trailpost, ArgumentsInOrderWithClampedStartAndEncodedToken)
 {
@@ -168,6 +125,17 @@ TEST(StartupChecks, FreeSpaceIsReadWhereTheUsersDataLives)
     // A folder that does not exist yet is measured on its nearest existing parent.
     EXPECT_EQ(PreMeetingVC::freeSpaceOf(dir.path() + "/not/yet") / (1 << 20),
               PreMeetingVC::freeSpaceOf(dir.path()) / (1 << 20));
+}
+
+TEST(StartupChecks, TheirTextsReadInBothLanguages)
+{
+    // The free-space alert and the update cover: a Chinese user must not read English.
+    for (const char* key : {"Space Hint", "Space Hint Detail", "Update Hint", "Ok"}) {
+        const QString english = BundleStrings::localized("Meeting", key, false);
+        const QString chinese = BundleStrings::localized("Meeting", key, true);
+        EXPECT_NE(english, key) << key;
+        EXPECT_TRUE(chinese.contains(QRegularExpression("[\\x{4e00}-\\x{9fff}]"))) << key << ": " << chinese.toStdString();
+    }
 }
 
 int main(int argc, char** argv)

@@ -6,6 +6,7 @@
 #include "WebView.h"
 #include "WritableConfig.h"
 #include "ZUVApp.h"
+#include "system/HelperPrograms.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <vector>
@@ -79,6 +81,48 @@ struct BusRecorder
             if (it->first == name)
                 return it->second;
         return {};
+    }
+};
+
+// Stands in for a helper program (the log uploader, the transcoder) in an install tree of its own
+// (<root>/bin for the application): appends its arguments, one per line, to a file.
+struct StubProgram
+{
+    QTemporaryDir root;
+    QString path;
+    QString record;
+    StubProgram(const QString& recordFile, const QString& folder, const QString& name = "trailpost")
+        : path(root.filePath(folder + "/" + name)), record(recordFile)
+    {
+        QDir().mkpath(root.filePath("bin"));
+        zuv::platform::HelperPrograms::setApplicationDirForTests(root.filePath("bin"));
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + record + "'; done\necho --- >> '" + record + "'\n").toUtf8());
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    ~StubProgram() { zuv::platform::HelperPrograms::setApplicationDirForTests({}); }
+    // Only the runs whose --fileUrl lies on this test's service count (all runs when empty).
+    QString fileUrlPrefix;
+    QList<QStringList> runs() const
+    {
+        QFile f(record);
+        QList<QStringList> out;
+        if (!f.open(QIODevice::ReadOnly))
+            return out;
+        QStringList current;
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            if (line == "---") {
+                if (current.value(current.indexOf("--fileUrl") + 1).startsWith(fileUrlPrefix))
+                    out.append(current);
+                current.clear();
+            } else if (!line.isEmpty() || !current.isEmpty()) {
+                current.append(QString::fromUtf8(line));
+            }
+        }
+        return out;
     }
 };
 

@@ -8,12 +8,17 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTranslator>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "MacHelper.h"
@@ -21,6 +26,7 @@
 #include "RecorderApi.h"
 #include "RecordingFixture.h"
 #include "TranscodeDialogs.h"
+#include "TranscodeLog.h"
 
 using namespace zuv::recorder;
 namespace fs = std::filesystem;
@@ -86,6 +92,7 @@ public:
             QWidget* modal = QApplication::activeModalWidget();
             if (auto* message = qobject_cast<MessageDialog*>(modal)) {
                 texts << message->text();
+                if (onMessage) onMessage();
                 message->accept();
             } else if (auto* question = qobject_cast<TranscodingCloseDialog*>(modal)) {
                 ++questions;
@@ -96,6 +103,7 @@ public:
     }
     QStringList texts;
     int questions = 0;
+    std::function<void()> onMessage;  // runs while a message is open, before it is answered
 
 private:
     bool m_accept;
@@ -146,6 +154,50 @@ TEST(TranscodeApp, OutputNamesAndCleaning)
     EXPECT_FALSE(RecordTranscoding::isOutputName("aXb_0.mp3", "a.b"));
     EXPECT_TRUE(RecordTranscoding::isOutputName("record_4.mp4", ""));
     EXPECT_EQ(RecordTranscoding::cleanRecordName("a/b:c?d\\e\"f*g<h>i|j"), "abcdefghij");
+}
+
+TEST(TranscodeApp, AMessageOfAnyLengthCanBeReadWholeInsideItsWindow)
+{
+    QString deep = "/home/someone";
+    while (deep.size() < 400) deep += "/recordings-of-the-weekly-class";
+    for (const QString& folder : {QStringLiteral("/home/someone/rec"), deep}) {
+        MessageDialog dialog(QApplication::translate("QApplication", "RecordingFolderNotExist").arg(folder + "/tmp"));
+        dialog.show();
+        auto* label = dialog.findChild<QLabel*>("lbText");
+        auto* scroll = dialog.findChild<QScrollArea*>();
+        ASSERT_TRUE(label && scroll);
+        // The scroll bar's arrival lays the label out again, from the event loop.
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 20000 && (!dialog.isVisible() || label->width() > scroll->viewport()->width()))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(dialog.size(), QSize(400, 200));
+        // Every line is laid out in the label, none wider than the window's room for it, and
+        // what the window cannot show at once is reached by scrolling.
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << folder.size();
+        EXPECT_LE(label->width(), scroll->viewport()->width());
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum(), std::max(0, label->height() - scroll->viewport()->height()));
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum() > 0, folder == deep);
+    }
+}
+
+TEST(TranscodeApp, ALogLineOfAnyLengthIsWrittenWhole)
+{
+    Folder f;
+    RecordTranscoding window("Log", f.path, f.path + "log");  // sets up this launch's file log
+    const QString folder = QString::fromStdString(MacTranscodeHelper::getInstance()->logFolder());
+    ASSERT_TRUE(folder.startsWith(f.path + "log/Transcode/")) << folder.toStdString();
+    const std::string line = "[test]:" + std::string(200000, 'x') + ":end";
+    PrintLog("%s", line.c_str());
+    QString text;
+    QElapsedTimer waited;
+    waited.start();
+    while (!text.contains(":end") && waited.elapsed() < 20000) {
+        QThread::msleep(20);
+        QFile log(folder + "/zuvtranscode.log");
+        if (log.open(QIODevice::ReadOnly)) text = QString::fromUtf8(log.readAll());
+    }
+    EXPECT_TRUE(text.contains(QString::fromStdString(line)));
 }
 
 TEST(TranscodeApp, MissingTmpFolderShowsTheMessageAndKeepsEarlierOutputs)
@@ -270,13 +322,98 @@ TEST(TranscodeApp, AbandonConfirmedAfterTheEndStillEndsTheProgram)
     zuv::recorder::RecorderApi::Transcode(f.path.toStdString() + "tmp/", f.path.toStdString(), "x", nullptr);
 }
 
-// The UTF-8 titles of the X server's windows, as the window manager sees them.
-QString WindowTitles()
+// Where the process's stand-in file browser (set up in main) notes the folders it opens, for
+// the time of one test.
+struct BrowserNotes {
+    explicit BrowserNotes(const Folder& f) { qputenv("ZUV_TEST_OPENED", QByteArray::fromStdString((f.root / "opened.txt").string())); }
+    ~BrowserNotes() { qunsetenv("ZUV_TEST_OPENED"); }
+};
+
+// Waits for the stand-in file browser to note what it opened; its first line.
+std::string OpenedFolder(const Folder& f)
 {
+    QElapsedTimer waited;
+    waited.start();
+    while (!f.exists("opened.txt") && waited.elapsed() < 30000) QThread::msleep(50);
+    std::ifstream opened(f.root / "opened.txt");
+    std::string url;
+    std::getline(opened, url);
+    return url;
+}
+
+TEST(TranscodeApp, AFailedConversionSaysSoRemovesWhatItWroteAndOpensTheFolder)
+{
+    Folder f;
+    BrowserNotes browser(f);
+    fs::create_directories(f.root / "tmp");
+    test::RecordingFixture fx(f.root.string() + "/tmp/");
+    for (int n : {0, 1}) {
+        const std::int64_t start = T + n * 5000;
+        std::vector<std::int64_t> times;
+        for (std::int64_t t = start; t <= start + 1000; t += 40) times.push_back(t);
+        fx.frames(n, -1, "cam", times);
+        VideoSummary s;
+        s.single = 1;
+        s.encode_device = 0;
+        s.frames = times.size();
+        s.max_w = 320;
+        s.max_h = 240;
+        s.time_start = start;
+        s.time_stop = start + 1000;
+        fx.segment(s);
+        fx.audio(n, start, 1000);
+    }
+    fs::create_directories(f.root / "Talk_0.mp4");  // segment 0 cannot be written; segment 1 is
+    f.touch("Talk_5.mp4");                          // an earlier conversion's
+    RecordTranscoding window("Talk", f.path, f.path + "log");
+    DialogAnswerer answers(true);
+    bool wroteSegment1 = false;
+    answers.onMessage = [&] { wroteSegment1 = f.exists("Talk_1.mp4"); };
+    window.show();
+    ASSERT_TRUE(RunUntilQuit(120000));
+    EXPECT_EQ(answers.texts, QStringList{QApplication::translate("QApplication", "TranscodeFailed")});
+    EXPECT_TRUE(wroteSegment1);
+    EXPECT_FALSE(f.exists("Talk_1.mp4"));
+    EXPECT_FALSE(f.exists("Talk_1.mp3"));
+    EXPECT_TRUE(f.exists("Talk_5.mp4"));
+    EXPECT_TRUE(fs::is_directory(f.root / "Talk_0.mp4"));
+    EXPECT_NE(OpenedFolder(f).find(f.root.string()), std::string::npos);
+}
+
+TEST(TranscodeApp, CancellingTheAbandonQuestionLetsTheConversionFinish)
+{
+    Folder f;
+    BrowserNotes browser(f);
+    f.record(10);
+    RecordTranscoding window("Talk", f.path, f.path + "log");
+    DialogAnswerer answers(false);
+    bool asked = false;
+    QObject::connect(&window, &RecordTranscoding::sig_recordTranscodingCallback, [&](int type, QString) {
+        if (type == 0 && !asked) {
+            asked = true;
+            QTimer::singleShot(0, &window, [&] { window.close(); });
+        }
+    });
+    window.show();
+    ASSERT_TRUE(RunUntilQuit(120000));
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(answers.questions, 1);
+    EXPECT_EQ(window.progress(), 100);
+    EXPECT_TRUE(test::Probe(f.root.string() + "/Talk_0.mp4").opened);
+    EXPECT_TRUE(test::Probe(f.root.string() + "/Talk_0.mp3").opened);
+    EXPECT_NE(OpenedFolder(f).find(f.root.string()), std::string::npos);
+}
+
+// The UTF-8 titles of the X server's windows, as the window manager sees them; only those of
+// one process when pid is given.
+QString WindowTitles(qint64 pid = 0)
+{
+    const QString filter =
+        pid ? QStringLiteral("xprop -id $w _NET_WM_PID 2>/dev/null | grep -q '= %1$' || continue; ").arg(pid) : QString();
     QProcess p;
     p.start("sh", {"-c",
-                   "for w in $(xwininfo -root -tree | grep -o '0x[0-9a-f]*'); do "
-                   "xprop -id $w _NET_WM_NAME 2>/dev/null; done"});
+                   "for w in $(xwininfo -root -tree | grep -o '0x[0-9a-f]*'); do " + filter +
+                       "xprop -id $w _NET_WM_NAME 2>/dev/null; done"});
     p.waitForFinished(10000);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
@@ -352,6 +489,33 @@ TEST(TranscodeApp, TheWindowTitleIsTheRecordName)
     p.waitForFinished(10000);
 }
 
+TEST(TranscodeApp, TextsFollowTheSystemLanguageNotTheLanguageArgument)
+{
+    struct Case { const char* locale; const char* argument; const char* messageTitle; };
+    const Case cases[] = {{"en_US.UTF-8", "2", "Notice"}, {"zh_CN.UTF-8", "1", "提示"}};
+    for (const Case& c : cases) {
+        Folder f;  // no "tmp": the message that the folder is missing stays up until it is answered
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"LANG", "LC_ALL", "LC_MESSAGES", "LANGUAGE"}) env.insert(name, c.locale);
+        QProcess p;
+        p.setProcessEnvironment(env);
+        const QString name = QStringLiteral("lang-%1-%2").arg(::getpid()).arg(c.argument);
+        p.start(Program(), {B64(name), B64(f.path), c.argument, B64(f.path + "logs")});
+        ASSERT_TRUE(p.waitForStarted(10000));
+        const QString wanted = "\"" + QString::fromUtf8(c.messageTitle) + "\"";
+        bool seen = false;
+        QElapsedTimer waited;
+        waited.start();
+        while (!seen && p.state() == QProcess::Running && waited.elapsed() < 30000) {
+            seen = WindowTitles(p.processId()).contains(wanted);
+            if (!seen) p.waitForFinished(100);
+        }
+        EXPECT_TRUE(seen) << c.locale << ": no window titled " << c.messageTitle;
+        p.kill();
+        p.waitForFinished(10000);
+    }
+}
+
 TEST(TranscodeApp, TheLaunchersHelperStartsTheInstalledProgram)
 {
     Folder f;
@@ -371,6 +535,18 @@ TEST(TranscodeApp, TheLaunchersHelperStartsTheInstalledProgram)
 
 int main(int argc, char** argv)
 {
+    // The desktop's folder opener is looked up once per process: every folder the windows of
+    // this process open goes to a stand-in that notes it where ZUV_TEST_OPENED says.
+    QTemporaryDir browser;
+    {
+        QFile opener(browser.filePath("xdg-open"));
+        if (opener.open(QIODevice::WriteOnly)) {
+            opener.write("#!/bin/sh\n[ -n \"$ZUV_TEST_OPENED\" ] && echo \"$1\" >> \"$ZUV_TEST_OPENED\"\nexit 0\n");
+            opener.close();
+            opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
+        qputenv("PATH", browser.path().toUtf8() + ":" + qgetenv("PATH"));
+    }
     QApplication app(argc, argv);
     // The program's own English texts, as it loads them on an English system.
     QTranslator translator;

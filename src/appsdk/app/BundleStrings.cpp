@@ -22,6 +22,12 @@ const Entry kEntries[] = {
     {"InfoPlist", "OK", "OK", "确定"},
     {"Meeting", "AboutQt", "About Qt", "关于 Qt"},
     {"Meeting", "StopShareBeforeQuit", "Please stop sharing before you quit.", "请先停止共享，再退出。"},
+    {"Meeting", "Ok", "OK", "确定"},
+    {"Meeting", "Space Hint", "Not enough disk space", "磁盘空间不足"},
+    {"Meeting", "Space Hint Detail",
+     "Less than 512 MB is free where ZUVMeeting keeps its data. Free some space and start ZUVMeeting again.",
+     "ZUVMeeting 存放数据的磁盘剩余空间不足 512 MB。请清理部分空间后重新启动 ZUVMeeting。"},
+    {"Meeting", "Update Hint", "A new version of ZUVMeeting is available:", "ZUVMeeting 有新版本可用："},
 };
 
 }  // namespace

@@ -13,7 +13,7 @@
     </message>
     <message>
         <source>RecordingKeptUpToItsEnd</source>
-        <translation>The recording was cut off or damaged; %1 of it were converted.</translation>
+        <translation>The recording was cut off or damaged; %1 of it was converted.</translation>
     </message>
     <message>
         <source>TranscodeFailed</source>
