@@ -689,6 +689,28 @@ TEST_F(ToolPanel, ExactIdsOpenTheDialogsAndASingletonComesBack)
     delete drive;
 }
 
+// A removed window takes the page its tool made with it (a page that closed itself does not run
+// on hidden); a view handed in by its owner stays, out of the frame.
+TEST_F(ToolPanel, ARemovedWindowTakesItsToolsPageAndGivesBackAHandedInView)
+{
+    start(baseTools());
+    ToolFrame* frame = openWebPage();
+    ASSERT_TRUE(frame);
+    QPointer<QWidget> page = frame->centerWidget();
+    panel->removeToolWidget(frame->widgetId(), false, false, "browser");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(panel->toolWidgets().isEmpty());
+    EXPECT_FALSE(page) << "the page lives on without its window";
+
+    QPointer<QWidget> view = new QWidget;
+    ASSERT_TRUE(panel->createFrame("sharevideo", "share", view, nullptr, {}));
+    panel->removeToolWidget("sharevideo", false, false, "camera");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(view);
+    EXPECT_FALSE(view->parentWidget());
+    delete view.data();
+}
+
 // Minimising, restoring and closing all windows at once spare the share window; closing them all
 // at the end tells nobody; tips are class texts.
 TEST_F(ToolPanel, BulkOperationsSpareTheShareWindowAndTellNobody)
