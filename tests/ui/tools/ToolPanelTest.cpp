@@ -708,6 +708,15 @@ TEST_F(ToolPanel, ARemovedWindowTakesItsToolsPageAndGivesBackAHandedInView)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(view);
     EXPECT_FALSE(view->parentWidget());
+
+    // Taken back by its owner first (the video area takes the share view back before it closes
+    // the share window), the view stays where the owner put it.
+    ASSERT_TRUE(panel->createFrame("sharevideo", "share", view, nullptr, {}));
+    view->setParent(area);
+    panel->removeToolWidget("sharevideo", false, false, "camera");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->parentWidget(), area);
     delete view.data();
 }
 
