@@ -596,7 +596,8 @@ void ToolFrame::setCenterWidget(QWidget* widget)
 
 void ToolFrame::removeCenterWidget()
 {
-    if (QWidget* w = m_centerWidget.data()) {
+    // Only while it is still ours: an owner that already took its view back keeps it where it put it.
+    if (QWidget* w = m_centerWidget.data(); w && w->parentWidget() == m_content) {
         m_contentLayout->removeWidget(w);
         w->setParent(nullptr);
     }

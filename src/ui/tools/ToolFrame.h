@@ -118,6 +118,9 @@ public:
     bool m_syncEnabled = true;
     bool m_closeByH5 = false;
     bool m_closeAllowed = false;
+    // The content was handed in by its owner (the video manager's views): a removal gives it back
+    // instead of deleting it with the frame.
+    bool m_contentHandedIn = false;
 
     QToolButton* button(const QString& name) const;
 

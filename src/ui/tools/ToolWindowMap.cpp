@@ -41,6 +41,7 @@ ToolFrame* MoreToolPanel::createFrame(const QString& widgetId, const QString& pl
     const auto plugin = m_registry->find(pluginId);
     if (!plugin) return nullptr;
     log(2, QStringLiteral("[%1]start create content widget, widget id:%2.").arg(QStringLiteral("create"), widgetId));
+    const bool handedIn = content != nullptr;
     if (!content) content = plugin->createWidget(QSize(0, 0), true);
     if (!content) return nullptr;
 
@@ -68,6 +69,7 @@ ToolFrame* MoreToolPanel::createFrame(const QString& widgetId, const QString& pl
                               widgetId, false);
     else
         frame = new MeetingToolWidget(plugin.data(), cfg, nullptr, layout, widgetId);
+    frame->m_contentHandedIn = handedIn;
     if (pos) frame->move(*pos);
     frame->setCenterWidget(content);
     const bool host = isHost();
@@ -100,7 +102,8 @@ void MoreToolPanel::removeToolWidget(const QString& widgetId, bool send, bool ex
             emit m_events.removed(frame, widgetId, frame ? frame->pluginId() : component);
     }
     if (frame) {
-        frame->removeCenterWidget();
+        // A page the tool made goes with its window; a view handed in goes back to its owner.
+        if (frame->m_contentHandedIn) frame->removeCenterWidget();
         onWidgetClosed(frame);
     } else {
         log(5, QStringLiteral("[%1], not find widget, widget id:%2.").arg(QStringLiteral("removeToolWidget"), widgetId));

@@ -774,6 +774,173 @@ TEST_F(ToolPanel, ParticipantEventsReachEveryOpenTool)
     EXPECT_EQ(destroyed.size(), 0);
 }
 
+// Only the exact ids open the panel's dialogs; a configured web tool of another letter case is a
+// page with the resource address. A singleton library tool comes back instead of starting again,
+// and an open dialog is brought back at its size.
+TEST_F(ToolPanel, ExactIdsOpenTheDialogsAndASingletonComesBack)
+{
+    QJsonArray tools = baseTools();
+    tools[0] = entry(R"({"id":"browser","dll":"libWebPaneTool.dylib","component":"Browser","type":1,"enable":true,
+                  "window":true,"singleton":true,"singletonId":"the-browser",
+                  "layout":{"width":0.5,"height":0.5,"movable":true,"minimizable":true}})");
+    tools.append(entry(R"({"id":"rescenter","type":2,"enable":true,"component":"Res","showInToolBox":false})"));
+    tools.append(entry(R"({"id":"CloudDrive","type":3,"enable":true,"component":"Drive"})"));
+    start(tools);
+
+    panel->openToolWidget("rescenter", nullptr, false);
+    ToolFrame* page = only();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->centerWidget()->property("wnd_url").toString(), "https://market.test/#/resources");
+    EXPECT_TRUE(main.findChildren<MeetingDialog*>().isEmpty()) << "no resource centre dialog for another case";
+    panel->clearToolWidgets();
+
+    panel->openToolWidget("browser", nullptr, false);
+    ToolFrame* browser = only();
+    ASSERT_TRUE(browser);
+    EXPECT_EQ(browser->widgetId(), "the-browser");
+    browser->setMinimized();
+    panel->openToolWidget("browser", nullptr, false);
+    EXPECT_EQ(panel->toolWidgets().size(), 1) << "started again";
+    EXPECT_FALSE(browser->isMinimized());
+
+    panel->openToolWidget("CloudDrive", nullptr, false);
+    MeetingDialog* drive = panel->cloudDiskDialog();
+    ASSERT_TRUE(drive->isVisible());
+    drive->resize(300, 300);
+    panel->openToolWidget("CloudDrive", nullptr, false);
+    EXPECT_EQ(drive->size(), QSize(720, 640));
+    delete drive;
+}
+
+// A removed window takes the page its tool made with it (a page that closed itself does not run
+// on hidden); a view handed in by its owner stays, out of the frame.
+TEST_F(ToolPanel, ARemovedWindowTakesItsToolsPageAndGivesBackAHandedInView)
+{
+    start(baseTools());
+    ToolFrame* frame = openWebPage();
+    ASSERT_TRUE(frame);
+    QPointer<QWidget> page = frame->centerWidget();
+    panel->removeToolWidget(frame->widgetId(), false, false, "browser");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(panel->toolWidgets().isEmpty());
+    EXPECT_FALSE(page) << "the page lives on without its window";
+
+    QPointer<QWidget> view = new QWidget;
+    ASSERT_TRUE(panel->createFrame("sharevideo", "share", view, nullptr, {}));
+    panel->removeToolWidget("sharevideo", false, false, "camera");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(view);
+    EXPECT_FALSE(view->parentWidget());
+
+    // Taken back by its owner first (the video area takes the share view back before it closes
+    // the share window), the view stays where the owner put it.
+    ASSERT_TRUE(panel->createFrame("sharevideo", "share", view, nullptr, {}));
+    view->setParent(area);
+    panel->removeToolWidget("sharevideo", false, false, "camera");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->parentWidget(), area);
+    delete view.data();
+}
+
+// Minimising, restoring and closing all windows at once spare the share window; closing them all
+// at the end tells nobody; tips are class texts.
+TEST_F(ToolPanel, BulkOperationsSpareTheShareWindowAndTellNobody)
+{
+    start(baseTools());
+    QStringList toasts;
+    ToolHostRoad r = road();
+    r.toast = [&](const QString& text) { toasts << text; };
+    panel = std::make_unique<MoreToolPanel>(&main, r);
+    m.mode = 1;
+    ToolFrame* share = panel->createFrame("sharevideo", "share", new QWidget, nullptr, {});
+    ToolFrame* page = panel->createFrame("page", "browser", nullptr, nullptr, {});
+    ASSERT_TRUE(share && page);
+    share->show();
+    page->show();
+    page->setMinimized();
+    ASSERT_TRUE(taskbar->isVisibleTo(&main));
+    main.showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main.isMinimized(); }, 20000));
+    panel->updateTaskBarStatus();
+    EXPECT_FALSE(taskbar->isVisibleTo(&main)) << "hidden with the main window, whatever the count";
+    main.showNormal();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !main.isMinimized(); }, 20000));
+
+    panel->restoreToolWidgets(0);
+    panel->collapseAllToolWidgets();
+    EXPECT_TRUE(page->isMinimized());
+    EXPECT_FALSE(share->isMinimized());
+
+    QSignalSpy removed(panel->events(), &ToolPanelEvents::removed);
+    panel->clearToolWidgets();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(panel->toolWidgets().keys(), QStringList({"sharevideo"}));
+    EXPECT_EQ(removed.size(), 0);
+
+    panel->onTipsShowed("time up");
+    EXPECT_TRUE(toasts.isEmpty()) << "a meeting shows no tip";
+    m.mode = 2;
+    panel->onTipsShowed("time up");
+    EXPECT_EQ(toasts, QStringList({"time up"}));
+}
+
+// The mouse moves and resizes an embedded frame inside the operate area (100, 50, 1000, 500).
+TEST_F(ToolPanel, TheMouseMovesAndResizesAnEmbeddedFrameInsideTheArea)
+{
+    start(baseTools());
+    const auto plugin = toolPluginMgr()->find("browser");
+    IToolPlugin::Config cfg = plugin->m_config;
+    IToolPlugin::Config::Layout layout = cfg.layout;
+    ToolFrame frame(plugin.data(), cfg, area, &layout, "f1", false);
+    frame.setGeometry(0.1f, 0.1f, 0.3f, 0.3f);
+    frame.show();
+    ASSERT_EQ(frame.geometry(), QRect(200, 100, 300, 150));
+    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(at), QPointF(frame.mapToGlobal(at)), button, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(&frame, &e);
+    };
+    auto drag = [&](QPoint from, QPoint to) {
+        send(QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    };
+    QSignalSpy layouts(&frame, &ToolFrame::layoutChanged);
+    QSignalSpy up(&frame, &ToolFrame::dragUp);
+
+    drag(QPoint(50, 50), QPoint(150, 80));
+    EXPECT_EQ(frame.pos(), QPoint(300, 130));
+    EXPECT_FLOAT_EQ(frame.relX(), 0.2f);
+    EXPECT_FLOAT_EQ(frame.relY(), 0.16f);
+    EXPECT_EQ(layouts.size(), 1) << "told once, on the release";
+
+    // The left edge follows the pointer; the right edge stays.
+    drag(QPoint(1, 50), QPoint(-40, 50));
+    EXPECT_EQ(frame.geometry().left(), 260);
+    EXPECT_EQ(frame.geometry().right(), 599);
+    EXPECT_FLOAT_EQ(frame.relWidth(), 0.34f);
+
+    // Dragged above the area: held at its top, and the content is told.
+    drag(QPoint(50, 50), frame.mapFromParent(QPoint(frame.x() + 50, 20)));
+    EXPECT_EQ(frame.y(), 50);
+    EXPECT_EQ(up.size(), 1);
+
+    // A page that closes itself is asked first and the window stays.
+    frame.m_closeByH5 = true;
+    QSignalSpy preclosed(&frame, &ToolFrame::preclosed);
+    frame.button("toolButtonClose")->click();
+    EXPECT_EQ(preclosed.size(), 1);
+    EXPECT_TRUE(frame.isVisible());
+
+    // A library tool of type 1 is never maximised by a double click; it is only told.
+    layouts.clear();
+    frame.setMaximizable(true);
+    send(QEvent::MouseButtonDblClick, QPoint(50, 10), Qt::LeftButton, Qt::LeftButton);
+    EXPECT_FALSE(frame.isMaximized());
+    EXPECT_EQ(layouts.size(), 1);
+}
+
 // The selector's worker, its main-thread steps and the page's answers.
 class UserSelector : public ToolPanel {
 protected:
