@@ -11,6 +11,7 @@
 #include "WebProfile.h"
 #include "WebviewVC.h"
 #include "WebviewWC.h"
+#include "analytics/AnalyticsSdk.h"
 #include "system/UserDefaults.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,9 @@
 #include <QDateTime>
 #include <QProgressBar>
 #include <QWebEngineProfile>
+
+#include <mutex>
+#include <optional>
 
 using namespace premeeting_test;
 
@@ -138,6 +142,71 @@ TEST_F(Bridge, UnknownEmptyAndMalformedMessagesAreAnsweredWithNothing)
     EXPECT_EQ(bus.count("JOINMEETING"), 0);
     // The bridge still works afterwards.
     EXPECT_EQ(post(R"({methodName: "getDisplayConfig", data: "not an object"})")[0][0].toString(), "getDisplayConfigCallback");
+}
+
+TEST_F(Bridge, AnErrorOfThePagesTriggerReachesTheLog)
+{
+    evaluate(view, "window.savedBridge = window.Bridge; window.Bridge = undefined");
+    const qsizetype before = logLines().size();
+    evaluate(view, R"(window.send({methodName: "getDisplayConfig"}))");
+    const bool logged = waitFor([&] {
+        for (qsizetype i = before; i < logLines().size(); ++i)
+            if (logLines()[i].startsWith("TypeError") && logLines()[i].contains("trigger"))
+                return true;
+        return false;
+    });
+    evaluate(view, "window.Bridge = window.savedBridge");
+    EXPECT_TRUE(logged);
+    EXPECT_EQ(post(R"({methodName: "getDisplayConfig"})")[0][0].toString(), "getDisplayConfigCallback");
+}
+
+namespace {
+
+// The usage events the analytics layer records, as its data thread hands them on.
+struct EventSink : sensors_analytics::Sink
+{
+    std::mutex mutex;
+    std::vector<std::pair<std::string, QJsonObject>> tracked;
+    void onTrack(const std::string& event, const QJsonObject& properties) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        tracked.emplace_back(event, properties);
+    }
+    void onFlush(size_t) override {}
+    void onShutdown() override {}
+    std::optional<QJsonObject> find(const std::string& event)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (const auto& [name, properties] : tracked)
+            if (name == event)
+                return properties;
+        return std::nullopt;
+    }
+};
+
+} // namespace
+
+TEST_F(Bridge, UsageEventsKeepTheValuesAsThePageWroteThem)
+{
+    auto sink = std::make_shared<EventSink>();
+    sensors_analytics::Sdk::SetSink(sink);
+    post(R"({methodName: "login", data: {token: "mt-1", user_info: {uid: "u-events", nick_name: "E"}}})");
+    evaluate(view, R"(window.send({methodName: "collectData", data: {eventId: "ev_without_data"}}))");
+    evaluate(view, R"(window.send({methodName: "collectData", data: {eventId: "ev_values", data: {
+                        text: "x", whole: 3, negative: -7, fraction: 0.1, half: 2.5, stamp: 1703577600000,
+                        yes: true, no: false, object: {a: 1}, list: [1], nothing: null}}}))");
+    ASSERT_TRUE(waitFor([&] { return sink->find("ev_values").has_value(); }));
+    sensors_analytics::Sdk::SetSink(nullptr);
+    EXPECT_FALSE(sink->find("ev_without_data").has_value());
+    const QJsonObject got = *sink->find("ev_values");
+    const std::pair<const char*, const char*> expected[] = {
+        {"text", "x"}, {"whole", "3"}, {"negative", "-7"}, {"fraction", "0.1"}, {"half", "2.5"},
+        {"stamp", "1703577600000"}, {"yes", "1"}, {"no", "0"},
+    };
+    for (const auto& [key, text] : expected)
+        EXPECT_EQ(got.value(key).toString().toStdString(), text) << key;
+    for (const char* skipped : {"object", "list", "nothing"})
+        EXPECT_FALSE(got.contains(skipped)) << skipped;
 }
 
 TEST_F(Bridge, PagesOfAnotherOriginGetNothing)
