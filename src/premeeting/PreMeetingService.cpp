@@ -458,7 +458,8 @@ void PreMeetingService::showJoinFromWeb()
     if (id.toUtf8().size() > kMaxConferenceIdBytes) {
         qWarning() << "link refused: meeting number of" << id.toUtf8().size() << "bytes";
         joinFromWebMeetingId_.clear();
-        ModalAlert::show(alertText("Warning"), alertText("LinkMeetingIdTooLong"));
+        ModalAlert::show(alertText(QT_TRANSLATE_NOOP("QApplication", "Warning")),
+                         alertText(QT_TRANSLATE_NOOP("QApplication", "LinkMeetingIdTooLong")));
         return;
     }
     joinFromWebMeetingId_ = id;

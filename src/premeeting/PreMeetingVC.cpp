@@ -94,6 +94,7 @@ PreMeetingVC::PreMeetingVC(QWidget* parent)
     failedImage->hide();
 
     reloadBtn = new QPushButton(meetingText(QStringLiteral("Reload")), this);
+    reloadBtn->setObjectName(QStringLiteral("reloadBtn"));
     reloadBtn->setFixedSize(120, 40);
     reloadBtn->setStyleSheet(QStringLiteral("QPushButton { color: white; background: #005a01; border: none; border-radius: 6px; }"));
     reloadBtn->hide();

@@ -433,6 +433,11 @@ TEST_F(Bridge, LinkWithAMeetingNumberTooLongIsRefusedWithAMessage)
         EXPECT_EQ(reached, !r.refused) << r.id.size();
         EXPECT_EQ(alerts->size(), r.refused ? 1u : 0u) << r.id.size();
     }
+    // The text comes from the pre-meeting catalogue, which the start-up installed.
+    if (!ZUVApp::getInstance()->isChinese()) {
+        EXPECT_EQ(QCoreApplication::translate("QApplication", "LinkMeetingIdTooLong"),
+                  "The link's meeting number is too long to be a meeting. Ask for the link again.");
+    }
 }
 
 TEST_F(Bridge, RecordingCommandsTouchOnlyListedRecordings)
