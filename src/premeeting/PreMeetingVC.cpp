@@ -73,6 +73,8 @@ PreMeetingVC::PreMeetingVC(QWidget* parent)
 
     webview = new zuv::platform::WebView(zuv::platform::WebProfile::create(QStringLiteral("premeeting")), this);
     webview->hide();
+    // The window gives the page view the keyboard; the page itself is what takes it.
+    setFocusProxy(webview);
     webview->addScriptMessageHandler(QStringLiteral("commonbridge"),
                                      [this](const zuv::platform::ScriptMessage& m) { onScriptMessage(m); });
     webview->setNavigationPolicy([](const zuv::platform::WebView::NavigationAction& action) {

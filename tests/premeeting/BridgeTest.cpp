@@ -144,6 +144,17 @@ TEST_F(Bridge, UnknownEmptyAndMalformedMessagesAreAnsweredWithNothing)
     EXPECT_EQ(post(R"({methodName: "getDisplayConfig", data: "not an object"})")[0][0].toString(), "getDisplayConfigCallback");
 }
 
+TEST_F(Bridge, TheWindowShownAgainGivesTheKeyboardToThePage)
+{
+    wc->hidePremeeting();
+    wc->showPreMeeting();
+    // Where the window sends typed keys: inside the page's view, not its empty frame. (Which
+    // window the shared test display makes active is not this test's to decide.)
+    QWidget* target = wc->focusWidget();
+    ASSERT_NE(target, nullptr);
+    EXPECT_TRUE(view == target || view->isAncestorOf(target)) << "keys would go to " << target->metaObject()->className();
+}
+
 TEST_F(Bridge, AnErrorOfThePagesTriggerReachesTheLog)
 {
     evaluate(view, "window.savedBridge = window.Bridge; window.Bridge = undefined");
