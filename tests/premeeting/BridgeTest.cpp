@@ -97,6 +97,30 @@ std::vector<QString>* Bridge::alerts = nullptr;
 
 } // namespace
 
+// First: it needs a process in which nobody has signed in yet.
+TEST_F(Bridge, TheSignedInUsersItemConfigurationIsAskedForAtEachPageLoadAndEachReturnOfTheWindow)
+{
+    BusRecorder bus;
+    post(R"({methodName: "webDidFinishLoad"})", 0, 300);
+    wc->hidePremeeting();
+    wc->showPreMeeting();
+    EXPECT_EQ(bus.count("UPDATECONFIG"), 0) << "asked without a signed-in user";
+
+    post(R"({methodName: "login", data: {token: "mt-1", user_info: {uid: "u-first", nick_name: "F"}}})");
+    struct Step { const char* what; std::function<void()> run; int expected; };
+    const Step steps[] = {
+        {"page load", [&] { post(R"({methodName: "webDidFinishLoad"})", 0, 300); }, 1},
+        {"another page load", [&] { post(R"({methodName: "webDidFinishLoad"})", 0, 300); }, 2},
+        {"shown while shown", [&] { wc->showPreMeeting(); }, 2},
+        {"back after a meeting", [&] { wc->hidePremeeting(); wc->showPreMeeting(); }, 3},
+    };
+    for (const Step& step : steps) {
+        step.run();
+        EXPECT_EQ(bus.count("UPDATECONFIG"), step.expected) << step.what;
+    }
+    EXPECT_EQ(bus.last("UPDATECONFIG"), "u-first");
+}
+
 TEST_F(Bridge, ReplyNamesFollowTheMethodTable)
 {
     struct Case { const char* message; const char* replyName; const char* check; };
