@@ -716,6 +716,20 @@ TEST_F(Bridge, AServerErrorShowsTheFailurePictureAndReloadRecovers)
     EXPECT_EQ(view->page()->profile()->httpUserAgent().count("ZUVRTCMacWebView"), 1);
 }
 
+TEST_F(Bridge, TheProgressBarStartsAtAThirdAndGoesOnlyAtTheEnd)
+{
+    struct Case { double reported; double shown; bool visible; };
+    const Case cases[] = {{0.1, 0.3, true}, {0.3, 0.3, true}, {0.62, 0.62, true}, {0.999, 0.999, true}, {1.0, 1.0, false}};
+    wc->vc()->reload();  // a load shows the bar again
+    for (const Case& c : cases) {
+        emit view->progressChanged(c.reported);
+        EXPECT_NEAR(wc->vc()->progressValue(), c.shown, 0.001) << c.reported;
+        EXPECT_EQ(wc->vc()->isProgressShown(), c.visible) << c.reported;
+    }
+    ASSERT_TRUE(waitFor([&] { return wc->vc()->isPageShown() && !wc->vc()->isProgressShown(); }));
+    ASSERT_TRUE(waitFor([&] { return evaluate(view, "typeof window.send").toString() == "function"; }));
+}
+
 TEST_F(Bridge, NoCredentialReachedTheLog)
 {
     ASSERT_GT(logLines().size(), 50);
