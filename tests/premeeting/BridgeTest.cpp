@@ -101,7 +101,13 @@ std::vector<QString>* Bridge::alerts = nullptr;
 TEST_F(Bridge, TheSignedInUsersItemConfigurationIsAskedForAtEachPageLoadAndEachReturnOfTheWindow)
 {
     BusRecorder bus;
-    post(R"({methodName: "webDidFinishLoad"})", 0, 300);
+    // Messages are handled in order: once a later one is answered, the load report was handled.
+    const auto loadReported = [&] {
+        evaluate(view, "window.got = []");
+        post(R"({methodName: "webDidFinishLoad"})", 0);
+        ASSERT_EQ(post(R"({methodName: "getDisplayConfig"})").size(), 1);
+    };
+    loadReported();
     wc->hidePremeeting();
     wc->showPreMeeting();
     EXPECT_EQ(bus.count("UPDATECONFIG"), 0) << "asked without a signed-in user";
@@ -109,8 +115,8 @@ TEST_F(Bridge, TheSignedInUsersItemConfigurationIsAskedForAtEachPageLoadAndEachR
     post(R"({methodName: "login", data: {token: "mt-1", user_info: {uid: "u-first", nick_name: "F"}}})");
     struct Step { const char* what; std::function<void()> run; int expected; };
     const Step steps[] = {
-        {"page load", [&] { post(R"({methodName: "webDidFinishLoad"})", 0, 300); }, 1},
-        {"another page load", [&] { post(R"({methodName: "webDidFinishLoad"})", 0, 300); }, 2},
+        {"page load", loadReported, 1},
+        {"another page load", loadReported, 2},
         {"shown while shown", [&] { wc->showPreMeeting(); }, 2},
         {"back after a meeting", [&] { wc->hidePremeeting(); wc->showPreMeeting(); }, 3},
     };
@@ -666,6 +672,40 @@ TEST_F(Bridge, ItemConfigurationRetriesEndAtTheirBound)
     service->setItemConfigRetryLimitForTesting(PreMeetingService::kItemConfigMaxAttempts);
 }
 
+TEST_F(Bridge, ItemConfigurationFileFollowsTheEnvironmentAndFallsBackToTheSharedOne)
+{
+    post(R"({methodName: "login", data: {token: "mt-1", user_info: {uid: "u-env", nick_name: "V"}}})");
+    const QString db = MacHelper::getAppdataFolder() + "/DB";
+    const auto write = [](const QString& path, const QByteArray& which) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(R"({"which": ")" + which + R"("})");
+    };
+    write(db + "/itemConfig.json", "shared");
+    write(db + "/preitemConfig.json", "shared pre-release");
+    write(db + "/u-env/preitemConfig.json", "own pre-release");
+    QFile::remove(db + "/u-env/itemConfig.json");
+    struct Case { const char* env; bool ownProductFile; const char* expected; };
+    const Case cases[] = {
+        {"ENV=1", false, "shared"},
+        {"ENV=1", true, "own"},
+        {"ENV=0", true, "own pre-release"},
+    };
+    for (const Case& c : cases) {
+        configure(server->base() + "/portal/", {c.env});
+        if (c.ownProductFile)
+            write(db + "/u-env/itemConfig.json", "own");
+        evaluate(view, "window.got = []");
+        const QJsonArray got = post(R"({methodName: "getItemConfig"})");
+        ASSERT_EQ(got.size(), 1) << c.env;
+        EXPECT_EQ(got[0][1].toObject().value("which").toString().toStdString(), c.expected) << c.env;
+    }
+    configure(server->base() + "/portal/");
+    for (const char* f : {"/itemConfig.json", "/preitemConfig.json", "/u-env/itemConfig.json", "/u-env/preitemConfig.json"})
+        QFile::remove(db + f);
+}
+
 TEST_F(Bridge, SecondaryWindowRequestsKeepTheMeetingTokenFromOtherHosts)
 {
     server->pages["/echo"] = R"({"ok":true})";
@@ -720,14 +760,18 @@ TEST_F(Bridge, TheProgressBarStartsAtAThirdAndGoesOnlyAtTheEnd)
 {
     struct Case { double reported; double shown; bool visible; };
     const Case cases[] = {{0.1, 0.3, true}, {0.3, 0.3, true}, {0.62, 0.62, true}, {0.999, 0.999, true}, {1.0, 1.0, false}};
+    bool loaded = false;
+    auto c = QObject::connect(view, &zuv::platform::WebView::navigationFinished, [&] { loaded = true; });
     wc->vc()->reload();  // a load shows the bar again
     for (const Case& c : cases) {
         emit view->progressChanged(c.reported);
         EXPECT_NEAR(wc->vc()->progressValue(), c.shown, 0.001) << c.reported;
         EXPECT_EQ(wc->vc()->isProgressShown(), c.visible) << c.reported;
     }
-    ASSERT_TRUE(waitFor([&] { return wc->vc()->isPageShown() && !wc->vc()->isProgressShown(); }));
-    ASSERT_TRUE(waitFor([&] { return evaluate(view, "typeof window.send").toString() == "function"; }));
+    // The real load goes on meanwhile: the next test needs its page.
+    ASSERT_TRUE(waitFor([&] { return loaded; }));
+    QObject::disconnect(c);
+    EXPECT_TRUE(waitFor([&] { return !wc->vc()->isProgressShown(); }));
 }
 
 TEST_F(Bridge, NoCredentialReachedTheLog)
