@@ -50,7 +50,7 @@ zuv_qss_rcc(${res}/qss default)
 zuv_qss_rcc(${res}/chatqss ChatPlugin)
 
 # Translations.
-foreach(name zuvappsdk_en_US zuvappsdk_zh_CN ui_en_us ui_zh_cn qt_zh_CN qtbase_zh_CN)
+foreach(name zuvappsdk_en_US zuvappsdk_zh_CN ui_en_us ui_zh_cn qt_zh_CN qtbase_zh_CN main_en_US main_zh_CN)
     set(qm ${ZUV_RESOURCES_DIR}/translations/${name}.qm)
     add_custom_command(OUTPUT ${qm}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${ZUV_RESOURCES_DIR}/translations

@@ -17,6 +17,7 @@
 #include "ZUVApp.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <QApplication>
 #include <QDateTime>
@@ -26,6 +27,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLocale>
 #include <QStandardPaths>
 #include <QUuid>
 
@@ -59,6 +61,15 @@ qint64 leadingInteger(const QJsonValue& v)
     while (end < s.size() && s[end].isDigit())
         ++end;
     return s.left(end).toLongLong();
+}
+
+// A page number as the page wrote it: whole numbers without exponent, fractions in their
+// shortest form (0.1, not the 17 digits of its binary value).
+QString decimalText(double d)
+{
+    if (std::floor(d) == d && std::fabs(d) < 9007199254740992.0)
+        return QString::number(static_cast<qint64>(d));
+    return QString::number(d, 'g', QLocale::FloatingPointShortest);
 }
 
 QString langCode()
@@ -228,12 +239,17 @@ void PreMeetingService::dispatch(const QString& method, const QJsonObject& messa
 
 void PreMeetingService::p_nativeCallJS(const QString& event, const QJsonValue& value)
 {
-    const QString script = QStringLiteral("window.Bridge.trigger(%1, %2)")
-                               .arg(zuv::platform::WebView::jsString(event), compact(value));
+    const QString call = QStringLiteral("window.Bridge.trigger(%1, %2)")
+                             .arg(zuv::platform::WebView::jsString(event), compact(value));
+    // The page's own exceptions are not reported by the web view: the call hands its error back as text.
+    const QString script = QStringLiteral("try { %1; null } catch (e) { String(e) }").arg(call);
     qInfo().noquote() << QStringLiteral("webview:%1 calljs:%2").arg(webview ? "page" : "none", event);
     if (!webview)
         return;
-    webview->evaluateJavaScript(script, [](const QVariant&, bool) {});
+    webview->evaluateJavaScript(script, [](const QVariant& error, bool) {
+        if (error.typeId() == QMetaType::QString)
+            qWarning().noquote() << error.toString();
+    });
 }
 
 void PreMeetingService::notifyWebJoinMeeting()
@@ -442,7 +458,8 @@ void PreMeetingService::showJoinFromWeb()
     if (id.toUtf8().size() > kMaxConferenceIdBytes) {
         qWarning() << "link refused: meeting number of" << id.toUtf8().size() << "bytes";
         joinFromWebMeetingId_.clear();
-        ModalAlert::show(alertText("Warning"), alertText("LinkMeetingIdTooLong"));
+        ModalAlert::show(alertText(QT_TRANSLATE_NOOP("QApplication", "Warning")),
+                         alertText(QT_TRANSLATE_NOOP("QApplication", "LinkMeetingIdTooLong")));
         return;
     }
     joinFromWebMeetingId_ = id;
@@ -572,7 +589,7 @@ void PreMeetingService::p_handleCollectData(const QJsonObject& message)
         else if (it->isBool())
             text = it->toBool() ? QStringLiteral("1") : QStringLiteral("0");
         else if (it->isDouble())
-            text = QString::number(it->toDouble(), 'g', 17);
+            text = decimalText(it->toDouble());
         else
             continue;
         properties.emplace_back(it.key().toStdString(), text.toStdString(), EVENT_VALUE_STRING);

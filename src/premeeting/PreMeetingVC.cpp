@@ -68,6 +68,8 @@ PreMeetingVC::PreMeetingVC(QWidget* parent)
 
     webview = new zuv::platform::WebView(zuv::platform::WebProfile::create(QStringLiteral("premeeting")), this);
     webview->hide();
+    // The window gives the page view the keyboard; the page itself is what takes it.
+    setFocusProxy(webview);
     webview->addScriptMessageHandler(QStringLiteral("commonbridge"),
                                      [this](const zuv::platform::ScriptMessage& m) { onScriptMessage(m); });
     webview->setNavigationPolicy([](const zuv::platform::WebView::NavigationAction& action) {
@@ -89,6 +91,7 @@ PreMeetingVC::PreMeetingVC(QWidget* parent)
     failedImage->hide();
 
     reloadBtn = new QPushButton(meetingText(QStringLiteral("Reload")), this);
+    reloadBtn->setObjectName(QStringLiteral("reloadBtn"));
     reloadBtn->setFixedSize(120, 40);
     reloadBtn->setStyleSheet(QStringLiteral("QPushButton { color: white; background: #005a01; border: none; border-radius: 6px; }"));
     reloadBtn->hide();

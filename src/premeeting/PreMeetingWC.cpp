@@ -1,5 +1,6 @@
 #include "PreMeetingWC.h"
 
+#include "BundleStrings.h"
 #include "MacHelper.h"
 #include "PreMeetingService.h"
 #include "PreMeetingVC.h"
@@ -76,7 +77,7 @@ PreMeetingWC::PreMeetingWC()
         refreshButton->setIcon(QIcon(icon));
     else
         refreshButton->setText(QStringLiteral("\u21bb"));
-    refreshButton->setToolTip(QStringLiteral("Reload"));
+    refreshButton->setToolTip(BundleStrings::localized(QStringLiteral("Meeting"), QStringLiteral("Reload")));
     connect(refreshButton, &QToolButton::clicked, this, &PreMeetingWC::refreshClicked);
     bar->addWidget(refreshButton);
     layout->addWidget(toolbar);

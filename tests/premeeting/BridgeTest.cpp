@@ -11,6 +11,7 @@
 #include "WebProfile.h"
 #include "WebviewVC.h"
 #include "WebviewWC.h"
+#include "analytics/AnalyticsSdk.h"
 #include "system/UserDefaults.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,9 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QWebEngineProfile>
+
+#include <mutex>
+#include <optional>
 
 using namespace premeeting_test;
 
@@ -95,6 +99,36 @@ std::vector<QString>* Bridge::alerts = nullptr;
 
 } // namespace
 
+// First: it needs a process in which nobody has signed in yet.
+TEST_F(Bridge, TheSignedInUsersItemConfigurationIsAskedForAtEachPageLoadAndEachReturnOfTheWindow)
+{
+    BusRecorder bus;
+    // Messages are handled in order: once a later one is answered, the load report was handled.
+    const auto loadReported = [&] {
+        evaluate(view, "window.got = []");
+        post(R"({methodName: "webDidFinishLoad"})", 0);
+        ASSERT_EQ(post(R"({methodName: "getDisplayConfig"})").size(), 1);
+    };
+    loadReported();
+    wc->hidePremeeting();
+    wc->showPreMeeting();
+    EXPECT_EQ(bus.count("UPDATECONFIG"), 0) << "asked without a signed-in user";
+
+    post(R"({methodName: "login", data: {token: "mt-1", user_info: {uid: "u-first", nick_name: "F"}}})");
+    struct Step { const char* what; std::function<void()> run; int expected; };
+    const Step steps[] = {
+        {"page load", loadReported, 1},
+        {"another page load", loadReported, 2},
+        {"shown while shown", [&] { wc->showPreMeeting(); }, 2},
+        {"back after a meeting", [&] { wc->hidePremeeting(); wc->showPreMeeting(); }, 3},
+    };
+    for (const Step& step : steps) {
+        step.run();
+        EXPECT_EQ(bus.count("UPDATECONFIG"), step.expected) << step.what;
+    }
+    EXPECT_EQ(bus.last("UPDATECONFIG"), "u-first");
+}
+
 TEST_F(Bridge, ReplyNamesFollowTheMethodTable)
 {
     struct Case { const char* message; const char* replyName; const char* check; };
@@ -140,6 +174,82 @@ TEST_F(Bridge, UnknownEmptyAndMalformedMessagesAreAnsweredWithNothing)
     EXPECT_EQ(bus.count("JOINMEETING"), 0);
     // The bridge still works afterwards.
     EXPECT_EQ(post(R"({methodName: "getDisplayConfig", data: "not an object"})")[0][0].toString(), "getDisplayConfigCallback");
+}
+
+TEST_F(Bridge, TheWindowShownAgainGivesTheKeyboardToThePage)
+{
+    wc->hidePremeeting();
+    wc->showPreMeeting();
+    // Where the window sends typed keys: inside the page's view, not its empty frame. (Which
+    // window the shared test display makes active is not this test's to decide.)
+    QWidget* target = wc->focusWidget();
+    ASSERT_NE(target, nullptr);
+    EXPECT_TRUE(view == target || view->isAncestorOf(target)) << "keys would go to " << target->metaObject()->className();
+}
+
+TEST_F(Bridge, AnErrorOfThePagesTriggerReachesTheLog)
+{
+    evaluate(view, "window.savedBridge = window.Bridge; window.Bridge = undefined");
+    const qsizetype before = logLines().size();
+    evaluate(view, R"(window.send({methodName: "getDisplayConfig"}))");
+    const bool logged = waitFor([&] {
+        for (qsizetype i = before; i < logLines().size(); ++i)
+            if (logLines()[i].startsWith("TypeError") && logLines()[i].contains("trigger"))
+                return true;
+        return false;
+    });
+    evaluate(view, "window.Bridge = window.savedBridge");
+    EXPECT_TRUE(logged);
+    EXPECT_EQ(post(R"({methodName: "getDisplayConfig"})")[0][0].toString(), "getDisplayConfigCallback");
+}
+
+namespace {
+
+// The usage events the analytics layer records, as its data thread hands them on.
+struct EventSink : sensors_analytics::Sink
+{
+    std::mutex mutex;
+    std::vector<std::pair<std::string, QJsonObject>> tracked;
+    void onTrack(const std::string& event, const QJsonObject& properties) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        tracked.emplace_back(event, properties);
+    }
+    void onFlush(size_t) override {}
+    void onShutdown() override {}
+    std::optional<QJsonObject> find(const std::string& event)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (const auto& [name, properties] : tracked)
+            if (name == event)
+                return properties;
+        return std::nullopt;
+    }
+};
+
+} // namespace
+
+TEST_F(Bridge, UsageEventsKeepTheValuesAsThePageWroteThem)
+{
+    auto sink = std::make_shared<EventSink>();
+    sensors_analytics::Sdk::SetSink(sink);
+    post(R"({methodName: "login", data: {token: "mt-1", user_info: {uid: "u-events", nick_name: "E"}}})");
+    evaluate(view, R"(window.send({methodName: "collectData", data: {eventId: "ev_without_data"}}))");
+    evaluate(view, R"(window.send({methodName: "collectData", data: {eventId: "ev_values", data: {
+                        text: "x", whole: 3, negative: -7, fraction: 0.1, half: 2.5, stamp: 1703577600000,
+                        yes: true, no: false, object: {a: 1}, list: [1], nothing: null}}}))");
+    ASSERT_TRUE(waitFor([&] { return sink->find("ev_values").has_value(); }));
+    sensors_analytics::Sdk::SetSink(nullptr);
+    EXPECT_FALSE(sink->find("ev_without_data").has_value());
+    const QJsonObject got = *sink->find("ev_values");
+    const std::pair<const char*, const char*> expected[] = {
+        {"text", "x"}, {"whole", "3"}, {"negative", "-7"}, {"fraction", "0.1"}, {"half", "2.5"},
+        {"stamp", "1703577600000"}, {"yes", "1"}, {"no", "0"},
+    };
+    for (const auto& [key, text] : expected)
+        EXPECT_EQ(got.value(key).toString().toStdString(), text) << key;
+    for (const char* skipped : {"object", "list", "nothing"})
+        EXPECT_FALSE(got.contains(skipped)) << skipped;
 }
 
 TEST_F(Bridge, PagesOfAnotherOriginGetNothing)
@@ -365,6 +475,11 @@ TEST_F(Bridge, LinkWithAMeetingNumberTooLongIsRefusedWithAMessage)
             reached = reached || e[0].toString() == "joinMeetingNativeToH5";
         EXPECT_EQ(reached, !r.refused) << r.id.size();
         EXPECT_EQ(alerts->size(), r.refused ? 1u : 0u) << r.id.size();
+    }
+    // The text comes from the pre-meeting catalogue, which the start-up installed.
+    if (!ZUVApp::getInstance()->isChinese()) {
+        EXPECT_EQ(QCoreApplication::translate("QApplication", "LinkMeetingIdTooLong"),
+                  "The link's meeting number is too long to be a meeting. Ask for the link again.");
     }
 }
 
@@ -623,6 +738,40 @@ TEST_F(Bridge, ASecondaryWindowsSpinnerStaysInItsCentreWhileThePageLoads)
     window.close();
 }
 
+TEST_F(Bridge, ItemConfigurationFileFollowsTheEnvironmentAndFallsBackToTheSharedOne)
+{
+    post(R"({methodName: "login", data: {token: "mt-1", user_info: {uid: "u-env", nick_name: "V"}}})");
+    const QString db = MacHelper::getAppdataFolder() + "/DB";
+    const auto write = [](const QString& path, const QByteArray& which) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(R"({"which": ")" + which + R"("})");
+    };
+    write(db + "/itemConfig.json", "shared");
+    write(db + "/preitemConfig.json", "shared pre-release");
+    write(db + "/u-env/preitemConfig.json", "own pre-release");
+    QFile::remove(db + "/u-env/itemConfig.json");
+    struct Case { const char* env; bool ownProductFile; const char* expected; };
+    const Case cases[] = {
+        {"ENV=1", false, "shared"},
+        {"ENV=1", true, "own"},
+        {"ENV=0", true, "own pre-release"},
+    };
+    for (const Case& c : cases) {
+        configure(server->base() + "/portal/", {c.env});
+        if (c.ownProductFile)
+            write(db + "/u-env/itemConfig.json", "own");
+        evaluate(view, "window.got = []");
+        const QJsonArray got = post(R"({methodName: "getItemConfig"})");
+        ASSERT_EQ(got.size(), 1) << c.env;
+        EXPECT_EQ(got[0][1].toObject().value("which").toString().toStdString(), c.expected) << c.env;
+    }
+    configure(server->base() + "/portal/");
+    for (const char* f : {"/itemConfig.json", "/preitemConfig.json", "/u-env/itemConfig.json", "/u-env/preitemConfig.json"})
+        QFile::remove(db + f);
+}
+
 TEST_F(Bridge, SecondaryWindowRequestsKeepTheMeetingTokenFromOtherHosts)
 {
     server->pages["/echo"] = R"({"ok":true})";
@@ -671,6 +820,24 @@ TEST_F(Bridge, AServerErrorShowsTheFailurePictureAndReloadRecovers)
     ASSERT_TRUE(waitFor([&] { return evaluate(view, "typeof window.send").toString() == "function"; }));
     EXPECT_TRUE(view->page()->profile()->httpUserAgent().endsWith(" ZUVRTCMacWebView/1.0.0"));
     EXPECT_EQ(view->page()->profile()->httpUserAgent().count("ZUVRTCMacWebView"), 1);
+}
+
+TEST_F(Bridge, TheProgressBarStartsAtAThirdAndGoesOnlyAtTheEnd)
+{
+    struct Case { double reported; double shown; bool visible; };
+    const Case cases[] = {{0.1, 0.3, true}, {0.3, 0.3, true}, {0.62, 0.62, true}, {0.999, 0.999, true}, {1.0, 1.0, false}};
+    bool loaded = false;
+    auto c = QObject::connect(view, &zuv::platform::WebView::navigationFinished, [&] { loaded = true; });
+    wc->vc()->reload();  // a load shows the bar again
+    for (const Case& c : cases) {
+        emit view->progressChanged(c.reported);
+        EXPECT_NEAR(wc->vc()->progressValue(), c.shown, 0.001) << c.reported;
+        EXPECT_EQ(wc->vc()->isProgressShown(), c.visible) << c.reported;
+    }
+    // The real load goes on meanwhile: the next test needs its page.
+    ASSERT_TRUE(waitFor([&] { return loaded; }));
+    QObject::disconnect(c);
+    EXPECT_TRUE(waitFor([&] { return !wc->vc()->isProgressShown(); }));
 }
 
 TEST_F(Bridge, NoCredentialReachedTheLog)

@@ -18,6 +18,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -48,7 +49,10 @@ inline void configure(const QString& portal, const QStringList& extra = {})
     QDir().mkpath(dir);
     QFile f(dir + "/AppSettings.ini");
     f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    QString text = "[APP]\nAPPID=6e1f08c4-93ad-4d57-b2e0-7c5a19f3d826\nENV=1\nPORTAL_VERSION=5\nMEETING_PORTAL=" + portal + "\n";
+    // The product environment unless an extra line names another.
+    const bool ownEnv = std::any_of(extra.begin(), extra.end(), [](const QString& l) { return l.startsWith("ENV="); });
+    QString text = "[APP]\nAPPID=6e1f08c4-93ad-4d57-b2e0-7c5a19f3d826\n" + QString(ownEnv ? "" : "ENV=1\n")
+                   + "PORTAL_VERSION=5\nMEETING_PORTAL=" + portal + "\n";
     for (const QString& line : extra)
         text += line + "\n";
     f.write(text.toUtf8());

@@ -25,8 +25,8 @@ import xml.etree.ElementTree as ET
 
 # Folders whose texts the interface shows, and their translation files.
 TEXT_DIRS = ["src/ui", "src/client", "src/premeeting", "src/sdk", "src/appsdk", "src/app", "src/toolkernel", "src/plugins"]
-EN_FILES = ["ui_en_us.ts", "zuvappsdk_en_US.ts"]
-ZH_FILES = ["ui_zh_cn.ts", "zuvappsdk_zh_CN.ts", "qt_zh_CN.ts", "qtbase_zh_CN.ts"]
+EN_FILES = ["ui_en_us.ts", "zuvappsdk_en_US.ts", "main_en_US.ts"]
+ZH_FILES = ["ui_zh_cn.ts", "zuvappsdk_zh_CN.ts", "qt_zh_CN.ts", "qtbase_zh_CN.ts", "main_zh_CN.ts"]
 PICTURE_DIRS = ["src/ui", "src/client", "src/premeeting", "src/sdk", "src/appsdk", "src/app", "src/toolkernel", "src/plugins", "resources"]
 IMAGE_EXT = r"(?:png|svg|jpg|jpeg|gif|ico|bmp)"
 CJK = re.compile(r"[\u4e00-\u9fff]")

@@ -21,6 +21,7 @@ const Entry kEntries[] = {
      "ZUVMeeting 不能从此位置运行。请先安装，然后启动已安装的程序。"},
     {"InfoPlist", "OK", "OK", "确定"},
     {"Meeting", "AboutQt", "About Qt", "关于 Qt"},
+    {"Meeting", "Reload", "Reload", "重新加载"},
     {"Meeting", "StopShareBeforeQuit", "Please stop sharing before you quit.", "请先停止共享，再退出。"},
     {"Meeting", "Ok", "OK", "确定"},
     {"Meeting", "Space Hint", "Not enough disk space", "磁盘空间不足"},

@@ -1,0 +1,27 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US">
+<context>
+    <name>QApplication</name>
+    <message>
+        <source>DoesNotHaveLocalRecord</source>
+        <translation>This meeting has no local recording.</translation>
+    </message>
+    <message>
+        <source>Failed to delete record file.</source>
+        <translation>Failed to delete record file.</translation>
+    </message>
+    <message>
+        <source>FileNotExist</source>
+        <translation>The recording&apos;s folder does not exist.</translation>
+    </message>
+    <message>
+        <source>LinkMeetingIdTooLong</source>
+        <translation>The link&apos;s meeting number is too long to be a meeting. Ask for the link again.</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Warning</translation>
+    </message>
+</context>
+</TS>

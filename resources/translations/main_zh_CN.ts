@@ -1,0 +1,27 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>QApplication</name>
+    <message>
+        <source>DoesNotHaveLocalRecord</source>
+        <translation>该会议没有本地录制。</translation>
+    </message>
+    <message>
+        <source>Failed to delete record file.</source>
+        <translation>删除录制文件失败。</translation>
+    </message>
+    <message>
+        <source>FileNotExist</source>
+        <translation>录制文件所在的文件夹不存在。</translation>
+    </message>
+    <message>
+        <source>LinkMeetingIdTooLong</source>
+        <translation>链接中的会议号太长，不是有效的会议号。请重新获取链接。</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+</context>
+</TS>
