@@ -1,9 +1,26 @@
 #include "HintHelper.h"
 
+#include <QPainter>
 #include <QPixmap>
 #include <QTimer>
 
 #include "BrushCallbacks.h"
+
+// The picture is drawn in white; red keeps it seen on the white board.
+QPixmap HintHelper::tintedPicture()
+{
+    const QPixmap picture = QPixmap(QStringLiteral(":/res/whiteboard/whiteboard_hint.png"))
+                                .scaled(60, 60, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (picture.isNull()) return picture;
+    QPixmap tinted(picture.size());
+    tinted.fill(Qt::transparent);
+    QPainter painter(&tinted);
+    painter.drawPixmap(0, 0, picture);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(tinted.rect(), QColor(Qt::red));
+    painter.end();
+    return tinted;
+}
 
 HintHelper* HintHelper::shareInstance()
 {
@@ -34,8 +51,7 @@ void HintHelper::showHint()
     auto* image = new QLabel(host);
     image->setObjectName("brushHintImage");
     image->setAttribute(Qt::WA_TranslucentBackground);
-    image->setPixmap(QPixmap(QStringLiteral(":/res/whiteboard/whiteboard_hint.png"))
-                         .scaled(60, 60, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    image->setPixmap(tintedPicture());
     image->setAlignment(Qt::AlignCenter);
     image->setGeometry(centre.x() - 30, centre.y() - 30, 60, 60);
 

@@ -1,3 +1,4 @@
+#include <QImage>
 #include <QSignalSpy>
 #include <QTest>
 #include <cstdarg>
@@ -160,6 +161,17 @@ TEST_F(BoardFixture, HintShowsOnceAndIsGoneAfterThreeSeconds)
     EXPECT_FALSE(label->text().isEmpty());
     ASSERT_TRUE(hint->image());
     EXPECT_FALSE(hint->image()->pixmap().isNull());
+    // The picture is tinted red: drawn as it ships (white) it vanishes on the white board.
+    const QImage picture = hint->image()->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    int opaque = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            if (c.alpha() < 255) continue;
+            ++opaque;
+            ASSERT_EQ(c.rgb(), QColor(Qt::red).rgb()) << x << "," << y;
+        }
+    EXPECT_GT(opaque, 0);
     hint->showHint();
     EXPECT_EQ(hint->label(), label.data());
     EXPECT_TRUE(waitFor([&] { return label.isNull(); }, 15000));
