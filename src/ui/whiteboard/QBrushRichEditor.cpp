@@ -231,6 +231,8 @@ std::shared_ptr<BrushV2TextMarker> QBrushRichEditor::getTextMarker()
 {
     if (!m_marker) m_marker = std::make_shared<BrushV2TextMarker>();
     m_marker->text = m_text ? m_text->toPlainText() : QString();
+    // What a participant wrote stays out of the log: its length only.
+    qCDebug(lcWhiteboard) << "current rich text:" << m_marker->text.size() << "characters";
     m_marker->styles = getTextViewAttribute();
     m_marker->padding = 2;
     return m_marker;
