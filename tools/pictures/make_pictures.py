@@ -202,6 +202,11 @@ def pictures():
                         ("cloud", "cloud"), ("toolbox", "apps"), ("roster", "people")):
         add(side + name + ".svg", G[glyph])
         add(side + name + "_checked.svg", G[glyph], BLUE)
+    # The board's eraser sizes and its clear button, white on their dark pop-up.
+    eraser = "resources/ui/res/tools/eraser/"
+    for name, radius in (("small", 3), ("middle", 5), ("big", 7.5)):
+        add(eraser + name + ".svg", '<circle cx="12" cy="12" r="%s" fill="currentColor" stroke="none"/>' % radius, WHITE)
+    add(eraser + "clear.svg", G["trash"], WHITE)
     # The chat dialog's title bar.
     chat = "resources/ui/res/chat/"
     for name, body in (("mute_all", G["chat"]), ("mute_all_on", G["chat"] + strike(RED)), ("reload", G["reload"]),

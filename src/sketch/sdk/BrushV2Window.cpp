@@ -303,7 +303,10 @@ bool BrushV2Window::event(QEvent* event)
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:
-        handleTouch(static_cast<QTouchEvent*>(event));
+        if (auto d = m_touches.lock(); d && d->touched(static_cast<QTouchEvent*>(event)))
+            releaseTouches();
+        else
+            handleTouch(static_cast<QTouchEvent*>(event));
         event->accept();
         return true;
     case QEvent::TouchCancel:

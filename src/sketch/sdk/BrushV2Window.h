@@ -23,13 +23,15 @@ class MacRichEditBridge;
 class QMouseEvent;
 class QTouchEvent;
 
-// Lets the host take mouse input before the whiteboard does; true consumes the event.
+// Lets the host take mouse and touch input before the whiteboard does; true consumes the event
+// (a consumed touch also lifts the contacts still down).
 class SKETCH_EXPORT BrushV2TouchesDelegate {
 public:
     virtual ~BrushV2TouchesDelegate() = default;
     virtual bool mouseDown(QMouseEvent*) { return false; }
     virtual bool mouseUp(QMouseEvent*) { return false; }
     virtual bool mouseMoved(QMouseEvent*) { return false; }
+    virtual bool touched(QTouchEvent*) { return false; }
 };
 
 // The core-facing half of a drawing window. The render thread reads the size and writes the

@@ -82,7 +82,7 @@ private:
     std::atomic<QSketchSdk*> m_sdk{nullptr};
 };
 
-// Mouse input reaches the board only while drawing is allowed; main thread.
+// Mouse and touch input reach the board only while drawing is allowed; main thread.
 class QBrushTouchDelegate : public BrushV2TouchesDelegate {
 public:
     static std::shared_ptr<QBrushTouchDelegate> shareInstance();
@@ -91,6 +91,7 @@ public:
     bool mouseDown(QMouseEvent*) override { return !isTouchAllowed(); }
     bool mouseUp(QMouseEvent*) override { return !isTouchAllowed(); }
     bool mouseMoved(QMouseEvent*) override { return !isTouchAllowed(); }
+    bool touched(QTouchEvent*) override { return !isTouchAllowed(); }
 
 private:
     QBrushTouchDelegate() = default;

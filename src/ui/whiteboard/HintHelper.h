@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QObject>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -24,6 +25,7 @@ public:
 
 private:
     HintHelper() = default;
+    static QPixmap tintedPicture();
     QPointer<QWidget> m_view;
     bool m_alreadyShown = false;
     QPointer<QLabel> m_label;

@@ -67,6 +67,8 @@ QBrushHelper::QBrushHelper(QObject* parent) : QObject(parent), d(std::make_uniqu
 
 QBrushHelper::~QBrushHelper()
 {
+    // The parent's events no longer concern a board going away (its editor leaves the parent).
+    if (d->parent) d->parent->removeEventFilter(this);
     QSketchSdk::instance()->clearCurrent(this);
     SketchSdk* sdk = SketchSdk::get();
     BrushV2Window* window = d->window.data();
@@ -114,7 +116,7 @@ void QBrushHelper::create(const QString& boardId, bool, QWidget* parent, int, in
     if (d->view) sdk->bindWindow(d->view, d->window);
     // The board's surface is opaque here (a see-through one needs a compositor): it is cleared
     // with the white the board shows over.
-    setBackgoundColor(Qt::white);
+    setBackgoundColor(boardColor());
     BrushV2Log::shareInstance()->setLevel(1);
     BrushV2Log::shareInstance()->setDelegate(QBrushLogDelegate::shareInstance());
     d->richEditor = std::make_shared<QBrushRichEditor>(QRectF(), nullptr);

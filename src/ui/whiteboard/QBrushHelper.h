@@ -88,6 +88,9 @@ public:
     // The template file of an index, under the resource root; empty outside 0-14.
     static QString templatePath(int index);
     static QString resourceRoot();
+    // The colour the board is cleared with. Overlays above it (hint, text editor) are native
+    // windows with nothing see-through under them on X11 without a compositor: they fill with it.
+    static QColor boardColor() { return QColor(Qt::white); }
 
     virtual void setVisible(bool visible);
     // Whether the drawing surface exists.

@@ -10,6 +10,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "QBrushHelper.h"
+
 Q_DECLARE_LOGGING_CATEGORY(lcWhiteboard)
 
 namespace {
@@ -26,17 +28,23 @@ QBrushRichEditor::~QBrushRichEditor()
     delete m_frame.data();
 }
 
+// The frame lies over the surface in the surface's own parent when it has one: on X11 a native
+// child of the see-through surface is never painted (its depth is not that of the window's
+// picture), so nothing typed into it would be seen.
 void QBrushRichEditor::create(QWidget* parent)
 {
+    QWidget* holder = parent && parent->parentWidget() ? parent->parentWidget() : parent;
     if (!m_frame) {
-        m_frame = new QFrame(parent);
+        m_frame = new QFrame(holder);
         m_frame->setObjectName("brushRichEditor");
         // Its own native window: the surface below is drawn by the render thread.
         m_frame->setAttribute(Qt::WA_NativeWindow);
         m_frame->setFrameShape(QFrame::NoFrame);
-        m_frame->setStyleSheet(QStringLiteral("QFrame#brushRichEditor { border: %1px solid %2; background: transparent; }")
+        // Filled with the board's colour: a see-through native window shows black without a
+        // compositor, and the black text typed into it with it.
+        m_frame->setStyleSheet(QStringLiteral("QFrame#brushRichEditor { border: %1px solid %2; background: %3; }")
                                    .arg(m_style.borderWidth)
-                                   .arg(m_style.borderColor.name()));
+                                   .arg(m_style.borderColor.name(), QBrushHelper::boardColor().name()));
         auto* layout = new QVBoxLayout(m_frame);
         m_text = new QTextEdit(m_frame);
         m_text->setFrameShape(QFrame::NoFrame);
@@ -52,14 +60,21 @@ void QBrushRichEditor::create(QWidget* parent)
         });
         m_frame->hide();
     } else {
-        m_frame->setParent(parent);
+        m_frame->setParent(holder);
     }
     setTextPaddingConstraint(12);
     if (m_parent) m_parent->removeEventFilter(this);
+    QObject::disconnect(m_surfaceGone);
     m_parent = parent;
     if (parent) {
         parent->installEventFilter(this);
         m_oldParentSize = parent->size();
+        // Beside the surface, the frame would outlive it.
+        if (holder != parent)
+            m_surfaceGone = connect(parent, &QObject::destroyed, this, [this] {
+                m_editing = false;
+                delete m_frame.data();
+            });
     }
     setTextContainerFrameConstraint(m_rect);
 }
@@ -67,6 +82,7 @@ void QBrushRichEditor::create(QWidget* parent)
 void QBrushRichEditor::destroy()
 {
     if (m_parent) m_parent->removeEventFilter(this);
+    QObject::disconnect(m_surfaceGone);
     m_parent = nullptr;
     m_editing = false;
     delete m_frame.data();
@@ -74,7 +90,17 @@ void QBrushRichEditor::destroy()
 
 bool QBrushRichEditor::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_parent && event->type() == QEvent::Resize) {
+    if (watched != m_parent) return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::Move) {
+        placeFrame();
+    } else if (event->type() == QEvent::Hide) {
+        if (m_frame) m_frame->hide();
+    } else if (event->type() == QEvent::Show) {
+        if (m_frame && m_editing) {
+            m_frame->show();
+            m_frame->raise();
+        }
+    } else if (event->type() == QEvent::Resize) {
         const QSizeF size = static_cast<QResizeEvent*>(event)->size();
         // The overlay follows the surface while it edits.
         if (m_editing && m_oldParentSize.width() > 0 && m_oldParentSize.height() > 0) {
@@ -97,7 +123,15 @@ void QBrushRichEditor::setTextPaddingConstraint(int padding)
 void QBrushRichEditor::setTextContainerFrameConstraint(const QRectF& frame)
 {
     m_rect = QRectF(frame.x(), frame.y(), std::ceil(frame.width()), std::ceil(frame.height()));
-    if (m_frame) m_frame->setGeometry(m_rect.toRect());
+    placeFrame();
+}
+
+void QBrushRichEditor::placeFrame()
+{
+    if (!m_frame) return;
+    // The rectangle is in the surface's points; a frame beside it moves with it.
+    const QPoint offset = m_parent && m_frame->parentWidget() != m_parent ? m_parent->pos() : QPoint();
+    m_frame->setGeometry(m_rect.toRect().translated(offset));
 }
 
 void QBrushRichEditor::onShow(const QString&, const QRectF& frame, std::shared_ptr<BrushV2TextMarker> marker)
@@ -109,8 +143,11 @@ void QBrushRichEditor::onShow(const QString&, const QRectF& frame, std::shared_p
     m_marker = marker ? marker : std::make_shared<BrushV2TextMarker>();
     const QString text = m_marker->text;
     const bool empty = text.isEmpty();
-    m_frame->show();
-    m_frame->raise();
+    // A frame beside a hidden surface waits for it to show.
+    if (!m_parent || !m_parent->isHidden()) {
+        m_frame->show();
+        m_frame->raise();
+    }
     setTextPaddingConstraint(4);
     QSignalBlocker block(m_text);
     if (m_marker->styles && !m_marker->styles->empty()) {
@@ -194,6 +231,8 @@ std::shared_ptr<BrushV2TextMarker> QBrushRichEditor::getTextMarker()
 {
     if (!m_marker) m_marker = std::make_shared<BrushV2TextMarker>();
     m_marker->text = m_text ? m_text->toPlainText() : QString();
+    // What a participant wrote stays out of the log: its length only.
+    qCDebug(lcWhiteboard) << "current rich text:" << m_marker->text.size() << "characters";
     m_marker->styles = getTextViewAttribute();
     m_marker->padding = 2;
     return m_marker;

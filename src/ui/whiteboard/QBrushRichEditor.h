@@ -60,6 +60,7 @@ protected:
 private:
     void setTextPaddingConstraint(int padding);
     void setTextContainerFrameConstraint(const QRectF& frame);
+    void placeFrame();
     QSizeF measure() const;
     void updateTextContainerSize();
     // The range a setter works on: the selection, or the whole text; false when it is empty.
@@ -69,7 +70,8 @@ private:
     QBrushRichEditorStyle m_style;
     QPointer<QFrame> m_frame;
     QPointer<QTextEdit> m_text;
-    QPointer<QWidget> m_parent;
+    QPointer<QWidget> m_parent;  // the drawing surface
+    QMetaObject::Connection m_surfaceGone;
     QRectF m_rect;
     QSizeF m_oldParentSize;
     int m_padding = 12;

@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -21,6 +24,28 @@ inline bool waitFor(const std::function<bool()>& done, int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
+}
+
+// What the X server shows under the widget now: the root window's pixels, so a native window
+// counts as it is drawn there, not as Qt would paint it into a picture.
+inline QImage shownUnder(const QWidget* w)
+{
+    const QPoint at = w->mapToGlobal(QPoint(0, 0));
+    return QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), w->width(), w->height()).toImage();
+}
+
+// How many pixels of the picture are of the kind.
+inline int pixelsWhere(const QImage& image, const std::function<bool(const QColor&)>& kind)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) n += kind(image.pixelColor(x, y)) ? 1 : 0;
+    return n;
+}
+
+inline bool nearWhite(const QColor& c)
+{
+    return c.red() > 240 && c.green() > 240 && c.blue() > 240;
 }
 
 // A board that keeps what it posts, then lets the library have it.

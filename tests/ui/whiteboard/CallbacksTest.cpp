@@ -1,3 +1,4 @@
+#include <QImage>
 #include <QSignalSpy>
 #include <QTest>
 #include <cstdarg>
@@ -160,8 +161,55 @@ TEST_F(BoardFixture, HintShowsOnceAndIsGoneAfterThreeSeconds)
     EXPECT_FALSE(label->text().isEmpty());
     ASSERT_TRUE(hint->image());
     EXPECT_FALSE(hint->image()->pixmap().isNull());
+    // The picture is tinted red: drawn as it ships (white) it vanishes on the white board.
+    const QImage picture = hint->image()->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    int opaque = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            if (c.alpha() < 255) continue;
+            ++opaque;
+            ASSERT_EQ(c.rgb(), QColor(Qt::red).rgb()) << x << "," << y;
+        }
+    EXPECT_GT(opaque, 0);
     hint->showHint();
     EXPECT_EQ(hint->label(), label.data());
     EXPECT_TRUE(waitFor([&] { return label.isNull(); }, 15000));
     EXPECT_TRUE(parent->findChildren<QLabel*>("brushHintLabel").isEmpty());
+}
+
+// Shown over the board as the X server draws it: a red picture and a grey text on the board's
+// white, the text whole (a see-through native window shows black without a compositor).
+TEST_F(BoardFixture, HintIsSeenOnTheWhiteBoard)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(parent.get()));
+    board->setVisible(true);
+    board->setEnabled(true);
+    HintHelper* hint = HintHelper::shareInstance();
+    ASSERT_TRUE(hint->label() && hint->image());
+    EXPECT_GE(hint->label()->width(), hint->label()->sizeHint().width()) << "the text is cut";
+    auto red = [](const QColor& c) { return c.red() > 200 && c.green() < 80 && c.blue() < 80; };
+    auto grey = [](const QColor& c) {
+        return c.red() > 150 && c.red() < 235 && std::abs(c.red() - c.green()) < 12 && std::abs(c.red() - c.blue()) < 12;
+    };
+    int redPixels = 0, white = 0, text = 0;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            QPointer<QLabel> label = hint->label();
+            QPointer<QLabel> image = hint->image();
+            if (!label || !image) {
+                // Gone after its 3 s before the server showed it (a loaded machine): once more.
+                hint->setAlreadyShown(false);
+                hint->showHint();
+                return false;
+            }
+            const QImage picture = shownUnder(image);
+            const QImage words = shownUnder(label);
+            redPixels = pixelsWhere(picture, red);
+            white = pixelsWhere(words, nearWhite);
+            text = pixelsWhere(words, grey);
+            return redPixels > 50 && white > words.width() * words.height() / 2 && text > 20;
+        },
+        20000))
+        << "red " << redPixels << ", white " << white << ", text " << text;
 }

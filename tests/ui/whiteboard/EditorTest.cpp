@@ -196,3 +196,57 @@ TEST_F(BoardFixture, DeletingABoardWithItsEditorOpenReturns)
     watchdog.join();
     EXPECT_TRUE(parent->findChildren<QTextEdit*>().isEmpty());
 }
+
+// The text being typed is seen over the board as the X server draws it: black on the board's
+// white inside the editor's border, not black on black.
+TEST_F(BoardFixture, TheEditorIsSeenOverTheBoard)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(parent.get()));
+    board->setVisible(true);
+    auto editor = board->richEditor();
+    ASSERT_TRUE(editor);
+    editor->onShow("seen", QRectF(50, 50, 100, 40), marker("typing", {run(1, 6, 20)}));
+    QFrame* frame = editor->frameWidget();
+    ASSERT_TRUE(frame && frame->isVisible());
+    auto dark = [](const QColor& c) { return c.red() < 90 && c.green() < 90 && c.blue() < 90; };
+    int white = 0, ink = 0;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            const QImage shown = shownUnder(frame);
+            white = pixelsWhere(shown, nearWhite);
+            ink = pixelsWhere(shown, dark);
+            return white > shown.width() * shown.height() / 2 && ink > 20;
+        },
+        10000))
+        << "white " << white << ", ink " << ink;
+}
+
+// Over the surface, the editor keeps to it: it moves and scales with it and hides with it.
+TEST_F(BoardFixture, TheEditorKeepsToTheSurface)
+{
+    board->setVisible(true);
+    auto editor = board->richEditor();
+    ASSERT_TRUE(editor);
+    editor->onShow("kept", QRectF(90, 50, 10, 10), marker("abc", {run(1, 3, 20)}));
+    QFrame* frame = editor->frameWidget();
+    QWidget* surface = board->window();
+    ASSERT_TRUE(frame && surface);
+    auto onSurface = [&] { return frame->geometry().translated(-surface->pos()); };
+    EXPECT_EQ(onSurface().topLeft(), QPoint(90, 50));
+    EXPECT_EQ(onSurface(), editor->getTextFrame().toRect());
+    parent->resize(700, 600);  // the surface moves to (2, 122) and shrinks from 900 to 640 wide
+    ASSERT_EQ(surface->pos(), QPoint(2, 122));
+    EXPECT_EQ(onSurface(), editor->getTextFrame().toRect());
+    EXPECT_EQ(onSurface().x(), 64);
+    parent->resize(700, 700);  // only moves it down
+    ASSERT_EQ(surface->pos(), QPoint(2, 172));
+    EXPECT_EQ(onSurface(), editor->getTextFrame().toRect());
+    board->setVisible(false);
+    EXPECT_TRUE(frame->isHidden());
+    board->setVisible(true);
+    EXPECT_FALSE(frame->isHidden());
+    editor->onHide("kept");
+    board->setVisible(false);
+    board->setVisible(true);
+    EXPECT_TRUE(frame->isHidden()) << "not editing: stays hidden";
+}

@@ -1,10 +1,14 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,6 +18,7 @@
 #include "AppConfig.h"
 #include "BrushPanels.h"
 #include "util/Singleton.h"
+#include "util/Utils.h"
 
 namespace {
 // Settings in a folder of the test's own, before the configuration is first made.
@@ -161,4 +166,80 @@ TEST(BrushClearPromptDlg, AnswersAndTheDoNotAskAgainSetting)
     dlg.show();
     dlg.findChild<QPushButton*>("pushButtonNo")->click();
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
+}
+
+namespace {
+bool waitUntil(const std::function<bool()>& done, int ms)
+{
+    for (QDeadlineTimer deadline(ms); !done();) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// What the X server shows at the widget: a see-through window without a compositor is black.
+QImage shownAt(const QWidget* w)
+{
+    const QPoint at = w->mapToGlobal(QPoint(0, 0));
+    return QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), w->width(), w->height()).toImage();
+}
+}  // namespace
+
+// Styled as the side bar styles them (the sheet named after each class), the pop-ups show on
+// their own dark colour, not black, and each tool button's white picture (type, width, size,
+// eraser, clear) is seen: none is a white glyph on a white button or an empty one.
+TEST(BrushPanels, StyledAsTheSideBarDoesEachShowsItsPictures)
+{
+    PenSettingsPanel pen;
+    FontSettingsPanel font;
+    BrushDeletePanel erase;
+    const QRegularExpression url(QStringLiteral("url\\(([^)]+)\\)"));
+    int x = 40;
+    for (QWidget* panel : {static_cast<QWidget*>(&pen), static_cast<QWidget*>(&font), static_cast<QWidget*>(&erase)}) {
+        const QString name = QStringLiteral(":/qss/%1.qss").arg(panel->metaObject()->className());
+        QFile sheet(name);
+        ASSERT_TRUE(sheet.open(QIODevice::ReadOnly)) << name.toStdString();
+        for (auto m = url.globalMatch(QString::fromUtf8(sheet.readAll())); m.hasNext();) {
+            const QString picture = m.next().captured(1);
+            EXPECT_TRUE(QFile::exists(picture)) << picture.toStdString();
+        }
+        ReloadStyleSheet(panel, name, 96);
+        panel->setFixedSize(panel->size());
+        panel->move(x, 40);
+        x += panel->width() + 40;
+        panel->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    }
+    auto black = [](const QColor& c) { return c.red() < 16 && c.green() < 16 && c.blue() < 16; };
+    auto white = [](const QColor& c) { return c.red() > 230 && c.green() > 230 && c.blue() > 230; };
+    auto count = [](const QImage& image, const std::function<bool(const QColor&)>& kind) {
+        int n = 0;
+        for (int py = 0; py < image.height(); ++py)
+            for (int px = 0; px < image.width(); ++px) n += kind(image.pixelColor(px, py)) ? 1 : 0;
+        return n;
+    };
+    for (QWidget* panel : {static_cast<QWidget*>(&pen), static_cast<QWidget*>(&font), static_cast<QWidget*>(&erase)}) {
+        SCOPED_TRACE(panel->metaObject()->className());
+        QString why;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                const QImage shown = shownAt(panel);
+                if (count(shown, black) * 20 > shown.width() * shown.height()) {
+                    why = QStringLiteral("black behind the buttons");
+                    return false;
+                }
+                for (QToolButton* b : panel->findChildren<QToolButton*>()) {
+                    const QImage face = shownAt(b);
+                    const int glyph = count(face, white);
+                    if (glyph < 3 || glyph * 2 > face.width() * face.height()) {
+                        why = QStringLiteral("no picture seen on ") + b->objectName() + b->styleSheet();
+                        return false;
+                    }
+                }
+                return true;
+            },
+            10000))
+            << why.toStdString();
+    }
 }

@@ -2,6 +2,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointingDevice>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -11,6 +12,7 @@
 #include <thread>
 
 #include "BoardFixture.h"
+#include "BrushCallbacks.h"
 #include "WhiteboardSync.h"
 #include "sdk/BrushEvent.h"
 #include "sdk/BrushV2View.h"
@@ -129,6 +131,38 @@ TEST(WhiteboardStroke, MouseStrokeReachesDataSended)
     drawStroke(board);
     ASSERT_TRUE(waitFor([&] { return sent.count() > 0; }, 20000));
     EXPECT_FALSE(sent[0][1].toByteArray().isEmpty());
+    delete board;
+}
+
+// A participant who may not draw is refused a finger as the mouse; once allowed, a finger draws.
+TEST(WhiteboardStroke, AFingerDrawsOnlyWhileDrawingIsAllowed)
+{
+    static QPointingDevice* touchScreen = QTest::createTouchDevice(QInputDevice::DeviceType::TouchScreen);
+    QWidget parent;
+    parent.resize(1000, 600);
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    QBrushHelper* board = QSketchSdk::instance()->createBrushHelper("touch-user", true, 0, &parent);
+    board->setVisible(true);
+    board->setEnabled(true);
+    board->changeMode(QBrushHelper::Curve);
+    QWidget* window = board->window();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(waitFor([&] { return window->isVisible(); }, 5000));
+    auto stroke = [&](QPoint from) {
+        QTest::touchEvent(window, touchScreen).press(5, from);
+        for (int i = 1; i <= 10; ++i) QTest::touchEvent(window, touchScreen).move(5, from + QPoint(10 * i, 5 * i));
+        QTest::touchEvent(window, touchScreen).release(5, from + QPoint(100, 50));
+    };
+    // The pen stays chosen; only the right to draw goes.
+    QBrushTouchDelegate::shareInstance()->setIsTouchAllowed(false);
+    stroke(QPoint(100, 100));
+    QBrushTouchDelegate::shareInstance()->setIsTouchAllowed(true);
+    stroke(QPoint(100, 300));
+    // The library takes the events in order: once the second line is there, so would the first be.
+    QJsonArray lines;
+    ASSERT_TRUE(waitFor([&] { return !(lines = linesOf(board)).isEmpty(); }, 20000)) << "the allowed finger drew nothing";
+    EXPECT_EQ(lines.size(), 1);
     delete board;
 }
 
