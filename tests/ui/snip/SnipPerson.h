@@ -15,6 +15,8 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QWidget>
+
+#include <sstream>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -152,6 +154,23 @@ inline std::optional<QRect> colourWindow(const QProcess& helper)
         if (w.pid == helper.processId() && w.visible && w.onCurrentDesktop)
             return QRectF(w.x / ratio, w.y / ratio, w.width / ratio, w.height / ratio).toRect();
     return std::nullopt;
+}
+
+// What the display and the helper show when its window does not come: the helper's state and
+// what it printed, and the windows the window manager lists.
+inline std::string colourWindowReport(QProcess& helper)
+{
+    std::ostringstream out;
+    out << "helper: " << (helper.state() == QProcess::Running ? "running" : "not running");
+    if (helper.state() == QProcess::NotRunning)
+        out << ", exit code " << helper.exitCode() << (helper.exitStatus() == QProcess::CrashExit ? " (crashed)" : "");
+    out << ", pid " << helper.processId() << "; printed: " << helper.readAllStandardError().toStdString();
+    auto display = zuv::platform::screen::X11Display::open();
+    if (!display) return out.str() + "; no display";
+    for (const auto& w : zuv::platform::screen::listStackedWindows(*display))
+        out << "\n  window \"" << w.title << "\" pid " << w.pid << " at " << w.x << "," << w.y
+            << (w.visible ? "" : " hidden") << (w.onCurrentDesktop ? "" : " elsewhere");
+    return out.str();
 }
 
 }  // namespace sniptest

@@ -27,7 +27,8 @@ protected:
             [this](const QString&, const QVariantMap& info) { m_ended = info; });
         ASSERT_TRUE(startColourWindow(m_helper, QPoint(300, 200)));
         // A process start: on a loaded machine the first one takes well over the usual wait.
-        ASSERT_TRUE(waitFor([this] { return colourWindow(m_helper).has_value(); }, 60000)) << "no helper window";
+        ASSERT_TRUE(waitFor([this] { return colourWindow(m_helper).has_value(); }, 60000))
+            << "no helper window; " << colourWindowReport(m_helper);
         m_window = *colourWindow(m_helper);
     }
     void TearDown() override
