@@ -10,6 +10,7 @@
 #include "analytics/SensorsDataInMeeting.h"
 #include "platform/system/TimeMarks.h"
 #include "Trailpost.h"
+#include "TypeConverter.h"
 #include "UCAuth.h"
 #include "WebView.h"
 #include "WebviewWC.h"
@@ -17,7 +18,6 @@
 #include "ZUVApp.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 #include <QApplication>
 #include <QDateTime>
@@ -27,7 +27,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QLocale>
 #include <QStandardPaths>
 #include <QUuid>
 
@@ -61,15 +60,6 @@ qint64 leadingInteger(const QJsonValue& v)
     while (end < s.size() && s[end].isDigit())
         ++end;
     return s.left(end).toLongLong();
-}
-
-// A page number as the page wrote it: whole numbers without exponent, fractions in their
-// shortest form (0.1, not the 17 digits of its binary value).
-QString decimalText(double d)
-{
-    if (std::floor(d) == d && std::fabs(d) < 9007199254740992.0)
-        return QString::number(static_cast<qint64>(d));
-    return QString::number(d, 'g', QLocale::FloatingPointShortest);
 }
 
 QString langCode()
@@ -589,7 +579,7 @@ void PreMeetingService::p_handleCollectData(const QJsonObject& message)
         else if (it->isBool())
             text = it->toBool() ? QStringLiteral("1") : QStringLiteral("0");
         else if (it->isDouble())
-            text = decimalText(it->toDouble());
+            text = TypeConverter::NumberToText(it->toDouble());
         else
             continue;
         properties.emplace_back(it.key().toStdString(), text.toStdString(), EVENT_VALUE_STRING);

@@ -1,5 +1,8 @@
 #include "TypeConverter.h"
 
+#include <QLocale>
+
+#include <cmath>
 #include <cstdio>
 
 QDateTime TypeConverter::String2Datetime(QString text)
@@ -18,6 +21,14 @@ unsigned long long TypeConverter::StringToUInt64(std::string text)
 }
 
 std::string TypeConverter::ULongLongToString(unsigned long long value) { return std::to_string(value); }
+
+QString TypeConverter::NumberToText(double value)
+{
+    // Below 2^53 every whole number is exact in a double.
+    if (std::floor(value) == value && std::fabs(value) < 9007199254740992.0)
+        return QString::number(static_cast<qint64>(value));
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
 
 std::string TypeConverter::SecondsToTime(unsigned long long seconds)
 {

@@ -3,6 +3,7 @@
 #include "BridgeRoad.h"
 #include "CustomNotification.h"
 #include "ParticipantJson.h"
+#include "TypeConverter.h"
 #include "UiConstants.h"
 #include "ZUVUIHttpRequest.h"
 
@@ -146,7 +147,7 @@ void collectData(const QJsonObject& data, const QString& callbackId, QPointer<QW
         else if (v.isString())
             properties.append({it.key(), v.toString(), 0});
         else
-            properties.append({it.key(), v.isDouble() ? QString::number(v.toDouble())
+            properties.append({it.key(), v.isDouble() ? TypeConverter::NumberToText(v.toDouble())
                                                       : QString::fromUtf8(QJsonDocument(QJsonArray{v})
                                                                               .toJson(QJsonDocument::Compact))
                                                             .mid(1)

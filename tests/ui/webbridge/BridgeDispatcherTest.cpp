@@ -369,6 +369,30 @@ TEST_F(Dispatcher, DialogsToastsAndAnalytics)
     EXPECT_EQ(call("collectData", {{"data", QJsonObject{}}}), std::pair(true, QJsonValue(kError)));
 }
 
+TEST_F(Dispatcher, AnalyticsNumbersKeepTheTextThePageWrote)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"1703577600000", "1703577600000"},          // a time stamp in ms
+        {"12.3456789", "12.3456789"},                // more digits than six
+        {"0.1", "0.1"},                              // not its binary value
+        {"-7", "-7"},
+        {"-1703577600000.5", "-1703577600000.5"},
+    };
+    for (const auto& [written, recorded] : cases) {
+        events.clear();
+        const QJsonObject data =
+            QJsonDocument::fromJson(QByteArray(R"({"eventId": "e", "data": {"n": )") + written + "}}").object();
+        ASSERT_FALSE(data.isEmpty()) << written;
+        call("collectData", data);
+        ASSERT_EQ(events.size(), 1) << written;
+        ASSERT_EQ(events[0].size(), 1) << written;
+        const auto& [key, text, type] = events[0][0];
+        EXPECT_EQ(key, "n");
+        EXPECT_EQ(text.toStdString(), recorded);
+        EXPECT_EQ(type, 1) << written;
+    }
+}
+
 TEST_F(Dispatcher, PageRequestsAnswerOnceAndCarryTheTokenOnlyWhereItMayGo)
 {
     ApiServer api;
