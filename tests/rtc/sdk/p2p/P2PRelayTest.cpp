@@ -10,6 +10,7 @@
 #include "platform/capture/VideoCapture.h"
 #include "rtc/sdk/base/Stream.h"
 #include "rtc/sdk/base/ZuvAdmManager.h"
+#include "platform/webrtc/WebRtcLog.h"
 
 using namespace zuv::rtc;
 using namespace zuv::rtc::p2p;
@@ -146,17 +147,35 @@ TEST(P2PRelayTest, StreamMessageStopAndAFreshSession)
     ASSERT_TRUE(waitFor([&] { return unpublished != 0; }));
     EXPECT_EQ(unpublished, 1);
 
+    // The receiving channel's log line is the one sign of its taking a close.
+    const auto remoteStops = std::make_shared<std::atomic<int>>(0);
+    struct LogWatch {
+        explicit LogWatch(std::shared_ptr<std::atomic<int>> count)
+        {
+            zuv::webrtc::setMinLogSeverity(zuv::webrtc::LogSeverity::Info);
+            zuv::webrtc::setLogSink([count](zuv::webrtc::LogSeverity severity, const std::string& line) {
+                if (line.find("OnRemoteStop") != std::string::npos) ++*count;
+                if (severity >= zuv::webrtc::LogSeverity::Warning) std::fprintf(stderr, "[webrtc] %s\n", line.c_str());
+            });
+        }
+        ~LogWatch()
+        {
+            zuv::webrtc::setLogSink({});
+            zuv::webrtc::setMinLogSeverity(zuv::webrtc::LogSeverity::Warning);
+        }
+    } watch(remoteStops);
     alice.client->Stop("s12-bob");
     EXPECT_FALSE(alice.client->HasChannel("s12-bob"));
     ASSERT_TRUE(waitFor([&] { return bob.client->HasChannel("s12-alice"); }));
 
-    // Bob answers with a stream of his own over the channel alice closed: a new session.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Bob answers with a stream of his own over the channel alice closed: a new session, once
+    // his channel has taken her close (a publish queued before it goes with the old session).
+    ASSERT_TRUE(waitFor([&] { return remoteStops->load() >= 1; })) << "Bob's channel never took Alice's close";
     std::atomic<bool> published{false};
     bob.client->Publish("s12-alice", cameraStream(false),
                         [&](std::shared_ptr<P2PPublication>) { published = true; }, {});
     ASSERT_TRUE(waitFor([&] { return alice.stream(0) != nullptr; }));
-    EXPECT_TRUE(published);
+    EXPECT_TRUE(waitFor([&] { return published.load(); }));
     EXPECT_EQ(alice.stream(0)->Origin(), "s12-bob");
     FrameCounter back;
     EXPECT_GT(framesOf(alice.stream(0), back), 5);
