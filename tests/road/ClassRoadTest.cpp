@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -60,26 +61,52 @@ protected:
     }
     Desk::Window windowTitled(Client& c, const QString& title) { return c.windowTitled(desk, title); }
 
-    // The class layout as a person sees it: right of the whiteboard the side bar's buttons, white
-    // squares 20 to 40 pixels high on whatever lies under the bar (the skin's picture); a video
-    // tile's white bar is taller. Read near the buttons' right edge, clear of their icons.
-    // Answers the buttons' places on the screen.
+    // The class layout as a person sees it: right of the whiteboard the side bar's buttons. The
+    // whiteboard's side bar is a light card (taller than 40 pixels) whose buttons are its icons,
+    // marks 8 to 40 pixels high one under another; the student's hand bar is white squares
+    // 20 to 40 pixels high on whatever lies under the bar (the skin's picture); a video tile's
+    // white bar is taller and holds no column of three icons. Read near the buttons' right edge,
+    // clear of their icons. Answers the buttons' places on the screen.
     std::vector<QRect> sideButtons(unsigned long window)
     {
         desk.activate(window);
         const QRect f = desk.geometry(window);
-        const int x = f.x() + f.width() - 9;
-        const QImage column = desk.grab(QRect(x, f.y() + 140, 1, f.height() - 140 - 70));
+        const int x = f.x() + f.width() - 9, top = f.y() + 140;
+        const QImage strip = desk.grab(QRect(x - 30, top, 31, f.height() - 140 - 70));
+        // Light: white, or the chosen tool's pale tint inside the card.
+        auto white = [](QRgb p) { return std::min({qRed(p), qGreen(p), qBlue(p)}) > 225; };
+        // Ink: an icon's grey strokes, or the chosen tool's blue one.
+        auto inkAt = [&](int y) {
+            for (int i = 0; i < strip.width() - 4; ++i)
+                if (std::min({qRed(strip.pixel(i, y)), qGreen(strip.pixel(i, y)), qBlue(strip.pixel(i, y))}) < 150)
+                    return true;
+            return false;
+        };
         std::vector<QRect> found;
         int from = -1;
-        for (int y = 0; y <= column.height(); ++y) {
-            const QRgb p = y < column.height() ? column.pixel(0, y) : 0;
-            const bool white = y < column.height() && qRed(p) > 235 && qGreen(p) > 235 && qBlue(p) > 235;
-            if (white && from < 0) from = y;
-            if (!white && from >= 0) {
-                if (y - from >= 20 && y - from <= 40) found.emplace_back(x - 25, f.y() + 140 + from, 28, y - from);
-                from = -1;
+        const int edge = strip.width() - 1;
+        for (int y = 0; y <= strip.height(); ++y) {
+            const bool light = y < strip.height() && white(strip.pixel(edge, y));
+            if (light && from < 0) from = y;
+            if (light || from < 0) continue;
+            if (y - from >= 20 && y - from <= 40) {
+                found.emplace_back(x - 25, top + from, 28, y - from);
+            } else if (y - from > 40) {
+                std::vector<QRect> icons;
+                int mark = -1, last = -1;
+                for (int r = from; r <= y; ++r) {
+                    const bool ink = r < y && inkAt(r);
+                    if (ink && mark < 0) mark = r;
+                    if (ink) last = r;
+                    if (mark >= 0 && (r == y || r - last > 3)) {
+                        if (last - mark + 1 >= 8 && last - mark + 1 <= 40)
+                            icons.emplace_back(x - 25, top + (mark + last) / 2 - 14, 28, 28);
+                        mark = -1;
+                    }
+                }
+                if (icons.size() >= 3) found.insert(found.end(), icons.begin(), icons.end());
             }
+            from = -1;
         }
         return found;
     }
