@@ -219,12 +219,19 @@ TEST_F(WebWidget, AFailedLoadShowsTheFailedStateAndReloadRecovers)
 
 TEST_F(WebWidget, AFailedHistoryStepDoesNotShowTheFailedState)
 {
-    // A page nothing may keep: going back must ask its server, which is gone by then.
+    // A page nothing may keep: going back must ask its server, which by then drops every
+    // request unanswered (it keeps its port: a closed one may be taken by another test's server).
     QTcpServer first;
     ASSERT_TRUE(first.listen(QHostAddress::LocalHost, 0));
     const QString firstBase = QStringLiteral("http://127.0.0.1:%1").arg(first.serverPort());
-    QObject::connect(&first, &QTcpServer::newConnection, [&first] {
+    bool gone = false;
+    QObject::connect(&first, &QTcpServer::newConnection, [&first, &gone] {
         while (QTcpSocket* s = first.nextPendingConnection()) {
+            if (gone) {
+                s->abort();
+                s->deleteLater();
+                continue;
+            }
             QObject::connect(s, &QTcpSocket::readyRead, s, [s] {
                 const QByteArray body = page("first") + "<script>addEventListener('unload', function () {});</script>";
                 s->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nCache-Control: no-store\r\nContent-Length: " +
@@ -235,7 +242,7 @@ TEST_F(WebWidget, AFailedHistoryStepDoesNotShowTheFailedState)
     });
     ASSERT_TRUE(load(firstBase + "/"));
     ASSERT_TRUE(load(server.base() + "/second"));
-    first.close();
+    gone = true;
     QSignalSpy urls(&web, &ZUVWebWidget::sigUrlChanged);
     QSignalSpy failed(web.view(), &zuv::platform::WebView::navigationFailed);
     ASSERT_TRUE(web.CanGoBack());
